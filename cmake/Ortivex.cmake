@@ -14,10 +14,33 @@ function(ortivex_defaults target)
   endif()
 endfunction()
 
+# Linux modules have no version resource: each deliverable carries the 52-byte fixed version block
+# (signature 0xFEEF04BD, structure version, file and product version, flags, OS, type, subtype, date)
+# in the ELF section ".ortivex_version", made from the project version. Toolra's
+# GetModuleVersionInfo reads it back. `fileType` is 1 for a program, 2 for a library.
+function(ortivex_version_source name fileType out)
+  math(EXPR ms "(${PROJECT_VERSION_MAJOR} << 16) | ${PROJECT_VERSION_MINOR}" OUTPUT_FORMAT HEXADECIMAL)
+  if(PROJECT_VERSION_TWEAK STREQUAL "")
+    set(tweak 0)
+  else()
+    set(tweak ${PROJECT_VERSION_TWEAK})
+  endif()
+  math(EXPR ls "(${PROJECT_VERSION_PATCH} << 16) | ${tweak}" OUTPUT_FORMAT HEXADECIMAL)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.c)
+  file(CONFIGURE OUTPUT ${file} CONTENT "#include <stdint.h>
+__attribute__((section(\".ortivex_version\"), used))
+static const uint32_t kVersionBlock[13] = {
+  0xFEEF04BDu, 0x00010000u, ${ms}u, ${ls}u, ${ms}u, ${ls}u,
+  0x3Fu, 0u, 0x40004u, ${fileType}u, 0u, 0u, 0u};
+")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
 # ortivex_library(Name SOURCES a.cpp b.cpp LINKS Lib1 Lib2)
 function(ortivex_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name} SHARED ${ARG_SOURCES})
+  ortivex_version_source(${name} 2 versionSource)
+  add_library(${name} SHARED ${ARG_SOURCES} ${versionSource})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   ortivex_defaults(${name})
 endfunction()
@@ -28,6 +51,9 @@ function(ortivex_tests name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
   add_executable(${name}Tests ${ARG_SOURCES})
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   ortivex_defaults(${name}Tests)
