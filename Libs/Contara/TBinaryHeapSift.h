@@ -1,0 +1,50 @@
+// The sift steps both binary heaps share, over the 1-based positions of a pointer array. The moving
+// element is held aside while the others shift, which ends in the same arrangement as exchanging it
+// step by step with one store per level.
+//
+// `order(a, b)` is greater than 0 when a belongs below b, 0 when they tie; `place(position, element)`
+// stores an element at a position (the keyed heap also records the position in its pair).
+#pragma once
+
+#include <cstdint>
+
+#include "Contara/IPtrArray.h"
+
+namespace Contara {
+
+template <class Order, class Place>
+void HeapSiftUp(IPtrArray* heap, uint32_t position, Order order, Place place) {
+  void* moving = heap->GetEx(position - 1);
+  while (position >= 2) {
+    void* parent = heap->GetEx(position / 2 - 1);
+    if (order(parent, moving) <= 0) break; // ties stay where they are
+    place(position, parent);
+    position /= 2;
+  }
+  place(position, moving);
+}
+
+template <class Order, class Place>
+void HeapSiftDown(IPtrArray* heap, uint32_t position, Order order, Place place) {
+  const uint64_t count = heap->GetCount();
+  void* moving = heap->GetEx(position - 1);
+  for (;;) {
+    const uint64_t left = 2 * uint64_t{position};
+    if (left > count) break;
+    uint64_t candidate = left;
+    void* child = heap->GetEx(static_cast<uint32_t>(left - 1));
+    if (left + 1 <= count) {
+      void* right = heap->GetEx(static_cast<uint32_t>(left));
+      if (order(child, right) >= 0) { // on a tie the right child moves up
+        candidate = left + 1;
+        child = right;
+      }
+    }
+    if (order(moving, child) <= 0) break;
+    place(position, child);
+    position = static_cast<uint32_t>(candidate);
+  }
+  place(position, moving);
+}
+
+} // namespace Contara

@@ -1,0 +1,55 @@
+// Small builders and readers shared by the container tests.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "Contara/IPtrArray.h"
+#include "Contara/IPtrList.h"
+#include "Contara/IRecList.h"
+#include "Fundal/IStdInterface.h"
+
+namespace Contara::testing {
+
+// Frees a container through the base object model when the test lets go of it.
+struct FreeThroughObjectModel {
+  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, FreeThroughObjectModel>;
+
+// Small integers stand in for the caller's pointers; 0 is the null pointer.
+inline void* P(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+Owned<IRecList> MakeIntList(std::initializer_list<int32_t> values = {});
+Owned<IPtrList> MakePtrList(std::initializer_list<uintptr_t> values = {});
+Owned<IPtrArray> MakePtrArray(std::initializer_list<uintptr_t> values = {});
+
+// Contents from head to tail, read through GetFirst/GetNext so the cache is not touched.
+std::vector<int32_t> IntsOf(IRecList* list);
+std::vector<uintptr_t> PtrsOf(IPtrList* list);
+std::vector<uintptr_t> PtrsOf(IPtrArray* array);
+std::vector<IRecList::Node*> NodesOf(IRecList* list);
+std::vector<IPtrList::Node*> NodesOf(IPtrList* list);
+
+// The cache as GetLastAccess reports it.
+struct LastAccess {
+  const void* node;
+  uint32_t index;
+};
+LastAccess LastAccessOf(IRecList* list);
+LastAccess LastAccessOf(IPtrList* list);
+
+// A clear procedure log: every dropped element with the index or node it came with, in call order.
+struct ClearLog {
+  std::vector<int32_t> records;     // record lists of int32_t
+  std::vector<uintptr_t> pointers;  // pointer lists and arrays
+  std::vector<uint32_t> indexes;    // arrays
+  static void Record(void* record, TRecListNodeType_Dummy* node, void* user);
+  static void Pointer(void* pointer, TPtrListNodeType_Dummy* node, void* user);
+  static void ArrayPointer(void* pointer, void* user, uint32_t index);
+};
+
+} // namespace Contara::testing

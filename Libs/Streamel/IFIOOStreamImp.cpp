@@ -1,0 +1,157 @@
+#include "Streamel/IFIOOStreamImp.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Streamel/IFIOCOMOStream.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "Win32/Win32File.h"
+
+#include <cstring>
+
+namespace Streamel {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kNotImplemented;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+
+namespace {
+
+// Collects the bytes of a text line walk and hands them to Write in blocks; after a failing write it
+// drops everything else, so the walk stops writing where the first failure happened.
+class TBlockWriter {
+public:
+  explicit TBlockWriter(IFIOOStream& stream) : stream_(stream) {}
+  void Put(char c) {
+    block_[used_++] = c;
+    if (used_ == sizeof block_) Flush();
+  }
+  void PutLineEnd() {
+    Put('\r');
+    Put('\n');
+  }
+  int32_t Finish() {
+    Flush();
+    return code_;
+  }
+
+private:
+  void Flush() {
+    if (code_ == kOk && used_ > 0) code_ = stream_.Write(block_, used_);
+    used_ = 0;
+  }
+
+  IFIOOStream& stream_;
+  char block_[512];
+  uint32_t used_ = 0;
+  int32_t code_ = kOk;
+};
+
+} // namespace
+
+const char* const IFIOOStreamImp::ClassID = "IFIOOStreamImp";
+
+IFIOOStreamImp::IFIOOStreamImp() = default;
+IFIOOStreamImp::~IFIOOStreamImp() = default;
+
+// The input class's identifier is not answered: the input side is reached through IFIOOStream.
+void* IFIOOStreamImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<IFIOOStream*>(this);
+  return IStdInterfaceImp::CastTo(classId);
+}
+
+// -- Input operations that differ ----------------------------------------------------
+
+int32_t IFIOOStreamImp::Open(uint32_t flags) {
+  const uint32_t creation = (flags & kFIOOpenExisting) != 0 ? Win32::OPEN_EXISTING : Win32::CREATE_ALWAYS;
+  return OpenFile(Win32::GENERIC_READ | Win32::GENERIC_WRITE, Win32::FILE_SHARE_READ, creation);
+}
+
+int32_t IFIOOStreamImp::SeekAbs(uint32_t pos) { return RaiseSizeToPos(IFIOIStreamImp::SeekAbs(pos)); }
+
+int32_t IFIOOStreamImp::SeekRel(int32_t delta) { return RaiseSizeToPos(IFIOIStreamImp::SeekRel(delta)); }
+
+int32_t IFIOOStreamImp::RaiseSizeToPos(int32_t seekCode) {
+  if (seekCode != kOk) return seekCode;
+  uint32_t pos = 0;
+  if (const int32_t code = GetPos(&pos); code != kOk) return code;
+  if (pos > RecordedSize()) SetRecordedSize(pos);
+  return kOk;
+}
+
+int32_t IFIOOStreamImp::ReadStrLn(char* buf, uint32_t size, uint32_t* len) {
+  return ReadLine(buf, size, len, /*lineEndRequired=*/true);
+}
+
+int32_t IFIOOStreamImp::CreateReadOnlyMemMapping(IFIOROMemMapping** out) {
+  if (out != nullptr) *out = nullptr;
+  return kNotImplemented;
+}
+
+int32_t IFIOOStreamImp::GetCOMStream(Com::IStream** out) {
+  if (out == nullptr) return kInvalidArg;
+  Toolra::TMakeAllocSafe guard;
+  *out = Toolra::NewNoThrow<IFIOCOMOStream>(static_cast<IFIOOStream*>(this));
+  return *out == nullptr ? kOutOfMemory : kOk;
+}
+
+// -- Size ----------------------------------------------------------------------------
+
+int32_t IFIOOStreamImp::SetSize(uint32_t size) {
+  if (IsClosed()) return kFailed;
+  if (const int32_t code = IFIOIStreamImp::SeekAbs(size); code != kOk) return code;
+  SetRecordedSize(size);
+  return kOk;
+}
+
+// -- Writing -------------------------------------------------------------------------
+
+int32_t IFIOOStreamImp::CanWrite(uint32_t) { return IsOpen(); }
+
+int32_t IFIOOStreamImp::Write(const void* buf, uint32_t n) {
+  if (buf == nullptr) return kInvalidArg;
+  uint32_t pos = 0;
+  if (const int32_t code = GetPos(&pos); code != kOk) return code;
+  const uint64_t end = uint64_t{pos} + n;
+  if (end > 0xFFFFFFFFu) return kFailed; // the end would lie past the last 32-bit position
+  uint32_t written = 0;
+  // A partial write (a full disk) is a failure: the caller must not believe all n bytes arrived.
+  if (!Win32::WriteFile(Handle(), buf, n, &written)) return kFailed;
+  if (end > RecordedSize()) SetRecordedSize(static_cast<uint32_t>(end));
+  return kOk;
+}
+
+int32_t IFIOOStreamImp::WriteAtOfs(uint32_t ofs, int32_t restore, const void* buf, uint32_t n) {
+  if (buf == nullptr) return kInvalidArg;
+  uint32_t saved = 0;
+  if (const int32_t code = GetPos(&saved); code != kOk) return code;
+  if (const int32_t code = SeekAbs(ofs); code != kOk) return code;
+  if (const int32_t code = Write(buf, n); code != kOk) return code;
+  return restore != 0 ? SeekAbs(saved) : kOk;
+}
+
+int32_t IFIOOStreamImp::WriteStrLn(const char* text, uint32_t n) {
+  if (text == nullptr) return kInvalidArg;
+  // A count past the terminator is cut to the text, so the closing line end is written then too.
+  const size_t length = strnlen(text, n);
+  TBlockWriter out(*this);
+  bool lineEndOwed = length == 0;
+  for (size_t i = 0; i < length;) {
+    const char c = text[i++];
+    if (c == '\r' || c == '\n') {
+      const char pair = c == '\r' ? '\n' : '\r';
+      if (i < length && text[i] == pair) ++i;
+      if (lineEndOwed) out.PutLineEnd();
+      lineEndOwed = true;
+      continue;
+    }
+    if (lineEndOwed) out.PutLineEnd();
+    out.Put(c);
+    lineEndOwed = i == length;
+  }
+  if (lineEndOwed) out.PutLineEnd();
+  return out.Finish();
+}
+
+} // namespace Streamel

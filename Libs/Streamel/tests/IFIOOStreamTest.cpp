@@ -1,0 +1,307 @@
+#include "Streamel/IFIOOStreamImp.h"
+
+#include "Fundal/ResultCodes.h"
+#include "StreamelFixtures.h"
+
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace Streamel {
+namespace {
+
+using namespace Fundal;
+
+// -- Opening -------------------------------------------------------------------------
+
+TEST(IFIOOStreamOpen, FlagsDecideBetweenTruncatingAndKeeping) {
+  TTempDir dir;
+  const std::string path = dir.File("a");
+  WriteFileBytes(path, "old contents");
+  {
+    TOutputHolder keep = OpenOutput(path, kFIOOpenExisting);
+    ASSERT_TRUE(keep);
+    uint32_t size = 0, pos = 99;
+    EXPECT_EQ(keep->GetSize(&size), kOk);
+    EXPECT_EQ(size, 12u);
+    EXPECT_EQ(keep->GetPos(&pos), kOk);
+    EXPECT_EQ(pos, 0u); // appending needs a seek to the size first
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old contents");
+  {
+    TOutputHolder truncate = OpenOutput(path, 0);
+    ASSERT_TRUE(truncate);
+    uint32_t size = 99;
+    EXPECT_EQ(truncate->GetSize(&size), kOk);
+    EXPECT_EQ(size, 0u);
+  }
+  EXPECT_EQ(ReadFileBytes(path), "");
+
+  TOutputHolder missing(new IFIOOStreamImp);
+  ASSERT_EQ(missing->SetFileName(dir.File("missing").c_str()), kOk);
+  EXPECT_EQ(missing->Open(kFIOOpenExisting), kFailed);
+  EXPECT_FALSE(FileExists(dir.File("missing")));
+  EXPECT_EQ(missing->Open(0), kOk);
+  EXPECT_TRUE(FileExists(dir.File("missing")));
+}
+
+// -- Size ------------------------------------------------------------------------------
+
+TEST(IFIOOStreamSeek, MovePastTheEndRaisesTheRecordedSize) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  uint32_t size = 0;
+  ASSERT_EQ(stream->SeekAbs(100), kOk);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 100u);
+  ASSERT_EQ(stream->SeekRel(-50), kOk);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 100u);
+  ASSERT_EQ(stream->SeekRel(60), kOk);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 110u);
+  EXPECT_EQ(stream->SeekRel(-200), kFailed);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 110u);
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), ""); // nothing written yet
+}
+
+TEST(IFIOOStreamSetSize, ReplacesTheRecordedSizeAndMovesThere) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->Write("0123456789", 10), kOk);
+  ASSERT_EQ(stream->SetSize(4), kOk);
+  uint32_t size = 0, pos = 0;
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(stream->GetPos(&pos), kOk);
+  EXPECT_EQ(pos, 4u);
+  EXPECT_EQ(stream->CheckEOF(), kOk);
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), "0123456789"); // the file itself is not cut
+  stream->Close();
+  EXPECT_EQ(stream->SetSize(4), kFailed);
+}
+
+// A seek past the end raises only the recorded size: the bytes up to it are not in the file, and
+// reading them must fail rather than hand out whatever the buffer held.
+TEST(IFIOOStreamRead, BytesOnlyTheRecordedSizePromisesAnswerFailed) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->Write("ab", 2), kOk);
+  ASSERT_EQ(stream->SeekAbs(100), kOk);
+  ASSERT_EQ(stream->SeekAbs(0), kOk);
+  char buf[16];
+  uint32_t len = 99;
+  EXPECT_EQ(stream->ReadStrLn(buf, sizeof buf, &len), kFailed);
+  EXPECT_EQ(len, 99u);
+  ASSERT_EQ(stream->SeekAbs(0), kOk);
+  EXPECT_EQ(stream->Read(buf, 10, nullptr), kFailed);
+}
+
+// -- Writing -----------------------------------------------------------------------------
+
+TEST(IFIOOStreamWrite, WritesRaiseTheSizeAndOverwriteInPlace) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  uint32_t size = 0;
+  EXPECT_EQ(stream->Write("abcdef", 6), kOk);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 6u);
+  ASSERT_EQ(stream->SeekAbs(2), kOk);
+  EXPECT_EQ(stream->Write("XY", 2), kOk);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(stream->Write("", 0), kOk);
+  EXPECT_EQ(stream->Write(nullptr, 1), kInvalidArg);
+  ASSERT_EQ(stream->SeekAbs(8), kOk);
+  EXPECT_EQ(stream->Write("z", 1), kOk);
+  EXPECT_EQ(stream->GetSize(&size), kOk);
+  EXPECT_EQ(size, 9u);
+  stream.reset();
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), std::string("abXYef\0\0z", 9));
+}
+
+TEST(IFIOOStreamWrite, ClosedStreamAnswersFailedAndCanWriteFollowsIsOpen) {
+  TTempDir dir;
+  TOutputHolder stream(new IFIOOStreamImp);
+  EXPECT_EQ(stream->Write("a", 1), kFailed);
+  EXPECT_EQ(stream->WriteStrLn("a", 1), kFailed);
+  EXPECT_EQ(stream->CanWrite(0), kNo);
+  ASSERT_EQ(stream->SetFileName(dir.File("a").c_str()), kOk);
+  ASSERT_EQ(stream->Open(0), kOk);
+  for (uint32_t n : {0u, 1u, 0xFFFFFFFFu}) EXPECT_EQ(stream->CanWrite(n), kOk);
+}
+
+// A write whose end would pass the last 32-bit position is refused before anything is written.
+TEST(IFIOOStreamWrite, EndBeyond32BitPositionsIsRefused) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->SeekAbs(0xFFFFFFF0u), kOk);
+  EXPECT_EQ(stream->Write("0123456789abcdef", 16), kFailed);
+  stream.reset();
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), "");
+}
+
+// Lets the process write files only up to `limitBytes` (RLIMIT_FSIZE): a write crossing the limit is cut
+// short by the system, exactly like a write onto a disk that fills up. SIGXFSZ is ignored meanwhile.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t limitBytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = limitBytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  bool ok() const { return ok_; }
+
+private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST(IFIOOStreamWrite, PartialWriteAnswersFailed) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  const std::string bytes = PseudoRandomBytes(100, 1);
+  int32_t fits, crosses, retried;
+  {
+    TFileSizeLimit limit(64);
+    ASSERT_TRUE(limit.ok());
+    fits = stream->Write(bytes.data(), 40);
+    crosses = stream->Write(bytes.data() + 40, 60); // the system takes 24 of the 60 bytes
+    retried = stream->WriteStrLn("more", kFIOWholeText);
+  }
+  EXPECT_EQ(fits, kOk);
+  EXPECT_EQ(crosses, kFailed);
+  EXPECT_EQ(retried, kFailed);
+  stream.reset();
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), bytes.substr(0, 64)); // what was written stays
+}
+
+TEST(IFIOOStreamWriteAtOfs, OverwritesAndRestoresThePosition) {
+  TTempDir dir;
+  TOutputHolder stream = OpenOutput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->Write("0123456789ab", 12), kOk);
+  ASSERT_EQ(stream->SeekAbs(10), kOk);
+  uint32_t pos = 0;
+  EXPECT_EQ(stream->WriteAtOfs(0, 1, "ABCD", 4), kOk);
+  EXPECT_EQ(stream->GetPos(&pos), kOk);
+  EXPECT_EQ(pos, 10u);
+  EXPECT_EQ(stream->WriteAtOfs(5, 0, "x", 1), kOk);
+  EXPECT_EQ(stream->GetPos(&pos), kOk);
+  EXPECT_EQ(pos, 6u);
+  EXPECT_EQ(stream->WriteAtOfs(0, 1, nullptr, 1), kInvalidArg);
+  EXPECT_EQ(stream->GetPos(&pos), kOk);
+  EXPECT_EQ(pos, 6u);
+  stream.reset();
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), "ABCD4x6789ab");
+}
+
+struct StrLnCase {
+  const char* name;
+  std::string text;
+  uint32_t n;
+  std::string written;
+};
+
+// CR is "\r", LF is "\n".
+const StrLnCase kStrLnCases[] = {
+    {"PlainText", "ab", kFIOWholeText, "ab\r\n"},
+    {"LfBecomesCrLf", "a\nb\n", kFIOWholeText, "a\r\nb\r\n"},
+    {"CrCrKeepsEmptyLine", "a\r\rb", kFIOWholeText, "a\r\n\r\nb\r\n"},
+    {"EmptyTextWithZero", "", 0, "\r\n"},
+    {"EmptyTextWhole", "", kFIOWholeText, "\r\n"},
+    {"CountCutsText", "abc", 2, "ab\r\n"},
+    {"CountPastTerminator", "ab", 10, "ab\r\n"},
+    {"LfCrIsOneBreak", "a\n\rb", kFIOWholeText, "a\r\nb\r\n"},
+    {"CrLfStaysOneBreak", "a\r\nb\r\n", kFIOWholeText, "a\r\nb\r\n"},
+    {"LfLfKeepsEmptyLine", "a\n\nb", kFIOWholeText, "a\r\n\r\nb\r\n"},
+    {"LeadingBreak", "\nb", kFIOWholeText, "\r\nb\r\n"},
+    {"OnlyBreak", "\n", kFIOWholeText, "\r\n"},
+    {"TwoBreaks", "\r\n\r\n", kFIOWholeText, "\r\n\r\n"},
+    {"LongerThanOneBlock", std::string(1500, 'q') + "\n" + std::string(700, 'r'), kFIOWholeText,
+     std::string(1500, 'q') + "\r\n" + std::string(700, 'r') + "\r\n"},
+};
+
+TEST(IFIOOStreamWriteStrLn, EveryBreakBecomesCrLfAndTextEndsWithOne) {
+  TTempDir dir;
+  for (const StrLnCase& c : kStrLnCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    {
+      TOutputHolder stream = OpenOutput(path);
+      ASSERT_TRUE(stream);
+      EXPECT_EQ(stream->WriteStrLn(c.text.c_str(), c.n), kOk);
+      uint32_t size = 0;
+      EXPECT_EQ(stream->GetSize(&size), kOk);
+      EXPECT_EQ(size, c.written.size());
+    }
+    EXPECT_EQ(ReadFileBytes(path), c.written);
+  }
+  TOutputHolder stream = OpenOutput(dir.File("null"));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->WriteStrLn(nullptr, 0), kInvalidArg);
+}
+
+// -- Round trips -------------------------------------------------------------------------
+
+TEST(IFIOOStreamRoundTrip, LinesWrittenAreTheLinesRead) {
+  TTempDir dir;
+  const std::string lines[] = {"first", "", "third line with spaces", std::string(300, 'x'), "last"};
+  {
+    TOutputHolder out = OpenOutput(dir.File("a"));
+    ASSERT_TRUE(out);
+    for (const std::string& line : lines) ASSERT_EQ(out->WriteStrLn(line.c_str(), kFIOWholeText), kOk);
+  }
+  TInputHolder in = OpenInput(dir.File("a"));
+  ASSERT_TRUE(in);
+  char buf[512];
+  for (const std::string& line : lines) {
+    ASSERT_EQ(in->CheckEOF(), kNo);
+    uint32_t len = 0;
+    ASSERT_EQ(in->ReadStrLn(buf, sizeof buf, &len), kOk);
+    EXPECT_EQ(std::string(buf, len), line);
+  }
+  EXPECT_EQ(in->CheckEOF(), kOk);
+}
+
+TEST(IFIOOStreamRoundTrip, BlocksWrittenAreTheBytesRead) {
+  TTempDir dir;
+  const std::string bytes = PseudoRandomBytes(70000, 7);
+  {
+    TOutputHolder out = OpenOutput(dir.File("a"));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->Write(bytes.data(), 30000), kOk);
+    ASSERT_EQ(out->Write(bytes.data() + 30000, 40000), kOk);
+    // The output stream reads back its own bytes.
+    ASSERT_EQ(out->SeekAbs(29990), kOk);
+    char check[20];
+    ASSERT_EQ(out->Read(check, 20, nullptr), kOk);
+    EXPECT_EQ(std::string(check, 20), bytes.substr(29990, 20));
+  }
+  TInputHolder in = OpenInput(dir.File("a"));
+  ASSERT_TRUE(in);
+  std::string back(bytes.size(), '\0');
+  ASSERT_EQ(in->Read(back.data(), static_cast<uint32_t>(back.size()), nullptr), kOk);
+  EXPECT_EQ(back, bytes);
+}
+
+} // namespace
+} // namespace Streamel

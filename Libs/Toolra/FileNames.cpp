@@ -1,0 +1,137 @@
+#include "Toolra/FileNames.h"
+
+#include "Vcl/FileIO.h"
+#include "Vcl/SysUtils.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Toolra {
+
+namespace {
+
+// The search for a free name gives up after this many taken names (a folder that cannot be listed
+// would otherwise be searched for ever).
+constexpr uint32_t kMaxNameAttempts = 100000;
+
+bool CopyOut(std::string_view name, char* buffer) {
+  if (name.size() >= kFileNameBufferSize) {
+    buffer[0] = '\0';
+    return false;
+  }
+  std::memcpy(buffer, name.data(), name.size());
+  buffer[name.size()] = '\0';
+  return true;
+}
+
+bool NameIsTaken(const std::string& name) {
+  struct stat info {};
+  return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+std::string TempFolder() {
+  std::error_code error;
+  const std::string folder = std::filesystem::temp_directory_path(error).string();
+  return error || folder.empty() ? std::string("/") : folder;
+}
+
+// The folder with a separator, the prefix, and the extension with its dot.
+struct TNameParts {
+  std::string stem;
+  std::string extension;
+};
+
+TNameParts MakeParts(std::string folder, const char* prefix, const char* extension) {
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  if (prefix != nullptr) folder += prefix;
+  std::string ext = extension != nullptr && *extension != '\0' ? extension : ".tmp";
+  if (ext.front() != '.') ext.insert(ext.begin(), '.');
+  return {std::move(folder), std::move(ext)};
+}
+
+// The first name of stem + number + extension, numbers taken from `next`, that no file has.
+template <class NextNumber>
+bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
+  buffer[0] = '\0';
+  for (uint32_t attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    const std::string name = parts.stem + std::to_string(next()) + parts.extension;
+    if (name.size() >= kFileNameBufferSize) return false;
+    if (!NameIsTaken(name)) return CopyOut(name, buffer);
+  }
+  return false;
+}
+
+// Copies `source` to `target` through a temporary file beside the target.
+bool CopyFileReplacing(const char* source, const std::string& target) {
+  const int in = ::open(source, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  Vcl::TReplacingFile out;
+  bool copied = out.Open(target);
+  char chunk[65536];
+  while (copied) {
+    const ssize_t got = ::read(in, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    copied = got > 0 && out.Write(std::string_view(chunk, static_cast<std::size_t>(got)));
+  }
+  ::close(in);
+  return copied && out.Commit();
+}
+
+} // namespace
+
+char* MakeBackupName(const char* fileName, char* buffer) {
+  if (buffer == nullptr) return buffer;
+  if (fileName == nullptr) {
+    buffer[0] = '\0';
+    return buffer;
+  }
+  const std::string_view name(fileName);
+  const std::string extension = Vcl::ExtractFileExt(name);
+  std::string backup(name.substr(0, name.size() - extension.size()));
+  if (!extension.empty()) {
+    backup += '.';
+    if (extension.size() < 2 || extension[1] != '~') backup += '~';
+    backup.append(extension, 1);
+  }
+  CopyOut(backup, buffer);
+  return buffer;
+}
+
+int MakeBackupCopy(const char* fileName) {
+  if (fileName == nullptr) return 0;
+  char backup[kFileNameBufferSize];
+  MakeBackupName(fileName, backup);
+  if (backup[0] == '\0' || std::strcmp(backup, fileName) == 0) return 0;
+  return CopyFileReplacing(fileName, backup) ? 1 : 0;
+}
+
+bool CreateTempFile(const char* prefix, const char* extension, char* buffer) {
+  if (buffer == nullptr) return false;
+  static std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<int32_t> number(0, 2147483646);
+  return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, buffer);
+}
+
+bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer) {
+  if (buffer == nullptr) return false;
+  if (folder == nullptr || *folder == '\0') return CreateTempFile(prefix, extension, buffer);
+  const std::string trimmed = Vcl::Trim(folder);
+  if (trimmed.empty()) {
+    buffer[0] = '\0';
+    return false;
+  }
+  uint32_t counter = 0;
+  return FindFreeName(MakeParts(trimmed, prefix, extension), [&] { return ++counter; }, buffer);
+}
+
+} // namespace Toolra

@@ -1,0 +1,40 @@
+// Names of backup copies and of new temporary files, and the backup copy itself.
+//
+// Every name goes into a caller's buffer of kFileNameBufferSize characters (the zero included): a name
+// that would not fit is refused, never cut and never written past the buffer.
+//
+// Temporary names are only names: the file is not created, and another process can take the name
+// between the test and its use. A caller that creates the file opens it exclusively (O_CREAT | O_EXCL)
+// and asks for another name when that fails.
+#pragma once
+
+#include <cstddef>
+
+namespace Toolra {
+
+inline constexpr std::size_t kFileNameBufferSize = 256;
+
+// The backup name of `fileName` in `buffer`, answered as well: the extension (from the last dot after
+// the last '/' or '\') gets a '~' after its dot unless it already starts with one (report.prj gives
+// report.~prj, .bashrc gives .~bashrc, report.~prj stays, a name ending in a bare dot gets ".~"). A
+// name without an extension gives itself. A null name, or a backup name longer than 255 characters,
+// gives an empty buffer.
+char* MakeBackupName(const char* fileName, char* buffer);
+
+// Copies the file to its backup name, replacing an earlier backup only once the copy is complete. 0
+// when the backup name would be the file itself (no extension) or too long, or the copy fails.
+int MakeBackupCopy(const char* fileName);
+
+// A name "<temp folder>/<prefix><random number><extension>" that no file has, in `buffer`. The folder is
+// $TMPDIR or the system's temporary folder ("/" when there is none); prefix and extension may be null;
+// the extension gets a leading dot when it lacks one, and ".tmp" stands in for a null or empty one.
+// False with an empty buffer when the name would not fit or no free name was found.
+bool CreateTempFile(const char* prefix, const char* extension, char* buffer);
+
+// As CreateTempFile in `folder`, numbered from 1 instead of at random: the first free name of
+// <prefix>1<ext>, <prefix>2<ext>, ... A null or empty folder means CreateTempFile; a folder of blanks
+// only answers false with an empty buffer. The folder is trimmed of blanks; a separator is added unless
+// it ends with '/' or '\'.
+bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer);
+
+} // namespace Toolra

@@ -1,0 +1,301 @@
+#include "Trigal/TrxPolyTriangulator.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "Contara/IRecListImp.h"
+#include "Fundal/ResultCodes.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "Trigal/TrxPredicates.h"
+
+namespace Trigal {
+
+namespace {
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using Fundal::T_POINT2D;
+
+// Neighbours at most this far apart (squared) are one point.
+constexpr long double kCoincidentDist2 = 1e-12L;
+// The collinearity tolerance never starts below this.
+constexpr double kMinStartTolerance = 1.0;
+// A fruitless pass shrinks the tolerance by this factor, as long as it is not below the floor.
+constexpr double kToleranceShrink = 0.1;
+constexpr double kToleranceFloor = 1e-5;
+
+// The cross value of a, b, c in plain double arithmetic: positive when they turn counterclockwise.
+double Cross(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+  return (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
+}
+
+bool OppositeSigns(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
+
+// Whether segments ab and cd cross at a point inside both; touching, shared ends and collinear
+// overlaps are no crossing.
+bool CrossProperly(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d) {
+  return OppositeSigns(PtOrientation(&a, &b, &c), PtOrientation(&a, &b, &d)) &&
+         OppositeSigns(PtOrientation(&c, &d, &a), PtOrientation(&c, &d, &b));
+}
+
+bool AllFinite(const TPolyTriangulatorRing& ring) {
+  for (unsigned i = 0; i < ring.Count(); ++i) {
+    if (!std::isfinite(ring[i].Pt.x) || !std::isfinite(ring[i].Pt.y)) return false;
+  }
+  return true;
+}
+} // namespace
+
+// -- Working ring -----------------------------------------------------------------------
+
+bool TPolyTriangulatorRing::Reset(unsigned count) {
+  Toolra::TMakeAllocSafe guard;
+  pts_.reset();
+  count_ = 0;
+  if (count == 0) return true;
+  pts_.reset(Toolra::NewArrayNoThrow<TPolyTriangulatorPt>(count));
+  if (!pts_) return false;
+  count_ = count;
+  return true;
+}
+
+void TPolyTriangulatorRing::RemoveAt(unsigned i) {
+  if (i >= count_) return;
+  std::memmove(&pts_[i], &pts_[i + 1], (count_ - i - 1) * sizeof(TPolyTriangulatorPt));
+  --count_;
+}
+
+void TPolyTriangulatorRing::Reverse() { std::reverse(pts_.get(), pts_.get() + count_); }
+
+// -- Construction ---------------------------------------------------------------------
+
+TPolyTriangulator::TPolyTriangulator() {
+  Toolra::TMakeAllocSafe guard;
+  points_ = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(TPolyTriangulatorPt)));
+  if (points_ != nullptr) points_->SetOption(1, 0);
+}
+
+TPolyTriangulator::~TPolyTriangulator() { Fundal::StdClassFree(points_); }
+
+// -- Points ---------------------------------------------------------------------------
+
+int32_t TPolyTriangulator::Clear() { return points_ == nullptr ? kOk : points_->Clear(1); }
+
+int32_t TPolyTriangulator::AddPt(const TPolyTriangulatorPt& pt, unsigned* index) {
+  if (points_ == nullptr) return kOutOfMemory;
+  if (index != nullptr) {
+    uint32_t count = 0;
+    points_->GetCount(&count);
+    *index = count;
+  }
+  return points_->Append(&pt, nullptr);
+}
+
+int32_t TPolyTriangulator::GetPt(unsigned index, TPolyTriangulatorPt& pt) {
+  if (points_ == nullptr) return kInvalidArg;
+  void* record = nullptr;
+  const int32_t code = points_->GetData(index, &record);
+  if (code == kOk) std::memcpy(&pt, record, sizeof pt);
+  return code;
+}
+
+int32_t TPolyTriangulator::DelPt(unsigned index) {
+  return points_ == nullptr ? kInvalidArg : points_->RemoveRange(index, 1, 1);
+}
+
+int32_t TPolyTriangulator::GetPtCount(unsigned* count) {
+  if (count == nullptr) return kInvalidArg;
+  if (points_ == nullptr) {
+    *count = 0;
+    return kOk;
+  }
+  uint32_t n = 0;
+  const int32_t code = points_->GetCount(&n);
+  *count = n;
+  return code;
+}
+
+// -- Triangulation ----------------------------------------------------------------------
+
+int32_t TPolyTriangulator::Execute(Contara::IRecList** result, unsigned order) {
+  if (result != nullptr) *result = nullptr;
+  if (points_ == nullptr || result == nullptr) return kFailed;
+  Toolra::TMakeAllocSafe guard;
+  TPolyTriangulatorRing ring;
+  const int32_t cloned = ClonePoly(points_, &ring);
+  if (cloned != kOk) return cloned;
+  if (ring.Count() < 3) return kFailed;
+  // Infinite or NaN coordinates would make the tolerance infinite (a pass that never ends) or every
+  // orientation test meaningless.
+  if (!AllFinite(ring)) return kInvalidArg;
+
+  *result = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(TPolyTriangulatorTrg)));
+  if (*result == nullptr) return kOutOfMemory;
+
+  if (order == kOrderDetect) CheckPolyOrder(&ring, &order);
+  if (order == kOrderReversed) ring.Reverse();
+  return CutEars(ring, *result);
+}
+
+int32_t TPolyTriangulator::CutEars(TPolyTriangulatorRing& ring, Contara::IRecList* result) {
+  unsigned n = ring.Count();
+  double area = 0;
+  CalcBBoxArea(&ring, &area);
+  double tolerance = area / n;
+  if (!(tolerance >= kMinStartTolerance)) tolerance = kMinStartTolerance;
+  // Finite coordinates can still give an infinite area; a finite start keeps the number of shrinks
+  // below about 330, so the loop is bounded: each pass of at most n + 1 candidates cuts an ear,
+  // shrinks the tolerance or ends.
+  tolerance = std::min(tolerance, DBL_MAX);
+
+  unsigned i = 0;
+  unsigned rejections = 0;
+  bool collinearRejected = false;
+  while (n > 2) {
+    const TPolyTriangulatorPt* trg[3] = {ring.At(i), ring.At((i + 1) % n), ring.At((i + 2) % n)};
+    const bool ear = CheckIsGoodTrg(&ring, trg) == kOk;
+    const bool crowded = CheckThereAreCollinearEdges(&ring, i, tolerance) == kOk;
+    if (crowded) collinearRejected = true;
+    if (ear && !crowded) {
+      const int32_t code = AddThisTrg(trg, result);
+      if (code != kOk) return code;
+      ring.RemoveAt((i + 1) % n);
+      --n;
+      rejections = 0;
+      i %= n;
+      continue;
+    }
+    if (rejections == n) {
+      if (!collinearRejected || tolerance < kToleranceFloor) return kNo;
+      tolerance *= kToleranceShrink;
+      collinearRejected = false;
+      rejections = 0;
+    } else {
+      ++rejections;
+    }
+    i = (i + 1) % n;
+  }
+  return kOk;
+}
+
+// -- Steps ------------------------------------------------------------------------------
+
+int32_t TPolyTriangulator::ClonePoly(Contara::IRecList* source, TPolyTriangulatorRing* copy) {
+  if (copy != nullptr) copy->Reset(0);
+  if (source == nullptr || copy == nullptr) return kInvalidArg;
+  uint32_t count = 0;
+  source->GetCount(&count);
+  if (!copy->Reset(count)) return kOutOfMemory;
+  Contara::IRecList::Node* node = nullptr;
+  source->GetFirst(&node);
+  for (unsigned k = 0; k < count && node != nullptr; ++k) {
+    source->CopyDataEx(node, &copy->Slot(k));
+    source->GetNext(node, &node);
+  }
+  // Each point is compared with its successor as it is at that moment, so of a run of coincident
+  // points the last stays and a closing repeat of the first point goes.
+  for (unsigned k = 0; k < copy->Count();) {
+    const unsigned next = (k + 1) % copy->Count();
+    if (next == k) break;
+    const T_POINT2D& p = (*copy)[k].Pt;
+    const T_POINT2D& q = (*copy)[next].Pt;
+    const long double dx = static_cast<long double>(p.x) - q.x;
+    const long double dy = static_cast<long double>(p.y) - q.y;
+    if (dx * dx + dy * dy <= kCoincidentDist2) {
+      copy->RemoveAt(k);
+    } else {
+      ++k;
+    }
+  }
+  return kOk;
+}
+
+int32_t TPolyTriangulator::CalcBBoxArea(const TPolyTriangulatorRing* ring, double* area) {
+  if (ring == nullptr || area == nullptr) return kInvalidArg;
+  *area = 0;
+  if (ring->Count() == 0) return kOk;
+  T_POINT2D lo = (*ring)[0].Pt, hi = lo;
+  for (unsigned k = 1; k < ring->Count(); ++k) {
+    const T_POINT2D& p = (*ring)[k].Pt;
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  *area = (hi.x - lo.x) * (hi.y - lo.y);
+  return kOk;
+}
+
+int32_t TPolyTriangulator::CheckPolyOrder(const TPolyTriangulatorRing* ring, unsigned* order) {
+  if (order != nullptr) *order = kOrderDetect;
+  if (ring == nullptr || order == nullptr || ring->Count() < 3) return kInvalidArg;
+  const unsigned n = ring->Count();
+  if (n == 3) {
+    *order = Cross((*ring)[0].Pt, (*ring)[1].Pt, (*ring)[2].Pt) >= 0 ? kOrderReversed : kOrderAsGiven;
+    return kOk;
+  }
+  // The sign of the enclosed area, not a vote of the turns: a counterclockwise ring may turn right at
+  // more vertices than it turns left (a deep bay), and would then be cut on its outside.
+  const T_POINT2D& origin = (*ring)[0].Pt;
+  long double twiceArea = 0;
+  for (unsigned k = 0; k < n; ++k) {
+    const T_POINT2D& p = (*ring)[k].Pt;
+    const T_POINT2D& q = (*ring)[(k + 1) % n].Pt;
+    twiceArea += (static_cast<long double>(p.x) - origin.x) * (static_cast<long double>(q.y) - origin.y) -
+                 (static_cast<long double>(q.x) - origin.x) * (static_cast<long double>(p.y) - origin.y);
+  }
+  *order = twiceArea < 0 ? kOrderAsGiven : (twiceArea > 0 ? kOrderReversed : kOrderDetect);
+  return kOk;
+}
+
+int32_t TPolyTriangulator::CheckPtInsideTrg(const TPolyTriangulatorPt& pt, const TPolyTriangulatorPt* const* trg) {
+  if (trg == nullptr) return kInvalidArg;
+  const T_POINT2D& a = trg[0]->Pt;
+  const T_POINT2D& b = trg[1]->Pt;
+  const T_POINT2D& c = trg[2]->Pt;
+  const bool inside = PtOrientation(&a, &b, &pt.Pt) < 0 && PtOrientation(&b, &c, &pt.Pt) < 0 &&
+                      PtOrientation(&c, &a, &pt.Pt) < 0;
+  return inside ? kOk : kNo;
+}
+
+int32_t TPolyTriangulator::CheckIsGoodTrg(const TPolyTriangulatorRing* ring, const TPolyTriangulatorPt* const* trg) {
+  if (ring == nullptr || trg == nullptr) return kInvalidArg;
+  if (Cross(trg[0]->Pt, trg[1]->Pt, trg[2]->Pt) > 0) return kNo;
+  const unsigned n = ring->Count();
+  for (unsigned k = 0; k < n; ++k) {
+    const TPolyTriangulatorPt* p = ring->At(k);
+    if (p == trg[0] || p == trg[1] || p == trg[2]) continue;
+    if (CheckPtInsideTrg(*p, trg) == kOk) return kNo;
+  }
+  for (unsigned k = 0; k < n; ++k) {
+    const T_POINT2D& s = (*ring)[k].Pt;
+    const T_POINT2D& e = (*ring)[(k + 1) % n].Pt;
+    for (int side = 0; side < 3; ++side) {
+      if (CrossProperly(s, e, trg[side]->Pt, trg[(side + 1) % 3]->Pt)) return kNo;
+    }
+  }
+  return kOk;
+}
+
+int32_t TPolyTriangulator::CheckThereAreCollinearEdges(const TPolyTriangulatorRing* ring, unsigned candidate,
+                                                       double tol) {
+  if (ring == nullptr || candidate >= ring->Count()) return kInvalidArg;
+  const unsigned n = ring->Count();
+  if (n == 3) return kNo;
+  const T_POINT2D& from = (*ring)[candidate].Pt;
+  const T_POINT2D& to = (*ring)[(candidate + 2) % n].Pt;
+  for (unsigned k = (candidate + 3) % n; k != candidate; k = (k + 1) % n) {
+    if (std::fabs(PtOrientation(&from, &to, &(*ring)[k].Pt)) < tol) return kOk;
+  }
+  return kNo;
+}
+
+int32_t TPolyTriangulator::AddThisTrg(const TPolyTriangulatorPt* const* trg, Contara::IRecList* result) {
+  if (trg == nullptr || result == nullptr) return kInvalidArg;
+  const TPolyTriangulatorTrg record{{trg[0]->Id, trg[1]->Id, trg[2]->Id}};
+  return result->Append(&record, nullptr);
+}
+
+} // namespace Trigal

@@ -1,0 +1,122 @@
+#include "Trigal/TrxSnap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Trigal/TrxVect2D.h"
+
+namespace Trigal {
+
+namespace {
+
+constexpr long double kNoDistance = 1e30L;
+// How far a crossing may lie outside a segment's box and still count as on it.
+constexpr double kSegmentSlack = 1e-5;
+// The box rule of the segment test, absolute drawing units.
+constexpr long double kBeyondEndProduct = 0.01L;
+constexpr long double kMinTestedExtent = 0.1L;
+
+// The squared distance from the line through a and b, or false when a equals b.
+bool LineDistance2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b, long double& d2) {
+  const long double na = static_cast<long double>(a.y) - b.y;
+  const long double nb = static_cast<long double>(b.x) - a.x;
+  const long double n2 = na * na + nb * nb;
+  if (n2 == 0.0L)
+    return false;
+  const long double n = std::sqrt(static_cast<double>(n2));
+  const long double ua = na / n, ub = nb / n;
+  const long double dist = ua * p.x + ub * p.y - (ua * a.x + ub * a.y);
+  d2 = dist * dist;
+  return true;
+}
+
+// The box rule in one axis: false when p lies beyond an end of a segment that spans enough.
+bool AlongsideInAxis(long double offsetA, long double offsetB) {
+  return !(offsetA * offsetB > kBeyondEndProduct &&
+           std::fabs(offsetA - offsetB) >= kMinTestedExtent);
+}
+
+bool InGrownBox(const T_POINT2D& e1, const T_POINT2D& e2, const T_POINT2D& p) {
+  return std::min(e1.x, e2.x) - kSegmentSlack <= p.x &&
+         p.x <= std::max(e1.x, e2.x) + kSegmentSlack &&
+         std::min(e1.y, e2.y) - kSegmentSlack <= p.y &&
+         p.y <= std::max(e1.y, e2.y) + kSegmentSlack;
+}
+
+enum class Bounded { None, Second, Both };
+
+bool Intersect(const T_POINT2D& a1, const T_POINT2D& a2, const T_POINT2D& b1,
+               const T_POINT2D& b2, Bounded bounded, T_POINT2D* out, const T_POINT2D* ref,
+               long double* d2) {
+  if (d2 != nullptr)
+    *d2 = kNoDistance;
+  const T_LINE2D lineA(a1, a2);
+  const T_LINE2D lineB(b1, b2);
+  T_POINT2D crossing;
+  // A zero line (two equal points) answers "same line" and so never meets anything.
+  if (lineA.Intersect(lineB, &crossing) != 0)
+    return false;
+  *out = crossing;
+  if (bounded != Bounded::None && !InGrownBox(b1, b2, crossing))
+    return false;
+  if (bounded == Bounded::Both && !InGrownBox(a1, a2, crossing))
+    return false;
+  if (ref != nullptr && d2 != nullptr) {
+    const double dx = crossing.x - ref->x, dy = crossing.y - ref->y;
+    *d2 = static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy;
+  }
+  return true;
+}
+
+void SetIfGiven(long double* out, long double value) {
+  if (out != nullptr)
+    *out = value;
+}
+
+} // namespace
+
+long double snapUtP2LinDist2(const T_POINT2D* p, const T_POINT2D* a, const T_POINT2D* b) {
+  long double d2;
+  return LineDistance2(*p, *a, *b, d2) ? d2 : kNoDistance;
+}
+
+bool snapUtChkP2SegDist2(long double tol2, const T_POINT2D* p, const T_POINT2D* a,
+                         const T_POINT2D* b, long double* d2Line, long double* d2A,
+                         long double* d2B) {
+  SetIfGiven(d2Line, kNoDistance);
+  SetIfGiven(d2A, kNoDistance);
+  SetIfGiven(d2B, kNoDistance);
+  long double d2;
+  if (!LineDistance2(*p, *a, *b, d2) || !(d2 < tol2))
+    return false;
+  const long double dxa = static_cast<long double>(p->x) - a->x;
+  const long double dya = static_cast<long double>(p->y) - a->y;
+  const long double dxb = static_cast<long double>(p->x) - b->x;
+  const long double dyb = static_cast<long double>(p->y) - b->y;
+  if (!AlongsideInAxis(dxa, dxb) || !AlongsideInAxis(dya, dyb))
+    return false;
+  SetIfGiven(d2Line, d2);
+  SetIfGiven(d2A, dxa * dxa + dya * dya);
+  SetIfGiven(d2B, dxb * dxb + dyb * dyb);
+  return true;
+}
+
+bool snapUtLnLnIntersect(const T_POINT2D* a1, const T_POINT2D* a2, const T_POINT2D* b1,
+                         const T_POINT2D* b2, T_POINT2D* out, const T_POINT2D* ref,
+                         long double* d2) {
+  return Intersect(*a1, *a2, *b1, *b2, Bounded::None, out, ref, d2);
+}
+
+bool snapUtLnSegIntersect(const T_POINT2D* a1, const T_POINT2D* a2, const T_POINT2D* b1,
+                          const T_POINT2D* b2, T_POINT2D* out, const T_POINT2D* ref,
+                          long double* d2) {
+  return Intersect(*a1, *a2, *b1, *b2, Bounded::Second, out, ref, d2);
+}
+
+bool snapUtSegSegIntersect(const T_POINT2D* a1, const T_POINT2D* a2, const T_POINT2D* b1,
+                           const T_POINT2D* b2, T_POINT2D* out, const T_POINT2D* ref,
+                           long double* d2) {
+  return Intersect(*a1, *a2, *b1, *b2, Bounded::Both, out, ref, d2);
+}
+
+} // namespace Trigal

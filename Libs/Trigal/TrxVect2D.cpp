@@ -1,0 +1,92 @@
+#include "Trigal/TrxVect2D.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace Trigal {
+
+// A vector is used wherever a point is expected.
+static_assert(sizeof(T_VECTOR2D) == sizeof(T_POINT2D) &&
+              offsetof(T_VECTOR2D, y) == offsetof(T_POINT2D, y));
+
+bool T_LINE2D::ProjectPoint(T_POINT2D& p, int mode) const {
+  switch (mode) {
+  case 1:
+    if (a == 0.0L)
+      return false;
+    p.x = static_cast<double>(-(b * p.y + c) / a);
+    return true;
+  case 2:
+    if (b == 0.0L)
+      return false;
+    p.y = static_cast<double>(-(a * p.x + c) / b);
+    return true;
+  case 3: {
+    const long double x = p.x;
+    const long double y = p.y;
+    p.x = static_cast<double>(x * b * b - a * b * y - a * c);
+    p.y = static_cast<double>(y * a * a - a * b * x - b * c);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+bool T_LINE2D::PtDistance(const T_POINT2D& p, int mode, long double& d) const {
+  constexpr int kAbsoluteFlag = 8;
+  d = a * p.x + b * p.y + c;
+  switch (mode & ~kAbsoluteFlag) {
+  case 1:
+    if (a == 0.0L)
+      return false;
+    d /= a;
+    break;
+  case 2:
+    if (b == 0.0L)
+      return false;
+    d /= b;
+    break;
+  case 3:
+    break;
+  default:
+    return false;
+  }
+  if ((mode & kAbsoluteFlag) != 0 && d < 0.0L)
+    d = -d;
+  return true;
+}
+
+bool T_LINE2D::CalcFromPointsLeastSquares(unsigned n, const T_POINT2D* points) {
+  a = b = c = 0.0L;
+  if (n == 0)
+    return false;
+  long double sx = 0.0L, sy = 0.0L, sxy = 0.0L, sxx = 0.0L;
+  // Points on one vertical line have no regression of y on x; the sums alone may miss that by
+  // a rounding error and answer a steep line of noise, so it is checked directly.
+  bool allSameX = true;
+  for (unsigned i = 0; i < n; ++i) {
+    const long double x = points[i].x;
+    const long double y = points[i].y;
+    sx += x;
+    sy += y;
+    sxy += x * y;
+    sxx += x * x;
+    allSameX = allSameX && points[i].x == points[0].x;
+  }
+  const long double count = n;
+  const long double dx = sxx - sx * sx / count;
+  if (allSameX || dx == 0.0L)
+    return false;
+  const long double slope = (sxy - sx * sy / count) / dx;
+  const long double intercept = (sxx * sy - sx * sxy) / count / dx;
+  if (!std::isfinite(slope) || !std::isfinite(intercept))
+    return false;
+  const long double s = std::sqrt(static_cast<double>(slope * slope + 1.0L));
+  a = -slope / s;
+  b = 1.0L / s;
+  c = -intercept / s;
+  return true;
+}
+
+} // namespace Trigal

@@ -1,0 +1,368 @@
+#include "Trigal/TrxPolyTriangulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Contara/IRecList.h"
+#include "Fundal/AllocFailure.h"
+#include "Fundal/IStdInterface.h"
+#include "Fundal/ResultCodes.h"
+
+namespace Trigal {
+namespace {
+
+using Fundal::T_POINT2D;
+using Trg = std::vector<uintptr_t>;
+
+// Runs the triangulator on a ring (each point's index as its value unless `ids` is given) and
+// collects the triangles; the result list is always freed here.
+struct Outcome {
+  int32_t code;
+  bool hasList;
+  std::vector<Trg> triangles;
+};
+
+Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const std::vector<uintptr_t>& ids = {}) {
+  TPolyTriangulator triangulator;
+  for (size_t k = 0; k < ring.size(); ++k) {
+    triangulator.AddPt({ids.empty() ? k : ids[k], ring[k]}, nullptr);
+  }
+  Contara::IRecList* result = nullptr;
+  Outcome out{triangulator.Execute(&result, order), result != nullptr, {}};
+  uint32_t count = 0;
+  if (result != nullptr) result->GetCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    TPolyTriangulatorTrg trg{};
+    result->CopyData(k, &trg);
+    out.triangles.push_back({trg.Id[0], trg.Id[1], trg.Id[2]});
+  }
+  Fundal::StdClassFree(result);
+  return out;
+}
+
+const std::vector<T_POINT2D> kClockwiseSquare = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+const std::vector<T_POINT2D> kCounterclockwiseSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// Exposes the steps of Execute.
+class Steps : public TPolyTriangulator {
+public:
+  using TPolyTriangulator::CalcBBoxArea;
+  using TPolyTriangulator::CheckPolyOrder;
+  using TPolyTriangulator::CheckThereAreCollinearEdges;
+
+  static TPolyTriangulatorRing Ring(const std::vector<T_POINT2D>& pts) {
+    TPolyTriangulatorRing ring;
+    EXPECT_TRUE(ring.Reset(static_cast<unsigned>(pts.size())));
+    for (unsigned k = 0; k < pts.size(); ++k) ring.Slot(k) = {k, pts[k]};
+    return ring;
+  }
+};
+
+
+TEST(TPolyTriangulatorExecute, ExamplesGiveTheirTriangles) {
+  struct Case {
+    const char* name;
+    std::vector<T_POINT2D> ring;
+    unsigned order;
+    int32_t code;
+    std::vector<Trg> triangles;
+  };
+  const Case cases[] = {
+      {"ClockwiseSquare", kClockwiseSquare, 0, Fundal::kOk, {{0, 1, 2}, {0, 2, 3}}},
+      {"CounterclockwiseAsGiven", kCounterclockwiseSquare, 0, Fundal::kNo, {}},
+      {"CounterclockwiseReversed", kCounterclockwiseSquare, 1, Fundal::kOk, {{3, 2, 1}, {3, 1, 0}}},
+      {"CounterclockwiseDetected", kCounterclockwiseSquare, 2, Fundal::kOk, {{3, 2, 1}, {3, 1, 0}}},
+      {"ClockwiseDetected", kClockwiseSquare, 2, Fundal::kOk, {{0, 1, 2}, {0, 2, 3}}},
+      {"UnknownOrderIsAsGiven", kClockwiseSquare, 7, Fundal::kOk, {{0, 1, 2}, {0, 2, 3}}},
+      {"ClosingRepeatIgnored", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, 0, Fundal::kOk, {{0, 1, 2}, {0, 2, 3}}},
+      {"NearRepeatIgnored", {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {5e-7, 5e-7}}, 0, Fundal::kOk, {{0, 1, 2}, {0, 2, 3}}},
+      // Of a run of coincident points the last stays.
+      {"CoincidentRun", {{0, 0}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 0}}, 0, Fundal::kOk, {{0, 3, 4}, {0, 4, 5}}},
+      // The candidates at 0, 1 and 2 lie too close to the midpoint 4; the flat ear at 3 goes first.
+      {"MidpointOnBottomSide",
+       {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0.5, 0}},
+       0,
+       Fundal::kOk,
+       {{3, 4, 0}, {3, 0, 1}, {1, 2, 3}}},
+      {"CounterclockwiseTriangleDetected", {{0, 0}, {1, 0}, {0, 1}}, 2, Fundal::kOk, {{2, 1, 0}}},
+      // Three collinear points count as counterclockwise and make one flat triangle.
+      {"CollinearTriangleDetected", {{0, 0}, {1, 0}, {2, 0}}, 2, Fundal::kOk, {{2, 1, 0}}},
+      // A thin rectangle: every diagonal passes within 0.4 of the fourth corner, so the start
+      // tolerance of 1 refuses all four candidates; the fifth refusal shrinks it to 0.1 and the
+      // next candidate, at 1, is cut.
+      {"ToleranceShrinks", {{0, 0}, {0, 0.1}, {4, 0.1}, {4, 0}}, 0, Fundal::kOk, {{1, 2, 3}, {1, 3, 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Triangulate(c.ring, c.order);
+    EXPECT_EQ(out.code, c.code) << Fundal::ResultName(out.code);
+    EXPECT_TRUE(out.hasList);
+    EXPECT_EQ(out.triangles, c.triangles);
+  }
+}
+
+TEST(TPolyTriangulatorExecute, DetectionFollowsTheAreaNotTheTurns) {
+  // Counterclockwise, with four left turns at the corners and four right turns along the bay: a
+  // vote of the turns would call it a tie and cut it as given, on its outside.
+  const std::vector<T_POINT2D> bay = {{0, 0}, {4, 0}, {4, 4}, {3.25, 2.78125}, {2.5, 2.125},
+                                      {1.5, 2.125}, {0.75, 2.78125}, {0, 4}};
+  Steps steps;
+  const TPolyTriangulatorRing ring = Steps::Ring(bay);
+  unsigned order = 0;
+  ASSERT_EQ(steps.CheckPolyOrder(&ring, &order), Fundal::kOk);
+  EXPECT_EQ(order, 1u);
+  const Outcome detected = Triangulate(bay, 2);
+  const Outcome reversed = Triangulate(bay, 1);
+  EXPECT_EQ(detected.code, Fundal::kOk);
+  EXPECT_EQ(detected.triangles.size(), 6u);
+  EXPECT_EQ(detected.triangles, reversed.triangles);
+
+  // A ring without area is taken as given.
+  const std::vector<T_POINT2D> bowTie = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+  const TPolyTriangulatorRing flat = Steps::Ring(bowTie);
+  ASSERT_EQ(steps.CheckPolyOrder(&flat, &order), Fundal::kOk);
+  EXPECT_EQ(order, 2u);
+  const Outcome tie = Triangulate(bowTie, 2);
+  const Outcome asGiven = Triangulate(bowTie, 0);
+  EXPECT_EQ(tie.code, asGiven.code);
+  EXPECT_EQ(tie.triangles, asGiven.triangles);
+}
+
+TEST(TPolyTriangulatorExecute, TooFewPointsAnswerFailedWithoutList) {
+  const std::vector<std::vector<T_POINT2D>> rings = {
+      {}, {{1, 1}}, {{0, 0}, {1, 0}}, {{2, 2}, {2, 2}, {2, 2}}, {{0, 0}, {1, 0}, {1, 0}, {0, 0}}};
+  for (const auto& ring : rings) {
+    SCOPED_TRACE(ring.size());
+    const Outcome out = Triangulate(ring, 0);
+    EXPECT_EQ(out.code, Fundal::kFailed);
+    EXPECT_FALSE(out.hasList);
+  }
+  TPolyTriangulator triangulator;
+  EXPECT_EQ(triangulator.Execute(nullptr, 0), Fundal::kFailed);
+}
+
+TEST(TPolyTriangulatorExecute, NonFiniteCoordinatesAnswerInvalidArg) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {std::nan(""), inf, -inf}) {
+    SCOPED_TRACE(bad);
+    const Outcome out = Triangulate({{0, 0}, {0, 1}, {bad, 1}, {1, 0}}, 0);
+    EXPECT_EQ(out.code, Fundal::kInvalidArg);
+    EXPECT_FALSE(out.hasList);
+  }
+  // Finite coordinates whose bounding-box area overflows still triangulate.
+  const Outcome huge = Triangulate({{-1e200, -1e200}, {-1e200, 1e200}, {1e200, 1e200}, {1e200, -1e200}}, 0);
+  EXPECT_EQ(huge.code, Fundal::kOk);
+  EXPECT_EQ(huge.triangles.size(), 2u);
+}
+
+TEST(TPolyTriangulatorExecute, CopiesPointerSizedValues) {
+  int anchors[4];
+  std::vector<uintptr_t> ids;
+  for (int& a : anchors) ids.push_back(reinterpret_cast<uintptr_t>(&a));
+  ids[3] = uintptr_t{0xFEDCBA9876543210u};
+  const Outcome out = Triangulate(kClockwiseSquare, 0, ids);
+  ASSERT_EQ(out.triangles.size(), 2u);
+  EXPECT_EQ(out.triangles[1], (Trg{ids[0], ids[2], ids[3]}));
+}
+
+TEST(TPolyTriangulatorExecute, OutOfMemoryAnswersThirtyAndHandsOverTheList) {
+  struct Case {
+    uint32_t failing;  // 1 the working copy, 2 the result list, 3 the first triangle
+    bool hasList;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.failing);
+    TPolyTriangulator triangulator;
+    for (size_t k = 0; k < kClockwiseSquare.size(); ++k) triangulator.AddPt({k, kClockwiseSquare[k]}, nullptr);
+    Contara::IRecList* result = nullptr;
+    Fundal::FailNthAllocation(c.failing);
+    EXPECT_EQ(triangulator.Execute(&result, 0), Fundal::kOutOfMemory);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(result != nullptr, c.hasList);
+    Fundal::StdClassFree(result);
+    // The triangulator is unharmed.
+    ASSERT_EQ(triangulator.Execute(&result, 0), Fundal::kOk);
+    Fundal::StdClassFree(result);
+  }
+}
+
+TEST(TPolyTriangulatorPoints, AddGetDeleteAndCount) {
+  TPolyTriangulator triangulator;
+  unsigned index = 99;
+  ASSERT_EQ(triangulator.AddPt({10, {1, 2}}, &index), Fundal::kOk);
+  EXPECT_EQ(index, 0u);
+  ASSERT_EQ(triangulator.AddPt({11, {3, 4}}, &index), Fundal::kOk);
+  EXPECT_EQ(index, 1u);
+  TPolyTriangulatorPt pt{};
+  ASSERT_EQ(triangulator.GetPt(1, pt), Fundal::kOk);
+  EXPECT_EQ(pt.Id, 11u);
+  EXPECT_EQ(pt.Pt.y, 4.0);
+  EXPECT_EQ(triangulator.GetPt(2, pt), Fundal::kInvalidArg);
+  EXPECT_EQ(pt.Id, 11u);
+  EXPECT_EQ(triangulator.DelPt(5), Fundal::kInvalidArg);
+  EXPECT_EQ(triangulator.DelPt(0), Fundal::kOk);
+  unsigned count = 0;
+  EXPECT_EQ(triangulator.GetPtCount(&count), Fundal::kOk);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(triangulator.GetPtCount(nullptr), Fundal::kInvalidArg);
+  EXPECT_EQ(triangulator.Clear(), Fundal::kOk);
+  triangulator.GetPtCount(&count);
+  EXPECT_EQ(count, 0u);
+
+  // Execute leaves the caller's points as they were, closing repeat included.
+  for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{0, 1}, T_POINT2D{1, 1}, T_POINT2D{1, 0}, T_POINT2D{0, 0}}) {
+    triangulator.AddPt({7, p}, nullptr);
+  }
+  Contara::IRecList* result = nullptr;
+  ASSERT_EQ(triangulator.Execute(&result, 1), Fundal::kNo);
+  Fundal::StdClassFree(result);
+  triangulator.GetPtCount(&count);
+  EXPECT_EQ(count, 5u);
+  triangulator.GetPt(1, pt);
+  EXPECT_EQ(pt.Pt.y, 1.0);
+}
+
+TEST(TPolyTriangulatorPoints, MissingPointListAnswersAsDocumented) {
+  Fundal::FailNthAllocation(1);
+  TPolyTriangulator triangulator;
+  Fundal::FailNthAllocation(0);
+  unsigned count = 5;
+  EXPECT_EQ(triangulator.GetPtCount(&count), Fundal::kOk);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(triangulator.AddPt({1, {0, 0}}, nullptr), Fundal::kOutOfMemory);
+  TPolyTriangulatorPt pt{};
+  EXPECT_EQ(triangulator.GetPt(0, pt), Fundal::kInvalidArg);
+  EXPECT_EQ(triangulator.DelPt(0), Fundal::kInvalidArg);
+  EXPECT_EQ(triangulator.Clear(), Fundal::kOk);
+  Contara::IRecList* result = reinterpret_cast<Contara::IRecList*>(&count);
+  EXPECT_EQ(triangulator.Execute(&result, 0), Fundal::kFailed);
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST(TPolyTriangulatorSteps, ToleranceStartsFromTheBoundingBox) {
+  Steps steps;
+  double area = 0;
+  const TPolyTriangulatorRing big = Steps::Ring({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+  ASSERT_EQ(steps.CalcBBoxArea(&big, &area), Fundal::kOk);
+  EXPECT_EQ(area / big.Count(), 25.0);
+  EXPECT_EQ(steps.CalcBBoxArea(nullptr, &area), Fundal::kInvalidArg);
+  const TPolyTriangulatorRing none;
+  ASSERT_EQ(steps.CalcBBoxArea(&none, &area), Fundal::kOk);
+  EXPECT_EQ(area, 0.0);
+
+  unsigned order = 0;
+  EXPECT_EQ(steps.CheckPolyOrder(&none, &order), Fundal::kInvalidArg);
+  EXPECT_EQ(order, 2u);
+}
+
+TEST(TPolyTriangulatorSteps, NearVertexBlocksADiagonalUntilTheToleranceShrinks) {
+  Steps steps;
+  // Candidate 0 has the diagonal (0,0)-(4,0). Vertex 3 lies on its line beyond the end, then at
+  // orientation 1 from it; vertex 4 stays at orientation 2.
+  const TPolyTriangulatorRing onLine = Steps::Ring({{0, 0}, {2, 3}, {4, 0}, {6, 0}, {3, -0.5}});
+  for (const double tol : {1.0, 1e-5, 1e-300}) EXPECT_EQ(steps.CheckThereAreCollinearEdges(&onLine, 0, tol), Fundal::kOk);
+  const TPolyTriangulatorRing near = Steps::Ring({{0, 0}, {2, 3}, {4, 0}, {6, -0.25}, {3, -0.5}});
+  EXPECT_EQ(steps.CheckThereAreCollinearEdges(&near, 0, 1.5), Fundal::kOk);
+  EXPECT_EQ(steps.CheckThereAreCollinearEdges(&near, 0, 1.0), Fundal::kNo);
+  const TPolyTriangulatorRing triangle = Steps::Ring({{0, 0}, {1, 1}, {2, 2}});
+  EXPECT_EQ(steps.CheckThereAreCollinearEdges(&triangle, 0, 1.0), Fundal::kNo);
+  EXPECT_EQ(steps.CheckThereAreCollinearEdges(nullptr, 0, 1.0), Fundal::kInvalidArg);
+}
+
+// -- Random simple polygons -------------------------------------------------------------
+
+double Cross(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+  return (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
+}
+
+bool Inside(const std::vector<T_POINT2D>& ring, const T_POINT2D& p) {
+  bool inside = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const T_POINT2D& a = ring[i];
+    const T_POINT2D& b = ring[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+// A star-shaped ring around the origin, clockwise: simple by construction.
+std::vector<T_POINT2D> RandomStar(std::mt19937_64& rng, int n, bool onGrid) {
+  std::uniform_real_distribution<double> angle(0, 2 * std::numbers::pi);
+  std::uniform_real_distribution<double> radius(1, 20);
+  std::vector<double> angles(n);
+  for (double& a : angles) a = angle(rng);
+  std::sort(angles.begin(), angles.end(), std::greater<>());
+  std::vector<T_POINT2D> ring;
+  for (const double a : angles) {
+    const double r = radius(rng);
+    T_POINT2D p{r * std::cos(a), r * std::sin(a)};
+    if (onGrid) p = {std::round(p.x), std::round(p.y)};
+    ring.push_back(p);
+  }
+  return ring;
+}
+
+TEST(TPolyTriangulatorExecute, RandomSimplePolygonsAreCoveredExactly) {
+  std::mt19937_64 rng(2024);
+  int checked = 0;
+  int stopped = 0;
+  for (int round = 0; round < 300; ++round) {
+    const int n = 3 + round % 40;
+    const bool onGrid = round % 3 == 0;
+    std::vector<T_POINT2D> ring = RandomStar(rng, n, onGrid);
+    double twiceArea = 0;  // negative for a clockwise ring, like the cross value of a clockwise ear
+    for (int k = 0; k < n; ++k) twiceArea += Cross(ring[k], ring[(k + 1) % n], {0, 0});
+    // Rounding to the grid may fold a star onto itself: keep only rings still simple and clockwise.
+    bool simple = twiceArea < 0;
+    for (int i = 0; simple && i < n; ++i) {
+      for (int j = i + 1; simple && j < n; ++j) {
+        if ((j + 1) % n == i || j == i + 1) continue;
+        const T_POINT2D &a = ring[i], &b = ring[(i + 1) % n], &c = ring[j], &d = ring[(j + 1) % n];
+        const double o1 = Cross(a, b, c), o2 = Cross(a, b, d), o3 = Cross(c, d, a), o4 = Cross(c, d, b);
+        simple = !(((o1 > 0) != (o2 > 0) || o1 == 0 || o2 == 0) && ((o3 > 0) != (o4 > 0) || o3 == 0 || o4 == 0));
+      }
+      for (int j = 0; simple && j < n; ++j) {
+        simple = j == i || ring[i].x != ring[j].x || ring[i].y != ring[j].y;
+      }
+    }
+    if (!simple) continue;
+    ++checked;
+    SCOPED_TRACE(round);
+    const bool reversed = round % 2 == 1;
+    std::vector<T_POINT2D> given = ring;
+    if (reversed) std::reverse(given.begin(), given.end());
+    const Outcome out = Triangulate(given, reversed ? 2 : 0);
+    double sum = 0;
+    for (const Trg& t : out.triangles) {
+      const T_POINT2D &a = given[t[0]], &b = given[t[1]], &c = given[t[2]];
+      // Corners follow the clockwise working ring whatever order the caller gave.
+      const double cross = Cross(a, b, c);
+      EXPECT_LE(cross, 0.0);
+      sum += cross;
+      if (cross < 0) {
+        EXPECT_TRUE(Inside(ring, {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3}));
+      }
+    }
+    // On a grid a far vertex may lie exactly on the line of every remaining diagonal; such a line
+    // is never accepted, and the triangulator stops with the triangles cut so far.
+    if (onGrid && out.code == Fundal::kNo) {
+      ++stopped;
+      EXPECT_GT(sum, twiceArea);
+      continue;
+    }
+    ASSERT_EQ(out.code, Fundal::kOk);
+    ASSERT_EQ(out.triangles.size(), static_cast<size_t>(n - 2));
+    EXPECT_NEAR(sum, twiceArea, 1e-9 * std::fabs(twiceArea));
+  }
+  EXPECT_GT(checked, 200);
+  EXPECT_LT(stopped, 10);
+}
+
+} // namespace
+} // namespace Trigal

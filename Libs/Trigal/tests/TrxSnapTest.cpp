@@ -1,0 +1,96 @@
+#include "Trigal/TrxSnap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fundal::T_POINT2D;
+using namespace Trigal;
+
+constexpr long double kNone = 1e30L;
+
+TEST(SnapUtP2LinDist2, SquaredDistanceOrNone) {
+  const T_POINT2D p{0, 3}, a{-1, 0}, b{1, 0};
+  EXPECT_EQ(snapUtP2LinDist2(&p, &a, &b), 9.0L);
+  EXPECT_EQ(snapUtP2LinDist2(&p, &a, &a), kNone);
+}
+
+TEST(SnapUtChkP2SegDist2, ToleranceAndBoxRule) {
+  struct Case {
+    const char* name;
+    T_POINT2D p, a, b;
+    bool near;
+    long double d2Line, d2A, d2B;
+  };
+  const Case cases[] = {
+      {"Within", {5, 0.5}, {0, 0}, {10, 0}, true, 0.25L, 25.25L, 25.25L},
+      {"OnTheToleranceIsOut", {5, 1}, {0, 0}, {10, 0}, false, kNone, kNone, kNone},
+      {"BeyondTheEnd", {10.05, 0}, {0, 0}, {10, 0}, false, kNone, kNone, kNone},
+      {"SlightlyBeyondTheEnd", {10.0005, 0}, {0, 0}, {10, 0}, true, 0, 100.01000025L,
+       0.00000025L},
+      {"VerticalSkipsTheXRule", {0.5, 5}, {0, 0}, {0, 10}, true, 0.25L, 25.25L, 25.25L},
+      {"BeyondInY", {0, 10.2}, {0, 0}, {0, 10}, false, kNone, kNone, kNone},
+      {"DegenerateSegment", {0, 0}, {1, 1}, {1, 1}, false, kNone, kNone, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    long double d2Line = -1, d2A = -1, d2B = -1;
+    EXPECT_EQ(snapUtChkP2SegDist2(1.0L, &c.p, &c.a, &c.b, &d2Line, &d2A, &d2B), c.near);
+    EXPECT_NEAR(static_cast<double>(d2Line), static_cast<double>(c.d2Line), 1e-9);
+    EXPECT_NEAR(static_cast<double>(d2A), static_cast<double>(c.d2A), 1e-9);
+    EXPECT_NEAR(static_cast<double>(d2B), static_cast<double>(c.d2B), 1e-9);
+    EXPECT_EQ(snapUtChkP2SegDist2(1.0L, &c.p, &c.a, &c.b, nullptr, nullptr, nullptr), c.near);
+  }
+}
+
+TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
+  using Fn = bool (*)(const T_POINT2D*, const T_POINT2D*, const T_POINT2D*, const T_POINT2D*,
+                      T_POINT2D*, const T_POINT2D*, long double*);
+  struct Case {
+    const char* name;
+    Fn fn;
+    T_POINT2D a1, a2, b1, b2;
+    bool meet;
+    T_POINT2D at;
+  };
+  const Case cases[] = {
+      {"SegSegCross", snapUtSegSegIntersect, {0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
+      {"SegSegShort", snapUtSegSegIntersect, {0, 0}, {1, 1}, {3, 0}, {0, 3}, false, {}},
+      {"LnSegLong", snapUtLnSegIntersect, {0, 0}, {1, 1}, {3, 0}, {0, 3}, true, {1.5, 1.5}},
+      {"LnSegMiss", snapUtLnSegIntersect, {0, 0}, {1, 1}, {3, 0}, {2, 1}, false, {}},
+      {"LnLnFar", snapUtLnLnIntersect, {0, 0}, {1, 1}, {10, 0}, {9, 1}, true, {5, 5}},
+      {"EndOnSegment", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1, -1}, {1, 1}, true, {1, 0}},
+      {"WithinSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.000005, -1}, {1.000005, 1}, true,
+       {1.000005, 0}},
+      {"BeyondSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.0001, -1}, {1.0001, 1}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    T_POINT2D out{};
+    const T_POINT2D ref{0, 0};
+    long double d2 = -1;
+    EXPECT_EQ(c.fn(&c.a1, &c.a2, &c.b1, &c.b2, &out, &ref, &d2), c.meet);
+    if (c.meet) {
+      EXPECT_NEAR(out.x, c.at.x, 1e-12);
+      EXPECT_NEAR(out.y, c.at.y, 1e-12);
+      EXPECT_NEAR(static_cast<double>(d2), c.at.x * c.at.x + c.at.y * c.at.y, 1e-9);
+    } else {
+      EXPECT_EQ(d2, kNone);
+    }
+  }
+}
+
+TEST(SnapUtIntersect, ParallelIdenticalAndPointLinesLeaveOutUntouched) {
+  const T_POINT2D a1{0, 0}, a2{1, 1}, p1{0, 1}, p2{1, 2}, same1{2, 2}, same2{3, 3};
+  const T_POINT2D* cases[][4] = {
+      {&a1, &a2, &p1, &p2}, {&a1, &a2, &same1, &same2}, {&a1, &a1, &p1, &p2}};
+  for (const auto& c : cases) {
+    T_POINT2D out{7, 7};
+    EXPECT_FALSE(snapUtLnLnIntersect(c[0], c[1], c[2], c[3], &out, nullptr, nullptr));
+    EXPECT_FALSE(snapUtSegSegIntersect(c[0], c[1], c[2], c[3], &out, nullptr, nullptr));
+    EXPECT_EQ(out.x, 7);
+    EXPECT_EQ(out.y, 7);
+  }
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// A profile (INI) file on disk, read and written one value at a time in the manner of the platform's
+// profile-string calls: every write goes to the file at once (write-through), and the rest of the file
+// (other sections, comments, line order) stays as it was. The dialect is TIniText's.
+//
+// A file that exists is replaced through a temporary file in the same folder (Vcl::TReplacingFile), so
+// a failed save leaves the previous file intact.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace Ini {
+
+class TIniFile {
+public:
+  explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+  const std::string& FileName() const { return fileName_; }
+
+  // The trimmed value of the key, or `defaultValue` when the file, the section or the key is missing
+  // or the file cannot be read.
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+
+  // Sets the key to the trimmed value, creating the file and the section when missing. kOk;
+  // kInvalidArg for a name or value the format cannot hold (see TIniText::Set), nothing written;
+  // kFailed when the file exists but cannot be read, or cannot be saved (the old file then stays).
+  int32_t WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // Removes the key from the section. kOk also when it was not there (the file is then not written);
+  // kFailed when the file cannot be read or saved.
+  int32_t DeleteKey(std::string_view section, std::string_view key);
+
+private:
+  std::string fileName_;
+};
+
+} // namespace Ini

@@ -1,0 +1,86 @@
+#include "Ini/TIniText.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Vcl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace Ini {
+namespace {
+
+using Fundal::kInvalidArg;
+using Fundal::kOk;
+
+const char kSample[] =
+    "; settings\n"
+    "orphan=1\n"
+    "[Printer]\n"
+    "  Left = 10 \n"
+    "\n"
+    "[LastSession]\n"
+    "Path=/a b/c.prj\n"
+    "# note\n"
+    "[printer]\n"
+    "Left=99\n";
+
+TEST(TIniTextFind, MatchesNamesWithoutCaseAndTrimsTheValue) {
+  struct Case { const char* section; const char* key; std::optional<std::string> value; };
+  const Case kCases[] = {
+      {"Printer", "Left", "10"},         {"PRINTER", " left ", "10"}, // first of two sections wins
+      {"lastsession", "path", "/a b/c.prj"}, {"LastSession", "# note", std::nullopt},
+      {"Printer", "Top", std::nullopt},  {"Missing", "Left", std::nullopt},
+      {"", "orphan", std::nullopt},      // entries before the first section belong to none
+  };
+  const TIniText ini(kSample);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(ini.Find(c.section, c.key), c.value);
+  }
+}
+
+TEST(TIniTextSet, EditsInPlaceAndKeepsEveryOtherLine) {
+  struct Case { const char* name; const char* before; const char* section; const char* key; const char* value; const char* after; };
+  const Case kCases[] = {
+      {"ReplaceKeepsKeySpelling", "[S]\n  Key = old \n;c\n", "s", "KEY", " new ", "[S]\nKey=new\n;c\n"},
+      {"AddAfterLastEntry", "[S]\na=1\n\n; next\n[T]\n", "S", "b", "2", "[S]\na=1\nb=2\n\n; next\n[T]\n"},
+      {"AddToEmptySection", "[S]\n;c\n[T]\n", "S", "b", "2", "[S]\nb=2\n;c\n[T]\n"},
+      {"AddSectionAtEnd", ";c\n[S]\na=1", "New", "k", "v", ";c\n[S]\na=1\n[New]\nk=v\n"},
+      {"EmptyFile", "", "S", "k", "", "[S]\nk=\n"},
+      {"KeepsCrLf", "[S]\r\na=1\r\n", "S", "a", "2", "[S]\r\na=2\r\n"},
+      {"ValueMayHoldEquals", "[S]\n", "S", "k", "a=b", "[S]\nk=a=b\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TIniText ini(c.before);
+    EXPECT_EQ(ini.Set(c.section, c.key, c.value), kOk);
+    EXPECT_EQ(ini.ToText(), c.after);
+    EXPECT_EQ(ini.Find(c.section, c.key), Vcl::Trim(c.value));
+  }
+}
+
+TEST(TIniTextSet, RefusesNamesAndValuesTheFormatCannotHold) {
+  struct Case { const char* section; const char* key; const char* value; };
+  const Case kCases[] = {
+      {"", "k", "v"},    {" ", "k", "v"},     {"a]b", "k", "v"}, {"a\nb", "k", "v"},
+      {"S", "", "v"},    {"S", "a=b", "v"},   {"S", "[k", "v"},  {"S", ";k", "v"},
+      {"S", "#k", "v"},  {"S", "k\r", "v"},   {"S", "k", "1\n[X]"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.section) + "|" + c.key + "|" + c.value));
+    TIniText ini("[S]\nk=1\n");
+    EXPECT_EQ(ini.Set(c.section, c.key, c.value), kInvalidArg);
+    EXPECT_EQ(ini.ToText(), "[S]\nk=1\n");
+  }
+}
+
+TEST(TIniTextRemove, RemovesEveryEntryOfTheKeyInTheFirstSectionOnly) {
+  TIniText ini("[S]\nk=1\nx=2\nK = 3\n[T]\nk=4\n");
+  EXPECT_TRUE(ini.Remove("s", "k"));
+  EXPECT_EQ(ini.ToText(), "[S]\nx=2\n[T]\nk=4\n");
+  EXPECT_FALSE(ini.Remove("S", "k"));
+  EXPECT_FALSE(ini.Remove("Missing", "x"));
+  EXPECT_EQ(ini.Find("T", "k"), "4");
+}
+
+} // namespace
+} // namespace Ini

@@ -1,0 +1,223 @@
+#include "Win32/Win32File.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Win32 {
+
+namespace {
+
+// Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01 (the POSIX epoch).
+constexpr int64_t kEpochDifferenceSec = 11644473600;
+constexpr int64_t kIntervalsPerSec = 10000000; // 100-nanosecond intervals
+
+FILETIME ToFileTime(const struct statx_timestamp& t) {
+  const int64_t intervals = (t.tv_sec + kEpochDifferenceSec) * kIntervalsPerSec + t.tv_nsec / 100;
+  const uint64_t value = intervals < 0 ? 0 : static_cast<uint64_t>(intervals);
+  return FILETIME{static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)};
+}
+
+bool StatHandle(HANDLE handle, struct statx* info) {
+  if (handle < 0) return false;
+  const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+  return statx(handle, "", AT_EMPTY_PATH, mask, info) == 0;
+}
+
+FILETIME CreationTime(const struct statx& info) {
+  return ToFileTime((info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime);
+}
+
+uint32_t Attributes(const struct statx& info) {
+  uint32_t attributes = 0;
+  if (S_ISDIR(info.stx_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if ((info.stx_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+// Views by base address, so that an unmap needs only the address (as on Windows) and never touches
+// memory that is no view of ours.
+std::mutex viewsMutex;
+std::map<const void*, size_t>& Views() {
+  static std::map<const void*, size_t> views;
+  return views;
+}
+
+bool WriteAll(int fd, const char* data, size_t n, size_t* written) {
+  *written = 0;
+  while (*written < n) {
+    const ssize_t r = ::write(fd, data + *written, n - *written);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    *written += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool CopyBytes(int in, int out) {
+  char block[65536];
+  for (;;) {
+    uint32_t got = 0;
+    if (!ReadFile(in, block, sizeof block, &got)) return false;
+    if (got == 0) return true;
+    size_t put = 0;
+    if (!WriteAll(out, block, got, &put)) return false;
+  }
+}
+
+} // namespace
+
+HANDLE CreateFileA(const char* name, uint32_t access, uint32_t /*shareMode*/, uint32_t creation) {
+  if (name == nullptr) return INVALID_HANDLE_VALUE;
+  const bool read = (access & GENERIC_READ) != 0;
+  const bool write = (access & GENERIC_WRITE) != 0;
+  if (!read && !write) return INVALID_HANDLE_VALUE;
+  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  if (creation == CREATE_ALWAYS) {
+    if (!write) return INVALID_HANDLE_VALUE;
+    flags |= O_CREAT | O_TRUNC;
+  } else if (creation != OPEN_EXISTING) {
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd;
+  do {
+    fd = ::open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  return fd;
+}
+
+bool CloseHandle(HANDLE handle) { return handle >= 0 && ::close(handle) == 0; }
+
+bool ReadFile(HANDLE handle, void* buf, uint32_t n, uint32_t* read) {
+  *read = 0;
+  if (handle < 0) return false;
+  auto* bytes = static_cast<char*>(buf);
+  while (*read < n) {
+    const ssize_t r = ::read(handle, bytes + *read, n - *read);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break; // end of file
+    *read += static_cast<uint32_t>(r);
+  }
+  return true;
+}
+
+bool WriteFile(HANDLE handle, const void* buf, uint32_t n, uint32_t* written) {
+  *written = 0;
+  if (handle < 0) return false;
+  size_t done = 0;
+  const bool ok = WriteAll(handle, static_cast<const char*>(buf), n, &done);
+  *written = static_cast<uint32_t>(done);
+  return ok;
+}
+
+bool SetFilePointerEx(HANDLE handle, int64_t distance, uint64_t* newPos, uint32_t origin) {
+  if (handle < 0) return false;
+  int whence;
+  switch (origin) {
+  case FILE_BEGIN: whence = SEEK_SET; break;
+  case FILE_CURRENT: whence = SEEK_CUR; break;
+  case FILE_END: whence = SEEK_END; break;
+  default: return false;
+  }
+  const off_t pos = ::lseek(handle, static_cast<off_t>(distance), whence);
+  if (pos < 0) return false;
+  if (newPos != nullptr) *newPos = static_cast<uint64_t>(pos);
+  return true;
+}
+
+bool GetFileAttributesByHandle(HANDLE handle, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  struct statx info;
+  if (data == nullptr || !StatHandle(handle, &info)) return false;
+  data->dwFileAttributes = Attributes(info);
+  data->ftCreationTime = CreationTime(info);
+  data->ftLastAccessTime = ToFileTime(info.stx_atime);
+  data->ftLastWriteTime = ToFileTime(info.stx_mtime);
+  data->nFileSizeHigh = static_cast<uint32_t>(info.stx_size >> 32);
+  data->nFileSizeLow = static_cast<uint32_t>(info.stx_size);
+  return true;
+}
+
+bool GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  struct statx info;
+  if (!StatHandle(handle, &info)) return false;
+  if (creation != nullptr) *creation = CreationTime(info);
+  if (lastAccess != nullptr) *lastAccess = ToFileTime(info.stx_atime);
+  if (lastWrite != nullptr) *lastWrite = ToFileTime(info.stx_mtime);
+  return true;
+}
+
+bool IsSameFile(HANDLE handle, const char* name) {
+  struct stat open, named;
+  if (handle < 0 || name == nullptr || ::fstat(handle, &open) != 0 || ::stat(name, &named) != 0) {
+    return false;
+  }
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
+  if (source == nullptr || destination == nullptr) return false;
+  struct stat existing;
+  if (failIfExists && ::stat(destination, &existing) == 0) return false;
+  const HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  std::string temp = std::string(destination) + ".XXXXXX";
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = CopyBytes(in, out);
+  struct stat sourceInfo;
+  ok = ok && ::fstat(in, &sourceInfo) == 0 && ::fchmod(out, sourceInfo.st_mode & 07777) == 0;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  ok = ok && ::rename(temp.c_str(), destination) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+HANDLE CreateFileMappingReadOnly(HANDLE file, uint64_t maximumSize) {
+  struct stat info;
+  if (file < 0 || maximumSize == 0 || ::fstat(file, &info) != 0) return INVALID_HANDLE_VALUE;
+  if (maximumSize > static_cast<uint64_t>(info.st_size)) return INVALID_HANDLE_VALUE;
+  const int mapping = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+  return mapping < 0 ? INVALID_HANDLE_VALUE : mapping;
+}
+
+const void* MapViewOfFileReadOnly(HANDLE mapping, size_t bytes) {
+  struct stat info;
+  if (mapping < 0 || bytes == 0 || ::fstat(mapping, &info) != 0) return nullptr;
+  if (bytes > static_cast<uint64_t>(info.st_size)) return nullptr;
+  void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, mapping, 0);
+  if (base == MAP_FAILED) return nullptr;
+  std::lock_guard lock(viewsMutex);
+  Views()[base] = bytes;
+  return base;
+}
+
+bool UnmapViewOfFile(const void* base) {
+  std::lock_guard lock(viewsMutex);
+  const auto view = Views().find(base);
+  if (view == Views().end()) return false;
+  ::munmap(const_cast<void*>(view->first), view->second);
+  Views().erase(view);
+  return true;
+}
+
+} // namespace Win32

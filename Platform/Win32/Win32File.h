@@ -1,0 +1,53 @@
+// The Win32 file calls the libraries use, over POSIX. Failures answer false or INVALID_HANDLE_VALUE;
+// the system's error code is not kept. Single-threaded like the rest of the system, except the view
+// table of the mapping calls, which is guarded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Win32/Win32Types.h"
+
+namespace Win32 {
+
+// Opens `name` with GENERIC_READ and/or GENERIC_WRITE access. OPEN_EXISTING: the file must exist;
+// CREATE_ALWAYS: it is created, or truncated to length 0. Directories are refused. The share mode is
+// accepted but not enforced. INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, uint32_t creation);
+// Closes a file or mapping handle; false for an invalid one.
+bool CloseHandle(HANDLE handle);
+
+// Reads up to n bytes; fewer only at the end of the file. *read (required) holds the bytes read, also
+// on failure.
+bool ReadFile(HANDLE handle, void* buf, uint32_t n, uint32_t* read);
+// Writes all n bytes, going on after partial writes; false when the system stops short (a full disk).
+// *written (required) holds the bytes actually written, also on failure.
+bool WriteFile(HANDLE handle, const void* buf, uint32_t n, uint32_t* written);
+// Moves the position by `distance` from FILE_BEGIN, FILE_CURRENT or FILE_END; *newPos (optional) gets
+// the new position. False when the target would lie below 0 or the origin is unknown.
+bool SetFilePointerEx(HANDLE handle, int64_t distance, uint64_t* newPos, uint32_t origin);
+
+// Attributes, times and size of an open file. The creation time is the birth time where the file
+// system keeps one, else the last status change.
+bool GetFileAttributesByHandle(HANDLE handle, WIN32_FILE_ATTRIBUTE_DATA* data);
+// The three times of an open file; any pointer may be null.
+bool GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+// True when `name` names the very file that `handle` has open (the same device and inode, also through
+// another link). False when `name` does not exist.
+bool IsSameFile(HANDLE handle, const char* name);
+
+// Copies `source` over `destination`: the copy is written to a temporary file beside the destination
+// and renamed over it, so a failed copy leaves the destination as it was. With failIfExists an existing
+// destination is refused. The copy gets the source's permission bits.
+bool CopyFileA(const char* source, const char* destination, bool failIfExists);
+
+// A read-only mapping object of an open file whose maximum size is maximumSize bytes; refused
+// (INVALID_HANDLE_VALUE) for a size of 0 or beyond the file's length. Close it with CloseHandle.
+HANDLE CreateFileMappingReadOnly(HANDLE file, uint64_t maximumSize);
+// Maps the first `bytes` bytes of a mapping read-only; null on failure or when bytes is 0 or beyond
+// the file's length. The view stays valid after the mapping and file handles are closed.
+const void* MapViewOfFileReadOnly(HANDLE mapping, size_t bytes);
+// Unmaps a view made by MapViewOfFileReadOnly; false (and nothing happens) for any other address.
+bool UnmapViewOfFile(const void* base);
+
+} // namespace Win32

@@ -1,0 +1,204 @@
+#include "Win32/Win32File.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace Win32 {
+namespace {
+
+// A fresh folder under /tmp, removed with its contents at the end of the scope.
+class TempDir {
+public:
+  TempDir() {
+    char pattern[] = "/tmp/wXXXXXX";
+    path_ = mkdtemp(pattern) != nullptr ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string File(const char* name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string Get(const std::string& path) {
+  std::ostringstream out;
+  out << std::ifstream(path, std::ios::binary).rdbuf();
+  return out.str();
+}
+
+// Closes a handle at the end of the scope.
+struct Handle {
+  HANDLE value;
+  ~Handle() {
+    if (value != INVALID_HANDLE_VALUE) CloseHandle(value);
+  }
+};
+
+uint64_t Ticks(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+TEST(Win32CreateFile, DispositionsAccessAndRefusals) {
+  TempDir dir;
+  Put(dir.File("a"), "contents");
+  struct Case {
+    const char* name;
+    std::string path;
+    uint32_t access, creation;
+    bool opens;
+    const char* after; // the file's bytes afterwards
+  };
+  const Case cases[] = {
+      {"ReadExisting", dir.File("a"), GENERIC_READ, OPEN_EXISTING, true, "contents"},
+      {"ReadMissing", dir.File("m"), GENERIC_READ, OPEN_EXISTING, false, nullptr},
+      {"ReadCannotCreate", dir.File("a"), GENERIC_READ, CREATE_ALWAYS, false, "contents"},
+      {"NoAccess", dir.File("a"), 0, OPEN_EXISTING, false, "contents"},
+      {"UnknownDisposition", dir.File("a"), GENERIC_READ, 1, false, "contents"},
+      {"Folder", dir.Path(), GENERIC_READ, OPEN_EXISTING, false, nullptr},
+      {"ReadWriteKeeps", dir.File("a"), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, true, "contents"},
+      {"CreateAlwaysTruncates", dir.File("a"), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, true, ""},
+      {"CreateAlwaysCreates", dir.File("n"), GENERIC_WRITE, CREATE_ALWAYS, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Handle h{CreateFileA(c.path.c_str(), c.access, FILE_SHARE_READ, c.creation)};
+    EXPECT_EQ(h.value != INVALID_HANDLE_VALUE, c.opens);
+    if (c.after != nullptr) {
+      EXPECT_EQ(Get(c.path), c.after);
+    }
+  }
+  EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+TEST(Win32ReadWriteFile, RoundTripAndPositions) {
+  TempDir dir;
+  Handle h{CreateFileA(dir.File("a").c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS)};
+  ASSERT_NE(h.value, INVALID_HANDLE_VALUE);
+  uint32_t done = 0;
+  ASSERT_TRUE(WriteFile(h.value, "0123456789", 10, &done));
+  EXPECT_EQ(done, 10u);
+  uint64_t pos = 99;
+  EXPECT_TRUE(SetFilePointerEx(h.value, -4, &pos, FILE_END));
+  EXPECT_EQ(pos, 6u);
+  EXPECT_TRUE(SetFilePointerEx(h.value, -2, &pos, FILE_CURRENT));
+  EXPECT_EQ(pos, 4u);
+  EXPECT_FALSE(SetFilePointerEx(h.value, -5, &pos, FILE_CURRENT));
+  EXPECT_FALSE(SetFilePointerEx(h.value, 0, &pos, 3));
+  char buf[10];
+  EXPECT_TRUE(ReadFile(h.value, buf, 10, &done)); // fewer only at the end
+  EXPECT_EQ(done, 6u);
+  EXPECT_EQ(std::string(buf, 6), "456789");
+  EXPECT_TRUE(ReadFile(h.value, buf, 10, &done));
+  EXPECT_EQ(done, 0u);
+  EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, buf, 1, &done));
+  EXPECT_FALSE(WriteFile(INVALID_HANDLE_VALUE, buf, 1, &done));
+  EXPECT_EQ(done, 0u);
+}
+
+TEST(Win32GetFileAttributes, SizeWordsTimesAndAttributes) {
+  TempDir dir;
+  const std::string path = dir.File("a");
+  Put(path, "");
+  ASSERT_EQ(truncate(path.c_str(), 0x100000005LL), 0); // sparse
+  // The POSIX epoch is 11644473600 s after the FILETIME epoch: 116444736000000000 ticks; + 1.5 s.
+  const timespec times[2] = {{0, 0}, {1, 500000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  Handle h{CreateFileA(path.c_str(), GENERIC_READ, 0, OPEN_EXISTING)};
+  ASSERT_NE(h.value, INVALID_HANDLE_VALUE);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesByHandle(h.value, &data));
+  EXPECT_EQ(data.nFileSizeHigh, 1u);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(Ticks(data.ftLastAccessTime), 116444736000000000u);
+  EXPECT_EQ(Ticks(data.ftLastWriteTime), 116444736015000000u);
+  EXPECT_GT(Ticks(data.ftCreationTime), 116444736015000000u); // born now, whatever the file system keeps
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+  FILETIME creation, write;
+  ASSERT_TRUE(GetFileTime(h.value, &creation, nullptr, &write));
+  EXPECT_EQ(Ticks(creation), Ticks(data.ftCreationTime));
+  EXPECT_EQ(Ticks(write), Ticks(data.ftLastWriteTime));
+
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_TRUE(GetFileAttributesByHandle(h.value, &data));
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(GetFileAttributesByHandle(INVALID_HANDLE_VALUE, &data));
+  EXPECT_FALSE(GetFileTime(INVALID_HANDLE_VALUE, &creation, nullptr, nullptr));
+}
+
+TEST(Win32IsSameFile, ComparesTheFileNotTheName) {
+  TempDir dir;
+  Put(dir.File("a"), "a");
+  Put(dir.File("b"), "a");
+  ASSERT_EQ(link(dir.File("a").c_str(), dir.File("hard").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("a").c_str(), dir.File("soft").c_str()), 0);
+  Handle h{CreateFileA(dir.File("a").c_str(), GENERIC_READ, 0, OPEN_EXISTING)};
+  EXPECT_TRUE(IsSameFile(h.value, dir.File("a").c_str()));
+  EXPECT_TRUE(IsSameFile(h.value, dir.File("hard").c_str()));
+  EXPECT_TRUE(IsSameFile(h.value, dir.File("soft").c_str()));
+  EXPECT_FALSE(IsSameFile(h.value, dir.File("b").c_str()));
+  EXPECT_FALSE(IsSameFile(h.value, dir.File("missing").c_str()));
+  EXPECT_FALSE(IsSameFile(INVALID_HANDLE_VALUE, dir.File("a").c_str()));
+}
+
+TEST(Win32CopyFile, ReplacesThroughATemporaryFile) {
+  TempDir dir;
+  const std::string big(200000, 'q'); // more than one copy block
+  Put(dir.File("src"), big);
+  Put(dir.File("dst"), "old");
+  ASSERT_EQ(chmod(dir.File("src").c_str(), 0640), 0);
+  EXPECT_FALSE(CopyFileA(dir.File("src").c_str(), dir.File("dst").c_str(), /*failIfExists=*/true));
+  EXPECT_EQ(Get(dir.File("dst")), "old");
+  EXPECT_TRUE(CopyFileA(dir.File("src").c_str(), dir.File("dst").c_str(), false));
+  EXPECT_EQ(Get(dir.File("dst")), big);
+  struct stat info;
+  ASSERT_EQ(stat(dir.File("dst").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_FALSE(CopyFileA(dir.File("missing").c_str(), dir.File("dst").c_str(), false));
+  EXPECT_EQ(Get(dir.File("dst")), big);
+  EXPECT_FALSE(CopyFileA(dir.File("src").c_str(), (dir.File("no-dir") + "/x").c_str(), false));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  EXPECT_EQ(entries, 2); // no temporary file is left behind
+}
+
+TEST(Win32FileMapping, ViewsOutliveTheirHandlesAndOnlyViewsUnmap) {
+  TempDir dir;
+  Put(dir.File("a"), "mapped bytes");
+  Put(dir.File("empty"), "");
+  Handle file{CreateFileA(dir.File("a").c_str(), GENERIC_READ, 0, OPEN_EXISTING)};
+  Handle empty{CreateFileA(dir.File("empty").c_str(), GENERIC_READ, 0, OPEN_EXISTING)};
+  EXPECT_EQ(CreateFileMappingReadOnly(empty.value, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileMappingReadOnly(file.value, 13), INVALID_HANDLE_VALUE); // beyond the file
+  EXPECT_EQ(CreateFileMappingReadOnly(INVALID_HANDLE_VALUE, 1), INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingReadOnly(file.value, 12);
+  ASSERT_NE(mapping, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(MapViewOfFileReadOnly(mapping, 13), nullptr);
+  EXPECT_EQ(MapViewOfFileReadOnly(mapping, 0), nullptr);
+  const void* view = MapViewOfFileReadOnly(mapping, 12);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(CloseHandle(mapping));
+  CloseHandle(file.value);
+  file.value = INVALID_HANDLE_VALUE;
+  EXPECT_EQ(std::string(static_cast<const char*>(view), 12), "mapped bytes");
+  const char notAView = 0;
+  EXPECT_FALSE(UnmapViewOfFile(&notAView));
+  EXPECT_FALSE(UnmapViewOfFile(static_cast<const char*>(view) + 1));
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_FALSE(UnmapViewOfFile(view));
+}
+
+} // namespace
+} // namespace Win32
