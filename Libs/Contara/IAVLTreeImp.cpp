@@ -1,12 +1,12 @@
 #include "Contara/IAVLTreeImp.h"
 
-#include <algorithm>
-#include <type_traits>
-#include <utility>
-
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace Contara {
 

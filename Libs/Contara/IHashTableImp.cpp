@@ -1,12 +1,12 @@
 #include "Contara/IHashTableImp.h"
 
+#include "Fundal/ResultCodes.h"
+#include "Toolra/TMakeAllocSafe.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
-
-#include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 namespace Contara {
 

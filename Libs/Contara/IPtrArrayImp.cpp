@@ -1,12 +1,12 @@
 #include "Contara/IPtrArrayImp.h"
 
+#include "Fundal/ResultCodes.h"
+#include "Toolra/TMakeAllocSafe.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 namespace Contara {
 

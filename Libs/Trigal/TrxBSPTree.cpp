@@ -1,13 +1,13 @@
 #include "Trigal/TrxBSPTree.h"
 
-#include <cmath>
-#include <limits>
-#include <vector>
-
 #include "Contara/IRecListImp.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace Trigal {
 

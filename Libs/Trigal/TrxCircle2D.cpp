@@ -1,9 +1,9 @@
 #include "Trigal/TrxCircle2D.h"
 
+#include "Trigal/TrxPredicates.h"
+
 #include <cmath>
 #include <numbers>
-
-#include "Trigal/TrxPredicates.h"
 
 namespace Trigal {
 

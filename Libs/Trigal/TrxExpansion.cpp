@@ -1,10 +1,10 @@
 // Expansion arithmetic, the predicate bounds and the random test values.
 #include "Trigal/TrxPredicates.h"
 
+#include "Trigal/TrxExpansionOps.h"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "Trigal/TrxExpansionOps.h"
 
 namespace Trigal {
 

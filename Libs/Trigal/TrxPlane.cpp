@@ -1,8 +1,8 @@
 #include "Trigal/TrxPlane.h"
 
-#include <cmath>
-
 #include "Trigal/TrxVList3D.h"
+
+#include <cmath>
 
 namespace Trigal {
 

@@ -1,14 +1,14 @@
 #include "Trigal/TrxPolySimp.h"
 
-#include <algorithm>
-#include <cmath>
-#include <span>
-#include <vector>
-
 #include "Contara/IRecListImp.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
 
 namespace Trigal {
 

@@ -1,14 +1,14 @@
 #include "Trigal/TrxPolyTriangulator.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstring>
-
 #include "Contara/IRecListImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 
 namespace Trigal {
 

@@ -2,10 +2,10 @@
 // Array sizes follow the longest expansion each stage can produce.
 #include "Trigal/TrxPredicates.h"
 
+#include "Trigal/TrxExpansionOps.h"
+
 #include <cfloat>
 #include <cmath>
-
-#include "Trigal/TrxExpansionOps.h"
 
 namespace Trigal {
 

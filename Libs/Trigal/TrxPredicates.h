@@ -114,7 +114,7 @@ long double incircleadapt(const long double* pa, const long double* pb, const lo
 long double incircle(const long double* pa, const long double* pb, const long double* pc,
                      const long double* pd);
 // insphere > 0: pe inside the sphere through pa, pb, pc, pd of positive orient3d. The exact and
-// slow variants keep large expansions on the stack (the slow one several hundred kilobytes).
+// slow variants keep large expansions on the stack (the slow one about 1.5 megabytes).
 long double inspherefast(const long double* pa, const long double* pb, const long double* pc,
                          const long double* pd, const long double* pe);
 long double insphereexact(const long double* pa, const long double* pb, const long double* pc,

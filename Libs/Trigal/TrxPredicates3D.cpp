@@ -2,9 +2,9 @@
 // them; they complete the exported set. Array sizes follow the longest expansion of each stage.
 #include "Trigal/TrxPredicates.h"
 
-#include <utility>
-
 #include "Trigal/TrxExpansionOps.h"
+
+#include <utility>
 
 namespace Trigal {
 

@@ -1,8 +1,8 @@
 #include "Trigal/TrxQuat.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace Trigal {

@@ -1,9 +1,9 @@
 #include "Trigal/TrxSnap.h"
 
+#include "Trigal/TrxVect2D.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Trigal/TrxVect2D.h"
 
 namespace Trigal {
 

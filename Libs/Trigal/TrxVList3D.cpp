@@ -1,8 +1,8 @@
 #include "Trigal/TrxVList3D.h"
 
-#include <cmath>
-
 #include "Trigal/TrxVListCore.h"
+
+#include <cmath>
 
 namespace Trigal {
 

@@ -1,8 +1,8 @@
 #include "Fundal/IStdInterfaceImp.h"
 
-#include <cstdio>
-
 #include "Fundal/ResultCodes.h"
+
+#include <cstdio>
 
 namespace Fundal {
 
