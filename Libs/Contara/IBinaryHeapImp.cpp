@@ -104,7 +104,7 @@ int32_t IBinaryHeapImp::SiftUp() {
   if (compare == nullptr) return kFailed;
   if (array_ == nullptr || array_->GetCount() == 0) return kInvalidArg;
   HeapSiftUp(array_, array_->GetCount(), compare,
-             [this](uint32_t position, void* element) { array_->Replace(position - 1, element, 0); });
+             [slots = array_->Slots()](uint32_t position, void* element) { slots[position - 1] = element; });
   return kOk;
 }
 
@@ -113,7 +113,7 @@ int32_t IBinaryHeapImp::SiftDown(uint32_t position) {
   if (compare == nullptr) return kFailed;
   if (array_ == nullptr || position == 0 || position > array_->GetCount()) return kInvalidArg;
   HeapSiftDown(array_, position, compare,
-               [this](uint32_t at, void* element) { array_->Replace(at - 1, element, 0); });
+               [slots = array_->Slots()](uint32_t at, void* element) { slots[at - 1] = element; });
   return kOk;
 }
 

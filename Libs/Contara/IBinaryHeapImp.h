@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Contara/IBinaryHeap.h"
-#include "Contara/IPtrArray.h"
+#include "Contara/IPtrArrayImp.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 
 namespace Contara {
@@ -36,7 +36,7 @@ public:
 private:
   TBinaryHeapCompareProc CompareNow() const { return compare_ == nullptr ? nullptr : *compare_; }
 
-  IPtrArray* array_ = nullptr;
+  IPtrArrayImp* array_ = nullptr;
   const TBinaryHeapCompareProc* compare_ = nullptr;
   bool frozen_ = false;
 };

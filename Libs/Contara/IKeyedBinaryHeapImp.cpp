@@ -11,8 +11,16 @@ using namespace Fundal;
 
 namespace {
 
-TKeyedBinaryHeapPair* PairAt(IPtrArray* array, uint32_t index) {
-  return static_cast<TKeyedBinaryHeapPair*>(array->GetEx(index));
+TKeyedBinaryHeapPair* PairAt(IPtrArrayImp* array, uint32_t index) {
+  return static_cast<TKeyedBinaryHeapPair*>(array->Slots()[index]);
+}
+
+// Stores a pair at a 1-based position and records that position in the pair.
+auto PlaceAndRecord(IPtrArrayImp* array) {
+  return [slots = array->Slots()](uint32_t at, void* pair) {
+    slots[at - 1] = pair;
+    static_cast<TKeyedBinaryHeapPair*>(pair)->position = at;
+  };
 }
 
 int32_t OrderByKey(const void* a, const void* b) {
@@ -153,19 +161,13 @@ int32_t IKeyedBinaryHeapImp::HeapListNeeded() {
 
 int32_t IKeyedBinaryHeapImp::SiftUp(uint32_t position) {
   if (array_ == nullptr || position == 0 || position > array_->GetCount()) return kInvalidArg;
-  HeapSiftUp(array_, position, OrderByKey, [this](uint32_t at, void* pair) {
-    array_->Replace(at - 1, pair, 0);
-    static_cast<TKeyedBinaryHeapPair*>(pair)->position = at;
-  });
+  HeapSiftUp(array_, position, OrderByKey, PlaceAndRecord(array_));
   return kOk;
 }
 
 int32_t IKeyedBinaryHeapImp::SiftDown(uint32_t position) {
   if (array_ == nullptr || position == 0 || position > array_->GetCount()) return kInvalidArg;
-  HeapSiftDown(array_, position, OrderByKey, [this](uint32_t at, void* pair) {
-    array_->Replace(at - 1, pair, 0);
-    static_cast<TKeyedBinaryHeapPair*>(pair)->position = at;
-  });
+  HeapSiftDown(array_, position, OrderByKey, PlaceAndRecord(array_));
   return kOk;
 }
 

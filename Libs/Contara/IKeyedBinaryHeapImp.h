@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Contara/IKeyedBinaryHeap.h"
-#include "Contara/IPtrArray.h"
+#include "Contara/IPtrArrayImp.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 
 namespace Contara {
@@ -43,7 +43,7 @@ private:
   TKeyedBinaryHeapPair* Checked(const TKeyedBinaryHeapPair* pair);
 
   void* data_ = nullptr;
-  IPtrArray* array_ = nullptr;
+  IPtrArrayImp* array_ = nullptr;
   const TKeyedBinaryHeapKeyProc* keyFn_ = nullptr;
   bool frozen_ = false;
 };

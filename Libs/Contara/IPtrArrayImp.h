@@ -47,6 +47,10 @@ public:
   int32_t Pack() override;
   int32_t IndexOf(const void* pointer, uint32_t* index) override;
 
+  // The slots themselves, for this library's own structures whose inner loops must not make a
+  // virtual call per element (the heaps). Valid until the array's block next changes.
+  void** Slots() { return slots_; }
+
 private:
   // Makes room for `extra` more pointers beyond the count, growing the block by `slack` slots when it
   // is too small. Capacities are computed in 64 bits: one beyond 32 bits answers kOutOfMemory, as a

@@ -1,4 +1,4 @@
-// The sift steps both binary heaps share, over the 1-based positions of a pointer array. The moving
+// The sift steps both binary heaps share, over the 1-based positions of a pointer array's slots. The moving
 // element is held aside while the others shift, which ends in the same arrangement as exchanging it
 // step by step with one store per level.
 //
@@ -8,15 +8,16 @@
 
 #include <cstdint>
 
-#include "Contara/IPtrArray.h"
+#include "Contara/IPtrArrayImp.h"
 
 namespace Contara {
 
 template <class Order, class Place>
-void HeapSiftUp(IPtrArray* heap, uint32_t position, Order order, Place place) {
-  void* moving = heap->GetEx(position - 1);
+void HeapSiftUp(IPtrArrayImp* heap, uint32_t position, Order order, Place place) {
+  void** slots = heap->Slots();
+  void* moving = slots[position - 1];
   while (position >= 2) {
-    void* parent = heap->GetEx(position / 2 - 1);
+    void* parent = slots[position / 2 - 1];
     if (order(parent, moving) <= 0) break; // ties stay where they are
     place(position, parent);
     position /= 2;
@@ -25,16 +26,17 @@ void HeapSiftUp(IPtrArray* heap, uint32_t position, Order order, Place place) {
 }
 
 template <class Order, class Place>
-void HeapSiftDown(IPtrArray* heap, uint32_t position, Order order, Place place) {
+void HeapSiftDown(IPtrArrayImp* heap, uint32_t position, Order order, Place place) {
   const uint64_t count = heap->GetCount();
-  void* moving = heap->GetEx(position - 1);
+  void** slots = heap->Slots();
+  void* moving = slots[position - 1];
   for (;;) {
     const uint64_t left = 2 * uint64_t{position};
     if (left > count) break;
     uint64_t candidate = left;
-    void* child = heap->GetEx(static_cast<uint32_t>(left - 1));
+    void* child = slots[left - 1];
     if (left + 1 <= count) {
-      void* right = heap->GetEx(static_cast<uint32_t>(left));
+      void* right = slots[left];
       if (order(child, right) >= 0) { // on a tie the right child moves up
         candidate = left + 1;
         child = right;
