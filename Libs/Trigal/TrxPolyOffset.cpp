@@ -99,25 +99,6 @@ T_POINT2D Midpoint(const T_POINT2D& a, const T_POINT2D& b) {
   return {static_cast<double>((L(a.x) + b.x) / 2), static_cast<double>((L(a.y) + b.y) / 2)};
 }
 
-bool SamePoint(const T_POINT2D& a, const T_POINT2D& b) { return a.x == b.x && a.y == b.y; }
-
-// The outer tangent on the side `mode` asks for: right of c1 -> c2 for 0, left for 1. For circles
-// that touch exactly, the tangent through the touching point (it touches both circles at the same
-// point) can be listed among the outer ones; the true outer tangent on that side is taken then.
-const TOneTangent& OuterTangent(const TOneTangent (&tangents)[4], int answer, const T_POINT2D& c1,
-                                const T_POINT2D& c2, uint32_t mode) {
-  const TOneTangent& listed = tangents[mode];
-  if (!SamePoint(listed.Pt1, listed.Pt2)) return listed;
-  const T_LINE2D centres(c1, c2);
-  const int side = mode == 0 ? -1 : 1;
-  for (int i = 0; i < answer && i < 4; ++i) {
-    const TOneTangent& t = tangents[i];
-    if (t.Kind == 1 && !SamePoint(t.Pt1, t.Pt2) && centres.PointPos(Midpoint(t.Pt1, t.Pt2)) == side)
-      return t;
-  }
-  return listed;
-}
-
 // The offset corner at C between the edges P-C and C-N, whose ends have the radii rp, rc, rn.
 TCorner ConstructCorner(const T_POINT2D& p, double rp, const T_POINT2D& c, double rc,
                         const T_POINT2D& n, double rn, uint32_t mode) {
@@ -127,8 +108,8 @@ TCorner ConstructCorner(const T_POINT2D& p, double rp, const T_POINT2D& c, doubl
   const int beforeCount = Calc2CircleTangents(p, rp, c, rc, before);
   const int afterCount = Calc2CircleTangents(c, rc, n, rn, after);
   if (beforeCount < 0 || afterCount < 0) return corner; // one circle inside the other
-  const TOneTangent& t1 = OuterTangent(before, beforeCount, p, c, mode);
-  const TOneTangent& t2 = OuterTangent(after, afterCount, c, n, mode);
+  const TOneTangent& t1 = before[mode];
+  const TOneTangent& t2 = after[mode];
   const T_LINE2D& l1 = t1.Line;
   const T_LINE2D& l2 = t2.Line;
   if (LinesCoincide(l1, l2)) {
@@ -190,8 +171,9 @@ bool EdgesCross(const TEdge& e, const TEdge& f, T_POINT2D* at) {
 
 // Whether x lies in the box of a and b grown by the slack, borders included.
 bool InGrownBox(const T_POINT3D& a, const T_POINT3D& b, const T_POINT2D& x) {
-  return std::fmin(a.x, b.x) - kCrossingBoxGrowth <= x.x && x.x <= std::fmax(a.x, b.x) + kCrossingBoxGrowth &&
-         std::fmin(a.y, b.y) - kCrossingBoxGrowth <= x.y && x.y <= std::fmax(a.y, b.y) + kCrossingBoxGrowth;
+  const double g = kCrossingBoxGrowth;
+  return std::fmin(a.x, b.x) - g <= x.x && x.x <= std::fmax(a.x, b.x) + g &&
+         std::fmin(a.y, b.y) - g <= x.y && x.y <= std::fmax(a.y, b.y) + g;
 }
 
 L SignedArea(const T_V3DLIST& list) {
@@ -501,7 +483,8 @@ bool TPolyOffset::InsertNewPts(std::vector<TPolyOffsetSelfInt>& crossings) {
       a = b;
     }
     const TPolyOffsetNewPt* there = NewAt(a);
-    const TPolyOffsetNewPt point{there->OrgIdx, {c.Pt.x, c.Pt.y, there->Pt.z}, nullptr, -1, false, false};
+    const TPolyOffsetNewPt point{there->OrgIdx, {c.Pt.x, c.Pt.y, there->Pt.z}, nullptr, -1, false,
+                                 false};
     if (!InsertCrossingPoint(a, point, crossings)) return false;
     c.Edge2From = a;
     TPolyOffsetNewPt* second = NewAt(a);
@@ -570,23 +553,35 @@ void TPolyOffset::MarkBadSplits(std::vector<TPolyOffsetIntID>& ids) {
 
 void TPolyOffset::MarkBadCycles(std::vector<TPolyOffsetIntID>& ids) const {
   const auto n = static_cast<uint32_t>(ring_.size());
+  std::vector<uint8_t> tilted(n);
+  for (uint32_t k = 0; k < n; ++k) tilted[k] = static_cast<uint8_t>(CheckNewPolyEdgeTilted(k));
+  // A walk from any point that a closing walk jumped to runs along the very same edges and closes
+  // too, so those points need no walk of their own.
+  std::vector<uint8_t> onGoodCycle(n, 0);
+  std::vector<uint32_t> jumpedTo;
   for (TPolyOffsetIntID& r : ids) {
-    if (r.BadSplit != 0) continue;
+    if (r.BadSplit != 0 || onGoodCycle[r.NewIdx] != 0) continue;
     // A cycle that closes visits each point once; a walk longer than the ring never closes.
     const uint32_t start = r.NewIdx;
     uint32_t k = start;
     bool closed = false;
-    for (uint32_t steps = 0; steps <= n && !closed; ++steps) {
+    jumpedTo.clear();
+    for (uint32_t steps = 0; steps <= n; ++steps) {
       const TPolyOffsetNewPt* point = ring_[k];
       if (k != start && point->Twin != nullptr && !point->Skip) {
         k = TwinIndex(ids, k);
+        jumpedTo.push_back(k);
         closed = k == start;
         if (closed) break;
       }
-      if (CheckNewPolyEdgeTilted(k) == 1) break;
+      if (tilted[k] != 0) break;
       k = (k + 1) % n;
     }
-    if (!closed) r.BadCycle = 1;
+    if (!closed) {
+      r.BadCycle = 1;
+      continue;
+    }
+    for (uint32_t target : jumpedTo) onGoodCycle[target] = 1;
   }
 }
 
@@ -656,7 +651,7 @@ void TPolyOffset::MeasureAndFilterResults() {
   const uint32_t count = subPolys_->GetCount();
   std::vector<TPolyOffsetSubPoly*> subs(count);
   for (uint32_t i = 0; i < count; ++i) {
-    auto* sub = static_cast<TPolyOffsetSubPoly*>(subPolys_->GetEx(i));
+    TPolyOffsetSubPoly* sub = SubAt(i);
     sub->List->RemoveDupedPts(/*consecutive=*/1, kDupedResultGap);
     const L area = SignedArea(*sub->List);
     sub->Orientation = area > kDegenerateArea ? -1 : (area < -kDegenerateArea ? 1 : 0);
@@ -664,9 +659,10 @@ void TPolyOffset::MeasureAndFilterResults() {
     subs[i] = sub;
   }
   if (keepOrg_ != 0) return;
-  std::stable_sort(subs.begin(), subs.end(), [](const TPolyOffsetSubPoly* a, const TPolyOffsetSubPoly* b) {
+  const auto larger = [](const TPolyOffsetSubPoly* a, const TPolyOffsetSubPoly* b) {
     return a->Area > b->Area;
-  });
+  };
+  std::stable_sort(subs.begin(), subs.end(), larger);
   for (uint32_t i = 0; i < count; ++i) subPolys_->Replace(i, subs[i], /*clear=*/0);
   for (uint32_t i = count; i-- > 0;) {
     if (subs[i]->Orientation != 1 || subs[i]->List->GetCount() < 3) subPolys_->Remove(i, /*clear=*/1);
@@ -675,15 +671,17 @@ void TPolyOffset::MeasureAndFilterResults() {
 
 // -- Results -----------------------------------------------------------------------------------
 
-uint32_t TPolyOffset::GetNewPolyCount() const { return subPolys_ == nullptr ? 0 : subPolys_->GetCount(); }
+uint32_t TPolyOffset::GetNewPolyCount() const {
+  return subPolys_ == nullptr ? 0 : subPolys_->GetCount();
+}
 
 uint32_t TPolyOffset::GetNewPolyNumPts(uint32_t ring) const {
-  const auto* sub = subPolys_ == nullptr ? nullptr : static_cast<TPolyOffsetSubPoly*>(subPolys_->GetEx(ring));
+  const TPolyOffsetSubPoly* sub = SubAt(ring);
   return sub == nullptr ? 0 : sub->List->GetCount();
 }
 
 bool TPolyOffset::GetNewPolyPt(uint32_t ring, uint32_t vertex, T_POINT3D* out) const {
-  const auto* sub = subPolys_ == nullptr ? nullptr : static_cast<TPolyOffsetSubPoly*>(subPolys_->GetEx(ring));
+  const TPolyOffsetSubPoly* sub = SubAt(ring);
   const T_VECTOR3D* v = sub == nullptr ? nullptr : sub->List->GetVertex(vertex);
   if (v == nullptr || out == nullptr) return false;
   *out = *v;
@@ -694,6 +692,10 @@ bool TPolyOffset::GetNewPolyPt(uint32_t ring, uint32_t vertex, T_POINT3D* out) c
 
 TPolyOffsetOrgPt* TPolyOffset::OrgAt(uint32_t i) const {
   return orgPoly_ == nullptr ? nullptr : static_cast<TPolyOffsetOrgPt*>(orgPoly_->GetEx(i));
+}
+
+TPolyOffsetSubPoly* TPolyOffset::SubAt(uint32_t i) const {
+  return subPolys_ == nullptr ? nullptr : static_cast<TPolyOffsetSubPoly*>(subPolys_->GetEx(i));
 }
 
 TPolyOffsetNewPt* TPolyOffset::NewAt(uint32_t i) const {

@@ -113,9 +113,13 @@ public:
   void SetMode(uint32_t mode) { mode_ = mode; }
 
   // -- Computation ---------------------------------------------------------------------
-  // Offsets the base ring and adds the result rings. The base ring keeps its merges (removed
-  // vertices, moved survivors) also on failure. 0 success; -1 when the mode is not 0 or 1, the
-  // base ring has fewer than 3 vertices before or after near-coincident ones are removed, every
+  // Offsets the base ring and adds the result rings. Before offsetting, base vertices nearer than
+  // 1e-4 to their successor are removed, and at a corner sharper than a right angle a neighbour
+  // lying nearer than twice its offset minus 0.01 to the corner's other edge is merged away (the
+  // corner moves to where the edges beyond meet); the base ring keeps these changes, also on
+  // failure. A vertex keeps its base position when its offset is at most 1e-5 or when its circle
+  // and a neighbour's lie one inside the other. Result vertices carry the z of their base vertex.
+  // 0 success; -1 when the mode is not 0 or 1, fewer than 3 base vertices remain, every
   // self-crossing is classified bad, memory runs out, or no result ring is left after the filter
   // (results already held stay).
   int32_t Execute();
@@ -154,6 +158,7 @@ private:
   uint32_t TwinIndex(const std::vector<TPolyOffsetIntID>& ids, uint32_t k) const;
   TPolyOffsetOrgPt* OrgAt(uint32_t i) const;
   TPolyOffsetNewPt* NewAt(uint32_t i) const;
+  TPolyOffsetSubPoly* SubAt(uint32_t i) const;
   // Inserts a copy of `point` into the offset ring at `index` and moves every index field of
   // `crossings` that is at least `index` up by one. False when memory ran out.
   bool InsertCrossingPoint(uint32_t index, const TPolyOffsetNewPt& point,

@@ -117,11 +117,13 @@ int Calc2CircleTangents(const T_POINT2D& c1, double r1, const T_POINT2D& c2, dou
     t.Line.ProjectPoint(t.Pt1, 3);
     t.Line.ProjectPoint(t.Pt2, 3);
   }
-  // Outer when both centres lie on the same side of the tangent.
+  // Outer when both centres lie on the same side of the tangent. The crossing tangent of two
+  // touching circles touches both at one point, which spans no line: the tangent itself decides.
   for (TOneTangent& t : out) {
     if (t.Kind == 0)
       continue;
-    const T_LINE2D tangent(t.Pt1, t.Pt2);
+    const bool onePoint = t.Pt1.x == t.Pt2.x && t.Pt1.y == t.Pt2.y;
+    const T_LINE2D tangent = onePoint ? t.Line : T_LINE2D(t.Pt1, t.Pt2);
     t.Kind = tangent.PointPos(c1) == tangent.PointPos(c2) ? 1 : 2;
   }
   // The outer tangents first ...

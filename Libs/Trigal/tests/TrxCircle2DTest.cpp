@@ -297,6 +297,17 @@ TEST(Calc2CircleTangents, SeparateEqualCircles) {
   EXPECT_NEAR(out[2].Pt1.y, -out[3].Pt1.y, 1e-12);
 }
 
+TEST(Calc2CircleTangents, TouchingCirclesKeepTheOuterTangentsFirst) {
+  // The crossing tangent x = 1 touches both circles at (1, 0): its touching points span no line,
+  // and it used to be taken for an outer tangent and listed in place of y = -1.
+  TOneTangent out[4];
+  const int answer = Calc2CircleTangents({0, 0}, 1, {2, 0}, 1, out);
+  ASSERT_GE(answer, 2);
+  ExpectTangent(out[0], 1, {0, -1}, {2, -1});
+  ExpectTangent(out[1], 1, {0, 1}, {2, 1});
+  for (int i = 2; i < answer; ++i) EXPECT_EQ(out[i].Kind, 2);
+}
+
 TEST(Calc2CircleTangents, TableOfLayouts) {
   struct Case {
     const char* name;

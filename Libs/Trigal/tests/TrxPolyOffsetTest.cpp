@@ -13,7 +13,6 @@
 namespace Trigal {
 namespace {
 
-using Fundal::T_POINT2D;
 using Fundal::T_POINT3D;
 using Ring = std::vector<T_POINT3D>;
 
@@ -407,7 +406,8 @@ TEST(TPolyOffsetExecute, TouchesWithinTheCrossingGapDoNotCut) {
   const Case cases[] = {{"Touch", 5e-9, {12.0}}, {"RealCrossings", 1e-3, {6.0, 6.0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Ring ring = {{0, 0, 0}, {0, 4, 0}, {1, 4, 0}, {2, -c.dip, 0}, {3, 4, 0}, {4, 4, 0}, {4, 0, 0}};
+    const Ring ring = {{0, 0, 0}, {0, 4, 0}, {1, 4, 0}, {2, -c.dip, 0},
+                       {3, 4, 0}, {4, 4, 0}, {4, 0, 0}};
     TPolyOffset offset;
     LoadRing(offset, ring, {0.0});
     ASSERT_EQ(offset.Execute(), 0);
@@ -427,8 +427,9 @@ TEST(TPolyOffsetExecute, NarrowCorridorVanishesAndSplitsTheRing) {
   LoadRing(offset, ring, {1.0});
   ASSERT_EQ(offset.Execute(), 0);
   ASSERT_EQ(offset.GetNewPolyCount(), 2u);
-  const Ring expected[2] = {{{14, 4.5, 0}, {15, 4.5, 0}, {15, 9, 0}, {23, 9, 0}, {23, 1, 0}, {14, 1, 0}},
-                            {{10, 4.5, 0}, {10, 1, 0}, {1, 1, 0}, {1, 9, 0}, {9, 9, 0}, {9, 4.5, 0}}};
+  const Ring expected[2] = {
+      {{14, 4.5, 0}, {15, 4.5, 0}, {15, 9, 0}, {23, 9, 0}, {23, 1, 0}, {14, 1, 0}},
+      {{10, 4.5, 0}, {10, 1, 0}, {1, 1, 0}, {1, 9, 0}, {9, 9, 0}, {9, 4.5, 0}}};
   for (uint32_t i = 0; i < 2; ++i) {
     const Ring result = ReadRing(offset, i);
     ASSERT_EQ(result.size(), expected[i].size()) << "ring " << i;
