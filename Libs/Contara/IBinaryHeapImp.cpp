@@ -9,6 +9,19 @@ namespace Contara {
 
 using namespace Fundal;
 
+namespace {
+
+// The order as the heap was given it: the procedure is read from its variable at every comparison,
+// not once per step. A variable emptied in the middle of a step reads as a tie, which ends the step.
+auto OrderThrough(const TBinaryHeapCompareProc* compare) {
+  return [compare](const void* a, const void* b) {
+    const TBinaryHeapCompareProc now = *compare;
+    return now != nullptr ? now(a, b) : 0;
+  };
+}
+
+} // namespace
+
 const char* const IBinaryHeapImp::ClassID = "IBinaryHeapImp";
 
 IBinaryHeapImp::~IBinaryHeapImp() { Clear(); }
@@ -100,19 +113,17 @@ int32_t IBinaryHeapImp::HeapListNeeded() {
 }
 
 int32_t IBinaryHeapImp::SiftUp() {
-  const TBinaryHeapCompareProc compare = CompareNow();
-  if (compare == nullptr) return kFailed;
+  if (CompareNow() == nullptr) return kFailed;
   if (array_ == nullptr || array_->GetCount() == 0) return kInvalidArg;
-  HeapSiftUp(array_, array_->GetCount(), compare,
+  HeapSiftUp(array_, array_->GetCount(), OrderThrough(compare_),
              [slots = array_->Slots()](uint32_t position, void* element) { slots[position - 1] = element; });
   return kOk;
 }
 
 int32_t IBinaryHeapImp::SiftDown(uint32_t position) {
-  const TBinaryHeapCompareProc compare = CompareNow();
-  if (compare == nullptr) return kFailed;
+  if (CompareNow() == nullptr) return kFailed;
   if (array_ == nullptr || position == 0 || position > array_->GetCount()) return kInvalidArg;
-  HeapSiftDown(array_, position, compare,
+  HeapSiftDown(array_, position, OrderThrough(compare_),
                [slots = array_->Slots()](uint32_t at, void* element) { slots[at - 1] = element; });
   return kOk;
 }

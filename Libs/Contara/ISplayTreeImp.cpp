@@ -67,7 +67,8 @@ int32_t ISplayTreeImp::InsertEx(void* key, TSplayTreeNode* tree, TSplayTreeNode*
   if (compareProc_ == nullptr) return kFailed;
   TSplayTreeNode* top = tree == nullptr ? nullptr : SplayNonEmpty(key, tree);
   *out = top;
-  if (top != nullptr && Compare(key, top) == 0) return kOk;
+  const int32_t side = top != nullptr ? Compare(key, top) : 0;
+  if (top != nullptr && side == 0) return kOk;
   TSplayTreeNode* node = nullptr;
   {
     Toolra::TMakeAllocSafe guard;
@@ -76,7 +77,7 @@ int32_t ISplayTreeImp::InsertEx(void* key, TSplayTreeNode* tree, TSplayTreeNode*
   if (node == nullptr) return kOutOfMemory;
   if (top != nullptr) {
     // Split the splayed tree around the new key.
-    if (Compare(key, top) < 0) {
+    if (side < 0) {
       node->left = top->left;
       node->right = top;
       top->left = nullptr;

@@ -70,12 +70,14 @@ bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
   return false;
 }
 
-// Copies `source` to `target` through a temporary file beside the target.
+// Copies the regular file `source` to `target` through a temporary file beside the target. Other
+// kinds of file are refused: a FIFO would block the copy and a device could feed it for ever.
 bool CopyFileReplacing(const char* source, const std::string& target) {
-  const int in = ::open(source, O_RDONLY | O_CLOEXEC);
+  const int in = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
+  struct stat info {};
   Vcl::TReplacingFile out;
-  bool copied = out.Open(target);
+  bool copied = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && out.Open(target);
   char chunk[65536];
   while (copied) {
     const ssize_t got = ::read(in, chunk, sizeof chunk);
@@ -117,7 +119,8 @@ int MakeBackupCopy(const char* fileName) {
 
 bool CreateTempFile(const char* prefix, const char* extension, char* buffer) {
   if (buffer == nullptr) return false;
-  static std::mt19937 generator{std::random_device{}()};
+  // One generator per thread: a shared one would be a data race between threads asking for names.
+  thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<int32_t> number(0, 2147483646);
   return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, buffer);
 }

@@ -34,10 +34,15 @@ double ToRadians(double angle, TStrScannerAngleFmt format) {
 
 // Whole turns off. A full circle (360 degrees, 400 gons, and values a rounding away from one) comes
 // out of the subtraction as exactly 2*pi; it is the same direction as 0 and is answered as 0 so that
-// the result stays in [0, 2*pi).
+// the result stays in [0, 2*pi). Beyond about 2^64 turns the product no longer holds the whole turns
+// and the subtraction lands far outside the turn; the exact remainder takes over there.
 double ReduceToOneTurn(double angleRad) {
   const long double turns = std::floor(static_cast<long double>(angleRad) * kTurnsPerRadian);
-  const double reduced = static_cast<double>(angleRad - turns * kTwoPi);
+  double reduced = static_cast<double>(angleRad - turns * kTwoPi);
+  if (!(reduced >= 0.0 && reduced <= kTwoPi)) {
+    reduced = std::fmod(angleRad, kTwoPi);
+    if (reduced < 0.0) reduced += kTwoPi;
+  }
   return reduced >= kTwoPi ? 0.0 : reduced;
 }
 

@@ -38,7 +38,8 @@ struct TSection {
 // An open ELF file read field by field; every read is checked against the file's size.
 class TElfReader {
 public:
-  explicit TElfReader(const char* fileName) : fd_(::open(fileName, O_RDONLY | O_CLOEXEC)) {
+  // O_NONBLOCK: a FIFO would otherwise block the open before the regular-file check.
+  explicit TElfReader(const char* fileName) : fd_(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     struct stat info {};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = static_cast<uint64_t>(info.st_size);
   }

@@ -37,15 +37,14 @@ struct Segment {
   void Move(int end, Edge edge) {
     const int other = 3 - end;
     const long double bound = Bound(edge);
+    // Differences too are taken in extended precision: rounding them to double first would move
+    // the clipped end by up to an ulp of the coordinates.
+    const long double xe = *x[end], ye = *y[end];
     if (edge == kL || edge == kR) {
-      *y[end] = static_cast<double>(
-          static_cast<long double>(*y[other] - *y[end]) * (bound - *x[end]) /
-              (*x[other] - *x[end]) + *y[end]);
+      *y[end] = static_cast<double>((*y[other] - ye) * (bound - xe) / (*x[other] - xe) + ye);
       *x[end] = static_cast<double>(bound);
     } else {
-      *x[end] = static_cast<double>(
-          static_cast<long double>(*x[other] - *x[end]) * (bound - *y[end]) /
-              (*y[other] - *y[end]) + *x[end]);
+      *x[end] = static_cast<double>((*x[other] - xe) * (bound - ye) / (*y[other] - ye) + xe);
       *y[end] = static_cast<double>(bound);
     }
   }

@@ -1,6 +1,7 @@
 #include "Vcl/FileIO.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -40,16 +41,31 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // The permission bits a file created now with mode 0666 would get.
 mode_t NewFileMode() {
+  // The system runs on one thread, so reading the mask by setting it for a moment is safe.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// A symbolic link is followed to the file it names, so that a save updates that file and the link
+// stays a link (a rename over the link itself would replace it with a copy). A dangling link is
+// replaced like a missing file.
+AnsiString ResolvedTarget(const AnsiString& name) {
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return name;
+  AnsiString path(resolved);
+  std::free(resolved);
+  return path;
 }
 
 } // namespace
 
 bool ReadWholeFile(const AnsiString& fileName, AnsiString& text) {
   text.clear();
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before the type check below.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   TFdCloser closer(fd);
   struct stat info {};
@@ -76,15 +92,15 @@ TReplacingFile::~TReplacingFile() { Discard(); }
 
 bool TReplacingFile::Open(const AnsiString& targetName) {
   Discard();
-  targetName_ = targetName;
-  tempName_ = targetName + ".XXXXXX";
+  targetName_ = ResolvedTarget(targetName);
+  tempName_ = targetName_ + ".XXXXXX";
   fd_ = ::mkostemp(tempName_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     tempName_.clear();
     return false;
   }
   struct stat target {};
-  const mode_t mode = ::stat(targetName.c_str(), &target) == 0 ? (target.st_mode & 07777) : NewFileMode();
+  const mode_t mode = ::stat(targetName_.c_str(), &target) == 0 ? (target.st_mode & 07777) : NewFileMode();
   failed_ = ::fchmod(fd_, mode) != 0;
   return !failed_;
 }

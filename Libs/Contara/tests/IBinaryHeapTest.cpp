@@ -124,6 +124,36 @@ TEST(IBinaryHeapCompare, IsReadFromItsVariableAtEachCall) {
   EXPECT_EQ(h.heap->Insert(&single), kFailed);
 }
 
+// The variable a heap reads its order from, and a procedure that hands it on to a counting one at
+// its first call: a sift must use the new procedure from its next comparison on.
+TBinaryHeapCompareProc gOrderVariable = nullptr;
+int gCallsAfterSwitch = 0;
+
+int32_t CountingCompare(const void* a, const void* b) {
+  ++gCallsAfterSwitch;
+  return CompareInts(a, b);
+}
+
+int32_t SwitchOnFirstCall(const void* a, const void* b) {
+  gOrderVariable = CountingCompare;
+  return CompareInts(a, b);
+}
+
+TEST(IBinaryHeapCompare, AProcedureChangedDuringASiftServesItsNextComparison) {
+  gOrderVariable = CompareInts;
+  gCallsAfterSwitch = 0;
+  Heap h(&gOrderVariable);
+  int values[] = {1, 2, 3, 4, 5, 6, 7};
+  for (int& v : values) ASSERT_EQ(h.heap->Insert(&v), kOk);
+  gOrderVariable = SwitchOnFirstCall;
+  void* top = nullptr;
+  // 7 moves to the top and sinks: the children are compared first, then 7 with the smaller one.
+  ASSERT_EQ(h.heap->RemoveTop(&top), kOk);
+  EXPECT_EQ(top, &values[0]);
+  EXPECT_GT(gCallsAfterSwitch, 0);
+  ExpectHeapOrder(h.InArrayOrder());
+}
+
 TEST(IBinaryHeapArguments, AnswerTheirCodes) {
   Heap h;
   const TBinaryHeapVisitProc noVisitor = nullptr;

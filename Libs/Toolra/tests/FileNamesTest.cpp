@@ -65,6 +65,10 @@ TEST(MakeBackupCopy, FailsWithoutAnExtensionOrASourceAndKeepsTheEarlierBackup) {
   EXPECT_EQ(ReadBytes(folder.File("gone.~prj")), "old backup");
   ASSERT_EQ(::mkdir(folder.File("dir.d").c_str(), 0700), 0);
   EXPECT_EQ(MakeBackupCopy(folder.File("dir.d").c_str()), 0);
+  // A FIFO used to block the copy; only regular files are copied.
+  ASSERT_EQ(::mkfifo(folder.File("pipe.prj").c_str(), 0600), 0);
+  EXPECT_EQ(MakeBackupCopy(folder.File("pipe.prj").c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.File("pipe.~prj")));
   EXPECT_EQ(MakeBackupCopy(nullptr), 0);
 }
 

@@ -112,6 +112,32 @@ TEST(TStrScannerParseAngle, ConvertsTheUnitAndReducesToOneTurn) {
   }
 }
 
+// Past 2^64 turns the extended product loses the whole turns; such angles used to come back far
+// outside the turn (-663250919440646522788 radians read as -25856).
+TEST(TStrScannerParseAngle, HugeAnglesStayInsideOneTurn) {
+  const char* const kTexts[] = {"663250919440646522788", "-663250919440646522788",
+                                "-78699833172893022859901225509169087", "1000000000000000000000000000000"};
+  for (const TStrScannerAngleFmt format : {TStrScannerAngleFmt::kRadians, TStrScannerAngleFmt::kDegrees,
+                                           TStrScannerAngleFmt::kGons}) {
+    for (const char* text : kTexts) {
+      SCOPED_TRACE(std::string(text) + " in format " + std::to_string(static_cast<int>(format)));
+      TStrScanner scanner(text);
+      scanner.SetAngleFormat(format);
+      double angleRad = -1.0;
+      ASSERT_TRUE(scanner.ParseAngle(angleRad));
+      EXPECT_GE(angleRad, 0.0);
+      EXPECT_LT(angleRad, 2 * kPi);
+      if (format != TStrScannerAngleFmt::kRadians) continue;
+      // Radians are not converted, so the exact remainder of the number read is the answer.
+      double value = 0;
+      ASSERT_TRUE(TStrScanner(text).ParseFloat(value));
+      double expected = std::fmod(value, 2 * kPi);
+      if (expected < 0) expected += 2 * kPi;
+      EXPECT_EQ(angleRad, expected);
+    }
+  }
+}
+
 TEST(TStrScannerParseAngle, FailsWithoutANumberOrForOneTooLargeForADouble) {
   const std::string huge(400, '9');
   for (const char* text : {"", "deg", huge.c_str()}) {

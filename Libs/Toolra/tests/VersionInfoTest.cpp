@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,9 @@ TEST(GetModuleVersionInfo, ReadsEveryFieldOfABlockPutInByObjcopy) {
 TEST(GetModuleVersionInfo, AnswersZeroAndLeavesTheInfoWithoutABlock) {
   OrtivexTest::TTempFolder folder;
   OrtivexTest::WriteBytes(folder.File("text.so"), "not an ELF file");
-  const std::string kFiles[] = {"/proc/self/exe", folder.File("text.so"), folder.File("missing.so"), folder.Path().string()};
+  ASSERT_EQ(::mkfifo(folder.File("fifo.so").c_str(), 0600), 0); // used to block the open for ever
+  const std::string kFiles[] = {"/proc/self/exe", folder.File("text.so"), folder.File("missing.so"),
+                                folder.Path().string(), folder.File("fifo.so")};
   for (const std::string& file : kFiles) {
     SCOPED_TRACE(file);
     TModuleVersionInfo info{7, 7, 7, 7, 7};

@@ -123,4 +123,27 @@ TEST(SPYLineClip2D, WritesTheCodeAndLeavesRejectedEndsAlone) {
   EXPECT_EQ(passing.y1, 20);
 }
 
+// An end moved onto an edge keeps the extended precision of every intermediate value: on these
+// segments, with coordinates far from the window's scale, differences rounded to double first give
+// another stored end for some inputs.
+TEST(SPYLineClip2D, EdgeMovesKeepExtendedDifferences) {
+  using L = long double;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> inside(0.0, 1.0), beyond(1.0, 3.0);
+  int sensitive = 0;
+  for (int n = 0; n < 2000; ++n) {
+    // The first end inside a tall window, the second beyond its right edge.
+    const double x1 = 10 * inside(rng), y1 = 1e15 * inside(rng) + 0.1;
+    const double x2 = 10 * beyond(rng), y2 = 1e15 * inside(rng) + 0.3;
+    Trigal::SPYLINECLIPPERPARAMS params{x1, y1, x2, y2, 0, 0, 10, 2e15, 0};
+    ASSERT_EQ(Trigal::SPYLineClip2D(params), 1);
+    const double expected = static_cast<double>((L(y1) - y2) * (L(10) - x2) / (L(x1) - x2) + y2);
+    const double roundedFirst = static_cast<double>(L(y1 - y2) * (L(10) - x2) / L(x1 - x2) + y2);
+    sensitive += expected != roundedFirst;
+    EXPECT_EQ(params.x2, 10);
+    EXPECT_EQ(params.y2, expected) << n;
+  }
+  EXPECT_GT(sensitive, 0);  // the inputs do tell the two ways of computing apart
+}
+
 } // namespace
