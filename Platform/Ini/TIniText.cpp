@@ -16,8 +16,13 @@ struct TParsedLine {
   std::string_view value;
 };
 
+// Editors on other systems often start a UTF-8 file with a byte-order mark; it is kept in the text
+// but must not hide the first section's name.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 TParsedLine ParseLine(std::string_view line) {
   TParsedLine parsed;
+  if (line.starts_with(kUtf8ByteOrderMark)) line.remove_prefix(kUtf8ByteOrderMark.size());
   const std::string trimmed = Vcl::Trim(line);
   if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') return parsed;
   if (trimmed[0] == '[') {

@@ -38,6 +38,14 @@ TEST(TIniTextFind, MatchesNamesWithoutCaseAndTrimsTheValue) {
   }
 }
 
+TEST(TIniTextFind, ByteOrderMarkDoesNotHideTheFirstSection) {
+  // With the mark read as part of "[Printer]" a write used to append a second Printer section.
+  TIniText ini("\xEF\xBB\xBF[Printer]\nLeft=10\n");
+  EXPECT_EQ(ini.Find("Printer", "Left"), "10");
+  ASSERT_EQ(ini.Set("Printer", "Left", "12"), kOk);
+  EXPECT_EQ(ini.ToText(), "\xEF\xBB\xBF[Printer]\nLeft=12\n");
+}
+
 TEST(TIniTextSet, EditsInPlaceAndKeepsEveryOtherLine) {
   struct Case { const char* name; const char* before; const char* section; const char* key; const char* value; const char* after; };
   const Case kCases[] = {
