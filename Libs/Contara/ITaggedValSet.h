@@ -171,7 +171,9 @@ public:
   // Appends copies of other's values, then for each of other's sub-sets a new sub-set with its name
   // (identifier 0) merged from it in turn. Existing values and sub-sets are not joined. Stops at the
   // first failure with its code; what was added before stays. Merging a set with itself or with an
-  // ancestor takes its contents as they were when the call began. kInvalidArg for null.
+  // ancestor ends: the counts of `other` are taken before anything is added to it, and each new
+  // sub-set is filled before it joins this set, so it is never part of what it is merged from.
+  // kInvalidArg for null.
   virtual int32_t Merge(ITaggedValSet* other) = 0;
   // Exchanges the places of two sub-sets (not a modification). kInvalidArg for an index out of
   // range or when there are no sub-sets.

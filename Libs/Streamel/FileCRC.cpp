@@ -93,7 +93,8 @@ int32_t WriteFileCRC(const char* path, uint32_t* crc) {
   uint8_t trailer[kTrailerSize];
   Fundal::PutLE<uint32_t>(trailer, value);
   if (code = stream->SeekAbs(size); code != kOk) return code;
-  return stream->Write(trailer, kTrailerSize);
+  if (code = stream->Write(trailer, kTrailerSize); code != kOk) return code;
+  return stream->Close(); // some file systems report a lost write only here
 }
 
 int32_t CheckFileCRC(const char* path, uint32_t* crc) {

@@ -22,7 +22,7 @@ constexpr char16_t kReplacement = 0xFFFD;
 char32_t DecodeUtf8(std::string_view text, size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
+  const int extra = lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
   if (extra < 0 || i + extra > text.size()) return kReplacement;
   char32_t cp = lead & (0x3F >> extra);
   for (int k = 0; k < extra; ++k) {
@@ -81,7 +81,7 @@ ULONG IFIOCOMIStream::Release() {
 
 HRESULT IFIOCOMIStream::Read(void* buf, ULONG cb, ULONG* read) {
   uint32_t count = 0;
-  const bool ok = stream_->Read(buf, cb, &count) == Fundal::kOk;
+  const bool ok = stream_ != nullptr && stream_->Read(buf, cb, &count) == Fundal::kOk;
   if (read != nullptr) *read = ok ? count : 0;
   return ok ? S_OK : E_FAIL;
 }
@@ -89,6 +89,7 @@ HRESULT IFIOCOMIStream::Read(void* buf, ULONG cb, ULONG* read) {
 HRESULT IFIOCOMIStream::Write(const void*, ULONG, ULONG*) { return E_NOTIMPL; }
 
 HRESULT IFIOCOMIStream::Seek(int64_t move, DWORD origin, uint64_t* newPos) {
+  if (stream_ == nullptr) return E_FAIL;
   switch (origin) {
   case STREAM_SEEK_SET: return SeekFromStart(move, newPos);
   case STREAM_SEEK_CUR: return SeekFromCurrent(move, newPos);
@@ -134,7 +135,7 @@ HRESULT IFIOCOMIStream::Stat(STATSTG* stat, DWORD flags) {
   *stat = STATSTG{};
   uint32_t size = 0;
   Win32::HANDLE handle = Win32::INVALID_HANDLE_VALUE;
-  if (stream_->GetSize(&size) != Fundal::kOk || stream_->GetOSHandle(&handle) != Fundal::kOk ||
+  if (stream_ == nullptr || stream_->GetSize(&size) != Fundal::kOk || stream_->GetOSHandle(&handle) != Fundal::kOk ||
       !Win32::GetFileTime(handle, &stat->ctime, &stat->atime, &stat->mtime)) {
     *stat = STATSTG{};
     return E_FAIL;

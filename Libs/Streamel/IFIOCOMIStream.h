@@ -12,6 +12,7 @@ class IFIOIStream;
 
 class IFIOCOMIStream : public Com::IStream {
 public:
+  // A null stream makes every operation that needs it answer E_FAIL.
   explicit IFIOCOMIStream(IFIOIStream* stream);
   IFIOCOMIStream(const IFIOCOMIStream&) = delete;
   IFIOCOMIStream& operator=(const IFIOCOMIStream&) = delete;

@@ -11,12 +11,13 @@ IFIOCOMOStream::IFIOCOMOStream(IFIOOStream* stream) : IFIOCOMIStream(stream), ou
 IFIOCOMOStream::~IFIOCOMOStream() = default;
 
 HRESULT IFIOCOMOStream::Write(const void* buf, ULONG cb, ULONG* written) {
-  const bool ok = output_->Write(buf, cb) == Fundal::kOk;
+  const bool ok = output_ != nullptr && output_->Write(buf, cb) == Fundal::kOk;
   if (written != nullptr) *written = ok ? cb : 0;
   return ok ? S_OK : E_FAIL;
 }
 
 HRESULT IFIOCOMOStream::Seek(int64_t move, DWORD origin, uint64_t* newPos) {
+  if (output_ == nullptr) return E_FAIL;
   switch (origin) {
   case STREAM_SEEK_SET: return SeekFromStart(move, newPos);
   case STREAM_SEEK_CUR: return SeekFromCurrent(move, newPos);

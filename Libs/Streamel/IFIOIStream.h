@@ -40,7 +40,8 @@ public:
   // kFailed when already open (the file stays open), when the file cannot be opened or is 4 GiB or
   // larger (the stream stays closed), or when its attributes cannot be read (the stream stays open).
   virtual int32_t Open(uint32_t flags) = 0;
-  // kFailed when closed; else closes the handle and clears the attributes, kOk.
+  // kFailed when closed; else closes the handle and clears the attributes, kOk. kFailed also when the
+  // system reports an error while closing (data written may be lost); the stream is closed then too.
   virtual int32_t Close() = 0;
   // kOk when open, kNo when closed.
   virtual int32_t IsOpen() = 0;

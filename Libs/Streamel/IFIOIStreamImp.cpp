@@ -62,10 +62,11 @@ int32_t IFIOIStreamImp::OpenFile(uint32_t access, uint32_t shareMode, uint32_t c
 
 int32_t IFIOIStreamImp::Close() {
   if (IsClosed()) return kFailed;
-  Win32::CloseHandle(handle_);
+  // Some file systems (NFS, quotas) report a failed write only here; the handle is gone either way.
+  const bool closed = Win32::CloseHandle(handle_);
   handle_ = Win32::INVALID_HANDLE_VALUE;
   attributes_ = {};
-  return kOk;
+  return closed ? kOk : kFailed;
 }
 
 int32_t IFIOIStreamImp::IsOpen() { return IsClosed() ? kNo : kOk; }

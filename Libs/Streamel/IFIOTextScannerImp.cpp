@@ -77,7 +77,9 @@ int32_t IFIOTextScannerImp::Execute(TFIOTextLineProc proc, void* user) {
   TStdClassHolder<IFIOOStream> output(opened);
   if (openCode != kOk) return openCode;
 
-  const int32_t code = Pass(input.get(), output.get(), proc, user);
+  int32_t code = Pass(input.get(), output.get(), proc, user);
+  // A failing close may mean the last lines never reached the disk: then the source must stay.
+  if (code == kOk && output != nullptr) code = output->Close();
   output.reset(); // closes both files before the copy
   input.reset();
   if (code != kOk || !rewrite_) return code;

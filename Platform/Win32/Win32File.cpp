@@ -21,9 +21,15 @@ namespace {
 constexpr int64_t kEpochDifferenceSec = 11644473600;
 constexpr int64_t kIntervalsPerSec = 10000000; // 100-nanosecond intervals
 
+// Times a FILETIME cannot count are clamped: before 1601 to 0, and beyond its last second (about the
+// year 60000, which tmpfs and others will store) to its largest value, rather than overflowing.
 FILETIME ToFileTime(const struct statx_timestamp& t) {
-  const int64_t intervals = (t.tv_sec + kEpochDifferenceSec) * kIntervalsPerSec + t.tv_nsec / 100;
-  const uint64_t value = intervals < 0 ? 0 : static_cast<uint64_t>(intervals);
+  constexpr uint64_t kLastSec = UINT64_MAX / kIntervalsPerSec - 1; // room left for the nanoseconds
+  uint64_t value = 0;
+  if (t.tv_sec >= -kEpochDifferenceSec) {
+    const uint64_t sec = static_cast<uint64_t>(t.tv_sec) + kEpochDifferenceSec;
+    value = sec > kLastSec ? UINT64_MAX : sec * kIntervalsPerSec + t.tv_nsec / 100;
+  }
   return FILETIME{static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)};
 }
 
@@ -81,7 +87,8 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t /*shareMode*/, ui
   const bool read = (access & GENERIC_READ) != 0;
   const bool write = (access & GENERIC_WRITE) != 0;
   if (!read && !write) return INVALID_HANDLE_VALUE;
-  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  // O_NONBLOCK only for the open itself: opening a FIFO would otherwise wait for a peer forever.
+  int flags = O_CLOEXEC | O_NONBLOCK | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   if (creation == CREATE_ALWAYS) {
     if (!write) return INVALID_HANDLE_VALUE;
     flags |= O_CREAT | O_TRUNC;
@@ -93,8 +100,11 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t /*shareMode*/, ui
     fd = ::open(name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return INVALID_HANDLE_VALUE;
+  // A stream serves regular files only: folders, FIFOs and devices have no size to record.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return INVALID_HANDLE_VALUE;
   }

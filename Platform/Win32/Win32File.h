@@ -11,8 +11,9 @@
 namespace Win32 {
 
 // Opens `name` with GENERIC_READ and/or GENERIC_WRITE access. OPEN_EXISTING: the file must exist;
-// CREATE_ALWAYS: it is created, or truncated to length 0. Directories are refused. The share mode is
-// accepted but not enforced. INVALID_HANDLE_VALUE on failure.
+// CREATE_ALWAYS: it is created, or truncated to length 0. Only regular files open (folders, FIFOs and
+// devices are refused without waiting). The share mode is accepted but not enforced.
+// INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, uint32_t creation);
 // Closes a file or mapping handle; false for an invalid one.
 bool CloseHandle(HANDLE handle);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -157,13 +158,14 @@ TSetPtr MakeFixtureSet(Fundal::IStdInterface* skipped) {
 class TTempFile {
 public:
   explicit TTempFile(const char* name) {
-    const auto folder = std::filesystem::temp_directory_path() / ("tvs" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    path_ = (folder / name).string();
+    folder_ = std::filesystem::temp_directory_path() / ("tvs" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    path_ = (folder_ / name).string();
   }
   ~TTempFile() {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
+    std::filesystem::remove(folder_, ignored); // only once the last file of the folder is gone
   }
   const char* Path() const { return path_.c_str(); }
   void Write(const Bytes& bytes, std::size_t length) const {
@@ -177,6 +179,7 @@ public:
   }
 
 private:
+  std::filesystem::path folder_;
   std::string path_;
 };
 
@@ -388,6 +391,33 @@ TEST(ITaggedValSetLoad, EveryTruncationAnswersFailed) {
     const Bytes partial = SaveBytes(set.get());
     EXPECT_LE(partial.size(), std::max<std::size_t>(length, 152));
     EXPECT_LE(ValueCountOf(set.get()), 7u);
+  }
+}
+
+// Random bytes overwritten, flipped or cut anywhere: every answer is a code, and whatever was loaded
+// is a sound set whose saved form loads back to the same bytes.
+TEST(ITaggedValSetLoad, RandomlyCorruptedFixtureLeavesASoundSet) {
+  const TFixture fixture = MakeFixture();
+  std::mt19937 random(2026);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    Bytes bytes = fixture.bytes;
+    for (int change = 1 + static_cast<int>(random() % 3); change > 0 && !bytes.empty(); --change) {
+      const std::size_t at = random() % bytes.size();
+      switch (random() % 4) {
+      case 0: bytes[at] = static_cast<unsigned char>(random()); break;
+      case 1: bytes[at] ^= static_cast<unsigned char>(1u << (random() % 8)); break;
+      case 2: bytes[at] = 0xFF; break;
+      default: bytes.resize(at); break;
+      }
+    }
+    TSetPtr set(new ITaggedValSetImp);
+    const int32_t code = LoadBytes(set.get(), bytes);
+    EXPECT_TRUE(code == kOk || code == kFailed || code == kInvalidArg) << Fundal::ResultName(code);
+    const Bytes saved = SaveBytes(set.get());
+    TSetPtr again(new ITaggedValSetImp);
+    ASSERT_EQ(LoadBytes(again.get(), saved), kOk);
+    EXPECT_EQ(SaveBytes(again.get()), saved);
   }
 }
 

@@ -186,6 +186,24 @@ TEST(IFIOIStreamGetCOMStream, FailureAnswersOutOfMemoryAndNullAnswersInvalidArg)
   }
 }
 
+TEST(IFIOCOMIStreamConstructor, NullStreamAnswersFailInsteadOfCrashing) {
+  for (bool output : {false, true}) {
+    SCOPED_TRACE(output ? "output" : "input");
+    TComHolder adapter(output ? new IFIOCOMOStream(nullptr) : new IFIOCOMIStream(nullptr));
+    char buf[4];
+    ULONG count = 9;
+    uint64_t pos = 9;
+    STATSTG stat;
+    EXPECT_EQ(adapter->Read(buf, 4, &count), E_FAIL);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(adapter->Write("x", 1, &count), output ? E_FAIL : E_NOTIMPL);
+    for (DWORD origin : {STREAM_SEEK_SET, STREAM_SEEK_CUR, STREAM_SEEK_END}) {
+      EXPECT_EQ(adapter->Seek(0, origin, &pos), E_FAIL);
+    }
+    EXPECT_EQ(adapter->Stat(&stat, STATFLAG_DEFAULT), output ? E_NOTIMPL : E_FAIL);
+  }
+}
+
 // -- Stat ----------------------------------------------------------------------------------
 
 TEST(IFIOCOMIStreamStat, FillsNameSizeTimesAndModes) {
@@ -226,7 +244,9 @@ TEST(IFIOCOMIStreamStat, FillsNameSizeTimesAndModes) {
 
 TEST(IFIOCOMIStreamStat, MalformedUtf8InTheNameBecomesReplacementCharacters) {
   TTempDir dir;
-  const std::string path = dir.File("b\xFF\xC3"); // a stray byte and a cut sequence
+  // A stray byte, a lead byte above the last code point (F5 80 80 once decoded as U+50000), an
+  // overlong form, an encoded surrogate, and a cut sequence.
+  const std::string path = dir.File("b\xFF\xF5\x80\x80\xC0\xAF\xED\xA0\x80\xC3");
   WriteFileBytes(path, "");
   TInputHolder input = OpenInput(path);
   ASSERT_TRUE(input);
@@ -235,7 +255,7 @@ TEST(IFIOCOMIStreamStat, MalformedUtf8InTheNameBecomesReplacementCharacters) {
   ASSERT_EQ(adapter->Stat(&stat, STATFLAG_DEFAULT), S_OK);
   std::u16string expected;
   for (char c : dir.Path() + "/b") expected += static_cast<char16_t>(c);
-  expected += u"\uFFFD\uFFFD";
+  expected += u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD";
   EXPECT_EQ(std::u16string(stat.pwcsName), expected);
   CoTaskMemFree(stat.pwcsName);
 }

@@ -72,6 +72,21 @@ TEST(IFIOIStreamOpen, StateCodesFollowOpenAndClose) {
   EXPECT_EQ(size, 5u);
 }
 
+// Where the system reports an error only at closing (lost writes on NFS), Close must not answer kOk.
+TEST(IFIOIStreamClose, SystemFailureAnswersFailedAndLeavesTheStreamClosed) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("a"), "abc");
+  TOutputHolder stream = OpenOutput(dir.File("a"), kFIOOpenExisting);
+  ASSERT_TRUE(stream);
+  Win32::HANDLE handle = Win32::INVALID_HANDLE_VALUE;
+  ASSERT_EQ(stream->GetOSHandle(&handle), kOk);
+  ASSERT_EQ(close(handle), 0); // behind the stream's back: its own close now fails
+  EXPECT_EQ(stream->Close(), kFailed);
+  EXPECT_EQ(stream->IsOpen(), kNo);
+  EXPECT_EQ(stream->GetOSHandle(&handle), kOk);
+  EXPECT_EQ(handle, Win32::INVALID_HANDLE_VALUE);
+}
+
 TEST(IFIOIStreamOpen, MissingFileEmptyNameAndFolderAnswerFailedAndStayClosed) {
   TTempDir dir;
   for (const std::string& name : {dir.File("missing"), std::string(), dir.Path()}) {

@@ -53,6 +53,7 @@ uint64_t Ticks(const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | 
 TEST(Win32CreateFile, DispositionsAccessAndRefusals) {
   TempDir dir;
   Put(dir.File("a"), "contents");
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0); // opening it used to wait for a writer forever
   struct Case {
     const char* name;
     std::string path;
@@ -67,6 +68,9 @@ TEST(Win32CreateFile, DispositionsAccessAndRefusals) {
       {"NoAccess", dir.File("a"), 0, OPEN_EXISTING, false, "contents"},
       {"UnknownDisposition", dir.File("a"), GENERIC_READ, 1, false, "contents"},
       {"Folder", dir.Path(), GENERIC_READ, OPEN_EXISTING, false, nullptr},
+      {"FifoForReading", dir.File("fifo"), GENERIC_READ, OPEN_EXISTING, false, nullptr},
+      {"FifoForWriting", dir.File("fifo"), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, false, nullptr},
+      {"Device", "/dev/null", GENERIC_READ, OPEN_EXISTING, false, nullptr},
       {"ReadWriteKeeps", dir.File("a"), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, true, "contents"},
       {"CreateAlwaysTruncates", dir.File("a"), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, true, ""},
       {"CreateAlwaysCreates", dir.File("n"), GENERIC_WRITE, CREATE_ALWAYS, true, ""},
@@ -136,6 +140,26 @@ TEST(Win32GetFileAttributes, SizeWordsTimesAndAttributes) {
   EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(GetFileAttributesByHandle(INVALID_HANDLE_VALUE, &data));
   EXPECT_FALSE(GetFileTime(INVALID_HANDLE_VALUE, &creation, nullptr, nullptr));
+}
+
+// tmpfs keeps any 64-bit second count; converting such a time once overflowed.
+TEST(Win32GetFileAttributes, TimesOutsideTheFileTimeRangeAreClamped) {
+  char pattern[] = "/dev/shm/wXXXXXX";
+  const int fd = mkstemp(pattern);
+  if (fd < 0) GTEST_SKIP() << "no /dev/shm";
+  Handle h{fd};
+  unlink(pattern);
+  const timespec times[2] = {{-11644473601LL, 0}, {4000000000000000000LL, 0}}; // 1600, far future
+  ASSERT_EQ(futimens(fd, times), 0);
+  struct stat info;
+  ASSERT_EQ(fstat(fd, &info), 0);
+  if (info.st_atim.tv_sec != times[0].tv_sec || info.st_mtim.tv_sec != times[1].tv_sec) {
+    GTEST_SKIP() << "the file system clamps times itself";
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesByHandle(fd, &data));
+  EXPECT_EQ(Ticks(data.ftLastAccessTime), 0u);
+  EXPECT_EQ(Ticks(data.ftLastWriteTime), UINT64_MAX);
 }
 
 TEST(Win32IsSameFile, ComparesTheFileNotTheName) {
