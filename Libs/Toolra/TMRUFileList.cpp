@@ -1,9 +1,8 @@
 #include "Toolra/TMRUFileList.h"
 
-#include "Contara/IRecListImp.h"
+#include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Ini/TIniFile.h"
-#include "Toolra/TMakeAllocSafe.h"
 #include "Vcl/SysUtils.h"
 
 #include <cstring>
@@ -28,10 +27,7 @@ int32_t MatchPath(const void* record, const void* key, const void* /*user*/) {
 
 } // namespace
 
-TMRUFileList::TMRUFileList() {
-  TMakeAllocSafe guard;
-  list_ = NewNoThrow<Contara::IRecListImp>(kPathRecordSize);
-}
+TMRUFileList::TMRUFileList() : list_(Contara::NewRecordList(kPathRecordSize)) {}
 
 TMRUFileList::~TMRUFileList() { Fundal::StdClassFree(list_); }
 
@@ -68,11 +64,7 @@ int32_t TMRUFileList::SaveToIniFile(const char* iniFileName, const char* section
 
 int32_t TMRUFileList::Clear() { return list_ != nullptr ? list_->Clear(/*clear=*/1) : Fundal::kOk; }
 
-uint32_t TMRUFileList::Count() {
-  uint32_t count = 0;
-  if (list_ != nullptr) list_->GetCount(&count);
-  return count;
-}
+uint32_t TMRUFileList::Count() { return Contara::RecordCount(list_); }
 
 int32_t TMRUFileList::Get(uint32_t index, char* buffer) {
   if (buffer == nullptr) return 0;

@@ -1,9 +1,8 @@
 #include "Trigal/TrxBSPTree.h"
 
-#include "Contara/IRecListImp.h"
+#include "Contara/TRecListAccess.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 #include <cmath>
 #include <limits>
@@ -116,9 +115,8 @@ void Distribute(const std::vector<Item>& items, size_t splitter, std::vector<Ite
 // -- Construction -------------------------------------------------------------------
 
 TBSPTree::TBSPTree(TBSPTreeDataSource* source) : DataSource(source) {
-  Toolra::TMakeAllocSafe guard;
-  Lines = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(TBSPTreeLine)));
-  Nodes = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(TBSPTreeNode)));
+  Lines = Contara::NewRecordList(static_cast<uint32_t>(sizeof(TBSPTreeLine)));
+  Nodes = Contara::NewRecordList(static_cast<uint32_t>(sizeof(TBSPTreeNode)));
 }
 
 TBSPTree::~TBSPTree() {

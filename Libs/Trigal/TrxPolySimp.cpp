@@ -1,9 +1,8 @@
 #include "Trigal/TrxPolySimp.h"
 
-#include "Contara/IRecListImp.h"
+#include "Contara/TRecListAccess.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 namespace Trigal {
 
 using Contara::IRecList;
+using Contara::RecordCount;
 using Fundal::T_POINT2D;
 
 struct T_POLYSIMPLIFIER::LineRec {
@@ -27,31 +27,9 @@ constexpr double kAngleLimit = 0.04366;      // |sin| of about 2.5 degrees
 constexpr double kRelaxedAngleLimit = 1.0;   // anything short of perpendicular
 constexpr uint32_t kMaxMergeCount = 10;
 
-uint32_t CountOf(IRecList* list) {
-  uint32_t n = 0;
-  if (list != nullptr) list->GetCount(&n);
-  return n;
-}
+std::vector<T_POINT2D> PointsOf(IRecList* list) { return Contara::RecordsOf<T_POINT2D>(list); }
 
-// The run's points in order, copied out so fitting works on contiguous memory.
-std::vector<T_POINT2D> PointsOf(IRecList* list) {
-  std::vector<T_POINT2D> points;
-  points.reserve(CountOf(list));
-  IRecList::Node* node = nullptr;
-  if (list != nullptr) list->GetFirst(&node);
-  while (node != nullptr) {
-    T_POINT2D p;
-    list->CopyDataEx(node, &p);
-    points.push_back(p);
-    list->GetNext(node, &node);
-  }
-  return points;
-}
-
-IRecList* NewPointList() {
-  Toolra::TMakeAllocSafe guard;
-  return Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(T_POINT2D)));
-}
+IRecList* NewPointList() { return Contara::NewRecordList(static_cast<uint32_t>(sizeof(T_POINT2D))); }
 
 // Least-squares line of y on x (vertical when all x are equal) through the points, in extended
 // precision; all zero with fewer than two distinct points.
@@ -154,9 +132,8 @@ void Refit(TPolySimpLine& line) {
 // -- Construction -----------------------------------------------------------------
 
 T_POLYSIMPLIFIER::T_POLYSIMPLIFIER() {
-  Toolra::TMakeAllocSafe guard;
   basePts_ = NewPointList();
-  lines_ = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(LineRec)));
+  lines_ = Contara::NewRecordList(static_cast<uint32_t>(sizeof(LineRec)));
   if (lines_ != nullptr) lines_->SetClearProc(&ListListClearProc, this);
 }
 
@@ -181,11 +158,11 @@ void T_POLYSIMPLIFIER::Clear() {
 
 int32_t T_POLYSIMPLIFIER::AddBasePt(const T_POINT2D* point) {
   if (basePts_ == nullptr || point == nullptr) return -1;
-  const uint32_t index = CountOf(basePts_);
+  const uint32_t index = RecordCount(basePts_);
   return basePts_->Append(point, nullptr) == Fundal::kOk ? static_cast<int32_t>(index) : -1;
 }
 
-uint32_t T_POLYSIMPLIFIER::GetBastPtCount() const { return CountOf(basePts_); }
+uint32_t T_POLYSIMPLIFIER::GetBastPtCount() const { return RecordCount(basePts_); }
 
 T_POINT2D* T_POLYSIMPLIFIER::GetBasePt(uint32_t index) const {
   void* record = nullptr;
@@ -228,7 +205,7 @@ bool T_POLYSIMPLIFIER::FirstCut(double tolerance) {
         return false;
       }
     }
-    return StoreRun(run, fit, 0, CountOf(lines_));
+    return StoreRun(run, fit, 0, RecordCount(lines_));
   };
   size_t runStart = 0;
   TPolySimpLine fit{};
@@ -269,7 +246,7 @@ void T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
   T_POINT2D p;
   IRecList::Node* node = nullptr;
   if (first.ResMean > second.ResMean) {
-    while (CountOf(first.Pts) > 2) {
+    while (RecordCount(first.Pts) > 2) {
       first.Pts->GetLast(&node);
       first.Pts->CopyDataEx(node, &p);
       if (!(SquaredDistance(second, p) < SquaredDistance(first, p))) break;
@@ -278,7 +255,7 @@ void T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
       moved = true;
     }
   } else {
-    while (CountOf(second.Pts) > 2) {
+    while (RecordCount(second.Pts) > 2) {
       second.Pts->GetFirst(&node);
       second.Pts->CopyDataEx(node, &p);
       if (!(SquaredDistance(first, p) < SquaredDistance(second, p))) break;
@@ -307,7 +284,7 @@ void T_POLYSIMPLIFIER::Merge(uint32_t index) {
 bool T_POLYSIMPLIFIER::MergePass(double angleLimit, double tolerance, bool relaxed, bool strict) {
   bool merged = false;
   uint32_t i = 0;
-  while (i + 1 < CountOf(lines_)) {
+  while (i + 1 < RecordCount(lines_)) {
     const LineRec* a = Line(i);
     const LineRec* b = Line(i + 1);
     if (!strict && (a->mergeCount > kMaxMergeCount || b->mergeCount > kMaxMergeCount)) {
@@ -348,16 +325,16 @@ bool T_POLYSIMPLIFIER::Execute(const TPolySimpParms* parms) {
   const uint32_t maxRounds = parms->MaxIterations != 0 ? parms->MaxIterations : n;
   const double angleLimit = (flags & kPolySimpRelaxMerge) ? kRelaxedAngleLimit : kAngleLimit;
   const auto borderPass = [this] {
-    for (uint32_t i = 0; i + 1 < CountOf(lines_); ++i) MoveBorder(i);
+    for (uint32_t i = 0; i + 1 < RecordCount(lines_); ++i) MoveBorder(i);
   };
   bool stopAsked = false;
   bool answer = true;
   for (uint32_t round = 1;; ++round) {
     double largestSplit = 0.0;
     bool changed = false;
-    for (uint32_t i = 0; i < CountOf(lines_); ++i) {
+    for (uint32_t i = 0; i < RecordCount(lines_); ++i) {
       const TPolySimpLine& line = Line(i)->line;
-      if (line.ResMean > tolerance && CountOf(line.Pts) >= 4) {
+      if (line.ResMean > tolerance && RecordCount(line.Pts) >= 4) {
         const double mean = line.ResMean;
         if (Split(i)) {
           largestSplit = std::max(largestSplit, mean);
@@ -371,7 +348,7 @@ bool T_POLYSIMPLIFIER::Execute(const TPolySimpParms* parms) {
       changed |= MergePass(angleLimit, tolerance, (flags & kPolySimpRelaxMerge) != 0, false);
 
     const bool more = !stopAsked && ((largestSplit >= tolerance && changed && round <= maxRounds) ||
-                                     round <= CountOf(lines_));
+                                     round <= RecordCount(lines_));
     if (!more) {
       if (flags & kPolySimpMoveBorders) borderPass();
       if (flags & (kPolySimpMerge | kPolySimpRelaxMerge)) MergePass(angleLimit, tolerance, false, true);
@@ -387,7 +364,7 @@ bool T_POLYSIMPLIFIER::Execute(const TPolySimpParms* parms) {
 
 // -- Results ----------------------------------------------------------------------
 
-uint32_t T_POLYSIMPLIFIER::GetSimpLnCount() const { return CountOf(lines_); }
+uint32_t T_POLYSIMPLIFIER::GetSimpLnCount() const { return RecordCount(lines_); }
 
 bool T_POLYSIMPLIFIER::GetSimpLn(uint32_t index, TPolySimpLine* out) const {
   if (out == nullptr || index >= GetSimpLnCount()) return false;

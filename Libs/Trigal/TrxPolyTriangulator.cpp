@@ -1,6 +1,6 @@
 #include "Trigal/TrxPolyTriangulator.h"
 
-#include "Contara/IRecListImp.h"
+#include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
@@ -74,8 +74,7 @@ void TPolyTriangulatorRing::Reverse() { std::reverse(pts_.get(), pts_.get() + co
 // -- Construction ---------------------------------------------------------------------
 
 TPolyTriangulator::TPolyTriangulator() {
-  Toolra::TMakeAllocSafe guard;
-  points_ = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(TPolyTriangulatorPt)));
+  points_ = Contara::NewRecordList(static_cast<uint32_t>(sizeof(TPolyTriangulatorPt)));
   if (points_ != nullptr) points_->SetOption(1, 0);
 }
 
@@ -87,11 +86,7 @@ int32_t TPolyTriangulator::Clear() { return points_ == nullptr ? kOk : points_->
 
 int32_t TPolyTriangulator::AddPt(const TPolyTriangulatorPt& pt, unsigned* index) {
   if (points_ == nullptr) return kOutOfMemory;
-  if (index != nullptr) {
-    uint32_t count = 0;
-    points_->GetCount(&count);
-    *index = count;
-  }
+  if (index != nullptr) *index = Contara::RecordCount(points_);
   return points_->Append(&pt, nullptr);
 }
 
@@ -133,7 +128,7 @@ int32_t TPolyTriangulator::Execute(Contara::IRecList** result, unsigned order) {
   // orientation test meaningless.
   if (!AllFinite(ring)) return kInvalidArg;
 
-  *result = Toolra::NewNoThrow<Contara::IRecListImp>(static_cast<uint32_t>(sizeof(TPolyTriangulatorTrg)));
+  *result = Contara::NewRecordList(static_cast<uint32_t>(sizeof(TPolyTriangulatorTrg)));
   if (*result == nullptr) return kOutOfMemory;
 
   if (order == kOrderDetect) CheckPolyOrder(&ring, &order);
@@ -187,15 +182,10 @@ int32_t TPolyTriangulator::CutEars(TPolyTriangulatorRing& ring, Contara::IRecLis
 int32_t TPolyTriangulator::ClonePoly(Contara::IRecList* source, TPolyTriangulatorRing* copy) {
   if (copy != nullptr) copy->Reset(0);
   if (source == nullptr || copy == nullptr) return kInvalidArg;
-  uint32_t count = 0;
-  source->GetCount(&count);
-  if (!copy->Reset(count)) return kOutOfMemory;
-  Contara::IRecList::Node* node = nullptr;
-  source->GetFirst(&node);
-  for (unsigned k = 0; k < count && node != nullptr; ++k) {
-    source->CopyDataEx(node, &copy->Slot(k));
-    source->GetNext(node, &node);
-  }
+  if (!copy->Reset(Contara::RecordCount(source))) return kOutOfMemory;
+  unsigned k = 0;
+  Contara::ForEachRecord<TPolyTriangulatorPt>(source,
+                                              [&](const TPolyTriangulatorPt& p) { copy->Slot(k++) = p; });
   // Each point is compared with its successor as it is at that moment, so of a run of coincident
   // points the last stays and a closing repeat of the first point goes.
   for (unsigned k = 0; k < copy->Count();) {

@@ -28,7 +28,7 @@ void T_V2DLIST::Assign(const T_V3DLIST* src) {
 
 T_V2DLIST* T_V2DLIST::Clone() const { return vlist::CloneOf(*this); }
 
-unsigned T_V2DLIST::GetCount() const { return vlist::CountOf(list); }
+unsigned T_V2DLIST::GetCount() const { return vlist::RecordCount(list); }
 
 T_VECTOR2D* T_V2DLIST::GetVertex(unsigned i) const { return vlist::RecordAt<T_VECTOR2D>(list, i); }
 

@@ -70,7 +70,7 @@ void T_V3DLIST::Assign(const T_V3DLIST* src) { vlist::AssignSame(*this, src); }
 
 T_V3DLIST* T_V3DLIST::Clone() const { return vlist::CloneOf(*this); }
 
-unsigned T_V3DLIST::GetCount() const { return vlist::CountOf(list); }
+unsigned T_V3DLIST::GetCount() const { return vlist::RecordCount(list); }
 
 T_VECTOR3D* T_V3DLIST::GetVertex(unsigned i) const {
   T_V3DVERTEX* r = vlist::RecordAt<T_V3DVERTEX>(list, i);

@@ -79,20 +79,9 @@ void ForEachSelfCrossing(const TXYRing& ring, bool closed, Fn&& fn) {
 
 // -- Record lists ---------------------------------------------------------------------
 
-IRecList* NewRecordList(uint32_t recordSize) {
-  Toolra::TMakeAllocSafe guard;
-  return Toolra::NewNoThrow<Contara::IRecListImp>(recordSize);
-}
-
 void ReleaseRecordList(IRecList*& list) {
   Fundal::StdClassFree(list);
   list = nullptr;
-}
-
-unsigned CountOf(IRecList* list) {
-  uint32_t count = 0;
-  if (list != nullptr) list->GetCount(&count);
-  return count;
 }
 
 Fundal::T_POINT2D* TXYRing::AllocPoints(unsigned count) {

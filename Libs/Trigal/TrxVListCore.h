@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Contara/IRecList.h"
+#include "Contara/TRecListAccess.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxVList2D.h"
 #include "Trigal/TrxVList3D.h"
@@ -48,32 +49,13 @@ inline double& Coord(T_VECTOR3D& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y
 
 // -- Record lists ---------------------------------------------------------------------
 
-// A new empty record list, or null when memory runs out.
-IRecList* NewRecordList(uint32_t recordSize);
+using Contara::ForEachRecord;
+using Contara::NewRecordList;
+using Contara::RecordAt;
+using Contara::RecordCount;
+
 // Frees the list through the base object model and forgets it.
 void ReleaseRecordList(IRecList*& list);
-unsigned CountOf(IRecList* list);
-
-template <class Rec>
-Rec* RecordAt(IRecList* list, unsigned i) {
-  void* record = nullptr;
-  if (list == nullptr || list->GetData(i, &record) != 0) return nullptr;
-  return static_cast<Rec*>(record);
-}
-
-// Calls fn(record) for every record from first to last.
-template <class Rec, class Fn>
-void ForEachRecord(IRecList* list, Fn&& fn) {
-  RecNode* node = nullptr;
-  if (list == nullptr) return;
-  list->GetFirst(&node);
-  while (node != nullptr) {
-    void* record = nullptr;
-    list->GetDataEx(node, &record);
-    fn(*static_cast<Rec*>(record));
-    list->GetNext(node, &node);
-  }
-}
 
 // -- Limits -----------------------------------------------------------------------------
 
@@ -138,7 +120,7 @@ void Clear(List& self) {
 template <class List>
 int AddRecord(List& self, const typename VListTraits<List>::Rec& record) {
   using T = VListTraits<List>;
-  const bool first = CountOf(self.list) == 0;
+  const bool first = RecordCount(self.list) == 0;
   if (self.list == nullptr) self.list = NewRecordList(sizeof(typename T::Rec));
   if (self.list == nullptr || self.list->Append(&record, nullptr) != 0) return -1;
   const typename T::Vec& p = T::Pos(record);
@@ -148,7 +130,7 @@ int AddRecord(List& self, const typename VListTraits<List>::Rec& record) {
   } else if (LimitsOK(self)) {
     ExtendLimits<typename T::Vec, T::kDim>(self.minPt, self.maxPt, p);
   }
-  return static_cast<int>(CountOf(self.list)) - 1;
+  return static_cast<int>(RecordCount(self.list)) - 1;
 }
 
 // Appends the positions of other's vertices; answers how many were appended.
@@ -156,7 +138,7 @@ template <class List>
 int AddPositions(List& self, List* other) {
   using T = VListTraits<List>;
   if (other == nullptr) return 0;
-  const unsigned count = CountOf(other->list);
+  const unsigned count = RecordCount(other->list);
   int added = 0;
   for (unsigned i = 0; i < count; ++i) {
     // Indexed access: `other` may be this list, which grows while the loop runs.
@@ -191,7 +173,7 @@ List* CloneOf(const List& self) {
   List* copy = Toolra::NewNoThrow<List>();
   if (copy == nullptr) return nullptr;
   copy->Assign(&self);
-  if (CountOf(copy->list) != CountOf(self.list)) {
+  if (RecordCount(copy->list) != RecordCount(self.list)) {
     delete copy;
     return nullptr;
   }
@@ -209,7 +191,7 @@ void SetVertex(List& self, unsigned i, const typename VListTraits<List>::Vec* v)
 
 template <class List>
 void DeleteAt(List& self, unsigned i) {
-  if (i < CountOf(self.list)) self.list->RemoveRange(i, 1, 1);
+  if (i < RecordCount(self.list)) self.list->RemoveRange(i, 1, 1);
   DropLimits(self);
 }
 
@@ -237,7 +219,7 @@ int DeleteByProx(List& self, const typename VListTraits<List>::Vec* p, double to
 
 template <class List>
 void Swap(List& self, unsigned i, unsigned j) {
-  const unsigned count = CountOf(self.list);
+  const unsigned count = RecordCount(self.list);
   if (i >= count || j >= count || i == j) return;
   RecNode* a = nullptr;
   RecNode* b = nullptr;
@@ -275,7 +257,7 @@ void ScaleBy(List& self, double f) {
 template <class List>
 int Sort(List& self, typename VListTraits<List>::SortProc cmp, void* user) {
   using T = VListTraits<List>;
-  const unsigned count = CountOf(self.list);
+  const unsigned count = RecordCount(self.list);
   if (count < 2) return static_cast<int>(count);
   struct Bound {
     typename T::SortProc cmp;
@@ -314,7 +296,7 @@ public:
   template <class List>
   explicit TXYRing(const List& self) {
     using T = VListTraits<List>;
-    count_ = CountOf(self.list);
+    count_ = RecordCount(self.list);
     if (count_ == 0) return;
     pts_.reset(AllocPoints(count_));
     if (!pts_) {

@@ -108,4 +108,9 @@ void ClearLog::ArrayPointer(void* pointer, void* user, uint32_t index) {
   log->indexes.push_back(index);
 }
 
+int32_t CollectElement(void* element, void* user) {
+  static_cast<std::vector<const void*>*>(user)->push_back(element);
+  return 0;
+}
+
 } // namespace Contara::testing

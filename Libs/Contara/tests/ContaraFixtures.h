@@ -6,10 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "Contara/IBinaryHeap.h"
 #include "Contara/IPtrArray.h"
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Fundal/IStdInterface.h"
+#include "Fundal/ResultCodes.h"
 
 namespace Contara::testing {
 
@@ -51,5 +55,26 @@ struct ClearLog {
   static void Pointer(void* pointer, TPtrListNodeType_Dummy* node, void* user);
   static void ArrayPointer(void* pointer, void* user, uint32_t index);
 };
+
+// Visit procedure that appends each element to the std::vector<const void*> at `user`.
+int32_t CollectElement(void* element, void* user);
+inline constexpr TBinaryHeapVisitProc kCollectElement = CollectElement;
+
+// A heap's elements in array order, through its ForEach (either heap kind).
+template <class Heap>
+std::vector<const void*> HeapInArrayOrder(Heap* heap) {
+  std::vector<const void*> elements;
+  EXPECT_EQ(heap->ForEach(&kCollectElement, &elements), Fundal::kOk);
+  return elements;
+}
+
+// Empties a heap, answering the elements in the order they come out.
+template <class Heap>
+std::vector<const void*> DrainHeap(Heap* heap) {
+  std::vector<const void*> out;
+  void* top = nullptr;
+  while (heap->RemoveTop(&top) == Fundal::kOk && top != nullptr) out.push_back(top);
+  return out;
+}
 
 } // namespace Contara::testing

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ContaraFixtures.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 
@@ -23,30 +24,14 @@ int32_t CompareInts(const void* a, const void* b) {
   return x > y ? 1 : x < y ? -1 : 0;
 }
 
-int32_t CollectElement(void* element, void* user) {
-  static_cast<std::vector<const void*>*>(user)->push_back(element);
-  return 0;
-}
-
 const TBinaryHeapCompareProc kAscending = CompareInts;
-const TBinaryHeapVisitProc kCollect = CollectElement;
 
 struct Heap {
   Heap() = default;
   explicit Heap(const TBinaryHeapCompareProc* compare) : heap(new IBinaryHeapImp(compare)) {}
   ~Heap() { StdClassFree(heap); }
-  // Empties the heap, answering the elements in the order they come out.
-  std::vector<const void*> Drain() const {
-    std::vector<const void*> out;
-    void* top = nullptr;
-    while (heap->RemoveTop(&top) == kOk && top != nullptr) out.push_back(top);
-    return out;
-  }
-  std::vector<const void*> InArrayOrder() const {
-    std::vector<const void*> elements;
-    EXPECT_EQ(heap->ForEach(&kCollect, &elements), kOk);
-    return elements;
-  }
+  std::vector<const void*> Drain() const { return testing::DrainHeap(heap); }
+  std::vector<const void*> InArrayOrder() const { return testing::HeapInArrayOrder(heap); }
   IBinaryHeapImp* heap = new IBinaryHeapImp(&kAscending);
 };
 

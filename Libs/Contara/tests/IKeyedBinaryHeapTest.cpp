@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ContaraFixtures.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 
@@ -25,13 +26,7 @@ double KeyOfDouble(const void* element, void* data) {
   return *static_cast<const double*>(element) + offset;
 }
 
-int32_t CollectElement(void* element, void* user) {
-  static_cast<std::vector<const void*>*>(user)->push_back(element);
-  return 0;
-}
-
 const TKeyedBinaryHeapKeyProc kKeyOfDouble = KeyOfDouble;
-const TBinaryHeapVisitProc kCollect = CollectElement;
 
 struct Heap {
   ~Heap() { StdClassFree(heap); }
@@ -40,17 +35,8 @@ struct Heap {
     EXPECT_EQ(heap->Insert(element, &pair), kOk);
     return pair;
   }
-  std::vector<const void*> Drain() const {
-    std::vector<const void*> out;
-    void* top = nullptr;
-    while (heap->RemoveTop(&top) == kOk && top != nullptr) out.push_back(top);
-    return out;
-  }
-  std::vector<const void*> InArrayOrder() const {
-    std::vector<const void*> elements;
-    EXPECT_EQ(heap->ForEach(&kCollect, &elements), kOk);
-    return elements;
-  }
+  std::vector<const void*> Drain() const { return testing::DrainHeap(heap); }
+  std::vector<const void*> InArrayOrder() const { return testing::HeapInArrayOrder(heap); }
   IKeyedBinaryHeapImp* heap = new IKeyedBinaryHeapImp(&kKeyOfDouble, nullptr);
 };
 

@@ -1,0 +1,56 @@
+// Typed helpers over a record list of `Rec` records for the libraries that keep their tables in
+// one: count, make, index, walk and copy out. A null list counts as empty everywhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Contara/IRecListImp.h"
+#include "Fundal/ResultCodes.h"
+#include "Toolra/TMakeAllocSafe.h"
+
+namespace Contara {
+
+inline uint32_t RecordCount(IRecList* list) {
+  uint32_t count = 0;
+  if (list != nullptr) list->GetCount(&count);
+  return count;
+}
+
+// A new empty list of `recordSize`-byte records made under the allocation guard; null when memory
+// runs out. Free it through the base object model.
+inline IRecList* NewRecordList(uint32_t recordSize) {
+  Toolra::TMakeAllocSafe guard;
+  return Toolra::NewNoThrow<IRecListImp>(recordSize);
+}
+
+// The record at `index`, or null when there is none.
+template <class Rec>
+Rec* RecordAt(IRecList* list, uint32_t index) {
+  void* record = nullptr;
+  if (list == nullptr || list->GetData(index, &record) != Fundal::kOk) return nullptr;
+  return static_cast<Rec*>(record);
+}
+
+// Calls fn(record) for every record from first to last, walking the links (the cache is not used).
+template <class Rec, class Fn>
+void ForEachRecord(IRecList* list, Fn&& fn) {
+  if (list == nullptr) return;
+  TRecListNodeType_Dummy* node = nullptr;
+  for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) {
+    void* record = nullptr;
+    list->GetDataEx(node, &record);
+    fn(*static_cast<Rec*>(record));
+  }
+}
+
+// A copy of every record in order, in contiguous memory for the loops that work on it.
+template <class Rec>
+std::vector<Rec> RecordsOf(IRecList* list) {
+  std::vector<Rec> records;
+  records.reserve(RecordCount(list));
+  ForEachRecord<Rec>(list, [&](const Rec& r) { records.push_back(r); });
+  return records;
+}
+
+} // namespace Contara
