@@ -6,11 +6,11 @@
 #pragma once
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 
 #include "Contara/IQuadTree.h"
 #include "Fundal/IStdDataInterfaceImp.h"
+#include "Toolra/TMakeAllocSafe.h"
 
 namespace Contara {
 
@@ -73,10 +73,6 @@ public:
 
 private:
   enum Quadrant : uint32_t { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
-  struct FreeDeleter {
-    void operator()(void** slots) const { std::free(slots); }
-  };
-
   static int32_t ChildCoords(Quadrant quadrant, TQuadTreeCoords* coords);
   static int32_t ChildNode2(Quadrant quadrant, uint32_t node, uint32_t* level, uint32_t* child);
   int32_t GotoChild(Quadrant quadrant, uint32_t node, uint32_t* level, TQuadTreeCoords* coords, uint32_t* out);
@@ -87,7 +83,7 @@ private:
   std::array<std::unique_ptr<int32_t[]>, kQuadTreeMaxLevel + 1> vertical_;
   uint32_t nodeCount_ = 0;
   uint32_t depth_ = 0;
-  std::unique_ptr<void*[], FreeDeleter> nodes_;
+  std::unique_ptr<void*[], Toolra::TFreeDeleter> nodes_;
 };
 
 } // namespace Contara

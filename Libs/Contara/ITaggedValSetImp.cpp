@@ -4,6 +4,7 @@
 #include "Contara/ITaggedValSetValues.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "Toolra/TMakeAllocSafe.h"
 
@@ -26,11 +27,8 @@ namespace {
 
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
-// Frees an object through the base object model when a failure path leaves it unowned.
-struct TStdFree {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
-using TNewSet = std::unique_ptr<ITaggedValSetImp, TStdFree>;
+// A new set nobody else holds yet: freed when a failure path leaves it unowned.
+using TNewSet = Fundal::TOwnedPtr<ITaggedValSetImp>;
 
 // A set's name fetched through its interface: short names in place, long ones on the heap, so that
 // names of any length compare and copy whole.

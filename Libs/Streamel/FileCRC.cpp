@@ -2,12 +2,12 @@
 
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Streamel/CRC32.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 #include "Toolra/TMakeAllocSafe.h"
 
-#include <cstdlib>
 #include <memory>
 
 namespace Streamel {
@@ -21,19 +21,11 @@ namespace {
 
 constexpr uint32_t kTrailerSize = 4;
 
-struct TFreeDeleter {
-  void operator()(void* block) const { std::free(block); }
-};
-struct TStdClassFreeDeleter {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
-
 // A new stream of class Imp, named and opened with `flags`, and its size. Null with *code set on
 // failure (kOutOfMemory when it cannot be made, else the stream's code).
 template <class Imp>
-std::unique_ptr<Imp, TStdClassFreeDeleter> OpenStream(const char* path, uint32_t flags, uint32_t* size,
-                                                      int32_t* code) {
-  std::unique_ptr<Imp, TStdClassFreeDeleter> stream;
+Fundal::TOwnedPtr<Imp> OpenStream(const char* path, uint32_t flags, uint32_t* size, int32_t* code) {
+  Fundal::TOwnedPtr<Imp> stream;
   {
     Toolra::TMakeAllocSafe guard;
     stream.reset(Toolra::NewNoThrow<Imp>());
@@ -55,7 +47,7 @@ std::unique_ptr<Imp, TStdClassFreeDeleter> OpenStream(const char* path, uint32_t
 int32_t InternalCalcFileCRC(IFIOIStream* stream, uint32_t ofs, uint32_t count, uint32_t* crc) {
   if (stream == nullptr || crc == nullptr) return kInvalidArg;
   if (const int32_t code = stream->SeekAbs(ofs); code != kOk) return code;
-  std::unique_ptr<void, TFreeDeleter> block;
+  std::unique_ptr<void, Toolra::TFreeDeleter> block;
   {
     Toolra::TMakeAllocSafe guard;
     block.reset(Toolra::AllocNoThrow(kCRCBlockSize));

@@ -1,6 +1,7 @@
 #include "Streamel/IFIOTextScannerImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -19,12 +20,6 @@ using Fundal::kOutOfMemory;
 
 namespace {
 
-// Frees a stream (closing its file) with the first holder's release.
-struct TStdClassFreeDeleter {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
-template <class T>
-using TStdClassHolder = std::unique_ptr<T, TStdClassFreeDeleter>;
 
 // Names and opens a stream; its code, or kOutOfMemory when `stream` is null.
 int32_t NameAndOpen(IFIOIStream* stream, const char* name, uint32_t flags) {
@@ -70,11 +65,11 @@ int32_t IFIOTextScannerImp::SetOption(uint32_t index, int32_t value) {
 int32_t IFIOTextScannerImp::Execute(TFIOTextLineProc proc, void* user) {
   if (proc == nullptr || source_.empty() || (rewrite_ && destination_.empty())) return kInvalidArg;
   Toolra::TMakeAllocSafe guard;
-  TStdClassHolder<IFIOIStream> input(Toolra::NewNoThrow<IFIOIStreamImp>());
+  Fundal::TOwnedPtr<IFIOIStream> input(Toolra::NewNoThrow<IFIOIStreamImp>());
   if (const int32_t code = NameAndOpen(input.get(), source_.c_str(), 0); code != kOk) return code;
   IFIOOStream* opened = nullptr;
   const int32_t openCode = OpenDestination(input.get(), &opened);
-  TStdClassHolder<IFIOOStream> output(opened);
+  Fundal::TOwnedPtr<IFIOOStream> output(opened);
   if (openCode != kOk) return openCode;
 
   int32_t code = Pass(input.get(), output.get(), proc, user);

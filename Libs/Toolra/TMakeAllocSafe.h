@@ -49,4 +49,9 @@ inline void* ReallocNoThrow(void* block, std::size_t bytes) {
   return Fundal::AllocationShouldFail() ? nullptr : std::realloc(block, bytes);
 }
 
+// Deleter for blocks from AllocNoThrow / ReallocNoThrow: std::unique_ptr<T, TFreeDeleter>.
+struct TFreeDeleter {
+  void operator()(void* block) const { std::free(block); }
+};
+
 } // namespace Toolra

@@ -14,15 +14,13 @@
 #include "Contara/IRecList.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 
 namespace Contara::testing {
 
 // Frees a container through the base object model when the test lets go of it.
-struct FreeThroughObjectModel {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
 template <class T>
-using Owned = std::unique_ptr<T, FreeThroughObjectModel>;
+using Owned = Fundal::TOwnedPtr<T>;
 
 // Small integers stand in for the caller's pointers; 0 is the null pointer.
 inline void* P(uintptr_t value) { return reinterpret_cast<void*>(value); }

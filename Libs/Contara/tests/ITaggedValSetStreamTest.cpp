@@ -3,6 +3,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 
@@ -29,12 +30,9 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Bytes = std::vector<unsigned char>;
 
-struct TStdFree {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
-using TSetPtr = std::unique_ptr<ITaggedValSetImp, TStdFree>;
+using TSetPtr = Fundal::TOwnedPtr<ITaggedValSetImp>;
 template <class T>
-using THeld = std::unique_ptr<T, TStdFree>;
+using THeld = Fundal::TOwnedPtr<T>;
 
 class TAllocHookReset {
 public:

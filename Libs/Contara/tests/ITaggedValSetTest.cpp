@@ -3,6 +3,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ using Fundal::kOutOfMemory;
 
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
-struct TStdFree {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
-using TSetPtr = std::unique_ptr<ITaggedValSetImp, TStdFree>;
+using TSetPtr = Fundal::TOwnedPtr<ITaggedValSetImp>;
 
 TSetPtr MakeSet(const char* name = nullptr, uint32_t id = 0) {
   TSetPtr set(new ITaggedValSetImp);

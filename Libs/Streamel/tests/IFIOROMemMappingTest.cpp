@@ -13,7 +13,7 @@ namespace {
 
 using namespace Fundal;
 
-using TMappingHolder = std::unique_ptr<IFIOROMemMapping, TStdClassFreeDeleter>;
+using TMappingHolder = Fundal::TOwnedPtr<IFIOROMemMapping>;
 
 TMappingHolder MapFile(IFIOIStream* stream) {
   IFIOROMemMapping* mapping = nullptr;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace Fundal;
 
-using TScannerHolder = std::unique_ptr<IFIOTextScannerImp, TStdClassFreeDeleter>;
+using TScannerHolder = Fundal::TOwnedPtr<IFIOTextScannerImp>;
 
 // What the line procedure saw, and what it does to each line.
 struct Recorder {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Fundal/IStdInterface.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 
@@ -35,13 +36,8 @@ bool FileExists(const std::string& path);
 // n bytes of a fixed pseudo-random sequence (the same for the same seed).
 std::string PseudoRandomBytes(size_t n, uint32_t seed);
 
-// Frees with StdClassFree at the end of the scope.
-struct TStdClassFreeDeleter {
-  void operator()(Fundal::IStdInterface* object) const { Fundal::StdClassFree(object); }
-};
-
-using TInputHolder = std::unique_ptr<IFIOIStreamImp, TStdClassFreeDeleter>;
-using TOutputHolder = std::unique_ptr<IFIOOStreamImp, TStdClassFreeDeleter>;
+using TInputHolder = Fundal::TOwnedPtr<IFIOIStreamImp>;
+using TOutputHolder = Fundal::TOwnedPtr<IFIOOStreamImp>;
 
 // A stream named `path` and opened with `flags`; null (and a test failure) when it does not open.
 TInputHolder OpenInput(const std::string& path, uint32_t flags = 0);
