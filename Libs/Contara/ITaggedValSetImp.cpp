@@ -102,44 +102,46 @@ TaggedValSetValue MakeRecord(uint32_t tag, uint32_t type, uint32_t count) {
 }
 
 // A record over the caller's numbers: one number goes inline, more are pointed to.
+using TBuilt = ITaggedValSetImp::TBuilt;
+
 template <class T>
-int32_t BuildNumbers(uint32_t tag, uint32_t type, uint32_t count, const T* values, TaggedValSetValue& v) {
-  if (values == nullptr) return kInvalidArg;
-  v = MakeRecord(tag, type, count);
+TBuilt BuildNumbers(uint32_t tag, uint32_t type, uint32_t count, const T* values) {
+  if (values == nullptr) return {kInvalidArg, {}};
+  TBuilt built{kOk, MakeRecord(tag, type, count)};
   if (count == 1) {
-    std::memcpy(&v.data, values, sizeof(T));
+    std::memcpy(&built.value.data, values, sizeof(T));
   } else {
-    v.data.bytes = const_cast<T*>(values);
+    built.value.data.bytes = const_cast<T*>(values);
   }
-  return kOk;
+  return built;
 }
 
-int32_t BuildText(uint32_t tag, const char* text, TaggedValSetValue& v) {
-  if (text == nullptr) return kInvalidArg;
+TBuilt BuildText(uint32_t tag, const char* text) {
+  if (text == nullptr) return {kInvalidArg, {}};
   const std::size_t length = std::strlen(text);
-  if (length >= kTaggedValMaxDataBytes) return kInvalidArg;
-  v = MakeRecord(tag, kTaggedValString, static_cast<uint32_t>(length + 1));
-  v.data.text = const_cast<char*>(text);
-  return kOk;
+  if (length >= kTaggedValMaxDataBytes) return {kInvalidArg, {}};
+  TBuilt built{kOk, MakeRecord(tag, kTaggedValString, static_cast<uint32_t>(length + 1))};
+  built.value.data.text = const_cast<char*>(text);
+  return built;
 }
 
-TaggedValSetValue BuildBlock(uint32_t tag, const void* data, uint32_t size) {
-  TaggedValSetValue v = MakeRecord(tag, kTaggedValBinary, size);
-  v.data.bytes = const_cast<void*>(data);
-  return v;
+TBuilt BuildBlock(uint32_t tag, const void* data, uint32_t size) {
+  TBuilt built{kOk, MakeRecord(tag, kTaggedValBinary, size)};
+  built.value.data.bytes = const_cast<void*>(data);
+  return built;
 }
 
-TaggedValSetValue BuildInterface(uint32_t tag, Fundal::IStdInterface* intf) {
-  TaggedValSetValue v = MakeRecord(tag, kTaggedValInterface, 1);
-  v.data.intf = intf;
-  return v;
+TBuilt BuildInterface(uint32_t tag, Fundal::IStdInterface* intf) {
+  TBuilt built{kOk, MakeRecord(tag, kTaggedValInterface, 1)};
+  built.value.data.intf = intf;
+  return built;
 }
 
 template <class T>
-TaggedValSetValue BuildSingle(uint32_t tag, uint32_t type, T value) {
-  TaggedValSetValue v = MakeRecord(tag, type, 1);
-  std::memcpy(&v.data, &value, sizeof value);
-  return v;
+TBuilt BuildSingle(uint32_t tag, uint32_t type, T value) {
+  TBuilt built{kOk, MakeRecord(tag, type, 1)};
+  std::memcpy(&built.value.data, &value, sizeof value);
+  return built;
 }
 
 // Whether a stored value can take v in place: the same type, and elements that are inline or are
@@ -416,7 +418,7 @@ int32_t ITaggedValSetImp::ReplaceValue(uint32_t index, const TaggedValSetValue* 
 
 int32_t ITaggedValSetImp::ReplaceValueByTag(const TaggedValSetValue* v) {
   if (v == nullptr || v->size < sizeof(TaggedValSetValue)) return kInvalidArg;
-  return ReplaceBuilt(*v);
+  return ReplaceBuilt({kOk, *v});
 }
 
 int32_t ITaggedValSetImp::EnumValues(TaggedValSetEnumValuesProc, void*) { return kNotImplemented; }
@@ -428,9 +430,7 @@ int32_t ITaggedValSetImp::AddSIntValue(uint32_t tag, int32_t value) {
 }
 
 int32_t ITaggedValSetImp::AddSIntValues(uint32_t tag, uint32_t count, const int32_t* values) {
-  TaggedValSetValue v;
-  const int32_t code = BuildNumbers(tag, kTaggedValSInt, count, values, v);
-  return code != kOk ? code : AddBuilt(v);
+  return AddBuilt(BuildNumbers(tag, kTaggedValSInt, count, values));
 }
 
 int32_t ITaggedValSetImp::AddUIntValue(uint32_t tag, uint32_t value) {
@@ -438,9 +438,7 @@ int32_t ITaggedValSetImp::AddUIntValue(uint32_t tag, uint32_t value) {
 }
 
 int32_t ITaggedValSetImp::AddUIntValues(uint32_t tag, uint32_t count, const uint32_t* values) {
-  TaggedValSetValue v;
-  const int32_t code = BuildNumbers(tag, kTaggedValUInt, count, values, v);
-  return code != kOk ? code : AddBuilt(v);
+  return AddBuilt(BuildNumbers(tag, kTaggedValUInt, count, values));
 }
 
 int32_t ITaggedValSetImp::AddFloatValue(uint32_t tag, double value) {
@@ -448,15 +446,11 @@ int32_t ITaggedValSetImp::AddFloatValue(uint32_t tag, double value) {
 }
 
 int32_t ITaggedValSetImp::AddFloatValues(uint32_t tag, uint32_t count, const double* values) {
-  TaggedValSetValue v;
-  const int32_t code = BuildNumbers(tag, kTaggedValFloat, count, values, v);
-  return code != kOk ? code : AddBuilt(v);
+  return AddBuilt(BuildNumbers(tag, kTaggedValFloat, count, values));
 }
 
 int32_t ITaggedValSetImp::AddStrValue(uint32_t tag, const char* text) {
-  TaggedValSetValue v;
-  const int32_t code = BuildText(tag, text, v);
-  return code != kOk ? code : AddBuilt(v);
+  return AddBuilt(BuildText(tag, text));
 }
 
 int32_t ITaggedValSetImp::AddBinValue(uint32_t tag, const void* data, uint32_t size) {
@@ -474,9 +468,7 @@ int32_t ITaggedValSetImp::RepSIntValue(uint32_t tag, int32_t value) {
 }
 
 int32_t ITaggedValSetImp::RepSIntValues(uint32_t tag, uint32_t count, const int32_t* values) {
-  TaggedValSetValue v;
-  const int32_t code = BuildNumbers(tag, kTaggedValSInt, count, values, v);
-  return code != kOk ? code : ReplaceBuilt(v);
+  return ReplaceBuilt(BuildNumbers(tag, kTaggedValSInt, count, values));
 }
 
 int32_t ITaggedValSetImp::RepUIntValue(uint32_t tag, uint32_t value) {
@@ -484,9 +476,7 @@ int32_t ITaggedValSetImp::RepUIntValue(uint32_t tag, uint32_t value) {
 }
 
 int32_t ITaggedValSetImp::RepUIntValues(uint32_t tag, uint32_t count, const uint32_t* values) {
-  TaggedValSetValue v;
-  const int32_t code = BuildNumbers(tag, kTaggedValUInt, count, values, v);
-  return code != kOk ? code : ReplaceBuilt(v);
+  return ReplaceBuilt(BuildNumbers(tag, kTaggedValUInt, count, values));
 }
 
 int32_t ITaggedValSetImp::RepFloatValue(uint32_t tag, double value) {
@@ -494,15 +484,11 @@ int32_t ITaggedValSetImp::RepFloatValue(uint32_t tag, double value) {
 }
 
 int32_t ITaggedValSetImp::RepFloatValues(uint32_t tag, uint32_t count, const double* values) {
-  TaggedValSetValue v;
-  const int32_t code = BuildNumbers(tag, kTaggedValFloat, count, values, v);
-  return code != kOk ? code : ReplaceBuilt(v);
+  return ReplaceBuilt(BuildNumbers(tag, kTaggedValFloat, count, values));
 }
 
 int32_t ITaggedValSetImp::RepStrValue(uint32_t tag, const char* text) {
-  TaggedValSetValue v;
-  const int32_t code = BuildText(tag, text, v);
-  return code != kOk ? code : ReplaceBuilt(v);
+  return ReplaceBuilt(BuildText(tag, text));
 }
 
 int32_t ITaggedValSetImp::RepBinValue(uint32_t tag, const void* data, uint32_t size) {
@@ -753,12 +739,15 @@ int32_t ITaggedValSetImp::AdoptNewSubSet(ITaggedValSet* sub) {
   return kOk;
 }
 
-int32_t ITaggedValSetImp::AddBuilt(const TaggedValSetValue& v) { return AddValue(&v, nullptr); }
+int32_t ITaggedValSetImp::AddBuilt(const TBuilt& built) {
+  return built.code != kOk ? built.code : AddValue(&built.value, nullptr);
+}
 
-int32_t ITaggedValSetImp::ReplaceBuilt(const TaggedValSetValue& v) {
+int32_t ITaggedValSetImp::ReplaceBuilt(const TBuilt& built) {
+  if (built.code != kOk) return built.code;
   uint32_t index = kNoIndex;
-  const int32_t code = FindTag(v.tag, &index);
-  return code != kOk ? code : ReplaceValue(index, &v);
+  const int32_t code = FindTag(built.value.tag, &index);
+  return code != kOk ? code : ReplaceValue(index, &built.value);
 }
 
 int32_t ITaggedValSetImp::FindEasyValue(const char* path, uint32_t tag, uint32_t type, bool single,

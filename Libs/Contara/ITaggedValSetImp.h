@@ -16,6 +16,13 @@ class ITaggedValSetImp : public ITaggedValSet, public virtual Fundal::IStdDataIn
 public:
   static const char* const ClassID;
 
+  // Internal: a record the typed Add/Rep members build on the stack from their arguments, or the
+  // code that refused those arguments.
+  struct TBuilt {
+    int32_t code;
+    TaggedValSetValue value;
+  };
+
   ITaggedValSetImp() = default;
   ~ITaggedValSetImp() override;
 
@@ -119,9 +126,9 @@ private:
   // a set that cannot be added is freed.
   int32_t AdoptNewSubSet(ITaggedValSet* sub);
 
-  // AddValue / ReplaceValue-by-tag for a record the family members build on the stack.
-  int32_t AddBuilt(const TaggedValSetValue& v);
-  int32_t ReplaceBuilt(const TaggedValSetValue& v);
+  // AddValue / ReplaceValue-by-tag of a built record; a refused one answers its code.
+  int32_t AddBuilt(const TBuilt& built);
+  int32_t ReplaceBuilt(const TBuilt& built);
   // The value with the tag in the set named by path, checked for type (and count 1 when asked).
   int32_t FindEasyValue(const char* path, uint32_t tag, uint32_t type, bool single, TFoundValue& found);
   template <class T>
