@@ -1,7 +1,7 @@
 #include "Toolra/FileNames.h"
 
-#include "Vcl/FileIO.h"
 #include "Vcl/SysUtils.h"
+#include "Win32/Win32File.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -11,9 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Toolra {
 
@@ -70,25 +68,6 @@ bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
   return false;
 }
 
-// Copies the regular file `source` to `target` through a temporary file beside the target. Other
-// kinds of file are refused: a FIFO would block the copy and a device could feed it for ever.
-bool CopyFileReplacing(const char* source, const std::string& target) {
-  const int in = ::open(source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return false;
-  struct stat info {};
-  Vcl::TReplacingFile out;
-  bool copied = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && out.Open(target);
-  char chunk[65536];
-  while (copied) {
-    const ssize_t got = ::read(in, chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
-    copied = got > 0 && out.Write(std::string_view(chunk, static_cast<std::size_t>(got)));
-  }
-  ::close(in);
-  return copied && out.Commit();
-}
-
 } // namespace
 
 char* MakeBackupName(const char* fileName, char* buffer) {
@@ -114,13 +93,12 @@ int MakeBackupCopy(const char* fileName) {
   char backup[kFileNameBufferSize];
   MakeBackupName(fileName, backup);
   if (backup[0] == '\0' || std::strcmp(backup, fileName) == 0) return 0;
-  return CopyFileReplacing(fileName, backup) ? 1 : 0;
+  return Win32::CopyFileA(fileName, backup, /*failIfExists=*/false) ? 1 : 0;
 }
 
 bool CreateTempFile(const char* prefix, const char* extension, char* buffer) {
   if (buffer == nullptr) return false;
-  // One generator per thread: a shared one would be a data race between threads asking for names.
-  thread_local std::mt19937 generator{std::random_device{}()};
+  static std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<int32_t> number(0, 2147483646);
   return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, buffer);
 }

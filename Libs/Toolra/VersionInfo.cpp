@@ -3,18 +3,15 @@
 #include "Fundal/LittleEndian.h"
 #include "Toolra/TDynArray.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "Win32/Win32File.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include <dlfcn.h>
 #include <elf.h>
-#include <fcntl.h>
 #include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Toolra {
 
@@ -38,39 +35,31 @@ struct TSection {
 // An open ELF file read field by field; every read is checked against the file's size.
 class TElfReader {
 public:
-  // O_NONBLOCK: a FIFO would otherwise block the open before the regular-file check.
-  explicit TElfReader(const char* fileName) : fd_(::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    struct stat info {};
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = static_cast<uint64_t>(info.st_size);
+  explicit TElfReader(const char* fileName)
+      : file_(Win32::CreateFileA(fileName, Win32::GENERIC_READ, Win32::FILE_SHARE_READ, Win32::OPEN_EXISTING)) {
+    Win32::WIN32_FILE_ATTRIBUTE_DATA info{};
+    if (Win32::GetFileAttributesByHandle(file_, &info))
+      size_ = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   }
-  ~TElfReader() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~TElfReader() { Win32::CloseHandle(file_); }
   TElfReader(const TElfReader&) = delete;
   TElfReader& operator=(const TElfReader&) = delete;
 
   // True when `bytes` bytes at `offset` lie inside the file.
   bool Holds(uint64_t offset, uint64_t bytes) const {
-    return fd_ >= 0 && offset <= size_ && bytes <= size_ - offset;
+    return file_ != Win32::INVALID_HANDLE_VALUE && offset <= size_ && bytes <= size_ - offset;
   }
 
   // Reads `bytes` bytes at `offset` into `out`; false when they are not all inside the file.
   bool Read(uint64_t offset, uint64_t bytes, void* out) const {
-    if (!Holds(offset, bytes)) return false;
-    auto* to = static_cast<char*>(out);
-    while (bytes > 0) {
-      const ssize_t got = ::pread(fd_, to, bytes, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      to += got;
-      offset += static_cast<uint64_t>(got);
-      bytes -= static_cast<uint64_t>(got);
-    }
-    return true;
+    if (!Holds(offset, bytes) || bytes > UINT32_MAX) return false;
+    uint32_t got = 0;
+    return Win32::SetFilePointerEx(file_, static_cast<int64_t>(offset), nullptr, Win32::FILE_BEGIN) &&
+           Win32::ReadFile(file_, out, static_cast<uint32_t>(bytes), &got) && got == bytes;
   }
 
 private:
-  int fd_;
+  Win32::HANDLE file_;
   uint64_t size_ = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "Trigal/TrxVListCore.h"
 
-#include "Contara/IRecListImp.h"
 #include "Fundal/IStdInterface.h"
 #include "Toolra/TMakeAllocSafe.h"
 

@@ -1,5 +1,7 @@
 #include "Win32/Win32File.h"
 
+#include "Win32/TReplacingFile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -67,17 +69,6 @@ bool WriteAll(int fd, const char* data, size_t n, size_t* written) {
     *written += static_cast<size_t>(r);
   }
   return true;
-}
-
-bool CopyBytes(int in, int out) {
-  char block[65536];
-  for (;;) {
-    uint32_t got = 0;
-    if (!ReadFile(in, block, sizeof block, &got)) return false;
-    if (got == 0) return true;
-    size_t put = 0;
-    if (!WriteAll(out, block, got, &put)) return false;
-  }
 }
 
 } // namespace
@@ -186,20 +177,18 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
   if (failIfExists && ::stat(destination, &existing) == 0) return false;
   const HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (in == INVALID_HANDLE_VALUE) return false;
-  std::string temp = std::string(destination) + ".XXXXXX";
-  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = CopyBytes(in, out);
   struct stat sourceInfo;
-  ok = ok && ::fstat(in, &sourceInfo) == 0 && ::fchmod(out, sourceInfo.st_mode & 07777) == 0;
-  ok = ::close(out) == 0 && ok;
+  TReplacingFile out;
+  bool ok = ::fstat(in, &sourceInfo) == 0 && out.Open(destination, sourceInfo.st_mode & 07777);
+  char block[65536];
+  while (ok) {
+    uint32_t got = 0;
+    ok = ReadFile(in, block, sizeof block, &got);
+    if (!ok || got == 0) break;
+    ok = out.Write(std::string_view(block, got));
+  }
   ::close(in);
-  ok = ok && ::rename(temp.c_str(), destination) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ok && out.Commit();
 }
 
 HANDLE CreateFileMappingReadOnly(HANDLE file, uint64_t maximumSize) {

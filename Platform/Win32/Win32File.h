@@ -37,9 +37,9 @@ bool GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
 // another link). False when `name` does not exist.
 bool IsSameFile(HANDLE handle, const char* name);
 
-// Copies `source` over `destination`: the copy is written to a temporary file beside the destination
-// and renamed over it, so a failed copy leaves the destination as it was. With failIfExists an existing
-// destination is refused. The copy gets the source's permission bits.
+// Copies the regular file `source` over `destination` through a TReplacingFile, so a failed copy
+// leaves the destination as it was. With failIfExists an existing destination is refused. The copy
+// gets the source's permission bits. FIFOs and devices are refused without waiting.
 bool CopyFileA(const char* source, const char* destination, bool failIfExists);
 
 // A read-only mapping object of an open file whose maximum size is maximumSize bytes; refused

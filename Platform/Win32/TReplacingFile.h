@@ -1,0 +1,43 @@
+// The safe replacement of a file, the one mechanism behind every save and copy of the system.
+//
+// A file that already exists is never written in place: the new contents go to a temporary file in
+// the same folder, which is flushed to disk and then renamed over the old name, so a failed save
+// leaves the last good copy untouched. A symbolic link is followed, so the file it names is replaced
+// and the link stays a link.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Win32 {
+
+// Writes a new version of one file. Open, Write as often as needed, then Commit; a replacement that is
+// destroyed without a successful Commit removes its temporary file and leaves the target as it was.
+class TReplacingFile {
+public:
+  TReplacingFile() = default;
+  ~TReplacingFile();
+  TReplacingFile(const TReplacingFile&) = delete;
+  TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+  // Creates the temporary file beside `targetName`. It gets `mode` when given, else the target's
+  // permission bits when the target exists, else the ones a newly created file gets. False when it
+  // cannot be created.
+  bool Open(const std::string& targetName, std::optional<uint32_t> mode = std::nullopt);
+  // Appends bytes; false on a write error (the replacement is then doomed: Commit fails).
+  bool Write(std::string_view bytes);
+  // Flushes the temporary file and renames it over the target. False when anything failed.
+  bool Commit();
+
+private:
+  void Discard();
+
+  std::string targetName_;
+  std::string tempName_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
+
+} // namespace Win32
