@@ -63,7 +63,7 @@ ITINEdgeListImp* AsEdgeListImp(ITINEdgeList* edges) {
   return own == nullptr ? nullptr : static_cast<ITINEdgeListImp*>(static_cast<ITINEdgeList*>(own));
 }
 
-ITINEdgeListImp::ITINEdgeListImp() : store_(sizeof(TTINEdgeRecord), &EdgesClearProc, this) {}
+ITINEdgeListImp::ITINEdgeListImp() : store_(sizeof(TTINEdgeRecord), offsetof(TTINEdgeRecord, absIndex), &EdgesClearProc, this) {}
 
 ITINEdgeListImp::~ITINEdgeListImp() = default;
 

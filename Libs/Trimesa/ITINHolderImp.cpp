@@ -99,15 +99,17 @@ int32_t ITINHolderImp::SetLists(TTINHolderLists* lists) {
 
 int32_t ITINHolderImp::WeDoneWithLists(TTINHolderLists* lists) {
   if (ShortRecord(lists)) return kInvalidArg;
-  const auto giveBack = [](auto*& list) {
-    if (list == nullptr) return;
+  // True when the release destroyed the list. The record is packed: its fields are read and
+  // written by name, never bound to a reference.
+  const auto giveBack = [](Fundal::IStdInterface* list) {
+    if (list == nullptr) return false;
     const uint32_t count = list->GetRefCount();
     list->Release();
-    if (count == 0) list = nullptr; // that release destroyed it
+    return count == 0;
   };
-  giveBack(lists->points);
-  giveBack(lists->edges);
-  giveBack(lists->trgs);
+  if (giveBack(lists->points)) lists->points = nullptr;
+  if (giveBack(lists->edges)) lists->edges = nullptr;
+  if (giveBack(lists->trgs)) lists->trgs = nullptr;
   return kOk;
 }
 

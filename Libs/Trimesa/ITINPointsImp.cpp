@@ -1,5 +1,6 @@
 #include "Trimesa/ITINPointsImp.h"
 
+#include <cstddef>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -52,7 +53,7 @@ ITINPointsImp* AsPointsImp(ITINPoints* points) {
   return own == nullptr ? nullptr : static_cast<ITINPointsImp*>(static_cast<ITINPoints*>(own));
 }
 
-ITINPointsImp::ITINPointsImp() : store_(sizeof(TTINPointRecord), &PointsClearProc, this) {}
+ITINPointsImp::ITINPointsImp() : store_(sizeof(TTINPointRecord), offsetof(TTINPointRecord, absIndex), &PointsClearProc, this) {}
 
 ITINPointsImp::~ITINPointsImp() = default;
 

@@ -1,5 +1,6 @@
 #include "Trimesa/ITINTrgListImp.h"
 
+#include <cstddef>
 #include <algorithm>
 #include <utility>
 
@@ -22,11 +23,21 @@ using Fundal::T_POINT2D;
 
 namespace {
 
+// Field by field: the public record is packed (TINRecords.h).
 template <class From, class To>
 void CopyTrgFields(const From& from, To& to) {
-  std::copy(std::begin(from.pts), std::end(from.pts), std::begin(to.pts));
-  std::copy(std::begin(from.edges), std::end(from.edges), std::begin(to.edges));
+  for (int i = 0; i < 3; ++i) {
+    to.pts[i] = from.pts[i];
+    to.edges[i] = from.edges[i];
+  }
   to.flags = from.flags;
+}
+
+// Writes the point order a clockwise record was stored in back into the caller's packed record.
+void ExchangeFirstPoints(TTINTrgData& record) {
+  void* const first = record.pts[0];
+  record.pts[0] = record.pts[1];
+  record.pts[1] = first;
 }
 
 bool ShortRecord(const void* record) {
@@ -52,7 +63,7 @@ ITINTrgListImp* AsTrgListImp(ITINTrgList* trgs) {
   return own == nullptr ? nullptr : static_cast<ITINTrgListImp*>(static_cast<ITINTrgList*>(own));
 }
 
-ITINTrgListImp::ITINTrgListImp() : store_(sizeof(TTINTrgRecord), &TrgsClearProc, this) {
+ITINTrgListImp::ITINTrgListImp() : store_(sizeof(TTINTrgRecord), offsetof(TTINTrgRecord, absIndex), &TrgsClearProc, this) {
   Toolra::TMakeAllocSafe guard;
   grid_.reset(Toolra::NewNoThrow<ITINTrgGridImp>());
   if (grid_ != nullptr) {
@@ -252,7 +263,7 @@ int32_t ITINTrgListImp::AddTrg(TTINTrgData* record, void** out) {
   CvtTrgData(*record, core);
   bool swapped = false;
   const int32_t result = AddCoreTrg(core, out, &swapped);
-  if (result == kOk && swapped) std::swap(record->pts[0], record->pts[1]);
+  if (result == kOk && swapped) ExchangeFirstPoints(*record);
   return result;
 }
 
@@ -277,7 +288,7 @@ int32_t ITINTrgListImp::SetTrg(void* handle, TTINTrgData* record) {
   TTINCoreTrgData& stored = *Core(handle);
   ForgetInGrid(handle, stored);
   CvtTrgData(*record, stored);
-  if (InternalForceTrgPtsOrder(stored)) std::swap(record->pts[0], record->pts[1]);
+  if (InternalForceTrgPtsOrder(stored)) ExchangeFirstPoints(*record);
   RegisterInGrid(handle, stored);
   return kOk;
 }

@@ -286,8 +286,10 @@ int32_t ITINTrgListImp::SwapTrianglesEx(void* first, void* second, void** newTrg
   if ((result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false)) != kOk) {
     return result;
   }
-  if ((result = InternalDestroyTriangle(first, outer, nullptr)) != kOk ||
-      (result = InternalDestroyTriangle(second, outer + 2, nullptr)) != kOk) {
+  void* const keepFirst[3] = {outer[0], outer[1], nullptr};
+  void* const keepSecond[3] = {outer[2], outer[3], nullptr};
+  if ((result = InternalDestroyTriangle(first, keepFirst, nullptr)) != kOk ||
+      (result = InternalDestroyTriangle(second, keepSecond, nullptr)) != kOk) {
     return result;
   }
   void* pairs[4];

@@ -5,8 +5,11 @@
 // holds its stored record. A handle stays valid while its item lives; the node of a deleted item may
 // be handed out again for a new one, so a handle kept in a cache dies with its item.
 //
-// Layout: records are packed to 4 bytes, so a handle field may follow a 32-bit field directly. Size
-// words hold sizeof(record) and are checked against it; the sizes below are those of a 64-bit build.
+// Layout: the public records are packed to 4 bytes, so a handle field may follow a 32-bit field
+// directly. Size words hold sizeof(record) and are checked against it; the sizes below are those of a
+// 64-bit build. Read and write their fields by name and index: a reference or pointer bound to a
+// packed field (a range-for over `pts`, std::swap of two fields) is a misaligned access. The core and
+// stored records keep their natural alignment.
 #pragma once
 
 #include <cstdint>
@@ -116,6 +119,8 @@ struct TTINPointsMergeMapRec {
   uint32_t flags; // kTINMergeMatched
 };
 
+#pragma pack(pop)
+
 // -- Core records: the public records without their size word ------------------------
 struct TTINCorePointData {
   uint32_t value;
@@ -162,8 +167,6 @@ struct TTINTrgRecord {
   uint32_t absIndex;
 };
 
-#pragma pack(pop)
-
 static_assert(sizeof(void*) == 8, "the record sizes below are those of a 64-bit build");
 static_assert(sizeof(TTINPointData) == 44);
 static_assert(sizeof(TTINEdgeData) == 44);
@@ -173,9 +176,6 @@ static_assert(sizeof(TTINTrgsFindTrgResult) == 28);
 static_assert(sizeof(TTINAddPtToTINInfo) == 28);
 static_assert(sizeof(TTINTrgGridCell) == 28);
 static_assert(sizeof(TTINHolderLists) == 28);
-static_assert(sizeof(TTINPointRecord) == 44);
-static_assert(sizeof(TTINEdgeRecord) == 44);
-static_assert(sizeof(TTINTrgRecord) == 56);
 
 // Enumeration callbacks: (record converted into a template of the public record, handle, user value).
 // Their answer is ignored; the walk always goes to the end.

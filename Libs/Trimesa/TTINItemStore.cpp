@@ -18,8 +18,9 @@ enum : uint32_t { kOptionRecordSize = 0, kOptionPooling = 1, kOptionPoolLimit = 
 constexpr int32_t kPoolLimit = 256;
 } // namespace
 
-TTINItemStore::TTINItemStore(uint32_t recordSize, Contara::TRecListClearProc clearProc, void* user)
-    : list_(Contara::NewRecordList(recordSize)), recordSize_(recordSize) {
+TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc,
+                             void* user)
+    : list_(Contara::NewRecordList(recordSize)), indexOffset_(indexOffset) {
   if (list_ == nullptr) return;
   list_->SetOption(kOptionRecordSize, static_cast<int32_t>(recordSize));
   list_->SetOption(kOptionPooling, 1);
@@ -96,7 +97,7 @@ int32_t TTINItemStore::BuildAbsoluteIndexMap() {
   if (list_ == nullptr) return Fundal::kOutOfMemory;
   uint32_t index = 0;
   for (void* h = First(); h != nullptr; h = Next(h)) {
-    std::memcpy(static_cast<unsigned char*>(RecordOf(h)) + recordSize_ - sizeof index, &index, sizeof index);
+    std::memcpy(static_cast<unsigned char*>(RecordOf(h)) + indexOffset_, &index, sizeof index);
     ++index;
   }
   return kOk;
@@ -106,7 +107,7 @@ int32_t TTINItemStore::AbsIndexByHandle(void* handle, uint32_t* out) const {
   if (out == nullptr) return kInvalidArg;
   *out = kTINNoIndex;
   if (handle == nullptr || list_ == nullptr) return kInvalidArg;
-  std::memcpy(out, static_cast<const unsigned char*>(RecordOf(handle)) + recordSize_ - sizeof *out, sizeof *out);
+  std::memcpy(out, static_cast<const unsigned char*>(RecordOf(handle)) + indexOffset_, sizeof *out);
   return kOk;
 }
 

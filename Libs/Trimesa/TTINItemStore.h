@@ -1,5 +1,5 @@
 // The storage behind the point, edge and triangle lists: a Contara record list of stored records
-// (core record + absolute index, TINRecords.h), and the handle operations the three lists share.
+// (core record and absolute index, TINRecords.h), and the handle operations the three lists share.
 //
 // A handle is a node of the record list. Without storage (its creation failed for want of memory)
 // every operation answers kInvalidArg with handle outputs null and index outputs kTINNoIndex, except
@@ -21,9 +21,9 @@ namespace Trimesa {
 
 class TTINItemStore {
 public:
-  // A list of `recordSize`-byte records whose last four bytes hold the absolute index; pooling on,
-  // 256 spare nodes at most, `clearProc` called with `user` for every record freed.
-  TTINItemStore(uint32_t recordSize, Contara::TRecListClearProc clearProc, void* user);
+  // A list of `recordSize`-byte records holding the absolute index at `indexOffset`; pooling on, 256
+  // spare nodes at most, `clearProc` called with `user` for every record freed.
+  TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc, void* user);
   ~TTINItemStore();
   TTINItemStore(const TTINItemStore&) = delete;
   TTINItemStore& operator=(const TTINItemStore&) = delete;
@@ -67,7 +67,7 @@ private:
   void* RecordOf(void* handle) const;
 
   Contara::IRecList* list_ = nullptr;
-  uint32_t recordSize_;
+  uint32_t indexOffset_;
 };
 
 // The handles of any TIN list (points, edges, triangles) in its order, read through its positional

@@ -1,4 +1,4 @@
-#include "TinFixtures.h"
+#include "Trimesa/testing/TinFixtures.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "TinValidator.h"
+#include "Trimesa/testing/TinValidator.h"
 
 #include <numeric>
 #include <sstream>
@@ -8,7 +8,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
-#include "TinFixtures.h"
+#include "Trimesa/testing/TinFixtures.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINEdgeList.h"
 #include "Trimesa/ITINPoints.h"
@@ -50,6 +50,17 @@ uint64_t Components(const std::vector<std::pair<void*, void*>>& links) {
   return roots.size();
 }
 
+// Naturally aligned copies of the packed public records, so that fields can be passed by reference.
+struct TEdge {
+  void* pts[2];
+  void* trgs[2];
+  uint32_t flags;
+};
+struct TTrg {
+  void* pts[3];
+  void* edges[3];
+};
+
 class TChecker {
 public:
   explicit TChecker(ITINTrgList* trgs) : trgs_(trgs) {}
@@ -79,8 +90,8 @@ private:
   Fundal::TOwnedPtr<ITINPoints> pointList_;
   Fundal::TOwnedPtr<ITINEdgeList> edgeList_;
   std::unordered_map<void*, TTINPointData> points_;
-  std::unordered_map<void*, TTINEdgeData> edges_;
-  std::unordered_map<void*, TTINTrgData> trgData_;
+  std::unordered_map<void*, TEdge> edges_;
+  std::unordered_map<void*, TTrg> trgData_;
   std::vector<void*> trgOrder_;
   std::ostringstream message_;
   int failures_ = 0;
@@ -108,13 +119,13 @@ bool TChecker::Load() {
     TTINEdgeData e{};
     e.size = sizeof e;
     if (edges->GetEdge(h, &e) != Fundal::kOk) Fail("edge ", h, " cannot be read");
-    edges_[h] = e;
+    edges_[h] = TEdge{{e.pts[0], e.pts[1]}, {e.trgs[0], e.trgs[1]}, e.flags};
   }
   for (void* h : HandlesOf(trgs_)) {
     TTINTrgData t{};
     t.size = sizeof t;
     if (trgs_->GetTrg(h, &t) != Fundal::kOk) Fail("triangle ", h, " cannot be read");
-    trgData_[h] = t;
+    trgData_[h] = TTrg{{t.pts[0], t.pts[1], t.pts[2]}, {t.edges[0], t.edges[1], t.edges[2]}};
     trgOrder_.push_back(h);
   }
   return true;
@@ -122,10 +133,9 @@ bool TChecker::Load() {
 
 void TChecker::CheckTriangles() {
   for (void* h : trgOrder_) {
-    const TTINTrgData& t = trgData_[h];
+    const TTrg& t = trgData_[h];
     bool live = true;
-    for (void* p : t.pts) live = live && points_.count(p) != 0;
-    for (void* e : t.edges) live = live && edges_.count(e) != 0;
+    for (int i = 0; i < 3; ++i) live = live && points_.count(t.pts[i]) != 0 && edges_.count(t.edges[i]) != 0;
     if (!live) {
       Fail("triangle ", h, " names a point or edge that is not in the lists");
       continue;
@@ -141,7 +151,7 @@ void TChecker::CheckTriangles() {
     }
     bool sideTaken[3] = {false, false, false};
     for (void* e : t.edges) {
-      const TTINEdgeData& edge = edges_[e];
+      const TEdge& edge = edges_[e];
       int side = -1;
       for (int s = 0; s < 3; ++s) {
         void* u = t.pts[s];
@@ -211,8 +221,8 @@ void TChecker::CheckDelaunay() {
   for (const auto& [h, e] : edges_) {
     if ((e.flags & kTINConstraintEdge) != 0 || e.trgs[0] == nullptr || e.trgs[1] == nullptr) continue;
     if (trgData_.count(e.trgs[0]) == 0 || trgData_.count(e.trgs[1]) == 0) continue;
-    const TTINTrgData& first = trgData_[e.trgs[0]];
-    const TTINTrgData& second = trgData_[e.trgs[1]];
+    const TTrg& first = trgData_[e.trgs[0]];
+    const TTrg& second = trgData_[e.trgs[1]];
     void* far = nullptr;
     for (void* p : second.pts) {
       if (p != e.pts[0] && p != e.pts[1]) far = p;
