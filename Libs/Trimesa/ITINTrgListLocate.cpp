@@ -188,19 +188,24 @@ void* ITINTrgListImp::Neighbour(void* trg, const TTINCoreTrgData& core, int side
 int32_t ITINTrgListImp::Hint(void* trg, const TTINCoreTrgData& core, const TTrgSigns& signs, void** next) const {
   *next = nullptr;
   if (!edges_) return kNo;
-  double bestArea = -1;
+  void* candidates[3];
+  int count = 0;
   for (int side = 0; side < 3; ++side) {
     if (signs.s[side] >= 0) continue;
-    void* neighbour = Neighbour(trg, core, side);
-    if (neighbour == nullptr) continue;
+    if (void* neighbour = Neighbour(trg, core, side); neighbour != nullptr) candidates[count++] = neighbour;
+  }
+  // The largest neighbour, the earlier side winning a tie; a single candidate needs no areas.
+  double bestArea = -1;
+  for (int i = 0; i < count && count > 1; ++i) {
     T_POINT2D p[3];
-    if (!ReadXY(*Core(neighbour), p)) continue;
+    if (!ReadXY(*Core(candidates[i]), p)) continue;
     const double area = std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x));
     if (area > bestArea) {
       bestArea = area;
-      *next = neighbour;
+      *next = candidates[i];
     }
   }
+  if (count == 1) *next = candidates[0];
   if (*next != nullptr) return kOk;
   // No side faces the position across a neighbour (the position lies beyond the hull, or the
   // triangle is flat): any neighbour will do, chosen at random so that the walk cannot cycle.

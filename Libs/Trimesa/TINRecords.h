@@ -112,14 +112,15 @@ struct TTINHolderLists {
   ITINTrgList* trgs;
 };
 
+#pragma pack(pop)
+
 // One record per point of a merged list: which point of this list a point of the other list became.
+// Naturally aligned, like the records below.
 struct TTINPointsMergeMapRec {
   void* source;
   void* target;
   uint32_t flags; // kTINMergeMatched
 };
-
-#pragma pack(pop)
 
 // -- Core records: the public records without their size word ------------------------
 struct TTINCorePointData {

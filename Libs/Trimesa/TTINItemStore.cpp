@@ -113,12 +113,6 @@ int32_t TTINItemStore::AbsIndexByHandle(void* handle, uint32_t* out) const {
 
 // -- Direct access -------------------------------------------------------------------
 
-void* TTINItemStore::RecordOf(void* handle) const {
-  void* record = nullptr;
-  if (handle != nullptr && list_ != nullptr) list_->GetDataEx(AsNode(handle), &record);
-  return record;
-}
-
 void* TTINItemStore::First() const {
   Contara::TRecListNodeType_Dummy* node = nullptr;
   if (list_ != nullptr) list_->GetFirst(&node);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Contara/IRecList.h"
+#include "Contara/TNodeList.h"
 #include "Fundal/ResultCodes.h"
 
 namespace Contara {
@@ -56,6 +57,12 @@ public:
   Rec* Record(void* handle) const {
     return static_cast<Rec*>(RecordOf(handle));
   }
+  // A Contara list node is its two links followed by the record (Contara/TNodeList.h): the record of
+  // a handle is found without a call, which the walks and splits do millions of times.
+  void* RecordOf(void* handle) const {
+    if (handle == nullptr || list_ == nullptr) return nullptr;
+    return static_cast<Contara::TListLinks*>(handle) + 1;
+  }
   void* First() const;
   void* Last() const;
   void* Next(void* handle) const;
@@ -64,7 +71,6 @@ public:
   int32_t Handles(std::vector<void*>& out) const;
 
 private:
-  void* RecordOf(void* handle) const;
 
   Contara::IRecList* list_ = nullptr;
   uint32_t indexOffset_;

@@ -55,6 +55,9 @@ std::vector<Xyz> RandomPoints(uint32_t count, uint64_t seed, double x0, double y
 
 void* AddEnclosingTriangle(TinLists& tin, double x0, double y0, double size) {
   const double cx = x0 + size / 2, cy = y0 + size / 2, r = 10 * size;
+  // The hint grid covers the data, not the enclosing triangle, as a builder sets it.
+  const Fundal::T_POINT2D lo{x0, y0}, hi{x0 + size, y0 + size};
+  tin.trgs->SetHashRanges(&lo, &hi);
   return AddTriangle(tin, {cx - r, cy - r}, {cx + r, cy - r}, {cx, cy + r});
 }
 

@@ -16,6 +16,13 @@ namespace Trimesa::testing {
 template <class T>
 using Owned = Fundal::TOwnedPtr<T>;
 
+// A field of a packed public record as a value. Assertions take their arguments by reference, and a
+// reference to a packed field may be misaligned (TINRecords.h): write EXPECT_EQ(Val(rec.x), 1).
+template <class T>
+T Val(T value) {
+  return value;
+}
+
 // A point list, an edge list over it and a triangle list over both.
 struct TinLists {
   Owned<ITINPointsImp> points;
@@ -35,7 +42,8 @@ void* AddTriangle(TinLists& tin, Xyz a, Xyz b, Xyz c);
 
 // `count` points uniform in [x0, x0 + size) x [y0, y0 + size), from a fixed seed.
 std::vector<Xyz> RandomPoints(uint32_t count, uint64_t seed, double x0 = 0, double y0 = 0, double size = 1);
-// A triangle with room around the square [x0, x0 + size] x [y0, y0 + size].
+// A triangle with room around the square [x0, x0 + size] x [y0, y0 + size]; the hint grid's ranges
+// become that square.
 void* AddEnclosingTriangle(TinLists& tin, double x0, double y0, double size);
 
 struct InsertStats {
