@@ -87,4 +87,15 @@ InsertStats InsertAndOptimize(ITINTrgList* trgs, const std::vector<void*>& point
 
 Owned<Contara::IPtrList> MakePtrList() { return Owned<Contara::IPtrList>(new Contara::IPtrListImp()); }
 
+std::vector<void*> PointersOf(Contara::IPtrList* list) {
+  std::vector<void*> pointers;
+  Contara::IPtrList::Node* node = nullptr;
+  for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) {
+    void* p = nullptr;
+    list->GetDataEx(node, &p);
+    pointers.push_back(p);
+  }
+  return pointers;
+}
+
 } // namespace Trimesa::testing

@@ -56,6 +56,8 @@ struct InsertStats {
 InsertStats InsertAndOptimize(ITINTrgList* trgs, const std::vector<void*>& points, uint32_t batch);
 
 Owned<Contara::IPtrList> MakePtrList();
+// The pointers a Contara pointer list holds, in its order.
+std::vector<void*> PointersOf(Contara::IPtrList* list);
 
 // The handles of a list in its order.
 template <class List>
