@@ -115,7 +115,7 @@ public:
   // for a null or invalid plane; kOutOfMemory without storage.
   virtual int32_t AllPtsOnPlane(Trigal::T_PLANE* plane, double tolerance) = 0;
   // Adds the points of `other` not within 2D distance 1e-8 of a point of this list (the record
-  // unchanged, edgeCount included). `map` (optional) receives a new record list of
+  // unchanged but for edgeCount, which starts at 0: no edge of this list names the point). `map` (optional) receives a new record list of
   // TTINPointsMergeMapRec, one per point of `other` in its order; the caller frees it. A failing add
   // stops the merge with its code and frees the map (*map null). kInvalidArg for a null other.
   virtual int32_t SimpleMerge(ITINPoints* other, Contara::IRecList** map) = 0;

@@ -401,6 +401,8 @@ int32_t ITINPointsImp::SimpleMerge(ITINPoints* other, Contara::IRecList** map) {
     result = FindNearestEx(&xy, kMergeDistance, &entry.target);
     if (result == kNo) {
       entry.flags = 0;
+      // Its count of edge ends belongs to the other list: no edge of this list names it yet.
+      record.edgeCount = 0;
       result = AddPoint(&record, &entry.target);
     }
     if (result != kOk) return result;

@@ -84,6 +84,7 @@ private:
   void CheckEdges();
   void CheckCounts();
   void CheckEuler();
+  void CheckSides();
   void CheckDelaunay();
 
   ITINTrgList* trgs_;
@@ -217,6 +218,22 @@ void TChecker::CheckEuler() {
   if (v - e + t != 2 * c - l) Fail("V - E + T = ", v - e + t, " but 2C - L = ", 2 * c - l);
 }
 
+void TChecker::CheckSides() {
+  for (const auto& [h, e] : edges_) {
+    if (e.trgs[0] == nullptr || e.trgs[1] == nullptr) continue;
+    if (trgData_.count(e.trgs[0]) == 0 || trgData_.count(e.trgs[1]) == 0) continue;
+    int signs[2] = {0, 0};
+    const T_POINT2D a = XY(e.pts[0]), b = XY(e.pts[1]);
+    for (int k = 0; k < 2; ++k) {
+      for (void* p : trgData_[e.trgs[k]].pts) {
+        const T_POINT2D q = XY(p);
+        if (p != e.pts[0] && p != e.pts[1]) signs[k] = Trigal::PtOrientationSign(&a, &b, &q);
+      }
+    }
+    if (signs[0] * signs[1] >= 0) Fail("edge ", h, " has its two triangles on one side (a fold)");
+  }
+}
+
 void TChecker::CheckDelaunay() {
   for (const auto& [h, e] : edges_) {
     if ((e.flags & kTINConstraintEdge) != 0 || e.trgs[0] == nullptr || e.trgs[1] == nullptr) continue;
@@ -238,6 +255,7 @@ void TChecker::CheckDelaunay() {
     CheckTriangles();
     CheckEdges();
     CheckCounts();
+    if (failures_ == 0) CheckSides();
     if (failures_ == 0) CheckEuler();
     if (failures_ == 0 && options.delaunay) CheckDelaunay();
   }

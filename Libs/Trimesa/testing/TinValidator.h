@@ -4,6 +4,7 @@
 //     edges are its three sides;
 //   - every edge names exactly the triangles that use it (one or two), and its points are live;
 //   - every point's edgeCount equals the number of edge ends naming it;
+//   - the two triangles of every interior edge lie on its two sides (no fold);
 //   - V - E + T = 2C - L (C connected parts, L parts of the boundary), i.e. no hole, overlap or fold;
 //   - every interior edge that is not a constraint is locally Delaunay by the exact in-circle test.
 #pragma once

@@ -108,6 +108,8 @@ TEST(ITINEdgeListDeathTest, ACountThatWouldDropBelowZeroStops) {
   zeroed.size = sizeof zeroed;
   f.points->SetPoint(f.p[0], &zeroed); // edgeCount 0 although an edge still names the point
   EXPECT_DEATH(f.edges->DelEdge(e), "p.edgeCount > 0");
+  zeroed.edgeCount = 1; // mend the count so that the lists can be freed
+  f.points->SetPoint(f.p[0], &zeroed);
 }
 
 TEST(ITINEdgeListRecords, ShortRecordsAreRefusedAndLinksNeedAPointList) {
@@ -133,7 +135,7 @@ TEST(ITINEdgeListEnumEdges, VisitsEveryEdgeWithoutWritingBack) {
   f.Add(Edge(f.p[1], f.p[2], kT1, kT2));
   std::vector<void*> seen;
   const auto visit = [](const TTINEdgeData* e, void*, void* user) -> int32_t {
-    static_cast<std::vector<void*>*>(user)->push_back(e->pts[0]);
+    static_cast<std::vector<void*>*>(user)->push_back(Val(e->pts[0]));
     return 0;
   };
   ASSERT_EQ(f.edges->EnumEdges(visit, &seen), kOk);

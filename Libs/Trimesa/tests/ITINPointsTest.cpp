@@ -351,7 +351,7 @@ TEST(ITINPointsSimpleMerge, WithItselfMapsEveryPointToItselfAndAddsNothing) {
   EXPECT_EQ(HandlesOf(points.get()).size(), 3u);
 }
 
-TEST(ITINPointsSimpleMerge, SharesPointsWithin1e8AndAddsTheOthersWhole) {
+TEST(ITINPointsSimpleMerge, SharesPointsWithin1e8AndAddsTheOthersWithoutTheirEdgeCounts) {
   Owned<ITINPointsImp> mine = MakePoints({{0, 0}, {1, 0}});
   Owned<ITINPointsImp> theirs = MakePoints();
   TTINPointData near = Record(1 + 5e-9, 0, 7);
@@ -376,7 +376,8 @@ TEST(ITINPointsSimpleMerge, SharesPointsWithin1e8AndAddsTheOthersWhole) {
   TTINPointData added = Record(0, 0);
   mine->GetPoint(h[2], &added);
   EXPECT_EQ(Val(added.value), 99u);
-  EXPECT_EQ(Val(added.edgeCount), 4u);
+  EXPECT_EQ(Val(added.z), 8);
+  EXPECT_EQ(Val(added.edgeCount), 0u); // its count belonged to the other list's edges
   EXPECT_EQ(mine->SimpleMerge(nullptr, &raw), kInvalidArg);
   EXPECT_EQ(raw, nullptr);
 }
