@@ -16,12 +16,12 @@ namespace Dumpex {
 namespace {
 
 template <class Kind>
-IEntity* Make() {
+IEntityImp* Make() {
   return Toolra::NewNoThrow<Kind>();
 }
 
 struct TKind {
-  IEntity* (*make)();
+  IEntityImp* (*make)();
   Fundal::ClassIdRef classId;
 };
 
@@ -43,11 +43,19 @@ constexpr uint32_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
 int32_t NewEntityByType(uint32_t typeCode, IEntity** out) {
   if (out == nullptr) return Fundal::kInvalidArg;
+  IEntityImp* entity = nullptr;
+  const int32_t code = NewEntityImpByType(typeCode, &entity);
+  *out = entity;
+  return code;
+}
+
+int32_t NewEntityImpByType(uint32_t typeCode, IEntityImp** out) {
+  if (out == nullptr) return Fundal::kInvalidArg;
   *out = nullptr;
   if (typeCode == 0 || typeCode >= kKindCount) return Fundal::kInvalidArg;
   if (kKinds[typeCode].make == nullptr) return Fundal::kOutOfMemory;
   Toolra::TMakeAllocSafe guard;
-  Fundal::TOwnedPtr<IEntity> entity(kKinds[typeCode].make());
+  Fundal::TOwnedPtr<IEntityImp> entity(kKinds[typeCode].make());
   if (!entity) return Fundal::kOutOfMemory;
   // Polygons make their vertex list in the constructor, which cannot report that it failed.
   const bool needsList = entity->AcceptsThisSubEntity(kEntityVertex) == Fundal::kOk;

@@ -39,26 +39,24 @@ int32_t IEntityImp::GetTypeID(uint32_t* out) { return OutValue(out, type_); }
 int32_t IEntityImp::Clone(IEntity** out) {
   if (out == nullptr) return kInvalidArg;
   *out = nullptr;
-  IEntity* made = nullptr;
-  if (const int32_t code = NewEntityByType(type_, &made); code != kOk) return code;
-  Fundal::TOwnedPtr<IEntity> clone(made);
+  IEntityImp* made = nullptr;
+  if (const int32_t code = NewEntityImpByType(type_, &made); code != kOk) return code;
+  Fundal::TOwnedPtr<IEntityImp> clone(made);
   clone->SetColor(color_);
   clone->SetLineType(lineType_);
   clone->SetLineWidth(lineWidth_);
   clone->SetFillStyle(fillStyle_);
   clone->SetLayer(layer_);
   if (subEntities_ != nullptr) {
-    if (const int32_t code = CloneSubEntitiesInto(clone.get()); code != kOk) return code;
+    if (const int32_t code = CloneSubEntitiesInto(*clone); code != kOk) return code;
   }
   *out = clone.release();
   return kOk;
 }
 
-int32_t IEntityImp::CloneSubEntitiesInto(IEntity* clone) {
-  // Every entity the factory makes is an IEntityImp.
-  auto* target = Fundal::CastTo<IEntityImp>(clone);
-  if (const int32_t code = target->AcceptSubEntities(); code != kOk) return code;
-  IEntityList* list = target->subEntities_;
+int32_t IEntityImp::CloneSubEntitiesInto(IEntityImp& clone) {
+  if (const int32_t code = clone.AcceptSubEntities(); code != kOk) return code;
+  IEntityList* list = clone.subEntities_;
   EntityListNodeType_Dummy* node = nullptr;
   int32_t code = subEntities_->GetFirst(&node);
   while (code == kOk && node != nullptr) {

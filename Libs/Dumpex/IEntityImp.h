@@ -64,7 +64,7 @@ protected:
 
 private:
   // Clones of this entity's sub-entities, in order, into the list of `clone`.
-  int32_t CloneSubEntitiesInto(IEntity* clone);
+  int32_t CloneSubEntitiesInto(IEntityImp& clone);
 
   uint32_t type_;
   EntityListNodeType_Dummy* handle_ = nullptr;
