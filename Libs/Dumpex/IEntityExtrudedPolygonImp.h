@@ -1,5 +1,5 @@
 // The extruded polygon kind (type code 8): closed, base Z 0, height 1, direction (0, 0, 1), solid
-// flag set. Internal: clients make it by type code and reach it through its interface.
+// flag set. Not exported: clients make it by type code and reach it through its interface.
 #pragma once
 
 #include "Dumpex/IEntityExtrudedPolygon.h"
@@ -7,7 +7,7 @@
 
 namespace Dumpex {
 
-class IEntityExtrudedPolygonImp : public IEntityExtrudedPolygon, public IEntityPolygonImp {
+class [[gnu::visibility("hidden")]] IEntityExtrudedPolygonImp : public IEntityExtrudedPolygon, public IEntityPolygonImp {
 public:
   static const char* const ClassID; // "IEntityExtrudedPolygon"
 
