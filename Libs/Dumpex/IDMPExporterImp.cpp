@@ -146,7 +146,7 @@ int32_t IDMPExporterImp::WriteFileHeader(TDMPText& out) {
   out.WriteStrLn("");
   out.WriteStrLn(" new       (DATA-BASE NAME)");
   out.WriteStrLn("/*>>DOC VER 14.0");
-  out.WriteStrLn("/*ENDOC" + std::string(74, '*'));
+  out.WriteStrLn(std::string("/*ENDOC").append(74, '*'));
   return out.Code();
 }
 

@@ -220,7 +220,7 @@ std::string Describe(IEntityList* list) {
     IEntityList* subs = nullptr;
     e->GetSubEntities(&subs);
     if (subs != nullptr) {
-      text += "(" + Describe(subs) + ")";
+      text.append("(").append(Describe(subs)).append(")");
       subs->Release();
     }
     text += " ";

@@ -88,7 +88,7 @@ TEST(TDMPTextWriteReal, MatchesTheCFixedFormatForEveryKindOfValue) {
     for (int decimals : {6, 2}) {
       TDMPText text;
       text.WriteReal(value, "X", decimals);
-      ASSERT_EQ(text.Bytes(), " " + Printf(value, decimals) + " X\r\n") << value;
+      ASSERT_EQ(text.Bytes(), std::string(" ").append(Printf(value, decimals)).append(" X\r\n")) << value;
     }
   }
   TDMPText untagged;
