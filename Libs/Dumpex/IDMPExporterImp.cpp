@@ -71,6 +71,16 @@ void WritePoint(TDMPText& out, const Fundal::T_POINT3D& p) {
   out.WriteReal(p.z, "Z");
 }
 
+// Points 0 and 1 of a line or a text.
+template <class TwoPoints>
+void WriteTwoPoints(TDMPText& out, TwoPoints& kind) {
+  for (uint32_t i = 0; i < 2; ++i) {
+    Fundal::T_POINT3D p{};
+    kind.GetPoint(i, &p);
+    WritePoint(out, p);
+  }
+}
+
 uint32_t LayerOf(IEntity& entity) {
   uint32_t layer = 0;
   entity.GetLayer(&layer);
@@ -186,22 +196,15 @@ int32_t IDMPExporterImp::WriteOneEntity(TDMPText& out, IEntityList* list, Entity
 int32_t IDMPExporterImp::WriteEntityLine(TDMPText& out, IEntity* entity, uint32_t* counter) {
   auto* line = KindOf<IEntityLine, IEntityLineImp>(entity);
   if (line == nullptr || counter == nullptr) return kInvalidArg;
-  Fundal::T_POINT3D p0{}, p1{};
-  line->GetPoint(0, &p0);
-  line->GetPoint(1, &p1);
   WriteHead(out, *counter, LayerOf(*entity), kLineHead);
   WriteStyle(out, StyleOf(*entity));
-  WritePoint(out, p0);
-  WritePoint(out, p1);
+  WriteTwoPoints(out, *line);
   return kOk;
 }
 
 int32_t IDMPExporterImp::WriteEntityText(TDMPText& out, IEntity* entity, uint32_t* counter) {
   auto* text = KindOf<IEntityText, IEntityTextImp>(entity);
   if (text == nullptr || counter == nullptr) return kInvalidArg;
-  Fundal::T_POINT3D p0{}, p1{};
-  text->GetPoint(0, &p0);
-  text->GetPoint(1, &p1);
   double fontSize = 0;
   text->GetFontSize(&fontSize);
   uint32_t alignFirst = 0, alignSecond = 0, color = 0;
@@ -209,8 +212,7 @@ int32_t IDMPExporterImp::WriteEntityText(TDMPText& out, IEntity* entity, uint32_
   entity->GetColor(&color);
   WriteHead(out, *counter, LayerOf(*entity), kTextHead);
   WriteStyle(out, TStyle{254, 0, 0}); // a text's own line style is fixed; its colour goes below
-  WritePoint(out, p0);
-  WritePoint(out, p1);
+  WriteTwoPoints(out, *text);
   out.WriteStrLn("\\ATTR");
   out.WriteStrLn(" tb=");
   out.WriteReal(fontSize, {}, 2);

@@ -42,10 +42,7 @@ void* IEntityExtrudedPolygonImp::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t IEntityExtrudedPolygonImp::GetBaseZ(double* out) { return OutValue(out, baseZ_); }
 
-int32_t IEntityExtrudedPolygonImp::SetBaseZ(double baseZ) {
-  baseZ_ = baseZ;
-  return kOk;
-}
+int32_t IEntityExtrudedPolygonImp::SetBaseZ(double baseZ) { return StoreValue(baseZ_, baseZ); }
 
 int32_t IEntityExtrudedPolygonImp::GetDirection(Fundal::T_POINT3D* out) { return OutValue(out, direction_); }
 

@@ -74,10 +74,7 @@ int32_t IEntityImp::CloneSubEntitiesInto(IEntityImp& clone) {
 
 int32_t IEntityImp::GetHandle(EntityListNodeType_Dummy** out) { return OutValue(out, handle_); }
 
-int32_t IEntityImp::SetHandle(EntityListNodeType_Dummy* node) {
-  handle_ = node;
-  return kOk;
-}
+int32_t IEntityImp::SetHandle(EntityListNodeType_Dummy* node) { return StoreValue(handle_, node); }
 
 // -- Sub-entities -------------------------------------------------------------
 
@@ -109,38 +106,23 @@ int32_t IEntityImp::AcceptSubEntities() {
 
 int32_t IEntityImp::GetColor(uint32_t* out) { return OutValue(out, color_); }
 
-int32_t IEntityImp::SetColor(uint32_t value) {
-  color_ = value;
-  return kOk;
-}
+int32_t IEntityImp::SetColor(uint32_t value) { return StoreValue(color_, value); }
 
 int32_t IEntityImp::GetLineType(uint32_t* out) { return OutValue(out, lineType_); }
 
-int32_t IEntityImp::SetLineType(uint32_t value) {
-  lineType_ = value;
-  return kOk;
-}
+int32_t IEntityImp::SetLineType(uint32_t value) { return StoreValue(lineType_, value); }
 
 int32_t IEntityImp::GetLineWidth(uint32_t* out) { return OutValue(out, lineWidth_); }
 
-int32_t IEntityImp::SetLineWidth(uint32_t value) {
-  lineWidth_ = value;
-  return kOk;
-}
+int32_t IEntityImp::SetLineWidth(uint32_t value) { return StoreValue(lineWidth_, value); }
 
 int32_t IEntityImp::GetFillStyle(uint32_t* out) { return OutValue(out, fillStyle_); }
 
-int32_t IEntityImp::SetFillStyle(uint32_t value) {
-  fillStyle_ = value;
-  return kOk;
-}
+int32_t IEntityImp::SetFillStyle(uint32_t value) { return StoreValue(fillStyle_, value); }
 
 int32_t IEntityImp::GetLayer(uint32_t* out) { return OutValue(out, layer_); }
 
-int32_t IEntityImp::SetLayer(uint32_t value) {
-  layer_ = value;
-  return kOk;
-}
+int32_t IEntityImp::SetLayer(uint32_t value) { return StoreValue(layer_, value); }
 
 int32_t IEntityImp::CloneEntityData(EntityData* out) {
   return OutValue(out, EntityData{type_, nullptr, nullptr, color_, lineType_, lineWidth_, fillStyle_, layer_});

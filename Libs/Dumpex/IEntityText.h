@@ -16,7 +16,7 @@ public:
   // Either may be null; both null answer kInvalidArg.
   virtual int32_t GetText(char* buffer, uint32_t* length) = 0;
   // Keeps its own copy of `text`; null leaves the entity without text. kOutOfMemory when the copy
-  // cannot be made: the old text then stays.
+  // cannot be made, kInvalidArg for 2^32 - 1 characters or more: the old text then stays.
   virtual int32_t SetText(const char* text) = 0;
   // As GetText and SetText, for the font face name.
   virtual int32_t GetFaceName(char* buffer, uint32_t* length) = 0;

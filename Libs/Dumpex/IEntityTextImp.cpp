@@ -32,10 +32,7 @@ int32_t IEntityTextImp::SetFaceName(const char* name) { return faceName_.Set(nam
 
 int32_t IEntityTextImp::GetFontSize(double* out) { return OutValue(out, fontSize_); }
 
-int32_t IEntityTextImp::SetFontSize(double size) {
-  fontSize_ = size;
-  return Fundal::kOk;
-}
+int32_t IEntityTextImp::SetFontSize(double size) { return StoreValue(fontSize_, size); }
 
 int32_t IEntityTextImp::GetAlignment(uint32_t* first, uint32_t* second) {
   if (first == nullptr && second == nullptr) return Fundal::kInvalidArg;

@@ -1,4 +1,4 @@
-// The answer of every plain getter of the library.
+// The answers of the plain getters and setters of the library.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,13 @@ template <class T>
 int32_t OutValue(T* out, const std::type_identity_t<T>& value) {
   if (out == nullptr) return Fundal::kInvalidArg;
   *out = value;
+  return Fundal::kOk;
+}
+
+// The answer of every plain setter: stores the value, kOk.
+template <class T>
+int32_t StoreValue(T& field, const std::type_identity_t<T>& value) {
+  field = value;
   return Fundal::kOk;
 }
 

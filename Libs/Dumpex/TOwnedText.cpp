@@ -20,6 +20,8 @@ int32_t TOwnedText::Set(const char* text) {
     return Fundal::kOk;
   }
   const size_t size = std::strlen(text) + 1;
+  // Lengths are handed out in 32 bits; a longer text would make callers size their buffers short.
+  if (size > 0xFFFFFFFFu) return Fundal::kInvalidArg;
   Toolra::TMakeAllocSafe guard;
   auto* copy = static_cast<char*>(Toolra::AllocNoThrow(size));
   if (copy == nullptr) return Fundal::kOutOfMemory;

@@ -16,8 +16,8 @@ class TOwnedText {
 public:
   // CopyTextOut of the text (an empty string when absent).
   int32_t Get(char* buffer, uint32_t* length) const { return CopyTextOut(CStr(), buffer, length); }
-  // Replaces the text by a copy of `text`, or makes it absent for null. kOutOfMemory keeps the old
-  // text.
+  // Replaces the text by a copy of `text`, or makes it absent for null. kOutOfMemory, and
+  // kInvalidArg for 2^32 - 1 characters or more, keep the old text.
   int32_t Set(const char* text);
   // The text, empty when absent.
   const char* CStr() const { return text_ ? text_.get() : ""; }
