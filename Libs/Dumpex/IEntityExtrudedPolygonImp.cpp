@@ -99,7 +99,8 @@ int32_t IEntityExtrudedPolygonImp::GetNormal(Fundal::T_POINT3D* out) {
   }
   const long double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (!(length > 0) || !std::isfinite(length)) return Fundal::kFailed;
-  *out = {static_cast<double>(nx / length), static_cast<double>(ny / length), static_cast<double>(nz / length)};
+  *out = {static_cast<double>(nx / length), static_cast<double>(ny / length),
+          static_cast<double>(nz / length)};
   return kOk;
 }
 

@@ -7,7 +7,8 @@
 
 namespace Dumpex {
 
-class [[gnu::visibility("hidden")]] IEntityExtrudedPolygonImp : public IEntityExtrudedPolygon, public IEntityPolygonImp {
+class [[gnu::visibility("hidden")]] IEntityExtrudedPolygonImp : public IEntityExtrudedPolygon,
+                                                                public IEntityPolygonImp {
 public:
   static const char* const ClassID; // "IEntityExtrudedPolygon"
 

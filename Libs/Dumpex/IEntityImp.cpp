@@ -125,7 +125,8 @@ int32_t IEntityImp::GetLayer(uint32_t* out) { return OutValue(out, layer_); }
 int32_t IEntityImp::SetLayer(uint32_t value) { return StoreValue(layer_, value); }
 
 int32_t IEntityImp::CloneEntityData(EntityData* out) {
-  return OutValue(out, EntityData{type_, nullptr, nullptr, color_, lineType_, lineWidth_, fillStyle_, layer_});
+  return OutValue(out,
+                  EntityData{type_, nullptr, nullptr, color_, lineType_, lineWidth_, fillStyle_, layer_});
 }
 
 } // namespace Dumpex

@@ -55,9 +55,13 @@ int32_t IEntityListImp::IsEmpty() { return entities_.IsEmpty(); }
 
 int32_t IEntityListImp::GetCount(uint32_t* out) { return entities_.GetCount(out); }
 
-int32_t IEntityListImp::GetFirst(EntityListNodeType_Dummy** out) { return entities_.GetFirst(ToPtrNodeOut(out)); }
+int32_t IEntityListImp::GetFirst(EntityListNodeType_Dummy** out) {
+  return entities_.GetFirst(ToPtrNodeOut(out));
+}
 
-int32_t IEntityListImp::GetLast(EntityListNodeType_Dummy** out) { return entities_.GetLast(ToPtrNodeOut(out)); }
+int32_t IEntityListImp::GetLast(EntityListNodeType_Dummy** out) {
+  return entities_.GetLast(ToPtrNodeOut(out));
+}
 
 int32_t IEntityListImp::GetNext(EntityListNodeType_Dummy* node, EntityListNodeType_Dummy** out) {
   return entities_.GetNext(ToPtrNode(node), ToPtrNodeOut(out));

@@ -78,7 +78,8 @@ int32_t IEntityPolygonImp::GetVertexCount(uint32_t* out) {
 
 int32_t IEntityPolygonImp::GetVertexPt(uint32_t index, Fundal::T_POINT3D* out) {
   if (out == nullptr) return kInvalidArg;
-  const int32_t code = WithVertex(*this, index, [out](IEntityVertex& vertex) { return vertex.GetPoint(out); });
+  const int32_t code =
+      WithVertex(*this, index, [out](IEntityVertex& vertex) { return vertex.GetPoint(out); });
   if (code != kOk) *out = {0.0, 0.0, 0.0};
   return code;
 }

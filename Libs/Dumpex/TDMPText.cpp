@@ -37,7 +37,9 @@ void TDMPText::WriteStrLn(std::string_view line) {
     if (end == line.size()) break;
     start = end + 1;
     // CR LF and LF CR are one line end; CR CR and LF LF are two.
-    if (start < line.size() && line[start] != line[end] && kLineEndChars.find(line[start]) != line.npos) ++start;
+    const bool pair = start < line.size() && line[start] != line[end] &&
+                      kLineEndChars.find(line[start]) != std::string_view::npos;
+    if (pair) ++start;
   }
 }
 
@@ -59,7 +61,8 @@ void TDMPText::WriteInt(uint32_t value, std::string_view tag) {
 
 void TDMPText::WriteReal(double value, std::string_view tag, int decimals) {
   char digits[400]; // the longest double in fixed notation has 309 integer digits
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
   WriteValue(std::string_view(digits, static_cast<size_t>(end - digits)), tag);
 }
 

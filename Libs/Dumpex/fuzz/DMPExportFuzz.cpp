@@ -263,8 +263,9 @@ std::vector<int32_t> WrittenNumbers(const std::string& bytes) {
 }
 
 void CheckFile(const std::string& bytes, IEntityList& list) {
-  const std::string header =
-      std::string("\r\n new       (DATA-BASE NAME)\r\n/*>>DOC VER 14.0\r\n/*ENDOC").append(74, '*').append("\r\n");
+  const std::string header = std::string("\r\n new       (DATA-BASE NAME)\r\n/*>>DOC VER 14.0\r\n/*ENDOC")
+                                 .append(74, '*')
+                                 .append("\r\n");
   if (bytes.compare(0, header.size(), header) != 0) Fail("header");
   if (!bytes.ends_with("\r\n\\END\r\n")) Fail("end line");
   if (WrittenNumbers(bytes) != ExpectedNumbers(list)) Fail("entity numbers");

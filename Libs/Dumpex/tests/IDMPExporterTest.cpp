@@ -37,7 +37,8 @@ void AddExtrudedTriangle(IEntityList& list, bool solid) {
   IEntity* entity = AddNew(list, kEntityExtrudedPolygon);
   auto* prism = As<IEntityExtrudedPolygon>(entity);
   entity->SetLayer(6);
-  for (const T_POINT3D& p : {T_POINT3D{0, 0, 9}, T_POINT3D{4, 0, 9}, T_POINT3D{0, 3, 9}}) prism->AddVertexPt(&p);
+  for (const T_POINT3D& p : {T_POINT3D{0, 0, 9}, T_POINT3D{4, 0, 9}, T_POINT3D{0, 3, 9}})
+    prism->AddVertexPt(&p);
   prism->SetBaseZ(2.5);
   prism->SetHeight(0.5);
   if (!solid) prism->SetSolidFlag(0);
@@ -119,7 +120,8 @@ std::vector<std::string> Lines(const std::string& bytes) {
       break;
     }
     lines.push_back(bytes.substr(start, end - start));
-    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << "a bare line end in line " << lines.size();
+    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos)
+        << "a bare line end in line " << lines.size();
     start = end + 2;
   }
   return lines;
@@ -148,7 +150,8 @@ TEST(IDMPExporterRecords, EntityNumbersSkipNothingAndAPrismTakesThree) {
   for (const std::string& line : lines) {
     if (line.ends_with(" ENT")) numbers.push_back(line);
   }
-  EXPECT_EQ(numbers, (std::vector<std::string>{" 4 ENT", " 7 ENT", " 8 ENT", " 9 ENT", " 10 ENT", " 11 ENT"}));
+  EXPECT_EQ(numbers,
+            (std::vector<std::string>{" 4 ENT", " 7 ENT", " 8 ENT", " 9 ENT", " 10 ENT", " 11 ENT"}));
   EXPECT_EQ(lines.back(), "\\END");
 }
 
@@ -278,7 +281,8 @@ TEST(IDMPExporterExecute, ReplacesAnEarlierFileOnlyWithACompleteOne) {
   exporter->SetFilename(name.c_str());
   ASSERT_EQ(exporter->Execute(), kOk);
   EXPECT_EQ(OrtivexTest::ReadBytes(name), GoldenBytes("default-line.dmp"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2) << "no temporary file stays";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2)
+      << "no temporary file stays";
 }
 
 TEST(IDMPExporterSteps, WriteIntoACallersTextAndCountAsTheFileDoes) {
@@ -342,7 +346,8 @@ TEST(IExporterProject, HoldsAReferenceWhileSet) {
 TEST(IDMPExporterCastTo, AnswersItselfForItsOwnIdentifierAndTheBaseInterfaceOtherwise) {
   TExporterPtr exporter(new IDMPExporterImp());
   EXPECT_EQ(exporter->CastTo(&IDMPExporterImp::ClassID), static_cast<void*>(exporter.get()));
-  EXPECT_EQ(exporter->CastTo(&IExporterImp::ClassID), static_cast<void*>(static_cast<IExporter*>(exporter.get())));
+  EXPECT_EQ(exporter->CastTo(&IExporterImp::ClassID),
+            static_cast<void*>(static_cast<IExporter*>(exporter.get())));
   EXPECT_STREQ(IDMPExporterImp::ClassID, "IDMPExporter");
   EXPECT_STREQ(IExporterImp::ClassID, "IExporter");
   EXPECT_EQ(exporter->CastTo(&IEntityImp::ClassID), nullptr);

@@ -94,8 +94,13 @@ TEST_F(ExtrudedPolygon, SetHeightRefusesTinyNegativeAndNaN) {
   const struct {
     double value;
     int32_t code;
-  } cases[] = {{1e-8, kOk}, {5.0, kOk}, {std::numeric_limits<double>::infinity(), kOk}, {9.99e-9, kInvalidArg},
-               {0.0, kInvalidArg}, {-1.0, kInvalidArg}, {std::numeric_limits<double>::quiet_NaN(), kInvalidArg}};
+  } cases[] = {{1e-8, kOk},
+               {5.0, kOk},
+               {std::numeric_limits<double>::infinity(), kOk},
+               {9.99e-9, kInvalidArg},
+               {0.0, kInvalidArg},
+               {-1.0, kInvalidArg},
+               {std::numeric_limits<double>::quiet_NaN(), kInvalidArg}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     ASSERT_EQ(prism_->SetHeight(3.0), kOk);

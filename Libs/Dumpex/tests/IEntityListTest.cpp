@@ -105,7 +105,8 @@ TEST(IEntityListWalk, NodesRunInInsertionOrderAndNullEndsTheWalk) {
   EntityListNodeType_Dummy* node = reinterpret_cast<EntityListNodeType_Dummy*>(1);
   EXPECT_EQ(list->GetFirst(&node), kOk);
   EXPECT_EQ(node, nullptr);
-  IEntity* entities[3] = {AddNew(*list, kEntityVertex), AddNew(*list, kEntityLine), AddNew(*list, kEntityText)};
+  IEntity* entities[3] = {AddNew(*list, kEntityVertex), AddNew(*list, kEntityLine),
+                          AddNew(*list, kEntityText)};
   EXPECT_EQ(CountOf(*list), 3u);
   ASSERT_EQ(list->GetFirst(&node), kOk);
   for (IEntity* expected : entities) {

@@ -76,27 +76,34 @@ TEST(IEntityDefaults, EveryKindStartsWithTheSharedDefaults) {
 
 TEST(IEntityAttributes, SettersStoreAnyValueAndNullOutsAnswerInvalidArg) {
   Fundal::TOwnedPtr<IEntityLineImp> line(new IEntityLineImp());
-  using Getter = int32_t (IEntity::*)(uint32_t*);
-  using Setter = int32_t (IEntity::*)(uint32_t);
+  // Plain functions rather than member pointers (GCC 12 with the sanitizers was seen to miscall
+  // virtual member pointers on classes with virtual bases).
   const struct {
     const char* name;
-    Getter get;
-    Setter set;
-  } attributes[] = {{"Color", &IEntity::GetColor, &IEntity::SetColor},
-                    {"LineType", &IEntity::GetLineType, &IEntity::SetLineType},
-                    {"LineWidth", &IEntity::GetLineWidth, &IEntity::SetLineWidth},
-                    {"FillStyle", &IEntity::GetFillStyle, &IEntity::SetFillStyle},
-                    {"Layer", &IEntity::GetLayer, &IEntity::SetLayer}};
+    int32_t (*get)(IEntity&, uint32_t*);
+    int32_t (*set)(IEntity&, uint32_t);
+  } attributes[] = {
+      {"Color", [](IEntity& e, uint32_t* v) { return e.GetColor(v); },
+       [](IEntity& e, uint32_t v) { return e.SetColor(v); }},
+      {"LineType", [](IEntity& e, uint32_t* v) { return e.GetLineType(v); },
+       [](IEntity& e, uint32_t v) { return e.SetLineType(v); }},
+      {"LineWidth", [](IEntity& e, uint32_t* v) { return e.GetLineWidth(v); },
+       [](IEntity& e, uint32_t v) { return e.SetLineWidth(v); }},
+      {"FillStyle", [](IEntity& e, uint32_t* v) { return e.GetFillStyle(v); },
+       [](IEntity& e, uint32_t v) { return e.SetFillStyle(v); }},
+      {"Layer", [](IEntity& e, uint32_t* v) { return e.GetLayer(v); },
+       [](IEntity& e, uint32_t v) { return e.SetLayer(v); }},
+  };
   IEntity* entity = line.get();
   for (const auto& a : attributes) {
     SCOPED_TRACE(a.name);
     for (uint32_t value : {0u, 7u, 0xFFFFFFFFu}) {
-      EXPECT_EQ((entity->*a.set)(value), kOk);
+      EXPECT_EQ(a.set(*entity, value), kOk);
       uint32_t read = 1234;
-      EXPECT_EQ((entity->*a.get)(&read), kOk);
+      EXPECT_EQ(a.get(*entity, &read), kOk);
       EXPECT_EQ(read, value);
     }
-    EXPECT_EQ((entity->*a.get)(nullptr), kInvalidArg);
+    EXPECT_EQ(a.get(*entity, nullptr), kInvalidArg);
   }
   EXPECT_EQ(entity->GetTypeID(nullptr), kInvalidArg);
   EXPECT_EQ(entity->GetHandle(nullptr), kInvalidArg);
