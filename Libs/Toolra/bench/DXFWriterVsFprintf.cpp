@@ -1,15 +1,13 @@
 // The DXF writer against a plain buffered fprintf of the same bytes: 10^6 lines, and 10^5 polylines of
 // ten vertices each. The files are compared byte for byte before anything is timed.
 //
-// Usage: DXFWriterVsFprintf [folder]. The default folder is /dev/shm when there is one, so that the
-// disk does not time itself: the writer saves through a temporary file that it flushes to disk
-// (fsync) and renames, which a plain fprintf does not do.
+// Usage: DXFWriterVsFprintf [folder] (see TBenchFolder). On a disk the writer pays for its safe save,
+// which a plain fprintf does not make: a temporary file flushed to disk (fsync) and renamed.
 #include "Fundal/testing/TComparison.h"
 #include "Toolra/DXFWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -87,9 +85,10 @@ std::string Bytes(const std::string& name) {
 }
 
 template <class Ours, class Peer>
-void Run(const char* work, const std::filesystem::path& folder, const std::vector<double>& input, Ours ours, Peer peer) {
-  const std::string oursName = (folder / "ours.dxf").string();
-  const std::string peerName = (folder / "peer.dxf").string();
+void Run(const char* work, const OrtivexBench::TBenchFolder& folder, const std::vector<double>& input, Ours ours,
+         Peer peer) {
+  const std::string oursName = folder.File("ours.dxf");
+  const std::string peerName = folder.File("peer.dxf");
   ours(oursName, input);
   peer(peerName, input);
   if (Bytes(oursName) != Bytes(peerName)) {
@@ -97,21 +96,14 @@ void Run(const char* work, const std::filesystem::path& folder, const std::vecto
     std::exit(1);
   }
   OrtivexBench::Compare(work, kRepetitions, [&] { ours(oursName, input); }, [&] { peer(peerName, input); });
-  std::filesystem::remove(oursName);
-  std::filesystem::remove(peerName);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path base = argc > 1 ? argv[1] : std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  std::string pattern = (base / "dxf-vs-fprintf-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::filesystem::path folder = pattern;
-  std::printf("folder %s\n", folder.c_str());
+  const OrtivexBench::TBenchFolder folder(argc, argv);
   Run("DXF 10^6 lines", folder, RandomCoordinates(6 * std::size_t{kLines}), OursLines, PeerLines);
   Run("DXF 10^5 polylines x 10 vertices", folder, RandomCoordinates(2 * std::size_t{kVertices} * kPolylines),
       OursPolylines, PeerPolylines);
-  std::filesystem::remove_all(folder);
   return 0;
 }

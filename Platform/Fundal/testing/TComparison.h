@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace OrtivexBench {
@@ -40,5 +43,32 @@ double Compare(const char* work, int repetitions, Ours&& ours, Peer&& peer) {
   std::fflush(stdout);
   return ratio;
 }
+
+// The scratch folder of a comparison program that works on files: a fresh folder under the one named
+// by the program's first argument, else under /dev/shm when there is one (so that the disk does not
+// time itself), else under the temporary folder. Removed with its files at the end.
+class TBenchFolder {
+public:
+  TBenchFolder(int argc, char** argv) {
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (argc > 1) base = argv[1];
+    else if (std::filesystem::exists("/dev/shm")) base = "/dev/shm";
+    std::string pattern = (base / "ortivex-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path_ = pattern;
+    std::printf("folder %s\n", path_.c_str());
+  }
+  ~TBenchFolder() { std::filesystem::remove_all(path_); }
+  TBenchFolder(const TBenchFolder&) = delete;
+  TBenchFolder& operator=(const TBenchFolder&) = delete;
+
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
 
 } // namespace OrtivexBench
