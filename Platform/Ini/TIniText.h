@@ -6,6 +6,9 @@
 // start of the text is kept but belongs to no line. Section and key names compare
 // without regard to the case of ASCII letters; the first matching section and the first matching key
 // in it win. Entries before the first section belong to no section and are never matched.
+//
+// A value of the standard library's kind: it throws std::bad_alloc when memory runs out. TIniFile, the
+// layer's interface to the libraries, turns that into its failure answers.
 #pragma once
 
 #include <cstdint>

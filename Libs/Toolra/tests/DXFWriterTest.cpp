@@ -1,6 +1,7 @@
 #include "Toolra/DXFWriter.h"
 
 #include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
@@ -201,6 +202,37 @@ TEST(DXFWriter, AFailedWriteAnswersZeroAndKeepsTheEarlierFile) {
     EXPECT_EQ(ReadBytes(name), "previous export");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
   }
+}
+
+// Memory running out anywhere in an export answers 0 at that call, never an exception: DXFCreate gives
+// no handle, an entity is left out (the file goes on), DXFClose keeps the earlier file.
+TEST(DXFWriter, OutOfMemoryAnswersZero) {
+  using Fundal::Testing::ForEveryNewFailure;
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("an export with a rather long name.dxf");
+  OrtivexTest::WriteBytes(name, "previous export");
+  void* dxf = nullptr;
+  ForEveryNewFailure([&] { return DXFCreate(name.c_str(), &dxf); },
+                     [&](int32_t created, uint32_t failing) {
+                       EXPECT_EQ(created, failing == 0 ? 1 : 0) << failing;
+                       EXPECT_EQ(dxf == nullptr, failing != 0);
+                       if (failing != 0) {
+                         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+                       }
+                     });
+  ASSERT_NE(dxf, nullptr);
+  const std::string text(100000, 'T'); // more than a block holds: the block must grow for it
+  uint32_t failedRuns = 0;
+  ForEveryNewFailure([&] { return DXFText(dxf, 0, 0, 0, "L", text.c_str()); },
+                     [&](int32_t written, uint32_t failing) {
+                       EXPECT_EQ(written, failing == 0 ? 1 : 0) << failing;
+                       failedRuns += failing != 0 ? 1 : 0;
+                     });
+  EXPECT_GT(failedRuns, 0u);
+  Fundal::Testing::FailNthNew(1);
+  const int32_t closed = DXFClose(dxf);
+  Fundal::Testing::FailNthNew(0);
+  EXPECT_NE(closed, 0) << "closing needs no memory";
 }
 
 // Many blocks' worth of records arrive whole and in order.
