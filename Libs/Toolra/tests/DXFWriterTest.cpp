@@ -240,7 +240,7 @@ TEST(DXFWriter, RecordsSpanningManyBlocksArriveInOrder) {
   std::string expected;
   const std::string bytes = EntityBytes([&](void* dxf) {
     for (int i = 0; i < 20000; ++i) {
-      const std::string layer = "L" + std::to_string(i);
+      const std::string layer = std::string(1, 'L').append(std::to_string(i));
       EXPECT_NE(DXFPoint(dxf, i, 0, 0, layer.c_str()), 0);
       expected += Groups({"  0", "POINT", "  8", layer.c_str(), " 10", (std::to_string(i) + ".000").c_str(), " 20",
                           "0.000", " 30", "0.000"});
