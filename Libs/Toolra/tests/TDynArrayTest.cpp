@@ -176,6 +176,9 @@ TEST(TDynArrayGrowToBetterSize, AnArrayWithoutABlockGrowsToDelta) {
   const Case kCases[] = {{"Fresh", 8, 4, true, 4}, {"NoDelta", 8, 0, false, 0}, {"NoItemSize", 0, 4, false, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    TDynArray shrunk(c.itemSize, 0, c.delta);
+    EXPECT_TRUE(shrunk.ShrinkToMinSize()) << "nothing to allocate again";
+    EXPECT_EQ(shrunk.GetCapacity(), 0u);
     TDynArray array(c.itemSize, 0, c.delta);
     EXPECT_EQ(array.GrowToBetterSize(), c.grows);
     EXPECT_EQ(array.GetCapacity(), c.capacity);
