@@ -7,6 +7,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "Pictal/IGfxZoomerImp.h"
 
 namespace Pictal {
@@ -115,6 +116,39 @@ TEST(IGfxDrawTargetConvert, DeviceDrawingDeviceRoundTrips) {
     EXPECT_NEAR(back.x, device.x, 1e-9 * (1 + std::abs(device.x))) << trial;
     EXPECT_NEAR(back.y, device.y, 1e-9 * (h * f + std::abs(device.y))) << trial;
   }
+}
+
+// Space is the transform's second system, drawing its first.
+TEST(IGfxDrawTargetConvert, SpaceGoesThroughTheTransform) {
+  GfxRotoTransStreamableCoeffs rec{};
+  rec.size = sizeof rec;
+  rec.mode = 0; // X = 2 x + 10, Y = 2 y + 20
+  const double coeffs[6] = {0, 0, 0, 2, 10, 20};
+  std::copy(std::begin(coeffs), std::end(coeffs), rec.coeffs);
+  Fundal::TOwnedPtr<IGfxRotoTransImp> transform(new IGfxRotoTransImp());
+  ASSERT_EQ(transform->InitFromStreamableCoeffs(&rec), kOk);
+  ZoomerPtr z = MakeZoomer(100, 100, 2);
+  TargetPtr t(new TestTarget());
+  t->Use(z.get(), transform.get());
+
+  const T_POINT2D drawing{1, 1}, space{12, 22}, device{2, 198};
+  T_POINT2D out{};
+  EXPECT_EQ(t->CvtDrawing2Space(&drawing, &out), kOk);
+  EXPECT_EQ(out.x, space.x);
+  EXPECT_EQ(out.y, space.y);
+  EXPECT_EQ(t->CvtSpace2Drawing(&space, &out), kOk);
+  EXPECT_EQ(out.x, drawing.x);
+  EXPECT_EQ(t->CvtSpace2Device(&space, &out), kOk);
+  EXPECT_EQ(out.x, device.x);
+  EXPECT_EQ(out.y, device.y);
+  EXPECT_EQ(t->CvtDevice2Space(&device, &out), kOk);
+  EXPECT_EQ(out.x, space.x);
+  EXPECT_EQ(out.y, space.y);
+
+  transform->Clear(); // no longer valid: its failure is passed on, with the input copied
+  EXPECT_EQ(t->CvtSpace2Drawing(&space, &out), kFailed);
+  EXPECT_EQ(out.x, space.x);
+  EXPECT_EQ(t->CvtSpace2Device(&space, &out), kFailed);
 }
 
 // A zoomer that refuses to flip y: the target passes the failure on.
