@@ -24,6 +24,10 @@ public:
 
   bool Solve(std::array<double, N>& p) const { return SolveLinearSystem(n_.data(), v_.data(), N, p.data()); }
 
+  // N row by row, and v, for solvers of their own.
+  const double* Matrix() const { return n_.data(); }
+  const double* RightSide() const { return v_.data(); }
+
 private:
   std::array<double, N * N> n_{};
   std::array<double, N> v_{};

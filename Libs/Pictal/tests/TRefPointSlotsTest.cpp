@@ -9,6 +9,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTrans3DImp.h"
 #include "Pictal/IGfxRotoTransImp.h"
 
 namespace Pictal {
@@ -30,6 +31,21 @@ struct RotoTrans2D {
     p.size = sizeof p;
     p.first = {static_cast<double>(i), static_cast<double>(i * i % 7)};
     p.second = {2.0 * p.first.x + 1, 2.0 * p.first.y - 3};
+    return p;
+  }
+  static int32_t Valid(Imp& t) { return t.CheckRotoTransValid(); }
+};
+
+// first = (1, 2, 3) + 2 second: a similarity.
+struct RotoTrans3D {
+  using Imp = IGfxRotoTrans3DImp;
+  using Point = GfxRotoTrans3DPoint;
+  static constexpr uint32_t kMax = 100;
+  static Point MakePoint(uint32_t i) {
+    Point p{};
+    p.size = sizeof p;
+    p.first = {static_cast<double>(i), static_cast<double>(i * i % 7), static_cast<double>(i % 3)};
+    p.second = {(p.first.x - 1) / 2, (p.first.y - 2) / 2, (p.first.z - 3) / 2};
     return p;
   }
   static int32_t Valid(Imp& t) { return t.CheckRotoTransValid(); }
@@ -61,7 +77,7 @@ protected:
   Fundal::TOwnedPtr<Imp> transform_;
 };
 
-using Transforms = ::testing::Types<RotoTrans2D>;
+using Transforms = ::testing::Types<RotoTrans2D, RotoTrans3D>;
 TYPED_TEST_SUITE(RefPointTable, Transforms);
 
 TYPED_TEST(RefPointTable, AddRefusesShortRecordsAndAFullTable) {
