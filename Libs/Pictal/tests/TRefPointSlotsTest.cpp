@@ -9,6 +9,8 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxDLT2DImp.h"
+#include "Pictal/IGfxDLT3DImp.h"
 #include "Pictal/IGfxRotoTrans3DImp.h"
 #include "Pictal/IGfxRotoTransImp.h"
 
@@ -51,6 +53,23 @@ struct RotoTrans3D {
   static int32_t Valid(Imp& t) { return t.CheckRotoTransValid(); }
 };
 
+// second = 2 first + (1, -3): an affine map, which the projective fit reproduces.
+template <class Imp_, class Point_>
+struct DirectLinear {
+  using Imp = Imp_;
+  using Point = Point_;
+  static constexpr uint32_t kMax = 100;
+  static Point MakePoint(uint32_t i) {
+    Point p{};
+    p.size = sizeof p;
+    p.first.x = i;
+    p.first.y = i * i % 7;
+    p.second = {2.0 * p.first.x + 1, 2.0 * p.first.y - 3};
+    return p;
+  }
+  static int32_t Valid(Imp& t) { return t.CheckDLTValid(); }
+};
+
 template <class T>
 class RefPointTable : public ::testing::Test {
 protected:
@@ -77,7 +96,8 @@ protected:
   Fundal::TOwnedPtr<Imp> transform_;
 };
 
-using Transforms = ::testing::Types<RotoTrans2D, RotoTrans3D>;
+using Transforms = ::testing::Types<RotoTrans2D, RotoTrans3D, DirectLinear<IGfxDLT2DImp, GfxDLT2DPoint>,
+                                    DirectLinear<IGfxDLT3DImp, GfxDLT3DPoint>>;
 TYPED_TEST_SUITE(RefPointTable, Transforms);
 
 TYPED_TEST(RefPointTable, AddRefusesShortRecordsAndAFullTable) {
