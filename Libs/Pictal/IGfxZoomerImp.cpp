@@ -163,10 +163,10 @@ int32_t IGfxZoomerImp::GetBaseAndZoomedRectWithClip(const T_RECT2D* zoomedIn, T_
   CvtZoomedToBase(&zoomedMax, &baseMax);
 
   // A corner cut to the content lands on the zoomed position of the cut base corner.
-  const bool minCut = RaiseTo(baseMin.x, 0.0) | RaiseTo(baseMin.y, 0.0);
-  if (minCut) CvtBaseToZoomed(&baseMin, &zoomedMin);
-  const bool maxCut = LowerTo(baseMax.x, base_.width) | LowerTo(baseMax.y, base_.height);
-  if (maxCut) CvtBaseToZoomed(&baseMax, &zoomedMax);
+  const bool minXCut = RaiseTo(baseMin.x, 0.0), minYCut = RaiseTo(baseMin.y, 0.0);
+  if (minXCut || minYCut) CvtBaseToZoomed(&baseMin, &zoomedMin);
+  const bool maxXCut = LowerTo(baseMax.x, base_.width), maxYCut = LowerTo(baseMax.y, base_.height);
+  if (maxXCut || maxYCut) CvtBaseToZoomed(&baseMax, &zoomedMax);
 
   if (snapToBaseUnits_) {
     baseMin = {std::floor(baseMin.x + 0.5), std::floor(baseMin.y + 0.5)};

@@ -179,6 +179,21 @@ TEST(IGfxPtDestination3BoundingBox, SpansAllPoints) {
   EXPECT_EQ(b->GetBoundingBox(&min, nullptr), kInvalidArg);
 }
 
+TEST(IGfxPtDestination3Construct, WithoutItsListEveryPointOperationAnswersOutOfMemory) {
+  Fundal::FailNthAllocation(1);
+  BufferPtr b(new IGfxPtDestination3Imp(3));
+  Fundal::FailNthAllocation(0);
+  uint32_t n = 9;
+  EXPECT_EQ(b->GetCount(&n), kOutOfMemory);
+  const T_POINT3D p{1, 2, 3};
+  EXPECT_EQ(b->AddPoint(&p), kOutOfMemory);
+  EXPECT_EQ(b->SetCount(2), kOutOfMemory);
+  T_POINT3D out{};
+  EXPECT_EQ(b->GetPoint(0, &out), kInvalidArg);
+  BufferPtr source = MakeBuffer(FivePoints());
+  EXPECT_EQ(b->CopyFrom(source.get()), kOutOfMemory);
+}
+
 TEST(IGfxPtDestination3CastTo, AnswersTheDestinationInterface) {
   BufferPtr b = MakeBuffer({});
   EXPECT_EQ(b->CastTo(&IGfxPtDestination3Imp::ClassID), static_cast<IGfxPtDestination3*>(b.get()));

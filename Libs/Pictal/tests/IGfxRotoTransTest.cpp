@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 
@@ -405,6 +406,21 @@ TEST(IGfxRotoTransCompute, ASingularSystemFailsAndStillMarksModified) {
   T_POINT2D direct{9, 9};
   EXPECT_EQ(t->GetRTErrors(&direct, nullptr), kFailed);
   EXPECT_EQ(direct.x, 0.0);
+}
+
+// Memory running out while the normal equations are solved counts as a system without solution.
+TEST(IGfxRotoTransCompute, OutOfMemoryWhileSolvingFailsTheFit) {
+  RotoTransPtr t = MakeFitted(1, DyadicGrid(), [](const T_POINT2D& p) { return T_POINT2D{p.y, 2 * p.x}; });
+  uint32_t failing = 1;
+  for (;; ++failing) {
+    Fundal::FailNthAllocation(failing);
+    const int32_t answer = t->Compute();
+    Fundal::FailNthAllocation(0);
+    if (answer == kOk) break;
+    EXPECT_EQ(answer, kFailed) << failing;
+    EXPECT_EQ(t->CheckRotoTransValid(), kNo) << failing;
+  }
+  EXPECT_GT(failing, 1u);
 }
 
 TEST(IGfxRotoTransCompute, AnUnknownModelFails) {
