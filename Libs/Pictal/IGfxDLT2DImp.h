@@ -7,24 +7,14 @@
 
 namespace Pictal {
 
-// One reference point pair (size-prefixed; the size word is at least sizeof).
-struct GfxDLT2DPoint {
-  uint32_t size;
-  Fundal::T_POINT2D first;
-  Fundal::T_POINT2D second;
-  char name[64]; // zero-terminated
-  uint8_t reserved[16];
-};
-
+using GfxDLT2DPoint = TGfxDLTPoint<Fundal::T_POINT2D>;
 using GfxDLT2DStreamableCoeffs = GfxDLTStreamableCoeffs;
 
-extern template class TGfxDLTImp<GfxDLT2DPoint, GfxDLT2DStreamableCoeffs>;
+extern template class TGfxDLTImp<Fundal::T_POINT2D>;
 
-class IGfxDLT2DImp : public TGfxDLTImp<GfxDLT2DPoint, GfxDLT2DStreamableCoeffs> {
+class IGfxDLT2DImp : public TGfxDLTImp<Fundal::T_POINT2D> {
 public:
   static const char* const ClassID;
-
-  IGfxDLT2DImp() = default;
 };
 
 } // namespace Pictal

@@ -7,24 +7,14 @@
 
 namespace Pictal {
 
-// One reference point pair (size-prefixed; the size word is at least sizeof).
-struct GfxDLT3DPoint {
-  uint32_t size;
-  Fundal::T_POINT3D first;
-  Fundal::T_POINT2D second;
-  char name[64]; // zero-terminated
-  uint8_t reserved[16];
-};
-
+using GfxDLT3DPoint = TGfxDLTPoint<Fundal::T_POINT3D>;
 using GfxDLT3DStreamableCoeffs = GfxDLTStreamableCoeffs;
 
-extern template class TGfxDLTImp<GfxDLT3DPoint, GfxDLT3DStreamableCoeffs>;
+extern template class TGfxDLTImp<Fundal::T_POINT3D>;
 
-class IGfxDLT3DImp : public TGfxDLTImp<GfxDLT3DPoint, GfxDLT3DStreamableCoeffs> {
+class IGfxDLT3DImp : public TGfxDLTImp<Fundal::T_POINT3D> {
 public:
   static const char* const ClassID;
-
-  IGfxDLT3DImp() = default;
 };
 
 } // namespace Pictal

@@ -57,32 +57,32 @@ bool Project(const double* c, const T_POINT2D& p, T_POINT3D& out) {
 
 // -- Options and points ----------------------------------------------------------------
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::GetOption(uint32_t, int32_t*) {
+template <class First>
+int32_t TGfxDLTImp<First>::GetOption(uint32_t, int32_t*) {
   return kInvalidArg;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::SetOption(uint32_t, int32_t) {
+template <class First>
+int32_t TGfxDLTImp<First>::SetOption(uint32_t, int32_t) {
   return kInvalidArg;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::Clear() {
+template <class First>
+int32_t TGfxDLTImp<First>::Clear() {
   this->ClearPoints();
   return kOk;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::AddRefPoint2(const First* first, const Second* second, const char* name,
+template <class First>
+int32_t TGfxDLTImp<First>::AddRefPoint2(const First* first, const Second* second, const char* name,
                                                 uint32_t* id) {
   return this->AddPointPair(first, second, name, id);
 }
 
 // -- Fit -------------------------------------------------------------------------------
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::InternalCompute(int32_t forward) {
+template <class First>
+int32_t TGfxDLTImp<First>::InternalCompute(int32_t forward) {
   const auto points = this->Points();
   if (points.size() < 4) return kFailed;
   this->valid_ = false;
@@ -104,8 +104,8 @@ int32_t TGfxDLTImp<Point, Coeffs>::InternalCompute(int32_t forward) {
   return solved ? kOk : kFailed;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::Compute() {
+template <class First>
+int32_t TGfxDLTImp<First>::Compute() {
   if (const int32_t answer = InternalCompute(1); answer != kOk) return answer;
   if (const int32_t answer = InternalCompute(0); answer != kOk) return answer;
   this->valid_ = true;
@@ -113,8 +113,8 @@ int32_t TGfxDLTImp<Point, Coeffs>::Compute() {
   return kOk;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::ComputeSQMs() {
+template <class First>
+int32_t TGfxDLTImp<First>::ComputeSQMs() {
   std::fill(std::begin(errors_), std::end(errors_), 0.0);
   const auto points = this->Points();
   if (!this->valid_ || points.empty()) return kFailed;
@@ -130,8 +130,8 @@ int32_t TGfxDLTImp<Point, Coeffs>::ComputeSQMs() {
   return kOk;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::GetErrors(Second* direct, First* inverse) {
+template <class First>
+int32_t TGfxDLTImp<First>::GetErrors(Second* direct, First* inverse) {
   if (direct == nullptr && inverse == nullptr) return kInvalidArg;
   const double zeros[5] = {};
   const double* e = this->valid_ ? errors_ : zeros;
@@ -140,37 +140,37 @@ int32_t TGfxDLTImp<Point, Coeffs>::GetErrors(Second* direct, First* inverse) {
   return this->valid_ ? kOk : kFailed;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::CheckDLTValid() {
+template <class First>
+int32_t TGfxDLTImp<First>::CheckDLTValid() {
   return this->valid_ ? kOk : kNo;
 }
 
 // -- Application -----------------------------------------------------------------------
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::ApplyDLT(const First* in, Second* out) {
+template <class First>
+int32_t TGfxDLTImp<First>::ApplyDLT(const First* in, Second* out) {
   return this->ApplyChecked(in, out, [this](const First& p, Second& image) { return Project(forward_, Plane(p), image); });
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::ApplyDLTInv(const Second* in, First* out) {
+template <class First>
+int32_t TGfxDLTImp<First>::ApplyDLTInv(const Second* in, First* out) {
   return this->ApplyChecked(in, out, [this](const Second& p, First& image) { return Project(inverse_, p, image); });
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::ApplyDLTMulti(const First* in, Second* out, uint32_t n) {
-  return this->ApplyEach(&TGfxDLTSlots<Point, Coeffs>::ApplyDLT, in, out, n);
+template <class First>
+int32_t TGfxDLTImp<First>::ApplyDLTMulti(const First* in, Second* out, uint32_t n) {
+  return this->ApplyEach(&TGfxDLTSlots<First>::ApplyDLT, in, out, n);
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::ApplyDLTInvMulti(const Second* in, First* out, uint32_t n) {
-  return this->ApplyEach(&TGfxDLTSlots<Point, Coeffs>::ApplyDLTInv, in, out, n);
+template <class First>
+int32_t TGfxDLTImp<First>::ApplyDLTInvMulti(const Second* in, First* out, uint32_t n) {
+  return this->ApplyEach(&TGfxDLTSlots<First>::ApplyDLTInv, in, out, n);
 }
 
 // -- Saved coefficients ----------------------------------------------------------------
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::GetStreamableCoeffs(Coeffs* rec) {
+template <class First>
+int32_t TGfxDLTImp<First>::GetStreamableCoeffs(Coeffs* rec) {
   if (rec == nullptr || rec->size < sizeof *rec) return kInvalidArg;
   Fundal::DSStructInit(rec);
   std::copy(std::begin(forward_), std::end(forward_), rec->L);
@@ -178,8 +178,8 @@ int32_t TGfxDLTImp<Point, Coeffs>::GetStreamableCoeffs(Coeffs* rec) {
   return kOk;
 }
 
-template <class Point, class Coeffs>
-int32_t TGfxDLTImp<Point, Coeffs>::InitFromStreamableCoeffs(const Coeffs* rec) {
+template <class First>
+int32_t TGfxDLTImp<First>::InitFromStreamableCoeffs(const Coeffs* rec) {
   if (rec == nullptr || rec->size < sizeof *rec) return kInvalidArg;
   std::copy(std::begin(rec->L), std::end(rec->L), forward_);
   std::copy(std::begin(rec->M), std::end(rec->M), inverse_);
@@ -188,8 +188,8 @@ int32_t TGfxDLTImp<Point, Coeffs>::InitFromStreamableCoeffs(const Coeffs* rec) {
   return kOk;
 }
 
-template class TGfxDLTImp<GfxDLT2DPoint, GfxDLT2DStreamableCoeffs>;
-template class TGfxDLTImp<GfxDLT3DPoint, GfxDLT3DStreamableCoeffs>;
+template class TGfxDLTImp<T_POINT2D>;
+template class TGfxDLTImp<T_POINT3D>;
 
 const char* const IGfxDLT2DImp::ClassID = "IGfxDLT2DImp";
 const char* const IGfxDLT3DImp::ClassID = "IGfxDLT3DImp";

@@ -18,6 +18,17 @@
 
 namespace Pictal {
 
+// One reference point pair (size-prefixed; the size word is at least sizeof). `First` is
+// T_POINT2D or T_POINT3D.
+template <class First>
+struct TGfxDLTPoint {
+  uint32_t size;
+  First first;
+  Fundal::T_POINT2D second;
+  char name[64]; // zero-terminated
+  uint8_t reserved[16];
+};
+
 // The saved coefficients of either class (size-prefixed).
 struct GfxDLTStreamableCoeffs {
   uint32_t size;
@@ -25,11 +36,12 @@ struct GfxDLTStreamableCoeffs {
   double M[8]; // inverse M1-M8
 };
 
-template <class Point, class Coeffs>
+template <class First>
 class TGfxDLTSlots : public virtual Fundal::IStdDataInterface {
 public:
-  using First = decltype(Point::first);
-  using Second = decltype(Point::second);
+  using Point = TGfxDLTPoint<First>;
+  using Second = Fundal::T_POINT2D;
+  using Coeffs = GfxDLTStreamableCoeffs;
 
   // -- Options and points ----------------------------------------------------------------
   // Every option: kInvalidArg, nothing changed.
@@ -77,12 +89,13 @@ public:
   virtual int32_t InitFromStreamableCoeffs(const Coeffs* rec) = 0;
 };
 
-template <class Point, class Coeffs>
-class TGfxDLTImp : public TRefPointSlots<TGfxDLTSlots<Point, Coeffs>, Point, 100>,
+template <class First>
+class TGfxDLTImp : public TRefPointSlots<TGfxDLTSlots<First>, TGfxDLTPoint<First>, 100>,
                    public virtual Fundal::IStdDataInterfaceImp {
 public:
-  using First = typename TGfxDLTSlots<Point, Coeffs>::First;
-  using Second = typename TGfxDLTSlots<Point, Coeffs>::Second;
+  using Point = TGfxDLTPoint<First>;
+  using Second = Fundal::T_POINT2D;
+  using Coeffs = GfxDLTStreamableCoeffs;
 
   int32_t GetOption(uint32_t option, int32_t* value) override;
   int32_t SetOption(uint32_t option, int32_t value) override;

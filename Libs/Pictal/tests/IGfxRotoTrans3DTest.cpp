@@ -14,6 +14,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "PictalFixtures.h"
 
 namespace Pictal {
 namespace {
@@ -284,14 +285,9 @@ TEST(IGfxRotoTrans3DStreamableCoeffs, StoredBytesFollowTheFixedLayout) {
   rec.coeffs[0] = 1;
   rec.coeffs[29] = -2;
   // By hand: 324 = 0x144; 0.5 = 3FE0..., 1 = 3FF0..., -2 = C000..., little-endian.
-  std::vector<uint8_t> expected(324, 0);
-  const auto put = [&](size_t at, std::initializer_list<uint8_t> b) { std::copy(b.begin(), b.end(), expected.begin() + at); };
-  put(0, {0x44, 0x01, 0, 0});
-  put(8, {4, 0, 0, 0});
-  put(12, {1, 0, 0, 0});
-  put(16 + 5 * 8 + 6, {0xE0, 0x3F});
-  put(68 + 6, {0xF0, 0x3F});
-  put(68 + 29 * 8 + 6, {0x00, 0xC0});
+  std::vector<uint8_t> expected = Testing::HandWrittenBytes(
+      324, {{0, {0x44, 0x01}}, {8, {4}}, {12, {1}}, {16 + 5 * 8 + 6, {0xE0, 0x3F}}, {68 + 6, {0xF0, 0x3F}},
+            {68 + 29 * 8 + 6, {0x00, 0xC0}}});
   std::vector<uint8_t> bytes(324, 0xEE);
   WriteRotoTrans3DCoeffs(rec, bytes.data());
   EXPECT_EQ(bytes, expected);

@@ -17,6 +17,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "PictalFixtures.h"
 
 namespace Pictal {
 namespace {
@@ -304,7 +305,8 @@ TEST(IGfxRotoTransLeastSquares, SimilarityAgreesWithUmeyama) {
   const Map truth = [](const T_POINT2D& p) { return T_POINT2D{0.2 * p.x - 1.1 * p.y + 5e4, 1.1 * p.x + 0.2 * p.y - 3e3}; };
   const std::vector<T_POINT2D> firsts = RandomPoints(rng, 12, 2000);
   const std::vector<T_POINT2D> seconds = Noisy(rng, firsts, truth);
-  Eigen::Matrix2Xd src(2, firsts.size()), dst(2, firsts.size());
+  // Dynamic sizes: g++ 12 misreads Eigen's vectorised fixed-size 2D path as an overread.
+  Eigen::MatrixXd src(2, firsts.size()), dst(2, firsts.size());
   for (size_t i = 0; i < firsts.size(); ++i) {
     src.col(i) << firsts[i].x, firsts[i].y;
     dst.col(i) << seconds[i].x, seconds[i].y;
@@ -751,19 +753,10 @@ TEST(IGfxRotoTransStreamableCoeffs, StoredBytesFollowTheFixedLayout) {
   rec.coeffs[31] = -2;
   // Written by hand from the layout: 308 = 0x134; IEEE doubles 0.5 = 3FE0..., 0.25 = 3FD0...,
   // 1 = 3FF0..., 2 = 4000..., 4 = 4010..., -2 = C000..., all little-endian.
-  std::vector<uint8_t> expected(308, 0);
-  const auto put = [&](size_t at, std::initializer_list<uint8_t> b) { std::copy(b.begin(), b.end(), expected.begin() + at); };
-  put(0, {0x34, 0x01, 0, 0});
-  put(8, {3, 0, 0, 0});
-  put(12, {1, 0, 0, 0});
-  put(16 + 6, {0xE0, 0x3F});
-  put(24 + 6, {0xD0, 0x3F});
-  put(32 + 6, {0xF0, 0x3F});
-  put(40 + 6, {0x00, 0x40});
-  put(52 + 6, {0xF0, 0x3F});
-  put(60 + 6, {0x00, 0x40});
-  put(52 + 7 * 8 + 6, {0x10, 0x40});
-  put(52 + 31 * 8 + 6, {0x00, 0xC0});
+  const std::vector<uint8_t> expected = Testing::HandWrittenBytes(
+      308, {{0, {0x34, 0x01}}, {8, {3}}, {12, {1}}, {16 + 6, {0xE0, 0x3F}}, {24 + 6, {0xD0, 0x3F}},
+            {32 + 6, {0xF0, 0x3F}}, {40 + 6, {0x00, 0x40}}, {52 + 6, {0xF0, 0x3F}}, {60 + 6, {0x00, 0x40}},
+            {52 + 7 * 8 + 6, {0x10, 0x40}}, {52 + 31 * 8 + 6, {0x00, 0xC0}}});
   std::vector<uint8_t> bytes(308, 0xEE);
   WriteRotoTransCoeffs(rec, bytes.data());
   EXPECT_EQ(bytes, expected);
