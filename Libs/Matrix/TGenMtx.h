@@ -4,7 +4,7 @@
 // and the first write through a shared handle takes a private copy. The library is compiled into
 // each library that uses it, with hidden symbols: a matrix never crosses a library boundary.
 // Elements are addressed [row][column], both from 0. Allocation failures throw std::bad_alloc from
-// the constructors, Unshare and Resize; Solve turns them into a null result.
+// the constructors, Unshare, Resize and a writing At; Solve turns them into a null result.
 #pragma once
 
 #include <cstdint>
