@@ -18,15 +18,14 @@ public:
   void Put(std::string_view bytes) {
     if (full_) return;
     if (bytes.size() > room_ - used_) {
-      bytes = bytes.substr(0, room_ - used_);
+      // The pieces are whole characters, so a cut inside one is the only cut to step back from.
+      bytes = bytes.substr(0, Utf8PrefixBytes(bytes, room_ - used_));
       full_ = true;
     }
     std::memcpy(out_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  // Terminates the output, cut back to a character boundary when it was cut.
   size_t Finish() {
-    if (full_) used_ = Utf8PrefixBytes(std::string_view(out_, used_), used_);
     out_[used_] = '\0';
     return used_;
   }
