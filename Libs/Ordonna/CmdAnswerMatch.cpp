@@ -51,10 +51,19 @@ public:
     length += integerDigits;
     if (length < rest_.size() && rest_[length] == '.') length += 1 + DigitCount(length + 1);
     // from_chars takes no '+'; it rounds correctly, as strtod does.
+    const bool negative = rest_[0] == '-';
     const size_t skip = rest_[0] == '+' ? 1 : 0;
     const auto [end, error] =
         std::from_chars(rest_.data() + skip, rest_.data() + length, value, std::chars_format::fixed);
-    if (error != std::errc() || end != rest_.data() + length) return false;
+    if (end != rest_.data() + length) return false;
+    if (error == std::errc::result_out_of_range) {
+      // Too small for a double reads as zero, as strtod reads it; too large matches nothing.
+      const std::string_view integer = rest_.substr(skip + (negative ? 1 : 0), integerDigits);
+      if (integer.find_first_not_of('0') != std::string_view::npos) return false;
+      value = negative ? -0.0 : 0.0;
+    } else if (error != std::errc()) {
+      return false;
+    }
     rest_.remove_prefix(length);
     return true;
   }
