@@ -5,7 +5,6 @@
 #include "Ordonna/ICmdProcessor.h"
 #include "Parlex/IMessageLoader.h"
 #include "Parlex/MessageText.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 #include <charconv>
 #include <new>
@@ -62,8 +61,7 @@ std::string Megabytes(uint64_t bytes) {
 
 Ordonna::ICmdHandler* ICHSysInfo::CreateHandler(const Ordonna::TCmdCtxRegEntry* entry,
                                                 Ordonna::ICmdProcessor* processor) {
-  Toolra::TMakeAllocSafe guard;
-  return Toolra::NewNoThrow<ICHSysInfo>(entry, processor);
+  return Ordonna::NewCmdHandler<ICHSysInfo>(entry, processor);
 }
 
 TSysInfoProvider ICHSysInfo::SetSysInfoProvider(TSysInfoProvider provider) {

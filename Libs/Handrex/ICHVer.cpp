@@ -4,7 +4,6 @@
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Parlex/IMessageLoader.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 #include <charconv>
 #include <cstring>
@@ -26,8 +25,7 @@ uint32_t LeadingCount(const char* text) {
 } // namespace
 
 Ordonna::ICmdHandler* ICHVer::CreateHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor) {
-  Toolra::TMakeAllocSafe guard;
-  return Toolra::NewNoThrow<ICHVer>(entry, processor);
+  return Ordonna::NewCmdHandler<ICHVer>(entry, processor);
 }
 
 ICHVer::ICHVer(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor)

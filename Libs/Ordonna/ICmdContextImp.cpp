@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Ordonna/CmdInvariant.h"
+#include "Ordonna/HeldReference.h"
 #include "Ordonna/ICmdHandler.h"
 #include "Ordonna/ICmdProcessorImp.h"
 #include "Ordonna/IRootCmdContextImp.h"
@@ -112,12 +113,7 @@ ICmdProcessor* ICmdContextImp::ProcessorOfTree() {
 
 // -- Tree ---------------------------------------------------------------------
 
-int32_t ICmdContextImp::GetSuperCtx(ICmdContext** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = superCtx_;
-  if (superCtx_ != nullptr) superCtx_->AddRef();
-  return kOk;
-}
+int32_t ICmdContextImp::GetSuperCtx(ICmdContext** out) { return HandOutHeld(superCtx_, out); }
 
 int32_t ICmdContextImp::SetSuperCtx(ICmdContext* parent) {
   if (parent != nullptr && parent == superCtx_ && parent->IsChildCtx(this) == kOk) return kOk;

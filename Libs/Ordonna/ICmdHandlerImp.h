@@ -20,6 +20,7 @@
 #include "Fundal/IStdInterfaceImp.h"
 #include "Ordonna/CmdAnswerMatch.h"
 #include "Ordonna/ICmdHandler.h"
+#include "Toolra/TMakeAllocSafe.h"
 
 namespace Contara {
 class ITaggedValSet;
@@ -145,5 +146,13 @@ protected:
 private:
   void ShowPromptText(const std::string& text, const TApplyPromptDefExtra* extra);
 };
+
+// The factory every handler class offers as its CreateHandler: a new T made under the allocation
+// guard, or null when memory runs out.
+template <class T>
+ICmdHandler* NewCmdHandler(const TCmdCtxRegEntry* entry, ICmdProcessor* processor) {
+  Toolra::TMakeAllocSafe guard;
+  return Toolra::NewNoThrow<T>(entry, processor);
+}
 
 } // namespace Ordonna

@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Ordonna/CmdInvariant.h"
+#include "Ordonna/HeldReference.h"
 #include "Ordonna/ICmdContextImp.h"
 #include "Ordonna/ICmdHandler.h"
 #include "Ordonna/ICmdIOTarget.h"
@@ -56,23 +57,6 @@ Fundal::TRefPtr<T> Hold(T* object) {
   return Fundal::TRefPtr<T>(object);
 }
 
-// Replaces a held object: a reference on the new one, the old one dropped.
-template <class T>
-void Replace(T*& slot, T* object) {
-  if (object != nullptr) object->AddRef();
-  T* old = std::exchange(slot, object);
-  if (old != nullptr) old->Release();
-}
-
-// Hands out a held object with a reference added.
-template <class T>
-int32_t HandOut(T* object, T** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = object;
-  if (object != nullptr) object->AddRef();
-  return kOk;
-}
-
 } // namespace
 
 const char* const ICmdProcessorImp::ClassID = "ICmdProcessorImp";
@@ -116,21 +100,21 @@ int32_t ICmdProcessorImp::GetMsg(uint32_t id, char* buffer, uint32_t size) {
   return filled != 0 ? kOk : kNo;
 }
 
-int32_t ICmdProcessorImp::GetIOTarget(ICmdIOTarget** out) { return HandOut(ioTarget_, out); }
+int32_t ICmdProcessorImp::GetIOTarget(ICmdIOTarget** out) { return HandOutHeld(ioTarget_, out); }
 
 int32_t ICmdProcessorImp::SetIOTarget(ICmdIOTarget* target) {
-  Replace(ioTarget_, target);
+  ReplaceHeld(ioTarget_, target);
   return kOk;
 }
 
-int32_t ICmdProcessorImp::GetRootCtx(ICmdContext** out) { return HandOut(rootCtx_, out); }
+int32_t ICmdProcessorImp::GetRootCtx(ICmdContext** out) { return HandOutHeld(rootCtx_, out); }
 
 int32_t ICmdProcessorImp::SetRootCtx(ICmdContext* root) {
-  Replace(rootCtx_, root);
+  ReplaceHeld(rootCtx_, root);
   return kOk;
 }
 
-int32_t ICmdProcessorImp::GetActiveCmdCtx(ICmdContext** out) { return HandOut(activeCmdCtx_, out); }
+int32_t ICmdProcessorImp::GetActiveCmdCtx(ICmdContext** out) { return HandOutHeld(activeCmdCtx_, out); }
 
 void ICmdProcessorImp::ShowIdlePrompt() {
   if (const auto target = Hold(ioTarget_)) target->ShowIdlePrompt();

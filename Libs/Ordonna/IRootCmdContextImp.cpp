@@ -2,9 +2,8 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Ordonna/HeldReference.h"
 #include "Ordonna/ICmdProcessor.h"
-
-#include <utility>
 
 namespace Ordonna {
 
@@ -75,17 +74,10 @@ int32_t IRootCmdContextImp::MarkCmdIDAsUnused(uint16_t id) {
   return kOk;
 }
 
-int32_t IRootCmdContextImp::GetCmdProcessor(ICmdProcessor** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = cmdProcessor_;
-  if (cmdProcessor_ != nullptr) cmdProcessor_->AddRef();
-  return kOk;
-}
+int32_t IRootCmdContextImp::GetCmdProcessor(ICmdProcessor** out) { return HandOutHeld(cmdProcessor_, out); }
 
 int32_t IRootCmdContextImp::SetCmdProcessor(ICmdProcessor* processor) {
-  if (processor != nullptr) processor->AddRef();
-  ICmdProcessor* old = std::exchange(cmdProcessor_, processor);
-  if (old != nullptr) old->Release();
+  ReplaceHeld(cmdProcessor_, processor);
   return kOk;
 }
 

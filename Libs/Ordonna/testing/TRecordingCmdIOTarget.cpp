@@ -76,7 +76,9 @@ int32_t TRecordingCmdIOTarget::PrintLines(uint32_t count, const char* const* tex
 }
 
 int32_t TRecordingCmdIOTarget::PrintStdMsg(int32_t kind, const char* argument) {
-  Record("PrintStdMsg(" + std::to_string(kind) + (argument != nullptr ? "|" + std::string(argument) : "") + ")");
+  std::string call = "PrintStdMsg(" + std::to_string(kind);
+  if (argument != nullptr) call.append("|").append(argument);
+  Record(call + ")");
   return 0;
 }
 

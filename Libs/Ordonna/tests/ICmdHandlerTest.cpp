@@ -173,7 +173,9 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
   }
   // Beyond the largest double: no answer rather than an infinity.
   TCmdHandlerParsedAnswer answer;
-  EXPECT_EQ(handler->ParseAnswer(("1" + std::string(400, '0')).c_str(), &answer), 0);
+  std::string tooLarge(401, '0');
+  tooLarge[0] = '1';
+  EXPECT_EQ(handler->ParseAnswer(tooLarge.c_str(), &answer), 0);
 }
 
 TEST_F(HandlerTest, TextAnswersKeep255Bytes) {

@@ -10,6 +10,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Ordonna/testing/TCmdRig.h"
+#include "Ordonna/testing/TMessageBoxRecorder.h"
 
 namespace Ordonna {
 namespace {
@@ -343,6 +344,51 @@ TEST_F(ProcessorTest, AKeptAliveHandlerRunAgainWhileWaitingLeavesItsStack) {
   EXPECT_EQ(rig.processor->RunCmd(window, &entry), kOk); // cancels _z and _k, then starts _k
   EXPECT_FALSE(Waits(window));
   EXPECT_EQ(live, 1);
+}
+
+// A suspended handler that ends on its own (its tool was deactivated, say) leaves its stack; the
+// running handler goes on untouched.
+TEST_F(ProcessorTest, ASuspendedHandlerThatEndsLeavesItsStackAndTheRunningOneGoesOn) {
+  window->Activate();
+  const uint16_t k = Register(window, "_k;;;;K;", Script(kCmdRunning, true), /*keepAlive=*/true);
+  Register(window, "_z;;;;Z;", Script());
+  rig.Type("_k");
+  rig.processor->RunCmd("'_z");
+  Logged();
+  rig.KeptAlive(window, k)->Terminate();
+  EXPECT_EQ(Logged(), (TCallLog{"_k:Terminate", "Ended(_k|1)"}));
+  EXPECT_FALSE(Waits(window));
+  rig.Type("x");
+  rig.Type("end");
+  EXPECT_EQ(Logged(), (TCallLog{"_z:Input(x)", "_z:Input(end)", "_z:Terminate", "_z:Freed", "ShowIdlePrompt",
+                                "Ended(_z|0)"}));
+  EXPECT_EQ(live, 1);
+}
+
+// A window's kept-alive handler started from its tool over the application's running command: when
+// it ends, the application's command resumes from the root.
+TEST_F(ProcessorTest, AKeptAliveHandlerStartedOverTheApplicationsCommandResumesIt) {
+  window->Activate();
+  Register(rig.root, "_r;;;;R;", Script());
+  const uint16_t k = Register(window, "_k;;;;K;", Script(), /*keepAlive=*/true);
+  rig.Type("_r");
+  rig.KeptAlive(window, k)->StartItself();
+  EXPECT_EQ(Logged(), (TCallLog{"_r:Start", "_k:Start", "ShowPrompt()", "PrintStdMsg(5|_k)"}));
+  rig.Type("end");
+  EXPECT_EQ(Logged(), (TCallLog{"_k:Input(end)", "_k:Terminate", "_r:Step", "Ended(_k|1)"}));
+  rig.Type("x");
+  EXPECT_EQ(Logged(), TCallLog{"_r:Input(x)"});
+}
+
+TEST_F(ProcessorTest, PopCmdHandlerWarnsAboutAHandlerNotWaiting) {
+  window->Activate();
+  const uint16_t k = Register(window, "_k;;;;K;", Script(), /*keepAlive=*/true);
+  OrdonnaTesting::TMessageBoxRecorder boxes;
+  EXPECT_EQ(rig.processor->PopCmdHandler(rig.KeptAlive(window, k)), kNo);
+  EXPECT_EQ(boxes.Texts(),
+            std::vector<std::string>{"[ICmdProcessorImp::PopCmdHandler()]\n\nWarning: command handler not in queue!"});
+  EXPECT_EQ(rig.processor->PopCmdHandler(nullptr), kNo); // nothing waits: no warning for "any"
+  EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // -- Ends of contexts and of the processor ---------------------------------------------------------
