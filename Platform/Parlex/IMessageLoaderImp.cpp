@@ -20,7 +20,11 @@ int32_t IMessageLoaderImp::LoadFromFile(const char* path) {
   if (path == nullptr) return Fundal::kInvalidArg;
   try {
     Vcl::AnsiString bytes;
-    if (!Vcl::ReadWholeFile(path, bytes)) return Fundal::kFailed;
+    switch (Vcl::ReadWholeFile(path, bytes)) {
+    case Vcl::TReadResult::kRead: break;
+    case Vcl::TReadResult::kOutOfMemory: return Fundal::kOutOfMemory;
+    case Vcl::TReadResult::kFailed: return Fundal::kFailed;
+    }
     TMessageTable loaded;
     if (int32_t rc = loaded.Parse(bytes); rc != Fundal::kOk) return rc;
     table_ = std::move(loaded);

@@ -35,7 +35,9 @@ void ForEachKeyValue(std::string_view text, char separator, Fn&& fn) {
   }
 }
 
-bool ReadFile(const std::string& path, std::string& text) { return Vcl::ReadWholeFile(path, text); }
+bool ReadFile(const std::string& path, std::string& text) {
+  return Vcl::ReadWholeFile(path, text) == Vcl::TReadResult::kRead;
+}
 
 template <class T>
 bool ParseNumber(std::string_view text, T& value) {

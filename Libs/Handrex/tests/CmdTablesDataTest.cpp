@@ -35,7 +35,7 @@ const TListRule kSysInfoList = {{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007,
 
 Parlex::TMessageTable Load(const std::string& file) {
   std::string bytes;
-  EXPECT_TRUE(Vcl::ReadWholeFile(kCmdsDir + "/" + file, bytes)) << file;
+  EXPECT_EQ(Vcl::ReadWholeFile(kCmdsDir + "/" + file, bytes), Vcl::TReadResult::kRead) << file;
   Parlex::TMessageTable table;
   EXPECT_EQ(table.Parse(bytes), Fundal::kOk) << file;
   return table;

@@ -1,6 +1,7 @@
 #include "Ordonna/testing/TScriptedCmdHandler.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Toolra/TMakeAllocSafe.h"
 
 namespace OrdonnaTesting {
 
@@ -11,7 +12,8 @@ Ordonna::ICmdHandler* TScriptedCmdHandler::CreateHandler(const Ordonna::TCmdCtxR
                            ? static_cast<const TCmdHandlerScript*>(entry->userPointer)
                            : &kNoScript;
   if (script->factoryFails) return nullptr;
-  return new TScriptedCmdHandler(entry, processor, *script);
+  Toolra::TMakeAllocSafe guard;
+  return Toolra::NewNoThrow<TScriptedCmdHandler>(entry, processor, *script);
 }
 
 TScriptedCmdHandler::TScriptedCmdHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor,

@@ -7,6 +7,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Ordonna/ICmdProcessorImp.h"
 #include "Ordonna/testing/TScriptedCmdHandler.h"
 
@@ -320,6 +321,34 @@ TEST_F(ContextTree, EnumCmdsStopsWhenTheCallbackAnswersNonzero) {
             kNo);
   EXPECT_EQ(visited, 3);
   EXPECT_TRUE(Entries(root).empty());
+}
+
+// Memory running out while a registration, a child or a suspended handler is stored answers 30 with
+// nothing half done: a registration that could not be stored gives its id back.
+TEST_F(ContextTree, OutOfMemoryStoresNothingAndGivesTheIdBack) {
+  ICmdContext* window = Add("A", root);
+  uint16_t id = 0;
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails(
+      [&] { return window->RegisterCmd("a;;;;A;", TScriptedCmdHandler::CreateHandler, nullptr, 0, &id); });
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(Entries(window).size(), 1u);
+  EXPECT_EQ(root->CheckCmdIDIsUsed(2), kNo);
+
+  auto* child = new ICmdContextImp();
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails([&] { return window->AddChildCtx(child); });
+  EXPECT_EQ(child->GetRefCount(), 1u);
+  window->RemoveChildCtx(child); // drops the window's reference, the first holder frees it
+  Fundal::StdClassFree(child);
+
+  const TWaitingCmdHandlerInfo info{reinterpret_cast<ICmdHandler*>(0x10), 0};
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails([&] { return window->PushCmdHandler(&info); });
+  TWaitingCmdHandlerInfo out{};
+  EXPECT_EQ(window->PopCmdHandler(&out), kOk);
+  EXPECT_EQ(window->PopCmdHandler(&out), kFailed);
+
+  Fundal::Testing::ForEveryNewFailure(
+      [&] { return window->EnumCmds([](const TCmdCtxRegEntry*, void*) { return 0; }, nullptr); },
+      [](int32_t code, uint32_t failing) { EXPECT_EQ(code, failing != 0 ? Fundal::kOutOfMemory : kNo); });
 }
 
 // -- Kept-alive handlers and unregistration -----------------------------------------

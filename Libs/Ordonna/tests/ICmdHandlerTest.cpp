@@ -11,6 +11,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Ordonna/testing/TCmdRig.h"
 #include "Ordonna/testing/TMessageBoxRecorder.h"
 #include "Parlex/IMessageLoaderImp.h"
@@ -217,6 +218,21 @@ TEST_F(HandlerTest, BadDefinitionsShowTheirBoxesAndGoOn) {
   EXPECT_EQ(handler->ApplyPromptDef("", nullptr), 0);
   EXPECT_EQ(handler->ParseAnswer("x", &answer), 0);
   EXPECT_EQ(boxes.Texts().back(), "ICmdHandler::ParseAnswer(): no active prompt!");
+}
+
+// Without memory for the prompt no prompt is active, and nothing escapes as an exception.
+TEST_F(HandlerTest, OutOfMemoryLeavesNoPromptActive) {
+  TCmdCtxRegEntry entry{};
+  Handler handler(new TScriptedCmdHandler(&entry, nullptr, script)); // no target: nothing but the prompt allocates
+  const std::string definition = "A prompt text long enough to live on the heap|!P=P2|X=C[Exit]|N=I";
+  Fundal::Testing::ForEveryNewFailure([&] { return handler->ApplyPromptDef(definition.c_str(), nullptr); },
+                                      [&](int32_t answer, uint32_t failing) {
+                                        EXPECT_EQ(answer, failing != 0 ? Fundal::kOutOfMemory : 1);
+                                        TMessageBoxRecorder boxes;
+                                        TCmdHandlerParsedAnswer parsed;
+                                        EXPECT_EQ(handler->ParseAnswer("1,2", &parsed), failing != 0 ? 0 : 1);
+                                        EXPECT_EQ(boxes.Texts().size(), failing != 0 ? 1u : 0u);
+                                      });
 }
 
 TEST_F(HandlerTest, SplitAnswerDefNeedsAKeyAndAnEqualsSign) {

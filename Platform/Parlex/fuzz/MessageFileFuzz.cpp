@@ -4,6 +4,7 @@
 // out of bounds.
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/FuzzScratch.h"
 #include "Parlex/IMessageLoaderImp.h"
 #include "Parlex/MessageText.h"
 #include "Parlex/TMessageTable.h"
@@ -13,13 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace OrtivexFuzz {
 int MessageFile(const uint8_t* data, size_t size);
@@ -41,32 +38,6 @@ char* PlaceholderFilter(uint32_t, void*, const char* raw, char* buffer, uint32_t
   return buffer;
 }
 
-// A file in a private folder, removed with the folder.
-class TScratchFile {
-public:
-  explicit TScratchFile(std::string_view bytes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ortivex-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    folder_ = pattern;
-    path_ = folder_ + "/messages";
-    FILE* file = std::fopen(path_.c_str(), "wb");
-    if (file == nullptr) return;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written_ = std::fclose(file) == 0 && written;
-  }
-  ~TScratchFile() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  bool Ready() const { return written_; }
-  const char* Path() const { return path_.c_str(); }
-
-private:
-  std::string folder_;
-  std::string path_;
-  bool written_ = false;
-};
-
 } // namespace
 
 int OrtivexFuzz::MessageFile(const uint8_t* data, size_t size) {
@@ -75,10 +46,9 @@ int OrtivexFuzz::MessageFile(const uint8_t* data, size_t size) {
   const int32_t parsed = table.Parse(bytes);
   Require(parsed == Fundal::kOk || parsed == Fundal::kFailed, "Parse answered an unknown code");
 
-  TScratchFile file(bytes);
-  if (!file.Ready()) return 0;
+  const std::string path = Fundal::Testing::TFuzzScratch::Write("messages", data, size);
   Fundal::TOwnedPtr<Parlex::IMessageLoaderImp> loader(new Parlex::IMessageLoaderImp());
-  Require(loader->LoadFromFile(file.Path()) == parsed, "the loader and the table disagree");
+  Require(loader->LoadFromFile(path.c_str()) == parsed, "the loader and the table disagree");
   if (parsed != Fundal::kOk) return 0;
 
   std::vector<char> buffer(4096);

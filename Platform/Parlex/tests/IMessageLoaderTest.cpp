@@ -10,6 +10,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Parlex/TMessageTable.h"
 #include "Vcl/tests/TempFolder.h"
 
@@ -125,6 +126,24 @@ TEST(IMessageLoaderLoadFromFile, BadFilesFailAndKeepTheMessagesLoadedBefore) {
     EXPECT_EQ(Msg(*loader, 110), "Command:");
     EXPECT_EQ(Msg(*loader, 200), "(missing)");
   }
+}
+
+TEST(IMessageLoaderLoadFromFile, OutOfMemoryFailsTheLoadAndKeepsTheMessages) {
+  TTempFolder folder;
+  WriteBytes(folder.File("other.msg"), FileOf({{110, "Other"}, {7, std::string(100, 'x')}}));
+  const std::string other = folder.File("other.msg");
+  Loader loader = NewLoader();
+  ASSERT_EQ(loader->LoadFromFile(kSample.c_str()), kOk);
+  Fundal::Testing::ForEveryNewFailure([&] { return loader->LoadFromFile(other.c_str()); },
+                                      [&](int32_t code, uint32_t failing) {
+                                        if (failing == 0) {
+                                          EXPECT_EQ(code, kOk);
+                                          return;
+                                        }
+                                        EXPECT_TRUE(code == Fundal::kOutOfMemory || code == kFailed) << code;
+                                        EXPECT_EQ(Msg(*loader, 110), "Command:");
+                                      });
+  EXPECT_EQ(Msg(*loader, 110), "Other");
 }
 
 TEST(IMessageLoaderLoadFromFile, UnreadablePathsFail) {
