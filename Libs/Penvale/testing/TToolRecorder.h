@@ -6,7 +6,8 @@
 //   F[..] A[..]        feedback and action done with their payload
 //   +10[..] -10[..]    a draw request that put its kind on screen or took it off; ~ when it drew nothing
 // Points are written by their device coordinates "x,y"; values with 4 significant digits; a vertex list
-// as {x,y ...}; a text as 'text'.
+// as {x,y ...} (with "closed" after a closed polyline); a text as 'text'; a text record whose snapped
+// group is the one to use as Fs[..] or As[..].
 #pragma once
 
 #include <string>
