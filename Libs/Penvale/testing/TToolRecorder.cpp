@@ -258,6 +258,13 @@ void TToolRecorder::CaptureReached(TOwnerCall& call, const void*) {
   }
 }
 
+uint32_t TToolRecorder::DrawFlags(const TOwnerCall& call) {
+  if (call.code == kToolDrawRotation || call.code == kToolDrawScaling) {
+    return FieldAt<uint32_t>(call.bytes, offsetof(ToolDrawTwoPointsValue, flags));
+  }
+  return TRecordingOwner::DrawFlags(call);
+}
+
 std::vector<uint8_t> TToolRecorder::DrawKey(const TOwnerCall& call) {
   std::vector<uint8_t> key = TRecordingOwner::DrawKey(call);
   // Pointers are replaced by what they reach: freed and reused memory must not match.

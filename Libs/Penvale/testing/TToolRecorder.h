@@ -31,6 +31,8 @@ public:
 protected:
   void CaptureReached(GestraTesting::TOwnerCall& call, const void* record) override;
   std::vector<uint8_t> DrawKey(const GestraTesting::TOwnerCall& call) override;
+  // The rotation and scaling requests end with a word of padding after their flags.
+  uint32_t DrawFlags(const GestraTesting::TOwnerCall& call) override;
 };
 
 // One call as text (see the file comment); "" for a query.

@@ -16,16 +16,6 @@ using namespace Gestra;
 
 namespace {
 
-// The flags word is the last field of every draw request; a clear bit 0 draws nothing, except for the
-// window rectangle (kind 0), whose flags are not read.
-bool RequestDraws(const std::vector<uint8_t>& bytes, uint32_t kind) {
-  if (kind == 0) return true;
-  if (bytes.size() < sizeof(ToolDrawRequestHdr) + sizeof(uint32_t)) return false;
-  uint32_t flags = 0;
-  std::memcpy(&flags, bytes.data() + bytes.size() - sizeof(flags), sizeof(flags));
-  return (flags & kToolDrawFlagDraw) != 0;
-}
-
 }  // namespace
 
 int32_t TRecordingOwner::SelectToolByName(const char* name) {
@@ -69,7 +59,7 @@ int32_t TRecordingOwner::HandleDrawRequest(IToolManager*, ITool* tool, ToolDrawR
   TOwnerCall& call = Record(TOwnerCall::Kind::kDraw, tool, request->kind, request, request->size);
   call.answer = drawAnswer;
   call.key = DrawKey(call);
-  call.drawn = call.answer == kOk && RequestDraws(call.bytes, call.code);
+  call.drawn = call.answer == kOk && (call.code == 0 || (DrawFlags(call) & kToolDrawFlagDraw) != 0);
   if (call.drawn) {
     auto it = visible_.find(call.key);
     if (it != visible_.end()) {
@@ -120,6 +110,14 @@ std::vector<uint8_t> TRecordingOwner::DrawKey(const TOwnerCall& call) {
   constexpr size_t kFromKind = offsetof(ToolDrawRequestHdr, kind);
   if (call.bytes.size() <= kFromKind) return {};
   return std::vector<uint8_t>(call.bytes.begin() + kFromKind, call.bytes.end());
+}
+
+uint32_t TRecordingOwner::DrawFlags(const TOwnerCall& call) {
+  uint32_t flags = 0;
+  if (call.bytes.size() >= sizeof(ToolDrawRequestHdr) + sizeof(flags)) {
+    std::memcpy(&flags, call.bytes.data() + call.bytes.size() - sizeof(flags), sizeof(flags));
+  }
+  return flags;
 }
 
 TOwnerCall& TRecordingOwner::Record(TOwnerCall::Kind kind, ITool* tool, uint32_t code, const void* record,

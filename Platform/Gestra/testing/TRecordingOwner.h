@@ -86,6 +86,9 @@ protected:
   // (hiding around a repaint passes another reason than showing). A recorder that knows requests
   // holding pointers replaces them by what they reach, so freed and reused memory cannot match.
   virtual std::vector<uint8_t> DrawKey(const TOwnerCall& call);
+  // The flags word of a draw request: here its last word. A clear bit 0 draws nothing, except for the
+  // window rectangle (kind 0), whose flags are not read.
+  virtual uint32_t DrawFlags(const TOwnerCall& call);
 
 private:
   TOwnerCall& Record(TOwnerCall::Kind kind, Gestra::ITool* tool, uint32_t code, const void* record,
