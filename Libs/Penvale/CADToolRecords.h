@@ -8,10 +8,10 @@
 // window, whose flags the owner does not read.
 #pragma once
 
+#include "Gestra/ToolRecords.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "Gestra/ToolRecords.h"
 
 namespace Contara {
 class IPtrList;
@@ -47,8 +47,8 @@ inline constexpr uint64_t kNoHandleRef1 = 0xFFFFFFFF;
 inline constexpr uint32_t kNoHandleRef2 = 0xFFFFFFFF;
 
 // Flags word of the polyline's action-done record and of the text records.
-inline constexpr uint32_t kToolFlagClosed = 1;    // polyline: the figure is closed
-inline constexpr uint32_t kToolFlagSnapped = 1;   // text: the snapped group is the one to use
+inline constexpr uint32_t kToolFlagClosed = 1;   // polyline: the figure is closed
+inline constexpr uint32_t kToolFlagSnapped = 1;  // text: the snapped group is the one to use
 
 #pragma pack(push, 4)
 
@@ -106,11 +106,11 @@ struct ToolTextFontSettings {
   char faceName[256];  // zero-terminated
   int32_t height;
   int32_t secondSize;
-  int32_t bold;        // 0 or 1
+  int32_t bold;  // 0 or 1
   int32_t italic;
   int32_t extraStyle;  // carried into the text entity's style bit 4
   int32_t underline;
-  int32_t alignment;   // 0 left, 1 centre, 2 right
+  int32_t alignment;  // 0 left, 1 centre, 2 right
 };
 
 // The anchor, a direction point and the angle (radians) of the vector from the direction point back to
@@ -232,9 +232,11 @@ static_assert(sizeof(ToolNotifyTwoPointsValue) == 136 && offsetof(ToolNotifyTwoP
 static_assert(sizeof(ToolNotifyVertexList) == 24 && offsetof(ToolNotifyVertexList, vertices) == 16);
 static_assert(sizeof(ToolNotifyPolyline) == 28 && offsetof(ToolNotifyPolyline, flags) == 24);
 static_assert(sizeof(ToolTextFontSettings) == 288 && offsetof(ToolTextFontSettings, height) == 260 &&
-              offsetof(ToolTextFontSettings, secondSize) == 264 && offsetof(ToolTextFontSettings, bold) == 268 &&
-              offsetof(ToolTextFontSettings, italic) == 272 && offsetof(ToolTextFontSettings, extraStyle) == 276 &&
-              offsetof(ToolTextFontSettings, underline) == 280 && offsetof(ToolTextFontSettings, alignment) == 284);
+              offsetof(ToolTextFontSettings, secondSize) == 264 &&
+              offsetof(ToolTextFontSettings, bold) == 268 && offsetof(ToolTextFontSettings, italic) == 272 &&
+              offsetof(ToolTextFontSettings, extraStyle) == 276 &&
+              offsetof(ToolTextFontSettings, underline) == 280 &&
+              offsetof(ToolTextFontSettings, alignment) == 284);
 static_assert(sizeof(ToolNotifyText) == 556 && offsetof(ToolNotifyText, flags) == 16 &&
               offsetof(ToolNotifyText, first) == 20 && offsetof(ToolNotifyText, second) == 140 &&
               offsetof(ToolNotifyText, text) == 260 && offsetof(ToolNotifyText, font) == 268);

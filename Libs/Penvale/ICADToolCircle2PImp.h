@@ -1,4 +1,5 @@
-// The two-point circle tool on the two-point pattern (TTwoPointTool): the rubber band is a circle about the first point (kind 30).
+// The two-point circle tool on the two-point pattern (TTwoPointTool): the rubber band is a circle about the
+// first point (kind 30).
 #pragma once
 
 #include "Penvale/ICADToolCircle2P.h"

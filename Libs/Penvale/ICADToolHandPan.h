@@ -3,9 +3,9 @@
 // interrupted.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -4,10 +4,10 @@
 // ends its cycle. Feedback records carry the press point and the current point; nothing is drawn.
 #pragma once
 
-#include <array>
-
 #include "Penvale/ICADToolHandPan.h"
 #include "Penvale/ICADToolImp.h"
+
+#include <array>
 
 namespace Penvale {
 

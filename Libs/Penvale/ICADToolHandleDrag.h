@@ -3,9 +3,9 @@
 // uses the second as the grip's index.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -1,12 +1,12 @@
 #include "Penvale/ICADToolImp.h"
 
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
-
 #include "Fundal/ResultCodes.h"
 #include "Penvale/TToolGeometry.h"
 #include "Penvale/TToolRecord.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 namespace Penvale {
 
@@ -84,12 +84,13 @@ int32_t ICADToolImp::PostPoints(uint32_t kind, uint32_t reason,
       return PostDrawRequest(&request.hdr);
     }
     case 3: {
-      ToolDrawThreePoints request{{sizeof request, reason, kind}, *p[0], *p[1], *p[2], Gestra::kToolDrawFlagDraw};
+      ToolDrawThreePoints request{
+          {sizeof request, reason, kind}, *p[0], *p[1], *p[2], Gestra::kToolDrawFlagDraw};
       return PostDrawRequest(&request.hdr);
     }
     case 4: {
-      ToolDrawFourPoints request{
-          {sizeof request, reason, kind}, *p[0], *p[1], *p[2], *p[3], Gestra::kToolDrawFlagDraw};
+      ToolDrawFourPoints request{{sizeof request, reason, kind}, *p[0], *p[1], *p[2], *p[3],
+                                 Gestra::kToolDrawFlagDraw};
       return PostDrawRequest(&request.hdr);
     }
     default: return kInvalidArg;
@@ -98,7 +99,8 @@ int32_t ICADToolImp::PostPoints(uint32_t kind, uint32_t reason,
 
 int32_t ICADToolImp::PostPointsValue(uint32_t kind, uint32_t reason, const ToolEventCoords& p1,
                                      const ToolEventCoords& p2, double value) {
-  ToolDrawTwoPointsValue request{{sizeof request, reason, kind}, p1, p2, 0, value, Gestra::kToolDrawFlagDraw, 0};
+  ToolDrawTwoPointsValue request{{sizeof request, reason, kind}, p1, p2, 0, value,
+                                 Gestra::kToolDrawFlagDraw,      0};
   return PostDrawRequest(&request.hdr);
 }
 

@@ -13,12 +13,12 @@
 // - A point the tool takes is copied whole (56 bytes) from the event; tools never convert points.
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
-
 #include "Gestra/IToolImp.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
+#include <initializer_list>
 
 namespace Penvale {
 
@@ -80,7 +80,8 @@ protected:
   // Codes 0 and 2 hide, 1 and 3 show with `reason`; other codes answer kNo.
   int32_t DisplayForCode(uint32_t code, uint32_t reason);
   // Posts a request of `kind` with two, three or four points.
-  int32_t PostPoints(uint32_t kind, uint32_t reason, std::initializer_list<const Gestra::ToolEventCoords*> points);
+  int32_t PostPoints(uint32_t kind, uint32_t reason,
+                     std::initializer_list<const Gestra::ToolEventCoords*> points);
   // Posts a request of `kind` with two points and a value (rotation, scaling).
   int32_t PostPointsValue(uint32_t kind, uint32_t reason, const Gestra::ToolEventCoords& p1,
                           const Gestra::ToolEventCoords& p2, double value);

@@ -1,4 +1,5 @@
-// The line tool on the two-point pattern (TTwoPointTool): the rubber band is a line (kind 10), redrawn around repaints with reason 4.
+// The line tool on the two-point pattern (TTwoPointTool): the rubber band is a line (kind 10), redrawn around
+// repaints with reason 4.
 #pragma once
 
 #include "Penvale/ICADToolLine.h"

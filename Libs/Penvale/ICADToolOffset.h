@@ -3,9 +3,9 @@
 // (the record's three points are that point). The owner reads the mode when the action arrives.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -1,12 +1,12 @@
-// The polyline tool: the vertices of an open or closed polyline, finished by a double click, the space key or a
-// finish action (which may close it).
-// The action-done record carries the tool's own vertex list (ToolEventCoords records), which the tool
-// empties once the owner has accepted the action: a receiver copies what it needs during the call.
+// The polyline tool: the vertices of an open or closed polyline, finished by a double click, the space key or
+// a finish action (which may close it). The action-done record carries the tool's own vertex list
+// (ToolEventCoords records), which the tool empties once the owner has accepted the action: a receiver copies
+// what it needs during the call.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

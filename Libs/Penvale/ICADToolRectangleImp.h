@@ -1,5 +1,5 @@
-// The rectangle tool on the two-point pattern (TTwoPointTool): the rubber band is a rectangle (kind 20); a too-close second point shows and notifies
-// before it reports the phase again, and a click is a press only.
+// The rectangle tool on the two-point pattern (TTwoPointTool): the rubber band is a rectangle (kind 20); a
+// too-close second point shows and notifies before it reports the phase again, and a click is a press only.
 #pragma once
 
 #include "Penvale/ICADToolRectangle.h"

@@ -12,6 +12,8 @@ ICADToolScaleImp::ICADToolScaleImp()
                      .leave = TLeave::kResetOnly,
                      .withValue = true}) {}
 
-double ICADToolScaleImp::Value() const { return std::hypot(FP2.real.x - FP1.real.x, FP2.real.y - FP1.real.y); }
+double ICADToolScaleImp::Value() const {
+  return std::hypot(FP2.real.x - FP1.real.x, FP2.real.y - FP1.real.y);
+}
 
 }  // namespace Penvale

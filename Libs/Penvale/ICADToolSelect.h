@@ -4,9 +4,9 @@
 // about to open; the tool changes the mode itself. Other modes make the tool ignore input.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -1,9 +1,9 @@
 #include "Penvale/ICADToolSelectImp.h"
 
-#include <cstdlib>
-
 #include "Fundal/ResultCodes.h"
 #include "Penvale/TToolRecord.h"
+
+#include <cstdlib>
 
 namespace Penvale {
 

@@ -3,9 +3,9 @@
 // empties once the owner has accepted the action: a receiver copies what it needs during the call.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

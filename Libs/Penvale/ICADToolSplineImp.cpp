@@ -17,7 +17,8 @@ int32_t ICADToolSplineImp::PostFeedback(uint32_t reason) {
     const int32_t code = FVertices->Append(&FP1, &temporary);
     if (code != kOk) return code;
   }
-  ToolDrawSpline request{{sizeof request, reason, kToolDrawSpline}, FVertices.get(), FP1, FP2, Gestra::kToolDrawFlagDraw};
+  ToolDrawSpline request{
+      {sizeof request, reason, kToolDrawSpline}, FVertices.get(), FP1, FP2, Gestra::kToolDrawFlagDraw};
   const int32_t code = PostDrawRequest(&request.hdr);
   if (temporary != nullptr) FVertices->RemoveNode(temporary, 0);
   return code;

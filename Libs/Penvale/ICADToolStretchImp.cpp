@@ -65,7 +65,8 @@ int32_t ICADToolStretchImp::PostFeedback(uint32_t reason) {
 
 int32_t ICADToolStretchImp::KnownPoint(uint32_t index, const Gestra::ToolEventCoords** out) {
   const int32_t phase = Phase();
-  return PickKnown(index, {{&FP1, phase >= 1}, {&FP2, phase >= 2}, {&FP3, phase == 3}, {&FP4, phase == 3}}, out);
+  return PickKnown(index, {{&FP1, phase >= 1}, {&FP2, phase >= 2}, {&FP3, phase == 3}, {&FP4, phase == 3}},
+                   out);
 }
 
 }  // namespace Penvale

@@ -6,10 +6,10 @@
 // around an accepted change while the tool is active with an anchor taken.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -1,13 +1,13 @@
 #include "Penvale/ICADToolTextImp.h"
 
-#include <cstring>
-#include <numbers>
-
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Penvale/TToolGeometry.h"
 #include "Penvale/TToolRecord.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <cstring>
+#include <numbers>
 
 namespace Penvale {
 

@@ -1,9 +1,9 @@
 #include "Penvale/ICADToolXLineImp.h"
 
-#include <numbers>
-
 #include "Fundal/ResultCodes.h"
 #include "Penvale/TToolGeometry.h"
+
+#include <numbers>
 
 namespace Penvale {
 

@@ -3,9 +3,9 @@
 // make the tool ignore input.
 #pragma once
 
-#include <cstdint>
-
 #include "Penvale/ICADTool.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -103,7 +103,8 @@ uint32_t TThreePointTool::RecordPoints(const ToolEventCoords* points[4]) {
 
 int32_t TThreePointTool::KnownPoint(uint32_t index, const ToolEventCoords** out) {
   const int32_t phase = Phase();
-  if (arcKnownPoints_) return PickKnown(index, {{&FP1, phase >= 1}, {&FP2, phase >= 1}, {&FP3, phase >= 2}}, out);
+  if (arcKnownPoints_)
+    return PickKnown(index, {{&FP1, phase >= 1}, {&FP2, phase >= 1}, {&FP3, phase >= 2}}, out);
   return PickKnown(index, {{&FP1, phase == 1}, {&FP2, phase == 2}, {&FP3, phase == 2}}, out);
 }
 

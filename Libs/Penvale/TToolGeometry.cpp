@@ -36,7 +36,8 @@ double SnapTurn(double angle, double step) {
   return r >= 0.0 ? step - r : -step - r;
 }
 
-void TurnAbout(const ToolEventCoords& anchor, const ToolEventCoords& point, double turnRad, ToolEventCoords& out) {
+void TurnAbout(const ToolEventCoords& anchor, const ToolEventCoords& point, double turnRad,
+               ToolEventCoords& out) {
   const double c = std::cos(turnRad);
   const double s = std::sin(turnRad);
   double dx = anchor.real.x - point.real.x;

@@ -2,9 +2,9 @@
 // squared second corner. Angles are in radians, counter-clockwise in real coordinates.
 #pragma once
 
-#include <cstdint>
-
 #include "Gestra/ToolRecords.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

@@ -24,9 +24,9 @@ protected:
     uint32_t drawKind;
     bool reasonIsDisplayCode;  // display events redraw with their code as reason, else with 4
     TCloseOrder close;
-    bool clickIsPress;         // a click runs the press steps in the line's order, and no release
+    bool clickIsPress;  // a click runs the press steps in the line's order, and no release
     TLeave leave;
-    bool withValue;            // records and requests carry Value() after the two points
+    bool withValue;  // records and requests carry Value() after the two points
   };
 
   explicit TTwoPointTool(const TStyle& style) : style_(style) {}

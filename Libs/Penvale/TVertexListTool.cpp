@@ -1,11 +1,11 @@
 #include "Penvale/TVertexListTool.h"
 
-#include <cmath>
-
 #include "Contara/IPtrListImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Penvale/TToolRecord.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <cmath>
 
 namespace Penvale {
 

@@ -5,11 +5,11 @@
 // accepted the action (a refused action keeps every vertex for another try).
 #pragma once
 
-#include <cstdint>
-
 #include "Contara/IPtrList.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Penvale/ICADToolImp.h"
+
+#include <cstdint>
 
 namespace Penvale {
 

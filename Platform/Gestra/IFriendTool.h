@@ -6,10 +6,10 @@
 // of the call, so a friend may detach itself, or be freed by its holder, from inside a call.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
 #include "Gestra/ToolRecords.h"
+
+#include <cstdint>
 
 namespace Gestra {
 

@@ -7,10 +7,10 @@
 // manager; the links hold no reference. A new tool is in phase 0, cyclic and not active.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
 #include "Gestra/ToolRecords.h"
+
+#include <cstdint>
 
 namespace Gestra {
 

@@ -1,11 +1,11 @@
 #include "Gestra/IToolImp.h"
 
-#include <new>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/IToolRegistry.h"
+
+#include <new>
 
 namespace Gestra {
 
@@ -196,7 +196,8 @@ int32_t IToolImp::DoAction(ToolEventDoAction&) { return kNo; }
 // -- Channel to friends and owner -------------------------------------------------------
 
 int32_t IToolImp::NotifyToMgrActionDone(ToolNotificationHdr* record, int32_t* answer) {
-  if (record == nullptr || answer == nullptr || record->size < sizeof(ToolNotificationHdr)) return kInvalidArg;
+  if (record == nullptr || answer == nullptr || record->size < sizeof(ToolNotificationHdr))
+    return kInvalidArg;
   if (manager_ == nullptr) {
     *answer = kFailed;
     return kFailed;

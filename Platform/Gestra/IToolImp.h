@@ -3,11 +3,11 @@
 // manager's friends and owner. Every operation that needs the manager answers kFailed without one.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "Fundal/IStdInterfaceImp.h"
 #include "Gestra/ITool.h"
+
+#include <cstdint>
+#include <string>
 
 namespace Gestra {
 

@@ -9,10 +9,10 @@
 // call (those attached then see the next record, those detached see nothing more).
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
 #include "Gestra/ToolRecords.h"
+
+#include <cstdint>
 
 namespace Gestra {
 
@@ -50,6 +50,8 @@ public:
   // `suspend` 0 deactivates the active tool and a waiting one. The tool that is active or waiting is
   // deactivated and activated afresh. Null tool or a tool not linked to this manager: kInvalidArg.
   virtual int32_t ActivateTool(ITool* tool, int32_t suspend) = 0;
+  // kOk when `tool` waits suspended, else kNo; null: kInvalidArg.
+  virtual int32_t IsSuspendedTool(ITool* tool) = 0;
   // Deactivates the active tool (none: kOk); a suspended tool keeps waiting. Answers the tool's code.
   virtual int32_t DeactivateTool() = 0;
   // Deactivates the active tool, then makes the suspended tool active again without Activate and
@@ -62,8 +64,6 @@ public:
   virtual int32_t IsActiveTool(ITool* tool) = 0;
   // kOk when the active tool has exactly this name, else kNo; null: kInvalidArg.
   virtual int32_t IsActiveToolByName(const char* name) = 0;
-  // kOk when `tool` waits suspended, else kNo; null: kInvalidArg.
-  virtual int32_t IsSuspendedTool(ITool* tool) = 0;
   // After a command ended: 1 when the owner should select kSelectToolName, 0 while the manager is
   // switching tools (the switch decides) or when that tool is active already.
   virtual int32_t QueryAfterCommand() = 0;
@@ -72,13 +72,15 @@ public:
   virtual int32_t DetachTool(ITool* tool) = 0;
 
   // -- Events -------------------------------------------------------------------------
-  // Hands the event to the active tool's HandleEvent and answers its code. Null or shorter than the
-  // header: kInvalidArg; no active tool: kNo.
-  virtual int32_t HandleEvent(ToolEventHdr* event) = 0;
   // One friend pass of ITool::HandleEvent: hands the event to each friend of `tool` (pass 1 before
   // the tool, 0 after it). In pass 1 the first non-zero answer stops the walk and lands in *answer
   // (0 when every friend lets the event pass). Any pointer null: kInvalidArg.
   virtual int32_t PreviewToolEvent(ITool* tool, int32_t pass, ToolEventHdr* event, int32_t* answer) = 0;
+  // The owner's HandleMgrRequest code (kFailed without owner). Null or short: kInvalidArg.
+  virtual int32_t PostMgrRequest(ToolMgrRequestHdr* request) = 0;
+  // Hands the event to the active tool's HandleEvent and answers its code. Null or shorter than the
+  // header: kInvalidArg; no active tool: kNo.
+  virtual int32_t HandleEvent(ToolEventHdr* event) = 0;
 
   // -- Channel to the owner ---------------------------------------------------------------
   // The tool's friends, then the owner; answers the owner's code (kFailed without owner). Null tool or
@@ -88,8 +90,6 @@ public:
   virtual int32_t ToolDrawRequest(ITool* tool, ToolDrawRequestHdr* request) = 0;
   // The owner's HandleToolQuery code (kFailed without owner). Null or short: kInvalidArg.
   virtual int32_t ToolQuery(ITool* tool, ToolQueryHdr* query) = 0;
-  // The owner's HandleMgrRequest code (kFailed without owner). Null or short: kInvalidArg.
-  virtual int32_t PostMgrRequest(ToolMgrRequestHdr* request) = 0;
 
   // -- Friends --------------------------------------------------------------------------
   // Attaches `friendTool` to `tool` after its other friends and holds a reference to the tool.

@@ -1,10 +1,10 @@
 #include "Gestra/IToolManagerImp.h"
 
-#include <algorithm>
-#include <new>
-
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManagerOwner.h"
+
+#include <algorithm>
+#include <new>
 
 namespace Gestra {
 

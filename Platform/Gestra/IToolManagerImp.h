@@ -3,14 +3,14 @@
 // its references without deactivating anything: by then the owner is gone.
 #pragma once
 
-#include <vector>
-
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IFriendTool.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/IToolRegistry.h"
+
+#include <vector>
 
 namespace Gestra {
 
@@ -30,20 +30,20 @@ public:
   int32_t GetActiveTool(ITool** out) override;
   int32_t GetSuspendedTool(ITool** out) override;
   int32_t ActivateTool(ITool* tool, int32_t suspend) override;
+  int32_t IsSuspendedTool(ITool* tool) override;
   int32_t DeactivateTool() override;
   int32_t ResumeSuspendedTool() override;
   int32_t HasSuspendedTool() override;
   int32_t IsActiveTool(ITool* tool) override;
   int32_t IsActiveToolByName(const char* name) override;
-  int32_t IsSuspendedTool(ITool* tool) override;
   int32_t QueryAfterCommand() override;
   int32_t DetachTool(ITool* tool) override;
-  int32_t HandleEvent(ToolEventHdr* event) override;
   int32_t PreviewToolEvent(ITool* tool, int32_t pass, ToolEventHdr* event, int32_t* answer) override;
+  int32_t PostMgrRequest(ToolMgrRequestHdr* request) override;
+  int32_t HandleEvent(ToolEventHdr* event) override;
   int32_t ToolNotify(ITool* tool, ToolNotificationHdr* notification) override;
   int32_t ToolDrawRequest(ITool* tool, ToolDrawRequestHdr* request) override;
   int32_t ToolQuery(ITool* tool, ToolQueryHdr* query) override;
-  int32_t PostMgrRequest(ToolMgrRequestHdr* request) override;
   int32_t AddFriendTool(ITool* tool, IFriendTool* friendTool, int32_t reserved) override;
   int32_t RemoveFriendTool(ITool* tool, IFriendTool* friendTool) override;
 

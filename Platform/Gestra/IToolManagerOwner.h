@@ -5,9 +5,9 @@
 // result code; what the manager does with it is stated at the manager operation that calls it.
 #pragma once
 
-#include <cstdint>
-
 #include "Gestra/ToolRecords.h"
+
+#include <cstdint>
 
 namespace Gestra {
 

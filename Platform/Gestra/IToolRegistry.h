@@ -3,9 +3,9 @@
 // given twice by one registry).
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
+
+#include <cstdint>
 
 namespace Gestra {
 

@@ -1,10 +1,10 @@
 #include "Gestra/IToolRegistryImp.h"
 
-#include <algorithm>
-#include <new>
-
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManager.h"
+
+#include <algorithm>
+#include <new>
 
 namespace Gestra {
 
@@ -117,7 +117,8 @@ int32_t IToolRegistryImp::SetToolManager(IToolManager* manager) {
 
 int32_t IToolRegistryImp::FindTool(const char* name, ITool** out) {
   if (name == nullptr || out == nullptr) return kInvalidArg;
-  auto it = std::find_if(tools_.begin(), tools_.end(), [name](const auto& t) { return t->CheckName(name) == kOk; });
+  auto it =
+      std::find_if(tools_.begin(), tools_.end(), [name](const auto& t) { return t->CheckName(name) == kOk; });
   return HandOut(it != tools_.end() ? it->get() : nullptr, out);
 }
 

@@ -2,12 +2,12 @@
 // object model; its destructor unlinks and releases every tool it still lists.
 #pragma once
 
-#include <vector>
-
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolRegistry.h"
+
+#include <vector>
 
 namespace Gestra {
 

@@ -8,10 +8,10 @@
 // point is in the view's working coordinates and the real point in the drawing's real coordinates.
 #pragma once
 
+#include "Fundal/FundalTypes.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "Fundal/FundalTypes.h"
 
 namespace Gestra {
 
@@ -42,7 +42,12 @@ enum TToolEventType : uint32_t {
 };
 inline constexpr uint32_t kToolEventTypeCount = 7;
 
-enum TToolButton : uint32_t { kToolButtonNone = 0, kToolButtonLeft = 1, kToolButtonMiddle = 2, kToolButtonRight = 3 };
+enum TToolButton : uint32_t {
+  kToolButtonNone = 0,
+  kToolButtonLeft = 1,
+  kToolButtonMiddle = 2,
+  kToolButtonRight = 3
+};
 
 // Virtual-key codes the tools react to.
 enum TToolKey : uint32_t { kToolKeyShift = 16, kToolKeyEscape = 27, kToolKeySpace = 32 };
@@ -100,10 +105,10 @@ struct ToolEventDoAction {
 
 // The smallest record an event of `type` may arrive in; 0 for an unknown type.
 constexpr uint32_t EventRecordSize(uint32_t type) {
-  constexpr uint32_t kSizes[kToolEventTypeCount] = {
-      sizeof(ToolEventMouseClick), sizeof(ToolEventMouseMove), sizeof(ToolEventMouseClick),
-      sizeof(ToolEventMouseClick), sizeof(ToolEventKeyDown),   sizeof(ToolEventDocDisplay),
-      sizeof(ToolEventDoAction)};
+  constexpr uint32_t kSizes[kToolEventTypeCount] = {sizeof(ToolEventMouseClick), sizeof(ToolEventMouseMove),
+                                                    sizeof(ToolEventMouseClick), sizeof(ToolEventMouseClick),
+                                                    sizeof(ToolEventKeyDown),    sizeof(ToolEventDocDisplay),
+                                                    sizeof(ToolEventDoAction)};
   return type < kToolEventTypeCount ? kSizes[type] : 0;
 }
 

@@ -3,20 +3,29 @@
 // words 0), so rendered logs read the same in every space.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "Fundal/TOwnedPtr.h"
 #include "Gestra/IToolManagerImp.h"
 #include "Gestra/IToolRegistryImp.h"
 #include "Gestra/ToolRecords.h"
 #include "Penvale/testing/TToolRecorder.h"
 
+#include <cstdint>
+#include <string>
+
 namespace PenvaleTesting {
 
 enum class TEventKind {
-  kPress, kRelease, kClick, kDoubleClick, kMove, kDrag, kKey, kDisplay, kAction,
-  kActivate, kDeactivate,
+  kPress,
+  kRelease,
+  kClick,
+  kDoubleClick,
+  kMove,
+  kDrag,
+  kKey,
+  kDisplay,
+  kAction,
+  kActivate,
+  kDeactivate,
 };
 
 // An event to send: a mouse event at (x, y) (`arg` the button, left by default; for kMove and kDrag the

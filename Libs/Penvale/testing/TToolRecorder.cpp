@@ -1,18 +1,18 @@
 #include "Penvale/testing/TToolRecorder.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-
 #include "Contara/IPtrList.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolZoom.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 namespace PenvaleTesting {
 
 using namespace Penvale;
-using GestraTesting::TOwnerCall;
 using Gestra::ToolEventCoords;
+using GestraTesting::TOwnerCall;
 
 namespace {
 
@@ -126,8 +126,8 @@ std::string NotificationPayload(const TOwnerCall& call) {
     case sizeof(ToolNotifyHandleDrag): {
       ToolNotifyHandleDrag r;
       As(call, r);
-      return "[" + Points({r.point}) + " #" + std::to_string(r.handleRef1) + "/" + std::to_string(r.handleRef2) +
-             "]";
+      return "[" + Points({r.point}) + " #" + std::to_string(r.handleRef1) + "/" +
+             std::to_string(r.handleRef2) + "]";
     }
     default: return "<" + std::to_string(call.bytes.size()) + " bytes>";
   }
@@ -172,8 +172,8 @@ std::string DrawPayload(const TOwnerCall& call) {
     case kToolDrawGrip: {
       ToolDrawHandleDrag r;
       if (!As(call, r)) break;
-      return "[" + Points({r.point}) + " #" + std::to_string(r.handleRef1) + "/" + std::to_string(r.handleRef2) +
-             "]";
+      return "[" + Points({r.point}) + " #" + std::to_string(r.handleRef1) + "/" +
+             std::to_string(r.handleRef2) + "]";
     }
     case kToolDrawSpline: {
       ToolDrawSpline r;
@@ -243,14 +243,16 @@ void TToolRecorder::CaptureReached(TOwnerCall& call, const void*) {
   if (call.kind == TOwnerCall::Kind::kNotification) {
     const size_t size = call.bytes.size();
     if (size == sizeof(ToolNotifyVertexList) || size == sizeof(ToolNotifyPolyline)) {
-      call.reachedPoints = CopyList(FieldAt<Contara::IPtrList*>(call.bytes, offsetof(ToolNotifyVertexList, vertices)));
+      call.reachedPoints =
+          CopyList(FieldAt<Contara::IPtrList*>(call.bytes, offsetof(ToolNotifyVertexList, vertices)));
     } else if (size == sizeof(ToolNotifyText)) {
       const auto* text = FieldAt<const char*>(call.bytes, offsetof(ToolNotifyText, text));
       if (text != nullptr) call.reachedText = text;
     }
   } else if (call.kind == TOwnerCall::Kind::kDraw) {
     if (call.code == kToolDrawSpline) {
-      call.reachedPoints = CopyList(FieldAt<Contara::IPtrList*>(call.bytes, offsetof(ToolDrawSpline, vertices)));
+      call.reachedPoints =
+          CopyList(FieldAt<Contara::IPtrList*>(call.bytes, offsetof(ToolDrawSpline, vertices)));
     } else if (call.code == kToolDrawText) {
       const auto* text = FieldAt<const char*>(call.bytes, offsetof(ToolDrawText, text));
       if (text != nullptr) call.reachedText = text;

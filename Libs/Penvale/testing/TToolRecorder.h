@@ -10,10 +10,10 @@
 // group is the one to use as Fs[..] or As[..].
 #pragma once
 
+#include "Gestra/testing/TRecordingOwner.h"
+
 #include <string>
 #include <vector>
-
-#include "Gestra/testing/TRecordingOwner.h"
 
 namespace PenvaleTesting {
 

@@ -1,6 +1,5 @@
-#include "Penvale/ICADToolHandleDragImp.h"
-
 #include "Fundal/ResultCodes.h"
+#include "Penvale/ICADToolHandleDragImp.h"
 #include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
@@ -14,24 +13,26 @@ TEST(ICADToolHandleDragScript, PressOnTheGripDragsUntilReleaseOrNextPress) {
   auto* drag = new ICADToolHandleDragImp();
   TToolBench bench(drag);
   drag->SetHandleRefs(0x1234567890, 3);
-  RunScript(bench, {
-      {Activate(), "ON P1", 1},
-      {Move(2, 2), "", 1},
-      {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
-      {Move(4, 0), "-300[0,0 #78187493520/3] +300[4,0 #78187493520/3] F[4,0 #78187493520/3]", 0},
-      // A release on the press pixel keeps dragging until the next press.
-      {Release(0, 0), "-300[4,0 #78187493520/3] +300[0,0 #78187493520/3] F[0,0 #78187493520/3]", 0},
-      {Press(6, 0), "-300[0,0 #78187493520/3] F[6,0 #78187493520/3] A[6,0 #78187493520/3] P1", 1, ""},
-      {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
-      {Release(9, 0), "-300[0,0 #78187493520/3] F[9,0 #78187493520/3] A[9,0 #78187493520/3] P1", 1, ""},
-      {Escape(), "", 1},
-      {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
-      {Display(Gestra::kToolDocBeforeErase), "-300[0,0 #78187493520/3]", 0, ""},
-      {Display(Gestra::kToolDocAfterErase), "+300[0,0 #78187493520/3]", 0},
-      {Escape(), "-300[0,0 #78187493520/3] P1", 1, ""},
-      {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
-      {Deactivate(), "OFF -300[0,0 #78187493520/3] P1", 1, ""},
-  });
+  RunScript(
+      bench,
+      {
+          {Activate(), "ON P1", 1},
+          {Move(2, 2), "", 1},
+          {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
+          {Move(4, 0), "-300[0,0 #78187493520/3] +300[4,0 #78187493520/3] F[4,0 #78187493520/3]", 0},
+          // A release on the press pixel keeps dragging until the next press.
+          {Release(0, 0), "-300[4,0 #78187493520/3] +300[0,0 #78187493520/3] F[0,0 #78187493520/3]", 0},
+          {Press(6, 0), "-300[0,0 #78187493520/3] F[6,0 #78187493520/3] A[6,0 #78187493520/3] P1", 1, ""},
+          {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
+          {Release(9, 0), "-300[0,0 #78187493520/3] F[9,0 #78187493520/3] A[9,0 #78187493520/3] P1", 1, ""},
+          {Escape(), "", 1},
+          {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
+          {Display(Gestra::kToolDocBeforeErase), "-300[0,0 #78187493520/3]", 0, ""},
+          {Display(Gestra::kToolDocAfterErase), "+300[0,0 #78187493520/3]", 0},
+          {Escape(), "-300[0,0 #78187493520/3] P1", 1, ""},
+          {Press(0, 0), "F[0,0 #78187493520/3] P0 +300[0,0 #78187493520/3]", 0},
+          {Deactivate(), "OFF -300[0,0 #78187493520/3] P1", 1, ""},
+      });
 }
 
 TEST(ICADToolHandleDragEscape, NonCyclicToolEndsItsCycle) {

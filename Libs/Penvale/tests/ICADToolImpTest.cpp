@@ -1,16 +1,15 @@
 // The conventions every tool shares, checked over the whole catalog where they apply to all.
-#include "Penvale/ICADToolImp.h"
-
-#include <algorithm>
-#include <cstring>
-
 #include "Fundal/ResultCodes.h"
 #include "Penvale/ICADToolDrag2PImp.h"
 #include "Penvale/ICADToolHandPanImp.h"
+#include "Penvale/ICADToolImp.h"
 #include "Penvale/ICADToolLineImp.h"
 #include "Penvale/ICADToolZoomImp.h"
 #include "PenvaleFixtures.h"
 #include "ToolCatalog.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace Penvale::testing {
 namespace {
@@ -96,9 +95,9 @@ TEST(ICADToolActivate, ResetsTheShowCounter) {
   bench.Send(Deactivate());
   EXPECT_EQ(drag->ShowCount(), 1);
   RunScript(bench, {
-      {Activate(), "ON P0", 0, "90[0,0 0,0]"},
-      {Press(1, 1), "P1 +90[1,1 1,1] F[1,1 1,1]", 1, "90[0,0 0,0] 90[1,1 1,1]"},
-  });
+                       {Activate(), "ON P0", 0, "90[0,0 0,0]"},
+                       {Press(1, 1), "P1 +90[1,1 1,1] F[1,1 1,1]", 1, "90[0,0 0,0] 90[1,1 1,1]"},
+                   });
   EXPECT_EQ(drag->ShowCount(), 1);
 }
 

@@ -1,7 +1,6 @@
-#include "Penvale/ICADToolLineImp.h"
-
 #include "Fundal/ResultCodes.h"
 #include "Gestra/testing/TRecordingFriend.h"
+#include "Penvale/ICADToolLineImp.h"
 #include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
@@ -14,34 +13,34 @@ using Fundal::kOk;
 TEST(ICADToolLineScript, CycleWithTooCloseEscapeAndDeactivation) {
   TToolBench bench(new ICADToolLineImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0, ""},
-      {Move(3, 3), "", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1, "10[0,0 0,0]"},
-      {Move(5, 0), "-10[0,0 0,0] +10[0,0 5,0] F[0,0 5,0]", 1, "10[0,0 5,0]"},
-      // The same pixel as the first point is too close under the size (1, 1).
-      {Press(0, 0), "-10[0,0 5,0] P1 +10[0,0 0,0] F[0,0 0,0]", 1, "10[0,0 0,0]"},
-      {Press(10, 0), "-10[0,0 0,0] F[0,0 10,0] A[0,0 10,0] P0", 0, ""},
-      {Release(10, 0), "", 0},
-      {Press(1, 1), "P1 +10[1,1 1,1] F[1,1 1,1]", 1},
-      {Display(Gestra::kToolDocBeforePaint), "-10[1,1 1,1]", 1, ""},
-      {Display(Gestra::kToolDocAfterPaint), "+10[1,1 1,1]", 1, "10[1,1 1,1]"},
-      {Display(7), "", 1},
-      {Escape(), "-10[1,1 1,1] P0", 0, ""},
-      {Display(Gestra::kToolDocAfterErase), "", 0, ""},
-      {Press(2, 2), "P1 +10[2,2 2,2] F[2,2 2,2]", 1},
-      {Deactivate(), "OFF -10[2,2 2,2] P0", 0, ""},
-  });
+                       {Activate(), "ON P0", 0, ""},
+                       {Move(3, 3), "", 0},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1, "10[0,0 0,0]"},
+                       {Move(5, 0), "-10[0,0 0,0] +10[0,0 5,0] F[0,0 5,0]", 1, "10[0,0 5,0]"},
+                       // The same pixel as the first point is too close under the size (1, 1).
+                       {Press(0, 0), "-10[0,0 5,0] P1 +10[0,0 0,0] F[0,0 0,0]", 1, "10[0,0 0,0]"},
+                       {Press(10, 0), "-10[0,0 0,0] F[0,0 10,0] A[0,0 10,0] P0", 0, ""},
+                       {Release(10, 0), "", 0},
+                       {Press(1, 1), "P1 +10[1,1 1,1] F[1,1 1,1]", 1},
+                       {Display(Gestra::kToolDocBeforePaint), "-10[1,1 1,1]", 1, ""},
+                       {Display(Gestra::kToolDocAfterPaint), "+10[1,1 1,1]", 1, "10[1,1 1,1]"},
+                       {Display(7), "", 1},
+                       {Escape(), "-10[1,1 1,1] P0", 0, ""},
+                       {Display(Gestra::kToolDocAfterErase), "", 0, ""},
+                       {Press(2, 2), "P1 +10[2,2 2,2] F[2,2 2,2]", 1},
+                       {Deactivate(), "OFF -10[2,2 2,2] P0", 0, ""},
+                   });
 }
 
 TEST(ICADToolLineScript, DoubleClickOnTheSecondPointStartsANewLine) {
   TToolBench bench(new ICADToolLineImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(10, 0), "-10[0,0 0,0] F[0,0 10,0] A[0,0 10,0] P0", 0},
-      {Release(10, 0), "", 0},
-      {DoubleClick(10, 0), "P1 +10[10,0 10,0] F[10,0 10,0]", 1, "10[10,0 10,0]"},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                       {Press(10, 0), "-10[0,0 0,0] F[0,0 10,0] A[0,0 10,0] P0", 0},
+                       {Release(10, 0), "", 0},
+                       {DoubleClick(10, 0), "P1 +10[10,0 10,0] F[10,0 10,0]", 1, "10[10,0 10,0]"},
+                   });
 }
 
 TEST(ICADToolLineKeys, EscapeInPhaseZeroGoesToGestra) {
@@ -67,21 +66,21 @@ TEST(ICADToolLineMinTrack, OwnersSizeDecides) {
   TToolBench bench(new ICADToolLineImp());
   bench.owner.minTrack = {5.0, 5.0, 0.0};
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(4, -4), "-10[0,0 0,0] P1 +10[0,0 4,-4] F[0,0 4,-4]", 1},
-      {Press(0, -5), "-10[0,0 4,-4] F[0,0 0,-5] A[0,0 0,-5] P0", 0},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                       {Press(4, -4), "-10[0,0 0,0] P1 +10[0,0 4,-4] F[0,0 4,-4]", 1},
+                       {Press(0, -5), "-10[0,0 4,-4] F[0,0 0,-5] A[0,0 0,-5] P0", 0},
+                   });
 }
 
 TEST(ICADToolLineActionDone, OwnerAnswerOneCountsAsAccepted) {
   TToolBench bench(new ICADToolLineImp());
   bench.owner.notificationAnswers[Gestra::kToolNotifyActionDone] = kNo;
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(3, 0), "-10[0,0 0,0] F[0,0 3,0] A[0,0 3,0] P0", 0},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                       {Press(3, 0), "-10[0,0 0,0] F[0,0 3,0] A[0,0 3,0] P0", 0},
+                   });
 }
 
 // A refused action leaves the tool in phase 1 with nothing shown: each hide takes the counter below 0
@@ -91,11 +90,11 @@ TEST(ICADToolLineActionDone, RefusedActionStaysWithFeedbackHidden) {
   TToolBench bench(line);
   bench.owner.notificationAnswers[Gestra::kToolNotifyActionDone] = kFailed;
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(3, 0), "-10[0,0 0,0] F[0,0 3,0] A[0,0 3,0]", 1, ""},
-      {Move(4, 0), "F[0,0 4,0]", 1, ""},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                       {Press(3, 0), "-10[0,0 0,0] F[0,0 3,0] A[0,0 3,0]", 1, ""},
+                       {Move(4, 0), "F[0,0 4,0]", 1, ""},
+                   });
   bench.owner.notificationAnswers[Gestra::kToolNotifyActionDone] = kOk;
   RunScript(bench, {{Press(5, 0), "F[0,0 5,0] A[0,0 5,0] P0", 0, ""}});
   EXPECT_EQ(line->ShowCount(), -1);
@@ -104,7 +103,8 @@ TEST(ICADToolLineActionDone, RefusedActionStaysWithFeedbackHidden) {
 // A friend may move the point in its first pass (as the snap tool does); the tool takes the moved one.
 class TSnapTo : public GestraTesting::TRecordingFriend {
 public:
-  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override {
+  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
+                       int32_t* answer) override {
     if (pass == 1 && event->type == Gestra::kToolEventMouseDown) {
       reinterpret_cast<Gestra::ToolEventMouseClick*>(event)->pt = Point(50, 60);
     }

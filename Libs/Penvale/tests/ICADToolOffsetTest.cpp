@@ -1,6 +1,5 @@
-#include "Penvale/ICADToolOffsetImp.h"
-
 #include "Fundal/ResultCodes.h"
+#include "Penvale/ICADToolOffsetImp.h"
 #include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
@@ -13,23 +12,23 @@ using Fundal::kOk;
 TEST(ICADToolOffsetScript, DistanceThenSidePoint) {
   TToolBench bench(new ICADToolOffsetImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0 0,0]", 1},
-      // Moves carry the second point only.
-      {Move(5, 0), "-10[0,0 0,0] +10[0,0 5,0] F[0,0 5,0 0,0]", 1},
-      {Press(0, 0), "-10[0,0 5,0] P1 +10[0,0 0,0] F[0,0 0,0 0,0]", 1},
-      // Far enough: phase 2 with the line hidden.
-      {Press(5, 0), "-10[0,0 0,0] F[0,0 5,0 5,0] P2", 2, ""},
-      {Move(9, 9), "", 2},
-      {Display(Gestra::kToolDocAfterPaint), "", 2, ""},
-      {Press(3, 7), "F[0,0 5,0 3,7] A[0,0 5,0 3,7] P0", 0, ""},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0 0,0]", 1},
-      {Press(5, 0), "-10[0,0 0,0] F[0,0 5,0 5,0] P2", 2},
-      {Escape(), "P0", 0, ""},
-      // The next cycle shows its band normally.
-      {Press(1, 1), "P1 +10[1,1 1,1] F[1,1 1,1 1,1]", 1, "10[1,1 1,1]"},
-      {Deactivate(), "OFF -10[1,1 1,1] P0", 0, ""},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0 0,0]", 1},
+                       // Moves carry the second point only.
+                       {Move(5, 0), "-10[0,0 0,0] +10[0,0 5,0] F[0,0 5,0 0,0]", 1},
+                       {Press(0, 0), "-10[0,0 5,0] P1 +10[0,0 0,0] F[0,0 0,0 0,0]", 1},
+                       // Far enough: phase 2 with the line hidden.
+                       {Press(5, 0), "-10[0,0 0,0] F[0,0 5,0 5,0] P2", 2, ""},
+                       {Move(9, 9), "", 2},
+                       {Display(Gestra::kToolDocAfterPaint), "", 2, ""},
+                       {Press(3, 7), "F[0,0 5,0 3,7] A[0,0 5,0 3,7] P0", 0, ""},
+                       {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0 0,0]", 1},
+                       {Press(5, 0), "-10[0,0 0,0] F[0,0 5,0 5,0] P2", 2},
+                       {Escape(), "P0", 0, ""},
+                       // The next cycle shows its band normally.
+                       {Press(1, 1), "P1 +10[1,1 1,1] F[1,1 1,1 1,1]", 1, "10[1,1 1,1]"},
+                       {Deactivate(), "OFF -10[1,1 1,1] P0", 0, ""},
+                   });
 }
 
 TEST(ICADToolOffsetMode, ThroughPointModeLivesInPhaseThree) {
@@ -40,11 +39,11 @@ TEST(ICADToolOffsetMode, ThroughPointModeLivesInPhaseThree) {
   EXPECT_EQ(offset->SetMode(1), kOk);
   EXPECT_EQ(bench.owner.Log(), "P3");
   RunScript(bench, {
-      {Press(2, 2), "A[2,2 2,2 2,2] P3 F[2,2 2,2 2,2]", 3},
-      {Press(4, 4), "A[4,4 4,4 4,4] P3 F[4,4 4,4 4,4]", 3, ""},
-      {Display(Gestra::kToolDocBeforeErase), "", 3},
-      {Escape(), "P0", 0},
-  });
+                       {Press(2, 2), "A[2,2 2,2 2,2] P3 F[2,2 2,2 2,2]", 3},
+                       {Press(4, 4), "A[4,4 4,4 4,4] P3 F[4,4 4,4 4,4]", 3, ""},
+                       {Display(Gestra::kToolDocBeforeErase), "", 3},
+                       {Escape(), "P0", 0},
+                   });
   uint32_t mode = 9;
   EXPECT_EQ(offset->GetMode(&mode), kOk);
   EXPECT_EQ(mode, 1u);  // Escape keeps the mode

@@ -1,6 +1,5 @@
-#include "Penvale/ICADToolPointImp.h"
-
 #include "Fundal/ResultCodes.h"
+#include "Penvale/ICADToolPointImp.h"
 #include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
@@ -13,17 +12,17 @@ using Fundal::kOk;
 TEST(ICADToolPointScript, ReleasePostsThePointActivationArms) {
   TToolBench bench(new ICADToolPointImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      // Activation arms the tool: a release without a press posts the stored (zero) point.
-      {Release(7, 7), "A[0,0] P0", 0},
-      {Release(7, 7), "", 0},
-      {Press(3, 4), "F[3,4]", 0},
-      {Move(9, 9), "", 0},
-      {Display(Gestra::kToolDocBeforePaint), "", 0},
-      {Release(3, 4), "A[3,4] P0", 0},
-      {Click(5, 6), "F[5,6] A[5,6] P0", 0, ""},
-      {Deactivate(), "OFF P0", 0},
-  });
+                       {Activate(), "ON P0", 0},
+                       // Activation arms the tool: a release without a press posts the stored (zero) point.
+                       {Release(7, 7), "A[0,0] P0", 0},
+                       {Release(7, 7), "", 0},
+                       {Press(3, 4), "F[3,4]", 0},
+                       {Move(9, 9), "", 0},
+                       {Display(Gestra::kToolDocBeforePaint), "", 0},
+                       {Release(3, 4), "A[3,4] P0", 0},
+                       {Click(5, 6), "F[5,6] A[5,6] P0", 0, ""},
+                       {Deactivate(), "OFF P0", 0},
+                   });
 }
 
 TEST(ICADToolPointActionDone, RefusedPointDisarms) {

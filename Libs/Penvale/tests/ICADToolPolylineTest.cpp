@@ -1,11 +1,10 @@
-#include "Penvale/ICADToolPolylineImp.h"
-
-#include <cstring>
-
 #include "Contara/IPtrList.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
+#include "Penvale/ICADToolPolylineImp.h"
 #include "PenvaleFixtures.h"
+
+#include <cstring>
 
 namespace Penvale::testing {
 namespace {
@@ -18,55 +17,59 @@ using Fundal::kOutOfMemory;
 
 TEST(ICADToolPolylineScript, VerticesEscapeAndSpace) {
   TToolBench bench(new ICADToolPolylineImp());
-  RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(10, 0), "-10[0,0 0,0] P1 +10[0,0 10,0] +10[10,0 10,0] F[10,0 10,0]", 1,
-       "10[0,0 10,0] 10[10,0 10,0]"},
-      // The last vertex again is refused without a sound.
-      {Press(10, 0), "", 1},
-      {Move(10, 5), "-10[0,0 10,0] -10[10,0 10,0] +10[0,0 10,0] +10[10,0 10,5] F[10,0 10,5]", 1},
-      // Escape with two vertices drops the second and draws the band from the first again.
-      {Escape(), "-10[0,0 10,0] -10[10,0 10,5] +10[0,0 10,5] P1", 1, "10[0,0 10,5]"},
-      {Escape(), "-10[0,0 10,5] P0", 0, ""},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Key(Gestra::kToolKeySpace), "", 1},  // no vertex yet: refused
-      {Press(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
-      {Key(Gestra::kToolKeySpace), "-10[0,0 5,0] -10[5,0 5,0] A{0,0 5,0} P0", 0, ""},
-      {Key(Gestra::kToolKeySpace), "", 0},
-  });
+  RunScript(bench,
+            {
+                {Activate(), "ON P0", 0},
+                {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                {Press(10, 0), "-10[0,0 0,0] P1 +10[0,0 10,0] +10[10,0 10,0] F[10,0 10,0]", 1,
+                 "10[0,0 10,0] 10[10,0 10,0]"},
+                // The last vertex again is refused without a sound.
+                {Press(10, 0), "", 1},
+                {Move(10, 5), "-10[0,0 10,0] -10[10,0 10,0] +10[0,0 10,0] +10[10,0 10,5] F[10,0 10,5]", 1},
+                // Escape with two vertices drops the second and draws the band from the first again.
+                {Escape(), "-10[0,0 10,0] -10[10,0 10,5] +10[0,0 10,5] P1", 1, "10[0,0 10,5]"},
+                {Escape(), "-10[0,0 10,5] P0", 0, ""},
+                {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                {Key(Gestra::kToolKeySpace), "", 1},  // no vertex yet: refused
+                {Press(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
+                {Key(Gestra::kToolKeySpace), "-10[0,0 5,0] -10[5,0 5,0] A{0,0 5,0} P0", 0, ""},
+                {Key(Gestra::kToolKeySpace), "", 0},
+            });
 }
 
 // The first click of a double click adds its vertex like a press; the double click itself finishes.
 TEST(ICADToolPolylineScript, DoubleClickFinishesWithoutAddingAVertex) {
   TToolBench bench(new ICADToolPolylineImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Click(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Click(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
-      {Click(5, 5), "-10[0,0 5,0] -10[5,0 5,0] P1 +10[0,0 5,0] +10[5,0 5,5] +10[5,5 5,5] F[5,5 5,5]", 1},
-      {DoubleClick(5, 5), "-10[0,0 5,0] -10[5,0 5,5] -10[5,5 5,5] A{0,0 5,0 5,5} P0", 0, ""},
-      // Too few vertices: the double click falls back to a plain click.
-      {DoubleClick(1, 1), "P1 +10[1,1 1,1] F[1,1 1,1]", 1},
-      {Deactivate(), "OFF -10[1,1 1,1] P0", 0, ""},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Click(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+                       {Click(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
+                       {Click(5, 5),
+                        "-10[0,0 5,0] -10[5,0 5,0] P1 +10[0,0 5,0] +10[5,0 5,5] +10[5,5 5,5] F[5,5 5,5]", 1},
+                       {DoubleClick(5, 5), "-10[0,0 5,0] -10[5,0 5,5] -10[5,5 5,5] A{0,0 5,0 5,5} P0", 0, ""},
+                       // Too few vertices: the double click falls back to a plain click.
+                       {DoubleClick(1, 1), "P1 +10[1,1 1,1] F[1,1 1,1]", 1},
+                       {Deactivate(), "OFF -10[1,1 1,1] P0", 0, ""},
+                   });
 }
 
 TEST(ICADToolPolylineScript, FinishActionMayCloseWithThreeVertices) {
   TToolBench bench(new ICADToolPolylineImp());
-  RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {FinishAction(0), "", 0},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
-      {FinishAction(1), "", 1},  // closed needs more than 2 vertices
-      {Press(5, 5), "-10[0,0 5,0] -10[5,0 5,0] P1 +10[0,0 5,0] +10[5,0 5,5] +10[5,5 5,5] F[5,5 5,5]", 1},
-      {FinishAction(1), "-10[0,0 5,0] -10[5,0 5,5] -10[5,5 5,5] A{0,0 5,0 5,5}closed P0", 0, ""},
-      {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
-      {Press(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
-      // The closed flag went with the last record: an open finish is open.
-      {FinishAction(0), "-10[0,0 5,0] -10[5,0 5,0] A{0,0 5,0} P0", 0, ""},
-  });
+  RunScript(
+      bench,
+      {
+          {Activate(), "ON P0", 0},
+          {FinishAction(0), "", 0},
+          {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+          {Press(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
+          {FinishAction(1), "", 1},  // closed needs more than 2 vertices
+          {Press(5, 5), "-10[0,0 5,0] -10[5,0 5,0] P1 +10[0,0 5,0] +10[5,0 5,5] +10[5,5 5,5] F[5,5 5,5]", 1},
+          {FinishAction(1), "-10[0,0 5,0] -10[5,0 5,5] -10[5,5 5,5] A{0,0 5,0 5,5}closed P0", 0, ""},
+          {Press(0, 0), "P1 +10[0,0 0,0] F[0,0 0,0]", 1},
+          {Press(5, 0), "-10[0,0 0,0] P1 +10[0,0 5,0] +10[5,0 5,0] F[5,0 5,0]", 1},
+          // The closed flag went with the last record: an open finish is open.
+          {FinishAction(0), "-10[0,0 5,0] -10[5,0 5,0] A{0,0 5,0} P0", 0, ""},
+      });
 }
 
 TEST(ICADToolPolylineDoAction, AnswersPerStateAndAction) {
@@ -147,7 +150,8 @@ TEST(ICADToolPolylineActionDone, ListKeptByTheReceiverIsEmptyAfterTheCall) {
   Contara::IPtrList* kept = nullptr;
   uint32_t countDuringCall = 0;
   bench.owner.onCall = [&](GestraTesting::TOwnerCall& call) {
-    if (call.kind != GestraTesting::TOwnerCall::Kind::kNotification || call.code != Gestra::kToolNotifyActionDone) {
+    if (call.kind != GestraTesting::TOwnerCall::Kind::kNotification ||
+        call.code != Gestra::kToolNotifyActionDone) {
       return;
     }
     std::memcpy(&kept, call.bytes.data() + offsetof(ToolNotifyPolyline, vertices), sizeof kept);

@@ -1,9 +1,8 @@
+#include "Gestra/testing/TRecordingFriend.h"
 #include "Penvale/ICADToolSquareImp.h"
+#include "PenvaleFixtures.h"
 
 #include <cstring>
-
-#include "Gestra/testing/TRecordingFriend.h"
-#include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
 namespace {
@@ -13,14 +12,14 @@ namespace {
 TEST(ICADToolSquareScript, SecondCornerIsSquaredInEveryQuadrant) {
   TToolBench bench(new ICADToolSquareImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +20[0,0 0,0] F[0,0 0,0]", 1},
-      {Move(10, -30), "-20[0,0 0,0] +20[0,0 10,-10] F[0,0 10,-10]", 1},
-      {Move(10, 30), "-20[0,0 10,-10] +20[0,0 10,10] F[0,0 10,10]", 1},
-      {Move(-30, 10), "-20[0,0 10,10] +20[0,0 -10,10] F[0,0 -10,10]", 1},
-      {Move(-30, -10), "-20[0,0 -10,10] +20[0,0 -10,-10] F[0,0 -10,-10]", 1},
-      {Click(10, 30), "-20[0,0 -10,-10] F[0,0 10,10] A[0,0 10,10] P0", 0, ""},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +20[0,0 0,0] F[0,0 0,0]", 1},
+                       {Move(10, -30), "-20[0,0 0,0] +20[0,0 10,-10] F[0,0 10,-10]", 1},
+                       {Move(10, 30), "-20[0,0 10,-10] +20[0,0 10,10] F[0,0 10,10]", 1},
+                       {Move(-30, 10), "-20[0,0 10,10] +20[0,0 -10,10] F[0,0 -10,10]", 1},
+                       {Move(-30, -10), "-20[0,0 -10,10] +20[0,0 -10,-10] F[0,0 -10,-10]", 1},
+                       {Click(10, 30), "-20[0,0 -10,-10] F[0,0 10,10] A[0,0 10,10] P0", 0, ""},
+                   });
 }
 
 TEST(ICADToolSquareRecords, RealCornerFollowsTheSquaredDeviceCorner) {

@@ -1,12 +1,11 @@
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
 #include "Penvale/ICADToolTextImp.h"
+#include "PenvaleFixtures.h"
 
 #include <cstring>
 #include <functional>
 #include <numbers>
-
-#include "Fundal/AllocFailure.h"
-#include "Fundal/ResultCodes.h"
-#include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
 namespace {
@@ -21,38 +20,46 @@ using Fundal::kOutOfMemory;
 TEST(ICADToolTextScript, PlaceASnappedText) {
   auto* text = new ICADToolTextImp();
   TToolBench bench(text);
-  RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +50[0,0 0,0 null =1.571] F[0,0 0,0 =1.571 | 0,0 0,0 =1.571 null]", 1},
-      {Move(-10, 0), "-50[0,0 0,0 null =1.571] +50[0,0 -10,0 null =0] F[0,0 -10,0 =0 | 0,0 -10,0 =0 null]", 1},
-  });
+  RunScript(bench,
+            {
+                {Activate(), "ON P0", 0},
+                {Press(0, 0), "P1 +50[0,0 0,0 null =1.571] F[0,0 0,0 =1.571 | 0,0 0,0 =1.571 null]", 1},
+                {Move(-10, 0),
+                 "-50[0,0 0,0 null =1.571] +50[0,0 -10,0 null =0] F[0,0 -10,0 =0 | 0,0 -10,0 =0 null]", 1},
+            });
   bench.owner.ClearCalls();
   EXPECT_EQ(text->SetText("abc"), kOk);
   EXPECT_EQ(bench.owner.Log(), "-50[0,0 -10,0 null =0] +50[0,0 -10,0 'abc' =0]");
-  RunScript(bench, {
-      // Snapping on redraws the unsnapped point until the next point.
-      {Key(Gestra::kToolKeyShift), "-50[0,0 -10,0 'abc' =0] +50[0,0 -10,0 'abc' =0]", 1},
-      // 11.3 degrees snap to 15 with the default divisor 24.
-      {Move(-10, -2),
-       "-50[0,0 -10,0 'abc' =0] +50[0,0 -9,-2 'abc' =0.2618] Fs[0,0 -9,-2 =0.2618 | 0,0 -10,-2 =0.1974 'abc']", 1},
-      {Press(-10, -2),
-       "-50[0,0 -9,-2 'abc' =0.2618] Fs[0,0 -9,-2 =0.2618 | 0,0 -10,-2 =0.1974 'abc'] "
-       "As[0,0 -10,-2 =0.1974 | 0,0 -9,-2 =0.2618 'abc'] P0",
-       0, ""},
-      {Escape(), "", 0},
-      {Key(Gestra::kToolKeyShift), "", 0},
-      {Press(1, 1), "P1 +50[1,1 1,1 'abc' =1.571] F[1,1 1,1 =1.571 | 1,1 1,1 =1.571 'abc']", 1},
-      {Press(1, 1), "-50[1,1 1,1 'abc' =1.571] P1 +50[1,1 1,1 'abc' =1.571] F[1,1 1,1 =1.571 | 1,1 1,1 =1.571 'abc']", 1},
-      {Display(Gestra::kToolDocBeforeErase), "-50[1,1 1,1 'abc' =1.571]", 1, ""},
-      {Display(Gestra::kToolDocAfterErase), "+50[1,1 1,1 'abc' =1.571]", 1},
-      {Deactivate(), "OFF -50[1,1 1,1 'abc' =1.571] P0", 0, ""},
-  });
+  RunScript(
+      bench,
+      {
+          // Snapping on redraws the unsnapped point until the next point.
+          {Key(Gestra::kToolKeyShift), "-50[0,0 -10,0 'abc' =0] +50[0,0 -10,0 'abc' =0]", 1},
+          // 11.3 degrees snap to 15 with the default divisor 24.
+          {Move(-10, -2),
+           "-50[0,0 -10,0 'abc' =0] +50[0,0 -9,-2 'abc' =0.2618] Fs[0,0 -9,-2 =0.2618 | 0,0 -10,-2 =0.1974 "
+           "'abc']",
+           1},
+          {Press(-10, -2),
+           "-50[0,0 -9,-2 'abc' =0.2618] Fs[0,0 -9,-2 =0.2618 | 0,0 -10,-2 =0.1974 'abc'] "
+           "As[0,0 -10,-2 =0.1974 | 0,0 -9,-2 =0.2618 'abc'] P0",
+           0, ""},
+          {Escape(), "", 0},
+          {Key(Gestra::kToolKeyShift), "", 0},
+          {Press(1, 1), "P1 +50[1,1 1,1 'abc' =1.571] F[1,1 1,1 =1.571 | 1,1 1,1 =1.571 'abc']", 1},
+          {Press(1, 1),
+           "-50[1,1 1,1 'abc' =1.571] P1 +50[1,1 1,1 'abc' =1.571] F[1,1 1,1 =1.571 | 1,1 1,1 =1.571 'abc']",
+           1},
+          {Display(Gestra::kToolDocBeforeErase), "-50[1,1 1,1 'abc' =1.571]", 1, ""},
+          {Display(Gestra::kToolDocAfterErase), "+50[1,1 1,1 'abc' =1.571]", 1},
+          {Deactivate(), "OFF -50[1,1 1,1 'abc' =1.571] P0", 0, ""},
+      });
   EXPECT_EQ(text->CheckSnapModeOn(), kNo);  // deactivation leaves the snap mode as it was
 }
 
 TEST(ICADToolTextSnapping, NegativeAnglesSnapAwayFromZeroPastHalfAStep) {
   struct Case {
-    int32_t y;        // the direction point (-1000, y) seen from the anchor (0, 0)
+    int32_t y;  // the direction point (-1000, y) seen from the anchor (0, 0)
     const char* angle;
   };
   // -7.4 degrees snap to 0, -7.6 to -15.
@@ -104,9 +111,11 @@ TEST(ICADToolTextSettings, SettersRedrawOnlyWhileTheBandMayBeOnScreen) {
   const Case cases[] = {
       {"Text", [&] { return text->SetText("z"); }, "-50[0,0 0,0 'y' =1.571] +50[0,0 0,0 'z' =1.571]"},
       {"SnapOff", [&] { return text->SetSnapModeOn(0); }, "-50[0,0 0,0 'z' =1.571] +50[0,0 0,0 'z' =1.571]"},
-      {"Divisor", [&] { return text->SetAngleSnapDivisor(360); }, "-50[0,0 0,0 'z' =1.571] +50[0,0 0,0 'z' =1.571]"},
+      {"Divisor", [&] { return text->SetAngleSnapDivisor(360); },
+       "-50[0,0 0,0 'z' =1.571] +50[0,0 0,0 'z' =1.571]"},
       {"DivisorTooLarge", [&] { return text->SetAngleSnapDivisor(361); }, ""},
-      {"Font", [&] { return text->SetFontSettings(&font); }, "-50[0,0 0,0 'z' =1.571] +50[0,0 0,0 'z' =1.571]"},
+      {"Font", [&] { return text->SetFontSettings(&font); },
+       "-50[0,0 0,0 'z' =1.571] +50[0,0 0,0 'z' =1.571]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,11 +1,10 @@
+#include "Fundal/ResultCodes.h"
 #include "Penvale/ICADToolXLineImp.h"
+#include "PenvaleFixtures.h"
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
-
-#include "Fundal/ResultCodes.h"
-#include "PenvaleFixtures.h"
 
 namespace Penvale::testing {
 namespace {
@@ -15,22 +14,22 @@ using Fundal::kNo;
 TEST(ICADToolXLineScript, ShiftSnapsFromTheNextPoint) {
   TToolBench bench(new ICADToolXLineImp());
   RunScript(bench, {
-      {Activate(), "ON P0", 0},
-      {Key(Gestra::kToolKeyShift), "", 0},  // not taken in phase 0
-      {Press(0, 0), "P1 +500[0,0 0,0] F[0,0 0,0]", 1},
-      {Move(-10, -5), "-500[0,0 0,0] +500[0,0 -10,-5] F[0,0 -10,-5]", 1},
-      // Snapping on redraws the point as it was until the next point is computed.
-      {Key(Gestra::kToolKeyShift), "-500[0,0 -10,-5] +500[0,0 -10,-5]", 1},
-      // 26.6 degrees snap to 25: the device point moves by whole pixels.
-      {Move(-10, -5), "-500[0,0 -10,-5] +500[0,0 -10,-4] F[0,0 -10,-4]", 1},
-      {Press(-10, -5), "-500[0,0 -10,-4] F[0,0 -10,-4] A[0,0 -10,-4] P0", 0, ""},
-      {Press(0, 0), "P1 +500[0,0 0,0] F[0,0 0,0]", 1},
-      {Deactivate(), "OFF -500[0,0 0,0] P0", 0, ""},
-      // Deactivation in a cycle switched snapping off.
-      {Activate(), "ON P0", 0},
-      {Press(0, 0), "P1 +500[0,0 0,0] F[0,0 0,0]", 1},
-      {Move(-10, -5), "-500[0,0 0,0] +500[0,0 -10,-5] F[0,0 -10,-5]", 1},
-  });
+                       {Activate(), "ON P0", 0},
+                       {Key(Gestra::kToolKeyShift), "", 0},  // not taken in phase 0
+                       {Press(0, 0), "P1 +500[0,0 0,0] F[0,0 0,0]", 1},
+                       {Move(-10, -5), "-500[0,0 0,0] +500[0,0 -10,-5] F[0,0 -10,-5]", 1},
+                       // Snapping on redraws the point as it was until the next point is computed.
+                       {Key(Gestra::kToolKeyShift), "-500[0,0 -10,-5] +500[0,0 -10,-5]", 1},
+                       // 26.6 degrees snap to 25: the device point moves by whole pixels.
+                       {Move(-10, -5), "-500[0,0 -10,-5] +500[0,0 -10,-4] F[0,0 -10,-4]", 1},
+                       {Press(-10, -5), "-500[0,0 -10,-4] F[0,0 -10,-4] A[0,0 -10,-4] P0", 0, ""},
+                       {Press(0, 0), "P1 +500[0,0 0,0] F[0,0 0,0]", 1},
+                       {Deactivate(), "OFF -500[0,0 0,0] P0", 0, ""},
+                       // Deactivation in a cycle switched snapping off.
+                       {Activate(), "ON P0", 0},
+                       {Press(0, 0), "P1 +500[0,0 0,0] F[0,0 0,0]", 1},
+                       {Move(-10, -5), "-500[0,0 0,0] +500[0,0 -10,-5] F[0,0 -10,-5]", 1},
+                   });
 }
 
 // The direction from the second point back to the first snaps to the nearest 5 degrees: 47.4 degrees
@@ -63,7 +62,8 @@ TEST(ICADToolXLineSetP2, SnapsTheRealDirectionToFiveDegrees) {
     const double snapped = std::atan2(-request.p2.real.y, -request.p2.real.x) * 180 / std::numbers::pi;
     EXPECT_NEAR(snapped, c.snappedDeg, 1e-9);
     EXPECT_NEAR(std::hypot(request.p2.real.x, request.p2.real.y), 1000.0, 1e-9);
-    EXPECT_NEAR(std::atan2(-request.p2.logic.y, -request.p2.logic.x) * 180 / std::numbers::pi, c.snappedDeg, 1e-9);
+    EXPECT_NEAR(std::atan2(-request.p2.logic.y, -request.p2.logic.x) * 180 / std::numbers::pi, c.snappedDeg,
+                1e-9);
   }
 }
 

@@ -2,12 +2,11 @@
 // TToolRecorder renders them), the phase after it and, where given, what is on screen after it.
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
-
-#include <gtest/gtest.h>
-
 #include "Penvale/testing/TToolBench.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace Penvale::testing {
 

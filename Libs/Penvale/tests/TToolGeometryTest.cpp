@@ -1,12 +1,10 @@
 #include "Penvale/TToolGeometry.h"
-
-#include <gtest/gtest.h>
+#include "Penvale/testing/TToolBench.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
-
-#include "Penvale/testing/TToolBench.h"
 
 namespace Penvale {
 namespace {
@@ -43,7 +41,7 @@ TEST(SnapTurn, LandsOnTheNearestMultipleKeepingTheSign) {
     double stepDeg;
     double snappedDeg;
   };
-  const Case cases[] = {{47.4, 5, 45}, {47.6, 5, 50}, {7.4, 15, 0},   {7.6, 15, 15},
+  const Case cases[] = {{47.4, 5, 45}, {47.6, 5, 50},   {7.4, 15, 0}, {7.6, 15, 15},
                         {-7.4, 15, 0}, {-7.6, 15, -15}, {90, 15, 90}, {-172, 15, -165}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angleDeg);

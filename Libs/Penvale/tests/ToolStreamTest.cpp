@@ -3,13 +3,12 @@
 // refuse actions or ask for selection windows. After every event the tool's phase is one of its own,
 // every action-done record has the tool's record size, and nothing is left on screen while the show
 // counter says the feedback is hidden.
-#include <gtest/gtest.h>
-
-#include <random>
-
 #include "Fundal/ResultCodes.h"
 #include "PenvaleFixtures.h"
 #include "ToolCatalog.h"
+
+#include <gtest/gtest.h>
+#include <random>
 
 namespace Penvale::testing {
 namespace {
@@ -18,7 +17,8 @@ using GestraTesting::TOwnerCall;
 
 class TStream {
 public:
-  TStream(const TToolEntry& entry, uint32_t seed) : entry_(entry), tool_(entry.make()), bench_(tool_), rng_(seed) {}
+  TStream(const TToolEntry& entry, uint32_t seed)
+      : entry_(entry), tool_(entry.make()), bench_(tool_), rng_(seed) {}
 
   void Run(int events) {
     bench_.Send(Activate());
@@ -76,7 +76,8 @@ private:
     const uint32_t type = static_cast<uint32_t>(Pick(0, Gestra::kToolEventTypeCount - 1));
     std::vector<uint8_t> bytes(Gestra::EventRecordSize(type), 0);
     auto* event = reinterpret_cast<Gestra::ToolEventHdr*>(bytes.data());
-    *event = {static_cast<uint32_t>(Pick(sizeof(Gestra::ToolEventHdr), Gestra::EventRecordSize(type) - 1)), type};
+    *event = {static_cast<uint32_t>(Pick(sizeof(Gestra::ToolEventHdr), Gestra::EventRecordSize(type) - 1)),
+              type};
     const int32_t phase = bench_.Phase();
     EXPECT_EQ(bench_.manager->HandleEvent(event), Fundal::kInvalidArg);
     EXPECT_EQ(bench_.owner.Calls().size(), 0u);

@@ -25,7 +25,8 @@ int32_t TRecordingFriend::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra
   return kOk;
 }
 
-int32_t TRecordingFriend::PreviewNotification(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) {
+int32_t TRecordingFriend::PreviewNotification(Gestra::ITool* tool,
+                                              Gestra::ToolNotificationHdr* notification) {
   if (notification == nullptr) return kInvalidArg;
   TFriendCall call;
   call.tool = tool;

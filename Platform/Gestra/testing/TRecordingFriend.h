@@ -3,24 +3,24 @@
 // friends, free itself) while it is being called.
 #pragma once
 
+#include "Fundal/IStdInterfaceImp.h"
+#include "Gestra/IFriendTool.h"
+#include "Gestra/testing/TRecordingOwner.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "Fundal/IStdInterfaceImp.h"
-#include "Gestra/IFriendTool.h"
-#include "Gestra/testing/TRecordingOwner.h"
 
 namespace GestraTesting {
 
 struct TFriendCall {
   bool isEvent = false;
   Gestra::ITool* tool = nullptr;
-  int32_t pass = -1;             // events: 1 before the tool, 0 after it
-  uint32_t code = 0;             // event type or notification code
-  std::vector<uint8_t> bytes;    // the record as it was during the call
-  int32_t answer = 0;            // events: the answer given (onCall may change it)
+  int32_t pass = -1;           // events: 1 before the tool, 0 after it
+  uint32_t code = 0;           // event type or notification code
+  std::vector<uint8_t> bytes;  // the record as it was during the call
+  int32_t answer = 0;          // events: the answer given (onCall may change it)
 };
 
 class TRecordingFriend : public Gestra::IFriendTool, public virtual Fundal::IStdInterfaceImp {
@@ -31,7 +31,8 @@ public:
   std::function<void(TFriendCall&)> onCall;
   TJournal* journal = nullptr;
 
-  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override;
+  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
+                       int32_t* answer) override;
   int32_t PreviewNotification(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) override;
 
   const std::vector<TFriendCall>& Calls() const { return calls_; }

@@ -1,11 +1,11 @@
 #include "Gestra/testing/TRecordingOwner.h"
 
-#include <cstring>
-
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/IToolRegistry.h"
+
+#include <cstring>
 
 namespace GestraTesting {
 
@@ -14,9 +14,7 @@ using Fundal::kInvalidArg;
 using Fundal::kOk;
 using namespace Gestra;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int32_t TRecordingOwner::SelectToolByName(const char* name) {
   if (manager_ == nullptr) return kFailed;
@@ -45,11 +43,13 @@ int32_t TRecordingOwner::HandleMgrRequest(IToolManager*, ToolMgrRequestHdr* requ
   return RunHook();
 }
 
-int32_t TRecordingOwner::HandleToolNotification(IToolManager*, ITool* tool, ToolNotificationHdr* notification) {
+int32_t TRecordingOwner::HandleToolNotification(IToolManager*, ITool* tool,
+                                                ToolNotificationHdr* notification) {
   if (tool == nullptr || notification == nullptr) return kInvalidArg;
   TOwnerCall& call =
       Record(TOwnerCall::Kind::kNotification, tool, notification->code, notification, notification->size);
-  call.answer = notification->code < notificationAnswers.size() ? notificationAnswers[notification->code] : kOk;
+  call.answer =
+      notification->code < notificationAnswers.size() ? notificationAnswers[notification->code] : kOk;
   Journal("N", notification->code);
   return RunHook();
 }
@@ -77,7 +77,8 @@ int32_t TRecordingOwner::HandleToolQuery(IToolManager*, ITool* tool, ToolQueryHd
   if (tool == nullptr || query == nullptr) return kInvalidArg;
   TOwnerCall& call = Record(TOwnerCall::Kind::kQuery, tool, query->kind, query, query->size);
   call.answer = queryAnswer;
-  if (call.answer == kOk && query->kind == kToolQueryMinTrackSize && query->size >= sizeof(ToolMinTrackQuery)) {
+  if (call.answer == kOk && query->kind == kToolQueryMinTrackSize &&
+      query->size >= sizeof(ToolMinTrackQuery)) {
     reinterpret_cast<ToolMinTrackQuery*>(query)->size = minTrack;
   }
   Journal("Q", query->kind);

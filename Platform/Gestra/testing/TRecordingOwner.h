@@ -3,16 +3,16 @@
 // exclusive-or drawing does) and answers with configurable codes.
 #pragma once
 
+#include "Fundal/ResultCodes.h"
+#include "Gestra/IToolManagerOwner.h"
+#include "Gestra/ToolRecords.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "Fundal/ResultCodes.h"
-#include "Gestra/IToolManagerOwner.h"
-#include "Gestra/ToolRecords.h"
 
 namespace GestraTesting {
 
@@ -21,10 +21,10 @@ struct TOwnerCall {
   enum class Kind { kNotification, kDraw, kQuery, kMgrRequest };
   Kind kind = Kind::kNotification;
   Gestra::ITool* tool = nullptr;
-  uint32_t code = 0;           // notification code, draw kind, query kind or request type
-  int32_t phase = -1;          // the tool's phase during the call
+  uint32_t code = 0;             // notification code, draw kind, query kind or request type
+  int32_t phase = -1;            // the tool's phase during the call
   int32_t answer = Fundal::kOk;  // what the owner answered; onCall may change it
-  std::vector<uint8_t> bytes;  // the whole record as it was during the call
+  std::vector<uint8_t> bytes;    // the whole record as it was during the call
   // Draws: the request's identity in the visible set, whether it changed the set and whether it is
   // on screen after the call.
   std::vector<uint8_t> key;
@@ -65,7 +65,8 @@ public:
                                  Gestra::ToolNotificationHdr* notification) override;
   int32_t HandleDrawRequest(Gestra::IToolManager* manager, Gestra::ITool* tool,
                             Gestra::ToolDrawRequestHdr* request) override;
-  int32_t HandleToolQuery(Gestra::IToolManager* manager, Gestra::ITool* tool, Gestra::ToolQueryHdr* query) override;
+  int32_t HandleToolQuery(Gestra::IToolManager* manager, Gestra::ITool* tool,
+                          Gestra::ToolQueryHdr* query) override;
   int32_t GetToolManager(Gestra::IToolManager** out) override;
   int32_t GetOwnerFlag(int32_t* out) override;
 

@@ -1,10 +1,6 @@
 // A small probe tool and a bench (registry, manager, recording owner) shared by the Gestra tests.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Gestra/IToolImp.h"
@@ -12,6 +8,10 @@
 #include "Gestra/IToolRegistryImp.h"
 #include "Gestra/testing/TRecordingFriend.h"
 #include "Gestra/testing/TRecordingOwner.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Gestra::testing {
 

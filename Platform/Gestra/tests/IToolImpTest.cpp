@@ -1,13 +1,11 @@
+#include "Fundal/ResultCodes.h"
 #include "Gestra/IToolImp.h"
-
-#include <gtest/gtest.h>
+#include "GestraFixtures.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "Fundal/ResultCodes.h"
-#include "GestraFixtures.h"
 
 namespace Gestra::testing {
 namespace {
@@ -42,10 +40,14 @@ TEST(IToolHandleEvent, ShortOrUnknownRecordsAnswerInvalidArgAndReachNobody) {
     uint32_t type;
     uint32_t size;
   };
-  const Case cases[] = {{"ShorterThanHeader", kToolEventMouseDown, 7}, {"Press83", kToolEventMouseDown, 83},
-                        {"Move79", kToolEventMouseMove, 79},         {"Release83", kToolEventMouseUp, 83},
-                        {"Key27", kToolEventKeyDown, 27},            {"Display11", kToolEventDocDisplay, 11},
-                        {"Action75", kToolEventDoAction, 75},        {"UnknownType", 7, 200}};
+  const Case cases[] = {{"ShorterThanHeader", kToolEventMouseDown, 7},
+                        {"Press83", kToolEventMouseDown, 83},
+                        {"Move79", kToolEventMouseMove, 79},
+                        {"Release83", kToolEventMouseUp, 83},
+                        {"Key27", kToolEventKeyDown, 27},
+                        {"Display11", kToolEventDocDisplay, 11},
+                        {"Action75", kToolEventDoAction, 75},
+                        {"UnknownType", 7, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ActiveProbe probe;

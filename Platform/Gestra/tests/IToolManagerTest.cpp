@@ -1,9 +1,8 @@
+#include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManagerImp.h"
+#include "GestraFixtures.h"
 
 #include <gtest/gtest.h>
-
-#include "Fundal/ResultCodes.h"
-#include "GestraFixtures.h"
 
 namespace Gestra::testing {
 namespace {

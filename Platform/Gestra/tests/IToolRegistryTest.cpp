@@ -1,10 +1,9 @@
-#include "Gestra/IToolRegistryImp.h"
-
-#include <gtest/gtest.h>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Gestra/IToolRegistryImp.h"
 #include "GestraFixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace Gestra::testing {
 namespace {
@@ -70,8 +69,10 @@ TEST(IToolRegistryAddTool, IndexPlacesTheTool) {
     std::vector<std::string> after;
   };
   // The registry starts as {a, b}; add "n".
-  const Case cases[] = {{"Append", -1, kOk, {"a", "b", "n"}},    {"AtHead", 0, kOk, {"n", "a", "b"}},
-                        {"AtCount", 2, kOk, {"a", "b", "n"}},    {"PastCount", 3, kInvalidArg, {"a", "b"}},
+  const Case cases[] = {{"Append", -1, kOk, {"a", "b", "n"}},
+                        {"AtHead", 0, kOk, {"n", "a", "b"}},
+                        {"AtCount", 2, kOk, {"a", "b", "n"}},
+                        {"PastCount", 3, kInvalidArg, {"a", "b"}},
                         {"BelowMinusOne", -2, kInvalidArg, {"a", "b"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,13 +1,11 @@
 // The records against bytes laid out by hand from the record tables: each field is written at its
 // documented offset and read back through the structure.
+#include "Fundal/LittleEndian.h"
 #include "Gestra/ToolRecords.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "Fundal/LittleEndian.h"
 
 namespace Gestra {
 namespace {
