@@ -7,10 +7,7 @@ namespace Penvale {
 using Fundal::kInvalidArg;
 using Fundal::kOk;
 
-int32_t ICADToolAlignImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  return code == kOk ? ChangePhase(0, 0) : code;
-}
+int32_t ICADToolAlignImp::Deactivate() { return DeactivateInPhase(0, 0); }
 
 int32_t ICADToolAlignImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {
   const int32_t code = CheckPress(event);

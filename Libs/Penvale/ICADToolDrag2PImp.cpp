@@ -28,13 +28,7 @@ int32_t ICADToolDrag2PImp::DoMouseUp(Gestra::ToolEventMouseClick& event) {
   if (code != kOk || Phase() != 1) return code;
   Hide();
   TakeSecond(event.pt);
-  if (FarEnough(FP1, FP2)) {
-    FeedbackNotify(&event.hdr);
-    Finish(0);
-  } else {
-    Show();
-    FeedbackNotify(&event.hdr);
-  }
+  FinishOrClose(event.hdr, FP1, FP2, TCloseOrder::kShowNotify);
   return kOk;
 }
 

@@ -1,6 +1,7 @@
 #include "Penvale/ICADToolHandPanImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Gestra/TOutParams.h"
 
 namespace Penvale {
 
@@ -10,9 +11,7 @@ using Fundal::kNo;
 using Fundal::kOk;
 
 int32_t ICADToolHandPanImp::GetAppData(uint32_t index, uint32_t* out) {
-  if (index >= appData_.size() || out == nullptr) return kInvalidArg;
-  *out = appData_[index];
-  return kOk;
+  return index < appData_.size() ? Gestra::CopyOut(appData_[index], out) : kInvalidArg;
 }
 
 int32_t ICADToolHandPanImp::SetAppData(uint32_t index, uint32_t value) {
@@ -21,17 +20,9 @@ int32_t ICADToolHandPanImp::SetAppData(uint32_t index, uint32_t value) {
   return kOk;
 }
 
-int32_t ICADToolHandPanImp::Activate() {
-  const int32_t code = ICADToolImp::Activate();
-  if (code == kOk) ChangePhase(0, 1);
-  return code;
-}
+int32_t ICADToolHandPanImp::Activate() { return ActivateInPhase(0); }
 
-int32_t ICADToolHandPanImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code == kOk) ChangePhase(0, 1);
-  return code;
-}
+int32_t ICADToolHandPanImp::Deactivate() { return DeactivateInPhase(0, 1); }
 
 int32_t ICADToolHandPanImp::PostActionDone(Gestra::ToolNotificationHdr* given, int32_t* answer) {
   return IToolImp::PostActionDone(given, answer);

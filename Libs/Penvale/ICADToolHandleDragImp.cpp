@@ -35,18 +35,9 @@ int32_t ICADToolHandleDragImp::SetHandleRefs(uint64_t first, uint32_t second) {
   return kOk;
 }
 
-int32_t ICADToolHandleDragImp::Activate() {
-  const int32_t code = ICADToolImp::Activate();
-  if (code == kOk) ChangePhase(kWaitPhase, 1);
-  return code;
-}
+int32_t ICADToolHandleDragImp::Activate() { return ActivateInPhase(kWaitPhase); }
 
-int32_t ICADToolHandleDragImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code != kOk || Phase() == kWaitPhase) return code;
-  Hide();
-  return ChangePhase(kWaitPhase, 0);
-}
+int32_t ICADToolHandleDragImp::Deactivate() { return DeactivateHiding(kWaitPhase); }
 
 int32_t ICADToolHandleDragImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {
   const int32_t code = CheckPress(event);
@@ -76,13 +67,7 @@ int32_t ICADToolHandleDragImp::DoMouseUp(Gestra::ToolEventMouseClick& event) {
   if (code != kOk || Phase() != kDragPhase) return code;
   Hide();
   FP2 = event.pt;
-  if (FarEnough(FP1, FP2)) {
-    FeedbackNotify(&event.hdr);
-    Finish(kWaitPhase);
-  } else {
-    Show();
-    FeedbackNotify(&event.hdr);
-  }
+  FinishOrClose(event.hdr, FP1, FP2, TCloseOrder::kShowNotify, kWaitPhase);
   return kOk;
 }
 

@@ -160,6 +160,34 @@ int32_t ICADToolImp::CheckPress(const ToolEventMouseClick& event) {
   return event.button == Gestra::kToolButtonLeft ? kOk : kNo;
 }
 
+int32_t ICADToolImp::ActivateInPhase(int32_t phase) {
+  const int32_t code = ICADToolImp::Activate();
+  if (code == kOk) ChangePhase(phase, 1);
+  return code;
+}
+
+int32_t ICADToolImp::DeactivateInPhase(int32_t phase, int32_t again) {
+  const int32_t code = ICADToolImp::Deactivate();
+  return code == kOk ? ChangePhase(phase, again) : code;
+}
+
+int32_t ICADToolImp::DeactivateHiding(int32_t startPhase) {
+  const int32_t code = ICADToolImp::Deactivate();
+  if (code != kOk) return code;
+  if (Phase() != startPhase) Hide();
+  return ChangePhase(startPhase, 0);
+}
+
+void ICADToolImp::FinishOrClose(ToolEventHdr& event, const ToolEventCoords& from, const ToolEventCoords& to,
+                                TCloseOrder close, int32_t startPhase) {
+  if (FarEnough(from, to)) {
+    FeedbackNotify(&event);
+    Finish(startPhase);
+  } else {
+    CloseSteps(event, close);
+  }
+}
+
 void ICADToolImp::CloseSteps(ToolEventHdr& event, TCloseOrder close) {
   if (close == TCloseOrder::kPhaseShowNotify) ChangePhase(Phase(), 1);
   Show();

@@ -59,6 +59,7 @@ protected:
   enum class TCloseOrder {
     kPhaseShowNotify,  // ChangePhase(phase, 1), show, notify
     kShowNotifyPhase,  // show, notify, ChangePhase(phase, 1)
+    kShowNotify,       // show, notify; the phase is not reported again
   };
   // Which record FillRecord builds.
   enum class TRecordUse { kFeedback, kActionDone };
@@ -103,6 +104,21 @@ protected:
   bool Finish(int32_t startPhase, int32_t again = 0);
 
   // -- Steps -----------------------------------------------------------------------------
+  // Gestra's Activate (the counter reset) and, when it answers kOk, ChangePhase(phase, 1).
+  int32_t ActivateInPhase(int32_t phase);
+  // Gestra's Deactivate and, when it answers kOk, ChangePhase(phase, again); shown feedback stays.
+  int32_t DeactivateInPhase(int32_t phase, int32_t again);
+  // Gestra's Deactivate and, when it answers kOk, a cycle in progress ends: outside `startPhase` the
+  // feedback is hidden; ChangePhase(startPhase, 0) is answered.
+  int32_t DeactivateHiding(int32_t startPhase);
+  // The usual step into a phase: change the points, ChangePhase(phase, 0), show, notify.
+  template <class Change>
+  void Enter(Gestra::ToolEventHdr& event, int32_t phase, Change change) {
+    change();
+    ChangePhase(phase, 0);
+    Show();
+    FeedbackNotify(&event);
+  }
   // The usual step of a moving point: hide, change the points, show, notify.
   template <class Change>
   void Track(Gestra::ToolEventHdr& event, Change change) {
@@ -114,6 +130,10 @@ protected:
   // After a point too close to the last: the phase reported again, the feedback shown and the
   // notification sent, in the given order.
   void CloseSteps(Gestra::ToolEventHdr& event, TCloseOrder close);
+  // The last point of a cycle (the feedback already hidden): far enough from `from`, the tool notifies
+  // and finishes back to `startPhase`; too close, it takes the close steps.
+  void FinishOrClose(Gestra::ToolEventHdr& event, const Gestra::ToolEventCoords& from,
+                     const Gestra::ToolEventCoords& to, TCloseOrder close, int32_t startPhase = 0);
   // kInvalidArg for a record shorter than its type, kNo for another button than the left, else kOk.
   static int32_t CheckPress(const Gestra::ToolEventMouseClick& event);
   static bool Holds(const Gestra::ToolEventHdr& event) { return Gestra::EventIsWhole(event); }

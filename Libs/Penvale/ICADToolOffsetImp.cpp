@@ -1,6 +1,7 @@
 #include "Penvale/ICADToolOffsetImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Gestra/TOutParams.h"
 
 namespace Penvale {
 
@@ -14,11 +15,7 @@ constexpr int32_t kThroughPointPhase = 3;
 
 }  // namespace
 
-int32_t ICADToolOffsetImp::GetMode(uint32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = FMode;
-  return kOk;
-}
+int32_t ICADToolOffsetImp::GetMode(uint32_t* out) { return Gestra::CopyOut(FMode, out); }
 
 int32_t ICADToolOffsetImp::SetMode(uint32_t mode) {
   if (mode > 1) return kInvalidArg;
@@ -45,12 +42,7 @@ int32_t ICADToolOffsetImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {
   const int32_t code = CheckPress(event);
   if (code != kOk) return code;
   switch (Phase()) {
-    case 0:
-      FP1 = FP2 = FP3 = event.pt;
-      ChangePhase(1, 0);
-      Show();
-      FeedbackNotify(&event.hdr);
-      break;
+    case 0: Enter(event.hdr, 1, [&] { FP1 = FP2 = FP3 = event.pt; }); break;
     case 1:
       Hide();
       FP2 = FP3 = event.pt;

@@ -9,17 +9,13 @@ using Fundal::kNo;
 using Fundal::kOk;
 
 int32_t ICADToolPointImp::Activate() {
-  const int32_t code = ICADToolImp::Activate();
-  if (code == kOk) ChangePhase(0, 1);
   FArmed = true;
-  return code;
+  return ActivateInPhase(0);
 }
 
 int32_t ICADToolPointImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code == kOk) ChangePhase(0, 1);
   FArmed = true;
-  return code;
+  return DeactivateInPhase(0, 1);
 }
 
 int32_t ICADToolPointImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {

@@ -1,6 +1,7 @@
 #include "Penvale/ICADToolSelectImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Gestra/TOutParams.h"
 #include "Penvale/TToolRecord.h"
 
 #include <cstdlib>
@@ -20,11 +21,7 @@ constexpr int32_t kOpenWindow = 1;
 
 }  // namespace
 
-int32_t ICADToolSelectImp::GetMode(uint32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = FMode;
-  return kOk;
-}
+int32_t ICADToolSelectImp::GetMode(uint32_t* out) { return Gestra::CopyOut(FMode, out); }
 
 int32_t ICADToolSelectImp::SetMode(uint32_t mode) {
   FMode = mode;
@@ -38,10 +35,7 @@ int32_t ICADToolSelectImp::Activate() {
 }
 
 int32_t ICADToolSelectImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code != kOk || !InWindowMode()) return code;
-  if (Phase() != 0) Hide();
-  return ChangePhase(0, 0);
+  return InWindowMode() ? DeactivateHiding(0) : ICADToolImp::Deactivate();
 }
 
 int32_t ICADToolSelectImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {

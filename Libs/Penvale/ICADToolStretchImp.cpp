@@ -7,10 +7,7 @@ namespace Penvale {
 using Fundal::kInvalidArg;
 using Fundal::kOk;
 
-int32_t ICADToolStretchImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  return code == kOk ? ChangePhase(0, 1) : code;
-}
+int32_t ICADToolStretchImp::Deactivate() { return DeactivateInPhase(0, 1); }
 
 int32_t ICADToolStretchImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {
   const int32_t code = CheckPress(event);
@@ -27,21 +24,11 @@ int32_t ICADToolStretchImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {
         CloseSteps(event.hdr, TCloseOrder::kShowNotifyPhase);
       }
       break;
-    case 2:
-      FP3 = FP4 = event.pt;
-      ChangePhase(3, 0);
-      Show();
-      FeedbackNotify(&event.hdr);
-      break;
+    case 2: Enter(event.hdr, 3, [&] { FP3 = FP4 = event.pt; }); break;
     case 3:
       Hide();
       FP4 = event.pt;
-      if (FarEnough(FP3, FP4)) {
-        FeedbackNotify(&event.hdr);
-        Finish(0);
-      } else {
-        CloseSteps(event.hdr, TCloseOrder::kShowNotifyPhase);
-      }
+      FinishOrClose(event.hdr, FP3, FP4, TCloseOrder::kShowNotifyPhase);
       break;
   }
   return kOk;

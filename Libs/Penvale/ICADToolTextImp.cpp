@@ -2,6 +2,7 @@
 
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
+#include "Gestra/TOutParams.h"
 #include "Penvale/TToolGeometry.h"
 #include "Penvale/TToolRecord.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -84,9 +85,7 @@ int32_t ICADToolTextImp::SetSnapModeOn(int32_t on) {
 }
 
 int32_t ICADToolTextImp::GetAngleSnapDivisor(uint32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = FAngleSnapDivisor;
-  return kOk;
+  return Gestra::CopyOut(FAngleSnapDivisor, out);
 }
 
 int32_t ICADToolTextImp::SetAngleSnapDivisor(uint32_t divisor) {

@@ -1,6 +1,7 @@
 #include "Penvale/ICADToolZoomImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Gestra/TOutParams.h"
 #include "Penvale/TToolRecord.h"
 
 namespace Penvale {
@@ -16,11 +17,7 @@ constexpr uint32_t kZoomWindow = 1;
 
 }  // namespace
 
-int32_t ICADToolZoomImp::GetMode(uint32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = FMode;
-  return kOk;
-}
+int32_t ICADToolZoomImp::GetMode(uint32_t* out) { return Gestra::CopyOut(FMode, out); }
 
 int32_t ICADToolZoomImp::SetMode(uint32_t mode) {
   FMode = mode;
@@ -34,12 +31,9 @@ int32_t ICADToolZoomImp::Activate() {
 }
 
 int32_t ICADToolZoomImp::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code != kOk) return code;
-  if (FMode == kZoomClick) return ChangePhase(0, 1);
-  if (FMode != kZoomWindow) return kOk;
-  if (Phase() != 0) Hide();
-  return ChangePhase(0, 0);
+  if (FMode == kZoomClick) return DeactivateInPhase(0, 1);
+  if (FMode == kZoomWindow) return DeactivateHiding(0);
+  return ICADToolImp::Deactivate();
 }
 
 int32_t ICADToolZoomImp::DoMouseDown(Gestra::ToolEventMouseClick& event) {

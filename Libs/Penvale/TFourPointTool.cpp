@@ -8,11 +8,7 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 
-int32_t TFourPointTool::Activate() {
-  const int32_t code = ICADToolImp::Activate();
-  if (code == kOk) ChangePhase(0, 1);
-  return code;
-}
+int32_t TFourPointTool::Activate() { return ActivateInPhase(0); }
 
 int32_t TFourPointTool::DoMouseMove(Gestra::ToolEventMouseMove& event) {
   if (!Holds(event.hdr)) return kInvalidArg;
@@ -33,10 +29,7 @@ int32_t TFourPointTool::DoDocDisplay(Gestra::ToolEventDocDisplay& event) {
 }
 
 void TFourPointTool::FirstPress(Gestra::ToolEventMouseClick& event) {
-  FP1 = FP2 = FP3 = FP4 = event.pt;
-  ChangePhase(1, 0);
-  Show();
-  FeedbackNotify(&event.hdr);
+  Enter(event.hdr, 1, [&] { FP1 = FP2 = FP3 = FP4 = event.pt; });
 }
 
 uint32_t TFourPointTool::RecordPoints(const Gestra::ToolEventCoords* points[4]) {

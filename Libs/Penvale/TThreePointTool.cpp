@@ -9,36 +9,20 @@ using Fundal::kNo;
 using Fundal::kOk;
 using Gestra::ToolEventCoords;
 
-int32_t TThreePointTool::Activate() {
-  const int32_t code = ICADToolImp::Activate();
-  if (code == kOk) ChangePhase(0, 1);
-  return code;
-}
+int32_t TThreePointTool::Activate() { return ActivateInPhase(0); }
 
-int32_t TThreePointTool::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code != kOk || Phase() == 0) return code;
-  Hide();
-  return ChangePhase(0, 0);
-}
+int32_t TThreePointTool::Deactivate() { return DeactivateHiding(0); }
 
 int32_t TThreePointTool::DoMouseDown(Gestra::ToolEventMouseClick& event) {
   const int32_t code = CheckPress(event);
   if (code != kOk) return code;
   switch (Phase()) {
-    case 0:
-      FP1 = FP2 = FP3 = event.pt;
-      ChangePhase(1, 0);
-      Show();
-      FeedbackNotify(&event.hdr);
-      break;
+    case 0: Enter(event.hdr, 1, [&] { FP1 = FP2 = FP3 = event.pt; }); break;
     case 1:
       Hide();
       FP2 = FP3 = event.pt;
       if (FarEnough(FP1, FP2)) {
-        ChangePhase(2, 0);
-        Show();
-        FeedbackNotify(&event.hdr);
+        Enter(event.hdr, 2, [] {});
       } else {
         CloseSteps(event.hdr, TCloseOrder::kShowNotifyPhase);
       }
@@ -46,12 +30,7 @@ int32_t TThreePointTool::DoMouseDown(Gestra::ToolEventMouseClick& event) {
     case 2:
       Hide();
       FP3 = event.pt;
-      if (FarEnough(FP2, FP3)) {
-        FeedbackNotify(&event.hdr);
-        Finish(0);
-      } else {
-        CloseSteps(event.hdr, TCloseOrder::kShowNotifyPhase);
-      }
+      FinishOrClose(event.hdr, FP2, FP3, TCloseOrder::kShowNotifyPhase);
       break;
   }
   return kOk;

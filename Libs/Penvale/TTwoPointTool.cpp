@@ -11,19 +11,10 @@ using Fundal::kOk;
 using Gestra::ToolEventCoords;
 using Gestra::ToolEventMouseClick;
 
-int32_t TTwoPointTool::Activate() {
-  const int32_t code = ICADToolImp::Activate();
-  if (code == kOk) ChangePhase(0, 1);
-  return code;
-}
+int32_t TTwoPointTool::Activate() { return ActivateInPhase(0); }
 
 int32_t TTwoPointTool::Deactivate() {
-  const int32_t code = ICADToolImp::Deactivate();
-  if (code != kOk) return code;
-  if (style_.leave == TLeave::kResetOnly) return ChangePhase(0, 1);
-  if (Phase() == 0) return kOk;
-  Hide();
-  return ChangePhase(0, 0);
+  return style_.leave == TLeave::kResetOnly ? DeactivateInPhase(0, 1) : DeactivateHiding(0);
 }
 
 int32_t TTwoPointTool::DoMouseDown(ToolEventMouseClick& event) { return Press(event, style_.close); }
@@ -38,22 +29,14 @@ int32_t TTwoPointTool::Press(ToolEventMouseClick& event, TCloseOrder close) {
   if (code != kOk) return code;
   if (Phase() == 1) return SecondPress(event, close);
   if (Phase() != 0) return kOk;
-  TakeFirst(event.pt);
-  ChangePhase(1, 0);
-  Show();
-  FeedbackNotify(&event.hdr);
+  Enter(event.hdr, 1, [&] { TakeFirst(event.pt); });
   return kOk;
 }
 
 int32_t TTwoPointTool::SecondPress(ToolEventMouseClick& event, TCloseOrder close) {
   Hide();
   TakeSecond(event.pt);
-  if (FarEnough(FP1, FP2)) {
-    FeedbackNotify(&event.hdr);
-    Finish(0);
-  } else {
-    CloseSteps(event.hdr, close);
-  }
+  FinishOrClose(event.hdr, FP1, FP2, close);
   return kOk;
 }
 

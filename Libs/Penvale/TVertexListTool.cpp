@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrListImp.h"
 #include "Fundal/ResultCodes.h"
+#include "Gestra/TOutParams.h"
 #include "Penvale/TToolRecord.h"
 #include "Toolra/TMakeAllocSafe.h"
 
@@ -57,13 +58,8 @@ int32_t TVertexListTool::Activate() {
 }
 
 int32_t TVertexListTool::Deactivate() {
-  int32_t code = ICADToolImp::Deactivate();
-  if (code != kOk) return code;
-  if (Phase() != 0) {
-    Hide();
-    code = ChangePhase(0, 0);
-  }
-  ClearVertices();
+  const int32_t code = DeactivateHiding(0);
+  if (code == kOk) ClearVertices();
   return code;
 }
 
@@ -71,15 +67,13 @@ int32_t TVertexListTool::DoMouseDown(Gestra::ToolEventMouseClick& event) {
   const int32_t code = CheckPress(event);
   if (code != kOk || Phase() > 1 || !Accepts(event.pt)) return code;
   if (Phase() == 0) {
-    FP1 = FP2 = event.pt;
-    ChangePhase(1, 0);
-    Show();
+    Enter(event.hdr, 1, [&] { FP1 = FP2 = event.pt; });
   } else {
     Hide();
     if (AddIfFar(event.pt)) ChangePhase(1, style_.addAgain);
     Show();
+    FeedbackNotify(&event.hdr);
   }
-  FeedbackNotify(&event.hdr);
   return kOk;
 }
 
@@ -199,11 +193,7 @@ void TVertexListTool::ClearVertices() {
   if (FVertices) FVertices->Clear(1);
 }
 
-int32_t TVertexListTool::GetMinPtCountOf(uint32_t* out) const {
-  if (out == nullptr) return kInvalidArg;
-  *out = FMinPtCount;
-  return kOk;
-}
+int32_t TVertexListTool::GetMinPtCountOf(uint32_t* out) const { return Gestra::CopyOut(FMinPtCount, out); }
 
 int32_t TVertexListTool::SetMinPtCountOf(uint32_t count) {
   if (count < 2) return kInvalidArg;

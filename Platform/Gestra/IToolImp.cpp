@@ -4,6 +4,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/IToolRegistry.h"
+#include "Gestra/TOutParams.h"
 
 #include <new>
 
@@ -18,19 +19,6 @@ using Fundal::kOutOfMemory;
 
 const char* const IToolImp::ClassID = "IToolImp";
 
-namespace {
-
-// Hands out a linked object with a reference added.
-template <class T>
-int32_t GetLinked(T* linked, T** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = linked;
-  if (linked != nullptr) linked->AddRef();
-  return kOk;
-}
-
-}  // namespace
-
 void* IToolImp::CastTo(Fundal::ClassIdRef classId) {
   if (classId == &ClassID) return static_cast<ITool*>(this);
   return IStdInterfaceImp::CastTo(classId);
@@ -38,14 +26,14 @@ void* IToolImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Links ---------------------------------------------------------------------
 
-int32_t IToolImp::GetToolRegistry(IToolRegistry** out) { return GetLinked(registry_, out); }
+int32_t IToolImp::GetToolRegistry(IToolRegistry** out) { return HandOut(registry_, out); }
 
 int32_t IToolImp::SetToolRegistry(IToolRegistry* registry) {
   registry_ = registry;
   return kOk;
 }
 
-int32_t IToolImp::GetToolManager(IToolManager** out) { return GetLinked(manager_, out); }
+int32_t IToolImp::GetToolManager(IToolManager** out) { return HandOut(manager_, out); }
 
 int32_t IToolImp::SetToolManager(IToolManager* manager) {
   manager_ = manager;
@@ -54,11 +42,7 @@ int32_t IToolImp::SetToolManager(IToolManager* manager) {
 
 // -- Identity ----------------------------------------------------------------------
 
-int32_t IToolImp::GetName(const char** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = name_.c_str();
-  return kOk;
-}
+int32_t IToolImp::GetName(const char** out) { return CopyOut(name_.c_str(), out); }
 
 int32_t IToolImp::SetName(const char* name) {
   if (name == nullptr) return kInvalidArg;
@@ -75,11 +59,7 @@ int32_t IToolImp::CheckName(const char* name) {
   return name_ == name ? kOk : kNo;
 }
 
-int32_t IToolImp::GetID(uint32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = id_;
-  return kOk;
-}
+int32_t IToolImp::GetID(uint32_t* out) { return CopyOut(id_, out); }
 
 int32_t IToolImp::SetID(uint32_t id) {
   id_ = id;
@@ -132,17 +112,9 @@ int32_t IToolImp::Dispatch(ToolEventHdr& event) {
   }
 }
 
-int32_t IToolImp::GetPhase(int32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = phase_;
-  return kOk;
-}
+int32_t IToolImp::GetPhase(int32_t* out) { return CopyOut(phase_, out); }
 
-int32_t IToolImp::GetPrevPhase(int32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = prevPhase_;
-  return kOk;
-}
+int32_t IToolImp::GetPrevPhase(int32_t* out) { return CopyOut(prevPhase_, out); }
 
 int32_t IToolImp::ChangePhase(int32_t phase, int32_t again) {
   if (phase == phase_ && again == 0) return kOk;
@@ -172,9 +144,7 @@ int32_t IToolImp::GetKnownPt(uint32_t, ToolEventCoords* out) {
 }
 
 int32_t IToolImp::GetOption(uint32_t option, uint32_t* value) {
-  if (option != 0 || value == nullptr) return kInvalidArg;
-  *value = options_;
-  return kOk;
+  return option == 0 ? CopyOut(options_, value) : kInvalidArg;
 }
 
 int32_t IToolImp::SetOption(uint32_t option, uint32_t value) {

@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManagerOwner.h"
+#include "Gestra/TOutParams.h"
 
 #include <algorithm>
 #include <new>
@@ -18,14 +19,6 @@ using Fundal::TRefPtr;
 const char* const IToolManagerImp::ClassID = "IToolManagerImp";
 
 namespace {
-
-template <class T>
-int32_t HandOut(T* object, T** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = object;
-  if (object != nullptr) object->AddRef();
-  return kOk;
-}
 
 int32_t IsHeld(const TRefPtr<ITool>& slot, ITool* tool) {
   if (tool == nullptr) return kInvalidArg;
@@ -45,11 +38,7 @@ void* IToolManagerImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Owner and registry -------------------------------------------------------------
 
-int32_t IToolManagerImp::GetOwner(IToolManagerOwner** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = owner_;
-  return kOk;
-}
+int32_t IToolManagerImp::GetOwner(IToolManagerOwner** out) { return CopyOut(owner_, out); }
 
 int32_t IToolManagerImp::SetOwner(IToolManagerOwner* owner) {
   owner_ = owner;

@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManager.h"
+#include "Gestra/TOutParams.h"
 
 #include <algorithm>
 #include <new>
@@ -20,11 +21,9 @@ const char* const IToolRegistryImp::ClassID = "IToolRegistryImp";
 namespace {
 
 // *out gets the tool with a reference added; null answers kNo.
-int32_t HandOut(ITool* tool, ITool** out) {
-  *out = tool;
-  if (tool == nullptr) return kNo;
-  tool->AddRef();
-  return kOk;
+int32_t HandOutFound(ITool* tool, ITool** out) {
+  const int32_t code = HandOut(tool, out);
+  return code == kOk && tool == nullptr ? kNo : code;
 }
 
 }  // namespace
@@ -72,9 +71,7 @@ int32_t IToolRegistryImp::AddTool(ITool* tool, int32_t index) {
 }
 
 int32_t IToolRegistryImp::GetToolCount(uint32_t* out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = static_cast<uint32_t>(tools_.size());
-  return kOk;
+  return CopyOut(static_cast<uint32_t>(tools_.size()), out);
 }
 
 int32_t IToolRegistryImp::RemoveTool(ITool* tool) {
@@ -92,7 +89,7 @@ int32_t IToolRegistryImp::RemoveTool(ITool* tool) {
 
 int32_t IToolRegistryImp::GetToolAt(uint32_t index, ITool** out) {
   if (out == nullptr) return kInvalidArg;
-  return HandOut(index < tools_.size() ? tools_[index].get() : nullptr, out);
+  return HandOutFound(index < tools_.size() ? tools_[index].get() : nullptr, out);
 }
 
 int32_t IToolRegistryImp::FindToolByID(uint32_t id, ITool** out) {
@@ -101,7 +98,7 @@ int32_t IToolRegistryImp::FindToolByID(uint32_t id, ITool** out) {
     uint32_t toolID = 0;
     return t->GetID(&toolID) == kOk && toolID == id;
   });
-  return HandOut(it != tools_.end() ? it->get() : nullptr, out);
+  return HandOutFound(it != tools_.end() ? it->get() : nullptr, out);
 }
 
 // -- The manager ------------------------------------------------------------------------
@@ -119,7 +116,7 @@ int32_t IToolRegistryImp::FindTool(const char* name, ITool** out) {
   if (name == nullptr || out == nullptr) return kInvalidArg;
   auto it =
       std::find_if(tools_.begin(), tools_.end(), [name](const auto& t) { return t->CheckName(name) == kOk; });
-  return HandOut(it != tools_.end() ? it->get() : nullptr, out);
+  return HandOutFound(it != tools_.end() ? it->get() : nullptr, out);
 }
 
 }  // namespace Gestra

@@ -5,49 +5,7 @@
 namespace PenvaleTesting {
 
 using namespace Gestra;
-
-ToolEventCoords Point(int32_t x, int32_t y) {
-  ToolEventCoords point{};
-  point.device = {x, y};
-  point.logic = {double(x), double(y)};
-  point.real = {double(x), double(y), 0.0};
-  return point;
-}
-
-ToolEventMouseClick MakeClickRecord(uint32_t type, int32_t x, int32_t y, uint32_t button) {
-  ToolEventMouseClick event{};
-  event.hdr = {sizeof event, type};
-  event.pt = Point(x, y);
-  event.button = button;
-  return event;
-}
-
-ToolEventMouseMove MakeMoveRecord(int32_t x, int32_t y, uint32_t buttons) {
-  ToolEventMouseMove event{};
-  event.hdr = {sizeof event, kToolEventMouseMove};
-  event.pt = Point(x, y);
-  event.buttons = buttons;
-  return event;
-}
-
-ToolEventKeyDown MakeKeyRecord(uint32_t key) {
-  ToolEventKeyDown event{};
-  event.hdr = {sizeof event, kToolEventKeyDown};
-  event.key = key;
-  return event;
-}
-
-ToolEventDocDisplay MakeDisplayRecord(uint32_t code) {
-  return ToolEventDocDisplay{{sizeof(ToolEventDocDisplay), kToolEventDocDisplay}, code};
-}
-
-ToolEventDoAction MakeActionRecord(uint32_t action, uint32_t closed) {
-  ToolEventDoAction event{};
-  event.hdr = {sizeof event, kToolEventDoAction};
-  event.action = action;
-  event.closed = closed;
-  return event;
-}
+using namespace GestraTesting;
 
 TToolBench::TToolBench(ITool* toolToHold, const char* name)
     : tool(toolToHold), registry(new IToolRegistryImp()), manager(new IToolManagerImp()) {
@@ -72,25 +30,25 @@ int32_t TToolBench::Send(const TEvent& event) {
       const uint32_t type = event.kind == TEventKind::kPress     ? kToolEventMouseDown
                             : event.kind == TEventKind::kRelease ? kToolEventMouseUp
                                                                  : kToolEventMouseClick;
-      auto record = MakeClickRecord(type, event.x, event.y, event.arg);
+      auto record = MakeClick(type, event.x, event.y, event.arg);
       record.dblClick = event.kind == TEventKind::kDoubleClick ? 1 : 0;
       return manager->HandleEvent(&record.hdr);
     }
     case TEventKind::kMove:
     case TEventKind::kDrag: {
-      auto record = MakeMoveRecord(event.x, event.y, event.arg);
+      auto record = MakeMove(event.x, event.y, event.arg);
       return manager->HandleEvent(&record.hdr);
     }
     case TEventKind::kKey: {
-      auto record = MakeKeyRecord(event.arg);
+      auto record = MakeKey(event.arg);
       return manager->HandleEvent(&record.hdr);
     }
     case TEventKind::kDisplay: {
-      auto record = MakeDisplayRecord(event.arg);
+      auto record = MakeDocDisplay(event.arg);
       return manager->HandleEvent(&record.hdr);
     }
     case TEventKind::kAction: {
-      auto record = MakeActionRecord(kToolActionFinish, event.arg);
+      auto record = MakeAction(kToolActionFinish, event.arg);
       return manager->HandleEvent(&record.hdr);
     }
     case TEventKind::kActivate: return manager->ActivateTool(tool.get(), 0);

@@ -7,6 +7,7 @@
 #include "Gestra/IToolManagerImp.h"
 #include "Gestra/IToolRegistryImp.h"
 #include "Gestra/ToolRecords.h"
+#include "Gestra/testing/ToolEvents.h"
 #include "Penvale/testing/TToolRecorder.h"
 
 #include <cstdint>
@@ -55,14 +56,9 @@ inline TEvent FinishAction(uint32_t closed) { return {TEventKind::kAction, 0, 0,
 inline TEvent Activate() { return {TEventKind::kActivate}; }
 inline TEvent Deactivate() { return {TEventKind::kDeactivate}; }
 
-// A point (x, y) in every space.
-Gestra::ToolEventCoords Point(int32_t x, int32_t y);
-
-Gestra::ToolEventMouseClick MakeClickRecord(uint32_t type, int32_t x, int32_t y, uint32_t button);
-Gestra::ToolEventMouseMove MakeMoveRecord(int32_t x, int32_t y, uint32_t buttons);
-Gestra::ToolEventKeyDown MakeKeyRecord(uint32_t key);
-Gestra::ToolEventDocDisplay MakeDisplayRecord(uint32_t code);
-Gestra::ToolEventDoAction MakeActionRecord(uint32_t action, uint32_t closed);
+using GestraTesting::MakeAction;
+using GestraTesting::MakeClick;
+using GestraTesting::MakePoint;
 
 class TToolBench {
 public:

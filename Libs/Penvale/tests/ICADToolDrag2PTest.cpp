@@ -84,9 +84,9 @@ TEST(ICADToolScaleScript, RecordsCarryTheDistanceAndDeactivationLeavesTheBand) {
 TEST(ICADToolScaleRecords, DistanceIgnoresZ) {
   TToolBench bench(new ICADToolScaleImp());
   bench.Send(Activate());
-  auto first = MakeClickRecord(Gestra::kToolEventMouseDown, 0, 0, Gestra::kToolButtonLeft);
+  auto first = MakeClick(Gestra::kToolEventMouseDown, 0, 0, Gestra::kToolButtonLeft);
   first.pt.real.z = 100.0;
-  auto second = MakeClickRecord(Gestra::kToolEventMouseDown, 3, 4, Gestra::kToolButtonLeft);
+  auto second = MakeClick(Gestra::kToolEventMouseDown, 3, 4, Gestra::kToolButtonLeft);
   second.pt.real.z = -7.0;
   bench.manager->HandleEvent(&first.hdr);
   bench.manager->HandleEvent(&second.hdr);

@@ -106,7 +106,7 @@ public:
   int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
                        int32_t* answer) override {
     if (pass == 1 && event->type == Gestra::kToolEventMouseDown) {
-      reinterpret_cast<Gestra::ToolEventMouseClick*>(event)->pt = Point(50, 60);
+      reinterpret_cast<Gestra::ToolEventMouseClick*>(event)->pt = MakePoint(50, 60);
     }
     return TRecordingFriend::PreviewEvent(tool, pass, event, answer);
   }

@@ -41,7 +41,7 @@ TEST(ICADToolPointKnownPoints, HasNone) {
   TToolBench bench(point);
   bench.Send(Activate());
   bench.Send(Press(3, 4));
-  Gestra::ToolEventCoords out = Point(9, 9);
+  Gestra::ToolEventCoords out = MakePoint(9, 9);
   EXPECT_EQ(point->GetKnownPt(0, &out), kNo);
   EXPECT_EQ(RenderPoint(out), "0,0");
 }

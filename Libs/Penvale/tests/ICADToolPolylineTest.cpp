@@ -78,7 +78,7 @@ TEST(ICADToolPolylineDoAction, AnswersPerStateAndAction) {
   EXPECT_EQ(bench.Send(FinishAction(0)), kNo);
   bench.Send(Press(0, 0));
   bench.Send(Press(5, 0));
-  auto other = MakeActionRecord(1, 0);
+  auto other = MakeAction(1, 0);
   EXPECT_EQ(bench.manager->HandleEvent(&other.hdr), kNo);  // Gestra's answer
   EXPECT_EQ(bench.Send(FinishAction(1)), kNo);
   EXPECT_EQ(bench.Send(FinishAction(0)), kOk);
@@ -120,7 +120,7 @@ TEST(ICADToolPolylineQueryAcceptPt, RepeatNeedsTheSameViewAndAMicroDistance) {
                         {"OtherView", 0.0, 1, kOk}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Gestra::ToolEventCoords point = Point(5, 0);
+    Gestra::ToolEventCoords point = MakePoint(5, 0);
     point.real.x += c.dx;
     point.view1 = c.view1;
     EXPECT_EQ(polyline->QueryAcceptPt(&point), c.code);

@@ -48,7 +48,7 @@ TEST(ICADToolXLineSetP2, SnapsTheRealDirectionToFiveDegrees) {
     bench.Send(Key(Gestra::kToolKeyShift));
     // A point 1000 away at the angle, seen from the point towards the anchor.
     const double a = c.angleDeg * std::numbers::pi / 180;
-    Gestra::ToolEventCoords point = Point(0, 0);
+    Gestra::ToolEventCoords point = MakePoint(0, 0);
     point.real.x = point.logic.x = -1000 * std::cos(a);
     point.real.y = point.logic.y = -1000 * std::sin(a);
     point.device = {int32_t(point.real.x), int32_t(point.real.y)};

@@ -1,5 +1,5 @@
+#include "Gestra/testing/ToolEvents.h"
 #include "Penvale/TToolGeometry.h"
-#include "Penvale/testing/TToolBench.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -51,9 +51,9 @@ TEST(SnapTurn, LandsOnTheNearestMultipleKeepingTheSign) {
 }
 
 TEST(TurnAbout, KeepsTheDistanceAndLeavesZAndViews) {
-  Gestra::ToolEventCoords anchor = PenvaleTesting::Point(100, 100);
-  Gestra::ToolEventCoords point = PenvaleTesting::Point(90, 100);  // 10 to the left
-  Gestra::ToolEventCoords out = PenvaleTesting::Point(0, 0);
+  Gestra::ToolEventCoords anchor = GestraTesting::MakePoint(100, 100);
+  Gestra::ToolEventCoords point = GestraTesting::MakePoint(90, 100);  // 10 to the left
+  Gestra::ToolEventCoords out = GestraTesting::MakePoint(0, 0);
   out.real.z = 7.0;
   out.view1 = 3;
   TurnAbout(anchor, point, std::numbers::pi / 2, out);
@@ -67,17 +67,17 @@ TEST(TurnAbout, KeepsTheDistanceAndLeavesZAndViews) {
 }
 
 TEST(TurnAbout, HugeDeviceDistancesAreClamped) {
-  Gestra::ToolEventCoords anchor = PenvaleTesting::Point(std::numeric_limits<int32_t>::max(), 0);
-  Gestra::ToolEventCoords point = PenvaleTesting::Point(std::numeric_limits<int32_t>::min(), 0);
+  Gestra::ToolEventCoords anchor = GestraTesting::MakePoint(std::numeric_limits<int32_t>::max(), 0);
+  Gestra::ToolEventCoords point = GestraTesting::MakePoint(std::numeric_limits<int32_t>::min(), 0);
   Gestra::ToolEventCoords out{};
   TurnAbout(anchor, point, std::numbers::pi, out);
   EXPECT_EQ(out.device.x, std::numeric_limits<int32_t>::max());
 }
 
 TEST(SquareCorner, LogicCornerIsAWholeNumberAndOtherFieldsStay) {
-  Gestra::ToolEventCoords first = PenvaleTesting::Point(0, 0);
+  Gestra::ToolEventCoords first = GestraTesting::MakePoint(0, 0);
   first.logic = {0.5, 0.5};
-  Gestra::ToolEventCoords second = PenvaleTesting::Point(4, 20);
+  Gestra::ToolEventCoords second = GestraTesting::MakePoint(4, 20);
   second.logic = {4.25, 20.5};
   second.real.z = 2.0;
   SquareCorner(first, second);

@@ -66,43 +66,4 @@ GestraTesting::TRecordingFriend* TBench::Friend(const char* name) {
   return friendTool;
 }
 
-namespace {
-
-ToolEventCoords MakePoint(int32_t x, int32_t y) {
-  ToolEventCoords pt{};
-  pt.device = {x, y};
-  pt.logic = {double(x), double(y)};
-  pt.real = {double(x), double(y), 0.0};
-  return pt;
-}
-
-}  // namespace
-
-ToolEventMouseClick MakePress(int32_t x, int32_t y, uint32_t button) {
-  ToolEventMouseClick event{};
-  event.hdr = {sizeof(event), kToolEventMouseDown};
-  event.pt = MakePoint(x, y);
-  event.button = button;
-  return event;
-}
-
-ToolEventMouseMove MakeMove(int32_t x, int32_t y, uint32_t buttons) {
-  ToolEventMouseMove event{};
-  event.hdr = {sizeof(event), kToolEventMouseMove};
-  event.pt = MakePoint(x, y);
-  event.buttons = buttons;
-  return event;
-}
-
-ToolEventKeyDown MakeKey(uint32_t key) {
-  ToolEventKeyDown event{};
-  event.hdr = {sizeof(event), kToolEventKeyDown};
-  event.key = key;
-  return event;
-}
-
-ToolEventDocDisplay MakeDocDisplay(uint32_t code) {
-  return ToolEventDocDisplay{{sizeof(ToolEventDocDisplay), kToolEventDocDisplay}, code};
-}
-
 }  // namespace Gestra::testing

@@ -8,6 +8,7 @@
 #include "Gestra/IToolRegistryImp.h"
 #include "Gestra/testing/TRecordingFriend.h"
 #include "Gestra/testing/TRecordingOwner.h"
+#include "Gestra/testing/ToolEvents.h"
 
 #include <cstdint>
 #include <string>
@@ -80,10 +81,10 @@ struct TBench {
   Owned<IToolManagerImp> manager;
 };
 
-// Event records with the point (x, y) in device, logic and real coordinates.
-ToolEventMouseClick MakePress(int32_t x, int32_t y, uint32_t button = kToolButtonLeft);
-ToolEventMouseMove MakeMove(int32_t x, int32_t y, uint32_t buttons = kToolButtonNone);
-ToolEventKeyDown MakeKey(uint32_t key);
-ToolEventDocDisplay MakeDocDisplay(uint32_t code);
+using GestraTesting::MakeKey;
+
+inline ToolEventMouseClick MakePress(int32_t x, int32_t y, uint32_t button = kToolButtonLeft) {
+  return GestraTesting::MakeClick(kToolEventMouseDown, x, y, button);
+}
 
 }  // namespace Gestra::testing
