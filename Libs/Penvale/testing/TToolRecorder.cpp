@@ -47,93 +47,141 @@ std::vector<ToolEventCoords> CopyList(Contara::IPtrList* list) {
   return points;
 }
 
-std::string Value(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "=%.4g", value);
-  return text;
-}
+// Writes points, values, vertex lists and texts as the file comment of the header describes.
+class TWriter {
+public:
+  explicit TWriter(const TOwnerCall& call) : call_(call) {}
 
-std::string Points(std::initializer_list<ToolEventCoords> points) {
-  std::string text;
-  for (const auto& point : points) text += (text.empty() ? "" : " ") + RenderPoint(point);
-  return text;
-}
+  TWriter& Text(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  TWriter& Number(uint64_t value) {
+    text_ += std::to_string(value);
+    return *this;
+  }
+  // Each point after a blank, unless it opens the text or a bracket.
+  TWriter& Points(std::initializer_list<ToolEventCoords> points) {
+    for (const auto& point : points) Point(point);
+    return *this;
+  }
+  TWriter& Value(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "=%.4g", value);
+    return Blank().Text(text);
+  }
+  TWriter& Vertices() {
+    text_ += '{';
+    for (const auto& point : call_.reachedPoints) Point(point);
+    text_ += '}';
+    return *this;
+  }
+  TWriter& Quoted(uint64_t pointer) {
+    Blank();
+    if (pointer == 0) return Text("null");
+    text_ += '\'';
+    text_ += call_.reachedText;
+    text_ += '\'';
+    return *this;
+  }
+  TWriter& Group(const ToolTextPointGroup& group) {
+    return Points({group.anchor, group.direction}).Value(group.angle);
+  }
+  TWriter& Grip(const ToolEventCoords& point, uint64_t ref1, uint32_t ref2) {
+    Points({point}).Blank().Text("#").Number(ref1).Text("/").Number(ref2);
+    return *this;
+  }
+  const std::string& Str() const { return text_; }
 
-std::string VertexText(const TOwnerCall& call) {
-  std::string text = "{";
-  for (const auto& point : call.reachedPoints) text += (text.size() > 1 ? " " : "") + RenderPoint(point);
-  return text + "}";
-}
+private:
+  TWriter& Blank() {
+    if (!text_.empty() && text_.back() != '[' && text_.back() != '{') text_ += ' ';
+    return *this;
+  }
+  void Point(const ToolEventCoords& point) {
+    Blank();
+    text_ += std::to_string(point.device.x);
+    text_ += ',';
+    text_ += std::to_string(point.device.y);
+  }
 
-std::string Quoted(const TOwnerCall& call, uint64_t pointer) {
-  return pointer == 0 ? "null" : "'" + call.reachedText + "'";
-}
+  const TOwnerCall& call_;
+  std::string text_;
+};
 
-std::string Group(const ToolTextPointGroup& group) {
-  return Points({group.anchor, group.direction}) + " " + Value(group.angle);
-}
-
-std::string NotificationPayload(const TOwnerCall& call) {
+// The payload of a notification, told by the record's size (and, for the two records of 132 bytes,
+// by the tool that sent it).
+void NotificationPayload(const TOwnerCall& call, TWriter& out) {
   switch (call.bytes.size()) {
-    case sizeof(ToolNotificationHdr): return "";
+    case sizeof(ToolNotificationHdr): return;
     case sizeof(ToolNotifyOnePoint): {
       ToolNotifyOnePoint r;
       As(call, r);
-      return "[" + Points({r.p1}) + "]";
+      out.Text("[").Points({r.p1}).Text("]");
+      return;
     }
     case sizeof(ToolNotifyTwoPoints): {
       ToolNotifyTwoPoints r;
       As(call, r);
-      return "[" + Points({r.p1, r.p2}) + "]";
+      out.Text("[").Points({r.p1, r.p2}).Text("]");
+      return;
     }
     case sizeof(ToolNotifyThreePoints): {
       ToolNotifyThreePoints r;
       As(call, r);
-      return "[" + Points({r.p1, r.p2, r.p3}) + "]";
+      out.Text("[").Points({r.p1, r.p2, r.p3}).Text("]");
+      return;
     }
     case sizeof(ToolNotifyFourPoints): {
       ToolNotifyFourPoints r;
       As(call, r);
-      return "[" + Points({r.p1, r.p2, r.p3, r.p4}) + "]";
+      out.Text("[").Points({r.p1, r.p2, r.p3, r.p4}).Text("]");
+      return;
     }
     case sizeof(ToolNotifyTwoPointsValue): {
       ToolNotifyTwoPointsValue r;
       As(call, r);
-      return "[" + Points({r.p1, r.p2}) + " " + Value(r.value) + "]";
+      out.Text("[").Points({r.p1, r.p2}).Value(r.value).Text("]");
+      return;
     }
-    case sizeof(ToolNotifyVertexList): return VertexText(call);
+    case sizeof(ToolNotifyVertexList): out.Vertices(); return;
     case sizeof(ToolNotifyPolyline): {
       ToolNotifyPolyline r;
       As(call, r);
-      return VertexText(call) + ((r.flags & kToolFlagClosed) != 0 ? "closed" : "");
+      out.Vertices().Text((r.flags & kToolFlagClosed) != 0 ? "closed" : "");
+      return;
     }
     case sizeof(ToolNotifyText): {
       ToolNotifyText r;
       As(call, r);
-      return std::string((r.flags & kToolFlagSnapped) != 0 ? "s" : "") + "[" + Group(r.first) + " | " +
-             Group(r.second) + " " + Quoted(call, reinterpret_cast<uintptr_t>(r.text)) + "]";
+      out.Text((r.flags & kToolFlagSnapped) != 0 ? "s[" : "[").Group(r.first).Text(" |").Group(r.second);
+      out.Quoted(reinterpret_cast<uintptr_t>(r.text)).Text("]");
+      return;
     }
     case sizeof(ToolNotifyZoom): {
       if (dynamic_cast<ICADToolZoom*>(call.tool) != nullptr) {
         ToolNotifyZoom r;
         As(call, r);
-        return "[m" + std::to_string(r.mode) + " " + Points({r.p1, r.p2}) + "]";
+        out.Text("[m").Number(r.mode).Points({r.p1, r.p2}).Text("]");
+        return;
       }
       ToolNotifySelect r;
       As(call, r);
-      return "[" + Points({r.p1, r.p2}) + " f" + std::to_string(r.flag) + "]";
+      out.Text("[").Points({r.p1, r.p2}).Text(" f").Number(r.flag).Text("]");
+      return;
     }
     case sizeof(ToolNotifyHandleDrag): {
       ToolNotifyHandleDrag r;
       As(call, r);
-      return "[" + Points({r.point}) + " #" + std::to_string(r.handleRef1) + "/" +
-             std::to_string(r.handleRef2) + "]";
+      out.Text("[").Grip(r.point, r.handleRef1, r.handleRef2).Text("]");
+      return;
     }
-    default: return "<" + std::to_string(call.bytes.size()) + " bytes>";
   }
+  out.Text("<").Number(call.bytes.size()).Text(" bytes>");
 }
 
-std::string DrawPayload(const TOwnerCall& call) {
+// The payload of a draw request, told by its kind.
+void DrawPayload(const TOwnerCall& call, TWriter& out) {
   switch (call.code) {
     case kToolDrawWindow:
     case kToolDrawLine:
@@ -144,89 +192,120 @@ std::string DrawPayload(const TOwnerCall& call) {
     case kToolDrawXLine: {
       ToolDrawTwoPoints r;
       if (!As(call, r)) break;
-      return "[" + Points({r.p1, r.p2}) + "]";
+      out.Text("[").Points({r.p1, r.p2}).Text("]");
+      return;
     }
     case kToolDrawCircle3P:
     case kToolDrawArc3P: {
       ToolDrawThreePoints r;
       if (!As(call, r)) break;
-      return "[" + Points({r.p1, r.p2, r.p3}) + "]";
+      out.Text("[").Points({r.p1, r.p2, r.p3}).Text("]");
+      return;
     }
     case kToolDrawRotation:
     case kToolDrawScaling: {
       ToolDrawTwoPointsValue r;
       if (!As(call, r)) break;
-      return "[" + Points({r.p1, r.p2}) + " " + Value(r.value) + "]";
+      out.Text("[").Points({r.p1, r.p2}).Value(r.value).Text("]");
+      return;
     }
     case kToolDrawStretch: {
       ToolDrawFourPoints r;
       if (!As(call, r)) break;
-      return "[" + Points({r.p1, r.p2, r.p3, r.p4}) + "]";
+      out.Text("[").Points({r.p1, r.p2, r.p3, r.p4}).Text("]");
+      return;
     }
     case kToolDrawText: {
       ToolDrawText r;
       if (!As(call, r)) break;
-      return "[" + Points({r.p1, r.p2}) + " " + Quoted(call, reinterpret_cast<uintptr_t>(r.text)) + " " +
-             Value(r.angle) + "]";
+      out.Text("[").Points({r.p1, r.p2}).Quoted(reinterpret_cast<uintptr_t>(r.text)).Value(r.angle).Text("]");
+      return;
     }
     case kToolDrawGrip: {
       ToolDrawHandleDrag r;
       if (!As(call, r)) break;
-      return "[" + Points({r.point}) + " #" + std::to_string(r.handleRef1) + "/" +
-             std::to_string(r.handleRef2) + "]";
+      out.Text("[").Grip(r.point, r.handleRef1, r.handleRef2).Text("]");
+      return;
     }
     case kToolDrawSpline: {
       ToolDrawSpline r;
       if (!As(call, r)) break;
-      return VertexText(call) + "[" + Points({r.p1, r.p2}) + "]";
+      out.Vertices().Text("[").Points({r.p1, r.p2}).Text("]");
+      return;
     }
   }
-  return "<" + std::to_string(call.bytes.size()) + " bytes>";
+  out.Text("<").Number(call.bytes.size()).Text(" bytes>");
+}
+
+const char* NotificationName(uint32_t code) {
+  switch (code) {
+    case Gestra::kToolNotifyActivated: return "ON";
+    case Gestra::kToolNotifyDeactivated: return "OFF";
+    case Gestra::kToolNotifyPhaseChanged: return "P";
+    case Gestra::kToolNotifyEndOfCycle: return "END";
+    case Gestra::kToolNotifyActionDone: return "A";
+    case Gestra::kToolNotifyFeedback: return "F";
+    default: return "N";
+  }
 }
 
 }  // namespace
 
 std::string RenderPoint(const ToolEventCoords& point) {
-  return std::to_string(point.device.x) + "," + std::to_string(point.device.y);
+  TOwnerCall none;
+  return TWriter(none).Points({point}).Str();
 }
 
 std::string RenderCall(const TOwnerCall& call) {
+  TWriter out(call);
   switch (call.kind) {
     case TOwnerCall::Kind::kQuery:
     case TOwnerCall::Kind::kMgrRequest: return "";
-    case TOwnerCall::Kind::kDraw: {
-      const char* change = !call.drawn ? "~" : call.visibleAfter ? "+" : "-";
-      return change + std::to_string(call.code) + DrawPayload(call);
-    }
+    case TOwnerCall::Kind::kDraw:
+      out.Text(!call.drawn ? "~" : call.visibleAfter ? "+" : "-").Number(call.code);
+      DrawPayload(call, out);
+      return out.Str();
     case TOwnerCall::Kind::kNotification: break;
   }
+  out.Text(NotificationName(call.code));
   switch (call.code) {
-    case Gestra::kToolNotifyActivated: return "ON";
-    case Gestra::kToolNotifyDeactivated: return "OFF";
-    case Gestra::kToolNotifyPhaseChanged: return "P" + std::to_string(call.phase);
-    case Gestra::kToolNotifyEndOfCycle: return "END";
-    case Gestra::kToolNotifyActionDone: return "A" + NotificationPayload(call);
-    case Gestra::kToolNotifyFeedback: return "F" + NotificationPayload(call);
-    default: return "N" + std::to_string(call.code) + NotificationPayload(call);
+    case Gestra::kToolNotifyPhaseChanged: out.Number(static_cast<uint64_t>(call.phase)); break;
+    case Gestra::kToolNotifyActionDone:
+    case Gestra::kToolNotifyFeedback: NotificationPayload(call, out); break;
+    case Gestra::kToolNotifyActivated:
+    case Gestra::kToolNotifyDeactivated:
+    case Gestra::kToolNotifyEndOfCycle: break;
+    default: out.Number(call.code); NotificationPayload(call, out);
   }
+  return out.Str();
 }
 
-std::string TToolRecorder::Log() const {
-  std::string log;
-  for (const auto& call : Calls()) {
-    const std::string text = RenderCall(call);
-    if (!text.empty()) log += (log.empty() ? "" : " ") + text;
+namespace {
+
+// The texts joined by single blanks, empty ones left out.
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const auto& text : texts) {
+    if (text.empty()) continue;
+    if (!joined.empty()) joined += ' ';
+    joined += text;
   }
-  return log;
+  return joined;
+}
+
+}  // namespace
+
+std::string TToolRecorder::Log() const {
+  std::vector<std::string> texts;
+  for (const auto& call : Calls()) texts.push_back(RenderCall(call));
+  return Joined(texts);
 }
 
 std::string TToolRecorder::VisibleText() const {
   std::vector<std::string> shown;
   for (const auto& [key, call] : Visible()) shown.push_back(RenderCall(call).substr(1));
   std::sort(shown.begin(), shown.end());
-  std::string text;
-  for (const auto& entry : shown) text += (text.empty() ? "" : " ") + entry;
-  return text;
+  return Joined(shown);
 }
 
 std::vector<TOwnerCall> TToolRecorder::ActionsDone() const {

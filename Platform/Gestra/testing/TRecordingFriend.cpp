@@ -18,7 +18,11 @@ int32_t TRecordingFriend::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra
   const auto* bytes = reinterpret_cast<const uint8_t*>(event);
   call.bytes.assign(bytes, bytes + event->size);
   call.answer = pass != 0 ? swallow : 0;
-  Journal("E" + std::to_string(event->type) + "." + std::to_string(pass));
+  std::string entry = "E";
+  entry += std::to_string(event->type);
+  entry += '.';
+  entry += std::to_string(pass);
+  Journal(entry);
   calls_.push_back(call);
   if (onCall) onCall(call);
   *answer = call.answer;
@@ -33,14 +37,20 @@ int32_t TRecordingFriend::PreviewNotification(Gestra::ITool* tool,
   call.code = notification->code;
   const auto* bytes = reinterpret_cast<const uint8_t*>(notification);
   call.bytes.assign(bytes, bytes + notification->size);
-  Journal("N" + std::to_string(notification->code));
+  std::string entry = "N";
+  entry += std::to_string(notification->code);
+  Journal(entry);
   calls_.push_back(call);
   if (onCall) onCall(call);
   return kOk;
 }
 
 void TRecordingFriend::Journal(const std::string& entry) {
-  if (journal != nullptr) journal->push_back(name_ + " " + entry);
+  if (journal == nullptr) return;
+  std::string line = name_;
+  line += ' ';
+  line += entry;
+  journal->push_back(line);
 }
 
 }  // namespace GestraTesting

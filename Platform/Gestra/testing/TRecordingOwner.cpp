@@ -16,6 +16,11 @@ using namespace Gestra;
 
 namespace {}  // namespace
 
+bool TKeyLess::operator()(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
 int32_t TRecordingOwner::SelectToolByName(const char* name) {
   if (manager_ == nullptr) return kFailed;
   if (name == nullptr) return manager_->DeactivateTool();
@@ -146,7 +151,11 @@ int32_t TRecordingOwner::RunHook() {
 }
 
 void TRecordingOwner::Journal(const char* what, uint32_t code) {
-  if (journal != nullptr) journal->push_back("owner " + std::string(what) + std::to_string(code));
+  if (journal == nullptr) return;
+  std::string line = "owner ";
+  line += what;
+  line += std::to_string(code);
+  journal->push_back(line);
 }
 
 }  // namespace GestraTesting

@@ -38,6 +38,12 @@ struct TOwnerCall {
 // An ordered log that owners and friends share to check the order of calls across them.
 using TJournal = std::vector<std::string>;
 
+// Orders draw-request keys: shorter first, then by their bytes.
+struct TKeyLess {
+  bool operator()(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
+};
+using TVisibleSet = std::map<std::vector<uint8_t>, TOwnerCall, TKeyLess>;
+
 class TRecordingOwner : public Gestra::IToolManagerOwner {
 public:
   // The manager is held without a reference (the test owns both).
@@ -76,7 +82,7 @@ public:
   // The notification codes received, in order.
   std::vector<uint32_t> NotificationCodes() const;
   // The requests on screen, each with the call that put it there, by identity.
-  const std::map<std::vector<uint8_t>, TOwnerCall>& Visible() const { return visible_; }
+  const TVisibleSet& Visible() const { return visible_; }
   // The window cleared its preview: nothing is on screen.
   void ClearVisible() { visible_.clear(); }
 
@@ -100,7 +106,7 @@ private:
 
   Gestra::IToolManager* manager_;
   std::vector<TOwnerCall> calls_;
-  std::map<std::vector<uint8_t>, TOwnerCall> visible_;
+  TVisibleSet visible_;
 };
 
 }  // namespace GestraTesting
