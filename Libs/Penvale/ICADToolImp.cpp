@@ -5,7 +5,6 @@
 #include "Penvale/TToolRecord.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 namespace Penvale {

@@ -56,8 +56,7 @@ void TurnAbout(const ToolEventCoords& anchor, const ToolEventCoords& point, doub
 
 namespace {
 
-// One squared coordinate: first + s * |extent|, in the device's integers, the logic's whole numbers
-// and the real's doubles.
+// A squared device coordinate: first + s * |to - from|, clamped to the int32 range.
 int32_t SquaredDevice(int32_t first, double sign, int32_t from, int32_t to) {
   return ClampToInt32(double(first) + sign * std::fabs(double(to) - double(from)));
 }
