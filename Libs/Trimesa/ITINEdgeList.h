@@ -6,10 +6,10 @@
 // Handles, missing storage and enumeration follow ITINPoints.h.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterface.h"
 #include "Trimesa/TINRecords.h"
+
+#include <cstdint>
 
 namespace Contara {
 class IPtrList;
@@ -75,14 +75,16 @@ public:
   // The first edge from the head whose point 1 lies within squared 2D distance 1e-5 of one position
   // and point 2 within 1e-4 of the other. kNo when none; kInvalidArg for a null argument or no point
   // list.
-  virtual int32_t FindEdgeWith2PC(const Fundal::T_POINT2D* first, const Fundal::T_POINT2D* second, void** out) = 0;
+  virtual int32_t FindEdgeWith2PC(const Fundal::T_POINT2D* first, const Fundal::T_POINT2D* second,
+                                  void** out) = 0;
 
   // -- Crossings: kOk when the two segments cross properly (exact orientation signs strictly opposite
   // on both), kNo when they only touch, share an end or overlap. kInvalidArg for a null argument, no
   // storage or no point list.
   virtual int32_t EdgesAreIntersecting(void* edge, void* other) = 0;
   virtual int32_t EdgeIntersects2P(void* edge, void* first, void* second) = 0;
-  virtual int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second) = 0;
+  virtual int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first,
+                                    const Fundal::T_POINT3D* second) = 0;
 
   // -- Absolute index map -----------------------------------------------------------------
   virtual int32_t BuildAbsoluteIndexMap() = 0;

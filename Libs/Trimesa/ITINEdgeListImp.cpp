@@ -63,7 +63,8 @@ ITINEdgeListImp* AsEdgeListImp(ITINEdgeList* edges) {
   return own == nullptr ? nullptr : static_cast<ITINEdgeListImp*>(static_cast<ITINEdgeList*>(own));
 }
 
-ITINEdgeListImp::ITINEdgeListImp() : store_(sizeof(TTINEdgeRecord), offsetof(TTINEdgeRecord, absIndex), &EdgesClearProc, this) {}
+ITINEdgeListImp::ITINEdgeListImp()
+    : store_(sizeof(TTINEdgeRecord), offsetof(TTINEdgeRecord, absIndex), &EdgesClearProc, this) {}
 
 ITINEdgeListImp::~ITINEdgeListImp() = default;
 
@@ -74,9 +75,13 @@ void* ITINEdgeListImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Conversions, counts and the clear procedure ---------------------------------------------
 
-void ITINEdgeListImp::CvtEdgeData(const TTINEdgeData& from, TTINCoreEdgeData& to) { CopyEdgeFields(from, to); }
+void ITINEdgeListImp::CvtEdgeData(const TTINEdgeData& from, TTINCoreEdgeData& to) {
+  CopyEdgeFields(from, to);
+}
 
-void ITINEdgeListImp::CvtEdgeData(const TTINCoreEdgeData& from, TTINEdgeData& to) { CopyEdgeFields(from, to); }
+void ITINEdgeListImp::CvtEdgeData(const TTINCoreEdgeData& from, TTINEdgeData& to) {
+  CopyEdgeFields(from, to);
+}
 
 void ITINEdgeListImp::CountEnd(void* point, int delta) {
   if (point == nullptr || !points_) return;
@@ -169,13 +174,21 @@ int32_t ITINEdgeListImp::SolveIndexing(ITINTrgList* trgs, int32_t keepPoints) {
 
 int32_t ITINEdgeListImp::GetCount(uint32_t* out) { return store_.GetCount(out); }
 
-int32_t ITINEdgeListImp::HandleByIndex(uint32_t index, void** out) { return store_.HandleByIndex(index, out); }
+int32_t ITINEdgeListImp::HandleByIndex(uint32_t index, void** out) {
+  return store_.HandleByIndex(index, out);
+}
 
-int32_t ITINEdgeListImp::IndexByHandle(void* handle, uint32_t* out) { return store_.IndexByHandle(handle, out); }
+int32_t ITINEdgeListImp::IndexByHandle(void* handle, uint32_t* out) {
+  return store_.IndexByHandle(handle, out);
+}
 
-int32_t ITINEdgeListImp::GetPrevByHandle(void* handle, void** out) { return store_.GetPrevByHandle(handle, out); }
+int32_t ITINEdgeListImp::GetPrevByHandle(void* handle, void** out) {
+  return store_.GetPrevByHandle(handle, out);
+}
 
-int32_t ITINEdgeListImp::GetNextByHandle(void* handle, void** out) { return store_.GetNextByHandle(handle, out); }
+int32_t ITINEdgeListImp::GetNextByHandle(void* handle, void** out) {
+  return store_.GetNextByHandle(handle, out);
+}
 
 // -- Items ----------------------------------------------------------------------------
 
@@ -185,7 +198,8 @@ int32_t ITINEdgeListImp::AddCore(const TTINCoreEdgeData& core, void** out, bool 
   if (!points_ && (core.pts[0] != nullptr || core.pts[1] != nullptr)) return kFailed;
   const bool head = !toTail && core.trgs[0] != nullptr && core.trgs[1] != nullptr;
   Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = head ? store_.List()->Prepend(nullptr, &node) : store_.List()->Append(nullptr, &node);
+  const int32_t result =
+      head ? store_.List()->Prepend(nullptr, &node) : store_.List()->Append(nullptr, &node);
   if (result != kOk) return result;
   *Core(node) = core;
   CountEnds(core, +1);
@@ -338,9 +352,13 @@ int32_t ITINEdgeListImp::EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* 
 
 int32_t ITINEdgeListImp::BuildAbsoluteIndexMap() { return store_.BuildAbsoluteIndexMap(); }
 
-int32_t ITINEdgeListImp::HandleByAbsIndex(uint32_t index, void** out) { return store_.HandleByIndex(index, out); }
+int32_t ITINEdgeListImp::HandleByAbsIndex(uint32_t index, void** out) {
+  return store_.HandleByIndex(index, out);
+}
 
-int32_t ITINEdgeListImp::AbsIndexByHandle(void* handle, uint32_t* out) { return store_.AbsIndexByHandle(handle, out); }
+int32_t ITINEdgeListImp::AbsIndexByHandle(void* handle, uint32_t* out) {
+  return store_.AbsIndexByHandle(handle, out);
+}
 
 int32_t ITINEdgeListImp::DebugExportToDXF(void* dxf) {
   if (dxf == nullptr || !points_) return kInvalidArg;

@@ -39,10 +39,12 @@ public:
   int32_t CopyHandlesToList(Contara::IPtrList* destination) override;
   int32_t CheckEdgeExists(void* first, void* second) override;
   int32_t FindEdgeWith2P(void* first, void* second, void** out) override;
-  int32_t FindEdgeWith2PC(const Fundal::T_POINT2D* first, const Fundal::T_POINT2D* second, void** out) override;
+  int32_t FindEdgeWith2PC(const Fundal::T_POINT2D* first, const Fundal::T_POINT2D* second,
+                          void** out) override;
   int32_t EdgesAreIntersecting(void* edge, void* other) override;
   int32_t EdgeIntersects2P(void* edge, void* first, void* second) override;
-  int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second) override;
+  int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first,
+                            const Fundal::T_POINT3D* second) override;
   int32_t BuildAbsoluteIndexMap() override;
   int32_t HandleByAbsIndex(uint32_t index, void** out) override;
   int32_t AbsIndexByHandle(void* handle, uint32_t* out) override;
@@ -56,8 +58,8 @@ public:
 
   // kOk when segment a-b crosses c-d properly: the exact orientation signs of c and d against a-b are
   // strictly opposite, and those of a and b against c-d too.
-  static int32_t SegmentsCross(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, const Fundal::T_POINT2D& c,
-                               const Fundal::T_POINT2D& d);
+  static int32_t SegmentsCross(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b,
+                               const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& d);
 
   // -- Direct access for the triangle list -----------------------------------------------------
   ITINPointsImp* Points() const { return points_.get(); }
@@ -84,7 +86,7 @@ private:
   bool EndPositions(void* edge, Fundal::T_POINT2D& a, Fundal::T_POINT2D& b) const;
 
   Fundal::TRefPtr<ITINPointsImp> points_;
-  TTINItemStore store_; // after points_: its clear procedure needs the point list
+  TTINItemStore store_;  // after points_: its clear procedure needs the point list
 };
 
 ITINEdgeListImp* AsEdgeListImp(ITINEdgeList* edges);

@@ -3,10 +3,10 @@
 // and flatness, and merges another holder's TIN into its own.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterface.h"
 #include "Trimesa/TINRecords.h"
+
+#include <cstdint>
 
 namespace Com {
 class IStream;

@@ -1,10 +1,5 @@
 #include "Trimesa/ITINHolderImp.h"
 
-#include <array>
-#include <new>
-#include <unordered_map>
-#include <vector>
-
 #include "Contara/IRecList.h"
 #include "Contara/TRecListAccess.h"
 #include "Fundal/DSStruct.h"
@@ -14,6 +9,11 @@
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
+
+#include <array>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace Trimesa {
 
@@ -53,7 +53,8 @@ private:
 using TTriple = std::array<void*, 3>;
 
 int32_t CollectTriple(const TTINTrgData* record, void*, void* user) {
-  static_cast<std::vector<TTriple>*>(user)->push_back(TTriple{record->pts[0], record->pts[1], record->pts[2]});
+  static_cast<std::vector<TTriple>*>(user)->push_back(
+      TTriple{record->pts[0], record->pts[1], record->pts[2]});
   return 1;
 }
 
@@ -179,9 +180,8 @@ int32_t ITINHolderImp::SimpleTINMerge(ITINHolder* other) {
   std::unordered_map<void*, void*> targets;
   try {
     theirs.lists.trgs->EnumTrgs(&CollectTriple, &triples);
-    Contara::ForEachRecord<TTINPointsMergeMapRec>(map.get(), [&](const TTINPointsMergeMapRec& r) {
-      targets.emplace(r.source, r.target);
-    });
+    Contara::ForEachRecord<TTINPointsMergeMapRec>(
+        map.get(), [&](const TTINPointsMergeMapRec& r) { targets.emplace(r.source, r.target); });
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

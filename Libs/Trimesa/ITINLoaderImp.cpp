@@ -1,16 +1,16 @@
 #include "Trimesa/ITINLoaderImp.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <new>
-#include <vector>
-
 #include "Com/IStream.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINStreamFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace Trimesa {
 
@@ -42,7 +42,10 @@ constexpr size_t kChunkRecords = 2048;
 class TTINStreamReader {
 public:
   TTINStreamReader(ITINTrgListImp& trgs, Com::IStream& stream)
-      : trgs_(trgs), points_(*trgs.Points()), edges_(*trgs.Edges()), stream_(stream),
+      : trgs_(trgs),
+        points_(*trgs.Points()),
+        edges_(*trgs.Edges()),
+        stream_(stream),
         box_(points_.BoxState()) {}
 
   int32_t Read();
@@ -91,12 +94,13 @@ int32_t TTINStreamReader::ReadHeader() {
   if (!ReadExact(h.data(), h.size())) return BadData();
   if (std::memcmp(&h[kSignatureAt], kSignature, sizeof kSignature) != 0 ||
       std::memcmp(&h[kMirrorAt], kMirrorSignature, sizeof kMirrorSignature) != 0 ||
-      GetLE<uint32_t>(&h[kVersionAt]) != kVersion || GetLE<uint32_t>(&h[kSecondVersionAt]) != kSecondVersion ||
+      GetLE<uint32_t>(&h[kVersionAt]) != kVersion ||
+      GetLE<uint32_t>(&h[kSecondVersionAt]) != kSecondVersion ||
       GetLE<uint32_t>(&h[kHeaderSizeAt]) < kHeaderBytes) {
     return BadData();
   }
   if (!ReadExact(d.data(), d.size())) return BadData();
-  dir_ = TDirectory{GetLE<uint32_t>(&d[kTotalAt]),     GetLE<uint32_t>(&d[kPointCountAt]),
+  dir_ = TDirectory{GetLE<uint32_t>(&d[kTotalAt]),       GetLE<uint32_t>(&d[kPointCountAt]),
                     GetLE<uint32_t>(&d[kPointOffsetAt]), GetLE<uint32_t>(&d[kEdgeCountAt]),
                     GetLE<uint32_t>(&d[kEdgeOffsetAt]),  GetLE<uint32_t>(&d[kTrgCountAt]),
                     GetLE<uint32_t>(&d[kTrgOffsetAt])};
@@ -110,7 +114,8 @@ int32_t TTINStreamReader::CheckDirectory() const {
   const auto inside = [&](uint32_t offset, uint32_t count, size_t size) {
     return count == 0 || uint64_t{offset} + size * uint64_t{count} <= dir_.total;
   };
-  if (!inside(dir_.pointOffset, dir_.pointCount, kPointBytes) || !inside(dir_.edgeOffset, dir_.edgeCount, kEdgeBytes) ||
+  if (!inside(dir_.pointOffset, dir_.pointCount, kPointBytes) ||
+      !inside(dir_.edgeOffset, dir_.edgeCount, kEdgeBytes) ||
       !inside(dir_.trgOffset, dir_.trgCount, kTrgBytes)) {
     return BadData();
   }
@@ -135,7 +140,8 @@ int32_t TTINStreamReader::ReadSection(uint32_t offset, uint32_t count, size_t si
 int32_t TTINStreamReader::ReadSections() {
   try {
     int32_t result = ReadSection(dir_.pointOffset, dir_.pointCount, kPointBytes, [&](const uint8_t* r) {
-      pointRecords_.push_back(Fundal::T_POINT3D{GetLE<double>(r), GetLE<double>(r + 8), GetLE<double>(r + 16)});
+      pointRecords_.push_back(
+          Fundal::T_POINT3D{GetLE<double>(r), GetLE<double>(r + 8), GetLE<double>(r + 16)});
     });
     if (result == kOk) {
       result = ReadSection(dir_.edgeOffset, dir_.edgeCount, kEdgeBytes, [&](const uint8_t* r) {
@@ -146,8 +152,9 @@ int32_t TTINStreamReader::ReadSections() {
     }
     if (result == kOk) {
       result = ReadSection(dir_.trgOffset, dir_.trgCount, kTrgBytes, [&](const uint8_t* r) {
-        trgRecords_.push_back(TStoredTrg{{GetLE<uint32_t>(r), GetLE<uint32_t>(r + 4), GetLE<uint32_t>(r + 8)},
-                                         {GetLE<uint32_t>(r + 12), GetLE<uint32_t>(r + 16), GetLE<uint32_t>(r + 20)}});
+        trgRecords_.push_back(
+            TStoredTrg{{GetLE<uint32_t>(r), GetLE<uint32_t>(r + 4), GetLE<uint32_t>(r + 8)},
+                       {GetLE<uint32_t>(r + 12), GetLE<uint32_t>(r + 16), GetLE<uint32_t>(r + 20)}});
       });
     }
     return result;
@@ -236,7 +243,9 @@ int32_t TTINStreamReader::Create() {
     empty.size = sizeof empty;
     if ((result = trgs_.AddTrg(&empty, &handle)) != kOk) return result;
   }
-  const auto trgOf = [&](uint32_t index) { return index < trgHandles_.size() ? trgHandles_[index] : nullptr; };
+  const auto trgOf = [&](uint32_t index) {
+    return index < trgHandles_.size() ? trgHandles_[index] : nullptr;
+  };
   for (size_t i = 0; i < edgeRecords_.size(); ++i) {
     const TStoredEdge& e = edgeRecords_[i];
     TTINEdgeData record{};
@@ -264,8 +273,9 @@ int32_t TTINStreamReader::Create() {
 int32_t TTINStreamReader::Read() {
   if (edges_.Points() != &points_) return Fundal::kFailed;
   int32_t result;
-  if ((result = ReadHeader()) != kOk || (result = CheckDirectory()) != kOk || (result = ReadSections()) != kOk ||
-      (result = CheckEdges()) != kOk || (result = CheckTriangles()) != kOk || (result = Create()) != kOk) {
+  if ((result = ReadHeader()) != kOk || (result = CheckDirectory()) != kOk ||
+      (result = ReadSections()) != kOk || (result = CheckEdges()) != kOk ||
+      (result = CheckTriangles()) != kOk || (result = Create()) != kOk) {
     return result;
   }
   return stream_.Seek(static_cast<int64_t>(start_ + dir_.total), Com::STREAM_SEEK_SET, nullptr);

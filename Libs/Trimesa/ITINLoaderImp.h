@@ -3,9 +3,9 @@
 // object model; it keeps nothing between calls.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterfaceImp.h"
+
+#include <cstdint>
 
 namespace Com {
 class IStream;

@@ -6,10 +6,10 @@
 // with null handles and kTINNoIndex indices, GetCount reports 0, and the queries answer as noted.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterface.h"
 #include "Trimesa/TINRecords.h"
+
+#include <cstdint>
 
 namespace Contara {
 class IPtrList;
@@ -115,9 +115,10 @@ public:
   // for a null or invalid plane; kOutOfMemory without storage.
   virtual int32_t AllPtsOnPlane(Trigal::T_PLANE* plane, double tolerance) = 0;
   // Adds the points of `other` not within 2D distance 1e-8 of a point of this list (the record
-  // unchanged but for edgeCount, which starts at 0: no edge of this list names the point). `map` (optional) receives a new record list of
-  // TTINPointsMergeMapRec, one per point of `other` in its order; the caller frees it. A failing add
-  // stops the merge with its code and frees the map (*map null). kInvalidArg for a null other.
+  // unchanged but for edgeCount, which starts at 0: no edge of this list names the point). `map` (optional)
+  // receives a new record list of TTINPointsMergeMapRec, one per point of `other` in its order; the caller
+  // frees it. A failing add stops the merge with its code and frees the map (*map null). kInvalidArg for a
+  // null other.
   virtual int32_t SimpleMerge(ITINPoints* other, Contara::IRecList** map) = 0;
   // Removes every point whose edgeCount is 0. kOk.
   virtual int32_t ClearUnusedPts() = 0;

@@ -1,10 +1,5 @@
 #include "Trimesa/ITINPointsImp.h"
 
-#include <cstddef>
-#include <cfloat>
-#include <cmath>
-#include <cstring>
-
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Contara/TRecListAccess.h"
@@ -14,6 +9,11 @@
 #include "Toolra/DXFWriter.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPlane.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace Trimesa {
 
@@ -53,7 +53,8 @@ ITINPointsImp* AsPointsImp(ITINPoints* points) {
   return own == nullptr ? nullptr : static_cast<ITINPointsImp*>(static_cast<ITINPoints*>(own));
 }
 
-ITINPointsImp::ITINPointsImp() : store_(sizeof(TTINPointRecord), offsetof(TTINPointRecord, absIndex), &PointsClearProc, this) {}
+ITINPointsImp::ITINPointsImp()
+    : store_(sizeof(TTINPointRecord), offsetof(TTINPointRecord, absIndex), &PointsClearProc, this) {}
 
 ITINPointsImp::~ITINPointsImp() = default;
 
@@ -79,9 +80,13 @@ void CopyPointFields(const From& from, To& to) {
 }
 } // namespace
 
-void ITINPointsImp::CvtPointData(const TTINPointData& from, TTINCorePointData& to) { CopyPointFields(from, to); }
+void ITINPointsImp::CvtPointData(const TTINPointData& from, TTINCorePointData& to) {
+  CopyPointFields(from, to);
+}
 
-void ITINPointsImp::CvtPointData(const TTINCorePointData& from, TTINPointData& to) { CopyPointFields(from, to); }
+void ITINPointsImp::CvtPointData(const TTINCorePointData& from, TTINPointData& to) {
+  CopyPointFields(from, to);
+}
 
 void ITINPointsImp::PointsClearProc(void*, Contara::TRecListNodeType_Dummy*, void*) {}
 
@@ -116,11 +121,17 @@ int32_t ITINPointsImp::GetCount(uint32_t* out) { return store_.GetCount(out); }
 
 int32_t ITINPointsImp::HandleByIndex(uint32_t index, void** out) { return store_.HandleByIndex(index, out); }
 
-int32_t ITINPointsImp::IndexByHandle(void* handle, uint32_t* out) { return store_.IndexByHandle(handle, out); }
+int32_t ITINPointsImp::IndexByHandle(void* handle, uint32_t* out) {
+  return store_.IndexByHandle(handle, out);
+}
 
-int32_t ITINPointsImp::GetPrevByHandle(void* handle, void** out) { return store_.GetPrevByHandle(handle, out); }
+int32_t ITINPointsImp::GetPrevByHandle(void* handle, void** out) {
+  return store_.GetPrevByHandle(handle, out);
+}
 
-int32_t ITINPointsImp::GetNextByHandle(void* handle, void** out) { return store_.GetNextByHandle(handle, out); }
+int32_t ITINPointsImp::GetNextByHandle(void* handle, void** out) {
+  return store_.GetNextByHandle(handle, out);
+}
 
 // -- Items ----------------------------------------------------------------------------
 
@@ -143,7 +154,8 @@ int32_t ITINPointsImp::AddPoint(const TTINPointData* record, void** out) {
 }
 
 int32_t ITINPointsImp::GetPoint(void* handle, TTINPointData* record) {
-  if (handle == nullptr || !store_.HasStorage() || ShortRecord(record, sizeof(TTINPointData))) return kInvalidArg;
+  if (handle == nullptr || !store_.HasStorage() || ShortRecord(record, sizeof(TTINPointData)))
+    return kInvalidArg;
   ClearAfterSize(*record);
   CvtPointData(*Core(handle), *record);
   return kOk;
@@ -165,7 +177,8 @@ int32_t ITINPointsImp::Get3Points(void* const* handles, TTINPointData* records) 
 }
 
 int32_t ITINPointsImp::SetPoint(void* handle, TTINPointData* record) {
-  if (handle == nullptr || !store_.HasStorage() || ShortRecord(record, sizeof(TTINPointData))) return kInvalidArg;
+  if (handle == nullptr || !store_.HasStorage() || ShortRecord(record, sizeof(TTINPointData)))
+    return kInvalidArg;
   CvtPointData(*record, *Core(handle));
   box_.valid = false;
   return kOk;
@@ -195,7 +208,8 @@ int32_t ITINPointsImp::CopyHandlesToList(Contara::IPtrList* destination) {
 
 // The crossing rule over an implicitly closed polygon; `vertexAt(k, p)` fetches vertex k.
 template <class VertexAt>
-int32_t ITINPointsImp::InsideTest(const T_POINT2D& p, uint32_t count, VertexAt vertexAt, int32_t* onBoundary) {
+int32_t ITINPointsImp::InsideTest(const T_POINT2D& p, uint32_t count, VertexAt vertexAt,
+                                  int32_t* onBoundary) {
   if (count < 3) return kNo;
   T_POINT2D a{};
   int32_t result = vertexAt(0, a);
@@ -222,7 +236,8 @@ int32_t ITINPointsImp::InsideTest(const T_POINT2D& p, uint32_t count, VertexAt v
   return crossings % 2 == 1 ? kOk : kNo;
 }
 
-int32_t ITINPointsImp::CheckPtInsidePgon(const void* handle, Contara::IPtrList* polygon, int32_t* onBoundary) {
+int32_t ITINPointsImp::CheckPtInsidePgon(const void* handle, Contara::IPtrList* polygon,
+                                         int32_t* onBoundary) {
   if (handle == nullptr || !store_.HasStorage() || polygon == nullptr) return kInvalidArg;
   if (onBoundary != nullptr && polygon->Find(handle, nullptr) == kOk) {
     *onBoundary = 1;
@@ -233,30 +248,38 @@ int32_t ITINPointsImp::CheckPtInsidePgon(const void* handle, Contara::IPtrList* 
   return CheckPtInsidePgonEx(&xy, polygon, onBoundary);
 }
 
-int32_t ITINPointsImp::CheckPtInsidePgonEx(const T_POINT2D* point, Contara::IPtrList* polygon, int32_t* onBoundary) {
+int32_t ITINPointsImp::CheckPtInsidePgonEx(const T_POINT2D* point, Contara::IPtrList* polygon,
+                                           int32_t* onBoundary) {
   if (point == nullptr || !store_.HasStorage() || polygon == nullptr) return kInvalidArg;
   if (onBoundary != nullptr) *onBoundary = 0;
   uint32_t count = 0;
   polygon->GetCount(&count);
-  return InsideTest(*point, count, [&](uint32_t k, T_POINT2D& v) {
-    void* handle = nullptr;
-    polygon->GetData(k, &handle);
-    const TTINCorePointData* vertex = Core(handle);
-    if (vertex == nullptr) return kInvalidArg;
-    v = T_POINT2D{vertex->x, vertex->y};
-    return kOk;
-  }, onBoundary);
+  return InsideTest(
+      *point, count,
+      [&](uint32_t k, T_POINT2D& v) {
+        void* handle = nullptr;
+        polygon->GetData(k, &handle);
+        const TTINCorePointData* vertex = Core(handle);
+        if (vertex == nullptr) return kInvalidArg;
+        v = T_POINT2D{vertex->x, vertex->y};
+        return kOk;
+      },
+      onBoundary);
 }
 
-int32_t ITINPointsImp::CheckPtInsidePgonExC(const T_POINT2D* point, Contara::IRecList* polygon, int32_t* onBoundary) {
+int32_t ITINPointsImp::CheckPtInsidePgonExC(const T_POINT2D* point, Contara::IRecList* polygon,
+                                            int32_t* onBoundary) {
   if (point == nullptr || !store_.HasStorage() || polygon == nullptr) return kInvalidArg;
   if (onBoundary != nullptr) *onBoundary = 0;
-  return InsideTest(*point, Contara::RecordCount(polygon), [&](uint32_t k, T_POINT2D& v) {
-    const T_POINT2D* vertex = Contara::RecordAt<T_POINT2D>(polygon, k);
-    if (vertex == nullptr) return kInvalidArg;
-    v = *vertex;
-    return kOk;
-  }, onBoundary);
+  return InsideTest(
+      *point, Contara::RecordCount(polygon),
+      [&](uint32_t k, T_POINT2D& v) {
+        const T_POINT2D* vertex = Contara::RecordAt<T_POINT2D>(polygon, k);
+        if (vertex == nullptr) return kInvalidArg;
+        v = *vertex;
+        return kOk;
+      },
+      onBoundary);
 }
 
 // -- Bounding box ---------------------------------------------------------------------
@@ -365,9 +388,13 @@ int32_t ITINPointsImp::CalcPtsDist2(void* handle, const T_POINT2D* point, double
 
 int32_t ITINPointsImp::BuildAbsoluteIndexMap() { return store_.BuildAbsoluteIndexMap(); }
 
-int32_t ITINPointsImp::HandleByAbsIndex(uint32_t index, void** out) { return store_.HandleByIndex(index, out); }
+int32_t ITINPointsImp::HandleByAbsIndex(uint32_t index, void** out) {
+  return store_.HandleByIndex(index, out);
+}
 
-int32_t ITINPointsImp::AbsIndexByHandle(void* handle, uint32_t* out) { return store_.AbsIndexByHandle(handle, out); }
+int32_t ITINPointsImp::AbsIndexByHandle(void* handle, uint32_t* out) {
+  return store_.AbsIndexByHandle(handle, out);
+}
 
 // -- Queries and maintenance --------------------------------------------------------------
 

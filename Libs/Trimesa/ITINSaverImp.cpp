@@ -1,13 +1,13 @@
 #include "Trimesa/ITINSaverImp.h"
 
-#include <array>
-#include <cstring>
-
 #include "Com/IStream.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINStreamFormat.h"
+
+#include <array>
+#include <cstring>
 
 namespace Trimesa {
 
@@ -40,7 +40,8 @@ public:
   }
   // Writes what is collected; the first failing result, or S_OK.
   Com::HRESULT Flush() {
-    if (used_ != 0 && result_ == Com::S_OK) result_ = stream_->Write(block_.data(), static_cast<Com::ULONG>(used_), nullptr);
+    if (used_ != 0 && result_ == Com::S_OK)
+      result_ = stream_->Write(block_.data(), static_cast<Com::ULONG>(used_), nullptr);
     used_ = 0;
     return result_;
   }
@@ -112,9 +113,9 @@ int32_t ITINSaverImp::Execute(ITINTrgListImp* trgs, Com::IStream* stream) {
   points->GetCount(&dir.pointCount);
   edges->GetCount(&dir.edgeCount);
   trgs->GetCount(&dir.trgCount);
-  const uint64_t total = kDataStart + kPointBytes * uint64_t{dir.pointCount} + kEdgeBytes * uint64_t{dir.edgeCount} +
-                         kTrgBytes * uint64_t{dir.trgCount};
-  if (total > 0xFFFFFFFFu) return Fundal::kFailed; // the format's offsets are 32-bit
+  const uint64_t total = kDataStart + kPointBytes * uint64_t{dir.pointCount} +
+                         kEdgeBytes * uint64_t{dir.edgeCount} + kTrgBytes * uint64_t{dir.trgCount};
+  if (total > 0xFFFFFFFFu) return Fundal::kFailed;  // the format's offsets are 32-bit
   points->BuildAbsoluteIndexMap();
   edges->BuildAbsoluteIndexMap();
   trgs->BuildAbsoluteIndexMap();
@@ -153,7 +154,8 @@ int32_t ITINSaverImp::Execute(ITINTrgListImp* trgs, Com::IStream* stream) {
 
   dir.total = static_cast<uint32_t>(out.Written());
   const auto directory = DirectoryBytes(dir);
-  if ((hr = stream->Seek(static_cast<int64_t>(start + kHeaderBytes), Com::STREAM_SEEK_SET, nullptr)) != Com::S_OK ||
+  if ((hr = stream->Seek(static_cast<int64_t>(start + kHeaderBytes), Com::STREAM_SEEK_SET, nullptr)) !=
+          Com::S_OK ||
       (hr = stream->Write(directory.data(), kDirectoryBytes, nullptr)) != Com::S_OK) {
     return hr;
   }

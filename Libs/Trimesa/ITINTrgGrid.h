@@ -7,10 +7,10 @@
 // and a half). An axis of zero extent maps everything to cell 0.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterface.h"
 #include "Trimesa/TINRecords.h"
+
+#include <cstdint>
 
 namespace Trimesa {
 

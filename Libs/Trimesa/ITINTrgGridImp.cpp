@@ -1,11 +1,11 @@
 #include "Trimesa/ITINTrgGridImp.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Trimesa {
 

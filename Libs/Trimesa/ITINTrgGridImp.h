@@ -2,10 +2,10 @@
 // and free it through the base object model. Cells are one contiguous array, row after row.
 #pragma once
 
-#include <memory>
-
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Trimesa/ITINTrgGrid.h"
+
+#include <memory>
 
 namespace Trimesa {
 

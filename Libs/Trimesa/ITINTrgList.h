@@ -9,10 +9,10 @@
 // enumeration follow ITINPoints.h. Topology that does not close stops with an assertion report.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterface.h"
 #include "Trimesa/TINRecords.h"
+
+#include <cstdint>
 
 namespace Contara {
 class IPtrList;
@@ -105,7 +105,8 @@ public:
   // kOk when the position lies strictly inside the triangle, else kNo.
   virtual int32_t PtInsideTrgCheck(void* trg, Fundal::T_POINT2D* point) = 0;
   // kOk and *vertex (optional) the first vertex within `tolerance` (null: 1e-6), else kNo.
-  virtual int32_t PtIsTrgVertexCheck(void* trg, Fundal::T_POINT2D* point, double* tolerance, uint32_t* vertex) = 0;
+  virtual int32_t PtIsTrgVertexCheck(void* trg, Fundal::T_POINT2D* point, double* tolerance,
+                                     uint32_t* vertex) = 0;
   // kOk and *side (optional) when the position lies exactly on one side and strictly inside the
   // other two, else kNo.
   virtual int32_t PtOnTrgEdgeCheck(void* trg, Fundal::T_POINT2D* point, uint32_t* side) = 0;
@@ -118,7 +119,8 @@ public:
   // kTINAddPtOnVertex in `info` (and kTINAddPtOtherPoint when the vertex is another point, whose
   // handle, index and triangle `info` then names). kNo outside the TIN; kInvalidArg for a null point
   // or a short `info`.
-  virtual int32_t AddPointToTIN(void* point, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info) = 0;
+  virtual int32_t AddPointToTIN(void* point, Contara::IPtrList* work, void** newTrgs,
+                                TTINAddPtToTINInfo* info) = 0;
   // Inserts `a` then `b`; `newTrgs` (optional) gets up to eight triangles: those of a's insertion that
   // b's insertion left standing, then those of b's. kInvalidArg also for a == b; kOutOfMemory when
   // the temporary work list cannot be made. An insertion that does not answer kOk ends it.

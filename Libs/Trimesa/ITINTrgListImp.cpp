@@ -1,15 +1,15 @@
 #include "Trimesa/ITINTrgListImp.h"
 
-#include <cstddef>
-#include <algorithm>
-#include <utility>
-
 #include "Contara/IPtrList.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/DXFWriter.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace Trimesa {
 
@@ -63,7 +63,8 @@ ITINTrgListImp* AsTrgListImp(ITINTrgList* trgs) {
   return own == nullptr ? nullptr : static_cast<ITINTrgListImp*>(static_cast<ITINTrgList*>(own));
 }
 
-ITINTrgListImp::ITINTrgListImp() : store_(sizeof(TTINTrgRecord), offsetof(TTINTrgRecord, absIndex), &TrgsClearProc, this) {
+ITINTrgListImp::ITINTrgListImp()
+    : store_(sizeof(TTINTrgRecord), offsetof(TTINTrgRecord, absIndex), &TrgsClearProc, this) {
   Toolra::TMakeAllocSafe guard;
   grid_.reset(Toolra::NewNoThrow<ITINTrgGridImp>());
   if (grid_ != nullptr) {
@@ -147,8 +148,8 @@ int32_t ITINTrgListImp::Clone(ITINTrgList** out) {
 // into the clone's own handles.
 int32_t ITINTrgListImp::CloneInto(ITINTrgListImp& clone) {
   int32_t result;
-  if ((result = points_->BuildAbsoluteIndexMap()) != kOk || (result = edges_->BuildAbsoluteIndexMap()) != kOk ||
-      (result = BuildAbsoluteIndexMap()) != kOk) {
+  if ((result = points_->BuildAbsoluteIndexMap()) != kOk ||
+      (result = edges_->BuildAbsoluteIndexMap()) != kOk || (result = BuildAbsoluteIndexMap()) != kOk) {
     return result;
   }
   ITINPoints* points = nullptr;
@@ -196,11 +197,17 @@ int32_t ITINTrgListImp::GetCount(uint32_t* out) { return store_.GetCount(out); }
 
 int32_t ITINTrgListImp::HandleByIndex(uint32_t index, void** out) { return store_.HandleByIndex(index, out); }
 
-int32_t ITINTrgListImp::IndexByHandle(void* handle, uint32_t* out) { return store_.IndexByHandle(handle, out); }
+int32_t ITINTrgListImp::IndexByHandle(void* handle, uint32_t* out) {
+  return store_.IndexByHandle(handle, out);
+}
 
-int32_t ITINTrgListImp::GetPrevByHandle(void* handle, void** out) { return store_.GetPrevByHandle(handle, out); }
+int32_t ITINTrgListImp::GetPrevByHandle(void* handle, void** out) {
+  return store_.GetPrevByHandle(handle, out);
+}
 
-int32_t ITINTrgListImp::GetNextByHandle(void* handle, void** out) { return store_.GetNextByHandle(handle, out); }
+int32_t ITINTrgListImp::GetNextByHandle(void* handle, void** out) {
+  return store_.GetNextByHandle(handle, out);
+}
 
 // -- Items ----------------------------------------------------------------------------
 
@@ -369,8 +376,9 @@ int32_t ITINTrgListImp::InternalNewTrgFromEdges(void* e0, void* e1, void* e2, vo
   return kOk;
 }
 
-int32_t ITINTrgListImp::InternalNewTrgFromPts(void* a, void* b, void* c, void** out, Contara::IPtrList* candidates,
-                                              int32_t noSearch, void** newEdges) {
+int32_t ITINTrgListImp::InternalNewTrgFromPts(void* a, void* b, void* c, void** out,
+                                              Contara::IPtrList* candidates, int32_t noSearch,
+                                              void** newEdges) {
   if (out != nullptr) *out = nullptr;
   if (newEdges != nullptr) std::fill(newEdges, newEdges + 3, nullptr);
   if (a == nullptr || b == nullptr || c == nullptr) return kInvalidArg;
@@ -380,7 +388,8 @@ int32_t ITINTrgListImp::InternalNewTrgFromPts(void* a, void* b, void* c, void** 
   for (int s = 0; s < 3; ++s) {
     if (candidates != nullptr) {
       Contara::TPtrListNodeType_Dummy* node = nullptr;
-      for (candidates->GetFirst(&node); node != nullptr && sides[s] == nullptr; candidates->GetNext(node, &node)) {
+      for (candidates->GetFirst(&node); node != nullptr && sides[s] == nullptr;
+           candidates->GetNext(node, &node)) {
         void* e = nullptr;
         candidates->GetDataEx(node, &e);
         const TTINCoreEdgeData* edge = edges_->Core(e);
@@ -474,7 +483,8 @@ int32_t ITINTrgListImp::GetTrgsCommonEdge(void* first, void* second, void** edge
 
 int32_t ITINTrgListImp::GetTrgEdgeFromPts(void* trg, void* a, void* b, void** out) {
   if (out != nullptr) *out = nullptr;
-  if (trg == nullptr || a == nullptr || b == nullptr || out == nullptr || !store_.HasStorage()) return kInvalidArg;
+  if (trg == nullptr || a == nullptr || b == nullptr || out == nullptr || !store_.HasStorage())
+    return kInvalidArg;
   if (!edges_) return kFailed;
   *out = EdgeJoining(*Core(trg), a, b);
   return *out != nullptr ? kOk : kFailed;
@@ -484,16 +494,21 @@ int32_t ITINTrgListImp::GetTrgEdgeFromPts(void* trg, void* a, void* b, void** ou
 
 int32_t ITINTrgListImp::BuildAbsoluteIndexMap() { return store_.BuildAbsoluteIndexMap(); }
 
-int32_t ITINTrgListImp::HandleByAbsIndex(uint32_t index, void** out) { return store_.HandleByIndex(index, out); }
+int32_t ITINTrgListImp::HandleByAbsIndex(uint32_t index, void** out) {
+  return store_.HandleByIndex(index, out);
+}
 
-int32_t ITINTrgListImp::AbsIndexByHandle(void* handle, uint32_t* out) { return store_.AbsIndexByHandle(handle, out); }
+int32_t ITINTrgListImp::AbsIndexByHandle(void* handle, uint32_t* out) {
+  return store_.AbsIndexByHandle(handle, out);
+}
 
 int32_t ITINTrgListImp::DebugExportToDXF(void* dxf) {
   if (dxf == nullptr) return kInvalidArg;
   if (!points_) return kFailed;
   for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
     const TTINCoreTrgData& trg = *Core(h);
-    const TTINCorePointData* p[3] = {points_->Core(trg.pts[0]), points_->Core(trg.pts[1]), points_->Core(trg.pts[2])};
+    const TTINCorePointData* p[3] = {points_->Core(trg.pts[0]), points_->Core(trg.pts[1]),
+                                     points_->Core(trg.pts[2])};
     if (p[0] == nullptr || p[1] == nullptr || p[2] == nullptr) continue;
     const T_POINT2D a{p[0]->x, p[0]->y}, b{p[1]->x, p[1]->y}, c{p[2]->x, p[2]->y};
     // The order point 1, point 0, point 2 is the one the file has always had; a flat triangle keeps its own.

@@ -58,11 +58,13 @@ public:
   int32_t FindTrgByPt(const Fundal::T_POINT2D* point, TTINTrgsFindTrgResult* result) override;
   int32_t FindTrgByPtHandle(void* point, TTINTrgsFindTrgResult* result) override;
   int32_t PtInsideTrgCheck(void* trg, Fundal::T_POINT2D* point) override;
-  int32_t PtIsTrgVertexCheck(void* trg, Fundal::T_POINT2D* point, double* tolerance, uint32_t* vertex) override;
+  int32_t PtIsTrgVertexCheck(void* trg, Fundal::T_POINT2D* point, double* tolerance,
+                             uint32_t* vertex) override;
   int32_t PtOnTrgEdgeCheck(void* trg, Fundal::T_POINT2D* point, uint32_t* side) override;
-  int32_t AddPointToTIN(void* point, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info) override;
-  int32_t AddTwoPointsToTIN(void* a, void* b, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* infoA,
-                            TTINAddPtToTINInfo* infoB) override;
+  int32_t AddPointToTIN(void* point, Contara::IPtrList* work, void** newTrgs,
+                        TTINAddPtToTINInfo* info) override;
+  int32_t AddTwoPointsToTIN(void* a, void* b, Contara::IPtrList* work, void** newTrgs,
+                            TTINAddPtToTINInfo* infoA, TTINAddPtToTINInfo* infoB) override;
   int32_t GetEdgeOppositePt(void* trg, void* edge, void** out) override;
   int32_t OptimizeTrgs(Contara::IPtrList* work) override;
   int32_t OptimizeTrgsByEdge(void* edge) override;
@@ -119,7 +121,8 @@ public:
   int32_t InternalPtInsideTrgCheck(const TTINCoreTrgData& trg, const Fundal::T_POINT2D& q) const;
   int32_t InternalPtIsTrgVertexCheck(const TTINCoreTrgData& trg, void* point, const Fundal::T_POINT2D* q,
                                      const double* tolerance, uint32_t* vertex) const;
-  int32_t InternalPtOnTrgEdgeCheck(const TTINCoreTrgData& trg, const Fundal::T_POINT2D& q, uint32_t* side) const;
+  int32_t InternalPtOnTrgEdgeCheck(const TTINCoreTrgData& trg, const Fundal::T_POINT2D& q,
+                                   uint32_t* side) const;
   // How many searches fell back to the scan since construction.
   uint64_t ScanFallbackCount() const { return scanFallbacks_; }
 

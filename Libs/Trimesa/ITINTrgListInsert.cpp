@@ -2,15 +2,14 @@
 //
 // Work lists hold triangle handles; a destroyed triangle leaves every list this file touches before its
 // node can be handed out again, so no list ever names a dead triangle.
-#include "Trimesa/ITINTrgListImp.h"
-
-#include <algorithm>
-
 #include "Contara/IPtrListImp.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
+#include "Trimesa/ITINTrgListImp.h"
+
+#include <algorithm>
 
 namespace Trimesa {
 
@@ -45,7 +44,9 @@ int32_t AppendOnce(IPtrList* list, void* trg) {
   return trg == nullptr || Holds(list, trg) ? kOk : list->Append(trg, nullptr);
 }
 
-bool ShortInfo(const TTINAddPtToTINInfo* info) { return Fundal::DSStructSize(info) < sizeof(TTINAddPtToTINInfo); }
+bool ShortInfo(const TTINAddPtToTINInfo* info) {
+  return Fundal::DSStructSize(info) < sizeof(TTINAddPtToTINInfo);
+}
 
 bool Among(void* const* trgs, int count, const void* trg) {
   return trg != nullptr && std::find(trgs, trgs + count, trg) != trgs + count;
@@ -60,7 +61,8 @@ int32_t ITINTrgListImp::InternalAddPointInsideSplit(void* point, void* trg, void
   const TTINCoreTrgData t = *Core(trg);
   void* spokes[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < 3; ++i) {
-    const int32_t result = edges_->AddCore(TTINCoreEdgeData{{t.pts[i], point}, {nullptr, nullptr}, 0, 0}, &spokes[i], false);
+    const int32_t result =
+        edges_->AddCore(TTINCoreEdgeData{{t.pts[i], point}, {nullptr, nullptr}, 0, 0}, &spokes[i], false);
     if (result != kOk) {
       for (int j = 0; j < i; ++j) edges_->DelEdge(spokes[j]);
       return result;
@@ -97,7 +99,7 @@ int32_t ITINTrgListImp::InternalAddPointEdgeSplit(void* edge, void* point, void*
   const uint32_t halfFlags = constraint ? e.flags : 0;
   struct TWing {
     void* trg;
-    void* outer[3]; // the triangle's two other edges, and a null third entry
+    void* outer[3];  // the triangle's two other edges, and a null third entry
     void* opposite;
     void* spoke;
   } wings[2] = {};
@@ -114,7 +116,8 @@ int32_t ITINTrgListImp::InternalAddPointEdgeSplit(void* edge, void* point, void*
   void* added[4] = {};
   int count = 0;
   const auto addSpoke = [&](void* end, uint32_t value, uint32_t flags, void** spoke) {
-    const int32_t result = edges_->AddCore(TTINCoreEdgeData{{point, end}, {nullptr, nullptr}, value, flags}, spoke, false);
+    const int32_t result =
+        edges_->AddCore(TTINCoreEdgeData{{point, end}, {nullptr, nullptr}, value, flags}, spoke, false);
     if (result == kOk) added[count++] = *spoke;
     return result;
   };
@@ -202,8 +205,8 @@ int32_t ITINTrgListImp::AddPointToTIN(void* point, IPtrList* work, void** newTrg
   return InsertPoint(point, work, newTrgs, info, nullptr);
 }
 
-int32_t ITINTrgListImp::AddTwoPointsToTIN(void* a, void* b, IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* infoA,
-                                          TTINAddPtToTINInfo* infoB) {
+int32_t ITINTrgListImp::AddTwoPointsToTIN(void* a, void* b, IPtrList* work, void** newTrgs,
+                                          TTINAddPtToTINInfo* infoA, TTINAddPtToTINInfo* infoB) {
   if (newTrgs != nullptr) std::fill(newTrgs, newTrgs + 8, nullptr);
   if (a == nullptr || b == nullptr || a == b || (infoA != nullptr && ShortInfo(infoA)) ||
       (infoB != nullptr && ShortInfo(infoB))) {
@@ -279,11 +282,12 @@ int32_t ITINTrgListImp::SwapTrianglesEx(void* first, void* second, void** newTrg
   int32_t result = InternalGetEdgeOppositePt(t1, common, &o1);
   if (result == kOk) result = InternalGetEdgeOppositePt(t2, common, &o2);
   if (result != kOk) return result;
-  void* const outer[4] = {EdgeJoining(t1, o1, e.pts[0]), EdgeJoining(t1, o1, e.pts[1]), EdgeJoining(t2, o2, e.pts[0]),
-                          EdgeJoining(t2, o2, e.pts[1])};
+  void* const outer[4] = {EdgeJoining(t1, o1, e.pts[0]), EdgeJoining(t1, o1, e.pts[1]),
+                          EdgeJoining(t2, o2, e.pts[0]), EdgeJoining(t2, o2, e.pts[1])};
   if (std::find(outer, outer + 4, nullptr) != outer + 4) return kFailed;
   void* diagonal = nullptr;
-  if ((result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false)) != kOk) {
+  if ((result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false)) !=
+      kOk) {
     return result;
   }
   void* const keepFirst[3] = {outer[0], outer[1], nullptr};
@@ -316,10 +320,12 @@ int32_t ITINTrgListImp::SwapTriangles(void* edge, void** oldTrgs, void** newTrgs
 
 // -- Delaunay optimisation ----------------------------------------------------------------------
 
-int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first, const TTINCoreTrgData& second) const {
+int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first,
+                                              const TTINCoreTrgData& second) const {
   void* common = nullptr;
   for (int i = 0; i < 3 && common == nullptr; ++i) {
-    if (first.edges[i] != nullptr && std::find(second.edges, second.edges + 3, first.edges[i]) != second.edges + 3) {
+    if (first.edges[i] != nullptr &&
+        std::find(second.edges, second.edges + 3, first.edges[i]) != second.edges + 3) {
       common = first.edges[i];
     }
   }
@@ -327,7 +333,8 @@ int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first, cons
   const TTINCoreEdgeData& e = *edges_->Core(common);
   if ((e.flags & kTINConstraintEdge) != 0) return 0;
   void *o1 = nullptr, *o2 = nullptr;
-  if (InternalGetEdgeOppositePt(first, common, &o1) != kOk || InternalGetEdgeOppositePt(second, common, &o2) != kOk) {
+  if (InternalGetEdgeOppositePt(first, common, &o1) != kOk ||
+      InternalGetEdgeOppositePt(second, common, &o2) != kOk) {
     return kFailed;
   }
   T_POINT2D p[3];
@@ -393,7 +400,8 @@ int32_t ITINTrgListImp::OptimizeTrgs(IPtrList* work) {
 int32_t ITINTrgListImp::GrowAndOptimize(IPtrList* trgs) {
   IPtrList::Node* node = nullptr;
   trgs->GetFirst(&node);
-  for (int visited = 0; node != nullptr && visited < kNeighbourhoodTriangles; ++visited, trgs->GetNext(node, &node)) {
+  for (int visited = 0; node != nullptr && visited < kNeighbourhoodTriangles;
+       ++visited, trgs->GetNext(node, &node)) {
     void* trg = nullptr;
     trgs->GetDataEx(node, &trg);
     for (void* edge : Core(trg)->edges) {

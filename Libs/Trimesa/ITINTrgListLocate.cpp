@@ -1,15 +1,14 @@
 // Point location: the hint grid that gives a walk its start, the walk with its three tests, the scan
 // it falls back to, and the grid's adaptation to how well it serves.
-#include "Trimesa/ITINTrgListImp.h"
-
-#include <algorithm>
-#include <cmath>
-
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TConcentricCoordCalc.h"
 #include "Trigal/TrxPredicates.h"
+#include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINRandom.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Trimesa {
 
@@ -46,7 +45,8 @@ int SideOn(const int* s) {
 }
 
 // The vertex that is `point` itself, else the first within the tolerance of q; -1 for none.
-int VertexAt(const TTINCoreTrgData& trg, const T_POINT2D* p, void* point, const T_POINT2D* q, double tolerance) {
+int VertexAt(const TTINCoreTrgData& trg, const T_POINT2D* p, void* point, const T_POINT2D* q,
+             double tolerance) {
   if (point != nullptr) {
     for (int i = 0; i < 3; ++i) {
       if (trg.pts[i] == point) return i;
@@ -92,7 +92,7 @@ void ITINTrgListImp::InternalAdjustGrid() {
   const uint32_t n = store_.Count();
   uint32_t lookups = 0, hits = 0;
   grid_->GetHitCounts(&lookups, &hits);
-  if ((uint64_t{n} + 666) / 6 >= lookups) return; // too few lookups since the last adaptation
+  if ((uint64_t{n} + 666) / 6 >= lookups) return;  // too few lookups since the last adaptation
   const bool allHits = hits == lookups;
   if (double(hits) / lookups >= 0.8 && !allHits) return;
   const T_IPOINT2D size = grid_->Size();
@@ -103,10 +103,14 @@ void ITINTrgListImp::InternalAdjustGrid() {
     return T_IPOINT2D{static_cast<int32_t>(size.x * fx), static_cast<int32_t>(size.y * fy)};
   };
   if (!allHits && fill > 0.8 && perCell > 40 && (size.x < 700 || size.y < 700)) {
-    const T_IPOINT2D grown = size.x == size.y ? scaled(1.2, 1.2) : size.x > size.y ? scaled(1.4, 1.2) : scaled(1.2, 1.4);
+    const T_IPOINT2D grown = size.x == size.y  ? scaled(1.2, 1.2)
+                             : size.x > size.y ? scaled(1.4, 1.2)
+                                               : scaled(1.2, 1.4);
     grid_->SetSize(&grown);
   } else if (allHits && fill < 0.2 && perCell > 40 && (size.x > 5 || size.y > 5)) {
-    const T_IPOINT2D shrunk = size.x == size.y ? scaled(0.8, 0.8) : size.x > size.y ? scaled(0.8, 0.6) : scaled(0.6, 0.8);
+    const T_IPOINT2D shrunk = size.x == size.y  ? scaled(0.8, 0.8)
+                              : size.x > size.y ? scaled(0.8, 0.6)
+                                                : scaled(0.6, 0.8);
     grid_->SetSize(&shrunk);
   }
   grid_->ClearHitCounts();
@@ -137,8 +141,9 @@ int32_t ITINTrgListImp::InternalPtInsideTrgCheck(const TTINCoreTrgData& trg, con
   return Inside(signs.s) ? kOk : kNo;
 }
 
-int32_t ITINTrgListImp::InternalPtIsTrgVertexCheck(const TTINCoreTrgData& trg, void* point, const T_POINT2D* q,
-                                                   const double* tolerance, uint32_t* vertex) const {
+int32_t ITINTrgListImp::InternalPtIsTrgVertexCheck(const TTINCoreTrgData& trg, void* point,
+                                                   const T_POINT2D* q, const double* tolerance,
+                                                   uint32_t* vertex) const {
   if (point == nullptr && q == nullptr) return kInvalidArg;
   TTrgSigns signs;
   if (q != nullptr) {
@@ -151,7 +156,8 @@ int32_t ITINTrgListImp::InternalPtIsTrgVertexCheck(const TTINCoreTrgData& trg, v
   return kOk;
 }
 
-int32_t ITINTrgListImp::InternalPtOnTrgEdgeCheck(const TTINCoreTrgData& trg, const T_POINT2D& q, uint32_t* side) const {
+int32_t ITINTrgListImp::InternalPtOnTrgEdgeCheck(const TTINCoreTrgData& trg, const T_POINT2D& q,
+                                                 uint32_t* side) const {
   TTrgSigns signs;
   const int32_t result = ReadSigns(trg, q, signs);
   if (result != kOk) return result;
@@ -185,7 +191,8 @@ void* ITINTrgListImp::Neighbour(void* trg, const TTINCoreTrgData& core, int side
   return e.trgs[0] == trg ? e.trgs[1] : e.trgs[0];
 }
 
-int32_t ITINTrgListImp::Hint(void* trg, const TTINCoreTrgData& core, const TTrgSigns& signs, void** next) const {
+int32_t ITINTrgListImp::Hint(void* trg, const TTINCoreTrgData& core, const TTrgSigns& signs,
+                             void** next) const {
   *next = nullptr;
   if (!edges_) return kNo;
   void* candidates[3];
@@ -199,7 +206,8 @@ int32_t ITINTrgListImp::Hint(void* trg, const TTINCoreTrgData& core, const TTrgS
   for (int i = 0; i < count && count > 1; ++i) {
     T_POINT2D p[3];
     if (!ReadXY(*Core(candidates[i]), p)) continue;
-    const double area = std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x));
+    const double area =
+        std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x));
     if (area > bestArea) {
       bestArea = area;
       *next = candidates[i];
@@ -223,8 +231,8 @@ int32_t ITINTrgListImp::InternalGetHintToFindTrg(void* trg, const TTINCoreTrgDat
   return result != kOk ? result : Hint(trg, core, signs, next);
 }
 
-int32_t ITINTrgListImp::TestTriangle(void* trg, const T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result,
-                                     TTrgSigns& signs) const {
+int32_t ITINTrgListImp::TestTriangle(void* trg, const T_POINT2D& q, void* point,
+                                     TTINTrgsFindTrgResult& result, TTrgSigns& signs) const {
   const TTINCoreTrgData& core = *Core(trg);
   const int32_t read = ReadSigns(core, q, signs);
   if (read != kOk) return read;

@@ -12,9 +12,9 @@
 // stored records keep their natural alignment.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
+
+#include <cstdint>
 
 namespace Contara {
 class IPtrList;
@@ -50,20 +50,20 @@ inline constexpr uint32_t kTINNoIndex = 0xFFFFFFFFu;
 // -- Public records ---------------------------------------------------------------
 struct TTINPointData {
   uint32_t size;
-  uint32_t value; // carried, never interpreted by the lists
+  uint32_t value;  // carried, never interpreted by the lists
   double x, y, z;
   uint32_t flags;
-  uint32_t edgeCount; // edge ends naming this point, kept by the edge list; 0: the point is not in use
-  uint16_t counter;   // builder's inside-boundary counter
-  uint16_t threshold; // builder's exclusion threshold
+  uint32_t edgeCount;  // edge ends naming this point, kept by the edge list; 0: the point is not in use
+  uint16_t counter;    // builder's inside-boundary counter
+  uint16_t threshold;  // builder's exclusion threshold
 };
 
 struct TTINEdgeData {
   uint32_t size;
-  void* pts[2];  // end points
-  void* trgs[2]; // the triangles on its two sides; null on the hull
+  void* pts[2];   // end points
+  void* trgs[2];  // the triangles on its two sides; null on the hull
   uint32_t value;
-  uint32_t flags; // kTINConstraintEdge
+  uint32_t flags;  // kTINConstraintEdge
 };
 
 // Points are stored counter-clockwise; edge slot i is not tied to the side from point i to i + 1.
@@ -72,37 +72,37 @@ struct TTINTrgData {
   void* pts[3];
   void* edges[3];
   uint32_t flags;
-  uint32_t reserved; // neither filled nor read by the conversions
+  uint32_t reserved;  // neither filled nor read by the conversions
 };
 
 struct TTINConstraintData {
   uint32_t size;
   uint32_t value1;
-  Contara::IPtrList* points; // point handles of the polyline or polygon
+  Contara::IPtrList* points;  // point handles of the polyline or polygon
   uint32_t kind;
   uint32_t value2;
 };
 
 struct TTINTrgsFindTrgResult {
   uint32_t size;
-  uint32_t flags; // kTINFind*
+  uint32_t flags;  // kTINFind*
   void* hTrg;
-  uint32_t index; // the vertex 0..2, or the side 0..2 (side i runs from point i to point i + 1)
-  void* item;     // the vertex's point handle, or the side's edge handle
+  uint32_t index;  // the vertex 0..2, or the side 0..2 (side i runs from point i to point i + 1)
+  void* item;      // the vertex's point handle, or the side's edge handle
 };
 
 struct TTINAddPtToTINInfo {
   uint32_t size;
-  uint32_t flags; // kTINAddPt*
-  void* hPt;      // replaced by the vertex's point on a coincidence
+  uint32_t flags;  // kTINAddPt*
+  void* hPt;       // replaced by the vertex's point on a coincidence
   uint32_t vertex;
-  void* hTrg; // the triangle holding that vertex
+  void* hTrg;  // the triangle holding that vertex
 };
 
 struct TTINTrgGridCell {
   uint32_t size;
   void* hTrg;
-  Fundal::T_POINT2D pt; // the centroid of hTrg
+  Fundal::T_POINT2D pt;  // the centroid of hTrg
 };
 
 struct TTINHolderLists {
@@ -119,7 +119,7 @@ struct TTINHolderLists {
 struct TTINPointsMergeMapRec {
   void* source;
   void* target;
-  uint32_t flags; // kTINMergeMatched
+  uint32_t flags;  // kTINMergeMatched
 };
 
 // -- Core records: the public records without their size word ------------------------

@@ -1,12 +1,12 @@
 #include "Trimesa/TTINItemStore.h"
 
-#include <cstring>
-#include <new>
-
 #include "Contara/IPtrList.h"
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/TINRecords.h"
+
+#include <cstring>
+#include <new>
 
 namespace Trimesa {
 

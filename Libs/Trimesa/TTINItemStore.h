@@ -6,13 +6,13 @@
 // GetCount, which reports 0 and answers kOk.
 #pragma once
 
-#include <cstdint>
-#include <new>
-#include <vector>
-
 #include "Contara/IRecList.h"
 #include "Contara/TNodeList.h"
 #include "Fundal/ResultCodes.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
 
 namespace Contara {
 class IPtrList;
@@ -71,7 +71,6 @@ public:
   int32_t Handles(std::vector<void*>& out) const;
 
 private:
-
   Contara::IRecList* list_ = nullptr;
   uint32_t indexOffset_;
 };

@@ -1,16 +1,15 @@
 // Speed of the TIN core: seeded random points inserted into an enclosing triangle in batches of 10
 // with Delaunay optimisation after each batch, point location queries, and the TIN stream written
 // to and read from memory.
-#include <benchmark/benchmark.h>
-
-#include <vector>
-
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
+
+#include <benchmark/benchmark.h>
+#include <vector>
 
 namespace Trimesa::testing {
 namespace {
@@ -38,7 +37,7 @@ void BM_InsertBatched(benchmark::State& state) {
     state.ResumeTiming();
     InsertAndOptimize(tin.trgs.get(), points, kBatch);
     state.PauseTiming();
-    tin = TinLists{}; // freeing is not part of the insertion
+    tin = TinLists{};  // freeing is not part of the insertion
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * count);

@@ -1,16 +1,16 @@
 // The TIN stream reader on arbitrary bytes. Whatever it accepts must be a TIN the kernel can work on:
 // it is written and read back twice (reading reorders the edges, so the third writing must equal the
 // first), and a position is located in it.
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace OrtivexFuzz {
 

@@ -1,9 +1,9 @@
 #include "Trimesa/testing/TinFixtures.h"
 
-#include <random>
-
 #include "Contara/IPtrListImp.h"
 #include "Fundal/ResultCodes.h"
+
+#include <random>
 
 namespace Trimesa::testing {
 
@@ -36,8 +36,8 @@ std::vector<void*> AddPoints(ITINPoints* points, const std::vector<Xyz>& coordin
 
 void* AddTriangle(TinLists& tin, Xyz a, Xyz b, Xyz c) {
   void* trg = nullptr;
-  tin.trgs->AddTrgBy3P(AddPoint(tin.points.get(), a), AddPoint(tin.points.get(), b), AddPoint(tin.points.get(), c),
-                       &trg);
+  tin.trgs->AddTrgBy3P(AddPoint(tin.points.get(), a), AddPoint(tin.points.get(), b),
+                       AddPoint(tin.points.get(), c), &trg);
   return trg;
 }
 

@@ -2,14 +2,14 @@
 // triangle, seeded random points, and insertion with optimisation.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "Contara/IPtrList.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Trimesa/ITINEdgeListImp.h"
 #include "Trimesa/ITINPointsImp.h"
 #include "Trimesa/ITINTrgListImp.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Trimesa::testing {
 
@@ -47,8 +47,8 @@ std::vector<Xyz> RandomPoints(uint32_t count, uint64_t seed, double x0 = 0, doub
 void* AddEnclosingTriangle(TinLists& tin, double x0, double y0, double size);
 
 struct InsertStats {
-  uint32_t inserted = 0; // answered kOk
-  uint32_t refused = 0;  // answered kNo (outside)
+  uint32_t inserted = 0;  // answered kOk
+  uint32_t refused = 0;   // answered kNo (outside)
   int32_t firstFailure = 0;
 };
 // Inserts every handle and runs OptimizeTrgs on the collected work list after every `batch`

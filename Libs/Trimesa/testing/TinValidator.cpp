@@ -1,17 +1,17 @@
 #include "Trimesa/testing/TinValidator.h"
 
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Trigal/TrxPredicates.h"
+#include "Trimesa/ITINEdgeList.h"
+#include "Trimesa/ITINPoints.h"
+#include "Trimesa/testing/TinFixtures.h"
+
 #include <numeric>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "Fundal/ResultCodes.h"
-#include "Fundal/TOwnedPtr.h"
-#include "Trimesa/testing/TinFixtures.h"
-#include "Trigal/TrxPredicates.h"
-#include "Trimesa/ITINEdgeList.h"
-#include "Trimesa/ITINPoints.h"
 
 namespace Trimesa::testing {
 
@@ -147,8 +147,8 @@ void TChecker::CheckTriangles() {
     }
     const T_POINT2D a = XY(t.pts[0]), b = XY(t.pts[1]), c = XY(t.pts[2]);
     if (Trigal::PtOrientationSign(&a, &b, &c) <= 0) {
-      Fail("triangle ", h, " is not strictly counter-clockwise: (", a.x, ", ", a.y, ") (", b.x, ", ", b.y, ") (", c.x,
-           ", ", c.y, ")");
+      Fail("triangle ", h, " is not strictly counter-clockwise: (", a.x, ", ", a.y, ") (", b.x, ", ", b.y,
+           ") (", c.x, ", ", c.y, ")");
     }
     bool sideTaken[3] = {false, false, false};
     for (void* e : t.edges) {
@@ -197,7 +197,8 @@ void TChecker::CheckCounts() {
     ++ends[e.pts[1]];
   }
   for (const auto& [h, p] : points_) {
-    if (p.edgeCount != ends[h]) Fail("point ", h, " counts ", p.edgeCount, " edge ends, the edges name it ", ends[h]);
+    if (p.edgeCount != ends[h])
+      Fail("point ", h, " counts ", p.edgeCount, " edge ends, the edges name it ", ends[h]);
   }
 }
 
@@ -260,9 +261,10 @@ void TChecker::CheckDelaunay() {
     if (failures_ == 0 && options.delaunay) CheckDelaunay();
   }
   if (failures_ == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << failures_ << " broken rule(s) in a TIN of " << points_.size() << " points, "
-                                       << edges_.size() << " edges, " << trgData_.size() << " triangles:\n"
-                                       << message_.str();
+  return ::testing::AssertionFailure()
+         << failures_ << " broken rule(s) in a TIN of " << points_.size() << " points, " << edges_.size()
+         << " edges, " << trgData_.size() << " triangles:\n"
+         << message_.str();
 }
 
 } // namespace

@@ -9,14 +9,14 @@
 //   - every interior edge that is not a constraint is locally Delaunay by the exact in-circle test.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "Trimesa/ITINTrgList.h"
+
+#include <gtest/gtest.h>
 
 namespace Trimesa::testing {
 
 struct TinValidation {
-  bool delaunay = true; // check the empty-circle rule
+  bool delaunay = true;  // check the empty-circle rule
 };
 
 ::testing::AssertionResult ValidateTin(ITINTrgList* trgs, TinValidation options = {});

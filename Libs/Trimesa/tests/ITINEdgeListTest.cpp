@@ -1,11 +1,9 @@
+#include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINEdgeListImp.h"
-
-#include <gtest/gtest.h>
+#include "Trimesa/testing/TinFixtures.h"
 
 #include <cmath>
-
-#include "Fundal/ResultCodes.h"
-#include "Trimesa/testing/TinFixtures.h"
+#include <gtest/gtest.h>
 
 namespace Trimesa::testing {
 namespace {
@@ -106,9 +104,9 @@ TEST(ITINEdgeListDeathTest, ACountThatWouldDropBelowZeroStops) {
   void* e = f.Add(Edge(f.p[0], f.p[1]));
   TTINPointData zeroed{};
   zeroed.size = sizeof zeroed;
-  f.points->SetPoint(f.p[0], &zeroed); // edgeCount 0 although an edge still names the point
+  f.points->SetPoint(f.p[0], &zeroed);  // edgeCount 0 although an edge still names the point
   EXPECT_DEATH(f.edges->DelEdge(e), "p.edgeCount > 0");
-  zeroed.edgeCount = 1; // mend the count so that the lists can be freed
+  zeroed.edgeCount = 1;  // mend the count so that the lists can be freed
   f.points->SetPoint(f.p[0], &zeroed);
 }
 
@@ -118,7 +116,7 @@ TEST(ITINEdgeListRecords, ShortRecordsAreRefusedAndLinksNeedAPointList) {
   TTINEdgeData shortRecord = Edge(f.p[1], f.p[0]);
   shortRecord.size = sizeof(TTINEdgeData) - 1;
   EXPECT_EQ(f.edges->GetEdge(e, &shortRecord), kInvalidArg);
-  EXPECT_EQ(Val(shortRecord.pts[0]), f.p[1]); // untouched
+  EXPECT_EQ(Val(shortRecord.pts[0]), f.p[1]);  // untouched
   EXPECT_EQ(f.edges->SetEdge(e, &shortRecord), kInvalidArg);
   Owned<ITINEdgeListImp> loose(new ITINEdgeListImp());
   TTINEdgeData named = Edge(f.p[0], f.p[1]);
@@ -152,7 +150,7 @@ TEST(ITINEdgeListFindEdgeWith2P, FindsTheEdgeNearestTheTailInEitherOrder) {
   EXPECT_EQ(f.edges->FindEdgeWith2P(f.p[0], f.p[1], &out), kOk);
   EXPECT_EQ(out, nearerTail);
   EXPECT_EQ(f.edges->CheckEdgeExists(f.p[1], f.p[0]), kOk);
-  EXPECT_EQ(f.edges->FindEdgeWith2P(f.p[0], f.p[2], &out), kNo); // p[2] has no edge: no scan
+  EXPECT_EQ(f.edges->FindEdgeWith2P(f.p[0], f.p[2], &out), kNo);  // p[2] has no edge: no scan
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(f.edges->FindEdgeWith2P(nullptr, f.p[2], &out), kInvalidArg);
 }
@@ -166,7 +164,7 @@ TEST(ITINEdgeListFindEdgeWith2PC, TheFirstEndIsHeldTighterThanTheSecond) {
   const T_POINT2D a{d5e6, 0}, b{10 + d5e5, 0};
   EXPECT_EQ(f.edges->FindEdgeWith2PC(&a, &b, &out), kOk);
   EXPECT_EQ(out, e);
-  EXPECT_EQ(f.edges->FindEdgeWith2PC(&b, &a, &out), kOk); // ends in the other order
+  EXPECT_EQ(f.edges->FindEdgeWith2PC(&b, &a, &out), kOk);  // ends in the other order
   const T_POINT2D c{d5e5, 0}, d{10 + d5e6, 0};
   EXPECT_EQ(f.edges->FindEdgeWith2PC(&c, &d, &out), kNo);
   EXPECT_EQ(out, nullptr);
@@ -181,12 +179,9 @@ struct CrossCase {
 TEST(ITINEdgeListCrossings, OnlyStrictlyOppositeSignsOnBothSegmentsCross) {
   // The edge runs from (0, 0) to (10, 0).
   const CrossCase cases[] = {
-      {"ProperCross", {5, -5}, {5, 5}, kOk},
-      {"SharedEnd", {10, 0}, {10, 5}, kNo},
-      {"TJunction", {5, 0}, {5, 5}, kNo},
-      {"TouchingFromBelow", {5, -5}, {5, 0}, kNo},
-      {"CollinearOverlap", {5, 0}, {15, 0}, kNo},
-      {"Beside", {11, -1}, {11, 1}, kNo},
+      {"ProperCross", {5, -5}, {5, 5}, kOk},      {"SharedEnd", {10, 0}, {10, 5}, kNo},
+      {"TJunction", {5, 0}, {5, 5}, kNo},         {"TouchingFromBelow", {5, -5}, {5, 0}, kNo},
+      {"CollinearOverlap", {5, 0}, {15, 0}, kNo}, {"Beside", {11, -1}, {11, 1}, kNo},
   };
   for (const CrossCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,7 +238,7 @@ TEST(ITINEdgeListCloneIndexed, StoresIndicesThatSolveIndexingTurnsBackIntoHandle
     tin.trgs->AbsIndexByHandle(o.trgs[0], &t0);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Val(c.pts[0])), p0);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(Val(c.trgs[0])), t0);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(Val(c.trgs[1])), kTINNoIndex); // a hull edge
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Val(c.trgs[1])), kTINNoIndex);  // a hull edge
   }
   // Resolved against the original lists, the clone names the original items again (counts untouched).
   ASSERT_EQ(clone->SetPoints(tin.points.get()), kOk);
@@ -257,7 +252,7 @@ TEST(ITINEdgeListCloneIndexed, StoresIndicesThatSolveIndexingTurnsBackIntoHandle
     EXPECT_EQ(Val(c.trgs[0]), Val(o.trgs[0]));
     EXPECT_EQ(Val(c.trgs[1]), nullptr);
   }
-  clone->SetPoints(nullptr); // the clone's edges never counted their ends
+  clone->SetPoints(nullptr);  // the clone's edges never counted their ends
 }
 
 } // namespace

@@ -1,12 +1,11 @@
-#include "Trimesa/ITINHolderImp.h"
-
-#include <gtest/gtest.h>
-
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Trigal/TrxPlane.h"
+#include "Trimesa/ITINHolderImp.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
+
+#include <gtest/gtest.h>
 
 namespace Trimesa::testing {
 namespace {
@@ -39,7 +38,7 @@ struct RefCase {
 };
 
 TEST(ITINHolderLists, EachHolderOfAReferenceCountsOnce) {
-  TinLists tin = MakeTinLists(); // the edge list holds the points, the triangle list holds both
+  TinLists tin = MakeTinLists();  // the edge list holds the points, the triangle list holds both
   Owned<ITINHolderImp> holder(new ITINHolderImp());
   const uint32_t base[3] = {tin.points->GetRefCount(), tin.edges->GetRefCount(), tin.trgs->GetRefCount()};
   TTINHolderLists mine = ListsOf(tin);
@@ -56,18 +55,18 @@ TEST(ITINHolderLists, EachHolderOfAReferenceCountsOnce) {
   expectCounts(2);
   ASSERT_EQ(holder->WeDoneWithLists(&borrowed), kOk);
   expectCounts(1);
-  EXPECT_NE(Val(borrowed.trgs), nullptr); // the lists live on: the fields stay
+  EXPECT_NE(Val(borrowed.trgs), nullptr);  // the lists live on: the fields stay
   ASSERT_EQ(holder->SetLists(nullptr), kOk);
   expectCounts(0);
   TTINHolderLists after = EmptyLists();
   holder->GetLists(&after);
-  EXPECT_EQ(Val(after.points), nullptr); // given up lists are forgotten
+  EXPECT_EQ(Val(after.points), nullptr);  // given up lists are forgotten
 }
 
 TEST(ITINHolderLists, GivingBackTheLastReferenceFreesTheListAndNullsItsField) {
   Owned<ITINHolderImp> holder(new ITINHolderImp());
   TTINHolderLists lists = EmptyLists();
-  lists.points = new ITINPointsImp(); // count 0: this record is its only holder
+  lists.points = new ITINPointsImp();  // count 0: this record is its only holder
   ASSERT_EQ(holder->WeDoneWithLists(&lists), kOk);
   EXPECT_EQ(Val(lists.points), nullptr);
   TTINHolderLists shortRecord = EmptyLists();
@@ -113,7 +112,7 @@ TEST(ITINHolderQueries, BoundsAreRecomputedAndFlatnessForwarded) {
   const std::vector<void*> p = AddPoints(tin.points.get(), {{0, 0, 2}, {5, 1, 2}, {9, 9, 9}});
   TTINHolderLists lists = ListsOf(tin);
   holder->SetLists(&lists);
-  tin.points->DelPoint(p[2]); // the cached box still reaches (9, 9, 9)
+  tin.points->DelPoint(p[2]);  // the cached box still reaches (9, 9, 9)
   ASSERT_EQ(holder->GetBounds(&lo, &hi), kOk);
   EXPECT_EQ(hi.x, 5);
   EXPECT_EQ(hi.z, 2);
@@ -147,7 +146,7 @@ TEST(ITINHolderStreams, SaveWritesTheHeldTinAndLoadReplacesItOnSuccessOnly) {
   stream->Assign(garbage, sizeof garbage);
   EXPECT_EQ(target->LoadTINFromStream(stream, 0), kFailed);
   target->GetLists(&loaded);
-  EXPECT_EQ(Val(loaded.trgs), before); // the held TIN stays
+  EXPECT_EQ(Val(loaded.trgs), before);  // the held TIN stays
   target->WeDoneWithLists(&loaded);
   stream->Release();
 
@@ -168,13 +167,14 @@ TEST(ITINHolderSimpleTINMerge, TwoTinsSharingAnEdgeBecomeOneValidTin) {
   TTINHolderLists l = ListsOf(left), r = ListsOf(right);
   mine->SetLists(&l);
   theirs->SetLists(&r);
-  const uint32_t theirCounts[3] = {right.points->GetRefCount(), right.edges->GetRefCount(), right.trgs->GetRefCount()};
+  const uint32_t theirCounts[3] = {right.points->GetRefCount(), right.edges->GetRefCount(),
+                                   right.trgs->GetRefCount()};
   ASSERT_EQ(mine->SimpleTINMerge(theirs.get()), kOk);
   EXPECT_EQ(Count(left.trgs.get()), 2u);
-  EXPECT_EQ(HandlesOf(left.points.get()).size(), 4u); // two points shared
-  EXPECT_EQ(HandlesOf(left.edges.get()).size(), 5u);  // the shared edge found, not doubled
+  EXPECT_EQ(HandlesOf(left.points.get()).size(), 4u);  // two points shared
+  EXPECT_EQ(HandlesOf(left.edges.get()).size(), 5u);   // the shared edge found, not doubled
   EXPECT_TRUE(ValidateTin(left.trgs.get()));
-  EXPECT_EQ(right.points->GetRefCount(), theirCounts[0]); // their lists were given back
+  EXPECT_EQ(right.points->GetRefCount(), theirCounts[0]);  // their lists were given back
   EXPECT_EQ(right.edges->GetRefCount(), theirCounts[1]);
   EXPECT_EQ(right.trgs->GetRefCount(), theirCounts[2]);
 }
@@ -196,11 +196,11 @@ TEST(ITINHolderSimpleTINMerge, MergingWithItselfDoublesTheTrianglesAndEnds) {
 TEST(ITINHolderSimpleTINMerge, NeedsBothHoldersLists) {
   Owned<ITINHolderImp> mine(new ITINHolderImp()), theirs(new ITINHolderImp());
   EXPECT_EQ(mine->SimpleTINMerge(nullptr), kInvalidArg);
-  EXPECT_EQ(mine->SimpleTINMerge(theirs.get()), kInvalidArg); // no point list over there
+  EXPECT_EQ(mine->SimpleTINMerge(theirs.get()), kInvalidArg);  // no point list over there
   TinLists tin = MakeTinLists();
   TTINHolderLists lists = ListsOf(tin);
   theirs->SetLists(&lists);
-  EXPECT_EQ(mine->SimpleTINMerge(theirs.get()), kFailed); // none here
+  EXPECT_EQ(mine->SimpleTINMerge(theirs.get()), kFailed);  // none here
 }
 
 } // namespace

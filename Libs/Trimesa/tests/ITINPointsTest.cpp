@@ -1,20 +1,18 @@
-#include "Trimesa/ITINPointsImp.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
-
 #include "Contara/IRecList.h"
 #include "Contara/TRecListAccess.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/DXFWriter.h"
 #include "Trigal/TrxPlane.h"
+#include "Trimesa/ITINPointsImp.h"
 #include "Trimesa/testing/TinFixtures.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 namespace Trimesa::testing {
 namespace {
@@ -108,8 +106,8 @@ TEST(ITINPointsEnumPoints, WritesTheCallbackChangesBackWithoutTouchingTheBox) {
   Owned<ITINPointsImp> points = MakePoints({{1, 1, 1}, {2, 2, 2}});
   const auto raise = [](TTINPointData* record, void*, void*) -> int32_t {
     record->z += 10;
-    record->size = 3; // the size word is not stored
-    return 0;         // the answer does not stop the walk
+    record->size = 3;  // the size word is not stored
+    return 0;          // the answer does not stop the walk
   };
   ASSERT_EQ(points->EnumPoints(raise, nullptr), kOk);
   TTINPointData p = Record(0, 0);
@@ -162,7 +160,7 @@ TEST(ITINPointsAbsoluteIndex, NumbersFromTheHeadAndResolvesByPosition) {
 }
 
 TEST(ITINPointsWithoutStorage, HandleOperationsRefuseAndCountIsZero) {
-  Fundal::FailNthAllocation(1); // the storage list
+  Fundal::FailNthAllocation(1);  // the storage list
   Owned<ITINPointsImp> points(new ITINPointsImp());
   Fundal::FailNthAllocation(0);
   uint32_t count = 7;
@@ -202,7 +200,7 @@ TEST(ITINPointsBoundingBox, SetPointInvalidatesDelPointLeavesTheOldExtent) {
   ASSERT_EQ(points->SetPoint(h[0], &moved), kOk);
   ExpectBox(points.get(), {-5, 0, 0}, {9, 9, 9}, /*recompute=*/false);
   ASSERT_EQ(points->DelPoint(h[2]), kOk);
-  ExpectBox(points.get(), {-5, 0, 0}, {9, 9, 9}, /*recompute=*/false); // stale until recomputed
+  ExpectBox(points.get(), {-5, 0, 0}, {9, 9, 9}, /*recompute=*/false);  // stale until recomputed
   ExpectBox(points.get(), {-5, 0, 0}, {1, 1, 1}, /*recompute=*/true);
 }
 
@@ -267,7 +265,7 @@ TEST(ITINPointsCheckPtInsidePgon, APolygonVertexHandleIsOnTheBoundaryWithoutGeom
   two->Append(h[0], nullptr);
   two->Append(h[1], nullptr);
   const T_POINT2D q{0, 0};
-  EXPECT_EQ(points->CheckPtInsidePgonEx(&q, two.get(), &onBoundary), kNo); // fewer than 3 vertices
+  EXPECT_EQ(points->CheckPtInsidePgonEx(&q, two.get(), &onBoundary), kNo);  // fewer than 3 vertices
   EXPECT_EQ(points->CheckPtInsidePgonEx(&q, nullptr, &onBoundary), kInvalidArg);
 }
 
@@ -324,8 +322,9 @@ TEST(ITINPointsAllPtsOnPlane, ComparesEveryHeightWithTheTolerance) {
   Trigal::T_PLANE plane(Fundal::T_POINT3D{0, 0, 1}, Fundal::T_POINT3D{10, 0, 2}, Fundal::T_POINT3D{0, 10, 1});
   EXPECT_EQ(points->AllPtsOnPlane(&plane, 0.001), kOk);
   EXPECT_EQ(points->AllPtsOnPlane(&plane, 0.0001), kNo);
-  Trigal::T_PLANE vertical(Fundal::T_POINT3D{0, 0, 0}, Fundal::T_POINT3D{1, 0, 0}, Fundal::T_POINT3D{0, 0, 1});
-  EXPECT_EQ(points->AllPtsOnPlane(&vertical, 1e9), kNo); // no height anywhere: never "on"
+  Trigal::T_PLANE vertical(Fundal::T_POINT3D{0, 0, 0}, Fundal::T_POINT3D{1, 0, 0},
+                           Fundal::T_POINT3D{0, 0, 1});
+  EXPECT_EQ(points->AllPtsOnPlane(&vertical, 1e9), kNo);  // no height anywhere: never "on"
   Trigal::T_PLANE invalid(Fundal::T_POINT3D{0, 0, 0}, Fundal::T_POINT3D{1, 1, 1}, Fundal::T_POINT3D{2, 2, 2});
   EXPECT_EQ(points->AllPtsOnPlane(&invalid, 1), kInvalidArg);
   EXPECT_EQ(points->AllPtsOnPlane(nullptr, 1), kInvalidArg);
@@ -377,7 +376,7 @@ TEST(ITINPointsSimpleMerge, SharesPointsWithin1e8AndAddsTheOthersWithoutTheirEdg
   mine->GetPoint(h[2], &added);
   EXPECT_EQ(Val(added.value), 99u);
   EXPECT_EQ(Val(added.z), 8);
-  EXPECT_EQ(Val(added.edgeCount), 0u); // its count belonged to the other list's edges
+  EXPECT_EQ(Val(added.edgeCount), 0u);  // its count belonged to the other list's edges
   EXPECT_EQ(mine->SimpleMerge(nullptr, &raw), kInvalidArg);
   EXPECT_EQ(raw, nullptr);
 }
@@ -427,7 +426,8 @@ TEST(ITINPointsDebugExportToDXF, WritesOnePointEntityPerPoint) {
   text << file.rdbuf();
   const std::string s = text.str();
   size_t count = 0;
-  for (size_t at = s.find("\r\nPOINT\r\n"); at != std::string::npos; at = s.find("\r\nPOINT\r\n", at + 1)) ++count;
+  for (size_t at = s.find("\r\nPOINT\r\n"); at != std::string::npos; at = s.find("\r\nPOINT\r\n", at + 1))
+    ++count;
   EXPECT_EQ(count, 2u);
   EXPECT_NE(s.find("BASE_POINTS"), std::string::npos);
   EXPECT_EQ(points->DebugExportToDXF(nullptr), kInvalidArg);

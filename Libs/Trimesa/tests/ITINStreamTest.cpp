@@ -1,12 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstring>
-#include <set>
-#include <string>
-#include <tuple>
-#include <vector>
-
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Streamel/IFIOIStreamImp.h"
@@ -16,6 +7,14 @@
 #include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace Trimesa::testing {
 namespace {
@@ -40,7 +39,7 @@ struct ByteWriter {
     for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     return *this;
   }
-  ByteWriter& Text16(const char* text) { // 15 characters and a zero byte
+  ByteWriter& Text16(const char* text) {  // 15 characters and a zero byte
     for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<uint8_t>(text[i]));
     return *this;
   }
@@ -51,8 +50,8 @@ struct ByteWriter {
 };
 
 // Header and directory; offsets are counted from the first byte.
-ByteWriter Start(uint32_t total, uint32_t points, uint32_t pointAt, uint32_t edges, uint32_t edgeAt, uint32_t trgs,
-                 uint32_t trgAt) {
+ByteWriter Start(uint32_t total, uint32_t points, uint32_t pointAt, uint32_t edges, uint32_t edgeAt,
+                 uint32_t trgs, uint32_t trgAt) {
   ByteWriter w;
   w.Text16("CORVA.TINSTREAM").Text16("maertsnit.avroc").U32(0x00010000).U32(256).U32(60).Zeros(16);
   w.U32(total).U32(points).U32(pointAt).U32(0).U32(0).U32(edges).U32(edgeAt).U32(trgs).U32(trgAt).Zeros(64);
@@ -97,7 +96,9 @@ struct StreamRef {
   ~StreamRef() { stream->Release(); }
   StreamRef(const StreamRef&) = delete;
   StreamRef& operator=(const StreamRef&) = delete;
-  Bytes Contents(size_t from = 0) const { return Bytes(stream->Data() + from, stream->Data() + stream->Size()); }
+  Bytes Contents(size_t from = 0) const {
+    return Bytes(stream->Data() + from, stream->Data() + stream->Size());
+  }
   uint64_t Position() const {
     uint64_t at = 0;
     stream->Seek(0, Com::STREAM_SEEK_CUR, &at);
@@ -118,14 +119,17 @@ int32_t Load(ITINTrgListImp* trgs, Com::IStream* stream) {
 // A memory stream whose writes fail from the n-th on, or whose seeks fail.
 class TFailingStream final : public Com::IStream {
 public:
-  TFailingStream(int writesBeforeFailure, bool seeksFail) : writesLeft_(writesBeforeFailure), seeksFail_(seeksFail) {}
+  TFailingStream(int writesBeforeFailure, bool seeksFail)
+      : writesLeft_(writesBeforeFailure), seeksFail_(seeksFail) {}
   Com::HRESULT QueryInterface(const Com::IID&, void** out) override {
     *out = nullptr;
     return Com::E_NOTIMPL;
   }
   Com::ULONG AddRef() override { return 2; }
   Com::ULONG Release() override { return 1; }
-  Com::HRESULT Read(void* buf, Com::ULONG cb, Com::ULONG* read) override { return memory_->Read(buf, cb, read); }
+  Com::HRESULT Read(void* buf, Com::ULONG cb, Com::ULONG* read) override {
+    return memory_->Read(buf, cb, read);
+  }
   Com::HRESULT Write(const void* buf, Com::ULONG cb, Com::ULONG* written) override {
     return writesLeft_-- > 0 ? memory_->Write(buf, cb, written) : Com::E_FAIL;
   }
@@ -213,7 +217,9 @@ PointState StateOf(ITINPointsImp* points) {
   return s;
 }
 
-bool operator==(const Fundal::T_POINT3D& a, const Fundal::T_POINT3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool operator==(const Fundal::T_POINT3D& a, const Fundal::T_POINT3D& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 TEST(ITINLoaderExecute, ReadsTheHandWrittenTriangleWithItsConstraintMark) {
   TinLists tin = MakeTinLists();
@@ -255,8 +261,8 @@ TEST(ITINLoaderExecute, EveryShorterCutAnswersBadDataAndLeavesThePointsAsTheyWer
 
 struct CorruptCase {
   const char* name;
-  size_t at;      // byte offset of the word to replace
-  uint32_t value; // its new value
+  size_t at;       // byte offset of the word to replace
+  uint32_t value;  // its new value
 };
 
 TEST(ITINLoaderExecute, EachCheckRefusesItsCorruptWord) {
@@ -276,8 +282,8 @@ TEST(ITINLoaderExecute, EachCheckRefusesItsCorruptWord) {
       {"EdgeTriangleIndexPastTheCount", 232 + 12, 1},
       {"TrianglePointIndexPastTheCount", 292, 3},
       {"TriangleEdgeIndexPastTheCount", 292 + 12, 3},
-      {"TriangleEdgeNotOneOfItsSides", 292 + 16, 0},         // edges 0, 0, 2
-      {"TriangleRepeatsAPoint", 292 + 8, 0},                 // points 0, 1, 0
+      {"TriangleEdgeNotOneOfItsSides", 292 + 16, 0},  // edges 0, 0, 2
+      {"TriangleRepeatsAPoint", 292 + 8, 0},          // points 0, 1, 0
       {"EdgeLinkMissingATriangleThatUsesIt", 232 + 8, 0xFFFFFFFF},
       {"EdgeLinkingOneTriangleTwice", 232 + 12, 0},
   };
@@ -319,7 +325,7 @@ TEST(ITINLoaderExecute, RefusesNullArgumentsUnreadableStreamsAndDetachedLists) {
   EXPECT_EQ(Load(tin.trgs.get(), nullptr), kInvalidArgument);
   TFailingStream unseekable(0, /*seeksFail=*/true);
   EXPECT_EQ(Load(tin.trgs.get(), &unseekable), kFailed);
-  tin.edges->SetPoints(nullptr); // the edge list no longer works on the triangle list's points
+  tin.edges->SetPoints(nullptr);  // the edge list no longer works on the triangle list's points
   EXPECT_EQ(Load(tin.trgs.get(), in.stream), kFailed);
   EXPECT_TRUE(HandlesOf(tin.points.get()).empty());
 }
@@ -358,7 +364,8 @@ std::set<std::array<double, 4>> ConstraintEdges(TinLists& tin) {
     a.size = b.size = sizeof a;
     tin.points->GetPoint(e.pts[0], &a);
     tin.points->GetPoint(e.pts[1], &b);
-    edges.insert(std::min(std::array<double, 4>{a.x, a.y, b.x, b.y}, std::array<double, 4>{b.x, b.y, a.x, a.y}));
+    edges.insert(
+        std::min(std::array<double, 4>{a.x, a.y, b.x, b.y}, std::array<double, 4>{b.x, b.y, a.x, a.y}));
   }
   return edges;
 }

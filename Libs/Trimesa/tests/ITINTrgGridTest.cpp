@@ -1,10 +1,9 @@
-#include "Trimesa/ITINTrgGridImp.h"
-
-#include <gtest/gtest.h>
-
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
+#include "Trimesa/ITINTrgGridImp.h"
 #include "Trimesa/testing/TinFixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace Trimesa::testing {
 namespace {
@@ -51,8 +50,9 @@ TEST(ITINTrgGridMapPoint, RoundsToTheNearestCellBoundaryAndClamps) {
   // Ten columns over [0, 10]: column = floor(x + 0.5), the last one taking what reaches ten.
   Owned<ITINTrgGridImp> grid = MakeGrid({0, 0}, {10, 10}, {10, 10});
   const MapCase cases[] = {
-      {"FirstHalfCell", 0.49, 0}, {"SecondCellStartsAtHalf", 0.5, 1}, {"Middle", 4.6, 5},
-      {"LastCellTakesOneAndAHalf", 9.5, 9}, {"RightEdge", 10, 9},     {"ClampedLeft", -100, 0},
+      {"FirstHalfCell", 0.49, 0}, {"SecondCellStartsAtHalf", 0.5, 1},
+      {"Middle", 4.6, 5},         {"LastCellTakesOneAndAHalf", 9.5, 9},
+      {"RightEdge", 10, 9},       {"ClampedLeft", -100, 0},
       {"ClampedRight", 1e300, 9},
   };
   for (const MapCase& c : cases) {
@@ -87,7 +87,7 @@ TEST(ITINTrgGridSetXYRanges, ABoxTwiceAsWideAsHighDoublesTheColumns) {
 
 TEST(ITINTrgGridSetXYRanges, AThinCorridorIsCappedAt700Cells) {
   Owned<ITINTrgGridImp> grid = MakeGrid({0, 0}, {1, 1}, {13, 13});
-  for (const T_POINT2D hi : {T_POINT2D{1e6, 1}, T_POINT2D{1, 0}}) { // 1e6 : 1, and a line of zero height
+  for (const T_POINT2D hi : {T_POINT2D{1e6, 1}, T_POINT2D{1, 0}}) {  // 1e6 : 1, and a line of zero height
     const T_POINT2D lo{0, 0};
     ASSERT_EQ(grid->SetXYRanges(&lo, &hi), kOk);
     T_IPOINT2D size{};
@@ -102,7 +102,7 @@ TEST(ITINTrgGridSetXYRanges, UsedCellsMoveToTheirCentroidsCell) {
   const T_IPOINT2D at{3, 3};
   const TTINTrgGridCell c = CellRecord(kTrgA, {3, 3});
   ASSERT_EQ(grid->SetCell(&at, &c), kOk);
-  const T_POINT2D lo{0, 0}, hi{20, 20}; // same aspect: no resize; (3, 3) now maps to cell (2, 2)
+  const T_POINT2D lo{0, 0}, hi{20, 20};  // same aspect: no resize; (3, 3) now maps to cell (2, 2)
   ASSERT_EQ(grid->SetXYRanges(&lo, &hi), kOk);
   const T_IPOINT2D moved{2, 2};
   EXPECT_EQ(grid->CheckCellEmpty(&at), kNo);
@@ -118,7 +118,7 @@ TEST(ITINTrgGridSetSize, CopiesUsedCellsTheLaterWinningASharedTarget) {
   TTINTrgGridCell a = CellRecord(kTrgA, {1, 1}), b = CellRecord(kTrgB, {2, 1});
   grid->SetCell(&first, &a);
   grid->SetCell(&second, &b);
-  const T_IPOINT2D small{2, 2}; // both centroids map to cell (0, 0) of a 2 by 2 grid
+  const T_IPOINT2D small{2, 2};  // both centroids map to cell (0, 0) of a 2 by 2 grid
   ASSERT_EQ(grid->SetSize(&small), kOk);
   TTINTrgGridCell out = CellRecord(nullptr, {0, 0});
   const T_IPOINT2D origin{0, 0};
@@ -160,9 +160,9 @@ TEST(ITINTrgGridCells, RecordsAreCheckedAndTheUsedCountFollows) {
   EXPECT_EQ(grid->SetCell(&out, &c), kInvalidArg);
   EXPECT_EQ(grid->SetCell(&in, &shortRecord), kInvalidArg);
   EXPECT_EQ(grid->GetCell(&in, &shortRecord), kInvalidArg);
-  EXPECT_EQ(Val(shortRecord.hTrg), kTrgB); // untouched
+  EXPECT_EQ(Val(shortRecord.hTrg), kTrgB);  // untouched
   ASSERT_EQ(grid->SetCell(&in, &c), kOk);
-  ASSERT_EQ(grid->SetCell(&in, &c), kOk); // overwriting a used cell keeps one used cell
+  ASSERT_EQ(grid->SetCell(&in, &c), kOk);  // overwriting a used cell keeps one used cell
   double fill = 0;
   grid->GetFillRatio(&fill);
   EXPECT_EQ(fill, 0.25);

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
 
 namespace Trimesa::testing {
 namespace {
@@ -72,20 +71,22 @@ struct RandomCase {
 
 TEST(ITINTrgListAddPointToTIN, TenThousandRandomPointsGiveAValidDelaunayTin) {
   const RandomCase cases[] = {
-      {"UnitSquareEachOptimised", 0, 1},     {"Offset5e5EachOptimised", 5e5, 1}, {"Offset5e6EachOptimised", 5e6, 1},
-      {"UnitSquareBatchesOfTen", 0, 10},     {"Offset5e6BatchesOfTen", 5e6, 10},
+      {"UnitSquareEachOptimised", 0, 1},  {"Offset5e5EachOptimised", 5e5, 1},
+      {"Offset5e6EachOptimised", 5e6, 1}, {"UnitSquareBatchesOfTen", 0, 10},
+      {"Offset5e6BatchesOfTen", 5e6, 10},
   };
   for (const RandomCase& c : cases) {
     SCOPED_TRACE(c.name);
     SeedTINRandom(1);
     TinLists tin = MakeTinLists();
     AddEnclosingTriangle(tin, c.offset, c.offset, 1);
-    const std::vector<void*> points = AddPoints(tin.points.get(), RandomPoints(10000, 5, c.offset, c.offset, 1));
+    const std::vector<void*> points =
+        AddPoints(tin.points.get(), RandomPoints(10000, 5, c.offset, c.offset, 1));
     const InsertStats stats = InsertAndOptimize(tin.trgs.get(), points, c.batch);
     EXPECT_EQ(stats.inserted, 10000u);
     EXPECT_EQ(stats.firstFailure, 0);
     if (c.batch == 1) {
-      EXPECT_EQ(tin.trgs->ScanFallbackCount(), 0u); // every walk reaches its triangle
+      EXPECT_EQ(tin.trgs->ScanFallbackCount(), 0u);  // every walk reaches its triangle
     } else {
       ::testing::Test::RecordProperty(std::string(c.name) + "ScanFallbacks",
                                       std::to_string(tin.trgs->ScanFallbackCount()));
@@ -113,9 +114,9 @@ struct SplitCase {
   const char* name;
   bool square;
   Xyz p;
-  bool constraint;   // mark the diagonal as a constraint first
-  uint32_t made;     // new triangles
-  uint32_t after;    // triangles afterwards
+  bool constraint;  // mark the diagonal as a constraint first
+  uint32_t made;    // new triangles
+  uint32_t after;   // triangles afterwards
 };
 
 TEST(ITINTrgListAddPointToTIN, SplitsTheTriangleOrTheEdgeThatHoldsThePoint) {
@@ -160,7 +161,7 @@ TEST(ITINTrgListAddPointToTIN, SplitsTheTriangleOrTheEdgeThatHoldsThePoint) {
 
 TEST(ITINTrgListAddPointToTIN, APointOnAVertexChangesNothingAndNamesTheVertex) {
   Tin t(true);
-  void* nearA = t.Point({1e-6, 0}); // on the hull edge, within 1e-5 of (0, 0): the vertex wins
+  void* nearA = t.Point({1e-6, 0});  // on the hull edge, within 1e-5 of (0, 0): the vertex wins
   const uint32_t trgs = CountOf(t.tin.trgs.get());
   TTINAddPtToTINInfo info = Info();
   ASSERT_EQ(t.tin.trgs->AddPointToTIN(nearA, nullptr, nullptr, &info), kOk);
@@ -173,7 +174,7 @@ TEST(ITINTrgListAddPointToTIN, APointOnAVertexChangesNothingAndNamesTheVertex) {
   EXPECT_EQ(CountOf(t.tin.trgs.get()), trgs);
   info = Info();
   ASSERT_EQ(t.tin.trgs->AddPointToTIN(t.corners[3], nullptr, nullptr, &info), kOk);
-  EXPECT_EQ(Val(info.flags), kTINAddPtOnVertex); // the vertex is the point itself
+  EXPECT_EQ(Val(info.flags), kTINAddPtOnVertex);  // the vertex is the point itself
 }
 
 TEST(ITINTrgListAddPointToTIN, RefusesAPointOutsideAndBadArguments) {
@@ -213,8 +214,9 @@ TEST(ITINTrgListDeathTest, EdgesThatDoNotCloseATriangleStopTheSplit) {
   broken.edges[2] = broken.edges[0];
   t.tin.trgs->SetTrg(trg, &broken);
   void* point = t.Point({2, 2});
-  EXPECT_DEATH(t.tin.trgs->AddPointToTIN(point, nullptr, nullptr, nullptr),
-               "iEdges\\[0\\] != iEdges\\[1\\] && iEdges\\[0\\] != iEdges\\[2\\] && iEdges\\[1\\] != iEdges\\[2\\]");
+  EXPECT_DEATH(
+      t.tin.trgs->AddPointToTIN(point, nullptr, nullptr, nullptr),
+      "iEdges\\[0\\] != iEdges\\[1\\] && iEdges\\[0\\] != iEdges\\[2\\] && iEdges\\[1\\] != iEdges\\[2\\]");
 }
 
 // -- Two points ------------------------------------------------------------------------------------
@@ -227,7 +229,7 @@ TEST(ITINTrgListAddTwoPointsToTIN, ReportsTheTrianglesOfBothInsertionsThatStand)
   TTINAddPtToTINInfo infoA = Info(), infoB = Info();
   ASSERT_EQ(t.tin.trgs->AddTwoPointsToTIN(a, b, nullptr, made, &infoA, &infoB), kOk);
   const std::vector<void*> news = Made(made, 8);
-  EXPECT_EQ(news.size(), 6u); // three of each insertion, in different triangles
+  EXPECT_EQ(news.size(), 6u);  // three of each insertion, in different triangles
   EXPECT_EQ(CountOf(t.tin.trgs.get()), 6u);
   const std::vector<void*> live = HandlesOf(t.tin.trgs.get());
   for (void* h : news) EXPECT_NE(std::find(live.begin(), live.end(), h), live.end());
@@ -237,19 +239,19 @@ TEST(ITINTrgListAddTwoPointsToTIN, ReportsTheTrianglesOfBothInsertionsThatStand)
 TEST(ITINTrgListAddTwoPointsToTIN, TheSecondSplitDropsTheFirstsDestroyedTriangles) {
   Tin t(false);
   void* a = t.Point({2, 2});
-  void* b = t.Point({2.5, 2.5}); // inside one of a's new triangles
+  void* b = t.Point({2.5, 2.5});  // inside one of a's new triangles
   void* made[8];
   ASSERT_EQ(t.tin.trgs->AddTwoPointsToTIN(a, b, nullptr, made, nullptr, nullptr), kOk);
   const std::vector<void*> news = Made(made, 8);
-  EXPECT_EQ(news.size(), 5u); // two of a's survive, three of b's
+  EXPECT_EQ(news.size(), 5u);  // two of a's survive, three of b's
   EXPECT_EQ(CountOf(t.tin.trgs.get()), 5u);
   EXPECT_EQ(std::set<void*>(news.begin(), news.end()).size(), 5u);
 }
 
 TEST(ITINTrgListAddTwoPointsToTIN, ACoincidingFirstPointNamesATriangleThatStillHoldsIt) {
   Tin t(false);
-  void* onA = t.Point({1e-6, 0});      // coincides with the corner (0, 0)
-  void* b = t.Point({1, 1});           // splits the only triangle, the one infoA named
+  void* onA = t.Point({1e-6, 0});  // coincides with the corner (0, 0)
+  void* b = t.Point({1, 1});       // splits the only triangle, the one infoA named
   void* made[8];
   TTINAddPtToTINInfo infoA = Info(), infoB = Info();
   ASSERT_EQ(t.tin.trgs->AddTwoPointsToTIN(onA, b, nullptr, made, &infoA, &infoB), kOk);
@@ -262,7 +264,7 @@ TEST(ITINTrgListAddTwoPointsToTIN, ACoincidingFirstPointNamesATriangleThatStillH
   t.tin.trgs->GetTrg(infoA.hTrg, &holder);
   EXPECT_TRUE(Val(holder.pts[0]) == t.corners[0] || Val(holder.pts[1]) == t.corners[0] ||
               Val(holder.pts[2]) == t.corners[0]);
-  EXPECT_EQ(Made(made, 8).size(), 3u); // b's split only, from the first entry
+  EXPECT_EQ(Made(made, 8).size(), 3u);  // b's split only, from the first entry
   EXPECT_NE(made[0], nullptr);
 }
 
@@ -325,11 +327,11 @@ TEST(ITINTrgListOptimizeTrgs, NeverFlipsAConstraintEdge) {
   work->Append(k.down, nullptr);
   ASSERT_EQ(k.tin.trgs->OptimizeTrgs(work.get()), kOk);
   EXPECT_TRUE(k.HasEdge(k.p[0], k.p[1]));
-  EXPECT_TRUE(ValidateTin(k.tin.trgs.get())); // constraint edges are exempt
+  EXPECT_TRUE(ValidateTin(k.tin.trgs.get()));  // constraint edges are exempt
 }
 
 TEST(ITINTrgListOptimizeTrgs, FourCoCircularPointsDoNotFlip) {
-  Tin t(true); // the square's corners lie on one circle
+  Tin t(true);  // the square's corners lie on one circle
   Owned<Contara::IPtrList> work = MakePtrList();
   t.tin.trgs->CopyHandlesToList(work.get());
   ASSERT_EQ(t.tin.trgs->OptimizeTrgs(work.get()), kOk);

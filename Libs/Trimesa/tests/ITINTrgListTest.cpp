@@ -1,21 +1,19 @@
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
+#include "Toolra/DXFWriter.h"
+#include "Trimesa/ITINTrgGrid.h"
 #include "Trimesa/ITINTrgListImp.h"
-
-#include <gtest/gtest.h>
+#include "Trimesa/testing/TinFixtures.h"
+#include "Trimesa/testing/TinValidator.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "Fundal/AllocFailure.h"
-#include "Fundal/ResultCodes.h"
-#include "Toolra/DXFWriter.h"
-#include "Trimesa/ITINTrgGrid.h"
-#include "Trimesa/testing/TinFixtures.h"
-#include "Trimesa/testing/TinValidator.h"
 
 namespace Trimesa::testing {
 namespace {
@@ -84,7 +82,7 @@ TEST(ITINTrgListAddTrg, AClockwiseTriangleIsStoredAndReturnedCounterClockwise) {
   EXPECT_EQ(Val(clockwise.pts[0]), p[1]);
   EXPECT_EQ(Val(clockwise.pts[1]), p[0]);
   EXPECT_EQ(Val(ReadTrg(tin.trgs.get(), h).pts[0]), p[1]);
-  TTINTrgData counterClockwise = clockwise; // now p1 p0 p2
+  TTINTrgData counterClockwise = clockwise;  // now p1 p0 p2
   ASSERT_EQ(tin.trgs->AddTrg(&counterClockwise, &h), kOk);
   EXPECT_EQ(Val(counterClockwise.pts[0]), p[1]);
 }
@@ -97,7 +95,7 @@ TEST(ITINTrgListGetTrg, ARecordOneByteShortIsRefusedTheLastWordIsNeverFilled) {
   TTINTrgData full = TrgRecord();
   full.reserved = 0xDEAD;
   ASSERT_EQ(s.tin.trgs->GetTrg(s.t1, &full), kOk);
-  EXPECT_EQ(Val(full.reserved), 0u); // cleared with the record, not written by the conversion
+  EXPECT_EQ(Val(full.reserved), 0u);  // cleared with the record, not written by the conversion
   TTINCoreTrgData core{};
   core.flags = 7;
   TTINTrgData converted = TrgRecord();
@@ -111,8 +109,9 @@ TEST(ITINTrgListDelTrg, AnEdgeGoesWithItsLastTriangleOnlyUnlessKept) {
   Square s;
   void* removed[3] = {&s, &s, &s};
   ASSERT_EQ(s.tin.trgs->DelTrgEx(s.t1, removed), kOk);
-  const int gone = static_cast<int>(std::count_if(removed, removed + 3, [](void* e) { return e != nullptr; }));
-  EXPECT_EQ(gone, 2); // the two hull edges; the diagonal keeps t2
+  const int gone =
+      static_cast<int>(std::count_if(removed, removed + 3, [](void* e) { return e != nullptr; }));
+  EXPECT_EQ(gone, 2);  // the two hull edges; the diagonal keeps t2
   const TTINEdgeData diagonal = ReadEdge(s.tin.edges.get(), s.diagonal);
   EXPECT_EQ(Val(diagonal.trgs[0]) == nullptr, Val(diagonal.trgs[1]) != nullptr);
   EXPECT_TRUE(ValidateTin(s.tin.trgs.get()));
@@ -137,7 +136,7 @@ TEST(ITINTrgListSetTrg, MovesTheGridRegistrationWithTheCentroid) {
   grid->GetCell(&before, &cell);
   ASSERT_EQ(Val(cell.hTrg), s.t1);
   TTINTrgData moved = ReadTrg(s.tin.trgs.get(), s.t1);
-  moved.pts[2] = s.d; // a, b, d: same edges slots, a new centroid
+  moved.pts[2] = s.d;  // a, b, d: same edges slots, a new centroid
   ASSERT_EQ(s.tin.trgs->SetTrg(s.t1, &moved), kOk);
   EXPECT_EQ(grid->CheckCellEmpty(&before), kNo);
   const T_POINT2D newCentroid{20.0 / 3, 10.0 / 3};
@@ -348,7 +347,7 @@ TEST(ITINTrgListFindTrgByPt, AHitNeedsTheWalkToStartInThePositionsOwnCell) {
   r.size = sizeof r;
   const T_POINT2D ownCell{1, -1e6}, ringCell{0, 2e6};
   ASSERT_EQ(tin.trgs->FindTrgByPt(&ownCell, &r), kOk);
-  ASSERT_EQ(tin.trgs->FindTrgByPt(&ringCell, &r), kOk); // found from a ring of cells: not a hit
+  ASSERT_EQ(tin.trgs->FindTrgByPt(&ringCell, &r), kOk);  // found from a ring of cells: not a hit
   uint32_t lookups = 0, hits = 0;
   grid->GetHitCounts(&lookups, &hits);
   EXPECT_EQ(lookups, 2u);
@@ -356,7 +355,7 @@ TEST(ITINTrgListFindTrgByPt, AHitNeedsTheWalkToStartInThePositionsOwnCell) {
 }
 
 TEST(ITINTrgListFindTrgByPt, WithoutAGridTheWalkStartsAtTheLastTriangle) {
-  Fundal::FailNthAllocation(2); // the record list succeeds, the grid does not
+  Fundal::FailNthAllocation(2);  // the record list succeeds, the grid does not
   Owned<ITINTrgListImp> trgs(new ITINTrgListImp());
   Fundal::FailNthAllocation(0);
   TinLists tin = MakeTinLists();
@@ -393,16 +392,14 @@ struct PredicateCase {
   const char* name;
   T_POINT2D q;
   int32_t inside, vertex, edge;
-  uint32_t index; // the vertex or the side found
+  uint32_t index;  // the vertex or the side found
 };
 
 TEST(ITINTrgListPredicates, InsideVertexAndEdgeTestsOnOneTriangle) {
-  Square s; // t1 = a (0,0), b (10,0), c (0,10), counter-clockwise
+  Square s;  // t1 = a (0,0), b (10,0), c (0,10), counter-clockwise
   const PredicateCase cases[] = {
-      {"Interior", {1, 1}, kOk, kNo, kNo, 0},
-      {"NearVertexB", {10 - 5e-7, 1e-7}, kOk, kOk, kNo, 1},
-      {"OnSideAB", {5, 0}, kNo, kNo, kOk, 0},
-      {"OnSideCA", {0, 5}, kNo, kNo, kOk, 2},
+      {"Interior", {1, 1}, kOk, kNo, kNo, 0}, {"NearVertexB", {10 - 5e-7, 1e-7}, kOk, kOk, kNo, 1},
+      {"OnSideAB", {5, 0}, kNo, kNo, kOk, 0}, {"OnSideCA", {0, 5}, kNo, kNo, kOk, 2},
       {"Beyond", {20, 20}, kNo, kNo, kNo, 0},
   };
   for (const PredicateCase& c : cases) {
@@ -421,7 +418,7 @@ TEST(ITINTrgListPredicates, InsideVertexAndEdgeTestsOnOneTriangle) {
   }
   T_POINT2D q{10 - 5e-6, 0};
   double wide = 1e-5;
-  EXPECT_EQ(s.tin.trgs->PtIsTrgVertexCheck(s.t1, &q, nullptr, nullptr), kNo); // default tolerance 1e-6
+  EXPECT_EQ(s.tin.trgs->PtIsTrgVertexCheck(s.t1, &q, nullptr, nullptr), kNo);  // default tolerance 1e-6
   EXPECT_EQ(s.tin.trgs->PtIsTrgVertexCheck(s.t1, &q, &wide, nullptr), kOk);
 }
 
@@ -448,7 +445,7 @@ struct GridTin {
 };
 
 TEST(ITINTrgListAdjustGrid, GrowsWhenLookupsMissInAFullGridWithManyTrianglesPerCell) {
-  GridTin g(700); // about 1,400 triangles
+  GridTin g(700);  // about 1,400 triangles
   const T_IPOINT2D five{5, 5};
   g.grid->SetSize(&five);
   double fill = 0;
@@ -483,10 +480,10 @@ TEST(ITINTrgListAdjustGrid, WaitsForEnoughLookupsAndKeepsCountingWhileMostHit) {
   GridTin g(700);
   const T_IPOINT2D five{5, 5};
   g.grid->SetSize(&five);
-  g.grid->SetHitCounts(100, 10); // fewer than (n + 666) / 6 lookups
+  g.grid->SetHitCounts(100, 10);  // fewer than (n + 666) / 6 lookups
   g.DestroyOne();
   EXPECT_EQ(g.Size().x, 5);
-  g.grid->SetHitCounts(1000, 900); // 90 % hits: nothing to do, the counters run on
+  g.grid->SetHitCounts(1000, 900);  // 90 % hits: nothing to do, the counters run on
   g.DestroyOne();
   EXPECT_EQ(g.Size().x, 5);
   uint32_t lookups = 0;

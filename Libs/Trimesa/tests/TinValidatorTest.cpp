@@ -1,13 +1,11 @@
 // The validator that every mutating test relies on must itself see each kind of broken TIN.
-#include "Trimesa/testing/TinValidator.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/testing/TinFixtures.h"
+#include "Trimesa/testing/TinValidator.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace Trimesa::testing {
 namespace {
@@ -40,15 +38,17 @@ struct BrokenCase {
 
 TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
   const BrokenCase cases[] = {
-      {"Clockwise", {10, 10},
+      {"Clockwise",
+       {10, 10},
        [](Square& s) {
          TTINPointData d = s.Point(0);
-         d.x = 20; // (20,0) (10,0) (0,10) turns clockwise
+         d.x = 20;  // (20,0) (10,0) (0,10) turns clockwise
          d.y = 20;
          s.tin.points->SetPoint(s.p[0], &d);
        },
        "counter-clockwise"},
-      {"MissingLink", {10, 10},
+      {"MissingLink",
+       {10, 10},
        [](Square& s) {
          void* e = nullptr;
          s.tin.edges->FindEdgeWith2P(s.p[0], s.p[1], &e);
@@ -60,14 +60,16 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
          s.tin.edges->SetEdge(e, &d);
        },
        "does not name its triangle"},
-      {"WrongEdgeCount", {10, 10},
+      {"WrongEdgeCount",
+       {10, 10},
        [](Square& s) {
          TTINPointData d = s.Point(2);
          d.edgeCount += 1;
          s.tin.points->SetPoint(s.p[2], &d);
        },
        "edge ends"},
-      {"DanglingEdge", {10, 10},
+      {"DanglingEdge",
+       {10, 10},
        [](Square& s) {
          TTINEdgeData d{};
          d.size = sizeof d;
@@ -76,9 +78,12 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
          s.tin.edges->AddEdge(&d, nullptr, 0);
        },
        "has no triangle"},
-      {"Fold", {2, 2}, [](Square&) {}, "on one side"}, // the second triangle lies over the first
-      {"DoubleCover", {10, 10},
-       [](Square& s) { s.tin.trgs->AddTrgBy3PEx(s.p[0], s.p[1], s.p[3], nullptr, nullptr, /*noSearch=*/1, nullptr); },
+      {"Fold", {2, 2}, [](Square&) {}, "on one side"},  // the second triangle lies over the first
+      {"DoubleCover",
+       {10, 10},
+       [](Square& s) {
+         s.tin.trgs->AddTrgBy3PEx(s.p[0], s.p[1], s.p[3], nullptr, nullptr, /*noSearch=*/1, nullptr);
+       },
        "V - E + T"},
       // (6,6) lies inside the circle through (0,0) (10,0) (0,10).
       {"NotDelaunay", {6, 6}, [](Square&) {}, "not locally Delaunay"},
