@@ -8,6 +8,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINTrgList.h"
+#include "Trimesa/TINHeldLists.h"
 
 namespace Trimesa {
 
@@ -56,12 +57,6 @@ uint32_t AbsIndexOrNone(ITINPointsImp* points, void* handle) {
 } // namespace
 
 const char* const ITINEdgeListImp::ClassID = "ITINEdgeListImp";
-
-ITINEdgeListImp* AsEdgeListImp(ITINEdgeList* edges) {
-  if (edges == nullptr) return nullptr;
-  void* own = edges->CastTo(&ITINEdgeListImp::ClassID);
-  return own == nullptr ? nullptr : static_cast<ITINEdgeListImp*>(static_cast<ITINEdgeList*>(own));
-}
 
 ITINEdgeListImp::ITINEdgeListImp()
     : store_(sizeof(TTINEdgeRecord), offsetof(TTINEdgeRecord, absIndex), &EdgesClearProc, this) {}
@@ -112,19 +107,9 @@ int32_t ITINEdgeListImp::SegmentsCross(const T_POINT2D& a, const T_POINT2D& b, c
 
 // -- Point list -------------------------------------------------------------------
 
-int32_t ITINEdgeListImp::GetPoints(ITINPoints** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = points_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t ITINEdgeListImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
 
-int32_t ITINEdgeListImp::SetPoints(ITINPoints* points) {
-  ITINPointsImp* own = AsPointsImp(points);
-  if (points != nullptr && own == nullptr) return kInvalidArg;
-  points_ = Fundal::TRefPtr<ITINPointsImp>(own);
-  return kOk;
-}
+int32_t ITINEdgeListImp::SetPoints(ITINPoints* points) { return Hold(points_, points); }
 
 // -- Whole list -------------------------------------------------------------------
 
@@ -241,16 +226,9 @@ int32_t ITINEdgeListImp::SetEdge(void* handle, TTINEdgeData* record) {
 int32_t ITINEdgeListImp::DelEdge(void* handle) { return store_.Delete(handle); }
 
 int32_t ITINEdgeListImp::EnumEdges(TTINEnumEdgesProc proc, void* user) {
-  if (proc == nullptr) return kInvalidArg;
-  for (void* h = store_.First(); h != nullptr;) {
-    void* const next = store_.Next(h);
-    TTINEdgeData record{};
-    record.size = sizeof record;
-    CvtEdgeData(*Core(h), record);
-    proc(&record, h, user);
-    h = next;
-  }
-  return kOk;
+  return store_.Enumerate<TTINEdgeData>(
+      proc, user, [&](void* h, TTINEdgeData& record) { CvtEdgeData(*Core(h), record); },
+      [](void*, TTINEdgeData&) {});
 }
 
 int32_t ITINEdgeListImp::CopyHandlesToList(Contara::IPtrList* destination) {
@@ -301,9 +279,9 @@ int32_t ITINEdgeListImp::FindEdgeWith2PC(const T_POINT2D* first, const T_POINT2D
     const TTINCoreEdgeData& edge = *Core(h);
     const TTINCorePointData* p1 = points_->Core(edge.pts[0]);
     const TTINCorePointData* p2 = points_->Core(edge.pts[1]);
-    if (p1 == nullptr || p2 == nullptr) continue;
-    if ((Squared(*p1, *first) < kFirstEndSquared && Squared(*p2, *second) < kSecondEndSquared) ||
-        (Squared(*p1, *second) < kFirstEndSquared && Squared(*p2, *first) < kSecondEndSquared)) {
+    if (p1 != nullptr && p2 != nullptr &&
+        ((Squared(*p1, *first) < kFirstEndSquared && Squared(*p2, *second) < kSecondEndSquared) ||
+         (Squared(*p1, *second) < kFirstEndSquared && Squared(*p2, *first) < kSecondEndSquared))) {
       *out = h;
       return kOk;
     }
@@ -362,16 +340,12 @@ int32_t ITINEdgeListImp::AbsIndexByHandle(void* handle, uint32_t* out) {
 
 int32_t ITINEdgeListImp::DebugExportToDXF(void* dxf) {
   if (dxf == nullptr || !points_) return kInvalidArg;
-  for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
-    const TTINCoreEdgeData& edge = *Core(h);
-    const TTINCorePointData* p = points_->Core(edge.pts[0]);
-    const TTINCorePointData* q = points_->Core(edge.pts[1]);
-    if (p == nullptr || q == nullptr) continue;
-    Toolra::DXFLineC(dxf, p->x, p->y, 0.0, q->x, q->y, 0.0, "EDGES", 1);
+  ForEachSegment([&](const TTINCorePointData& p, const TTINCorePointData& q, const TTINCoreEdgeData& edge) {
+    Toolra::DXFLineC(dxf, p.x, p.y, 0.0, q.x, q.y, 0.0, "EDGES", 1);
     if ((edge.flags & kTINConstraintEdge) != 0) {
-      Toolra::DXFLineC(dxf, p->x, p->y, p->z, q->x, q->y, q->z, "CONSTRAINT_EDGES", 7);
+      Toolra::DXFLineC(dxf, p.x, p.y, p.z, q.x, q.y, q.z, "CONSTRAINT_EDGES", 7);
     }
-  }
+  });
   return kOk;
 }
 

@@ -76,6 +76,17 @@ public:
   // has no triangle.
   bool DetachTrg(void* edge, void* trg);
   const TTINItemStore& Store() const { return store_; }
+  // Calls fn(first end, second end, edge) for every edge from the head whose two points exist.
+  template <class Fn>
+  void ForEachSegment(Fn fn) const {
+    if (!points_) return;
+    for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
+      const TTINCoreEdgeData& edge = *Core(h);
+      const TTINCorePointData* p = points_->Core(edge.pts[0]);
+      const TTINCorePointData* q = points_->Core(edge.pts[1]);
+      if (p != nullptr && q != nullptr) fn(*p, *q, edge);
+    }
+  }
 
 private:
   // Raises or lowers the edgeCount of a non-null point.
@@ -88,7 +99,5 @@ private:
   Fundal::TRefPtr<ITINPointsImp> points_;
   TTINItemStore store_;  // after points_: its clear procedure needs the point list
 };
-
-ITINEdgeListImp* AsEdgeListImp(ITINEdgeList* edges);
 
 } // namespace Trimesa

@@ -9,6 +9,7 @@
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
+#include "Trimesa/TINHeldLists.h"
 
 #include <array>
 #include <new>
@@ -131,7 +132,7 @@ int32_t ITINHolderImp::LoadTINFromStream(Com::IStream* stream, uint32_t) {
 }
 
 int32_t ITINHolderImp::SaveTINToStream(Com::IStream* stream, uint32_t) {
-  ITINTrgListImp* trgs = AsTrgListImp(lists_.trgs);
+  ITINTrgListImp* trgs = OwnImp<ITINTrgListImp>(lists_.trgs);
   if (trgs == nullptr) return kFailed;
   Toolra::TMakeAllocSafe guard;
   Fundal::TOwnedPtr<ITINSaverImp> saver(Toolra::NewNoThrow<ITINSaverImp>());

@@ -47,12 +47,6 @@ void ClearAfterSize(TTINPointData& record) { Fundal::DSStructInit(&record); }
 
 const char* const ITINPointsImp::ClassID = "ITINPointsImp";
 
-ITINPointsImp* AsPointsImp(ITINPoints* points) {
-  if (points == nullptr) return nullptr;
-  void* own = points->CastTo(&ITINPointsImp::ClassID);
-  return own == nullptr ? nullptr : static_cast<ITINPointsImp*>(static_cast<ITINPoints*>(own));
-}
-
 ITINPointsImp::ITINPointsImp()
     : store_(sizeof(TTINPointRecord), offsetof(TTINPointRecord, absIndex), &PointsClearProc, this) {}
 
@@ -187,17 +181,10 @@ int32_t ITINPointsImp::SetPoint(void* handle, TTINPointData* record) {
 int32_t ITINPointsImp::DelPoint(void* handle) { return store_.Delete(handle); }
 
 int32_t ITINPointsImp::EnumPoints(TTINEnumPointsProc proc, void* user) {
-  if (proc == nullptr) return kInvalidArg;
-  for (void* h = store_.First(); h != nullptr;) {
-    void* const next = store_.Next(h);
-    TTINPointData record{};
-    record.size = sizeof record;
-    CvtPointData(*Core(h), record);
-    proc(&record, h, user);
-    CvtPointData(record, *Core(h));
-    h = next;
-  }
-  return kOk;
+  // The callback may change the record: it is written back, size word excluded, box untouched.
+  return store_.Enumerate<TTINPointData>(
+      proc, user, [&](void* h, TTINPointData& record) { CvtPointData(*Core(h), record); },
+      [&](void* h, const TTINPointData& record) { CvtPointData(record, *Core(h)); });
 }
 
 int32_t ITINPointsImp::CopyHandlesToList(Contara::IPtrList* destination) {

@@ -88,7 +88,4 @@ private:
   TBoxState box_{true, {0, 0, 0}, {0, 0, 0}};
 };
 
-// The point list behind an interface pointer when it is this library's own, else null.
-ITINPointsImp* AsPointsImp(ITINPoints* points);
-
 } // namespace Trimesa

@@ -6,6 +6,7 @@
 #include "Toolra/DXFWriter.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
+#include "Trimesa/TINHeldLists.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -57,12 +58,6 @@ bool Contains(void* const* handles, const void* handle) {
 const char* const ITINTrgListImp::ClassID = "ITINTrgListImp";
 uint32_t ITINTrgListImp::actualTrgIndex = 0;
 
-ITINTrgListImp* AsTrgListImp(ITINTrgList* trgs) {
-  if (trgs == nullptr) return nullptr;
-  void* own = trgs->CastTo(&ITINTrgListImp::ClassID);
-  return own == nullptr ? nullptr : static_cast<ITINTrgListImp*>(static_cast<ITINTrgList*>(own));
-}
-
 ITINTrgListImp::ITINTrgListImp()
     : store_(sizeof(TTINTrgRecord), offsetof(TTINTrgRecord, absIndex), &TrgsClearProc, this) {
   Toolra::TMakeAllocSafe guard;
@@ -90,33 +85,13 @@ void ITINTrgListImp::TrgsClearProc(void*, Contara::TRecListNodeType_Dummy*, void
 
 // -- Attached lists -----------------------------------------------------------------
 
-int32_t ITINTrgListImp::GetPoints(ITINPoints** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = points_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t ITINTrgListImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
 
-int32_t ITINTrgListImp::SetPoints(ITINPoints* points) {
-  ITINPointsImp* own = AsPointsImp(points);
-  if (points != nullptr && own == nullptr) return kInvalidArg;
-  points_ = Fundal::TRefPtr<ITINPointsImp>(own);
-  return kOk;
-}
+int32_t ITINTrgListImp::SetPoints(ITINPoints* points) { return Hold(points_, points); }
 
-int32_t ITINTrgListImp::GetEdges(ITINEdgeList** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = edges_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t ITINTrgListImp::GetEdges(ITINEdgeList** out) { return HandOutHeld(edges_, out); }
 
-int32_t ITINTrgListImp::SetEdges(ITINEdgeList* edges) {
-  ITINEdgeListImp* own = AsEdgeListImp(edges);
-  if (edges != nullptr && own == nullptr) return kInvalidArg;
-  edges_ = Fundal::TRefPtr<ITINEdgeListImp>(own);
-  return kOk;
-}
+int32_t ITINTrgListImp::SetEdges(ITINEdgeList* edges) { return Hold(edges_, edges); }
 
 // -- Whole list -------------------------------------------------------------------
 
@@ -309,16 +284,9 @@ int32_t ITINTrgListImp::DelTrgEx(void* handle, void** removed) {
 }
 
 int32_t ITINTrgListImp::EnumTrgs(TTINEnumTrgsProc proc, void* user) {
-  if (proc == nullptr) return kInvalidArg;
-  for (void* h = store_.First(); h != nullptr;) {
-    void* const next = store_.Next(h);
-    TTINTrgData record{};
-    record.size = sizeof record;
-    CvtTrgData(*Core(h), record);
-    proc(&record, h, user);
-    h = next;
-  }
-  return kOk;
+  return store_.Enumerate<TTINTrgData>(
+      proc, user, [&](void* h, TTINTrgData& record) { CvtTrgData(*Core(h), record); },
+      [](void*, TTINTrgData&) {});
 }
 
 int32_t ITINTrgListImp::CopyHandlesToList(Contara::IPtrList* destination) {
@@ -524,15 +492,11 @@ int32_t ITINTrgListImp::ExportEdgesToDXF(const char* path) {
   if (!points_ || !edges_) return kFailed;
   void* dxf = nullptr;
   if (Toolra::DXFCreate(path, &dxf) == 0) return kFailed;
-  const TTINItemStore& edges = edges_->Store();
-  for (void* h = edges.First(); h != nullptr; h = edges.Next(h)) {
-    const TTINCoreEdgeData& edge = *edges_->Core(h);
-    const TTINCorePointData* p = points_->Core(edge.pts[0]);
-    const TTINCorePointData* q = points_->Core(edge.pts[1]);
-    if (p == nullptr || q == nullptr) continue;
-    const uint32_t color = (edge.flags & kTINConstraintEdge) != 0 ? 1 : 7;
-    Toolra::DXFLineC(dxf, p->x, p->y, p->z, q->x, q->y, q->z, "0", color);
-  }
+  edges_->ForEachSegment(
+      [&](const TTINCorePointData& p, const TTINCorePointData& q, const TTINCoreEdgeData& edge) {
+        const uint32_t color = (edge.flags & kTINConstraintEdge) != 0 ? 1 : 7;
+        Toolra::DXFLineC(dxf, p.x, p.y, p.z, q.x, q.y, q.z, "0", color);
+      });
   return Toolra::DXFClose(dxf) != 0 ? kOk : kFailed;
 }
 

@@ -180,6 +180,4 @@ private:
   uint64_t scanFallbacks_ = 0;
 };
 
-ITINTrgListImp* AsTrgListImp(ITINTrgList* trgs);
-
 } // namespace Trimesa

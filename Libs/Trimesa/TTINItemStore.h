@@ -63,6 +63,25 @@ public:
     if (handle == nullptr || list_ == nullptr) return nullptr;
     return static_cast<Contara::TListLinks*>(handle) + 1;
   }
+  // The enumeration of the three lists: calls proc(record, handle, user) for every item from the head
+  // with a fresh public record of type Public that `fill(handle, record)` fills, then runs
+  // `after(handle, record)`. The successor is read before the call, so the callback may delete its own
+  // item. kInvalidArg for a null procedure; kOk without calls when there is no storage.
+  template <class Public, class Proc, class Fill, class After>
+  int32_t Enumerate(Proc proc, void* user, Fill fill, After after) const {
+    if (proc == nullptr) return Fundal::kInvalidArg;
+    for (void* h = First(); h != nullptr;) {
+      void* const next = Next(h);
+      Public record{};
+      record.size = sizeof record;
+      fill(h, record);
+      proc(&record, h, user);
+      after(h, record);
+      h = next;
+    }
+    return Fundal::kOk;
+  }
+
   void* First() const;
   void* Last() const;
   void* Next(void* handle) const;
