@@ -6,7 +6,6 @@
 #include "Trimesa/TINRecords.h"
 
 #include <cstring>
-#include <new>
 
 namespace Trimesa {
 
@@ -135,17 +134,6 @@ void* TTINItemStore::Prev(void* handle) const {
   Contara::TRecListNodeType_Dummy* node = nullptr;
   if (list_ != nullptr && handle != nullptr) list_->GetPrev(AsNode(handle), &node);
   return node;
-}
-
-int32_t TTINItemStore::Handles(std::vector<void*>& out) const {
-  try {
-    out.clear();
-    out.reserve(Count());
-    for (void* h = First(); h != nullptr; h = Next(h)) out.push_back(h);
-  } catch (const std::bad_alloc&) {
-    return Fundal::kOutOfMemory;
-  }
-  return kOk;
 }
 
 } // namespace Trimesa

@@ -86,8 +86,6 @@ public:
   void* Last() const;
   void* Next(void* handle) const;
   void* Prev(void* handle) const;
-  // Every handle in list order into `out`; kOutOfMemory when the table cannot grow.
-  int32_t Handles(std::vector<void*>& out) const;
 
 private:
   Contara::IRecList* list_ = nullptr;
