@@ -4,6 +4,7 @@
 // (ITINTrgListLocate.cpp), insertion and Delaunay optimisation (ITINTrgListInsert.cpp).
 #pragma once
 
+#include "Contara/IPtrList.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -73,9 +74,19 @@ public:
   int32_t SwapTriangles(void* edge, void** oldTrgs, void** newTrgs) override;
   int32_t SwapTrianglesEx(void* first, void* second, void** newTrgs) override;
   int32_t GetTrgEdgeFromPts(void* trg, void* a, void* b, void** out) override;
+  int32_t BuildConvexHull(void** enclosing, Contara::IPtrList** hull) override;
+  int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside, int32_t touching) override;
+  int32_t RemoveTrgsInOutsidePolyC(Contara::IRecList* polygon, int32_t removeInside) override;
+  int32_t RemoveTrgsByEdges(Contara::IPtrList* edges, Contara::IPtrList** boundary) override;
+  int32_t ApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped) override;
+  int32_t ApplyConstraintPoly(Contara::IPtrList* points, int32_t closed, Contara::IPtrList* dropped) override;
   int32_t BuildAbsoluteIndexMap() override;
   int32_t HandleByAbsIndex(uint32_t index, void** out) override;
   int32_t AbsIndexByHandle(void* handle, uint32_t* out) override;
+  int32_t GetQuota(const Fundal::T_POINT2D* point, double* z) override;
+  int32_t GetProfileQuota(Contara::IRecList* polyline, Contara::IRecList** profile) override;
+  int32_t SortTrgByZMin() override;
+  int32_t CalcIntersectionProfiles(ITINTrgList* other, Contara::IPtrList** out) override;
   int32_t DebugExportToDXF(void* dxf) override;
 
   // -- Conversions and the clear procedure -------------------------------------------------------
@@ -138,6 +149,27 @@ public:
   // t2's two; `pairs` receives the second and third edge of each new triangle.
   void InternalSolve4EdgesProblem(void* diagonal, void* const* outer, void** pairs) const;
 
+  // -- Hull and removal of triangles (ITINTrgListHull.cpp) ---------------------------------------------
+  // The comparison of two hull records for a sorted insertion: 0 when they join the same two points
+  // in either order, else -2 when `isLast` is non-zero and 1 when it is zero.
+  static int32_t ConvexHullInsertProc(void* newRecord, void* record, const void* user, int32_t isLast);
+  // The hull list's clear procedure: frees the record. The temporary list's frees nothing.
+  static void ConvexHullClearProc(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
+  static void ConvexHullTmpListClearProc(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
+  // The per-triangle steps of the two removals (user: their state); they always answer 1.
+  static int32_t RemoveTrgsInsidePolyCB(const TTINTrgData* record, void* trg, void* user);
+  static int32_t RemoveTrgsInsidePolyCCB(const TTINTrgData* record, void* trg, void* user);
+
+  // -- Constraint edges (ITINTrgListConstraints.cpp) ----------------------------------------------------
+  // ApplyConstraint2P with one retry allowed while `retried` is 0.
+  int32_t InternalApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped, int32_t retried);
+
+  // -- Heights and profiles (ITINTrgListHeights.cpp) -------------------------------------------------
+  // The comparison of two stored triangle records by their lowest vertex height (user: the list).
+  static int32_t SortTrgByZMinProc(const void* first, const void* second, void* user);
+  // CalcIntersectionProfiles writing its diagnostic file to `dxfPath`.
+  int32_t CalcIntersectionProfilesTo(ITINTrgList* other, Contara::IPtrList** out, const char* dxfPath);
+
   // -- Direct access -------------------------------------------------------------------------------
   TTINCoreTrgData* Core(void* handle) const {
     TTINTrgRecord* record = store_.Record<TTINTrgRecord>(handle);
@@ -171,6 +203,15 @@ private:
   int32_t InsertPoint(void* point, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info,
                       void** destroyed);
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
+  // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
+  // piece up to it is forced and *via names the vertex, from which the caller goes on.
+  int32_t ForceSegment(void* from, void* to, void** edge, Contara::IPtrList* dropped, int32_t retried, void** via);
+  // Replaces the triangles the crossed edges border by triangulations of the segment's two sides.
+  int32_t RetriangulateAcross(Contara::IPtrList* crossed, void* h, void* l, Contara::IPtrList* dropped,
+                              Contara::IPtrList* work, void** edge, bool* retry);
+  // The first edge joining h and l among at most `maximum` edges around `point`, turning from the
+  // first edge of `trg` that ends at the point.
+  void* EdgeInFan(void* point, void* trg, void* h, void* l, uint32_t maximum);
   int32_t CloneInto(ITINTrgListImp& clone);
 
   Fundal::TRefPtr<ITINPointsImp> points_;

@@ -8,6 +8,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINTrgListImp.h"
+#include "Trimesa/TINLists.h"
 
 #include <algorithm>
 
@@ -25,24 +26,6 @@ namespace {
 constexpr int kMaxOptimizePasses = 99;
 // The neighbourhood of an edge grows over at most this many triangles before it is optimised.
 constexpr int kNeighbourhoodTriangles = 11;
-
-Fundal::TOwnedPtr<IPtrList> NewPtrList() {
-  Toolra::TMakeAllocSafe guard;
-  return Fundal::TOwnedPtr<IPtrList>(Toolra::NewNoThrow<Contara::IPtrListImp>());
-}
-
-// Removes every node naming `trg`.
-void RemoveAll(IPtrList* list, void* trg) {
-  if (list == nullptr) return;
-  while (list->Remove(trg, 0) == kOk) {
-  }
-}
-
-bool Holds(IPtrList* list, void* trg) { return list->Find(trg, nullptr) == kOk; }
-
-int32_t AppendOnce(IPtrList* list, void* trg) {
-  return trg == nullptr || Holds(list, trg) ? kOk : list->Append(trg, nullptr);
-}
 
 bool ShortInfo(const TTINAddPtToTINInfo* info) {
   return Fundal::DSStructSize(info) < sizeof(TTINAddPtToTINInfo);

@@ -1,0 +1,250 @@
+#include "Trimesa/ITINPolyTriangulatorImp.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Trimesa/ITINEdgeList.h"
+#include "Trimesa/TINHeldLists.h"
+#include "Trimesa/TINLists.h"
+#include "Trimesa/TINPolygons.h"
+#include "Trimesa/TINRandom.h"
+
+#include <algorithm>
+
+namespace Trimesa {
+
+using Contara::IPtrList;
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using Fundal::T_POINT2D;
+
+namespace {
+
+// Rounds that start again at position 0 before the cutting gives up (no ear can be found).
+constexpr uint32_t kMaxRounds = 10000;
+// Flips towards one ear before it is given up.
+constexpr uint32_t kMaxRestarts = 10000;
+
+bool IsEarPoint(void* const* ear, const void* p) { return p == ear[0] || p == ear[1] || p == ear[2]; }
+
+TTINTrgData TrgRecord(ITINTrgList* trgs, void* trg) {
+  TTINTrgData record{};
+  record.size = sizeof record;
+  trgs->GetTrg(trg, &record);
+  return record;
+}
+
+int SharedEarPoints(const TTINTrgData& t, void* const* ear) {
+  return int(IsEarPoint(ear, t.pts[0])) + int(IsEarPoint(ear, t.pts[1])) + int(IsEarPoint(ear, t.pts[2]));
+}
+
+} // namespace
+
+const char* const ITINPolyTriangulatorImp::ClassID = "ITINPolyTriangulatorImp";
+
+ITINPolyTriangulatorImp::ITINPolyTriangulatorImp() = default;
+
+ITINPolyTriangulatorImp::~ITINPolyTriangulatorImp() {
+  SetPoints(nullptr);
+  SetTriangles(nullptr);
+  SetPoly(nullptr);
+}
+
+void* ITINPolyTriangulatorImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<ITINPolyTriangulator*>(this);
+  return IStdDataInterfaceImp::CastTo(classId);
+}
+
+// -- Configuration -------------------------------------------------------------------------------
+
+int32_t ITINPolyTriangulatorImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+
+int32_t ITINPolyTriangulatorImp::SetPoints(ITINPoints* points) {
+  points_ = Fundal::TRefPtr<ITINPoints>(points);
+  return kOk;
+}
+
+int32_t ITINPolyTriangulatorImp::GetTriangles(ITINTrgList** out) { return HandOutHeld(trgs_, out); }
+
+int32_t ITINPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) {
+  trgs_ = Fundal::TRefPtr<ITINTrgList>(trgs);
+  return kOk;
+}
+
+int32_t ITINPolyTriangulatorImp::GetPoly(IPtrList** out) { return HandOutHeld(polygon_, out); }
+
+int32_t ITINPolyTriangulatorImp::SetPoly(IPtrList* polygon) {
+  polygon_ = Fundal::TRefPtr<IPtrList>(polygon);
+  return kOk;
+}
+
+// -- Steps ------------------------------------------------------------------------------------------
+
+int32_t ITINPolyTriangulatorImp::ClonePoly(IPtrList* polygon, IPtrList** copy) { return ClonePolygon(polygon, copy); }
+
+int32_t ITINPolyTriangulatorImp::CheckPolyOrder(IPtrList* polygon, uint32_t* order) {
+  if (polygon == nullptr) return kInvalidArg;
+  return PolygonOrder(points_.get(), polygon, order);
+}
+
+int32_t ITINPolyTriangulatorImp::Get3Points(IPtrList* polygon, uint32_t start, void** ear) {
+  if (ear == nullptr) return kInvalidArg;
+  std::fill(ear, ear + 3, nullptr);
+  uint32_t count = 0;
+  if (polygon == nullptr || polygon->GetCount(&count) != kOk || count == 0) return kInvalidArg;
+  for (uint32_t k = 0; k < 3; ++k) {
+    const int32_t result = polygon->GetData((start + k) % count, &ear[k]);
+    if (result != kOk) {
+      std::fill(ear, ear + 3, nullptr);
+      return result;
+    }
+  }
+  return kOk;
+}
+
+int32_t ITINPolyTriangulatorImp::CheckPtInsideTrg(void* point, void* const* ear) {
+  return PointInsideEar(points_.get(), point, ear);
+}
+
+int32_t ITINPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* user, Contara::TPtrListNodeType_Dummy* node) {
+  return VisitVertexAgainstEar(vertex, user, node);
+}
+
+int32_t ITINPolyTriangulatorImp::CheckIsGoodTrg(IPtrList* polygon, void* const* ear) {
+  if (ear == nullptr || polygon == nullptr || !points_) return kInvalidArg;
+  TTINPointData p[3];
+  for (TTINPointData& record : p) record.size = sizeof record;
+  const int32_t result = points_->Get3Points(ear, p);
+  if (result != kOk) return result;
+  if (TurnValue(T_POINT2D{p[0].x, p[0].y}, T_POINT2D{p[1].x, p[1].y}, T_POINT2D{p[2].x, p[2].y}) >= 0) return kNo;
+  return NoVertexInsideEar(points_.get(), polygon, ear);
+}
+
+// -- Forcing one ear -----------------------------------------------------------------------------------
+
+void* ITINPolyTriangulatorImp::EarAmong(IPtrList* work, void* const* ear) {
+  void* found = nullptr;
+  ForEachPointer(work, [&](void* t) {
+    if (found == nullptr && SharedEarPoints(TrgRecord(trgs_.get(), t), ear) == 3) found = t;
+  });
+  return found;
+}
+
+int32_t ITINPolyTriangulatorImp::FlipTowardsEar(IPtrList* work, void* const* ear, IPtrList* ears) {
+  ITINEdgeList* edgeList = nullptr;
+  trgs_->GetEdges(&edgeList);
+  const Fundal::TRefPtr<ITINEdgeList> edges = Fundal::TRefPtr<ITINEdgeList>::Adopt(edgeList);
+  if (!edges) return kFailed;
+  const auto reportEar = [&](void* t) { return ears != nullptr ? ears->Append(t, nullptr) : kOk; };
+  IPtrList::Node* node = nullptr;
+  uint32_t restarts = 0;
+  for (work->GetFirst(&node); node != nullptr;) {
+    IPtrList::Node* next = nullptr;
+    work->GetNext(node, &next);
+    void* t = nullptr;
+    work->GetDataEx(node, &t);
+    const TTINTrgData trg = TrgRecord(trgs_.get(), t);
+    if (SharedEarPoints(trg, ear) != 2) {
+      work->RemoveNode(node, 0);
+      node = next;
+      continue;
+    }
+    bool restart = false;
+    for (int slot = 0; slot < 3 && !restart; ++slot) {
+      void* const e = trg.edges[slot];
+      if (e == nullptr) continue;
+      TTINEdgeData edge{};
+      edge.size = sizeof edge;
+      edges->GetEdge(e, &edge);
+      if (IsEarPoint(ear, edge.pts[0]) && IsEarPoint(ear, edge.pts[1])) {
+        edge.flags |= kTINConstraintEdge;
+        edges->SetEdge(e, &edge);
+      }
+      void* neighbour = edge.trgs[0] != nullptr && edge.trgs[0] != t ? edge.trgs[0]
+                        : edge.trgs[1] != nullptr && edge.trgs[1] != t ? edge.trgs[1]
+                                                                        : nullptr;
+      if (neighbour == nullptr) continue;
+      const TTINTrgData across = TrgRecord(trgs_.get(), neighbour);
+      const int shared = SharedEarPoints(across, ear);
+      if (shared == 3) return reportEar(neighbour);
+      void* opposite = nullptr;
+      if (shared != 2 || trgs_->GetEdgeOppositePt(neighbour, e, &opposite) != kOk || !IsEarPoint(ear, opposite) ||
+          IsEarPoint(ear, edge.pts[0]) == IsEarPoint(ear, edge.pts[1]))
+        continue;
+      // The quadrilateral of the two triangles has an ear side for its other diagonal.
+      RemoveAll(work, t);
+      RemoveAll(work, neighbour);
+      void *gone[2], *made[2];
+      int32_t result = trgs_->SwapTriangles(e, gone, made);
+      if (result != kOk) return result;
+      for (void* g : gone) RemoveAll(work, g);
+      for (void* m : made) {
+        if ((result = work->Append(m, nullptr)) != kOk) return result;
+      }
+      restart = true;
+    }
+    if (restart) {
+      if (++restarts > kMaxRestarts) return kOk;  // flips that do not settle: the ear is not reported
+      work->GetFirst(&node);
+      continue;
+    }
+    node = next;
+  }
+  return kOk;
+}
+
+int32_t ITINPolyTriangulatorImp::AddThisTrg(void* const* ear, IPtrList* ears) {
+  if (ear == nullptr) return kInvalidArg;
+  if (!trgs_) return kFailed;
+  const Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
+  if (work == nullptr) return kOutOfMemory;
+  for (int k = 0; k < 3; ++k) {
+    const int32_t result = trgs_->AddPointToTIN(ear[k], work.get(), nullptr, nullptr);
+    if (result != kOk) return result;
+  }
+  if (void* found = EarAmong(work.get(), ear); found != nullptr)
+    return ears != nullptr ? ears->Append(found, nullptr) : kOk;
+  return FlipTowardsEar(work.get(), ear, ears);
+}
+
+// -- Ear cutting ------------------------------------------------------------------------------------------
+
+int32_t ITINPolyTriangulatorImp::CutEars(IPtrList* copy, IPtrList* ears) {
+  SeedTINRandomFromHook();
+  uint32_t position = 0, rounds = 0, count = 0;
+  int32_t result = kOk;
+  while (copy->GetCount(&count) == kOk && count > 2) {
+    void* ear[3];
+    if ((result = Get3Points(copy, position, ear)) != kOk) return result;
+    if (CheckIsGoodTrg(copy, ear) != kOk) {
+      position = (position + 1) % count;
+    } else {
+      if ((result = AddThisTrg(ear, ears)) != kOk) return result;
+      Contara::TPtrListNodeType_Dummy* middle = nullptr;
+      copy->Get((position + 1) % count, &middle);
+      copy->RemoveNode(middle, 0);
+      position = TINRandom(count - 1);
+    }
+    if (position == 0 && ++rounds >= kMaxRounds) break;
+  }
+  return result;
+}
+
+int32_t ITINPolyTriangulatorImp::Execute(IPtrList* ears) {
+  if (!points_ || !trgs_ || !polygon_) return kFailed;
+  uint32_t count = 0;
+  int32_t result = polygon_->GetCount(&count);
+  if (result != kOk) return result;
+  if (count < 3) return kOk;
+  IPtrList* copy = nullptr;
+  if ((result = ClonePoly(polygon_.get(), &copy)) != kOk) return result;
+  const Fundal::TOwnedPtr<IPtrList> owned(copy);
+  uint32_t order = kTINPolyUndecided;
+  if ((result = CheckPolyOrder(copy, &order)) != kOk) return result;
+  if (order == kTINPolyCounterClockwise) copy->Reverse();
+  return CutEars(copy, ears);
+}
+
+} // namespace Trimesa
