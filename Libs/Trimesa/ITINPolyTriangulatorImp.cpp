@@ -24,8 +24,6 @@ namespace {
 
 // Rounds that start again at position 0 before the cutting gives up (no ear can be found).
 constexpr uint32_t kMaxRounds = 10000;
-// Flips towards one ear before it is given up.
-constexpr uint32_t kMaxRestarts = 10000;
 
 bool IsEarPoint(void* const* ear, const void* p) { return p == ear[0] || p == ear[1] || p == ear[2]; }
 
@@ -124,89 +122,33 @@ int32_t ITINPolyTriangulatorImp::CheckIsGoodTrg(IPtrList* polygon, void* const* 
 
 // -- Forcing one ear -----------------------------------------------------------------------------------
 
-void* ITINPolyTriangulatorImp::EarAmong(IPtrList* work, void* const* ear) {
-  void* found = nullptr;
-  ForEachPointer(work, [&](void* t) {
-    if (found == nullptr && SharedEarPoints(TrgRecord(trgs_.get(), t), ear) == 3) found = t;
-  });
-  return found;
-}
-
-int32_t ITINPolyTriangulatorImp::FlipTowardsEar(IPtrList* work, void* const* ear, IPtrList* ears) {
-  ITINEdgeList* edgeList = nullptr;
-  trgs_->GetEdges(&edgeList);
-  const Fundal::TRefPtr<ITINEdgeList> edges = Fundal::TRefPtr<ITINEdgeList>::Adopt(edgeList);
-  if (!edges) return kFailed;
-  const auto reportEar = [&](void* t) { return ears != nullptr ? ears->Append(t, nullptr) : kOk; };
-  IPtrList::Node* node = nullptr;
-  uint32_t restarts = 0;
-  for (work->GetFirst(&node); node != nullptr;) {
-    IPtrList::Node* next = nullptr;
-    work->GetNext(node, &next);
-    void* t = nullptr;
-    work->GetDataEx(node, &t);
-    const TTINTrgData trg = TrgRecord(trgs_.get(), t);
-    if (SharedEarPoints(trg, ear) != 2) {
-      work->RemoveNode(node, 0);
-      node = next;
-      continue;
-    }
-    bool restart = false;
-    for (int slot = 0; slot < 3 && !restart; ++slot) {
-      void* const e = trg.edges[slot];
-      if (e == nullptr) continue;
-      TTINEdgeData edge{};
-      edge.size = sizeof edge;
-      edges->GetEdge(e, &edge);
-      if (IsEarPoint(ear, edge.pts[0]) && IsEarPoint(ear, edge.pts[1])) {
-        edge.flags |= kTINConstraintEdge;
-        edges->SetEdge(e, &edge);
-      }
-      void* neighbour = edge.trgs[0] != nullptr && edge.trgs[0] != t ? edge.trgs[0]
-                        : edge.trgs[1] != nullptr && edge.trgs[1] != t ? edge.trgs[1]
-                                                                        : nullptr;
-      if (neighbour == nullptr) continue;
-      const TTINTrgData across = TrgRecord(trgs_.get(), neighbour);
-      const int shared = SharedEarPoints(across, ear);
-      if (shared == 3) return reportEar(neighbour);
-      void* opposite = nullptr;
-      if (shared != 2 || trgs_->GetEdgeOppositePt(neighbour, e, &opposite) != kOk || !IsEarPoint(ear, opposite) ||
-          IsEarPoint(ear, edge.pts[0]) == IsEarPoint(ear, edge.pts[1]))
-        continue;
-      // The quadrilateral of the two triangles has an ear side for its other diagonal.
-      RemoveAll(work, t);
-      RemoveAll(work, neighbour);
-      void *gone[2], *made[2];
-      int32_t result = trgs_->SwapTriangles(e, gone, made);
-      if (result != kOk) return result;
-      for (void* g : gone) RemoveAll(work, g);
-      for (void* m : made) {
-        if ((result = work->Append(m, nullptr)) != kOk) return result;
-      }
-      restart = true;
-    }
-    if (restart) {
-      if (++restarts > kMaxRestarts) return kOk;  // flips that do not settle: the ear is not reported
-      work->GetFirst(&node);
-      continue;
-    }
-    node = next;
-  }
-  return kOk;
-}
-
 int32_t ITINPolyTriangulatorImp::AddThisTrg(void* const* ear, IPtrList* ears) {
   if (ear == nullptr) return kInvalidArg;
   if (!trgs_) return kFailed;
-  const Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
-  if (work == nullptr) return kOutOfMemory;
   for (int k = 0; k < 3; ++k) {
-    const int32_t result = trgs_->AddPointToTIN(ear[k], work.get(), nullptr, nullptr);
+    const int32_t result = trgs_->AddPointToTIN(ear[k], nullptr, nullptr, nullptr);
     if (result != kOk) return result;
   }
-  if (void* found = EarAmong(work.get(), ear); found != nullptr)
-    return ears != nullptr ? ears->Append(found, nullptr) : kOk;
-  return FlipTowardsEar(work.get(), ear, ears);
+  // The three sides become constraint edges; a side that cannot be forced (it would cross one)
+  // leaves the ear unformed.
+  void* sides[3] = {nullptr, nullptr, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    const int32_t result = trgs_->ApplyConstraint2P(ear[k], ear[(k + 1) % 3], &sides[k], nullptr);
+    if (result == kNo) return kOk;
+    if (result != kOk) return result;
+  }
+  ITINEdgeList* edgeList = nullptr;
+  trgs_->GetEdges(&edgeList);
+  const Fundal::TRefPtr<ITINEdgeList> edges = Fundal::TRefPtr<ITINEdgeList>::Adopt(edgeList);
+  TTINEdgeData side{};
+  side.size = sizeof side;
+  if (!edges || sides[0] == nullptr || edges->GetEdge(sides[0], &side) != kOk) return kOk;
+  for (int k = 0; k < 2; ++k) {
+    void* const t = side.trgs[k];
+    if (t != nullptr && SharedEarPoints(TrgRecord(trgs_.get(), t), ear) == 3)
+      return ears != nullptr ? ears->Append(t, nullptr) : kOk;
+  }
+  return kOk;
 }
 
 // -- Ear cutting ------------------------------------------------------------------------------------------

@@ -42,15 +42,13 @@ public:
   static int32_t CheckAnyPtInsideTrgCB(void* vertex, void* user, Contara::TPtrListNodeType_Dummy* node);
   // kOk when the ear can be cut: a clockwise turn with no other vertex of `polygon` strictly inside.
   int32_t CheckIsGoodTrg(Contara::IPtrList* polygon, void* const* ear);
-  // Forces the clockwise ear into the TIN and appends its triangle to `ears` (optional) when it came
-  // into being. kNo when a point lies outside the TIN.
+  // Forces the clockwise ear into the TIN: its points are inserted and its sides forced as constraint
+  // edges; its triangle goes to `ears` (optional) when it came into being (a TIN point inside the ear
+  // or a side crossing a constraint prevents it). kNo when a point lies outside the TIN.
   int32_t AddThisTrg(void* const* ear, Contara::IPtrList* ears);
 
 private:
   int32_t CutEars(Contara::IPtrList* copy, Contara::IPtrList* ears);
-  // The triangle of `work` whose points are the ear's, or null.
-  void* EarAmong(Contara::IPtrList* work, void* const* ear);
-  int32_t FlipTowardsEar(Contara::IPtrList* work, void* const* ear, Contara::IPtrList* ears);
 
   Fundal::TRefPtr<ITINPoints> points_;
   Fundal::TRefPtr<ITINTrgList> trgs_;

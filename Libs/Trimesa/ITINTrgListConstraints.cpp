@@ -105,10 +105,6 @@ int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l,
       return result;
     }
   }
-  // The crossed triangles go, and with them their entries in the work list.
-  ForEachPointer(crossed, [&](void* e) {
-    for (void* t : edges_->Core(e)->trgs) RemoveAll(work, t);
-  });
   IPtrList* boundary = nullptr;
   if ((result = RemoveTrgsByEdges(crossed, &boundary)) != kOk) return result;
   const Fundal::TOwnedPtr<IPtrList> outline(boundary);
@@ -134,93 +130,130 @@ int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l,
 
 // -- One segment ----------------------------------------------------------------------------------
 
+int32_t ITINTrgListImp::AppendTrianglesAround(void* point, IPtrList* list) {
+  TTINTrgsFindTrgResult found{};
+  found.size = sizeof found;
+  int32_t result = FindTrgByPtHandle(point, &found);
+  if (result != kOk || (found.flags & kTINFindOnVertex) == 0) return result == kNo ? kOk : result;
+  // Both ways round the point from the triangle that holds it, up to the hull or back to the start.
+  const uint32_t limit = 2 * points_->Core(point)->edgeCount + 2;
+  bool closed = false;
+  for (int way = 0; way < 2 && !closed && result == kOk; ++way) {
+    void *trg = found.hTrg, *came = nullptr;
+    for (uint32_t step = 0; trg != nullptr && step < limit && result == kOk; ++step) {
+      if ((result = AppendOnce(list, trg)) != kOk) break;
+      void* next = nullptr;
+      int seen = 0;
+      for (void* e : Core(trg)->edges) {
+        const TTINCoreEdgeData& edge = *edges_->Core(e);
+        if (edge.pts[0] != point && edge.pts[1] != point) continue;
+        void* across = edge.trgs[0] == trg ? edge.trgs[1] : edge.trgs[0];
+        if (across == nullptr || across == came) continue;
+        if (seen++ == (came == nullptr ? way : 0)) next = across;
+      }
+      came = trg;
+      closed = next == found.hTrg;
+      trg = closed ? nullptr : next;
+    }
+  }
+  return result;
+}
+
 int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, IPtrList* dropped, int32_t retried,
                                      void** via) {
   *via = nullptr;
-  Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
-  if (work == nullptr) return kOutOfMemory;
   TTINAddPtToTINInfo infoA = NewInfo(), infoB = NewInfo();
   void* made[8];
-  int32_t result = AddTwoPointsToTIN(from, to, work.get(), made, &infoA, &infoB);
+  int32_t result = AddTwoPointsToTIN(from, to, nullptr, made, &infoA, &infoB);
   if (result != kOk) return result;
   void* const h = infoA.hPt;
   void* const l = infoB.hPt;
-  if (h == l) return kOk;  // both ends on one vertex: no segment
-  const auto firstMadeWith = [&](const void* p) {
-    for (void* t : made) {
-      if (t != nullptr && HasVertex(*Core(t), p)) return t;
-    }
-    return static_cast<void*>(nullptr);
-  };
-
-  // An edge h-l already there.
+  Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
+  if (work == nullptr) return kOutOfMemory;
   void* edge = nullptr;
-  if (OnVertex(infoA) || OnVertex(infoB)) {
-    const TTINAddPtToTINInfo& info = OnVertex(infoA) ? infoA : infoB;
-    edge = EdgeInFan(info.hPt, info.hTrg, h, l, kFanOfVertex);
-  } else {
-    for (int i = 0; i < 8 && edge == nullptr; ++i) {
-      if (made[i] != nullptr) edge = EdgeJoining(*Core(made[i]), h, l);
-    }
-    if (edge == nullptr) edge = EdgeInFan(h, firstMadeWith(h), h, l, kFanOfNewPoint);
+  bool retry = false;
+  if (h != l) {
+    result = PlaceSegment(h, l, infoA, infoB, made, dropped, work.get(), &edge, &retry, via);
+    if (retry && retried == 0) return ForceSegment(from, to, outEdge, dropped, /*retried=*/1, via);
   }
-
-  if (edge == nullptr) {
-    void* const atH = OnVertex(infoA) ? infoA.hTrg : firstMadeWith(h);
-    ITINEdgeListImp::TSegmentWalk walk;
-    try {
-      if (atH == nullptr || edges_->WalkSegment(*this, h, l, atH, walk) != kOk) return kNo;
-    } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
-    }
-    if ((walk.flags & kTINConstraintEdge) != 0) return kNo;  // it would cross a constraint
-    if (walk.stop != l) {
-      // A vertex exactly on the segment: force the piece up to it (no vertex lies before it); the
-      // caller goes on from there.
-      if (walk.stop == nullptr) return kNo;
-      void* beyond = nullptr;
-      if ((result = ForceSegment(h, walk.stop, outEdge, dropped, retried, &beyond)) != kOk) return result;
-      if (beyond != nullptr) return kNo;
-      *via = walk.stop;
-      return kOk;
-    }
-    if (walk.crossed.empty()) {
-      edge = EdgeJoining(*Core(walk.trg), h, l);
-    } else if (walk.crossed.size() == 1) {
-      // One crossed edge: its two triangles make a convex quadrilateral whose other diagonal is h-l.
-      for (void* t : edges_->Core(walk.crossed[0])->trgs) RemoveAll(work.get(), t);
-      void* flipped[2];
-      result = SwapTriangles(walk.crossed[0], nullptr, flipped);
-      if (result == kOk) {
-        for (void* t : flipped) {
-          if ((result = work->Append(t, nullptr)) != kOk) return result;
-        }
-        GetTrgsCommonEdge(flipped[0], flipped[1], &edge, nullptr);
-      } else if (result != kNo) {
-        return result;
-      }
-    } else {
-      Fundal::TOwnedPtr<IPtrList> crossed = NewPtrList();
-      if (crossed == nullptr) return kOutOfMemory;
-      for (void* e : walk.crossed) {
-        if ((result = crossed->Append(e, nullptr)) != kOk) return result;
-      }
-      bool retry = false;
-      result = RetriangulateAcross(crossed.get(), h, l, dropped, work.get(), &edge, &retry);
-      if (result != kOk) {
-        if (!retry || retried != 0) return result;
-        OptimizeTrgsByEdges(crossed.get());
-        return ForceSegment(from, to, outEdge, dropped, /*retried=*/1, via);
-      }
-      if (edge == nullptr) edges_->FindEdgeWith2P(h, l, &edge);
-    }
-  }
+  if (result != kOk && result != kNo) return result;
   if (edge != nullptr) {
     edges_->Core(edge)->flags |= kTINConstraintEdge;
     if (outEdge != nullptr) *outEdge = edge;
   }
-  // The triangles the insertions, the flip or the replacement made, around the new constraint.
-  return OptimizeTrgs(work.get());
+  // The insertions, the flip or the replacement left these triangles undecided: around the two
+  // points, and the new ones.
+  int32_t optimized = AppendTrianglesAround(h, work.get());
+  if (optimized == kOk && l != h) optimized = AppendTrianglesAround(l, work.get());
+  if (optimized == kOk) optimized = OptimizeTrgs(work.get());
+  return result != kOk ? result : optimized;
+}
+
+int32_t ITINTrgListImp::PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA,
+                                     const TTINAddPtToTINInfo& infoB, void* const* made, IPtrList* dropped,
+                                     IPtrList* work, void** edge, bool* retry, void** via) {
+  const auto firstMadeWith = [&](const void* p) {
+    for (int i = 0; i < 8; ++i) {
+      if (made[i] != nullptr && HasVertex(*Core(made[i]), p)) return made[i];
+    }
+    return static_cast<void*>(nullptr);
+  };
+  // An edge h-l already there.
+  if (OnVertex(infoA) || OnVertex(infoB)) {
+    const TTINAddPtToTINInfo& info = OnVertex(infoA) ? infoA : infoB;
+    *edge = EdgeInFan(info.hPt, info.hTrg, h, l, kFanOfVertex);
+  } else {
+    for (int i = 0; i < 8 && *edge == nullptr; ++i) {
+      if (made[i] != nullptr) *edge = EdgeJoining(*Core(made[i]), h, l);
+    }
+    if (*edge == nullptr) *edge = EdgeInFan(h, firstMadeWith(h), h, l, kFanOfNewPoint);
+  }
+  if (*edge != nullptr) return kOk;
+
+  void* const atH = OnVertex(infoA) ? infoA.hTrg : firstMadeWith(h);
+  ITINEdgeListImp::TSegmentWalk walk;
+  try {
+    if (atH == nullptr || edges_->WalkSegment(*this, h, l, atH, walk) != kOk) return kNo;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  if ((walk.flags & kTINConstraintEdge) != 0) return kNo;  // it would cross a constraint
+  if (walk.stop != l) {
+    // A vertex exactly on the segment: force the piece up to it (no vertex lies before it); the
+    // caller goes on from there.
+    if (walk.stop == nullptr) return kNo;
+    void* beyond = nullptr;
+    const int32_t result = ForceSegment(h, walk.stop, nullptr, dropped, /*retried=*/0, &beyond);
+    if (result != kOk) return result;
+    if (beyond != nullptr) return kNo;
+    *via = walk.stop;
+    return kOk;
+  }
+  if (walk.crossed.empty()) {
+    *edge = EdgeJoining(*Core(walk.trg), h, l);
+    return kOk;
+  }
+  if (walk.crossed.size() == 1) {
+    // One crossed edge: its two triangles make a convex quadrilateral whose other diagonal is h-l.
+    void* flipped[2];
+    const int32_t result = SwapTriangles(walk.crossed[0], nullptr, flipped);
+    if (result == kOk) GetTrgsCommonEdge(flipped[0], flipped[1], edge, nullptr);
+    return result == kNo ? kOk : result;
+  }
+  Fundal::TOwnedPtr<IPtrList> crossed = NewPtrList();
+  if (crossed == nullptr) return kOutOfMemory;
+  for (void* e : walk.crossed) {
+    const int32_t result = crossed->Append(e, nullptr);
+    if (result != kOk) return result;
+  }
+  const int32_t result = RetriangulateAcross(crossed.get(), h, l, dropped, work, edge, retry);
+  if (result != kOk) {
+    // A side that could not be cut into ears: once more after optimising around the crossed edges.
+    if (*retry) OptimizeTrgsByEdges(crossed.get());
+    return result;
+  }
+  if (*edge == nullptr) edges_->FindEdgeWith2P(h, l, edge);
+  return kOk;
 }
 
 // -- Interface ---------------------------------------------------------------------------------------

@@ -206,7 +206,15 @@ private:
   // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
   // piece up to it is forced and *via names the vertex, from which the caller goes on.
   int32_t ForceSegment(void* from, void* to, void** edge, Contara::IPtrList* dropped, int32_t retried, void** via);
-  // Replaces the triangles the crossed edges border by triangulations of the segment's two sides.
+  // Steps 3 to 7 of forcing h-l once both are vertices: *edge gets the segment's edge; *retry tells that
+  // a side could not be triangulated (worth one more try); new triangles go to `work`.
+  int32_t PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA, const TTINAddPtToTINInfo& infoB,
+                       void* const* made, Contara::IPtrList* dropped, Contara::IPtrList* work, void** edge,
+                       bool* retry, void** via);
+  // Appends (once each) the triangles that have `point` as a vertex.
+  int32_t AppendTrianglesAround(void* point, Contara::IPtrList* list);
+  // Replaces the triangles the crossed edges border by triangulations of the segment's two sides; the
+  // new triangles go to `work`.
   int32_t RetriangulateAcross(Contara::IPtrList* crossed, void* h, void* l, Contara::IPtrList* dropped,
                               Contara::IPtrList* work, void** edge, bool* retry);
   // The first edge joining h and l among at most `maximum` edges around `point`, turning from the
