@@ -218,13 +218,21 @@ void ITINBuilderImp::DeleteEnclosingPoints() {
 
 int32_t ITINBuilderImp::BuildBigTriangle() { return BuildEnclosingTriangle(boxMin_, boxMax_, kEnclosingFactor); }
 
-int32_t ITINBuilderImp::BuildEnclosingTriangle(const T_POINT3D& minimum, const T_POINT3D& maximum, double factor) {
-  if (!points_ || !edges_ || !trgs_) return kOutOfMemory;
+void ITINBuilderImp::EnclosingCorners(const T_POINT3D& minimum, const T_POINT3D& maximum, double factor,
+                                      T_POINT2D* corners) {
   const double cx = (minimum.x + maximum.x) / 2, cy = (minimum.y + maximum.y) / 2;
   double r = factor * std::hypot(maximum.x - cx, maximum.y - cy);
   if (r == 0) r = factor;
   const double s = r * std::sqrt(3.0);
-  const T_POINT2D corners[3] = {{cx + s, cy - r}, {cx, cy + 2 * r}, {cx - s, cy - r}};
+  corners[0] = T_POINT2D{cx + s, cy - r};
+  corners[1] = T_POINT2D{cx, cy + 2 * r};
+  corners[2] = T_POINT2D{cx - s, cy - r};
+}
+
+int32_t ITINBuilderImp::BuildEnclosingTriangle(const T_POINT3D& minimum, const T_POINT3D& maximum, double factor) {
+  if (!points_ || !edges_ || !trgs_) return kOutOfMemory;
+  T_POINT2D corners[3];
+  EnclosingCorners(minimum, maximum, factor, corners);
   for (int i = 0; i < 3; ++i) {
     TTINPointData point{};
     point.size = sizeof point;

@@ -43,6 +43,9 @@ public:
   // circumcircle (or `factor` itself for a box of no extent), added as three points, three edges and a
   // triangle; the points' handles become the enclosing points.
   int32_t BuildEnclosingTriangle(const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum, double factor);
+  // The three corners BuildEnclosingTriangle adds for a box and a factor, in their order.
+  static void EnclosingCorners(const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum, double factor,
+                               Fundal::T_POINT2D* corners);
   // Counts the points inside each active outer boundary into their threshold and those strictly
   // inside each active hole into their counter, then excludes (flags bit 31) every point whose counter
   // reached its threshold. kFailed when a polygon test fails.
