@@ -8,6 +8,7 @@
 #include "Trimesa/TINHeldLists.h"
 #include "Trimesa/TINLists.h"
 #include "Trimesa/TINRandom.h"
+#include "Trimesa/TINSpatialOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,9 @@ constexpr uint32_t kMarked = kTINPointExcluded | kTINPointConstraintVertex;
 // Optimisation runs every 7 to 17 insertions, each time at most this many passes over the work list.
 constexpr uint32_t kMinInterval = 7, kMaxInterval = 17;
 constexpr int kOptimizeRounds = 5;
+// The hint grid gets this many cells per point to insert, at most kMaxGridSide on a side.
+constexpr double kGridCellsPerPoint = 0.5;
+constexpr int32_t kMaxGridSide = 700;
 // PtsPartialSortProc's grid.
 constexpr int kSortCells = 50;
 
@@ -171,10 +175,13 @@ int32_t ITINBuilderImp::Build(ITINConstraintSet* constraints) {
   if ((result = edges_->SetPoints(points_.get())) != kOk || (result = trgs_->SetPoints(points_.get())) != kOk ||
       (result = trgs_->SetEdges(edges_.get())) != kOk)
     return result;
+  ITINTrgListImp::actualTrgIndex = 0;
+  points_->GetBoundingBox(&boxMin_, &boxMax_);
   try {
     std::vector<void*> handles;
     handles.reserve(points_->Store().Count());
     for (void* h = points_->Store().First(); h != nullptr; h = points_->Store().Next(h)) handles.push_back(h);
+    SortAlongHilbertCurve(handles, *points_.get(), boxMin_, boxMax_);
     pending_.Assign(std::move(handles));
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -183,10 +190,9 @@ int32_t ITINBuilderImp::Build(ITINConstraintSet* constraints) {
     ResetBuildData();
     if ((result = MarkPointsDueConstraints(constraints)) != kOk) return result;
   }
-  ITINTrgListImp::actualTrgIndex = 0;
-  points_->GetBoundingBox(&boxMin_, &boxMax_);
   const T_POINT2D lo{boxMin_.x, boxMin_.y}, hi{boxMax_.x, boxMax_.y};
   trgs_->SetHashRanges(&lo, &hi);
+  SizeGrid(pending_.Count());
   if ((result = BuildBigTriangle()) != kOk) return result;
   if (constraints != nullptr && (result = TriangulateConstraints(constraints)) != kOk) return result;
   if ((result = BuildUnconstrainedTIN()) != kOk) return result;
@@ -194,6 +200,20 @@ int32_t ITINBuilderImp::Build(ITINConstraintSet* constraints) {
   result = trgs_->BuildConvexHull(enclosing_, &hull);
   Fundal::StdClassFree(hull);
   return result;
+}
+
+void ITINBuilderImp::SizeGrid(uint32_t count) {
+  ITINTrgGrid* grid = nullptr;
+  if (trgs_->GetHashGrid(&grid) != kOk) return;
+  const Fundal::TRefPtr<ITINTrgGrid> held = Fundal::TRefPtr<ITINTrgGrid>::Adopt(grid);
+  const double width = boxMax_.x - boxMin_.x, height = boxMax_.y - boxMin_.y;
+  const double cells = std::max(1.0, double(count) * kGridCellsPerPoint);
+  // The box's aspect, an axis of no extent taken as one cell thick.
+  const double aspect = width > 0 && height > 0 ? width / height : (width > 0 ? cells : (height > 0 ? 1 / cells : 1));
+  const auto side = [](double v) { return static_cast<int32_t>(std::clamp(v, 1.0, double(kMaxGridSide))); };
+  const Fundal::T_IPOINT2D size{side(std::sqrt(cells * aspect)), side(std::sqrt(cells / aspect))};
+  const Fundal::T_IPOINT2D initial = static_cast<ITINTrgGridImp*>(grid)->Size();
+  if (size.x > initial.x || size.y > initial.y) grid->SetSize(&size);
 }
 
 void ITINBuilderImp::ResetBuildData() {
@@ -329,9 +349,9 @@ int32_t ITINBuilderImp::TriangulateConstraints(ITINConstraintSet* constraints) {
 
 void ITINBuilderImp::NewTrianglesClearProc(void*, Contara::TPtrListNodeType_Dummy*, void*) {}
 
-int32_t ITINBuilderImp::Optimize(IPtrList* work) {
-  for (int round = 0; round < kOptimizeRounds && work->IsEmpty() != kOk; ++round) {
-    const int32_t result = trgs_->OptimizeTrgs(work);
+int32_t ITINBuilderImp::Optimize(TTINTrgQueue& work) {
+  for (int round = 0; round < kOptimizeRounds && !work.Empty(); ++round) {
+    const int32_t result = trgs_->OptimizeQueued(work);
     if (result != kOk) return result;
   }
   return kOk;
@@ -346,9 +366,8 @@ int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
   const uint32_t interval = perLog >= kMaxInterval ? kMaxInterval
                             : perLog <= kMinInterval ? kMinInterval
                                                      : static_cast<uint32_t>(perLog);
-  const Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
-  if (work == nullptr) return kOutOfMemory;
-  work->SetClearProc(&NewTrianglesClearProc, this);
+  // The new-triangle work list, in contiguous memory.
+  TTINTrgQueue work(trgs_->Store());
   // The walk over the points left: position among them, direction and stride.
   int64_t position = -1;
   int direction = 1;
@@ -396,15 +415,15 @@ int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
         }))
       return kNo;
     if (!marked) {
-      const int32_t result = trgs_->AddPointToTIN(point, work.get(), nullptr, nullptr);
+      const int32_t result = trgs_->InsertQueued(point, work);
       if (result != kOk && result != kNo) return result;
     }
     if (left % interval == 0) {
-      const int32_t result = Optimize(work.get());
+      const int32_t result = Optimize(work);
       if (result != kOk) return result;
     }
   }
-  return Optimize(work.get());
+  return Optimize(work);
 }
 
 // -- Removal by constraints ------------------------------------------------------------------------------

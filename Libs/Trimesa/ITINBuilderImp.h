@@ -77,8 +77,10 @@ private:
   bool Report(uint32_t kind, Fill fill);
   int32_t Build(ITINConstraintSet* constraints);
   void ResetBuildData();
+  // Sizes the hint grid for `count` points to insert.
+  void SizeGrid(uint32_t count);
   void DeleteEnclosingPoints();
-  int32_t Optimize(Contara::IPtrList* work);
+  int32_t Optimize(TTINTrgQueue& work);
   // Calls fn(constraint record) for every constraint in index order with its point list lent; stops
   // at the first answer that is not kOk.
   template <class Fn>

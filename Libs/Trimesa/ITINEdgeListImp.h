@@ -109,6 +109,11 @@ public:
   // has no triangle.
   bool DetachTrg(void* edge, void* trg);
   const TTINItemStore& Store() const { return store_; }
+  // The stamp of the Delaunay optimisation that last found the edge's triangles in order (0: none
+  // since they changed); the triangle list's to read and write.
+  uint32_t& CheckedStamp(void* edge) const { return store_.Record<TTINEdgeRecord>(edge)->checked; }
+  // Sets every stamp to 0.
+  void ClearCheckedStamps();
   // Calls fn(first end, second end, edge) for every edge from the head whose two points exist.
   template <class Fn>
   void ForEachSegment(Fn fn) const {

@@ -178,7 +178,7 @@ int32_t ITINTrgListImp::SortTrgByZMinProc(const void* first, const void* second,
 
 int32_t ITINTrgListImp::SortTrgByZMin() {
   if (!points_ || !store_.HasStorage()) return kFailed;
-  return store_.List()->Sort(&SortTrgByZMinProc, this);
+  return store_.Sort(&SortTrgByZMinProc, this);
 }
 
 // -- Crossings of two TINs ----------------------------------------------------------------------------

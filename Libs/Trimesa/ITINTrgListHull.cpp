@@ -65,14 +65,21 @@ int32_t ITINTrgListImp::BuildConvexHull(void** enclosing, IPtrList** hull) {
       const TTINCoreTrgData core = *Core(trg);
       const int count = int(isEnclosing(core.pts[0])) + int(isEnclosing(core.pts[1])) + int(isEnclosing(core.pts[2]));
       if (count != 0) {
+        // The edges are read before the destruction, which may delete them.
+        TTINCoreEdgeData sides[3] = {};
+        bool read[3] = {false, false, false};
+        for (int slot = 0; count == 1 && slot < 3; ++slot) {
+          const TTINCoreEdgeData* edge = edges_ ? edges_->Core(core.edges[slot]) : nullptr;
+          if ((read[slot] = edge != nullptr)) sides[slot] = *edge;
+        }
         void* removed[3];
         result = InternalDestroyTriangle(trg, nullptr, removed);
         dropRecords(removed);
         for (int slot = 0; count == 1 && result == kOk && slot < 3; ++slot) {
-          const TTINCoreEdgeData* edge = edges_ ? edges_->Core(core.edges[slot]) : nullptr;
-          if (edge == nullptr || isEnclosing(edge->pts[0]) || isEnclosing(edge->pts[1])) continue;
+          const TTINCoreEdgeData& edge = sides[slot];
+          if (!read[slot] || isEnclosing(edge.pts[0]) || isEnclosing(edge.pts[1])) continue;
           if (std::find(removed, removed + 3, core.edges[slot]) == removed + 3) {
-            auto* record = new (std::nothrow) TTINHullRecord{0, core.edges[slot], {edge->pts[0], edge->pts[1]}};
+            auto* record = new (std::nothrow) TTINHullRecord{0, core.edges[slot], {edge.pts[0], edge.pts[1]}};
             if (record == nullptr) {
               result = kOutOfMemory;
               break;

@@ -101,7 +101,7 @@ int32_t ITINTrgListImp::Clear() {
     const T_IPOINT2D size{kInitialGridSide, kInitialGridSide};
     grid_->SetSize(&size);
   }
-  if (store_.HasStorage()) store_.List()->Clear(/*clear=*/1);
+  store_.Clear();
   if (edges_) edges_->Clear();
   return kOk;
 }
@@ -135,6 +135,7 @@ int32_t ITINTrgListImp::CloneInto(ITINTrgListImp& clone) {
   Fundal::TOwnedPtr<ITINEdgeList> ownEdges(edges);
   for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
     TTINTrgRecord record = *store_.Record<TTINTrgRecord>(h);
+    record.queued = 0;
     for (void*& p : record.core.pts) {
       uint32_t i = kTINNoIndex;
       points_->AbsIndexByHandle(p, &i);
@@ -145,7 +146,7 @@ int32_t ITINTrgListImp::CloneInto(ITINTrgListImp& clone) {
       edges_->AbsIndexByHandle(e, &i);
       e = IndexAsHandle(i);
     }
-    if ((result = clone.store_.List()->Append(&record, nullptr)) != kOk) return result;
+    if ((result = clone.store_.Append(&record, nullptr)) != kOk) return result;
   }
   clone.BuildAbsoluteIndexMap();
   if ((result = points->SolveIndexing()) != kOk || (result = edges->SetPoints(points)) != kOk ||
@@ -224,13 +225,19 @@ void ITINTrgListImp::ForgetInGrid(void* trg, const TTINCoreTrgData& core) {
   grid_->EmptyCellIfThisTrg(&cell, trg);
 }
 
-int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped) {
+int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation) {
   if (out != nullptr) *out = nullptr;
   if (!store_.HasStorage()) return kFailed;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = store_.List()->Append(nullptr, &node);
+  void* node = nullptr;
+  const int32_t result = store_.Append(nullptr, &node);
   if (result != kOk) return result;
-  const bool exchanged = InternalForceTrgPtsOrder(core);
+  bool exchanged = false;
+  if (orientation == 0) {
+    exchanged = InternalForceTrgPtsOrder(core);
+  } else if (orientation < 0) {
+    std::swap(core.pts[0], core.pts[1]);
+    exchanged = true;
+  }
   if (swapped != nullptr) *swapped = exchanged;
   *Core(node) = core;
   RegisterInGrid(node, core);
@@ -324,6 +331,10 @@ void* ITINTrgListImp::EdgeJoining(const TTINCoreTrgData& trg, const void* a, con
 }
 
 int32_t ITINTrgListImp::InternalNewTrgFromEdges(void* e0, void* e1, void* e2, void** out) {
+  return NewTrgFromEdges(e0, e1, e2, out, 0);
+}
+
+int32_t ITINTrgListImp::NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation) {
   if (out != nullptr) *out = nullptr;
   if (!edges_) return kFailed;
   const TTINCoreEdgeData* c0 = edges_->Core(e0);
@@ -337,7 +348,7 @@ int32_t ITINTrgListImp::InternalNewTrgFromEdges(void* e0, void* e1, void* e2, vo
   core.edges[1] = e1;
   core.edges[2] = e2;
   void* trg = nullptr;
-  const int32_t result = AddCoreTrg(core, &trg, nullptr);
+  const int32_t result = AddCoreTrg(core, &trg, nullptr, orientation);
   if (result != kOk) return result;
   for (void* e : core.edges) edges_->AttachTrg(e, trg);
   if (out != nullptr) *out = trg;

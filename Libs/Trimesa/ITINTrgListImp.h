@@ -13,6 +13,7 @@
 #include "Trimesa/ITINTrgGridImp.h"
 #include "Trimesa/ITINTrgList.h"
 #include "Trimesa/TTINItemStore.h"
+#include "Trimesa/TTINTrgQueue.h"
 
 namespace Trimesa {
 
@@ -170,6 +171,11 @@ public:
   // CalcIntersectionProfiles writing its diagnostic file to `dxfPath`.
   int32_t CalcIntersectionProfilesTo(ITINTrgList* other, Contara::IPtrList** out, const char* dxfPath);
 
+  // -- The builder's work list ------------------------------------------------------------------
+  // AddPointToTIN and OptimizeTrgs over a work list kept in contiguous memory.
+  int32_t InsertQueued(void* point, TTINTrgQueue& work);
+  int32_t OptimizeQueued(TTINTrgQueue& work);
+
   // -- Direct access -------------------------------------------------------------------------------
   TTINCoreTrgData* Core(void* handle) const {
     TTINTrgRecord* record = store_.Record<TTINTrgRecord>(handle);
@@ -182,7 +188,20 @@ public:
 private:
   struct TTrgSigns;
 
-  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped);
+  // `orientation`: the sign of the points' turn when the caller knows it, else 0 (computed).
+  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation = 0);
+  // InternalNewTrgFromEdges with the turn of its points (e0's ends, then the third) when known.
+  int32_t NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation);
+  // InternalAddPointInsideSplit for a point known to lie strictly inside: the new triangles' turns
+  // follow from the edges' stored order.
+  int32_t SplitInside(void* point, void* trg, void** out, bool knownInside);
+  // The Delaunay test of `trg` and its neighbour across its edge `edge`: 1 flip, 0 keep; `o1`, `o2`
+  // and `turns` (of o1, o2 with each end of the edge) get what the flip needs.
+  int32_t DelaunayAcross(const TTINCoreTrgData& trg, void* neighbour, void* edge, void** o1, void** o2,
+                         int* turns) const;
+  // The flip of SwapTrianglesEx with its common edge, the opposite points and, when known (else 0),
+  // the turns of (o1, o2, edge end 1) and (o1, o2, edge end 2).
+  int32_t Flip(void* first, void* second, void* common, void* o1, void* o2, const int* turns, void** made);
   void RegisterInGrid(void* trg, const TTINCoreTrgData& core);
   void ForgetInGrid(void* trg, const TTINCoreTrgData& core);
   bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid) const;
@@ -200,8 +219,10 @@ private:
   // The triangle's vertices in 2D; false when one cannot be read.
   bool ReadXY(const TTINCoreTrgData& core, Fundal::T_POINT2D* xy) const;
   int32_t Scan(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
-  int32_t InsertPoint(void* point, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info,
-                      void** destroyed);
+  template <class Work>
+  int32_t InsertPoint(void* point, Work* work, void** newTrgs, TTINAddPtToTINInfo* info, void** destroyed);
+  // One pass of OptimizeTrgs over `work`; flipped triangles go to `next`.
+  int32_t OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next);
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
   // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
   // piece up to it is forced and *via names the vertex, from which the caller goes on.
@@ -227,6 +248,8 @@ private:
   TTINItemStore store_;
   Fundal::TOwnedPtr<ITINTrgGridImp> grid_;
   uint64_t scanFallbacks_ = 0;
+  // The stamp of the running Delaunay optimisation (ITINEdgeListImp::CheckedStamp).
+  uint32_t checkStamp_ = 0;
 };
 
 } // namespace Trimesa

@@ -11,6 +11,7 @@
 #include "Trimesa/TINLists.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Trimesa {
 
@@ -40,6 +41,10 @@ bool Among(void* const* trgs, int count, const void* trg) {
 // -- Splits -----------------------------------------------------------------------------------
 
 int32_t ITINTrgListImp::InternalAddPointInsideSplit(void* point, void* trg, void** out) {
+  return SplitInside(point, trg, out, /*knownInside=*/false);
+}
+
+int32_t ITINTrgListImp::SplitInside(void* point, void* trg, void** out, bool knownInside) {
   std::fill(out, out + 3, nullptr);
   const TTINCoreTrgData t = *Core(trg);
   void* spokes[3] = {nullptr, nullptr, nullptr};
@@ -64,7 +69,11 @@ int32_t ITINTrgListImp::InternalAddPointInsideSplit(void* point, void* trg, void
   }
   void* const closing[3][2] = {{spokes[1], spokes[0]}, {spokes[2], spokes[1]}, {spokes[2], spokes[0]}};
   for (int k = 0; k < 3; ++k) {
-    const int32_t made = InternalNewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k]);
+    // The new triangle runs along its side's stored order to the point: counter-clockwise when that
+    // order is the old triangle's, which held the point strictly inside.
+    const bool along = edges_->Core(sides[k])->pts[0] == t.pts[k];
+    const int orientation = knownInside ? (along ? 1 : -1) : 0;
+    const int32_t made = NewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k], orientation);
     if (made != kOk) {
       std::fill(out, out + 3, nullptr);
       return made;
@@ -136,8 +145,24 @@ int32_t ITINTrgListImp::InternalAddPointEdgeSplit(void* edge, void* point, void*
 
 // -- Insertion ------------------------------------------------------------------------------
 
+namespace {
+
+// The two kinds of work list an insertion updates.
+void Drop(IPtrList* work, void* trg) { RemoveAll(work, trg); }
+void Drop(TTINTrgQueue* work, void* trg) {
+  if (work != nullptr && trg != nullptr) work->RemoveAll(trg);
+}
+int32_t Add(IPtrList* work, void* trg) { return work != nullptr ? work->Append(trg, nullptr) : kOk; }
+int32_t Add(TTINTrgQueue* work, void* trg) {
+  if (work != nullptr) work->Append(trg);
+  return kOk;
+}
+
+} // namespace
+
 // Inserts one point; `destroyed` (optional, two entries) gets the triangles the insertion destroyed.
-int32_t ITINTrgListImp::InsertPoint(void* point, IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info,
+template <class Work>
+int32_t ITINTrgListImp::InsertPoint(void* point, Work* work, void** newTrgs, TTINAddPtToTINInfo* info,
                                     void** destroyed) {
   if (newTrgs != nullptr) std::fill(newTrgs, newTrgs + 4, nullptr);
   if (destroyed != nullptr) std::fill(destroyed, destroyed + 2, nullptr);
@@ -164,24 +189,32 @@ int32_t ITINTrgListImp::InsertPoint(void* point, IPtrList* work, void** newTrgs,
   }
   if ((found.flags & kTINFindInside) != 0) {
     gone[0] = found.hTrg;
-    RemoveAll(work, gone[0]);
-    result = InternalAddPointInsideSplit(point, found.hTrg, made);
+    Drop(work, gone[0]);
+    result = SplitInside(point, found.hTrg, made, /*knownInside=*/true);
   } else {
     const TTINCoreEdgeData* edge = edges_->Core(found.item);
     if (edge == nullptr) return kFailed;
     gone[0] = edge->trgs[0];
     gone[1] = edge->trgs[1];
-    RemoveAll(work, gone[0]);
-    RemoveAll(work, gone[1]);
+    Drop(work, gone[0]);
+    Drop(work, gone[1]);
     result = InternalAddPointEdgeSplit(found.item, point, made);
   }
   if (destroyed != nullptr) std::copy(gone, gone + 2, destroyed);
   if (result != kOk) return result;
   for (void* trg : made) {
-    if (trg != nullptr && work != nullptr && (result = work->Append(trg, nullptr)) != kOk) return result;
+    if (trg != nullptr && (result = Add(work, trg)) != kOk) return result;
   }
   if (newTrgs != nullptr) std::copy(made, made + 4, newTrgs);
   return kOk;
+}
+
+int32_t ITINTrgListImp::InsertQueued(void* point, TTINTrgQueue& work) {
+  try {
+    return InsertPoint(point, &work, nullptr, nullptr, nullptr);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }
 
 int32_t ITINTrgListImp::AddPointToTIN(void* point, IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info) {
@@ -258,35 +291,44 @@ int32_t ITINTrgListImp::SwapTrianglesEx(void* first, void* second, void** newTrg
   void* common = nullptr;
   GetTrgsCommonEdge(first, second, &common, nullptr);
   if (common == nullptr) return kFailed;
-  const TTINCoreEdgeData e = *edges_->Core(common);
-  const TTINCoreTrgData t1 = *Core(first);
-  const TTINCoreTrgData t2 = *Core(second);
   void *o1 = nullptr, *o2 = nullptr;
-  int32_t result = InternalGetEdgeOppositePt(t1, common, &o1);
-  if (result == kOk) result = InternalGetEdgeOppositePt(t2, common, &o2);
+  int32_t result = InternalGetEdgeOppositePt(*Core(first), common, &o1);
+  if (result == kOk) result = InternalGetEdgeOppositePt(*Core(second), common, &o2);
   if (result != kOk) return result;
-  void* const outer[4] = {EdgeJoining(t1, o1, e.pts[0]), EdgeJoining(t1, o1, e.pts[1]),
-                          EdgeJoining(t2, o2, e.pts[0]), EdgeJoining(t2, o2, e.pts[1])};
+  void* made[2] = {nullptr, nullptr};
+  if ((result = Flip(first, second, common, o1, o2, nullptr, made)) != kOk) return result;
+  if (newTrgs != nullptr) std::copy(made, made + 2, newTrgs);
+  return kOk;
+}
+
+int32_t ITINTrgListImp::Flip(void* first, void* second, void* common, void* o1, void* o2, const int* turns,
+                             void** made) {
+  const TTINCoreEdgeData e = *edges_->Core(common);
+  // The outer edges: t1's at e1 and at e2, then t2's.
+  void* outer[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    for (void* side : Core(k == 0 ? first : second)->edges) {
+      const TTINCoreEdgeData* s = side != common ? edges_->Core(side) : nullptr;
+      if (s == nullptr) continue;
+      if (s->pts[0] == e.pts[0] || s->pts[1] == e.pts[0]) outer[2 * k] = side;
+      if (s->pts[0] == e.pts[1] || s->pts[1] == e.pts[1]) outer[2 * k + 1] = side;
+    }
+  }
   if (std::find(outer, outer + 4, nullptr) != outer + 4) return kFailed;
   void* diagonal = nullptr;
-  if ((result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false)) !=
-      kOk) {
-    return result;
-  }
+  int32_t result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false);
+  if (result != kOk) return result;
   void* const keepFirst[3] = {outer[0], outer[1], nullptr};
   void* const keepSecond[3] = {outer[2], outer[3], nullptr};
   if ((result = InternalDestroyTriangle(first, keepFirst, nullptr)) != kOk ||
       (result = InternalDestroyTriangle(second, keepSecond, nullptr)) != kOk) {
     return result;
   }
-  void* pairs[4];
-  InternalSolve4EdgesProblem(diagonal, outer, pairs);
-  void* made[2] = {nullptr, nullptr};
-  if ((result = InternalNewTrgFromEdges(diagonal, pairs[0], pairs[1], &made[0])) != kOk ||
-      (result = InternalNewTrgFromEdges(diagonal, pairs[2], pairs[3], &made[1])) != kOk) {
+  // (o1, o2, e1) over the diagonal and the outer edges at e1, (o1, o2, e2) over those at e2.
+  if ((result = NewTrgFromEdges(diagonal, outer[0], outer[2], &made[0], turns != nullptr ? turns[0] : 0)) != kOk ||
+      (result = NewTrgFromEdges(diagonal, outer[1], outer[3], &made[1], turns != nullptr ? turns[1] : 0)) != kOk) {
     return result;
   }
-  if (newTrgs != nullptr) std::copy(made, made + 2, newTrgs);
   return kOk;
 }
 
@@ -333,31 +375,81 @@ int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first,
   return Trigal::PtOrientationSign(&q1, &q2, &e1) * Trigal::PtOrientationSign(&q1, &q2, &e2) < 0 ? 1 : 0;
 }
 
+int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, void* neighbour, void* edge, void** o1, void** o2,
+                                       int* turns) const {
+  const TTINCoreEdgeData& e = *edges_->Core(edge);
+  if ((e.flags & kTINConstraintEdge) != 0) return 0;
+  const TTINCoreTrgData& n = *Core(neighbour);
+  const auto opposite = [&](const TTINCoreTrgData& t) {
+    for (void* p : t.pts) {
+      if (p != e.pts[0] && p != e.pts[1]) return p;
+    }
+    return static_cast<void*>(nullptr);
+  };
+  *o1 = opposite(trg);
+  *o2 = opposite(n);
+  T_POINT2D p[3];
+  if (*o1 == nullptr || *o2 == nullptr || !ReadXY(trg, p)) return kFailed;
+  const auto xy = [&](void* h) {
+    const TTINCorePointData& c = *points_->Core(h);
+    return T_POINT2D{c.x, c.y};
+  };
+  const T_POINT2D q2 = xy(*o2);
+  if (Trigal::InCircleTest(&p[0], &p[1], &p[2], &q2) != 0) return 0;
+  // Inside the circle: flip only a strictly convex quadrilateral, whose diagonal o1-o2 separates the
+  // edge's ends.
+  const T_POINT2D q1 = xy(*o1), e1 = xy(e.pts[0]), e2 = xy(e.pts[1]);
+  turns[0] = Trigal::PtOrientationSign(&q1, &q2, &e1);
+  turns[1] = Trigal::PtOrientationSign(&q1, &q2, &e2);
+  return turns[0] * turns[1] < 0 ? 1 : 0;
+}
+
 int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
-  for (IPtrList::Node* node = nullptr; work->GetFirst(&node), node != nullptr;) {
-    void* trg = nullptr;
-    work->GetDataEx(node, &trg);
-    work->RemoveNode(node, 0);
+  try {
+    TTINTrgQueue pending(store_), flipped(store_);
+    pending.CopyFrom(work);
+    flipped.CopyFrom(next);
+    work->Clear(0);
+    next->Clear(0);
+    const int32_t result = OptimizePass(pending, flipped);
+    const int32_t copied = flipped.CopyTo(next);
+    return result != kOk ? result : copied;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
+  for (void* trg; (trg = work.Take()) != nullptr;) {
     const TTINCoreTrgData t = *Core(trg);
     bool flipped = false;
     for (int slot = 0; slot < 3 && !flipped; ++slot) {
-      const TTINCoreEdgeData* e = edges_->Core(t.edges[slot]);
+      void* const edge = t.edges[slot];
+      const TTINCoreEdgeData* e = edges_->Core(edge);
       if (e == nullptr) continue;
-      const TTINCoreEdgeData edge = *e;
-      for (void* neighbour : edge.trgs) {
+      void* const across[2] = {e->trgs[0], e->trgs[1]};
+      for (void* neighbour : across) {
         if (flipped || neighbour == nullptr || neighbour == trg) continue;
-        const int32_t check = InternalDelaunayCheck(*Core(trg), *Core(neighbour));
-        if (check == 0) continue;
+        // Two triangles found in order earlier in this optimisation are still in order.
+        uint32_t& stamp = edges_->CheckedStamp(edge);
+        if (stamp == checkStamp_) continue;
+        void *o1 = nullptr, *o2 = nullptr;
+        int turns[2] = {0, 0};
+        const int32_t check = DelaunayAcross(t, neighbour, edge, &o1, &o2, turns);
+        if (check == 0) {
+          stamp = checkStamp_;
+          continue;
+        }
         if (check != 1) return check;
-        RemoveAll(next, neighbour);
-        RemoveAll(work, neighbour);
-        RemoveAll(next, trg);
-        RemoveAll(work, trg);
+        next.RemoveAll(neighbour);
+        work.RemoveAll(neighbour);
+        next.RemoveAll(trg);
+        work.RemoveAll(trg);
         void* made[2];
-        int32_t result = SwapTrianglesEx(trg, neighbour, made);
-        if (result == kOk) result = next->Append(made[0], nullptr);
-        if (result == kOk) result = next->Append(made[1], nullptr);
+        const int32_t result = Flip(trg, neighbour, edge, o1, o2, turns, made);
         if (result != kOk) return result;
+        next.Append(made[0]);
+        next.Append(made[1]);
         flipped = true;
       }
     }
@@ -365,17 +457,39 @@ int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
   return kOk;
 }
 
+int32_t ITINTrgListImp::OptimizeQueued(TTINTrgQueue& work) {
+  if (!edges_ || !points_) return kFailed;
+  try {
+    if (++checkStamp_ == 0) {
+      edges_->ClearCheckedStamps();
+      checkStamp_ = 1;
+    }
+    TTINTrgQueue next(store_);
+    for (int pass = 0; pass < kMaxOptimizePasses && !work.Empty(); ++pass) {
+      const int32_t result = OptimizePass(work, next);
+      if (result != kOk) return result;
+      work.Clear();
+      work.TakeAll(next);
+    }
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
 int32_t ITINTrgListImp::OptimizeTrgs(IPtrList* work) {
   if (work == nullptr) return kInvalidArg;
   if (!edges_ || !points_) return kFailed;
-  Fundal::TOwnedPtr<IPtrList> next = NewPtrList();
-  if (next == nullptr) return kOutOfMemory;
-  for (int pass = 0; pass < kMaxOptimizePasses && work->IsEmpty() != kOk; ++pass) {
-    const int32_t result = InternalOptimizeTrgs(work, next.get());
-    if (result != kOk) return result;
-    work->Concat(next.get());
+  try {
+    TTINTrgQueue queue(store_);
+    queue.CopyFrom(work);
+    work->Clear(0);
+    const int32_t result = OptimizeQueued(queue);
+    const int32_t copied = queue.CopyTo(work);
+    return result != kOk ? result : copied;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   }
-  return kOk;
 }
 
 // Adds, for at most the first eleven triangles of the list, their neighbours not yet in it, then

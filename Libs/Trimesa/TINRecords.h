@@ -237,11 +237,16 @@ struct TTINPointRecord {
 struct TTINEdgeRecord {
   TTINCoreEdgeData core;
   uint32_t absIndex;
+  // The Delaunay optimisation that found the edge's two triangles in order; 0 once they change.
+  uint32_t checked;
 };
 
 struct TTINTrgRecord {
   TTINCoreTrgData core;
   uint32_t absIndex;
+  // How often the triangle stands in the work lists of the running insertion and optimisation
+  // (TTINTrgQueue): 0 spares them a search.
+  uint32_t queued;
 };
 
 static_assert(sizeof(void*) == 8, "the record sizes below are those of a 64-bit build");
