@@ -199,33 +199,40 @@ bool ITINTrgListImp::InternalForceTrgPtsOrder(TTINCoreTrgData& trg) const {
   return true;
 }
 
-bool ITINTrgListImp::Centroid(const TTINCoreTrgData& core, T_POINT2D& centroid) const {
-  if (!points_) return false;
+bool ITINTrgListImp::Centroid(const TTINCoreTrgData& core, T_POINT2D& centroid, const T_POINT2D* xy) const {
+  // Summed in the order of the points, whether read or given, so that a triangle's cell is always
+  // the same.
   double x = 0, y = 0;
-  for (void* h : core.pts) {
-    const TTINCorePointData* p = points_->Core(h);
-    if (p == nullptr) return false;
-    x += p->x;
-    y += p->y;
+  for (int i = 0; i < 3; ++i) {
+    if (xy == nullptr) {
+      const TTINCorePointData* p = points_ ? points_->Core(core.pts[i]) : nullptr;
+      if (p == nullptr) return false;
+      x += p->x;
+      y += p->y;
+    } else {
+      x += xy[i].x;
+      y += xy[i].y;
+    }
   }
   centroid = T_POINT2D{x / 3, y / 3};
   return true;
 }
 
-void ITINTrgListImp::RegisterInGrid(void* trg, const TTINCoreTrgData& core) {
+void ITINTrgListImp::RegisterInGrid(void* trg, const TTINCoreTrgData& core, const T_POINT2D* xy) {
   T_POINT2D centroid;
-  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid)) return;
+  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid, xy)) return;
   grid_->Register(grid_->Map(centroid), trg, centroid);
 }
 
-void ITINTrgListImp::ForgetInGrid(void* trg, const TTINCoreTrgData& core) {
+void ITINTrgListImp::ForgetInGrid(void* trg, const TTINCoreTrgData& core, const T_POINT2D* xy) {
   T_POINT2D centroid;
-  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid)) return;
+  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid, xy)) return;
   const T_IPOINT2D cell = grid_->Map(centroid);
   grid_->EmptyCellIfThisTrg(&cell, trg);
 }
 
-int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation) {
+int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation,
+                                   const T_POINT2D* xy) {
   if (out != nullptr) *out = nullptr;
   if (!store_.HasStorage()) return kFailed;
   void* node = nullptr;
@@ -240,7 +247,13 @@ int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapp
   }
   if (swapped != nullptr) *swapped = exchanged;
   *Core(node) = core;
-  RegisterInGrid(node, core);
+  T_POINT2D stored[3];
+  if (xy != nullptr) {
+    stored[0] = xy[exchanged ? 1 : 0];
+    stored[1] = xy[exchanged ? 0 : 1];
+    stored[2] = xy[2];
+  }
+  RegisterInGrid(node, core, xy != nullptr ? stored : nullptr);
   if (out != nullptr) *out = node;
   return kOk;
 }
@@ -331,10 +344,11 @@ void* ITINTrgListImp::EdgeJoining(const TTINCoreTrgData& trg, const void* a, con
 }
 
 int32_t ITINTrgListImp::InternalNewTrgFromEdges(void* e0, void* e1, void* e2, void** out) {
-  return NewTrgFromEdges(e0, e1, e2, out, 0);
+  return NewTrgFromEdges(e0, e1, e2, out, 0, nullptr);
 }
 
-int32_t ITINTrgListImp::NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation) {
+int32_t ITINTrgListImp::NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation,
+                                        const T_POINT2D* xy) {
   if (out != nullptr) *out = nullptr;
   if (!edges_) return kFailed;
   const TTINCoreEdgeData* c0 = edges_->Core(e0);
@@ -348,7 +362,7 @@ int32_t ITINTrgListImp::NewTrgFromEdges(void* e0, void* e1, void* e2, void** out
   core.edges[1] = e1;
   core.edges[2] = e2;
   void* trg = nullptr;
-  const int32_t result = AddCoreTrg(core, &trg, nullptr, orientation);
+  const int32_t result = AddCoreTrg(core, &trg, nullptr, orientation, xy);
   if (result != kOk) return result;
   for (void* e : core.edges) edges_->AttachTrg(e, trg);
   if (out != nullptr) *out = trg;
@@ -387,6 +401,10 @@ int32_t ITINTrgListImp::InternalNewTrgFromPts(void* a, void* b, void* c, void** 
 }
 
 int32_t ITINTrgListImp::InternalDestroyTriangle(void* trg, void* const* keep, void** removed) {
+  return DestroyTriangle(trg, keep, removed, nullptr);
+}
+
+int32_t ITINTrgListImp::DestroyTriangle(void* trg, void* const* keep, void** removed, const T_POINT2D* xy) {
   if (removed != nullptr) std::fill(removed, removed + 3, nullptr);
   TTINCoreTrgData& core = *Core(trg);
   for (int slot = 0; slot < 3; ++slot) {
@@ -397,7 +415,7 @@ int32_t ITINTrgListImp::InternalDestroyTriangle(void* trg, void* const* keep, vo
       if (removed != nullptr) removed[slot] = e;
     }
   }
-  ForgetInGrid(trg, core);
+  ForgetInGrid(trg, core, xy);
   InternalAdjustGrid();
   return store_.Delete(trg);
 }

@@ -189,22 +189,36 @@ private:
   struct TTrgSigns;
 
   // `orientation`: the sign of the points' turn when the caller knows it, else 0 (computed).
-  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation = 0);
-  // InternalNewTrgFromEdges with the turn of its points (e0's ends, then the third) when known.
-  int32_t NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation);
+  // `xy` (optional): the points' positions in their order, to spare reading them.
+  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation = 0,
+                     const Fundal::T_POINT2D* xy = nullptr);
+  // InternalNewTrgFromEdges with the turn of its points (e0's ends, then the third) and their
+  // positions in that order, when known (0, null otherwise).
+  int32_t NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation, const Fundal::T_POINT2D* xy);
+  // InternalDestroyTriangle with the triangle's positions in its points' order when known.
+  int32_t DestroyTriangle(void* trg, void* const* keep, void** removed, const Fundal::T_POINT2D* xy);
   // InternalAddPointInsideSplit for a point known to lie strictly inside: the new triangles' turns
   // follow from the edges' stored order.
   int32_t SplitInside(void* point, void* trg, void** out, bool knownInside);
-  // The Delaunay test of `trg` and its neighbour across its edge `edge`: 1 flip, 0 keep; `o1`, `o2`
-  // and `turns` (of o1, o2 with each end of the edge) get what the flip needs.
-  int32_t DelaunayAcross(const TTINCoreTrgData& trg, void* neighbour, void* edge, void** o1, void** o2,
-                         int* turns) const;
-  // The flip of SwapTrianglesEx with its common edge, the opposite points and, when known (else 0),
-  // the turns of (o1, o2, edge end 1) and (o1, o2, edge end 2).
-  int32_t Flip(void* first, void* second, void* common, void* o1, void* o2, const int* turns, void** made);
-  void RegisterInGrid(void* trg, const TTINCoreTrgData& core);
-  void ForgetInGrid(void* trg, const TTINCoreTrgData& core);
-  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid) const;
+  // The quadrilateral of a flip: the points opposite the common edge in the first and the second
+  // triangle, the positions of those and of the edge's ends, and the turns of (o1, o2, end 1) and
+  // (o1, o2, end 2).
+  struct TQuad {
+    void *o1, *o2;
+    Fundal::T_POINT2D q1, q2, e1, e2;
+    int turns[2];
+  };
+  // The Delaunay test of `trg` (its positions `xy`) and its neighbour across its edge `edge`: 1 flip,
+  // 0 keep; `quad` gets what the flip needs.
+  int32_t DelaunayAcross(const TTINCoreTrgData& trg, const Fundal::T_POINT2D* xy, void* neighbour, void* edge,
+                         TQuad& quad) const;
+  // The flip of SwapTrianglesEx with its common edge and the opposite points; `quad` (optional) spares
+  // the turns and positions.
+  int32_t Flip(void* first, void* second, void* common, void* o1, void* o2, const TQuad* quad, void** made);
+  // `xy` (optional): the triangle's positions in its points' order.
+  void RegisterInGrid(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D* xy = nullptr);
+  void ForgetInGrid(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D* xy = nullptr);
+  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid, const Fundal::T_POINT2D* xy = nullptr) const;
   void* EdgeJoining(const TTINCoreTrgData& trg, const void* a, const void* b) const;
   int32_t Locate(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
   int32_t StartTriangle(const Fundal::T_POINT2D& q, void** start, bool* direct);

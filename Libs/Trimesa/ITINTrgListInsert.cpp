@@ -73,7 +73,7 @@ int32_t ITINTrgListImp::SplitInside(void* point, void* trg, void** out, bool kno
     // order is the old triangle's, which held the point strictly inside.
     const bool along = edges_->Core(sides[k])->pts[0] == t.pts[k];
     const int orientation = knownInside ? (along ? 1 : -1) : 0;
-    const int32_t made = NewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k], orientation);
+    const int32_t made = NewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k], orientation, nullptr);
     if (made != kOk) {
       std::fill(out, out + 3, nullptr);
       return made;
@@ -301,7 +301,7 @@ int32_t ITINTrgListImp::SwapTrianglesEx(void* first, void* second, void** newTrg
   return kOk;
 }
 
-int32_t ITINTrgListImp::Flip(void* first, void* second, void* common, void* o1, void* o2, const int* turns,
+int32_t ITINTrgListImp::Flip(void* first, void* second, void* common, void* o1, void* o2, const TQuad* quad,
                              void** made) {
   const TTINCoreEdgeData e = *edges_->Core(common);
   // The outer edges: t1's at e1 and at e2, then t2's.
@@ -315,18 +315,36 @@ int32_t ITINTrgListImp::Flip(void* first, void* second, void* common, void* o1, 
     }
   }
   if (std::find(outer, outer + 4, nullptr) != outer + 4) return kFailed;
+  // The positions of the two old triangles in their points' order, when the quadrilateral is known.
+  T_POINT2D xy1[3], xy2[3];
+  if (quad != nullptr) {
+    const auto position = [&](void* p, const T_POINT2D& opposite) {
+      return p == e.pts[0] ? quad->e1 : (p == e.pts[1] ? quad->e2 : opposite);
+    };
+    for (int i = 0; i < 3; ++i) {
+      xy1[i] = position(Core(first)->pts[i], quad->q1);
+      xy2[i] = position(Core(second)->pts[i], quad->q2);
+    }
+  }
   void* diagonal = nullptr;
   int32_t result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false);
   if (result != kOk) return result;
   void* const keepFirst[3] = {outer[0], outer[1], nullptr};
   void* const keepSecond[3] = {outer[2], outer[3], nullptr};
-  if ((result = InternalDestroyTriangle(first, keepFirst, nullptr)) != kOk ||
-      (result = InternalDestroyTriangle(second, keepSecond, nullptr)) != kOk) {
+  if ((result = DestroyTriangle(first, keepFirst, nullptr, quad != nullptr ? xy1 : nullptr)) != kOk ||
+      (result = DestroyTriangle(second, keepSecond, nullptr, quad != nullptr ? xy2 : nullptr)) != kOk) {
     return result;
   }
   // (o1, o2, e1) over the diagonal and the outer edges at e1, (o1, o2, e2) over those at e2.
-  if ((result = NewTrgFromEdges(diagonal, outer[0], outer[2], &made[0], turns != nullptr ? turns[0] : 0)) != kOk ||
-      (result = NewTrgFromEdges(diagonal, outer[1], outer[3], &made[1], turns != nullptr ? turns[1] : 0)) != kOk) {
+  if (quad == nullptr) {
+    if ((result = NewTrgFromEdges(diagonal, outer[0], outer[2], &made[0], 0, nullptr)) != kOk ||
+        (result = NewTrgFromEdges(diagonal, outer[1], outer[3], &made[1], 0, nullptr)) != kOk)
+      return result;
+    return kOk;
+  }
+  const T_POINT2D xyA[3] = {quad->q1, quad->q2, quad->e1}, xyB[3] = {quad->q1, quad->q2, quad->e2};
+  if ((result = NewTrgFromEdges(diagonal, outer[0], outer[2], &made[0], quad->turns[0], xyA)) != kOk ||
+      (result = NewTrgFromEdges(diagonal, outer[1], outer[3], &made[1], quad->turns[1], xyB)) != kOk) {
     return result;
   }
   return kOk;
@@ -375,33 +393,37 @@ int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first,
   return Trigal::PtOrientationSign(&q1, &q2, &e1) * Trigal::PtOrientationSign(&q1, &q2, &e2) < 0 ? 1 : 0;
 }
 
-int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, void* neighbour, void* edge, void** o1, void** o2,
-                                       int* turns) const {
+int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, const T_POINT2D* xy, void* neighbour, void* edge,
+                                       TQuad& quad) const {
   const TTINCoreEdgeData& e = *edges_->Core(edge);
   if ((e.flags & kTINConstraintEdge) != 0) return 0;
-  const TTINCoreTrgData& n = *Core(neighbour);
-  const auto opposite = [&](const TTINCoreTrgData& t) {
-    for (void* p : t.pts) {
-      if (p != e.pts[0] && p != e.pts[1]) return p;
+  int opposite = -1, end1 = -1, end2 = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (trg.pts[i] == e.pts[0]) {
+      end1 = i;
+    } else if (trg.pts[i] == e.pts[1]) {
+      end2 = i;
+    } else if (opposite < 0) {
+      opposite = i;
     }
-    return static_cast<void*>(nullptr);
-  };
-  *o1 = opposite(trg);
-  *o2 = opposite(n);
-  T_POINT2D p[3];
-  if (*o1 == nullptr || *o2 == nullptr || !ReadXY(trg, p)) return kFailed;
-  const auto xy = [&](void* h) {
-    const TTINCorePointData& c = *points_->Core(h);
-    return T_POINT2D{c.x, c.y};
-  };
-  const T_POINT2D q2 = xy(*o2);
-  if (Trigal::InCircleTest(&p[0], &p[1], &p[2], &q2) != 0) return 0;
+  }
+  quad.o2 = nullptr;
+  for (void* p : Core(neighbour)->pts) {
+    if (quad.o2 == nullptr && p != e.pts[0] && p != e.pts[1]) quad.o2 = p;
+  }
+  if (opposite < 0 || end1 < 0 || end2 < 0 || quad.o2 == nullptr) return kFailed;
+  const TTINCorePointData& far = *points_->Core(quad.o2);
+  quad.o1 = trg.pts[opposite];
+  quad.q2 = T_POINT2D{far.x, far.y};
+  if (Trigal::InCircleTest(&xy[0], &xy[1], &xy[2], &quad.q2) != 0) return 0;
   // Inside the circle: flip only a strictly convex quadrilateral, whose diagonal o1-o2 separates the
   // edge's ends.
-  const T_POINT2D q1 = xy(*o1), e1 = xy(e.pts[0]), e2 = xy(e.pts[1]);
-  turns[0] = Trigal::PtOrientationSign(&q1, &q2, &e1);
-  turns[1] = Trigal::PtOrientationSign(&q1, &q2, &e2);
-  return turns[0] * turns[1] < 0 ? 1 : 0;
+  quad.q1 = xy[opposite];
+  quad.e1 = xy[end1];
+  quad.e2 = xy[end2];
+  quad.turns[0] = Trigal::PtOrientationSign(&quad.q1, &quad.q2, &quad.e1);
+  quad.turns[1] = Trigal::PtOrientationSign(&quad.q1, &quad.q2, &quad.e2);
+  return quad.turns[0] * quad.turns[1] < 0 ? 1 : 0;
 }
 
 int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
@@ -422,6 +444,8 @@ int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
 int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
   for (void* trg; (trg = work.Take()) != nullptr;) {
     const TTINCoreTrgData t = *Core(trg);
+    T_POINT2D xy[3];
+    bool read = false;
     bool flipped = false;
     for (int slot = 0; slot < 3 && !flipped; ++slot) {
       void* const edge = t.edges[slot];
@@ -433,9 +457,9 @@ int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
         // Two triangles found in order earlier in this optimisation are still in order.
         uint32_t& stamp = edges_->CheckedStamp(edge);
         if (stamp == checkStamp_) continue;
-        void *o1 = nullptr, *o2 = nullptr;
-        int turns[2] = {0, 0};
-        const int32_t check = DelaunayAcross(t, neighbour, edge, &o1, &o2, turns);
+        if (!read && !(read = ReadXY(t, xy))) return kFailed;
+        TQuad quad;
+        const int32_t check = DelaunayAcross(t, xy, neighbour, edge, quad);
         if (check == 0) {
           stamp = checkStamp_;
           continue;
@@ -446,7 +470,7 @@ int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
         next.RemoveAll(trg);
         work.RemoveAll(trg);
         void* made[2];
-        const int32_t result = Flip(trg, neighbour, edge, o1, o2, turns, made);
+        const int32_t result = Flip(trg, neighbour, edge, quad.o1, quad.o2, &quad, made);
         if (result != kOk) return result;
         next.Append(made[0]);
         next.Append(made[1]);

@@ -3,7 +3,7 @@
 // the range with the input index as vertex info), and the constrained one of 10^5 points with 1,000
 // non-crossing segments between them (CGAL's Constrained_Delaunay_triangulation_2 with exact
 // predicates: the points as a range, then insert_constraint). Medians of 5 runs each; seconds,
-// triangles, the resident memory the triangulation added, and ours/CGAL.
+// triangles, the heap the triangulation holds, and ours/CGAL.
 //
 // Before timing, each of our results is checked by input index: CGAL's triangulation of the points
 // plus our three enclosing points, without the triangles at those, must equal ours triangle for
@@ -31,7 +31,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -58,19 +58,18 @@ Triple Sorted(uint32_t a, uint32_t b, uint32_t c) {
   return t;
 }
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
+// The heap in use, in bytes: what a triangulation holds, whatever the allocator reuses.
+double HeapInUse() { return double(mallinfo2().uordblks); }
 
 // -- Input --------------------------------------------------------------------------------------------
 
+// Uniform in a square of 10 km: surveyed points, never closer than the kernel's 1e-5 (where a point
+// counts as the vertex it lies on).
+constexpr double kSide = 10000;
+
 std::vector<Point> UniformPoints(uint32_t count) {
   std::mt19937_64 random(2024);
-  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_real_distribution<double> unit(0, kSide);
   std::vector<Point> points;
   points.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -85,7 +84,7 @@ std::vector<Segment> NonCrossingSegments(const std::vector<Point>& points, uint3
   const auto side = static_cast<uint32_t>(std::sqrt(points.size() / 4.0)) + 1;
   std::vector<std::vector<uint32_t>> cells(size_t{side} * side);
   const auto cellOf = [&](const Point& p) {
-    const auto c = [&](double v) { return std::min(side - 1, static_cast<uint32_t>(v * side)); };
+    const auto c = [&](double v) { return std::min(side - 1, static_cast<uint32_t>(v / kSide * side)); };
     return size_t{c(p.y())} * side + c(p.x());
   };
   for (uint32_t i = 0; i < points.size(); ++i) cells[cellOf(points[i])].push_back(i);
@@ -255,7 +254,7 @@ bool Check(const char* work, const std::vector<Point>& input, const std::vector<
 struct Run {
   double seconds;
   uint32_t triangles;
-  long residentKiB;
+  double heapBytes;
 };
 
 void Print(const char* work, const std::vector<Run>& ours, const std::vector<Run>& peer) {
@@ -265,9 +264,9 @@ void Print(const char* work, const std::vector<Run>& ours, const std::vector<Run
     return OrtivexBench::Median(v);
   };
   const auto seconds = [](const Run& r) { return r.seconds; };
-  const auto memory = [](const Run& r) { return r.residentKiB / 1024.0; };
+  const auto memory = [](const Run& r) { return r.heapBytes / 1e6; };
   const double mine = median(ours, seconds), theirs = median(peer, seconds);
-  std::printf("%-36s ours %8.3f s %9u triangles %7.0f MB   CGAL %8.3f s %9u triangles %7.0f MB   ours/CGAL %.3f "
+  std::printf("%-36s ours %8.3f s %9u triangles %6.0f MB heap   CGAL %8.3f s %9u triangles %6.0f MB heap   ours/CGAL %.3f "
               "(medians of %zu)\n",
               work, mine, ours.front().triangles, median(ours, memory), theirs, peer.front().triangles,
               median(peer, memory), mine / theirs, ours.size());
@@ -279,26 +278,26 @@ void Time(const char* work, const std::vector<Point>& input, const std::vector<S
   for (int r = 0; r < kRepetitions; ++r) {
     {
       Ours tin(input, segments);
-      const long before = ResidentKiB();
+      const double before = HeapInUse();
       const double s = OrtivexBench::Seconds([&] { tin.Build(); });
-      ours.push_back(Run{s, tin.Triangles(), ResidentKiB() - before});
+      ours.push_back(Run{s, tin.Triangles(), HeapInUse() - before});
     }
     if (segments.empty()) {
       std::vector<std::pair<Point, uint32_t>> indexed;
       for (uint32_t i = 0; i < input.size(); ++i) indexed.emplace_back(input[i], i);
-      const long before = ResidentKiB();
+      const double before = HeapInUse();
       std::unique_ptr<Delaunay> dt;
       const double s = OrtivexBench::Seconds([&] { dt = std::make_unique<Delaunay>(indexed.begin(), indexed.end()); });
-      peer.push_back(Run{s, uint32_t(dt->number_of_faces()), ResidentKiB() - before});
+      peer.push_back(Run{s, uint32_t(dt->number_of_faces()), HeapInUse() - before});
     } else {
-      const long before = ResidentKiB();
+      const double before = HeapInUse();
       std::unique_ptr<Constrained> cdt;
       const double s = OrtivexBench::Seconds([&] {
         cdt = std::make_unique<Constrained>();
         cdt->insert(input.begin(), input.end());
         for (const Segment& g : segments) cdt->insert_constraint(input[g.first], input[g.second]);
       });
-      peer.push_back(Run{s, uint32_t(cdt->number_of_faces()), ResidentKiB() - before});
+      peer.push_back(Run{s, uint32_t(cdt->number_of_faces()), HeapInUse() - before});
     }
   }
   Print(work, ours, peer);
