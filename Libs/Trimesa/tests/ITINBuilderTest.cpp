@@ -1,4 +1,5 @@
 #include "Fundal/ResultCodes.h"
+#include "Toolra/DXFWriter.h"
 #include "Trimesa/ITINBuilderImp.h"
 #include "Trimesa/ITINConstraintSetImp.h"
 #include "Trimesa/ITINHolder.h"
@@ -7,6 +8,10 @@
 #include "Trimesa/testing/TinValidator.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -369,6 +374,32 @@ TEST(ITINBuilder, OptionsListsAndHolder) {
   got->Release();
   EXPECT_EQ(builder->GetTINHolder(nullptr), kInvalidArg);
   EXPECT_EQ(builder->DebugExportToDXF(nullptr), kInvalidArg);
+}
+
+TEST(ITINBuilderPtsPartialSortProc, OrdersByRowThenColumnOfA50By50Grid) {
+  Build b;
+  const std::vector<void*> p = b.Points({{0, 0}, {100, 0}, {0, 100}, {99.5, 0.5}, {1, 99}});
+  ASSERT_EQ(b.Run(false), kOk);  // the build's box is (0,0) .. (100,100)
+  void* const builder = b.builder.get();
+  EXPECT_EQ(ITINBuilderImp::PtsPartialSortProc(p[0], p[1], builder), -1);
+  EXPECT_EQ(ITINBuilderImp::PtsPartialSortProc(p[2], p[1], builder), 1);
+  EXPECT_EQ(ITINBuilderImp::PtsPartialSortProc(p[1], p[3], builder), 0);  // both in the last column of row 0
+  EXPECT_EQ(ITINBuilderImp::PtsPartialSortProc(p[4], p[2], builder), 0);
+}
+
+TEST(ITINBuilderDebugExportToDXF, WritesPointsEdgesAndTriangles) {
+  Build b;
+  b.Points({{0, 0}, {3, 0}, {1, 2}});
+  ASSERT_EQ(b.Run(false), kOk);
+  const std::string path = (std::filesystem::temp_directory_path() / "TrimesaBuilder.dxf").string();
+  void* dxf = nullptr;
+  ASSERT_NE(Toolra::DXFCreate(path.c_str(), &dxf), 0);
+  EXPECT_EQ(b.builder->DebugExportToDXF(dxf), kOk);
+  ASSERT_NE(Toolra::DXFClose(dxf), 0);
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  std::filesystem::remove(path);
+  for (const char* layer : {"BASE_POINTS", "EDGES", "TRIANGLES"}) EXPECT_NE(text.str().find(layer), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINMultiPolyTriangulatorImp.h"
 #include "Trimesa/ITINPolyTriangulatorImp.h"
+#include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
 
@@ -107,6 +108,27 @@ TEST(ITINPolyTriangulatorExecute, SeededStarPolygonsAreCoveredByTheirEars) {
     EXPECT_NEAR(canvas.Area(ears), ShoelaceArea(ring), 1e-9);
     EXPECT_TRUE(ValidateTin(canvas.tin.trgs.get(), {.delaunay = false}));
   }
+}
+
+uint32_t seeds = 0;
+uint64_t CountingSeed() {
+  ++seeds;
+  return 99;
+}
+
+TEST(ITINPolyTriangulatorExecute, EveryRunSeedsTheGeneratorFromItsSourceAndRepeats) {
+  SetTINSeedHook(&CountingSeed);
+  const std::vector<Xyz> ring = {{0, 0}, {5, 0}, {7, 2}, {5, 5}, {0, 4}, {-2, 2}};
+  Canvas first, second;
+  const auto [r1, ears1] = Triangulate(first, ring);
+  const auto [r2, ears2] = Triangulate(second, ring);
+  SetTINSeedHook(nullptr);
+  EXPECT_EQ(seeds, 2u);
+  ASSERT_EQ(r1, kOk);
+  ASSERT_EQ(r2, kOk);
+  // The same seed cuts the same ears.
+  ASSERT_EQ(ears1.size(), ears2.size());
+  for (size_t k = 0; k < ears1.size(); ++k) EXPECT_DOUBLE_EQ(first.Area({ears1[k]}), second.Area({ears2[k]}));
 }
 
 TEST(ITINPolyTriangulatorExecute, DegeneratePolygonsAddNothing) {

@@ -91,6 +91,15 @@ TEST(ITINTrgListBuildConvexHull, RandomDataKeepsItsHullAndReportsEachHullEdgeOnc
   EXPECT_EQ(e.tin.trgs->BuildConvexHull(nullptr, nullptr), kInvalidArg);
 }
 
+TEST(ITINTrgListConvexHullInsertProc, SameSidesMatchInEitherOrderOthersGoOnOrStopAtTheLast) {
+  void* const p[3] = {reinterpret_cast<void*>(8), reinterpret_cast<void*>(16), reinterpret_cast<void*>(24)};
+  TTINHullRecord ab{0, nullptr, {p[0], p[1]}}, ba{0, nullptr, {p[1], p[0]}}, bc{0, nullptr, {p[1], p[2]}};
+  EXPECT_EQ(ITINTrgListImp::ConvexHullInsertProc(&ab, &ba, nullptr, 0), 0);
+  EXPECT_EQ(ITINTrgListImp::ConvexHullInsertProc(&ab, &ab, nullptr, 1), 0);
+  EXPECT_EQ(ITINTrgListImp::ConvexHullInsertProc(&ab, &bc, nullptr, 0), 1);
+  EXPECT_EQ(ITINTrgListImp::ConvexHullInsertProc(&ab, &bc, nullptr, 1), -2);
+}
+
 // The square (0,0) .. (4,4) with the inner square (1,1) .. (3,3), optionally with its centre.
 struct Squares : Enclosed {
   std::vector<void*> inner;
