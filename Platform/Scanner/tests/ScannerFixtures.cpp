@@ -145,7 +145,7 @@ std::string ScanimageArgument(const std::vector<TOptionSetting>& settings, const
 }
 
 std::string RunScanimage(const std::vector<TOptionSetting>& settings) {
-  std::string command = "scanimage -d test --format=pnm";
+  std::string command = "LD_PRELOAD=" ORTIVEX_SANE_NO_CANCEL " scanimage -d test --format=pnm";
   for (const auto& [name, value] : settings) command += ScanimageArgument(settings, name, value);
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string bytes;
