@@ -1,0 +1,3 @@
+#include "Bookal/IFBKScalerImp.h"
+#include <gtest/gtest.h>
+TEST(X, Y) {}
