@@ -1,5 +1,8 @@
 #include "Bookal/FBKSections.h"
 
+#include "Fundal/ResultCodes.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -10,18 +13,21 @@ namespace {
 
 constexpr TFBKExtent Whole(uint32_t size) { return TFBKExtent{0, size}; }
 
-// A set of per-layer flag bits, `bytes` bytes at `offset`: bit i of the set belongs to layer i.
+// A set of per-layer flag bits, `bytes` bytes at `offset`: bit i of the set belongs to layer i. A set
+// may hold more bits than there are layers; those are written zero and ignored when read.
 void DescribeLayerBits(TFBKRecord& io, uint32_t offset, uint32_t bytes, TFBKLayerTable& table,
                        uint8_t TFBKLayer::*flag) {
-  uint8_t set[kFBKMaxLayers / 8] = {};
+  uint8_t set[32] = {};
+  ORTIVEX_ASSERT(bytes <= sizeof set);
+  const uint32_t layers = std::min(bytes * 8, kFBKMaxLayers);
   if (io.IsStoring()) {
-    for (uint32_t i = 0; i < bytes * 8; ++i) {
+    for (uint32_t i = 0; i < layers; ++i) {
       if (table.layers[i].*flag != 0) set[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
     }
   }
   io.Bytes(offset, bytes, set);
   if (io.IsLoading()) {
-    for (uint32_t i = 0; i < bytes * 8; ++i) table.layers[i].*flag = (set[i / 8] >> (i % 8)) & 1;
+    for (uint32_t i = 0; i < layers; ++i) table.layers[i].*flag = (set[i / 8] >> (i % 8)) & 1;
   }
 }
 
