@@ -5,10 +5,10 @@
 // constants the format fixes. Offsets are relative to the start of the section or record.
 #pragma once
 
-#include <cstdint>
-
 #include "Bookal/TFBKBasicDataInfo.h"
 #include "Bookal/TFBKRecord.h"
+
+#include <cstdint>
 
 namespace Bookal {
 
@@ -77,4 +77,4 @@ void SetAbsentGeoref(FBKRTTRSLSETTINGS_V1059& georef);
 // The rotation angle a record of 1027 to 1034 derives from its coefficients a and b, in [0, 2pi].
 double DeriveGeorefAngle(double a, double b);
 
-} // namespace Bookal
+}  // namespace Bookal

@@ -5,18 +5,18 @@
 // answers kFailed. Indices in and out are 0-based.
 #pragma once
 
-#include <cstdint>
-
 #include "Bookal/FBKDataRecords.h"
 #include "Bookal/IFBKScaler.h"
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdInterface.h"
 #include "Win32/Win32Types.h"
 
+#include <cstdint>
+
 namespace Bookal {
 
 class IFBKDataSource : public virtual Fundal::IStdInterface {
-public:
+ public:
   // -- Scaler and file -------------------------------------------------------------------------------
   // kInvalidArg for null; else the scaler (or null) with a reference added, kOk.
   virtual int32_t GetScaler(IFBKScaler** out) = 0;
@@ -95,4 +95,4 @@ public:
 // A |dy| below 1e-6 gives pi/2 times the sign of dx (0 for dx = 0).
 long double uCalcAzimut(const Fundal::T_POINT2D& from, const Fundal::T_POINT2D& to);
 
-} // namespace Bookal
+}  // namespace Bookal

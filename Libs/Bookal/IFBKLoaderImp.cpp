@@ -76,7 +76,7 @@ void NormalizeFonts(TFBKBasicDataInfo& block) {
   block.fontCount = kept;
 }
 
-} // namespace
+}  // namespace
 
 IFBKLoaderImp::IFBKLoaderImp() = default;
 
@@ -233,7 +233,7 @@ int32_t IFBKLoaderImp::DoProcessPrefsPart3(TFBKInput& in, TFBKBasicDataInfo& blo
 }
 
 int32_t IFBKLoaderImp::DoProcessInstrumentErrors(TFBKInput& in, TFBKBasicDataInfo& block) {
-  if (!HasInstrumentErrors(block.version)) return kOk; // the block starts with zeros
+  if (!HasInstrumentErrors(block.version)) return kOk;  // the block starts with zeros
   return in.Load(block.prefs, DescribeInstrumentErrors, block.version);
 }
 
@@ -261,10 +261,11 @@ int32_t IFBKLoaderImp::SkipTable(TFBKInput& in, uint64_t count, uint32_t recordS
 
 int32_t IFBKLoaderImp::DoProcessPointTable(TFBKInput& in, TFBKBasicDataInfo& block) {
   const uint32_t start = in.Pos();
-  if (const int32_t code = SkipTable(in, block.pointCount, kPointRecordSize, &block.pointTable); code != kOk) {
+  if (const int32_t code = SkipTable(in, block.pointCount, kPointRecordSize, &block.pointTable);
+      code != kOk) {
     return code;
   }
-  block.pointTable = start; // located even when empty
+  block.pointTable = start;  // located even when empty
   return kOk;
 }
 
@@ -290,7 +291,8 @@ int32_t IFBKLoaderImp::DoProcessReadingsTable(TFBKInput& in, TFBKBasicDataInfo& 
 
 int32_t IFBKLoaderImp::DoProcessEntityTableHeader(TFBKInput& in, TFBKBasicDataInfo& block) {
   TFBKEntityTotals totals{};
-  if (const int32_t code = in.Load(totals, DescribeEntityTableHeader, block.version); code != kOk) return code;
+  if (const int32_t code = in.Load(totals, DescribeEntityTableHeader, block.version); code != kOk)
+    return code;
   block.entityCount = totals.entities;
   block.vertexCount = totals.vertices;
   return kOk;
@@ -370,7 +372,7 @@ int32_t IFBKLoaderImp::DoProcessFontTable(TFBKInput& in, TFBKBasicDataInfo& bloc
   const uint32_t v = block.version;
   block.fontCount = 1;
   if (block.continuation == 2 && HasFontTable(v)) {
-    block.fontCount = 0; // 1023 stores the records without a count
+    block.fontCount = 0;  // 1023 stores the records without a count
     if (const int32_t code = in.Load(block.fontCount, DescribeFontCount, v); code != kOk) return code;
     if (kFBKMaxFonts * uint64_t{kFontRecordSize} > in.Remaining()) return BadData();
     for (Win32::LOGFONTA& font : block.fonts) {
@@ -422,13 +424,15 @@ int32_t IFBKLoaderImp::DoProcessCADWndSettings(TFBKInput& in, TFBKBasicDataInfo&
   if (const int32_t code = DoProcessRotSettings(in, block); code != kOk) return code;
   if (!HasWindowPart(v)) return kOk;
   if (HasWindowTable(v)) {
-    if (const int32_t code = in.Load(block.windowCount, DescribeWindowTableHeader, v); code != kOk) return code;
+    if (const int32_t code = in.Load(block.windowCount, DescribeWindowTableHeader, v); code != kOk)
+      return code;
     if (block.windowCount > kFBKMaxWindows) return BadData();
     for (FBKWNDREC_V1058& window : block.windows) {
       if (const int32_t code = in.Load(window, DescribeWindow, v); code != kOk) return code;
     }
     for (uint32_t w = 0; w < block.windowCount; ++w) {
-      if (const int32_t code = DoProcessRTTRSLSettings(in, block, block.windowGeorefs[w]); code != kOk) return code;
+      if (const int32_t code = DoProcessRTTRSLSettings(in, block, block.windowGeorefs[w]); code != kOk)
+        return code;
     }
   } else if (const int32_t code = DoProcessBmpRecV1054(in, block); code != kOk) {
     return code;
@@ -472,7 +476,7 @@ int32_t IFBKLoaderImp::DoProcessOtherWndData(Streamel::IFIOIStream* stream, TFBK
   static constexpr const char* kUnsupported[] = {"DRWOBJ", "DRWMTF", "DRWVECT", "DRWCAD",
                                                  "DRWCD2", "DRWTRG", "DRWTR2"};
   for (const char* name : kUnsupported) {
-    if (std::strcmp(upper, name) == 0) return kFailed; // known classes this library does not read
+    if (std::strcmp(upper, name) == 0) return kFailed;  // known classes this library does not read
   }
   if (std::strcmp(upper, "DRWPRF") != 0) return kFailed;
   TFBKInput in(stream);
@@ -516,4 +520,4 @@ int32_t IFBKLoaderImp::DoProcessClassData_DrwPrf(TFBKInput& in, TFBKBasicDataInf
   return code;
 }
 
-} // namespace Bookal
+}  // namespace Bookal

@@ -3,15 +3,15 @@
 // from the source, every other section from the saver's defaults. Holds a counted reference to its source.
 #pragma once
 
-#include <cstdint>
-
 #include "Bookal/IFBKDataSource.h"
 #include "Fundal/IStdInterface.h"
+
+#include <cstdint>
 
 namespace Bookal {
 
 class IFBKSaver : public virtual Fundal::IStdInterface {
-public:
+ public:
   // kInvalidArg for null; kFailed for a name of 260 characters or more (the former name stays); kOk.
   virtual int32_t SetFileName(const char* name) = 0;
   // The name into buffer (260 bytes suffice) and/or its length; kInvalidArg when both are null.
@@ -30,4 +30,4 @@ public:
   virtual int32_t Execute() = 0;
 };
 
-} // namespace Bookal
+}  // namespace Bookal

@@ -3,15 +3,15 @@
 // point operations may be the same record.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdInterface.h"
+
+#include <cstdint>
 
 namespace Bookal {
 
 class IFBKScaler : public virtual Fundal::IStdInterface {
-public:
+ public:
   // -- Box -------------------------------------------------------------------------------------------
   // kInvalidArg for null; else copies the box out, kOk.
   virtual int32_t GetBBox(Fundal::T_RECT3D* out) = 0;
@@ -33,4 +33,4 @@ public:
   virtual int32_t ScaleMicronOfs(double value, double* out) = 0;
 };
 
-} // namespace Bookal
+}  // namespace Bookal

@@ -3,17 +3,17 @@
 // so a failed save, or a save over the file being read, never damages the old file.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "Bookal/FBKSections.h"
 #include "Fundal/ResultCodes.h"
 #include "Win32/TReplacingFile.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace Bookal {
 
 class TFBKOutput {
-public:
+ public:
   TFBKOutput();
   ~TFBKOutput();
   TFBKOutput(const TFBKOutput&) = delete;
@@ -45,7 +45,7 @@ public:
 
   static constexpr uint32_t kLargestPiece = 1u << 16;
 
-private:
+ private:
   bool Flush();
 
   Win32::TReplacingFile file_;
@@ -55,4 +55,4 @@ private:
   bool failed_ = false;
 };
 
-} // namespace Bookal
+}  // namespace Bookal

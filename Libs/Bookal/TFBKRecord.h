@@ -9,10 +9,10 @@
 // Integers are little-endian; reals are 10-byte extended reals; texts are counted or zero-terminated.
 #pragma once
 
+#include "Fundal/LittleEndian.h"
+
 #include <cstdint>
 #include <type_traits>
-
-#include "Fundal/LittleEndian.h"
 
 namespace Bookal {
 
@@ -24,7 +24,7 @@ struct TFBKExtent {
 };
 
 class TFBKRecord {
-public:
+ public:
   static TFBKRecord Loading(const uint8_t* bytes, TFBKExtent extent);
   static TFBKRecord Storing(uint8_t* bytes, TFBKExtent extent);
   static TFBKRecord Measuring();
@@ -34,7 +34,7 @@ public:
 
   // An integer stored in sizeof(Stored) bytes and held as T (sign-extended or cut to the stored width).
   template <class Stored, class T>
-    requires std::is_integral_v<Stored> && std::is_integral_v<T>
+  requires std::is_integral_v<Stored> && std::is_integral_v<T>
   void Int(uint32_t offset, T& value) {
     uint8_t* at = Field(offset, sizeof(Stored));
     if (at == nullptr) return;
@@ -74,7 +74,7 @@ public:
   // n bytes carried as they are.
   void Bytes(uint32_t offset, uint32_t n, void* data);
 
-private:
+ private:
   enum class TMode { kLoad, kStore, kMeasure };
   TFBKRecord(TMode mode, uint8_t* bytes, TFBKExtent extent) : mode_(mode), bytes_(bytes), extent_(extent) {}
 
@@ -87,4 +87,4 @@ private:
   TFBKExtent extent_;
 };
 
-} // namespace Bookal
+}  // namespace Bookal

@@ -7,12 +7,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace Bookal::Testing {
 
@@ -25,12 +24,14 @@ using Fundal::kOk;
 // -- Fixture files --------------------------------------------------------------------------------------
 
 std::vector<std::string> FixtureNames() {
-  return {"fbk1010-end22", "fbk1012", "fbk1013", "fbk1023", "fbk1034", "fbk1035", "fbk1036",
-          "fbk1039",       "fbk1040", "fbk1047", "fbk1049", "fbk1050", "fbk1054", "fbk1056",
-          "fbk1057",       "fbk1058", "fbk1059", "fbk1059-end29"};
+  return {"fbk1010-end22", "fbk1012", "fbk1013", "fbk1023", "fbk1034", "fbk1035",
+          "fbk1036",       "fbk1039", "fbk1040", "fbk1047", "fbk1049", "fbk1050",
+          "fbk1054",       "fbk1056", "fbk1057", "fbk1058", "fbk1059", "fbk1059-end29"};
 }
 
-std::string FixturePath(const std::string& name) { return std::string(ORTIVEX_TEST_DATA) + "/" + name + ".fbk"; }
+std::string FixturePath(const std::string& name) {
+  return std::string(ORTIVEX_TEST_DATA) + "/" + name + ".fbk";
+}
 
 std::string FixtureBytes(const std::string& name) {
   std::ifstream file(FixturePath(name), std::ios::binary);
@@ -43,11 +44,14 @@ std::vector<TMapSection> FixtureMap(const std::string& name) {
   EXPECT_TRUE(file) << "no map for " << name;
   std::vector<TMapSection> sections;
   TMapSection section;
-  while (file >> section.number >> section.name >> section.offset >> section.length) sections.push_back(section);
+  while (file >> section.number >> section.name >> section.offset >> section.length)
+    sections.push_back(section);
   return sections;
 }
 
-uint32_t VersionOf(const std::string& fixtureName) { return static_cast<uint32_t>(std::stoul(fixtureName.substr(3, 4))); }
+uint32_t VersionOf(const std::string& fixtureName) {
+  return static_cast<uint32_t>(std::stoul(fixtureName.substr(3, 4)));
+}
 
 // -- Loading ---------------------------------------------------------------------------------------------
 
@@ -74,7 +78,7 @@ TMemoryFile::~TMemoryFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string TMemoryFile::Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+std::string TMemoryFile::Path() const { return std::string("/proc/self/fd/") + std::to_string(fd_); }
 
 void TMemoryFile::Truncate(uint64_t length) { EXPECT_EQ(::ftruncate(fd_, static_cast<off_t>(length)), 0); }
 
@@ -112,38 +116,42 @@ std::vector<Record> ReadAll(uint32_t count, Get get) {
   return records;
 }
 
-} // namespace
+}  // namespace
 
 TBookSnapshot Snapshot(IFBKDataSource& source) {
   TBookSnapshot book;
   uint32_t count = 0;
   EXPECT_EQ(source.GetFileVersion(&book.version), kOk);
   EXPECT_EQ(source.GetFBNumPoints(&count), kOk);
-  book.points = ReadAll<TFBPointData>(count, [&](uint32_t i, TFBPointData* r) { return source.GetFBPoint(i, r); });
+  book.points =
+      ReadAll<TFBPointData>(count, [&](uint32_t i, TFBPointData* r) { return source.GetFBPoint(i, r); });
   EXPECT_EQ(source.GetFBNumStations(&count), kOk);
-  book.stations =
-      ReadAll<TFBStationData>(count, [&](uint32_t i, TFBStationData* r) { return source.GetFBStation(i, r); });
+  book.stations = ReadAll<TFBStationData>(
+      count, [&](uint32_t i, TFBStationData* r) { return source.GetFBStation(i, r); });
   EXPECT_EQ(source.GetFBNumReadings(&count), kOk);
-  book.readings =
-      ReadAll<TFBReadingData>(count, [&](uint32_t i, TFBReadingData* r) { return source.GetFBReadingEx(i, r); });
+  book.readings = ReadAll<TFBReadingData>(
+      count, [&](uint32_t i, TFBReadingData* r) { return source.GetFBReadingEx(i, r); });
   EXPECT_EQ(source.GetNumLayers(&count), kOk);
-  book.layers = ReadAll<TLTLayerDef>(count, [&](uint32_t i, TLTLayerDef* r) { return source.GetLayerDef(i, r); });
+  book.layers =
+      ReadAll<TLTLayerDef>(count, [&](uint32_t i, TLTLayerDef* r) { return source.GetLayerDef(i, r); });
   EXPECT_EQ(source.GetCADNumEntities(&count), kOk);
   for (uint32_t i = 0; i < count; ++i) {
     TEntitySnapshot entity{Sized<TCADEntityHdrData>(), 0, Sized<TCADGenericEntityData>(), {}};
     EXPECT_EQ(source.GetCADEntityHeader(i, &entity.header), kOk);
     entity.dataCode = source.GetCADEntityData(i, &entity.data);
     entity.vertices = ReadAll<TCADEntityVtxData>(
-        entity.header.vertexCount, [&](uint32_t j, TCADEntityVtxData* r) { return source.GetCADEntityVertex(i, j, r); });
+        entity.header.vertexCount,
+        [&](uint32_t j, TCADEntityVtxData* r) { return source.GetCADEntityVertex(i, j, r); });
     book.entities.push_back(entity);
   }
   EXPECT_EQ(source.GetNumFonts(&count), kOk);
-  book.fonts = ReadAll<Win32::LOGFONTA>(count, [&](uint32_t i, Win32::LOGFONTA* r) { return source.GetFontDef(i, r); });
+  book.fonts = ReadAll<Win32::LOGFONTA>(
+      count, [&](uint32_t i, Win32::LOGFONTA* r) { return source.GetFontDef(i, r); });
   book.hasTin = source.CheckHasTIN();
   book.tin = Sized<TTINSettingsData>();
   EXPECT_EQ(source.GetTINSettings(&book.tin), kOk);
-  book.triangles = ReadAll<TTINTrgData>(book.tin.triangleCount,
-                                        [&](uint32_t i, TTINTrgData* r) { return source.GetTINTriangle(i, r); });
+  book.triangles = ReadAll<TTINTrgData>(
+      book.tin.triangleCount, [&](uint32_t i, TTINTrgData* r) { return source.GetTINTriangle(i, r); });
   book.viewport = Sized<TCADVPSettingsData>();
   book.viewportCode = source.GetCADViewportSettings(&book.viewport);
   book.preferences = Sized<TPreferences>();
@@ -171,7 +179,7 @@ int32_t Count(const std::vector<T>& items, uint32_t* out) {
   return kOk;
 }
 
-} // namespace
+}  // namespace
 
 int32_t TFakeDataSource::GetScaler(IFBKScaler** out) {
   if (out == nullptr) return kInvalidArg;
@@ -238,7 +246,9 @@ int32_t TFakeDataSource::GetCADViewportSettings(TCADVPSettingsData* out) {
   if (!viewport) return kNo;
   return CopyOut(*viewport, out);
 }
-int32_t TFakeDataSource::ConvertMicronToMeters(const Fundal::T_POINT2D*, Fundal::T_POINT2D*) { return kNotImplemented; }
+int32_t TFakeDataSource::ConvertMicronToMeters(const Fundal::T_POINT2D*, Fundal::T_POINT2D*) {
+  return kNotImplemented;
+}
 int32_t TFakeDataSource::GetCADNumEntities(uint32_t* out) { return Count(entities, out); }
 int32_t TFakeDataSource::GetCADEntityHeader(uint32_t index, TCADEntityHdrData* out) {
   return index < entities.size() ? CopyOut(entities[index].header, out) : kInvalidArg;
@@ -260,7 +270,9 @@ int32_t TFakeDataSource::GetCADEntityVertex(uint32_t entity, uint32_t j, TCADEnt
 }
 int32_t TFakeDataSource::CheckPolylineHas3DVertices(uint32_t) { return kNotImplemented; }
 int32_t TFakeDataSource::CheckPolygonHas3DVertices(uint32_t) { return kNotImplemented; }
-int32_t TFakeDataSource::CalcPolygonCentroidAndArea(uint32_t, Fundal::T_POINT2D*, double*) { return kNotImplemented; }
+int32_t TFakeDataSource::CalcPolygonCentroidAndArea(uint32_t, Fundal::T_POINT2D*, double*) {
+  return kNotImplemented;
+}
 int32_t TFakeDataSource::CheckHasTIN() { return tin && tin->triangleCount > 0 ? kOk : kNo; }
 int32_t TFakeDataSource::GetTINNumTriangles(uint32_t* out) { return Count(triangles, out); }
 int32_t TFakeDataSource::GetTINSettings(TTINSettingsData* out) {
@@ -293,8 +305,9 @@ void MakeEmptyBook(TFakeDataSource& source, uint32_t version) {
   source.version = version;
   source.layers.clear();
   const uint32_t layers = version < 1040 ? 16 : 64;
-  for (uint32_t i = 0; i < layers; ++i) source.layers.push_back(MakeLayer(("L" + std::to_string(i)).c_str(), 7));
+  for (uint32_t i = 0; i < layers; ++i)
+    source.layers.push_back(MakeLayer((std::string("L") + std::to_string(i)).c_str(), 7));
   source.viewport = MakeViewport();
 }
 
-} // namespace Bookal::Testing
+}  // namespace Bookal::Testing

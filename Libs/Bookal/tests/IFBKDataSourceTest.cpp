@@ -1,7 +1,6 @@
 #include "Bookal/IFBKDataSourceImp.h"
-
-#include "BookalFixtures.h"
 #include "Bookal/IFBKScalerImp.h"
+#include "BookalFixtures.h"
 #include "Fundal/Extended80.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
@@ -10,10 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace Bookal {
 namespace {
@@ -44,7 +42,9 @@ void VisitChanged1059(const std::function<void(std::string&, const std::vector<T
   EXPECT_EQ(LoadBytes(bytes, visit), kOk);
 }
 
-void PutReal(std::string& bytes, size_t offset, double value) { Fundal::PutExtended80LE(bytes.data() + offset, value); }
+void PutReal(std::string& bytes, size_t offset, double value) {
+  Fundal::PutExtended80LE(bytes.data() + offset, value);
+}
 
 template <class Record>
 Record Sized() {
@@ -54,35 +54,36 @@ Record Sized() {
 }
 
 TEST(IFBKDataSourceScaling, AVertexOnAScaledPointIsNotScaledTwice) {
-  Fundal::TOwnedPtr<IFBKScalerImp> scaler(new IFBKScalerImp()); // scale 1000 about (0, 0, 0)
-  EXPECT_EQ(LoadFile(FixturePath("fbk1059"),
-                     [](IFBKDataSource& source) {
-                       auto point = Sized<TFBPointData>();
-                       EXPECT_EQ(source.GetFBPoint(0, &point), kOk);
-                       EXPECT_EQ(point.x, 1.0);
-                       EXPECT_EQ(point.y, 2.0);
-                       EXPECT_EQ(point.z, 3.0);
-                       auto vertex = Sized<TCADEntityVtxData>();
-                       EXPECT_EQ(source.GetCADEntityVertex(2, 0, &vertex), kOk); // the arrow's, on point 1
-                       EXPECT_EQ(vertex.pointIndex, 0);
-                       EXPECT_EQ(vertex.x, 1.0);
-                       EXPECT_EQ(vertex.y, 2.0);
-                       EXPECT_EQ(vertex.z, 3.0);
-                       EXPECT_EQ(source.GetCADEntityVertex(0, 2, &vertex), kOk); // own (1, 1, 0)
-                       EXPECT_EQ(vertex.x, 0.001);
-                       auto circle = Sized<TCADGenericEntityData>();
-                       EXPECT_EQ(source.GetCADEntityData(4, &circle), kOk);
-                       EXPECT_EQ(circle.circle.x, 0.005);
-                       EXPECT_DOUBLE_EQ(circle.circle.radius, 0.005);
-                       IFBKScaler* held = nullptr;
-                       EXPECT_EQ(source.GetScaler(&held), kOk);
-                       EXPECT_NE(held, nullptr);
-                       held->Release();
-                       return kOk;
-                     },
-                     scaler.get()),
+  Fundal::TOwnedPtr<IFBKScalerImp> scaler(new IFBKScalerImp());  // scale 1000 about (0, 0, 0)
+  EXPECT_EQ(LoadFile(
+                FixturePath("fbk1059"),
+                [](IFBKDataSource& source) {
+                  auto point = Sized<TFBPointData>();
+                  EXPECT_EQ(source.GetFBPoint(0, &point), kOk);
+                  EXPECT_EQ(point.x, 1.0);
+                  EXPECT_EQ(point.y, 2.0);
+                  EXPECT_EQ(point.z, 3.0);
+                  auto vertex = Sized<TCADEntityVtxData>();
+                  EXPECT_EQ(source.GetCADEntityVertex(2, 0, &vertex), kOk);  // the arrow's, on point 1
+                  EXPECT_EQ(vertex.pointIndex, 0);
+                  EXPECT_EQ(vertex.x, 1.0);
+                  EXPECT_EQ(vertex.y, 2.0);
+                  EXPECT_EQ(vertex.z, 3.0);
+                  EXPECT_EQ(source.GetCADEntityVertex(0, 2, &vertex), kOk);  // own (1, 1, 0)
+                  EXPECT_EQ(vertex.x, 0.001);
+                  auto circle = Sized<TCADGenericEntityData>();
+                  EXPECT_EQ(source.GetCADEntityData(4, &circle), kOk);
+                  EXPECT_EQ(circle.circle.x, 0.005);
+                  EXPECT_DOUBLE_EQ(circle.circle.radius, 0.005);
+                  IFBKScaler* held = nullptr;
+                  EXPECT_EQ(source.GetScaler(&held), kOk);
+                  EXPECT_NE(held, nullptr);
+                  held->Release();
+                  return kOk;
+                },
+                scaler.get()),
             kOk);
-  EXPECT_EQ(scaler->GetRefCount(), 0u); // loader and data source let go
+  EXPECT_EQ(scaler->GetRefCount(), 0u);  // loader and data source let go
 }
 
 TEST(IFBKDataSourceReadings, GlobalIndicesSkipStationsWithoutReadings) {
@@ -93,7 +94,8 @@ TEST(IFBKDataSourceReadings, GlobalIndicesSkipStationsWithoutReadings) {
       uint32_t station, inStation;
     };
     // Stations with 2, 0 and 3 readings.
-    const Row rows[] = {{0, kOk, 0, 0}, {1, kOk, 0, 1}, {2, kOk, 2, 0}, {4, kOk, 2, 2}, {5, kInvalidArg, 99, 99}};
+    const Row rows[] = {
+        {0, kOk, 0, 0}, {1, kOk, 0, 1}, {2, kOk, 2, 0}, {4, kOk, 2, 2}, {5, kInvalidArg, 99, 99}};
     for (const Row& row : rows) {
       uint32_t station = 99, inStation = 99;
       EXPECT_EQ(source.GetFBIndicesByRdIndex(row.reading, &station, &inStation), row.code) << row.reading;
@@ -136,11 +138,11 @@ TEST(IFBKDataSourceMapColorToRGB, PaletteCodesByVersion) {
     uint32_t rgb;
   };
   const Row rows[] = {
-      {"fbk1056", 7, 0, 0x808080}, {"fbk1056", 9, 0, 0x000000}, // before 1057 only codes 0 to 7
-      {"fbk1057", 9, 0, 0x0000FF}, {"fbk1057", 20, 0, 0x00102034},
-      {"fbk1057", 21, 0, 0x000000}, // above the highest code in use
-      {"fbk1057", 254, 2, 0x008000}, // the layer's colour 2
-      {"fbk1057", 255, 0, 0x808080}, {"fbk1057", 254, 3, 0x000000}, // no layer 3
+      {"fbk1056", 7, 0, 0x808080},   {"fbk1056", 9, 0, 0x000000},  // before 1057 only codes 0 to 7
+      {"fbk1057", 9, 0, 0x0000FF},   {"fbk1057", 20, 0, 0x00102034},
+      {"fbk1057", 21, 0, 0x000000},                                  // above the highest code in use
+      {"fbk1057", 254, 2, 0x008000},                                 // the layer's colour 2
+      {"fbk1057", 255, 0, 0x808080}, {"fbk1057", 254, 3, 0x000000},  // no layer 3
   };
   for (const Row& row : rows) {
     LoadFile(FixturePath(row.fixture), [&](IFBKDataSource& source) {
@@ -170,7 +172,7 @@ TEST(IFBKDataSourcePolygon, ClockwiseAreaIsNegative) {
         EXPECT_EQ(centroid.y, 1.0);
         EXPECT_EQ(source.CalcPolygonCentroidAndArea(7, nullptr, &area), kOk);
         EXPECT_EQ(source.CalcPolygonCentroidAndArea(7, nullptr, nullptr), kInvalidArg);
-        EXPECT_EQ(source.CalcPolygonCentroidAndArea(0, &centroid, &area), kFailed); // a polyline
+        EXPECT_EQ(source.CalcPolygonCentroidAndArea(0, &centroid, &area), kFailed);  // a polyline
         return kOk;
       });
 }
@@ -179,7 +181,7 @@ TEST(IFBKDataSourceEntities, UndecodableEntitiesAnswerFailed) {
   struct Row {
     const char* name;
     uint32_t entity;
-    uint32_t offset; // in the entity's header record
+    uint32_t offset;  // in the entity's header record
     uint32_t value, width;
     uint32_t headerKind;
   };
@@ -187,15 +189,17 @@ TEST(IFBKDataSourceEntities, UndecodableEntitiesAnswerFailed) {
       {"ArcWithTwoVertices", 3, 208, 2, 4, kFBKEntityArc},
       {"CircleWithFourVertices", 4, 208, 4, 4, kFBKEntityCircle},
       {"StoredKind7", 8, 212, 7, 1, kFBKEntityNone},
-      {"IsoCurveWithoutHeights", 1, 208, 1, 4, kFBKEntityIsoCurve}, // only its first vertex, without Z
+      {"IsoCurveWithoutHeights", 1, 208, 1, 4, kFBKEntityIsoCurve},  // only its first vertex, without Z
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     VisitChanged1059(
         [&](std::string& b, const std::vector<TMapSection>& map) {
           char* at = b.data() + Section(map, 17).offset + 244 * row.entity + row.offset;
-          if (row.width == 4) Fundal::PutLE<uint32_t>(at, row.value);
-          else *at = static_cast<char>(row.value);
+          if (row.width == 4)
+            Fundal::PutLE<uint32_t>(at, row.value);
+          else
+            *at = static_cast<char>(row.value);
         },
         [&](IFBKDataSource& source) {
           auto header = Sized<TCADEntityHdrData>();
@@ -211,8 +215,9 @@ TEST(IFBKDataSourceEntities, UndecodableEntitiesAnswerFailed) {
 TEST(IFBKDataSourceEntities, ThreeDimensionalVerticesAndEmptyPolygons) {
   VisitChanged1059(
       [](std::string& b, const std::vector<TMapSection>& map) {
-        PutReal(b, Section(map, 18).offset + 2 * 39 + 24, 5.0);                  // the polyline's third Z
-        Fundal::PutLE<uint32_t>(b.data() + Section(map, 17).offset + 244 * 7 + 208, 0); // a polygon without vertices
+        PutReal(b, Section(map, 18).offset + 2 * 39 + 24, 5.0);  // the polyline's third Z
+        Fundal::PutLE<uint32_t>(b.data() + Section(map, 17).offset + 244 * 7 + 208,
+                                0);  // a polygon without vertices
       },
       [](IFBKDataSource& source) {
         EXPECT_EQ(source.CheckPolylineHas3DVertices(0), kOk);
@@ -229,11 +234,12 @@ TEST(IFBKDataSourceDecodeEntityType, StoredKindAndName) {
     const char* name;
     uint32_t expected;
   };
-  const Row rows[] = {{0, "CDL", kFBKEntityIsoCurve}, {0, "ACL", kFBKEntityArrow}, {0, "acl", kFBKEntityLine},
-                      {1, "CDL", kFBKEntityIsoCurve}, {1, "ACL", kFBKEntityPolyline}, {2, "CDL", kFBKEntityArc},
-                      {3, "", kFBKEntityCircle},      {4, "CDL", kFBKEntityIsoCurve}, {4, "X", kFBKEntityPolygon},
-                      {10, "", kFBKEntityPoint},      {11, "", kFBKEntityText},       {5, "", kFBKEntityNone},
-                      {255, "CDL", kFBKEntityNone}};
+  const Row rows[] = {
+      {0, "CDL", kFBKEntityIsoCurve}, {0, "ACL", kFBKEntityArrow},    {0, "acl", kFBKEntityLine},
+      {1, "CDL", kFBKEntityIsoCurve}, {1, "ACL", kFBKEntityPolyline}, {2, "CDL", kFBKEntityArc},
+      {3, "", kFBKEntityCircle},      {4, "CDL", kFBKEntityIsoCurve}, {4, "X", kFBKEntityPolygon},
+      {10, "", kFBKEntityPoint},      {11, "", kFBKEntityText},       {5, "", kFBKEntityNone},
+      {255, "CDL", kFBKEntityNone}};
   Fundal::TOwnedPtr<IFBKDataSourceImp> source(new IFBKDataSourceImp(nullptr, nullptr));
   for (const Row& row : rows) {
     FBKCADENTITYHEADER header{};
@@ -254,9 +260,9 @@ TEST(IFBKDataSourceViewport, SizesWorkedOutFromTheViewReals) {
   const Row rows[] = {
       {"HeightZero", 640, 0, 1000, 0.5, 2200, 880},
       {"BothStored", 640, 200, 1000, 0.5, 640, 200},
-      {"Infinite", 0, 200, 1e300, 1e-300, 10, 10},  // 1.1e600 has no double: counts as 0, then 10
-      {"TooLarge", 0, 200, 3e9, 1, 10, 440},        // beyond 32 bits
-      {"Negative", 0, 200, -1000, 0.5, -2200, 880}, // negative: not below 10 as an unsigned number
+      {"Infinite", 0, 200, 1e300, 1e-300, 10, 10},   // 1.1e600 has no double: counts as 0, then 10
+      {"TooLarge", 0, 200, 3e9, 1, 10, 440},         // beyond 32 bits
+      {"Negative", 0, 200, -1000, 0.5, -2200, 880},  // negative: not below 10 as an unsigned number
       {"Small", 0, 200, 5, 1, 10, 440},
   };
   for (const Row& row : rows) {
@@ -323,8 +329,8 @@ TEST(IFBKDataSourceArguments, OutOfRangeNullAndShortRecordsAnswerInvalidArg) {
       return source.GetTINTriangle(i, &r);
     };
     const std::pair<const char*, std::function<int32_t(uint32_t, uint32_t)>> getters[] = {
-        {"point", point},   {"station", station}, {"reading", reading},   {"layer", layer},
-        {"header", header}, {"data", data},       {"vertex", vertex},     {"triangle", triangle}};
+        {"point", point},   {"station", station}, {"reading", reading}, {"layer", layer},
+        {"header", header}, {"data", data},       {"vertex", vertex},   {"triangle", triangle}};
     const uint32_t counts[] = {3, 3, 5, 3, 9, 9, 18, 2};
     for (size_t k = 0; k < std::size(getters); ++k) {
       SCOPED_TRACE(getters[k].first);
@@ -366,12 +372,13 @@ TEST(IFBKDataSourceAzimut, ClockwiseFromNorth) {
     long double azimuth;
   };
   const long double pi = std::numbers::pi_v<long double>;
-  const Row rows[] = {{{0, 1}, 0},          {{1, 1}, pi / 4},     {{1, 0}, pi / 2},      {{1, -1}, 3 * pi / 4},
-                      {{0, -1}, pi},        {{-1, 0}, 3 * pi / 2}, {{-1, 1}, 7 * pi / 4}, {{0, 0}, 0},
-                      {{-1, 1e-7}, 3 * pi / 2}};
+  const Row rows[] = {{{0, 1}, 0},           {{1, 1}, pi / 4}, {{1, 0}, pi / 2},
+                      {{1, -1}, 3 * pi / 4}, {{0, -1}, pi},    {{-1, 0}, 3 * pi / 2},
+                      {{-1, 1}, 7 * pi / 4}, {{0, 0}, 0},      {{-1, 1e-7}, 3 * pi / 2}};
   for (const Row& row : rows) {
     const long double azimuth = uCalcAzimut(T_POINT2D{0, 0}, row.to);
-    EXPECT_NEAR(static_cast<double>(azimuth), static_cast<double>(row.azimuth), 1e-15) << row.to.x << "," << row.to.y;
+    EXPECT_NEAR(static_cast<double>(azimuth), static_cast<double>(row.azimuth), 1e-15)
+        << row.to.x << "," << row.to.y;
   }
   EXPECT_EQ(uCalcAzimut(T_POINT2D{5, 5}, T_POINT2D{5, 6}), 0.0L);
 }
@@ -388,5 +395,5 @@ TEST(IFBKDataSourceDetach, EveryFileOperationAnswersFailed) {
   EXPECT_EQ(source->SetScaler(nullptr), kOk);
 }
 
-} // namespace
-} // namespace Bookal
+}  // namespace
+}  // namespace Bookal

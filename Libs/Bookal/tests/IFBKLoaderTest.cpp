@@ -1,25 +1,22 @@
-#include "Bookal/IFBKLoaderImp.h"
-
-#include "BookalFixtures.h"
 #include "Bookal/IFBKDataSourceImp.h"
+#include "Bookal/IFBKLoaderImp.h"
 #include "Bookal/IFBKScalerImp.h"
+#include "BookalFixtures.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
-
 #include "Streamel/IFIOIStreamImp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace Bookal {
 namespace {
@@ -90,7 +87,8 @@ void ExpectLayers(IFBKDataSource& source, uint32_t v) {
     uint32_t lineType, flags;
   };
   // Colour 8 of a file before 1057 means "no colour of its own".
-  const Row rows[] = {{"0", 7, 1, kLTLayerFlagA}, {"WALLS", v < 1057 ? -1 : 8, 2, kLTLayerFlagB},
+  const Row rows[] = {{"0", 7, 1, kLTLayerFlagA},
+                      {"WALLS", v < 1057 ? -1 : 8, 2, kLTLayerFlagB},
                       {"TEXT", 2, 3, kLTLayerFlagA}};
   for (uint32_t i = 0; i < count; ++i) {
     TLTLayerDef layer{};
@@ -115,8 +113,13 @@ void ExpectSurvey(IFBKDataSource& source, uint32_t v) {
     const char* remark;
   };
   const PointRow points[] = {
-      {"P1", kFBPointFlag | kFBPointStoredBit1Clear | kFBPointXYPresent | kFBPointZPresent, 1000, 2000, 3000,
-       {500, 7, 9}, "r1"},
+      {"P1",
+       kFBPointFlag | kFBPointStoredBit1Clear | kFBPointXYPresent | kFBPointZPresent,
+       1000,
+       2000,
+       3000,
+       {500, 7, 9},
+       "r1"},
       // X unset although byte 98 says present: no X and Y, the unset X reads 0.
       {"P2", kFBPointVariantB | kFBPointZPresent, 0, 5, 6, {501, 8, 10}, "r2"},
       {"P3", kFBPointStoredBit1Clear | kFBPointVariantA | kFBPointXYPresent, 10, 20, 0, {502, 9, 11}, "r3"}};
@@ -158,21 +161,22 @@ void ExpectEntities(IFBKDataSource& source, uint32_t v) {
     int32_t colour;
     uint32_t vertexCount, firstVertex;
   };
-  const HeaderRow headers[] = {
-      {kFBKEntityPolyline, 3, 3, 0}, // stored as a line of 3 vertices
-      {kFBKEntityIsoCurve, -1, 2, 3}, {kFBKEntityArrow, 3, 2, 5}, {kFBKEntityArc, 4, 3, 7},
-      {kFBKEntityCircle, 5, 2, 10},  {kFBKEntityText, 6, 0, 0},   {kFBKEntityPoint, 7, 0, 1},
-      {kFBKEntityPolygon, 1, 4, 12}, {kFBKEntityLine, 9, 2, 16}};
+  const HeaderRow headers[] = {{kFBKEntityPolyline, 3, 3, 0},  // stored as a line of 3 vertices
+                               {kFBKEntityIsoCurve, -1, 2, 3}, {kFBKEntityArrow, 3, 2, 5},
+                               {kFBKEntityArc, 4, 3, 7},       {kFBKEntityCircle, 5, 2, 10},
+                               {kFBKEntityText, 6, 0, 0},      {kFBKEntityPoint, 7, 0, 1},
+                               {kFBKEntityPolygon, 1, 4, 12},  {kFBKEntityLine, 9, 2, 16}};
   for (uint32_t i = 0; i < 9; ++i) {
-    SCOPED_TRACE("entity " + std::to_string(i));
+    SCOPED_TRACE(std::string("entity ") + std::to_string(i));
     const TCADEntityHdrData& h = book.entities[i].header;
     EXPECT_EQ(h.kind, headers[i].kind);
     EXPECT_EQ(h.colour, headers[i].colour);
     EXPECT_EQ(h.vertexCount, headers[i].vertexCount);
     EXPECT_EQ(h.firstVertex, headers[i].firstVertex);
     EXPECT_EQ(h.layer, i % 3);
-    EXPECT_EQ(h.description, "entity " + std::to_string(i));
-    const int32_t values[] = {1000 + int32_t(i), -int32_t(i), int32_t(i), 2 * int32_t(i), -2 * int32_t(i), 4, -4};
+    EXPECT_EQ(h.description, std::string("entity ") + std::to_string(i));
+    const int32_t values[] = {1000 + int32_t(i), -int32_t(i), int32_t(i), 2 * int32_t(i),
+                              -2 * int32_t(i),   4,           -4};
     for (int k = 0; k < 7; ++k) EXPECT_EQ(h.headerValues[k], values[k]) << k;
     EXPECT_EQ(book.entities[i].dataCode, kOk);
   }
@@ -186,12 +190,12 @@ void ExpectEntities(IFBKDataSource& source, uint32_t v) {
   EXPECT_EQ(d(0).polyline.lineBit7, 1u);
   EXPECT_EQ(d(0).polyline.lineBits4to6, 5u);
   EXPECT_EQ(d(1).flags, kCADIsoStoredKind4);
-  EXPECT_EQ(d(1).isoCurve.elevation, 5.0); // the first vertex has no Z
+  EXPECT_EQ(d(1).isoCurve.elevation, 5.0);  // the first vertex has no Z
   EXPECT_EQ(d(2).arrow.style3, 32u);
   EXPECT_EQ(d(3).flags, kCADZPresent);
   EXPECT_EQ(d(3).arc.radius, 1.0);
   EXPECT_EQ(d(3).arc.startAngleRad, 0.0);
-  EXPECT_DOUBLE_EQ(d(3).arc.endAngleRad, -kPi); // not brought into a range
+  EXPECT_DOUBLE_EQ(d(3).arc.endAngleRad, -kPi);  // not brought into a range
   EXPECT_EQ(d(4).flags, kCADZPresent);
   EXPECT_EQ(d(4).circle.pattern, 8u);
   EXPECT_EQ(d(4).circle.radius, 5.0);
@@ -270,7 +274,7 @@ void ExpectTin(IFBKDataSource& source, uint32_t v, bool hasCadWindow) {
   }
   const uint32_t flags = v >= 1019   ? kTINFlag1 | kTINFlag2
                          : v >= 1016 ? kTINFlag1 | kTINFlag3
-                                     : kTINFlag3; // absent flags: 0, 0 and 1
+                                     : kTINFlag3;  // absent flags: 0, 0 and 1
   EXPECT_EQ(book.tin.flags, flags);
   EXPECT_STREQ(book.tin.name, v >= 1014 ? "Terrain" : "");
   EXPECT_EQ(book.tin.number, v >= 1014 ? 1 : -1);
@@ -281,7 +285,7 @@ void ExpectTin(IFBKDataSource& source, uint32_t v, bool hasCadWindow) {
   } else {
     EXPECT_DOUBLE_EQ(book.tin.direction[0], std::sqrt(0.5));
     EXPECT_DOUBLE_EQ(book.tin.direction[1], -std::sqrt(0.5));
-    EXPECT_EQ(book.tin.direction[2], -std::cos(kPi / 2)); // tiny, not zero
+    EXPECT_EQ(book.tin.direction[2], -std::cos(kPi / 2));  // tiny, not zero
     EXPECT_NE(book.tin.direction[2], 0.0);
   }
 }
@@ -298,7 +302,7 @@ void ExpectViewport(IFBKDataSource& source, uint32_t v, bool hasCadWindow) {
   ASSERT_EQ(source.GetCADViewportSettings(&view), kOk);
   EXPECT_EQ(view.reals1to6[0], 2.0);
   EXPECT_EQ(view.unitsPerPixelX, 0.5);
-  EXPECT_EQ(view.unitsPerPixelY, 0.5); // stored 0: takes X's
+  EXPECT_EQ(view.unitsPerPixelY, 0.5);  // stored 0: takes X's
   EXPECT_EQ(view.reals9to14[5], 14.5);
   EXPECT_EQ(view.flags, kCADVPViewFlag);
   EXPECT_EQ(view.real15, 15.5);
@@ -329,14 +333,15 @@ void ExpectBlock(const TFBKBasicDataInfo& b, uint32_t v, const TFixtureEnds& end
   EXPECT_EQ(b.pregeo0.year, 1999);
   EXPECT_STREQ(b.pregeo0.texts[6], "T7");
   EXPECT_STREQ(b.pregeo9.version, v >= 1044 ? "7.52-G" : "7.01-G");
-  const TFBKSchema schema = v >= 1041 ? TFBKSchema{{1, 2, 3, 4}, 5} : TFBKSchema{{7, 7, 1, 2}, v >= 1039 ? 5u : 0u};
+  const TFBKSchema schema =
+      v >= 1041 ? TFBKSchema{{1, 2, 3, 4}, 5} : TFBKSchema{{7, 7, 1, 2}, v >= 1039 ? 5u : 0u};
   EXPECT_EQ(std::memcmp(b.schema.values, schema.values, 4), 0);
   EXPECT_EQ(b.schema.word, schema.word);
   EXPECT_EQ(b.pregeoRowCount, 3u);
-  EXPECT_EQ(b.pregeoLongRowCount, 2u); // kinds 3 and 6
+  EXPECT_EQ(b.pregeoLongRowCount, 2u);  // kinds 3 and 6
   if (ends.after22) return;
   EXPECT_EQ(b.graphic[0], 5);
-  EXPECT_EQ(b.graphic[1], 6); // stored before byte 0 before 1048
+  EXPECT_EQ(b.graphic[1], 6);  // stored before byte 0 before 1048
   EXPECT_EQ(b.graphic[17], v >= 1015 ? 7 : 1);
   EXPECT_EQ(b.graphic[18], v >= 1015 ? 8 : 0);
   EXPECT_EQ(b.graphic[kGraphicCurrentFont], v >= 1024 ? 2 : 0);
@@ -370,7 +375,7 @@ void ExpectBlock(const TFBKBasicDataInfo& b, uint32_t v, const TFixtureEnds& end
   }
   if (windows == 2) {
     EXPECT_EQ(b.windows[1].width, 640);
-    EXPECT_EQ(b.windows[1].height, kFBKDefaultWindowSize); // stored -5
+    EXPECT_EQ(b.windows[1].height, kFBKDefaultWindowSize);  // stored -5
     EXPECT_EQ(b.windowGeorefs[1].a, 4.0);
   }
 }
@@ -410,17 +415,21 @@ TEST(IFBKLoaderFixtures, KeyBytesSitWhereTheFormatPutsThem) {
     uint8_t version[4];
     uint32_t prefsOffset;
   };
-  const Row rows[] = {{"fbk1010-end22", {0xF2, 0x03, 0x00, 0x00}, 524}, {"fbk1049", {0x19, 0x04, 0x00, 0x00}, 524},
-                      {"fbk1050", {0x1A, 0x04, 0x00, 0x00}, 268},       {"fbk1059", {0x23, 0x04, 0x00, 0x00}, 268}};
+  const Row rows[] = {{"fbk1010-end22", {0xF2, 0x03, 0x00, 0x00}, 524},
+                      {"fbk1049", {0x19, 0x04, 0x00, 0x00}, 524},
+                      {"fbk1050", {0x1A, 0x04, 0x00, 0x00}, 268},
+                      {"fbk1059", {0x23, 0x04, 0x00, 0x00}, 268}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string bytes = FixtureBytes(row.name);
     ASSERT_GT(bytes.size(), 600u);
     EXPECT_EQ(std::memcmp(bytes.data(), row.version, 4), 0);
-    EXPECT_EQ(bytes.substr(4, 8), std::string("\3\0\0\0\3\0\0\0", 8)); // 3 points, 3 stations
-    EXPECT_EQ(bytes.substr(12, 11), std::string("\x0A" "first note"));
+    EXPECT_EQ(bytes.substr(4, 8), std::string("\3\0\0\0\3\0\0\0", 8));  // 3 points, 3 stations
+    EXPECT_EQ(bytes.substr(12, 11), std::string("\x0A"
+                                                "first note"));
     // Angle code 1, then "Est" as a counted string.
-    EXPECT_EQ(bytes.substr(row.prefsOffset, 5), std::string("\x01\x03" "Est"));
+    EXPECT_EQ(bytes.substr(row.prefsOffset, 5), std::string("\x01\x03"
+                                                            "Est"));
   }
 }
 
@@ -447,11 +456,15 @@ int32_t LoadCode(std::string_view bytes) {
   return LoadBytes(bytes, [](IFBKDataSource&) { return kOk; });
 }
 
-void Put32(std::string& bytes, size_t offset, uint32_t value) { Fundal::PutLE<uint32_t>(bytes.data() + offset, value); }
+void Put32(std::string& bytes, size_t offset, uint32_t value) {
+  Fundal::PutLE<uint32_t>(bytes.data() + offset, value);
+}
 
 // The smallest count whose table of recordSize-byte records passes 2^32 bytes: in 32 bits its size
 // would wrap to fewer bytes than one record and a few more.
-uint32_t WrappingCount(uint32_t recordSize) { return static_cast<uint32_t>((uint64_t{1} << 32) / recordSize + 1); }
+uint32_t WrappingCount(uint32_t recordSize) {
+  return static_cast<uint32_t>((uint64_t{1} << 32) / recordSize + 1);
+}
 
 const TMapSection& SectionOf(const std::vector<TMapSection>& map, int number) {
   for (const TMapSection& section : map) {
@@ -470,7 +483,8 @@ TEST(IFBKLoaderExecute, CorruptBooksAnswerFailed) {
   const Row rows[] = {
       {"Version1009", "fbk1059", [](std::string& b, auto&) { Put32(b, 0, 1009); }},
       {"Version1060", "fbk1059", [](std::string& b, auto&) { Put32(b, 0, 1060); }},
-      {"LayerCountField64", "fbk1059", [](std::string& b, auto& map) { Put32(b, SectionOf(map, 9).offset, 64); }},
+      {"LayerCountField64", "fbk1059",
+       [](std::string& b, auto& map) { Put32(b, SectionOf(map, 9).offset, 64); }},
       {"LayerCountFieldHuge", "fbk1054",
        [](std::string& b, auto& map) { Put32(b, SectionOf(map, 9).offset, 0xFFFFFFFF); }},
       {"Stations257", "fbk1059", [](std::string& b, auto&) { Put32(b, 8, 257); }},
@@ -513,19 +527,19 @@ TEST(IFBKLoaderExecute, OverlongTextsAndBadValuesStayInsideTheirFields) {
   std::string bytes = FixtureBytes("fbk1059");
   const auto map = FixtureMap("fbk1059");
   const uint32_t points = SectionOf(map, 13).offset;
-  bytes[points] = static_cast<char>(255); // name length 255 in a 16-byte field
+  bytes[points] = static_cast<char>(255);  // name length 255 in a 16-byte field
   std::memset(bytes.data() + points + 1, 'N', 15);
   const uint32_t fonts = SectionOf(map, 26).offset + 1;
-  std::memset(bytes.data() + fonts + 50 + 18, 'F', 32); // font 1's face name fills its 32 bytes
+  std::memset(bytes.data() + fonts + 50 + 18, 'F', 32);  // font 1's face name fills its 32 bytes
   const uint32_t view = SectionOf(map, 31).offset;
-  for (uint32_t k : {3u, 6u}) { // view real 4 and the units per pixel in X become NaN
+  for (uint32_t k : {3u, 6u}) {  // view real 4 and the units per pixel in X become NaN
     Fundal::PutLE<uint64_t>(bytes.data() + view + 268 + 10 * k, 0xC000000000000000ull);
     Fundal::PutLE<uint16_t>(bytes.data() + view + 268 + 10 * k + 8, 0x7FFF);
   }
   const uint32_t colours = SectionOf(map, 27).offset;
-  bytes[colours] = static_cast<char>(255); // highest code 255
+  bytes[colours] = static_cast<char>(255);  // highest code 255
   const uint32_t layers = SectionOf(map, 9).offset;
-  bytes[layers + 68 + 16] = static_cast<char>(255); // layer 0's colour code 255
+  bytes[layers + 68 + 16] = static_cast<char>(255);  // layer 0's colour code 255
   EXPECT_EQ(LoadBytes(bytes,
                       [](IFBKDataSource& source) {
                         TFBPointData point{};
@@ -544,7 +558,7 @@ TEST(IFBKLoaderExecute, OverlongTextsAndBadValuesStayInsideTheirFields) {
                         uint32_t rgb = 1;
                         for (uint8_t code : {uint8_t{254}, uint8_t{255}}) {
                           EXPECT_EQ(source.MapColorToRGB(code, 0, &rgb), kOk);
-                          EXPECT_EQ(rgb, 0u) << int(code); // palette entry 0, not past the palette
+                          EXPECT_EQ(rgb, 0u) << int(code);  // palette entry 0, not past the palette
                         }
                         EXPECT_EQ(source.MapColorToRGB(20, 0, &rgb), kOk);
                         EXPECT_EQ(rgb, 0x00102034u);
@@ -687,7 +701,7 @@ TEST(IFBKLoaderNames, FileNameAndReferences) {
   EXPECT_EQ(length, 259);
 
   IFBKScaler* scaler = reinterpret_cast<IFBKScaler*>(1);
-  EXPECT_EQ(loader->GetScaler(&scaler), kInvalidArg); // none set
+  EXPECT_EQ(loader->GetScaler(&scaler), kInvalidArg);  // none set
   EXPECT_EQ(scaler, nullptr);
   Fundal::TOwnedPtr<IFBKScalerImp> own(new IFBKScalerImp());
   loader->SetScaler(own.get());
@@ -706,7 +720,7 @@ TEST(IFBKLoaderNames, FileNameAndReferences) {
 
 // A loader that exposes the other-window reader of a caller's stream.
 class TOtherWindowReader : public IFBKLoaderImp {
-public:
+ public:
   using IFBKLoaderImp::DoProcessOtherWndData;
 };
 
@@ -770,5 +784,5 @@ TEST(IFBKLoaderOtherWindows, LimitsAnswerFailedWithoutWritingPastTheBlock) {
   }
 }
 
-} // namespace
-} // namespace Bookal
+}  // namespace
+}  // namespace Bookal

@@ -1,13 +1,11 @@
-#include "Bookal/TFBKRecord.h"
-
 #include "Bookal/FBKFormat.h"
 #include "Bookal/FBKSections.h"
+#include "Bookal/TFBKRecord.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace Bookal {
 namespace {
@@ -19,10 +17,10 @@ TEST(TFBKRecordCountedString, ReadsAtMostFieldLessOneAndRoomLessOneCharacters) {
     uint32_t room;
     const char* expected;
   };
-  const Row rows[] = {{3, 16, "ABC"}, {7, 16, "ABCDEFG"}, {8, 16, "ABCDEFG"}, {255, 16, "ABCDEFG"},
-                      {255, 4, "ABC"}, {0, 16, ""},       {5, 1, ""}};
+  const Row rows[] = {{3, 16, "ABC"},  {7, 16, "ABCDEFG"}, {8, 16, "ABCDEFG"}, {255, 16, "ABCDEFG"},
+                      {255, 4, "ABC"}, {0, 16, ""},        {5, 1, ""}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.length) + " in room " + std::to_string(row.room));
+    SCOPED_TRACE(std::to_string(row.length) + std::string(" in room ") + std::to_string(row.room));
     uint8_t field[8] = {row.length, 'A', 'B', 'C', 'D', 'E', 'F', 'G'};
     std::vector<char> text(row.room, 'x');
     TFBKRecord io = TFBKRecord::Loading(field, TFBKExtent{0, 8});
@@ -53,7 +51,7 @@ TEST(TFBKRecordZeroTerminated, AFullFieldIsCutAndTerminated) {
   uint8_t out[4];
   TFBKRecord store = TFBKRecord::Storing(out, TFBKExtent{0, 4});
   store.ZeroTerminated(0, 4, text, sizeof text);
-  EXPECT_EQ(std::memcmp(out, "WXY\0", 4), 0); // room for the terminator
+  EXPECT_EQ(std::memcmp(out, "WXY\0", 4), 0);  // room for the terminator
 }
 
 TEST(TFBKRecordReal, UnsetRealHasItsFixedBytesAndIsRecognisedByItsBand) {
@@ -67,8 +65,8 @@ TEST(TFBKRecordReal, UnsetRealHasItsFixedBytesAndIsRecognisedByItsBand) {
     double x;
     bool unset;
   };
-  const Row rows[] = {{-1e100, true}, {-1.19e100, true}, {-9.81e99, true}, {-1.2e100, false},
-                      {-9.8e99, false}, {1e100, false},  {0.0, false}};
+  const Row rows[] = {{-1e100, true},   {-1.19e100, true}, {-9.81e99, true}, {-1.2e100, false},
+                      {-9.8e99, false}, {1e100, false},    {0.0, false}};
   for (const Row& row : rows) EXPECT_EQ(IsUnsetReal(row.x), row.unset) << row.x;
 }
 
@@ -83,7 +81,7 @@ TEST(TFBKRecordExtent, FieldsOutsideTheStoredBytesKeepTheirValues) {
   EXPECT_EQ(inside, 1u);
   EXPECT_EQ(outside, 77u);
   TFBKRecord store = TFBKRecord::Storing(bytes, TFBKExtent{10, 14});
-  store.U32(20, outside); // nothing written
+  store.U32(20, outside);  // nothing written
   EXPECT_EQ(bytes[0], 1);
 }
 
@@ -142,12 +140,12 @@ TEST(FBKSectionsGeoref, AngleDerivedFromTheCoefficients) {
     double a, b, angle;
   };
   constexpr double kPi = 3.14159265358979323846;
-  const Row rows[] = {{1, 0, 2 * kPi}, {1, 1, 1.75 * kPi}, {1, -1, 0.25 * kPi}, {0, 2, 1.5 * kPi},
-                      {0, -2, 0.5 * kPi}, {0, 0, 1.5 * kPi}, {1, 1e-11, 2 * kPi}, {-1, 1, 0.25 * kPi}};
+  const Row rows[] = {{1, 0, 2 * kPi},    {1, 1, 1.75 * kPi}, {1, -1, 0.25 * kPi}, {0, 2, 1.5 * kPi},
+                      {0, -2, 0.5 * kPi}, {0, 0, 1.5 * kPi},  {1, 1e-11, 2 * kPi}, {-1, 1, 0.25 * kPi}};
   for (const Row& row : rows) {
     EXPECT_DOUBLE_EQ(DeriveGeorefAngle(row.a, row.b), row.angle) << row.a << ", " << row.b;
   }
 }
 
-} // namespace
-} // namespace Bookal
+}  // namespace
+}  // namespace Bookal
