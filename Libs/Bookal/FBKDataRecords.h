@@ -15,8 +15,8 @@ namespace Bookal {
 // TFBPointData::flags
 inline constexpr uint32_t kFBPointFlag = 1u << 0;
 inline constexpr uint32_t kFBPointStoredBit1Clear = 1u << 1;
-inline constexpr uint32_t kFBPointVariantA = 1u << 2;  // stored bit 0 set, variant selector 0
-inline constexpr uint32_t kFBPointVariantB = 1u << 3;  // stored bit 0 set, variant selector non-zero
+inline constexpr uint32_t kFBPointVariantA = 1u << 2; // stored bit 0 set, variant selector 0
+inline constexpr uint32_t kFBPointVariantB = 1u << 3; // stored bit 0 set, variant selector non-zero
 inline constexpr uint32_t kFBPointXYPresent = 1u << 4;
 inline constexpr uint32_t kFBPointZPresent = 1u << 5;
 
@@ -25,7 +25,7 @@ struct TFBPointData {
   char name[256];
   char description[256];
   uint32_t flags;
-  double x, y, z;  // 0 when absent, scaled
+  double x, y, z; // 0 when absent, scaled
   uint32_t attribute1, attribute2, attribute3;
   char remark[256];
 };
@@ -40,9 +40,9 @@ struct TFBStationData {
 
 struct TFBReadingData {
   uint32_t size;
-  uint32_t pointIndex;  // the sighted point
+  uint32_t pointIndex; // the sighted point
   uint32_t reserved;
-  double values[9];  // 5 and 6 only with reading layout 0 or 1; 7 to 9 are 100 before 1036
+  double values[9]; // 5 and 6 only with reading layout 0 or 1; 7 to 9 are 100 before 1036
 };
 
 // -- Layers, preferences, viewport ------------------------------------------------------------------
@@ -54,7 +54,7 @@ inline constexpr uint32_t kLTLayerFlagB = 1u << 1;
 struct TLTLayerDef {
   uint32_t size;
   char name[256];
-  int32_t colour;  // -1: no colour of its own
+  int32_t colour; // -1: no colour of its own
   uint32_t lineType;
   uint32_t flags;
 };
@@ -65,7 +65,7 @@ struct [[gnu::packed]] TPreferences {
   char notes[2][256];
   uint8_t angleCode;
   char coordNames[3][16];
-  uint8_t coordOrderXY;  // non-zero when the file's coordinate order is X, Y
+  uint8_t coordOrderXY; // non-zero when the file's coordinate order is X, Y
   uint8_t flag23, flag24;
   double real25, real35;
   uint8_t readingLayout;
@@ -84,7 +84,7 @@ struct TCADVPSettingsData {
   uint32_t valueA, valueB;
   int32_t valueC, valueD;
   int32_t widthPx, heightPx;
-  double reals1to6[6];  // 1: the drawing scale factor
+  double reals1to6[6]; // 1: the drawing scale factor
   double unitsPerPixelX, unitsPerPixelY;
   double reals9to14[6];
   uint32_t flags;
@@ -116,8 +116,8 @@ struct TCADEntityHdrData {
   uint32_t firstVertex;
   char name[256];
   char description[256];
-  int32_t colour;  // -1: no colour of its own
-  uint32_t font;   // after merging
+  int32_t colour; // -1: no colour of its own
+  uint32_t font;  // after merging
   int32_t headerValues[7];
 };
 
@@ -139,7 +139,7 @@ struct TFBKPolygonEntity {
 };
 struct TFBKCircleEntity {
   uint32_t style2, style1, style3, pattern;
-  double x, y, z;  // centre, scaled
+  double x, y, z; // centre, scaled
   double radius;
 };
 struct TFBKArcEntity {
@@ -149,7 +149,7 @@ struct TFBKArcEntity {
   double startAngleRad, endAngleRad;
 };
 struct TFBKTextEntity {
-  double x, y, z;  // position, scaled
+  double x, y, z; // position, scaled
   double text1, text2;
 };
 struct TFBKIsoCurveEntity {
@@ -164,8 +164,8 @@ struct TFBKArrowEntity {
 // TCADGenericEntityData::flags: lines, polylines, polygons
 inline constexpr uint32_t kCADLineBit8Clear = 1u << 0;
 inline constexpr uint32_t kCADLineBit1Clear = 1u << 1;
-inline constexpr uint32_t kCADLineBit15 = 3u << 2;  // lines only
-inline constexpr uint32_t kCADLineBit12 = 1u << 4;  // lines only
+inline constexpr uint32_t kCADLineBit15 = 3u << 2; // lines only
+inline constexpr uint32_t kCADLineBit12 = 1u << 4; // lines only
 // circles, arcs, texts
 inline constexpr uint32_t kCADZPresent = 1u << 0;
 inline constexpr uint32_t kCADCircleThreeVertices = 1u << 1;
@@ -196,9 +196,9 @@ inline constexpr uint32_t kCADVertexZPresent = 1u << 2;
 struct TCADEntityVtxData {
   uint32_t size;
   uint32_t flags;
-  int32_t pointIndex;  // -1 for own coordinates
-  double x, y, z;      // 0 when absent, scaled
-  int32_t colour;      // -1: no colour of its own
+  int32_t pointIndex; // -1 for own coordinates
+  double x, y, z;     // 0 when absent, scaled
+  int32_t colour;     // -1: no colour of its own
 };
 
 // -- TIN ---------------------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ struct TTINSettingsData {
   uint32_t triangleCount;
   uint32_t flags;
   char name[256];
-  int32_t number;  // stored byte minus 1
+  int32_t number; // stored byte minus 1
   uint32_t value;
   double direction[3];
 };
@@ -222,7 +222,15 @@ struct TTINTrgData {
   uint32_t size;
   uint32_t reserved;
   uint32_t corners[3];
-  Fundal::T_POINT3D points[3];  // scaled
+  Fundal::T_POINT3D points[3]; // scaled
 };
 
-}  // namespace Bookal
+// A record with its size word set, the rest zero: what an output of a data source starts as.
+template <class Record>
+Record SizedRecord() {
+  Record record{};
+  record.size = sizeof record;
+  return record;
+}
+
+} // namespace Bookal

@@ -39,7 +39,7 @@ inline constexpr uint32_t kFBKMaxStations = 256;
 inline constexpr uint32_t kFBKMaxLayers = 64;
 inline constexpr uint32_t kFBKOldFormLayers = 16;
 inline constexpr uint32_t kFBKMaxFonts = 256;
-inline constexpr uint32_t kFBKPaletteSize = 254;  // codes 0 to 253; 254 and 255 are no palette entries
+inline constexpr uint32_t kFBKPaletteSize = 254; // codes 0 to 253; 254 and 255 are no palette entries
 inline constexpr uint32_t kFBKMaxWindows = 64;
 inline constexpr uint32_t kFBKMaxOtherWindows = 16;
 inline constexpr uint32_t kFBKOtherWindowEntryBytes = 45;
@@ -88,4 +88,4 @@ inline constexpr uint32_t kSymbolsSize = 23250;
 inline constexpr uint32_t kFontRecordSize = 50;
 inline constexpr uint32_t kWindowRecordSize = 520;
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -1,5 +1,6 @@
 #include "Bookal/FBKSections.h"
 
+#include "Bookal/FBKHelpers.h"
 #include "Fundal/ResultCodes.h"
 
 #include <algorithm>
@@ -31,12 +32,7 @@ void DescribeLayerBits(TFBKRecord& io, uint32_t offset, uint32_t bytes, TFBKLaye
   }
 }
 
-void CopyText(char* dst, size_t room, const char* text) {
-  std::strncpy(dst, text, room - 1);
-  dst[room - 1] = '\0';
-}
-
-}  // namespace
+} // namespace
 
 // -- Header sections -------------------------------------------------------------------------------------
 
@@ -47,7 +43,7 @@ TFBKExtent DescribeCounts(TFBKRecord& io, TFBKCounts& counts, uint32_t) {
 }
 
 TFBKExtent DescribeNotes(TFBKRecord& io, char (&notes)[2][256], uint32_t v) {
-  if (io.IsLoading()) notes[1][0] = '\0';  // one note only from 1050
+  if (io.IsLoading()) notes[1][0] = '\0'; // one note only from 1050
   io.CountedString(0, 256, notes[0]);
   io.CountedString(256, 256, notes[1]);
   return Whole(NotesSize(v));
@@ -179,7 +175,7 @@ TFBKExtent DescribeStation(TFBKRecord& io, FBKSTATION& station, uint32_t) {
 
 TFBKExtent DescribeReading(TFBKRecord& io, FBKREADING& reading, uint32_t v) {
   if (io.IsLoading()) {
-    for (uint32_t j = 6; j < 9; ++j) reading.values[j] = 100.0;  // not stored before 1036
+    for (uint32_t j = 6; j < 9; ++j) reading.values[j] = 100.0; // not stored before 1036
   }
   io.U32(10, reading.pointNumber);
   for (uint32_t j = 0; j < 9; ++j) io.Real(14 + 10 * j, reading.values[j]);
@@ -228,7 +224,7 @@ TFBKExtent DescribeEntityHeader(TFBKRecord& io, FBKCADENTITYHEADER& header, uint
 }
 
 TFBKExtent DescribeVertex(TFBKRecord& io, FBKCADENTITYVERTEX& vertex, uint32_t v) {
-  if (io.IsLoading()) vertex.colour = 0;  // not stored before 1032
+  if (io.IsLoading()) vertex.colour = 0; // not stored before 1032
   io.U32(0, vertex.pointNumber);
   io.Real(4, vertex.x);
   io.Real(14, vertex.y);
@@ -246,7 +242,7 @@ TFBKExtent DescribeTinHeader(TFBKRecord& io, TFBKTinHeader& tin, uint32_t v) {
   if (io.IsLoading()) SetAbsentTinHeader(tin);
   if (!HasTinHeader(v)) return Whole(0);
   if (v == 1012) {
-    io.Constant8(0, 0);  // a filler byte
+    io.Constant8(0, 0); // a filler byte
     return Whole(1);
   }
   if (v == 1013) {
@@ -267,7 +263,7 @@ TFBKExtent DescribeTinHeader(TFBKRecord& io, TFBKTinHeader& tin, uint32_t v) {
 }
 
 TFBKExtent DescribeTriangle(TFBKRecord& io, FBKTINTRIANGLE& triangle, uint32_t v) {
-  if (io.IsLoading()) triangle.colour = 0;  // not stored before 1038
+  if (io.IsLoading()) triangle.colour = 0; // not stored before 1038
   for (uint32_t i = 0; i < 3; ++i) io.U32(4 * i, triangle.corners[i]);
   io.U32(31, triangle.colour);
   return Whole(TriangleRecordSize(v));
@@ -453,20 +449,19 @@ void SetAbsentPrefsPart3(TFBKPreferences& prefs) {
 void SetAbsentTinHeader(TFBKTinHeader& tin) { tin = TFBKTinHeader{0, 0, {}, 0, 0, 1, 0}; }
 
 void SetDefaultGraphicSettings(uint8_t (&graphic)[kGraphicSettingsBytes]) {
-  static constexpr uint8_t kDefaults[kGraphicSettingsBytes] = {
-      0,    0,    1,    2,    1, 1, 0,  // bytes 0 to 6
-      0xC4, 0x09,                       // 7: 2500
-      0xE8, 0x03, 0xE8, 0x03,           // 9 and 11: 1000
-      0xE8, 0x03, 0,    0,              // 13: 1000, 15: 0
-      1,    0,    0,    0,    0, 0, 0,  // bytes 17 to 23
-      0x00, 0x80, 0,    0};             // 24: 0x8000, 26: 0
+  static constexpr uint8_t kDefaults[kGraphicSettingsBytes] = {0,    0,    1,    2,    1, 1, 0, // bytes 0 to 6
+                                                               0xC4, 0x09,                      // 7: 2500
+                                                               0xE8, 0x03, 0xE8, 0x03,          // 9 and 11: 1000
+                                                               0xE8, 0x03, 0,    0,             // 13: 1000, 15: 0
+                                                               1,    0,    0,    0,    0, 0, 0, // bytes 17 to 23
+                                                               0x00, 0x80, 0,    0};            // 24: 0x8000, 26: 0
   std::memcpy(graphic, kDefaults, sizeof kDefaults);
 }
 
 void SetDefaultColourTable(TFBKColourTable& table) {
-  static constexpr Win32::COLORREF kDefaults[16] = {
-      0x000000, 0x000080, 0x008000, 0x808000, 0x800000, 0x800080, 0x008080, 0x808080,
-      0x808080, 0x0000FF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  static constexpr Win32::COLORREF kDefaults[16] = {0x000000, 0x000080, 0x008000, 0x808000, 0x800000, 0x800080,
+                                                    0x008080, 0x808080, 0x808080, 0x0000FF, 0x00FF00, 0xFFFF00,
+                                                    0xFF0000, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
   table = TFBKColourTable{};
   table.highest = 15;
   std::memcpy(table.colours, kDefaults, sizeof kDefaults);
@@ -494,4 +489,4 @@ double DeriveGeorefAngle(double a, double b) {
   return angle;
 }
 
-}  // namespace Bookal
+} // namespace Bookal

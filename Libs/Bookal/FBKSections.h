@@ -77,4 +77,4 @@ void SetAbsentGeoref(FBKRTTRSLSETTINGS_V1059& georef);
 // The rotation angle a record of 1027 to 1034 derives from its coefficients a and b, in [0, 2pi].
 double DeriveGeorefAngle(double a, double b);
 
-}  // namespace Bookal
+} // namespace Bookal

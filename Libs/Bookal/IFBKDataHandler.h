@@ -9,10 +9,10 @@
 namespace Bookal {
 
 class IFBKDataHandler : public virtual Fundal::IStdInterface {
- public:
+public:
   // Called once per successful read. The source is usable only during the call: once the call returns
   // it is detached, and a reference the handler kept answers kFailed. The answer becomes the loader's.
   virtual int32_t HandleDataSource(IFBKDataSource* source) = 0;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

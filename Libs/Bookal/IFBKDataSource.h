@@ -16,7 +16,7 @@
 namespace Bookal {
 
 class IFBKDataSource : public virtual Fundal::IStdInterface {
- public:
+public:
   // -- Scaler and file -------------------------------------------------------------------------------
   // kInvalidArg for null; else the scaler (or null) with a reference added, kOk.
   virtual int32_t GetScaler(IFBKScaler** out) = 0;
@@ -95,4 +95,4 @@ class IFBKDataSource : public virtual Fundal::IStdInterface {
 // A |dy| below 1e-6 gives pi/2 times the sign of dx (0 for dx = 0).
 long double uCalcAzimut(const Fundal::T_POINT2D& from, const Fundal::T_POINT2D& to);
 
-}  // namespace Bookal
+} // namespace Bookal

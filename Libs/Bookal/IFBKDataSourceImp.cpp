@@ -1,5 +1,6 @@
 #include "Bookal/IFBKDataSourceImp.h"
 
+#include "Bookal/FBKHelpers.h"
 #include "Bookal/FBKSections.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
@@ -37,25 +38,15 @@ int32_t Answer(Out* out, Out value) {
   return kOk;
 }
 
-void CopyText(char* dst, size_t room, const char* text) {
-  const size_t length = strnlen(text, room - 1);
-  std::memcpy(dst, text, length);
-  dst[length] = '\0';
-}
-
 double UnsetAsZero(double x) { return IsUnsetReal(x) ? 0.0 : x; }
 
 // The line pattern of the line bits: 4, 8 and 12 under the mask 0x000C select 1, 2 and 8.
 uint32_t LinePattern(uint16_t lineBits) {
   switch (lineBits & 0x000C) {
-    case 4:
-      return 1;
-    case 8:
-      return 2;
-    case 12:
-      return 8;
-    default:
-      return 0;
+  case 4: return 1;
+  case 8: return 2;
+  case 12: return 8;
+  default: return 0;
   }
 }
 
@@ -63,21 +54,20 @@ uint32_t LineBit7(uint16_t lineBits) { return (lineBits >> 7) & 1; }
 uint32_t LineBits4to6(uint16_t lineBits) { return (lineBits >> 4) & 7; }
 // Bits 8 and 1 of the line bits are stored inverted.
 uint32_t InvertedLineFlags(uint16_t lineBits) {
-  return ((lineBits & 0x0100) == 0 ? kCADLineBit8Clear : 0) |
-         ((lineBits & 0x0002) == 0 ? kCADLineBit1Clear : 0);
+  return ((lineBits & 0x0100) == 0 ? kCADLineBit8Clear : 0) | ((lineBits & 0x0002) == 0 ? kCADLineBit1Clear : 0);
 }
 
 // A view size in pixels worked out from a size in drawing units: the value must be a finite number
 // inside the 32-bit range, else it counts as 0; then anything below 10 (as an unsigned number) is 10.
 int32_t DerivedViewSize(double units, double unitsPerPixel) {
   const double size = std::trunc(1.1 * units / unitsPerPixel);
-  const bool fits = std::isfinite(size) && size >= std::numeric_limits<int32_t>::min() &&
-                    size <= std::numeric_limits<int32_t>::max();
+  const bool fits =
+      std::isfinite(size) && size >= std::numeric_limits<int32_t>::min() && size <= std::numeric_limits<int32_t>::max();
   const int32_t pixels = fits ? static_cast<int32_t>(size) : 0;
   return static_cast<uint32_t>(pixels) < 10 ? 10 : pixels;
 }
 
-}  // namespace
+} // namespace
 
 IFBKDataSourceImp::IFBKDataSourceImp(Streamel::IFIOIStream* stream, const TFBKBasicDataInfo* block)
     : stream_(stream), block_(block) {}
@@ -239,8 +229,7 @@ int32_t IFBKDataSourceImp::GetFBPoint(uint32_t index, TFBPointData* out) {
   if (block_ == nullptr) return kFailed;
   if (index >= block_->pointCount || !Prepare(out)) return kInvalidArg;
   FBKPOINT point{};
-  if (const int32_t code = ReadRecord(block_->pointTable, index, point, DescribePoint); code != kOk)
-    return code;
+  if (const int32_t code = ReadRecord(block_->pointTable, index, point, DescribePoint); code != kOk) return code;
   CopyText(out->name, sizeof out->name, point.name);
   CopyText(out->description, sizeof out->description, point.description);
   CopyText(out->remark, sizeof out->remark, point.remark);
@@ -286,11 +275,9 @@ int32_t IFBKDataSourceImp::GetFBNumReadings(uint32_t* out) {
   return Answer(out, block_->readingCount);
 }
 
-int32_t IFBKDataSourceImp::GetFBIndicesByRdIndex(uint32_t reading, uint32_t* station,
-                                                 uint32_t* readingInStation) {
+int32_t IFBKDataSourceImp::GetFBIndicesByRdIndex(uint32_t reading, uint32_t* station, uint32_t* readingInStation) {
   if (block_ == nullptr) return kFailed;
-  if (reading >= block_->readingCount || (station == nullptr && readingInStation == nullptr))
-    return kInvalidArg;
+  if (reading >= block_->readingCount || (station == nullptr && readingInStation == nullptr)) return kInvalidArg;
   for (uint32_t s = 0; s < block_->stationCount; ++s) {
     const uint32_t count = block_->stationReadings[s];
     if (reading < count) {
@@ -360,8 +347,7 @@ int32_t IFBKDataSourceImp::GetCADViewportSettings(TCADVPSettingsData* out) {
 int32_t IFBKDataSourceImp::ConvertMicronToMeters(const T_POINT2D* in, T_POINT2D* out) {
   if (block_ == nullptr) return kFailed;
   if (in == nullptr || out == nullptr) return kInvalidArg;
-  TCADVPSettingsData settings{};
-  settings.size = sizeof settings;
+  auto settings = SizedRecord<TCADVPSettingsData>();
   if (GetCADViewportSettings(&settings) != kOk) return kFailed;
   const double factor = 1e-6 * settings.reals1to6[0];
   *out = T_POINT2D{in->x * factor, in->y * factor};
@@ -375,8 +361,7 @@ int32_t IFBKDataSourceImp::GetCADNumEntities(uint32_t* out) {
 
 int32_t IFBKDataSourceImp::ReadEntityHeader(uint32_t index, FBKCADENTITYHEADER& header) {
   header = FBKCADENTITYHEADER{};
-  if (const int32_t code = ReadRecord(block_->entityTable, index, header, DescribeEntityHeader);
-      code != kOk) {
+  if (const int32_t code = ReadRecord(block_->entityTable, index, header, DescribeEntityHeader); code != kOk) {
     return code;
   }
   if (header.kind == 0 && header.vertexCount > 2) header.kind = 1;
@@ -420,26 +405,16 @@ int32_t IFBKDataSourceImp::GetCADEntityData(uint32_t index, TCADGenericEntityDat
   FBKCADENTITYHEADER header;
   if (const int32_t code = ReadEntityHeader(index, header); code != kOk) return code;
   switch (DecodeEntityType(header)) {
-    case kFBKEntityPoint:
-      return DecodePointData(header, out);
-    case kFBKEntityLine:
-      return DecodeLineData(header, out);
-    case kFBKEntityPolyline:
-      return DecodePolylineData(header, out);
-    case kFBKEntityPolygon:
-      return DecodePolygonData(header, out);
-    case kFBKEntityCircle:
-      return DecodeCircleData(header, out);
-    case kFBKEntityArc:
-      return DecodeArcData(header, out);
-    case kFBKEntityText:
-      return DecodeTextData(header, out);
-    case kFBKEntityIsoCurve:
-      return DecodeIsoCurveData(header, out);
-    case kFBKEntityArrow:
-      return DecodeAclArrowData(header, out);
-    default:
-      return kFailed;
+  case kFBKEntityPoint: return DecodePointData(header, out);
+  case kFBKEntityLine: return DecodeLineData(header, out);
+  case kFBKEntityPolyline: return DecodePolylineData(header, out);
+  case kFBKEntityPolygon: return DecodePolygonData(header, out);
+  case kFBKEntityCircle: return DecodeCircleData(header, out);
+  case kFBKEntityArc: return DecodeArcData(header, out);
+  case kFBKEntityText: return DecodeTextData(header, out);
+  case kFBKEntityIsoCurve: return DecodeIsoCurveData(header, out);
+  case kFBKEntityArrow: return DecodeAclArrowData(header, out);
+  default: return kFailed;
   }
 }
 
@@ -447,8 +422,7 @@ int32_t IFBKDataSourceImp::GetCADEntityVertexEx(uint32_t vertex, TCADEntityVtxDa
   if (block_ == nullptr) return kFailed;
   if (vertex >= block_->vertexCount || !Prepare(out)) return kInvalidArg;
   FBKCADENTITYVERTEX stored{};
-  if (const int32_t code = ReadRecord(block_->vertexTable, vertex, stored, DescribeVertex); code != kOk)
-    return code;
+  if (const int32_t code = ReadRecord(block_->vertexTable, vertex, stored, DescribeVertex); code != kOk) return code;
   out->colour = ColourCode(stored.colour);
   if (stored.pointNumber == 0) {
     uint32_t flags = kCADVertexOwnCoords;
@@ -463,8 +437,7 @@ int32_t IFBKDataSourceImp::GetCADEntityVertexEx(uint32_t vertex, TCADEntityVtxDa
     out->z = p.z;
     return kOk;
   }
-  TFBPointData point{};
-  point.size = sizeof point;
+  auto point = SizedRecord<TFBPointData>();
   if (const int32_t code = GetFBPoint(stored.pointNumber - 1, &point); code != kOk) return code;
   out->flags = ((point.flags & kFBPointXYPresent) != 0 ? kCADVertexXYPresent : 0) |
                ((point.flags & kFBPointZPresent) != 0 ? kCADVertexZPresent : 0);
@@ -477,8 +450,7 @@ int32_t IFBKDataSourceImp::GetCADEntityVertexEx(uint32_t vertex, TCADEntityVtxDa
 
 int32_t IFBKDataSourceImp::GetCADEntityVertex(uint32_t entity, uint32_t j, TCADEntityVtxData* out) {
   if (block_ == nullptr) return kFailed;
-  TCADEntityHdrData header{};
-  header.size = sizeof header;
+  auto header = SizedRecord<TCADEntityHdrData>();
   if (const int32_t code = GetCADEntityHeader(entity, &header); code != kOk) return code;
   if (j >= header.vertexCount) return kInvalidArg;
   return GetCADEntityVertexEx(header.firstVertex + j, out);
@@ -486,8 +458,7 @@ int32_t IFBKDataSourceImp::GetCADEntityVertex(uint32_t entity, uint32_t j, TCADE
 
 int32_t IFBKDataSourceImp::CheckHas3DVertices(uint32_t entity, uint32_t kind) {
   if (block_ == nullptr) return kFailed;
-  TCADEntityHdrData header{};
-  header.size = sizeof header;
+  auto header = SizedRecord<TCADEntityHdrData>();
   if (const int32_t code = GetCADEntityHeader(entity, &header); code != kOk) return code;
   if (header.kind != kind) return kFailed;
   if (header.vertexCount == 0) return kOk;
@@ -511,13 +482,11 @@ int32_t IFBKDataSourceImp::CheckPolygonHas3DVertices(uint32_t entity) {
 int32_t IFBKDataSourceImp::CalcPolygonCentroidAndArea(uint32_t entity, T_POINT2D* centroid, double* area) {
   if (block_ == nullptr) return kFailed;
   if (centroid == nullptr && area == nullptr) return kInvalidArg;
-  TCADEntityHdrData header{};
-  header.size = sizeof header;
+  auto header = SizedRecord<TCADEntityHdrData>();
   if (const int32_t code = GetCADEntityHeader(entity, &header); code != kOk) return code;
   if (header.kind != kFBKEntityPolygon) return kFailed;
   double a = 0, sx = 0, sy = 0;
-  TCADEntityVtxData previous{};
-  previous.size = sizeof previous;
+  auto previous = SizedRecord<TCADEntityVtxData>();
   if (header.vertexCount > 0) {
     const int32_t code = GetCADEntityVertexEx(header.firstVertex + header.vertexCount - 1, &previous);
     if (code != kOk) return code;
@@ -554,8 +523,7 @@ int32_t IFBKDataSourceImp::GetTINSettings(TTINSettingsData* out) {
   if (!Prepare(out)) return kInvalidArg;
   const TFBKTinHeader& tin = block_->tin;
   out->triangleCount = block_->triangleCount;
-  out->flags =
-      (tin.flag3 != 0 ? kTINFlag3 : 0) | (tin.flag1 != 0 ? kTINFlag1 : 0) | (tin.flag2 != 0 ? kTINFlag2 : 0);
+  out->flags = (tin.flag3 != 0 ? kTINFlag3 : 0) | (tin.flag1 != 0 ? kTINFlag1 : 0) | (tin.flag2 != 0 ? kTINFlag2 : 0);
   CopyText(out->name, sizeof out->name, tin.name);
   out->number = static_cast<int32_t>(tin.numberByte) - 1;
   out->value = tin.value;
@@ -577,8 +545,7 @@ int32_t IFBKDataSourceImp::GetTINTriangle(uint32_t index, TTINTrgData* out) {
   if (block_ == nullptr) return kFailed;
   if (index >= block_->triangleCount || !Prepare(out)) return kInvalidArg;
   FBKTINTRIANGLE triangle{};
-  if (const int32_t code = ReadRecord(block_->triangleTable, index, triangle, DescribeTriangle);
-      code != kOk) {
+  if (const int32_t code = ReadRecord(block_->triangleTable, index, triangle, DescribeTriangle); code != kOk) {
     return code;
   }
   for (uint32_t i = 0; i < 3; ++i) {
@@ -596,23 +563,16 @@ int32_t IFBKDataSourceImp::GetTINTriangle(uint32_t index, TTINTrgData* out) {
 uint32_t IFBKDataSourceImp::DecodeEntityType(const FBKCADENTITYHEADER& header) const {
   const bool isoCurve = std::strcmp(header.name, "CDL") == 0;
   switch (header.kind) {
-    case 0:
-      if (isoCurve) return kFBKEntityIsoCurve;
-      return std::strcmp(header.name, "ACL") == 0 ? kFBKEntityArrow : kFBKEntityLine;
-    case 1:
-      return isoCurve ? kFBKEntityIsoCurve : kFBKEntityPolyline;
-    case 2:
-      return kFBKEntityArc;
-    case 3:
-      return kFBKEntityCircle;
-    case 4:
-      return isoCurve ? kFBKEntityIsoCurve : kFBKEntityPolygon;
-    case 10:
-      return kFBKEntityPoint;
-    case 11:
-      return kFBKEntityText;
-    default:
-      return kFBKEntityNone;
+  case 0:
+    if (isoCurve) return kFBKEntityIsoCurve;
+    return std::strcmp(header.name, "ACL") == 0 ? kFBKEntityArrow : kFBKEntityLine;
+  case 1: return isoCurve ? kFBKEntityIsoCurve : kFBKEntityPolyline;
+  case 2: return kFBKEntityArc;
+  case 3: return kFBKEntityCircle;
+  case 4: return isoCurve ? kFBKEntityIsoCurve : kFBKEntityPolygon;
+  case 10: return kFBKEntityPoint;
+  case 11: return kFBKEntityText;
+  default: return kFBKEntityNone;
   }
 }
 
@@ -633,8 +593,8 @@ int32_t IFBKDataSourceImp::DecodeLineData(const FBKCADENTITYHEADER& header, TCAD
 
 int32_t IFBKDataSourceImp::DecodePolylineData(const FBKCADENTITYHEADER& header, TCADGenericEntityData* out) {
   out->flags = InvertedLineFlags(header.lineBits);
-  out->polyline = TFBKPolylineEntity{header.style2, header.style1, LineBit7(header.lineBits),
-                                     LineBits4to6(header.lineBits)};
+  out->polyline =
+      TFBKPolylineEntity{header.style2, header.style1, LineBit7(header.lineBits), LineBits4to6(header.lineBits)};
   return kOk;
 }
 
@@ -663,8 +623,8 @@ int32_t IFBKDataSourceImp::VertexOf(const FBKCADENTITYHEADER& header, uint32_t j
 int32_t IFBKDataSourceImp::DecodeCircleData(const FBKCADENTITYHEADER& header, TCADGenericEntityData* out) {
   if (header.vertexCount != 2 && header.vertexCount != 3) return kFailed;
   T_POINT3D centre;
-  out->flags = (EntityPosition(header, &centre) ? kCADZPresent : 0) |
-               (header.vertexCount == 3 ? kCADCircleThreeVertices : 0);
+  out->flags =
+      (EntityPosition(header, &centre) ? kCADZPresent : 0) | (header.vertexCount == 3 ? kCADCircleThreeVertices : 0);
   TCADEntityVtxData second{};
   if (const int32_t code = VertexOf(header, 1, &second); code != kOk) return code;
   out->circle = TFBKCircleEntity{
@@ -746,4 +706,4 @@ long double uCalcAzimut(const T_POINT2D& from, const T_POINT2D& to) {
   return azimuth;
 }
 
-}  // namespace Bookal
+} // namespace Bookal

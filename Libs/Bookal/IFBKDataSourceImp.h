@@ -22,7 +22,7 @@ class TFBKRecord;
 struct TFBKExtent;
 
 class IFBKDataSourceImp : public virtual IFBKDataSource, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   IFBKDataSourceImp(Streamel::IFIOIStream* stream, const TFBKBasicDataInfo* block);
 
   int32_t GetScaler(IFBKScaler** out) override;
@@ -82,7 +82,7 @@ class IFBKDataSourceImp : public virtual IFBKDataSource, public virtual Fundal::
   int32_t DecodeIsoCurveData(const FBKCADENTITYHEADER& header, TCADGenericEntityData* out);
   int32_t DecodeAclArrowData(const FBKCADENTITYHEADER& header, TCADGenericEntityData* out);
 
- private:
+private:
   // Reads record `index` of the table at `table` through `describe`; kFailed when the seek or read fails.
   template <class Record>
   int32_t ReadRecord(int64_t table, uint32_t index, Record& record,
@@ -104,4 +104,4 @@ class IFBKDataSourceImp : public virtual IFBKDataSource, public virtual Fundal::
   Fundal::TRefPtr<IFBKScaler> scaler_;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -1,5 +1,6 @@
 #include "Bookal/IFBKLoaderImp.h"
 
+#include "Bookal/FBKHelpers.h"
 #include "Bookal/FBKSections.h"
 #include "Bookal/IFBKDataSourceImp.h"
 #include "Bookal/TFBKInput.h"
@@ -25,14 +26,6 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 
 namespace {
-
-// Runs the steps in order while each answers kOk.
-template <class... Steps>
-int32_t RunSteps(Steps&&... steps) {
-  int32_t code = kOk;
-  ((code = code == kOk ? steps() : code), ...);
-  return code;
-}
 
 bool SameFontStyle(const Win32::LOGFONTA& a, const Win32::LOGFONTA& b) {
   auto set = [](uint8_t flag) { return flag != 0; };
@@ -76,7 +69,7 @@ void NormalizeFonts(TFBKBasicDataInfo& block) {
   block.fontCount = kept;
 }
 
-}  // namespace
+} // namespace
 
 IFBKLoaderImp::IFBKLoaderImp() = default;
 
@@ -233,7 +226,7 @@ int32_t IFBKLoaderImp::DoProcessPrefsPart3(TFBKInput& in, TFBKBasicDataInfo& blo
 }
 
 int32_t IFBKLoaderImp::DoProcessInstrumentErrors(TFBKInput& in, TFBKBasicDataInfo& block) {
-  if (!HasInstrumentErrors(block.version)) return kOk;  // the block starts with zeros
+  if (!HasInstrumentErrors(block.version)) return kOk; // the block starts with zeros
   return in.Load(block.prefs, DescribeInstrumentErrors, block.version);
 }
 
@@ -261,11 +254,10 @@ int32_t IFBKLoaderImp::SkipTable(TFBKInput& in, uint64_t count, uint32_t recordS
 
 int32_t IFBKLoaderImp::DoProcessPointTable(TFBKInput& in, TFBKBasicDataInfo& block) {
   const uint32_t start = in.Pos();
-  if (const int32_t code = SkipTable(in, block.pointCount, kPointRecordSize, &block.pointTable);
-      code != kOk) {
+  if (const int32_t code = SkipTable(in, block.pointCount, kPointRecordSize, &block.pointTable); code != kOk) {
     return code;
   }
-  block.pointTable = start;  // located even when empty
+  block.pointTable = start; // located even when empty
   return kOk;
 }
 
@@ -291,8 +283,7 @@ int32_t IFBKLoaderImp::DoProcessReadingsTable(TFBKInput& in, TFBKBasicDataInfo& 
 
 int32_t IFBKLoaderImp::DoProcessEntityTableHeader(TFBKInput& in, TFBKBasicDataInfo& block) {
   TFBKEntityTotals totals{};
-  if (const int32_t code = in.Load(totals, DescribeEntityTableHeader, block.version); code != kOk)
-    return code;
+  if (const int32_t code = in.Load(totals, DescribeEntityTableHeader, block.version); code != kOk) return code;
   block.entityCount = totals.entities;
   block.vertexCount = totals.vertices;
   return kOk;
@@ -372,7 +363,7 @@ int32_t IFBKLoaderImp::DoProcessFontTable(TFBKInput& in, TFBKBasicDataInfo& bloc
   const uint32_t v = block.version;
   block.fontCount = 1;
   if (block.continuation == 2 && HasFontTable(v)) {
-    block.fontCount = 0;  // 1023 stores the records without a count
+    block.fontCount = 0; // 1023 stores the records without a count
     if (const int32_t code = in.Load(block.fontCount, DescribeFontCount, v); code != kOk) return code;
     if (kFBKMaxFonts * uint64_t{kFontRecordSize} > in.Remaining()) return BadData();
     for (Win32::LOGFONTA& font : block.fonts) {
@@ -424,15 +415,13 @@ int32_t IFBKLoaderImp::DoProcessCADWndSettings(TFBKInput& in, TFBKBasicDataInfo&
   if (const int32_t code = DoProcessRotSettings(in, block); code != kOk) return code;
   if (!HasWindowPart(v)) return kOk;
   if (HasWindowTable(v)) {
-    if (const int32_t code = in.Load(block.windowCount, DescribeWindowTableHeader, v); code != kOk)
-      return code;
+    if (const int32_t code = in.Load(block.windowCount, DescribeWindowTableHeader, v); code != kOk) return code;
     if (block.windowCount > kFBKMaxWindows) return BadData();
     for (FBKWNDREC_V1058& window : block.windows) {
       if (const int32_t code = in.Load(window, DescribeWindow, v); code != kOk) return code;
     }
     for (uint32_t w = 0; w < block.windowCount; ++w) {
-      if (const int32_t code = DoProcessRTTRSLSettings(in, block, block.windowGeorefs[w]); code != kOk)
-        return code;
+      if (const int32_t code = DoProcessRTTRSLSettings(in, block, block.windowGeorefs[w]); code != kOk) return code;
     }
   } else if (const int32_t code = DoProcessBmpRecV1054(in, block); code != kOk) {
     return code;
@@ -473,10 +462,9 @@ int32_t IFBKLoaderImp::DoProcessOtherWndData(Streamel::IFIOIStream* stream, TFBK
   if (length == sizeof upper) return kFailed;
   std::transform(className, className + length, upper,
                  [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-  static constexpr const char* kUnsupported[] = {"DRWOBJ", "DRWMTF", "DRWVECT", "DRWCAD",
-                                                 "DRWCD2", "DRWTRG", "DRWTR2"};
+  static constexpr const char* kUnsupported[] = {"DRWOBJ", "DRWMTF", "DRWVECT", "DRWCAD", "DRWCD2", "DRWTRG", "DRWTR2"};
   for (const char* name : kUnsupported) {
-    if (std::strcmp(upper, name) == 0) return kFailed;  // known classes this library does not read
+    if (std::strcmp(upper, name) == 0) return kFailed; // known classes this library does not read
   }
   if (std::strcmp(upper, "DRWPRF") != 0) return kFailed;
   TFBKInput in(stream);
@@ -520,4 +508,4 @@ int32_t IFBKLoaderImp::DoProcessClassData_DrwPrf(TFBKInput& in, TFBKBasicDataInf
   return code;
 }
 
-}  // namespace Bookal
+} // namespace Bookal

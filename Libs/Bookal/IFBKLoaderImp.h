@@ -20,7 +20,7 @@ namespace Bookal {
 class TFBKInput;
 
 class IFBKLoaderImp : public virtual IFBKLoader, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   IFBKLoaderImp();
 
   int32_t SetFileName(const char* name) override;
@@ -36,10 +36,9 @@ class IFBKLoaderImp : public virtual IFBKLoader, public virtual Fundal::IStdInte
   // free other-window record of the block. Only "DRWPRF" of files from 1029 is read; the other known
   // classes and any unknown name answer kFailed, and so do a full table of records, more entries than
   // the entry area holds, and data cut short. Not used by Execute.
-  int32_t DoProcessOtherWndData(Streamel::IFIOIStream* stream, TFBKBasicDataInfo* block,
-                                const char* className);
+  int32_t DoProcessOtherWndData(Streamel::IFIOIStream* stream, TFBKBasicDataInfo* block, const char* className);
 
- protected:
+protected:
   // -- Section readers, in file order ------------------------------------------------------------------
   int32_t DoProcessFileHeader(TFBKInput& in, TFBKBasicDataInfo& block);
   int32_t DoProcessFieldbookHeader(TFBKInput& in, TFBKBasicDataInfo& block);
@@ -77,7 +76,7 @@ class IFBKLoaderImp : public virtual IFBKLoader, public virtual Fundal::IStdInte
   int32_t DoProcessRTTRSLSettings(TFBKInput& in, TFBKBasicDataInfo& block, FBKRTTRSLSETTINGS_V1059& georef);
   int32_t DoProcessClassData_DrwPrf(TFBKInput& in, TFBKBasicDataInfo& block);
 
- private:
+private:
   // Every section in file order; stops at the first failing one.
   int32_t ReadSections(TFBKInput& in, TFBKBasicDataInfo& block);
   // Records the position of a table of `count` records of `recordSize` bytes and moves past it.
@@ -90,4 +89,4 @@ class IFBKLoaderImp : public virtual IFBKLoader, public virtual Fundal::IStdInte
   Fundal::TRefPtr<IFBKScaler> scaler_;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -11,7 +11,7 @@
 namespace Bookal {
 
 class IFBKSaver : public virtual Fundal::IStdInterface {
- public:
+public:
   // kInvalidArg for null; kFailed for a name of 260 characters or more (the former name stays); kOk.
   virtual int32_t SetFileName(const char* name) = 0;
   // The name into buffer (260 bytes suffice) and/or its length; kInvalidArg when both are null.
@@ -30,4 +30,4 @@ class IFBKSaver : public virtual Fundal::IStdInterface {
   virtual int32_t Execute() = 0;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

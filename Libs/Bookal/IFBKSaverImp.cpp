@@ -1,5 +1,6 @@
 #include "Bookal/IFBKSaverImp.h"
 
+#include "Bookal/FBKHelpers.h"
 #include "Bookal/FBKSections.h"
 #include "Bookal/TFBKOutput.h"
 #include "Fundal/ResultCodes.h"
@@ -21,26 +22,6 @@ using Fundal::kOutOfMemory;
 
 namespace {
 
-template <class... Steps>
-int32_t RunSteps(Steps&&... steps) {
-  int32_t code = kOk;
-  ((code = code == kOk ? steps() : code), ...);
-  return code;
-}
-
-template <class Record>
-Record SizedRecord() {
-  Record record{};
-  record.size = sizeof record;
-  return record;
-}
-
-void CopyText(char* dst, size_t room, const char* text) {
-  const size_t length = strnlen(text, room - 1);
-  std::memcpy(dst, text, length);
-  dst[length] = '\0';
-}
-
 TFBKDate SystemDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -52,8 +33,7 @@ TFBKDate SystemDate() {
 // The point and line symbols every writer puts: six point symbols and seven line types.
 struct TPointSymbol {
   const char* name;
-  uint8_t
-      elements;  // bit k: drawing element k (dot, upright cross, diagonal cross, square, circle, triangle)
+  uint8_t elements; // bit k: drawing element k (dot, upright cross, diagonal cross, square, circle, triangle)
 };
 constexpr TPointSymbol kPointSymbols[] = {{"Punto", 0x01},    {"Croce +", 0x02}, {"Croce x", 0x04},
                                           {"Quadrato", 0x09}, {"Cerchio", 0x11}, {"Triangolo", 0x21}};
@@ -73,9 +53,7 @@ constexpr TLineType kLineTypes[] = {
     {"- - - - - - -", 2, {{18, 1000}, {22, 500}, {86, 1}}},
     {". . . . . . .", 2, {{18, 1000}, {20, 500}, {22, 500}, {86, 1}}},
     {"- . - . - . -", 4, {{18, 1000}, {22, 500}, {24, 750}, {26, 750}, {86, 1}, {90, 1}}},
-    {"+ + + + + + +",
-     4,
-     {{18, 1000}, {22, 500}, {24, 250}, {26, 250}, {56, -250}, {58, 250}, {86, 1}, {90, 1}}},
+    {"+ + + + + + +", 4, {{18, 1000}, {22, 500}, {24, 250}, {26, 250}, {56, -250}, {58, 250}, {86, 1}, {90, 1}}},
     {"T T T T T T T", 4, {{18, 1000}, {22, 500}, {24, 250}, {26, 250}, {58, 250}, {86, 1}, {90, 1}}},
     {"|\"|\"|\"|\"|\"|\"|\"",
      6,
@@ -100,7 +78,7 @@ void StoreName(uint8_t* record, const char* name) {
   io.CountedString(0, 16, text);
 }
 
-}  // namespace
+} // namespace
 
 IFBKSaverImp::IFBKSaverImp() = default;
 
@@ -178,16 +156,15 @@ int32_t IFBKSaverImp::WriteSteps(TFBKOutput* out) {
       write(&IFBKSaverImp::DoWriteEntityTableHeader), write(&IFBKSaverImp::DoWriteEntityHeadersTable),
       write(&IFBKSaverImp::DoWriteEntityVertexTable), setup(&IFBKSaverImp::DoSetupPregeoRowTableHdr),
       write(&IFBKSaverImp::DoWritePregeoRowTableHdr), write(&IFBKSaverImp::DoWritePregeoRowTable),
-      setup(&IFBKSaverImp::DoSetupTINHeader), write(&IFBKSaverImp::DoWriteTINHeader),
-      write(&IFBKSaverImp::DoWriteTIN), write(&IFBKSaverImp::DoWritePtLnSymbols),
-      write(&IFBKSaverImp::DoWriteWorkTimer), setup(&IFBKSaverImp::DoSetupDefGraphSettings),
-      write(&IFBKSaverImp::DoWriteDefGraphSettings), setup(&IFBKSaverImp::DoSetupFontTable),
-      write(&IFBKSaverImp::DoWriteFontTable), setup(&IFBKSaverImp::DoSetupColorTable),
-      write(&IFBKSaverImp::DoWriteColorTable), setup(&IFBKSaverImp::DoSetupIsoCvParams),
-      write(&IFBKSaverImp::DoWriteIsoCvParams), setup(&IFBKSaverImp::DoSetupTabletSettings),
-      write(&IFBKSaverImp::DoWriteTabletSettings), setup(&IFBKSaverImp::DoSetupListsConfig),
-      write(&IFBKSaverImp::DoWriteListsConfig), setup(&IFBKSaverImp::DoSetupCADWndSettings),
-      write(&IFBKSaverImp::DoWriteCADWndSettings));
+      setup(&IFBKSaverImp::DoSetupTINHeader), write(&IFBKSaverImp::DoWriteTINHeader), write(&IFBKSaverImp::DoWriteTIN),
+      write(&IFBKSaverImp::DoWritePtLnSymbols), write(&IFBKSaverImp::DoWriteWorkTimer),
+      setup(&IFBKSaverImp::DoSetupDefGraphSettings), write(&IFBKSaverImp::DoWriteDefGraphSettings),
+      setup(&IFBKSaverImp::DoSetupFontTable), write(&IFBKSaverImp::DoWriteFontTable),
+      setup(&IFBKSaverImp::DoSetupColorTable), write(&IFBKSaverImp::DoWriteColorTable),
+      setup(&IFBKSaverImp::DoSetupIsoCvParams), write(&IFBKSaverImp::DoWriteIsoCvParams),
+      setup(&IFBKSaverImp::DoSetupTabletSettings), write(&IFBKSaverImp::DoWriteTabletSettings),
+      setup(&IFBKSaverImp::DoSetupListsConfig), write(&IFBKSaverImp::DoWriteListsConfig),
+      setup(&IFBKSaverImp::DoSetupCADWndSettings), write(&IFBKSaverImp::DoWriteCADWndSettings));
 }
 
 // -- Header sections -------------------------------------------------------------------------------------
@@ -222,8 +199,7 @@ int32_t IFBKSaverImp::DoSetupLayerTable() {
   const uint32_t v = work_->version;
   uint32_t count = 0;
   if (const int32_t code = source_->GetNumLayers(&count); code != kOk) return code;
-  if (count == 0 || count > kFBKMaxLayers || (HasOldLayerTable(v) && count > kFBKOldFormLayers))
-    return kFailed;
+  if (count == 0 || count > kFBKMaxLayers || (HasOldLayerTable(v) && count > kFBKOldFormLayers)) return kFailed;
   TFBKLayerTable& table = work_->layers;
   table.count = kFBKMaxLayers;
   for (uint32_t i = 0; i < kFBKMaxLayers; ++i) {
@@ -291,8 +267,7 @@ int32_t IFBKSaverImp::DoWriteLayerTable(TFBKOutput* out) {
   if (const int32_t code = out->Store(work_->layers, DescribeLayerHeader, v); code != kOk) return code;
   const uint32_t records = HasOldLayerTable(v) ? kFBKOldFormLayers : work_->layers.count;
   for (uint32_t i = 0; i < records; ++i) {
-    if (const int32_t code = out->Store(work_->layers.layers[i], DescribeLayerRecord, v); code != kOk)
-      return code;
+    if (const int32_t code = out->Store(work_->layers.layers[i], DescribeLayerRecord, v); code != kOk) return code;
   }
   return kOk;
 }
@@ -365,10 +340,9 @@ int32_t IFBKSaverImp::DoWritePointTable(TFBKOutput* out) {
     point.x = data.x;
     point.y = data.y;
     point.z = data.z;
-    const bool variantA = (data.flags & kFBPointVariantA) != 0,
-               variantB = (data.flags & kFBPointVariantB) != 0;
-    point.bitField = static_cast<uint8_t>(((data.flags & kFBPointStoredBit1Clear) == 0 ? 2 : 0) |
-                                          (variantA || variantB ? 1 : 0));
+    const bool variantA = (data.flags & kFBPointVariantA) != 0, variantB = (data.flags & kFBPointVariantB) != 0;
+    point.bitField =
+        static_cast<uint8_t>(((data.flags & kFBPointStoredBit1Clear) == 0 ? 2 : 0) | (variantA || variantB ? 1 : 0));
     point.variant = variantB && !variantA ? 1 : 0;
     if (const int32_t code = out->Store(point, DescribePoint, work_->version); code != kOk) return code;
   }
@@ -458,42 +432,37 @@ int32_t IFBKSaverImp::MakeEntityHeader(uint32_t index, uint32_t first, FBKCADENT
     stored.z = zPresent ? z : kFBKUnsetReal;
   };
   switch (header.kind) {
-    case kFBKEntityPoint:
-      stored.kind = 10;
-      stored.first = data.point.pointIndex + 1;
-      stored.style1 = static_cast<uint8_t>(data.point.style1);
-      stored.style3 = static_cast<uint16_t>(data.point.style3);
-      stored.pointCode = static_cast<uint8_t>(data.point.pointCode == 7  ? 6
-                                              : data.point.pointCode > 7 ? 0
-                                                                         : data.point.pointCode);
-      return kOk;
-    case kFBKEntityLine:
-    case kFBKEntityIsoCurve:  // the name ("CDL") carries the kind
-    case kFBKEntityArrow:     // the name ("ACL") carries the kind
-      stored.kind = 0;
-      return kOk;
-    case kFBKEntityPolyline:
-      stored.kind = 1;
-      return kOk;
-    case kFBKEntityPolygon:
-      stored.kind = 4;
-      return kOk;
-    case kFBKEntityCircle:
-      stored.kind = 3;
-      position(data.circle.x, data.circle.y, data.circle.z, data.flags);
-      return kOk;
-    case kFBKEntityArc:
-      stored.kind = 2;
-      position(data.arc.x, data.arc.y, data.arc.z, data.flags);
-      return kOk;
-    case kFBKEntityText:
-      stored.kind = 11;
-      position(data.text.x, data.text.y, data.text.z, data.flags);
-      stored.text1 = data.text.text1;
-      stored.text2Real = 0;
-      return kOk;
-    default:
-      return kFailed;
+  case kFBKEntityPoint:
+    stored.kind = 10;
+    stored.first = data.point.pointIndex + 1;
+    stored.style1 = static_cast<uint8_t>(data.point.style1);
+    stored.style3 = static_cast<uint16_t>(data.point.style3);
+    stored.pointCode = static_cast<uint8_t>(data.point.pointCode == 7  ? 6
+                                            : data.point.pointCode > 7 ? 0
+                                                                       : data.point.pointCode);
+    return kOk;
+  case kFBKEntityLine:
+  case kFBKEntityIsoCurve: // the name ("CDL") carries the kind
+  case kFBKEntityArrow:    // the name ("ACL") carries the kind
+    stored.kind = 0;
+    return kOk;
+  case kFBKEntityPolyline: stored.kind = 1; return kOk;
+  case kFBKEntityPolygon: stored.kind = 4; return kOk;
+  case kFBKEntityCircle:
+    stored.kind = 3;
+    position(data.circle.x, data.circle.y, data.circle.z, data.flags);
+    return kOk;
+  case kFBKEntityArc:
+    stored.kind = 2;
+    position(data.arc.x, data.arc.y, data.arc.z, data.flags);
+    return kOk;
+  case kFBKEntityText:
+    stored.kind = 11;
+    position(data.text.x, data.text.y, data.text.z, data.flags);
+    stored.text1 = data.text.text1;
+    stored.text2Real = 0;
+    return kOk;
+  default: return kFailed;
   }
 }
 
@@ -506,8 +475,7 @@ int32_t IFBKSaverImp::DoWriteEntityHeadersTable(TFBKOutput* out) {
     FBKCADENTITYHEADER stored;
     if (const int32_t code = MakeEntityHeader(i, first, stored); code != kOk) return code;
     first += stored.vertexCount;
-    if (const int32_t code = out->Store(stored, DescribeEntityHeader, work_->version); code != kOk)
-      return code;
+    if (const int32_t code = out->Store(stored, DescribeEntityHeader, work_->version); code != kOk) return code;
   }
   return kOk;
 }
@@ -679,7 +647,7 @@ int32_t IFBKSaverImp::DoWriteIsoCvParams(TFBKOutput* out) {
 }
 
 int32_t IFBKSaverImp::DoSetupTabletSettings() {
-  work_->georef = FBKRTTRSLSETTINGS_V1059{};  // all bytes zero when written
+  work_->georef = FBKRTTRSLSETTINGS_V1059{}; // all bytes zero when written
   return kOk;
 }
 
@@ -731,11 +699,10 @@ int32_t IFBKSaverImp::DoWriteCADWndSettings(TFBKOutput* out) {
   if (const int32_t code = out->Store(work_->view, DescribeViewRecord, v); code != kOk) return code;
   if (!HasWindowPart(v)) return kOk;
   if (HasPictureRecord(v)) {
-    FBKBMPREC_V1054 picture{};  // no picture, so no georeferencing record follows
+    FBKBMPREC_V1054 picture{}; // no picture, so no georeferencing record follows
     if (const int32_t code = out->Store(picture, DescribePicture, v); code != kOk) return code;
   } else if (HasWindowTable(v)) {
-    if (const int32_t code = out->Store(work_->windowCount, DescribeWindowTableHeader, v); code != kOk)
-      return code;
+    if (const int32_t code = out->Store(work_->windowCount, DescribeWindowTableHeader, v); code != kOk) return code;
     if (const int32_t code = out->AppendZeros(uint64_t{kFBKMaxWindows} * kWindowRecordSize); code != kOk) {
       return code;
     }
@@ -743,4 +710,4 @@ int32_t IFBKSaverImp::DoWriteCADWndSettings(TFBKOutput* out) {
   return out->Store(work_->tinDirection, DescribeTinDirection, v);
 }
 
-}  // namespace Bookal
+} // namespace Bookal

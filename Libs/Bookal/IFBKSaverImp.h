@@ -23,7 +23,7 @@ struct TFBKDate {
 using TFBKClock = TFBKDate (*)();
 
 class IFBKSaverImp : public virtual IFBKSaver, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   IFBKSaverImp();
 
   int32_t SetFileName(const char* name) override;
@@ -37,7 +37,7 @@ class IFBKSaverImp : public virtual IFBKSaver, public virtual Fundal::IStdInterf
   // Where the date of writing comes from; null: the local date of the system clock.
   void SetClock(TFBKClock clock);
 
- protected:
+protected:
   // -- Steps in file order; each answers a result code, kInvalidArg for a null output ------------------
   int32_t DoWriteUpdateFileHeader(TFBKOutput* out);
   int32_t DoWriteUpdateFieldbookHeader(TFBKOutput* out);
@@ -88,7 +88,7 @@ class IFBKSaverImp : public virtual IFBKSaver, public virtual Fundal::IStdInterf
   int32_t DoSetupCADWndSettings();
   int32_t DoWriteCADWndSettings(TFBKOutput* out);
 
- private:
+private:
   int32_t WriteSteps(TFBKOutput* out);
   // The entity's header and data as the file stores them; `first` is its first vertex number.
   int32_t MakeEntityHeader(uint32_t index, uint32_t first, FBKCADENTITYHEADER& header);
@@ -102,4 +102,4 @@ class IFBKSaverImp : public virtual IFBKSaver, public virtual Fundal::IStdInterf
   std::unique_ptr<TFBKBasicDataInfo> work_;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -11,7 +11,7 @@
 namespace Bookal {
 
 class IFBKScaler : public virtual Fundal::IStdInterface {
- public:
+public:
   // -- Box -------------------------------------------------------------------------------------------
   // kInvalidArg for null; else copies the box out, kOk.
   virtual int32_t GetBBox(Fundal::T_RECT3D* out) = 0;
@@ -33,4 +33,4 @@ class IFBKScaler : public virtual Fundal::IStdInterface {
   virtual int32_t ScaleMicronOfs(double value, double* out) = 0;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

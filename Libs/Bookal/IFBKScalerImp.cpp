@@ -30,7 +30,7 @@ int32_t IFBKScalerImp::GetScale(double* out) {
 }
 
 int32_t IFBKScalerImp::SetScale(double scale) {
-  if (!(scale > 0)) return kInvalidArg;  // also NaN
+  if (!(scale > 0)) return kInvalidArg; // also NaN
   scale_ = scale;
   return kOk;
 }
@@ -43,8 +43,7 @@ int32_t IFBKScalerImp::ScalePt2D(const Fundal::T_POINT2D* in, Fundal::T_POINT2D*
 
 int32_t IFBKScalerImp::ScalePt3D(const Fundal::T_POINT3D* in, Fundal::T_POINT3D* out) {
   if (in == nullptr || out == nullptr) return kInvalidArg;
-  *out = Fundal::T_POINT3D{(in->x - box_.xMin) / scale_, (in->y - box_.yMin) / scale_,
-                           (in->z - box_.zMin) / scale_};
+  *out = Fundal::T_POINT3D{(in->x - box_.xMin) / scale_, (in->y - box_.yMin) / scale_, (in->z - box_.zMin) / scale_};
   return kOk;
 }
 
@@ -53,4 +52,4 @@ int32_t IFBKScalerImp::ScaleMicronOfs(double value, double* out) {
   return kOk;
 }
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -7,7 +7,7 @@
 namespace Bookal {
 
 class IFBKScalerImp : public virtual IFBKScaler, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   IFBKScalerImp();
 
   int32_t GetBBox(Fundal::T_RECT3D* out) override;
@@ -19,9 +19,9 @@ class IFBKScalerImp : public virtual IFBKScaler, public virtual Fundal::IStdInte
   int32_t ScaleMicronOfs(double value, double* out) override;
   ~IFBKScalerImp() override;
 
- private:
+private:
   Fundal::T_RECT3D box_;
   double scale_ = 1000.0;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -14,7 +14,7 @@ int32_t TFBKInput::Start() {
 int32_t TFBKInput::Read(void* bytes, uint32_t n) {
   if (n > Remaining()) return Fundal::BadData();
   if (n == 0) return kOk;
-  if (stream_->Read(bytes, n, nullptr) != kOk) return Fundal::BadData();  // the file shrank under us
+  if (stream_->Read(bytes, n, nullptr) != kOk) return Fundal::BadData(); // the file shrank under us
   pos_ += n;
   return kOk;
 }
@@ -33,4 +33,4 @@ int32_t TFBKInput::Skip(uint64_t n) {
   return kOk;
 }
 
-}  // namespace Bookal
+} // namespace Bookal

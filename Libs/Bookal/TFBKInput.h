@@ -15,7 +15,7 @@ class IFIOIStream;
 namespace Bookal {
 
 class TFBKInput {
- public:
+public:
   explicit TFBKInput(Streamel::IFIOIStream* stream) : stream_(stream) {}
 
   // Takes the stream's size and position; the stream's failing code, if any.
@@ -37,14 +37,13 @@ class TFBKInput {
     const TFBKExtent extent = ExtentOf(describe, v);
     if (extent.Size() > Remaining()) return cutCode == Fundal::kFailed ? Fundal::BadData() : cutCode;
     uint8_t bytes[kLargestLoadedSection];
-    if (const int32_t code = ReadBounded(bytes, sizeof bytes, extent.Size()); code != Fundal::kOk)
-      return code;
+    if (const int32_t code = ReadBounded(bytes, sizeof bytes, extent.Size()); code != Fundal::kOk) return code;
     TFBKRecord io = TFBKRecord::Loading(bytes, extent);
     describe(io, section, v);
     return Fundal::kOk;
   }
 
- private:
+private:
   static constexpr uint32_t kLargestLoadedSection = 1040;
   int32_t ReadBounded(uint8_t* bytes, uint32_t room, uint32_t n);
 
@@ -53,4 +52,4 @@ class TFBKInput {
   uint32_t pos_ = 0;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -60,4 +60,4 @@ int32_t TFBKOutput::Commit() {
   return file_.Commit() ? kOk : kFailed;
 }
 
-}  // namespace Bookal
+} // namespace Bookal

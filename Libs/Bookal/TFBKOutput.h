@@ -13,7 +13,7 @@
 namespace Bookal {
 
 class TFBKOutput {
- public:
+public:
   TFBKOutput();
   ~TFBKOutput();
   TFBKOutput(const TFBKOutput&) = delete;
@@ -45,7 +45,7 @@ class TFBKOutput {
 
   static constexpr uint32_t kLargestPiece = 1u << 16;
 
- private:
+private:
   bool Flush();
 
   Win32::TReplacingFile file_;
@@ -55,4 +55,4 @@ class TFBKOutput {
   bool failed_ = false;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -13,9 +13,7 @@ TFBKRecord TFBKRecord::Loading(const uint8_t* bytes, TFBKExtent extent) {
   return TFBKRecord(TMode::kLoad, const_cast<uint8_t*>(bytes), extent);
 }
 
-TFBKRecord TFBKRecord::Storing(uint8_t* bytes, TFBKExtent extent) {
-  return TFBKRecord(TMode::kStore, bytes, extent);
-}
+TFBKRecord TFBKRecord::Storing(uint8_t* bytes, TFBKExtent extent) { return TFBKRecord(TMode::kStore, bytes, extent); }
 
 TFBKRecord TFBKRecord::Measuring() { return TFBKRecord(TMode::kMeasure, nullptr, TFBKExtent{0, 0}); }
 
@@ -48,8 +46,7 @@ void TFBKRecord::Real(uint32_t offset, double& value) {
   }
 }
 
-void TFBKRecord::CountedString(uint32_t offset, uint32_t fieldSize, char* text, uint32_t room,
-                               uint32_t maxChars) {
+void TFBKRecord::CountedString(uint32_t offset, uint32_t fieldSize, char* text, uint32_t room, uint32_t maxChars) {
   ORTIVEX_ASSERT(fieldSize >= 1 && room >= 1);
   uint8_t* at = Field(offset, fieldSize);
   if (at == nullptr) return;
@@ -58,8 +55,7 @@ void TFBKRecord::CountedString(uint32_t offset, uint32_t fieldSize, char* text, 
     std::memcpy(text, at + 1, length);
     text[length] = '\0';
   } else {
-    const uint32_t length =
-        std::min<uint32_t>({static_cast<uint32_t>(strnlen(text, room)), maxChars, fieldSize - 1});
+    const uint32_t length = std::min<uint32_t>({static_cast<uint32_t>(strnlen(text, room)), maxChars, fieldSize - 1});
     std::memset(at, 0, fieldSize);
     at[0] = static_cast<uint8_t>(length);
     std::memcpy(at + 1, text, length);
@@ -92,4 +88,4 @@ void TFBKRecord::Bytes(uint32_t offset, uint32_t n, void* data) {
   }
 }
 
-}  // namespace Bookal
+} // namespace Bookal

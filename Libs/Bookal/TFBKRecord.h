@@ -24,7 +24,7 @@ struct TFBKExtent {
 };
 
 class TFBKRecord {
- public:
+public:
   static TFBKRecord Loading(const uint8_t* bytes, TFBKExtent extent);
   static TFBKRecord Storing(uint8_t* bytes, TFBKExtent extent);
   static TFBKRecord Measuring();
@@ -74,7 +74,7 @@ class TFBKRecord {
   // n bytes carried as they are.
   void Bytes(uint32_t offset, uint32_t n, void* data);
 
- private:
+private:
   enum class TMode { kLoad, kStore, kMeasure };
   TFBKRecord(TMode mode, uint8_t* bytes, TFBKExtent extent) : mode_(mode), bytes_(bytes), extent_(extent) {}
 
@@ -87,4 +87,4 @@ class TFBKRecord {
   TFBKExtent extent_;
 };
 
-}  // namespace Bookal
+} // namespace Bookal

@@ -36,26 +36,17 @@ constexpr uint32_t kIndexBound = 64;
 
 bool IsResultCode(int32_t code) {
   switch (code) {
-    case Fundal::kOk:
-    case Fundal::kNo:
-    case Fundal::kFailed:
-    case Fundal::kInvalidArg:
-    case Fundal::kNotImplemented:
-    case Fundal::kOutOfMemory:
-      return true;
-    default:
-      return false;
+  case Fundal::kOk:
+  case Fundal::kNo:
+  case Fundal::kFailed:
+  case Fundal::kInvalidArg:
+  case Fundal::kNotImplemented:
+  case Fundal::kOutOfMemory: return true;
+  default: return false;
   }
 }
 
 void Check(int32_t code) { ORTIVEX_ASSERT(IsResultCode(code)); }
-
-template <class Record>
-Record Sized() {
-  Record record{};
-  record.size = sizeof record;
-  return record;
-}
 
 void ForIndices(uint32_t count, const std::function<void(uint32_t)>& visit) {
   for (uint32_t i = 0; i < std::min(count, kIndexBound); ++i) visit(i);
@@ -84,42 +75,41 @@ void VisitEverything(IFBKDataSource& source) {
     Check(source.GetFontDef(i, &font));
   });
   for (uint32_t code = 0; code < 256; code += 3) {
-    for (uint32_t layer : {0u, 1u, 63u, 64u})
-      Check(source.MapColorToRGB(static_cast<uint8_t>(code), layer, &value));
+    for (uint32_t layer : {0u, 1u, 63u, 64u}) Check(source.MapColorToRGB(static_cast<uint8_t>(code), layer, &value));
   }
   ForIndices(CountOf(&IFBKDataSource::GetNumLayers, source), [&](uint32_t i) {
-    auto layer = Sized<TLTLayerDef>();
+    auto layer = SizedRecord<TLTLayerDef>();
     Check(source.GetLayerDef(i, &layer));
   });
   Check(source.GetBBox(Fundal::T_RECT3D{}));
-  auto prefs = Sized<TPreferences>();
+  auto prefs = SizedRecord<TPreferences>();
   Check(source.GetPreferences(&prefs));
   ForIndices(CountOf(&IFBKDataSource::GetFBNumPoints, source), [&](uint32_t i) {
-    auto point = Sized<TFBPointData>();
+    auto point = SizedRecord<TFBPointData>();
     Check(source.GetFBPoint(i, &point));
   });
   const uint32_t stations = CountOf(&IFBKDataSource::GetFBNumStations, source);
   ForIndices(stations, [&](uint32_t i) {
-    auto station = Sized<TFBStationData>();
-    auto reading = Sized<TFBReadingData>();
+    auto station = SizedRecord<TFBStationData>();
+    auto reading = SizedRecord<TFBReadingData>();
     Check(source.GetFBStation(i, &station));
     Check(source.GetFBReading(i, 0, &reading));
     Check(source.GetFBReading(i, 1, &reading));
   });
   ForIndices(CountOf(&IFBKDataSource::GetFBNumReadings, source), [&](uint32_t i) {
     uint32_t station = 0, inStation = 0;
-    auto reading = Sized<TFBReadingData>();
+    auto reading = SizedRecord<TFBReadingData>();
     Check(source.GetFBIndicesByRdIndex(i, &station, &inStation));
     Check(source.GetFBReadingEx(i, &reading));
   });
-  auto view = Sized<TCADVPSettingsData>();
+  auto view = SizedRecord<TCADVPSettingsData>();
   Check(source.GetCADViewportSettings(&view));
   Fundal::T_POINT2D point{1, 2};
   Check(source.ConvertMicronToMeters(&point, &point));
   ForIndices(CountOf(&IFBKDataSource::GetCADNumEntities, source), [&](uint32_t i) {
-    auto header = Sized<TCADEntityHdrData>();
-    auto data = Sized<TCADGenericEntityData>();
-    auto vertex = Sized<TCADEntityVtxData>();
+    auto header = SizedRecord<TCADEntityHdrData>();
+    auto data = SizedRecord<TCADGenericEntityData>();
+    auto vertex = SizedRecord<TCADEntityVtxData>();
     Check(source.GetCADEntityHeader(i, &header));
     Check(source.GetCADEntityData(i, &data));
     for (uint32_t j : {0u, 1u, 2u, 0xFFFFFFFFu}) Check(source.GetCADEntityVertex(i, j, &vertex));
@@ -129,25 +119,24 @@ void VisitEverything(IFBKDataSource& source) {
     Check(source.CalcPolygonCentroidAndArea(i, &point, &area));
   });
   uint32_t vertices = 0;
-  if (const auto* imp = dynamic_cast<IFBKDataSourceImp*>(&source);
-      imp != nullptr && imp->Block() != nullptr) {
+  if (const auto* imp = dynamic_cast<IFBKDataSourceImp*>(&source); imp != nullptr && imp->Block() != nullptr) {
     vertices = imp->Block()->vertexCount;
   }
   ForIndices(vertices, [&](uint32_t i) {
-    auto vertex = Sized<TCADEntityVtxData>();
+    auto vertex = SizedRecord<TCADEntityVtxData>();
     Check(source.GetCADEntityVertexEx(i, &vertex));
   });
   Check(source.CheckHasTIN());
-  auto tin = Sized<TTINSettingsData>();
+  auto tin = SizedRecord<TTINSettingsData>();
   Check(source.GetTINSettings(&tin));
   ForIndices(CountOf(&IFBKDataSource::GetTINNumTriangles, source), [&](uint32_t i) {
-    auto triangle = Sized<TTINTrgData>();
+    auto triangle = SizedRecord<TTINTrgData>();
     Check(source.GetTINTriangle(i, &triangle));
   });
 }
 
 class THandler : public virtual IFBKDataHandler, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   explicit THandler(std::string savePath) : savePath_(std::move(savePath)) {}
   int32_t HandleDataSource(IFBKDataSource* source) override {
     VisitEverything(*source);
@@ -162,13 +151,13 @@ class THandler : public virtual IFBKDataHandler, public virtual Fundal::IStdInte
   }
   int32_t saveCode = -1;
 
- private:
+private:
   std::string savePath_;
 };
 
 // A private folder for saved books, removed at exit.
 class TScratchFolder {
- public:
+public:
   TScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "fbk-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
@@ -179,7 +168,7 @@ class TScratchFolder {
   }
   std::string File(const char* name) const { return path_.empty() ? std::string() : path_ + "/" + name; }
 
- private:
+private:
   std::string path_;
 };
 
@@ -195,7 +184,7 @@ int32_t Load(const std::string& path, const std::string& savePath, int32_t* save
 
 // The other-window reader's own entry, over the same bytes.
 class TOtherWindowReader : public IFBKLoaderImp {
- public:
+public:
   using IFBKLoaderImp::DoProcessOtherWndData;
 };
 
@@ -208,7 +197,7 @@ void ReadOtherWindows(const std::string& path, const uint8_t* data, size_t size)
   for (int i = 0; i < 3; ++i) Check(reader->DoProcessOtherWndData(stream.get(), block.get(), "DrwPrf"));
 }
 
-}  // namespace
+} // namespace
 
 namespace OrtivexFuzz {
 
@@ -231,4 +220,4 @@ int FBKLoader(const uint8_t* data, size_t size) {
   return 0;
 }
 
-}  // namespace OrtivexFuzz
+} // namespace OrtivexFuzz

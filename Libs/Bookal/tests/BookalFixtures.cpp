@@ -29,9 +29,7 @@ std::vector<std::string> FixtureNames() {
           "fbk1054",       "fbk1056", "fbk1057", "fbk1058", "fbk1059", "fbk1059-end29"};
 }
 
-std::string FixturePath(const std::string& name) {
-  return std::string(ORTIVEX_TEST_DATA) + "/" + name + ".fbk";
-}
+std::string FixturePath(const std::string& name) { return std::string(ORTIVEX_TEST_DATA) + "/" + name + ".fbk"; }
 
 std::string FixtureBytes(const std::string& name) {
   std::ifstream file(FixturePath(name), std::ios::binary);
@@ -44,8 +42,7 @@ std::vector<TMapSection> FixtureMap(const std::string& name) {
   EXPECT_TRUE(file) << "no map for " << name;
   std::vector<TMapSection> sections;
   TMapSection section;
-  while (file >> section.number >> section.name >> section.offset >> section.length)
-    sections.push_back(section);
+  while (file >> section.number >> section.name >> section.offset >> section.length) sections.push_back(section);
   return sections;
 }
 
@@ -116,42 +113,39 @@ std::vector<Record> ReadAll(uint32_t count, Get get) {
   return records;
 }
 
-}  // namespace
+} // namespace
 
 TBookSnapshot Snapshot(IFBKDataSource& source) {
   TBookSnapshot book;
   uint32_t count = 0;
   EXPECT_EQ(source.GetFileVersion(&book.version), kOk);
   EXPECT_EQ(source.GetFBNumPoints(&count), kOk);
-  book.points =
-      ReadAll<TFBPointData>(count, [&](uint32_t i, TFBPointData* r) { return source.GetFBPoint(i, r); });
+  book.points = ReadAll<TFBPointData>(count, [&](uint32_t i, TFBPointData* r) { return source.GetFBPoint(i, r); });
   EXPECT_EQ(source.GetFBNumStations(&count), kOk);
-  book.stations = ReadAll<TFBStationData>(
-      count, [&](uint32_t i, TFBStationData* r) { return source.GetFBStation(i, r); });
+  book.stations =
+      ReadAll<TFBStationData>(count, [&](uint32_t i, TFBStationData* r) { return source.GetFBStation(i, r); });
   EXPECT_EQ(source.GetFBNumReadings(&count), kOk);
-  book.readings = ReadAll<TFBReadingData>(
-      count, [&](uint32_t i, TFBReadingData* r) { return source.GetFBReadingEx(i, r); });
+  book.readings =
+      ReadAll<TFBReadingData>(count, [&](uint32_t i, TFBReadingData* r) { return source.GetFBReadingEx(i, r); });
   EXPECT_EQ(source.GetNumLayers(&count), kOk);
-  book.layers =
-      ReadAll<TLTLayerDef>(count, [&](uint32_t i, TLTLayerDef* r) { return source.GetLayerDef(i, r); });
+  book.layers = ReadAll<TLTLayerDef>(count, [&](uint32_t i, TLTLayerDef* r) { return source.GetLayerDef(i, r); });
   EXPECT_EQ(source.GetCADNumEntities(&count), kOk);
   for (uint32_t i = 0; i < count; ++i) {
     TEntitySnapshot entity{Sized<TCADEntityHdrData>(), 0, Sized<TCADGenericEntityData>(), {}};
     EXPECT_EQ(source.GetCADEntityHeader(i, &entity.header), kOk);
     entity.dataCode = source.GetCADEntityData(i, &entity.data);
-    entity.vertices = ReadAll<TCADEntityVtxData>(
-        entity.header.vertexCount,
-        [&](uint32_t j, TCADEntityVtxData* r) { return source.GetCADEntityVertex(i, j, r); });
+    entity.vertices = ReadAll<TCADEntityVtxData>(entity.header.vertexCount, [&](uint32_t j, TCADEntityVtxData* r) {
+      return source.GetCADEntityVertex(i, j, r);
+    });
     book.entities.push_back(entity);
   }
   EXPECT_EQ(source.GetNumFonts(&count), kOk);
-  book.fonts = ReadAll<Win32::LOGFONTA>(
-      count, [&](uint32_t i, Win32::LOGFONTA* r) { return source.GetFontDef(i, r); });
+  book.fonts = ReadAll<Win32::LOGFONTA>(count, [&](uint32_t i, Win32::LOGFONTA* r) { return source.GetFontDef(i, r); });
   book.hasTin = source.CheckHasTIN();
   book.tin = Sized<TTINSettingsData>();
   EXPECT_EQ(source.GetTINSettings(&book.tin), kOk);
-  book.triangles = ReadAll<TTINTrgData>(
-      book.tin.triangleCount, [&](uint32_t i, TTINTrgData* r) { return source.GetTINTriangle(i, r); });
+  book.triangles = ReadAll<TTINTrgData>(book.tin.triangleCount,
+                                        [&](uint32_t i, TTINTrgData* r) { return source.GetTINTriangle(i, r); });
   book.viewport = Sized<TCADVPSettingsData>();
   book.viewportCode = source.GetCADViewportSettings(&book.viewport);
   book.preferences = Sized<TPreferences>();
@@ -179,7 +173,7 @@ int32_t Count(const std::vector<T>& items, uint32_t* out) {
   return kOk;
 }
 
-}  // namespace
+} // namespace
 
 int32_t TFakeDataSource::GetScaler(IFBKScaler** out) {
   if (out == nullptr) return kInvalidArg;
@@ -246,9 +240,7 @@ int32_t TFakeDataSource::GetCADViewportSettings(TCADVPSettingsData* out) {
   if (!viewport) return kNo;
   return CopyOut(*viewport, out);
 }
-int32_t TFakeDataSource::ConvertMicronToMeters(const Fundal::T_POINT2D*, Fundal::T_POINT2D*) {
-  return kNotImplemented;
-}
+int32_t TFakeDataSource::ConvertMicronToMeters(const Fundal::T_POINT2D*, Fundal::T_POINT2D*) { return kNotImplemented; }
 int32_t TFakeDataSource::GetCADNumEntities(uint32_t* out) { return Count(entities, out); }
 int32_t TFakeDataSource::GetCADEntityHeader(uint32_t index, TCADEntityHdrData* out) {
   return index < entities.size() ? CopyOut(entities[index].header, out) : kInvalidArg;
@@ -270,9 +262,7 @@ int32_t TFakeDataSource::GetCADEntityVertex(uint32_t entity, uint32_t j, TCADEnt
 }
 int32_t TFakeDataSource::CheckPolylineHas3DVertices(uint32_t) { return kNotImplemented; }
 int32_t TFakeDataSource::CheckPolygonHas3DVertices(uint32_t) { return kNotImplemented; }
-int32_t TFakeDataSource::CalcPolygonCentroidAndArea(uint32_t, Fundal::T_POINT2D*, double*) {
-  return kNotImplemented;
-}
+int32_t TFakeDataSource::CalcPolygonCentroidAndArea(uint32_t, Fundal::T_POINT2D*, double*) { return kNotImplemented; }
 int32_t TFakeDataSource::CheckHasTIN() { return tin && tin->triangleCount > 0 ? kOk : kNo; }
 int32_t TFakeDataSource::GetTINNumTriangles(uint32_t* out) { return Count(triangles, out); }
 int32_t TFakeDataSource::GetTINSettings(TTINSettingsData* out) {
@@ -310,4 +300,4 @@ void MakeEmptyBook(TFakeDataSource& source, uint32_t version) {
   source.viewport = MakeViewport();
 }
 
-}  // namespace Bookal::Testing
+} // namespace Bookal::Testing

@@ -27,8 +27,8 @@ struct TMapSection {
 };
 // The fixture names ("fbk1059", "fbk1010-end22" ...), every one make_fbk.py writes.
 std::vector<std::string> FixtureNames();
-std::string FixturePath(const std::string& name);   // the .fbk file
-std::string FixtureBytes(const std::string& name);  // its bytes
+std::string FixturePath(const std::string& name);  // the .fbk file
+std::string FixtureBytes(const std::string& name); // its bytes
 std::vector<TMapSection> FixtureMap(const std::string& name);
 uint32_t VersionOf(const std::string& fixtureName);
 
@@ -37,7 +37,7 @@ using TSourceVisitor = std::function<int32_t(IFBKDataSource& source)>;
 
 // A handler that runs a visitor on the data source.
 class TVisitorHandler : public virtual IFBKDataHandler, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   explicit TVisitorHandler(TSourceVisitor visitor) : visitor_(std::move(visitor)) {}
   int32_t HandleDataSource(IFBKDataSource* source) override {
     ++calls;
@@ -45,7 +45,7 @@ class TVisitorHandler : public virtual IFBKDataHandler, public virtual Fundal::I
   }
   int calls = 0;
 
- private:
+private:
   TSourceVisitor visitor_;
 };
 
@@ -56,7 +56,7 @@ int32_t LoadBytes(std::string_view bytes, const TSourceVisitor& visitor);
 
 // An anonymous in-memory file; Path() names it for the loader. Truncate shortens it in place.
 class TMemoryFile {
- public:
+public:
   explicit TMemoryFile(std::string_view bytes);
   ~TMemoryFile();
   TMemoryFile(const TMemoryFile&) = delete;
@@ -64,7 +64,7 @@ class TMemoryFile {
   std::string Path() const;
   void Truncate(uint64_t length);
 
- private:
+private:
   int fd_ = -1;
 };
 
@@ -107,7 +107,7 @@ struct TFakeEntity {
 
 // Serves whatever its members hold; the first vertex index of each entity is taken as written.
 class TFakeDataSource : public virtual IFBKDataSource, public virtual Fundal::IStdInterfaceImp {
- public:
+public:
   uint32_t version = 1059;
   bool coordOrderXY = true;
   std::vector<std::string> coordNames = {"E", "N", "H"};
@@ -162,7 +162,7 @@ class TFakeDataSource : public virtual IFBKDataSource, public virtual Fundal::IS
   int32_t GetTINSettings(TTINSettingsData* out) override;
   int32_t GetTINTriangle(uint32_t index, TTINTrgData* out) override;
 
- private:
+private:
   bool Fails(const char* operation) const { return failing == operation; }
 };
 
@@ -171,4 +171,4 @@ void MakeEmptyBook(TFakeDataSource& source, uint32_t version);
 TLTLayerDef MakeLayer(const char* name, int32_t colour, uint32_t flags = 0);
 TCADVPSettingsData MakeViewport();
 
-}  // namespace Bookal::Testing
+} // namespace Bookal::Testing

@@ -87,9 +87,8 @@ void ExpectLayers(IFBKDataSource& source, uint32_t v) {
     uint32_t lineType, flags;
   };
   // Colour 8 of a file before 1057 means "no colour of its own".
-  const Row rows[] = {{"0", 7, 1, kLTLayerFlagA},
-                      {"WALLS", v < 1057 ? -1 : 8, 2, kLTLayerFlagB},
-                      {"TEXT", 2, 3, kLTLayerFlagA}};
+  const Row rows[] = {
+      {"0", 7, 1, kLTLayerFlagA}, {"WALLS", v < 1057 ? -1 : 8, 2, kLTLayerFlagB}, {"TEXT", 2, 3, kLTLayerFlagA}};
   for (uint32_t i = 0; i < count; ++i) {
     TLTLayerDef layer{};
     layer.size = sizeof layer;
@@ -161,10 +160,9 @@ void ExpectEntities(IFBKDataSource& source, uint32_t v) {
     int32_t colour;
     uint32_t vertexCount, firstVertex;
   };
-  const HeaderRow headers[] = {{kFBKEntityPolyline, 3, 3, 0},  // stored as a line of 3 vertices
-                               {kFBKEntityIsoCurve, -1, 2, 3}, {kFBKEntityArrow, 3, 2, 5},
-                               {kFBKEntityArc, 4, 3, 7},       {kFBKEntityCircle, 5, 2, 10},
-                               {kFBKEntityText, 6, 0, 0},      {kFBKEntityPoint, 7, 0, 1},
+  const HeaderRow headers[] = {{kFBKEntityPolyline, 3, 3, 0}, // stored as a line of 3 vertices
+                               {kFBKEntityIsoCurve, -1, 2, 3}, {kFBKEntityArrow, 3, 2, 5}, {kFBKEntityArc, 4, 3, 7},
+                               {kFBKEntityCircle, 5, 2, 10},   {kFBKEntityText, 6, 0, 0},  {kFBKEntityPoint, 7, 0, 1},
                                {kFBKEntityPolygon, 1, 4, 12},  {kFBKEntityLine, 9, 2, 16}};
   for (uint32_t i = 0; i < 9; ++i) {
     SCOPED_TRACE(std::string("entity ") + std::to_string(i));
@@ -175,8 +173,7 @@ void ExpectEntities(IFBKDataSource& source, uint32_t v) {
     EXPECT_EQ(h.firstVertex, headers[i].firstVertex);
     EXPECT_EQ(h.layer, i % 3);
     EXPECT_EQ(h.description, std::string("entity ") + std::to_string(i));
-    const int32_t values[] = {1000 + int32_t(i), -int32_t(i), int32_t(i), 2 * int32_t(i),
-                              -2 * int32_t(i),   4,           -4};
+    const int32_t values[] = {1000 + int32_t(i), -int32_t(i), int32_t(i), 2 * int32_t(i), -2 * int32_t(i), 4, -4};
     for (int k = 0; k < 7; ++k) EXPECT_EQ(h.headerValues[k], values[k]) << k;
     EXPECT_EQ(book.entities[i].dataCode, kOk);
   }
@@ -190,12 +187,12 @@ void ExpectEntities(IFBKDataSource& source, uint32_t v) {
   EXPECT_EQ(d(0).polyline.lineBit7, 1u);
   EXPECT_EQ(d(0).polyline.lineBits4to6, 5u);
   EXPECT_EQ(d(1).flags, kCADIsoStoredKind4);
-  EXPECT_EQ(d(1).isoCurve.elevation, 5.0);  // the first vertex has no Z
+  EXPECT_EQ(d(1).isoCurve.elevation, 5.0); // the first vertex has no Z
   EXPECT_EQ(d(2).arrow.style3, 32u);
   EXPECT_EQ(d(3).flags, kCADZPresent);
   EXPECT_EQ(d(3).arc.radius, 1.0);
   EXPECT_EQ(d(3).arc.startAngleRad, 0.0);
-  EXPECT_DOUBLE_EQ(d(3).arc.endAngleRad, -kPi);  // not brought into a range
+  EXPECT_DOUBLE_EQ(d(3).arc.endAngleRad, -kPi); // not brought into a range
   EXPECT_EQ(d(4).flags, kCADZPresent);
   EXPECT_EQ(d(4).circle.pattern, 8u);
   EXPECT_EQ(d(4).circle.radius, 5.0);
@@ -274,7 +271,7 @@ void ExpectTin(IFBKDataSource& source, uint32_t v, bool hasCadWindow) {
   }
   const uint32_t flags = v >= 1019   ? kTINFlag1 | kTINFlag2
                          : v >= 1016 ? kTINFlag1 | kTINFlag3
-                                     : kTINFlag3;  // absent flags: 0, 0 and 1
+                                     : kTINFlag3; // absent flags: 0, 0 and 1
   EXPECT_EQ(book.tin.flags, flags);
   EXPECT_STREQ(book.tin.name, v >= 1014 ? "Terrain" : "");
   EXPECT_EQ(book.tin.number, v >= 1014 ? 1 : -1);
@@ -285,7 +282,7 @@ void ExpectTin(IFBKDataSource& source, uint32_t v, bool hasCadWindow) {
   } else {
     EXPECT_DOUBLE_EQ(book.tin.direction[0], std::sqrt(0.5));
     EXPECT_DOUBLE_EQ(book.tin.direction[1], -std::sqrt(0.5));
-    EXPECT_EQ(book.tin.direction[2], -std::cos(kPi / 2));  // tiny, not zero
+    EXPECT_EQ(book.tin.direction[2], -std::cos(kPi / 2)); // tiny, not zero
     EXPECT_NE(book.tin.direction[2], 0.0);
   }
 }
@@ -302,7 +299,7 @@ void ExpectViewport(IFBKDataSource& source, uint32_t v, bool hasCadWindow) {
   ASSERT_EQ(source.GetCADViewportSettings(&view), kOk);
   EXPECT_EQ(view.reals1to6[0], 2.0);
   EXPECT_EQ(view.unitsPerPixelX, 0.5);
-  EXPECT_EQ(view.unitsPerPixelY, 0.5);  // stored 0: takes X's
+  EXPECT_EQ(view.unitsPerPixelY, 0.5); // stored 0: takes X's
   EXPECT_EQ(view.reals9to14[5], 14.5);
   EXPECT_EQ(view.flags, kCADVPViewFlag);
   EXPECT_EQ(view.real15, 15.5);
@@ -333,15 +330,14 @@ void ExpectBlock(const TFBKBasicDataInfo& b, uint32_t v, const TFixtureEnds& end
   EXPECT_EQ(b.pregeo0.year, 1999);
   EXPECT_STREQ(b.pregeo0.texts[6], "T7");
   EXPECT_STREQ(b.pregeo9.version, v >= 1044 ? "7.52-G" : "7.01-G");
-  const TFBKSchema schema =
-      v >= 1041 ? TFBKSchema{{1, 2, 3, 4}, 5} : TFBKSchema{{7, 7, 1, 2}, v >= 1039 ? 5u : 0u};
+  const TFBKSchema schema = v >= 1041 ? TFBKSchema{{1, 2, 3, 4}, 5} : TFBKSchema{{7, 7, 1, 2}, v >= 1039 ? 5u : 0u};
   EXPECT_EQ(std::memcmp(b.schema.values, schema.values, 4), 0);
   EXPECT_EQ(b.schema.word, schema.word);
   EXPECT_EQ(b.pregeoRowCount, 3u);
-  EXPECT_EQ(b.pregeoLongRowCount, 2u);  // kinds 3 and 6
+  EXPECT_EQ(b.pregeoLongRowCount, 2u); // kinds 3 and 6
   if (ends.after22) return;
   EXPECT_EQ(b.graphic[0], 5);
-  EXPECT_EQ(b.graphic[1], 6);  // stored before byte 0 before 1048
+  EXPECT_EQ(b.graphic[1], 6); // stored before byte 0 before 1048
   EXPECT_EQ(b.graphic[17], v >= 1015 ? 7 : 1);
   EXPECT_EQ(b.graphic[18], v >= 1015 ? 8 : 0);
   EXPECT_EQ(b.graphic[kGraphicCurrentFont], v >= 1024 ? 2 : 0);
@@ -375,7 +371,7 @@ void ExpectBlock(const TFBKBasicDataInfo& b, uint32_t v, const TFixtureEnds& end
   }
   if (windows == 2) {
     EXPECT_EQ(b.windows[1].width, 640);
-    EXPECT_EQ(b.windows[1].height, kFBKDefaultWindowSize);  // stored -5
+    EXPECT_EQ(b.windows[1].height, kFBKDefaultWindowSize); // stored -5
     EXPECT_EQ(b.windowGeorefs[1].a, 4.0);
   }
 }
@@ -424,7 +420,7 @@ TEST(IFBKLoaderFixtures, KeyBytesSitWhereTheFormatPutsThem) {
     const std::string bytes = FixtureBytes(row.name);
     ASSERT_GT(bytes.size(), 600u);
     EXPECT_EQ(std::memcmp(bytes.data(), row.version, 4), 0);
-    EXPECT_EQ(bytes.substr(4, 8), std::string("\3\0\0\0\3\0\0\0", 8));  // 3 points, 3 stations
+    EXPECT_EQ(bytes.substr(4, 8), std::string("\3\0\0\0\3\0\0\0", 8)); // 3 points, 3 stations
     EXPECT_EQ(bytes.substr(12, 11), std::string("\x0A"
                                                 "first note"));
     // Angle code 1, then "Est" as a counted string.
@@ -456,15 +452,11 @@ int32_t LoadCode(std::string_view bytes) {
   return LoadBytes(bytes, [](IFBKDataSource&) { return kOk; });
 }
 
-void Put32(std::string& bytes, size_t offset, uint32_t value) {
-  Fundal::PutLE<uint32_t>(bytes.data() + offset, value);
-}
+void Put32(std::string& bytes, size_t offset, uint32_t value) { Fundal::PutLE<uint32_t>(bytes.data() + offset, value); }
 
 // The smallest count whose table of recordSize-byte records passes 2^32 bytes: in 32 bits its size
 // would wrap to fewer bytes than one record and a few more.
-uint32_t WrappingCount(uint32_t recordSize) {
-  return static_cast<uint32_t>((uint64_t{1} << 32) / recordSize + 1);
-}
+uint32_t WrappingCount(uint32_t recordSize) { return static_cast<uint32_t>((uint64_t{1} << 32) / recordSize + 1); }
 
 const TMapSection& SectionOf(const std::vector<TMapSection>& map, int number) {
   for (const TMapSection& section : map) {
@@ -483,8 +475,7 @@ TEST(IFBKLoaderExecute, CorruptBooksAnswerFailed) {
   const Row rows[] = {
       {"Version1009", "fbk1059", [](std::string& b, auto&) { Put32(b, 0, 1009); }},
       {"Version1060", "fbk1059", [](std::string& b, auto&) { Put32(b, 0, 1060); }},
-      {"LayerCountField64", "fbk1059",
-       [](std::string& b, auto& map) { Put32(b, SectionOf(map, 9).offset, 64); }},
+      {"LayerCountField64", "fbk1059", [](std::string& b, auto& map) { Put32(b, SectionOf(map, 9).offset, 64); }},
       {"LayerCountFieldHuge", "fbk1054",
        [](std::string& b, auto& map) { Put32(b, SectionOf(map, 9).offset, 0xFFFFFFFF); }},
       {"Stations257", "fbk1059", [](std::string& b, auto&) { Put32(b, 8, 257); }},
@@ -527,19 +518,19 @@ TEST(IFBKLoaderExecute, OverlongTextsAndBadValuesStayInsideTheirFields) {
   std::string bytes = FixtureBytes("fbk1059");
   const auto map = FixtureMap("fbk1059");
   const uint32_t points = SectionOf(map, 13).offset;
-  bytes[points] = static_cast<char>(255);  // name length 255 in a 16-byte field
+  bytes[points] = static_cast<char>(255); // name length 255 in a 16-byte field
   std::memset(bytes.data() + points + 1, 'N', 15);
   const uint32_t fonts = SectionOf(map, 26).offset + 1;
-  std::memset(bytes.data() + fonts + 50 + 18, 'F', 32);  // font 1's face name fills its 32 bytes
+  std::memset(bytes.data() + fonts + 50 + 18, 'F', 32); // font 1's face name fills its 32 bytes
   const uint32_t view = SectionOf(map, 31).offset;
-  for (uint32_t k : {3u, 6u}) {  // view real 4 and the units per pixel in X become NaN
+  for (uint32_t k : {3u, 6u}) { // view real 4 and the units per pixel in X become NaN
     Fundal::PutLE<uint64_t>(bytes.data() + view + 268 + 10 * k, 0xC000000000000000ull);
     Fundal::PutLE<uint16_t>(bytes.data() + view + 268 + 10 * k + 8, 0x7FFF);
   }
   const uint32_t colours = SectionOf(map, 27).offset;
-  bytes[colours] = static_cast<char>(255);  // highest code 255
+  bytes[colours] = static_cast<char>(255); // highest code 255
   const uint32_t layers = SectionOf(map, 9).offset;
-  bytes[layers + 68 + 16] = static_cast<char>(255);  // layer 0's colour code 255
+  bytes[layers + 68 + 16] = static_cast<char>(255); // layer 0's colour code 255
   EXPECT_EQ(LoadBytes(bytes,
                       [](IFBKDataSource& source) {
                         TFBPointData point{};
@@ -558,7 +549,7 @@ TEST(IFBKLoaderExecute, OverlongTextsAndBadValuesStayInsideTheirFields) {
                         uint32_t rgb = 1;
                         for (uint8_t code : {uint8_t{254}, uint8_t{255}}) {
                           EXPECT_EQ(source.MapColorToRGB(code, 0, &rgb), kOk);
-                          EXPECT_EQ(rgb, 0u) << int(code);  // palette entry 0, not past the palette
+                          EXPECT_EQ(rgb, 0u) << int(code); // palette entry 0, not past the palette
                         }
                         EXPECT_EQ(source.MapColorToRGB(20, 0, &rgb), kOk);
                         EXPECT_EQ(rgb, 0x00102034u);
@@ -701,7 +692,7 @@ TEST(IFBKLoaderNames, FileNameAndReferences) {
   EXPECT_EQ(length, 259);
 
   IFBKScaler* scaler = reinterpret_cast<IFBKScaler*>(1);
-  EXPECT_EQ(loader->GetScaler(&scaler), kInvalidArg);  // none set
+  EXPECT_EQ(loader->GetScaler(&scaler), kInvalidArg); // none set
   EXPECT_EQ(scaler, nullptr);
   Fundal::TOwnedPtr<IFBKScalerImp> own(new IFBKScalerImp());
   loader->SetScaler(own.get());
@@ -720,7 +711,7 @@ TEST(IFBKLoaderNames, FileNameAndReferences) {
 
 // A loader that exposes the other-window reader of a caller's stream.
 class TOtherWindowReader : public IFBKLoaderImp {
- public:
+public:
   using IFBKLoaderImp::DoProcessOtherWndData;
 };
 
@@ -784,5 +775,5 @@ TEST(IFBKLoaderOtherWindows, LimitsAnswerFailedWithoutWritingPastTheBlock) {
   }
 }
 
-}  // namespace
-}  // namespace Bookal
+} // namespace
+} // namespace Bookal

@@ -56,7 +56,7 @@ uint32_t EmptyBookEnd22(uint32_t v) { return PointTableOffset(v) + 8 + 4 + TinHe
 uint32_t GraphicSettingsSize(uint32_t v) {
   if (v >= 1057) return 28;
   if (v >= 1048) return 24;
-  uint32_t size = 7 + 2 + 2;  // bytes 1, 0, 2 to 6, the uint16 at 7 and the one at 13
+  uint32_t size = 7 + 2 + 2; // bytes 1, 0, 2 to 6, the uint16 at 7 and the one at 13
   if (v == 1047) size += 4 + 2;
   if (v >= 1015) size += 4;
   if (v >= 1022) size += 1;
@@ -179,7 +179,7 @@ void ExpectKept(const TBookSnapshot& original, const TBookSnapshot& reloaded, ui
     }
     const TLTLayerDef& a = original.layers[i];
     EXPECT_STREQ(a.name, b.name);
-    EXPECT_EQ(b.colour, a.colour == 8 && v < 1057 ? -1 : a.colour);  // 8 means no colour before 1057
+    EXPECT_EQ(b.colour, a.colour == 8 && v < 1057 ? -1 : a.colour); // 8 means no colour before 1057
     EXPECT_EQ(a.lineType, b.lineType);
     EXPECT_EQ(a.flags & kLTLayerFlagB, b.flags & kLTLayerFlagB);
   }
@@ -199,56 +199,53 @@ void ExpectKept(const TBookSnapshot& original, const TBookSnapshot& reloaded, ui
     EXPECT_EQ(std::memcmp(a.header.headerValues, b.header.headerValues, sizeof a.header.headerValues), 0);
     ASSERT_EQ(b.dataCode, a.dataCode);
     const TCADGenericEntityData &x = a.data, &y = b.data;
-    constexpr uint32_t kDefaultLineFlags = kCADLineBit8Clear | kCADLineBit1Clear;  // line bits written 0
+    constexpr uint32_t kDefaultLineFlags = kCADLineBit8Clear | kCADLineBit1Clear; // line bits written 0
     switch (a.header.kind) {
-      case kFBKEntityPoint:
-        EXPECT_EQ(std::memcmp(&x.point, &y.point, sizeof x.point), 0);
-        break;
-      case kFBKEntityLine:
-        EXPECT_EQ(y.flags, kDefaultLineFlags);
-        EXPECT_EQ(y.line.style2, 2u);
-        EXPECT_EQ(y.line.style1, 1u);
-        EXPECT_EQ(y.line.pattern, 0u);
-        break;
-      case kFBKEntityPolyline:
-        EXPECT_EQ(y.flags, kDefaultLineFlags);
-        EXPECT_EQ(y.polyline.lineBits4to6, 0u);
-        break;
-      case kFBKEntityPolygon:
-        EXPECT_EQ(y.flags, kDefaultLineFlags);
-        EXPECT_EQ(y.polygon.pattern, 0u);
-        EXPECT_TRUE(IsUnsetReal(y.polygon.real223));
-        break;
-      case kFBKEntityCircle:
-        EXPECT_EQ(x.flags, y.flags);
-        EXPECT_EQ(x.circle.x, y.circle.x);
-        EXPECT_EQ(x.circle.z, y.circle.z);
-        EXPECT_EQ(x.circle.radius, y.circle.radius);
-        EXPECT_EQ(y.circle.style3, 0u);
-        break;
-      case kFBKEntityArc:
-        EXPECT_EQ(x.flags, y.flags);
-        EXPECT_EQ(x.arc.radius, y.arc.radius);
-        EXPECT_EQ(x.arc.startAngleRad, y.arc.startAngleRad);
-        EXPECT_EQ(x.arc.endAngleRad, y.arc.endAngleRad);
-        break;
-      case kFBKEntityText:
-        EXPECT_EQ(x.flags, y.flags);
-        EXPECT_EQ(x.text.x, y.text.x);
-        EXPECT_EQ(x.text.z, y.text.z);
-        EXPECT_EQ(x.text.text1, y.text.text1);
-        EXPECT_EQ(y.text.text2, 0.0);
-        break;
-      case kFBKEntityIsoCurve:
-        EXPECT_EQ(y.flags, 0u);  // written with the stored kind 0
-        EXPECT_EQ(x.isoCurve.elevation, y.isoCurve.elevation);
-        break;
-      case kFBKEntityArrow:
-        EXPECT_EQ(y.arrow.style2, 2u);
-        EXPECT_EQ(y.arrow.style3, 0u);
-        break;
-      default:
-        ADD_FAILURE() << "unexpected kind " << a.header.kind;
+    case kFBKEntityPoint: EXPECT_EQ(std::memcmp(&x.point, &y.point, sizeof x.point), 0); break;
+    case kFBKEntityLine:
+      EXPECT_EQ(y.flags, kDefaultLineFlags);
+      EXPECT_EQ(y.line.style2, 2u);
+      EXPECT_EQ(y.line.style1, 1u);
+      EXPECT_EQ(y.line.pattern, 0u);
+      break;
+    case kFBKEntityPolyline:
+      EXPECT_EQ(y.flags, kDefaultLineFlags);
+      EXPECT_EQ(y.polyline.lineBits4to6, 0u);
+      break;
+    case kFBKEntityPolygon:
+      EXPECT_EQ(y.flags, kDefaultLineFlags);
+      EXPECT_EQ(y.polygon.pattern, 0u);
+      EXPECT_TRUE(IsUnsetReal(y.polygon.real223));
+      break;
+    case kFBKEntityCircle:
+      EXPECT_EQ(x.flags, y.flags);
+      EXPECT_EQ(x.circle.x, y.circle.x);
+      EXPECT_EQ(x.circle.z, y.circle.z);
+      EXPECT_EQ(x.circle.radius, y.circle.radius);
+      EXPECT_EQ(y.circle.style3, 0u);
+      break;
+    case kFBKEntityArc:
+      EXPECT_EQ(x.flags, y.flags);
+      EXPECT_EQ(x.arc.radius, y.arc.radius);
+      EXPECT_EQ(x.arc.startAngleRad, y.arc.startAngleRad);
+      EXPECT_EQ(x.arc.endAngleRad, y.arc.endAngleRad);
+      break;
+    case kFBKEntityText:
+      EXPECT_EQ(x.flags, y.flags);
+      EXPECT_EQ(x.text.x, y.text.x);
+      EXPECT_EQ(x.text.z, y.text.z);
+      EXPECT_EQ(x.text.text1, y.text.text1);
+      EXPECT_EQ(y.text.text2, 0.0);
+      break;
+    case kFBKEntityIsoCurve:
+      EXPECT_EQ(y.flags, 0u); // written with the stored kind 0
+      EXPECT_EQ(x.isoCurve.elevation, y.isoCurve.elevation);
+      break;
+    case kFBKEntityArrow:
+      EXPECT_EQ(y.arrow.style2, 2u);
+      EXPECT_EQ(y.arrow.style3, 0u);
+      break;
+    default: ADD_FAILURE() << "unexpected kind " << a.header.kind;
     }
     ASSERT_EQ(b.vertices.size(), a.vertices.size());
     for (size_t j = 0; j < a.vertices.size(); ++j) {
@@ -258,7 +255,7 @@ void ExpectKept(const TBookSnapshot& original, const TBookSnapshot& reloaded, ui
       EXPECT_EQ(p.x, q.x) << j;
       EXPECT_EQ(p.y, q.y) << j;
       EXPECT_EQ(p.z, q.z) << j;
-      EXPECT_EQ(q.colour, v >= 1032 ? b.header.colour : 0) << j;  // the entity's colour
+      EXPECT_EQ(q.colour, v >= 1032 ? b.header.colour : 0) << j; // the entity's colour
     }
   }
 
@@ -282,11 +279,9 @@ void ExpectKept(const TBookSnapshot& original, const TBookSnapshot& reloaded, ui
     EXPECT_EQ(original.tin.value, reloaded.tin.value);
   }
   const uint32_t tinFlags = original.tin.flags;
-  EXPECT_EQ(reloaded.tin.flags, v >= 1019   ? tinFlags
-                                : v >= 1016 ? (tinFlags & kTINFlag1) | kTINFlag3
-                                            : kTINFlag3);
+  EXPECT_EQ(reloaded.tin.flags, v >= 1019 ? tinFlags : v >= 1016 ? (tinFlags & kTINFlag1) | kTINFlag3 : kTINFlag3);
   if (v >= 1021) {
-    EXPECT_EQ(reloaded.tin.direction[0], 1.0);  // the saver's direction
+    EXPECT_EQ(reloaded.tin.direction[0], 1.0); // the saver's direction
     EXPECT_EQ(reloaded.tin.direction[2], 0.0);
   }
 
@@ -321,7 +316,7 @@ void ExpectKept(const TBookSnapshot& original, const TBookSnapshot& reloaded, ui
   EXPECT_EQ(prefs.readingLayout, 0);
   EXPECT_EQ(prefs.part2Real, 1.0);
   EXPECT_EQ(prefs.lengthDecimals, 3);
-  EXPECT_EQ(prefs.angleDecimals, v >= 1028 ? 4 : 5);  // derived from angle code 0 before 1028
+  EXPECT_EQ(prefs.angleDecimals, v >= 1028 ? 4 : 5); // derived from angle code 0 before 1028
   EXPECT_EQ(prefs.instrumentErrors[3], 0.0);
 }
 
@@ -342,28 +337,24 @@ TEST(IFBKSaverExecute, LoadSaveLoadKeepsTheSurveyDataOfEveryFixture) {
                        }),
               kOk);
     if (!hasCadWindow) {
-      EXPECT_EQ(saveCode, kNo);  // a book without CAD window settings is not written
+      EXPECT_EQ(saveCode, kNo); // a book without CAD window settings is not written
       continue;
     }
     ASSERT_EQ(saveCode, kOk);
-    ASSERT_EQ(
-        LoadFile(path,
-                 [&](IFBKDataSource& source) { return ExpectKept(original, Snapshot(source), v), kOk; }),
-        kOk);
+    ASSERT_EQ(LoadFile(path, [&](IFBKDataSource& source) { return ExpectKept(original, Snapshot(source), v), kOk; }),
+              kOk);
   }
 }
 
 // The survey data of the 1059 book, served by an in-memory source that claims version v.
 void FillFromSnapshot(TFakeDataSource& fake, const TBookSnapshot& book, uint32_t v) {
   fake.version = v;
-  fake.coordNames = {book.preferences.coordNames[0], book.preferences.coordNames[1],
-                     book.preferences.coordNames[2]};
+  fake.coordNames = {book.preferences.coordNames[0], book.preferences.coordNames[1], book.preferences.coordNames[2]};
   fake.points = book.points;
   fake.stations = book.stations;
   fake.readings = book.readings;
   fake.layers = book.layers;
-  for (const TEntitySnapshot& e : book.entities)
-    fake.entities.push_back(TFakeEntity{e.header, e.data, e.vertices});
+  for (const TEntitySnapshot& e : book.entities) fake.entities.push_back(TFakeEntity{e.header, e.data, e.vertices});
   fake.fonts = book.fonts;
   fake.viewport = book.viewport;
   fake.tin = book.tin;
@@ -372,8 +363,7 @@ void FillFromSnapshot(TFakeDataSource& fake, const TBookSnapshot& book, uint32_t
 
 TEST(IFBKSaverExecute, SavedInEveryVersionTheSurveyDataComesBack) {
   TBookSnapshot original;
-  ASSERT_EQ(LoadFile(FixturePath("fbk1059"),
-                     [&](IFBKDataSource& source) { return original = Snapshot(source), kOk; }),
+  ASSERT_EQ(LoadFile(FixturePath("fbk1059"), [&](IFBKDataSource& source) { return original = Snapshot(source), kOk; }),
             kOk);
   TTempFolder folder;
   const std::string path = folder.File("saved.fbk");
@@ -382,10 +372,8 @@ TEST(IFBKSaverExecute, SavedInEveryVersionTheSurveyDataComesBack) {
     Fundal::TOwnedPtr<TFakeDataSource> fake(new TFakeDataSource());
     FillFromSnapshot(*fake, original, v);
     ASSERT_EQ(SaveSource(*fake, path), kOk);
-    ASSERT_EQ(
-        LoadFile(path,
-                 [&](IFBKDataSource& source) { return ExpectKept(original, Snapshot(source), v), kOk; }),
-        kOk);
+    ASSERT_EQ(LoadFile(path, [&](IFBKDataSource& source) { return ExpectKept(original, Snapshot(source), v), kOk; }),
+              kOk);
   }
 }
 
@@ -411,9 +399,8 @@ TEST(IFBKSaverExecute, SavingOverTheFileBeingLoadedLeavesTheLoadReadingTheOldFil
                        return kOk;
                      }),
             kOk);
-  ASSERT_EQ(
-      LoadFile(path, [&](IFBKDataSource& source) { return ExpectKept(before, Snapshot(source), 1059), kOk; }),
-      kOk);
+  ASSERT_EQ(LoadFile(path, [&](IFBKDataSource& source) { return ExpectKept(before, Snapshot(source), 1059), kOk; }),
+            kOk);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
@@ -462,7 +449,7 @@ TEST(IFBKSaverExecute, AFailingSaveLeavesTheOldFileAsItWas) {
     row.change(*source);
     EXPECT_EQ(SaveSource(*source, path), row.code);
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);  // no temporary left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1); // no temporary left
   }
 }
 
@@ -511,7 +498,7 @@ TFakeEntity MakeEntity(uint32_t kind, int32_t colour, uint32_t vertices) {
     vertex.size = sizeof vertex;
     vertex.flags = kCADVertexOwnCoords | (j == 0 ? 0 : kCADVertexXYPresent);
     vertex.pointIndex = -1;
-    vertex.x = vertex.y = 7;  // absent in the first vertex: written unset
+    vertex.x = vertex.y = 7; // absent in the first vertex: written unset
     vertex.colour = 3;
     entity.vertices.push_back(vertex);
   }
@@ -548,7 +535,7 @@ TEST(IFBKSaverExecute, WritesLayerSlotsPointBytesEntityCodesAndColours) {
     }
     source->entities.push_back(MakeEntity(kFBKEntityPolyline, -1, 2));
     TFakeEntity circle = MakeEntity(kFBKEntityCircle, 4, 2);
-    circle.data.circle = TFBKCircleEntity{0, 0, 0, 0, 1, 2, 3, 1};  // no Z-present flag
+    circle.data.circle = TFBKCircleEntity{0, 0, 0, 0, 1, 2, 3, 1}; // no Z-present flag
     source->entities.push_back(circle);
     source->fonts.resize(300);
 
@@ -559,14 +546,13 @@ TEST(IFBKSaverExecute, WritesLayerSlotsPointBytesEntityCodesAndColours) {
     const auto u8 = [&](size_t at) { return static_cast<uint8_t>(bytes.at(at)); };
     const auto counted = [&](size_t at) { return bytes.substr(at + 1, u8(at)); };
 
-    const size_t layers =
-        PointTableOffset(v) - (v >= 1041 ? 8 : 0) - (v >= 1044 ? 94 : 86) - 454 - (68 + 64 * 26);
+    const size_t layers = PointTableOffset(v) - (v >= 1041 ? 8 : 0) - (v >= 1044 ? 94 : 86) - 454 - (68 + 64 * 26);
     const uint32_t layerRecord = v >= 1054 ? 26 : 18;
-    EXPECT_EQ(Fundal::GetLE<uint32_t>(bytes.data() + layers), 63u);  // 64 layers
-    EXPECT_EQ(bytes.substr(layers + 4, 2), "\xFF\xFF");              // set A: every bit
-    EXPECT_EQ(u8(layers + 36), 0x01);                                // set B: layer 0
+    EXPECT_EQ(Fundal::GetLE<uint32_t>(bytes.data() + layers), 63u); // 64 layers
+    EXPECT_EQ(bytes.substr(layers + 4, 2), "\xFF\xFF");             // set A: every bit
+    EXPECT_EQ(u8(layers + 36), 0x01);                               // set B: layer 0
     EXPECT_EQ(counted(layers + 68), "A");
-    EXPECT_EQ(u8(layers + 68 + 16), kFBKNoColour);  // a layer's -1 is 254 in every version
+    EXPECT_EQ(u8(layers + 68 + 16), kFBKNoColour); // a layer's -1 is 254 in every version
     EXPECT_EQ(counted(layers + 68 + 3 * layerRecord), "Empty Layer 4");
     EXPECT_EQ(counted(layers + 68 + 63 * layerRecord), "Empty Layer 64");
     EXPECT_EQ(u8(layers + 68 + 63 * layerRecord + 16), 0);
@@ -583,23 +569,22 @@ TEST(IFBKSaverExecute, WritesLayerSlotsPointBytesEntityCodesAndColours) {
       EXPECT_EQ(u8(pointTable + 196 * i + 154), points[i].byte154) << i;
     }
     const size_t headers = pointTable + 196 * std::size(points) + 8;
-    const uint8_t pointCodes[] = {5, 6, 0};  // 7 becomes 6, above 7 gives 0
+    const uint8_t pointCodes[] = {5, 6, 0}; // 7 becomes 6, above 7 gives 0
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(u8(headers + 244 * i + 212), 10);
       EXPECT_EQ(u8(headers + 244 * i + 81), pointCodes[i]);
-      EXPECT_EQ(Fundal::GetLE<uint32_t>(bytes.data() + headers + 244 * i + 204), 3u);  // point number
+      EXPECT_EQ(Fundal::GetLE<uint32_t>(bytes.data() + headers + 244 * i + 204), 3u); // point number
     }
     const size_t polyline = headers + 244 * 3;
     EXPECT_EQ(u8(polyline + 212), 1);
     EXPECT_EQ(u8(polyline + 87), row.noColour);
     EXPECT_EQ(Fundal::GetLE<uint32_t>(bytes.data() + polyline + 204), 1u);
     const size_t circleHeader = headers + 244 * 4;
-    EXPECT_EQ(u8(circleHeader + 99), 0);  // Z not present
-    EXPECT_EQ(bytes.substr(circleHeader + 120, 10),
-              std::string("\x00\xE8\x1B\xA6\x2C\x69\x4D\x92\x4B\xC1", 10));
+    EXPECT_EQ(u8(circleHeader + 99), 0); // Z not present
+    EXPECT_EQ(bytes.substr(circleHeader + 120, 10), std::string("\x00\xE8\x1B\xA6\x2C\x69\x4D\x92\x4B\xC1", 10));
     EXPECT_EQ(Fundal::GetLE<uint32_t>(bytes.data() + circleHeader + 204), 3u);
     const size_t vertices = headers + 244 * 5;
-    EXPECT_EQ(u8(vertices + 38), row.noColour);  // the entity's colour, not the vertex's 3
+    EXPECT_EQ(u8(vertices + 38), row.noColour); // the entity's colour, not the vertex's 3
     EXPECT_EQ(u8(vertices + 3 * 39 + 38), 4);
     EXPECT_EQ(bytes.substr(vertices + 4, 10), std::string("\x00\xE8\x1B\xA6\x2C\x69\x4D\x92\x4B\xC1", 10));
 
@@ -612,7 +597,7 @@ TEST(IFBKSaverExecute, WritesLayerSlotsPointBytesEntityCodesAndColours) {
                          auto vertex = TCADEntityVtxData{};
                          vertex.size = sizeof vertex;
                          EXPECT_EQ(loaded.GetCADEntityVertex(3, 0, &vertex), kOk);
-                         EXPECT_EQ(vertex.flags, kCADVertexOwnCoords);  // absent coordinates stay absent
+                         EXPECT_EQ(vertex.flags, kCADVertexOwnCoords); // absent coordinates stay absent
                          EXPECT_EQ(vertex.x, 0.0);
                          const TFBKBasicDataInfo& block = *dynamic_cast<IFBKDataSourceImp&>(loaded).Block();
                          EXPECT_EQ(block.graphic[kGraphicCurrentFont], 0);
@@ -667,8 +652,8 @@ TEST(IFBKSaverNames, FileNameVersionRangeAndSource) {
   EXPECT_EQ(held, source.get());
   held->Release();
   saver.reset();
-  EXPECT_EQ(source->GetRefCount(), 0u);  // the saver let go
+  EXPECT_EQ(source->GetRefCount(), 0u); // the saver let go
 }
 
-}  // namespace
-}  // namespace Bookal
+} // namespace
+} // namespace Bookal

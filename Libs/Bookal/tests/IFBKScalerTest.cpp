@@ -18,7 +18,7 @@ using TScalerPtr = Fundal::TOwnedPtr<IFBKScalerImp>;
 TEST(IFBKScalerScalePt3D, NewScalerDividesByAThousandAboutTheOrigin) {
   TScalerPtr scaler(new IFBKScalerImp());
   T_POINT3D p{1000, 2000, 3000};
-  ASSERT_EQ(scaler->ScalePt3D(&p, &p), kOk);  // in place
+  ASSERT_EQ(scaler->ScalePt3D(&p, &p), kOk); // in place
   EXPECT_EQ(p.x, 1.0);
   EXPECT_EQ(p.y, 2.0);
   EXPECT_EQ(p.z, 3.0);
@@ -48,7 +48,7 @@ TEST(IFBKScalerScalePt3D, OriginIsTheBoxsFirstCorner) {
   EXPECT_EQ(out2.y, -2.0);
   Fundal::T_RECT3D back{};
   ASSERT_EQ(scaler->GetBBox(&back), kOk);
-  EXPECT_EQ(back.reserved[1], 8.0);  // the box is kept whole
+  EXPECT_EQ(back.reserved[1], 8.0); // the box is kept whole
 }
 
 TEST(IFBKScalerSetScale, OnlyPositiveScalesAreTaken) {
@@ -79,5 +79,5 @@ TEST(IFBKScalerArguments, NullPointersAnswerInvalidArgExceptMicronOffset) {
   EXPECT_EQ(scaler->ScaleMicronOfs(5, nullptr), kOk);
 }
 
-}  // namespace
-}  // namespace Bookal
+} // namespace
+} // namespace Bookal

@@ -51,7 +51,7 @@ TEST(TFBKRecordZeroTerminated, AFullFieldIsCutAndTerminated) {
   uint8_t out[4];
   TFBKRecord store = TFBKRecord::Storing(out, TFBKExtent{0, 4});
   store.ZeroTerminated(0, 4, text, sizeof text);
-  EXPECT_EQ(std::memcmp(out, "WXY\0", 4), 0);  // room for the terminator
+  EXPECT_EQ(std::memcmp(out, "WXY\0", 4), 0); // room for the terminator
 }
 
 TEST(TFBKRecordReal, UnsetRealHasItsFixedBytesAndIsRecognisedByItsBand) {
@@ -81,7 +81,7 @@ TEST(TFBKRecordExtent, FieldsOutsideTheStoredBytesKeepTheirValues) {
   EXPECT_EQ(inside, 1u);
   EXPECT_EQ(outside, 77u);
   TFBKRecord store = TFBKRecord::Storing(bytes, TFBKExtent{10, 14});
-  store.U32(20, outside);  // nothing written
+  store.U32(20, outside); // nothing written
   EXPECT_EQ(bytes[0], 1);
 }
 
@@ -147,5 +147,5 @@ TEST(FBKSectionsGeoref, AngleDerivedFromTheCoefficients) {
   }
 }
 
-}  // namespace
-}  // namespace Bookal
+} // namespace
+} // namespace Bookal
