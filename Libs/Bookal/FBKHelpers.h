@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,15 @@ inline void CopyText(char* dst, size_t room, const char* text) {
   const size_t length = strnlen(text, room - 1);
   std::memcpy(dst, text, length);
   dst[length] = '\0';
+}
+
+// Hands out a held object with a reference added (null when none is held); kInvalidArg for a null out.
+template <class T>
+int32_t HandOut(const Fundal::TRefPtr<T>& held, T** out) {
+  if (out == nullptr) return Fundal::kInvalidArg;
+  *out = held.get();
+  if (*out != nullptr) (*out)->AddRef();
+  return Fundal::kOk;
 }
 
 } // namespace Bookal

@@ -81,12 +81,7 @@ void IFBKDataSourceImp::Detach() {
 
 // -- Scaler and file -----------------------------------------------------------------------------------
 
-int32_t IFBKDataSourceImp::GetScaler(IFBKScaler** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = scaler_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t IFBKDataSourceImp::GetScaler(IFBKScaler** out) { return HandOut(scaler_, out); }
 
 int32_t IFBKDataSourceImp::SetScaler(IFBKScaler* scaler) {
   scaler_ = Fundal::TRefPtr<IFBKScaler>(scaler);

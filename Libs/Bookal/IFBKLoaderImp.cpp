@@ -90,19 +90,11 @@ int32_t IFBKLoaderImp::SetDataHandler(IFBKDataHandler* handler) {
   return kOk;
 }
 
-int32_t IFBKLoaderImp::GetDataHandler(IFBKDataHandler** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = handler_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t IFBKLoaderImp::GetDataHandler(IFBKDataHandler** out) { return HandOut(handler_, out); }
 
 int32_t IFBKLoaderImp::GetScaler(IFBKScaler** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = scaler_.get();
-  if (*out == nullptr) return kInvalidArg;
-  (*out)->AddRef();
-  return kOk;
+  const int32_t code = HandOut(scaler_, out);
+  return code == kOk && *out == nullptr ? kInvalidArg : code;
 }
 
 int32_t IFBKLoaderImp::SetScaler(IFBKScaler* scaler) {

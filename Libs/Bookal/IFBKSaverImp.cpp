@@ -105,12 +105,7 @@ int32_t IFBKSaverImp::SetDataSource(IFBKDataSource* source) {
   return kOk;
 }
 
-int32_t IFBKSaverImp::GetDataSource(IFBKDataSource** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = source_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t IFBKSaverImp::GetDataSource(IFBKDataSource** out) { return HandOut(source_, out); }
 
 // -- Execute --------------------------------------------------------------------------------------------
 
