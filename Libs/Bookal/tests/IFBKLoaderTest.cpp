@@ -7,9 +7,11 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Streamel/IFIOIStreamImp.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
+using OrtivexTest::ReadBytes;
+using OrtivexTest::TTempFolder;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -426,6 +430,20 @@ TEST(IFBKLoaderFixtures, KeyBytesSitWhereTheFormatPutsThem) {
     // Angle code 1, then "Est" as a counted string.
     EXPECT_EQ(bytes.substr(row.prefsOffset, 5), std::string("\x01\x03"
                                                             "Est"));
+  }
+}
+
+// The committed fixtures are what the generator writes today: a change of the generator or a hand edit
+// of a fixture shows here.
+TEST(IFBKLoaderFixtures, CommittedFilesAreTheGeneratorsOutput) {
+  TTempFolder folder;
+  const std::string command = std::string("python3 ") + ORTIVEX_TEST_DATA + "/../fixtures/make_fbk.py " +
+                              folder.Path().string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (const std::string& name : FixtureNames()) {
+    EXPECT_EQ(ReadBytes(folder.File(name + ".fbk")), FixtureBytes(name)) << name;
+    EXPECT_EQ(ReadBytes(folder.File(name + ".map")), ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name + ".map"))
+        << name;
   }
 }
 
