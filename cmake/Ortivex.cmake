@@ -108,3 +108,17 @@ function(ortivex_fuzz lib reader)
     target_link_libraries(${lib}Tests PRIVATE FundalTesting ${ARG_LINKS})
   endif()
 endfunction()
+
+# ortivex_comparison(Lib Work SOURCES ... LINKS ...): a program that runs one work of the library and
+# the same work done by a peer on one input and prints medians and the ratio ours/peer. Built with the
+# benchmarks, never with the sanitizers (peers are not built with them), never run by CTest; the only
+# kind of target that may link a peer.
+function(ortivex_comparison lib work)
+  if(NOT ORTIVEX_BENCHMARKS OR ORTIVEX_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${work} ${ARG_SOURCES})
+  target_link_libraries(${work} PRIVATE ${lib} ${ARG_LINKS})
+  ortivex_defaults(${work})
+endfunction()
