@@ -5,6 +5,7 @@
 #include "Bookal/IFBKDataSourceImp.h"
 #include "Bookal/TFBKInput.h"
 #include "Fundal/Extended80.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Streamel/IFIOIStreamImp.h"
@@ -106,13 +107,20 @@ int32_t IFBKLoaderImp::SetScaler(IFBKScaler* scaler) {
 
 int32_t IFBKLoaderImp::Execute() {
   if (!handler_) return kFailed;
-  Toolra::TMakeAllocSafe allocSafe;
-  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(Toolra::NewNoThrow<Streamel::IFIOIStreamImp>());
-  if (!stream) return kOutOfMemory;
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [this] { return Load(); });
+}
+
+int32_t IFBKLoaderImp::Load() {
+  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream;
+  std::unique_ptr<TFBKBasicDataInfo> block;
+  {
+    Toolra::TMakeAllocSafe allocSafe;
+    stream.reset(Toolra::NewNoThrow<Streamel::IFIOIStreamImp>());
+    block.reset(Toolra::NewNoThrow<TFBKBasicDataInfo>());
+  }
+  if (!stream || !block) return kOutOfMemory;
   if (const int32_t code = stream->SetFileName(fileName_.c_str()); code != kOk) return code;
   if (const int32_t code = stream->Open(0); code != kOk) return code;
-  std::unique_ptr<TFBKBasicDataInfo> block(Toolra::NewNoThrow<TFBKBasicDataInfo>());
-  if (!block) return kOutOfMemory;
   TFBKInput in(stream.get());
   int32_t code = ReadSections(in, *block);
   if (code == kOk) code = HandOver(stream.get(), *block);
@@ -120,7 +128,11 @@ int32_t IFBKLoaderImp::Execute() {
 }
 
 int32_t IFBKLoaderImp::HandOver(Streamel::IFIOIStream* stream, const TFBKBasicDataInfo& block) {
-  IFBKDataSourceImp* source = Toolra::NewNoThrow<IFBKDataSourceImp>(stream, &block);
+  IFBKDataSourceImp* source = nullptr;
+  {
+    Toolra::TMakeAllocSafe allocSafe;
+    source = Toolra::NewNoThrow<IFBKDataSourceImp>(stream, &block);
+  }
   if (source == nullptr) return kOutOfMemory;
   source->SetScaler(scaler_.get());
   const int32_t code = handler_->HandleDataSource(source);

@@ -77,6 +77,8 @@ protected:
   int32_t DoProcessClassData_DrwPrf(TFBKInput& in, TFBKBasicDataInfo& block);
 
 private:
+  // Execute's work once the handler is known.
+  int32_t Load();
   // Every section in file order; stops at the first failing one.
   int32_t ReadSections(TFBKInput& in, TFBKBasicDataInfo& block);
   // Records the position of a table of `count` records of `recordSize` bytes and moves past it.

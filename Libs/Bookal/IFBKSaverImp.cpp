@@ -3,6 +3,7 @@
 #include "Bookal/FBKHelpers.h"
 #include "Bookal/FBKSections.h"
 #include "Bookal/TFBKOutput.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 
@@ -111,20 +112,23 @@ int32_t IFBKSaverImp::GetDataSource(IFBKDataSource** out) { return HandOut(sourc
 
 int32_t IFBKSaverImp::Execute() {
   if (!source_) return kFailed;
+  // The file replacement works with strings: memory running out there answers, it does not throw.
+  const int32_t code = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [this] { return Save(); });
+  work_.reset();
+  return code;
+}
+
+int32_t IFBKSaverImp::Save() {
   std::unique_ptr<TFBKOutput> out;
   {
     Toolra::TMakeAllocSafe allocSafe;
     out.reset(Toolra::NewNoThrow<TFBKOutput>());
     work_.reset(Toolra::NewNoThrow<TFBKBasicDataInfo>());
   }
-  if (!out || !work_) {
-    work_.reset();
-    return kOutOfMemory;
-  }
+  if (!out || !work_) return kOutOfMemory;
   int32_t code = out->Open(fileName_.c_str());
   if (code == kOk) code = WriteSteps(out.get());
   if (code == kOk) code = out->Commit();
-  work_.reset();
   return code;
 }
 

@@ -89,6 +89,8 @@ protected:
   int32_t DoWriteCADWndSettings(TFBKOutput* out);
 
 private:
+  // Execute's work once the source is known.
+  int32_t Save();
   int32_t WriteSteps(TFBKOutput* out);
   // The entity's header and data as the file stores them; `first` is its first vertex number.
   int32_t MakeEntityHeader(uint32_t index, uint32_t first, FBKCADENTITYHEADER& header);

@@ -9,13 +9,13 @@
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/FuzzScratch.h"
 #include "Streamel/IFIOIStreamImp.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,23 +155,6 @@ private:
   std::string savePath_;
 };
 
-// A private folder for saved books, removed at exit.
-class TScratchFolder {
-public:
-  TScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fbk-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const char* name) const { return path_.empty() ? std::string() : path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
-
 int32_t Load(const std::string& path, const std::string& savePath, int32_t* saveCode) {
   Fundal::TOwnedPtr<IFBKLoaderImp> loader(new IFBKLoaderImp());
   Fundal::TOwnedPtr<THandler> handler(new THandler(savePath));
@@ -202,12 +185,11 @@ void ReadOtherWindows(const std::string& path, const uint8_t* data, size_t size)
 namespace OrtivexFuzz {
 
 int FBKLoader(const uint8_t* data, size_t size) {
-  static TScratchFolder scratch;
   const int fd = ::memfd_create("fbk", MFD_CLOEXEC);
   if (fd < 0) return 0;
   if (size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size)) {
     const std::string path = std::string("/proc/self/fd/") + std::to_string(fd);
-    const std::string saved = scratch.File("saved.fbk");
+    const std::string saved = Fundal::Testing::TFuzzScratch::File("saved.fbk");
     int32_t saveCode = -1;
     Check(Load(path, saved, &saveCode));
     if (saveCode == kOk) {

@@ -6,6 +6,7 @@
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Vcl/tests/TempFolder.h"
 
@@ -437,8 +438,8 @@ TEST(IFBKLoaderFixtures, KeyBytesSitWhereTheFormatPutsThem) {
 // of a fixture shows here.
 TEST(IFBKLoaderFixtures, CommittedFilesAreTheGeneratorsOutput) {
   TTempFolder folder;
-  const std::string command = std::string("python3 ") + ORTIVEX_TEST_DATA + "/../fixtures/make_fbk.py " +
-                              folder.Path().string();
+  const std::string command =
+      std::string("python3 ") + ORTIVEX_TEST_DATA + "/../fixtures/make_fbk.py " + folder.Path().string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const std::string& name : FixtureNames()) {
     EXPECT_EQ(ReadBytes(folder.File(name + ".fbk")), FixtureBytes(name)) << name;
@@ -659,6 +660,15 @@ TEST(IFBKLoaderExecute, AllocationFailuresAnswerOutOfMemory) {
     Fundal::FailNthAllocation(0);
     EXPECT_EQ(calls, 0);
   }
+}
+
+// Memory running out at any allocation, the platform's string work included, answers a code.
+TEST(IFBKLoaderExecute, MemoryRunningOutAnywhereAnswersACode) {
+  Fundal::TOwnedPtr<IFBKLoaderImp> loader(new IFBKLoaderImp());
+  Fundal::TOwnedPtr<TVisitorHandler> handler(new TVisitorHandler([](IFBKDataSource&) { return kOk; }));
+  ASSERT_EQ(loader->SetFileName(FixturePath("fbk1059").c_str()), kOk);
+  loader->SetDataHandler(handler.get());
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails([&] { return loader->Execute(); }, {kOutOfMemory, kFailed});
 }
 
 TEST(IFBKLoaderExecute, KeptDataSourceAnswersFailedAfterTheCall) {

@@ -6,6 +6,7 @@
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <cmath>
@@ -474,6 +475,31 @@ TEST(IFBKSaverExecute, AllocationFailuresAnswerOutOfMemory) {
     Fundal::FailNthAllocation(0);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.File("book.fbk")));
+}
+
+// Memory running out at any allocation answers a code and leaves the old file and no temporary one.
+TEST(IFBKSaverExecute, MemoryRunningOutAnywhereKeepsTheOldFile) {
+  TTempFolder folder;
+  const std::string path = folder.File("book.fbk");
+  WriteBytes(path, "old");
+  Fundal::TOwnedPtr<TFakeDataSource> source(new TFakeDataSource());
+  MakeEmptyBook(*source, 1059);
+  Fundal::TOwnedPtr<IFBKSaverImp> saver(new IFBKSaverImp());
+  saver->SetClock([] { return kTestDate; });
+  ASSERT_EQ(saver->SetFileName(path.c_str()), kOk);
+  saver->SetDataSource(source.get());
+  Fundal::Testing::ForEveryNewFailure(
+      [&] { return saver->Execute(); },
+      [&](int32_t code, uint32_t failing) {
+        if (failing == 0) {
+          EXPECT_EQ(code, kOk);
+          return;
+        }
+        EXPECT_TRUE(code == kOutOfMemory || code == kFailed) << failing << ": " << Fundal::ResultName(code);
+        EXPECT_EQ(ReadBytes(path), "old") << failing;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << failing;
+      });
+  EXPECT_EQ(ReadBytes(path).size(), 75842u);
 }
 
 // -- What the saver writes -----------------------------------------------------------------------------
