@@ -1,0 +1,3 @@
+#include "Imaging/Bitmap.h"
+
+#include <gtest/gtest.h>
