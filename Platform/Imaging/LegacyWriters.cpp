@@ -111,8 +111,10 @@ int32_t EncodeCut(const TBitmap& bitmap, TByteSink& sink) {
 int32_t EncodeWpg(const TBitmap& bitmap, TByteSink& sink) {
   if (!IsAllocated(bitmap)) return kInvalidArg;
   TDepthView view(bitmap);
-  if (!IsPaletted(bitmap.bitsPerPixel)) {
-    const int32_t code = view.ToDepth(8);
+  // Readers take a one-bit WPG bitmap as black and white whatever its colour map.
+  const bool blackWhite = bitmap.bitsPerPixel == 1 && HasGreyPalette(bitmap);
+  if (!IsPaletted(bitmap.bitsPerPixel) || (bitmap.bitsPerPixel == 1 && !blackWhite)) {
+    const int32_t code = view.ToDepth(IsPaletted(bitmap.bitsPerPixel) ? 4 : 8);
     if (code != kOk) return code;
   }
   const TBitmap& image = view.Get();

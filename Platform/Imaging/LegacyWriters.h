@@ -3,8 +3,9 @@
 // Dr Halo run-length code (0x80 | n: the next byte n times; n: n bytes as they are; 0 ends the row). A
 // CUT file carries no palette, so every image is written as 8-bit grey (luminance).
 // WordPerfect graphics 1.0: the 16-byte header, start record, colour map and a type-1 bitmap record with
-// WordPerfect run-length rows, then the end record. It holds 1, 4 and 8 bits; 16/24/32-bit images are
-// reduced to an 8-bit palette first (exact when they use at most 256 colours, else median cut).
+// WordPerfect run-length rows, then the end record. It holds 1 bit (black and white only: a one-bit
+// bitmap of other colours is written with 4 bits), 4 and 8 bits; 16/24/32-bit images are reduced to an
+// 8-bit palette first (exact when they use at most 256 colours, else median cut).
 #pragma once
 
 #include <cstdint>

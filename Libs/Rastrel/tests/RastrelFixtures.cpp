@@ -77,3 +77,19 @@ int RunCommand(const std::string& command, std::string* output) {
 }
 
 } // namespace Pixora::Testing
+
+namespace Pixora::Testing {
+
+TImagePtr MakeGreyImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, IImgIOExpert* expert) {
+  TImagePtr image(new ILTRasterImageImp(expert));
+  tagRGBQUAD ramp[256];
+  Imaging::GreyPalette(bitsPerPixel, ramp);
+  if (image->CreateNew(width, height, bitsPerPixel, ramp) != 0) return nullptr;
+  const uint32_t entries = 1u << bitsPerPixel;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) image->SetPixel(x, y, kPaletteIndexFlag | ((x * 5 + y * 3) % entries));
+  }
+  return image;
+}
+
+} // namespace Pixora::Testing

@@ -35,3 +35,10 @@ private:
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
 } // namespace Pixora::Testing
+
+namespace Pixora::Testing {
+
+// As MakePatternImage over the grey ramp of the depth (1 bit: black and white).
+TImagePtr MakeGreyImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, IImgIOExpert* expert = nullptr);
+
+} // namespace Pixora::Testing
