@@ -170,6 +170,7 @@ const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour
 int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out) {
   *out = EmptyBitmap();
   try {
+    PrepareMagick(); // before any Magick::Image exists
     Magick::Image pinged;
     Read(pinged, data, size, format, /*ping=*/true);
     if (!FitsLimits(static_cast<uint32_t>(std::min<size_t>(pinged.columns(), UINT32_MAX)),
@@ -193,6 +194,7 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
 
 int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info) {
   try {
+    PrepareMagick();
     Magick::Image image;
     Read(image, data, size, format, /*ping=*/true);
     if (image.columns() == 0 || image.rows() == 0) return BadData();
