@@ -219,6 +219,7 @@ int32_t EncodeMagick(const TBitmap& bitmap, TImageFormat format, bool trueColour
     Magick::Image image(made);
     image.quiet(true);
     image.magick(coder);
+    image.depth(8); // a Q16 build would otherwise write 16-bit samples (maxval 65535)
     if (mapped && HasGreyPalette(bitmap)) image.type(bitmap.bitsPerPixel == 1 ? MagickLib::BilevelType : MagickLib::GrayscaleType);
     else if (mapped) image.type(MagickLib::PaletteType);
     else image.type(MagickLib::TrueColorType);

@@ -1,3 +1,0 @@
-#include "Imaging/Bitmap.h"
-
-#include <gtest/gtest.h>
