@@ -35,7 +35,7 @@ std::vector<RGBQUAD> MedianCutPalette(const TBitmap& source, uint32_t count) {
   }
   struct Box {
     std::vector<uint32_t> bins; // occupied bins
-    uint64_t pixels;
+    uint64_t pixels = 0;
   };
   std::vector<Box> boxes(1);
   for (uint32_t bin = 0; bin < 32768; ++bin) {

@@ -54,7 +54,7 @@ int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm) {
     } else if (id == Tag("CMAP")) {
       ilbm.colours = std::min<uint32_t>(bytes / 3, 256);
       for (uint32_t i = 0; i < ilbm.colours; ++i) {
-        uint8_t rgb[3];
+        uint8_t rgb[3] = {};
         c.Bytes(rgb, 3);
         ilbm.palette[i] = RGBQUAD{rgb[2], rgb[1], rgb[0], 0};
       }
