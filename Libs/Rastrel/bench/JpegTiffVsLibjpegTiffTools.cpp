@@ -3,6 +3,7 @@
 // The peers run as processes on files, so our side also reads and writes files.
 #include "Fundal/testing/TComparison.h"
 #include "Imaging/Bitmap.h"
+#include "PhotoLike.h"
 #include "Imaging/ImageFormat.h"
 
 #include <cmath>
@@ -32,27 +33,13 @@ void Run(std::initializer_list<const char*> arguments) {
   }
 }
 
-TBitmap PhotoLike(uint32_t width, uint32_t height) {
-  TBitmap b;
-  AllocBitmap(&b, width, height, 24);
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* row = RowOf(b, y);
-    for (uint32_t x = 0; x < width; ++x) {
-      const double t = std::sin(x * 0.01) * std::cos(y * 0.013);
-      row[3 * x] = static_cast<uint8_t>(128 + 100 * t + (x * 7 + y * 3) % 9);
-      row[3 * x + 1] = static_cast<uint8_t>((x + y) / 32 % 256);
-      row[3 * x + 2] = static_cast<uint8_t>(200 - 90 * t + (x ^ y) % 5);
-    }
-  }
-  return b;
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
   OrtivexBench::TBenchFolder folder(argc, argv);
   const int repetitions = 7;
-  TBitmap photo = PhotoLike(6000, 4000);
+  TBitmap photo = OrtivexBench::PhotoLike(6000, 4000);
   const std::string ppm = folder.File("photo.ppm"), jpg = folder.File("photo.jpg"), tif = folder.File("photo.tif");
   const std::string ours = folder.File("ours.out"), peer = folder.File("peer.out");
   TEncodeOptions options;

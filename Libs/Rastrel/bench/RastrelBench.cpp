@@ -1,6 +1,7 @@
 // Speed of the heavy image work: decoding and encoding a 24-megapixel photo-like image in memory,
 // resampling it with the three samplers, and making a thumbnail-sized reduction.
 #include "Imaging/Bitmap.h"
+#include "PhotoLike.h"
 #include "Imaging/ByteSink.h"
 #include "Imaging/ImageFormat.h"
 #include "Imaging/TBitmapSampler.h"
@@ -14,24 +15,9 @@ namespace {
 
 using namespace Imaging;
 
-// A smooth photo-like 24-bit image: gradients with a little texture.
-TBitmap PhotoLike(uint32_t width, uint32_t height) {
-  TBitmap b;
-  AllocBitmap(&b, width, height, 24);
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* row = RowOf(b, y);
-    for (uint32_t x = 0; x < width; ++x) {
-      const double t = std::sin(x * 0.01) * std::cos(y * 0.013);
-      row[3 * x] = static_cast<uint8_t>(128 + 100 * t + (x * 7 + y * 3) % 9);
-      row[3 * x + 1] = static_cast<uint8_t>((x + y) / 32 % 256);
-      row[3 * x + 2] = static_cast<uint8_t>(200 - 90 * t + (x ^ y) % 5);
-    }
-  }
-  return b;
-}
 
 const TBitmap& Photo() {
-  static const TBitmap photo = PhotoLike(6000, 4000);
+  static const TBitmap photo = OrtivexBench::PhotoLike(6000, 4000);
   return photo;
 }
 
