@@ -72,7 +72,9 @@ void Read(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat f
   PrepareMagick();
   image.quiet(true);
   const Magick::Blob blob(data, size);
-  if (const char* coder = CoderOf(format); coder != nullptr && format != TImageFormat::Png) image.magick(coder);
+  // The coder is always named: GraphicsMagick's own recognition would also reach coders that read
+  // other files or run scripts (MVG, MSL, SVG ...), which outside bytes must never do.
+  image.magick(CoderOf(format));
   if (ping) image.ping(blob);
   else image.read(blob);
 }
@@ -169,6 +171,7 @@ const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour
 
 int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out) {
   *out = EmptyBitmap();
+  if (CoderOf(format) == nullptr) return BadData();
   try {
     PrepareMagick(); // before any Magick::Image exists
     Magick::Image pinged;
@@ -193,6 +196,7 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
 }
 
 int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info) {
+  if (CoderOf(format) == nullptr) return BadData();
   try {
     PrepareMagick();
     Magick::Image image;

@@ -17,8 +17,8 @@ namespace Imaging {
 
 class TByteSink;
 
-// `format` names the coder for data without a signature (CUT, Targa); Unknown lets GraphicsMagick
-// recognise the data.
+// `format` names the coder; the data is never handed to GraphicsMagick's own recognition (which would
+// reach coders that read other files). A format it does not serve: kFailed.
 int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out);
 int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info);
 // Writes with the coder of `format`: Png, Pcx, Xpm, Pnm (P4 for 1 bit, P5 for grey, P6 otherwise),

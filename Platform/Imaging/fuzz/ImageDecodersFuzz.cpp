@@ -40,9 +40,9 @@ int Check(TDecoder decode, const uint8_t* data, size_t size) {
 int32_t DecodeMagickAny(const uint8_t* data, size_t size, TBitmap* out) {
   // The first byte picks the coder hint, so the formats without a signature are reached too.
   if (size == 0) return 2;
-  const TImageFormat hints[] = {TImageFormat::Unknown, TImageFormat::Cut, TImageFormat::Targa, TImageFormat::Pcx,
-                                TImageFormat::Wpg, TImageFormat::Pict, TImageFormat::Png, TImageFormat::Sun};
-  return DecodeMagick(data + 1, size - 1, hints[data[0] % 8], out);
+  const TImageFormat hints[] = {TImageFormat::Xpm, TImageFormat::Cut, TImageFormat::Targa, TImageFormat::Pcx,
+                                TImageFormat::Wpg, TImageFormat::Pict, TImageFormat::Png, TImageFormat::Pnm, TImageFormat::Sun};
+  return DecodeMagick(data + 1, size - 1, hints[data[0] % 9], out);
 }
 
 } // namespace
