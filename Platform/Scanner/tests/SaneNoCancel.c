@@ -1,7 +1,7 @@
 /* Preloaded into scanimage by the Scanner tests: SANE's test backend ends each scan's reader thread
    with an asynchronous pthread_cancel that can land inside free() and leave the allocator locked,
    which hangs the process. Without it the backend's join waits for the thread to return (see
-   ScannerFixtures.cpp, which does the same inside the test binary). */
+   Scanner/testing/SaneTestBackend.cpp, which does the same inside the test binaries). */
 #include <pthread.h>
 
 int pthread_cancel(pthread_t thread) {
