@@ -90,14 +90,15 @@ int32_t TExifTiffReader::Read(IExifInfoSet* mainSet) {
   else if (tiff_[0] == 'I' && tiff_[1] == 'I') bigEndian_ = false;
   else return BadData();
   if (U16(2) < 42 || U32(4) < 8) return BadData();
-  int32_t code = mainSet->SetSetID(kExifMainSetID);
+  const int32_t code = mainSet->SetSetID(kExifMainSetID);
+  if (code != kOk) return code;
   // TIFF keeps IFDs on word boundaries of the block; an odd offset is taken up to the next word.
   for (uint64_t pos = U32(4);;) {
-    uint32_t end = 0;
     pos += pos & 1;
-    if (code == kOk && !Has(pos, 0)) code = BadData();
-    if (code == kOk) code = ReadIfd(TIfdKind::kMain, static_cast<uint32_t>(pos), mainSet, &end);
-    if (code != kOk) return code;
+    if (pos >= size_) return BadData();
+    uint32_t end = 0;
+    const int32_t ifd = ReadIfd(TIfdKind::kMain, static_cast<uint32_t>(pos), mainSet, &end);
+    if (ifd != kOk) return ifd;
     if (!Has(end, 4)) return BadData();
     pos = U32(end);
     if (pos == 0) return kOk;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kMaxFrames = 3;
+// The most bytes one frame may bring: 16-bit samples of an image at kScanMaxBytes.
+constexpr uint64_t kMaxFrameBytes = 2 * kScanMaxBytes;
 
 int32_t StatusCode(SANE_Status status) {
   return status == SANE_STATUS_GOOD ? kOk : status == SANE_STATUS_CANCELLED ? kNo : kFailed;
@@ -33,7 +35,11 @@ bool UsableParameters(const SANE_Parameters& p) {
   if (p.pixels_per_line <= 0 || static_cast<uint32_t>(p.pixels_per_line) > kScanMaxSide) return false;
   if (p.lines < -1 || p.lines == 0 || p.lines > static_cast<SANE_Int>(kScanMaxSide)) return false;
   const uint64_t bits = uint64_t(p.pixels_per_line) * SamplesPerPixel(p.format) * uint64_t(p.depth);
-  return p.bytes_per_line > 0 && uint64_t(p.bytes_per_line) >= (bits + 7) / 8;
+  if (p.bytes_per_line <= 0 || uint64_t(p.bytes_per_line) < (bits + 7) / 8) return false;
+  // An announced height must fit the limits before anything is reserved for it.
+  const uint64_t channels = p.format == SANE_FRAME_GRAY ? 1 : 3;
+  return p.lines < 0 || (uint64_t(p.lines) * uint64_t(p.pixels_per_line) * channels <= kScanMaxBytes &&
+                         uint64_t(p.lines) * uint64_t(p.bytes_per_line) <= kMaxFrameBytes);
 }
 
 // Turns `samples` samples of a row into bytes `step` apart.
@@ -96,7 +102,7 @@ int32_t TScanReader::ReadBytes(TFrame* frame) {
     // Lines beyond the announced height are dropped; an unknown height ends at the limits.
     if (p.lines > 0 && filled >= size_t(p.lines) * lineBytes) filled = size_t(p.lines) * lineBytes;
     const uint64_t lines = filled / lineBytes;
-    if (lines > kScanMaxSide || lines * pixelsPerLine > kScanMaxBytes) return BadData();
+    if (lines > kScanMaxSide || lines * pixelsPerLine > kScanMaxBytes || filled > kMaxFrameBytes) return BadData();
   }
   frame->lines = static_cast<uint32_t>(filled / lineBytes);
   frame->bytes.resize(size_t{frame->lines} * lineBytes);

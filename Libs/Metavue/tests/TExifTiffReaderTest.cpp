@@ -143,6 +143,7 @@ const TFailCase kFailCases[] = {
      [](bool bigEndian) { return TTiffBlock(bigEndian).Ifd(8, {}).Put16(8, 3).Bytes(); }},
     {"NextOffsetMissing",
      [](bool bigEndian) { return TTiffBlock(bigEndian).Ifd(8, {}).Bytes().substr(0, 10); }},
+    {"NextOffsetRoundsPast32Bits", [](bool bigEndian) { return TTiffBlock(bigEndian).Ifd(8, {}, 0xFFFFFFFF).Bytes(); }},
     {"ChainBackToItself", [](bool bigEndian) { return TTiffBlock(bigEndian).Ifd(8, {}, 8).Bytes(); }},
     {"ChainBackToIfd0", [](bool bigEndian) { return TTiffBlock(bigEndian).Ifd(8, {}, 14).Ifd(14, {}, 8).Bytes(); }},
     {"ExifPointerBackToIfd0",
