@@ -1,0 +1,63 @@
+#include "Handrex/testing/TFakeImageWindow.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Ordonna/testing/TRecordingCmdIOTarget.h"
+
+namespace HandrexTesting {
+
+namespace {
+
+Contara::ITaggedValSetImp* WindowSettings(TWindowKind kind) {
+  if (kind != TWindowKind::kRectifiedImage) return nullptr;
+  auto* settings = new Contara::ITaggedValSetImp();
+  settings->AddUIntValue(0, 1);
+  settings->AddFloatValue(1, 0.0);
+  settings->AddFloatValue(2, 0.0);
+  settings->AddFloatValue(3, 1.0);
+  settings->AddSIntValue(4, 1);
+  settings->AddSIntValue(5, 1);
+  return settings;
+}
+
+} // namespace
+
+TFakeImageWindow::TFakeImageWindow(TWindowKind windowKind, bool georeferenced, OrdonnaTesting::TCallLog* windowLog,
+                                   TImageSize imageSize)
+    : kind(windowKind), log(windowLog), settings(WindowSettings(windowKind)),
+      rotoTrans(georeferenced ? new TQuarterTurn() : nullptr), owner(windowKind, windowLog, settings.get()),
+      ctx(new TFakeImgCmdCtx(windowKind, &owner, windowLog, rotoTrans.get(), settings.get(), imageSize)) {
+  owner.InitTools();
+}
+
+TFakeImageWindow::~TFakeImageWindow() {
+  ctx->UnregisterAllCmds();
+  ctx->SetSuperCtx(nullptr);
+  ctx.reset();
+  owner.DoneTools();
+}
+
+int32_t TFakeImageWindow::ExecAppCmd(uint32_t code) {
+  if (kind != TWindowKind::kRectifiedImage) return Fundal::kNo;
+  switch (code) {
+  case 579: return owner.SelectToolByName("_v_circle2p");
+  case 580: return owner.SelectToolByName("_v_circle3p");
+  case 706: log->push_back("ApplyPN(" + std::to_string(SettingInt(5)) + ")"); return Fundal::kOk;
+  case 668: log->push_back("CloseFigure"); return Fundal::kOk;
+  case 207: log->push_back("DeleteSelected"); return Fundal::kOk;
+  default: return Fundal::kNo;
+  }
+}
+
+double TFakeImageWindow::SettingReal(uint32_t tag) {
+  double value = 0.0;
+  if (settings) settings->EasyGetFloatValue(nullptr, tag, &value);
+  return value;
+}
+
+int32_t TFakeImageWindow::SettingInt(uint32_t tag) {
+  int32_t value = 0;
+  if (settings) settings->EasyGetSIntValue(nullptr, tag, &value);
+  return value;
+}
+
+} // namespace HandrexTesting
