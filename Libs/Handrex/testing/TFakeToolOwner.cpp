@@ -190,7 +190,10 @@ int32_t TFakeToolOwner::InitTools() {
 
 int32_t TFakeToolOwner::DoneTools() {
   manager->SetToolRegistry(nullptr);
-  for (ITool* tool : tools_) registry->RemoveTool(tool);
+  for (ITool* tool : tools_) {
+    registry->RemoveTool(tool);
+    Fundal::StdClassFree(tool); // a handler holding the tool keeps it until it goes
+  }
   tools_.clear();
   return kOk;
 }
