@@ -42,7 +42,7 @@ extern const TCmdPatternTable kSetDefaultTable{.stepOfPhase = kPhases1,
                                                .defaultStep = 1,
                                                .zFromPoint = true};
 extern const TCmdPatternTable kSetPNTable{
-    .steps = kSetPNSteps, .coords = TCoordUse::kImage, .defaultStep = 1, .lines = kPNTexts};
+    .steps = kSetPNSteps, .coords = TCoordUse::kImage, .defaultStep = 1, .pointIsWord = true, .lines = kPNTexts};
 
 // -- Z and elevation ------------------------------------------------------------------------
 

@@ -4,8 +4,9 @@
 // data check of the shipped message lists reads the same tables.
 //
 // Message ids are those of the command's own message list. A prompt definition of a step must offer
-// exactly the step's keys: P a point (P3 where its z is used, else P2 or P3), the keys of `realKeys`
-// a real (type F or A), every other key a word (C[...]) or the empty line.
+// exactly the step's keys: P a point (P3 where its z is used, else P2 or P3) unless the table makes it
+// a word, the keys of `realKeys` a real (type F or A), every other key a word (C[...]) or the empty
+// line.
 #pragma once
 
 #include <array>
@@ -45,6 +46,7 @@ struct TCmdPatternTable {
   uint32_t basePoint = 0;   // the tool's known point a displacement is added to
   uint32_t defaultStep = 0; // the step whose prompts show a default in their one "%s" (0: none)
   bool zFromPoint = false;  // the answer P gives its z in every mode (the Z and elevation handlers)
+  bool pointIsWord = false; // P is a word, not a point (the PN handlers' "positive")
   bool ignoresLines = false; // typed lines are matched and then ignored: no error, no prompt
   std::span<const uint32_t> lines{};       // further messages the class prints as they stand
   std::span<const uint32_t> filledLines{}; // further messages whose one "%s" the class fills
