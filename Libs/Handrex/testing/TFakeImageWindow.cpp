@@ -48,6 +48,26 @@ int32_t TFakeImageWindow::ExecAppCmd(uint32_t code) {
   }
 }
 
+int32_t TFakeImageWindow::Mouse(uint32_t type, double x, double y, uint32_t button) {
+  Gestra::ToolEventCoords point{};
+  point.device = {DeviceCoordinate(x), DeviceCoordinate(y)};
+  point.logic = {x, y};
+  const Fundal::T_POINT2D real = rotoTrans ? TQuarterTurn::RealFromLogic(point.logic) : point.logic;
+  point.real = {real.x, real.y, 0.0};
+  if (type == Gestra::kToolEventMouseMove) {
+    Gestra::ToolEventMouseMove move{};
+    move.hdr = {sizeof move, type};
+    move.pt = point;
+    move.buttons = button;
+    return owner.RouteEvent(&move.hdr);
+  }
+  Gestra::ToolEventMouseClick click{};
+  click.hdr = {sizeof click, type};
+  click.pt = point;
+  click.button = button;
+  return owner.RouteEvent(&click.hdr);
+}
+
 double TFakeImageWindow::SettingReal(uint32_t tag) {
   double value = 0.0;
   if (settings) settings->EasyGetFloatValue(nullptr, tag, &value);

@@ -25,6 +25,9 @@ public:
   TFakeImageWindow& operator=(const TFakeImageWindow&) = delete;
 
   int32_t ExecAppCmd(uint32_t code);
+  // A mouse event of the window at the image point (x, y) (type 0 press, 1 move, 2 release), routed
+  // through the tool owner as the paint box routes it; `button` the button pressed, released or held.
+  int32_t Mouse(uint32_t type, double x, double y, uint32_t button);
   // The double of a settings tag (0 when missing).
   double SettingReal(uint32_t tag);
   int32_t SettingInt(uint32_t tag);
