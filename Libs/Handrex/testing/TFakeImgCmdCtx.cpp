@@ -108,7 +108,9 @@ int32_t TFakeImgCmdCtx::DispatchAppCmd(uint32_t code, void* data, int32_t direct
 }
 
 int32_t TFakeImgCmdCtx::CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry*, int32_t flag) {
-  if (flag == 0 && owner_->manager->QueryAfterCommand() == 1) SelectTool(Gestra::kSelectToolName);
+  if (flag == 0 && selectsAfterCommand && owner_->manager->QueryAfterCommand() == 1) {
+    SelectTool(Gestra::kSelectToolName);
+  }
   return kOk;
 }
 

@@ -9,7 +9,8 @@
 //   real coordinates, the image point by the inverse), device x and y the image point truncated
 //   toward zero and kept to the 32-bit range, routed through the owner. Logged as
 //   "Click(d=x,y l=x,y r=x,y,z)".
-// - CmdHandlerTerminated with flag 0: "_select" when the manager's QueryAfterCommand answers 1.
+// - CmdHandlerTerminated with flag 0: "_select" when the manager's QueryAfterCommand answers 1 (unless
+//   selectsAfterCommand is cleared: a window that leaves its tool active).
 // - DispatchAppCmd: the rectified-image context routes as the base does; the source-image context
 //   answers 1.
 // - QueryDataValue: the source-image context answers "ImageWidth" and "ImageHeight" (without regard
@@ -57,6 +58,8 @@ public:
   // Registers the window's table from the definitions of `cmdTables`: a row whose definition is
   // missing is skipped; a kept-alive row's handler is made at once.
   void RegisterFormCmds(Parlex::IMessageLoader* cmdTables, Ordonna::ICmdProcessor* processor);
+
+  bool selectsAfterCommand = true;
 
 private:
   TWindowKind kind_;
