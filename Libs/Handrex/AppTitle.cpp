@@ -12,13 +12,15 @@ std::optional<std::string>& Title() {
   return title;
 }
 
-} // namespace
+}  // namespace
 
 void SetAppTitle(const char* title) {
-  if (title == nullptr) Title().reset();
-  else Title() = title;
+  if (title == nullptr)
+    Title().reset();
+  else
+    Title() = title;
 }
 
 const char* AppTitle() { return Title() ? Title()->c_str() : nullptr; }
 
-} // namespace Handrex
+}  // namespace Handrex

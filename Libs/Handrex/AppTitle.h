@@ -9,4 +9,4 @@ void SetAppTitle(const char* title);
 // The title set last, or null.
 const char* AppTitle();
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -16,16 +16,20 @@ bool ReadNumber(Ordonna::ICmdHandlerImp& handler, uint32_t tag, Contara::TaggedV
   return handler.GetSettingValue(kDocumentSettings, tag, &value) == Fundal::kOk && value.count == 1;
 }
 
-} // namespace
+}  // namespace
 
 double ReadDocumentReal(Ordonna::ICmdHandlerImp& handler, uint32_t tag) {
   Contara::TaggedValSetValue value{};
   if (!ReadNumber(handler, tag, value)) return 0.0;
   switch (value.type) {
-  case Contara::kTaggedValFloat: return value.data.asFloat;
-  case Contara::kTaggedValSInt: return value.data.asSInt;
-  case Contara::kTaggedValUInt: return value.data.asUInt;
-  default: return 0.0;
+    case Contara::kTaggedValFloat:
+      return value.data.asFloat;
+    case Contara::kTaggedValSInt:
+      return value.data.asSInt;
+    case Contara::kTaggedValUInt:
+      return value.data.asUInt;
+    default:
+      return 0.0;
   }
 }
 
@@ -33,9 +37,12 @@ int32_t ReadDocumentInt(Ordonna::ICmdHandlerImp& handler, uint32_t tag) {
   Contara::TaggedValSetValue value{};
   if (!ReadNumber(handler, tag, value)) return 0;
   switch (value.type) {
-  case Contara::kTaggedValSInt: return value.data.asSInt;
-  case Contara::kTaggedValUInt: return static_cast<int32_t>(std::min<uint32_t>(value.data.asUInt, INT32_MAX));
-  default: return 0;
+    case Contara::kTaggedValSInt:
+      return value.data.asSInt;
+    case Contara::kTaggedValUInt:
+      return static_cast<int32_t>(std::min<uint32_t>(value.data.asUInt, INT32_MAX));
+    default:
+      return 0;
   }
 }
 
@@ -49,4 +56,4 @@ int32_t WriteDocumentInt(Ordonna::ICmdHandlerImp& handler, uint32_t tag, int32_t
   return handler.RepSettingValue(kDocumentSettings, &record);
 }
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -15,11 +15,11 @@ namespace Handrex {
 inline constexpr const char* kDocumentSettings = "DocumentSettings";
 
 enum TDocumentTag : uint32_t {
-  kTagDefaultZ = 1,    // double
-  kTagDefaultElev = 2, // double
-  kTagOffset = 3,      // double: the default offset distance
-  kTagDefaultPN = 4,   // signed: 0 or more positive, below 0 negative solid
-  kTagPN = 5,          // signed: the solid type application command 706 applies, +1 or -1
+  kTagDefaultZ = 1,     // double
+  kTagDefaultElev = 2,  // double
+  kTagOffset = 3,       // double: the default offset distance
+  kTagDefaultPN = 4,    // signed: 0 or more positive, below 0 negative solid
+  kTagPN = 5,           // signed: the solid type application command 706 applies, +1 or -1
 };
 
 double ReadDocumentReal(Ordonna::ICmdHandlerImp& handler, uint32_t tag);
@@ -28,4 +28,4 @@ int32_t ReadDocumentInt(Ordonna::ICmdHandlerImp& handler, uint32_t tag);
 // when the set or the tag is missing.
 int32_t WriteDocumentInt(Ordonna::ICmdHandlerImp& handler, uint32_t tag, int32_t value);
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -47,19 +47,21 @@ constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 constexpr std::array<int8_t, 4> kPhases123 = {1, 2, 3, -1};
 
-} // namespace
+}  // namespace
 
 extern const TCmdPatternTable kPointTable{.stepOfPhase = kPhases1, .steps = kPointSteps};
 extern const TCmdPatternTable kLineTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
 extern const TCmdPatternTable kPlineTable{
     .stepOfPhase = kPhases12, .steps = kOpenFigureSteps, .lines = kPlineLines};
-extern const TCmdPatternTable kPgonTable{.stepOfPhase = kPhases12, .steps = kPgonSteps, .lines = kFinishLines};
+extern const TCmdPatternTable kPgonTable{
+    .stepOfPhase = kPhases12, .steps = kPgonSteps, .lines = kFinishLines};
 extern const TCmdPatternTable kRectTable{.stepOfPhase = kPhases12, .steps = kRectSteps, .enteredStep = 3};
 extern const TCmdPatternTable kSquareTable{.stepOfPhase = kPhases12, .steps = kSquareSteps};
 extern const TCmdPatternTable kSplineTable{
     .stepOfPhase = kPhases12, .steps = kOpenFigureSteps, .lines = kFinishLines};
 extern const TCmdPatternTable kFreeHandTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
-extern const TCmdPatternTable kCircle2PTable{.stepOfPhase = kPhases12, .steps = kCircle2PSteps, .realKeys = "N"};
+extern const TCmdPatternTable kCircle2PTable{
+    .stepOfPhase = kPhases12, .steps = kCircle2PSteps, .realKeys = "N"};
 extern const TCmdPatternTable kCircle3PTable{.stepOfPhase = kPhases123, .steps = kCircle3PSteps};
 extern const TCmdPatternTable kArc3PTable{.stepOfPhase = kPhases123, .steps = kArc3PSteps};
 extern const TCmdPatternTable kTextTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
@@ -115,7 +117,8 @@ void ICHCircle3P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
 }
 
 void TXLineCmdHandler::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
-  if (answer.key != 'H' && answer.key != 'V' && answer.key != 'A') return TPatternCmdHandler::HandleAnswer(answer);
+  if (answer.key != 'H' && answer.key != 'V' && answer.key != 'A')
+    return TPatternCmdHandler::HandleAnswer(answer);
   const T_POINT3D from = ToolPoint(0);
   if (answer.key == 'H') return Click({from.x + kXLineReach, from.y, from.z});
   if (answer.key == 'V') return Click({from.x, from.y + kXLineReach, from.z});
@@ -123,4 +126,4 @@ void TXLineCmdHandler::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   Click({from.x + kXLineReach * std::cos(angleRad), from.y + kXLineReach * std::sin(angleRad), 0.0});
 }
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -39,100 +39,100 @@ extern const TCmdPatternTable kXLine2Table;
 extern const TCmdPatternTable kXLineTable;
 
 class ICHPoint final : public TTableCmdHandler<ICHPoint, kPointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHLine final : public TTableCmdHandler<ICHLine, kLineTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHPline final : public TTableCmdHandler<ICHPline, kPlineTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHPgon final : public TTableCmdHandler<ICHPgon, kPgonTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHRect final : public TTableCmdHandler<ICHRect, kRectTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHSquare final : public TTableCmdHandler<ICHSquare, kSquareTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHSpline final : public TTableCmdHandler<ICHSpline, kSplineTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHFreeHand final : public TTableCmdHandler<ICHFreeHand, kFreeHandTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHCircle2P final : public TTableCmdHandler<ICHCircle2P, kCircle2PTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHCircle3P final : public TTableCmdHandler<ICHCircle3P, kCircle3PTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHArc3P final : public TTableCmdHandler<ICHArc3P, kArc3PTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHText final : public TTableCmdHandler<ICHText, kTextTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 // The direction answers H, V and A both construction-line classes share.
 class TXLineCmdHandler : public TPatternCmdHandler {
-public:
+ public:
   using TPatternCmdHandler::TPatternCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHXLine2 final : public TTableCmdHandler<ICHXLine2, kXLine2Table, TXLineCmdHandler> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHXLine final : public TTableCmdHandler<ICHXLine, kXLineTable, TXLineCmdHandler> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -46,13 +46,14 @@ constexpr TCmdStep kAlignSteps[] = {{1000, 1001, 1008, "LPR"},
 
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 
-} // namespace
+}  // namespace
 
 extern const TCmdPatternTable kMoveTable{
     .stepOfPhase = kPhases12, .steps = kMoveSteps, .coords = TCoordUse::kImage, .enteredStep = 3};
 extern const TCmdPatternTable kMove2Table{
     .stepOfPhase = kPhases12, .steps = kMove2Steps, .refusalId = 2007, .enteredStep = 3};
-extern const TCmdPatternTable kMirrorTable{.stepOfPhase = kPhases12, .steps = kMirrorSteps, .refusalId = 1005};
+extern const TCmdPatternTable kMirrorTable{
+    .stepOfPhase = kPhases12, .steps = kMirrorSteps, .refusalId = 1005};
 extern const TCmdPatternTable kRotateTable{.stepOfPhase = kPhases12, .steps = kRotateSteps, .realKeys = "A"};
 extern const TCmdPatternTable kScaleTable{.stepOfPhase = kPhases12, .steps = kScaleSteps, .realKeys = "S"};
 extern const TCmdPatternTable kOffsetTable{
@@ -96,13 +97,17 @@ bool ICHOffset::PromptDefault(Ordonna::TApplyPromptDefExtra& extra) {
 
 void ICHOffset::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   switch (answer.key) {
-  case 'D': return ReplayDistance(answer.value.asReal);
-  case 'X': return ReplayDistance(ReadDocumentReal(*this, kTagOffset));
-  case 'A': return SetToolMode(1);
-  case 'I':
-    if (step_ == 4) return SetToolMode(0);
-    break;
-  default: break;
+    case 'D':
+      return ReplayDistance(answer.value.asReal);
+    case 'X':
+      return ReplayDistance(ReadDocumentReal(*this, kTagOffset));
+    case 'A':
+      return SetToolMode(1);
+    case 'I':
+      if (step_ == 4) return SetToolMode(0);
+      break;
+    default:
+      break;
   }
   TPatternCmdHandler::HandleAnswer(answer);
 }
@@ -117,7 +122,8 @@ void ICHOffset::ReplayDistance(double distance) {
 }
 
 void ICHOffset::SetToolMode(uint32_t mode) {
-  if (auto* offset = Fundal::CastTo<Penvale::ICADToolOffset, Penvale::ICADToolOffsetImp>(tool_)) offset->SetMode(mode);
+  if (auto* offset = Fundal::CastTo<Penvale::ICADToolOffset, Penvale::ICADToolOffsetImp>(tool_))
+    offset->SetMode(mode);
 }
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -29,48 +29,48 @@ extern const TCmdPatternTable kStretchTable;
 extern const TCmdPatternTable kAlignTable;
 
 class ICHMove final : public TTableCmdHandler<ICHMove, kMoveTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHCopyObj final : public TTableCmdHandler<ICHCopyObj, kMoveTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHMove2 final : public TTableCmdHandler<ICHMove2, kMove2Table> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHCopyObj2 final : public TTableCmdHandler<ICHCopyObj2, kMove2Table> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHMirror final : public TTableCmdHandler<ICHMirror, kMirrorTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHRotate final : public TTableCmdHandler<ICHRotate, kRotateTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHScale final : public TTableCmdHandler<ICHScale, kScaleTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHOffset final : public TTableCmdHandler<ICHOffset, kOffsetTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
   // The step from the tool's phase; the prompt unless a typed distance is being replayed. Clears the
@@ -79,11 +79,11 @@ public:
   // Clears the suppression, then the pattern's prompt.
   int32_t DoStep() override;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
   bool PromptDefault(Ordonna::TApplyPromptDefExtra& extra) override;
 
-private:
+ private:
   void ReplayDistance(double distance);
   void SetToolMode(uint32_t mode);
 
@@ -91,13 +91,13 @@ private:
 };
 
 class ICHStretch final : public TTableCmdHandler<ICHStretch, kStretchTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHAlign final : public TTableCmdHandler<ICHAlign, kAlignTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
-} // namespace Handrex
+}  // namespace Handrex

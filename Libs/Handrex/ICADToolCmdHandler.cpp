@@ -37,22 +37,23 @@ std::string ToolNameOf(const Ordonna::TCmdCtxRegEntry* entry) {
 
 // Restores a flag when a scope ends, so nested notifications see their callers' state again.
 class TFlagScope {
-public:
+ public:
   TFlagScope(bool& flag, bool value) : flag_(flag), saved_(std::exchange(flag, value)) {}
   ~TFlagScope() { flag_ = saved_; }
   TFlagScope(const TFlagScope&) = delete;
   TFlagScope& operator=(const TFlagScope&) = delete;
 
-private:
+ private:
   bool& flag_;
   bool saved_;
 };
 
-} // namespace
+}  // namespace
 
 const char* const ICADToolCmdHandler::ClassID = "ICADToolCmdHandler";
 
-ICADToolCmdHandler::ICADToolCmdHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor)
+ICADToolCmdHandler::ICADToolCmdHandler(const Ordonna::TCmdCtxRegEntry* entry,
+                                       Ordonna::ICmdProcessor* processor)
     : ICmdHandlerImp(entry, processor), toolName_(ToolNameOf(entry)) {
   AttachToTool();
   if (LoadCmdDef(nullptr) == 0) ReportMissingList();
@@ -94,11 +95,16 @@ void ICADToolCmdHandler::ReportMissingList() {
   const Ordonna::TCmdCtxRegEntry& e = cmdEntry_;
   std::string text = "ICADToolCmdHandler: message file not found!";
   text.append("\n\rCmd def. is [")
-      .append(Ordonna::FieldText(e.name1)).append(";")
-      .append(Ordonna::FieldText(e.shortName1)).append(";")
-      .append(Ordonna::FieldText(e.name2)).append(";")
-      .append(Ordonna::FieldText(e.shortName2)).append(";")
-      .append(Ordonna::FieldText(e.msgListName)).append(";].");
+      .append(Ordonna::FieldText(e.name1))
+      .append(";")
+      .append(Ordonna::FieldText(e.shortName1))
+      .append(";")
+      .append(Ordonna::FieldText(e.name2))
+      .append(";")
+      .append(Ordonna::FieldText(e.shortName2))
+      .append(";")
+      .append(Ordonna::FieldText(e.msgListName))
+      .append(";].");
   Win32::MessageBoxA(text.c_str(), AppTitle(), Win32::MB_ICONWARNING);
 }
 
@@ -121,25 +127,34 @@ int32_t ICADToolCmdHandler::PreviewEvent(Gestra::ITool*, int32_t, Gestra::ToolEv
   return kOk;
 }
 
-int32_t ICADToolCmdHandler::PreviewNotification(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) {
+int32_t ICADToolCmdHandler::PreviewNotification(Gestra::ITool* tool,
+                                                Gestra::ToolNotificationHdr* notification) {
   if (notification == nullptr || notification->size < kLeastNotificationSize) return kInvalidArg;
   if (tool == nullptr || tool != static_cast<Gestra::ITool*>(tool_)) return kOk;
   // A deactivation can end the run, and the processor frees a one-run handler when it ends.
   const Fundal::TRefPtr<ICADToolCmdHandler> self(this);
   const TFlagScope inNotification(inToolNotification_, true);
   switch (notification->code) {
-  case Gestra::kToolNotifyActivated: return terminated_ ? HandleActivation(notification) : kOk;
-  case Gestra::kToolNotifyDeactivated: return HandleDeactivation(notification);
-  default: break;
+    case Gestra::kToolNotifyActivated:
+      return terminated_ ? HandleActivation(notification) : kOk;
+    case Gestra::kToolNotifyDeactivated:
+      return HandleDeactivation(notification);
+    default:
+      break;
   }
   if (terminated_) return kOk;
   switch (notification->code) {
-  case Gestra::kToolNotifyPhaseChanged: return HandlePhaseChange(notification);
-  case Gestra::kToolNotifyActionDone: return HandleActionDone(notification);
-  case Gestra::kToolNotifyFeedback:
-  case Gestra::kToolNotifyFeedback2: return HandleFeedback(notification);
-  case Gestra::kToolNotifyEndOfCycle: return HandleEndOfCycle(notification);
-  default: return kOk;
+    case Gestra::kToolNotifyPhaseChanged:
+      return HandlePhaseChange(notification);
+    case Gestra::kToolNotifyActionDone:
+      return HandleActionDone(notification);
+    case Gestra::kToolNotifyFeedback:
+    case Gestra::kToolNotifyFeedback2:
+      return HandleFeedback(notification);
+    case Gestra::kToolNotifyEndOfCycle:
+      return HandleEndOfCycle(notification);
+    default:
+      return kOk;
   }
 }
 
@@ -226,4 +241,4 @@ int32_t ICADToolCmdHandler::InternalStart() {
 
 int32_t ICADToolCmdHandler::DoStep() { return kOk; }
 
-} // namespace Handrex
+}  // namespace Handrex

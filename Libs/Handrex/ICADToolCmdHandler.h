@@ -13,11 +13,11 @@
 // with a z and clicked with flag 0; in logic mode image coordinates with z 0, clicked with flag 1.
 #pragma once
 
-#include <string>
-
 #include "Gestra/IFriendTool.h"
 #include "Gestra/ToolRecords.h"
 #include "Ordonna/ICmdHandlerImp.h"
+
+#include <string>
 
 namespace Gestra {
 class IToolManager;
@@ -36,7 +36,7 @@ inline constexpr const char* kDummyToolName = "*dummy*";
 inline constexpr uint32_t kLeastNotificationSize = 12;
 
 class ICADToolCmdHandler : public Ordonna::ICmdHandlerImp, public virtual Gestra::IFriendTool {
-public:
+ public:
   static const char* const ClassID;
 
   // The owner context's "ToolManager" is asked for the tool named by the entry's user pointer; the
@@ -55,7 +55,8 @@ public:
 
   // -- IFriendTool ---------------------------------------------------------------------
   // Lets every event pass (answer 0) and does nothing. kOk.
-  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override;
+  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
+                       int32_t* answer) override;
   // Notifications of the handler's own tool (others: kOk, ignored). Null or below
   // kLeastNotificationSize: kInvalidArg. Code 0 while terminated: HandleActivation; 1: always
   // HandleDeactivation; 2 to 6 while running: the phase, action-done, feedback (4 and 5) and
@@ -97,7 +98,7 @@ public:
   // Base: kOk, no prompt.
   int32_t DoStep() override;
 
-protected:
+ protected:
   // Sends an event record straight to the tool (not through the window); kFailed without tool.
   int32_t SendToTool(Gestra::ToolEventHdr& event);
   // Sends a key (a zero-filled 28-byte record, type 4) to the tool; the tool's answer.
@@ -109,14 +110,14 @@ protected:
   bool IsDummyTool() const;
 
   std::string toolName_;
-  Gestra::IToolManager* toolManager_ = nullptr; // one reference, or null
-  Penvale::ICADTool* tool_ = nullptr;          // one reference, or null
+  Gestra::IToolManager* toolManager_ = nullptr;  // one reference, or null
+  Penvale::ICADTool* tool_ = nullptr;            // one reference, or null
   bool inToolNotification_ = false;
   bool realCoords_ = false;
 
-private:
+ private:
   void AttachToTool();
   void ReportMissingList();
 };
 
-} // namespace Handrex
+}  // namespace Handrex

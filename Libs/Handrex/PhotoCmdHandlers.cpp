@@ -35,13 +35,16 @@ std::string CentreText(double x, double y) {
   return std::string(text, end);
 }
 
-} // namespace
+}  // namespace
 
 extern const TCmdPatternTable kTwoImagePointTable{
     .stepOfPhase = kPhases12, .steps = kTwoImagePointSteps, .coords = TCoordUse::kImage};
-extern const TCmdPatternTable kKPointTable{.stepOfPhase = kPhases1, .steps = kKPointSteps, .coords = TCoordUse::kImage};
-extern const TCmdPatternTable kOptAxisTable{
-    .stepOfPhase = kPhases1, .steps = kOptAxisSteps, .coords = TCoordUse::kImage, .filledLines = kOptAxisFilled};
+extern const TCmdPatternTable kKPointTable{
+    .stepOfPhase = kPhases1, .steps = kKPointSteps, .coords = TCoordUse::kImage};
+extern const TCmdPatternTable kOptAxisTable{.stepOfPhase = kPhases1,
+                                            .steps = kOptAxisSteps,
+                                            .coords = TCoordUse::kImage,
+                                            .filledLines = kOptAxisFilled};
 extern const TCmdPatternTable kImageCrop2Table{
     .stepOfPhase = kPhases12, .steps = kImageCrop2Steps, .refusalId = 2005};
 
@@ -66,4 +69,4 @@ void ICHOptAxis::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   Click(centre, 1);
 }
 
-} // namespace Handrex
+}  // namespace Handrex

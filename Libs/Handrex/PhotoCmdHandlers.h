@@ -20,41 +20,41 @@ extern const TCmdPatternTable kOptAxisTable;
 extern const TCmdPatternTable kImageCrop2Table;
 
 class ICHCadente final : public TTableCmdHandler<ICHCadente, kTwoImagePointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHKMeasure final : public TTableCmdHandler<ICHKMeasure, kTwoImagePointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHCMeasure final : public TTableCmdHandler<ICHCMeasure, kTwoImagePointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHImageCrop final : public TTableCmdHandler<ICHImageCrop, kTwoImagePointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHKPoint final : public TTableCmdHandler<ICHKPoint, kKPointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHOptAxis final : public TTableCmdHandler<ICHOptAxis, kOptAxisTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
 class ICHImageCrop2 final : public TTableCmdHandler<ICHImageCrop2, kImageCrop2Table> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -27,7 +27,7 @@ constexpr uint32_t kPNTexts[] = {kPositiveMsg, kNegativeMsg};
 
 constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 
-} // namespace
+}  // namespace
 
 extern const TCmdPatternTable kSetValueTable{.stepOfPhase = kPhases1,
                                              .steps = kSetValueSteps,
@@ -41,24 +41,32 @@ extern const TCmdPatternTable kSetDefaultTable{.stepOfPhase = kPhases1,
                                                .coords = TCoordUse::kImage,
                                                .defaultStep = 1,
                                                .zFromPoint = true};
-extern const TCmdPatternTable kSetPNTable{
-    .steps = kSetPNSteps, .coords = TCoordUse::kImage, .defaultStep = 1, .pointIsWord = true, .lines = kPNTexts};
+extern const TCmdPatternTable kSetPNTable{.steps = kSetPNSteps,
+                                          .coords = TCoordUse::kImage,
+                                          .defaultStep = 1,
+                                          .pointIsWord = true,
+                                          .lines = kPNTexts};
 
 // -- Z and elevation ------------------------------------------------------------------------
 
 template <uint32_t Tag, bool SetsDefault>
 void TZValueCmdHandler<Tag, SetsDefault>::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   switch (answer.key) {
-  case 'A':
-    if (!SetsDefault) Terminate();
-    return;
-  case 'X':
-    if (SetsDefault) Terminate();
-    else ClickZ(ReadDocumentReal(*this, Tag));
-    return;
-  case 'P': return ClickZ(AnswerPoint(answer).z);
-  case 'Z': return ClickZ(answer.value.asReal);
-  default: TPatternCmdHandler::HandleAnswer(answer);
+    case 'A':
+      if (!SetsDefault) Terminate();
+      return;
+    case 'X':
+      if (SetsDefault)
+        Terminate();
+      else
+        ClickZ(ReadDocumentReal(*this, Tag));
+      return;
+    case 'P':
+      return ClickZ(AnswerPoint(answer).z);
+    case 'Z':
+      return ClickZ(answer.value.asReal);
+    default:
+      TPatternCmdHandler::HandleAnswer(answer);
   }
 }
 
@@ -129,11 +137,18 @@ int32_t TSetPNCmdHandler<WrittenTag>::InternalHandleUserInput(const char* line) 
     return Fundal::kOk;
   }
   switch (answer.key) {
-  case 'A': Terminate(); break;
-  case 'P': WriteAndEnd(+1); break;
-  case 'N':
-  case 'X': WriteAndEnd(-1); break;
-  default: break;
+    case 'A':
+      Terminate();
+      break;
+    case 'P':
+      WriteAndEnd(+1);
+      break;
+    case 'N':
+    case 'X':
+      WriteAndEnd(-1);
+      break;
+    default:
+      break;
   }
   // The processor may have freed a handler of one run: nothing of it is touched from here on.
   return Fundal::kOk;
@@ -149,4 +164,4 @@ void TSetPNCmdHandler<WrittenTag>::WriteAndEnd(int32_t pn) {
 template class TSetPNCmdHandler<kTagPN>;
 template class TSetPNCmdHandler<kTagDefaultPN>;
 
-} // namespace Handrex
+}  // namespace Handrex

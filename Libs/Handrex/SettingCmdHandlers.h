@@ -28,14 +28,14 @@ extern const TCmdPatternTable kSetPNTable;
 // The Z and elevation handlers: the tag whose default they show and whether they set the default.
 template <uint32_t Tag, bool SetsDefault>
 class TZValueCmdHandler : public TPatternCmdHandler {
-public:
+ public:
   using TPatternCmdHandler::TPatternCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
   bool PromptDefault(Ordonna::TApplyPromptDefExtra& extra) override;
 
-private:
+ private:
   void ClickZ(double z);
 };
 
@@ -46,32 +46,32 @@ extern template class TZValueCmdHandler<kTagDefaultElev, true>;
 
 class ICHSetZ final
     : public TTableCmdHandler<ICHSetZ, kSetValueTable, TZValueCmdHandler<kTagDefaultZ, false>> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHSetZDef final
     : public TTableCmdHandler<ICHSetZDef, kSetDefaultTable, TZValueCmdHandler<kTagDefaultZ, true>> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHSetElev final
     : public TTableCmdHandler<ICHSetElev, kSetValueTable, TZValueCmdHandler<kTagDefaultElev, false>> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHSetElevDef final
     : public TTableCmdHandler<ICHSetElevDef, kSetDefaultTable, TZValueCmdHandler<kTagDefaultElev, true>> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 // The PN handlers: the tag they write (kTagPN also runs application command 706).
 template <uint32_t WrittenTag>
 class TSetPNCmdHandler : public ICADToolCmdHandler {
-public:
+ public:
   TSetPNCmdHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor,
                    const TCmdPatternTable& table);
   ~TSetPNCmdHandler() override;
@@ -84,7 +84,7 @@ public:
   void InternalTerminate() override;
   int32_t InternalHandleUserInput(const char* line) override;
 
-private:
+ private:
   void WriteAndEnd(int32_t pn);
 };
 
@@ -92,13 +92,13 @@ extern template class TSetPNCmdHandler<kTagPN>;
 extern template class TSetPNCmdHandler<kTagDefaultPN>;
 
 class ICHSetPN final : public TTableCmdHandler<ICHSetPN, kSetPNTable, TSetPNCmdHandler<kTagPN>> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHSetPNDef final : public TTableCmdHandler<ICHSetPNDef, kSetPNTable, TSetPNCmdHandler<kTagDefaultPN>> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
-} // namespace Handrex
+}  // namespace Handrex

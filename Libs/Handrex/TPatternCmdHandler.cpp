@@ -13,8 +13,8 @@ using Fundal::kInvalidArg;
 using Fundal::kOk;
 using Fundal::T_POINT3D;
 
-TPatternCmdHandler::TPatternCmdHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor,
-                                       const TCmdPatternTable& table)
+TPatternCmdHandler::TPatternCmdHandler(const Ordonna::TCmdCtxRegEntry* entry,
+                                       Ordonna::ICmdProcessor* processor, const TCmdPatternTable& table)
     : ICADToolCmdHandler(entry, processor), table_(table) {}
 
 // -- Steps and prompts ----------------------------------------------------------------------
@@ -23,7 +23,8 @@ int32_t TPatternCmdHandler::TakeToolPhase(const Gestra::ToolNotificationHdr* not
   if (notification == nullptr || notification->size < kLeastNotificationSize) return kInvalidArg;
   int32_t phase = -1;
   if (tool_ != nullptr) tool_->GetPhase(&phase);
-  if (phase >= 0 && phase < static_cast<int32_t>(table_.stepOfPhase.size()) && table_.stepOfPhase[phase] >= 0) {
+  if (phase >= 0 && phase < static_cast<int32_t>(table_.stepOfPhase.size()) &&
+      table_.stepOfPhase[phase] >= 0) {
     step_ = static_cast<uint32_t>(table_.stepOfPhase[phase]);
   }
   return kOk;
@@ -78,30 +79,33 @@ int32_t TPatternCmdHandler::InternalHandleUserInput(const char* line) {
 void TPatternCmdHandler::HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) {
   const bool inEnteredStep = table_.enteredStep != 0 && step_ == table_.enteredStep;
   switch (answer.key) {
-  case 'L':
-    SwitchToLogicMode();
-    DoStep();
-    return;
-  case 'R':
-    if (SwitchToRealMode() == 0 && table_.refusalId != 0) SayMsg(table_.refusalId);
-    DoStep();
-    return;
-  case 'P': PointAnswer(answer); return;
-  case 'I':
-    if (inEnteredStep) {
-      step_ = table_.enteredStep - 1;
+    case 'L':
+      SwitchToLogicMode();
       DoStep();
-    } else if (StepBack() != kOk) {
+      return;
+    case 'R':
+      if (SwitchToRealMode() == 0 && table_.refusalId != 0) SayMsg(table_.refusalId);
       DoStep();
-    }
-    return;
-  case 'D':
-    if (table_.enteredStep != 0 && step_ + 1 == table_.enteredStep) {
-      step_ = table_.enteredStep;
-      DoStep();
-    }
-    return;
-  default: return;
+      return;
+    case 'P':
+      PointAnswer(answer);
+      return;
+    case 'I':
+      if (inEnteredStep) {
+        step_ = table_.enteredStep - 1;
+        DoStep();
+      } else if (StepBack() != kOk) {
+        DoStep();
+      }
+      return;
+    case 'D':
+      if (table_.enteredStep != 0 && step_ + 1 == table_.enteredStep) {
+        step_ = table_.enteredStep;
+        DoStep();
+      }
+      return;
+    default:
+      return;
   }
 }
 
@@ -121,7 +125,8 @@ T_POINT3D TPatternCmdHandler::AnswerPoint(const Ordonna::TCmdHandlerParsedAnswer
     const T_POINT3D& p = answer.value.asPoint3D;
     return {p.x, p.y, withZ ? p.z : 0.0};
   }
-  if (answer.kind == Ordonna::kAnswerPoint2D) return {answer.value.asPoint2D.x, answer.value.asPoint2D.y, 0.0};
+  if (answer.kind == Ordonna::kAnswerPoint2D)
+    return {answer.value.asPoint2D.x, answer.value.asPoint2D.y, 0.0};
   return {};
 }
 
@@ -158,4 +163,4 @@ void TPatternCmdHandler::DispatchUpAndPrompt(uint32_t code) {
   DoStep();
 }
 
-} // namespace Handrex
+}  // namespace Handrex

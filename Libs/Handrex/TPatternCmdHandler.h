@@ -26,7 +26,7 @@
 namespace Handrex {
 
 class TPatternCmdHandler : public ICADToolCmdHandler {
-public:
+ public:
   TPatternCmdHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor,
                      const TCmdPatternTable& table);
 
@@ -35,7 +35,7 @@ public:
   // kOk in every case.
   int32_t InternalHandleUserInput(const char* line) override;
 
-protected:
+ protected:
   // A matched answer whose key the current step takes; the base does L, R, P, I and D.
   virtual void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
   // Fills the default of the table's default step; false for none. Base: none.
@@ -69,8 +69,8 @@ protected:
 
   const TCmdPatternTable& table_;
 
-private:
+ private:
   void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
 };
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -13,7 +13,7 @@ namespace Handrex {
 
 template <class Self, const TCmdPatternTable& Table, class Base = TPatternCmdHandler>
 class TTableCmdHandler : public Base {
-public:
+ public:
   // A new handler, or null when memory runs out.
   static Ordonna::ICmdHandler* CreateHandler(const Ordonna::TCmdCtxRegEntry* entry,
                                              Ordonna::ICmdProcessor* processor) {
@@ -25,4 +25,4 @@ public:
       : Base(entry, processor, Table) {}
 };
 
-} // namespace Handrex
+}  // namespace Handrex

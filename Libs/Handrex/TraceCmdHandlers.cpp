@@ -11,18 +11,21 @@ enum : uint32_t {
 
 constexpr TCmdStep kTraceManualSteps[] = {{}, {1000, 1000, 1001, "CEOP"}};
 
-} // namespace
+}  // namespace
 
 extern const TCmdPatternTable kTraceManualTable{
     .stepOfPhase = {1, -1, -1, -1}, .steps = kTraceManualSteps, .coords = TCoordUse::kImage};
 
 void ICHTraceManual::HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) {
   switch (answer.key) {
-  case 'C':
-  case 'O': return DispatchUpAndPrompt(kAppCloseFigure);
-  case 'E': return DispatchUpAndPrompt(kAppDeleteSelected);
-  default: return TPatternCmdHandler::HandleAnswer(answer);
+    case 'C':
+    case 'O':
+      return DispatchUpAndPrompt(kAppCloseFigure);
+    case 'E':
+      return DispatchUpAndPrompt(kAppDeleteSelected);
+    default:
+      return TPatternCmdHandler::HandleAnswer(answer);
   }
 }
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -13,16 +13,16 @@ namespace Handrex {
 extern const TCmdPatternTable kTraceManualTable;
 
 class ICHTraceArea final : public TTableCmdHandler<ICHTraceArea, kTwoImagePointTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHTraceManual final : public TTableCmdHandler<ICHTraceManual, kTraceManualTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 
-protected:
+ protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
 };
 
-} // namespace Handrex
+}  // namespace Handrex

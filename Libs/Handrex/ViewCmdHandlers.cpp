@@ -14,16 +14,19 @@ constexpr TCmdStep kPanSteps[] = {{}, {1000, 1000, 0, ""}, {1001, 1001, 0, ""}};
 constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 
-} // namespace
+}  // namespace
 
-extern const TCmdPatternTable kZoomInTable{.stepOfPhase = kPhases1, .steps = kZoomInSteps, .coords = TCoordUse::kImage};
+extern const TCmdPatternTable kZoomInTable{
+    .stepOfPhase = kPhases1, .steps = kZoomInSteps, .coords = TCoordUse::kImage};
 extern const TCmdPatternTable kZoomOutTable{
     .stepOfPhase = {0, -1, -1, -1}, .steps = kZoomOutSteps, .coords = TCoordUse::kImage};
 extern const TCmdPatternTable kZoomWndTable{
     .stepOfPhase = kPhases12, .steps = kZoomWndSteps, .coords = TCoordUse::kImage};
-extern const TCmdPatternTable kZoomIn2Table{.stepOfPhase = kPhases1, .steps = kZoomIn2Steps, .refusalId = 2003};
-extern const TCmdPatternTable kZoomWnd2Table{.stepOfPhase = kPhases12, .steps = kZoomWnd2Steps, .refusalId = 2005};
+extern const TCmdPatternTable kZoomIn2Table{
+    .stepOfPhase = kPhases1, .steps = kZoomIn2Steps, .refusalId = 2003};
+extern const TCmdPatternTable kZoomWnd2Table{
+    .stepOfPhase = kPhases12, .steps = kZoomWnd2Steps, .refusalId = 2005};
 extern const TCmdPatternTable kPanTable{
     .stepOfPhase = kPhases12, .steps = kPanSteps, .coords = TCoordUse::kImage, .ignoresLines = true};
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -18,38 +18,38 @@ extern const TCmdPatternTable kZoomWnd2Table;
 extern const TCmdPatternTable kPanTable;
 
 class ICHZoomIn final : public TTableCmdHandler<ICHZoomIn, kZoomInTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHZoomOut final : public TTableCmdHandler<ICHZoomOut, kZoomOutTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHZoomWnd final : public TTableCmdHandler<ICHZoomWnd, kZoomWndTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHZoomIn2 final : public TTableCmdHandler<ICHZoomIn2, kZoomIn2Table> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHZoomOut2 final : public TTableCmdHandler<ICHZoomOut2, kZoomIn2Table> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHZoomWnd2 final : public TTableCmdHandler<ICHZoomWnd2, kZoomWnd2Table> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
 class ICHPan final : public TTableCmdHandler<ICHPan, kPanTable> {
-public:
+ public:
   using TTableCmdHandler::TTableCmdHandler;
 };
 
-} // namespace Handrex
+}  // namespace Handrex

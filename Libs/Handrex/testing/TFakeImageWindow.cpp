@@ -19,12 +19,15 @@ Contara::ITaggedValSetImp* WindowSettings(TWindowKind kind) {
   return settings;
 }
 
-} // namespace
+}  // namespace
 
-TFakeImageWindow::TFakeImageWindow(TWindowKind windowKind, bool georeferenced, OrdonnaTesting::TCallLog* windowLog,
-                                   TImageSize imageSize)
-    : kind(windowKind), log(windowLog), settings(WindowSettings(windowKind)),
-      rotoTrans(georeferenced ? new TQuarterTurn() : nullptr), owner(windowKind, windowLog, settings.get()),
+TFakeImageWindow::TFakeImageWindow(TWindowKind windowKind, bool georeferenced,
+                                   OrdonnaTesting::TCallLog* windowLog, TImageSize imageSize)
+    : kind(windowKind),
+      log(windowLog),
+      settings(WindowSettings(windowKind)),
+      rotoTrans(georeferenced ? new TQuarterTurn() : nullptr),
+      owner(windowKind, windowLog, settings.get()),
       ctx(new TFakeImgCmdCtx(windowKind, &owner, windowLog, rotoTrans.get(), settings.get(), imageSize)) {
   owner.InitTools();
 }
@@ -39,12 +42,21 @@ TFakeImageWindow::~TFakeImageWindow() {
 int32_t TFakeImageWindow::ExecAppCmd(uint32_t code) {
   if (kind != TWindowKind::kRectifiedImage) return Fundal::kNo;
   switch (code) {
-  case 579: return owner.SelectToolByName("_v_circle2p");
-  case 580: return owner.SelectToolByName("_v_circle3p");
-  case 706: log->push_back("ApplyPN(" + std::to_string(SettingInt(5)) + ")"); return Fundal::kOk;
-  case 668: log->push_back("CloseFigure"); return Fundal::kOk;
-  case 207: log->push_back("DeleteSelected"); return Fundal::kOk;
-  default: return Fundal::kNo;
+    case 579:
+      return owner.SelectToolByName("_v_circle2p");
+    case 580:
+      return owner.SelectToolByName("_v_circle3p");
+    case 706:
+      log->push_back("ApplyPN(" + std::to_string(SettingInt(5)) + ")");
+      return Fundal::kOk;
+    case 668:
+      log->push_back("CloseFigure");
+      return Fundal::kOk;
+    case 207:
+      log->push_back("DeleteSelected");
+      return Fundal::kOk;
+    default:
+      return Fundal::kNo;
   }
 }
 
@@ -80,4 +92,4 @@ int32_t TFakeImageWindow::SettingInt(uint32_t tag) {
   return value;
 }
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -16,7 +16,7 @@
 namespace HandrexTesting {
 
 class TFakeImageWindow {
-public:
+ public:
   TFakeImageWindow(TWindowKind kind, bool georeferenced, OrdonnaTesting::TCallLog* log, TImageSize imageSize);
   // Unregisters the window's commands and leaves the root (its handlers end), then frees the context,
   // the tools and the rest.
@@ -34,10 +34,10 @@ public:
 
   const TWindowKind kind;
   OrdonnaTesting::TCallLog* const log;
-  Fundal::TOwnedPtr<Contara::ITaggedValSetImp> settings; // rectified-image window only
-  Fundal::TOwnedPtr<TQuarterTurn> rotoTrans;             // georeferenced image only
+  Fundal::TOwnedPtr<Contara::ITaggedValSetImp> settings;  // rectified-image window only
+  Fundal::TOwnedPtr<TQuarterTurn> rotoTrans;              // georeferenced image only
   TFakeToolOwner owner;
   Fundal::TOwnedPtr<TFakeImgCmdCtx> ctx;
 };
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -40,7 +40,7 @@ int32_t HandOut(T* object, Fundal::IStdInterface** out) {
   return kOk;
 }
 
-} // namespace
+}  // namespace
 
 int32_t DeviceCoordinate(double value) {
   if (std::isnan(value)) return 0;
@@ -50,8 +50,14 @@ int32_t DeviceCoordinate(double value) {
 }
 
 TFakeImgCmdCtx::TFakeImgCmdCtx(TWindowKind kind, TFakeToolOwner* owner, OrdonnaTesting::TCallLog* log,
-                               TQuarterTurn* rotoTrans, Contara::ITaggedValSet* settings, TImageSize imageSize)
-    : kind_(kind), owner_(owner), log_(log), rotoTrans_(rotoTrans), settings_(settings), imageSize_(imageSize) {
+                               TQuarterTurn* rotoTrans, Contara::ITaggedValSet* settings,
+                               TImageSize imageSize)
+    : kind_(kind),
+      owner_(owner),
+      log_(log),
+      rotoTrans_(rotoTrans),
+      settings_(settings),
+      imageSize_(imageSize) {
   if (rotoTrans_ != nullptr) rotoTrans_->AddRef();
   if (settings_ != nullptr) settings_->AddRef();
 }
@@ -97,7 +103,7 @@ int32_t TFakeImgCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t fl
   if (log_ != nullptr) {
     log_->push_back("Click(d=" + std::to_string(click.pt.device.x) + "," + std::to_string(click.pt.device.y) +
                     " l=" + RealText(logic.x) + "," + RealText(logic.y) + " r=" + RealText(real.x) + "," +
-                    RealText(real.y) + "," + RealText(real.z) + ")");
+                    RealText(real.y) + "," + RealText(real.z) + "|" + std::to_string(flag) + ")");
   }
   return owner_->RouteEvent(&click.hdr);
 }
@@ -117,9 +123,12 @@ int32_t TFakeImgCmdCtx::CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry*, int32_t 
 int32_t TFakeImgCmdCtx::QueryDataValue(const char* key, void* out) {
   if (kind_ == TWindowKind::kRectifiedImage) return ICmdContextImp::QueryDataValue(key, out);
   if (key == nullptr || out == nullptr) return kInvalidArg;
-  if (EqualNoCase(key, "ImageWidth")) std::memcpy(out, &imageSize_.width, sizeof imageSize_.width);
-  else if (EqualNoCase(key, "ImageHeight")) std::memcpy(out, &imageSize_.height, sizeof imageSize_.height);
-  else return kNo;
+  if (EqualNoCase(key, "ImageWidth"))
+    std::memcpy(out, &imageSize_.width, sizeof imageSize_.width);
+  else if (EqualNoCase(key, "ImageHeight"))
+    std::memcpy(out, &imageSize_.height, sizeof imageSize_.height);
+  else
+    return kNo;
   return kOk;
 }
 
@@ -135,4 +144,4 @@ void TFakeImgCmdCtx::RegisterFormCmds(Parlex::IMessageLoader* cmdTables, Ordonna
   }
 }
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

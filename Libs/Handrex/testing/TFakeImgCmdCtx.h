@@ -8,7 +8,7 @@
 //   world point through the roto-translation (flag 1: x and y are image coordinates, z kept; flag 0:
 //   real coordinates, the image point by the inverse), device x and y the image point truncated
 //   toward zero and kept to the 32-bit range, routed through the owner. Logged as
-//   "Click(d=x,y l=x,y r=x,y,z)".
+//   "Click(d=x,y l=x,y r=x,y,z|flag)".
 // - CmdHandlerTerminated with flag 0: "_select" when the manager's QueryAfterCommand answers 1 (unless
 //   selectsAfterCommand is cleared: a window that leaves its tool active).
 // - DispatchAppCmd: the rectified-image context routes as the base does; the source-image context
@@ -17,11 +17,11 @@
 //   to case).
 #pragma once
 
-#include <cstdint>
-
 #include "Handrex/testing/TWindowCmdTables.h"
 #include "Ordonna/ICmdContextImp.h"
 #include "Ordonna/testing/TCallLog.h"
+
+#include <cstdint>
 
 namespace Contara {
 class ITaggedValSet;
@@ -41,11 +41,11 @@ struct TImageSize {
 };
 
 class TFakeImgCmdCtx : public Ordonna::ICmdContextImp {
-public:
+ public:
   // Holds references on the roto-translation and the settings (either may be null); the owner is
   // the window's.
-  TFakeImgCmdCtx(TWindowKind kind, TFakeToolOwner* owner, OrdonnaTesting::TCallLog* log, TQuarterTurn* rotoTrans,
-                 Contara::ITaggedValSet* settings, TImageSize imageSize);
+  TFakeImgCmdCtx(TWindowKind kind, TFakeToolOwner* owner, OrdonnaTesting::TCallLog* log,
+                 TQuarterTurn* rotoTrans, Contara::ITaggedValSet* settings, TImageSize imageSize);
   ~TFakeImgCmdCtx() override;
 
   int32_t QueryInterfaceByName(const char* name, Fundal::IStdInterface** out) override;
@@ -61,7 +61,7 @@ public:
 
   bool selectsAfterCommand = true;
 
-private:
+ private:
   TWindowKind kind_;
   TFakeToolOwner* owner_;
   OrdonnaTesting::TCallLog* log_;
@@ -74,4 +74,4 @@ private:
 // NaN).
 int32_t DeviceCoordinate(double value);
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

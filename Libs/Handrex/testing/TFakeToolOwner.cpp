@@ -138,7 +138,7 @@ bool IsZoomOrPan(std::string_view name) {
   return name == "_zoomin" || name == "_zoomout" || name == "_zoomwindow" || name == "_pan";
 }
 
-} // namespace
+}  // namespace
 
 std::string ToolName(ITool* tool) {
   const char* name = nullptr;
@@ -146,9 +146,14 @@ std::string ToolName(ITool* tool) {
   return name;
 }
 
-TFakeToolOwner::TFakeToolOwner(TWindowKind kind, OrdonnaTesting::TCallLog* log, Contara::ITaggedValSet* settings)
-    : registry(new Gestra::IToolRegistryImp()), manager(new Gestra::IToolManagerImp()), kind_(kind), log_(log),
-      settings_(settings), toolWatch_(new GestraTesting::TRecordingFriend("watch")) {
+TFakeToolOwner::TFakeToolOwner(TWindowKind kind, OrdonnaTesting::TCallLog* log,
+                               Contara::ITaggedValSet* settings)
+    : registry(new Gestra::IToolRegistryImp()),
+      manager(new Gestra::IToolManagerImp()),
+      kind_(kind),
+      log_(log),
+      settings_(settings),
+      toolWatch_(new GestraTesting::TRecordingFriend("watch")) {
   SetManager(manager.get());
   manager->SetOwner(this);
   toolWatch_->onCall = [this](GestraTesting::TFriendCall& call) {
@@ -192,7 +197,7 @@ int32_t TFakeToolOwner::DoneTools() {
   manager->SetToolRegistry(nullptr);
   for (ITool* tool : tools_) {
     registry->RemoveTool(tool);
-    Fundal::StdClassFree(tool); // a handler holding the tool keeps it until it goes
+    Fundal::StdClassFree(tool);  // a handler holding the tool keeps it until it goes
   }
   tools_.clear();
   return kOk;
@@ -223,7 +228,8 @@ int32_t TFakeToolOwner::SelectToolByName(const char* name) {
   if (manager->HasSuspendedTool() == kOk) rc = manager->DeactivateTool();
   if (rc != kOk) return rc;
   // Choosing the active zoom or pan tool again switches it off.
-  return manager->IsActiveTool(tool.get()) == kNo ? manager->ActivateTool(tool.get(), 1) : manager->DeactivateTool();
+  return manager->IsActiveTool(tool.get()) == kNo ? manager->ActivateTool(tool.get(), 1)
+                                                  : manager->DeactivateTool();
 }
 
 int32_t TFakeToolOwner::RouteEvent(Gestra::ToolEventHdr* event) {
@@ -238,12 +244,16 @@ int32_t TFakeToolOwner::HandleToolNotification(Gestra::IToolManager* mgr, ITool*
   const int32_t answer = TToolRecorder::HandleToolNotification(mgr, tool, notification);
   if (mgr == nullptr || tool == nullptr || notification == nullptr) return kInvalidArg;
   switch (notification->code) {
-  case Gestra::kToolNotifyPhaseChanged:
-  case Gestra::kToolNotifyFeedback:
-  case Gestra::kToolNotifyFeedback2: return answer;
-  case Gestra::kToolNotifyActionDone: return ActionDone(tool, answer);
-  case Gestra::kToolNotifyEndOfCycle: return EndOfCycle();
-  default: return kNo;
+    case Gestra::kToolNotifyPhaseChanged:
+    case Gestra::kToolNotifyFeedback:
+    case Gestra::kToolNotifyFeedback2:
+      return answer;
+    case Gestra::kToolNotifyActionDone:
+      return ActionDone(tool, answer);
+    case Gestra::kToolNotifyEndOfCycle:
+      return EndOfCycle();
+    default:
+      return kNo;
   }
 }
 
@@ -281,4 +291,4 @@ int32_t TFakeToolOwner::HandleToolQuery(Gestra::IToolManager* mgr, ITool* tool, 
   return TToolRecorder::HandleToolQuery(mgr, tool, query);
 }
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -15,9 +15,6 @@
 // finish actions sent straight to a tool: "ToolKey(_v_line|27)", "ToolFinish(_v_pline|1)".
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Fundal/TOwnedPtr.h"
 #include "Gestra/IToolManagerImp.h"
 #include "Gestra/IToolRegistryImp.h"
@@ -26,6 +23,9 @@
 #include "Ordonna/testing/TCallLog.h"
 #include "Penvale/testing/TToolRecorder.h"
 
+#include <string>
+#include <vector>
+
 namespace Contara {
 class ITaggedValSet;
 }
@@ -33,7 +33,7 @@ class ITaggedValSet;
 namespace HandrexTesting {
 
 class TFakeToolOwner : public PenvaleTesting::TToolRecorder {
-public:
+ public:
   // `settings` (may be null) is the window's document settings, held without a reference.
   TFakeToolOwner(TWindowKind kind, OrdonnaTesting::TCallLog* log, Contara::ITaggedValSet* settings);
   ~TFakeToolOwner() override;
@@ -47,7 +47,8 @@ public:
   int32_t RouteEvent(Gestra::ToolEventHdr* event) override;
   int32_t HandleToolNotification(Gestra::IToolManager* manager, Gestra::ITool* tool,
                                  Gestra::ToolNotificationHdr* notification) override;
-  int32_t HandleToolQuery(Gestra::IToolManager* manager, Gestra::ITool* tool, Gestra::ToolQueryHdr* query) override;
+  int32_t HandleToolQuery(Gestra::IToolManager* manager, Gestra::ITool* tool,
+                          Gestra::ToolQueryHdr* query) override;
 
   // The named tool (no reference added), or null.
   Gestra::ITool* Tool(const char* name);
@@ -59,7 +60,7 @@ public:
   Fundal::TOwnedPtr<Gestra::IToolRegistryImp> registry;
   Fundal::TOwnedPtr<Gestra::IToolManagerImp> manager;
 
-private:
+ private:
   int32_t ActionDone(Gestra::ITool* tool, int32_t answer);
   int32_t EndOfCycle();
   void Log(std::string entry);
@@ -67,7 +68,7 @@ private:
   TWindowKind kind_;
   OrdonnaTesting::TCallLog* log_;
   Contara::ITaggedValSet* settings_;
-  std::vector<Gestra::ITool*> tools_; // creation order; the registry holds them
+  std::vector<Gestra::ITool*> tools_;  // creation order; the registry holds them
   Fundal::TOwnedPtr<GestraTesting::TRecordingFriend> toolWatch_;
   std::vector<std::vector<uint8_t>> routed_;
 };
@@ -75,4 +76,4 @@ private:
 // A tool's name, or "" for null.
 std::string ToolName(Gestra::ITool* tool);
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -40,7 +40,7 @@ std::string Joined(const std::vector<std::string>& ids) {
   return text;
 }
 
-} // namespace
+}  // namespace
 
 int32_t TRecordingAppProcessor::ExecAppCmd(uint32_t code, void*) {
   if (log_ != nullptr) log_->push_back("AppCmd(" + std::to_string(code) + ")");
@@ -68,13 +68,15 @@ std::string CompactEntry(const std::string& entry) {
   if (call("PrintStdMsg")) {
     const std::string argument = Argument(entry, 11);
     const size_t bar = argument.find('|');
-    return "S" + argument.substr(0, bar) + (bar == std::string::npos ? "" : "(" + argument.substr(bar + 1) + ")");
+    return "S" + argument.substr(0, bar) +
+           (bar == std::string::npos ? "" : "(" + argument.substr(bar + 1) + ")");
   }
   return entry;
 }
 
 THandrexRig::THandrexRig(const std::string& listFolder, const std::string& language)
-    : processor(new TRecordingAppProcessor(&log)), cmd(listFolder, &log, processor),
+    : processor(new TRecordingAppProcessor(&log)),
+      cmd(listFolder, &log, processor),
       cmdTables(new Parlex::IMessageLoaderImp()) {
   cmd.root->SetListFilter(TagWithId, nullptr);
   cmdTables->LoadFromFile((listFolder + "/CMDTABLES." + language).c_str());
@@ -100,7 +102,8 @@ void THandrexRig::Activate(TFakeImageWindow* window) {
 
 void THandrexRig::Close(TFakeImageWindow* window) {
   if (processor->window == window) processor->window = nullptr;
-  const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
+  const auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
   if (it == windows_.end()) return;
   std::unique_ptr<TFakeImageWindow> closing = std::move(*it);
   windows_.erase(it);
@@ -114,4 +117,4 @@ std::vector<std::string> THandrexRig::Journal() {
   return journal;
 }
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -12,15 +12,15 @@
 //   standard message of the processor, "Idle" the idle prompt; every other entry as logged.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Fundal/TOwnedPtr.h"
 #include "Handrex/testing/TFakeImageWindow.h"
 #include "Ordonna/ICmdProcessorImp.h"
 #include "Ordonna/testing/TCmdRig.h"
 #include "Parlex/IMessageLoaderImp.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace HandrexTesting {
 
@@ -28,7 +28,7 @@ class TFakeImageWindow;
 
 // A processor whose application commands go to a window.
 class TRecordingAppProcessor : public Ordonna::ICmdProcessorImp {
-public:
+ public:
   explicit TRecordingAppProcessor(OrdonnaTesting::TCallLog* log) : log_(log) {}
 
   // Logs "AppCmd(code)" and answers the window's code; 1 without a window.
@@ -36,12 +36,12 @@ public:
 
   TFakeImageWindow* window = nullptr;
 
-private:
+ private:
   OrdonnaTesting::TCallLog* log_;
 };
 
 class THandrexRig {
-public:
+ public:
   // Lists from `listFolder`; definitions from "CMDTABLES.<language>" there.
   THandrexRig(const std::string& listFolder, const std::string& language);
   // Closes every window, then the command manager goes.
@@ -63,11 +63,11 @@ public:
   OrdonnaTesting::TCmdRig cmd;
   Fundal::TOwnedPtr<Parlex::IMessageLoaderImp> cmdTables;
 
-private:
+ private:
   std::vector<std::unique_ptr<TFakeImageWindow>> windows_;
 };
 
 // One log entry rendered as Journal() renders it.
 std::string CompactEntry(const std::string& entry);
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

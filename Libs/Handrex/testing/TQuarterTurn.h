@@ -8,7 +8,7 @@
 namespace HandrexTesting {
 
 class TQuarterTurn : public virtual Fundal::IStdInterfaceImp {
-public:
+ public:
   static Fundal::T_POINT2D RealFromLogic(Fundal::T_POINT2D logic) {
     return {1000.0 - 2.0 * logic.y, 2000.0 + 2.0 * logic.x};
   }
@@ -17,4 +17,4 @@ public:
   }
 };
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -70,11 +70,11 @@ const TWindowCmdRow kRectifiedRows[] = {
     Row<ICHSetPNDef>(5621, "*dummy*", "ICHSetPNDef", false),
 };
 
-} // namespace
+}  // namespace
 
 std::span<const TWindowCmdRow> WindowCmdTable(TWindowKind kind) {
   if (kind == TWindowKind::kSourceImage) return kSourceRows;
   return kRectifiedRows;
 }
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

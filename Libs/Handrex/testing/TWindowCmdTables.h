@@ -4,11 +4,11 @@
 // constant table, so data checks can hold the shipped message lists against it.
 #pragma once
 
-#include <cstdint>
-#include <span>
-
 #include "Handrex/TCmdPatternTable.h"
 #include "Ordonna/TCmdCtxRegEntry.h"
+
+#include <cstdint>
+#include <span>
 
 namespace HandrexTesting {
 
@@ -25,4 +25,4 @@ enum class TWindowKind { kSourceImage, kRectifiedImage };
 
 std::span<const TWindowCmdRow> WindowCmdTable(TWindowKind kind);
 
-} // namespace HandrexTesting
+}  // namespace HandrexTesting

@@ -3,20 +3,19 @@
 // the value kinds the handler reads, follows the authoring rules, and fits the fields the command
 // manager keeps; both languages define the same ids, keys and types; the definitions in the command
 // tables register and name lists of their language, and no name is given twice in a window's table.
+#include "Fundal/ResultCodes.h"
+#include "Handrex/testing/TWindowCmdTables.h"
+#include "HandrexFixtures.h"
+#include "Ordonna/testing/TMessageBoxRecorder.h"
+#include "Parlex/TMessageTable.h"
+#include "Vcl/FileIO.h"
+
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "Fundal/ResultCodes.h"
-#include "Handrex/testing/TWindowCmdTables.h"
-#include "Ordonna/testing/TMessageBoxRecorder.h"
-#include "HandrexFixtures.h"
-#include "Parlex/TMessageTable.h"
-#include "Vcl/FileIO.h"
 
 namespace Handrex {
 namespace {
@@ -59,7 +58,7 @@ size_t Count(const std::string& text, const std::string& what) {
 // One answer of a prompt definition.
 struct TAnswer {
   char key;
-  std::string type; // upper case
+  std::string type;  // upper case
   bool isDefault;
 };
 
@@ -67,8 +66,8 @@ struct TAnswer {
 struct TPrompt {
   std::string text;
   std::vector<TAnswer> answers;
-  std::string keys; // sorted, each once
-  std::string shape; // "key=type" of every answer, sorted: what both languages must agree on
+  std::string keys;   // sorted, each once
+  std::string shape;  // "key=type" of every answer, sorted: what both languages must agree on
 };
 
 TPrompt ParsePrompt(const std::string& definition) {
@@ -119,18 +118,20 @@ void CheckPrompt(const TCmdPatternTable& table, const TCmdStep& step, bool zUsed
     defaults += answer.isDefault ? 1 : 0;
     EXPECT_NE(answer.type, "S") << "a text answer would swallow every mistyped line";
     switch (KindOf(table, answer.key)) {
-    case TKind::kPoint:
-      EXPECT_TRUE(answer.type == "P3" || (!zUsed && answer.type == "P2"));
-      EXPECT_TRUE(answer.isDefault) << "P is tried first: \"10,20\" also reads as an angle";
-      break;
-    case TKind::kReal: EXPECT_TRUE(answer.type == "F" || answer.type == "A"); break;
-    case TKind::kWord:
-      EXPECT_TRUE(answer.type.empty() || (answer.type.starts_with("C[") && answer.type.ends_with("]")));
-      if (!answer.type.empty()) {
-        const auto [it, inserted] = wordKeys.emplace(answer.type, answer.key);
-        EXPECT_TRUE(inserted || it->second == answer.key) << "one word for two keys";
-      }
-      break;
+      case TKind::kPoint:
+        EXPECT_TRUE(answer.type == "P3" || (!zUsed && answer.type == "P2"));
+        EXPECT_TRUE(answer.isDefault) << "P is tried first: \"10,20\" also reads as an angle";
+        break;
+      case TKind::kReal:
+        EXPECT_TRUE(answer.type == "F" || answer.type == "A");
+        break;
+      case TKind::kWord:
+        EXPECT_TRUE(answer.type.empty() || (answer.type.starts_with("C[") && answer.type.ends_with("]")));
+        if (!answer.type.empty()) {
+          const auto [it, inserted] = wordKeys.emplace(answer.type, answer.key);
+          EXPECT_TRUE(inserted || it->second == answer.key) << "one word for two keys";
+        }
+        break;
     }
   }
   EXPECT_LE(defaults, 1);
@@ -153,7 +154,8 @@ void CheckPrompt(const TCmdPatternTable& table, const TCmdStep& step, bool zUsed
 
 // Every id the row's class reads from its list, checked; the prompt shapes by id for the comparison
 // of the languages.
-void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list, std::map<uint32_t, std::string>& shapes) {
+void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list,
+                  std::map<uint32_t, std::string>& shapes) {
   const TCmdPatternTable& table = row.cmdTable();
   const auto text = [&](uint32_t id) -> std::string {
     const char* message = list.Find(id);
@@ -172,7 +174,8 @@ void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list, s
     const bool withDefault = table.defaultStep == s;
     const bool twoModes = table.coords == TCoordUse::kRealOrLogic;
     const bool realZ = table.zFromPoint || (twoModes && step.pointUse != TPointUse::kDimensions);
-    for (const auto& [id, zUsed] : {std::pair{step.realId, realZ}, std::pair{step.logicId, table.zFromPoint}}) {
+    for (const auto& [id, zUsed] :
+         {std::pair{step.realId, realZ}, std::pair{step.logicId, table.zFromPoint}}) {
       SCOPED_TRACE("prompt " + std::to_string(id));
       const TPrompt prompt = ParsePrompt(text(id));
       CheckPrompt(table, step, zUsed, withDefault, prompt);
@@ -267,5 +270,5 @@ TEST(CmdListsData, EveryWindowRowRegisters) {
   EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
 }
 
-} // namespace
-} // namespace Handrex
+}  // namespace
+}  // namespace Handrex

@@ -29,8 +29,8 @@ TEST(HandlerLifecycle, TypedLineDrawsThroughItsTool) {
   rig.Type("_line");
   rig.Type("0,0");
   rig.Type("10,0");
-  ExpectJournal(rig, {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0)", "P1003",
-                      "Click(d=10,0 l=10,0 r=10,0,0)", "Done(_v_line|A[0,0 10,0])", "P1001"});
+  ExpectJournal(rig, {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+                      "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_line|A[0,0 10,0])", "P1001"});
 }
 
 // A command of the same window or of the application typed with an apostrophe cannot run over the
@@ -73,7 +73,7 @@ TEST(HandlerLifecycle, ChildContextCommandSuspendsTheLine) {
   rig.Type("10,0");
   ExpectJournal(
       rig, {"_name:Start", "_name:Input(end)", "_name:Terminate", "_name:Freed", "P1003", "Ended(_name|1)",
-            "Click(d=10,0 l=10,0 r=10,0,0)", "Done(_v_line|A[0,0 10,0])", "P1001"});
+            "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_line|A[0,0 10,0])", "P1001"});
   child->UnregisterAllCmds();
   child->SetSuperCtx(nullptr);
   Fundal::StdClassFree(child);
@@ -89,7 +89,7 @@ TEST(HandlerLifecycle, ToolbarChoiceDuringPNPromptFreesTheHandlerSafely) {
   window->owner.SelectToolByName("_v_line");
   rig.Type("0,0");
   ExpectJournal(rig, {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001",
-                      "Click(d=0,0 l=0,0 r=0,0,0)", "P1003"});
+                      "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003"});
   EXPECT_EQ(window->SettingInt(5), 1);
 }
 
@@ -127,10 +127,10 @@ TEST(HandlerLifecycle, StartEndedOrRestartedInsideToolSelection) {
   rig.Journal();
   rig.Type("_line");
   rig.Type("0,0");
-  ExpectJournal(
-      rig,
-      {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0)", "P1003"},
-      "line restarted");
+  ExpectJournal(rig,
+                {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001",
+                 "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003"},
+                "line restarted");
   EXPECT_EQ(window->owner.ActiveToolName(), "_v_line");
 }
 
@@ -208,9 +208,9 @@ TEST(HandlerLifecycle, AnswersTheShippedListsDoNotOffer) {
   rig.Journal();
   rig.Type("_opticalaxis");
   rig.Type("A");
-  ExpectJournal(rig,
-                {"Select(_opticalaxis)", "P1000", "L(150.500,100.500)",
-                 "Click(d=150,100 l=150.5,100.5 r=150.5,100.5,0)", "Done(_opticalaxis|A[150,100])", "P1000"});
+  ExpectJournal(
+      rig, {"Select(_opticalaxis)", "P1000", "L(150.500,100.500)",
+            "Click(d=150,100 l=150.5,100.5 r=150.5,100.5,0|1)", "Done(_opticalaxis|A[150,100])", "P1000"});
   (void)source;
 }
 
@@ -236,7 +236,7 @@ TEST(HandlerLifecycle, OpticalAxisWithoutImageSizeTakesAHundredSquare) {
   rig.Type("_axis");
   rig.Journal();
   rig.Type("A");
-  ExpectJournal(rig, {"M1002", "Click(d=50,50 l=50,50 r=50,50,0)", "Done(*dummy*|A[50,50])", "P1000"});
+  ExpectJournal(rig, {"M1002", "Click(d=50,50 l=50,50 r=50,50,0|1)", "Done(*dummy*|A[50,50])", "P1000"});
 }
 
 // A handler whose tool the window does not have is attached to nothing: its typed start fails.

@@ -4,17 +4,16 @@
 // be reported; every click must be finite; and the processor and the handlers must agree on which
 // handlers run: a handler runs exactly when it is the processor's running handler or waits on its
 // window's stack.
-#include <limits>
-#include <random>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolRegistry.h"
 #include "HandrexFixtures.h"
 #include "Ordonna/testing/TMessageBoxRecorder.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace Handrex {
 namespace {
@@ -23,19 +22,27 @@ using HandrexTesting::TFakeImageWindow;
 using HandrexTesting::THandrexRig;
 
 class TRandomSession {
-public:
+ public:
   TRandomSession(uint32_t seed, const char* language) : random_(seed), rig_(kCmdsDir, language) { Reopen(); }
 
   void Step() {
     const int pick = Uniform(0, 99);
-    if (pick < 40) rig_.Type(Line().c_str());
-    else if (pick < 50) rig_.Type(Any(commands_).c_str());
-    else if (pick < 55) rig_.cmd.processor->RunCmd(("'" + Any(commands_)).c_str());
-    else if (pick < 65) window_->owner.SelectToolByName(Any(tools_).c_str());
-    else if (pick < 90) Mouse();
-    else if (pick < 94) rig_.cmd.processor->DoCancel(Uniform(0, 1));
-    else if (pick < 98) Setting();
-    else Reopen();
+    if (pick < 40)
+      rig_.Type(Line().c_str());
+    else if (pick < 50)
+      rig_.Type(Any(commands_).c_str());
+    else if (pick < 55)
+      rig_.cmd.processor->RunCmd(("'" + Any(commands_)).c_str());
+    else if (pick < 65)
+      window_->owner.SelectToolByName(Any(tools_).c_str());
+    else if (pick < 90)
+      Mouse();
+    else if (pick < 94)
+      rig_.cmd.processor->DoCancel(Uniform(0, 1));
+    else if (pick < 98)
+      Setting();
+    else
+      Reopen();
   }
 
   // Every click logged since the last check is finite; the processor and the handlers agree.
@@ -62,13 +69,14 @@ public:
           Ordonna::ICmdHandler* handler = entry->keptAliveHandler;
           if (handler == nullptr) return 0;
           const bool running = handler->IsTerminated() == Fundal::kNo;
-          EXPECT_EQ(running, handler == a.active || a.ctx->IsWaiting(handler)) << Ordonna::FieldText(entry->name1);
+          EXPECT_EQ(running, handler == a.active || a.ctx->IsWaiting(handler))
+              << Ordonna::FieldText(entry->name1);
           return 0;
         },
         &agreement);
   }
 
-private:
+ private:
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
   template <class T>
   const T& Any(const std::vector<T>& items) {
@@ -77,23 +85,33 @@ private:
 
   std::string Number() {
     switch (Uniform(0, 5)) {
-    case 0: return std::to_string(Uniform(-3, 3));
-    case 1: return std::to_string(Uniform(-500, 500)) + "." + std::to_string(Uniform(0, 99));
-    case 2: return "1" + std::string(static_cast<size_t>(Uniform(300, 320)), '0'); // near and past the largest double
-    case 3: return "-0.0000" + std::to_string(Uniform(1, 9));
-    default: return std::to_string(Uniform(-60, 60));
+      case 0:
+        return std::to_string(Uniform(-3, 3));
+      case 1:
+        return std::to_string(Uniform(-500, 500)) + "." + std::to_string(Uniform(0, 99));
+      case 2:
+        return "1" +
+               std::string(static_cast<size_t>(Uniform(300, 320)), '0');  // near and past the largest double
+      case 3:
+        return "-0.0000" + std::to_string(Uniform(1, 9));
+      default:
+        return std::to_string(Uniform(-60, 60));
     }
   }
 
   std::string Line() {
-    static const std::vector<std::string> kWords = {"L", "R", "I", "D", "C", "F", "N", "A", "S", "X", "H", "V",
-                                                    "P", "Z", "E", "O", "l", "logic", "Reale", "", " ", "|", "%s",
-                                                    "%n%n", "1e5", ",", "10,", "\x80\xff", "'_line"};
+    static const std::vector<std::string> kWords = {
+        "L", "R", "I",     "D",     "C", "F", "N", "A",  "S",    "X",   "H", "V",   "P",        "Z",     "E",
+        "O", "l", "logic", "Reale", "",  " ", "|", "%s", "%n%n", "1e5", ",", "10,", "\x80\xff", "'_line"};
     switch (Uniform(0, 3)) {
-    case 0: return Any(kWords);
-    case 1: return Number() + "," + Number();
-    case 2: return Number() + "," + Number() + "," + Number();
-    default: return Number();
+      case 0:
+        return Any(kWords);
+      case 1:
+        return Number() + "," + Number();
+      case 2:
+        return Number() + "," + Number() + "," + Number();
+      default:
+        return Number();
     }
   }
 
@@ -107,7 +125,11 @@ private:
 
   void Setting() {
     if (!window_->settings) return;
-    static const double kValues[] = {0.0, 1.5, -2.25, 1e308, std::numeric_limits<double>::infinity(),
+    static const double kValues[] = {0.0,
+                                     1.5,
+                                     -2.25,
+                                     1e308,
+                                     std::numeric_limits<double>::infinity(),
                                      std::numeric_limits<double>::quiet_NaN()};
     window_->settings->RepFloatValue(static_cast<uint32_t>(Uniform(1, 3)), kValues[Uniform(0, 5)]);
   }
@@ -132,11 +154,11 @@ private:
     }
   }
 
-public:
-  int clicks = 0; // clicks logged
-  int done = 0;   // finished tools
+ public:
+  int clicks = 0;  // clicks logged
+  int done = 0;    // finished tools
 
-private:
+ private:
   std::mt19937 random_;
   THandrexRig rig_;
   TFakeImageWindow* window_ = nullptr;
@@ -145,7 +167,7 @@ private:
 };
 
 TEST(HandlerRandom, SeededSessionsKeepProcessorAndHandlersInAgreement) {
-  OrdonnaTesting::TMessageBoxRecorder boxes; // handlers without a prompt report typed lines in boxes
+  OrdonnaTesting::TMessageBoxRecorder boxes;  // handlers without a prompt report typed lines in boxes
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TRandomSession session(seed, kLanguages[seed % 2]);
@@ -160,5 +182,5 @@ TEST(HandlerRandom, SeededSessionsKeepProcessorAndHandlersInAgreement) {
   }
 }
 
-} // namespace
-} // namespace Handrex
+}  // namespace
+}  // namespace Handrex

@@ -2,14 +2,13 @@
 // languages the lists come in.
 #pragma once
 
+#include "Handrex/testing/THandrexRig.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "Handrex/testing/THandrexRig.h"
 
 namespace Handrex {
 
@@ -35,4 +34,4 @@ inline void ExpectJournal(HandrexTesting::THandrexRig& rig, const Journal& expec
   EXPECT_EQ(actual, expected) << what;
 }
 
-} // namespace Handrex
+}  // namespace Handrex

@@ -1,13 +1,6 @@
 // The tool-driven handler base on its own: which notifications it takes, the records it sends to its
 // tool, the click record a window builds from a typed point, the coordinate modes, input that is not
 // finite, settings read by their stored type, and handlers without a tool.
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "Contara/ITaggedValSetImp.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
@@ -18,6 +11,12 @@
 #include "Handrex/ViewCmdHandlers.h"
 #include "HandrexFixtures.h"
 #include "Penvale/ICADToolZoomImp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace Handrex {
 namespace {
@@ -78,7 +77,8 @@ TEST(ICADToolCmdHandlerPreviewNotification, TakesItsOwnToolsWholeRecordsOnly) {
 TEST(ICADToolCmdHandlerPreviewNotification, NullRecordRefused) {
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
-  EXPECT_EQ(Handler(*window, "_line")->PreviewNotification(window->owner.Tool("_v_line"), nullptr), kInvalidArg);
+  EXPECT_EQ(Handler(*window, "_line")->PreviewNotification(window->owner.Tool("_v_line"), nullptr),
+            kInvalidArg);
   Gestra::ToolNotificationHdr shortPhase = Notification(8, 2);
   EXPECT_EQ(Handler(*window, "_line")->HandlePhaseChange(&shortPhase), kInvalidArg);
   EXPECT_EQ(Handler(*window, "_line")->HandlePhaseChange(nullptr), kInvalidArg);
@@ -91,8 +91,9 @@ TEST(ICADToolCmdHandlerHandleActivation, DummyToolNeverStarts) {
   for (const char* name : {"*dummy*", "*DUMMY*"}) {
     uint16_t id = 0;
     const std::string definition = std::string("_d") + (name[1] == 'd' ? "1" : "2") + ";;;;LINE.ENG;";
-    ASSERT_EQ(window->ctx->RegisterCmd(definition.c_str(), ICHLine::CreateHandler, const_cast<char*>(name), 0, &id),
-              kOk);
+    ASSERT_EQ(
+        window->ctx->RegisterCmd(definition.c_str(), ICHLine::CreateHandler, const_cast<char*>(name), 0, &id),
+        kOk);
     window->ctx->CreateAndKeepAlive(rig.processor, id);
   }
   rig.Journal();
@@ -181,14 +182,15 @@ TEST(ICADToolCmdHandlerStepBack, WithoutToolAnswersFailed) {
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kSourceImage);
   uint16_t id = 0;
-  window->ctx->RegisterCmd("_noline;;;;LINE.ENG;", ICHLine::CreateHandler, const_cast<char*>("_v_line"), 0, &id);
+  window->ctx->RegisterCmd("_noline;;;;LINE.ENG;", ICHLine::CreateHandler, const_cast<char*>("_v_line"), 0,
+                           &id);
   window->ctx->CreateAndKeepAlive(rig.processor, id);
   EXPECT_EQ(Handler(*window, "_noline")->StepBack(), Fundal::kFailed);
 }
 
 // A typed real too large for a double matches no answer; a sum that overflows is never clicked.
 TEST(PatternInput, NonFiniteValuesAreNeverClicked) {
-  const std::string huge = "1" + std::string(308, '0'); // 1e308, finite
+  const std::string huge = "1" + std::string(308, '0');  // 1e308, finite
   const std::string tooLarge = "1" + std::string(400, '0');
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
@@ -209,7 +211,7 @@ TEST(PatternInput, NonFiniteValuesAreNeverClicked) {
   rig.Journal();
   rig.Type(huge.c_str());
   ExpectJournal(rig, {"M1004", "P1003"}, "scale overflowing");
-  EXPECT_EQ(window->owner.Routed().size(), 2u); // the two base points, clamped to the device range
+  EXPECT_EQ(window->owner.Routed().size(), 2u);  // the two base points, clamped to the device range
 }
 
 // Settings are read by the type they are stored with; the PN written is a new signed value.
@@ -240,8 +242,8 @@ TEST(DocumentSettings, ReadByStoredTypeAndPNWrittenSigned) {
   rig.Type("_setpn");
   rig.Type("N");
   ExpectJournal(rig, {"Select(_setz)", "P1000<-3>", "Idle", "Select(_select)", "Select(_setelev)", "P1000<0>",
-                      "Idle", "Select(_select)", "Select(*dummy*)", "P1000+1002", "AppCmd(706)", "ApplyPN(-1)",
-                      "Idle", "Select(_select)"});
+                      "Idle", "Select(_select)", "Select(*dummy*)", "P1000+1002", "AppCmd(706)",
+                      "ApplyPN(-1)", "Idle", "Select(_select)"});
   Contara::TaggedValSetValue pn{};
   pn.size = sizeof pn;
   ASSERT_EQ(settings->GetValueByTag(5, &pn, nullptr), kOk);
@@ -268,7 +270,8 @@ TEST(PatternSteps, ZoomOutTakesPointsBeforeItsToolsFirstPhase) {
   }
   rig.root->AddService("ToolManager", manager.get());
   OrdonnaTesting::TRecordingCmdContext* window = rig.AddWindow();
-  window->RegisterCmd("_zoomin;;;;ZOOMIN.ENG;", ICHZoomIn::CreateHandler, const_cast<char*>("_zoomin"), 0, nullptr);
+  window->RegisterCmd("_zoomin;;;;ZOOMIN.ENG;", ICHZoomIn::CreateHandler, const_cast<char*>("_zoomin"), 0,
+                      nullptr);
   window->RegisterCmd("_zoomout;;;;ZOOMOUT.ENG;", ICHZoomOut::CreateHandler, const_cast<char*>("_zoomout"), 0,
                       nullptr);
   window->Activate();
@@ -284,7 +287,7 @@ TEST(PatternSteps, ZoomOutTakesPointsBeforeItsToolsFirstPhase) {
     Gestra::ToolNotificationHdr phase = Notification(16, 2);
     Gestra::ITool* tool = nullptr;
     registry->FindTool(name, &tool);
-    handler->PreviewNotification(tool, &phase); // shows the prompt of the tool's phase 0
+    handler->PreviewNotification(tool, &phase);  // shows the prompt of the tool's phase 0
     tool->Release();
     rig.processor->DoCancel(0);
     rig.Type(name);
@@ -302,5 +305,5 @@ TEST(PatternSteps, ZoomOutTakesPointsBeforeItsToolsFirstPhase) {
   }
 }
 
-} // namespace
-} // namespace Handrex
+}  // namespace
+}  // namespace Handrex
