@@ -12,8 +12,7 @@ namespace {
 
 // Tags every text with its id: "{1000}First point".
 char* TagWithId(uint32_t id, void*, const char* rawText, char* buffer, uint32_t size) {
-  const std::string tag = "{" + std::to_string(id) + "}";
-  Parlex::CopyCut((tag + rawText).c_str(), buffer, size);
+  Parlex::CopyCut(Cat({"{", std::to_string(id), "}", rawText}).c_str(), buffer, size);
   return buffer;
 }
 
@@ -42,34 +41,40 @@ std::string Joined(const std::vector<std::string>& ids) {
 
 }  // namespace
 
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return text;
+}
+
 int32_t TRecordingAppProcessor::ExecAppCmd(uint32_t code, void*) {
   if (log_ != nullptr) log_->push_back("AppCmd(" + std::to_string(code) + ")");
   return window != nullptr ? window->ExecAppCmd(code) : Fundal::kNo;
 }
 
 std::string CompactEntry(const std::string& entry) {
-  const auto call = [&](std::string_view name) { return entry.starts_with(std::string(name) + "("); };
+  const auto call = [&](std::string_view name) { return entry.starts_with(Cat({name, "("})); };
   if (entry == "ShowIdlePrompt") return "Idle";
   if (call("ShowPrompt")) {
     const std::vector<std::string> ids = TaggedIds(Argument(entry, 10));
-    return ids.empty() ? entry : "P" + Joined(ids);
+    return ids.empty() ? entry : Cat({"P", Joined(ids)});
   }
   if (call("ShowPromptDefFloat")) {
     const std::string argument = Argument(entry, 18);
     const std::vector<std::string> ids = TaggedIds(argument);
     const std::string value = argument.substr(argument.rfind('|') + 1);
-    return ids.empty() ? entry : "P" + Joined(ids) + "<" + value + ">";
+    return ids.empty() ? entry : Cat({"P", Joined(ids), "<", value, ">"});
   }
   if (call("PrintLine")) {
     const std::string text = Argument(entry, 9);
     const std::vector<std::string> ids = TaggedIds(text);
-    return ids.empty() ? "L(" + text + ")" : "M" + Joined(ids);
+    return ids.empty() ? Cat({"L(", text, ")"}) : Cat({"M", Joined(ids)});
   }
   if (call("PrintStdMsg")) {
     const std::string argument = Argument(entry, 11);
     const size_t bar = argument.find('|');
-    return "S" + argument.substr(0, bar) +
-           (bar == std::string::npos ? "" : "(" + argument.substr(bar + 1) + ")");
+    if (bar == std::string::npos) return Cat({"S", argument});
+    return Cat({"S", argument.substr(0, bar), "(", argument.substr(bar + 1), ")"});
   }
   return entry;
 }

@@ -18,8 +18,10 @@
 #include "Ordonna/testing/TCmdRig.h"
 #include "Parlex/IMessageLoaderImp.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace HandrexTesting {
@@ -69,5 +71,8 @@ class THandrexRig {
 
 // One log entry rendered as Journal() renders it.
 std::string CompactEntry(const std::string& entry);
+
+// The parts joined into one text.
+std::string Cat(std::initializer_list<std::string_view> parts);
 
 }  // namespace HandrexTesting

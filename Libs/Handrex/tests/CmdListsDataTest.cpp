@@ -8,7 +8,6 @@
 #include "HandrexFixtures.h"
 #include "Ordonna/testing/TMessageBoxRecorder.h"
 #include "Parlex/TMessageTable.h"
-#include "Vcl/FileIO.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,14 +23,6 @@ using HandrexTesting::TWindowCmdRow;
 using HandrexTesting::WindowCmdTable;
 
 constexpr TWindowKind kWindows[] = {TWindowKind::kSourceImage, TWindowKind::kRectifiedImage};
-
-Parlex::TMessageTable LoadList(const std::string& file) {
-  std::string bytes;
-  EXPECT_EQ(Vcl::ReadWholeFile(kCmdsDir + "/" + file, bytes), Vcl::TReadResult::kRead) << file;
-  Parlex::TMessageTable table;
-  EXPECT_EQ(table.Parse(bytes), Fundal::kOk) << file;
-  return table;
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> fields;
@@ -197,7 +188,7 @@ TEST(CmdListsData, EveryPromptOffersExactlyItsStepsKeys) {
   std::map<std::string, std::map<uint32_t, std::string>> shapes[2];
   for (int language = 0; language < 2; ++language) {
     SCOPED_TRACE(kLanguages[language]);
-    const Parlex::TMessageTable cmdTables = LoadList(std::string("CMDTABLES.") + kLanguages[language]);
+    const Parlex::TMessageTable cmdTables = LoadShipped(std::string("CMDTABLES.") + kLanguages[language]);
     for (TWindowKind window : kWindows) {
       for (const TWindowCmdRow& row : WindowCmdTable(window)) {
         SCOPED_TRACE(std::string(row.className) + " " + std::to_string(row.definitionId));
@@ -208,7 +199,7 @@ TEST(CmdListsData, EveryPromptOffersExactlyItsStepsKeys) {
         const std::string list = fields[4];
         ASSERT_TRUE(list.ends_with(std::string(".") + kLanguages[language])) << list;
         const std::string stem = list.substr(0, list.find('.'));
-        CheckRowList(row, LoadList(list), shapes[language][stem]);
+        CheckRowList(row, LoadShipped(list), shapes[language][stem]);
       }
     }
   }
@@ -216,12 +207,12 @@ TEST(CmdListsData, EveryPromptOffersExactlyItsStepsKeys) {
 }
 
 TEST(CmdListsData, LanguagesDefineTheSameIdsInEveryList) {
-  const Parlex::TMessageTable english = LoadList("CMDTABLES.ENG");
+  const Parlex::TMessageTable english = LoadShipped("CMDTABLES.ENG");
   for (TWindowKind window : kWindows) {
     for (const TWindowCmdRow& row : WindowCmdTable(window)) {
       const std::string list = Split(english.Find(row.definitionId), ';')[4];
       const std::string stem = list.substr(0, list.find('.'));
-      EXPECT_EQ(LoadList(stem + ".ENG").Ids(), LoadList(stem + ".ITA").Ids()) << stem;
+      EXPECT_EQ(LoadShipped(stem + ".ENG").Ids(), LoadShipped(stem + ".ITA").Ids()) << stem;
     }
   }
 }
@@ -229,7 +220,7 @@ TEST(CmdListsData, LanguagesDefineTheSameIdsInEveryList) {
 TEST(CmdListsData, DefinitionsRegisterWithUniqueNamesPerWindow) {
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
-    const Parlex::TMessageTable cmdTables = LoadList(std::string("CMDTABLES.") + language);
+    const Parlex::TMessageTable cmdTables = LoadShipped(std::string("CMDTABLES.") + language);
     for (TWindowKind window : kWindows) {
       std::set<std::string> names;
       for (const TWindowCmdRow& row : WindowCmdTable(window)) {

@@ -115,35 +115,34 @@ TEST(HandlerLifecycle, ClosingTheWindowEndsASuspendedHandler) {
   ExpectJournal(rig, {"P1003", "Idle", "Select(_select)"});
 }
 
-// Typed while its tool is still active (a window that does not fall back to "_select"), the line is
-// ended by the reselection of its tool and started again by the activation inside its own start; the
-// pan, chosen again while active, is switched off and its start ends silently.
+// Typed while its tool is still active (a window that does not fall back to "_select" when a command
+// ends), the line is ended by the reselection of its tool and started again by the activation inside
+// its own start; the pan, chosen again while active, is switched off and its start ends silently.
 TEST(HandlerLifecycle, StartEndedOrRestartedInsideToolSelection) {
-  THandrexRig rig(kCmdsDir, "ENG");
-  TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
-  window->ctx->selectsAfterCommand = false;
-  rig.Type("_line");
-  rig.cmd.processor->DoCancel(0);
-  rig.Journal();
-  rig.Type("_line");
-  rig.Type("0,0");
-  ExpectJournal(rig,
-                {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001",
-                 "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003"},
-                "line restarted");
-  EXPECT_EQ(window->owner.ActiveToolName(), "_v_line");
-}
-
-TEST(HandlerLifecycle, StartEndedInsideToolSelection) {
-  THandrexRig rig(kCmdsDir, "ENG");
-  TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
-  window->ctx->selectsAfterCommand = false;
-  rig.Type("_pan");
-  rig.cmd.processor->DoCancel(0);
-  rig.Journal();
-  rig.Type("_pan");
-  ExpectJournal(rig, {"Select(_pan)", "Idle"}, "pan switched off");
-  EXPECT_EQ(window->owner.ActiveToolName(), "");
+  const struct {
+    const char* command;
+    const char* toolAfter;
+    Journal journal;
+  } cases[] = {
+      {"_line",
+       "_v_line",
+       {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)",
+        "P1003"}},
+      {"_pan", "", {"Select(_pan)", "Idle", "S1(0,0)", "Idle"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    THandrexRig rig(kCmdsDir, "ENG");
+    TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
+    window->ctx->selectsAfterCommand = false;
+    rig.Type(c.command);
+    rig.cmd.processor->DoCancel(0);
+    rig.Journal();
+    rig.Type(c.command);
+    rig.Type("0,0");
+    ExpectJournal(rig, c.journal);
+    EXPECT_EQ(window->owner.ActiveToolName(), c.toolAfter);
+  }
 }
 
 // Lists the shipped tables name but that are missing: the handler reports its definition once, under

@@ -90,8 +90,8 @@ class TRandomSession {
       case 1:
         return std::to_string(Uniform(-500, 500)) + "." + std::to_string(Uniform(0, 99));
       case 2:
-        return "1" +
-               std::string(static_cast<size_t>(Uniform(300, 320)), '0');  // near and past the largest double
+        return std::string("1").append(static_cast<size_t>(Uniform(300, 320)),
+                                       '0');  // near and past the largest double
       case 3:
         return "-0.0000" + std::to_string(Uniform(1, 9));
       default:

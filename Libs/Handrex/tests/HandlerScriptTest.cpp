@@ -66,7 +66,8 @@ std::string LiveCommands(TFakeImageWindow& window) {
       [](const Ordonna::TCmdCtxRegEntry* entry, void* user) {
         if (entry->keptAliveHandler != nullptr && entry->keptAliveHandler->IsTerminated() != Fundal::kOk) {
           auto& text = *static_cast<std::string*>(user);
-          text += (text.empty() ? "" : ",") + std::string(Ordonna::FieldText(entry->name1));
+          if (!text.empty()) text += ',';
+          text += Ordonna::FieldText(entry->name1);
         }
         return 0;
       },

@@ -2,7 +2,10 @@
 // languages the lists come in.
 #pragma once
 
+#include "Fundal/ResultCodes.h"
 #include "Handrex/testing/THandrexRig.h"
+#include "Parlex/TMessageTable.h"
+#include "Vcl/FileIO.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,15 @@ using Journal = std::vector<std::string>;
 // A rig over the shipped lists of `language`.
 inline HandrexTesting::THandrexRig ShippedRig(const char* language = "ENG") {
   return HandrexTesting::THandrexRig(kCmdsDir, language);
+}
+
+// A shipped file of the command folder, parsed.
+inline Parlex::TMessageTable LoadShipped(const std::string& file) {
+  std::string bytes;
+  EXPECT_EQ(Vcl::ReadWholeFile(kCmdsDir + "/" + file, bytes), Vcl::TReadResult::kRead) << file;
+  Parlex::TMessageTable table;
+  EXPECT_EQ(table.Parse(bytes), Fundal::kOk) << file;
+  return table;
 }
 
 // Compares the rig's journal (which is cleared) with `expected`; with HANDREX_PRINT set, prints it too.

@@ -191,27 +191,27 @@ TEST(ICADToolCmdHandlerStepBack, WithoutToolAnswersFailed) {
 // A typed real too large for a double matches no answer; a sum that overflows is never clicked.
 TEST(PatternInput, NonFiniteValuesAreNeverClicked) {
   const std::string huge = "1" + std::string(308, '0');  // 1e308, finite
-  const std::string tooLarge = "1" + std::string(400, '0');
-  THandrexRig rig(kCmdsDir, "ENG");
-  TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
-  rig.Type("_line");
-  rig.Journal();
-  rig.Type((tooLarge + ",0").c_str());
-  ExpectJournal(rig, {"M1004", "P1001"}, "overflowing real");
-  rig.cmd.processor->DoCancel(0);
-  rig.Type("_move");
-  rig.Type((huge + ",0").c_str());
-  rig.Type("D");
-  rig.Journal();
-  rig.Type((huge + ",0").c_str());
-  ExpectJournal(rig, {"M2006", "P2005"}, "displacement overflowing");
-  rig.cmd.processor->DoCancel(0);
-  rig.Type("_scale");
-  rig.Type((huge + ",0").c_str());
-  rig.Journal();
-  rig.Type(huge.c_str());
-  ExpectJournal(rig, {"M1004", "P1003"}, "scale overflowing");
-  EXPECT_EQ(window->owner.Routed().size(), 2u);  // the two base points, clamped to the device range
+  const struct {
+    const char* what;
+    std::vector<std::string> before;
+    std::string line;
+    Journal journal;
+  } cases[] = {
+      {"overflowing real", {"_line"}, "1" + std::string(400, '0') + ",0", {"M1004", "P1001"}},
+      {"displacement overflowing", {"_move", huge + ",0", "D"}, huge + ",0", {"M2006", "P2005"}},
+      {"scale overflowing", {"_scale", huge + ",0"}, huge, {"M1004", "P1003"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    THandrexRig rig(kCmdsDir, "ENG");
+    TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
+    for (const std::string& line : c.before) rig.Type(line.c_str());
+    const size_t routed = window->owner.Routed().size();  // base points clamped to the device range
+    rig.Journal();
+    rig.Type(c.line.c_str());
+    ExpectJournal(rig, c.journal);
+    EXPECT_EQ(window->owner.Routed().size(), routed);
+  }
 }
 
 // Settings are read by the type they are stored with; the PN written is a new signed value.
