@@ -7,6 +7,7 @@
 #include "Handrex/AppTitle.h"
 #include "Handrex/DrawingCmdHandlers.h"
 #include "Handrex/PhotoCmdHandlers.h"
+#include "Handrex/TraceCmdHandlers.h"
 #include "HandrexFixtures.h"
 #include "Ordonna/testing/TMessageBoxRecorder.h"
 #include "Ordonna/testing/TRecordingCmdContext.h"
@@ -250,6 +251,32 @@ TEST(HandlerLifecycle, HandlerWithoutToolFailsToStart) {
   rig.Journal();
   rig.Type("_noline");
   ExpectJournal(rig, {"S2(_noline)", "Idle", "Select(_select)"});
+}
+
+// The trace handlers no shipped window registers, on tools of a rectified-image window: the manual
+// trace closes the figure with C and O and deletes with E, upwards through the window's context; the
+// area trace steps back with Escape.
+TEST(HandlerLifecycle, TraceHandlersOnTheWindowsTools) {
+  THandrexRig rig(kTestLists, "TST");
+  TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
+  const struct {
+    const char* definition;
+    Ordonna::TCmdHandlerFactory factory;
+    const char* tool;
+  } rows[] = {{"_tracem;;;;TRACEM.TST;", ICHTraceManual::CreateHandler, "_v_pline"},
+              {"_tracea;;;;TRACEA.TST;", ICHTraceArea::CreateHandler, "_v_square"}};
+  for (const auto& row : rows) {
+    uint16_t id = 0;
+    ASSERT_EQ(window->ctx->RegisterCmd(row.definition, row.factory, const_cast<char*>(row.tool), 0, &id),
+              Fundal::kOk);
+    window->ctx->CreateAndKeepAlive(rig.processor, id);
+  }
+  rig.Journal();
+  for (const char* line : {"_tracem", "3,4", "C", "O", "E", "x"}) rig.Type(line);
+  rig.cmd.processor->DoCancel(0);
+  for (const char* line : {"_tracea", "x", "0,0", "I", "0,0", "10,10"}) rig.Type(line);
+  ExpectJournal(rig, {"Select(_v_line)", "P1001", "S0", "Idle", "Select(_setzdef)", "P1000<0>", "Idle",
+                      "Select(_select)", "Select(*dummy*)", "P1000+1002", "Idle", "Select(_select)"});
 }
 
 }  // namespace
