@@ -275,8 +275,12 @@ TEST(HandlerLifecycle, TraceHandlersOnTheWindowsTools) {
   for (const char* line : {"_tracem", "3,4", "C", "O", "E", "x"}) rig.Type(line);
   rig.cmd.processor->DoCancel(0);
   for (const char* line : {"_tracea", "x", "0,0", "I", "0,0", "10,10"}) rig.Type(line);
-  ExpectJournal(rig, {"Select(_v_line)", "P1001", "S0", "Idle", "Select(_setzdef)", "P1000<0>", "Idle",
-                      "Select(_select)", "Select(*dummy*)", "P1000+1002", "Idle", "Select(_select)"});
+  ExpectJournal(rig, {"Select(_v_pline)", "P1000", "Click(d=3,4 l=3,4 r=3,4,0|1)", "P1000", "AppCmd(668)",
+                      "CloseFigure", "P1000", "AppCmd(668)", "CloseFigure", "P1000", "AppCmd(207)",
+                      "DeleteSelected", "P1000", "M1001", "P1000", "S0", "Idle", "Select(_v_square)", "P1000",
+                      "M1002", "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001", "ToolKey(_v_square|27)",
+                      "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001", "Click(d=10,10 l=10,10 r=10,10,0|1)",
+                      "Done(_v_square|A[0,0 10,10])", "P1000"});
 }
 
 }  // namespace
