@@ -10,6 +10,8 @@
 #include "Penvale/ICADToolImp.h"
 #include "Win32/MessageBox.h"
 
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace Handrex {
@@ -30,7 +32,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string ToolNameOf(const Ordonna::TCmdCtxRegEntry* entry) {
+const char* ToolNameOf(const Ordonna::TCmdCtxRegEntry* entry) {
   const auto* name = entry != nullptr ? static_cast<const char*>(entry->userPointer) : nullptr;
   return name != nullptr ? name : "";
 }
@@ -57,7 +59,6 @@ ICADToolCmdHandler::ICADToolCmdHandler(const Ordonna::TCmdCtxRegEntry* entry,
     : ICmdHandlerImp(entry, processor), toolName_(ToolNameOf(entry)) {
   AttachToTool();
   if (LoadCmdDef(nullptr) == 0) ReportMissingList();
-  inToolNotification_ = false;
   realCoords_ = CanUseRealCoords() != 0;
 }
 
@@ -82,7 +83,7 @@ void ICADToolCmdHandler::AttachToTool() {
   if (toolManager_->GetToolRegistry(&registry) != kOk || registry == nullptr) return;
   const auto registryHold = Fundal::TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
   Gestra::ITool* tool = nullptr;
-  if (registry->FindTool(toolName_.c_str(), &tool) != kOk || tool == nullptr) return;
+  if (registry->FindTool(toolName_, &tool) != kOk || tool == nullptr) return;
   tool_ = Fundal::CastTo<Penvale::ICADTool, Penvale::ICADToolImp>(tool);
   if (tool_ == nullptr) {
     tool->Release();
@@ -93,19 +94,17 @@ void ICADToolCmdHandler::AttachToTool() {
 
 void ICADToolCmdHandler::ReportMissingList() {
   const Ordonna::TCmdCtxRegEntry& e = cmdEntry_;
-  std::string text = "ICADToolCmdHandler: message file not found!";
-  text.append("\n\rCmd def. is [")
-      .append(Ordonna::FieldText(e.name1))
-      .append(";")
-      .append(Ordonna::FieldText(e.shortName1))
-      .append(";")
-      .append(Ordonna::FieldText(e.name2))
-      .append(";")
-      .append(Ordonna::FieldText(e.shortName2))
-      .append(";")
-      .append(Ordonna::FieldText(e.msgListName))
-      .append(";].");
-  Win32::MessageBoxA(text.c_str(), AppTitle(), Win32::MB_ICONWARNING);
+  const auto field = [](std::string_view text) { return static_cast<int>(text.size()); };
+  const std::string_view fields[] = {Ordonna::FieldText(e.name1), Ordonna::FieldText(e.shortName1),
+                                     Ordonna::FieldText(e.name2), Ordonna::FieldText(e.shortName2),
+                                     Ordonna::FieldText(e.msgListName)};
+  // Our own constant format over the registration's bounded fields: the text fits and needs no heap.
+  char text[512];
+  std::snprintf(text, sizeof text, "%s\n\rCmd def. is [%.*s;%.*s;%.*s;%.*s;%.*s;].",
+                "ICADToolCmdHandler: message file not found!", field(fields[0]), fields[0].data(),
+                field(fields[1]), fields[1].data(), field(fields[2]), fields[2].data(), field(fields[3]),
+                fields[3].data(), field(fields[4]), fields[4].data());
+  Win32::MessageBoxA(text, AppTitle(), Win32::MB_ICONWARNING);
 }
 
 void* ICADToolCmdHandler::CastTo(Fundal::ClassIdRef classId) {
@@ -235,7 +234,7 @@ int32_t ICADToolCmdHandler::InternalStart() {
     return Ordonna::kCmdRunning;
   }
   if (tool_ == nullptr || cmdEntry_.ownerCtx == nullptr) return Ordonna::kCmdFailed;
-  if (cmdEntry_.ownerCtx->SelectTool(toolName_.c_str()) != kOk) return Ordonna::kCmdFailed;
+  if (cmdEntry_.ownerCtx->SelectTool(toolName_) != kOk) return Ordonna::kCmdFailed;
   return terminated_ ? Ordonna::kCmdFinished : Ordonna::kCmdRunning;
 }
 

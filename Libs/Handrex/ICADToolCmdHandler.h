@@ -17,8 +17,6 @@
 #include "Gestra/ToolRecords.h"
 #include "Ordonna/ICmdHandlerImp.h"
 
-#include <string>
-
 namespace Gestra {
 class IToolManager;
 }
@@ -109,7 +107,7 @@ class ICADToolCmdHandler : public Ordonna::ICmdHandlerImp, public virtual Gestra
   uint32_t ModeId(uint32_t realId, uint32_t logicId) const { return realCoords_ ? realId : logicId; }
   bool IsDummyTool() const;
 
-  std::string toolName_;
+  const char* toolName_;  // the registration's user pointer ("" without one); lives with the registration
   Gestra::IToolManager* toolManager_ = nullptr;  // one reference, or null
   Penvale::ICADTool* tool_ = nullptr;            // one reference, or null
   bool inToolNotification_ = false;

@@ -6,7 +6,6 @@
 #include "Parlex/MessageText.h"
 
 #include <charconv>
-#include <string>
 
 namespace Handrex {
 
@@ -26,13 +25,12 @@ constexpr uint32_t kOptAxisFilled[] = {kCentreMsg};
 constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 
-// "x,y" with three decimals each, whatever the locale.
-std::string CentreText(double x, double y) {
-  char text[128];
-  char* end = std::to_chars(text, text + 60, x, std::chars_format::fixed, 3).ptr;
+// "x,y" with three decimals each, whatever the locale, into `text` (room for two 32-bit values).
+void CentreText(double x, double y, char (&text)[64]) {
+  char* end = std::to_chars(text, text + 30, x, std::chars_format::fixed, 3).ptr;
   *end++ = ',';
-  end = std::to_chars(end, text + sizeof text, y, std::chars_format::fixed, 3).ptr;
-  return std::string(text, end);
+  end = std::to_chars(end, text + sizeof text - 1, y, std::chars_format::fixed, 3).ptr;
+  *end = '\0';
 }
 
 }  // namespace
@@ -57,14 +55,15 @@ void ICHOptAxis::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
     ctx->QueryDataValue("ImageHeight", &height);
   }
   const Fundal::T_POINT3D centre{width * 0.5, height * 0.5, 0.0};
-  const std::string text = CentreText(centre.x, centre.y);
+  char text[64];
+  CentreText(centre.x, centre.y, text);
   char format[Ordonna::kCmdMsgSize];
   if (cmdDef_ != nullptr && cmdDef_->GetMsg(kCentreMsg, format, sizeof format) == Fundal::kOk) {
     char line[Ordonna::kCmdMsgSize + 128];
     Parlex::FillStringPlaceholder(format, text, line, sizeof line);
     Say(line);
   } else {
-    Say(text.c_str());
+    Say(text);
   }
   Click(centre, 1);
 }

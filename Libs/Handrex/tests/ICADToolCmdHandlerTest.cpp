@@ -4,6 +4,7 @@
 #include "Contara/ITaggedValSetImp.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Gestra/IToolManagerImp.h"
 #include "Gestra/IToolRegistryImp.h"
 #include "Gestra/testing/TRecordingFriend.h"
@@ -11,6 +12,7 @@
 #include "Handrex/ViewCmdHandlers.h"
 #include "HandrexFixtures.h"
 #include "Penvale/ICADToolZoomImp.h"
+#include "Win32/MessageBox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -303,6 +305,33 @@ TEST(PatternSteps, ZoomOutTakesPointsBeforeItsToolsFirstPhase) {
     registry->RemoveTool(tool);
     Fundal::StdClassFree(tool);
   }
+}
+
+// Made while allocations fail one after the other, every handler class answers null or a whole handler
+// (here without list or tool: the context serves nothing); no exception leaves a factory.
+TEST(CreateHandler, EveryClassSurvivesEachFailingAllocation) {
+  const Win32::TMessageBoxSink previous = Win32::SetMessageBoxSink(
+      {[](const char*, const char*, uint32_t, void*) { return Win32::IDOK; }, nullptr});
+  Fundal::TOwnedPtr<Ordonna::ICmdProcessorImp> processor(new Ordonna::ICmdProcessorImp());
+  Fundal::TOwnedPtr<Ordonna::ICmdContextImp> ctx(new Ordonna::ICmdContextImp());
+  for (TWindowKind kind : {TWindowKind::kSourceImage, TWindowKind::kRectifiedImage}) {
+    for (const HandrexTesting::TWindowCmdRow& row : HandrexTesting::WindowCmdTable(kind)) {
+      SCOPED_TRACE(row.className);
+      Ordonna::TCmdCtxRegEntry entry{};
+      entry.ownerCtx = ctx.get();
+      std::strcpy(entry.name1, "_cmd");
+      std::strcpy(entry.msgListName, "ABSENT.TST");
+      entry.userPointer = const_cast<char*>(row.toolName);
+      Fundal::Testing::ForEveryNewFailure([&] { return row.factory(&entry, processor.get()); },
+                                          [&](Ordonna::ICmdHandler* handler, uint32_t failing) {
+                                            if (failing == 0) {
+                                              EXPECT_NE(handler, nullptr);
+                                            }
+                                            Fundal::StdClassFree(handler);
+                                          });
+    }
+  }
+  Win32::SetMessageBoxSink(previous);
 }
 
 }  // namespace
