@@ -60,6 +60,14 @@ int32_t TFakeImageWindow::ExecAppCmd(uint32_t code) {
   }
 }
 
+uint16_t TFakeImageWindow::RegisterKeptAlive(const char* definition, Ordonna::TCmdHandlerFactory factory,
+                                             const char* tool, Ordonna::ICmdProcessor* processor) {
+  uint16_t id = 0;
+  if (ctx->RegisterCmd(definition, factory, const_cast<char*>(tool), 0, &id) != Fundal::kOk) return 0;
+  ctx->CreateAndKeepAlive(processor, id);
+  return id;
+}
+
 int32_t TFakeImageWindow::Mouse(uint32_t type, double x, double y, uint32_t button) {
   Gestra::ToolEventCoords point{};
   point.device = {DeviceCoordinate(x), DeviceCoordinate(y)};

@@ -25,6 +25,10 @@ class TFakeImageWindow {
   TFakeImageWindow& operator=(const TFakeImageWindow&) = delete;
 
   int32_t ExecAppCmd(uint32_t code);
+  // Registers a command of the window from its definition, driving `tool`, and makes its kept-alive
+  // handler; answers its id, 0 when the registration failed.
+  uint16_t RegisterKeptAlive(const char* definition, Ordonna::TCmdHandlerFactory factory, const char* tool,
+                             Ordonna::ICmdProcessor* processor);
   // A mouse event of the window at the image point (x, y) (type 0 press, 1 move, 2 release), routed
   // through the tool owner as the paint box routes it; `button` the button pressed, released or held.
   int32_t Mouse(uint32_t type, double x, double y, uint32_t button);

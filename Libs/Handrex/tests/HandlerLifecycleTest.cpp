@@ -228,11 +228,9 @@ TEST(HandlerLifecycle, OpticalAxisPrintsTheCentreLocaleFree) {
 TEST(HandlerLifecycle, OpticalAxisWithoutImageSizeTakesAHundredSquare) {
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
-  uint16_t id = 0;
-  ASSERT_EQ(window->ctx->RegisterCmd("_axis;;;;OPTAXIS.ENG;", ICHOptAxis::CreateHandler,
-                                     const_cast<char*>("*dummy*"), 5401, &id),
-            Fundal::kOk);
-  window->ctx->CreateAndKeepAlive(rig.processor, id);
+  ASSERT_NE(
+      window->RegisterKeptAlive("_axis;;;;OPTAXIS.ENG;", ICHOptAxis::CreateHandler, "*dummy*", rig.processor),
+      0);
   rig.Type("_axis");
   rig.Journal();
   rig.Type("A");
@@ -243,11 +241,8 @@ TEST(HandlerLifecycle, OpticalAxisWithoutImageSizeTakesAHundredSquare) {
 TEST(HandlerLifecycle, HandlerWithoutToolFailsToStart) {
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kSourceImage);
-  uint16_t id = 0;
-  ASSERT_EQ(window->ctx->RegisterCmd("_noline;;;;LINE.ENG;", ICHLine::CreateHandler,
-                                     const_cast<char*>("_v_line"), 5502, &id),
-            Fundal::kOk);
-  window->ctx->CreateAndKeepAlive(rig.processor, id);
+  ASSERT_NE(
+      window->RegisterKeptAlive("_noline;;;;LINE.ENG;", ICHLine::CreateHandler, "_v_line", rig.processor), 0);
   rig.Journal();
   rig.Type("_noline");
   ExpectJournal(rig, {"S2(_noline)", "Idle", "Select(_select)"});
@@ -266,21 +261,42 @@ TEST(HandlerLifecycle, TraceHandlersOnTheWindowsTools) {
   } rows[] = {{"_tracem;;;;TRACEM.TST;", ICHTraceManual::CreateHandler, "_v_pline"},
               {"_tracea;;;;TRACEA.TST;", ICHTraceArea::CreateHandler, "_v_square"}};
   for (const auto& row : rows) {
-    uint16_t id = 0;
-    ASSERT_EQ(window->ctx->RegisterCmd(row.definition, row.factory, const_cast<char*>(row.tool), 0, &id),
-              Fundal::kOk);
-    window->ctx->CreateAndKeepAlive(rig.processor, id);
+    ASSERT_NE(window->RegisterKeptAlive(row.definition, row.factory, row.tool, rig.processor), 0);
   }
   rig.Journal();
   for (const char* line : {"_tracem", "3,4", "C", "O", "E", "x"}) rig.Type(line);
   rig.cmd.processor->DoCancel(0);
   for (const char* line : {"_tracea", "x", "0,0", "I", "0,0", "10,10"}) rig.Type(line);
-  ExpectJournal(rig, {"Select(_v_pline)", "P1000", "Click(d=3,4 l=3,4 r=3,4,0|1)", "P1000", "AppCmd(668)",
-                      "CloseFigure", "P1000", "AppCmd(668)", "CloseFigure", "P1000", "AppCmd(207)",
-                      "DeleteSelected", "P1000", "M1001", "P1000", "S0", "Idle", "Select(_v_square)", "P1000",
-                      "M1002", "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001", "ToolKey(_v_square|27)",
-                      "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001", "Click(d=10,10 l=10,10 r=10,10,0|1)",
-                      "Done(_v_square|A[0,0 10,10])", "P1000"});
+  ExpectJournal(rig, {"Select(_v_pline)",
+                      "P1000",
+                      "Click(d=3,4 l=3,4 r=3,4,0|1)",
+                      "P1000",
+                      "AppCmd(668)",
+                      "CloseFigure",
+                      "P1000",
+                      "AppCmd(668)",
+                      "CloseFigure",
+                      "P1000",
+                      "AppCmd(207)",
+                      "DeleteSelected",
+                      "P1000",
+                      "M1001",
+                      "P1000",
+                      "S0",
+                      "Idle",
+                      "Select(_v_square)",
+                      "P1000",
+                      "M1002",
+                      "P1000",
+                      "Click(d=0,0 l=0,0 r=0,0,0|1)",
+                      "P1001",
+                      "ToolKey(_v_square|27)",
+                      "P1000",
+                      "Click(d=0,0 l=0,0 r=0,0,0|1)",
+                      "P1001",
+                      "Click(d=10,10 l=10,10 r=10,10,0|1)",
+                      "Done(_v_square|A[0,0 10,10])",
+                      "P1000"});
 }
 
 }  // namespace

@@ -90,14 +90,10 @@ TEST(ICADToolCmdHandlerPreviewNotification, NullRecordRefused) {
 TEST(ICADToolCmdHandlerHandleActivation, DummyToolNeverStarts) {
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage);
-  for (const char* name : {"*dummy*", "*DUMMY*"}) {
-    uint16_t id = 0;
-    const std::string definition = std::string("_d") + (name[1] == 'd' ? "1" : "2") + ";;;;LINE.ENG;";
-    ASSERT_EQ(
-        window->ctx->RegisterCmd(definition.c_str(), ICHLine::CreateHandler, const_cast<char*>(name), 0, &id),
-        kOk);
-    window->ctx->CreateAndKeepAlive(rig.processor, id);
-  }
+  ASSERT_NE(window->RegisterKeptAlive("_d1;;;;LINE.ENG;", ICHLine::CreateHandler, "*dummy*", rig.processor),
+            0);
+  ASSERT_NE(window->RegisterKeptAlive("_d2;;;;LINE.ENG;", ICHLine::CreateHandler, "*DUMMY*", rig.processor),
+            0);
   rig.Journal();
   window->owner.SelectToolByName("*dummy*");
   Gestra::ToolNotificationHdr activated = Notification(16, 0);
@@ -183,10 +179,7 @@ TEST(ICADToolCmdHandlerModes, RealModeOnlyWithARotoTranslation) {
 TEST(ICADToolCmdHandlerStepBack, WithoutToolAnswersFailed) {
   THandrexRig rig(kCmdsDir, "ENG");
   TFakeImageWindow* window = rig.Open(TWindowKind::kSourceImage);
-  uint16_t id = 0;
-  window->ctx->RegisterCmd("_noline;;;;LINE.ENG;", ICHLine::CreateHandler, const_cast<char*>("_v_line"), 0,
-                           &id);
-  window->ctx->CreateAndKeepAlive(rig.processor, id);
+  window->RegisterKeptAlive("_noline;;;;LINE.ENG;", ICHLine::CreateHandler, "_v_line", rig.processor);
   EXPECT_EQ(Handler(*window, "_noline")->StepBack(), Fundal::kFailed);
 }
 
