@@ -35,8 +35,10 @@ void CrossEdge(const TFigEdge& e, uint32_t index, double x, std::vector<BrokenVe
     const double dx = x - e.scanStart.x;
     if (!(std::fabs(dx) < e.radius)) return;
     const double h = dx == 0.0 ? e.radius : std::sqrt(e.radius * e.radius - dx * dx);
-    AddCrossing(out, e, index, e.scanStart.y - h, Sign(dx));
-    AddCrossing(out, e, index, e.scanStart.y + h, Sign(dx));
+    // Lower crossing +1, upper -1: in the winding rule the circle is one counterclockwise path on both
+    // sides of its centre (both crossings with the sign of dx would make one half a hole, the other not).
+    AddCrossing(out, e, index, e.scanStart.y - h, 1);
+    AddCrossing(out, e, index, e.scanStart.y + h, -1);
     return;
   }
   const double x0 = e.scanStart.x;

@@ -68,7 +68,9 @@ void TFillRule::Walk(const std::vector<BrokenVertHatch>& crossings, Emit emit) {
       emit(ya, yb);
     }
   }
-  for (const BrokenVertHatch& c : crossings) counts_[c.pathSlot] = 0;
+  if (!counts_.empty()) {
+    for (const BrokenVertHatch& c : crossings) counts_[c.pathSlot] = 0;
+  }
 }
 
 // Saturating conversion of a whole-numbered double to a line index; NaN gives `fallback`.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include <stdlib.h>
 
@@ -69,9 +70,10 @@ std::vector<TDrawn> SegmentsOf(const std::vector<TDrawn>& drawn) {
   return segments;
 }
 
-HatchFigureParms MakeFigure(HatchID_Dummy* id, const std::vector<HatchFigurePt>& points, uint32_t pathCount,
-                            std::vector<TDrawn>* drawn, uint32_t fillMode) {
-  HatchFigureParms p{};
+TFigure::TFigure(HatchID_Dummy* id, std::vector<HatchFigurePt> figurePoints, uint32_t pathCount,
+                 std::vector<TDrawn>* drawn, uint32_t fillMode)
+    : points(std::move(figurePoints)) {
+  HatchFigureParms& p = parms;
   p.size = sizeof p;
   p.defId = id;
   p.pathCount = pathCount;
@@ -82,7 +84,6 @@ HatchFigureParms MakeFigure(HatchID_Dummy* id, const std::vector<HatchFigurePt>&
   p.fillMode = fillMode;
   p.scale = 1.0;
   p.clipRect = {-1e9, -1e9, 1e9, 1e9};
-  return p;
 }
 
 std::vector<HatchFigurePt> Square(uint32_t path, double x0, double y0, double side, int16_t flag) {

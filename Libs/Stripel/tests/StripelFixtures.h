@@ -64,10 +64,17 @@ int32_t RecordDrawn(HatchFigDrawProcParms* record);
 // Only the segment and dot records.
 std::vector<TDrawn> SegmentsOf(const std::vector<TDrawn>& drawn);
 
-// A figure record over `points` drawing into `drawn`: scale 1, base point (0, 0), a clip rectangle
-// that keeps everything, no minimums.
-HatchFigureParms MakeFigure(HatchID_Dummy* id, const std::vector<HatchFigurePt>& points, uint32_t pathCount,
-                            std::vector<TDrawn>* drawn, uint32_t fillMode = kHatchFillEvenOdd);
+// A figure record over its own copy of `points`, drawing into `drawn`: scale 1, base point (0, 0), a
+// clip rectangle that keeps everything, no minimums.
+struct TFigure {
+  TFigure(HatchID_Dummy* id, std::vector<HatchFigurePt> figurePoints, uint32_t pathCount, std::vector<TDrawn>* drawn,
+          uint32_t fillMode = kHatchFillEvenOdd);
+  TFigure(const TFigure&) = delete;
+  TFigure& operator=(const TFigure&) = delete;
+
+  std::vector<HatchFigurePt> points;
+  HatchFigureParms parms{};
+};
 
 // The four corners of an axis-parallel square as a path, counterclockwise.
 std::vector<HatchFigurePt> Square(uint32_t path, double x0, double y0, double side, int16_t flag = 0);
