@@ -51,14 +51,20 @@ const TSolidDefinition kSolidDefinition = {
     {1, 1},
     {0.0, 0.0, 0.0, 1.0, 0.0, 0, {}, 0.0}};
 
-// Turns p counterclockwise by angleRad about c.
-T_POINT2D Turn(const T_POINT2D& p, double angleRad, const T_POINT2D& c) {
-  const double cs = std::cos(angleRad);
-  const double sn = std::sin(angleRad);
-  const double dx = p.x - c.x;
-  const double dy = p.y - c.y;
-  return {c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
-}
+// A counterclockwise turn by an angle about a centre, its cosine and sine computed once.
+struct TTurn {
+  TTurn(double angleRad, const T_POINT2D& c) : cs(std::cos(angleRad)), sn(std::sin(angleRad)), centre(c) {}
+  T_POINT2D operator()(const T_POINT2D& p) const {
+    const double dx = p.x - centre.x;
+    const double dy = p.y - centre.y;
+    return {centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs};
+  }
+  double cs;
+  double sn;
+  T_POINT2D centre;
+};
+
+T_POINT2D Turn(const T_POINT2D& p, double angleRad, const T_POINT2D& c) { return TTurn(angleRad, c)(p); }
 
 T_RECT2D TurnedBox(const T_RECT2D& r, double angleRad, const T_POINT2D& c) {
   const T_POINT2D corners[] = {{r.xMin, r.yMin}, {r.xMax, r.yMin}, {r.xMax, r.yMax}, {r.xMin, r.yMax}};
@@ -441,6 +447,7 @@ int32_t IHatchHandlerACADCompImp::HatchFamilies(HatchFigureParms& p, const TPrep
     }
     const TFamilyFrame frame = TFamilyFrame::Of(line, p.scale);
     const THatchFamilyGrid grid = frame.Grid(p, edges.Box());
+    const TTurn back(-turned, p.basePoint); // by the angle the edges were actually turned
     int64_t lo = 0;
     int64_t hi = -1;
     grid.LinesWithin(scanClip.xMin, scanClip.xMax, &lo, &hi);
@@ -456,9 +463,8 @@ int32_t IHatchHandlerACADCompImp::HatchFamilies(HatchFigureParms& p, const TPrep
       if (crossings_.empty()) continue;
       const double phaseY = frame.patternLength != 0.0 ? grid.PhaseY(m) : 0.0;
       rule.Walk(crossings_, [&](double ya, double yb) {
-        // Back to figure coordinates by the angle the edges were actually turned.
-        const T_POINT2D a = Turn({x, ya}, -turned, p.basePoint);
-        const T_POINT2D b = Turn({x, yb}, -turned, p.basePoint);
+        const T_POINT2D a = back({x, ya});
+        const T_POINT2D b = back({x, yb});
         if (frame.patternLength == 0.0) return sink.Segment(a, b, false);
         WalkDashes(line, p.scale, frame.patternLength, phaseY, ya, yb - ya, [&](double t0, double t1, bool dot) {
           const T_POINT2D from = Lerp(a, b, t0);

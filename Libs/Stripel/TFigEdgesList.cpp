@@ -50,10 +50,6 @@ void CrossEdge(const TFigEdge& e, uint32_t index, double x, std::vector<BrokenVe
 
 } // namespace
 
-bool BrokenVertHatchSortByYMinProc(const BrokenVertHatch& a, const BrokenVertHatch& b) {
-  return a.y < b.y || (a.y == b.y && a.edge < b.edge);
-}
-
 // -- Building ---------------------------------------------------------------------------------------
 
 void TFigEdgesList::Add(const HatchFigurePt& from, const HatchFigurePt& to) {
@@ -152,7 +148,8 @@ void TFigEdgesList::Intersect(double x, std::vector<BrokenVertHatch>* out) {
   if (!(x >= box_.xMin && x <= box_.xMax)) return;
   AdvanceSweep(x);
   for (uint32_t i : active_) CrossEdge(edges_[i], i, x, out);
-  std::stable_sort(out->begin(), out->end(), &BrokenVertHatchSortByYMinProc);
+  std::sort(out->begin(), out->end(),
+            [](const BrokenVertHatch& a, const BrokenVertHatch& b) { return BrokenVertHatchSortByYMinProc(a, b); });
 }
 
 } // namespace Stripel

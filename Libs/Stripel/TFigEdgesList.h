@@ -38,9 +38,13 @@ struct BrokenVertHatch {
   uint32_t edge;                 // index in the edge list
 };
 
-// The order of crossings along a scanline: y ascending, then edge order, so that equal crossings keep
-// the order a walk over the edges would give them.
-bool BrokenVertHatchSortByYMinProc(const BrokenVertHatch& a, const BrokenVertHatch& b);
+// The order of crossings along a scanline: y ascending, then edge order, then a circle's lower crossing
+// first; equal crossings thus keep the order a walk over the edges would give them.
+inline bool BrokenVertHatchSortByYMinProc(const BrokenVertHatch& a, const BrokenVertHatch& b) {
+  if (a.y != b.y) return a.y < b.y;
+  if (a.edge != b.edge) return a.edge < b.edge;
+  return a.direction > b.direction; // a circle's lower crossing (+1) before its upper one (-1)
+}
 
 class TFigEdgesList {
 public:
