@@ -56,6 +56,7 @@ public:
 
 private:
   std::vector<PRX_EDGE> ShapeEdges() const;
+  void MergeAtVertices(const std::vector<PRX_EDGE>& original);
   TChain Chain(uint32_t first, uint32_t count);
   void Join(TChain* chain, const TChain& more);
   bool IsChord(int32_t lower, int32_t upper) const;
@@ -98,6 +99,7 @@ std::vector<PRX_EDGE> TSplitter::ShapeEdges() const {
 bool TSplitter::Cut() {
   const std::vector<PRX_EDGE> original = ShapeEdges();
   for (uint32_t i = 0; i < original.size(); ++i) AddRayCrossings(original[i], i, a_.x, &crossings_);
+  MergeAtVertices(original);
   if (crossings_.empty()) return false;
   SortRayCrossings(&crossings_);
   // The crossings' positions grouped by edge, each edge's in their order along the line.
@@ -128,6 +130,34 @@ bool TSplitter::Cut() {
     if ((edges_[i].flags & kPrxSplitPoint) != 0) markers_.push_back(i);
   }
   return true;
+}
+
+// A vertex on the line is met by both edges at it. Where the outline passes through the line there, the
+// two crossings are one (the edge leaving the vertex keeps it); where it only touches the line, none:
+// either way the crossings keep alternating between entering and leaving the shape.
+void TSplitter::MergeAtVertices(const std::vector<PRX_EDGE>& original) {
+  const uint32_t n = static_cast<uint32_t>(original.size());
+  std::vector<int32_t> crossingOf(n, -1);
+  for (std::size_t c = 0; c < crossings_.size(); ++c) {
+    if (crossings_[c].data.kind == kPrxCrossing) crossingOf[crossings_[c].data.edge] = static_cast<int32_t>(c);
+  }
+  auto side = [this](double x) { return std::fabs(x - a_.x) < kRayEpsilon ? 0 : (x < a_.x ? -1 : 1); };
+  std::vector<bool> dropped(crossings_.size());
+  for (uint32_t out = 0; out < n; ++out) {
+    if (out == 0 && !closed_) continue; // an open outline's first vertex has no edge coming in
+    const uint32_t in = out == 0 ? n - 1 : out - 1;
+    if (crossingOf[in] < 0 || crossingOf[out] < 0 || side(original[out].start.x) != 0) continue;
+    const int before = side(original[in].start.x);
+    const int after = side(original[out].end.x);
+    if (before == 0 || after == 0) continue; // a neighbour on the line too: left as it comes
+    dropped[crossingOf[in]] = true;
+    if (before == after) dropped[crossingOf[out]] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t c = 0; c < crossings_.size(); ++c) {
+    if (!dropped[c]) crossings_[kept++] = crossings_[c];
+  }
+  crossings_.resize(kept);
 }
 
 TChain TSplitter::Chain(uint32_t first, uint32_t count) {
