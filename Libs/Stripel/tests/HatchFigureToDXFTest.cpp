@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ using testing::TFigure;
 using testing::TPatRegistry;
 using testing::TTempDir;
 
-const std::string kChecker = std::string(ORTIVEX_TEST_DATA) + "/../check_hatch_dxf.py";
+const std::string kChecker =
+    (std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "check_hatch_dxf.py").string();
 
 // The expectation file of check_hatch_dxf.py: the outline by path, then the hatch as drawn.
 std::string Expectation(const std::vector<HatchFigurePt>& points, const std::vector<TDrawn>& drawn, int* dots) {
