@@ -3,10 +3,12 @@
 #include "Polyrex/PrxEdgeBuf.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPtBuf.h"
+#include "Polyrex/PrxRayCrossings.h"
 #include "Polyrex/PrxShape.h"
 #include "Polyrex/PrxShapeSet.h"
 #include "Toolra/DXFWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <new>
@@ -48,8 +50,21 @@ PRX_POINT PointOn(const PRX_EDGE& e, double x, double y) {
   return {x, y, e.start.z + t * (e.end.z - e.start.z), 0};
 }
 
-// Looks for the first pair (A at q, a later B overlapping it) to cut, and cuts it: kPrxOk when it cut
-// something, kPrxNotFound when no pair needs a cut, another code when a cut failed.
+// The side of the edge's line a point lies on: 0 within the tolerance of the line.
+int SideOf(const TLine& line, const PRX_XYZ& p) {
+  const double d = line.At(p);
+  return d > kTolerance ? 1 : (d < -kTolerance ? -1 : 0);
+}
+
+bool WithinBox(const PRX_EDGE& e, double x, double y) {
+  return x >= std::min(e.start.x, e.end.x) - kTolerance && x <= std::max(e.start.x, e.end.x) + kTolerance &&
+         y >= std::min(e.start.y, e.end.y) - kTolerance && y <= std::max(e.start.y, e.end.y) + kTolerance;
+}
+
+// Looks for the first edge B after A (at q) that A crosses, and cuts them there: kPrxOk when it cut
+// something, kPrxNotFound when nothing needs a cut, another code when a cut failed. B must have its ends
+// on either side of A's line, beyond the tolerance (an end on the line needs no cut, and cutting at it
+// again and again is how nearly parallel edges would go on for ever), and the point must lie on A.
 int32_t CutFirstCrossingPair(PRX_HEDGEBUF edges, uint32_t q) {
   const uint32_t count = edges->records.Count();
   const PRX_EDGE a = edges->Edge(q);
@@ -62,13 +77,13 @@ int32_t CutFirstCrossingPair(PRX_HEDGEBUF edges, uint32_t q) {
     const PRX_EDGE b = edges->Edge(bi);
     if (std::min(b.start.x, b.end.x) > xA) break;
     if (std::max(b.start.y, b.end.y) < yA0 || std::min(b.start.y, b.end.y) > yA1) continue;
-    if ((lineA.At(b.start) >= 0.0) == (lineA.At(b.end) >= 0.0)) continue;
+    if (SideOf(lineA, b.start) * SideOf(lineA, b.end) >= 0) continue;
     const TLine lineB = TLine::Of(b);
     const double det = lineA.nx * lineB.ny - lineA.ny * lineB.nx;
     if (det == 0.0) continue;
     const double x = (lineA.ny * lineB.c - lineB.ny * lineA.c) / det;
     const double y = (lineB.nx * lineA.c - lineA.nx * lineB.c) / det;
-    if (y < yA0 - kTolerance || y > yA1 + kTolerance) continue;
+    if (!WithinBox(a, x, y)) continue;
     const bool cutA = Apart(a.start, x, y) && Apart(a.end, x, y);
     const bool cutB = Apart(b.start, x, y) && Apart(b.end, x, y);
     if (!cutA && !cutB) continue;
@@ -94,38 +109,83 @@ void CutCrossingEdges(PRX_HEDGEBUF edges) {
   for (uint32_t q = 0; q + 1 < edges->records.Count() && cuts < start * start;) {
     if (CutFirstCrossingPair(edges, q) == kPrxOk) {
       ++cuts;
-      PrxEdgeBufSort(edges, kPrxEdgeSortXY);
+      // A cut leaves the order nearly as it was: sorting by insertion gives the same stable order.
+      edges->records.InsertionSort(&EdgeLess<&PRX_XYZ::x, &PRX_XYZ::y>);
     } else {
       ++q;
     }
   }
 }
 
-// An edge is on the union's outline when, going up the vertical through its middle, it is the lowest
-// or highest crossing, or the walk leaves every shape there.
+// The crossings of the vertical through every edge's middle, found in one sweep from left to right:
+// the same crossings in the same order as a ray cast over all edges (ties in edge order, an on-ray
+// edge's start before its end), without walking every edge for every ray.
+class TMiddleRays {
+public:
+  explicit TMiddleRays(PRX_HEDGEBUF edges) : edges_(edges) {
+    const uint32_t n = edges->records.Count();
+    byMiddle_.resize(n);
+    byLeft_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) byMiddle_[i] = byLeft_[i] = i;
+    std::stable_sort(byMiddle_.begin(), byMiddle_.end(), [this](uint32_t a, uint32_t b) { return Middle(a) < Middle(b); });
+    std::stable_sort(byLeft_.begin(), byLeft_.end(), [this](uint32_t a, uint32_t b) { return Left(a) < Left(b); });
+  }
+
+  // Calls visit(r, crossings) for every edge r, by increasing middle x.
+  template <class Visit>
+  void ForEach(Visit visit) {
+    std::size_t entered = 0;
+    for (uint32_t r : byMiddle_) {
+      const double x = Middle(r);
+      while (entered < byLeft_.size() && Left(byLeft_[entered]) - kRayEpsilon < x) active_.push_back(byLeft_[entered++]);
+      std::erase_if(active_, [&](uint32_t i) { return Right(i) + kRayEpsilon <= x; });
+      crossings_.clear();
+      for (uint32_t i : active_) AddRayCrossings(edges_->Edge(i), i, x, &crossings_);
+      // Ties keep edge order, and an edge's start before its end: the order of a walk over the edges.
+      std::stable_sort(crossings_.begin(), crossings_.end(), [](const TRayCrossing& a, const TRayCrossing& b) {
+        return a.data.edge < b.data.edge;
+      });
+      SortRayCrossings(&crossings_);
+      visit(r, crossings_);
+    }
+  }
+
+private:
+  double Middle(uint32_t i) const { return (edges_->Edge(i).start.x + edges_->Edge(i).end.x) / 2; }
+  double Left(uint32_t i) const { return std::min(edges_->Edge(i).start.x, edges_->Edge(i).end.x); }
+  double Right(uint32_t i) const { return std::max(edges_->Edge(i).start.x, edges_->Edge(i).end.x); }
+
+  PRX_HEDGEBUF edges_;
+  std::vector<uint32_t> byMiddle_;
+  std::vector<uint32_t> byLeft_;
+  std::vector<uint32_t> active_;
+  std::vector<TRayCrossing> crossings_;
+};
+
+// An edge is on the union's outline when, going up the vertical through its middle, the walk enters
+// the union there (no shape around below its crossing) or leaves it (none above). Each crossing raises
+// its shape's count; an odd count means inside that shape.
 void MarkOutline(PRX_HEDGEBUF edges, uint32_t shapes) {
   std::vector<uint32_t> inside(shapes);
-  for (uint32_t r = 0; r < edges->records.Count(); ++r) {
+  TMiddleRays rays(edges);
+  rays.ForEach([&](uint32_t r, const std::vector<TRayCrossing>& crossings) {
     PRX_EDGE& edge = edges->Edge(r);
-    PRX_HPTBUF crossings = nullptr;
-    if (PrxEdgeBufVRayInt(edges, (edge.start.x + edge.end.x) / 2, &crossings, 0xFFFFFFFFu) != kPrxOk) continue;
-    const uint32_t n = crossings->records.Count();
-    if (n == 0) edge.flags |= kPrxEdgeOutline;
+    if (crossings.empty()) edge.flags |= kPrxEdgeOutline;
     std::fill(inside.begin(), inside.end(), 0u);
     int64_t winding = 0;
     uint32_t counted = 0xFFFFFFFFu; // the edge of the last crossing counted
-    for (uint32_t j = 0; j < n; ++j) {
-      const auto& data = *reinterpret_cast<const PRX_CROSSDATA*>(crossings->records.Extra(j));
+    for (std::size_t j = 0; j < crossings.size(); ++j) {
+      const PRX_CROSSDATA& data = crossings[j].data;
+      const int64_t before = winding;
       if (j == 0 || data.edge != counted || data.edge == r) {
         counted = data.edge;
         if (data.value < shapes) winding += ++inside[data.value] % 2 == 1 ? 1 : -1;
       }
       if (data.edge != r) continue;
-      if (j == 0 || j + 1 == n || winding == 0) edge.flags = kPrxEdgeOutline;
+      if (j == 0 || j + 1 == crossings.size() || winding == 0 || before == 0) edge.flags = kPrxEdgeOutline;
       break;
     }
-    PrxPtBufFree(crossings);
-  }
+  });
 }
 
 // Each step works on what the steps before left, also when one of them failed.

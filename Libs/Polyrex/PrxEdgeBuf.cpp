@@ -27,19 +27,6 @@ void Renumber(PRX_HEDGEBUF buffer, uint32_t mode, int64_t from, int64_t amount) 
   }
 }
 
-// The smaller coordinate of the edge's ends along `Axis`.
-template <double PRX_XYZ::*Axis>
-double Smaller(const uint8_t* record) {
-  const PRX_EDGE& e = *reinterpret_cast<const PRX_EDGE*>(record);
-  return std::min(e.start.*Axis, e.end.*Axis);
-}
-
-template <double PRX_XYZ::*First, double PRX_XYZ::*Second>
-bool EdgeLess(const uint8_t* a, const uint8_t* b) {
-  if (Smaller<First>(a) != Smaller<First>(b)) return Smaller<First>(a) < Smaller<First>(b);
-  return First != Second && Smaller<Second>(a) < Smaller<Second>(b);
-}
-
 } // namespace
 
 int32_t PrxEdgeBufAlloc(PRX_HEDGEBUF* buffer, uint32_t extraSize, uint32_t) {

@@ -53,6 +53,17 @@ struct TTurn {
   PRX_XY centre;
 };
 
+// Orders edge records by the smaller coordinate of their ends along First, then along Second.
+template <double PRX_XYZ::*First, double PRX_XYZ::*Second>
+bool EdgeLess(const uint8_t* a, const uint8_t* b) {
+  const PRX_EDGE& ea = *reinterpret_cast<const PRX_EDGE*>(a);
+  const PRX_EDGE& eb = *reinterpret_cast<const PRX_EDGE*>(b);
+  const double fa = std::min(ea.start.*First, ea.end.*First);
+  const double fb = std::min(eb.start.*First, eb.end.*First);
+  if (fa != fb) return fa < fb;
+  return First != Second && std::min(ea.start.*Second, ea.end.*Second) < std::min(eb.start.*Second, eb.end.*Second);
+}
+
 // Makes a new object under the allocation guard; null when memory runs out.
 template <class T, class... Args>
 T* NewObject(Args&&... args) {

@@ -41,6 +41,11 @@ public:
   // Stable sort with less(a, b) over record pointers; false when memory runs out (order unchanged).
   template <class Less>
   bool StableSort(Less less);
+  // The same order by insertion, in place: for records that are nearly in order already (time grows
+  // with the records out of place, not with the count's logarithm). Needs one spare record; false when
+  // memory runs out (order unchanged).
+  template <class Less>
+  bool InsertionSort(Less less);
 
 private:
   // Puts the records in the order of `order` (a permutation of the indices); false when memory runs out.
@@ -72,6 +77,22 @@ bool TRecordArray::StableSort(Less less) {
   const bool done = Permute(order);
   std::free(order);
   return done;
+}
+
+template <class Less>
+bool TRecordArray::InsertionSort(Less less) {
+  if (count_ < 2) return true;
+  if (!Reserve(uint64_t{count_} + 1)) return false;
+  uint8_t* spare = At(count_);
+  for (uint32_t i = 1; i < count_; ++i) {
+    if (!less(At(i), At(i - 1))) continue;
+    std::memcpy(spare, At(i), stride_);
+    uint32_t j = i;
+    while (j > 0 && less(spare, At(j - 1))) --j;
+    std::memmove(At(j + 1), At(j), (i - j) * stride_);
+    std::memcpy(At(j), spare, stride_);
+  }
+  return true;
 }
 
 } // namespace Polyrex

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <geos_c.h>
+
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -126,6 +130,69 @@ TEST(PrxShpSetBoolOp, OverlappingSquaresKeepOnlyTheOutlineOfTheirUnion) {
   }
   EXPECT_NEAR(length, 12.0, 1e-9) << summary; // the perimeter of the union
   EXPECT_GE(lines, 8);
+  std::filesystem::remove(file);
+}
+
+// The length of the boundary of the union of the rings, by GEOS.
+double UnionBoundaryLength(const std::vector<std::vector<PRX_XY>>& rings) {
+  GEOSContextHandle_t ctx = GEOS_init_r();
+  std::vector<GEOSGeometry*> polygons;
+  for (const auto& ring : rings) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(ring.size() + 1), 2);
+    for (std::size_t i = 0; i <= ring.size(); ++i) {
+      GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), ring[i % ring.size()].x, ring[i % ring.size()].y);
+    }
+    polygons.push_back(GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0));
+  }
+  GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polygons.data(),
+                                                  static_cast<unsigned>(polygons.size()));
+  GEOSGeometry* merged = GEOSUnaryUnion_r(ctx, all);
+  GEOSGeometry* boundary = GEOSBoundary_r(ctx, merged);
+  double length = 0;
+  GEOSLength_r(ctx, boundary, &length);
+  for (GEOSGeometry* g : {all, merged, boundary}) GEOSGeom_destroy_r(ctx, g);
+  GEOS_finish_r(ctx);
+  return length;
+}
+
+// The summed length of the LINEs of a summary.
+double LinesLength(const std::string& summary) {
+  double length = 0;
+  for (std::size_t at = summary.find("LINE"); at != std::string::npos; at = summary.find("LINE", at + 1)) {
+    double x1, y1, z1, x2, y2, z2;
+    int color;
+    if (std::sscanf(summary.c_str() + at, "LINE 0 %d %lf,%lf,%lf %lf,%lf,%lf", &color, &x1, &y1, &z1, &x2, &y2, &z2) == 7) {
+      length += std::hypot(x2 - x1, y2 - y1);
+    }
+  }
+  return length;
+}
+
+TEST(PrxShpSetBoolOp, TheOutlineOfOverlappingStarsIsTheBoundaryOfTheirUnionByGEOS) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> radius(20, 40);
+  std::uniform_real_distribution<double> shift(-30, 30);
+  const std::string file = (std::filesystem::temp_directory_path() / "EDGEBUF.DXF").string();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::vector<PRX_XY>> rings;
+    for (int s = 0; s < 3; ++s) {
+      const PRX_XY centre{shift(rng), shift(rng)};
+      std::vector<PRX_XY> ring;
+      for (int i = 0; i < 40; ++i) {
+        const double a = (i + 0.37 * s) * 2 * std::numbers::pi / 40;
+        const double r = radius(rng);
+        ring.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+      }
+      rings.push_back(ring);
+    }
+    const TSet set = SetOf(rings);
+    PRX_HSHPSET none = nullptr;
+    ASSERT_EQ(PrxShpSetBoolOp(set.get(), 5, &none), kPrxOk);
+    const double expected = UnionBoundaryLength(rings);
+    // The file keeps three decimals: each line end may be off by 5e-4.
+    EXPECT_NEAR(LinesLength(Summary(file)), expected, 1e-4 * expected);
+  }
   std::filesystem::remove(file);
 }
 
