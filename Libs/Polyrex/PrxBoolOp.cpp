@@ -1,5 +1,6 @@
 #include "Polyrex/PrxBoolOp.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Polyrex/PrxEdgeBuf.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPtBuf.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -190,20 +190,17 @@ void MarkOutline(PRX_HEDGEBUF edges, uint32_t shapes) {
 
 // Each step works on what the steps before left, also when one of them failed.
 int32_t UnionOutline(PRX_HSHPSET set) {
-  std::error_code noFolder;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(noFolder);
-  if (noFolder) return kPrxCannotCreateFile;
   PRX_HEDGEBUF edges = nullptr;
   if (int32_t rc = PrxEdgeBufAlloc(&edges, 0, 32); rc != kPrxOk) return rc;
-  int32_t rc = kPrxOk;
-  try {
+  const int32_t rc = Fundal::AnswerOnOutOfMemory(kPrxOutOfMemory, [&] {
+    std::error_code noFolder;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(noFolder);
+    if (noFolder) return kPrxCannotCreateFile;
     PrxEdgeBufAddShapes(edges, set, 0);
     CutCrossingEdges(edges);
     MarkOutline(edges, set->entries.Count());
-    rc = PrxEdgeBufDXFOut(edges, (folder / "EDGEBUF.DXF").string().c_str(), kPrxEdgeOutline);
-  } catch (const std::bad_alloc&) {
-    rc = kPrxOutOfMemory;
-  }
+    return PrxEdgeBufDXFOut(edges, (folder / "EDGEBUF.DXF").string().c_str(), kPrxEdgeOutline);
+  });
   PrxEdgeBufFree(edges);
   return rc;
 }

@@ -1,5 +1,6 @@
 #include "Polyrex/PrxEdgeBuf.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPieceBuilder.h"
 #include "Polyrex/PrxPtBuf.h"
@@ -7,7 +8,6 @@
 #include "Polyrex/PrxShape.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace Polyrex {
@@ -234,18 +234,20 @@ int32_t PrxEdgeBufVRayInt(PRX_HEDGEBUF buffer, double x, PRX_HPTBUF* crossings, 
     *crossings = result;
     return kPrxOk;
   }
-  try {
+  const int32_t rc = Fundal::AnswerOnOutOfMemory(kPrxOutOfMemory, [&] {
     std::vector<TRayCrossing> found;
     for (uint32_t i = 0; i < buffer->records.Count(); ++i) {
       const PRX_EDGE& e = buffer->Edge(i);
       if ((e.flags & mask) != mask) AddRayCrossings(e, i, x, &found);
     }
     SortRayCrossings(&found);
-    if (!result->records.Insert(0, static_cast<uint32_t>(found.size()))) throw std::bad_alloc();
+    if (!result->records.Insert(0, static_cast<uint32_t>(found.size()))) return kPrxOutOfMemory;
     for (uint32_t i = 0; i < found.size(); ++i) result->records.Store(i, &found[i].point, &found[i].data);
-  } catch (const std::bad_alloc&) {
+    return kPrxOk;
+  });
+  if (rc != kPrxOk) {
     PrxPtBufFree(result);
-    return kPrxOutOfMemory;
+    return rc;
   }
   *crossings = result;
   return kPrxOk;

@@ -1,5 +1,6 @@
 #include "Polyrex/PrxSplit.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPieceBuilder.h"
 #include "Polyrex/PrxRayCrossings.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <numbers>
 #include <vector>
 
@@ -270,12 +270,11 @@ int32_t PrxShpSplitByRay(PRX_HSHP shape, const PRX_XY* a, const PRX_XY* b, int32
     const double theta = dx == 0.0 ? (dy > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2) : std::atan2(dy, dx);
     double rot = std::numbers::pi / 2 - theta;
     if (!(std::fabs(rot) > kTurnThreshold)) rot = 0.0;
-    try {
+    rc = Fundal::AnswerOnOutOfMemory(kPrxOutOfMemory, [&] {
       TSplitter splitter(shape, *a, rot, pieces);
-      if (splitter.Cut()) rc = mode == 1 ? splitter.ClosedPieces() : splitter.OpenPieces();
-    } catch (const std::bad_alloc&) {
-      rc = kPrxOutOfMemory;
-    }
+      if (!splitter.Cut()) return kPrxOk;
+      return mode == 1 ? splitter.ClosedPieces() : splitter.OpenPieces();
+    });
   }
   if (rc != kPrxOk) {
     PrxShpSetFree(pieces);

@@ -1,5 +1,6 @@
 #include "Stripel/IHatchHandlerACADCompImp.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Stripel/HatchPatternDef.h"
 #include "Stripel/IHatchRegistry.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <numbers>
 
 namespace Stripel {
@@ -250,17 +250,16 @@ public:
     std::fill_n(defs_, count_, nullptr);
   }
 
-  uint32_t Made() const { return made_; }
   HatchDefinitionHdr*& Last() { return defs_[made_ - 1]; }
 
   int32_t Open(const char* fileName, uint32_t indexInFile, const char* header) {
     HatchDefinitionHdr* def = nullptr;
     if (int32_t rc = registry_->AllocHatchDef(HatchPatExtraSize(kInitialLineCapacity), &def); rc != kOk) return rc;
+    defs_[made_++] = def; // in the array before anything can fail, so a failure frees it
     std::strncpy(def->file, fileName, sizeof def->file - 1);
     def->indexInFile = indexInFile;
     PatTail(def)->capacity = kInitialLineCapacity;
     ParsePatHeader(header, def);
-    defs_[made_++] = def;
     return kOk;
   }
 
@@ -278,6 +277,42 @@ public:
     }
     PatLines(Last())[tail->lineCount++] = line;
     return kOk;
+  }
+
+  // Reads the definitions of index `first` on: kOk when the array is full, kNo when the file ended
+  // first, another code on failure (the caller frees what was made).
+  int32_t Read(const char* fileName, uint32_t first) {
+    TPatFileReader reader;
+    if (int32_t rc = reader.Open(fileName); rc != kOk) return rc;
+    const uint64_t end = uint64_t{first} + count_;
+    uint64_t headers = 0;      // headers seen: the index in file of the next definition
+    bool inDefinition = false; // a header came; its families may be skipped (index below `first`)
+    for (TPatLine line;;) {
+      int32_t rc = reader.Next(&line);
+      if (rc == kNo) break;
+      if (rc != kOk) return rc;
+      const bool filling = inDefinition && headers > first;
+      switch (line.kind) {
+        case TPatLineKind::kHeader:
+          if (headers == end) return kOk;
+          inDefinition = true;
+          if (headers++ >= first) rc = Open(fileName, static_cast<uint32_t>(headers - 1), line.text);
+          break;
+        case TPatLineKind::kPreviewScale:
+          if (filling) Last()->previewScale = line.previewScale;
+          break;
+        case TPatLineKind::kFamily: {
+          if (!inDefinition) return Fundal::BadData();
+          HatchPatLine family{};
+          if (rc = ParsePatFamily(line.text, &family); rc == kOk && filling) rc = AddFamily(family);
+          break;
+        }
+        case TPatLineKind::kNoData:
+          break;
+      }
+      if (rc != kOk) return rc;
+    }
+    return made_ < count_ ? kNo : kOk;
   }
 
   int32_t Fail(int32_t rc) {
@@ -301,37 +336,8 @@ int32_t IHatchHandlerACADCompImp::LoadFromFile(const char* fileName, uint32_t fi
   if (fileName == nullptr || defs == nullptr || count == 0) return kInvalidArg;
   if (Registry() == nullptr) return kFailed;
   TLoadedDefs loaded(Registry(), defs, count);
-  TPatFileReader reader;
-  if (int32_t rc = reader.Open(fileName); rc != kOk) return rc;
-  const uint64_t end = uint64_t{first} + count;
-  uint64_t headers = 0;        // headers seen: the index in file of the next definition
-  bool inDefinition = false;   // a header came; its families may be skipped (index below `first`)
-  for (TPatLine line;;) {
-    int32_t rc = reader.Next(&line);
-    if (rc == kNo) break;
-    if (rc != kOk) return loaded.Fail(rc);
-    const bool filling = inDefinition && headers > first;
-    switch (line.kind) {
-      case TPatLineKind::kHeader:
-        if (headers == end) return kOk;
-        inDefinition = true;
-        if (headers++ >= first) rc = loaded.Open(fileName, static_cast<uint32_t>(headers - 1), line.text);
-        break;
-      case TPatLineKind::kPreviewScale:
-        if (filling) loaded.Last()->previewScale = line.previewScale;
-        break;
-      case TPatLineKind::kFamily: {
-        if (!inDefinition) return loaded.Fail(Fundal::BadData());
-        HatchPatLine family{};
-        if (rc = ParsePatFamily(line.text, &family); rc == kOk && filling) rc = loaded.AddFamily(family);
-        break;
-      }
-      case TPatLineKind::kNoData:
-        break;
-    }
-    if (rc != kOk) return loaded.Fail(rc);
-  }
-  return loaded.Made() < count ? kNo : kOk;
+  const int32_t rc = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return loaded.Read(fileName, first); });
+  return rc == kOk || rc == kNo ? rc : loaded.Fail(rc);
 }
 
 int32_t IHatchHandlerACADCompImp::SaveToFile(const char*, HatchDefinitionHdr* const*, uint32_t) {
@@ -421,12 +427,8 @@ int32_t IHatchHandlerACADCompImp::HatchFigure(HatchFigureParms* parms) {
   std::unique_ptr<TFigEdgesList> edges;
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;
   TDrawSink sink(*parms, prepared.def);
-  int32_t result = kOk;
-  try {
-    result = HatchFamilies(*parms, prepared, *edges, sink);
-  } catch (const std::bad_alloc&) {
-    result = kOutOfMemory;
-  }
+  const int32_t result =
+      Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return HatchFamilies(*parms, prepared, *edges, sink); });
   crossings_.clear();
   return sink.End(result);
 }
@@ -486,12 +488,8 @@ int32_t IHatchHandlerACADCompImp::ProxySelectHelper(HatchFigureParms* parms, dou
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;
   const T_RECT2D& box = edges->Box();
   if (point->x < box.xMin || point->x > box.xMax || point->y < box.yMin || point->y > box.yMax) return kNo;
-  int32_t result = kNo;
-  try {
-    result = PickFamilies(*parms, prepared, *edges, tolerance, *point);
-  } catch (const std::bad_alloc&) {
-    result = kOutOfMemory;
-  }
+  const int32_t result = Fundal::AnswerOnOutOfMemory(
+      kOutOfMemory, [&] { return PickFamilies(*parms, prepared, *edges, tolerance, *point); });
   crossings_.clear();
   return result;
 }
@@ -541,12 +539,7 @@ int32_t IHatchHandlerACADCompImp::HatchFigureSolid(HatchFigureParms* parms) {
   std::unique_ptr<TFigEdgesList> edges;
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;
   TDrawSink sink(*parms, SolidHatchDefinition());
-  int32_t result = kOk;
-  try {
-    result = FillSolid(*parms, *edges, sink);
-  } catch (const std::bad_alloc&) {
-    result = kOutOfMemory;
-  }
+  const int32_t result = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return FillSolid(*parms, *edges, sink); });
   crossings_.clear();
   return sink.End(result);
 }

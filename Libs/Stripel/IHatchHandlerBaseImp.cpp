@@ -1,10 +1,10 @@
 #include "Stripel/IHatchHandlerBaseImp.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Stripel/IHatchRegistry.h"
 
 #include <cmath>
-#include <new>
 
 namespace Stripel {
 
@@ -104,14 +104,12 @@ int32_t IHatchHandlerBaseImp::AllocFigEdgeList(const HatchFigureParms* parms, st
   if (list == nullptr) return kInvalidArg;
   list->reset();
   if (parms == nullptr || (parms->points == nullptr && parms->pointProc == nullptr)) return kInvalidArg;
-  try {
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
     auto built = std::make_unique<TFigEdgesList>();
     if (int32_t rc = BuildEdges(*parms, built.get()); rc != kOk) return rc;
     *list = std::move(built);
     return kOk;
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
+  });
 }
 
 int32_t IHatchHandlerBaseImp::CalcFigEdgesBBox(TFigEdgesList* list) {
@@ -130,13 +128,12 @@ int32_t IHatchHandlerBaseImp::RotateFigEdgeList(TFigEdgesList* list, double angl
 int32_t IHatchHandlerBaseImp::VertIntersectFigEdgeList(TFigEdgesList* list, double x,
                                                        std::vector<BrokenVertHatch>* crossings, uint32_t) {
   if (list == nullptr || crossings == nullptr) return kInvalidArg;
-  try {
+  const int32_t rc = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
     list->Intersect(x, crossings);
     return kOk;
-  } catch (const std::bad_alloc&) {
-    crossings->clear();
-    return kOutOfMemory;
-  }
+  });
+  if (rc != kOk) crossings->clear();
+  return rc;
 }
 
 } // namespace Stripel

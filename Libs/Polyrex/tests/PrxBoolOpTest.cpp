@@ -2,6 +2,7 @@
 // independent reader) through dxf_summary.py.
 #include "Polyrex/PrxBoolOp.h"
 
+#include "Fundal/testing/NewFailure.h"
 #include "PolyrexFixtures.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,21 @@ TEST(PrxShpSetBoolOp, TheOutlineOfOverlappingStarsIsTheBoundaryOfTheirUnionByGEO
     EXPECT_NEAR(LinesLength(Summary(file)), expected, 1e-4 * expected);
   }
   std::filesystem::remove(file);
+}
+
+TEST(PrxShpSetBoolOp, NoExceptionLeavesTheOutlineWhenMemoryRunsOut) {
+  const TSet two = SetOf({{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}});
+  Fundal::Testing::ForEveryNewFailure(
+      [&] {
+        PRX_HSHPSET none = nullptr;
+        return PrxShpSetBoolOp(two.get(), 5, &none);
+      },
+      // The outline goes on past a step that fails (it is a dump for inspection), and the DXF writer
+      // reports memory it lacks as a file it could not write.
+      [](int32_t code, uint32_t) {
+        EXPECT_TRUE(code == kPrxOk || code == kPrxOutOfMemory || code == kPrxCannotCreateFile) << code;
+      });
+  std::filesystem::remove(std::filesystem::temp_directory_path() / "EDGEBUF.DXF");
 }
 
 TEST(PrxShpSetDXFOut, OnePolylinePerShapeColouredByIndex) {

@@ -1,6 +1,7 @@
 #include "Polyrex/PrxSplit.h"
 
 #include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
 #include "PolyrexFixtures.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,47 @@ TEST(PrxShpSplitByRay, AFailedAllocationLeavesNothing) {
     EXPECT_EQ(set, nullptr);
   }
   EXPECT_GE(failures, 4);
+}
+
+TEST(PrxShpSplitByRay, NoExceptionLeavesWhenMemoryRunsOut) {
+  // A failed allocation answers kPrxOutOfMemory, or kPrxOk when the work could do without it (a sort
+  // without its buffer): then the pieces must be the same.
+  struct TResult {
+    int32_t code;
+    uint32_t pieces;
+    double perimeter;
+  };
+  const TShape u = MakeShape(kUShape, true);
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    TResult whole{};
+    Fundal::Testing::ForEveryNewFailure(
+        [&] {
+          PRX_XY a{-1, 15};
+          PRX_XY b{31, 15};
+          PRX_HSHPSET set = nullptr;
+          TResult r{PrxShpSplitByRay(u.get(), &a, &b, mode, &set), 0, 0.0};
+          PrxShpSetGetSize(set, &r.pieces);
+          for (uint32_t i = 0; i < r.pieces; ++i) {
+            PRX_HSHP piece = nullptr;
+            double perimeter = 0;
+            PrxShpSetGetShape(set, i, &piece, nullptr);
+            PrxShpCalcPerimeter(piece, &perimeter, 1);
+            r.perimeter += perimeter;
+          }
+          PrxShpSetFree(set);
+          return r;
+        },
+        [&](const TResult& r, uint32_t failing) {
+          if (failing == 0) whole = r;
+          EXPECT_TRUE(r.code == kPrxOk || r.code == kPrxOutOfMemory) << r.code;
+          if (r.code == kPrxOk) {
+            EXPECT_EQ(r.pieces, mode == 1 ? 3u : 4u);
+            EXPECT_NEAR(r.perimeter, mode == 1 ? 160.0 : 120.0, 1e-9);
+          }
+        });
+    EXPECT_EQ(whole.code, kPrxOk);
+  }
 }
 
 TEST(PrxShpFndSplitRay, FindsTheLineOfAQuarterOfTheSquare) {

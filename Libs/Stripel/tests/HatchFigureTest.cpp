@@ -1,6 +1,7 @@
 // Hatching figures through the registry with the pattern-file handler: fill rules, circles, arcs,
 // dashes, solid fills, stopping, picking and the pattern summary.
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Stripel/HatchPatternDef.h"
 #include "StripelFixtures.h"
 
@@ -380,6 +381,42 @@ TEST(HatchFigure, AnUnregisteredHandlerAnswersFailed) {
   TFigure figure(reinterpret_cast<HatchID_Dummy*>(&anything), Square(0, 0, 0, 1), 1, &drawn);
   HatchFigureParms& parms = figure.parms;
   EXPECT_EQ(handler->HatchFigure(&parms), Fundal::kFailed);
+}
+
+TEST(HatchFigure, NoExceptionLeavesWhenMemoryRunsOut) {
+  // Every std::vector the hatching grows fails in turn: the answer is kOutOfMemory, and once the
+  // begin record went out the end record follows it.
+  TPatRegistry registry;
+  std::vector<HatchID_Dummy*> ids = registry.AddPatterns("*MIX\n30,0,0,.1,.7,.5,-.25,0,-.25\n120,0,0,0,.9\n");
+  const std::vector<HatchFigurePt> disc = {{2, kHatchPtCircleCentre, 0, 5, 5}, {2, kHatchPtVertex, 0, 6, 5}};
+  std::vector<HatchFigurePt> points = Concat(Concat(Square(0, 0, 0, 10), Square(1, 2, 2, 6)), disc);
+  struct TCounts {
+    int begins = 0;
+    int ends = 0;
+  } counts;
+  HatchFigureParms parms{};
+  auto hatch = [&] {
+    std::vector<TDrawn> unused;
+    TFigure figure(ids[0], points, 3, &unused, kHatchFillAllPaths);
+    parms = figure.parms;
+    return 0;
+  };
+  hatch();
+  parms.drawUser = reinterpret_cast<uintptr_t>(&counts);
+  parms.drawProc = [](HatchFigDrawProcParms* r) {
+    auto* c = reinterpret_cast<TCounts*>(r->user);
+    c->begins += r->kind == kHatchDrawBegin;
+    c->ends += r->kind == kHatchDrawEnd;
+    return 0;
+  };
+  parms.points = points.data();
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails([&] { return registry.Registry()->HatchFigure(&parms); });
+  EXPECT_EQ(counts.begins, counts.ends);
+  EXPECT_GT(counts.begins, 0);
+  const T_POINT2D onDisc{5.0, 5.0};
+  Fundal::Testing::ForEveryNewFailure(
+      [&] { return registry.Registry()->ProxySelectHelper(&parms, 0.5, &onDisc); },
+      [](int32_t code, uint32_t failing) { EXPECT_EQ(code, failing == 0 ? kOk : Fundal::kOutOfMemory); });
 }
 
 // -- Picking ------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Stripel/HatchPatternDef.h"
 #include "Stripel/TPatFileReader.h"
 #include "StripelFixtures.h"
@@ -258,6 +259,24 @@ TEST(IHatchHandlerACADCompLoadFromFile, AFailedAllocationFreesEverythingMade) {
     for (HatchDefinitionHdr* def : load.defs) EXPECT_EQ(def, nullptr);
   }
   EXPECT_GE(failures, 4); // stream, first definition, its growth, second definition
+}
+
+TEST(IHatchHandlerACADCompLoadFromFile, NoExceptionLeavesWhenMemoryRunsOut) {
+  // Long fields and descriptions, so the strings of the reader need the heap. Toolra's row splitter
+  // answers no fields when memory runs out, which reads as a bad line: kFailed is a failure answer too.
+  TPatRegistry r;
+  TTempDir dir;
+  const std::string path = dir.Write("long.pat",
+                                     "*LONGNAME, a description long enough for the heap\n"
+                                     "0.000000000000000, 0.000000000000000, 0.0000000000000, 0, 1.0000000000000000\n");
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails(
+      [&] {
+        HatchDefinitionHdr* defs[1] = {};
+        const int32_t rc = r.Handler()->LoadFromFile(path.c_str(), 0, 1, defs);
+        r.Registry()->FreeHatchDef(defs[0]);
+        return rc;
+      },
+      {kOutOfMemory, kFailed});
 }
 
 TEST(ParsePatNumber, WholeFieldsOnly) {
