@@ -405,6 +405,44 @@ TEST(IHatchRegistryConstructor, ListsThatCouldNotBeMadeAnswerOutOfMemory) {
   EXPECT_EQ(registry->HatchFigure(&figure), kOutOfMemory);
 }
 
+// A handler that keeps the registry without a reference, so the registry can be destroyed while the
+// handler is registered; it notes how many definitions the registry had left when it let go.
+class TLooseHandler : public TTestHandler {
+public:
+  using TTestHandler::TTestHandler;
+  int32_t SetHatchRegistry(IHatchRegistry* registry) override {
+    if (registry == nullptr && held_ != nullptr) {
+      defsWhenDropped = 0;
+      held_->EnumAllHatchDefs(
+          [](HatchDefinitionHdr*, uintptr_t, IHatchHandler*, void* user) {
+            ++*static_cast<int*>(user);
+            return 1;
+          },
+          &defsWhenDropped);
+    }
+    held_ = registry;
+    return kOk;
+  }
+  int defsWhenDropped = -1;
+
+private:
+  IHatchRegistry* held_ = nullptr;
+};
+
+TEST(IHatchRegistryDestructor, ClearsTheDefinitionsBeforeLettingTheHandlersGo) {
+  Fundal::TOwnedPtr<TLooseHandler> handler(new TLooseHandler(0xD));
+  auto* registry = new IHatchRegistryImp;
+  ASSERT_EQ(registry->RegisterHatchHandler(handler.get()), kOk);
+  for (int i = 0; i < 2; ++i) {
+    HatchDefinitionHdr* def = nullptr;
+    registry->AllocHatchDef(0, &def);
+    registry->AddHatchDef(handler.get(), def, nullptr);
+  }
+  Fundal::StdClassFree(registry);
+  EXPECT_EQ(handler->defsWhenDropped, 0);
+  EXPECT_EQ(handler->GetRefCount(), 0u); // the registry's reference is gone
+}
+
 TEST(IHatchRegistryOptions, ThereAreNone) {
   Fundal::TOwnedPtr<IHatchRegistryImp> registry(new IHatchRegistryImp);
   int32_t value = 7;
