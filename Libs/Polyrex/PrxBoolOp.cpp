@@ -127,8 +127,10 @@ public:
     byMiddle_.resize(n);
     byLeft_.resize(n);
     for (uint32_t i = 0; i < n; ++i) byMiddle_[i] = byLeft_[i] = i;
-    std::stable_sort(byMiddle_.begin(), byMiddle_.end(), [this](uint32_t a, uint32_t b) { return Middle(a) < Middle(b); });
-    std::stable_sort(byLeft_.begin(), byLeft_.end(), [this](uint32_t a, uint32_t b) { return Left(a) < Left(b); });
+    std::stable_sort(byMiddle_.begin(), byMiddle_.end(),
+                     [this](uint32_t a, uint32_t b) { return Middle(a) < Middle(b); });
+    std::stable_sort(byLeft_.begin(), byLeft_.end(),
+                     [this](uint32_t a, uint32_t b) { return Left(a) < Left(b); });
   }
 
   // Calls visit(r, crossings) for every edge r, by increasing middle x.
@@ -137,14 +139,15 @@ public:
     std::size_t entered = 0;
     for (uint32_t r : byMiddle_) {
       const double x = Middle(r);
-      while (entered < byLeft_.size() && Left(byLeft_[entered]) - kRayEpsilon < x) active_.push_back(byLeft_[entered++]);
+      while (entered < byLeft_.size() && Left(byLeft_[entered]) - kRayEpsilon < x)
+        active_.push_back(byLeft_[entered++]);
       std::erase_if(active_, [&](uint32_t i) { return Right(i) + kRayEpsilon <= x; });
       crossings_.clear();
       for (uint32_t i : active_) AddRayCrossings(edges_->Edge(i), i, x, &crossings_);
       // Ties keep edge order, and an edge's start before its end: the order of a walk over the edges.
-      std::stable_sort(crossings_.begin(), crossings_.end(), [](const TRayCrossing& a, const TRayCrossing& b) {
-        return a.data.edge < b.data.edge;
-      });
+      std::stable_sort(
+          crossings_.begin(), crossings_.end(),
+          [](const TRayCrossing& a, const TRayCrossing& b) { return a.data.edge < b.data.edge; });
       SortRayCrossings(&crossings_);
       visit(r, crossings_);
     }

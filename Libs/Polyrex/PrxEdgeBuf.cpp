@@ -199,8 +199,12 @@ int32_t PrxEdgeBufAddShape(PRX_HEDGEBUF buffer, PRX_HSHP shape, uint32_t value) 
   const uint32_t first = buffer->records.Count();
   if (!buffer->records.Insert(first, edges)) return kPrxOutOfMemory;
   for (uint32_t i = 0; i < edges; ++i) {
-    const PRX_EDGE edge{shape, value, static_cast<int32_t>(first + i), XYZOf(shape->points->Point(i)),
-                        XYZOf(shape->points->Point(i + 1 == n ? 0 : i + 1)), 0};
+    const PRX_EDGE edge{shape,
+                        value,
+                        static_cast<int32_t>(first + i),
+                        XYZOf(shape->points->Point(i)),
+                        XYZOf(shape->points->Point(i + 1 == n ? 0 : i + 1)),
+                        0};
     buffer->records.Store(first + i, &edge, nullptr);
     buffer->bounds.Extend(edge.start);
     buffer->bounds.Extend(edge.end);

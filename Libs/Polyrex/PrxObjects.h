@@ -61,7 +61,8 @@ bool EdgeLess(const uint8_t* a, const uint8_t* b) {
   const double fa = std::min(ea.start.*First, ea.end.*First);
   const double fb = std::min(eb.start.*First, eb.end.*First);
   if (fa != fb) return fa < fb;
-  return First != Second && std::min(ea.start.*Second, ea.end.*Second) < std::min(eb.start.*Second, eb.end.*Second);
+  return First != Second &&
+         std::min(ea.start.*Second, ea.end.*Second) < std::min(eb.start.*Second, eb.end.*Second);
 }
 
 // Makes a new object under the allocation guard; null when memory runs out.

@@ -167,15 +167,18 @@ int32_t PrxPtBufSort(PRX_HPTBUF buffer, uint32_t kind) {
   switch (kind) {
     case kPrxSortXAscending:
     case kPrxSortXDescending:
-      sorted = records.StableSort([down](const uint8_t* a, const uint8_t* b) { return ByAxis<&PRX_POINT::x>(a, b, down); });
+      sorted = records.StableSort(
+          [down](const uint8_t* a, const uint8_t* b) { return ByAxis<&PRX_POINT::x>(a, b, down); });
       break;
     case kPrxSortYAscending:
     case kPrxSortYDescending:
-      sorted = records.StableSort([down](const uint8_t* a, const uint8_t* b) { return ByAxis<&PRX_POINT::y>(a, b, down); });
+      sorted = records.StableSort(
+          [down](const uint8_t* a, const uint8_t* b) { return ByAxis<&PRX_POINT::y>(a, b, down); });
       break;
     case kPrxSortZAscending:
     case kPrxSortZDescending:
-      sorted = records.StableSort([down](const uint8_t* a, const uint8_t* b) { return ByAxis<&PRX_POINT::z>(a, b, down); });
+      sorted = records.StableSort(
+          [down](const uint8_t* a, const uint8_t* b) { return ByAxis<&PRX_POINT::z>(a, b, down); });
       break;
     default:
       // The crossing order reads each point's data as a crossing record: it must have one.
@@ -208,7 +211,8 @@ int32_t PrxPtBufAppendTo(PRX_HPTBUF source, PRX_HPTBUF destination, int32_t with
   for (uint32_t i = 0; i < n; ++i) {
     destination->records.Store(first + i, &source->Point(i), nullptr);
     if (withData != 0) {
-      std::memcpy(destination->records.Extra(first + i), source->records.Extra(i), source->records.ExtraSize());
+      std::memcpy(destination->records.Extra(first + i), source->records.Extra(i),
+                  source->records.ExtraSize());
     }
   }
   destination->bounds.valid = false;

@@ -37,7 +37,8 @@ inline void AddRayCrossings(const PRX_EDGE& e, uint32_t index, double x, std::ve
                         (x > e.end.x - kRayEpsilon && x < e.start.x + kRayEpsilon);
     if (!within) return;
     const double t = x - e.start.x;
-    const PRX_POINT p{x, e.start.y + (e.end.y - e.start.y) / dx * t, e.start.z + (e.end.z - e.start.z) / dx * t, 0};
+    const PRX_POINT p{x, e.start.y + (e.end.y - e.start.y) / dx * t,
+                      e.start.z + (e.end.z - e.start.z) / dx * t, 0};
     out->push_back({p, {e.shape, e.value, index, -1, kPrxCrossing, 0.0}});
   } else if (std::fabs(x - e.start.x) < kRayEpsilon) {
     const double middle = (e.start.y + e.end.y) / 2;

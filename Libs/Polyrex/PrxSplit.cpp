@@ -81,8 +81,12 @@ std::vector<PRX_EDGE> TSplitter::ShapeEdges() const {
   edges.reserve(count);
   const TTurn turn(a_, rot_);
   for (uint32_t i = 0; i < count; ++i) {
-    PRX_EDGE e{shape_, 0, static_cast<int32_t>(i), XYZOf(shape_->points->Point(i)),
-               XYZOf(shape_->points->Point(i + 1 == n ? 0 : i + 1)), 0};
+    PRX_EDGE e{shape_,
+               0,
+               static_cast<int32_t>(i),
+               XYZOf(shape_->points->Point(i)),
+               XYZOf(shape_->points->Point(i + 1 == n ? 0 : i + 1)),
+               0};
     if (rot_ != 0.0) {
       turn.Apply(e.start);
       turn.Apply(e.end);
@@ -105,8 +109,9 @@ bool TSplitter::Cut() {
   // The crossings' positions grouped by edge, each edge's in their order along the line.
   std::vector<int32_t> byEdge(crossings_.size());
   for (std::size_t i = 0; i < byEdge.size(); ++i) byEdge[i] = static_cast<int32_t>(i);
-  std::stable_sort(byEdge.begin(), byEdge.end(),
-                   [this](int32_t p, int32_t q) { return crossings_[p].data.edge < crossings_[q].data.edge; });
+  std::stable_sort(byEdge.begin(), byEdge.end(), [this](int32_t p, int32_t q) {
+    return crossings_[p].data.edge < crossings_[q].data.edge;
+  });
   edges_.reserve(original.size() + crossings_.size());
   std::size_t next = 0;
   for (uint32_t i = 0; i < original.size(); ++i) {
@@ -139,7 +144,8 @@ void TSplitter::MergeAtVertices(const std::vector<PRX_EDGE>& original) {
   const uint32_t n = static_cast<uint32_t>(original.size());
   std::vector<int32_t> crossingOf(n, -1);
   for (std::size_t c = 0; c < crossings_.size(); ++c) {
-    if (crossings_[c].data.kind == kPrxCrossing) crossingOf[crossings_[c].data.edge] = static_cast<int32_t>(c);
+    if (crossings_[c].data.kind == kPrxCrossing)
+      crossingOf[crossings_[c].data.edge] = static_cast<int32_t>(c);
   }
   auto side = [this](double x) { return std::fabs(x - a_.x) < kRayEpsilon ? 0 : (x < a_.x ? -1 : 1); };
   std::vector<bool> dropped(crossings_.size());
@@ -267,7 +273,8 @@ int32_t PrxShpSplitByRay(PRX_HSHP shape, const PRX_XY* a, const PRX_XY* b, int32
   const double dy = b->y - a->y;
   int32_t rc = kPrxOk;
   if (dx != 0.0 || dy != 0.0) {
-    const double theta = dx == 0.0 ? (dy > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2) : std::atan2(dy, dx);
+    const double theta =
+        dx == 0.0 ? (dy > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2) : std::atan2(dy, dx);
     double rot = std::numbers::pi / 2 - theta;
     if (!(std::fabs(rot) > kTurnThreshold)) rot = 0.0;
     rc = Fundal::AnswerOnOutOfMemory(kPrxOutOfMemory, [&] {

@@ -15,11 +15,11 @@ namespace Polyrex {
 // -- Result codes --------------------------------------------------------------------------------------
 inline constexpr int32_t kPrxOk = 0;
 inline constexpr int32_t kPrxNotFound = 2;
-inline constexpr int32_t kPrxInvalidArg = 3;       // null argument, bad handle or index, value out of range
+inline constexpr int32_t kPrxInvalidArg = 3; // null argument, bad handle or index, value out of range
 inline constexpr int32_t kPrxOutOfMemory = 4;
-inline constexpr int32_t kPrxNotClosed = 5;        // the shape is not closed
-inline constexpr int32_t kPrxTooFewForEdges = 6;   // fewer than 2 vertices for an edge list or a split
-inline constexpr int32_t kPrxTooFewVertices = 7;   // fewer than 3 vertices for an orientation or a split search
+inline constexpr int32_t kPrxNotClosed = 5;      // the shape is not closed
+inline constexpr int32_t kPrxTooFewForEdges = 6; // fewer than 2 vertices for an edge list or a split
+inline constexpr int32_t kPrxTooFewVertices = 7; // fewer than 3 vertices for an orientation or a split search
 inline constexpr int32_t kPrxCannotCreateFile = 8; // a DXF file cannot be created or written
 inline constexpr int32_t kPrxAreaTooSmall = 10;    // the shape's area is below 0.000001
 // Boolean operations of kinds 0 to 4 on a set of other than one shape: not available. None of the codes
@@ -50,10 +50,10 @@ struct PRX_PTBUF_T;
 struct PRX_SHP_T;
 struct PRX_SHPSET_T;
 struct PRX_EDGEBUF_T;
-using PRX_HPTBUF = PRX_PTBUF_T*;       // point buffer: points, each with extra-size bytes of caller data
-using PRX_HSHP = PRX_SHP_T*;           // shape: a point buffer with flags (bit 0: closed) and a link
-using PRX_HSHPSET = PRX_SHPSET_T*;     // shape set: shapes, each with extra-size bytes of caller data
-using PRX_HEDGEBUF = PRX_EDGEBUF_T*;   // edge buffer: edges, each with extra-size bytes of caller data
+using PRX_HPTBUF = PRX_PTBUF_T*;     // point buffer: points, each with extra-size bytes of caller data
+using PRX_HSHP = PRX_SHP_T*;         // shape: a point buffer with flags (bit 0: closed) and a link
+using PRX_HSHPSET = PRX_SHPSET_T*;   // shape set: shapes, each with extra-size bytes of caller data
+using PRX_HEDGEBUF = PRX_EDGEBUF_T*; // edge buffer: edges, each with extra-size bytes of caller data
 
 // Links are values of the caller's that the library never interprets; wide enough for a pointer.
 using PRX_LINK = uintptr_t;
@@ -61,23 +61,23 @@ using PRX_LINK = uintptr_t;
 inline constexpr uint32_t kPrxShapeClosed = 0x1;
 
 // -- Edges -------------------------------------------------------------------------------------------------
-inline constexpr uint32_t kPrxEdgeOutline = 0x1;          // an edge of the union's outline
-inline constexpr uint32_t kPrxSplitPoint = 0x1000000;     // the edge begins at a split point
-inline constexpr uint32_t kPrxSplitEven = 0x2000000;      // with kPrxSplitPoint: an even position on the ray
-inline constexpr uint32_t kPrxSplitOdd = 0x4000000;       // with kPrxSplitPoint: an odd position on the ray
+inline constexpr uint32_t kPrxEdgeOutline = 0x1;      // an edge of the union's outline
+inline constexpr uint32_t kPrxSplitPoint = 0x1000000; // the edge begins at a split point
+inline constexpr uint32_t kPrxSplitEven = 0x2000000;  // with kPrxSplitPoint: an even position on the ray
+inline constexpr uint32_t kPrxSplitOdd = 0x4000000;   // with kPrxSplitPoint: an odd position on the ray
 
 struct PRX_EDGE {
-  PRX_HSHP shape;  // the shape the edge was taken from
-  uint32_t value;  // the caller's; from a set: the base value plus the shape's index
-  int32_t link;    // index of an edge of the same buffer (-1 on adding: its own), kept on the same edge
+  PRX_HSHP shape; // the shape the edge was taken from
+  uint32_t value; // the caller's; from a set: the base value plus the shape's index
+  int32_t link;   // index of an edge of the same buffer (-1 on adding: its own), kept on the same edge
   PRX_XYZ start;
   PRX_XYZ end;
-  uint32_t flags;  // kPrxEdgeOutline, kPrxSplit...
+  uint32_t flags; // kPrxEdgeOutline, kPrxSplit...
 };
 
 // The data each crossing of a vertical ray carries in the point buffer PrxEdgeBufVRayInt answers.
-inline constexpr uint32_t kPrxCrossing = 0;   // the ray crosses the edge
-inline constexpr uint32_t kPrxOnRay = 1;      // the edge lies on the ray; both its ends are reported
+inline constexpr uint32_t kPrxCrossing = 0; // the ray crosses the edge
+inline constexpr uint32_t kPrxOnRay = 1;    // the edge lies on the ray; both its ends are reported
 
 struct PRX_CROSSDATA {
   PRX_HSHP shape;   // the edge's

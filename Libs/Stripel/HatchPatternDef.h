@@ -21,14 +21,14 @@ struct HatchPatDash {
 };
 
 struct HatchPatLine {
-  double angle;          // radians
-  double originX;        // a point the first line passes through
+  double angle;   // radians
+  double originX; // a point the first line passes through
   double originY;
-  double spacing;        // between neighbouring lines; its sign sets the direction the shift runs
-  double shift;          // along the line, from one line to the next
-  uint32_t dashCount;    // 0 to kHatchMaxDashes
+  double spacing;     // between neighbouring lines; its sign sets the direction the shift runs
+  double shift;       // along the line, from one line to the next
+  uint32_t dashCount; // 0 to kHatchMaxDashes
   HatchPatDash dashes[kHatchMaxDashes];
-  double patternLength;  // sum of the absolute dash lengths
+  double patternLength; // sum of the absolute dash lengths
 };
 
 struct HatchPatTail {
@@ -49,7 +49,8 @@ inline HatchPatTail* PatTail(HatchDefinitionHdr* def) {
   return reinterpret_cast<HatchPatTail*>(reinterpret_cast<char*>(def) + sizeof(HatchDefinitionHdr));
 }
 inline const HatchPatTail* PatTail(const HatchDefinitionHdr* def) {
-  return reinterpret_cast<const HatchPatTail*>(reinterpret_cast<const char*>(def) + sizeof(HatchDefinitionHdr));
+  return reinterpret_cast<const HatchPatTail*>(reinterpret_cast<const char*>(def) +
+                                               sizeof(HatchDefinitionHdr));
 }
 inline HatchPatLine* PatLines(HatchDefinitionHdr* def) {
   return reinterpret_cast<HatchPatLine*>(reinterpret_cast<char*>(def) + kHatchPatLinesOffset);
@@ -62,7 +63,8 @@ inline const HatchPatLine* PatLines(const HatchDefinitionHdr* def) {
 inline bool IsWellFormedPatDef(const HatchDefinitionHdr* def) {
   if (def == nullptr || def->size < kHatchPatLinesOffset) return false;
   const HatchPatTail* tail = PatTail(def);
-  return tail->lineCount <= tail->capacity && HatchPatExtraSize(tail->capacity) <= def->size - sizeof(HatchDefinitionHdr);
+  return tail->lineCount <= tail->capacity &&
+         HatchPatExtraSize(tail->capacity) <= def->size - sizeof(HatchDefinitionHdr);
 }
 
 } // namespace Stripel

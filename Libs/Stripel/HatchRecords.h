@@ -20,16 +20,16 @@ struct HatchID_Dummy;
 // The header every pattern definition begins with; the handler's own data follows it and is part of
 // `size`. Texts are NUL-terminated.
 struct HatchDefinitionHdr {
-  uint32_t size;              // the whole definition, tail included
-  char categoryName[64];      // filled by the program after loading
-  uint32_t category;          // 1-based category number, compared by EnumHatchDefsByCategory
-  char name[64];              // pattern name, compared without regard to case
-  char description[128];      // shown in the pattern chooser
-  uint32_t reserved1;         // 0
-  char file[256];             // the pattern file the definition came from
-  uint32_t reserved2;         // 0
-  uint32_t indexInFile;       // position among the definitions of its file, from 0
-  double previewScale;        // absolute; 0 when the file gives none
+  uint32_t size;         // the whole definition, tail included
+  char categoryName[64]; // filled by the program after loading
+  uint32_t category;     // 1-based category number, compared by EnumHatchDefsByCategory
+  char name[64];         // pattern name, compared without regard to case
+  char description[128]; // shown in the pattern chooser
+  uint32_t reserved1;    // 0
+  char file[256];        // the pattern file the definition came from
+  uint32_t reserved2;    // 0
+  uint32_t indexInFile;  // position among the definitions of its file, from 0
+  double previewScale;   // absolute; 0 when the file gives none
 };
 
 // -- A figure to hatch ---------------------------------------------------------------------------
@@ -40,9 +40,9 @@ inline constexpr uint16_t kHatchPtCircleCentre = 1; // the next point lies on th
 inline constexpr uint16_t kHatchPtArc = 2;          // this point and the next two: skipped by hatching
 
 struct HatchFigurePt {
-  uint32_t path;   // boundary path, below HatchFigureParms::pathCount; a path's points are consecutive
-  uint16_t kind;   // kHatchPt...
-  int16_t flag;    // 1 on the points of a path whose inside fill mode 6 cuts out
+  uint32_t path; // boundary path, below HatchFigureParms::pathCount; a path's points are consecutive
+  uint16_t kind; // kHatchPt...
+  int16_t flag;  // 1 on the points of a path whose inside fill mode 6 cuts out
   double x;
   double y;
 };
@@ -57,40 +57,40 @@ using HatchFigDrawProc = int32_t (*)(HatchFigDrawProcParms* record);
 using HatchProgressProc = int32_t (*)(int32_t percent, uintptr_t user);
 
 // Fill rules of HatchFigureParms::fillMode (0 to 6).
-inline constexpr uint32_t kHatchFillEvenOdd = 0;      // inside where the scanline crossed an odd count
-inline constexpr uint32_t kHatchFillNonZero = 1;      // winding by edge direction, runs merged
-inline constexpr uint32_t kHatchFillOnePath = 2;      // inside exactly one path
-inline constexpr uint32_t kHatchFillAllPaths = 3;     // inside every path
-inline constexpr uint32_t kHatchFillTwoPaths = 4;     // inside two or more paths, runs merged
-inline constexpr uint32_t kHatchFillAnyPath = 5;      // inside any path, runs merged
-inline constexpr uint32_t kHatchFillCutFlagged = 6;   // as 5, minus the inside of paths flagged 1
+inline constexpr uint32_t kHatchFillEvenOdd = 0;    // inside where the scanline crossed an odd count
+inline constexpr uint32_t kHatchFillNonZero = 1;    // winding by edge direction, runs merged
+inline constexpr uint32_t kHatchFillOnePath = 2;    // inside exactly one path
+inline constexpr uint32_t kHatchFillAllPaths = 3;   // inside every path
+inline constexpr uint32_t kHatchFillTwoPaths = 4;   // inside two or more paths, runs merged
+inline constexpr uint32_t kHatchFillAnyPath = 5;    // inside any path, runs merged
+inline constexpr uint32_t kHatchFillCutFlagged = 6; // as 5, minus the inside of paths flagged 1
 
 // Bits of HatchFigureParms::flags (out).
-inline constexpr uint8_t kHatchStopped = 0x01;        // the progress procedure stopped the operation
-inline constexpr uint8_t kHatchSpacingTooFine = 0x02; // a family's spacing was below the minimum
+inline constexpr uint8_t kHatchStopped = 0x01;         // the progress procedure stopped the operation
+inline constexpr uint8_t kHatchSpacingTooFine = 0x02;  // a family's spacing was below the minimum
 inline constexpr uint8_t kHatchPatternTooShort = 0x04; // a dashed family's length was below the minimum
 
 struct HatchFigureParms {
   uint32_t size;
   HatchID_Dummy* defId;
-  uint32_t pathCount;              // path indices run from 0 to pathCount - 1
+  uint32_t pathCount; // path indices run from 0 to pathCount - 1
   uint32_t pointCount;
-  const HatchFigurePt* points;     // or null: the points come from pointProc
+  const HatchFigurePt* points; // or null: the points come from pointProc
   HatchFigurePtProc pointProc;
   uintptr_t pointUser;
   HatchFigDrawProc drawProc;
-  uintptr_t drawUser;              // copied into every draw record
-  uint32_t fillMode;               // kHatchFill...
-  Fundal::T_POINT2D basePoint;     // centre of the pattern's rotation, where its origin is measured from
-  double scale;                    // pattern units to figure units
-  double angle;                    // extra rotation of the whole pattern
-  Fundal::T_RECT2D clipRect;       // scanlines outside its x range are skipped
-  HatchProgressProc progressProc;  // optional
+  uintptr_t drawUser;             // copied into every draw record
+  uint32_t fillMode;              // kHatchFill...
+  Fundal::T_POINT2D basePoint;    // centre of the pattern's rotation, where its origin is measured from
+  double scale;                   // pattern units to figure units
+  double angle;                   // extra rotation of the whole pattern
+  Fundal::T_RECT2D clipRect;      // scanlines outside its x range are skipped
+  HatchProgressProc progressProc; // optional
   uintptr_t progressUser;
-  double minSpacing;               // families with |spacing| x scale below it are filled solid
-  double minPatternLength;         // dashed families with pattern length x scale below it likewise
-  uint8_t flags;                   // out: kHatchStopped, kHatchSpacingTooFine, kHatchPatternTooShort
-  uint32_t segmentCount;           // out: segments and dots handed to drawProc
+  double minSpacing;       // families with |spacing| x scale below it are filled solid
+  double minPatternLength; // dashed families with pattern length x scale below it likewise
+  uint8_t flags;           // out: kHatchStopped, kHatchSpacingTooFine, kHatchPatternTooShort
+  uint32_t segmentCount;   // out: segments and dots handed to drawProc
 };
 
 // -- Output records --------------------------------------------------------------------------------
@@ -105,16 +105,16 @@ inline constexpr uint8_t kHatchEndFailed = 0x01;   // endState: stopped or faile
 
 struct HatchFigDrawProcParms {
   uint32_t size;
-  uintptr_t user;                  // HatchFigureParms::drawUser
-  HatchID_Dummy* defId;            // HatchFigureParms::defId
-  const HatchDefinitionHdr* def;   // the definition drawn; the built-in solid one for a solid fill
-  uint32_t kind;                   // kHatchDraw...
+  uintptr_t user;                // HatchFigureParms::drawUser
+  HatchID_Dummy* defId;          // HatchFigureParms::defId
+  const HatchDefinitionHdr* def; // the definition drawn; the built-in solid one for a solid fill
+  uint32_t kind;                 // kHatchDraw...
   union {
-    Fundal::T_POINT2D p1;          // segment start
-    uint8_t endState;              // kind kHatchDrawEnd: kHatchEndFailed or 0
+    Fundal::T_POINT2D p1; // segment start
+    uint8_t endState;     // kind kHatchDrawEnd: kHatchEndFailed or 0
   };
-  Fundal::T_POINT2D p2;            // segment end
-  uint32_t segFlags;               // kHatchSegmentDot
+  Fundal::T_POINT2D p2; // segment end
+  uint32_t segFlags;    // kHatchSegmentDot
 };
 
 // -- Summary geometry of a pattern -----------------------------------------------------------------
@@ -125,11 +125,11 @@ struct CalcGeomInfoOfHatchParms {
   double scale;
   double angle;
   // Results:
-  Fundal::T_RECT2D bbox;           // of one repeat of every family, from the origin
+  Fundal::T_RECT2D bbox; // of one repeat of every family, from the origin
   uint32_t segmentEstimate;
   double minDashLength;
   double maxDashLength;
-  double meanDashLength;           // running mean as the families are visited
+  double meanDashLength; // running mean as the families are visited
   double meanSpacing;
   double meanSegmentsPerLine;
 };

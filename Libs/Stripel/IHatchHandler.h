@@ -14,10 +14,10 @@ namespace Stripel {
 class IHatchRegistry;
 
 // Info codes of GetInfo.
-inline constexpr uint32_t kHatchInfoGUID = 0;        // Fundal::GUID
-inline constexpr uint32_t kHatchInfoNameLength = 1;  // uint32_t, without the terminator
-inline constexpr uint32_t kHatchInfoName = 2;        // the name and its NUL: length + 1 bytes
-inline constexpr uint32_t kHatchInfoVersion = 3;     // uint32_t, 0x10000 is 1.0
+inline constexpr uint32_t kHatchInfoGUID = 0;       // Fundal::GUID
+inline constexpr uint32_t kHatchInfoNameLength = 1; // uint32_t, without the terminator
+inline constexpr uint32_t kHatchInfoName = 2;       // the name and its NUL: length + 1 bytes
+inline constexpr uint32_t kHatchInfoVersion = 3;    // uint32_t, 0x10000 is 1.0
 
 class IHatchHandler : public virtual Fundal::IStdDataInterface {
 public:

@@ -30,7 +30,8 @@ const char* const IHatchHandlerACADCompImp::ClassID = "IHatchHandlerACADCompImp"
 
 namespace {
 
-constexpr Fundal::GUID kHandlerGUID{0xD13F2C04u, 0xF590u, 0x4C31u, {0xA5, 0x6C, 0xF4, 0x4D, 0xB3, 0xC0, 0x2C, 0x19}};
+constexpr Fundal::GUID kHandlerGUID{
+    0xD13F2C04u, 0xF590u, 0x4C31u, {0xA5, 0x6C, 0xF4, 0x4D, 0xB3, 0xC0, 0x2C, 0x19}};
 constexpr char kHandlerName[] = "Quenel Vector Hatcher";
 constexpr uint32_t kHandlerVersion = 0x10000;
 // The edges are turned again only when a family's direction differs by more than this (radians).
@@ -72,7 +73,8 @@ T_RECT2D TurnedBox(const T_RECT2D& r, double angleRad, const T_POINT2D& c) {
                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   for (const T_POINT2D& corner : corners) {
     const T_POINT2D p = Turn(corner, angleRad, c);
-    box = {std::min(box.xMin, p.x), std::min(box.yMin, p.y), std::max(box.xMax, p.x), std::max(box.yMax, p.y)};
+    box = {std::min(box.xMin, p.x), std::min(box.yMin, p.y), std::max(box.xMax, p.x),
+           std::max(box.yMax, p.y)};
   }
   return box;
 }
@@ -128,7 +130,8 @@ struct TFamilyFrame {
     // The origin is turned by the family's own direction only: the figure angle turns the lines.
     const T_POINT2D scaled{scale * line->originX, scale * line->originY};
     const T_POINT2D origin = Turn(scaled, std::numbers::pi / 2 - line->angle, p.basePoint);
-    return THatchFamilyGrid(origin, std::fabs(s), s >= 0.0 ? 1.0 : -1.0, -line->shift * scale, patternLength, box);
+    return THatchFamilyGrid(origin, std::fabs(s), s >= 0.0 ? 1.0 : -1.0, -line->shift * scale, patternLength,
+                            box);
   }
 };
 
@@ -227,7 +230,7 @@ int32_t IHatchHandlerACADCompImp::GetFileInfo(const char* fileName, uint32_t* co
   TPatFileReader reader;
   if (int32_t rc = reader.Open(fileName); rc != kOk) return rc;
   uint32_t headers = 0;
-  for (TPatLine line; ;) {
+  for (TPatLine line;;) {
     const int32_t rc = reader.Next(&line);
     if (rc == kNo) break;
     if (rc != kOk) return rc;
@@ -254,7 +257,8 @@ public:
 
   int32_t Open(const char* fileName, uint32_t indexInFile, const char* header) {
     HatchDefinitionHdr* def = nullptr;
-    if (int32_t rc = registry_->AllocHatchDef(HatchPatExtraSize(kInitialLineCapacity), &def); rc != kOk) return rc;
+    if (int32_t rc = registry_->AllocHatchDef(HatchPatExtraSize(kInitialLineCapacity), &def); rc != kOk)
+      return rc;
     defs_[made_++] = def; // in the array before anything can fail, so a failure frees it
     std::strncpy(def->file, fileName, sizeof def->file - 1);
     def->indexInFile = indexInFile;
@@ -271,7 +275,8 @@ public:
       const uint64_t extra = HatchPatExtraSize(capacity);
       if (extra > UINT32_MAX - sizeof(HatchDefinitionHdr)) return kFailed;
       // The slot itself is updated, so a failure later frees the grown definition, not the old one.
-      if (int32_t rc = registry_->ReallocHatchDef(static_cast<uint32_t>(extra), &Last(), 1); rc != kOk) return rc;
+      if (int32_t rc = registry_->ReallocHatchDef(static_cast<uint32_t>(extra), &Last(), 1); rc != kOk)
+        return rc;
       tail = PatTail(Last());
       tail->capacity = static_cast<uint32_t>(capacity);
     }
@@ -388,7 +393,8 @@ int32_t IHatchHandlerACADCompImp::CalcGeomInfoOfHatch(CalcGeomInfoOfHatchParms* 
     const double across = p->scale * lines[j].spacing;
     grow(o);
     grow({o.x + along * std::cos(a), o.y + along * std::sin(a)});
-    grow({o.x + across * std::cos(a - std::numbers::pi / 2), o.y + across * std::sin(a - std::numbers::pi / 2)});
+    grow({o.x + across * std::cos(a - std::numbers::pi / 2),
+          o.y + across * std::sin(a - std::numbers::pi / 2)});
   }
   const double diagonal = std::hypot(p->bbox.xMax - p->bbox.xMin, p->bbox.yMax - p->bbox.yMin);
   double estimate = 0.0;
@@ -427,14 +433,14 @@ int32_t IHatchHandlerACADCompImp::HatchFigure(HatchFigureParms* parms) {
   std::unique_ptr<TFigEdgesList> edges;
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;
   TDrawSink sink(*parms, prepared.def);
-  const int32_t result =
-      Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return HatchFamilies(*parms, prepared, *edges, sink); });
+  const int32_t result = Fundal::AnswerOnOutOfMemory(
+      kOutOfMemory, [&] { return HatchFamilies(*parms, prepared, *edges, sink); });
   crossings_.clear();
   return sink.End(result);
 }
 
-int32_t IHatchHandlerACADCompImp::HatchFamilies(HatchFigureParms& p, const TPrepared& prepared, TFigEdgesList& edges,
-                                                TDrawSink& sink) {
+int32_t IHatchHandlerACADCompImp::HatchFamilies(HatchFigureParms& p, const TPrepared& prepared,
+                                                TFigEdgesList& edges, TDrawSink& sink) {
   TFillRule rule(p.fillMode, p.pathCount, edges.PathSlots());
   double turned = 0.0; // the angle the edges are turned by
   T_RECT2D scanClip = p.clipRect;
@@ -468,10 +474,11 @@ int32_t IHatchHandlerACADCompImp::HatchFamilies(HatchFigureParms& p, const TPrep
         const T_POINT2D a = back({x, ya});
         const T_POINT2D b = back({x, yb});
         if (frame.patternLength == 0.0) return sink.Segment(a, b, false);
-        WalkDashes(line, p.scale, frame.patternLength, phaseY, ya, yb - ya, [&](double t0, double t1, bool dot) {
-          const T_POINT2D from = Lerp(a, b, t0);
-          sink.Segment(from, dot ? from : Lerp(a, b, t1), dot);
-        });
+        WalkDashes(line, p.scale, frame.patternLength, phaseY, ya, yb - ya,
+                   [&](double t0, double t1, bool dot) {
+                     const T_POINT2D from = Lerp(a, b, t0);
+                     sink.Segment(from, dot ? from : Lerp(a, b, t1), dot);
+                   });
       });
     }
   }
@@ -494,8 +501,9 @@ int32_t IHatchHandlerACADCompImp::ProxySelectHelper(HatchFigureParms* parms, dou
   return result;
 }
 
-int32_t IHatchHandlerACADCompImp::PickFamilies(const HatchFigureParms& p, const TPrepared& prepared, TFigEdgesList& edges,
-                                            double tolerance, const T_POINT2D& point) {
+int32_t IHatchHandlerACADCompImp::PickFamilies(const HatchFigureParms& p, const TPrepared& prepared,
+                                               TFigEdgesList& edges, double tolerance,
+                                               const T_POINT2D& point) {
   TFillRule rule(p.fillMode, p.pathCount, edges.PathSlots());
   double turned = 0.0;
   T_POINT2D at = point; // the point in the scan frame
@@ -520,11 +528,13 @@ int32_t IHatchHandlerACADCompImp::PickFamilies(const HatchFigureParms& p, const 
         hit = hit || (ya - tolerance < at.y && at.y < yb + tolerance);
         return;
       }
-      WalkDashes(line, p.scale, frame.patternLength, phaseY, ya, yb - ya, [&](double t0, double t1, bool dot) {
-        const double from = ya + t0 * (yb - ya);
-        const double to = ya + t1 * (yb - ya);
-        hit = hit || (dot ? std::fabs(from - at.y) < tolerance : (from - tolerance < at.y && at.y < to + tolerance));
-      });
+      WalkDashes(line, p.scale, frame.patternLength, phaseY, ya, yb - ya,
+                 [&](double t0, double t1, bool dot) {
+                   const double from = ya + t0 * (yb - ya);
+                   const double to = ya + t1 * (yb - ya);
+                   hit = hit || (dot ? std::fabs(from - at.y) < tolerance
+                                     : (from - tolerance < at.y && at.y < to + tolerance));
+                 });
     });
     if (hit) return kOk;
   }
@@ -539,7 +549,8 @@ int32_t IHatchHandlerACADCompImp::HatchFigureSolid(HatchFigureParms* parms) {
   std::unique_ptr<TFigEdgesList> edges;
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;
   TDrawSink sink(*parms, SolidHatchDefinition());
-  const int32_t result = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return FillSolid(*parms, *edges, sink); });
+  const int32_t result =
+      Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return FillSolid(*parms, *edges, sink); });
   crossings_.clear();
   return sink.End(result);
 }
@@ -550,9 +561,11 @@ int32_t IHatchHandlerACADCompImp::FillSolid(HatchFigureParms& p, TFigEdgesList& 
   const int64_t count = ToLineIndex(std::floor(box.xMax - box.xMin + 1.0), 0);
   // Only the lines inside the clip rectangle are visited (with one line of slack for rounding).
   const int64_t lo = std::max<int64_t>(0, ToLineIndex(std::ceil(p.clipRect.xMin - box.xMin) - 1.0, count));
-  const int64_t hi = std::min<int64_t>(count - 1, ToLineIndex(std::floor(p.clipRect.xMax - box.xMin) + 1.0, -1));
+  const int64_t hi =
+      std::min<int64_t>(count - 1, ToLineIndex(std::floor(p.clipRect.xMax - box.xMin) + 1.0, -1));
   for (int64_t k = lo; k <= hi; ++k) {
-    if (p.progressProc != nullptr && p.progressProc(static_cast<int32_t>(static_cast<double>(k) * 100.0 / count), p.progressUser) == 0) {
+    if (p.progressProc != nullptr &&
+        p.progressProc(static_cast<int32_t>(static_cast<double>(k) * 100.0 / count), p.progressUser) == 0) {
       p.flags |= kHatchStopped;
       return kNo;
     }

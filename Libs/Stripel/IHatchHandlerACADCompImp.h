@@ -40,7 +40,8 @@ public:
   // Null file or array, count 0: kInvalidArg; not registered: kFailed; bad data (as GetFileInfo, or a
   // family line of fewer than five fields or with a field that is not a number): kFailed;
   // kOutOfMemory. On every failure the definitions made are freed and the array is cleared.
-  int32_t LoadFromFile(const char* fileName, uint32_t first, uint32_t count, HatchDefinitionHdr** defs) override;
+  int32_t LoadFromFile(const char* fileName, uint32_t first, uint32_t count,
+                       HatchDefinitionHdr** defs) override;
   // kNotImplemented: pattern files are only read.
   int32_t SaveToFile(const char* fileName, HatchDefinitionHdr* const* defs, uint32_t count) override;
   // Fills the results: the box of one repeat of every family from the origin, a segment estimate for a
@@ -56,7 +57,8 @@ public:
   // kOk when `point` lies on the hatch within `tolerance`, kNo when not (also when a family is too
   // fine; flags as HatchFigure). Nothing is drawn. Bad record as HatchFigure with 3 points and no draw
   // procedure needed, or a null point: kInvalidArg.
-  int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance, const Fundal::T_POINT2D* point) override;
+  int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance,
+                            const Fundal::T_POINT2D* point) override;
 
   ~IHatchHandlerACADCompImp() override;
 
@@ -69,11 +71,12 @@ private:
   struct TPrepared;
 
   int32_t Prepare(HatchFigureParms* parms, uint32_t minPoints, bool needsDraw, TPrepared* prepared);
-  int32_t HatchFamilies(HatchFigureParms& parms, const TPrepared& prepared, TFigEdgesList& edges, TDrawSink& sink);
+  int32_t HatchFamilies(HatchFigureParms& parms, const TPrepared& prepared, TFigEdgesList& edges,
+                        TDrawSink& sink);
   int32_t FillSolid(HatchFigureParms& parms, TFigEdgesList& edges, TDrawSink& sink);
   // kOk on the first family whose hatch passes within `tolerance` of the point, else kNo.
-  int32_t PickFamilies(const HatchFigureParms& parms, const TPrepared& prepared, TFigEdgesList& edges, double tolerance,
-                    const Fundal::T_POINT2D& point);
+  int32_t PickFamilies(const HatchFigureParms& parms, const TPrepared& prepared, TFigEdgesList& edges,
+                       double tolerance, const Fundal::T_POINT2D& point);
 
   std::vector<BrokenVertHatch> crossings_;
 };

@@ -26,7 +26,8 @@ public:
   int32_t At(uint64_t index, HatchFigurePt* point) const {
     if (parms_.points != nullptr) {
       *point = parms_.points[index];
-    } else if (int32_t rc = parms_.pointProc(static_cast<uint32_t>(index), point, parms_.pointUser); rc != kOk) {
+    } else if (int32_t rc = parms_.pointProc(static_cast<uint32_t>(index), point, parms_.pointUser);
+               rc != kOk) {
       return rc;
     }
     // A path beyond the count would overrun the per-path counters; a coordinate that is not finite
@@ -100,7 +101,8 @@ int32_t IHatchHandlerBaseImp::SetHatchRegistry(IHatchRegistry* registry) {
 
 // -- Figure edge lists ----------------------------------------------------------------------------------
 
-int32_t IHatchHandlerBaseImp::AllocFigEdgeList(const HatchFigureParms* parms, std::unique_ptr<TFigEdgesList>* list) {
+int32_t IHatchHandlerBaseImp::AllocFigEdgeList(const HatchFigureParms* parms,
+                                               std::unique_ptr<TFigEdgesList>* list) {
   if (list == nullptr) return kInvalidArg;
   list->reset();
   if (parms == nullptr || (parms->points == nullptr && parms->pointProc == nullptr)) return kInvalidArg;

@@ -34,8 +34,8 @@ public:
   // recomputes the box. kOk.
   virtual int32_t RotateFigEdgeList(TFigEdgesList* list, double angleRad, const Fundal::T_POINT2D* centre);
   // The ordered crossings of the vertical line at x with the scan-frame edges. kOk; kOutOfMemory.
-  virtual int32_t VertIntersectFigEdgeList(TFigEdgesList* list, double x, std::vector<BrokenVertHatch>* crossings,
-                                           uint32_t unused);
+  virtual int32_t VertIntersectFigEdgeList(TFigEdgesList* list, double x,
+                                           std::vector<BrokenVertHatch>* crossings, uint32_t unused);
 
 protected:
   // The registry without a reference added; null while unregistered.

@@ -24,7 +24,7 @@ const char* const IHatchRegistryImp::ClassID = "IHatchRegistryImp";
 struct IHatchRegistryImp::THandlerReg {
   IHatchHandler* handler; // one reference held
   uint32_t defCount;
-  Node* firstDef;         // null when the handler has no definition
+  Node* firstDef; // null when the handler has no definition
   Node* lastDef;
 };
 
@@ -186,7 +186,8 @@ int32_t IHatchRegistryImp::EnumDefs(Node* first, Node* last, HatchDefEnumProc pr
     Node* next = nullptr;
     if (node != last) defs_->GetNext(node, &next);
     const TDefReg& reg = RecordOf<TDefReg>(defs_, node);
-    if (keep(*reg.def) && proc(reg.def, reinterpret_cast<uintptr_t>(node), HandlerOf(node).handler, user) == 0) {
+    if (keep(*reg.def) &&
+        proc(reg.def, reinterpret_cast<uintptr_t>(node), HandlerOf(node).handler, user) == 0) {
       return kNo;
     }
     node = next;
@@ -339,8 +340,8 @@ int32_t IHatchRegistryImp::AddHatchDef(IHatchHandler* handler, HatchDefinitionHd
   THandlerReg& owner = RecordOf<THandlerReg>(handlers_, handlerNode);
   const TDefReg reg{handlerNode, def};
   Node* node = nullptr;
-  const int32_t rc = owner.lastDef != nullptr ? defs_->InsertEx(&reg, owner.lastDef, &node)
-                                              : defs_->Append(&reg, &node);
+  const int32_t rc =
+      owner.lastDef != nullptr ? defs_->InsertEx(&reg, owner.lastDef, &node) : defs_->Append(&reg, &node);
   if (rc != kOk) return rc;
   ++owner.defCount;
   if (owner.firstDef == nullptr) owner.firstDef = node;

@@ -48,7 +48,8 @@ public:
   int32_t GetHatchHandlerByHatchDefID(HatchID_Dummy* id, IHatchHandler** handler) override;
   int32_t CalcGeomInfoOfHatch(CalcGeomInfoOfHatchParms* parms) override;
   int32_t HatchFigure(HatchFigureParms* parms) override;
-  int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance, const Fundal::T_POINT2D* point) override;
+  int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance,
+                            const Fundal::T_POINT2D* point) override;
   int32_t HatchFigureToDXF(const HatchFigureParms* parms, const char* fileName) override;
 
 private:

@@ -148,8 +148,9 @@ void TFigEdgesList::Intersect(double x, std::vector<BrokenVertHatch>* out) {
   if (!(x >= box_.xMin && x <= box_.xMax)) return;
   AdvanceSweep(x);
   for (uint32_t i : active_) CrossEdge(edges_[i], i, x, out);
-  std::sort(out->begin(), out->end(),
-            [](const BrokenVertHatch& a, const BrokenVertHatch& b) { return BrokenVertHatchSortByYMinProc(a, b); });
+  std::sort(out->begin(), out->end(), [](const BrokenVertHatch& a, const BrokenVertHatch& b) {
+    return BrokenVertHatchSortByYMinProc(a, b);
+  });
 }
 
 } // namespace Stripel

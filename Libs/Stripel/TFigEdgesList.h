@@ -18,24 +18,24 @@ namespace Stripel {
 struct HatchFigurePt;
 
 struct TFigEdge {
-  uint32_t path;                 // as given by the figure
-  uint32_t pathSlot;             // dense number of the path among the figure's paths
-  uint16_t kind;                 // kHatchPtCircleCentre for a circle, else a straight edge
+  uint32_t path;     // as given by the figure
+  uint32_t pathSlot; // dense number of the path among the figure's paths
+  uint16_t kind;     // kHatchPtCircleCentre for a circle, else a straight edge
   int16_t flag;
-  Fundal::T_POINT2D start;       // figure coordinates; a circle's centre
-  Fundal::T_POINT2D end;         // a circle's rim point
-  Fundal::T_POINT2D scanStart;   // scan-frame copies
+  Fundal::T_POINT2D start;     // figure coordinates; a circle's centre
+  Fundal::T_POINT2D end;       // a circle's rim point
+  Fundal::T_POINT2D scanStart; // scan-frame copies
   Fundal::T_POINT2D scanEnd;
-  double radius;                 // circles only
+  double radius; // circles only
 };
 
 // One crossing of a scanline; crossings are ordered by y, then by edge, then lower before upper.
 struct BrokenVertHatch {
   uint32_t pathSlot;
-  int32_t flag;                  // the edge's
+  int32_t flag; // the edge's
   double y;
-  int32_t direction;             // +1, -1 or 0
-  uint32_t edge;                 // index in the edge list
+  int32_t direction; // +1, -1 or 0
+  uint32_t edge;     // index in the edge list
 };
 
 // The order of crossings along a scanline: y ascending, then edge order, then a circle's lower crossing

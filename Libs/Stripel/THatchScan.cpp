@@ -66,7 +66,8 @@ int64_t ToLineIndex(double v, int64_t fallback) {
 }
 
 THatchFamilyGrid::THatchFamilyGrid(const Fundal::T_POINT2D& origin, double step, double sigma,
-                                   double shiftPerLine, double scaledPatternLength, const Fundal::T_RECT2D& box)
+                                   double shiftPerLine, double scaledPatternLength,
+                                   const Fundal::T_RECT2D& box)
     : origin_(origin),
       step_(step),
       shiftPerLine_(sigma * shiftPerLine),

@@ -35,7 +35,11 @@ void BM_UnionOutlineTwoStars(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   PrxShpSetFree(stars);
 }
-BENCHMARK(BM_UnionOutlineTwoStars)->RangeMultiplier(2)->Range(125, 1000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnionOutlineTwoStars)
+    ->RangeMultiplier(2)
+    ->Range(125, 1000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace Polyrex::bench

@@ -32,7 +32,8 @@ public:
   GEOSGeometry* Polygon(const std::vector<PRX_XY>& ring) const {
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(ring.size() + 1), 2);
     for (std::size_t i = 0; i <= ring.size(); ++i) {
-      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), ring[i % ring.size()].x, ring[i % ring.size()].y);
+      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), ring[i % ring.size()].x,
+                           ring[i % ring.size()].y);
     }
     return GEOSGeom_createPolygon_r(ctx_, GEOSGeom_createLinearRing_r(ctx_, seq), nullptr, 0);
   }
@@ -90,14 +91,16 @@ void CompareSplit(const TGeos& geos) {
           GEOSGeom_destroy_r(geos.Ctx(), part);
         }
       });
-  std::printf("  areas above/below: ours %.6f / %.6f, GEOS %.6f / %.6f\n", ours[0], ours[1], peer[0], peer[1]);
+  std::printf("  areas above/below: ours %.6f / %.6f, GEOS %.6f / %.6f\n", ours[0], ours[1], peer[0],
+              peer[1]);
   for (GEOSGeometry* g : {polygon, above, below}) GEOSGeom_destroy_r(geos.Ctx(), g);
   PrxShpFree(shape);
 }
 
 void CompareUnionOutline(const TGeos& geos) {
   PRX_HSHPSET stars = TwoStars(1000);
-  GEOSGeometry* parts[] = {geos.Polygon(Star(1000, {0, 0}, 100, 1)), geos.Polygon(Star(1000, {60, 20}, 100, 2))};
+  GEOSGeometry* parts[] = {geos.Polygon(Star(1000, {0, 0}, 100, 1)),
+                           geos.Polygon(Star(1000, {60, 20}, 100, 2))};
   GEOSGeometry* both = GEOSGeom_createCollection_r(geos.Ctx(), GEOS_MULTIPOLYGON, parts, 2);
   double unionArea = 0;
   OrtivexBench::Compare(

@@ -29,7 +29,8 @@ using testing::TSet;
 
 // What ezdxf reads from the file, one entity per line.
 std::string Summary(const std::string& path) {
-  const std::filesystem::path script = std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "dxf_summary.py";
+  const std::filesystem::path script =
+      std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "dxf_summary.py";
   const std::string command = "/usr/bin/python3 " + script.string() + " " + path;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "cannot run " + command;
@@ -56,7 +57,8 @@ private:
 TSet SetOf(const std::vector<std::vector<PRX_XY>>& shapes, bool closed = true) {
   PRX_HSHPSET set = nullptr;
   EXPECT_EQ(PrxShpSetAlloc(&set, 0, 8), kPrxOk);
-  for (const auto& points : shapes) PrxShpSetAddShape(set, MakeShape(points, closed).release(), nullptr, nullptr);
+  for (const auto& points : shapes)
+    PrxShpSetAddShape(set, MakeShape(points, closed).release(), nullptr, nullptr);
   return TSet(set);
 }
 
@@ -121,7 +123,8 @@ TEST(PrxShpSetBoolOp, OverlappingSquaresKeepOnlyTheOutlineOfTheirUnion) {
   for (std::size_t at = summary.find("LINE"); at != std::string::npos; at = summary.find("LINE", at + 1)) {
     double x1, y1, z1, x2, y2, z2;
     int color;
-    std::sscanf(summary.c_str() + at, "LINE 0 %d %lf,%lf,%lf %lf,%lf,%lf", &color, &x1, &y1, &z1, &x2, &y2, &z2);
+    std::sscanf(summary.c_str() + at, "LINE 0 %d %lf,%lf,%lf %lf,%lf,%lf", &color, &x1, &y1, &z1, &x2, &y2,
+                &z2);
     // No written edge runs inside the other square.
     const double mx = (x1 + x2) / 2;
     const double my = (y1 + y2) / 2;
@@ -141,7 +144,8 @@ double UnionBoundaryLength(const std::vector<std::vector<PRX_XY>>& rings) {
   for (const auto& ring : rings) {
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(ring.size() + 1), 2);
     for (std::size_t i = 0; i <= ring.size(); ++i) {
-      GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), ring[i % ring.size()].x, ring[i % ring.size()].y);
+      GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), ring[i % ring.size()].x,
+                           ring[i % ring.size()].y);
     }
     polygons.push_back(GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0));
   }
@@ -162,7 +166,8 @@ double LinesLength(const std::string& summary) {
   for (std::size_t at = summary.find("LINE"); at != std::string::npos; at = summary.find("LINE", at + 1)) {
     double x1, y1, z1, x2, y2, z2;
     int color;
-    if (std::sscanf(summary.c_str() + at, "LINE 0 %d %lf,%lf,%lf %lf,%lf,%lf", &color, &x1, &y1, &z1, &x2, &y2, &z2) == 7) {
+    if (std::sscanf(summary.c_str() + at, "LINE 0 %d %lf,%lf,%lf %lf,%lf,%lf", &color, &x1, &y1, &z1, &x2,
+                    &y2, &z2) == 7) {
       length += std::hypot(x2 - x1, y2 - y1);
     }
   }
@@ -228,8 +233,9 @@ TEST(PrxShpSetDXFOut, OnePolylinePerShapeColouredByIndex) {
   PRX_HSHP first = nullptr;
   PrxShpSetGetShape(three.get(), 0, &first, nullptr);
   ASSERT_EQ(PrxShpDXFOut(first, dir.File("shape.dxf").c_str()), kPrxOk);
-  EXPECT_EQ(Summary(dir.File("shape.dxf")),
-            "POLYLINE 0 7 closed 3d 0.000,0.000,0.000 1.000,0.000,0.000 1.000,1.000,0.000 0.000,1.000,0.000\n");
+  EXPECT_EQ(
+      Summary(dir.File("shape.dxf")),
+      "POLYLINE 0 7 closed 3d 0.000,0.000,0.000 1.000,0.000,0.000 1.000,1.000,0.000 0.000,1.000,0.000\n");
 }
 
 TEST(PrxEdgeBufDXFOut, OnlyEdgesWithTheMaskBits) {

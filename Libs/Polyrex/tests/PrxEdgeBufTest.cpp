@@ -70,18 +70,22 @@ TEST(PrxEdgeBufInsEdge, LinksFollowTheirEdges) {
     std::string links;
   };
   const Case cases[] = {
-      {"InsertAt1", [](PRX_HEDGEBUF b) {
+      {"InsertAt1",
+       [](PRX_HEDGEBUF b) {
          const PRX_EDGE e{nullptr, 9, -1, {}, {}, 0};
          PrxEdgeBufInsEdge(b, 1, &e, nullptr);
-       }, "0:0 9:1 1:2 2:3 3:4"},
+       },
+       "0:0 9:1 1:2 2:3 3:4"},
       {"DeleteAt1", [](PRX_HEDGEBUF b) { PrxEdgeBufDelEdge(b, 1); }, "0:0 2:1 3:2"},
       {"DeleteRange1To2", [](PRX_HEDGEBUF b) { PrxEdgeBufDelRange(b, 1, 2); }, "0:0 3:1"},
       {"DeleteAll", [](PRX_HEDGEBUF b) { PrxEdgeBufDelRange(b, 0, 0xFFFFFFFFu); }, ""},
       {"DeleteNone", [](PRX_HEDGEBUF b) { PrxEdgeBufDelRange(b, 2, 0); }, "0:0 1:1 2:2 3:3"},
-      {"SplitEdge1", [](PRX_HEDGEBUF b) {
+      {"SplitEdge1",
+       [](PRX_HEDGEBUF b) {
          const PRX_POINT p{1.5, 0, 0, 0x40};
          PrxEdgeBufSplitEdge(b, 1, &p);
-       }, "0:0 1:1 1:2 2:3 3:4"},
+       },
+       "0:0 1:1 1:2 2:3 3:4"},
       {"UpdateAddsFrom2", [](PRX_HEDGEBUF b) { PrxEdgeBufUpdate(b, 0, 2, 10); }, "0:0 1:1 2:12 3:13"},
       {"UpdateSubtractsFrom3", [](PRX_HEDGEBUF b) { PrxEdgeBufUpdate(b, 1, 3, 1); }, "0:0 1:1 2:2 3:2"},
       {"UpdateOtherModeNothing", [](PRX_HEDGEBUF b) { PrxEdgeBufUpdate(b, 2, 0, 1); }, "0:0 1:1 2:2 3:3"},
@@ -133,8 +137,11 @@ TEST(PrxEdgeBufSort, ByTheSmallerEndCoordinates) {
     uint32_t kind;
     std::string values;
   };
-  const Case cases[] = {{kPrxEdgeSortX, "0 1 2"}, {kPrxEdgeSortY, "2 1 0"}, {kPrxEdgeSortXY, "1 0 2"},
-                        {kPrxEdgeSortYX, "2 1 0"}, {4, "0 1 2"}};
+  const Case cases[] = {{kPrxEdgeSortX, "0 1 2"},
+                        {kPrxEdgeSortY, "2 1 0"},
+                        {kPrxEdgeSortXY, "1 0 2"},
+                        {kPrxEdgeSortYX, "2 1 0"},
+                        {4, "0 1 2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const TEdgeBuf buffer = MakeEdges();
@@ -152,10 +159,10 @@ TEST(PrxEdgeBufSort, ByTheSmallerEndCoordinates) {
 
 TEST(PrxEdgeBufVRayInt, CrossingsAndEdgesOnTheRayInOrder) {
   const TEdgeBuf buffer = MakeEdges();
-  PRX_EDGE edges[] = {{nullptr, 0, -1, {0, 10, 0}, {4, 10, 4}, 0},  // crossed at (2, 10), z 2
-                      {nullptr, 1, -1, {2, 3, 0}, {2, 7, 0}, 0},    // on the ray
-                      {nullptr, 2, -1, {1, 0, 0}, {3, 2, 0}, 0x8},  // crossed at (2, 1), but masked out
-                      {nullptr, 3, -1, {5, 0, 0}, {6, 9, 0}, 0}};   // missed
+  PRX_EDGE edges[] = {{nullptr, 0, -1, {0, 10, 0}, {4, 10, 4}, 0}, // crossed at (2, 10), z 2
+                      {nullptr, 1, -1, {2, 3, 0}, {2, 7, 0}, 0},   // on the ray
+                      {nullptr, 2, -1, {1, 0, 0}, {3, 2, 0}, 0x8}, // crossed at (2, 1), but masked out
+                      {nullptr, 3, -1, {5, 0, 0}, {6, 9, 0}, 0}};  // missed
   for (PRX_EDGE& e : edges) PrxEdgeBufAddEdge(buffer.get(), &e, nullptr, nullptr);
   PRX_HPTBUF raw = nullptr;
   ASSERT_EQ(PrxEdgeBufVRayInt(buffer.get(), 2.0, &raw, 0x8), kPrxOk);

@@ -83,24 +83,32 @@ TEST(PrxPtBufGetBounds, CachedBoundsFollowTheChanges) {
   };
   // Each case starts from (0,0,0) and (2,2,2) with bounds already computed; `other` holds (9,9,9).
   const Case cases[] = {
-      {"AddExtends", [](PRX_HPTBUF b, PRX_HPTBUF) {
+      {"AddExtends",
+       [](PRX_HPTBUF b, PRX_HPTBUF) {
          const PRX_POINT p{-1, 5, 1, 0};
          PrxPtBufAddPt(b, &p, nullptr, nullptr);
-       }, "-1,0,0 2,5,2"},
-      {"InsertExtends", [](PRX_HPTBUF b, PRX_HPTBUF) {
+       },
+       "-1,0,0 2,5,2"},
+      {"InsertExtends",
+       [](PRX_HPTBUF b, PRX_HPTBUF) {
          const PRX_POINT p{3, -4, 0, 0};
          PrxPtBufInsPt(b, 0, &p, nullptr);
-       }, "0,-4,0 3,2,2"},
-      {"ReplaceRecomputes", [](PRX_HPTBUF b, PRX_HPTBUF) {
+       },
+       "0,-4,0 3,2,2"},
+      {"ReplaceRecomputes",
+       [](PRX_HPTBUF b, PRX_HPTBUF) {
          const PRX_POINT p{1, 1, 1, 0};
          PrxPtBufSetPt(b, 1, &p, nullptr);
-       }, "0,0,0 1,1,1"},
+       },
+       "0,0,0 1,1,1"},
       {"DeleteRecomputes", [](PRX_HPTBUF b, PRX_HPTBUF) { PrxPtBufDelPt(b, 1); }, "0,0,0 0,0,0"},
       {"AppendRecomputes", [](PRX_HPTBUF b, PRX_HPTBUF o) { PrxPtBufAppendTo(o, b, 0); }, "0,0,0 9,9,9"},
-      {"RotateRecomputes", [](PRX_HPTBUF b, PRX_HPTBUF) {
+      {"RotateRecomputes",
+       [](PRX_HPTBUF b, PRX_HPTBUF) {
          const PRX_XY centre{0, 0};
          PrxPtBufRotate(b, &centre, 3.141592653589793);
-       }, "-2,-2,0 0,0,2"},
+       },
+       "-2,-2,0 0,0,2"},
       {"ClearResets", [](PRX_HPTBUF b, PRX_HPTBUF) { PrxPtBufClear(b); }, "0,0,0 0,0,0"},
   };
   for (const Case& c : cases) {
@@ -119,9 +127,12 @@ TEST(PrxPtBufSort, KindsAreStableAndAnUnknownKindChangesNothing) {
     uint32_t kind;
     std::string order;
   };
-  const Case cases[] = {{kPrxSortXAscending, "1,2,3 1,2,2 2,1,3 2,0,1"}, {kPrxSortXDescending, "2,1,3 2,0,1 1,2,3 1,2,2"},
-                        {kPrxSortYAscending, "2,0,1 2,1,3 1,2,3 1,2,2"}, {kPrxSortYDescending, "1,2,3 1,2,2 2,1,3 2,0,1"},
-                        {kPrxSortZAscending, "2,0,1 1,2,2 2,1,3 1,2,3"}, {kPrxSortZDescending, "2,1,3 1,2,3 1,2,2 2,0,1"},
+  const Case cases[] = {{kPrxSortXAscending, "1,2,3 1,2,2 2,1,3 2,0,1"},
+                        {kPrxSortXDescending, "2,1,3 2,0,1 1,2,3 1,2,2"},
+                        {kPrxSortYAscending, "2,0,1 2,1,3 1,2,3 1,2,2"},
+                        {kPrxSortYDescending, "1,2,3 1,2,2 2,1,3 2,0,1"},
+                        {kPrxSortZAscending, "2,0,1 1,2,2 2,1,3 1,2,3"},
+                        {kPrxSortZDescending, "2,1,3 1,2,3 1,2,2 2,0,1"},
                         {7, "2,1,3 1,2,3 2,0,1 1,2,2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -141,7 +152,8 @@ TEST(PrxPtBufSort, RayCrossingsPutOnRayEndsAfterCrossingsAtTheSameHeight) {
     double middle;
     uint32_t edge;
   };
-  const Row rows[] = {{5, kPrxOnRay, 8, 0}, {5, kPrxOnRay, 6, 1}, {5, kPrxCrossing, 0, 2}, {1, kPrxOnRay, 9, 3}};
+  const Row rows[] = {
+      {5, kPrxOnRay, 8, 0}, {5, kPrxOnRay, 6, 1}, {5, kPrxCrossing, 0, 2}, {1, kPrxOnRay, 9, 3}};
   for (const Row& r : rows) {
     const PRX_POINT p{0, r.y, 0, 0};
     const PRX_CROSSDATA data{nullptr, 0, r.edge, -1, r.kind, r.middle};

@@ -22,8 +22,9 @@ TSet MakeSet(uint32_t extraSize = 0) {
 
 // Hands a new shape to the set.
 void AddSquare(PRX_HSHPSET set, double x0, double side, const void* data = nullptr) {
-  EXPECT_EQ(PrxShpSetAddShape(set, MakeShape({{x0, 0}, {x0 + side, 0}, {x0 + side, side}, {x0, side}}, true).release(),
-                              data, nullptr),
+  EXPECT_EQ(PrxShpSetAddShape(
+                set, MakeShape({{x0, 0}, {x0 + side, 0}, {x0 + side, side}, {x0, side}}, true).release(),
+                data, nullptr),
             kPrxOk);
 }
 

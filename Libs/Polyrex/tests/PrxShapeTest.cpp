@@ -51,8 +51,9 @@ TEST(PrxShpCalcAreaXRng, ThePartBetweenTwoAbscissas) {
     int32_t code;
     double area;
   };
-  const Case cases[] = {{0.25, 0.75, kPrxOk, 0.5}, {-1, 0.5, kPrxOk, 0.5}, {-5, 5, kPrxOk, 1.0},
-                        {2, 3, kPrxOk, 0.0},       {0.5, 0.5, kPrxInvalidArg, 0.0}, {0.7, 0.2, kPrxInvalidArg, 0.0}};
+  const Case cases[] = {
+      {0.25, 0.75, kPrxOk, 0.5}, {-1, 0.5, kPrxOk, 0.5},          {-5, 5, kPrxOk, 1.0},
+      {2, 3, kPrxOk, 0.0},       {0.5, 0.5, kPrxInvalidArg, 0.0}, {0.7, 0.2, kPrxInvalidArg, 0.0}};
   const TShape square = MakeShape(kUnitSquare, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lo);

@@ -45,7 +45,8 @@ private:
   GEOSGeometry* Polygon(const std::vector<PRX_XY>& ring) const {
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(ring.size() + 1), 2);
     for (std::size_t i = 0; i <= ring.size(); ++i) {
-      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), ring[i % ring.size()].x, ring[i % ring.size()].y);
+      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), ring[i % ring.size()].x,
+                           ring[i % ring.size()].y);
     }
     return GEOSGeom_createPolygon_r(ctx_, GEOSGeom_createLinearRing_r(ctx_, seq), nullptr, 0);
   }

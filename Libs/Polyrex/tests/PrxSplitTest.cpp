@@ -20,7 +20,8 @@ using testing::TSet;
 using testing::TShape;
 
 const std::vector<PRX_XY> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-const std::vector<PRX_XY> kUShape = {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+const std::vector<PRX_XY> kUShape = {{0, 0},   {30, 0},  {30, 20}, {20, 20},
+                                     {20, 10}, {10, 10}, {10, 20}, {0, 20}};
 
 TSet Split(PRX_HSHP shape, PRX_XY a, PRX_XY b, int32_t mode, int32_t expected = kPrxOk) {
   PRX_HSHPSET set = nullptr;
@@ -39,15 +40,40 @@ TEST(PrxShpSplitByRay, PiecesInTheirOrder) {
     std::string expected;
   };
   const Case cases[] = {
-      {"OpenTwoEdges", {{0, 0}, {10, 0}, {10, 10}}, false, {5, -1}, {5, 1}, 0,
+      {"OpenTwoEdges",
+       {{0, 0}, {10, 0}, {10, 10}},
+       false,
+       {5, -1},
+       {5, 1},
+       0,
        "open 0,0 5,0 | open 5,0 10,0 10,10"},
-      {"OpenThreeEdges", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false, {5, -1}, {5, 1}, 0,
+      {"OpenThreeEdges",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       false,
+       {5, -1},
+       {5, 1},
+       0,
        "open 5,0 10,0 10,10 5,10 | open 5,10 0,10 | open 0,0 5,0"},
-      {"ClosedSquareClosedPieces", kSquare, true, {5, -1}, {5, 1}, 1,
+      {"ClosedSquareClosedPieces",
+       kSquare,
+       true,
+       {5, -1},
+       {5, 1},
+       1,
        "closed 5,0 10,0 10,10 5,10 | closed 0,0 5,0 5,10 0,10"},
-      {"ClosedSquareOpenArcs", kSquare, true, {5, -1}, {5, 1}, 0,
+      {"ClosedSquareOpenArcs",
+       kSquare,
+       true,
+       {5, -1},
+       {5, 1},
+       0,
        "open 5,0 10,0 10,10 5,10 | open 5,10 0,10 0,0 5,0"},
-      {"LineDownwardsSameCuts", kSquare, true, {5, 1}, {5, -1}, 1,
+      {"LineDownwardsSameCuts",
+       kSquare,
+       true,
+       {5, 1},
+       {5, -1},
+       1,
        "closed 5,0 10,0 10,10 5,10 | closed 0,0 5,0 5,10 0,10"},
       {"MissingLine", kSquare, true, {20, -1}, {20, 1}, 1, ""},
       {"ZeroLengthRay", kSquare, true, {5, 5}, {5, 5}, 1, ""},

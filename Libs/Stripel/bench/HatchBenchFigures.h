@@ -67,7 +67,8 @@ inline int32_t CountSegments(HatchFigDrawProcParms* record) {
   return 0;
 }
 
-inline HatchFigureParms FigureParms(HatchID_Dummy* id, const std::vector<HatchFigurePt>& points, uint64_t* counter) {
+inline HatchFigureParms FigureParms(HatchID_Dummy* id, const std::vector<HatchFigurePt>& points,
+                                    uint64_t* counter) {
   HatchFigureParms p{};
   p.size = sizeof p;
   p.defId = id;

@@ -29,13 +29,21 @@ void BM_HatchVertexSweep(benchmark::State& state) {
   Hatch(state, static_cast<int>(state.range(0)), kThousandLines);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HatchVertexSweep)->RangeMultiplier(4)->Range(256, 65536)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchVertexSweep)
+    ->RangeMultiplier(4)
+    ->Range(256, 65536)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HatchLineSweep(benchmark::State& state) {
   Hatch(state, 10000, 2 * kStarRadius / static_cast<double>(state.range(0)));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_HatchLineSweep)->RangeMultiplier(4)->Range(64, 16384)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HatchLineSweep)
+    ->RangeMultiplier(4)
+    ->Range(64, 16384)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace Stripel::bench

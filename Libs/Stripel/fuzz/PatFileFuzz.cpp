@@ -30,7 +30,8 @@ bool Terminated(const char* text, std::size_t room) { return std::memchr(text, '
 
 void CheckDefinition(const HatchDefinitionHdr* def) {
   ORTIVEX_ASSERT(IsWellFormedPatDef(def));
-  ORTIVEX_ASSERT(Terminated(def->name, sizeof def->name) && Terminated(def->description, sizeof def->description));
+  ORTIVEX_ASSERT(Terminated(def->name, sizeof def->name) &&
+                 Terminated(def->description, sizeof def->description));
   ORTIVEX_ASSERT(Terminated(def->file, sizeof def->file) && def->previewScale >= 0.0);
   for (uint32_t j = 0; j < PatTail(def)->lineCount; ++j) {
     const HatchPatLine& line = PatLines(def)[j];

@@ -77,28 +77,46 @@ int32_t TFakeHatchRegistry::UnregisterHatchHandler(IHatchHandler*) { return kNot
 int32_t TFakeHatchRegistry::UnregisterAllHatchHandlers() { return kNotImplemented; }
 int32_t TFakeHatchRegistry::GetHatchHandlerCount(uint32_t*) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::GetHatchHandlerGUIDByIndex(uint32_t, Fundal::GUID*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::GetHatchHandlerIndexByGUID(const Fundal::GUID*, uint32_t*) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::GetHatchHandlerIndexByGUID(const Fundal::GUID*, uint32_t*) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::GetHatchHandlerByIndex(uint32_t, IHatchHandler**) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::GetHatchHandlerByGUID(const Fundal::GUID*, IHatchHandler**) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::GetHatchHandlerByGUID(const Fundal::GUID*, IHatchHandler**) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::EnumHatchHandlers(HatchHandlerEnumProc, void*) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::AllocHatchDef(uint32_t, HatchDefinitionHdr**) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::FreeHatchDef(HatchDefinitionHdr*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::ReallocHatchDef(uint32_t, HatchDefinitionHdr**, int32_t) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::AddHatchDef(IHatchHandler*, HatchDefinitionHdr*, HatchID_Dummy**) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::ReallocHatchDef(uint32_t, HatchDefinitionHdr**, int32_t) {
+  return kNotImplemented;
+}
+int32_t TFakeHatchRegistry::AddHatchDef(IHatchHandler*, HatchDefinitionHdr*, HatchID_Dummy**) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::RemoveHatchDef(IHatchHandler*, HatchDefinitionHdr*) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::RemoveHatchDefByID(HatchID_Dummy*) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::RemoveHatchDefsByHandler(IHatchHandler*) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::ClearAllHatchDefs() { return kNotImplemented; }
 int32_t TFakeHatchRegistry::EnumAllHatchDefs(HatchDefEnumProc, void*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::EnumHatchDefsByHandler(IHatchHandler*, HatchDefEnumProc, void*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::EnumHatchDefsByCategory(uint32_t, HatchDefEnumProc, void*) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::EnumHatchDefsByHandler(IHatchHandler*, HatchDefEnumProc, void*) {
+  return kNotImplemented;
+}
+int32_t TFakeHatchRegistry::EnumHatchDefsByCategory(uint32_t, HatchDefEnumProc, void*) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::GetHatchDefIDByIndex(uint32_t, HatchID_Dummy**) { return kNotImplemented; }
 int32_t TFakeHatchRegistry::GetHatchDefIndexByID(HatchID_Dummy*, uint32_t*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::GetHatchDefByName(const char*, HatchDefinitionHdr**, HatchID_Dummy**) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::GetHatchDefByName(const char*, HatchDefinitionHdr**, HatchID_Dummy**) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::GetHatchDefByID(HatchID_Dummy*, HatchDefinitionHdr**) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::GetHatchHandlerByHatchDefID(HatchID_Dummy*, IHatchHandler**) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::GetHatchHandlerByHatchDefID(HatchID_Dummy*, IHatchHandler**) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::CalcGeomInfoOfHatch(CalcGeomInfoOfHatchParms*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::ProxySelectHelper(HatchFigureParms*, double, const Fundal::T_POINT2D*) { return kNotImplemented; }
+int32_t TFakeHatchRegistry::ProxySelectHelper(HatchFigureParms*, double, const Fundal::T_POINT2D*) {
+  return kNotImplemented;
+}
 int32_t TFakeHatchRegistry::HatchFigureToDXF(const HatchFigureParms*, const char*) { return kNotImplemented; }
 
 } // namespace Stripel

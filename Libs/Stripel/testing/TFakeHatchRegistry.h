@@ -50,7 +50,8 @@ public:
   // Null or short record, no draw procedure, neither points nor a point procedure: kInvalidArg.
   // Otherwise kOk, or the point procedure's failure code (the end record then carries kHatchEndFailed).
   int32_t HatchFigure(HatchFigureParms* parms) override;
-  int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance, const Fundal::T_POINT2D* point) override;
+  int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance,
+                            const Fundal::T_POINT2D* point) override;
   int32_t HatchFigureToDXF(const HatchFigureParms* parms, const char* fileName) override;
 
 private:

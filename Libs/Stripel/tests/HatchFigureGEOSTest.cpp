@@ -56,7 +56,8 @@ public:
   TGeom Polygon(const TRing& shell, const std::vector<TRing>& holes = {}) const {
     std::vector<GEOSGeometry*> holeRings;
     for (const TRing& hole : holes) holeRings.push_back(Ring(hole));
-    return {ctx_, GEOSGeom_createPolygon_r(ctx_, Ring(shell), holeRings.data(), static_cast<unsigned>(holes.size()))};
+    return {ctx_, GEOSGeom_createPolygon_r(ctx_, Ring(shell), holeRings.data(),
+                                           static_cast<unsigned>(holes.size()))};
   }
   TGeom Line(const T_POINT2D& a, const T_POINT2D& b) const {
     GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, 2, 2);
@@ -96,7 +97,8 @@ private:
       const double b = along({x1, y1});
       spans->push_back({std::min(a, b), std::max(a, b)});
     } else if (type == GEOS_MULTILINESTRING || type == GEOS_GEOMETRYCOLLECTION) {
-      for (int i = 0; i < GEOSGetNumGeometries_r(ctx_, g); ++i) Collect(GEOSGetGeometryN_r(ctx_, g, i), along, spans);
+      for (int i = 0; i < GEOSGetNumGeometries_r(ctx_, g); ++i)
+        Collect(GEOSGetGeometryN_r(ctx_, g, i), along, spans);
     }
   }
 
@@ -138,7 +140,8 @@ struct TOracleCase {
   TGeos::TGeom area;
 };
 
-void CheckAgainstOracle(const TGeos& geos, const TOracleCase& c, double familyDeg, double figureRad, T_POINT2D origin) {
+void CheckAgainstOracle(const TGeos& geos, const TOracleCase& c, double familyDeg, double figureRad,
+                        T_POINT2D origin) {
   TPatRegistry registry;
   const double spacing = 0.7;
   const std::string pattern = "*LINES\n" + std::to_string(familyDeg) + "," + std::to_string(origin.x) + "," +
@@ -180,7 +183,8 @@ void CheckAgainstOracle(const TGeos& geos, const TOracleCase& c, double familyDe
     hi = std::max(hi, scanX({p.x, p.y}));
   }
   int lines = 0;
-  for (long m = std::lround(std::floor((lo - ox) / spacing)); m <= std::lround(std::ceil((hi - ox) / spacing)); ++m) {
+  for (long m = std::lround(std::floor((lo - ox) / spacing));
+       m <= std::lround(std::ceil((hi - ox) / spacing)); ++m) {
     const double x = ox + m * spacing;
     const TGeos::TGeom line = geos.Line(world(x, -1000), world(x, 1000));
     const TSpans expected = Normalised(geos.Spans(geos.Intersection(c.area, line), scanY));

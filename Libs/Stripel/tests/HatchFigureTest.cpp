@@ -22,10 +22,10 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::T_POINT2D;
-using testing::TFigure;
 using testing::SegmentsOf;
 using testing::Square;
 using testing::TDrawn;
+using testing::TFigure;
 using testing::TPatRegistry;
 
 // VERT: vertical lines 1 apart through x = 0, so nothing is turned and the output is exact.
@@ -86,7 +86,8 @@ TEST(HatchFigure, FillRulesOnNestedSquares) {
   const auto outer = Square(0, 0, 0, 10);
   const auto inner = Square(1, 3, 3, 4);
   const std::string whole = "0:0-10 1:0-10 2:0-10 3:0-10 4:0-10 5:0-10 6:0-10 7:0-10 8:0-10 9:0-10";
-  const std::string ring = "0:0-10 1:0-10 2:0-10 3:0-3,7-10 4:0-3,7-10 5:0-3,7-10 6:0-3,7-10 7:0-10 8:0-10 9:0-10";
+  const std::string ring =
+      "0:0-10 1:0-10 2:0-10 3:0-3,7-10 4:0-3,7-10 5:0-3,7-10 6:0-3,7-10 7:0-10 8:0-10 9:0-10";
   const std::string hole = "3:3-7 4:3-7 5:3-7 6:3-7";
   struct Case {
     const char* name;
@@ -121,16 +122,18 @@ TEST(HatchFigure, ADiscInASquareIsHatchedAlikeOnBothSides) {
   // sense as the counterclockwise square on both halves, so every line is one run.
   const std::vector<HatchFigurePt> disc = {{1, kHatchPtCircleCentre, 0, 5, 5}, {1, kHatchPtVertex, 0, 7, 5}};
   THatchFixture f;
-  TFigure figure(f.ids[kVert], Concat(Square(0, 0, 0, 10), disc), 2, &f.drawn,
-                                      kHatchFillNonZero);
+  TFigure figure(f.ids[kVert], Concat(Square(0, 0, 0, 10), disc), 2, &f.drawn, kHatchFillNonZero);
   HatchFigureParms& parms = figure.parms;
   ASSERT_EQ(f.Hatch(parms), kOk);
-  EXPECT_EQ(VerticalSegments(f.drawn), "0:0-10 1:0-10 2:0-10 3:0-10 4:0-10 5:0-10 6:0-10 7:0-10 8:0-10 9:0-10");
+  EXPECT_EQ(VerticalSegments(f.drawn),
+            "0:0-10 1:0-10 2:0-10 3:0-10 4:0-10 5:0-10 6:0-10 7:0-10 8:0-10 9:0-10");
 }
 
 TEST(HatchFigure, ACirclePairIsADiscAndAnArcTripleAddsNothing) {
-  const std::vector<HatchFigurePt> points = {{0, kHatchPtCircleCentre, 0, 5, 5}, {0, kHatchPtVertex, 0, 8, 5},
-                                             {1, kHatchPtArc, 0, 0, 0},          {1, kHatchPtVertex, 0, 20, 20},
+  const std::vector<HatchFigurePt> points = {{0, kHatchPtCircleCentre, 0, 5, 5},
+                                             {0, kHatchPtVertex, 0, 8, 5},
+                                             {1, kHatchPtArc, 0, 0, 0},
+                                             {1, kHatchPtVertex, 0, 20, 20},
                                              {1, kHatchPtVertex, 0, 0, 20}};
   THatchFixture f;
   TFigure figure(f.ids[kVert], points, 2, &f.drawn);
@@ -148,7 +151,8 @@ TEST(HatchFigure, ACirclePairIsADiscAndAnArcTripleAddsNothing) {
 
 TEST(HatchFigure, AVertexOnAScanlineCountsOnce) {
   // A diamond: the scanline x = 5 passes through its bottom and top corners.
-  const std::vector<HatchFigurePt> diamond = {{0, 0, 0, 5, 0}, {0, 0, 0, 10, 5}, {0, 0, 0, 5, 10}, {0, 0, 0, 0, 5}};
+  const std::vector<HatchFigurePt> diamond = {
+      {0, 0, 0, 5, 0}, {0, 0, 0, 10, 5}, {0, 0, 0, 5, 10}, {0, 0, 0, 0, 5}};
   THatchFixture f;
   TFigure figure(f.ids[kVert], diamond, 1, &f.drawn);
   HatchFigureParms& parms = figure.parms;
@@ -333,12 +337,14 @@ TEST(HatchFigure, BadRecordsAndPointsAreRefused) {
       {"NoDrawProcedure", [](HatchFigureParms& p) { p.drawProc = nullptr; }},
       {"NoPoints", [](HatchFigureParms& p) { p.points = nullptr; }},
       {"FillModeSeven", [](HatchFigureParms& p) { p.fillMode = 7; }},
-      {"PathNotBelowCount", [](HatchFigureParms& p) {
+      {"PathNotBelowCount",
+       [](HatchFigureParms& p) {
          static const HatchFigurePt points[] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 0, 0, 1, 1}};
          p.points = points;
          p.pointCount = 3;
        }},
-      {"CoordinateNotFinite", [](HatchFigureParms& p) {
+      {"CoordinateNotFinite",
+       [](HatchFigureParms& p) {
          static const HatchFigurePt points[] = {{0, 0, 0, 0, 0}, {0, 0, 0, NAN, 0}, {0, 0, 0, 1, 1}};
          p.points = points;
          p.pointCount = 3;

@@ -25,7 +25,8 @@ const std::string kChecker =
     (std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "check_hatch_dxf.py").string();
 
 // The expectation file of check_hatch_dxf.py: the outline by path, then the hatch as drawn.
-std::string Expectation(const std::vector<HatchFigurePt>& points, const std::vector<TDrawn>& drawn, int* dots) {
+std::string Expectation(const std::vector<HatchFigurePt>& points, const std::vector<TDrawn>& drawn,
+                        int* dots) {
   std::string text;
   for (std::size_t i = 0; i < points.size(); ++i) {
     text += i == 0 || points[i].path != points[i - 1].path ? (i == 0 ? "POLY" : "\nPOLY") : "";
@@ -37,8 +38,8 @@ std::string Expectation(const std::vector<HatchFigurePt>& points, const std::vec
       ++*dots;
       text += "POINT " + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + "\n";
     } else {
-      text += "LINE " + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + " " + std::to_string(s.p2.x) + " " +
-              std::to_string(s.p2.y) + "\n";
+      text += "LINE " + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + " " + std::to_string(s.p2.x) +
+              " " + std::to_string(s.p2.y) + "\n";
     }
   }
   return text;
@@ -73,14 +74,17 @@ TEST(HatchFigureToDXF, FailuresAnswerTheirCodes) {
   std::vector<TDrawn> drawn;
   TFigure figure(ids[0], Square(0, 0, 0, 2), 1, &drawn);
   TTempDir dir;
-  EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, "/nonexistent/folder/x.dxf"), Fundal::kFailed);
+  EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, "/nonexistent/folder/x.dxf"),
+            Fundal::kFailed);
   EXPECT_EQ(registry.Registry()->HatchFigureToDXF(nullptr, dir.File("x.dxf").c_str()), Fundal::kInvalidArg);
   EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, nullptr), Fundal::kInvalidArg);
   figure.parms.size -= 1;
-  EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, dir.File("x.dxf").c_str()), Fundal::kInvalidArg);
+  EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, dir.File("x.dxf").c_str()),
+            Fundal::kInvalidArg);
   figure.parms.size += 1;
   figure.parms.defId = nullptr; // the outline is written, the hatch refused
-  EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, dir.File("x.dxf").c_str()), Fundal::kInvalidArg);
+  EXPECT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, dir.File("x.dxf").c_str()),
+            Fundal::kInvalidArg);
 }
 
 } // namespace

@@ -65,7 +65,8 @@ TEST(IHatchHandlerACADCompGetInfo, AnswersGUIDNameLengthNameAndVersion) {
   Fundal::TOwnedPtr<IHatchHandlerACADCompImp> handler(new IHatchHandlerACADCompImp);
   Fundal::GUID guid{};
   ASSERT_EQ(handler->GetInfo(kHatchInfoGUID, &guid), kOk);
-  EXPECT_EQ(guid, (Fundal::GUID{0xD13F2C04u, 0xF590u, 0x4C31u, {0xA5, 0x6C, 0xF4, 0x4D, 0xB3, 0xC0, 0x2C, 0x19}}));
+  EXPECT_EQ(guid,
+            (Fundal::GUID{0xD13F2C04u, 0xF590u, 0x4C31u, {0xA5, 0x6C, 0xF4, 0x4D, 0xB3, 0xC0, 0x2C, 0x19}}));
   uint32_t length = 0;
   ASSERT_EQ(handler->GetInfo(kHatchInfoNameLength, &length), kOk);
   std::string name(length + 1, '?');
@@ -160,7 +161,8 @@ TEST(IHatchHandlerACADCompLoadFromFile, GrowsByDoublingAndKeepsSixDashes) {
   EXPECT_EQ(PatTail(load.defs[0])->capacity, 16u);
   EXPECT_EQ(load.defs[0]->size, sizeof(HatchDefinitionHdr) + HatchPatExtraSize(16));
   ASSERT_EQ(PatTail(load.defs[0])->lineCount, 9u);
-  for (uint32_t j = 0; j < 9; ++j) EXPECT_DOUBLE_EQ(Family(load.defs[0], j).angle, j * 10 * std::numbers::pi / 180);
+  for (uint32_t j = 0; j < 9; ++j)
+    EXPECT_DOUBLE_EQ(Family(load.defs[0], j).angle, j * 10 * std::numbers::pi / 180);
   const HatchPatLine& longest = Family(load.defs[1], 0);
   EXPECT_EQ(longest.dashCount, 6u);
   EXPECT_EQ(longest.dashes[5].length, -3.0);
@@ -266,9 +268,10 @@ TEST(IHatchHandlerACADCompLoadFromFile, NoExceptionLeavesWhenMemoryRunsOut) {
   // answers no fields when memory runs out, which reads as a bad line: kFailed is a failure answer too.
   TPatRegistry r;
   TTempDir dir;
-  const std::string path = dir.Write("long.pat",
-                                     "*LONGNAME, a description long enough for the heap\n"
-                                     "0.000000000000000, 0.000000000000000, 0.0000000000000, 0, 1.0000000000000000\n");
+  const std::string path =
+      dir.Write("long.pat",
+                "*LONGNAME, a description long enough for the heap\n"
+                "0.000000000000000, 0.000000000000000, 0.0000000000000, 0, 1.0000000000000000\n");
   Fundal::Testing::ExpectFailureAnswersWhenNewFails(
       [&] {
         HatchDefinitionHdr* defs[1] = {};
@@ -285,11 +288,12 @@ TEST(ParsePatNumber, WholeFieldsOnly) {
     bool ok;
     double value;
   };
-  const Case cases[] = {{".5", true, 0.5},     {"-.25", true, -0.25}, {"+.5", true, 0.5},   {"+3", true, 3.0},
-                        {"1e-3", true, 0.001}, {"-0", true, -0.0},    {"0.125", true, 0.125}, {"", false, 0},
-                        {"+", false, 0},       {"+-1", false, 0},     {"-+1", false, 0},    {"1.5x", false, 0},
-                        {"1,5", false, 0},     {"inf", false, 0},     {"nan", false, 0},    {"1e999", false, 0},
-                        {" 1", false, 0},      {"0x10", false, 0}};
+  const Case cases[] = {{".5", true, 0.5},      {"-.25", true, -0.25}, {"+.5", true, 0.5},
+                        {"+3", true, 3.0},      {"1e-3", true, 0.001}, {"-0", true, -0.0},
+                        {"0.125", true, 0.125}, {"", false, 0},        {"+", false, 0},
+                        {"+-1", false, 0},      {"-+1", false, 0},     {"1.5x", false, 0},
+                        {"1,5", false, 0},      {"inf", false, 0},     {"nan", false, 0},
+                        {"1e999", false, 0},    {" 1", false, 0},      {"0x10", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     double value = 42.0;

@@ -37,7 +37,9 @@ public:
   int32_t GetOption(uint32_t, int32_t*) override { return kNotImplemented; }
   int32_t SetOption(uint32_t, int32_t) override { return kNotImplemented; }
   int32_t GetFileInfo(const char*, uint32_t*) override { return kNotImplemented; }
-  int32_t LoadFromFile(const char*, uint32_t, uint32_t, HatchDefinitionHdr**) override { return kNotImplemented; }
+  int32_t LoadFromFile(const char*, uint32_t, uint32_t, HatchDefinitionHdr**) override {
+    return kNotImplemented;
+  }
   int32_t SaveToFile(const char*, HatchDefinitionHdr* const*, uint32_t) override { return kNotImplemented; }
   int32_t CalcGeomInfoOfHatch(CalcGeomInfoOfHatchParms*) override { return ++geometryCalls, 40; }
   int32_t HatchFigure(HatchFigureParms*) override { return ++geometryCalls, 41; }
@@ -157,8 +159,8 @@ TEST(IHatchRegistryEnumHatchHandlers, VisitsInOrderAndStopsOnZero) {
   };
   EXPECT_EQ(f.registry->EnumHatchHandlers(collect, &seen), kOk);
   EXPECT_EQ(seen, (std::vector<uint32_t>{0xA * 10, 0xB * 10 + 1}));
-  EXPECT_EQ(f.registry->EnumHatchHandlers([](IHatchHandler*, uint32_t, const Fundal::GUID*, void*) { return 0; },
-                                          nullptr),
+  EXPECT_EQ(f.registry->EnumHatchHandlers(
+                [](IHatchHandler*, uint32_t, const Fundal::GUID*, void*) { return 0; }, nullptr),
             kNo);
   EXPECT_EQ(f.registry->EnumHatchHandlers(nullptr, nullptr), kInvalidArg);
 }
@@ -244,7 +246,8 @@ TEST(IHatchRegistryUnregisterHatchHandler, FreesTheHandlersDefinitionsAndKeepsOt
   f.Add(f.b.get(), "B1");
   EXPECT_EQ(f.registry->UnregisterHatchHandler(f.a.get()), kOk);
   EXPECT_EQ(f.Listing(), "B1:11 ");
-  EXPECT_EQ(f.registry->EnumHatchDefsByHandler(f.a.get(), &TRegistryFixture::AppendName, nullptr), kInvalidArg);
+  EXPECT_EQ(f.registry->EnumHatchDefsByHandler(f.a.get(), &TRegistryFixture::AppendName, nullptr),
+            kInvalidArg);
 }
 
 TEST(IHatchRegistryEnumAllHatchDefs, StoppingAnswersOkForAllButNoForTheOthers) {

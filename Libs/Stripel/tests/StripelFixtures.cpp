@@ -57,8 +57,8 @@ std::vector<HatchID_Dummy*> TPatRegistry::AddPatterns(const std::string& patText
 int32_t RecordDrawn(HatchFigDrawProcParms* r) {
   auto* drawn = reinterpret_cast<std::vector<TDrawn>*>(r->user);
   const bool end = r->kind == kHatchDrawEnd;
-  drawn->push_back({r->kind, end ? Fundal::T_POINT2D{} : r->p1, r->p2, r->segFlags, end ? r->endState : uint8_t{0},
-                    r->def});
+  drawn->push_back({r->kind, end ? Fundal::T_POINT2D{} : r->p1, r->p2, r->segFlags,
+                    end ? r->endState : uint8_t{0}, r->def});
   return 0;
 }
 

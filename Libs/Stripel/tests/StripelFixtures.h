@@ -67,8 +67,8 @@ std::vector<TDrawn> SegmentsOf(const std::vector<TDrawn>& drawn);
 // A figure record over its own copy of `points`, drawing into `drawn`: scale 1, base point (0, 0), a
 // clip rectangle that keeps everything, no minimums.
 struct TFigure {
-  TFigure(HatchID_Dummy* id, std::vector<HatchFigurePt> figurePoints, uint32_t pathCount, std::vector<TDrawn>* drawn,
-          uint32_t fillMode = kHatchFillEvenOdd);
+  TFigure(HatchID_Dummy* id, std::vector<HatchFigurePt> figurePoints, uint32_t pathCount,
+          std::vector<TDrawn>* drawn, uint32_t fillMode = kHatchFillEvenOdd);
   TFigure(const TFigure&) = delete;
   TFigure& operator=(const TFigure&) = delete;
 

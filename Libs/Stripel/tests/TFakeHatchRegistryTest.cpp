@@ -25,7 +25,8 @@ int32_t Record(HatchFigDrawProcParms* r) {
 
 TEST(TFakeHatchRegistryHatchFigure, SendsEveryBoundaryEdgeBetweenBeginAndEnd) {
   // A triangle (path 0) and a two-point path 1: the closing edges go back to each path's first point.
-  const HatchFigurePt points[] = {{0, 0, 0, 0, 0}, {0, 0, 0, 4, 0}, {0, 0, 0, 0, 3}, {1, 0, 0, 9, 9}, {1, 0, 0, 8, 8}};
+  const HatchFigurePt points[] = {
+      {0, 0, 0, 0, 0}, {0, 0, 0, 4, 0}, {0, 0, 0, 0, 3}, {1, 0, 0, 9, 9}, {1, 0, 0, 8, 8}};
   std::vector<TRecorded> drawn;
   HatchFigureParms parms{};
   parms.size = sizeof parms;
