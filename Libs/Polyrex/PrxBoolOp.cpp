@@ -201,7 +201,7 @@ int32_t UnionOutline(PRX_HSHPSET set) {
     if (noFolder) return kPrxCannotCreateFile;
     PrxEdgeBufAddShapes(edges, set, 0);
     CutCrossingEdges(edges);
-    MarkOutline(edges, set->entries.Count());
+    MarkOutline(edges, set->records.Count());
     return PrxEdgeBufDXFOut(edges, (folder / "EDGEBUF.DXF").string().c_str(), kPrxEdgeOutline);
   });
   PrxEdgeBufFree(edges);
@@ -234,7 +234,7 @@ void WriteShape(void* dxf, PRX_HSHP shape, uint32_t color) {
 int32_t PrxShpSetBoolOp(PRX_HSHPSET set, uint32_t kind, PRX_HSHPSET* result) {
   if (result != nullptr) *result = nullptr;
   if (set == nullptr || result == nullptr || kind > kUnionOutline) return kPrxInvalidArg;
-  if (set->entries.Count() == 1) return PrxShpSetClone(set, result);
+  if (set->records.Count() == 1) return PrxShpSetClone(set, result);
   return kind == kUnionOutline ? UnionOutline(set) : kPrxNotImplemented;
 }
 
@@ -246,7 +246,7 @@ int32_t PrxShpDXFOut(PRX_HSHP shape, const char* fileName) {
 int32_t PrxShpSetDXFOut(PRX_HSHPSET set, const char* fileName) {
   if (set == nullptr || fileName == nullptr) return kPrxInvalidArg;
   return WriteDXF(fileName, [&](void* dxf) {
-    for (uint32_t i = 0; i < set->entries.Count(); ++i) WriteShape(dxf, set->Shape(i), i);
+    for (uint32_t i = 0; i < set->records.Count(); ++i) WriteShape(dxf, set->Shape(i), i);
   });
 }
 

@@ -30,64 +30,24 @@ void Renumber(PRX_HEDGEBUF buffer, uint32_t mode, int64_t from, int64_t amount) 
 } // namespace
 
 int32_t PrxEdgeBufAlloc(PRX_HEDGEBUF* buffer, uint32_t extraSize, uint32_t) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  *buffer = NewObject<PRX_EDGEBUF_T>(extraSize);
-  return *buffer != nullptr ? kPrxOk : kPrxOutOfMemory;
+  return AllocContainer(buffer, extraSize);
 }
 
-int32_t PrxEdgeBufFree(PRX_HEDGEBUF buffer) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  delete buffer;
-  return kPrxOk;
-}
+int32_t PrxEdgeBufFree(PRX_HEDGEBUF buffer) { return FreeContainer(buffer); }
 
 int32_t PrxEdgeBufGetExtraSz(PRX_HEDGEBUF buffer, uint32_t* extraSize) {
-  if (extraSize != nullptr) *extraSize = 0;
-  if (buffer == nullptr || extraSize == nullptr) return kPrxInvalidArg;
-  *extraSize = buffer->records.ExtraSize();
-  return kPrxOk;
+  return ExtraSizeOf(buffer, extraSize);
 }
 
-int32_t PrxEdgeBufClone(PRX_HEDGEBUF buffer, PRX_HEDGEBUF* clone) {
-  if (clone != nullptr) *clone = nullptr;
-  if (buffer == nullptr || clone == nullptr) return kPrxInvalidArg;
-  PRX_HEDGEBUF copy = NewObject<PRX_EDGEBUF_T>(buffer->records.ExtraSize());
-  if (copy == nullptr || !copy->records.CopyFrom(buffer->records)) {
-    delete copy;
-    return kPrxOutOfMemory;
-  }
-  copy->link = buffer->link;
-  copy->bounds = buffer->bounds;
-  *clone = copy;
-  return kPrxOk;
-}
+int32_t PrxEdgeBufClone(PRX_HEDGEBUF buffer, PRX_HEDGEBUF* clone) { return CloneBuffer(buffer, clone); }
 
-int32_t PrxPtBufSetLink(PRX_HEDGEBUF buffer, PRX_LINK link) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  buffer->link = link;
-  return kPrxOk;
-}
+int32_t PrxPtBufSetLink(PRX_HEDGEBUF buffer, PRX_LINK link) { return SetLinkOf(buffer, link); }
 
-int32_t PrxPtBufGetLink(PRX_HEDGEBUF buffer, PRX_LINK* link) {
-  if (link != nullptr) *link = 0;
-  if (buffer == nullptr || link == nullptr) return kPrxInvalidArg;
-  *link = buffer->link;
-  return kPrxOk;
-}
+int32_t PrxPtBufGetLink(PRX_HEDGEBUF buffer, PRX_LINK* link) { return GetLinkOf(buffer, link); }
 
-int32_t PrxEdgeBufClear(PRX_HEDGEBUF buffer) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  buffer->records.Clear();
-  buffer->bounds.Reset();
-  return kPrxOk;
-}
+int32_t PrxEdgeBufClear(PRX_HEDGEBUF buffer) { return ClearBuffer(buffer); }
 
-int32_t PrxEdgeBufGetSize(PRX_HEDGEBUF buffer, uint32_t* size) {
-  if (size != nullptr) *size = 0;
-  if (buffer == nullptr || size == nullptr) return kPrxInvalidArg;
-  *size = buffer->records.Count();
-  return kPrxOk;
-}
+int32_t PrxEdgeBufGetSize(PRX_HEDGEBUF buffer, uint32_t* size) { return CountOf(buffer, size); }
 
 int32_t PrxEdgeBufUpdate(PRX_HEDGEBUF buffer, uint32_t mode, uint32_t from, uint32_t amount) {
   if (buffer == nullptr) return kPrxInvalidArg;
@@ -123,15 +83,7 @@ int32_t PrxEdgeBufInsEdge(PRX_HEDGEBUF buffer, uint32_t index, const PRX_EDGE* e
 }
 
 int32_t PrxEdgeBufGetEdge(PRX_HEDGEBUF buffer, uint32_t index, PRX_EDGE* edge, void* data) {
-  if (edge != nullptr) *edge = {};
-  if (buffer == nullptr || (edge == nullptr && data == nullptr)) return kPrxInvalidArg;
-  if (index >= buffer->records.Count()) {
-    if (data != nullptr) std::memset(data, 0, buffer->records.ExtraSize());
-    return kPrxInvalidArg;
-  }
-  if (edge != nullptr) *edge = buffer->Edge(index);
-  if (data != nullptr) std::memcpy(data, buffer->records.Extra(index), buffer->records.ExtraSize());
-  return kPrxOk;
+  return GetRecordOf(buffer, index, edge, data);
 }
 
 int32_t PrxEdgeBufSetEdge(PRX_HEDGEBUF buffer, uint32_t index, const PRX_EDGE* edge, const void* data) {
@@ -214,7 +166,7 @@ int32_t PrxEdgeBufAddShape(PRX_HEDGEBUF buffer, PRX_HSHP shape, uint32_t value) 
 
 int32_t PrxEdgeBufAddShapes(PRX_HEDGEBUF buffer, PRX_HSHPSET set, uint32_t baseValue) {
   if (buffer == nullptr || set == nullptr) return kPrxInvalidArg;
-  for (uint32_t i = 0; i < set->entries.Count(); ++i) {
+  for (uint32_t i = 0; i < set->records.Count(); ++i) {
     if (int32_t rc = PrxEdgeBufAddShape(buffer, set->Shape(i), baseValue + i); rc != kPrxOk) return rc;
   }
   return kPrxOk;

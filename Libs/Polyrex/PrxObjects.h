@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "Polyrex/PrxTypes.h"
@@ -65,6 +66,13 @@ bool EdgeLess(const uint8_t* a, const uint8_t* b) {
          std::min(ea.start.*Second, ea.end.*Second) < std::min(eb.start.*Second, eb.end.*Second);
 }
 
+// What every container of records has: the records and the caller's link.
+struct TRecordContainer {
+  TRecordContainer(std::size_t headSize, uint32_t extraSize) : records(headSize, extraSize) {}
+  TRecordArray records;
+  PRX_LINK link = 0;
+};
+
 // Makes a new object under the allocation guard; null when memory runs out.
 template <class T, class... Args>
 T* NewObject(Args&&... args) {
@@ -74,16 +82,14 @@ T* NewObject(Args&&... args) {
 
 } // namespace Polyrex
 
-struct Polyrex::PRX_PTBUF_T {
-  explicit PRX_PTBUF_T(uint32_t extraSize) : records(sizeof(PRX_POINT), extraSize) {}
+struct Polyrex::PRX_PTBUF_T : TRecordContainer {
+  explicit PRX_PTBUF_T(uint32_t extraSize) : TRecordContainer(sizeof(PRX_POINT), extraSize) {}
   PRX_POINT& Point(uint32_t i) const { return records.Head<PRX_POINT>(i); }
   const TBounds& Bounds() {
     bounds.Refresh(records.Count(), [this](uint64_t i) { return XYZOf(Point(static_cast<uint32_t>(i))); });
     return bounds;
   }
 
-  TRecordArray records;
-  PRX_LINK link = 0;
   TBounds bounds;
 };
 
@@ -95,21 +101,18 @@ struct Polyrex::PRX_SHP_T {
   PRX_LINK link = 0;
 };
 
-struct Polyrex::PRX_SHPSET_T {
-  explicit PRX_SHPSET_T(uint32_t extraSize) : entries(sizeof(PRX_HSHP), extraSize) {}
+struct Polyrex::PRX_SHPSET_T : TRecordContainer {
+  explicit PRX_SHPSET_T(uint32_t extraSize) : TRecordContainer(sizeof(PRX_HSHP), extraSize) {}
   ~PRX_SHPSET_T() { FreeShapes(); }
-  PRX_HSHP Shape(uint32_t i) const { return entries.Head<PRX_HSHP>(i); }
+  PRX_HSHP Shape(uint32_t i) const { return records.Head<PRX_HSHP>(i); }
   void FreeShapes() {
-    for (uint32_t i = 0; i < entries.Count(); ++i) delete Shape(i);
-    entries.Clear();
+    for (uint32_t i = 0; i < records.Count(); ++i) delete Shape(i);
+    records.Clear();
   }
-
-  TRecordArray entries;
-  PRX_LINK link = 0;
 };
 
-struct Polyrex::PRX_EDGEBUF_T {
-  explicit PRX_EDGEBUF_T(uint32_t extraSize) : records(sizeof(PRX_EDGE), extraSize) {}
+struct Polyrex::PRX_EDGEBUF_T : TRecordContainer {
+  explicit PRX_EDGEBUF_T(uint32_t extraSize) : TRecordContainer(sizeof(PRX_EDGE), extraSize) {}
   PRX_EDGE& Edge(uint32_t i) const { return records.Head<PRX_EDGE>(i); }
   const TBounds& Bounds() {
     // Over both ends of every edge: point 2i is edge i's start, 2i + 1 its end.
@@ -120,7 +123,97 @@ struct Polyrex::PRX_EDGEBUF_T {
     return bounds;
   }
 
-  TRecordArray records;
-  PRX_LINK link = 0;
   TBounds bounds;
 };
+
+namespace Polyrex {
+
+// -- The functions every container answers alike -------------------------------------------------------
+
+template <class C>
+int32_t AllocContainer(C** container, uint32_t extraSize) {
+  if (container == nullptr) return kPrxInvalidArg;
+  *container = NewObject<C>(extraSize);
+  return *container != nullptr ? kPrxOk : kPrxOutOfMemory;
+}
+
+template <class C>
+int32_t FreeContainer(C* container) {
+  if (container == nullptr) return kPrxInvalidArg;
+  delete container;
+  return kPrxOk;
+}
+
+template <class C>
+int32_t ExtraSizeOf(C* container, uint32_t* extraSize) {
+  if (extraSize != nullptr) *extraSize = 0;
+  if (container == nullptr || extraSize == nullptr) return kPrxInvalidArg;
+  *extraSize = container->records.ExtraSize();
+  return kPrxOk;
+}
+
+template <class C>
+int32_t CountOf(C* container, uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  if (container == nullptr || count == nullptr) return kPrxInvalidArg;
+  *count = container->records.Count();
+  return kPrxOk;
+}
+
+// For anything with a link: containers and shapes.
+template <class C>
+int32_t SetLinkOf(C* owner, PRX_LINK link) {
+  if (owner == nullptr) return kPrxInvalidArg;
+  owner->link = link;
+  return kPrxOk;
+}
+
+template <class C>
+int32_t GetLinkOf(C* owner, PRX_LINK* link) {
+  if (link != nullptr) *link = 0;
+  if (owner == nullptr || link == nullptr) return kPrxInvalidArg;
+  *link = owner->link;
+  return kPrxOk;
+}
+
+// A copy of a buffer with bounds: records, link and cached bounds.
+template <class C>
+int32_t CloneBuffer(C* buffer, C** clone) {
+  if (clone != nullptr) *clone = nullptr;
+  if (buffer == nullptr || clone == nullptr) return kPrxInvalidArg;
+  C* copy = NewObject<C>(buffer->records.ExtraSize());
+  if (copy == nullptr || !copy->records.CopyFrom(buffer->records)) {
+    delete copy;
+    return kPrxOutOfMemory;
+  }
+  copy->link = buffer->link;
+  copy->bounds = buffer->bounds;
+  *clone = copy;
+  return kPrxOk;
+}
+
+template <class C>
+int32_t ClearBuffer(C* buffer) {
+  if (buffer == nullptr) return kPrxInvalidArg;
+  buffer->records.Clear();
+  buffer->bounds.Reset();
+  return kPrxOk;
+}
+
+// Copies record `index`'s head and/or data out; at least one out-pointer. The head is zeroed, the data
+// too, when there is no such record.
+template <class C, class Head>
+int32_t GetRecordOf(C* container, uint32_t index, Head* head, void* data) {
+  if (head != nullptr) *head = {};
+  if (container == nullptr || (head == nullptr && data == nullptr)) return kPrxInvalidArg;
+  const TRecordArray& records = container->records;
+  if (index >= records.Count()) {
+    if (data != nullptr) std::memset(data, 0, records.ExtraSize());
+    return kPrxInvalidArg;
+  }
+  if (head != nullptr) *head = records.template Head<Head>(index);
+  if (data != nullptr) std::memcpy(data, records.Extra(index), records.ExtraSize());
+  return kPrxOk;
+}
+
+} // namespace Polyrex

@@ -22,64 +22,22 @@ bool ByAxis(const uint8_t* a, const uint8_t* b, bool descending) {
 } // namespace
 
 int32_t PrxPtBufAlloc(PRX_HPTBUF* buffer, uint32_t extraSize, uint32_t) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  *buffer = NewObject<PRX_PTBUF_T>(extraSize);
-  return *buffer != nullptr ? kPrxOk : kPrxOutOfMemory;
+  return AllocContainer(buffer, extraSize);
 }
 
-int32_t PrxPtBufFree(PRX_HPTBUF buffer) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  delete buffer;
-  return kPrxOk;
-}
+int32_t PrxPtBufFree(PRX_HPTBUF buffer) { return FreeContainer(buffer); }
 
-int32_t PrxPtBufGetExtraSz(PRX_HPTBUF buffer, uint32_t* extraSize) {
-  if (extraSize != nullptr) *extraSize = 0;
-  if (buffer == nullptr || extraSize == nullptr) return kPrxInvalidArg;
-  *extraSize = buffer->records.ExtraSize();
-  return kPrxOk;
-}
+int32_t PrxPtBufGetExtraSz(PRX_HPTBUF buffer, uint32_t* extraSize) { return ExtraSizeOf(buffer, extraSize); }
 
-int32_t PrxPtBufClone(PRX_HPTBUF buffer, PRX_HPTBUF* clone) {
-  if (clone != nullptr) *clone = nullptr;
-  if (buffer == nullptr || clone == nullptr) return kPrxInvalidArg;
-  PRX_HPTBUF copy = NewObject<PRX_PTBUF_T>(buffer->records.ExtraSize());
-  if (copy == nullptr || !copy->records.CopyFrom(buffer->records)) {
-    delete copy;
-    return kPrxOutOfMemory;
-  }
-  copy->link = buffer->link;
-  copy->bounds = buffer->bounds;
-  *clone = copy;
-  return kPrxOk;
-}
+int32_t PrxPtBufClone(PRX_HPTBUF buffer, PRX_HPTBUF* clone) { return CloneBuffer(buffer, clone); }
 
-int32_t PrxPtBufSetLink(PRX_HPTBUF buffer, PRX_LINK link) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  buffer->link = link;
-  return kPrxOk;
-}
+int32_t PrxPtBufSetLink(PRX_HPTBUF buffer, PRX_LINK link) { return SetLinkOf(buffer, link); }
 
-int32_t PrxPtBufGetLink(PRX_HPTBUF buffer, PRX_LINK* link) {
-  if (link != nullptr) *link = 0;
-  if (buffer == nullptr || link == nullptr) return kPrxInvalidArg;
-  *link = buffer->link;
-  return kPrxOk;
-}
+int32_t PrxPtBufGetLink(PRX_HPTBUF buffer, PRX_LINK* link) { return GetLinkOf(buffer, link); }
 
-int32_t PrxPtBufClear(PRX_HPTBUF buffer) {
-  if (buffer == nullptr) return kPrxInvalidArg;
-  buffer->records.Clear();
-  buffer->bounds.Reset();
-  return kPrxOk;
-}
+int32_t PrxPtBufClear(PRX_HPTBUF buffer) { return ClearBuffer(buffer); }
 
-int32_t PrxPtBufGetSize(PRX_HPTBUF buffer, uint32_t* size) {
-  if (size != nullptr) *size = 0;
-  if (buffer == nullptr || size == nullptr) return kPrxInvalidArg;
-  *size = buffer->records.Count();
-  return kPrxOk;
-}
+int32_t PrxPtBufGetSize(PRX_HPTBUF buffer, uint32_t* size) { return CountOf(buffer, size); }
 
 int32_t PrxPtBufAddPt(PRX_HPTBUF buffer, const PRX_POINT* point, const void* data, uint32_t* index) {
   if (index != nullptr) *index = kNoIndex;
@@ -99,15 +57,7 @@ int32_t PrxPtBufInsPt(PRX_HPTBUF buffer, uint32_t index, const PRX_POINT* point,
 }
 
 int32_t PrxPtBufGetPt(PRX_HPTBUF buffer, uint32_t index, PRX_POINT* point, void* data) {
-  if (point != nullptr) *point = {};
-  if (buffer == nullptr || (point == nullptr && data == nullptr)) return kPrxInvalidArg;
-  if (index >= buffer->records.Count()) {
-    if (data != nullptr) std::memset(data, 0, buffer->records.ExtraSize());
-    return kPrxInvalidArg;
-  }
-  if (point != nullptr) *point = buffer->Point(index);
-  if (data != nullptr) std::memcpy(data, buffer->records.Extra(index), buffer->records.ExtraSize());
-  return kPrxOk;
+  return GetRecordOf(buffer, index, point, data);
 }
 
 int32_t PrxPtBufSetPt(PRX_HPTBUF buffer, uint32_t index, const PRX_POINT* point, const void* data) {

@@ -64,18 +64,9 @@ int32_t PrxShpClone(PRX_HSHP shape, PRX_HSHP* clone) {
   return kPrxOk;
 }
 
-int32_t PrxShpSetLink(PRX_HSHP shape, PRX_LINK link) {
-  if (shape == nullptr) return kPrxInvalidArg;
-  shape->link = link;
-  return kPrxOk;
-}
+int32_t PrxShpSetLink(PRX_HSHP shape, PRX_LINK link) { return SetLinkOf(shape, link); }
 
-int32_t PrxShpGetLink(PRX_HSHP shape, PRX_LINK* link) {
-  if (link != nullptr) *link = 0;
-  if (shape == nullptr || link == nullptr) return kPrxInvalidArg;
-  *link = shape->link;
-  return kPrxOk;
-}
+int32_t PrxShpGetLink(PRX_HSHP shape, PRX_LINK* link) { return GetLinkOf(shape, link); }
 
 int32_t PrxShpClear(PRX_HSHP shape) {
   if (shape == nullptr) return kPrxInvalidArg;

@@ -9,6 +9,7 @@
 #include "Polyrex/PrxBoolOp.h"
 #include "Polyrex/PrxSplit.h"
 #include "PolyrexBenchShapes.h"
+#include "Polyrex/tests/GeosPolygon.h"
 
 #include <geos_c.h>
 
@@ -21,30 +22,11 @@ namespace {
 
 constexpr int kRepetitions = 7;
 
-class TGeos {
+// GEOS with the two calls the comparisons make.
+class TGeos : public testing::TGeosContext {
 public:
-  TGeos() : ctx_(GEOS_init_r()) {}
-  ~TGeos() { GEOS_finish_r(ctx_); }
-  TGeos(const TGeos&) = delete;
-  TGeos& operator=(const TGeos&) = delete;
-
-  GEOSContextHandle_t Ctx() const { return ctx_; }
-  GEOSGeometry* Polygon(const std::vector<PRX_XY>& ring) const {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(ring.size() + 1), 2);
-    for (std::size_t i = 0; i <= ring.size(); ++i) {
-      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), ring[i % ring.size()].x,
-                           ring[i % ring.size()].y);
-    }
-    return GEOSGeom_createPolygon_r(ctx_, GEOSGeom_createLinearRing_r(ctx_, seq), nullptr, 0);
-  }
-  double Area(const GEOSGeometry* g) const {
-    double area = 0;
-    GEOSArea_r(ctx_, g, &area);
-    return area;
-  }
-
-private:
-  GEOSContextHandle_t ctx_;
+  GEOSGeometry* Polygon(const std::vector<PRX_XY>& ring) const { return testing::GeosPolygon(Ctx(), ring); }
+  double Area(const GEOSGeometry* g) const { return testing::GeosArea(Ctx(), g); }
 };
 
 double AreaOfSet(PRX_HSHPSET set, bool above) {

@@ -3,6 +3,7 @@
 #include "Polyrex/PrxBoolOp.h"
 
 #include "Fundal/testing/NewFailure.h"
+#include "GeosPolygon.h"
 #include "PolyrexFixtures.h"
 
 #include <gtest/gtest.h>
@@ -141,14 +142,7 @@ TEST(PrxShpSetBoolOp, OverlappingSquaresKeepOnlyTheOutlineOfTheirUnion) {
 double UnionBoundaryLength(const std::vector<std::vector<PRX_XY>>& rings) {
   GEOSContextHandle_t ctx = GEOS_init_r();
   std::vector<GEOSGeometry*> polygons;
-  for (const auto& ring : rings) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(ring.size() + 1), 2);
-    for (std::size_t i = 0; i <= ring.size(); ++i) {
-      GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), ring[i % ring.size()].x,
-                           ring[i % ring.size()].y);
-    }
-    polygons.push_back(GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0));
-  }
+  for (const auto& ring : rings) polygons.push_back(testing::GeosPolygon(ctx, ring));
   GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_MULTIPOLYGON, polygons.data(),
                                                   static_cast<unsigned>(polygons.size()));
   GEOSGeometry* merged = GEOSUnaryUnion_r(ctx, all);

@@ -3,6 +3,7 @@
 // half-plane, and the open pieces to the whole outline.
 #include "Polyrex/PrxSplit.h"
 
+#include "GeosPolygon.h"
 #include "PolyrexFixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +24,16 @@ using testing::TSet;
 using testing::TShape;
 using testing::Vertices;
 
-class TGeos {
-public:
-  TGeos() : ctx_(GEOS_init_r()) {}
-  ~TGeos() { GEOS_finish_r(ctx_); }
-  TGeos(const TGeos&) = delete;
-  TGeos& operator=(const TGeos&) = delete;
-
-  // The area of the intersection of the two rings as polygons.
-  double IntersectionArea(const std::vector<PRX_XY>& a, const std::vector<PRX_XY>& b) const {
-    GEOSGeometry* pa = Polygon(a);
-    GEOSGeometry* pb = Polygon(b);
-    GEOSGeometry* cut = GEOSIntersection_r(ctx_, pa, pb);
-    double area = -1;
-    GEOSArea_r(ctx_, cut, &area);
-    for (GEOSGeometry* g : {pa, pb, cut}) GEOSGeom_destroy_r(ctx_, g);
-    return area;
-  }
-
-private:
-  GEOSGeometry* Polygon(const std::vector<PRX_XY>& ring) const {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(ring.size() + 1), 2);
-    for (std::size_t i = 0; i <= ring.size(); ++i) {
-      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), ring[i % ring.size()].x,
-                           ring[i % ring.size()].y);
-    }
-    return GEOSGeom_createPolygon_r(ctx_, GEOSGeom_createLinearRing_r(ctx_, seq), nullptr, 0);
-  }
-
-  GEOSContextHandle_t ctx_;
-};
+// The area of the intersection of the two rings as polygons.
+double IntersectionArea(const testing::TGeosContext& geos, const std::vector<PRX_XY>& a,
+                        const std::vector<PRX_XY>& b) {
+  GEOSGeometry* pa = testing::GeosPolygon(geos.Ctx(), a);
+  GEOSGeometry* pb = testing::GeosPolygon(geos.Ctx(), b);
+  GEOSGeometry* cut = GEOSIntersection_r(geos.Ctx(), pa, pb);
+  const double area = testing::GeosArea(geos.Ctx(), cut);
+  for (GEOSGeometry* g : {pa, pb, cut}) GEOSGeom_destroy_r(geos.Ctx(), g);
+  return area;
+}
 
 std::vector<PRX_XY> Star(std::mt19937& rng, int n, PRX_XY centre, bool clockwise) {
   std::uniform_real_distribution<double> radius(50, 100);
@@ -76,7 +57,7 @@ std::vector<PRX_XY> LeftHalfPlane(PRX_XY a, PRX_XY dir) {
 }
 
 TEST(PrxShpSplitByRay, StarPiecesMatchGEOSHalfPlaneIntersections) {
-  const TGeos geos;
+  const testing::TGeosContext geos;
   std::mt19937 rng(8675309);
   std::uniform_int_distribution<int> vertices(12, 200);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -109,8 +90,8 @@ TEST(PrxShpSplitByRay, StarPiecesMatchGEOSHalfPlaneIntersections) {
       (side > 0 ? left : right) += AreaOf(piece);
     }
     const double whole = AreaOf(star.get());
-    const double geosLeft = geos.IntersectionArea(ring, LeftHalfPlane(a, dir));
-    const double geosRight = geos.IntersectionArea(ring, LeftHalfPlane(a, {-dir.x, -dir.y}));
+    const double geosLeft = IntersectionArea(geos, ring, LeftHalfPlane(a, dir));
+    const double geosRight = IntersectionArea(geos, ring, LeftHalfPlane(a, {-dir.x, -dir.y}));
     EXPECT_NEAR(left + right, whole, 1e-9 * whole);
     EXPECT_NEAR(left, geosLeft, 1e-8 * whole);
     EXPECT_NEAR(right, geosRight, 1e-8 * whole);

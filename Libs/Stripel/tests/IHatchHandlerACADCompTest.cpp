@@ -61,6 +61,16 @@ struct TLoad {
 
 const HatchPatLine& Family(const HatchDefinitionHdr* def, uint32_t j) { return PatLines(def)[j]; }
 
+// A family's fields as read: angle (radians), spacing, shift, dash count, pattern length.
+void ExpectFamily(const HatchPatLine& line, double angle, double spacing, double shift, uint32_t dashes,
+                  double length) {
+  EXPECT_DOUBLE_EQ(line.angle, angle);
+  EXPECT_EQ(line.spacing, spacing);
+  EXPECT_EQ(line.shift, shift);
+  EXPECT_EQ(line.dashCount, dashes);
+  EXPECT_EQ(line.patternLength, length);
+}
+
 TEST(IHatchHandlerACADCompGetInfo, AnswersGUIDNameLengthNameAndVersion) {
   Fundal::TOwnedPtr<IHatchHandlerACADCompImp> handler(new IHatchHandlerACADCompImp);
   Fundal::GUID guid{};
@@ -96,22 +106,15 @@ TEST(IHatchHandlerACADCompLoadFromFile, ReadsTheHandWrittenSample) {
   EXPECT_EQ(brick->previewScale, 0.0);
   EXPECT_EQ(PatTail(brick)->capacity, 8u);
   ASSERT_EQ(PatTail(brick)->lineCount, 2u);
-  EXPECT_EQ(Family(brick, 1).angle, std::numbers::pi / 2);
-  EXPECT_EQ(Family(brick, 1).shift, 0.25);
-  EXPECT_EQ(Family(brick, 1).spacing, 0.25);
-  EXPECT_EQ(Family(brick, 1).dashCount, 2u);
-  EXPECT_EQ(Family(brick, 1).patternLength, 0.5);
+  ExpectFamily(Family(brick, 0), 0.0, 0.25, 0.0, 0, 0.0);
+  ExpectFamily(Family(brick, 1), std::numbers::pi / 2, 0.25, 0.25, 2, 0.5);
 
   const HatchDefinitionHdr* ansi = load.defs[1];
   EXPECT_STREQ(ansi->name, "ANSI31");
   EXPECT_STREQ(ansi->description, "ANSI Iron, Brick, Stone masonry");
   EXPECT_EQ(ansi->indexInFile, 1u);
   ASSERT_EQ(PatTail(ansi)->lineCount, 1u);
-  EXPECT_DOUBLE_EQ(Family(ansi, 0).angle, std::numbers::pi / 4);
-  EXPECT_EQ(Family(ansi, 0).spacing, 0.125);
-  EXPECT_EQ(Family(ansi, 0).shift, 0.0);
-  EXPECT_EQ(Family(ansi, 0).dashCount, 0u);
-  EXPECT_EQ(Family(ansi, 0).patternLength, 0.0);
+  ExpectFamily(Family(ansi, 0), std::numbers::pi / 4, 0.125, 0.0, 0, 0.0);
 
   const HatchDefinitionHdr* dots = load.defs[2];
   EXPECT_STREQ(dots->description, "Dashes and dots");
