@@ -14,6 +14,7 @@
 #include <numbers>
 #include <random>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,10 +50,36 @@ public:
     path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
   }
   ~TTempDir() { std::filesystem::remove_all(path_); }
+  const std::string& Path() const { return path_; }
   std::string File(const char* name) const { return path_ + "/" + name; }
 
 private:
   std::string path_;
+};
+
+// The outline goes to "EDGEBUF.DXF" in the system's temporary folder; tests running side by side each
+// get a folder of their own through TMPDIR, which names that folder.
+class TOwnTempFolder {
+public:
+  TOwnTempFolder() {
+    const char* old = std::getenv("TMPDIR");
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    setenv("TMPDIR", dir_.Path().c_str(), 1);
+  }
+  ~TOwnTempFolder() {
+    if (hadOld_) {
+      setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  std::string Outline() const { return dir_.File("EDGEBUF.DXF"); }
+
+private:
+  TTempDir dir_;
+  bool hadOld_ = false;
+  std::string old_;
 };
 
 TSet SetOf(const std::vector<std::vector<PRX_XY>>& shapes, bool closed = true) {
@@ -93,8 +120,8 @@ TEST(PrxShpSetBoolOp, KindsZeroToFourOnSeveralShapesAreNotAvailable) {
 
 TEST(PrxShpSetBoolOp, TheOutlineOfTwoApartSquaresIsAllTheirEdges) {
   const TSet two = SetOf({kLeft, kRight});
-  const std::string file = (std::filesystem::temp_directory_path() / "EDGEBUF.DXF").string();
-  std::filesystem::remove(file);
+  const TOwnTempFolder temp;
+  const std::string file = temp.Outline();
   PRX_HSHPSET raw = reinterpret_cast<PRX_HSHPSET>(&raw);
   ASSERT_EQ(PrxShpSetBoolOp(two.get(), 5, &raw), kPrxOk);
   EXPECT_EQ(raw, nullptr);
@@ -108,14 +135,14 @@ TEST(PrxShpSetBoolOp, TheOutlineOfTwoApartSquaresIsAllTheirEdges) {
             "LINE 0 1 2.000,1.000,0.000 2.000,0.000,0.000\n"
             "LINE 0 1 3.000,1.000,0.000 2.000,1.000,0.000\n"
             "LINE 0 1 3.000,0.000,0.000 3.000,1.000,0.000\n");
-  std::filesystem::remove(file);
 }
 
 TEST(PrxShpSetBoolOp, OverlappingSquaresKeepOnlyTheOutlineOfTheirUnion) {
   // Two squares overlapping in [1, 2] x [0, 2]: the edges inside the other square are not written, the
   // crossing edges are cut where they meet.
   const TSet two = SetOf({{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}});
-  const std::string file = (std::filesystem::temp_directory_path() / "EDGEBUF.DXF").string();
+  const TOwnTempFolder temp;
+  const std::string file = temp.Outline();
   PRX_HSHPSET raw = nullptr;
   ASSERT_EQ(PrxShpSetBoolOp(two.get(), 5, &raw), kPrxOk);
   const std::string summary = Summary(file);
@@ -135,7 +162,6 @@ TEST(PrxShpSetBoolOp, OverlappingSquaresKeepOnlyTheOutlineOfTheirUnion) {
   }
   EXPECT_NEAR(length, 12.0, 1e-9) << summary; // the perimeter of the union
   EXPECT_GE(lines, 8);
-  std::filesystem::remove(file);
 }
 
 // The length of the boundary of the union of the rings, by GEOS.
@@ -172,7 +198,8 @@ TEST(PrxShpSetBoolOp, TheOutlineOfOverlappingStarsIsTheBoundaryOfTheirUnionByGEO
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> radius(20, 40);
   std::uniform_real_distribution<double> shift(-30, 30);
-  const std::string file = (std::filesystem::temp_directory_path() / "EDGEBUF.DXF").string();
+  const TOwnTempFolder temp;
+  const std::string file = temp.Outline();
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::vector<PRX_XY>> rings;
@@ -193,10 +220,10 @@ TEST(PrxShpSetBoolOp, TheOutlineOfOverlappingStarsIsTheBoundaryOfTheirUnionByGEO
     // The file keeps three decimals: each line end may be off by 5e-4.
     EXPECT_NEAR(LinesLength(Summary(file)), expected, 1e-4 * expected);
   }
-  std::filesystem::remove(file);
 }
 
 TEST(PrxShpSetBoolOp, NoExceptionLeavesTheOutlineWhenMemoryRunsOut) {
+  const TOwnTempFolder temp;
   const TSet two = SetOf({{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}});
   Fundal::Testing::ForEveryNewFailure(
       [&] {
@@ -208,7 +235,6 @@ TEST(PrxShpSetBoolOp, NoExceptionLeavesTheOutlineWhenMemoryRunsOut) {
       [](int32_t code, uint32_t) {
         EXPECT_TRUE(code == kPrxOk || code == kPrxOutOfMemory || code == kPrxCannotCreateFile) << code;
       });
-  std::filesystem::remove(std::filesystem::temp_directory_path() / "EDGEBUF.DXF");
 }
 
 TEST(PrxShpSetDXFOut, OnePolylinePerShapeColouredByIndex) {
