@@ -48,7 +48,8 @@ std::string Describe(PRX_HSHPSET set, int decimals) {
   for (uint32_t i = 0; i < n; ++i) {
     PRX_HSHP shape = nullptr;
     PrxShpSetGetShape(set, i, &shape, nullptr);
-    text += (i ? " | " : "") + Describe(shape, decimals);
+    text += i ? " | " : "";
+    text += Describe(shape, decimals);
   }
   return text;
 }

@@ -46,7 +46,8 @@ std::string Links(PRX_HEDGEBUF buffer) {
   std::string text;
   for (uint32_t i = 0; i < n; ++i) {
     const PRX_EDGE e = EdgeAt(buffer, i);
-    text += (i ? " " : "") + std::to_string(e.value) + ":" + std::to_string(e.link);
+    text += i ? " " : "";
+    text += std::to_string(e.value) + ":" + std::to_string(e.link);
   }
   return text;
 }
@@ -152,7 +153,10 @@ TEST(PrxEdgeBufSort, ByTheSmallerEndCoordinates) {
     for (PRX_EDGE& e : edges) PrxEdgeBufAddEdge(buffer.get(), &e, nullptr, nullptr);
     EXPECT_EQ(PrxEdgeBufSort(buffer.get(), c.kind), c.kind == 4 ? kPrxInvalidArg : kPrxOk);
     std::string values;
-    for (uint32_t i = 0; i < 3; ++i) values += (i ? " " : "") + std::to_string(EdgeAt(buffer.get(), i).value);
+    for (uint32_t i = 0; i < 3; ++i) {
+      values += i ? " " : "";
+      values += std::to_string(EdgeAt(buffer.get(), i).value);
+    }
     EXPECT_EQ(values, c.values);
   }
 }

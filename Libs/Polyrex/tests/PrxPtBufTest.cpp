@@ -30,7 +30,8 @@ std::string Points(PRX_HPTBUF buffer) {
   for (uint32_t i = 0; i < n; ++i) {
     PRX_POINT p{};
     PrxPtBufGetPt(buffer, i, &p, nullptr);
-    text += (i ? " " : "") + std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)) + "," +
+    text += i ? " " : "";
+    text += std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)) + "," +
             std::to_string(std::lround(p.z));
   }
   return text;

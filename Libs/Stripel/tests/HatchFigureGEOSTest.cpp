@@ -144,7 +144,7 @@ void CheckAgainstOracle(const TGeos& geos, const TOracleCase& c, double familyDe
                         T_POINT2D origin) {
   TPatRegistry registry;
   const double spacing = 0.7;
-  const std::string pattern = "*LINES\n" + std::to_string(familyDeg) + "," + std::to_string(origin.x) + "," +
+  const std::string pattern = std::string("*LINES\n") + std::to_string(familyDeg) + "," + std::to_string(origin.x) + "," +
                               std::to_string(origin.y) + ",0," + std::to_string(spacing) + "\n";
   std::vector<HatchID_Dummy*> ids = registry.AddPatterns(pattern);
   std::vector<HatchFigurePt> points;

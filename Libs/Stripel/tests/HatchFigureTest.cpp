@@ -53,9 +53,11 @@ std::string VerticalSegments(const std::vector<TDrawn>& drawn) {
   std::string out;
   for (auto& [x, spans] : byX) {
     std::sort(spans.begin(), spans.end());
-    out += (out.empty() ? "" : " ") + Num(x) + ":";
+    out += out.empty() ? "" : " ";
+    out += Num(x) + ":";
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      out += (i ? "," : "") + Num(spans[i].first) + "-" + Num(spans[i].second);
+      out += i ? "," : "";
+      out += Num(spans[i].first) + "-" + Num(spans[i].second);
     }
   }
   return out;

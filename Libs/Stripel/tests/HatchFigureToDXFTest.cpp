@@ -30,15 +30,15 @@ std::string Expectation(const std::vector<HatchFigurePt>& points, const std::vec
   std::string text;
   for (std::size_t i = 0; i < points.size(); ++i) {
     text += i == 0 || points[i].path != points[i - 1].path ? (i == 0 ? "POLY" : "\nPOLY") : "";
-    text += " " + std::to_string(points[i].x) + " " + std::to_string(points[i].y);
+    text += std::string(" ") + std::to_string(points[i].x) + " " + std::to_string(points[i].y);
   }
   text += "\n";
   for (const TDrawn& s : SegmentsOf(drawn)) {
     if (s.segFlags & kHatchSegmentDot) {
       ++*dots;
-      text += "POINT " + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + "\n";
+      text += std::string("POINT ") + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + "\n";
     } else {
-      text += "LINE " + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + " " + std::to_string(s.p2.x) +
+      text += std::string("LINE ") + std::to_string(s.p1.x) + " " + std::to_string(s.p1.y) + " " + std::to_string(s.p2.x) +
               " " + std::to_string(s.p2.y) + "\n";
     }
   }
