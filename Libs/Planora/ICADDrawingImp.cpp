@@ -46,6 +46,18 @@ CADEntityDataHdr* RecordOf(Contara::IPtrList* list, Node* node) {
   return static_cast<CADEntityDataHdr*>(record);
 }
 
+// Walks over large drawings wait on memory more than they compute: the next node is asked for while
+// this record is worked on, and the record's lines that walks read (the head with the flags, links
+// and layer, and the box) are asked for at once rather than one after another.
+void Prefetch(const Node* next, const CADEntityDataHdr* record) {
+  __builtin_prefetch(next);
+  const char* bytes = reinterpret_cast<const char*>(record);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+  __builtin_prefetch(&record->BBox);
+  __builtin_prefetch(reinterpret_cast<const char*>(&record->BBox + 1) - 1);
+}
+
 Node* NodeOf(const CADEntityDataHdr* record) { return reinterpret_cast<Node*>(record->RuntimeID); }
 
 bool IsHeader(const CADEntityDataHdr* record) {
@@ -65,12 +77,15 @@ bool IsPickable(uint32_t status) {
 // own record). A visit answer other than kOk ends the walk with that answer (kWalkStop with kOk).
 template <class Visit>
 int32_t ForEachRecord(Contara::IPtrList* list, Visit visit) {
+  const Toolra::TMakeAllocSafe guard; // one for the entity objects of every record
   Node* node = nullptr;
   list->GetFirst(&node);
   while (node != nullptr) {
     Node* next = nullptr;
     list->GetNext(node, &next);
-    if (const int32_t answer = visit(RecordOf(list, node)); answer != kOk) return answer == kWalkStop ? kOk : answer;
+    CADEntityDataHdr* record = RecordOf(list, node);
+    Prefetch(next, record);
+    if (const int32_t answer = visit(record); answer != kOk) return answer == kWalkStop ? kOk : answer;
     node = next;
   }
   return kOk;
@@ -360,31 +375,48 @@ int32_t ICADDrawingImp::InternalDisplayEntity(ICADEntity* entity, CADEntityDataH
 int32_t ICADDrawingImp::Select(CADSelectParams* params) {
   if (params == nullptr || params->size < sizeof(CADSelectParams)) return kInvalidArg;
   if (entities_ == nullptr) return kOutOfMemory;
-  if (params->KeepSelection == 0) {
-    if (const int32_t answer = UnselectAll(nullptr, nullptr); answer != kOk) return answer;
-  }
+  // Emptying the selection first is folded into the walk, so each record is touched once: the set is
+  // forgotten and every record drops its old membership as the walk passes it, also after an early end.
+  const bool keep = params->KeepSelection != 0;
+  if (!keep) selection_.Forget();
   const bool allCandidates = params->AllCandidates != 0;
   params->AllCandidates = 0;
+  int32_t answer = kOk;
+  const Toolra::TMakeAllocSafe guard; // one for the entity objects of every record
+  Node* node = nullptr;
+  entities_->GetFirst(&node);
+  while (node != nullptr) {
+    Node* next = nullptr;
+    entities_->GetNext(node, &next);
+    CADEntityDataHdr* record = RecordOf(entities_, node);
+    Prefetch(next, record);
+    if (!keep) TCADSelection::ClearMembership(record);
+    if (answer == kOk) answer = TestCandidate(record, params, allCandidates);
+    else if (keep) break;
+    node = next;
+  }
+  return answer == kWalkStop ? kOk : answer;
+}
+
+int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates) {
+  if (!IsSelectable(*record)) return kOk;
   const bool selecting = params->SelectMode != 0;
-  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
-    if (!IsSelectable(*record)) return kOk;
-    const bool wasSelected = IsSelected(*record);
-    if (!allCandidates && wasSelected == selecting) return kOk;
-    EntityRef entity;
-    if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
-    if (InternalSelectEntity(record, params) != kOk) return kOk;
-    if (selecting) {
-      if (!wasSelected) {
-        AddEntityToSelection(record);
-        ++params->ChangedCount;
-      }
-      if (IsSelected(*record)) params->AllCandidates = 1;
-    } else if (wasSelected) {
-      RemoveEntityFromSelection(record, 1);
+  const bool wasSelected = IsSelected(*record);
+  if (!allCandidates && wasSelected == selecting) return kOk;
+  EntityRef entity;
+  if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+  if (InternalSelectEntity(record, params) != kOk) return kOk;
+  if (selecting) {
+    if (!wasSelected) {
+      AddEntityToSelection(record);
       ++params->ChangedCount;
     }
-    return params->StopAtFirst != 0 ? kWalkStop : kOk;
-  });
+    if (IsSelected(*record)) params->AllCandidates = 1;
+  } else if (wasSelected) {
+    RemoveEntityFromSelection(record, 1);
+    ++params->ChangedCount;
+  }
+  return params->StopAtFirst != 0 ? kWalkStop : kOk;
 }
 
 int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelectParams* params) {

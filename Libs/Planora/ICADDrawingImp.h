@@ -116,6 +116,9 @@ private:
   // Removes the node's record through the clear procedure; marks the box.
   void DeleteNode(Contara::TPtrListNodeType_Dummy* node);
   void FreeRecord(CADEntityDataHdr* record);
+  // Select's test of one record: kOk to go on, kWalkStop after the first hit with StopAtFirst, or the
+  // failure to obtain the entity.
+  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates);
   // Unselects every member the filter accepts (every one without a filter).
   int32_t UnselectMembers(CADEntityFilterProc filter, void* user);
   int32_t DisplayWalk(ICADDrawTarget* target);

@@ -12,6 +12,7 @@
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntityLineImp.h"
 #include "Planora/ICADEntityPointImp.h"
+#include "Planora/TCADAllocGuard.h"
 #include "Stripel/HatchRecords.h"
 #include "Toolra/TMakeAllocSafe.h"
 
@@ -316,7 +317,7 @@ int32_t ICADStdEntityCreatorImp::AllocEntityIntf(CADEntityDataHdr* record) {
   const uint32_t size = KindRecordSize(record->Type);
   if (size == 0) return kNo;
   if (record->Size < size) return kInvalidArg;
-  Toolra::TMakeAllocSafe guard;
+  const TCADAllocGuard guard;
   ICADEntity* entity = MakeEntityObject(drawing_, record);
   if (entity == nullptr) return kOutOfMemory;
   record->EntityIntf = entity;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Fundal/AllocFailure.h"
 #include "PlanoraFixtures.h"
 #include "Planora/ICADEntityBlockList.h"
 #include "Planora/ICADEntityCreator.h"
@@ -610,6 +611,24 @@ TEST(ICADDrawingSelect, UnselectModeStopAtFirstAndKeepSelection) {
   fresh.KeepSelection = 0;
   EXPECT_EQ(f.drawing->Select(&fresh), kOk);
   EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[4]}));
+}
+
+TEST(ICADDrawingSelect, EmptyingFirstHoldsWhenTheWalkEndsEarly) {
+  HitFixture f(5);
+  CADSelectParams all = HitFixture::Window(-1, 9, 1);
+  EXPECT_EQ(f.drawing->Select(&all), kOk);
+  CADSelectParams first = HitFixture::Window(1.5, 9, 1);
+  first.KeepSelection = 0;
+  first.StopAtFirst = 1;
+  EXPECT_EQ(f.drawing->Select(&first), kOk);
+  EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[2]})) << "the records after the hit are unselected too";
+  EXPECT_EQ(f.drawing->Select(&all), kOk);
+  CADSelectParams failing = HitFixture::Window(-1, 9, 1);
+  failing.KeepSelection = 0;
+  Fundal::FailNthAllocation(3); // the entity object of the third record
+  EXPECT_EQ(f.drawing->Select(&failing), kOutOfMemory);
+  Fundal::FailNthAllocation(0);
+  EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[0], f.records[1]}));
 }
 
 TEST(ICADDrawingSelect, UnselectableEntitiesAndUnpickableLayersAreNeverHit) {
