@@ -8,10 +8,10 @@
 // operation that takes a record refuses (kInvalidArg) one whose size word is below what it reads.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Trigal/TrxBBox3D.h"
+
+#include <cstdint>
 
 namespace Contara {
 class IPtrList;
@@ -47,9 +47,9 @@ inline constexpr uint16_t kCADKindEllipseArc = 16; // reserved: no record, never
 inline constexpr uint16_t kCADKindFirstApplication = 0xF000;
 
 // -- Flag bits (CADEntityDataHdr::Flags) ------------------------------------------------------------
-inline constexpr uint32_t kCADFlagSelected = 0x1;      // set and cleared only by the drawing's selection
-inline constexpr uint32_t kCADFlagsSuppressed = 0x1E;  // any of these: not drawn, not selectable, box
-                                                       // changes not reported
+inline constexpr uint32_t kCADFlagSelected = 0x1;     // set and cleared only by the drawing's selection
+inline constexpr uint32_t kCADFlagsSuppressed = 0x1E; // any of these: not drawn, not selectable, box
+                                                      // changes not reported
 inline constexpr uint32_t kCADFlagNotSelectable = 0x40;
 inline constexpr uint32_t kCADFlagEntityZ = 0x4000;    // one Z for all points of the entity
 inline constexpr uint32_t kCADFlagHasZ = 0x8000;       // Z holds a value
@@ -76,21 +76,21 @@ inline constexpr uint32_t kCADLineStyleChars = 256; // line-style and layer name
 
 // The header every entity record begins with.
 struct CADEntityDataHdr {
-  uint32_t Size;      // the whole record, kind fields included
-  uint16_t Type;      // kind code
-  uint32_t AppID;     // free for the application; the drawing searches by it
-  uint32_t Flags;     // kCADFlag... bits; other bits are stored and copied
+  uint32_t Size;  // the whole record, kind fields included
+  uint16_t Type;  // kind code
+  uint32_t AppID; // free for the application; the drawing searches by it
+  uint32_t Flags; // kCADFlag... bits; other bits are stored and copied
   uintptr_t AppData[4];
   CADEntityRuntimeID_Dummy* RuntimeID; // set by the drawing when it inserts the record
-  ICADEntity* EntityIntf;      // the record's interface object while one exists
-  CADEntityDataHdr* SelPrev;   // towards the oldest selection; null when not selected
-  CADEntityDataHdr* SelNext;   // towards the newest
-  uint32_t Layer;              // index into the drawing's layer table
-  uint32_t Color;              // kCADColorByLayer, kCADColorByBlock or a draw-target colour
-  char LineStyle[kCADLineStyleChars]; // "BYLAYER", "BYBLOCK" or a style name, zero-terminated
-  int16_t LineWidth;           // kCADWidthByLayer, kCADWidthByBlock or a draw-target width
-  double Z;                    // the entity-wide Z while kCADFlagEntityZ and kCADFlagHasZ are set
-  double ZElevation;           // the entity reaches from Z to Z + ZElevation
+  ICADEntity* EntityIntf;              // the record's interface object while one exists
+  CADEntityDataHdr* SelPrev;           // towards the oldest selection; null when not selected
+  CADEntityDataHdr* SelNext;           // towards the newest
+  uint32_t Layer;                      // index into the drawing's layer table
+  uint32_t Color;                      // kCADColorByLayer, kCADColorByBlock or a draw-target colour
+  char LineStyle[kCADLineStyleChars];  // "BYLAYER", "BYBLOCK" or a style name, zero-terminated
+  int16_t LineWidth;                   // kCADWidthByLayer, kCADWidthByBlock or a draw-target width
+  double Z;                            // the entity-wide Z while kCADFlagEntityZ and kCADFlagHasZ are set
+  double ZElevation;                   // the entity reaches from Z to Z + ZElevation
   Trigal::T_BBOX3D BBox;
 };
 
@@ -105,8 +105,8 @@ struct CADEntityData_Line {
   CADEntityDataHdr Hdr;
   Fundal::T_POINT2D P1;
   Fundal::T_POINT2D P2;
-  double Z1;            // P1's own Z while bit 0 of PointZFlags is set
-  double Z2;            // P2's own Z while bit 1 is set
+  double Z1; // P1's own Z while bit 0 of PointZFlags is set
+  double Z2; // P2's own Z while bit 1 is set
   uint32_t PointZFlags;
 };
 
@@ -114,7 +114,7 @@ struct CADEntityData_Line {
 struct CADEntityPolylineVertex {
   double x;
   double y;
-  double z;       // the vertex's own Z while bit 0 of flags is set
+  double z; // the vertex's own Z while bit 0 of flags is set
   uint32_t flags;
 };
 
@@ -162,13 +162,13 @@ struct CADEntityData_Text {
 
 struct CADEntityData_Hatch {
   CADEntityDataHdr Hdr;
-  uint32_t HatchFlags;              // bit 0: associative
-  char HatchName[64];               // empty: solid fill
-  double HatchAngle;                // radians
+  uint32_t HatchFlags; // bit 0: associative
+  char HatchName[64];  // empty: solid fill
+  double HatchAngle;   // radians
   double HatchScaleFactor;
-  uint32_t HatchFillMode;           // Stripel's kHatchFill... rules
-  Contara::IPtrList* PathEntities;  // ICADEntity pointers, held without a reference; owned list
-  Contara::IRecList* PathVertices;  // Stripel::HatchFigurePt records; owned list
+  uint32_t HatchFillMode;          // Stripel's kHatchFill... rules
+  Contara::IPtrList* PathEntities; // ICADEntity pointers, held without a reference; owned list
+  Contara::IRecList* PathVertices; // Stripel::HatchFigurePt records; owned list
 };
 
 // The reserved block kind: the header alone.
@@ -184,11 +184,11 @@ struct CADEntityData_XLine {
 
 struct CADEntityData_Spline {
   CADEntityDataHdr Hdr;
-  uint32_t MaxPtCount;           // 0xFFFFFFFF: no limit
+  uint32_t MaxPtCount; // 0xFFFFFFFF: no limit
   // Owned; each item a Fundal::T_POINT2D made with Toolra::NewNoThrow and deleted by the list's
   // clear procedure.
   Contara::IPtrList* CtrlPoints;
-  uint8_t Degree;                // bits 0-4, 1 to 31
+  uint8_t Degree; // bits 0-4, 1 to 31
 };
 
 // -- Exchange records ----------------------------------------------------------------------------------
@@ -201,7 +201,7 @@ inline constexpr uint16_t kCADPathCircleCentre = 1; // the next vertex lies on t
 struct CADEntityHatchPathVertex {
   uint32_t size;
   uint16_t kind;
-  int16_t flag;  // neither stored nor read by the hatch entity
+  int16_t flag; // neither stored nor read by the hatch entity
   uint32_t path;
   Fundal::T_POINT2D point;
 };

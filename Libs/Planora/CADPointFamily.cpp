@@ -1,11 +1,11 @@
 #include "Planora/CADPointFamily.h"
 
-#include <cmath>
-
 #include "Fundal/ResultCodes.h"
 #include "Planora/ICADEntityHatch.h"
 #include "Planora/ICADEntityImp.h"
 #include "Trigal/TrxVect2D.h"
+
+#include <cmath>
 
 namespace Planora {
 
@@ -52,7 +52,8 @@ uint32_t StretchPoints(TStoredPoints points, const T_POINT2D& corner1, const T_P
   return moved;
 }
 
-int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind, std::initializer_list<const T_POINT2D*> points) {
+int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind,
+                       std::initializer_list<const T_POINT2D*> points) {
   uint32_t path = 0;
   if (const int32_t answer = hatch->GetPathCount(&path); answer != Fundal::kOk) return answer;
   for (const T_POINT2D* p : points) {

@@ -2,11 +2,11 @@
 // the stretch window, each over the kind's points in record order.
 #pragma once
 
+#include "Fundal/FundalTypes.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>
-
-#include "Fundal/FundalTypes.h"
 
 namespace Planora {
 
@@ -25,11 +25,12 @@ void RotatePoints(TStoredPoints points, const Fundal::T_POINT2D& centre, double 
 void MirrorPoints(TStoredPoints points, const Fundal::T_POINT2D* axis);
 // Moves by `delta` each point inside the window of the two corners, borders included; answers how
 // many moved.
-uint32_t StretchPoints(TStoredPoints points, const Fundal::T_POINT2D& corner1, const Fundal::T_POINT2D& corner2,
-                       const Fundal::T_POINT2D& delta);
+uint32_t StretchPoints(TStoredPoints points, const Fundal::T_POINT2D& corner1,
+                       const Fundal::T_POINT2D& corner2, const Fundal::T_POINT2D& delta);
 
 // Appends the points to the hatch as its next path, each a vertex of `kind`. The first refusal of the
 // hatch is answered; vertices added before it stay.
-int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind, std::initializer_list<const Fundal::T_POINT2D*> points);
+int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind,
+                       std::initializer_list<const Fundal::T_POINT2D*> points);
 
 } // namespace Planora

@@ -3,9 +3,9 @@
 // targets derive from ICADDrawTargetImp.
 #pragma once
 
-#include <cstdint>
-
 #include "Pictal/IGfxDrawTarget.h"
+
+#include <cstdint>
 
 namespace Planora {
 

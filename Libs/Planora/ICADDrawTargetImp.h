@@ -40,13 +40,19 @@ public:
   int32_t Point(const Fundal::T_POINT2D* p, uint32_t flags) override;
   int32_t Line(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, uint32_t flags) override;
   int32_t Circle(const Fundal::T_POINT2D* centre, double radius, uint32_t flags) override;
-  int32_t Arc3P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const Fundal::T_POINT2D* p3, uint32_t flags) override;
-  int32_t Triangle(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const Fundal::T_POINT2D* p3, uint32_t flags) override;
-  int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text, const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
-  int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
+  int32_t Arc3P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const Fundal::T_POINT2D* p3,
+                uint32_t flags) override;
+  int32_t Triangle(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const Fundal::T_POINT2D* p3,
+                   uint32_t flags) override;
+  int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
+                 const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
+  int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale,
+                     double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
-  int32_t GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text, const Pictal::GfxDrawTargetText2PFontSettings* font, Fundal::T_POINT2D* corners) override;
+  int32_t GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
+                       const Pictal::GfxDrawTargetText2PFontSettings* font,
+                       Fundal::T_POINT2D* corners) override;
   int32_t DrawHandle(const Fundal::T_POINT2D* p) override;
 
   int32_t GetLineStyle(char* buffer, uint32_t* length) override;

@@ -9,11 +9,11 @@
 // answer its code; what earlier steps did stays done. Each operation answers a Fundal result code.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdDataInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Stripel {
 class IHatchRegistry;
@@ -153,8 +153,9 @@ public:
   virtual int32_t CreateBlockFromSelection(int32_t reserved, ICADEntityBlock** block) = 0;
   virtual int32_t GetBlockList(ICADEntityBlockList** blocks) = 0;
 
-  // -- Search and snapping -------------------------------------------------------------------------------------
-  // The first entity in drawing order with this kind, application id and AppData[0]; none: kNo.
+  // -- Search and snapping
+  // ------------------------------------------------------------------------------------- The first entity in
+  // drawing order with this kind, application id and AppData[0]; none: kNo.
   virtual int32_t GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId, uintptr_t appData0,
                                             ICADEntity** entity) = 0;
   // The next entity of a kind and application id (kCADAnyAppID matches all) after *position
@@ -164,8 +165,9 @@ public:
   virtual int32_t GetEntityByType(uint32_t kind, uint32_t appId, ICADEntity** entity, uint32_t* position) = 0;
   virtual int32_t FindSnap(CADFindSnapParms* parms) = 0;
 
-  // -- Box and copies ----------------------------------------------------------------------------------------
-  // Marks the drawing's box for recomputation.
+  // -- Box and copies
+  // ---------------------------------------------------------------------------------------- Marks the
+  // drawing's box for recomputation.
   virtual int32_t EntityBBoxChanged(ICADEntity* entity) = 0;
   // The box over every entity's stored box, recomputed first when marked; zeros without entities.
   // Either out may be null; both null: kInvalidArg.

@@ -1,9 +1,5 @@
 #include "Planora/ICADDrawingImp.h"
 
-#include <strings.h>
-
-#include <cstring>
-
 #include "Contara/IPtrListImp.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
@@ -19,6 +15,9 @@
 #include "Planora/ICADStdEntitySnapperImp.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <cstring>
+#include <strings.h>
 
 namespace Planora {
 
@@ -182,8 +181,12 @@ void* ICADDrawingImp::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t ICADDrawingImp::GetEntityCreator(ICADEntityCreator** creator) { return HandOut(creator_, creator); }
 int32_t ICADDrawingImp::SetEntityCreator(ICADEntityCreator* creator) { return Replace(creator_, creator); }
-int32_t ICADDrawingImp::GetEntitySelector(ICADEntitySelector** selector) { return HandOut(selector_, selector); }
-int32_t ICADDrawingImp::SetEntitySelector(ICADEntitySelector* selector) { return Replace(selector_, selector); }
+int32_t ICADDrawingImp::GetEntitySelector(ICADEntitySelector** selector) {
+  return HandOut(selector_, selector);
+}
+int32_t ICADDrawingImp::SetEntitySelector(ICADEntitySelector* selector) {
+  return Replace(selector_, selector);
+}
 int32_t ICADDrawingImp::GetEntitySnapper(ICADEntitySnapper** snapper) { return HandOut(snapper_, snapper); }
 int32_t ICADDrawingImp::SetEntitySnapper(ICADEntitySnapper* snapper) { return Replace(snapper_, snapper); }
 
@@ -208,8 +211,12 @@ int32_t ICADDrawingImp::SetDeleteProc(CADEntityDeleteProc* proc, void** user) {
   return kOk;
 }
 
-int32_t ICADDrawingImp::GetDrawingRenderer(ICADDrawingRenderer** renderer) { return HandOut(renderer_, renderer); }
-int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) { return Replace(renderer_, renderer); }
+int32_t ICADDrawingImp::GetDrawingRenderer(ICADDrawingRenderer** renderer) {
+  return HandOut(renderer_, renderer);
+}
+int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) {
+  return Replace(renderer_, renderer);
+}
 
 // -- Records and layers -----------------------------------------------------------------------------
 
@@ -357,7 +364,8 @@ int32_t ICADDrawingImp::DisplayWalk(ICADDrawTarget* target) {
   });
 }
 
-int32_t ICADDrawingImp::InternalDisplayEntity(ICADEntity* entity, CADEntityDataHdr* record, ICADDrawTarget* target) {
+int32_t ICADDrawingImp::InternalDisplayEntity(ICADEntity* entity, CADEntityDataHdr* record,
+                                              ICADDrawTarget* target) {
   if (record == nullptr || target == nullptr) return kInvalidArg;
   if (renderer_ == nullptr) return kFailed;
   uint32_t status = 0;
@@ -391,8 +399,10 @@ int32_t ICADDrawingImp::Select(CADSelectParams* params) {
     CADEntityDataHdr* record = RecordOf(entities_, node);
     Prefetch(next, record);
     if (!keep) TCADSelection::ClearMembership(record);
-    if (answer == kOk) answer = TestCandidate(record, params, allCandidates);
-    else if (keep) break;
+    if (answer == kOk)
+      answer = TestCandidate(record, params, allCandidates);
+    else if (keep)
+      break;
     node = next;
   }
   return answer == kWalkStop ? kOk : answer;
@@ -423,7 +433,8 @@ int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelect
   if (!IsHeader(record) || params == nullptr) return kInvalidArg;
   uint32_t status = kCADLayerStatusOfMissing;
   if (layers_ != nullptr) {
-    if (const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status); answer != kOk) return answer;
+    if (const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status); answer != kOk)
+      return answer;
   }
   if (!IsPickable(status)) return kNo;
   if (selector_ == nullptr) return kFailed;
@@ -472,7 +483,8 @@ int32_t ICADDrawingImp::UnselectRange(uint32_t from, uint32_t end) {
   if (entities_ == nullptr) return kOutOfMemory;
   CADEntityDataHdr* next = nullptr;
   uint32_t position = 0;
-  for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr && position < end; record = next, ++position) {
+  for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr && position < end;
+       record = next, ++position) {
     next = record->SelNext;
     if (position >= from) RemoveEntityFromSelection(record, 1);
   }
@@ -582,8 +594,10 @@ int32_t ICADDrawingImp::AddEntityToSelection(CADEntityDataHdr* record) {
 
 int32_t ICADDrawingImp::RemoveEntityFromSelection(CADEntityDataHdr* record, int32_t unlink) {
   if (!IsHeader(record)) return kInvalidArg;
-  if (unlink != 0 && IsSelected(*record)) selection_.Remove(record);
-  else TCADSelection::ClearMembership(record);
+  if (unlink != 0 && IsSelected(*record))
+    selection_.Remove(record);
+  else
+    TCADSelection::ClearMembership(record);
   return kOk;
 }
 
@@ -596,7 +610,9 @@ int32_t ICADDrawingImp::SelectThisEntity(CADEntityDataHdr* record, int32_t exclu
   return kOk;
 }
 
-int32_t ICADDrawingImp::UnselectThisEntity(CADEntityDataHdr* record) { return RemoveEntityFromSelection(record, 1); }
+int32_t ICADDrawingImp::UnselectThisEntity(CADEntityDataHdr* record) {
+  return RemoveEntityFromSelection(record, 1);
+}
 
 // -- Blocks, search and snapping ------------------------------------------------------------------------
 
@@ -629,7 +645,8 @@ int32_t ICADDrawingImp::GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId,
   return found == nullptr ? kNo : HandOutEntity(found, entity);
 }
 
-int32_t ICADDrawingImp::GetEntityByType(uint32_t kind, uint32_t appId, ICADEntity** entity, uint32_t* position) {
+int32_t ICADDrawingImp::GetEntityByType(uint32_t kind, uint32_t appId, ICADEntity** entity,
+                                        uint32_t* position) {
   if (entity == nullptr) return kInvalidArg;
   *entity = nullptr;
   if (entities_ == nullptr) return kOutOfMemory;
@@ -705,7 +722,8 @@ int32_t ICADDrawingImp::CloneEntity(ICADEntity* entity, ICADEntity** copy, uint3
   return kOk;
 }
 
-// -- Helpers ---------------------------------------------------------------------------------------------------
+// -- Helpers
+// ---------------------------------------------------------------------------------------------------
 
 int32_t ICADDrawingImp::ObtainEntity(CADEntityDataHdr* record, EntityRef& entity) {
   if (creator_ == nullptr) return kFailed;
@@ -756,8 +774,10 @@ void ICADDrawingImp::FreeRecord(CADEntityDataHdr* record) {
     if (entity != nullptr) entity->DetachFromDrawing();
     record->EntityIntf = nullptr;
   }
-  if (creator_ != nullptr) creator_->FreeEntityData(record);
-  else RemoveEntityFromSelection(record, 1); // without its maker the record cannot be freed
+  if (creator_ != nullptr)
+    creator_->FreeEntityData(record);
+  else
+    RemoveEntityFromSelection(record, 1); // without its maker the record cannot be freed
 }
 
 void ICADDrawingImp::ClearProc_EntLst(void* record, Node*, void* user) {

@@ -4,11 +4,11 @@
 // callback the application installs. Each operation answers a Fundal result code.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Planora {
 

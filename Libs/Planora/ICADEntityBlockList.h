@@ -2,10 +2,10 @@
 // kNotImplemented and changes nothing.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Planora {
 

@@ -17,7 +17,8 @@ Contara::IPtrList* MakeBlockList() {
 }
 } // namespace
 
-ICADEntityBlockListImp::ICADEntityBlockListImp(ICADDrawing* drawing) : drawing_(drawing), blocks_(MakeBlockList()) {}
+ICADEntityBlockListImp::ICADEntityBlockListImp(ICADDrawing* drawing)
+    : drawing_(drawing), blocks_(MakeBlockList()) {}
 
 void* ICADEntityBlockListImp::CastTo(Fundal::ClassIdRef classId) {
   if (classId == &ClassID) return static_cast<ICADEntityBlockList*>(this);
@@ -26,7 +27,9 @@ void* ICADEntityBlockListImp::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t ICADEntityBlockListImp::GetCount(uint32_t*) { return kNotImplemented; }
 int32_t ICADEntityBlockListImp::GetBlockAt(uint32_t, ICADEntityBlock**) { return kNotImplemented; }
-int32_t ICADEntityBlockListImp::GetBlockByID(CADEntityRuntimeID_Dummy*, ICADEntityBlock**) { return kNotImplemented; }
+int32_t ICADEntityBlockListImp::GetBlockByID(CADEntityRuntimeID_Dummy*, ICADEntityBlock**) {
+  return kNotImplemented;
+}
 int32_t ICADEntityBlockListImp::DeleteBlockAt(uint32_t) { return kNotImplemented; }
 int32_t ICADEntityBlockListImp::DeleteThisBlock(ICADEntityBlock**) { return kNotImplemented; }
 int32_t ICADEntityBlockListImp::PurgeUnusedBlocks(uint32_t*) { return kNotImplemented; }

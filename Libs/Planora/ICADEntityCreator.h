@@ -4,10 +4,10 @@
 // on failure an out record is null.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Planora {
 

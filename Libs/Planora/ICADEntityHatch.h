@@ -5,10 +5,10 @@
 // Fundal result code.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Planora {
 

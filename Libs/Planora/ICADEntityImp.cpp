@@ -1,16 +1,15 @@
 #include "Planora/ICADEntityImp.h"
 
-#include <strings.h>
-
-#include <algorithm>
-#include <cstring>
-
 #include "Fundal/DSStruct.h"
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADBBox.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADLayers.h"
 #include "Trigal/TrxVect2D.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
 
 namespace Planora {
 
@@ -58,8 +57,7 @@ bool SameFields(const CADEntityDataHdr& a, const CADEntityDataHdr& b, Pointers K
 bool IsImageOf(const CADEntityDataHdr& image, const CADEntityDataHdr& linked) {
   if (image.Size != linked.Size || image.RuntimeID != linked.RuntimeID ||
       image.EntityIntf != linked.EntityIntf || image.SelPrev != linked.SelPrev ||
-      image.SelNext != linked.SelNext ||
-      ((image.Flags ^ linked.Flags) & kCADFlagSelected) != 0)
+      image.SelNext != linked.SelNext || ((image.Flags ^ linked.Flags) & kCADFlagSelected) != 0)
     return false;
   switch (linked.Type) {
   case kCADKindPolyline: return SameFields(image, linked, &CADEntityData_Polyline::Vertices);
@@ -81,7 +79,8 @@ ICADEntityImp::ICADEntityImp(ICADDrawing* drawing, CADEntityDataHdr* record)
       record_(record) {}
 
 ICADEntityImp::~ICADEntityImp() {
-  if (record_ != nullptr && record_->EntityIntf == static_cast<ICADEntity*>(this)) record_->EntityIntf = nullptr;
+  if (record_ != nullptr && record_->EntityIntf == static_cast<ICADEntity*>(this))
+    record_->EntityIntf = nullptr;
 }
 
 void* ICADEntityImp::CastTo(Fundal::ClassIdRef classId) {
@@ -181,10 +180,14 @@ int32_t ICADEntityImp::ChangeFlag(uint32_t mask, int32_t set) {
   mask &= ~kCADFlagSelected;
   // An entity that can no longer be selected leaves the selection rather than stay in it unseen.
   if (set != 0 && (mask & kCADFlagsUnselectable) != 0 && (record_->Flags & kCADFlagSelected) != 0) Unselect();
-  if (set != 0) record_->Flags |= mask;
-  else record_->Flags &= ~mask;
-  if ((record_->Flags & kCADFlagWithoutZ) != 0) record_->Flags &= ~kZBits;
-  else record_->Flags |= kCADFlagEntityZ;
+  if (set != 0)
+    record_->Flags |= mask;
+  else
+    record_->Flags &= ~mask;
+  if ((record_->Flags & kCADFlagWithoutZ) != 0)
+    record_->Flags &= ~kZBits;
+  else
+    record_->Flags |= kCADFlagEntityZ;
   return kOk;
 }
 
@@ -219,7 +222,9 @@ int32_t ReadLayer(ICADDrawingImp* drawing, uint32_t index, CADLayerSettings& lay
 
 } // namespace
 
-int32_t ICADEntityImp::GetLayerIndex(uint32_t* layer) { return Load(record_, &CADEntityDataHdr::Layer, layer); }
+int32_t ICADEntityImp::GetLayerIndex(uint32_t* layer) {
+  return Load(record_, &CADEntityDataHdr::Layer, layer);
+}
 int32_t ICADEntityImp::SetLayerIndex(uint32_t layer) { return Store(&CADEntityDataHdr::Layer, layer); }
 int32_t ICADEntityImp::GetColor(uint32_t* color) { return Load(record_, &CADEntityDataHdr::Color, color); }
 int32_t ICADEntityImp::SetColor(uint32_t color) { return Store(&CADEntityDataHdr::Color, color); }
@@ -271,7 +276,9 @@ int32_t ICADEntityImp::ResolveLineStyle(char* buffer, uint32_t* length) {
   return kOk;
 }
 
-int32_t ICADEntityImp::GetLineWidth(int16_t* width) { return Load(record_, &CADEntityDataHdr::LineWidth, width); }
+int32_t ICADEntityImp::GetLineWidth(int16_t* width) {
+  return Load(record_, &CADEntityDataHdr::LineWidth, width);
+}
 int32_t ICADEntityImp::SetLineWidth(int16_t width) { return Store(&CADEntityDataHdr::LineWidth, width); }
 
 int32_t ICADEntityImp::ResolveLineWidth(int16_t* width) {
@@ -313,10 +320,12 @@ int32_t ICADEntityImp::HandleMoved(const CADEntityHandleInfo* info) {
   return IsHandleInfo(info) ? kNotImplemented : kInvalidArg;
 }
 
-int32_t ICADEntityImp::ReleaseHandleInfo(CADEntityHandleInfo* info) { return IsHandleInfo(info) ? kOk : kInvalidArg; }
+int32_t ICADEntityImp::ReleaseHandleInfo(CADEntityHandleInfo* info) {
+  return IsHandleInfo(info) ? kOk : kInvalidArg;
+}
 
-int32_t ICADEntityImp::BeginHandleInfo(uint32_t index, uint32_t count, uint32_t type, const T_POINT2D& position,
-                                       CADEntityHandleInfo* info) const {
+int32_t ICADEntityImp::BeginHandleInfo(uint32_t index, uint32_t count, uint32_t type,
+                                       const T_POINT2D& position, CADEntityHandleInfo* info) const {
   if (!IsHandleInfo(info)) return kInvalidArg;
   if (record_ == nullptr) return kFailed;
   if (index >= count) return kInvalidArg;

@@ -3,11 +3,11 @@
 // gives it the drawing as its data owner. The record is neither copied nor owned.
 #pragma once
 
-#include <initializer_list>
-
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Planora/ICADEntity.h"
+
+#include <initializer_list>
 
 namespace Planora {
 
@@ -85,7 +85,8 @@ public:
   int32_t UnionWith(ICADEntity* other, uint32_t reserved) override;
 
   // Reflects `point` across the line through p1 and p2. Coincident p1 and p2: kFailed, point unchanged.
-  static int32_t DoMirrorPt(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, Fundal::T_POINT2D& point);
+  static int32_t DoMirrorPt(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2,
+                            Fundal::T_POINT2D& point);
 
   // The drawing frees the record under this object: from now on it has no record, drawing or owner,
   // answers kFailed where it needs them, and its destructor touches nothing.

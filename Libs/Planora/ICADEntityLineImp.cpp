@@ -1,9 +1,9 @@
 #include "Planora/ICADEntityLineImp.h"
 
-#include <array>
-
 #include "Planora/CADPointFamily.h"
 #include "Trigal/TrxVect2D.h"
+
+#include <array>
 
 namespace Planora {
 
@@ -193,9 +193,11 @@ int32_t ICADEntityLineImp::ApplyMirror(const T_POINT2D* axis) {
   });
 }
 
-int32_t ICADEntityLineImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2, const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Line>(corner1 != nullptr && corner2 != nullptr && delta != nullptr,
-                          [&](auto& k) { return StretchPoints(Points(k), *corner1, *corner2, *delta) != 0; });
+int32_t ICADEntityLineImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2,
+                                        const T_POINT2D* delta) {
+  return EditKind<CADEntityData_Line>(
+      corner1 != nullptr && corner2 != nullptr && delta != nullptr,
+      [&](auto& k) { return StretchPoints(Points(k), *corner1, *corner2, *delta) != 0; });
 }
 
 int32_t ICADEntityLineImp::ApplyOffset(const T_POINT2D* p, const T_POINT2D* q, int32_t byDistance) {
@@ -205,8 +207,10 @@ int32_t ICADEntityLineImp::ApplyOffset(const T_POINT2D* p, const T_POINT2D* q, i
   Trigal::T_LINE2D offsetLine;
   if (!offsetLine.From2P(line->P1, line->P2)) return kFailed;
   long double offset = 0.0L;
-  if (byDistance == 0) offsetLine.PtDistance(*p, 3, offset);
-  else offset = (offsetLine.PointPos(*q) < 0 ? -1.0L : 1.0L) * p->x;
+  if (byDistance == 0)
+    offsetLine.PtDistance(*p, 3, offset);
+  else
+    offset = (offsetLine.PointPos(*q) < 0 ? -1.0L : 1.0L) * p->x;
   // The parallel through M + offset * (a, b): a*x + b*y + c - offset = 0, since (a, b) is a unit vector.
   offsetLine.c -= offset;
   offsetLine.ProjectPoint(line->P1, 3);

@@ -1,8 +1,8 @@
 #include "Planora/ICADEntityPointImp.h"
 
-#include <array>
-
 #include "Planora/CADPointFamily.h"
+
+#include <array>
 
 namespace Planora {
 
@@ -117,9 +117,11 @@ int32_t ICADEntityPointImp::ApplyMirror(const T_POINT2D* axis) {
   });
 }
 
-int32_t ICADEntityPointImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2, const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Point>(corner1 != nullptr && corner2 != nullptr && delta != nullptr,
-                          [&](auto& k) { return StretchPoints(Points(k), *corner1, *corner2, *delta) != 0; });
+int32_t ICADEntityPointImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2,
+                                         const T_POINT2D* delta) {
+  return EditKind<CADEntityData_Point>(
+      corner1 != nullptr && corner2 != nullptr && delta != nullptr,
+      [&](auto& k) { return StretchPoints(Points(k), *corner1, *corner2, *delta) != 0; });
 }
 
 } // namespace Planora

@@ -2,11 +2,11 @@
 // It answers for one entity at a time and changes nothing; the drawing's Select does the selecting.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Pictal {
 class IGfxDrawTarget;
@@ -18,8 +18,8 @@ namespace Planora {
 struct CADSelectParams {
   uint32_t size;
   Pictal::IGfxDrawTarget** TextTarget; // measures text boxes; null: texts are never hit
-  uint32_t Window;        // 0: pick at Pt1 within Tolerance; else the window of Pt1 and Pt2
-  uint32_t SelectMode;    // non-zero: hits are selected; zero: unselected
+  uint32_t Window;                     // 0: pick at Pt1 within Tolerance; else the window of Pt1 and Pt2
+  uint32_t SelectMode;                 // non-zero: hits are selected; zero: unselected
   Fundal::T_POINT2D Pt1;
   Fundal::T_POINT2D Pt2;
   double Tolerance;

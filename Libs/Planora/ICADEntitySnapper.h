@@ -2,9 +2,9 @@
 // points onto the drawing's construction lines. The query records belong with the snap geometry.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterface.h"
+
+#include <cstdint>
 
 namespace Contara {
 class IRecList;

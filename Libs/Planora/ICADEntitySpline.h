@@ -2,10 +2,10 @@
 // flag. Each operation answers a Fundal result code.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdInterface.h"
+
+#include <cstdint>
 
 namespace Planora {
 

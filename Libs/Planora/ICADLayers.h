@@ -5,10 +5,10 @@
 // reaches the drawing; Clear and DeleteLayer do not. Each operation answers a Fundal result code.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterface.h"
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Planora {
 
@@ -22,7 +22,7 @@ inline constexpr uint32_t kCADLayerStatusOfMissing = kCADLayerVisible | kCADLaye
 
 struct CADLayerSettings {
   uint32_t Size;
-  char Name[kCADLineStyleChars];      // zero-terminated
+  char Name[kCADLineStyleChars]; // zero-terminated
   uint32_t Status;
   uint32_t Color;
   char LineStyle[kCADLineStyleChars]; // zero-terminated

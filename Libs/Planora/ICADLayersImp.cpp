@@ -1,11 +1,11 @@
 #include "Planora/ICADLayersImp.h"
 
-#include <strings.h>
-
 #include "Contara/IRecListImp.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <strings.h>
 
 namespace Planora {
 
@@ -82,7 +82,9 @@ int32_t ICADLayersImp::SetLayer(uint32_t index, const CADLayerSettings* layer) {
   return kOk;
 }
 
-int32_t ICADLayersImp::DeleteLayer(uint32_t index) { return layers_ ? layers_->RemoveRange(index, 1, 1) : kOutOfMemory; }
+int32_t ICADLayersImp::DeleteLayer(uint32_t index) {
+  return layers_ ? layers_->RemoveRange(index, 1, 1) : kOutOfMemory;
+}
 
 int32_t ICADLayersImp::LayerIndexByName(const char* name, uint32_t* index) {
   if (name == nullptr || index == nullptr) return kInvalidArg;

@@ -1,8 +1,5 @@
 #include "Planora/ICADStdDrawingRendererImp.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Fundal/DSStruct.h"
@@ -16,6 +13,9 @@
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntitySpline.h"
 #include "Stripel/IHatchRegistry.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace Planora {
 
@@ -41,7 +41,8 @@ constexpr uint32_t kFontStyleBits = 0xFFF;
 // without a target.
 template <class Kind>
 int32_t KindOf(const TRenderEntityParms* parms, const Kind*& kind) {
-  if (parms == nullptr || parms->Entity == nullptr || parms->Record == nullptr || parms->Record->Size < sizeof(Kind))
+  if (parms == nullptr || parms->Entity == nullptr || parms->Record == nullptr ||
+      parms->Record->Size < sizeof(Kind))
     return kInvalidArg;
   if (parms->Target == nullptr) return kFailed;
   kind = reinterpret_cast<const Kind*>(parms->Record);
@@ -76,7 +77,8 @@ template <class Kind, class Draw>
 int32_t Framed(const TRenderEntityParms* parms, bool withStyle, Draw draw) {
   const Kind* kind = nullptr;
   if (const int32_t answer = KindOf(parms, kind); answer != kOk) return answer;
-  return InGroup(*parms, withStyle, [&](ICADDrawTarget& target, uint32_t selected) { draw(*kind, target, selected); });
+  return InGroup(*parms, withStyle,
+                 [&](ICADDrawTarget& target, uint32_t selected) { draw(*kind, target, selected); });
 }
 
 // Calls visit(point) for every item of a list of points or records, in order.
@@ -96,8 +98,10 @@ class TLineChain {
 public:
   TLineChain(ICADDrawTarget& target, uint32_t flags) : target_(target), flags_(flags) {}
   void Add(const T_POINT2D& p) {
-    if (count_ == 0) first_ = p;
-    else target_.Line(&last_, &p, flags_);
+    if (count_ == 0)
+      first_ = p;
+    else
+      target_.Line(&last_, &p, flags_);
     last_ = p;
     ++count_;
   }
@@ -226,15 +230,17 @@ int32_t ICADStdDrawingRendererImp::RenderOneEntity(ICADEntity* entity, CADEntity
 // -- Per-kind operations ----------------------------------------------------------------------------
 
 int32_t ICADStdDrawingRendererImp::RenderPointEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Point>(parms, false, [](const auto& point, ICADDrawTarget& target, uint32_t selected) {
-    target.Point(&point.Pt, selected);
-  });
+  return Framed<CADEntityData_Point>(parms, false,
+                                     [](const auto& point, ICADDrawTarget& target, uint32_t selected) {
+                                       target.Point(&point.Pt, selected);
+                                     });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderLineEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Line>(parms, true, [](const auto& line, ICADDrawTarget& target, uint32_t selected) {
-    target.Line(&line.P1, &line.P2, selected);
-  });
+  return Framed<CADEntityData_Line>(parms, true,
+                                    [](const auto& line, ICADDrawTarget& target, uint32_t selected) {
+                                      target.Line(&line.P1, &line.P2, selected);
+                                    });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderPlineEntity(TRenderEntityParms* parms) {
@@ -265,51 +271,60 @@ int32_t ICADStdDrawingRendererImp::RenderSplineEntity(TRenderEntityParms* parms)
       return;
     }
     TLineChain chain(target, selected);
-    ForEachItem(spline->CtrlPoints, [&](const void* item) { chain.Add(*static_cast<const T_POINT2D*>(item)); });
+    ForEachItem(spline->CtrlPoints,
+                [&](const void* item) { chain.Add(*static_cast<const T_POINT2D*>(item)); });
   });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderRectEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Rect>(parms, true, [](const auto& rect, ICADDrawTarget& target, uint32_t selected) {
-    for (int k = 0; k < 4; ++k) target.Line(&rect.V[k], &rect.V[(k + 1) % 4], selected);
-  });
+  return Framed<CADEntityData_Rect>(parms, true,
+                                    [](const auto& rect, ICADDrawTarget& target, uint32_t selected) {
+                                      for (int k = 0; k < 4; ++k)
+                                        target.Line(&rect.V[k], &rect.V[(k + 1) % 4], selected);
+                                    });
 }
 
-int32_t ICADStdDrawingRendererImp::RenderSquareEntity(TRenderEntityParms* parms) { return RenderRectEntity(parms); }
+int32_t ICADStdDrawingRendererImp::RenderSquareEntity(TRenderEntityParms* parms) {
+  return RenderRectEntity(parms);
+}
 
 int32_t ICADStdDrawingRendererImp::RenderCircleEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Circle>(parms, true, [](const auto& circle, ICADDrawTarget& target, uint32_t selected) {
-    const double dx = circle.RadiusPt.x - circle.Center.x;
-    const double dy = circle.RadiusPt.y - circle.Center.y;
-    target.Circle(&circle.Center, std::sqrt(dx * dx + dy * dy), selected);
-  });
+  return Framed<CADEntityData_Circle>(parms, true,
+                                      [](const auto& circle, ICADDrawTarget& target, uint32_t selected) {
+                                        const double dx = circle.RadiusPt.x - circle.Center.x;
+                                        const double dy = circle.RadiusPt.y - circle.Center.y;
+                                        target.Circle(&circle.Center, std::sqrt(dx * dx + dy * dy), selected);
+                                      });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderArcEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Arc>(parms, true, [](const auto& arc, ICADDrawTarget& target, uint32_t selected) {
-    target.Arc3P(&arc.P1, &arc.P2, &arc.P3, selected);
-  });
+  return Framed<CADEntityData_Arc>(parms, true,
+                                   [](const auto& arc, ICADDrawTarget& target, uint32_t selected) {
+                                     target.Arc3P(&arc.P1, &arc.P2, &arc.P3, selected);
+                                   });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderEllipseEntity(TRenderEntityParms*) { return kOk; }
 
 int32_t ICADStdDrawingRendererImp::RenderTriangleEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Triangle>(parms, true, [](const auto& triangle, ICADDrawTarget& target, uint32_t selected) {
-    target.Triangle(&triangle.V[0], &triangle.V[1], &triangle.V[2], selected);
-  });
+  return Framed<CADEntityData_Triangle>(
+      parms, true, [](const auto& triangle, ICADDrawTarget& target, uint32_t selected) {
+        target.Triangle(&triangle.V[0], &triangle.V[1], &triangle.V[2], selected);
+      });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderTextEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_Text>(parms, false, [](const auto& text, ICADDrawTarget& target, uint32_t selected) {
-    Pictal::GfxDrawTargetText2PFontSettings font;
-    font.size = sizeof font;
-    Fundal::DSStructInit(&font);
-    std::memcpy(font.faceName, text.FontFace, sizeof font.faceName);
-    font.height = text.FontHeight;
-    font.secondValue = text.FontSize2;
-    font.flags = text.FontStyle & kFontStyleBits;
-    target.Text2P(&text.P1, &text.P2, text.Text, &font, selected);
-  });
+  return Framed<CADEntityData_Text>(parms, false,
+                                    [](const auto& text, ICADDrawTarget& target, uint32_t selected) {
+                                      Pictal::GfxDrawTargetText2PFontSettings font;
+                                      font.size = sizeof font;
+                                      Fundal::DSStructInit(&font);
+                                      std::memcpy(font.faceName, text.FontFace, sizeof font.faceName);
+                                      font.height = text.FontHeight;
+                                      font.secondValue = text.FontSize2;
+                                      font.flags = text.FontStyle & kFontStyleBits;
+                                      target.Text2P(&text.P1, &text.P2, text.Text, &font, selected);
+                                    });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderHatchEntity(TRenderEntityParms* parms) {
@@ -341,18 +356,19 @@ int32_t ICADStdDrawingRendererImp::RenderHatchEntity(TRenderEntityParms* parms) 
 }
 
 int32_t ICADStdDrawingRendererImp::RenderXLineEntity(TRenderEntityParms* parms) {
-  return Framed<CADEntityData_XLine>(parms, true, [](const auto& xline, ICADDrawTarget& target, uint32_t selected) {
-    const T_POINT2D mid{(xline.P1.x + xline.P2.x) * 0.5, (xline.P1.y + xline.P2.y) * 0.5};
-    const double dx = xline.P1.x - mid.x;
-    const double dy = xline.P1.y - mid.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length == 0.0) return;
-    const double ux = dx / length * kXLineReach;
-    const double uy = dy / length * kXLineReach;
-    const T_POINT2D p1{mid.x + ux, mid.y + uy};
-    const T_POINT2D p2{mid.x - ux, mid.y - uy};
-    target.Line(&p1, &p2, selected);
-  });
+  return Framed<CADEntityData_XLine>(
+      parms, true, [](const auto& xline, ICADDrawTarget& target, uint32_t selected) {
+        const T_POINT2D mid{(xline.P1.x + xline.P2.x) * 0.5, (xline.P1.y + xline.P2.y) * 0.5};
+        const double dx = xline.P1.x - mid.x;
+        const double dy = xline.P1.y - mid.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (length == 0.0) return;
+        const double ux = dx / length * kXLineReach;
+        const double uy = dy / length * kXLineReach;
+        const T_POINT2D p1{mid.x + ux, mid.y + uy};
+        const T_POINT2D p2{mid.x - ux, mid.y - uy};
+        target.Line(&p1, &p2, selected);
+      });
 }
 
 int32_t ICADStdDrawingRendererImp::RenderCustomEntity(ICADEntity* entity, CADEntityDataHdr* record) {
@@ -381,8 +397,10 @@ int32_t ICADStdDrawingRendererImp::RenderHatchEntityDrawProc(Stripel::HatchFigDr
   const auto* parms = reinterpret_cast<const TRenderEntityParms*>(record->user);
   if (parms == nullptr || parms->Target == nullptr) return kInvalidArg;
   if (record->kind != Stripel::kHatchDrawSegment) return kOk;
-  if ((record->segFlags & Stripel::kHatchSegmentDot) != 0) parms->Target->Point(&record->p1, 0);
-  else parms->Target->Line(&record->p1, &record->p2, 0);
+  if ((record->segFlags & Stripel::kHatchSegmentDot) != 0)
+    parms->Target->Point(&record->p1, 0);
+  else
+    parms->Target->Line(&record->p1, &record->p2, 0);
   return kOk;
 }
 

@@ -1,9 +1,5 @@
 #include "Planora/ICADStdEntityCreatorImp.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <tuple>
-
 #include "Contara/IPtrListImp.h"
 #include "Contara/IRecListImp.h"
 #include "Fundal/ResultCodes.h"
@@ -15,6 +11,10 @@
 #include "Planora/TCADAllocGuard.h"
 #include "Stripel/HatchRecords.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
 
 namespace Planora {
 
@@ -189,7 +189,8 @@ int32_t CopyTail(const CADEntityDataHdr* source, CADEntityDataHdr* copy) {
     return CopyList(As<CADEntityData_Polyline>(source).Vertices, As<CADEntityData_Polyline>(copy).Vertices);
   case kCADKindSpline:
     CopyPlainFields(source, copy, &CADEntityData_Spline::CtrlPoints);
-    return CopySplinePoints(As<CADEntityData_Spline>(source).CtrlPoints, As<CADEntityData_Spline>(copy).CtrlPoints);
+    return CopySplinePoints(As<CADEntityData_Spline>(source).CtrlPoints,
+                            As<CADEntityData_Spline>(copy).CtrlPoints);
   case kCADKindText:
     CopyPlainFields(source, copy, &CADEntityData_Text::Text);
     return CopyText(As<CADEntityData_Text>(source).Text, As<CADEntityData_Text>(copy).Text);
@@ -202,7 +203,8 @@ int32_t CopyTail(const CADEntityDataHdr* source, CADEntityDataHdr* copy) {
   }
   default:
     std::memcpy(reinterpret_cast<char*>(copy) + sizeof(CADEntityDataHdr),
-                reinterpret_cast<const char*>(source) + sizeof(CADEntityDataHdr), size - sizeof(CADEntityDataHdr));
+                reinterpret_cast<const char*>(source) + sizeof(CADEntityDataHdr),
+                size - sizeof(CADEntityDataHdr));
     return kOk;
   }
 }

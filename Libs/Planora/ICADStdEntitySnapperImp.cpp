@@ -13,7 +13,9 @@ void* ICADStdEntitySnapperImp::CastTo(Fundal::ClassIdRef classId) {
   return IStdDataInterfaceImp::CastTo(classId);
 }
 
-int32_t ICADStdEntitySnapperImp::CheckSnapEnabled(uint32_t, CADSnapEnableParms*, uint32_t*) { return kNotImplemented; }
+int32_t ICADStdEntitySnapperImp::CheckSnapEnabled(uint32_t, CADSnapEnableParms*, uint32_t*) {
+  return kNotImplemented;
+}
 int32_t ICADStdEntitySnapperImp::GetKElent(CADSnapKnownElems*, uint32_t, CADSnapKnownElement**, uint32_t*) {
   return kNotImplemented;
 }

@@ -4,10 +4,10 @@
 // of a hit-test walk).
 #pragma once
 
+#include "Toolra/TMakeAllocSafe.h"
+
 #include <new>
 #include <optional>
-
-#include "Toolra/TMakeAllocSafe.h"
 
 namespace Planora {
 

@@ -8,8 +8,10 @@ void TCADSelection::Append(CADEntityDataHdr* record) {
   record->Flags |= kCADFlagSelected;
   record->SelPrev = last_;
   record->SelNext = nullptr;
-  if (last_ != nullptr) last_->SelNext = record;
-  else first_ = record;
+  if (last_ != nullptr)
+    last_->SelNext = record;
+  else
+    first_ = record;
   last_ = record;
   ++count_;
 }
@@ -22,10 +24,14 @@ void TCADSelection::Remove(CADEntityDataHdr* record) {
   } else {
     cursor_ = nullptr; // its position may have moved
   }
-  if (record->SelPrev != nullptr) record->SelPrev->SelNext = record->SelNext;
-  else first_ = record->SelNext;
-  if (record->SelNext != nullptr) record->SelNext->SelPrev = record->SelPrev;
-  else last_ = record->SelPrev;
+  if (record->SelPrev != nullptr)
+    record->SelPrev->SelNext = record->SelNext;
+  else
+    first_ = record->SelNext;
+  if (record->SelNext != nullptr)
+    record->SelNext->SelPrev = record->SelPrev;
+  else
+    last_ = record->SelPrev;
   --count_;
   ClearMembership(record);
 }

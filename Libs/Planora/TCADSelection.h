@@ -3,9 +3,9 @@
 // position in turn costs one link per step: the last position reached is kept as a cursor.
 #pragma once
 
-#include <cstdint>
-
 #include "Planora/CADEntityData.h"
+
+#include <cstdint>
 
 namespace Planora {
 

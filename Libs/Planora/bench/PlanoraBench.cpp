@@ -1,13 +1,12 @@
 // The drawing's walks and lookups on seeded drawings of 10^3 to 10^5 records of every kind: each walk
 // must stay linear in the number of records, each lookup constant.
+#include "Planora/testing/TRecordingDrawTarget.h"
+#include "PlanoraBenchDrawings.h"
+
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <random>
-
-#include <benchmark/benchmark.h>
-
-#include "PlanoraBenchDrawings.h"
-#include "Planora/testing/TRecordingDrawTarget.h"
 
 namespace Planora::Bench {
 namespace {
@@ -103,7 +102,8 @@ void BM_GetEntityByTypeWalk(benchmark::State& state) {
   for (auto _ : state) {
     uint32_t position = kCADPositionNone;
     ICADEntity* entity = nullptr;
-    while (drawing.GetEntityByType(kCADKindLine, kCADAnyAppID, &entity, &position) == Fundal::kOk) entity->Release();
+    while (drawing.GetEntityByType(kCADKindLine, kCADAnyAppID, &entity, &position) == Fundal::kOk)
+      entity->Release();
   }
   state.SetComplexityN(state.range(0));
 }

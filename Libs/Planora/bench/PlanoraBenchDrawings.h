@@ -2,23 +2,23 @@
 // creator makes, in turn, each with a box of its own inside a 1000 x 1000 square, on four layers.
 #pragma once
 
-#include <cstdint>
-#include <random>
-#include <vector>
-
+#include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
-#include "Fundal/ResultCodes.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADLayers.h"
 #include "Planora/testing/TBoxSelector.h"
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 namespace Planora::Bench {
 
-inline constexpr uint32_t kKinds[] = {kCADKindPoint, kCADKindLine,  kCADKindPolyline, kCADKindRect,
-                                      kCADKindSquare, kCADKindCircle, kCADKindArc,   kCADKindTriangle,
-                                      kCADKindText,   kCADKindHatch,  kCADKindXLine, kCADKindSpline};
+inline constexpr uint32_t kKinds[] = {kCADKindPoint,  kCADKindLine,   kCADKindPolyline, kCADKindRect,
+                                      kCADKindSquare, kCADKindCircle, kCADKindArc,      kCADKindTriangle,
+                                      kCADKindText,   kCADKindHatch,  kCADKindXLine,    kCADKindSpline};
 inline constexpr double kExtent = 1000.0;
 
 struct TBenchDrawing {

@@ -2,15 +2,14 @@
 // window holds every entity, so both report all of them. Ours walks the drawing (an entity object, a
 // layer status and a selector call per record) and rebuilds the selection set; the peer answers from
 // its packed tree. Prints the medians of 7 runs and ours/peer for 10^3, 10^4 and 10^5 records.
-#include <cstdio>
-#include <utility>
-#include <vector>
+#include "Fundal/testing/TComparison.h"
+#include "PlanoraBenchDrawings.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
-
-#include "Fundal/testing/TComparison.h"
-#include "PlanoraBenchDrawings.h"
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

@@ -1,8 +1,8 @@
 #include "Planora/testing/TBoxSelector.h"
 
-#include <algorithm>
-
 #include "Fundal/ResultCodes.h"
+
+#include <algorithm>
 
 namespace Planora::Testing {
 
@@ -13,8 +13,8 @@ int32_t TBoxSelector::SelectEntity(CADEntityDataHdr* record, CADSelectParams* pa
   bool hit = false;
   if (params->Window == 0) {
     const double t = params->Tolerance;
-    hit = box.min.x - t <= params->Pt1.x && params->Pt1.x <= box.max.x + t && box.min.y - t <= params->Pt1.y &&
-          params->Pt1.y <= box.max.y + t;
+    hit = box.min.x - t <= params->Pt1.x && params->Pt1.x <= box.max.x + t &&
+          box.min.y - t <= params->Pt1.y && params->Pt1.y <= box.max.y + t;
   } else {
     const double xMin = std::min(params->Pt1.x, params->Pt2.x), xMax = std::max(params->Pt1.x, params->Pt2.x);
     const double yMin = std::min(params->Pt1.y, params->Pt2.y), yMax = std::max(params->Pt1.y, params->Pt2.y);

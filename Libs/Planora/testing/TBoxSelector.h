@@ -3,10 +3,10 @@
 // included). Every call is counted.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdInterfaceImp.h"
 #include "Planora/ICADEntitySelector.h"
+
+#include <cstdint>
 
 namespace Planora::Testing {
 

@@ -1,9 +1,9 @@
 #include "Planora/testing/TRecordingDrawTarget.h"
 
+#include "Fundal/ResultCodes.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "Fundal/ResultCodes.h"
 
 namespace Planora::Testing {
 
@@ -30,12 +30,13 @@ std::string Describe(const TDrawCall& call) {
   case TDrawOp::Width: return Format("width %lld", static_cast<long long>(call.value));
   case TDrawOp::Style: return "style " + call.text;
   case TDrawOp::Point: return "point " + PointText(call.p[0]) + Format(" %u", call.flags);
-  case TDrawOp::Line: return "line " + PointText(call.p[0]) + " " + PointText(call.p[1]) + Format(" %u", call.flags);
+  case TDrawOp::Line:
+    return "line " + PointText(call.p[0]) + " " + PointText(call.p[1]) + Format(" %u", call.flags);
   case TDrawOp::Circle: return "circle " + PointText(call.p[0]) + Format(" %g %u", call.a, call.flags);
   case TDrawOp::Arc3P:
   case TDrawOp::Triangle:
-    return (call.op == TDrawOp::Arc3P ? "arc " : "triangle ") + PointText(call.p[0]) + " " + PointText(call.p[1]) +
-           " " + PointText(call.p[2]) + Format(" %u", call.flags);
+    return (call.op == TDrawOp::Arc3P ? "arc " : "triangle ") + PointText(call.p[0]) + " " +
+           PointText(call.p[1]) + " " + PointText(call.p[2]) + Format(" %u", call.flags);
   case TDrawOp::Text2P:
     return "text " + PointText(call.p[0]) + " " + PointText(call.p[1]) + " " + call.text +
            Format(" %lld %lld %u", static_cast<long long>(call.value2), static_cast<long long>(call.value3),
@@ -43,8 +44,8 @@ std::string Describe(const TDrawCall& call) {
   case TDrawOp::BeginHatch:
     return Format("hatch %lld %g %g", static_cast<long long>(call.value), call.a, call.b);
   case TDrawOp::HatchVertex:
-    return Format("vertex %lld %lld %lld ", static_cast<long long>(call.value), static_cast<long long>(call.value2),
-                  static_cast<long long>(call.value3)) +
+    return Format("vertex %lld %lld %lld ", static_cast<long long>(call.value),
+                  static_cast<long long>(call.value2), static_cast<long long>(call.value3)) +
            PointText(call.p[0]);
   case TDrawOp::EndHatch: return "endhatch";
   }
@@ -103,7 +104,8 @@ int32_t TRecordingDrawTarget::Circle(const T_POINT2D* centre, double radius, uin
   return kOk;
 }
 
-int32_t TRecordingDrawTarget::Arc3P(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, uint32_t flags) {
+int32_t TRecordingDrawTarget::Arc3P(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
+                                    uint32_t flags) {
   TDrawCall& call = Add(TDrawOp::Arc3P, flags);
   call.p[0] = *p1;
   call.p[1] = *p2;
@@ -142,7 +144,8 @@ int32_t TRecordingDrawTarget::BeginHatch(Stripel::HatchID_Dummy* pattern, uint32
   return kOk;
 }
 
-int32_t TRecordingDrawTarget::HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) {
+int32_t TRecordingDrawTarget::HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x,
+                                          double y) {
   TDrawCall& call = Add(TDrawOp::HatchVertex);
   call.value = path;
   call.value2 = value;

@@ -3,30 +3,42 @@
 // Make it with new (it is reference counted; TOwnedPtr holds it) and read `calls` or Log().
 #pragma once
 
+#include "Planora/ICADDrawTargetImp.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Planora/ICADDrawTargetImp.h"
-
 namespace Planora::Testing {
 
 enum class TDrawOp : uint8_t {
-  BeginGroup, EndGroup, Color, Width, Style, Point, Line, Circle, Arc3P, Triangle, Text2P, BeginHatch,
-  HatchVertex, EndHatch
+  BeginGroup,
+  EndGroup,
+  Color,
+  Width,
+  Style,
+  Point,
+  Line,
+  Circle,
+  Arc3P,
+  Triangle,
+  Text2P,
+  BeginHatch,
+  HatchVertex,
+  EndHatch
 };
 
 struct TDrawCall {
   TDrawOp op;
-  uint32_t flags = 0;       // the primitive's or group's flags
-  void* object = nullptr;   // the group's object
-  int64_t value = 0;        // colour; width; hatch fill mode; hatch vertex path
-  int64_t value2 = 0;       // hatch vertex kind; text font height
-  int64_t value3 = 0;       // hatch vertex hole flag; text font second value and style (second << 32)
+  uint32_t flags = 0;     // the primitive's or group's flags
+  void* object = nullptr; // the group's object
+  int64_t value = 0;      // colour; width; hatch fill mode; hatch vertex path
+  int64_t value2 = 0;     // hatch vertex kind; text font height
+  int64_t value3 = 0;     // hatch vertex hole flag; text font second value and style (second << 32)
   Fundal::T_POINT2D p[3] = {};
-  double a = 0.0;           // radius; hatch scale
-  double b = 0.0;           // hatch angle
-  std::string text;         // style name; text ("<null>" for none) and its face after a '|'
+  double a = 0.0;   // radius; hatch scale
+  double b = 0.0;   // hatch angle
+  std::string text; // style name; text ("<null>" for none) and its face after a '|'
   Stripel::HatchID_Dummy* pattern = nullptr;
 };
 
@@ -56,7 +68,8 @@ public:
                    uint32_t flags) override;
   int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                  const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
-  int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
+  int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale,
+                     double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
   int32_t GetLineStyle(char* buffer, uint32_t* length) override;

@@ -1,9 +1,5 @@
 // What the drawing engine relies on of the foundation, geometry and graphics libraries: if one of these
 // changes, the engine's own tests would fail in ways that hide the cause.
-#include <cstddef>
-
-#include <gtest/gtest.h>
-
 #include "Contara/IPtrListImp.h"
 #include "Contara/IRecListImp.h"
 #include "Fundal/AllocFailure.h"
@@ -14,6 +10,9 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxBBox3D.h"
 #include "Trigal/TrxVect2D.h"
+
+#include <cstddef>
+#include <gtest/gtest.h>
 
 namespace Planora {
 namespace {
@@ -101,13 +100,17 @@ TEST(EngineContract, BaseDrawTargetAnswersNotImplementedAndCopiesPointsWithoutAZ
 TEST(EngineContract, TextFontRecordsAgreeFieldForField) {
   using Pictal::GfxDrawTargetText2PFontSettings;
   static_assert(sizeof(CADEntityTextFontSettings) == sizeof(GfxDrawTargetText2PFontSettings));
-  static_assert(offsetof(CADEntityTextFontSettings, face) == offsetof(GfxDrawTargetText2PFontSettings, faceName));
-  static_assert(offsetof(CADEntityTextFontSettings, height) == offsetof(GfxDrawTargetText2PFontSettings, height));
+  static_assert(offsetof(CADEntityTextFontSettings, face) ==
+                offsetof(GfxDrawTargetText2PFontSettings, faceName));
+  static_assert(offsetof(CADEntityTextFontSettings, height) ==
+                offsetof(GfxDrawTargetText2PFontSettings, height));
   static_assert(offsetof(CADEntityTextFontSettings, secondSize) ==
                 offsetof(GfxDrawTargetText2PFontSettings, secondValue));
-  static_assert(offsetof(CADEntityTextFontSettings, style) == offsetof(GfxDrawTargetText2PFontSettings, flags));
-  EXPECT_EQ(Pictal::kText2PAlignMask | Pictal::kText2PTenthsOfDrawingUnits | 0x7Fu | Pictal::kText2PField9Mask,
-            0xFFFu)
+  static_assert(offsetof(CADEntityTextFontSettings, style) ==
+                offsetof(GfxDrawTargetText2PFontSettings, flags));
+  EXPECT_EQ(
+      Pictal::kText2PAlignMask | Pictal::kText2PTenthsOfDrawingUnits | 0x7Fu | Pictal::kText2PField9Mask,
+      0xFFFu)
       << "style bits 0 to 11 are the ones a text entity hands on";
 }
 

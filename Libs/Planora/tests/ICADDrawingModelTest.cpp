@@ -1,12 +1,11 @@
 // Seeded random sequences of the drawing's record and selection operations, checked after every step
 // against the invariants and against a model of the drawing order and the selection order.
-#include <algorithm>
-#include <random>
-
-#include <gtest/gtest.h>
-
-#include "PlanoraFixtures.h"
 #include "Planora/testing/TBoxSelector.h"
+#include "PlanoraFixtures.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
 
 namespace Planora::Testing {
 namespace {
@@ -61,8 +60,10 @@ private:
     return Adopt(entity);
   }
   void Place(CADEntityDataHdr* record, uint32_t flags) {
-    if ((flags & kCADInsertFirst) != 0) order_.insert(order_.begin(), record);
-    else order_.push_back(record);
+    if ((flags & kCADInsertFirst) != 0)
+      order_.insert(order_.begin(), record);
+    else
+      order_.push_back(record);
   }
 
   void New() {

@@ -1,14 +1,13 @@
 // The drawing: records in drawing order, deletion, enumeration, search, selection, box and copies.
-#include <cstring>
-
-#include <gtest/gtest.h>
-
 #include "Fundal/AllocFailure.h"
-#include "PlanoraFixtures.h"
 #include "Planora/ICADEntityBlockList.h"
 #include "Planora/ICADEntityCreator.h"
 #include "Planora/ICADEntitySelector.h"
 #include "Planora/testing/TBoxSelector.h"
+#include "PlanoraFixtures.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace Planora::Testing {
 namespace {
@@ -360,9 +359,9 @@ TEST(ICADDrawingUnselectRange, RangesOfTheSelectionOrder) {
     uint32_t from, end;
     std::vector<int> left; // indexes into the selection order C, A, D, B
   };
-  const Case cases[] = {{"Middle", 1, 3, {2, 1}},       {"FromStart", 0, 2, {3, 1}},
-                        {"EndPastCount", 2, 99, {2, 0}},   {"Empty", 2, 2, {2, 0, 3, 1}},
-                        {"FromPastEnd", 7, 9, {2, 0, 3, 1}}, {"All", 0, 0xFFFFFFFF, {}}};
+  const Case cases[] = {
+      {"Middle", 1, 3, {2, 1}},      {"FromStart", 0, 2, {3, 1}},         {"EndPastCount", 2, 99, {2, 0}},
+      {"Empty", 2, 2, {2, 0, 3, 1}}, {"FromPastEnd", 7, 9, {2, 0, 3, 1}}, {"All", 0, 0xFFFFFFFF, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SelectionFixture f(4);

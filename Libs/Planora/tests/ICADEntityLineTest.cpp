@@ -1,14 +1,13 @@
 // The line entity: handles, points and their own Z, box, hatch boundary and the transformations.
+#include "Planora/ICADEntityKinds.h"
+#include "Planora/ICADEntityLineImp.h"
+#include "PlanoraFixtures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
-
 #include <gtest/gtest.h>
-
-#include "PlanoraFixtures.h"
-#include "Planora/ICADEntityKinds.h"
-#include "Planora/ICADEntityLineImp.h"
+#include <numbers>
 
 namespace Planora::Testing {
 namespace {
@@ -200,44 +199,69 @@ TEST(ICADEntityLineTransformations, MoveScaleRotateMirror) {
     T_POINT2D want1, want2;
   };
   const Case cases[] = {
-      {"Move", {1, 1}, {2, 3}, [](ICADEntity* e) { const T_POINT2D d{10, -1}; return e->ApplyDelta(&d); },
-       {11, 0}, {12, 2}},
-      {"ScaleWithANegativeFactor", {1, 1}, {2, 3},
+      {"Move",
+       {1, 1},
+       {2, 3},
+       [](ICADEntity* e) {
+         const T_POINT2D d{10, -1};
+         return e->ApplyDelta(&d);
+       },
+       {11, 0},
+       {12, 2}},
+      {"ScaleWithANegativeFactor",
+       {1, 1},
+       {2, 3},
        [](ICADEntity* e) {
          const T_POINT2D base{0, 0}, factor{2, -1};
          return e->ApplyScaling(&base, &factor);
        },
-       {2, -1}, {4, -3}},
-      {"ScaleAboutABase", {1, 1}, {3, 1},
+       {2, -1},
+       {4, -3}},
+      {"ScaleAboutABase",
+       {1, 1},
+       {3, 1},
        [](ICADEntity* e) {
          const T_POINT2D base{1, 1}, factor{3, 3};
          return e->ApplyScaling(&base, &factor);
        },
-       {1, 1}, {7, 1}},
-      {"RotateAQuarterTurn", {1, 0}, {2, 0},
+       {1, 1},
+       {7, 1}},
+      {"RotateAQuarterTurn",
+       {1, 0},
+       {2, 0},
        [](ICADEntity* e) {
          const T_POINT2D centre{0, 0};
          return e->ApplyRotation(&centre, std::numbers::pi / 2);
        },
-       {0, 1}, {0, 2}},
-      {"RotateAboutACentre", {2, 1}, {3, 1},
+       {0, 1},
+       {0, 2}},
+      {"RotateAboutACentre",
+       {2, 1},
+       {3, 1},
        [](ICADEntity* e) {
          const T_POINT2D centre{1, 1};
          return e->ApplyRotation(&centre, std::numbers::pi);
        },
-       {0, 1}, {-1, 1}},
-      {"MirrorAcrossTheXAxis", {1, 2}, {3, 4},
+       {0, 1},
+       {-1, 1}},
+      {"MirrorAcrossTheXAxis",
+       {1, 2},
+       {3, 4},
        [](ICADEntity* e) {
          const T_POINT2D axis[2] = {{-5, 0}, {5, 0}};
          return e->ApplyMirror(axis);
        },
-       {1, -2}, {3, -4}},
-      {"MirrorAxisOfOnePointLeavesTheLine", {1, 2}, {3, 4},
+       {1, -2},
+       {3, -4}},
+      {"MirrorAxisOfOnePointLeavesTheLine",
+       {1, 2},
+       {3, 4},
        [](ICADEntity* e) {
          const T_POINT2D axis[2] = {{1, 1}, {1, 1}};
          return e->ApplyMirror(axis);
        },
-       {1, 2}, {3, 4}},
+       {1, 2},
+       {3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

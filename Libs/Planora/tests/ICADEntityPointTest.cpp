@@ -1,11 +1,10 @@
 // The point entity: its one handle, its box from the entity-wide Z, and the transformations.
-#include <functional>
-#include <numbers>
-
-#include <gtest/gtest.h>
-
-#include "PlanoraFixtures.h"
 #include "Planora/ICADEntityPointImp.h"
+#include "PlanoraFixtures.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
 
 namespace Planora::Testing {
 namespace {
@@ -119,37 +118,48 @@ TEST(ICADEntityPointTransformations, FamilyFormulasOnTheOnePoint) {
     bool marked;
   };
   const Case cases[] = {
-      {"Move", [](ICADEntity* e) { const T_POINT2D d{1, -1}; return e->ApplyDelta(&d); }, {4, 3}, true},
+      {"Move",
+       [](ICADEntity* e) {
+         const T_POINT2D d{1, -1};
+         return e->ApplyDelta(&d);
+       },
+       {4, 3},
+       true},
       {"Scale",
        [](ICADEntity* e) {
          const T_POINT2D base{1, 1}, factor{2, 0.5};
          return e->ApplyScaling(&base, &factor);
        },
-       {5, 2.5}, true},
+       {5, 2.5},
+       true},
       {"Rotate",
        [](ICADEntity* e) {
          const T_POINT2D centre{3, 0};
          return e->ApplyRotation(&centre, -std::numbers::pi / 2);
        },
-       {7, 0}, true},
+       {7, 0},
+       true},
       {"Mirror",
        [](ICADEntity* e) {
          const T_POINT2D axis[2] = {{0, 0}, {1, 1}};
          return e->ApplyMirror(axis);
        },
-       {4, 3}, true},
+       {4, 3},
+       true},
       {"StretchInside",
        [](ICADEntity* e) {
          const T_POINT2D c1{3, 4}, c2{5, 5}, d{1, 1};
          return e->ApplyStretch(&c1, &c2, &d);
        },
-       {4, 5}, true},
+       {4, 5},
+       true},
       {"StretchOutside",
        [](ICADEntity* e) {
          const T_POINT2D c1{3.5, 4}, c2{5, 5}, d{1, 1};
          return e->ApplyStretch(&c1, &c2, &d);
        },
-       {3, 4}, false},
+       {3, 4},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,11 +1,10 @@
 // The common entity: identity and record access, flags, layer, colour, line style and width with their
 // resolution, Z, handles and the answers of the geometric operations it leaves to the kinds.
-#include <cstring>
-
-#include <gtest/gtest.h>
-
-#include "PlanoraFixtures.h"
 #include "Planora/ICADEntityImp.h"
+#include "PlanoraFixtures.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace Planora::Testing {
 namespace {
@@ -127,9 +126,10 @@ TEST(ICADEntityCheckFlag, SuppressionMaskAsksAnyOtherMasksAll) {
     uint32_t flags, mask;
     int32_t answer;
   };
-  const Case cases[] = {{0x0, 0x1E, kNo},      {0x4, 0x1E, kOk},       {0x10, 0x1E, kOk},
-                        {0x6, 0x6, kOk},       {0x4, 0x6, kNo},        {0xC000, 0xC000, kOk},
-                        {0x4000, 0xC000, kNo}, {0x10000000, 0x10000000, kOk}, {0x0, 0x0, kOk}};
+  const Case cases[] = {
+      {0x0, 0x1E, kNo}, {0x4, 0x1E, kOk},      {0x10, 0x1E, kOk},     {0x6, 0x6, kOk},
+      {0x4, 0x6, kNo},  {0xC000, 0xC000, kOk}, {0x4000, 0xC000, kNo}, {0x10000000, 0x10000000, kOk},
+      {0x0, 0x0, kOk}};
   EntityFixture f;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.mask);
@@ -423,9 +423,9 @@ TEST(ICADEntityDoMirrorPt, ReflectsAcrossTheLineThroughTwoPoints) {
     T_POINT2D want;
   };
   const Case cases[] = {
-      {{0, 0}, {1, 0}, {2, 3}, kOk, {2, -3}},     {{0, 0}, {0, 5}, {2, 3}, kOk, {-2, 3}},
-      {{0, 0}, {1, 1}, {3, 1}, kOk, {1, 3}},      {{0, 0}, {1, 0}, {7, 0}, kOk, {7, 0}},
-      {{1, 1}, {1, 1}, {2, 3}, kFailed, {2, 3}},  {{0, 2}, {4, 2}, {-1, 5}, kOk, {-1, -1}},
+      {{0, 0}, {1, 0}, {2, 3}, kOk, {2, -3}},    {{0, 0}, {0, 5}, {2, 3}, kOk, {-2, 3}},
+      {{0, 0}, {1, 1}, {3, 1}, kOk, {1, 3}},     {{0, 0}, {1, 0}, {7, 0}, kOk, {7, 0}},
+      {{1, 1}, {1, 1}, {2, 3}, kFailed, {2, 3}}, {{0, 2}, {4, 2}, {-1, 5}, kOk, {-1, -1}},
   };
   for (const Case& c : cases) {
     T_POINT2D point = c.point;

@@ -1,11 +1,10 @@
 // The layer table: adding, reading, replacing, deleting, finding by name and the status bits.
-#include <cstring>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "PlanoraFixtures.h"
 #include "Planora/ICADLayersImp.h"
+#include "PlanoraFixtures.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace Planora::Testing {
 namespace {
@@ -142,7 +141,10 @@ TEST(ICADLayersLayerIndexByName, FirstMatchWithoutRegardToCase) {
     int32_t answer;
     uint32_t index;
   };
-  const Case cases[] = {{"WALLS", kOk, 1}, {"walls", kOk, 1}, {"doors", kOk, 0}, {"Wall", kNo, 0xFFFFFFFF},
+  const Case cases[] = {{"WALLS", kOk, 1},
+                        {"walls", kOk, 1},
+                        {"doors", kOk, 0},
+                        {"Wall", kNo, 0xFFFFFFFF},
                         {"", kNo, 0xFFFFFFFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

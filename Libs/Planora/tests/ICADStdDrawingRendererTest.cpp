@@ -1,18 +1,17 @@
 // The standard renderer: the frame around every kind and each kind's primitives, read off a recording
 // draw target; and the drawing's display walks with their layer rules.
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
-#include "PlanoraFixtures.h"
 #include "Planora/ICADStdDrawingRendererImp.h"
 #include "Planora/testing/TRecordingDrawTarget.h"
+#include "PlanoraFixtures.h"
 #include "Stripel/HatchRecords.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace Planora::Testing {
 namespace {
@@ -56,7 +55,8 @@ const char* const kStyle = "style CONTINUOUS";
 
 std::vector<RenderCase> Cases() {
   return {
-      {"SelectedPointNoStyle", kCADKindPoint,
+      {"SelectedPointNoStyle",
+       kCADKindPoint,
        [](ICADEntity* e) {
          const T_POINT2D p{3, 4};
          e->SetPoint(0, &p);
@@ -64,25 +64,31 @@ std::vector<RenderCase> Cases() {
        },
        {"begin 1", kColor, kWidth, "point (3,4) 1", "end"}},
       {"Line", kCADKindLine, nullptr, {"begin 0", kColor, kWidth, kStyle, "line (0,0) (1,1) 0", "end"}},
-      {"SelectedLine", kCADKindLine, [](ICADEntity* e) { e->Select(0); },
+      {"SelectedLine",
+       kCADKindLine,
+       [](ICADEntity* e) { e->Select(0); },
        {"begin 1", kColor, kWidth, kStyle, "line (0,0) (1,1) 1", "end"}},
       {"PolylineOneVertexDrawsNothing", kCADKindPolyline, [](ICADEntity* e) { AddVertex(e, 1, 1); }, {}},
-      {"ClosedPolylineOfTwoDrawsOneSegment", kCADKindPolyline,
+      {"ClosedPolylineOfTwoDrawsOneSegment",
+       kCADKindPolyline,
        [](ICADEntity* e) {
          AddVertex(e, 0, 0);
          AddVertex(e, 2, 0);
          e->ChangeFlag(kCADFlagClosed, 1);
        },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (2,0) 0", "end"}},
-      {"ClosedPolylineOfThreeDrawsThree", kCADKindPolyline,
+      {"ClosedPolylineOfThreeDrawsThree",
+       kCADKindPolyline,
        [](ICADEntity* e) {
          AddVertex(e, 0, 0);
          AddVertex(e, 2, 0);
          AddVertex(e, 2, 2);
          e->ChangeFlag(kCADFlagClosed, 1);
        },
-       {"begin 0", kColor, kWidth, kStyle, "line (0,0) (2,0) 0", "line (2,0) (2,2) 0", "line (2,2) (0,0) 0", "end"}},
-      {"OpenPolylineOfThreeDrawsTwo", kCADKindPolyline,
+       {"begin 0", kColor, kWidth, kStyle, "line (0,0) (2,0) 0", "line (2,0) (2,2) 0", "line (2,2) (0,0) 0",
+        "end"}},
+      {"OpenPolylineOfThreeDrawsTwo",
+       kCADKindPolyline,
        [](ICADEntity* e) {
          AddVertex(e, 0, 0);
          AddVertex(e, 2, 0);
@@ -90,19 +96,22 @@ std::vector<RenderCase> Cases() {
        },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (2,0) 0", "line (2,0) (2,2) 0", "end"}},
       {"SplineOfOnePointDrawsNothing", kCADKindSpline, [](ICADEntity* e) { AddControlPoint(e, 1, 1); }, {}},
-      {"SplineOfTwoPointsIsOneSegmentWhateverItsDegree", kCADKindSpline,
+      {"SplineOfTwoPointsIsOneSegmentWhateverItsDegree",
+       kCADKindSpline,
        [](ICADEntity* e) {
          AddControlPoint(e, 0, 0);
          AddControlPoint(e, 5, 1);
          KindOf<CADEntityData_Spline>(e).Degree = 3;
        },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (5,1) 0", "end"}},
-      {"SplineWhoseCurveCannotBeComputedKeepsItsGroupEmpty", kCADKindSpline,
+      {"SplineWhoseCurveCannotBeComputedKeepsItsGroupEmpty",
+       kCADKindSpline,
        [](ICADEntity* e) {
          for (double x : {0.0, 1.0, 2.0}) AddControlPoint(e, x, x);
        },
        {"begin 0", kColor, kWidth, kStyle, "end"}},
-      {"Rectangle", kCADKindRect,
+      {"Rectangle",
+       kCADKindRect,
        [](ICADEntity* e) {
          auto& rect = KindOf<CADEntityData_Rect>(e);
          rect.V[1] = {2, 0};
@@ -111,19 +120,27 @@ std::vector<RenderCase> Cases() {
        },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (2,0) 0", "line (2,0) (2,1) 0", "line (2,1) (0,1) 0",
         "line (0,1) (0,0) 0", "end"}},
-      {"SquareDrawsAsTheRectangle", kCADKindSquare, [](ICADEntity* e) { KindOf<CADEntityData_Rect>(e).V[2] = {1, 1}; },
+      {"SquareDrawsAsTheRectangle",
+       kCADKindSquare,
+       [](ICADEntity* e) {
+         KindOf<CADEntityData_Rect>(e).V[2] = {1, 1};
+       },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (0,0) 0", "line (0,0) (1,1) 0", "line (1,1) (0,0) 0",
         "line (0,0) (0,0) 0", "end"}},
-      {"CircleRadiusIsTheDistanceToTheRadiusPoint", kCADKindCircle,
+      {"CircleRadiusIsTheDistanceToTheRadiusPoint",
+       kCADKindCircle,
        [](ICADEntity* e) {
          KindOf<CADEntityData_Circle>(e).Center = {1, 1};
          KindOf<CADEntityData_Circle>(e).RadiusPt = {4, 5};
        },
        {"begin 0", kColor, kWidth, kStyle, "circle (1,1) 5 0", "end"}},
       {"Arc", kCADKindArc, nullptr, {"begin 0", kColor, kWidth, kStyle, "arc (0,0) (1,1) (-1,-1) 0", "end"}},
-      {"Triangle", kCADKindTriangle, nullptr,
+      {"Triangle",
+       kCADKindTriangle,
+       nullptr,
        {"begin 0", kColor, kWidth, kStyle, "triangle (0,0) (1,1) (-1,-1) 0", "end"}},
-      {"TextNoStyleFontBitsZeroToEleven", kCADKindText,
+      {"TextNoStyleFontBitsZeroToEleven",
+       kCADKindText,
        [](ICADEntity* e) {
          auto& text = KindOf<CADEntityData_Text>(e);
          text.Text = new char[4]{"abc"};
@@ -131,9 +148,12 @@ std::vector<RenderCase> Cases() {
          text.FontStyle = 0xFFFFF234;
        },
        {"begin 0", kColor, kWidth, "text (0,0) (1,1) abc|Arial 12 30064771636 0", "end"}},
-      {"TextWithoutTextGetsNull", kCADKindText, nullptr,
+      {"TextWithoutTextGetsNull",
+       kCADKindText,
+       nullptr,
        {"begin 0", kColor, kWidth, "text (0,0) (1,1) <null>|Arial 12 2 0", "end"}},
-      {"HatchWithEmptyNameUsesSolid", kCADKindHatch,
+      {"HatchWithEmptyNameUsesSolid",
+       kCADKindHatch,
        [](ICADEntity* e) {
          AddHatchVertex(e, 0, 0, 0, 0);
          AddHatchVertex(e, 0, 0, 4, 0);
@@ -142,7 +162,8 @@ std::vector<RenderCase> Cases() {
        },
        {"begin 0", kColor, kWidth, kStyle, "hatch 0 1 0", "vertex 0 0 0 (0,0)", "vertex 0 0 0 (4,0)",
         "vertex 1 1 0 (2,2)", "vertex 1 1 0 (3,2)", "endhatch", "end"}},
-      {"HatchModeSixMarksPathsAfterTheFirstAsHoles", kCADKindHatch,
+      {"HatchModeSixMarksPathsAfterTheFirstAsHoles",
+       kCADKindHatch,
        [](ICADEntity* e) {
          auto& hatch = KindOf<CADEntityData_Hatch>(e);
          std::strcpy(hatch.HatchName, "ansi31");
@@ -155,19 +176,27 @@ std::vector<RenderCase> Cases() {
        },
        {"begin 0", kColor, kWidth, kStyle, "hatch 6 2 0.5", "vertex 0 0 0 (0,0)", "vertex 1 0 1 (1,1)",
         "vertex 2 1 1 (2,2)", "endhatch", "end"}},
-      {"HatchOfAnUnknownPatternLeavesTheGroupEmpty", kCADKindHatch,
+      {"HatchOfAnUnknownPatternLeavesTheGroupEmpty",
+       kCADKindHatch,
        [](ICADEntity* e) { std::strcpy(KindOf<CADEntityData_Hatch>(e).HatchName, "NOPE"); },
        {"begin 0", kColor, kWidth, kStyle, "end"}},
-      {"HatchWithoutRegistryLeavesTheGroupEmpty", kCADKindHatch, [](ICADEntity* e) { AddHatchVertex(e, 0, 0, 1, 1); },
-       {"begin 0", kColor, kWidth, kStyle, "end"}, false},
-      {"XLineReachesFarBeyondItsPoints", kCADKindXLine,
+      {"HatchWithoutRegistryLeavesTheGroupEmpty",
+       kCADKindHatch,
+       [](ICADEntity* e) { AddHatchVertex(e, 0, 0, 1, 1); },
+       {"begin 0", kColor, kWidth, kStyle, "end"},
+       false},
+      {"XLineReachesFarBeyondItsPoints",
+       kCADKindXLine,
        [](ICADEntity* e) {
          KindOf<CADEntityData_XLine>(e).P1 = {-1, 0};
          KindOf<CADEntityData_XLine>(e).P2 = {1, 0};
        },
        {"begin 0", kColor, kWidth, kStyle, "line (-32000,0) (32000,0) 0", "end"}},
-      {"XLineOfCoincidentPointsDrawsAnEmptyGroup", kCADKindXLine,
-       [](ICADEntity* e) { KindOf<CADEntityData_XLine>(e).P1 = {1, 1}; },
+      {"XLineOfCoincidentPointsDrawsAnEmptyGroup",
+       kCADKindXLine,
+       [](ICADEntity* e) {
+         KindOf<CADEntityData_XLine>(e).P1 = {1, 1};
+       },
        {"begin 0", kColor, kWidth, kStyle, "end"}},
       {"SuppressedEntityDrawsNothing", kCADKindLine, [](ICADEntity* e) { e->ChangeFlag(0x8, 1); }, {}},
   };
@@ -231,8 +260,12 @@ TEST(ICADStdDrawingRendererRenderOneEntity, ReservedAndApplicationKinds) {
     uint16_t kind;
     int32_t answer;
   };
-  const Case cases[] = {{kCADKindEllipse, kOk}, {kCADKindBlock, kNo},     {kCADKindInsert, kNo},
-                        {kCADKindEllipseArc, kNo}, {17, kNo},            {0xEFFF, kNo},
+  const Case cases[] = {{kCADKindEllipse, kOk},
+                        {kCADKindBlock, kNo},
+                        {kCADKindInsert, kNo},
+                        {kCADKindEllipseArc, kNo},
+                        {17, kNo},
+                        {0xEFFF, kNo},
                         {0xF000, kNo}};
   for (const Case& c : cases) {
     record.Type = c.kind;
@@ -297,7 +330,8 @@ TEST(ICADStdDrawingRendererGroups, AnswersOfTheGroupOperations) {
 
 TEST(ICADStdDrawingRendererResolution, ByLayerAndByBlockValuesAreResolvedForTheTarget) {
   DrawingPtr drawing = MakeDrawing();
-  for (int i = 0; i < 4; ++i) AddLayer(*drawing, "layer", 9, 100 + i, i == 3 ? "DASHED" : "DOTTED", int16_t(i));
+  for (int i = 0; i < 4; ++i)
+    AddLayer(*drawing, "layer", 9, 100 + i, i == 3 ? "DASHED" : "DOTTED", int16_t(i));
   EntityRef byLayer = NewEntity(*drawing, kCADKindLine);
   byLayer->SetLayerIndex(3);
   byLayer->SetColor(kCADColorByLayer);
@@ -459,7 +493,8 @@ TEST(ICADDrawTargetImp, LineStyleOperationsOfTheBaseAnswerNotImplemented) {
   EXPECT_EQ(target->GetLineStyle(style, nullptr), kNotImplemented);
   EXPECT_EQ(target->SetLineStyle("DASHED"), kNotImplemented);
   EXPECT_EQ(target->BeginVistaraGroup(nullptr, 0), kNotImplemented);
-  EXPECT_EQ(target->CastTo(&ICADDrawTargetImp::ClassID), static_cast<void*>(static_cast<ICADDrawTarget*>(target.get())));
+  EXPECT_EQ(target->CastTo(&ICADDrawTargetImp::ClassID),
+            static_cast<void*>(static_cast<ICADDrawTarget*>(target.get())));
   EXPECT_NE(target->CastTo(&Pictal::IGfxDrawTargetImp::ClassID), nullptr);
   // Drawn through the CAD interface, the base answers as Pictal's target does.
   ICADDrawTarget* cad = target.get();

@@ -1,17 +1,16 @@
 // The standard creator: record defaults per kind, deep copies, freeing, and the entity objects.
-#include <cstring>
-
-#include <gtest/gtest.h>
-
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Fundal/AllocFailure.h"
-#include "PlanoraFixtures.h"
 #include "Planora/ICADEntityKinds.h"
 #include "Planora/ICADEntityLineImp.h"
 #include "Planora/ICADEntityPointImp.h"
 #include "Planora/ICADStdEntityCreatorImp.h"
+#include "PlanoraFixtures.h"
 #include "Stripel/HatchRecords.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace Planora::Testing {
 namespace {
@@ -90,7 +89,8 @@ TEST(ICADStdEntityCreatorAllocEntityData, TailDefaultsPerKind) {
     SCOPED_TRACE(c.kind);
     CADEntityDataHdr* record = f.Alloc(c.kind);
     EXPECT_EQ(record->Size, c.size);
-    const auto* points = reinterpret_cast<const T_POINT2D*>(reinterpret_cast<const char*>(record) + sizeof(CADEntityDataHdr));
+    const auto* points =
+        reinterpret_cast<const T_POINT2D*>(reinterpret_cast<const char*>(record) + sizeof(CADEntityDataHdr));
     for (size_t i = 0; i < c.points.size(); ++i) EXPECT_EQ(points[i], c.points[i]) << i;
     f.creator->FreeEntityData(record);
   }
@@ -133,7 +133,8 @@ TEST(ICADStdEntityCreatorAllocEntityData, ListsOfPolylineSplineAndHatch) {
   void* user = nullptr;
   EXPECT_EQ(hatch->PathEntities->GetClearProc(&proc, &user), kOk);
   EXPECT_EQ(proc, nullptr) << "boundary entities are not owned";
-  for (CADEntityDataHdr* record : {&polyline->Hdr, &spline->Hdr, &hatch->Hdr}) f.creator->FreeEntityData(record);
+  for (CADEntityDataHdr* record : {&polyline->Hdr, &spline->Hdr, &hatch->Hdr})
+    f.creator->FreeEntityData(record);
 }
 
 TEST(ICADStdEntityCreatorAllocEntityData, KindsItDoesNotMakeAnswerNo) {

@@ -1,19 +1,20 @@
 #include "PlanoraFixtures.h"
 
-#include <strings.h>
-
-#include <cstring>
-#include <ostream>
-#include <set>
-
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/HatchRecords.h"
 
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <strings.h>
+
 namespace Fundal {
 void PrintTo(const T_POINT2D& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
-void PrintTo(const T_POINT3D& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ", " << p.z << ")"; }
+void PrintTo(const T_POINT3D& p, std::ostream* out) {
+  *out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+}
 } // namespace Fundal
 
 namespace Planora::Testing {
@@ -133,13 +134,16 @@ std::vector<CADEntityDataHdr*> SelectionOf(ICADDrawing& drawing) {
     if (drawing.GetEntityAt(i, &raw) != kOk) return ::testing::AssertionFailure() << "no entity at " << i;
     const EntityRef entity = Adopt(raw);
     CADEntityDataHdr* record = RecordOf(raw);
-    if (record->EntityIntf != raw) return ::testing::AssertionFailure() << "EntityIntf does not point back at " << i;
+    if (record->EntityIntf != raw)
+      return ::testing::AssertionFailure() << "EntityIntf does not point back at " << i;
     if (noObjects && raw->GetRefCount() != 0)
       return ::testing::AssertionFailure() << "an interface object of record " << i << " is still held";
     ICADEntity* byId = nullptr;
     drawing.GetEntityByID(record->RuntimeID, &byId);
-    if (Adopt(byId).get() != raw) return ::testing::AssertionFailure() << "runtime id of " << i << " leads elsewhere";
-    if ((record->Flags & kCADFlagSelected) != 0) flagged.insert(record);
+    if (Adopt(byId).get() != raw)
+      return ::testing::AssertionFailure() << "runtime id of " << i << " leads elsewhere";
+    if ((record->Flags & kCADFlagSelected) != 0)
+      flagged.insert(record);
     else if (record->SelPrev != nullptr || record->SelNext != nullptr)
       return ::testing::AssertionFailure() << "unselected record " << i << " keeps selection links";
   }
@@ -153,13 +157,16 @@ std::vector<CADEntityDataHdr*> SelectionOf(ICADDrawing& drawing) {
     if (chain[i]->SelPrev != expectedPrev || chain[i]->SelNext != expectedNext)
       return ::testing::AssertionFailure() << "selection links broken at " << i;
     if (flagged.erase(chain[i]) != 1)
-      return ::testing::AssertionFailure() << "selection member " << i << " lacks the bit or is twice in the set";
+      return ::testing::AssertionFailure()
+             << "selection member " << i << " lacks the bit or is twice in the set";
   }
-  if (!flagged.empty()) return ::testing::AssertionFailure() << flagged.size() << " selected records not in the set";
+  if (!flagged.empty())
+    return ::testing::AssertionFailure() << flagged.size() << " selected records not in the set";
   if (noObjects) {
     for (CADEntityDataHdr* record : Records(drawing)) {
       // Records() held each object only while reading it.
-      if (record->EntityIntf != nullptr) return ::testing::AssertionFailure() << "an interface object outlived its use";
+      if (record->EntityIntf != nullptr)
+        return ::testing::AssertionFailure() << "an interface object outlived its use";
     }
   }
   return ::testing::AssertionSuccess();
@@ -168,8 +175,10 @@ std::vector<CADEntityDataHdr*> SelectionOf(ICADDrawing& drawing) {
 ::testing::AssertionResult Holds(ICADDrawing& drawing, const std::vector<CADEntityDataHdr*>& order,
                                  const std::vector<CADEntityDataHdr*>& selection) {
   if (auto valid = IsValid(drawing); !valid) return valid;
-  if (Records(drawing) != order) return ::testing::AssertionFailure() << "drawing order differs from the model";
-  if (SelectionOf(drawing) != selection) return ::testing::AssertionFailure() << "selection differs from the model";
+  if (Records(drawing) != order)
+    return ::testing::AssertionFailure() << "drawing order differs from the model";
+  if (SelectionOf(drawing) != selection)
+    return ::testing::AssertionFailure() << "selection differs from the model";
   return ::testing::AssertionSuccess();
 }
 

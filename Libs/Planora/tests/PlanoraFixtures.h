@@ -1,12 +1,6 @@
 // Builders and checkers shared by the library's tests.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -15,6 +9,11 @@
 #include "Planora/ICADEntityHatch.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/testing/TFakeHatchRegistry.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace Planora::Testing {
 
@@ -43,9 +42,9 @@ Kind& KindOf(ICADEntity* entity) {
 }
 
 // Kinds the standard creator makes.
-inline constexpr uint32_t kMadeKinds[] = {kCADKindPoint, kCADKindLine,  kCADKindPolyline, kCADKindRect,
-                                          kCADKindSquare, kCADKindCircle, kCADKindArc,   kCADKindTriangle,
-                                          kCADKindText,   kCADKindHatch,  kCADKindXLine, kCADKindSpline};
+inline constexpr uint32_t kMadeKinds[] = {kCADKindPoint,  kCADKindLine,   kCADKindPolyline, kCADKindRect,
+                                          kCADKindSquare, kCADKindCircle, kCADKindArc,      kCADKindTriangle,
+                                          kCADKindText,   kCADKindHatch,  kCADKindXLine,    kCADKindSpline};
 
 // Gives an entity of a kind with owned lists or text some of them: three polyline vertices, three spline
 // control points, a text, two hatch vertices and one hatch path entity.
@@ -131,7 +130,9 @@ public:
 // Exact comparison and printing of the point records in test messages (found by argument lookup).
 namespace Fundal {
 inline bool operator==(const T_POINT2D& a, const T_POINT2D& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator==(const T_POINT3D& a, const T_POINT3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool operator==(const T_POINT3D& a, const T_POINT3D& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 void PrintTo(const T_POINT2D& p, std::ostream* out);
 void PrintTo(const T_POINT3D& p, std::ostream* out);
 } // namespace Fundal

@@ -1,14 +1,14 @@
 // Who holds what: entity objects, strategies and the hatch registry, counted step by step; LeakSanitizer
 // proves that every object named here is freed. And every guarded allocation of NewEntity and
 // CloneEntity failing in turn.
-#include <gtest/gtest.h>
-
 #include "Fundal/AllocFailure.h"
-#include "PlanoraFixtures.h"
 #include "Planora/ICADDrawingRenderer.h"
 #include "Planora/ICADEntityCreator.h"
 #include "Planora/testing/TBoxSelector.h"
 #include "Planora/testing/TRecordingDrawTarget.h"
+#include "PlanoraFixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace Planora::Testing {
 namespace {
@@ -242,7 +242,8 @@ TEST(ICADDrawingCloneEntity, EveryFailedAllocationAnswersOutOfMemoryAndChangesNo
     GiveOwnedContent(source.get());
     source->Select(0);
     const CADEntityDataHdr before = *RecordOf(source.get());
-    FailEachAllocation(*drawing, [&](ICADEntity** made) { return drawing->CloneEntity(source.get(), made, 0); });
+    FailEachAllocation(*drawing,
+                       [&](ICADEntity** made) { return drawing->CloneEntity(source.get(), made, 0); });
     EXPECT_EQ(RecordOf(source.get())->Flags, before.Flags);
     EXPECT_EQ(RecordOf(source.get())->SelNext, before.SelNext);
   }

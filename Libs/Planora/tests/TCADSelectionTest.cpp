@@ -1,12 +1,11 @@
 // The selection chain: members by position against a vector, reading in turn and at random after
 // appends and removals anywhere in the chain.
+#include "Planora/TCADSelection.h"
+
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "Planora/TCADSelection.h"
 
 namespace Planora {
 namespace {
