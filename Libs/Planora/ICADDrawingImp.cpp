@@ -390,21 +390,11 @@ int32_t ICADDrawingImp::Select(CADSelectParams* params) {
   const bool allCandidates = params->AllCandidates != 0;
   params->AllCandidates = 0;
   int32_t answer = kOk;
-  const Toolra::TMakeAllocSafe guard; // one for the entity objects of every record
-  Node* node = nullptr;
-  entities_->GetFirst(&node);
-  while (node != nullptr) {
-    Node* next = nullptr;
-    entities_->GetNext(node, &next);
-    CADEntityDataHdr* record = RecordOf(entities_, node);
-    Prefetch(next, record);
+  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
     if (!keep) TCADSelection::ClearMembership(record);
-    if (answer == kOk)
-      answer = TestCandidate(record, params, allCandidates);
-    else if (keep)
-      break;
-    node = next;
-  }
+    if (answer == kOk) answer = TestCandidate(record, params, allCandidates);
+    return keep ? answer : kOk;
+  });
   return answer == kWalkStop ? kOk : answer;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr uint32_t kLineHandles = 3;
 
-std::array<T_POINT2D*, 2> Points(CADEntityData_Line& line) { return {&line.P1, &line.P2}; }
-
 T_POINT2D Midpoint(const CADEntityData_Line& line) {
   return {(line.P1.x + line.P2.x) * 0.5, (line.P1.y + line.P2.y) * 0.5};
 }
@@ -45,7 +43,7 @@ void SetSecondNeighbour(CADEntityHandleInfo& info, uint32_t index, const T_POINT
 } // namespace
 
 ICADEntityLineImp::ICADEntityLineImp(ICADDrawing* drawing, CADEntityDataHdr* record)
-    : ICADEntityImp(drawing, record) {}
+    : ICADEntityImp(drawing, record), TCADPointKindImp(drawing, record) {}
 
 void* ICADEntityLineImp::CastTo(Fundal::ClassIdRef classId) {
   if (classId == &ClassID) return static_cast<ICADEntityLine*>(this);
@@ -164,41 +162,6 @@ int32_t ICADEntityLineImp::AddBoundaryToHatch(ICADEntityHatch* hatch) {
 }
 
 // -- Transformations -----------------------------------------------------------------------------
-
-int32_t ICADEntityLineImp::ApplyDelta(const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Line>(delta != nullptr, [&](auto& k) {
-    MovePoints(Points(k), *delta);
-    return true;
-  });
-}
-
-int32_t ICADEntityLineImp::ApplyScaling(const T_POINT2D* base, const T_POINT2D* factors) {
-  return EditKind<CADEntityData_Line>(base != nullptr && factors != nullptr, [&](auto& k) {
-    ScalePoints(Points(k), *base, *factors);
-    return true;
-  });
-}
-
-int32_t ICADEntityLineImp::ApplyRotation(const T_POINT2D* centre, double angleRad) {
-  return EditKind<CADEntityData_Line>(centre != nullptr, [&](auto& k) {
-    RotatePoints(Points(k), *centre, angleRad);
-    return true;
-  });
-}
-
-int32_t ICADEntityLineImp::ApplyMirror(const T_POINT2D* axis) {
-  return EditKind<CADEntityData_Line>(axis != nullptr, [&](auto& k) {
-    MirrorPoints(Points(k), axis);
-    return true;
-  });
-}
-
-int32_t ICADEntityLineImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2,
-                                        const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Line>(
-      corner1 != nullptr && corner2 != nullptr && delta != nullptr,
-      [&](auto& k) { return StretchPoints(Points(k), *corner1, *corner2, *delta) != 0; });
-}
 
 int32_t ICADEntityLineImp::ApplyOffset(const T_POINT2D* p, const T_POINT2D* q, int32_t byDistance) {
   CADEntityData_Line* line = nullptr;

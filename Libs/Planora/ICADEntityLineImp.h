@@ -1,14 +1,19 @@
 // The line entity (kind 2): two end points, each with an optional Z of its own that counts while the
 // entity has no entity-wide Z (kCADFlagEntityZ clear). Handles: 0 at P1, 1 at the midpoint (drags the
-// whole line), 2 at P2. Its box spans P1 at the header's Z and P2 at Z + ZElevation.
+// whole line), 2 at P2. Its box spans P1 at the header's Z and P2 at Z + ZElevation. Move, scale, rotate,
+// mirror and stretch (each end point inside the window moves) are the family's (TCADPointKindImp).
 #pragma once
 
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntityKinds.h"
+#include "Planora/TCADPointKindImp.h"
 
 namespace Planora {
 
-class ICADEntityLineImp : public ICADEntityLine, public virtual ICADEntityImp {
+// The line's points in record order.
+inline std::array<Fundal::T_POINT2D*, 2> LinePoints(CADEntityData_Line& line) { return {&line.P1, &line.P2}; }
+
+class ICADEntityLineImp : public ICADEntityLine, public TCADPointKindImp<CADEntityData_Line, &LinePoints> {
 public:
   // Answers the ICADEntityLine interface.
   static const char* const ClassID;
@@ -32,13 +37,6 @@ public:
   int32_t CalcBBox() override;
   // One path of two corners, P1 then P2.
   int32_t AddBoundaryToHatch(ICADEntityHatch* hatch) override;
-  int32_t ApplyDelta(const Fundal::T_POINT2D* delta) override;
-  int32_t ApplyScaling(const Fundal::T_POINT2D* base, const Fundal::T_POINT2D* factors) override;
-  int32_t ApplyRotation(const Fundal::T_POINT2D* centre, double angleRad) override;
-  int32_t ApplyMirror(const Fundal::T_POINT2D* axis) override;
-  // Each end point inside the window moves.
-  int32_t ApplyStretch(const Fundal::T_POINT2D* corner1, const Fundal::T_POINT2D* corner2,
-                       const Fundal::T_POINT2D* delta) override;
   // Moves both end points along the line's left normal by the signed offset, in extended precision, so
   // the line keeps its length and direction. A line whose end points coincide has no normal: kFailed,
   // unchanged.

@@ -14,11 +14,10 @@ const char* const ICADEntityPointImp::ClassID = "ICADEntityPointImp";
 
 namespace {
 constexpr uint32_t kZBits = kCADFlagEntityZ | kCADFlagHasZ;
-std::array<T_POINT2D*, 1> Points(CADEntityData_Point& point) { return {&point.Pt}; }
 } // namespace
 
 ICADEntityPointImp::ICADEntityPointImp(ICADDrawing* drawing, CADEntityDataHdr* record)
-    : ICADEntityImp(drawing, record) {}
+    : ICADEntityImp(drawing, record), TCADPointKindImp(drawing, record) {}
 
 void* ICADEntityPointImp::CastTo(Fundal::ClassIdRef classId) {
   if (classId == &ClassID) return static_cast<ICADEntityPoint*>(this);
@@ -87,41 +86,6 @@ int32_t ICADEntityPointImp::CalcBBox() {
   if ((point->Hdr.Flags & kZBits) != kZBits) return SetBoxOf({{p.x, p.y, 0.0}});
   const double z = point->Hdr.Z;
   return SetBoxOf({{p.x, p.y, z}, {p.x, p.y, z + point->Hdr.ZElevation}});
-}
-
-int32_t ICADEntityPointImp::ApplyDelta(const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Point>(delta != nullptr, [&](auto& k) {
-    MovePoints(Points(k), *delta);
-    return true;
-  });
-}
-
-int32_t ICADEntityPointImp::ApplyScaling(const T_POINT2D* base, const T_POINT2D* factors) {
-  return EditKind<CADEntityData_Point>(base != nullptr && factors != nullptr, [&](auto& k) {
-    ScalePoints(Points(k), *base, *factors);
-    return true;
-  });
-}
-
-int32_t ICADEntityPointImp::ApplyRotation(const T_POINT2D* centre, double angleRad) {
-  return EditKind<CADEntityData_Point>(centre != nullptr, [&](auto& k) {
-    RotatePoints(Points(k), *centre, angleRad);
-    return true;
-  });
-}
-
-int32_t ICADEntityPointImp::ApplyMirror(const T_POINT2D* axis) {
-  return EditKind<CADEntityData_Point>(axis != nullptr, [&](auto& k) {
-    MirrorPoints(Points(k), axis);
-    return true;
-  });
-}
-
-int32_t ICADEntityPointImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2,
-                                         const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Point>(
-      corner1 != nullptr && corner2 != nullptr && delta != nullptr,
-      [&](auto& k) { return StretchPoints(Points(k), *corner1, *corner2, *delta) != 0; });
 }
 
 } // namespace Planora

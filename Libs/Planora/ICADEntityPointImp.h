@@ -1,13 +1,19 @@
 // The point entity (kind 1): one point whose Z is the entity-wide Z. One handle at the point; the box is
 // the point from Z to Z + ZElevation when the entity has Z (both Z bits), else the point at height 0.
+// Move, scale, rotate, mirror and stretch are the family's (TCADPointKindImp).
 #pragma once
 
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntityKinds.h"
+#include "Planora/TCADPointKindImp.h"
 
 namespace Planora {
 
-class ICADEntityPointImp : public ICADEntityPoint, public virtual ICADEntityImp {
+// The point's points in record order.
+inline std::array<Fundal::T_POINT2D*, 1> PointPoints(CADEntityData_Point& point) { return {&point.Pt}; }
+
+class ICADEntityPointImp : public ICADEntityPoint,
+                           public TCADPointKindImp<CADEntityData_Point, &PointPoints> {
 public:
   // Answers the ICADEntityPoint interface.
   static const char* const ClassID;
@@ -25,12 +31,6 @@ public:
   int32_t GetPoint(uint32_t index, Fundal::T_POINT2D* point) override;
   int32_t SetPoint(uint32_t index, const Fundal::T_POINT2D* point) override;
   int32_t CalcBBox() override;
-  int32_t ApplyDelta(const Fundal::T_POINT2D* delta) override;
-  int32_t ApplyScaling(const Fundal::T_POINT2D* base, const Fundal::T_POINT2D* factors) override;
-  int32_t ApplyRotation(const Fundal::T_POINT2D* centre, double angleRad) override;
-  int32_t ApplyMirror(const Fundal::T_POINT2D* axis) override;
-  int32_t ApplyStretch(const Fundal::T_POINT2D* corner1, const Fundal::T_POINT2D* corner2,
-                       const Fundal::T_POINT2D* delta) override;
 
 private:
   // The record for an operation on point `index` (only 0; another index: kInvalidArg).

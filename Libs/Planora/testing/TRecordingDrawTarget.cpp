@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -58,10 +59,11 @@ std::vector<std::string> TRecordingDrawTarget::Log() const {
   return lines;
 }
 
-TDrawCall& TRecordingDrawTarget::Add(TDrawOp op, uint32_t flags) {
+TDrawCall& TRecordingDrawTarget::Add(TDrawOp op, uint32_t flags, std::initializer_list<T_POINT2D> points) {
   TDrawCall& call = calls.emplace_back();
   call.op = op;
   call.flags = flags;
+  std::copy(points.begin(), points.end(), call.p);
   return call;
 }
 
@@ -86,47 +88,35 @@ int32_t TRecordingDrawTarget::SetLineWidth(int32_t width) {
 }
 
 int32_t TRecordingDrawTarget::Point(const T_POINT2D* p, uint32_t flags) {
-  Add(TDrawOp::Point, flags).p[0] = *p;
+  Add(TDrawOp::Point, flags, {*p});
   return kOk;
 }
 
 int32_t TRecordingDrawTarget::Line(const T_POINT2D* p1, const T_POINT2D* p2, uint32_t flags) {
-  TDrawCall& call = Add(TDrawOp::Line, flags);
-  call.p[0] = *p1;
-  call.p[1] = *p2;
+  Add(TDrawOp::Line, flags, {*p1, *p2});
   return kOk;
 }
 
 int32_t TRecordingDrawTarget::Circle(const T_POINT2D* centre, double radius, uint32_t flags) {
-  TDrawCall& call = Add(TDrawOp::Circle, flags);
-  call.p[0] = *centre;
-  call.a = radius;
+  Add(TDrawOp::Circle, flags, {*centre}).a = radius;
   return kOk;
 }
 
 int32_t TRecordingDrawTarget::Arc3P(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
                                     uint32_t flags) {
-  TDrawCall& call = Add(TDrawOp::Arc3P, flags);
-  call.p[0] = *p1;
-  call.p[1] = *p2;
-  call.p[2] = *p3;
+  Add(TDrawOp::Arc3P, flags, {*p1, *p2, *p3});
   return kOk;
 }
 
 int32_t TRecordingDrawTarget::Triangle(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
                                        uint32_t flags) {
-  TDrawCall& call = Add(TDrawOp::Triangle, flags);
-  call.p[0] = *p1;
-  call.p[1] = *p2;
-  call.p[2] = *p3;
+  Add(TDrawOp::Triangle, flags, {*p1, *p2, *p3});
   return kOk;
 }
 
 int32_t TRecordingDrawTarget::Text2P(const T_POINT2D* p1, const T_POINT2D* p2, const char* text,
                                      const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) {
-  TDrawCall& call = Add(TDrawOp::Text2P, flags);
-  call.p[0] = *p1;
-  call.p[1] = *p2;
+  TDrawCall& call = Add(TDrawOp::Text2P, flags, {*p1, *p2});
   call.text = std::string(text == nullptr ? "<null>" : text) + "|" +
               std::string(font->faceName, strnlen(font->faceName, sizeof font->faceName));
   call.value2 = font->height;
@@ -146,11 +136,10 @@ int32_t TRecordingDrawTarget::BeginHatch(Stripel::HatchID_Dummy* pattern, uint32
 
 int32_t TRecordingDrawTarget::HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x,
                                           double y) {
-  TDrawCall& call = Add(TDrawOp::HatchVertex);
+  TDrawCall& call = Add(TDrawOp::HatchVertex, 0, {{x, y}});
   call.value = path;
   call.value2 = value;
   call.value3 = secondValue;
-  call.p[0] = {x, y};
   return kOk;
 }
 

@@ -6,6 +6,7 @@
 #include "Planora/ICADDrawTargetImp.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ public:
   int32_t IsScreenTarget() override;
 
 private:
-  TDrawCall& Add(TDrawOp op, uint32_t flags = 0);
+  TDrawCall& Add(TDrawOp op, uint32_t flags = 0, std::initializer_list<Fundal::T_POINT2D> points = {});
   std::string style_;
 };
 

@@ -101,28 +101,32 @@ CADEntityDataHdr* RecordOf(ICADEntity* entity) {
   return record;
 }
 
-std::vector<CADEntityDataHdr*> Records(ICADDrawing& drawing) {
+namespace {
+
+// The records of the entities `get` hands out for positions 0 to count - 1.
+template <class Get>
+std::vector<CADEntityDataHdr*> Collect(uint32_t count, Get get) {
   std::vector<CADEntityDataHdr*> records;
-  uint32_t count = 0;
-  drawing.GetEntityCount(&count);
   for (uint32_t i = 0; i < count; ++i) {
     ICADEntity* entity = nullptr;
-    drawing.GetEntityAt(i, &entity);
+    get(i, &entity);
     records.push_back(RecordOf(Adopt(entity).get()));
   }
   return records;
 }
 
+} // namespace
+
+std::vector<CADEntityDataHdr*> Records(ICADDrawing& drawing) {
+  uint32_t count = 0;
+  drawing.GetEntityCount(&count);
+  return Collect(count, [&](uint32_t i, ICADEntity** entity) { drawing.GetEntityAt(i, entity); });
+}
+
 std::vector<CADEntityDataHdr*> SelectionOf(ICADDrawing& drawing) {
-  std::vector<CADEntityDataHdr*> records;
   uint32_t count = 0;
   drawing.GetSelectedCount(&count);
-  for (uint32_t i = 0; i < count; ++i) {
-    ICADEntity* entity = nullptr;
-    drawing.GetSelectedEntity(i, &entity);
-    records.push_back(RecordOf(Adopt(entity).get()));
-  }
-  return records;
+  return Collect(count, [&](uint32_t i, ICADEntity** entity) { drawing.GetSelectedEntity(i, entity); });
 }
 
 ::testing::AssertionResult IsValid(ICADDrawing& drawing, bool noObjects) {
