@@ -4,6 +4,7 @@
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
+#include "Planora/CADHolding.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADEntityBlockListImp.h"
 #include "Planora/ICADEntityImp.h"
@@ -90,22 +91,6 @@ int32_t ForEachRecord(Contara::IPtrList* list, Visit visit) {
   return kOk;
 }
 
-template <class T>
-int32_t HandOut(T* held, T** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = held;
-  if (held != nullptr) held->AddRef();
-  return kOk;
-}
-
-template <class T>
-int32_t Replace(T*& held, T* next) {
-  if (next != nullptr) next->AddRef();
-  if (held != nullptr) held->Release();
-  held = next;
-  return kOk;
-}
-
 template <class T, class... Args>
 T* Make(Args... args) {
   Toolra::TMakeAllocSafe guard;
@@ -159,13 +144,13 @@ ICADDrawingImp::ICADDrawingImp() {
 
 ICADDrawingImp::~ICADDrawingImp() {
   ICADDrawingImp::Clear();
-  Replace<ICADDrawingRenderer>(renderer_, nullptr);
-  Replace<ICADEntitySnapper>(snapper_, nullptr);
-  Replace<ICADEntitySelector>(selector_, nullptr);
-  Replace<ICADEntityCreator>(creator_, nullptr);
+  ReplaceHeld<ICADDrawingRenderer>(renderer_, nullptr);
+  ReplaceHeld<ICADEntitySnapper>(snapper_, nullptr);
+  ReplaceHeld<ICADEntitySelector>(selector_, nullptr);
+  ReplaceHeld<ICADEntityCreator>(creator_, nullptr);
   Fundal::StdClassFree(entities_);
   Fundal::StdClassFree(blocks_);
-  Replace<Stripel::IHatchRegistry>(hatchRegistry_, nullptr);
+  ReplaceHeld<Stripel::IHatchRegistry>(hatchRegistry_, nullptr);
   // A caller may still hold the table: it must not tell a drawing that is gone.
   if (layers_ != nullptr) layers_->SetOwner(nullptr);
   Fundal::StdClassFree(layers_);
@@ -179,43 +164,46 @@ void* ICADDrawingImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Strategies -----------------------------------------------------------------------------------
 
-int32_t ICADDrawingImp::GetEntityCreator(ICADEntityCreator** creator) { return HandOut(creator_, creator); }
-int32_t ICADDrawingImp::SetEntityCreator(ICADEntityCreator* creator) { return Replace(creator_, creator); }
+int32_t ICADDrawingImp::GetEntityCreator(ICADEntityCreator** creator) {
+  return HandOutHeld(creator_, creator);
+}
+int32_t ICADDrawingImp::SetEntityCreator(ICADEntityCreator* creator) {
+  return ReplaceHeld(creator_, creator);
+}
 int32_t ICADDrawingImp::GetEntitySelector(ICADEntitySelector** selector) {
-  return HandOut(selector_, selector);
+  return HandOutHeld(selector_, selector);
 }
 int32_t ICADDrawingImp::SetEntitySelector(ICADEntitySelector* selector) {
-  return Replace(selector_, selector);
+  return ReplaceHeld(selector_, selector);
 }
-int32_t ICADDrawingImp::GetEntitySnapper(ICADEntitySnapper** snapper) { return HandOut(snapper_, snapper); }
-int32_t ICADDrawingImp::SetEntitySnapper(ICADEntitySnapper* snapper) { return Replace(snapper_, snapper); }
+int32_t ICADDrawingImp::GetEntitySnapper(ICADEntitySnapper** snapper) {
+  return HandOutHeld(snapper_, snapper);
+}
+int32_t ICADDrawingImp::SetEntitySnapper(ICADEntitySnapper* snapper) {
+  return ReplaceHeld(snapper_, snapper);
+}
 
 int32_t ICADDrawingImp::GetHatchRegistry(Stripel::IHatchRegistry** registry) {
-  return HandOut(hatchRegistry_, registry);
+  return HandOutHeld(hatchRegistry_, registry);
 }
 
 int32_t ICADDrawingImp::SetHatchRegistry(Stripel::IHatchRegistry* registry) {
-  return Replace(hatchRegistry_, registry);
+  return ReplaceHeld(hatchRegistry_, registry);
 }
 
 int32_t ICADDrawingImp::GetDeleteProc(CADEntityDeleteProc proc, void* user) {
-  deleteProc_ = proc;
-  deleteUser_ = user;
-  return kOk;
+  return deleteProc_.Install(proc, user);
 }
 
 int32_t ICADDrawingImp::SetDeleteProc(CADEntityDeleteProc* proc, void** user) {
-  if (proc == nullptr && user == nullptr) return kInvalidArg;
-  if (proc != nullptr) *proc = deleteProc_;
-  if (user != nullptr) *user = deleteUser_;
-  return kOk;
+  return deleteProc_.Read(proc, user);
 }
 
 int32_t ICADDrawingImp::GetDrawingRenderer(ICADDrawingRenderer** renderer) {
-  return HandOut(renderer_, renderer);
+  return HandOutHeld(renderer_, renderer);
 }
 int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) {
-  return Replace(renderer_, renderer);
+  return ReplaceHeld(renderer_, renderer);
 }
 
 // -- Records and layers -----------------------------------------------------------------------------
@@ -232,7 +220,7 @@ int32_t ICADDrawingImp::GetLayers(ICADLayers** layers) {
     *layers = nullptr;
     return kOutOfMemory;
   }
-  return HandOut(layers_, layers);
+  return HandOutHeld(layers_, layers);
 }
 
 int32_t ICADDrawingImp::RemapLayerIndex(uint32_t from, uint32_t to, int32_t selectedOnly) {
@@ -617,7 +605,7 @@ int32_t ICADDrawingImp::GetBlockList(ICADEntityBlockList** blocks) {
     *blocks = nullptr;
     return kOutOfMemory;
   }
-  return HandOut(blocks_, blocks);
+  return HandOutHeld(blocks_, blocks);
 }
 
 int32_t ICADDrawingImp::GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId, uintptr_t appData0,
@@ -753,9 +741,9 @@ void ICADDrawingImp::DeleteNode(Node* node) {
 }
 
 void ICADDrawingImp::FreeRecord(CADEntityDataHdr* record) {
-  if (deleteProc_ != nullptr) {
+  if (deleteProc_.proc != nullptr) {
     EntityRef entity;
-    if (ObtainEntity(record, entity) == kOk) deleteProc_(entity.get(), deleteUser_);
+    if (ObtainEntity(record, entity) == kOk) deleteProc_.proc(entity.get(), deleteProc_.user);
   }
   if (record->EntityIntf != nullptr) {
     // Somebody still holds the record's entity: it must not reach the freed record or this drawing.

@@ -9,6 +9,7 @@
 #include "Contara/IPtrList.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Fundal/TRefPtr.h"
+#include "Planora/CADHolding.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/TCADSelection.h"
 #include "Trigal/TrxBBox3D.h"
@@ -128,8 +129,7 @@ private:
   ICADEntitySnapper* snapper_ = nullptr;
   ICADDrawingRenderer* renderer_ = nullptr;
   Stripel::IHatchRegistry* hatchRegistry_ = nullptr;
-  CADEntityDeleteProc deleteProc_ = nullptr;
-  void* deleteUser_ = nullptr;
+  TCADCallback<CADEntityDeleteProc> deleteProc_;
   Contara::IPtrList* entities_ = nullptr; // CADEntityDataHdr pointers in drawing order
   ICADEntityBlockList* blocks_ = nullptr;
   ICADLayers* layers_ = nullptr;

@@ -7,6 +7,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "Pictal/IGfxPtDestination3.h"
+#include "Planora/CADHolding.h"
 #include "Planora/CADSplinePoints.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADDrawing.h"
@@ -156,30 +157,19 @@ void* ICADStdDrawingRendererImp::CastTo(Fundal::ClassIdRef classId) {
 // -- Target and callback ----------------------------------------------------------------------------
 
 int32_t ICADStdDrawingRendererImp::GetDrawTarget(ICADDrawTarget** target) {
-  if (target == nullptr) return kInvalidArg;
-  *target = target_;
-  if (target_ != nullptr) target_->AddRef();
-  return kOk;
+  return HandOutHeld(target_, target);
 }
 
 int32_t ICADStdDrawingRendererImp::SetDrawTarget(ICADDrawTarget* target) {
-  if (target != nullptr) target->AddRef();
-  if (target_ != nullptr) target_->Release();
-  target_ = target;
-  return kOk;
+  return ReplaceHeld(target_, target);
 }
 
 int32_t ICADStdDrawingRendererImp::GetCustomEntityRenderCB(CADCustomEntityRenderCB* callback, void** user) {
-  if (callback == nullptr && user == nullptr) return kInvalidArg;
-  if (callback != nullptr) *callback = customRender_;
-  if (user != nullptr) *user = customUser_;
-  return kOk;
+  return customRender_.Read(callback, user);
 }
 
 int32_t ICADStdDrawingRendererImp::SetCustomEntityRenderCB(CADCustomEntityRenderCB callback, void* user) {
-  customRender_ = callback;
-  customUser_ = user;
-  return kOk;
+  return customRender_.Install(callback, user);
 }
 
 int32_t ICADStdDrawingRendererImp::CvtSpace2Drawing(const T_POINT2D* in, T_POINT2D* out) {
@@ -372,7 +362,7 @@ int32_t ICADStdDrawingRendererImp::RenderXLineEntity(TRenderEntityParms* parms) 
 }
 
 int32_t ICADStdDrawingRendererImp::RenderCustomEntity(ICADEntity* entity, CADEntityDataHdr* record) {
-  return customRender_ == nullptr ? kNo : customRender_(entity, record, customUser_);
+  return customRender_.proc == nullptr ? kNo : customRender_.proc(entity, record, customRender_.user);
 }
 
 // -- Software hatching ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
+#include "Planora/CADHolding.h"
 #include "Planora/ICADDrawingRenderer.h"
 #include "Stripel/HatchRecords.h"
 
@@ -91,8 +92,7 @@ public:
 
 private:
   ICADDrawTarget* target_ = nullptr;
-  CADCustomEntityRenderCB customRender_ = nullptr;
-  void* customUser_ = nullptr;
+  TCADCallback<CADCustomEntityRenderCB> customRender_;
 };
 
 } // namespace Planora
