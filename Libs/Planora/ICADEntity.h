@@ -59,7 +59,8 @@ public:
   // copy 0 or a null record: links this object to `record` (or to none); the EntityIntf fields are left
   // as they are. copy != 0: overwrites the linked record byte for byte with `record`, which must be an
   // image of that very record: equal size, runtime id, interface link, selection bit and links, and
-  // owned list and text pointers; anything else (or no linked record) answers kInvalidArg.
+  // owned list and text pointers; anything else (or no linked record) answers kInvalidArg. A record whose
+  // size word is below the header is refused in both modes.
   virtual int32_t SetEntityData(CADEntityDataHdr* record, int32_t copy) = 0;
   // RuntimeID. Null out: kInvalidArg; 2 without record (out null).
   virtual int32_t GetID(CADEntityRuntimeID_Dummy** id) = 0;

@@ -124,6 +124,7 @@ int32_t ICADEntityImp::GetEntityData(CADEntityDataHdr** record) {
 }
 
 int32_t ICADEntityImp::SetEntityData(CADEntityDataHdr* record, int32_t copy) {
+  if (record != nullptr && record->Size < sizeof(CADEntityDataHdr)) return kInvalidArg;
   if (copy == 0 || record == nullptr) {
     record_ = record;
     return kOk;

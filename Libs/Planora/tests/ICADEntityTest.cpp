@@ -395,6 +395,11 @@ TEST(ICADEntitySetEntityData, RelinksOrOverwritesWithAnImageOfTheSameRecord) {
   uint16_t kind = 0;
   EXPECT_EQ(f.entity->GetIntfID(&kind), kFailed);
   EXPECT_EQ(f.entity->SetEntityData(f.record, 0), kOk);
+  CADEntityDataHdr shortRecord{};
+  shortRecord.Size = sizeof shortRecord - 1;
+  EXPECT_EQ(f.entity->SetEntityData(&shortRecord, 0), kInvalidArg) << "a short header is never linked";
+  f.entity->GetEntityData(&linked);
+  EXPECT_EQ(linked, f.record);
   EXPECT_EQ(f.entity->GetEntityData(nullptr), kInvalidArg);
 }
 
