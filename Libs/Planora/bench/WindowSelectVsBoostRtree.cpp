@@ -1,7 +1,9 @@
 // A window select over a drawing against Boost.Geometry's R-tree on the same boxes, in one run: the
 // window holds every entity, so both report all of them. Ours walks the drawing (an entity object, a
 // layer status and a selector call per record) and rebuilds the selection set; the peer answers from
-// its packed tree. Prints the medians of 7 runs and ours/peer for 10^3, 10^4 and 10^5 records.
+// its packed tree. Prints the medians of 7 runs and ours/peer for 10^3, 10^4 and 10^5 records, after 20
+// runs of each that are not timed: over freshly built data both start up to three times slower and
+// settle within about 20 runs.
 #include "Fundal/testing/TComparison.h"
 #include "PlanoraBenchDrawings.h"
 
@@ -35,19 +37,23 @@ int main() {
     uint32_t selected = 0;
     std::vector<BoostValue> found;
     found.reserve(count);
+    const auto ours = [&] {
+      CADSelectParams params = window;
+      bench.drawing->Select(&params);
+      bench.drawing->GetSelectedCount(&selected);
+    };
+    const auto peer = [&] {
+      found.clear();
+      tree.query(bgi::covered_by(query), std::back_inserter(found));
+    };
+    for (int i = 0; i < 20; ++i) {
+      ours();
+      peer();
+    }
     char work[64];
     std::snprintf(work, sizeof work, "window select, %u records", count);
-    ratioAtLargest = OrtivexBench::Compare(
-        work, 7,
-        [&] {
-          CADSelectParams params = window;
-          bench.drawing->Select(&params);
-          bench.drawing->GetSelectedCount(&selected);
-        },
-        [&] {
-          found.clear();
-          tree.query(bgi::covered_by(query), std::back_inserter(found));
-        });
+    const double ratio = OrtivexBench::Compare(work, 7, ours, peer);
+    if (count == 100000) ratioAtLargest = ratio;
     if (selected != count || found.size() != count) {
       std::printf("mismatch: ours %u, peer %zu, expected %u\n", selected, found.size(), count);
       return 1;
