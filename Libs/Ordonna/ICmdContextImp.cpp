@@ -410,6 +410,11 @@ int32_t ICmdContextImp::PopCmdHandlerEx(ICmdHandler* handler, TWaitingCmdHandler
   return kOk;
 }
 
+bool ICmdContextImp::IsWaiting(const ICmdHandler* handler) const {
+  return std::any_of(waitingHandlers_.begin(), waitingHandlers_.end(),
+                     [handler](const TWaitingCmdHandlerInfo& info) { return info.handler == handler; });
+}
+
 int32_t ICmdContextImp::CanPopCmdHandler() { return waitingHandlers_.empty() ? kNo : kOk; }
 
 int32_t ICmdContextImp::CmdHandlerTerminated(TCmdCtxRegEntry*, int32_t) { return kOk; }
