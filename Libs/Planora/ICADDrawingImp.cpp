@@ -165,30 +165,30 @@ void* ICADDrawingImp::CastTo(Fundal::ClassIdRef classId) {
 // -- Strategies -----------------------------------------------------------------------------------
 
 int32_t ICADDrawingImp::GetEntityCreator(ICADEntityCreator** creator) {
-  return HandOutHeld(creator_, creator);
+  return Fundal::HandOutHeld(creator_, creator);
 }
 int32_t ICADDrawingImp::SetEntityCreator(ICADEntityCreator* creator) {
-  return ReplaceHeld(creator_, creator);
+  return Fundal::ReplaceHeld(creator_, creator);
 }
 int32_t ICADDrawingImp::GetEntitySelector(ICADEntitySelector** selector) {
-  return HandOutHeld(selector_, selector);
+  return Fundal::HandOutHeld(selector_, selector);
 }
 int32_t ICADDrawingImp::SetEntitySelector(ICADEntitySelector* selector) {
-  return ReplaceHeld(selector_, selector);
+  return Fundal::ReplaceHeld(selector_, selector);
 }
 int32_t ICADDrawingImp::GetEntitySnapper(ICADEntitySnapper** snapper) {
-  return HandOutHeld(snapper_, snapper);
+  return Fundal::HandOutHeld(snapper_, snapper);
 }
 int32_t ICADDrawingImp::SetEntitySnapper(ICADEntitySnapper* snapper) {
-  return ReplaceHeld(snapper_, snapper);
+  return Fundal::ReplaceHeld(snapper_, snapper);
 }
 
 int32_t ICADDrawingImp::GetHatchRegistry(Stripel::IHatchRegistry** registry) {
-  return HandOutHeld(hatchRegistry_, registry);
+  return Fundal::HandOutHeld(hatchRegistry_, registry);
 }
 
 int32_t ICADDrawingImp::SetHatchRegistry(Stripel::IHatchRegistry* registry) {
-  return ReplaceHeld(hatchRegistry_, registry);
+  return Fundal::ReplaceHeld(hatchRegistry_, registry);
 }
 
 int32_t ICADDrawingImp::GetDeleteProc(CADEntityDeleteProc proc, void* user) {
@@ -200,10 +200,10 @@ int32_t ICADDrawingImp::SetDeleteProc(CADEntityDeleteProc* proc, void** user) {
 }
 
 int32_t ICADDrawingImp::GetDrawingRenderer(ICADDrawingRenderer** renderer) {
-  return HandOutHeld(renderer_, renderer);
+  return Fundal::HandOutHeld(renderer_, renderer);
 }
 int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) {
-  return ReplaceHeld(renderer_, renderer);
+  return Fundal::ReplaceHeld(renderer_, renderer);
 }
 
 // -- Records and layers -----------------------------------------------------------------------------
@@ -220,7 +220,7 @@ int32_t ICADDrawingImp::GetLayers(ICADLayers** layers) {
     *layers = nullptr;
     return kOutOfMemory;
   }
-  return HandOutHeld(layers_, layers);
+  return Fundal::HandOutHeld(layers_, layers);
 }
 
 int32_t ICADDrawingImp::RemapLayerIndex(uint32_t from, uint32_t to, int32_t selectedOnly) {
@@ -605,7 +605,7 @@ int32_t ICADDrawingImp::GetBlockList(ICADEntityBlockList** blocks) {
     *blocks = nullptr;
     return kOutOfMemory;
   }
-  return HandOutHeld(blocks_, blocks);
+  return Fundal::HandOutHeld(blocks_, blocks);
 }
 
 int32_t ICADDrawingImp::GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId, uintptr_t appData0,

@@ -157,11 +157,11 @@ void* ICADStdDrawingRendererImp::CastTo(Fundal::ClassIdRef classId) {
 // -- Target and callback ----------------------------------------------------------------------------
 
 int32_t ICADStdDrawingRendererImp::GetDrawTarget(ICADDrawTarget** target) {
-  return HandOutHeld(target_, target);
+  return Fundal::HandOutHeld(target_, target);
 }
 
 int32_t ICADStdDrawingRendererImp::SetDrawTarget(ICADDrawTarget* target) {
-  return ReplaceHeld(target_, target);
+  return Fundal::ReplaceHeld(target_, target);
 }
 
 int32_t ICADStdDrawingRendererImp::GetCustomEntityRenderCB(CADCustomEntityRenderCB* callback, void** user) {
