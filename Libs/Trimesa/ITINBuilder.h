@@ -26,7 +26,7 @@ using TTINBuilderCallback = int32_t (*)(ITINBuilder* builder, TTINBuilderCBData*
 inline constexpr uint32_t kTINBuildTooFewPoints = 0x1u;
 
 class ITINBuilder : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // Clears the edge list and the triangle list. kOk.
   virtual int32_t Clear() = 0;
   // The point list with a reference added (null when none). kInvalidArg for a null out.

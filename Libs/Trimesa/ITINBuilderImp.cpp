@@ -1,5 +1,6 @@
 #include "Trimesa/ITINBuilderImp.h"
 
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -88,7 +89,9 @@ int32_t ITINBuilderImp::Clear() {
   return kOk;
 }
 
-int32_t ITINBuilderImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINBuilderImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINBuilderImp::SetPoints(ITINPoints* points) {
   int32_t result = Hold(points_, points);
@@ -172,8 +175,8 @@ int32_t ITINBuilderImp::Build(ITINConstraintSet* constraints) {
   trgs_->Clear();
   edges_->Clear();
   int32_t result = kOk;
-  if ((result = edges_->SetPoints(points_.get())) != kOk || (result = trgs_->SetPoints(points_.get())) != kOk ||
-      (result = trgs_->SetEdges(edges_.get())) != kOk)
+  if ((result = edges_->SetPoints(points_.get())) != kOk ||
+      (result = trgs_->SetPoints(points_.get())) != kOk || (result = trgs_->SetEdges(edges_.get())) != kOk)
     return result;
   ITINTrgListImp::actualTrgIndex = 0;
   points_->GetBoundingBox(&boxMin_, &boxMax_);
@@ -209,7 +212,8 @@ void ITINBuilderImp::SizeGrid(uint32_t count) {
   const double width = boxMax_.x - boxMin_.x, height = boxMax_.y - boxMin_.y;
   const double cells = std::max(1.0, double(count) * kGridCellsPerPoint);
   // The box's aspect, an axis of no extent taken as one cell thick.
-  const double aspect = width > 0 && height > 0 ? width / height : (width > 0 ? cells : (height > 0 ? 1 / cells : 1));
+  const double aspect =
+      width > 0 && height > 0 ? width / height : (width > 0 ? cells : (height > 0 ? 1 / cells : 1));
   const auto side = [](double v) { return static_cast<int32_t>(std::clamp(v, 1.0, double(kMaxGridSide))); };
   const Fundal::T_IPOINT2D size{side(std::sqrt(cells * aspect)), side(std::sqrt(cells / aspect))};
   const Fundal::T_IPOINT2D initial = static_cast<ITINTrgGridImp*>(grid)->Size();
@@ -236,7 +240,9 @@ void ITINBuilderImp::DeleteEnclosingPoints() {
 
 // -- Enclosing triangle -------------------------------------------------------------------------
 
-int32_t ITINBuilderImp::BuildBigTriangle() { return BuildEnclosingTriangle(boxMin_, boxMax_, kEnclosingFactor); }
+int32_t ITINBuilderImp::BuildBigTriangle() {
+  return BuildEnclosingTriangle(boxMin_, boxMax_, kEnclosingFactor);
+}
 
 void ITINBuilderImp::EnclosingCorners(const T_POINT3D& minimum, const T_POINT3D& maximum, double factor,
                                       T_POINT2D* corners) {
@@ -249,7 +255,8 @@ void ITINBuilderImp::EnclosingCorners(const T_POINT3D& minimum, const T_POINT3D&
   corners[2] = T_POINT2D{cx - s, cy - r};
 }
 
-int32_t ITINBuilderImp::BuildEnclosingTriangle(const T_POINT3D& minimum, const T_POINT3D& maximum, double factor) {
+int32_t ITINBuilderImp::BuildEnclosingTriangle(const T_POINT3D& minimum, const T_POINT3D& maximum,
+                                               double factor) {
   if (!points_ || !edges_ || !trgs_) return kOutOfMemory;
   T_POINT2D corners[3];
   EnclosingCorners(minimum, maximum, factor, corners);
@@ -334,8 +341,8 @@ int32_t ITINBuilderImp::TriangulateConstraints(ITINConstraintSet* constraints) {
     const Fundal::TOwnedPtr<IPtrList> dropped = NewPtrList();
     if (dropped == nullptr) return kOutOfMemory;
     if (TINConstraintIsActive(c.kind) && c.points != nullptr) {
-      const int32_t result = trgs_->ApplyConstraintPoly(c.points, (c.kind & kTINConstraintClosed) != 0 ? 1 : 0,
-                                                        dropped.get());
+      const int32_t result =
+          trgs_->ApplyConstraintPoly(c.points, (c.kind & kTINConstraintClosed) != 0 ? 1 : 0, dropped.get());
       if (result != kOk) return result;
       setConstraintVertex(c.points, true);
     }
@@ -359,11 +366,12 @@ int32_t ITINBuilderImp::Optimize(TTINTrgQueue& work) {
 
 int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
   const uint32_t count = pending_.Count();  // the handle list without its three enclosing points
-  if (!Report(kTINBuildStart, [&](TTINBuilderCBData& d) { d.data.start.handleCount = count + 3; })) return kNo;
+  if (!Report(kTINBuildStart, [&](TTINBuilderCBData& d) { d.data.start.handleCount = count + 3; }))
+    return kNo;
   const uint32_t n = count;
   ORTIVEX_ASSERT(n + 3 >= 3 + 3);
   const double perLog = n / (10 * std::log10(double(n)));
-  const uint32_t interval = perLog >= kMaxInterval ? kMaxInterval
+  const uint32_t interval = perLog >= kMaxInterval   ? kMaxInterval
                             : perLog <= kMinInterval ? kMinInterval
                                                      : static_cast<uint32_t>(perLog);
   // The new-triangle work list, in contiguous memory.
@@ -433,13 +441,13 @@ int32_t ITINBuilderImp::RemoveTrgsInOutsideConstraints(ITINConstraintSet* constr
   int32_t result = ForEachConstraint(constraints, [&](const TTINConstraintData& c) {
     if (!TINConstraintIsActive(c.kind) || c.points == nullptr) return kOk;
     switch (TINConstraintKind(c.kind)) {
-    case kTINConstraintHole:
-      return trgs_->RemoveTrgsInOutsidePoly(c.points, /*removeInside=*/1, /*touching=*/1);
-    case kTINConstraintOuter:
-      outers.emplace_back(c.points);
-      return trgs_->RemoveTrgsInOutsidePoly(c.points, /*removeInside=*/0, /*touching=*/1);
-    default:
-      return kOk;
+      case kTINConstraintHole:
+        return trgs_->RemoveTrgsInOutsidePoly(c.points, /*removeInside=*/1, /*touching=*/1);
+      case kTINConstraintOuter:
+        outers.emplace_back(c.points);
+        return trgs_->RemoveTrgsInOutsidePoly(c.points, /*removeInside=*/0, /*touching=*/1);
+      default:
+        return kOk;
     }
   });
   if (result != kOk || outers.empty()) return result;
@@ -454,9 +462,10 @@ int32_t ITINBuilderImp::RemoveTrgsInOutsideConstraints(ITINConstraintSet* constr
       centroid.x += points_->Core(p)->x / 3;
       centroid.y += points_->Core(p)->y / 3;
     }
-    const bool inside = std::any_of(outers.begin(), outers.end(), [&](const Fundal::TRefPtr<IPtrList>& outer) {
-      return points_->CheckPtInsidePgonEx(&centroid, outer.get(), nullptr) == kOk;
-    });
+    const bool inside =
+        std::any_of(outers.begin(), outers.end(), [&](const Fundal::TRefPtr<IPtrList>& outer) {
+          return points_->CheckPtInsidePgonEx(&centroid, outer.get(), nullptr) == kOk;
+        });
     if (!inside && (result = trgs_->DelTrg(h)) != kOk) return result;
     h = next;
   }

@@ -13,7 +13,7 @@
 namespace Trimesa {
 
 class ITINBuilderImp : public ITINBuilder, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
   // The factor of BuildBigTriangle: the enclosing triangle's inscribed circle has this many times the
   // radius of the box's circumcircle.
@@ -42,10 +42,11 @@ public:
   // An equilateral triangle whose inscribed circle has `factor` times the radius of the box's
   // circumcircle (or `factor` itself for a box of no extent), added as three points, three edges and a
   // triangle; the points' handles become the enclosing points.
-  int32_t BuildEnclosingTriangle(const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum, double factor);
+  int32_t BuildEnclosingTriangle(const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum,
+                                 double factor);
   // The three corners BuildEnclosingTriangle adds for a box and a factor, in their order.
-  static void EnclosingCorners(const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum, double factor,
-                               Fundal::T_POINT2D* corners);
+  static void EnclosingCorners(const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum,
+                               double factor, Fundal::T_POINT2D* corners);
   // Counts the points inside each active outer boundary into their threshold and those strictly
   // inside each active hole into their counter, then excludes (flags bit 31) every point whose counter
   // reached its threshold. kFailed when a polygon test fails.
@@ -66,7 +67,7 @@ public:
   // (user: the builder); not used by the build.
   static int32_t PtsPartialSortProc(void* first, void* second, void* user);
 
-private:
+ private:
   struct TCallback {
     TTINBuilderCallback proc = nullptr;
     void* user = nullptr;

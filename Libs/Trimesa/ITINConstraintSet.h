@@ -15,7 +15,7 @@
 namespace Trimesa {
 
 class ITINConstraintSet : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // Removes every constraint, releasing its point list. kOk.
   virtual int32_t Clear() = 0;
 

@@ -9,7 +9,7 @@
 namespace Trimesa {
 
 class ITINConstraintSetImp : public ITINConstraintSet, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
 
   ITINConstraintSetImp();
@@ -35,7 +35,7 @@ public:
   // Releases a freed constraint's point list and frees its record (user: the set).
   static void CsSetClearProc(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
 
-private:
+ private:
   TTINCoreConstraintData* Core(void* handle) const;
 
   Contara::IPtrList* list_ = nullptr;

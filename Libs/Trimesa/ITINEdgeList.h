@@ -19,7 +19,7 @@ class IRecList;
 namespace Trimesa {
 
 class ITINEdgeList : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // -- Point list -------------------------------------------------------------------
   // The attached point list with a reference added (null when none). kInvalidArg for a null out.
   virtual int32_t GetPoints(ITINPoints** out) = 0;

@@ -58,7 +58,8 @@ namespace {
 
 // Crossed edges ordered by the squared distance from `a` to where each edge's line meets the line
 // a-b, nearest first; ties keep their order.
-void SortAlong(const ITINEdgeListImp& edges, const T_POINT2D& a, const T_POINT2D& b, std::vector<void*>& crossed) {
+void SortAlong(const ITINEdgeListImp& edges, const T_POINT2D& a, const T_POINT2D& b,
+               std::vector<void*>& crossed) {
   const Trigal::T_LINE2D segment(a, b);
   std::vector<std::pair<long double, void*>> keyed;
   keyed.reserve(crossed.size());
@@ -91,7 +92,8 @@ int32_t HandOut(const std::vector<void*>& handles, IPtrList** out) {
 
 // -- Scanning --------------------------------------------------------------------------------
 
-int32_t ITINEdgeListImp::ScanCrossings(const T_POINT2D& a, const T_POINT2D& b, IPtrList** out, uint32_t* flags) {
+int32_t ITINEdgeListImp::ScanCrossings(const T_POINT2D& a, const T_POINT2D& b, IPtrList** out,
+                                       uint32_t* flags) {
   try {
     std::vector<void*> crossed;
     uint32_t orFlags = 0;
@@ -119,8 +121,9 @@ int32_t ITINEdgeListImp::FindEdgesIntersecting2P(void* first, void* second, IPtr
   return ScanCrossings(Position(first), Position(second), out, flags);
 }
 
-int32_t ITINEdgeListImp::FindEdgesIntersecting2PC(const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second,
-                                                  IPtrList** out, uint32_t* flags) {
+int32_t ITINEdgeListImp::FindEdgesIntersecting2PC(const Fundal::T_POINT3D* first,
+                                                  const Fundal::T_POINT3D* second, IPtrList** out,
+                                                  uint32_t* flags) {
   if (flags != nullptr) *flags = 0;
   if (out != nullptr) *out = nullptr;
   if (!store_.HasStorage() || !points_ || first == nullptr || second == nullptr || out == nullptr)
@@ -141,7 +144,8 @@ int32_t ITINEdgeListImp::WalkSegment(const ITINTrgListImp& trgs, void* from, voi
   const auto onSegment = [&](void* v) {
     if (v == from || v == to) return false;
     const T_POINT2D p = Position(v);
-    return Trigal::PtOrientationSign(&a, &b, &p) == 0 && (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y) > 0 &&
+    return Trigal::PtOrientationSign(&a, &b, &p) == 0 &&
+           (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y) > 0 &&
            (p.x - b.x) * (a.x - b.x) + (p.y - b.y) * (a.y - b.y) > 0;
   };
   const auto stopAt = [&](const TTINCoreTrgData& t) {
@@ -215,8 +219,9 @@ int32_t ITINEdgeListImp::WalkSegment(const ITINTrgListImp& trgs, void* from, voi
   }
 }
 
-int32_t ITINEdgeListImp::FindEdgesIntersecting2PEx(void* first, void* second, ITINTrgList* trgs, void* startAtFirst,
-                                                   void* startAtSecond, IPtrList** out, uint32_t* flags) {
+int32_t ITINEdgeListImp::FindEdgesIntersecting2PEx(void* first, void* second, ITINTrgList* trgs,
+                                                   void* startAtFirst, void* startAtSecond, IPtrList** out,
+                                                   uint32_t* flags) {
   if (flags != nullptr) *flags = 0;
   if (out != nullptr) *out = nullptr;
   ITINTrgListImp* own = OwnImp<ITINTrgListImp>(trgs);
@@ -361,8 +366,10 @@ int32_t ITINEdgeListImp::ComposePolysFromEdges(IPtrList* crossed, void* first, v
     if (both != nullptr) {
       all = NewRecList(sizeof(TTINComposedPtData));
       if (all == nullptr) return kOutOfMemory;
-      if ((result = all->Append(&head, nullptr)) != kOk || (result = AppendUnlinked(all.get(), lefts.get())) != kOk ||
-          (result = all->Append(&tail, nullptr)) != kOk || (result = AppendUnlinked(all.get(), rights.get())) != kOk)
+      if ((result = all->Append(&head, nullptr)) != kOk ||
+          (result = AppendUnlinked(all.get(), lefts.get())) != kOk ||
+          (result = all->Append(&tail, nullptr)) != kOk ||
+          (result = AppendUnlinked(all.get(), rights.get())) != kOk)
         return result;
       LinkComposed(all.get());
     }
@@ -382,8 +389,8 @@ int32_t ITINEdgeListImp::ComposePolysFromEdges(IPtrList* crossed, void* first, v
 
 // -- The edges around a point -------------------------------------------------------------------
 
-int32_t ITINEdgeListImp::GetEdgesSharingSamePt(void* point, void* startEdge, ITINTrgList* trgs, uint32_t maximum,
-                                               void** edges, uint32_t* count) {
+int32_t ITINEdgeListImp::GetEdgesSharingSamePt(void* point, void* startEdge, ITINTrgList* trgs,
+                                               uint32_t maximum, void** edges, uint32_t* count) {
   if (count != nullptr) *count = 0;
   ITINTrgListImp* own = OwnImp<ITINTrgListImp>(trgs);
   if (point == nullptr || startEdge == nullptr || own == nullptr || edges == nullptr || count == nullptr ||

@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrList.h"
 #include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Toolra/DXFWriter.h"
@@ -107,7 +108,9 @@ int32_t ITINEdgeListImp::SegmentsCross(const T_POINT2D& a, const T_POINT2D& b, c
 
 // -- Point list -------------------------------------------------------------------
 
-int32_t ITINEdgeListImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINEdgeListImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINEdgeListImp::SetPoints(ITINPoints* points) { return Hold(points_, points); }
 

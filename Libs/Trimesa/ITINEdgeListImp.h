@@ -16,7 +16,7 @@ namespace Trimesa {
 class ITINTrgListImp;
 
 class ITINEdgeListImp : public ITINEdgeList, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
 
   ITINEdgeListImp();
@@ -49,15 +49,17 @@ public:
   int32_t EdgeIntersects2P(void* edge, void* first, void* second) override;
   int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first,
                             const Fundal::T_POINT3D* second) override;
-  int32_t FindEdgesIntersecting2P(void* first, void* second, Contara::IPtrList** out, uint32_t* flags) override;
+  int32_t FindEdgesIntersecting2P(void* first, void* second, Contara::IPtrList** out,
+                                  uint32_t* flags) override;
   int32_t FindEdgesIntersecting2PC(const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second,
                                    Contara::IPtrList** out, uint32_t* flags) override;
   int32_t FindEdgesIntersecting2PEx(void* first, void* second, ITINTrgList* trgs, void* startAtFirst,
                                     void* startAtSecond, Contara::IPtrList** out, uint32_t* flags) override;
-  int32_t ComposePolysFromEdges(Contara::IPtrList* crossed, void* first, void* second, Contara::IRecList** left,
-                                Contara::IRecList** right, Contara::IRecList** both) override;
-  int32_t GetEdgesSharingSamePt(void* point, void* startEdge, ITINTrgList* trgs, uint32_t maximum, void** edges,
-                                uint32_t* count) override;
+  int32_t ComposePolysFromEdges(Contara::IPtrList* crossed, void* first, void* second,
+                                Contara::IRecList** left, Contara::IRecList** right,
+                                Contara::IRecList** both) override;
+  int32_t GetEdgesSharingSamePt(void* point, void* startEdge, ITINTrgList* trgs, uint32_t maximum,
+                                void** edges, uint32_t* count) override;
   int32_t BuildAbsoluteIndexMap() override;
   int32_t HandleByAbsIndex(uint32_t index, void** out) override;
   int32_t AbsIndexByHandle(void* handle, uint32_t* out) override;
@@ -126,7 +128,7 @@ public:
     }
   }
 
-private:
+ private:
   // Raises or lowers the edgeCount of a non-null point.
   void CountEnd(void* point, int delta);
   void CountEnds(const TTINCoreEdgeData& edge, int delta);

@@ -17,7 +17,7 @@ class IPtrList;
 namespace Trimesa {
 
 class ITINMultiPolyTriangulator : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // The held list with a reference added (null when none). kInvalidArg for a null out.
   virtual int32_t GetPoints(ITINPoints** out) = 0;
   // Holds the list (null lets the held one go), a reference added to the new one. kOk.

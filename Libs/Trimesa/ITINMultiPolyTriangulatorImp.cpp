@@ -1,5 +1,6 @@
 #include "Trimesa/ITINMultiPolyTriangulatorImp.h"
 
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -52,14 +53,18 @@ void* ITINMultiPolyTriangulatorImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Lists --------------------------------------------------------------------------------------------
 
-int32_t ITINMultiPolyTriangulatorImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINMultiPolyTriangulatorImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINMultiPolyTriangulatorImp::SetPoints(ITINPoints* points) {
   points_ = Fundal::TRefPtr<ITINPoints>(points);
   return kOk;
 }
 
-int32_t ITINMultiPolyTriangulatorImp::GetTriangles(ITINTrgList** out) { return HandOutHeld(trgs_, out); }
+int32_t ITINMultiPolyTriangulatorImp::GetTriangles(ITINTrgList** out) {
+  return Fundal::HandOutHeld<ITINTrgList>(trgs_.get(), out);
+}
 
 int32_t ITINMultiPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) {
   trgs_ = Fundal::TRefPtr<ITINTrgList>(trgs);
@@ -187,7 +192,8 @@ int32_t ITINMultiPolyTriangulatorImp::ConnectPolys(IPtrList* united, IPtrList* h
   return result;
 }
 
-int32_t ITINMultiPolyTriangulatorImp::PolyConcatCB(void* handle, void* user, Contara::TPtrListNodeType_Dummy*) {
+int32_t ITINMultiPolyTriangulatorImp::PolyConcatCB(void* handle, void* user,
+                                                   Contara::TPtrListNodeType_Dummy*) {
   return static_cast<IPtrList*>(user)->Append(handle, nullptr) == kOk ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@ namespace Trimesa {
 
 class ITINMultiPolyTriangulatorImp : public ITINMultiPolyTriangulator,
                                      public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
   static constexpr uint32_t kMaxPolys = 256;
 
@@ -44,7 +44,8 @@ public:
   static int32_t PolyConcatCB(void* handle, void* user, Contara::TPtrListNodeType_Dummy* node);
   // The first i of the union and j of the hole whose triangle (U[i], H[j], H[j + 1]) CheckIsGoodTrg
   // accepts; kNo with both -1 when there is none.
-  int32_t FindConnectionDiagonal(Contara::IPtrList* united, Contara::IPtrList* hole, uint32_t* i, uint32_t* j);
+  int32_t FindConnectionDiagonal(Contara::IPtrList* united, Contara::IPtrList* hole, uint32_t* i,
+                                 uint32_t* j);
   // Inserts after U[i] the hole from H[j] round to H[j] again, then U[i] once more: U[0] .. U[i], H[j] ..
   // H[j - 1], H[j], U[i], U[i + 1] ..; *inserted (optional, 0 first) counts the hole vertices inserted.
   int32_t ConnectPolys(Contara::IPtrList* united, Contara::IPtrList* hole, uint32_t i, uint32_t j,
@@ -58,7 +59,7 @@ public:
   // Runs the polygon triangulator over the union.
   int32_t TriangulatePolysUnion(Contara::IPtrList* united, Contara::IPtrList* ears);
 
-private:
+ private:
   Fundal::TRefPtr<ITINPoints> points_;
   Fundal::TRefPtr<ITINTrgList> trgs_;
   Contara::IPtrList* polys_[kMaxPolys] = {};

@@ -16,7 +16,7 @@ class IPtrList;
 namespace Trimesa {
 
 class ITINPolyTriangulator : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // The held object with a reference added (null when none). kInvalidArg for a null out.
   virtual int32_t GetPoints(ITINPoints** out) = 0;
   // Holds the object (null lets the held one go): a reference is added to the new one and the old one

@@ -1,5 +1,6 @@
 #include "Trimesa/ITINPolyTriangulatorImp.h"
 
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Trimesa/ITINEdgeList.h"
@@ -57,21 +58,27 @@ void* ITINPolyTriangulatorImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Configuration -------------------------------------------------------------------------------
 
-int32_t ITINPolyTriangulatorImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINPolyTriangulatorImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINPolyTriangulatorImp::SetPoints(ITINPoints* points) {
   points_ = Fundal::TRefPtr<ITINPoints>(points);
   return kOk;
 }
 
-int32_t ITINPolyTriangulatorImp::GetTriangles(ITINTrgList** out) { return HandOutHeld(trgs_, out); }
+int32_t ITINPolyTriangulatorImp::GetTriangles(ITINTrgList** out) {
+  return Fundal::HandOutHeld<ITINTrgList>(trgs_.get(), out);
+}
 
 int32_t ITINPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) {
   trgs_ = Fundal::TRefPtr<ITINTrgList>(trgs);
   return kOk;
 }
 
-int32_t ITINPolyTriangulatorImp::GetPoly(IPtrList** out) { return HandOutHeld(polygon_, out); }
+int32_t ITINPolyTriangulatorImp::GetPoly(IPtrList** out) {
+  return Fundal::HandOutHeld<IPtrList>(polygon_.get(), out);
+}
 
 int32_t ITINPolyTriangulatorImp::SetPoly(IPtrList* polygon) {
   polygon_ = Fundal::TRefPtr<IPtrList>(polygon);
@@ -80,7 +87,9 @@ int32_t ITINPolyTriangulatorImp::SetPoly(IPtrList* polygon) {
 
 // -- Steps ------------------------------------------------------------------------------------------
 
-int32_t ITINPolyTriangulatorImp::ClonePoly(IPtrList* polygon, IPtrList** copy) { return ClonePolygon(polygon, copy); }
+int32_t ITINPolyTriangulatorImp::ClonePoly(IPtrList* polygon, IPtrList** copy) {
+  return ClonePolygon(polygon, copy);
+}
 
 int32_t ITINPolyTriangulatorImp::CheckPolyOrder(IPtrList* polygon, uint32_t* order) {
   if (polygon == nullptr) return kInvalidArg;
@@ -106,7 +115,8 @@ int32_t ITINPolyTriangulatorImp::CheckPtInsideTrg(void* point, void* const* ear)
   return PointInsideEar(points_.get(), point, ear);
 }
 
-int32_t ITINPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* user, Contara::TPtrListNodeType_Dummy* node) {
+int32_t ITINPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* user,
+                                                       Contara::TPtrListNodeType_Dummy* node) {
   return VisitVertexAgainstEar(vertex, user, node);
 }
 
@@ -116,7 +126,8 @@ int32_t ITINPolyTriangulatorImp::CheckIsGoodTrg(IPtrList* polygon, void* const* 
   for (TTINPointData& record : p) record.size = sizeof record;
   const int32_t result = points_->Get3Points(ear, p);
   if (result != kOk) return result;
-  if (TurnValue(T_POINT2D{p[0].x, p[0].y}, T_POINT2D{p[1].x, p[1].y}, T_POINT2D{p[2].x, p[2].y}) >= 0) return kNo;
+  if (TurnValue(T_POINT2D{p[0].x, p[0].y}, T_POINT2D{p[1].x, p[1].y}, T_POINT2D{p[2].x, p[2].y}) >= 0)
+    return kNo;
   return NoVertexInsideEar(points_.get(), polygon, ear);
 }
 

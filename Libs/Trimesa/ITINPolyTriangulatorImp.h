@@ -12,7 +12,7 @@
 namespace Trimesa {
 
 class ITINPolyTriangulatorImp : public ITINPolyTriangulator, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
 
   ITINPolyTriangulatorImp();
@@ -47,7 +47,7 @@ public:
   // or a side crossing a constraint prevents it). kNo when a point lies outside the TIN.
   int32_t AddThisTrg(void* const* ear, Contara::IPtrList* ears);
 
-private:
+ private:
   int32_t CutEars(Contara::IPtrList* copy, Contara::IPtrList* ears);
 
   Fundal::TRefPtr<ITINPoints> points_;

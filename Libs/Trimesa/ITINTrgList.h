@@ -24,7 +24,7 @@ namespace Trimesa {
 class ITINTrgGrid;
 
 class ITINTrgList : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // -- Attached lists -----------------------------------------------------------------
   // The attached list with a reference added (null when none). kInvalidArg for a null out.
   virtual int32_t GetPoints(ITINPoints** out) = 0;
@@ -162,7 +162,8 @@ public:
   // are all polygon points), outside when each point tests outside or is a polygon point (with
   // `touching`, at least one is); a candidate goes when its centroid tests inside, or outside.
   // kInvalidArg for a null list or fewer than 3 points; kFailed without storage or point list.
-  virtual int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside, int32_t touching) = 0;
+  virtual int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside,
+                                          int32_t touching) = 0;
   // Removes the triangles whose centroid lies inside (or not inside) a record list of T_POINT2D.
   virtual int32_t RemoveTrgsInOutsidePolyC(Contara::IRecList* polygon, int32_t removeInside) = 0;
   // Destroys every triangle of the listed edges; `boundary` (optional) gets a new pointer list of the
@@ -182,7 +183,8 @@ public:
   // Forces the segments between consecutive points of the list (and from the last back to the first
   // when `closed`), skipping those whose ends are within squared distance 1e-10 and those answering
   // kNo, optimising around each forced one. Any other failure ends it. kInvalidArg for a null list.
-  virtual int32_t ApplyConstraintPoly(Contara::IPtrList* points, int32_t closed, Contara::IPtrList* dropped) = 0;
+  virtual int32_t ApplyConstraintPoly(Contara::IPtrList* points, int32_t closed,
+                                      Contara::IPtrList* dropped) = 0;
 
   // -- Absolute index map and diagnostics -------------------------------------------------------
   virtual int32_t BuildAbsoluteIndexMap() = 0;

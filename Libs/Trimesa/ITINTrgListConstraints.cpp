@@ -67,7 +67,8 @@ namespace {
 // Ear-clips one side outline: a record whose point came earlier is skipped, a record inside a loop
 // names a point the replacement leaves without triangles (handed to `dropped`). `result` gets the
 // triangulator's list whatever it answers.
-int32_t TriangulateSide(ITINPointsImp& points, IRecList* side, unsigned order, IPtrList* dropped, TResultList& result) {
+int32_t TriangulateSide(ITINPointsImp& points, IRecList* side, unsigned order, IPtrList* dropped,
+                        TResultList& result) {
   Trigal::TPolyTriangulator triangulator;
   int32_t code = kOk;
   Contara::ForEachRecord<TTINComposedPtData>(side, [&](const TTINComposedPtData& r) {
@@ -77,7 +78,8 @@ int32_t TriangulateSide(ITINPointsImp& points, IRecList* side, unsigned order, I
       return;
     }
     const TTINCorePointData& p = *points.Core(r.hPt);
-    code = triangulator.AddPt(Trigal::TPolyTriangulatorPt{reinterpret_cast<uintptr_t>(r.hPt), {p.x, p.y}}, nullptr);
+    code = triangulator.AddPt(Trigal::TPolyTriangulatorPt{reinterpret_cast<uintptr_t>(r.hPt), {p.x, p.y}},
+                              nullptr);
   });
   if (code != kOk) return code;
   IRecList* triangles = nullptr;
@@ -88,8 +90,8 @@ int32_t TriangulateSide(ITINPointsImp& points, IRecList* side, unsigned order, I
 
 } // namespace
 
-int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l, IPtrList* dropped, IPtrList* work,
-                                            void** edge, bool* retry) {
+int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l, IPtrList* dropped,
+                                            IPtrList* work, void** edge, bool* retry) {
   *retry = false;
   IRecList *left = nullptr, *right = nullptr;
   int32_t result = edges_->ComposePolysFromEdges(crossed, h, l, &left, &right, nullptr);
@@ -97,9 +99,10 @@ int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l,
   const TResultList lefts(left), rights(right);
   TResultList sides[2];
   for (int k = 0; k < 2; ++k) {
-    result = TriangulateSide(*points_.get(), k == 0 ? lefts.get() : rights.get(),
-                             k == 0 ? Trigal::TPolyTriangulator::kOrderAsGiven : Trigal::TPolyTriangulator::kOrderReversed,
-                             dropped, sides[k]);
+    result = TriangulateSide(
+        *points_.get(), k == 0 ? lefts.get() : rights.get(),
+        k == 0 ? Trigal::TPolyTriangulator::kOrderAsGiven : Trigal::TPolyTriangulator::kOrderReversed,
+        dropped, sides[k]);
     if (result != kOk) {
       *retry = sides[k] != nullptr;
       return result;
@@ -110,18 +113,20 @@ int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l,
   const Fundal::TOwnedPtr<IPtrList> outline(boundary);
   int32_t failure = kOk;
   for (const TResultList& side : sides) {
-    Contara::ForEachRecord<Trigal::TPolyTriangulatorTrg>(side.get(), [&](const Trigal::TPolyTriangulatorTrg& ear) {
-      if (result != kOk) return;
-      void* trg = nullptr;
-      void* made[3];
-      result = AddTrgBy3PEx(reinterpret_cast<void*>(ear.Id[0]), reinterpret_cast<void*>(ear.Id[1]),
-                            reinterpret_cast<void*>(ear.Id[2]), &trg, outline.get(), /*noSearch=*/1, made);
-      if (result == kOk) result = work->Append(trg, nullptr);
-      for (void* e : made) {
-        if (result == kOk && e != nullptr) result = outline->Append(e, nullptr);
-      }
-      if (result == kOk && *edge == nullptr) *edge = EdgeJoining(*Core(trg), h, l);
-    });
+    Contara::ForEachRecord<Trigal::TPolyTriangulatorTrg>(
+        side.get(), [&](const Trigal::TPolyTriangulatorTrg& ear) {
+          if (result != kOk) return;
+          void* trg = nullptr;
+          void* made[3];
+          result =
+              AddTrgBy3PEx(reinterpret_cast<void*>(ear.Id[0]), reinterpret_cast<void*>(ear.Id[1]),
+                           reinterpret_cast<void*>(ear.Id[2]), &trg, outline.get(), /*noSearch=*/1, made);
+          if (result == kOk) result = work->Append(trg, nullptr);
+          for (void* e : made) {
+            if (result == kOk && e != nullptr) result = outline->Append(e, nullptr);
+          }
+          if (result == kOk && *edge == nullptr) *edge = EdgeJoining(*Core(trg), h, l);
+        });
     if (result != kOk && failure == kOk) failure = result;
     result = kOk;
   }

@@ -76,11 +76,14 @@ int32_t ITINTrgListImp::GetQuota(const T_POINT2D* point, double* z) {
 
 namespace {
 
-TTINProfilePtData ProfilePoint(uint32_t segment, double distance2, double x, double y, double z, uint32_t flags) {
+TTINProfilePtData ProfilePoint(uint32_t segment, double distance2, double x, double y, double z,
+                               uint32_t flags) {
   return TTINProfilePtData{segment, distance2, x, y, z, flags};
 }
 
-bool Marked(const TTINProfilePtData& r) { return (r.flags & (kTINProfileVertex | kTINProfileAlongEdge)) != 0; }
+bool Marked(const TTINProfilePtData& r) {
+  return (r.flags & (kTINProfileVertex | kTINProfileAlongEdge)) != 0;
+}
 
 // Of two records closer than the duplicate distance, the one that goes: the later unless only it
 // is a vertex or along-edge record, or neither is and only it knows its height.
@@ -122,7 +125,8 @@ int32_t ITINTrgListImp::GetProfileQuota(IRecList* polyline, IRecList** profile) 
       const T_POINT2D xy{v.x, v.y};
       double z = 0.0;
       const bool known = GetQuota(&xy, &z) == kOk;
-      records.push_back(ProfilePoint(i, 0, v.x, v.y, z, kTINProfileVertex | (known ? kTINProfileHeightKnown : 0)));
+      records.push_back(
+          ProfilePoint(i, 0, v.x, v.y, z, kTINProfileVertex | (known ? kTINProfileHeightKnown : 0)));
     }
     for (uint32_t i = 0; i + 1 < vertices.size(); ++i) {
       const T_POINT3D &a = vertices[i], &b = vertices[i + 1];
@@ -146,14 +150,16 @@ int32_t ITINTrgListImp::GetProfileQuota(IRecList* polyline, IRecList** profile) 
         T_POINT2D at{a.x, a.y};
         segment.Intersect(Trigal::T_LINE2D(T_POINT2D{p1.x, p1.y}, T_POINT2D{p2.x, p2.y}), &at);
         const double length = std::hypot(p2.x - p1.x, p2.y - p1.y);
-        const double z = length == 0 ? p1.z : p1.z + std::hypot(at.x - p1.x, at.y - p1.y) / length * (p2.z - p1.z);
+        const double z =
+            length == 0 ? p1.z : p1.z + std::hypot(at.x - p1.x, at.y - p1.y) / length * (p2.z - p1.z);
         const double dx = at.x - a.x, dy = at.y - a.y;
         records.push_back(ProfilePoint(i, dx * dx + dy * dy, at.x, at.y, z, kTINProfileHeightKnown));
       });
     }
-    std::stable_sort(records.begin(), records.end(), [](const TTINProfilePtData& l, const TTINProfilePtData& r) {
-      return l.segment != r.segment ? l.segment < r.segment : l.distance2 < r.distance2;
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const TTINProfilePtData& l, const TTINProfilePtData& r) {
+                       return l.segment != r.segment ? l.segment < r.segment : l.distance2 < r.distance2;
+                     });
     Fundal::TOwnedPtr<IRecList> list = NewRecList(sizeof(TTINProfilePtData));
     if (list == nullptr) return kOutOfMemory;
     for (const TTINProfilePtData& r : WithoutDuplicates(records)) {
@@ -252,10 +258,10 @@ int32_t ITINTrgListImp::CalcIntersectionProfilesTo(ITINTrgList* other, IPtrList*
         T_POINT3D tb[3], segment[2];
         Corners(*b, bs[k].trg, tb);
         if (TriTriIntersection(ta, nullptr, tb, segment) != 2) continue;
-        Toolra::DXF3DFace(dxf, ta[0].x, ta[0].y, ta[0].z, ta[1].x, ta[1].y, ta[1].z, ta[2].x, ta[2].y, ta[2].z,
-                          "TRGS-A", 2);
-        Toolra::DXF3DFace(dxf, tb[0].x, tb[0].y, tb[0].z, tb[1].x, tb[1].y, tb[1].z, tb[2].x, tb[2].y, tb[2].z,
-                          "TRGS-B", 3);
+        Toolra::DXF3DFace(dxf, ta[0].x, ta[0].y, ta[0].z, ta[1].x, ta[1].y, ta[1].z, ta[2].x, ta[2].y,
+                          ta[2].z, "TRGS-A", 2);
+        Toolra::DXF3DFace(dxf, tb[0].x, tb[0].y, tb[0].z, tb[1].x, tb[1].y, tb[1].z, tb[2].x, tb[2].y,
+                          tb[2].z, "TRGS-B", 3);
         Toolra::DXFLineC(dxf, segment[0].x, segment[0].y, segment[0].z, segment[1].x, segment[1].y,
                          segment[1].z, "INTERSECTIONS", 7);
       }

@@ -26,7 +26,8 @@ using Fundal::T_POINT2D;
 int32_t ITINTrgListImp::ConvexHullInsertProc(void* newRecord, void* record, const void*, int32_t isLast) {
   const auto& a = *static_cast<const TTINHullRecord*>(newRecord);
   const auto& b = *static_cast<const TTINHullRecord*>(record);
-  const bool same = (a.pts[0] == b.pts[0] && a.pts[1] == b.pts[1]) || (a.pts[0] == b.pts[1] && a.pts[1] == b.pts[0]);
+  const bool same =
+      (a.pts[0] == b.pts[0] && a.pts[1] == b.pts[1]) || (a.pts[0] == b.pts[1] && a.pts[1] == b.pts[0]);
   if (same) return 0;
   return isLast != 0 ? -2 : 1;
 }
@@ -63,7 +64,8 @@ int32_t ITINTrgListImp::BuildConvexHull(void** enclosing, IPtrList** hull) {
     for (void* trg = store_.First(); trg != nullptr && result == kOk;) {
       void* const next = store_.Next(trg);
       const TTINCoreTrgData core = *Core(trg);
-      const int count = int(isEnclosing(core.pts[0])) + int(isEnclosing(core.pts[1])) + int(isEnclosing(core.pts[2]));
+      const int count =
+          int(isEnclosing(core.pts[0])) + int(isEnclosing(core.pts[1])) + int(isEnclosing(core.pts[2]));
       if (count != 0) {
         // The edges are read before the destruction, which may delete them.
         TTINCoreEdgeData sides[3] = {};
@@ -148,8 +150,8 @@ int32_t ITINTrgListImp::RemoveTrgsInsidePolyCCB(const TTINTrgData*, void* trg, v
   auto& state = *static_cast<TPolyRemoval*>(user);
   T_POINT2D centroid;
   state.trgs->Centroid(*state.trgs->Core(trg), centroid);
-  const int32_t test =
-      state.trgs->points_->CheckPtInsidePgonExC(&centroid, static_cast<Contara::IRecList*>(state.polygon), nullptr);
+  const int32_t test = state.trgs->points_->CheckPtInsidePgonExC(
+      &centroid, static_cast<Contara::IRecList*>(state.polygon), nullptr);
   if (state.removeInside ? test == kOk : test != kOk) state.trgs->DelTrg(trg);
   return 1;
 }

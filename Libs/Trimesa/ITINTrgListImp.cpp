@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrList.h"
 #include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/DXFWriter.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -85,11 +86,15 @@ void ITINTrgListImp::TrgsClearProc(void*, Contara::TRecListNodeType_Dummy*, void
 
 // -- Attached lists -----------------------------------------------------------------
 
-int32_t ITINTrgListImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINTrgListImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINTrgListImp::SetPoints(ITINPoints* points) { return Hold(points_, points); }
 
-int32_t ITINTrgListImp::GetEdges(ITINEdgeList** out) { return HandOutHeld(edges_, out); }
+int32_t ITINTrgListImp::GetEdges(ITINEdgeList** out) {
+  return Fundal::HandOutHeld<ITINEdgeList>(edges_.get(), out);
+}
 
 int32_t ITINTrgListImp::SetEdges(ITINEdgeList* edges) { return Hold(edges_, edges); }
 

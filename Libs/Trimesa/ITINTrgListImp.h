@@ -18,7 +18,7 @@
 namespace Trimesa {
 
 class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
   // Set to 0 by the builder at the start of every build; nothing else reads or writes it.
   static uint32_t actualTrgIndex;
@@ -76,7 +76,8 @@ public:
   int32_t SwapTrianglesEx(void* first, void* second, void** newTrgs) override;
   int32_t GetTrgEdgeFromPts(void* trg, void* a, void* b, void** out) override;
   int32_t BuildConvexHull(void** enclosing, Contara::IPtrList** hull) override;
-  int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside, int32_t touching) override;
+  int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside,
+                                  int32_t touching) override;
   int32_t RemoveTrgsInOutsidePolyC(Contara::IRecList* polygon, int32_t removeInside) override;
   int32_t RemoveTrgsByEdges(Contara::IPtrList* edges, Contara::IPtrList** boundary) override;
   int32_t ApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped) override;
@@ -163,7 +164,8 @@ public:
 
   // -- Constraint edges (ITINTrgListConstraints.cpp) ----------------------------------------------------
   // ApplyConstraint2P with one retry allowed while `retried` is 0.
-  int32_t InternalApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped, int32_t retried);
+  int32_t InternalApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped,
+                                    int32_t retried);
 
   // -- Heights and profiles (ITINTrgListHeights.cpp) -------------------------------------------------
   // The comparison of two stored triangle records by their lowest vertex height (user: the list).
@@ -185,7 +187,7 @@ public:
   ITINEdgeListImp* Edges() const { return edges_.get(); }
   const TTINItemStore& Store() const { return store_; }
 
-private:
+ private:
   struct TTrgSigns;
 
   // `orientation`: the sign of the points' turn when the caller knows it, else 0 (computed).
@@ -194,7 +196,8 @@ private:
                      const Fundal::T_POINT2D* xy = nullptr);
   // InternalNewTrgFromEdges with the turn of its points (e0's ends, then the third) and their
   // positions in that order, when known (0, null otherwise).
-  int32_t NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation, const Fundal::T_POINT2D* xy);
+  int32_t NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation,
+                          const Fundal::T_POINT2D* xy);
   // InternalDestroyTriangle with the triangle's positions in its points' order when known.
   int32_t DestroyTriangle(void* trg, void* const* keep, void** removed, const Fundal::T_POINT2D* xy);
   // InternalAddPointInsideSplit for a point known to lie strictly inside: the new triangles' turns
@@ -218,7 +221,8 @@ private:
   // `xy` (optional): the triangle's positions in its points' order.
   void RegisterInGrid(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D* xy = nullptr);
   void ForgetInGrid(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D* xy = nullptr);
-  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid, const Fundal::T_POINT2D* xy = nullptr) const;
+  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid,
+                const Fundal::T_POINT2D* xy = nullptr) const;
   void* EdgeJoining(const TTINCoreTrgData& trg, const void* a, const void* b) const;
   int32_t Locate(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
   int32_t StartTriangle(const Fundal::T_POINT2D& q, void** start, bool* direct);
@@ -240,7 +244,8 @@ private:
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
   // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
   // piece up to it is forced and *via names the vertex, from which the caller goes on.
-  int32_t ForceSegment(void* from, void* to, void** edge, Contara::IPtrList* dropped, int32_t retried, void** via);
+  int32_t ForceSegment(void* from, void* to, void** edge, Contara::IPtrList* dropped, int32_t retried,
+                       void** via);
   // Steps 3 to 7 of forcing h-l once both are vertices: *edge gets the segment's edge; *retry tells that
   // a side could not be triangulated (worth one more try); new triangles go to `work`.
   int32_t PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA, const TTINAddPtToTINInfo& infoB,

@@ -73,7 +73,8 @@ int32_t ITINTrgListImp::SplitInside(void* point, void* trg, void** out, bool kno
     // order is the old triangle's, which held the point strictly inside.
     const bool along = edges_->Core(sides[k])->pts[0] == t.pts[k];
     const int orientation = knownInside ? (along ? 1 : -1) : 0;
-    const int32_t made = NewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k], orientation, nullptr);
+    const int32_t made =
+        NewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k], orientation, nullptr);
     if (made != kOk) {
       std::fill(out, out + 3, nullptr);
       return made;
@@ -393,8 +394,8 @@ int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first,
   return Trigal::PtOrientationSign(&q1, &q2, &e1) * Trigal::PtOrientationSign(&q1, &q2, &e2) < 0 ? 1 : 0;
 }
 
-int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, const T_POINT2D* xy, void* neighbour, void* edge,
-                                       TQuad& quad) const {
+int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, const T_POINT2D* xy, void* neighbour,
+                                       void* edge, TQuad& quad) const {
   const TTINCoreEdgeData& e = *edges_->Core(edge);
   if ((e.flags & kTINConstraintEdge) != 0) return 0;
   int opposite = -1, end1 = -1, end2 = -1;

@@ -29,7 +29,9 @@ inline void RemoveAll(Contara::IPtrList* list, const void* pointer) {
   }
 }
 
-inline bool Holds(Contara::IPtrList* list, const void* pointer) { return list->Find(pointer, nullptr) == Fundal::kOk; }
+inline bool Holds(Contara::IPtrList* list, const void* pointer) {
+  return list->Find(pointer, nullptr) == Fundal::kOk;
+}
 
 // Appends a non-null pointer the list does not hold yet.
 inline int32_t AppendOnce(Contara::IPtrList* list, void* pointer) {

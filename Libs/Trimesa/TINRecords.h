@@ -143,9 +143,9 @@ struct TTINHolderLists {
 struct TTINComposedPtData {
   uint32_t size;
   void* hPt;
-  void* hEdge;  // the crossed edge the point came from; null for the segment's end points
-  void* next;   // the next record of the same list naming the same point (a record list node), or null
-  void* prev;   // the previous such record, or null
+  void* hEdge;    // the crossed edge the point came from; null for the segment's end points
+  void* next;     // the next record of the same list naming the same point (a record list node), or null
+  void* prev;     // the previous such record, or null
   uint8_t flags;  // kTINComposed*
 };
 

@@ -22,7 +22,8 @@ uint32_t Cell(double v, double lo, double hi) {
 
 } // namespace
 
-uint64_t HilbertIndex(double x, double y, const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum) {
+uint64_t HilbertIndex(double x, double y, const Fundal::T_POINT3D& minimum,
+                      const Fundal::T_POINT3D& maximum) {
   uint32_t cx = Cell(x, minimum.x, maximum.x), cy = Cell(y, minimum.y, maximum.y);
   uint64_t index = 0;
   for (uint32_t s = 1u << (kOrder - 1); s > 0; s /= 2) {
@@ -41,15 +42,16 @@ uint64_t HilbertIndex(double x, double y, const Fundal::T_POINT3D& minimum, cons
   return index;
 }
 
-void SortAlongHilbertCurve(std::vector<void*>& handles, const ITINPointsImp& points, const Fundal::T_POINT3D& minimum,
-                           const Fundal::T_POINT3D& maximum) {
+void SortAlongHilbertCurve(std::vector<void*>& handles, const ITINPointsImp& points,
+                           const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum) {
   std::vector<std::pair<uint64_t, void*>> keyed;
   keyed.reserve(handles.size());
   for (void* h : handles) {
     const TTINCorePointData& p = *points.Core(h);
     keyed.emplace_back(HilbertIndex(p.x, p.y, minimum, maximum), h);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < handles.size(); ++i) handles[i] = keyed[i].second;
 }
 

@@ -36,7 +36,9 @@ TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara:
     : recordSize_(recordSize),
       nodeSize_(static_cast<uint32_t>((sizeof(TLinks) + recordSize + alignof(std::max_align_t) - 1) /
                                       alignof(std::max_align_t) * alignof(std::max_align_t))),
-      indexOffset_(indexOffset), clearProc_(clearProc), user_(user) {
+      indexOffset_(indexOffset),
+      clearProc_(clearProc),
+      user_(user) {
   Toolra::TMakeAllocSafe guard;
   list_ = Toolra::NewNoThrow<TList>();
   if (list_ != nullptr) list_->nextBlockNodes = kFirstBlockNodes;
@@ -168,7 +170,8 @@ int32_t TTINItemStore::Sort(Contara::TRecListCompareProc proc, void* user) {
     return kOutOfMemory;
   }
   for (TLinks* node = list_->first; node != nullptr; node = node->next) nodes.push_back(node);
-  std::stable_sort(nodes.begin(), nodes.end(), [&](TLinks* a, TLinks* b) { return proc(b + 1, a + 1, user) > 0; });
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [&](TLinks* a, TLinks* b) { return proc(b + 1, a + 1, user) > 0; });
   *list_ = TList{nullptr, nullptr, 0, list_->spare, list_->blocks, list_->nextBlockNodes};
   for (TLinks* node : nodes) LinkLast(node);
   return kOk;
@@ -190,7 +193,7 @@ int32_t TTINItemStore::HandleByIndex(uint32_t index, void** out) const {
       Contara::PlanListWalk(list_->count, list_->cached != nullptr, list_->cachedIndex, index);
   TLinks* node = plan.origin == Contara::EListWalkOrigin::kFirst  ? list_->first
                  : plan.origin == Contara::EListWalkOrigin::kLast ? list_->last
-                                                                   : list_->cached;
+                                                                  : list_->cached;
   for (uint32_t i = 0; i < plan.steps; ++i) node = plan.forward ? node->next : node->prev;
   list_->cached = node;
   list_->cachedIndex = index;

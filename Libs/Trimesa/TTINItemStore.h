@@ -26,7 +26,7 @@ class IPtrList;
 namespace Trimesa {
 
 class TTINItemStore {
-public:
+ public:
   using TLinks = Contara::TListLinks;
 
   // A list of `recordSize`-byte records holding the absolute index at `indexOffset`; `clearProc` is
@@ -106,7 +106,7 @@ public:
   static void* Next(void* handle) { return handle != nullptr ? static_cast<TLinks*>(handle)->next : nullptr; }
   static void* Prev(void* handle) { return handle != nullptr ? static_cast<TLinks*>(handle)->prev : nullptr; }
 
-private:
+ private:
   struct TBlock {
     TBlock* next;
     uint32_t nodes;

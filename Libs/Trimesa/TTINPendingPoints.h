@@ -10,7 +10,7 @@
 namespace Trimesa {
 
 class TTINPendingPoints {
-public:
+ public:
   // The points to take, in their order. Throws std::bad_alloc when memory runs out.
   void Assign(std::vector<void*> handles);
   void Clear();
@@ -18,7 +18,7 @@ public:
   // The point at `position` (0-based, below Count()) among those left; it leaves the order.
   void* Take(uint32_t position);
 
-private:
+ private:
   std::vector<void*> handles_;
   std::vector<uint32_t> tree_;  // 1-based Fenwick tree of 0/1 presence counts
   uint32_t left_ = 0;

@@ -18,7 +18,7 @@
 namespace Trimesa {
 
 class TTINTrgQueue {
-public:
+ public:
   explicit TTINTrgQueue(const TTINItemStore& trgs) : trgs_(trgs) {}
   ~TTINTrgQueue() { Clear(); }
   TTINTrgQueue(const TTINTrgQueue&) = delete;
@@ -85,7 +85,7 @@ public:
     return 0;
   }
 
-private:
+ private:
   uint32_t& Queued(void* trg) const { return trgs_.Record<TTINTrgRecord>(trg)->queued; }
   void SkipRemoved() {
     while (head_ < items_.size() && items_[head_] == nullptr) ++head_;

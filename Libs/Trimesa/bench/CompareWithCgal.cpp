@@ -26,7 +26,6 @@
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -98,7 +97,8 @@ std::vector<Segment> NonCrossingSegments(const std::vector<Point>& points, uint3
     const uint32_t b = near[random() % near.size()];
     if (a == b || used[a] || used[b]) continue;
     const K::Segment_2 s(points[a], points[b]);
-    if (std::any_of(drawn.begin(), drawn.end(), [&](const K::Segment_2& d) { return CGAL::do_intersect(s, d); }))
+    if (std::any_of(drawn.begin(), drawn.end(),
+                    [&](const K::Segment_2& d) { return CGAL::do_intersect(s, d); }))
       continue;
     used[a] = used[b] = true;
     drawn.push_back(s);
@@ -117,7 +117,8 @@ struct Ours {
   std::vector<void*> handles;
 
   Ours(const std::vector<Point>& input, const std::vector<Segment>& segments)
-      : points(new Trimesa::ITINPointsImp()), edges(new Trimesa::ITINEdgeListImp()),
+      : points(new Trimesa::ITINPointsImp()),
+        edges(new Trimesa::ITINEdgeListImp()),
         trgs(new Trimesa::ITINTrgListImp()) {
     edges->SetPoints(points);
     trgs->SetPoints(points);
@@ -229,7 +230,8 @@ Triples ConstrainedByIndex(const std::vector<Point>& input, const std::vector<Se
                       [&](Constrained::Vertex_handle v) { return index.at(key(v->point())); });
 }
 
-// -- Checks and timing ---------------------------------------------------------------------------------------
+// -- Checks and timing
+// ---------------------------------------------------------------------------------------
 
 bool Check(const char* work, const std::vector<Point>& input, const std::vector<Segment>& segments) {
   Ours ours(input, segments);
@@ -239,14 +241,17 @@ bool Check(const char* work, const std::vector<Point>& input, const std::vector<
   }
   const Triples mine = ours.ByIndex();
   const std::array<Point, 3> corners = ours.EnclosingCorners();
-  const Triples same = segments.empty() ? DelaunayByIndex(input, &corners) : ConstrainedByIndex(input, segments, &corners);
-  const Triples alone = segments.empty() ? DelaunayByIndex(input, nullptr) : ConstrainedByIndex(input, segments, nullptr);
+  const Triples same =
+      segments.empty() ? DelaunayByIndex(input, &corners) : ConstrainedByIndex(input, segments, &corners);
+  const Triples alone =
+      segments.empty() ? DelaunayByIndex(input, nullptr) : ConstrainedByIndex(input, segments, nullptr);
   const bool equal = mine == same;
   const bool subset = std::includes(alone.begin(), alone.end(), mine.begin(), mine.end());
-  std::printf("%-36s %zu triangles: %s CGAL's with our enclosing points; %s CGAL's of the data alone (%zu "
-              "hull-side triangles fewer)\n",
-              work, mine.size(), equal ? "equal to" : "DIFFERENT FROM", subset ? "a subset of" : "NOT a subset of",
-              alone.size() - std::min(alone.size(), mine.size()));
+  std::printf(
+      "%-36s %zu triangles: %s CGAL's with our enclosing points; %s CGAL's of the data alone (%zu "
+      "hull-side triangles fewer)\n",
+      work, mine.size(), equal ? "equal to" : "DIFFERENT FROM", subset ? "a subset of" : "NOT a subset of",
+      alone.size() - std::min(alone.size(), mine.size()));
   std::fflush(stdout);
   return equal && subset;
 }
@@ -266,10 +271,12 @@ void Print(const char* work, const std::vector<Run>& ours, const std::vector<Run
   const auto seconds = [](const Run& r) { return r.seconds; };
   const auto memory = [](const Run& r) { return r.heapBytes / 1e6; };
   const double mine = median(ours, seconds), theirs = median(peer, seconds);
-  std::printf("%-36s ours %8.3f s %9u triangles %6.0f MB heap   CGAL %8.3f s %9u triangles %6.0f MB heap   ours/CGAL %.3f "
-              "(medians of %zu)\n",
-              work, mine, ours.front().triangles, median(ours, memory), theirs, peer.front().triangles,
-              median(peer, memory), mine / theirs, ours.size());
+  std::printf(
+      "%-36s ours %8.3f s %9u triangles %6.0f MB heap   CGAL %8.3f s %9u triangles %6.0f MB heap   ours/CGAL "
+      "%.3f "
+      "(medians of %zu)\n",
+      work, mine, ours.front().triangles, median(ours, memory), theirs, peer.front().triangles,
+      median(peer, memory), mine / theirs, ours.size());
   std::fflush(stdout);
 }
 
@@ -287,7 +294,8 @@ void Time(const char* work, const std::vector<Point>& input, const std::vector<S
       for (uint32_t i = 0; i < input.size(); ++i) indexed.emplace_back(input[i], i);
       const double before = HeapInUse();
       std::unique_ptr<Delaunay> dt;
-      const double s = OrtivexBench::Seconds([&] { dt = std::make_unique<Delaunay>(indexed.begin(), indexed.end()); });
+      const double s =
+          OrtivexBench::Seconds([&] { dt = std::make_unique<Delaunay>(indexed.begin(), indexed.end()); });
       peer.push_back(Run{s, uint32_t(dt->number_of_faces()), HeapInUse() - before});
     } else {
       const double before = HeapInUse();
@@ -315,7 +323,8 @@ int main(int argc, char** argv) {
   const std::vector<Segment> segments = NonCrossingSegments(fewer, segmentCount);
   char delaunay[64], constrained[64];
   std::snprintf(delaunay, sizeof delaunay, "Delaunay of %u points", delaunayPoints);
-  std::snprintf(constrained, sizeof constrained, "Constrained, %u + %u segments", constrainedPoints, segmentCount);
+  std::snprintf(constrained, sizeof constrained, "Constrained, %u + %u segments", constrainedPoints,
+                segmentCount);
   bool ok = Check(delaunay, many, {});
   ok = Check(constrained, fewer, segments) && ok;
   if (check) return ok ? 0 : 1;

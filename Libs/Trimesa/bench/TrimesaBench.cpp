@@ -33,27 +33,27 @@ enum EDistribution { kUniform, kClustered, kLattice };
 
 std::vector<Xyz> Distribution(EDistribution kind, uint32_t count) {
   switch (kind) {
-  case kUniform:
-    return RandomPoints(count, 42);
-  case kClustered: {
-    // Gaussian clusters of 1,000 points each around uniform centres.
-    std::mt19937_64 random(43);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::normal_distribution<double> spread(0, 0.01);
-    std::vector<Xyz> points(count);
-    Xyz centre{};
-    for (uint32_t i = 0; i < count; ++i) {
-      if (i % 1000 == 0) centre = Xyz{unit(random), unit(random)};
-      points[i] = Xyz{centre.x + spread(random), centre.y + spread(random), unit(random)};
+    case kUniform:
+      return RandomPoints(count, 42);
+    case kClustered: {
+      // Gaussian clusters of 1,000 points each around uniform centres.
+      std::mt19937_64 random(43);
+      std::uniform_real_distribution<double> unit(0, 1);
+      std::normal_distribution<double> spread(0, 0.01);
+      std::vector<Xyz> points(count);
+      Xyz centre{};
+      for (uint32_t i = 0; i < count; ++i) {
+        if (i % 1000 == 0) centre = Xyz{unit(random), unit(random)};
+        points[i] = Xyz{centre.x + spread(random), centre.y + spread(random), unit(random)};
+      }
+      return points;
     }
-    return points;
-  }
-  case kLattice: {
-    const auto side = static_cast<uint32_t>(std::ceil(std::sqrt(double(count))));
-    std::vector<Xyz> points;
-    for (uint32_t i = 0; i < count; ++i) points.push_back(Xyz{double(i % side), double(i / side), 0});
-    return points;
-  }
+    case kLattice: {
+      const auto side = static_cast<uint32_t>(std::ceil(std::sqrt(double(count))));
+      std::vector<Xyz> points;
+      for (uint32_t i = 0; i < count; ++i) points.push_back(Xyz{double(i % side), double(i / side), 0});
+      return points;
+    }
   }
   return {};
 }

@@ -135,7 +135,8 @@ int32_t AddArea(const TTINTrgData* trg, void*, void* user) {
     p[i].size = sizeof p[i];
     sum.first->GetPoint(trg->pts[i], &p[i]);
   }
-  sum.second += 0.5 * std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x));
+  sum.second +=
+      0.5 * std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x));
   return 1;
 }
 } // namespace

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace Trimesa::testing {
@@ -129,7 +129,8 @@ TEST(ITINBuilderExecute, ThePointListBoxIsTheDataBoxAfterAnyBuild) {
     SCOPED_TRACE(fail);
     Build b;
     b.Points({{-3, 2, 7}, {5, -1, 2}, {4, 9, -4}, {1, 1, 0}});
-    b.builder->SetCallback(kTINBuildStart, [](ITINBuilder*, TTINBuilderCBData*) { return 0; }, nullptr);
+    b.builder->SetCallback(
+        kTINBuildStart, [](ITINBuilder*, TTINBuilderCBData*) { return 0; }, nullptr);
     if (!fail) b.builder->SetCallback(kTINBuildStart, nullptr, nullptr);
     b.Run(false);
     T_POINT3D lo, hi;
@@ -157,7 +158,8 @@ TEST(ITINBuilderExecute, APointStrictlyInsideAHoleIsNotInsertedAndTheHoleIsEmpty
   EXPECT_NE(b.tin.points->Core(inside)->flags & kTINPointExcluded, 0u);
   EXPECT_EQ(b.TrianglesWhere([](T_POINT2D c) { return c.x > 4 && c.x < 6 && c.y > 4 && c.y < 6; }), 0u);
   for (void* h : hole) EXPECT_TRUE(b.Inserted(h));
-  for (size_t k = 0; k < hole.size(); ++k) EXPECT_TRUE(IsConstraintBetween(b.tin.edges.get(), hole[k], hole[(k + 1) % 4]));
+  for (size_t k = 0; k < hole.size(); ++k)
+    EXPECT_TRUE(IsConstraintBetween(b.tin.edges.get(), hole[k], hole[(k + 1) % 4]));
   EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
 }
 
@@ -195,7 +197,8 @@ TEST(ITINBuilderExecute, NoTriangleRemainsOutsideTheOuterBoundary) {
   EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
 }
 
-// -- Breaklines ----------------------------------------------------------------------------------------------
+// -- Breaklines
+// ----------------------------------------------------------------------------------------------
 
 TEST(ITINBuilderExecute, BreaklinesThroughVerticesBecomeConstraintPieces) {
   struct Case {
@@ -342,7 +345,8 @@ TEST(ITINBuilderExecute, WithoutConstraintsPointsMarkedByAnEarlierBuildStayOut) 
   for (void* h : hole) EXPECT_TRUE(b.Inserted(h));
 }
 
-// -- Configuration and output --------------------------------------------------------------------------------
+// -- Configuration and output
+// --------------------------------------------------------------------------------
 
 TEST(ITINBuilder, OptionsListsAndHolder) {
   Owned<ITINBuilderImp> builder(new ITINBuilderImp());
@@ -399,7 +403,8 @@ TEST(ITINBuilderDebugExportToDXF, WritesPointsEdgesAndTriangles) {
   std::stringstream text;
   text << std::ifstream(path).rdbuf();
   std::filesystem::remove(path);
-  for (const char* layer : {"BASE_POINTS", "EDGES", "TRIANGLES"}) EXPECT_NE(text.str().find(layer), std::string::npos);
+  for (const char* layer : {"BASE_POINTS", "EDGES", "TRIANGLES"})
+    EXPECT_NE(text.str().find(layer), std::string::npos);
 }
 
 } // namespace

@@ -13,7 +13,8 @@ namespace {
 using Fundal::kInvalidArg;
 using Fundal::kOk;
 
-TTINConstraintData Constraint(Contara::IPtrList* points, uint32_t kind, uint32_t value1 = 0, uint32_t value2 = 0) {
+TTINConstraintData Constraint(Contara::IPtrList* points, uint32_t kind, uint32_t value1 = 0,
+                              uint32_t value2 = 0) {
   TTINConstraintData c{};
   c.size = sizeof c;
   c.value1 = value1;
@@ -183,9 +184,9 @@ TEST(TINConstraintKind, ActiveWhenBit30SetAndBit31Clear) {
     bool active;
     uint32_t byte;
   } cases[] = {
-      {0x40000000u, true, kTINConstraintBreakline},   {0x41000000u, true, kTINConstraintClosedBreakline},
-      {0x43000000u, true, kTINConstraintHole},        {0x45000000u, true, kTINConstraintOuter},
-      {0x05000000u, false, kTINConstraintOuter},      {0xC3000000u, false, 0x83u},
+      {0x40000000u, true, kTINConstraintBreakline}, {0x41000000u, true, kTINConstraintClosedBreakline},
+      {0x43000000u, true, kTINConstraintHole},      {0x45000000u, true, kTINConstraintOuter},
+      {0x05000000u, false, kTINConstraintOuter},    {0xC3000000u, false, 0x83u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

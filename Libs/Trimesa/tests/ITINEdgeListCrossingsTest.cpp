@@ -67,8 +67,8 @@ TEST(ITINEdgeListFindEdgesIntersecting, ThreeCrossedEdgesComeInTheirOrderFromPoi
   };
   for (const Walk& w : walks) {
     SCOPED_TRACE(w.name);
-    ASSERT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(w.first, w.second, s.tin.trgs.get(), w.atFirst, w.atSecond,
-                                                     &list, &flags),
+    ASSERT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(w.first, w.second, s.tin.trgs.get(), w.atFirst,
+                                                     w.atSecond, &list, &flags),
               kOk);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Take(list), w.expected);
@@ -83,8 +83,9 @@ TEST(ITINEdgeListFindEdgesIntersecting, NeighboursCrossNothingAndAConstraintShow
   EXPECT_TRUE(Take(list).empty());
   EXPECT_EQ(flags, 0u);
   s.tin.edges->Core(s.E(s.a1, s.b1))->flags = kTINConstraintEdge | 5;
-  ASSERT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(s.a0, s.b2, s.tin.trgs.get(), nullptr, nullptr, &list, &flags),
-            kOk);
+  ASSERT_EQ(
+      s.tin.edges->FindEdgesIntersecting2PEx(s.a0, s.b2, s.tin.trgs.get(), nullptr, nullptr, &list, &flags),
+      kOk);
   Take(list);
   EXPECT_EQ(flags, kTINConstraintEdge | 5);
 }
@@ -95,11 +96,13 @@ TEST(ITINEdgeListFindEdgesIntersecting2PEx, EndsOnEdgesAnswerNoListAndTheHullSto
   void* onA1A2 = AddPoint(s.tin.points.get(), {3, 0});
   void* outside = AddPoint(s.tin.points.get(), {2, -3});
   Contara::IPtrList* list = reinterpret_cast<Contara::IPtrList*>(1);
-  EXPECT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(onA0A1, onA1A2, s.tin.trgs.get(), nullptr, nullptr, &list, nullptr),
+  EXPECT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(onA0A1, onA1A2, s.tin.trgs.get(), nullptr, nullptr, &list,
+                                                   nullptr),
             kOk);
   EXPECT_EQ(list, nullptr);
   // From b0 towards a point below the strip: the segment leaves through the hull.
-  EXPECT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(s.b0, outside, s.tin.trgs.get(), nullptr, nullptr, &list, nullptr),
+  EXPECT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(s.b0, outside, s.tin.trgs.get(), nullptr, nullptr, &list,
+                                                   nullptr),
             Fundal::kNo);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(s.tin.edges->FindEdgesIntersecting2PEx(s.a0, s.b2, nullptr, nullptr, nullptr, &list, nullptr),
@@ -119,7 +122,8 @@ TEST(ITINEdgeListFindEdgesIntersecting, ScanAndWalkAgreeOnARandomTin) {
     if (a == b) continue;
     Contara::IPtrList *scanned = nullptr, *walked = nullptr;
     ASSERT_EQ(tin.edges->FindEdgesIntersecting2P(a, b, &scanned, nullptr), kOk);
-    ASSERT_EQ(tin.edges->FindEdgesIntersecting2PEx(a, b, tin.trgs.get(), nullptr, nullptr, &walked, nullptr), kOk);
+    ASSERT_EQ(tin.edges->FindEdgesIntersecting2PEx(a, b, tin.trgs.get(), nullptr, nullptr, &walked, nullptr),
+              kOk);
     const std::vector<void*> scan = Take(scanned), walk = Take(walked);
     EXPECT_EQ(walk, scan);
     // Every listed edge crosses, and nearer ones come first.
@@ -223,8 +227,8 @@ TEST(ITINEdgeListGetEdgesSharingSamePt, InteriorStarHullFanAndMaximum) {
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(out[0], spokes[2]);
   // r[0] lies on the hull: its fan holds the two hull edges and its spoke.
-  const std::set<void*> fan = {EdgeBetween(tin.edges.get(), r[0], r[1]), EdgeBetween(tin.edges.get(), r[0], r[5]),
-                               spokes[0]};
+  const std::set<void*> fan = {EdgeBetween(tin.edges.get(), r[0], r[1]),
+                               EdgeBetween(tin.edges.get(), r[0], r[5]), spokes[0]};
   ASSERT_EQ(tin.edges->GetEdgesSharingSamePt(r[0], spokes[0], tin.trgs.get(), 64, out, &count), kOk);
   EXPECT_EQ(std::set<void*>(out, out + count), fan);
   EXPECT_EQ(count, 3u);

@@ -168,7 +168,8 @@ TEST(ITINPolyTriangulatorAddThisTrg, AnEarOfExistingVerticesIsForcedToo) {
   void* const ear[3] = {p[0], p[1], p[3]};
   EXPECT_EQ(triangulator.AddThisTrg(ear, ears.get()), kOk);
   ASSERT_EQ(PointersOf(ears.get()).size(), 1u);
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(IsConstraintBetween(canvas.tin.edges.get(), ear[k], ear[(k + 1) % 3]));
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(IsConstraintBetween(canvas.tin.edges.get(), ear[k], ear[(k + 1) % 3]));
   EXPECT_TRUE(ValidateTin(canvas.tin.trgs.get()));
   EXPECT_EQ(triangulator.AddThisTrg(nullptr, ears.get()), kInvalidArg);
 }
@@ -201,9 +202,11 @@ TEST(ITINPolyTriangulator, OrderIsAVoteOfTurnsAndConfigurationIsCounted) {
   EXPECT_EQ(square->GetRefCount(), references);
 }
 
-// -- Polygons with holes -------------------------------------------------------------------------------------
+// -- Polygons with holes
+// -------------------------------------------------------------------------------------
 
-std::pair<int32_t, std::vector<void*>> TriangulateWithHoles(Canvas& canvas, const std::vector<std::vector<Xyz>>& rings) {
+std::pair<int32_t, std::vector<void*>> TriangulateWithHoles(Canvas& canvas,
+                                                            const std::vector<std::vector<Xyz>>& rings) {
   ITINMultiPolyTriangulatorImp triangulator;
   triangulator.SetPoints(canvas.tin.points.get());
   triangulator.SetTriangles(canvas.tin.trgs.get());
@@ -244,7 +247,8 @@ TEST(ITINMultiPolyTriangulatorExecute, OnlyAnOuterPolygonIsTriangulatedAsTheSing
     std::set<std::set<std::pair<double, double>>> out;
     for (void* t : ears) {
       std::set<std::pair<double, double>> tri;
-      for (void* p : c.tin.trgs->Core(t)->pts) tri.insert({c.tin.points->Core(p)->x, c.tin.points->Core(p)->y});
+      for (void* p : c.tin.trgs->Core(t)->pts)
+        tri.insert({c.tin.points->Core(p)->x, c.tin.points->Core(p)->y});
       out.insert(tri);
     }
     return out;
@@ -282,7 +286,8 @@ TEST(ITINMultiPolyTriangulator, PolygonTableRules) {
   EXPECT_EQ(triangulator.Execute(0, nullptr), kFailed);
   triangulator.SetPoints(canvas.tin.points.get());
   triangulator.SetTriangles(canvas.tin.trgs.get());
-  Owned<Contara::IPtrList> a = PtrListOf(canvas.Points(kOuter)), b = PtrListOf(canvas.Points({{3, 3}, {7, 3}})),
+  Owned<Contara::IPtrList> a = PtrListOf(canvas.Points(kOuter)),
+                           b = PtrListOf(canvas.Points({{3, 3}, {7, 3}})),
                            c = PtrListOf(canvas.Points(kHole));
   triangulator.AddPoly(a.get(), nullptr);
   triangulator.AddPoly(b.get(), nullptr);
@@ -303,7 +308,8 @@ TEST(ITINMultiPolyTriangulator, PolygonTableRules) {
   EXPECT_EQ(triangulator.DelPoly(2), kInvalidArg);
   EXPECT_EQ(triangulator.SetPoly(5, a.get()), kInvalidArg);
   triangulator.ClearPolys();
-  for (uint32_t k = 0; k < ITINMultiPolyTriangulatorImp::kMaxPolys; ++k) ASSERT_EQ(triangulator.AddPoly(a.get(), nullptr), kOk);
+  for (uint32_t k = 0; k < ITINMultiPolyTriangulatorImp::kMaxPolys; ++k)
+    ASSERT_EQ(triangulator.AddPoly(a.get(), nullptr), kOk);
   uint32_t index = 0;
   EXPECT_EQ(triangulator.AddPoly(a.get(), &index), kOutOfMemory);
   EXPECT_EQ(index, kTINNoIndex);

@@ -145,7 +145,8 @@ TEST(ITINTrgListApplyConstraintPoly, ClosedAddsTheClosingSegmentAndOnlyTinyOnesA
     SCOPED_TRACE(closed);
     RandomTin r(100);
     // The middle points lie 2e-3 apart (squared 4e-6): a real piece of breakline.
-    const std::vector<void*> p = AddPoints(r.tin.points.get(), {{0.2, 0.2}, {0.8, 0.2}, {0.802, 0.2}, {0.5, 0.8}});
+    const std::vector<void*> p =
+        AddPoints(r.tin.points.get(), {{0.2, 0.2}, {0.8, 0.2}, {0.802, 0.2}, {0.5, 0.8}});
     Owned<Contara::IPtrList> line = PtrListOf(p);
     ASSERT_EQ(r.tin.trgs->ApplyConstraintPoly(line.get(), closed, nullptr), kOk);
     EXPECT_TRUE(IsConstraintBetween(r.tin.edges.get(), p[0], p[1]));

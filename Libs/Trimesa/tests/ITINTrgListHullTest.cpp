@@ -104,8 +104,10 @@ TEST(ITINTrgListConvexHullInsertProc, SameSidesMatchInEitherOrderOthersGoOnOrSto
 struct Squares : Enclosed {
   std::vector<void*> inner;
   explicit Squares(bool centre)
-      : Enclosed(centre ? std::vector<Xyz>{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {2, 2.01}}
-                        : std::vector<Xyz>{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {3, 1}, {3, 3}, {1, 3}}) {
+      : Enclosed(
+            centre
+                ? std::vector<Xyz>{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {2, 2.01}}
+                : std::vector<Xyz>{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {3, 1}, {3, 3}, {1, 3}}) {
     inner.assign(points.begin() + 4, points.begin() + 8);
   }
   // Triangles whose centroid lies inside the inner square.
