@@ -180,6 +180,7 @@ int32_t ITINBuilderImp::Build(ITINConstraintSet* constraints) {
     return result;
   ITINTrgListImp::actualTrgIndex = 0;
   points_->GetBoundingBox(&boxMin_, &boxMax_);
+  if (!Finite(boxMin_) || !Finite(boxMax_)) FiniteBox();
   try {
     std::vector<void*> handles;
     handles.reserve(points_->Store().Count());
@@ -205,6 +206,22 @@ int32_t ITINBuilderImp::Build(ITINConstraintSet* constraints) {
   return result;
 }
 
+bool ITINBuilderImp::Finite(const T_POINT3D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+void ITINBuilderImp::FiniteBox() {
+  bool first = true;
+  for (void* h = points_->Store().First(); h != nullptr; h = points_->Store().Next(h)) {
+    const TTINCorePointData& p = *points_->Core(h);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    const T_POINT3D at{p.x, p.y, std::isfinite(p.z) ? p.z : 0.0};
+    if (first) boxMin_ = boxMax_ = at;
+    first = false;
+    boxMin_ = T_POINT3D{std::min(boxMin_.x, at.x), std::min(boxMin_.y, at.y), std::min(boxMin_.z, at.z)};
+    boxMax_ = T_POINT3D{std::max(boxMax_.x, at.x), std::max(boxMax_.y, at.y), std::max(boxMax_.z, at.z)};
+  }
+  if (first) boxMin_ = boxMax_ = T_POINT3D{0, 0, 0};
+}
+
 void ITINBuilderImp::SizeGrid(uint32_t count) {
   ITINTrgGrid* grid = nullptr;
   if (trgs_->GetHashGrid(&grid) != kOk) return;
@@ -214,9 +231,12 @@ void ITINBuilderImp::SizeGrid(uint32_t count) {
   // The box's aspect, an axis of no extent taken as one cell thick.
   const double aspect =
       width > 0 && height > 0 ? width / height : (width > 0 ? cells : (height > 0 ? 1 / cells : 1));
-  const auto side = [](double v) { return static_cast<int32_t>(std::clamp(v, 1.0, double(kMaxGridSide))); };
+  const auto side = [](double v) {
+    return !(v >= 1) ? 1 : (v >= kMaxGridSide ? kMaxGridSide : static_cast<int32_t>(v));
+  };
   const Fundal::T_IPOINT2D size{side(std::sqrt(cells * aspect)), side(std::sqrt(cells / aspect))};
-  const Fundal::T_IPOINT2D initial = static_cast<ITINTrgGridImp*>(grid)->Size();
+  Fundal::T_IPOINT2D initial{0, 0};
+  grid->GetSize(&initial);
   if (size.x > initial.x || size.y > initial.y) grid->SetSize(&size);
 }
 
@@ -324,10 +344,14 @@ int32_t ITINBuilderImp::TriangulateConstraints(ITINConstraintSet* constraints) {
   uint32_t count = 0;
   constraints->GetCount(&count);
   uint32_t done = 0;
+  // Only a point the forcing put into the TIN counts as a constraint vertex: the end of a segment that
+  // could not be forced (an excluded other end) is still to be inserted with the others.
   const auto setConstraintVertex = [&](IPtrList* list, bool on) {
     ForEachPointer(list, [&](void* h) {
-      if (TTINCorePointData* p = points_->Core(h); p != nullptr)
-        p->flags = on ? p->flags | kTINPointConstraintVertex : p->flags & ~kTINPointConstraintVertex;
+      TTINCorePointData* p = points_->Core(h);
+      if (p == nullptr) return;
+      p->flags = on && p->edgeCount > 0 ? p->flags | kTINPointConstraintVertex
+                                        : p->flags & ~kTINPointConstraintVertex;
     });
   };
   return ForEachConstraint(constraints, [&](const TTINConstraintData& c) {
@@ -415,7 +439,8 @@ int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
     ORTIVEX_ASSERT(position + 3 < 3 + int64_t{left} + 1);
     void* const point = pending_.Take(static_cast<uint32_t>(position));
     TTINCorePointData& p = *points_->Core(point);
-    const bool marked = (p.flags & kMarked) != 0;
+    // A point without a finite position has no place in the TIN: it is passed over like a marked one.
+    const bool marked = (p.flags & kMarked) != 0 || !std::isfinite(p.x) || !std::isfinite(p.y);
     if (!marked && !Report(kTINBuildPoint, [&](TTINBuilderCBData& d) {
           d.data.point.hPt = point;
           d.data.point.point.size = sizeof(TTINPointData);

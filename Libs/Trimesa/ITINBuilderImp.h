@@ -80,6 +80,10 @@ class ITINBuilderImp : public ITINBuilder, public virtual Fundal::IStdDataInterf
   void ResetBuildData();
   // Sizes the hint grid for `count` points to insert.
   void SizeGrid(uint32_t count);
+  // The build's box over the points with a finite position (the point list's box is not finite when
+  // a coordinate is infinite).
+  static bool Finite(const Fundal::T_POINT3D& p);
+  void FiniteBox();
   void DeleteEnclosingPoints();
   int32_t Optimize(TTINTrgQueue& work);
   // Calls fn(constraint record) for every constraint in index order with its point list lent; stops

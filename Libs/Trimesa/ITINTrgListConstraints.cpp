@@ -8,6 +8,7 @@
 #include "Trimesa/TINLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -272,7 +273,11 @@ int32_t ITINTrgListImp::InternalApplyConstraint2P(void* a, void* b, void** edge,
   if (edge != nullptr) *edge = nullptr;
   if (a == nullptr || b == nullptr) return kInvalidArg;
   if (!points_ || !edges_ || !store_.HasStorage()) return kFailed;
-  const auto excluded = [&](void* p) { return (points_->Core(p)->flags & kTINPointExcluded) != 0; };
+  // An excluded end, or one without a finite position, cannot be forced.
+  const auto excluded = [&](void* p) {
+    const TTINCorePointData& c = *points_->Core(p);
+    return (c.flags & kTINPointExcluded) != 0 || !std::isfinite(c.x) || !std::isfinite(c.y);
+  };
   if (excluded(a) || excluded(b)) return kNo;
   // Vertices lying exactly on the segment cut it into pieces, forced one after the other.
   for (void* from = a;;) {

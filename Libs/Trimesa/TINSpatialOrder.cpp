@@ -17,7 +17,8 @@ constexpr uint32_t kLast = (1u << kOrder) - 1;
 uint32_t Cell(double v, double lo, double hi) {
   if (!(hi > lo)) return 0;
   const double t = (v - lo) / (hi - lo) * kCells;
-  return t <= 0 ? 0u : (t >= kLast ? kLast : static_cast<uint32_t>(t));
+  if (!(t > 0)) return 0;  // also a coordinate that is not a number
+  return t >= kLast ? kLast : static_cast<uint32_t>(t);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,18 @@ TEST(ITINBuilderExecute, ThePointListBoxIsTheDataBoxAfterAnyBuild) {
     EXPECT_EQ(hi.z, 7.0);
     EXPECT_EQ(b.PointCount(), 4u);
   }
+}
+
+TEST(ITINBuilderExecute, PointsWithoutAFinitePositionArePassedOver) {
+  Build b;
+  const std::vector<void*> good = b.Points(RandomPoints(200, 6, 0, 0, 10));
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<void*> bad = b.Points({{inf, 3}, {4, -inf}, {nan, 2}, {1, nan}});
+  b.Constraint({good[0], bad[0]}, Kind(kTINConstraintBreakline));
+  ASSERT_EQ(b.Run(), kOk);
+  for (void* h : good) EXPECT_TRUE(b.Inserted(h));
+  for (void* h : bad) EXPECT_FALSE(b.Inserted(h));
+  EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
 }
 
 // -- Holes and outer boundaries -------------------------------------------------------------------------
