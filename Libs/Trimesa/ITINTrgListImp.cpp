@@ -226,6 +226,10 @@ bool ITINTrgListImp::Centroid(const TTINCoreTrgData& core, T_POINT2D& centroid, 
 void ITINTrgListImp::RegisterInGrid(void* trg, const TTINCoreTrgData& core, const T_POINT2D* xy) {
   T_POINT2D centroid;
   if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid, xy)) return;
+  // A triangle whose centroid lies outside the ranges is not a good start for the positions of a
+  // border cell: the fans of a builder's enclosing triangle would fill the border cells with triangles
+  // that reach the data far away. (Forgetting still looks in the clamped cell: the ranges may change.)
+  if (!grid_->Covers(centroid)) return;
   grid_->Register(grid_->Map(centroid), trg, centroid);
 }
 
