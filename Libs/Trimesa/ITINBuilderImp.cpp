@@ -39,6 +39,8 @@ constexpr int kOptimizeRounds = 5;
 // The hint grid gets this many cells per point to insert, at most kMaxGridSide on a side.
 constexpr double kGridCellsPerPoint = 0.5;
 constexpr int32_t kMaxGridSide = 700;
+// Beyond this distance from a polygon's box a point cannot lie within the vertex tolerance (1e-4).
+constexpr double kBoxMargin = 2e-4;
 // PtsPartialSortProc's grid.
 constexpr int kSortCells = 50;
 
@@ -309,7 +311,29 @@ int32_t ITINBuilderImp::MarkPointsDueSingleConstraint(const TTINConstraintData& 
   if (!TINConstraintIsActive(constraint.kind) || constraint.points == nullptr) return kOk;
   const uint32_t kind = TINConstraintKind(constraint.kind);
   if (kind != (pass == 0 ? kTINConstraintOuter : kTINConstraintHole)) return kOk;
+  // A point well outside the polygon's box tests outside (no crossing of its ray is odd, no vertex is
+  // within reach): the test is spared it. A polygon with a missing point is tested in full, so that
+  // the test's failure ends the marking.
+  T_POINT2D lo{0, 0}, hi{-1, -1};
+  bool boxed = true, first = true;
+  ForEachPointer(constraint.points, [&](void* h) {
+    const TTINCorePointData* v = points_->Core(h);
+    if (v == nullptr) {
+      boxed = false;
+      return;
+    }
+    if (first) lo = hi = T_POINT2D{v->x, v->y};
+    first = false;
+    lo = T_POINT2D{std::min(lo.x, v->x), std::min(lo.y, v->y)};
+    hi = T_POINT2D{std::max(hi.x, v->x), std::max(hi.y, v->y)};
+  });
   for (void* h = points_->Store().First(); h != nullptr; h = points_->Store().Next(h)) {
+    if (boxed) {
+      const TTINCorePointData& p = *points_->Core(h);
+      if (p.x < lo.x - kBoxMargin || p.x > hi.x + kBoxMargin || p.y < lo.y - kBoxMargin ||
+          p.y > hi.y + kBoxMargin)
+        continue;
+    }
     int32_t onBoundary = 0;
     const int32_t test = points_->CheckPtInsidePgon(h, constraint.points, &onBoundary);
     if (test != kOk && test != kNo) return kFailed;

@@ -8,6 +8,7 @@
 #include "Trimesa/testing/TinValidator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -192,6 +193,31 @@ TEST(ITINBuilderExecute, AnOuterBoundaryProtectsAPointFromOneHoleNotFromTwo) {
     EXPECT_EQ(b.Inserted(inside), holes == 1);
     EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
   }
+}
+
+TEST(ITINBuilderExecute, ExactlyThePointsStrictlyInsideAHoleAreExcluded) {
+  Build b;
+  const std::vector<void*> points = b.Points(RandomPoints(2000, 12, 0, 0, 10));
+  std::vector<Xyz> star;
+  for (int k = 0; k < 12; ++k) {
+    const double r = k % 2 == 0 ? 3.0 : 1.5, angle = k * M_PI / 6;
+    star.push_back({5 + r * std::cos(angle), 5 + r * std::sin(angle)});
+  }
+  const std::vector<void*> hole = b.Points(star);
+  b.Constraint(hole, Kind(kTINConstraintHole));
+  ASSERT_EQ(b.Run(), kOk);
+  Owned<Contara::IPtrList> polygon = PtrListOf(hole);
+  uint32_t excluded = 0;
+  for (void* h : points) {
+    int32_t onBoundary = 0;
+    const bool inside =
+        b.tin.points->CheckPtInsidePgon(h, polygon.get(), &onBoundary) == kOk && onBoundary == 0;
+    EXPECT_EQ((b.tin.points->Core(h)->flags & kTINPointExcluded) != 0, inside);
+    EXPECT_EQ(b.Inserted(h), !inside);
+    excluded += inside ? 1 : 0;
+  }
+  EXPECT_GT(excluded, 50u);
+  EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
 }
 
 TEST(ITINBuilderExecute, NoTriangleRemainsOutsideTheOuterBoundary) {
