@@ -6,7 +6,9 @@
 #include "VantorLib/IVantorVectorsImp.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -68,12 +70,18 @@ void LookUp(benchmark::State& state, Lookup&& lookup) {
 }
 
 void ByRuntimeID(benchmark::State& state) {
-  LookUp(state, [](IVantorVectorsImp& vectors, uint32_t i) {
-    VantorLib::VantorVectorRuntimeID_Dymmy id = 0;
-    vectors.RuntimeIDByIndex(i, &id);  // a walk from the nearest known node; part of the cost
+  const int64_t n = state.range(0);
+  VectorsPtr vectors = Lines(n);
+  std::vector<VantorLib::VantorVectorRuntimeID_Dymmy> ids(size_t(n), 0);
+  for (int64_t i = 0; i < n; ++i) vectors->RuntimeIDByIndex(uint32_t(i), &ids[size_t(i)]);
+  std::mt19937 random(1);
+  std::uniform_int_distribution<size_t> index(0, size_t(n - 1));
+  for (auto _ : state) {
     VantorLib::VantorVectorUniqueID_Dymmy unique = 0;
-    return vectors.UniqueIDByRuntimeID(id, &unique) + int32_t(unique);
-  });
+    benchmark::DoNotOptimize(vectors->UniqueIDByRuntimeID(ids[index(random)], &unique));
+    benchmark::DoNotOptimize(unique);
+  }
+  state.SetComplexityN(n);
 }
 
 void ByUniqueID(benchmark::State& state) {
@@ -85,9 +93,10 @@ void ByUniqueID(benchmark::State& state) {
 
 void ByCode(benchmark::State& state) {
   LookUp(state, [](IVantorVectorsImp& vectors, uint32_t i) {
-    const std::string code = "v" + std::to_string(i + 1);
+    char code[24];
+    std::snprintf(code, sizeof code, "v%u", i + 1);
     uint32_t index = 0;
-    return vectors.IndexOfVectorByCode(code.c_str(), &index) + int32_t(index);
+    return vectors.IndexOfVectorByCode(code, &index) + int32_t(index);
   });
 }
 
@@ -102,7 +111,7 @@ void FreshCode(benchmark::State& state) {
 
 BENCHMARK(NewVectors)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 BENCHMARK(CloneVectors)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
-BENCHMARK(ByRuntimeID)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
+BENCHMARK(ByRuntimeID)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::o1);
 BENCHMARK(ByUniqueID)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 BENCHMARK(ByCode)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 BENCHMARK(FreshCode)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::o1);

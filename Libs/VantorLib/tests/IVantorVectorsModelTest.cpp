@@ -38,7 +38,7 @@ class Model {
   // The code a vector just put at the end gets: "V<n>" from the count down, the first not taken.
   std::string FreshCode() const {
     for (long n = long(vectors.size());; --n)
-      if (!Taken("V" + std::to_string(n))) return "V" + std::to_string(n);
+      if (!Taken(Testing::DefaultCode(n))) return Testing::DefaultCode(n);
   }
   int FirstWithCode(const std::string& code) const {
     for (size_t i = 0; i < vectors.size(); ++i)

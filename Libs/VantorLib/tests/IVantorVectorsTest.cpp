@@ -97,7 +97,7 @@ TEST(IVantorVectorsNewVector, NumbersAndCodesCountDown) {
     VantorVectorRuntimeID_Dymmy stored = 0;
     vector->GetRuntimeID(&stored);
     EXPECT_EQ(stored, rid);
-    EXPECT_EQ(CodeOf(*vector), "V" + std::to_string(i));
+    EXPECT_EQ(CodeOf(*vector), Testing::DefaultCode(i));
   }
   ASSERT_EQ(vectors->DeleteVectorByIndex(1), kOk);
   // "V3" is tried first and taken; "V2" is free again. Identifiers are never reused.

@@ -12,6 +12,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -39,6 +40,13 @@ class TRef : public Fundal::TRefPtr<T> {
 
 // A hold on a vector handed out by the collection: released at the end of its scope.
 using VectorRef = TRef<IVantorVector>;
+
+// The default code of the n-th vector, "V<n>".
+inline std::string DefaultCode(long n) {
+  char code[24];
+  std::snprintf(code, sizeof code, "V%ld", n);
+  return code;
+}
 
 inline VectorsPtr MakeVectors() { return VectorsPtr(new IVantorVectorsImp()); }
 
