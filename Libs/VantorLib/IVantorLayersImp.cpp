@@ -5,6 +5,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorRecordHelpers.h"
 #include "Vcl/SysUtils.h"
 
 #include <cstring>
@@ -17,10 +18,6 @@ using Fundal::kNo;
 using Fundal::kOk;
 
 namespace {
-
-bool ShortRecord(const VantorLayerSettings* layer) {
-  return layer == nullptr || layer->size < sizeof(VantorLayerSettings);
-}
 
 std::string_view NameOf(const VantorLayerSettings& layer) {
   return {layer.name, strnlen(layer.name, sizeof layer.name)};

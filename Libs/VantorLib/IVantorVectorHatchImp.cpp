@@ -6,6 +6,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VectorVertices.h"
 
@@ -20,18 +21,7 @@ using Fundal::kNo;
 using Fundal::kNotImplemented;
 using Fundal::kOk;
 
-namespace {
-
-bool ShortPathVertex(const VantorHatchPathVertex* vertex) {
-  return vertex == nullptr || vertex->size < sizeof(VantorHatchPathVertex);
-}
-
-template <class Out>
-void SetIfGiven(Out* out, Out value) {
-  if (out != nullptr) *out = value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const char* const IVantorVectorHatchImp::ClassID = "IVantorVectorHatchImp";
 
@@ -156,7 +146,7 @@ int32_t IVantorVectorHatchImp::GetPathVertexCount(uint32_t* count) { return GetV
 
 int32_t IVantorVectorHatchImp::GetPathVertex(uint32_t index, VantorHatchPathVertex* vertex) {
   if (Record() == nullptr) return kFailed;
-  if (ShortPathVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   Fundal::DSStructInit(vertex);
   const VS_VANTORVECTORVERTEX* stored = Contara::RecordAt<VS_VANTORVECTORVERTEX>(Record()->vertices, index);
   if (stored == nullptr) return kInvalidArg;
@@ -170,7 +160,7 @@ int32_t IVantorVectorHatchImp::GetPathVertex(uint32_t index, VantorHatchPathVert
 
 int32_t IVantorVectorHatchImp::SetPathVertex(uint32_t index, const VantorHatchPathVertex* vertex) {
   if (Record() == nullptr) return kFailed;
-  if (ShortPathVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   VS_VANTORVECTORVERTEX* stored = Contara::RecordAt<VS_VANTORVECTORVERTEX>(Record()->vertices, index);
   if (stored == nullptr) return kInvalidArg;
   *stored = {vertex->image, vertex->world, vertex->path, vertex->segmentKind, vertex->secondValue};
@@ -181,7 +171,7 @@ int32_t IVantorVectorHatchImp::SetPathVertex(uint32_t index, const VantorHatchPa
 int32_t IVantorVectorHatchImp::AddPathVertex(const VantorHatchPathVertex* vertex, uint32_t* index) {
   SetIfGiven(index, kNoVectorIndex);
   if (Record() == nullptr) return kFailed;
-  if (ShortPathVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   const uint32_t paths = PathCount();
   if (paths > 0 && vertex->path < paths - 1) return kInvalidArg;
   const VS_VANTORVECTORVERTEX stored{vertex->image, vertex->world, vertex->path, vertex->segmentKind,

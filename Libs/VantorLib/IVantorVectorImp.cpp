@@ -11,6 +11,7 @@
 #include "VantorLib/IVantorVectorHatch.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TVectorEdit.h"
+#include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VectorMeasures.h"
 #include "VantorLib/VectorVertices.h"
@@ -36,10 +37,6 @@ using Pictal::GfxDrawTargetText2PFontSettings;
 namespace {
 
 constexpr double kMinLineStyleScale = 1e-5;
-
-bool ShortVertex(const VantorVectorVertex* vertex) {
-  return vertex == nullptr || vertex->size < sizeof(VantorVectorVertex);
-}
 
 // Stores `value` in `field` and marks the vector when it changed.
 template <class T>
@@ -176,7 +173,7 @@ int32_t IVantorVectorImp::GetVtxCount(uint32_t* count) {
 
 int32_t IVantorVectorImp::AddVtx(const VantorVectorVertex* vertex, uint32_t* index) {
   if (record_ == nullptr) return kFailed;
-  if (ShortVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   const VS_VANTORVECTORVERTEX stored = Stored(*vertex);
   if (const int32_t answer = record_->vertices->Append(&stored, nullptr); answer != kOk) return answer;
   if (index != nullptr) *index = VertexCount(*record_) - 1;
@@ -186,7 +183,7 @@ int32_t IVantorVectorImp::AddVtx(const VantorVectorVertex* vertex, uint32_t* ind
 
 int32_t IVantorVectorImp::GetVtx(uint32_t index, VantorVectorVertex* vertex) {
   if (record_ == nullptr) return kFailed;
-  if (ShortVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   Fundal::DSStructInit(vertex);
   const VS_VANTORVECTORVERTEX* stored = Contara::RecordAt<VS_VANTORVECTORVERTEX>(record_->vertices, index);
   if (stored == nullptr) return kInvalidArg;
@@ -198,7 +195,7 @@ int32_t IVantorVectorImp::GetVtx(uint32_t index, VantorVectorVertex* vertex) {
 
 int32_t IVantorVectorImp::SetVtx(uint32_t index, const VantorVectorVertex* vertex) {
   if (record_ == nullptr) return kFailed;
-  if (ShortVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   VS_VANTORVECTORVERTEX* stored = Contara::RecordAt<VS_VANTORVECTORVERTEX>(record_->vertices, index);
   if (stored == nullptr) return kInvalidArg;
   const VS_VANTORVECTORVERTEX fresh = Stored(*vertex);
@@ -210,7 +207,7 @@ int32_t IVantorVectorImp::SetVtx(uint32_t index, const VantorVectorVertex* verte
 
 int32_t IVantorVectorImp::InsertVtx(uint32_t index, const VantorVectorVertex* vertex) {
   if (record_ == nullptr) return kFailed;
-  if (ShortVertex(vertex)) return kInvalidArg;
+  if (ShortRecord(vertex)) return kInvalidArg;
   const VS_VANTORVECTORVERTEX stored = Stored(*vertex);
   const uint32_t at = std::min(index, VertexCount(*record_));
   if (const int32_t answer = record_->vertices->Insert(&stored, at, nullptr); answer != kOk) return answer;
@@ -294,7 +291,7 @@ int32_t IVantorVectorImp::SetText(const char* text) {
 
 int32_t IVantorVectorImp::GetFontSettings(GfxDrawTargetText2PFontSettings* font) {
   if (record_ == nullptr) return kFailed;
-  if (font == nullptr || font->size < sizeof *font) return kInvalidArg;
+  if (ShortRecord(font)) return kInvalidArg;
   Fundal::DSStructInit(font);
   const GfxDrawTargetText2PFontSettings fallback = DefaultFont();
   Fundal::DSStructCopy(font, record_->font != nullptr ? record_->font : &fallback);
@@ -303,7 +300,7 @@ int32_t IVantorVectorImp::GetFontSettings(GfxDrawTargetText2PFontSettings* font)
 
 int32_t IVantorVectorImp::SetFontSettings(const GfxDrawTargetText2PFontSettings* font) {
   if (record_ == nullptr) return kFailed;
-  if (font == nullptr || font->size < sizeof *font) return kInvalidArg;
+  if (ShortRecord(font)) return kInvalidArg;
   if (record_->font == nullptr) {
     Toolra::TMakeAllocSafe guard;
     record_->font = Toolra::NewNoThrow<GfxDrawTargetText2PFontSettings>();
@@ -485,7 +482,7 @@ int32_t IVantorVectorImp::Edit(Work&& work) {
 
 int32_t IVantorVectorImp::ApplyGeometricFx(const VantorVectorGFx* fx) {
   if (record_ == nullptr) return kFailed;
-  if (fx == nullptr || fx->size < sizeof *fx) return kInvalidArg;
+  if (ShortRecord(fx)) return kInvalidArg;
   return Edit([&](TVectorEdit& edit) { return edit.Apply(*fx); });
 }
 

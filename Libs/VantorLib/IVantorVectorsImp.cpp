@@ -10,6 +10,7 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
 #include "VantorLib/TVectorEdit.h"
+#include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Vcl/SysUtils.h"
@@ -52,11 +53,6 @@ VantorVectorRuntimeID_Dymmy RuntimeIdOf(const Node* node) {
 
 bool SameKind(const VantorVectorKind& a, const VantorVectorKind& b) {
   return a.kind == b.kind && a.subKind == b.subKind;
-}
-
-template <class Out>
-void SetIfGiven(Out* out, Out value) {
-  if (out != nullptr) *out = value;
 }
 
 // A copy of `text` from the C heap, or null.
@@ -615,7 +611,7 @@ int32_t IVantorVectorsImp::GetNextVectorRuntimeIDByKind(const VantorVectorKind* 
 // -- Export --------------------------------------------------------------------------------------
 
 int32_t IVantorVectorsImp::ExportToFile(const VantorVectorsExportParms* parms) {
-  if (parms == nullptr || parms->size < sizeof *parms) return kInvalidArg;
+  if (ShortRecord(parms)) return kInvalidArg;
   switch (parms->format) {
     case kExportArcPlus:  // the Arc+ exporter is not built in yet
     case kExportDXF:      // nor the DXF/DWG exporter
@@ -739,7 +735,7 @@ int32_t IVantorVectorsImp::EnumVectors(TEnumVectorsProc proc, void* user) {
 }
 
 int32_t IVantorVectorsImp::ApplyGeometricFx(const VantorVectorGFx* fx) {
-  if (fx == nullptr || fx->size < sizeof *fx) return kInvalidArg;
+  if (ShortRecord(fx)) return kInvalidArg;
   int32_t answer = kOk;
   const Node* stopped = Walk(nullptr, 0, [&](VS_VANTORVECTOR& record, uint32_t) {
     TVectorEdit edit(record);

@@ -7,7 +7,18 @@
 #include "Fundal/FundalTypes.h"
 #include "Trigal/TrxVect2D.h"
 
+#include <cmath>
+
 namespace VantorLib {
+
+// Whether `p` lies in the box of `a` and `b`, bounds included.
+inline bool InBox(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, const Fundal::T_POINT2D& p) {
+  return Trigal::T_LINE2D::CheckPtInRect(a, b, p);
+}
+
+inline double Distance(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 class TEdgeLine {
  public:

@@ -4,7 +4,6 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/GfxUtils.h"
 #include "Toolra/Angles.h"
-#include "Trigal/TrxVect2D.h"
 #include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VectorVertices.h"
 
@@ -23,10 +22,6 @@ namespace {
 
 T_POINT2D PointAt(const VantorVectorGFx& fx, size_t offset) {
   return {Fundal::GetLE<double>(fx.operands + offset), Fundal::GetLE<double>(fx.operands + offset + 8)};
-}
-
-bool InBox(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
-  return Trigal::T_LINE2D::CheckPtInRect(a, b, p);
 }
 
 T_POINT2D Plus(const T_POINT2D& p, const T_POINT2D& shift) { return {p.x + shift.x, p.y + shift.y}; }

@@ -43,12 +43,6 @@ struct TPointSets {
   }
 };
 
-bool InBox(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
-  return Trigal::T_LINE2D::CheckPtInRect(a, b, p);
-}
-
-double Distance(const T_POINT2D& a, const T_POINT2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 double SignOf(bool positive) { return positive ? 1.0 : -1.0; }
 
 // The lines of the edges from each point to the next, with the edge from the last back to the

@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Pictal/GfxUtils.h"
+#include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VectorVertices.h"
 
 #include <cmath>
@@ -21,8 +22,6 @@ int32_t NoMeasure(double& value) {
   value = kNoMeasure;
   return kNo;
 }
-
-double Distance(const T_POINT2D& a, const T_POINT2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Sums fn(previous, next) over the world points' edges, with the closing edge when `closed`.
 template <class Fn>
