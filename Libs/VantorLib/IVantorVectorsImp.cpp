@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrListImp.h"
 #include "Contara/TRecListAccess.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxDrawTarget.h"
@@ -663,12 +664,11 @@ int32_t IVantorVectorsImp::MakeVectorCloneByRuntimeID(VantorVectorRuntimeID_Dymm
 // -- Layers -------------------------------------------------------------------------------------
 
 int32_t IVantorVectorsImp::GetLayers(IVantorLayers** layers) {
-  if (layers == nullptr) return kInvalidArg;
-  *layers = nullptr;
-  if (layers_ == nullptr) return kOutOfMemory;
-  layers_->AddRef();
-  *layers = layers_.get();
-  return kOk;
+  if (layers != nullptr && layers_ == nullptr) {
+    *layers = nullptr;
+    return kOutOfMemory;
+  }
+  return Fundal::HandOutHeld<IVantorLayers>(layers_.get(), layers);
 }
 
 int32_t IVantorVectorsImp::EmptyALayer(uint32_t layer) {

@@ -265,6 +265,38 @@ TEST(IVantorVectorResolve, PartialRequestsAndNulls) {
   EXPECT_EQ(v->ResolveLineWidthValue(nullptr), kInvalidArg);
 }
 
+TEST(IVantorVectorResolve, WithoutALayerTableFallsBack) {
+  for (const uint32_t failing : {1u, 2u}) { // the table, then its list
+    SCOPED_TRACE(failing);
+    Fundal::FailNthAllocation(failing);
+    auto vectors = MakeVectors();
+    Fundal::FailNthAllocation(0);
+    IVantorLayers* layers = reinterpret_cast<IVantorLayers*>(0x8);
+    EXPECT_EQ(vectors->GetLayers(&layers), kOutOfMemory);
+    EXPECT_EQ(layers, nullptr);
+    VectorRef v = AddVector(*vectors, kVectorLine, {});
+    v->SetColor(kVectorColorByLayer);
+    v->SetLineWidth(kVectorWidthByLayer);
+    v->SetLineStyleName("BYLAYER");
+    v->SetLineStyleFactor(4);
+    uint32_t color = 0;
+    int32_t width = 7;
+    char style[128];
+    double scale = 0;
+    EXPECT_EQ(v->ResolveColorValue(&color), kOutOfMemory);
+    EXPECT_EQ(color, kVectorColorOfBlock);
+    EXPECT_EQ(v->ResolveLineWidthValue(&width), kOutOfMemory);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(v->ResolveLineStyleValues(style, nullptr, &scale), kOutOfMemory);
+    EXPECT_STREQ(style, "CONTINUOUS");
+    EXPECT_EQ(scale, 1.0);
+    // Values that do not defer to the layer still resolve.
+    v->SetColor(0x10);
+    EXPECT_EQ(v->ResolveColorValue(&color), kOk);
+    EXPECT_EQ(color, 0x10u);
+  }
+}
+
 TEST(IVantorVectorLineStyle, SolidNamesScaleAndCut) {
   auto vectors = MakeVectors();
   VectorRef v = AddVector(*vectors, kVectorLine, {});
