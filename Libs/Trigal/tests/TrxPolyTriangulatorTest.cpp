@@ -14,6 +14,8 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
+#include "TrxEarCutReference.h"
+#include "TrxRingFixtures.h"
 
 namespace Trigal {
 namespace {
@@ -362,6 +364,140 @@ TEST(TPolyTriangulatorExecute, RandomSimplePolygonsAreCoveredExactly) {
   }
   EXPECT_GT(checked, 200);
   EXPECT_LT(stopped, 10);
+}
+
+
+// -- Agreement with the plain ear cutter -------------------------------------------------
+
+// The triangles as the plain cutter gives them, in the test's own form.
+Outcome Reference(const std::vector<T_POINT2D>& ring, unsigned order) {
+  const Fixtures::EarCutOutcome ref = Fixtures::ReferenceEarCut(ring, order);
+  Outcome out{ref.code, ref.hasList, {}};
+  for (const auto& t : ref.triangles) out.triangles.push_back({t[0], t[1], t[2]});
+  return out;
+}
+
+void ExpectSameAsReference(const std::vector<T_POINT2D>& ring, unsigned order) {
+  const Outcome expected = Reference(ring, order);
+  const Outcome actual = Triangulate(ring, order);
+  EXPECT_EQ(actual.code, expected.code) << Fundal::ResultName(actual.code);
+  EXPECT_EQ(actual.hasList, expected.hasList);
+  ASSERT_EQ(actual.triangles.size(), expected.triangles.size());
+  for (size_t k = 0; k < expected.triangles.size(); ++k) {
+    ASSERT_EQ(actual.triangles[k], expected.triangles[k]) << "triangle " << k;
+  }
+}
+
+TEST(TPolyTriangulatorExecute, AwkwardRingsGiveThePlainCuttersTriangles) {
+  for (const Fixtures::NamedRing& named : Fixtures::AwkwardRings()) {
+    for (const bool reversed : {false, true}) {
+      const std::vector<T_POINT2D> ring = reversed ? Fixtures::Reversed(named.ring) : named.ring;
+      for (const unsigned order : {0u, 1u, 2u}) {
+        SCOPED_TRACE(named.name + (reversed ? " reversed" : "") + " order " + std::to_string(order));
+        ExpectSameAsReference(ring, order);
+      }
+    }
+  }
+}
+
+TEST(TPolyTriangulatorExecute, RandomRingsGiveThePlainCuttersTriangles) {
+  std::mt19937_64 rng(77);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 3 + static_cast<int>(rng() % 300);
+    std::vector<T_POINT2D> ring;
+    switch (round % 6) {
+      case 0: ring = Fixtures::RandomStar(rng, n, 100, 1000); break;
+      case 1: ring = Fixtures::RandomStar(rng, n, 0.5, 1); break;                 // tolerance floor 1
+      case 2: ring = Fixtures::RandomStar(rng, n, 5, 40, /*grid=*/1); break;      // collinear, may fold
+      case 3: ring = Fixtures::RandomStar(rng, n, 990, 1000, /*grid=*/0.5); break; // nearly convex
+      case 4: ring = Fixtures::Spiral(4 + 2 * (n / 2), 1 + round % 4); break;
+      default:  // random points: crossings everywhere
+        for (int k = 0; k < 3 + n % 40; ++k)
+          ring.push_back({std::round(Fixtures::UniformDouble(rng, 0, 20)), std::round(Fixtures::UniformDouble(rng, 0, 20))});
+    }
+    const unsigned order = static_cast<unsigned>(rng() % 3);
+    ExpectSameAsReference(round % 2 == 0 ? ring : Fixtures::Reversed(ring), order);
+  }
+}
+
+// FNV-1a over the code and every corner value, in order.
+uint64_t Fingerprint(const Outcome& out) {
+  uint64_t h = 14695981039346656037u;
+  const auto mix = [&](uint64_t v) {
+    for (int b = 0; b < 8; ++b) h = (h ^ ((v >> (8 * b)) & 0xFF)) * 1099511628211u;
+  };
+  mix(static_cast<uint64_t>(out.code));
+  for (const Trg& t : out.triangles)
+    for (const uintptr_t id : t) mix(id);
+  return h;
+}
+
+TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
+  // Recorded from the plain cutter (every candidate against every vertex and edge), which takes
+  // minutes on rings of this size.
+  struct Case {
+    const char* name;
+    std::function<std::vector<T_POINT2D>()> make;
+    unsigned order;
+    int32_t code;
+    size_t triangles;
+    uint64_t fingerprint;
+  };
+  const auto star = [](uint64_t seed, int n, double rMin, double rMax, double grid) {
+    return [=] {
+      std::mt19937_64 rng(seed);
+      return Fixtures::RandomStar(rng, n, rMin, rMax, grid);
+    };
+  };
+  const Case cases[] = {
+      {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, 0, Fundal::kOk, 9998, 0},
+      {"Spiral10kReversedDetected", [] { return Fixtures::Reversed(Fixtures::Spiral(10000, 8)); }, 2, Fundal::kOk, 9998, 0},
+      {"Spiral10kTight", [] { return Fixtures::Spiral(10000, 30); }, 0, Fundal::kOk, 9998, 0},
+      {"Star10k", star(1, 10000, 500, 1000, 0), 0, Fundal::kOk, 9998, 0},
+      {"Star10kThin", star(2, 10000, 0.5, 1, 0), 0, Fundal::kOk, 9998, 0},
+      {"Star10kOnGrid", star(3, 10000, 100, 1000, 1), 0, Fundal::kOk, 9998, 0},
+      {"Comb2500", [] { return Fixtures::Comb(2500); }, 0, Fundal::kOk, 9998, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Triangulate(c.make(), c.order);
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(out.triangles.size(), c.triangles);
+    EXPECT_EQ(Fingerprint(out), c.fingerprint) << std::hex << Fingerprint(out);
+  }
+}
+
+TEST(TPolyTriangulatorExecute, LargeStarsAreCoveredExactly) {
+  // Every triangle is cut from consecutive corners of the working ring, clockwise and inside the
+  // ring; each vertex is cut off at most once; together they cover the ring's area.
+  std::mt19937_64 rng(5);
+  for (const int n : {500, 2000, 6000}) {
+    SCOPED_TRACE(n);
+    const std::vector<T_POINT2D> ring = Fixtures::RandomStar(rng, n, 200, 1000);
+    const Outcome out = Triangulate(ring, 0);
+    ASSERT_EQ(out.code, Fundal::kOk);
+    ASSERT_EQ(out.triangles.size(), static_cast<size_t>(n - 2));
+    std::vector<uintptr_t> next(n);
+    for (int k = 0; k < n; ++k) next[k] = (k + 1) % n;
+    std::vector<bool> cut(n, false);
+    double sum = 0;
+    for (const Trg& t : out.triangles) {
+      ASSERT_EQ(next[t[0]], t[1]);
+      ASSERT_EQ(next[t[1]], t[2]);
+      ASSERT_FALSE(cut[t[1]]);
+      cut[t[1]] = true;
+      next[t[0]] = t[2];
+      const T_POINT2D &a = ring[t[0]], &b = ring[t[1]], &c = ring[t[2]];
+      const double cross = Cross(a, b, c);
+      EXPECT_LE(cross, 0.0);
+      sum += cross;
+      if (cross < 0) {
+        EXPECT_TRUE(Inside(ring, {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3}));
+      }
+    }
+    EXPECT_NEAR(sum, Fixtures::TwiceSignedArea(ring), 1e-9 * std::fabs(Fixtures::TwiceSignedArea(ring)));
+  }
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+// Rings and chains for the polygon tests: random star-shaped rings, spirals, combs and the awkward
+// rings that have tripped ear cutters before. Random values come from a 64-bit Mersenne twister
+// turned into doubles here (not through the standard distributions, whose results differ between
+// libraries), so that a ring is the same wherever the tests run.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Fundal/FundalTypes.h"
+
+namespace Trigal::Fixtures {
+
+using Ring = std::vector<Fundal::T_POINT2D>;
+
+// Uniform in [0, 1).
+double UnitDouble(std::mt19937_64& rng);
+// Uniform in [lo, hi).
+double UniformDouble(std::mt19937_64& rng, double lo, double hi);
+
+// n vertices clockwise around the origin at random angles, with radii uniform in [rMin, rMax):
+// simple by construction. With `grid` > 0 every coordinate is rounded to a multiple of it, which
+// makes many triples exactly collinear (and may fold the ring onto itself).
+Ring RandomStar(std::mt19937_64& rng, int n, double rMin, double rMax, double grid = 0);
+// A clockwise band of width 1 wound `turns` times round the origin, n vertices (n even), half on
+// its outer edge and half on its inner one.
+Ring Spiral(int n, double turns);
+// A clockwise comb: a base 2 high and `teeth` teeth 1 wide, 1 apart and 10 long.
+Ring Comb(int teeth);
+// Twice the signed area (negative for a clockwise ring).
+double TwiceSignedArea(const Ring& ring);
+// The ring in reverse order.
+Ring Reversed(Ring ring);
+
+// Named rings of every awkward kind the triangulator meets: collinear runs, spikes, repeated
+// points, crossings, keyholes, tiny and huge coordinates.
+struct NamedRing {
+  std::string name;
+  Ring ring;
+};
+std::vector<NamedRing> AwkwardRings();
+
+} // namespace Trigal::Fixtures
