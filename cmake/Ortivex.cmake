@@ -12,6 +12,12 @@ function(ortivex_defaults target)
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(ORTIVEX_FUZZ)
+    # Coverage for the fuzzer in every library it reaches; the fuzzer's own main comes only with a target.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # Linux modules have no version resource: each deliverable carries the 52-byte fixed version block
@@ -72,4 +78,33 @@ function(ortivex_benchmark name)
   add_executable(${name}Bench ${ARG_SOURCES})
   target_link_libraries(${name}Bench PRIVATE ${name} ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
   ortivex_defaults(${name}Bench)
+endfunction()
+
+# ortivex_fuzz(Lib Reader SOURCES ... LINKS ...): the fuzz target of one reader of outside bytes.
+# Its sources define `int OrtivexFuzz::<Reader>(const uint8_t* data, size_t size)`. The fuzz build makes
+# <Reader>Fuzz, a libFuzzer program; the test build compiles the same entry into <Lib>Tests with a test
+# FuzzCorpus.<Reader> that replays every file under corpus/<Reader>/ (seeds and crashers/).
+function(ortivex_fuzz lib reader)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  set(declaration "#include <cstddef>\n#include <cstdint>\n\nnamespace OrtivexFuzz {\nint ${reader}(const uint8_t* data, size_t size);\n}\n")
+  if(ORTIVEX_FUZZ)
+    set(entry ${CMAKE_CURRENT_BINARY_DIR}/${reader}FuzzEntry.cpp)
+    string(CONCAT text "${declaration}"
+           "\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {\n"
+           "  return OrtivexFuzz::${reader}(data, size);\n}\n")
+    file(CONFIGURE OUTPUT ${entry} CONTENT "${text}")
+    add_executable(${reader}Fuzz ${ARG_SOURCES} ${entry})
+    target_link_libraries(${reader}Fuzz PRIVATE ${lib} ${ARG_LINKS})
+    ortivex_defaults(${reader}Fuzz)
+    target_link_options(${reader}Fuzz PRIVATE -fsanitize=fuzzer)
+  elseif(TARGET ${lib}Tests)
+    set(replay ${CMAKE_CURRENT_BINARY_DIR}/${reader}FuzzReplay.cpp)
+    string(CONCAT text "#include \"Fundal/testing/FuzzReplay.h\"\n\n#include <gtest/gtest.h>\n\n${declaration}"
+           "\nTEST(FuzzCorpus, ${reader}) {\n"
+           "  Fundal::Testing::ReplayCorpus(\"${CMAKE_CURRENT_SOURCE_DIR}/corpus/${reader}\", &OrtivexFuzz::${reader});\n}\n")
+    file(CONFIGURE OUTPUT ${replay} CONTENT "${text}")
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    target_sources(${lib}Tests PRIVATE ${ARG_SOURCES} ${replay})
+    target_link_libraries(${lib}Tests PRIVATE FundalTesting ${ARG_LINKS})
+  endif()
 endfunction()
