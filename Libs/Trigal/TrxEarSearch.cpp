@@ -53,6 +53,32 @@ bool NearLine(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p, double
   return std::fabs(PtOrientation(&a, &b, &p)) < tol;
 }
 
+// NearLine for many p against one line: the distance to the normalised line decides all but the
+// points within rounding of the band's edge. `extent` bounds |x| + |y| differences of all points.
+class TNearTest {
+public:
+  TNearTest(const T_POINT2D& a, const T_POINT2D& b, double tol, double extent) : a_(a), b_(b), tol_(tol) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    if (length == 0) return; // every point has orientation 0
+    nx_ = -dy / length;
+    ny_ = dx / length;
+    // |PtOrientation| < tol leaves the exact value below tol plus its rounding, and the exact
+    // distance below that over the length; the computed distance adds its own rounding.
+    far_ = (tol * (1 + kNearMargin) + kNearMargin * 1e-3 * extent * extent) / length * (1 + kNearMargin) +
+           kNearMargin * extent;
+  }
+  bool operator()(const T_POINT2D& p) const {
+    if (std::fabs((p.x - a_.x) * nx_ + (p.y - a_.y) * ny_) > far_) return false;
+    return NearLine(a_, b_, p, tol_);
+  }
+
+private:
+  T_POINT2D a_, b_;
+  double tol_;
+  double nx_ = 0, ny_ = 0;
+  double far_ = HUGE_VAL;
+};
+
 template <class T>
 bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
   array.reset(Toolra::NewArrayNoThrow<T>(count));
@@ -68,10 +94,14 @@ void TEarSearch::Prepare() {
   if (n < kIndexFrom) return;
   std::unique_ptr<T_POINT2D[]> pts;
   if (!Allocate(pts, n)) return;
+  T_POINT2D lo = ring_[0].Pt, hi = lo;
   for (unsigned k = 0; k < n; ++k) {
     pts[k] = ring_[k].Pt;
     if (!SafeCoordinate(pts[k].x) || !SafeCoordinate(pts[k].y)) return;
+    lo = {std::min(lo.x, pts[k].x), std::min(lo.y, pts[k].y)};
+    hi = {std::max(hi.x, pts[k].x), std::max(hi.y, pts[k].y)};
   }
+  extent_ = (hi.x - lo.x) + (hi.y - lo.y);
   if (!grid_.Build(pts.get(), n, kCellsPerPoint) || !AllocateIndex()) return;
   for (unsigned k = 0; k < n; ++k) {
     live_.Add(k);
@@ -134,21 +164,20 @@ bool TEarSearch::NearDiagonal(unsigned u, unsigned v, unsigned w, double tol) {
 bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsigned since) {
   const T_POINT2D &a = ring_[u].Pt, &c = ring_[w].Pt;
   const auto other = [&](unsigned p) { return p != u && p != v && p != w; };
+  const TNearTest near(a, c, tol, extent_);
   // The vertex found last time for this candidate is usually near again.
   TWitness& known = witness_[v];
-  if (known.u == u && known.w == w && AliveAfter(known.point, since) &&
-      NearLine(a, c, ring_[known.point].Pt, tol))
-    return true;
+  if (known.u == u && known.w == w && AliveAfter(known.point, since) && near(ring_[known.point].Pt)) return true;
   unsigned found = kInRing;
   live_.AnyNearLine(a, c, tol, [&](const TPointSet::TMember& m) {
-    if (!other(m.point) || !NearLine(a, c, {m.x, m.y}, tol)) return false;
+    if (!near({m.x, m.y}) || !other(m.point)) return false;
     found = m.point;
     return true;
   });
   // The vertices cut off since then were in the ring too.
   for (unsigned k = since; found == kInRing && k < cuts_; ++k) {
     const unsigned p = removed_[k];
-    if (other(p) && NearLine(a, c, ring_[p].Pt, tol)) found = p;
+    if (other(p) && near(ring_[p].Pt)) found = p;
   }
   if (found == kInRing) return false;
   known = {u, w, found};

@@ -85,6 +85,7 @@ private:
   const TPolyTriangulatorRing& ring_;
   bool indexed_ = false;
   bool simple_ = false;
+  double extent_ = 0; // width + height of the ring's box
   TPointGrid grid_;
   TPointSet live_;       // the vertices still in the ring
   TPointSet notRight_;   // those among them where the ring does not turn right
