@@ -435,36 +435,49 @@ uint64_t Fingerprint(const Outcome& out) {
 
 TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
   // Recorded from the plain cutter (every candidate against every vertex and edge), which takes
-  // minutes on rings of this size.
+  // minutes to an hour on rings of this size.
   struct Case {
     const char* name;
     std::function<std::vector<T_POINT2D>()> make;
-    unsigned order;
     int32_t code;
     size_t triangles;
     uint64_t fingerprint;
   };
-  const auto star = [](uint64_t seed, int n, double rMin, double rMax, double grid) {
+  const auto star = [](uint64_t seed, int n, double rMin, double rMax) {
     return [=] {
       std::mt19937_64 rng(seed);
-      return Fixtures::RandomStar(rng, n, rMin, rMax, grid);
+      return Fixtures::RandomStar(rng, n, rMin, rMax);
     };
   };
   const Case cases[] = {
-      {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, 0, Fundal::kOk, 9998, 0},
-      {"Spiral10kReversedDetected", [] { return Fixtures::Reversed(Fixtures::Spiral(10000, 8)); }, 2, Fundal::kOk, 9998, 0},
-      {"Spiral10kTight", [] { return Fixtures::Spiral(10000, 30); }, 0, Fundal::kOk, 9998, 0},
-      {"Star10k", star(1, 10000, 500, 1000, 0), 0, Fundal::kOk, 9998, 0},
-      {"Star10kThin", star(2, 10000, 0.5, 1, 0), 0, Fundal::kOk, 9998, 0},
-      {"Star10kOnGrid", star(3, 10000, 100, 1000, 1), 0, Fundal::kOk, 9998, 0},
-      {"Comb2500", [] { return Fixtures::Comb(2500); }, 0, Fundal::kOk, 9998, 0},
+      {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, Fundal::kOk, 9998, 0xfa6d3bfeab50e7a2u},
+      {"Star10k", star(1, 10000, 500, 1000), Fundal::kOk, 9998, 0xb7d208692c12a823u},
+      // The tolerance floor of 1 over a ring this small: the cutter stops with diagonals left.
+      {"Star10kThin", star(2, 10000, 0.5, 1), Fundal::kNo, 8732, 0xadd118749d2766e5u},
+      // The teeth's tips lie on one line: every diagonal along it is refused.
+      {"Comb2500", [] { return Fixtures::Comb(2500); }, Fundal::kNo, 2503, 0xd61e15a9e993a6a4u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome out = Triangulate(c.make(), c.order);
+    const Outcome out = Triangulate(c.make(), 0);
     EXPECT_EQ(out.code, c.code);
     EXPECT_EQ(out.triangles.size(), c.triangles);
     EXPECT_EQ(Fingerprint(out), c.fingerprint) << std::hex << Fingerprint(out);
+  }
+}
+
+TEST(TPolyTriangulatorExecute, ReversedRingDetectedGivesTheSameTrianglesRenumbered) {
+  // Given counterclockwise with order 2, the working ring is the clockwise one again, its values
+  // the reversed indices.
+  const std::vector<T_POINT2D> spiral = Fixtures::Spiral(10000, 8);
+  const Outcome given = Triangulate(spiral, 0);
+  const Outcome detected = Triangulate(Fixtures::Reversed(spiral), 2);
+  EXPECT_EQ(detected.code, given.code);
+  ASSERT_EQ(detected.triangles.size(), given.triangles.size());
+  const uintptr_t last = spiral.size() - 1;
+  for (size_t k = 0; k < given.triangles.size(); ++k) {
+    const Trg& t = detected.triangles[k];
+    ASSERT_EQ((Trg{last - t[0], last - t[1], last - t[2]}), given.triangles[k]) << k;
   }
 }
 

@@ -57,6 +57,44 @@ Ring Comb(int teeth) {
   return TwiceSignedArea(ring) < 0 ? ring : Reversed(ring);
 }
 
+Ring Staircase(int steps) {
+  Ring ring;
+  for (int k = 0; k < steps; ++k) {
+    ring.push_back({double(k), double(k)});
+    ring.push_back({double(k), double(k + 1)});
+  }
+  ring.push_back({double(steps), double(steps)});
+  ring.push_back({double(steps), 0});
+  return ring;
+}
+
+Ring Zigzag(std::mt19937_64& rng, int n, int leg, double noise) {
+  Ring chain;
+  for (int i = 0; i < n; ++i) {
+    const int phase = i % (2 * leg);
+    const double y = phase < leg ? phase : 2 * leg - phase;
+    chain.push_back({i + UniformDouble(rng, -noise, noise), y + UniformDouble(rng, -noise, noise)});
+  }
+  return chain;
+}
+
+Ring NoisyArc(std::mt19937_64& rng, int n, double radius, double noise) {
+  Ring chain;
+  for (int i = 0; i < n; ++i) {
+    const double a = std::numbers::pi * i / n;
+    chain.push_back({radius * std::cos(a) + UniformDouble(rng, -noise, noise),
+                     radius * std::sin(a) + UniformDouble(rng, -noise, noise)});
+  }
+  return chain;
+}
+
+Ring RandomWalk(std::mt19937_64& rng, int n) {
+  Ring chain = {{0, 0}};
+  for (int i = 1; i < n; ++i)
+    chain.push_back({chain.back().x + UniformDouble(rng, -1, 1), chain.back().y + UniformDouble(rng, -1, 1)});
+  return chain;
+}
+
 double TwiceSignedArea(const Ring& ring) {
   double sum = 0;
   for (size_t i = 0; i < ring.size(); ++i) {

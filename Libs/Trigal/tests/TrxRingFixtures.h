@@ -29,10 +29,20 @@ Ring RandomStar(std::mt19937_64& rng, int n, double rMin, double rMax, double gr
 Ring Spiral(int n, double turns);
 // A clockwise comb: a base 2 high and `teeth` teeth 1 wide, 1 apart and 10 long.
 Ring Comb(int teeth);
+// A clockwise lattice ring of 2 * steps + 2 vertices: a staircase of unit steps from (0, 0) up to
+// (steps, steps), closed down the right and along the x axis. Its corners lie by the thousand on
+// two lines, so nearly every diagonal passes through other corners.
+Ring Staircase(int steps);
 // Twice the signed area (negative for a clockwise ring).
 double TwiceSignedArea(const Ring& ring);
 // The ring in reverse order.
 Ring Reversed(Ring ring);
+
+// Open chains for the simplifier: a zigzag of straight legs `leg` points long with noise up to
+// `noise`, an arc of a circle with noise, and a random walk.
+Ring Zigzag(std::mt19937_64& rng, int n, int leg, double noise);
+Ring NoisyArc(std::mt19937_64& rng, int n, double radius, double noise);
+Ring RandomWalk(std::mt19937_64& rng, int n);
 
 // Named rings of every awkward kind the triangulator meets: collinear runs, spikes, repeated
 // points, crossings, keyholes, tiny and huge coordinates.
