@@ -31,11 +31,8 @@ struct Outcome {
   std::vector<Trg> triangles;
 };
 
-Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const std::vector<uintptr_t>& ids = {}) {
-  TPolyTriangulator triangulator;
-  for (size_t k = 0; k < ring.size(); ++k) {
-    triangulator.AddPt({ids.empty() ? k : ids[k], ring[k]}, nullptr);
-  }
+// Execute's answer with the triangles of its result list, which is freed here.
+Outcome ExecuteAndTake(TPolyTriangulator& triangulator, unsigned order) {
   Contara::IRecList* result = nullptr;
   Outcome out{triangulator.Execute(&result, order), result != nullptr, {}};
   uint32_t count = 0;
@@ -47,6 +44,16 @@ Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const st
   }
   Fundal::StdClassFree(result);
   return out;
+}
+
+void Load(TPolyTriangulator& triangulator, const std::vector<T_POINT2D>& ring, const std::vector<uintptr_t>& ids = {}) {
+  for (size_t k = 0; k < ring.size(); ++k) triangulator.AddPt({ids.empty() ? k : ids[k], ring[k]}, nullptr);
+}
+
+Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const std::vector<uintptr_t>& ids = {}) {
+  TPolyTriangulator triangulator;
+  Load(triangulator, ring, ids);
+  return ExecuteAndTake(triangulator, order);
 }
 
 const std::vector<T_POINT2D> kClockwiseSquare = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -192,6 +199,34 @@ TEST(TPolyTriangulatorExecute, OutOfMemoryAnswersThirtyAndHandsOverTheList) {
     ASSERT_EQ(triangulator.Execute(&result, 0), Fundal::kOk);
     Fundal::StdClassFree(result);
   }
+}
+
+TEST(TPolyTriangulatorExecute, IndexThatCannotBeMadeChangesNoTriangle) {
+  // A ring large enough to be indexed; each allocation in turn fails. The working copy and the
+  // result list answer 30; without memory for the index the ring is walked instead, to the same
+  // triangles; a failed append of a triangle answers 30 with the triangles cut so far.
+  std::mt19937_64 rng(8);
+  const std::vector<T_POINT2D> ring = Fixtures::RandomStar(rng, 300, 100, 1000);
+  const Outcome expected = Triangulate(ring, 0);
+  ASSERT_EQ(expected.code, Fundal::kOk);
+  int sameTriangles = 0;
+  for (uint32_t nth = 1; nth <= 40; ++nth) {
+    SCOPED_TRACE(nth);
+    TPolyTriangulator triangulator;
+    Load(triangulator, ring);
+    Fundal::FailNthAllocation(nth);
+    const Outcome out = ExecuteAndTake(triangulator, 0);
+    Fundal::FailNthAllocation(0);
+    if (out.code == Fundal::kOutOfMemory) {
+      ASSERT_LE(out.triangles.size(), expected.triangles.size());
+      EXPECT_TRUE(std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
+      continue;
+    }
+    ASSERT_EQ(out.code, Fundal::kOk);
+    EXPECT_EQ(out.triangles, expected.triangles);
+    ++sameTriangles;
+  }
+  EXPECT_GT(sameTriangles, 5);
 }
 
 TEST(TPolyTriangulatorPoints, AddGetDeleteAndCount) {
