@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ComparisonTiming.h"
+#include "PredicateInputs.h"
 #include "Trigal/TrxPredicates.h"
 
 namespace {
@@ -32,14 +33,7 @@ Workload Make(const std::vector<T_POINT2D>& pts) {
   return w;
 }
 
-double Unit(std::mt19937_64& rng) { return static_cast<double>(rng() >> 11) * 0x1p-53 * 2 - 1; }
-
-Workload RandomPoints() {
-  std::mt19937_64 rng(1);
-  std::vector<T_POINT2D> pts(kPoints);
-  for (T_POINT2D& p : pts) p = {Unit(rng), Unit(rng)};
-  return Make(pts);
-}
+Workload RandomPoints() { return Make(Trigal::BenchInputs::RandomPoints(kPoints)); }
 
 // Quadruples of integer points on one circle of radius 5 * 13 * 17 * 29 about (2^30, -2^30): every
 // quadruple is exactly cocircular. With `nudge` the fourth point moves by one unit in the last place,
@@ -65,26 +59,6 @@ Workload CocircularPoints(bool nudge) {
       double& c = rng() % 2 ? pts[i].x : pts[i].y;
       c = std::nextafter(c, rng() % 2 ? INFINITY : -INFINITY);
     }
-  }
-  return Make(pts);
-}
-
-// Quadruples: three exact points of a circle of radius 6400 through the origin and a fourth on it
-// near the origin, nudged by an ulp or two: their differences from it are not exact even in the
-// working format, so the in-circle test runs its later stages.
-Workload NearCircleThroughOrigin() {
-  std::mt19937_64 rng(3);
-  const double m = 256, radius = 25 * m;
-  std::vector<T_POINT2D> pts(kPoints);
-  for (size_t i = 0; i + 3 < kPoints; i += 4) {
-    pts[i] = {24 * m, 32 * m};
-    pts[i + 1] = {-20 * m, 40 * m};
-    pts[i + 2] = {7 * m, 49 * m};
-    const double x = Unit(rng), q = x / radius;
-    double y = x * q / 2 * (1 + q * q / 4);
-    for (int k = static_cast<int>(rng() % 5) - 2; k != 0; k += k < 0 ? 1 : -1)
-      y = std::nextafter(y, k < 0 ? -INFINITY : INFINITY);
-    pts[i + 3] = {x, y};
   }
   return Make(pts);
 }
@@ -145,7 +119,7 @@ int main() {
   const Workload random = RandomPoints();
   const Workload cocircular = CocircularPoints(false);
   const Workload nearTie = CocircularPoints(true);
-  const Workload throughOrigin = NearCircleThroughOrigin();
+  const Workload throughOrigin = Make(Trigal::BenchInputs::NearCircleThroughOrigin(kPoints));
   std::printf("median of %d runs of %d calls each, per call\n", Trigal::Comparison::kRepetitions, kCalls);
   bool same = Compare("PtOrientation, random points", random, 2, Orientation, PeerOrientation);
   same = Compare("PtOrientationSign, random points", random, 2, OrientationSign, PeerOrientation) && same;

@@ -38,15 +38,7 @@ Ring ReadRing(const TPolyOffset& offset, uint32_t index) {
   return ring;
 }
 
-double SignedArea(const Ring& ring) {
-  double sum = 0.0;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT3D& a = ring[i];
-    const T_POINT3D& b = ring[(i + 1) % ring.size()];
-    sum += a.x * b.y - b.x * a.y;
-  }
-  return sum / 2;
-}
+double SignedArea(const Ring& ring) { return Fixtures::TwiceSignedArea(ring) / 2; }
 
 // Signed distance of p from the line a -> b: positive on its left.
 double SideDistance(const T_POINT3D& a, const T_POINT3D& b, const T_POINT3D& p) {
@@ -656,21 +648,16 @@ void LoadCase(TPolyOffset& o, const OffsetCase& c) {
   o.SetKeepOrg(c.keepOrg);
 }
 
-// FNV-1a over Execute's answer and every vertex of every result ring, bit for bit.
+// Execute's answer and every vertex of every result ring, bit for bit.
 uint64_t Fingerprint(const TPolyOffset& offset, int32_t answer) {
-  uint64_t h = 14695981039346656037u;
-  const auto mix = [&](const void* p, size_t len) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < len; ++i) h = (h ^ b[i]) * 1099511628211u;
-  };
-  mix(&answer, sizeof answer);
+  Fixtures::TFingerprint f;
+  f.Add(answer);
   for (uint32_t k = 0; k < offset.GetNewPolyCount(); ++k) {
     const Ring ring = ReadRing(offset, k);
-    const auto n = static_cast<uint32_t>(ring.size());
-    mix(&n, sizeof n);
-    for (const T_POINT3D& p : ring) mix(&p, sizeof p);
+    f.Add(static_cast<uint32_t>(ring.size()));
+    for (const T_POINT3D& p : ring) f.Add(p);
   }
-  return h;
+  return f.Value();
 }
 
 TEST(TPolyOffsetExecute, ManyCrossingsGiveTheRecordedRings) {

@@ -190,31 +190,26 @@ TEST(TPolySimplifierSuggest, UnevenSpacingPrefersTheMidpointForm) {
 
 // -- Long chains ---------------------------------------------------------------------------
 
-// FNV-1a over Execute's answer and every line and point the simplifier hands out, bit for bit.
+// Execute's answer and every line and point the simplifier hands out, bit for bit.
 uint64_t Fingerprint(const T_POLYSIMPLIFIER& s, bool answer) {
-  uint64_t h = 14695981039346656037u;
-  const auto mix = [&](const void* p, size_t len) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < len; ++i) h = (h ^ b[i]) * 1099511628211u;
-  };
-  mix(&answer, 1);
+  Fixtures::TFingerprint f;
+  f.Add(answer);
   for (uint32_t i = 0; i < s.GetSimpLnCount(); ++i) {
     TPolySimpLine l;
     s.GetSimpLn(i, &l);
-    const uint32_t count = RunCount(l);
-    mix(&count, sizeof count);
-    for (const double d : {l.Centroid.x, l.Centroid.y, l.A, l.B, l.C, l.ResSum, l.ResMean}) mix(&d, sizeof d);
+    f.Add(RunCount(l));
+    for (const double d : {l.Centroid.x, l.Centroid.y, l.A, l.B, l.C, l.ResSum, l.ResMean}) f.Add(d);
   }
   T_POINT2D p;
   for (uint32_t i = 0; i < s.GetSimpPtCount(); ++i) {
     s.GetSimpPt(i, &p);
-    mix(&p, sizeof p);
+    f.Add(p);
   }
   for (uint32_t i = 0; i < s.GetSimpPtCountEx(); ++i) {
     s.GetSimpPtEx(i, &p);
-    mix(&p, sizeof p);
+    f.Add(p);
   }
-  return h;
+  return f.Value();
 }
 
 struct ChainCase {

@@ -456,16 +456,13 @@ TEST(TPolyTriangulatorExecute, RandomRingsGiveThePlainCuttersTriangles) {
   }
 }
 
-// FNV-1a over the code and every corner value, in order.
+// The code and every corner value, in order.
 uint64_t Fingerprint(const Outcome& out) {
-  uint64_t h = 14695981039346656037u;
-  const auto mix = [&](uint64_t v) {
-    for (int b = 0; b < 8; ++b) h = (h ^ ((v >> (8 * b)) & 0xFF)) * 1099511628211u;
-  };
-  mix(static_cast<uint64_t>(out.code));
+  Fixtures::TFingerprint f;
+  f.Add(static_cast<uint64_t>(out.code));
   for (const Trg& t : out.triangles)
-    for (const uintptr_t id : t) mix(id);
-  return h;
+    for (const uintptr_t id : t) f.Add(static_cast<uint64_t>(id));
+  return f.Value();
 }
 
 TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {

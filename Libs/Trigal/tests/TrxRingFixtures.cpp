@@ -95,16 +95,6 @@ Ring RandomWalk(std::mt19937_64& rng, int n) {
   return chain;
 }
 
-double TwiceSignedArea(const Ring& ring) {
-  double sum = 0;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % ring.size()];
-    sum += a.x * b.y - b.x * a.y;
-  }
-  return sum;
-}
-
 Ring Reversed(Ring ring) {
   std::reverse(ring.begin(), ring.end());
   return ring;

@@ -33,8 +33,17 @@ Ring Comb(int teeth);
 // (steps, steps), closed down the right and along the x axis. Its corners lie by the thousand on
 // two lines, so nearly every diagonal passes through other corners.
 Ring Staircase(int steps);
-// Twice the signed area (negative for a clockwise ring).
-double TwiceSignedArea(const Ring& ring);
+// Twice the signed area of a ring of 2D or 3D points in the xy plane (negative when clockwise).
+template <class Point>
+double TwiceSignedArea(const std::vector<Point>& ring) {
+  double sum = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const Point& a = ring[i];
+    const Point& b = ring[(i + 1) % ring.size()];
+    sum += a.x * b.y - b.x * a.y;
+  }
+  return sum;
+}
 // The ring in reverse order.
 Ring Reversed(Ring ring);
 
@@ -43,6 +52,24 @@ Ring Reversed(Ring ring);
 Ring Zigzag(std::mt19937_64& rng, int n, int leg, double noise);
 Ring NoisyArc(std::mt19937_64& rng, int n, double radius, double noise);
 Ring RandomWalk(std::mt19937_64& rng, int n);
+
+// FNV-1a over bytes, bit for bit: the form in which the tests keep results recorded from earlier
+// implementations.
+class TFingerprint {
+public:
+  void Add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 1099511628211u;
+  }
+  template <class T>
+  void Add(const T& value) {
+    Add(&value, sizeof value);
+  }
+  uint64_t Value() const { return value_; }
+
+private:
+  uint64_t value_ = 14695981039346656037u;
+};
 
 // Named rings of every awkward kind the triangulator meets: collinear runs, spikes, repeated
 // points, crossings, keyholes, tiny and huge coordinates.
