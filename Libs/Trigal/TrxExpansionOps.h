@@ -169,7 +169,6 @@ class MergeCursor {
 public:
   MergeCursor(int elen, const T* e, int flen, const T* f) : e_(e), f_(f), elen_(elen), flen_(flen) {}
   bool Done() const { return ei_ >= elen_ && fi_ >= flen_; }
-  bool BothLeft() const { return ei_ < elen_ && fi_ < flen_; }
   T Next() {
     if (fi_ >= flen_ || (ei_ < elen_ && TakeE(e_[ei_], f_[fi_])))
       return e_[ei_++];
@@ -185,25 +184,39 @@ private:
   int fi_ = 0;
 };
 
-// h = e + f by one merge by magnitude (fast_expansion_sum, with or without dropping zeros).
+// h = e + f by one merge by magnitude (fast_expansion_sum, with or without dropping zeros). Which
+// input gives the next component, and whether a sum is kept, depend on the data alone; they steer
+// selections and counts rather than branches.
 template <bool kDropZeros, class T>
 int MergeSum(int elen, const T* e, int flen, const T* f, T* h) {
-  MergeCursor<T> merge(elen, e, flen, f);
-  T q = merge.Next();
+  int ei = 0, fi = 0;
+  const auto next = [&]() -> T {
+    if (ei < elen && fi < flen) {
+      const bool takeE = TakeE(e[ei], f[fi]);
+      const T x = takeE ? e[ei] : f[fi];
+      ei += takeE;
+      fi += !takeE;
+      return x;
+    }
+    return ei < elen ? e[ei++] : f[fi++];
+  };
   int hindex = 0;
+  const auto keep = [&](T hh) {
+    h[hindex] = hh;
+    hindex += !kDropZeros || hh != T(0);
+  };
+  T q = next();
   T qnew, hh;
   // The fast form is safe only for the second component while both inputs still have some.
-  if (merge.BothLeft()) {
-    FastTwoSum(merge.Next(), q, qnew, hh);
+  if (ei < elen && fi < flen) {
+    FastTwoSum(next(), q, qnew, hh);
     q = qnew;
-    if (!kDropZeros || hh != T(0))
-      h[hindex++] = hh;
+    keep(hh);
   }
-  while (!merge.Done()) {
-    TwoSum(q, merge.Next(), qnew, hh);
+  while (ei < elen || fi < flen) {
+    TwoSum(q, next(), qnew, hh);
     q = qnew;
-    if (!kDropZeros || hh != T(0))
-      h[hindex++] = hh;
+    keep(hh);
   }
   if (!kDropZeros || q != T(0) || hindex == 0)
     h[hindex++] = q;

@@ -88,6 +88,8 @@ struct TInCircleBounds {
   T b, c, result;
 };
 
+// incircle's stages after the first (incircleadapt) in either arithmetic: long double for the
+// exported routines, double for InCircleTest where no term can leave the double range.
 template <class T>
 T InCircleAdapt(const T* pa, const T* pb, const T* pc, const T* pd, T permanent,
                const TInCircleBounds<T>& bounds) {
