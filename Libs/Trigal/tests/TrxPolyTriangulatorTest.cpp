@@ -483,6 +483,7 @@ TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
   };
   const Case cases[] = {
       {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, Fundal::kOk, 9998, 0xfa6d3bfeab50e7a2u},
+      {"Spiral6kTight", [] { return Fixtures::Spiral(6000, 12); }, Fundal::kOk, 5998, 0x48725834603ccc73u},
       {"Star10k", star(1, 10000, 500, 1000), Fundal::kOk, 9998, 0xb7d208692c12a823u},
       // The tolerance floor of 1 over a ring this small: the cutter stops with diagonals left.
       {"Star10kThin", star(2, 10000, 0.5, 1), Fundal::kNo, 8732, 0xadd118749d2766e5u},
