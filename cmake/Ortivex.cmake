@@ -80,20 +80,6 @@ function(ortivex_benchmark name)
   ortivex_defaults(${name}Bench)
 endfunction()
 
-# ortivex_comparison(Lib Program SOURCES ... LINKS ...): a program that runs the library's work and a
-# peer's (OpenCV, CGAL, GEOS, Boost, Qt, zlib) on the same input and prints medians and the ratio
-# ours/peer. Built with the benchmarks and never with the sanitizers, which peers are not built for;
-# the only kind of target that may link a peer. Never run by CTest.
-function(ortivex_comparison lib program)
-  if(NOT ORTIVEX_BENCHMARKS OR ORTIVEX_SANITIZE)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_executable(${program} ${ARG_SOURCES})
-  target_link_libraries(${program} PRIVATE ${lib} ${ARG_LINKS})
-  ortivex_defaults(${program})
-endfunction()
-
 # ortivex_fuzz(Lib Reader SOURCES ... LINKS ...): the fuzz target of one reader of outside bytes.
 # Its sources define `int OrtivexFuzz::<Reader>(const uint8_t* data, size_t size)`. The fuzz build makes
 # <Reader>Fuzz, a libFuzzer program; the test build compiles the same entry into <Lib>Tests with a test
@@ -121,4 +107,18 @@ function(ortivex_fuzz lib reader)
     target_sources(${lib}Tests PRIVATE ${ARG_SOURCES} ${replay})
     target_link_libraries(${lib}Tests PRIVATE FundalTesting ${ARG_LINKS})
   endif()
+endfunction()
+
+# ortivex_comparison(Lib Work SOURCES ... LINKS ...): a program that runs one work of the library and
+# the same work done by a peer on one input and prints medians and the ratio ours/peer. Built with the
+# benchmarks, never with the sanitizers (peers are not built with them), never run by CTest; the only
+# kind of target that may link a peer.
+function(ortivex_comparison lib work)
+  if(NOT ORTIVEX_BENCHMARKS OR ORTIVEX_SANITIZE)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${work} ${ARG_SOURCES})
+  target_link_libraries(${work} PRIVATE ${lib} ${ARG_LINKS})
+  ortivex_defaults(${work})
 endfunction()

@@ -40,8 +40,8 @@ public:
 
   // -- Elements ---------------------------------------------------------------
   // Makes the element's pair, computes its key and, unless frozen, restores the order; *out (when
-  // given) receives the pair, null on failure. kFailed without a key procedure; kOutOfMemory or the
-  // array's answer when the pair cannot be made or stored (nothing added).
+  // given) receives the pair, null on failure. kFailed without a key procedure or for a key that is not
+  // a number; kOutOfMemory or the array's answer when the pair cannot be made or stored (nothing added).
   virtual int32_t Insert(const void* element, const TKeyedBinaryHeapPair** out) = 0;
   // Takes the element with the smallest key (while frozen: whatever stands first) into *out (when
   // given) and frees its pair; an empty heap gives null with kOk.

@@ -5,6 +5,8 @@
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 
+#include <cmath>
+
 namespace Contara {
 
 using namespace Fundal;
@@ -66,6 +68,10 @@ int32_t IKeyedBinaryHeapImp::SetKeyFn(const TKeyedBinaryHeapKeyProc* keyFn) {
 int32_t IKeyedBinaryHeapImp::Insert(const void* element, const TKeyedBinaryHeapPair** out) {
   if (out != nullptr) *out = nullptr;
   if (keyFn_ == nullptr || *keyFn_ == nullptr) return kFailed;
+  // A key that is not a number compares false with every other and would break the order of the
+  // whole heap, as DecreaseKey knows.
+  const double key = (*keyFn_)(element, data_);
+  if (std::isnan(key)) return kFailed;
   if (const int32_t rc = HeapListNeeded(); rc != kOk) return rc;
   TKeyedBinaryHeapPair* pair = nullptr;
   {
@@ -80,7 +86,7 @@ int32_t IKeyedBinaryHeapImp::Insert(const void* element, const TKeyedBinaryHeapP
   }
   pair->element = const_cast<void*>(element);
   pair->position = index + 1;
-  pair->key = (*keyFn_)(element, data_);
+  pair->key = key;
   if (out != nullptr) *out = pair;
   return frozen_ ? kOk : SiftUp(pair->position);
 }

@@ -11,7 +11,6 @@
 namespace Contara {
 
 namespace {
-constexpr uint32_t kDefaultStep = 4;
 constexpr uint32_t kNotFound = 0xFFFFFFFF;
 constexpr uint64_t kMaxCapacity = std::numeric_limits<uint32_t>::max();
 } // namespace

@@ -323,9 +323,12 @@ int32_t ITaggedValSetImp::RemoveSubSet(uint32_t index) {
 
 int32_t ITaggedValSetImp::RemoveSubSetEx(ITaggedValSet* sub) {
   if (SubSetCount() == 0) return kInvalidArg;
-  uint32_t index = kNoIndex;
-  if (subSets_->FindIndex(sub, &index) != kOk) return kNo;
-  return RemoveSubSet(index);
+  // The list's own search starts at its cached node, which may hold a later copy of a sub-set stored
+  // twice; the first copy is the one to go.
+  for (uint32_t i = 0, n = SubSetCount(); i < n; ++i) {
+    if (StoredSubSet(i) == sub) return RemoveSubSet(i);
+  }
+  return kNo;
 }
 
 int32_t ITaggedValSetImp::EnumSubSets(TaggedValSetEnumSubSetsProc proc, void* user) {

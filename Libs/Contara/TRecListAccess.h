@@ -44,7 +44,9 @@ void ForEachRecord(IRecList* list, Fn&& fn) {
   }
 }
 
-// A copy of every record in order, in contiguous memory for the loops that work on it.
+// A copy of every record in order, in contiguous memory for the loops that work on it. Compiled into the
+// caller: like the vector it answers, it throws std::bad_alloc when memory runs out, and the caller's
+// entry point turns that into its failure answer.
 template <class Rec>
 std::vector<Rec> RecordsOf(IRecList* list) {
   std::vector<Rec> records;

@@ -48,6 +48,7 @@ int32_t IFIOIStreamImp::OpenFile(uint32_t access, uint32_t shareMode, uint32_t c
   const Win32::HANDLE handle = Win32::CreateFileA(name_.c_str(), access, shareMode, creation);
   if (handle == Win32::INVALID_HANDLE_VALUE) return kFailed;
   handle_ = handle;
+  position_ = 0;
   if (!Win32::GetFileAttributesByHandle(handle_, &attributes_)) {
     attributes_ = {};
     return kFailed; // the stream stays open; Close or the destructor closes it
@@ -65,6 +66,7 @@ int32_t IFIOIStreamImp::Close() {
   // Some file systems (NFS, quotas) report a failed write only here; the handle is gone either way.
   const bool closed = Win32::CloseHandle(handle_);
   handle_ = Win32::INVALID_HANDLE_VALUE;
+  position_ = 0;
   attributes_ = {};
   return closed ? kOk : kFailed;
 }
@@ -89,16 +91,16 @@ int32_t IFIOIStreamImp::GetSize(uint32_t* size) {
 int32_t IFIOIStreamImp::GetPos(uint32_t* pos) {
   if (IsClosed()) return kFailed;
   if (pos == nullptr) return kInvalidArg;
-  uint64_t current = 0;
-  if (!Win32::SetFilePointerEx(handle_, 0, &current, Win32::FILE_CURRENT)) return kFailed;
-  if (current > kPositionLimit) return kFailed;
-  *pos = static_cast<uint32_t>(current);
+  if (position_ > kPositionLimit) return kFailed;
+  *pos = static_cast<uint32_t>(position_);
   return kOk;
 }
 
 int32_t IFIOIStreamImp::SeekAbs(uint32_t pos) {
   if (IsClosed()) return kFailed;
-  return Win32::SetFilePointerEx(handle_, pos, nullptr, Win32::FILE_BEGIN) ? kOk : kFailed;
+  if (!Win32::SetFilePointerEx(handle_, pos, nullptr, Win32::FILE_BEGIN)) return kFailed;
+  position_ = pos;
+  return kOk;
 }
 
 int32_t IFIOIStreamImp::SeekRel(int32_t delta) {
@@ -128,7 +130,9 @@ int32_t IFIOIStreamImp::Read(void* buf, uint32_t n, uint32_t* count) {
   if (buf == nullptr) return kInvalidArg;
   if (IsClosed()) return kFailed;
   uint32_t got = 0;
-  if (!Win32::ReadFile(handle_, buf, n, &got)) return kFailed;
+  const bool read = Win32::ReadFile(handle_, buf, n, &got);
+  position_ += got;
+  if (!read) return kFailed;
   if (count != nullptr) {
     *count = got;
     return kOk;
@@ -142,8 +146,9 @@ int32_t IFIOIStreamImp::ReadStrLn(char* buf, uint32_t size, uint32_t* len) {
 
 int32_t IFIOIStreamImp::ReadByte(char* byte) {
   uint32_t got = 0;
-  if (!Win32::ReadFile(handle_, byte, 1, &got) || got != 1) return kFailed;
-  return kOk;
+  const bool read = Win32::ReadFile(handle_, byte, 1, &got);
+  position_ += got;
+  return read && got == 1 ? kOk : kFailed;
 }
 
 int32_t IFIOIStreamImp::ConsumePair(uint32_t* pos, char pair) {
@@ -189,6 +194,13 @@ int32_t IFIOIStreamImp::ReadLine(char* buf, uint32_t size, uint32_t* len, bool l
   if (len != nullptr) *len = stored;
   if (lineEnd) return kOk;
   return lineEndRequired ? kNo : CheckEOF();
+}
+
+bool IFIOIStreamImp::WriteAtPosition(const void* buf, uint32_t n) {
+  uint32_t written = 0;
+  const bool complete = Win32::WriteFile(handle_, buf, n, &written);
+  position_ += written;
+  return complete;
 }
 
 // -- Adapters ----------------------------------------------------------------------

@@ -47,7 +47,12 @@ protected:
   uint32_t RecordedSize() const { return attributes_.nFileSizeLow; }
   void SetRecordedSize(uint32_t size) { attributes_.nFileSizeLow = size; }
   bool IsClosed() const { return handle_ == Win32::INVALID_HANDLE_VALUE; }
-  Win32::HANDLE Handle() const { return handle_; }
+  // The position the stream's own reads, writes and seeks have reached (it may pass 32 bits only
+  // through reads of a file that grew behind the stream's back; GetPos then fails).
+  uint64_t Position() const { return position_; }
+  // Writes n bytes at the position with one system write and moves the position past the bytes the
+  // system took; false when it took fewer.
+  bool WriteAtPosition(const void* buf, uint32_t n);
 
 private:
   // Reads one byte that must be there: kFailed when the system fails or delivers none.
@@ -57,6 +62,10 @@ private:
 
   TFileName name_;
   Win32::HANDLE handle_ = Win32::INVALID_HANDLE_VALUE;
+  // Kept here rather than asked of the system, which would cost a call per Write and per GetPos. The
+  // handle's own file position follows it as long as nobody moves it through GetOSHandle; a SeekAbs
+  // puts both in step again.
+  uint64_t position_ = 0;
   Win32::WIN32_FILE_ATTRIBUTE_DATA attributes_ = {};
 };
 

@@ -111,13 +111,11 @@ int32_t IFIOOStreamImp::CanWrite(uint32_t) { return IsOpen(); }
 
 int32_t IFIOOStreamImp::Write(const void* buf, uint32_t n) {
   if (buf == nullptr) return kInvalidArg;
-  uint32_t pos = 0;
-  if (const int32_t code = GetPos(&pos); code != kOk) return code;
-  const uint64_t end = uint64_t{pos} + n;
+  if (IsClosed()) return kFailed;
+  const uint64_t end = Position() + n;
   if (end > 0xFFFFFFFFu) return kFailed; // the end would lie past the last 32-bit position
-  uint32_t written = 0;
   // A partial write (a full disk) is a failure: the caller must not believe all n bytes arrived.
-  if (!Win32::WriteFile(Handle(), buf, n, &written)) return kFailed;
+  if (!WriteAtPosition(buf, n)) return kFailed;
   if (end > RecordedSize()) SetRecordedSize(static_cast<uint32_t>(end));
   return kOk;
 }

@@ -1,11 +1,11 @@
 #include "Toolra/CSVRows.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Vcl/SysUtils.h"
 
 #include <charconv>
 #include <climits>
-#include <new>
 #include <optional>
 #include <string_view>
 
@@ -95,20 +95,15 @@ std::unique_ptr<Vcl::TStringList> LoadCSVFile(const Vcl::AnsiString& fileName) {
 std::unique_ptr<Vcl::TStringList> SplitCSVRow(char separator, const Vcl::AnsiString& row) {
   std::unique_ptr<Vcl::TStringList> list = NewList();
   if (list == nullptr) return nullptr;
-  try {
+  const bool split = Fundal::AnswerOnOutOfMemory(false, [&] {
+    bool added = true;
     TRowSplitter splitter(separator);
     splitter.Walk(
-        Vcl::Trim(row),
-        [&](Vcl::AnsiString field) {
-          list->Add(field);
-          return true;
-        },
-        [] { return true; });
-    if (const Vcl::AnsiString last = Vcl::Trim(splitter.field); !last.empty()) list->Add(last);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (list->Count() == 0) return nullptr;
+        Vcl::Trim(row), [&](Vcl::AnsiString field) { return (added = list->Add(field) >= 0); }, [] { return true; });
+    if (const Vcl::AnsiString last = Vcl::Trim(splitter.field); added && !last.empty()) added = list->Add(last) >= 0;
+    return added;
+  });
+  if (!split || list->Count() == 0) return nullptr;
   return list;
 }
 
@@ -119,22 +114,24 @@ std::unique_ptr<Vcl::TStringList> SplitCSVRow(char separator, const Vcl::TString
 
 int SplitCSVRow(int maxFields, char separator, const Vcl::AnsiString& row, Vcl::AnsiString* fields) {
   if (fields == nullptr || maxFields <= 0) return 0;
-  int count = 0;
-  bool pending = true; // a character or a quote came after the last separator
-  TRowSplitter splitter(separator);
-  splitter.Walk(
-      Vcl::Trim(row),
-      [&](Vcl::AnsiString field) {
-        fields[count++] = std::move(field);
-        pending = false;
-        return count < maxFields;
-      },
-      [&] {
-        pending = true;
-        return true;
-      });
-  if (pending && count > 0 && count < maxFields) fields[count++] = Vcl::Trim(splitter.field);
-  return count;
+  return Fundal::AnswerOnOutOfMemory(0, [&] {
+    int count = 0;
+    bool pending = true; // a character or a quote came after the last separator
+    TRowSplitter splitter(separator);
+    splitter.Walk(
+        Vcl::Trim(row),
+        [&](Vcl::AnsiString field) {
+          fields[count++] = std::move(field);
+          pending = false;
+          return count < maxFields;
+        },
+        [&] {
+          pending = true;
+          return true;
+        });
+    if (pending && count > 0 && count < maxFields) fields[count++] = Vcl::Trim(splitter.field);
+    return count;
+  });
 }
 
 int ParseCSVRowOfInts(int maxValues, char separator, const Vcl::AnsiString& row, int* values) {
@@ -147,20 +144,22 @@ int ParseCSVRowOfInts(int maxValues, char separator, const Vcl::AnsiString& row,
 }
 
 Vcl::AnsiString ComposeCSVRowOfInts(int count, char separator, const int* values) {
-  Vcl::AnsiString row;
-  if (values == nullptr) return row;
-  for (int start = 0; start < count;) {
-    int end = start; // last index of the run
-    while (end + 1 < count && static_cast<long long>(values[end + 1]) == static_cast<long long>(values[end]) + 1) ++end;
-    if (start > 0) row += separator;
-    AppendNumber(row, values[start]);
-    if (end > start) {
-      row += '-';
-      AppendNumber(row, values[end]);
+  if (values == nullptr) return {};
+  return Fundal::AnswerOnOutOfMemory(Vcl::AnsiString(), [&] {
+    Vcl::AnsiString row;
+    for (int start = 0; start < count;) {
+      int end = start; // last index of the run
+      while (end + 1 < count && static_cast<long long>(values[end + 1]) == static_cast<long long>(values[end]) + 1) ++end;
+      if (start > 0) row += separator;
+      AppendNumber(row, values[start]);
+      if (end > start) {
+        row += '-';
+        AppendNumber(row, values[end]);
+      }
+      start = end + 1;
     }
-    start = end + 1;
-  }
-  return row;
+    return row;
+  });
 }
 
 } // namespace Toolra

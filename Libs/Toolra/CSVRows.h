@@ -2,7 +2,8 @@
 // quotes switching the separator off, and rows of integers with ranges ("1-3,5,7-8") both ways.
 //
 // Trimming removes leading and trailing characters of codes 0 to 32. A quote is never part of a field:
-// each one toggles whether separators split, and two in a row leave nothing ("a""b" gives ab).
+// each one toggles whether separators split, and two in a row leave nothing ("a""b" gives ab). When
+// memory runs out each function answers as for a row without fields: null, 0 or an empty row.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "Vcl/FileIO.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <string>
@@ -12,21 +13,24 @@ namespace Toolra {
 
 namespace {
 
-// The export goes to a temporary file that replaces the named one only when DXFClose finds every
-// record written: a failed export never destroys an earlier file of that name.
-struct TDXFFile {
-  Vcl::TReplacingFile file;
-};
+// Records are collected in a block of about this size and written when it is full: one system write
+// per entity made the writer several times slower than a buffered fprintf of the same bytes.
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 
-// One entity's groups, formatted in full into a growable string so that no layer name, text or
-// number can overflow a fixed record buffer, and written with one call.
+// One entity's groups, appended to the file's block. Every layer name, text and number is formatted in
+// full, so no record can overflow a fixed buffer.
 class TDXFRecord {
 public:
+  explicit TDXFRecord(std::string& text) : text_(text) {}
+
   TDXFRecord& Text(int code, std::string_view value) {
-    char field[8];
-    const auto [end, ec] = std::to_chars(field, field + sizeof field, code);
-    for (std::ptrdiff_t width = end - field; width < 3; ++width) text_ += ' ';
-    text_.append(field, end).append("\r\n").append(value).append("\r\n");
+    // The code goes behind three spare places and is padded from the left to a width of three.
+    char field[16];
+    char* const digits = field + 3;
+    const auto [end, ec] = std::to_chars(digits, field + sizeof field, code);
+    char* const begin = end - digits < 3 ? end - 3 : digits;
+    std::fill(begin, digits, ' ');
+    text_.append(begin, end).append("\r\n").append(value).append("\r\n");
     return *this;
   }
   TDXFRecord& Text(int code, const char* value) { return Text(code, std::string_view(value ? value : "")); }
@@ -47,23 +51,57 @@ public:
     return Real(code, x).Real(code + 10, y).Real(code + 20, z);
   }
 
-  const std::string& Bytes() const { return text_; }
-
 private:
-  std::string text_;
+  std::string& text_;
 };
 
-// Builds a record; a record that cannot be built for lack of memory is a failed write.
+// The export goes to a temporary file that replaces the named one only when DXFClose finds every
+// record written: a failed export never destroys an earlier file of that name.
+class TDXFFile {
+public:
+  bool Open(const char* fileName) {
+    try {
+      block_.reserve(kFlushBytes + 1024);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return file_.Open(fileName);
+  }
+
+  // Appends one record; 1 when it is in the block and every write so far succeeded. A record that
+  // cannot be built for lack of memory is left out and answers 0; the file goes on.
+  template <class Build>
+  int32_t Append(Build build) {
+    if (failed_) return 0;
+    const std::size_t start = block_.size();
+    try {
+      TDXFRecord record(block_);
+      build(record);
+    } catch (const std::bad_alloc&) {
+      block_.resize(start); // shrinking never allocates
+      return 0;
+    }
+    return block_.size() < kFlushBytes || Flush() ? 1 : 0;
+  }
+
+  // Writes what the block holds and gives the file its name; false when any write failed.
+  bool Commit() { return Flush() && file_.Commit(); }
+
+private:
+  bool Flush() {
+    failed_ = failed_ || !file_.Write(block_);
+    block_.clear();
+    return !failed_;
+  }
+
+  Vcl::TReplacingFile file_;
+  std::string block_;
+  bool failed_ = false;
+};
+
 template <class Build>
 int32_t WriteRecord(void* handle, Build build) {
-  if (handle == nullptr) return 0;
-  try {
-    TDXFRecord record;
-    build(record);
-    return static_cast<TDXFFile*>(handle)->file.Write(record.Bytes()) ? 1 : 0;
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  return handle != nullptr ? static_cast<TDXFFile*>(handle)->Append(build) : 0;
 }
 
 int32_t BeginPolyline(void* handle, const char* layer, int32_t flags, uint32_t color) {
@@ -86,17 +124,21 @@ int32_t DXFCreate(const char* fileName, void** handle) {
   TMakeAllocSafe guard;
   auto* file = NewNoThrow<TDXFFile>();
   if (file == nullptr) return 0;
-  if (!file->file.Open(fileName)) {
+  if (!file->Open(fileName)) {
+    delete file;
+    return 0;
+  }
+  // A failed header write shows at DXFClose, which then keeps the earlier file.
+  const bool header = file->Append([](TDXFRecord& r) {
+    r.Text(0, "SECTION").Text(2, "HEADER").Text(9, "$ACADVER").Text(1, "AC1009");
+    r.Text(9, "$INSBASE").Text(10, "0.0").Text(20, "0.0").Text(30, "0.0").Text(0, "ENDSEC");
+    r.Text(0, "SECTION").Text(2, "ENTITIES");
+  });
+  if (!header) {
     delete file;
     return 0;
   }
   *handle = file;
-  // A failed header write shows at DXFClose, which then keeps the earlier file.
-  WriteRecord(file, [](TDXFRecord& r) {
-    r.Text(0, "SECTION").Text(2, "HEADER").Text(9, "$ACADVER").Text(1, "AC1009");
-    r.Text(9, "$INSBASE").Text(10, "0.0").Text(20, "0.0").Text(30, "0.0").Text(0, "ENDSEC");
-  });
-  WriteRecord(file, [](TDXFRecord& r) { r.Text(0, "SECTION").Text(2, "ENTITIES"); });
   return 1;
 }
 
@@ -104,7 +146,7 @@ int32_t DXFClose(void* handle) {
   if (handle == nullptr) return 0;
   const int32_t written = WriteRecord(handle, [](TDXFRecord& r) { r.Text(0, "ENDSEC").Text(0, "EOF"); });
   auto* file = static_cast<TDXFFile*>(handle);
-  const bool committed = written != 0 && file->file.Commit();
+  const bool committed = written != 0 && file->Commit();
   delete file;
   return committed ? 1 : 0;
 }

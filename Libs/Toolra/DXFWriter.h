@@ -1,5 +1,5 @@
 // A minimal writer of DXF text files of AutoCAD release 12 ("AC1009"): a fixed header, entities
-// appended one call at a time straight to the file, then the end of file.
+// appended one call at a time, then the end of file.
 //
 // Each group is two lines, the group code right-aligned in three characters and the value, every line
 // ended by CR LF. Reals are written with three decimals in fixed notation and "." as decimal point
@@ -7,24 +7,27 @@
 //
 // The handle is opaque: DXFCreate stores it (null when the file could not be created) and DXFClose
 // frees it. The records go to a temporary file beside the named one, which takes the name at DXFClose
-// when every record was written; otherwise an earlier file of that name stays as it was. Once a write
-// has failed, every later call answers 0. Every entity call with a null handle answers 0. Callers write a polyline as its begin call,
-// its vertices and its end call; the writer checks no order and counts nothing.
+// when every record was written; otherwise an earlier file of that name stays as it was. Records are
+// gathered in memory and written in blocks of about 64 KiB, so a failed write shows at the entity call
+// whose record filled the block, or at DXFClose; from then on every call answers 0. Every entity call
+// with a null handle answers 0. Callers write a polyline as its begin call, its vertices and its end
+// call; the writer checks no order and counts nothing.
 #pragma once
 
 #include <cstdint>
 
 namespace Toolra {
 
-// Starts the file and writes the header. 1 on success; 0 when the file cannot be created (for
-// example in a missing folder), with *handle null.
+// Starts the file and its header. 1 on success; 0 when the file cannot be created (for example in a
+// missing folder) or memory runs out, with *handle null.
 int32_t DXFCreate(const char* fileName, void** handle);
 // Writes the end of the entities and of the file and gives the file its name. Nonzero when every
 // record was written and the file saved; 0 otherwise (the temporary file is then removed). The handle
 // is freed in every case. 0 for a null handle.
 int32_t DXFClose(void* handle);
 
-// Each entity call answers nonzero when its whole record was written and 0 when it was not.
+// Each entity call answers nonzero when its whole record was taken and no write has failed so far; 0
+// when memory for the record ran out (the record is left out, the file goes on) or a write failed.
 int32_t DXFLine(void* handle, double x1, double y1, double z1, double x2, double y2, double z2,
                 const char* layer);
 int32_t DXFLineC(void* handle, double x1, double y1, double z1, double x2, double y2, double z2,

@@ -1,5 +1,6 @@
 #include "Toolra/FileNames.h"
 
+#include "Fundal/OutOfMemory.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/Win32File.h"
 
@@ -72,19 +73,19 @@ bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
 
 char* MakeBackupName(const char* fileName, char* buffer) {
   if (buffer == nullptr) return buffer;
-  if (fileName == nullptr) {
-    buffer[0] = '\0';
-    return buffer;
-  }
-  const std::string_view name(fileName);
-  const std::string extension = Vcl::ExtractFileExt(name);
-  std::string backup(name.substr(0, name.size() - extension.size()));
-  if (!extension.empty()) {
-    backup += '.';
-    if (extension.size() < 2 || extension[1] != '~') backup += '~';
-    backup.append(extension, 1);
-  }
-  CopyOut(backup, buffer);
+  buffer[0] = '\0';
+  if (fileName == nullptr) return buffer;
+  Fundal::AnswerOnOutOfMemory(false, [&] {
+    const std::string_view name(fileName);
+    const std::string extension = Vcl::ExtractFileExt(name);
+    std::string backup(name.substr(0, name.size() - extension.size()));
+    if (!extension.empty()) {
+      backup += '.';
+      if (extension.size() < 2 || extension[1] != '~') backup += '~';
+      backup.append(extension, 1);
+    }
+    return CopyOut(backup, buffer);
+  });
   return buffer;
 }
 
@@ -98,21 +99,24 @@ int MakeBackupCopy(const char* fileName) {
 
 bool CreateTempFile(const char* prefix, const char* extension, char* buffer) {
   if (buffer == nullptr) return false;
+  buffer[0] = '\0';
   static std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<int32_t> number(0, 2147483646);
-  return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, buffer);
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, buffer);
+  });
 }
 
 bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer) {
   if (buffer == nullptr) return false;
   if (folder == nullptr || *folder == '\0') return CreateTempFile(prefix, extension, buffer);
-  const std::string trimmed = Vcl::Trim(folder);
-  if (trimmed.empty()) {
-    buffer[0] = '\0';
-    return false;
-  }
-  uint32_t counter = 0;
-  return FindFreeName(MakeParts(trimmed, prefix, extension), [&] { return ++counter; }, buffer);
+  buffer[0] = '\0';
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    const std::string trimmed = Vcl::Trim(folder);
+    if (trimmed.empty()) return false;
+    uint32_t counter = 0;
+    return FindFreeName(MakeParts(trimmed, prefix, extension), [&] { return ++counter; }, buffer);
+  });
 }
 
 } // namespace Toolra

@@ -1,7 +1,8 @@
 // Names of backup copies and of new temporary files, and the backup copy itself.
 //
 // Every name goes into a caller's buffer of kFileNameBufferSize characters (the zero included): a name
-// that would not fit is refused, never cut and never written past the buffer.
+// that would not fit is refused, never cut and never written past the buffer. When memory runs out
+// the buffer is left empty and the answer is the failure one.
 //
 // Temporary names are only names: the file is not created, and another process can take the name
 // between the test and its use. A caller that creates the file opens it exclusively (O_CREAT | O_EXCL)
@@ -17,8 +18,8 @@ inline constexpr std::size_t kFileNameBufferSize = 256;
 // The backup name of `fileName` in `buffer`, answered as well: the extension (from the last dot after
 // the last '/' or '\') gets a '~' after its dot unless it already starts with one (report.prj gives
 // report.~prj, .bashrc gives .~bashrc, report.~prj stays, a name ending in a bare dot gets ".~"). A
-// name without an extension gives itself. A null name, or a backup name longer than 255 characters,
-// gives an empty buffer.
+// name without an extension gives itself. A null name, a backup name longer than 255 characters, or
+// a lack of memory gives an empty buffer.
 char* MakeBackupName(const char* fileName, char* buffer);
 
 // Copies the file to its backup name, replacing an earlier backup only once the copy is complete. 0

@@ -23,7 +23,7 @@ public:
 
 private:
   Fundal::T_IPOINT2D centre_;
-  Fundal::T_IPOINT2D extent_;
+  [[maybe_unused]] Fundal::T_IPOINT2D extent_; // kept as given: the walk does not clip to it
   bool active_ = false;
   int64_t distance_ = 0;
   int64_t side_ = 0;  // steps along each leg

@@ -76,10 +76,9 @@ bool TDynArray::ResizeBlock(uint64_t bytes) {
   return true;
 }
 
-// A block freed by Clear comes back at its size in use.
+// A block freed by Clear comes back at its size in use; an array that never had one needs none.
 bool TDynArray::EnsureBlock() {
-  if (storage_.data != nullptr) return true;
-  if (storage_.sizeInUse == 0) return false;
+  if (storage_.data != nullptr || storage_.sizeInUse == 0) return true;
   storage_.data = AllocNoThrow(storage_.sizeInUse);
   if (storage_.data == nullptr) return false;
   storage_.allocated = storage_.sizeInUse;

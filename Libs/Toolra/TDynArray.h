@@ -84,7 +84,8 @@ public:
   // Reduces the block towards count + 1 items (only when that saves more than 8,192 bytes) and sets the
   // capacity to count. False when a freed block cannot be allocated again.
   virtual bool ShrinkToMinSize();
-  // Allocates a freed block again at its size in use, then answers Grow(1).
+  // Allocates a freed block again at its size in use, then answers Grow(1); an array that never had a
+  // block grows to delta.
   virtual bool GrowToBetterSize();
   // Gives `destination` this array's item size, capacity, delta, count and items. False for a null
   // destination or when it cannot be sized; copying onto itself changes nothing and answers true.

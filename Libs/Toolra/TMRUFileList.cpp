@@ -1,6 +1,7 @@
 #include "Toolra/TMRUFileList.h"
 
 #include "Contara/TRecListAccess.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Ini/TIniFile.h"
 #include "Vcl/SysUtils.h"
@@ -35,31 +36,37 @@ int32_t TMRUFileList::LoadFromIniFile(const char* iniFileName, const char* secti
   if (iniFileName == nullptr || section == nullptr) return 0;
   Clear();
   if (list_ == nullptr) return 1;
-  const Ini::TIniFile ini(iniFileName);
-  for (uint32_t key = 0; key < kMaxKeys; ++key) {
-    const std::string path = ini.ReadString(section, std::to_string(key), "");
-    if (path.empty()) break;
-    if (path.size() >= kPathRecordSize) continue;
-    char record[kPathRecordSize] = {};
-    std::memcpy(record, path.data(), path.size());
-    if (list_->Append(record, nullptr) != Fundal::kOk) break;
-  }
-  return 1;
+  return Fundal::AnswerOnOutOfMemory(0, [&] {
+    const Ini::TIniFile ini(iniFileName);
+    std::string path;
+    for (uint32_t key = 0; key < kMaxKeys; ++key) {
+      const int32_t read = ini.ReadValue(section, std::to_string(key), path);
+      if (read == Fundal::kOutOfMemory) return 0;
+      if (read != Fundal::kOk || path.empty()) break;
+      if (path.size() >= kPathRecordSize) continue;
+      char record[kPathRecordSize] = {};
+      std::memcpy(record, path.data(), path.size());
+      if (list_->Append(record, nullptr) != Fundal::kOk) break;
+    }
+    return 1;
+  });
 }
 
 int32_t TMRUFileList::SaveToIniFile(const char* iniFileName, const char* section) {
   if (iniFileName == nullptr || section == nullptr) return 0;
-  Ini::TIniFile ini(iniFileName);
-  bool saved = true;
-  const uint32_t count = Count();
-  for (uint32_t index = 0; index < count; ++index) {
-    void* record = nullptr;
-    saved = list_->GetData(index, &record) == Fundal::kOk &&
-            ini.WriteString(section, std::to_string(index), StoredPath(record)) == Fundal::kOk && saved;
-  }
-  for (uint32_t key = count; key < kMaxKeys; ++key)
-    saved = ini.DeleteKey(section, std::to_string(key)) == Fundal::kOk && saved;
-  return saved ? 1 : 0;
+  return Fundal::AnswerOnOutOfMemory(0, [&] {
+    Ini::TIniFile ini(iniFileName);
+    bool saved = true;
+    const uint32_t count = Count();
+    for (uint32_t index = 0; index < count; ++index) {
+      void* record = nullptr;
+      saved = list_->GetData(index, &record) == Fundal::kOk &&
+              ini.WriteString(section, std::to_string(index), StoredPath(record)) == Fundal::kOk && saved;
+    }
+    for (uint32_t key = count; key < kMaxKeys; ++key)
+      saved = ini.DeleteKey(section, std::to_string(key)) == Fundal::kOk && saved;
+    return saved ? 1 : 0;
+  });
 }
 
 int32_t TMRUFileList::Clear() { return list_ != nullptr ? list_->Clear(/*clear=*/1) : Fundal::kOk; }

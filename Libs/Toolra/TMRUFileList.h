@@ -22,10 +22,12 @@ public:
   TMRUFileList& operator=(const TMRUFileList&) = delete;
 
   // Empties the list, then appends the values of the keys "0", "1", ... "9" in order, stopping at the
-  // first missing or empty one; a value of more than 255 bytes is skipped. 1; 0 for a null argument.
+  // first missing or empty one; a value of more than 255 bytes is skipped. 1; 0 for a null argument
+  // or when memory runs out (the entries read so far stay).
   int32_t LoadFromIniFile(const char* iniFileName, const char* section);
   // Writes entry i under the key i and deletes the keys from the count to "9", so that paths removed
-  // since the last save do not come back. 1 when every write succeeded, 0 otherwise.
+  // since the last save do not come back. 1 when every write succeeded, 0 otherwise (also when memory
+  // runs out).
   int32_t SaveToIniFile(const char* iniFileName, const char* section);
   // Empties the list; the record list's result code.
   int32_t Clear();

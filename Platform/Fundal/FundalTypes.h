@@ -28,6 +28,19 @@ struct T_RECT2D {
   double yMax;
 };
 
+// A box in space: its minimum and maximum corners, then three further values that the box's users
+// carry without interpreting.
+struct T_RECT3D {
+  double xMin;
+  double yMin;
+  double zMin;
+  double xMax;
+  double yMax;
+  double zMax;
+  double reserved[3];
+};
+static_assert(sizeof(T_RECT3D) == 72, "nine doubles");
+
 struct T_IRECT2D {
   int32_t xMin;
   int32_t yMin;

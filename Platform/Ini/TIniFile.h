@@ -19,17 +19,23 @@ public:
 
   const std::string& FileName() const { return fileName_; }
 
-  // The trimmed value of the key, or `defaultValue` when the file, the section or the key is missing
-  // or the file cannot be read.
+  // The trimmed value of the key into `value`: kOk; kNo when the file, the section or the key is
+  // missing; kFailed when the file exists but cannot be read; kOutOfMemory when memory runs out. `value`
+  // is empty unless the answer is kOk.
+  int32_t ReadValue(std::string_view section, std::string_view key, std::string& value) const;
+
+  // The trimmed value of the key, or `defaultValue` whenever ReadValue does not answer kOk (an empty
+  // string when memory runs out).
   std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
   // Sets the key to the trimmed value, creating the file and the section when missing. kOk;
   // kInvalidArg for a name or value the format cannot hold (see TIniText::Set), nothing written;
-  // kFailed when the file exists but cannot be read, or cannot be saved (the old file then stays).
+  // kFailed when the file exists but cannot be read, or cannot be saved (the old file then stays);
+  // kOutOfMemory, nothing written, when memory runs out.
   int32_t WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // Removes the key from the section. kOk also when it was not there (the file is then not written);
-  // kFailed when the file cannot be read or saved.
+  // kFailed when the file cannot be read or saved; kOutOfMemory, nothing written, when memory runs out.
   int32_t DeleteKey(std::string_view section, std::string_view key);
 
 private:

@@ -16,13 +16,13 @@ struct TParsedLine {
   std::string_view value;
 };
 
-// Editors on other systems often start a UTF-8 file with a byte-order mark; it is kept in the text
-// but must not hide the first section's name.
+// Editors on other systems often start a UTF-8 file with a byte-order mark. It belongs to the text, not
+// to its first line: kept aside, it cannot hide the first section's name, and a mark inside the text
+// stays part of the name it begins.
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 TParsedLine ParseLine(std::string_view line) {
   TParsedLine parsed;
-  if (line.starts_with(kUtf8ByteOrderMark)) line.remove_prefix(kUtf8ByteOrderMark.size());
   const std::string trimmed = Vcl::Trim(line);
   if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') return parsed;
   if (trimmed[0] == '[') {
@@ -42,23 +42,35 @@ TParsedLine ParseLine(std::string_view line) {
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool IsValidSection(std::string_view section) {
-  return !Vcl::Trim(section).empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
-}
-
-bool IsValidKey(std::string_view key) {
-  const std::string trimmed = Vcl::Trim(key);
-  return !trimmed.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
-         trimmed[0] != '[' && trimmed[0] != ';' && trimmed[0] != '#';
-}
-
 std::string EntryLine(std::string_view key, std::string_view value) {
   return Vcl::Trim(key) + "=" + Vcl::Trim(value);
+}
+
+// A name the format can hold is one whose written line reads back as the same kind of line with the
+// same name (and, for an entry, the same value).
+bool IsValidSection(std::string_view section) {
+  const std::string name = Vcl::Trim(section);
+  if (name.empty() || HasLineBreak(section)) return false;
+  const std::string line = "[" + name + "]";
+  const TParsedLine read = ParseLine(line);
+  return read.kind == TLineKind::kSection && read.name == name;
+}
+
+bool IsValidEntry(std::string_view key, std::string_view value) {
+  const std::string name = Vcl::Trim(key);
+  if (name.empty() || HasLineBreak(key) || HasLineBreak(value)) return false;
+  const std::string line = EntryLine(key, value);
+  const TParsedLine read = ParseLine(line);
+  return read.kind == TLineKind::kEntry && read.name == name && Vcl::Trim(read.value) == Vcl::Trim(value);
 }
 
 } // namespace
 
 TIniText::TIniText(std::string_view text) : lineEnd_("\n") {
+  if (text.starts_with(kUtf8ByteOrderMark)) {
+    byteOrderMark_ = kUtf8ByteOrderMark;
+    text.remove_prefix(kUtf8ByteOrderMark.size());
+  }
   const std::size_t firstEnd = text.find_first_of("\r\n");
   if (firstEnd != std::string_view::npos && text.substr(firstEnd, 2) == "\r\n") lineEnd_ = "\r\n";
   std::size_t start = 0;
@@ -101,7 +113,7 @@ std::optional<std::string> TIniText::Find(std::string_view section, std::string_
 }
 
 int32_t TIniText::Set(std::string_view section, std::string_view key, std::string_view value) {
-  if (!IsValidSection(section) || !IsValidKey(key) || HasLineBreak(value)) return Fundal::kInvalidArg;
+  if (!IsValidSection(section) || !IsValidEntry(key, value)) return Fundal::kInvalidArg;
   const auto range = FindSection(section);
   if (!range) {
     std::string header(1, '[');
@@ -136,7 +148,7 @@ bool TIniText::Remove(std::string_view section, std::string_view key) {
 }
 
 std::string TIniText::ToText() const {
-  std::string text;
+  std::string text = byteOrderMark_;
   for (const std::string& line : lines_) text.append(line).append(lineEnd_);
   return text;
 }

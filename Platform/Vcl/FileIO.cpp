@@ -6,26 +6,26 @@
 
 namespace Vcl {
 
-bool ReadWholeFile(const AnsiString& fileName, AnsiString& text) {
+TReadResult ReadWholeFile(const AnsiString& fileName, AnsiString& text) {
   text.clear();
   const Win32::HANDLE file =
       Win32::CreateFileA(fileName.c_str(), Win32::GENERIC_READ, Win32::FILE_SHARE_READ, Win32::OPEN_EXISTING);
-  if (file == Win32::INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
+  if (file == Win32::INVALID_HANDLE_VALUE) return TReadResult::kFailed;
+  TReadResult result = TReadResult::kRead;
   try {
     char chunk[65536];
     for (;;) {
       uint32_t got = 0;
-      ok = Win32::ReadFile(file, chunk, sizeof chunk, &got);
-      if (!ok || got == 0) break;
+      if (!Win32::ReadFile(file, chunk, sizeof chunk, &got)) result = TReadResult::kFailed;
+      if (result != TReadResult::kRead || got == 0) break;
       text.append(chunk, got);
     }
   } catch (const std::bad_alloc&) {
-    ok = false;
+    result = TReadResult::kOutOfMemory;
   }
   Win32::CloseHandle(file);
-  if (!ok) text.clear();
-  return ok;
+  if (result != TReadResult::kRead) text.clear();
+  return result;
 }
 
 } // namespace Vcl

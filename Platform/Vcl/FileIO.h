@@ -7,9 +7,12 @@
 
 namespace Vcl {
 
-// Reads the whole regular file into `text`. False (text empty) when it cannot be opened or read, when
-// it is not a regular file (FIFOs and devices are refused without waiting), or when memory runs out.
-bool ReadWholeFile(const AnsiString& fileName, AnsiString& text);
+enum class TReadResult { kRead, kFailed, kOutOfMemory };
+
+// Reads the whole regular file into `text`. kFailed when it cannot be opened or read or is not a
+// regular file (FIFOs and devices are refused without waiting); kOutOfMemory when memory runs out; the
+// text is empty unless the answer is kRead.
+TReadResult ReadWholeFile(const AnsiString& fileName, AnsiString& text);
 
 // Saves go through the platform's file replacement: a temporary file renamed over the target.
 using TReplacingFile = Win32::TReplacingFile;

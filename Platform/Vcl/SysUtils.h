@@ -1,5 +1,8 @@
 // The few string and file-name helpers of the class library's runtime that the libraries use.
-// Paths are split at '/' and at '\', so names written on either platform split alike.
+// Paths are split at '/' and at '\', so names written on either platform split alike. The helpers that
+// answer a string throw std::bad_alloc when memory runs out, as the string they answer does (and as the
+// class library's runtime raises its own exception); the libraries call them only inside entry points
+// that turn that into their failure answer.
 #pragma once
 
 #include <string_view>

@@ -28,7 +28,7 @@ void SplitLines(const AnsiString& text, std::vector<AnsiString>& lines) {
 bool TStringList::LoadFromFile(const AnsiString& fileName) {
   lines_.clear();
   AnsiString text;
-  if (!ReadWholeFile(fileName, text)) return false;
+  if (ReadWholeFile(fileName, text) != TReadResult::kRead) return false;
   try {
     SplitLines(text, lines_);
   } catch (const std::bad_alloc&) {
@@ -39,7 +39,11 @@ bool TStringList::LoadFromFile(const AnsiString& fileName) {
 }
 
 int TStringList::Add(const AnsiString& line) {
-  lines_.push_back(line);
+  try {
+    lines_.push_back(line);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   return Count() - 1;
 }
 

@@ -20,7 +20,7 @@ public:
   // The line at `index`; the caller keeps 0 <= index < Count().
   const AnsiString& operator[](int index) const { return lines_[static_cast<std::size_t>(index)]; }
 
-  // Appends a copy of `line`; answers its index.
+  // Appends a copy of `line`; answers its index, or -1 (nothing added) when memory runs out.
   int Add(const AnsiString& line);
 
 private:

@@ -3,6 +3,8 @@
 #include "Win32/Win32File.h"
 
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,21 +27,25 @@ mode_t NewFileMode() {
 std::string ResolvedTarget(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
-  char* resolved = ::realpath(name.c_str(), nullptr);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
   if (resolved == nullptr) return name;
-  std::string path(resolved);
-  std::free(resolved);
-  return path;
+  return std::string(resolved.get());
 }
 
 } // namespace
 
 TReplacingFile::~TReplacingFile() { Discard(); }
 
-bool TReplacingFile::Open(const std::string& targetName, std::optional<uint32_t> mode) {
+bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> mode) {
   Discard();
-  targetName_ = ResolvedTarget(targetName);
-  tempName_ = targetName_ + ".XXXXXX";
+  try {
+    targetName_ = ResolvedTarget(std::string(targetName));
+    tempName_ = targetName_ + ".XXXXXX";
+  } catch (const std::bad_alloc&) {
+    targetName_.clear();
+    tempName_.clear();
+    return false;
+  }
   fd_ = ::mkostemp(tempName_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     tempName_.clear();

@@ -24,8 +24,8 @@ public:
 
   // Creates the temporary file beside `targetName`. It gets `mode` when given, else the target's
   // permission bits when the target exists, else the ones a newly created file gets. False when it
-  // cannot be created.
-  bool Open(const std::string& targetName, std::optional<uint32_t> mode = std::nullopt);
+  // cannot be created or memory runs out.
+  bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails).
   bool Write(std::string_view bytes);
   // Flushes the temporary file and renames it over the target. False when anything failed.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -206,7 +207,12 @@ const void* MapViewOfFileReadOnly(HANDLE mapping, size_t bytes) {
   void* base = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, mapping, 0);
   if (base == MAP_FAILED) return nullptr;
   std::lock_guard lock(viewsMutex);
-  Views()[base] = bytes;
+  try {
+    Views()[base] = bytes;
+  } catch (const std::bad_alloc&) {
+    ::munmap(base, bytes);
+    return nullptr;
+  }
   return base;
 }
 

@@ -26,6 +26,28 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 };
 static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36, "the attribute record has no padding");
 
+// A colour as 0x00BBGGRR: red in the low byte.
+using COLORREF = uint32_t;
+
+// A font description: LONG members are 32 bits, the face name is zero-terminated in its 32 bytes.
+struct LOGFONTA {
+  int32_t lfHeight;
+  int32_t lfWidth;
+  int32_t lfEscapement;
+  int32_t lfOrientation;
+  int32_t lfWeight;
+  uint8_t lfItalic;
+  uint8_t lfUnderline;
+  uint8_t lfStrikeOut;
+  uint8_t lfCharSet;
+  uint8_t lfOutPrecision;
+  uint8_t lfClipPrecision;
+  uint8_t lfQuality;
+  uint8_t lfPitchAndFamily;
+  char lfFaceName[32];
+};
+static_assert(sizeof(LOGFONTA) == 60, "the font record has no padding");
+
 inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
 inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;

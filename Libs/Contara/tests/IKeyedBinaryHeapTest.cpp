@@ -27,6 +27,7 @@ double KeyOfDouble(const void* element, void* data) {
 }
 
 const TKeyedBinaryHeapKeyProc kKeyOfDouble = KeyOfDouble;
+const TKeyedBinaryHeapPair kNoPair{}; // an address that tells "not written" from a written null
 
 struct Heap {
   ~Heap() { StdClassFree(heap); }
@@ -59,6 +60,26 @@ TEST(IKeyedBinaryHeapDecreaseKey, MovesAPairUpAndRefusesAnIncrease) {
   EXPECT_EQ(pa->position, 2u);
   EXPECT_EQ(h.heap->Remove(pb), kOk);
   EXPECT_EQ(h.Drain(), (std::vector<const void*>{&c, &a}));
+}
+
+// A NaN key compares false with every key: once accepted, the keys 5, 4, NaN, 3, 2, 1, 0.5 came out
+// as 2, 0.5, 1, 4, 5, NaN, 3. It is refused like a NaN given to DecreaseKey, frozen or not.
+TEST(IKeyedBinaryHeapInsert, AKeyThatIsNotANumberIsRefusedAndAddsNothing) {
+  const double values[] = {5, 4, std::nan(""), 3, 2, 1, 0.5};
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "not frozen");
+    Heap h;
+    if (frozen) h.heap->Freeze();
+    for (const double& v : values) {
+      const TKeyedBinaryHeapPair* pair = &kNoPair;
+      EXPECT_EQ(h.heap->Insert(&v, &pair), std::isnan(v) ? kFailed : kOk);
+      EXPECT_EQ(pair == nullptr, std::isnan(v));
+    }
+    EXPECT_EQ(h.heap->Thaw(), kOk);
+    std::vector<double> drained;
+    for (const void* e : h.Drain()) drained.push_back(*static_cast<const double*>(e));
+    EXPECT_EQ(drained, (std::vector<double>{0.5, 1, 2, 3, 4, 5}));
+  }
 }
 
 TEST(IKeyedBinaryHeapRemove, RefusesAPairThatIsNotWhereItsPositionSays) {

@@ -733,6 +733,26 @@ TEST(ITaggedValSetRemoveSubSet, ReleasesAndClearsTheOwner) {
   EXPECT_EQ(SubSetCountOf(root.get()), 0u);
 }
 
+// The list's search looks at its cached node first: with the cache on the second copy, that copy used
+// to go instead of the first.
+TEST(ITaggedValSetRemoveSubSetEx, RemovesTheFirstOfTwoStoredCopies) {
+  TSetPtr root = MakeSet();
+  TSetPtr sub = MakeSet("s");
+  TSetPtr other = MakeSet("o");
+  for (ITaggedValSet* s : {sub.get(), other.get(), sub.get()}) root->AddSubSet(s, nullptr);
+  ITaggedValSet* third = nullptr;
+  ASSERT_EQ(root->GetSubSet(2, &third), kOk); // leaves the list's cache on the second copy
+  third->Release();
+  EXPECT_EQ(root->RemoveSubSetEx(sub.get()), kOk);
+  ASSERT_EQ(SubSetCountOf(root.get()), 2u);
+  for (uint32_t i : {0u, 1u}) {
+    ITaggedValSet* stored = nullptr;
+    ASSERT_EQ(root->GetSubSet(i, &stored), kOk);
+    EXPECT_EQ(stored, i == 0 ? other.get() : sub.get()) << i;
+    stored->Release();
+  }
+}
+
 TEST(ITaggedValSetRemoveSubSet, OwnerLinkFollowsTheLastAdopter) {
   TSetPtr first = MakeSet();
   TSetPtr second = MakeSet();

@@ -147,12 +147,51 @@ TEST(IFIOIStreamSeek, MovesAreCheckedAgainstThe32BitRange) {
   EXPECT_EQ(stream->GetPos(&pos), kOk);
   EXPECT_EQ(pos, 0xFFFFFFFFu);
 
-  // A position the system reached by other means beyond 32 bits is refused, never cut.
+}
+
+// The stream keeps its position itself instead of asking the system at every Write. A move of the
+// handle behind its back does not change what it answers, and its next SeekAbs puts the handle back.
+TEST(IFIOIStreamSeek, PositionIsTheStreamsOwnAndSeekAbsPutsTheHandleInStep) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("a"), "0123456789");
+  TInputHolder stream = OpenInput(dir.File("a"));
+  ASSERT_TRUE(stream);
+  char bytes[4] = {};
+  ASSERT_EQ(stream->Read(bytes, 3, nullptr), kOk);
   Win32::HANDLE handle = Win32::INVALID_HANDLE_VALUE;
   ASSERT_EQ(stream->GetOSHandle(&handle), kOk);
+  EXPECT_EQ(lseek(handle, 0, SEEK_CUR), 3); // the handle follows the stream
   ASSERT_EQ(lseek(handle, 0x100000005LL, SEEK_SET), 0x100000005LL);
+  uint32_t pos = 0;
+  EXPECT_EQ(stream->GetPos(&pos), kOk);
+  EXPECT_EQ(pos, 3u);
+  ASSERT_EQ(stream->SeekAbs(7), kOk);
+  EXPECT_EQ(lseek(handle, 0, SEEK_CUR), 7);
+  ASSERT_EQ(stream->Read(bytes, 3, nullptr), kOk);
+  EXPECT_EQ(std::string(bytes, 3), "789");
+}
+
+// A file that grew past 4 GiB behind the stream's back: a read that carries the position past the last
+// 32-bit one makes GetPos fail rather than answer a cut position.
+TEST(IFIOIStreamGetPos, PositionBeyond32BitsIsRefusedNeverCut) {
+  TTempDir dir;
+  const std::string path = dir.File("a");
+  WriteFileBytes(path, "0123456789");
+  TInputHolder stream = OpenInput(path);
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(truncate(path.c_str(), 0x100000010LL), 0); // sparse: takes no disk space
+  ASSERT_EQ(stream->SeekAbs(0xFFFFFFFEu), kOk);
+  char bytes[8];
+  uint32_t got = 0;
+  ASSERT_EQ(stream->Read(bytes, sizeof bytes, &got), kOk);
+  EXPECT_EQ(got, 8u);
+  uint32_t pos = 0;
   EXPECT_EQ(stream->GetPos(&pos), kFailed);
   EXPECT_EQ(stream->CheckEOF(), kFailed);
+  EXPECT_EQ(stream->SeekRel(-8), kFailed);
+  EXPECT_EQ(stream->SeekAbs(0), kOk);
+  EXPECT_EQ(stream->GetPos(&pos), kOk);
+  EXPECT_EQ(pos, 0u);
 }
 
 TEST(IFIOIStreamCanRead, AnswersFromPositionAndRecordedSize) {

@@ -180,15 +180,18 @@ TEST(IFIOOStreamWrite, PartialWriteAnswersFailed) {
   ASSERT_TRUE(stream);
   const std::string bytes = PseudoRandomBytes(100, 1);
   int32_t fits, crosses, retried;
+  uint32_t posAfterFailure = 0;
   {
     TFileSizeLimit limit(64);
     ASSERT_TRUE(limit.ok());
     fits = stream->Write(bytes.data(), 40);
     crosses = stream->Write(bytes.data() + 40, 60); // the system takes 24 of the 60 bytes
+    EXPECT_EQ(stream->GetPos(&posAfterFailure), kOk);
     retried = stream->WriteStrLn("more", kFIOWholeText);
   }
   EXPECT_EQ(fits, kOk);
   EXPECT_EQ(crosses, kFailed);
+  EXPECT_EQ(posAfterFailure, 64u); // where the system left it
   EXPECT_EQ(retried, kFailed);
   stream.reset();
   EXPECT_EQ(ReadFileBytes(dir.File("a")), bytes.substr(0, 64)); // what was written stays

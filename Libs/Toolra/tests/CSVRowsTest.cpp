@@ -1,6 +1,7 @@
 #include "Toolra/CSVRows.h"
 
 #include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <climits>
@@ -157,6 +158,54 @@ TEST(LoadCSVFile, LoadsLinesOrAnswersNull) {
   EXPECT_EQ(LoadCSVFile(folder.File("codes.csv")), nullptr);
   Fundal::FailNthAllocation(1);
   EXPECT_EQ(SplitCSVRow(';', "a;b"), nullptr);
+}
+
+// Memory running out inside any of the functions, at each allocation in turn, gives the answer of a
+// row without fields: never an exception (the array form and the list form used to let one escape).
+TEST(SplitCSVRow, OutOfMemoryAnswersLikeARowWithoutFields) {
+  const Vcl::AnsiString row = " first field, \"second, with a comma\" ,third field that is long ";
+  const Fields expected{"first field", "second, with a comma", "third field that is long"};
+  using Fundal::Testing::ForEveryNewFailure;
+  ForEveryNewFailure([&] { return SplitCSVRow(',', row); },
+                     [&](const std::unique_ptr<Vcl::TStringList>& list, uint32_t failing) {
+                       EXPECT_EQ(ToFields(list.get()), failing == 0 ? expected : Fields{}) << failing;
+                     });
+  Vcl::TStringList lines;
+  ASSERT_EQ(lines.Add(row), 0);
+  ForEveryNewFailure([&] { return SplitCSVRow(',', &lines, 0); },
+                     [&](const std::unique_ptr<Vcl::TStringList>& list, uint32_t failing) {
+                       EXPECT_EQ(ToFields(list.get()), failing == 0 ? expected : Fields{}) << failing;
+                     });
+  Vcl::AnsiString fields[3];
+  ForEveryNewFailure([&] { return SplitCSVRow(3, ',', row, fields); },
+                     [&](int count, uint32_t failing) {
+                       EXPECT_EQ(count, failing == 0 ? 3 : 0) << failing;
+                       if (failing == 0) {
+                         EXPECT_EQ(Fields(fields, fields + 3), expected);
+                       }
+                     });
+  const Vcl::AnsiString numbers = "1-3, 5, 7-8, 100000, 200000, 300000, 400000, 500000, 600000, 700000";
+  int values[16];
+  ForEveryNewFailure([&] { return ParseCSVRowOfInts(16, ',', numbers, values); },
+                     [&](int count, uint32_t failing) { EXPECT_EQ(count, failing == 0 ? 13 : 0) << failing; });
+  const int runs[] = {1, 2, 3, 5, 7, 8, 1000000, 2000000, 3000000, 4000000};
+  ForEveryNewFailure([&] { return ComposeCSVRowOfInts(10, ',', runs); },
+                     [&](const Vcl::AnsiString& composed, uint32_t failing) {
+                       EXPECT_EQ(composed, failing == 0 ? "1-3,5,7-8,1000000,2000000,3000000,4000000" : "") << failing;
+                     });
+}
+
+TEST(LoadCSVFile, OutOfMemoryAnswersNull) {
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("a rather long file name for the test.csv");
+  OrtivexTest::WriteBytes(name, "first line of the file\nsecond line of the file\n");
+  Fundal::Testing::ForEveryNewFailure([&] { return LoadCSVFile(name); },
+                                      [&](const std::unique_ptr<Vcl::TStringList>& list, uint32_t failing) {
+                                        EXPECT_EQ(list == nullptr, failing != 0) << failing;
+                                        if (list != nullptr) {
+                                          EXPECT_EQ(list->Count(), 2);
+                                        }
+                                      });
 }
 
 } // namespace

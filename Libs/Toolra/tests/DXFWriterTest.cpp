@@ -1,6 +1,7 @@
 #include "Toolra/DXFWriter.h"
 
 #include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
@@ -175,22 +176,78 @@ private:
   void (*previousSignal_)(int);
 };
 
+// Records are written in blocks: a failed write shows at the call whose record filled the block (a
+// text longer than a block here) or, for a file that fails within its last block, at DXFClose.
 TEST(DXFWriter, AFailedWriteAnswersZeroAndKeepsTheEarlierFile) {
-  OrtivexTest::TTempFolder folder;
-  const std::string name = folder.File("full.dxf");
-  OrtivexTest::WriteBytes(name, "previous export");
-  const std::string longText(2000, 'x');
-  {
-    TFileSizeLimit limit(1000);
-    void* dxf = nullptr;
-    ASSERT_EQ(DXFCreate(name.c_str(), &dxf), 1);
-    EXPECT_NE(DXFPoint(dxf, 1, 2, 3, "L"), 0);
-    EXPECT_EQ(DXFText(dxf, 0, 0, 0, "L", longText.c_str()), 0);
-    EXPECT_EQ(DXFPoint(dxf, 1, 2, 3, "L"), 0); // the file is already incomplete
-    EXPECT_EQ(DXFClose(dxf), 0);
+  struct Case { const char* name; std::size_t textLength; int32_t textAnswer; int32_t laterAnswer; };
+  const Case kCases[] = {
+      {"FailsAtTheCallThatFillsTheBlock", 100000, 0, 0},
+      {"FailsAtClose", 2000, 1, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OrtivexTest::TTempFolder folder;
+    const std::string name = folder.File("full.dxf");
+    OrtivexTest::WriteBytes(name, "previous export");
+    const std::string longText(c.textLength, 'x');
+    {
+      TFileSizeLimit limit(1000);
+      void* dxf = nullptr;
+      ASSERT_EQ(DXFCreate(name.c_str(), &dxf), 1);
+      EXPECT_NE(DXFPoint(dxf, 1, 2, 3, "L"), 0);
+      EXPECT_EQ(DXFText(dxf, 0, 0, 0, "L", longText.c_str()), c.textAnswer);
+      EXPECT_EQ(DXFPoint(dxf, 1, 2, 3, "L"), c.laterAnswer); // after a failure the file is incomplete
+      EXPECT_EQ(DXFClose(dxf), 0);
+    }
+    EXPECT_EQ(ReadBytes(name), "previous export");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
   }
-  EXPECT_EQ(ReadBytes(name), "previous export");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// Memory running out anywhere in an export answers 0 at that call, never an exception: DXFCreate gives
+// no handle, an entity is left out (the file goes on), DXFClose keeps the earlier file.
+TEST(DXFWriter, OutOfMemoryAnswersZero) {
+  using Fundal::Testing::ForEveryNewFailure;
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("an export with a rather long name.dxf");
+  OrtivexTest::WriteBytes(name, "previous export");
+  void* dxf = nullptr;
+  ForEveryNewFailure([&] { return DXFCreate(name.c_str(), &dxf); },
+                     [&](int32_t created, uint32_t failing) {
+                       EXPECT_EQ(created, failing == 0 ? 1 : 0) << failing;
+                       EXPECT_EQ(dxf == nullptr, failing != 0);
+                       if (failing != 0) {
+                         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+                       }
+                     });
+  ASSERT_NE(dxf, nullptr);
+  const std::string text(100000, 'T'); // more than a block holds: the block must grow for it
+  uint32_t failedRuns = 0;
+  ForEveryNewFailure([&] { return DXFText(dxf, 0, 0, 0, "L", text.c_str()); },
+                     [&](int32_t written, uint32_t failing) {
+                       EXPECT_EQ(written, failing == 0 ? 1 : 0) << failing;
+                       failedRuns += failing != 0 ? 1 : 0;
+                     });
+  EXPECT_GT(failedRuns, 0u);
+  Fundal::Testing::FailNthNew(1);
+  const int32_t closed = DXFClose(dxf);
+  Fundal::Testing::FailNthNew(0);
+  EXPECT_NE(closed, 0) << "closing needs no memory";
+}
+
+// Many blocks' worth of records arrive whole and in order.
+TEST(DXFWriter, RecordsSpanningManyBlocksArriveInOrder) {
+  std::string expected;
+  const std::string bytes = EntityBytes([&](void* dxf) {
+    for (int i = 0; i < 20000; ++i) {
+      const std::string layer = std::string(1, 'L').append(std::to_string(i));
+      EXPECT_NE(DXFPoint(dxf, i, 0, 0, layer.c_str()), 0);
+      expected += Groups({"  0", "POINT", "  8", layer.c_str(), " 10", (std::to_string(i) + ".000").c_str(), " 20",
+                          "0.000", " 30", "0.000"});
+    }
+  });
+  EXPECT_GT(bytes.size(), 1000000u);
+  EXPECT_EQ(bytes, expected);
 }
 
 } // namespace

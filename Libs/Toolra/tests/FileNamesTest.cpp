@@ -1,5 +1,6 @@
 #include "Toolra/FileNames.h"
 
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <cstdlib>
@@ -128,6 +129,34 @@ TEST(CreateTempFile, AnswersDigitsWithTmpInTheTemporaryFolder) {
   ASSERT_TRUE(okViaFolder);
   EXPECT_EQ(std::string(viaFolder).compare(0, prefix.size() + 3, prefix + "Pre"), 0) << viaFolder;
   EXPECT_EQ(std::string(viaFolder).substr(std::string(viaFolder).size() - 2), ".x");
+}
+
+// Memory running out at any allocation gives an empty buffer and the failure answer, never an
+// exception (MakeBackupName used to let one escape).
+TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
+  using Fundal::Testing::ForEveryNewFailure;
+  OrtivexTest::TTempFolder folder;
+  const std::string file = folder.File("a report with a long name.prj");
+  WriteBytes(file, "contents");
+  char buffer[kFileNameBufferSize];
+  ForEveryNewFailure([&] { return MakeBackupName(file.c_str(), buffer); },
+                     [&](const char* answer, uint32_t failing) {
+                       EXPECT_EQ(answer, buffer);
+                       EXPECT_STREQ(buffer, failing == 0 ? folder.File("a report with a long name.~prj").c_str() : "")
+                           << failing;
+                     });
+  ForEveryNewFailure([&] { return MakeBackupCopy(file.c_str()); },
+                     [&](int copied, uint32_t failing) { EXPECT_EQ(copied, failing == 0 ? 1 : 0) << failing; });
+  ForEveryNewFailure([&] { return CreateTempFileInFolder(folder.Path().c_str(), "Image of the survey", "bmp", buffer); },
+                     [&](bool made, uint32_t failing) {
+                       EXPECT_EQ(made, failing == 0) << failing;
+                       EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey1.bmp").c_str() : "");
+                     });
+  ForEveryNewFailure([&] { return CreateTempFile("a prefix of some length", "extension", buffer); },
+                     [&](bool made, uint32_t failing) {
+                       EXPECT_EQ(made, failing == 0) << failing;
+                       EXPECT_EQ(buffer[0] == '\0', failing != 0);
+                     });
 }
 
 } // namespace

@@ -97,6 +97,55 @@ TEST(FnMinimum, FindsTheMinimumAndPassesTheUserPointer) {
   EXPECT_NEAR(FnMinimum(-3, 1, Abs, nullptr, 1e-6), 0, 1e-5);
 }
 
+// Records every abscissa the search asks for.
+struct TEvaluations {
+  double (*f)(double);
+  std::vector<double> at;
+};
+double Recorded(double t, void* user) {
+  auto* evaluations = static_cast<TEvaluations*>(user);
+  evaluations->at.push_back(t);
+  return evaluations->f(t);
+}
+
+// Any minimiser finds the minimum of a parabola; these check the search's own path. On (t - 2)^2 over
+// [0, 5]: the start at the golden section of the interval, a golden step into the larger part, a
+// golden step back, then the parabola through three points of the function, which is the function
+// itself and lands on 2 exactly; at 2 the steps shrink to tol1 = 1e-5 * 2 + tolerance / 3 to either
+// side, and the bracket of width 2 tol1 ends the search.
+TEST(FnMinimum, GoldenStepsThenAParabolicStepOntoTheMinimumOfAParabola) {
+  const double c = (3 - std::sqrt(5.0)) / 2;
+  const double tolerance = 1e-8;
+  const double tol1 = 1e-5 * 2 + tolerance / 3;
+  TEvaluations parabola{[](double t) { return (t - 2) * (t - 2); }, {}};
+  EXPECT_NEAR(FnMinimum(0, 5, Recorded, &parabola, tolerance), 2, 1e-12);
+  const std::vector<double>& at = parabola.at;
+  ASSERT_EQ(at.size(), 6u);
+  EXPECT_DOUBLE_EQ(at[0], 5 * c);                     // 1.90983
+  EXPECT_DOUBLE_EQ(at[1], at[0] + c * (5 - at[0]));   // 3.09017: x lies left of the middle
+  EXPECT_DOUBLE_EQ(at[2], at[0] + c * (0 - at[0]));   // 1.18034: x lies right of the new middle
+  EXPECT_NEAR(at[3], 2, 1e-12);                       // the parabolic step
+  EXPECT_NEAR(std::fabs(at[4] - at[3]), tol1, 1e-12); // steps of tol1 to either side
+  EXPECT_NEAR(at[5] - at[3], at[3] - at[4], 1e-12);
+}
+
+// On a straight line every parabola through three points degenerates, so each step is a golden
+// section towards the smaller end: after the first step to the right the points shrink by 1 - c.
+TEST(FnMinimum, OnALineEveryStepIsAGoldenSection) {
+  const double c = (3 - std::sqrt(5.0)) / 2;
+  TEvaluations line{[](double t) { return t; }, {}};
+  const double x = FnMinimum(0, 1, Recorded, &line, 1e-3);
+  EXPECT_LT(x, 2e-3);
+  const std::vector<double>& at = line.at;
+  ASSERT_GE(at.size(), 10u);
+  EXPECT_DOUBLE_EQ(at[0], c);
+  EXPECT_DOUBLE_EQ(at[1], c + c * (1 - c));
+  for (std::size_t k = 2; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(at[k], c * std::pow(1 - c, static_cast<double>(k - 1)), 1e-12);
+  }
+}
+
 TEST(FnMinimum, SearchesThatCannotConvergeEnd) {
   EXPECT_TRUE(std::isnan(FnMinimum(0, 1, AlwaysNaN, nullptr, 1e-6)));
   EXPECT_TRUE(std::isnan(FnMinimum(0, 1, nullptr, nullptr, 1e-6)));

@@ -169,6 +169,27 @@ TEST(TDynArraySetCount, ZeroFreesTheBlockWhichComesBackAtItsSize) {
   EXPECT_EQ(array.GetCapacity(), 0u);
 }
 
+// An array that never had a block has nothing to allocate again: it grows by delta like a full one
+// (it used to answer false and stay empty).
+TEST(TDynArrayGrowToBetterSize, AnArrayWithoutABlockGrowsToDelta) {
+  struct Case { const char* name; uint16_t itemSize; uint32_t delta; bool grows; uint32_t capacity; };
+  const Case kCases[] = {{"Fresh", 8, 4, true, 4}, {"NoDelta", 8, 0, false, 0}, {"NoItemSize", 0, 4, false, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TDynArray shrunk(c.itemSize, 0, c.delta);
+    EXPECT_TRUE(shrunk.ShrinkToMinSize()) << "nothing to allocate again";
+    EXPECT_EQ(shrunk.GetCapacity(), 0u);
+    TDynArray array(c.itemSize, 0, c.delta);
+    EXPECT_EQ(array.GrowToBetterSize(), c.grows);
+    EXPECT_EQ(array.GetCapacity(), c.capacity);
+    if (!c.grows) continue;
+    EXPECT_NE(array.GetTempItemPtr(), nullptr);
+    Fill(array, {7, 8, 9, 10});
+    EXPECT_EQ(array.GetCapacity(), 4u); // the four items fit without another growth
+    EXPECT_EQ(Contents(array), (std::vector<int64_t>{7, 8, 9, 10}));
+  }
+}
+
 TEST(TDynArrayShrinkToMinSize, CapacityBecomesCount) {
   TDynArray array(8, 16, 4);
   Fill(array, {1, 2, 3});

@@ -2,6 +2,7 @@
 
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Ini/tests/ConfigParser.h"
 #include "Vcl/tests/TempFolder.h"
 
@@ -131,6 +132,30 @@ TEST(TMRUFileList, AllocationFailuresAnswerOutOfMemory) {
   EXPECT_EQ(list.Add("/b"), kOutOfMemory);
   Fundal::FailNthAllocation(0);
   EXPECT_EQ(Entries(list), Paths{"/a"});
+}
+
+// Memory running out at any allocation of a save or a load answers 0, never an exception; a failed
+// save leaves the file as the last complete save made it.
+TEST(TMRUFileList, OutOfMemoryInSaveOrLoadAnswersZero) {
+  OrtivexTest::TTempFolder folder;
+  const std::string ini = folder.File("a settings file with a long name.ini");
+  TMRUFileList list;
+  AddAll(list, {"/projects/the second project.prj", "/projects/the first project.prj"});
+  ASSERT_EQ(list.SaveToIniFile(ini.c_str(), "JobMRUList"), 1);
+  const std::string saved = OrtivexTest::ReadBytes(ini);
+  Fundal::Testing::ForEveryNewFailure([&] { return list.SaveToIniFile(ini.c_str(), "JobMRUList"); },
+                                      [&](int32_t answer, uint32_t failing) {
+                                        EXPECT_EQ(answer, failing == 0 ? 1 : 0) << failing;
+                                        EXPECT_EQ(OrtivexTest::ReadBytes(ini), saved);
+                                      });
+  TMRUFileList loaded;
+  Fundal::Testing::ForEveryNewFailure([&] { return loaded.LoadFromIniFile(ini.c_str(), "JobMRUList"); },
+                                      [&](int32_t answer, uint32_t failing) {
+                                        EXPECT_EQ(answer, failing == 0 ? 1 : 0) << failing;
+                                        if (failing == 0) {
+                                          EXPECT_EQ(Entries(loaded), Entries(list));
+                                        }
+                                      });
 }
 
 } // namespace

@@ -1,11 +1,12 @@
-// Timing shared by the comparison programs: ours and the peer run in turn, repeatedly, on the same
-// input, and each side's median wall time is reported with the ratio ours / peer.
+// What the geometry comparison programs add to the shared timing (Fundal/testing/TComparison.h):
+// both medians handed back, for growth exponents, and a report in a unit of one's choice, such as
+// nanoseconds per call of a predicate.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include "Fundal/testing/TComparison.h"
 
 namespace Trigal::Comparison {
 
@@ -20,23 +21,14 @@ struct TMedians {
 template <class Ours, class Peer>
 TMedians Measure(Ours&& ours, Peer&& peer, int repetitions = kRepetitions) {
   std::vector<double> a, b;
-  const auto seconds = [](auto&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
   for (int r = 0; r < repetitions; ++r) {
-    a.push_back(seconds(ours));
-    b.push_back(seconds(peer));
+    a.push_back(OrtivexBench::Seconds(ours));
+    b.push_back(OrtivexBench::Seconds(peer));
   }
-  const auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-  };
-  return {median(a), median(b)};
+  return {OrtivexBench::Median(a), OrtivexBench::Median(b)};
 }
 
-// One line: the work, both medians scaled into `unit` (seconds per unit: 1e-9 for ns), the ratio.
+// One line: the work, both medians in `unit` (seconds per unit: 1e-9 for ns), and the ratio.
 inline void Report(const char* work, const TMedians& m, double unitSeconds, const char* unit) {
   std::printf("%-46s ours %10.3f %-3s peer %10.3f %-3s ours/peer %7.2f\n", work, m.ours / unitSeconds, unit,
               m.peer / unitSeconds, unit, m.ours / m.peer);

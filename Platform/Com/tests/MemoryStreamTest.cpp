@@ -1,6 +1,7 @@
 #include "Com/MemoryStream.h"
 
 #include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
 
 #include <string>
 
@@ -123,6 +124,28 @@ TEST(CoTaskMemAlloc, FollowsTheAllocationHook) {
   EXPECT_EQ(CoTaskMemAlloc(16), nullptr);
   EXPECT_NE(block = CoTaskMemAlloc(0), nullptr);
   CoTaskMemFree(block);
+}
+
+TEST(MemoryStream, OutOfMemoryAnswersOutOfMemoryAndKeepsTheContents) {
+  using Fundal::Testing::ForEveryNewFailure;
+  Holder stream(new MemoryStream);
+  ASSERT_EQ(stream->Write("abc", 3, nullptr), S_OK);
+  const std::string more(1000, 'm');
+  ForEveryNewFailure([&] { return stream->Write(more.data(), static_cast<ULONG>(more.size()), nullptr); },
+                     [&](HRESULT hr, uint32_t failing) {
+                       EXPECT_EQ(hr, failing == 0 ? S_OK : E_OUTOFMEMORY) << failing;
+                       EXPECT_EQ(Contents(*stream), failing == 0 ? "abc" + more : "abc");
+                     });
+  ForEveryNewFailure([&] { return stream->SetSize(5000); },
+                     [&](HRESULT hr, uint32_t failing) {
+                       EXPECT_EQ(hr, failing == 0 ? S_OK : E_OUTOFMEMORY) << failing;
+                       EXPECT_EQ(stream->Size(), failing == 0 ? 5000u : 1003u);
+                     });
+  ForEveryNewFailure([&] { return stream->Assign(more.data(), 10); },
+                     [&](HRESULT hr, uint32_t failing) {
+                       EXPECT_EQ(hr, failing == 0 ? S_OK : E_OUTOFMEMORY) << failing;
+                       EXPECT_EQ(stream->Size(), failing == 0 ? 10u : 5000u);
+                     });
 }
 
 } // namespace

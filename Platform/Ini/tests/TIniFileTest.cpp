@@ -1,6 +1,7 @@
 #include "Ini/TIniFile.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Ini/tests/ConfigParser.h"
 #include "Vcl/tests/TempFolder.h"
 
@@ -78,6 +79,66 @@ TEST(TIniFileDeleteKey, AMissingKeyLeavesTheFileUntouched) {
   EXPECT_EQ(file.DeleteKey("T", "k"), kOk);
   EXPECT_EQ(ReadBytes(file.FileName()), "[S]\nk=1");
   EXPECT_EQ(TIniFile(folder.File("none.ini")).DeleteKey("S", "k"), kOk);
+}
+
+TEST(TIniFileReadValue, AnswersWhatItFoundOrWhy) {
+  OrtivexTest::TTempFolder folder;
+  WriteBytes(folder.File("a.ini"), "[S]\nk = v \nempty=\n");
+  const TIniFile file(folder.File("a.ini"));
+  struct Case { const char* file; const char* section; const char* key; int32_t code; const char* value; };
+  const Case kCases[] = {
+      {"a.ini", "s", "K", kOk, "v"},           {"a.ini", "S", "empty", kOk, ""},
+      {"a.ini", "S", "other", Fundal::kNo, ""}, {"a.ini", "T", "k", Fundal::kNo, ""},
+      {"missing.ini", "S", "k", Fundal::kNo, ""}, {"", "S", "k", kFailed, ""}, // the folder itself
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + "/" + c.section + "/" + c.key);
+    std::string value = "stale";
+    EXPECT_EQ(TIniFile(folder.File(c.file)).ReadValue(c.section, c.key, value), c.code);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+// Memory running out at any allocation answers kOutOfMemory (an empty string from ReadString; a save
+// whose temporary file cannot be had for lack of memory is a failed save, kFailed), never an exception,
+// and leaves the file as it was.
+TEST(TIniFile, OutOfMemoryAnswersOutOfMemoryAndLeavesTheFile) {
+  using Fundal::Testing::ForEveryNewFailure;
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("a settings file with a long name.ini");
+  const std::string before = "[LastSession]\nPath=/a folder with a long name/the project.prj\n";
+  WriteBytes(name, before);
+  TIniFile file(name);
+  std::string value;
+  ForEveryNewFailure([&] { return file.ReadValue("LastSession", "Path", value); },
+                     [&](int32_t code, uint32_t failing) {
+                       EXPECT_EQ(code, failing == 0 ? kOk : Fundal::kOutOfMemory) << failing;
+                       EXPECT_EQ(value, failing == 0 ? "/a folder with a long name/the project.prj" : "");
+                     });
+  ForEveryNewFailure([&] { return file.ReadString("LastSession", "Path", "a default that needs memory"); },
+                     [&](const std::string& read, uint32_t failing) {
+                       EXPECT_EQ(read, failing == 0 ? "/a folder with a long name/the project.prj" : "") << failing;
+                     });
+  const auto savedOrFailed = [](int32_t code, uint32_t failing) {
+    if (failing == 0) {
+      EXPECT_EQ(code, kOk);
+    } else {
+      EXPECT_TRUE(code == Fundal::kOutOfMemory || code == kFailed) << failing << ": " << Fundal::ResultName(code);
+    }
+  };
+  ForEveryNewFailure([&] { return file.WriteString("LastSession", "Other", "a value that needs memory"); },
+                     [&](int32_t code, uint32_t failing) {
+                       savedOrFailed(code, failing);
+                       if (failing != 0) {
+                         EXPECT_EQ(ReadBytes(name), before);
+                       }
+                     });
+  WriteBytes(name, before);
+  ForEveryNewFailure([&] { return file.DeleteKey("LastSession", "Path"); },
+                     [&](int32_t code, uint32_t failing) {
+                       savedOrFailed(code, failing);
+                       EXPECT_EQ(ReadBytes(name), failing == 0 ? "[LastSession]\n" : before);
+                     });
 }
 
 } // namespace

@@ -46,6 +46,34 @@ TEST(TIniTextFind, ByteOrderMarkDoesNotHideTheFirstSection) {
   EXPECT_EQ(ini.ToText(), "\xEF\xBB\xBF[Printer]\nLeft=12\n");
 }
 
+// The mark belongs to the start of the text only. Read at the start of every line, it used to make a
+// key that begins with one unfindable (each write added another line), and a key of mark + "[x" was
+// written as a line that read back as a section header.
+TEST(TIniTextSet, NamesBeginningWithAByteOrderMarkAreFoundAgainAndWrittenOnce) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case { std::string before; std::string section; std::string key; std::string after; };
+  const Case kCases[] = {
+      {"[S]\n", "S", mark + "k", "[S]\n" + mark + "k=v\n"},
+      {"[S]\n", "S", mark + "[x", "[S]\n" + mark + "[x=v\n"},
+      {"", mark + "S", "k", "[" + mark + "S]\nk=v\n"},
+      {mark + "[S]\n", "S", mark + "k", mark + "[S]\n" + mark + "k=v\n"},
+      {mark, "S", "k", mark + "[S]\nk=v\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.before + "|" + c.section + "|" + c.key));
+    TIniText ini(c.before);
+    ASSERT_EQ(ini.Set(c.section, c.key, "v"), kOk);
+    ASSERT_EQ(ini.Set(c.section, c.key, "v"), kOk);
+    EXPECT_EQ(ini.ToText(), c.after);
+    EXPECT_EQ(ini.Find(c.section, c.key), "v");
+    EXPECT_EQ(TIniText(ini.ToText()).Find(c.section, c.key), "v");
+    const std::string unmarked = c.key.substr(c.key.starts_with(mark) ? mark.size() : 0);
+    if (unmarked != c.key) {
+      EXPECT_EQ(ini.Find(c.section, unmarked), std::nullopt) << "a different key";
+    }
+  }
+}
+
 TEST(TIniTextSet, EditsInPlaceAndKeepsEveryOtherLine) {
   struct Case { const char* name; const char* before; const char* section; const char* key; const char* value; const char* after; };
   const Case kCases[] = {

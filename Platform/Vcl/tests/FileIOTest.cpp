@@ -1,5 +1,6 @@
 #include "Vcl/FileIO.h"
 
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
@@ -111,14 +112,28 @@ TEST(ReadWholeFile, ReadsBytesAndRefusesFolders) {
   const std::string bytes("a\0\r\nb", 5);
   OrtivexTest::WriteBytes(folder.File("f"), bytes);
   AnsiString text = "old";
-  EXPECT_TRUE(ReadWholeFile(folder.File("f"), text));
+  EXPECT_EQ(ReadWholeFile(folder.File("f"), text), TReadResult::kRead);
   EXPECT_EQ(text, bytes);
-  EXPECT_FALSE(ReadWholeFile(folder.Path().string(), text));
+  EXPECT_EQ(ReadWholeFile(folder.Path().string(), text), TReadResult::kFailed);
   EXPECT_EQ(text, "");
-  EXPECT_FALSE(ReadWholeFile(folder.File("missing"), text));
+  EXPECT_EQ(ReadWholeFile(folder.File("missing"), text), TReadResult::kFailed);
   // A FIFO without a writer used to block the open for ever.
   ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(ReadWholeFile(folder.File("fifo"), text));
+  EXPECT_EQ(ReadWholeFile(folder.File("fifo"), text), TReadResult::kFailed);
+}
+
+TEST(ReadWholeFile, OutOfMemoryAnswersOutOfMemoryWithAnEmptyText) {
+  OrtivexTest::TTempFolder folder;
+  const std::string bytes(100000, 'b'); // more than one read block
+  const AnsiString name = folder.File("f");
+  OrtivexTest::WriteBytes(name, bytes);
+  AnsiString text;
+  Fundal::Testing::ForEveryNewFailure([&] { return ReadWholeFile(name, text); },
+                                      [&](TReadResult read, uint32_t failing) {
+                                        EXPECT_EQ(read, failing == 0 ? TReadResult::kRead : TReadResult::kOutOfMemory)
+                                            << failing;
+                                        EXPECT_EQ(text, failing == 0 ? bytes : "");
+                                      });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Vcl/TStringList.h"
 
+#include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,28 @@ TEST(TStringListAdd, AnswersTheIndexOfTheNewLine) {
   EXPECT_EQ(list.Add("a"), 0);
   EXPECT_EQ(list.Add("b"), 1);
   EXPECT_EQ(Lines(list), (std::vector<AnsiString>{"a", "b"}));
+}
+
+TEST(TStringList, OutOfMemoryAnswersFailureAndLeavesTheListAsBeforeOrEmpty) {
+  using Fundal::Testing::ForEveryNewFailure;
+  OrtivexTest::TTempFolder folder;
+  const AnsiString name = folder.File("f");
+  OrtivexTest::WriteBytes(name, "the first line of the file\nthe second line of the file\n");
+  TStringList list;
+  ForEveryNewFailure([&] { return list.LoadFromFile(name); },
+                     [&](bool loaded, uint32_t failing) {
+                       EXPECT_EQ(loaded, failing == 0) << failing;
+                       EXPECT_EQ(list.Count(), failing == 0 ? 2 : 0);
+                     });
+  const AnsiString line = "a third line, long enough to need memory of its own";
+  ForEveryNewFailure([&] { return list.Add(line); },
+                     [&](int index, uint32_t failing) {
+                       EXPECT_EQ(index, failing == 0 ? 2 : -1) << failing;
+                       EXPECT_EQ(list.Count(), failing == 0 ? 3 : 2);
+                       if (failing == 0) {
+                         EXPECT_EQ(list[2], line);
+                       }
+                     });
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Win32/Win32File.h"
 
+#include "Fundal/testing/NewFailure.h"
+#include "Win32/TReplacingFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -222,6 +225,43 @@ TEST(Win32FileMapping, ViewsOutliveTheirHandlesAndOnlyViewsUnmap) {
   EXPECT_FALSE(UnmapViewOfFile(static_cast<const char*>(view) + 1));
   EXPECT_TRUE(UnmapViewOfFile(view));
   EXPECT_FALSE(UnmapViewOfFile(view));
+}
+
+// Memory running out at any allocation answers the failure value, never an exception, and leaves
+// neither a temporary file nor a changed destination.
+TEST(Win32File, OutOfMemoryAnswersFailureAndChangesNothing) {
+  using Fundal::Testing::ForEveryNewFailure;
+  TempDir dir;
+  const std::string source = dir.File("a source file with a long name");
+  const std::string destination = dir.File("a destination file with a long name");
+  Put(source, "new contents");
+  Put(destination, "old contents");
+  ForEveryNewFailure([&] { return CopyFileA(source.c_str(), destination.c_str(), false); },
+                     [&](bool copied, uint32_t failing) {
+                       EXPECT_EQ(copied, failing == 0) << failing;
+                       EXPECT_EQ(Get(destination), failing == 0 ? "new contents" : "old contents");
+                       int entries = 0;
+                       for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+                       EXPECT_EQ(entries, 2);
+                     });
+  ForEveryNewFailure(
+      [&] {
+        TReplacingFile file;
+        return file.Open(destination) && file.Write("replaced") && file.Commit();
+      },
+      [&](bool replaced, uint32_t failing) { EXPECT_EQ(replaced, failing == 0) << failing; });
+  Handle file{CreateFileA(source.c_str(), GENERIC_READ, 0, OPEN_EXISTING)};
+  const HANDLE mapping = CreateFileMappingReadOnly(file.value, 3);
+  ASSERT_NE(mapping, INVALID_HANDLE_VALUE);
+  ForEveryNewFailure([&] { return MapViewOfFileReadOnly(mapping, 3); },
+                     [&](const void* view, uint32_t failing) {
+                       EXPECT_EQ(view == nullptr, failing != 0) << failing;
+                       if (view != nullptr) {
+                         EXPECT_EQ(std::string(static_cast<const char*>(view), 3), "new");
+                         EXPECT_TRUE(UnmapViewOfFile(view));
+                       }
+                     });
+  CloseHandle(mapping);
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+// The loader's view of an open FBK file: the size taken once, the position kept here, and every read
+// or skip checked against the bytes that remain before it touches the file. A request for more bytes
+// than remain is bad data.
+#pragma once
+
+#include "Bookal/FBKSections.h"
+#include "Fundal/ResultCodes.h"
+
+#include <cstdint>
+
+namespace Streamel {
+class IFIOIStream;
+}
+
+namespace Bookal {
+
+class TFBKInput {
+public:
+  explicit TFBKInput(Streamel::IFIOIStream* stream) : stream_(stream) {}
+
+  // Takes the stream's size and position; the stream's failing code, if any.
+  int32_t Start();
+  uint32_t Size() const { return size_; }
+  uint32_t Pos() const { return pos_; }
+  uint64_t Remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
+
+  // Exactly n bytes; kFailed (bad data) when fewer remain or the read fails.
+  int32_t Read(void* bytes, uint32_t n);
+  // Moves past n bytes that must remain.
+  int32_t Skip(uint64_t n);
+
+  // Reads one section or record of version v through its description. When fewer bytes remain than
+  // the version stores, answers `cutCode` (kFailed goes through BadData) and reads nothing.
+  template <class Section>
+  int32_t Load(Section& section, TFBKExtent (*describe)(TFBKRecord&, Section&, uint32_t), uint32_t v,
+               int32_t cutCode = Fundal::kFailed) {
+    const TFBKExtent extent = ExtentOf(describe, v);
+    if (extent.Size() > Remaining()) return cutCode == Fundal::kFailed ? Fundal::BadData() : cutCode;
+    uint8_t bytes[kLargestLoadedSection];
+    if (const int32_t code = ReadBounded(bytes, sizeof bytes, extent.Size()); code != Fundal::kOk) return code;
+    TFBKRecord io = TFBKRecord::Loading(bytes, extent);
+    describe(io, section, v);
+    return Fundal::kOk;
+  }
+
+private:
+  static constexpr uint32_t kLargestLoadedSection = 1040;
+  int32_t ReadBounded(uint8_t* bytes, uint32_t room, uint32_t n);
+
+  Streamel::IFIOIStream* stream_;
+  uint32_t size_ = 0;
+  uint32_t pos_ = 0;
+};
+
+} // namespace Bookal

@@ -1,0 +1,13 @@
+1000	Title
+1001	OS:
+1002	Version:
+1003	Build:
+1004	Unità:
+1005	CPU:
+1006	i386
+1007	i486
+1008	Pentium
+1009	Other
+1013	Total:
+1014	Free:
+1015	Load:

@@ -1,0 +1,143 @@
+#include "Ordonna/CmdAnswerMatch.h"
+
+#include "Parlex/MessageText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace Ordonna {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// The word of a "C[word]" or "F[word]" type: after the '[' up to the ']' (or the end).
+std::string_view BracketWord(std::string_view type) {
+  const std::string_view word = type.substr(2);
+  return word.substr(0, word.find(']'));
+}
+
+// Reads numbers and words from the front of a typed line.
+class TLineScanner {
+public:
+  explicit TLineScanner(std::string_view line) : rest_(line) {}
+
+  void SkipBlanks() { rest_.remove_prefix(std::min(rest_.find_first_not_of(" \t"), rest_.size())); }
+  bool AtEnd() {
+    SkipBlanks();
+    return rest_.empty();
+  }
+  bool ReadInt(int32_t& value) {
+    SkipBlanks();
+    const size_t digits = DigitCount(0);
+    if (digits == 0) return false;
+    const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + digits, value);
+    if (error != std::errc()) return false; // beyond the 32-bit range
+    rest_.remove_prefix(digits);
+    return true;
+  }
+  bool ReadReal(double& value) {
+    SkipBlanks();
+    size_t length = !rest_.empty() && (rest_[0] == '+' || rest_[0] == '-') ? 1 : 0;
+    const size_t integerDigits = DigitCount(length);
+    if (integerDigits == 0) return false;
+    length += integerDigits;
+    if (length < rest_.size() && rest_[length] == '.') length += 1 + DigitCount(length + 1);
+    // from_chars takes no '+'; it rounds correctly, as strtod does.
+    const bool negative = rest_[0] == '-';
+    const size_t skip = rest_[0] == '+' ? 1 : 0;
+    const auto [end, error] =
+        std::from_chars(rest_.data() + skip, rest_.data() + length, value, std::chars_format::fixed);
+    if (end != rest_.data() + length) return false;
+    if (error == std::errc::result_out_of_range) {
+      // Too small for a double reads as zero, as strtod reads it; too large matches nothing.
+      const std::string_view integer = rest_.substr(skip + (negative ? 1 : 0), integerDigits);
+      if (integer.find_first_not_of('0') != std::string_view::npos) return false;
+      value = negative ? -0.0 : 0.0;
+    } else if (error != std::errc()) {
+      return false;
+    }
+    rest_.remove_prefix(length);
+    return true;
+  }
+  bool ReadComma() {
+    SkipBlanks();
+    if (!rest_.starts_with(',')) return false;
+    rest_.remove_prefix(1);
+    return true;
+  }
+  // The word right at the front (no blanks skipped), without regard to ASCII case.
+  bool ReadWord(std::string_view word) {
+    if (rest_.size() < word.size() || !EqualNoCase(rest_.substr(0, word.size()), word)) return false;
+    rest_.remove_prefix(word.size());
+    return true;
+  }
+
+private:
+  size_t DigitCount(size_t from) const {
+    size_t n = from;
+    while (n < rest_.size() && IsDigit(rest_[n])) ++n;
+    return n - from;
+  }
+
+  std::string_view rest_;
+};
+
+bool MatchRealAndWord(std::string_view word, std::string_view line, double& value) {
+  TLineScanner scan(line);
+  return scan.ReadReal(value) && scan.ReadWord(word);
+}
+
+bool MatchReal(std::string_view line, double& value) {
+  TLineScanner scan(line);
+  return scan.ReadReal(value) && scan.AtEnd();
+}
+
+bool MatchPoint2D(std::string_view line, Fundal::T_POINT2D& point) {
+  TLineScanner scan(line);
+  return scan.ReadReal(point.x) && scan.ReadComma() && scan.ReadReal(point.y) && scan.AtEnd();
+}
+
+bool MatchPoint3D(std::string_view line, Fundal::T_POINT3D& point) {
+  TLineScanner scan(line);
+  if (!scan.ReadReal(point.x) || !scan.ReadComma() || !scan.ReadReal(point.y)) return false;
+  point.z = 0.0;
+  if (scan.ReadComma() && !scan.ReadReal(point.z)) return false;
+  return scan.AtEnd();
+}
+
+bool Matched(TCmdHandlerParsedAnswer& answer, TCmdAnswerKind kind) {
+  answer.kind = kind;
+  return true;
+}
+
+} // namespace
+
+bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer) {
+  if (type.empty()) return line.empty() && Matched(answer, kAnswerEmpty);
+  if (type.starts_with("C[")) return EqualNoCase(line, BracketWord(type)) && Matched(answer, kAnswerWord);
+  if (type == "S") {
+    const size_t length = Parlex::Utf8PrefixBytes(line, kAnswerTextSize - 1);
+    std::memcpy(answer.value.text, line.data(), length);
+    answer.value.text[length] = '\0';
+    return Matched(answer, kAnswerText);
+  }
+  if (type == "I") return TLineScanner(line).ReadInt(answer.value.asInt) && Matched(answer, kAnswerInt);
+  if (type.starts_with("F[") && MatchRealAndWord(BracketWord(type), line, answer.value.asReal)) {
+    return Matched(answer, kAnswerRealAndWord);
+  }
+  if (type.starts_with('F')) return MatchReal(line, answer.value.asReal) && Matched(answer, kAnswerReal);
+  if (type.starts_with('A')) return TLineScanner(line).ReadReal(answer.value.asReal) && Matched(answer, kAnswerAngle);
+  if (type.starts_with("P2")) return MatchPoint2D(line, answer.value.asPoint2D) && Matched(answer, kAnswerPoint2D);
+  if (type.starts_with("P3")) return MatchPoint3D(line, answer.value.asPoint3D) && Matched(answer, kAnswerPoint3D);
+  return false;
+}
+
+} // namespace Ordonna

@@ -1,0 +1,425 @@
+#include "Ordonna/ICmdHandlerImp.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Contara/ITaggedValSetImp.h"
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
+#include "Ordonna/testing/TCmdRig.h"
+#include "Ordonna/testing/TMessageBoxRecorder.h"
+#include "Parlex/IMessageLoaderImp.h"
+
+namespace Ordonna {
+namespace {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kNotImplemented;
+using Fundal::kOk;
+using OrdonnaTesting::TCallLog;
+using OrdonnaTesting::TCmdHandlerScript;
+using OrdonnaTesting::TCmdRig;
+using OrdonnaTesting::TMessageBoxRecorder;
+using OrdonnaTesting::TScriptedCmdHandler;
+
+using Handler = Fundal::TOwnedPtr<TScriptedCmdHandler>;
+
+// A handler of the root's registration "_cmd" (list LIST.TST), logging into `log`.
+class HandlerTest : public testing::Test {
+protected:
+  HandlerTest() : rig(ORTIVEX_TEST_DATA, &log) { script.log = &log; }
+  Handler NewHandler() {
+    TCmdCtxRegEntry entry{};
+    std::strcpy(entry.name1, "_cmd");
+    std::strcpy(entry.msgListName, "LIST.TST");
+    entry.ownerCtx = rig.root;
+    return Handler(new TScriptedCmdHandler(&entry, rig.processor, script));
+  }
+
+  TCallLog log;
+  TCmdRig rig;
+  TCmdHandlerScript script;
+};
+
+// -- Answers ---------------------------------------------------------------------------
+
+struct AnswerCase {
+  const char* prompt;
+  const char* line;
+  char key; // 0: no match
+  int32_t kind;
+  const char* number; // the text strtod must read to the same value; also the integer's text
+  double y = 0, z = 0;
+};
+
+// The cases of the answer rules, with their boundaries. Reals are compared with what strtod reads in
+// the "C" locale.
+const AnswerCase kAnswerCases[] = {
+    {"Pt|!P=P2|X=C[Exit]", "10,20", 'P', kAnswerPoint2D, "10", 20},
+    {"Pt|!P=P2|X=C[Exit]", "exit", 'X', kAnswerWord, nullptr},
+    {"Pt|!P=P2|X=C[Exit]", "EXIT", 'X', kAnswerWord, nullptr},
+    {"Pt|!P=P2|X=C[Exit]", " exit", 0, 0, nullptr},
+    {"Pt|!P=P2|X=C[Exit]", "exit ", 0, 0, nullptr},
+    {"Pt|!P=P2|X=C[Exit]", "10", 0, 0, nullptr},
+    {"Pt|!P=P2|X=C[Exit]", "1,2,3", 0, 0, nullptr},
+    {"Pt|!P=P2|X=C[Exit]", " 1.5 , -2.25 ", 'P', kAnswerPoint2D, "1.5", -2.25},
+    {"N|N=I|T=S", "123abc", 'N', kAnswerInt, "123"},
+    {"N|N=I|T=S", " 42", 'N', kAnswerInt, "42"},
+    {"N|N=I|T=S", "007", 'N', kAnswerInt, "7"},
+    {"N|N=I|T=S", "2147483647", 'N', kAnswerInt, "2147483647"},
+    {"N|N=I|T=S", "2147483648", 'T', kAnswerText, "2147483648"},
+    {"N|N=I|T=S", "99999999999999999999", 'T', kAnswerText, "99999999999999999999"},
+    {"N|N=I|T=S", "-5", 'T', kAnswerText, "-5"},
+    {"N|N=I|T=S", "abc", 'T', kAnswerText, "abc"},
+    {"N|N=I|T=S", "", 'T', kAnswerText, ""},
+    {"L|F=F|A=A", "2.5", 'F', kAnswerReal, "2.5"},
+    {"L|F=F|A=A", "2.5 \t", 'F', kAnswerReal, "2.5"},
+    {"L|F=F|A=A", "+1.25", 'F', kAnswerReal, "1.25"},
+    {"L|F=F|A=A", "-0.1", 'F', kAnswerReal, "-0.1"},
+    {"L|F=F|A=A", "1.", 'F', kAnswerReal, "1."},
+    {"L|F=F|A=A", "2.5x", 'A', kAnswerAngle, "2.5"},
+    {"L|F=F|A=A", "30d", 'A', kAnswerAngle, "30"},
+    {"L|F=F|A=A", "1e5", 'A', kAnswerAngle, "1"},
+    {"L|F=F|A=A", ".5", 0, 0, nullptr},
+    {"L|F=F|A=A", "-", 0, 0, nullptr},
+    {"L|F=F|A=A", "- 5", 0, 0, nullptr},
+    {"L|F=F|A=A", "", 0, 0, nullptr},
+    {"D|D=F[m]", "2.5m", 'D', kAnswerRealAndWord, "2.5"},
+    {"D|D=F[m]", "2.5M", 'D', kAnswerRealAndWord, "2.5"},
+    {"D|D=F[m]", "2.5mm and more", 'D', kAnswerRealAndWord, "2.5"},
+    {"D|D=F[m]", "2.5", 'D', kAnswerReal, "2.5"},
+    {"D|D=F[m]", "2.5 m", 0, 0, nullptr},
+    {"D|D=F[m]", "m", 0, 0, nullptr},
+    {"E|E=", "", 'E', kAnswerEmpty, nullptr},
+    {"E|E=", "x", 0, 0, nullptr},
+    {"P|P=P3", "1,2", 'P', kAnswerPoint3D, "1", 2, 0},
+    {"P|P=P3", "1 , 2 , 3 ", 'P', kAnswerPoint3D, "1", 2, 3},
+    {"P|P=P3", "1,2,", 0, 0, nullptr},
+    {"P|P=P3", "1,2,3,4", 0, 0, nullptr},
+    {"P|P=P3", "1", 0, 0, nullptr},
+    {"lower|k=p2", "3,4", 'k', kAnswerPoint2D, "3", 4},
+    {"unknown|Q=Z", "abc", 0, 0, nullptr},
+    {"unknown|Q=Z", "", 0, 0, nullptr},
+    {"default first|T=S|!N=I", "5", 'N', kAnswerInt, "5"},
+    {"default first|T=S|!N=I", "five", 'T', kAnswerText, "five"},
+    {"no separator at the end|A=I|B=S", "x", 'B', kAnswerText, "x"},
+    {"empty fields||A=I|||", "x", 0, 0, nullptr},
+    {"empty fields||A=I|||", "8", 'A', kAnswerInt, "8"},
+    {"no answers at all", "anything", 0, 0, nullptr},
+};
+
+TEST_F(HandlerTest, ParseAnswerFollowsTheAnswerRules) {
+  Handler handler = NewHandler();
+  TMessageBoxRecorder boxes;
+  for (const AnswerCase& c : kAnswerCases) {
+    SCOPED_TRACE(std::string(c.prompt) + " <- '" + c.line + "'");
+    ASSERT_EQ(handler->ApplyPromptDef(c.prompt, nullptr), 1);
+    TCmdHandlerParsedAnswer answer;
+    std::memset(&answer, 0x5A, sizeof answer);
+    EXPECT_EQ(handler->ParseAnswer(c.line, &answer), c.key != 0 ? 1 : 0);
+    EXPECT_EQ(answer.key, c.key);
+    EXPECT_EQ(answer.kind, c.kind);
+    if (c.key == 0) continue;
+    switch (c.kind) {
+    case kAnswerText: EXPECT_STREQ(answer.value.text, c.number); break;
+    case kAnswerInt: EXPECT_EQ(answer.value.asInt, std::atoi(c.number)); break;
+    case kAnswerReal:
+    case kAnswerRealAndWord:
+    case kAnswerAngle: EXPECT_EQ(answer.value.asReal, std::strtod(c.number, nullptr)); break;
+    case kAnswerPoint2D:
+      EXPECT_EQ(answer.value.asPoint2D.x, std::strtod(c.number, nullptr));
+      EXPECT_EQ(answer.value.asPoint2D.y, c.y);
+      EXPECT_EQ(answer.value.asPoint3D.z, 0.0); // the record is zero-filled before each match
+      break;
+    case kAnswerPoint3D:
+      EXPECT_EQ(answer.value.asPoint3D.x, std::strtod(c.number, nullptr));
+      EXPECT_EQ(answer.value.asPoint3D.y, c.y);
+      EXPECT_EQ(answer.value.asPoint3D.z, c.z);
+      break;
+    default: break;
+    }
+  }
+  EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
+  const std::string reals[] = {"0.1",
+                               "1.23",
+                               "0.3",
+                               "123456789.123456789",
+                               "0.30000000000000004",
+                               "9007199254740993",
+                               "3.14159265358979323846264338327950288",
+                               "0.000000000000000000000000000000123",
+                               "-2.2250738585072014",
+                               "4.9406564584124654",
+                               "17976931348623157" + std::string(292, '0'), // the largest double
+                               "0." + std::string(400, '0') + "1"};         // rounds to 0
+  Handler handler = NewHandler();
+  ASSERT_EQ(handler->ApplyPromptDef("R|R=F|A=A", nullptr), 1);
+  for (const std::string& text : reals) {
+    SCOPED_TRACE(text);
+    TCmdHandlerParsedAnswer answer;
+    ASSERT_EQ(handler->ParseAnswer(text.c_str(), &answer), 1);
+    EXPECT_EQ(answer.kind, kAnswerReal);
+    EXPECT_EQ(answer.value.asReal, std::strtod(text.c_str(), nullptr));
+  }
+  // Beyond the largest double: no answer rather than an infinity.
+  TCmdHandlerParsedAnswer answer;
+  std::string tooLarge(401, '0');
+  tooLarge[0] = '1';
+  EXPECT_EQ(handler->ParseAnswer(tooLarge.c_str(), &answer), 0);
+}
+
+TEST_F(HandlerTest, TextAnswersKeep255Bytes) {
+  Handler handler = NewHandler();
+  ASSERT_EQ(handler->ApplyPromptDef("T|T=S", nullptr), 1);
+  TCmdHandlerParsedAnswer answer;
+  ASSERT_EQ(handler->ParseAnswer(std::string(300, 'a').c_str(), &answer), 1);
+  EXPECT_EQ(std::string(answer.value.text), std::string(255, 'a'));
+  // A character that would straddle the cut is left out whole.
+  ASSERT_EQ(handler->ParseAnswer((std::string(254, 'a') + "\xC3\xA8").c_str(), &answer), 1);
+  EXPECT_EQ(std::string(answer.value.text), std::string(254, 'a'));
+}
+
+TEST_F(HandlerTest, BadDefinitionsShowTheirBoxesAndGoOn) {
+  Handler handler = NewHandler();
+  TMessageBoxRecorder boxes;
+  TCmdHandlerParsedAnswer answer;
+  EXPECT_EQ(handler->ParseAnswer("x", &answer), 0);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"ICmdHandler::ParseAnswer(): no active prompt!"});
+
+  ASSERT_EQ(handler->ApplyPromptDef("Two defaults|!A=I|!B=S|!C=C[x]", nullptr), 1);
+  EXPECT_EQ(boxes.Texts().size(), 3u);
+  EXPECT_EQ(boxes.Texts()[1], "ICmdHandler::ApplyPromptDef(): multiple default-answer definitions found!");
+  EXPECT_EQ(boxes.Texts()[2], boxes.Texts()[1]);
+  ASSERT_EQ(handler->ParseAnswer("x", &answer), 1);
+  EXPECT_EQ(answer.key, 'C'); // the last default is tried first
+
+  ASSERT_EQ(handler->ApplyPromptDef("Bad|AI|B=S", nullptr), 1);
+  ASSERT_EQ(handler->ParseAnswer("x", &answer), 1);
+  EXPECT_EQ(answer.key, 'B');
+  EXPECT_EQ(boxes.Texts().back(), "ICmdHandler::TryAnswerMatch(): answer def. bad formatted!");
+
+  const std::string longType = "Long|L=C[" + std::string(100, 'w') + "]";
+  ASSERT_EQ(handler->ApplyPromptDef(longType.c_str(), nullptr), 1);
+  const size_t before = boxes.Texts().size();
+  EXPECT_EQ(handler->ParseAnswer(std::string(100, 'w').c_str(), &answer), 0);
+  EXPECT_EQ(boxes.Texts().size(), before + 1);
+
+  EXPECT_EQ(handler->ApplyPromptDef("", nullptr), 0);
+  EXPECT_EQ(handler->ParseAnswer("x", &answer), 0);
+  EXPECT_EQ(boxes.Texts().back(), "ICmdHandler::ParseAnswer(): no active prompt!");
+}
+
+// Without memory for the prompt no prompt is active, and nothing escapes as an exception.
+TEST_F(HandlerTest, OutOfMemoryLeavesNoPromptActive) {
+  TCmdCtxRegEntry entry{};
+  Handler handler(new TScriptedCmdHandler(&entry, nullptr, script)); // no target: nothing but the prompt allocates
+  const std::string definition = "A prompt text long enough to live on the heap|!P=P2|X=C[Exit]|N=I";
+  Fundal::Testing::ForEveryNewFailure([&] { return handler->ApplyPromptDef(definition.c_str(), nullptr); },
+                                      [&](int32_t answer, uint32_t failing) {
+                                        EXPECT_EQ(answer, failing != 0 ? Fundal::kOutOfMemory : 1);
+                                        TMessageBoxRecorder boxes;
+                                        TCmdHandlerParsedAnswer parsed;
+                                        EXPECT_EQ(handler->ParseAnswer("1,2", &parsed), failing != 0 ? 0 : 1);
+                                        EXPECT_EQ(boxes.Texts().size(), failing != 0 ? 1u : 0u);
+                                      });
+}
+
+TEST_F(HandlerTest, SplitAnswerDefNeedsAKeyAndAnEqualsSign) {
+  Handler handler = NewHandler();
+  struct Case {
+    const char* def;
+    int32_t ok;
+    char key;
+    const char* type;
+  };
+  const Case cases[] = {{"p=p2", 1, 'p', "P2"}, {"X=C[Exit]", 1, 'X', "C[EXIT]"}, {"E=", 1, 'E', ""},
+                        {"E", 0, 0, ""},        {"EE=I", 0, 0, ""},              {"", 0, 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.def);
+    char key = 0;
+    char type[kAnswerTypeSize] = "";
+    EXPECT_EQ(handler->SplitAnswerDef(c.def, &key, type), c.ok);
+    EXPECT_EQ(key, c.key);
+    EXPECT_STREQ(type, c.type);
+  }
+}
+
+// -- Prompts ---------------------------------------------------------------------------
+
+TEST_F(HandlerTest, PromptDefaultsGoToTheirTargetOperations) {
+  Handler handler = NewHandler();
+  TMessageBoxRecorder boxes;
+  const auto shown = [&](const char* def, const TApplyPromptDefExtra* extra) {
+    rig.target->Clear();
+    EXPECT_EQ(handler->ApplyPromptDef(def, extra), 1);
+    return rig.target->Calls();
+  };
+  TApplyPromptDefExtra extra{};
+  EXPECT_EQ(shown("Point:|P=P2", nullptr), TCallLog{"ShowPrompt(Point:)"});
+  extra.kind = kPromptNoDefault;
+  EXPECT_EQ(shown("Point:", &extra), TCallLog{"ShowPrompt(Point:)"});
+  extra.kind = kPromptDefaultInt;
+  extra.value.asInt = -5;
+  EXPECT_EQ(shown("PN <%s>:|N=I", &extra), TCallLog{"ShowPromptDefInt(PN <%s>:|-5)"});
+  extra.kind = kPromptDefaultFloat;
+  extra.value.asReal = 2.5;
+  EXPECT_EQ(shown("Z <%s>:", &extra), TCallLog{"ShowPromptDefFloat(Z <%s>:|2.5)"});
+  extra.kind = kPromptDefaultAngle;
+  EXPECT_EQ(shown("Angle <%s>:", &extra), TCallLog{"ShowPromptDefAngle(Angle <%s>:|2.5)"});
+  extra.kind = kPromptDefault2D;
+  extra.value.asPoint2D = {1, 2};
+  EXPECT_EQ(shown("Base <%s>:", &extra), TCallLog{"ShowPromptDefPt2D(Base <%s>:|1,2)"});
+  extra.kind = kPromptDefault3D;
+  extra.value.asPoint3D = {1, 2, 3};
+  EXPECT_EQ(shown("Base <%s>:", &extra), TCallLog{"ShowPromptDefPt3D(Base <%s>:|1,2,3)"});
+  extra.kind = 9;
+  EXPECT_EQ(shown("Odd <%s>:", &extra), TCallLog{"ShowPrompt(Odd <%s>:)"});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"ICmdHandler::ApplyPromptDef(): unknown extra-data!"});
+}
+
+// A text default is filled in by the handler itself: hostile prompt texts show as written.
+TEST_F(HandlerTest, TextDefaultsNeverReadThePromptAsAFormat) {
+  Handler handler = NewHandler();
+  TApplyPromptDefExtra extra{};
+  extra.kind = kPromptDefaultText;
+  std::strcpy(extra.value.text, "positive");
+  struct Case {
+    const char* prompt;
+    const char* shown;
+  };
+  const Case cases[] = {{"Solid type <%s>:|P=C[P]", "Solid type <positive>:"},
+                        {"%n%s%d", "%npositive%d"},
+                        {"%s or %s?", "positive or %s?"},
+                        {"no placeholder", "no placeholder"},
+                        {"100%% <%s>", "100% <positive>"}};
+  for (const Case& c : cases) {
+    rig.target->Clear();
+    ASSERT_EQ(handler->ApplyPromptDef(c.prompt, &extra), 1);
+    EXPECT_EQ(rig.target->Calls(), TCallLog{"ShowPrompt(" + std::string(c.shown) + ")"}) << c.prompt;
+  }
+  // Without memory for the filled text the bare prompt text shows.
+  rig.target->Clear();
+  Fundal::FailNthAllocation(1);
+  ASSERT_EQ(handler->ApplyPromptDef("Solid type <%s>:", &extra), 1);
+  Fundal::FailNthAllocation(0);
+  EXPECT_EQ(rig.target->Calls(), TCallLog{"ShowPrompt(Solid type <%s>:)"});
+}
+
+// -- Protocol ---------------------------------------------------------------------------
+
+TEST_F(HandlerTest, ProtocolOfANewAndAStartedHandler) {
+  Handler handler = NewHandler();
+  EXPECT_EQ(handler->IsTerminated(), kOk);
+  EXPECT_EQ(handler->Resume(), kFailed);
+  EXPECT_EQ(handler->Abort(), kOk);
+  EXPECT_EQ(handler->Terminate(), kOk);
+  EXPECT_TRUE(log.empty()); // neither the handler's hooks nor the processor were reached
+  EXPECT_EQ(handler->Start(nullptr), kInvalidArg);
+  EXPECT_EQ(handler->HandleUserInput(nullptr), kInvalidArg);
+  TCmdCtxRegEntry entry{};
+  EXPECT_EQ(handler->GetCmdEntry(&entry), kOk);
+  EXPECT_STREQ(entry.name1, "_cmd");
+  EXPECT_EQ(handler->GetCmdEntry(nullptr), kInvalidArg);
+
+  uint32_t state = 99;
+  EXPECT_EQ(handler->Start(&state), kOk);
+  EXPECT_EQ(state, kCmdRunning);
+  EXPECT_EQ(handler->IsTerminated(), kNo);
+  EXPECT_EQ(handler->Resume(), kOk);
+  EXPECT_EQ(log, (TCallLog{"_cmd:Start", "_cmd:Step"}));
+
+  script.startState = kCmdRefused;
+  Handler refusing = NewHandler();
+  EXPECT_EQ(refusing->Start(&state), kOk);
+  EXPECT_EQ(state, kCmdRefused);
+  EXPECT_EQ(refusing->IsTerminated(), kOk);
+
+  TCmdCtxRegEntry bare{};
+  Fundal::TOwnedPtr<ICmdHandlerImp> base(new ICmdHandlerImp(&bare, rig.processor));
+  EXPECT_EQ(base->Start(&state), kOk);
+  EXPECT_EQ(state, kCmdFailed);
+  EXPECT_EQ(base->HandleUserInput("x"), kNotImplemented);
+  // The handler under test ends while the processor does not run it: it reports and is left alone.
+  TMessageBoxRecorder boxes;
+  handler->Terminate();
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+TEST_F(HandlerTest, OkToRunOtherTransparentlyRefusesTheActiveContext) {
+  Handler handler = NewHandler();
+  OrdonnaTesting::TRecordingCmdContext* window = rig.AddWindow();
+  EXPECT_EQ(handler->OkToRunOtherTransparently(window, nullptr), kOk); // no active context yet
+  window->Activate();
+  EXPECT_EQ(handler->OkToRunOtherTransparently(window, nullptr), kNo);
+  EXPECT_EQ(handler->OkToRunOtherTransparently(rig.root, nullptr), kOk);
+}
+
+// -- Message list and settings ----------------------------------------------------------
+
+TEST_F(HandlerTest, LoadCmdDefAsksTheContextForTheList) {
+  Handler handler = NewHandler();
+  EXPECT_EQ(handler->SayMsg(1001), 0); // nothing loaded
+  EXPECT_EQ(handler->LoadCmdDef(nullptr), 1);
+  EXPECT_EQ(handler->SayMsg(1001), 1);
+  EXPECT_EQ(handler->SayMsg(4), 0); // no such message: nothing printed
+  EXPECT_EQ(handler->Say("said"), 1);
+  EXPECT_EQ(rig.target->Lines(), (std::vector<std::string>{"Hello from the list", "said"}));
+  EXPECT_EQ(handler->LoadCmdDef("ABSENT.TST"), 0);
+  EXPECT_EQ(handler->SayMsg(1001), 0); // the earlier list is gone
+  EXPECT_EQ(handler->LoadCmdDef("../data/LIST.TST"), 0);
+  EXPECT_EQ(handler->LoadCmdDef(std::string(300, 'x').c_str()), 0);
+  EXPECT_EQ(handler->LoadCmdDef("LIST.TST"), 1);
+  EXPECT_EQ(rig.root->Queries(), (TCallLog{"*LIST.TST", "*ABSENT.TST", "*../data/LIST.TST", "*LIST.TST"}));
+}
+
+TEST_F(HandlerTest, SettingValuesAreReadAndReplacedInTheNamedSet) {
+  auto* settings = new Contara::ITaggedValSetImp();
+  settings->AddFloatValue(1, 2.5);
+  settings->AddSIntValue(4, -1);
+  rig.root->AddService("DocumentSettings", settings);
+  Fundal::StdClassFree(settings); // the root holds it now
+  auto* notASet = new Parlex::IMessageLoaderImp();
+  rig.root->AddService("Other", notASet);
+  Fundal::StdClassFree(notASet);
+
+  Handler handler = NewHandler();
+  Contara::TaggedValSetValue value;
+  std::memset(&value, 0x5A, sizeof value);
+  ASSERT_EQ(handler->GetSettingValue("DocumentSettings", 1, &value), kOk);
+  EXPECT_EQ(value.size, sizeof(Contara::TaggedValSetValue));
+  EXPECT_EQ(value.type, Contara::kTaggedValFloat);
+  EXPECT_EQ(value.data.asFloat, 2.5);
+  ASSERT_EQ(handler->GetSettingValue("DocumentSettings", 4, &value), kOk);
+  EXPECT_EQ(value.data.asSInt, -1);
+  EXPECT_EQ(handler->GetSettingValue("DocumentSettings", 9, &value), kNo);
+  EXPECT_EQ(handler->GetSettingValue("Missing", 1, &value), kNotImplemented);
+  EXPECT_EQ(handler->GetSettingValue("Other", 1, &value), kFailed);
+
+  Contara::TaggedValSetValue replacement{};
+  replacement.size = sizeof replacement;
+  replacement.tag = 1;
+  replacement.type = Contara::kTaggedValFloat;
+  replacement.count = 1;
+  replacement.data.asFloat = 7.5;
+  EXPECT_EQ(handler->RepSettingValue("DocumentSettings", &replacement), kOk);
+  ASSERT_EQ(handler->GetSettingValue("DocumentSettings", 1, &value), kOk);
+  EXPECT_EQ(value.data.asFloat, 7.5);
+  replacement.tag = 9;
+  EXPECT_EQ(handler->RepSettingValue("DocumentSettings", &replacement), kNo);
+  EXPECT_EQ(handler->RepSettingValue("DocumentSettings", nullptr), kInvalidArg);
+  EXPECT_EQ(settings->GetRefCount(), 0u); // held by the root alone: every lookup gave its reference back
+}
+
+} // namespace
+} // namespace Ordonna

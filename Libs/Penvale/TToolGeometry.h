@@ -1,0 +1,39 @@
+// The small geometry of the tools: device distances, direction angles and their snapping, and the
+// squared second corner. Angles are in radians, counter-clockwise in real coordinates.
+#pragma once
+
+#include "Gestra/ToolRecords.h"
+
+#include <cstdint>
+
+namespace Penvale {
+
+// Truncates toward zero after clamping to the int32 range; NaN gives 0.
+int32_t ClampToInt32(double value);
+
+// Whether the device points lie apart by at least (minX, minY): |dx| >= minX or |dy| >= minY, or both
+// with `both`.
+bool DeviceApart(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b, double minX, double minY,
+                 bool both);
+
+// atan2(dy, dx), except that dx exactly 0 gives +pi/2 for dy >= 0 and -pi/2 below (so a zero vector
+// points up).
+double DirectionAngle(double dx, double dy);
+
+// The turn that brings `angle` onto the nearest multiple of `step`: r = fmod(angle, step) keeps the
+// sign of the angle; -r when |r| < step / 2, else step - r for r >= 0 and -step - r below.
+double SnapTurn(double angle, double step);
+
+// Turns `point` about `anchor` by `turnRad` into `out`: with (dx, dy) = anchor - point, out = anchor -
+// R(turn)(dx, dy) in real and in logic coordinates (doubles) and in device coordinates (each product
+// sum clamped and truncated before it is subtracted). Real z and the view words of `out` stay.
+void TurnAbout(const Gestra::ToolEventCoords& anchor, const Gestra::ToolEventCoords& point, double turnRad,
+               Gestra::ToolEventCoords& out);
+
+// Squares the second corner of a rectangle on the first: with d = second - first in real coordinates,
+// when |dx| < |dy| the y extent is replaced by the x extent (device y = y1 + s|device dx|, logic y =
+// trunc(y1 + s|logic dx|), real y = y1 + s|dx|, s the sign of dy); otherwise the x extent by the y
+// extent the same way. The other fields stay.
+void SquareCorner(const Gestra::ToolEventCoords& first, Gestra::ToolEventCoords& second);
+
+}  // namespace Penvale

@@ -1,0 +1,92 @@
+#include "Gestra/testing/ToolEvents.h"
+#include "Penvale/TToolGeometry.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <numbers>
+
+namespace Penvale {
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+TEST(ClampToInt32, ClampsBeforeTruncating) {
+  struct Case {
+    double value;
+    int32_t result;
+  };
+  const Case cases[] = {{2.9, 2},
+                        {-2.9, -2},
+                        {1e12, std::numeric_limits<int32_t>::max()},
+                        {-1e12, std::numeric_limits<int32_t>::min()},
+                        {std::numeric_limits<double>::infinity(), std::numeric_limits<int32_t>::max()},
+                        {std::numeric_limits<double>::quiet_NaN(), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ClampToInt32(c.value), c.result);
+  }
+}
+
+TEST(DirectionAngle, VerticalAndZeroVectorsPointUpOrDown) {
+  EXPECT_EQ(DirectionAngle(0.0, 0.0), std::numbers::pi / 2);
+  EXPECT_EQ(DirectionAngle(0.0, 3.0), std::numbers::pi / 2);
+  EXPECT_EQ(DirectionAngle(0.0, -3.0), -std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(DirectionAngle(-1.0, 0.0), std::numbers::pi);
+}
+
+TEST(SnapTurn, LandsOnTheNearestMultipleKeepingTheSign) {
+  struct Case {
+    double angleDeg;
+    double stepDeg;
+    double snappedDeg;
+  };
+  const Case cases[] = {{47.4, 5, 45}, {47.6, 5, 50},   {7.4, 15, 0}, {7.6, 15, 15},
+                        {-7.4, 15, 0}, {-7.6, 15, -15}, {90, 15, 90}, {-172, 15, -165}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angleDeg);
+    const double angle = c.angleDeg * kDegree;
+    EXPECT_NEAR((angle + SnapTurn(angle, c.stepDeg * kDegree)) / kDegree, c.snappedDeg, 1e-9);
+  }
+}
+
+TEST(TurnAbout, KeepsTheDistanceAndLeavesZAndViews) {
+  Gestra::ToolEventCoords anchor = GestraTesting::MakePoint(100, 100);
+  Gestra::ToolEventCoords point = GestraTesting::MakePoint(90, 100);  // 10 to the left
+  Gestra::ToolEventCoords out = GestraTesting::MakePoint(0, 0);
+  out.real.z = 7.0;
+  out.view1 = 3;
+  TurnAbout(anchor, point, std::numbers::pi / 2, out);
+  EXPECT_NEAR(out.real.x, 100.0, 1e-9);
+  EXPECT_NEAR(out.real.y, 90.0, 1e-9);
+  EXPECT_NEAR(out.logic.y, 90.0, 1e-9);
+  EXPECT_EQ(out.device.x, 100);
+  EXPECT_EQ(out.device.y, 90);
+  EXPECT_EQ(out.real.z, 7.0);
+  EXPECT_EQ(out.view1, 3u);
+}
+
+TEST(TurnAbout, HugeDeviceDistancesAreClamped) {
+  Gestra::ToolEventCoords anchor = GestraTesting::MakePoint(std::numeric_limits<int32_t>::max(), 0);
+  Gestra::ToolEventCoords point = GestraTesting::MakePoint(std::numeric_limits<int32_t>::min(), 0);
+  Gestra::ToolEventCoords out{};
+  TurnAbout(anchor, point, std::numbers::pi, out);
+  EXPECT_EQ(out.device.x, std::numeric_limits<int32_t>::max());
+}
+
+TEST(SquareCorner, LogicCornerIsAWholeNumberAndOtherFieldsStay) {
+  Gestra::ToolEventCoords first = GestraTesting::MakePoint(0, 0);
+  first.logic = {0.5, 0.5};
+  Gestra::ToolEventCoords second = GestraTesting::MakePoint(4, 20);
+  second.logic = {4.25, 20.5};
+  second.real.z = 2.0;
+  SquareCorner(first, second);
+  EXPECT_EQ(second.device.y, 4);
+  EXPECT_EQ(second.logic.y, 4.0);  // trunc(0.5 + 3.75)
+  EXPECT_EQ(second.logic.x, 4.25);
+  EXPECT_EQ(second.real.y, 4.0);
+  EXPECT_EQ(second.real.z, 2.0);
+}
+
+}  // namespace
+}  // namespace Penvale

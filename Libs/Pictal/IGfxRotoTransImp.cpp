@@ -1,0 +1,432 @@
+#include "Pictal/IGfxRotoTransImp.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Pictal/TNormalEquations.h"
+#include "Toolra/Angles.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Pictal {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+const char* const IGfxRotoTransImp::ClassID = "IGfxRotoTransImp";
+
+namespace {
+
+constexpr double kHalfPi = std::numbers::pi / 2;
+
+// Coefficients each model uses: 0 c0-c5, 1 c0-c7, 2 c0-c1, 3 c0-c15; 0 for an unknown model.
+uint32_t CoefficientCount(int32_t mode) {
+  constexpr uint32_t kCounts[] = {6, 8, 2, 16};
+  return mode >= 0 && mode <= 3 ? kCounts[mode] : 0;
+}
+
+// atan2(y, x), with x exactly 0 giving a quarter turn of y's sign (+ for y = 0).
+double AngleOf(double y, double x) {
+  if (x == 0.0) return y < 0.0 ? -kHalfPi : kHalfPi;
+  return std::atan2(y, x);
+}
+
+T_POINT2D MeanOfFirstPoints(std::span<const GfxRotoTransPoint> points) {
+  T_POINT2D sum{0.0, 0.0};
+  for (const GfxRotoTransPoint& p : points) {
+    sum.x += p.first.x;
+    sum.y += p.first.y;
+  }
+  const double n = static_cast<double>(points.size());
+  return {sum.x / n, sum.y / n};
+}
+
+} // namespace
+
+void* IGfxRotoTransImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<IGfxRotoTrans*>(this);
+  return IStdDataInterfaceImp::CastTo(classId);
+}
+
+// -- Options and points ----------------------------------------------------------------
+
+int32_t IGfxRotoTransImp::GetOption(uint32_t option, int32_t* value) {
+  if (option != 0 || value == nullptr) return kInvalidArg;
+  *value = mode_;
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::SetOption(uint32_t option, int32_t value) {
+  if (option != 0) return kInvalidArg;
+  if (value != mode_) {
+    Clear();
+    mode_ = value;
+  }
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::Clear() {
+  ClearPoints();
+  std::fill(std::begin(c_), std::end(c_), 0.0);
+  std::fill(std::begin(e_), std::end(e_), 0.0);
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::AddRefPoint(const GfxRotoTransPoint* point, uint32_t* id) {
+  const int32_t answer = TRefPointSlots::AddRefPoint(point, id);
+  if (answer == kOk && mode_ == 2) {
+    GfxRotoTransPoint& added = Points().back();
+    added.distance = std::abs(added.distance);
+  }
+  return answer;
+}
+
+template <class Move>
+void IGfxRotoTransImp::MovePoints(const T_POINT2D* a, const T_POINT2D* b, Move&& move) {
+  if (mode_ < 0 || mode_ > 3) return;
+  const bool segments = mode_ == 2;
+  for (GfxRotoTransPoint& p : Points()) {
+    if (a != nullptr) move(p.first, *a);
+    if (segments && a != nullptr) move(p.second, *a);
+    if (!segments && b != nullptr) move(p.second, *b);
+  }
+}
+
+int32_t IGfxRotoTransImp::ShiftRefPoints(const T_POINT2D* shift1, const T_POINT2D* shift2) {
+  if (shift1 == nullptr && shift2 == nullptr) return kInvalidArg;
+  MovePoints(shift1, shift2, [](T_POINT2D& p, const T_POINT2D& shift) {
+    p.x += shift.x;
+    p.y += shift.y;
+  });
+  if (!Points().empty()) SetModified(1);
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::RotateRefPoints(const T_POINT2D* centre1, const T_POINT2D* centre2, double angle) {
+  if (centre1 == nullptr && centre2 == nullptr) return kInvalidArg;
+  const double c = std::cos(angle), s = std::sin(angle);
+  MovePoints(centre1, centre2, [c, s](T_POINT2D& p, const T_POINT2D& centre) {
+    const double dx = p.x - centre.x, dy = p.y - centre.y;
+    p = {dx * c - dy * s + centre.x, dx * s + dy * c + centre.y};
+  });
+  if (!Points().empty()) SetModified(1);
+  return kOk;
+}
+
+// -- Fit -------------------------------------------------------------------------------
+
+int32_t IGfxRotoTransImp::Compute() {
+  int32_t answer = kFailed;
+  switch (mode_) {
+  case 0: answer = Compute_Monoscale(); break;
+  case 1: answer = Compute_Dualscale(); break;
+  case 2: answer = Compute_ScalesByDist(); break;
+  case 3:
+    answer = Compute_Bilinear(true);
+    if (answer == kOk) answer = Compute_Bilinear(false);
+    break;
+  default: return kFailed;
+  }
+  return answer == kOk ? ComputeSQMs() : answer;
+}
+
+int32_t IGfxRotoTransImp::FitSolved(bool solved) {
+  valid_ = solved;
+  SetModified(1);
+  return solved ? kOk : kFailed;
+}
+
+// x2 = a dx - b dy + tx, y2 = b dx + a dy + ty about the centroid of the first points.
+int32_t IGfxRotoTransImp::Compute_Monoscale() {
+  const auto points = Points();
+  if (points.size() < 2) return kFailed;
+  const T_POINT2D centre = MeanOfFirstPoints(points);
+  TNormalEquations<4> equations;
+  for (const GfxRotoTransPoint& p : points) {
+    const double dx = p.first.x - centre.x, dy = p.first.y - centre.y;
+    equations.AddRow({dx, -dy, 1.0, 0.0}, p.second.x);
+    equations.AddRow({dy, dx, 0.0, 1.0}, p.second.y);
+  }
+  std::array<double, 4> s{};
+  if (!equations.Solve(s)) return FitSolved(false);
+  const double coeffs[6] = {centre.x, centre.y, s[1], s[0], s[2], s[3]};
+  std::copy(std::begin(coeffs), std::end(coeffs), c_);
+  return FitSolved(true);
+}
+
+// x2 = c2 dx + c3 dy + c6, y2 = c5 dx + c4 dy + c7 about the centroid of the first points.
+int32_t IGfxRotoTransImp::Compute_Dualscale() {
+  const auto points = Points();
+  if (points.size() < 2) return kFailed;
+  const T_POINT2D centre = MeanOfFirstPoints(points);
+  TNormalEquations<6> equations; // unknowns c2, c3, c4, c5, c6, c7
+  for (const GfxRotoTransPoint& p : points) {
+    const double dx = p.first.x - centre.x, dy = p.first.y - centre.y;
+    equations.AddRow({dx, dy, 0.0, 0.0, 1.0, 0.0}, p.second.x);
+    equations.AddRow({0.0, 0.0, dy, dx, 0.0, 1.0}, p.second.y);
+  }
+  std::array<double, 6> s{};
+  if (!equations.Solve(s)) return FitSolved(false);
+  c_[0] = centre.x;
+  c_[1] = centre.y;
+  std::copy(s.begin(), s.end(), c_ + 2);
+  // A map without inverse is no transform.
+  return FitSolved(c_[3] * c_[5] - c_[2] * c_[4] != 0.0);
+}
+
+// Each point is a segment of the first system with its known length D in the second; the scale of
+// each axis is fitted to the segments' components.
+int32_t IGfxRotoTransImp::Compute_ScalesByDist() {
+  const auto points = Points();
+  if (points.empty()) return kFailed;
+  TNormalEquations<2> equations;
+  for (const GfxRotoTransPoint& p : points) {
+    double ax = std::abs(p.second.x - p.first.x), ay = std::abs(p.second.y - p.first.y);
+    if (ax == 0.0) ax = 1e-8;
+    if (ay == 0.0) ay = 1e-8;
+    const double length = std::sqrt(ax * ax + ay * ay);
+    const bool byAngle = (p.flags & kGfxRotoTransUseAngle) != 0;
+    const double tx = byAngle ? std::abs(std::cos(p.angle)) * p.distance : p.distance * ax / length;
+    const double ty = byAngle ? std::abs(std::sin(p.angle)) * p.distance : p.distance * ay / length;
+    equations.AddRow({ax, 0.0}, tx);
+    equations.AddRow({0.0, ay}, ty);
+  }
+  std::array<double, 2> s{};
+  if (!equations.Solve(s)) return FitSolved(false);
+  c_[0] = s[0];
+  c_[1] = s[1];
+  return FitSolved(true);
+}
+
+int32_t IGfxRotoTransImp::Compute_Bilinear(bool forward) {
+  const auto points = Points();
+  if (points.size() < 4) return kFailed;
+  TNormalEquations<8> equations;
+  for (const GfxRotoTransPoint& p : points) {
+    const T_POINT2D& in = forward ? p.first : p.second;
+    const T_POINT2D& target = forward ? p.second : p.first;
+    const double u = in.x, v = in.y;
+    equations.AddRow({1.0, u, v, u * v, 0.0, 0.0, 0.0, 0.0}, target.x);
+    equations.AddRow({0.0, 0.0, 0.0, 0.0, 1.0, u, v, u * v}, target.y);
+  }
+  std::array<double, 8> s{};
+  if (!equations.Solve(s)) return FitSolved(false);
+  std::copy(s.begin(), s.end(), c_ + (forward ? 0 : 8));
+  return FitSolved(true);
+}
+
+int32_t IGfxRotoTransImp::ComputeSQMs() {
+  std::fill(std::begin(e_), std::end(e_), 0.0);
+  const auto points = Points();
+  if (!valid_ || points.empty()) return kFailed;
+  for (const GfxRotoTransPoint& p : points) {
+    T_POINT2D a{}, b{};
+    if (mode_ == 2) {
+      ApplyRotoTrans(&p.first, &a);
+      ApplyRotoTrans(&p.second, &b);
+      const double d = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)) - p.distance;
+      e_[0] += d * d;
+      continue;
+    }
+    ApplyRotoTrans(&p.first, &a);
+    ApplyRotoTransInv(&p.second, &b);
+    const double residuals[4] = {p.second.x - a.x, p.second.y - a.y, p.first.x - b.x, p.first.y - b.y};
+    for (int k = 0; k < 4; ++k) e_[k] += residuals[k] * residuals[k];
+  }
+  for (double& e : e_) e = std::sqrt(e) / static_cast<double>(points.size());
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::GetRTErrors(T_POINT2D* direct, T_POINT2D* inverse) {
+  if (direct == nullptr && inverse == nullptr) return kInvalidArg;
+  const double* e = e_;
+  const double zeros[4] = {};
+  if (!valid_) e = zeros;
+  if (direct != nullptr) *direct = {e[0], e[1]};
+  if (inverse != nullptr) *inverse = {e[2], e[3]};
+  return valid_ ? kOk : kFailed;
+}
+
+int32_t IGfxRotoTransImp::GetRotAngle(double* angle, uint32_t which) {
+  if (angle == nullptr) return kInvalidArg;
+  if (!valid_ || which > 1 || mode_ == 3) {
+    *angle = 0.0;
+    return kFailed;
+  }
+  switch (mode_) {
+  case 0: {
+    const double a = AngleOf(c_[2], c_[3]);
+    *angle = which == 0 ? a : Toolra::aeClampTo2PI(a + kHalfPi);
+    return kOk;
+  }
+  case 1: *angle = which == 0 ? AngleOf(-c_[3], c_[2]) : AngleOf(c_[4], c_[5]); return kOk;
+  case 2: *angle = which == 0 ? 0.0 : kHalfPi; return kOk;
+  default: return kFailed;
+  }
+}
+
+int32_t IGfxRotoTransImp::GetRotAngleAsAzimuth(double* angle, uint32_t which) {
+  if (const int32_t answer = GetRotAngle(angle, 0); answer != kOk) return answer;
+  double azimuth = Toolra::aeAngle2Azimuth(*angle);
+  int32_t answer = kOk;
+  if (which == 1) {
+    azimuth = Toolra::aeClampTo2PI(azimuth - kHalfPi);
+  } else if (which > 1) {
+    azimuth = 0.0;
+    answer = kInvalidArg;
+  }
+  if (std::abs(azimuth - 2 * std::numbers::pi) < 1e-6) azimuth = 0.0;
+  *angle = azimuth;
+  return answer;
+}
+
+int32_t IGfxRotoTransImp::CheckRotoTransValid() { return valid_ ? kOk : kNo; }
+
+// -- Application -----------------------------------------------------------------------
+
+bool IGfxRotoTransImp::Forward(const T_POINT2D& p, T_POINT2D& out) const {
+  const double* c = c_;
+  const double dx = p.x - c[0], dy = p.y - c[1];
+  switch (mode_) {
+  case 0: out = {c[3] * dx - c[2] * dy + c[4], c[3] * dy + c[2] * dx + c[5]}; return true;
+  case 1: out = {c[2] * dx + c[3] * dy + c[6], c[4] * dy + c[5] * dx + c[7]}; return true;
+  case 2: out = {p.x * c[0], p.y * c[1]}; return true;
+  case 3:
+    out = {c[0] + c[1] * p.x + c[2] * p.y + c[3] * p.x * p.y, c[4] + c[5] * p.x + c[6] * p.y + c[7] * p.x * p.y};
+    return true;
+  default: return false;
+  }
+}
+
+bool IGfxRotoTransImp::Inverse(const T_POINT2D& p, T_POINT2D& out) const {
+  const double* c = c_;
+  switch (mode_) {
+  case 0: {
+    const double u = p.x - c[4], w = p.y - c[5], q = c[3] * c[3] + c[2] * c[2];
+    if (q == 0.0) return false;
+    out = {(u * c[3] + w * c[2]) / q + c[0], (w * c[3] - u * c[2]) / q + c[1]};
+    return true;
+  }
+  case 1: {
+    const double m = c[3] * c[5] - c[2] * c[4];
+    if (m == 0.0) return false;
+    out = {((c[6] - p.x) * c[4] - (c[7] - p.y) * c[3]) / m + c[0],
+           ((c[7] - p.y) * c[2] - (c[6] - p.x) * c[5]) / m + c[1]};
+    return true;
+  }
+  case 2:
+    if (c[0] == 0.0 || c[1] == 0.0) return false;
+    out = {p.x / c[0], p.y / c[1]};
+    return true;
+  case 3:
+    out = {c[8] + c[9] * p.x + c[10] * p.y + c[11] * p.x * p.y,
+           c[12] + c[13] * p.x + c[14] * p.y + c[15] * p.x * p.y};
+    return true;
+  default: return false;
+  }
+}
+
+int32_t IGfxRotoTransImp::ApplyRotoTrans(const T_POINT2D* in, T_POINT2D* out) {
+  return ApplyChecked(in, out, [this](const T_POINT2D& p, T_POINT2D& image) { return Forward(p, image); });
+}
+
+int32_t IGfxRotoTransImp::ApplyRotoTransInv(const T_POINT2D* in, T_POINT2D* out) {
+  return ApplyChecked(in, out, [this](const T_POINT2D& p, T_POINT2D& image) { return Inverse(p, image); });
+}
+
+int32_t IGfxRotoTransImp::ApplyRotoTransMulti(const T_POINT2D* in, T_POINT2D* out, uint32_t n) {
+  return ApplyEach(&IGfxRotoTrans::ApplyRotoTrans, in, out, n);
+}
+
+int32_t IGfxRotoTransImp::ApplyRotoTransInvMulti(const T_POINT2D* in, T_POINT2D* out, uint32_t n) {
+  return ApplyEach(&IGfxRotoTrans::ApplyRotoTransInv, in, out, n);
+}
+
+// -- Saved coefficients ----------------------------------------------------------------
+
+int32_t IGfxRotoTransImp::GetStreamableCoeffs(GfxRotoTransStreamableCoeffs* rec) {
+  if (rec == nullptr || rec->size < sizeof *rec) return kInvalidArg;
+  Fundal::DSStructInit(rec);
+  const uint32_t count = CoefficientCount(mode_);
+  if (!valid_ || count == 0) return kFailed;
+  rec->version = 0;
+  rec->pointCount = static_cast<uint32_t>(Points().size());
+  rec->mode = mode_;
+  std::copy(std::begin(e_), std::end(e_), rec->errors);
+  std::copy_n(c_, count, rec->coeffs);
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::InitFromStreamableCoeffs(const GfxRotoTransStreamableCoeffs* rec) {
+  if (rec == nullptr || rec->size < sizeof *rec || rec->version != 0) return kInvalidArg;
+  const uint32_t count = CoefficientCount(rec->mode);
+  if (count == 0) return kFailed;
+  Clear();
+  mode_ = rec->mode;
+  std::copy(std::begin(rec->errors), std::end(rec->errors), e_);
+  std::copy_n(rec->coeffs, count, c_);
+  valid_ = true;
+  return kOk;
+}
+
+// -- Scales and rotations --------------------------------------------------------------
+
+int32_t IGfxRotoTransImp::RemoveRotations() {
+  if (!valid_ || mode_ == 3) return kFailed;
+  if (mode_ == 0) {
+    c_[3] = std::sqrt(c_[3] * c_[3] + c_[2] * c_[2]);
+    c_[2] = 0.0;
+  } else if (mode_ == 1) {
+    c_[2] = std::sqrt(c_[2] * c_[2] + c_[3] * c_[3]);
+    c_[3] = 0.0;
+    c_[4] = std::sqrt(c_[5] * c_[5] + c_[4] * c_[4]);
+    c_[5] = 0.0;
+  }
+  SetModified(1);
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::RemoveScalings() { return kOk; }
+
+bool IGfxRotoTransImp::ScalingFactors(double& sx, double& sy) const {
+  switch (mode_) {
+  case 0: sx = sy = std::sqrt(c_[3] * c_[3] + c_[2] * c_[2]); return true;
+  case 1:
+    sx = std::sqrt(c_[2] * c_[2] + c_[3] * c_[3]);
+    sy = std::sqrt(c_[5] * c_[5] + c_[4] * c_[4]);
+    return true;
+  case 2:
+    sx = c_[0];
+    sy = c_[1];
+    return true;
+  default: return false;
+  }
+}
+
+int32_t IGfxRotoTransImp::GetScalingFactors(double* sx, double* sy) {
+  if (sx == nullptr && sy == nullptr) return kInvalidArg;
+  double x = 0.0, y = 0.0;
+  if (!valid_ || !ScalingFactors(x, y)) return kFailed;
+  if (sx != nullptr) *sx = x;
+  if (sy != nullptr) *sy = y;
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::ScalingRatio(double* ratio, bool xOverY) {
+  if (ratio == nullptr) return kInvalidArg;
+  double sx = 0.0, sy = 0.0;
+  if (const int32_t answer = GetScalingFactors(&sx, &sy); answer != kOk) {
+    *ratio = 1.0;
+    return answer;
+  }
+  *ratio = xOverY ? sx / sy : sy / sx;
+  return kOk;
+}
+
+int32_t IGfxRotoTransImp::GetXYScalingRatio(double* ratio) { return ScalingRatio(ratio, true); }
+
+int32_t IGfxRotoTransImp::GetYXScalingRatio(double* ratio) { return ScalingRatio(ratio, false); }
+
+} // namespace Pictal

@@ -1,0 +1,30 @@
+// The fourteen format rows of the provider and their callbacks. Every row loads through the same
+// callbacks (the codecs recognise the data); the save callbacks write the row's format.
+#pragma once
+
+#include <cstdint>
+
+#include "Pixora/PixoraTypes.h"
+
+namespace Pixora {
+
+inline constexpr uint32_t kLTFormatRowCount = 14;
+
+// Row `index` (0 .. kLTFormatRowCount - 1) in registration order, filled completely.
+IIOE_FILEFORMAT LTFormatRow(uint32_t index);
+
+// The IJG quality of a save quality level (clamped to 2..100): round(100 - (level - 2) * 99 / 253).
+uint32_t JpegQualityOfLevel(uint32_t level);
+
+// The EXIF callback of the JPEG row: nulls give kInvalidArg; otherwise the EXIF reader's answer, with
+// *out null unless kOk (see LTExifReader.cpp).
+int32_t LTReadExifInfoSet(IImgIOExpert* context, const char* fileName, Metavue::IExifInfoSet** out);
+
+} // namespace Pixora
+
+namespace Pixora {
+
+// The id of the row whose format the file's first bytes show; kFmtAny when none does.
+uint32_t LTFormatIdOfContent(const char* fileName);
+
+} // namespace Pixora

@@ -1,0 +1,72 @@
+// Our JPEG load and save against djpeg and cjpeg, and our TIFF load + save against tiffcp -c lzw, on
+// one 24-megapixel photo-like image, in one run: medians of alternating runs and the ratio ours/peer.
+// The peers run as processes on files, so our side also reads and writes files.
+#include "Fundal/testing/TComparison.h"
+#include "Imaging/Bitmap.h"
+#include "PhotoLike.h"
+#include "Imaging/ImageFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace Imaging;
+
+void Run(std::initializer_list<const char*> arguments) {
+  std::vector<char*> argv;
+  for (const char* a : arguments) argv.push_back(const_cast<char*>(a));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(1);
+  }
+}
+
+
+} // namespace
+
+int main(int argc, char** argv) {
+  OrtivexBench::TBenchFolder folder(argc, argv);
+  const int repetitions = 7;
+  TBitmap photo = OrtivexBench::PhotoLike(6000, 4000);
+  const std::string ppm = folder.File("photo.ppm"), jpg = folder.File("photo.jpg"), tif = folder.File("photo.tif");
+  const std::string ours = folder.File("ours.out"), peer = folder.File("peer.out");
+  TEncodeOptions options;
+  options.jpegQuality = 89; // the level the program saves with, 30
+  if (SaveImageFile(ppm.c_str(), photo, TImageFormat::Pnm, options) != 0 ||
+      SaveImageFile(jpg.c_str(), photo, TImageFormat::Jpeg, options) != 0 ||
+      SaveImageFile(tif.c_str(), photo, TImageFormat::Tiff, options) != 0) {
+    std::fprintf(stderr, "cannot write the inputs\n");
+    return 1;
+  }
+  std::printf("image 6000 x 4000, 24 bits; JPEG quality 89, integer DCT; TIFF LZW\n");
+  double worst = 0;
+  worst = std::max(worst, OrtivexBench::Compare("JPEG load vs djpeg", repetitions, [&] {
+    TBitmap b;
+    LoadImageFile(jpg.c_str(), &b);
+    FreeBitmap(&b);
+  }, [&] { Run({"djpeg", "-dct", "int", "-outfile", "/dev/null", jpg.c_str()}); }));
+  worst = std::max(worst, OrtivexBench::Compare("JPEG save vs cjpeg", repetitions, [&] {
+    SaveImageFile((ours + ".jpg").c_str(), photo, TImageFormat::Jpeg, options);
+  }, [&] { Run({"cjpeg", "-quality", "89", "-dct", "int", "-outfile", (peer + ".jpg").c_str(), ppm.c_str()}); }));
+  worst = std::max(worst, OrtivexBench::Compare("TIFF load + save vs tiffcp -c lzw", repetitions, [&] {
+    TBitmap b;
+    LoadImageFile(tif.c_str(), &b);
+    SaveImageFile((ours + ".tif").c_str(), b, TImageFormat::Tiff, options);
+    FreeBitmap(&b);
+  }, [&] { Run({"tiffcp", "-c", "lzw", tif.c_str(), (peer + ".tif").c_str()}); }));
+  std::printf("worst ratio %.3f (target 1.1)\n", worst);
+  FreeBitmap(&photo);
+  return 0;
+}

@@ -1,0 +1,183 @@
+// The triangle list. Clients construct it with `new ITINTrgListImp()`, attach a point list and an edge
+// list of this library, and free it through the base object model. The implementation is spread over
+// three files by concern: the triangle store (ITINTrgListImp.cpp), point location and the hint grid
+// (ITINTrgListLocate.cpp), insertion and Delaunay optimisation (ITINTrgListInsert.cpp).
+#pragma once
+
+#include "Fundal/IStdDataInterfaceImp.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Trimesa/ITINEdgeListImp.h"
+#include "Trimesa/ITINPointsImp.h"
+#include "Trimesa/ITINTrgGridImp.h"
+#include "Trimesa/ITINTrgList.h"
+#include "Trimesa/TTINItemStore.h"
+
+namespace Trimesa {
+
+class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterfaceImp {
+public:
+  static const char* const ClassID;
+  // Set to 0 by the builder at the start of every build; nothing else reads or writes it.
+  static uint32_t actualTrgIndex;
+  // The grid's size after construction and Clear.
+  static constexpr int32_t kInitialGridSide = 13;
+
+  ITINTrgListImp();
+  // Frees the grid and the triangles, then releases the edge and point lists.
+  ~ITINTrgListImp() override;
+
+  void* CastTo(Fundal::ClassIdRef classId) override;
+
+  int32_t GetPoints(ITINPoints** out) override;
+  int32_t SetPoints(ITINPoints* points) override;
+  int32_t GetEdges(ITINEdgeList** out) override;
+  int32_t SetEdges(ITINEdgeList* edges) override;
+  int32_t Clear() override;
+  int32_t Clone(ITINTrgList** out) override;
+  int32_t GetCount(uint32_t* out) override;
+  int32_t HandleByIndex(uint32_t index, void** out) override;
+  int32_t IndexByHandle(void* handle, uint32_t* out) override;
+  int32_t GetPrevByHandle(void* handle, void** out) override;
+  int32_t GetNextByHandle(void* handle, void** out) override;
+  int32_t GetHashGrid(ITINTrgGrid** out) override;
+  int32_t GetHashRanges(Fundal::T_POINT2D* minimum, Fundal::T_POINT2D* maximum) override;
+  int32_t SetHashRanges(const Fundal::T_POINT2D* minimum, const Fundal::T_POINT2D* maximum) override;
+  int32_t AddTrg(TTINTrgData* record, void** out) override;
+  int32_t AddTrgBy3P(void* a, void* b, void* c, void** out) override;
+  int32_t AddTrgBy3PEx(void* a, void* b, void* c, void** out, Contara::IPtrList* candidates, int32_t noSearch,
+                       void** newEdges) override;
+  int32_t GetTrg(void* handle, TTINTrgData* record) override;
+  int32_t SetTrg(void* handle, TTINTrgData* record) override;
+  int32_t DelTrg(void* handle) override;
+  int32_t DelTrgEx(void* handle, void** removed) override;
+  int32_t EnumTrgs(TTINEnumTrgsProc proc, void* user) override;
+  int32_t CopyHandlesToList(Contara::IPtrList* destination) override;
+  int32_t CheckTrgExists(void* a, void* b, void* c) override;
+  int32_t FindTrgWithPts(void* a, void* b, void* c, void** out) override;
+  int32_t FindTrgByPt(const Fundal::T_POINT2D* point, TTINTrgsFindTrgResult* result) override;
+  int32_t FindTrgByPtHandle(void* point, TTINTrgsFindTrgResult* result) override;
+  int32_t PtInsideTrgCheck(void* trg, Fundal::T_POINT2D* point) override;
+  int32_t PtIsTrgVertexCheck(void* trg, Fundal::T_POINT2D* point, double* tolerance,
+                             uint32_t* vertex) override;
+  int32_t PtOnTrgEdgeCheck(void* trg, Fundal::T_POINT2D* point, uint32_t* side) override;
+  int32_t AddPointToTIN(void* point, Contara::IPtrList* work, void** newTrgs,
+                        TTINAddPtToTINInfo* info) override;
+  int32_t AddTwoPointsToTIN(void* a, void* b, Contara::IPtrList* work, void** newTrgs,
+                            TTINAddPtToTINInfo* infoA, TTINAddPtToTINInfo* infoB) override;
+  int32_t GetEdgeOppositePt(void* trg, void* edge, void** out) override;
+  int32_t OptimizeTrgs(Contara::IPtrList* work) override;
+  int32_t OptimizeTrgsByEdge(void* edge) override;
+  int32_t OptimizeTrgsByEdges(Contara::IPtrList* edges) override;
+  int32_t GetTrgsCommonEdge(void* first, void* second, void** edge, uint32_t* slots) override;
+  int32_t SwapTriangles(void* edge, void** oldTrgs, void** newTrgs) override;
+  int32_t SwapTrianglesEx(void* first, void* second, void** newTrgs) override;
+  int32_t GetTrgEdgeFromPts(void* trg, void* a, void* b, void** out) override;
+  int32_t BuildAbsoluteIndexMap() override;
+  int32_t HandleByAbsIndex(uint32_t index, void** out) override;
+  int32_t AbsIndexByHandle(void* handle, uint32_t* out) override;
+  int32_t DebugExportToDXF(void* dxf) override;
+
+  // -- Conversions and the clear procedure -------------------------------------------------------
+  // The three points, three edges and flags; the public record's last word is neither read nor written.
+  static void CvtTrgData(const TTINTrgData& from, TTINCoreTrgData& to);
+  static void CvtTrgData(const TTINCoreTrgData& from, TTINTrgData& to);
+  static void TrgsClearProc(void* record, Contara::TRecListNodeType_Dummy* node, void* user);
+  static bool HasVertex(const TTINCoreTrgData& trg, const void* point) {
+    return trg.pts[0] == point || trg.pts[1] == point || trg.pts[2] == point;
+  }
+
+  // -- Triangle store (ITINTrgListImp.cpp) --------------------------------------------------------
+  // Exchanges points 0 and 1 of a clockwise triangle; true when it did. A triangle whose points are
+  // not all set is left alone.
+  bool InternalForceTrgPtsOrder(TTINCoreTrgData& trg) const;
+  int32_t InternalNewTrgFromPts(void* a, void* b, void* c, void** out, Contara::IPtrList* candidates,
+                                int32_t noSearch, void** newEdges);
+  // A triangle over three edges: points 0 and 1 are e0's ends in e0's order, point 2 e1's other end;
+  // each edge then links it. *out null on failure.
+  int32_t InternalNewTrgFromEdges(void* e0, void* e1, void* e2, void** out);
+  // Each edge of the triangle forgets it; an edge left without triangles and not in `keep` (three
+  // entries, optional) is deleted and reported in `removed` (three entries by slot, optional). The
+  // grid forgets the triangle and may adapt; the record goes.
+  int32_t InternalDestroyTriangle(void* trg, void* const* keep, void** removed);
+  // The slot of the first of `edges3` (null entries skipped) joining the two ends that `ea` and `eb`
+  // do not share; -1 when none. `ea` and `eb` must share an end (assertion).
+  int InternalFindTrg3rdEdge(void* const* edges3, void* ea, void* eb) const;
+  int32_t InternalGetEdgeOppositePt(const TTINCoreTrgData& trg, void* edge, void** out) const;
+  // Exports every edge as a DXF LINE on the layer "0" (colour 1 for a constraint edge, 7 for any
+  // other) into a new file. kOk when the file was written; kInvalidArg for a null path; kFailed
+  // without lists or when the file cannot be created or saved.
+  int32_t ExportEdgesToDXF(const char* path);
+
+  // -- Point location (ITINTrgListLocate.cpp) ---------------------------------------------------------
+  // The next triangle of the walk towards q: across the side with q on its outer side whose neighbour
+  // has the largest area, else a random neighbour. kNo when there is none.
+  int32_t InternalGetHintToFindTrg(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D& q,
+                                   void** next) const;
+  // Grows or shrinks the grid by how well it served the lookups since the last adaptation.
+  void InternalAdjustGrid();
+  // Tests every triangle from the last to the first.
+  int32_t FindTrgByPtSimpleScan(const Fundal::T_POINT2D* point, TTINTrgsFindTrgResult* result);
+  int32_t InternalPtInsideTrgCheck(const TTINCoreTrgData& trg, const Fundal::T_POINT2D& q) const;
+  int32_t InternalPtIsTrgVertexCheck(const TTINCoreTrgData& trg, void* point, const Fundal::T_POINT2D* q,
+                                     const double* tolerance, uint32_t* vertex) const;
+  int32_t InternalPtOnTrgEdgeCheck(const TTINCoreTrgData& trg, const Fundal::T_POINT2D& q,
+                                   uint32_t* side) const;
+  // How many searches fell back to the scan since construction.
+  uint64_t ScanFallbackCount() const { return scanFallbacks_; }
+
+  // -- Insertion and optimisation (ITINTrgListInsert.cpp) ---------------------------------------------
+  int32_t InternalAddPointInsideSplit(void* point, void* trg, void** out);
+  int32_t InternalAddPointEdgeSplit(void* edge, void* point, void** out);
+  // 1 when the common edge of the two triangles should be flipped, 0 when it stays, kFailed when they
+  // share no edge.
+  int32_t InternalDelaunayCheck(const TTINCoreTrgData& first, const TTINCoreTrgData& second) const;
+  // One pass over `work`; flipped triangles go to `next`.
+  int32_t InternalOptimizeTrgs(Contara::IPtrList* work, Contara::IPtrList* next);
+  // Pairs the outer edges of a flip with the new diagonal: `outer` holds t1's edges at e1 and e2, then
+  // t2's two; `pairs` receives the second and third edge of each new triangle.
+  void InternalSolve4EdgesProblem(void* diagonal, void* const* outer, void** pairs) const;
+
+  // -- Direct access -------------------------------------------------------------------------------
+  TTINCoreTrgData* Core(void* handle) const {
+    TTINTrgRecord* record = store_.Record<TTINTrgRecord>(handle);
+    return record != nullptr ? &record->core : nullptr;
+  }
+  ITINPointsImp* Points() const { return points_.get(); }
+  ITINEdgeListImp* Edges() const { return edges_.get(); }
+  const TTINItemStore& Store() const { return store_; }
+
+private:
+  struct TTrgSigns;
+
+  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped);
+  void RegisterInGrid(void* trg, const TTINCoreTrgData& core);
+  void ForgetInGrid(void* trg, const TTINCoreTrgData& core);
+  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid) const;
+  void* EdgeJoining(const TTINCoreTrgData& trg, const void* a, const void* b) const;
+  int32_t Locate(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
+  int32_t StartTriangle(const Fundal::T_POINT2D& q, void** start, bool* direct);
+  // Tests one triangle as a step of the search: kOk with the result filled, kNo with `signs` set for
+  // the walk, or the failure of reading its points.
+  int32_t TestTriangle(void* trg, const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result,
+                       TTrgSigns& signs) const;
+  int32_t Hint(void* trg, const TTINCoreTrgData& core, const TTrgSigns& signs, void** next) const;
+  // The triangle across side i (from point i to point i + 1), or null.
+  void* Neighbour(void* trg, const TTINCoreTrgData& core, int side) const;
+  int32_t ReadSigns(const TTINCoreTrgData& core, const Fundal::T_POINT2D& q, TTrgSigns& signs) const;
+  // The triangle's vertices in 2D; false when one cannot be read.
+  bool ReadXY(const TTINCoreTrgData& core, Fundal::T_POINT2D* xy) const;
+  int32_t Scan(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
+  int32_t InsertPoint(void* point, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info,
+                      void** destroyed);
+  int32_t GrowAndOptimize(Contara::IPtrList* trgs);
+  int32_t CloneInto(ITINTrgListImp& clone);
+
+  Fundal::TRefPtr<ITINPointsImp> points_;
+  Fundal::TRefPtr<ITINEdgeListImp> edges_;
+  TTINItemStore store_;
+  Fundal::TOwnedPtr<ITINTrgGridImp> grid_;
+  uint64_t scanFallbacks_ = 0;
+};
+
+} // namespace Trimesa

@@ -1,0 +1,99 @@
+// The TIN stream reader on arbitrary bytes. Whatever it accepts must be a TIN the kernel can work on:
+// it is written and read back twice (reading reorders the edges, so the third writing must equal the
+// first), and a position is located in it.
+#include "Com/MemoryStream.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Trimesa/ITINLoaderImp.h"
+#include "Trimesa/ITINSaverImp.h"
+#include "Trimesa/ITINTrgListImp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace OrtivexFuzz {
+
+namespace {
+
+using namespace Trimesa;
+template <class T>
+using TOwned = Fundal::TOwnedPtr<T>;
+using TBytes = std::vector<uint8_t>;
+
+struct TTin {
+  TOwned<ITINPointsImp> points{new ITINPointsImp()};
+  TOwned<ITINEdgeListImp> edges{new ITINEdgeListImp()};
+  TOwned<ITINTrgListImp> trgs{new ITINTrgListImp()};
+  TTin() {
+    edges->SetPoints(points.get());
+    trgs->SetPoints(points.get());
+    trgs->SetEdges(edges.get());
+  }
+};
+
+struct TStream {
+  Com::MemoryStream* stream = new Com::MemoryStream();
+  ~TStream() { stream->Release(); }
+  TBytes Bytes() const { return TBytes(stream->Data(), stream->Data() + stream->Size()); }
+};
+
+int32_t Read(TTin& tin, const uint8_t* data, size_t size) {
+  TStream in;
+  in.stream->Assign(data, size);
+  TOwned<ITINLoaderImp> loader(new ITINLoaderImp());
+  return loader->Execute(tin.trgs.get(), in.stream);
+}
+
+TBytes Write(TTin& tin) {
+  TStream out;
+  TOwned<ITINSaverImp> saver(new ITINSaverImp());
+  ORTIVEX_ASSERT(saver->Execute(tin.trgs.get(), out.stream) == Fundal::kOk);
+  return out.Bytes();
+}
+
+// Writes the TIN and reads it into a fresh one.
+TBytes RoundTrip(TTin& from, TTin& to) {
+  const TBytes bytes = Write(from);
+  ORTIVEX_ASSERT(Read(to, bytes.data(), bytes.size()) == Fundal::kOk);
+  return bytes;
+}
+
+} // namespace
+
+int TinStream(const uint8_t* data, size_t size) {
+  TTin tin;
+  if (Read(tin, data, size) != Fundal::kOk) {
+    uint32_t left = 1;
+    tin.trgs->GetCount(&left);
+    ORTIVEX_ASSERT(left == 0);
+    return 0;
+  }
+  TTin second, third;
+  const TBytes first = RoundTrip(tin, second);
+  const TBytes again = RoundTrip(second, third);
+  ORTIVEX_ASSERT(again.size() == first.size());
+  ORTIVEX_ASSERT(Write(third) == first);
+
+  // A location query at the centroid of the first triangle must answer, whatever the geometry.
+  void* trg = nullptr;
+  tin.trgs->HandleByIndex(0, &trg);
+  if (trg != nullptr) {
+    TTINTrgData t{};
+    t.size = sizeof t;
+    tin.trgs->GetTrg(trg, &t);
+    Fundal::T_POINT2D centroid{0, 0};
+    for (int i = 0; i < 3; ++i) {
+      const TTINCorePointData& p = *tin.points->Core(t.pts[i]);
+      centroid.x += p.x / 3;
+      centroid.y += p.y / 3;
+    }
+    TTINTrgsFindTrgResult result{};
+    result.size = sizeof result;
+    const int32_t found = tin.trgs->FindTrgByPt(&centroid, &result);
+    ORTIVEX_ASSERT(found == Fundal::kOk || found == Fundal::kNo);
+  }
+  return 0;
+}
+
+} // namespace OrtivexFuzz

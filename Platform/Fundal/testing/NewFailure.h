@@ -1,0 +1,67 @@
+// Makes the global operator new fail on purpose, so tests can show that no std::bad_alloc leaves a
+// library's entry point: the entry point must answer its failure value instead. Linking FundalTesting
+// replaces the global operator new of the test binary (the plain and the nothrow forms, single and
+// array) with one that asks this hook first and otherwise hands the call on unchanged.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
+#include "Fundal/ResultCodes.h"
+
+namespace Fundal::Testing {
+
+// From now on the n-th call of operator new fails: the throwing forms throw std::bad_alloc, the nothrow
+// forms answer null. 0 disarms the hook; it disarms itself once it has failed a call.
+void FailNthNew(uint32_t n);
+// True while a failure asked for by FailNthNew has not happened yet.
+bool NewFailurePending();
+
+// Runs `call` once for each operator new it makes, the k-th run with its k-th allocation failing, and
+// once more when no allocation fails; hands each answer with k (0 for the run without a failure) to
+// `check`. An exception that leaves `call` fails the test. `call` must not allocate apart from the
+// entry point it exercises (no SCOPED_TRACE or EXPECT inside it).
+template <class Call, class Check>
+void ForEveryNewFailure(Call call, Check check) {
+  for (uint32_t k = 1;; ++k) {
+    FailNthNew(k);
+    bool escaped = false;
+    decltype(call()) answer{};
+    try {
+      answer = call();
+    } catch (...) {
+      escaped = true;
+    }
+    const bool failed = !NewFailurePending();
+    FailNthNew(0);
+    if (escaped) {
+      ADD_FAILURE() << "an exception escaped with operator new call " << k << " failing";
+      return;
+    }
+    check(answer, failed ? k : 0);
+    if (!failed) return;
+  }
+}
+
+// For an entry point that answers result codes: `call` answers kOk when no allocation fails and one
+// of `failures` whenever one does; it makes at least one allocation.
+template <class Call>
+void ExpectFailureAnswersWhenNewFails(Call call, std::initializer_list<int32_t> failures = {kOutOfMemory}) {
+  uint32_t failedRuns = 0;
+  ForEveryNewFailure(call, [&](int32_t code, uint32_t failing) {
+    if (failing == 0) {
+      EXPECT_EQ(code, kOk) << ResultName(code);
+      return;
+    }
+    ++failedRuns;
+    EXPECT_NE(std::find(failures.begin(), failures.end(), code), failures.end())
+        << "allocation " << failing << " failing: " << ResultName(code);
+  });
+  EXPECT_GT(failedRuns, 0u) << "nothing was allocated";
+}
+
+} // namespace Fundal::Testing

@@ -1,0 +1,21 @@
+// IFF interleaved bitmaps (FORM ILBM). Read: 1 to 8 bit planes with their CMAP (a grey ramp without
+// one; extra-half-brite six-plane images get their darker half), or 24 planes (red, green, blue, eight
+// each); uncompressed or ByteRun1; a mask plane is skipped. Hold-and-modify images are refused. Write:
+// 1, 4 or 8 planes with the palette, 16/24/32-bit images as 24 planes; ByteRun1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+#include "Imaging/ImageFormat.h"
+
+namespace Imaging {
+
+class TByteSink;
+
+int32_t DecodeIlbm(const uint8_t* data, size_t size, TBitmap* out);
+int32_t PingIlbm(const uint8_t* data, size_t size, TImageInfo* info);
+int32_t EncodeIlbm(const TBitmap& bitmap, TByteSink& sink);
+
+} // namespace Imaging

@@ -1,0 +1,171 @@
+#include "Imaging/ImageFormat.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Imaging/BmpCodec.h"
+#include "Imaging/ByteSink.h"
+#include "Imaging/Convert.h"
+#include "Imaging/FileBytes.h"
+#include "Imaging/IlbmCodec.h"
+#include "Imaging/JpegCodec.h"
+#include "Imaging/LegacyWriters.h"
+#include "Imaging/MagickCodec.h"
+#include "Imaging/PsdCodec.h"
+#include "Imaging/TiffCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace Imaging {
+
+using namespace Fundal;
+
+namespace {
+
+bool StartsWith(const uint8_t* data, size_t size, std::string_view prefix, size_t at = 0) {
+  return size >= at + prefix.size() && std::memcmp(data + at, prefix.data(), prefix.size()) == 0;
+}
+
+bool IsXpm(const uint8_t* data, size_t size) {
+  size_t i = 0;
+  while (i < size && i < 64 && std::isspace(data[i]) != 0) ++i;
+  return StartsWith(data, size, "/* XPM */", i) || StartsWith(data, size, "! XPM2", i);
+}
+
+bool IsPcx(const uint8_t* data, size_t size) {
+  return size >= 128 && data[0] == 0x0A && (data[1] <= 5 && data[1] != 1) && data[2] == 1 &&
+         (data[3] == 1 || data[3] == 2 || data[3] == 4 || data[3] == 8);
+}
+
+bool IsPict(const uint8_t* data, size_t size) {
+  // A 512-byte preamble, the picture size and frame, then the version opcode.
+  return StartsWith(data, size, std::string_view("\x00\x11\x02\xFF", 4), 522) ||
+         StartsWith(data, size, std::string_view("\x11\x01", 2), 522);
+}
+
+} // namespace
+
+TImageFormat FormatOfContent(const uint8_t* data, size_t size) {
+  if (data == nullptr) return TImageFormat::Unknown;
+  if (StartsWith(data, size, "BM")) return TImageFormat::Bmp;
+  if (StartsWith(data, size, "\xFF\xD8\xFF")) return TImageFormat::Jpeg;
+  if (StartsWith(data, size, std::string_view("II*\0", 4)) || StartsWith(data, size, std::string_view("MM\0*", 4))) {
+    return TImageFormat::Tiff;
+  }
+  if (StartsWith(data, size, "\x89PNG")) return TImageFormat::Png;
+  if (StartsWith(data, size, "FORM") && StartsWith(data, size, "ILBM", 8)) return TImageFormat::Ilbm;
+  if (StartsWith(data, size, "8BPS")) return TImageFormat::Psd;
+  if (StartsWith(data, size, "\x59\xA6\x6A\x95")) return TImageFormat::Sun;
+  if (StartsWith(data, size, "\xFFWPC")) return TImageFormat::Wpg;
+  if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return TImageFormat::Pnm;
+  if (IsXpm(data, size)) return TImageFormat::Xpm;
+  if (IsPcx(data, size)) return TImageFormat::Pcx;
+  if (IsPict(data, size)) return TImageFormat::Pict;
+  if (size >= 44 && StartsWith(data, size, std::string_view("TRUEVISION-XFILE.\0", 18), size - 18)) return TImageFormat::Targa;
+  return TImageFormat::Unknown;
+}
+
+TImageFormat FormatOfFileName(const char* fileName) {
+  if (fileName == nullptr) return TImageFormat::Unknown;
+  std::string_view name(fileName);
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return TImageFormat::Unknown;
+  std::string extension(name.substr(dot + 1));
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  struct Entry {
+    const char* extension;
+    TImageFormat format;
+  };
+  static const Entry kEntries[] = {
+      {"bmp", TImageFormat::Bmp},  {"jpg", TImageFormat::Jpeg}, {"jpeg", TImageFormat::Jpeg}, {"jif", TImageFormat::Jpeg},
+      {"jpe", TImageFormat::Jpeg}, {"tif", TImageFormat::Tiff}, {"tiff", TImageFormat::Tiff}, {"png", TImageFormat::Png},
+      {"pcx", TImageFormat::Pcx},  {"xpm", TImageFormat::Xpm},  {"iff", TImageFormat::Ilbm},  {"lbm", TImageFormat::Ilbm},
+      {"pbm", TImageFormat::Pnm},  {"pgm", TImageFormat::Pnm},  {"ppm", TImageFormat::Pnm},   {"pnm", TImageFormat::Pnm},
+      {"cut", TImageFormat::Cut},  {"psd", TImageFormat::Psd},  {"ras", TImageFormat::Sun},   {"sun", TImageFormat::Sun},
+      {"wpg", TImageFormat::Wpg},  {"pct", TImageFormat::Pict}, {"pict", TImageFormat::Pict}, {"tga", TImageFormat::Targa}};
+  for (const Entry& e : kEntries) {
+    if (extension == e.extension) return e.format;
+  }
+  return TImageFormat::Unknown;
+}
+
+int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out) {
+  *out = EmptyBitmap();
+  if (data == nullptr) return BadData();
+  TImageFormat format = FormatOfContent(data, size);
+  if (format == TImageFormat::Unknown) format = hint;
+  switch (format) {
+    case TImageFormat::Unknown: return BadData();
+    case TImageFormat::Bmp: return DecodeBmp(data, size, out);
+    case TImageFormat::Jpeg: return DecodeJpeg(data, size, out);
+    case TImageFormat::Tiff: return DecodeTiff(data, size, out);
+    case TImageFormat::Ilbm: return DecodeIlbm(data, size, out);
+    case TImageFormat::Psd: return DecodePsd(data, size, out);
+    default: return DecodeMagick(data, size, format, out);
+  }
+}
+
+int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info) {
+  if (data == nullptr) return BadData();
+  TImageFormat format = FormatOfContent(data, size);
+  if (format == TImageFormat::Unknown) format = hint;
+  switch (format) {
+    case TImageFormat::Unknown: return BadData();
+    case TImageFormat::Bmp: return PingBmp(data, size, info);
+    case TImageFormat::Jpeg: return PingJpeg(data, size, info);
+    case TImageFormat::Tiff: return PingTiff(data, size, info);
+    case TImageFormat::Ilbm: return PingIlbm(data, size, info);
+    case TImageFormat::Psd: return PingPsd(data, size, info);
+    default: return PingMagick(data, size, format, info);
+  }
+}
+
+int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options, TByteSink& sink) {
+  if (!IsAllocated(bitmap)) return kInvalidArg;
+  if (options.trueColour && bitmap.bitsPerPixel != 24) {
+    TBitmap converted;
+    int32_t code = ConvertBitmap(bitmap, 24, false, &converted);
+    if (code != kOk) return code;
+    code = EncodeImage(converted, format, options, sink);
+    FreeBitmap(&converted);
+    return code;
+  }
+  switch (format) {
+    case TImageFormat::Bmp: return EncodeBmp(bitmap, options.os2Bitmap, sink);
+    case TImageFormat::Jpeg: return EncodeJpeg(bitmap, options.jpegQuality, sink);
+    case TImageFormat::Tiff: return EncodeTiff(bitmap, sink);
+    case TImageFormat::Ilbm: return EncodeIlbm(bitmap, sink);
+    case TImageFormat::Psd: return EncodePsd(bitmap, sink);
+    case TImageFormat::Cut: return EncodeCut(bitmap, sink);
+    case TImageFormat::Wpg: return EncodeWpg(bitmap, sink);
+    case TImageFormat::Unknown: return kInvalidArg;
+    default: return EncodeMagick(bitmap, format, options.trueColour, sink);
+  }
+}
+
+int32_t LoadImageFile(const char* fileName, TBitmap* out) {
+  *out = EmptyBitmap();
+  TFileBytes file;
+  if (!file.Open(fileName)) return kFailed;
+  return DecodeImage(file.Data(), file.Size(), FormatOfFileName(fileName), out);
+}
+
+int32_t PingImageFile(const char* fileName, TImageInfo* info) {
+  TFileBytes file;
+  if (!file.Open(fileName)) return kFailed;
+  return PingImage(file.Data(), file.Size(), FormatOfFileName(fileName), info);
+}
+
+int32_t SaveImageFile(const char* fileName, const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options) {
+  TFileSink sink;
+  if (!sink.Open(fileName)) return kFailed;
+  const int32_t code = EncodeImage(bitmap, format, options, sink);
+  if (code != kOk) return code;
+  return sink.Commit() ? kOk : kFailed;
+}
+
+} // namespace Imaging

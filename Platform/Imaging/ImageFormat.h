@@ -1,0 +1,54 @@
+// The raster file formats the codecs know, how a file's format is recognised, and the entry points
+// that decode, inspect and encode any of them. Every decoder takes the whole file in memory, checks each
+// length against the bytes present, refuses images outside FitsLimits before allocating, and answers
+// kOk, kFailed (bad or unsupported data) or kOutOfMemory; the bitmap is empty unless kOk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+
+namespace Imaging {
+
+class TByteSink;
+
+enum class TImageFormat : uint8_t {
+  Unknown, Bmp, Jpeg, Tiff, Png, Pcx, Xpm, Ilbm, Pnm, Cut, Psd, Sun, Wpg, Pict, Targa
+};
+
+struct TImageInfo {
+  uint32_t width;
+  uint32_t height;
+  uint32_t bitsPerPixel; // of the bitmap a decode would give
+  uint32_t xDpi;
+  uint32_t yDpi;
+};
+
+struct TEncodeOptions {
+  uint32_t jpegQuality = 75; // IJG quality 1..100
+  bool os2Bitmap = false;    // BMP: the OS/2 1.x header (1, 4, 8 and 24 bits)
+  bool trueColour = false;   // write 24 bits whatever the bitmap's depth
+};
+
+// The format the first bytes show; Unknown for formats without a signature (Dr Halo CUT, Targa files
+// without the 2.0 footer) and for anything else.
+TImageFormat FormatOfContent(const uint8_t* data, size_t size);
+// The format an extension names (case ignored): bmp, jpg/jpeg/jif/jpe, tif/tiff, png, pcx, xpm, iff/lbm,
+// pbm/pgm/ppm/pnm, cut, psd, ras/sun, wpg, pct/pict, tga.
+TImageFormat FormatOfFileName(const char* fileName);
+
+// Decodes by content, else as `hint` says.
+int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out);
+// Width, height, depth and resolution without decoding the pixels (where the format allows).
+int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info);
+// Writes the bitmap in the format. Depths a format cannot hold are converted first (see each codec).
+// kInvalidArg for an empty bitmap or a format without a writer; kFailed when the sink fails.
+int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options, TByteSink& sink);
+
+// The same on named files: content first, then the extension. Saving replaces the file safely.
+int32_t LoadImageFile(const char* fileName, TBitmap* out);
+int32_t PingImageFile(const char* fileName, TImageInfo* info);
+int32_t SaveImageFile(const char* fileName, const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options);
+
+} // namespace Imaging

@@ -1,0 +1,249 @@
+#include "Imaging/JpegCodec.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Imaging/ByteSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// libjpeg reports errors by longjmp out of its calls. The functions that call it keep no object with a
+// destructor alive between setjmp and the library calls, and every value they need after a jump lives
+// in the error record.
+
+namespace Imaging {
+
+using namespace Fundal;
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  bool endedEarly;
+  bool outOfMemory;
+};
+
+extern "C" void OnJpegError(j_common_ptr common) {
+  auto* error = reinterpret_cast<TJpegError*>(common->err);
+  error->outOfMemory = common->err->msg_code == JERR_OUT_OF_MEMORY;
+  std::longjmp(error->jump, 1);
+}
+
+extern "C" void OnJpegMessage(j_common_ptr common, int level) {
+  // Warnings other than a missing end are the ones every viewer shows past; nothing is printed.
+  if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<TJpegError*>(common->err)->endedEarly = true;
+}
+
+extern "C" void OnJpegOutput(j_common_ptr) {}
+
+void InitError(TJpegError& error) {
+  jpeg_std_error(&error.manager);
+  error.manager.error_exit = OnJpegError;
+  error.manager.emit_message = OnJpegMessage;
+  error.manager.output_message = OnJpegOutput;
+  error.endedEarly = false;
+  error.outOfMemory = false;
+}
+
+uint32_t DpiOf(const jpeg_decompress_struct& info, uint16_t density) {
+  if (density == 0) return kDefaultDpi;
+  if (info.density_unit == 1) return density;
+  if (info.density_unit == 2) return static_cast<uint32_t>(std::lround(density * 2.54));
+  return kDefaultDpi;
+}
+
+// One CMYK (or YCCK decoded to CMYK) row into blue, green, red.
+void CmykToBgr(const JSAMPLE* in, uint8_t* out, uint32_t width, bool inverted) {
+  for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+    uint32_t c = in[0], m = in[1], y = in[2], k = in[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    out[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    out[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    out[2] = static_cast<uint8_t>((c * k + 127) / 255);
+  }
+}
+
+int32_t ReadPixels(jpeg_decompress_struct& info, TBitmap* out) {
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  JSAMPARRAY scratch = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                        info.output_width * 4, 1)
+                            : nullptr;
+  while (info.output_scanline < info.output_height) {
+    const uint32_t y = info.output_scanline;
+    if (cmyk) {
+      jpeg_read_scanlines(&info, scratch, 1);
+      CmykToBgr(scratch[0], RowOf(*out, y), info.output_width, info.saw_Adobe_marker != 0);
+      continue;
+    }
+    JSAMPROW rows[16];
+    const uint32_t count = std::min<uint32_t>(16, info.output_height - y);
+    for (uint32_t i = 0; i < count; ++i) rows[i] = RowOf(*out, y + i);
+    jpeg_read_scanlines(&info, rows, count);
+  }
+  return kOk;
+}
+
+// The JPEG's output colour space and the bitmap depth it gives.
+uint32_t ChooseOutput(jpeg_decompress_struct& info) {
+  if (info.num_components == 1) {
+    info.out_color_space = JCS_GRAYSCALE;
+    return 8;
+  }
+  info.out_color_space = (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGR;
+  return 24;
+}
+
+// The sink as a libjpeg destination: a 64 KiB buffer handed to the sink when full.
+struct TJpegSinkDestination {
+  jpeg_destination_mgr manager;
+  TByteSink* sink;
+  bool failed;
+  JOCTET buffer[65536];
+};
+
+extern "C" void InitDestination(j_compress_ptr info) {
+  auto* d = reinterpret_cast<TJpegSinkDestination*>(info->dest);
+  d->manager.next_output_byte = d->buffer;
+  d->manager.free_in_buffer = sizeof d->buffer;
+}
+
+extern "C" boolean EmptyOutputBuffer(j_compress_ptr info) {
+  auto* d = reinterpret_cast<TJpegSinkDestination*>(info->dest);
+  if (!d->failed) d->failed = !d->sink->Write(d->buffer, sizeof d->buffer);
+  d->manager.next_output_byte = d->buffer;
+  d->manager.free_in_buffer = sizeof d->buffer;
+  return TRUE;
+}
+
+extern "C" void TermDestination(j_compress_ptr info) {
+  auto* d = reinterpret_cast<TJpegSinkDestination*>(info->dest);
+  const size_t used = sizeof d->buffer - d->manager.free_in_buffer;
+  if (!d->failed && used > 0) d->failed = !d->sink->Write(d->buffer, used);
+}
+
+void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap, bool direct) {
+  JSAMPARRAY scratch = direct ? nullptr
+                              : (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                          bitmap.width * static_cast<uint32_t>(info.input_components), 1);
+  while (info.next_scanline < info.image_height) {
+    const uint32_t y = info.next_scanline;
+    const uint8_t* in = RowOf(bitmap, y);
+    if (direct) {
+      JSAMPROW rows[16];
+      const uint32_t count = std::min<uint32_t>(16, info.image_height - y);
+      for (uint32_t i = 0; i < count; ++i) rows[i] = RowOf(bitmap, y + i);
+      jpeg_write_scanlines(&info, rows, count);
+      continue;
+    }
+    JSAMPLE* out = scratch[0];
+    for (uint32_t x = 0; x < bitmap.width; ++x) {
+      const RGBQUAD c = PixelAt(bitmap, in, x);
+      if (info.input_components == 1) {
+        out[x] = c.rgbRed;
+      } else {
+        out[3 * x] = c.rgbBlue, out[3 * x + 1] = c.rgbGreen, out[3 * x + 2] = c.rgbRed;
+      }
+    }
+    jpeg_write_scanlines(&info, scratch, 1);
+  }
+}
+
+} // namespace
+
+int32_t DecodeJpeg(const uint8_t* data, size_t size, TBitmap* out) {
+  *out = EmptyBitmap();
+  jpeg_decompress_struct info;
+  TJpegError error;
+  InitError(error);
+  info.err = &error.manager;
+  if (setjmp(error.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    FreeBitmap(out);
+    return error.outOfMemory ? kOutOfMemory : BadData();
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  const uint32_t depth = ChooseOutput(info);
+  if (!FitsLimits(info.image_width, info.image_height, depth) ||
+      AllocBitmap(out, info.image_width, info.image_height, depth) != kOk) {
+    jpeg_destroy_decompress(&info);
+    return FitsLimits(info.image_width, info.image_height, depth) ? kOutOfMemory : BadData();
+  }
+  out->xDpi = DpiOf(info, info.X_density);
+  out->yDpi = DpiOf(info, info.Y_density);
+  jpeg_start_decompress(&info);
+  ReadPixels(info, out);
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  if (error.endedEarly) {
+    FreeBitmap(out);
+    return BadData();
+  }
+  return kOk;
+}
+
+int32_t PingJpeg(const uint8_t* data, size_t size, TImageInfo* result) {
+  jpeg_decompress_struct info;
+  TJpegError error;
+  InitError(error);
+  info.err = &error.manager;
+  if (setjmp(error.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    return BadData();
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  const uint32_t depth = ChooseOutput(info);
+  *result = TImageInfo{info.image_width, info.image_height, depth, DpiOf(info, info.X_density), DpiOf(info, info.Y_density)};
+  jpeg_destroy_decompress(&info);
+  return kOk;
+}
+
+int32_t EncodeJpeg(const TBitmap& bitmap, uint32_t quality, TByteSink& sink) {
+  if (!IsAllocated(bitmap)) return kInvalidArg;
+  const bool grey = HasGreyPalette(bitmap);
+  jpeg_compress_struct info;
+  TJpegError error;
+  InitError(error);
+  info.err = &error.manager;
+  auto* destination = new (std::nothrow) TJpegSinkDestination;
+  if (destination == nullptr) return kOutOfMemory;
+  if (setjmp(error.jump) != 0) {
+    jpeg_destroy_compress(&info);
+    delete destination;
+    return error.outOfMemory ? kOutOfMemory : kFailed;
+  }
+  jpeg_create_compress(&info);
+  destination->manager.init_destination = InitDestination;
+  destination->manager.empty_output_buffer = EmptyOutputBuffer;
+  destination->manager.term_destination = TermDestination;
+  destination->sink = &sink;
+  destination->failed = false;
+  info.dest = &destination->manager;
+  info.image_width = bitmap.width;
+  info.image_height = bitmap.height;
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, static_cast<int>(std::clamp<uint32_t>(quality, 1, 100)), TRUE);
+  info.density_unit = 1;
+  info.X_density = static_cast<UINT16>(std::min<uint32_t>(bitmap.xDpi, 65535));
+  info.Y_density = static_cast<UINT16>(std::min<uint32_t>(bitmap.yDpi, 65535));
+  jpeg_start_compress(&info, TRUE);
+  WriteRows(info, bitmap, (grey && bitmap.bitsPerPixel == 8) || bitmap.bitsPerPixel == 24);
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const bool failed = destination->failed;
+  delete destination;
+  return failed ? kFailed : kOk;
+}
+
+} // namespace Imaging

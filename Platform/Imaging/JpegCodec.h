@@ -1,0 +1,24 @@
+// JPEG/JFIF through libjpeg-turbo. Read: grey images into 8 bits with a grey ramp, colour into 24-bit
+// blue-green-red rows decoded straight into the bitmap, CMYK and YCCK (Adobe inverted or plain) into 24
+// bits; the JFIF density gives the resolution; bytes after the end-of-image mark are ignored; data that
+// ends early is bad data. Write: 8-bit grey-ramp images as grey JPEGs, every other depth as colour from
+// its blue-green-red rows, baseline with the integer DCT, the resolution in the JFIF density (dots per
+// inch).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+#include "Imaging/ImageFormat.h"
+
+namespace Imaging {
+
+class TByteSink;
+
+int32_t DecodeJpeg(const uint8_t* data, size_t size, TBitmap* out);
+int32_t PingJpeg(const uint8_t* data, size_t size, TImageInfo* info);
+// quality: IJG quality 1..100 (clamped).
+int32_t EncodeJpeg(const TBitmap& bitmap, uint32_t quality, TByteSink& sink);
+
+} // namespace Imaging

@@ -1,0 +1,240 @@
+#include "Imaging/MagickCodec.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Imaging/ByteSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <Magick++.h>
+
+namespace Imaging {
+
+using namespace Fundal;
+
+namespace {
+
+// GraphicsMagick's colour macros name its types unqualified.
+using namespace MagickLib;
+
+void PrepareMagick() {
+  static const bool initialised = [] {
+    Magick::InitializeMagick(nullptr);
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxSide);
+    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxSide);
+    MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
+    return true;
+  }();
+  (void)initialised;
+  // A 24-bit bitmap is the largest a decode gives.
+  MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, static_cast<int64_t>(PixelByteLimit() / 3));
+}
+
+const char* CoderOf(TImageFormat format) {
+  switch (format) {
+    case TImageFormat::Png: return "PNG";
+    case TImageFormat::Pcx: return "PCX";
+    case TImageFormat::Xpm: return "XPM";
+    case TImageFormat::Pnm: return "PNM";
+    case TImageFormat::Cut: return "CUT";
+    case TImageFormat::Sun: return "SUN";
+    case TImageFormat::Wpg: return "WPG";
+    case TImageFormat::Pict: return "PICT";
+    case TImageFormat::Targa: return "TGA";
+    default: return nullptr;
+  }
+}
+
+uint8_t Byte(MagickLib::Quantum q) { return static_cast<uint8_t>(ScaleQuantumToChar(q)); }
+MagickLib::Quantum QuantumOf(uint8_t v) { return ScaleCharToQuantum(v); }
+
+uint32_t Dpi(double resolution, MagickLib::ResolutionType units) {
+  if (!(resolution > 0) || !(resolution < 1e7)) return kDefaultDpi;
+  const double dpi = units == MagickLib::PixelsPerCentimeterResolution ? resolution * 2.54 : resolution;
+  return static_cast<uint32_t>(std::max<long>(std::lround(dpi), 1));
+}
+
+bool IsMapped(const Magick::Image& image) {
+  return image.classType() == MagickLib::PseudoClass && image.constImage()->colors >= 1 && image.constImage()->colors <= 256;
+}
+
+uint32_t DepthOf(const Magick::Image& image) {
+  if (IsMapped(image)) {
+    const uint32_t n = static_cast<uint32_t>(image.constImage()->colors);
+    return n <= 2 ? 1 : n <= 16 ? 4 : 8;
+  }
+  return image.constImage()->is_grayscale ? 8 : 24;
+}
+
+void Read(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat format, bool ping) {
+  PrepareMagick();
+  image.quiet(true);
+  const Magick::Blob blob(data, size);
+  // The coder is always named: GraphicsMagick's own recognition would also reach coders that read
+  // other files or run scripts (MVG, MSL, SVG ...), which outside bytes must never do.
+  image.magick(CoderOf(format));
+  if (ping) image.ping(blob);
+  else image.read(blob);
+}
+
+int32_t CopyPixels(const Magick::Image& image, TBitmap* out) {
+  const uint32_t w = static_cast<uint32_t>(image.columns()), h = static_cast<uint32_t>(image.rows());
+  const uint32_t depth = DepthOf(image);
+  RGBQUAD palette[256] = {};
+  const bool mapped = IsMapped(image);
+  if (mapped) {
+    const MagickLib::PixelPacket* map = image.constImage()->colormap;
+    for (uint32_t i = 0; i < image.constImage()->colors; ++i) {
+      palette[i] = RGBQUAD{Byte(map[i].blue), Byte(map[i].green), Byte(map[i].red), 0};
+    }
+  }
+  int32_t code = AllocBitmap(out, w, h, depth, mapped ? palette : nullptr);
+  if (code != kOk) return code;
+  if (mapped) out->colourCount = static_cast<uint32_t>(image.constImage()->colors);
+  Magick::Image& source = const_cast<Magick::Image&>(image);
+  for (uint32_t y = 0; y < h; ++y) {
+    const MagickLib::PixelPacket* pixels = source.getConstPixels(0, y, w, 1);
+    if (pixels == nullptr) return BadData();
+    const MagickLib::IndexPacket* indexes = mapped ? source.getConstIndexes() : nullptr;
+    if (mapped && indexes == nullptr) return BadData();
+    uint8_t* row = RowOf(*out, y);
+    for (uint32_t x = 0; x < w; ++x) {
+      if (mapped) {
+        SetIndexAt(row, x, depth, std::min<uint32_t>(indexes[x], out->colourCount - 1));
+      } else if (depth == 8) {
+        row[x] = Byte(pixels[x].red);
+      } else {
+        row[3 * x] = Byte(pixels[x].blue), row[3 * x + 1] = Byte(pixels[x].green), row[3 * x + 2] = Byte(pixels[x].red);
+      }
+    }
+  }
+  out->xDpi = Dpi(image.xResolution(), image.resolutionUnits());
+  out->yDpi = Dpi(image.yResolution(), image.resolutionUnits());
+  return kOk;
+}
+
+// A GraphicsMagick image of the bitmap: colour-mapped for paletted bitmaps (unless trueColour), else
+// direct colour.
+MagickLib::Image* MakeImage(const TBitmap& bitmap, bool mapped) {
+  MagickLib::ImageInfo* info = MagickLib::CloneImageInfo(nullptr);
+  MagickLib::Image* image = info != nullptr ? MagickLib::AllocateImage(info) : nullptr;
+  if (info != nullptr) MagickLib::DestroyImageInfo(info);
+  if (image == nullptr) return nullptr;
+  image->columns = bitmap.width;
+  image->rows = bitmap.height;
+  image->x_resolution = bitmap.xDpi;
+  image->y_resolution = bitmap.yDpi;
+  image->units = MagickLib::PixelsPerInchResolution;
+  if (mapped && MagickLib::AllocateImageColormap(image, std::max<uint32_t>(bitmap.colourCount, 1)) == MagickFail) {
+    MagickLib::DestroyImage(image);
+    return nullptr;
+  }
+  if (mapped) {
+    for (uint32_t i = 0; i < image->colors; ++i) {
+      const RGBQUAD& c = bitmap.palette[i];
+      image->colormap[i].red = QuantumOf(c.rgbRed), image->colormap[i].green = QuantumOf(c.rgbGreen);
+      image->colormap[i].blue = QuantumOf(c.rgbBlue), image->colormap[i].opacity = 0;
+    }
+  }
+  for (uint32_t y = 0; y < bitmap.height; ++y) {
+    MagickLib::PixelPacket* pixels = MagickLib::SetImagePixels(image, 0, y, bitmap.width, 1);
+    MagickLib::IndexPacket* indexes = mapped ? MagickLib::AccessMutableIndexes(image) : nullptr;
+    if (pixels == nullptr || (mapped && indexes == nullptr)) {
+      MagickLib::DestroyImage(image);
+      return nullptr;
+    }
+    const uint8_t* row = RowOf(bitmap, y);
+    for (uint32_t x = 0; x < bitmap.width; ++x) {
+      const RGBQUAD c = PixelAt(bitmap, row, x);
+      if (mapped) indexes[x] = static_cast<MagickLib::IndexPacket>(std::min(IndexAt(row, x, bitmap.bitsPerPixel), image->colors - 1));
+      pixels[x].red = QuantumOf(c.rgbRed), pixels[x].green = QuantumOf(c.rgbGreen), pixels[x].blue = QuantumOf(c.rgbBlue);
+      pixels[x].opacity = 0;
+    }
+    if (MagickLib::SyncImagePixels(image) == MagickFail) {
+      MagickLib::DestroyImage(image);
+      return nullptr;
+    }
+  }
+  return image;
+}
+
+const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour) {
+  if (format != TImageFormat::Pnm) return CoderOf(format);
+  if (trueColour) return "PPM";
+  if (bitmap.bitsPerPixel == 1 && HasGreyPalette(bitmap)) return "PBM";
+  return HasGreyPalette(bitmap) ? "PGM" : "PPM";
+}
+
+} // namespace
+
+int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out) {
+  *out = EmptyBitmap();
+  if (CoderOf(format) == nullptr) return BadData();
+  try {
+    PrepareMagick(); // before any Magick::Image exists
+    Magick::Image pinged;
+    Read(pinged, data, size, format, /*ping=*/true);
+    if (!FitsLimits(static_cast<uint32_t>(std::min<size_t>(pinged.columns(), UINT32_MAX)),
+                    static_cast<uint32_t>(std::min<size_t>(pinged.rows(), UINT32_MAX)), 24)) {
+      return BadData();
+    }
+    Magick::Image image;
+    Read(image, data, size, format, /*ping=*/false);
+    if (image.columns() != pinged.columns() || image.rows() != pinged.rows()) return BadData();
+    const int32_t code = CopyPixels(image, out);
+    if (code != kOk) FreeBitmap(out);
+    return code;
+  } catch (const std::bad_alloc&) {
+    FreeBitmap(out);
+    return kOutOfMemory;
+  } catch (...) {
+    FreeBitmap(out);
+    return BadData();
+  }
+}
+
+int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info) {
+  if (CoderOf(format) == nullptr) return BadData();
+  try {
+    PrepareMagick();
+    Magick::Image image;
+    Read(image, data, size, format, /*ping=*/true);
+    if (image.columns() == 0 || image.rows() == 0) return BadData();
+    *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), DepthOf(image),
+                       Dpi(image.xResolution(), image.resolutionUnits()), Dpi(image.yResolution(), image.resolutionUnits())};
+    return kOk;
+  } catch (...) {
+    return BadData();
+  }
+}
+
+int32_t EncodeMagick(const TBitmap& bitmap, TImageFormat format, bool trueColour, TByteSink& sink) {
+  const char* coder = WriterOf(bitmap, format, trueColour);
+  if (!IsAllocated(bitmap) || coder == nullptr || format == TImageFormat::Cut || format == TImageFormat::Wpg) {
+    return kInvalidArg;
+  }
+  try {
+    PrepareMagick();
+    const bool mapped = IsPaletted(bitmap.bitsPerPixel) && !trueColour;
+    MagickLib::Image* made = MakeImage(bitmap, mapped);
+    if (made == nullptr) return kOutOfMemory;
+    Magick::Image image(made);
+    image.quiet(true);
+    image.magick(coder);
+    image.depth(8); // a Q16 build would otherwise write 16-bit samples (maxval 65535)
+    if (mapped && HasGreyPalette(bitmap)) image.type(bitmap.bitsPerPixel == 1 ? MagickLib::BilevelType : MagickLib::GrayscaleType);
+    else if (mapped) image.type(MagickLib::PaletteType);
+    else image.type(MagickLib::TrueColorType);
+    Magick::Blob blob;
+    image.write(&blob);
+    return sink.Write(blob.data(), blob.length()) ? kOk : kFailed;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (...) {
+    return kFailed;
+  }
+}
+
+} // namespace Imaging

@@ -1,0 +1,28 @@
+// The formats served through GraphicsMagick: PNG, PCX, XPM, PBM/PGM/PPM, Sun raster, PICT and Targa
+// both ways, Dr Halo CUT and WordPerfect graphics for reading. GraphicsMagick runs with one thread and
+// with width, height and pixel limits matching FitsLimits; its exceptions never leave these functions.
+// Read: colour-mapped images of up to 256 entries into 1, 4 or 8 bits with their map, grey images into
+// an 8-bit grey ramp (two-level ones into 1 bit), everything else into 24 bits; the resolution from
+// the file's density (inch or centimetre). Write: paletted bitmaps as colour-mapped images (grey ramps
+// as grey), 16, 24 and 32 bits as 24-bit colour, the resolution in dots per inch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+#include "Imaging/ImageFormat.h"
+
+namespace Imaging {
+
+class TByteSink;
+
+// `format` names the coder; the data is never handed to GraphicsMagick's own recognition (which would
+// reach coders that read other files). A format it does not serve: kFailed.
+int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out);
+int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info);
+// Writes with the coder of `format`: Png, Pcx, Xpm, Pnm (P4 for 1 bit, P5 for grey, P6 otherwise),
+// Sun, Pict or Targa. `trueColour` writes 24 bits whatever the depth.
+int32_t EncodeMagick(const TBitmap& bitmap, TImageFormat format, bool trueColour, TByteSink& sink);
+
+} // namespace Imaging

@@ -1,0 +1,102 @@
+// Reads colours of a bitmap at real coordinates, for the loops that resample whole images (rotation,
+// rectification, mosaics, thumbnails). Pixel (i, j) covers [i, i+1) x [j, j+1); its centre is
+// (i + 0.5, j + 0.5). The callers test that (x, y) lies inside [0, width) x [0, height) first; the
+// samplers then never read outside the bitmap. Header-only so the loops inline it; the depth switch
+// inside PixelAt is the same for every pixel of a loop and costs no virtual call.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+
+namespace Imaging {
+
+class TBitmapSampler {
+public:
+  explicit TBitmapSampler(const TBitmap& bitmap) : bitmap_(bitmap) {}
+
+  bool Contains(double x, double y) const {
+    return x >= 0.0 && y >= 0.0 && x < bitmap_.width && y < bitmap_.height;
+  }
+  RGBQUAD At(uint32_t x, uint32_t y) const { return PixelAt(bitmap_, RowOf(bitmap_, y), x); }
+
+  // The pixel that contains (x, y).
+  RGBQUAD Nearest(double x, double y) const { return At(static_cast<uint32_t>(x), static_cast<uint32_t>(y)); }
+
+  // Bilinear over the 2 x 2 pixel centres around (x, y); beyond the outer centres the edge pixels
+  // repeat. Channels are truncated.
+  RGBQUAD Bilinear(double x, double y) const {
+    const Axis ax = AxisAt(x - 0.5, bitmap_.width), ay = AxisAt(y - 0.5, bitmap_.height);
+    const uint8_t* row0 = RowOf(bitmap_, ay.i0);
+    const uint8_t* row1 = RowOf(bitmap_, ay.i1);
+    const RGBQUAD p00 = PixelAt(bitmap_, row0, ax.i0), p10 = PixelAt(bitmap_, row0, ax.i1);
+    const RGBQUAD p01 = PixelAt(bitmap_, row1, ax.i0), p11 = PixelAt(bitmap_, row1, ax.i1);
+    const double w00 = (1 - ax.f) * (1 - ay.f), w10 = ax.f * (1 - ay.f), w01 = (1 - ax.f) * ay.f, w11 = ax.f * ay.f;
+    auto mix = [&](uint8_t RGBQUAD::*c) {
+      return static_cast<uint8_t>(p00.*c * w00 + p10.*c * w10 + p01.*c * w01 + p11.*c * w11);
+    };
+    return RGBQUAD{mix(&RGBQUAD::rgbBlue), mix(&RGBQUAD::rgbGreen), mix(&RGBQUAD::rgbRed), 0};
+  }
+
+  // Cubic convolution (a = -1) over the 4 x 4 pixels from (floor(x) - 1, floor(y) - 1), with t and s the
+  // fractions of x and y; neighbours past an edge are replaced by the nearest one inside. Channels are
+  // clamped to 0..255 and truncated.
+  RGBQUAD Bicubic(double x, double y) const {
+    uint32_t cols[4], rows[4];
+    const double t = Neighbours(x, bitmap_.width, cols);
+    const double s = Neighbours(y, bitmap_.height, rows);
+    double h[3][4];
+    for (int j = 0; j < 4; ++j) {
+      const uint8_t* row = RowOf(bitmap_, rows[j]);
+      RGBQUAD p[4];
+      for (int i = 0; i < 4; ++i) p[i] = PixelAt(bitmap_, row, cols[i]);
+      h[0][j] = Cubic(t, p[0].rgbBlue, p[1].rgbBlue, p[2].rgbBlue, p[3].rgbBlue);
+      h[1][j] = Cubic(t, p[0].rgbGreen, p[1].rgbGreen, p[2].rgbGreen, p[3].rgbGreen);
+      h[2][j] = Cubic(t, p[0].rgbRed, p[1].rgbRed, p[2].rgbRed, p[3].rgbRed);
+    }
+    auto channel = [&](int c) {
+      const double v = Cubic(s, h[c][0], h[c][1], h[c][2], h[c][3]);
+      return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+    };
+    return RGBQUAD{channel(0), channel(1), channel(2), 0};
+  }
+
+  // One channel of the cubic through pm (at -1), p0, p1 and p2 at fraction t.
+  static double Cubic(double t, double pm, double p0, double p1, double p2) {
+    return p0 + t * ((p1 - pm) + t * ((2 * pm - 2 * p0 + p1 - p2) + t * (p2 - p1 + p0 - pm)));
+  }
+
+private:
+  struct Axis {
+    uint32_t i0, i1;
+    double f;
+  };
+  // The two centres around v (in centre coordinates) and the weight of the second, clamped to the edges.
+  static Axis AxisAt(double v, uint32_t size) {
+    const double base = std::floor(v);
+    const double f = v - base;
+    const auto i = static_cast<int64_t>(base);
+    const auto last = static_cast<int64_t>(size) - 1;
+    return Axis{static_cast<uint32_t>(std::clamp<int64_t>(i, 0, last)),
+                static_cast<uint32_t>(std::clamp<int64_t>(i + 1, 0, last)), f};
+  }
+  // Columns (or rows) floor(v) - 1 .. floor(v) + 2 clamped in turn, and the fraction of v.
+  static double Neighbours(double v, uint32_t size, uint32_t out[4]) {
+    const auto c0 = static_cast<int64_t>(std::floor(v));
+    const double t = v - static_cast<double>(c0);
+    int64_t cm = c0 - 1, c1 = c0 + 1, c2 = c0 + 2;
+    const auto n = static_cast<int64_t>(size);
+    if (cm < 0) cm = c0;
+    if (c1 >= n) c1 = c0;
+    if (c2 >= n) c2 = c1;
+    out[0] = static_cast<uint32_t>(cm), out[1] = static_cast<uint32_t>(c0);
+    out[2] = static_cast<uint32_t>(c1), out[3] = static_cast<uint32_t>(c2);
+    return t;
+  }
+
+  const TBitmap& bitmap_;
+};
+
+} // namespace Imaging

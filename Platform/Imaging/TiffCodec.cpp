@@ -1,0 +1,311 @@
+#include "Imaging/TiffCodec.h"
+
+#include "Fundal/OutOfMemory.h"
+#include "Fundal/ResultCodes.h"
+#include "Imaging/ByteSink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <tiffio.h>
+
+namespace Imaging {
+
+using namespace Fundal;
+
+namespace {
+
+// libtiff's view of a file in memory. Reading serves `data`; writing grows `written`.
+struct TMemoryFile {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  std::vector<uint8_t>* written = nullptr;
+  uint64_t pos = 0;
+};
+
+extern "C" tmsize_t MemRead(thandle_t handle, void* buffer, tmsize_t n) {
+  auto* f = static_cast<TMemoryFile*>(handle);
+  const uint64_t size = f->written != nullptr ? f->written->size() : f->size;
+  const uint8_t* data = f->written != nullptr ? f->written->data() : f->data;
+  if (n < 0 || f->pos >= size) return 0;
+  const auto take = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), size - f->pos));
+  std::memcpy(buffer, data + f->pos, take);
+  f->pos += take;
+  return static_cast<tmsize_t>(take);
+}
+
+extern "C" tmsize_t MemWrite(thandle_t handle, void* buffer, tmsize_t n) {
+  auto* f = static_cast<TMemoryFile*>(handle);
+  if (f->written == nullptr || n < 0) return -1;
+  const uint64_t end = f->pos + static_cast<uint64_t>(n);
+  try {
+    if (end > f->written->size()) f->written->resize(end);
+  } catch (...) {
+    return -1;
+  }
+  std::memcpy(f->written->data() + f->pos, buffer, static_cast<size_t>(n));
+  f->pos = end;
+  return n;
+}
+
+extern "C" toff_t MemSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* f = static_cast<TMemoryFile*>(handle);
+  const uint64_t size = f->written != nullptr ? f->written->size() : f->size;
+  uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? size : 0;
+  f->pos = base + offset;
+  return f->pos;
+}
+
+extern "C" int MemClose(thandle_t) { return 0; }
+extern "C" toff_t MemSize(thandle_t handle) {
+  auto* f = static_cast<TMemoryFile*>(handle);
+  return f->written != nullptr ? f->written->size() : f->size;
+}
+extern "C" int MemMap(thandle_t, void**, toff_t*) { return 0; }
+extern "C" void MemUnmap(thandle_t, void*, toff_t) {}
+
+extern "C" int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TTiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TTiffPtr = std::unique_ptr<TIFF, TTiffCloser>;
+
+TTiffPtr Open(TMemoryFile& file, const char* mode) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, QuietHandler, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, QuietHandler, nullptr);
+  // No single block larger than the largest bitmap, whatever a header claims.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<uint64_t>(PixelByteLimit() * 2, INT64_MAX)));
+  TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap, options);
+  TIFFOpenOptionsFree(options);
+  return TTiffPtr(tiff);
+}
+
+struct TTiffShape {
+  uint32_t width = 0, height = 0;
+  uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  uint32_t xDpi = kDefaultDpi, yDpi = kDefaultDpi;
+  bool tiled = false;
+};
+
+uint32_t DpiFrom(float resolution, uint16_t unit) {
+  if (!(resolution > 0) || !(resolution < 1e9f)) return kDefaultDpi;
+  const double dpi = unit == RESUNIT_CENTIMETER ? resolution * 2.54 : resolution;
+  return unit == RESUNIT_NONE ? kDefaultDpi : static_cast<uint32_t>(std::max<long>(std::lround(dpi), 1));
+}
+
+TTiffShape ShapeOf(TIFF* tiff) {
+  TTiffShape s;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &s.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &s.height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &s.samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &s.bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &s.planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &s.orientation);
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &s.photometric) == 0) {
+    s.photometric = s.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  }
+  s.tiled = TIFFIsTiled(tiff) != 0;
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 0) s.xDpi = DpiFrom(x, unit);
+  if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 0) s.yDpi = DpiFrom(y, unit);
+  return s;
+}
+
+// The bitmap depth a direct read gives, or 0 when the image goes through the RGBA reader.
+uint32_t DirectDepth(const TTiffShape& s) {
+  if (s.tiled || s.orientation != ORIENTATION_TOPLEFT) return 0;
+  const bool oneSample = s.samples == 1 && (s.bits == 1 || s.bits == 4 || s.bits == 8);
+  if (oneSample && (s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE ||
+                    s.photometric == PHOTOMETRIC_PALETTE)) {
+    return s.bits;
+  }
+  if (s.photometric == PHOTOMETRIC_RGB && s.bits == 8 && s.samples >= 3 && s.planar == PLANARCONFIG_CONTIG) return 24;
+  return 0;
+}
+
+bool ReadPalette(TIFF* tiff, const TTiffShape& s, RGBQUAD* palette) {
+  const uint32_t entries = 1u << s.bits;
+  if (s.photometric != PHOTOMETRIC_PALETTE) {
+    GreyPalette(s.bits, palette);
+    if (s.photometric == PHOTOMETRIC_MINISWHITE) std::reverse(palette, palette + entries);
+    return true;
+  }
+  uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b) == 0) return false;
+  // Maps are 16 bits per channel; some writers put 8-bit values in them.
+  bool eightBit = true;
+  for (uint32_t i = 0; i < entries; ++i) eightBit = eightBit && r[i] < 256 && g[i] < 256 && b[i] < 256;
+  const int shift = eightBit ? 0 : 8;
+  for (uint32_t i = 0; i < entries; ++i) {
+    palette[i] = RGBQUAD{static_cast<uint8_t>(b[i] >> shift), static_cast<uint8_t>(g[i] >> shift), static_cast<uint8_t>(r[i] >> shift), 0};
+  }
+  return true;
+}
+
+int32_t ReadDirect(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
+  RGBQUAD palette[256] = {};
+  if (depth <= 8 && !ReadPalette(tiff, s, palette)) return BadData();
+  int32_t code = AllocBitmap(out, s.width, s.height, depth, depth <= 8 ? palette : nullptr);
+  if (code != kOk) return code;
+  uint32_t rowsPerStrip = s.height;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, s.height);
+  const tmsize_t stripBytes = TIFFStripSize(tiff);
+  const uint64_t fileStride = (uint64_t{s.width} * s.samples * s.bits + 7) / 8;
+  if (stripBytes <= 0 || static_cast<uint64_t>(stripBytes) < fileStride) return BadData();
+  std::unique_ptr<uint8_t, void (*)(void*)> strip(static_cast<uint8_t*>(_TIFFmalloc(stripBytes)), _TIFFfree);
+  if (!strip) return kOutOfMemory;
+  for (uint32_t first = 0, index = 0; first < s.height; first += rowsPerStrip, ++index) {
+    if (TIFFReadEncodedStrip(tiff, index, strip.get(), stripBytes) < 0) return BadData();
+    const uint32_t rows = std::min(rowsPerStrip, s.height - first);
+    for (uint32_t i = 0; i < rows; ++i) {
+      const uint8_t* in = strip.get() + i * fileStride;
+      uint8_t* row = RowOf(*out, first + i);
+      if (depth <= 8) {
+        std::memcpy(row, in, fileStride);
+        continue;
+      }
+      for (uint32_t x = 0; x < s.width; ++x, in += s.samples) row[3 * x] = in[2], row[3 * x + 1] = in[1], row[3 * x + 2] = in[0];
+    }
+  }
+  return kOk;
+}
+
+int32_t ReadRgba(TIFF* tiff, const TTiffShape& s, TBitmap* out) {
+  char message[1024];
+  if (TIFFRGBAImageOK(tiff, message) == 0) return BadData();
+  if (!FitsLimits(s.width, s.height, 32)) return BadData();
+  int32_t code = AllocBitmap(out, s.width, s.height, 24);
+  if (code != kOk) return code;
+  std::vector<uint32_t> raster(size_t{s.width} * s.height);
+  if (TIFFReadRGBAImageOriented(tiff, s.width, s.height, raster.data(), ORIENTATION_TOPLEFT, 0) == 0) return BadData();
+  for (uint32_t y = 0; y < s.height; ++y) {
+    const uint32_t* in = raster.data() + size_t{y} * s.width;
+    uint8_t* row = RowOf(*out, y);
+    for (uint32_t x = 0; x < s.width; ++x) {
+      row[3 * x] = static_cast<uint8_t>(TIFFGetB(in[x]));
+      row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(in[x]));
+      row[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(in[x]));
+    }
+  }
+  return kOk;
+}
+
+// The photometric interpretation and colour map a paletted bitmap is written with.
+uint16_t PalettedPhotometric(const TBitmap& bitmap) {
+  if (HasGreyPalette(bitmap)) return PHOTOMETRIC_MINISBLACK;
+  if (bitmap.bitsPerPixel == 1 && bitmap.colourCount == 2) {
+    const RGBQUAD& a = bitmap.palette[0];
+    const RGBQUAD& b = bitmap.palette[1];
+    if (a.rgbRed == 255 && a.rgbGreen == 255 && a.rgbBlue == 255 && b.rgbRed == 0 && b.rgbGreen == 0 && b.rgbBlue == 0) {
+      return PHOTOMETRIC_MINISWHITE;
+    }
+  }
+  return PHOTOMETRIC_PALETTE;
+}
+
+int32_t WriteTiff(TIFF* tiff, const TBitmap& bitmap) {
+  const bool paletted = IsPaletted(bitmap.bitsPerPixel);
+  const uint16_t bits = paletted ? static_cast<uint16_t>(bitmap.bitsPerPixel) : 8;
+  const uint16_t samples = paletted ? 1 : 3;
+  const uint16_t photometric = paletted ? PalettedPhotometric(bitmap) : PHOTOMETRIC_RGB;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, bitmap.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, bitmap.height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(bitmap.xDpi));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(bitmap.yDpi));
+  const uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    const uint32_t entries = 1u << bits;
+    std::vector<uint16_t> map(3 * size_t{entries}, 0);
+    for (uint32_t i = 0; i < entries; ++i) {
+      const RGBQUAD& c = bitmap.palette[i];
+      map[i] = static_cast<uint16_t>(c.rgbRed * 257), map[entries + i] = static_cast<uint16_t>(c.rgbGreen * 257);
+      map[2 * entries + i] = static_cast<uint16_t>(c.rgbBlue * 257);
+    }
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + entries, map.data() + 2 * entries);
+  }
+  const size_t fileStride = (size_t{bitmap.width} * samples * bits + 7) / 8;
+  std::vector<uint8_t> strip(fileStride * rowsPerStrip);
+  for (uint32_t first = 0, index = 0; first < bitmap.height; first += rowsPerStrip, ++index) {
+    const uint32_t rows = std::min(rowsPerStrip, bitmap.height - first);
+    for (uint32_t i = 0; i < rows; ++i) {
+      const uint8_t* in = RowOf(bitmap, first + i);
+      uint8_t* out = strip.data() + i * fileStride;
+      if (paletted) {
+        std::memcpy(out, in, fileStride); // white-is-zero: index 0 is the white entry already
+      } else if (bitmap.bitsPerPixel == 24) {
+        for (uint32_t x = 0; x < bitmap.width; ++x) out[3 * x] = in[3 * x + 2], out[3 * x + 1] = in[3 * x + 1], out[3 * x + 2] = in[3 * x];
+      } else {
+        for (uint32_t x = 0; x < bitmap.width; ++x) {
+          const RGBQUAD c = PixelAt(bitmap, in, x);
+          out[3 * x] = c.rgbRed, out[3 * x + 1] = c.rgbGreen, out[3 * x + 2] = c.rgbBlue;
+        }
+      }
+    }
+    if (TIFFWriteEncodedStrip(tiff, index, strip.data(), static_cast<tmsize_t>(fileStride * rows)) < 0) return kFailed;
+  }
+  return TIFFWriteDirectory(tiff) != 0 ? kOk : kFailed;
+}
+
+} // namespace
+
+int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
+  *out = EmptyBitmap();
+  const int32_t code = AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    TMemoryFile file{data, size};
+    TTiffPtr tiff = Open(file, "rm");
+    if (!tiff) return BadData();
+    const TTiffShape s = ShapeOf(tiff.get());
+    const uint32_t depth = DirectDepth(s);
+    if (!FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
+    int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), s, out);
+    if (result == kOk) out->xDpi = s.xDpi, out->yDpi = s.yDpi;
+    return result;
+  });
+  if (code != kOk) FreeBitmap(out);
+  return code;
+}
+
+int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info) {
+  TMemoryFile file{data, size};
+  TTiffPtr tiff = Open(file, "rm");
+  if (!tiff) return BadData();
+  const TTiffShape s = ShapeOf(tiff.get());
+  const uint32_t depth = DirectDepth(s);
+  *info = TImageInfo{s.width, s.height, depth != 0 ? depth : 24, s.xDpi, s.yDpi};
+  return s.width != 0 && s.height != 0 ? kOk : BadData();
+}
+
+int32_t EncodeTiff(const TBitmap& bitmap, TByteSink& sink) {
+  if (!IsAllocated(bitmap)) return kInvalidArg;
+  return AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    std::vector<uint8_t> bytes;
+    TMemoryFile file{nullptr, 0, &bytes};
+    {
+      TTiffPtr tiff = Open(file, "w");
+      if (!tiff) return kFailed;
+      const int32_t code = WriteTiff(tiff.get(), bitmap);
+      if (code != kOk) return code;
+    }
+    return sink.Write(bytes.data(), bytes.size()) ? kOk : kFailed;
+  });
+}
+
+} // namespace Imaging

@@ -1,0 +1,24 @@
+// TIFF through libtiff. Read: strip images of 1, 4 or 8 bits (white-is-zero, black-is-zero or a colour
+// map; inverted and scaled maps become the palette) and 8-bit RGB (extra samples dropped) go straight
+// into the bitmap; everything else libtiff can decode (tiles, 16-bit samples, YCbCr, CMYK, planar,
+// other orientations) is read through its RGBA reader into 24 bits. Resolution from the X and Y
+// resolution with their unit. Write: LZW, 1, 4 and 8 bits as black-is-zero when the palette is the
+// grey ramp (white-is-zero for white-black 1-bit images), else with a colour map; 16, 24 and 32 bits as
+// 8-bit RGB; the resolution in dots per inch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+#include "Imaging/ImageFormat.h"
+
+namespace Imaging {
+
+class TByteSink;
+
+int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out);
+int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info);
+int32_t EncodeTiff(const TBitmap& bitmap, TByteSink& sink);
+
+} // namespace Imaging

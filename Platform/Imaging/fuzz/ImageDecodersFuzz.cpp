@@ -1,0 +1,60 @@
+// Fuzz entries of every decoder of outside bytes: our own BMP (and packed DIB), ILBM and Photoshop
+// readers, and the libjpeg, libtiff and GraphicsMagick paths through our code. A decoded bitmap is
+// walked once and written back, so a bitmap that claims more than it holds shows up too.
+#include <cstddef>
+#include <cstdint>
+
+#include "Imaging/Bitmap.h"
+#include "Imaging/BmpCodec.h"
+#include "Imaging/ByteSink.h"
+#include "Imaging/IlbmCodec.h"
+#include "Imaging/ImageFormat.h"
+#include "Imaging/JpegCodec.h"
+#include "Imaging/MagickCodec.h"
+#include "Imaging/PsdCodec.h"
+#include "Imaging/TiffCodec.h"
+
+namespace {
+
+using namespace Imaging;
+
+using TDecoder = int32_t (*)(const uint8_t*, size_t, TBitmap*);
+
+int Check(TDecoder decode, const uint8_t* data, size_t size) {
+  // Small inputs must not ask for gigabytes; a megapixel or so is plenty to reach every path.
+  SetPixelByteLimit(uint64_t{1} << 24);
+  TBitmap bitmap;
+  if (decode(data, size, &bitmap) == 0) {
+    uint32_t sum = 0;
+    for (uint32_t y = 0; y < bitmap.height; ++y) {
+      const uint8_t* row = RowOf(bitmap, y);
+      for (uint32_t x = 0; x < bitmap.width; ++x) sum += PixelAt(bitmap, row, x).rgbGreen;
+    }
+    TMemorySink sink;
+    EncodeBmp(bitmap, sum % 2 == 0, sink);
+    FreeBitmap(&bitmap);
+  }
+  return 0;
+}
+
+int32_t DecodeMagickAny(const uint8_t* data, size_t size, TBitmap* out) {
+  // The first byte picks the coder hint, so the formats without a signature are reached too.
+  if (size == 0) return 2;
+  const TImageFormat hints[] = {TImageFormat::Xpm, TImageFormat::Cut, TImageFormat::Targa, TImageFormat::Pcx,
+                                TImageFormat::Wpg, TImageFormat::Pict, TImageFormat::Png, TImageFormat::Pnm, TImageFormat::Sun};
+  return DecodeMagick(data + 1, size - 1, hints[data[0] % 9], out);
+}
+
+} // namespace
+
+namespace OrtivexFuzz {
+int BmpDecoder(const uint8_t* data, size_t size) {
+  Check(&DecodePackedDIB, data, size);
+  return Check(&DecodeBmp, data, size);
+}
+int IlbmDecoder(const uint8_t* data, size_t size) { return Check(&DecodeIlbm, data, size); }
+int PsdDecoder(const uint8_t* data, size_t size) { return Check(&DecodePsd, data, size); }
+int JpegDecoder(const uint8_t* data, size_t size) { return Check(&DecodeJpeg, data, size); }
+int TiffDecoder(const uint8_t* data, size_t size) { return Check(&DecodeTiff, data, size); }
+int MagickDecoder(const uint8_t* data, size_t size) { return Check(&DecodeMagickAny, data, size); }
+} // namespace OrtivexFuzz
