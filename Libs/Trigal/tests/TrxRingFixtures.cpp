@@ -138,6 +138,7 @@ std::vector<NamedRing> AwkwardRings() {
   rings.push_back({"Circle", circle});
   rings.push_back({"LShape", {{0, 0}, {0, 6}, {2, 6}, {2, 2}, {6, 2}, {6, 0}}});
   rings.push_back({"Comb", Comb(12)});
+  rings.push_back({"Staircase", Staircase(60)});
   return rings;
 }
 
