@@ -156,7 +156,9 @@ public:
   uint16_t Index() const { return index_; }
   DLOpSlot& Slot() const { return block_->slots[index_]; }
 
-  void Next() { Seek(block_, index_ + 1); }
+  void Next() {
+    if (++index_ >= block_->count) Seek(block_, index_);
+  }
   // Passes the run of empty slots that begins here, up to the end of this block.
   void SkipEmptyRun() { Seek(block_, block_->SkipEmpty(index_)); }
   // From the begin-group op here to the slot after its end op; a group left open runs to the end of

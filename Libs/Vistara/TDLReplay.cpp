@@ -16,35 +16,11 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 
-namespace {
-
-// Truncation toward zero that saturates instead of leaving the 32-bit range (NaN gives 0).
-int32_t Trunc(double v) {
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
-  return v == v ? static_cast<int32_t>(v) : 0;
-}
-
-// The draw procedure asks CheckBreak on every 201st call.
-constexpr uint32_t kHatchCallsPerBreakCheck = 200;
-
-} // namespace
-
 // -- Drawing ----------------------------------------------------------------------------------------
 
 TDLDrawer::TDLDrawer(const TVistaraExecuteParms& parms, DL_EXEC_INFO& state)
     : parms_(parms), state_(state), renderer_(*parms.renderer),
       clipper_{Trigal::T_CLIPPER2D::kLiangBarsky, parms.clipRect} {}
-
-int32_t TDLDrawer::InX(double x) const { return Trunc(x + parms_.inputOffsetX); }
-int32_t TDLDrawer::InY(double y) const { return Trunc(y + parms_.inputOffsetY); }
-int32_t TDLDrawer::OutX(double x) const { return Trunc(x + parms_.outputOffsetX); }
-int32_t TDLDrawer::OutY(double y) const { return Trunc(y + parms_.outputOffsetY); }
-
-bool TDLDrawer::Inside(double x, double y) const {
-  const Fundal::T_RECT2D& clip = parms_.clipRect;
-  return x >= clip.xMin && x <= clip.xMax && y >= clip.yMin && y <= clip.yMax;
-}
 
 void TDLDrawer::ConvertCurrent() { renderer_.CvtPoint(state_.x, state_.y, &state_.x, &state_.y); }
 
@@ -231,6 +207,9 @@ void TDLReplay::Text(const DLTextOp& op) {
 // -- Hatches -------------------------------------------------------------------------------------------------
 
 namespace {
+
+// The draw procedure asks CheckBreak on every 201st call.
+constexpr uint32_t kHatchCallsPerBreakCheck = 200;
 
 struct THatchReplay {
   DL_EXEC_INFO& state;

@@ -42,15 +42,23 @@ struct DL_EXEC_INFO {
   Contara::IRecList* vertices; // DLHatchVertexOp records of the hatch being collected; null: no hatches
 };
 
-// Turns recorded points into renderer calls: input offset, CvtPoint, clip, output offset.
+// Truncation toward zero that saturates instead of leaving the 32-bit range (NaN gives 0).
+inline int32_t TruncToInt32(double v) {
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return v == v ? static_cast<int32_t>(v) : 0;
+}
+
+// Turns recorded points into renderer calls: input offset, CvtPoint, clip, output offset. The small
+// steps are inline: they run for every point.
 class TDLDrawer {
 public:
   TDLDrawer(const TVistaraExecuteParms& parms, DL_EXEC_INFO& state);
 
   IDisplayListRender& Renderer() const { return renderer_; }
   // A recorded coordinate with the input offset added, truncated toward zero.
-  int32_t InX(double x) const;
-  int32_t InY(double y) const;
+  int32_t InX(double x) const { return TruncToInt32(x + parms_.inputOffsetX); }
+  int32_t InY(double y) const { return TruncToInt32(y + parms_.inputOffsetY); }
   // Converts state.x, state.y in place through the renderer.
   void ConvertCurrent();
   // Sends the pen values still to be sent.
@@ -66,9 +74,12 @@ public:
   bool Meets(const Fundal::T_IRECT2D& box) const;
 
 private:
-  int32_t OutX(double x) const;
-  int32_t OutY(double y) const;
-  bool Inside(double x, double y) const;
+  int32_t OutX(double x) const { return TruncToInt32(x + parms_.outputOffsetX); }
+  int32_t OutY(double y) const { return TruncToInt32(y + parms_.outputOffsetY); }
+  bool Inside(double x, double y) const {
+    return x >= parms_.clipRect.xMin && x <= parms_.clipRect.xMax && y >= parms_.clipRect.yMin &&
+           y <= parms_.clipRect.yMax;
+  }
 
   const TVistaraExecuteParms& parms_;
   DL_EXEC_INFO& state_;

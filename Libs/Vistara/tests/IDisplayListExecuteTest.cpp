@@ -132,6 +132,13 @@ const ReplayCase kReplayCases[] = {
     {"BeginRenderRefusingDrawsNothing", "seg 1,1,2,2",
      [](TVistaraExecuteParms&, TRecordingRenderer& r) { r.beginRenderAnswer = 2; }, {"BeginRender"}, kOk},
     {"AnEmptyListCallsNothing", "", nullptr, {}, kOk},
+    // A group left open runs to the end of the list: replayed without EndGroup, or jumped with it.
+    {"AnOpenGroupRunsToTheEnd", "group 1; seg 1,1,2,2", nullptr,
+     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=1,1,2,2"}, kPens0, {"Line 1,1-2,2 [1,1,2,2]", "EndRender"}}),
+     kOk},
+    {"AJumpedOpenGroupEndsTheWalk", "group 1; seg 1,1,2,2",
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {5, 5, 10, 10}; }, {"BeginRender", "EndRender"},
+     kOk},
 };
 
 class ExecuteLog : public testing::TestWithParam<ReplayCase> {};
@@ -180,6 +187,18 @@ TEST(Execute, KeepsTheParametersOfTheCurrentListsLastReplay) {
   ASSERT_EQ(list.NewSecondaryDList(nullptr), kOk);
   ASSERT_EQ(list.SelectSecondaryDList(1), kOk);
   EXPECT_EQ(list.LastExecuteParms().renderer, nullptr);
+}
+
+TEST(Execute, HandsTheRendererTheTextsKeptBytesTerminated) {
+  IDisplayListImp list(nullptr);
+  const std::string text(130, 'x');
+  const DLFontDef font = TestFont();
+  ASSERT_EQ(list.Text2P(1, 2, text.c_str(), &font), kOk);
+  TRecordingRenderer renderer;
+  const TVistaraExecuteParms parms = ExecParms(&renderer);
+  ASSERT_EQ(list.Execute(&parms), kOk);
+  EXPECT_EQ(renderer.log, Join({{"BeginRender"}, kPens0,
+                                {"Text2P 0,0-1,2 \"" + std::string(128, 'x') + "\" \"Arial\"", "EndRender"}}));
 }
 
 // -- What a replay leaves --------------------------------------------------------------------------------
