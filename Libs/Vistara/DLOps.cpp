@@ -14,7 +14,9 @@ using Fundal::kOutOfMemory;
 
 namespace {
 
-constexpr uint32_t RoundTo8(std::size_t bytes) { return static_cast<uint32_t>((bytes + 7) & ~std::size_t{7}); }
+constexpr uint32_t RoundTo8(std::size_t bytes) {
+  return static_cast<uint32_t>((bytes + 7) & ~std::size_t{7});
+}
 
 // A block that takes side ops starts with room for a few texts or groups and doubles from there.
 constexpr uint32_t kFirstSideCapacity = 256;
@@ -31,7 +33,7 @@ uint32_t SideBytes(uint8_t code) {
   }
 }
 
-// -- Blocks --------------------------------------------------------------------------------------------
+// -- Blocks -------------------------------------------------------------------------------------------------
 
 int32_t DL_OPSBLOCK::ReserveSide(uint32_t bytes, uint32_t* offset) {
   if (sideCapacity - sideUsed < bytes) {
@@ -87,7 +89,7 @@ DL_OPSBLOCK* CheckedBeginGroupBlock(Contara::IRecList* blocks, DLBlockHandle nod
   return block;
 }
 
-// -- Walks -------------------------------------------------------------------------------------------
+// -- Walks --------------------------------------------------------------------------------------------------
 
 TDLCursor::TDLCursor(Contara::IRecList* blocks) : blocks_(blocks) { Seek(FirstBlock(blocks), 0); }
 

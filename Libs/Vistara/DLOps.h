@@ -22,7 +22,7 @@ struct HatchID_Dummy;
 
 namespace Vistara {
 
-// -- Op codes ------------------------------------------------------------------------------------
+// -- Op codes -----------------------------------------------------------------------------------------------
 inline constexpr uint8_t kOpEmpty = 0;
 inline constexpr uint8_t kOpReserved = 1; // never recorded; passed over
 inline constexpr uint8_t kOpPenColor = 2;
@@ -42,7 +42,7 @@ inline constexpr uint16_t kNoOpIndex = 65535;
 // The box no point lies in: any point widens it.
 inline constexpr Fundal::T_IRECT2D kEmptyBox = {2147483647, 2147483647, -2147483647, -2147483647};
 
-// -- Slot ops --------------------------------------------------------------------------------------
+// -- Slot ops -----------------------------------------------------------------------------------------------
 struct DLPenOp { // kOpPenColor, kOpPenWidth (the value read as signed), kOpPenStyle
   uint8_t code;
   uint32_t value;
@@ -71,7 +71,7 @@ union DLOpSlot {
 };
 static_assert(sizeof(DLOpSlot) == 16);
 
-// -- Side-store ops --------------------------------------------------------------------------------
+// -- Side-store ops -----------------------------------------------------------------------------------------
 struct DLBeginGroupOp {
   TVistaraGroupAppRefs refs;
   Fundal::T_IRECT2D box;
@@ -103,7 +103,7 @@ struct DLTextOp {
 // Bytes an op of `code` takes in the side store; 0 for the ops that fit their slot.
 uint32_t SideBytes(uint8_t code);
 
-// -- Blocks ----------------------------------------------------------------------------------------
+// -- Blocks -------------------------------------------------------------------------------------------------
 struct DL_OPSBLOCK {
   DLBlockHandle node; // this block's own node, so that an op can name its block
   uint16_t count;     // slots used, empty ones included
@@ -145,7 +145,7 @@ DL_OPSBLOCK* NextBlock(Contara::IRecList* blocks, const DL_OPSBLOCK* block);
 // lies below its count and the slot holds a begin op; else null.
 DL_OPSBLOCK* CheckedBeginGroupBlock(Contara::IRecList* blocks, DLBlockHandle node, uint32_t index);
 
-// -- Walks -----------------------------------------------------------------------------------------
+// -- Walks --------------------------------------------------------------------------------------------------
 // A position in a walk over a list's slots in order, block after block. At the end `block` is null.
 class TDLCursor {
 public:

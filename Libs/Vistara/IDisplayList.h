@@ -26,21 +26,21 @@ namespace Vistara {
 
 class IDisplayList : public virtual Fundal::IStdInterface {
 public:
-  // -- Options ---------------------------------------------------------------------------------------
+  // -- Options ----------------------------------------------------------------------------------------------
   // Id kDLOptionHatchReplay: *value (when given) the switch, kOk; a null value kInvalidArg. Other ids:
   // *value 0 (when given) and kInvalidArg.
   virtual int32_t GetOption(uint32_t id, int32_t* value) = 0;
   // Id kDLOptionHatchReplay: on for any non-zero value, kOk. Other ids kInvalidArg.
   virtual int32_t SetOption(uint32_t id, int32_t value) = 0;
 
-  // -- The current list ------------------------------------------------------------------------------
+  // -- The current list -------------------------------------------------------------------------------------
   // Drops every op (each recorded group is released), the open groups and the open hatch; the pen
   // state becomes pen down at (0, 0) with colour, width and style 0. kOk.
   virtual int32_t Clear() = 0;
   // kOk (yes) when the current list holds no block; kNo otherwise.
   virtual int32_t IsEmpty() = 0;
 
-  // -- Groups -----------------------------------------------------------------------------------------
+  // -- Groups -----------------------------------------------------------------------------------------------
   // Opens a group with info->refs and `flags` bit 0 as its selected flag, then calls OnHoldGroup
   // with info, whose block and opIndex now name the begin op and whose box is zero. A hold answered
   // by neither kOk nor kNotImplemented takes the group back, calls OnReleaseGroup once and answers the
@@ -64,7 +64,7 @@ public:
   virtual int32_t OnHoldGroup(const TVistaraOpInfo* info) = 0;
   virtual int32_t OnReleaseGroup(const TVistaraOpInfo* info) = 0;
 
-  // -- Lists --------------------------------------------------------------------------------------------
+  // -- Lists ------------------------------------------------------------------------------------------------
   // Adds a list; *index (when given) its index. The current list does not change. With eight lists
   // in use: *index 0xFFFFFFFF and kFailed. A list whose record lists cannot be made stays without
   // them (its operations answer kOutOfMemory); the answer is still kOk.
@@ -80,7 +80,7 @@ public:
   // kOk (yes) when 0 < index < the number of lists, else kNo.
   virtual int32_t HasSecondaryDList(uint32_t index) = 0;
 
-  // -- Recording ---------------------------------------------------------------------------------------
+  // -- Recording --------------------------------------------------------------------------------------------
   // Each records one op at the end of the current list. Lists missing: kOutOfMemory; when memory
   // runs out, kOutOfMemory with nothing recorded.
   // A value equal to the current one records nothing (kOk); otherwise a pen op, and it becomes current.
@@ -109,7 +109,7 @@ public:
   // kInvalidArg.
   virtual int32_t Text2P(int32_t x, int32_t y, const char* text, const DLFontDef* font) = 0;
 
-  // -- Replay, dump and picks ----------------------------------------------------------------------------
+  // -- Replay, dump and picks -------------------------------------------------------------------------------
   // Replays the current list onto parms->renderer (see IDisplayListRender for the calls) after
   // keeping a copy of parms as the list's last replay parameters. Changes nothing recorded but each
   // replayed group's kDLGroupOutsideClip flag. Answers kOk, or the CheckBreak value that ended the

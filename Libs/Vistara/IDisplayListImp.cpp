@@ -77,7 +77,7 @@ void* IDisplayListImp::CastTo(Fundal::ClassIdRef classId) {
   return IStdInterfaceImp::CastTo(classId);
 }
 
-// -- Options -------------------------------------------------------------------------------------------
+// -- Options ------------------------------------------------------------------------------------------------
 
 int32_t IDisplayListImp::GetOption(uint32_t id, int32_t* value) {
   if (value != nullptr) *value = id == kDLOptionHatchReplay ? hatchReplay_ : 0;
@@ -90,7 +90,7 @@ int32_t IDisplayListImp::SetOption(uint32_t id, int32_t value) {
   return kOk;
 }
 
-// -- The current list ------------------------------------------------------------------------------------
+// -- The current list ---------------------------------------------------------------------------------------
 
 int32_t IDisplayListImp::Clear() {
   TList& list = Current();
@@ -106,7 +106,7 @@ int32_t IDisplayListImp::IsEmpty() {
   return blocks == nullptr || blocks->IsEmpty() == kOk ? kOk : kNo;
 }
 
-// -- Groups ------------------------------------------------------------------------------------------------
+// -- Groups -------------------------------------------------------------------------------------------------
 
 int32_t IDisplayListImp::BeginGroup(TVistaraOpInfo* info, uint32_t flags) {
   if (IsShort(info)) return kInvalidArg;
@@ -188,7 +188,7 @@ int32_t IDisplayListImp::OnHoldGroup(const TVistaraOpInfo*) { return kOk; }
 
 int32_t IDisplayListImp::OnReleaseGroup(const TVistaraOpInfo*) { return kOk; }
 
-// -- Lists ----------------------------------------------------------------------------------------------------
+// -- Lists --------------------------------------------------------------------------------------------------
 
 int32_t IDisplayListImp::NewSecondaryDList(uint32_t* index) {
   if (listCount_ == kMaxLists) {
@@ -227,7 +227,7 @@ int32_t IDisplayListImp::HasSecondaryDList(uint32_t index) {
   return index > 0 && index < listCount_ ? kOk : kNo;
 }
 
-// -- Recording --------------------------------------------------------------------------------------------
+// -- Recording ----------------------------------------------------------------------------------------------
 
 template <class Value>
 int32_t IDisplayListImp::RecordPenValue(uint8_t code, Value value, Value& current) {
@@ -240,11 +240,17 @@ int32_t IDisplayListImp::RecordPenValue(uint8_t code, Value value, Value& curren
   return kOk;
 }
 
-int32_t IDisplayListImp::PenColor(uint32_t color) { return RecordPenValue(kOpPenColor, color, Current().pen.color); }
+int32_t IDisplayListImp::PenColor(uint32_t color) {
+  return RecordPenValue(kOpPenColor, color, Current().pen.color);
+}
 
-int32_t IDisplayListImp::PenWidth(int32_t width) { return RecordPenValue(kOpPenWidth, width, Current().pen.width); }
+int32_t IDisplayListImp::PenWidth(int32_t width) {
+  return RecordPenValue(kOpPenWidth, width, Current().pen.width);
+}
 
-int32_t IDisplayListImp::PenStyle(uint32_t style) { return RecordPenValue(kOpPenStyle, style, Current().pen.style); }
+int32_t IDisplayListImp::PenStyle(uint32_t style) {
+  return RecordPenValue(kOpPenStyle, style, Current().pen.style);
+}
 
 int32_t IDisplayListImp::PenDown() {
   if (ListsMissing()) return kOutOfMemory;
@@ -322,7 +328,7 @@ int32_t IDisplayListImp::Text2P(int32_t x, int32_t y, const char* text, const DL
   return UpdateOpenGroupsBBoxes(x, y);
 }
 
-// -- Replay, dump and picks ------------------------------------------------------------------------------
+// -- Replay, dump and picks ---------------------------------------------------------------------------------
 
 int32_t IDisplayListImp::Execute(const TVistaraExecuteParms* parms) {
   if (parms == nullptr || parms->size < sizeof(TVistaraExecuteParms) || parms->renderer == nullptr) {
@@ -342,12 +348,13 @@ int32_t IDisplayListImp::GetGroupRefsByClipRect(const Fundal::T_IRECT2D* rect, C
   return CollectGroups(rect, nullptr, 0, out);
 }
 
-int32_t IDisplayListImp::GetGroupRefsByClipRectAndPt(const Fundal::T_IRECT2D* rect, const Fundal::T_IPOINT2D* point,
-                                                     int32_t tolerance, Contara::IRecList** out) {
+int32_t IDisplayListImp::GetGroupRefsByClipRectAndPt(const Fundal::T_IRECT2D* rect,
+                                                     const Fundal::T_IPOINT2D* point, int32_t tolerance,
+                                                     Contara::IRecList** out) {
   return CollectGroups(rect, point, tolerance, out);
 }
 
-// -- Clear procedures ------------------------------------------------------------------------------------
+// -- Clear procedures ---------------------------------------------------------------------------------------
 
 void IDisplayListImp::DLClearProc(void* record, Contara::TRecListNodeType_Dummy*, void* user) {
   auto* self = static_cast<IDisplayListImp*>(user);
@@ -360,7 +367,7 @@ void IDisplayListImp::DLClearProc(void* record, Contara::TRecListNodeType_Dummy*
 
 void IDisplayListImp::DLOpenGroupsClearProc(void*, Contara::TRecListNodeType_Dummy*, void*) {}
 
-// -- Protected operations --------------------------------------------------------------------------------
+// -- Protected operations -----------------------------------------------------------------------------------
 
 int32_t IDisplayListImp::InternalCreateList(uint32_t index) {
   TList& list = lists_[index];
@@ -472,7 +479,7 @@ void IDisplayListImp::ClearAllLists() {
 
 const TVistaraExecuteParms& IDisplayListImp::LastExecuteParms() const { return lists_[current_].lastParms; }
 
-// -- Private helpers -----------------------------------------------------------------------------------------
+// -- Private helpers ----------------------------------------------------------------------------------------
 
 void IDisplayListImp::TakeBackOp(const DL_OP_REC_INFO& op) {
   DL_OPSBLOCK& block = *op.block;
@@ -551,8 +558,9 @@ int32_t IDisplayListImp::CollectGroups(const Fundal::T_IRECT2D* rect, const Fund
     }
     if (code == kOpBeginGroup) {
       const DLBeginGroupOp& group = at.Block().BeginGroup(at.Index());
-      const bool taken = (rect != nullptr ? Meets(group.box, *rect) : (group.flags & kDLGroupOutsideClip) == 0) &&
-                         (point == nullptr || NearPoint(group.box, *point, reach));
+      const bool taken =
+          (rect != nullptr ? Meets(group.box, *rect) : (group.flags & kDLGroupOutsideClip) == 0) &&
+          (point == nullptr || NearPoint(group.box, *point, reach));
       if (!taken) {
         at.JumpOverGroup();
         continue;

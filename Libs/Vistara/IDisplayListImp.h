@@ -55,7 +55,8 @@ public:
   int32_t PenDown() override;
   int32_t PenUp() override;
   int32_t MoveTo(int32_t x, int32_t y) override;
-  int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
+  int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale,
+                     double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value1, uint16_t value2, int32_t x, int32_t y) override;
   int32_t EndHatch() override;
   int32_t Text2P(int32_t x, int32_t y, const char* text, const DLFontDef* font) override;

@@ -13,7 +13,7 @@ namespace Vistara {
 
 class IDisplayListRender : public virtual Fundal::IStdInterface {
 public:
-  // -- A replay ----------------------------------------------------------------------------------
+  // -- A replay ---------------------------------------------------------------------------------------------
   // Asked before every op (a run of deleted slots counts once) and every 201st element of a hatch.
   // 0 goes on; any other value ends the replay (after EndRender) and becomes Execute's answer;
   // inside a hatch it ends only that hatch.
@@ -23,16 +23,17 @@ public:
   // Once after the walk, also after a break, when BeginRender answered 0. The answer is ignored.
   virtual int32_t EndRender() = 0;
 
-  // -- Groups ----------------------------------------------------------------------------------------
+  // -- Groups -----------------------------------------------------------------------------------------------
   // For each group whose recorded box meets the clip: the references, the begin op's location and
   // the box plus the output offset; `flags` bit 0 is the selected flag. 0 replays the group's
   // contents; any other answer jumps over it (no EndGroup then).
-  virtual int32_t BeginGroup(const TVistaraOpInfo* info, uint32_t flags, const TVistaraExecuteParms* parms) = 0;
+  virtual int32_t BeginGroup(const TVistaraOpInfo* info, uint32_t flags,
+                             const TVistaraExecuteParms* parms) = 0;
   // For each end op replayed: the references, the end op's own location and the recorded box.
   // The answer is ignored.
   virtual int32_t EndGroup(const TVistaraOpInfo* info, const TVistaraExecuteParms* parms) = 0;
 
-  // -- Pen -------------------------------------------------------------------------------------------
+  // -- Pen --------------------------------------------------------------------------------------------------
   // Each Set... comes just before something is drawn, and only when the value changed since the
   // last one sent (a group start counts as a change to 0). Answers are ignored.
   virtual int32_t GetPenColor(uint32_t* color) = 0;
@@ -44,7 +45,7 @@ public:
   virtual int32_t GetCurPos(int32_t* x, int32_t* y) = 0;
   virtual int32_t SetCurPos(int32_t x, int32_t y) = 0;
 
-  // -- Drawing -------------------------------------------------------------------------------------
+  // -- Drawing ----------------------------------------------------------------------------------------------
   // A point inside the clip (a pen-down move to the point it starts from, a dot of a hatch).
   virtual int32_t Point(int32_t x, int32_t y) = 0;
   // The visible part of a segment; `unclipped` holds the whole segment's ends (x1, y1, x2, y2) with

@@ -16,7 +16,7 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 
-// -- Drawing ----------------------------------------------------------------------------------------
+// -- Drawing ------------------------------------------------------------------------------------------------
 
 TDLDrawer::TDLDrawer(const TVistaraExecuteParms& parms, DL_EXEC_INFO& state)
     : parms_(parms), state_(state), renderer_(*parms.renderer),
@@ -63,7 +63,7 @@ bool TDLDrawer::Meets(const Fundal::T_IRECT2D& box) const {
   return box.xMin <= clip.xMax && box.yMin <= clip.yMax && box.xMax >= clip.xMin && box.yMax >= clip.yMin;
 }
 
-// -- The walk ---------------------------------------------------------------------------------------------
+// -- The walk -----------------------------------------------------------------------------------------------
 
 TDLReplay::TDLReplay(IDisplayListImp& list, const TVistaraExecuteParms& parms)
     : list_(list), blocks_(list.Current().blocks), parms_(parms), draw_(parms, state_) {}
@@ -157,7 +157,8 @@ bool TDLReplay::EnterGroup(const TDLCursor& at) {
 
 void TDLReplay::LeaveGroup(const TDLCursor& at) {
   const DLEndGroupOp& end = at.Slot().endGroup;
-  DL_OPSBLOCK* beginBlock = end.beginBlock == at.Block().node ? &at.Block() : BlockOf(blocks_, end.beginBlock);
+  DL_OPSBLOCK* beginBlock =
+      end.beginBlock == at.Block().node ? &at.Block() : BlockOf(blocks_, end.beginBlock);
   const DLBeginGroupOp& group = beginBlock->BeginGroup(end.beginIndex);
   const TVistaraOpInfo info = {sizeof(TVistaraOpInfo), group.refs, at.Block().node, at.Index(), group.box};
   draw_.Renderer().EndGroup(&info, &parms_);
@@ -204,7 +205,7 @@ void TDLReplay::Text(const DLTextOp& op) {
   draw_.Text(fromX, fromY, state_.x, state_.y, op);
 }
 
-// -- Hatches -------------------------------------------------------------------------------------------------
+// -- Hatches ------------------------------------------------------------------------------------------------
 
 namespace {
 

@@ -18,7 +18,7 @@ namespace Vistara {
 
 class IDisplayListRender;
 
-// -- Groups ------------------------------------------------------------------------------------
+// -- Groups -------------------------------------------------------------------------------------------------
 
 // 16 bytes the application chooses for each group. The display list stores and returns them and
 // compares only the key, the first sizeof(void*) bytes: the main program puts the drawn object's
@@ -64,7 +64,7 @@ inline constexpr uint8_t kDLGroupSelected = 0x01;
 inline constexpr uint8_t kDLGroupHasSubgroups = 0x02;
 inline constexpr uint8_t kDLGroupOutsideClip = 0x04; // the group missed the clip at the last replay
 
-// -- Texts ---------------------------------------------------------------------------------------
+// -- Texts --------------------------------------------------------------------------------------------------
 
 // Flag word of DLFontDef.
 inline constexpr uint16_t kDLFontBold = 0x0001;
@@ -86,7 +86,7 @@ struct DLFontDef {
 // Longest text a text op keeps, in bytes.
 inline constexpr std::size_t kDLTextBytes = 128;
 
-// -- Replay ----------------------------------------------------------------------------------------
+// -- Replay -------------------------------------------------------------------------------------------------
 
 // Flag bit of TVistaraExecuteParms::flags: replay only selected groups.
 inline constexpr uint32_t kDLExecSelectedOnly = 0x02;
@@ -109,7 +109,7 @@ struct TVistaraExecuteParms {
   uint32_t flags; // kDLExecSelectedOnly; no other bit is read
 };
 
-// -- Options -------------------------------------------------------------------------------------
+// -- Options ------------------------------------------------------------------------------------------------
 
 // Option 0: hatches are replayed (1 after construction) or drawn as nothing (0).
 inline constexpr uint32_t kDLOptionHatchReplay = 0;

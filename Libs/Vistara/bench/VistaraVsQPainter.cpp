@@ -121,7 +121,8 @@ int Run() {
   parms.renderer = &renderer;
   const QPen peerPen(QColor::fromRgb(scene.front().color), 1);
 
-  std::printf("%zu segments in %d groups, %d x %d RGB32\n", peerLines.size(), kGroups, kImageWidth, kImageHeight);
+  std::printf("%zu segments in %d groups, %d x %d RGB32\n", peerLines.size(), kGroups, kImageWidth,
+              kImageHeight);
   const double ratio = OrtivexBench::Compare(
       "replay 10^6 segments into QImage", 7, [&] { list.Execute(&parms); },
       [&] {

@@ -59,7 +59,8 @@ int32_t TRecordingRenderer::EndRender() {
   return kOk;
 }
 
-int32_t TRecordingRenderer::BeginGroup(const TVistaraOpInfo* info, uint32_t flags, const TVistaraExecuteParms*) {
+int32_t TRecordingRenderer::BeginGroup(const TVistaraOpInfo* info, uint32_t flags,
+                                       const TVistaraExecuteParms*) {
   Log("BeginGroup " + KeyText(info->refs) + Format(" sel=%u index=%u box=", flags, info->opIndex) +
       BoxText(info->box));
   return refusedGroups.contains(GroupKeyObject(info->refs)) ? 1 : kOk;

@@ -26,7 +26,7 @@ public:
 
   void* CastTo(Fundal::ClassIdRef classId) override;
 
-  // -- Set-up --------------------------------------------------------------------------------------
+  // -- Set-up -----------------------------------------------------------------------------------------------
   // CheckBreak answers `breakAnswer` on its `breakAtCall`-th call (counted from 1; 0: never), else 0.
   uint32_t breakAtCall = 0;
   int32_t breakAnswer = 1;
@@ -38,7 +38,7 @@ public:
   bool logCheckBreak = false;
   bool logCvtPoint = false;
 
-  // -- What happened -------------------------------------------------------------------------------
+  // -- What happened ----------------------------------------------------------------------------------------
   std::vector<std::string> log;
   uint32_t checkBreakCalls = 0;
   // Only the Line and Point lines of the log, sorted: what was drawn, whatever the order.
@@ -59,7 +59,8 @@ public:
   int32_t SetCurPos(int32_t x, int32_t y) override;
   int32_t Point(int32_t x, int32_t y) override;
   int32_t Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const int32_t* unclipped) override;
-  int32_t Text2P(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text, const DLFontDef* font) override;
+  int32_t Text2P(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* text,
+                 const DLFontDef* font) override;
   int32_t CvtPoint(int32_t x, int32_t y, int32_t* outX, int32_t* outY) override;
 
 private:

@@ -35,8 +35,8 @@ const DumpCase kDumpCases[] = {
            "MOVETO 3,3 [PENDOWN]"})},
     {"NestedGroupsIndent", "group A; seg 0,0,5,5; group B; up; move 1,1; end B; group C; end C; end A",
      CrLf({"BEGINGROUP 0000000A [HASSUBGROUPS]", "   MOVETO 5,5 [PENDOWN]", "   BEGINGROUP 0000000B",
-           "      MOVETO 1,1 [PENUP]", "   ENDGROUP 0000000B", "   BEGINGROUP 0000000C", "   ENDGROUP 0000000C",
-           "ENDGROUP 0000000A"})},
+           "      MOVETO 1,1 [PENUP]", "   ENDGROUP 0000000B", "   BEGINGROUP 0000000C",
+           "   ENDGROUP 0000000C", "ENDGROUP 0000000A"})},
     {"UnsignedValuesPrintSigned", "color 4294967295; width -3; style 4294967294",
      CrLf({"PENCOLOR -1", "PENWIDTH -3", "PENSTYLE -2"})},
     {"HatchOps", "hatch 1234ABCD,5,1.5,0.25; vtx 2,7,9,10,-20; endhatch",
@@ -46,7 +46,8 @@ const DumpCase kDumpCases[] = {
     // Deleting the first group leaves its slots empty; the block still holds the second.
     {"DeletedOpsLeaveNops", "group 1; move 1,1; end 1; group 2; move 2,2; end 2; delete 1",
      CrLf({"NOP", "NOP", "NOP", "BEGINGROUP 00000002", "   MOVETO 2,2 [PENDOWN]", "ENDGROUP 00000002"})},
-    {"DeletingEveryGroupEmptiesTheList", "group 1; move 1,1; end 1; delete 1", CrLf({"DISPLAY LIST IS EMPTY!"})},
+    {"DeletingEveryGroupEmptiesTheList", "group 1; move 1,1; end 1; delete 1",
+     CrLf({"DISPLAY LIST IS EMPTY!"})},
 };
 
 class DumpToFileGolden : public testing::TestWithParam<DumpCase> {};

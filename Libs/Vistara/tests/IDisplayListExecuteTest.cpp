@@ -43,23 +43,32 @@ const ReplayCase kReplayCases[] = {
     {"PenDownToTheSamePointIsAPoint", "up; move -1,3; down; move 0,3",
      [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.inputOffsetX = 0.5; },
      Join({{"BeginRender"}, kPens0, {"Point 0,3", "EndRender"}}), kOk},
-    {"APointOutsideTheClipIsNotDrawn", "up; move -1,3; down; move 0,3",
+    {"APointOutsideTheClipIsNotDrawn",
+     "up; move -1,3; down; move 0,3",
      [](TVistaraExecuteParms& p, TRecordingRenderer&) {
        p.inputOffsetX = 0.5;
        p.clipRect = {1, 1, 10, 10};
      },
-     {"BeginRender", "EndRender"}, kOk},
+     {"BeginRender", "EndRender"},
+     kOk},
     {"ASegmentIsClippedAndKeepsItsEnds", "seg -5,5,15,5",
-     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {0, 0, 10, 10}; },
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) {
+       p.clipRect = {0, 0, 10, 10};
+     },
      Join({{"BeginRender"}, kPens0, {"Line 0,5-10,5 [-5,5,15,5]", "EndRender"}}), kOk},
-    {"ASegmentOutsideTheClipIsNotDrawn", "seg 20,20,30,30",
-     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {0, 0, 10, 10}; },
-     {"BeginRender", "EndRender"}, kOk},
+    {"ASegmentOutsideTheClipIsNotDrawn",
+     "seg 20,20,30,30",
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) {
+       p.clipRect = {0, 0, 10, 10};
+     },
+     {"BeginRender", "EndRender"},
+     kOk},
     // Colour 1 is replaced before anything is drawn; later only what changed is sent.
-    {"PensAreSentJustBeforeDrawing", "color 1; color 2; seg 1,1,2,2; width 3; style 4; color 5; seg 3,3,4,4",
+    {"PensAreSentJustBeforeDrawing",
+     "color 1; color 2; seg 1,1,2,2; width 3; style 4; color 5; seg 3,3,4,4",
      nullptr,
-     {"BeginRender", "SetPenColor 2", "SetPenWidth 0", "SetPenStyle 0", "Line 1,1-2,2 [1,1,2,2]", "SetPenColor 5",
-      "SetPenWidth 3", "SetPenStyle 4", "Line 3,3-4,4 [3,3,4,4]", "EndRender"},
+     {"BeginRender", "SetPenColor 2", "SetPenWidth 0", "SetPenStyle 0", "Line 1,1-2,2 [1,1,2,2]",
+      "SetPenColor 5", "SetPenWidth 3", "SetPenStyle 4", "Line 3,3-4,4 [3,3,4,4]", "EndRender"},
      kOk},
     // (3, 3) - (0.5, 1.5) = (2.5, 1.5) -> (2, 1); (1, -1) -> (0.5, -2.5) -> (0, -2); then
     // (2, 1) + (-0.5, 0.25) -> (1, 1) and (0, -2) -> (-0.5, -1.75) -> (0, -1).
@@ -74,7 +83,8 @@ const ReplayCase kReplayCases[] = {
     // A group starts at the input offset, unconverted; every recorded point is converted.
     {"CvtPointConvertsRecordedPoints", "group 1; move 5,5; end 1",
      [](TVistaraExecuteParms&, TRecordingRenderer& r) { r.convert = [](int32_t& x, int32_t&) { x += 100; }; },
-     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=5,5,5,5"}, kPens0,
+     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=5,5,5,5"},
+           kPens0,
            {"Line 0,0-105,5 [0,0,105,5]", "EndGroup 1 index=2 box=5,5,5,5", "EndRender"}}),
      kOk},
     {"GroupBoxesGetTheOutputOffset", "group 1; move 5,5; end 1",
@@ -82,37 +92,48 @@ const ReplayCase kReplayCases[] = {
        p.outputOffsetX = 10;
        p.outputOffsetY = -0.5;
      },
-     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=15,4,15,4"}, kPens0,
+     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=15,4,15,4"},
+           kPens0,
            {"Line 10,0-15,4 [10,0,15,4]", "EndGroup 1 index=2 box=5,5,5,5", "EndRender"}}),
      kOk},
     {"SelectedOnlyJumpsUnselectedGroups", "group 1; seg 1,1,2,2; end 1; group 2 sel; seg 3,3,4,4; end 2",
      [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.flags = kDLExecSelectedOnly; },
-     Join({{"BeginRender", "BeginGroup 2 sel=1 index=4 box=3,3,4,4"}, kPens0,
+     Join({{"BeginRender", "BeginGroup 2 sel=1 index=4 box=3,3,4,4"},
+           kPens0,
            {"Line 3,3-4,4 [3,3,4,4]", "EndGroup 2 index=7 box=3,3,4,4", "EndRender"}}),
      kOk},
     {"ARefusedGroupIsJumpedWithItsNestedGroups",
      "group 1; seg 1,1,2,2; group 3; seg 5,5,6,6; end 3; end 1; group 2; seg 3,3,4,4; end 2",
      [](TVistaraExecuteParms&, TRecordingRenderer& r) { r.refusedGroups = {Obj(1)}; },
-     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=1,1,6,6", "BeginGroup 2 sel=0 index=8 box=3,3,4,4"},
-           kPens0,
-           {"Line 3,3-4,4 [3,3,4,4]", "EndGroup 2 index=11 box=3,3,4,4", "EndRender"}}),
+     Join(
+         {{"BeginRender", "BeginGroup 1 sel=0 index=0 box=1,1,6,6", "BeginGroup 2 sel=0 index=8 box=3,3,4,4"},
+          kPens0,
+          {"Line 3,3-4,4 [3,3,4,4]", "EndGroup 2 index=11 box=3,3,4,4", "EndRender"}}),
      kOk},
     {"AGroupOutsideTheClipIsJumped", "group 1; seg 20,20,30,30; end 1; group 2; seg 1,1,2,2; end 2",
-     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {0, 0, 10, 10}; },
-     Join({{"BeginRender", "BeginGroup 2 sel=0 index=4 box=1,1,2,2"}, kPens0,
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) {
+       p.clipRect = {0, 0, 10, 10};
+     },
+     Join({{"BeginRender", "BeginGroup 2 sel=0 index=4 box=1,1,2,2"},
+           kPens0,
            {"Line 1,1-2,2 [1,1,2,2]", "EndGroup 2 index=7 box=1,1,2,2", "EndRender"}}),
      kOk},
     // A nested group jumped as outside the clip leaves what its parent draws after it as a replay of
     // the group would: colour 5 again.
     {"AJumpedGroupLeavesWhatFollowsIt",
-     "group 1; color 5; seg 1,1,2,2; group 2; color 5; seg 500,500,501,501; end 2; color 5; seg 2,2,3,3; end 1",
-     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {0, 0, 100, 100}; },
+     "group 1; color 5; seg 1,1,2,2; group 2; color 5; seg 500,500,501,501; end 2; color 5; seg 2,2,3,3; end "
+     "1",
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) {
+       p.clipRect = {0, 0, 100, 100};
+     },
      {"BeginRender", "BeginGroup 1 sel=0 index=0 box=1,1,501,501", "SetPenColor 5", "SetPenWidth 0",
       "SetPenStyle 0", "Line 1,1-2,2 [1,1,2,2]", "SetPenColor 5", "SetPenWidth 0", "SetPenStyle 0",
       "Line 2,2-3,3 [2,2,3,3]", "EndGroup 1 index=12 box=1,1,501,501", "EndRender"},
      kOk},
     {"TextsAreNotClipped", "up; move 20,20; text 30,40,Hi",
-     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {0, 0, 10, 10}; },
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) {
+       p.clipRect = {0, 0, 10, 10};
+     },
      Join({{"BeginRender"}, kPens0, {"Text2P 20,20-30,40 \"Hi\" \"Arial\"", "EndRender"}}), kOk},
     // The third CheckBreak comes before the third op: two ops were replayed.
     {"CheckBreakEndsTheReplayWithItsAnswer", "seg 1,1,2,2; seg 3,3,4,4",
@@ -121,23 +142,34 @@ const ReplayCase kReplayCases[] = {
        r.breakAtCall = 3;
        r.breakAnswer = 7;
      },
-     Join({{"BeginRender", "CheckBreak", "CheckBreak"}, kPens0,
+     Join({{"BeginRender", "CheckBreak", "CheckBreak"},
+           kPens0,
            {"Line 1,1-2,2 [1,1,2,2]", "CheckBreak", "EndRender"}}),
      7},
-    {"ARunOfDeletedSlotsIsOneCheck", "group 1; move 1,1; end 1; group 2; up; move 2,2; end 2; delete 1",
+    {"ARunOfDeletedSlotsIsOneCheck",
+     "group 1; move 1,1; end 1; group 2; up; move 2,2; end 2; delete 1",
      [](TVistaraExecuteParms&, TRecordingRenderer& r) { r.logCheckBreak = true; },
      {"BeginRender", "CheckBreak", "CheckBreak", "BeginGroup 2 sel=0 index=3 box=2,2,2,2", "CheckBreak",
       "CheckBreak", "EndGroup 2 index=5 box=2,2,2,2", "EndRender"},
      kOk},
-    {"BeginRenderRefusingDrawsNothing", "seg 1,1,2,2",
-     [](TVistaraExecuteParms&, TRecordingRenderer& r) { r.beginRenderAnswer = 2; }, {"BeginRender"}, kOk},
+    {"BeginRenderRefusingDrawsNothing",
+     "seg 1,1,2,2",
+     [](TVistaraExecuteParms&, TRecordingRenderer& r) { r.beginRenderAnswer = 2; },
+     {"BeginRender"},
+     kOk},
     {"AnEmptyListCallsNothing", "", nullptr, {}, kOk},
     // A group left open runs to the end of the list: replayed without EndGroup, or jumped with it.
     {"AnOpenGroupRunsToTheEnd", "group 1; seg 1,1,2,2", nullptr,
-     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=1,1,2,2"}, kPens0, {"Line 1,1-2,2 [1,1,2,2]", "EndRender"}}),
+     Join({{"BeginRender", "BeginGroup 1 sel=0 index=0 box=1,1,2,2"},
+           kPens0,
+           {"Line 1,1-2,2 [1,1,2,2]", "EndRender"}}),
      kOk},
-    {"AJumpedOpenGroupEndsTheWalk", "group 1; seg 1,1,2,2",
-     [](TVistaraExecuteParms& p, TRecordingRenderer&) { p.clipRect = {5, 5, 10, 10}; }, {"BeginRender", "EndRender"},
+    {"AJumpedOpenGroupEndsTheWalk",
+     "group 1; seg 1,1,2,2",
+     [](TVistaraExecuteParms& p, TRecordingRenderer&) {
+       p.clipRect = {5, 5, 10, 10};
+     },
+     {"BeginRender", "EndRender"},
      kOk},
 };
 
@@ -197,11 +229,13 @@ TEST(Execute, HandsTheRendererTheTextsKeptBytesTerminated) {
   TRecordingRenderer renderer;
   const TVistaraExecuteParms parms = ExecParms(&renderer);
   ASSERT_EQ(list.Execute(&parms), kOk);
-  EXPECT_EQ(renderer.log, Join({{"BeginRender"}, kPens0,
-                                {"Text2P 0,0-1,2 \"" + std::string(128, 'x') + "\" \"Arial\"", "EndRender"}}));
+  EXPECT_EQ(renderer.log,
+            Join({{"BeginRender"},
+                  kPens0,
+                  {"Text2P 0,0-1,2 \"" + std::string(128, 'x') + "\" \"Arial\"", "EndRender"}}));
 }
 
-// -- What a replay leaves --------------------------------------------------------------------------------
+// -- What a replay leaves -----------------------------------------------------------------------------------
 
 TEST(Execute, MarksTheGroupsItFoundOutsideTheClipForPicking) {
   IDisplayListImp list(nullptr);

@@ -22,7 +22,8 @@ using Fundal::T_IRECT2D;
 
 // Group 1 has the box (10, 10)-(20, 20), its nested group 2 (12, 12)-(12, 12), group 3 (100, 100).
 constexpr const char* kPickScript =
-    "group 1; up; move 10,10; move 20,20; group 2; move 12,12; end 2; end 1; group 3; up; move 100,100; end 3";
+    "group 1; up; move 10,10; move 20,20; group 2; move 12,12; end 2; end 1; group 3; up; move 100,100; end "
+    "3";
 
 struct PickCase {
   const char* name;
@@ -54,8 +55,8 @@ TEST_P(GetGroupRefsByClipRectAndPtCases, TakesTheGroupsWhoseBoxesPassNestedOnesI
   IDisplayListImp list(nullptr);
   ASSERT_EQ(Record(list, kPickScript), kOk);
   Contara::IRecList* found = reinterpret_cast<Contara::IRecList*>(1);
-  const int32_t rc = list.GetGroupRefsByClipRectAndPt(c.rect ? &*c.rect : nullptr, c.point ? &*c.point : nullptr,
-                                                      c.tolerance, &found);
+  const int32_t rc = list.GetGroupRefsByClipRectAndPt(c.rect ? &*c.rect : nullptr,
+                                                      c.point ? &*c.point : nullptr, c.tolerance, &found);
   std::vector<const void*> expected;
   for (uintptr_t key : c.keys) expected.push_back(Obj(key));
   if (expected.empty()) {
@@ -64,8 +65,9 @@ TEST_P(GetGroupRefsByClipRectAndPtCases, TakesTheGroupsWhoseBoxesPassNestedOnesI
   } else {
     EXPECT_EQ(rc, kOk);
     Fundal::StdClassFree(found);
-    EXPECT_EQ(KeysOf(PickGroups(list, c.rect ? &*c.rect : nullptr, c.point ? &*c.point : nullptr, c.tolerance)),
-              expected);
+    EXPECT_EQ(
+        KeysOf(PickGroups(list, c.rect ? &*c.rect : nullptr, c.point ? &*c.point : nullptr, c.tolerance)),
+        expected);
   }
 }
 

@@ -28,7 +28,7 @@ using Fundal::T_RECT2D;
 
 constexpr T_IRECT2D kEmpty = {2147483647, 2147483647, -2147483647, -2147483647};
 
-// -- The model of a recorded list ------------------------------------------------------------------
+// -- The model of a recorded list ---------------------------------------------------------------------------
 
 struct TModelGroup {
   uintptr_t key;
@@ -60,7 +60,8 @@ TModel RecordRandomList(IDisplayList& list, std::mt19937& rng, int steps) {
   auto widen = [&](const T_IPOINT2D& p) {
     for (int g : open) {
       T_IRECT2D& box = model.groups[g].box;
-      box = {std::min(box.xMin, p.x), std::min(box.yMin, p.y), std::max(box.xMax, p.x), std::max(box.yMax, p.y)};
+      box = {std::min(box.xMin, p.x), std::min(box.yMin, p.y), std::max(box.xMax, p.x),
+             std::max(box.yMax, p.y)};
     }
   };
   auto closeOne = [&] {
@@ -116,8 +117,8 @@ std::vector<std::string> ModelDrawing(const TModel& model, const TVistaraExecute
                                      parms.clipRect.yMax};
     if (Trigal::LBLineClip2D(p) != 1) continue;
     char line[128];
-    std::snprintf(line, sizeof line, "Line %d,%d-%d,%d [%d,%d,%d,%d]", outX(p.x1), outY(p.y1), outX(p.x2), outY(p.y2),
-                  outX(s.a.x), outY(s.a.y), outX(s.b.x), outY(s.b.y));
+    std::snprintf(line, sizeof line, "Line %d,%d-%d,%d [%d,%d,%d,%d]", outX(p.x1), outY(p.y1), outX(p.x2),
+                  outY(p.y2), outX(s.a.x), outY(s.a.y), outX(s.b.x), outY(s.b.y));
     drawn.push_back(line);
   }
   std::sort(drawn.begin(), drawn.end());
@@ -147,7 +148,8 @@ std::vector<const void*> ModelPick(const TModel& model, const T_IRECT2D* rect, c
     const T_IRECT2D& b = g.box;
     bool take = g.parent < 0 || taken[g.parent];
     if (rect != nullptr) {
-      take = take && b.xMin <= rect->xMax && b.yMin <= rect->yMax && b.xMax >= rect->xMin && b.yMax >= rect->yMin;
+      take = take && b.xMin <= rect->xMax && b.yMin <= rect->yMax && b.xMax >= rect->xMin &&
+             b.yMax >= rect->yMin;
     } else {
       take = take && !g.outside;
     }
@@ -161,7 +163,7 @@ std::vector<const void*> ModelPick(const TModel& model, const T_IRECT2D* rect, c
   return keys;
 }
 
-// -- Properties -------------------------------------------------------------------------------------------
+// -- Properties ---------------------------------------------------------------------------------------------
 
 TEST(ExecuteProperty, CullingLosesNothingAPlainClippedWalkDraws) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
@@ -173,7 +175,8 @@ TEST(ExecuteProperty, CullingLosesNothingAPlainClippedWalkDraws) {
       TRecordingRenderer renderer;
       const double x = Uniform(rng, -20, 400) + 0.25 * Uniform(rng, 0, 3);
       const double y = Uniform(rng, -20, 400) + 0.25 * Uniform(rng, 0, 3);
-      TVistaraExecuteParms parms = ExecParms(&renderer, {x, y, x + Uniform(rng, 0, 200), y + Uniform(rng, 0, 200)});
+      TVistaraExecuteParms parms =
+          ExecParms(&renderer, {x, y, x + Uniform(rng, 0, 200), y + Uniform(rng, 0, 200)});
       parms.outputOffsetX = Uniform(rng, -12, 12) * 0.25;
       parms.outputOffsetY = Uniform(rng, -12, 12) * 0.25;
       ASSERT_EQ(list.Execute(&parms), kOk);
@@ -190,7 +193,8 @@ TEST(GetGroupRefsByClipRectAndPtProperty, PicksEqualABruteForceWalkOfTheBoxes) {
     TModel model = RecordRandomList(list, rng, 300);
     TRecordingRenderer renderer;
     const double x = Uniform(rng, 0, 300), y = Uniform(rng, 0, 300);
-    const TVistaraExecuteParms parms = ExecParms(&renderer, {x, y, x + Uniform(rng, 0, 150), y + Uniform(rng, 0, 150)});
+    const TVistaraExecuteParms parms =
+        ExecParms(&renderer, {x, y, x + Uniform(rng, 0, 150), y + Uniform(rng, 0, 150)});
     ASSERT_EQ(list.Execute(&parms), kOk);
     ModelReplayMarks(model, parms.clipRect);
     EXPECT_EQ(KeysOf(PickGroups(list)), ModelPick(model, nullptr, nullptr, 0));
@@ -200,8 +204,10 @@ TEST(GetGroupRefsByClipRectAndPtProperty, PicksEqualABruteForceWalkOfTheBoxes) {
       const T_IPOINT2D point = {Uniform(rng, 0, 400), Uniform(rng, 0, 400)};
       const int32_t tolerance = Uniform(rng, -20, 20);
       EXPECT_EQ(KeysOf(PickGroups(list, &rect)), ModelPick(model, &rect, nullptr, 0));
-      EXPECT_EQ(KeysOf(PickGroups(list, nullptr, &point, tolerance)), ModelPick(model, nullptr, &point, tolerance));
-      EXPECT_EQ(KeysOf(PickGroups(list, &rect, &point, tolerance)), ModelPick(model, &rect, &point, tolerance));
+      EXPECT_EQ(KeysOf(PickGroups(list, nullptr, &point, tolerance)),
+                ModelPick(model, nullptr, &point, tolerance));
+      EXPECT_EQ(KeysOf(PickGroups(list, &rect, &point, tolerance)),
+                ModelPick(model, &rect, &point, tolerance));
     }
   }
 }

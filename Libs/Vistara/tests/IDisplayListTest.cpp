@@ -28,7 +28,7 @@ void ExpectBox(const TVistaraOpInfo& group, const T_IRECT2D& box) {
   EXPECT_EQ(group.box.yMax, box.yMax);
 }
 
-// -- Boxes ---------------------------------------------------------------------------------------------
+// -- Boxes --------------------------------------------------------------------------------------------------
 
 TEST(MoveTo, WidensEveryOpenGroupAndNoClosedOne) {
   IDisplayListImp list(nullptr);
@@ -71,7 +71,7 @@ TEST(EndHatch, WithoutVerticesLeavesTheBoxesAlone) {
   ExpectBox(PickGroups(list).at(0), {1, 1, 1, 1});
 }
 
-// -- Calls out of order ------------------------------------------------------------------------------
+// -- Calls out of order -------------------------------------------------------------------------------------
 
 struct OrderCase {
   const char* name;
@@ -142,7 +142,7 @@ TEST(Clear, EmptiesTheListAndResetsThePen) {
   EXPECT_EQ(DumpBytes(list), CrLf({"PENCOLOR 5", "MOVETO 3,3 [PENDOWN]"}));
 }
 
-// -- Locations ------------------------------------------------------------------------------------------
+// -- Locations ----------------------------------------------------------------------------------------------
 
 TEST(BeginGroup, NamesItsOpAndThe257thOpOpensASecondBlock) {
   IDisplayListImp list(nullptr);
@@ -166,7 +166,9 @@ TEST(BeginGroup, NamesItsOpAndThe257thOpOpensASecondBlock) {
 TEST(DeleteGroup, DeletesNestedGroupsReleasingEachOnce) {
   THoldCounts counts;
   TCountingList list(counts);
-  ASSERT_EQ(Record(list, "group 1; move 1,1; group 2; move 2,2; end 2; group 3; end 3; end 1; group 4; end 4"), kOk);
+  ASSERT_EQ(
+      Record(list, "group 1; move 1,1; group 2; move 2,2; end 2; group 3; end 3; end 1; group 4; end 4"),
+      kOk);
   EXPECT_EQ(Record(list, "delete 1"), kOk);
   EXPECT_EQ(counts.releases, (std::map<const void*, int>{{Obj(1), 1}, {Obj(2), 1}, {Obj(3), 1}}));
   EXPECT_EQ(KeysOf(PickGroups(list)), std::vector{Obj(4)});
@@ -225,7 +227,7 @@ TEST(DeleteGroup, ByLocationNeedsALiveBeginOpOfAClosedGroup) {
   EXPECT_EQ(KeysOf(PickGroups(list)), std::vector{Obj(2)});
 }
 
-// -- Lists ----------------------------------------------------------------------------------------------
+// -- Lists --------------------------------------------------------------------------------------------------
 
 TEST(NewSecondaryDList, TheSeventhSucceedsAndTheEighthAnswersFailed) {
   IDisplayListImp list(nullptr);
@@ -295,7 +297,7 @@ TEST(Options, OptionZeroSwitchesHatchReplay) {
   EXPECT_EQ(list.SetOption(1, 1), kInvalidArg);
 }
 
-// -- Hooks ------------------------------------------------------------------------------------------------
+// -- Hooks --------------------------------------------------------------------------------------------------
 
 TEST(BeginGroup, AFailedHoldTakesTheGroupBackAndReleasesItOnce) {
   THoldCounts counts;

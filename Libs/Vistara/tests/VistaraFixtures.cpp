@@ -31,7 +31,7 @@ DLFontDef TestFont() {
   return font;
 }
 
-// -- Scripts -----------------------------------------------------------------------------------------
+// -- Scripts ------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -86,7 +86,8 @@ int32_t RunCommand(IDisplayList& list, std::string_view name, std::string_view a
   if (name == "down") return list.PenDown();
   if (name == "move") return list.MoveTo(i32(0), i32(1));
   if (name == "seg") {
-    for (int32_t rc : {list.PenUp(), list.MoveTo(i32(0), i32(1)), list.PenDown(), list.MoveTo(i32(2), i32(3))}) {
+    for (int32_t rc :
+         {list.PenUp(), list.MoveTo(i32(0), i32(1)), list.PenDown(), list.MoveTo(i32(2), i32(3))}) {
       if (rc != kOk) return rc;
     }
     return kOk;
@@ -96,8 +97,8 @@ int32_t RunCommand(IDisplayList& list, std::string_view name, std::string_view a
     return list.BeginHatch(pattern, Parse<uint32_t>(f.at(1)), ParseDouble(f.at(2)), ParseDouble(f.at(3)));
   }
   if (name == "vtx") {
-    return list.HatchVertex(Parse<uint32_t>(f.at(0)), Parse<uint16_t>(f.at(1)), Parse<uint16_t>(f.at(2)), i32(3),
-                            i32(4));
+    return list.HatchVertex(Parse<uint32_t>(f.at(0)), Parse<uint16_t>(f.at(1)), Parse<uint16_t>(f.at(2)),
+                            i32(3), i32(4));
   }
   if (name == "endhatch") return list.EndHatch();
   if (name == "clear") return list.Clear();
@@ -125,7 +126,7 @@ int32_t Record(IDisplayList& list, std::string_view script) {
   return kOk;
 }
 
-// -- Counting list ----------------------------------------------------------------------------------------
+// -- Counting list ------------------------------------------------------------------------------------------
 
 bool THoldCounts::Balanced() const {
   std::map<const void*, int> difference = holds;
@@ -173,7 +174,7 @@ std::vector<const void*> KeysOf(const std::vector<TVistaraOpInfo>& groups) {
   return keys;
 }
 
-// -- Files ---------------------------------------------------------------------------------------------------
+// -- Files --------------------------------------------------------------------------------------------------
 
 TTempFolder::TTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vistara-test-XXXXXX").string();
@@ -186,7 +187,9 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TTempFolder::File(const char* name) const { return (std::filesystem::path(path_) / name).string(); }
+std::string TTempFolder::File(const char* name) const {
+  return (std::filesystem::path(path_) / name).string();
+}
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
