@@ -43,10 +43,10 @@ public:
   // -- Groups -----------------------------------------------------------------------------------------------
   // Opens a group with info->refs and `flags` bit 0 as its selected flag, then calls OnHoldGroup
   // with info, whose block and opIndex now name the begin op and whose box is zero. A hold answered
-  // by neither kOk nor kNotImplemented takes the group back, calls OnReleaseGroup once and answers the
-  // hold's value. Otherwise the pen state is reset as Clear does, so the first PenColor(0) or
-  // MoveTo(0, 0) of a group records nothing, and the hold's answer (kOk or kNotImplemented) is
-  // answered. Null or short info: kInvalidArg; lists missing: kOutOfMemory.
+  // by neither kOk nor kNotImplemented takes the group back, calls OnReleaseGroup once (info's block
+  // null again) and answers the hold's value. Otherwise the pen state is reset as Clear does, so the
+  // first PenColor(0) or MoveTo(0, 0) of a group records nothing, and the hold's answer (kOk or
+  // kNotImplemented) is answered. Null or short info: kInvalidArg; lists missing: kOutOfMemory.
   virtual int32_t BeginGroup(TVistaraOpInfo* info, uint32_t flags) = 0;
   // Closes the innermost open group, whose key must equal info->refs' key (else kFailed, nothing
   // recorded); the pen state is reset as at BeginGroup. No open group, null info or lists missing:

@@ -397,8 +397,7 @@ int32_t IDisplayListImp::AppendBlock(DL_OPSBLOCK** block) {
   if (blocks == nullptr) return kOutOfMemory;
   DLBlockHandle node = nullptr;
   if (int32_t rc = blocks->Append(nullptr, &node); rc != kOk) return rc;
-  DL_OPSBLOCK* added = BlockOf(blocks, node);
-  std::memset(added, 0, sizeof *added);
+  DL_OPSBLOCK* added = BlockOf(blocks, node); // zero-filled by the list
   added->node = node;
   if (block != nullptr) *block = added;
   return kOk;

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "Fundal/IStdInterfaceImp.h"
 #include "Vistara/DLOps.h"
 #include "Vistara/IDisplayList.h"
-#include "Fundal/IStdInterfaceImp.h"
 
 namespace Stripel {
 class IHatchRegistry;

@@ -1,6 +1,7 @@
 // Golden dumps: small recording scripts, each with the dump written by hand from the line formats.
 #include "VistaraFixtures.h"
 
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +99,15 @@ TEST(DumpToFile, KeysPrintTheirLow4Bytes) {
   EXPECT_EQ(DumpBytes(list), CrLf({"BEGINGROUP 00000034", "ENDGROUP 00000034"}));
 }
 
-TEST(DumpToFile, BadNameOrFolderAnswersItsCode) {
+TEST(DumpToFile, BadNameFolderOrMemoryAnswersItsCode) {
   IDisplayListImp list(nullptr);
   EXPECT_EQ(list.DumpToFile(nullptr), kInvalidArg);
   TTempFolder folder;
   EXPECT_EQ(list.DumpToFile(folder.File("missing/dump.txt").c_str()), kFailed);
+  Fundal::FailNthAllocation(1); // the stream
+  const int32_t rc = list.DumpToFile(folder.File("dump.txt").c_str());
+  Fundal::FailNthAllocation(0);
+  EXPECT_EQ(rc, Fundal::kOutOfMemory);
 }
 
 } // namespace

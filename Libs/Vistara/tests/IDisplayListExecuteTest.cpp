@@ -2,6 +2,7 @@
 // and what a replay leaves in the list.
 #include "VistaraFixtures.h"
 
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Stripel/testing/TFakeHatchRegistry.h"
 #include "Vistara/testing/TRecordingRenderer.h"
@@ -329,6 +330,20 @@ TEST(ExecuteHatch, ASingleVertexIsNoFigure) {
   TRecordingRenderer renderer;
   TVistaraExecuteParms parms = ExecParms(&renderer);
   ASSERT_EQ(list.Execute(&parms), kOk);
+  EXPECT_EQ(registry.HatchFigureCalls(), 0u);
+  EXPECT_EQ(renderer.DrawnSorted(), Log{"Line 1,1-2,2 [1,1,2,2]"});
+}
+
+TEST(ExecuteHatch, WithoutMemoryForItsVerticesOnlyTheHatchIsLeftOut) {
+  Stripel::TFakeHatchRegistry registry;
+  IDisplayListImp list(&registry);
+  ASSERT_EQ(Record(list, std::string(kTwoPathHatch) + "; seg 1,1,2,2"), kOk);
+  TRecordingRenderer renderer;
+  const TVistaraExecuteParms parms = ExecParms(&renderer);
+  Fundal::FailNthAllocation(1); // the vertex list of the replay
+  const int32_t rc = list.Execute(&parms);
+  Fundal::FailNthAllocation(0);
+  EXPECT_EQ(rc, kOk);
   EXPECT_EQ(registry.HatchFigureCalls(), 0u);
   EXPECT_EQ(renderer.DrawnSorted(), Log{"Line 1,1-2,2 [1,1,2,2]"});
 }

@@ -2,6 +2,7 @@
 #include "VistaraFixtures.h"
 
 #include "Contara/IRecList.h"
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Vistara/testing/TRecordingRenderer.h"
 
@@ -113,6 +114,21 @@ TEST(GetGroupRefsByClipRect, NullOutOrNoListAnswerTheirCodes) {
   ASSERT_EQ(list.DeleleSecondaryDList(1), kOk); // the current index now names no list
   EXPECT_EQ(list.GetGroupRefsByClipRect(nullptr, &found), kOutOfMemory);
   EXPECT_EQ(found, nullptr);
+}
+
+// The result list, then its first node: either failing frees what was made and answers no list.
+TEST(GetGroupRefsByClipRect, MemoryRunningOutAnswersOutOfMemoryWithoutList) {
+  IDisplayListImp list(nullptr);
+  ASSERT_EQ(Record(list, kPickScript), kOk);
+  for (uint32_t n : {1u, 2u}) {
+    SCOPED_TRACE(n);
+    Contara::IRecList* found = reinterpret_cast<Contara::IRecList*>(1);
+    Fundal::FailNthAllocation(n);
+    const int32_t rc = list.GetGroupRefsByClipRect(nullptr, &found);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(rc, kOutOfMemory);
+    EXPECT_EQ(found, nullptr);
+  }
 }
 
 } // namespace
