@@ -1,6 +1,7 @@
 #include "shell/DialogService.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 
 namespace Vantor {
@@ -13,18 +14,12 @@ int32_t ShowThroughService(const char* text, const char* caption, uint32_t type,
   return Dialogs().MessageBox(text, caption != nullptr ? caption : "", type);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // "*.a;*.b" as "*.a *.b".
 std::string JoinedPatterns(std::string_view patterns) {
   std::string joined;
   while (!patterns.empty()) {
     const std::size_t end = patterns.find(';');
-    const std::string_view pattern = TrimBlanks(patterns.substr(0, end));
+    const std::string pattern = Vcl::Trim(patterns.substr(0, end));
     if (!pattern.empty()) joined.append(joined.empty() ? "" : " ").append(pattern);
     patterns = end == std::string_view::npos ? std::string_view() : patterns.substr(end + 1);
   }
@@ -32,15 +27,14 @@ std::string JoinedPatterns(std::string_view patterns) {
 }
 
 // The description without a trailing "(patterns)" that only repeats the patterns.
-std::string_view DescriptionWithoutPatterns(std::string_view description, std::string_view patterns,
-                                            std::string_view joined) {
-  description = TrimBlanks(description);
+std::string DescriptionWithoutPatterns(std::string_view description, std::string_view patterns,
+                                       std::string_view joined) {
+  const std::string trimmed = Vcl::Trim(description);
   for (const std::string_view repeated : {patterns, joined}) {
     const std::string suffix = "(" + std::string(repeated) + ")";
-    if (description.size() >= suffix.size() && description.ends_with(suffix))
-      return TrimBlanks(description.substr(0, description.size() - suffix.size()));
+    if (trimmed.ends_with(suffix)) return Vcl::Trim(std::string_view(trimmed).substr(0, trimmed.size() - suffix.size()));
   }
-  return description;
+  return trimmed;
 }
 
 } // namespace
@@ -86,7 +80,7 @@ std::vector<std::string> NameFiltersOf(std::string_view filter) {
     filter = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
     const std::string joined = JoinedPatterns(patterns);
     if (joined.empty()) continue;
-    std::string shown(DescriptionWithoutPatterns(description, patterns, joined));
+    std::string shown = DescriptionWithoutPatterns(description, patterns, joined);
     filters.push_back(shown.append(shown.empty() ? "(" : " (").append(joined).append(")"));
   }
   return filters;
