@@ -17,7 +17,7 @@ namespace Vantor {
 
 inline constexpr uint32_t kHatchDefsPerCategory = 200;
 // A registry file counts at most this many categories: a damaged Count cannot keep start-up busy.
-inline constexpr int32_t kMaxHatchCategories = 10000;
+inline constexpr int32_t kMaxHatchCategories = 1000;
 
 // The registry, null outside BuildHatchRegistry .. FreeHatchRegistry. Held by the program.
 extern Stripel::IHatchRegistry* AppHatchRegistry;

@@ -68,7 +68,7 @@ std::string LanguageCodeOfEntry(std::string_view entry) {
 
 std::string CurrentLanguageCode(const Ini::TIniFile& settings) {
   const int32_t number = settings.ReadInteger("StartUp", "Language", 1);
-  return LanguageCodeOfEntry(settings.ReadString("StartUp", "Language" + std::to_string(number), "Italiano|ITA"));
+  return LanguageCodeOfEntry(settings.ReadString("StartUp", std::string("Language").append(std::to_string(number)), "Italiano|ITA"));
 }
 
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
@@ -79,14 +79,15 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
 }
 
 std::string AppMessageFileName(std::string_view languageCode) {
-  return ChangeFileExt(AppGlobals->ExeDir + AppGlobals->ExeFileName, "." + std::string(languageCode));
+  return ChangeFileExt(AppGlobals->ExeDir + AppGlobals->ExeFileName, std::string(1, '.').append(languageCode));
 }
 
 std::string CmdTableFileName(std::string_view languageCode) {
-  return ChangeFileExt(AppGlobals->ExeDir + "Support/Cmds/CMDTABLES.ITA", "." + std::string(languageCode));
+  return ChangeFileExt(AppGlobals->ExeDir + "Support/Cmds/CMDTABLES.ITA", std::string(1, '.').append(languageCode));
 }
 
 void StartMessageLoaders() {
+  ORTIVEX_ASSERT(AppMsgLoader == nullptr && CmdTableMsgLoader == nullptr);
   AppMsgLoader = NewFilteredLoader();
   CmdTableMsgLoader = NewFilteredLoader();
   const std::string code = CurrentLanguageCode(AppGlobals->IniFile);

@@ -47,7 +47,7 @@ std::string CmdTableFileName(std::string_view languageCode);
 // When a file cannot be read (the command tables are not tried after the application messages
 // failed) it shows "Error: could not read the file\n" + path + ".\n\nThe application will now be
 // terminated." through the dialog service and ends the process at once with exit code 1. Needs
-// AppGlobals.
+// AppGlobals; the loaders must be stopped.
 void StartMessageLoaders();
 // Frees both loaders; null loaders are fine.
 void StopMessageLoaders();

@@ -31,7 +31,8 @@ std::string DescriptionWithoutPatterns(std::string_view description, std::string
                                        std::string_view joined) {
   const std::string trimmed = Vcl::Trim(description);
   for (const std::string_view repeated : {patterns, joined}) {
-    const std::string suffix = "(" + std::string(repeated) + ")";
+    std::string suffix(1, '(');
+    suffix.append(repeated).append(1, ')');
     if (trimmed.ends_with(suffix)) return Vcl::Trim(std::string_view(trimmed).substr(0, trimmed.size() - suffix.size()));
   }
   return trimmed;

@@ -47,7 +47,8 @@ uint32_t HandlerCount() {
 
 std::string Patterns(int count, const char* prefix) {
   std::string text;
-  for (int i = 1; i <= count; ++i) text += "*" + std::string(prefix) + std::to_string(i) + ", d\n45, 0,0, 0,.125\n";
+  for (int i = 1; i <= count; ++i)
+    text.append(1, '*').append(prefix).append(std::to_string(i)).append(", d\n45, 0,0, 0,.125\n");
   return text;
 }
 

@@ -38,10 +38,14 @@ std::string RandomConversion(std::mt19937& random, char conversion, const char* 
     if (flag == '0' && conversion == 's') continue;
     flags += flag;
   }
-  std::string spec = "%" + flags;
-  if (random() % 2 != 0) spec += std::to_string(random() % 1000);
-  if (random() % 2 != 0) spec += "." + (random() % 4 == 0 ? std::string() : std::to_string(random() % (integer ? 40 : 400)));
-  return spec + length + conversion;
+  std::string spec(1, '%');
+  spec.append(flags);
+  if (random() % 2 != 0) spec.append(std::to_string(random() % 1000));
+  if (random() % 2 != 0) {
+    spec.append(1, '.');
+    if (random() % 4 != 0) spec.append(std::to_string(random() % (integer ? 40 : 400)));
+  }
+  return spec.append(length).append(1, conversion);
 }
 
 TEST(FormatChecked, GeneratedValidFormatsMatchSnprintf) {
