@@ -30,8 +30,9 @@ Parlex::IMessageLoader* NewFilteredLoader() {
 }
 
 [[noreturn]] void EndForUnreadableFile(const std::string& path) {
-  Dialogs().MessageBox("Error: could not read the file\n" + path + ".\n\nThe application will now be terminated.",
-                       "", Win32::MB_OK);
+  Dialogs().MessageBox(
+      "Error: could not read the file\n" + path + ".\n\nThe application will now be terminated.", "",
+      Win32::MB_OK);
   std::_Exit(1);
 }
 
@@ -68,7 +69,8 @@ std::string LanguageCodeOfEntry(std::string_view entry) {
 
 std::string CurrentLanguageCode(const Ini::TIniFile& settings) {
   const int32_t number = settings.ReadInteger("StartUp", "Language", 1);
-  return LanguageCodeOfEntry(settings.ReadString("StartUp", std::string("Language").append(std::to_string(number)), "Italiano|ITA"));
+  return LanguageCodeOfEntry(
+      settings.ReadString("StartUp", std::string("Language").append(std::to_string(number)), "Italiano|ITA"));
 }
 
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
@@ -79,11 +81,13 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
 }
 
 std::string AppMessageFileName(std::string_view languageCode) {
-  return ChangeFileExt(AppGlobals->ExeDir + AppGlobals->ExeFileName, std::string(1, '.').append(languageCode));
+  return ChangeFileExt(AppGlobals->ExeDir + AppGlobals->ExeFileName,
+                       std::string(1, '.').append(languageCode));
 }
 
 std::string CmdTableFileName(std::string_view languageCode) {
-  return ChangeFileExt(AppGlobals->ExeDir + "Support/Cmds/CMDTABLES.ITA", std::string(1, '.').append(languageCode));
+  return ChangeFileExt(AppGlobals->ExeDir + "Support/Cmds/CMDTABLES.ITA",
+                       std::string(1, '.').append(languageCode));
 }
 
 void StartMessageLoaders() {

@@ -33,7 +33,8 @@ std::string DescriptionWithoutPatterns(std::string_view description, std::string
   for (const std::string_view repeated : {patterns, joined}) {
     std::string suffix(1, '(');
     suffix.append(repeated).append(1, ')');
-    if (trimmed.ends_with(suffix)) return Vcl::Trim(std::string_view(trimmed).substr(0, trimmed.size() - suffix.size()));
+    if (trimmed.ends_with(suffix))
+      return Vcl::Trim(std::string_view(trimmed).substr(0, trimmed.size() - suffix.size()));
   }
   return trimmed;
 }

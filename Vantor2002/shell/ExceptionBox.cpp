@@ -25,7 +25,8 @@ void ShowCurrentException(const char* className, const char* method) noexcept {
   } catch (...) {
   }
   try {
-    Dialogs().MessageBox(ExceptionBoxText(className, method, message), "", Win32::MB_OK | Win32::MB_ICONERROR);
+    Dialogs().MessageBox(ExceptionBoxText(className, method, message), "",
+                         Win32::MB_OK | Win32::MB_ICONERROR);
   } catch (...) {
     std::fprintf(stderr, "[%s::%s()] Exception: %s\n", className, method, message);
   }

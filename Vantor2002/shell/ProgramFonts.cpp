@@ -27,7 +27,8 @@ constexpr TSubstitute kSubstitutes[] = {{"Arial", "DejaVu Sans"},
 
 void InstallProgramFonts() {
   for (const char* file : kFontFiles) QFontDatabase::addApplicationFont(QString(kFontFolder) + file);
-  for (const TSubstitute& substitute : kSubstitutes) QFont::insertSubstitution(substitute.designed, substitute.shown);
+  for (const TSubstitute& substitute : kSubstitutes)
+    QFont::insertSubstitution(substitute.designed, substitute.shown);
   QApplication::setFont(QFont("MS Sans Serif", 8));
 }
 

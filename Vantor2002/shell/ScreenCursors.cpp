@@ -38,7 +38,8 @@ std::array<std::optional<QCursor>, kCustomCursorCount>& CustomCursors() {
 QPoint HotSpotOf(const QByteArray& xpm, const QImage& picture) {
   const qsizetype open = xpm.indexOf('"');
   const qsizetype close = open < 0 ? -1 : xpm.indexOf('"', open + 1);
-  const QList<QByteArray> values = close < 0 ? QList<QByteArray>() : xpm.mid(open + 1, close - open - 1).simplified().split(' ');
+  const QList<QByteArray> values =
+      close < 0 ? QList<QByteArray>() : xpm.mid(open + 1, close - open - 1).simplified().split(' ');
   bool xRead = false;
   bool yRead = false;
   const int x = values.size() >= 6 ? values[4].toInt(&xRead) : 0;
@@ -64,7 +65,8 @@ void LoadCustomCursors() {
     const std::string name = std::string("VANTOR_") + kCustomCursorNames[index];
     const QImage picture = ShellPicture("cursors", name.c_str());
     const QPoint hotSpot = HotSpotOf(ShellPictureBytes("cursors", name.c_str()), picture);
-    CustomCursors()[static_cast<std::size_t>(index)].emplace(QPixmap::fromImage(picture), hotSpot.x(), hotSpot.y());
+    CustomCursors()[static_cast<std::size_t>(index)].emplace(QPixmap::fromImage(picture), hotSpot.x(),
+                                                             hotSpot.y());
   }
 }
 

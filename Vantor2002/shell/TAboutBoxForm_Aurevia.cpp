@@ -55,7 +55,8 @@ void TAboutBoxForm_Aurevia::FormCreate(QWidget* owner) {
   Image_Ortivex->setGeometry(0, 0, kClientWidth, kClientHeight);
   Image_Ortivex->setAlignment(Qt::AlignCenter);
   Image_Ortivex->setAttribute(Qt::WA_TransparentForMouseEvents); // its clicks are the window's
-  const QPixmap picture(QString::fromStdString(AppGlobals->ExeDir + "Support/GUI/Images/AboutBox_" + code + ".bmp"));
+  const QPixmap picture(
+      QString::fromStdString(AppGlobals->ExeDir + "Support/GUI/Images/AboutBox_" + code + ".bmp"));
   if (!picture.isNull()) Image_Ortivex->setPixmap(picture);
 
   VerLabel = new QLabel(QString::fromStdString(AppGlobals->AppVersion), this);
@@ -123,8 +124,8 @@ void ShowStartupWindow() {
        now = std::chrono::steady_clock::now()) {
     QEventLoop wait;
     QObject::connect(StartupWindow, &QObject::destroyed, &wait, &QEventLoop::quit);
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(StartupDeadline - now), Qt::PreciseTimer, &wait,
-                       &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(StartupDeadline - now), Qt::PreciseTimer,
+                       &wait, &QEventLoop::quit);
     wait.exec();
   }
 }

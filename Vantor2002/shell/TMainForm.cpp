@@ -93,7 +93,8 @@ void TMainForm::Loaded() {
   const QRect onScreen(0, 0, screen.width(), screen.height());
   if (width > 400 && height > 300 && onScreen.contains(globals.MainWindowX1, globals.MainWindowY1) &&
       onScreen.contains(globals.MainWindowX2, globals.MainWindowY2))
-    setGeometry(globals.MainWindowX1, globals.MainWindowY1, static_cast<int>(width), static_cast<int>(height));
+    setGeometry(globals.MainWindowX1, globals.MainWindowY1, static_cast<int>(width),
+                static_cast<int>(height));
   if (globals.MainWindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

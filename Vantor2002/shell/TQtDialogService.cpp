@@ -46,13 +46,15 @@ bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer,
   for (const std::string& filter : NameFiltersOf(request.filter)) filters << QString::fromStdString(filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
-    const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+    const int index =
+        request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
     dialog.selectNameFilter(filters[index - 1]);
   }
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   answer.fileName = dialog.selectedFiles().front().toStdString();
-  answer.filterIndex = filters.isEmpty() ? 1 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  answer.filterIndex =
+      filters.isEmpty() ? 1 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return true;
 }
 
@@ -60,9 +62,10 @@ bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer,
 
 int32_t TQtDialogService::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
   const TMessageBoxButtons buttons = ButtonsOfMessageBox(type);
-  QMessageBox box(IconOf(type),
-                  caption.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(caption),
-                  QString::fromStdString(text), QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox box(
+      IconOf(type),
+      caption.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(caption),
+      QString::fromStdString(text), QMessageBox::NoButton, QApplication::activeWindow());
   for (const int32_t answer : buttons.answers) box.addButton(StandardButtonOf(answer));
   box.setDefaultButton(StandardButtonOf(buttons.defaultAnswer));
   box.setEscapeButton(box.button(StandardButtonOf(buttons.escapeAnswer)));

@@ -62,8 +62,9 @@ void FormNameTexts(VantorGlobalsRec& globals) {
   globals.AppName = kAppName;
   globals.AppTitle = Toolra::FormatChecked("%s %ld", {globals.AppName, static_cast<long>(version.release)});
   globals.AppVersion = Toolra::FormatChecked(
-      "%s %ld.%ld.%ld B%ld", {globals.AppName, static_cast<long>(version.major), static_cast<long>(version.minor),
-                              static_cast<long>(version.release), static_cast<long>(version.build)});
+      "%s %ld.%ld.%ld B%ld",
+      {globals.AppName, static_cast<long>(version.major), static_cast<long>(version.minor),
+       static_cast<long>(version.release), static_cast<long>(version.build)});
 }
 
 } // namespace

@@ -32,7 +32,8 @@ std::vector<TRegisteredDef> RegisteredDefs() {
   std::vector<TRegisteredDef> defs;
   AppHatchRegistry->EnumAllHatchDefs(
       [](Stripel::HatchDefinitionHdr* def, uintptr_t, Stripel::IHatchHandler*, void* user) -> int32_t {
-        static_cast<std::vector<TRegisteredDef>*>(user)->push_back({def->categoryName, def->category, def->name});
+        static_cast<std::vector<TRegisteredDef>*>(user)->push_back(
+            {def->categoryName, def->category, def->name});
         return 1;
       },
       &defs);

@@ -12,16 +12,19 @@
 namespace Vantor {
 namespace {
 
-QImage PictureOf(const QCursor& cursor) { return cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage PictureOf(const QCursor& cursor) {
+  return cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 QImage ResourcePicture(const char* name) {
-  return ShellPicture("cursors", (std::string("VANTOR_") + name).c_str()).convertToFormat(QImage::Format_ARGB32);
+  return ShellPicture("cursors", (std::string("VANTOR_") + name).c_str())
+      .convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST(ScreenCursor, CustomIdsFollowTheListOrder) {
   LoadCustomCursors();
-  const std::pair<int, const char*> named[] = {{1, "SELECTADD"},       {9, "OPTICALAXIS"}, {19, "POINT"},
-                                               {38, "DRAGMOVE"},       {50, "TARVELMANACQ1"}, {57, "FREEHAND"},
+  const std::pair<int, const char*> named[] = {{1, "SELECTADD"},  {9, "OPTICALAXIS"},    {19, "POINT"},
+                                               {38, "DRAGMOVE"},  {50, "TARVELMANACQ1"}, {57, "FREEHAND"},
                                                {70, "PICKDELCOL"}};
   for (const auto& [id, name] : named) {
     SCOPED_TRACE(id);
@@ -49,10 +52,15 @@ TEST(ScreenCursor, HotSpotsComeFromThePictures) {
 
 TEST(ScreenCursor, BuiltInAndUnknownIds) {
   const std::pair<int, Qt::CursorShape> cases[] = {
-      {kCursorDefault, Qt::ArrowCursor},    {kCursorNone, Qt::BlankCursor},  {kCursorHourGlass, Qt::WaitCursor},
-      {kCursorHSplit, Qt::SplitHCursor},    {kCursorHandPoint, Qt::PointingHandCursor},
-      {-5, Qt::ArrowCursor},                {71, Qt::ArrowCursor},           {-1000, Qt::ArrowCursor},
-      {5, Qt::ArrowCursor}, // a custom id before the cursors are loaded
+      {kCursorDefault, Qt::ArrowCursor},
+      {kCursorNone, Qt::BlankCursor},
+      {kCursorHourGlass, Qt::WaitCursor},
+      {kCursorHSplit, Qt::SplitHCursor},
+      {kCursorHandPoint, Qt::PointingHandCursor},
+      {-5, Qt::ArrowCursor},
+      {71, Qt::ArrowCursor},
+      {-1000, Qt::ArrowCursor},
+      {5, Qt::ArrowCursor},  // a custom id before the cursors are loaded
   };
   FreeCustomCursors();
   for (const auto& [id, shape] : cases) EXPECT_EQ(ScreenCursor(id).shape(), shape) << id;

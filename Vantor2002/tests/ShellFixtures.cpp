@@ -29,7 +29,8 @@ TFakeGlobals::~TFakeGlobals() { Vantor::AppGlobals = nullptr; }
 
 TStepRecorder::TStepRecorder() {
   Vantor::SetStepTracer(
-      [](const char* step, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(step); }, &steps_);
+      [](const char* step, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(step); },
+      &steps_);
 }
 
 TStepRecorder::~TStepRecorder() { Vantor::SetStepTracer(nullptr, nullptr); }

@@ -47,7 +47,8 @@ TEST(ShippedMessages, BothLanguagesHoldEveryIdWithTheConversionsOfItsArguments) 
     SCOPED_TRACE(code);
     Fundal::TOwnedPtr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp);
     loader->SetTextFilter(&ExpandMessageMacrosFilter, nullptr);
-    ASSERT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()), Fundal::kOk);
+    ASSERT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()),
+              Fundal::kOk);
     for (const TAppMessageUse& use : kAppMessageUses) {
       SCOPED_TRACE(use.id);
       char text[kMessageBufferSize];
@@ -72,7 +73,9 @@ TEST(ShippedPictures, AboutBoxesAre24BitBitmapsOf510By384) {
   for (const char* code : kLanguageCodes) {
     const std::string file = SourceFile(std::string("Support/GUI/Images/AboutBox_") + code + ".bmp");
     // ImageMagick's identify (installed by scripts/install-deps): format, size, depth per channel, type.
-    EXPECT_EQ(OutputOf("identify -format '%m %w %h %z %[type]' '" + file + "' 2>&1"), "BMP3 510 384 8 TrueColor") << code;
+    EXPECT_EQ(OutputOf("identify -format '%m %w %h %z %[type]' '" + file + "' 2>&1"),
+              "BMP3 510 384 8 TrueColor")
+        << code;
   }
 }
 
@@ -88,7 +91,8 @@ TEST(ShippedSettings, TheInstallationNamesBothLanguagesAndTheirHelp) {
   const auto help = OrtivexTest::ReadSectionWithConfigParser(file, "HelpSystem");
   ASSERT_TRUE(help);
   EXPECT_EQ(help->size(), 2u);
-  for (const auto& [number, helpFile] : *help) EXPECT_TRUE(std::filesystem::exists(SourceFile(helpFile))) << helpFile;
+  for (const auto& [number, helpFile] : *help)
+    EXPECT_TRUE(std::filesystem::exists(SourceFile(helpFile))) << helpFile;
 }
 
 // The names, in order, per category of the registry of `extension`.
@@ -97,7 +101,8 @@ std::map<uint32_t, std::vector<std::string>> PatternNames(const char* extension)
   std::map<uint32_t, std::vector<std::string>> names;
   AppHatchRegistry->EnumAllHatchDefs(
       [](Stripel::HatchDefinitionHdr* def, uintptr_t, Stripel::IHatchHandler*, void* user) -> int32_t {
-        (*static_cast<std::map<uint32_t, std::vector<std::string>>*>(user))[def->category].push_back(def->name);
+        (*static_cast<std::map<uint32_t, std::vector<std::string>>*>(user))[def->category].push_back(
+            def->name);
         return 1;
       },
       &names);

@@ -72,9 +72,15 @@ struct TCloseCase {
 
 TEST(ShowStartupWindow, AClickOrAKeyClosesTheWindowAndEndsTheWait) {
   const TCloseCase cases[] = {
-      {"ClickOnThePicture", [](TAboutBoxForm_Aurevia& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, {40, 200}); }},
+      {"ClickOnThePicture",
+       [](TAboutBoxForm_Aurevia& w) {
+         QTest::mouseClick(&w, Qt::LeftButton, {}, {40, 200});
+       }},
       {"ClickOnTheVersion", [](TAboutBoxForm_Aurevia& w) { QTest::mouseClick(w.VerLabel, Qt::LeftButton); }},
-      {"ClickOnTheForm", [](TAboutBoxForm_Aurevia& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, {0, 0}); }},
+      {"ClickOnTheForm",
+       [](TAboutBoxForm_Aurevia& w) {
+         QTest::mouseClick(&w, Qt::LeftButton, {}, {0, 0});
+       }},
       {"Key",
        [](TAboutBoxForm_Aurevia& w) {
          QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");

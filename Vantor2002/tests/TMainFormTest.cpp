@@ -57,16 +57,21 @@ TEST(TMainFormLoaded, PlacesTheWindowFromTheStoredRectangleOnlyWhenItFitsTheScre
   struct Case { const char* name; std::string stored; QRect expected; };
   const Case cases[] = {
       {"Nothing", "", designed},
-      {"Stored", "MainWindowX1=10\nMainWindowY1=20\nMainWindowX2=609\nMainWindowY2=469\n", QRect(10, 20, 600, 450)},
-      {"WholeScreen", "MainWindowX1=0\nMainWindowY1=0\nMainWindowX2=" + std::to_string(right) +
-                          "\nMainWindowY2=" + std::to_string(bottom) + "\n", QRect(0, 0, right + 1, bottom + 1)},
+      {"Stored", "MainWindowX1=10\nMainWindowY1=20\nMainWindowX2=609\nMainWindowY2=469\n",
+       QRect(10, 20, 600, 450)},
+      {"WholeScreen",
+       "MainWindowX1=0\nMainWindowY1=0\nMainWindowX2=" + std::to_string(right) +
+           "\nMainWindowY2=" + std::to_string(bottom) + "\n",
+       QRect(0, 0, right + 1, bottom + 1)},
       {"NarrowerThan401", "MainWindowX1=10\nMainWindowY1=20\nMainWindowX2=409\nMainWindowY2=469\n", designed},
       {"LowerThan301", "MainWindowX1=10\nMainWindowY1=20\nMainWindowX2=609\nMainWindowY2=319\n", designed},
-      {"PastTheRightEdge", "MainWindowX1=100\nMainWindowY1=20\nMainWindowX2=" + std::to_string(right + 1) +
-                               "\nMainWindowY2=469\n", designed},
-      {"LeftOfTheScreen", "MainWindowX1=-1\nMainWindowY1=20\nMainWindowX2=600\nMainWindowY2=469\n", designed},
-      {"OverflowingNumbers", "MainWindowX1=-2147483648\nMainWindowY1=0\nMainWindowX2=2147483647\nMainWindowY2=469\n",
+      {"PastTheRightEdge",
+       "MainWindowX1=100\nMainWindowY1=20\nMainWindowX2=" + std::to_string(right + 1) +
+           "\nMainWindowY2=469\n",
        designed},
+      {"LeftOfTheScreen", "MainWindowX1=-1\nMainWindowY1=20\nMainWindowX2=600\nMainWindowY2=469\n", designed},
+      {"OverflowingNumbers",
+       "MainWindowX1=-2147483648\nMainWindowY1=0\nMainWindowX2=2147483647\nMainWindowY2=469\n", designed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -64,7 +64,8 @@ const TScriptedDialogService::TExpectation* TScriptedDialogService::Take(const T
   calls_.push_back(call);
   if (script_.empty() || script_.front().kind != call.kind) {
     ADD_FAILURE() << "unexpected dialog: " << call.kind << " \"" << call.text << "\""
-                  << (script_.empty() ? std::string(" (none expected)") : " (expected " + script_.front().kind + ")");
+                  << (script_.empty() ? std::string(" (none expected)")
+                                      : " (expected " + script_.front().kind + ")");
     return nullptr;
   }
   current_ = std::move(script_.front());
@@ -72,7 +73,8 @@ const TScriptedDialogService::TExpectation* TScriptedDialogService::Take(const T
   return &current_;
 }
 
-int32_t TScriptedDialogService::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+int32_t TScriptedDialogService::MessageBox(const std::string& text, const std::string& caption,
+                                           uint32_t type) {
   if (echo_) std::fprintf(stderr, "MessageBox: %s\n", text.c_str());
   const Vantor::TMessageBoxButtons buttons = Vantor::ButtonsOfMessageBox(type);
   const TExpectation* expected = Take(Call("MessageBox", text, caption, type));

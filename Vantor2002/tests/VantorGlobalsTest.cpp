@@ -76,17 +76,18 @@ struct TSettingsCase {
 TEST(LoadGlobals, ReadsTheSettingsTable) {
   const std::string placement = "MainWindowX1=10\nMainWindowY1=20\nMainWindowX2=609\nMainWindowY2=469\n";
   const TSettingsCase cases[] = {
-      {"Placement", "[LastSession]\nMainWindowMaximized=0\n" + placement, false, 10, 20, 609, 469, 0, 0, 0, 0, 1, false},
-      {"MaximizedSkipsTheRectangle", "[LastSession]\nMainWindowMaximized=1\n" + placement, true, -1, -1, -1, -1, 0,
-       0, 0, 0, 1, false},
-      {"MarginsInTheirOwnSection", "[Printer]\nMarginL=1000\nMarginT=1500\nMarginR=2000\nMarginB=2500\n", false, -1,
-       -1, -1, -1, 1000, 1500, 2000, 2500, 1, false},
+      {"Placement", "[LastSession]\nMainWindowMaximized=0\n" + placement, false, 10, 20, 609, 469, 0, 0, 0, 0,
+       1, false},
+      {"MaximizedSkipsTheRectangle", "[LastSession]\nMainWindowMaximized=1\n" + placement, true, -1, -1, -1,
+       -1, 0, 0, 0, 0, 1, false},
+      {"MarginsInTheirOwnSection", "[Printer]\nMarginL=1000\nMarginT=1500\nMarginR=2000\nMarginB=2500\n",
+       false, -1, -1, -1, -1, 1000, 1500, 2000, 2500, 1, false},
       {"NotNumbersTakeTheDefaults",
-       "[LastSession]\nMainWindowMaximized=yes\nMainWindowX1=ten\nMainWindowY1=2.5\n[Printer]\nMarginL=512,5\n"
-       "[StartUp]\nLanguage=second\nUseDirectX=\n",
+       "[LastSession]\nMainWindowMaximized=yes\nMainWindowX1=ten\nMainWindowY1=2.5\n"
+       "[Printer]\nMarginL=512,5\n[StartUp]\nLanguage=second\nUseDirectX=\n",
        false, -1, -1, -1, -1, 0, 0, 0, 0, 1, false},
-      {"LanguageAndDirectX", std::string(kEnglishAndItalian) + "Language=2\nUseDirectX=1\n", false, -1, -1, -1, -1, 0,
-       0, 0, 0, 2, true},
+      {"LanguageAndDirectX", std::string(kEnglishAndItalian) + "Language=2\nUseDirectX=1\n", false, -1, -1,
+       -1, -1, 0, 0, 0, 0, 2, true},
   };
   for (const TSettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +152,8 @@ TEST(SaveGlobals, WritesPlacementMarginsAndRecentProjectsThatTheNextStartReads) 
   const VantorGlobalsRec& read = *AppGlobals;
   EXPECT_EQ((std::array{read.MainWindowX1, read.MainWindowY1, read.MainWindowX2, read.MainWindowY2}),
             (std::array{5, 6, 704, 555}));
-  EXPECT_EQ((std::array{read.MarginL, read.MarginT, read.MarginR, read.MarginB}), (std::array{100, 200, 300, 400}));
+  EXPECT_EQ((std::array{read.MarginL, read.MarginT, read.MarginR, read.MarginB}),
+            (std::array{100, 200, 300, 400}));
   EXPECT_EQ(read.Language, 2);
   char path[Toolra::TMRUFileList::kPathRecordSize];
   ASSERT_EQ(AppGlobals->MRUFileList.Get(0, path), 1);
@@ -162,8 +164,8 @@ TEST(SaveGlobals, AMaximizedWindowWritesItsRectangleWhichTheNextStartIgnores) {
   const TInstallTree tree;
   LoadGlobals(tree.ExePath());
   AppGlobals->MainWindowMaximized = true;
-  std::tie(AppGlobals->MainWindowX1, AppGlobals->MainWindowY1, AppGlobals->MainWindowX2, AppGlobals->MainWindowY2) =
-      std::tuple(0, 0, 799, 599);
+  std::tie(AppGlobals->MainWindowX1, AppGlobals->MainWindowY1, AppGlobals->MainWindowX2,
+           AppGlobals->MainWindowY2) = std::tuple(0, 0, 799, 599);
   SaveGlobals();
   EXPECT_EQ(ReadSectionWithConfigParser(tree.File("Ortivex.ini"), "LastSession"),
             (Entries{{"MainWindowMaximized", "1"}, {"MainWindowX1", "0"}, {"MainWindowX2", "799"},

@@ -38,7 +38,8 @@ bool Accepts(const std::string& format, std::initializer_list<TFormatArgKind> ki
   return parsed && std::equal(parsed->begin(), parsed->end(), kinds.begin(), kinds.end());
 }
 
-void Check(const std::string& format, const std::string& formatted, bool accepted, const std::string& reference) {
+void Check(const std::string& format, const std::string& formatted, bool accepted,
+           const std::string& reference) {
   if (accepted)
     ORTIVEX_ASSERT(formatted == reference);
   else

@@ -60,7 +60,8 @@ TEST(FormatChecked, GeneratedValidFormatsMatchSnprintf) {
     switch (random() % 6) {
     case 0: {
       const std::string format = prefix + RandomConversion(random, "diuxXo"[random() % 6], "") + "|";
-      EXPECT_EQ(FormatChecked(format, {static_cast<int>(integer)}), Snprintf(format, static_cast<int>(integer)));
+      EXPECT_EQ(FormatChecked(format, {static_cast<int>(integer)}),
+                Snprintf(format, static_cast<int>(integer)));
       break;
     }
     case 1: {
@@ -79,12 +80,14 @@ TEST(FormatChecked, GeneratedValidFormatsMatchSnprintf) {
       break;
     }
     case 3: {
-      const std::string format = prefix + RandomConversion(random, "feg"[random() % 3], random() % 2 ? "l" : "");
+      const std::string format =
+          prefix + RandomConversion(random, "feg"[random() % 3], random() % 2 ? "l" : "");
       EXPECT_EQ(FormatChecked(format, {real}), Snprintf(format, real));
       break;
     }
     case 4: {
-      const std::string format = RandomConversion(random, 's', "") + " and " + RandomConversion(random, 'd', "");
+      const std::string format =
+          RandomConversion(random, 's', "") + " and " + RandomConversion(random, 'd', "");
       EXPECT_EQ(FormatChecked(format, {"Ortivex", static_cast<int>(integer)}),
                 Snprintf(format, "Ortivex", static_cast<int>(integer)));
       break;
