@@ -42,8 +42,7 @@ ITINMultiPolyTriangulatorImp::ITINMultiPolyTriangulatorImp() = default;
 
 ITINMultiPolyTriangulatorImp::~ITINMultiPolyTriangulatorImp() {
   ClearPolys();
-  trgs_ = {};
-  points_ = {};
+  lists_ = {};
 }
 
 void* ITINMultiPolyTriangulatorImp::CastTo(Fundal::ClassIdRef classId) {
@@ -53,23 +52,13 @@ void* ITINMultiPolyTriangulatorImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Lists --------------------------------------------------------------------------------------------
 
-int32_t ITINMultiPolyTriangulatorImp::GetPoints(ITINPoints** out) {
-  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
-}
+int32_t ITINMultiPolyTriangulatorImp::GetPoints(ITINPoints** out) { return lists_.GetPoints(out); }
 
-int32_t ITINMultiPolyTriangulatorImp::SetPoints(ITINPoints* points) {
-  points_ = Fundal::TRefPtr<ITINPoints>(points);
-  return kOk;
-}
+int32_t ITINMultiPolyTriangulatorImp::SetPoints(ITINPoints* points) { return lists_.SetPoints(points); }
 
-int32_t ITINMultiPolyTriangulatorImp::GetTriangles(ITINTrgList** out) {
-  return Fundal::HandOutHeld<ITINTrgList>(trgs_.get(), out);
-}
+int32_t ITINMultiPolyTriangulatorImp::GetTriangles(ITINTrgList** out) { return lists_.GetTriangles(out); }
 
-int32_t ITINMultiPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) {
-  trgs_ = Fundal::TRefPtr<ITINTrgList>(trgs);
-  return kOk;
-}
+int32_t ITINMultiPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) { return lists_.SetTriangles(trgs); }
 
 // -- Polygons -------------------------------------------------------------------------------------------
 
@@ -122,7 +111,7 @@ int32_t ITINMultiPolyTriangulatorImp::DelPoly(uint32_t index) {
 
 int32_t ITINMultiPolyTriangulatorImp::CheckPolyOrder(IPtrList* polygon, uint32_t* order) {
   if (polygon == nullptr) return kInvalidArg;
-  return PolygonOrder(points_.get(), polygon, order);
+  return PolygonOrder(lists_.points.get(), polygon, order);
 }
 
 // -- Steps -------------------------------------------------------------------------------------------------
@@ -132,7 +121,7 @@ int32_t ITINMultiPolyTriangulatorImp::ClonePoly(IPtrList* polygon, IPtrList** co
 }
 
 int32_t ITINMultiPolyTriangulatorImp::CheckPtInsideTrg(void* point, void* const* trg) {
-  return PointInsideEar(points_.get(), point, trg);
+  return PointInsideEar(lists_.points.get(), point, trg);
 }
 
 int32_t ITINMultiPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* user,
@@ -143,14 +132,14 @@ int32_t ITINMultiPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* 
 int32_t ITINMultiPolyTriangulatorImp::CheckTrgNotIntersectsPolys(void* const*) { return kOk; }
 
 int32_t ITINMultiPolyTriangulatorImp::CheckIsGoodTrg(void* const* trg) {
-  if (trg == nullptr || !points_) return kInvalidArg;
+  if (trg == nullptr || !lists_.points) return kInvalidArg;
   TTINPointData p[3];
   for (TTINPointData& record : p) record.size = sizeof record;
-  const int32_t result = points_->Get3Points(trg, p);
+  const int32_t result = lists_.points->Get3Points(trg, p);
   if (result != kOk) return result;
   if (TurnValue({p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}) >= 0) return kNo;
   for (uint32_t k = 0; k < count_; ++k) {
-    if (NoVertexInsideEar(points_.get(), polys_[k], trg) != kOk) return kNo;
+    if (NoVertexInsideEar(lists_.points.get(), polys_[k], trg) != kOk) return kNo;
   }
   return CheckTrgNotIntersectsPolys(trg);
 }
@@ -228,14 +217,14 @@ int32_t ITINMultiPolyTriangulatorImp::TriangulatePolysUnion(IPtrList* united, IP
   Toolra::TMakeAllocSafe guard;
   Fundal::TOwnedPtr<ITINPolyTriangulatorImp> triangulator(Toolra::NewNoThrow<ITINPolyTriangulatorImp>());
   if (triangulator == nullptr) return kOutOfMemory;
-  triangulator->SetPoints(points_.get());
-  triangulator->SetTriangles(trgs_.get());
+  triangulator->SetPoints(lists_.points.get());
+  triangulator->SetTriangles(lists_.trgs.get());
   triangulator->SetPoly(united);
   return triangulator->Execute(ears);
 }
 
 int32_t ITINMultiPolyTriangulatorImp::Execute(uint32_t, IPtrList* ears) {
-  if (!points_ || !trgs_ || count_ == 0) return kFailed;
+  if (!lists_.points || !lists_.trgs || count_ == 0) return kFailed;
   for (uint32_t k = 0; k < count_; ++k) {
     if (CountOf(polys_[k]) < 3) return kFailed;
   }

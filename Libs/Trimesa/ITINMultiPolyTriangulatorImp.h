@@ -8,6 +8,7 @@
 #include "Trimesa/ITINMultiPolyTriangulator.h"
 #include "Trimesa/ITINPoints.h"
 #include "Trimesa/ITINTrgList.h"
+#include "Trimesa/TINPolygons.h"
 
 namespace Trimesa {
 
@@ -60,8 +61,7 @@ class ITINMultiPolyTriangulatorImp : public ITINMultiPolyTriangulator,
   int32_t TriangulatePolysUnion(Contara::IPtrList* united, Contara::IPtrList* ears);
 
  private:
-  Fundal::TRefPtr<ITINPoints> points_;
-  Fundal::TRefPtr<ITINTrgList> trgs_;
+  TTINTriangulatorLists lists_;
   Contara::IPtrList* polys_[kMaxPolys] = {};
   uint32_t count_ = 0;
 };

@@ -58,23 +58,13 @@ void* ITINPolyTriangulatorImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Configuration -------------------------------------------------------------------------------
 
-int32_t ITINPolyTriangulatorImp::GetPoints(ITINPoints** out) {
-  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
-}
+int32_t ITINPolyTriangulatorImp::GetPoints(ITINPoints** out) { return lists_.GetPoints(out); }
 
-int32_t ITINPolyTriangulatorImp::SetPoints(ITINPoints* points) {
-  points_ = Fundal::TRefPtr<ITINPoints>(points);
-  return kOk;
-}
+int32_t ITINPolyTriangulatorImp::SetPoints(ITINPoints* points) { return lists_.SetPoints(points); }
 
-int32_t ITINPolyTriangulatorImp::GetTriangles(ITINTrgList** out) {
-  return Fundal::HandOutHeld<ITINTrgList>(trgs_.get(), out);
-}
+int32_t ITINPolyTriangulatorImp::GetTriangles(ITINTrgList** out) { return lists_.GetTriangles(out); }
 
-int32_t ITINPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) {
-  trgs_ = Fundal::TRefPtr<ITINTrgList>(trgs);
-  return kOk;
-}
+int32_t ITINPolyTriangulatorImp::SetTriangles(ITINTrgList* trgs) { return lists_.SetTriangles(trgs); }
 
 int32_t ITINPolyTriangulatorImp::GetPoly(IPtrList** out) {
   return Fundal::HandOutHeld<IPtrList>(polygon_.get(), out);
@@ -93,7 +83,7 @@ int32_t ITINPolyTriangulatorImp::ClonePoly(IPtrList* polygon, IPtrList** copy) {
 
 int32_t ITINPolyTriangulatorImp::CheckPolyOrder(IPtrList* polygon, uint32_t* order) {
   if (polygon == nullptr) return kInvalidArg;
-  return PolygonOrder(points_.get(), polygon, order);
+  return PolygonOrder(lists_.points.get(), polygon, order);
 }
 
 int32_t ITINPolyTriangulatorImp::Get3Points(IPtrList* polygon, uint32_t start, void** ear) {
@@ -112,7 +102,7 @@ int32_t ITINPolyTriangulatorImp::Get3Points(IPtrList* polygon, uint32_t start, v
 }
 
 int32_t ITINPolyTriangulatorImp::CheckPtInsideTrg(void* point, void* const* ear) {
-  return PointInsideEar(points_.get(), point, ear);
+  return PointInsideEar(lists_.points.get(), point, ear);
 }
 
 int32_t ITINPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* user,
@@ -121,42 +111,42 @@ int32_t ITINPolyTriangulatorImp::CheckAnyPtInsideTrgCB(void* vertex, void* user,
 }
 
 int32_t ITINPolyTriangulatorImp::CheckIsGoodTrg(IPtrList* polygon, void* const* ear) {
-  if (ear == nullptr || polygon == nullptr || !points_) return kInvalidArg;
+  if (ear == nullptr || polygon == nullptr || !lists_.points) return kInvalidArg;
   TTINPointData p[3];
   for (TTINPointData& record : p) record.size = sizeof record;
-  const int32_t result = points_->Get3Points(ear, p);
+  const int32_t result = lists_.points->Get3Points(ear, p);
   if (result != kOk) return result;
   if (TurnValue(T_POINT2D{p[0].x, p[0].y}, T_POINT2D{p[1].x, p[1].y}, T_POINT2D{p[2].x, p[2].y}) >= 0)
     return kNo;
-  return NoVertexInsideEar(points_.get(), polygon, ear);
+  return NoVertexInsideEar(lists_.points.get(), polygon, ear);
 }
 
 // -- Forcing one ear -----------------------------------------------------------------------------------
 
 int32_t ITINPolyTriangulatorImp::AddThisTrg(void* const* ear, IPtrList* ears) {
   if (ear == nullptr) return kInvalidArg;
-  if (!trgs_) return kFailed;
+  if (!lists_.trgs) return kFailed;
   for (int k = 0; k < 3; ++k) {
-    const int32_t result = trgs_->AddPointToTIN(ear[k], nullptr, nullptr, nullptr);
+    const int32_t result = lists_.trgs->AddPointToTIN(ear[k], nullptr, nullptr, nullptr);
     if (result != kOk) return result;
   }
   // The three sides become constraint edges; a side that cannot be forced (it would cross one)
   // leaves the ear unformed.
   void* sides[3] = {nullptr, nullptr, nullptr};
   for (int k = 0; k < 3; ++k) {
-    const int32_t result = trgs_->ApplyConstraint2P(ear[k], ear[(k + 1) % 3], &sides[k], nullptr);
+    const int32_t result = lists_.trgs->ApplyConstraint2P(ear[k], ear[(k + 1) % 3], &sides[k], nullptr);
     if (result == kNo) return kOk;
     if (result != kOk) return result;
   }
   ITINEdgeList* edgeList = nullptr;
-  trgs_->GetEdges(&edgeList);
+  lists_.trgs->GetEdges(&edgeList);
   const Fundal::TRefPtr<ITINEdgeList> edges = Fundal::TRefPtr<ITINEdgeList>::Adopt(edgeList);
   TTINEdgeData side{};
   side.size = sizeof side;
   if (!edges || sides[0] == nullptr || edges->GetEdge(sides[0], &side) != kOk) return kOk;
   for (int k = 0; k < 2; ++k) {
     void* const t = side.trgs[k];
-    if (t != nullptr && SharedEarPoints(TrgRecord(trgs_.get(), t), ear) == 3)
+    if (t != nullptr && SharedEarPoints(TrgRecord(lists_.trgs.get(), t), ear) == 3)
       return ears != nullptr ? ears->Append(t, nullptr) : kOk;
   }
   return kOk;
@@ -186,7 +176,7 @@ int32_t ITINPolyTriangulatorImp::CutEars(IPtrList* copy, IPtrList* ears) {
 }
 
 int32_t ITINPolyTriangulatorImp::Execute(IPtrList* ears) {
-  if (!points_ || !trgs_ || !polygon_) return kFailed;
+  if (!lists_.points || !lists_.trgs || !polygon_) return kFailed;
   uint32_t count = 0;
   int32_t result = polygon_->GetCount(&count);
   if (result != kOk) return result;

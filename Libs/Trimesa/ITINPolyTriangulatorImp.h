@@ -8,6 +8,7 @@
 #include "Trimesa/ITINPoints.h"
 #include "Trimesa/ITINPolyTriangulator.h"
 #include "Trimesa/ITINTrgList.h"
+#include "Trimesa/TINPolygons.h"
 
 namespace Trimesa {
 
@@ -50,8 +51,7 @@ class ITINPolyTriangulatorImp : public ITINPolyTriangulator, public virtual Fund
  private:
   int32_t CutEars(Contara::IPtrList* copy, Contara::IPtrList* ears);
 
-  Fundal::TRefPtr<ITINPoints> points_;
-  Fundal::TRefPtr<ITINTrgList> trgs_;
+  TTINTriangulatorLists lists_;
   Fundal::TRefPtr<Contara::IPtrList> polygon_;
 };
 

@@ -4,13 +4,33 @@
 
 #include "Contara/IPtrList.h"
 #include "Fundal/FundalTypes.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Trimesa/ITINPoints.h"
+#include "Trimesa/ITINTrgList.h"
 
 #include <cstdint>
 
 namespace Trimesa {
 
-class ITINPoints;
+// The point list and the triangle list a triangulator works on, each held with a reference: the
+// getters hand them out with a reference added, the setters replace them.
+struct TTINTriangulatorLists {
+  Fundal::TRefPtr<ITINPoints> points;
+  Fundal::TRefPtr<ITINTrgList> trgs;
+
+  int32_t GetPoints(ITINPoints** out) const { return Fundal::HandOutHeld<ITINPoints>(points.get(), out); }
+  int32_t SetPoints(ITINPoints* list) {
+    points = Fundal::TRefPtr<ITINPoints>(list);
+    return 0;
+  }
+  int32_t GetTriangles(ITINTrgList** out) const { return Fundal::HandOutHeld<ITINTrgList>(trgs.get(), out); }
+  int32_t SetTriangles(ITINTrgList* list) {
+    trgs = Fundal::TRefPtr<ITINTrgList>(list);
+    return 0;
+  }
+};
 
 // Polygon orders.
 inline constexpr uint32_t kTINPolyClockwise = 0;

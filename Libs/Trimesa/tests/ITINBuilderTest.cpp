@@ -161,12 +161,21 @@ TEST(ITINBuilderExecute, PointsWithoutAFinitePositionArePassedOver) {
 
 // -- Holes and outer boundaries -------------------------------------------------------------------------
 
+// The frame with the hole (4,4) .. (6,6) around the point (5, 5.2).
+struct HoleAroundAPoint {
+  std::vector<void*> hole;
+  void* inside;
+  explicit HoleAroundAPoint(Build& b) {
+    b.Points(Frame());
+    hole = b.Points({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+    inside = b.Points({{5, 5.2}})[0];
+    b.Constraint(hole, Kind(kTINConstraintHole));
+  }
+};
+
 TEST(ITINBuilderExecute, APointStrictlyInsideAHoleIsNotInsertedAndTheHoleIsEmpty) {
   Build b;
-  b.Points(Frame());
-  const std::vector<void*> hole = b.Points({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
-  void* inside = b.Points({{5, 5.2}})[0];
-  b.Constraint(hole, Kind(kTINConstraintHole));
+  const auto [hole, inside] = HoleAroundAPoint(b);
   ASSERT_EQ(b.Run(), kOk);
   EXPECT_FALSE(b.Inserted(inside));
   EXPECT_NE(b.tin.points->Core(inside)->flags & kTINPointExcluded, 0u);
@@ -370,10 +379,7 @@ TEST(ITINBuilderCallbacks, ACancelClearsTheListsAndRemovesTheEnclosingPoints) {
 
 TEST(ITINBuilderExecute, WithoutConstraintsPointsMarkedByAnEarlierBuildStayOut) {
   Build b;
-  b.Points(Frame());
-  const std::vector<void*> hole = b.Points({{4, 4}, {6, 4}, {6, 6}, {4, 6}});
-  void* inside = b.Points({{5, 5.2}})[0];
-  b.Constraint(hole, Kind(kTINConstraintHole));
+  const auto [hole, inside] = HoleAroundAPoint(b);
   ASSERT_EQ(b.Run(), kOk);
   ASSERT_EQ(b.Run(false), kOk);
   EXPECT_FALSE(b.Inserted(inside));
