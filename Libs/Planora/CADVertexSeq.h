@@ -54,20 +54,31 @@ struct CADSplineSeq {
   static TCADVertexZ ZOf(const CADEntityDataHdr& header, const Vertex&) { return {true, header.Z}; }
 };
 
-// The vertex stored in `node` of `list`.
-template <class Seq>
-typename Seq::Vertex& VertexAt(typename Seq::List* list, typename Seq::Node* node) {
-  void* item = nullptr;
-  list->GetDataEx(node, &item);
-  return *static_cast<typename Seq::Vertex*>(item);
+// Calls visit(vertex) for every vertex in list order until it answers true; answers whether it did.
+template <class Seq, class Visit>
+bool VisitVerticesUntil(typename Seq::List* list, Visit&& visit) {
+  if (list == nullptr) return false;
+  struct TWalk {
+    Visit& visit;
+    bool stopped;
+  } walk{visit, false};
+  list->ForEach(
+      [](void* item, void* user, typename Seq::Node*) -> int32_t {
+        auto& w = *static_cast<TWalk*>(user);
+        w.stopped = w.visit(*static_cast<typename Seq::Vertex*>(item));
+        return w.stopped ? 0 : 1;
+      },
+      &walk);
+  return walk.stopped;
 }
 
 // Calls visit(vertex) for every vertex in list order.
 template <class Seq, class Visit>
 void ForEachVertex(typename Seq::List* list, Visit&& visit) {
-  if (list == nullptr) return;
-  typename Seq::Node* node = nullptr;
-  for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) visit(VertexAt<Seq>(list, node));
+  VisitVerticesUntil<Seq>(list, [&](typename Seq::Vertex& vertex) {
+    visit(vertex);
+    return false;
+  });
 }
 
 } // namespace Planora
