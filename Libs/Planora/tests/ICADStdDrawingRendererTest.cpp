@@ -74,7 +74,8 @@ Lines BSplineLines(const std::vector<T_POINT2D>& controls, bool closed, uint32_t
   curve->GetCount(&count);
   Lines lines;
   for (uint32_t i = 0; i + 1 < count; ++i) {
-    TDrawCall line{TDrawOp::Line};
+    TDrawCall line;
+    line.op = TDrawOp::Line;
     Fundal::T_POINT3D a{}, b{};
     curve->GetPoint(i, &a);
     curve->GetPoint(i + 1, &b);

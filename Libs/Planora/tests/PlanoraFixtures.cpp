@@ -2,9 +2,12 @@
 
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
+#include "Planora/ICADEntityPolylineImp.h"
+#include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/HatchRecords.h"
 
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <set>
@@ -44,6 +47,56 @@ EntityRef AddPoint(ICADDrawing& drawing, T_POINT2D p) {
   EntityRef point = NewEntity(drawing, kCADKindPoint);
   point->SetPoint(0, &p);
   return point;
+}
+
+EntityRef AddShape(ICADDrawing& drawing, uint32_t kind, const Points& points) {
+  EntityRef entity = NewEntity(drawing, kind);
+  for (uint32_t i = 0; i < points.size(); ++i) EXPECT_EQ(entity->SetPoint(i, &points[i]), kOk) << "point " << i;
+  return entity;
+}
+
+namespace {
+template <class Kind, class Imp>
+EntityRef AddVertices(ICADDrawing& drawing, uint32_t kind, const Points& points, bool closed) {
+  EntityRef entity = NewEntity(drawing, kind);
+  auto* vertices = static_cast<Kind*>(entity->CastTo(&Imp::ClassID));
+  for (const T_POINT2D& p : points) EXPECT_EQ(vertices->AddPoint(&p, nullptr), kOk);
+  if (closed) vertices->SetClosed(1);
+  return entity;
+}
+} // namespace
+
+EntityRef AddPolyline(ICADDrawing& drawing, const Points& points, bool closed) {
+  return AddVertices<ICADEntityPolyline, ICADEntityPolylineImp>(drawing, kCADKindPolyline, points, closed);
+}
+
+EntityRef AddSpline(ICADDrawing& drawing, const Points& points, bool closed) {
+  return AddVertices<ICADEntitySpline, ICADEntitySplineImp>(drawing, kCADKindSpline, points, closed);
+}
+
+Points PointsOf(ICADEntity* entity, uint32_t count) {
+  if (count == 0) entity->GetPtCount(&count);
+  Points points(count);
+  for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(entity->GetPoint(i, &points[i]), kOk);
+  return points;
+}
+
+CADEntityHandleInfo HandleAt(uint32_t index, T_POINT2D position) {
+  CADEntityHandleInfo info{};
+  info.size = sizeof info;
+  info.index = index;
+  info.position = position;
+  return info;
+}
+
+::testing::AssertionResult Near(const Points& actual, const Points& expected, double tolerance) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();
+  for (size_t i = 0; i < actual.size(); ++i)
+    if (!(std::fabs(actual[i].x - expected[i].x) <= tolerance && std::fabs(actual[i].y - expected[i].y) <= tolerance))
+      return ::testing::AssertionFailure() << "point " << i << " is (" << actual[i].x << ", " << actual[i].y
+                                           << "), expected (" << expected[i].x << ", " << expected[i].y << ")";
+  return ::testing::AssertionSuccess();
 }
 
 uint32_t AddLayer(ICADDrawing& drawing, const char* name, uint32_t status, uint32_t color, const char* style,

@@ -31,6 +31,20 @@ EntityRef NewEntity(ICADDrawing& drawing, uint32_t kind, uint32_t appId = 0, uin
 EntityRef AddLine(ICADDrawing& drawing, Fundal::T_POINT2D p1, Fundal::T_POINT2D p2);
 EntityRef AddPoint(ICADDrawing& drawing, Fundal::T_POINT2D p);
 
+using Points = std::vector<Fundal::T_POINT2D>;
+// An entity of a kind with fixed points (arc, circle, rectangle, square, triangle, text, construction line
+// ...) whose points 0, 1 ... are set to `points` with SetPoint.
+EntityRef AddShape(ICADDrawing& drawing, uint32_t kind, const Points& points);
+// A polyline or spline whose vertices are added in order with the kind's AddPoint, then closed on request.
+EntityRef AddPolyline(ICADDrawing& drawing, const Points& points, bool closed = false);
+EntityRef AddSpline(ICADDrawing& drawing, const Points& points, bool closed = false);
+// The entity's points 0 to count - 1 (GetPtCount's count when `count` is 0).
+Points PointsOf(ICADEntity* entity, uint32_t count = 0);
+// A handle record with its size, index and position set.
+CADEntityHandleInfo HandleAt(uint32_t index, Fundal::T_POINT2D position);
+// Points equal within `tolerance` in x and y.
+::testing::AssertionResult Near(const Points& actual, const Points& expected, double tolerance = 1e-12);
+
 // Appends a layer; answers its index.
 uint32_t AddLayer(ICADDrawing& drawing, const char* name, uint32_t status, uint32_t color = 0,
                   const char* style = "CONTINUOUS", int16_t width = 0);
