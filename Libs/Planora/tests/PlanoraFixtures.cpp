@@ -99,6 +99,40 @@ CADEntityHandleInfo HandleAt(uint32_t index, T_POINT2D position) {
   return ::testing::AssertionSuccess();
 }
 
+TSnapQuery::TSnapQuery(double aperture2, T_POINT2D cursor) {
+  table.size = sizeof table;
+  table.Aperture2 = aperture2;
+  table.Entries = table.EntryStore;
+  known.size = sizeof known;
+  known.CursorPt = cursor;
+  known.Elems[known.Count++].Key = CADSNAP_KEY_CURSOR;
+}
+
+uint32_t TSnapQuery::AddMode(uint32_t mode, int32_t priority, uint8_t flags) {
+  table.EntryStore[table.Count] = {mode, priority, flags};
+  return table.Count++;
+}
+
+uint32_t TSnapQuery::AddReference(T_POINT2D point) {
+  known.Elems[known.Count].Key = CADSNAP_KEY_REFPOINT;
+  known.Elems[known.Count].Value.Point = point;
+  return known.Count++;
+}
+
+uint32_t TSnapQuery::AddPartners(Contara::IPtrList* partners) {
+  known.Elems[known.Count].Key = CADSNAP_KEY_PARTNERS;
+  known.Elems[known.Count].Value.Partners = partners;
+  return known.Count++;
+}
+
+int32_t TSnapQuery::Snap(ICADDrawing& drawing, ICADEntity* entity, uint32_t entry) {
+  ICADEntitySnapper* snapper = nullptr;
+  EXPECT_EQ(drawing.GetEntitySnapper(&snapper), kOk);
+  const auto held = Fundal::TRefPtr<ICADEntitySnapper>::Adopt(snapper);
+  CADSnapParms parms{sizeof parms, RecordOf(entity), entry, &table, &known, &result};
+  return snapper->SnapEntity(&parms);
+}
+
 uint32_t AddLayer(ICADDrawing& drawing, const char* name, uint32_t status, uint32_t color, const char* style,
                   int16_t width) {
   CADLayerSettings layer{};

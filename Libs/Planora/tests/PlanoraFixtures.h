@@ -7,6 +7,7 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntityHatch.h"
+#include "Planora/ICADEntitySnapper.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/testing/TFakeHatchRegistry.h"
 
@@ -75,6 +76,23 @@ std::vector<CADEntityDataHdr*> SelectionOf(ICADDrawing& drawing);
 // IsValid, and the drawing and selection orders are the expected ones.
 ::testing::AssertionResult Holds(ICADDrawing& drawing, const std::vector<CADEntityDataHdr*>& order,
                                  const std::vector<CADEntityDataHdr*>& selection);
+
+// A snap query: a mode table with the aperture, the known elements with the cursor (element 0), and one
+// result place.
+struct TSnapQuery {
+  CADSnapEnableParms table{};
+  CADSnapKnownElems known{};
+  CADSnapResult result{};
+
+  TSnapQuery(double aperture2, Fundal::T_POINT2D cursor);
+  // Appends a mode table entry; answers its index.
+  uint32_t AddMode(uint32_t mode, int32_t priority = 0, uint8_t flags = 0);
+  // Appends a known element; answers its index.
+  uint32_t AddReference(Fundal::T_POINT2D point);
+  uint32_t AddPartners(Contara::IPtrList* partners);
+  // The drawing's snapper on the entity with entry `entry`.
+  int32_t Snap(ICADDrawing& drawing, ICADEntity* entity, uint32_t entry = 0);
+};
 
 // A delete procedure that logs the records and the reference count of the entity it gets.
 struct TDeleteLog {
