@@ -47,6 +47,19 @@ struct CADHatchRingSeq {
   using Vertex = Stripel::HatchFigurePt;
 };
 
+// False only where the band test (Trigal's snapUtChkP2SegDist2) of the cursor against a-b must fail: the
+// test refuses a cursor beyond the segment's extent in an axis, with a slack of at most 0.1, unless the
+// segment spans less than 0.1 in that axis; this looser box (0.2 and 0.1) rejects most segments of a
+// drawing without the line's square root, and never one the test would pass.
+inline bool MayPassBandTest(const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b) {
+  constexpr double kSpan = 0.2, kSlack = 0.1;
+  const auto axis = [](double p, double u, double v) {
+    const double low = u < v ? u : v, high = u < v ? v : u;
+    return high - low < kSpan || (low - kSlack <= p && p <= high + kSlack);
+  };
+  return axis(c.x, a.x, b.x) && axis(c.y, a.y, b.y);
+}
+
 template <class Visit>
 bool VisitPair(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, Visit&& visit) {
   return visit(TSnapVertex{p1, 0, {}}, TSnapVertex{p2, 1, {}});

@@ -49,6 +49,14 @@ T_POINT2D Foot(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
 
 // -- Segment rules -------------------------------------------------------------------------------
 
+// The band test with its three distances (1e30 each when it fails).
+bool BandTest(long double t, const T_POINT2D& c, const T_POINT2D& a, const T_POINT2D& b, long double& dL,
+              long double* dA = nullptr, long double* dB = nullptr) {
+  if (MayPassBandTest(c, a, b)) return Trigal::snapUtChkP2SegDist2(t, &c, &a, &b, &dL, dA, dB);
+  dL = kNoDistance;
+  return false;
+}
+
 // The rule of the query's mode over the segments `walk` visits, with a running tolerance from the aperture.
 template <class Walk>
 void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
@@ -56,7 +64,7 @@ void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
   long double t = q.Aperture2();
   walk([&](const TSnapVertex& a, const TSnapVertex& b) {
     long double dL = 0.0L, dA = 0.0L, dB = 0.0L;
-    if (!Trigal::snapUtChkP2SegDist2(t, &c, &a.pt, &b.pt, &dL, &dA, &dB)) return false;
+    if (!BandTest(t, c, a.pt, b.pt, dL, &dA, &dB)) return false;
     switch (q.Mode()) {
     case CADSNAP_NODE:
     case CADSNAP_ENDPOINT: {
@@ -160,11 +168,11 @@ void SplineNearest(TCADSnapQuery& q, const TSplineCurve& curve) {
   long double t = q.Aperture2();
   curve.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
     long double dL = 0.0L;
-    if (!Trigal::snapUtChkP2SegDist2(t, &c, &a.pt, &b.pt, &dL, nullptr, nullptr)) return false;
+    if (!BandTest(t, c, a.pt, b.pt, dL)) return false;
     const T_POINT2D near = Foot(a.pt, b.pt, c);
     if (!T_LINE2D::CheckPtInRect(a.pt, b.pt, near)) return false;
     t = dL;
-    q.Hit(near, q.Dist2(near), TSnapZ(q.Record()).AtVertex(a));
+    q.Hit(near, q.Dist2(near), {q.Record().Z, q.Record().ZElevation});
     return false;
   });
 }
@@ -181,14 +189,14 @@ bool SplinePerpendicularWalk(TCADSnapQuery& q, const TSplineCurve& curve, long d
   for (int64_t i = from, k = 0; i + step >= 0 && i + step < n; i += step, ++k) {
     const T_POINT2D a = curve.At(static_cast<uint32_t>(i)), b = curve.At(static_cast<uint32_t>(i + step));
     long double dL = 0.0L;
-    const bool near = Trigal::snapUtChkP2SegDist2(t, &c, &a, &b, &dL, nullptr, nullptr);
+    const bool near = BandTest(t, c, a, b, dL);
     if (!(lookAhead >= 0 && k - lookAhead <= kLookAhead)) {
       if (!near) continue;
       lookAhead = k;
     }
     const T_POINT2D foot = Foot(a, b, q.ElementPoint());
     if (!T_LINE2D::CheckPtInRect(a, b, foot)) continue;
-    t = near ? dL : kNoDistance;
+    t = dL; // 1e30 when the cursor failed this segment's band test
     q.Hit(foot, q.Dist2(foot), {q.Record().Z, q.Record().ZElevation});
     lookAhead = -1;
     found = true;
