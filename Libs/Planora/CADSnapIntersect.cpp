@@ -44,17 +44,30 @@ bool IsRound(TRank rank) { return rank == TRank::Circle || rank == TRank::Arc; }
 // A crossing a segment grown by this much in both axes can still hold (the slack of Trigal's tests).
 constexpr double kSegmentSlack = 1e-5;
 
+// The segments of one side near the cursor, listed once in their order when they are few: a crossing
+// within the aperture lies on one of them, so the pairs of two long polylines are tried without walking
+// the second for every segment of the first.
+struct TNearSegments {
+  static constexpr size_t kCapacity = 64;
+  enum class TState { Unknown, Listed, TooMany };
+  TState state = TState::Unknown;
+  size_t count = 0;
+  std::array<TSnapVertex, 2 * kCapacity> ends;
+};
+
 // One entity of the pair.
 struct TSide {
   const CADEntityDataHdr* record;
   ICADEntity* entity;
   TRank rank;
   bool snapped;
-  std::optional<TSplineCurve> curve; // a spline's, made once for the pair
+  std::optional<TSplineCurve> curve; // a spline's, made once for the pair when a crossing may be near
+  TNearSegments near;
 
   template <class Visit>
   bool VisitSegments(Visit&& visit) const {
-    return rank == TRank::Spline ? curve->VisitSegments(visit) : Planora::VisitSegments(*record, visit);
+    if (rank != TRank::Spline) return Planora::VisitSegments(*record, visit);
+    return curve && curve->VisitSegments(visit);
   }
   // A construction line's two points.
   std::array<T_POINT2D, 2> Points() const {
@@ -114,6 +127,9 @@ private:
            std::fmin(a.pt.y, b.pt.y) - reach_ <= c.y && c.y <= std::fmax(a.pt.y, b.pt.y) + reach_;
   }
   bool Within(const T_POINT2D& p) const { return q_.Dist2(p) < q_.Aperture2(); }
+  // visit(a, b) for the segments of `side` near the cursor, in order, until it answers true.
+  template <class Visit>
+  bool VisitNearSegments(TSide& side, Visit&& visit);
   // The result's Z: the first entity's header, but in the line-polyline pair the line's header when it
   // has both Z bits (0 and 0 with the entity-wide bit alone) and otherwise the polyline segment's.
   TSnapHeight HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSnapVertex* b) const;
@@ -144,16 +160,38 @@ TSnapHeight TPair::HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSna
   return TSnapZ(*second_.record).Along(*a, *b, x);
 }
 
+template <class Visit>
+bool TPair::VisitNearSegments(TSide& side, Visit&& visit) {
+  TNearSegments& near = side.near;
+  if (near.state == TNearSegments::TState::Unknown) {
+    near.state = TNearSegments::TState::Listed;
+    side.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
+      if (!NearCursor(a, b)) return false;
+      if (near.count == TNearSegments::kCapacity) {
+        near.state = TNearSegments::TState::TooMany;
+        return true;
+      }
+      near.ends[2 * near.count] = a;
+      near.ends[2 * near.count + 1] = b;
+      ++near.count;
+      return false;
+    });
+  }
+  if (near.state == TNearSegments::TState::TooMany)
+    return side.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) { return NearCursor(a, b) && visit(a, b); });
+  for (size_t i = 0; i < near.count; ++i)
+    if (visit(near.ends[2 * i], near.ends[2 * i + 1])) return true;
+  return false;
+}
+
 // Straight with straight (and with a spline's curve): crossings of the segments, then of the extended
 // entity's segment lines with the other's segments.
 bool TPair::StraightStraight() {
-  const bool found = first_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
-    if (!NearCursor(a, b)) return false;
-    return second_.VisitSegments([&](const TSnapVertex& e1, const TSnapVertex& e2) {
+  const bool found = VisitNearSegments(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    return VisitNearSegments(second_, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
       long double d2 = 0.0L;
-      if (!NearCursor(e1, e2) || !Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) ||
-          !(d2 < q_.Aperture2()))
+      if (!Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) || !(d2 < q_.Aperture2()))
         return false;
       return Proper(x, HeightAt(x, &e1, &e2));
     });
@@ -162,13 +200,12 @@ bool TPair::StraightStraight() {
   // In the line-polyline pair the snapped one of the two is extended, elsewhere the first.
   const bool extendFirst = !IsLinePolyline() || first_.snapped;
   const TSide& extended = extendFirst ? first_ : second_;
-  const TSide& other = extendFirst ? second_ : first_;
+  TSide& other = extendFirst ? second_ : first_;
   return VisitExtensionSegments(extended, [&](const TSnapVertex& a, const TSnapVertex& b) {
-    return other.VisitSegments([&](const TSnapVertex& e1, const TSnapVertex& e2) {
+    return VisitNearSegments(other, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
       long double d2 = 0.0L;
-      if (!NearCursor(e1, e2) || !Trigal::snapUtLnSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) ||
-          !(d2 < q_.Aperture2()))
+      if (!Trigal::snapUtLnSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) || !(d2 < q_.Aperture2()))
         return false;
       const TSnapVertex& polyA = extendFirst ? e1 : a;
       const TSnapVertex& polyB = extendFirst ? e2 : b;
@@ -342,6 +379,19 @@ bool TPair::Apply() {
   return b == TRank::Spline && XLineCurve();
 }
 
+// Whether p lies within `reach` of the box of the spline's control points. A B-spline curve lies in the
+// convex hull of its control points, so a crossing within the aperture of a cursor farther away cannot exist.
+bool NearControlPoints(const CADEntityData_Spline& spline, const T_POINT2D& p, double reach) {
+  bool any = false;
+  T_POINT2D low{}, high{};
+  ForEachVertex<CADSplineSeq>(spline.CtrlPoints, [&](const T_POINT2D& v) {
+    low = any ? T_POINT2D{std::fmin(low.x, v.x), std::fmin(low.y, v.y)} : v;
+    high = any ? T_POINT2D{std::fmax(high.x, v.x), std::fmax(high.y, v.y)} : v;
+    any = true;
+  });
+  return any && low.x - reach <= p.x && p.x <= high.x + reach && low.y - reach <= p.y && p.y <= high.y + reach;
+}
+
 // The partner's record when it is a whole record of a kind with a pair rule, other than the snapped one.
 const CADEntityDataHdr* PartnerRecord(ICADEntity* partner, const CADEntityDataHdr& snapped) {
   CADEntityDataHdr* record = nullptr;
@@ -365,12 +415,14 @@ int32_t SnapIntersection(TCADSnapQuery& q) {
     auto* partner = static_cast<ICADEntity*>(item);
     const CADEntityDataHdr* record = PartnerRecord(partner, snapped);
     if (record == nullptr) continue;
-    TSide mine{&snapped, snapped.EntityIntf, RankOf(snapped.Type), true, {}};
-    TSide theirs{record, partner, RankOf(record->Type), false, {}};
+    TSide mine{&snapped, snapped.EntityIntf, RankOf(snapped.Type), true, {}, {}};
+    TSide theirs{record, partner, RankOf(record->Type), false, {}, {}};
     const bool mineFirst = mine.rank <= theirs.rank;
     TSide& first = mineFirst ? mine : theirs;
     TSide& second = mineFirst ? theirs : mine;
-    if (second.rank == TRank::Spline && (IsStraight(first.rank) || first.rank == TRank::XLine))
+    if (second.rank == TRank::Spline && (IsStraight(first.rank) || first.rank == TRank::XLine) &&
+        NearControlPoints(KindOf<CADEntityData_Spline>(second), q.Cursor(),
+                          std::sqrt(static_cast<double>(q.Aperture2())) + kSegmentSlack))
       second.curve.emplace(second.entity);
     if (!TPair(q, first, second).Apply()) continue;
     q.Result().PartnerID = record->RuntimeID;

@@ -4,7 +4,7 @@
 // 10^5 records is printed (about 0 for constant, about 1 for linear work).
 #include "Contara/IPtrListImp.h"
 #include "Planora/CADSnapRecords.h"
-#include "Planora/testing/TRecordingDrawTarget.h"
+#include "Planora/ICADDrawTargetImp.h"
 #include "PlanoraBenchDrawings.h"
 
 #include <algorithm>
@@ -48,14 +48,39 @@ void BM_WindowSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowSelect)->Apply(Linear);
 
+// A screen target that only counts the primitives handed to it, so the drawing's own work is timed.
+class TCountingDrawTarget : public ICADDrawTargetImp {
+public:
+  uint64_t primitives = 0;
+
+  int32_t Point(const Fundal::T_POINT2D*, uint32_t) override { return Count(); }
+  int32_t Line(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override { return Count(); }
+  int32_t Circle(const Fundal::T_POINT2D*, double, uint32_t) override { return Count(); }
+  int32_t Arc3P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override {
+    return Count();
+  }
+  int32_t Triangle(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override {
+    return Count();
+  }
+  int32_t Text2P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const char*,
+                 const Pictal::GfxDrawTargetText2PFontSettings*, uint32_t) override {
+    return Count();
+  }
+  int32_t HatchVertex(uint32_t, uint16_t, uint16_t, double, double) override { return Count(); }
+  int32_t IsScreenTarget() override { return 1; }
+
+private:
+  int32_t Count() {
+    ++primitives;
+    return Fundal::kOk;
+  }
+};
+
 void BM_DisplayTo(benchmark::State& state) {
   ICADDrawing& drawing = *DrawingOf(Size(state)).drawing;
-  Fundal::TOwnedPtr<Testing::TRecordingDrawTarget> target(new Testing::TRecordingDrawTarget());
-  for (auto _ : state) {
-    target->calls.clear();
-    drawing.DisplayTo(target.get());
-  }
-  state.counters["calls/run"] = static_cast<double>(target->calls.size());
+  Fundal::TOwnedPtr<TCountingDrawTarget> target(new TCountingDrawTarget());
+  for (auto _ : state) drawing.DisplayTo(target.get());
+  state.counters["primitives/run"] = static_cast<double>(target->primitives) / static_cast<double>(state.iterations());
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DisplayTo)->Apply(Linear);
@@ -160,9 +185,13 @@ void FillFullTable(CADSnapEnableParms& table, double aperture2) {
 class TBenchSearch {
 public:
   TBenchSearch(ICADDrawing& drawing, T_POINT2D cursor, const std::vector<CADEntityRuntimeID_Dummy*>& ids,
-               bool useEntities)
+               bool useEntities, bool intersectionsOnly = false)
       : drawing_(drawing), entities_(new Contara::IPtrListImp()) {
     FillFullTable(table_, 1.0);
+    if (intersectionsOnly) {
+      table_.Count = 1;
+      table_.EntryStore[0] = {CADSNAP_INTERSECTION, 0, kCADSnapWantExtensions};
+    }
     known_.size = sizeof known_;
     known_.CursorPt = cursor;
     known_.Elems[known_.Count++].Key = CADSNAP_KEY_CURSOR;
@@ -238,7 +267,8 @@ void BM_FindSnapWholeDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSnapWholeDrawing)->Apply(Linear);
 
-// Two polylines of 10^4 vertices each, zigzags that cross at the cursor.
+// The intersection snap of two polylines of 10^4 vertices each, zigzags that cross at the cursor, each the
+// other's partner.
 void BM_FindSnapTwoLongPolylines(benchmark::State& state) {
   Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
   std::vector<CADEntityRuntimeID_Dummy*> ids;
@@ -255,7 +285,8 @@ void BM_FindSnapTwoLongPolylines(benchmark::State& state) {
     ids.push_back(record->RuntimeID);
     entity->Release();
   }
-  TBenchSearch search(*drawing, {2500.1, 2.6}, ids, /*useEntities=*/true);
+  // The pieces from vertex 5000 to 5001 cross at (2500.25, 5.0005).
+  TBenchSearch search(*drawing, {2500.3, 5.05}, ids, /*useEntities=*/true, /*intersectionsOnly=*/true);
   uint32_t found = 0;
   for (auto _ : state) found = search.Find();
   state.counters["results"] = found;
