@@ -154,6 +154,30 @@ TEST(ICADStdEntitySnapperIntersection, TheFirstPartnerWithAPointWins) {
   EXPECT_EQ(nullList.Snap(*drawing, snapped.get()), kNo);
 }
 
+TEST(ICADStdEntitySnapperIntersection, ManySegmentsNearTheCursorKeepTheRulesOrder) {
+  // Two zigzags of 200 vertices that cross in the middle of every piece; with an aperture over all of them
+  // the first piece of the first with the first piece of the second decides.
+  for (const double aperture2 : {1.0, 1e6}) {
+    SCOPED_TRACE(aperture2);
+    DrawingPtr drawing = MakeDrawing();
+    Points up, down;
+    for (int i = 0; i < 200; ++i) {
+      up.push_back({i * 0.5, (i % 2) * 2.0 - 1.0});
+      down.push_back({i * 0.5, 1.0 - (i % 2) * 2.0});
+    }
+    EntityRef a = AddPolyline(*drawing, up), b = AddPolyline(*drawing, down);
+    Fundal::TOwnedPtr<Contara::IPtrList> partners(new Contara::IPtrListImp());
+    partners->Append(b.get(), nullptr);
+    TSnapQuery query(aperture2, {50.3, 0.1});
+    query.AddMode(CADSNAP_INTERSECTION);
+    query.AddPartners(partners.get());
+    ASSERT_EQ(query.Snap(*drawing, a.get()), kOk);
+    // Not the nearest crossing: the first in order within the aperture.
+    const T_POINT2D expected = aperture2 > 1 ? T_POINT2D{0.25, 0} : T_POINT2D{49.75, 0};
+    EXPECT_TRUE(Near({query.result.Pt}, {expected}, 1e-12));
+  }
+}
+
 TEST(ICADStdEntitySnapperIntersection, LinePolylineZ) {
   struct Case {
     const char* name;
