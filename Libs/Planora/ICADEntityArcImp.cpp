@@ -34,11 +34,7 @@ void* ICADEntityArcImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Handles -------------------------------------------------------------------------------------
 
-int32_t ICADEntityArcImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = kArcHandles;
-  return kOk;
-}
+int32_t ICADEntityArcImp::GetNumHandles(uint32_t* count) { return CountOut(count, kArcHandles); }
 
 int32_t ICADEntityArcImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Arc* arc = nullptr;

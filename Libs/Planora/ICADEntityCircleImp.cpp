@@ -48,11 +48,7 @@ void* ICADEntityCircleImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Handles -------------------------------------------------------------------------------------
 
-int32_t ICADEntityCircleImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = kCircleHandles;
-  return kOk;
-}
+int32_t ICADEntityCircleImp::GetNumHandles(uint32_t* count) { return CountOut(count, kCircleHandles); }
 
 int32_t ICADEntityCircleImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Circle* circle = nullptr;

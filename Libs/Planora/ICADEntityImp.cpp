@@ -299,11 +299,7 @@ int32_t ICADEntityImp::ResolveLineWidth(int16_t* width) {
 
 // -- Grip handles ------------------------------------------------------------------------------------
 
-int32_t ICADEntityImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = 0;
-  return kOk;
-}
+int32_t ICADEntityImp::GetNumHandles(uint32_t* count) { return CountOut(count, 0); }
 
 int32_t ICADEntityImp::GetHandleInfo(uint32_t, CADEntityHandleInfo* info) {
   if (!IsHandleInfo(info)) return kInvalidArg;

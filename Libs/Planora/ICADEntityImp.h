@@ -93,6 +93,12 @@ public:
                                 uint32_t type);
   static void SetSecondNeighbour(CADEntityHandleInfo& info, uint32_t index, const Fundal::T_POINT2D& position,
                                  uint32_t type);
+  // *out = n and kOk; a null out: kInvalidArg. The fixed counts of the kinds (handles, points).
+  static int32_t CountOut(uint32_t* out, uint32_t n) {
+    if (out == nullptr) return Fundal::kInvalidArg;
+    *out = n;
+    return Fundal::kOk;
+  }
   // A handle record the kinds read: given and not shorter than the record.
   static bool IsHandleInfo(const CADEntityHandleInfo* info) {
     return info != nullptr && info->size >= sizeof(CADEntityHandleInfo);

@@ -24,11 +24,7 @@ void* ICADEntityPointImp::CastTo(Fundal::ClassIdRef classId) {
   return ICADEntityImp::CastTo(classId);
 }
 
-int32_t ICADEntityPointImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = 1;
-  return kOk;
-}
+int32_t ICADEntityPointImp::GetNumHandles(uint32_t* count) { return CountOut(count, 1); }
 
 int32_t ICADEntityPointImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Point* point = nullptr;

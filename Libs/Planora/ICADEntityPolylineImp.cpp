@@ -57,10 +57,8 @@ int32_t ICADEntityPolylineImp::InsertPoint(uint32_t index, const T_POINT2D* poin
   CADEntityData_Polyline* record = nullptr;
   if (point == nullptr) return kInvalidArg;
   if (const int32_t answer = SeqRecord(record); answer != kOk) return answer;
-  uint32_t count = 0, limit = 0;
-  if (const int32_t answer = GetPtCount(&count); answer != kOk) return answer;
-  if (const int32_t answer = GetMaxPtCount(&limit); answer != kOk) return answer;
-  if (count >= limit) return kFailed;
+  uint32_t count = 0;
+  if (const int32_t answer = CheckRoom(count); answer != kOk) return answer;
   CADEntityPolylineVertex vertex{point->x, point->y, 0.0, (record->Hdr.Flags & kCADFlagEntityZ) != 0 ? 0u : 1u};
   Contara::IRecList* list = record->Vertices;
   Contara::TRecListNodeType_Dummy* node = nullptr;

@@ -4,7 +4,6 @@
 
 namespace Planora {
 
-using Fundal::kFailed;
 using Fundal::kInvalidArg;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
@@ -31,10 +30,8 @@ int32_t ICADEntitySplineImp::AddPoint(const T_POINT2D* point, uint32_t* index) {
   CADEntityData_Spline* record = nullptr;
   if (point == nullptr) return kInvalidArg;
   if (const int32_t answer = SeqRecord(record); answer != kOk) return answer;
-  uint32_t count = 0, limit = 0;
-  if (const int32_t answer = GetPtCount(&count); answer != kOk) return answer;
-  if (const int32_t answer = GetMaxPtCount(&limit); answer != kOk) return answer;
-  if (count >= limit) return kFailed;
+  uint32_t count = 0;
+  if (const int32_t answer = CheckRoom(count); answer != kOk) return answer;
   const TCADAllocGuard guard;
   T_POINT2D* block = Toolra::NewNoThrow<T_POINT2D>(*point);
   if (block == nullptr) return kOutOfMemory;

@@ -35,11 +35,7 @@ void* ICADEntityTextImp::CastTo(Fundal::ClassIdRef classId) {
 
 // -- Handles -------------------------------------------------------------------------------------
 
-int32_t ICADEntityTextImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = kTextHandles;
-  return kOk;
-}
+int32_t ICADEntityTextImp::GetNumHandles(uint32_t* count) { return CountOut(count, kTextHandles); }
 
 int32_t ICADEntityTextImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Text* text = nullptr;

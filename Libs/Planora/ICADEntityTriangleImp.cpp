@@ -22,11 +22,7 @@ void* ICADEntityTriangleImp::CastTo(Fundal::ClassIdRef classId) {
   return ICADEntityImp::CastTo(classId);
 }
 
-int32_t ICADEntityTriangleImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = kCorners;
-  return kOk;
-}
+int32_t ICADEntityTriangleImp::GetNumHandles(uint32_t* count) { return CountOut(count, kCorners); }
 
 int32_t ICADEntityTriangleImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Triangle* triangle = nullptr;

@@ -133,11 +133,7 @@ TCADRectKindImp::TCADRectKindImp(ICADDrawing* drawing, CADEntityDataHdr* record)
 
 // -- Handles -------------------------------------------------------------------------------------
 
-int32_t TCADRectKindImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = kRectHandles;
-  return kOk;
-}
+int32_t TCADRectKindImp::GetNumHandles(uint32_t* count) { return CountOut(count, kRectHandles); }
 
 int32_t TCADRectKindImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Rect* rect = nullptr;

@@ -32,11 +32,7 @@ void AddPairNeighbours(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2,
 template <class Kind>
 class TCADTwoPointKindImp : public TCADPointKindImp<Kind, &TwoPointsOf<Kind>> {
 public:
-  int32_t GetNumHandles(uint32_t* count) override {
-    if (count == nullptr) return Fundal::kInvalidArg;
-    *count = kPairHandles;
-    return Fundal::kOk;
-  }
+  int32_t GetNumHandles(uint32_t* count) override { return this->CountOut(count, kPairHandles); }
 
   int32_t GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) override {
     Kind* kind = nullptr;

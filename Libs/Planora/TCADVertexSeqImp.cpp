@@ -57,6 +57,14 @@ int32_t TCADVertexSeqImp<Seq>::VertexOf(typename Seq::Record& record, uint32_t i
 }
 
 template <class Seq>
+int32_t TCADVertexSeqImp<Seq>::CheckRoom(uint32_t& count) {
+  uint32_t limit = 0;
+  if (const int32_t answer = GetPtCount(&count); answer != kOk) return answer;
+  if (const int32_t answer = GetMaxPtCount(&limit); answer != kOk) return answer;
+  return count >= limit ? kFailed : kOk;
+}
+
+template <class Seq>
 void TCADVertexSeqImp<Seq>::VertexAdded(typename Seq::Record& record, const typename Seq::Vertex& vertex) {
   SetModified(1);
   AddVertexToBox<Seq>(record.Hdr.BBox, record.Hdr, vertex);

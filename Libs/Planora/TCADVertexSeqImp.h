@@ -48,6 +48,9 @@ protected:
   int32_t SeqRecord(typename Seq::Record*& record) const;
   // The vertex at `index` (kInvalidArg past the last).
   int32_t VertexOf(typename Seq::Record& record, uint32_t index, typename Seq::Vertex*& vertex) const;
+  // The vertex count, read with the limit through the kind's own operations (a failure of either is
+  // answered); kFailed when the count has reached the limit.
+  int32_t CheckRoom(uint32_t& count);
   // A vertex was added: the entity is marked modified and its box extended by the vertex.
   void VertexAdded(typename Seq::Record& record, const typename Seq::Vertex& vertex);
 

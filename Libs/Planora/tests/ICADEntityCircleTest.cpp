@@ -32,26 +32,13 @@ TEST(ICADEntityCircleGetHandleInfo, CentreAndFourQuadrantsWithoutNeighbours) {
   CircleFixture f;
   f.circle->SetZ(1);
   f.circle->SetZElevation(2);
-  struct Case {
-    uint32_t index, type;
-    T_POINT2D position;
-  };
-  const Case cases[] = {{0, 2, {0, 0}}, {1, 10, {0, -5}}, {2, 11, {-5, 0}}, {3, 12, {0, 5}}, {4, 13, {5, 0}}};
-  uint32_t count = 0;
-  EXPECT_EQ(f.circle->GetNumHandles(&count), kOk);
-  EXPECT_EQ(count, 5u);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.index);
-    CADEntityHandleInfo info = HandleAt(0, {});
-    ASSERT_EQ(f.circle->GetHandleInfo(c.index, &info), kOk);
-    EXPECT_EQ(info.type, c.type);
-    EXPECT_EQ(info.position, c.position);
-    EXPECT_EQ(info.flags, kCADHandleOfKind);
-    EXPECT_EQ(info.Z, 1.0);
-    EXPECT_EQ(info.ZElevation, 2.0);
-  }
-  CADEntityHandleInfo info = HandleAt(0, {});
-  EXPECT_EQ(f.circle->GetHandleInfo(5, &info), kInvalidArg);
+  ExpectHandles(f.circle.get(), 5,
+                {{0, 2, {0, 0}, kCADHandleOfKind},
+                 {1, 10, {0, -5}, kCADHandleOfKind},
+                 {2, 11, {-5, 0}, kCADHandleOfKind},
+                 {3, 12, {0, 5}, kCADHandleOfKind},
+                 {4, 13, {5, 0}, kCADHandleOfKind}},
+                {1, 2});
 }
 
 TEST(ICADEntityCircleHandleMoved, TheCentreMovesTheCircleAQuadrantSetsTheRadius) {

@@ -31,37 +31,23 @@ struct RectFixture {
 TEST(ICADEntityRectGetHandleInfo, VerticesCentreAndEdgeMidpoints) {
   RectFixture f;
   f.rect->SetZ(1);
-  struct Case {
-    uint32_t index, type;
-    T_POINT2D position;
-    uint8_t flags;
-    uint32_t first, second;
-  };
-  const Case cases[] = {{0, kCADHandleVertex, {0, 0}, 0x7, 3, 1},   {1, kCADHandleVertex, {4, 0}, 0x7, 0, 2},
-                        {2, kCADHandleVertex, {4, 2}, 0x7, 1, 3},   {3, kCADHandleVertex, {0, 2}, 0x7, 2, 0},
-                        {4, kCADHandleCentre, {2, 1}, 0x4, 0, 0},   {5, kCADHandleMidpoint, {2, 0}, 0x7, 0, 1},
-                        {6, kCADHandleMidpoint, {4, 1}, 0x7, 1, 2}, {7, kCADHandleMidpoint, {2, 2}, 0x7, 2, 3},
-                        {8, kCADHandleMidpoint, {0, 1}, 0x7, 3, 0}};
-  uint32_t count = 0;
-  EXPECT_EQ(f.rect->GetNumHandles(&count), kOk);
-  EXPECT_EQ(count, 9u);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.index);
-    CADEntityHandleInfo info = HandleAt(0, {});
-    ASSERT_EQ(f.rect->GetHandleInfo(c.index, &info), kOk);
-    EXPECT_EQ(info.type, c.type);
-    EXPECT_EQ(info.position, c.position);
-    EXPECT_EQ(info.flags, c.flags);
-    EXPECT_EQ(info.Z, 1.0);
-    if ((c.flags & 0x3) == 0) continue;
-    EXPECT_EQ(info.firstIndex, c.first);
-    EXPECT_EQ(info.firstPosition, kRect[c.first]);
-    EXPECT_EQ(info.secondIndex, c.second);
-    EXPECT_EQ(info.secondPosition, kRect[c.second]);
-    EXPECT_EQ(info.firstType, kCADHandleVertex);
-  }
+  ExpectHandles(f.rect.get(), 9,
+                {{0, kCADHandleVertex, {0, 0}, 0x7, 3, 1},
+                 {1, kCADHandleVertex, {4, 0}, 0x7, 0, 2},
+                 {2, kCADHandleVertex, {4, 2}, 0x7, 1, 3},
+                 {3, kCADHandleVertex, {0, 2}, 0x7, 2, 0},
+                 {4, kCADHandleCentre, {2, 1}, 0x4},
+                 {5, kCADHandleMidpoint, {2, 0}, 0x7, 0, 1},
+                 {6, kCADHandleMidpoint, {4, 1}, 0x7, 1, 2},
+                 {7, kCADHandleMidpoint, {2, 2}, 0x7, 2, 3},
+                 {8, kCADHandleMidpoint, {0, 1}, 0x7, 3, 0}},
+                {1, 0});
+  // The neighbours' positions and types are those of the vertex handles they name.
   CADEntityHandleInfo info = HandleAt(0, {});
-  EXPECT_EQ(f.rect->GetHandleInfo(9, &info), kInvalidArg);
+  ASSERT_EQ(f.rect->GetHandleInfo(5, &info), kOk);
+  EXPECT_EQ(info.firstPosition, kRect[0]);
+  EXPECT_EQ(info.secondPosition, kRect[1]);
+  EXPECT_EQ(info.secondType, kCADHandleVertex);
 }
 
 struct DragCase {

@@ -34,39 +34,39 @@ EntityRef AddOfKind(ICADDrawing& drawing, const KindRow& row, const Points& poin
   return AddShape(drawing, row.kind, points);
 }
 
-TEST(ApplyRotation, AnAngleThenItsOppositeGiveThePointsBack) {
-  std::mt19937 random(11);
-  std::uniform_real_distribution<double> angle(-7, 7);
+// Runs `check` on 20 seeded entities of every kind with points, each given with the points it started with.
+template <class Check>
+void ForSeededEntities(uint32_t seed, Check check) {
+  std::mt19937 random(seed);
   for (const KindRow& row : kKinds) {
     for (int round = 0; round < 20; ++round) {
       SCOPED_TRACE(::testing::Message() << "kind " << row.kind << " round " << round);
       DrawingPtr drawing = MakeDrawing();
       const Points start = RandomPoints(random, row.points == 0 ? 7 : row.points);
       EntityRef entity = AddOfKind(*drawing, row, start);
-      const T_POINT2D centre = RandomPoints(random, 1)[0];
-      const double a = angle(random);
-      ASSERT_EQ(entity->ApplyRotation(&centre, a), kOk);
-      ASSERT_EQ(entity->ApplyRotation(&centre, -a), kOk);
-      EXPECT_TRUE(Near(PointsOf(entity.get(), row.points), start, 1e-12));
+      check(random, entity.get(), start, row.points);
     }
   }
 }
 
+TEST(ApplyRotation, AnAngleThenItsOppositeGiveThePointsBack) {
+  ForSeededEntities(11, [](std::mt19937& random, ICADEntity* entity, const Points& start, uint32_t count) {
+    const T_POINT2D centre = RandomPoints(random, 1)[0];
+    const double a = std::uniform_real_distribution<double>(-7, 7)(random);
+    ASSERT_EQ(entity->ApplyRotation(&centre, a), kOk);
+    ASSERT_EQ(entity->ApplyRotation(&centre, -a), kOk);
+    EXPECT_TRUE(Near(PointsOf(entity, count), start, 1e-12));
+  });
+}
+
 TEST(ApplyMirror, TwiceAcrossTheSameAxisGivesThePointsBack) {
-  std::mt19937 random(12);
-  for (const KindRow& row : kKinds) {
-    for (int round = 0; round < 20; ++round) {
-      SCOPED_TRACE(::testing::Message() << "kind " << row.kind << " round " << round);
-      DrawingPtr drawing = MakeDrawing();
-      const Points start = RandomPoints(random, row.points == 0 ? 7 : row.points);
-      EntityRef entity = AddOfKind(*drawing, row, start);
-      const Points axis = RandomPoints(random, 2);
-      ASSERT_EQ(entity->ApplyMirror(axis.data()), kOk);
-      EXPECT_FALSE(Near(PointsOf(entity.get(), row.points), start, 1e-6)) << "the mirror moved the points";
-      ASSERT_EQ(entity->ApplyMirror(axis.data()), kOk);
-      EXPECT_TRUE(Near(PointsOf(entity.get(), row.points), start, 1e-12));
-    }
-  }
+  ForSeededEntities(12, [](std::mt19937& random, ICADEntity* entity, const Points& start, uint32_t count) {
+    const Points axis = RandomPoints(random, 2);
+    ASSERT_EQ(entity->ApplyMirror(axis.data()), kOk);
+    EXPECT_FALSE(Near(PointsOf(entity, count), start, 1e-6)) << "the mirror moved the points";
+    ASSERT_EQ(entity->ApplyMirror(axis.data()), kOk);
+    EXPECT_TRUE(Near(PointsOf(entity, count), start, 1e-12));
+  });
 }
 
 // The distance of p from the line through a and b.

@@ -89,6 +89,37 @@ CADEntityHandleInfo HandleAt(uint32_t index, T_POINT2D position) {
   return info;
 }
 
+void ExpectHandles(ICADEntity* entity, uint32_t count, const std::vector<THandleRow>& rows,
+                   std::pair<double, double> z) {
+  uint32_t handles = 0;
+  EXPECT_EQ(entity->GetNumHandles(&handles), kOk);
+  EXPECT_EQ(handles, count);
+  for (const THandleRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "handle " << row.index);
+    CADEntityHandleInfo info = HandleAt(0, {});
+    ASSERT_EQ(entity->GetHandleInfo(row.index, &info), kOk);
+    EXPECT_EQ(info.index, row.index);
+    EXPECT_EQ(info.runtimeID, RecordOf(entity)->RuntimeID);
+    EXPECT_EQ(info.type, row.type);
+    EXPECT_EQ(info.position, row.position);
+    EXPECT_EQ(info.flags, row.flags);
+    EXPECT_EQ(info.Z, z.first);
+    EXPECT_EQ(info.ZElevation, z.second);
+    if (row.flags & kCADHandleFirstNeighbour) {
+      EXPECT_EQ(info.firstIndex, row.first);
+    }
+    if (row.flags & kCADHandleSecondNeighbour) {
+      EXPECT_EQ(info.secondIndex, row.second);
+    }
+  }
+  CADEntityHandleInfo info = HandleAt(0, {});
+  info.index = 77;
+  EXPECT_EQ(entity->GetHandleInfo(count, &info), Fundal::kInvalidArg);
+  EXPECT_EQ(info.index, 77u) << "nothing written past the handles";
+  info.size = sizeof info - 1;
+  EXPECT_EQ(entity->GetHandleInfo(0, &info), Fundal::kInvalidArg);
+}
+
 ::testing::AssertionResult Near(const Points& actual, const Points& expected, double tolerance) {
   if (actual.size() != expected.size())
     return ::testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();

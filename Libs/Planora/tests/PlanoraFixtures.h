@@ -43,6 +43,16 @@ EntityRef AddSpline(ICADDrawing& drawing, const Points& points, bool closed = fa
 Points PointsOf(ICADEntity* entity, uint32_t count = 0);
 // A handle record with its size, index and position set.
 CADEntityHandleInfo HandleAt(uint32_t index, Fundal::T_POINT2D position);
+// One expected grip handle; the neighbours are checked as far as `flags` names them.
+struct THandleRow {
+  uint32_t index, type;
+  Fundal::T_POINT2D position;
+  uint8_t flags;
+  uint32_t first = 0, second = 0;
+};
+// The entity has `count` handles and each row's handle is as the row says, with Z and ZElevation `z`.
+void ExpectHandles(ICADEntity* entity, uint32_t count, const std::vector<THandleRow>& rows,
+                   std::pair<double, double> z);
 // Points equal within `tolerance` in x and y.
 ::testing::AssertionResult Near(const Points& actual, const Points& expected, double tolerance = 1e-12);
 
