@@ -76,7 +76,8 @@ int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind,
   uint32_t path = 0;
   if (const int32_t answer = hatch->GetPathCount(&path); answer != Fundal::kOk) return answer;
   for (const T_POINT2D* p : points)
-    if (const int32_t answer = AddHatchPathVertex(hatch, kind, path, *p); answer != Fundal::kOk) return answer;
+    if (const int32_t answer = AddHatchPathVertex(hatch, kind, path, *p); answer != Fundal::kOk)
+      return answer;
   return Fundal::kOk;
 }
 

@@ -65,7 +65,8 @@ uint32_t StretchPoints(TStoredPoints points, const Fundal::T_POINT2D& corner1,
                        const Fundal::T_POINT2D& corner2, const Fundal::T_POINT2D& delta);
 
 // Hands one vertex of `kind` on path `path` to the hatch; its answer.
-int32_t AddHatchPathVertex(ICADEntityHatch* hatch, uint16_t kind, uint32_t path, const Fundal::T_POINT2D& point);
+int32_t AddHatchPathVertex(ICADEntityHatch* hatch, uint16_t kind, uint32_t path,
+                           const Fundal::T_POINT2D& point);
 // Appends the points to the hatch as its next path, each a vertex of `kind`. The first refusal of the
 // hatch is answered; vertices added before it stay.
 int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind,

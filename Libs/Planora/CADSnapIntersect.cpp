@@ -106,7 +106,10 @@ bool VisitExtensionSegments(const TSide& side, Visit&& visit) {
 class TPair {
 public:
   TPair(TCADSnapQuery& q, TSide& first, TSide& second)
-      : q_(q), first_(first), second_(second), reach_(std::sqrt(static_cast<double>(q.Aperture2())) + kSegmentSlack) {}
+      : q_(q),
+        first_(first),
+        second_(second),
+        reach_(std::sqrt(static_cast<double>(q.Aperture2())) + kSegmentSlack) {}
 
   bool Apply();
 
@@ -137,7 +140,8 @@ private:
     q_.Hit(x, q_.Dist2(x), height, 0);
     return true;
   }
-  bool Extension(const T_POINT2D& x, TSnapHeight height, uint32_t kind, std::initializer_list<T_POINT2D> piece) {
+  bool Extension(const T_POINT2D& x, TSnapHeight height, uint32_t kind,
+                 std::initializer_list<T_POINT2D> piece) {
     q_.Hit(x, q_.Dist2(x), height, 1);
     q_.Result().ExtKind = kind;
     uint32_t i = 0;
@@ -156,7 +160,8 @@ private:
 TSnapHeight TPair::HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSnapVertex* b) const {
   if (!IsLinePolyline()) return FirstHeader();
   const uint32_t flags = first_.record->Flags;
-  if ((flags & kCADFlagEntityZ) != 0) return (flags & kCADFlagHasZ) != 0 ? FirstHeader() : TSnapHeight{0.0, 0.0};
+  if ((flags & kCADFlagEntityZ) != 0)
+    return (flags & kCADFlagHasZ) != 0 ? FirstHeader() : TSnapHeight{0.0, 0.0};
   return TSnapZ(*second_.record).Along(*a, *b, x);
 }
 
@@ -178,7 +183,8 @@ bool TPair::VisitNearSegments(TSide& side, Visit&& visit) {
     });
   }
   if (near.state == TNearSegments::TState::TooMany)
-    return side.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) { return NearCursor(a, b) && visit(a, b); });
+    return side.VisitSegments(
+        [&](const TSnapVertex& a, const TSnapVertex& b) { return NearCursor(a, b) && visit(a, b); });
   for (size_t i = 0; i < near.count; ++i)
     if (visit(near.ends[2 * i], near.ends[2 * i + 1])) return true;
   return false;
@@ -191,7 +197,8 @@ bool TPair::StraightStraight() {
     return VisitNearSegments(second_, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
       long double d2 = 0.0L;
-      if (!Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) || !(d2 < q_.Aperture2()))
+      if (!Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) ||
+          !(d2 < q_.Aperture2()))
         return false;
       return Proper(x, HeightAt(x, &e1, &e2));
     });
@@ -205,7 +212,8 @@ bool TPair::StraightStraight() {
     return VisitNearSegments(other, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
       long double d2 = 0.0L;
-      if (!Trigal::snapUtLnSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) || !(d2 < q_.Aperture2()))
+      if (!Trigal::snapUtLnSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) ||
+          !(d2 < q_.Aperture2()))
         return false;
       const TSnapVertex& polyA = extendFirst ? e1 : a;
       const TSnapVertex& polyB = extendFirst ? e2 : b;
@@ -216,7 +224,8 @@ bool TPair::StraightStraight() {
 
 // The points a circle or an arc shares with the line through p and q: both of two, or the one of two
 // that lies on the arc; a single touching point is not used.
-int RoundLinePoints(Trigal::T_CIRCLE2D& round, bool arc, const T_POINT2D& p, const T_POINT2D& q, T_POINT2D (&out)[2]) {
+int RoundLinePoints(Trigal::T_CIRCLE2D& round, bool arc, const T_POINT2D& p, const T_POINT2D& q,
+                    T_POINT2D (&out)[2]) {
   const int code = round.CalcLineIntersection(&p, &q, out);
   if (code == 2) return 2;
   return arc && code == 3 ? 1 : 0;
@@ -243,7 +252,8 @@ bool TPair::StraightRound() {
     T_POINT2D points[2];
     const int n = RoundLinePoints(round, arc, a.pt, b.pt, points);
     for (int i = 0; i < n; ++i)
-      if (Within(points[i]) && T_LINE2D::CheckPtInRect(a.pt, b.pt, points[i])) return Proper(points[i], FirstHeader());
+      if (Within(points[i]) && T_LINE2D::CheckPtInRect(a.pt, b.pt, points[i]))
+        return Proper(points[i], FirstHeader());
     return false;
   });
   if (found) return true;
@@ -276,14 +286,16 @@ bool TPair::StraightXLine() {
   if (first_.rank == TRank::Line) {
     const auto& line = KindOf<CADEntityData_Line>(first_);
     T_POINT2D x{};
-    if (T_LINE2D(line.P1, line.P2).Intersect(T_LINE2D(xline[0], xline[1]), &x) != 0 || !Within(x)) return false;
+    if (T_LINE2D(line.P1, line.P2).Intersect(T_LINE2D(xline[0], xline[1]), &x) != 0 || !Within(x))
+      return false;
     if (T_LINE2D::CheckPtInRect(line.P1, line.P2, x)) return Proper(x, FirstHeader());
     return q_.WantsExtensions() && Extension(x, FirstHeader(), 0, {line.P1, line.P2});
   }
   const bool found = first_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
     T_POINT2D x{};
     long double d2 = 0.0L;
-    return NearCursor(a, b) && Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, &q_.Cursor(), &d2) &&
+    return NearCursor(a, b) &&
+           Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, &q_.Cursor(), &d2) &&
            d2 < q_.Aperture2() && Proper(x, FirstHeader());
   });
   if (found || !q_.WantsExtensions()) return found;
@@ -349,7 +361,8 @@ bool TPair::RoundXLine() {
 bool TPair::XLineXLine() {
   const std::array<T_POINT2D, 2> a = first_.Points(), b = second_.Points();
   T_POINT2D x{};
-  return T_LINE2D(a[0], a[1]).Intersect(T_LINE2D(b[0], b[1]), &x) == 0 && Within(x) && Proper(x, FirstHeader());
+  return T_LINE2D(a[0], a[1]).Intersect(T_LINE2D(b[0], b[1]), &x) == 0 && Within(x) &&
+         Proper(x, FirstHeader());
 }
 
 // The construction line across the curve's segments, as across a polyline's.
@@ -358,7 +371,8 @@ bool TPair::XLineCurve() {
   return second_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
     T_POINT2D x{};
     long double d2 = 0.0L;
-    return NearCursor(a, b) && Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, &q_.Cursor(), &d2) &&
+    return NearCursor(a, b) &&
+           Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, &q_.Cursor(), &d2) &&
            d2 < q_.Aperture2() && Proper(x, FirstHeader());
   });
 }
@@ -389,7 +403,8 @@ bool NearControlPoints(const CADEntityData_Spline& spline, const T_POINT2D& p, d
     high = any ? T_POINT2D{std::fmax(high.x, v.x), std::fmax(high.y, v.y)} : v;
     any = true;
   });
-  return any && low.x - reach <= p.x && p.x <= high.x + reach && low.y - reach <= p.y && p.y <= high.y + reach;
+  return any && low.x - reach <= p.x && p.x <= high.x + reach && low.y - reach <= p.y &&
+         p.y <= high.y + reach;
 }
 
 // The partner's record when it is a whole record of a kind with a pair rule, other than the snapped one.

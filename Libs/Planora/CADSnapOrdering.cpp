@@ -70,8 +70,8 @@ bool ChooseOrthoMode(ICADEntitySnapper& snapper, CADSnapEnableParms* table, uint
   return false;
 }
 
-void AddOrthoResult(CADSnapResultList& list, uint32_t mode, const T_POINT2D& reference, uint32_t referenceIndex,
-                    const T_POINT2D& cursor) {
+void AddOrthoResult(CADSnapResultList& list, uint32_t mode, const T_POINT2D& reference,
+                    uint32_t referenceIndex, const T_POINT2D& cursor) {
   CADSnapResult* results = SnapResultsOf(&list);
   if (list.Count != 0) {
     if (list.Count == list.Capacity) --list.Count;

@@ -17,11 +17,11 @@ class IPtrList;
 namespace Planora {
 
 // -- Snap modes: the mode proper is the word with its low byte cleared --------------------------------
-inline constexpr uint32_t CADSNAP_NODE = 0x100;          // defining point, SubIndex its index
-inline constexpr uint32_t CADSNAP_HANDLE = 0x200;        // grip handle, SubIndex its index
+inline constexpr uint32_t CADSNAP_NODE = 0x100;   // defining point, SubIndex its index
+inline constexpr uint32_t CADSNAP_HANDLE = 0x200; // grip handle, SubIndex its index
 inline constexpr uint32_t CADSNAP_ENDPOINT = 0x300;
 inline constexpr uint32_t CADSNAP_MIDPOINT = 0x400;
-inline constexpr uint32_t CADSNAP_QUADRANT = 0x500;      // SubIndex the quadrant
+inline constexpr uint32_t CADSNAP_QUADRANT = 0x500; // SubIndex the quadrant
 inline constexpr uint32_t CADSNAP_NEAREST = 0x600;
 inline constexpr uint32_t CADSNAP_PERPENDICULAR = 0x700; // foot of the reference point
 inline constexpr uint32_t CADSNAP_TANGENT = 0x800;       // found by no standard snap
@@ -59,9 +59,9 @@ struct CADSnapEnableEntry {
 // The mode table.
 struct CADSnapEnableParms {
   uint32_t size;
-  double Aperture2;             // the aperture, squared; also the tolerance of equal distances
-  uint32_t Count;               // entries
-  CADSnapEnableEntry* Entries;  // in the caller's order; normally EntryStore
+  double Aperture2;            // the aperture, squared; also the tolerance of equal distances
+  uint32_t Count;              // entries
+  CADSnapEnableEntry* Entries; // in the caller's order; normally EntryStore
   CADSnapEnableEntry EntryStore[kCADSnapEntryStore];
 };
 
@@ -83,10 +83,10 @@ struct CADSnapKnownElems {
 
 // One snap found.
 struct CADSnapResult {
-  CADEntityRuntimeID_Dummy* EntityID;  // the snapped entity (FindSnap fills it); null for the ortho result
-  uint32_t Mode;                       // the mode proper; 0: no result written
-  uint32_t EnableIndex;                // the mode table entry (FindSnap fills it); 0 for the ortho result
-  double Dist2;                        // from CursorPt to Pt, with the exceptions of the snap geometry
+  CADEntityRuntimeID_Dummy* EntityID; // the snapped entity (FindSnap fills it); null for the ortho result
+  uint32_t Mode;                      // the mode proper; 0: no result written
+  uint32_t EnableIndex;               // the mode table entry (FindSnap fills it); 0 for the ortho result
+  double Dist2;                       // from CursorPt to Pt, with the exceptions of the snap geometry
   Fundal::T_POINT2D Pt;
   double Z;
   double ZElevation;
@@ -106,7 +106,9 @@ struct CADSnapResultList {
 };
 
 // The result places that follow the list's header.
-inline CADSnapResult* SnapResultsOf(CADSnapResultList* list) { return reinterpret_cast<CADSnapResult*>(list + 1); }
+inline CADSnapResult* SnapResultsOf(CADSnapResultList* list) {
+  return reinterpret_cast<CADSnapResult*>(list + 1);
+}
 
 template <uint32_t N>
 struct TCADSnapResultList {
@@ -141,10 +143,10 @@ struct CADSnapParms {
 
 // One point of Snap2DPointsToXLines' list (no size word).
 struct CADSnap2DPointRec {
-  Fundal::T_POINT2D Pt;                // as given; never changed
-  Fundal::T_POINT2D SnapPt;            // after snapping
-  double Dist2;                        // of the construction line found so far
-  CADEntityRuntimeID_Dummy* XLineID;   // that construction line; null when none
+  Fundal::T_POINT2D Pt;              // as given; never changed
+  Fundal::T_POINT2D SnapPt;          // after snapping
+  double Dist2;                      // of the construction line found so far
+  CADEntityRuntimeID_Dummy* XLineID; // that construction line; null when none
 };
 
 } // namespace Planora

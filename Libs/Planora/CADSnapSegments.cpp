@@ -48,7 +48,8 @@ TSplineCurve::TSplineCurve(ICADEntity* entity) {
   if (made != kOk || AllocSplinePtDst(&points) != kOk) return;
   points_.reset(points);
   const uint32_t degree = reinterpret_cast<const CADEntityData_Spline*>(record)->Degree & 0x1F;
-  if (CalcSplinePts(source, points, degree, kCurveIntervals) != kOk || points->GetCount(&count_) != kOk) count_ = 0;
+  if (CalcSplinePts(source, points, degree, kCurveIntervals) != kOk || points->GetCount(&count_) != kOk)
+    count_ = 0;
 }
 
 T_POINT2D TSplineCurve::At(uint32_t index) const {

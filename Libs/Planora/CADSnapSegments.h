@@ -51,7 +51,8 @@ struct CADHatchRingSeq {
 // test refuses a cursor beyond the segment's extent in an axis, with a slack of at most 0.1, unless the
 // segment spans less than 0.1 in that axis; this looser box (0.2 and 0.1) rejects most segments of a
 // drawing without the line's square root, and never one the test would pass.
-inline bool MayPassBandTest(const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b) {
+inline bool MayPassBandTest(const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& a,
+                            const Fundal::T_POINT2D& b) {
   constexpr double kSpan = 0.2, kSlack = 0.1;
   const auto axis = [](double p, double u, double v) {
     const double low = u < v ? u : v, high = u < v ? v : u;
@@ -122,7 +123,9 @@ bool VisitSegments(const CADEntityDataHdr& record, Visit&& visit) {
   case kCADKindHatch:
     return VisitChain<CADHatchRingSeq>(
         reinterpret_cast<const CADEntityData_Hatch&>(record).PathVertices, true,
-        [](const Stripel::HatchFigurePt& v) { return Fundal::T_POINT2D{v.x, v.y}; },
+        [](const Stripel::HatchFigurePt& v) {
+          return Fundal::T_POINT2D{v.x, v.y};
+        },
         [](const Stripel::HatchFigurePt&) { return TCADVertexZ{}; }, visit);
   default: return false;
   }

@@ -100,8 +100,8 @@ void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
 }
 
 bool IsSegmentMode(uint32_t mode) {
-  return mode == CADSNAP_NODE || mode == CADSNAP_ENDPOINT || mode == CADSNAP_MIDPOINT || mode == CADSNAP_NEAREST ||
-         mode == CADSNAP_PERPENDICULAR;
+  return mode == CADSNAP_NODE || mode == CADSNAP_ENDPOINT || mode == CADSNAP_MIDPOINT ||
+         mode == CADSNAP_NEAREST || mode == CADSNAP_PERPENDICULAR;
 }
 
 // -- Circles and arcs ----------------------------------------------------------------------------
@@ -180,7 +180,8 @@ void SplineNearest(TCADSnapQuery& q, const TSplineCurve& curve) {
 // One walk of the perpendicular rule over the segments p(i) - p(i + step) from `from` on. A segment near
 // the cursor opens a look-ahead: the next 8 segments are examined whether near or not, so the foot is
 // found on a piece of the curve beside the cursor's.
-bool SplinePerpendicularWalk(TCADSnapQuery& q, const TSplineCurve& curve, long double& t, int64_t from, int64_t step) {
+bool SplinePerpendicularWalk(TCADSnapQuery& q, const TSplineCurve& curve, long double& t, int64_t from,
+                             int64_t step) {
   constexpr int64_t kLookAhead = 8;
   const T_POINT2D& c = q.Cursor();
   const int64_t n = curve.Count();
@@ -215,7 +216,8 @@ void SplinePerpendicular(TCADSnapQuery& q, const TSplineCurve& curve) {
 int32_t SnapHandles(TCADSnapQuery& q) {
   ICADEntity* entity = q.Record().EntityIntf;
   uint32_t count = 0;
-  if (entity == nullptr || !q.FindElement(CADSNAP_KEY_CURSOR) || entity->GetNumHandles(&count) != kOk) return kNo;
+  if (entity == nullptr || !q.FindElement(CADSNAP_KEY_CURSOR) || entity->GetNumHandles(&count) != kOk)
+    return kNo;
   double t = static_cast<double>(q.Aperture2());
   for (uint32_t i = 0; i < count; ++i) {
     CADEntityHandleInfo info{};
@@ -251,7 +253,8 @@ int32_t SnapCircleKind(TCADSnapQuery& q) {
   if (q.Mode() == CADSNAP_HANDLE) return SnapHandles(q);
   if (!FindModeElement(q, true)) return kNo;
   const auto& circle = reinterpret_cast<const CADEntityData_Circle&>(q.Record());
-  const TRound round{circle.Center, std::hypot(circle.RadiusPt.x - circle.Center.x, circle.RadiusPt.y - circle.Center.y)};
+  const TRound round{circle.Center,
+                     std::hypot(circle.RadiusPt.x - circle.Center.x, circle.RadiusPt.y - circle.Center.y)};
   const T_POINT2D& c = round.centre;
   const double r = round.r;
   const TSnapHeight height{q.Record().Z, q.Record().ZElevation};
@@ -259,7 +262,8 @@ int32_t SnapCircleKind(TCADSnapQuery& q) {
   case CADSNAP_QUADRANT: {
     if (!round.Near(q)) break;
     const T_POINT2D quadrants[4] = {{c.x, c.y - r}, {c.x, c.y + r}, {c.x - r, c.y}, {c.x + r, c.y}};
-    NearestOf(q, quadrants, [](size_t) { return true; }, height);
+    NearestOf(
+        q, quadrants, [](size_t) { return true; }, height);
     break;
   }
   case CADSNAP_NEAREST:
@@ -309,7 +313,8 @@ int32_t SnapArcKind(TCADSnapQuery& q) {
   case CADSNAP_QUADRANT: {
     const double angles[4] = {std::numbers::pi / 2, -std::numbers::pi / 2, std::numbers::pi, 0.0};
     const T_POINT2D quadrants[4] = {{c.x, c.y + r}, {c.x, c.y - r}, {c.x - r, c.y}, {c.x + r, c.y}};
-    NearestOf(q, quadrants, [&](size_t i) { return range.Contains(angles[i]); }, height);
+    NearestOf(
+        q, quadrants, [&](size_t i) { return range.Contains(angles[i]); }, height);
     break;
   }
   case CADSNAP_NEAREST: {
@@ -325,7 +330,8 @@ int32_t SnapArcKind(TCADSnapQuery& q) {
 
 int32_t SnapXLineKind(TCADSnapQuery& q) {
   if (q.Mode() == CADSNAP_HANDLE) return SnapHandles(q);
-  if ((q.Mode() != CADSNAP_NEAREST && q.Mode() != CADSNAP_PERPENDICULAR) || !FindModeElement(q, true)) return kNo;
+  if ((q.Mode() != CADSNAP_NEAREST && q.Mode() != CADSNAP_PERPENDICULAR) || !FindModeElement(q, true))
+    return kNo;
   const auto& xline = reinterpret_cast<const CADEntityData_XLine&>(q.Record());
   if (!(Trigal::snapUtP2LinDist2(&q.Cursor(), &xline.P1, &xline.P2) < q.Aperture2())) return kNo;
   const T_POINT2D from = q.Mode() == CADSNAP_NEAREST ? q.Cursor() : q.ElementPoint();
@@ -337,7 +343,8 @@ int32_t SnapXLineKind(TCADSnapQuery& q) {
 int32_t SnapSplineKind(TCADSnapQuery& q) {
   const uint32_t mode = q.Mode();
   if (mode == CADSNAP_HANDLE) return SnapHandles(q);
-  if (mode == CADSNAP_NODE || mode == CADSNAP_ENDPOINT || mode == CADSNAP_MIDPOINT) return SnapSegmentKind(q, false);
+  if (mode == CADSNAP_NODE || mode == CADSNAP_ENDPOINT || mode == CADSNAP_MIDPOINT)
+    return SnapSegmentKind(q, false);
   if ((mode != CADSNAP_NEAREST && mode != CADSNAP_PERPENDICULAR) || !FindModeElement(q, true)) return kNo;
   const TSplineCurve curve(q.Record().EntityIntf);
   if (mode == CADSNAP_NEAREST)

@@ -5,9 +5,9 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
 #include "Planora/CADHolding.h"
+#include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADEntityBlockListImp.h"
-#include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntitySelector.h"
 #include "Planora/ICADEntitySnapper.h"
@@ -657,11 +657,14 @@ bool IsFindSnapQuery(const CADFindSnapParms* parms) {
   const CADSnapResultList& list = *parms->Results;
   // Results past the list's capacity would be written past its end.
   return parms->KnownElems->size >= sizeof(CADSnapKnownElems) && table.size >= sizeof(CADSnapEnableParms) &&
-         (table.Entries != nullptr || table.Count == 0) && list.Capacity != 0 && parms->MaxResults <= list.Capacity;
+         (table.Entries != nullptr || table.Count == 0) && list.Capacity != 0 &&
+         parms->MaxResults <= list.Capacity;
 }
 
 // Snapped to: visible and hit-tested; a locked layer is.
-bool IsSnappable(uint32_t status) { return (status & (kCADLayerVisible | kCADLayerNoHitTest)) == kCADLayerVisible; }
+bool IsSnappable(uint32_t status) {
+  return (status & (kCADLayerVisible | kCADLayerNoHitTest)) == kCADLayerVisible;
+}
 
 } // namespace
 
@@ -709,9 +712,12 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
       parms->Entities->GetDataEx(node, &item);
       auto* entity = static_cast<ICADEntity*>(item);
       CADEntityDataHdr* record = nullptr;
-      if (entity == nullptr) failure = kInvalidArg;
-      else if (const int32_t answer = entity->GetEntityData(&record); answer != kOk) failure = answer;
-      else failure = record == nullptr ? kFailed : snapCandidate(record, entity);
+      if (entity == nullptr)
+        failure = kInvalidArg;
+      else if (const int32_t answer = entity->GetEntityData(&record); answer != kOk)
+        failure = answer;
+      else
+        failure = record == nullptr ? kFailed : snapCandidate(record, entity);
     }
   }
   OrderSnapResults(results, list.Count, *parms->EnableParms);

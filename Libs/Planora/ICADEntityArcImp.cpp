@@ -66,7 +66,9 @@ int32_t ICADEntityArcImp::CalcBBox() {
   return SetBoxOf({{c.x - r, c.y - r, 0.0}, {c.x + r, c.y + r, 0.0}});
 }
 
-int32_t ICADEntityArcImp::AddBoundaryToHatch(ICADEntityHatch* hatch) { return hatch == nullptr ? kInvalidArg : kNo; }
+int32_t ICADEntityArcImp::AddBoundaryToHatch(ICADEntityHatch* hatch) {
+  return hatch == nullptr ? kInvalidArg : kNo;
+}
 
 // -- Offset --------------------------------------------------------------------------------------
 

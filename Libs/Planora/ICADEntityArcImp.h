@@ -13,7 +13,9 @@
 namespace Planora {
 
 // The arc's points in record order.
-inline std::array<Fundal::T_POINT2D*, 3> ArcPoints(CADEntityData_Arc& arc) { return {&arc.P1, &arc.P2, &arc.P3}; }
+inline std::array<Fundal::T_POINT2D*, 3> ArcPoints(CADEntityData_Arc& arc) {
+  return {&arc.P1, &arc.P2, &arc.P3};
+}
 
 class ICADEntityArcImp : public ICADEntityArc, public TCADPointKindImp<CADEntityData_Arc, &ArcPoints> {
 public:

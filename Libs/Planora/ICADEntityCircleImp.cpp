@@ -89,13 +89,14 @@ int32_t ICADEntityCircleImp::AddBoundaryToHatch(ICADEntityHatch* hatch) {
 
 int32_t ICADEntityCircleImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2,
                                           const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Circle>(
-      corner1 != nullptr && corner2 != nullptr && delta != nullptr, [&](CADEntityData_Circle& circle) {
-        for (const T_POINT2D* p : CirclePoints(circle))
-          if (!Trigal::T_LINE2D::CheckPtInRect(*corner1, *corner2, *p)) return false;
-        MovePoints(CirclePoints(circle), *delta);
-        return true;
-      });
+  return EditKind<CADEntityData_Circle>(corner1 != nullptr && corner2 != nullptr && delta != nullptr,
+                                        [&](CADEntityData_Circle& circle) {
+                                          for (const T_POINT2D* p : CirclePoints(circle))
+                                            if (!Trigal::T_LINE2D::CheckPtInRect(*corner1, *corner2, *p))
+                                              return false;
+                                          MovePoints(CirclePoints(circle), *delta);
+                                          return true;
+                                        });
 }
 
 int32_t ICADEntityCircleImp::ApplyOffset(const T_POINT2D* p, const T_POINT2D* q, int32_t byDistance) {

@@ -18,7 +18,8 @@ inline std::array<Fundal::T_POINT2D*, 2> CirclePoints(CADEntityData_Circle& circ
   return {&circle.Center, &circle.RadiusPt};
 }
 
-class ICADEntityCircleImp : public ICADEntityCircle, public TCADPointKindImp<CADEntityData_Circle, &CirclePoints> {
+class ICADEntityCircleImp : public ICADEntityCircle,
+                            public TCADPointKindImp<CADEntityData_Circle, &CirclePoints> {
 public:
   // Answers the ICADEntityCircle interface.
   static const char* const ClassID;

@@ -33,7 +33,8 @@ bool PointsOfJoinable(ICADEntity* other, std::vector<T_POINT2D>& points) {
   if (kind == kCADKindLine) {
     if (other->CastTo(&ICADEntityLineImp::ClassID) == nullptr) return false;
   } else if (kind == kCADKindPolyline) {
-    if (other->CastTo(&ICADEntityPolylineImp::ClassID) == nullptr || other->GetPtCount(&count) != kOk) return false;
+    if (other->CastTo(&ICADEntityPolylineImp::ClassID) == nullptr || other->GetPtCount(&count) != kOk)
+      return false;
   } else {
     return false;
   }
@@ -59,11 +60,12 @@ int32_t ICADEntityPolylineImp::InsertPoint(uint32_t index, const T_POINT2D* poin
   if (const int32_t answer = SeqRecord(record); answer != kOk) return answer;
   uint32_t count = 0;
   if (const int32_t answer = CheckRoom(count); answer != kOk) return answer;
-  CADEntityPolylineVertex vertex{point->x, point->y, 0.0, (record->Hdr.Flags & kCADFlagEntityZ) != 0 ? 0u : 1u};
+  CADEntityPolylineVertex vertex{point->x, point->y, 0.0,
+                                 (record->Hdr.Flags & kCADFlagEntityZ) != 0 ? 0u : 1u};
   Contara::IRecList* list = record->Vertices;
   Contara::TRecListNodeType_Dummy* node = nullptr;
   const TCADAllocGuard guard;
-  const int32_t answer = index == 0        ? list->Prepend(&vertex, &node)
+  const int32_t answer = index == 0       ? list->Prepend(&vertex, &node)
                          : index >= count ? list->Append(&vertex, &node)
                                           : list->Insert(&vertex, index, &node);
   if (answer != kOk) return answer;

@@ -12,6 +12,8 @@ void* ICADEntityRectImp::CastTo(Fundal::ClassIdRef classId) {
   return ICADEntityImp::CastTo(classId);
 }
 
-int32_t ICADEntityRectImp::HandleMoved(const CADEntityHandleInfo* info) { return DragHandle(info, /*square=*/false); }
+int32_t ICADEntityRectImp::HandleMoved(const CADEntityHandleInfo* info) {
+  return DragHandle(info, /*square=*/false);
+}
 
 } // namespace Planora

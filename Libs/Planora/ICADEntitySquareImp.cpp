@@ -12,6 +12,8 @@ void* ICADEntitySquareImp::CastTo(Fundal::ClassIdRef classId) {
   return ICADEntityImp::CastTo(classId);
 }
 
-int32_t ICADEntitySquareImp::HandleMoved(const CADEntityHandleInfo* info) { return DragHandle(info, /*square=*/true); }
+int32_t ICADEntitySquareImp::HandleMoved(const CADEntityHandleInfo* info) {
+  return DragHandle(info, /*square=*/true);
+}
 
 } // namespace Planora

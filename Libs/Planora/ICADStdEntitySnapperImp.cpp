@@ -57,14 +57,14 @@ int32_t Dispatch(ICADStdEntitySnapperImp& snapper, CADSnapParms* parms, TKindOp 
 
 TKindOp SimpleOpOf(uint16_t kind) {
   static constexpr TKindOp kOps[] = {
-      &ICADStdEntitySnapperImp::SmpSnap_PointEntity,   &ICADStdEntitySnapperImp::SmpSnap_LineEntity,
+      &ICADStdEntitySnapperImp::SmpSnap_PointEntity,    &ICADStdEntitySnapperImp::SmpSnap_LineEntity,
       &ICADStdEntitySnapperImp::SmpSnap_PolylineEntity, &ICADStdEntitySnapperImp::SmpSnap_RectEntity,
-      &ICADStdEntitySnapperImp::SmpSnap_SquareEntity,  &ICADStdEntitySnapperImp::SmpSnap_CircleEntity,
-      &ICADStdEntitySnapperImp::SmpSnap_ArcEntity,     &ICADStdEntitySnapperImp::SmpSnap_EllipseEntity,
+      &ICADStdEntitySnapperImp::SmpSnap_SquareEntity,   &ICADStdEntitySnapperImp::SmpSnap_CircleEntity,
+      &ICADStdEntitySnapperImp::SmpSnap_ArcEntity,      &ICADStdEntitySnapperImp::SmpSnap_EllipseEntity,
       &ICADStdEntitySnapperImp::SmpSnap_TriangleEntity, &ICADStdEntitySnapperImp::SmpSnap_TextEntity,
-      &ICADStdEntitySnapperImp::SmpSnap_HatchEntity,   &ICADStdEntitySnapperImp::SmpSnap_BlockEntity,
-      &ICADStdEntitySnapperImp::SmpSnap_InsertEntity,  &ICADStdEntitySnapperImp::SmpSnap_XLineEntity,
-      &ICADStdEntitySnapperImp::SmpSnap_SplineEntity,  &ICADStdEntitySnapperImp::SmpSnap_EllipseArcEntity};
+      &ICADStdEntitySnapperImp::SmpSnap_HatchEntity,    &ICADStdEntitySnapperImp::SmpSnap_BlockEntity,
+      &ICADStdEntitySnapperImp::SmpSnap_InsertEntity,   &ICADStdEntitySnapperImp::SmpSnap_XLineEntity,
+      &ICADStdEntitySnapperImp::SmpSnap_SplineEntity,   &ICADStdEntitySnapperImp::SmpSnap_EllipseArcEntity};
   return kind >= 1 && kind <= std::size(kOps) ? kOps[kind - 1] : nullptr;
 }
 
@@ -111,8 +111,8 @@ int32_t ICADStdEntitySnapperImp::CheckSnapEnabled(uint32_t mode, CADSnapEnablePa
   return kNo;
 }
 
-int32_t ICADStdEntitySnapperImp::GetKElent(CADSnapKnownElems* elems, uint32_t key, CADSnapKnownElement** element,
-                                           uint32_t* index) {
+int32_t ICADStdEntitySnapperImp::GetKElent(CADSnapKnownElems* elems, uint32_t key,
+                                           CADSnapKnownElement** element, uint32_t* index) {
   if (index != nullptr) *index = kCADSnapNoIndex;
   if (element != nullptr) *element = nullptr;
   if (elems == nullptr || elems->size < sizeof(CADSnapKnownElems) || element == nullptr) return kInvalidArg;
@@ -150,36 +150,72 @@ int32_t Simple(ICADEntitySnapper& snapper, CADSnapParms* parms, Snap snap) {
 }
 } // namespace
 
-int32_t ICADStdEntitySnapperImp::SmpSnap_PointEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapPointKind); }
+int32_t ICADStdEntitySnapperImp::SmpSnap_PointEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapPointKind);
+}
 int32_t ICADStdEntitySnapperImp::SmpSnap_LineEntity(CADSnapParms* parms) {
   return Simple(*this, parms, [](TCADSnapQuery& q) { return SnapSegmentKind(q, true); });
 }
-int32_t ICADStdEntitySnapperImp::SmpSnap_PolylineEntity(CADSnapParms* parms) { return SmpSnap_LineEntity(parms); }
+int32_t ICADStdEntitySnapperImp::SmpSnap_PolylineEntity(CADSnapParms* parms) {
+  return SmpSnap_LineEntity(parms);
+}
 int32_t ICADStdEntitySnapperImp::SmpSnap_RectEntity(CADSnapParms* parms) { return SmpSnap_LineEntity(parms); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_SquareEntity(CADSnapParms* parms) { return SmpSnap_RectEntity(parms); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_CircleEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapCircleKind); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_ArcEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapArcKind); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_EllipseEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapHandles); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_TriangleEntity(CADSnapParms* parms) { return SmpSnap_EllipseEntity(parms); }
+int32_t ICADStdEntitySnapperImp::SmpSnap_SquareEntity(CADSnapParms* parms) {
+  return SmpSnap_RectEntity(parms);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_CircleEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapCircleKind);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_ArcEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapArcKind);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_EllipseEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapHandles);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_TriangleEntity(CADSnapParms* parms) {
+  return SmpSnap_EllipseEntity(parms);
+}
 int32_t ICADStdEntitySnapperImp::SmpSnap_TextEntity(CADSnapParms* parms) {
   return Simple(*this, parms, [](TCADSnapQuery& q) { return SnapSegmentKind(q, false); });
 }
-int32_t ICADStdEntitySnapperImp::SmpSnap_HatchEntity(CADSnapParms* parms) { return SmpSnap_LineEntity(parms); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_BlockEntity(CADSnapParms* parms) { return SmpSnap_EllipseEntity(parms); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_InsertEntity(CADSnapParms* parms) { return SmpSnap_EllipseEntity(parms); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_XLineEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapXLineKind); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_SplineEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapSplineKind); }
-int32_t ICADStdEntitySnapperImp::SmpSnap_EllipseArcEntity(CADSnapParms* parms) { return SmpSnap_EllipseEntity(parms); }
+int32_t ICADStdEntitySnapperImp::SmpSnap_HatchEntity(CADSnapParms* parms) {
+  return SmpSnap_LineEntity(parms);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_BlockEntity(CADSnapParms* parms) {
+  return SmpSnap_EllipseEntity(parms);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_InsertEntity(CADSnapParms* parms) {
+  return SmpSnap_EllipseEntity(parms);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_XLineEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapXLineKind);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_SplineEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapSplineKind);
+}
+int32_t ICADStdEntitySnapperImp::SmpSnap_EllipseArcEntity(CADSnapParms* parms) {
+  return SmpSnap_EllipseEntity(parms);
+}
 
 // -- Complex snaps ----------------------------------------------------------------------------------
 
-int32_t ICADStdEntitySnapperImp::CpxSnap_LineEntity(CADSnapParms* parms) { return Simple(*this, parms, SnapIntersection); }
-int32_t ICADStdEntitySnapperImp::CpxSnap_PolylineEntity(CADSnapParms* parms) { return CpxSnap_LineEntity(parms); }
+int32_t ICADStdEntitySnapperImp::CpxSnap_LineEntity(CADSnapParms* parms) {
+  return Simple(*this, parms, SnapIntersection);
+}
+int32_t ICADStdEntitySnapperImp::CpxSnap_PolylineEntity(CADSnapParms* parms) {
+  return CpxSnap_LineEntity(parms);
+}
 int32_t ICADStdEntitySnapperImp::CpxSnap_RectEntity(CADSnapParms* parms) { return CpxSnap_LineEntity(parms); }
-int32_t ICADStdEntitySnapperImp::CpxSnap_SquareEntity(CADSnapParms* parms) { return CpxSnap_RectEntity(parms); }
-int32_t ICADStdEntitySnapperImp::CpxSnap_CircleEntity(CADSnapParms* parms) { return CpxSnap_LineEntity(parms); }
+int32_t ICADStdEntitySnapperImp::CpxSnap_SquareEntity(CADSnapParms* parms) {
+  return CpxSnap_RectEntity(parms);
+}
+int32_t ICADStdEntitySnapperImp::CpxSnap_CircleEntity(CADSnapParms* parms) {
+  return CpxSnap_LineEntity(parms);
+}
 int32_t ICADStdEntitySnapperImp::CpxSnap_ArcEntity(CADSnapParms* parms) { return CpxSnap_LineEntity(parms); }
-int32_t ICADStdEntitySnapperImp::CpxSnap_XLineEntity(CADSnapParms* parms) { return CpxSnap_LineEntity(parms); }
+int32_t ICADStdEntitySnapperImp::CpxSnap_XLineEntity(CADSnapParms* parms) {
+  return CpxSnap_LineEntity(parms);
+}
 
 // -- Points onto construction lines ------------------------------------------------------------------
 
@@ -195,8 +231,8 @@ int32_t ICADStdEntitySnapperImp::Snap2DPointsToXLines(ICADDrawing* drawing, Cont
     walk = drawing->GetEntityByType(kCADKindXLine, kCADAnyAppID, &found, &position);
     if (walk != kOk) break;
     const auto entity = Fundal::TRefPtr<ICADEntity>::Adopt(found);
-    walk = InternalSnap2DPointsToXLine(static_cast<ICADEntityXLine*>(entity->CastTo(&ICADEntityXLineImp::ClassID)),
-                                       points, t2);
+    walk = InternalSnap2DPointsToXLine(
+        static_cast<ICADEntityXLine*>(entity->CastTo(&ICADEntityXLineImp::ClassID)), points, t2);
   }
   if (walk != kOk && walk != kNo) return walk;
   if (const int32_t answer = InternalSnap2DPointsToXLineIntersections(drawing, points, t2); answer != kOk)
@@ -216,8 +252,8 @@ int32_t ICADStdEntitySnapperImp::InternalInitSnap2DPointsToXLine(Contara::IRecLi
   return kOk;
 }
 
-int32_t ICADStdEntitySnapperImp::InternalSnap2DPointsToXLine(ICADEntityXLine* xline, Contara::IRecList* points,
-                                                             double t2) {
+int32_t ICADStdEntitySnapperImp::InternalSnap2DPointsToXLine(ICADEntityXLine* xline,
+                                                             Contara::IRecList* points, double t2) {
   if (xline == nullptr || points == nullptr) return kInvalidArg;
   auto* entity = static_cast<ICADEntity*>(xline->CastTo(&ICADEntityImp::ClassID));
   T_POINT2D a{}, b{};
@@ -240,7 +276,8 @@ int32_t ICADStdEntitySnapperImp::InternalSnap2DPointsToXLine(ICADEntityXLine* xl
 }
 
 int32_t ICADStdEntitySnapperImp::InternalSnap2DPointsToXLineIntersections(ICADDrawing* drawing,
-                                                                          Contara::IRecList* points, double t2) {
+                                                                          Contara::IRecList* points,
+                                                                          double t2) {
   if (drawing == nullptr || points == nullptr) return kInvalidArg;
   const auto lineOf = [&](CADEntityRuntimeID_Dummy* id, Trigal::T_LINE2D& line) {
     ICADEntity* found = nullptr;

@@ -69,7 +69,8 @@ public:
   // Every point whose SnapPt lies nearer than t2 and than its Dist2 to the line moves onto it.
   virtual int32_t InternalSnap2DPointsToXLine(ICADEntityXLine* xline, Contara::IRecList* points, double t2);
   // Consecutive points on two different lines go to their crossing when it lies within t2 of their Pt.
-  virtual int32_t InternalSnap2DPointsToXLineIntersections(ICADDrawing* drawing, Contara::IRecList* points, double t2);
+  virtual int32_t InternalSnap2DPointsToXLineIntersections(ICADDrawing* drawing, Contara::IRecList* points,
+                                                           double t2);
   // Of two consecutive points closer than 0.00001 (squared) the one with the greater Dist2 goes (the
   // second on a tie); the walk goes on after the survivor's pair.
   virtual int32_t InternalSnap2DPointsToXLinePurgeDupesPts(Contara::IRecList* points, double t2);

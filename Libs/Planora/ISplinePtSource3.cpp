@@ -12,7 +12,8 @@ using Fundal::kOk;
 
 const char* const ISplinePtSource3::ClassID = "ISplinePtSource3";
 
-ISplinePtSource3::ISplinePtSource3(ICADEntitySpline* spline, ICADEntity* entity) : spline_(spline), entity_(entity) {}
+ISplinePtSource3::ISplinePtSource3(ICADEntitySpline* spline, ICADEntity* entity)
+    : spline_(spline), entity_(entity) {}
 
 void* ISplinePtSource3::CastTo(Fundal::ClassIdRef classId) {
   if (classId == &ClassID) return static_cast<Pictal::IGfxPtSource3*>(this);

@@ -47,7 +47,8 @@ void CornersFromEdgeLines(const TEdgeLines& lines, TVertices& v) {
 
 bool OnOutline(const TVertices& v, const TEdgeLines& lines, const T_POINT2D& p) {
   for (uint32_t k = 0; k < 4; ++k)
-    if (std::fabs(ValueAt(lines[k], p)) < kOnOutline && T_LINE2D::CheckPtInRect(v[k], v[Next(k)], p)) return true;
+    if (std::fabs(ValueAt(lines[k], p)) < kOnOutline && T_LINE2D::CheckPtInRect(v[k], v[Next(k)], p))
+      return true;
   return false;
 }
 
@@ -140,17 +141,21 @@ int32_t TCADRectKindImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info
   if (const int32_t answer = KindRecord(rect); answer != kOk) return answer;
   const TVertices& v = rect->V;
   if (index < kCentreHandle) {
-    if (const int32_t answer = BeginHandleInfo(index, kRectHandles, kCADHandleVertex, v[index], info); answer != kOk)
+    if (const int32_t answer = BeginHandleInfo(index, kRectHandles, kCADHandleVertex, v[index], info);
+        answer != kOk)
       return answer;
     SetFirstNeighbour(*info, Previous(index), v[Previous(index)], kCADHandleVertex);
     SetSecondNeighbour(*info, Next(index), v[Next(index)], kCADHandleVertex);
     return kOk;
   }
-  if (index == kCentreHandle) return BeginHandleInfo(index, kRectHandles, kCADHandleCentre, CentreOf(v), info);
+  if (index == kCentreHandle)
+    return BeginHandleInfo(index, kRectHandles, kCADHandleCentre, CentreOf(v), info);
   const uint32_t edge = index - kFirstEdgeHandle, end = Next(edge % 4);
-  const T_POINT2D mid = index < kRectHandles ? T_POINT2D{(v[edge].x + v[end].x) * 0.5, (v[edge].y + v[end].y) * 0.5}
-                                             : T_POINT2D{};
-  if (const int32_t answer = BeginHandleInfo(index, kRectHandles, kCADHandleMidpoint, mid, info); answer != kOk)
+  const T_POINT2D mid = index < kRectHandles
+                            ? T_POINT2D{(v[edge].x + v[end].x) * 0.5, (v[edge].y + v[end].y) * 0.5}
+                            : T_POINT2D{};
+  if (const int32_t answer = BeginHandleInfo(index, kRectHandles, kCADHandleMidpoint, mid, info);
+      answer != kOk)
     return answer;
   SetFirstNeighbour(*info, edge, v[edge], kCADHandleVertex);
   SetSecondNeighbour(*info, end, v[end], kCADHandleVertex);
@@ -193,16 +198,17 @@ int32_t TCADRectKindImp::AddBoundaryToHatch(ICADEntityHatch* hatch) {
   return AddPathToHatch(hatch, kCADPathCorner, {&rect->V[0], &rect->V[1], &rect->V[2], &rect->V[3]});
 }
 
-int32_t TCADRectKindImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2, const T_POINT2D* delta) {
-  return EditKind<CADEntityData_Rect>(
-      corner1 != nullptr && corner2 != nullptr && delta != nullptr, [&](CADEntityData_Rect& rect) {
-        for (const T_POINT2D& v : rect.V) {
-          if (!T_LINE2D::CheckPtInRect(*corner1, *corner2, v)) continue;
-          MovePoints(RectPoints(rect), *delta);
-          return true;
-        }
-        return false;
-      });
+int32_t TCADRectKindImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT2D* corner2,
+                                      const T_POINT2D* delta) {
+  return EditKind<CADEntityData_Rect>(corner1 != nullptr && corner2 != nullptr && delta != nullptr,
+                                      [&](CADEntityData_Rect& rect) {
+                                        for (const T_POINT2D& v : rect.V) {
+                                          if (!T_LINE2D::CheckPtInRect(*corner1, *corner2, v)) continue;
+                                          MovePoints(RectPoints(rect), *delta);
+                                          return true;
+                                        }
+                                        return false;
+                                      });
 }
 
 int32_t TCADRectKindImp::ApplyOffset(const T_POINT2D* p, const T_POINT2D* q, int32_t byDistance) {

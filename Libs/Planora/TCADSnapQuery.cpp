@@ -12,7 +12,8 @@ TCADSnapQuery::TCADSnapQuery(ICADEntitySnapper& snapper, CADSnapParms& parms)
       mode_(entry_.Mode & kCADSnapModeMask) {}
 
 bool TCADSnapQuery::FindElement(uint32_t key) {
-  return snapper_.GetKElent(parms_.KnownElems, key, &element_, &elementIndex_) == Fundal::kOk && element_ != nullptr;
+  return snapper_.GetKElent(parms_.KnownElems, key, &element_, &elementIndex_) == Fundal::kOk &&
+         element_ != nullptr;
 }
 
 double TCADSnapQuery::Dist2(const Fundal::T_POINT2D& p) const {

@@ -15,7 +15,8 @@ void AddPairNeighbours(const T_POINT2D& p1, const T_POINT2D& p2, CADEntityHandle
   if (info.index != 2) ICADEntityImp::SetSecondNeighbour(info, 2, p2, kCADHandleVertex);
 }
 
-int32_t OffsetPointPair(T_POINT2D& p1, T_POINT2D& p2, const T_POINT2D& p, const T_POINT2D& q, int32_t byDistance) {
+int32_t OffsetPointPair(T_POINT2D& p1, T_POINT2D& p2, const T_POINT2D& p, const T_POINT2D& q,
+                        int32_t byDistance) {
   Trigal::T_LINE2D line;
   if (!line.From2P(p1, p2)) return Fundal::kFailed;
   long double offset = 0.0L;

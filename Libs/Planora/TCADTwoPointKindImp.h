@@ -37,9 +37,12 @@ public:
   int32_t GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) override {
     Kind* kind = nullptr;
     if (const int32_t answer = this->KindRecord(kind); answer != Fundal::kOk) return answer;
-    const Fundal::T_POINT2D at = index == 0 ? kind->P1 : index == 1 ? MidpointOf(kind->P1, kind->P2) : kind->P2;
+    const Fundal::T_POINT2D at = index == 0   ? kind->P1
+                                 : index == 1 ? MidpointOf(kind->P1, kind->P2)
+                                              : kind->P2;
     const uint32_t type = index == 1 ? kCADHandleMidpoint : kCADHandleVertex;
-    if (const int32_t answer = this->BeginHandleInfo(index, kPairHandles, type, at, info); answer != Fundal::kOk)
+    if (const int32_t answer = this->BeginHandleInfo(index, kPairHandles, type, at, info);
+        answer != Fundal::kOk)
       return answer;
     AddPairNeighbours(kind->P1, kind->P2, *info);
     return Fundal::kOk;
@@ -83,7 +86,6 @@ protected:
 
   TCADTwoPointKindImp(ICADDrawing* drawing, CADEntityDataHdr* record)
       : ICADEntityImp(drawing, record), TCADPointKindImp<Kind, &TwoPointsOf<Kind>>(drawing, record) {}
-
 };
 
 } // namespace Planora

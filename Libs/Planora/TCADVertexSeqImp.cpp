@@ -24,7 +24,8 @@ namespace {
 
 // Adds the heights the vertex spans at its x and y: z to z + elevation with a Z, else 0 twice.
 template <class Seq>
-void AddVertexToBox(Trigal::T_BBOX3D& box, const CADEntityDataHdr& header, const typename Seq::Vertex& vertex) {
+void AddVertexToBox(Trigal::T_BBOX3D& box, const CADEntityDataHdr& header,
+                    const typename Seq::Vertex& vertex) {
   const T_POINT2D p = Seq::PointOf(vertex);
   const TCADVertexZ z = Seq::ZOf(header, vertex);
   const double low = z.has ? z.z : 0.0, high = z.has ? z.z + header.ZElevation : 0.0;
@@ -288,8 +289,10 @@ int32_t TCADVertexSeqImp<Seq>::ApplyOffset(const T_POINT2D* p, const T_POINT2D* 
   try {
     std::vector<T_POINT2D> points;
     points.reserve(CountOf<Seq>(list));
-    ForEachVertex<Seq>(list, [&](const typename Seq::Vertex& vertex) { points.push_back(Seq::PointOf(vertex)); });
-    if (const int32_t answer = OffsetChain(points, closed, *p, *q, byDistance != 0); answer != kOk) return answer;
+    ForEachVertex<Seq>(list,
+                       [&](const typename Seq::Vertex& vertex) { points.push_back(Seq::PointOf(vertex)); });
+    if (const int32_t answer = OffsetChain(points, closed, *p, *q, byDistance != 0); answer != kOk)
+      return answer;
     size_t i = 0;
     ForEachVertex<Seq>(list, [&](typename Seq::Vertex& vertex) { Seq::SetPointOf(vertex, points[i++]); });
   } catch (const std::bad_alloc&) {

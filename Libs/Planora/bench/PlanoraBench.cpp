@@ -56,10 +56,12 @@ public:
   int32_t Point(const Fundal::T_POINT2D*, uint32_t) override { return Count(); }
   int32_t Line(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override { return Count(); }
   int32_t Circle(const Fundal::T_POINT2D*, double, uint32_t) override { return Count(); }
-  int32_t Arc3P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override {
+  int32_t Arc3P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*,
+                uint32_t) override {
     return Count();
   }
-  int32_t Triangle(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override {
+  int32_t Triangle(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*,
+                   uint32_t) override {
     return Count();
   }
   int32_t Text2P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const char*,
@@ -80,7 +82,8 @@ void BM_DisplayTo(benchmark::State& state) {
   ICADDrawing& drawing = *DrawingOf(Size(state)).drawing;
   Fundal::TOwnedPtr<TCountingDrawTarget> target(new TCountingDrawTarget());
   for (auto _ : state) drawing.DisplayTo(target.get());
-  state.counters["primitives/run"] = static_cast<double>(target->primitives) / static_cast<double>(state.iterations());
+  state.counters["primitives/run"] =
+      static_cast<double>(target->primitives) / static_cast<double>(state.iterations());
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DisplayTo)->Apply(Linear);
@@ -233,7 +236,8 @@ std::vector<CADEntityRuntimeID_Dummy*> NearestRecords(const TBenchDrawing& bench
   std::vector<std::pair<double, CADEntityRuntimeID_Dummy*>> byDistance;
   for (size_t i = 0; i < bench.ids.size(); ++i) {
     const Trigal::T_BBOX3D& b = bench.boxes[i];
-    byDistance.emplace_back(std::hypot((b.min.x + b.max.x) / 2 - p.x, (b.min.y + b.max.y) / 2 - p.y), bench.ids[i]);
+    byDistance.emplace_back(std::hypot((b.min.x + b.max.x) / 2 - p.x, (b.min.y + b.max.y) / 2 - p.y),
+                            bench.ids[i]);
   }
   std::partial_sort(byDistance.begin(), byDistance.begin() + static_cast<long>(n), byDistance.end());
   std::vector<CADEntityRuntimeID_Dummy*> ids;
@@ -303,7 +307,8 @@ public:
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const std::string& args = run.run_name.args;
-      if (args == "10000" || args == "100000") times_[run.run_name.function_name][args] = run.GetAdjustedRealTime();
+      if (args == "10000" || args == "100000")
+        times_[run.run_name.function_name][args] = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {

@@ -11,8 +11,8 @@
 #include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADLayers.h"
-#include "Stripel/HatchRecords.h"
 #include "Planora/testing/TBoxSelector.h"
+#include "Stripel/HatchRecords.h"
 
 #include <cstdint>
 #include <random>

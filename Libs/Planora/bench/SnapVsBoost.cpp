@@ -39,7 +39,8 @@ int main() {
     const int n = vertices(rng);
     for (int k = 0; k < n; ++k) {
       polyline->AddPoint(&p, nullptr);
-      const T_POINT2D next{p.x + (sign(rng) < 0 ? -1 : 1) * step(rng), p.y + (sign(rng) < 0 ? -1 : 1) * step(rng)};
+      const T_POINT2D next{p.x + (sign(rng) < 0 ? -1 : 1) * step(rng),
+                           p.y + (sign(rng) < 0 ? -1 : 1) * step(rng)};
       if (k + 1 < n) segments.emplace_back(BoostPoint(p.x, p.y), BoostPoint(next.x, next.y));
       p = next;
     }

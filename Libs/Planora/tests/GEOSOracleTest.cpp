@@ -34,10 +34,10 @@ public:
   Points PolygonOffset(const Points& corners, double distance) {
     Points ring = corners;
     ring.push_back(corners.front());
-    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(context_, GEOSGeom_createLinearRing_r(context_, Sequence(ring)),
-                                                     nullptr, 0);
-    GEOSGeometry* buffer =
-        GEOSBufferWithStyle_r(context_, polygon, distance, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_MITRE, kNeverBevel);
+    GEOSGeometry* polygon =
+        GEOSGeom_createPolygon_r(context_, GEOSGeom_createLinearRing_r(context_, Sequence(ring)), nullptr, 0);
+    GEOSGeometry* buffer = GEOSBufferWithStyle_r(context_, polygon, distance, 8, GEOSBUF_CAP_FLAT,
+                                                 GEOSBUF_JOIN_MITRE, kNeverBevel);
     Points points = Coordinates(GEOSGetExteriorRing_r(context_, buffer));
     points.pop_back();
     GEOSGeom_destroy_r(context_, buffer);
@@ -79,7 +79,8 @@ private:
   GEOSGeometry* Line(const Points& points) { return GEOSGeom_createLineString_r(context_, Sequence(points)); }
   GEOSCoordSequence* Sequence(const Points& points) {
     GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(context_, static_cast<unsigned>(points.size()), 2);
-    for (unsigned i = 0; i < points.size(); ++i) GEOSCoordSeq_setXY_r(context_, sequence, i, points[i].x, points[i].y);
+    for (unsigned i = 0; i < points.size(); ++i)
+      GEOSCoordSeq_setXY_r(context_, sequence, i, points[i].x, points[i].y);
     return sequence;
   }
   Points Coordinates(const GEOSGeometry* geometry) {
@@ -139,7 +140,8 @@ Points TurningPolyline(std::mt19937& random) {
   Points points = {{Uniform(random, 0, 10), Uniform(random, 0, 10)}};
   for (size_t k = 1; k < n; ++k) {
     const double length = Uniform(random, 1, 3);
-    points.push_back({points.back().x + length * std::cos(heading), points.back().y + length * std::sin(heading)});
+    points.push_back(
+        {points.back().x + length * std::cos(heading), points.back().y + length * std::sin(heading)});
     heading += (Uniform(random, 0, 1) < 0.5 ? -1 : 1) * Uniform(random, 5, 30) * std::numbers::pi / 180;
   }
   return points;
@@ -153,7 +155,8 @@ T_POINT2D BesideFirstSegment(const Points& p, double side, double gap) {
 
 T_POINT2D Centroid(const Points& points) {
   T_POINT2D c{0, 0};
-  for (const T_POINT2D& p : points) c = {c.x + p.x / double(points.size()), c.y + p.y / double(points.size())};
+  for (const T_POINT2D& p : points)
+    c = {c.x + p.x / double(points.size()), c.y + p.y / double(points.size())};
   return c;
 }
 
@@ -181,7 +184,8 @@ TEST(ApplyOffsetVsGEOS, RectanglesGrowAndShrinkAsMitreBuffers) {
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     // Four corners of a turned rectangle, counter-clockwise.
-    const double w = Uniform(random, 2, 8), h = Uniform(random, 2, 8), a = Uniform(random, 0, std::numbers::pi);
+    const double w = Uniform(random, 2, 8), h = Uniform(random, 2, 8),
+                 a = Uniform(random, 0, std::numbers::pi);
     const T_POINT2D c{Uniform(random, -20, 20), Uniform(random, -20, 20)};
     const T_POINT2D u{std::cos(a), std::sin(a)}, v{-std::sin(a), std::cos(a)};
     Points corners;
@@ -264,14 +268,19 @@ TEST(SnapIntersectionVsGEOS, ACrossingWithinTheApertureIffAProperResultAtIt) {
     // Mostly near a crossing, inside or outside the aperture, else anywhere.
     T_POINT2D cursor{Uniform(random, 0, 10), Uniform(random, 0, 10)};
     if (!crossings.empty() && Uniform(random, 0, 1) < 0.8) {
-      const T_POINT2D& near = crossings[std::uniform_int_distribution<size_t>(0, crossings.size() - 1)(random)];
+      const T_POINT2D& near =
+          crossings[std::uniform_int_distribution<size_t>(0, crossings.size() - 1)(random)];
       cursor = {near.x + Uniform(random, -1.2, 1.2), near.y + Uniform(random, -1.2, 1.2)};
     }
-    const auto d2 = [&](const T_POINT2D& p) { return (p.x - cursor.x) * (p.x - cursor.x) + (p.y - cursor.y) * (p.y - cursor.y); };
+    const auto d2 = [&](const T_POINT2D& p) {
+      return (p.x - cursor.x) * (p.x - cursor.x) + (p.y - cursor.y) * (p.y - cursor.y);
+    };
     // A crossing on the aperture's border could go either way in the last bit: such rounds prove nothing.
-    if (std::any_of(crossings.begin(), crossings.end(), [&](const T_POINT2D& p) { return std::fabs(d2(p) - kAperture2) < 1e-6; }))
+    if (std::any_of(crossings.begin(), crossings.end(),
+                    [&](const T_POINT2D& p) { return std::fabs(d2(p) - kAperture2) < 1e-6; }))
       continue;
-    const bool within = std::any_of(crossings.begin(), crossings.end(), [&](const T_POINT2D& p) { return d2(p) < kAperture2; });
+    const bool within = std::any_of(crossings.begin(), crossings.end(),
+                                    [&](const T_POINT2D& p) { return d2(p) < kAperture2; });
     DrawingPtr drawing = MakeDrawing();
     EntityRef snapped = AddStraight(*drawing, a), partner = AddStraight(*drawing, b);
     Fundal::TOwnedPtr<Contara::IPtrList> partners(new Contara::IPtrListImp());
@@ -285,7 +294,8 @@ TEST(SnapIntersectionVsGEOS, ACrossingWithinTheApertureIffAProperResultAtIt) {
     if (!snapped0) continue;
     ++found;
     EXPECT_EQ(query.result.SubIndex, 0);
-    EXPECT_TRUE(std::any_of(crossings.begin(), crossings.end(), [&](const T_POINT2D& p) { return Close(p, query.result.Pt); }));
+    EXPECT_TRUE(std::any_of(crossings.begin(), crossings.end(),
+                            [&](const T_POINT2D& p) { return Close(p, query.result.Pt); }));
   }
   EXPECT_GT(checked, 1900);
   EXPECT_GT(found, 300) << "the rounds must hold crossings near the cursor";

@@ -94,13 +94,12 @@ TEST(ICADEntityArcApplyOffset, ConcentricArcsByDistanceAndThroughAPoint) {
     int32_t byDistance;
     Points expected;
   };
-  const Case cases[] = {
-      {"InwardsTowardsAPointInside", {2, 0}, {1, 1}, 1, {{3, 0}, {-3, 0}, {0, 3}}},
-      {"OutwardsTowardsAPointOutside", {2, 0}, {10, 0}, 1, {{7, 0}, {-7, 0}, {0, 7}}},
-      {"OutwardsTowardsAPointOnTheCircle", {2, 0}, {3, 4}, 1, {{7, 0}, {-7, 0}, {0, 7}}},
-      {"ThroughAPoint", {0, 8}, {0, 0}, 0, {{8, 0}, {-8, 0}, {0, 8}}},
-      // Past the centre the points land across it: the arc turns to the other side.
-      {"InwardsPastTheCentre", {7, 0}, {1, 1}, 1, {{-2, 0}, {2, 0}, {0, -2}}}};
+  const Case cases[] = {{"InwardsTowardsAPointInside", {2, 0}, {1, 1}, 1, {{3, 0}, {-3, 0}, {0, 3}}},
+                        {"OutwardsTowardsAPointOutside", {2, 0}, {10, 0}, 1, {{7, 0}, {-7, 0}, {0, 7}}},
+                        {"OutwardsTowardsAPointOnTheCircle", {2, 0}, {3, 4}, 1, {{7, 0}, {-7, 0}, {0, 7}}},
+                        {"ThroughAPoint", {0, 8}, {0, 0}, 0, {{8, 0}, {-8, 0}, {0, 8}}},
+                        // Past the centre the points land across it: the arc turns to the other side.
+                        {"InwardsPastTheCentre", {7, 0}, {1, 1}, 1, {{-2, 0}, {2, 0}, {0, -2}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ArcFixture f(kUpperHalf);

@@ -25,11 +25,15 @@ ICADEntityPolyline* PolylineOf(ICADEntity* entity) {
 
 // The two kinds of the vertex list, for the behaviours they share.
 struct PolylineKind {
-  static EntityRef Add(ICADDrawing& d, const Points& p, bool closed = false) { return AddPolyline(d, p, closed); }
+  static EntityRef Add(ICADDrawing& d, const Points& p, bool closed = false) {
+    return AddPolyline(d, p, closed);
+  }
   static ICADEntityPolyline* Kind(ICADEntity* e) { return PolylineOf(e); }
 };
 struct SplineKind {
-  static EntityRef Add(ICADDrawing& d, const Points& p, bool closed = false) { return AddSpline(d, p, closed); }
+  static EntityRef Add(ICADDrawing& d, const Points& p, bool closed = false) {
+    return AddSpline(d, p, closed);
+  }
   static ICADEntitySpline* Kind(ICADEntity* e) {
     return static_cast<ICADEntitySpline*>(e->CastTo(&ICADEntitySplineImp::ClassID));
   }
@@ -137,7 +141,8 @@ TYPED_TEST(VertexList, OneHandlePerVertexJoinedToItsNeighbours) {
       uint8_t flags;
       uint32_t first, second;
     };
-    const Case cases[] = {{0, uint8_t(closed ? 0x7 : 0x6), 2, 1}, {1, 0x7, 0, 2}, {2, uint8_t(closed ? 0x7 : 0x5), 1, 0}};
+    const Case cases[] = {
+        {0, uint8_t(closed ? 0x7 : 0x6), 2, 1}, {1, 0x7, 0, 2}, {2, uint8_t(closed ? 0x7 : 0x5), 1, 0}};
     for (const Case& c : cases) {
       CADEntityHandleInfo info = HandleAt(0, {});
       ASSERT_EQ(e->GetHandleInfo(c.index, &info), kOk);
@@ -213,12 +218,33 @@ TYPED_TEST(VertexList, OffsetMovesEverySegmentLineBySignedAmount) {
   const OffsetCase cases[] = {
       {"OpenByDistance", corner, false, {1, 0}, {5, -3}, 1, kOk, {{0, -1}, {11, -1}, {11, 10}}},
       {"OpenThroughAPoint", corner, false, {5, -1}, {0, 0}, 0, kOk, {{0, -1}, {11, -1}, {11, 10}}},
-      {"ClosedByDistance", corner, true, {1, 0}, {5, -3}, 1, kOk, {{-1 - kRoot2, -1}, {11, -1}, {11, 11 + kRoot2}}},
+      {"ClosedByDistance",
+       corner,
+       true,
+       {1, 0},
+       {5, -3},
+       1,
+       kOk,
+       {{-1 - kRoot2, -1}, {11, -1}, {11, 11 + kRoot2}}},
       // (20, 20) lies on the closing segment's line: distance 0 counts as the left side, inwards here.
-      {"ClosedSideFromTheNearestLine", corner, true, {1, 0}, {20, 20}, 1, kOk, {{1 + kRoot2, 1}, {9, 1}, {9, 9 - kRoot2}}},
+      {"ClosedSideFromTheNearestLine",
+       corner,
+       true,
+       {1, 0},
+       {20, 20},
+       1,
+       kOk,
+       {{1 + kRoot2, 1}, {9, 1}, {9, 9 - kRoot2}}},
       {"ThroughAPointOnASegment", corner, false, {10, 4}, {0, 0}, 0, kOk, corner},
       // Collinear segments: the middle vertex goes to its foot on the earlier moved line.
-      {"CollinearMiddleVertex", {{0, 0}, {5, 0}, {10, 0}}, false, {2, 0}, {0, 7}, 1, kOk, {{0, 2}, {5, 2}, {10, 2}}},
+      {"CollinearMiddleVertex",
+       {{0, 0}, {5, 0}, {10, 0}},
+       false,
+       {2, 0},
+       {0, 7},
+       1,
+       kOk,
+       {{0, 2}, {5, 2}, {10, 2}}},
       // A segment that doubles back: between the two moved lines the vertex goes onto the earlier one.
       {"DoublingBack", {{0, 0}, {10, 0}, {4, 0}}, false, {1, 0}, {3, 2}, 1, kOk, {{0, 1}, {10, 1}, {4, -1}}},
       {"OneVertex", {{3, 3}}, false, {1, 0}, {0, 0}, 1, kFailed, {{3, 3}}},
@@ -319,7 +345,9 @@ TEST(ICADEntityPolylineUnionWith, JoinsTheNearestEndsAsNeighbours) {
       {"LineAfterTheLast", kCADKindLine, {{12, 0}, {20, 0}}, {{0, 0}, {10, 0}, {12, 0}, {20, 0}}},
       {"LineBeforeTheFirst", kCADKindLine, {{-5, 0}, {-1, 0}}, {{-5, 0}, {-1, 0}, {0, 0}, {10, 0}}},
       {"PolylineLastToLast", kCADKindPolyline, {{20, 5}, {11, 0}}, {{0, 0}, {10, 0}, {11, 0}, {20, 5}}},
-      {"PolylineFirstToFirst", kCADKindPolyline, {{-1, 0}, {-3, 3}, {-9, 0}},
+      {"PolylineFirstToFirst",
+       kCADKindPolyline,
+       {{-1, 0}, {-3, 3}, {-9, 0}},
        {{-9, 0}, {-3, 3}, {-1, 0}, {0, 0}, {10, 0}}},
       // First-first and first-last equally near: first-first wins, their points go in front reversed.
       {"TieGoesToFirstFirst", kCADKindPolyline, {{0, 1}, {0, -1}}, {{0, -1}, {0, 1}, {0, 0}, {10, 0}}},

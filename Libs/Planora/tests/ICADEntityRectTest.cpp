@@ -21,7 +21,8 @@ struct RectFixture {
   DrawingPtr drawing = MakeDrawing();
   EntityRef rect;
 
-  explicit RectFixture(const Points& v = kRect, uint32_t kind = kCADKindRect) : rect(AddShape(*drawing, kind, v)) {
+  explicit RectFixture(const Points& v = kRect, uint32_t kind = kCADKindRect)
+      : rect(AddShape(*drawing, kind, v)) {
     rect->SetModified(0);
   }
   bool Marked() { return rect->CheckModified() == kOk; }
@@ -69,8 +70,10 @@ TEST(ICADEntityRectHandleMoved, RectangleAndSquareDrags) {
       {"RectCentre", kCADKindRect, &kRect, 4, {3, 3}, {{1, 2}, {5, 2}, {5, 4}, {1, 4}}},
       {"SquareVertexTakesTheSmallerHalfSide", kCADKindSquare, &kSquare, 0, {-1, -1},
        {{-1, -1}, {-1, 3}, {3, 3}, {3, -1}}},
-      {"SquareVertexShrinksToTheSmaller", kCADKindSquare, &kSquare, 0, {-2, 0}, {{0, 0}, {0, 2}, {2, 2}, {2, 0}}},
-      {"SquareEdgeMovesAllFourSides", kCADKindSquare, &kSquare, 5, {1, -1}, {{3, -1}, {3, 3}, {-1, 3}, {-1, -1}}},
+      {"SquareVertexShrinksToTheSmaller", kCADKindSquare, &kSquare, 0, {-2, 0},
+       {{0, 0}, {0, 2}, {2, 2}, {2, 0}}},
+      {"SquareEdgeMovesAllFourSides", kCADKindSquare, &kSquare, 5, {1, -1},
+       {{3, -1}, {3, 3}, {-1, 3}, {-1, -1}}},
       {"SquareCentre", kCADKindSquare, &kSquare, 4, {2, 2}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}}};
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,10 +140,14 @@ TEST(ICADEntityRectApplyOffset, EveryEdgeMovesByOneSignedAmount) {
     Points expected;
   };
   const Case cases[] = {
-      {"InwardsTowardsTheInside", &kRect, {0.5, 0}, {2, 1}, 1, {{3.5, 0.5}, {3.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}}},
-      {"OutwardsTowardsBelow", &kRect, {0.5, 0}, {2, -3}, 1, {{4.5, -0.5}, {4.5, 2.5}, {-0.5, 2.5}, {-0.5, -0.5}}},
-      {"OutwardsTowardsAbove", &kRect, {0.5, 0}, {2, 5}, 1, {{4.5, -0.5}, {4.5, 2.5}, {-0.5, 2.5}, {-0.5, -0.5}}},
-      {"InwardsOnAClockwiseRing", &clockwise, {0.5, 0}, {2, 1}, 1, {{0.5, 1.5}, {3.5, 1.5}, {3.5, 0.5}, {0.5, 0.5}}},
+      {"InwardsTowardsTheInside", &kRect, {0.5, 0}, {2, 1}, 1,
+       {{3.5, 0.5}, {3.5, 1.5}, {0.5, 1.5}, {0.5, 0.5}}},
+      {"OutwardsTowardsBelow", &kRect, {0.5, 0}, {2, -3}, 1,
+       {{4.5, -0.5}, {4.5, 2.5}, {-0.5, 2.5}, {-0.5, -0.5}}},
+      {"OutwardsTowardsAbove", &kRect, {0.5, 0}, {2, 5}, 1,
+       {{4.5, -0.5}, {4.5, 2.5}, {-0.5, 2.5}, {-0.5, -0.5}}},
+      {"InwardsOnAClockwiseRing", &clockwise, {0.5, 0}, {2, 1}, 1,
+       {{0.5, 1.5}, {3.5, 1.5}, {3.5, 0.5}, {0.5, 0.5}}},
       {"ThroughAPointBelow", &kRect, {2, -1}, {0, 0}, 0, {{5, -1}, {5, 3}, {-1, 3}, {-1, -1}}},
       // Equally far from the lines of edges 0 and 1: edge 0's value decides.
       {"ThroughAPointOnTheDiagonal", &kRect, {6, -2}, {0, 0}, 0, {{6, -2}, {6, 4}, {-2, 4}, {-2, -2}}},

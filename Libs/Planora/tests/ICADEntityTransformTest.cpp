@@ -17,9 +17,10 @@ struct KindRow {
   uint32_t kind;
   uint32_t points; // 0: a vertex list
 };
-const KindRow kKinds[] = {{kCADKindPoint, 1},   {kCADKindLine, 2},  {kCADKindPolyline, 0}, {kCADKindRect, 4},
-                          {kCADKindSquare, 4},  {kCADKindCircle, 2}, {kCADKindArc, 3},     {kCADKindTriangle, 3},
-                          {kCADKindText, 2},    {kCADKindXLine, 2}, {kCADKindSpline, 0}};
+const KindRow kKinds[] = {{kCADKindPoint, 1}, {kCADKindLine, 2},     {kCADKindPolyline, 0},
+                          {kCADKindRect, 4},  {kCADKindSquare, 4},   {kCADKindCircle, 2},
+                          {kCADKindArc, 3},   {kCADKindTriangle, 3}, {kCADKindText, 2},
+                          {kCADKindXLine, 2}, {kCADKindSpline, 0}};
 
 Points RandomPoints(std::mt19937& random, size_t n) {
   std::uniform_real_distribution<double> coordinate(-100, 100);

@@ -146,14 +146,12 @@ std::vector<RenderCase> Cases() {
          KindOf<CADEntityData_Spline>(e).Degree = 3;
        },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (5,1) 0", "end"}},
-      {"SplineOfThreePointsIsTheBSplineCurveOfDegreeThree",
-       kCADKindSpline,
+      {"SplineOfThreePointsIsTheBSplineCurveOfDegreeThree", kCADKindSpline,
        [](ICADEntity* e) {
          for (const T_POINT2D& p : kThreeControlPoints) AddControlPoint(e, p.x, p.y);
        },
        Framed(BSplineLines(kThreeControlPoints, false))},
-      {"ClosedSplineIsTheClosedCurve",
-       kCADKindSpline,
+      {"ClosedSplineIsTheClosedCurve", kCADKindSpline,
        [](ICADEntity* e) {
          for (const T_POINT2D& p : kThreeControlPoints) AddControlPoint(e, p.x, p.y);
          KindOf<CADEntityData_Spline>(e).Degree = 2;

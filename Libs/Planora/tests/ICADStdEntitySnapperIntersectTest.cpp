@@ -68,10 +68,12 @@ TEST(ICADStdEntitySnapperIntersection, PairRules) {
       {"CrossingLines", kRising, kFalling, {5.2, 5.1}, false, kOk, {5, 5}},
       {"CrossingOutsideTheAperture", kRising, kFalling, {6.2, 6.1}, false, kNo},
       {"ExtensionNotWanted", kShortRising, kFalling, {5.2, 5.1}, false, kNo},
-      {"ExtensionOfTheSnappedLine", kShortRising, kFalling, {5.2, 5.1}, true, kOk, {5, 5}, 1, 0, {{0, 0}, {4, 4}}},
+      {"ExtensionOfTheSnappedLine", kShortRising, kFalling, {5.2, 5.1}, true, kOk, {5, 5}, 1, 0,
+       {{0, 0}, {4, 4}}},
       // Snapped second of two lines, the short one is not extended: the first is.
       {"OnlyTheFirstLineIsExtended", kFalling, kShortRising, {5.2, 5.1}, true, kNo},
-      {"PolylineThroughItsFirstSegment", Polyline({{0, 0}, {4, 0}, {4, 4}}), Shape(kCADKindLine, {{6, -1}, {6, 1}}),
+      {"PolylineThroughItsFirstSegment", Polyline({{0, 0}, {4, 0}, {4, 4}}),
+       Shape(kCADKindLine, {{6, -1}, {6, 1}}),
        {6.1, 0.1}, true, kOk, {6, 0}, 1, 0, {{0, 0}, {4, 0}}},
       {"ClosedPolylineIsNeverExtended", Polyline({{0, 0}, {4, 0}, {4, 4}}, true),
        Shape(kCADKindLine, {{6, -1}, {6, 1}}), {6.1, 0.1}, true, kNo},
@@ -82,34 +84,44 @@ TEST(ICADStdEntitySnapperIntersection, PairRules) {
       {"RectangleEdgeCrossesLine", Shape(kCADKindRect, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}),
        Shape(kCADKindLine, {{2, -1}, {2, 1}}), {2.1, 0.1}, false, kOk, {2, 0}},
       {"LineMeetsCircle", Shape(kCADKindLine, {{0, 0}, {10, 0}}), kCircle5, {4.9, 0.1}, false, kOk, {5, 0}},
-      {"CircleExtendsTheLine", kCircle5, Shape(kCADKindLine, {{0, 0}, {2, 0}}), {4.9, 0.1}, true, kOk, {5, 0}, 1, 0,
+      {"CircleExtendsTheLine", kCircle5, Shape(kCADKindLine, {{0, 0}, {2, 0}}), {4.9, 0.1}, true, kOk,
+       {5, 0}, 1, 0,
        {{0, 0}, {2, 0}}},
-      {"CircleBeyondTheLineNotWanted", kCircle5, Shape(kCADKindLine, {{0, 0}, {2, 0}}), {4.9, 0.1}, false, kNo},
+      {"CircleBeyondTheLineNotWanted", kCircle5, Shape(kCADKindLine, {{0, 0}, {2, 0}}), {4.9, 0.1}, false,
+       kNo},
       // A rectangle and a circle that only touch: touching points of a line are not taken.
       {"RectangleTouchingCircle", Shape(kCADKindRect, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
        Shape(kCADKindCircle, {{5, -5}, {5, 0}}), {5, 0.1}, false, kNo},
       {"LineOffTheArc", Shape(kCADKindLine, {{-10, -3}, {10, -3}}), kUpperArc, {4.1, -3.1}, true, kNo},
       // The snapped arc meets the line only on its full circle: an arc extension, flag or not.
-      {"ArcFullCircle", kUpperArc, Shape(kCADKindLine, {{-10, -3}, {10, -3}}), {4.1, -3.1}, false, kOk, {4, -3}, 1,
+      {"ArcFullCircle", kUpperArc, Shape(kCADKindLine, {{-10, -3}, {10, -3}}), {4.1, -3.1}, false, kOk,
+       {4, -3}, 1,
        1, {{5, 0}, {-5, 0}, {0, 5}}},
-      {"ArcFullCircleNotWithARectangle", kUpperArc, Shape(kCADKindRect, {{-10, -3}, {10, -3}, {10, -8}, {-10, -8}}),
+      {"ArcFullCircleNotWithARectangle", kUpperArc,
+       Shape(kCADKindRect, {{-10, -3}, {10, -3}, {10, -8}, {-10, -8}}),
        {4.1, -3.1}, true, kNo},
       {"TouchingCircles", kCircle5, Shape(kCADKindCircle, {{10, 0}, {5, 0}}), {5.1, 0.1}, false, kOk, {5, 0}},
       {"CircleTouchingArc", kCircle5, Shape(kCADKindArc, {{10, 5}, {10, -5}, {5, 0}}), {5.1, 0.1}, false, kOk,
        {5, 0}},
-      {"TouchingArcsAreNotTaken", kUpperArc, Shape(kCADKindArc, {{10, 5}, {10, -5}, {5, 0}}), {5.1, 0.1}, false,
+      {"TouchingArcsAreNotTaken", kUpperArc, Shape(kCADKindArc, {{10, 5}, {10, -5}, {5, 0}}), {5.1, 0.1},
+       false,
        kNo},
-      {"CrossingArcs", kUpperArc, Shape(kCADKindArc, {{0, 0}, {8, 0}, {4, 3}}), {4.1, 3.1}, false, kOk, {4, 3}},
-      {"LineAndConstructionLineBeyondIt", kShortRising, Shape(kCADKindXLine, {{0, 10}, {1, 9}}), {5.2, 5.1}, true,
+      {"CrossingArcs", kUpperArc, Shape(kCADKindArc, {{0, 0}, {8, 0}, {4, 3}}), {4.1, 3.1}, false, kOk,
+       {4, 3}},
+      {"LineAndConstructionLineBeyondIt", kShortRising, Shape(kCADKindXLine, {{0, 10}, {1, 9}}), {5.2, 5.1},
+       true,
        kOk, {5, 5}, 1, 0, {{0, 0}, {4, 4}}},
-      {"LineAndConstructionLineNotWanted", kShortRising, Shape(kCADKindXLine, {{0, 10}, {1, 9}}), {5.2, 5.1}, false,
+      {"LineAndConstructionLineNotWanted", kShortRising, Shape(kCADKindXLine, {{0, 10}, {1, 9}}), {5.2, 5.1},
+       false,
        kNo},
       {"ConstructionLines", Shape(kCADKindXLine, {{0, 0}, {1, 1}}), Shape(kCADKindXLine, {{0, 10}, {1, 9}}),
        {5.2, 5.1}, false, kOk, {5, 5}},
-      {"CircleAndConstructionLine", kCircle5, Shape(kCADKindXLine, {{-1, 3}, {1, 3}}), {4.1, 3.1}, false, kOk, {4, 3}},
+      {"CircleAndConstructionLine", kCircle5, Shape(kCADKindXLine, {{-1, 3}, {1, 3}}), {4.1, 3.1}, false,
+       kOk, {4, 3}},
       {"LineAcrossASplineCurve", Shape(kCADKindLine, {{3, -1}, {3, 1}}), Spline({{0, 0}, {5, 0}, {10, 0}}),
        {3.1, 0.1}, false, kOk, {3, 0}},
-      {"ASnappedSplineHasNoIntersections", Spline({{0, 0}, {5, 0}, {10, 0}}), Shape(kCADKindLine, {{3, -1}, {3, 1}}),
+      {"ASnappedSplineHasNoIntersections", Spline({{0, 0}, {5, 0}, {10, 0}}),
+       Shape(kCADKindLine, {{3, -1}, {3, 1}}),
        {3.1, 0.1}, false, kNo},
       {"APointHasNone", Shape(kCADKindPoint, {{5, 5}}), kFalling, {5, 5}, false, kNo},
   };
@@ -121,8 +133,8 @@ TEST(ICADStdEntitySnapperIntersection, PairRules) {
     const CADSnapResult& r = s.query.result;
     EXPECT_EQ(r.Mode, CADSNAP_INTERSECTION);
     EXPECT_TRUE(Near({r.Pt}, {c.pt}, 1e-12));
-    EXPECT_NEAR(r.Dist2, (r.Pt.x - c.cursor.x) * (r.Pt.x - c.cursor.x) + (r.Pt.y - c.cursor.y) * (r.Pt.y - c.cursor.y),
-                1e-12);
+    const double dx = r.Pt.x - c.cursor.x, dy = r.Pt.y - c.cursor.y;
+    EXPECT_NEAR(r.Dist2, dx * dx + dy * dy, 1e-12);
     EXPECT_EQ(r.SubIndex, c.subIndex);
     EXPECT_EQ(r.KnownIndex, s.partnerElement);
     EXPECT_EQ(r.PartnerID, RecordOf(s.partner.get())->RuntimeID);
@@ -193,7 +205,8 @@ TEST(ICADStdEntitySnapperIntersection, LinePolylineZ) {
     for (const bool lineSnapped : {true, false}) {
       DrawingPtr drawing = MakeDrawing();
       EntityRef line = AddShape(*drawing, kCADKindLine, {{5, -1}, {5, 1}});
-      RecordOf(line.get())->Flags = (RecordOf(line.get())->Flags & ~(kCADFlagEntityZ | kCADFlagHasZ)) | c.lineFlags;
+      CADEntityDataHdr& header = *RecordOf(line.get());
+      header.Flags = (header.Flags & ~(kCADFlagEntityZ | kCADFlagHasZ)) | c.lineFlags;
       RecordOf(line.get())->Z = 7;
       RecordOf(line.get())->ZElevation = 1;
       EntityRef polyline = AddPolyline(*drawing, {});

@@ -24,7 +24,9 @@ using Fundal::T_POINT2D;
 
 constexpr double kPi = std::numbers::pi;
 
-T_POINT2D AtAngleDeg(double r, double deg) { return {r * std::cos(deg * kPi / 180), r * std::sin(deg * kPi / 180)}; }
+T_POINT2D AtAngleDeg(double r, double deg) {
+  return {r * std::cos(deg * kPi / 180), r * std::sin(deg * kPi / 180)};
+}
 
 using Maker = std::function<EntityRef(ICADDrawing&)>;
 
@@ -96,14 +98,17 @@ TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnALine) {
       {"EndPoint", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_ENDPOINT, {}, kOk, {0, 0}, 4.25, 0},
       {"NodeOfTheFirst", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_NODE, {}, kOk, {0, 0}, 4.25, 0},
       {"NodeOfTheSecond", Shape(kCADKindLine, kLine), {8, 0.5}, CADSNAP_NODE, {}, kOk, {10, 0}, 4.25, 1},
-      {"EndPointHasNoSubIndex", Shape(kCADKindLine, kLine), {8, 0.5}, CADSNAP_ENDPOINT, {}, kOk, {10, 0}, 4.25, 0},
-      {"SubFlagsOfTheModeWordAreIgnored", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_ENDPOINT | 0x5, {}, kOk,
+      {"EndPointHasNoSubIndex", Shape(kCADKindLine, kLine), {8, 0.5}, CADSNAP_ENDPOINT, {}, kOk, {10, 0},
+       4.25, 0},
+      {"SubFlagsOfTheModeWordAreIgnored", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_ENDPOINT | 0x5, {},
+       kOk,
        {0, 0}, 4.25, 0},
       {"Midpoint", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_MIDPOINT, {}, kOk, {5, 0}, 9.25},
       {"Nearest", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_NEAREST, {}, kOk, {2, 0}, 0.25},
       {"PastTheEndNothing", Shape(kCADKindLine, kLine), {11, 0}, CADSNAP_ENDPOINT, {}, kNo},
       {"OutsideTheBandNothing", Shape(kCADKindLine, kLine), {5, 1.5}, CADSNAP_NEAREST, {}, kNo},
-      {"Perpendicular", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kOk, {3, 0},
+      {"Perpendicular", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kOk,
+       {3, 0},
        1.25},
       {"PerpendicularFootOffTheSegment", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_PERPENDICULAR,
        T_POINT2D{13, 5}, kNo},
@@ -113,7 +118,8 @@ TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnALine) {
 }
 
 TEST(ICADStdEntitySnapperSnapEntity, ModesNoKindFinds) {
-  for (const uint32_t mode : {CADSNAP_TANGENT, CADSNAP_PARALLEL, CADSNAP_INTERSECTION, CADSNAP_ORTHO, 0u, 0xD00u}) {
+  const uint32_t modes[] = {CADSNAP_TANGENT, CADSNAP_PARALLEL, CADSNAP_INTERSECTION, CADSNAP_ORTHO, 0, 0xD00};
+  for (const uint32_t mode : modes) {
     SCOPED_TRACE(mode);
     RunSnapCases({{"Line", Shape(kCADKindLine, kLine), {2, 0.5}, mode, T_POINT2D{3, 5}, kNo},
                   {"Circle", Shape(kCADKindCircle, kCircle), {0.1, 5.2}, mode, T_POINT2D{0, 0}, kNo},
@@ -125,29 +131,39 @@ TEST(ICADStdEntitySnapperSnapEntity, ModesNoKindFinds) {
 
 TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnTheOtherStraightKinds) {
   RunSnapCases({
-      {"ClosedPolylineHasTheClosingSegment", Polyline(kSquare, true), {0.5, 3}, CADSNAP_NODE, {}, kOk, {0, 0}, 9.25,
+      {"ClosedPolylineHasTheClosingSegment", Polyline(kSquare, true), {0.5, 3}, CADSNAP_NODE, {}, kOk,
+       {0, 0}, 9.25,
        0},
       {"OpenPolylineHasNot", Polyline(kSquare), {0.5, 3}, CADSNAP_NODE, {}, kNo},
       // On a tie of the last segment's ends its second visit, backwards, picks the one before the last.
-      {"OpenRevisitsTheLastSegmentBackwards", Polyline({{0, 0}, {10, 0}, {20, 0}}), {15, 0.5}, CADSNAP_NODE, {}, kOk,
+      {"OpenRevisitsTheLastSegmentBackwards", Polyline({{0, 0}, {10, 0}, {20, 0}}), {15, 0.5}, CADSNAP_NODE,
+       {}, kOk,
        {10, 0}, 25.25, 1},
-      {"ClosedDoesNotRevisit", Polyline({{0, 0}, {10, 0}, {20, 0}}, true), {15, 0.5}, CADSNAP_NODE, {}, kOk, {20, 0},
+      {"ClosedDoesNotRevisit", Polyline({{0, 0}, {10, 0}, {20, 0}}, true), {15, 0.5}, CADSNAP_NODE, {}, kOk,
+       {20, 0},
        25.25, 2},
       // The running tolerance becomes the end's distance: a farther segment end can still win.
-      {"LastPassingSegmentDecides", Polyline({{0, 0}, {10, 0}, {10, 10}}), {9.8, 0.3}, CADSNAP_ENDPOINT, {}, kOk,
+      {"LastPassingSegmentDecides", Polyline({{0, 0}, {10, 0}, {10, 10}}), {9.8, 0.3}, CADSNAP_ENDPOINT, {},
+       kOk,
        {10, 0}, 0.13},
       {"PolylineMidpoint", Polyline(kSquare), {9.5, 6}, CADSNAP_MIDPOINT, {}, kOk, {10, 5}, 1.25},
       {"RectangleCorner", Shape(kCADKindRect, kSquare), {9.5, 9}, CADSNAP_NODE, {}, kOk, {10, 10}, 1.25, 2},
-      {"SquareAsRectangle", Shape(kCADKindSquare, kSquare), {0.5, 9}, CADSNAP_NODE, {}, kOk, {0, 10}, 1.25, 3},
-      {"RectanglePerpendicular", Shape(kCADKindRect, kSquare), {9.5, 4}, CADSNAP_PERPENDICULAR, T_POINT2D{20, 6},
+      {"SquareAsRectangle", Shape(kCADKindSquare, kSquare), {0.5, 9}, CADSNAP_NODE, {}, kOk, {0, 10}, 1.25,
+       3},
+      {"RectanglePerpendicular", Shape(kCADKindRect, kSquare), {9.5, 4}, CADSNAP_PERPENDICULAR,
+       T_POINT2D{20, 6},
        kOk, {10, 6}, 4.25},
       {"TextEnd", Shape(kCADKindText, kLine), {8, 0.5}, CADSNAP_NODE, {}, kOk, {10, 0}, 4.25, 1},
-      {"TextHasNoPerpendicular", Shape(kCADKindText, kLine), {2, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kNo},
+      {"TextHasNoPerpendicular", Shape(kCADKindText, kLine), {2, 0.5}, CADSNAP_PERPENDICULAR,
+       T_POINT2D{3, 5}, kNo},
       // The boundary is one ring over every path: (0,0) (10,0) (10,10) | (0,10) ... back to the first.
-      {"HatchRingClosesOverPaths", Hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {0.5, 3}, CADSNAP_NODE, {}, kOk,
+      {"HatchRingClosesOverPaths", Hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {0.5, 3}, CADSNAP_NODE, {},
+       kOk,
        {0, 0}, 9.25, 0},
-      {"HatchNode", Hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {0.5, 8}, CADSNAP_NODE, {}, kOk, {0, 10}, 4.25, 3},
-      {"SplineControlPolygonNode", Spline({{0, 0}, {5, 0}, {10, 0}}), {4.9, 0.2}, CADSNAP_NODE, {}, kOk, {5, 0},
+      {"HatchNode", Hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {0.5, 8}, CADSNAP_NODE, {}, kOk, {0, 10},
+       4.25, 3},
+      {"SplineControlPolygonNode", Spline({{0, 0}, {5, 0}, {10, 0}}), {4.9, 0.2}, CADSNAP_NODE, {}, kOk,
+       {5, 0},
        0.05, 1},
       {"PointNode", Shape(kCADKindPoint, {{1, 1}}), {1.5, 1}, CADSNAP_NODE, {}, kOk, {1, 1}, 0.25},
       {"PointNearest", Shape(kCADKindPoint, {{1, 1}}), {1.5, 1}, CADSNAP_NEAREST, {}, kOk, {1, 1}, 0.25},
@@ -166,12 +182,15 @@ TEST(ICADStdEntitySnapperSnapEntity, CircleRules) {
       {"Centre", circle, {1, 1}, CADSNAP_CENTER, {}, kOk, {0, 0}, 2},
       {"Nearest", circle, {0, 5.5}, CADSNAP_NEAREST, {}, kOk, {0, 5}, 0.25},
       {"NearestStraightAbove", circle, {0, 4.5}, CADSNAP_NEAREST, {}, kOk, {0, 5}, 0.25},
-      {"PerpendicularNearSide", circle, {4.9, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{10, 0}, kOk, {5, 0}, 0.26},
-      {"PerpendicularFarSide", circle, {-4.9, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{10, 0}, kOk, {-5, 0}, 0.26},
+      {"PerpendicularNearSide", circle, {4.9, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{10, 0}, kOk, {5, 0},
+       0.26},
+      {"PerpendicularFarSide", circle, {-4.9, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{10, 0}, kOk, {-5, 0},
+       0.26},
       // From the very centre: the cursor's 33 degrees round to 35, the distance is not squared.
       {"PerpendicularFromTheCentre", circle, AtAngleDeg(5.2, 33), CADSNAP_PERPENDICULAR, T_POINT2D{0, 0}, kOk,
        AtAngleDeg(5, 35), 5.2},
-      {"PerpendicularFromTheCentreRoundsDown", circle, AtAngleDeg(5.2, 32), CADSNAP_PERPENDICULAR, T_POINT2D{0, 0},
+      {"PerpendicularFromTheCentreRoundsDown", circle, AtAngleDeg(5.2, 32), CADSNAP_PERPENDICULAR,
+       T_POINT2D{0, 0},
        kOk, AtAngleDeg(5, 30), 5.2},
       {"NoEndPoints", circle, {5, 0}, CADSNAP_ENDPOINT, {}, kNo},
   });
@@ -198,7 +217,8 @@ TEST(ICADStdEntitySnapperSnapEntity, ArcRules) {
       {"PerpendicularUnranged", upper, {4.9, 0.3}, CADSNAP_PERPENDICULAR, T_POINT2D{10, -1}, kOk,
        {50 / std::sqrt(101.0), -5 / std::sqrt(101.0)}, std::pow(4.9 - 50 / std::sqrt(101.0), 2) +
                                                          std::pow(0.3 + 5 / std::sqrt(101.0), 2)},
-      {"CollinearPointsNothing", Shape(kCADKindArc, {{0, 0}, {1, 1}, {-1, -1}}), {0, 0}, CADSNAP_CENTER, {}, kNo},
+      {"CollinearPointsNothing", Shape(kCADKindArc, {{0, 0}, {1, 1}, {-1, -1}}), {0, 0}, CADSNAP_CENTER, {},
+       kNo},
   });
 }
 
@@ -207,12 +227,14 @@ TEST(ICADStdEntitySnapperSnapEntity, ConstructionLineAndSplineCurve) {
   const Maker straight = Spline({{0, 0}, {5, 0}, {10, 0}});
   RunSnapCases({
       {"XLineNearestFarBeyondItsPoints", xline, {50, 0.5}, CADSNAP_NEAREST, {}, kOk, {50, 0}, 0.25},
-      {"XLinePerpendicular", xline, {50, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kOk, {3, 0}, 47 * 47 + 0.25},
+      {"XLinePerpendicular", xline, {50, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kOk, {3, 0},
+       47 * 47 + 0.25},
       {"XLineTooFar", xline, {50, 2}, CADSNAP_NEAREST, {}, kNo},
       {"XLineNoEndPoint", xline, {0, 0.5}, CADSNAP_ENDPOINT, {}, kNo},
       {"SplineNearestOnTheCurve", straight, {2, 0.5}, CADSNAP_NEAREST, {}, kOk, {2, 0}, 0.25},
       // The cursor's own piece of the curve holds no foot of (3, 5): the look-ahead finds it a few pieces on.
-      {"SplinePerpendicularByLookAhead", straight, {2, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kOk, {3, 0}, 1.25},
+      {"SplinePerpendicularByLookAhead", straight, {2, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{3, 5}, kOk,
+       {3, 0}, 1.25},
       {"SplinePerpendicularTooFarAhead", straight, {2, 0.5}, CADSNAP_PERPENDICULAR, T_POINT2D{9, 5}, kNo},
       {"SplineOfOnePoint", Spline({{1, 1}}), {1, 1}, CADSNAP_NEAREST, {}, kNo},
   });
@@ -221,10 +243,12 @@ TEST(ICADStdEntitySnapperSnapEntity, ConstructionLineAndSplineCurve) {
 TEST(ICADStdEntitySnapperSnapEntity, HandlesOfEveryKindWithHandles) {
   RunSnapCases({
       {"LineMiddle", Shape(kCADKindLine, kLine), {4.8, 0.3}, CADSNAP_HANDLE, {}, kOk, {5, 0}, 0.13, 1},
-      {"TriangleCorner", Shape(kCADKindTriangle, {{0, 0}, {4, 0}, {0, 3}}), {3.8, 0.3}, CADSNAP_HANDLE, {}, kOk,
+      {"TriangleCorner", Shape(kCADKindTriangle, {{0, 0}, {4, 0}, {0, 3}}), {3.8, 0.3}, CADSNAP_HANDLE, {},
+       kOk,
        {4, 0}, 0.13, 1},
       {"RectangleCentre", Shape(kCADKindRect, kSquare), {5.3, 4.8}, CADSNAP_HANDLE, {}, kOk, {5, 5}, 0.13, 4},
-      {"CircleQuadrant", Shape(kCADKindCircle, kCircle), {0.3, -4.8}, CADSNAP_HANDLE, {}, kOk, {0, -5}, 0.13, 1},
+      {"CircleQuadrant", Shape(kCADKindCircle, kCircle), {0.3, -4.8}, CADSNAP_HANDLE, {}, kOk, {0, -5}, 0.13,
+       1},
       {"NoHandleNear", Shape(kCADKindLine, kLine), {2, 0.3}, CADSNAP_HANDLE, {}, kNo},
       {"HatchHasNone", Hatch({{0, 0}, {10, 0}, {10, 10}}), {0, 0}, CADSNAP_HANDLE, {}, kNo},
   });
@@ -300,7 +324,8 @@ TEST(ICADStdEntitySnapperSnapEntity, InvalidQueriesAndUnknownKinds) {
   Fundal::TOwnedPtr<ICADStdEntitySnapperImp> snapper(new ICADStdEntitySnapperImp());
   TSnapQuery query(1.0, {2, 0.5});
   query.AddMode(CADSNAP_ENDPOINT);
-  const CADSnapParms good{sizeof(CADSnapParms), RecordOf(line.get()), 0, &query.table, &query.known, &query.result};
+  const CADSnapParms good{
+      sizeof(CADSnapParms), RecordOf(line.get()), 0, &query.table, &query.known, &query.result};
   struct Case {
     const char* name;
     std::function<void(CADSnapParms&)> spoil;

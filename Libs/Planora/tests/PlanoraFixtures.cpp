@@ -51,7 +51,8 @@ EntityRef AddPoint(ICADDrawing& drawing, T_POINT2D p) {
 
 EntityRef AddShape(ICADDrawing& drawing, uint32_t kind, const Points& points) {
   EntityRef entity = NewEntity(drawing, kind);
-  for (uint32_t i = 0; i < points.size(); ++i) EXPECT_EQ(entity->SetPoint(i, &points[i]), kOk) << "point " << i;
+  for (uint32_t i = 0; i < points.size(); ++i)
+    EXPECT_EQ(entity->SetPoint(i, &points[i]), kOk) << "point " << i;
   return entity;
 }
 
@@ -124,9 +125,11 @@ void ExpectHandles(ICADEntity* entity, uint32_t count, const std::vector<THandle
   if (actual.size() != expected.size())
     return ::testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();
   for (size_t i = 0; i < actual.size(); ++i)
-    if (!(std::fabs(actual[i].x - expected[i].x) <= tolerance && std::fabs(actual[i].y - expected[i].y) <= tolerance))
-      return ::testing::AssertionFailure() << "point " << i << " is (" << actual[i].x << ", " << actual[i].y
-                                           << "), expected (" << expected[i].x << ", " << expected[i].y << ")";
+    if (!(std::fabs(actual[i].x - expected[i].x) <= tolerance &&
+          std::fabs(actual[i].y - expected[i].y) <= tolerance))
+      return ::testing::AssertionFailure()
+             << "point " << i << " is (" << actual[i].x << ", " << actual[i].y << "), expected ("
+             << expected[i].x << ", " << expected[i].y << ")";
   return ::testing::AssertionSuccess();
 }
 
