@@ -144,7 +144,8 @@ int32_t ITolvexDBImp::StoreRecord(const char* row) {
 
 int32_t ITolvexDBImp::StoreRow(std::string_view row, std::string* error) {
   const std::unique_ptr<Vcl::TStringList> fields = Toolra::SplitCSVRow(',', std::string(row));
-  if (fields == nullptr) return kOk;
+  // Only a row of quotes and blanks has no field; for any other the splitter ran out of memory.
+  if (fields == nullptr) return row.find_first_not_of("\" ") == std::string_view::npos ? kOk : kOutOfMemory;
   if (static_cast<size_t>(fields->Count()) != kFieldCount) return kFailed;
   TolvexStoredRecord* parent = nullptr;
   if (root_ != nullptr) {
