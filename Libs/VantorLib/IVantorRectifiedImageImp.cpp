@@ -8,16 +8,14 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/ITolvexLayersImp.h"
-#include "VantorLib/TEdgeLine.h"
 #include "VantorLib/IVantorVectorsImp.h"
-#include "VantorLib/VantorGeometry.h"
+#include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VantorImageGFx.h"
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace VantorLib {
 
@@ -455,21 +453,12 @@ void IVantorRectifiedImageImp::MapPoints(bool image, bool world, ImageFn&& image
     KnownMeasures().ForEach(moveMeasure);
     ComputedMeasures().ForEach(moveMeasure);
   }
-  GCPoints().ForEach([&](VantorRctfdGCPoint& point) {
-    if (image) point.photoPt = imageFn(point.photoPt);
-    if (!world) return;
-    const T_POINT2D xy = worldFn(T_POINT2D{point.objPt.x, point.objPt.y});
-    point.objPt.x = xy.x;
-    point.objPt.y = xy.y;
-  });
+  GCPoints().ForEach([&](VantorRctfdGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
 }
 
 int32_t IVantorRectifiedImageImp::ApplyDelta(const T_POINT2D* image, const T_POINT2D* world) {
   if (Record() == nullptr) return kFailed;
-  if (image == nullptr && world == nullptr) return kInvalidArg;
-  MapPoints(
-      image != nullptr, world != nullptr, [&](const T_POINT2D& p) { return Plus(p, *image); },
-      [&](const T_POINT2D& p) { return Plus(p, *world); });
+  if (const int32_t answer = MoveImagePoints(image, world, MapOwnPoints()); answer != kOk) return answer;
   if (IGfxRotoTrans* rotoTrans = Record()->rotoTrans; rotoTrans != nullptr) {
     GiveOwnReferencePoints(*rotoTrans);
     rotoTrans->ShiftRefPoints(image, world);
@@ -480,11 +469,7 @@ int32_t IVantorRectifiedImageImp::ApplyDelta(const T_POINT2D* image, const T_POI
 
 int32_t IVantorRectifiedImageImp::ApplyRotation(const T_POINT2D* image, const T_POINT2D* world, double angleRad) {
   if (Record() == nullptr) return kFailed;
-  if (image == nullptr && world == nullptr) return kInvalidArg;
-  const double c = std::cos(angleRad), s = std::sin(angleRad);
-  MapPoints(
-      image != nullptr, world != nullptr, [&](const T_POINT2D& p) { return Rotated(p, *image, c, s); },
-      [&](const T_POINT2D& p) { return Rotated(p, *world, c, s); });
+  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk) return answer;
   if (IGfxRotoTrans* rotoTrans = Record()->rotoTrans; rotoTrans != nullptr) {
     GiveOwnReferencePoints(*rotoTrans);
     rotoTrans->RotateRefPoints(image, world, angleRad);

@@ -100,6 +100,10 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
   template <class ImageFn, class WorldFn>
   void MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn);
+  // MapPoints as the callable that MoveImagePoints and TurnImagePoints take.
+  auto MapOwnPoints() {
+    return [this](bool image, bool world, auto&& imageFn, auto&& worldFn) { MapPoints(image, world, imageFn, worldFn); };
+  }
 };
 
 }  // namespace VantorLib

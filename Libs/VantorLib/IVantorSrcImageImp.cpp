@@ -3,10 +3,8 @@
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorVectorsImp.h"
-#include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorImageGFx.h"
 
-#include <cmath>
 
 namespace VantorLib {
 
@@ -170,31 +168,18 @@ void IVantorSrcImageImp::MapPoints(bool image, bool world, ImageFn&& imageFn, Wo
       segment.p2 = imageFn(segment.p2);
     });
   }
-  GCPoints().ForEach([&](VantorSrcGCPoint& point) {
-    if (image) point.photoPt = imageFn(point.photoPt);
-    if (!world) return;
-    const T_POINT2D xy = worldFn(T_POINT2D{point.objPt.x, point.objPt.y});
-    point.objPt.x = xy.x;
-    point.objPt.y = xy.y;
-  });
+  GCPoints().ForEach([&](VantorSrcGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
 }
 
 int32_t IVantorSrcImageImp::ApplyDelta(const T_POINT2D* image, const T_POINT2D* world) {
   if (ImageRecord() == nullptr) return kFailed;
-  if (image == nullptr && world == nullptr) return kInvalidArg;
-  MapPoints(
-      image != nullptr, world != nullptr, [&](const T_POINT2D& p) { return Plus(p, *image); },
-      [&](const T_POINT2D& p) { return Plus(p, *world); });
+  if (const int32_t answer = MoveImagePoints(image, world, MapOwnPoints()); answer != kOk) return answer;
   return SetModified(1);
 }
 
 int32_t IVantorSrcImageImp::ApplyRotation(const T_POINT2D* image, const T_POINT2D* world, double angleRad) {
   if (ImageRecord() == nullptr) return kFailed;
-  if (image == nullptr && world == nullptr) return kInvalidArg;
-  const double c = std::cos(angleRad), s = std::sin(angleRad);
-  MapPoints(
-      image != nullptr, world != nullptr, [&](const T_POINT2D& p) { return Rotated(p, *image, c, s); },
-      [&](const T_POINT2D& p) { return Rotated(p, *world, c, s); });
+  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk) return answer;
   return SetModified(1);
 }
 

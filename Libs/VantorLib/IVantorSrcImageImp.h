@@ -65,6 +65,10 @@ class IVantorSrcImageImp : public TVantorImageImp<IVantorSrcImage, VS_SRCIMAGE> 
   // imageFn(point) for every image point, worldFn(point) for every object X, Y; each when given.
   template <class ImageFn, class WorldFn>
   void MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn);
+  // MapPoints as the callable that MoveImagePoints and TurnImagePoints take.
+  auto MapOwnPoints() {
+    return [this](bool image, bool world, auto&& imageFn, auto&& worldFn) { MapPoints(image, world, imageFn, worldFn); };
+  }
 
   IVantorProjectImp* project_;
 };

@@ -10,7 +10,42 @@
 #include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorRecordHelpers.h"
 
+#include <cmath>
+
 namespace VantorLib {
+
+// A move of an image's own points: calls map(moves image points, moves object points, imageFn,
+// worldFn) with the shift of each operand given. Both null: kInvalidArg, nothing called.
+template <class Map>
+int32_t MoveImagePoints(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world, Map&& map) {
+  if (image == nullptr && world == nullptr) return Fundal::kInvalidArg;
+  map(
+      image != nullptr, world != nullptr, [&](const Fundal::T_POINT2D& p) { return Plus(p, *image); },
+      [&](const Fundal::T_POINT2D& p) { return Plus(p, *world); });
+  return Fundal::kOk;
+}
+
+// The same for a counter-clockwise turn by `angleRad` about the centres given.
+template <class Map>
+int32_t TurnImagePoints(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world, double angleRad, Map&& map) {
+  if (image == nullptr && world == nullptr) return Fundal::kInvalidArg;
+  const double c = std::cos(angleRad), s = std::sin(angleRad);
+  map(
+      image != nullptr, world != nullptr, [&](const Fundal::T_POINT2D& p) { return Rotated(p, *image, c, s); },
+      [&](const Fundal::T_POINT2D& p) { return Rotated(p, *world, c, s); });
+  return Fundal::kOk;
+}
+
+// A control point of either image kind: its photo point through imageFn, its object X, Y through
+// worldFn (Z stays), each when asked.
+template <class Point, class ImageFn, class WorldFn>
+void MapControlPoint(Point& point, bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn) {
+  if (image) point.photoPt = imageFn(point.photoPt);
+  if (!world) return;
+  const Fundal::T_POINT2D xy = worldFn(Fundal::T_POINT2D{point.objPt.x, point.objPt.y});
+  point.objPt.x = xy.x;
+  point.objPt.y = xy.y;
+}
 
 // move(image shift or null, world shift or null) and turn(image centre or null, world centre or null,
 // angleRad) answer result codes. Null or short record, or an operation above kGFxOffset: kInvalidArg.

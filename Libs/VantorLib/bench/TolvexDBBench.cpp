@@ -54,7 +54,7 @@ TablePtr LoadedTable(int64_t n) {
 
 void RecordByCode(benchmark::State& state) {
   TablePtr table = LoadedTable(state.range(0));
-  const std::string code = "c" + std::to_string(state.range(0) - 1);
+  const std::string code = std::to_string(state.range(0) - 1).insert(0, 1, 'c');
   TolvexDBRecord record{};
   record.size = sizeof record;
   for (auto _ : state) benchmark::DoNotOptimize(table->GetRecByCode(code.c_str(), &record));

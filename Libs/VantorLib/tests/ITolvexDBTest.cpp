@@ -355,7 +355,7 @@ TEST(ITolvexDBLoad, ADeepChainLoadsAndFrees) {
   TablePtr table(new ITolvexDBImp());
   ASSERT_EQ(table->LoadFromCSVFile(file.string().c_str()), kOk);
   std::filesystem::remove(file);
-  const std::string deepest = "C" + std::to_string(kDepth - 1);
+  const std::string deepest = std::to_string(kDepth - 1).insert(0, 1, 'C');
   Contara::IPtrList* path = nullptr;
   ASSERT_EQ(table->GetPathOfRecsToRecByCode(deepest.c_str(), &path), kOk);
   uint32_t count = 0;
