@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 namespace VantorLib {
 
@@ -278,6 +279,15 @@ int32_t IVantorProjectImp::ExportVectorsToImgFile(uint32_t, uint32_t, Pixora::II
 }
 
 int32_t IVantorProjectImp::LoadFromImgFileWithVectors(const char* path, uint32_t* version) {
+  SetIfGiven(version, VPRJ_BADIMGID);
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::AppendDataToFile(uint32_t, uint32_t, const char* path, uint32_t) {
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::LoadDataFromFile(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
   return path == nullptr ? kInvalidArg : kNotImplemented;
 }

@@ -63,6 +63,12 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   Contara::IPtrList* SrcImages() const { return srcImages_.get(); }
   Contara::IPtrList* CmpImages() const { return cmpImages_.get(); }
 
+  // -- The project block of an exported image ------------------------------------------------------------
+  // Not built in yet, as the project file operations: a null path answers kInvalidArg (`version`
+  // preset to 0xFFFFFFFF), any other call kNotImplemented, changing nothing.
+  int32_t AppendDataToFile(uint32_t srcImageId, uint32_t cmpImageId, const char* path, uint32_t headerValue);
+  int32_t LoadDataFromFile(const char* path, uint32_t* version);
+
   // -- Image records ---------------------------------------------------------------------------------
   // A new record with its vector collection (owner: this project) and, for a source image, its two
   // lists; for kind kCmpKindRectified also its three lists, code-table layers, the default

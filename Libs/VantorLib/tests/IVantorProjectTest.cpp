@@ -449,6 +449,12 @@ TEST(IVantorProjectFile, OperationsAnswerNotImplementedAndChangeNothing) {
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, nullptr, image, "e.jpg", 0), kInvalidArg);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, expert, nullptr, "e.jpg", 0), kInvalidArg);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, expert, image, nullptr, 0), kInvalidArg);
+  EXPECT_EQ(project->AppendDataToFile(1, 1, "e.jpg", 0), kNotImplemented);
+  EXPECT_EQ(project->AppendDataToFile(1, 1, nullptr, 0), kInvalidArg);
+  version = 5;
+  EXPECT_EQ(project->LoadDataFromFile("e.jpg", &version), kNotImplemented);
+  EXPECT_EQ(version, VPRJ_BADIMGID);
+  EXPECT_EQ(project->LoadDataFromFile(nullptr, nullptr), kInvalidArg);
   EXPECT_EQ(SourceIds(*project), std::vector<uint32_t>{1});
   EXPECT_EQ(FileNameOf(*project), "");
   EXPECT_FALSE(Modified(*project));
