@@ -168,7 +168,8 @@ int32_t ITolvexDBImp::StoreRow(std::string_view row, std::string* error) {
   made->id = nextId_;
   made->parent = parent;
   // The indexes first (they may run out of memory), then the links, which cannot fail.
-  TCodeEntry& entry = byCode_.try_emplace(Vcl::AnsiUpperCase(FieldText(made->code)), TCodeEntry{0, nullptr}).first->second;
+  TCodeEntry& entry =
+      byCode_.try_emplace(Vcl::AnsiUpperCase(FieldText(made->code)), TCodeEntry{0, nullptr}).first->second;
   if (!byId_.try_emplace(made->id, made.get()).second) return kFailed;
   if (entry.count++ == 0) entry.only = made.get();
   TolvexStoredRecord* record = made.release();

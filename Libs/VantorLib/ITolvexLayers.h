@@ -16,12 +16,12 @@ class IVantorVectors;
 inline constexpr uint32_t kTolvexLayerCount = 7;
 
 struct TolvexLayerEntry {
-  uint32_t value;      // carried unchanged
-  char name[512];      // zero-terminated
-  char code[16];       // a code-table code
-  uint32_t flags;      // bits 0 and 1 used; the others zero
-  char shortText[8];   // a code-table short text
-  uint32_t tail[2];    // carried unchanged
+  uint32_t value;     // carried unchanged
+  char name[512];     // zero-terminated
+  char code[16];      // a code-table code
+  uint32_t flags;     // bits 0 and 1 used; the others zero
+  char shortText[8];  // a code-table short text
+  uint32_t tail[2];   // carried unchanged
 };
 
 // Size-prefixed: size at least sizeof.

@@ -75,8 +75,9 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   // `buffer` (256 bytes) receives the project file's name (empty until a load or save), `length` its
   // length in bytes; each if given. Both null: kInvalidArg.
   virtual int32_t GetFileName(char* buffer, uint32_t* length) = 0;
-  virtual int32_t ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId, Pixora::IImgIOExpert* expert,
-                                         Pixora::IBaseImage* image, const char* path, uint32_t headerValue) = 0;
+  virtual int32_t ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId,
+                                         Pixora::IImgIOExpert* expert, Pixora::IBaseImage* image,
+                                         const char* path, uint32_t headerValue) = 0;
   virtual int32_t LoadFromImgFileWithVectors(const char* path, uint32_t* version) = 0;
 };
 

@@ -345,8 +345,9 @@ int32_t IVantorProjectImp::AllocVS_CMPIMAGE(uint32_t kind, VS_CMPIMAGE** record)
     made->tolvexLayers = Toolra::NewNoThrow<ITolvexLayersImp>();
     made->tarvel = DefaultTarvelAcqSettings();
     made->bkColors = Toolra::NewNoThrow<Contara::IPtrListImp>();
-    complete = made->gcPoints != nullptr && made->knownMeasures != nullptr && made->computedMeasures != nullptr &&
-               made->tolvexLayers != nullptr && made->bkColors != nullptr &&
+    complete = made->gcPoints != nullptr && made->knownMeasures != nullptr &&
+               made->computedMeasures != nullptr && made->tolvexLayers != nullptr &&
+               made->bkColors != nullptr &&
                made->bkColors->Append(reinterpret_cast<void*>(uintptr_t{0xFFFFFF}), nullptr) == kOk;
     if (made->tolvexLayers != nullptr) made->tolvexLayers->SetOwner(this);
     if (made->bkColors != nullptr) made->bkColors->SetOwner(this);
@@ -448,8 +449,8 @@ bool IVantorProjectImp::FindCmpImage(uint32_t srcImageId, Fn&& fn) {
   return false;
 }
 
-int32_t IVantorProjectImp::GetCmpImageRecByIDAndIndex(uint32_t srcImageId, uint32_t index, VS_CMPIMAGE** record,
-                                                      Node** node) {
+int32_t IVantorProjectImp::GetCmpImageRecByIDAndIndex(uint32_t srcImageId, uint32_t index,
+                                                      VS_CMPIMAGE** record, Node** node) {
   SetIfGiven(node, static_cast<Node*>(nullptr));
   if (record == nullptr) return kInvalidArg;
   *record = nullptr;
@@ -527,7 +528,8 @@ int32_t IVantorProjectImp::GetCmpImage(uint32_t srcImageId, uint32_t index, IVan
   return NeedCmpImageObject(*record, image);
 }
 
-int32_t IVantorProjectImp::GetCmpImageByID(uint32_t srcImageId, uint32_t cmpImageId, IVantorCmpImage** image) {
+int32_t IVantorProjectImp::GetCmpImageByID(uint32_t srcImageId, uint32_t cmpImageId,
+                                           IVantorCmpImage** image) {
   if (image == nullptr) return kInvalidArg;
   *image = nullptr;
   VS_CMPIMAGE* record = nullptr;

@@ -116,8 +116,8 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // Takes the next identifier from `counter`, appends the record (freeing it on failure, with the
   // identifier given back) and marks modified. `id` gets the identifier, VPRJ_BADIMGID on failure.
   template <class Record, class Free>
-  int32_t AppendImage(Contara::IPtrList* list, uint32_t& counter, Record* record, const Pixora::IIL_IMGINFO& info,
-                      uint32_t* id, Free&& free);
+  int32_t AppendImage(Contara::IPtrList* list, uint32_t& counter, Record* record,
+                      const Pixora::IIL_IMGINFO& info, uint32_t* id, Free&& free);
   // fn(record, node, position among the source's computed images) for the source's computed records
   // in list order until it answers true; answers whether it did.
   template <class Fn>

@@ -171,7 +171,9 @@ int32_t IVantorRectifiedImageImp::NewGCPointCode(const char* prefix, char* buffe
 
 // -- Known measures ------------------------------------------------------------------------------------
 
-int32_t IVantorRectifiedImageImp::GetKnownMeasureCount(uint32_t* count) { return KnownMeasures().Count(count); }
+int32_t IVantorRectifiedImageImp::GetKnownMeasureCount(uint32_t* count) {
+  return KnownMeasures().Count(count);
+}
 int32_t IVantorRectifiedImageImp::AddKnownMeasure(VantorRctfdKnownMeasure* measure, uint32_t* index) {
   return KnownMeasures().Add(measure, index);
 }
@@ -206,7 +208,8 @@ int32_t IVantorRectifiedImageImp::AddComputedMeasure(VantorRctfdComputedMeasure*
 int32_t IVantorRectifiedImageImp::GetComputedMeasure(uint32_t index, VantorRctfdComputedMeasure* measure) {
   return ComputedMeasures().Get(index, measure);
 }
-int32_t IVantorRectifiedImageImp::SetComputedMeasure(uint32_t index, const VantorRctfdComputedMeasure* measure) {
+int32_t IVantorRectifiedImageImp::SetComputedMeasure(uint32_t index,
+                                                     const VantorRctfdComputedMeasure* measure) {
   return ComputedMeasures().Set(index, measure);
 }
 int32_t IVantorRectifiedImageImp::DeleteComputedMeasure(uint32_t index) {
@@ -438,7 +441,8 @@ int32_t IVantorRectifiedImageImp::TarvelSetAcqSettings(const VantorTarvelAcqSett
   return SetModified(1);
 }
 
-// -- Transformation ------------------------------------------------------------------------------------------
+// -- Transformation
+// ------------------------------------------------------------------------------------------
 
 template <class ImageFn, class WorldFn>
 void IVantorRectifiedImageImp::MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn) {
@@ -453,7 +457,8 @@ void IVantorRectifiedImageImp::MapPoints(bool image, bool world, ImageFn&& image
     KnownMeasures().ForEach(moveMeasure);
     ComputedMeasures().ForEach(moveMeasure);
   }
-  GCPoints().ForEach([&](VantorRctfdGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
+  GCPoints().ForEach(
+      [&](VantorRctfdGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
 }
 
 int32_t IVantorRectifiedImageImp::ApplyDelta(const T_POINT2D* image, const T_POINT2D* world) {
@@ -467,9 +472,11 @@ int32_t IVantorRectifiedImageImp::ApplyDelta(const T_POINT2D* image, const T_POI
   return SetModified(1);
 }
 
-int32_t IVantorRectifiedImageImp::ApplyRotation(const T_POINT2D* image, const T_POINT2D* world, double angleRad) {
+int32_t IVantorRectifiedImageImp::ApplyRotation(const T_POINT2D* image, const T_POINT2D* world,
+                                                double angleRad) {
   if (Record() == nullptr) return kFailed;
-  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk) return answer;
+  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk)
+    return answer;
   if (IGfxRotoTrans* rotoTrans = Record()->rotoTrans; rotoTrans != nullptr) {
     GiveOwnReferencePoints(*rotoTrans);
     rotoTrans->RotateRefPoints(image, world, angleRad);

@@ -102,7 +102,9 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   void MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn);
   // MapPoints as the callable that MoveImagePoints and TurnImagePoints take.
   auto MapOwnPoints() {
-    return [this](bool image, bool world, auto&& imageFn, auto&& worldFn) { MapPoints(image, world, imageFn, worldFn); };
+    return [this](bool image, bool world, auto&& imageFn, auto&& worldFn) {
+      MapPoints(image, world, imageFn, worldFn);
+    };
   }
 };
 

@@ -5,7 +5,6 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorImageGFx.h"
 
-
 namespace VantorLib {
 
 using Fundal::kFailed;
@@ -111,7 +110,8 @@ int32_t IVantorSrcImageImp::NewGCPointCode(const char* prefix, char* buffer) {
   return GCPoints().NewCode(prefix, buffer);
 }
 
-// -- Computed images of this source --------------------------------------------------------------------------
+// -- Computed images of this source
+// --------------------------------------------------------------------------
 
 int32_t IVantorSrcImageImp::GetComputedImageCount(uint32_t* count) {
   if (ImageRecord() == nullptr) return kFailed;
@@ -138,7 +138,8 @@ int32_t IVantorSrcImageImp::GetComputedImageByID(uint32_t cmpImageId, IVantorCmp
   return project_->GetCmpImageByID(ImageRecord()->image.id, cmpImageId, image);
 }
 
-int32_t IVantorSrcImageImp::AddComputedImage(uint32_t kind, const Pixora::IIL_IMGINFO* info, uint32_t* cmpImageId) {
+int32_t IVantorSrcImageImp::AddComputedImage(uint32_t kind, const Pixora::IIL_IMGINFO* info,
+                                             uint32_t* cmpImageId) {
   if (ImageRecord() == nullptr) return kFailed;
   return project_->AddCmpImage(ImageRecord()->image.id, kind, info, cmpImageId);
 }
@@ -152,7 +153,8 @@ int32_t IVantorSrcImageImp::RemoveComputedImageByID(uint32_t cmpImageId, int32_t
   if (ImageRecord() == nullptr) return kFailed;
   uint32_t index = 0;
   const uint32_t id = ImageRecord()->image.id;
-  if (const int32_t answer = project_->GetCmpImageIndex(id, cmpImageId, 0, &index); answer != kOk) return answer;
+  if (const int32_t answer = project_->GetCmpImageIndex(id, cmpImageId, 0, &index); answer != kOk)
+    return answer;
   return project_->FreeCmpImageByIDAndIndex(id, index, deleteFile);
 }
 
@@ -168,7 +170,8 @@ void IVantorSrcImageImp::MapPoints(bool image, bool world, ImageFn&& imageFn, Wo
       segment.p2 = imageFn(segment.p2);
     });
   }
-  GCPoints().ForEach([&](VantorSrcGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
+  GCPoints().ForEach(
+      [&](VantorSrcGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
 }
 
 int32_t IVantorSrcImageImp::ApplyDelta(const T_POINT2D* image, const T_POINT2D* world) {
@@ -179,7 +182,8 @@ int32_t IVantorSrcImageImp::ApplyDelta(const T_POINT2D* image, const T_POINT2D* 
 
 int32_t IVantorSrcImageImp::ApplyRotation(const T_POINT2D* image, const T_POINT2D* world, double angleRad) {
   if (ImageRecord() == nullptr) return kFailed;
-  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk) return answer;
+  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk)
+    return answer;
   return SetModified(1);
 }
 

@@ -524,8 +524,9 @@ int32_t IVantorVectorsImp::RuntimeIDOfVectorByCode(const char* code, VantorVecto
 int32_t IVantorVectorsImp::NewVectorCode(uint32_t flags, const char* prefix, char* buffer) {
   const int64_t first =
       records_ == nullptr ? 1 : int64_t{Count()} + ((flags & kCodeForListedVector) != 0 ? 0 : 1);
-  return ProposeFreeCode(prefix != nullptr ? prefix : "", first,
-                         [&](std::string_view code) { return codes_.Contains(code); }, buffer);
+  return ProposeFreeCode(
+      prefix != nullptr ? prefix : "", first, [&](std::string_view code) { return codes_.Contains(code); },
+      buffer);
 }
 
 // -- Search by kind --------------------------------------------------------------------------------

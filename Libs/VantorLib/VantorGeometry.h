@@ -20,7 +20,8 @@ inline Fundal::T_POINT2D Plus(const Fundal::T_POINT2D& p, const Fundal::T_POINT2
 }
 
 // `p` turned counter-clockwise about `centre` by the angle whose cosine is `c` and sine `s`.
-inline Fundal::T_POINT2D Rotated(const Fundal::T_POINT2D& p, const Fundal::T_POINT2D& centre, double c, double s) {
+inline Fundal::T_POINT2D Rotated(const Fundal::T_POINT2D& p, const Fundal::T_POINT2D& centre, double c,
+                                 double s) {
   const double dx = p.x - centre.x, dy = p.y - centre.y;
   return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
 }

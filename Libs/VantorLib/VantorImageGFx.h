@@ -27,11 +27,13 @@ int32_t MoveImagePoints(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D*
 
 // The same for a counter-clockwise turn by `angleRad` about the centres given.
 template <class Map>
-int32_t TurnImagePoints(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world, double angleRad, Map&& map) {
+int32_t TurnImagePoints(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world, double angleRad,
+                        Map&& map) {
   if (image == nullptr && world == nullptr) return Fundal::kInvalidArg;
   const double c = std::cos(angleRad), s = std::sin(angleRad);
   map(
-      image != nullptr, world != nullptr, [&](const Fundal::T_POINT2D& p) { return Rotated(p, *image, c, s); },
+      image != nullptr, world != nullptr,
+      [&](const Fundal::T_POINT2D& p) { return Rotated(p, *image, c, s); },
       [&](const Fundal::T_POINT2D& p) { return Rotated(p, *world, c, s); });
   return Fundal::kOk;
 }

@@ -11,7 +11,8 @@ inline constexpr uint32_t VPRJ_BADIMGID = 0xFFFFFFFF;
 
 // Four-character codes whose bytes, lowest first, spell the code.
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+         uint32_t(uint8_t(d)) << 24;
 }
 
 // Computation kinds of computed images.
@@ -25,12 +26,12 @@ struct VantorImageInfo {
   char subject[120];
   char description[1024];
   char author[80];
-  uint16_t year, month, day;      // date taken; 0xFFFF unset
-  uint8_t hour, minute, second;   // time taken; 255 unset
-  double focalDist;               // metres; 0 or less: unknown
-  double objDist;                 // object (taking) distance, metres; 0 or less: unknown
-  uint32_t kindMark;              // 1 for a source image, 0 for a computed one; read by nothing here
-  uint8_t reserved[12];           // kept and stored unchanged
+  uint16_t year, month, day;     // date taken; 0xFFFF unset
+  uint8_t hour, minute, second;  // time taken; 255 unset
+  double focalDist;              // metres; 0 or less: unknown
+  double objDist;                // object (taking) distance, metres; 0 or less: unknown
+  uint32_t kindMark;             // 1 for a source image, 0 for a computed one; read by nothing here
+  uint8_t reserved[12];          // kept and stored unchanged
 };
 
 inline constexpr uint16_t kImageDateUnset = 0xFFFF;

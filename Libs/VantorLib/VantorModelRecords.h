@@ -17,10 +17,10 @@ struct VantorSrcCadente {
   uint32_t id;
   char code[64];
   Fundal::T_POINT2D p1, p2;
-  double angle;   // the segment's direction on the object, radians: 0 vertical, pi/2 horizontal
-  double length;  // the segment's real length, metres
-  double weight;  // 0 to 1, its weight in the orientation's error sum
-  uint32_t flags; // kCadente... below; other bits are not kept
+  double angle;    // the segment's direction on the object, radians: 0 vertical, pi/2 horizontal
+  double length;   // the segment's real length, metres
+  double weight;   // 0 to 1, its weight in the orientation's error sum
+  uint32_t flags;  // kCadente... below; other bits are not kept
 };
 
 inline constexpr uint32_t kCadenteNoDirection = 1u << 0;  // `angle` is not given
@@ -34,8 +34,8 @@ struct VantorSrcGCPoint {
   char code[64];
   Fundal::T_POINT2D photoPt;
   Fundal::T_POINT3D objPt;
-  double weight;  // 0 to 1
-  uint32_t flags; // kGCPoint... below; other bits are not kept
+  double weight;   // 0 to 1
+  uint32_t flags;  // kGCPoint... below; other bits are not kept
 };
 
 // Control-point flags. Bit 1 means "not transferred" on a source image and "reference point of the
@@ -67,7 +67,9 @@ struct VantorRctfdMeasure {
 using VantorRctfdKnownMeasure = VantorRctfdMeasure;
 using VantorRctfdComputedMeasure = VantorRctfdMeasure;
 
-inline constexpr uint32_t kMeasureNotUsed = 1u << 0;   // known measures: left out of computations
-inline constexpr uint32_t kMeasureInMetres = 1u << 0;  // computed measures: `length` in world units, else pixels
+// Known measures: left out of computations.
+inline constexpr uint32_t kMeasureNotUsed = 1u << 0;
+// Computed measures: `length` in world units, else in pixels.
+inline constexpr uint32_t kMeasureInMetres = 1u << 0;
 
 }  // namespace VantorLib

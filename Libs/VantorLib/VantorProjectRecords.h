@@ -31,15 +31,15 @@ class IVantorVectorsImp;
 // The fields from `cycles` on lead the search's own parameter record in this order. Metres, radians.
 struct VantorRctfISearchParms {
   uint32_t size;
-  uint32_t cycles;      // narrowing cycles; 0: the search computes them
-  double focalMin;      // smallest focal distance tried
-  double focalMax;      // largest focal distance tried
-  double reserved;      // the parameters dialog keeps focalMax - focalMin here; no search reads it
+  uint32_t cycles;  // narrowing cycles; 0: the search computes them
+  double focalMin;  // smallest focal distance tried
+  double focalMax;  // largest focal distance tried
+  double reserved;  // the parameters dialog keeps focalMax - focalMin here; no search reads it
   double focalStep;
   double focalTol;
   double angleTol;
   double angleStep;
-  double omegaRange;    // half ranges of the angles
+  double omegaRange;  // half ranges of the angles
   double fiRange;
   double kappaRange;
   double windowFactor;  // window widening per cycle
@@ -67,7 +67,7 @@ struct VS_SRCIMAGE {
   uint32_t nextCadenteId;
   Contara::IPtrList* cadenti;  // VantorSrcCadente elements
   uint32_t nextGCPointId;
-  Contara::IPtrList* gcPoints;  // VantorSrcGCPoint elements
+  Contara::IPtrList* gcPoints;      // VantorSrcGCPoint elements
   IVantorSrcImageImp* imageObject;  // the interface object over this record while one exists
 };
 
@@ -88,11 +88,11 @@ struct VS_CMPIMAGE {
   Contara::IPtrList* knownMeasures;  // VantorRctfdMeasure elements
   uint32_t nextComputedMeasureId;
   Contara::IPtrList* computedMeasures;  // VantorRctfdMeasure elements
-  Pictal::IGfxRotoTrans* rotoTrans;      // pixels to world X, Y, or null; owner link: the project
-  ITolvexLayersImp* tolvexLayers;        // owner link: the project
+  Pictal::IGfxRotoTrans* rotoTrans;     // pixels to world X, Y, or null; owner link: the project
+  ITolvexLayersImp* tolvexLayers;       // owner link: the project
   VantorTarvelAcqSettings tarvel;
-  Contara::IPtrList* bkColors;           // 32-bit colours stored as pointer values
-  IVantorCmpImageImp* imageObject;       // the interface object over this record while one exists
+  Contara::IPtrList* bkColors;      // 32-bit colours stored as pointer values
+  IVantorCmpImageImp* imageObject;  // the interface object over this record while one exists
 };
 
 }  // namespace VantorLib

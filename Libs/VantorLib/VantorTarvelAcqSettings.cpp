@@ -38,11 +38,13 @@ VantorTarvelAcqSettings MakeDefaults() {
 
 // The first pair of the profile with `key`, or null.
 template <class Settings>
-auto FindParam(Settings* settings, uint32_t profile, uint32_t key) -> decltype(&settings->profiles[0].params[0]) {
+auto FindParam(Settings* settings, uint32_t profile, uint32_t key)
+    -> decltype(&settings->profiles[0].params[0]) {
   if (settings == nullptr || profile >= kTarvelMaxProfiles) return nullptr;
   auto& p = settings->profiles[profile];
   const auto end = p.params + std::min(p.paramCount, kTarvelMaxParams);
-  const auto found = std::find_if(p.params, end, [&](const VantorTarvelParam& param) { return param.key == key; });
+  const auto found =
+      std::find_if(p.params, end, [&](const VantorTarvelParam& param) { return param.key == key; });
   return found != end ? found : nullptr;
 }
 

@@ -27,7 +27,8 @@ using namespace VantorLib;
 
 bool WellFormed(const char* field, size_t size) {
   const void* end = std::memchr(field, '\0', size);
-  return end != nullptr && Parlex::IsValidUtf8({field, static_cast<size_t>(static_cast<const char*>(end) - field)});
+  return end != nullptr &&
+         Parlex::IsValidUtf8({field, static_cast<size_t>(static_cast<const char*>(end) - field)});
 }
 
 int32_t Collect(const TolvexDBRecord* record, void* user) {

@@ -29,6 +29,9 @@ using Fundal::kOutOfMemory;
 
 using TablePtr = Fundal::TOwnedPtr<ITolvexDBImp>;
 
+// The letters beyond ASCII of codes_features.csv: U+00DC and its small form U+00FC.
+const std::string kCapitalUUmlaut = "\xc3\x9c", kSmallUUmlaut = "\xc3\xbc";
+
 std::string DataFile(const char* name) { return std::string(ORTIVEX_TEST_DATA) + "/" + name; }
 
 TolvexDBRecord EmptyRecord() {
@@ -103,7 +106,8 @@ std::vector<std::string> PythonRows(const std::string& fileName) {
   const std::filesystem::path scriptFile = std::filesystem::temp_directory_path() / "ortivex-tolvex-rows.py";
   std::ofstream(scriptFile) << kScript;
   std::vector<std::string> rows;
-  std::FILE* pipe = ::popen(("/usr/bin/python3 '" + scriptFile.string() + "' '" + fileName + "' 2>/dev/null").c_str(), "r");
+  std::FILE* pipe =
+      ::popen(("/usr/bin/python3 '" + scriptFile.string() + "' '" + fileName + "' 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return rows;
   std::string output;
   char chunk[4096];
@@ -173,7 +177,8 @@ TEST(ITolvexDBLoad, CleansLinesAndCutsFields) {
   TolvexDBRecord r = EmptyRecord();
   EXPECT_EQ(table->GetRecByCode("ABCDEFGHIJKLMNOPQRST", &r), kNo);
   EXPECT_EQ(std::string(ByCode(*table, "LONG").text), std::string(255, 'x'));
-  EXPECT_STREQ(ByCode(*table, "\xc3\xbc" "1").text, "\xc3\x9c" "ber UTF-8 text \xe2\x82\xac");
+  EXPECT_EQ(ByCode(*table, (kSmallUUmlaut + "1").c_str()).text,
+            kCapitalUUmlaut + "ber UTF-8 text \xe2\x82\xac");
 }
 
 TEST(ITolvexDBLoad, ReadsLinesThatAreNoUtf8AsWindows1252) {
@@ -201,7 +206,11 @@ TEST(ITolvexDBLoad, DuplicateCodesResolveToTheFirstInTheWalk) {
 }
 
 TEST(ITolvexDBLoad, RefusedFilesLeaveTheTableEmpty) {
-  struct Case { const char* file; int32_t answer; const char* message; };
+  struct Case {
+    const char* file;
+    int32_t answer;
+    const char* message;
+  };
   const Case kCases[] = {
       {"codes_bad_unknown_parent.csv", kFailed, nullptr},
       {"codes_bad_four_fields.csv", kFailed, nullptr},
@@ -246,7 +255,9 @@ TEST(ITolvexDB, AnEmptyTableAnswersEachOperationAsDocumented) {
   EXPECT_EQ(table->GetRecByID(1, &r), kNo);
   EXPECT_EQ(table->GetRecByCode("A", &r), kNo);
   EXPECT_EQ(table->GetRecByParentIDAndIndex(0, 0, &r), kInvalidArg);
-  EXPECT_EQ(table->EnumRecs(0, [](const TolvexDBRecord*, void*) { return 1; }, nullptr), kInvalidArg);
+  EXPECT_EQ(table->EnumRecs(
+                0, [](const TolvexDBRecord*, void*) { return 1; }, nullptr),
+            kInvalidArg);
   EXPECT_EQ(table->FindFirstMatch("A", &id), kNo);
   EXPECT_EQ(id, 0u);
   Contara::IPtrList* path = reinterpret_cast<Contara::IPtrList*>(&id);
@@ -262,7 +273,11 @@ TEST(ITolvexDB, ArgumentsAndIdentifiersThatNameNoRecord) {
   const uint32_t a1 = ByCode(*table, "A1").id;
   uint32_t count = 0, parent = 0;
   TolvexDBRecord r = EmptyRecord();
-  struct Case { const char* what; int32_t answer; int32_t expected; };
+  struct Case {
+    const char* what;
+    int32_t answer;
+    int32_t expected;
+  };
   TolvexDBRecord shortRecord = EmptyRecord();
   shortRecord.size = sizeof shortRecord - 1;
   const Case kCases[] = {
@@ -281,10 +296,23 @@ TEST(ITolvexDB, ArgumentsAndIdentifiersThatNameNoRecord) {
       {"child past the last", table->GetRecByParentIDAndIndex(0, 1, &r), kInvalidArg},
       {"child of a leaf", table->GetRecByParentIDAndIndex(a1, 0, &r), kInvalidArg},
       {"child of parent -1", table->GetRecByParentIDAndIndex(0xFFFFFFFF, 0, &r), kInvalidArg},
-      {"path to an unknown code", [&] { Contara::IPtrList* p = nullptr; return table->GetPathOfRecsToRecByCode("ZZ", &p); }(), kNo},
-      {"path to an unknown record", [&] { Contara::IPtrList* p = nullptr; return table->GetPathOfRecsToRecByID(a1 + 100, &p); }(), kInvalidArg},
+      {"path to an unknown code",
+       [&] {
+         Contara::IPtrList* p = nullptr;
+         return table->GetPathOfRecsToRecByCode("ZZ", &p);
+       }(),
+       kNo},
+      {"path to an unknown record",
+       [&] {
+         Contara::IPtrList* p = nullptr;
+         return table->GetPathOfRecsToRecByID(a1 + 100, &p);
+       }(),
+       kInvalidArg},
       {"path into null", table->GetPathOfRecsToRecByID(a1, nullptr), kInvalidArg},
-      {"enumerate parent -1", table->EnumRecs(0xFFFFFFFF, [](const TolvexDBRecord*, void*) { return 1; }, nullptr), kInvalidArg},
+      {"enumerate parent -1",
+       table->EnumRecs(
+           0xFFFFFFFF, [](const TolvexDBRecord*, void*) { return 1; }, nullptr),
+       kInvalidArg},
       {"enumerate without callback", table->EnumRecs(0, nullptr, nullptr), kInvalidArg},
       {"search without text", table->FindFirstMatch(nullptr, &parent), kInvalidArg},
       {"search after an unknown record", table->FindNextMatch("A", a1 + 100, &parent), kInvalidArg},
@@ -298,7 +326,10 @@ TEST(ITolvexDB, ArgumentsAndIdentifiersThatNameNoRecord) {
 
 TEST(ITolvexDBEnumRecs, VisitsDirectChildrenInRowOrderUntilTheCallbackSaysStop) {
   TablePtr table = Loaded("codes_features.csv");
-  struct Visit { std::vector<std::string> codes; int stopAfter; };
+  struct Visit {
+    std::vector<std::string> codes;
+    int stopAfter;
+  };
   const auto proc = [](const TolvexDBRecord* record, void* user) -> int32_t {
     auto& visit = *static_cast<Visit*>(user);
     visit.codes.emplace_back(record->code);
@@ -306,7 +337,8 @@ TEST(ITolvexDBEnumRecs, VisitsDirectChildrenInRowOrderUntilTheCallbackSaysStop) 
   };
   Visit all{{}, -1};
   ASSERT_EQ(table->EnumRecs(RootId(*table), proc, &all), kOk);
-  EXPECT_EQ(all.codes, (std::vector<std::string>{"WALL", "FLR", "ABCDEFGHIJKLMNO", "DUP", "\xc3\x9c" "1", "LONG"}));
+  EXPECT_EQ(all.codes, (std::vector<std::string>{"WALL", "FLR", "ABCDEFGHIJKLMNO", "DUP",
+                                                 kCapitalUUmlaut + "1", "LONG"}));
   Visit one{{}, 1};
   ASSERT_EQ(table->EnumRecs(0, proc, &one), kOk);
   EXPECT_EQ(one.codes, std::vector<std::string>{"ROOT"});
@@ -337,8 +369,8 @@ TEST(ITolvexDBFindMatch, FindsTextThenCodeWithoutRegardToCaseAndResumes) {
   EXPECT_EQ(id, 0u);
   ASSERT_EQ(table->FindFirstMatch("w1", &id), kOk);  // in no text: the code
   EXPECT_EQ(codeOf(id), "W1");
-  ASSERT_EQ(table->FindFirstMatch("\xc3\xbc" "BER", &id), kOk);  // Latin-1 letters too
-  EXPECT_EQ(codeOf(id), "\xc3\x9c" "1");
+  ASSERT_EQ(table->FindFirstMatch((kSmallUUmlaut + "BER").c_str(), &id), kOk);  // Latin-1 letters too
+  EXPECT_EQ(codeOf(id), kCapitalUUmlaut + "1");
   EXPECT_EQ(table->FindFirstMatch("", &id), kNo);
   EXPECT_EQ(table->FindFirstMatch("nowhere", &id), kNo);
 }

@@ -33,7 +33,10 @@ TolvexLayerCollection EmptyCollection() {
 TEST(ITolvexLayers, ANewObjectHasNoCollectionAndShowsTheDefaults) {
   LayersPtr layers(new ITolvexLayersImp());
   EXPECT_EQ(layers->CheckLayerCollectionDefined(), kNo);
-  struct { TolvexLayerCollection collection; uint8_t tail[5]; } larger;
+  struct {
+    TolvexLayerCollection collection;
+    uint8_t tail[5];
+  } larger;
   std::memset(&larger, 0xAB, sizeof larger);
   larger.collection.size = sizeof larger;
   ASSERT_EQ(layers->GetLayerCollection(&larger.collection), kOk);
@@ -130,16 +133,16 @@ TEST_F(ITolvexLayersComputeAreas, SumsTheFiguresOfTheMainPolygonPerLayer) {
   Add(kVectorSquare, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1);  // before the main polygon: not examined
   VectorRef main = Add(kVectorPolygon, kMainOutline, 0, 0, 1);
   const VantorVectorUniqueID_Dymmy id = IdOf(*main);
-  Add(kVectorSquare, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0, id);              // 4 to sum 0
-  Add(kVectorRectangle, {{0, 0}, {3, 0}, {3, 2}, {0, 2}}, 3, id);           // 6: layer 3 goes to sum 4
-  Add(kVectorPolygon, {{0, 0}, {4, 0}, {0, 4}}, 4, id);                     // 8: layer 4 goes to sum 3
-  Add(kVectorCircle, {{1, 1}, {1, 3}}, 6, id);                              // 4 pi to sum 6
-  Add(kVectorSquare, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 6, id);              // 1 more to sum 6
-  Add(kVectorSquare, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 7, id);              // a layer past 6: nothing
-  Add(kVectorSquare, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, 2, id + 100);        // another parent: nothing
-  Add(kVectorPolyline, {{0, 0}, {5, 0}, {5, 5}}, 2, id);                     // no figure: nothing
+  Add(kVectorSquare, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0, id);        // 4 to sum 0
+  Add(kVectorRectangle, {{0, 0}, {3, 0}, {3, 2}, {0, 2}}, 3, id);     // 6: layer 3 goes to sum 4
+  Add(kVectorPolygon, {{0, 0}, {4, 0}, {0, 4}}, 4, id);               // 8: layer 4 goes to sum 3
+  Add(kVectorCircle, {{1, 1}, {1, 3}}, 6, id);                        // 4 pi to sum 6
+  Add(kVectorSquare, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 6, id);        // 1 more to sum 6
+  Add(kVectorSquare, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 7, id);        // a layer past 6: nothing
+  Add(kVectorSquare, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, 2, id + 100);  // another parent: nothing
+  Add(kVectorPolyline, {{0, 0}, {5, 0}, {5, 5}}, 2, id);              // no figure: nothing
   Add(kVectorPoint, {{1, 1}}, 2, id);
-  Add(kVectorPolygon, {{0, 0}, {9, 0}, {9, 9}}, 5, id, 1);                   // a second sub-kind 1: a figure
+  Add(kVectorPolygon, {{0, 0}, {9, 0}, {9, 9}}, 5, id, 1);  // a second sub-kind 1: a figure
   TolvexLayerComputeResult result{};
   ASSERT_EQ(Compute(result), kOk);
   EXPECT_EQ(result.mainArea, 100.0);

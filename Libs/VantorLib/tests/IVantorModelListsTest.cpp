@@ -220,7 +220,10 @@ TYPED_TEST(IVantorModelList, CopiesEveryFieldKeepsItsFlagBitsAndCutsTheCode) {
   uint32_t index = kNone;
   ASSERT_EQ(this->Add(in, &index), kOk);
   EXPECT_EQ(index, 0u);
-  struct { Record record; uint8_t tail[9]; } larger;
+  struct {
+    Record record;
+    uint8_t tail[9];
+  } larger;
   std::memset(&larger, 0xAB, sizeof larger);
   larger.record.size = sizeof larger;
   ASSERT_EQ((this->List().*TypeParam::Get)(0, &larger.record), kOk);
@@ -283,7 +286,11 @@ TYPED_TEST(IVantorModelList, FindsByIdentifierIndexAndCodeWithoutRegardToCase) {
 }
 
 TYPED_TEST(IVantorModelList, ProposesTheHighestFreeCodeFromTheCountDown) {
-  struct Case { std::vector<const char*> codes; const char* prefix; const char* proposed; };
+  struct Case {
+    std::vector<const char*> codes;
+    const char* prefix;
+    const char* proposed;
+  };
   const Case kCases[] = {
       {{}, "P", "P1"},
       {{"P1", "P2", "P3"}, "P", "P4"},

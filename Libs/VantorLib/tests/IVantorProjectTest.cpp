@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VantorLib {
@@ -70,12 +71,22 @@ TEST(IVantorProject, NewProjectIsEmptyWithTheDefaultSearchParameters) {
   ASSERT_EQ(project->GetRctfISearchParms(&current), kOk);
   EXPECT_EQ(std::memcmp(&defaults, &current, sizeof defaults), 0);
   EXPECT_EQ(defaults.cycles, 0u);
-  const double expected[] = {0.001, 1.5,  1.499, 0.1, 1e-5, 1e-5, 0.17453292519943295, 1.0471975511965976,
-                             1.0471975511965976, 1.0471975511965976, 1.4, 1.5};
-  const double actual[] = {defaults.focalMin,   defaults.focalMax, defaults.reserved,   defaults.focalStep,
-                           defaults.focalTol,   defaults.angleTol, defaults.angleStep,  defaults.omegaRange,
-                           defaults.fiRange,    defaults.kappaRange, defaults.windowFactor, defaults.stepDivisor};
-  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(actual[i], expected[i]) << i;
+  const std::pair<double, double> kValues[] = {
+      // (the project's, the expected)
+      {defaults.focalMin, 0.001},
+      {defaults.focalMax, 1.5},
+      {defaults.reserved, 1.499},
+      {defaults.focalStep, 0.1},
+      {defaults.focalTol, 1e-5},
+      {defaults.angleTol, 1e-5},
+      {defaults.angleStep, 0.17453292519943295},
+      {defaults.omegaRange, 1.0471975511965976},
+      {defaults.fiRange, 1.0471975511965976},
+      {defaults.kappaRange, 1.0471975511965976},
+      {defaults.windowFactor, 1.4},
+      {defaults.stepDivisor, 1.5},
+  };
+  for (size_t i = 0; i < std::size(kValues); ++i) EXPECT_EQ(kValues[i].first, kValues[i].second) << i;
 }
 
 TEST(IVantorProjectSearchParms, SetCopiesANullRecordRestoresTheDefaultsAndBothMark) {
@@ -106,7 +117,10 @@ TEST(IVantorProjectSearchParms, SetCopiesANullRecordRestoresTheDefaultsAndBothMa
   EXPECT_EQ(project->GetDefRctfISearchParms(nullptr), kInvalidArg);
   EXPECT_FALSE(Modified(*project));
   // A larger record is cleared after the project's bytes.
-  struct { VantorRctfISearchParms parms; uint8_t tail[8]; } larger;
+  struct {
+    VantorRctfISearchParms parms;
+    uint8_t tail[8];
+  } larger;
   std::memset(&larger, 0xAB, sizeof larger);
   larger.parms.size = sizeof larger;
   ASSERT_EQ(project->GetRctfISearchParms(&larger.parms), kOk);
@@ -217,7 +231,7 @@ TEST(IVantorProjectComputedImages, AreAddressedByIdentifierOrPositionAmongTheirS
   EXPECT_EQ(a->GetComputedImageIndex(3, &index), kOk);
   EXPECT_EQ(index, 1u);
   EXPECT_EQ(project->GetCmpImageIndex(1, 3, 1, &index), kOk);
-  EXPECT_EQ(index, 2u);  // in the whole list
+  EXPECT_EQ(index, 2u);                                         // in the whole list
   EXPECT_EQ(a->GetComputedImageIndex(2, &index), kInvalidArg);  // b's
   EXPECT_EQ(index, VPRJ_BADIMGID);
   EXPECT_EQ(a->GetComputedImageID(2, &id), kInvalidArg);
@@ -486,8 +500,10 @@ TEST(IVantorProjectModified, WhichOperationsMarkTheProject) {
   const Case kCases[] = {
       {"SetFileName", true, [](TRectifiedRig& r) { return r.source->SetFileName("n.jpg"); }},
       {"SetImageInfo", true, [&](TRectifiedRig& r) { return r.computed->SetImageInfo(&info); }},
-      {"SetThumbnail(null) without one", true, [](TRectifiedRig& r) { return r.source->SetThumbnail(nullptr); }},
-      {"SetAppRuntimeOnlyInfo", false, [&](TRectifiedRig& r) { return r.source->SetAppRuntimeOnlyInfo(&runtime); }},
+      {"SetThumbnail(null) without one", true,
+       [](TRectifiedRig& r) { return r.source->SetThumbnail(nullptr); }},
+      {"SetAppRuntimeOnlyInfo", false,
+       [&](TRectifiedRig& r) { return r.source->SetAppRuntimeOnlyInfo(&runtime); }},
       {"source SetOpticalAxis", true, [&](TRectifiedRig& r) { return r.source->SetOpticalAxis(&axis); }},
       {"SetOmega", true, [](TRectifiedRig& r) { return r.rectified->SetOmega(0.5); }},
       {"SetTrapezium", false, [](TRectifiedRig& r) { return r.rectified->SetTrapezium(corners); }},
@@ -497,7 +513,8 @@ TEST(IVantorProjectModified, WhichOperationsMarkTheProject) {
       {"TarvelClrAllBkColors", false, [](TRectifiedRig& r) { return r.rectified->TarvelClrAllBkColors(); }},
       {"TarvelSetAcqSettings", true,
        [](TRectifiedRig& r) { return r.rectified->TarvelSetAcqSettings(&DefaultTarvelAcqSettings()); }},
-      {"SetRotoTrans(null) without one", false, [](TRectifiedRig& r) { return r.rectified->SetRotoTrans(nullptr); }},
+      {"SetRotoTrans(null) without one", false,
+       [](TRectifiedRig& r) { return r.rectified->SetRotoTrans(nullptr); }},
       {"CalcRotoTransByDFocDObj", true,
        [](TRectifiedRig& r) { return r.rectified->CalcRotoTransByDFocDObj(0.05, 5.0, 0, 0, nullptr); }},
       {"a failed CalcRotoTrans without one", false,
@@ -535,12 +552,19 @@ TEST(IVantorImageInfo, NewImagesShowNothingKnownAndTheirKindMark) {
   TRectifiedRig rig;
   IVantorSrcImage& source = *rig.source;
   CmpImageRef mosaic = ComputedByID(source, AddComputed(source, kCmpKindMosaic));
-  struct Case { const char* what; IVantorImage* image; uint32_t kindMark; };
-  const Case kCases[] = {{"source", rig.source.get(), 1}, {"rectified", rig.computed.get(), 0},
-                         {"mosaic", mosaic.get(), 0}};
+  struct Case {
+    const char* what;
+    IVantorImage* image;
+    uint32_t kindMark;
+  };
+  const Case kCases[] = {
+      {"source", rig.source.get(), 1}, {"rectified", rig.computed.get(), 0}, {"mosaic", mosaic.get(), 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    struct { VantorImageInfo info; uint8_t tail[7]; } larger;
+    struct {
+      VantorImageInfo info;
+      uint8_t tail[7];
+    } larger;
     std::memset(&larger, 0xAB, sizeof larger);
     larger.info.size = sizeof larger;
     ASSERT_EQ(c.image->GetImageInfo(&larger.info), kOk);

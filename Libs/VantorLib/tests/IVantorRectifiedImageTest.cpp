@@ -31,7 +31,9 @@ using Testing::TRectifiedRig;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // The world map the control points follow: a similarity with dyadic coefficients.
-T_POINT2D Similarity(const T_POINT2D& p) { return {0.5 * p.x - 0.25 * p.y + 100, 0.25 * p.x + 0.5 * p.y - 50}; }
+T_POINT2D Similarity(const T_POINT2D& p) {
+  return {0.5 * p.x - 0.25 * p.y + 100, 0.25 * p.x + 0.5 * p.y - 50};
+}
 
 void AddControlPoint(IVantorRectifiedImage& image, const T_POINT2D& pixel, uint32_t flags = 0,
                      double z = 0.0) {
@@ -73,10 +75,15 @@ T_POINT2D Apply(IGfxRotoTrans& rt, const T_POINT2D& p) {
 const T_POINT2D kPixels[] = {{0, 0}, {256, 0}, {0, 128}, {512, 384}, {-64, 32}};
 
 TEST(IVantorRectifiedImageCalcRotoTrans, FitsTheUsableControlPointsOrLeavesNone) {
-  struct Case { uint32_t method; int usable; int unused; int32_t answer; };
+  struct Case {
+    uint32_t method;
+    int usable;
+    int unused;
+    int32_t answer;
+  };
   const Case kCases[] = {
-      {kRotoTransByPointsAffine, 2, 0, kFailed},     // more than two needed
-      {kRotoTransByPointsAffine, 2, 3, kFailed},     // flagged points do not count
+      {kRotoTransByPointsAffine, 2, 0, kFailed},  // more than two needed
+      {kRotoTransByPointsAffine, 2, 3, kFailed},  // flagged points do not count
       {kRotoTransByPointsAffine, 3, 1, kOk},
       {kRotoTransByPointsBilinear, 4, 0, kOk},
       {kRotoTransScaleByPoints, 4, 0, kNotImplemented},
@@ -203,7 +210,10 @@ TEST(IVantorRectifiedImageTarvel, DefaultSettingsAndTheirValueAccess) {
   ASSERT_EQ(rig.rectified->TarvelGetAcqSettings(&settings), kOk);
   EXPECT_EQ(settings.profileCount, 5u);
   EXPECT_EQ(settings.currentProfile, 1u);
-  struct Profile { const char* name; std::vector<std::pair<uint32_t, double>> pairs; };
+  struct Profile {
+    const char* name;
+    std::vector<std::pair<uint32_t, double>> pairs;
+  };
   const Profile kProfiles[] = {
       {"##**MANUAL**##", {{0, 0.4}, {2, -5.0}}},
       {"##**ISOCURVES**##", {{0, 0.3}, {1, 20.0}, {2, -5.0}, {3, 5.0}, {4, 5.0}, {5, -5.0}, {6, -5.0}}},
@@ -330,12 +340,13 @@ TEST(IVantorRectifiedImageApplyGeometricFx, MovesEveryImagePointAndTheRotoTransl
   const VantorVectorGFx move = Fx(kGFxMove, kGFxImage | kGFxWorld, {d1.x, d1.y, d2.x, d2.y});
   ASSERT_EQ(image.ApplyGeometricFx(&move), kOk);
   const std::vector<T_POINT2D> after = ImagePointsOf(image);
-  for (size_t i = 0; i < before.size(); ++i) ExpectNear(after[i], {before[i].x + d1.x, before[i].y + d1.y}, 0.0);
+  for (size_t i = 0; i < before.size(); ++i)
+    ExpectNear(after[i], {before[i].x + d1.x, before[i].y + d1.y}, 0.0);
   VantorRctfdGCPoint point{};
   point.size = sizeof point;
   image.GetGCPoint(0, &point);
-  ExpectNear({point.objPt.x, point.objPt.y}, {Similarity(kPixels[1]).x + d2.x, Similarity(kPixels[1]).y + d2.y},
-             0.0);
+  ExpectNear({point.objPt.x, point.objPt.y},
+             {Similarity(kPixels[1]).x + d2.x, Similarity(kPixels[1]).y + d2.y}, 0.0);
   // The refitted map takes a moved pixel to its moved world point.
   for (const T_POINT2D& p : kPixels) {
     const T_POINT2D w = Similarity(p);
@@ -346,7 +357,10 @@ TEST(IVantorRectifiedImageApplyGeometricFx, MovesEveryImagePointAndTheRotoTransl
 // A roto-translation restored from saved coefficients has no reference points; it still follows the
 // image through a quarter turn and a shift, exactly for models 0, 1 and 3.
 TEST(IVantorRectifiedImageApplyGeometricFx, ARestoredRotoTranslationFollowsTheImage) {
-  struct Case { int32_t model; int points; };
+  struct Case {
+    int32_t model;
+    int points;
+  };
   const Case kCases[] = {{0, 3}, {1, 3}, {3, 4}};
   const T_POINT2D c1{64, 32}, c2{100, -50}, d1{-8, 4}, d2{2, -1};
   for (const Case& c : kCases) {
@@ -373,7 +387,8 @@ TEST(IVantorRectifiedImageApplyGeometricFx, ARestoredRotoTranslationFollowsTheIm
     ASSERT_EQ(image.SetRotoTrans(restored), kOk);
     Fundal::StdClassFree(restored);  // the image holds it now
     // A quarter turn about c1 in pixels and c2 in the world, then a shift.
-    const VantorVectorGFx turn = Fx(kGFxRotate, kGFxImage | kGFxWorld, {c1.x, c1.y, c2.x, c2.y, std::numbers::pi / 2});
+    const VantorVectorGFx turn =
+        Fx(kGFxRotate, kGFxImage | kGFxWorld, {c1.x, c1.y, c2.x, c2.y, std::numbers::pi / 2});
     const VantorVectorGFx move = Fx(kGFxMove, kGFxImage | kGFxWorld, {d1.x, d1.y, d2.x, d2.y});
     ASSERT_EQ(image.ApplyGeometricFx(&turn), kOk);
     ASSERT_EQ(image.ApplyGeometricFx(&move), kOk);
@@ -382,8 +397,8 @@ TEST(IVantorRectifiedImageApplyGeometricFx, ARestoredRotoTranslationFollowsTheIm
     };
     for (const T_POINT2D& p : kPixels) {
       const T_POINT2D pixel = quarter(p, c1), world = quarter(Similarity(p), c2);
-      ExpectNear(Apply(*RotoTransOf(image), {pixel.x + d1.x, pixel.y + d1.y}), {world.x + d2.x, world.y + d2.y},
-                 1e-9);
+      ExpectNear(Apply(*RotoTransOf(image), {pixel.x + d1.x, pixel.y + d1.y}),
+                 {world.x + d2.x, world.y + d2.y}, 1e-9);
     }
   }
 }

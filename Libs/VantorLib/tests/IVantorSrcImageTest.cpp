@@ -120,7 +120,8 @@ TEST(IVantorSrcImageApplyGeometricFx, MovesAndTurnsThePointsOfEachOperandSetGive
       {"move image only", Fx(kGFxMove, kGFxImage, {d1.x, d1.y, d2.x, d2.y}), &d1, nullptr, false},
       {"move world only", Fx(kGFxMove, kGFxWorld, {d1.x, d1.y, d2.x, d2.y}), nullptr, &d2, false},
       {"turn image only", Fx(kGFxRotate, kGFxImage, {c1.x, c1.y, c2.x, c2.y, kQuarter}), &c1, nullptr, true},
-      {"turn both", Fx(kGFxRotate, kGFxImage | kGFxWorld, {c1.x, c1.y, c2.x, c2.y, kQuarter}), &c1, &c2, true},
+      {"turn both", Fx(kGFxRotate, kGFxImage | kGFxWorld, {c1.x, c1.y, c2.x, c2.y, kQuarter}), &c1, &c2,
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +130,8 @@ TEST(IVantorSrcImageApplyGeometricFx, MovesAndTurnsThePointsOfEachOperandSetGive
     const TSourcePoints before = PointsOf(*rig.source);
     rig.project->SetModified(0);
     ASSERT_EQ(rig.source->ApplyGeometricFx(&c.fx), kOk);
-    const TSourcePoints expected = c.turn ? Turned(before, c.image, c.world) : Moved(before, c.image, c.world);
+    const TSourcePoints expected =
+        c.turn ? Turned(before, c.image, c.world) : Moved(before, c.image, c.world);
     // Dyadic moves are exact; a quarter turn carries cos(pi / 2)'s rounding.
     ExpectSame(PointsOf(*rig.source), expected, c.turn ? 1e-12 : 0.0);
     EXPECT_TRUE(Modified(*rig.project));
@@ -159,11 +161,11 @@ TEST(IVantorSrcImageApplyGeometricFx, RefusedRecordsChangeNothing) {
   VantorVectorGFx shortFx = Fx(kGFxMove, kGFxImage, {1, 1});
   shortFx.size = sizeof shortFx - 1;
   const VantorVectorGFx cases[] = {
-      Fx(6, kGFxImage | kGFxWorld, {1, 1, 1, 1}),    // no such operation
-      Fx(-1, kGFxImage | kGFxWorld, {1, 1, 1, 1}),
-      Fx(kGFxMove, 0, {1, 1, 1, 1}),                 // a move without operands
-      Fx(kGFxRotate, 0, {1, 1, 1, 1, 1}),
-      shortFx,
+      Fx(6, kGFxImage | kGFxWorld, {1, 1, 1, 1}),   // no such operation
+      Fx(-1, kGFxImage | kGFxWorld, {1, 1, 1, 1}),  // nor this one
+      Fx(kGFxMove, 0, {1, 1, 1, 1}),                // a move without operands
+      Fx(kGFxRotate, 0, {1, 1, 1, 1, 1}),           // a turn without operands
+      shortFx,                                      // one byte short
   };
   for (const VantorVectorGFx& fx : cases) EXPECT_EQ(rig.source->ApplyGeometricFx(&fx), kInvalidArg);
   EXPECT_EQ(rig.source->ApplyGeometricFx(nullptr), kInvalidArg);
