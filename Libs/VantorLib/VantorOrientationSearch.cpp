@@ -97,9 +97,9 @@ public:
     const uint32_t cycles = CycleCount(p_);
     for (uint32_t i = 0; i < cycles; ++i) {
       TVantorMathCameraCalibration& r = p_.result;
+      if (focal_.Points() * fi_.Points() * omega_.Points() * kappa_.Points() > 1e7) return kInvalidArg;
       r.focalDist = focal_.previous, r.fi = fi_.previous, r.omega = omega_.previous, r.kappa = kappa_.previous;
       bestError_ *= 1.2;
-      if (focal_.Points() * fi_.Points() * omega_.Points() * kappa_.Points() > 1e7) return kInvalidArg;
       if (const int32_t code = Cycle(); code != kOk) return code;
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
       if (i > 50 && Converged()) return VantorCalcCameraMtx(&r);

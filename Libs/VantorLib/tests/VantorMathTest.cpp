@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "VantorFixtures.h"
 
@@ -310,7 +311,178 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FindsTheFacadeCameraWithDefaultParameters) 
   EXPECT_NEAR(p.result.focalDist / facade.kFocal, 1.0, 1e-3);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(p.result.mtx[r][c], facade.cameraFromFacade(r, c), 5e-4) << r << c;
-  std::printf("f %.9g om %.9g fi %.9g ka %.9g\n", p.result.focalDist, p.result.omega / kDegree, p.result.fi / kDegree, p.result.kappa / kDegree);
+}
+
+// The facade's segments with the default parameters, changed by `change`.
+struct TSearch {
+  std::vector<TVantorMathCadente> segments = Facade().Segments();
+  std::vector<TVantorMathCadente*> pointers = Pointers(segments);
+  TVantorMathRectifCalcParms parms = DefaultParms(pointers);
+};
+
+TEST(VantorCalcOmFiKaFromCadentiOld, NeverConvergesWithinFiftyOneCycles) {
+  for (const uint32_t cycles : {1u, 51u}) {
+    SCOPED_TRACE(cycles);
+    TSearch s;
+    s.parms.cycles = cycles;
+    s.parms.result.valid = 1;
+    EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kFailed);
+    EXPECT_EQ(s.parms.result.valid, 0u);
+    EXPECT_GT(s.parms.result.focalDist, 0.0); // the best point of the last cycle
+  }
+  TSearch s;
+  s.parms.cycles = 52;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kOk);
+  EXPECT_EQ(s.parms.result.valid, 1u);
+}
+
+TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceSearchesTheAnglesOnly) {
+  TSearch s;
+  s.parms.focalMin = s.parms.focalMax = Testing::TFacade::kFocal;
+  s.parms.focalStep = 0.0;
+  ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kOk);
+  EXPECT_EQ(s.parms.result.focalDist, Testing::TFacade::kFocal);
+  EXPECT_NEAR(s.parms.result.omega, Facade().omega, 1e-4);
+  EXPECT_NEAR(s.parms.result.fi, Facade().fi, 1e-4);
+  EXPECT_NEAR(s.parms.result.kappa, Facade().kappa, 1e-4);
+}
+
+TEST(VantorCalcOmFiKaFromCadentiOld, FewerThanFourSegmentsStopAtTheFirstPoint) {
+  for (const uint32_t count : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(count);
+    TSearch s;
+    s.parms.cadentiCount = count;
+    s.parms.result.valid = 1;
+    EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kInvalidArg);
+    EXPECT_EQ(s.parms.result.valid, count < 2 ? 1u : 0u); // the record is refused before anything
+  }
+}
+
+TEST(VantorCalcOmFiKaFromCadentiOld, ShortResultRecordEndsWithInvalidArgAtTheLastStep) {
+  TSearch s;
+  s.parms.result.cbSize = sizeof(TVantorMathCameraCalibration) - 8;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kInvalidArg);
+  EXPECT_NEAR(s.parms.result.focalDist / Testing::TFacade::kFocal, 1.0, 1e-3); // the search itself ran
+  EXPECT_EQ(s.parms.result.valid, 0u);
+}
+
+// Parameters that would make the search run forever, never end a loop, or blow its grid up.
+TEST(VantorCalcOmFiKaFromCadentiOld, RefusesParametersThatCannotEnd) {
+  struct Case {
+    const char* name;
+    void (*spoil)(TVantorMathRectifCalcParms&);
+  };
+  const Case cases[] = {
+      {"ShortRecord", [](TVantorMathRectifCalcParms& p) { --p.cbSize; }},
+      {"NullSegments", [](TVantorMathRectifCalcParms& p) { p.cadenti = nullptr; }},
+      {"NegativeFocalStep", [](TVantorMathRectifCalcParms& p) { p.focalStep = -0.1; }},
+      {"NegativeAngleStep", [](TVantorMathRectifCalcParms& p) { p.angleStep = -0.1; }},
+      {"NaNAngleStep", [](TVantorMathRectifCalcParms& p) { p.angleStep = kNaN; }},
+      {"InfiniteFocalStep", [](TVantorMathRectifCalcParms& p) { p.focalStep = kInf; }},
+      {"NegativeFocalTolerance", [](TVantorMathRectifCalcParms& p) { p.focalTol = -1e-5; }},
+      {"NaNAngleTolerance", [](TVantorMathRectifCalcParms& p) { p.angleTol = kNaN; }},
+      {"NegativeRange", [](TVantorMathRectifCalcParms& p) { p.kappaRange = -0.5; }},
+      {"InfiniteRange", [](TVantorMathRectifCalcParms& p) { p.omegaRange = kInf; }},
+      {"NaNFocalBound", [](TVantorMathRectifCalcParms& p) { p.focalMax = kNaN; }},
+      {"InfiniteFocalBound", [](TVantorMathRectifCalcParms& p) { p.focalMin = -kInf; }},
+      {"NegativeWindowFactor", [](TVantorMathRectifCalcParms& p) { p.windowFactor = -1.4; }},
+      {"ZeroStepDivisor", [](TVantorMathRectifCalcParms& p) { p.stepDivisor = 0.0; }},
+      {"NegativeStepDivisor", [](TVantorMathRectifCalcParms& p) { p.stepDivisor = -1.5; }},
+      {"GridOfBillions", [](TVantorMathRectifCalcParms& p) { p.angleStep = 1e-3; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSearch s;
+    c.spoil(s.parms);
+    s.parms.result.valid = 1;
+    s.parms.result.focalDist = 7.0;
+    EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kInvalidArg);
+    EXPECT_EQ(s.parms.result.focalDist, 7.0); // refused before the first cycle
+  }
+}
+
+// A step too small to move its value would keep a plain loop at one point for ever; the pass ends.
+TEST(VantorCalcOmFiKaFromCadentiOld, StepTooSmallToMoveEndsThePass) {
+  TSearch s;
+  s.parms.focalMin = s.parms.focalMax = Testing::TFacade::kFocal;
+  s.parms.focalStep = 1e-30;
+  s.parms.cycles = 60;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kOk);
+  EXPECT_EQ(s.parms.result.focalDist, Testing::TFacade::kFocal);
+}
+
+TEST(VantorCalcOmFiKaFromCadentiOld, NoFiniteErrorAnswersFailed) {
+  for (const double weight : {kNaN, kInf}) {
+    SCOPED_TRACE(weight);
+    TSearch s;
+    for (TVantorMathCadente& segment : s.segments) segment.weight = weight;
+    EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kFailed);
+    EXPECT_EQ(s.parms.result.valid, 0u);
+  }
+  TSearch empty; // a focal window without a single point
+  empty.parms.focalMin = 0.5, empty.parms.focalMax = 0.4;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&empty.parms), kFailed);
+}
+
+// Zero steps or tolerances take the log of 0 or of 0 / 0 in the cycle count; the search still ends.
+TEST(VantorCalcOmFiKaFromCadentiOld, ZeroToleranceStillEnds) {
+  TSearch s;
+  s.parms.focalMin = s.parms.focalMax = Testing::TFacade::kFocal;
+  s.parms.focalStep = 0.0;
+  s.parms.focalTol = 0.0;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&s.parms), kOk);
+  EXPECT_NEAR(s.parms.result.kappa, Facade().kappa, 1e-4);
+}
+
+// -- Least-squares fit --------------------------------------------------------------------------
+
+TEST(VantorCalcOmFiKaFromCadentiNew, RefusesWhatTheGridSearchRefuses) {
+  TSearch s;
+  s.parms.cadentiCount = 1;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiNew(&s.parms), kInvalidArg);
+  TSearch shortRecord;
+  --shortRecord.parms.cbSize;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiNew(&shortRecord.parms), kInvalidArg);
+  TSearch nullSegment;
+  nullSegment.pointers[3] = nullptr;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiNew(&nullSegment.parms), kInvalidArg);
+}
+
+TEST(VantorCalcOmFiKaFromCadentiNew, WithoutHorizontalSegmentsTheSystemIsSingular) {
+  TSearch s;
+  s.parms.cadentiCount = 4; // the four vertical segments only
+  s.parms.result.valid = 1;
+  EXPECT_EQ(VantorCalcOmFiKaFromCadentiNew(&s.parms), kFailed);
+  EXPECT_EQ(s.parms.result.valid, 0u);
+}
+
+// How well the fit does on real data is not settled; what it answers is.
+TEST(VantorCalcOmFiKaFromCadentiNew, AnswersWithAResultThatMatchesTheAnswer) {
+  TSearch s;
+  const int32_t code = VantorCalcOmFiKaFromCadentiNew(&s.parms);
+  ASSERT_TRUE(code == kOk || code == kFailed) << ResultName(code);
+  if (code == kOk) {
+    EXPECT_EQ(s.parms.result.valid, 1u);
+    EXPECT_EQ(s.parms.result.focalDist, 0.05);
+    EXPECT_TRUE(std::isfinite(s.parms.result.omega) && std::isfinite(s.parms.result.fi) && std::isfinite(s.parms.result.kappa));
+  } else {
+    EXPECT_EQ(s.parms.result.valid, 0u);
+  }
+}
+
+// The matrices of an iteration run out of memory: the fit answers (no exception leaves it), out of
+// memory while it builds them, failed when the solver meets it (the solver answers null either way).
+TEST(VantorCalcOmFiKaFromCadentiNew, MemoryRunningOutInAnIterationAnswers) {
+  for (uint32_t n = 1; n <= 45; ++n) { // the allocations of the first iteration
+    SCOPED_TRACE(n);
+    TSearch s;
+    FailNthAllocation(n);
+    const int32_t code = VantorCalcOmFiKaFromCadentiNew(&s.parms);
+    FailNthAllocation(0);
+    EXPECT_TRUE(code == kOutOfMemory || code == kFailed) << ResultName(code);
+    if (n == 1) EXPECT_EQ(code, kOutOfMemory);
+    EXPECT_EQ(s.parms.result.valid, 0u);
+  }
 }
 
 } // namespace
