@@ -480,7 +480,9 @@ TEST(VantorCalcOmFiKaFromCadentiNew, MemoryRunningOutInAnIterationAnswers) {
     const int32_t code = VantorCalcOmFiKaFromCadentiNew(&s.parms);
     FailNthAllocation(0);
     EXPECT_TRUE(code == kOutOfMemory || code == kFailed) << ResultName(code);
-    if (n == 1) EXPECT_EQ(code, kOutOfMemory);
+    if (n == 1) {
+      EXPECT_EQ(code, kOutOfMemory);
+    }
     EXPECT_EQ(s.parms.result.valid, 0u);
   }
 }
