@@ -39,6 +39,26 @@ void* THiddenBitmapImage::CastTo(Fundal::ClassIdRef classId) {
   return classId == &ImpClassID ? nullptr : ILTRasterImageImp::CastTo(classId);
 }
 
+TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  TVantorMathRectifCalcParms p{};
+  p.cbSize = sizeof(p);
+  p.focalMin = 0.001, p.focalMax = 1.5, p.reserved = 1.499, p.focalStep = 0.1, p.focalTol = 1e-5;
+  p.angleTol = 1e-5, p.angleStep = 10 * kDegree;
+  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
+  p.windowFactor = 1.4, p.stepDivisor = 1.5;
+  p.cadentiCount = static_cast<uint32_t>(segments.size());
+  p.cadenti = segments.data();
+  p.result.cbSize = sizeof(p.result);
+  return p;
+}
+
+std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments) {
+  std::vector<TVantorMathCadente*> pointers;
+  for (TVantorMathCadente& s : segments) pointers.push_back(&s);
+  return pointers;
+}
+
 TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa) {
   TVantorMathCameraCalibration cc{};
   cc.cbSize = sizeof(cc);
@@ -117,25 +137,32 @@ Pixora::ILTRasterImageImp& TFacade::Photograph() const {
     image->SetHorzDPI(kDpi);
     image->SetVertDPI(kDpi);
     Imaging::TBitmap& b = image->Bitmap();
-    auto texture = [this](const Eigen::Vector2d& p, double (&rgb)[3]) {
+    auto texture = [this](double x, double y, double (&rgb)[3]) {
       for (const TMarker& m : markers) {
-        if (std::abs(p.x() - m.centre.x()) < kMarkerSide / 2 && std::abs(p.y() - m.centre.y()) < kMarkerSide / 2) {
+        if (std::abs(x - m.centre.x()) < kMarkerSide / 2 && std::abs(y - m.centre.y()) < kMarkerSide / 2) {
           for (int c = 0; c < 3; ++c) rgb[c] += m.rgb[c];
           return;
         }
       }
-      const bool dark = (static_cast<int64_t>(std::floor(p.x() / 0.5)) + static_cast<int64_t>(std::floor(p.y() / 0.5))) % 2 != 0;
+      const bool dark = (static_cast<int64_t>(std::floor(x / 0.5)) + static_cast<int64_t>(std::floor(y / 0.5))) % 2 != 0;
       for (double& c : rgb) c += dark ? 40 : 220;
     };
+    // The ray through raster point (rx, ry) is linear in both: world = w0 + rx wx + ry wy (raster row ry
+    // is source row H - 1 - ry, counted from the bottom).
+    const Eigen::Vector3d w0 = cameraFromFacade.transpose() *
+                               Eigen::Vector3d(-kCentreX * kMetresPerPixel, (kHeight - 1.0 - kCentreY) * kMetresPerPixel, -kFocal);
+    const Eigen::Vector3d wx = cameraFromFacade.transpose().col(0) * kMetresPerPixel;
+    const Eigen::Vector3d wy = -cameraFromFacade.transpose().col(1) * kMetresPerPixel;
     for (uint32_t j = 0; j < kHeight; ++j) {
       uint8_t* row = Imaging::RowOf(b, j);
       for (uint32_t i = 0; i < kWidth; ++i) {
         double rgb[3] = {0, 0, 0};
         for (int a = 0; a < 4; ++a) {
           for (int c = 0; c < 4; ++c) {
-            // Raster row ry is source row H - 1 - ry, counted from the bottom.
             const double rx = i + (a + 0.5) / 4, ry = j + (c + 0.5) / 4;
-            texture(FacadeOfPixel(rx, kHeight - 1.0 - ry), rgb);
+            const double x = w0.x() + rx * wx.x() + ry * wy.x(), y = w0.y() + rx * wx.y() + ry * wy.y();
+            const double t = -kDistance / (w0.z() + rx * wx.z() + ry * wy.z());
+            texture(x * t, y * t, rgb);
           }
         }
         const auto mean = [&](int c) { return static_cast<uint8_t>(std::lround(rgb[c] / 16)); };

@@ -27,6 +27,10 @@ public:
   void* CastTo(Fundal::ClassIdRef classId) override;
 };
 
+// The project's default search parameters over `segments`, with a result record of size sizeof.
+TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments);
+std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments);
+
 // A camera record from its angles (radians), with the matrix filled.
 TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa);
 // M = Rz(kappa) Ry(fi) Rx(-omega), built from Eigen's elementary rotations.

@@ -28,25 +28,6 @@ constexpr double kDegree = kPi / 180;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TVantorMathRectifCalcParms DefaultParms(std::vector<TVantorMathCadente*>& segments) {
-  TVantorMathRectifCalcParms p{};
-  p.cbSize = sizeof(p);
-  p.focalMin = 0.001, p.focalMax = 1.5, p.reserved = 1.499, p.focalStep = 0.1, p.focalTol = 1e-5;
-  p.angleTol = 1e-5, p.angleStep = 10 * kDegree;
-  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
-  p.windowFactor = 1.4, p.stepDivisor = 1.5;
-  p.cadentiCount = static_cast<uint32_t>(segments.size());
-  p.cadenti = segments.data();
-  p.result.cbSize = sizeof(p.result);
-  return p;
-}
-
-std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments) {
-  std::vector<TVantorMathCadente*> pointers;
-  for (TVantorMathCadente& s : segments) pointers.push_back(&s);
-  return pointers;
-}
-
 // -- Camera record ------------------------------------------------------------------------------
 
 TEST(VantorCalcCameraMtx, MatchesTheProductOfElementaryRotations) {
@@ -257,8 +238,8 @@ TEST(VantorCalcCadentiErrorSum, MeasuresTheDeviationWhateverTheSense) {
       s.cbSize = sizeof(s);
       s.p1 = c.a, s.p2 = c.b, s.targetAngle = c.target, s.weight = 2.0;
     }
-    auto pointers = Pointers(segments);
-    TVantorMathRectifCalcParms p = DefaultParms(pointers);
+    auto pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
     double error = -5;
     ASSERT_EQ(VantorCalcCadentiErrorSum(&p, &cc, &error), kOk);
     EXPECT_NEAR(error, 2.0 * c.deviation * c.deviation, 1e-12);
@@ -285,8 +266,8 @@ TEST(VantorCalcCadentiErrorSum, RefusesWhatItCannotJudge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto pointers = Pointers(segments);
-    TVantorMathRectifCalcParms p = DefaultParms(pointers);
+    auto pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
     TVantorMathCameraCalibration camera = cc;
     c.spoil(p, camera);
     double error = 5.0;
@@ -294,8 +275,8 @@ TEST(VantorCalcCadentiErrorSum, RefusesWhatItCannotJudge) {
     EXPECT_EQ(error, 5.0);
     segments[1].cbSize = sizeof(TVantorMathCadente);
   }
-  auto pointers = Pointers(segments);
-  TVantorMathRectifCalcParms p = DefaultParms(pointers);
+  auto pointers = Testing::Pointers(segments);
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
   EXPECT_EQ(VantorCalcCadentiErrorSum(&p, &cc, nullptr), kInvalidArg);
 }
 
@@ -304,8 +285,8 @@ TEST(VantorCalcCadentiErrorSum, RefusesWhatItCannotJudge) {
 TEST(VantorCalcOmFiKaFromCadentiOld, FindsTheFacadeCameraWithDefaultParameters) {
   const Testing::TFacade& facade = Facade();
   std::vector<TVantorMathCadente> segments = facade.Segments();
-  auto pointers = Pointers(segments);
-  TVantorMathRectifCalcParms p = DefaultParms(pointers);
+  auto pointers = Testing::Pointers(segments);
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
   ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p), kOk);
   EXPECT_EQ(p.result.valid, 1u);
   EXPECT_NEAR(p.result.focalDist / facade.kFocal, 1.0, 1e-3);
@@ -316,8 +297,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FindsTheFacadeCameraWithDefaultParameters) 
 // The facade's segments with the default parameters, changed by `change`.
 struct TSearch {
   std::vector<TVantorMathCadente> segments = Facade().Segments();
-  std::vector<TVantorMathCadente*> pointers = Pointers(segments);
-  TVantorMathRectifCalcParms parms = DefaultParms(pointers);
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  TVantorMathRectifCalcParms parms = Testing::DefaultSearchParms(pointers);
 };
 
 TEST(VantorCalcOmFiKaFromCadentiOld, NeverConvergesWithinFiftyOneCycles) {
