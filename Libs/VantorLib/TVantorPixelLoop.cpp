@@ -92,21 +92,38 @@ public:
   }
 
 private:
+  struct TPositions {
+    double x[kStripColumns];
+    double y[kStripColumns];
+  };
+  static constexpr uint32_t kAhead = 8;
+
   // Read positions of the points (dx0 + i, dy) in the top-down source raster.
-  void ReadPositions(uint32_t dy, uint32_t dx0, uint32_t count) {
-    job_.grid->MapDst2SrcRow(dy, dx0, count, xs_, ys_);
+  void ReadPositions(uint32_t dy, uint32_t dx0, uint32_t count, TPositions& p) const {
+    job_.grid->MapDst2SrcRow(dy, dx0, count, p.x, p.y);
     const double h = height_;
-    for (uint32_t i = 0; i < count; ++i) ys_[i] = h - ys_[i] - 1.0;
+    for (uint32_t i = 0; i < count; ++i) p.y[i] = h - p.y[i] - 1.0;
   }
 
+  // Positions are mapped kAhead rows before they are sampled, and the caches asked for what those rows
+  // will read and write: a strip goes down rows that lie far apart in memory.
   void FillFromBitmaps(uint32_t dx0, uint32_t count) {
     const Imaging::TBitmapSampler sampler(sourceImp_->Bitmap());
     const Imaging::TBitmap& out = destinationImp_->Bitmap();
     const uint32_t method = MethodOf(job_.method);
+    auto prepare = [&](uint32_t dy) {
+      TPositions& p = ahead_[dy % kAhead];
+      ReadPositions(dy, dx0, count, p);
+      sampler.PrefetchRow(method, count, p.x, p.y);
+      const uint8_t* row = Imaging::RowOf(out, rows_ - 1 - dy) + size_t{dx0} * out.bitsPerPixel / 8;
+      for (uint32_t b = 0; b < count * out.bitsPerPixel / 8; b += 64) __builtin_prefetch(row + b, 1);
+    };
+    for (uint32_t dy = 0; dy < std::min(kAhead, rows_); ++dy) prepare(dy);
     for (uint32_t dy = 0; dy < rows_; ++dy) {
-      ReadPositions(dy, dx0, count);
-      sampler.SampleRow(method, count, xs_, ys_, background_, colours_);
+      const TPositions& p = ahead_[dy % kAhead];
+      sampler.SampleRow(method, count, p.x, p.y, background_, colours_);
       StoreRow(out, Imaging::RowOf(out, rows_ - 1 - dy), dx0, count, colours_);
+      if (dy + kAhead < rows_) prepare(dy + kAhead);
     }
   }
 
@@ -114,11 +131,12 @@ private:
     Pixora::IRasterImage& in = *job_.source;
     Pixora::IRasterImage& out = *job_.destination;
     const uint32_t method = MethodOf(job_.method);
+    TPositions& p = ahead_[0];
     for (uint32_t dy = 0; dy < rows_; ++dy) {
-      ReadPositions(dy, dx0, count);
+      ReadPositions(dy, dx0, count, p);
       const uint32_t row = rows_ - 1 - dy;
       for (uint32_t i = 0; i < count; ++i) {
-        const double x = xs_[i], y = ys_[i];
+        const double x = p.x[i], y = p.y[i];
         if (x >= 0.0 && y >= 0.0 && x < width_ && y < height_) {
           Pixora::RGBCOLOR colour;
           in.GetPixelRGBEx(method, x, y, nullptr, &colour);
@@ -135,8 +153,7 @@ private:
   ILTRasterImageImp* sourceImp_;
   ILTRasterImageImp* destinationImp_;
   RGBQUAD background_;
-  double xs_[kStripColumns];
-  double ys_[kStripColumns];
+  TPositions ahead_[kAhead];
   RGBQUAD colours_[kStripColumns];
 };
 

@@ -39,6 +39,10 @@ public:
   void SampleRow(uint32_t method, uint32_t count, const double* xs, const double* ys, RGBQUAD outside,
                  RGBQUAD* out) const;
 
+  // Asks the caches for the rows SampleRow(method, ...) will read for these points, so that a loop can
+  // call it some rows ahead of its sampling. Reads nothing itself.
+  void PrefetchRow(uint32_t method, uint32_t count, const double* xs, const double* ys) const;
+
   // One channel of the cubic through pm (at -1), p0, p1 and p2 at fraction t.
   static double Cubic(double t, double pm, double p0, double p1, double p2) {
     return p0 + t * ((p1 - pm) + t * ((2 * pm - 2 * p0 + p1 - p2) + t * (p2 - p1 + p0 - pm)));
