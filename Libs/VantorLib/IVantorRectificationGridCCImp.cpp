@@ -14,6 +14,20 @@ namespace {
 constexpr double kMetresPerInch = 0.0254;
 constexpr double kInchesPerMetre = 39.37007874015748;
 
+// Source positions of the destination points (dx0 + i, y) through the homography h; the loop is made
+// for the vector widths a processor has (each lane computes the same IEEE operations).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void HomographyRow(const double (&h)[3][3], double y,
+                                                                                   uint32_t dx0, uint32_t count,
+                                                                                   double* sx, double* sy) {
+  const double bx = h[0][1] * y + h[0][2], by = h[1][1] * y + h[1][2], bw = h[2][1] * y + h[2][2];
+  for (uint32_t i = 0; i < count; ++i) {
+    const double x = static_cast<double>(dx0 + i);
+    const double rw = 1.0 / (h[2][0] * x + bw);
+    sx[i] = (h[0][0] * x + bx) * rw;
+    sy[i] = (h[1][0] * x + by) * rw;
+  }
+}
+
 } // namespace
 
 IVantorRectificationGridCCImp::IVantorRectificationGridCCImp() { camera_.cbSize = sizeof(camera_); }
@@ -87,15 +101,7 @@ void IVantorRectificationGridCCImp::FramePrepared() {
 void IVantorRectificationGridCCImp::MapDst2SrcRow(uint32_t dy, uint32_t dx0, uint32_t count, double* sx,
                                                   double* sy) const {
   if (!f_.prepared) return TVantorGridFrame::MapDst2SrcRow(dy, dx0, count, sx, sy);
-  const double(&h)[3][3] = homography_;
-  const double y = dy;
-  const double bx = h[0][1] * y + h[0][2], by = h[1][1] * y + h[1][2], bw = h[2][1] * y + h[2][2];
-  for (uint32_t i = 0; i < count; ++i) {
-    const double x = static_cast<double>(dx0 + i);
-    const double rw = 1.0 / (h[2][0] * x + bw);
-    sx[i] = (h[0][0] * x + bx) * rw;
-    sy[i] = (h[1][0] * x + by) * rw;
-  }
+  HomographyRow(homography_, dy, dx0, count, sx, sy);
 }
 
 } // namespace VantorLib

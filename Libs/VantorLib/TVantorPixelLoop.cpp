@@ -25,17 +25,6 @@ ILTRasterImageImp* RasterImp(Pixora::IRasterImage* image) {
 
 uint32_t MethodOf(int32_t option) { return option == 1 || option == 2 ? static_cast<uint32_t>(option) : 0u; }
 
-void StoreRow(const Imaging::TBitmap& bitmap, uint8_t* row, uint32_t x0, uint32_t count, const RGBQUAD* colours) {
-  if (bitmap.bitsPerPixel != 24) {
-    for (uint32_t i = 0; i < count; ++i) Imaging::SetPixelAt(bitmap, row, x0 + i, colours[i]);
-    return;
-  }
-  uint8_t* p = row + size_t{3} * x0;
-  for (uint32_t i = 0; i < count; ++i, p += 3) {
-    p[0] = colours[i].rgbBlue, p[1] = colours[i].rgbGreen, p[2] = colours[i].rgbRed;
-  }
-}
-
 } // namespace
 
 // -- Progress -----------------------------------------------------------------------------------
@@ -121,8 +110,7 @@ private:
     for (uint32_t dy = 0; dy < std::min(kAhead, rows_); ++dy) prepare(dy);
     for (uint32_t dy = 0; dy < rows_; ++dy) {
       const TPositions& p = ahead_[dy % kAhead];
-      sampler.SampleRow(method, count, p.x, p.y, background_, colours_);
-      StoreRow(out, Imaging::RowOf(out, rows_ - 1 - dy), dx0, count, colours_);
+      sampler.SampleRowInto(method, count, p.x, p.y, background_, out, Imaging::RowOf(out, rows_ - 1 - dy), dx0);
       if (dy + kAhead < rows_) prepare(dy + kAhead);
     }
   }
@@ -154,7 +142,6 @@ private:
   ILTRasterImageImp* destinationImp_;
   RGBQUAD background_;
   TPositions ahead_[kAhead];
-  RGBQUAD colours_[kStripColumns];
 };
 
 // -- Run ----------------------------------------------------------------------------------------

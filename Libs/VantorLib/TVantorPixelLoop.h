@@ -37,7 +37,7 @@ struct TVantorPixelJob {
 
 class TVantorPixelLoop {
 public:
-  static constexpr uint32_t kStripColumns = 64;
+  static constexpr uint32_t kStripColumns = 256;
 
   explicit TVantorPixelLoop(const TVantorPixelJob& job) : job_(job) {}
 

@@ -39,9 +39,18 @@ public:
   void SampleRow(uint32_t method, uint32_t count, const double* xs, const double* ys, RGBQUAD outside,
                  RGBQUAD* out) const;
 
+  // As SampleRow, storing the colours from column x on of a row of a true-colour bitmap, as
+  // SetPixelsAt does.
+  void SampleRowInto(uint32_t method, uint32_t count, const double* xs, const double* ys, RGBQUAD outside,
+                     const TBitmap& target, uint8_t* row, uint32_t x) const;
+
   // Asks the caches for the rows SampleRow(method, ...) will read for these points, so that a loop can
   // call it some rows ahead of its sampling. Reads nothing itself.
   void PrefetchRow(uint32_t method, uint32_t count, const double* xs, const double* ys) const;
+
+  // For tests of the row forms: the widest vectors they may use, 512, 256 or 0 bits (the default is
+  // whatever the processor has). The samples are the same whatever the width.
+  static void SetWidestVectors(uint32_t bits);
 
   // One channel of the cubic through pm (at -1), p0, p1 and p2 at fraction t.
   static double Cubic(double t, double pm, double p0, double p1, double p2) {
@@ -61,6 +70,8 @@ private:
       return RGBQUAD{p[0], p[1], p[2], 0};
     }
   };
+  template <class Sink>
+  bool BilinearRowWide(uint32_t count, const double* xs, const double* ys, RGBQUAD outside, const Sink& sink) const;
   template <class Method, class Read>
   void SampleRowWith(Method method, const Read& read, uint32_t count, const double* xs, const double* ys,
                      RGBQUAD outside, RGBQUAD* out) const;
