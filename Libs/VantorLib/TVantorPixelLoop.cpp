@@ -184,7 +184,6 @@ int32_t TVantorPixelLoop::Corners(const TSource& s, T_POINT2D* corners) const {
 }
 
 int32_t TVantorPixelLoop::Run(T_POINT2D* corners) {
-  if (corners != nullptr) std::fill_n(corners, 4, T_POINT2D{0, 0});
   TSource source{};
   if (const int32_t code = ReadSource(source); code != kOk) return code;
   if (const int32_t code = MakeDestination(source); code != kOk) return code;

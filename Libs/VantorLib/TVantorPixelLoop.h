@@ -37,15 +37,17 @@ struct TVantorPixelJob {
 
 class TVantorPixelLoop {
 public:
+  // Wide enough that the rows of source and destination are met in runs of many cache lines (strips of
+  // 64 columns take a third longer on a photograph), narrow enough that a cancel comes soon.
   static constexpr uint32_t kStripColumns = 256;
 
   explicit TVantorPixelLoop(const TVantorPixelJob& job) : job_(job) {}
 
-  // Clears `corners` (four points, may be null), makes the destination (the grid's size, the source's
-  // depth above 8 bits and 16 bits otherwise, the source's resolution at least 10 dpi), locks both
-  // images for the run, calls the callback with 0 before the first pixel and fills the destination.
-  // kOk puts the source corners in destination pixels into `corners`; a cancel answers kNo; a failing
-  // image call its answer.
+  // Makes the destination (the grid's size, the source's depth above 8 bits and 16 bits otherwise, the
+  // source's resolution, at least 10 dpi), locks both images for the run, calls the callback with 0
+  // before the first pixel and fills the destination. kOk puts the source corners (0, 0), (W - 1, 0),
+  // (W - 1, H - 1), (0, H - 1) in destination pixels into `corners` (four points, may be null), which
+  // are left alone otherwise; a cancel answers kNo; a failing image call its answer.
   int32_t Run(Fundal::T_POINT2D* corners);
 
 private:
