@@ -117,7 +117,7 @@ TEST(IVantorRectificationGridPrepare, SourceCornersLandInsideTheDestination) {
   EXPECT_NEAR(maxY, h, 1e-9);
 }
 
-TEST(IVantorRectificationGridMapping, Dst2SrcThenSrc2DstReturnsTheStart) {
+TEST(IVantorRectificationGridMapping, MappingThereAndBackReturnsTheStart) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> angle(-0.5, 0.5);
   for (int i = 0; i < 20; ++i) {
@@ -133,6 +133,12 @@ TEST(IVantorRectificationGridMapping, Dst2SrcThenSrc2DstReturnsTheStart) {
       ASSERT_EQ(grid->CalcSrc2Dst(&source, &back), kOk);
       EXPECT_NEAR(back.x, start.x, 1e-9);
       EXPECT_NEAR(back.y, start.y, 1e-9);
+      const T_POINT2D pixel{kW * (k / 50.0), kH * (1.0 - k / 50.0)};
+      T_POINT2D onDestination, again;
+      ASSERT_EQ(grid->CalcSrc2Dst(&pixel, &onDestination), kOk);
+      ASSERT_EQ(grid->CalcDst2Src(&onDestination, &again), kOk);
+      EXPECT_NEAR(again.x, pixel.x, 1e-9);
+      EXPECT_NEAR(again.y, pixel.y, 1e-9);
     }
   }
 }
