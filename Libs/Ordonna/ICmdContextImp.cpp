@@ -3,7 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Ordonna/CmdInvariant.h"
-#include "Ordonna/HeldReference.h"
+#include "Fundal/HeldReference.h"
 #include "Ordonna/ICmdHandler.h"
 #include "Ordonna/ICmdProcessorImp.h"
 #include "Ordonna/IRootCmdContextImp.h"
@@ -113,7 +113,7 @@ ICmdProcessor* ICmdContextImp::ProcessorOfTree() {
 
 // -- Tree ---------------------------------------------------------------------
 
-int32_t ICmdContextImp::GetSuperCtx(ICmdContext** out) { return HandOutHeld(superCtx_, out); }
+int32_t ICmdContextImp::GetSuperCtx(ICmdContext** out) { return Fundal::HandOutHeld(superCtx_, out); }
 
 int32_t ICmdContextImp::SetSuperCtx(ICmdContext* parent) {
   if (parent != nullptr && parent == superCtx_ && parent->IsChildCtx(this) == kOk) return kOk;
@@ -408,6 +408,11 @@ int32_t ICmdContextImp::PopCmdHandlerEx(ICmdHandler* handler, TWaitingCmdHandler
   *out = *it;
   waitingHandlers_.erase(std::next(it).base());
   return kOk;
+}
+
+bool ICmdContextImp::IsWaiting(const ICmdHandler* handler) const {
+  return std::any_of(waitingHandlers_.begin(), waitingHandlers_.end(),
+                     [handler](const TWaitingCmdHandlerInfo& info) { return info.handler == handler; });
 }
 
 int32_t ICmdContextImp::CanPopCmdHandler() { return waitingHandlers_.empty() ? kNo : kOk; }

@@ -69,6 +69,8 @@ public:
   // Terminates the suspended handlers of this context and of every context below it. The processor
   // calls it before it goes, so that no handler is left to report to it afterwards.
   void EndWaitingHandlersOfTree();
+  // Whether `handler` waits on this context's stack.
+  bool IsWaiting(const ICmdHandler* handler) const;
 
 protected:
   // The handler part of destruction (see the file comment); `processor` is the tree's, or null.

@@ -3,7 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Ordonna/CmdInvariant.h"
-#include "Ordonna/HeldReference.h"
+#include "Fundal/HeldReference.h"
 #include "Ordonna/ICmdContextImp.h"
 #include "Ordonna/ICmdHandler.h"
 #include "Ordonna/ICmdIOTarget.h"
@@ -100,21 +100,21 @@ int32_t ICmdProcessorImp::GetMsg(uint32_t id, char* buffer, uint32_t size) {
   return filled != 0 ? kOk : kNo;
 }
 
-int32_t ICmdProcessorImp::GetIOTarget(ICmdIOTarget** out) { return HandOutHeld(ioTarget_, out); }
+int32_t ICmdProcessorImp::GetIOTarget(ICmdIOTarget** out) { return Fundal::HandOutHeld(ioTarget_, out); }
 
 int32_t ICmdProcessorImp::SetIOTarget(ICmdIOTarget* target) {
-  ReplaceHeld(ioTarget_, target);
+  Fundal::ReplaceHeld(ioTarget_, target);
   return kOk;
 }
 
-int32_t ICmdProcessorImp::GetRootCtx(ICmdContext** out) { return HandOutHeld(rootCtx_, out); }
+int32_t ICmdProcessorImp::GetRootCtx(ICmdContext** out) { return Fundal::HandOutHeld(rootCtx_, out); }
 
 int32_t ICmdProcessorImp::SetRootCtx(ICmdContext* root) {
-  ReplaceHeld(rootCtx_, root);
+  Fundal::ReplaceHeld(rootCtx_, root);
   return kOk;
 }
 
-int32_t ICmdProcessorImp::GetActiveCmdCtx(ICmdContext** out) { return HandOutHeld(activeCmdCtx_, out); }
+int32_t ICmdProcessorImp::GetActiveCmdCtx(ICmdContext** out) { return Fundal::HandOutHeld(activeCmdCtx_, out); }
 
 void ICmdProcessorImp::ShowIdlePrompt() {
   if (const auto target = Hold(ioTarget_)) target->ShowIdlePrompt();

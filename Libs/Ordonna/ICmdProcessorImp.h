@@ -60,6 +60,9 @@ public:
   // forgets the context. Called by the context's destructor.
   void CmdCtxEnding(ICmdContext* ctx);
 
+  // The running handler (no reference added), or null.
+  ICmdHandler* ActiveCmdHandler() const { return activeCmdHandler_; }
+
 private:
   struct TResumeRecord {
     ICmdHandler* handler;   // started over a handler suspended in another context

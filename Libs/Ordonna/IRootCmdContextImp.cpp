@@ -2,7 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Ordonna/HeldReference.h"
+#include "Fundal/HeldReference.h"
 #include "Ordonna/ICmdProcessor.h"
 
 namespace Ordonna {
@@ -74,10 +74,10 @@ int32_t IRootCmdContextImp::MarkCmdIDAsUnused(uint16_t id) {
   return kOk;
 }
 
-int32_t IRootCmdContextImp::GetCmdProcessor(ICmdProcessor** out) { return HandOutHeld(cmdProcessor_, out); }
+int32_t IRootCmdContextImp::GetCmdProcessor(ICmdProcessor** out) { return Fundal::HandOutHeld(cmdProcessor_, out); }
 
 int32_t IRootCmdContextImp::SetCmdProcessor(ICmdProcessor* processor) {
-  ReplaceHeld(cmdProcessor_, processor);
+  Fundal::ReplaceHeld(cmdProcessor_, processor);
   return kOk;
 }
 

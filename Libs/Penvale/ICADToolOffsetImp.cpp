@@ -15,6 +15,13 @@ constexpr int32_t kThroughPointPhase = 3;
 
 }  // namespace
 
+const char* const ICADToolOffsetImp::ClassID = "ICADToolOffsetImp";
+
+void* ICADToolOffsetImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<ICADToolOffset*>(this);
+  return ICADToolImp::CastTo(classId);
+}
+
 int32_t ICADToolOffsetImp::GetMode(uint32_t* out) { return Gestra::CopyOut(FMode, out); }
 
 int32_t ICADToolOffsetImp::SetMode(uint32_t mode) {

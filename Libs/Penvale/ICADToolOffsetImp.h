@@ -11,7 +11,12 @@ namespace Penvale {
 
 class ICADToolOffsetImp : public ICADToolOffset, public ICADToolImp {
 public:
+  static const char* const ClassID;
+
   ICADToolOffsetImp() = default;
+
+  // Answers the tool's ICADToolOffset for ICADToolOffsetImp::ClassID; hands other identifiers on.
+  void* CastTo(Fundal::ClassIdRef classId) override;
 
   int32_t GetMode(uint32_t* out) override;
   int32_t SetMode(uint32_t mode) override;

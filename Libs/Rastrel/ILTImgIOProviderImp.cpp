@@ -3,7 +3,9 @@
 #include "Fundal/ResultCodes.h"
 #include "Parlex/IMessageLoader.h"
 #include "Rastrel/ILTImgIOExpertImp.h"
+#include "Rastrel/ILTImgIOTWAINExpertImp.h"
 #include "Rastrel/LTFormatRows.h"
+#include "Scanner/Scanner.h"
 #include "Toolra/CSVRows.h"
 #include "Toolra/TMakeAllocSafe.h"
 
@@ -52,12 +54,19 @@ int32_t ILTImgIOProviderImp::GetExpert(IImgIOExpert** out) {
   return kOk;
 }
 
-int32_t ILTImgIOProviderImp::IsTWAINAvailable() { return kNo; }
+int32_t ILTImgIOProviderImp::IsTWAINAvailable() { return Scanner::IsAvailable(); }
 
 int32_t ILTImgIOProviderImp::GetTWAINExpert(IImgIOTWAINExpert** out) {
   if (out == nullptr) return kInvalidArg;
   *out = nullptr;
-  return kNotImplemented;
+  IImgIOExpert* expert = nullptr;
+  const int32_t code = GetExpert(&expert);
+  if (code != kOk) return code;
+  // The reference GetExpert added is the provider's to drop; the TWAIN expert takes its own.
+  const TRefPtr<IImgIOExpert> held = TRefPtr<IImgIOExpert>::Adopt(expert);
+  Toolra::TMakeAllocSafe guard;
+  *out = Toolra::NewNoThrow<ILTImgIOTWAINExpertImp>(expert);
+  return *out != nullptr ? kOk : kOutOfMemory;
 }
 
 int32_t ILTImgIOProviderImp::RegisterFileFormats() {

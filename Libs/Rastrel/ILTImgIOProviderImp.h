@@ -23,9 +23,11 @@ public:
   int32_t ShutDown() override;
   int32_t IsWorking() override;
   int32_t GetExpert(IImgIOExpert** out) override;
-  // No TWAIN source manager yet: kNo.
+  // kOk when the scanner library starts (Scanner::IsAvailable), kNo otherwise.
   int32_t IsTWAINAvailable() override;
-  // No TWAIN expert yet: kNotImplemented with *out null (kInvalidArg for null).
+  // A new ILTImgIOTWAINExpertImp over the expert, owned by the caller (first holder). kInvalidArg for
+  // null; GetExpert's kOutOfMemory before Initialize; kOutOfMemory when it cannot be made. *out is
+  // null unless kOk. Whether a scanner can be used is not asked here.
   int32_t GetTWAINExpert(IImgIOTWAINExpert** out) override;
   // For each table row in turn: ApplyFFmtTextInfosFromMsgList, then the row is written back. Null
   // loader: kInvalidArg; no expert: kOutOfMemory; the first failing step's answer ends the walk.

@@ -8,6 +8,7 @@
 #include "Fundal/FundalTypes.h"
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/TVantorGridFrame.h"
+#include "VantorLib/VantorRecordHelpers.h"
 
 namespace VantorLib {
 
@@ -75,8 +76,8 @@ protected:
   template <class T>
   static int32_t GetPair(const T (&pair)[2], T* a, T* b) {
     if (a == nullptr && b == nullptr) return Fundal::kInvalidArg;
-    if (a != nullptr) *a = pair[0];
-    if (b != nullptr) *b = pair[1];
+    SetIfGiven(a, pair[0]);
+    SetIfGiven(b, pair[1]);
     return Fundal::kOk;
   }
   template <class T>

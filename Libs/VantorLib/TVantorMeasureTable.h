@@ -8,6 +8,7 @@
 
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
+#include "VantorLib/VantorRecordHelpers.h"
 
 namespace VantorLib {
 
@@ -48,8 +49,8 @@ public:
   // Count and capacity where given; both null: kInvalidArg.
   int32_t GetCount(uint32_t* count, uint32_t* capacity) const {
     if (count == nullptr && capacity == nullptr) return Fundal::kInvalidArg;
-    if (count != nullptr) *count = count_;
-    if (capacity != nullptr) *capacity = kCapacity;
+    SetIfGiven(count, count_);
+    SetIfGiven(capacity, kCapacity);
     return Fundal::kOk;
   }
 

@@ -6,19 +6,23 @@
 #include <cstdint>
 
 #include "Fundal/FundalTypes.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/TVantorRectifierState.h"
+#include "VantorLib/VantorRecordHelpers.h"
 
 namespace VantorLib {
 
 template <class Iface>
 class TVantorRectifierSlots : public Iface {
 public:
-  int32_t GetSourceImage(Pixora::IRasterImage** image) override { return HandOut(state_.source, image); }
+  int32_t GetSourceImage(Pixora::IRasterImage** image) override { return Fundal::HandOutHeld(state_.source.get(), image); }
   int32_t SetSourceImage(Pixora::IRasterImage* image) override { return Hold(state_.source, image); }
-  int32_t GetDestinationImage(Pixora::IRasterImage** image) override { return HandOut(state_.destination, image); }
+  int32_t GetDestinationImage(Pixora::IRasterImage** image) override {
+    return Fundal::HandOutHeld(state_.destination.get(), image);
+  }
   int32_t SetDestinationImage(Pixora::IRasterImage* image) override { return Hold(state_.destination, image); }
 
   int32_t GetImageCenter(Fundal::T_POINT2D* centre) override {
@@ -54,8 +58,8 @@ public:
   }
   int32_t GetScalingFactors(double* x, double* y) override {
     if (x == nullptr && y == nullptr) return Fundal::kInvalidArg;
-    if (x != nullptr) *x = state_.scaling[0];
-    if (y != nullptr) *y = state_.scaling[1];
+    SetIfGiven(x, state_.scaling[0]);
+    SetIfGiven(y, state_.scaling[1]);
     return Fundal::kOk;
   }
   int32_t SetScalingFactors(double x, double y) override {
@@ -67,12 +71,6 @@ protected:
   TVantorRectifierState state_;
 
 private:
-  static int32_t HandOut(const Fundal::TRefPtr<Pixora::IRasterImage>& held, Pixora::IRasterImage** image) {
-    if (image == nullptr) return Fundal::kInvalidArg;
-    if (held) held->AddRef();
-    *image = held.get();
-    return Fundal::kOk;
-  }
   static int32_t Hold(Fundal::TRefPtr<Pixora::IRasterImage>& held, Pixora::IRasterImage* image) {
     held = Fundal::TRefPtr<Pixora::IRasterImage>(image);
     return Fundal::kOk;

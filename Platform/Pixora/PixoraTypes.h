@@ -13,9 +13,14 @@ class IFIOIStream;
 class IFIOOStream;
 } // namespace Streamel
 
-namespace Metavue {
-class IExifInfoSet;
+namespace Contara {
+class ITaggedValSet;
 }
+
+namespace Metavue {
+// The EXIF tag set (Metavue/IExifInfoSet.h): a tagged value set, nothing added.
+using IExifInfoSet = Contara::ITaggedValSet;
+} // namespace Metavue
 
 namespace Pixora {
 

@@ -15,13 +15,11 @@
 #include "Ordonna/testing/TCmdRig.h"
 #include "Parlex/IMessageLoaderImp.h"
 #include "Parlex/TMessageTable.h"
-#include "Vcl/FileIO.h"
+#include "HandrexFixtures.h"
 
 namespace Handrex {
 namespace {
 
-const std::string kCmdsDir = std::string(ORTIVEX_SUPPORT_DIR) + "/Cmds";
-const char* const kLanguages[] = {"ENG", "ITA"};
 
 // Which message ids a file must have, and which of them receive an argument through "%s".
 struct TListRule {
@@ -33,14 +31,6 @@ const TListRule kCmdTables = {{100, 110, 120, 121, 122, 123, 124, 125, 126, 127,
                               {121, 122, 124, 125, 127}};
 const TListRule kSysInfoList = {{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1013, 1014, 1015}, {}};
 
-Parlex::TMessageTable Load(const std::string& file) {
-  std::string bytes;
-  EXPECT_EQ(Vcl::ReadWholeFile(kCmdsDir + "/" + file, bytes), Vcl::TReadResult::kRead) << file;
-  Parlex::TMessageTable table;
-  EXPECT_EQ(table.Parse(bytes), Fundal::kOk) << file;
-  return table;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -49,7 +39,7 @@ size_t Count(const std::string& text, const std::string& what) {
 
 void CheckRule(const std::string& file, const TListRule& rule) {
   SCOPED_TRACE(file);
-  const Parlex::TMessageTable table = Load(file);
+  const Parlex::TMessageTable table = LoadShipped(file);
   for (uint32_t id : rule.ids) {
     const char* text = table.Find(id);
     ASSERT_NE(text, nullptr) << id;
@@ -71,7 +61,7 @@ TEST(CmdTablesData, EveryLanguageHasEveryMessageItsReadersUse) {
     SCOPED_TRACE(language);
     const std::string tables = std::string("CMDTABLES.") + language;
     CheckRule(tables, kCmdTables);
-    const Parlex::TMessageTable table = Load(tables);
+    const Parlex::TMessageTable table = LoadShipped(tables);
     for (uint32_t definition : {1000u, 1001u}) {
       OrdonnaTesting::TCmdRig rig(kCmdsDir);
       uint16_t id = 0;
@@ -84,7 +74,7 @@ TEST(CmdTablesData, EveryLanguageHasEveryMessageItsReadersUse) {
         CheckRule(list, kSysInfoList);
         continue;
       }
-      const Parlex::TMessageTable version = Load(list);
+      const Parlex::TMessageTable version = LoadShipped(list);
       ASSERT_NE(version.Find(1000), nullptr);
       const uint32_t lines = static_cast<uint32_t>(std::stoul(version.Find(1000)));
       EXPECT_GT(lines, 0u);
@@ -96,7 +86,7 @@ TEST(CmdTablesData, EveryLanguageHasEveryMessageItsReadersUse) {
 TEST(CmdTablesData, LanguagesDefineTheSameIds) {
   for (const char* file : {"CMDTABLES", "VER", "SYSINFO"}) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(Load(std::string(file) + ".ENG").Ids(), Load(std::string(file) + ".ITA").Ids());
+    EXPECT_EQ(LoadShipped(std::string(file) + ".ENG").Ids(), LoadShipped(std::string(file) + ".ITA").Ids());
   }
 }
 
@@ -105,7 +95,7 @@ TEST(CmdTablesData, LanguagesDefineTheSameIds) {
 TEST(CmdTablesData, TheShippedCommandsRun) {
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
-    const Parlex::TMessageTable table = Load(std::string("CMDTABLES.") + language);
+    const Parlex::TMessageTable table = LoadShipped(std::string("CMDTABLES.") + language);
     OrdonnaTesting::TCmdRig rig(kCmdsDir);
     ASSERT_EQ(rig.root->RegisterCmd(table.Find(1000), ICHVer::CreateHandler, nullptr, 1000, nullptr), Fundal::kOk);
     ASSERT_EQ(rig.root->RegisterCmd(table.Find(1001), ICHSysInfo::CreateHandler, nullptr, 1001, nullptr),

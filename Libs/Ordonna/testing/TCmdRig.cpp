@@ -4,9 +4,9 @@
 
 namespace OrdonnaTesting {
 
-TCmdRig::TCmdRig(std::string listFolder, TCallLog* log)
+TCmdRig::TCmdRig(std::string listFolder, TCallLog* log, Ordonna::ICmdProcessorImp* derived)
     : target(new TRecordingCmdIOTarget(log)), root(new TFakeRootCmdContext(std::move(listFolder))),
-      processor(new Ordonna::ICmdProcessorImp()), log_(log) {
+      processor(derived != nullptr ? derived : new Ordonna::ICmdProcessorImp()), log_(log) {
   processor->SetIOTarget(target);
   processor->SetRootCtx(root);
   root->SetCmdProcessor(processor);

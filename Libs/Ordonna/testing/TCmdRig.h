@@ -17,7 +17,10 @@ namespace OrdonnaTesting {
 class TCmdRig {
 public:
   // Message lists come from `listFolder`; contexts, handlers and the target log into `log` when given.
-  explicit TCmdRig(std::string listFolder = ".", TCallLog* log = nullptr);
+  // `derived` (a processor, whose first holder the rig becomes; null: a plain processor) is wired
+  // in place of the plain one.
+  explicit TCmdRig(std::string listFolder = ".", TCallLog* log = nullptr,
+                   Ordonna::ICmdProcessorImp* derived = nullptr);
   // Closes the windows still open, then unlinks and frees the processor, the root and the target.
   ~TCmdRig();
   TCmdRig(const TCmdRig&) = delete;

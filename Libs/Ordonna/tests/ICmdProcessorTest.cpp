@@ -208,6 +208,22 @@ TEST_F(ProcessorTest, ATransparentRunSuspendsAndThenResumesTheRunningHandler) {
   EXPECT_EQ(Logged(), TCallLog{"_a:Input(x)"});
 }
 
+TEST_F(ProcessorTest, InspectorsTellTheRunningAndTheWaitingHandler) {
+  window->Activate();
+  const uint16_t a = Register(window, "_a;;;;A;", Script(kCmdRunning, /*allowTransparent=*/true), true);
+  const uint16_t b = Register(window, "_b;;;;B;", Script(), true);
+  ICmdHandler* first = rig.KeptAlive(window, a);
+  ICmdHandler* second = rig.KeptAlive(window, b);
+  EXPECT_EQ(rig.processor->ActiveCmdHandler(), nullptr);
+  rig.Type("_a");
+  EXPECT_EQ(rig.processor->ActiveCmdHandler(), first);
+  EXPECT_FALSE(window->IsWaiting(first));
+  rig.processor->RunCmd("'_b");
+  EXPECT_EQ(rig.processor->ActiveCmdHandler(), second);
+  EXPECT_TRUE(window->IsWaiting(first));
+  EXPECT_FALSE(window->IsWaiting(second));
+}
+
 // A window's command run over the application's: when it ends, the application's command resumes
 // from the root, where it waited.
 TEST_F(ProcessorTest, ATransparentRunOfAChildContextsCommandResumesFromTheParent) {

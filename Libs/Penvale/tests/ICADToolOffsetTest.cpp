@@ -1,4 +1,5 @@
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Penvale/ICADToolOffsetImp.h"
 #include "PenvaleFixtures.h"
 
@@ -8,6 +9,16 @@ namespace {
 using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
+
+// Handlers reach the offset tool's mode through its class identifier.
+TEST(ICADToolOffsetCastTo, AnswersTheOffsetInterfaceForItsClassID) {
+  Fundal::TOwnedPtr<ICADToolOffsetImp> tool(new ICADToolOffsetImp());
+  Gestra::ITool* asTool = tool.get();
+  auto* offset = static_cast<ICADToolOffset*>(asTool->CastTo(&ICADToolOffsetImp::ClassID));
+  ASSERT_EQ(offset, static_cast<ICADToolOffset*>(tool.get()));
+  EXPECT_NE(asTool->CastTo(&ICADToolImp::ClassID), nullptr);
+  EXPECT_EQ((Fundal::CastTo<ICADToolOffset, ICADToolOffsetImp>(asTool)), offset);
+}
 
 TEST(ICADToolOffsetScript, DistanceThenSidePoint) {
   TToolBench bench(new ICADToolOffsetImp());

@@ -6,6 +6,7 @@
 #include "Pixora/IImgLoader.h"
 #include "Pixora/IImgSaver.h"
 #include "RastrelFixtures.h"
+#include "Rastrel/IImgIOTWAINExpert.h"
 #include "Rastrel/ILTImgIOExpertImp.h"
 #include "Rastrel/LTFormatRows.h"
 #include "Streamel/IFIOIStreamImp.h"
@@ -80,9 +81,9 @@ TEST(RegisterFileFormats, FourteenRowsInOrder) {
     EXPECT_EQ(row.exifInfo != nullptr, rows[i].id == kFmtJpeg);
     EXPECT_TRUE(row.loadFile && row.imageInfo && row.saveFile && row.loadStream && row.saveStream);
   }
-  IImgIOTWAINExpert* twain = reinterpret_cast<IImgIOTWAINExpert*>(1);
-  EXPECT_EQ(provider.GetTWAINExpert(&twain), kNotImplemented);
-  EXPECT_EQ(twain, nullptr);
+  IImgIOTWAINExpert* twain = nullptr;
+  ASSERT_EQ(provider.GetTWAINExpert(&twain), kOk);
+  StdClassFree(twain);
   EXPECT_EQ(provider.ShutDown(), kOk);
   EXPECT_EQ(provider.IsWorking(), kNo);
   EXPECT_EQ(held->GetRefCount(), 0u); // the test's hold is the last one

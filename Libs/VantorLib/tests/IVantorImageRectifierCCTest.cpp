@@ -12,7 +12,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
-#include "VantorFixtures.h"
+#include "RectifyFixtures.h"
 #include "VantorLib/IVantorRectificationGrid.h"
 #include "VantorLib/TVantorPixelLoop.h"
 

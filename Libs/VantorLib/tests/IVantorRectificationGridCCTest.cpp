@@ -10,7 +10,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
-#include "VantorFixtures.h"
+#include "RectifyFixtures.h"
 
 namespace VantorLib {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
-#include "VantorFixtures.h"
+#include "RectifyFixtures.h"
 
 namespace VantorLib {
 namespace {

@@ -1,0 +1,129 @@
+#include "Handrex/DrawingCmdHandlers.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Ordonna/ICmdProcessor.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Handrex {
+
+using Fundal::T_POINT3D;
+using Ordonna::TCmdHandlerParsedAnswer;
+
+namespace {
+
+enum : uint32_t {
+  kAppCircle2P = 579,
+  kAppCircle3P = 580,
+  kAppCloseFigure = 668,
+};
+
+constexpr double kLeastRectSide = 1e-5;
+constexpr double kXLineReach = 20.0;
+
+// Steps of the two-point tools: the first point, then the second.
+constexpr TCmdStep kTwoPointSteps[] = {{}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "ILPR"}};
+constexpr TCmdStep kSquareSteps[] = {{}, {1000, 1001, 1006, "LPR"}, {1002, 1003, 1006, "ILPR"}};
+constexpr TCmdStep kPointSteps[] = {{}, {1000, 1001, 1002, "LPR"}};
+constexpr TCmdStep kArc3PSteps[] = {
+    {}, {1000, 1001, 1006, "LPR"}, {1002, 1003, 1006, "ILPR"}, {1004, 1005, 1006, "ILPR"}};
+constexpr TCmdStep kCircle3PSteps[] = {
+    {}, {1000, 1001, 1006, "CLPR"}, {1002, 1003, 1006, "ILPR"}, {1004, 1005, 1006, "ILPR"}};
+constexpr TCmdStep kCircle2PSteps[] = {{}, {1000, 1001, 1004, "CLPR"}, {1002, 1003, 1004, "ILNPR"}};
+constexpr TCmdStep kOpenFigureSteps[] = {{}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "CFILPR"}};
+constexpr TCmdStep kPgonSteps[] = {{}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "CILPR"}};
+constexpr TCmdStep kRectSteps[] = {{},
+                                   {1000, 1001, 1006, "LPR"},
+                                   {1002, 1003, 1006, "DILPR"},
+                                   {1004, 1005, 1006, "ILPR", TPointUse::kDimensions}};
+constexpr TCmdStep kXLine2Steps[] = {{}, {2000, 2001, 2004, "LPR"}, {2002, 2003, 2004, "AHILPRV"}};
+constexpr TCmdStep kXLineSteps[] = {{}, {1000, 1000, 1002, "P"}, {1001, 1001, 1002, "AHIPV"}};
+
+constexpr uint32_t kPlineLines[] = {1005, 1006};
+constexpr uint32_t kFinishLines[] = {1005};
+
+constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
+constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
+constexpr std::array<int8_t, 4> kPhases123 = {1, 2, 3, -1};
+
+}  // namespace
+
+extern const TCmdPatternTable kPointTable{.stepOfPhase = kPhases1, .steps = kPointSteps};
+extern const TCmdPatternTable kLineTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
+extern const TCmdPatternTable kPlineTable{
+    .stepOfPhase = kPhases12, .steps = kOpenFigureSteps, .lines = kPlineLines};
+extern const TCmdPatternTable kPgonTable{
+    .stepOfPhase = kPhases12, .steps = kPgonSteps, .lines = kFinishLines};
+extern const TCmdPatternTable kRectTable{.stepOfPhase = kPhases12, .steps = kRectSteps, .enteredStep = 3};
+extern const TCmdPatternTable kSquareTable{.stepOfPhase = kPhases12, .steps = kSquareSteps};
+extern const TCmdPatternTable kSplineTable{
+    .stepOfPhase = kPhases12, .steps = kOpenFigureSteps, .lines = kFinishLines};
+extern const TCmdPatternTable kFreeHandTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
+extern const TCmdPatternTable kCircle2PTable{
+    .stepOfPhase = kPhases12, .steps = kCircle2PSteps, .realKeys = "N"};
+extern const TCmdPatternTable kCircle3PTable{.stepOfPhase = kPhases123, .steps = kCircle3PSteps};
+extern const TCmdPatternTable kArc3PTable{.stepOfPhase = kPhases123, .steps = kArc3PSteps};
+extern const TCmdPatternTable kTextTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
+extern const TCmdPatternTable kXLine2Table{
+    .stepOfPhase = kPhases12, .steps = kXLine2Steps, .realKeys = "A", .refusalId = 2005};
+extern const TCmdPatternTable kXLineTable{
+    .stepOfPhase = kPhases12, .steps = kXLineSteps, .realKeys = "A", .coords = TCoordUse::kImage};
+
+void ICHPline::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key == 'C') return SayIfRefused(SendFinish(1), 1006);
+  if (answer.key == 'F') return SayIfRefused(SendFinish(0), 1005);
+  TPatternCmdHandler::HandleAnswer(answer);
+}
+
+void ICHPgon::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key == 'C') return SayIfRefused(SendFinish(1), 1005);
+  TPatternCmdHandler::HandleAnswer(answer);
+}
+
+void ICHSpline::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key == 'F') return SayIfRefused(SendKey(Gestra::kToolKeySpace), 1005);
+  if (answer.key == 'C') return DispatchUpAndPrompt(kAppCloseFigure);
+  TPatternCmdHandler::HandleAnswer(answer);
+}
+
+void ICHRect::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  const TCmdStep* step = CurrentStep();
+  if (answer.key != 'P' || step == nullptr || step->pointUse != TPointUse::kDimensions) {
+    return TPatternCmdHandler::HandleAnswer(answer);
+  }
+  const T_POINT3D size = AnswerPoint(answer);
+  if (std::fabs(size.x) < kLeastRectSide || std::fabs(size.y) < kLeastRectSide) {
+    SayMsg(step->errorId);
+    return;
+  }
+  const T_POINT3D corner = ToolPoint(0);
+  Click({corner.x + size.x, corner.y + size.y, corner.z});
+}
+
+void ICHCircle2P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key == 'C') {
+    if (cmdProcessor_ != nullptr) cmdProcessor_->ExecAppCmd(kAppCircle3P, nullptr);
+    return;
+  }
+  if (answer.key != 'N') return TPatternCmdHandler::HandleAnswer(answer);
+  const T_POINT3D centre = ToolPoint(0);
+  Click({centre.x + answer.value.asReal, centre.y, centre.z});
+}
+
+void ICHCircle3P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key != 'C') return TPatternCmdHandler::HandleAnswer(answer);
+  if (cmdProcessor_ != nullptr) cmdProcessor_->ExecAppCmd(kAppCircle2P, nullptr);
+}
+
+void TXLineCmdHandler::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key != 'H' && answer.key != 'V' && answer.key != 'A')
+    return TPatternCmdHandler::HandleAnswer(answer);
+  const T_POINT3D from = ToolPoint(0);
+  if (answer.key == 'H') return Click({from.x + kXLineReach, from.y, from.z});
+  if (answer.key == 'V') return Click({from.x, from.y + kXLineReach, from.z});
+  const double angleRad = answer.value.asReal * (std::numbers::pi / 180.0);
+  Click({from.x + kXLineReach * std::cos(angleRad), from.y + kXLineReach * std::sin(angleRad), 0.0});
+}
+
+}  // namespace Handrex

@@ -1,0 +1,138 @@
+// The handlers of the drawing commands: point, line, polyline, polygon, rectangle, square, spline,
+// free hand, two- and three-point circle, three-point arc, text and construction line. Each prompts
+// the phases of its tool and replays typed answers to it; the window turns the finished tool into an
+// entity. Ids from 1000 (the construction line of a rectified image from 2000: both construction-line
+// classes read one list).
+//
+// Departures from the pattern:
+// - Circle3P, C at step 1: application command 579 (the two-point circle); Circle2P, C at step 1:
+//   580 (the three-point circle). The tools switch inside the call, so nothing is prompted after it.
+// - Circle2P, N (a radius r) at step 2: the point r to the right of the centre (known point 0).
+// - Pline, C and F at step 2: a finish action, closed for C; when the tool refuses it, message 1006
+//   (C) or 1005 (F) and the prompt again. Pgon, C: the closed finish, 1005 on refusal.
+// - Spline, F at step 2: the space key, 1005 on refusal; C: application command 668 (close figure)
+//   dispatched upwards from the window's context, then the prompt again.
+// - Rect: D at step 2 enters step 3, where P gives the width and height: below 1e-5 in either
+//   message 1006 (nothing else); otherwise the first corner (known point 0) moved by them is clicked.
+// - XLine2 and XLine, at step 2 from the first point B (known point 0): H clicks B + (20, 0), V
+//   B + (0, 20) (keeping B's z in real mode), A (degrees) B + 20 (cos, sin) with z 0. XLine works in
+//   image coordinates only; XLine2 prints 2005 when R finds no roto-translation.
+#pragma once
+
+#include "Handrex/TTableCmdHandler.h"
+
+namespace Handrex {
+
+extern const TCmdPatternTable kPointTable;
+extern const TCmdPatternTable kLineTable;
+extern const TCmdPatternTable kPlineTable;
+extern const TCmdPatternTable kPgonTable;
+extern const TCmdPatternTable kRectTable;
+extern const TCmdPatternTable kSquareTable;
+extern const TCmdPatternTable kSplineTable;
+extern const TCmdPatternTable kFreeHandTable;
+extern const TCmdPatternTable kCircle2PTable;
+extern const TCmdPatternTable kCircle3PTable;
+extern const TCmdPatternTable kArc3PTable;
+extern const TCmdPatternTable kTextTable;
+extern const TCmdPatternTable kXLine2Table;
+extern const TCmdPatternTable kXLineTable;
+
+class ICHPoint final : public TTableCmdHandler<ICHPoint, kPointTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHLine final : public TTableCmdHandler<ICHLine, kLineTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHPline final : public TTableCmdHandler<ICHPline, kPlineTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHPgon final : public TTableCmdHandler<ICHPgon, kPgonTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHRect final : public TTableCmdHandler<ICHRect, kRectTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHSquare final : public TTableCmdHandler<ICHSquare, kSquareTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHSpline final : public TTableCmdHandler<ICHSpline, kSplineTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHFreeHand final : public TTableCmdHandler<ICHFreeHand, kFreeHandTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHCircle2P final : public TTableCmdHandler<ICHCircle2P, kCircle2PTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHCircle3P final : public TTableCmdHandler<ICHCircle3P, kCircle3PTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHArc3P final : public TTableCmdHandler<ICHArc3P, kArc3PTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHText final : public TTableCmdHandler<ICHText, kTextTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+// The direction answers H, V and A both construction-line classes share.
+class TXLineCmdHandler : public TPatternCmdHandler {
+ public:
+  using TPatternCmdHandler::TPatternCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHXLine2 final : public TTableCmdHandler<ICHXLine2, kXLine2Table, TXLineCmdHandler> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHXLine final : public TTableCmdHandler<ICHXLine, kXLineTable, TXLineCmdHandler> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+}  // namespace Handrex

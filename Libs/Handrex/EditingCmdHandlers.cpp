@@ -1,0 +1,129 @@
+#include "Handrex/EditingCmdHandlers.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Handrex/DocumentSettings.h"
+#include "Penvale/ICADToolOffset.h"
+#include "Penvale/ICADToolOffsetImp.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace Handrex {
+
+using Fundal::T_POINT3D;
+using Ordonna::TCmdHandlerParsedAnswer;
+
+namespace {
+
+constexpr double kRotateReach = 100.0;
+
+constexpr TCmdStep kMoveSteps[] = {{},
+                                   {1000, 1000, 1003, "P"},
+                                   {1001, 1001, 1003, "DIP"},
+                                   {1002, 1002, 1003, "IP", TPointUse::kDisplacement}};
+constexpr TCmdStep kMove2Steps[] = {{},
+                                    {2000, 2001, 2006, "LPR"},
+                                    {2002, 2003, 2006, "DILPR"},
+                                    {2004, 2005, 2006, "ILPR", TPointUse::kDisplacement}};
+constexpr TCmdStep kMirrorSteps[] = {{}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "ILPR"}};
+constexpr TCmdStep kRotateSteps[] = {{}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "AILPR"}};
+constexpr TCmdStep kScaleSteps[] = {{}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "ILPRS"}};
+constexpr TCmdStep kOffsetSteps[] = {{},
+                                     {1000, 1001, 1008, "ADILPRX"},
+                                     {1002, 1003, 1008, "ILPR"},
+                                     {1004, 1005, 1009, "ILPR"},
+                                     {1006, 1007, 1009, "ILPR"}};
+constexpr TCmdStep kStretchSteps[] = {{1000, 1001, 1010, "LPR"},
+                                      {1002, 1003, 1010, "ILPR"},
+                                      {1004, 1005, 1010, "ILPR"},
+                                      {1006, 1007, 1010, "DILPR"},
+                                      {1008, 1009, 1010, "ILPR", TPointUse::kDisplacement}};
+constexpr TCmdStep kAlignSteps[] = {{1000, 1001, 1008, "LPR"},
+                                    {1002, 1003, 1008, "ILPR"},
+                                    {1004, 1005, 1008, "ILPR"},
+                                    {1006, 1007, 1010, "ILPR"}};
+
+constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
+
+}  // namespace
+
+extern const TCmdPatternTable kMoveTable{
+    .stepOfPhase = kPhases12, .steps = kMoveSteps, .coords = TCoordUse::kImage, .enteredStep = 3};
+extern const TCmdPatternTable kMove2Table{
+    .stepOfPhase = kPhases12, .steps = kMove2Steps, .refusalId = 2007, .enteredStep = 3};
+extern const TCmdPatternTable kMirrorTable{
+    .stepOfPhase = kPhases12, .steps = kMirrorSteps, .refusalId = 1005};
+extern const TCmdPatternTable kRotateTable{.stepOfPhase = kPhases12, .steps = kRotateSteps, .realKeys = "A"};
+extern const TCmdPatternTable kScaleTable{.stepOfPhase = kPhases12, .steps = kScaleSteps, .realKeys = "S"};
+extern const TCmdPatternTable kOffsetTable{
+    .stepOfPhase = {1, 2, 3, 4}, .steps = kOffsetSteps, .realKeys = "D", .defaultStep = 1};
+extern const TCmdPatternTable kStretchTable{
+    .stepOfPhase = {0, 1, 2, 3}, .steps = kStretchSteps, .enteredStep = 4, .basePoint = 2};
+extern const TCmdPatternTable kAlignTable{.stepOfPhase = {0, 1, 2, 3}, .steps = kAlignSteps};
+
+void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key != 'A') return TPatternCmdHandler::HandleAnswer(answer);
+  const T_POINT3D base = ToolPoint(0);
+  const double angleRad = answer.value.asReal * (std::numbers::pi / 180.0);
+  Click({base.x + kRotateReach * std::cos(angleRad), base.y + kRotateReach * std::sin(angleRad), base.z});
+}
+
+void ICHScale::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key != 'S') return TPatternCmdHandler::HandleAnswer(answer);
+  const double factor = answer.value.asReal;
+  if (!(factor > 0.0)) return Reject();
+  const T_POINT3D base = ToolPoint(0);
+  Click({base.x + factor, base.y, base.z});
+}
+
+int32_t ICHOffset::HandlePhaseChange(Gestra::ToolNotificationHdr* notification) {
+  const bool suppressed = std::exchange(suppressPrompt_, false);
+  if (int32_t rc = TakeToolPhase(notification); rc != Fundal::kOk) return rc;
+  if (!suppressed) DoStep();
+  return Fundal::kOk;
+}
+
+int32_t ICHOffset::DoStep() {
+  suppressPrompt_ = false;
+  return TPatternCmdHandler::DoStep();
+}
+
+bool ICHOffset::PromptDefault(Ordonna::TApplyPromptDefExtra& extra) {
+  extra.kind = Ordonna::kPromptDefaultFloat;
+  extra.value.asReal = ReadDocumentReal(*this, kTagOffset);
+  return true;
+}
+
+void ICHOffset::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  switch (answer.key) {
+    case 'D':
+      return ReplayDistance(answer.value.asReal);
+    case 'X':
+      return ReplayDistance(ReadDocumentReal(*this, kTagOffset));
+    case 'A':
+      return SetToolMode(1);
+    case 'I':
+      if (step_ == 4) return SetToolMode(0);
+      break;
+    default:
+      break;
+  }
+  TPatternCmdHandler::HandleAnswer(answer);
+}
+
+void ICHOffset::ReplayDistance(double distance) {
+  if (!std::isfinite(distance)) return Reject();
+  // The tool reports its phase 1 inside the first click; only the phase after the second is prompted.
+  suppressPrompt_ = true;
+  Click({0.0, 0.0, 0.0});
+  suppressPrompt_ = false;
+  Click({distance, 0.0, 0.0});
+}
+
+void ICHOffset::SetToolMode(uint32_t mode) {
+  if (auto* offset = Fundal::CastTo<Penvale::ICADToolOffset, Penvale::ICADToolOffsetImp>(tool_))
+    offset->SetMode(mode);
+}
+
+}  // namespace Handrex

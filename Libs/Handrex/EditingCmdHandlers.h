@@ -1,0 +1,103 @@
+// The handlers of the editing commands: move and copy (a source-image and a rectified-image variant
+// each: both windows register them under one definition, so the rectified-image variants take their
+// ids from 2000), mirror, rotate, scale, offset, stretch and align. The window applies the finished
+// tool to the selected entities.
+//
+// Departures from the pattern:
+// - Move, copy and stretch: D enters the displacement step (3, or 4 for stretch, whose D is taken at
+//   step 3 only), where P is a vector added to the tool's base point (known point 0; for stretch known
+//   point 2, the displacement's first point of phase 3), z only in real mode; I goes back one step.
+// - Rotate, A (degrees) at step 2: the base point B (known point 0) plus 100 (cos, sin), z of B.
+// - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise B + (s, 0, 0).
+// - Offset, step 1: D (a distance) or X (the default, tag 3 of "DocumentSettings" read at that moment)
+//   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), so the tool passes its two distance
+//   phases at once; A switches the tool to its through-point mode (phase 3, step 4), and I at step 4
+//   back to mode 0. Step 1 shows the default distance.
+#pragma once
+
+#include "Handrex/TTableCmdHandler.h"
+
+namespace Handrex {
+
+extern const TCmdPatternTable kMoveTable;
+extern const TCmdPatternTable kMove2Table;
+extern const TCmdPatternTable kMirrorTable;
+extern const TCmdPatternTable kRotateTable;
+extern const TCmdPatternTable kScaleTable;
+extern const TCmdPatternTable kOffsetTable;
+extern const TCmdPatternTable kStretchTable;
+extern const TCmdPatternTable kAlignTable;
+
+class ICHMove final : public TTableCmdHandler<ICHMove, kMoveTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHCopyObj final : public TTableCmdHandler<ICHCopyObj, kMoveTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHMove2 final : public TTableCmdHandler<ICHMove2, kMove2Table> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHCopyObj2 final : public TTableCmdHandler<ICHCopyObj2, kMove2Table> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHMirror final : public TTableCmdHandler<ICHMirror, kMirrorTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHRotate final : public TTableCmdHandler<ICHRotate, kRotateTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHScale final : public TTableCmdHandler<ICHScale, kScaleTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+};
+
+class ICHOffset final : public TTableCmdHandler<ICHOffset, kOffsetTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+
+  // The step from the tool's phase; the prompt unless a typed distance is being replayed. Clears the
+  // suppression in any case.
+  int32_t HandlePhaseChange(Gestra::ToolNotificationHdr* notification) override;
+  // Clears the suppression, then the pattern's prompt.
+  int32_t DoStep() override;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+  bool PromptDefault(Ordonna::TApplyPromptDefExtra& extra) override;
+
+ private:
+  void ReplayDistance(double distance);
+  void SetToolMode(uint32_t mode);
+
+  bool suppressPrompt_ = false;
+};
+
+class ICHStretch final : public TTableCmdHandler<ICHStretch, kStretchTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+class ICHAlign final : public TTableCmdHandler<ICHAlign, kAlignTable> {
+ public:
+  using TTableCmdHandler::TTableCmdHandler;
+};
+
+}  // namespace Handrex

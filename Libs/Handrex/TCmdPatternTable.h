@@ -1,0 +1,55 @@
+// The constant table that describes one tool-driven handler class: which step each tool phase brings,
+// the prompt and error ids of every step, the answer keys each step takes and the value kinds of
+// those answers, and the variants of the pattern the class uses. The handlers run from it, and the
+// data check of the shipped message lists reads the same tables.
+//
+// Message ids are those of the command's own message list. A prompt definition of a step must offer
+// exactly the step's keys: P a point (P3 where its z is used, else P2 or P3) unless the table makes it
+// a word, the keys of `realKeys` a real (type F or A), every other key a word (C[...]) or the empty
+// line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace Handrex {
+
+// What a step does with the point answer P.
+enum class TPointUse : uint8_t {
+  kClick,         // clicks the point itself
+  kDisplacement,  // clicks the tool's base point moved by the typed vector
+  kDimensions,    // clicks the tool's first corner moved by the typed width and height
+};
+
+struct TCmdStep {
+  uint32_t realId = 0;      // the prompt in real mode (0: the step shows none)
+  uint32_t logicId = 0;     // the prompt in logic mode; the same id where the class knows one mode
+  uint32_t errorId = 0;     // printed, with the prompt again, for a line that matches no answer
+  std::string_view keys{};  // the answer keys the step takes; matched answers of other keys do nothing
+  TPointUse pointUse = TPointUse::kClick;
+};
+
+enum class TCoordUse : uint8_t {
+  kRealOrLogic,  // real coordinates when the window has a roto-translation, switched by L and R
+  kImage,        // image coordinates only: points clicked with z 0 and flag 1
+};
+
+struct TCmdPatternTable {
+  std::array<int8_t, 4> stepOfPhase{-1, -1, -1, -1};  // the step a tool phase 0-3 brings; -1 keeps it
+  std::span<const TCmdStep> steps{};                  // by step number
+  std::string_view realKeys{};                        // keys answered with a real
+  TCoordUse coords = TCoordUse::kRealOrLogic;
+  uint32_t refusalId = 0;     // printed after R when the window has no roto-translation (0: none)
+  uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
+  uint32_t basePoint = 0;     // the tool's known point a displacement is added to
+  uint32_t defaultStep = 0;   // the step whose prompts show a default in their one "%s" (0: none)
+  bool zFromPoint = false;    // the answer P gives its z in every mode (the Z and elevation handlers)
+  bool pointIsWord = false;   // P is a word, not a point (the PN handlers' "positive")
+  bool ignoresLines = false;  // typed lines are matched and then ignored: no error, no prompt
+  std::span<const uint32_t> lines{};        // further messages the class prints as they stand
+  std::span<const uint32_t> filledLines{};  // further messages whose one "%s" the class fills
+};
+
+}  // namespace Handrex

@@ -1,0 +1,76 @@
+// The pattern almost every tool-driven handler follows, run from the class's constant table: the
+// tool's phase gives the step, the step gives the prompt, and typed answers become what a mouse
+// would have done.
+//
+// - A phase-changed record (null or below kLeastNotificationSize: kInvalidArg, nothing changes) sets
+//   the step the table gives for the tool's phase and shows the step's prompt.
+// - DoStep is the only place a prompt is shown: the step's id for the mode, with the table's default
+//   where it has one; nothing without a list, an id or the message.
+// - A typed line that matches no answer prints the step's error message and the prompt again. A
+//   matched answer whose key the step does not take does nothing. The keys of the pattern: L and R
+//   switch the mode and prompt again (R prints the refusal message when there is no
+//   roto-translation and the table has one); P clicks a point (real x, y, z with flag 0 in real mode;
+//   x, y and z 0 with flag 1 otherwise); I sends the tool an Escape and prompts again when the tool
+//   refuses it, or, in the step entered by D, goes back one step without a key; D enters that step.
+// - A point that is not finite is never clicked: the error message and the prompt again.
+//
+// A class departs from the pattern by overriding HandleAnswer for its own keys and leaving the rest
+// to the base.
+#pragma once
+
+#include "Fundal/FundalTypes.h"
+#include "Handrex/ICADToolCmdHandler.h"
+#include "Handrex/TCmdPatternTable.h"
+#include "Ordonna/CmdAnswerMatch.h"
+
+namespace Handrex {
+
+class TPatternCmdHandler : public ICADToolCmdHandler {
+ public:
+  TPatternCmdHandler(const Ordonna::TCmdCtxRegEntry* entry, Ordonna::ICmdProcessor* processor,
+                     const TCmdPatternTable& table);
+
+  int32_t HandlePhaseChange(Gestra::ToolNotificationHdr* notification) override;
+  int32_t DoStep() override;
+  // kOk in every case.
+  int32_t InternalHandleUserInput(const char* line) override;
+
+ protected:
+  // A matched answer whose key the current step takes; the base does L, R, P, I and D.
+  virtual void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
+  // Fills the default of the table's default step; false for none. Base: none.
+  virtual bool PromptDefault(Ordonna::TApplyPromptDefExtra& extra);
+
+  // Sets the step from the tool's phase. kInvalidArg for a short record (nothing changes), else kOk.
+  int32_t TakeToolPhase(const Gestra::ToolNotificationHdr* notification);
+  const TCmdStep* CurrentStep() const;
+  // The current step's error message and its prompt again.
+  void Reject();
+  // True in real coordinates (never for the image-coordinate variant).
+  bool RealMode() const;
+  int32_t ClickFlag() const { return RealMode() ? 0 : 1; }
+  // The answer's point as the mode takes it: x, y and, in real mode (or when the table takes the z
+  // of every point), z; otherwise z 0.
+  Fundal::T_POINT3D AnswerPoint(const Ordonna::TCmdHandlerParsedAnswer& answer) const;
+  // The tool's known point `index` as the mode takes it: real x, y, z, or logic x, y and z 0.
+  Fundal::T_POINT3D ToolPoint(uint32_t index);
+  // Clicks the point with `flag` (the mode's flag by default); a point that is not finite is rejected.
+  void Click(const Fundal::T_POINT3D& point, int32_t flag);
+  void Click(const Fundal::T_POINT3D& point) { Click(point, ClickFlag()); }
+  // Sends the tool a finish action (a zero-filled 76-byte record, type 6, action 0); the tool's
+  // answer.
+  int32_t SendFinish(uint32_t closed);
+  // After a record sent to the tool: when the tool refused it (an answer other than kOk), message
+  // `messageId` and the prompt again.
+  void SayIfRefused(int32_t toolAnswer, uint32_t messageId);
+  // Dispatches an application command upwards from the owner context (its answer is not used) and
+  // prompts again.
+  void DispatchUpAndPrompt(uint32_t code);
+
+  const TCmdPatternTable& table_;
+
+ private:
+  void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
+};
+
+}  // namespace Handrex

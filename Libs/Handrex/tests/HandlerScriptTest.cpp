@@ -1,0 +1,624 @@
+// Every handler driven through the command manager, real tools and a fake window, in both languages
+// (typing key letters, which both accept): what a script of typed lines, toolbar picks and mouse
+// events makes the handlers do. Each row gives the whole journal: prompts and printed messages by id,
+// the processor's standard messages, clicks with their device, image and real coordinates, keys and
+// finish actions sent to the tools, finished tools, application commands and settings, and at the end
+// which commands are left running.
+//
+// Windows: a source-image window of 400 x 300 pixels, or a rectified-image window, georeferenced by
+// the quarter turn (image (x, y) is real (1000 - 2y, 2000 + 2x)) or not.
+#include "Gestra/ToolRecords.h"
+#include "HandrexFixtures.h"
+#include "Ordonna/testing/TRecordingCmdIOTarget.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace Handrex {
+namespace {
+
+using HandrexTesting::TFakeImageWindow;
+using HandrexTesting::THandrexRig;
+
+struct TAction {
+  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags };
+  Kind kind;
+  std::string text{};
+  uint32_t type = 0;
+  double x = 0.0;
+  double y = 0.0;
+  uint32_t button = Gestra::kToolButtonLeft;
+};
+
+TAction Type(std::string line) { return {TAction::Kind::kType, std::move(line)}; }
+TAction Pick(std::string tool) { return {TAction::Kind::kPick, std::move(tool)}; }
+TAction Press(double x, double y, uint32_t button = Gestra::kToolButtonLeft) {
+  return {TAction::Kind::kMouse, "", Gestra::kToolEventMouseDown, x, y, button};
+}
+TAction Release(double x, double y, uint32_t button = Gestra::kToolButtonLeft) {
+  return {TAction::Kind::kMouse, "", Gestra::kToolEventMouseUp, x, y, button};
+}
+TAction Drag(double x, double y, uint32_t button = Gestra::kToolButtonLeft) {
+  return {TAction::Kind::kMouse, "", Gestra::kToolEventMouseMove, x, y, button};
+}
+TAction SetReal(uint32_t tag, double value) { return {TAction::Kind::kSetReal, "", tag, value}; }
+TAction SetInt(uint32_t tag, int32_t value) {
+  return {TAction::Kind::kSetInt, "", tag, static_cast<double>(value)};
+}
+TAction ShowTags() { return {TAction::Kind::kShowTags, ""}; }
+
+enum class TWindow { kSource, kRectified, kGeoreferenced };
+
+struct TScriptCase {
+  const char* name;
+  TWindow window;
+  std::vector<TAction> actions;
+  Journal expected;
+};
+
+// The first names of the window's commands whose handlers run (or wait suspended).
+std::string LiveCommands(TFakeImageWindow& window) {
+  std::string live;
+  window.ctx->EnumCmds(
+      [](const Ordonna::TCmdCtxRegEntry* entry, void* user) {
+        if (entry->keptAliveHandler != nullptr && entry->keptAliveHandler->IsTerminated() != Fundal::kOk) {
+          auto& text = *static_cast<std::string*>(user);
+          if (!text.empty()) text += ',';
+          text += Ordonna::FieldText(entry->name1);
+        }
+        return 0;
+      },
+      &live);
+  return "Live(" + live + ")";
+}
+
+void Perform(THandrexRig& rig, TFakeImageWindow& window, const TAction& action) {
+  switch (action.kind) {
+    case TAction::Kind::kType:
+      rig.Type(action.text.c_str());
+      return;
+    case TAction::Kind::kPick:
+      window.owner.SelectToolByName(action.text.c_str());
+      return;
+    case TAction::Kind::kMouse:
+      window.Mouse(action.type, action.x, action.y, action.button);
+      return;
+    case TAction::Kind::kSetReal:
+      window.settings->RepFloatValue(action.type, action.x);
+      return;
+    case TAction::Kind::kSetInt: {
+      Contara::TaggedValSetValue value{sizeof value, action.type, Contara::kTaggedValSInt, 1, {}};
+      value.data.asSInt = static_cast<int32_t>(action.x);
+      window.settings->ReplaceValueByTag(&value);
+      return;
+    }
+    case TAction::Kind::kShowTags:
+      rig.log.push_back("Tags(" + OrdonnaTesting::RealText(window.SettingReal(1)) + "," +
+                        OrdonnaTesting::RealText(window.SettingReal(2)) + "," +
+                        OrdonnaTesting::RealText(window.SettingReal(3)) + "," +
+                        std::to_string(window.SettingInt(4)) + "," + std::to_string(window.SettingInt(5)) +
+                        ")");
+      return;
+  }
+}
+
+Journal Run(const char* language, const TScriptCase& script) {
+  THandrexRig rig(kCmdsDir, language);
+  TFakeImageWindow* window =
+      rig.Open(script.window == TWindow::kSource ? TWindowKind::kSourceImage : TWindowKind::kRectifiedImage,
+               script.window == TWindow::kGeoreferenced);
+  rig.Journal();
+  for (const TAction& action : script.actions) Perform(rig, *window, action);
+  Journal journal = rig.Journal();
+  journal.push_back(LiveCommands(*window));
+  return journal;
+}
+
+void RunTable(const std::vector<TScriptCase>& cases) {
+  for (const char* language : kLanguages) {
+    for (const TScriptCase& script : cases) {
+      SCOPED_TRACE(std::string(script.name) + " " + language);
+      const Journal actual = Run(language, script);
+      if (std::getenv("HANDREX_PRINT") != nullptr) {
+        std::string text = std::string("      {\"") + script.name + "\" {";
+        for (const auto& e : actual) text += "\"" + e + "\", ";
+        std::printf("%s}}\n", text.c_str());
+      }
+      EXPECT_EQ(actual, script.expected);
+    }
+  }
+}
+
+const auto kS = TWindow::kSource;
+const auto kR = TWindow::kRectified;
+const auto kG = TWindow::kGeoreferenced;
+
+TEST(HandlerScript, Drawing) {
+  RunTable({
+      {"LineLogic",
+       kR,
+       {Type("_line"), Type("0,0"), Type("10,0")},
+       {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
+      {"LineReal",
+       kG,
+       {Type("_line"), Type("0,0"), Type("10,0,5"), Type("L"), Type("3,4"), Type("R"), Type("I")},
+       {"Select(_v_line)", "P1000", "Click(d=-1000,500 l=-1000,500 r=0,0,0|0)", "P1002",
+        "Click(d=-1000,495 l=-1000,495 r=10,0,5|0)", "Done(_v_line|A[-1000,500 -1000,495])", "P1000", "P1001",
+        "Click(d=3,4 l=3,4 r=992,2006,0|1)", "P1003", "P1002", "ToolKey(_v_line|27)", "P1000",
+        "Live(_line)"}},
+      {"LineTypedKeepsModeToolbarTakesReal",
+       kG,
+       {Type("_line"), Type("L"), Pick("_select"), Type("_line"), Pick("_select"), Pick("_v_line")},
+       {"Select(_v_line)", "P1000", "P1001", "Select(_select)", "Idle", "Select(_v_line)", "P1001",
+        "Select(_select)", "Idle", "Select(_v_line)", "ShowPrompt()", "L(_line)", "P1000", "Live(_line)"}},
+      {"LineNoMatchAndIAtStep2",
+       kR,
+       {Type("_line"), Type("x"), Type("0,0"), Type("I"), Type("5,5")},
+       {"Select(_v_line)", "P1001", "M1004", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "ToolKey(_v_line|27)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003", "Live(_line)"}},
+      {"LineRStaysLogicWithoutRotoTrans",
+       kR,
+       {Type("_line"), Type("R"), Type("1,2,3")},
+       {"Select(_v_line)", "P1001", "P1001", "Click(d=1,2 l=1,2 r=1,2,0|1)", "P1003", "Live(_line)"}},
+      {"PointClicks",
+       kR,
+       {Type("_point"), Type("7.5,-2")},
+       {"Select(_v_point)", "P1001", "Click(d=7,-2 l=7.5,-2 r=7.5,-2,0|1)", "Done(_v_point|A[7,-2])", "P1001",
+        "Live(_point)"}},
+      {"Circle2PRadius",
+       kR,
+       {Type("_circle2p"), Type("5,5"), Type("5")},
+       {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003",
+        "Click(d=10,5 l=10,5 r=10,5,0|1)", "Done(_v_circle2p|A[5,5 10,5])", "P1001", "Live(_circle2p)"}},
+      {"Circle2PRadiusReal",
+       kG,
+       {Type("_circle2p"), Type("5,5,1"), Type("5")},
+       {"Select(_v_circle2p)", "P1000", "Click(d=-997,497 l=-997.5,497.5 r=5,5,1|0)", "P1002",
+        "Click(d=-997,495 l=-997.5,495 r=10,5,1|0)", "P1002", "Live(_circle2p)"}},
+      {"Circle3PSwitchesTo2P",
+       kR,
+       {Type("_circle3p"), Type("C")},
+       {"Select(_v_circle3p)", "P1001", "AppCmd(579)", "Select(_v_circle2p)", "Idle", "ShowPrompt()",
+        "L(_circle2p)", "P1001", "Live(_circle2p)"}},
+      {"Circle2PSwitchesTo3P",
+       kR,
+       {Type("_circle2p"), Type("C")},
+       {"Select(_v_circle2p)", "P1001", "AppCmd(580)", "Select(_v_circle3p)", "Idle", "ShowPrompt()",
+        "L(_circle3p)", "P1001", "Live(_circle3p)"}},
+      {"Arc3P",
+       kR,
+       {Type("_arc3p"), Type("0,0"), Type("10,10"), Type("20,0")},
+       {"Select(_v_arc3p)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,10 l=10,10 r=10,10,0|1)", "P1005", "Click(d=20,0 l=20,0 r=20,0,0|1)",
+        "Done(_v_arc3p|A[0,0 10,10 20,0])", "P1001", "Live(_arc3p)"}},
+      {"PlineCloseRefusedThenFinish",
+       kR,
+       {Type("_pline"), Type("0,0"), Type("10,0"), Type("C"), Type("F")},
+       {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "ToolFinish(_v_pline|1)", "M1006", "P1003",
+        "ToolFinish(_v_pline|0)", "Done(_v_pline|A{0,0 10,0})", "P1001", "Live(_pline)"}},
+      {"PlineClosed",
+       kR,
+       {Type("_pline"), Type("0,0"), Type("10,0"), Type("10,10"), Type("C")},
+       {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "Click(d=10,10 l=10,10 r=10,10,0|1)", "P1003",
+        "ToolFinish(_v_pline|1)", "Done(_v_pline|A{0,0 10,0 10,10}closed)", "P1001", "Live(_pline)"}},
+      {"PlineFinishRefused",
+       kR,
+       {Type("_pline"), Type("0,0"), Type("F")},
+       {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "ToolFinish(_v_pline|0)",
+        "M1005", "P1003", "Live(_pline)"}},
+      {"PgonClose",
+       kR,
+       {Type("_polygon"), Type("0,0"), Type("10,0"), Type("C"), Type("10,10"), Type("C")},
+       {"Select(_v_pgon)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "ToolFinish(_v_pgon|1)", "M1005", "P1003",
+        "Click(d=10,10 l=10,10 r=10,10,0|1)", "P1003", "ToolFinish(_v_pgon|1)",
+        "Done(_v_pgon|A{0,0 10,0 10,10}closed)", "P1001", "Live(_polygon)"}},
+      {"SplineFinishAndClose",
+       kR,
+       {Type("_spline"), Type("0,0"), Type("F"), Type("10,0"), Type("C"), Type("F")},
+       {"Select(_v_spline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "ToolKey(_v_spline|32)",
+        "M1005", "P1003", "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "AppCmd(668)", "CloseFigure", "P1003",
+        "ToolKey(_v_spline|32)", "Done(_v_spline|A{0,0 10,0})", "P1001", "Live(_spline)"}},
+      {"RectDimensions",
+       kR,
+       {Type("_rectangle"), Type("1,2"), Type("D"), Type("0,10"), Type("I"), Type("D"), Type("10,5")},
+       {"Select(_v_rect)", "P1001", "Click(d=1,2 l=1,2 r=1,2,0|1)", "P1003", "P1005", "M1006", "P1003",
+        "P1005", "Click(d=11,7 l=11,7 r=11,7,0|1)", "Done(_v_rect|A[1,2 11,7])", "P1001",
+        "Live(_rectangle)"}},
+      {"RectDimensionsReal",
+       kG,
+       {Type("_rectangle"), Type("1,2,3"), Type("D"), Type("10,5")},
+       {"Select(_v_rect)", "P1000", "Click(d=-999,499 l=-999,499.5 r=1,2,3|0)", "P1002", "P1004",
+        "Click(d=-996,494 l=-996.5,494.5 r=11,7,3|0)", "Done(_v_rect|A[-999,499 -996,494])", "P1000",
+        "Live(_rectangle)"}},
+      {"SquareSmallerSideAndMinimumTrack",
+       kR,
+       {Type("_square"), Type("0,0"), Type("x"), Type("8,3"), Type("8,10")},
+       {"Select(_v_square)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "M1006", "P1003",
+        "Click(d=8,3 l=8,3 r=8,3,0|1)", "P1003", "Click(d=8,10 l=8,10 r=8,10,0|1)",
+        "Done(_v_square|A[0,0 8,8])", "P1001", "Live(_square)"}},
+      {"FreeHand",
+       kR,
+       {Type("_freehand"), Type("0,0"), Type("10,0"), Type("20,0")},
+       {"Select(_v_freehand)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "Click(d=20,0 l=20,0 r=20,0,0|1)", "Live(_freehand)"}},
+      {"Text",
+       kR,
+       {Type("_text"), Type("0,0"), Type("10,0")},
+       {"Select(_v_text)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_text|A[0,0 10,0 =3.142 | 0,0 10,0 =3.142 'Text'])",
+        "P1001", "Live(_text)"}},
+      {"XLine2Directions",
+       kG,
+       {Type("_xline"), Type("L"), Type("10,20"), Type("H"), Type("10,20"), Type("V"), Type("10,20"),
+        Type("A"), Type("90")},
+       {"Select(_v_xline)",
+        "P2000",
+        "P2001",
+        "Click(d=10,20 l=10,20 r=960,2020,0|1)",
+        "P2003",
+        "Click(d=30,20 l=30,20 r=960,2060,0|1)",
+        "Done(_v_xline|A[10,20 30,20])",
+        "P2001",
+        "Click(d=10,20 l=10,20 r=960,2020,0|1)",
+        "P2003",
+        "Click(d=10,40 l=10,40 r=920,2020,0|1)",
+        "Done(_v_xline|A[10,20 10,40])",
+        "P2001",
+        "Click(d=10,20 l=10,20 r=960,2020,0|1)",
+        "P2003",
+        "M2004",
+        "P2003",
+        "Click(d=10,40 l=10.000000000000002,40 r=920,2020,0|1)",
+        "Done(_v_xline|A[10,20 10,40])",
+        "P2001",
+        "Live(_xline)"}},
+      {"XLine2RealDirections",
+       kG,
+       {Type("_xline"), Type("10,20,7"), Type("H"), Type("10,20,7"), Type("45")},
+       {"Select(_v_xline)", "P2000", "Click(d=-990,495 l=-990,495 r=10,20,7|0)", "P2002",
+        "Click(d=-990,485 l=-990,485 r=30,20,7|0)", "Done(_v_xline|A[-990,495 -990,485])", "P2000",
+        "Click(d=-990,495 l=-990,495 r=10,20,7|0)", "P2002",
+        "Click(d=-982,487 l=-982.9289321881345,487.9289321881345 r=24.14213562373095,34.14213562373095,0|0)",
+        "Done(_v_xline|A[-990,495 -982,487])", "P2000", "Live(_xline)"}},
+      {"XLine2RefusesReal",
+       kR,
+       {Type("_xline"), Type("R")},
+       {"Select(_v_xline)", "P2001", "M2005", "P2001", "Live(_xline)"}},
+      {"XLineSource",
+       kS,
+       {Type("_xline"), Type("10,20"), Type("-90"), Type("L")},
+       {"Select(_v_xline)", "P1000", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1001",
+        "Click(d=10,0 l=10.000000000000002,0 r=10.000000000000002,0,0|1)", "Done(_v_xline|A[10,20 10,0])",
+        "P1000", "M1002", "P1000", "Live(_xline)"}},
+  });
+}
+
+TEST(HandlerScript, Editing) {
+  RunTable({
+      {"MoveSourceDisplacement",
+       kS,
+       {Type("_move"), Type("10,20"), Type("D"), Type("I"), Type("D"), Type("10,5"), Type("L")},
+       {"Select(_dragmove)", "P1000", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1001", "P1002", "P1001",
+        "P1002", "Click(d=20,25 l=20,25 r=20,25,0|1)", "Done(_dragmove|A[10,20 20,25])", "P1000", "M1003",
+        "P1000", "Live(_move)"}},
+      {"MoveSourceTwoPoints",
+       kS,
+       {Type("_move"), Type("10,20"), Type("15,20")},
+       {"Select(_dragmove)", "P1000", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1001",
+        "Click(d=15,20 l=15,20 r=15,20,0|1)", "Done(_dragmove|A[10,20 15,20])", "P1000", "Live(_move)"}},
+      {"Move2RealDisplacement",
+       kG,
+       {Type("_move"), Type("1,2,3"), Type("D"), Type("1,2,3")},
+       {"Select(_dragmove)", "P2000", "Click(d=-999,499 l=-999,499.5 r=1,2,3|0)", "P2002", "P2004",
+        "Click(d=-998,499 l=-998,499 r=2,4,6|0)", "Done(_dragmove|A[-999,499 -998,499])", "P2000",
+        "Live(_move)"}},
+      {"Move2LogicDisplacement",
+       kG,
+       {Type("_move"), Type("L"), Type("10,20"), Type("D"), Type("1,2")},
+       {"Select(_dragmove)", "P2000", "P2001", "Click(d=10,20 l=10,20 r=960,2020,0|1)", "P2003", "P2005",
+        "Click(d=11,22 l=11,22 r=956,2022,0|1)", "Done(_dragmove|A[10,20 11,22])", "P2001", "Live(_move)"}},
+      {"Copy2RefusesReal",
+       kR,
+       {Type("_copy"), Type("R"), Type("0,0"), Type("R")},
+       {"Select(_dragcopy)", "P2001", "M2007", "P2001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P2003", "M2007",
+        "P2003", "Live(_copy)"}},
+      {"CopySourceDAtStep1IsNoAnswer",
+       kS,
+       {Type("_copy"), Type("D")},
+       {"Select(_dragcopy)", "P1000", "M1003", "P1000", "Live(_copy)"}},
+      {"MirrorRefusesReal",
+       kR,
+       {Type("_mirror"), Type("R"), Type("0,0"), Type("0,10")},
+       {"Select(_mirror)", "P1001", "M1005", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=0,10 l=0,10 r=0,10,0|1)", "Done(_mirror|A[0,0 0,10])", "P1001", "Live(_mirror)"}},
+      {"RotateAngles",
+       kR,
+       {Type("_rotate"), Type("10,20"), Type("90")},
+       {"Select(_rotate)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003",
+        "Click(d=10,120 l=10.000000000000005,120 r=10.000000000000005,120,0|1)",
+        "Done(_rotate|A[10,20 10,120 =1.571])", "P1001", "Live(_rotate)"}},
+      {"RotateNegativeAngle",
+       kR,
+       {Type("_rotate"), Type("10,20"), Type("-90")},
+       {"Select(_rotate)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003",
+        "Click(d=10,-80 l=10.000000000000005,-80 r=10.000000000000005,-80,0|1)",
+        "Done(_rotate|A[10,20 10,-80 =-1.571])", "P1001", "Live(_rotate)"}},
+      {"RotateReal",
+       kG,
+       {Type("_rotate"), Type("10,20,4"), Type("180")},
+       {"Select(_rotate)", "P1000", "Click(d=-990,495 l=-990,495 r=10,20,4|0)", "P1002",
+        "Click(d=-990,545 l=-990,545 r=-90,20.00000000000001,4|0)",
+        "Done(_rotate|A[-990,495 -990,545 =1.571])", "P1000", "Live(_rotate)"}},
+      {"ScaleFactors",
+       kR,
+       {Type("_scale"), Type("10,20"), Type("0"), Type("-2"), Type("2.5")},
+       {"Select(_scale)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003", "M1004", "P1003", "M1004",
+        "P1003", "Click(d=12,20 l=12.5,20 r=12.5,20,0|1)", "P1003", "Live(_scale)"}},
+      {"ScaleFactorLargeEnough",
+       kR,
+       {Type("_scale"), Type("10,20"), Type("12.5")},
+       {"Select(_scale)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003",
+        "Click(d=22,20 l=22.5,20 r=22.5,20,0|1)", "Done(_scale|A[10,20 22,20 =12.5])", "P1001",
+        "Live(_scale)"}},
+      {"OffsetDistance",
+       kR,
+       {Type("_offset"), Type("5"), Type("0,20")},
+       {"Select(_offset)", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|1)", "Click(d=5,0 l=5,0 r=5,0,0|1)",
+        "P1005", "Click(d=0,20 l=0,20 r=0,20,0|1)", "Done(_offset|A[0,0 5,0 0,20])", "P1001<1>",
+        "Live(_offset)"}},
+      {"OffsetDefaultDistance",
+       kR,
+       {SetReal(3, 2.25), Type("_offset"), Type(""), Type("0,20")},
+       {"Select(_offset)", "P1001<2.25>", "Click(d=0,0 l=0,0 r=0,0,0|1)",
+        "Click(d=2,0 l=2.25,0 r=2.25,0,0|1)", "P1003", "Click(d=0,20 l=0,20 r=0,20,0|1)", "P1005",
+        "Live(_offset)"}},
+      {"OffsetDistanceInsideMinimumTrack",
+       kR,
+       {Type("_offset"), Type("3"), Type("I")},
+       {"Select(_offset)", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|1)", "Click(d=3,0 l=3,0 r=3,0,0|1)",
+        "P1003", "ToolKey(_offset|27)", "P1001<1>", "Live(_offset)"}},
+      {"OffsetThroughPointMode",
+       kR,
+       {Type("_offset"), Type("A"), Type("5,5"), Type("I")},
+       {"Select(_offset)", "P1001<1>", "P1007", "Click(d=5,5 l=5,5 r=5,5,0|1)",
+        "Done(_offset|A[5,5 5,5 5,5])", "P1007", "P1001<1>", "Live(_offset)"}},
+      {"OffsetByPoints",
+       kR,
+       {Type("_offset"), Type("0,0"), Type("0,10"), Type("5,5")},
+       {"Select(_offset)", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=0,10 l=0,10 r=0,10,0|1)", "P1005", "Click(d=5,5 l=5,5 r=5,5,0|1)",
+        "Done(_offset|A[0,0 0,10 5,5])", "P1001<1>", "Live(_offset)"}},
+      {"OffsetErrors",
+       kR,
+       {Type("_offset"), Type("x"), Type("0,0"), Type("0,10"), Type("x")},
+       {"Select(_offset)", "P1001<1>", "M1008", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=0,10 l=0,10 r=0,10,0|1)", "P1005", "M1009", "P1005", "Live(_offset)"}},
+      {"StretchDisplacementFromBasePoint",
+       kR,
+       {Type("_stretch"), Type("0,0"), Type("D"), Type("20,20"), Type("D"), Type("5,5"), Type("D"),
+        Type("3,4")},
+       {"Select(_stretch)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "M1010", "P1003",
+        "Click(d=20,20 l=20,20 r=20,20,0|1)", "P1005", "M1010", "P1005", "Click(d=5,5 l=5,5 r=5,5,0|1)",
+        "P1007", "P1009", "Click(d=8,9 l=8,9 r=8,9,0|1)", "Done(_stretch|A[0,0 20,20 5,5 8,9])", "P1001",
+        "Live(_stretch)"}},
+      {"StretchDisplacementBack",
+       kR,
+       {Type("_stretch"), Type("0,0"), Type("20,20"), Type("5,5"), Type("D"), Type("I"), Type("I")},
+       {"Select(_stretch)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=20,20 l=20,20 r=20,20,0|1)", "P1005", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1007", "P1009",
+        "P1007", "ToolKey(_stretch|27)", "P1005", "Live(_stretch)"}},
+      {"AlignErrors",
+       kR,
+       {Type("_align"), Type("x"), Type("0,0"), Type("10,0"), Type("0,10"), Type("x"), Type("10,10")},
+       {"Select(_align)", "P1001", "M1008", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1005", "Click(d=0,10 l=0,10 r=0,10,0|1)", "P1007", "M1010",
+        "P1007", "Click(d=10,10 l=10,10 r=10,10,0|1)", "Done(_align|A[0,0 10,0 0,10 10,10])", "P1001",
+        "Live(_align)"}},
+  });
+}
+
+TEST(HandlerScript, View) {
+  RunTable({
+      {"ZoomInSourceClicksImagePoint",
+       kS,
+       {Type("_zoomin"), Type("100,200")},
+       {"Select(_zoomin)", "P1000", "Click(d=100,200 l=100,200 r=100,200,0|1)",
+        "Done(_zoomin|A[m0 100,200 100,200])", "P1000", "Live(_zoomin)"}},
+      {"ZoomOut2RealThenLogic",
+       kG,
+       {Type("_zoomout"), Type("1,2,3"), Type("L"), Type("1,2,3")},
+       {"Select(_zoomout)", "P2000", "Click(d=-999,499 l=-999,499.5 r=1,2,3|0)",
+        "Done(_zoomout|A[m0 -999,499 -999,499])", "P2000", "P2001", "Click(d=1,2 l=1,2 r=996,2002,0|1)",
+        "Done(_zoomout|A[m0 1,2 1,2])", "P2001", "Live(_zoomout)"}},
+      {"ZoomOut2RefusesReal",
+       kR,
+       {Type("_zoomout"), Type("R")},
+       {"Select(_zoomout)", "P2001", "M2003", "P2001", "Live(_zoomout)"}},
+      {"ZoomWnd2StepBack",
+       kR,
+       {Type("_zoomwindow"), Type("0,0"), Type("I"), Type("0,0"), Type("20,10")},
+       {"Select(_zoomwindow)", "P2001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P2003", "ToolKey(_zoomwindow|27)",
+        "P2001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P2003", "Click(d=20,10 l=20,10 r=20,10,0|1)",
+        "Done(_zoomwindow|A[m1 0,0 20,10])", "P2001", "Live(_zoomwindow)"}},
+      {"ZoomWndSourceError",
+       kS,
+       {Type("_zoomwindow"), Type("x"), Type("0,0"), Type("x")},
+       {"Select(_zoomwindow)", "P1000", "M1002", "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001", "M1002",
+        "P1001", "Live(_zoomwindow)"}},
+      {"PanIgnoresLines",
+       kR,
+       {Type("_pan"), Type("10,20"), Type("x"), Type("")},
+       {"Select(_pan)", "P1000", "Live(_pan)"}},
+      {"ToolbarZoomRunsOverTheLine",
+       kR,
+       {Type("_line"), Type("0,0"), Pick("_zoomin"), Press(50, 60), Release(50, 60)},
+       {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "Select(_zoomin)",
+        "ShowPrompt()", "S5(_zoomin)", "P2001", "Done(_zoomin|A[m0 50,60 50,60])", "P2001",
+        "Live(_zoomin,_line)"}},
+  });
+}
+
+TEST(HandlerScript, Photogrammetric) {
+  RunTable({
+      {"OpticalAxisAtImageCentre",
+       kS,
+       {Type("_opticalaxis"), Type("A")},
+       {"Select(_opticalaxis)", "P1000", "M1002", "Click(d=200,150 l=200,150 r=200,150,0|1)",
+        "Done(_opticalaxis|A[200,150])", "P1000", "Live(_opticalaxis)"}},
+      {"OpticalAxisTypedPoint",
+       kS,
+       {Type("_opticalaxis"), Type("12.5,7")},
+       {"Select(_opticalaxis)", "P1000", "Click(d=12,7 l=12.5,7 r=12.5,7,0|1)", "Done(_opticalaxis|A[12,7])",
+        "P1000", "Live(_opticalaxis)"}},
+      {"VanishingLine",
+       kS,
+       {Type("_hvanish"), Type("10.5,20"), Type("I"), Type("1,1"), Type("30,20")},
+       {"Select(_cadenteh)", "P1000", "Click(d=10,20 l=10.5,20 r=10.5,20,0|1)", "P1001",
+        "ToolKey(_cadenteh|27)", "P1000", "Click(d=1,1 l=1,1 r=1,1,0|1)", "P1001",
+        "Click(d=30,20 l=30,20 r=30,20,0|1)", "Done(_cadenteh|A[1,1 30,20])", "P1000", "Live(_hvanish)"}},
+      {"ControlPointAlwaysImageCoordinates",
+       kG,
+       {Type("_controlpoint"), Type("3,4")},
+       {"Select(_gcpoint)", "P1000", "Click(d=3,4 l=3,4 r=992,2006,0|1)", "Done(_gcpoint|A[3,4])", "P1000",
+        "Live(_controlpoint)"}},
+      {"Crop2RealAndLogic",
+       kG,
+       {Type("_croprect"), Type("100,200,5"), Type("L"), Type("100,200")},
+       {"Select(_selectcroprect)", "P2000", "Click(d=-900,450 l=-900,450 r=100,200,5|0)", "P2002", "P2003",
+        "Click(d=100,200 l=100,200 r=600,2200,0|1)", "Done(_selectcroprect|A[-900,450 100,200])", "P2001",
+        "Live(_croprect)"}},
+      {"Crop2RefusesReal",
+       kR,
+       {Type("_croprect"), Type("R")},
+       {"Select(_selectcroprect)", "P2001", "M2005", "P2001", "Live(_croprect)"}},
+      {"CropSource",
+       kS,
+       {Type("_croprect"), Type("0,0"), Type("40,30")},
+       {"Select(_selectcroprect)", "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001",
+        "Click(d=40,30 l=40,30 r=40,30,0|1)", "Done(_selectcroprect|A[0,0 40,30])", "P1000",
+        "Live(_croprect)"}},
+      {"KnownMeasureError",
+       kR,
+       {Type("_knownmeasure"), Type("0,0"), Type("x"), Type("0,50")},
+       {"Select(_add_k_measure)", "P1000", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1001", "M1002", "P1001",
+        "Click(d=0,50 l=0,50 r=0,50,0|1)", "Done(_add_k_measure|A[0,0 0,50])", "P1000",
+        "Live(_knownmeasure)"}},
+      {"QueryMeasure",
+       kG,
+       {Type("_querymeasure"), Type("0,0"), Type("0,50")},
+       {"Select(_query_measure)", "P1000", "Click(d=0,0 l=0,0 r=1000,2000,0|1)", "P1001",
+        "Click(d=0,50 l=0,50 r=900,2000,0|1)", "Done(_query_measure|A[0,0 0,50])", "P1000",
+        "Live(_querymeasure)"}},
+  });
+}
+
+TEST(HandlerScript, Settings) {
+  RunTable({
+      {"SetZDefaultEndsWithSelect",
+       kR,
+       {SetReal(1, 1.5), Type("_setz"), Type("")},
+       {"Select(_setz)", "P1000<1.5>", "Click(d=0,0 l=0,0 r=0,0,1.5|1)", "Done(_setz|A[0,0])", "SetZ(1.5)",
+        "Select(_select)", "Idle", "Live()"}},
+      {"SetZValuesAndPoints",
+       kR,
+       {Type("_setz"), Type("-2"), Type("_setz"), Type("7,8,9"), Type("_setz"), Type("7,8"), Type("_setz"),
+        Type("x")},
+       {"Select(_setz)",
+        "P1000<0>",
+        "Click(d=0,0 l=0,0 r=0,0,-2|1)",
+        "Done(_setz|A[0,0])",
+        "SetZ(-2)",
+        "Select(_select)",
+        "Idle",
+        "Select(_setz)",
+        "P1000<0>",
+        "Click(d=0,0 l=0,0 r=0,0,9|1)",
+        "Done(_setz|A[0,0])",
+        "SetZ(9)",
+        "Select(_select)",
+        "Idle",
+        "Select(_setz)",
+        "P1000<0>",
+        "Click(d=0,0 l=0,0 r=0,0,0|1)",
+        "Done(_setz|A[0,0])",
+        "SetZ(0)",
+        "Select(_select)",
+        "Idle",
+        "Select(_setz)",
+        "P1000<0>",
+        "M1001",
+        "P1000<0>",
+        "Live(_setz)"}},
+      {"SetElevAbortClicksNothing",
+       kR,
+       {SetReal(2, 3), Type("_setelev"), Type("A")},
+       {"Select(_setelev)", "P1000<3>", "Idle", "Select(_select)", "Live()"}},
+      {"SetElevDefault",
+       kG,
+       {Type("_setelev"), Type("")},
+       {"Select(_setelev)", "P1000<0>", "Click(d=0,0 l=0,0 r=1000,2000,0|1)", "Done(_setelev|A[0,0])",
+        "SetElev(0)", "Select(_select)", "Idle", "Live()"}},
+      {"SetZDefStoresAndEndsOnEmptyLine",
+       kR,
+       {Type("_setzdef"), Type("4.5"), Type(""), ShowTags()},
+       {"Select(_setzdef)", "P1000<0>", "Click(d=0,0 l=0,0 r=0,0,4.5|1)", "Done(_setzdef|A[0,0])",
+        "Tag(1=4.5)", "P1000<4.5>", "Idle", "Select(_select)", "Tags(4.5,0,1,1,1)", "Live()"}},
+      {"SetElevDefFromPoint",
+       kR,
+       {Type("_setelevdef"), Type("1,2,-3"), Type("A"), Type(""), ShowTags()},
+       {"Select(_setelevdef)", "P1000<0>", "Click(d=0,0 l=0,0 r=0,0,-3|1)", "Done(_setelevdef|A[0,0])",
+        "Tag(2=-3)", "P1000<-3>", "M1001", "P1000<-3>", "Idle", "Select(_select)", "Tags(0,-3,1,1,1)",
+        "Live()"}},
+      {"SetPNNegative",
+       kR,
+       {SetInt(4, -1), Type("_setpn"), Type("N"), ShowTags()},
+       {"Select(*dummy*)", "P1000+1003", "AppCmd(706)", "ApplyPN(-1)", "Idle", "Select(_select)",
+        "Tags(0,0,1,-1,-1)", "Live()"}},
+      {"SetPNPositive",
+       kR,
+       {SetInt(4, 0), SetInt(5, -1), Type("_setpn"), Type("P"), ShowTags()},
+       {"Select(*dummy*)", "P1000+1002", "AppCmd(706)", "ApplyPN(1)", "Idle", "Select(_select)",
+        "Tags(0,0,1,0,1)", "Live()"}},
+      {"SetPNEmptyLineWritesNothing",
+       kR,
+       {SetInt(5, 7), Type("_setpn"), Type("x"), Type(""), ShowTags()},
+       {"Select(*dummy*)", "P1000+1002", "M1001", "P1000+1002", "Idle", "Select(_select)", "Tags(0,0,1,1,7)",
+        "Live()"}},
+      {"SetPNDefWritesTag4Only",
+       kR,
+       {Type("_setpndef"), Type("N"), ShowTags()},
+       {"Select(*dummy*)", "P1000+1002", "Idle", "Select(_select)", "Tags(0,0,1,-1,1)", "Live()"}},
+  });
+}
+
+TEST(HandlerScript, ToolbarAndMouse) {
+  RunTable({
+      {"LineFromToolbarAndMouse",
+       kR,
+       {Pick("_v_line"), Press(0, 0), Release(0, 0), Type("x"), Press(10, 0), Release(10, 0)},
+       {"Select(_v_line)", "ShowPrompt()", "L(_line)", "P1001", "P1003", "M1004", "P1003",
+        "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
+      {"ToolbarLineOverTypedCircle",
+       kR,
+       {Type("_circle2p"), Type("5,5"), Pick("_v_line")},
+       {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003", "Select(_v_line)", "Idle",
+        "ShowPrompt()", "L(_line)", "P1001", "Live(_line)"}},
+      {"ToolbarPanSuspendsLineMiddleDragEndsCycle",
+       kR,
+       {Type("_line"), Type("0,0"), Pick("_pan"), Press(50, 50, Gestra::kToolButtonMiddle),
+        Drag(60, 55, Gestra::kToolButtonMiddle), Release(60, 55, Gestra::kToolButtonMiddle), Type("10,0")},
+       {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "Select(_pan)", "ShowPrompt()",
+        "S5(_pan)", "P1000", "P1001", "Done(_pan|A)", "Select()", "P1003", "Click(d=10,0 l=10,0 r=10,0,0|1)",
+        "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
+  });
+}
+
+}  // namespace
+}  // namespace Handrex

@@ -1,0 +1,7 @@
+#include "Metavue/IExifInfoSetImp.h"
+
+namespace Metavue {
+
+IExifInfoSetImp::~IExifInfoSetImp() = default;
+
+} // namespace Metavue

@@ -1,0 +1,767 @@
+#include "Planora/ICADDrawingImp.h"
+
+#include "Contara/IPtrListImp.h"
+#include "Fundal/DSStruct.h"
+#include "Fundal/ResultCodes.h"
+#include "Planora/CADBBox.h"
+#include "Planora/CADHolding.h"
+#include "Planora/ICADDrawTarget.h"
+#include "Planora/ICADEntityBlockListImp.h"
+#include "Planora/ICADEntityImp.h"
+#include "Planora/ICADEntitySelector.h"
+#include "Planora/ICADLayersImp.h"
+#include "Planora/ICADStdDrawingRendererImp.h"
+#include "Planora/ICADStdEntityCreatorImp.h"
+#include "Planora/ICADStdEntitySelectorImp.h"
+#include "Planora/ICADStdEntitySnapperImp.h"
+#include "Stripel/IHatchRegistry.h"
+#include "Toolra/TMakeAllocSafe.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace Planora {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kNotImplemented;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using Fundal::T_POINT3D;
+using Node = Contara::TPtrListNodeType_Dummy;
+
+const char* const ICADDrawingImp::ClassID = "ICADDrawing";
+const char* const ICADDrawingImp::ImpClassID = "ICADDrawingImp";
+
+namespace {
+
+constexpr int32_t kEntityNodePool = 256;
+// A walk's visit answers this to end the walk with kOk.
+constexpr int32_t kWalkStop = -1;
+
+CADEntityDataHdr* RecordOf(Contara::IPtrList* list, Node* node) {
+  void* record = nullptr;
+  list->GetDataEx(node, &record);
+  return static_cast<CADEntityDataHdr*>(record);
+}
+
+// Walks over large drawings wait on memory more than they compute: the next node is asked for while
+// this record is worked on, and the record's lines that walks read (the head with the flags, links
+// and layer, and the box) are asked for at once rather than one after another.
+void Prefetch(const Node* next, const CADEntityDataHdr* record) {
+  __builtin_prefetch(next);
+  const char* bytes = reinterpret_cast<const char*>(record);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+  __builtin_prefetch(&record->BBox);
+  __builtin_prefetch(reinterpret_cast<const char*>(&record->BBox + 1) - 1);
+}
+
+Node* NodeOf(const CADEntityDataHdr* record) { return reinterpret_cast<Node*>(record->RuntimeID); }
+
+bool IsHeader(const CADEntityDataHdr* record) {
+  return record != nullptr && record->Size >= sizeof(CADEntityDataHdr);
+}
+
+bool IsSelectable(const CADEntityDataHdr& record) { return (record.Flags & kCADFlagsUnselectable) == 0; }
+
+bool IsSelected(const CADEntityDataHdr& record) { return (record.Flags & kCADFlagSelected) != 0; }
+
+// Visible and neither excluded from hit tests nor locked.
+bool IsPickable(uint32_t status) {
+  return (status & (kCADLayerVisible | kCADLayerNoHitTest | kCADLayerLocked)) == kCADLayerVisible;
+}
+
+// Calls visit(record) in drawing order, taking the next node before each visit (a visit may remove its
+// own record). A visit answer other than kOk ends the walk with that answer (kWalkStop with kOk).
+template <class Visit>
+int32_t ForEachRecord(Contara::IPtrList* list, Visit visit) {
+  const Toolra::TMakeAllocSafe guard; // one for the entity objects of every record
+  Node* node = nullptr;
+  list->GetFirst(&node);
+  while (node != nullptr) {
+    Node* next = nullptr;
+    list->GetNext(node, &next);
+    CADEntityDataHdr* record = RecordOf(list, node);
+    Prefetch(next, record);
+    if (const int32_t answer = visit(record); answer != kOk) return answer == kWalkStop ? kOk : answer;
+    node = next;
+  }
+  return kOk;
+}
+
+template <class T, class... Args>
+T* Make(Args... args) {
+  Toolra::TMakeAllocSafe guard;
+  return Toolra::NewNoThrow<T>(args...);
+}
+
+// Stands a standard renderer in for one display call when the drawing has none, and frees it after.
+class TStandInRenderer {
+public:
+  explicit TStandInRenderer(ICADDrawingRenderer*& renderer) : renderer_(renderer) {
+    if (renderer_ != nullptr) return;
+    standIn_ = Make<ICADStdDrawingRendererImp>();
+    renderer_ = standIn_;
+  }
+  ~TStandInRenderer() {
+    // A renderer installed during the call has already released the stand-in.
+    if (standIn_ == nullptr || renderer_ != standIn_) return;
+    renderer_ = nullptr;
+    standIn_->Release();
+  }
+  TStandInRenderer(const TStandInRenderer&) = delete;
+  TStandInRenderer& operator=(const TStandInRenderer&) = delete;
+
+  bool Missing() const { return renderer_ == nullptr; }
+
+private:
+  ICADDrawingRenderer*& renderer_;
+  ICADDrawingRenderer* standIn_ = nullptr;
+};
+
+void CopyStyle(char* to, const char* from) { std::memcpy(to, from, kCADLineStyleChars); }
+
+} // namespace
+
+// -- Construction ---------------------------------------------------------------------------------
+
+ICADDrawingImp::ICADDrawingImp() {
+  creator_ = Make<ICADStdEntityCreatorImp>(static_cast<ICADDrawing*>(this));
+  selector_ = Make<ICADStdEntitySelectorImp>(static_cast<ICADDrawing*>(this));
+  snapper_ = Make<ICADStdEntitySnapperImp>();
+  entities_ = Make<Contara::IPtrListImp>();
+  if (entities_ != nullptr) {
+    entities_->SetOption(0, 1);
+    entities_->SetOption(1, kEntityNodePool);
+    entities_->SetClearProc(ClearProc_EntLst, this);
+  }
+  blocks_ = Make<ICADEntityBlockListImp>(static_cast<ICADDrawing*>(this));
+  layers_ = Make<ICADLayersImp>(static_cast<ICADDrawing*>(this));
+  if (layers_ != nullptr) layers_->SetOwner(this);
+}
+
+ICADDrawingImp::~ICADDrawingImp() {
+  ICADDrawingImp::Clear();
+  ReplaceHeld<ICADDrawingRenderer>(renderer_, nullptr);
+  ReplaceHeld<ICADEntitySnapper>(snapper_, nullptr);
+  ReplaceHeld<ICADEntitySelector>(selector_, nullptr);
+  ReplaceHeld<ICADEntityCreator>(creator_, nullptr);
+  Fundal::StdClassFree(entities_);
+  Fundal::StdClassFree(blocks_);
+  ReplaceHeld<Stripel::IHatchRegistry>(hatchRegistry_, nullptr);
+  // A caller may still hold the table: it must not tell a drawing that is gone.
+  if (layers_ != nullptr) layers_->SetOwner(nullptr);
+  Fundal::StdClassFree(layers_);
+}
+
+void* ICADDrawingImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<ICADDrawing*>(this);
+  if (classId == &ImpClassID) return this;
+  return IStdDataInterfaceImp::CastTo(classId);
+}
+
+// -- Strategies -----------------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::GetEntityCreator(ICADEntityCreator** creator) {
+  return Fundal::HandOutHeld(creator_, creator);
+}
+int32_t ICADDrawingImp::SetEntityCreator(ICADEntityCreator* creator) {
+  return Fundal::ReplaceHeld(creator_, creator);
+}
+int32_t ICADDrawingImp::GetEntitySelector(ICADEntitySelector** selector) {
+  return Fundal::HandOutHeld(selector_, selector);
+}
+int32_t ICADDrawingImp::SetEntitySelector(ICADEntitySelector* selector) {
+  return Fundal::ReplaceHeld(selector_, selector);
+}
+int32_t ICADDrawingImp::GetEntitySnapper(ICADEntitySnapper** snapper) {
+  return Fundal::HandOutHeld(snapper_, snapper);
+}
+int32_t ICADDrawingImp::SetEntitySnapper(ICADEntitySnapper* snapper) {
+  return Fundal::ReplaceHeld(snapper_, snapper);
+}
+
+int32_t ICADDrawingImp::GetHatchRegistry(Stripel::IHatchRegistry** registry) {
+  return Fundal::HandOutHeld(hatchRegistry_, registry);
+}
+
+int32_t ICADDrawingImp::SetHatchRegistry(Stripel::IHatchRegistry* registry) {
+  return Fundal::ReplaceHeld(hatchRegistry_, registry);
+}
+
+int32_t ICADDrawingImp::GetDeleteProc(CADEntityDeleteProc proc, void* user) {
+  return deleteProc_.Install(proc, user);
+}
+
+int32_t ICADDrawingImp::SetDeleteProc(CADEntityDeleteProc* proc, void** user) {
+  return deleteProc_.Read(proc, user);
+}
+
+int32_t ICADDrawingImp::GetDrawingRenderer(ICADDrawingRenderer** renderer) {
+  return Fundal::HandOutHeld(renderer_, renderer);
+}
+int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) {
+  return Fundal::ReplaceHeld(renderer_, renderer);
+}
+
+// -- Records and layers -----------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::Clear() {
+  if (entities_ != nullptr) entities_->Clear(1);
+  if (layers_ != nullptr) layers_->Clear();
+  bboxValid_ = false;
+  return kOk;
+}
+
+int32_t ICADDrawingImp::GetLayers(ICADLayers** layers) {
+  if (layers != nullptr && layers_ == nullptr) {
+    *layers = nullptr;
+    return kOutOfMemory;
+  }
+  return Fundal::HandOutHeld(layers_, layers);
+}
+
+int32_t ICADDrawingImp::RemapLayerIndex(uint32_t from, uint32_t to, int32_t selectedOnly) {
+  if (entities_ == nullptr) return kInvalidArg;
+  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    if (record->Layer == from && (selectedOnly == 0 || IsSelected(*record))) record->Layer = to;
+    return kOk;
+  });
+  SetModified(1);
+  return kOk;
+}
+
+int32_t ICADDrawingImp::GetEntityCountOnLayer(uint32_t layer, uint32_t* count) {
+  if (count == nullptr) return kInvalidArg;
+  *count = 0;
+  if (entities_ == nullptr) return kInvalidArg;
+  return ForEachRecord(entities_, [&](const CADEntityDataHdr* record) {
+    if (record->Layer == layer) ++*count;
+    return kOk;
+  });
+}
+
+int32_t ICADDrawingImp::GetEntityCount(uint32_t* count) {
+  if (count == nullptr) return kInvalidArg;
+  *count = 0;
+  return entities_ == nullptr ? kOk : entities_->GetCount(count);
+}
+
+int32_t ICADDrawingImp::NewEntity(uint32_t kind, uint32_t appId, ICADEntity** entity, uint32_t flags) {
+  if (entity == nullptr) return kInvalidArg;
+  *entity = nullptr;
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (creator_ == nullptr) return kFailed;
+  CADEntityDataHdr* record = nullptr;
+  if (const int32_t answer = creator_->NewEntity(kind, appId, &record); answer != kOk)
+    return answer == kNo ? kInvalidArg : answer;
+  if (const int32_t answer = InsertRecord(record, flags); answer != kOk) {
+    record->EntityIntf->Release();
+    creator_->FreeEntityData(record);
+    return answer;
+  }
+  *entity = record->EntityIntf;
+  return kOk;
+}
+
+int32_t ICADDrawingImp::GetEntityAt(uint32_t index, ICADEntity** entity) {
+  if (entity == nullptr) return kInvalidArg;
+  *entity = nullptr;
+  if (entities_ == nullptr) return kOutOfMemory;
+  Node* node = nullptr;
+  if (const int32_t answer = entities_->Get(index, &node); answer != kOk) return answer;
+  return HandOutEntity(RecordOf(entities_, node), entity);
+}
+
+int32_t ICADDrawingImp::GetEntityByID(CADEntityRuntimeID_Dummy* id, ICADEntity** entity) {
+  if (entity == nullptr) return kInvalidArg;
+  *entity = nullptr;
+  if (id == nullptr) return kInvalidArg;
+  if (entities_ == nullptr) return kOutOfMemory;
+  return HandOutEntity(RecordOf(entities_, reinterpret_cast<Node*>(id)), entity);
+}
+
+int32_t ICADDrawingImp::DeleteEntityAt(uint32_t index) {
+  if (entities_ == nullptr) return kInvalidArg;
+  Node* node = nullptr;
+  if (const int32_t answer = entities_->Get(index, &node); answer != kOk) return answer;
+  if (RecordOf(entities_, node)->EntityIntf != nullptr) return kFailed;
+  DeleteNode(node);
+  return kOk;
+}
+
+int32_t ICADDrawingImp::DeleteThisEntity(ICADEntity* entity) {
+  if (entity == nullptr || entities_ == nullptr) return kInvalidArg;
+  // Only a record of this drawing has its node in this entity list.
+  ICADDrawing* drawing = nullptr;
+  entity->GetDrawing(&drawing);
+  const bool ours = drawing == static_cast<ICADDrawing*>(this);
+  if (drawing != nullptr) drawing->Release();
+  CADEntityDataHdr* record = nullptr;
+  entity->GetEntityData(&record);
+  if (!ours || record == nullptr) return kInvalidArg;
+  entity->Release();
+  DeleteNode(NodeOf(record));
+  return kOk;
+}
+
+int32_t ICADDrawingImp::EnumEntities(uint32_t flags, CADEntityEnumProc proc, void* user) {
+  if (proc == nullptr) return kInvalidArg;
+  if (entities_ == nullptr) return kOk;
+  if (creator_ == nullptr) return kFailed;
+  uint32_t index = 0;
+  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    uint32_t status = 0;
+    if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
+    if ((flags & kCADEnumVisibleOnly) != 0 && (status & kCADLayerVisible) == 0) return kOk;
+    EntityRef entity;
+    if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+    return proc(entity.get(), index++, user) == 0 ? kNo : kOk;
+  });
+}
+
+// -- Display ----------------------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::DisplayEntityTo(ICADEntity* entity, ICADDrawTarget* target) {
+  if (entity == nullptr || target == nullptr || entities_ == nullptr) return kInvalidArg;
+  if (creator_ == nullptr) return kFailed;
+  const TStandInRenderer standIn(renderer_);
+  if (standIn.Missing()) return kOutOfMemory;
+  CADEntityDataHdr* record = nullptr;
+  entity->GetEntityData(&record);
+  const int32_t answer = InternalDisplayEntity(entity, record, target);
+  return answer == kNo ? kOk : answer;
+}
+
+int32_t ICADDrawingImp::DisplayTo(ICADDrawTarget* target) {
+  if (target == nullptr || entities_ == nullptr) return kInvalidArg;
+  if (creator_ == nullptr) return kFailed;
+  const TStandInRenderer standIn(renderer_);
+  if (standIn.Missing()) return kOutOfMemory;
+  return DisplayWalk(target);
+}
+
+int32_t ICADDrawingImp::DisplayWalk(ICADDrawTarget* target) {
+  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    EntityRef entity;
+    if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+    const int32_t answer = InternalDisplayEntity(entity.get(), record, target);
+    return answer == kNo ? kOk : answer;
+  });
+}
+
+int32_t ICADDrawingImp::InternalDisplayEntity(ICADEntity* entity, CADEntityDataHdr* record,
+                                              ICADDrawTarget* target) {
+  if (record == nullptr || target == nullptr) return kInvalidArg;
+  if (renderer_ == nullptr) return kFailed;
+  uint32_t status = 0;
+  if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
+  if ((status & kCADLayerVisible) == 0) return kOk;
+  if (target->IsScreenTarget() != 1 && (status & kCADLayerPrintable) == 0) return kOk;
+  renderer_->SetDrawTarget(target);
+  const int32_t answer = renderer_->RenderOneEntity(entity, record);
+  renderer_->SetDrawTarget(nullptr);
+  return answer;
+}
+
+// -- Selection ----------------------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::Select(CADSelectParams* params) {
+  if (params == nullptr || params->size < sizeof(CADSelectParams)) return kInvalidArg;
+  if (entities_ == nullptr) return kOutOfMemory;
+  // Emptying the selection first is folded into the walk, so each record is touched once: the set is
+  // forgotten and every record drops its old membership as the walk passes it, also after an early end.
+  const bool keep = params->KeepSelection != 0;
+  if (!keep) selection_.Forget();
+  const bool allCandidates = params->AllCandidates != 0;
+  params->AllCandidates = 0;
+  int32_t answer = kOk;
+  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    if (!keep) TCADSelection::ClearMembership(record);
+    if (answer == kOk) answer = TestCandidate(record, params, allCandidates);
+    return keep ? answer : kOk;
+  });
+  return answer == kWalkStop ? kOk : answer;
+}
+
+int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates) {
+  if (!IsSelectable(*record)) return kOk;
+  const bool selecting = params->SelectMode != 0;
+  const bool wasSelected = IsSelected(*record);
+  if (!allCandidates && wasSelected == selecting) return kOk;
+  EntityRef entity;
+  if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+  if (InternalSelectEntity(record, params) != kOk) return kOk;
+  if (selecting) {
+    if (!wasSelected) {
+      AddEntityToSelection(record);
+      ++params->ChangedCount;
+    }
+    if (IsSelected(*record)) params->AllCandidates = 1;
+  } else if (wasSelected) {
+    RemoveEntityFromSelection(record, 1);
+    ++params->ChangedCount;
+  }
+  return params->StopAtFirst != 0 ? kWalkStop : kOk;
+}
+
+int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelectParams* params) {
+  if (!IsHeader(record) || params == nullptr) return kInvalidArg;
+  uint32_t status = kCADLayerStatusOfMissing;
+  if (layers_ != nullptr) {
+    if (const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status); answer != kOk)
+      return answer;
+  }
+  if (!IsPickable(status)) return kNo;
+  if (selector_ == nullptr) return kFailed;
+  return selector_->SelectEntity(record, params);
+}
+
+int32_t ICADDrawingImp::SelectAll(CADEntityFilterProc filter, void* user) {
+  if (const int32_t answer = UnselectAll(nullptr, nullptr); answer != kOk) return answer;
+  if (creator_ == nullptr) return kFailed;
+  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    if (!IsSelectable(*record)) return kOk;
+    uint32_t status = 0;
+    if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
+    if (!IsPickable(status)) return kOk;
+    if (filter != nullptr) {
+      EntityRef entity;
+      if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+      if (filter(entity.get(), user) == 0) return kOk;
+    }
+    AddEntityToSelection(record);
+    return kOk;
+  });
+}
+
+int32_t ICADDrawingImp::UnselectAll(CADEntityFilterProc filter, void* user) {
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (filter != nullptr && creator_ == nullptr) return kFailed;
+  return UnselectMembers(filter, user);
+}
+
+int32_t ICADDrawingImp::UnselectMembers(CADEntityFilterProc filter, void* user) {
+  CADEntityDataHdr* next = nullptr;
+  for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
+    next = record->SelNext;
+    if (filter != nullptr) {
+      EntityRef entity;
+      if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+      if (filter(entity.get(), user) == 0) continue;
+    }
+    RemoveEntityFromSelection(record, 1);
+  }
+  return kOk;
+}
+
+int32_t ICADDrawingImp::UnselectRange(uint32_t from, uint32_t end) {
+  if (entities_ == nullptr) return kOutOfMemory;
+  CADEntityDataHdr* next = nullptr;
+  uint32_t position = 0;
+  for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr && position < end;
+       record = next, ++position) {
+    next = record->SelNext;
+    if (position >= from) RemoveEntityFromSelection(record, 1);
+  }
+  return kOk;
+}
+
+int32_t ICADDrawingImp::InvertSelection(CADEntityFilterProc filter, void* user) {
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (filter != nullptr && creator_ == nullptr) return kFailed;
+  // The set is rebuilt in drawing order: every record is met, so a selected record that is not toggled
+  // (unselectable, refused by the filter, or met after a failure) goes back into the set.
+  selection_.Forget();
+  int32_t answer = kOk;
+  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    const bool wasSelected = IsSelected(*record);
+    bool toggle = false;
+    if (answer == kOk && IsSelectable(*record)) {
+      toggle = true;
+      if (filter != nullptr) {
+        EntityRef entity;
+        answer = ObtainEntity(record, entity);
+        toggle = answer == kOk && filter(entity.get(), user) != 0;
+      }
+    }
+    TCADSelection::ClearMembership(record);
+    if (wasSelected != toggle) selection_.Append(record);
+    return kOk;
+  });
+  return answer;
+}
+
+int32_t ICADDrawingImp::GetSelectedCount(uint32_t* count) {
+  if (count == nullptr) return kInvalidArg;
+  *count = selection_.Count();
+  return kOk;
+}
+
+int32_t ICADDrawingImp::GetSelectedEntity(uint32_t index, ICADEntity** entity) {
+  if (entity == nullptr) return kInvalidArg;
+  *entity = nullptr;
+  if (index >= selection_.Count()) return kInvalidArg;
+  if (creator_ == nullptr) return kFailed;
+  return HandOutEntity(selection_.At(index), entity);
+}
+
+int32_t ICADDrawingImp::EnumSelectedEntities(CADEntityFilterProc proc, void* user) {
+  if (proc == nullptr) return kInvalidArg;
+  if (creator_ == nullptr) return kFailed;
+  CADEntityDataHdr* next = nullptr;
+  for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
+    next = record->SelNext;
+    EntityRef entity;
+    if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+    if (proc(entity.get(), user) == 0) return kNo;
+  }
+  return kOk;
+}
+
+int32_t ICADDrawingImp::DeleteSelectedEntities() {
+  if (selection_.Count() == 0) return kOk;
+  if (entities_ == nullptr) return kOutOfMemory;
+  CADEntityDataHdr* next = nullptr;
+  for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
+    next = record->SelNext;
+    if (record->EntityIntf != nullptr) return kFailed;
+    DeleteNode(NodeOf(record));
+  }
+  return kOk;
+}
+
+int32_t ICADDrawingImp::GetSelectionInfos(CADSelectionInfos* infos) {
+  if (infos == nullptr || infos->size < sizeof(CADSelectionInfos)) return kInvalidArg;
+  Fundal::DSStructInit(infos);
+  infos->count = selection_.Count();
+  if (infos->count == 0) return kOk;
+  const CADEntityDataHdr& oldest = *selection_.Oldest();
+  const CADEntityDataHdr& newest = *selection_.Newest();
+  infos->oldestLayer = oldest.Layer;
+  infos->newestLayer = newest.Layer;
+  infos->oldestColor = oldest.Color;
+  infos->newestColor = newest.Color;
+  CopyStyle(infos->oldestLineStyle, oldest.LineStyle);
+  CopyStyle(infos->newestLineStyle, newest.LineStyle);
+  infos->oldestWidth = oldest.LineWidth;
+  infos->newestWidth = newest.LineWidth;
+  bool sameLayer = true, sameColor = true, sameStyle = true, sameWidth = true;
+  for (const CADEntityDataHdr* record = &oldest; record != nullptr; record = record->SelNext) {
+    sameLayer = sameLayer && record->Layer == oldest.Layer;
+    sameColor = sameColor && record->Color == oldest.Color;
+    sameStyle = sameStyle && strncasecmp(record->LineStyle, oldest.LineStyle, kCADLineStyleChars) == 0;
+    sameWidth = sameWidth && record->LineWidth == oldest.LineWidth;
+  }
+  infos->sameLayer = sameLayer ? 1 : 0;
+  infos->sameColor = sameColor ? 1 : 0;
+  infos->sameLineStyle = sameStyle ? 1 : 0;
+  infos->sameWidth = sameWidth ? 1 : 0;
+  return kOk;
+}
+
+int32_t ICADDrawingImp::AddEntityToSelection(CADEntityDataHdr* record) {
+  if (!IsHeader(record)) return kInvalidArg;
+  if (IsSelected(*record)) return kOk;
+  if (!IsSelectable(*record)) return kNo;
+  selection_.Append(record);
+  return kOk;
+}
+
+int32_t ICADDrawingImp::RemoveEntityFromSelection(CADEntityDataHdr* record, int32_t unlink) {
+  if (!IsHeader(record)) return kInvalidArg;
+  if (unlink != 0 && IsSelected(*record))
+    selection_.Remove(record);
+  else
+    TCADSelection::ClearMembership(record);
+  return kOk;
+}
+
+int32_t ICADDrawingImp::SelectThisEntity(CADEntityDataHdr* record, int32_t exclusive) {
+  if (!IsHeader(record)) return kInvalidArg;
+  if (exclusive != 0) {
+    if (const int32_t answer = UnselectAll(nullptr, nullptr); answer != kOk) return answer;
+  }
+  if (IsSelectable(*record)) AddEntityToSelection(record);
+  return kOk;
+}
+
+int32_t ICADDrawingImp::UnselectThisEntity(CADEntityDataHdr* record) {
+  return RemoveEntityFromSelection(record, 1);
+}
+
+// -- Blocks, search and snapping ------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::CreateBlockFromSelection(int32_t, ICADEntityBlock** block) {
+  if (block == nullptr) return kInvalidArg;
+  *block = nullptr;
+  return selection_.Count() == 0 ? kOk : kNotImplemented;
+}
+
+int32_t ICADDrawingImp::GetBlockList(ICADEntityBlockList** blocks) {
+  if (blocks != nullptr && blocks_ == nullptr) {
+    *blocks = nullptr;
+    return kOutOfMemory;
+  }
+  return Fundal::HandOutHeld(blocks_, blocks);
+}
+
+int32_t ICADDrawingImp::GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId, uintptr_t appData0,
+                                                  ICADEntity** entity) {
+  if (entity == nullptr) return kInvalidArg;
+  *entity = nullptr;
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (creator_ == nullptr) return kFailed;
+  CADEntityDataHdr* found = nullptr;
+  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    if (record->Type != kind || record->AppID != appId || record->AppData[0] != appData0) return kOk;
+    found = record;
+    return kWalkStop;
+  });
+  return found == nullptr ? kNo : HandOutEntity(found, entity);
+}
+
+int32_t ICADDrawingImp::GetEntityByType(uint32_t kind, uint32_t appId, ICADEntity** entity,
+                                        uint32_t* position) {
+  if (entity == nullptr) return kInvalidArg;
+  *entity = nullptr;
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (creator_ == nullptr) return kFailed;
+  const uint32_t start = position != nullptr && *position != kCADPositionNone ? *position + 1 : 0;
+  Node* node = nullptr;
+  // The list keeps the node it reached last, so calls that go on from the returned position walk on
+  // from there instead of from the head.
+  if (entities_->Get(start, &node) != kOk) return kNo;
+  uint32_t at = start;
+  for (; node != nullptr; entities_->GetNext(node, &node), ++at) {
+    CADEntityDataHdr* record = RecordOf(entities_, node);
+    if (record->Type != kind || (appId != kCADAnyAppID && record->AppID != appId)) continue;
+    if (position != nullptr) *position = at;
+    return HandOutEntity(record, entity);
+  }
+  if (position != nullptr) *position = at;
+  return kNo;
+}
+
+int32_t ICADDrawingImp::FindSnap(CADFindSnapParms*) { return kNotImplemented; }
+
+// -- Box and copies ----------------------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::EntityBBoxChanged(ICADEntity*) {
+  bboxValid_ = false;
+  return kOk;
+}
+
+int32_t ICADDrawingImp::GetBBox(T_POINT3D* min, T_POINT3D* max) {
+  if (min == nullptr && max == nullptr) return kInvalidArg;
+  if (!bboxValid_) RecalcBBox();
+  if (min != nullptr) *min = bbox_.min;
+  if (max != nullptr) *max = bbox_.max;
+  return kOk;
+}
+
+int32_t ICADDrawingImp::RecalcBBox() {
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (creator_ == nullptr) return kFailed;
+  bboxValid_ = true;
+  EmptyBBox(bbox_);
+  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    EntityRef entity;
+    if (ObtainEntity(record, entity) != kOk) return kOk;
+    T_POINT3D min{}, max{};
+    entity->GetBBox(&min, &max);
+    AddPointToBBox(bbox_, min);
+    AddPointToBBox(bbox_, max);
+    return kOk;
+  });
+}
+
+int32_t ICADDrawingImp::CloneEntity(ICADEntity* entity, ICADEntity** copy, uint32_t flags) {
+  if (entity == nullptr || copy == nullptr) return kInvalidArg;
+  *copy = nullptr;
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (creator_ == nullptr) return kFailed;
+  CADEntityDataHdr* source = nullptr;
+  entity->GetEntityData(&source);
+  CADEntityDataHdr* record = nullptr;
+  if (const int32_t answer = creator_->CloneEntityData(source, &record); answer != kOk) return answer;
+  if (const int32_t answer = InsertRecord(record, flags); answer != kOk) {
+    creator_->FreeEntityData(record);
+    return answer;
+  }
+  if (const int32_t answer = creator_->AllocEntityIntf(record); answer != kOk) {
+    entities_->RemoveNode(NodeOf(record), 0);
+    creator_->FreeEntityData(record);
+    return answer;
+  }
+  *copy = record->EntityIntf;
+  return kOk;
+}
+
+// -- Helpers
+// ---------------------------------------------------------------------------------------------------
+
+int32_t ICADDrawingImp::ObtainEntity(CADEntityDataHdr* record, EntityRef& entity) {
+  if (creator_ == nullptr) return kFailed;
+  if (const int32_t answer = creator_->AllocEntityIntf(record); answer != kOk) return answer;
+  entity = EntityRef::Adopt(record->EntityIntf);
+  return kOk;
+}
+
+int32_t ICADDrawingImp::HandOutEntity(CADEntityDataHdr* record, ICADEntity** out) {
+  if (creator_ == nullptr) return kFailed;
+  if (const int32_t answer = creator_->AllocEntityIntf(record); answer != kOk) return answer;
+  *out = record->EntityIntf;
+  return kOk;
+}
+
+int32_t ICADDrawingImp::WalkLayerStatus(const CADEntityDataHdr* record, uint32_t& status) {
+  status = kCADLayerStatusOfMissing;
+  if (layers_ == nullptr) return kOk;
+  const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status);
+  // A layer past the table reads as visible and printable; ending the walk there hid every entity after it.
+  return answer == kInvalidArg ? kOk : answer;
+}
+
+int32_t ICADDrawingImp::InsertRecord(CADEntityDataHdr* record, uint32_t flags) {
+  Node* node = nullptr;
+  const int32_t answer =
+      (flags & kCADInsertFirst) != 0 ? entities_->Prepend(record, &node) : entities_->Append(record, &node);
+  if (answer != kOk) return answer;
+  record->RuntimeID = reinterpret_cast<CADEntityRuntimeID_Dummy*>(node);
+  bboxValid_ = false;
+  return kOk;
+}
+
+void ICADDrawingImp::DeleteNode(Node* node) {
+  entities_->RemoveNode(node, 1);
+  bboxValid_ = false;
+}
+
+void ICADDrawingImp::FreeRecord(CADEntityDataHdr* record) {
+  if (deleteProc_.proc != nullptr) {
+    EntityRef entity;
+    if (ObtainEntity(record, entity) == kOk) deleteProc_.proc(entity.get(), deleteProc_.user);
+  }
+  if (record->EntityIntf != nullptr) {
+    // Somebody still holds the record's entity: it must not reach the freed record or this drawing.
+    Fundal::ReportStdClassFreeFailed(record->EntityIntf);
+    auto* entity = static_cast<ICADEntityImp*>(record->EntityIntf->CastTo(&ICADEntityImp::ImpClassID));
+    if (entity != nullptr) entity->DetachFromDrawing();
+    record->EntityIntf = nullptr;
+  }
+  if (creator_ != nullptr)
+    creator_->FreeEntityData(record);
+  else
+    RemoveEntityFromSelection(record, 1); // without its maker the record cannot be freed
+}
+
+void ICADDrawingImp::ClearProc_EntLst(void* record, Node*, void* user) {
+  static_cast<ICADDrawingImp*>(user)->FreeRecord(static_cast<CADEntityDataHdr*>(record));
+}
+
+void ICADDrawingImp::ClearProc_BlockLst(void*, Node*, void*) {}
+
+} // namespace Planora

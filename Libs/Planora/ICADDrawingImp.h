@@ -1,0 +1,141 @@
+// The drawing. The program constructs it with `new ICADDrawingImp()` (or derives from it) and frees it
+// through the base object model. The constructor makes the standard creator, selector and snapper,
+// which the drawing holds as their first holder, the entity list, the block list and the layer table;
+// an object that cannot be made leaves its member null, and the operations that need it answer kFailed
+// (creator) or kOutOfMemory (entity list). Entities reach the operations added here through
+// CastTo(&ImpClassID).
+#pragma once
+
+#include "Contara/IPtrList.h"
+#include "Fundal/IStdDataInterfaceImp.h"
+#include "Fundal/TRefPtr.h"
+#include "Planora/CADHolding.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/TCADSelection.h"
+#include "Trigal/TrxBBox3D.h"
+
+namespace Planora {
+
+class ICADLayers;
+
+class ICADDrawingImp : public ICADDrawing, public virtual Fundal::IStdDataInterfaceImp {
+public:
+  // Answers the ICADDrawing interface.
+  static const char* const ClassID;
+  // Answers the ICADDrawingImp object.
+  static const char* const ImpClassID;
+
+  ICADDrawingImp();
+  // Clear (records freed while the creator is installed), then the strategies are released, the lists
+  // freed, the hatch registry released and the layer table freed.
+  ~ICADDrawingImp() override;
+
+  void* CastTo(Fundal::ClassIdRef classId) override;
+
+  int32_t GetEntityCreator(ICADEntityCreator** creator) override;
+  int32_t SetEntityCreator(ICADEntityCreator* creator) override;
+  int32_t GetEntitySelector(ICADEntitySelector** selector) override;
+  int32_t SetEntitySelector(ICADEntitySelector* selector) override;
+  int32_t GetEntitySnapper(ICADEntitySnapper** snapper) override;
+  int32_t SetEntitySnapper(ICADEntitySnapper* snapper) override;
+  int32_t GetHatchRegistry(Stripel::IHatchRegistry** registry) override;
+  int32_t SetHatchRegistry(Stripel::IHatchRegistry* registry) override;
+  int32_t GetDeleteProc(CADEntityDeleteProc proc, void* user) override;
+  int32_t SetDeleteProc(CADEntityDeleteProc* proc, void** user) override;
+  int32_t Clear() override;
+  int32_t GetLayers(ICADLayers** layers) override;
+  int32_t RemapLayerIndex(uint32_t from, uint32_t to, int32_t selectedOnly) override;
+  int32_t GetEntityCountOnLayer(uint32_t layer, uint32_t* count) override;
+  int32_t GetEntityCount(uint32_t* count) override;
+  int32_t NewEntity(uint32_t kind, uint32_t appId, ICADEntity** entity, uint32_t flags) override;
+  int32_t GetEntityAt(uint32_t index, ICADEntity** entity) override;
+  int32_t GetEntityByID(CADEntityRuntimeID_Dummy* id, ICADEntity** entity) override;
+  int32_t DeleteEntityAt(uint32_t index) override;
+  int32_t DeleteThisEntity(ICADEntity* entity) override;
+  int32_t EnumEntities(uint32_t flags, CADEntityEnumProc proc, void* user) override;
+  int32_t GetDrawingRenderer(ICADDrawingRenderer** renderer) override;
+  int32_t SetDrawingRenderer(ICADDrawingRenderer* renderer) override;
+  int32_t DisplayEntityTo(ICADEntity* entity, ICADDrawTarget* target) override;
+  int32_t DisplayTo(ICADDrawTarget* target) override;
+  int32_t Select(CADSelectParams* params) override;
+  int32_t SelectAll(CADEntityFilterProc filter, void* user) override;
+  int32_t UnselectAll(CADEntityFilterProc filter, void* user) override;
+  int32_t UnselectRange(uint32_t from, uint32_t end) override;
+  int32_t InvertSelection(CADEntityFilterProc filter, void* user) override;
+  int32_t GetSelectedCount(uint32_t* count) override;
+  int32_t GetSelectedEntity(uint32_t index, ICADEntity** entity) override;
+  int32_t EnumSelectedEntities(CADEntityFilterProc proc, void* user) override;
+  int32_t DeleteSelectedEntities() override;
+  int32_t GetSelectionInfos(CADSelectionInfos* infos) override;
+  int32_t CreateBlockFromSelection(int32_t reserved, ICADEntityBlock** block) override;
+  int32_t GetBlockList(ICADEntityBlockList** blocks) override;
+  int32_t GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId, uintptr_t appData0,
+                                    ICADEntity** entity) override;
+  int32_t GetEntityByType(uint32_t kind, uint32_t appId, ICADEntity** entity, uint32_t* position) override;
+  // Object snapping comes with the snap geometry: kNotImplemented.
+  int32_t FindSnap(CADFindSnapParms* parms) override;
+  int32_t EntityBBoxChanged(ICADEntity* entity) override;
+  int32_t GetBBox(Fundal::T_POINT3D* min, Fundal::T_POINT3D* max) override;
+  int32_t CloneEntity(ICADEntity* entity, ICADEntity** copy, uint32_t flags) override;
+
+  // -- Operations for the entities and for subclasses --------------------------------------------
+  // Draws one entity through the renderer when its layer is visible (and printable, unless the
+  // target is a screen): the renderer's answer, or kOk with nothing drawn. Null record or target:
+  // kInvalidArg; no renderer: kFailed; a failing layer-status read other than a missing layer.
+  virtual int32_t InternalDisplayEntity(ICADEntity* entity, CADEntityDataHdr* record, ICADDrawTarget* target);
+  // Null or short record: kInvalidArg. Already selected: kOk, nothing changes. Suppressed or not
+  // selectable: kNo. Else the record becomes the newest member.
+  virtual int32_t AddEntityToSelection(CADEntityDataHdr* record);
+  // With unlink != 0 a member leaves the set; in every case its selection bit and links are cleared
+  // (unlink 0 is for callers that rebuild the set). Null or short record: kInvalidArg.
+  virtual int32_t RemoveEntityFromSelection(CADEntityDataHdr* record, int32_t unlink);
+  // kOk when the record's layer is visible, hit-tested and unlocked and the selector hits it.
+  virtual int32_t InternalSelectEntity(CADEntityDataHdr* record, CADSelectParams* params);
+  // exclusive != 0 empties the selection first; an unselectable record then changes nothing (kOk).
+  virtual int32_t SelectThisEntity(CADEntityDataHdr* record, int32_t exclusive);
+  virtual int32_t UnselectThisEntity(CADEntityDataHdr* record);
+  // Recomputes the box from every entity's stored box (suppressed ones included).
+  virtual int32_t RecalcBBox();
+
+  // The entity list's clear procedure: the delete procedure, then an entity object still held is
+  // reported and detached, then the creator frees the record. `user` is the drawing.
+  static void ClearProc_EntLst(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
+  // Nothing is kept in a block list: does nothing, and nothing installs it.
+  static void ClearProc_BlockLst(void* block, Contara::TPtrListNodeType_Dummy* node, void* user);
+
+private:
+  using EntityRef = Fundal::TRefPtr<ICADEntity>;
+
+  // The record's entity through the creator's AllocEntityIntf, held by `entity` until it goes.
+  int32_t ObtainEntity(CADEntityDataHdr* record, EntityRef& entity);
+  // Hands the entity of `record` to the caller through *out (null on failure).
+  int32_t HandOutEntity(CADEntityDataHdr* record, ICADEntity** out);
+  // The layer status a walk uses: a layer past the table reads as kCADLayerStatusOfMissing.
+  int32_t WalkLayerStatus(const CADEntityDataHdr* record, uint32_t& status);
+  // Inserts a record made by the creator first or last and writes its node into RuntimeID.
+  int32_t InsertRecord(CADEntityDataHdr* record, uint32_t flags);
+  // Removes the node's record through the clear procedure; marks the box.
+  void DeleteNode(Contara::TPtrListNodeType_Dummy* node);
+  void FreeRecord(CADEntityDataHdr* record);
+  // Select's test of one record: kOk to go on, kWalkStop after the first hit with StopAtFirst, or the
+  // failure to obtain the entity.
+  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates);
+  // Unselects every member the filter accepts (every one without a filter).
+  int32_t UnselectMembers(CADEntityFilterProc filter, void* user);
+  int32_t DisplayWalk(ICADDrawTarget* target);
+
+  ICADEntityCreator* creator_ = nullptr;
+  ICADEntitySelector* selector_ = nullptr;
+  ICADEntitySnapper* snapper_ = nullptr;
+  ICADDrawingRenderer* renderer_ = nullptr;
+  Stripel::IHatchRegistry* hatchRegistry_ = nullptr;
+  TCADCallback<CADEntityDeleteProc> deleteProc_;
+  Contara::IPtrList* entities_ = nullptr; // CADEntityDataHdr pointers in drawing order
+  ICADEntityBlockList* blocks_ = nullptr;
+  ICADLayers* layers_ = nullptr;
+  TCADSelection selection_;
+  Trigal::T_BBOX3D bbox_;
+  bool bboxValid_ = false;
+};
+
+} // namespace Planora

@@ -1,0 +1,20 @@
+// A selector for tests and benchmarks that hits an entity by its header box alone: a pick hits when the
+// point lies in the box grown by the tolerance, a window when the box lies inside the window (borders
+// included). Every call is counted.
+#pragma once
+
+#include "Fundal/IStdInterfaceImp.h"
+#include "Planora/ICADEntitySelector.h"
+
+#include <cstdint>
+
+namespace Planora::Testing {
+
+class TBoxSelector : public ICADEntitySelector, public virtual Fundal::IStdInterfaceImp {
+public:
+  uint32_t calls = 0;
+
+  int32_t SelectEntity(CADEntityDataHdr* record, CADSelectParams* params) override;
+};
+
+} // namespace Planora::Testing

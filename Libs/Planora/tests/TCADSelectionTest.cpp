@@ -1,0 +1,73 @@
+// The selection chain: members by position against a vector, reading in turn and at random after
+// appends and removals anywhere in the chain.
+#include "Planora/TCADSelection.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace Planora {
+namespace {
+
+TEST(TCADSelectionAt, AgreesWithAVectorAfterRandomAppendsAndRemovals) {
+  std::vector<CADEntityDataHdr> records(64);
+  for (CADEntityDataHdr& record : records) record.Size = sizeof record;
+  std::mt19937 rng(17);
+  TCADSelection selection;
+  std::vector<CADEntityDataHdr*> model;
+  for (int step = 0; step < 4000; ++step) {
+    CADEntityDataHdr* record = &records[rng() % records.size()];
+    const bool member = std::find(model.begin(), model.end(), record) != model.end();
+    switch (rng() % 3) {
+    case 0:
+      if (!member) {
+        selection.Append(record);
+        model.push_back(record);
+      }
+      break;
+    case 1:
+      if (member) {
+        selection.Remove(record);
+        std::erase(model, record);
+        EXPECT_EQ(record->Flags & kCADFlagSelected, 0u);
+        EXPECT_EQ(record->SelPrev, nullptr);
+      }
+      break;
+    default:
+      if (!model.empty()) {
+        const uint32_t index = uint32_t(rng() % model.size());
+        ASSERT_EQ(selection.At(index), model[index]) << "step " << step;
+      }
+    }
+    ASSERT_EQ(selection.Count(), model.size());
+    ASSERT_EQ(selection.Oldest(), model.empty() ? nullptr : model.front());
+    ASSERT_EQ(selection.Newest(), model.empty() ? nullptr : model.back());
+  }
+  for (uint32_t i = 0; i < model.size(); ++i) EXPECT_EQ(selection.At(i), model[i]);
+  for (uint32_t i = uint32_t(model.size()); i-- > 0;) EXPECT_EQ(selection.At(i), model[i]);
+}
+
+TEST(TCADSelectionForget, EmptiesTheSetWithoutTouchingTheRecords) {
+  CADEntityDataHdr a{}, b{};
+  TCADSelection selection;
+  selection.Append(&a);
+  selection.Append(&b);
+  selection.Forget();
+  EXPECT_EQ(selection.Count(), 0u);
+  EXPECT_EQ(selection.Oldest(), nullptr);
+  EXPECT_EQ(a.SelNext, &b) << "the caller rebuilds from the records";
+  TCADSelection::ClearMembership(&a);
+  EXPECT_EQ(a.Flags, 0u);
+  EXPECT_EQ(a.SelNext, nullptr);
+}
+
+TEST(TCADSelectionRemove, FromAnEmptySetStopsTheProgram) {
+  CADEntityDataHdr a{};
+  a.Flags = kCADFlagSelected;
+  TCADSelection selection;
+  EXPECT_DEATH(selection.Remove(&a), "count_ != 0");
+}
+
+} // namespace
+} // namespace Planora

@@ -1,0 +1,42 @@
+// Access to a vector record's stored vertices for the operations that work on all of them.
+#pragma once
+
+#include "Contara/IRecList.h"
+#include "Contara/TRecListAccess.h"
+#include "VantorLib/VantorVectorRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace VantorLib {
+
+using TVertexList = std::vector<VS_VANTORVECTORVERTEX>;
+
+inline uint32_t VertexCount(const VS_VANTORVECTOR& record) { return Contara::RecordCount(record.vertices); }
+
+// A copy of the vertices in order. Throws std::bad_alloc when memory runs out.
+inline TVertexList VerticesOf(const VS_VANTORVECTOR& record) {
+  return Contara::RecordsOf<VS_VANTORVECTORVERTEX>(record.vertices);
+}
+
+// Writes `vertices` back over the stored ones, which must be as many.
+inline void StoreVertices(VS_VANTORVECTOR& record, const TVertexList& vertices) {
+  size_t i = 0;
+  Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(record.vertices,
+                                                [&](VS_VANTORVECTORVERTEX& v) { v = vertices[i++]; });
+}
+
+// fn(vertex) for every stored vertex in order; the vertex may be changed in place.
+template <class Fn>
+void ForEachVertex(VS_VANTORVECTOR& record, Fn&& fn) {
+  Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(record.vertices, fn);
+}
+
+inline Fundal::T_POINT2D WorldXY(const VS_VANTORVECTORVERTEX& v) { return {v.world.x, v.world.y}; }
+
+inline void SetWorldXY(VS_VANTORVECTORVERTEX& v, const Fundal::T_POINT2D& p) {
+  v.world.x = p.x;
+  v.world.y = p.y;
+}
+
+}  // namespace VantorLib
