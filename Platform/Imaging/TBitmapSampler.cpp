@@ -180,9 +180,11 @@ struct PixelPair8 {
   ORTIVEX_AVX512 PixelPair8(__m512i q, __mmask8 same) {
     for (int c = 0; c < 3; ++c) {
       first[c] = ByteOfLanes(q, c);
-      // A neighbour clamped at an edge is the pixel itself.
-      second[c] = _mm512_mask_blend_pd(same, ByteOfLanes(q, static_cast<int>(Bytes) + c), first[c]);
+      second[c] = ByteOfLanes(q, static_cast<int>(Bytes) + c);
     }
+    if (same == 0) return; // away from the left and right edges
+    // A neighbour clamped at an edge is the pixel itself.
+    for (int c = 0; c < 3; ++c) second[c] = _mm512_mask_blend_pd(same, second[c], first[c]);
   }
 };
 
