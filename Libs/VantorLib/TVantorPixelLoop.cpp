@@ -25,6 +25,13 @@ ILTRasterImageImp* RasterImp(Pixora::IRasterImage* image) {
 
 uint32_t MethodOf(int32_t option) { return option == 1 || option == 2 ? static_cast<uint32_t>(option) : 0u; }
 
+// Asks for the cache lines of `bytes` bytes from `p` on with the intent to write them. PREFETCHW needs
+// its target named (processors from before it take the instruction as a no-op). Kept out of g++'s
+// interprocedural analysis, which finds the function free of effects and drops its calls.
+__attribute__((target("prfchw"), noipa)) void PrefetchForWriting(const uint8_t* p, size_t bytes) {
+  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(p + b, 1);
+}
+
 } // namespace
 
 // -- Progress -----------------------------------------------------------------------------------
@@ -104,8 +111,8 @@ private:
       TPositions& p = ahead_[dy % kAhead];
       ReadPositions(dy, dx0, count, p);
       sampler.PrefetchRow(method, count, p.x, p.y);
-      const uint8_t* row = Imaging::RowOf(out, rows_ - 1 - dy) + size_t{dx0} * out.bitsPerPixel / 8;
-      for (uint32_t b = 0; b < count * out.bitsPerPixel / 8; b += 64) __builtin_prefetch(row + b, 1);
+      PrefetchForWriting(Imaging::RowOf(out, rows_ - 1 - dy) + size_t{dx0} * out.bitsPerPixel / 8,
+                         size_t{count} * out.bitsPerPixel / 8);
     };
     for (uint32_t dy = 0; dy < std::min(kAhead, rows_); ++dy) prepare(dy);
     for (uint32_t dy = 0; dy < rows_; ++dy) {

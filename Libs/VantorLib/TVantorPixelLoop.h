@@ -37,9 +37,7 @@ struct TVantorPixelJob {
 
 class TVantorPixelLoop {
 public:
-  // Wide enough that the rows of source and destination are met in runs of many cache lines (strips of
-  // 64 columns take a third longer on a photograph), narrow enough that a cancel comes soon.
-  static constexpr uint32_t kStripColumns = 256;
+  static constexpr uint32_t kStripColumns = 64;
 
   explicit TVantorPixelLoop(const TVantorPixelJob& job) : job_(job) {}
 

@@ -279,22 +279,24 @@ void TBitmapSampler::SampleRowWith(Method, const Read& read, uint32_t count, con
 
 // Source rows are far apart in memory, so a loop going down a narrow strip of the destination finds
 // no help in the hardware's prefetching; the points a cache line apart are enough to name every line.
+// (The prefetches stay in this function's own loop: g++ takes a helper made of prefetches alone for a
+// function without effects and drops its calls.)
 void TBitmapSampler::PrefetchRow(uint32_t method, uint32_t count, const double* xs, const double* ys) const {
   const TBitmap& b = bitmap_;
-  const uint32_t bytesPerPixel = (b.bitsPerPixel + 7) / 8;
-  const uint32_t step = std::max(1u, 48 / bytesPerPixel);
+  const uint32_t step = std::max(1u, 384 / b.bitsPerPixel); // about 48 bytes
   const int first = method == 2 ? -1 : 0, last = method == 2 ? 2 : 1; // rows around floor(y - 0.5)
-  auto touch = [&](uint32_t i) {
-    if (!Contains(xs[i], ys[i])) return;
-    const auto x = static_cast<uint32_t>(xs[i]);
-    const auto y = static_cast<int64_t>(ys[i] - 0.5);
-    for (int r = first; r <= last; ++r) {
-      const int64_t row = std::clamp<int64_t>(y + r, 0, int64_t{b.height} - 1);
-      __builtin_prefetch(RowOf(b, static_cast<uint32_t>(row)) + size_t{x} * b.bitsPerPixel / 8);
+  for (uint32_t k = 0; count > 0; k += step) {
+    const uint32_t i = std::min(k, count - 1); // every step-th point and the last
+    if (Contains(xs[i], ys[i])) {
+      const size_t column = size_t{static_cast<uint32_t>(xs[i])} * b.bitsPerPixel / 8;
+      const auto y = static_cast<int64_t>(ys[i] - 0.5);
+      for (int r = first; r <= last; ++r) {
+        const int64_t row = std::clamp<int64_t>(y + r, 0, int64_t{b.height} - 1);
+        __builtin_prefetch(RowOf(b, static_cast<uint32_t>(row)) + column);
+      }
     }
-  };
-  for (uint32_t i = 0; i < count; i += step) touch(i);
-  if (count > 0) touch(count - 1);
+    if (i == count - 1) break;
+  }
 }
 
 // The 2 x 2 row of a 24- or 32-bit bitmap with AVX-512 into `sink`; false where that cannot be done.
