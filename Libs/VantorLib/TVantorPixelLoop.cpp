@@ -25,11 +25,11 @@ ILTRasterImageImp* RasterImp(Pixora::IRasterImage* image) {
 
 uint32_t MethodOf(int32_t option) { return option == 1 || option == 2 ? static_cast<uint32_t>(option) : 0u; }
 
-// Asks for the cache lines of `bytes` bytes from `p` on with the intent to write them. PREFETCHW needs
-// its target named (processors from before it take the instruction as a no-op). Kept out of g++'s
-// interprocedural analysis, which finds the function free of effects and drops its calls.
-__attribute__((target("prfchw"), noipa)) void PrefetchForWriting(const uint8_t* p, size_t bytes) {
-  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(p + b, 1);
+// Asks for the cache lines of `bytes` bytes from `p` on with the intent to write them. PREFETCHW is
+// written out: the builtin needs the instruction's target named, and g++ drops the calls of a function
+// made of prefetches alone as free of effects. Processors from before it take it as a no-op.
+void PrefetchForWriting(const uint8_t* p, size_t bytes) {
+  for (size_t b = 0; b < bytes; b += 64) asm volatile("prefetchw %0" : : "m"(p[b]));
 }
 
 } // namespace
