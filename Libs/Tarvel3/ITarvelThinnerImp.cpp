@@ -1,0 +1,46 @@
+#include "Tarvel3/ITarvelThinnerImp.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Tarvel3/ITarvelThinnerOldTarvelImp.h"
+#include "Toolra/TMakeAllocSafe.h"
+
+namespace Tarvel3 {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNotImplemented;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+
+ITarvelThinnerImp::ITarvelThinnerImp() = default;
+
+ITarvelThinnerImp::~ITarvelThinnerImp() = default;
+
+int32_t ITarvelThinnerImp::GetBitmap(ITarvelBWImage** out) {
+  if (out == nullptr) return kInvalidArg;
+  *out = image_.get();
+  if (*out != nullptr) (*out)->AddRef();
+  return kOk;
+}
+
+int32_t ITarvelThinnerImp::SetBitmap(ITarvelBWImage* image) {
+  image_ = Fundal::TRefPtr<ITarvelBWImage>(image);
+  return kOk;
+}
+
+int32_t ITarvelThinnerImp::Execute(uint32_t type, TTarvelProgressProc progress, void* user) {
+  if (!image_) return kFailed;
+  if (type > kThinnerLastPlanned) return kInvalidArg;
+  if (type != kThinnerFourPass) return kNotImplemented;
+  Fundal::TOwnedPtr<ITarvelThinnerOldTarvelImp> thinner;
+  {
+    Toolra::TMakeAllocSafe guard;
+    thinner.reset(Toolra::NewNoThrow<ITarvelThinnerOldTarvelImp>());
+  }
+  if (thinner == nullptr) return kOutOfMemory;
+  thinner->SetBitmap(image_.get());
+  return thinner->Execute(progress, user);
+}
+
+} // namespace Tarvel3
