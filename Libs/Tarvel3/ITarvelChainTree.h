@@ -82,12 +82,13 @@ public:
   // kOutOfMemory when a chain's nodes cannot be allocated (the chains before it stay inserted).
   virtual int32_t BuildFromChainDB(ITarvelChainDB* db) = 0;
   // Visits the nodes in the order they were made, those made during the visit included. For a live
-  // node N of an open chain A, the first node M on the search path of N's point within `gap` pixels
-  // in x and y: when M is not N, and its chain B is open and not A, A is merged with B at their
+  // node N of an open chain A it looks for M, the first node on the search path of N's point that
+  // lies within `gap` pixels in x and y and belongs to another open chain B (looking past nodes
+  // within the gap that do not: consumed ones, A's own, closed chains'). A is merged with B at their
   // nearest ends (ITarvelChain::Merge with mode 0), the nodes of both chains' old ends are consumed
-  // and A's new ends inserted. B keeps its steps and stays in the database, but no live node names
-  // it any more. kOk; kInvalidArg for a gap of 0; a failing merge or allocation ends the visit with
-  // its answer (kOutOfMemory), the chains joined so far staying joined.
+  // and A's new ends inserted. B keeps its steps and stays in the database, but no live node names it
+  // any more. kOk; kInvalidArg for a gap of 0; a failing merge or allocation ends the visit with its
+  // answer (kOutOfMemory), the chains joined so far staying joined.
   virtual int32_t JoinSplittedChains(uint32_t gap) = 0;
   // Closes (OpenClose(0)) every chain of a live node whose start and end lie at most `maxDistance`
   // apart. kOk; kInvalidArg for 0.

@@ -119,6 +119,31 @@ ITarvelChainTreeImp::Node* ITarvelChainTreeImp::FindNode(const TTarvelChainTreeK
   return nullptr;
 }
 
+ITarvelChainTreeImp::Node* ITarvelChainTreeImp::FindJoinPartner(const Node* n) {
+  ITarvelChain* own = n->data.chain;
+  auto joinable = [own](const Node* m) {
+    return (m->data.flags & kChainTreeConsumed) == 0 && m->data.chain != nullptr && m->data.chain != own &&
+           m->data.chain->IsClosed() == kNo;
+  };
+  // Nodes that cannot be joined stay in the tree (consumed ones, the chain's own ends); stopping at
+  // them would keep two chains apart whose ends lie within the gap.
+  std::vector<Node*> pending{head_.right};
+  while (!pending.empty()) {
+    Node* x = pending.back();
+    pending.pop_back();
+    while (x != &sentinel_) {
+      if (Compare(n->key, x->key) != 0) {
+        x = GoesLeft(n->key, x) ? x->left : x->right;
+        continue;
+      }
+      if (joinable(x)) return x;
+      pending.push_back(x->left);
+      x = x->right; // equal keys go right: that side first
+    }
+  }
+  return nullptr;
+}
+
 TTarvelChainTreeData* ITarvelChainTreeImp::Search(const TTarvelChainTreeKey& key, TTarvelChainTreeNodeRec** node) {
   Node* found = FindNode(key);
   if (node != nullptr) *node = found;
@@ -248,24 +273,26 @@ int32_t ITarvelChainTreeImp::JoinSplittedChains(uint32_t gap) {
   tolerance_ = gap;
   int32_t result = kOk;
   // Nodes appended by the joins come last in the pool, so the visit reaches them too; every join
-  // consumes four nodes and adds two, so the visit ends.
-  for (Node* n = pool_.First(); n != nullptr; n = TChainTreeNodePool::Next(n)) {
-    ITarvelChain* a = n->data.chain;
-    if ((n->data.flags & kChainTreeConsumed) != 0 || a == nullptr || a->IsClosed() != kNo) continue;
-    Node* m = FindNode(n->key);
-    if (m == nullptr || m == n) continue;
-    ITarvelChain* b = m->data.chain;
-    if (b == nullptr || b == a || b->IsClosed() != kNo) continue;
-    if (!pool_.Reserve(2)) {
-      result = kOutOfMemory;
-      break;
+  // leaves one chain without a live node, so the visit ends.
+  try {
+    for (Node* n = pool_.First(); n != nullptr; n = TChainTreeNodePool::Next(n)) {
+      ITarvelChain* a = n->data.chain;
+      if ((n->data.flags & kChainTreeConsumed) != 0 || a == nullptr || a->IsClosed() != kNo) continue;
+      Node* m = FindJoinPartner(n);
+      if (m == nullptr) continue;
+      if (!pool_.Reserve(2)) {
+        result = kOutOfMemory;
+        break;
+      }
+      if (result = a->Merge(m->data.chain, 0); result != kOk) break;
+      Consume(n->data.partner);
+      Consume(n);
+      Consume(m->data.partner);
+      Consume(m);
+      InsertEnds(a);
     }
-    if (result = a->Merge(b, 0); result != kOk) break;
-    Consume(n->data.partner);
-    Consume(n);
-    Consume(m->data.partner);
-    Consume(m);
-    InsertEnds(a);
+  } catch (const std::bad_alloc&) {
+    result = kOutOfMemory;
   }
   tolerance_ = 0;
   return result;

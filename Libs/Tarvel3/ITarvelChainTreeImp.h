@@ -43,6 +43,10 @@ private:
   // The direction a search for `key` takes at `node`: left when below; never left of the head.
   bool GoesLeft(const TTarvelChainTreeKey& key, const Node* node) const;
   Node* FindNode(const TTarvelChainTreeKey& key);
+  // The join's partner for `n`: the first node on the search path of n's point, within the tolerance,
+  // whose chain is open, live and not n's own; the walk goes on into both subtrees of a node within
+  // the tolerance that is not such a node. Throws std::bad_alloc.
+  Node* FindJoinPartner(const Node* n);
   void Split(const TTarvelChainTreeKey& key);
   Node* Rotate(const TTarvelChainTreeKey& key, Node* y);
   // Takes `t` (a child of `parent` on the key's side) out of the tree and frees it.

@@ -4,27 +4,31 @@
 
 namespace Tarvel3 {
 
-bool TChainTreeNodePool::AddSpare() {
+bool TChainTreeNodePool::AddBlock() {
   try {
-    TSlot& slot = slots_.emplace_back();
-    slot.next = spare_;
-    spare_ = &slot;
-    ++spareCount_;
-    return true;
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(std::make_unique<TSlot[]>(kBlockSlots));
   } catch (const std::bad_alloc&) {
     return false;
   }
+  TSlot* block = blocks_.back().get();
+  for (size_t i = kBlockSlots; i-- > 0;) {
+    block[i].next = spare_;
+    spare_ = &block[i];
+  }
+  spareCount_ += kBlockSlots;
+  return true;
 }
 
 bool TChainTreeNodePool::Reserve(size_t count) {
   while (spareCount_ < count) {
-    if (!AddSpare()) return false;
+    if (!AddBlock()) return false;
   }
   return true;
 }
 
 TTarvelChainTreeNodeRec* TChainTreeNodePool::Allocate() {
-  if (spare_ == nullptr && !AddSpare()) return nullptr;
+  if (spare_ == nullptr && !AddBlock()) return nullptr;
   TSlot* slot = spare_;
   spare_ = slot->next;
   --spareCount_;
@@ -48,7 +52,7 @@ void TChainTreeNodePool::Free(TTarvelChainTreeNodeRec* node) {
 }
 
 void TChainTreeNodePool::Clear() {
-  slots_.clear();
+  blocks_.clear();
   spare_ = first_ = last_ = nullptr;
   spareCount_ = 0;
 }

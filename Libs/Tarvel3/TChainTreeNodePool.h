@@ -1,9 +1,11 @@
 // The nodes of a chain tree: records at stable addresses, kept in the order they were allocated
-// (freed ones drop out of the order and their slots are reused for later nodes).
+// (freed ones drop out of the order and their slots are reused for later nodes). Slots come in blocks;
+// an empty pool holds no memory.
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "Tarvel3/ITarvelChainTree.h"
 
@@ -36,10 +38,11 @@ private:
     TSlot* prev; // allocation order; spare slots are linked through `next` alone
     TSlot* next;
   };
+  static constexpr size_t kBlockSlots = 256;
   static TSlot* SlotOf(const TTarvelChainTreeNodeRec* node) { return static_cast<TSlot*>(node->poolHandle); }
-  bool AddSpare();
+  bool AddBlock();
 
-  std::deque<TSlot> slots_;
+  std::vector<std::unique_ptr<TSlot[]>> blocks_;
   TSlot* spare_ = nullptr;
   size_t spareCount_ = 0;
   TSlot* first_ = nullptr;
