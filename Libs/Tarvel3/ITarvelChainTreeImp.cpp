@@ -127,17 +127,17 @@ ITarvelChainTreeImp::Node* ITarvelChainTreeImp::FindJoinPartner(const Node* n) {
   };
   // Nodes that cannot be joined stay in the tree (consumed ones, the chain's own ends); stopping at
   // them would keep two chains apart whose ends lie within the gap.
-  std::vector<Node*> pending{head_.right};
-  while (!pending.empty()) {
-    Node* x = pending.back();
-    pending.pop_back();
+  pending_.assign(1, head_.right);
+  while (!pending_.empty()) {
+    Node* x = pending_.back();
+    pending_.pop_back();
     while (x != &sentinel_) {
       if (Compare(n->key, x->key) != 0) {
         x = GoesLeft(n->key, x) ? x->left : x->right;
         continue;
       }
       if (joinable(x)) return x;
-      pending.push_back(x->left);
+      pending_.push_back(x->left);
       x = x->right; // equal keys go right: that side first
     }
   }

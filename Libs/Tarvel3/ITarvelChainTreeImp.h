@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Fundal/IStdInterfaceImp.h"
 #include "Tarvel3/ITarvelChainTree.h"
@@ -65,6 +66,8 @@ private:
   Node* g_ = nullptr;
   Node* gg_ = nullptr;
   int64_t tolerance_ = 0;
+  // The nodes FindJoinPartner still has to look into, kept between calls.
+  std::vector<Node*> pending_;
 };
 
 } // namespace Tarvel3

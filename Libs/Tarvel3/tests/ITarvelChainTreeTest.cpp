@@ -492,5 +492,35 @@ TEST(ITarvelChainTreeJoinSplittedChains, EqualsABruteForceOnRandomDrawings) {
   }
 }
 
+TEST(ITarvelChainTreeJoinSplittedChains, AfterAMemoryFailureARetryFinishesTheJoins) {
+  const uint32_t gap = 2;
+  for (uint32_t k = 1; k < 400; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k));
+    std::mt19937 random(99);
+    TDrawing drawing = MakeDrawing(random, gap);
+    const std::vector<TJoined> expected = BruteForceJoin(drawing, gap);
+    ITarvelChainDBImp db;
+    for (const auto& chain : drawing.chains) db.AddChain(chain.get());
+    ITarvelChainTreeImp tree;
+    ASSERT_EQ(tree.BuildFromChainDB(&db), kOk);
+    Fundal::Testing::FailNthNew(k);
+    const int32_t code = tree.JoinSplittedChains(gap);
+    const bool failed = !Fundal::Testing::NewFailurePending();
+    Fundal::Testing::FailNthNew(0);
+    ASSERT_EQ(code, failed ? kOutOfMemory : kOk);
+    if (failed) {
+      ASSERT_EQ(tree.JoinSplittedChains(gap), kOk);
+    }
+    std::vector<TJoined> joined;
+    for (ITarvelChain* chain : Enumerate(tree)) {
+      const auto points = Testing::PointsOf(chain);
+      joined.push_back(Normalised(points.front(), points.back(), points.size() - 1));
+    }
+    std::sort(joined.begin(), joined.end());
+    ASSERT_TRUE(joined == expected);
+    if (!failed) break;
+  }
+}
+
 } // namespace
 } // namespace Tarvel3
