@@ -118,13 +118,14 @@ bool ITarvelThinnerOldTarvelImp::CutCheckEast8(uint16_t psw) { return Cut(psw, k
 
 int32_t ITarvelThinnerOldTarvelImp::RunOn(TBWBits& bits, TTarvelProgressProc progress, void* user) {
   const int32_t height = bits.Height();
+  const size_t rows = static_cast<size_t>(static_cast<uint32_t>(height)) + 2;
   std::vector<uint8_t> states;
   try {
-    states.assign(static_cast<size_t>(height) + 2, kRowFresh);
+    states.assign(rows, kRowFresh);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  states.front() = states.back() = kRowFinished;
+  states[0] = states[rows - 1] = kRowFinished;
   int32_t unfinished = height;
   auto goOn = [&] {
     const auto percent = static_cast<uint32_t>(static_cast<uint64_t>(height - unfinished) * 100 / height);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 
 #include "Fundal/ResultCodes.h"
 #include "Win32/WinGdi.h"
@@ -93,7 +94,11 @@ std::vector<T_IPOINT2D> PointsOf(ITarvelChain* chain) {
   return points;
 }
 
-std::string ToString(const T_IPOINT2D& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string ToString(const T_IPOINT2D& p) {
+  std::ostringstream text;
+  text << '(' << p.x << ", " << p.y << ')';
+  return text.str();
+}
 
 } // namespace Tarvel3::Testing
 
