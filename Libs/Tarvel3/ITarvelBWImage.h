@@ -43,7 +43,8 @@ public:
   // -- The DIB -------------------------------------------------------------------------
   // The DIB handle, null when none. kInvalidArg for a null out.
   virtual int32_t GetHDIB(Win32::HGLOBAL* out) = 0;
-  // Lets go of the current DIB (freeing it when it was given as owned) and takes the new one, locked
+  // Lets go of the current DIB (freeing it when it was given as owned, unless it is the one given
+  // again) and takes the new one, locked
   // for as long as it is held; it is freed when let go if `owned` is not 0. The background flag
   // becomes 1 when the red of colour entry 0 is 255, else 0. A null handle leaves the image empty
   // (kOk). kInvalidArg, image left empty and the block left to the caller, for a header that is not

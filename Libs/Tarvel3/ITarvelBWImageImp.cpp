@@ -33,7 +33,10 @@ int32_t Store(ITarvelChain* chain, const TChainTracer& tracer) {
   }
   chain->SetStartPt(&tracer.Start());
   for (const uint8_t step : tracer.Steps()) {
-    if (const int32_t code = chain->AddStep(step); code != kOk) return code;
+    if (const int32_t code = chain->AddStep(step); code != kOk) {
+      chain->Clear();
+      return code;
+    }
   }
   return kOk;
 }
@@ -42,14 +45,14 @@ int32_t Store(ITarvelChain* chain, const TChainTracer& tracer) {
 
 ITarvelBWImageImp::ITarvelBWImageImp() = default;
 
-ITarvelBWImageImp::~ITarvelBWImageImp() { LetGo(); }
+ITarvelBWImageImp::~ITarvelBWImageImp() { LetGo(/*freeOwned=*/true); }
 
 // -- The DIB ------------------------------------------------------------------------------
 
-void ITarvelBWImageImp::LetGo() {
+void ITarvelBWImageImp::LetGo(bool freeOwned) {
   if (dib_ == nullptr) return;
   Win32::GlobalUnlock(dib_);
-  if (owned_ != 0) Win32::GlobalFree(dib_);
+  if (owned_ != 0 && freeOwned) Win32::GlobalFree(dib_);
   dib_ = nullptr;
   owned_ = 0;
   bits_ = TBWBits();
@@ -62,7 +65,7 @@ int32_t ITarvelBWImageImp::GetHDIB(Win32::HGLOBAL* out) {
 }
 
 int32_t ITarvelBWImageImp::SetHDIB(Win32::HGLOBAL dib, uint32_t owned) {
-  LetGo();
+  LetGo(/*freeOwned=*/dib != dib_); // the block held now may come in again: it is taken anew, not freed
   if (dib == nullptr) return kOk;
   auto* block = static_cast<uint8_t*>(Win32::GlobalLock(dib));
   if (block == nullptr) return kFailed;

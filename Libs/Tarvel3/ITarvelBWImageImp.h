@@ -38,7 +38,8 @@ private:
   bool HasDIB() const { return dib_ != nullptr; }
   // kFailed without a DIB, kInvalidArg outside the image, else kOk.
   int32_t CheckPixel(int32_t x, int32_t y) const;
-  void LetGo();
+  // Unlocks the DIB (freeing it when owned and `freeOwned`) and empties the image.
+  void LetGo(bool freeOwned);
   void Paint(const Fundal::T_IPOINT2D& start, const std::vector<uint8_t>& steps, bool foreground);
 
   Win32::HGLOBAL dib_ = nullptr;

@@ -12,6 +12,7 @@ namespace Tarvel3 {
 class ITarvelBWImage;
 
 // Progress of a long run: the percentage done (0 to 100) and the caller's value; answering 0 stops.
+// The callback must not give the image another DIB.
 using TTarvelProgressProc = int32_t (*)(uint32_t percent, void* user);
 
 // Thinning algorithms: only the iterative four-pass thinner exists.

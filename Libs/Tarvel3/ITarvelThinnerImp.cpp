@@ -17,20 +17,12 @@ ITarvelThinnerImp::ITarvelThinnerImp() = default;
 
 ITarvelThinnerImp::~ITarvelThinnerImp() = default;
 
-int32_t ITarvelThinnerImp::GetBitmap(ITarvelBWImage** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = image_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t ITarvelThinnerImp::GetBitmap(ITarvelBWImage** out) { return image_.Get(out); }
 
-int32_t ITarvelThinnerImp::SetBitmap(ITarvelBWImage* image) {
-  image_ = Fundal::TRefPtr<ITarvelBWImage>(image);
-  return kOk;
-}
+int32_t ITarvelThinnerImp::SetBitmap(ITarvelBWImage* image) { return image_.Set(image); }
 
 int32_t ITarvelThinnerImp::Execute(uint32_t type, TTarvelProgressProc progress, void* user) {
-  if (!image_) return kFailed;
+  if (image_.Image() == nullptr) return kFailed;
   if (type > kThinnerLastPlanned) return kInvalidArg;
   if (type != kThinnerFourPass) return kNotImplemented;
   Fundal::TOwnedPtr<ITarvelThinnerOldTarvelImp> thinner;
@@ -39,7 +31,7 @@ int32_t ITarvelThinnerImp::Execute(uint32_t type, TTarvelProgressProc progress, 
     thinner.reset(Toolra::NewNoThrow<ITarvelThinnerOldTarvelImp>());
   }
   if (thinner == nullptr) return kOutOfMemory;
-  thinner->SetBitmap(image_.get());
+  thinner->SetBitmap(image_.Image());
   return thinner->Execute(progress, user);
 }
 

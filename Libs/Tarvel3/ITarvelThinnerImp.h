@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Fundal/IStdInterfaceImp.h"
-#include "Fundal/TRefPtr.h"
 #include "Tarvel3/ITarvelBWImage.h"
 #include "Tarvel3/ITarvelThinner.h"
+#include "Tarvel3/TImageHold.h"
 
 namespace Tarvel3 {
 
@@ -18,7 +18,7 @@ public:
   int32_t Execute(uint32_t type, TTarvelProgressProc progress, void* user) override;
 
 private:
-  Fundal::TRefPtr<ITarvelBWImage> image_;
+  TImageHold image_;
 };
 
 } // namespace Tarvel3

@@ -73,20 +73,12 @@ ITarvelThinnerOldTarvelImp::ITarvelThinnerOldTarvelImp() = default;
 
 ITarvelThinnerOldTarvelImp::~ITarvelThinnerOldTarvelImp() = default;
 
-int32_t ITarvelThinnerOldTarvelImp::GetBitmap(ITarvelBWImage** out) {
-  if (out == nullptr) return kInvalidArg;
-  *out = image_.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return kOk;
-}
+int32_t ITarvelThinnerOldTarvelImp::GetBitmap(ITarvelBWImage** out) { return image_.Get(out); }
 
-int32_t ITarvelThinnerOldTarvelImp::SetBitmap(ITarvelBWImage* image) {
-  image_ = Fundal::TRefPtr<ITarvelBWImage>(image);
-  return kOk;
-}
+int32_t ITarvelThinnerOldTarvelImp::SetBitmap(ITarvelBWImage* image) { return image_.Set(image); }
 
 int32_t ITarvelThinnerOldTarvelImp::Execute(TTarvelProgressProc progress, void* user) {
-  TBWImagePixels pixels(image_.get());
+  TBWImagePixels pixels(image_.Image());
   if (!pixels.Valid()) return kFailed;
   const int32_t code = RunOn(pixels.Bits(), progress, user);
   if (code == kOk) FillGapsOn(pixels.Bits());
@@ -94,12 +86,12 @@ int32_t ITarvelThinnerOldTarvelImp::Execute(TTarvelProgressProc progress, void* 
 }
 
 int32_t ITarvelThinnerOldTarvelImp::Run(TTarvelProgressProc progress, void* user) {
-  TBWImagePixels pixels(image_.get());
+  TBWImagePixels pixels(image_.Image());
   return pixels.Valid() ? RunOn(pixels.Bits(), progress, user) : kFailed;
 }
 
 int32_t ITarvelThinnerOldTarvelImp::FillConnectionGaps() {
-  TBWImagePixels pixels(image_.get());
+  TBWImagePixels pixels(image_.Image());
   if (!pixels.Valid()) return kFailed;
   FillGapsOn(pixels.Bits());
   return kOk;
@@ -108,7 +100,7 @@ int32_t ITarvelThinnerOldTarvelImp::FillConnectionGaps() {
 int32_t ITarvelThinnerOldTarvelImp::GetPSW8(int32_t x, int32_t y, uint16_t* out) {
   if (out == nullptr) return kInvalidArg;
   *out = 0;
-  return image_ ? image_->GetPSWEx(x, y, out) : kFailed;
+  return image_.Image() != nullptr ? image_.Image()->GetPSWEx(x, y, out) : kFailed;
 }
 
 bool ITarvelThinnerOldTarvelImp::CutCheckNorth8(uint16_t psw) { return Cut(psw, kNorth); }

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Fundal/IStdInterfaceImp.h"
-#include "Fundal/TRefPtr.h"
 #include "Tarvel3/ITarvelBWImage.h"
 #include "Tarvel3/ITarvelThinner.h"
+#include "Tarvel3/TImageHold.h"
 
 namespace Tarvel3 {
 
@@ -57,7 +57,7 @@ private:
   static int32_t RunOn(TBWBits& bits, TTarvelProgressProc progress, void* user);
   static void FillGapsOn(TBWBits& bits);
 
-  Fundal::TRefPtr<ITarvelBWImage> image_;
+  TImageHold image_;
 };
 
 } // namespace Tarvel3

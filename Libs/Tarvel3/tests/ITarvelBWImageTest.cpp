@@ -132,6 +132,17 @@ TEST(ITarvelBWImageSetHDIB, OwnedBlocksAreFreedAndOthersUnlockedWhenLetGo) {
   Win32::GlobalFree(kept);
 }
 
+TEST(ITarvelBWImageSetHDIB, TheHeldBlockGivenAgainIsTakenAnewNotFreed) {
+  Win32::HGLOBAL dib = MakeDIB({"#."}, kDIBForms[0]);
+  ITarvelBWImageImp image;
+  ASSERT_EQ(image.SetHDIB(dib, /*owned=*/1), kOk);
+  image.SetBkIsZero(0);
+  ASSERT_EQ(image.SetHDIB(dib, /*owned=*/1), kOk); // a use after free would show under the sanitizers
+  EXPECT_EQ(Win32::GlobalLockCount(dib), 1u);
+  EXPECT_EQ(image.GetBkIsZero(), kOk); // read again from the colour table
+  EXPECT_EQ(ArtOf(&image), (Art{"#."}));
+}
+
 // -- Pixels ---------------------------------------------------------------------------------
 
 const Art kSample = {"#.........#.#.#.#..#", ".##......#....##...#", "..#.#.#.#.#.#.#.#.#.", "###################."};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <numeric>
 #include <set>
@@ -224,14 +225,21 @@ std::vector<ITarvelChain*> Enumerate(ITarvelChainTree& tree) {
   return list.chains;
 }
 
+// A database of the chains, in order, and the tree built from it.
+struct TTreeOf {
+  ITarvelChainDBImp db;
+  ITarvelChainTreeImp tree;
+  explicit TTreeOf(std::initializer_list<ITarvelChain*> chains) {
+    for (ITarvelChain* chain : chains) db.AddChain(chain);
+    EXPECT_EQ(tree.BuildFromChainDB(&db), kOk);
+  }
+};
+
 TEST(ITarvelChainTreeBuildFromChainDB, InsertsBothEndsAsPartners) {
   auto a = MakeChain({0, 0}, "000");
   auto b = MakeChain({10, 10}, "");
-  ITarvelChainDBImp db;
-  db.AddChain(a.get());
-  db.AddChain(b.get());
-  ITarvelChainTreeImp tree;
-  ASSERT_EQ(tree.BuildFromChainDB(&db), kOk);
+  TTreeOf built({a.get(), b.get()});
+  ITarvelChainTreeImp& tree = built.tree;
   Node* start = nullptr;
   Node* end = nullptr;
   tree.Search({0, 0}, &start);
@@ -254,15 +262,11 @@ TEST(ITarvelChainTreeJoinSplittedChains, JoinsEndsWithinTheGapOnly) {
     SCOPED_TRACE(gap);
     auto a = MakeChain({0, 0}, "00");
     auto b = MakeChain({5, 0}, "00");
-    ITarvelChainDBImp db;
-    db.AddChain(a.get());
-    db.AddChain(b.get());
-    ITarvelChainTreeImp tree;
-    ASSERT_EQ(tree.BuildFromChainDB(&db), kOk);
-    ASSERT_EQ(tree.JoinSplittedChains(gap), kOk);
-    const auto chains = Enumerate(tree);
+    TTreeOf built({a.get(), b.get()});
+    ASSERT_EQ(built.tree.JoinSplittedChains(gap), kOk);
+    const auto chains = Enumerate(built.tree);
     uint32_t count = 0;
-    db.GetChainCount(&count);
+    built.db.GetChainCount(&count);
     EXPECT_EQ(count, 2u); // joined or not, both stay in the database
     if (gap == 2) {
       EXPECT_EQ(chains, (std::vector<ITarvelChain*>{a.get(), b.get()}));
@@ -285,15 +289,11 @@ TEST(ITarvelChainTreeJoinSplittedChains, NeverJoinsClosedChains) {
   auto a = MakeChain({0, 0}, "00");
   auto b = MakeChain({3, 0}, "00");
   b->OpenClose(0);
-  ITarvelChainDBImp db;
-  db.AddChain(a.get());
-  db.AddChain(b.get());
-  ITarvelChainTreeImp tree;
-  tree.BuildFromChainDB(&db);
-  ASSERT_EQ(tree.JoinSplittedChains(5), kOk);
-  EXPECT_EQ(Enumerate(tree).size(), 2u);
+  TTreeOf built({a.get(), b.get()});
+  ASSERT_EQ(built.tree.JoinSplittedChains(5), kOk);
+  EXPECT_EQ(Enumerate(built.tree).size(), 2u);
   EXPECT_EQ(StepsOf(a.get()), "00");
-  EXPECT_EQ(tree.JoinSplittedChains(0), kInvalidArg);
+  EXPECT_EQ(built.tree.JoinSplittedChains(0), kInvalidArg);
 }
 
 TEST(ITarvelChainTreeJoinSplittedChains, JoinsAChainCutAtAJunctionAndTheNewEndsJoinOn) {
@@ -301,15 +301,9 @@ TEST(ITarvelChainTreeJoinSplittedChains, JoinsAChainCutAtAJunctionAndTheNewEndsJ
   auto a = MakeChain({0, 0}, "000");  // to (3, 0)
   auto b = MakeChain({9, 1}, "4444"); // from (9, 1) to (5, 1): its end faces a's end
   auto c = MakeChain({10, 1}, "00");  // from (10, 1)
-  ITarvelChainDBImp db;
-  for (ITarvelChain* chain : {static_cast<ITarvelChain*>(a.get()), static_cast<ITarvelChain*>(b.get()),
-                              static_cast<ITarvelChain*>(c.get())}) {
-    db.AddChain(chain);
-  }
-  ITarvelChainTreeImp tree;
-  tree.BuildFromChainDB(&db);
-  ASSERT_EQ(tree.JoinSplittedChains(2), kOk);
-  const auto chains = Enumerate(tree);
+  TTreeOf built({a.get(), b.get(), c.get()});
+  ASSERT_EQ(built.tree.JoinSplittedChains(2), kOk);
+  const auto chains = Enumerate(built.tree);
   ASSERT_EQ(chains.size(), 1u);
   const auto points = Testing::PointsOf(chains[0]);
   const T_IPOINT2D ends[2] = {points.front(), points.back()};
@@ -325,11 +319,8 @@ TEST(ITarvelChainTreeAutoCloseChains, ClosesChainsWhoseEndsLieWithinTheDistance)
   };
   for (const Case& c : {Case{3, kNo}, Case{4, kOk}}) {
     auto chain = MakeChain({0, 0}, "66000022"); // a U from (0, 0) to (4, 0)
-    ITarvelChainDBImp db;
-    db.AddChain(chain.get());
-    ITarvelChainTreeImp tree;
-    tree.BuildFromChainDB(&db);
-    ASSERT_EQ(tree.AutoCloseChains(c.distance), kOk);
+    TTreeOf built({chain.get()});
+    ASSERT_EQ(built.tree.AutoCloseChains(c.distance), kOk);
     EXPECT_EQ(chain->IsClosed(), c.closed) << c.distance;
     EXPECT_EQ(StepsOf(chain.get()), "66000022");
   }
@@ -340,13 +331,9 @@ TEST(ITarvelChainTreeAutoCloseChains, ClosesChainsWhoseEndsLieWithinTheDistance)
 TEST(ITarvelChainTreeEnumChains, StopsOnZeroAndRefusesNull) {
   auto a = MakeChain({0, 0}, "0");
   auto b = MakeChain({9, 9}, "0");
-  ITarvelChainDBImp db;
-  db.AddChain(a.get());
-  db.AddChain(b.get());
-  ITarvelChainTreeImp tree;
-  tree.BuildFromChainDB(&db);
+  TTreeOf built({a.get(), b.get()});
   int calls = 0;
-  EXPECT_EQ(tree.EnumChains(
+  EXPECT_EQ(built.tree.EnumChains(
                 [](ITarvelChain*, void* user) -> int32_t {
                   ++*static_cast<int*>(user);
                   return 0;
@@ -354,7 +341,7 @@ TEST(ITarvelChainTreeEnumChains, StopsOnZeroAndRefusesNull) {
                 &calls),
             kNo);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(tree.EnumChains(nullptr, nullptr), kInvalidArg);
+  EXPECT_EQ(built.tree.EnumChains(nullptr, nullptr), kInvalidArg);
 }
 
 TEST(ITarvelChainTreeBuildFromChainDB, MemoryFailuresAnswer30) {
