@@ -290,7 +290,7 @@ TEST(IDMPExporterSteps, WriteIntoACallersTextAndCountAsTheFileDoes) {
   const auto list = EntitiesOf(*project);
   IEntity* prism = AddNew(*list.get(), kEntityExtrudedPolygon);
   TExporterPtr exporter(new IDMPExporterImp());
-  TDMPText text;
+  Toolra::TCrLfText text;
   uint32_t counter = 40;
   EXPECT_EQ(exporter->WriteEntityExtrudedPolygon(text, prism, &counter), kOk);
   EXPECT_EQ(counter, 42u);
