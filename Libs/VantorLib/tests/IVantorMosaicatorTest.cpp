@@ -4,13 +4,18 @@
 
 #include "Fundal/AllocFailure.h"
 #include "Imaging/Bitmap.h"
+#include "Imaging/TBitmapSampler.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Trigal/TrxVect2D.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorProjectFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -82,6 +87,7 @@ public:
   IVantorMosaicatorImp& Mosaic() { return *mosaic_; }
   Pixora::ILTRasterImageImp& Destination() { return *destination_; }
   const TTile& Tile(size_t i) const { return tiles_[i]; }
+  Pixora::ILTRasterImageImp& Raster(size_t i) { return *rasters_[i]; }
 
   // A rectified image of the tile's picture, added to the mosaic.
   size_t AddTile(const TTile& tile, const TPicture& picture = NoiseTile, uint32_t kind = kCmpKindRectified) {
@@ -411,6 +417,121 @@ TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTranspar
   EXPECT_TRUE(Near(rig.Out(45, 35), Grey(100), 0));
   EXPECT_TRUE(Near(rig.Out(80, 35), kWhite, 0));
   EXPECT_TRUE(Near(rig.Out(80, 20), Grey(200), 0));
+}
+
+
+// -- The computation pixel by pixel -------------------------------------------------------------
+
+double Side(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+  return (p.x - b.x) * (a.y - b.y) - (p.y - b.y) * (a.x - b.x);
+}
+bool InsideOf(const T_POINT2D& p, const T_POINT2D* q, int n, const T_POINT2D& reference) {
+  auto sign = [](double v) { return v >= -1e-18 ? 1 : -1; };
+  for (int m = 0; m < n; ++m) {
+    if (sign(Side(p, q[m], q[(m + 1) % n])) != sign(Side(reference, q[0], q[1]))) return false;
+  }
+  return true;
+}
+
+// One tile's outline as the pixel-by-pixel computation keeps it.
+struct TLiteralOutline {
+  T_POINT2D cut[4], inner[4], cutCentre, innerCentre;
+};
+
+TLiteralOutline LiteralOutline(const TTile& t, double cutDistance, double band) {
+  const double w = t.width - 1.0, h = t.height - 1.0;
+  const T_POINT2D corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}}, centre{w / 2, h / 2};
+  TLiteralOutline o{};
+  for (int k = 0; k < 4; ++k) {
+    const double dx = centre.x - corners[k].x, dy = centre.y - corners[k].y, l = std::hypot(dx, dy);
+    o.cut[k] = {corners[k].x + dx / l * cutDistance, corners[k].y + dy / l * cutDistance};
+    o.inner[k] = {o.cut[k].x + dx / l * band, o.cut[k].y + dy / l * band};
+  }
+  for (int k = 0; k < 4; ++k) {
+    o.cutCentre.x += o.cut[k].x / 4, o.cutCentre.y += o.cut[k].y / 4;
+    o.innerCentre.x += o.inner[k].x / 4, o.innerCentre.y += o.inner[k].y / 4;
+  }
+  return o;
+}
+
+TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
+  TMosaicRig rig;
+  const double cut = 3, band = 6;
+  rig.Mosaic().SetOption(kMosaicOptionCut, static_cast<int32_t>(cut));
+  rig.Mosaic().SetOption(kMosaicOptionBand, static_cast<int32_t>(band));
+  rig.Mosaic().SetOption(kMosaicOptionMethod, 1);
+  rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings);
+  rig.AddTile({50, 40, {0, 0}});
+  rig.AddTile({50, 40, {30.5, 12.5}, 7, 1.1});
+  rig.AddTile({40, 40, {60.5, 30.5}, -5, 1});
+  const std::vector<T_POINT2D> places01 = {{40, 20}, {46, 21}, {41, 35}}, places12 = {{65, 38}, {75, 40}, {68, 49}};
+  rig.Link(0, 1, {places01[0], places01[1], places01[2]});
+  rig.Link(1, 2, {places12[0], places12[1], places12[2]});
+  ASSERT_EQ(rig.Compute(), kOk);
+
+  // The links fitted as the component fits them: pixels of one tile to pixels of the other.
+  auto fit = [&](size_t a, size_t b, const std::vector<T_POINT2D>& places) {
+    TOwnedPtr<Pictal::IGfxRotoTransImp> link(new Pictal::IGfxRotoTransImp());
+    link->SetOption(0, 0); // one scale
+    for (const T_POINT2D& w : places) {
+      Pictal::GfxRotoTransPoint pair{};
+      pair.size = sizeof pair;
+      pair.first = rig.Tile(a).Pixel(w);
+      pair.second = rig.Tile(b).Pixel(w);
+      EXPECT_EQ(link->AddRefPoint(&pair, nullptr), kOk);
+    }
+    EXPECT_EQ(link->Compute(), kOk);
+    return link;
+  };
+  const auto link01 = fit(0, 1, places01), link12 = fit(1, 2, places12);
+
+  std::vector<TLiteralOutline> outlines;
+  for (size_t i = 0; i < 3; ++i) outlines.push_back(LiteralOutline(rig.Tile(i), cut, band));
+  const TExtent e = ExtentOf(rig, 3);
+  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const auto size = rig.Size();
+  uint32_t differ = 0;
+  for (uint32_t r = 0; r < size[1]; ++r) {
+    for (uint32_t c = 0; c < size[0]; ++c) {
+      T_POINT2D pos[3] = {{c - ox, r - oy}};
+      link01->ApplyRotoTrans(&pos[0], &pos[1]);
+      link12->ApplyRotoTrans(&pos[1], &pos[2]);
+      int top = -1, lower = -1;
+      for (int i = 0; i < 3; ++i) {
+        const TTile& t = rig.Tile(i);
+        const bool covers = pos[i].x >= 0 && pos[i].y >= 0 && pos[i].x < t.width && pos[i].y < t.height &&
+                            InsideOf(pos[i], outlines[i].cut, 4, outlines[i].cutCentre);
+        if (covers) lower = top, top = i;
+      }
+      RGBQUAD expected = kWhite;
+      auto read = [&](int i) {
+        const Imaging::TBitmap& b = rig.Raster(i).Bitmap();
+        return Imaging::TBitmapSampler(b).Bilinear(pos[i].x, pos[i].y);
+      };
+      if (top >= 0 && (lower < 0 || InsideOf(pos[top], outlines[top].inner, 4, outlines[top].innerCentre))) {
+        expected = read(top);
+      } else if (top >= 0) {
+        const TLiteralOutline& o = outlines[top];
+        int sector = 3;
+        for (int k = 0; k < 3 && sector == 3; ++k) {
+          const T_POINT2D tri[3] = {o.cut[k], o.cut[k + 1], o.cutCentre};
+          const T_POINT2D g{(tri[0].x + tri[1].x + tri[2].x) / 3, (tri[0].y + tri[1].y + tri[2].y) / 3};
+          if (InsideOf(pos[top], tri, 3, g)) sector = k;
+        }
+        long double d1 = 0, d2 = 0;
+        Trigal::T_LINE2D(o.cut[sector], o.cut[(sector + 1) % 4]).PtDistance(pos[top], 8 + 3, d1);
+        Trigal::T_LINE2D(o.inner[sector], o.inner[(sector + 1) % 4]).PtDistance(pos[top], 8 + 3, d2);
+        double w = static_cast<double>(d1 / (d1 + d2));
+        if (w < 0.1) w = w * std::sin(w) / std::sin(0.1);
+        if (w > 0.9) w = 1 - (1 - w) * std::sin(1 - w) / std::sin(0.1);
+        const RGBQUAD t = read(top), b = read(lower);
+        auto mix = [&](uint8_t bv, uint8_t tv) { return uint8_t(std::clamp(bv * (1 - w) + tv * w, 0.0, 255.0)); };
+        expected = {mix(b.rgbBlue, t.rgbBlue), mix(b.rgbGreen, t.rgbGreen), mix(b.rgbRed, t.rgbRed), 0};
+      }
+      differ += !Near(rig.Out(c, r), expected, 1);
+    }
+  }
+  EXPECT_LE(differ, size[0] * size[1] / 1000) << differ << " of " << size[0] * size[1];
 }
 
 // -- Fail reasons -------------------------------------------------------------------------------
