@@ -8,6 +8,7 @@
 #include "Dumpex/IEntityVertexImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Vcl/SysUtils.h"
 
 #include <algorithm>
 #include <string>
@@ -92,7 +93,8 @@ Kind* KindOf(IEntity* entity) {
   return entity != nullptr ? Fundal::CastTo<Kind, Imp>(entity) : nullptr;
 }
 
-// " <text>;" with every blank turned into a line feed, so that the words go on lines of their own.
+// " <text>;" with every blank turned into a line feed, so that the words go on lines of their own; the
+// file's text is Windows-1252.
 template <class Getter>
 void WriteWords(Toolra::TCrLfText& out, Getter get) {
   uint32_t length = 0;
@@ -101,7 +103,7 @@ void WriteWords(Toolra::TCrLfText& out, Getter get) {
   get(line.data() + 1, nullptr); // puts a terminator where the ';' goes
   line.back() = ';';
   std::replace(line.begin() + 1, line.end(), ' ', '\n');
-  out.WriteStrLn(line);
+  out.WriteStrLn(Vcl::Utf8ToAnsi(line));
 }
 
 void WriteSolid(Toolra::TCrLfText& out, uint32_t number, uint32_t layer, bool solid, uint32_t bottom, uint32_t top) {
