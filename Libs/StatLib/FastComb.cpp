@@ -37,7 +37,7 @@ std::vector<long double> PascalRows(unsigned n, unsigned k) {
   return rows;
 }
 
-} // namespace
+}  // namespace
 
 long double Factorial(unsigned n) {
   long double product = 1.0L;
@@ -54,7 +54,7 @@ long double Permutations(unsigned n, unsigned k) {
 
 long double Combinations(unsigned n, unsigned k) {
   if (n == 0 || k == 0 || n < k) return 0.0L;
-  k = std::min(k, n - k); // C(n, k) = C(n, n - k); fewer columns to carry
+  k = std::min(k, n - k);  // C(n, k) = C(n, n - k); fewer columns to carry
   // One running row, its columns updated from the right so each sum reads the row above.
   std::vector<long double> row(size_t{k} + 1, 0.0L);
   row[0] = 1.0L;
@@ -68,7 +68,8 @@ TFastCombinator::TFastCombinator(unsigned n, unsigned k) : n_(n), k_(k) {
   TBinomials& table = Table();
   // A larger table keeps serving the combinators made for the smaller one.
   if (table.rows <= n || table.columns <= k) {
-    BuildTable(std::max(n, table.rows == 0 ? 0u : table.rows - 1), std::max(k, table.columns == 0 ? 0u : table.columns - 1));
+    BuildTable(std::max(n, table.rows == 0 ? 0u : table.rows - 1),
+               std::max(k, table.columns == 0 ? 0u : table.columns - 1));
   }
   ++table.users;
 }
@@ -107,4 +108,4 @@ void TFastCombinator::GetCombination(long double rank, unsigned* out) const {
   }
 }
 
-} // namespace StatLib
+}  // namespace StatLib

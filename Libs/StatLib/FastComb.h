@@ -19,7 +19,7 @@ long double Combinations(unsigned n, unsigned k);
 // for the largest (n, k) constructed and released with the last combinator. The table is not guarded:
 // combinators belong to one thread.
 class TFastCombinator {
-public:
+ public:
   // Throws std::bad_alloc when the table cannot grow.
   TFastCombinator(unsigned n, unsigned k);
   ~TFastCombinator();
@@ -33,10 +33,10 @@ public:
   // 1 <= k <= n and 0 <= rank < C(n, k): anything else is a caller's fault and stops the program.
   void GetCombination(long double rank, unsigned* out) const;
 
-private:
+ private:
   static void BuildTable(unsigned n, unsigned k);
 
   unsigned n_, k_;
 };
 
-} // namespace StatLib
+}  // namespace StatLib

@@ -16,7 +16,9 @@
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Vcl/SysUtils.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,8 +32,8 @@ using namespace Fundal;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr uint32_t kMaxPolygonVertices = 2000; // polygon-like vectors with more are left out
-constexpr uint32_t kChainPoints = 1901;        // longest chain of a spline's curve points
+constexpr uint32_t kMaxPolygonVertices = 2000;  // polygon-like vectors with more are left out
+constexpr uint32_t kChainPoints = 1901;         // longest chain of a spline's curve points
 constexpr uint32_t kSplineIntervals = 32;
 
 // Every DMP object comes through here, so tests can make any of them fail.
@@ -50,13 +52,13 @@ double Normalized(double angle) {
 
 // The conversion of one vector into DMP objects.
 class TVectorConverter {
-public:
+ public:
   TVectorConverter(TDMPProject& project, IVantorVector& vector, const VantorVectorsExportParms& parms)
       : project_(project), vector_(vector), parms_(parms) {}
 
   int32_t Run(VS_VANTORVECTOR& record);
 
-private:
+ private:
   struct TCodes {
     int32_t color, lineType, width;
   };
@@ -154,10 +156,11 @@ void TVectorConverter::Circle() {
   double centre[2], rim[2];
   Vertex(0, centre);
   Vertex(1, rim);
-  const float matrix[4][4] = {{1, 0, 0, 0},
-                              {0, 1, 0, 0},
-                              {0, 0, 1, 0},
-                              {static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(z_), 1}};
+  const float matrix[4][4] = {
+      {1, 0, 0, 0},
+      {0, 1, 0, 0},
+      {0, 0, 1, 0},
+      {static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(z_), 1}};
   auto arc = Make<TDMPArc>(matrix);
   arc->SetRadius(static_cast<float>(std::hypot(rim[0] - centre[0], rim[1] - centre[1])));
   arc->SetSweepAngle(360);
@@ -171,7 +174,7 @@ void TVectorConverter::Arc() {
   Vertex(1, b);
   Vertex(2, c);
   TArcPlusArc placed{};
-  if (!ArcPlusThreePointArc(a, b, c, z_, placed)) return; // no circle: nothing to place
+  if (!ArcPlusThreePointArc(a, b, c, z_, placed)) return;  // no circle: nothing to place
   auto arc = Make<TDMPArc>(placed.matrix);
   arc->SetRadius(placed.radius);
   arc->SetSweepAngle(placed.sweepDegrees);
@@ -187,7 +190,7 @@ int32_t TVectorConverter::Text() {
   uint32_t length = 0;
   vector_.GetText(nullptr, &length);
   std::string text(length, '\0');
-  vector_.GetText(text.data(), nullptr); // writes its terminator into the string's own
+  vector_.GetText(text.data(), nullptr);  // writes its terminator into the string's own
   Pictal::GfxDrawTargetText2PFontSettings font{};
   font.size = sizeof font;
   vector_.GetFontSettings(&font);
@@ -199,9 +202,14 @@ int32_t TVectorConverter::Text() {
   dmp->SetFontName(font.faceName);
   double millimetres = 2.0;
   switch (font.flags & Pictal::kText2PUnitMask) {
-  case 0: millimetres = font.height * 0.1 * parms_.pageScaleY; break;
-  case 2: millimetres = font.height / 720.0 * 25.4 * parms_.pageScaleY; break;
-  default: break;
+    case 0:
+      millimetres = font.height * 0.1 * parms_.pageScaleY;
+      break;
+    case 2:
+      millimetres = font.height / 720.0 * 25.4 * parms_.pageScaleY;
+      break;
+    default:
+      break;
   }
   dmp->SetHeight(static_cast<float>(0.001 * millimetres));
   dmp->SetLayer(layer_);
@@ -230,7 +238,8 @@ int32_t TVectorConverter::Spline(VS_VANTORVECTOR& record) {
   if (const int32_t code = Pictal::AllocSplinePtDst(&rawDestination); code != kOk) return code;
   const TOwnedPtr<Pictal::IGfxPtDestination3> destination(rawDestination);
   const uint32_t degree = (record.splineFlags & kSplineDegreeMask) >> kSplineDegreeShift;
-  if (const int32_t code = Pictal::CalcSplinePts(rawSource, rawDestination, degree, kSplineIntervals); code != kOk) {
+  if (const int32_t code = Pictal::CalcSplinePts(rawSource, rawDestination, degree, kSplineIntervals);
+      code != kOk) {
     return code;
   }
   uint32_t count = 0;
@@ -246,7 +255,7 @@ int32_t TVectorConverter::Spline(VS_VANTORVECTOR& record) {
     chain->AddVertex(StyledPoint(p.x, p.y));
     if (chain->VertexCount() == kChainPoints && i + 1 < count) {
       Finish(std::move(chain));
-      --i; // the point that ended this chain starts the next
+      --i;  // the point that ended this chain starts the next
     }
   }
   if (chain != nullptr) Finish(std::move(chain));
@@ -258,30 +267,42 @@ int32_t TVectorConverter::Run(VS_VANTORVECTOR& record) {
   vector_.GetKind(&kind);
   ReadCommon();
   switch (kind.kind) {
-  case kVectorSquare:
-  case kVectorRectangle:
-  case kVectorPolygon:
-  case kVectorPolyline: Polygonal(kind.kind); return kOk;
-  case kVectorCircle: Circle(); return kOk;
-  case kVectorArc: Arc(); return kOk;
-  case kVectorText: return Text();
-  case kVectorLine: Line(); return kOk;
-  case kVectorSpline: return Spline(record);
-  default: return kOk; // kinds Arc+ has no entity for
+    case kVectorSquare:
+    case kVectorRectangle:
+    case kVectorPolygon:
+    case kVectorPolyline:
+      Polygonal(kind.kind);
+      return kOk;
+    case kVectorCircle:
+      Circle();
+      return kOk;
+    case kVectorArc:
+      Arc();
+      return kOk;
+    case kVectorText:
+      return Text();
+    case kVectorLine:
+      Line();
+      return kOk;
+    case kVectorSpline:
+      return Spline(record);
+    default:
+      return kOk;  // kinds Arc+ has no entity for
   }
 }
 
-} // namespace
+}  // namespace
 
 // -- Codes and angles ---------------------------------------------------------------------------
 
 int32_t ArcPlusColorCode(uint32_t color) {
-  static constexpr uint8_t kColors[15][3] = {{0, 0, 0},       {239, 0, 0},   {0, 51, 153},   {0, 180, 0},
-                                             {221, 204, 0},   {255, 51, 153}, {150, 100, 0}, {132, 0, 132},
-                                             {0, 113, 0},     {191, 191, 191}, {152, 153, 51}, {255, 170, 0},
-                                             {160, 10, 0},    {125, 125, 140}, {0, 180, 180}};
+  static constexpr uint8_t kColors[15][3] = {{0, 0, 0},     {239, 0, 0},     {0, 51, 153},   {0, 180, 0},
+                                             {221, 204, 0}, {255, 51, 153},  {150, 100, 0},  {132, 0, 132},
+                                             {0, 113, 0},   {191, 191, 191}, {152, 153, 51}, {255, 170, 0},
+                                             {160, 10, 0},  {125, 125, 140}, {0, 180, 180}};
   const int32_t rgb[3] = {int32_t(color & 0xFF), int32_t(color >> 8 & 0xFF), int32_t(color >> 16 & 0xFF)};
-  if ((rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255) || (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0)) return 1;
+  if ((rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255) || (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0))
+    return 1;
   int32_t best = 1, bestDistance = INT32_MAX;
   for (int32_t i = 0; i < 15 && bestDistance != 0; ++i) {
     int32_t distance = 0;
@@ -312,7 +333,8 @@ namespace {
 
 // The circle through three points on the perpendicular bisectors of AB and BC, in single precision.
 bool CircleThrough(const double a[2], const double b[2], const double c[2], float centre[2], float& radius) {
-  const float mx = float(std::fmin(a[0], std::fmin(b[0], c[0]))), my = float(std::fmin(a[1], std::fmin(b[1], c[1])));
+  const float mx = float(std::fmin(a[0], std::fmin(b[0], c[0]))),
+              my = float(std::fmin(a[1], std::fmin(b[1], c[1])));
   const float xA = float(a[0]) - mx, yA = float(a[1]) - my, xB = float(b[0]) - mx, yB = float(b[1]) - my;
   const float xC = float(c[0]) - mx, yC = float(c[1]) - my;
   const float abX = (xA + xB) / 2, abY = (yA + yB) / 2, bcX = (xB + xC) / 2, bcY = (yB + yC) / 2;
@@ -339,9 +361,10 @@ bool CircleThrough(const double a[2], const double b[2], const double c[2], floa
   return std::isfinite(centre[0]) && std::isfinite(centre[1]) && std::isfinite(radius);
 }
 
-} // namespace
+}  // namespace
 
-bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2], double z, TArcPlusArc& arc) {
+bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2], double z,
+                          TArcPlusArc& arc) {
   float centre[2];
   if (!CircleThrough(a, b, c, centre, arc.radius)) return false;
   const double s = (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]) >= 0 ? -1.0 : 1.0;
@@ -363,7 +386,8 @@ bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2
 
 const char* const IVantorArcPlusExporterImp::ClassID = "IVantorArcPlusExporter";
 
-IVantorArcPlusExporterImp::IVantorArcPlusExporterImp(const VantorVectorsExportParms* parms, IVantorVectors* vectors,
+IVantorArcPlusExporterImp::IVantorArcPlusExporterImp(const VantorVectorsExportParms* parms,
+                                                     IVantorVectors* vectors,
                                                      Contara::IRecList* vectorRecords)
     : parms_(parms), vectors_(vectors), records_(vectorRecords) {}
 
@@ -399,4 +423,4 @@ int32_t IVantorArcPlusExporterImp::Export() {
   }
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -3,11 +3,11 @@
 // for the format "ARC+", calls Export once and frees it.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "Contara/IRecList.h"
 #include "Fundal/IStdInterfaceImp.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace VantorLib {
 
@@ -18,8 +18,8 @@ struct VantorVectorsExportParms;
 struct VS_VANTORVECTOR;
 
 class IVantorArcPlusExporterImp : public Fundal::IStdInterfaceImp {
-public:
-  static const char* const ClassID; // "IVantorArcPlusExporter"
+ public:
+  static const char* const ClassID;  // "IVantorArcPlusExporter"
 
   // Keeps the three pointers; the caller keeps them alive for the exporter's life.
   IVantorArcPlusExporterImp(const VantorVectorsExportParms* parms, IVantorVectors* vectors,
@@ -31,7 +31,7 @@ public:
   // cannot be reached, a text vertex, a spline computation), and nothing is written.
   virtual int32_t Export();
 
-private:
+ private:
   int32_t Convert(TDMPProject& project, Contara::TRecListNodeType_Dummy* node);
 
   const VantorVectorsExportParms* parms_;
@@ -58,6 +58,7 @@ struct TArcPlusArc {
   float radius;
   float sweepDegrees;
 };
-bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2], double z, TArcPlusArc& arc);
+bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2], double z,
+                          TArcPlusArc& arc);
 
-} // namespace VantorLib
+}  // namespace VantorLib

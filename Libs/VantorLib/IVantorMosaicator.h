@@ -5,11 +5,11 @@
 // image's border. A data object: adding and removing images mark it modified.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdDataInterface.h"
 #include "VantorLib/IVantorImageRectifierBase.h"
+
+#include <cstdint>
 
 namespace Pixora {
 class IRasterImage;
@@ -25,22 +25,22 @@ class IVantorCmpImage;
 // One source image (size-prefixed: size at least sizeof).
 struct VantorMosaicatorSrcImage {
   uint32_t size;
-  IVantorCmpImage* image;      // must be a rectified image when the mosaic is computed
-  Pixora::IRasterImage* raster; // its pixels
-  Fundal::T_POINT2D corners[4]; // outline of the valid area, pixels with rows from the bottom
-  uint32_t flags;               // kMosaicCornersGiven, else the whole raster is used
+  IVantorCmpImage* image;        // must be a rectified image when the mosaic is computed
+  Pixora::IRasterImage* raster;  // its pixels
+  Fundal::T_POINT2D corners[4];  // outline of the valid area, pixels with rows from the bottom
+  uint32_t flags;                // kMosaicCornersGiven, else the whole raster is used
 };
 
 inline constexpr uint32_t kMosaicCornersGiven = 1;
 
 // Options (GetOption / SetOption).
-inline constexpr uint32_t kMosaicOptionMethod = 0;      // 0 nearest, 1 bilinear, 2 bicubic; 3 as 0
-inline constexpr uint32_t kMosaicOptionDepth = 1;       // bits per pixel of the result (24)
-inline constexpr uint32_t kMosaicOptionBand = 2;        // blending band in pixels (32); 0 is ignored
-inline constexpr uint32_t kMosaicOptionCut = 3;         // bits 0-15 pixels cut from each border; with
-inline constexpr uint32_t kMosaicCutPercent = 1u << 28; //   this bit, a percentage of the mean diagonal
-inline constexpr uint32_t kMosaicOptionPlacement = 4;   // kMosaicKeep... bits (2)
-inline constexpr uint32_t kMosaicOptionTransparent = 5; // colour, red in the low byte; kMosaicNoColour
+inline constexpr uint32_t kMosaicOptionMethod = 0;       // 0 nearest, 1 bilinear, 2 bicubic; 3 as 0
+inline constexpr uint32_t kMosaicOptionDepth = 1;        // bits per pixel of the result (24)
+inline constexpr uint32_t kMosaicOptionBand = 2;         // blending band in pixels (32); 0 is ignored
+inline constexpr uint32_t kMosaicOptionCut = 3;          // bits 0-15 pixels cut from each border; with
+inline constexpr uint32_t kMosaicCutPercent = 1u << 28;  //   this bit, a percentage of the mean diagonal
+inline constexpr uint32_t kMosaicOptionPlacement = 4;    // kMosaicKeep... bits (2)
+inline constexpr uint32_t kMosaicOptionTransparent = 5;  // colour, red in the low byte; kMosaicNoColour
 inline constexpr int32_t kMosaicKeepRotations = 1;
 inline constexpr int32_t kMosaicKeepScalings = 2;
 inline constexpr int32_t kMosaicTwoScales = 4;
@@ -62,7 +62,7 @@ inline constexpr uint32_t kMosaicOtherFailure = 9999;
 using TVantorMosaicProgressProc = TVantorProgressProc;
 
 class IVantorMosaicator : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // -- Options ----------------------------------------------------------------------------
   // Options 0 to 5; any other sets *value to 0 and answers kInvalidArg. Null: kInvalidArg.
   virtual int32_t GetOption(uint32_t option, int32_t* value) = 0;
@@ -95,8 +95,8 @@ public:
 
   // -- Computation ------------------------------------------------------------------------
   // Not supported: kNotImplemented, nothing changes.
-  virtual int32_t ComputeByGeoRef(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress, void* user,
-                                  Pictal::IGfxRotoTrans** transform) = 0;
+  virtual int32_t ComputeByGeoRef(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress,
+                                  void* user, Pictal::IGfxRotoTrans** transform) = 0;
   // Builds the mosaic into `destination`: kOk; kNo when the callback cancels; kFailed (see the fail
   // reason); kInvalidArg for a null destination; kOutOfMemory. After a failure the destination may
   // hold a partly built image.
@@ -106,4 +106,4 @@ public:
   virtual int32_t GetComputeFailReason(uint32_t* reason) = 0;
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

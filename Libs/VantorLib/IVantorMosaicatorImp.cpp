@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -66,23 +66,28 @@ struct THomologous {
 void MoveTowards(const T_POINT2D (&from)[4], const T_POINT2D& centre, double distance, T_POINT2D (&to)[4]) {
   for (int k = 0; k < 4; ++k) {
     const double dx = centre.x - from[k].x, dy = centre.y - from[k].y, length = std::hypot(dx, dy);
-    to[k] = length > 0 ? T_POINT2D{from[k].x + dx / length * distance, from[k].y + dy / length * distance} : from[k];
+    to[k] = length > 0 ? T_POINT2D{from[k].x + dx / length * distance, from[k].y + dy / length * distance}
+                       : from[k];
   }
 }
 
-} // namespace
+}  // namespace
 
 // -- One computation ----------------------------------------------------------------------------
 
 class IVantorMosaicatorImp::TComputation {
-public:
-  TComputation(IVantorMosaicatorImp& owner, Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress,
-               void* user)
-      : owner_(owner), destination_(destination), progress_(progress), user_(user), n_(uint32_t(owner.slots_.size())) {}
+ public:
+  TComputation(IVantorMosaicatorImp& owner, Pixora::IRasterImage* destination,
+               TVantorMosaicProgressProc progress, void* user)
+      : owner_(owner),
+        destination_(destination),
+        progress_(progress),
+        user_(user),
+        n_(uint32_t(owner.slots_.size())) {}
 
   int32_t Run();
 
-private:
+ private:
   bool Go(uint32_t phase) const { return progress_ == nullptr || progress_(phase, 0, user_) != 0; }
   int32_t Fail(uint32_t reason) {
     owner_.failReason_ = reason;
@@ -104,18 +109,19 @@ private:
   uint32_t n_;
   std::vector<uint32_t> widths_, heights_;
   std::vector<std::vector<THomologous>> points_;
-  std::vector<TOwnedPtr<Pictal::IGfxRotoTransImp>> pairs_; // n x n, [i][j] maps image i to image j
-  std::vector<TAffine> maps_;                              // image 0 pixels -> image i pixels
+  std::vector<TOwnedPtr<Pictal::IGfxRotoTransImp>> pairs_;  // n x n, [i][j] maps image i to image j
+  std::vector<TAffine> maps_;                               // image 0 pixels -> image i pixels
   double originX_ = 0, originY_ = 0;
   uint32_t width_ = 0, height_ = 0;
 };
 
 int32_t IVantorMosaicatorImp::TComputation::ReadSizes() {
-  if (n_ == 0) return kFailed; // nothing to join
+  if (n_ == 0) return kFailed;  // nothing to join
   widths_.resize(n_);
   heights_.resize(n_);
   for (uint32_t i = 0; i < n_; ++i) {
-    if (const int32_t code = owner_.slots_[i].record.raster->GetDimensions(&widths_[i], &heights_[i]); code != kOk) {
+    if (const int32_t code = owner_.slots_[i].record.raster->GetDimensions(&widths_[i], &heights_[i]);
+        code != kOk) {
       return code;
     }
   }
@@ -125,7 +131,8 @@ int32_t IVantorMosaicatorImp::TComputation::ReadSizes() {
 int32_t IVantorMosaicatorImp::TComputation::ReadPoints() {
   points_.resize(n_);
   for (uint32_t i = 0; i < n_; ++i) {
-    auto* image = Fundal::CastTo<IVantorRectifiedImage, IVantorRectifiedImageImp>(owner_.slots_[i].record.image);
+    auto* image =
+        Fundal::CastTo<IVantorRectifiedImage, IVantorRectifiedImageImp>(owner_.slots_[i].record.image);
     if (image == nullptr) return Fail(kMosaicNotRectified);
     uint32_t count = 0;
     image->GetGCPointCount(&count);
@@ -162,11 +169,11 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
           pairs.push_back(pair);
         }
       }
-      if (pairs.size() < 3) continue; // no link
+      if (pairs.size() < 3) continue;  // no link
       TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
       if (fit == nullptr) return kOutOfMemory;
       fit->SetOption(0, (placement & kMosaicTwoScales) != 0 ? 1 : 0);
-      for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr); // past 256 points: ignored
+      for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
       if (const int32_t code = fit->Compute(); code != kOk) return code;
       if ((placement & kMosaicKeepRotations) == 0) fit->RemoveRotations();
       if ((placement & kMosaicKeepScalings) == 0) fit->RemoveScalings();
@@ -250,7 +257,8 @@ void IVantorMosaicatorImp::TComputation::Outlines() {
     const double w = widths_[i] - 1.0, h = heights_[i] - 1.0;
     T_POINT2D corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     if ((slot.record.flags & kMosaicCornersGiven) != 0) {
-      for (int k = 0; k < 4; ++k) corners[k] = {slot.record.corners[k].x, heights_[i] - 1.0 - slot.record.corners[k].y};
+      for (int k = 0; k < 4; ++k)
+        corners[k] = {slot.record.corners[k].x, heights_[i] - 1.0 - slot.record.corners[k].y};
     }
     const T_POINT2D centre{(corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4,
                            (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4};
@@ -287,7 +295,8 @@ int32_t IVantorMosaicatorImp::TComputation::Run() {
     job.method = method == 1 || method == 2 ? static_cast<uint32_t>(method) : 0u;
     const auto colour = static_cast<uint32_t>(owner_.options_[kMosaicOptionTransparent]);
     job.transparent = colour != kMosaicNoColour;
-    job.transparency[0] = static_cast<uint8_t>(colour), job.transparency[1] = static_cast<uint8_t>(colour >> 8);
+    job.transparency[0] = static_cast<uint8_t>(colour),
+    job.transparency[1] = static_cast<uint8_t>(colour >> 8);
     job.transparency[2] = static_cast<uint8_t>(colour >> 16);
     job.progress = progress_;
     job.user = user_;
@@ -355,7 +364,9 @@ int32_t IVantorMosaicatorImp::Clear() {
 
 int32_t IVantorMosaicatorImp::GetMaxSrcImages(uint32_t* n) { return Give(n, kMaxImages); }
 
-int32_t IVantorMosaicatorImp::GetNumSrcImages(uint32_t* n) { return Give(n, static_cast<uint32_t>(slots_.size())); }
+int32_t IVantorMosaicatorImp::GetNumSrcImages(uint32_t* n) {
+  return Give(n, static_cast<uint32_t>(slots_.size()));
+}
 
 int32_t IVantorMosaicatorImp::GetSrcImageIDAt(uint32_t index, uint32_t* id) {
   if (id == nullptr || index >= slots_.size()) return kInvalidArg;
@@ -380,7 +391,8 @@ int32_t IVantorMosaicatorImp::GetSrcImageIndex(uint32_t id, uint32_t* index) {
 }
 
 int32_t IVantorMosaicatorImp::AddSrcImage(const VantorMosaicatorSrcImage* record, uint32_t* id) {
-  if (record == nullptr || record->size < sizeof *record || record->image == nullptr || record->raster == nullptr) {
+  if (record == nullptr || record->size < sizeof *record || record->image == nullptr ||
+      record->raster == nullptr) {
     return kInvalidArg;
   }
   if (slots_.size() >= kMaxImages) return kFailed;
@@ -440,12 +452,13 @@ int32_t IVantorMosaicatorImp::Compute(Pixora::IRasterImage* destination, TVantor
   if (destination == nullptr) return kInvalidArg;
   failReason_ = kMosaicSucceeded;
   const int32_t code = TComputation(*this, destination, progress, user).Run();
-  if (code == kOk && options_[kMosaicOptionDepth] != 24) destination->ConvertToBPP(options_[kMosaicOptionDepth], 1);
+  if (code == kOk && options_[kMosaicOptionDepth] != 24)
+    destination->ConvertToBPP(options_[kMosaicOptionDepth], 1);
   return code;
 }
 
-int32_t IVantorMosaicatorImp::ComputeByPoints(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress,
-                                              void* user) {
+int32_t IVantorMosaicatorImp::ComputeByPoints(Pixora::IRasterImage* destination,
+                                              TVantorMosaicProgressProc progress, void* user) {
   const int32_t code = Compute(destination, progress, user);
   if (code == kOutOfMemory) {
     failReason_ = kMosaicOutOfMemory;
@@ -459,4 +472,4 @@ int32_t IVantorMosaicatorImp::ComputeByPoints(Pixora::IRasterImage* destination,
 
 int32_t IVantorMosaicatorImp::GetComputeFailReason(uint32_t* reason) { return Give(reason, failReason_); }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -2,18 +2,18 @@
 // the images, computes and frees it.
 #pragma once
 
-#include <vector>
-
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "VantorLib/IVantorMosaicator.h"
+
+#include <vector>
 
 namespace VantorLib {
 
 struct TMosaicJob;
 
 class IVantorMosaicatorImp : public IVantorMosaicator, public virtual Fundal::IStdDataInterfaceImp {
-public:
-  static const char* const ClassID; // answered with IVantorMosaicator
+ public:
+  static const char* const ClassID;  // answered with IVantorMosaicator
 
   IVantorMosaicatorImp();
   ~IVantorMosaicatorImp() override;
@@ -34,15 +34,16 @@ public:
   int32_t GetSrcImageAt(uint32_t index, VantorMosaicatorSrcImage* record) override;
   int32_t ComputeByGeoRef(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress, void* user,
                           Pictal::IGfxRotoTrans** transform) override;
-  int32_t ComputeByPoints(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress, void* user) override;
+  int32_t ComputeByPoints(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress,
+                          void* user) override;
   int32_t GetComputeFailReason(uint32_t* reason) override;
 
   static constexpr uint32_t kMaxImages = 64;
 
-private:
+ private:
   struct TSlot {
     uint32_t id;
-    VantorMosaicatorSrcImage record; // holds a reference on both interfaces
+    VantorMosaicatorSrcImage record;  // holds a reference on both interfaces
     Fundal::T_POINT2D cut[4], cutCentre, inner[4], innerCentre;
   };
   class TComputation;
@@ -57,4 +58,4 @@ private:
   uint32_t failReason_ = kMosaicNotComputed;
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -605,7 +605,7 @@ int32_t IVantorVectorsImp::ExportToFile(const VantorVectorsExportParms* parms) {
   switch (parms->format) {
     case kExportArcPlus:
       return IVantorArcPlusExporterImp(parms, this, Records()).Export();
-    case kExportDXF:      // nor the DXF/DWG exporter
+    case kExportDXF:  // the DXF/DWG exporter is not built in yet
     case kExportDWG:
     case kExportFBK:  // field books take no vectors
       return kNotImplemented;

@@ -12,16 +12,19 @@ using Toolra::TCrLfText;
 
 namespace {
 
-void WriteInt(TCrLfText& out, int32_t value, std::string_view tag) { out.WriteInt(static_cast<uint32_t>(value), tag); }
+void WriteInt(TCrLfText& out, int32_t value, std::string_view tag) {
+  out.WriteInt(static_cast<uint32_t>(value), tag);
+}
 
 // Arc+ reads single-byte text, one value per line.
 std::string FileText(std::string_view utf8) {
   std::string text = Vcl::Utf8ToAnsi(utf8);
-  std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
   return text;
 }
 
-} // namespace
+}  // namespace
 
 // -- Attributes and head ------------------------------------------------------------------------
 
@@ -30,7 +33,12 @@ void TDMPAttribute::Write(TCrLfText& out) const {
 }
 
 TDMPGeometry::TDMPGeometry(const TDMPGeometry& other)
-    : TDMPObject(), indi_(other.indi_), ent_(other.ent_), lyr_(other.lyr_), app_(other.app_), geom_(other.geom_) {
+    : TDMPObject(),
+      indi_(other.indi_),
+      ent_(other.ent_),
+      lyr_(other.lyr_),
+      app_(other.app_),
+      geom_(other.geom_) {
   for (const auto& a : other.attributes_) attributes_.push_back(std::make_unique<TDMPAttribute>(*a));
 }
 
@@ -39,7 +47,9 @@ int32_t TDMPGeometry::SetNumber(int32_t number) {
   return number + 1;
 }
 
-void TDMPGeometry::AddAttribute(std::unique_ptr<TDMPAttribute> attribute) { attributes_.push_back(std::move(attribute)); }
+void TDMPGeometry::AddAttribute(std::unique_ptr<TDMPAttribute> attribute) {
+  attributes_.push_back(std::move(attribute));
+}
 
 const TDMPAttribute* TDMPGeometry::GetAttribute(size_t index) const {
   return index < attributes_.size() ? attributes_[index].get() : nullptr;
@@ -57,6 +67,13 @@ void TDMPGeometry::WriteHead(TCrLfText& out) const {
   WriteInt(out, geom_, "GEOM");
   out.WriteStrLn(" 0 ADDRE");
   out.WriteStrLn(" 0 LENE");
+}
+
+void TDMPGeometry::WriteRecord(TCrLfText& out, std::string_view dataLine, bool attributes) {
+  WriteHead(out);
+  out.WriteStrLn(dataLine);
+  WriteData(out);
+  if (attributes) WriteAttributes(out);
 }
 
 void TDMPGeometry::WriteAttributes(TCrLfText& out) const {
@@ -97,12 +114,7 @@ void TDMPPoint::Translate(float dx, float dy, float dz) {
   z_ += dz;
 }
 
-void TDMPLine::Write(TCrLfText& out) {
-  WriteHead(out);
-  out.WriteStrLn("\\DATA");
-  WriteData(out);
-  WriteAttributes(out);
-}
+void TDMPLine::Write(TCrLfText& out) { WriteRecord(out, "\\DATA", true); }
 
 void TDMPLine::WriteData(TCrLfText& out) {
   style_.Write(out);
@@ -112,13 +124,11 @@ void TDMPLine::WriteData(TCrLfText& out) {
 
 // -- Arc ----------------------------------------------------------------------------------------
 
-TDMPArc::TDMPArc(const TMatrix& matrix) : TDMPGeometry(5, 1) { std::copy(&matrix[0][0], &matrix[0][0] + 16, &matrix_[0][0]); }
-
-void TDMPArc::Write(TCrLfText& out) {
-  WriteHead(out);
-  out.WriteStrLn("\\DATA");
-  WriteData(out);
+TDMPArc::TDMPArc(const TMatrix& matrix) : TDMPGeometry(5, 1) {
+  std::copy(&matrix[0][0], &matrix[0][0] + 16, &matrix_[0][0]);
 }
+
+void TDMPArc::Write(TCrLfText& out) { WriteRecord(out, "\\DATA", false); }  // an arc has no attribute block
 
 void TDMPArc::WriteData(TCrLfText& out) {
   style_.Write(out);
@@ -136,12 +146,7 @@ TDMPPolygon::TDMPPolygon(const TDMPPolygon& other) : TDMPGeometry(other) {
   for (const auto& v : other.vertices_) AddVertex(std::make_unique<TDMPPoint>(*v));
 }
 
-void TDMPPolygon::Write(TCrLfText& out) {
-  WriteHead(out);
-  out.WriteStrLn("\\DATA ");
-  WriteData(out);
-  WriteAttributes(out);
-}
+void TDMPPolygon::Write(TCrLfText& out) { WriteRecord(out, "\\DATA ", true); }
 
 void TDMPPolygon::WriteData(TCrLfText& out) {
   for (int i = 0; i < 4; ++i) out.WriteStrLn(" 0 ** ");
@@ -159,7 +164,8 @@ int32_t TDMPPolygon::Orientation() const {
   int32_t sum = 0;
   for (size_t i = 0; i < n; ++i) {
     const TDMPPoint &p0 = *vertices_[i], &p1 = *vertices_[(i + 1) % n], &p2 = *vertices_[(i + 2) % n];
-    const float c = (p1.GetX() - p0.GetX()) * (p2.GetY() - p1.GetY()) - (p1.GetY() - p0.GetY()) * (p2.GetX() - p1.GetX());
+    const float c =
+        (p1.GetX() - p0.GetX()) * (p2.GetY() - p1.GetY()) - (p1.GetY() - p0.GetY()) * (p2.GetX() - p1.GetX());
     sum += c > 0 ? 1 : c < 0 ? -1 : 0;
   }
   return sum > 0 ? 1 : sum < 0 ? -1 : 0;
@@ -222,13 +228,16 @@ namespace {
 // The base line's end: the second point's coordinates the placement mode takes, the first's others.
 std::unique_ptr<TDMPPoint> CornerOf(const TDMPPoint& p1, const TDMPPoint& p2, int32_t mode) {
   switch (mode) {
-  case 2: return std::make_unique<TDMPPoint>(p1.GetX(), p2.GetY(), p2.GetZ());
-  case 3: return std::make_unique<TDMPPoint>(p2.GetX(), p1.GetY(), p2.GetZ());
-  default: return std::make_unique<TDMPPoint>(p2.GetX(), p2.GetY(), p1.GetZ());
+    case 2:
+      return std::make_unique<TDMPPoint>(p1.GetX(), p2.GetY(), p2.GetZ());
+    case 3:
+      return std::make_unique<TDMPPoint>(p2.GetX(), p1.GetY(), p2.GetZ());
+    default:
+      return std::make_unique<TDMPPoint>(p2.GetX(), p2.GetY(), p1.GetZ());
   }
 }
 
-} // namespace
+}  // namespace
 
 TDMPText::TDMPText(std::string text, std::unique_ptr<TDMPPoint> first, const TDMPPoint& second, int32_t mode)
     : TDMPGeometry(1, 7), text_(std::move(text)), mode_(mode) {
@@ -239,18 +248,14 @@ TDMPText::TDMPText(std::string text, std::unique_ptr<TDMPPoint> first, const TDM
   baseLine_->Style().SetWidth(0);
 }
 
-void TDMPText::Write(TCrLfText& out) {
-  WriteHead(out);
-  out.WriteStrLn("\\DATA");
-  WriteData(out);
-  WriteAttributes(out);
-}
+void TDMPText::Write(TCrLfText& out) { WriteRecord(out, "\\DATA", true); }
 
 void TDMPText::AddOwnAttributes() {
   std::string placement = mode_ == 1 ? " 1 2 0" : mode_ == 2 ? " 2 3 0" : mode_ == 3 ? " 1 3 0" : "";
   std::string tb = Toolra::FixedText(height_) + " 0 " + std::to_string(color_) + " 0 0 10 0 100" + placement;
-  const std::pair<const char*, std::string> attributes[] = {
-      {"t", text_}, {"$tf", fontName_}, {"$p", "7"}, {"&ts", "0.000"}, {"&tw", "1.000"}, {"tb", std::move(tb)}};
+  const std::pair<const char*, std::string> attributes[] = {{"t", text_},     {"$tf", fontName_},
+                                                            {"$p", "7"},      {"&ts", "0.000"},
+                                                            {"&tw", "1.000"}, {"tb", std::move(tb)}};
   for (const auto& [name, value] : attributes) AddAttribute(std::make_unique<TDMPAttribute>(name, value));
 }
 
@@ -283,4 +288,4 @@ int32_t TDMPProject::compileFile() {
   return out.Save(fileName_);
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

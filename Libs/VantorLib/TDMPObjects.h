@@ -23,18 +23,18 @@ namespace VantorLib {
 
 // One "name=value;" line of an attribute block.
 class TDMPAttribute {
-public:
+ public:
   TDMPAttribute(std::string name, std::string value) : name_(std::move(name)), value_(std::move(value)) {}
   const std::string& Name() const { return name_; }
   const std::string& Value() const { return value_; }
   void Write(Toolra::TCrLfText& out) const;
 
-private:
+ private:
   std::string name_, value_;
 };
 
 class TDMPObject {
-public:
+ public:
   virtual ~TDMPObject() = default;
   // The whole entity record.
   virtual void Write(Toolra::TCrLfText& out) = 0;
@@ -49,7 +49,7 @@ public:
 
 // The head every entity writes, its attributes and its number.
 class TDMPGeometry : public TDMPObject {
-public:
+ public:
   int32_t GetNumber() const override { return ent_; }
   int32_t SetNumber(int32_t number) override;
   void AddAttribute(std::unique_ptr<TDMPAttribute> attribute) override;
@@ -62,16 +62,18 @@ public:
   virtual int32_t GetGeom() const { return geom_; }
   virtual size_t GetAttributeCount() const { return attributes_.size(); }
 
-protected:
+ protected:
   TDMPGeometry(int32_t geom, int32_t app) : app_(app), geom_(geom) {}
   TDMPGeometry(const TDMPGeometry& other);
 
   // "\ENTITY" and the ten lines after it.
   void WriteHead(Toolra::TCrLfText& out) const;
+  // The usual record: the head, `dataLine`, WriteData and, when asked, the attribute block.
+  void WriteRecord(Toolra::TCrLfText& out, std::string_view dataLine, bool attributes);
   // "\ATTR" and one line per attribute.
   void WriteAttributes(Toolra::TCrLfText& out) const;
 
-private:
+ private:
   int32_t indi_ = 0, ent_ = 0, lyr_ = 1, app_, geom_;
   std::vector<std::unique_ptr<TDMPAttribute>> attributes_;
 };
@@ -79,7 +81,7 @@ private:
 // Line-type, colour and width codes, stored reduced: line types other than 0, 254, 255 and 256 modulo
 // 8, colours modulo 16, widths modulo 3, each remainder with the sign of the value.
 class TDMPStyle {
-public:
+ public:
   void SetLineType(int32_t value);
   void SetColor(int32_t value) { color_ = value % 16; }
   void SetWidth(int32_t value) { width_ = value % 3; }
@@ -89,12 +91,12 @@ public:
   // The LTYPE, COLOR, WIDTH and "0 **" lines.
   void Write(Toolra::TCrLfText& out) const;
 
-private:
+ private:
   int32_t lineType_ = 1, color_ = 1, width_ = 1;
 };
 
 class TDMPPoint final : public TDMPGeometry {
-public:
+ public:
   TDMPPoint(float x, float y, float z) : TDMPGeometry(8, 1), x_(x), y_(y), z_(z) {}
   TDMPPoint(const TDMPPoint& other) = default;
   // A point has no record of its own: both write its data.
@@ -110,13 +112,13 @@ public:
   TDMPStyle& Style() { return style_; }
   const TDMPStyle& Style() const { return style_; }
 
-private:
+ private:
   TDMPStyle style_;
   float x_, y_, z_;
 };
 
 class TDMPLine final : public TDMPGeometry {
-public:
+ public:
   TDMPLine(std::unique_ptr<TDMPPoint> first, std::unique_ptr<TDMPPoint> second)
       : TDMPGeometry(1, 1), first_(std::move(first)), second_(std::move(second)) {}
   void Write(Toolra::TCrLfText& out) override;
@@ -125,13 +127,13 @@ public:
   const TDMPPoint& First() const { return *first_; }
   const TDMPPoint& Second() const { return *second_; }
 
-private:
+ private:
   std::unique_ptr<TDMPPoint> first_, second_;
   TDMPStyle style_;
 };
 
 class TDMPArc final : public TDMPGeometry {
-public:
+ public:
   using TMatrix = float[4][4];
   explicit TDMPArc(const TMatrix& matrix);
   void Write(Toolra::TCrLfText& out) override;
@@ -141,7 +143,7 @@ public:
   // Degrees.
   void SetSweepAngle(float degrees) { sweep_ = degrees; }
 
-private:
+ private:
   TMatrix matrix_;
   TDMPStyle style_;
   float radius_ = 0, sweep_ = 0;
@@ -149,7 +151,7 @@ private:
 };
 
 class TDMPPolygon final : public TDMPGeometry {
-public:
+ public:
   TDMPPolygon() : TDMPGeometry(2, 10) {}
   // Same number, layer, APP and GEOM, and deep copies of the vertices.
   TDMPPolygon(const TDMPPolygon& other);
@@ -164,13 +166,13 @@ public:
   void Reverse();
   void Translate(float dx, float dy, float dz);
 
-private:
+ private:
   std::vector<std::unique_ptr<TDMPPoint>> vertices_;
   int32_t pnum_ = 0;
 };
 
 class TDMPSolid : public TDMPGeometry {
-public:
+ public:
   // 1: a positive solid, 0: a negative one.
   virtual void SetPositive(uint8_t positive) { positive_ = positive; }
   // Appends a surface, which becomes APP 1.
@@ -178,7 +180,7 @@ public:
   size_t SurfaceCount() const { return surfaces_.size(); }
   const TDMPPolygon& Surface(size_t index) const { return *surfaces_[index]; }
 
-protected:
+ protected:
   TDMPSolid() : TDMPGeometry(3, 1) {}
 
   std::vector<std::unique_ptr<TDMPPolygon>> surfaces_;
@@ -188,7 +190,7 @@ protected:
 
 // A prism: the base polygon and its copy raised by the height.
 class TDMPSimpleSolid final : public TDMPSolid {
-public:
+ public:
   TDMPSimpleSolid(std::unique_ptr<TDMPPolygon> base, float height);
   // The solid takes `number`, its surfaces the numbers after it.
   int32_t SetNumber(int32_t number) override;
@@ -201,7 +203,7 @@ public:
 // picks from the second point. WriteData adds the text's six attributes before it writes, so a text
 // is written once.
 class TDMPText : public TDMPGeometry {
-public:
+ public:
   TDMPText(std::string text, std::unique_ptr<TDMPPoint> first, const TDMPPoint& second, int32_t mode);
   void Write(Toolra::TCrLfText& out) override;
   void WriteData(Toolra::TCrLfText& out) override;
@@ -214,7 +216,7 @@ public:
   virtual int32_t GetColor() const { return color_; }
   const TDMPLine& BaseLine() const { return *baseLine_; }
 
-private:
+ private:
   void AddOwnAttributes();
 
   std::string text_, fontName_;
@@ -224,14 +226,14 @@ private:
 };
 
 class TDMPText_TT final : public TDMPText {
-public:
+ public:
   TDMPText_TT(const char* text, std::unique_ptr<TDMPPoint> first, const TDMPPoint& second, int32_t mode)
       : TDMPText(text, std::move(first), second, mode) {}
 };
 
 // The objects of one file in the order they were added, and the file's writer.
 class TDMPProject {
-public:
+ public:
   explicit TDMPProject(std::string fileName) : fileName_(std::move(fileName)) {}
   void AddObject(std::unique_ptr<TDMPObject> object);
   // Numbers the objects from 6, writes the header, every record and "\END" into `out`.
@@ -240,9 +242,9 @@ public:
   // could not grow; on failure the old file stays as it was.
   int32_t compileFile();
 
-private:
+ private:
   std::string fileName_;
   std::vector<std::unique_ptr<TDMPObject>> objects_;
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -9,14 +9,18 @@ namespace {
 
 // Chains whose intermediates increase, found without enumerating combinations: good[r][v] says that
 // from v, r more increasing intermediates and then the link to the target can follow.
-bool IncreasingChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target, std::vector<uint32_t>& chain) {
-  auto link = [&](uint32_t from, uint32_t to) { return from != to && links[std::size_t{from} * n + to] != 0; };
+bool IncreasingChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
+                     std::vector<uint32_t>& chain) {
+  auto link = [&](uint32_t from, uint32_t to) {
+    return from != to && links[std::size_t{from} * n + to] != 0;
+  };
   std::vector<uint8_t> good(std::size_t{n} * n, 0);
   auto at = [&](uint32_t r, uint32_t v) -> uint8_t& { return good[std::size_t{r} * n + v]; };
   for (uint32_t v = 0; v < n; ++v) at(0, v) = link(v, target);
   for (uint32_t r = 1; r + 1 < n; ++r) {
     for (uint32_t v = 0; v < n; ++v) {
-      for (uint32_t w = v + 1; w < n && at(r, v) == 0; ++w) at(r, v) = w != target && link(v, w) && at(r - 1, w);
+      for (uint32_t w = v + 1; w < n && at(r, v) == 0; ++w)
+        at(r, v) = w != target && link(v, w) && at(r - 1, w);
     }
   }
   for (uint32_t steps = 0; steps + 1 < n; ++steps) {
@@ -33,7 +37,8 @@ bool IncreasingChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t tar
   return false;
 }
 
-bool ShortestChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target, std::vector<uint32_t>& chain) {
+bool ShortestChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
+                   std::vector<uint32_t>& chain) {
   constexpr uint32_t kUnseen = UINT32_MAX;
   std::vector<uint32_t> parent(n, kUnseen);
   std::deque<uint32_t> queue{0};
@@ -56,9 +61,10 @@ bool ShortestChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t targe
   }
 }
 
-} // namespace
+}  // namespace
 
-bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target, std::vector<uint32_t>& chain) {
+bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
+                     std::vector<uint32_t>& chain) {
   if (target == 0) {
     chain.assign(1, 0);
     return true;
@@ -66,4 +72,4 @@ bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t tar
   return IncreasingChain(links, n, target, chain) || ShortestChain(links, n, target, chain);
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -12,6 +12,7 @@ namespace VantorLib {
 // those the smallest increasing intermediates in lexicographic order; when no chain with increasing
 // intermediates exists, the shortest one a breadth-first walk finds (neighbours by index). False
 // when the target cannot be reached at all. Throws std::bad_alloc.
-bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target, std::vector<uint32_t>& chain);
+bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
+                     std::vector<uint32_t>& chain);
 
-} // namespace VantorLib
+}  // namespace VantorLib

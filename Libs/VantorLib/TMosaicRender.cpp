@@ -50,11 +50,12 @@ ILTRasterImageImp* RasterImp(Pixora::IRasterImage* image) {
 
 // Reads one source: through its bitmap when it is the system's raster class, else its interface.
 class TReader {
-public:
+ public:
   explicit TReader(Pixora::IRasterImage* raster) : raster_(raster), imp_(RasterImp(raster)) {}
 
   void Sample(uint32_t method, uint32_t count, const double* xs, const double* ys, RGBQUAD* out) const {
-    if (imp_ != nullptr) return Imaging::TBitmapSampler(imp_->Bitmap()).SampleRow(method, count, xs, ys, kWhite, out);
+    if (imp_ != nullptr)
+      return Imaging::TBitmapSampler(imp_->Bitmap()).SampleRow(method, count, xs, ys, kWhite, out);
     for (uint32_t i = 0; i < count; ++i) {
       Pixora::RGBCOLOR c{255, 255, 255};
       raster_->GetPixelRGBEx(method, xs[i], ys[i], nullptr, &c);
@@ -68,14 +69,14 @@ public:
     return RGBQUAD{c.blue, c.green, c.red, 0};
   }
 
-private:
+ private:
   Pixora::IRasterImage* raster_;
   ILTRasterImageImp* imp_;
 };
 
 // Locks the rasters for the run and unlocks them at its end.
 class TLocks {
-public:
+ public:
   int32_t Lock(Pixora::IRasterImage* raster) {
     if (const int32_t code = raster->Lock(); code != kOk) return code;
     locked_.push_back(raster);
@@ -85,27 +86,31 @@ public:
     for (Pixora::IRasterImage* raster : locked_) raster->Unlock();
   }
 
-private:
+ private:
   std::vector<Pixora::IRasterImage*> locked_;
 };
 
 struct TSpan {
-  int64_t lo = 0, hi = 0; // columns [lo, hi)
+  int64_t lo = 0, hi = 0;  // columns [lo, hi)
   bool Has(int64_t c) const { return c >= lo && c < hi; }
 };
 
 // The columns of row r whose positions pass `inside`: bounds from the linear constraints of the
 // rectangle (when `rect`) and the quadrilateral, then settled by the exact test at the ends.
 template <class Inside>
-TSpan SpanOf(const TMosaicSource& s, const TMosaicQuad& quad, bool rect, uint32_t r, uint32_t width, Inside inside) {
+TSpan SpanOf(const TMosaicSource& s, const TMosaicQuad& quad, bool rect, uint32_t r, uint32_t width,
+             Inside inside) {
   const T_POINT2D p = Position(s, 0.0, r);
   const double dx = s.map[1], dy = s.map[4];
   double low = -1.0, high = width + 1.0;
   bool empty = false;
-  auto constrain = [&](double alpha, double beta) { // alpha c + beta >= 0
-    if (alpha > 0) low = std::max(low, -beta / alpha);
-    else if (alpha < 0) high = std::min(high, -beta / alpha);
-    else if (beta < -1e-9) empty = true;
+  auto constrain = [&](double alpha, double beta) {  // alpha c + beta >= 0
+    if (alpha > 0)
+      low = std::max(low, -beta / alpha);
+    else if (alpha < 0)
+      high = std::min(high, -beta / alpha);
+    else if (beta < -1e-9)
+      empty = true;
   };
   if (rect) {
     constrain(dx, p.x);
@@ -147,10 +152,19 @@ uint8_t Mix(uint8_t below, uint8_t top, double w) {
 }
 
 class TRowRenderer {
-public:
+ public:
   explicit TRowRenderer(const TMosaicJob& job)
-      : job_(job), width_(job.width), top_(width_), second_(width_), xs_(width_), ys_(width_), lowXs_(width_),
-        lowYs_(width_), upper_(width_), lower_(width_), row_(width_) {
+      : job_(job),
+        width_(job.width),
+        top_(width_),
+        second_(width_),
+        xs_(width_),
+        ys_(width_),
+        lowXs_(width_),
+        lowYs_(width_),
+        upper_(width_),
+        lower_(width_),
+        row_(width_) {
     for (const TMosaicSource& s : job.sources) readers_.emplace_back(s.raster);
     inner_.resize(job.sources.size());
   }
@@ -160,12 +174,14 @@ public:
     std::fill(second_.begin(), second_.end(), int8_t{-1});
     for (size_t i = 0; i < job_.sources.size(); ++i) {
       const TMosaicSource& s = job_.sources[i];
-      const TSpan covered = SpanOf(s, s.cut, true, r, width_, [&](const T_POINT2D& p) { return Covers(s, p); });
+      const TSpan covered =
+          SpanOf(s, s.cut, true, r, width_, [&](const T_POINT2D& p) { return Covers(s, p); });
       for (int64_t c = covered.lo; c < covered.hi; ++c) {
         second_[c] = top_[c];
         top_[c] = static_cast<int8_t>(i);
       }
-      inner_[i] = SpanOf(s, s.inner, false, r, width_, [&](const T_POINT2D& p) { return s.inner.Contains(p); });
+      inner_[i] =
+          SpanOf(s, s.inner, false, r, width_, [&](const T_POINT2D& p) { return s.inner.Contains(p); });
     }
     for (uint32_t c = 0; c < width_;) {
       const int t = top_[c];
@@ -176,7 +192,8 @@ public:
       const int s = second_[c];
       const bool single = s < 0 || inner_[t].Has(c);
       uint32_t end = c + 1;
-      while (end < width_ && top_[end] == t && second_[end] == s && (s < 0 || inner_[t].Has(end)) == single) ++end;
+      while (end < width_ && top_[end] == t && second_[end] == s && (s < 0 || inner_[t].Has(end)) == single)
+        ++end;
       Run(r, c, end, t, s, single);
       c = end;
     }
@@ -184,8 +201,9 @@ public:
 
   const RGBQUAD* Row() const { return row_.data(); }
 
-private:
-  void Positions(const TMosaicSource& s, uint32_t r, uint32_t c0, uint32_t count, double* xs, double* ys) const {
+ private:
+  void Positions(const TMosaicSource& s, uint32_t r, uint32_t c0, uint32_t count, double* xs,
+                 double* ys) const {
     for (uint32_t k = 0; k < count; ++k) {
       const T_POINT2D p = Position(s, double(c0 + k), r);
       xs[k] = p.x;
@@ -196,7 +214,8 @@ private:
   bool Transparent(int t, uint32_t k) const {
     if (!job_.transparent) return false;
     const RGBQUAD p = readers_[t].At(static_cast<uint32_t>(xs_[k]), static_cast<uint32_t>(ys_[k]));
-    return p.rgbRed == job_.transparency[0] && p.rgbGreen == job_.transparency[1] && p.rgbBlue == job_.transparency[2];
+    return p.rgbRed == job_.transparency[0] && p.rgbGreen == job_.transparency[1] &&
+           p.rgbBlue == job_.transparency[2];
   }
 
   void Run(uint32_t r, uint32_t c0, uint32_t end, int t, int s, bool single) {
@@ -212,13 +231,14 @@ private:
     for (uint32_t k = 0; k < count; ++k) {
       RGBQUAD& out = row_[c0 + k];
       if (Transparent(t, k)) {
-        out = s < 0 ? kWhite : lower_[k]; // one image alone shows white through
+        out = s < 0 ? kWhite : lower_[k];  // one image alone shows white through
       } else if (single) {
         out = upper_[k];
       } else {
         const double w = MosaicBlendWeight(top, {xs_[k], ys_[k]});
         const RGBQUAD &a = upper_[k], &b = lower_[k];
-        out = RGBQUAD{Mix(b.rgbBlue, a.rgbBlue, w), Mix(b.rgbGreen, a.rgbGreen, w), Mix(b.rgbRed, a.rgbRed, w), 0};
+        out = RGBQUAD{Mix(b.rgbBlue, a.rgbBlue, w), Mix(b.rgbGreen, a.rgbGreen, w),
+                      Mix(b.rgbRed, a.rgbRed, w), 0};
       }
     }
   }
@@ -244,7 +264,7 @@ void WriteRow(const TMosaicJob& job, ILTRasterImageImp* imp, uint32_t r, const R
   }
 }
 
-} // namespace
+}  // namespace
 
 void TMosaicQuad::Set(const T_POINT2D (&corners)[4]) {
   std::copy(corners, corners + 4, corner);
@@ -252,7 +272,7 @@ void TMosaicQuad::Set(const T_POINT2D (&corners)[4]) {
             (corner[0].y + corner[1].y + corner[2].y + corner[3].y) / 4};
   for (int k = 0; k < 4; ++k) {
     Trigal::T_LINE2D edge;
-    edge.From2P(corner[k], corner[(k + 1) % 4]); // coinciding corners give the zero line
+    edge.From2P(corner[k], corner[(k + 1) % 4]);  // coinciding corners give the zero line
     line[k][0] = static_cast<double>(edge.a);
     line[k][1] = static_cast<double>(edge.b);
     line[k][2] = static_cast<double>(edge.c);
@@ -273,7 +293,7 @@ double MosaicBlendWeight(const TMosaicSource& top, const T_POINT2D& p) {
       break;
     }
   }
-  auto distance = [&](const double (&l)[3]) { return std::fabs(l[0] * p.x + l[1] * p.y + l[2]); };
+  auto distance = [&](const double(&l)[3]) { return std::fabs(l[0] * p.x + l[1] * p.y + l[2]); };
   const double d1 = distance(cut.line[sector]), d2 = distance(top.inner.line[sector]);
   if (d1 + d2 == 0.0) return 1.0;
   double w = d1 / (d1 + d2);
@@ -294,7 +314,7 @@ int32_t RenderMosaic(const TMosaicJob& job) {
   }
   if (const int32_t code = locks.Lock(job.destination); code != kOk) return code;
   ILTRasterImageImp* destination = RasterImp(job.destination);
-  if (destination != nullptr) destination->SetModified(1); // as SetPixelRGB would
+  if (destination != nullptr) destination->SetModified(1);  // as SetPixelRGB would
   TRowRenderer renderer(job);
   for (uint32_t r = 0; r < job.height; ++r) {
     const auto percent = static_cast<uint32_t>((uint64_t{r} * 100 + job.height - 1) / job.height);
@@ -305,4 +325,4 @@ int32_t RenderMosaic(const TMosaicJob& job) {
   return kOk;
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -9,11 +9,11 @@
 // its ends, and the pixels of a run from one image are sampled as a row.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/IVantorImageRectifierBase.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Pixora {
 class IRasterImage;
@@ -25,7 +25,7 @@ namespace VantorLib {
 struct TMosaicQuad {
   Fundal::T_POINT2D corner[4];
   Fundal::T_POINT2D centre;
-  double line[4][3]; // a, b, c of the edge from corner k to corner k + 1: a x + b y + c signed distance
+  double line[4][3];  // a, b, c of the edge from corner k to corner k + 1: a x + b y + c signed distance
 
   void Set(const Fundal::T_POINT2D (&corners)[4]);
   // Inside: every edge sees p on the side the centre has of the first edge (values down to -1e-18
@@ -36,18 +36,18 @@ struct TMosaicQuad {
 struct TMosaicSource {
   Pixora::IRasterImage* raster;
   uint32_t width, height;
-  double map[6]; // output pixel -> image position, see above
+  double map[6];  // output pixel -> image position, see above
   TMosaicQuad cut, inner;
 };
 
 struct TMosaicJob {
-  std::vector<TMosaicSource> sources; // lowest first
-  Pixora::IRasterImage* destination;  // made: width x height, 24 bits
+  std::vector<TMosaicSource> sources;  // lowest first
+  Pixora::IRasterImage* destination;   // made: width x height, 24 bits
   uint32_t width, height;
-  uint32_t method;      // 0 nearest, 1 bilinear, 2 bicubic
-  bool transparent;     // whether `transparency` is set
-  uint8_t transparency[3]; // red, green, blue
-  TVantorProgressProc progress; // may be null; called (2, percent of rows, user) before each row
+  uint32_t method;               // 0 nearest, 1 bilinear, 2 bicubic
+  bool transparent;              // whether `transparency` is set
+  uint8_t transparency[3];       // red, green, blue
+  TVantorProgressProc progress;  // may be null; called (2, percent of rows, user) before each row
   void* user;
 };
 
@@ -60,4 +60,4 @@ int32_t RenderMosaic(const TMosaicJob& job);
 // and 1. Coinciding borders give 1.
 double MosaicBlendWeight(const TMosaicSource& top, const Fundal::T_POINT2D& p);
 
-} // namespace VantorLib
+}  // namespace VantorLib

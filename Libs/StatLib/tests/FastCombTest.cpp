@@ -1,8 +1,7 @@
 #include "StatLib/FastComb.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
 
@@ -34,7 +33,7 @@ Combination Unrank(const TFastCombinator& combinator, long double rank, unsigned
 
 unsigned __int128 Binomial128(unsigned n, unsigned k) {
   unsigned __int128 c = 1;
-  for (unsigned i = 1; i <= k; ++i) c = c * (n - k + i) / i; // exact: c * (n-k+i) is divisible by i
+  for (unsigned i = 1; i <= k; ++i) c = c * (n - k + i) / i;  // exact: c * (n-k+i) is divisible by i
   return c;
 }
 
@@ -44,8 +43,8 @@ TEST(Counts, SmallValuesAndEmptyCases) {
     long double factorial, permutations, combinations;
   };
   const Case cases[] = {
-      {0, 0, 1, 0, 0},     {1, 0, 1, 0, 0}, {5, 2, 120, 20, 10}, {3, 5, 6, 0, 0},
-      {7, 0, 5040, 0, 0},  {6, 6, 720, 720, 1}, {10, 3, 3628800, 720, 120},
+      {0, 0, 1, 0, 0},    {1, 0, 1, 0, 0},     {5, 2, 120, 20, 10},        {3, 5, 6, 0, 0},
+      {7, 0, 5040, 0, 0}, {6, 6, 720, 720, 1}, {10, 3, 3628800, 720, 120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << " k " << c.k);
@@ -79,7 +78,8 @@ TEST(GetCombination, EveryRankMatchesEnumerationUpTo12) {
       const std::vector<Combination> all = Enumerate(n, k);
       ASSERT_EQ(combinator.Count(), static_cast<long double>(all.size()));
       for (size_t rank = 0; rank < all.size(); ++rank) {
-        ASSERT_EQ(Unrank(combinator, static_cast<long double>(rank), k), all[rank]) << n << " " << k << " " << rank;
+        ASSERT_EQ(Unrank(combinator, static_cast<long double>(rank), k), all[rank])
+            << n << " " << k << " " << rank;
       }
     }
   }
@@ -125,5 +125,5 @@ TEST(GetCombinationDeath, RankOrSizeOutOfRangeStops) {
   EXPECT_DEATH(empty.GetCombination(0, out), "k_ >= 1");
 }
 
-} // namespace
-} // namespace StatLib
+}  // namespace
+}  // namespace StatLib

@@ -3,12 +3,6 @@
 // with its left neighbour (or, in the first column, the one above); bilinear reads, one thread.
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IImgIOExpertImp.h"
@@ -20,6 +14,12 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorModelRecords.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace OrtivexBench {
 
 inline constexpr uint32_t kTileWidth = 6000, kTileHeight = 4000;
@@ -28,7 +28,7 @@ inline constexpr double kStepX = kTileWidth * 0.9, kStepY = kTileHeight * 0.9;
 using TRasterPtr = Fundal::TOwnedPtr<Pixora::ILTRasterImageImp>;
 
 class TMosaicScene {
-public:
+ public:
   // Tile k lies at column k % columns, row k / columns; its pixel p is at p + Offset(k) in tile 0's.
   TMosaicScene(uint32_t columns, uint32_t rows) : columns_(columns) {
     auto* expert = new Pixora::IImgIOExpertImp();
@@ -51,7 +51,7 @@ public:
   uint32_t Count() const { return static_cast<uint32_t>(rasters_.size()); }
   Fundal::T_POINT2D Offset(uint32_t k) const { return {(k % columns_) * kStepX, (k / columns_) * kStepY}; }
 
-private:
+ private:
   static Pixora::IIL_IMGINFO Info() {
     Pixora::IIL_IMGINFO info{};
     info.size = sizeof info;
@@ -96,7 +96,8 @@ private:
   }
 
   void AddPoint(uint32_t k, const char* name, const Fundal::T_POINT2D& place) {
-    auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(images_[k].get());
+    auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(
+        images_[k].get());
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
     point.id = 0xFFFFFFFF;
@@ -114,4 +115,4 @@ private:
   Fundal::TOwnedPtr<VantorLib::IVantorMosaicatorImp> mosaic_{new VantorLib::IVantorMosaicatorImp()};
 };
 
-} // namespace OrtivexBench
+}  // namespace OrtivexBench

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -37,7 +36,8 @@ cv::Mat FeatherMosaic(TMosaicScene& scene, cv::Size size) {
     const cv::Matx23d map(1, 0, roi.x - o.x - 0.5, 0, 1, roi.y - o.y - 0.5);
     cv::warpAffine(MatOf(scene.Tile(k)), warped, map, roi.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                    cv::BORDER_CONSTANT);
-    cv::warpAffine(ones, mask, map, roi.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT);
+    cv::warpAffine(ones, mask, map, roi.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_CONSTANT);
     cv::distanceTransform(mask, distance, cv::DIST_L2, 3);
     cv::threshold(distance * 0.02, weight, 1.0, 1.0, cv::THRESH_TRUNC);
     warped.convertTo(floats, CV_32FC3);
@@ -52,7 +52,7 @@ cv::Mat FeatherMosaic(TMosaicScene& scene, cv::Size size) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
   cv::setNumThreads(1);
@@ -67,9 +67,12 @@ int main() {
   const cv::Size size(static_cast<int>(w), static_cast<int>(h));
   cv::Mat peer;
   std::printf("4 tiles of %u x %u, 24 bits; mosaic %u x %u; one thread\n", kTileWidth, kTileHeight, w, h);
-  const double ratio = Compare("ComputeByPoints vs warpAffine+feather", 5, [&] {
-    if (scene.Mosaic().ComputeByPoints(ours.get(), nullptr, nullptr) != 0) std::exit(1);
-  }, [&] { peer = FeatherMosaic(scene, size); });
+  const double ratio = Compare(
+      "ComputeByPoints vs warpAffine+feather", 5,
+      [&] {
+        if (scene.Mosaic().ComputeByPoints(ours.get(), nullptr, nullptr) != 0) std::exit(1);
+      },
+      [&] { peer = FeatherMosaic(scene, size); });
 
   const cv::Mat mine = MatOf(*ours);
   cv::Mat difference;

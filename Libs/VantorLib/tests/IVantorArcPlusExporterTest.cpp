@@ -1,22 +1,20 @@
-#include "VantorLib/IVantorArcPlusExporterImp.h"
-
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Pictal/GfxSplinePoints.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxPtDestination3.h"
+#include "VantorLib/IVantorArcPlusExporterImp.h"
 #include "VantorLib/SplineVectorPoints.h"
 #include "VantorLib/VantorVectorRecords.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "VantorLibFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -30,7 +28,9 @@ using Testing::AddWorldVector;
 using Testing::MakeVectors;
 using Testing::VectorRef;
 
-std::string Golden(const char* name) { return OrtivexTest::ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name); }
+std::string Golden(const char* name) {
+  return OrtivexTest::ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name);
+}
 
 VantorVectorsExportParms ParmsFor(const std::string& fileName) {
   VantorVectorsExportParms parms{};
@@ -78,7 +78,8 @@ std::vector<std::string> Values(const std::string& bytes, const std::string& tag
   std::vector<std::string> values;
   for (const std::string& line : Lines(bytes)) {
     const std::string suffix = " " + tag;
-    if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (line.size() > suffix.size() &&
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
       values.push_back(line.substr(1, line.size() - suffix.size() - 1));
     }
   }
@@ -87,7 +88,8 @@ std::vector<std::string> Values(const std::string& bytes, const std::string& tag
 
 TEST(IVantorArcPlusExporterExport, EveryKindMatchesTheHandWrittenFile) {
   auto vectors = MakeVectors();
-  Styled(*AddWorldVector(*vectors, kVectorRectangle, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}), 0xFF0000, 2, "dash-dot", 1.5);
+  Styled(*AddWorldVector(*vectors, kVectorRectangle, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}), 0xFF0000, 2,
+         "dash-dot", 1.5);
   Styled(*AddWorldVector(*vectors, kVectorPolyline, {{0, 0}, {1, 1}, {2, 0}}), 0x000000, 1, "DOTTED");
   VectorRef square = AddWorldVector(*vectors, kVectorSquare, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
   Styled(*square, 0x00B400, 0, "Dashed");
@@ -121,9 +123,9 @@ TEST(IVantorArcPlusExporterExport, QuarterArcAndLineAndTextHeightUnits) {
   Pictal::GfxDrawTargetText2PFontSettings font{};
   font.size = sizeof font;
   font.height = 720;
-  font.flags = 2; // tenths of a point: 72 pt = 25.4 mm
+  font.flags = 2;  // tenths of a point: 72 pt = 25.4 mm
   EXPECT_EQ(points->SetFontSettings(&font), kOk);
-  AddWorldVector(*vectors, kVectorText, {{0, 0}, {1, 0}}); // neither text nor font of its own
+  AddWorldVector(*vectors, kVectorText, {{0, 0}, {1, 0}});  // neither text nor font of its own
   const TExported exported = Export(*vectors);
   ASSERT_EQ(exported.code, kOk);
 
@@ -159,7 +161,8 @@ TEST(IVantorArcPlusExporterExport, LongPolygonsAreLeftOutAndShorterOnesKept) {
     const TExported exported = Export(*vectors);
     ASSERT_EQ(exported.code, kOk);
     const std::vector<std::string> geoms = Values(exported.bytes, "GEOM");
-    const std::vector<std::string> expected = n < 2000 ? std::vector<std::string>{"2", "1"} : std::vector<std::string>{"1"};
+    const std::vector<std::string> expected =
+        n < 2000 ? std::vector<std::string>{"2", "1"} : std::vector<std::string>{"1"};
     EXPECT_EQ(geoms, expected) << n;
   }
 }
@@ -230,13 +233,15 @@ TEST(IVantorArcPlusExporterExport, FailuresKeepTheOldFile) {
 }
 
 TEST(ArcPlusCodes, ColoursWidthsAndLineTypes) {
-  const std::pair<uint32_t, int32_t> colours[] = {{0xFFFFFF, 1}, {0x000000, 1}, {0xFF0000, 3},  {0x0000EF, 2},
-                                                  {0x0000FF, 2}, {0xB4B400, 15}, {0x8C7D7D, 14}, {0x000001, 1}};
+  const std::pair<uint32_t, int32_t> colours[] = {{0xFFFFFF, 1},  {0x000000, 1}, {0xFF0000, 3},
+                                                  {0x0000EF, 2},  {0x0000FF, 2}, {0xB4B400, 15},
+                                                  {0x8C7D7D, 14}, {0x000001, 1}};
   for (const auto& [colour, code] : colours) EXPECT_EQ(ArcPlusColorCode(colour), code) << std::hex << colour;
   const std::pair<int32_t, int32_t> widths[] = {{1, 1}, {-1, 1}, {0, 1}, {2, 2}, {-5, 2}, {INT32_MIN, 2}};
   for (const auto& [width, code] : widths) EXPECT_EQ(ArcPlusWidthCode(width), code) << width;
-  const std::pair<const char*, int32_t> types[] = {{"dash-dot", 4}, {"DOTTED", 3},      {"Dashed", 2},
-                                                   {"dash-dot-dot", 6}, {"continuous", 1}, {"", 1}, {"BORDER", 1}};
+  const std::pair<const char*, int32_t> types[] = {{"dash-dot", 4},     {"DOTTED", 3},     {"Dashed", 2},
+                                                   {"dash-dot-dot", 6}, {"continuous", 1}, {"", 1},
+                                                   {"BORDER", 1}};
   for (const auto& [name, code] : types) EXPECT_EQ(ArcPlusLineTypeCode(name), code) << name;
 }
 
@@ -244,8 +249,10 @@ TEST(ArcPlusCodes, AzimuthIsClockwiseFromNorth) {
   constexpr double kPi = std::numbers::pi;
   const struct {
     double dx, dy, azimuth;
-  } cases[] = {{0, 1, 0}, {0, 0, 0}, {0, -1, kPi}, {1, 0, kPi / 2}, {-1, 0, 3 * kPi / 2}, {1, 1, kPi / 4}, {-1, 1, 7 * kPi / 4}};
-  for (const auto& c : cases) EXPECT_NEAR(ArcPlusAzimuth(5, 5, 5 + c.dx, 5 + c.dy), c.azimuth, 1e-12) << c.dx << " " << c.dy;
+  } cases[] = {{0, 1, 0},       {0, 0, 0},           {0, -1, kPi}, {1, 0, kPi / 2}, {-1, 0, 3 * kPi / 2},
+               {1, 1, kPi / 4}, {-1, 1, 7 * kPi / 4}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(ArcPlusAzimuth(5, 5, 5 + c.dx, 5 + c.dy), c.azimuth, 1e-12) << c.dx << " " << c.dy;
 }
 
 TEST(ArcPlusCodes, ThreePointsOnOneHorizontalHaveNoArc) {
@@ -254,5 +261,5 @@ TEST(ArcPlusCodes, ThreePointsOnOneHorizontalHaveNoArc) {
   EXPECT_FALSE(ArcPlusThreePointArc(a, b, c, 0, arc));
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

@@ -1,23 +1,21 @@
 // The mosaic: source-image slots and options, the fail reasons, and mosaics of tiles cut from one
 // seeded noise picture at known places, so that every output pixel has a known value.
-#include "VantorLib/IVantorMosaicatorImp.h"
-
 #include "Fundal/AllocFailure.h"
 #include "Imaging/Bitmap.h"
 #include "Imaging/TBitmapSampler.h"
 #include "Pictal/IGfxRotoTransImp.h"
-#include "Trigal/TrxVect2D.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "Trigal/TrxVect2D.h"
+#include "VantorLib/IVantorMosaicatorImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorProjectFixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -35,7 +33,8 @@ using TRaster = TOwnedPtr<Pixora::ILTRasterImageImp>;
 // The noise picture: one colour per whole world cell.
 RGBQUAD Noise(double x, double y) {
   const auto cx = static_cast<int64_t>(std::floor(x)), cy = static_cast<int64_t>(std::floor(y));
-  uint64_t h = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+  uint64_t h =
+      static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9ull;
   h ^= h >> 32;
@@ -77,7 +76,7 @@ RGBQUAD NoiseTile(const TTile& t, uint32_t x, uint32_t y) {
 }
 
 class TMosaicRig {
-public:
+ public:
   TMosaicRig() : project_(Testing::MakeProject()) {
     Testing::AddSource(*project_);
     source_ = Testing::SourceAt(*project_, 0);
@@ -97,7 +96,8 @@ public:
     EXPECT_EQ(raster.CreateNew(tile.width, tile.height, 24, nullptr), kOk);
     Imaging::TBitmap& bitmap = raster.Bitmap();
     for (uint32_t y = 0; y < tile.height; ++y) {
-      for (uint32_t x = 0; x < tile.width; ++x) Imaging::SetPixelAt(bitmap, Imaging::RowOf(bitmap, y), x, picture(tile, x, y));
+      for (uint32_t x = 0; x < tile.width; ++x)
+        Imaging::SetPixelAt(bitmap, Imaging::RowOf(bitmap, y), x, picture(tile, x, y));
     }
     tiles_.push_back(tile);
     VantorMosaicatorSrcImage record{};
@@ -152,7 +152,7 @@ public:
     return size;
   }
 
-private:
+ private:
   Testing::ProjectPtr project_;
   Testing::SrcImageRef source_;
   std::vector<CmpImageRef> images_;
@@ -233,8 +233,10 @@ TEST(IVantorMosaicatorSlots, IdentifiersReferencesAndLimits) {
     bool nullRecord;
     uint32_t size;
     bool nullImage, nullRaster;
-  } bad[] = {{true, sizeof record, false, false}, {false, sizeof record - 1, false, false},
-             {false, sizeof record, true, false}, {false, sizeof record, false, true}};
+  } bad[] = {{true, sizeof record, false, false},
+             {false, sizeof record - 1, false, false},
+             {false, sizeof record, true, false},
+             {false, sizeof record, false, true}};
   for (const auto& b : bad) {
     VantorMosaicatorSrcImage r = record;
     r.size = b.size;
@@ -313,8 +315,11 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
   const Case cases[] = {
       {"two tiles", {{40, 30, {0, 0}}, {36, 28, {25.5, 10.5}}}, {{0, 1}}},
       {"left of and above the first", {{40, 30, {0, 0}}, {36, 28, {-20.5, -9.5}}}, {{0, 1}}},
-      {"third through the second", {{40, 30, {0, 0}}, {30, 30, {25.5, 5.5}}, {30, 20, {48.5, 20.5}}}, {{0, 1}, {1, 2}}},
-      {"falling chain", {{40, 30, {0, 0}}, {30, 30, {50.5, 3.5}}, {30, 30, {25.5, 5.5}}, {30, 30, {70.5, 1.5}}},
+      {"third through the second",
+       {{40, 30, {0, 0}}, {30, 30, {25.5, 5.5}}, {30, 20, {48.5, 20.5}}},
+       {{0, 1}, {1, 2}}},
+      {"falling chain",
+       {{40, 30, {0, 0}}, {30, 30, {50.5, 3.5}}, {30, 30, {25.5, 5.5}}, {30, 30, {70.5, 1.5}}},
        {{0, 2}, {2, 1}, {1, 3}}},
   };
   for (const Case& c : cases) {
@@ -342,7 +347,8 @@ TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsACopyOnePixelSmalle
   ASSERT_EQ(rig.Compute(), kOk);
   ASSERT_EQ(rig.Size(), (std::array<uint32_t, 2>{29, 19}));
   for (uint32_t r = 0; r < 19; ++r) {
-    for (uint32_t c = 0; c < 29; ++c) ASSERT_TRUE(Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0)) << c << " " << r;
+    for (uint32_t c = 0; c < 29; ++c)
+      ASSERT_TRUE(Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0)) << c << " " << r;
   }
   uint32_t dpi = 0;
   rig.Destination().GetHorzDPI(&dpi);
@@ -360,7 +366,8 @@ TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace
     return Grey(200);
   };
   TMosaicRig rig;
-  rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
+  rig.Mosaic().SetOption(kMosaicOptionPlacement,
+                         kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
   rig.AddTile({60, 40, {0, 0}}, picture);
   rig.AddTile({60, 50, {32.5, 8.5}, 10, 1.25}, picture);
   rig.Link(0, 1, {{40, 12}, {55, 14}, {42, 30}, {57, 35}});
@@ -393,7 +400,7 @@ double ExpectedWeight(double x, double innerX) {
 }
 
 TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTransparencyShowsThrough) {
-  const RGBQUAD kClear{1, 2, 3, 0}; // blue, green, red: the colour 0x010203
+  const RGBQUAD kClear{1, 2, 3, 0};  // blue, green, red: the colour 0x010203
   auto flat0 = [](const TTile&, uint32_t, uint32_t) { return Grey(100); };
   // The upper tile's rows 30 and below are the transparent colour.
   auto flat1 = [&](const TTile&, uint32_t, uint32_t y) { return y >= 30 ? kClear : Grey(200); };
@@ -418,7 +425,6 @@ TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTranspar
   EXPECT_TRUE(Near(rig.Out(80, 35), kWhite, 0));
   EXPECT_TRUE(Near(rig.Out(80, 20), Grey(200), 0));
 }
-
 
 // -- The computation pixel by pixel -------------------------------------------------------------
 
@@ -464,7 +470,8 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
   rig.AddTile({50, 40, {0, 0}});
   rig.AddTile({50, 40, {30.5, 12.5}, 7, 1.1});
   rig.AddTile({40, 40, {60.5, 30.5}, -5, 1});
-  const std::vector<T_POINT2D> places01 = {{40, 20}, {46, 21}, {41, 35}}, places12 = {{65, 38}, {75, 40}, {68, 49}};
+  const std::vector<T_POINT2D> places01 = {{40, 20}, {46, 21}, {41, 35}},
+                               places12 = {{65, 38}, {75, 40}, {68, 49}};
   rig.Link(0, 1, {places01[0], places01[1], places01[2]});
   rig.Link(1, 2, {places12[0], places12[1], places12[2]});
   ASSERT_EQ(rig.Compute(), kOk);
@@ -472,7 +479,7 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
   // The links fitted as the component fits them: pixels of one tile to pixels of the other.
   auto fit = [&](size_t a, size_t b, const std::vector<T_POINT2D>& places) {
     TOwnedPtr<Pictal::IGfxRotoTransImp> link(new Pictal::IGfxRotoTransImp());
-    link->SetOption(0, 0); // one scale
+    link->SetOption(0, 0);  // one scale
     for (const T_POINT2D& w : places) {
       Pictal::GfxRotoTransPoint pair{};
       pair.size = sizeof pair;
@@ -525,7 +532,9 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
         if (w < 0.1) w = w * std::sin(w) / std::sin(0.1);
         if (w > 0.9) w = 1 - (1 - w) * std::sin(1 - w) / std::sin(0.1);
         const RGBQUAD t = read(top), b = read(lower);
-        auto mix = [&](uint8_t bv, uint8_t tv) { return uint8_t(std::clamp(bv * (1 - w) + tv * w, 0.0, 255.0)); };
+        auto mix = [&](uint8_t bv, uint8_t tv) {
+          return uint8_t(std::clamp(bv * (1 - w) + tv * w, 0.0, 255.0));
+        };
         expected = {mix(b.rgbBlue, t.rgbBlue), mix(b.rgbGreen, t.rgbGreen), mix(b.rgbRed, t.rgbRed), 0};
       }
       differ += !Near(rig.Out(c, r), expected, 1);
@@ -536,7 +545,9 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
 
 // -- Fail reasons -------------------------------------------------------------------------------
 
-int32_t CancelAt(uint32_t phase, uint32_t, void* user) { return phase == *static_cast<uint32_t*>(user) ? 0 : 1; }
+int32_t CancelAt(uint32_t phase, uint32_t, void* user) {
+  return phase == *static_cast<uint32_t*>(user) ? 0 : 1;
+}
 
 TEST(IVantorMosaicatorComputeByPoints, ReasonsOfEveryFailure) {
   struct Case {
@@ -592,7 +603,9 @@ TEST(IVantorMosaicatorComputeByPoints, CancelNullDestinationMemoryAndGeoRef) {
     rig.AddTile({20, 16, {0, 0}});
     EXPECT_EQ(rig.Compute(CancelAt, &phase), kNo) << phase;
     EXPECT_EQ(rig.Reason(), kMosaicCancelled);
-    if (phase < 2) EXPECT_EQ(rig.Size(), (std::array<uint32_t, 2>{0, 0})) << "untouched";
+    if (phase < 2) {
+      EXPECT_EQ(rig.Size(), (std::array<uint32_t, 2>{0, 0})) << "untouched";
+    }
   }
   TMosaicRig rig;
   rig.AddTile({20, 16, {0, 0}});
@@ -620,5 +633,5 @@ TEST(IVantorMosaicatorComputeByPoints, ResultDepthFollowsTheOption) {
   EXPECT_EQ(bpp, 8u);
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

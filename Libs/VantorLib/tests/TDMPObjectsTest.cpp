@@ -1,11 +1,9 @@
-#include "VantorLib/TDMPObjects.h"
-
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TCrLfText.h"
+#include "VantorLib/TDMPObjects.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -14,7 +12,9 @@ namespace {
 
 using Fundal::kOk;
 
-std::string Golden(const char* name) { return OrtivexTest::ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name); }
+std::string Golden(const char* name) {
+  return OrtivexTest::ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name);
+}
 
 std::string Compiled(TDMPProject& project) {
   Toolra::TCrLfText out;
@@ -81,8 +81,8 @@ TEST(TDMPStyle, ReducesCodesKeepingTheSign) {
   struct Case {
     int32_t value, lineType, color, width;
   };
-  const Case cases[] = {{9, 1, 9, 0},       {-9, -1, -9, 0},  {255, 255, 15, 0}, {254, 254, 14, 2},
-                        {256, 256, 0, 1},   {0, 0, 0, 0},     {17, 1, 1, 2},     {4, 4, 4, 1}};
+  const Case cases[] = {{9, 1, 9, 0},     {-9, -1, -9, 0}, {255, 255, 15, 0}, {254, 254, 14, 2},
+                        {256, 256, 0, 1}, {0, 0, 0, 0},    {17, 1, 1, 2},     {4, 4, 4, 1}};
   for (const Case& c : cases) {
     TDMPStyle style;
     style.SetLineType(c.value);
@@ -152,5 +152,5 @@ TEST(TDMPProjectCompileFile, UnwritableFolderFailsAndKeepsTheOldFile) {
   EXPECT_EQ(missing.compileFile(), Fundal::kFailed);
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

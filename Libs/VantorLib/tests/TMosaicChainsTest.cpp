@@ -1,9 +1,7 @@
+#include "StatLib/FastComb.h"
 #include "VantorLib/TMosaicChains.h"
 
-#include "StatLib/FastComb.h"
-
 #include <gtest/gtest.h>
-
 #include <random>
 #include <vector>
 
@@ -87,5 +85,5 @@ TEST(FindMosaicChain, UnlinkableImageOfSixtyFourAnswersAtOnce) {
   EXPECT_EQ(chain.size(), n - 2);
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib
