@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -126,11 +127,11 @@ class TMosaicRig {
   void Link(size_t a, size_t b, std::initializer_list<T_POINT2D> places) {
     int k = 0;
     for (const T_POINT2D& w : places) {
-      const std::string name = "L" + std::to_string(a) + "_" + std::to_string(b) + "_" + std::to_string(k++);
-      std::string lower = name;
-      lower[0] = 'l';
-      AddPoint(a, name.c_str(), w);
-      AddPoint(b, lower.c_str(), w);
+      char name[32];
+      std::snprintf(name, sizeof name, "L%zu_%zu_%d", a, b, k++);
+      AddPoint(a, name, w);
+      name[0] = 'l';
+      AddPoint(b, name, w);
     }
   }
 
@@ -331,9 +332,10 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
       const TTile &ta = rig.Tile(a), &tb = rig.Tile(b);
       const double x0 = std::max(ta.d.x, tb.d.x) + 1, y0 = std::max(ta.d.y, tb.d.y) + 1;
       rig.Link(a, b, {{x0, y0}, {x0 + 3, y0}, {x0, y0 + 4}});
-      const std::string off = "off" + std::to_string(a) + std::to_string(b);
-      rig.AddPoint(a, off.c_str(), {x0 + 1, y0 + 1}, kGCPointNotUsed);
-      rig.AddPoint(b, off.c_str(), {x0 + 2, y0 + 3});
+      char off[32];
+      std::snprintf(off, sizeof off, "off%zu%zu", a, b);
+      rig.AddPoint(a, off, {x0 + 1, y0 + 1}, kGCPointNotUsed);
+      rig.AddPoint(b, off, {x0 + 2, y0 + 3});
     }
     ASSERT_EQ(rig.Compute(), kOk);
     EXPECT_EQ(rig.Reason(), kMosaicSucceeded);
