@@ -209,7 +209,13 @@ void GiveOwnedContent(ICADEntity* entity) {
       const Stripel::HatchFigurePt vertex{0, 0, 0, x, 1.0};
       EXPECT_EQ(hatch.PathVertices->Append(&vertex, nullptr), kOk);
     }
-    EXPECT_EQ(hatch.PathEntities->Append(entity, nullptr), kOk);
+    // Itself, by id, counted by the drawing as AddPathEntity counts it.
+    EXPECT_EQ(hatch.PathEntities->Append(hatch.Hdr.RuntimeID, nullptr), kOk);
+    ICADDrawing* drawing = nullptr;
+    ASSERT_EQ(entity->GetDrawing(&drawing), kOk);
+    auto* imp = static_cast<ICADDrawingImp*>(drawing->CastTo(&ICADDrawingImp::ImpClassID));
+    EXPECT_EQ(imp->AddHatchReference(hatch.Hdr.RuntimeID), kOk);
+    drawing->Release();
     return;
   }
   default: return;
