@@ -425,10 +425,7 @@ int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams*
 int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelectParams* params) {
   if (!IsHeader(record) || params == nullptr) return kInvalidArg;
   uint32_t status = kCADLayerStatusOfMissing;
-  if (layers_ != nullptr) {
-    if (const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status); answer != kOk)
-      return answer;
-  }
+  if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
   if (!IsPickable(status)) return kNo;
   if (selector_ == nullptr) return kFailed;
   return selector_->SelectEntity(record, params);

@@ -635,10 +635,10 @@ TEST(ICADDrawingSelect, UnselectableEntitiesAndUnpickableLayersAreNeverHit) {
   AddLayer(*f.drawing, "locked", kVisiblePrintable | kCADLayerLocked);
   f.records[0]->Layer = 1;
   f.records[1]->Flags |= 0x2; // suppressed
-  f.records[2]->Layer = 9;    // past the table: a hit test needs its layer
+  f.records[2]->Layer = 9;    // past the table: read as the status of a missing layer, as SelectAll does
   CADSelectParams params = HitFixture::Window(-1, 9, 1);
   EXPECT_EQ(f.drawing->Select(&params), kOk);
-  EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[3]}));
+  EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[2], f.records[3]}));
 }
 
 TEST(ICADDrawingSelect, ShortParametersAndTheStandardSelector) {
