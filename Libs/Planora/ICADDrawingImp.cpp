@@ -84,18 +84,11 @@ int32_t ForEachRecord(Contara::IPtrList* list, Visit visit) {
   const Toolra::TMakeAllocSafe guard; // one for the entity objects of every record
   Node* node = nullptr;
   list->GetFirst(&node);
-  Node* ahead = node;
-  for (int i = 0; i < 6 && ahead != nullptr; ++i) list->GetNext(ahead, &ahead);
   while (node != nullptr) {
     Node* next = nullptr;
     list->GetNext(node, &next);
     CADEntityDataHdr* record = RecordOf(list, node);
-    if (ahead != nullptr) {
-      Node* after = nullptr;
-      list->GetNext(ahead, &after);
-      Prefetch(after, RecordOf(list, ahead));
-      ahead = after;
-    }
+    Prefetch(next, record);
     if (const int32_t answer = visit(record); answer != kOk) return answer == kWalkStop ? kOk : answer;
     node = next;
   }

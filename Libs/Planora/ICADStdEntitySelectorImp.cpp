@@ -144,6 +144,22 @@ bool ChainInside(const CADSelectParams& params, Next next) {
   return any;
 }
 
+// Whether the pick point lies in the box of the points grown by the tolerance.
+template <class Next>
+bool NearBoxOf(const CADSelectParams& params, Next next) {
+  T_POINT2D p{};
+  double xMin = HUGE_VAL, yMin = HUGE_VAL, xMax = -HUGE_VAL, yMax = -HUGE_VAL;
+  while (next(p)) {
+    xMin = std::min(xMin, p.x);
+    yMin = std::min(yMin, p.y);
+    xMax = std::max(xMax, p.x);
+    yMax = std::max(yMax, p.y);
+  }
+  const T_POINT2D& at = params.Pt1;
+  const double t = params.Tolerance;
+  return xMin - t <= at.x && at.x <= xMax + t && yMin - t <= at.y && at.y <= yMax + t;
+}
+
 // Hands out the items of a Contara list one by one as points.
 template <class List, class Node, class Point>
 class TListPoints {
@@ -312,6 +328,9 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Spline(CADEntityDataHdr* record, 
   const uint32_t count = PtrCount(spline->CtrlPoints);
   if (count < 2) return kNo;
   if (count == 2) return HitAnswer(ChainHit(*params, false, Points(spline->CtrlPoints)));
+  // The B-spline's curve lies in the hull of its control points: a pick beyond their box grown by the
+  // tolerance cannot hit, and the curve (the cost of a spline pick) is not computed.
+  if (!NearBoxOf(*params, Points(spline->CtrlPoints))) return kNo;
   if (record->EntityIntf == nullptr) return kFailed;
   Pictal::IGfxPtSource3* sourceOut = nullptr;
   const int32_t made = AllocSplinePtSrc(
