@@ -26,7 +26,8 @@ inline double HatchCircleRadius(const Stripel::HatchFigurePt& centre, const Stri
 // Calls circle(centre, rim), loneCentre(centre) or point(vertex) for the boundary's elements in order,
 // until one answers false; answers whether the walk went to the end.
 template <class Circle, class LoneCentre, class Point>
-bool ForEachHatchElement(Contara::IRecList* vertices, Circle&& circle, LoneCentre&& loneCentre, Point&& point) {
+bool ForEachHatchElement(Contara::IRecList* vertices, Circle&& circle, LoneCentre&& loneCentre,
+                         Point&& point) {
   if (vertices == nullptr) return true;
   using Node = Contara::TRecListNodeType_Dummy;
   Node* node = nullptr;
@@ -60,20 +61,22 @@ bool ForEachHatchElement(Contara::IRecList* vertices, Circle&& circle, LoneCentr
   return true;
 }
 
-} // namespace Planora
+}  // namespace Planora
 
 namespace Planora {
 
 // Point i of a hatch's boundary as hatching reads it: the stored vertex, flagged 1 as a path to cut out
 // when the fill mode cuts flagged paths and the path is not the first. The list's answer on failure.
-inline int32_t ReadHatchFigurePt(const CADEntityData_Hatch& hatch, uint32_t index, Stripel::HatchFigurePt* point) {
+inline int32_t ReadHatchFigurePt(const CADEntityData_Hatch& hatch, uint32_t index,
+                                 Stripel::HatchFigurePt* point) {
   if (point == nullptr) return Fundal::kInvalidArg;
   if (hatch.PathVertices == nullptr) return Fundal::kFailed;
   void* stored = nullptr;
-  if (const int32_t answer = hatch.PathVertices->GetData(index, &stored); answer != Fundal::kOk) return answer;
+  if (const int32_t answer = hatch.PathVertices->GetData(index, &stored); answer != Fundal::kOk)
+    return answer;
   *point = *static_cast<const Stripel::HatchFigurePt*>(stored);
   point->flag = hatch.HatchFillMode == Stripel::kHatchFillCutFlagged && point->path > 0 ? 1 : 0;
   return Fundal::kOk;
 }
 
-} // namespace Planora
+}  // namespace Planora

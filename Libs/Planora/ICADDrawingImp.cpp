@@ -840,8 +840,10 @@ void ICADDrawingImp::DropHatchReferences(Contara::IPtrList* ids) {
 
 void ICADDrawingImp::ForgetHatchReferences(CADEntityDataHdr* record) {
   if (clearing_) return;
-  if (CADEntityData_Hatch* hatch = AsHatch(record); hatch != nullptr) DropHatchReferences(hatch->PathEntities);
-  const auto found = record->RuntimeID == nullptr ? hatchReferences_.end() : hatchReferences_.find(record->RuntimeID);
+  if (CADEntityData_Hatch* hatch = AsHatch(record); hatch != nullptr)
+    DropHatchReferences(hatch->PathEntities);
+  if (record->RuntimeID == nullptr) return;
+  const auto found = hatchReferences_.find(record->RuntimeID);
   if (found == hatchReferences_.end()) return;
   hatchReferences_.erase(found);
   const void* id = record->RuntimeID;

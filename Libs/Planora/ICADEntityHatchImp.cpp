@@ -66,7 +66,7 @@ bool LastIsRim(Contara::IRecList* list) {
   return offset % 2 == 1;
 }
 
-} // namespace
+}  // namespace
 
 ICADEntityHatchImp::ICADEntityHatchImp(ICADDrawing* drawing, CADEntityDataHdr* record)
     : ICADEntityImp(drawing, record) {}
@@ -131,7 +131,7 @@ int32_t ICADEntityHatchImp::CalcBBox() {
         AddSquareToBox(header, centre, HatchCircleRadius(centre, rim));
         return true;
       },
-      [](const HatchFigurePt&) { return true; }, // a centre without rim has no extent yet
+      [](const HatchFigurePt&) { return true; },  // a centre without rim has no extent yet
       [&](const HatchFigurePt& v) {
         AddSquareToBox(header, v, 0.0);
         return true;
@@ -159,7 +159,7 @@ int32_t ICADEntityHatchImp::TransformPoints(bool argumentsGiven, Op&& op) {
         return 1;
       },
       &op);
-  if constexpr (requires { op.moved; }) moved = op.moved != 0; // a stretch that moved nothing
+  if constexpr (requires { op.moved; }) moved = op.moved != 0;  // a stretch that moved nothing
   return moved ? Changed() : kOk;
 }
 
@@ -191,7 +191,8 @@ int32_t ICADEntityHatchImp::ApplyStretch(const T_POINT2D* corner1, const T_POINT
 int32_t ICADEntityHatchImp::Clear() {
   CADEntityData_Hatch* hatch = nullptr;
   if (const int32_t answer = HatchRecord(hatch); answer != kOk) return answer;
-  if (ICADDrawingImp* drawing = DrawingImp(); drawing != nullptr) drawing->DropHatchReferences(hatch->PathEntities);
+  if (ICADDrawingImp* drawing = DrawingImp(); drawing != nullptr)
+    drawing->DropHatchReferences(hatch->PathEntities);
   hatch->HatchFlags &= ~kAssociative;
   std::memset(hatch->HatchName, 0, kNameChars);
   hatch->HatchAngle = 0.0;
@@ -266,7 +267,7 @@ int32_t ReadField(int32_t found, const T& field, T* out) {
   return kOk;
 }
 
-} // namespace
+}  // namespace
 
 int32_t ICADEntityHatchImp::GetHatchAngle(double* angleRad) {
   CADEntityData_Hatch* hatch = nullptr;
@@ -452,4 +453,4 @@ int32_t ICADEntityHatchImp::MakeNonAssociative() {
   return kOk;
 }
 
-} // namespace Planora
+}  // namespace Planora

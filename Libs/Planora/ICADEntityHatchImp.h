@@ -15,7 +15,7 @@
 namespace Planora {
 
 class ICADEntityHatchImp : public ICADEntityHatch, public virtual ICADEntityImp {
-public:
+ public:
   // Answers the ICADEntityHatch interface.
   static const char* const ClassID;
 
@@ -66,7 +66,7 @@ public:
   // an index past the last vertex: kInvalidArg with *first = 0xFFFFFFFF.
   int32_t FindShapeFirstPt(uint32_t index, uint32_t* first);
 
-private:
+ private:
   // The record with both lists: kFailed without them, kInvalidArg for a short record.
   int32_t HatchRecord(CADEntityData_Hatch*& hatch) const;
   // Runs `op` on every stored point; the change sequence follows when `op` says something moved.
@@ -74,4 +74,4 @@ private:
   int32_t TransformPoints(bool argumentsGiven, Op&& op);
 };
 
-} // namespace Planora
+}  // namespace Planora

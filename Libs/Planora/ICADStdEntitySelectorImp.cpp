@@ -63,8 +63,10 @@ struct TWindow {
   double xMin, yMin, xMax, yMax;
 
   TWindow(const CADSelectParams& params, double grow)
-      : xMin(std::min(params.Pt1.x, params.Pt2.x) - grow), yMin(std::min(params.Pt1.y, params.Pt2.y) - grow),
-        xMax(std::max(params.Pt1.x, params.Pt2.x) + grow), yMax(std::max(params.Pt1.y, params.Pt2.y) + grow) {}
+      : xMin(std::min(params.Pt1.x, params.Pt2.x) - grow),
+        yMin(std::min(params.Pt1.y, params.Pt2.y) - grow),
+        xMax(std::max(params.Pt1.x, params.Pt2.x) + grow),
+        yMax(std::max(params.Pt1.y, params.Pt2.y) + grow) {}
 
   bool Holds(const T_POINT2D& p) const { return xMin <= p.x && p.x <= xMax && yMin <= p.y && p.y <= yMax; }
   bool HoldsAll(std::initializer_list<T_POINT2D> points) const {
@@ -94,8 +96,10 @@ bool InsideBySigns(const T_POINT2D& p, const T_POINT2D (&corners)[N]) {
     zero += product == 0.0;
   }
   if (zero == N) {
-    const auto [xLo, xHi] = std::minmax_element(corners, corners + N, [](auto& a, auto& b) { return a.x < b.x; });
-    const auto [yLo, yHi] = std::minmax_element(corners, corners + N, [](auto& a, auto& b) { return a.y < b.y; });
+    const auto [xLo, xHi] =
+        std::minmax_element(corners, corners + N, [](auto& a, auto& b) { return a.x < b.x; });
+    const auto [yLo, yHi] =
+        std::minmax_element(corners, corners + N, [](auto& a, auto& b) { return a.y < b.y; });
     return xLo->x <= p.x && p.x <= xHi->x && yLo->y <= p.y && p.y <= yHi->y;
   }
   return negative == 0 || negative == N;
@@ -163,7 +167,7 @@ bool NearBoxOf(const CADSelectParams& params, Next next) {
 // Hands out the items of a Contara list one by one as points.
 template <class List, class Node, class Point>
 class TListPoints {
-public:
+ public:
   explicit TListPoints(List* list) : list_(list) {
     if (list_ != nullptr) list_->GetFirst(&node_);
   }
@@ -176,7 +180,7 @@ public:
     return true;
   }
 
-private:
+ private:
   List* list_;
   Node* node_ = nullptr;
 };
@@ -201,7 +205,7 @@ int32_t HatchPointProc(uint32_t index, Stripel::HatchFigurePt* point, uintptr_t 
   return ReadHatchFigurePt(*reinterpret_cast<const CADEntityData_Hatch*>(user), index, point);
 }
 
-} // namespace
+}  // namespace
 
 ICADStdEntitySelectorImp::ICADStdEntitySelectorImp(ICADDrawing* drawing) : drawing_(drawing) {}
 
@@ -213,19 +217,32 @@ void* ICADStdEntitySelectorImp::CastTo(Fundal::ClassIdRef classId) {
 int32_t ICADStdEntitySelectorImp::SelectEntity(CADEntityDataHdr* record, CADSelectParams* params) {
   if (record == nullptr || record->Size < sizeof(CADEntityDataHdr) || !IsParams(params)) return kInvalidArg;
   switch (record->Type) {
-  case kCADKindPoint: return SelectEntity_Point(record, params);
-  case kCADKindLine: return SelectEntity_Line(record, params);
-  case kCADKindPolyline: return SelectEntity_Polyline(record, params);
-  case kCADKindRect: return SelectEntity_Rect(record, params);
-  case kCADKindSquare: return SelectEntity_Square(record, params);
-  case kCADKindCircle: return SelectEntity_Circle(record, params);
-  case kCADKindArc: return SelectEntity_Arc(record, params);
-  case kCADKindTriangle: return SelectEntity_Triangle(record, params);
-  case kCADKindText: return SelectEntity_Text(record, params);
-  case kCADKindHatch: return SelectEntity_Hatch(record, params);
-  case kCADKindXLine: return SelectEntity_XLine(record, params);
-  case kCADKindSpline: return SelectEntity_Spline(record, params);
-  default: return kNo;
+    case kCADKindPoint:
+      return SelectEntity_Point(record, params);
+    case kCADKindLine:
+      return SelectEntity_Line(record, params);
+    case kCADKindPolyline:
+      return SelectEntity_Polyline(record, params);
+    case kCADKindRect:
+      return SelectEntity_Rect(record, params);
+    case kCADKindSquare:
+      return SelectEntity_Square(record, params);
+    case kCADKindCircle:
+      return SelectEntity_Circle(record, params);
+    case kCADKindArc:
+      return SelectEntity_Arc(record, params);
+    case kCADKindTriangle:
+      return SelectEntity_Triangle(record, params);
+    case kCADKindText:
+      return SelectEntity_Text(record, params);
+    case kCADKindHatch:
+      return SelectEntity_Hatch(record, params);
+    case kCADKindXLine:
+      return SelectEntity_XLine(record, params);
+    case kCADKindSpline:
+      return SelectEntity_Spline(record, params);
+    default:
+      return kNo;
   }
 }
 
@@ -264,7 +281,8 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Circle(CADEntityDataHdr* record, 
   const CADEntityData_Circle* circle = nullptr;
   if (!IsParams(params)) return kInvalidArg;
   if (const int32_t answer = KindOf(record, circle); answer != kOk) return answer;
-  if (params->Window != 0) return HitAnswer(MirroredInside(TWindow(*params, 0.0), circle->Center, circle->RadiusPt));
+  if (params->Window != 0)
+    return HitAnswer(MirroredInside(TWindow(*params, 0.0), circle->Center, circle->RadiusPt));
   const double r = Distance(circle->Center, circle->RadiusPt);
   return HitAnswer(std::fabs(Distance(params->Pt1, circle->Center) - r) < params->Tolerance);
 }
@@ -341,7 +359,8 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Spline(CADEntityDataHdr* record, 
   const int32_t destinationMade = AllocSplinePtDst(&destinationOut);
   const Fundal::TOwnedPtr<Pictal::IGfxPtDestination3> destination(destinationOut);
   if (destinationMade != kOk) return destinationMade;
-  if (const int32_t answer = CalcSplinePts(source.get(), destination.get(), spline->Degree & 0x1F, kSplineIntervals);
+  if (const int32_t answer =
+          CalcSplinePts(source.get(), destination.get(), spline->Degree & 0x1F, kSplineIntervals);
       answer != kOk)
     return answer;
   uint32_t curveCount = 0, i = 0;
@@ -368,9 +387,11 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Text(CADEntityDataHdr* record, CA
   font.secondValue = text->FontSize2;
   font.flags = text->FontStyle & kTextStyleBits;
   T_POINT2D corners[4]{};
-  if ((*params->TextTarget)->GetText2PBox(&text->P1, &text->P2, text->Text, &font, corners) != kOk) return kNo;
+  if ((*params->TextTarget)->GetText2PBox(&text->P1, &text->P2, text->Text, &font, corners) != kOk)
+    return kNo;
   if (params->Window != 0)
-    return HitAnswer(TWindow(*params, params->Tolerance).HoldsAll({corners[0], corners[1], corners[2], corners[3]}));
+    return HitAnswer(
+        TWindow(*params, params->Tolerance).HoldsAll({corners[0], corners[1], corners[2], corners[3]}));
   return HitAnswer(InsideBySigns(params->Pt1, corners));
 }
 
@@ -388,8 +409,12 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Hatch(CADEntityDataHdr* record, C
           any = true;
           return window.HoldsAll({{centre.x - r, centre.y - r}, {centre.x + r, centre.y + r}});
         },
-        [&](const Stripel::HatchFigurePt& v) { return any = true, window.Holds({v.x, v.y}); },
-        [&](const Stripel::HatchFigurePt& v) { return any = true, window.Holds({v.x, v.y}); });
+        [&](const Stripel::HatchFigurePt& v) {
+          return any = true, window.Holds({v.x, v.y});
+        },
+        [&](const Stripel::HatchFigurePt& v) {
+          return any = true, window.Holds({v.x, v.y});
+        });
     return HitAnswer(inside && any);
   }
   Stripel::IHatchRegistry* registryOut = nullptr;
@@ -397,7 +422,7 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Hatch(CADEntityDataHdr* record, C
   const auto registry = Fundal::TRefPtr<Stripel::IHatchRegistry>::Adopt(registryOut);
   if (!registry || hatch->PathVertices == nullptr) return kNo;
   char name[sizeof hatch->HatchName + 1] = {};
-  std::memcpy(name, hatch->HatchName, sizeof hatch->HatchName); // the empty name of a solid fill finds none
+  std::memcpy(name, hatch->HatchName, sizeof hatch->HatchName);  // the empty name of a solid fill finds none
   Stripel::HatchFigureParms figure{};
   figure.size = sizeof figure;
   if (registry->GetHatchDefByName(name, nullptr, &figure.defId) != kOk) return kNo;
@@ -418,4 +443,4 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Hatch(CADEntityDataHdr* record, C
   return HitAnswer(registry->ProxySelectHelper(&figure, params->Tolerance, &params->Pt1) == kOk);
 }
 
-} // namespace Planora
+}  // namespace Planora

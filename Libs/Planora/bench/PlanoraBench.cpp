@@ -152,13 +152,14 @@ void BM_StdSelectKind(benchmark::State& state) {
   const auto kind = static_cast<uint32_t>(state.range(0));
   const bool window = state.range(1) != 0;
   StdSelect(state, StdSelectDrawingOf(kRecords, kind), window);
-  state.counters["ns/record"] =
-      benchmark::Counter(kRecords, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  using benchmark::Counter;
+  state.counters["ns/record"] = Counter(kRecords, Counter::kIsIterationInvariantRate | Counter::kInvert);
   state.SetLabel(window ? "window" : "pick");
 }
 BENCHMARK(BM_StdSelectKind)
-    ->ArgsProduct({{kCADKindPoint, kCADKindLine, kCADKindPolyline, kCADKindRect, kCADKindSquare, kCADKindCircle,
-                    kCADKindArc, kCADKindTriangle, kCADKindText, kCADKindHatch, kCADKindXLine, kCADKindSpline},
+    ->ArgsProduct({{kCADKindPoint, kCADKindLine, kCADKindPolyline, kCADKindRect, kCADKindSquare,
+                    kCADKindCircle, kCADKindArc, kCADKindTriangle, kCADKindText, kCADKindHatch, kCADKindXLine,
+                    kCADKindSpline},
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

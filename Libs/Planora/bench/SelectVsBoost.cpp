@@ -2,8 +2,9 @@
 // 10^5 seeded polylines of 10 to 100 vertices. Ours is Select over every record (an entity object, a
 // layer status and the selector's test of each segment or vertex); the peer loops over the same
 // polylines as linestrings with distance(point, linestring) < tolerance for the pick and covered_by for
-// the window (of every vertex: Boost has none of a linestring by a box). The window selections must agree; the pick may add polylines whose segment box reaches the
-// point past an end (never fewer). Prints the medians of 7 runs and ours/peer after 3 untimed runs.
+// the window (of every vertex: Boost has none of a linestring by a box). The window selections must agree;
+// the pick may add polylines whose segment box reaches the point past an end (never fewer). Prints the
+// medians of 7 runs and ours/peer after 3 untimed runs.
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/testing/TComparison.h"
 #include "Planora/ICADDrawingImp.h"
@@ -84,7 +85,8 @@ int main() {
     peerWindow = 0;
     // Boost 1.74 has no covered_by of a linestring by a box; by a convex box it is that of every vertex.
     for (const BoostLine& line : lines)
-      peerWindow += std::all_of(line.begin(), line.end(), [&](const BoostPoint& p) { return bg::covered_by(p, box); });
+      peerWindow +=
+          std::all_of(line.begin(), line.end(), [&](const BoostPoint& p) { return bg::covered_by(p, box); });
   };
   for (int i = 0; i < 3; ++i) {
     oursPicking();

@@ -83,7 +83,8 @@ public:
   int32_t SetLineStyle(const char* name) override;
   int32_t IsScreenTarget() override;
   int32_t GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
-                       const Pictal::GfxDrawTargetText2PFontSettings* font, Fundal::T_POINT2D* corners) override;
+                       const Pictal::GfxDrawTargetText2PFontSettings* font,
+                       Fundal::T_POINT2D* corners) override;
 
 private:
   TDrawCall& Add(TDrawOp op, uint32_t flags = 0, std::initializer_list<Fundal::T_POINT2D> points = {});

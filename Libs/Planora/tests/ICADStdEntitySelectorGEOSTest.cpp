@@ -22,7 +22,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 
 class TGeos {
-public:
+ public:
   TGeos() : context_(GEOS_init_r()) {}
   ~TGeos() { GEOS_finish_r(context_); }
   TGeos(const TGeos&) = delete;
@@ -65,7 +65,7 @@ public:
   }
   void Destroy(GEOSGeometry* g) { GEOSGeom_destroy_r(context_, g); }
 
-private:
+ private:
   GEOSGeometry* Read(const std::string& wkt) {
     GEOSWKTReader* reader = GEOSWKTReader_create_r(context_);
     GEOSGeometry* g = GEOSWKTReader_read_r(context_, reader, wkt.c_str());
@@ -90,24 +90,27 @@ std::vector<TSeededShape> SeededShapes(std::mt19937_64& random, int count) {
   for (int i = 0; i < count; ++i) {
     const T_POINT2D start{coordinate(random), coordinate(random)};
     switch (kind(random)) {
-    case 0: shapes.push_back({kCADKindLine, {start, {coordinate(random), coordinate(random)}}, false}); break;
-    case 1:
-    case 2: {
-      Points points{start};
-      for (int v = vertices(random) - 1; v > 0; --v) points.push_back({coordinate(random), coordinate(random)});
-      shapes.push_back({kCADKindPolyline, points, kind(random) % 2 == 0});
-      break;
-    }
-    default: {
-      const double w = size(random), h = size(random), a = angle(random);
-      const T_POINT2D u{std::cos(a), std::sin(a)}, n{-u.y, u.x};
-      shapes.push_back({kCADKindRect,
-                        {start,
-                         {start.x + w * u.x, start.y + w * u.y},
-                         {start.x + w * u.x + h * n.x, start.y + w * u.y + h * n.y},
-                         {start.x + h * n.x, start.y + h * n.y}},
-                        true});
-    }
+      case 0:
+        shapes.push_back({kCADKindLine, {start, {coordinate(random), coordinate(random)}}, false});
+        break;
+      case 1:
+      case 2: {
+        Points points{start};
+        for (int v = vertices(random) - 1; v > 0; --v)
+          points.push_back({coordinate(random), coordinate(random)});
+        shapes.push_back({kCADKindPolyline, points, kind(random) % 2 == 0});
+        break;
+      }
+      default: {
+        const double w = size(random), h = size(random), a = angle(random);
+        const T_POINT2D u{std::cos(a), std::sin(a)}, n{-u.y, u.x};
+        shapes.push_back({kCADKindRect,
+                          {start,
+                           {start.x + w * u.x, start.y + w * u.y},
+                           {start.x + w * u.x + h * n.x, start.y + w * u.y + h * n.y},
+                           {start.x + h * n.x, start.y + h * n.y}},
+                          true});
+      }
     }
   }
   return shapes;
@@ -223,5 +226,5 @@ TEST(ICADStdEntitySelectorGEOS, TriangleIsPickedExactlyWhereItCoversThePoint) {
   EXPECT_GT(hits, 300);
 }
 
-} // namespace
-} // namespace Planora::Testing
+}  // namespace
+}  // namespace Planora::Testing

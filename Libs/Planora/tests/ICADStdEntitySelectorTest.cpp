@@ -172,7 +172,8 @@ TEST(ICADStdEntitySelectorSelectEntity, WindowOfEveryKind) {
       // The rim point's mirror images, not the circle's extent: the circle reaches x = 5.
       {"CircleByMirroredRimPoint", Shape(kCADKindCircle, {{0, 0}, {3, 4}}), Window({-3, -4}, {3, 4}), kOk},
       {"CircleMirrorOutside", Shape(kCADKindCircle, {{0, 0}, {3, 4}}), Window({-2.9, -4}, {3, 4}), kNo},
-      {"ArcByTheSquareThroughP3", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {3, 4}}), Window({-3, -4}, {3, 4}), kOk},
+      {"ArcByTheSquareThroughP3", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {3, 4}}), Window({-3, -4}, {3, 4}),
+       kOk},
       {"ArcSquareCut", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {3, 4}}), Window({-3, -3.9}, {3, 4}), kNo},
       {"TriangleInTheEnlargedWindow", Shape(kCADKindTriangle, {{0, 0}, {4, 0}, {0, 3}}),
        Window({0.5, 0.5}, {3.5, 2.5}, 0.5), kOk},
@@ -182,8 +183,8 @@ TEST(ICADStdEntitySelectorSelectEntity, WindowOfEveryKind) {
       {"HatchPolygon", Hatch({{kSquare}}), Window({0, 0}, {10, 10}), kOk},
       {"HatchCircleBySquare", Hatch({{{{5, 5}, {8, 5}}, true}}), Window({2, 2}, {8, 8}), kOk},
       {"HatchCircleSquareCut", Hatch({{{{5, 5}, {8, 5}}, true}}), Window({2, 2}, {8, 7.9}), kNo},
-      {"HatchTwoCirclesInOnePath", Hatch({{{{5, 5}, {6, 5}, {20, 0}, {21, 0}}, true}}), Window({4, -1}, {21, 6}),
-       kOk},
+      {"HatchTwoCirclesInOnePath", Hatch({{{{5, 5}, {6, 5}, {20, 0}, {21, 0}}, true}}),
+       Window({4, -1}, {21, 6}), kOk},
       {"HatchLoneLastCentreIsAPoint", Hatch({{{{5, 5}, {6, 5}, {7, 7}}, true}}), Window({4, 4}, {7, 7}), kOk},
       {"HatchWithoutBoundary", Hatch({}), Window({-9, -9}, {9, 9}), kNo},
   });
@@ -221,13 +222,13 @@ TEST(ICADStdEntitySelectorSelectEntityText, InsideTheTargetsTurnedBox) {
   DrawingPtr drawing = MakeDrawing();
   EntityRef text = AddShape(*drawing, kCADKindText, {{0, 0}, {4, 3}});
   auto& record = KindOf<CADEntityData_Text>(text.get());
-  std::memset(record.FontFace, 'F', sizeof record.FontFace); // no terminator within the field
+  std::memset(record.FontFace, 'F', sizeof record.FontFace);  // no terminator within the field
   record.FontHeight = 25;
   record.FontSize2 = 7;
   record.FontStyle = 0xABCDE;
   TRecordingDrawTarget target;
   target.answersTextBox = true;
-  const T_POINT2D box[4] = {{0, 0}, {4, 3}, {1, 7}, {-3, 4}}; // a 5 x 5 square turned, counterclockwise
+  const T_POINT2D box[4] = {{0, 0}, {4, 3}, {1, 7}, {-3, 4}};  // a 5 x 5 square turned, counterclockwise
   std::copy(box, box + 4, target.textBox);
   Pictal::IGfxDrawTarget* targetVariable = AsGfxTarget(target);
   ICADEntitySelector* selector = nullptr;
@@ -271,7 +272,7 @@ TEST(ICADStdEntitySelectorSelectEntityHatch, HandsTheRegistryTheFigureAndRestore
   auto* registry = new TNamedHatchRegistry({"L45"});
   registry->proxyAnswer = kOk;
   DrawingPtr drawing = MakeDrawing();
-  drawing->SetHatchRegistry(registry); // the drawing's reference; ours is the first holder's
+  drawing->SetHatchRegistry(registry);  // the drawing's reference; ours is the first holder's
   EntityRef entity = Hatch({{kSquare}, {{{5, 5}, {6, 5}}, true}})(*drawing);
   ICADEntityHatch* hatch = HatchOf(entity.get());
   hatch->SetHatchName("l45");
@@ -405,7 +406,8 @@ TEST(ICADStdEntitySelectorSelectEntityHatch, AOneCircleHatchIsPicked) {
   selector->Release();
 }
 
-// -- The hatch drawn ------------------------------------------------------------------------------------------
+// -- The hatch drawn
+// ------------------------------------------------------------------------------------------
 
 TEST(ICADStdDrawingRendererHatch, ModeSixHatchOfTwoBoundaryEntitiesReachesTheTarget) {
   auto* registry = new TNamedHatchRegistry({"L45", "SOLID"});
@@ -484,7 +486,7 @@ TEST(ICADStdDrawingRendererHatch, SoftwareHatchingDrawsTheL45ChordsOfTheSquare) 
   }
   std::sort(seen.begin(), seen.end());
   std::vector<int> expected;
-  for (int k = -7; k <= 6; ++k) expected.push_back(k); // |k sqrt 2 + 0.25| < 10
+  for (int k = -7; k <= 6; ++k) expected.push_back(k);  // |k sqrt 2 + 0.25| < 10
   EXPECT_EQ(seen, expected);
 }
 
@@ -507,8 +509,8 @@ TEST(ICADDrawingSelect, ThePickOfTheProgramSelectsEverythingUnderThePoint) {
   params.KeepSelection = 1;
   params.AllCandidates = 1;
   EXPECT_EQ(drawing->Select(&params), kOk);
-  EXPECT_EQ(SelectionOf(*drawing), (std::vector{RecordOf(line.get()), RecordOf(circle.get()),
-                                                RecordOf(triangle.get())}));
+  EXPECT_EQ(SelectionOf(*drawing),
+            (std::vector{RecordOf(line.get()), RecordOf(circle.get()), RecordOf(triangle.get())}));
   EXPECT_EQ(params.ChangedCount, 3u);
   EXPECT_EQ(params.AllCandidates, 1u);
   CADSelectParams onEdge = Pick({0.2, 5}, 3 / zoom);
@@ -519,5 +521,5 @@ TEST(ICADDrawingSelect, ThePickOfTheProgramSelectsEverythingUnderThePoint) {
   EXPECT_EQ(SelectionOf(*drawing).size(), 4u) << "the polyline joins, the others stay";
 }
 
-} // namespace
-} // namespace Planora::Testing
+}  // namespace
+}  // namespace Planora::Testing

@@ -1,8 +1,8 @@
 // A hatch registry for other libraries' tests: HatchFigure draws the figure's outline instead of a
 // hatch (a begin record, every boundary edge as a segment, an end record) and keeps a copy of the
 // last figure record; ProxySelectHelper keeps what it got, pulls every point through the point
-// procedure and answers `proxyAnswer`; every other operation answers kNotImplemented. Link StripelTesting; Stripel
-// itself is not needed.
+// procedure and answers `proxyAnswer`; every other operation answers kNotImplemented. Link
+// StripelTesting; Stripel itself is not needed.
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
