@@ -61,7 +61,7 @@ bool ForEachHatchElement(Contara::IRecList* vertices, Circle&& circle, LoneCentr
   return true;
 }
 
-}  // namespace Planora
+} // namespace Planora
 
 namespace Planora {
 
@@ -79,4 +79,4 @@ inline int32_t ReadHatchFigurePt(const CADEntityData_Hatch& hatch, uint32_t inde
   return Fundal::kOk;
 }
 
-}  // namespace Planora
+} // namespace Planora

@@ -66,7 +66,7 @@ bool LastIsRim(Contara::IRecList* list) {
   return offset % 2 == 1;
 }
 
-}  // namespace
+} // namespace
 
 ICADEntityHatchImp::ICADEntityHatchImp(ICADDrawing* drawing, CADEntityDataHdr* record)
     : ICADEntityImp(drawing, record) {}
@@ -131,7 +131,7 @@ int32_t ICADEntityHatchImp::CalcBBox() {
         AddSquareToBox(header, centre, HatchCircleRadius(centre, rim));
         return true;
       },
-      [](const HatchFigurePt&) { return true; },  // a centre without rim has no extent yet
+      [](const HatchFigurePt&) { return true; }, // a centre without rim has no extent yet
       [&](const HatchFigurePt& v) {
         AddSquareToBox(header, v, 0.0);
         return true;
@@ -159,7 +159,7 @@ int32_t ICADEntityHatchImp::TransformPoints(bool argumentsGiven, Op&& op) {
         return 1;
       },
       &op);
-  if constexpr (requires { op.moved; }) moved = op.moved != 0;  // a stretch that moved nothing
+  if constexpr (requires { op.moved; }) moved = op.moved != 0; // a stretch that moved nothing
   return moved ? Changed() : kOk;
 }
 
@@ -256,58 +256,47 @@ int32_t ICADEntityHatchImp::SetHatchName(const char* name) {
   return kOk;
 }
 
-namespace {
-
-// Reads or writes one plain field of the hatch record.
 template <class T>
-int32_t ReadField(int32_t found, const T& field, T* out) {
+int32_t ICADEntityHatchImp::GetField(T CADEntityData_Hatch::*field, T* out) const {
+  CADEntityData_Hatch* hatch = nullptr;
   if (out == nullptr) return kInvalidArg;
-  if (found != kOk) return found;
-  *out = field;
+  if (const int32_t answer = KindRecord(hatch); answer != kOk) return answer;
+  *out = hatch->*field;
   return kOk;
 }
 
-}  // namespace
+template <class T>
+int32_t ICADEntityHatchImp::SetField(T CADEntityData_Hatch::*field, T value) {
+  CADEntityData_Hatch* hatch = nullptr;
+  if (const int32_t answer = KindRecord(hatch); answer != kOk) return answer;
+  hatch->*field = value;
+  return kOk;
+}
 
 int32_t ICADEntityHatchImp::GetHatchAngle(double* angleRad) {
-  CADEntityData_Hatch* hatch = nullptr;
-  const int32_t found = KindRecord(hatch);
-  return ReadField(found, found == kOk ? hatch->HatchAngle : 0.0, angleRad);
+  return GetField(&CADEntityData_Hatch::HatchAngle, angleRad);
 }
 
 int32_t ICADEntityHatchImp::SetHatchAngle(double angleRad) {
-  CADEntityData_Hatch* hatch = nullptr;
   if (!std::isfinite(angleRad)) return kInvalidArg;
-  if (const int32_t answer = KindRecord(hatch); answer != kOk) return answer;
   // The remainder keeps the angle's sign: 7 gives 7 - 2 pi, -7 gives -7 + 2 pi, 2 pi gives 0.
-  hatch->HatchAngle = std::fmod(angleRad, 2.0 * std::numbers::pi);
-  return kOk;
+  return SetField(&CADEntityData_Hatch::HatchAngle, std::fmod(angleRad, 2.0 * std::numbers::pi));
 }
 
 int32_t ICADEntityHatchImp::GetHatchScaleFactor(double* factor) {
-  CADEntityData_Hatch* hatch = nullptr;
-  const int32_t found = KindRecord(hatch);
-  return ReadField(found, found == kOk ? hatch->HatchScaleFactor : 0.0, factor);
+  return GetField(&CADEntityData_Hatch::HatchScaleFactor, factor);
 }
 
 int32_t ICADEntityHatchImp::SetHatchScaleFactor(double factor) {
-  CADEntityData_Hatch* hatch = nullptr;
-  if (const int32_t answer = KindRecord(hatch); answer != kOk) return answer;
-  hatch->HatchScaleFactor = factor;
-  return kOk;
+  return SetField(&CADEntityData_Hatch::HatchScaleFactor, factor);
 }
 
 int32_t ICADEntityHatchImp::GetHatchFillMode(uint32_t* mode) {
-  CADEntityData_Hatch* hatch = nullptr;
-  const int32_t found = KindRecord(hatch);
-  return ReadField(found, found == kOk ? hatch->HatchFillMode : 0u, mode);
+  return GetField(&CADEntityData_Hatch::HatchFillMode, mode);
 }
 
 int32_t ICADEntityHatchImp::SetHatchFillMode(uint32_t mode) {
-  CADEntityData_Hatch* hatch = nullptr;
-  if (const int32_t answer = KindRecord(hatch); answer != kOk) return answer;
-  hatch->HatchFillMode = mode;
-  return kOk;
+  return SetField(&CADEntityData_Hatch::HatchFillMode, mode);
 }
 
 // -- Boundary vertices ----------------------------------------------------------------------------
@@ -453,4 +442,4 @@ int32_t ICADEntityHatchImp::MakeNonAssociative() {
   return kOk;
 }
 
-}  // namespace Planora
+} // namespace Planora

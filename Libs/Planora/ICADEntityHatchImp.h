@@ -15,7 +15,7 @@
 namespace Planora {
 
 class ICADEntityHatchImp : public ICADEntityHatch, public virtual ICADEntityImp {
- public:
+public:
   // Answers the ICADEntityHatch interface.
   static const char* const ClassID;
 
@@ -66,12 +66,17 @@ class ICADEntityHatchImp : public ICADEntityHatch, public virtual ICADEntityImp 
   // an index past the last vertex: kInvalidArg with *first = 0xFFFFFFFF.
   int32_t FindShapeFirstPt(uint32_t index, uint32_t* first);
 
- private:
+private:
   // The record with both lists: kFailed without them, kInvalidArg for a short record.
   int32_t HatchRecord(CADEntityData_Hatch*& hatch) const;
+  // One plain field of the record: read into `out` (null: kInvalidArg), or written.
+  template <class T>
+  int32_t GetField(T CADEntityData_Hatch::*field, T* out) const;
+  template <class T>
+  int32_t SetField(T CADEntityData_Hatch::*field, T value);
   // Runs `op` on every stored point; the change sequence follows when `op` says something moved.
   template <class Op>
   int32_t TransformPoints(bool argumentsGiven, Op&& op);
 };
 
-}  // namespace Planora
+} // namespace Planora

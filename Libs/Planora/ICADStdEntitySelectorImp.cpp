@@ -9,6 +9,7 @@
 #include "Pictal/IGfxPtDestination3.h"
 #include "Planora/CADHatchPath.h"
 #include "Planora/CADSplinePoints.h"
+#include "Planora/CADVertexSeq.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntitySplineImp.h"
@@ -123,77 +124,63 @@ bool MirroredInside(const TWindow& window, const T_POINT2D& centre, const T_POIN
 }
 
 // Pick over the points in order, each joined to the next; closed: the last to the first too.
-template <class Next>
-bool ChainHit(const CADSelectParams& params, bool closed, Next next) {
-  T_POINT2D first{}, previous{}, p{};
-  if (!next(first)) return false;
-  previous = first;
-  while (next(p)) {
-    if (SegmentHit(params.Pt1, params.Tolerance, previous, p)) return true;
-    previous = p;
+class TChainPick {
+public:
+  explicit TChainPick(const CADSelectParams& params) : at_(params.Pt1), tolerance_(params.Tolerance) {}
+  // Takes the next point; true when its segment from the previous one is hit.
+  bool Add(const T_POINT2D& p) {
+    if (count_++ == 0) {
+      first_ = previous_ = p;
+      return false;
+    }
+    const bool hit = SegmentHit(at_, tolerance_, previous_, p);
+    previous_ = p;
+    return hit;
   }
-  return closed && SegmentHit(params.Pt1, params.Tolerance, previous, first);
+  bool Close() const { return count_ > 0 && SegmentHit(at_, tolerance_, previous_, first_); }
+
+private:
+  T_POINT2D at_;
+  double tolerance_;
+  T_POINT2D first_{}, previous_{};
+  uint32_t count_ = 0;
+};
+
+template <class Seq>
+bool ChainHit(const CADSelectParams& params, bool closed, typename Seq::List* list) {
+  TChainPick pick(params);
+  if (VisitVerticesUntil<Seq>(list, [&](const typename Seq::Vertex& v) { return pick.Add(Seq::PointOf(v)); }))
+    return true;
+  return closed && pick.Close();
 }
 
 // The window test of a chain: every point inside, and at least one point.
-template <class Next>
-bool ChainInside(const CADSelectParams& params, Next next) {
+template <class Seq>
+bool ChainInside(const CADSelectParams& params, typename Seq::List* list) {
   const TWindow window(params, 0.0);
-  T_POINT2D p{};
   bool any = false;
-  while (next(p)) {
-    if (!window.Holds(p)) return false;
+  const bool outside = VisitVerticesUntil<Seq>(list, [&](const typename Seq::Vertex& v) {
     any = true;
-  }
-  return any;
+    return !window.Holds(Seq::PointOf(v));
+  });
+  return any && !outside;
 }
 
 // Whether the pick point lies in the box of the points grown by the tolerance.
-template <class Next>
-bool NearBoxOf(const CADSelectParams& params, Next next) {
-  T_POINT2D p{};
+template <class Seq>
+bool NearBoxOf(const CADSelectParams& params, typename Seq::List* list) {
   double xMin = HUGE_VAL, yMin = HUGE_VAL, xMax = -HUGE_VAL, yMax = -HUGE_VAL;
-  while (next(p)) {
+  ForEachVertex<Seq>(list, [&](const typename Seq::Vertex& v) {
+    const T_POINT2D p = Seq::PointOf(v);
     xMin = std::min(xMin, p.x);
     yMin = std::min(yMin, p.y);
     xMax = std::max(xMax, p.x);
     yMax = std::max(yMax, p.y);
-  }
+  });
   const T_POINT2D& at = params.Pt1;
   const double t = params.Tolerance;
   return xMin - t <= at.x && at.x <= xMax + t && yMin - t <= at.y && at.y <= yMax + t;
 }
-
-// Hands out the items of a Contara list one by one as points.
-template <class List, class Node, class Point>
-class TListPoints {
- public:
-  explicit TListPoints(List* list) : list_(list) {
-    if (list_ != nullptr) list_->GetFirst(&node_);
-  }
-  bool operator()(T_POINT2D& p) {
-    if (node_ == nullptr) return false;
-    void* item = nullptr;
-    list_->GetDataEx(node_, &item);
-    p = Point::Of(item);
-    list_->GetNext(node_, &node_);
-    return true;
-  }
-
- private:
-  List* list_;
-  Node* node_ = nullptr;
-};
-
-struct TPolylinePoint {
-  static T_POINT2D Of(void* item) {
-    const auto* v = static_cast<const CADEntityPolylineVertex*>(item);
-    return {v->x, v->y};
-  }
-};
-struct TSplinePoint {
-  static T_POINT2D Of(void* item) { return *static_cast<const T_POINT2D*>(item); }
-};
 
 uint32_t PtrCount(Contara::IPtrList* list) {
   uint32_t count = 0;
@@ -205,7 +192,7 @@ int32_t HatchPointProc(uint32_t index, Stripel::HatchFigurePt* point, uintptr_t 
   return ReadHatchFigurePt(*reinterpret_cast<const CADEntityData_Hatch*>(user), index, point);
 }
 
-}  // namespace
+} // namespace
 
 ICADStdEntitySelectorImp::ICADStdEntitySelectorImp(ICADDrawing* drawing) : drawing_(drawing) {}
 
@@ -331,24 +318,22 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Polyline(CADEntityDataHdr* record
   const CADEntityData_Polyline* polyline = nullptr;
   if (!IsParams(params)) return kInvalidArg;
   if (const int32_t answer = KindOf(record, polyline); answer != kOk) return answer;
-  using Points = TListPoints<Contara::IRecList, Contara::TRecListNodeType_Dummy, TPolylinePoint>;
-  if (params->Window != 0) return HitAnswer(ChainInside(*params, Points(polyline->Vertices)));
+  if (params->Window != 0) return HitAnswer(ChainInside<CADPolylineSeq>(*params, polyline->Vertices));
   const bool closed = (record->Flags & kCADFlagClosed) != 0;
-  return HitAnswer(ChainHit(*params, closed, Points(polyline->Vertices)));
+  return HitAnswer(ChainHit<CADPolylineSeq>(*params, closed, polyline->Vertices));
 }
 
 int32_t ICADStdEntitySelectorImp::SelectEntity_Spline(CADEntityDataHdr* record, CADSelectParams* params) {
   const CADEntityData_Spline* spline = nullptr;
   if (!IsParams(params)) return kInvalidArg;
   if (const int32_t answer = KindOf(record, spline); answer != kOk) return answer;
-  using Points = TListPoints<Contara::IPtrList, Contara::TPtrListNodeType_Dummy, TSplinePoint>;
-  if (params->Window != 0) return HitAnswer(ChainInside(*params, Points(spline->CtrlPoints)));
+  if (params->Window != 0) return HitAnswer(ChainInside<CADSplineSeq>(*params, spline->CtrlPoints));
   const uint32_t count = PtrCount(spline->CtrlPoints);
   if (count < 2) return kNo;
-  if (count == 2) return HitAnswer(ChainHit(*params, false, Points(spline->CtrlPoints)));
+  if (count == 2) return HitAnswer(ChainHit<CADSplineSeq>(*params, false, spline->CtrlPoints));
   // The B-spline's curve lies in the hull of its control points: a pick beyond their box grown by the
   // tolerance cannot hit, and the curve (the cost of a spline pick) is not computed.
-  if (!NearBoxOf(*params, Points(spline->CtrlPoints))) return kNo;
+  if (!NearBoxOf<CADSplineSeq>(*params, spline->CtrlPoints)) return kNo;
   if (record->EntityIntf == nullptr) return kFailed;
   Pictal::IGfxPtSource3* sourceOut = nullptr;
   const int32_t made = AllocSplinePtSrc(
@@ -363,14 +348,14 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Spline(CADEntityDataHdr* record, 
           CalcSplinePts(source.get(), destination.get(), spline->Degree & 0x1F, kSplineIntervals);
       answer != kOk)
     return answer;
-  uint32_t curveCount = 0, i = 0;
+  uint32_t curveCount = 0;
   destination->GetCount(&curveCount);
-  return HitAnswer(ChainHit(*params, false, [&](T_POINT2D& p) {
+  TChainPick pick(*params);
+  for (uint32_t i = 0; i < curveCount; ++i) {
     Fundal::T_POINT3D q{};
-    if (i >= curveCount || destination->GetPoint(i++, &q) != kOk) return false;
-    p = {q.x, q.y};
-    return true;
-  }));
+    if (destination->GetPoint(i, &q) == kOk && pick.Add({q.x, q.y})) return kOk;
+  }
+  return kNo;
 }
 
 // -- Text and hatch -------------------------------------------------------------------------------
@@ -422,7 +407,7 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Hatch(CADEntityDataHdr* record, C
   const auto registry = Fundal::TRefPtr<Stripel::IHatchRegistry>::Adopt(registryOut);
   if (!registry || hatch->PathVertices == nullptr) return kNo;
   char name[sizeof hatch->HatchName + 1] = {};
-  std::memcpy(name, hatch->HatchName, sizeof hatch->HatchName);  // the empty name of a solid fill finds none
+  std::memcpy(name, hatch->HatchName, sizeof hatch->HatchName); // the empty name of a solid fill finds none
   Stripel::HatchFigureParms figure{};
   figure.size = sizeof figure;
   if (registry->GetHatchDefByName(name, nullptr, &figure.defId) != kOk) return kNo;
@@ -443,4 +428,4 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Hatch(CADEntityDataHdr* record, C
   return HitAnswer(registry->ProxySelectHelper(&figure, params->Tolerance, &params->Pt1) == kOk);
 }
 
-}  // namespace Planora
+} // namespace Planora

@@ -19,7 +19,7 @@ namespace Planora {
 class ICADDrawing;
 
 class ICADStdEntitySelectorImp : public ICADEntitySelector, public virtual Fundal::IStdDataInterfaceImp {
- public:
+public:
   static const char* const ClassID;
 
   // `drawing` (held without a reference) gives the hatch registry to hatch tests; without it hatches
@@ -57,8 +57,8 @@ class ICADStdEntitySelectorImp : public ICADEntitySelector, public virtual Funda
   // Picked near the infinite line; a construction line of coincident points never.
   virtual int32_t SelectEntity_XLine(CADEntityDataHdr* record, CADSelectParams* params);
 
- private:
+private:
   ICADDrawing* drawing_;
 };
 
-}  // namespace Planora
+} // namespace Planora

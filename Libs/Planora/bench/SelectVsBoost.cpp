@@ -8,14 +8,13 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/testing/TComparison.h"
 #include "Planora/ICADDrawingImp.h"
-#include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySelector.h"
 #include "Planora/ICADLayers.h"
+#include "SeededPolylines.h"
 
 #include <algorithm>
 #include <boost/geometry.hpp>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace bg = boost::geometry;
@@ -37,22 +36,9 @@ int main() {
   layers->AddLayer(&layer, nullptr);
   layers->Release();
   std::vector<BoostLine> lines;
-  std::mt19937 rng(2828);
-  std::uniform_real_distribution<double> place(0.0, 1000.0), step(0.5, 3.0), sign(-1.0, 1.0);
-  std::uniform_int_distribution<int> vertices(10, 100);
-  for (uint32_t i = 0; i < kPolylines; ++i) {
-    ICADEntity* entity = nullptr;
-    drawing->NewEntity(kCADKindPolyline, 0, &entity, 0);
-    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
-    T_POINT2D p{place(rng), place(rng)};
-    BoostLine line;
-    for (int k = vertices(rng); k > 0; --k) {
-      polyline->AddPoint(&p, nullptr);
-      line.emplace_back(p.x, p.y);
-      p = {p.x + (sign(rng) < 0 ? -1 : 1) * step(rng), p.y + (sign(rng) < 0 ? -1 : 1) * step(rng)};
-    }
-    lines.push_back(std::move(line));
-    entity->Release();
+  for (const auto& points : Bench::AddSeededPolylines(*drawing, kPolylines, 2828)) {
+    BoostLine& line = lines.emplace_back();
+    for (const T_POINT2D& p : points) line.emplace_back(p.x, p.y);
   }
 
   const auto select = [&](CADSelectParams params) {

@@ -159,7 +159,7 @@ TEST(ICADEntityHatchSetIsAssociative, AChangeClearsFirstTheSameStateChangesNothi
   EXPECT_TRUE(f.record->Hdr.BBox.empty);
 
   f.Add(0, 0, {1, 1});
-  EXPECT_EQ(f.hatch->SetIsAssociative(2), kOk);  // already associative: kept
+  EXPECT_EQ(f.hatch->SetIsAssociative(2), kOk); // already associative: kept
   EXPECT_EQ(f.PathCount(), 1u);
   EXPECT_EQ(f.hatch->MakeNonAssociative(), kOk);
   EXPECT_EQ(f.hatch->IsAssociative(), kNo);
@@ -237,7 +237,7 @@ TEST(ICADEntityHatchAddPathVertex, BuildsTheBoxAsCalcBBoxDoesCircleByItsSquare) 
       {0, 0, {0, 0}, {0, 0, 1}, {0, 0, 3}},    {0, 0, {1, 1}, {0, 0, 1}, {1, 1, 3}},
       {1, 1, {5, 5}, {0, 0, 1}, {1, 1, 3}},   // centre: waits for its rim
       {1, 1, {8, 5}, {0, 0, 1}, {8, 8, 3}},   // rim: the square (2,2)-(8,8)
-      {1, 1, {20, 0}, {0, 0, 1}, {8, 8, 3}},  // a second circle's centre in the same path
+      {1, 1, {20, 0}, {0, 0, 1}, {8, 8, 3}}, // a second circle's centre in the same path
       {1, 1, {20, 1}, {0, -1, 1}, {21, 8, 3}},
   };
   for (const Step& s : steps) {
@@ -282,7 +282,7 @@ TEST(ICADEntityHatchHandleMoved, CentreTakesItsRimAlongRimChangesTheRadius) {
     const char* name;
     uint32_t index;
     T_POINT2D to;
-    std::vector<T_POINT2D> after;  // vertices 3 to 6
+    std::vector<T_POINT2D> after; // vertices 3 to 6
     T_POINT3D max;
   };
   const Case cases[] = {
@@ -384,7 +384,7 @@ struct BoundaryFixture : HatchFixture {
     EXPECT_EQ(index, 0u);
     EXPECT_EQ(hatch->AddPathEntity(disc.get(), 0, &index), kOk);
     EXPECT_EQ(index, 1u);
-  }  // the objects are released here: only the records stay
+  } // the objects are released here: only the records stay
 };
 
 // The records of the hatch's boundary entities, resolved through GetPathEntity.
@@ -496,7 +496,7 @@ TEST(ICADEntityHatchPathEntities, DeletingARecordDropsItsIdFromEveryHatchInThisD
   ASSERT_EQ(f.drawing->DeleteThisEntity(squareEntity), kOk);
   EXPECT_EQ(BoundaryRecords(f.hatch), (std::vector{f.circle}));
   EXPECT_EQ(BoundaryRecords(HatchOf(copy.get())), (std::vector{f.circle}));
-  EXPECT_EQ(f.drawing->DeleteEntityAt(1), kOk);  // the circle, no object held
+  EXPECT_EQ(f.drawing->DeleteEntityAt(1), kOk); // the circle, no object held
   EXPECT_TRUE(BoundaryRecords(f.hatch).empty());
   EXPECT_TRUE(BoundaryRecords(HatchOf(copy.get())).empty());
   EXPECT_TRUE(IsValid(*f.drawing, false));
@@ -520,5 +520,5 @@ TEST(ICADEntityHatchPathEntities, ClearAndAFreedHatchGiveTheirReferencesBack) {
   EXPECT_TRUE(IsValid(*f.drawing, false));
 }
 
-}  // namespace
-}  // namespace Planora::Testing
+} // namespace
+} // namespace Planora::Testing

@@ -22,7 +22,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 
 class TGeos {
- public:
+public:
   TGeos() : context_(GEOS_init_r()) {}
   ~TGeos() { GEOS_finish_r(context_); }
   TGeos(const TGeos&) = delete;
@@ -65,7 +65,7 @@ class TGeos {
   }
   void Destroy(GEOSGeometry* g) { GEOSGeom_destroy_r(context_, g); }
 
- private:
+private:
   GEOSGeometry* Read(const std::string& wkt) {
     GEOSWKTReader* reader = GEOSWKTReader_create_r(context_);
     GEOSGeometry* g = GEOSWKTReader_read_r(context_, reader, wkt.c_str());
@@ -226,5 +226,5 @@ TEST(ICADStdEntitySelectorGEOS, TriangleIsPickedExactlyWhereItCoversThePoint) {
   EXPECT_GT(hits, 300);
 }
 
-}  // namespace
-}  // namespace Planora::Testing
+} // namespace
+} // namespace Planora::Testing

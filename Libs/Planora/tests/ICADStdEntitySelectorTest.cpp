@@ -222,13 +222,13 @@ TEST(ICADStdEntitySelectorSelectEntityText, InsideTheTargetsTurnedBox) {
   DrawingPtr drawing = MakeDrawing();
   EntityRef text = AddShape(*drawing, kCADKindText, {{0, 0}, {4, 3}});
   auto& record = KindOf<CADEntityData_Text>(text.get());
-  std::memset(record.FontFace, 'F', sizeof record.FontFace);  // no terminator within the field
+  std::memset(record.FontFace, 'F', sizeof record.FontFace); // no terminator within the field
   record.FontHeight = 25;
   record.FontSize2 = 7;
   record.FontStyle = 0xABCDE;
   TRecordingDrawTarget target;
   target.answersTextBox = true;
-  const T_POINT2D box[4] = {{0, 0}, {4, 3}, {1, 7}, {-3, 4}};  // a 5 x 5 square turned, counterclockwise
+  const T_POINT2D box[4] = {{0, 0}, {4, 3}, {1, 7}, {-3, 4}}; // a 5 x 5 square turned, counterclockwise
   std::copy(box, box + 4, target.textBox);
   Pictal::IGfxDrawTarget* targetVariable = AsGfxTarget(target);
   ICADEntitySelector* selector = nullptr;
@@ -272,7 +272,7 @@ TEST(ICADStdEntitySelectorSelectEntityHatch, HandsTheRegistryTheFigureAndRestore
   auto* registry = new TNamedHatchRegistry({"L45"});
   registry->proxyAnswer = kOk;
   DrawingPtr drawing = MakeDrawing();
-  drawing->SetHatchRegistry(registry);  // the drawing's reference; ours is the first holder's
+  drawing->SetHatchRegistry(registry); // the drawing's reference; ours is the first holder's
   EntityRef entity = Hatch({{kSquare}, {{{5, 5}, {6, 5}}, true}})(*drawing);
   ICADEntityHatch* hatch = HatchOf(entity.get());
   hatch->SetHatchName("l45");
@@ -486,7 +486,7 @@ TEST(ICADStdDrawingRendererHatch, SoftwareHatchingDrawsTheL45ChordsOfTheSquare) 
   }
   std::sort(seen.begin(), seen.end());
   std::vector<int> expected;
-  for (int k = -7; k <= 6; ++k) expected.push_back(k);  // |k sqrt 2 + 0.25| < 10
+  for (int k = -7; k <= 6; ++k) expected.push_back(k); // |k sqrt 2 + 0.25| < 10
   EXPECT_EQ(seen, expected);
 }
 
@@ -521,5 +521,5 @@ TEST(ICADDrawingSelect, ThePickOfTheProgramSelectsEverythingUnderThePoint) {
   EXPECT_EQ(SelectionOf(*drawing).size(), 4u) << "the polyline joins, the others stay";
 }
 
-}  // namespace
-}  // namespace Planora::Testing
+} // namespace
+} // namespace Planora::Testing
