@@ -125,7 +125,9 @@ public:
   virtual int32_t DisplayTo(ICADDrawTarget* target) = 0;
 
   // -- Selection -------------------------------------------------------------------------------------------
-  // Selects or unselects what the selector hits (see CADSelectParams). A short record: kInvalidArg.
+  // Selects or unselects what the selector hits (see CADSelectParams); entities on hidden, locked or
+  // hit-test-free layers are skipped, a layer index past the table counts as visible. A short record:
+  // kInvalidArg.
   virtual int32_t Select(CADSelectParams* params) = 0;
   // Replaces the selection with every selectable entity on a visible, hit-tested, unlocked layer that
   // the filter accepts (every one without a filter), in drawing order.

@@ -1,7 +1,9 @@
 #include "Planora/ICADDrawingImp.h"
 
 #include "Contara/IPtrListImp.h"
+#include "Fundal/AllocFailure.h"
 #include "Fundal/DSStruct.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
 #include "Planora/CADHolding.h"
@@ -211,7 +213,11 @@ int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) {
 // -- Records and layers -----------------------------------------------------------------------------
 
 int32_t ICADDrawingImp::Clear() {
+  // Every record goes: the references go with them, and a walk over a list being cleared is no walk.
+  hatchReferences_.clear();
+  clearing_ = true;
   if (entities_ != nullptr) entities_->Clear(1);
+  clearing_ = false;
   if (layers_ != nullptr) layers_->Clear();
   bboxValid_ = false;
   return kOk;
@@ -412,10 +418,7 @@ int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams*
 int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelectParams* params) {
   if (!IsHeader(record) || params == nullptr) return kInvalidArg;
   uint32_t status = kCADLayerStatusOfMissing;
-  if (layers_ != nullptr) {
-    if (const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status); answer != kOk)
-      return answer;
-  }
+  if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
   if (!IsPickable(status)) return kNo;
   if (selector_ == nullptr) return kFailed;
   return selector_->SelectEntity(record, params);
@@ -773,13 +776,103 @@ int32_t ICADDrawingImp::CloneEntity(ICADEntity* entity, ICADEntity** copy, uint3
     creator_->FreeEntityData(record);
     return answer;
   }
-  if (const int32_t answer = creator_->AllocEntityIntf(record); answer != kOk) {
+  ICADDrawing* owner = nullptr;
+  entity->GetDrawing(&owner);
+  const bool sourceIsOurs = owner == static_cast<ICADDrawing*>(this);
+  if (owner != nullptr) owner->Release();
+  int32_t answer = AdoptHatchReferences(record, sourceIsOurs);
+  if (answer == kOk) answer = creator_->AllocEntityIntf(record);
+  if (answer != kOk) {
+    ForgetHatchReferences(record);
     entities_->RemoveNode(NodeOf(record), 0);
     creator_->FreeEntityData(record);
     return answer;
   }
   *copy = record->EntityIntf;
   return kOk;
+}
+
+// -- Hatch boundary references ------------------------------------------------------------------------
+
+namespace {
+
+CADEntityData_Hatch* AsHatch(CADEntityDataHdr* record) {
+  if (record->Type != kCADKindHatch || record->Size < sizeof(CADEntityData_Hatch)) return nullptr;
+  auto* hatch = reinterpret_cast<CADEntityData_Hatch*>(record);
+  return hatch->PathEntities == nullptr ? nullptr : hatch;
+}
+
+// Calls visit(id) for every entry of a hatch's boundary entity list until it answers false.
+template <class Visit>
+bool ForEachBoundaryId(Contara::IPtrList* ids, Visit visit) {
+  Node* node = nullptr;
+  for (ids->GetFirst(&node); node != nullptr; ids->GetNext(node, &node)) {
+    void* id = nullptr;
+    ids->GetDataEx(node, &id);
+    if (!visit(static_cast<CADEntityRuntimeID_Dummy*>(id))) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+int32_t ICADDrawingImp::AddHatchReference(CADEntityRuntimeID_Dummy* id) {
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    if (Fundal::AllocationShouldFail()) return kOutOfMemory;
+    ++hatchReferences_[id];
+    return kOk;
+  });
+}
+
+void ICADDrawingImp::DropHatchReference(CADEntityRuntimeID_Dummy* id) {
+  const auto found = hatchReferences_.find(id);
+  if (found == hatchReferences_.end()) return;
+  if (--found->second == 0) hatchReferences_.erase(found);
+}
+
+void ICADDrawingImp::DropHatchReferences(Contara::IPtrList* ids) {
+  if (ids == nullptr) return;
+  ForEachBoundaryId(ids, [&](CADEntityRuntimeID_Dummy* id) {
+    DropHatchReference(id);
+    return true;
+  });
+}
+
+void ICADDrawingImp::ForgetHatchReferences(CADEntityDataHdr* record) {
+  if (clearing_) return;
+  if (CADEntityData_Hatch* hatch = AsHatch(record); hatch != nullptr)
+    DropHatchReferences(hatch->PathEntities);
+  if (record->RuntimeID == nullptr) return;
+  const auto found = hatchReferences_.find(record->RuntimeID);
+  if (found == hatchReferences_.end()) return;
+  hatchReferences_.erase(found);
+  const void* id = record->RuntimeID;
+  ForEachRecord(entities_, [&](CADEntityDataHdr* other) {
+    if (CADEntityData_Hatch* hatch = AsHatch(other); hatch != nullptr)
+      while (hatch->PathEntities->Remove(id, 0) == kOk) {
+      }
+    return kOk;
+  });
+}
+
+int32_t ICADDrawingImp::AdoptHatchReferences(CADEntityDataHdr* copy, bool sourceIsOurs) {
+  CADEntityData_Hatch* hatch = AsHatch(copy);
+  if (hatch == nullptr) return kOk;
+  uint32_t counted = 0;
+  const bool all = sourceIsOurs && ForEachBoundaryId(hatch->PathEntities, [&](CADEntityRuntimeID_Dummy* id) {
+                     if (AddHatchReference(id) != kOk) return false;
+                     ++counted;
+                     return true;
+                   });
+  if (all) return kOk;
+  ForEachBoundaryId(hatch->PathEntities, [&](CADEntityRuntimeID_Dummy* id) {
+    if (counted == 0) return false;
+    --counted;
+    DropHatchReference(id);
+    return true;
+  });
+  hatch->PathEntities->Clear(0);
+  return sourceIsOurs ? kOutOfMemory : kOk;
 }
 
 // -- Helpers
@@ -823,6 +916,7 @@ void ICADDrawingImp::DeleteNode(Node* node) {
 }
 
 void ICADDrawingImp::FreeRecord(CADEntityDataHdr* record) {
+  ForgetHatchReferences(record);
   if (deleteProc_.proc != nullptr) {
     EntityRef entity;
     if (ObtainEntity(record, entity) == kOk) deleteProc_.proc(entity.get(), deleteProc_.user);

@@ -14,6 +14,8 @@
 #include "Planora/TCADSelection.h"
 #include "Trigal/TrxBBox3D.h"
 
+#include <unordered_map>
+
 namespace Planora {
 
 class ICADLayers;
@@ -103,6 +105,15 @@ public:
   // Recomputes the box from every entity's stored box (suppressed ones included).
   virtual int32_t RecalcBBox();
 
+  // -- Hatch boundary references -------------------------------------------------------------------
+  // A hatch keeps the RuntimeID of each boundary entity; the drawing counts those references per id so
+  // that deleting a record drops its id from every hatch that keeps it, and deleting any other record
+  // costs one lookup. kOutOfMemory leaves the count unchanged.
+  int32_t AddHatchReference(CADEntityRuntimeID_Dummy* id);
+  void DropHatchReference(CADEntityRuntimeID_Dummy* id);
+  // Drops one reference for each id the list holds (the list itself is left as it is).
+  void DropHatchReferences(Contara::IPtrList* ids);
+
   // The entity list's clear procedure: the delete procedure, then an entity object still held is
   // reported and detached, then the creator frees the record. `user` is the drawing.
   static void ClearProc_EntLst(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
@@ -129,6 +140,12 @@ private:
   // Unselects every member the filter accepts (every one without a filter).
   int32_t UnselectMembers(CADEntityFilterProc filter, void* user);
   int32_t DisplayWalk(ICADDrawTarget* target);
+  // A record leaves the drawing: a hatch gives back its boundary references, and the record's own id
+  // leaves every hatch that keeps it.
+  void ForgetHatchReferences(CADEntityDataHdr* record);
+  // The boundary ids of a fresh copy of a hatch: counted when the source is of this drawing, else
+  // dropped (they name records of another drawing). kOutOfMemory leaves the copy without ids.
+  int32_t AdoptHatchReferences(CADEntityDataHdr* copy, bool sourceIsOurs);
 
   ICADEntityCreator* creator_ = nullptr;
   ICADEntitySelector* selector_ = nullptr;
@@ -142,6 +159,8 @@ private:
   TCADSelection selection_;
   Trigal::T_BBOX3D bbox_;
   bool bboxValid_ = false;
+  std::unordered_map<const void*, uint32_t> hatchReferences_; // RuntimeID -> hatch entries naming it
+  bool clearing_ = false; // Clear frees every record: no reference needs keeping
 };
 
 } // namespace Planora

@@ -110,6 +110,8 @@ public:
 
 protected:
   CADEntityDataHdr* Record() const { return record_; }
+  // The drawing's implementation; null when it has none or the record was freed under this object.
+  ICADDrawingImp* DrawingImp() const { return drawing_; }
 
   // The record as the kind's record: kFailed without a record, kInvalidArg when its size word is below
   // the kind's record.

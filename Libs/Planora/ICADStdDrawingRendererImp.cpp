@@ -7,6 +7,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "Pictal/IGfxPtDestination3.h"
+#include "Planora/CADHatchPath.h"
 #include "Planora/CADHolding.h"
 #include "Planora/CADSplinePoints.h"
 #include "Planora/ICADDrawTarget.h"
@@ -374,13 +375,7 @@ int32_t ICADStdDrawingRendererImp::RenderHatchEntityGetPtProc(uint32_t index, St
   if (point == nullptr || parms == nullptr || parms->Record == nullptr ||
       parms->Record->Size < sizeof(CADEntityData_Hatch))
     return kInvalidArg;
-  const auto& hatch = *reinterpret_cast<const CADEntityData_Hatch*>(parms->Record);
-  if (hatch.PathVertices == nullptr) return kFailed;
-  void* stored = nullptr;
-  if (const int32_t answer = hatch.PathVertices->GetData(index, &stored); answer != kOk) return answer;
-  *point = *static_cast<const Stripel::HatchFigurePt*>(stored);
-  point->flag = hatch.HatchFillMode == kCutFlaggedPaths && point->path > 0 ? 1 : 0;
-  return kOk;
+  return ReadHatchFigurePt(*reinterpret_cast<const CADEntityData_Hatch*>(parms->Record), index, point);
 }
 
 int32_t ICADStdDrawingRendererImp::RenderHatchEntityDrawProc(Stripel::HatchFigDrawProcParms* record) {

@@ -7,6 +7,7 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntityArcImp.h"
 #include "Planora/ICADEntityCircleImp.h"
+#include "Planora/ICADEntityHatchImp.h"
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntityLineImp.h"
 #include "Planora/ICADEntityPointImp.h"
@@ -213,7 +214,8 @@ ICADEntity* MakeEntityObject(ICADDrawing* drawing, CADEntityDataHdr* record) {
   case kCADKindText: return NewNoThrow<ICADEntityTextImp>(drawing, record);
   case kCADKindXLine: return NewNoThrow<ICADEntityXLineImp>(drawing, record);
   case kCADKindSpline: return NewNoThrow<ICADEntitySplineImp>(drawing, record);
-  default: return NewNoThrow<ICADEntityImp>(drawing, record); // the hatch
+  case kCADKindHatch: return NewNoThrow<ICADEntityHatchImp>(drawing, record);
+  default: return nullptr; // AllocEntityIntf makes objects only of the kinds above
   }
 }
 

@@ -489,7 +489,9 @@ int32_t IHatchHandlerACADCompImp::ProxySelectHelper(HatchFigureParms* parms, dou
                                                     const T_POINT2D* point) {
   if (point == nullptr) return kInvalidArg;
   TPrepared prepared;
-  if (int32_t rc = Prepare(parms, 3, /*needsDraw=*/false, &prepared); rc != kOk) return rc;
+  // Two points make the smallest figure, a circle, as for HatchFigure: a one-circle hatch is drawn and
+  // so must be pickable.
+  if (int32_t rc = Prepare(parms, 2, /*needsDraw=*/false, &prepared); rc != kOk) return rc;
   if (MarkTooFine(*parms, prepared.lines, prepared.lineCount)) return kNo;
   std::unique_ptr<TFigEdgesList> edges;
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;

@@ -55,7 +55,7 @@ public:
   // is not a pattern-file definition: kInvalidArg; not registered: kFailed; kOutOfMemory.
   int32_t HatchFigure(HatchFigureParms* parms) override;
   // kOk when `point` lies on the hatch within `tolerance`, kNo when not (also when a family is too
-  // fine; flags as HatchFigure). Nothing is drawn. Bad record as HatchFigure with 3 points and no draw
+  // fine; flags as HatchFigure). Nothing is drawn. Bad record as HatchFigure (at least 2 points) with no draw
   // procedure needed, or a null point: kInvalidArg.
   int32_t ProxySelectHelper(HatchFigureParms* parms, double tolerance,
                             const Fundal::T_POINT2D* point) override;

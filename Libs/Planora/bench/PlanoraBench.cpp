@@ -1,16 +1,23 @@
-// The drawing's walks, lookups and snap searches on seeded drawings of 10^3 to 10^5 records of every
+// The drawing's walks, lookups, hit tests (the bench's box selector and the standard one) and snap
+// searches on seeded drawings of 10^3 to 10^5 records of every
 // kind: each walk must stay linear in the number of records, each lookup and each snap over the
 // entities under the cursor constant. After the runs the log-log slope of each family from 10^4 to
 // 10^5 records is printed (about 0 for constant, about 1 for linear work).
 #include "Contara/IPtrListImp.h"
 #include "Planora/CADSnapRecords.h"
 #include "Planora/ICADDrawTargetImp.h"
+#include "Planora/ICADEntityHatchImp.h"
+#include "Planora/testing/TRecordingDrawTarget.h"
+#include "Stripel/IHatchHandlerACADCompImp.h"
+#include "Stripel/IHatchRegistryImp.h"
 #include "PlanoraBenchDrawings.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -47,6 +54,114 @@ void BM_WindowSelect(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WindowSelect)->Apply(Linear);
+
+// -- The standard selector -------------------------------------------------------------------------------
+// The drawing's own selector over the mix: texts measured by a recording target that answers one box,
+// splines at 64 intervals, hatches named "L45" picked through the real registry.
+
+// The pattern-file handler's registry with the 45-degree pattern, read from a file written for it.
+struct TL45Registry {
+  Stripel::IHatchRegistry* registry = new Stripel::IHatchRegistryImp;
+  TL45Registry() {
+    auto* handler = new Stripel::IHatchHandlerACADCompImp;
+    registry->RegisterHatchHandler(handler);
+    handler->Release();
+    const auto path = std::filesystem::temp_directory_path() / "planora-bench-l45.pat";
+    std::ofstream(path) << "*L45\n45, 0,0, 0,1\n";
+    Stripel::HatchDefinitionHdr* defs[1] = {};
+    handler->LoadFromFile(path.c_str(), 0, 1, defs);
+    std::filesystem::remove(path);
+    Stripel::HatchID_Dummy* id = nullptr;
+    if (defs[0] != nullptr) registry->AddHatchDef(handler, defs[0], &id);
+  }
+  ~TL45Registry() {
+    registry->UnregisterAllHatchHandlers();
+    registry->Release();
+  }
+};
+
+struct TStdSelectDrawing {
+  TL45Registry patterns;
+  Testing::TRecordingDrawTarget target;
+  Pictal::IGfxDrawTarget* textTarget = static_cast<ICADDrawTarget*>(&target);
+  TBenchDrawing bench;
+
+  TStdSelectDrawing(uint32_t count, std::span<const uint32_t> kinds)
+      : bench(MakeBenchDrawing(count, 2024, /*boxSelector=*/false, kinds)) {
+    target.answersTextBox = true;
+    const Fundal::T_POINT2D box[4] = {{500, 500}, {510, 500}, {510, 505}, {500, 505}};
+    std::copy(box, box + 4, target.textBox);
+    bench.drawing->SetHatchRegistry(patterns.registry);
+    bench.drawing->EnumEntities(
+        0,
+        [](ICADEntity* entity, uint32_t, void*) -> int32_t {
+          if (auto* hatch = static_cast<ICADEntityHatch*>(entity->CastTo(&ICADEntityHatchImp::ClassID)))
+            hatch->SetHatchName("L45");
+          return 1;
+        },
+        nullptr);
+  }
+  ~TStdSelectDrawing() { bench.drawing->SetHatchRegistry(nullptr); }
+
+  // A pick at the middle of the field, or a window over everything; the selection is replaced.
+  CADSelectParams Params(bool window) {
+    CADSelectParams params = WindowOverEverything();
+    params.TextTarget = &textTarget;
+    params.Window = window ? 1 : 0;
+    if (!window) params.Pt1 = {kExtent / 2, kExtent / 2};
+    params.Tolerance = 1.0;
+    return params;
+  }
+};
+
+TStdSelectDrawing& StdSelectDrawingOf(uint32_t count, uint32_t kind = 0) {
+  static std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<TStdSelectDrawing>> drawings;
+  auto& slot = drawings[{count, kind}];
+  if (!slot) {
+    const uint32_t one[] = {kind};
+    slot = std::make_unique<TStdSelectDrawing>(count, kind == 0 ? std::span<const uint32_t>(kKinds)
+                                                                : std::span<const uint32_t>(one));
+  }
+  return *slot;
+}
+
+void StdSelect(benchmark::State& state, TStdSelectDrawing& select, bool window) {
+  for (auto _ : state) {
+    CADSelectParams params = select.Params(window);
+    select.bench.drawing->Select(&params);
+    benchmark::DoNotOptimize(params.ChangedCount);
+  }
+  select.bench.drawing->UnselectAll(nullptr, nullptr);
+}
+
+void BM_StdSelectPick(benchmark::State& state) {
+  StdSelect(state, StdSelectDrawingOf(Size(state)), false);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdSelectPick)->Apply(Linear);
+
+void BM_StdSelectWindow(benchmark::State& state) {
+  StdSelect(state, StdSelectDrawingOf(Size(state)), true);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdSelectWindow)->Apply(Linear);
+
+// Per kind: 10^4 records of one kind, the time of a pick and a window per record.
+void BM_StdSelectKind(benchmark::State& state) {
+  constexpr uint32_t kRecords = 10000;
+  const auto kind = static_cast<uint32_t>(state.range(0));
+  const bool window = state.range(1) != 0;
+  StdSelect(state, StdSelectDrawingOf(kRecords, kind), window);
+  using benchmark::Counter;
+  state.counters["ns/record"] = Counter(kRecords, Counter::kIsIterationInvariantRate | Counter::kInvert);
+  state.SetLabel(window ? "window" : "pick");
+}
+BENCHMARK(BM_StdSelectKind)
+    ->ArgsProduct({{kCADKindPoint, kCADKindLine, kCADKindPolyline, kCADKindRect, kCADKindSquare,
+                    kCADKindCircle, kCADKindArc, kCADKindTriangle, kCADKindText, kCADKindHatch, kCADKindXLine,
+                    kCADKindSpline},
+                   {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A screen target that only counts the primitives handed to it, so the drawing's own work is timed.
 class TCountingDrawTarget : public ICADDrawTargetImp {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace Planora::Bench {
@@ -88,18 +89,22 @@ inline void ShapeEntity(ICADEntity* entity, double x, double y, double s) {
   }
 }
 
-// `count` records with the bench selector installed.
-inline TBenchDrawing MakeBenchDrawing(uint32_t count, uint32_t seed = 2024) {
+// `count` records of the kinds in `kinds` in turn, with the bench selector installed (the drawing's
+// standard one with `boxSelector` false).
+inline TBenchDrawing MakeBenchDrawing(uint32_t count, uint32_t seed = 2024, bool boxSelector = true,
+                                      std::span<const uint32_t> kinds = kKinds) {
   TBenchDrawing bench;
   AddBenchLayers(*bench.drawing);
-  auto* selector = new Testing::TBoxSelector();
-  bench.drawing->SetEntitySelector(selector);
-  selector->Release();
+  if (boxSelector) {
+    auto* selector = new Testing::TBoxSelector();
+    bench.drawing->SetEntitySelector(selector);
+    selector->Release();
+  }
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> place(0.0, kExtent - 10.0), size(0.5, 10.0);
   for (uint32_t i = 0; i < count; ++i) {
     ICADEntity* entity = nullptr;
-    bench.drawing->NewEntity(kKinds[i % std::size(kKinds)], i, &entity, 0);
+    bench.drawing->NewEntity(kinds[i % kinds.size()], i, &entity, 0);
     CADEntityDataHdr* record = nullptr;
     entity->GetEntityData(&record);
     const double x = place(rng), y = place(rng);

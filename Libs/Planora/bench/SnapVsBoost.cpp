@@ -7,11 +7,10 @@
 #include "Fundal/testing/TComparison.h"
 #include "Planora/CADSnapRecords.h"
 #include "Planora/ICADDrawingImp.h"
-#include "Planora/ICADEntityPolylineImp.h"
+#include "SeededPolylines.h"
 
 #include <boost/geometry.hpp>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 namespace bg = boost::geometry;
@@ -26,26 +25,9 @@ int main() {
   constexpr double kAperture2 = 1.0;
   Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
   std::vector<BoostSegment> segments;
-  std::mt19937 rng(99);
-  // Steps of 0.5 to 3 in each axis: no piece is so short that the snap's band test takes it for a point
-  // and tests only its line.
-  std::uniform_real_distribution<double> place(0.0, 1000.0), step(0.5, 3.0), sign(-1.0, 1.0);
-  std::uniform_int_distribution<int> vertices(10, 100);
-  for (uint32_t i = 0; i < kPolylines; ++i) {
-    ICADEntity* entity = nullptr;
-    drawing->NewEntity(kCADKindPolyline, 0, &entity, 0);
-    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
-    T_POINT2D p{place(rng), place(rng)};
-    const int n = vertices(rng);
-    for (int k = 0; k < n; ++k) {
-      polyline->AddPoint(&p, nullptr);
-      const T_POINT2D next{p.x + (sign(rng) < 0 ? -1 : 1) * step(rng),
-                           p.y + (sign(rng) < 0 ? -1 : 1) * step(rng)};
-      if (k + 1 < n) segments.emplace_back(BoostPoint(p.x, p.y), BoostPoint(next.x, next.y));
-      p = next;
-    }
-    entity->Release();
-  }
+  for (const auto& points : Bench::AddSeededPolylines(*drawing, kPolylines, 99))
+    for (size_t k = 1; k < points.size(); ++k)
+      segments.emplace_back(BoostPoint(points[k - 1].x, points[k - 1].y), BoostPoint(points[k].x, points[k].y));
   const T_POINT2D cursor{-50.0, 500.0};
 
   CADSnapEnableParms table{};

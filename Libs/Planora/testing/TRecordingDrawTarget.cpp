@@ -162,4 +162,14 @@ int32_t TRecordingDrawTarget::SetLineStyle(const char* name) {
 
 int32_t TRecordingDrawTarget::IsScreenTarget() { return screen; }
 
+int32_t TRecordingDrawTarget::GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2,
+                                           const char* text,
+                                           const Pictal::GfxDrawTargetText2PFontSettings* font,
+                                           Fundal::T_POINT2D* corners) {
+  if (!answersTextBox) return ICADDrawTargetImp::GetText2PBox(p1, p2, text, font, corners);
+  if (font != nullptr) lastTextBoxFont = *font;
+  for (int i = 0; i < 4; ++i) corners[i] = textBox[i];
+  return textBoxAnswer;
+}
+
 } // namespace Planora::Testing

@@ -52,6 +52,12 @@ public:
   int32_t beginGroupAnswer = 0;
   int32_t endGroupAnswer = 0;
   int32_t screen = 1;
+  // GetText2PBox answers textBoxAnswer with these corners (the base target's answer while unset); the
+  // settings of the last call are kept.
+  bool answersTextBox = false;
+  int32_t textBoxAnswer = 0;
+  Fundal::T_POINT2D textBox[4] = {};
+  Pictal::GfxDrawTargetText2PFontSettings lastTextBoxFont{};
 
   // Describe() of every call.
   std::vector<std::string> Log() const;
@@ -76,6 +82,9 @@ public:
   int32_t GetLineStyle(char* buffer, uint32_t* length) override;
   int32_t SetLineStyle(const char* name) override;
   int32_t IsScreenTarget() override;
+  int32_t GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
+                       const Pictal::GfxDrawTargetText2PFontSettings* font,
+                       Fundal::T_POINT2D* corners) override;
 
 private:
   TDrawCall& Add(TDrawOp op, uint32_t flags = 0, std::initializer_list<Fundal::T_POINT2D> points = {});

@@ -635,10 +635,10 @@ TEST(ICADDrawingSelect, UnselectableEntitiesAndUnpickableLayersAreNeverHit) {
   AddLayer(*f.drawing, "locked", kVisiblePrintable | kCADLayerLocked);
   f.records[0]->Layer = 1;
   f.records[1]->Flags |= 0x2; // suppressed
-  f.records[2]->Layer = 9;    // past the table: a hit test needs its layer
+  f.records[2]->Layer = 9;    // past the table: read as the status of a missing layer, as SelectAll does
   CADSelectParams params = HitFixture::Window(-1, 9, 1);
   EXPECT_EQ(f.drawing->Select(&params), kOk);
-  EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[3]}));
+  EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[2], f.records[3]}));
 }
 
 TEST(ICADDrawingSelect, ShortParametersAndTheStandardSelector) {
@@ -647,13 +647,15 @@ TEST(ICADDrawingSelect, ShortParametersAndTheStandardSelector) {
   params.size = sizeof params - 1;
   EXPECT_EQ(f.drawing->Select(&params), kInvalidArg);
   EXPECT_EQ(f.drawing->Select(nullptr), kInvalidArg);
-  // The drawing's own selector has no kind tests yet: nothing is hit.
+  // The drawing's own selector tests the kind: the point inside the window is selected, the one outside
+  // not.
   DrawingPtr plain = MakeDrawing();
   AddLayer(*plain, "open", kVisiblePrintable);
   AddPoint(*plain, {0, 0});
+  AddPoint(*plain, {20, 0});
   params.size = sizeof params;
   EXPECT_EQ(plain->Select(&params), kOk);
-  EXPECT_TRUE(SelectionOf(*plain).empty());
+  EXPECT_EQ(SelectionOf(*plain), std::vector<CADEntityDataHdr*>{Records(*plain)[0]});
 }
 
 // -- Blocks and snapping --------------------------------------------------------------------------------

@@ -250,7 +250,8 @@ TEST(ICADStdEntitySnapperSnapEntity, HandlesOfEveryKindWithHandles) {
       {"CircleQuadrant", Shape(kCADKindCircle, kCircle), {0.3, -4.8}, CADSNAP_HANDLE, {}, kOk, {0, -5}, 0.13,
        1},
       {"NoHandleNear", Shape(kCADKindLine, kLine), {2, 0.3}, CADSNAP_HANDLE, {}, kNo},
-      {"HatchHasNone", Hatch({{0, 0}, {10, 0}, {10, 10}}), {0, 0}, CADSNAP_HANDLE, {}, kNo},
+      {"HatchVertex", Hatch({{0, 0}, {10, 0}, {10, 10}}), {9.8, 0.3}, CADSNAP_HANDLE, {}, kOk, {10, 0}, 0.13,
+       1},
   });
 }
 

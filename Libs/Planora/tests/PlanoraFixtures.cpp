@@ -6,12 +6,17 @@
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/HatchRecords.h"
+#include "Stripel/IHatchHandlerACADCompImp.h"
+#include "Stripel/IHatchRegistryImp.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <strings.h>
+#include <unistd.h>
 
 namespace Fundal {
 void PrintTo(const T_POINT2D& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
@@ -209,7 +214,13 @@ void GiveOwnedContent(ICADEntity* entity) {
       const Stripel::HatchFigurePt vertex{0, 0, 0, x, 1.0};
       EXPECT_EQ(hatch.PathVertices->Append(&vertex, nullptr), kOk);
     }
-    EXPECT_EQ(hatch.PathEntities->Append(entity, nullptr), kOk);
+    // Itself, by id, counted by the drawing as AddPathEntity counts it.
+    EXPECT_EQ(hatch.PathEntities->Append(hatch.Hdr.RuntimeID, nullptr), kOk);
+    ICADDrawing* drawing = nullptr;
+    ASSERT_EQ(entity->GetDrawing(&drawing), kOk);
+    auto* imp = static_cast<ICADDrawingImp*>(drawing->CastTo(&ICADDrawingImp::ImpClassID));
+    EXPECT_EQ(imp->AddHatchReference(hatch.Hdr.RuntimeID), kOk);
+    drawing->Release();
     return;
   }
   default: return;
@@ -315,6 +326,36 @@ int32_t TDeleteLog::Proc(ICADEntity* entity, void* user) {
 }
 
 // -- TNamedHatchRegistry ----------------------------------------------------------------------------
+
+TPatternRegistry::TPatternRegistry(const std::string& patText) : registry_(new Stripel::IHatchRegistryImp) {
+  auto* handler = new Stripel::IHatchHandlerACADCompImp;
+  EXPECT_EQ(registry_->RegisterHatchHandler(handler), kOk);
+  handler->Release(); // the registry's reference keeps it
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("planora-patterns-" + std::to_string(::getpid()) + ".pat");
+  std::ofstream(path, std::ios::binary) << patText;
+  Stripel::HatchDefinitionHdr* defs[16] = {};
+  const int32_t loaded = handler->LoadFromFile(path.c_str(), 0, 16, defs);
+  EXPECT_TRUE(loaded == kOk || loaded == Fundal::kNo) << Fundal::ResultName(loaded);
+  std::filesystem::remove(path);
+  for (Stripel::HatchDefinitionHdr* def : defs) {
+    Stripel::HatchID_Dummy* id = nullptr;
+    if (def != nullptr) {
+      EXPECT_EQ(registry_->AddHatchDef(handler, def, &id), kOk);
+    }
+  }
+}
+
+TPatternRegistry::~TPatternRegistry() {
+  registry_->UnregisterAllHatchHandlers();
+  registry_->Release();
+}
+
+Stripel::HatchID_Dummy* TPatternRegistry::IdOf(const char* name) const {
+  Stripel::HatchID_Dummy* id = nullptr;
+  registry_->GetHatchDefByName(name, nullptr, &id);
+  return id;
+}
 
 TNamedHatchRegistry::TNamedHatchRegistry(std::vector<std::string> names, TLiveCount* live) : live_(live) {
   for (const std::string& name : names) {

@@ -134,6 +134,22 @@ private:
   TLiveCount* live_;
 };
 
+// The real hatch registry with the pattern-file handler, holding the patterns of `patText` (read from a
+// temporary file that is removed again). Declare it before the drawings it is given to.
+class TPatternRegistry {
+public:
+  explicit TPatternRegistry(const std::string& patText);
+  ~TPatternRegistry();
+  TPatternRegistry(const TPatternRegistry&) = delete;
+  TPatternRegistry& operator=(const TPatternRegistry&) = delete;
+
+  Stripel::IHatchRegistry* get() const { return registry_; }
+  Stripel::HatchID_Dummy* IdOf(const char* name) const;
+
+private:
+  Stripel::IHatchRegistry* registry_;
+};
+
 // A hatch that keeps the vertices handed to it and refuses the vertex numbered `refuseAt` (from 0)
 // with `refusal`; its other kind operations answer kNotImplemented.
 class TRecordingHatch : public ICADEntityHatch, public virtual Fundal::IStdInterfaceImp {

@@ -114,8 +114,18 @@ int32_t TFakeHatchRegistry::GetHatchHandlerByHatchDefID(HatchID_Dummy*, IHatchHa
   return kNotImplemented;
 }
 int32_t TFakeHatchRegistry::CalcGeomInfoOfHatch(CalcGeomInfoOfHatchParms*) { return kNotImplemented; }
-int32_t TFakeHatchRegistry::ProxySelectHelper(HatchFigureParms*, double, const Fundal::T_POINT2D*) {
-  return kNotImplemented;
+int32_t TFakeHatchRegistry::ProxySelectHelper(HatchFigureParms* parms, double tolerance,
+                                              const Fundal::T_POINT2D* point) {
+  if (parms == nullptr || point == nullptr) return kInvalidArg;
+  ++proxyCalls_;
+  proxy_ = TProxyCall{*parms, tolerance, *point, {}, kOk, GetRefCount()};
+  for (uint32_t i = 0; i < parms->pointCount && parms->pointProc != nullptr; ++i) {
+    HatchFigurePt p{};
+    proxy_.pullAnswer = parms->pointProc(i, &p, parms->pointUser);
+    if (proxy_.pullAnswer != kOk) break;
+    proxy_.points.push_back(p);
+  }
+  return proxyAnswer;
 }
 int32_t TFakeHatchRegistry::HatchFigureToDXF(const HatchFigureParms*, const char*) { return kNotImplemented; }
 

@@ -1,11 +1,16 @@
 // A hatch registry for other libraries' tests: HatchFigure draws the figure's outline instead of a
 // hatch (a begin record, every boundary edge as a segment, an end record) and keeps a copy of the
-// last figure record; every other operation answers kNotImplemented. Link StripelTesting; Stripel
-// itself is not needed.
+// last figure record; ProxySelectHelper keeps what it got, pulls every point through the point
+// procedure and answers `proxyAnswer`; every other operation answers kNotImplemented. Link
+// StripelTesting; Stripel itself is not needed.
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
+#include "Fundal/ResultCodes.h"
+#include "Stripel/HatchRecords.h"
 #include "Stripel/IHatchRegistry.h"
+
+#include <vector>
 
 namespace Stripel {
 
@@ -18,6 +23,21 @@ public:
   // The last record HatchFigure got (zeroed before the first call) and how many calls there were.
   const HatchFigureParms& LastParms() const { return last_; }
   uint32_t HatchFigureCalls() const { return calls_; }
+
+  // What the last ProxySelectHelper got: the figure record, tolerance and point, the points its point
+  // procedure gave for indices 0 to pointCount - 1 (the first failure ends the pull and is kept), and
+  // the registry's reference count during the call.
+  struct TProxyCall {
+    HatchFigureParms parms{};
+    double tolerance = 0.0;
+    Fundal::T_POINT2D point{};
+    std::vector<HatchFigurePt> points;
+    int32_t pullAnswer = 0;
+    uint32_t refCount = 0;
+  };
+  const TProxyCall& LastProxyCall() const { return proxy_; }
+  uint32_t ProxyCalls() const { return proxyCalls_; }
+  int32_t proxyAnswer = Fundal::kNotImplemented;
 
   int32_t GetOption(uint32_t option, int32_t* value) override;
   int32_t SetOption(uint32_t option, int32_t value) override;
@@ -57,6 +77,8 @@ public:
 private:
   HatchFigureParms last_{};
   uint32_t calls_ = 0;
+  TProxyCall proxy_;
+  uint32_t proxyCalls_ = 0;
 };
 
 } // namespace Stripel

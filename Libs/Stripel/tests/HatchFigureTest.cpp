@@ -456,6 +456,20 @@ TEST(ProxySelectHelper, HitsOnLinesAndDashesAndMissesBetween) {
   EXPECT_TRUE(f.drawn.empty());
 }
 
+TEST(ProxySelectHelper, PicksAFigureOfOneCircle) {
+  // Two points, a centre and a rim point, are the smallest figure HatchFigure draws; picking refused
+  // them, so a one-circle hatch was drawn but never picked.
+  THatchFixture f;
+  const std::vector<HatchFigurePt> disc = {{0, kHatchPtCircleCentre, 0, 5, 5}, {0, kHatchPtVertex, 0, 8, 5}};
+  TFigure figure(f.ids[kVert], disc, 1, &f.drawn);
+  const T_POINT2D onLine{4.02, 5.5}, betweenLines{4.5, 5.5}, outsideTheDisc{4.0, 8.5};
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&figure.parms, 0.1, &onLine), kOk);
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&figure.parms, 0.1, &betweenLines), kNo);
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&figure.parms, 0.1, &outsideTheDisc), kNo);
+  figure.parms.pointCount = 1;
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&figure.parms, 0.1, &onLine), kInvalidArg);
+}
+
 TEST(ProxySelectHelper, TooFinePatternsAreNeverHit) {
   THatchFixture f;
   TFigure figure(f.ids[kVert], Square(0, 0, 0, 10), 1, &f.drawn);
