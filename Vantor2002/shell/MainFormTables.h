@@ -33,7 +33,7 @@ std::span<const TToolBarDef> ToolBarDefs();
 
 // The controls of the toolbars in order. A button is a QAction with the icon of its name; a drop-down
 // button carries the pop-up menu `menu`; combos and the text field are widgets.
-enum class TToolBarEntryKind : uint8_t { kButton, kHiddenButton, kDropDownButton, kSeparator, kComboBox, kTextEdit };
+enum class TToolBarEntryKind : uint8_t { kButton, kHiddenButton, kDropDownButton, kBarSeparator, kComboBox, kTextEdit };
 struct TToolBarEntry {
   const char* toolBar;
   TToolBarEntryKind kind;
