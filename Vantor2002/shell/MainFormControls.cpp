@@ -113,11 +113,19 @@ void AddToolBarEntry(QMainWindow& window, QToolBar& bar, const TToolBarEntry& en
 
 QWidget* Panel(QWidget* parent, const char* name) { return Named(new QWidget(parent), name); }
 
+// A layout of `widget` without margins or spacing: the docks' parts sit edge to edge.
+template <class Layout>
+Layout* BareLayout(QWidget* widget) {
+  auto* layout = new Layout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
 // A page of the tables: the panel text shown while its grid is empty, above the grid.
 QWidget* TablePage(QTabWidget& pages, const char* pageName, const char* panelName, const char* gridName) {
   QWidget* page = Panel(&pages, pageName);
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* layout = BareLayout<QVBoxLayout>(page);
   layout->addWidget(Named(new QLabel(page), panelName));
   auto* grid = Named(new QTableWidget(page), gridName);
   grid->verticalHeader()->hide();
@@ -147,8 +155,7 @@ QDockWidget* Dock(QMainWindow& window, const char* name, Qt::DockWidgetAreas all
 void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   // Command-line editor: the editor itself comes with its own code; the splitter along the inner edge.
   QWidget* editorBack = Panel(&window, "CmdEditorBackPanel");
-  auto* editorLayout = new QVBoxLayout(editorBack);
-  editorLayout->setContentsMargins(0, 0, 0, 0);
+  auto* editorLayout = BareLayout<QVBoxLayout>(editorBack);
   QFrame* editorSplit = SplitterPanel(editorBack, "CmdEditorDockableWndSplit");
   editorSplit->setFixedWidth(QWIDGETSIZE_MAX);
   editorSplit->setMinimumWidth(0);
@@ -160,16 +167,13 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
        editorBack);
 
   QWidget* tablesBack = Panel(&window, "TablesBackPanel");
-  auto* tablesLayout = new QHBoxLayout(tablesBack);
-  tablesLayout->setContentsMargins(0, 0, 0, 0);
-  tablesLayout->setSpacing(0);
+  auto* tablesLayout = BareLayout<QHBoxLayout>(tablesBack);
   tablesLayout->addWidget(SplitterPanel(tablesBack, "DataTabsDockableWndSplit"));
   QTabWidget* pages = Named(new QTabWidget(tablesBack), "TablesPageControl");
   pages->setMinimumWidth(1); // the dock's own limits decide, not the width of the tabs
   tablesLayout->addWidget(pages, 1);
   QWidget* properties = Panel(pages, "PropertiesTabSheet");
-  auto* propertiesLayout = new QVBoxLayout(properties);
-  propertiesLayout->setContentsMargins(0, 0, 0, 0);
+  auto* propertiesLayout = BareLayout<QVBoxLayout>(properties);
   propertiesLayout->addWidget(Named(new QLabel(properties), "PropertyGridBackPanel"));
   propertiesLayout->addWidget(Panel(properties, "PropertyGrid"), 1);
   propertiesLayout->addWidget(Named(new QLabel(properties), "PropsMoreInfosLabel"));
@@ -181,16 +185,12 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
        tablesBack);
 
   QWidget* projectBack = Panel(&window, "ProjectBackPanel");
-  auto* projectLayout = new QHBoxLayout(projectBack);
-  projectLayout->setContentsMargins(0, 0, 0, 0);
-  projectLayout->setSpacing(0);
+  auto* projectLayout = BareLayout<QHBoxLayout>(projectBack);
   QWidget* projectColumn = Panel(projectBack, "ProjectFormPanel");
-  auto* columnLayout = new QVBoxLayout(projectColumn);
-  columnLayout->setContentsMargins(0, 0, 0, 0);
+  auto* columnLayout = BareLayout<QVBoxLayout>(projectColumn);
   columnLayout->addStretch(1);
   QWidget* bottom = Panel(projectColumn, "ProjectDockableWndBottomPanel");
-  auto* bottomLayout = new QHBoxLayout(bottom);
-  bottomLayout->setContentsMargins(0, 0, 0, 0);
+  auto* bottomLayout = BareLayout<QHBoxLayout>(bottom);
   projectBar.setParent(bottom);
   bottomLayout->addWidget(&projectBar);
   columnLayout->addWidget(bottom);

@@ -20,39 +20,34 @@ std::vector<uint32_t> Members(const TDKGUICmdSet& set) {
   return ids;
 }
 
-TEST(TDKGUICmdSetAdd, AnswersWhetherTheIdWasPresentAndRefusesIdsOutside1To65000) {
-  struct Case { const char* name; std::vector<uint32_t> before; uint32_t id; bool answer; std::vector<uint32_t> after; };
+// Add and Remove answer whether the id WAS present; ids outside 1..65000 are refused.
+TEST(TDKGUICmdSetAddRemove, AnswerWhetherTheIdWasPresentAndRefuseIdsOutside1To65000) {
+  struct Case {
+    const char* name;
+    bool add;
+    std::vector<uint32_t> before;
+    uint32_t id;
+    bool answer;
+    std::vector<uint32_t> after;
+  };
   const Case cases[] = {
-      {"New", {}, 7, false, {7}},
-      {"Present", {7}, 7, true, {7}},
-      {"Lowest", {}, 1, false, {1}},
-      {"Highest", {}, 65000, false, {65000}},
-      {"Zero", {5}, 0, false, {5}},
-      {"PastTheHighest", {5}, 65001, false, {5}},
-      {"PastSixteenBits", {5}, 65536 + 5, false, {5}},
+      {"AddNew", true, {}, 7, false, {7}},
+      {"AddPresent", true, {7}, 7, true, {7}},
+      {"AddLowest", true, {}, 1, false, {1}},
+      {"AddHighest", true, {}, 65000, false, {65000}},
+      {"AddZero", true, {5}, 0, false, {5}},
+      {"AddPastTheHighest", true, {5}, 65001, false, {5}},
+      {"AddPastSixteenBits", true, {5}, 65536 + 5, false, {5}},
+      {"RemovePresent", false, {3, 9}, 9, true, {3}},
+      {"RemoveAbsent", false, {3}, 9, false, {3}},
+      {"RemoveZero", false, {3}, 0, false, {3}},
+      {"RemovePastTheHighest", false, {3}, 65001, false, {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TDKGUICmdSet set;
     for (uint32_t id : c.before) set.Add(id);
-    EXPECT_EQ(set.Add(c.id), c.answer);
-    EXPECT_EQ(Members(set), c.after);
-  }
-}
-
-TEST(TDKGUICmdSetRemove, AnswersWhetherTheIdWasPresent) {
-  struct Case { const char* name; std::vector<uint32_t> before; uint32_t id; bool answer; std::vector<uint32_t> after; };
-  const Case cases[] = {
-      {"Present", {3, 9}, 9, true, {3}},
-      {"Absent", {3}, 9, false, {3}},
-      {"Zero", {3}, 0, false, {3}},
-      {"PastTheHighest", {3}, 65001, false, {3}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TDKGUICmdSet set;
-    for (uint32_t id : c.before) set.Add(id);
-    EXPECT_EQ(set.Remove(c.id), c.answer);
+    EXPECT_EQ(c.add ? set.Add(c.id) : set.Remove(c.id), c.answer);
     EXPECT_EQ(Members(set), c.after);
   }
 }

@@ -7,6 +7,7 @@
 #include "Win32/MessageBox.h"
 #include "shell/ExceptionBox.h"
 
+#include "Fundal/AllocFailure.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessages.h"
 #include "shell/MainFormControls.h"
@@ -517,6 +518,41 @@ TEST(TMainFormInitImgIOLib, TheProviderAndItsExpertLiveWithTheWindow) {
   delete form;
   EXPECT_EQ(AppImgIOProvider, nullptr);
   EXPECT_EQ(AppImgIOExpert, nullptr);
+}
+
+TEST(TMainFormInitImgIOLib, AFailureLeavesNeitherProviderNorExpertAndShowsNothing) {
+  // The first guarded allocation of the window is the provider, the second its expert.
+  for (uint32_t failing : {1u, 2u}) {
+    SCOPED_TRACE(failing);
+    const TInstallTree tree;
+    LoadGlobals(tree.ExePath());
+    Fundal::FailNthAllocation(failing);
+    auto* form = new TMainForm; // the strict dialog service fails the test on any box
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(AppImgIOProvider, nullptr);
+    EXPECT_EQ(AppImgIOExpert, nullptr);
+    EXPECT_FALSE(Find<QToolBar>(*form, "ToolBar_Standard")->actions().isEmpty()); // the rest is there
+    delete form;
+  }
+}
+
+TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
+  const TInstallTree tree;
+  LoadGlobals(tree.ExePath());
+  auto* form = new TRecordingMainForm;
+  form->enabled = {kCmdAcceptText};
+  form->InvalidateCmdStates(/*now=*/true);
+  auto* edit = Find<QLineEdit>(*form, "Text_TextEdit");
+  EXPECT_EQ(edit->maxLength(), 80);
+  form->log.clear();
+  edit->setText("Wall A");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(MainForm_Text, "Wall A");
+  EXPECT_EQ(form->log, std::vector<std::string>{"click:5112"});
+  form->log.clear();
+  QTest::keyClick(edit, Qt::Key_B); // typing is a change of the field, not a command of the window
+  EXPECT_EQ(form->log, std::vector<std::string>{"change:1610"});
+  delete form;
 }
 
 TEST(TMainFormWindowMenu, ListsTheOpenWindowsWhenItOpens) {
