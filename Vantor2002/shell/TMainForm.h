@@ -65,6 +65,12 @@ public:
   // patterns are gone); the object-property combos refilled, each keeping its position.
   void ApplyLanguage();
 
+  // Starts the image I/O provider and takes its expert (AppImgIOProvider, AppImgIOExpert); when
+  // either step fails both stay null and the program runs without image I/O, silently.
+  // ShutDownImgIOLib releases the expert and frees the provider; both become null.
+  void InitImgIOLib();
+  void ShutDownImgIOLib();
+
   // The splitter drag of the docks: the size of `dock` after its panel moved by `delta` pixels
   // along its axis, or the current size when the change is within the panel's dead band.
   int SplitterDragSize(const QDockWidget& dock, int startSize, int delta) const;
@@ -87,8 +93,6 @@ private:
   bool FormCloseQuery();
   bool FormClose();
   void FormDestroy();
-  void InitImgIOLib();
-  void ShutDownImgIOLib();
   void DetachFromCmdEditor();
   void BuildLanguageMenu();
   void FillObjPropsCombos(bool keepPositions);

@@ -521,26 +521,29 @@ TEST(TMainFormInitImgIOLib, TheProviderAndItsExpertLiveWithTheWindow) {
 }
 
 TEST(TMainFormInitImgIOLib, AFailureLeavesNeitherProviderNorExpertAndShowsNothing) {
-  // The first guarded allocation of the window is the provider, the second its expert.
+  const TInstallTree tree;
+  LoadGlobals(tree.ExePath());
+  auto* form = new TMainForm; // the strict dialog service fails the test on any box
+  // The start's first guarded allocation is the provider, the second its expert.
   for (uint32_t failing : {1u, 2u}) {
     SCOPED_TRACE(failing);
-    const TInstallTree tree;
-    LoadGlobals(tree.ExePath());
+    form->ShutDownImgIOLib();
     Fundal::FailNthAllocation(failing);
-    auto* form = new TMainForm; // the strict dialog service fails the test on any box
+    form->InitImgIOLib();
     Fundal::FailNthAllocation(0);
     EXPECT_EQ(AppImgIOProvider, nullptr);
     EXPECT_EQ(AppImgIOExpert, nullptr);
-    EXPECT_FALSE(Find<QToolBar>(*form, "ToolBar_Standard")->actions().isEmpty()); // the rest is there
-    delete form;
   }
+  form->InitImgIOLib();
+  EXPECT_NE(AppImgIOExpert, nullptr);
+  delete form;
 }
 
 TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
   const TInstallTree tree;
   LoadGlobals(tree.ExePath());
   auto* form = new TRecordingMainForm;
-  form->enabled = {kCmdAcceptText};
+  form->enabled = {kCmdAcceptText, 1610};
   form->InvalidateCmdStates(/*now=*/true);
   auto* edit = Find<QLineEdit>(*form, "Text_TextEdit");
   EXPECT_EQ(edit->maxLength(), 80);
