@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Ini/TIniFile.h"
 #include "shell/MainFormTables.h"
+#include "shell/ShellResources.h"
 
 #include <algorithm>
 #include <map>
@@ -12,6 +13,7 @@
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -77,8 +79,8 @@ void BuildMenus(QMainWindow& window, std::map<std::string, QMenu*>& menus) {
   }
 }
 
-// A button shows the middle of its name until the program has its pictures: "Standard_NewPrjToolButton"
-// -> "NewPrj".
+// A button's text (shown where its picture cannot be): the middle of its name,
+// "Standard_NewPrjToolButton" -> "NewPrj".
 QString ButtonLabel(std::string_view name) {
   if (const size_t bar = name.find('_'); bar != std::string_view::npos) name.remove_prefix(bar + 1);
   constexpr std::string_view kSuffix = "ToolButton";
@@ -102,6 +104,7 @@ void AddToolBarEntry(QMainWindow& window, QToolBar& bar, const TToolBarEntry& en
   case TToolBarEntryKind::kDropDownButton: break;
   }
   QAction* button = Named(new QAction(ButtonLabel(entry.name), &window), entry.name);
+  button->setIcon(ToolBarPicture(entry.name));
   bar.addAction(button);
   if (entry.kind == TToolBarEntryKind::kHiddenButton) button->setVisible(false);
   if (entry.kind == TToolBarEntryKind::kDropDownButton) {

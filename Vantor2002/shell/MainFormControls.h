@@ -19,7 +19,7 @@ class TIniFile;
 namespace Vantor {
 
 // Makes the menu bar with its menus and items (shortcuts set), the free pop-up menus, the toolbars with
-// their buttons, combos and the text field, the three docks with their pages, panels and splitters,
+// their buttons (each with its picture ":/icons/<name>.svg"), combos and the text field, the three docks with their pages, panels and splitters,
 // and the status bar. The text field takes at most 80 characters. Every control is a child of `window`
 // named by its row; menu items and buttons are QActions.
 void BuildMainFormControls(QMainWindow& window);

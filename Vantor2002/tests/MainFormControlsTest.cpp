@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QImage>
 #include <QMainWindow>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,25 @@ TEST(MainFormTables, EveryNameIsAControlOfTheBuiltWindow) {
   EXPECT_EQ(ids.size(), 243u); // the localisation table's distinct messages
   for (const TToolBarListItem& item : ToolBarListItems())
     EXPECT_NE(MainFormControl(window, item.item), nullptr) << item.item;
+}
+
+TEST(MainFormTables, EveryButtonHasItsPicture) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  for (const TToolBarEntry& entry : ToolBarEntries()) {
+    if (entry.kind == TToolBarEntryKind::kBarSeparator || entry.kind == TToolBarEntryKind::kComboBox ||
+        entry.kind == TToolBarEntryKind::kTextEdit)
+      continue;
+    SCOPED_TRACE(entry.name);
+    auto* button = qobject_cast<QAction*>(MainFormControl(window, entry.name));
+    ASSERT_NE(button, nullptr);
+    const QImage picture = button->icon().pixmap(24, 24).toImage();
+    ASSERT_FALSE(picture.isNull());
+    int inked = 0; // the picture draws something
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 10);
+  }
 }
 
 TEST(MainFormTables, ShortcutsAreTheKeysUsersType) {
