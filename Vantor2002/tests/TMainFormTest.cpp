@@ -217,6 +217,19 @@ public:
   }
 };
 
+// The settings of a fresh installation loaded and a window of kind `Form` made over them; the window
+// goes with it.
+template <class Form>
+struct TFormOverInstall {
+  TFormOverInstall() : form((LoadGlobals(tree.ExePath()), new Form)) {}
+  ~TFormOverInstall() { delete form; }
+  TFormOverInstall(const TFormOverInstall&) = delete;
+  TFormOverInstall& operator=(const TFormOverInstall&) = delete;
+
+  const TInstallTree tree;
+  Form* const form;
+};
+
 // Messages in which every text names its id: "T<id>" for texts, "S<id>|L<id>" for hints.
 std::string IdMessages() {
   std::string file = "# test messages\n";
@@ -286,9 +299,8 @@ TEST(TMainFormApplyLanguage, EveryLocalisedControlShowsItsMessage) {
 }
 
 TEST(TMainFormApplyLanguage, ASwitchKeepsTheComboPositionsAndRebuildsTheHatchRegistry) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TMainForm;
+  TFormOverInstall<TMainForm> over;
+  auto* form = over.form;
   auto* colors = Find<QComboBox>(*form, "ObjProps_ColorsCB");
   auto* styles = Find<QComboBox>(*form, "ObjProps_LnStyleCB");
   auto* widths = Find<QComboBox>(*form, "ObjProps_LnWidthCB");
@@ -309,14 +321,11 @@ TEST(TMainFormApplyLanguage, ASwitchKeepsTheComboPositionsAndRebuildsTheHatchReg
   EXPECT_EQ(Find<QMenu>(*form, "FileMenu")->title(), QString::fromStdString(GetAppMessage(7100)));
   EXPECT_EQ(HatchRegistryGeneration(), generation + 1);
   EXPECT_NE(AppHatchRegistry, nullptr);
-  delete form;
 }
 
 TEST(TMainFormRegisterCommands, EveryBoundControlRunsItsIdAndUnboundOnesNothing) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TRecordingMainForm;
-  std::set<std::string> seen;
+  TFormOverInstall<TRecordingMainForm> over;
+  auto* form = over.form;
   for (const TCmdBinding& binding : MainFormBindings()) {
     SCOPED_TRACE(binding.name);
     QObject* control = MainFormControl(*form, binding.name);
@@ -339,7 +348,6 @@ TEST(TMainFormRegisterCommands, EveryBoundControlRunsItsIdAndUnboundOnesNothing)
   std::vector<uint16_t> left;
   for (const TDKGUICmdControl& r : form->Registrations()) left.push_back(r.cmdId);
   EXPECT_EQ(left, (std::vector<uint16_t>{200, 1421, 1422}));
-  delete form;
 }
 
 TEST(TMainFormFormCreate, WithoutLanguagesTheLanguageMenuIsHiddenAndDisabled) {
@@ -382,9 +390,8 @@ protected:
 };
 
 TEST(TMainFormFormShow, HidesTheExportItemsAndTheTablesAndFocusesTheCommandLine) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TRecordingMainForm;
+  TFormOverInstall<TRecordingMainForm> over;
+  auto* form = over.form;
   form->enabled = {kCmdFocusCmdEditor};
   TKeyRecorder keys;
   form->installEventFilter(&keys);
@@ -413,13 +420,11 @@ TEST(TMainFormFormShow, HidesTheExportItemsAndTheTablesAndFocusesTheCommandLine)
   form->log.clear();
   QTest::keyClick(form, Qt::Key_Q);
   EXPECT_EQ(form->log, std::vector<std::string>{"click:1309"});
-  delete form;
 }
 
 TEST(TMainFormToolBars, TheListMenuTicksVisibleBarsAndTogglesThem) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TRecordingMainForm;
+  TFormOverInstall<TRecordingMainForm> over;
+  auto* form = over.form;
   form->show();
   auto* view = Find<QToolBar>(*form, "ToolBar_View");
   view->hide();
@@ -437,7 +442,6 @@ TEST(TMainFormToolBars, TheListMenuTicksVisibleBarsAndTogglesThem) {
   open->setChecked(true);
   emit Find<QMenu>(*form, "MRUFilesPopupMenu")->aboutToShow();
   EXPECT_FALSE(open->isChecked());
-  delete form;
 }
 
 TEST(TMainFormToolBars, TheLayoutIsWrittenAtTheEndAndRestoredAtTheStart) {
@@ -467,9 +471,8 @@ TEST(TMainFormToolBars, TheLayoutIsWrittenAtTheEndAndRestoredAtTheStart) {
 }
 
 TEST(TMainFormSplitters, ADragResizesTheDockOnlyPastItsDeadBand) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TMainForm;
+  TFormOverInstall<TMainForm> over;
+  auto* form = over.form;
   form->show();
   auto* dock = Find<QDockWidget>(*form, "DataTabsDockableWnd"); // on the right: moving left widens
   auto* panel = Find<QFrame>(*form, "DataTabsDockableWndSplit");
@@ -506,7 +509,6 @@ TEST(TMainFormSplitters, ADragResizesTheDockOnlyPastItsDeadBand) {
       EXPECT_GE(size, c.limit);
     }
   }
-  delete form;
 }
 
 TEST(TMainFormInitImgIOLib, TheProviderAndItsExpertLiveWithTheWindow) {
@@ -540,9 +542,8 @@ TEST(TMainFormInitImgIOLib, AFailureLeavesNeitherProviderNorExpertAndShowsNothin
 }
 
 TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TRecordingMainForm;
+  TFormOverInstall<TRecordingMainForm> over;
+  auto* form = over.form;
   form->enabled = {kCmdAcceptText, 1610};
   form->InvalidateCmdStates(/*now=*/true);
   auto* edit = Find<QLineEdit>(*form, "Text_TextEdit");
@@ -555,13 +556,11 @@ TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
   form->log.clear();
   QTest::keyClick(edit, Qt::Key_B); // typing is a change of the field, not a command of the window
   EXPECT_EQ(form->log, std::vector<std::string>{"change:1610"});
-  delete form;
 }
 
 TEST(TMainFormWindowMenu, ListsTheOpenWindowsWhenItOpens) {
-  const TInstallTree tree;
-  LoadGlobals(tree.ExePath());
-  auto* form = new TMainForm;
+  TFormOverInstall<TMainForm> over;
+  auto* form = over.form;
   form->show();
   for (const char* title : {"one", "two"}) {
     auto* child = new QWidget;
@@ -577,7 +576,6 @@ TEST(TMainFormWindowMenu, ListsTheOpenWindowsWhenItOpens) {
     EXPECT_EQ(listed, (QStringList{"&1 one", "&2 two"}));
   }
   for (QMdiSubWindow* window : form->MDIClient()->subWindowList()) delete window;
-  delete form;
 }
 
 TEST(RunGuarded, ShowsTheExceptionWithClassAndMethodAndAnswersFalse) {
