@@ -1,9 +1,11 @@
-// A set of command identifiers 1 to 0x7FFF held as a 4,096-byte bit field. Identifier n is bit
-// 7 - n % 8 of byte n / 8 (the most significant bit first). Identifier 0 and identifiers with bit 15 set
-// are never members: every operation refuses them with false and changes nothing.
+// A set of command identifiers 1 to 0x7FFF held as a 4,096-byte bit field (TIdBitField). Identifier n
+// is bit 7 - n % 8 of byte n / 8 (the most significant bit first). Identifier 0 and identifiers with
+// bit 15 set are never members: every operation refuses them with false and changes nothing.
 #pragma once
 
 #include <cstdint>
+
+#include "Toolra/TIdBitField.h"
 
 namespace Toolra {
 
@@ -35,12 +37,7 @@ public:
   void BitSetChange(uint16_t id, bool on);
 
 private:
-  bool Valid(uint16_t id) const;
-  bool SameBits(const TCommandSet& other) const;
-
-  // The field is allocated without throwing; when that fails the set stays empty for good.
-  uint32_t size_;
-  uint8_t* bits_;
+  TIdBitField bits_;
 };
 
 } // namespace Toolra

@@ -18,6 +18,12 @@ namespace Vantor {
 Stripel::IHatchRegistry* AppHatchRegistry = nullptr;
 
 namespace {
+uint32_t registriesBuilt = 0;
+}
+
+uint32_t HatchRegistryGeneration() { return registriesBuilt; }
+
+namespace {
 
 void CopyCategoryName(const std::string& name, Stripel::HatchDefinitionHdr* def) {
   const std::size_t length = std::min(name.size(), sizeof def->categoryName - 1);
@@ -42,6 +48,7 @@ void AddCategory(Stripel::IHatchHandler* handler, uint32_t category, const std::
 
 void BuildHatchRegistry(const char* languageExtension) {
   ORTIVEX_ASSERT(AppHatchRegistry == nullptr);
+  ++registriesBuilt;
   AppHatchRegistry = new Stripel::IHatchRegistryImp;
   Stripel::IHatchHandler* handler = new Stripel::IHatchHandlerACADCompImp;
   AppHatchRegistry->RegisterHatchHandler(handler);

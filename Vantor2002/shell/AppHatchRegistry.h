@@ -26,6 +26,9 @@ extern Stripel::IHatchRegistry* AppHatchRegistry;
 // `languageExtension` when that is neither null nor empty (".ITA": PatRegistry.ITA). A definition the
 // registry refuses is freed. Needs AppGlobals; AppHatchRegistry must be null.
 void BuildHatchRegistry(const char* languageExtension);
+// Counts the registries built so far. A holder of a pattern (an opaque id of one registry) compares it
+// with the count it saw: every language switch rebuilds the registry and frees the old patterns.
+uint32_t HatchRegistryGeneration();
 // Unregisters the handler (which frees every definition) and frees the registry; AppHatchRegistry
 // becomes null. Nothing to do when it is null.
 void FreeHatchRegistry();

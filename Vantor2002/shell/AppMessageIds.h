@@ -15,8 +15,13 @@ struct TAppMessageUse {
   const char* arguments;
 };
 
+// The main window's texts besides its localisation table (MainFormTables.h, checked on its own):
+// the open dialog's filters and extension, the text toolbar's defaults, the by-layer and by-block
+// texts and the line-style names of the object-property lists.
 inline constexpr TAppMessageUse kAppMessageUses[] = {
     {kMsgStartupWindowHint, ""},
+    {7001, ""}, {7002, ""}, {7006, ""}, {7007, ""}, {7010, ""}, {7011, ""}, {7012, ""}, {7013, ""},
+    {1484, ""}, {1485, ""}, {15011, ""}, {15012, ""}, {15013, ""}, {15014, ""}, {15015, ""},
 };
 
 } // namespace Vantor

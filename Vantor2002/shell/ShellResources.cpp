@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 
 // Registers the compiled-in resources once; a static library's resources are dropped by the linker
@@ -12,6 +13,7 @@
 // function that Q_INIT_RESOURCE declares lives in the global one.
 static int RegisterShellResources() {
   Q_INIT_RESOURCE(VantorShell);
+  Q_INIT_RESOURCE(VantorIcons);
   return 1;
 }
 
@@ -46,6 +48,12 @@ QByteArray ShellPictureBytes(const char* folder, const char* name) {
   QFile file(ResourcePath(folder, name));
   if (!file.open(QIODevice::ReadOnly)) ThrowMissing(folder, name);
   return file.readAll();
+}
+
+QIcon ToolBarPicture(const char* name) {
+  EnsureShellResources();
+  const QString path = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
+  return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
 } // namespace Vantor

@@ -1,7 +1,9 @@
-// The pictures compiled into the program (cursors and snap markers, resources/VantorShell.qrc).
+// The pictures compiled into the program (cursors and snap markers, resources/VantorShell.qrc; the
+// toolbar pictures, resources/VantorIcons.qrc).
 #pragma once
 
 class QByteArray;
+class QIcon;
 class QImage;
 
 namespace Vantor {
@@ -11,5 +13,7 @@ namespace Vantor {
 QImage ShellPicture(const char* folder, const char* name);
 // The bytes of that resource; throws as ShellPicture.
 QByteArray ShellPictureBytes(const char* folder, const char* name);
+// The toolbar picture ":/icons/<name>.svg" (drawn at any size); a null icon when there is none.
+QIcon ToolBarPicture(const char* name);
 
 } // namespace Vantor

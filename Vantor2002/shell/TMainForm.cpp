@@ -1,22 +1,47 @@
 #include "shell/TMainForm.h"
 
 #include "Fundal/IStdInterface.h"
+#include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Ordonna/IRootCmdContext.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Rastrel/ILTImgIOProviderImp.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "shell/AppHatchRegistry.h"
 #include "shell/AppLifecycle.h"
+#include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
+#include "shell/MainFormControls.h"
+#include "shell/MainFormTables.h"
+#include "shell/ObjPropsLists.h"
 #include "shell/StepTrace.h"
 #include "shell/VantorGlobals.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
 
 namespace Vantor {
 
@@ -25,6 +50,8 @@ QPointer<QWidget> ProjectForm;
 Ordonna::ICmdProcessor* AppCmdProcessor = nullptr;
 Ordonna::IRootCmdContext* AppRootCmdCtx = nullptr;
 Ordonna::ICmdIOTarget* AppCmdIOTarget = nullptr;
+Pixora::IImgIOProvider* AppImgIOProvider = nullptr;
+Pixora::IImgIOExpert* AppImgIOExpert = nullptr;
 std::string savePrjFilter;
 std::string savePrjDefExt;
 std::string MainForm_Text;
@@ -35,6 +62,57 @@ namespace {
 constexpr char kClassName[] = "TMainForm";
 constexpr QSize kDesignedSize(768, 590);
 constexpr QSize kMinimumSize(500, 400);
+
+// Application messages the window reads besides its localisation table.
+constexpr uint32_t kMsgProjectFilter = 7006;
+constexpr uint32_t kMsgJpegProjectFilter = 7007;
+constexpr uint32_t kMsgAllProjectsFilter = 7001;
+constexpr uint32_t kMsgAllFilesFilter = 7002;
+constexpr uint32_t kMsgBackupFilter = 7011;
+constexpr uint32_t kMsgProjectExtension = 7010;
+constexpr uint32_t kMsgDefaultFontSize = 7013;
+
+constexpr const char* kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
+                                      "20", "22", "24", "26", "28", "36", "48", "72"};
+
+// The designed column widths of the tables (they are hidden until they have content).
+constexpr int kPointsColumnWidths[] = {36, 48, 104, 104, 90, 90, 40};
+constexpr int kMeasuresColumnWidths[] = {36, 32, 48, 104, 90, 90, 90, 90, 40};
+constexpr int kTableRows = 2;
+
+// The splitter panels, the dock each resizes and the dead band of its drag in pixels.
+struct TSplitter {
+  const char* panel;
+  const char* dock;
+  int deadBand;
+};
+constexpr TSplitter kSplitters[] = {
+    {"ProjectDockableWndSplit", "ProjectDockableWnd", 7},
+    {"DataTabsDockableWndSplit", "DataTabsDockableWnd", 7},
+    {"CmdEditorDockableWndSplit", "CmdEditorDockableWnd", 6},
+};
+constexpr char kEditorDock[] = "CmdEditorDockableWnd";
+
+template <class T>
+T& Control(const QMainWindow& window, std::string_view name) {
+  auto* control = qobject_cast<T*>(MainFormControl(window, name));
+  ORTIVEX_ASSERT(control != nullptr);
+  return *control;
+}
+
+void FillCombo(QComboBox& combo, const std::vector<std::string>& items, int selected) {
+  combo.clear();
+  for (const std::string& item : items) combo.addItem(QString::fromStdString(item));
+  combo.setCurrentIndex(selected);
+}
+
+void PrepareGrid(QTableWidget& grid, std::span<const int> widths) {
+  grid.hide();
+  grid.setRowCount(kTableRows);
+  grid.setColumnCount(static_cast<int>(widths.size()));
+  for (size_t column = 0; column < widths.size(); ++column)
+    grid.setColumnWidth(static_cast<int>(column), widths[column]);
+}
 
 } // namespace
 
@@ -54,16 +132,29 @@ void DestroyMainFormStatics() {
   std::string().swap(CmdBaseDir);
 }
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm() : TDKGUIMainForm(/*mdiFrame=*/true) {
   setAttribute(Qt::WA_DeleteOnClose);
+  RunGuarded(kClassName, "TMainForm", [&] {
+    BuildMainFormControls(*this);
+    ConnectHandlers();
+    QDockWidget& project = Control<QDockWidget>(*this, "ProjectDockableWnd");
+    project.setMinimumWidth(50);
+    project.setMaximumWidth(400);
+    QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+    tables.setMinimumWidth(44);
+    tables.setMaximumWidth(600);
+    // The command line's own height: a one-line field.
+    QDockWidget& editor = Control<QDockWidget>(*this, kEditorDock);
+    editor.setMinimumHeight(QLineEdit().sizeHint().height() + 6);
+    editor.setMaximumHeight(400);
+  });
   RunGuarded(kClassName, "Loaded", [&] { Loaded(); });
-  mdiClient_ = new QMdiArea(this);
-  setCentralWidget(mdiClient_);
   MainForm = this;
   RunGuarded(kClassName, "FormCreate", [&] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() {
+  MarkDestroying();
   RunGuarded(kClassName, "FormDestroy", [&] { FormDestroy(); });
   RunGuarded(kClassName, "~TMainForm", [&] {
     UnregisterCommands();
@@ -98,9 +189,304 @@ void TMainForm::Loaded() {
   if (globals.MainWindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+// Steps 1, 7 and 9 (the command-line editor and the command objects) and the font catalogue come with
+// their own code; the recent-project menu too.
 void TMainForm::FormCreate() {
   TraceStep("FormCreate");
-  setWindowTitle(QString::fromStdString(AppGlobals->AppTitle));
+  const VantorGlobalsRec& globals = *AppGlobals;
+  RestoreToolbarLayout(*this, Ini::TIniFile(globals.ExeDir + "toolbars.ini"));
+  Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
+  InitImgIOLib();
+  MainForm_Text = Control<QLineEdit>(*this, "Text_TextEdit").text().toStdString();
+  RegisterCommands();
+  CmdBaseDir = globals.ExeDir + "Support/Cmds/";
+  Control<QToolBar>(*this, "ToolBar_Trace").hide();
+  Control<QAction>(*this, "ToolBarListPopupMenu_TraceCmd").setVisible(false);
+  Control<QToolBar>(*this, "Toolbar_TraceBkColors").hide();
+  BuildLanguageMenu();
+  ApplyLanguage();
+  QAction* trace = Control<QMenu>(*this, "TraceMenu").menuAction();
+  trace->setEnabled(false);
+  trace->setVisible(false);
+  setWindowTitle(QString::fromStdString(globals.AppTitle));
+  const std::string projectFilter = GetAppMessage(kMsgProjectFilter);
+  QObject& openDialog = Control<QObject>(*this, "OpenDialog");
+  openDialog.setProperty("filter", QString::fromStdString(
+      projectFilter + "|" + GetAppMessage(kMsgJpegProjectFilter) + "|" + GetAppMessage(kMsgAllProjectsFilter) +
+      "|" + GetAppMessage(kMsgAllFilesFilter) + "|" + GetAppMessage(kMsgBackupFilter)));
+  savePrjDefExt = GetAppMessage(kMsgProjectExtension);
+  openDialog.setProperty("defaultExt", QString::fromStdString(savePrjDefExt));
+  savePrjFilter = projectFilter + "|" + GetAppMessage(kMsgBackupFilter);
+  FillTextToolBar();
+  FillObjPropsCombos(/*keepPositions=*/false);
+}
+
+void TMainForm::FillTextToolBar() {
+  Control<QComboBox>(*this, "Text_FontFaceComboBox").clear();
+  QComboBox& sizes = Control<QComboBox>(*this, "Text_FontSizeComboBox");
+  sizes.clear();
+  for (const char* size : kFontSizes) sizes.addItem(QString::fromLatin1(size));
+  // Qt's findText is case-sensitive unless asked otherwise.
+  sizes.setCurrentIndex(sizes.findText(QString::fromStdString(GetAppMessage(kMsgDefaultFontSize)),
+                                       Qt::MatchFixedString));
+}
+
+void TMainForm::FillObjPropsCombos(bool keepPositions) {
+  QComboBox& colors = Control<QComboBox>(*this, "ObjProps_ColorsCB");
+  QComboBox& styles = Control<QComboBox>(*this, "ObjProps_LnStyleCB");
+  QComboBox& widths = Control<QComboBox>(*this, "ObjProps_LnWidthCB");
+  // Position 8 is AutoCAD colour 7; the others start on "by layer".
+  FillCombo(colors, ColorItems(), keepPositions ? colors.currentIndex() : 8);
+  FillCombo(styles, LineStyleItems(/*leaveOutByLayerAndBlock=*/false), keepPositions ? styles.currentIndex() : 0);
+  FillCombo(widths, LineWidthItems(), keepPositions ? widths.currentIndex() : 0);
+}
+
+void TMainForm::BuildLanguageMenu() {
+  QMenu& menu = Control<QMenu>(*this, "LanguageMenu");
+  if (AppGlobals->IniFile.ReadInteger("StartUp", "LanguageCount", 0) == 0) {
+    menu.menuAction()->setEnabled(false);
+    menu.menuAction()->setVisible(false);
+    return;
+  }
+  menu.clear();
+  for (const TLanguageItem& item : LanguageItems(AppGlobals->IniFile)) {
+    auto* action = new QAction(QString::fromStdString(item.caption), &menu);
+    menu.addAction(action);
+    RegisterCmd(action, item.cmdId, nullptr);
+  }
+}
+
+void TMainForm::ApplyLanguage() {
+  RunGuarded(kClassName, "ApplyLanguage", [&] {
+    TraceStep("ApplyLanguage");
+    // The registry's patterns go: no image window may hold one.
+    for (QMdiSubWindow* window : MDIClient()->subWindowList())
+      ORTIVEX_ASSERT(window->widget() == ProjectForm.data());
+    const std::string code = CurrentLanguageCode(AppGlobals->IniFile);
+    FreeHatchRegistry();
+    BuildHatchRegistry(("." + code).c_str());
+    ApplyMainFormTexts(*this, [](uint32_t id) { return GetAppMessage(id); });
+    menuBar()->update();
+    update();
+    FillObjPropsCombos(/*keepPositions=*/true);
+  });
+}
+
+void TMainForm::RegisterCommands() {
+  RunGuarded(kClassName, "RegisterCommands", [&] {
+    TraceStep("RegisterCommands");
+    for (const TCmdBinding& binding : MainFormBindings()) {
+      QObject* control = MainFormControl(*this, binding.name);
+      ORTIVEX_ASSERT(control != nullptr);
+      RegisterCmd(control, binding.cmdId, binding.nullOwner ? nullptr : this);
+    }
+  });
+}
+
+void TMainForm::UnregisterCommands() {
+  RunGuarded(kClassName, "UnregisterCommands", [&] {
+    TraceStep("UnregisterCommands");
+    UnregisterCmds(this);
+  });
+}
+
+void TMainForm::InitImgIOLib() {
+  RunGuarded(kClassName, "InitImgIOLib", [&] {
+    TraceStep("InitImgIOLib");
+    Toolra::TMakeAllocSafe guard;
+    auto* provider = Toolra::NewNoThrow<Pixora::ILTImgIOProviderImp>();
+    AppImgIOProvider = provider;
+    if (provider == nullptr) return;
+    int32_t code = provider->Initialize(AppGlobals->ExeDir.c_str());
+    if (code == Fundal::kOk) code = provider->GetExpert(&AppImgIOExpert);
+    if (code == Fundal::kOk) return;
+    // The program runs without image I/O.
+    if (AppImgIOExpert != nullptr) std::exchange(AppImgIOExpert, nullptr)->Release();
+    Fundal::StdClassFree(std::exchange(AppImgIOProvider, nullptr));
+  });
+}
+
+void TMainForm::ConnectHandlers() {
+  QLineEdit& text = Control<QLineEdit>(*this, "Text_TextEdit");
+  connect(&text, &QLineEdit::returnPressed, this, [this, &text] {
+    RunGuarded(kClassName, "Text_TextEditChange", [&] {
+      MainForm_Text = text.text().toStdString();
+      ExecuteCmd(kCmdAcceptText);
+    });
+  });
+  QMenu& toolBars = Control<QMenu>(*this, "ToolBarListPopupMenu");
+  connect(&toolBars, &QMenu::aboutToShow, this, [this] { TickVisibleToolBars(); });
+  for (const TToolBarListItem& item : ToolBarListItems()) {
+    if (item.toolBar == nullptr) continue;
+    QToolBar* bar = &Control<QToolBar>(*this, item.toolBar);
+    connect(&Control<QAction>(*this, item.item), &QAction::triggered, bar, [bar] { bar->setVisible(bar->isHidden()); });
+  }
+  QAction* openButton = &Control<QAction>(*this, "Standard_OpenPrjToolButton");
+  connect(&Control<QMenu>(*this, "MRUFilesPopupMenu"), &QMenu::aboutToShow, openButton,
+          [openButton] { openButton->setChecked(false); });
+  connect(&Control<QMenu>(*this, "WindowMenu"), &QMenu::aboutToShow, this, [this] { ListWindowsInMenu(); });
+  for (const TSplitter& splitter : kSplitters) {
+    Control<QFrame>(*this, splitter.panel).installEventFilter(this);
+    QDockWidget* dock = &Control<QDockWidget>(*this, splitter.dock);
+    connect(dock, &QDockWidget::dockLocationChanged, this, [this] { PlaceSplitters(); });
+    connect(dock, &QDockWidget::topLevelChanged, this, [this] { PlaceSplitters(); });
+  }
+  PlaceSplitters();
+}
+
+void TMainForm::TickVisibleToolBars() {
+  for (const TToolBarListItem& item : ToolBarListItems()) {
+    if (item.toolBar == nullptr) continue;
+    QAction& action = Control<QAction>(*this, item.item);
+    action.setCheckable(true);
+    action.setChecked(!Control<QToolBar>(*this, item.toolBar).isHidden());
+  }
+}
+
+void TMainForm::ListWindowsInMenu() {
+  QMenu& menu = Control<QMenu>(*this, "WindowMenu");
+  for (QAction* action : menu.actions())
+    if (action->property("mdiWindowItem").toBool()) delete action;
+  const QList<QMdiSubWindow*> windows = MDIClient()->subWindowList();
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* window = windows[i];
+    QAction* action = i == 0 ? menu.addSeparator() : nullptr;
+    if (action != nullptr) action->setProperty("mdiWindowItem", true);
+    action = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+    action->setProperty("mdiWindowItem", true);
+    action->setCheckable(true);
+    action->setChecked(window == MDIClient()->currentSubWindow());
+    connect(action, &QAction::triggered, window, [this, window] { MDIClient()->setActiveSubWindow(window); });
+  }
+}
+
+// Along the inner edge of its dock: the right edge on the left, the left edge on the right, the bottom
+// on the top, the top on the bottom; none while floating.
+void TMainForm::PlaceSplitters() {
+  for (const TSplitter& splitter : kSplitters) {
+    QFrame& panel = Control<QFrame>(*this, splitter.panel);
+    const QDockWidget& dock = Control<QDockWidget>(*this, splitter.dock);
+    auto* layout = qobject_cast<QBoxLayout*>(panel.parentWidget()->layout());
+    ORTIVEX_ASSERT(layout != nullptr);
+    const Qt::DockWidgetArea area = dockWidgetArea(const_cast<QDockWidget*>(&dock));
+    const bool first = area == Qt::RightDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    layout->removeWidget(&panel);
+    layout->insertWidget(first ? 0 : -1, &panel);
+    panel.setVisible(!dock.isFloating());
+  }
+}
+
+int TMainForm::SplitterDragSize(const QDockWidget& dock, int startSize, int delta) const {
+  const bool vertical = dock.objectName() == QLatin1String(kEditorDock);
+  const Qt::DockWidgetArea area = dockWidgetArea(const_cast<QDockWidget*>(&dock));
+  const int sign = area == (vertical ? Qt::TopDockWidgetArea : Qt::LeftDockWidgetArea) ? 1 : -1;
+  int size = startSize + sign * delta;
+  const int minimum = vertical ? dock.minimumHeight() : dock.minimumWidth();
+  const int maximum = vertical ? dock.maximumHeight() : dock.maximumWidth();
+  if (minimum != 0 && size < minimum) size = minimum;
+  if (maximum != 0 && size > maximum) size = maximum;
+  const int current = vertical ? dock.height() : dock.width();
+  int deadBand = 0;
+  for (const TSplitter& splitter : kSplitters)
+    if (dock.objectName() == QLatin1String(splitter.dock)) deadBand = splitter.deadBand;
+  return std::abs(size - current) > deadBand ? size : current;
+}
+
+bool TMainForm::SplitterEvent(QFrame& panel, QDockWidget& dock, QEvent& event) {
+  const bool vertical = dock.objectName() == QLatin1String(kEditorDock);
+  switch (event.type()) {
+  case QEvent::MouseButtonPress: {
+    const QPoint at = static_cast<QMouseEvent&>(event).globalPosition().toPoint();
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 0));
+    panel.setPalette(palette);
+    panel.setBackgroundRole(QPalette::Window);
+    dragStartPos_ = vertical ? at.y() : at.x();
+    dragStartSize_ = vertical ? dock.height() : dock.width();
+    dragging_ = &panel;
+    return true;
+  }
+  case QEvent::MouseMove: {
+    if (dragging_ != &panel) return false;
+    const QPoint at = static_cast<QMouseEvent&>(event).globalPosition().toPoint();
+    const int size = SplitterDragSize(dock, dragStartSize_, (vertical ? at.y() : at.x()) - dragStartPos_);
+    if (size != (vertical ? dock.height() : dock.width()))
+      resizeDocks({&dock}, {size}, vertical ? Qt::Vertical : Qt::Horizontal);
+    return true;
+  }
+  case QEvent::MouseButtonRelease:
+    panel.setPalette(QPalette());
+    panel.setBackgroundRole(QPalette::Dark);
+    dragging_ = nullptr;
+    return true;
+  default: return false;
+  }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  for (const TSplitter& splitter : kSplitters) {
+    if (watched->objectName() != QLatin1String(splitter.panel)) continue;
+    bool handled = false;
+    RunGuarded(kClassName, "SplitterMouse", [&] {
+      handled = SplitterEvent(*static_cast<QFrame*>(watched), Control<QDockWidget>(*this, splitter.dock), *event);
+    });
+    return handled;
+  }
+  return TDKGUIMainForm::eventFilter(watched, event);
+}
+
+// Steps 3 and 5 (the data linker and the start-up command) come with their own code.
+void TMainForm::FormShow() {
+  TraceStep("FormShow");
+  for (const char* name : {"FileExportImgWithVectorsCmd", "FileExportVectors3DCmd"}) {
+    Control<QAction>(*this, name).setEnabled(false);
+    Control<QAction>(*this, name).setVisible(false);
+  }
+  QTabWidget& pages = Control<QTabWidget>(*this, "TablesPageControl");
+  for (int i = 0; i < pages.count(); ++i)
+    if (pages.isTabVisible(i)) {
+      pages.setCurrentIndex(i);
+      break;
+    }
+  Control<QWidget>(*this, "PropertyGrid").hide();
+  Control<QLabel>(*this, "PropsMoreInfosLabel").clear();
+  PrepareGrid(Control<QTableWidget>(*this, "PointsDrawGrid"), kPointsColumnWidths);
+  PrepareGrid(Control<QTableWidget>(*this, "MeasuresDrawGrid"), kMeasuresColumnWidths);
+  QTableWidget& vectors = Control<QTableWidget>(*this, "VectorsDrawGrid");
+  vectors.hide();
+  vectors.setRowCount(kTableRows);
+  // Once shown, the command line takes the focus (command 1309, by the key's own way).
+  QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier));
+  InvalidateCmdStates(/*now=*/true);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  TDKGUIMainForm::showEvent(event);
+  if (formShown_ || event->spontaneous()) return;
+  formShown_ = true;
+  RunGuarded(kClassName, "FormShow", [&] { FormShow(); });
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  if (Destroying()) return;
+  RunGuarded(kClassName, "FormKeyDown", [&] { ExecuteCmd(kCmdFocusCmdEditor); });
+  event->accept();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  TDKGUIMainForm::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Destroying())
+    RunGuarded(kClassName, "FormActivate", [&] { ExecuteCmd(kCmdFocusCmdEditor); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  TDKGUIMainForm::resizeEvent(event);
+  if (!Destroying()) InvalidateCmdStates(/*now=*/false);
+}
+
+void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
+  Control<QMenu>(*this, "ToolBarListPopupMenu").popup(event->globalPos());
+  event->accept();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -124,13 +510,13 @@ bool TMainForm::FormCloseQuery() {
   globals.MainWindowX2 = placement.left() + placement.width() - 1;
   globals.MainWindowY2 = placement.top() + placement.height() - 1;
   CloseAllWindows(/*askUser=*/true);
-  return mdiClient_->subWindowList().isEmpty() && ProjectForm.isNull();
+  return MDIClient()->subWindowList().isEmpty() && ProjectForm.isNull();
 }
 
 bool TMainForm::FormClose() {
   TraceStep("FormClose");
   CloseAllWindows(/*askUser=*/false);
-  return mdiClient_->subWindowList().isEmpty();
+  return MDIClient()->subWindowList().isEmpty();
 }
 
 bool TMainForm::CloseAllWindows(bool askUser) {
@@ -153,13 +539,19 @@ bool TMainForm::CloseAllWindows(bool askUser) {
   return ran && noProjectWindow;
 }
 
-// The steps below are where the toolbar layout, the command registrations, the image I/O provider
-// and the command-line editor are released once the main window has them.
-void TMainForm::FormDestroy() { TraceStep("FormDestroy"); }
+void TMainForm::FormDestroy() {
+  TraceStep("FormDestroy");
+  Ini::TIniFile layout(AppGlobals->ExeDir + "toolbars.ini");
+  SaveToolbarLayout(*this, layout);
+}
 
-void TMainForm::UnregisterCommands() { TraceStep("UnregisterCommands"); }
+void TMainForm::ShutDownImgIOLib() {
+  TraceStep("ShutDownImgIOLib");
+  if (AppImgIOExpert != nullptr) std::exchange(AppImgIOExpert, nullptr)->Release();
+  Fundal::StdClassFree(std::exchange(AppImgIOProvider, nullptr));
+}
 
-void TMainForm::ShutDownImgIOLib() { TraceStep("ShutDownImgIOLib"); }
+// Where the command-line editor lets the window go once the window has it.
 
 void TMainForm::DetachFromCmdEditor() { TraceStep("DetachFromCmdEditor"); }
 

@@ -51,7 +51,8 @@ TEST(StartProgram, RunsTheStartUpAndShutDownStepsInOrder) {
   const std::vector<std::string> expected = {
       "LoadGlobals",     "LoadSnapMarkerBitmaps", "BuildHatchRegistry",   "ShowStartupWindow",
       "CreateMainFormStatics", "LoadCustomCursors", "CreateMainForm",   "Loaded",
-      "FormCreate",      "ShowMainForm",          "FormCloseQuery",       "FormClose",
+      "FormCreate",      "InitImgIOLib",          "RegisterCommands",     "ApplyLanguage",
+      "ShowMainForm",    "FormShow",              "FormCloseQuery",       "FormClose",
       "FormDestroy",     "UnregisterCommands",    "ShutDownImgIOLib",     "FreeCmdObjects",
       "DetachFromCmdEditor", "ShutdownApp",       "FreeHatchRegistry",    "SaveGlobals",
       "FinishProgram",   "DestroyMainFormStatics", "FreeCustomCursors"};

@@ -12,6 +12,7 @@
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
+#include "shell/MainFormTables.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,16 @@ TEST(ShippedMessages, BothLanguagesHoldEveryIdWithTheConversionsOfItsArguments) 
       ASSERT_EQ(loader->GetMsg(use.id, text, sizeof text), Fundal::kOk);
       EXPECT_NE(text[0], '\0');
       EXPECT_EQ(Toolra::FormatArgKinds(text), KindsOf(use.arguments)) << text;
+    }
+    for (const TLocalisedText& row : MainFormTexts()) {
+      SCOPED_TRACE(row.messageId);
+      char text[kMessageBufferSize];
+      ASSERT_EQ(loader->GetMsg(row.messageId, text, sizeof text), Fundal::kOk);
+      EXPECT_NE(text[0], '\0');
+      // A hint has its short part; a caption is shown as it stands.
+      if (row.kind == TTextKind::kHint) {
+        EXPECT_NE(text[0], '|');
+      }
     }
   }
 }

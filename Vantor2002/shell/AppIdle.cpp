@@ -1,0 +1,80 @@
+#include "shell/AppIdle.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace Vantor {
+
+namespace {
+
+// Lives as a child of the application object, made on the first installation.
+class TIdleWatcher : public QObject {
+public:
+  explicit TIdleWatcher(QCoreApplication* application) : QObject(application) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { RunHandler(); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                     [this] { QueueDrained(); });
+    application->installEventFilter(this);
+  }
+
+  const void* owner = nullptr;
+  TAppIdleHandler handler;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &timer_ && !IsPainting(event->type())) activity_ = true;
+    return false;
+  }
+
+private:
+  // Painting follows from other events and changes no state: counting it would let an idle handler
+  // that repaints something wake itself for ever.
+  static bool IsPainting(QEvent::Type type) {
+    return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
+  }
+
+  void QueueDrained() {
+    if (!activity_ || !handler) return;
+    activity_ = false;
+    timer_.start(0);
+  }
+
+  void RunHandler() {
+    if (!handler) return;
+    bool done = true;
+    // A copy: the handler may replace itself.
+    const TAppIdleHandler running = handler;
+    running(done);
+    if (!done) timer_.start(kStayAwakeMs);
+  }
+
+  QTimer timer_;
+  bool activity_ = true;
+};
+
+QPointer<TIdleWatcher>& Watcher() {
+  static QPointer<TIdleWatcher> watcher;
+  return watcher;
+}
+
+} // namespace
+
+void SetAppIdleHandler(const void* owner, TAppIdleHandler handler) {
+  QPointer<TIdleWatcher>& watcher = Watcher();
+  if (watcher.isNull()) watcher = new TIdleWatcher(QCoreApplication::instance());
+  watcher->owner = owner;
+  watcher->handler = std::move(handler);
+}
+
+void RemoveAppIdleHandler(const void* owner) {
+  QPointer<TIdleWatcher>& watcher = Watcher();
+  if (watcher.isNull() || watcher->owner != owner) return;
+  watcher->owner = nullptr;
+  watcher->handler = nullptr;
+}
+
+} // namespace Vantor

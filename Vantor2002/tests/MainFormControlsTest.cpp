@@ -1,0 +1,150 @@
+#include "shell/MainFormControls.h"
+
+#include "Ini/TIniFile.h"
+#include "TInstallTree.h"
+#include "shell/MainFormTables.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QImage>
+#include <QMainWindow>
+#include <gtest/gtest.h>
+
+namespace Vantor {
+namespace {
+
+TEST(SplitHint, ShortPartToTheTooltipLongPartToTheStatusBar) {
+  struct Case { const char* name; std::string hint; std::string tooltip, status; };
+  const Case cases[] = {
+      {"Both", "Zoom|Enlarges the view", "Zoom", "Enlarges the view"},
+      {"NoBar", "Zoom", "Zoom", "Zoom"},
+      {"NothingAfterTheBar", "Zoom|", "Zoom", "Zoom"},
+      {"OnlyTheFirstBarSplits", "a|b|c", "a", "b|c"},
+      {"LineBreaksLeaveTheStatus", "a|one\r\ntwo\nthree", "a", "onetwothree"},
+      {"OnlyLineBreaksAfterTheBar", "a|\r\n", "a", ""},
+      {"LongPartCutAt2000", "a|" + std::string(2100, 'x'), "a", std::string(2000, 'x')},
+      {"CutBeforeTheBreaksGo", "a|" + std::string(1999, 'x') + "\nyz", "a", std::string(1999, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const THintParts parts = SplitHint(c.hint);
+    EXPECT_EQ(parts.tooltip, c.tooltip);
+    EXPECT_EQ(parts.status, c.status);
+  }
+}
+
+TEST(LanguageItems, LetteredByPositionAndBoundByEntryNumber) {
+  struct Case { const char* name; std::string startUp; std::vector<std::string> captions; std::vector<uint16_t> ids; };
+  std::string twentyOne = "LanguageCount=21\n";
+  for (int j = 1; j <= 21; ++j) twentyOne += "Language" + std::to_string(j) + "=L" + std::to_string(j) + "|C\n";
+  std::vector<std::string> twenty;
+  std::vector<uint16_t> twentyIds;
+  for (int j = 1; j <= 20; ++j) {
+    twenty.push_back(std::string("&") + static_cast<char>('A' + j - 1) + ": L" + std::to_string(j));
+    twentyIds.push_back(static_cast<uint16_t>(1420 + j));
+  }
+  const Case cases[] = {
+      {"CountAbsent", "Language1=English|ENG\n", {}, {}},
+      {"CountZero", "LanguageCount=0\nLanguage1=English|ENG\n", {}, {}},
+      {"SecondEntryEmpty", "LanguageCount=3\nLanguage1=English|ENG\nLanguage2=\nLanguage3= Italiano|ITA \n",
+       {"&A: English", "&B: Italiano"}, {1421, 1423}},
+      {"EntryWithoutBar", "LanguageCount=2\nLanguage1=English\nLanguage2=Deutsch|DEU\n", {"&A: Deutsch"}, {1422}},
+      {"NameKeepsItsBlanks", "LanguageCount=1\nLanguage1=Old English |ENG\n", {"&A: Old English "}, {1421}},
+      {"AtMostTwenty", twentyOne, twenty, twentyIds},
+      {"DamagedCount", "LanguageCount=2147483647\nLanguage1=English|ENG\n", {"&A: English"}, {1421}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VantorTesting::TInstallTree tree;
+    tree.Write("settings.ini", "[StartUp]\n" + c.startUp);
+    const Ini::TIniFile settings(tree.File("settings.ini"));
+    std::vector<std::string> captions;
+    std::vector<uint16_t> ids;
+    for (const TLanguageItem& item : LanguageItems(settings)) {
+      captions.push_back(item.caption);
+      ids.push_back(item.cmdId);
+    }
+    EXPECT_EQ(captions, c.captions);
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
+// The tables name controls that exist, each once where it must be unique.
+TEST(MainFormTables, EveryNameIsAControlOfTheBuiltWindow) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  std::set<std::string> bound;
+  for (const TCmdBinding& binding : MainFormBindings()) {
+    SCOPED_TRACE(binding.name);
+    EXPECT_NE(MainFormControl(window, binding.name), nullptr);
+    EXPECT_TRUE(bound.insert(binding.name).second) << "bound twice";
+  }
+  for (const char* unbound : {"EditUndoCmd", "EditRedoCmd", "EditCutCmd", "EditCopyCmd", "EditPasteCmd",
+                              "Snap_AppIntersectionToolButton", "FileExportImgWithVectorsCmd",
+                              "FileExportVectors3DCmd"})
+    EXPECT_EQ(bound.count(unbound), 0u) << unbound;
+  std::set<uint32_t> ids;
+  for (const TLocalisedText& text : MainFormTexts()) {
+    SCOPED_TRACE(text.name);
+    EXPECT_NE(MainFormControl(window, text.name), nullptr);
+    ids.insert(text.messageId);
+  }
+  EXPECT_EQ(ids.size(), 243u); // the localisation table's distinct messages
+  for (const TToolBarListItem& item : ToolBarListItems())
+    EXPECT_NE(MainFormControl(window, item.item), nullptr) << item.item;
+}
+
+TEST(MainFormTables, EveryButtonHasItsPicture) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  for (const TToolBarEntry& entry : ToolBarEntries()) {
+    if (entry.kind == TToolBarEntryKind::kBarSeparator || entry.kind == TToolBarEntryKind::kComboBox ||
+        entry.kind == TToolBarEntryKind::kTextEdit)
+      continue;
+    SCOPED_TRACE(entry.name);
+    auto* button = qobject_cast<QAction*>(MainFormControl(window, entry.name));
+    ASSERT_NE(button, nullptr);
+    const QImage picture = button->icon().pixmap(24, 24).toImage();
+    ASSERT_FALSE(picture.isNull());
+    int inked = 0; // the picture draws something
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 10);
+  }
+}
+
+TEST(MainFormTables, ShortcutsAreTheKeysUsersType) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  struct Case { const char* item; QKeySequence keys; };
+  const Case cases[] = {
+      {"DrawCircle3PCmd", QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_3)},
+      {"EditRedoCmd", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)},
+      {"EditDeleteCmd", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+      {"ModifyPropertiesCmd", QKeySequence(Qt::ALT | Qt::Key_Return)},
+      {"WindowSelNextCmd", QKeySequence(Qt::CTRL | Qt::Key_F6)},
+      {"ToolsSelectCmd", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)},
+      {"FileExportImgWithVectorsCmd", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+      {"HelpOpenHelpCmd", QKeySequence(Qt::Key_F1)},
+  };
+  for (const Case& c : cases) {
+    auto* item = qobject_cast<QAction*>(MainFormControl(window, c.item));
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(item->shortcut(), c.keys) << c.item;
+  }
+  int withShortcut = 0;
+  for (const TMenuEntry& entry : MainMenuEntries())
+    if (entry.kind == TMenuEntryKind::kItem) {
+      auto* item = qobject_cast<QAction*>(MainFormControl(window, entry.name));
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->shortcut().isEmpty(), std::string_view(entry.shortcut).empty()) << entry.name;
+      withShortcut += !item->shortcut().isEmpty();
+    }
+  EXPECT_EQ(withShortcut, 59); // every shortcut of the menus transcribed
+}
+
+} // namespace
+} // namespace Vantor
