@@ -542,8 +542,10 @@ void TDxfWriter::Hatch(const TACADHatch& hatch) {
     for (const ACADHatchLine& line : hatch.lines) {
       const TACADHatchLineInDrawing drawn = InDrawing(hatch, line);
       out_.Real(53, Degrees(drawn.angleRad));
-      out_.Point(43, drawn.base.x, drawn.base.y);
-      out_.Point(45, drawn.offset.x, drawn.offset.y);
+      out_.Real(43, drawn.base.x);
+      out_.Real(44, drawn.base.y);
+      out_.Real(45, drawn.offset.x);
+      out_.Real(46, drawn.offset.y);
       out_.Int(79, drawn.dashCount);
       for (uint32_t i = 0; i < drawn.dashCount; ++i) out_.Real(49, drawn.dashes[i]);
     }
