@@ -435,7 +435,7 @@ int32_t IVantorACADExporterImp::AddHatch(const VS_VANTORVECTOR& record) {
   const auto entity = Adopt(rawEntity);
   if (answer != kOk) return answer;
   return FirstFailure([&] { return entity->SetLayerIndex(kVectorsLayer); },
-                      [&] { return entity->SetColorIndex(ColorIndexOf(record)); },
+                      [&] { return SetColor(entity.get(), record); },
                       [&] { return entity->SetHatchData(&data); });
 }
 
@@ -479,7 +479,7 @@ int32_t IVantorACADExporterImp::HatchPathsOf(IVantorVectorHatch& hatch, std::vec
 int32_t IVantorACADExporterImp::StandardSettings(Autrel::IACADEntity* entity, const VS_VANTORVECTOR& record,
                                                  bool lineType) {
   return FirstFailure([&] { return entity->SetLayerIndex(kVectorsLayer); },
-                      [&] { return entity->SetColorIndex(ColorIndexOf(record)); },
+                      [&] { return SetColor(entity, record); },
                       [&] {
                         if (!lineType) return kOk;
                         const std::string name(BoundedText(record.lineStyle, sizeof record.lineStyle));
@@ -489,19 +489,27 @@ int32_t IVantorACADExporterImp::StandardSettings(Autrel::IACADEntity* entity, co
 
 // By-layer and by-block colours resolve as the vector resolves them; drawings repeat colours, so
 // the last one looked up is kept.
-int16_t IVantorACADExporterImp::ColorIndexOf(const VS_VANTORVECTOR& record) {
+int32_t IVantorACADExporterImp::ColorIndexOf(const VS_VANTORVECTOR& record, int16_t* index) {
   auto color = static_cast<uint32_t>(record.color);
   if (color == kVectorColorByLayer || color == kVectorColorByBlock) {
     IVantorVector* rawVector = nullptr;
-    vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);
+    const int32_t answer = vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);
     const auto vector = Adopt(rawVector);
-    if (vector) vector->ResolveColorValue(&color);
+    if (answer != kOk) return answer;
+    vector->ResolveColorValue(&color); // without a layer table: the by-block colour it gives
   }
   if (lastColorIndex_ < 0 || color != lastColor_) {
     lastColor_ = color;
     lastColorIndex_ = static_cast<int16_t>(Autrel::FindNearestACADColor(color));
   }
-  return lastColorIndex_;
+  *index = lastColorIndex_;
+  return kOk;
+}
+
+int32_t IVantorACADExporterImp::SetColor(Autrel::IACADEntity* entity, const VS_VANTORVECTOR& record) {
+  int16_t index = 0;
+  const int32_t answer = ColorIndexOf(record, &index);
+  return answer != kOk ? answer : entity->SetColorIndex(index);
 }
 
 int32_t IVantorACADExporterImp::Transform(T_POINT3D* point) {

@@ -78,7 +78,8 @@ private:
   // -- Helpers --------------------------------------------------------------------------------
   // Layer "Vectors", the colour and, when asked, the line type.
   int32_t StandardSettings(Autrel::IACADEntity* entity, const VS_VANTORVECTOR& record, bool lineType);
-  int16_t ColorIndexOf(const VS_VANTORVECTOR& record);
+  int32_t ColorIndexOf(const VS_VANTORVECTOR& record, int16_t* index);
+  int32_t SetColor(Autrel::IACADEntity* entity, const VS_VANTORVECTOR& record);
   // The point through the parameters' transform (unchanged without one).
   int32_t Transform(Fundal::T_POINT3D* point);
   // The vector's font: its own or the vectors' default. Null when the default cannot be read.
