@@ -191,6 +191,25 @@ struct CADEntityData_Spline {
   uint8_t Degree; // bits 0-4, 1 to 31
 };
 
+// The size of the record of a kind the standard creator makes; 0 for every other kind.
+inline uint32_t CADEntityRecordSize(uint32_t kind) {
+  switch (kind) {
+  case kCADKindPoint: return sizeof(CADEntityData_Point);
+  case kCADKindLine: return sizeof(CADEntityData_Line);
+  case kCADKindPolyline: return sizeof(CADEntityData_Polyline);
+  case kCADKindRect:
+  case kCADKindSquare: return sizeof(CADEntityData_Rect);
+  case kCADKindCircle: return sizeof(CADEntityData_Circle);
+  case kCADKindArc: return sizeof(CADEntityData_Arc);
+  case kCADKindTriangle: return sizeof(CADEntityData_Triangle);
+  case kCADKindText: return sizeof(CADEntityData_Text);
+  case kCADKindHatch: return sizeof(CADEntityData_Hatch);
+  case kCADKindXLine: return sizeof(CADEntityData_XLine);
+  case kCADKindSpline: return sizeof(CADEntityData_Spline);
+  default: return 0;
+  }
+}
+
 // -- Exchange records ----------------------------------------------------------------------------------
 
 // Hatch path vertex kinds (CADEntityHatchPathVertex::kind, Stripel::HatchFigurePt::kind).

@@ -11,55 +11,73 @@ namespace Planora {
 
 using Fundal::T_POINT2D;
 
-void MovePoints(TStoredPoints points, const T_POINT2D& delta) {
-  for (T_POINT2D* p : points) {
-    p->x += delta.x;
-    p->y += delta.y;
-  }
+void TMovePoint::operator()(T_POINT2D& p) const {
+  p.x += delta.x;
+  p.y += delta.y;
 }
 
+void TScalePoint::operator()(T_POINT2D& p) const {
+  p.x = base.x + (p.x - base.x) * factor.x;
+  p.y = base.y + (p.y - base.y) * factor.y;
+}
+
+TRotatePoint::TRotatePoint(const T_POINT2D& centre, double angleRad)
+    : centre_(centre), cos_(std::cos(angleRad)), sin_(std::sin(angleRad)) {}
+
+void TRotatePoint::operator()(T_POINT2D& p) const {
+  const double dx = p.x - centre_.x;
+  const double dy = p.y - centre_.y;
+  p.x = centre_.x + dx * cos_ - dy * sin_;
+  p.y = centre_.y + dx * sin_ + dy * cos_;
+}
+
+void TMirrorPoint::operator()(T_POINT2D& p) const { ICADEntityImp::DoMirrorPt(axis[0], axis[1], p); }
+
+void TStretchPoint::operator()(T_POINT2D& p) {
+  if (!Trigal::T_LINE2D::CheckPtInRect(corner1, corner2, p)) return;
+  p.x += delta.x;
+  p.y += delta.y;
+  ++moved;
+}
+
+namespace {
+template <class Op>
+void ForEachPoint(TStoredPoints points, Op&& op) {
+  for (T_POINT2D* p : points) op(*p);
+}
+} // namespace
+
+void MovePoints(TStoredPoints points, const T_POINT2D& delta) { ForEachPoint(points, TMovePoint{delta}); }
+
 void ScalePoints(TStoredPoints points, const T_POINT2D& base, const T_POINT2D& factor) {
-  for (T_POINT2D* p : points) {
-    p->x = base.x + (p->x - base.x) * factor.x;
-    p->y = base.y + (p->y - base.y) * factor.y;
-  }
+  ForEachPoint(points, TScalePoint{base, factor});
 }
 
 void RotatePoints(TStoredPoints points, const T_POINT2D& centre, double angleRad) {
-  const double cosA = std::cos(angleRad);
-  const double sinA = std::sin(angleRad);
-  for (T_POINT2D* p : points) {
-    const double dx = p->x - centre.x;
-    const double dy = p->y - centre.y;
-    p->x = centre.x + dx * cosA - dy * sinA;
-    p->y = centre.y + dx * sinA + dy * cosA;
-  }
+  ForEachPoint(points, TRotatePoint(centre, angleRad));
 }
 
-void MirrorPoints(TStoredPoints points, const T_POINT2D* axis) {
-  for (T_POINT2D* p : points) ICADEntityImp::DoMirrorPt(axis[0], axis[1], *p);
-}
+void MirrorPoints(TStoredPoints points, const T_POINT2D* axis) { ForEachPoint(points, TMirrorPoint{axis}); }
 
 uint32_t StretchPoints(TStoredPoints points, const T_POINT2D& corner1, const T_POINT2D& corner2,
                        const T_POINT2D& delta) {
-  uint32_t moved = 0;
-  for (T_POINT2D* p : points) {
-    if (!Trigal::T_LINE2D::CheckPtInRect(corner1, corner2, *p)) continue;
-    p->x += delta.x;
-    p->y += delta.y;
-    ++moved;
-  }
-  return moved;
+  TStretchPoint stretch{corner1, corner2, delta};
+  ForEachPoint(points, stretch);
+  return stretch.moved;
+}
+
+int32_t AddHatchPathVertex(ICADEntityHatch* hatch, uint16_t kind, uint32_t path, const T_POINT2D& point) {
+  const CADEntityHatchPathVertex vertex{sizeof(CADEntityHatchPathVertex), kind, 0, path, point};
+  return hatch->AddPathVertex(&vertex, nullptr);
 }
 
 int32_t AddPathToHatch(ICADEntityHatch* hatch, uint16_t kind,
                        std::initializer_list<const T_POINT2D*> points) {
   uint32_t path = 0;
   if (const int32_t answer = hatch->GetPathCount(&path); answer != Fundal::kOk) return answer;
-  for (const T_POINT2D* p : points) {
-    const CADEntityHatchPathVertex vertex{sizeof(CADEntityHatchPathVertex), kind, 0, path, *p};
-    if (const int32_t answer = hatch->AddPathVertex(&vertex, nullptr); answer != Fundal::kOk) return answer;
-  }
+  for (const T_POINT2D* p : points)
+    if (const int32_t answer = AddHatchPathVertex(hatch, kind, path, *p); answer != Fundal::kOk)
+      return answer;
   return Fundal::kOk;
 }
 

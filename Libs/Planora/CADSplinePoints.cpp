@@ -1,21 +1,22 @@
 #include "Planora/CADSplinePoints.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Planora/ICADEntityImp.h"
+#include "Planora/ICADEntitySpline.h"
+#include "Planora/ISplinePtSource3.h"
+#include "Toolra/TMakeAllocSafe.h"
 
 namespace Planora {
 
-int32_t AllocSplinePtSrc(ICADEntitySpline*, Pictal::IGfxPtSource3** source) {
-  if (source != nullptr) *source = nullptr;
-  return Fundal::kNotImplemented;
-}
-
-int32_t AllocSplinePtDst(Pictal::IGfxPtDestination3** destination) {
-  if (destination != nullptr) *destination = nullptr;
-  return Fundal::kNotImplemented;
-}
-
-int32_t CalcSplinePts(Pictal::IGfxPtSource3*, Pictal::IGfxPtDestination3*, uint32_t, uint32_t) {
-  return Fundal::kNotImplemented;
+int32_t AllocSplinePtSrc(ICADEntitySpline* spline, Pictal::IGfxPtSource3** source) {
+  if (source == nullptr) return Fundal::kInvalidArg;
+  *source = nullptr;
+  if (spline == nullptr) return Fundal::kInvalidArg;
+  auto* entity = static_cast<ICADEntity*>(spline->CastTo(&ICADEntityImp::ClassID));
+  if (entity == nullptr) return Fundal::kInvalidArg;
+  Toolra::TMakeAllocSafe guard;
+  *source = Toolra::NewNoThrow<ISplinePtSource3>(spline, entity);
+  return *source == nullptr ? Fundal::kOutOfMemory : Fundal::kOk;
 }
 
 } // namespace Planora

@@ -1,13 +1,14 @@
-// The spline's control points as a point source, a growing point destination, and the B-spline run
-// from one to the other: what draws a spline entity. The objects handed out are the caller's, freed
-// through the base object model; a source must not outlive its spline. The adapters come with the
-// spline entity; until then each function answers kNotImplemented with its out null.
+// The curve points of a spline entity: its control points as a point source, a growing point destination,
+// and the B-spline run from one to the other (what draws and snaps a spline). The destination and the run
+// are Pictal's, shared with the core library. The objects handed out are the caller's, freed through the
+// base object model; a source must not outlive its spline.
 #pragma once
+
+#include "Pictal/GfxSplinePoints.h"
 
 #include <cstdint>
 
 namespace Pictal {
-class IGfxPtDestination3;
 class IGfxPtSource3;
 } // namespace Pictal
 
@@ -15,9 +16,13 @@ namespace Planora {
 
 class ICADEntitySpline;
 
+// A new ISplinePtSource3 over the spline. Either pointer null, or a spline object that is not an entity:
+// kInvalidArg; kOutOfMemory when it cannot be made (*source null on failure).
 int32_t AllocSplinePtSrc(ICADEntitySpline* spline, Pictal::IGfxPtSource3** source);
-int32_t AllocSplinePtDst(Pictal::IGfxPtDestination3** destination);
-int32_t CalcSplinePts(Pictal::IGfxPtSource3* source, Pictal::IGfxPtDestination3* destination, uint32_t degree,
-                      uint32_t intervals);
+
+// A new empty growing point destination; CalcSplinePts(source, destination, degree, intervals) runs the
+// B-spline (degrees outside 2 to 3 and interval counts outside 2 to 128 leave its own 3 and 4).
+using Pictal::AllocSplinePtDst;
+using Pictal::CalcSplinePts;
 
 } // namespace Planora

@@ -5,10 +5,12 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
 #include "Planora/CADHolding.h"
+#include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADEntityBlockListImp.h"
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntitySelector.h"
+#include "Planora/ICADEntitySnapper.h"
 #include "Planora/ICADLayersImp.h"
 #include "Planora/ICADStdDrawingRendererImp.h"
 #include "Planora/ICADStdEntityCreatorImp.h"
@@ -645,7 +647,87 @@ int32_t ICADDrawingImp::GetEntityByType(uint32_t kind, uint32_t appId, ICADEntit
   return kNo;
 }
 
-int32_t ICADDrawingImp::FindSnap(CADFindSnapParms*) { return kNotImplemented; }
+namespace {
+
+bool IsFindSnapQuery(const CADFindSnapParms* parms) {
+  if (parms == nullptr || parms->size < sizeof(CADFindSnapParms) || parms->KnownElems == nullptr ||
+      parms->EnableParms == nullptr || parms->Results == nullptr)
+    return false;
+  const CADSnapEnableParms& table = *parms->EnableParms;
+  const CADSnapResultList& list = *parms->Results;
+  // Results past the list's capacity would be written past its end.
+  return parms->KnownElems->size >= sizeof(CADSnapKnownElems) && table.size >= sizeof(CADSnapEnableParms) &&
+         (table.Entries != nullptr || table.Count == 0) && list.Capacity != 0 &&
+         parms->MaxResults <= list.Capacity;
+}
+
+// Snapped to: visible and hit-tested; a locked layer is.
+bool IsSnappable(uint32_t status) {
+  return (status & (kCADLayerVisible | kCADLayerNoHitTest)) == kCADLayerVisible;
+}
+
+} // namespace
+
+int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
+  if (!IsFindSnapQuery(parms)) return kInvalidArg;
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (creator_ == nullptr || snapper_ == nullptr) return kFailed;
+  CADSnapResultList& list = *parms->Results;
+  CADSnapResult* const results = SnapResultsOf(&list);
+  list.Count = 0;
+  CADSnapParms query{sizeof(CADSnapParms), nullptr, 0, parms->EnableParms, parms->KnownElems, nullptr};
+  const auto full = [&] { return list.Count >= parms->MaxResults; };
+  // Every mode of the table on one candidate, each result taken into the next place of the list.
+  const auto snapCandidate = [&](CADEntityDataHdr* record, ICADEntity* entity) -> int32_t {
+    uint32_t status = 0;
+    if (parms->OnlySelected != 0 && !IsSelected(*record)) return kOk;
+    if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
+    if (!IsSnappable(status)) return kOk;
+    for (uint32_t i = 0; i < parms->EnableParms->Count && !full(); ++i) {
+      query.Entity = record;
+      query.EnableIndex = i;
+      query.Result = &results[list.Count];
+      const int32_t answer = snapper_->SnapEntity(&query);
+      if (answer != kOk && answer != kNo) return answer;
+      if (answer != kOk || query.Result->Mode == 0) continue;
+      entity->GetID(&query.Result->EntityID);
+      query.Result->EnableIndex = i;
+      ++list.Count;
+    }
+    return kOk;
+  };
+  int32_t failure = kOk;
+  if (parms->UseEntities == 0) {
+    failure = ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+      if (full()) return kWalkStop;
+      EntityRef entity;
+      if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+      return snapCandidate(record, entity.get());
+    });
+  } else if (parms->Entities != nullptr) {
+    Node* node = nullptr;
+    for (parms->Entities->GetFirst(&node); node != nullptr && failure == kOk && !full();
+         parms->Entities->GetNext(node, &node)) {
+      void* item = nullptr;
+      parms->Entities->GetDataEx(node, &item);
+      auto* entity = static_cast<ICADEntity*>(item);
+      CADEntityDataHdr* record = nullptr;
+      if (entity == nullptr)
+        failure = kInvalidArg;
+      else if (const int32_t answer = entity->GetEntityData(&record); answer != kOk)
+        failure = answer;
+      else
+        failure = record == nullptr ? kFailed : snapCandidate(record, entity);
+    }
+  }
+  OrderSnapResults(results, list.Count, *parms->EnableParms);
+  uint32_t mode = 0, referenceIndex = kCADSnapNoIndex;
+  CADSnapKnownElement* reference = nullptr;
+  if (!full() && ChooseOrthoMode(*snapper_, parms->EnableParms, mode) &&
+      snapper_->GetKElent(parms->KnownElems, CADSNAP_KEY_REFPOINT, &reference, &referenceIndex) == kOk)
+    AddOrthoResult(list, mode, reference->Value.Point, referenceIndex, parms->KnownElems->CursorPt);
+  return failure;
+}
 
 // -- Box and copies ----------------------------------------------------------------------------------------
 

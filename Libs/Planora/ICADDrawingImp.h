@@ -72,7 +72,13 @@ public:
   int32_t GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId, uintptr_t appData0,
                                     ICADEntity** entity) override;
   int32_t GetEntityByType(uint32_t kind, uint32_t appId, ICADEntity** entity, uint32_t* position) override;
-  // Object snapping comes with the snap geometry: kNotImplemented.
+  // The candidates (the entities of parms->Entities with UseEntities, else every record in drawing order;
+  // only selected ones with OnlySelected; none on a hidden layer or one without hit tests) each asked by
+  // the snapper for every mode of the table until MaxResults results exist; the results ordered, and the
+  // ortho constraint put at the head when the table has one, a reference point is known and the list is
+  // not full. kInvalidArg for an incomplete or short query, a list without capacity or a MaxResults above
+  // it. A failure fetching a candidate, reading its layer or snapping ends the walk: what was found is
+  // still ordered and constrained, and the failure answered.
   int32_t FindSnap(CADFindSnapParms* parms) override;
   int32_t EntityBBoxChanged(ICADEntity* entity) override;
   int32_t GetBBox(Fundal::T_POINT3D* min, Fundal::T_POINT3D* max) override;

@@ -299,17 +299,7 @@ int32_t ICADEntityImp::ResolveLineWidth(int16_t* width) {
 
 // -- Grip handles ------------------------------------------------------------------------------------
 
-namespace {
-bool IsHandleInfo(const CADEntityHandleInfo* info) {
-  return info != nullptr && info->size >= sizeof(CADEntityHandleInfo);
-}
-} // namespace
-
-int32_t ICADEntityImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = 0;
-  return kOk;
-}
+int32_t ICADEntityImp::GetNumHandles(uint32_t* count) { return CountOut(count, 0); }
 
 int32_t ICADEntityImp::GetHandleInfo(uint32_t, CADEntityHandleInfo* info) {
   if (!IsHandleInfo(info)) return kInvalidArg;
@@ -339,6 +329,22 @@ int32_t ICADEntityImp::BeginHandleInfo(uint32_t index, uint32_t count, uint32_t 
   info->Z = record_->Z;
   info->ZElevation = record_->ZElevation;
   return kOk;
+}
+
+void ICADEntityImp::SetFirstNeighbour(CADEntityHandleInfo& info, uint32_t index, const T_POINT2D& position,
+                                      uint32_t type) {
+  info.flags |= kCADHandleFirstNeighbour;
+  info.firstIndex = index;
+  info.firstPosition = position;
+  info.firstType = type;
+}
+
+void ICADEntityImp::SetSecondNeighbour(CADEntityHandleInfo& info, uint32_t index, const T_POINT2D& position,
+                                       uint32_t type) {
+  info.flags |= kCADHandleSecondNeighbour;
+  info.secondIndex = index;
+  info.secondPosition = position;
+  info.secondType = type;
 }
 
 // -- Z ---------------------------------------------------------------------------------------------------

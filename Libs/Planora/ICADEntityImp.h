@@ -88,6 +88,22 @@ public:
   static int32_t DoMirrorPt(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2,
                             Fundal::T_POINT2D& point);
 
+  // The neighbour handles a rubber band joins the dragged handle to (flag bit and fields).
+  static void SetFirstNeighbour(CADEntityHandleInfo& info, uint32_t index, const Fundal::T_POINT2D& position,
+                                uint32_t type);
+  static void SetSecondNeighbour(CADEntityHandleInfo& info, uint32_t index, const Fundal::T_POINT2D& position,
+                                 uint32_t type);
+  // *out = n and kOk; a null out: kInvalidArg. The fixed counts of the kinds (handles, points).
+  static int32_t CountOut(uint32_t* out, uint32_t n) {
+    if (out == nullptr) return Fundal::kInvalidArg;
+    *out = n;
+    return Fundal::kOk;
+  }
+  // A handle record the kinds read: given and not shorter than the record.
+  static bool IsHandleInfo(const CADEntityHandleInfo* info) {
+    return info != nullptr && info->size >= sizeof(CADEntityHandleInfo);
+  }
+
   // The drawing frees the record under this object: from now on it has no record, drawing or owner,
   // answers kFailed where it needs them, and its destructor touches nothing.
   void DetachFromDrawing();

@@ -24,16 +24,7 @@ void* ICADEntityPointImp::CastTo(Fundal::ClassIdRef classId) {
   return ICADEntityImp::CastTo(classId);
 }
 
-int32_t ICADEntityPointImp::PointRecord(uint32_t index, CADEntityData_Point*& point) const {
-  if (const int32_t answer = KindRecord(point); answer != kOk) return answer;
-  return index != 0 ? kInvalidArg : kOk;
-}
-
-int32_t ICADEntityPointImp::GetNumHandles(uint32_t* count) {
-  if (count == nullptr) return kInvalidArg;
-  *count = 1;
-  return kOk;
-}
+int32_t ICADEntityPointImp::GetNumHandles(uint32_t* count) { return CountOut(count, 1); }
 
 int32_t ICADEntityPointImp::GetHandleInfo(uint32_t index, CADEntityHandleInfo* info) {
   CADEntityData_Point* point = nullptr;
@@ -61,22 +52,6 @@ int32_t ICADEntityPointImp::GetPtCount(uint32_t* count) {
   if (const int32_t answer = KindRecord(point); answer != kOk) return answer;
   *count = 1;
   return kOk;
-}
-
-int32_t ICADEntityPointImp::GetPoint(uint32_t index, T_POINT2D* out) {
-  if (out == nullptr) return kInvalidArg;
-  CADEntityData_Point* point = nullptr;
-  if (const int32_t answer = PointRecord(index, point); answer != kOk) return answer;
-  *out = point->Pt;
-  return kOk;
-}
-
-int32_t ICADEntityPointImp::SetPoint(uint32_t index, const T_POINT2D* in) {
-  if (in == nullptr) return kInvalidArg;
-  CADEntityData_Point* point = nullptr;
-  if (const int32_t answer = PointRecord(index, point); answer != kOk) return answer;
-  point->Pt = *in;
-  return Changed();
 }
 
 int32_t ICADEntityPointImp::CalcBBox() {

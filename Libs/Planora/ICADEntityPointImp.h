@@ -28,13 +28,7 @@ public:
   // Moves the point there, marks the entity modified and recomputes the box.
   int32_t HandleMoved(const CADEntityHandleInfo* info) override;
   int32_t GetPtCount(uint32_t* count) override;
-  int32_t GetPoint(uint32_t index, Fundal::T_POINT2D* point) override;
-  int32_t SetPoint(uint32_t index, const Fundal::T_POINT2D* point) override;
   int32_t CalcBBox() override;
-
-private:
-  // The record for an operation on point `index` (only 0; another index: kInvalidArg).
-  int32_t PointRecord(uint32_t index, CADEntityData_Point*& point) const;
 };
 
 } // namespace Planora

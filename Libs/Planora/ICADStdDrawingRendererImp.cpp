@@ -12,7 +12,7 @@
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
-#include "Planora/ICADEntitySpline.h"
+#include "Planora/ICADEntitySplineImp.h"
 #include "Stripel/IHatchRegistry.h"
 
 #include <cmath>
@@ -129,7 +129,8 @@ void DrawSplineCurve(ICADEntity* entity, const CADEntityData_Spline& spline, ICA
                      uint32_t selected) {
   Pictal::IGfxPtSource3* sourceOut = nullptr;
   Pictal::IGfxPtDestination3* destinationOut = nullptr;
-  const int32_t made = AllocSplinePtSrc(dynamic_cast<ICADEntitySpline*>(entity), &sourceOut);
+  const int32_t made = AllocSplinePtSrc(
+      static_cast<ICADEntitySpline*>(entity->CastTo(&ICADEntitySplineImp::ClassID)), &sourceOut);
   const Fundal::TOwnedPtr<Pictal::IGfxPtSource3> source(sourceOut);
   if (made != kOk || AllocSplinePtDst(&destinationOut) != kOk) return;
   const Fundal::TOwnedPtr<Pictal::IGfxPtDestination3> destination(destinationOut);

@@ -5,9 +5,18 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
 #include "Planora/ICADDrawingImp.h"
+#include "Planora/ICADEntityArcImp.h"
+#include "Planora/ICADEntityCircleImp.h"
 #include "Planora/ICADEntityImp.h"
 #include "Planora/ICADEntityLineImp.h"
 #include "Planora/ICADEntityPointImp.h"
+#include "Planora/ICADEntityPolylineImp.h"
+#include "Planora/ICADEntityRectImp.h"
+#include "Planora/ICADEntitySplineImp.h"
+#include "Planora/ICADEntitySquareImp.h"
+#include "Planora/ICADEntityTextImp.h"
+#include "Planora/ICADEntityTriangleImp.h"
+#include "Planora/ICADEntityXLineImp.h"
 #include "Planora/TCADAllocGuard.h"
 #include "Stripel/HatchRecords.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -36,25 +45,6 @@ constexpr uint32_t kNewEntityFlags = kCADFlagEntityZ | kCADFlagHasZ;
 constexpr uint8_t kNewSplineDegree = 4;
 constexpr int32_t kNewTextHeight = 12;
 constexpr uint32_t kNewTextStyle = 2; // size unit 2, every other bit clear
-
-// The record size of each kind the standard creator makes; 0 for the others.
-uint32_t KindRecordSize(uint32_t kind) {
-  switch (kind) {
-  case kCADKindPoint: return sizeof(CADEntityData_Point);
-  case kCADKindLine: return sizeof(CADEntityData_Line);
-  case kCADKindPolyline: return sizeof(CADEntityData_Polyline);
-  case kCADKindRect:
-  case kCADKindSquare: return sizeof(CADEntityData_Rect);
-  case kCADKindCircle: return sizeof(CADEntityData_Circle);
-  case kCADKindArc: return sizeof(CADEntityData_Arc);
-  case kCADKindTriangle: return sizeof(CADEntityData_Triangle);
-  case kCADKindText: return sizeof(CADEntityData_Text);
-  case kCADKindHatch: return sizeof(CADEntityData_Hatch);
-  case kCADKindXLine: return sizeof(CADEntityData_XLine);
-  case kCADKindSpline: return sizeof(CADEntityData_Spline);
-  default: return 0;
-  }
-}
 
 template <class Kind>
 Kind& As(CADEntityDataHdr* record) {
@@ -123,7 +113,7 @@ int32_t InitTail(CADEntityDataHdr* record, void* creator) {
 
 // Frees the lists and text the record owns (a record below its kind's size owns nothing we can read).
 void FreeOwnedParts(CADEntityDataHdr* record) {
-  if (record->Size < KindRecordSize(record->Type)) return;
+  if (record->Size < CADEntityRecordSize(record->Type)) return;
   switch (record->Type) {
   case kCADKindPolyline: Fundal::StdClassFree(As<CADEntityData_Polyline>(record).Vertices); return;
   case kCADKindSpline: Fundal::StdClassFree(As<CADEntityData_Spline>(record).CtrlPoints); return;
@@ -180,7 +170,7 @@ int32_t CopyList(List* source, List* copy) {
 
 // Copies the kind's fields of `source` into the fresh `copy` of the same kind, lists and text deeply.
 int32_t CopyTail(const CADEntityDataHdr* source, CADEntityDataHdr* copy) {
-  const uint32_t size = KindRecordSize(copy->Type);
+  const uint32_t size = CADEntityRecordSize(copy->Type);
   if (size == 0) return kNotImplemented;
   if (source->Size < size) return kInvalidArg;
   switch (copy->Type) {
@@ -214,7 +204,16 @@ ICADEntity* MakeEntityObject(ICADDrawing* drawing, CADEntityDataHdr* record) {
   switch (record->Type) {
   case kCADKindPoint: return NewNoThrow<ICADEntityPointImp>(drawing, record);
   case kCADKindLine: return NewNoThrow<ICADEntityLineImp>(drawing, record);
-  default: return NewNoThrow<ICADEntityImp>(drawing, record);
+  case kCADKindPolyline: return NewNoThrow<ICADEntityPolylineImp>(drawing, record);
+  case kCADKindRect: return NewNoThrow<ICADEntityRectImp>(drawing, record);
+  case kCADKindSquare: return NewNoThrow<ICADEntitySquareImp>(drawing, record);
+  case kCADKindCircle: return NewNoThrow<ICADEntityCircleImp>(drawing, record);
+  case kCADKindArc: return NewNoThrow<ICADEntityArcImp>(drawing, record);
+  case kCADKindTriangle: return NewNoThrow<ICADEntityTriangleImp>(drawing, record);
+  case kCADKindText: return NewNoThrow<ICADEntityTextImp>(drawing, record);
+  case kCADKindXLine: return NewNoThrow<ICADEntityXLineImp>(drawing, record);
+  case kCADKindSpline: return NewNoThrow<ICADEntitySplineImp>(drawing, record);
+  default: return NewNoThrow<ICADEntityImp>(drawing, record); // the hatch
   }
 }
 
@@ -248,7 +247,7 @@ int32_t ICADStdEntityCreatorImp::InitEntityDataHdr(CADEntityDataHdr* record) {
 int32_t ICADStdEntityCreatorImp::AllocEntityData(uint32_t kind, uint32_t appId, CADEntityDataHdr** record) {
   if (record == nullptr) return kInvalidArg;
   *record = nullptr;
-  const uint32_t size = KindRecordSize(kind);
+  const uint32_t size = CADEntityRecordSize(kind);
   if (size == 0) return kNo;
   Toolra::TMakeAllocSafe guard;
   auto* made = static_cast<CADEntityDataHdr*>(Toolra::AllocNoThrow(size));
@@ -316,7 +315,7 @@ int32_t ICADStdEntityCreatorImp::AllocEntityIntf(CADEntityDataHdr* record) {
     record->EntityIntf->AddRef();
     return kOk;
   }
-  const uint32_t size = KindRecordSize(record->Type);
+  const uint32_t size = CADEntityRecordSize(record->Type);
   if (size == 0) return kNo;
   if (record->Size < size) return kInvalidArg;
   const TCADAllocGuard guard;

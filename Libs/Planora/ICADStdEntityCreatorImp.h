@@ -1,7 +1,8 @@
 // The standard entity creator: records of every standard kind with their defaults and owned lists,
 // and the entity objects over them. The drawing constructs one for itself; a program's creator
 // derives from it and passes the standard kinds on. Records are blocks of the C heap; entity objects
-// are made by the kind's class (the common entity for kinds whose class adds nothing yet).
+// are made by the kind's class (the common entity for the hatch, whose class is not part of this library
+// yet).
 #pragma once
 
 #include "Contara/IPtrList.h"

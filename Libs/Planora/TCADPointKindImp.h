@@ -1,4 +1,5 @@
-// The family mechanics of the kinds whose record holds a fixed number of points: move, scale, rotate
+// The family mechanics of the kinds whose record holds a fixed number of points: the points by index in
+// record order (an index past them: kInvalidArg; SetPoint runs the change sequence), move, scale, rotate
 // and mirror every point, stretch the points inside the window, each followed by the change sequence
 // (a stretch that moved nothing marks nothing). A kind class derives from it with its record type and
 // the function that lists the record's points in record order, and overrides what its rule changes.
@@ -15,6 +16,22 @@ namespace Planora {
 template <class Kind, auto Points>
 class TCADPointKindImp : public virtual ICADEntityImp {
 public:
+  int32_t GetPoint(uint32_t index, Fundal::T_POINT2D* point) override {
+    Kind* kind = nullptr;
+    if (point == nullptr) return Fundal::kInvalidArg;
+    if (const int32_t answer = PointRecord(index, kind); answer != Fundal::kOk) return answer;
+    *point = *Points(*kind)[index];
+    return Fundal::kOk;
+  }
+
+  int32_t SetPoint(uint32_t index, const Fundal::T_POINT2D* point) override {
+    Kind* kind = nullptr;
+    if (point == nullptr) return Fundal::kInvalidArg;
+    if (const int32_t answer = PointRecord(index, kind); answer != Fundal::kOk) return answer;
+    *Points(*kind)[index] = *point;
+    return this->Changed();
+  }
+
   int32_t ApplyDelta(const Fundal::T_POINT2D* delta) override {
     return EditKind<Kind>(delta != nullptr, [&](Kind& kind) {
       MovePoints(Points(kind), *delta);
@@ -53,6 +70,12 @@ public:
 protected:
   // The most derived class constructs the virtual base; this one names it only to be constructible.
   TCADPointKindImp(ICADDrawing* drawing, CADEntityDataHdr* record) : ICADEntityImp(drawing, record) {}
+
+  // The record for an operation on point `index` (past the kind's points: kInvalidArg).
+  int32_t PointRecord(uint32_t index, Kind*& kind) const {
+    if (const int32_t answer = this->KindRecord(kind); answer != Fundal::kOk) return answer;
+    return index >= Points(*kind).size() ? Fundal::kInvalidArg : Fundal::kOk;
+  }
 };
 
 } // namespace Planora

@@ -49,8 +49,18 @@ bool Crossing(const Splitter& s, const Item& item, long double* t) {
   return true;
 }
 
+// Whether the splitter cuts the part: its line crosses the part strictly inside, with both ends
+// of the part clearly (outside the band) on opposite sides. A part that only touches the line, or
+// crosses it within the band next to one of its ends (where an earlier splitter cut it at a point
+// this one passes through too), is not cut: a cut there would leave a fragment of no length, and
+// the part's end on the line would have no reliable side to place the rest by.
 bool CutsInside(const Splitter& s, const Item& item, long double* t) {
-  return Crossing(s, item, t) && item.rec.T0 < *t && *t < item.rec.T1;
+  if (!Crossing(s, item, t) || !(item.rec.T0 < *t && *t < item.rec.T1)) return false;
+  const T_POINT2D a = PointAt(item, item.rec.T0);
+  const T_POINT2D b = PointAt(item, item.rec.T1);
+  const long double sideA = s.Side(a.x, a.y);
+  const long double sideB = s.Side(b.x, b.y);
+  return (sideA > kBand && sideB < -kBand) || (sideA < -kBand && sideB > kBand);
 }
 
 // The side of a part the splitter does not cut: decided by its first end outside the band, else by
@@ -96,12 +106,13 @@ void Distribute(const std::vector<Item>& items, size_t splitter, std::vector<Ite
     if (!Crossing(s, item, &t)) {
       const T_POINT2D a = PointAt(item, item.rec.T0);
       (s.Side(a.x, a.y) >= 0 ? front : back).push_back(item);
-    } else if (item.rec.T0 < t && t < item.rec.T1) {
+    } else if (CutsInside(s, item, &t)) {
       Item first = item, second = item;
       first.rec.T1 = static_cast<double>(t);
       second.rec.T0 = static_cast<double>(t);
+      // The part's first end lies clearly off the line, on the side of the first piece.
       const T_POINT2D a = PointAt(item, item.rec.T0);
-      const bool firstInFront = s.Side(a.x, a.y) >= 0;
+      const bool firstInFront = s.Side(a.x, a.y) > 0;
       (firstInFront ? front : back).push_back(first);
       (firstInFront ? back : front).push_back(second);
     } else {

@@ -81,7 +81,10 @@ public:
   // Nodes := the tree over Lines (empty without segments): the root first, then the other nodes,
   // then the four frame edges of BBox (bottom, top, left, right) chained through Back into the
   // root. Every candidate splitter is tried and the one cutting fewest segments wins (the earlier
-  // one on a tie). False when memory ran out (Nodes is then empty).
+  // one on a tie). A part is cut only where the splitter's line passes clearly between its ends
+  // (both outside the band, on opposite sides); a part that touches the line, or crosses it within
+  // the band next to one end, goes whole to the side of its other end. False when memory ran out
+  // (Nodes is then empty).
   bool CompileBSPTree();
   // The corner of BBox for identifiers 1 to 4, otherwise the source's vertex.
   void GetVertexPt(uint32_t id, TBSPTreeVertex* out) const;

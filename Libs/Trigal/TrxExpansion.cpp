@@ -18,59 +18,9 @@ namespace {
 // links them. The constants are only read afterwards.
 [[maybe_unused]] const bool kBoundsReady = (InitPredicateBounds(), true);
 
-// The merge order of the sums: true when e's component is the smaller one in magnitude.
-inline bool TakeE(Real enow, Real fnow) { return (fnow > enow) == (fnow > -enow); }
-
-// Walks e and f by increasing magnitude, never reading past either end.
-class MergeCursor {
-public:
-  MergeCursor(int elen, const Real* e, int flen, const Real* f)
-      : e_(e), f_(f), elen_(elen), flen_(flen) {}
-  bool Done() const { return ei_ >= elen_ && fi_ >= flen_; }
-  bool BothLeft() const { return ei_ < elen_ && fi_ < flen_; }
-  Real Next() {
-    if (fi_ >= flen_ || (ei_ < elen_ && TakeE(e_[ei_], f_[fi_])))
-      return e_[ei_++];
-    return f_[fi_++];
-  }
-
-private:
-  const Real* e_;
-  const Real* f_;
-  int elen_;
-  int flen_;
-  int ei_ = 0;
-  int fi_ = 0;
-};
-
-// The shared body of fast_expansion_sum and its zero-eliminating form.
-template <bool kDropZeros>
-int FastExpansionSum(int elen, const Real* e, int flen, const Real* f, Real* h) {
-  MergeCursor merge(elen, e, flen, f);
-  Real q = merge.Next();
-  int hindex = 0;
-  Real qnew, hh;
-  // The fast form is safe only for the second component while both inputs still have some.
-  if (merge.BothLeft()) {
-    FastTwoSum(merge.Next(), q, qnew, hh);
-    q = qnew;
-    if (!kDropZeros || hh != 0.0L)
-      h[hindex++] = hh;
-  }
-  while (!merge.Done()) {
-    TwoSum(q, merge.Next(), qnew, hh);
-    q = qnew;
-    if (!kDropZeros || hh != 0.0L)
-      h[hindex++] = hh;
-  }
-  if (!kDropZeros || q != 0.0L || hindex == 0)
-    h[hindex++] = q;
-  return hindex;
-}
-
 template <bool kDropZeros>
 int LinearExpansionSum(int elen, const Real* e, int flen, const Real* f, Real* h) {
-  MergeCursor merge(elen, e, flen, f);
+  MergeCursor<Real> merge(elen, e, flen, f);
   const Real g0 = merge.Next();
   Real q, qnew, r, hh;
   // Both lengths are at least 1, so a second component exists.
@@ -157,10 +107,6 @@ int PairCross(const Pair& ux, const Pair& uy, const Pair& vx, const Pair& vy, Re
   return fast_expansion_sum_zeroelim(leftLen, left, rightLen, right, h);
 }
 
-int ScaleTwice(int elen, const Real* e, Real b, Real* h, Real* scratch) {
-  const int once = scale_expansion_zeroelim(elen, e, b, scratch);
-  return scale_expansion_zeroelim(once, scratch, b, h);
-}
 
 } // namespace Expansion
 
@@ -285,12 +231,12 @@ int expansion_sum_zeroelim2(int elen, const long double* e, int flen, const long
 
 int fast_expansion_sum(int elen, const long double* e, int flen, const long double* f,
                        long double* h) {
-  return FastExpansionSum<false>(elen, e, flen, f, h);
+  return MergeSum<false>(elen, e, flen, f, h);
 }
 
 int fast_expansion_sum_zeroelim(int elen, const long double* e, int flen, const long double* f,
                                 long double* h) {
-  return FastExpansionSum<true>(elen, e, flen, f, h);
+  return SumZeroElim(elen, e, flen, f, h);
 }
 
 int linear_expansion_sum(int elen, const long double* e, int flen, const long double* f,
@@ -318,24 +264,7 @@ int scale_expansion(int elen, const long double* e, long double b, long double* 
 }
 
 int scale_expansion_zeroelim(int elen, const long double* e, long double b, long double* h) {
-  Real bhi, blo, q, hh, sum, product1, product0;
-  Split(b, bhi, blo);
-  TwoProductPresplit(e[0], b, bhi, blo, q, hh);
-  int hindex = 0;
-  if (hh != 0.0L)
-    h[hindex++] = hh;
-  for (int i = 1; i < elen; ++i) {
-    TwoProductPresplit(e[i], b, bhi, blo, product1, product0);
-    TwoSum(q, product0, sum, hh);
-    if (hh != 0.0L)
-      h[hindex++] = hh;
-    FastTwoSum(product1, sum, q, hh);
-    if (hh != 0.0L)
-      h[hindex++] = hh;
-  }
-  if (q != 0.0L || hindex == 0)
-    h[hindex++] = q;
-  return hindex;
+  return ScaleZeroElim(elen, e, b, h);
 }
 
 int compress(int elen, const long double* e, long double* h) {
@@ -361,12 +290,7 @@ int compress(int elen, const long double* e, long double* h) {
   return top + 1;
 }
 
-long double estimate(int elen, const long double* e) {
-  Real q = e[0];
-  for (int i = 1; i < elen; ++i)
-    q += e[i];
-  return q;
-}
+long double estimate(int elen, const long double* e) { return Estimate(elen, e); }
 
 // -- Random test values -------------------------------------------------------------
 

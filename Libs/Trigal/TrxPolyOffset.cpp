@@ -176,6 +176,47 @@ bool InGrownBox(const T_POINT3D& a, const T_POINT3D& b, const T_POINT2D& x) {
          std::fmin(a.y, b.y) - g <= x.y && x.y <= std::fmax(a.y, b.y) + g;
 }
 
+// The largest of a fixed array's values over an index range (a segment tree, built bottom up).
+class TRangeMax {
+public:
+  explicit TRangeMax(const std::vector<uint32_t>& values) : size_(values.size()), tree_(2 * values.size()) {
+    std::copy(values.begin(), values.end(), tree_.begin() + static_cast<std::ptrdiff_t>(size_));
+    for (size_t k = size_; k-- > 1;) tree_[k] = std::max(tree_[2 * k], tree_[2 * k + 1]);
+  }
+  // Over [first, last].
+  uint32_t Max(size_t first, size_t last) const {
+    uint32_t best = 0;
+    for (size_t lo = first + size_, hi = last + size_ + 1; lo < hi; lo /= 2, hi /= 2) {
+      if (lo & 1) best = std::max(best, tree_[lo++]);
+      if (hi & 1) best = std::max(best, tree_[--hi]);
+    }
+    return best;
+  }
+
+private:
+  size_t size_;
+  std::vector<uint32_t> tree_;
+};
+
+// How many of the values added so far lie in a range (a Fenwick tree over the values 0 .. size - 1).
+class TCountTree {
+public:
+  explicit TCountTree(size_t size) : tree_(size + 1, 0) {}
+  void Add(size_t value) {
+    for (size_t k = value + 1; k < tree_.size(); k += k & (~k + 1)) ++tree_[k];
+  }
+  // Over [first, last].
+  uint32_t Count(size_t first, size_t last) const { return Below(last + 1) - Below(first); }
+
+private:
+  uint32_t Below(size_t value) const {
+    uint32_t n = 0;
+    for (size_t k = value; k > 0; k -= k & (~k + 1)) n += tree_[k];
+    return n;
+  }
+  std::vector<uint32_t> tree_;
+};
+
 L SignedArea(const T_V3DLIST& list) {
   const unsigned n = list.GetCount();
   if (n < 3) return 0.0L;
@@ -283,13 +324,8 @@ int32_t TPolyOffset::Execute() {
 int32_t TPolyOffset::Run() {
   if (!OffsetBaseVertices() || !CreateNewPolyCopy()) return -1;
 
-  std::vector<TPolyOffsetSelfInt> crossings = CalcNewPolySelfIntList();
-  if (!crossings.empty()) {
-    SortCrossings(crossings, &TPolyOffsetSelfInt::Edge1From, &TPolyOffsetSelfInt::Edge2From);
-    if (!InsertFirstEdgePts(crossings)) return -1;
-    SortCrossings(crossings, &TPolyOffsetSelfInt::Edge2From, &TPolyOffsetSelfInt::Edge1From);
-    if (!InsertNewPts(crossings)) return -1;
-  }
+  const std::vector<TPolyOffsetSelfInt> crossings = CalcNewPolySelfIntList();
+  if (!crossings.empty() && !InsertCrossingPoints(crossings)) return -1;
 
   const uint32_t n = newPoly_->GetCount();
   ring_.resize(n);
@@ -428,69 +464,128 @@ std::vector<TPolyOffsetSelfInt> TPolyOffset::CalcNewPolySelfIntList() const {
   return crossings;
 }
 
-void TPolyOffset::SortCrossings(std::vector<TPolyOffsetSelfInt>& crossings,
-                                uint32_t TPolyOffsetSelfInt::*from,
-                                uint32_t TPolyOffsetSelfInt::*tie) const {
-  struct TKeyed {
+// The points inserted at the crossings, gap by gap: gap k holds, in ring order, those between the
+// offset ring's point k and point k + 1; the last gap, between the last point and the first, is at
+// the front of the array. Inserting a point at the index of a ring point puts it at the end of the
+// gap before that point, and at the index of an inserted point just before that one in its gap,
+// so each insertion can be made in its gap and the array built once at the end, in the very order
+// that inserting each point into the array at its index would give.
+struct TPolyOffset::TCrossingGaps {
+  std::vector<std::vector<TPolyOffsetNewPt*>> gaps;
+  std::vector<std::unique_ptr<TPolyOffsetNewPt>> made; // owned until the array takes them
+
+  // A new point in gap k before its `at`-th point (at its end for at = its size); null when memory
+  // ran out.
+  TPolyOffsetNewPt* Insert(uint32_t k, size_t at, const TPolyOffsetNewPt& value) {
+    std::unique_ptr<TPolyOffsetNewPt> point(Toolra::NewNoThrow<TPolyOffsetNewPt>(value));
+    if (point == nullptr) return nullptr;
+    gaps[k].insert(gaps[k].begin() + static_cast<std::ptrdiff_t>(at), point.get());
+    made.push_back(std::move(point));
+    return made.back().get();
+  }
+};
+
+bool TPolyOffset::InsertCrossingPoints(const std::vector<TPolyOffsetSelfInt>& crossings) {
+  const uint32_t n = newPoly_->GetCount();
+  TCrossingGaps gaps;
+  gaps.gaps.resize(n);
+  gaps.made.reserve(2 * crossings.size());
+  std::vector<TPolyOffsetNewPt*> first(crossings.size());
+  std::vector<uint32_t> firstAt(crossings.size());
+  if (!InsertFirstEdgePts(crossings, gaps, first, firstAt) || !InsertNewPts(crossings, gaps, first, firstAt))
+    return false;
+  // The array in its final order: the last gap, then each ring point followed by its gap.
+  std::vector<TPolyOffsetNewPt*> ring;
+  ring.reserve(n + gaps.made.size());
+  ring.insert(ring.end(), gaps.gaps[n - 1].begin(), gaps.gaps[n - 1].end());
+  for (uint32_t k = 0; k < n; ++k) {
+    ring.push_back(NewAt(k));
+    if (k + 1 < n) ring.insert(ring.end(), gaps.gaps[k].begin(), gaps.gaps[k].end());
+  }
+  if (newPoly_->SetCount(static_cast<uint32_t>(ring.size()), 0) != Fundal::kOk) return false;
+  for (uint32_t i = 0; i < ring.size(); ++i) newPoly_->Replace(i, ring[i], 0);
+  for (std::unique_ptr<TPolyOffsetNewPt>& point : gaps.made) point.release();
+  return true;
+}
+
+// Crossings in the order given by their edge's start (the index in `from`), then by their distance
+// from the point there, then by `tie`; answers the indices of `crossings` in that order.
+std::vector<uint32_t> TPolyOffset::CrossingOrder(const std::vector<TPolyOffsetSelfInt>& crossings,
+                                                 uint32_t TPolyOffsetSelfInt::*from,
+                                                 const std::vector<uint32_t>& tie) const {
+  struct TKey {
     uint32_t from;
     L distance2;
     uint32_t tie;
-    TPolyOffsetSelfInt crossing;
+    uint32_t index;
   };
-  std::vector<TKeyed> keyed;
-  keyed.reserve(crossings.size());
-  for (const TPolyOffsetSelfInt& c : crossings)
-    keyed.push_back({c.*from, SquaredDistance2D(c.Pt, NewAt(c.*from)->Pt), c.*tie, c});
-  // The other edge decides between crossings at the same place, so the order is always the same.
-  std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+  std::vector<TKey> keys;
+  keys.reserve(crossings.size());
+  for (uint32_t i = 0; i < crossings.size(); ++i) {
+    const TPolyOffsetSelfInt& c = crossings[i];
+    keys.push_back({c.*from, SquaredDistance2D(c.Pt, NewAt(c.*from)->Pt), tie[i], i});
+  }
+  // The tie decides between crossings at the same place, so the order is always the same.
+  std::sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
     if (a.from != b.from) return a.from < b.from;
     if (a.distance2 != b.distance2) return a.distance2 < b.distance2;
     return a.tie < b.tie;
   });
-  for (size_t i = 0; i < keyed.size(); ++i) crossings[i] = keyed[i].crossing;
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (const TKey& k : keys) order.push_back(k.index);
+  return order;
 }
 
-bool TPolyOffset::InsertCrossingPoint(uint32_t index, const TPolyOffsetNewPt& point,
-                                      std::vector<TPolyOffsetSelfInt>& crossings) {
-  if (!InsertCopy(newPoly_, index, point)) return false;
-  for (TPolyOffsetSelfInt& c : crossings) {
-    for (uint32_t* field : {&c.Edge1From, &c.Edge1To, &c.Edge2From, &c.Edge2To})
-      if (*field >= index) ++*field;
-  }
-  return true;
-}
-
-bool TPolyOffset::InsertFirstEdgePts(std::vector<TPolyOffsetSelfInt>& crossings) {
-  for (TPolyOffsetSelfInt& c : crossings) {
+bool TPolyOffset::InsertFirstEdgePts(const std::vector<TPolyOffsetSelfInt>& crossings, TCrossingGaps& gaps,
+                                     std::vector<TPolyOffsetNewPt*>& first, std::vector<uint32_t>& firstAt) {
+  std::vector<uint32_t> second(crossings.size());
+  for (uint32_t i = 0; i < crossings.size(); ++i) second[i] = crossings[i].Edge2From;
+  // Each point goes in before the first edge's end: at the end of that edge's gap.
+  for (const uint32_t i : CrossingOrder(crossings, &TPolyOffsetSelfInt::Edge1From, second)) {
+    const TPolyOffsetSelfInt& c = crossings[i];
     const TPolyOffsetNewPt* from = NewAt(c.Edge1From);
     const TPolyOffsetNewPt point{from->OrgIdx, {c.Pt.x, c.Pt.y, from->Pt.z}, nullptr, -1, false, false};
-    const uint32_t at = c.Edge1To;
-    if (!InsertCrossingPoint(at, point, crossings)) return false;
-    c.Edge1From = at;
+    firstAt[i] = static_cast<uint32_t>(gaps.gaps[c.Edge1From].size());
+    first[i] = gaps.Insert(c.Edge1From, firstAt[i], point);
+    if (first[i] == nullptr) return false;
   }
   return true;
 }
 
-bool TPolyOffset::InsertNewPts(std::vector<TPolyOffsetSelfInt>& crossings) {
-  for (TPolyOffsetSelfInt& c : crossings) {
-    // The second edge may already be cut into pieces: find, walking back from its end, the piece
-    // whose box holds the crossing. The walk cannot pass more points than the ring has.
-    const uint32_t n = newPoly_->GetCount();
-    uint32_t a = c.Edge2To;
-    for (uint32_t steps = 0; a != c.Edge2From && steps < n; ++steps) {
-      const uint32_t b = a == 0 ? n - 1 : a - 1;
-      if (InGrownBox(NewAt(b)->Pt, NewAt(a)->Pt, c.Pt)) break;
-      a = b;
-    }
-    const TPolyOffsetNewPt* there = NewAt(a);
-    const TPolyOffsetNewPt point{there->OrgIdx, {c.Pt.x, c.Pt.y, there->Pt.z}, nullptr, -1, false,
-                                 false};
-    if (!InsertCrossingPoint(a, point, crossings)) return false;
-    c.Edge2From = a;
-    TPolyOffsetNewPt* second = NewAt(a);
-    TPolyOffsetNewPt* first = NewAt(c.Edge1From);
-    second->Twin = first;
-    first->Twin = second;
+bool TPolyOffset::InsertNewPts(const std::vector<TPolyOffsetSelfInt>& crossings, TCrossingGaps& gaps,
+                               const std::vector<TPolyOffsetNewPt*>& first, const std::vector<uint32_t>& firstAt) {
+  const auto n = static_cast<uint32_t>(gaps.gaps.size());
+  // Ties between crossings at the same place go by the array index of their first points: their
+  // places in the array as it stands now (the last gap first, then each point and its gap).
+  std::vector<uint32_t> before(n + 1, static_cast<uint32_t>(gaps.gaps[n - 1].size()));
+  for (uint32_t k = 0; k < n; ++k) before[k + 1] = before[k] + 1 + (k + 1 < n ? static_cast<uint32_t>(gaps.gaps[k].size()) : 0);
+  std::vector<uint32_t> firstIndex(crossings.size());
+  for (uint32_t i = 0; i < crossings.size(); ++i) {
+    const uint32_t e = crossings[i].Edge1From;
+    firstIndex[i] = (e + 1 < n ? before[e] + 1 : 0) + firstAt[i];
+  }
+  for (const uint32_t i : CrossingOrder(crossings, &TPolyOffsetSelfInt::Edge2From, firstIndex)) {
+    const TPolyOffsetSelfInt& c = crossings[i];
+    // The second edge may already be cut into pieces: walking back from its end, the piece whose
+    // box holds the crossing; the point goes in before the piece's end. Past the edge's start
+    // (a = -1) it goes in before the start, at the end of the gap before it.
+    const uint32_t f = c.Edge2From;
+    const std::vector<TPolyOffsetNewPt*>& gap = gaps.gaps[f];
+    const TPolyOffsetNewPt* start = NewAt(f);
+    const TPolyOffsetNewPt* end = NewAt((f + 1) % n);
+    const auto pointAt = [&](std::ptrdiff_t k) {
+      return k < 0 ? start : (k == static_cast<std::ptrdiff_t>(gap.size()) ? end : gap[k]);
+    };
+    std::ptrdiff_t a = static_cast<std::ptrdiff_t>(gap.size());
+    while (a >= 0 && !InGrownBox(pointAt(a - 1)->Pt, pointAt(a)->Pt, c.Pt)) --a;
+    const TPolyOffsetNewPt* there = pointAt(a);
+    const TPolyOffsetNewPt point{there->OrgIdx, {c.Pt.x, c.Pt.y, there->Pt.z}, nullptr, -1, false, false};
+    TPolyOffsetNewPt* second = a >= 0 ? gaps.Insert(f, static_cast<size_t>(a), point)
+                                      : gaps.Insert((f + n - 1) % n, gaps.gaps[(f + n - 1) % n].size(), point);
+    if (second == nullptr) return false;
+    second->Twin = first[i];
+    first[i]->Twin = second;
   }
   return true;
 }
@@ -535,19 +630,34 @@ void TPolyOffset::MarkTwins(std::vector<TPolyOffsetIntID>& ids) const {
 }
 
 void TPolyOffset::MarkBadSplits(std::vector<TPolyOffsetIntID>& ids) {
+  // Record j is badly split when a record i before it holds j inside its span, i < j < end(i) with
+  // end(i) = min(TwinRec(i), count), but not j's twin: TwinRec(j) < i or TwinRec(j) > end(i).
+  // Marks are only ever set, so rather than walk every span (quadratic when spans are long) ask for
+  // each j whether such an i exists: (a) one with TwinRec(j) < i < j and end(i) > j, the largest
+  // end among the records between; (b) one with i < j and j < end(i) < TwinRec(j), an end of an
+  // earlier record in that range.
   const auto count = static_cast<uint32_t>(ids.size());
+  std::vector<uint32_t> end(count);
+  for (uint32_t i = 0; i < count; ++i) end[i] = std::min(ids[i].TwinRec, count);
+  const TRangeMax largestEnd(end);
+  TCountTree earlierEnds(count + 1);
+  std::vector<uint8_t> bad(count, 0);
+  for (uint32_t j = 0; j < count; ++j) {
+    const uint32_t twin = ids[j].TwinRec;
+    const bool between = twin < j && twin + 1 < j && largestEnd.Max(twin + 1, j - 1) > j;
+    const uint32_t upper = twin > count ? count : twin - 1; // ends below the twin (none for twin 0)
+    const bool earlier = twin > 0 && j + 1 <= upper && earlierEnds.Count(j + 1, upper) > 0;
+    bad[j] = between || earlier;
+    earlierEnds.Add(end[j]);
+  }
   const auto mark = [&](uint32_t rec) {
     ids[rec].BadSplit = 1;
     ring_[ids[rec].NewIdx]->Skip = true;
   };
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t end = std::min(ids[i].TwinRec, count);
-    for (uint32_t j = i + 1; j < end; ++j) {
-      const uint32_t twin = ids[j].TwinRec;
-      if (twin >= i && twin <= end) continue; // nested inside i's span: a clean split
-      mark(j);
-      if (twin < count) mark(twin);
-    }
+  for (uint32_t j = 0; j < count; ++j) {
+    if (bad[j] == 0) continue;
+    mark(j);
+    if (ids[j].TwinRec < count) mark(ids[j].TwinRec);
   }
 }
 

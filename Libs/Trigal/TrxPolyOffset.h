@@ -138,11 +138,18 @@ private:
   bool ComputeNewShapeFromOrg();
   bool CreateNewPolyCopy();
   std::vector<TPolyOffsetSelfInt> CalcNewPolySelfIntList() const;
-  // Orders the crossings by the index in `from`, then by their distance from the point there.
-  void SortCrossings(std::vector<TPolyOffsetSelfInt>& crossings,
-                     uint32_t TPolyOffsetSelfInt::*from, uint32_t TPolyOffsetSelfInt::*tie) const;
-  bool InsertFirstEdgePts(std::vector<TPolyOffsetSelfInt>& crossings);
-  bool InsertNewPts(std::vector<TPolyOffsetSelfInt>& crossings);
+  // Inserts a point on each edge at each crossing, the two twins of each other. False when memory
+  // ran out.
+  struct TCrossingGaps;
+  bool InsertCrossingPoints(const std::vector<TPolyOffsetSelfInt>& crossings);
+  std::vector<uint32_t> CrossingOrder(const std::vector<TPolyOffsetSelfInt>& crossings,
+                                      uint32_t TPolyOffsetSelfInt::*from, const std::vector<uint32_t>& tie) const;
+  // The points on the first edges (first[i] for crossings[i], at firstAt[i] in its gap), then on
+  // the second edges.
+  bool InsertFirstEdgePts(const std::vector<TPolyOffsetSelfInt>& crossings, TCrossingGaps& gaps,
+                          std::vector<TPolyOffsetNewPt*>& first, std::vector<uint32_t>& firstAt);
+  bool InsertNewPts(const std::vector<TPolyOffsetSelfInt>& crossings, TCrossingGaps& gaps,
+                    const std::vector<TPolyOffsetNewPt*>& first, const std::vector<uint32_t>& firstAt);
   void AssignSelfIntIDs();
   std::vector<TPolyOffsetIntID> CreateIntIDList() const;
   void MarkTwins(std::vector<TPolyOffsetIntID>& ids) const;
@@ -159,10 +166,6 @@ private:
   TPolyOffsetOrgPt* OrgAt(uint32_t i) const;
   TPolyOffsetNewPt* NewAt(uint32_t i) const;
   TPolyOffsetSubPoly* SubAt(uint32_t i) const;
-  // Inserts a copy of `point` into the offset ring at `index` and moves every index field of
-  // `crossings` that is at least `index` up by one. False when memory ran out.
-  bool InsertCrossingPoint(uint32_t index, const TPolyOffsetNewPt& point,
-                           std::vector<TPolyOffsetSelfInt>& crossings);
 
   Contara::IPtrArray* orgPoly_ = nullptr;
   int32_t closed_ = 0;

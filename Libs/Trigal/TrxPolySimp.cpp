@@ -239,10 +239,10 @@ bool T_POLYSIMPLIFIER::Split(uint32_t index) {
   return true;
 }
 
-void T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
+bool T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
   TPolySimpLine& first = Line(index)->line;
   TPolySimpLine& second = Line(index + 1)->line;
-  bool moved = false;
+  bool moved = false, tried = false;
   T_POINT2D p;
   IRecList::Node* node = nullptr;
   if (first.ResMean > second.ResMean) {
@@ -250,6 +250,7 @@ void T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
       first.Pts->GetLast(&node);
       first.Pts->CopyDataEx(node, &p);
       if (!(SquaredDistance(second, p) < SquaredDistance(first, p))) break;
+      tried = true;
       if (second.Pts->Prepend(&p, nullptr) != Fundal::kOk) break;
       first.Pts->RemoveNode(node, /*clear=*/0);
       moved = true;
@@ -259,6 +260,7 @@ void T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
       second.Pts->GetFirst(&node);
       second.Pts->CopyDataEx(node, &p);
       if (!(SquaredDistance(first, p) < SquaredDistance(second, p))) break;
+      tried = true;
       if (first.Pts->Append(&p, nullptr) != Fundal::kOk) break;
       second.Pts->RemoveNode(node, /*clear=*/0);
       moved = true;
@@ -268,6 +270,7 @@ void T_POLYSIMPLIFIER::MoveBorder(uint32_t index) {
     Refit(first);
     Refit(second);
   }
+  return tried;
 }
 
 void T_POLYSIMPLIFIER::Merge(uint32_t index) {
@@ -325,16 +328,20 @@ bool T_POLYSIMPLIFIER::Execute(const TPolySimpParms* parms) {
   const uint32_t maxRounds = parms->MaxIterations != 0 ? parms->MaxIterations : n;
   const double angleLimit = (flags & kPolySimpRelaxMerge) ? kRelaxedAngleLimit : kAngleLimit;
   const auto borderPass = [this] {
-    for (uint32_t i = 0; i + 1 < RecordCount(lines_); ++i) MoveBorder(i);
+    bool tried = false;
+    for (uint32_t i = 0; i + 1 < RecordCount(lines_); ++i) tried |= MoveBorder(i);
+    return tried;
   };
   bool stopAsked = false;
   bool answer = true;
   for (uint32_t round = 1;; ++round) {
     double largestSplit = 0.0;
     bool changed = false;
+    bool idle = true; // nothing split, moved or merged, nor tried to
     for (uint32_t i = 0; i < RecordCount(lines_); ++i) {
       const TPolySimpLine& line = Line(i)->line;
       if (line.ResMean > tolerance && RecordCount(line.Pts) >= 4) {
+        idle = false;
         const double mean = line.ResMean;
         if (Split(i)) {
           largestSplit = std::max(largestSplit, mean);
@@ -343,12 +350,23 @@ bool T_POLYSIMPLIFIER::Execute(const TPolySimpParms* parms) {
         }
       }
     }
-    if (flags & kPolySimpMoveBorders) borderPass();
-    if (flags & kPolySimpMerge)
-      changed |= MergePass(angleLimit, tolerance, (flags & kPolySimpRelaxMerge) != 0, false);
+    if (flags & kPolySimpMoveBorders) idle &= !borderPass();
+    if (flags & kPolySimpMerge) {
+      const bool merged = MergePass(angleLimit, tolerance, (flags & kPolySimpRelaxMerge) != 0, false);
+      changed |= merged;
+      idle &= !merged;
+    }
 
+    const uint32_t lines = RecordCount(lines_);
     const bool more = !stopAsked && ((largestSplit >= tolerance && changed && round <= maxRounds) ||
-                                     round <= RecordCount(lines_));
+                                     round <= lines);
+    // A round that changed nothing leaves the lines as it found them, so every round after it up to
+    // the last (the first past the number of lines) repeats it exactly. Only a callback could tell
+    // them apart; without one, go on with the last.
+    if (more && idle && parms->Callback == nullptr) {
+      round = lines;
+      continue;
+    }
     if (!more) {
       if (flags & kPolySimpMoveBorders) borderPass();
       if (flags & (kPolySimpMerge | kPolySimpRelaxMerge)) MergePass(angleLimit, tolerance, false, true);

@@ -87,7 +87,8 @@ private:
   bool StoreRun(Contara::IRecList* run, const TPolySimpLine& fit, uint32_t mergeCount, uint32_t at);
   LineRec* Line(uint32_t index) const;
   bool Split(uint32_t index);
-  void MoveBorder(uint32_t index);
+  // True when a point met the condition to move (whether or not the move could be stored).
+  bool MoveBorder(uint32_t index);
   bool MergePass(double angleLimit, double tolerance, bool relaxed, bool strict);
   void Merge(uint32_t index);
   bool FirstCut(double tolerance);

@@ -3,6 +3,7 @@
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "Trigal/TrxEarSearch.h"
 #include "Trigal/TrxPredicates.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ constexpr double kMinStartTolerance = 1.0;
 constexpr double kToleranceShrink = 0.1;
 constexpr double kToleranceFloor = 1e-5;
 
-// The cross value of a, b, c in plain double arithmetic: positive when they turn counterclockwise.
-double Cross(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
-  return (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
-}
-
 bool OppositeSigns(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
 
 // Whether segments ab and cd cross at a point inside both; touching, shared ends and collinear
@@ -48,28 +44,57 @@ bool AllFinite(const TPolyTriangulatorRing& ring) {
   }
   return true;
 }
+
+// Calls f(slot) for every point of the ring, in ring order from its first point.
+template <class F>
+void ForEachSlot(const TPolyTriangulatorRing& ring, F&& f) {
+  unsigned slot = ring.First();
+  for (unsigned k = 0; k < ring.Count(); ++k, slot = ring.Next(slot)) f(slot);
+}
 } // namespace
 
 // -- Working ring -----------------------------------------------------------------------
 
 bool TPolyTriangulatorRing::Reset(unsigned count) {
   Toolra::TMakeAllocSafe guard;
-  pts_.reset();
-  count_ = 0;
+  nodes_.reset();
+  size_ = count_ = first_ = 0;
   if (count == 0) return true;
-  pts_.reset(Toolra::NewArrayNoThrow<TPolyTriangulatorPt>(count));
-  if (!pts_) return false;
-  count_ = count;
+  nodes_.reset(Toolra::NewArrayNoThrow<TNode>(count));
+  if (!nodes_) return false;
+  size_ = count_ = count;
+  Link();
   return true;
 }
 
-void TPolyTriangulatorRing::RemoveAt(unsigned i) {
-  if (i >= count_) return;
-  std::memmove(&pts_[i], &pts_[i + 1], (count_ - i - 1) * sizeof(TPolyTriangulatorPt));
-  --count_;
+void TPolyTriangulatorRing::Link() {
+  for (unsigned k = 0; k < count_; ++k) {
+    nodes_[k].next = k + 1 == count_ ? 0 : k + 1;
+    nodes_[k].prev = k == 0 ? count_ - 1 : k - 1;
+  }
+  for (unsigned k = count_; k < size_; ++k) nodes_[k].next = nodes_[k].prev = kOut;
+  first_ = 0;
 }
 
-void TPolyTriangulatorRing::Reverse() { std::reverse(pts_.get(), pts_.get() + count_); }
+void TPolyTriangulatorRing::Remove(unsigned slot) {
+  if (!InRing(slot)) return;
+  TNode& node = nodes_[slot];
+  nodes_[node.prev].next = node.next;
+  nodes_[node.next].prev = node.prev;
+  if (slot == first_) first_ = node.next;
+  node.next = node.prev = kOut;
+  if (--count_ == 0) first_ = 0;
+}
+
+void TPolyTriangulatorRing::Compact(bool reverse) {
+  // The slots still in the ring rise along it from first_, so moving them down is safe.
+  unsigned slot = first_;
+  for (unsigned k = 0; k < count_; ++k, slot = nodes_[slot].next) nodes_[k].pt = nodes_[slot].pt;
+  if (reverse) {
+    for (unsigned lo = 0, hi = count_; lo + 1 < hi; ++lo, --hi) std::swap(nodes_[lo].pt, nodes_[hi - 1].pt);
+  }
+  Link();
+}
 
 // -- Construction ---------------------------------------------------------------------
 
@@ -132,47 +157,71 @@ int32_t TPolyTriangulator::Execute(Contara::IRecList** result, unsigned order) {
   if (*result == nullptr) return kOutOfMemory;
 
   if (order == kOrderDetect) CheckPolyOrder(&ring, &order);
-  if (order == kOrderReversed) ring.Reverse();
+  if (order == kOrderReversed) ring.Compact(/*reverse=*/true);
   return CutEars(ring, *result);
 }
 
 int32_t TPolyTriangulator::CutEars(TPolyTriangulatorRing& ring, Contara::IRecList* result) {
-  unsigned n = ring.Count();
   double area = 0;
   CalcBBoxArea(&ring, &area);
-  double tolerance = area / n;
+  double tolerance = area / ring.Count();
   if (!(tolerance >= kMinStartTolerance)) tolerance = kMinStartTolerance;
   // Finite coordinates can still give an infinite area; a finite start keeps the number of shrinks
   // below about 330, so the loop is bounded: each pass of at most n + 1 candidates cuts an ear,
   // shrinks the tolerance or ends.
   tolerance = std::min(tolerance, DBL_MAX);
 
-  unsigned i = 0;
+  TEarSearch search(ring);
+  search.Prepare();
+  // The candidate at index i of the ring is the one whose first corner is slot u.
+  unsigned u = ring.First();
   unsigned rejections = 0;
   bool collinearRejected = false;
-  while (n > 2) {
-    const TPolyTriangulatorPt* trg[3] = {ring.At(i), ring.At((i + 1) % n), ring.At((i + 2) % n)};
-    const bool ear = CheckIsGoodTrg(&ring, trg) == kOk;
-    const bool crowded = CheckThereAreCollinearEdges(&ring, i, tolerance) == kOk;
-    if (crowded) collinearRejected = true;
+  while (ring.Count() > 2) {
+    const unsigned n = ring.Count();
+    const unsigned v = ring.Next(u);
+    const unsigned w = ring.Next(v);
+    const TPolyTriangulatorPt* trg[3] = {&ring[u], &ring[v], &ring[w]};
+    // A diagonal known to be crowded rules the candidate out whatever the ear test would say.
+    bool crowded = n > 3 && search.KnownNear(u, v, w, tolerance);
+    bool ear = false;
+    if (!crowded) {
+      const TEarSearch::TEar verdict = search.Ear(u, v, w);
+      ear = verdict == TEarSearch::TEar::kUndecided ? CheckIsGoodTrg(&ring, trg) == kOk
+                                                    : verdict == TEarSearch::TEar::kYes;
+      crowded = ear && n > 3 && search.NearDiagonal(u, v, w, tolerance);
+    }
     if (ear && !crowded) {
       const int32_t code = AddThisTrg(trg, result);
       if (code != kOk) return code;
-      ring.RemoveAt((i + 1) % n);
-      --n;
+      // Cutting the ring's first point off while standing on its last point: the index, taken
+      // modulo the new count, moves to the new first point.
+      const bool wraps = v == ring.First();
+      ring.Remove(v);
+      search.Cut(u, v, w);
+      if (wraps) u = ring.First();
       rejections = 0;
-      i %= n;
       continue;
     }
+    if (crowded) {
+      collinearRejected = true;
+    } else if (!collinearRejected && n > 3 && !search.Defer(u, v, w)) {
+      // A candidate that is no ear counts only for whether a fruitless pass may shrink the
+      // tolerance: asked now when the search cannot keep the question for then.
+      collinearRejected = search.NearDiagonal(u, v, w, tolerance);
+    }
+    if (collinearRejected) search.DropDeferred();
     if (rejections == n) {
+      if (!collinearRejected) collinearRejected = search.AnyDeferredNear(tolerance);
       if (!collinearRejected || tolerance < kToleranceFloor) return kNo;
       tolerance *= kToleranceShrink;
       collinearRejected = false;
+      search.DropDeferred();
       rejections = 0;
     } else {
       ++rejections;
     }
-    i = (i + 1) % n;
+    u = ring.Next(u);
   }
   return kOk;
 }
@@ -188,19 +237,17 @@ int32_t TPolyTriangulator::ClonePoly(Contara::IRecList* source, TPolyTriangulato
                                               [&](const TPolyTriangulatorPt& p) { copy->Slot(k++) = p; });
   // Each point is compared with its successor as it is at that moment, so of a run of coincident
   // points the last stays and a closing repeat of the first point goes.
-  for (unsigned k = 0; k < copy->Count();) {
-    const unsigned next = (k + 1) % copy->Count();
-    if (next == k) break;
-    const T_POINT2D& p = (*copy)[k].Pt;
+  const unsigned size = copy->Count();
+  for (unsigned slot = 0; slot < size; ++slot) {
+    const unsigned next = copy->Next(slot);
+    if (next == slot) break;
+    const T_POINT2D& p = (*copy)[slot].Pt;
     const T_POINT2D& q = (*copy)[next].Pt;
     const long double dx = static_cast<long double>(p.x) - q.x;
     const long double dy = static_cast<long double>(p.y) - q.y;
-    if (dx * dx + dy * dy <= kCoincidentDist2) {
-      copy->RemoveAt(k);
-    } else {
-      ++k;
-    }
+    if (dx * dx + dy * dy <= kCoincidentDist2) copy->Remove(slot);
   }
+  copy->Compact(/*reverse=*/false);
   return kOk;
 }
 
@@ -208,12 +255,12 @@ int32_t TPolyTriangulator::CalcBBoxArea(const TPolyTriangulatorRing* ring, doubl
   if (ring == nullptr || area == nullptr) return kInvalidArg;
   *area = 0;
   if (ring->Count() == 0) return kOk;
-  T_POINT2D lo = (*ring)[0].Pt, hi = lo;
-  for (unsigned k = 1; k < ring->Count(); ++k) {
-    const T_POINT2D& p = (*ring)[k].Pt;
+  T_POINT2D lo = (*ring)[ring->First()].Pt, hi = lo;
+  ForEachSlot(*ring, [&](unsigned slot) {
+    const T_POINT2D& p = (*ring)[slot].Pt;
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
+  });
   *area = (hi.x - lo.x) * (hi.y - lo.y);
   return kOk;
 }
@@ -221,21 +268,22 @@ int32_t TPolyTriangulator::CalcBBoxArea(const TPolyTriangulatorRing* ring, doubl
 int32_t TPolyTriangulator::CheckPolyOrder(const TPolyTriangulatorRing* ring, unsigned* order) {
   if (order != nullptr) *order = kOrderDetect;
   if (ring == nullptr || order == nullptr || ring->Count() < 3) return kInvalidArg;
-  const unsigned n = ring->Count();
-  if (n == 3) {
-    *order = Cross((*ring)[0].Pt, (*ring)[1].Pt, (*ring)[2].Pt) >= 0 ? kOrderReversed : kOrderAsGiven;
+  const unsigned f = ring->First();
+  if (ring->Count() == 3) {
+    const TPolyTriangulatorRing& r = *ring;
+    *order = EarCross(r[f].Pt, r[r.Next(f)].Pt, r[r.Prev(f)].Pt) >= 0 ? kOrderReversed : kOrderAsGiven;
     return kOk;
   }
   // The sign of the enclosed area, not a vote of the turns: a counterclockwise ring may turn right at
   // more vertices than it turns left (a deep bay), and would then be cut on its outside.
-  const T_POINT2D& origin = (*ring)[0].Pt;
+  const T_POINT2D& origin = (*ring)[f].Pt;
   long double twiceArea = 0;
-  for (unsigned k = 0; k < n; ++k) {
-    const T_POINT2D& p = (*ring)[k].Pt;
-    const T_POINT2D& q = (*ring)[(k + 1) % n].Pt;
+  ForEachSlot(*ring, [&](unsigned slot) {
+    const T_POINT2D& p = (*ring)[slot].Pt;
+    const T_POINT2D& q = (*ring)[ring->Next(slot)].Pt;
     twiceArea += (static_cast<long double>(p.x) - origin.x) * (static_cast<long double>(q.y) - origin.y) -
                  (static_cast<long double>(q.x) - origin.x) * (static_cast<long double>(p.y) - origin.y);
-  }
+  });
   *order = twiceArea < 0 ? kOrderAsGiven : (twiceArea > 0 ? kOrderReversed : kOrderDetect);
   return kOk;
 }
@@ -252,16 +300,15 @@ int32_t TPolyTriangulator::CheckPtInsideTrg(const TPolyTriangulatorPt& pt, const
 
 int32_t TPolyTriangulator::CheckIsGoodTrg(const TPolyTriangulatorRing* ring, const TPolyTriangulatorPt* const* trg) {
   if (ring == nullptr || trg == nullptr) return kInvalidArg;
-  if (Cross(trg[0]->Pt, trg[1]->Pt, trg[2]->Pt) > 0) return kNo;
-  const unsigned n = ring->Count();
-  for (unsigned k = 0; k < n; ++k) {
-    const TPolyTriangulatorPt* p = ring->At(k);
-    if (p == trg[0] || p == trg[1] || p == trg[2]) continue;
-    if (CheckPtInsideTrg(*p, trg) == kOk) return kNo;
+  if (EarCross(trg[0]->Pt, trg[1]->Pt, trg[2]->Pt) > 0) return kNo;
+  const unsigned first = ring->First();
+  for (unsigned k = 0, slot = first; k < ring->Count(); ++k, slot = ring->Next(slot)) {
+    const TPolyTriangulatorPt* p = &(*ring)[slot];
+    if (p != trg[0] && p != trg[1] && p != trg[2] && CheckPtInsideTrg(*p, trg) == kOk) return kNo;
   }
-  for (unsigned k = 0; k < n; ++k) {
-    const T_POINT2D& s = (*ring)[k].Pt;
-    const T_POINT2D& e = (*ring)[(k + 1) % n].Pt;
+  for (unsigned k = 0, slot = first; k < ring->Count(); ++k, slot = ring->Next(slot)) {
+    const T_POINT2D& s = (*ring)[slot].Pt;
+    const T_POINT2D& e = (*ring)[ring->Next(slot)].Pt;
     for (int side = 0; side < 3; ++side) {
       if (CrossProperly(s, e, trg[side]->Pt, trg[(side + 1) % 3]->Pt)) return kNo;
     }
@@ -271,12 +318,12 @@ int32_t TPolyTriangulator::CheckIsGoodTrg(const TPolyTriangulatorRing* ring, con
 
 int32_t TPolyTriangulator::CheckThereAreCollinearEdges(const TPolyTriangulatorRing* ring, unsigned candidate,
                                                        double tol) {
-  if (ring == nullptr || candidate >= ring->Count()) return kInvalidArg;
-  const unsigned n = ring->Count();
-  if (n == 3) return kNo;
+  if (ring == nullptr || !ring->InRing(candidate)) return kInvalidArg;
+  if (ring->Count() == 3) return kNo;
+  const unsigned last = ring->Next(ring->Next(candidate));
   const T_POINT2D& from = (*ring)[candidate].Pt;
-  const T_POINT2D& to = (*ring)[(candidate + 2) % n].Pt;
-  for (unsigned k = (candidate + 3) % n; k != candidate; k = (k + 1) % n) {
+  const T_POINT2D& to = (*ring)[last].Pt;
+  for (unsigned k = ring->Next(last); k != candidate; k = ring->Next(k)) {
     if (std::fabs(PtOrientation(&from, &to, &(*ring)[k].Pt)) < tol) return kOk;
   }
   return kNo;

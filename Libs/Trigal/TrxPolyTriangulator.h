@@ -30,22 +30,41 @@ struct TPolyTriangulatorTrg {
   uintptr_t Id[3];
 };
 
-// The working copy of the ring: contiguous, so the ear tests walk memory rather than list nodes.
+// The working copy of the ring: points in slots that never move, linked in ring order, so that
+// cutting an ear off costs O(1). After Compact the slot order is the ring order; removing points
+// keeps that order among the slots that remain.
 class TPolyTriangulatorRing {
 public:
   unsigned Count() const { return count_; }
-  const TPolyTriangulatorPt& operator[](unsigned i) const { return pts_[i]; }
-  const TPolyTriangulatorPt* At(unsigned i) const { return &pts_[i]; }
+  // The lowest slot still in the ring; the ring's first point.
+  unsigned First() const { return first_; }
+  unsigned Next(unsigned slot) const { return nodes_[slot].next; }
+  unsigned Prev(unsigned slot) const { return nodes_[slot].prev; }
+  // Whether `slot` holds a point of the ring.
+  bool InRing(unsigned slot) const { return slot < size_ && nodes_[slot].next != kOut; }
+  const TPolyTriangulatorPt& operator[](unsigned slot) const { return nodes_[slot].pt; }
 
-  // Room for `count` points, all zero; false when memory runs out.
+  // Room for `count` points, all zero, linked in slot order; false when memory runs out.
   bool Reset(unsigned count);
-  TPolyTriangulatorPt& Slot(unsigned i) { return pts_[i]; }
-  void RemoveAt(unsigned i);
-  void Reverse();
+  TPolyTriangulatorPt& Slot(unsigned slot) { return nodes_[slot].pt; }
+  // Takes the point in `slot` out of the ring.
+  void Remove(unsigned slot);
+  // Moves the points still in the ring to slots 0 .. Count() - 1 in ring order, or in reverse
+  // order, and links them so.
+  void Compact(bool reverse);
 
 private:
-  std::unique_ptr<TPolyTriangulatorPt[]> pts_;
+  static constexpr unsigned kOut = ~0u;
+  struct TNode {
+    TPolyTriangulatorPt pt;
+    unsigned next, prev;
+  };
+  void Link();
+
+  std::unique_ptr<TNode[]> nodes_;
+  unsigned size_ = 0;
   unsigned count_ = 0;
+  unsigned first_ = 0;
 };
 
 class TPolyTriangulator {
@@ -91,8 +110,8 @@ public:
 
 protected:
   // -- Steps of Execute ------------------------------------------------------------
-  // A copy of `source` in `copy` without coincident neighbours. kInvalidArg for a null source or
-  // copy, kOutOfMemory when the copy cannot be made (copy then empty).
+  // A copy of `source` in `copy` without coincident neighbours, compact. kInvalidArg for a null
+  // source or copy, kOutOfMemory when the copy cannot be made (copy then empty).
   int32_t ClonePoly(Contara::IRecList* source, TPolyTriangulatorRing* copy);
   // (max x − min x)·(max y − min y) of the points, 0 for none. kInvalidArg for a null argument.
   int32_t CalcBBoxArea(const TPolyTriangulatorRing* ring, double* area);
@@ -109,13 +128,14 @@ protected:
   int32_t CheckIsGoodTrg(const TPolyTriangulatorRing* ring, const TPolyTriangulatorPt* const* trg);
   // kOk when a vertex other than the candidate's three lies within `tol` (an orientation value, that
   // is an area) of the line through the candidate's first and third corner; kNo when none does or
-  // the ring has three points; kInvalidArg for a null ring or a candidate out of range.
+  // the ring has three points; kInvalidArg for a null ring or a candidate slot not in the ring.
   int32_t CheckThereAreCollinearEdges(const TPolyTriangulatorRing* ring, unsigned candidate, double tol);
   // Appends the triangle's values; kInvalidArg for a null argument, else the list's code.
   int32_t AddThisTrg(const TPolyTriangulatorPt* const* trg, Contara::IRecList* result);
 
 private:
-  // The ear-cutting loop over a prepared ring; answers Execute's code.
+  // The ear-cutting loop over a prepared ring; answers Execute's code. It asks TEarSearch where the
+  // answer can be found without walking the ring, and the steps above where only they can say.
   int32_t CutEars(TPolyTriangulatorRing& ring, Contara::IRecList* result);
 
   Contara::IRecList* points_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Trigal/TrxExpansionOps.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -16,57 +17,61 @@ namespace {
 // The parts of the in-circle determinant that belong to one of the three points a, b, c: its
 // rounded differences from d, their rounding tails, its lift and the cross product of the other
 // two (for a: bc). The adaptive stages walk the three roles in turn.
+template <class T>
 struct InCircleRole {
-  Real dx, dy, tx, ty;
-  Real lift[4];
-  Real cross[4];
-  Real xtCross[8];  // cross * tx, kept from the first-order terms for the second-order ones
+  T dx, dy, tx, ty;
+  T lift[4];
+  T cross[4];
+  T xtCross[8];  // cross * tx, kept from the first-order terms for the second-order ones
   int xtCrossLen;
-  Real ytCross[8];
+  T ytCross[8];
   int ytCrossLen;
 };
 
 // Adds t1 * t2 * e for a four-component e.
-void AddTwiceScaled(RunningSum& sum, const Real* e, Real t1, Real t2) {
-  Real temp8[8], temp16[16];
-  const int len8 = scale_expansion_zeroelim(4, e, t1, temp8);
-  sum.Add(scale_expansion_zeroelim(len8, temp8, t2, temp16), temp16);
+template <class T>
+void AddTwiceScaled(TRunningSum<T>& sum, const T* e, T t1, T t2) {
+  T temp8[8], temp16[16];
+  const int len8 = ScaleZeroElim(4, e, t1, temp8);
+  sum.Add(ScaleZeroElim(len8, temp8, t2, temp16), temp16);
 }
 
 // The first-order terms of one point's tail t along one axis: cross * t * 2d, plus the lifts of
 // the two other points times t and times the difference (fa, fb) that t meets in the cross
 // products those lifts multiply; the caller picks them per axis. Keeps cross * t in tCross for
 // the second-order terms. Room 48.
-int FirstOrder(const Real* cross, Real t, Real d, const Real* liftA, Real fa, const Real* liftB,
-               Real fb, Real* tCross, int& tCrossLen, Real* out48) {
-  Real temp16a[16], temp16b[16], temp16c[16], temp32[32], t8[8];
-  tCrossLen = scale_expansion_zeroelim(4, cross, t, tCross);
-  const int la = scale_expansion_zeroelim(tCrossLen, tCross, 2.0L * d, temp16a);
-  int len8 = scale_expansion_zeroelim(4, liftA, t, t8);
-  const int lb = scale_expansion_zeroelim(len8, t8, fa, temp16b);
-  len8 = scale_expansion_zeroelim(4, liftB, t, t8);
-  const int lc = scale_expansion_zeroelim(len8, t8, fb, temp16c);
-  const int l32 = fast_expansion_sum_zeroelim(la, temp16a, lb, temp16b, temp32);
-  return fast_expansion_sum_zeroelim(lc, temp16c, l32, temp32, out48);
+template <class T>
+int FirstOrder(const T* cross, T t, T d, const T* liftA, T fa, const T* liftB, T fb, T* tCross,
+               int& tCrossLen, T* out48) {
+  T temp16a[16], temp16b[16], temp16c[16], temp32[32], t8[8];
+  tCrossLen = ScaleZeroElim(4, cross, t, tCross);
+  const int la = ScaleZeroElim(tCrossLen, tCross, T(2) * d, temp16a);
+  int len8 = ScaleZeroElim(4, liftA, t, t8);
+  const int lb = ScaleZeroElim(len8, t8, fa, temp16b);
+  len8 = ScaleZeroElim(4, liftB, t, t8);
+  const int lc = ScaleZeroElim(len8, t8, fb, temp16c);
+  const int l32 = SumZeroElim(la, temp16a, lb, temp16b, temp32);
+  return SumZeroElim(lc, temp16c, l32, temp32, out48);
 }
 
 // Second-order terms of one role along one axis, given the tail t, the difference d, this
 // role's cross times t, and the first- and second-order tails of the cross (crossT, crossTT).
-void SecondOrder(RunningSum& sum, Real t, Real d, const Real* tCross, int tCrossLen,
-                 const Real* crossT, int crossTLen, const Real* crossTT, int crossTTLen) {
-  Real temp16a[16], temp16b[16], temp32a[32], temp32b[32], temp48[48], temp64[64];
-  Real tCrossT[16], tCrossTT[8];
-  int l16a = scale_expansion_zeroelim(tCrossLen, tCross, t, temp16a);
-  const int tCrossTLen = scale_expansion_zeroelim(crossTLen, crossT, t, tCrossT);
-  int l32a = scale_expansion_zeroelim(tCrossTLen, tCrossT, 2.0L * d, temp32a);
-  sum.Add(fast_expansion_sum_zeroelim(l16a, temp16a, l32a, temp32a, temp48), temp48);
+template <class T>
+void SecondOrder(TRunningSum<T>& sum, T t, T d, const T* tCross, int tCrossLen, const T* crossT,
+                 int crossTLen, const T* crossTT, int crossTTLen) {
+  T temp16a[16], temp16b[16], temp32a[32], temp32b[32], temp48[48], temp64[64];
+  T tCrossT[16], tCrossTT[8];
+  int l16a = ScaleZeroElim(tCrossLen, tCross, t, temp16a);
+  const int tCrossTLen = ScaleZeroElim(crossTLen, crossT, t, tCrossT);
+  int l32a = ScaleZeroElim(tCrossTLen, tCrossT, T(2) * d, temp32a);
+  sum.Add(SumZeroElim(l16a, temp16a, l32a, temp32a, temp48), temp48);
 
-  l32a = scale_expansion_zeroelim(tCrossTLen, tCrossT, t, temp32a);
-  const int tCrossTTLen = scale_expansion_zeroelim(crossTTLen, crossTT, t, tCrossTT);
-  l16a = scale_expansion_zeroelim(tCrossTTLen, tCrossTT, 2.0L * d, temp16a);
-  const int l16b = scale_expansion_zeroelim(tCrossTTLen, tCrossTT, t, temp16b);
-  const int l32b = fast_expansion_sum_zeroelim(l16a, temp16a, l16b, temp16b, temp32b);
-  sum.Add(fast_expansion_sum_zeroelim(l32a, temp32a, l32b, temp32b, temp64), temp64);
+  l32a = ScaleZeroElim(tCrossTLen, tCrossT, t, temp32a);
+  const int tCrossTTLen = ScaleZeroElim(crossTTLen, crossTT, t, tCrossTT);
+  l16a = ScaleZeroElim(tCrossTTLen, tCrossTT, T(2) * d, temp16a);
+  const int l16b = ScaleZeroElim(tCrossTTLen, tCrossTT, t, temp16b);
+  const int l32b = SumZeroElim(l16a, temp16a, l16b, temp16b, temp32b);
+  sum.Add(SumZeroElim(l32a, temp32a, l32b, temp32b, temp64), temp64);
 }
 
 // lift * cross exactly for a twelve-component cross of the exact variant; room 96.
@@ -74,7 +79,129 @@ int LiftTimes(int len, const Real* cross, const long double* p, Real* h) {
   Real scratch[24], xx[48], yy[48];
   const int xLen = ScaleTwice(len, cross, p[0], xx, scratch);
   const int yLen = ScaleTwice(len, cross, p[1], yy, scratch);
-  return fast_expansion_sum_zeroelim(xLen, xx, yLen, yy, h);
+  return SumZeroElim(xLen, xx, yLen, yy, h);
+}
+
+// The error bounds of the adaptive in-circle stages in one arithmetic.
+template <class T>
+struct TInCircleBounds {
+  T b, c, result;
+};
+
+// incircle's stages after the first (incircleadapt) in either arithmetic: long double for the
+// exported routines, double for InCircleTest where no term can leave the double range.
+template <class T>
+T InCircleAdapt(const T* pa, const T* pb, const T* pc, const T* pd, T permanent,
+               const TInCircleBounds<T>& bounds) {
+  const T* pts[3] = {pa, pb, pc};
+  InCircleRole<T> role[3];
+  for (int i = 0; i < 3; ++i) {
+    role[i].dx = pts[i][0] - pd[0];
+    role[i].dy = pts[i][1] - pd[1];
+  }
+  // Stage B: the exact determinant of the rounded differences.
+  T fin1[1152], fin2[1152];
+  int finLen;
+  {
+    T lifted[3][32];
+    int liftedLen[3];
+    for (int i = 0; i < 3; ++i) {
+      const InCircleRole<T>& n = role[(i + 1) % 3];
+      const InCircleRole<T>& p = role[(i + 2) % 3];
+      CrossProduct(n.dx, p.dy, p.dx, n.dy, role[i].cross);
+      T scratch[8], xx[16], yy[16];
+      const int xLen = ScaleTwice(4, role[i].cross, role[i].dx, xx, scratch);
+      const int yLen = ScaleTwice(4, role[i].cross, role[i].dy, yy, scratch);
+      liftedLen[i] = SumZeroElim(xLen, xx, yLen, yy, lifted[i]);
+    }
+    T ab[64];
+    const int abLen = SumZeroElim(liftedLen[0], lifted[0], liftedLen[1],
+                                                  lifted[1], ab);
+    finLen = SumZeroElim(abLen, ab, liftedLen[2], lifted[2], fin1);
+  }
+  T det = Estimate(finLen, fin1);
+  T errbound = bounds.b * permanent;
+  if (det >= errbound || -det >= errbound)
+    return det;
+
+  bool anyTail = false;
+  for (int i = 0; i < 3; ++i) {
+    TwoDiffTail(pts[i][0], pd[0], role[i].dx, role[i].tx);
+    TwoDiffTail(pts[i][1], pd[1], role[i].dy, role[i].ty);
+    anyTail = anyTail || role[i].tx != T(0) || role[i].ty != T(0);
+  }
+  if (!anyTail)
+    return det;
+
+  // Stage C: the first-order correction in plain arithmetic.
+  errbound = bounds.c * permanent + bounds.result * Abs(det);
+  T correction = T(0);
+  for (int i = 0; i < 3; ++i) {
+    const InCircleRole<T>& s = role[i];
+    const InCircleRole<T>& n = role[(i + 1) % 3];
+    const InCircleRole<T>& p = role[(i + 2) % 3];
+    correction += (s.dx * s.dx + s.dy * s.dy) *
+                      ((n.dx * p.ty + p.dy * n.tx) - (n.dy * p.tx + p.dx * n.ty)) +
+                  T(2) * (s.dx * s.tx + s.dy * s.ty) * (n.dx * p.dy - n.dy * p.dx);
+  }
+  det += correction;
+  if (det >= errbound || -det >= errbound)
+    return det;
+
+  // Stage D: every remaining term exactly.
+  for (InCircleRole<T>& r : role) {
+    T xx1, xx0, yy1, yy0;
+    Square(r.dx, xx1, xx0);
+    Square(r.dy, yy1, yy0);
+    TwoTwoSum(xx1, xx0, yy1, yy0, r.lift);
+  }
+  TRunningSum<T> sum(fin1, fin2, finLen);
+  for (int i = 0; i < 3; ++i) {
+    InCircleRole<T>& s = role[i];
+    const InCircleRole<T>& n = role[(i + 1) % 3];
+    const InCircleRole<T>& p = role[(i + 2) % 3];
+    T temp48[48];
+    if (s.tx != T(0))
+      sum.Add(FirstOrder(s.cross, s.tx, s.dx, p.lift, n.dy, n.lift, -p.dy, s.xtCross,
+                         s.xtCrossLen, temp48),
+              temp48);
+    if (s.ty != T(0))
+      sum.Add(FirstOrder(s.cross, s.ty, s.dy, n.lift, p.dx, p.lift, -n.dx, s.ytCross,
+                         s.ytCrossLen, temp48),
+              temp48);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const InCircleRole<T>& s = role[i];
+    const InCircleRole<T>& n = role[(i + 1) % 3];
+    const InCircleRole<T>& p = role[(i + 2) % 3];
+    if (s.tx == T(0) && s.ty == T(0))
+      continue;
+    // The tails of the cross product of the other two points: first order crossT, second
+    // order crossTT.
+    T crossT[8], crossTT[4];
+    int crossTLen = 1, crossTTLen = 1;
+    crossT[0] = crossTT[0] = T(0);
+    if (n.tx != T(0) || n.ty != T(0) || p.tx != T(0) || p.ty != T(0)) {
+      T u[4], v[4];
+      DotProduct(n.tx, p.dy, n.dx, p.ty, u);
+      DotProduct(p.tx, -n.dy, p.dx, -n.ty, v);
+      crossTLen = SumZeroElim(4, u, 4, v, crossT);
+      CrossProduct(n.tx, p.ty, p.tx, n.ty, crossTT);
+      crossTTLen = 4;
+    }
+    if (s.tx != T(0)) {
+      SecondOrder(sum, s.tx, s.dx, s.xtCross, s.xtCrossLen, crossT, crossTLen, crossTT,
+                  crossTTLen);
+      if (n.ty != T(0))
+        AddTwiceScaled(sum, p.lift, s.tx, n.ty);
+      if (p.ty != T(0))
+        AddTwiceScaled(sum, n.lift, -s.tx, p.ty);
+    }
+    if (s.ty != T(0))
+      SecondOrder(sum, s.ty, s.dy, s.ytCross, s.ytCrossLen, crossT, crossTLen, crossTT,
+                  crossTTLen);
+  }
+  return sum.Top();
 }
 
 } // namespace
@@ -94,8 +221,8 @@ long double orient2dexact(const long double* pa, const long double* pb, const lo
   CrossProduct(pa[0], pb[1], pa[0], pc[1], aterms);
   CrossProduct(pb[0], pc[1], pb[0], pa[1], bterms);
   CrossProduct(pc[0], pa[1], pc[0], pb[1], cterms);
-  const int vlen = fast_expansion_sum_zeroelim(4, aterms, 4, bterms, v);
-  const int wlen = fast_expansion_sum_zeroelim(vlen, v, 4, cterms, w);
+  const int vlen = SumZeroElim(4, aterms, 4, bterms, v);
+  const int wlen = SumZeroElim(vlen, v, 4, cterms, w);
   return w[wlen - 1];
 }
 
@@ -135,11 +262,11 @@ long double orient2dadapt(const long double* pa, const long double* pb, const lo
 
   Real u[4], c1[8], c2[12], d[16];
   CrossProduct(acxtail, bcy, acytail, bcx, u);
-  const int c1len = fast_expansion_sum_zeroelim(4, b, 4, u, c1);
+  const int c1len = SumZeroElim(4, b, 4, u, c1);
   CrossProduct(acx, bcytail, acy, bcxtail, u);
-  const int c2len = fast_expansion_sum_zeroelim(c1len, c1, 4, u, c2);
+  const int c2len = SumZeroElim(c1len, c1, 4, u, c2);
   CrossProduct(acxtail, bcytail, acytail, bcxtail, u);
-  const int dlen = fast_expansion_sum_zeroelim(c2len, c2, 4, u, d);
+  const int dlen = SumZeroElim(c2len, c2, 4, u, d);
   return d[dlen - 1];
 }
 
@@ -202,8 +329,8 @@ long double incircleexact(const long double* pa, const long double* pb, const lo
         others[k++] = i;
     const int p = others[0], q = others[1], r = others[2];
     Real temp8[8], minor[12], term[96];
-    const int len8 = fast_expansion_sum_zeroelim(4, cross[p][q], 4, cross[q][r], temp8);
-    const int minorLen = fast_expansion_sum_zeroelim(len8, temp8, 4, cross[r][p], minor);
+    const int len8 = SumZeroElim(4, cross[p][q], 4, cross[q][r], temp8);
+    const int minorLen = SumZeroElim(len8, temp8, 4, cross[r][p], minor);
     const int termLen = LiftTimes(minorLen, minor, pts[skip], term);
     if (skip % 2 == 1)
       Negate(termLen, term);
@@ -228,7 +355,7 @@ long double incircleslow(const long double* pa, const long double* pb, const lon
     const int crossLen = PairCross(dx[n], dy[n], dx[p], dy[p], cross);
     const int xxLen = PairProduct(dx[i], dx[i], xx);
     const int yyLen = PairProduct(dy[i], dy[i], yy);
-    const int liftLen = fast_expansion_sum_zeroelim(xxLen, xx, yyLen, yy, lift);
+    const int liftLen = SumZeroElim(xxLen, xx, yyLen, yy, lift);
     sum.Add(MultiplyExpansions(crossLen, cross, liftLen, lift, term, scratch), term);
   }
   return sum.Top();
@@ -236,115 +363,8 @@ long double incircleslow(const long double* pa, const long double* pb, const lon
 
 long double incircleadapt(const long double* pa, const long double* pb, const long double* pc,
                           const long double* pd, long double permanent) {
-  const long double* pts[3] = {pa, pb, pc};
-  InCircleRole role[3];
-  for (int i = 0; i < 3; ++i) {
-    role[i].dx = pts[i][0] - pd[0];
-    role[i].dy = pts[i][1] - pd[1];
-  }
-  // Stage B: the exact determinant of the rounded differences.
-  Real fin1[1152], fin2[1152];
-  int finLen;
-  {
-    Real lifted[3][32];
-    int liftedLen[3];
-    for (int i = 0; i < 3; ++i) {
-      const InCircleRole& n = role[(i + 1) % 3];
-      const InCircleRole& p = role[(i + 2) % 3];
-      CrossProduct(n.dx, p.dy, p.dx, n.dy, role[i].cross);
-      Real scratch[8], xx[16], yy[16];
-      const int xLen = ScaleTwice(4, role[i].cross, role[i].dx, xx, scratch);
-      const int yLen = ScaleTwice(4, role[i].cross, role[i].dy, yy, scratch);
-      liftedLen[i] = fast_expansion_sum_zeroelim(xLen, xx, yLen, yy, lifted[i]);
-    }
-    Real ab[64];
-    const int abLen = fast_expansion_sum_zeroelim(liftedLen[0], lifted[0], liftedLen[1],
-                                                  lifted[1], ab);
-    finLen = fast_expansion_sum_zeroelim(abLen, ab, liftedLen[2], lifted[2], fin1);
-  }
-  Real det = estimate(finLen, fin1);
-  Real errbound = gBounds.iccErrBoundB * permanent;
-  if (det >= errbound || -det >= errbound)
-    return det;
-
-  bool anyTail = false;
-  for (int i = 0; i < 3; ++i) {
-    TwoDiffTail(pts[i][0], pd[0], role[i].dx, role[i].tx);
-    TwoDiffTail(pts[i][1], pd[1], role[i].dy, role[i].ty);
-    anyTail = anyTail || role[i].tx != 0.0L || role[i].ty != 0.0L;
-  }
-  if (!anyTail)
-    return det;
-
-  // Stage C: the first-order correction in plain arithmetic.
-  errbound = gBounds.iccErrBoundC * permanent + gBounds.resultErrBound * Abs(det);
-  Real correction = 0.0L;
-  for (int i = 0; i < 3; ++i) {
-    const InCircleRole& s = role[i];
-    const InCircleRole& n = role[(i + 1) % 3];
-    const InCircleRole& p = role[(i + 2) % 3];
-    correction += (s.dx * s.dx + s.dy * s.dy) *
-                      ((n.dx * p.ty + p.dy * n.tx) - (n.dy * p.tx + p.dx * n.ty)) +
-                  2.0L * (s.dx * s.tx + s.dy * s.ty) * (n.dx * p.dy - n.dy * p.dx);
-  }
-  det += correction;
-  if (det >= errbound || -det >= errbound)
-    return det;
-
-  // Stage D: every remaining term exactly.
-  for (InCircleRole& r : role) {
-    Real xx1, xx0, yy1, yy0;
-    Square(r.dx, xx1, xx0);
-    Square(r.dy, yy1, yy0);
-    TwoTwoSum(xx1, xx0, yy1, yy0, r.lift);
-  }
-  RunningSum sum(fin1, fin2, finLen);
-  for (int i = 0; i < 3; ++i) {
-    InCircleRole& s = role[i];
-    const InCircleRole& n = role[(i + 1) % 3];
-    const InCircleRole& p = role[(i + 2) % 3];
-    Real temp48[48];
-    if (s.tx != 0.0L)
-      sum.Add(FirstOrder(s.cross, s.tx, s.dx, p.lift, n.dy, n.lift, -p.dy, s.xtCross,
-                         s.xtCrossLen, temp48),
-              temp48);
-    if (s.ty != 0.0L)
-      sum.Add(FirstOrder(s.cross, s.ty, s.dy, n.lift, p.dx, p.lift, -n.dx, s.ytCross,
-                         s.ytCrossLen, temp48),
-              temp48);
-  }
-  for (int i = 0; i < 3; ++i) {
-    const InCircleRole& s = role[i];
-    const InCircleRole& n = role[(i + 1) % 3];
-    const InCircleRole& p = role[(i + 2) % 3];
-    if (s.tx == 0.0L && s.ty == 0.0L)
-      continue;
-    // The tails of the cross product of the other two points: first order crossT, second
-    // order crossTT.
-    Real crossT[8], crossTT[4];
-    int crossTLen = 1, crossTTLen = 1;
-    crossT[0] = crossTT[0] = 0.0L;
-    if (n.tx != 0.0L || n.ty != 0.0L || p.tx != 0.0L || p.ty != 0.0L) {
-      Real u[4], v[4];
-      DotProduct(n.tx, p.dy, n.dx, p.ty, u);
-      DotProduct(p.tx, -n.dy, p.dx, -n.ty, v);
-      crossTLen = fast_expansion_sum_zeroelim(4, u, 4, v, crossT);
-      CrossProduct(n.tx, p.ty, p.tx, n.ty, crossTT);
-      crossTTLen = 4;
-    }
-    if (s.tx != 0.0L) {
-      SecondOrder(sum, s.tx, s.dx, s.xtCross, s.xtCrossLen, crossT, crossTLen, crossTT,
-                  crossTTLen);
-      if (n.ty != 0.0L)
-        AddTwiceScaled(sum, p.lift, s.tx, n.ty);
-      if (p.ty != 0.0L)
-        AddTwiceScaled(sum, n.lift, -s.tx, p.ty);
-    }
-    if (s.ty != 0.0L)
-      SecondOrder(sum, s.ty, s.dy, s.ytCross, s.ytCrossLen, crossT, crossTLen, crossTT,
-                  crossTTLen);
-  }
-  return sum.Top();
+  return InCircleAdapt(pa, pb, pc, pd, permanent,
+                       TInCircleBounds<Real>{gBounds.iccErrBoundB, gBounds.iccErrBoundC, gBounds.resultErrBound});
 }
 
 long double incircle(const long double* pa, const long double* pb, const long double* pc,
@@ -372,43 +392,56 @@ long double incircle(const long double* pa, const long double* pb, const long do
 
 // -- Point tests ------------------------------------------------------------------------
 
-double PtOrientation(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
+namespace {
+
+// Only incircle's sign counts for InCircleTest, and Shewchuk's stages in double give it exactly
+// where no term over- or underflows: with every coordinate 0 or of a magnitude in [2^-150, 2^150],
+// differences are 0 or at least 2^-202 and at most 2^151, and the products of up to four such
+// numbers and their rounding errors stay inside the double range. There they run in SSE
+// registers, several times faster than the working format.
+bool InDoubleRange(double v) {
+  const double a = std::fabs(v);
+  return a == 0 || (a >= 0x1p-150 && a <= 0x1p150);
+}
+
+constexpr double kEpsilon = 0x1p-53;
+constexpr TInCircleBounds<double> kDoubleInCircle{(4 + 48 * kEpsilon) * kEpsilon,
+                                                  (44 + 576 * kEpsilon) * kEpsilon * kEpsilon,
+                                                  (3 + 8 * kEpsilon) * kEpsilon};
+
+// The first stage's magnitude bound in double, as the later stages expect it.
+double InCirclePermanent(const double* pa, const double* pb, const double* pc, const double* pd) {
+  const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
+  const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
+  return (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) * (adx * adx + ady * ady) +
+         (std::fabs(cdx * ady) + std::fabs(adx * cdy)) * (bdx * bdx + bdy * bdy) +
+         (std::fabs(adx * bdy) + std::fabs(bdx * ady)) * (cdx * cdx + cdy * cdy);
+}
+
+} // namespace
+
+namespace detail {
+
+double PtOrientationFull(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
   const Real a[2] = {p1->x, p1->y};
   const Real b[2] = {p2->x, p2->y};
   const Real c[2] = {p3->x, p3->y};
-  const Real v = orient2d(a, b, c);
-  // Beyond the double range the value becomes an infinity of its sign (stated, not left to the
-  // conversion, whose out-of-range result the language does not define).
-  if (v > DBL_MAX)
-    return HUGE_VAL;
-  if (v < -DBL_MAX)
-    return -HUGE_VAL;
-  return static_cast<double>(v);
+  return ToDouble(orient2d(a, b, c));
 }
 
-int PtOrientationSign(double v) { return v < 0.0 ? -1 : (v > 0.0 ? 1 : 0); }
-
-int PtOrientationSign(double v, double tol) {
-  const double t = tol < 0.0 ? -tol : tol;
-  return v < -t ? -1 : (v > t ? 1 : 0);
-}
-
-int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
-  return PtOrientationSign(PtOrientation(p1, p2, p3));
-}
-
-int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
-                      double tol) {
-  return PtOrientationSign(PtOrientation(p1, p2, p3), tol);
-}
-
-int InCircleTest(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
-                 const T_POINT2D* p4) {
+int InCircleTestExact(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, const T_POINT2D* p4) {
+  const T_POINT2D* pts[4] = {p1, p2, p3, p4};
+  if (std::all_of(pts, pts + 4, [](const T_POINT2D* p) { return InDoubleRange(p->x) && InDoubleRange(p->y); })) {
+    const double a[2] = {p1->x, p1->y}, b[2] = {p2->x, p2->y}, c[2] = {p3->x, p3->y}, d[2] = {p4->x, p4->y};
+    return InCircleAdapt(a, b, c, d, InCirclePermanent(a, b, c, d), kDoubleInCircle) > 0.0 ? 0 : 1;
+  }
   const Real a[2] = {p1->x, p1->y};
   const Real b[2] = {p2->x, p2->y};
   const Real c[2] = {p3->x, p3->y};
   const Real d[2] = {p4->x, p4->y};
   return incircle(a, b, c, d) > 0.0L ? 0 : 1;
 }
+
+} // namespace detail
 
 } // namespace Trigal

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 
 #include "Fundal/FundalTypes.h"
+#include "Trigal/TrxExport.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the predicates need the 80-bit extended format");
 
@@ -19,21 +21,104 @@ namespace Trigal {
 
 using Fundal::T_POINT2D;
 
+namespace detail {
+// orient2d's first-stage bound as InitPredicateBounds measured it; read-only after loading.
+extern long double gOrientationBound;
+// orient2d of the points, rounded to double: what PtOrientation answers. And InCircleTest by incircle.
+double PtOrientationFull(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3);
+int InCircleTestExact(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, const T_POINT2D* p4);
+
+// The value rounded to double; beyond the double range an infinity of its sign (stated, not left to
+// the conversion, whose out-of-range result the language does not define).
+inline double ToDouble(long double v) {
+  if (v > DBL_MAX) return HUGE_VAL;
+  if (v < -DBL_MAX) return -HUGE_VAL;
+  return static_cast<double>(v);
+}
+
+// The orientation in plain double arithmetic, and whether that proves the answer: the double error
+// of the first stage is at most 3.3e-16 (|left| + |right|) (Shewchuk), plus 2^-1074 per product
+// that underflows. When `decided`, the exact value is nonzero with the sign of `value`, orient2d's
+// first stage in the working format clears its own bound by a wide margin, so it answers its own
+// determinant, and that lies well inside the double range.
+struct TOrientationFilter {
+  double value;
+  bool decided;
+};
+inline constexpr double kOrientationBound = 1e-15;
+inline constexpr double kOrientationTiny = 0x1p-900;
+inline constexpr double kOrientationHuge = 1e300;
+inline TOrientationFilter FilterOrientation(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
+  const double left = (p1->x - p3->x) * (p2->y - p3->y);
+  const double right = (p1->y - p3->y) * (p2->x - p3->x);
+  const double det = left - right, size = std::fabs(det);
+  // An overflow leaves an infinity or NaN, which fails the second test.
+  return {det, size >= kOrientationBound * (std::fabs(left) + std::fabs(right)) + kOrientationTiny &&
+                   size <= kOrientationHuge};
+}
+
+// Shewchuk's first-stage bound of incircle for doubles, (10 + 96 eps) eps with eps = 2^-53, rounded
+// up; and a bound, relative to the sum of the lifts, on what underflow may add to the error.
+inline constexpr double kInCircleBound = 1.2e-15;
+inline constexpr double kInCircleUnderflow = 0x1p-1000;
+} // namespace detail
+
 // -- Point tests ------------------------------------------------------------
+// The first stages are here, inline: most calls end in them. Everything after them is in the library.
+//
 // Twice the signed area of p1 p2 p3: positive when they turn counterclockwise (y axis up), negative
 // clockwise, exactly 0 when collinear (coincident points included). The sign is exact; the value
-// is rounded to double, so a nonzero value below the double range may come back as 0.
-double PtOrientation(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3);
+// is orient2d's, rounded to double, so a nonzero value below the double range may come back as 0.
+TRX_EXPORTED_INLINE inline double PtOrientation(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
+  if (!detail::FilterOrientation(p1, p2, p3).decided) return detail::PtOrientationFull(p1, p2, p3);
+  // orient2d's first-stage determinant, on the points widened to the working format. The empty asm
+  // only makes the compiler load the coordinates into the x87 unit from memory again, instead of
+  // moving the copies it holds in SSE registers over through the stack.
+  asm("" : "+r"(p1), "+r"(p2), "+r"(p3));
+  const long double detleft = (static_cast<long double>(p1->x) - p3->x) * (static_cast<long double>(p2->y) - p3->y);
+  const long double detright = (static_cast<long double>(p1->y) - p3->y) * (static_cast<long double>(p2->x) - p3->x);
+  return static_cast<double>(detleft - detright);
+}
 // -1, 0, +1 by the sign of v.
-int PtOrientationSign(double v);
+TRX_EXPORTED_INLINE inline int PtOrientationSign(double v) { return v < 0.0 ? -1 : (v > 0.0 ? 1 : 0); }
 // -1 when v < -|tol|, +1 when v > |tol|, 0 inside the closed band. tol is an area, not a length.
-int PtOrientationSign(double v, double tol);
-int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3);
-int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, double tol);
+TRX_EXPORTED_INLINE inline int PtOrientationSign(double v, double tol) {
+  const double t = tol < 0.0 ? -tol : tol;
+  return v < -t ? -1 : (v > t ? 1 : 0);
+}
+TRX_EXPORTED_INLINE inline int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
+  const detail::TOrientationFilter f = detail::FilterOrientation(p1, p2, p3);
+  if (f.decided) return f.value > 0 ? 1 : -1;
+  return PtOrientationSign(detail::PtOrientationFull(p1, p2, p3));
+}
+TRX_EXPORTED_INLINE inline int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
+                                                 double tol) {
+  return PtOrientationSign(PtOrientation(p1, p2, p3), tol);
+}
 // 0 when p4 lies strictly inside the circle through a counterclockwise p1 p2 p3 (strictly outside
-// for a clockwise one); 1 otherwise, also on the circle and for p4 equal to one of the three.
-int InCircleTest(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
-                 const T_POINT2D* p4);
+// for a clockwise one); 1 otherwise, also on the circle and for p4 equal to one of the three. Only
+// incircle's sign counts, so a plain double evaluation decides wherever its error bound allows.
+TRX_EXPORTED_INLINE inline int InCircleTest(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
+                                            const T_POINT2D* p4) {
+  const double adx = p1->x - p4->x, ady = p1->y - p4->y;
+  const double bdx = p2->x - p4->x, bdy = p2->y - p4->y;
+  const double cdx = p3->x - p4->x, cdy = p3->y - p4->y;
+  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+  const double cdxady = cdx * ady, adxcdy = adx * cdy;
+  const double adxbdy = adx * bdy, bdxady = bdx * ady;
+  const double alift = adx * adx + ady * ady;
+  const double blift = bdx * bdx + bdy * bdy;
+  const double clift = cdx * cdx + cdy * cdy;
+  const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+  const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                           (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                           (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+  // An overflow leaves an infinity or NaN in det or permanent, and no comparison below holds.
+  const double bound = detail::kInCircleBound * permanent + detail::kInCircleUnderflow * (alift + blift + clift);
+  if (det > bound) return 0;
+  if (-det > bound) return 1;
+  return detail::InCircleTestExact(p1, p2, p3, p4);
+}
 
 // -- Bounds ------------------------------------------------------------------
 // The splitter and the error bounds of the staged tests, derived from the machine epsilon.

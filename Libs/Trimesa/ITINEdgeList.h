@@ -13,12 +13,13 @@
 
 namespace Contara {
 class IPtrList;
-}
+class IRecList;
+} // namespace Contara
 
 namespace Trimesa {
 
 class ITINEdgeList : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // -- Point list -------------------------------------------------------------------
   // The attached point list with a reference added (null when none). kInvalidArg for a null out.
   virtual int32_t GetPoints(ITINPoints** out) = 0;
@@ -85,6 +86,46 @@ public:
   virtual int32_t EdgeIntersects2P(void* edge, void* first, void* second) = 0;
   virtual int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first,
                                     const Fundal::T_POINT3D* second) = 0;
+
+  // -- Edges crossed by a segment, the polygons beside it, the edges around a point ----------------
+  // The edges that the open segment between the two points crosses properly, found by scanning every
+  // edge: a new pointer list handed to the caller, who frees it, sorted nearest first by the squared
+  // distance from the first point to where the edge's line meets the segment's line (ties in list
+  // order). `flags` (optional) gets the OR of their flags words (0 first). kInvalidArg for a null
+  // argument, no storage or no point list; kOutOfMemory. On failure *out is null.
+  virtual int32_t FindEdgesIntersecting2P(void* first, void* second, Contara::IPtrList** out,
+                                          uint32_t* flags) = 0;
+  virtual int32_t FindEdgesIntersecting2PC(const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second,
+                                           Contara::IPtrList** out, uint32_t* flags) = 0;
+  // The same edges found by walking through the triangles of `trgs` (a triangle list of this library
+  // over this edge list): from `startAtFirst` (a triangle at the first point) around the first point,
+  // else from `startAtSecond` around the second, else from the triangle that locates the first point,
+  // else the second when the first is not found or lies on an edge. The walk turns around its point to
+  // the triangle whose far side the segment crosses, then steps from edge to edge. kOk with *out null
+  // when the point used is not found or lies on an edge; kNo (*out null) when the walk runs off the
+  // hull or finds no way; a failing location answers its code. Checks as the scan, and kInvalidArg for
+  // a null or foreign triangle list.
+  virtual int32_t FindEdgesIntersecting2PEx(void* first, void* second, ITINTrgList* trgs, void* startAtFirst,
+                                            void* startAtSecond, Contara::IPtrList** out,
+                                            uint32_t* flags) = 0;
+  // The outlines on the two sides of the segment first->second from its crossed edges (in their order):
+  // record lists of TTINComposedPtData. Each end of each crossed edge goes to the left list when it lies
+  // strictly left of the segment, else to the right list; records of one list naming the same point are
+  // linked (next/prev), and records between the first and the last record of a repeated point that name
+  // other points are marked kTINComposedInLoop. `both` is the first point, the left records, the last
+  // point, then the right records, linked as one list; `left` and `right` then get the first point at
+  // their head and the last at their tail. Each output (any may be null, not all) gets a new list the
+  // caller frees. kInvalidArg for a missing argument, point list or storage; kOutOfMemory. On failure
+  // all outputs are null.
+  virtual int32_t ComposePolysFromEdges(Contara::IPtrList* crossed, void* first, void* second,
+                                        Contara::IRecList** left, Contara::IRecList** right,
+                                        Contara::IRecList** both) = 0;
+  // The edges around `point`, starting with `startEdge` (which must end at the point) and turning both
+  // ways through the triangles of `trgs` until the two ways meet or end at the hull; at most `maximum`
+  // (>= 1) go into `edges`, their number into *count. kInvalidArg (count 0) for a null argument, a
+  // maximum of 0, or a start edge that does not end at the point.
+  virtual int32_t GetEdgesSharingSamePt(void* point, void* startEdge, ITINTrgList* trgs, uint32_t maximum,
+                                        void** edges, uint32_t* count) = 0;
 
   // -- Absolute index map -----------------------------------------------------------------
   virtual int32_t BuildAbsoluteIndexMap() = 0;

@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrList.h"
 #include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Toolra/DXFWriter.h"
@@ -107,14 +108,16 @@ int32_t ITINEdgeListImp::SegmentsCross(const T_POINT2D& a, const T_POINT2D& b, c
 
 // -- Point list -------------------------------------------------------------------
 
-int32_t ITINEdgeListImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINEdgeListImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINEdgeListImp::SetPoints(ITINPoints* points) { return Hold(points_, points); }
 
 // -- Whole list -------------------------------------------------------------------
 
 int32_t ITINEdgeListImp::Clear() {
-  if (store_.HasStorage()) store_.List()->Clear(/*clear=*/1);
+  store_.Clear();
   return kOk;
 }
 
@@ -126,13 +129,14 @@ int32_t ITINEdgeListImp::CloneIndexed(ITINTrgList* trgs, ITINEdgeList** out) {
   if (clone == nullptr || !clone->store_.HasStorage()) return kOutOfMemory;
   for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
     TTINEdgeRecord record = *store_.Record<TTINEdgeRecord>(h);
+    record.checked = 0;
     for (void*& point : record.core.pts) point = IndexAsHandle(AbsIndexOrNone(points_.get(), point));
     for (void*& trg : record.core.trgs) {
       uint32_t index = kTINNoIndex;
       trgs->AbsIndexByHandle(trg, &index);
       trg = IndexAsHandle(index);
     }
-    const int32_t result = clone->store_.List()->Append(&record, nullptr);
+    const int32_t result = clone->store_.Append(&record, nullptr);
     if (result != kOk) return result;
   }
   *out = clone.release();
@@ -182,9 +186,8 @@ int32_t ITINEdgeListImp::AddCore(const TTINCoreEdgeData& core, void** out, bool 
   if (!store_.HasStorage()) return kOutOfMemory;
   if (!points_ && (core.pts[0] != nullptr || core.pts[1] != nullptr)) return kFailed;
   const bool head = !toTail && core.trgs[0] != nullptr && core.trgs[1] != nullptr;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result =
-      head ? store_.List()->Prepend(nullptr, &node) : store_.List()->Append(nullptr, &node);
+  void* node = nullptr;
+  const int32_t result = head ? store_.Prepend(nullptr, &node) : store_.Append(nullptr, &node);
   if (result != kOk) return result;
   *Core(node) = core;
   CountEnds(core, +1);
@@ -219,6 +222,7 @@ int32_t ITINEdgeListImp::SetEdge(void* handle, TTINEdgeData* record) {
     CountEnds(fresh, +1);
   }
   stored = fresh;
+  CheckedStamp(handle) = 0;
   MoveToHeadIfClosed(handle);
   return kOk;
 }
@@ -237,19 +241,25 @@ int32_t ITINEdgeListImp::CopyHandlesToList(Contara::IPtrList* destination) {
 
 void ITINEdgeListImp::MoveToHeadIfClosed(void* edge) {
   const TTINCoreEdgeData& core = *Core(edge);
-  if (core.trgs[0] != nullptr && core.trgs[1] != nullptr) store_.List()->MoveToHead(AsNode(edge));
+  if (core.trgs[0] != nullptr && core.trgs[1] != nullptr) store_.MoveToHead(edge);
 }
 
 void ITINEdgeListImp::AttachTrg(void* edge, void* trg) {
-  TTINCoreEdgeData& core = *Core(edge);
-  core.trgs[core.trgs[0] == nullptr ? 0 : 1] = trg;
+  TTINEdgeRecord& record = *store_.Record<TTINEdgeRecord>(edge);
+  record.core.trgs[record.core.trgs[0] == nullptr ? 0 : 1] = trg;
+  record.checked = 0;
   MoveToHeadIfClosed(edge);
 }
 
 bool ITINEdgeListImp::DetachTrg(void* edge, void* trg) {
-  TTINCoreEdgeData& core = *Core(edge);
-  core.trgs[core.trgs[0] == trg ? 0 : 1] = nullptr;
-  return core.trgs[0] == nullptr && core.trgs[1] == nullptr;
+  TTINEdgeRecord& record = *store_.Record<TTINEdgeRecord>(edge);
+  record.core.trgs[record.core.trgs[0] == trg ? 0 : 1] = nullptr;
+  record.checked = 0;
+  return record.core.trgs[0] == nullptr && record.core.trgs[1] == nullptr;
+}
+
+void ITINEdgeListImp::ClearCheckedStamps() {
+  for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) CheckedStamp(h) = 0;
 }
 
 // -- Searches -------------------------------------------------------------------------

@@ -9,10 +9,14 @@
 #include "Trimesa/ITINPointsImp.h"
 #include "Trimesa/TTINItemStore.h"
 
+#include <vector>
+
 namespace Trimesa {
 
+class ITINTrgListImp;
+
 class ITINEdgeListImp : public ITINEdgeList, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
 
   ITINEdgeListImp();
@@ -45,6 +49,17 @@ public:
   int32_t EdgeIntersects2P(void* edge, void* first, void* second) override;
   int32_t EdgeIntersects2PC(void* edge, const Fundal::T_POINT3D* first,
                             const Fundal::T_POINT3D* second) override;
+  int32_t FindEdgesIntersecting2P(void* first, void* second, Contara::IPtrList** out,
+                                  uint32_t* flags) override;
+  int32_t FindEdgesIntersecting2PC(const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second,
+                                   Contara::IPtrList** out, uint32_t* flags) override;
+  int32_t FindEdgesIntersecting2PEx(void* first, void* second, ITINTrgList* trgs, void* startAtFirst,
+                                    void* startAtSecond, Contara::IPtrList** out, uint32_t* flags) override;
+  int32_t ComposePolysFromEdges(Contara::IPtrList* crossed, void* first, void* second,
+                                Contara::IRecList** left, Contara::IRecList** right,
+                                Contara::IRecList** both) override;
+  int32_t GetEdgesSharingSamePt(void* point, void* startEdge, ITINTrgList* trgs, uint32_t maximum,
+                                void** edges, uint32_t* count) override;
   int32_t BuildAbsoluteIndexMap() override;
   int32_t HandleByAbsIndex(uint32_t index, void** out) override;
   int32_t AbsIndexByHandle(void* handle, uint32_t* out) override;
@@ -61,6 +76,26 @@ public:
   static int32_t SegmentsCross(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b,
                                const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& d);
 
+  // -- Segment walks (ITINEdgeListCrossings.cpp) -----------------------------------------------
+  // Where a walk along a segment stopped.
+  struct TSegmentWalk {
+    std::vector<void*> crossed;  // the crossed edges in the order met
+    uint32_t flags = 0;          // the OR of their flags words
+    // The segment's far end when the walk reached a triangle at it; a vertex lying exactly on the open
+    // segment when the walk met one (it cannot cross it); null when the walk ended elsewhere.
+    void* stop = nullptr;
+    void* trg = nullptr;  // the triangle the walk stopped in
+  };
+  // Walks from `trg`, a triangle at `from` (or holding it), towards `to`: turns around `from` to the
+  // triangle whose far side the segment crosses, then crosses edge after edge. kNo when the turn or a
+  // step runs off the hull or the turn finds no way on. May throw std::bad_alloc.
+  int32_t WalkSegment(const ITINTrgListImp& trgs, void* from, void* to, void* trg, TSegmentWalk& walk) const;
+  // The position of a point (which must exist).
+  Fundal::T_POINT2D Position(void* point) const {
+    const TTINCorePointData& p = *points_->Core(point);
+    return Fundal::T_POINT2D{p.x, p.y};
+  }
+
   // -- Direct access for the triangle list -----------------------------------------------------
   ITINPointsImp* Points() const { return points_.get(); }
   TTINCoreEdgeData* Core(void* handle) const {
@@ -76,6 +111,11 @@ public:
   // has no triangle.
   bool DetachTrg(void* edge, void* trg);
   const TTINItemStore& Store() const { return store_; }
+  // The stamp of the Delaunay optimisation that last found the edge's triangles in order (0: none
+  // since they changed); the triangle list's to read and write.
+  uint32_t& CheckedStamp(void* edge) const { return store_.Record<TTINEdgeRecord>(edge)->checked; }
+  // Sets every stamp to 0.
+  void ClearCheckedStamps();
   // Calls fn(first end, second end, edge) for every edge from the head whose two points exist.
   template <class Fn>
   void ForEachSegment(Fn fn) const {
@@ -88,13 +128,15 @@ public:
     }
   }
 
-private:
+ private:
   // Raises or lowers the edgeCount of a non-null point.
   void CountEnd(void* point, int delta);
   void CountEnds(const TTINCoreEdgeData& edge, int delta);
   void MoveToHeadIfClosed(void* edge);
   // The two end points of an edge as positions; false when the edge or a point is missing.
   bool EndPositions(void* edge, Fundal::T_POINT2D& a, Fundal::T_POINT2D& b) const;
+  int32_t ScanCrossings(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, Contara::IPtrList** out,
+                        uint32_t* flags);
 
   Fundal::TRefPtr<ITINPointsImp> points_;
   TTINItemStore store_;  // after points_: its clear procedure needs the point list

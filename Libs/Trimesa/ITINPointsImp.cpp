@@ -87,7 +87,7 @@ void ITINPointsImp::PointsClearProc(void*, Contara::TRecListNodeType_Dummy*, voi
 // -- Whole list -------------------------------------------------------------------
 
 int32_t ITINPointsImp::Clear() {
-  if (store_.HasStorage()) store_.List()->Clear(/*clear=*/1);
+  store_.Clear();
   box_ = TBoxState{true, {0, 0, 0}, {0, 0, 0}};
   return kOk;
 }
@@ -99,7 +99,7 @@ int32_t ITINPointsImp::CloneIndexed(ITINPoints** out) {
   Fundal::TOwnedPtr<ITINPointsImp> clone(Toolra::NewNoThrow<ITINPointsImp>());
   if (clone == nullptr || !clone->store_.HasStorage()) return kOutOfMemory;
   for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
-    const int32_t result = clone->store_.List()->Append(store_.Record<TTINPointRecord>(h), nullptr);
+    const int32_t result = clone->store_.Append(store_.Record<TTINPointRecord>(h), nullptr);
     if (result != kOk) return result;
   }
   clone->box_ = box_;
@@ -134,8 +134,8 @@ int32_t ITINPointsImp::AddPoint(const TTINPointData* record, void** out) {
   if (record == nullptr) return kInvalidArg;
   if (!store_.HasStorage()) return kOutOfMemory;
   const bool wasEmpty = store_.Count() == 0;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = store_.List()->Append(nullptr, &node);
+  void* node = nullptr;
+  const int32_t result = store_.Append(nullptr, &node);
   if (result != kOk) return result;
   TTINCorePointData& core = *Core(node);
   CvtPointData(*record, core);

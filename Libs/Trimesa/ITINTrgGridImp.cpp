@@ -30,8 +30,8 @@ int32_t MapAxis(double v, double lo, double hi, int32_t n) {
   if (!(extent > 0)) return 0;
   if (!(v >= lo)) v = lo;
   if (v > hi) v = hi;
-  const double c = std::floor((v - lo) / extent * n + 0.5);
-  if (!(c >= 0)) return 0;
+  // v lies in [lo, hi] now, so the value is at least 0.5 and truncation is the floor.
+  const double c = (v - lo) / extent * n + 0.5;
   return c >= n ? n - 1 : static_cast<int32_t>(c);
 }
 

@@ -15,7 +15,7 @@ struct TTINTrgGridCellImp {
 };
 
 class ITINTrgGridImp : public ITINTrgGrid, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
   // Ranges of a new grid.
   static constexpr double kDefaultRange = 4000000.0;
@@ -61,11 +61,15 @@ public:
   // -- Direct access for the triangle list: the cell of a point (the grid has cells), and a cell ----
   Fundal::T_IPOINT2D Map(const Fundal::T_POINT2D& point) const { return MapWith(point, size_); }
   bool HasCells() const { return cells_ != nullptr; }
+  // Whether the point lies within the ranges (bounds included).
+  bool Covers(const Fundal::T_POINT2D& point) const {
+    return point.x >= min_.x && point.x <= max_.x && point.y >= min_.y && point.y <= max_.y;
+  }
   TTINTrgGridCellImp& Cell(Fundal::T_IPOINT2D cell) { return cells_[Index(cell)]; }
   void Register(Fundal::T_IPOINT2D cell, void* trg, const Fundal::T_POINT2D& centroid);
   Fundal::T_IPOINT2D Size() const { return size_; }
 
-private:
+ private:
   Fundal::T_IPOINT2D MapWith(const Fundal::T_POINT2D& point, Fundal::T_IPOINT2D size) const;
   size_t Index(Fundal::T_IPOINT2D cell) const { return size_t(cell.y) * size_t(size_.x) + size_t(cell.x); }
   // The cell of a checked argument, or null when it is null or outside the grid.

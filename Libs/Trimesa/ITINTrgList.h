@@ -16,14 +16,15 @@
 
 namespace Contara {
 class IPtrList;
-}
+class IRecList;
+} // namespace Contara
 
 namespace Trimesa {
 
 class ITINTrgGrid;
 
 class ITINTrgList : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // -- Attached lists -----------------------------------------------------------------
   // The attached list with a reference added (null when none). kInvalidArg for a null out.
   virtual int32_t GetPoints(ITINPoints** out) = 0;
@@ -150,10 +151,64 @@ public:
   // The triangle's edge joining a and b; kFailed (null) when none.
   virtual int32_t GetTrgEdgeFromPts(void* trg, void* a, void* b, void** out) = 0;
 
+  // -- Hull and removal of triangles ------------------------------------------------------------
+  // Removes every triangle using one of the three points of `enclosing` and hands out a new pointer
+  // list of TTINHullRecord (freed through the base object model, which frees the records): one per
+  // removed triangle that had exactly one enclosing point, naming its side between two other points,
+  // unless that edge went with the removal. kInvalidArg for a null argument; kOutOfMemory (*hull null).
+  virtual int32_t BuildConvexHull(void** enclosing, Contara::IPtrList** hull) = 0;
+  // Removes the triangles inside (`removeInside`) or outside a polygon of point handles. A triangle
+  // is a candidate inside when its three points test inside the polygon (with `touching`, when they
+  // are all polygon points), outside when each point tests outside or is a polygon point (with
+  // `touching`, at least one is); a candidate goes when its centroid tests inside, or outside.
+  // kInvalidArg for a null list or fewer than 3 points; kFailed without storage or point list.
+  virtual int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside,
+                                          int32_t touching) = 0;
+  // Removes the triangles whose centroid lies inside (or not inside) a record list of T_POINT2D.
+  virtual int32_t RemoveTrgsInOutsidePolyC(Contara::IRecList* polygon, int32_t removeInside) = 0;
+  // Destroys every triangle of the listed edges; `boundary` (optional) gets a new pointer list of the
+  // edges of those triangles that survive. kInvalidArg for a null list; kOutOfMemory.
+  virtual int32_t RemoveTrgsByEdges(Contara::IPtrList* edges, Contara::IPtrList** boundary) = 0;
+
+  // -- Constraint edges ---------------------------------------------------------------------------
+  // Forces the segment a-b into the TIN as a constraint edge: both points are inserted (a point on a
+  // vertex stands for it), then an existing edge is marked, or the one edge the segment crosses is
+  // flipped, or the triangles it crosses are replaced by triangulations of its two sides. A vertex
+  // lying exactly on the segment splits it into two segments forced in turn. `edge` (optional) gets
+  // the constraint edge (null when none came of a flip). `dropped` (optional) receives the points
+  // that the replacement left without triangles. kNo when an end point is excluded or the segment
+  // crosses a constraint edge (the points stay inserted); kInvalidArg for a null point; kFailed
+  // without point or edge list.
+  virtual int32_t ApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped) = 0;
+  // Forces the segments between consecutive points of the list (and from the last back to the first
+  // when `closed`), skipping those whose ends are within squared distance 1e-10 and those answering
+  // kNo, optimising around each forced one. Any other failure ends it. kInvalidArg for a null list.
+  virtual int32_t ApplyConstraintPoly(Contara::IPtrList* points, int32_t closed,
+                                      Contara::IPtrList* dropped) = 0;
+
   // -- Absolute index map and diagnostics -------------------------------------------------------
   virtual int32_t BuildAbsoluteIndexMap() = 0;
   virtual int32_t HandleByAbsIndex(uint32_t index, void** out) = 0;
   virtual int32_t AbsIndexByHandle(void* handle, uint32_t* out) = 0;
+
+  // -- Heights and profiles ------------------------------------------------------------------------
+  // The height of the surface at a position: kOk with *z on the plane of the triangle that holds it;
+  // kNo with *z 0.0 outside the point list's box (its edges count as inside), outside the TIN or in a
+  // triangle without a plane. kInvalidArg for a null argument.
+  virtual int32_t GetQuota(const Fundal::T_POINT2D* point, double* z) = 0;
+  // The height profile along a record list of T_POINT3D: a new record list of TTINProfilePtData (the
+  // caller frees it) with a record per vertex and per crossing of a TIN edge, a segment that runs
+  // along a TIN edge giving its two ends with the polyline's own heights; sorted by segment and
+  // distance, near duplicates removed. kInvalidArg for a null argument (*profile null).
+  virtual int32_t GetProfileQuota(Contara::IRecList* polyline, Contara::IRecList** profile) = 0;
+  // Sorts the triangles by their lowest vertex height, ascending (stable). kFailed without point list
+  // or storage.
+  virtual int32_t SortTrgByZMin() = 0;
+  // Sorts both TINs by lowest height and writes the crossing triangle pairs (on the layers "TRGS-A",
+  // "TRGS-B") with their crossing segments ("INTERSECTIONS") into a diagnostic DXF file in the
+  // temporary folder. `out` gets a new pointer list holding one empty profile record list. `other`
+  // must be a triangle list of this library. kInvalidArg for a null or foreign argument.
+  virtual int32_t CalcIntersectionProfiles(ITINTrgList* other, Contara::IPtrList** out) = 0;
   // One DXF 3DFACE per triangle on the layer "TRIANGLES" (colour 6), through a handle of Toolra's DXF
   // writer. kInvalidArg for a null handle.
   virtual int32_t DebugExportToDXF(void* dxf) = 0;

@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrList.h"
 #include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/DXFWriter.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -85,11 +86,15 @@ void ITINTrgListImp::TrgsClearProc(void*, Contara::TRecListNodeType_Dummy*, void
 
 // -- Attached lists -----------------------------------------------------------------
 
-int32_t ITINTrgListImp::GetPoints(ITINPoints** out) { return HandOutHeld(points_, out); }
+int32_t ITINTrgListImp::GetPoints(ITINPoints** out) {
+  return Fundal::HandOutHeld<ITINPoints>(points_.get(), out);
+}
 
 int32_t ITINTrgListImp::SetPoints(ITINPoints* points) { return Hold(points_, points); }
 
-int32_t ITINTrgListImp::GetEdges(ITINEdgeList** out) { return HandOutHeld(edges_, out); }
+int32_t ITINTrgListImp::GetEdges(ITINEdgeList** out) {
+  return Fundal::HandOutHeld<ITINEdgeList>(edges_.get(), out);
+}
 
 int32_t ITINTrgListImp::SetEdges(ITINEdgeList* edges) { return Hold(edges_, edges); }
 
@@ -101,7 +106,7 @@ int32_t ITINTrgListImp::Clear() {
     const T_IPOINT2D size{kInitialGridSide, kInitialGridSide};
     grid_->SetSize(&size);
   }
-  if (store_.HasStorage()) store_.List()->Clear(/*clear=*/1);
+  store_.Clear();
   if (edges_) edges_->Clear();
   return kOk;
 }
@@ -135,6 +140,7 @@ int32_t ITINTrgListImp::CloneInto(ITINTrgListImp& clone) {
   Fundal::TOwnedPtr<ITINEdgeList> ownEdges(edges);
   for (void* h = store_.First(); h != nullptr; h = store_.Next(h)) {
     TTINTrgRecord record = *store_.Record<TTINTrgRecord>(h);
+    record.queued = 0;
     for (void*& p : record.core.pts) {
       uint32_t i = kTINNoIndex;
       points_->AbsIndexByHandle(p, &i);
@@ -145,7 +151,7 @@ int32_t ITINTrgListImp::CloneInto(ITINTrgListImp& clone) {
       edges_->AbsIndexByHandle(e, &i);
       e = IndexAsHandle(i);
     }
-    if ((result = clone.store_.List()->Append(&record, nullptr)) != kOk) return result;
+    if ((result = clone.store_.Append(&record, nullptr)) != kOk) return result;
   }
   clone.BuildAbsoluteIndexMap();
   if ((result = points->SolveIndexing()) != kOk || (result = edges->SetPoints(points)) != kOk ||
@@ -198,42 +204,65 @@ bool ITINTrgListImp::InternalForceTrgPtsOrder(TTINCoreTrgData& trg) const {
   return true;
 }
 
-bool ITINTrgListImp::Centroid(const TTINCoreTrgData& core, T_POINT2D& centroid) const {
-  if (!points_) return false;
+bool ITINTrgListImp::Centroid(const TTINCoreTrgData& core, T_POINT2D& centroid, const T_POINT2D* xy) const {
+  // Summed in the order of the points, whether read or given, so that a triangle's cell is always
+  // the same.
   double x = 0, y = 0;
-  for (void* h : core.pts) {
-    const TTINCorePointData* p = points_->Core(h);
-    if (p == nullptr) return false;
-    x += p->x;
-    y += p->y;
+  for (int i = 0; i < 3; ++i) {
+    if (xy == nullptr) {
+      const TTINCorePointData* p = points_ ? points_->Core(core.pts[i]) : nullptr;
+      if (p == nullptr) return false;
+      x += p->x;
+      y += p->y;
+    } else {
+      x += xy[i].x;
+      y += xy[i].y;
+    }
   }
   centroid = T_POINT2D{x / 3, y / 3};
   return true;
 }
 
-void ITINTrgListImp::RegisterInGrid(void* trg, const TTINCoreTrgData& core) {
+void ITINTrgListImp::RegisterInGrid(void* trg, const TTINCoreTrgData& core, const T_POINT2D* xy) {
   T_POINT2D centroid;
-  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid)) return;
+  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid, xy)) return;
+  // A triangle whose centroid lies outside the ranges is not a good start for the positions of a
+  // border cell: the fans of a builder's enclosing triangle would fill the border cells with triangles
+  // that reach the data far away. (Forgetting still looks in the clamped cell: the ranges may change.)
+  if (!grid_->Covers(centroid)) return;
   grid_->Register(grid_->Map(centroid), trg, centroid);
 }
 
-void ITINTrgListImp::ForgetInGrid(void* trg, const TTINCoreTrgData& core) {
+void ITINTrgListImp::ForgetInGrid(void* trg, const TTINCoreTrgData& core, const T_POINT2D* xy) {
   T_POINT2D centroid;
-  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid)) return;
+  if (grid_ == nullptr || !grid_->HasCells() || !Centroid(core, centroid, xy)) return;
   const T_IPOINT2D cell = grid_->Map(centroid);
   grid_->EmptyCellIfThisTrg(&cell, trg);
 }
 
-int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped) {
+int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation,
+                                   const T_POINT2D* xy) {
   if (out != nullptr) *out = nullptr;
   if (!store_.HasStorage()) return kFailed;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = store_.List()->Append(nullptr, &node);
+  void* node = nullptr;
+  const int32_t result = store_.Append(nullptr, &node);
   if (result != kOk) return result;
-  const bool exchanged = InternalForceTrgPtsOrder(core);
+  bool exchanged = false;
+  if (orientation == 0) {
+    exchanged = InternalForceTrgPtsOrder(core);
+  } else if (orientation < 0) {
+    std::swap(core.pts[0], core.pts[1]);
+    exchanged = true;
+  }
   if (swapped != nullptr) *swapped = exchanged;
   *Core(node) = core;
-  RegisterInGrid(node, core);
+  T_POINT2D stored[3];
+  if (xy != nullptr) {
+    stored[0] = xy[exchanged ? 1 : 0];
+    stored[1] = xy[exchanged ? 0 : 1];
+    stored[2] = xy[2];
+  }
+  RegisterInGrid(node, core, xy != nullptr ? stored : nullptr);
   if (out != nullptr) *out = node;
   return kOk;
 }
@@ -324,6 +353,11 @@ void* ITINTrgListImp::EdgeJoining(const TTINCoreTrgData& trg, const void* a, con
 }
 
 int32_t ITINTrgListImp::InternalNewTrgFromEdges(void* e0, void* e1, void* e2, void** out) {
+  return NewTrgFromEdges(e0, e1, e2, out, 0, nullptr);
+}
+
+int32_t ITINTrgListImp::NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation,
+                                        const T_POINT2D* xy) {
   if (out != nullptr) *out = nullptr;
   if (!edges_) return kFailed;
   const TTINCoreEdgeData* c0 = edges_->Core(e0);
@@ -337,7 +371,7 @@ int32_t ITINTrgListImp::InternalNewTrgFromEdges(void* e0, void* e1, void* e2, vo
   core.edges[1] = e1;
   core.edges[2] = e2;
   void* trg = nullptr;
-  const int32_t result = AddCoreTrg(core, &trg, nullptr);
+  const int32_t result = AddCoreTrg(core, &trg, nullptr, orientation, xy);
   if (result != kOk) return result;
   for (void* e : core.edges) edges_->AttachTrg(e, trg);
   if (out != nullptr) *out = trg;
@@ -376,6 +410,10 @@ int32_t ITINTrgListImp::InternalNewTrgFromPts(void* a, void* b, void* c, void** 
 }
 
 int32_t ITINTrgListImp::InternalDestroyTriangle(void* trg, void* const* keep, void** removed) {
+  return DestroyTriangle(trg, keep, removed, nullptr);
+}
+
+int32_t ITINTrgListImp::DestroyTriangle(void* trg, void* const* keep, void** removed, const T_POINT2D* xy) {
   if (removed != nullptr) std::fill(removed, removed + 3, nullptr);
   TTINCoreTrgData& core = *Core(trg);
   for (int slot = 0; slot < 3; ++slot) {
@@ -386,7 +424,7 @@ int32_t ITINTrgListImp::InternalDestroyTriangle(void* trg, void* const* keep, vo
       if (removed != nullptr) removed[slot] = e;
     }
   }
-  ForgetInGrid(trg, core);
+  ForgetInGrid(trg, core, xy);
   InternalAdjustGrid();
   return store_.Delete(trg);
 }

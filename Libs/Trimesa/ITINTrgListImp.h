@@ -4,6 +4,7 @@
 // (ITINTrgListLocate.cpp), insertion and Delaunay optimisation (ITINTrgListInsert.cpp).
 #pragma once
 
+#include "Contara/IPtrList.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -12,11 +13,12 @@
 #include "Trimesa/ITINTrgGridImp.h"
 #include "Trimesa/ITINTrgList.h"
 #include "Trimesa/TTINItemStore.h"
+#include "Trimesa/TTINTrgQueue.h"
 
 namespace Trimesa {
 
 class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterfaceImp {
-public:
+ public:
   static const char* const ClassID;
   // Set to 0 by the builder at the start of every build; nothing else reads or writes it.
   static uint32_t actualTrgIndex;
@@ -73,9 +75,20 @@ public:
   int32_t SwapTriangles(void* edge, void** oldTrgs, void** newTrgs) override;
   int32_t SwapTrianglesEx(void* first, void* second, void** newTrgs) override;
   int32_t GetTrgEdgeFromPts(void* trg, void* a, void* b, void** out) override;
+  int32_t BuildConvexHull(void** enclosing, Contara::IPtrList** hull) override;
+  int32_t RemoveTrgsInOutsidePoly(Contara::IPtrList* polygon, int32_t removeInside,
+                                  int32_t touching) override;
+  int32_t RemoveTrgsInOutsidePolyC(Contara::IRecList* polygon, int32_t removeInside) override;
+  int32_t RemoveTrgsByEdges(Contara::IPtrList* edges, Contara::IPtrList** boundary) override;
+  int32_t ApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped) override;
+  int32_t ApplyConstraintPoly(Contara::IPtrList* points, int32_t closed, Contara::IPtrList* dropped) override;
   int32_t BuildAbsoluteIndexMap() override;
   int32_t HandleByAbsIndex(uint32_t index, void** out) override;
   int32_t AbsIndexByHandle(void* handle, uint32_t* out) override;
+  int32_t GetQuota(const Fundal::T_POINT2D* point, double* z) override;
+  int32_t GetProfileQuota(Contara::IRecList* polyline, Contara::IRecList** profile) override;
+  int32_t SortTrgByZMin() override;
+  int32_t CalcIntersectionProfiles(ITINTrgList* other, Contara::IPtrList** out) override;
   int32_t DebugExportToDXF(void* dxf) override;
 
   // -- Conversions and the clear procedure -------------------------------------------------------
@@ -138,6 +151,33 @@ public:
   // t2's two; `pairs` receives the second and third edge of each new triangle.
   void InternalSolve4EdgesProblem(void* diagonal, void* const* outer, void** pairs) const;
 
+  // -- Hull and removal of triangles (ITINTrgListHull.cpp) ---------------------------------------------
+  // The comparison of two hull records for a sorted insertion: 0 when they join the same two points
+  // in either order, else -2 when `isLast` is non-zero and 1 when it is zero.
+  static int32_t ConvexHullInsertProc(void* newRecord, void* record, const void* user, int32_t isLast);
+  // The hull list's clear procedure: frees the record. The temporary list's frees nothing.
+  static void ConvexHullClearProc(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
+  static void ConvexHullTmpListClearProc(void* record, Contara::TPtrListNodeType_Dummy* node, void* user);
+  // The per-triangle steps of the two removals (user: their state); they always answer 1.
+  static int32_t RemoveTrgsInsidePolyCB(const TTINTrgData* record, void* trg, void* user);
+  static int32_t RemoveTrgsInsidePolyCCB(const TTINTrgData* record, void* trg, void* user);
+
+  // -- Constraint edges (ITINTrgListConstraints.cpp) ----------------------------------------------------
+  // ApplyConstraint2P with one retry allowed while `retried` is 0.
+  int32_t InternalApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped,
+                                    int32_t retried);
+
+  // -- Heights and profiles (ITINTrgListHeights.cpp) -------------------------------------------------
+  // The comparison of two stored triangle records by their lowest vertex height (user: the list).
+  static int32_t SortTrgByZMinProc(const void* first, const void* second, void* user);
+  // CalcIntersectionProfiles writing its diagnostic file to `dxfPath`.
+  int32_t CalcIntersectionProfilesTo(ITINTrgList* other, Contara::IPtrList** out, const char* dxfPath);
+
+  // -- The builder's work list ------------------------------------------------------------------
+  // AddPointToTIN and OptimizeTrgs over a work list kept in contiguous memory.
+  int32_t InsertQueued(void* point, TTINTrgQueue& work);
+  int32_t OptimizeQueued(TTINTrgQueue& work);
+
   // -- Direct access -------------------------------------------------------------------------------
   TTINCoreTrgData* Core(void* handle) const {
     TTINTrgRecord* record = store_.Record<TTINTrgRecord>(handle);
@@ -147,13 +187,42 @@ public:
   ITINEdgeListImp* Edges() const { return edges_.get(); }
   const TTINItemStore& Store() const { return store_; }
 
-private:
+ private:
   struct TTrgSigns;
 
-  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped);
-  void RegisterInGrid(void* trg, const TTINCoreTrgData& core);
-  void ForgetInGrid(void* trg, const TTINCoreTrgData& core);
-  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid) const;
+  // `orientation`: the sign of the points' turn when the caller knows it, else 0 (computed).
+  // `xy` (optional): the points' positions in their order, to spare reading them.
+  int32_t AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapped, int orientation = 0,
+                     const Fundal::T_POINT2D* xy = nullptr);
+  // InternalNewTrgFromEdges with the turn of its points (e0's ends, then the third) and their
+  // positions in that order, when known (0, null otherwise).
+  int32_t NewTrgFromEdges(void* e0, void* e1, void* e2, void** out, int orientation,
+                          const Fundal::T_POINT2D* xy);
+  // InternalDestroyTriangle with the triangle's positions in its points' order when known.
+  int32_t DestroyTriangle(void* trg, void* const* keep, void** removed, const Fundal::T_POINT2D* xy);
+  // InternalAddPointInsideSplit for a point known to lie strictly inside: the new triangles' turns
+  // follow from the edges' stored order.
+  int32_t SplitInside(void* point, void* trg, void** out, bool knownInside);
+  // The quadrilateral of a flip: the points opposite the common edge in the first and the second
+  // triangle, the positions of those and of the edge's ends, and the turns of (o1, o2, end 1) and
+  // (o1, o2, end 2).
+  struct TQuad {
+    void *o1, *o2;
+    Fundal::T_POINT2D q1, q2, e1, e2;
+    int turns[2];
+  };
+  // The Delaunay test of `trg` (its positions `xy`) and its neighbour across its edge `edge`: 1 flip,
+  // 0 keep; `quad` gets what the flip needs.
+  int32_t DelaunayAcross(const TTINCoreTrgData& trg, const Fundal::T_POINT2D* xy, void* neighbour, void* edge,
+                         TQuad& quad) const;
+  // The flip of SwapTrianglesEx with its common edge and the opposite points; `quad` (optional) spares
+  // the turns and positions.
+  int32_t Flip(void* first, void* second, void* common, void* o1, void* o2, const TQuad* quad, void** made);
+  // `xy` (optional): the triangle's positions in its points' order.
+  void RegisterInGrid(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D* xy = nullptr);
+  void ForgetInGrid(void* trg, const TTINCoreTrgData& core, const Fundal::T_POINT2D* xy = nullptr);
+  bool Centroid(const TTINCoreTrgData& core, Fundal::T_POINT2D& centroid,
+                const Fundal::T_POINT2D* xy = nullptr) const;
   void* EdgeJoining(const TTINCoreTrgData& trg, const void* a, const void* b) const;
   int32_t Locate(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
   int32_t StartTriangle(const Fundal::T_POINT2D& q, void** start, bool* direct);
@@ -168,9 +237,29 @@ private:
   // The triangle's vertices in 2D; false when one cannot be read.
   bool ReadXY(const TTINCoreTrgData& core, Fundal::T_POINT2D* xy) const;
   int32_t Scan(const Fundal::T_POINT2D& q, void* point, TTINTrgsFindTrgResult& result);
-  int32_t InsertPoint(void* point, Contara::IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info,
-                      void** destroyed);
+  template <class Work>
+  int32_t InsertPoint(void* point, Work* work, void** newTrgs, TTINAddPtToTINInfo* info, void** destroyed);
+  // One pass of OptimizeTrgs over `work`; flipped triangles go to `next`.
+  int32_t OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next);
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
+  // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
+  // piece up to it is forced and *via names the vertex, from which the caller goes on.
+  int32_t ForceSegment(void* from, void* to, void** edge, Contara::IPtrList* dropped, int32_t retried,
+                       void** via);
+  // Steps 3 to 7 of forcing h-l once both are vertices: *edge gets the segment's edge; *retry tells that
+  // a side could not be triangulated (worth one more try); new triangles go to `work`.
+  int32_t PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA, const TTINAddPtToTINInfo& infoB,
+                       void* const* made, Contara::IPtrList* dropped, Contara::IPtrList* work, void** edge,
+                       bool* retry, void** via);
+  // Appends (once each) the triangles that have `point` as a vertex.
+  int32_t AppendTrianglesAround(void* point, Contara::IPtrList* list);
+  // Replaces the triangles the crossed edges border by triangulations of the segment's two sides; the
+  // new triangles go to `work`.
+  int32_t RetriangulateAcross(Contara::IPtrList* crossed, void* h, void* l, Contara::IPtrList* dropped,
+                              Contara::IPtrList* work, void** edge, bool* retry);
+  // The first edge joining h and l among at most `maximum` edges around `point`, turning from the
+  // first edge of `trg` that ends at the point.
+  void* EdgeInFan(void* point, void* trg, void* h, void* l, uint32_t maximum);
   int32_t CloneInto(ITINTrgListImp& clone);
 
   Fundal::TRefPtr<ITINPointsImp> points_;
@@ -178,6 +267,8 @@ private:
   TTINItemStore store_;
   Fundal::TOwnedPtr<ITINTrgGridImp> grid_;
   uint64_t scanFallbacks_ = 0;
+  // The stamp of the running Delaunay optimisation (ITINEdgeListImp::CheckedStamp).
+  uint32_t checkStamp_ = 0;
 };
 
 } // namespace Trimesa

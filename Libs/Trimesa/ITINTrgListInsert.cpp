@@ -8,8 +8,10 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINTrgListImp.h"
+#include "Trimesa/TINLists.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Trimesa {
 
@@ -26,24 +28,6 @@ constexpr int kMaxOptimizePasses = 99;
 // The neighbourhood of an edge grows over at most this many triangles before it is optimised.
 constexpr int kNeighbourhoodTriangles = 11;
 
-Fundal::TOwnedPtr<IPtrList> NewPtrList() {
-  Toolra::TMakeAllocSafe guard;
-  return Fundal::TOwnedPtr<IPtrList>(Toolra::NewNoThrow<Contara::IPtrListImp>());
-}
-
-// Removes every node naming `trg`.
-void RemoveAll(IPtrList* list, void* trg) {
-  if (list == nullptr) return;
-  while (list->Remove(trg, 0) == kOk) {
-  }
-}
-
-bool Holds(IPtrList* list, void* trg) { return list->Find(trg, nullptr) == kOk; }
-
-int32_t AppendOnce(IPtrList* list, void* trg) {
-  return trg == nullptr || Holds(list, trg) ? kOk : list->Append(trg, nullptr);
-}
-
 bool ShortInfo(const TTINAddPtToTINInfo* info) {
   return Fundal::DSStructSize(info) < sizeof(TTINAddPtToTINInfo);
 }
@@ -57,6 +41,10 @@ bool Among(void* const* trgs, int count, const void* trg) {
 // -- Splits -----------------------------------------------------------------------------------
 
 int32_t ITINTrgListImp::InternalAddPointInsideSplit(void* point, void* trg, void** out) {
+  return SplitInside(point, trg, out, /*knownInside=*/false);
+}
+
+int32_t ITINTrgListImp::SplitInside(void* point, void* trg, void** out, bool knownInside) {
   std::fill(out, out + 3, nullptr);
   const TTINCoreTrgData t = *Core(trg);
   void* spokes[3] = {nullptr, nullptr, nullptr};
@@ -81,7 +69,12 @@ int32_t ITINTrgListImp::InternalAddPointInsideSplit(void* point, void* trg, void
   }
   void* const closing[3][2] = {{spokes[1], spokes[0]}, {spokes[2], spokes[1]}, {spokes[2], spokes[0]}};
   for (int k = 0; k < 3; ++k) {
-    const int32_t made = InternalNewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k]);
+    // The new triangle runs along its side's stored order to the point: counter-clockwise when that
+    // order is the old triangle's, which held the point strictly inside.
+    const bool along = edges_->Core(sides[k])->pts[0] == t.pts[k];
+    const int orientation = knownInside ? (along ? 1 : -1) : 0;
+    const int32_t made =
+        NewTrgFromEdges(sides[k], closing[k][0], closing[k][1], &out[k], orientation, nullptr);
     if (made != kOk) {
       std::fill(out, out + 3, nullptr);
       return made;
@@ -153,8 +146,24 @@ int32_t ITINTrgListImp::InternalAddPointEdgeSplit(void* edge, void* point, void*
 
 // -- Insertion ------------------------------------------------------------------------------
 
+namespace {
+
+// The two kinds of work list an insertion updates.
+void Drop(IPtrList* work, void* trg) { RemoveAll(work, trg); }
+void Drop(TTINTrgQueue* work, void* trg) {
+  if (work != nullptr && trg != nullptr) work->RemoveAll(trg);
+}
+int32_t Add(IPtrList* work, void* trg) { return work != nullptr ? work->Append(trg, nullptr) : kOk; }
+int32_t Add(TTINTrgQueue* work, void* trg) {
+  if (work != nullptr) work->Append(trg);
+  return kOk;
+}
+
+} // namespace
+
 // Inserts one point; `destroyed` (optional, two entries) gets the triangles the insertion destroyed.
-int32_t ITINTrgListImp::InsertPoint(void* point, IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info,
+template <class Work>
+int32_t ITINTrgListImp::InsertPoint(void* point, Work* work, void** newTrgs, TTINAddPtToTINInfo* info,
                                     void** destroyed) {
   if (newTrgs != nullptr) std::fill(newTrgs, newTrgs + 4, nullptr);
   if (destroyed != nullptr) std::fill(destroyed, destroyed + 2, nullptr);
@@ -181,24 +190,32 @@ int32_t ITINTrgListImp::InsertPoint(void* point, IPtrList* work, void** newTrgs,
   }
   if ((found.flags & kTINFindInside) != 0) {
     gone[0] = found.hTrg;
-    RemoveAll(work, gone[0]);
-    result = InternalAddPointInsideSplit(point, found.hTrg, made);
+    Drop(work, gone[0]);
+    result = SplitInside(point, found.hTrg, made, /*knownInside=*/true);
   } else {
     const TTINCoreEdgeData* edge = edges_->Core(found.item);
     if (edge == nullptr) return kFailed;
     gone[0] = edge->trgs[0];
     gone[1] = edge->trgs[1];
-    RemoveAll(work, gone[0]);
-    RemoveAll(work, gone[1]);
+    Drop(work, gone[0]);
+    Drop(work, gone[1]);
     result = InternalAddPointEdgeSplit(found.item, point, made);
   }
   if (destroyed != nullptr) std::copy(gone, gone + 2, destroyed);
   if (result != kOk) return result;
   for (void* trg : made) {
-    if (trg != nullptr && work != nullptr && (result = work->Append(trg, nullptr)) != kOk) return result;
+    if (trg != nullptr && (result = Add(work, trg)) != kOk) return result;
   }
   if (newTrgs != nullptr) std::copy(made, made + 4, newTrgs);
   return kOk;
+}
+
+int32_t ITINTrgListImp::InsertQueued(void* point, TTINTrgQueue& work) {
+  try {
+    return InsertPoint(point, &work, nullptr, nullptr, nullptr);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }
 
 int32_t ITINTrgListImp::AddPointToTIN(void* point, IPtrList* work, void** newTrgs, TTINAddPtToTINInfo* info) {
@@ -275,35 +292,62 @@ int32_t ITINTrgListImp::SwapTrianglesEx(void* first, void* second, void** newTrg
   void* common = nullptr;
   GetTrgsCommonEdge(first, second, &common, nullptr);
   if (common == nullptr) return kFailed;
-  const TTINCoreEdgeData e = *edges_->Core(common);
-  const TTINCoreTrgData t1 = *Core(first);
-  const TTINCoreTrgData t2 = *Core(second);
   void *o1 = nullptr, *o2 = nullptr;
-  int32_t result = InternalGetEdgeOppositePt(t1, common, &o1);
-  if (result == kOk) result = InternalGetEdgeOppositePt(t2, common, &o2);
+  int32_t result = InternalGetEdgeOppositePt(*Core(first), common, &o1);
+  if (result == kOk) result = InternalGetEdgeOppositePt(*Core(second), common, &o2);
   if (result != kOk) return result;
-  void* const outer[4] = {EdgeJoining(t1, o1, e.pts[0]), EdgeJoining(t1, o1, e.pts[1]),
-                          EdgeJoining(t2, o2, e.pts[0]), EdgeJoining(t2, o2, e.pts[1])};
-  if (std::find(outer, outer + 4, nullptr) != outer + 4) return kFailed;
-  void* diagonal = nullptr;
-  if ((result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false)) !=
-      kOk) {
-    return result;
+  void* made[2] = {nullptr, nullptr};
+  if ((result = Flip(first, second, common, o1, o2, nullptr, made)) != kOk) return result;
+  if (newTrgs != nullptr) std::copy(made, made + 2, newTrgs);
+  return kOk;
+}
+
+int32_t ITINTrgListImp::Flip(void* first, void* second, void* common, void* o1, void* o2, const TQuad* quad,
+                             void** made) {
+  const TTINCoreEdgeData e = *edges_->Core(common);
+  // The outer edges: t1's at e1 and at e2, then t2's.
+  void* outer[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    for (void* side : Core(k == 0 ? first : second)->edges) {
+      const TTINCoreEdgeData* s = side != common ? edges_->Core(side) : nullptr;
+      if (s == nullptr) continue;
+      if (s->pts[0] == e.pts[0] || s->pts[1] == e.pts[0]) outer[2 * k] = side;
+      if (s->pts[0] == e.pts[1] || s->pts[1] == e.pts[1]) outer[2 * k + 1] = side;
+    }
   }
+  if (std::find(outer, outer + 4, nullptr) != outer + 4) return kFailed;
+  // The positions of the two old triangles in their points' order, when the quadrilateral is known.
+  T_POINT2D xy1[3], xy2[3];
+  if (quad != nullptr) {
+    const auto position = [&](void* p, const T_POINT2D& opposite) {
+      return p == e.pts[0] ? quad->e1 : (p == e.pts[1] ? quad->e2 : opposite);
+    };
+    for (int i = 0; i < 3; ++i) {
+      xy1[i] = position(Core(first)->pts[i], quad->q1);
+      xy2[i] = position(Core(second)->pts[i], quad->q2);
+    }
+  }
+  void* diagonal = nullptr;
+  int32_t result = edges_->AddCore(TTINCoreEdgeData{{o1, o2}, {nullptr, nullptr}, 0, 0}, &diagonal, false);
+  if (result != kOk) return result;
   void* const keepFirst[3] = {outer[0], outer[1], nullptr};
   void* const keepSecond[3] = {outer[2], outer[3], nullptr};
-  if ((result = InternalDestroyTriangle(first, keepFirst, nullptr)) != kOk ||
-      (result = InternalDestroyTriangle(second, keepSecond, nullptr)) != kOk) {
+  if ((result = DestroyTriangle(first, keepFirst, nullptr, quad != nullptr ? xy1 : nullptr)) != kOk ||
+      (result = DestroyTriangle(second, keepSecond, nullptr, quad != nullptr ? xy2 : nullptr)) != kOk) {
     return result;
   }
-  void* pairs[4];
-  InternalSolve4EdgesProblem(diagonal, outer, pairs);
-  void* made[2] = {nullptr, nullptr};
-  if ((result = InternalNewTrgFromEdges(diagonal, pairs[0], pairs[1], &made[0])) != kOk ||
-      (result = InternalNewTrgFromEdges(diagonal, pairs[2], pairs[3], &made[1])) != kOk) {
+  // (o1, o2, e1) over the diagonal and the outer edges at e1, (o1, o2, e2) over those at e2.
+  if (quad == nullptr) {
+    if ((result = NewTrgFromEdges(diagonal, outer[0], outer[2], &made[0], 0, nullptr)) != kOk ||
+        (result = NewTrgFromEdges(diagonal, outer[1], outer[3], &made[1], 0, nullptr)) != kOk)
+      return result;
+    return kOk;
+  }
+  const T_POINT2D xyA[3] = {quad->q1, quad->q2, quad->e1}, xyB[3] = {quad->q1, quad->q2, quad->e2};
+  if ((result = NewTrgFromEdges(diagonal, outer[0], outer[2], &made[0], quad->turns[0], xyA)) != kOk ||
+      (result = NewTrgFromEdges(diagonal, outer[1], outer[3], &made[1], quad->turns[1], xyB)) != kOk) {
     return result;
   }
-  if (newTrgs != nullptr) std::copy(made, made + 2, newTrgs);
   return kOk;
 }
 
@@ -350,31 +394,87 @@ int32_t ITINTrgListImp::InternalDelaunayCheck(const TTINCoreTrgData& first,
   return Trigal::PtOrientationSign(&q1, &q2, &e1) * Trigal::PtOrientationSign(&q1, &q2, &e2) < 0 ? 1 : 0;
 }
 
+int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, const T_POINT2D* xy, void* neighbour,
+                                       void* edge, TQuad& quad) const {
+  const TTINCoreEdgeData& e = *edges_->Core(edge);
+  if ((e.flags & kTINConstraintEdge) != 0) return 0;
+  int opposite = -1, end1 = -1, end2 = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (trg.pts[i] == e.pts[0]) {
+      end1 = i;
+    } else if (trg.pts[i] == e.pts[1]) {
+      end2 = i;
+    } else if (opposite < 0) {
+      opposite = i;
+    }
+  }
+  quad.o2 = nullptr;
+  for (void* p : Core(neighbour)->pts) {
+    if (quad.o2 == nullptr && p != e.pts[0] && p != e.pts[1]) quad.o2 = p;
+  }
+  if (opposite < 0 || end1 < 0 || end2 < 0 || quad.o2 == nullptr) return kFailed;
+  const TTINCorePointData& far = *points_->Core(quad.o2);
+  quad.o1 = trg.pts[opposite];
+  quad.q2 = T_POINT2D{far.x, far.y};
+  if (Trigal::InCircleTest(&xy[0], &xy[1], &xy[2], &quad.q2) != 0) return 0;
+  // Inside the circle: flip only a strictly convex quadrilateral, whose diagonal o1-o2 separates the
+  // edge's ends.
+  quad.q1 = xy[opposite];
+  quad.e1 = xy[end1];
+  quad.e2 = xy[end2];
+  quad.turns[0] = Trigal::PtOrientationSign(&quad.q1, &quad.q2, &quad.e1);
+  quad.turns[1] = Trigal::PtOrientationSign(&quad.q1, &quad.q2, &quad.e2);
+  return quad.turns[0] * quad.turns[1] < 0 ? 1 : 0;
+}
+
 int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
-  for (IPtrList::Node* node = nullptr; work->GetFirst(&node), node != nullptr;) {
-    void* trg = nullptr;
-    work->GetDataEx(node, &trg);
-    work->RemoveNode(node, 0);
+  try {
+    TTINTrgQueue pending(store_), flipped(store_);
+    pending.CopyFrom(work);
+    flipped.CopyFrom(next);
+    work->Clear(0);
+    next->Clear(0);
+    const int32_t result = OptimizePass(pending, flipped);
+    const int32_t copied = flipped.CopyTo(next);
+    return result != kOk ? result : copied;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
+  for (void* trg; (trg = work.Take()) != nullptr;) {
     const TTINCoreTrgData t = *Core(trg);
+    T_POINT2D xy[3];
+    bool read = false;
     bool flipped = false;
     for (int slot = 0; slot < 3 && !flipped; ++slot) {
-      const TTINCoreEdgeData* e = edges_->Core(t.edges[slot]);
+      void* const edge = t.edges[slot];
+      const TTINCoreEdgeData* e = edges_->Core(edge);
       if (e == nullptr) continue;
-      const TTINCoreEdgeData edge = *e;
-      for (void* neighbour : edge.trgs) {
+      void* const across[2] = {e->trgs[0], e->trgs[1]};
+      for (void* neighbour : across) {
         if (flipped || neighbour == nullptr || neighbour == trg) continue;
-        const int32_t check = InternalDelaunayCheck(*Core(trg), *Core(neighbour));
-        if (check == 0) continue;
+        // Two triangles found in order earlier in this optimisation are still in order.
+        uint32_t& stamp = edges_->CheckedStamp(edge);
+        if (stamp == checkStamp_) continue;
+        if (!read && !(read = ReadXY(t, xy))) return kFailed;
+        TQuad quad;
+        const int32_t check = DelaunayAcross(t, xy, neighbour, edge, quad);
+        if (check == 0) {
+          stamp = checkStamp_;
+          continue;
+        }
         if (check != 1) return check;
-        RemoveAll(next, neighbour);
-        RemoveAll(work, neighbour);
-        RemoveAll(next, trg);
-        RemoveAll(work, trg);
+        next.RemoveAll(neighbour);
+        work.RemoveAll(neighbour);
+        next.RemoveAll(trg);
+        work.RemoveAll(trg);
         void* made[2];
-        int32_t result = SwapTrianglesEx(trg, neighbour, made);
-        if (result == kOk) result = next->Append(made[0], nullptr);
-        if (result == kOk) result = next->Append(made[1], nullptr);
+        const int32_t result = Flip(trg, neighbour, edge, quad.o1, quad.o2, &quad, made);
         if (result != kOk) return result;
+        next.Append(made[0]);
+        next.Append(made[1]);
         flipped = true;
       }
     }
@@ -382,17 +482,39 @@ int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
   return kOk;
 }
 
+int32_t ITINTrgListImp::OptimizeQueued(TTINTrgQueue& work) {
+  if (!edges_ || !points_) return kFailed;
+  try {
+    if (++checkStamp_ == 0) {
+      edges_->ClearCheckedStamps();
+      checkStamp_ = 1;
+    }
+    TTINTrgQueue next(store_);
+    for (int pass = 0; pass < kMaxOptimizePasses && !work.Empty(); ++pass) {
+      const int32_t result = OptimizePass(work, next);
+      if (result != kOk) return result;
+      work.Clear();
+      work.TakeAll(next);
+    }
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
 int32_t ITINTrgListImp::OptimizeTrgs(IPtrList* work) {
   if (work == nullptr) return kInvalidArg;
   if (!edges_ || !points_) return kFailed;
-  Fundal::TOwnedPtr<IPtrList> next = NewPtrList();
-  if (next == nullptr) return kOutOfMemory;
-  for (int pass = 0; pass < kMaxOptimizePasses && work->IsEmpty() != kOk; ++pass) {
-    const int32_t result = InternalOptimizeTrgs(work, next.get());
-    if (result != kOk) return result;
-    work->Concat(next.get());
+  try {
+    TTINTrgQueue queue(store_);
+    queue.CopyFrom(work);
+    work->Clear(0);
+    const int32_t result = OptimizeQueued(queue);
+    const int32_t copied = queue.CopyTo(work);
+    return result != kOk ? result : copied;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   }
-  return kOk;
 }
 
 // Adds, for at most the first eleven triangles of the list, their neighbours not yet in it, then

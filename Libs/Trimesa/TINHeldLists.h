@@ -18,15 +18,6 @@ Imp* OwnImp(Iface* list) {
   return own == nullptr ? nullptr : static_cast<Imp*>(static_cast<Iface*>(own));
 }
 
-// Hands out the held list with a reference added (null when none). kInvalidArg for a null out.
-template <class Iface, class Imp>
-int32_t HandOutHeld(const Fundal::TRefPtr<Imp>& held, Iface** out) {
-  if (out == nullptr) return Fundal::kInvalidArg;
-  *out = held.get();
-  if (*out != nullptr) (*out)->AddRef();
-  return Fundal::kOk;
-}
-
 // Holds `list` (null lets the held one go), adding a reference to it and releasing the old one.
 // kInvalidArg, nothing changed, for a list of another implementation.
 template <class Imp, class Iface>

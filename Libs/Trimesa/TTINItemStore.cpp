@@ -1,33 +1,181 @@
 #include "Trimesa/TTINItemStore.h"
 
 #include "Contara/IPtrList.h"
-#include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
+#include "Toolra/TMakeAllocSafe.h"
 #include "Trimesa/TINRecords.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define TIN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define TIN_POISON(address, size) ((void)(address), (void)(size))
+#define TIN_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
 
 namespace Trimesa {
 
 using Fundal::kInvalidArg;
 using Fundal::kOk;
+using Fundal::kOutOfMemory;
 
 namespace {
-enum : uint32_t { kOptionRecordSize = 0, kOptionPooling = 1, kOptionPoolLimit = 2 };
-constexpr int32_t kPoolLimit = 256;
+// Nodes of the first block; each further block doubles, up to the last size.
+constexpr uint32_t kFirstBlockNodes = 32;
+constexpr uint32_t kLastBlockNodes = 16384;
 } // namespace
 
 TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc,
                              void* user)
-    : list_(Contara::NewRecordList(recordSize)), indexOffset_(indexOffset) {
-  if (list_ == nullptr) return;
-  list_->SetOption(kOptionRecordSize, static_cast<int32_t>(recordSize));
-  list_->SetOption(kOptionPooling, 1);
-  list_->SetOption(kOptionPoolLimit, kPoolLimit);
-  list_->SetClearProc(clearProc, user);
+    : recordSize_(recordSize),
+      nodeSize_(static_cast<uint32_t>((sizeof(TLinks) + recordSize + alignof(std::max_align_t) - 1) /
+                                      alignof(std::max_align_t) * alignof(std::max_align_t))),
+      indexOffset_(indexOffset),
+      clearProc_(clearProc),
+      user_(user) {
+  Toolra::TMakeAllocSafe guard;
+  list_ = Toolra::NewNoThrow<TList>();
+  if (list_ != nullptr) list_->nextBlockNodes = kFirstBlockNodes;
 }
 
-TTINItemStore::~TTINItemStore() { Fundal::StdClassFree(list_); }
+TTINItemStore::~TTINItemStore() {
+  Clear();
+  delete list_;
+}
+
+// -- Nodes ------------------------------------------------------------------------------------
+
+bool TTINItemStore::Grow() {
+  const size_t bytes = sizeof(std::max_align_t) + size_t{list_->nextBlockNodes} * nodeSize_;
+  Toolra::TMakeAllocSafe guard;
+  auto* block = static_cast<TBlock*>(Toolra::AllocNoThrow(bytes));
+  if (block == nullptr) return false;
+  block->next = list_->blocks;
+  block->nodes = list_->nextBlockNodes;
+  list_->blocks = block;
+  unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + sizeof(std::max_align_t);
+  // Handed out in address order: the spare list runs from the first node on.
+  for (uint32_t i = list_->nextBlockNodes; i-- > 0;) {
+    auto* node = reinterpret_cast<TLinks*>(nodes + size_t{i} * nodeSize_);
+    node->next = list_->spare;
+    list_->spare = node;
+  }
+  TIN_POISON(nodes, size_t{list_->nextBlockNodes} * nodeSize_);
+  list_->nextBlockNodes = std::min(list_->nextBlockNodes * 2, kLastBlockNodes);
+  return true;
+}
+
+TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
+  if (list_->spare == nullptr && !Grow()) return nullptr;
+  TLinks* node = list_->spare;
+  TIN_UNPOISON(node, nodeSize_);
+  list_->spare = node->next;
+  node->prev = node->next = nullptr;
+  if (record != nullptr) {
+    std::memcpy(node + 1, record, recordSize_);
+  } else {
+    std::memset(static_cast<void*>(node + 1), 0, recordSize_);
+  }
+  return node;
+}
+
+void TTINItemStore::FreeNode(TLinks* node) {
+  node->next = list_->spare;
+  list_->spare = node;
+  TIN_POISON(node, nodeSize_);
+}
+
+void TTINItemStore::Unlink(TLinks* node) {
+  (node->prev != nullptr ? node->prev->next : list_->first) = node->next;
+  (node->next != nullptr ? node->next->prev : list_->last) = node->prev;
+  node->prev = node->next = nullptr;
+  --list_->count;
+  list_->cached = nullptr;
+}
+
+void TTINItemStore::LinkFirst(TLinks* node) {
+  node->prev = nullptr;
+  node->next = list_->first;
+  (list_->first != nullptr ? list_->first->prev : list_->last) = node;
+  list_->first = node;
+  ++list_->count;
+  list_->cached = nullptr;
+}
+
+void TTINItemStore::LinkLast(TLinks* node) {
+  node->next = nullptr;
+  node->prev = list_->last;
+  (list_->last != nullptr ? list_->last->next : list_->first) = node;
+  list_->last = node;
+  ++list_->count;
+}
+
+int32_t TTINItemStore::Append(const void* record, void** out) {
+  if (out != nullptr) *out = nullptr;
+  if (list_ == nullptr) return kInvalidArg;
+  TLinks* node = NewNode(record);
+  if (node == nullptr) return kOutOfMemory;
+  LinkLast(node);
+  if (out != nullptr) *out = node;
+  return kOk;
+}
+
+int32_t TTINItemStore::Prepend(const void* record, void** out) {
+  if (out != nullptr) *out = nullptr;
+  if (list_ == nullptr) return kInvalidArg;
+  TLinks* node = NewNode(record);
+  if (node == nullptr) return kOutOfMemory;
+  LinkFirst(node);
+  if (out != nullptr) *out = node;
+  return kOk;
+}
+
+void TTINItemStore::MoveToHead(void* handle) {
+  auto* node = static_cast<TLinks*>(handle);
+  if (list_ == nullptr || node == list_->first) return;
+  Unlink(node);
+  LinkFirst(node);
+}
+
+void TTINItemStore::Clear() {
+  if (list_ == nullptr) return;
+  for (TLinks* node = list_->first; node != nullptr;) {
+    TLinks* const next = node->next;
+    if (clearProc_ != nullptr) clearProc_(node + 1, AsNode(node), user_);
+    node = next;
+  }
+  while (list_->blocks != nullptr) {
+    TBlock* const next = list_->blocks->next;
+    // The poisoned nodes of a block must be readable again before the heap takes the block back.
+    TIN_UNPOISON(list_->blocks, sizeof(std::max_align_t) + size_t{list_->blocks->nodes} * nodeSize_);
+    std::free(list_->blocks);
+    list_->blocks = next;
+  }
+  *list_ = TList{};
+  list_->nextBlockNodes = kFirstBlockNodes;
+}
+
+int32_t TTINItemStore::Sort(Contara::TRecListCompareProc proc, void* user) {
+  if (list_ == nullptr) return kInvalidArg;
+  std::vector<TLinks*> nodes;
+  try {
+    nodes.reserve(list_->count);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  for (TLinks* node = list_->first; node != nullptr; node = node->next) nodes.push_back(node);
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [&](TLinks* a, TLinks* b) { return proc(b + 1, a + 1, user) > 0; });
+  *list_ = TList{nullptr, nullptr, 0, list_->spare, list_->blocks, list_->nextBlockNodes};
+  for (TLinks* node : nodes) LinkLast(node);
+  return kOk;
+}
 
 // -- Handle operations --------------------------------------------------------
 
@@ -37,48 +185,59 @@ int32_t TTINItemStore::GetCount(uint32_t* out) const {
   return kOk;
 }
 
-uint32_t TTINItemStore::Count() const { return Contara::RecordCount(list_); }
-
 int32_t TTINItemStore::HandleByIndex(uint32_t index, void** out) const {
   if (out == nullptr) return kInvalidArg;
   *out = nullptr;
-  if (list_ == nullptr) return kInvalidArg;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = list_->Get(index, &node);
+  if (list_ == nullptr || index >= list_->count) return kInvalidArg;
+  const Contara::TListWalkPlan plan =
+      Contara::PlanListWalk(list_->count, list_->cached != nullptr, list_->cachedIndex, index);
+  TLinks* node = plan.origin == Contara::EListWalkOrigin::kFirst  ? list_->first
+                 : plan.origin == Contara::EListWalkOrigin::kLast ? list_->last
+                                                                  : list_->cached;
+  for (uint32_t i = 0; i < plan.steps; ++i) node = plan.forward ? node->next : node->prev;
+  list_->cached = node;
+  list_->cachedIndex = index;
   *out = node;
-  return result;
+  return kOk;
 }
 
 int32_t TTINItemStore::IndexByHandle(void* handle, uint32_t* out) const {
   if (out == nullptr) return kInvalidArg;
   *out = kTINNoIndex;
   if (handle == nullptr || list_ == nullptr) return kInvalidArg;
-  return list_->GetNodeIndex(AsNode(handle), out);
+  uint32_t index = 0;
+  for (TLinks* node = list_->first; node != nullptr; node = node->next, ++index) {
+    if (node == handle) {
+      *out = index;
+      return kOk;
+    }
+  }
+  return Fundal::kFailed;
 }
 
 int32_t TTINItemStore::GetPrevByHandle(void* handle, void** out) const {
   if (out == nullptr) return kInvalidArg;
   *out = nullptr;
   if (handle == nullptr || list_ == nullptr) return kInvalidArg;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = list_->GetPrev(AsNode(handle), &node);
-  *out = node;
-  return result;
+  *out = Prev(handle);
+  return kOk;
 }
 
 int32_t TTINItemStore::GetNextByHandle(void* handle, void** out) const {
   if (out == nullptr) return kInvalidArg;
   *out = nullptr;
   if (handle == nullptr || list_ == nullptr) return kInvalidArg;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  const int32_t result = list_->GetNext(AsNode(handle), &node);
-  *out = node;
-  return result;
+  *out = Next(handle);
+  return kOk;
 }
 
 int32_t TTINItemStore::Delete(void* handle) {
   if (handle == nullptr || list_ == nullptr) return kInvalidArg;
-  return list_->RemoveNode(AsNode(handle), /*clear=*/1);
+  auto* node = static_cast<TLinks*>(handle);
+  Unlink(node);
+  if (clearProc_ != nullptr) clearProc_(node + 1, AsNode(node), user_);
+  FreeNode(node);
+  return kOk;
 }
 
 int32_t TTINItemStore::CopyHandlesToList(Contara::IPtrList* destination) const {
@@ -93,7 +252,7 @@ int32_t TTINItemStore::CopyHandlesToList(Contara::IPtrList* destination) const {
 // -- Absolute index map ----------------------------------------------------------
 
 int32_t TTINItemStore::BuildAbsoluteIndexMap() {
-  if (list_ == nullptr) return Fundal::kOutOfMemory;
+  if (list_ == nullptr) return kOutOfMemory;
   uint32_t index = 0;
   for (void* h = First(); h != nullptr; h = Next(h)) {
     std::memcpy(static_cast<unsigned char*>(RecordOf(h)) + indexOffset_, &index, sizeof index);
@@ -108,32 +267,6 @@ int32_t TTINItemStore::AbsIndexByHandle(void* handle, uint32_t* out) const {
   if (handle == nullptr || list_ == nullptr) return kInvalidArg;
   std::memcpy(out, static_cast<const unsigned char*>(RecordOf(handle)) + indexOffset_, sizeof *out);
   return kOk;
-}
-
-// -- Direct access -------------------------------------------------------------------
-
-void* TTINItemStore::First() const {
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  if (list_ != nullptr) list_->GetFirst(&node);
-  return node;
-}
-
-void* TTINItemStore::Last() const {
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  if (list_ != nullptr) list_->GetLast(&node);
-  return node;
-}
-
-void* TTINItemStore::Next(void* handle) const {
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  if (list_ != nullptr && handle != nullptr) list_->GetNext(AsNode(handle), &node);
-  return node;
-}
-
-void* TTINItemStore::Prev(void* handle) const {
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  if (list_ != nullptr && handle != nullptr) list_->GetPrev(AsNode(handle), &node);
-  return node;
 }
 
 } // namespace Trimesa

@@ -1,9 +1,14 @@
-// The storage behind the point, edge and triangle lists: a Contara record list of stored records
-// (core record and absolute index, TINRecords.h), and the handle operations the three lists share.
+// The storage behind the point, edge and triangle lists: a doubly linked list of stored records (core
+// record and absolute index, TINRecords.h) whose nodes are carved from blocks, and the handle
+// operations the three lists share.
 //
-// A handle is a node of the record list. Without storage (its creation failed for want of memory)
-// every operation answers kInvalidArg with handle outputs null and index outputs kTINNoIndex, except
-// GetCount, which reports 0 and answers kOk.
+// A handle is a node: its two links followed by the record, the layout of a Contara list node
+// (Contara/TNodeList.h). Nodes come from blocks of growing size and go back to a free list when their
+// item is deleted, so a handle may be handed out again; the blocks are freed when the store is cleared
+// or destroyed. Under AddressSanitizer a free node is poisoned, so a stale handle still shows.
+//
+// Without storage (its creation failed for want of memory) every operation answers kInvalidArg with
+// handle outputs null and index outputs kTINNoIndex, except GetCount, which reports 0 and answers kOk.
 #pragma once
 
 #include "Contara/IRecList.h"
@@ -21,21 +26,25 @@ class IPtrList;
 namespace Trimesa {
 
 class TTINItemStore {
-public:
-  // A list of `recordSize`-byte records holding the absolute index at `indexOffset`; pooling on, 256
-  // spare nodes at most, `clearProc` called with `user` for every record freed.
+ public:
+  using TLinks = Contara::TListLinks;
+
+  // A list of `recordSize`-byte records holding the absolute index at `indexOffset`; `clearProc` is
+  // called with `user` for every record freed.
   TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc, void* user);
   ~TTINItemStore();
   TTINItemStore(const TTINItemStore&) = delete;
   TTINItemStore& operator=(const TTINItemStore&) = delete;
 
   bool HasStorage() const { return list_ != nullptr; }
-  Contara::IRecList* List() const { return list_; }
 
   // -- Handle operations --------------------------------------------------------
   int32_t GetCount(uint32_t* out) const;
-  uint32_t Count() const;
+  uint32_t Count() const { return list_ != nullptr ? list_->count : 0; }
+  // The handle at a position, walking from the nearest of the head, the tail and the last position
+  // asked for. kInvalidArg (*out null) past the end.
   int32_t HandleByIndex(uint32_t index, void** out) const;
+  // kFailed (kTINNoIndex) for a handle not in this list.
   int32_t IndexByHandle(void* handle, uint32_t* out) const;
   int32_t GetPrevByHandle(void* handle, void** out) const;
   int32_t GetNextByHandle(void* handle, void** out) const;
@@ -44,6 +53,18 @@ public:
   // Appends every handle in list order; stops at the first failing append with its code. No storage:
   // kOk with nothing appended.
   int32_t CopyHandlesToList(Contara::IPtrList* destination) const;
+
+  // -- Changing the list ------------------------------------------------------------
+  // A new node at the tail (head) holding a copy of `record`, or zeros for null. kOutOfMemory (*out
+  // null) when no node can be had; kInvalidArg without storage.
+  int32_t Append(const void* record, void** out);
+  int32_t Prepend(const void* record, void** out);
+  void MoveToHead(void* handle);
+  // Removes every item, the clear procedure freeing each record, and frees the blocks.
+  void Clear();
+  // Stable sort of the records: `proc` answers above 0 when its first record belongs after the second.
+  // Handles stay. kOutOfMemory when the working table cannot be made.
+  int32_t Sort(Contara::TRecListCompareProc proc, void* user);
 
   // -- Absolute index map ----------------------------------------------------------
   // Numbers the records 0, 1, 2 ... from the head; kOutOfMemory without storage.
@@ -57,11 +78,9 @@ public:
   Rec* Record(void* handle) const {
     return static_cast<Rec*>(RecordOf(handle));
   }
-  // A Contara list node is its two links followed by the record (Contara/TNodeList.h): the record of
-  // a handle is found without a call, which the walks and splits do millions of times.
   void* RecordOf(void* handle) const {
     if (handle == nullptr || list_ == nullptr) return nullptr;
-    return static_cast<Contara::TListLinks*>(handle) + 1;
+    return static_cast<TLinks*>(handle) + 1;
   }
   // The enumeration of the three lists: calls proc(record, handle, user) for every item from the head
   // with a fresh public record of type Public that `fill(handle, record)` fills, then runs
@@ -82,14 +101,41 @@ public:
     return Fundal::kOk;
   }
 
-  void* First() const;
-  void* Last() const;
-  void* Next(void* handle) const;
-  void* Prev(void* handle) const;
+  void* First() const { return list_ != nullptr ? list_->first : nullptr; }
+  void* Last() const { return list_ != nullptr ? list_->last : nullptr; }
+  static void* Next(void* handle) { return handle != nullptr ? static_cast<TLinks*>(handle)->next : nullptr; }
+  static void* Prev(void* handle) { return handle != nullptr ? static_cast<TLinks*>(handle)->prev : nullptr; }
 
-private:
-  Contara::IRecList* list_ = nullptr;
+ private:
+  struct TBlock {
+    TBlock* next;
+    uint32_t nodes;
+  };
+  struct TList {
+    TLinks* first = nullptr;
+    TLinks* last = nullptr;
+    uint32_t count = 0;
+    TLinks* spare = nullptr;  // free nodes, linked through `next`
+    TBlock* blocks = nullptr;
+    uint32_t nextBlockNodes;
+    // The last position HandleByIndex reached, so that walks in order stay short.
+    mutable TLinks* cached = nullptr;
+    mutable uint32_t cachedIndex = 0;
+  };
+
+  TLinks* NewNode(const void* record);
+  void FreeNode(TLinks* node);
+  bool Grow();
+  void Unlink(TLinks* node);
+  void LinkFirst(TLinks* node);
+  void LinkLast(TLinks* node);
+
+  TList* list_ = nullptr;
+  uint32_t recordSize_;
+  uint32_t nodeSize_;
   uint32_t indexOffset_;
+  Contara::TRecListClearProc clearProc_;
+  void* user_;
 };
 
 // The handles of any TIN list (points, edges, triangles) in its order, read through its positional

@@ -12,12 +12,12 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
 #include "VantorLib/TVectorEdit.h"
+#include "VantorLib/VantorCodes.h"
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Vcl/SysUtils.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -523,23 +523,11 @@ int32_t IVantorVectorsImp::RuntimeIDOfVectorByCode(const char* code, VantorVecto
 }
 
 int32_t IVantorVectorsImp::NewVectorCode(uint32_t flags, const char* prefix, char* buffer) {
-  if (buffer == nullptr) return kInvalidArg;
-  buffer[0] = '\0';
-  const std::string_view head = prefix != nullptr ? prefix : "";
-  if (head.size() >= TVectorCodeCounts::kMaxCodeBytes) return kInvalidArg;
-  char candidate[TVectorCodeCounts::kMaxCodeBytes + 1];
-  std::memcpy(candidate, head.data(), head.size());
-  int64_t n = records_ == nullptr ? 1 : int64_t{Count()} + ((flags & kCodeForListedVector) != 0 ? 0 : 1);
-  for (;; --n) {
-    char* const end = candidate + TVectorCodeCounts::kMaxCodeBytes;
-    const auto [last, error] = std::to_chars(candidate + head.size(), end, n);
-    if (error != std::errc()) return kInvalidArg;  // the number does not fit behind the prefix
-    const std::string_view text(candidate, size_t(last - candidate));
-    if (codes_.Contains(text)) continue;
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return kOk;
-  }
+  const int64_t first =
+      records_ == nullptr ? 1 : int64_t{Count()} + ((flags & kCodeForListedVector) != 0 ? 0 : 1);
+  return ProposeFreeCode(
+      prefix != nullptr ? prefix : "", first, [&](std::string_view code) { return codes_.Contains(code); },
+      buffer);
 }
 
 // -- Search by kind --------------------------------------------------------------------------------

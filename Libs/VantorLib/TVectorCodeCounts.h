@@ -4,6 +4,8 @@
 // codes are not counted; codes are at most kMaxCodeBytes long.
 #pragma once
 
+#include "VantorLib/VantorCodes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,7 +17,7 @@ namespace VantorLib {
 
 class TVectorCodeCounts {
  public:
-  static constexpr size_t kMaxCodeBytes = 63;
+  static constexpr size_t kMaxCodeBytes = VantorLib::kMaxCodeBytes;
 
   // Counts one more vector with `code`. Throws std::bad_alloc when memory runs out (nothing changed).
   void Add(std::string_view code);

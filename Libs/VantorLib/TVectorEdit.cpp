@@ -5,6 +5,7 @@
 #include "Pictal/GfxUtils.h"
 #include "Toolra/Angles.h"
 #include "VantorLib/TEdgeLine.h"
+#include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VectorVertices.h"
 
 #include <array>
@@ -20,19 +21,8 @@ using Fundal::T_POINT2D;
 
 namespace {
 
-T_POINT2D PointAt(const VantorVectorGFx& fx, size_t offset) {
-  return {Fundal::GetLE<double>(fx.operands + offset), Fundal::GetLE<double>(fx.operands + offset + 8)};
-}
-
-T_POINT2D Plus(const T_POINT2D& p, const T_POINT2D& shift) { return {p.x + shift.x, p.y + shift.y}; }
-
 T_POINT2D Scaled(const T_POINT2D& p, const T_POINT2D& base, const T_POINT2D& factors) {
   return {base.x + (p.x - base.x) * factors.x, base.y + (p.y - base.y) * factors.y};
-}
-
-T_POINT2D Rotated(const T_POINT2D& p, const T_POINT2D& centre, double c, double s) {
-  const double dx = p.x - centre.x, dy = p.y - centre.y;
-  return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
 }
 
 bool SamePoint(const T_POINT2D& a, const T_POINT2D& b) { return a.x == b.x && a.y == b.y; }
@@ -98,7 +88,7 @@ int32_t TVectorEdit::Apply(const VantorVectorGFx& fx) {
   const bool image = (fx.flags & kGFxImage) != 0;
   const bool world = (fx.flags & kGFxWorld) != 0;
   std::array<T_POINT2D, 6> p;
-  for (size_t k = 0; k < p.size(); ++k) p[k] = PointAt(fx, 16 * k);
+  for (size_t k = 0; k < p.size(); ++k) p[k] = GFxOperandPoint(fx, 16 * k);
   const auto img = [&](size_t k) { return image ? &p[k] : nullptr; };
   const auto wld = [&](size_t k) { return world ? &p[k] : nullptr; };
   switch (fx.operation) {
@@ -115,7 +105,7 @@ int32_t TVectorEdit::Apply(const VantorVectorGFx& fx) {
     case kGFxOffset: {
       // A 32-bit mode first, then the four points.
       std::array<T_POINT2D, 4> q;
-      for (size_t k = 0; k < q.size(); ++k) q[k] = PointAt(fx, 4 + 16 * k);
+      for (size_t k = 0; k < q.size(); ++k) q[k] = GFxOperandPoint(fx, 4 + 16 * k);
       return Offset(image ? &q[0] : nullptr, world ? &q[1] : nullptr, image ? &q[2] : nullptr,
                     world ? &q[3] : nullptr, Fundal::GetLE<int32_t>(fx.operands));
     }

@@ -123,6 +123,15 @@ void ReplaceBitmap(TBitmap* to, TBitmap* from) {
   *to = std::exchange(*from, EmptyBitmap());
 }
 
+void SetPixelsAt(const TBitmap& bitmap, uint8_t* row, uint32_t x, uint32_t count, const RGBQUAD* colours) {
+  if (bitmap.bitsPerPixel != 24) {
+    for (uint32_t i = 0; i < count; ++i) SetPixelAt(bitmap, row, x + i, colours[i]);
+    return;
+  }
+  uint8_t* p = row + size_t{3} * x;
+  for (uint32_t i = 0; i < count; ++i, p += 3) p[0] = colours[i].rgbBlue, p[1] = colours[i].rgbGreen, p[2] = colours[i].rgbRed;
+}
+
 uint32_t NearestIndex(const TBitmap& bitmap, RGBQUAD colour) {
   uint32_t best = 0;
   int32_t bestDistance = INT32_MAX;

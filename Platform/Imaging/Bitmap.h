@@ -143,6 +143,9 @@ inline void SetPixelAt(const TBitmap& bitmap, uint8_t* row, uint32_t x, RGBQUAD 
   }
 }
 
+// Stores `count` colours from column x on of a row of a true-colour bitmap, as SetPixelAt does one.
+void SetPixelsAt(const TBitmap& bitmap, uint8_t* row, uint32_t x, uint32_t count, const RGBQUAD* colours);
+
 // The palette entry nearest to the colour (squared distance; the lowest index among equals).
 uint32_t NearestIndex(const TBitmap& bitmap, RGBQUAD colour);
 

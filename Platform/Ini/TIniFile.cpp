@@ -5,7 +5,9 @@
 #include "Ini/TIniText.h"
 #include "Vcl/FileIO.h"
 
+#include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <optional>
 
 #include <sys/stat.h>
@@ -29,6 +31,23 @@ int32_t Save(const std::string& fileName, const TIniText& ini) {
   Vcl::TReplacingFile file;
   const bool saved = file.Open(fileName) && file.Write(ini.ToText()) && file.Commit();
   return saved ? Fundal::kOk : Fundal::kFailed;
+}
+
+// The whole `text` as a number of type T; from_chars refuses a '+', which the profile reads allow.
+template <class T>
+std::optional<T> ParseNumber(std::string_view text) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  T value{};
+  const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+template <class T>
+std::string NumberText(T value) {
+  char buffer[32];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, written.ptr);
 }
 
 } // namespace
@@ -63,6 +82,50 @@ int32_t TIniFile::WriteString(std::string_view section, std::string_view key, st
     if (const int32_t code = ini.Set(section, key, value); code != Fundal::kOk) return code;
     return Save(fileName_, ini);
   });
+}
+
+int32_t TIniFile::WriteSection(std::string_view section) {
+  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory, [&] {
+    std::string text;
+    if (const int32_t code = LoadText(fileName_, text); code != Fundal::kOk) return code;
+    TIniText ini(text);
+    const int32_t added = ini.AddSection(section);
+    if (added == Fundal::kNo) return Fundal::kOk;
+    if (added != Fundal::kOk) return added;
+    return Save(fileName_, ini);
+  });
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
+  std::string value;
+  if (ReadValue(section, key, value) != Fundal::kOk) return defaultValue;
+  return ParseNumber<int32_t>(value).value_or(defaultValue);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
+  std::string value;
+  if (ReadValue(section, key, value) != Fundal::kOk) return defaultValue;
+  const std::optional<double> number = ParseNumber<double>(value);
+  return number && std::isfinite(*number) ? *number : defaultValue;
+}
+
+int32_t TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory,
+                                     [&] { return WriteString(section, key, NumberText(value)); });
+}
+
+int32_t TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
+}
+
+int32_t TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+  if (!std::isfinite(value)) return Fundal::kInvalidArg;
+  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory,
+                                     [&] { return WriteString(section, key, NumberText(value)); });
 }
 
 int32_t TIniFile::DeleteKey(std::string_view section, std::string_view key) {

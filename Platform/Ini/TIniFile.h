@@ -34,6 +34,28 @@ public:
   // kOutOfMemory, nothing written, when memory runs out.
   int32_t WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+  // Adds the section, empty, when the file lacks it (creating the file when missing): kOk also when
+  // it is there (the file is then not written); otherwise the answers of WriteString.
+  int32_t WriteSection(std::string_view section);
+
+  // -- Typed values --------------------------------------------------------------------------------
+  // Numbers are read and written without regard to the locale. A read answers `defaultValue` whenever
+  // ReadValue does not answer kOk or the whole trimmed value is not a number of the type: an integer
+  // is decimal digits with an optional sign and fits 32 bits ("0x10", "1.0" and "" are not integers);
+  // a float is what strtod reads in the "C" locale without hexadecimal forms, finite, with "." as the
+  // decimal separator ("512,5", "inf" and "nan" are not floats). A leading '+' is accepted.
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+  // An integer as above; any value but 0 is true.
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+  double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
+
+  // The writes answer as WriteString. The integer is written in decimal, the Boolean as "0" or "1",
+  // the float as the shortest text that reads back as the same double; a float that is not finite
+  // answers kInvalidArg and writes nothing.
+  int32_t WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  int32_t WriteBool(std::string_view section, std::string_view key, bool value);
+  int32_t WriteFloat(std::string_view section, std::string_view key, double value);
+
   // Removes the key from the section. kOk also when it was not there (the file is then not written);
   // kFailed when the file cannot be read or saved; kOutOfMemory, nothing written, when memory runs out.
   int32_t DeleteKey(std::string_view section, std::string_view key);

@@ -112,13 +112,24 @@ std::optional<std::string> TIniText::Find(std::string_view section, std::string_
   return Vcl::Trim(ParseLine(lines_[*line]).value);
 }
 
+void TIniText::AppendSectionHeader(std::string_view section) {
+  std::string header(1, '[');
+  header.append(Vcl::Trim(section)).append(1, ']');
+  lines_.push_back(std::move(header));
+}
+
+int32_t TIniText::AddSection(std::string_view section) {
+  if (!IsValidSection(section)) return Fundal::kInvalidArg;
+  if (FindSection(section)) return Fundal::kNo;
+  AppendSectionHeader(section);
+  return Fundal::kOk;
+}
+
 int32_t TIniText::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (!IsValidSection(section) || !IsValidEntry(key, value)) return Fundal::kInvalidArg;
   const auto range = FindSection(section);
   if (!range) {
-    std::string header(1, '[');
-    header.append(Vcl::Trim(section)).append(1, ']');
-    lines_.push_back(std::move(header));
+    AppendSectionHeader(section);
     lines_.push_back(EntryLine(key, value));
     return Fundal::kOk;
   }

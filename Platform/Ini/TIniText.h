@@ -35,6 +35,10 @@ public:
   // in a key or a key starting with '[', ';' or '#'.
   int32_t Set(std::string_view section, std::string_view key, std::string_view value);
 
+  // Adds the section, empty, at the end: kOk; kNo when it is there already; kInvalidArg for a name
+  // the format cannot hold (as Set).
+  int32_t AddSection(std::string_view section);
+
   // Removes every entry of the key in the first matching section; true when a line was removed.
   bool Remove(std::string_view section, std::string_view key);
 
@@ -48,6 +52,7 @@ private:
   };
 
   std::optional<TLineRange> FindSection(std::string_view section) const;
+  void AppendSectionHeader(std::string_view section);
   std::optional<std::size_t> FindEntry(TLineRange range, std::string_view key) const;
 
   std::string byteOrderMark_; // the text's UTF-8 byte-order mark, or empty

@@ -31,4 +31,17 @@ AnsiString ExtractFileExt(std::string_view fileName);
 // True when `fileName` names an existing file that is not a folder (links are followed).
 bool FileExists(const AnsiString& fileName);
 
+// -- Text of the Windows code page ----------------------------------------------------------------
+// `text` read as Windows-1252 (the code page of Western European Windows, in which older files were
+// written), as UTF-8: bytes below 128 stay, 0xA0-0xFF are Latin-1, 0x80-0x9F the code page's own
+// characters (euro sign, quotation marks, dashes, S/Z/OE with caron or ligature ...); the five bytes
+// the code page leaves unassigned become the control characters of the same number, as Windows maps
+// them.
+AnsiString AnsiToUtf8(std::string_view text);
+
+// UTF-8 `text` with its ASCII and Latin-1 small letters made capital (a-z, U+00E0-U+00FE without the
+// division sign, and y with diaeresis, whose capital U+0178 lies beyond Latin-1); every other byte,
+// including the sharp s and bytes that are no valid UTF-8, stays. The text keeps its length in bytes.
+AnsiString AnsiUpperCase(std::string_view text);
+
 } // namespace Vcl

@@ -1,12 +1,20 @@
-// The drawing's walks and lookups on seeded drawings of 10^3 to 10^5 records of every kind: each walk
-// must stay linear in the number of records, each lookup constant.
-#include "Planora/testing/TRecordingDrawTarget.h"
+// The drawing's walks, lookups and snap searches on seeded drawings of 10^3 to 10^5 records of every
+// kind: each walk must stay linear in the number of records, each lookup and each snap over the
+// entities under the cursor constant. After the runs the log-log slope of each family from 10^4 to
+// 10^5 records is printed (about 0 for constant, about 1 for linear work).
+#include "Contara/IPtrListImp.h"
+#include "Planora/CADSnapRecords.h"
+#include "Planora/ICADDrawTargetImp.h"
 #include "PlanoraBenchDrawings.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace Planora::Bench {
 namespace {
@@ -40,14 +48,42 @@ void BM_WindowSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowSelect)->Apply(Linear);
 
+// A screen target that only counts the primitives handed to it, so the drawing's own work is timed.
+class TCountingDrawTarget : public ICADDrawTargetImp {
+public:
+  uint64_t primitives = 0;
+
+  int32_t Point(const Fundal::T_POINT2D*, uint32_t) override { return Count(); }
+  int32_t Line(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, uint32_t) override { return Count(); }
+  int32_t Circle(const Fundal::T_POINT2D*, double, uint32_t) override { return Count(); }
+  int32_t Arc3P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*,
+                uint32_t) override {
+    return Count();
+  }
+  int32_t Triangle(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const Fundal::T_POINT2D*,
+                   uint32_t) override {
+    return Count();
+  }
+  int32_t Text2P(const Fundal::T_POINT2D*, const Fundal::T_POINT2D*, const char*,
+                 const Pictal::GfxDrawTargetText2PFontSettings*, uint32_t) override {
+    return Count();
+  }
+  int32_t HatchVertex(uint32_t, uint16_t, uint16_t, double, double) override { return Count(); }
+  int32_t IsScreenTarget() override { return 1; }
+
+private:
+  int32_t Count() {
+    ++primitives;
+    return Fundal::kOk;
+  }
+};
+
 void BM_DisplayTo(benchmark::State& state) {
   ICADDrawing& drawing = *DrawingOf(Size(state)).drawing;
-  Fundal::TOwnedPtr<Testing::TRecordingDrawTarget> target(new Testing::TRecordingDrawTarget());
-  for (auto _ : state) {
-    target->calls.clear();
-    drawing.DisplayTo(target.get());
-  }
-  state.counters["calls/run"] = static_cast<double>(target->calls.size());
+  Fundal::TOwnedPtr<TCountingDrawTarget> target(new TCountingDrawTarget());
+  for (auto _ : state) drawing.DisplayTo(target.get());
+  state.counters["primitives/run"] =
+      static_cast<double>(target->primitives) / static_cast<double>(state.iterations());
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DisplayTo)->Apply(Linear);
@@ -130,5 +166,171 @@ void BM_RecalcBBox(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcBBox)->Apply(Linear);
 
+// -- Snapping ----------------------------------------------------------------------------------------
+
+using Fundal::T_POINT2D;
+
+// Every mode the standard snapper knows (intersections with extensions) and the 90-degree constraint.
+void FillFullTable(CADSnapEnableParms& table, double aperture2) {
+  table = CADSnapEnableParms{};
+  table.size = sizeof table;
+  table.Aperture2 = aperture2;
+  table.Entries = table.EntryStore;
+  for (uint32_t mode : {CADSNAP_NODE, CADSNAP_HANDLE, CADSNAP_ENDPOINT, CADSNAP_MIDPOINT, CADSNAP_QUADRANT,
+                        CADSNAP_NEAREST, CADSNAP_PERPENDICULAR, CADSNAP_TANGENT, CADSNAP_INTERSECTION,
+                        CADSNAP_PARALLEL, CADSNAP_CENTER, CADSNAP_ORTHO})
+    table.EntryStore[table.Count++] = {mode, mode == CADSNAP_NEAREST || mode == CADSNAP_ORTHO ? -1000 : 0,
+                                       mode == CADSNAP_INTERSECTION ? kCADSnapWantExtensions : uint8_t{0}};
+}
+
+// A snap search as the snap tool makes it: the full table, the cursor and a reference point, the given
+// entities as candidates (every entity of the drawing without them) and as partners, ten places.
+class TBenchSearch {
+public:
+  TBenchSearch(ICADDrawing& drawing, T_POINT2D cursor, const std::vector<CADEntityRuntimeID_Dummy*>& ids,
+               bool useEntities, bool intersectionsOnly = false)
+      : drawing_(drawing), entities_(new Contara::IPtrListImp()) {
+    FillFullTable(table_, 1.0);
+    if (intersectionsOnly) {
+      table_.Count = 1;
+      table_.EntryStore[0] = {CADSNAP_INTERSECTION, 0, kCADSnapWantExtensions};
+    }
+    known_.size = sizeof known_;
+    known_.CursorPt = cursor;
+    known_.Elems[known_.Count++].Key = CADSNAP_KEY_CURSOR;
+    known_.Elems[known_.Count].Key = CADSNAP_KEY_REFPOINT;
+    known_.Elems[known_.Count++].Value.Point = {cursor.x - 3, cursor.y - 4};
+    known_.Elems[known_.Count].Key = CADSNAP_KEY_PARTNERS;
+    known_.Elems[known_.Count++].Value.Partners = entities_.get();
+    for (CADEntityRuntimeID_Dummy* id : ids) {
+      ICADEntity* entity = nullptr;
+      drawing.GetEntityByID(id, &entity);
+      entities_->Append(entity, nullptr);
+      held_.emplace_back(Fundal::TRefPtr<ICADEntity>::Adopt(entity));
+    }
+    parms_.size = sizeof parms_;
+    parms_.Entities = entities_.get();
+    parms_.KnownElems = &known_;
+    parms_.EnableParms = &table_;
+    parms_.MaxResults = 10;
+    parms_.Results = list_.List();
+    parms_.UseEntities = useEntities ? 1 : 0;
+  }
+  uint32_t Find() {
+    drawing_.FindSnap(&parms_);
+    return list_.Head.Count;
+  }
+
+private:
+  ICADDrawing& drawing_;
+  CADSnapEnableParms table_{};
+  CADSnapKnownElems known_{};
+  TCADSnapResultList<10> list_;
+  CADFindSnapParms parms_{};
+  Fundal::TOwnedPtr<Contara::IPtrList> entities_;
+  std::vector<Fundal::TRefPtr<ICADEntity>> held_;
+};
+
+// The ids of the `n` records whose box centres lie nearest to p.
+std::vector<CADEntityRuntimeID_Dummy*> NearestRecords(const TBenchDrawing& bench, T_POINT2D p, size_t n) {
+  std::vector<std::pair<double, CADEntityRuntimeID_Dummy*>> byDistance;
+  for (size_t i = 0; i < bench.ids.size(); ++i) {
+    const Trigal::T_BBOX3D& b = bench.boxes[i];
+    byDistance.emplace_back(std::hypot((b.min.x + b.max.x) / 2 - p.x, (b.min.y + b.max.y) / 2 - p.y),
+                            bench.ids[i]);
+  }
+  std::partial_sort(byDistance.begin(), byDistance.begin() + static_cast<long>(n), byDistance.end());
+  std::vector<CADEntityRuntimeID_Dummy*> ids;
+  for (size_t i = 0; i < n; ++i) ids.push_back(byDistance[i].second);
+  return ids;
+}
+
+// The snap tool's search: the ten entities under the cursor, each its own partner.
+void BM_FindSnapUnderTheCursor(benchmark::State& state) {
+  TBenchDrawing& bench = DrawingOf(Size(state));
+  const Trigal::T_BBOX3D& box = bench.boxes[bench.boxes.size() / 2 + 1];
+  const T_POINT2D cursor{(box.min.x + box.max.x) / 2, box.min.y};
+  TBenchSearch search(*bench.drawing, cursor, NearestRecords(bench, cursor, 10), /*useEntities=*/true);
+  uint32_t found = 0;
+  for (auto _ : state) found = search.Find();
+  state.counters["results"] = found;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FindSnapUnderTheCursor)->Apply(Constant)->Unit(benchmark::kMicrosecond);
+
+// Every record of the drawing a candidate; the cursor lies away from everything (also from the construction
+// lines), so every record is asked for every mode.
+void BM_FindSnapWholeDrawing(benchmark::State& state) {
+  TBenchDrawing& bench = DrawingOf(Size(state));
+  const T_POINT2D cursor{-5000, 5000};
+  TBenchSearch search(*bench.drawing, cursor, NearestRecords(bench, {0, 0}, 10), /*useEntities=*/false);
+  uint32_t found = 0;
+  for (auto _ : state) found = search.Find();
+  state.counters["results"] = found;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FindSnapWholeDrawing)->Apply(Linear);
+
+// The intersection snap of two polylines of 10^4 vertices each, zigzags that cross at the cursor, each the
+// other's partner.
+void BM_FindSnapTwoLongPolylines(benchmark::State& state) {
+  Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
+  std::vector<CADEntityRuntimeID_Dummy*> ids;
+  for (const double sign : {1.0, -1.0}) {
+    ICADEntity* entity = nullptr;
+    drawing->NewEntity(kCADKindPolyline, 0, &entity, 0);
+    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
+    for (int i = 0; i < 10000; ++i) {
+      const T_POINT2D p{i * 0.5, sign * ((i % 2) * 2.0 - 1.0) + 0.001 * i};
+      polyline->AddPoint(&p, nullptr);
+    }
+    CADEntityDataHdr* record = nullptr;
+    entity->GetEntityData(&record);
+    ids.push_back(record->RuntimeID);
+    entity->Release();
+  }
+  // The pieces from vertex 5000 to 5001 cross at (2500.25, 5.0005).
+  TBenchSearch search(*drawing, {2500.3, 5.05}, ids, /*useEntities=*/true, /*intersectionsOnly=*/true);
+  uint32_t found = 0;
+  for (auto _ : state) found = search.Find();
+  state.counters["results"] = found;
+}
+BENCHMARK(BM_FindSnapTwoLongPolylines)->Unit(benchmark::kMicrosecond);
+
+// -- The slopes --------------------------------------------------------------------------------------
+
+// The console's report, and the time of each family at each size for the slopes printed at the end.
+class TSlopeReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string& args = run.run_name.args;
+      if (args == "10000" || args == "100000")
+        times_[run.run_name.function_name][args] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nlog-log slope of the time from 10^4 to 10^5 records:\n");
+    for (const auto& [name, bySize] : times_) {
+      if (bySize.size() != 2) continue;
+      std::printf("  %-36s %6.3f\n", name.c_str(), std::log10(bySize.at("100000") / bySize.at("10000")));
+    }
+  }
+
+private:
+  std::map<std::string, std::map<std::string, double>> times_;
+};
+
 } // namespace
 } // namespace Planora::Bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Planora::Bench::TSlopeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

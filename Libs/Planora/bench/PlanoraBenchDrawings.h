@@ -1,5 +1,6 @@
-// Seeded drawings for the benchmark and the comparison program: records of every kind the standard
-// creator makes, in turn, each with a box of its own inside a 1000 x 1000 square, on four layers.
+// Seeded drawings for the benchmark and the comparison programs: records of every kind the standard
+// creator makes, in turn, each with geometry of its own inside a square of up to 10 x 10 placed in a
+// 1000 x 1000 square (its box computed from it), on four layers.
 #pragma once
 
 #include "Fundal/ResultCodes.h"
@@ -7,8 +8,11 @@
 #include "Fundal/TRefPtr.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
+#include "Planora/ICADEntityPolylineImp.h"
+#include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADLayers.h"
 #include "Planora/testing/TBoxSelector.h"
+#include "Stripel/HatchRecords.h"
 
 #include <cstdint>
 #include <random>
@@ -40,6 +44,50 @@ inline void AddBenchLayers(ICADDrawing& drawing) {
   }
 }
 
+// Gives the entity of a kind geometry inside the square from (x, y) with side s.
+inline void ShapeEntity(ICADEntity* entity, double x, double y, double s) {
+  using Fundal::T_POINT2D;
+  CADEntityDataHdr* record = nullptr;
+  entity->GetEntityData(&record);
+  const T_POINT2D c{x + s / 2, y + s / 2};
+  const auto set = [&](std::initializer_list<T_POINT2D> points) {
+    uint32_t i = 0;
+    for (const T_POINT2D& p : points) entity->SetPoint(i++, &p);
+  };
+  const T_POINT2D wave[] = {{x, y}, {x + s / 4, y + s}, {x + s / 2, y}, {x + 3 * s / 4, y + s}, {x + s, y}};
+  switch (record->Type) {
+  case kCADKindPoint: set({c}); return;
+  case kCADKindLine:
+  case kCADKindText:
+  case kCADKindXLine: set({{x, y}, {x + s, y + s}}); return;
+  case kCADKindRect:
+  case kCADKindSquare: set({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}); return;
+  case kCADKindCircle: set({c, {x + s, c.y}}); return;
+  case kCADKindArc: set({{x + s, c.y}, {x, c.y}, {c.x, y + s}}); return;
+  case kCADKindTriangle: set({{x, y}, {x + s, y}, {c.x, y + s}}); return;
+  case kCADKindPolyline: {
+    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
+    for (const T_POINT2D& p : wave) polyline->AddPoint(&p, nullptr);
+    return;
+  }
+  case kCADKindSpline: {
+    auto* spline = static_cast<ICADEntitySpline*>(entity->CastTo(&ICADEntitySplineImp::ClassID));
+    for (const T_POINT2D& p : wave) spline->AddPoint(&p, nullptr);
+    return;
+  }
+  case kCADKindHatch: {
+    auto* hatch = reinterpret_cast<CADEntityData_Hatch*>(record);
+    for (const T_POINT2D& p : {T_POINT2D{x, y}, T_POINT2D{x + s, y}, T_POINT2D{x + s, y + s}}) {
+      const Stripel::HatchFigurePt vertex{0, 0, 0, p.x, p.y};
+      hatch->PathVertices->Append(&vertex, nullptr);
+    }
+    record->BBox = {{x, y, 0.0}, {x + s, y + s, 0.0}, false};
+    return;
+  }
+  default: return;
+  }
+}
+
 // `count` records with the bench selector installed.
 inline TBenchDrawing MakeBenchDrawing(uint32_t count, uint32_t seed = 2024) {
   TBenchDrawing bench;
@@ -48,14 +96,14 @@ inline TBenchDrawing MakeBenchDrawing(uint32_t count, uint32_t seed = 2024) {
   bench.drawing->SetEntitySelector(selector);
   selector->Release();
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> place(0.0, kExtent - 10.0), size(0.0, 10.0);
+  std::uniform_real_distribution<double> place(0.0, kExtent - 10.0), size(0.5, 10.0);
   for (uint32_t i = 0; i < count; ++i) {
     ICADEntity* entity = nullptr;
     bench.drawing->NewEntity(kKinds[i % std::size(kKinds)], i, &entity, 0);
     CADEntityDataHdr* record = nullptr;
     entity->GetEntityData(&record);
     const double x = place(rng), y = place(rng);
-    record->BBox = {{x, y, 0.0}, {x + size(rng), y + size(rng), 0.0}, false};
+    ShapeEntity(entity, x, y, size(rng));
     record->Layer = i % 4;
     bench.ids.push_back(record->RuntimeID);
     bench.boxes.push_back(record->BBox);

@@ -673,7 +673,7 @@ TEST(ICADDrawingBlocks, BlockListAnswersNotImplementedAndBlocksComeOnlyFromEmpty
   EXPECT_EQ(drawing->CreateBlockFromSelection(0, &block), kNotImplemented);
   EXPECT_EQ(drawing->CreateBlockFromSelection(0, nullptr), kInvalidArg);
   EXPECT_EQ(drawing->GetBlockList(nullptr), kInvalidArg);
-  EXPECT_EQ(drawing->FindSnap(nullptr), kNotImplemented);
+  EXPECT_EQ(drawing->FindSnap(nullptr), kInvalidArg);
 }
 
 // -- Box and copies -------------------------------------------------------------------------------------

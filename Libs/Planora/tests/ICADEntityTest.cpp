@@ -17,7 +17,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Fundal::T_POINT3D;
 
-// A drawing with one entity of a kind whose class adds nothing (a circle), and three layers.
+// A drawing with one entity (a circle), and three layers.
 struct EntityFixture {
   DrawingPtr drawing = MakeDrawing();
   EntityRef entity;
@@ -298,46 +298,52 @@ TEST(ICADEntityResolve, WithoutALayerTableTheFailureIsAnsweredAndColourIs255) {
   EXPECT_EQ(orphan.GetRefCount(), 1u);
 }
 
+// The common entity on its own over a record of the drawing (each kind class overrides these).
+struct CommonEntityFixture : EntityFixture {
+  ICADEntityImp common{drawing.get(), record};
+  CommonEntityFixture() { common.AddRef(); }
+};
+
 TEST(ICADEntityHandles, TheCommonEntityHasNoneAndRefusesShortRecords) {
-  EntityFixture f;
+  CommonEntityFixture f;
   uint32_t count = 9;
-  EXPECT_EQ(f.entity->GetNumHandles(&count), kOk);
+  EXPECT_EQ(f.common.GetNumHandles(&count), kOk);
   EXPECT_EQ(count, 0u);
   CADEntityHandleInfo info{};
   info.size = sizeof info;
   info.runtimeID = reinterpret_cast<CADEntityRuntimeID_Dummy*>(5);
   info.index = 3;
-  EXPECT_EQ(f.entity->GetHandleInfo(0, &info), kNotImplemented);
+  EXPECT_EQ(f.common.GetHandleInfo(0, &info), kNotImplemented);
   EXPECT_EQ(info.runtimeID, nullptr);
   EXPECT_EQ(info.index, 0u);
-  EXPECT_EQ(f.entity->HandleMoved(&info), kNotImplemented);
-  EXPECT_EQ(f.entity->ReleaseHandleInfo(&info), kOk);
+  EXPECT_EQ(f.common.HandleMoved(&info), kNotImplemented);
+  EXPECT_EQ(f.common.ReleaseHandleInfo(&info), kOk);
   info.size = sizeof info - 1;
-  EXPECT_EQ(f.entity->GetHandleInfo(0, &info), kInvalidArg);
-  EXPECT_EQ(f.entity->HandleMoved(&info), kInvalidArg);
-  EXPECT_EQ(f.entity->ReleaseHandleInfo(&info), kInvalidArg);
-  EXPECT_EQ(f.entity->GetNumHandles(nullptr), kInvalidArg);
+  EXPECT_EQ(f.common.GetHandleInfo(0, &info), kInvalidArg);
+  EXPECT_EQ(f.common.HandleMoved(&info), kInvalidArg);
+  EXPECT_EQ(f.common.ReleaseHandleInfo(&info), kInvalidArg);
+  EXPECT_EQ(f.common.GetNumHandles(nullptr), kInvalidArg);
 }
 
 TEST(ICADEntityGeometry, TheCommonEntityLeavesGeometryToTheKinds) {
-  EntityFixture f;
+  CommonEntityFixture f;
   const T_POINT2D p{1, 2};
   const T_POINT2D axis[2] = {{0, 0}, {1, 0}};
   uint32_t count = 0;
-  EXPECT_EQ(f.entity->GetPtCount(&count), kNotImplemented);
+  EXPECT_EQ(f.common.GetPtCount(&count), kNotImplemented);
   T_POINT2D out{};
-  EXPECT_EQ(f.entity->GetPoint(0, &out), kNotImplemented);
-  EXPECT_EQ(f.entity->SetPoint(0, &p), kNotImplemented);
-  EXPECT_EQ(f.entity->InsertPoint(0, &p), kNotImplemented);
-  EXPECT_EQ(f.entity->CalcBBox(), kNotImplemented);
-  EXPECT_EQ(f.entity->ApplyDelta(&p), kNotImplemented);
-  EXPECT_EQ(f.entity->ApplyScaling(&p, &p), kNotImplemented);
-  EXPECT_EQ(f.entity->ApplyRotation(&p, 1.0), kNotImplemented);
-  EXPECT_EQ(f.entity->ApplyMirror(axis), kNotImplemented);
-  EXPECT_EQ(f.entity->ApplyStretch(&p, &p, &p), kNotImplemented);
-  EXPECT_EQ(f.entity->ApplyOffset(&p, &p, 0), kNotImplemented);
-  EXPECT_EQ(f.entity->UnionWith(f.entity.get(), 0), kFailed);
-  EXPECT_EQ(f.entity->AddBoundaryToHatch(nullptr), kNo);
+  EXPECT_EQ(f.common.GetPoint(0, &out), kNotImplemented);
+  EXPECT_EQ(f.common.SetPoint(0, &p), kNotImplemented);
+  EXPECT_EQ(f.common.InsertPoint(0, &p), kNotImplemented);
+  EXPECT_EQ(f.common.CalcBBox(), kNotImplemented);
+  EXPECT_EQ(f.common.ApplyDelta(&p), kNotImplemented);
+  EXPECT_EQ(f.common.ApplyScaling(&p, &p), kNotImplemented);
+  EXPECT_EQ(f.common.ApplyRotation(&p, 1.0), kNotImplemented);
+  EXPECT_EQ(f.common.ApplyMirror(axis), kNotImplemented);
+  EXPECT_EQ(f.common.ApplyStretch(&p, &p, &p), kNotImplemented);
+  EXPECT_EQ(f.common.ApplyOffset(&p, &p, 0), kNotImplemented);
+  EXPECT_EQ(f.common.UnionWith(&f.common, 0), kFailed);
+  EXPECT_EQ(f.common.AddBoundaryToHatch(nullptr), kNo);
 }
 
 TEST(ICADEntityGetBBox, StoredCornersEitherOutMayBeNull) {

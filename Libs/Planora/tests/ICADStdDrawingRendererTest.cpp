@@ -2,6 +2,8 @@
 // draw target; and the drawing's display walks with their layer rules.
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
+#include "Pictal/GfxSplinePoints.h"
+#include "Pictal/IGfxPtDestination3Imp.h"
 #include "Planora/ICADStdDrawingRendererImp.h"
 #include "Planora/testing/TRecordingDrawTarget.h"
 #include "PlanoraFixtures.h"
@@ -52,6 +54,46 @@ struct RenderCase {
 const char* const kColor = "color 0";
 const char* const kWidth = "width 0";
 const char* const kStyle = "style CONTINUOUS";
+
+const std::vector<T_POINT2D> kThreeControlPoints = {{0, 0}, {4, 3}, {8, 0}};
+
+// The lines between the points of the B-spline through `controls` (32 intervals), computed by Pictal
+// from a point buffer of its own: what a spline entity with these control points must draw.
+Lines BSplineLines(const std::vector<T_POINT2D>& controls, bool closed, uint32_t degree = 3) {
+  Fundal::TOwnedPtr<Pictal::IGfxPtDestination3Imp> source(new Pictal::IGfxPtDestination3Imp(0));
+  for (const T_POINT2D& p : controls) {
+    const Fundal::T_POINT3D p3{p.x, p.y, 0.0};
+    source->AddPoint(&p3);
+  }
+  source->SetFlag(Pictal::kGfxPtClosed, closed ? 1 : 0);
+  Pictal::IGfxPtDestination3* out = nullptr;
+  EXPECT_EQ(Pictal::AllocSplinePtDst(&out), kOk);
+  Fundal::TOwnedPtr<Pictal::IGfxPtDestination3> curve(out);
+  EXPECT_EQ(Pictal::CalcSplinePts(source.get(), curve.get(), degree, 32), kOk);
+  uint32_t count = 0;
+  curve->GetCount(&count);
+  Lines lines;
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    TDrawCall line;
+    line.op = TDrawOp::Line;
+    Fundal::T_POINT3D a{}, b{};
+    curve->GetPoint(i, &a);
+    curve->GetPoint(i + 1, &b);
+    line.p[0] = {a.x, a.y};
+    line.p[1] = {b.x, b.y};
+    lines.push_back(Describe(line));
+  }
+  EXPECT_GT(lines.size(), 8u);
+  return lines;
+}
+
+// The group, frame and primitive lines of an unselected entity with the creator's defaults.
+Lines Framed(const Lines& primitives) {
+  Lines lines = {"begin 0", kColor, kWidth, kStyle};
+  lines.insert(lines.end(), primitives.begin(), primitives.end());
+  lines.push_back("end");
+  return lines;
+}
 
 std::vector<RenderCase> Cases() {
   return {
@@ -104,12 +146,18 @@ std::vector<RenderCase> Cases() {
          KindOf<CADEntityData_Spline>(e).Degree = 3;
        },
        {"begin 0", kColor, kWidth, kStyle, "line (0,0) (5,1) 0", "end"}},
-      {"SplineWhoseCurveCannotBeComputedKeepsItsGroupEmpty",
-       kCADKindSpline,
+      {"SplineOfThreePointsIsTheBSplineCurveOfDegreeThree", kCADKindSpline,
        [](ICADEntity* e) {
-         for (double x : {0.0, 1.0, 2.0}) AddControlPoint(e, x, x);
+         for (const T_POINT2D& p : kThreeControlPoints) AddControlPoint(e, p.x, p.y);
        },
-       {"begin 0", kColor, kWidth, kStyle, "end"}},
+       Framed(BSplineLines(kThreeControlPoints, false))},
+      {"ClosedSplineIsTheClosedCurve", kCADKindSpline,
+       [](ICADEntity* e) {
+         for (const T_POINT2D& p : kThreeControlPoints) AddControlPoint(e, p.x, p.y);
+         KindOf<CADEntityData_Spline>(e).Degree = 2;
+         e->ChangeFlag(kCADFlagClosed, 1);
+       },
+       Framed(BSplineLines(kThreeControlPoints, true, 2))},
       {"Rectangle",
        kCADKindRect,
        [](ICADEntity* e) {

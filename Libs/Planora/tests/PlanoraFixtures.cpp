@@ -2,9 +2,12 @@
 
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
+#include "Planora/ICADEntityPolylineImp.h"
+#include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/HatchRecords.h"
 
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <set>
@@ -44,6 +47,124 @@ EntityRef AddPoint(ICADDrawing& drawing, T_POINT2D p) {
   EntityRef point = NewEntity(drawing, kCADKindPoint);
   point->SetPoint(0, &p);
   return point;
+}
+
+EntityRef AddShape(ICADDrawing& drawing, uint32_t kind, const Points& points) {
+  EntityRef entity = NewEntity(drawing, kind);
+  for (uint32_t i = 0; i < points.size(); ++i)
+    EXPECT_EQ(entity->SetPoint(i, &points[i]), kOk) << "point " << i;
+  return entity;
+}
+
+namespace {
+template <class Kind, class Imp>
+EntityRef AddVertices(ICADDrawing& drawing, uint32_t kind, const Points& points, bool closed) {
+  EntityRef entity = NewEntity(drawing, kind);
+  auto* vertices = static_cast<Kind*>(entity->CastTo(&Imp::ClassID));
+  for (const T_POINT2D& p : points) EXPECT_EQ(vertices->AddPoint(&p, nullptr), kOk);
+  if (closed) vertices->SetClosed(1);
+  return entity;
+}
+} // namespace
+
+EntityRef AddPolyline(ICADDrawing& drawing, const Points& points, bool closed) {
+  return AddVertices<ICADEntityPolyline, ICADEntityPolylineImp>(drawing, kCADKindPolyline, points, closed);
+}
+
+EntityRef AddSpline(ICADDrawing& drawing, const Points& points, bool closed) {
+  return AddVertices<ICADEntitySpline, ICADEntitySplineImp>(drawing, kCADKindSpline, points, closed);
+}
+
+Points PointsOf(ICADEntity* entity, uint32_t count) {
+  if (count == 0) entity->GetPtCount(&count);
+  Points points(count);
+  for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(entity->GetPoint(i, &points[i]), kOk);
+  return points;
+}
+
+CADEntityHandleInfo HandleAt(uint32_t index, T_POINT2D position) {
+  CADEntityHandleInfo info{};
+  info.size = sizeof info;
+  info.index = index;
+  info.position = position;
+  return info;
+}
+
+void ExpectHandles(ICADEntity* entity, uint32_t count, const std::vector<THandleRow>& rows,
+                   std::pair<double, double> z) {
+  uint32_t handles = 0;
+  EXPECT_EQ(entity->GetNumHandles(&handles), kOk);
+  EXPECT_EQ(handles, count);
+  for (const THandleRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "handle " << row.index);
+    CADEntityHandleInfo info = HandleAt(0, {});
+    ASSERT_EQ(entity->GetHandleInfo(row.index, &info), kOk);
+    EXPECT_EQ(info.index, row.index);
+    EXPECT_EQ(info.runtimeID, RecordOf(entity)->RuntimeID);
+    EXPECT_EQ(info.type, row.type);
+    EXPECT_EQ(info.position, row.position);
+    EXPECT_EQ(info.flags, row.flags);
+    EXPECT_EQ(info.Z, z.first);
+    EXPECT_EQ(info.ZElevation, z.second);
+    if (row.flags & kCADHandleFirstNeighbour) {
+      EXPECT_EQ(info.firstIndex, row.first);
+    }
+    if (row.flags & kCADHandleSecondNeighbour) {
+      EXPECT_EQ(info.secondIndex, row.second);
+    }
+  }
+  CADEntityHandleInfo info = HandleAt(0, {});
+  info.index = 77;
+  EXPECT_EQ(entity->GetHandleInfo(count, &info), Fundal::kInvalidArg);
+  EXPECT_EQ(info.index, 77u) << "nothing written past the handles";
+  info.size = sizeof info - 1;
+  EXPECT_EQ(entity->GetHandleInfo(0, &info), Fundal::kInvalidArg);
+}
+
+::testing::AssertionResult Near(const Points& actual, const Points& expected, double tolerance) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << actual.size() << " points, expected " << expected.size();
+  for (size_t i = 0; i < actual.size(); ++i)
+    if (!(std::fabs(actual[i].x - expected[i].x) <= tolerance &&
+          std::fabs(actual[i].y - expected[i].y) <= tolerance))
+      return ::testing::AssertionFailure()
+             << "point " << i << " is (" << actual[i].x << ", " << actual[i].y << "), expected ("
+             << expected[i].x << ", " << expected[i].y << ")";
+  return ::testing::AssertionSuccess();
+}
+
+TSnapQuery::TSnapQuery(double aperture2, T_POINT2D cursor) {
+  table.size = sizeof table;
+  table.Aperture2 = aperture2;
+  table.Entries = table.EntryStore;
+  known.size = sizeof known;
+  known.CursorPt = cursor;
+  known.Elems[known.Count++].Key = CADSNAP_KEY_CURSOR;
+}
+
+uint32_t TSnapQuery::AddMode(uint32_t mode, int32_t priority, uint8_t flags) {
+  table.EntryStore[table.Count] = {mode, priority, flags};
+  return table.Count++;
+}
+
+uint32_t TSnapQuery::AddReference(T_POINT2D point) {
+  known.Elems[known.Count].Key = CADSNAP_KEY_REFPOINT;
+  known.Elems[known.Count].Value.Point = point;
+  return known.Count++;
+}
+
+uint32_t TSnapQuery::AddPartners(Contara::IPtrList* partners) {
+  known.Elems[known.Count].Key = CADSNAP_KEY_PARTNERS;
+  known.Elems[known.Count].Value.Partners = partners;
+  return known.Count++;
+}
+
+int32_t TSnapQuery::Snap(ICADDrawing& drawing, ICADEntity* entity, uint32_t entry) {
+  ICADEntitySnapper* snapper = nullptr;
+  EXPECT_EQ(drawing.GetEntitySnapper(&snapper), kOk);
+  const auto held = Fundal::TRefPtr<ICADEntitySnapper>::Adopt(snapper);
+  CADSnapParms parms{sizeof parms, RecordOf(entity), entry, &table, &known, &result};
+  return snapper->SnapEntity(&parms);
 }
 
 uint32_t AddLayer(ICADDrawing& drawing, const char* name, uint32_t status, uint32_t color, const char* style,

@@ -7,6 +7,7 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntityHatch.h"
+#include "Planora/ICADEntitySnapper.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/testing/TFakeHatchRegistry.h"
 
@@ -30,6 +31,30 @@ inline EntityRef Adopt(ICADEntity* entity) { return EntityRef::Adopt(entity); }
 EntityRef NewEntity(ICADDrawing& drawing, uint32_t kind, uint32_t appId = 0, uint32_t flags = 0);
 EntityRef AddLine(ICADDrawing& drawing, Fundal::T_POINT2D p1, Fundal::T_POINT2D p2);
 EntityRef AddPoint(ICADDrawing& drawing, Fundal::T_POINT2D p);
+
+using Points = std::vector<Fundal::T_POINT2D>;
+// An entity of a kind with fixed points (arc, circle, rectangle, square, triangle, text, construction line
+// ...) whose points 0, 1 ... are set to `points` with SetPoint.
+EntityRef AddShape(ICADDrawing& drawing, uint32_t kind, const Points& points);
+// A polyline or spline whose vertices are added in order with the kind's AddPoint, then closed on request.
+EntityRef AddPolyline(ICADDrawing& drawing, const Points& points, bool closed = false);
+EntityRef AddSpline(ICADDrawing& drawing, const Points& points, bool closed = false);
+// The entity's points 0 to count - 1 (GetPtCount's count when `count` is 0).
+Points PointsOf(ICADEntity* entity, uint32_t count = 0);
+// A handle record with its size, index and position set.
+CADEntityHandleInfo HandleAt(uint32_t index, Fundal::T_POINT2D position);
+// One expected grip handle; the neighbours are checked as far as `flags` names them.
+struct THandleRow {
+  uint32_t index, type;
+  Fundal::T_POINT2D position;
+  uint8_t flags;
+  uint32_t first = 0, second = 0;
+};
+// The entity has `count` handles and each row's handle is as the row says, with Z and ZElevation `z`.
+void ExpectHandles(ICADEntity* entity, uint32_t count, const std::vector<THandleRow>& rows,
+                   std::pair<double, double> z);
+// Points equal within `tolerance` in x and y.
+::testing::AssertionResult Near(const Points& actual, const Points& expected, double tolerance = 1e-12);
 
 // Appends a layer; answers its index.
 uint32_t AddLayer(ICADDrawing& drawing, const char* name, uint32_t status, uint32_t color = 0,
@@ -61,6 +86,23 @@ std::vector<CADEntityDataHdr*> SelectionOf(ICADDrawing& drawing);
 // IsValid, and the drawing and selection orders are the expected ones.
 ::testing::AssertionResult Holds(ICADDrawing& drawing, const std::vector<CADEntityDataHdr*>& order,
                                  const std::vector<CADEntityDataHdr*>& selection);
+
+// A snap query: a mode table with the aperture, the known elements with the cursor (element 0), and one
+// result place.
+struct TSnapQuery {
+  CADSnapEnableParms table{};
+  CADSnapKnownElems known{};
+  CADSnapResult result{};
+
+  TSnapQuery(double aperture2, Fundal::T_POINT2D cursor);
+  // Appends a mode table entry; answers its index.
+  uint32_t AddMode(uint32_t mode, int32_t priority = 0, uint8_t flags = 0);
+  // Appends a known element; answers its index.
+  uint32_t AddReference(Fundal::T_POINT2D point);
+  uint32_t AddPartners(Contara::IPtrList* partners);
+  // The drawing's snapper on the entity with entry `entry`.
+  int32_t Snap(ICADDrawing& drawing, ICADEntity* entity, uint32_t entry = 0);
+};
 
 // A delete procedure that logs the records and the reference count of the entity it gets.
 struct TDeleteLog {

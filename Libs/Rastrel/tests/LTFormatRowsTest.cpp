@@ -198,7 +198,7 @@ TEST(FormatRows, JpegKeepsQualityGreyAndResolution) {
       SCOPED_TRACE(std::to_string(bpp) + " bits, level " + std::to_string(level));
       TImagePtr image = MakeSmoothImage(bpp, rows.expert);
       image->SetQualityLevel(level);
-      const std::string file = folder.File("q" + std::to_string(level) + ".jpg");
+      const std::string file = folder.File(std::string("q").append(std::to_string(level)).append(".jpg"));
       ASSERT_EQ(rows.saver->SaveImageFile(kFmtAny, file.c_str(), image.get()), kOk);
       auto loaded = rows.Load(file);
       ASSERT_TRUE(loaded);

@@ -57,12 +57,12 @@ void BM_Offset(benchmark::State& state) {
 BENCHMARK(BM_Offset<LoadConvexRing>)
     ->Name("OffsetConvexRing")
     ->RangeMultiplier(4)
-    ->Range(16, 16384)
+    ->Range(16, 131072)
     ->Complexity();
 BENCHMARK(BM_Offset<LoadFingeredRing>)
     ->Name("OffsetFingeredRing")
     ->RangeMultiplier(4)
-    ->Range(16, 16384)
+    ->Range(16, 131072)
     ->Complexity();
 
 } // namespace

@@ -31,6 +31,6 @@ void BM_SimplifyZigzag(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SimplifyZigzag)->RangeMultiplier(4)->Range(256, 16384)->Complexity();
+BENCHMARK(BM_SimplifyZigzag)->RangeMultiplier(4)->Range(256, 131072)->Complexity();
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PredicateInputs.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -11,25 +13,13 @@
 namespace {
 
 using Fundal::T_POINT2D;
+namespace BenchInputs = Trigal::BenchInputs;
 
 constexpr size_t kPoints = 4096;
 
-std::vector<T_POINT2D> RandomPoints() {
-  std::mt19937_64 rng(1);
-  std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  std::vector<T_POINT2D> pts(kPoints);
-  for (T_POINT2D& p : pts)
-    p = {unit(rng), unit(rng)};
-  return pts;
-}
+using BenchInputs::Ulps;
 
-double Ulps(double v, int n) {
-  for (; n > 0; --n)
-    v = std::nextafter(v, INFINITY);
-  for (; n < 0; ++n)
-    v = std::nextafter(v, -INFINITY);
-  return v;
-}
+std::vector<T_POINT2D> RandomPoints() { return BenchInputs::RandomPoints(kPoints); }
 
 // Triples (a, b, c): a and b far out on either side of the origin, c their exact midpoint
 // nudged by an ulp or two, so that the plain extended evaluation cannot decide.
@@ -48,23 +38,7 @@ std::vector<T_POINT2D> NearlyCollinearPoints() {
   return pts;
 }
 
-// Quadruples: three exact points of a large circle through the origin and a fourth one on it
-// near the origin, nudged by an ulp or two.
-std::vector<T_POINT2D> NearlyCocircularPoints() {
-  std::mt19937_64 rng(3);
-  std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  std::uniform_int_distribution<int> nudge(-2, 2);
-  const double m = 256, radius = 25 * m;
-  std::vector<T_POINT2D> pts(kPoints);
-  for (size_t i = 0; i + 3 < kPoints; i += 4) {
-    pts[i] = {24 * m, 32 * m};
-    pts[i + 1] = {-20 * m, 40 * m};
-    pts[i + 2] = {7 * m, 49 * m};
-    const double x = unit(rng), q = x / radius;
-    pts[i + 3] = {x, Ulps(x * q / 2 * (1 + q * q / 4), nudge(rng))};
-  }
-  return pts;
-}
+std::vector<T_POINT2D> NearlyCocircularPoints() { return BenchInputs::NearCircleThroughOrigin(kPoints); }
 
 void Orient2d(benchmark::State& state, std::vector<T_POINT2D> (*make)()) {
   const std::vector<T_POINT2D> pts = make();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -147,22 +148,27 @@ TEST(TBSPTreeCompile, FrameEdgesChainIntoTheRootAndRecompilingStartsAfresh) {
   EXPECT_EQ(right->Back, tree.GetRoot());
 }
 
+// Walks a compiled tree and checks every part against every splitter above it.
 struct Walk {
   const TBSPTree& tree;
-  VectorSource& source;
-  std::vector<std::vector<std::pair<double, double>>> parts; // per segment, its [T0, T1] parts
+  std::vector<std::vector<std::pair<double, double>>> parts; // per vertex V1, its [T0, T1] parts
+  int wrongSide = 0;
+  int empty = 0;
 
-  Fundal::T_POINT2D At(const TBSPTreeNode& n, double t) {
+  Fundal::T_POINT2D At(const TBSPTreeNode& n, double t) const {
     TBSPTreeVertex a, b;
     tree.GetVertexPt(n.V1, &a);
     tree.GetVertexPt(n.V2, &b);
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
   }
-  // Every part in a sub-tree lies on that sub-tree's side of each splitter above it.
+  // Every part in a sub-tree lies on that sub-tree's side of each splitter above it (within the
+  // band), and has a length.
   void Check(TBSPNodeHandle h, std::vector<std::pair<const TBSPTreeNode*, bool>>& path) {
     const TBSPTreeNode* n = tree.GetNode(h);
     if (n == nullptr) return;
     parts[n->V1 - VectorSource::kFirstId].push_back({n->T0, n->T1});
+    const Fundal::T_POINT2D start = At(*n, n->T0), end = At(*n, n->T1);
+    if (std::hypot(end.x - start.x, end.y - start.y) < 1e-7) ++empty;
     for (auto [splitter, front] : path) {
       TBSPTreeVertex p1, p2;
       tree.GetVertexPt(splitter->V1, &p1);
@@ -172,8 +178,7 @@ struct Walk {
       for (double t : {n->T0, n->T1, (n->T0 + n->T1) / 2}) {
         const Fundal::T_POINT2D q = At(*n, t);
         const double side = nx * (q.x - p1.x) + ny * (q.y - p1.y);
-        if (front) EXPECT_GE(side, -slack);
-        else EXPECT_LE(side, slack);
+        if (front ? side < -slack : side > slack) ++wrongSide;
       }
     }
     path.push_back({n, false});
@@ -184,32 +189,91 @@ struct Walk {
   }
 };
 
+// Compiles the segments and checks the sides of all parts, that no part is empty, and that the
+// parts of each segment cover it exactly once.
+void ExpectSoundTree(const std::vector<Fundal::T_POINT2D>& points,
+                     const std::vector<std::pair<int, int>>& segments) {
+  VectorSource source(points, segments);
+  TBSPTree tree(&source);
+  ASSERT_TRUE(tree.Compile());
+  Walk walk{tree, std::vector<std::vector<std::pair<double, double>>>(points.size())};
+  std::vector<std::pair<const TBSPTreeNode*, bool>> path;
+  walk.Check(tree.GetRoot(), path);
+  EXPECT_EQ(walk.wrongSide, 0);
+  EXPECT_EQ(walk.empty, 0);
+  for (auto [a, b] : segments) {
+    auto parts = walk.parts[a];
+    std::sort(parts.begin(), parts.end());
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.front().first, 0.0);
+    EXPECT_EQ(parts.back().second, 1.0);
+    for (size_t i = 1; i < parts.size(); ++i) EXPECT_EQ(parts[i].first, parts[i - 1].second);
+  }
+}
+
+// Segments given by their end points; the vertices are numbered in that order.
+void ExpectSoundTree(const std::vector<std::pair<Fundal::T_POINT2D, Fundal::T_POINT2D>>& given) {
+  std::vector<Fundal::T_POINT2D> points;
+  std::vector<std::pair<int, int>> segments;
+  for (const auto& [a, b] : given) {
+    const int i = static_cast<int>(points.size());
+    points.push_back(a);
+    points.push_back(b);
+    if (a.x != b.x || a.y != b.y) segments.push_back({i, i + 1});
+  }
+  ExpectSoundTree(points, segments);
+}
+
 TEST(TBSPTreeCompile, RandomSegmentsLandOnTheRightSideOfEverySplitter) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> coord(-50, 50);
   for (int round = 0; round < 20; ++round) {
-    std::vector<Fundal::T_POINT2D> points;
-    std::vector<std::pair<int, int>> segments;
-    for (int i = 0; i < 25; ++i) {
-      points.push_back({double(coord(rng)), double(coord(rng))});
-      points.push_back({double(coord(rng)), double(coord(rng))});
-      if (points[2 * i].x != points[2 * i + 1].x || points[2 * i].y != points[2 * i + 1].y)
-        segments.push_back({2 * i, 2 * i + 1});
+    SCOPED_TRACE(round);
+    std::vector<std::pair<Fundal::T_POINT2D, Fundal::T_POINT2D>> given;
+    for (int i = 0; i < 25; ++i)
+      given.push_back({{double(coord(rng)), double(coord(rng))}, {double(coord(rng)), double(coord(rng))}});
+    ExpectSoundTree(given);
+  }
+}
+
+TEST(TBSPTreeCompile, PartCutWhereSplittersMeetGoesWholeToItsSide) {
+  // (1,2)-(5,2) is first cut by the splitter (1,3)-(3,1) at (2,2), where the splitter through
+  // (2,2)-(3,1) passes too. That second line used to cut the remainder a hair past its start, which
+  // lay on the line: the side of that start decided, and the long rest, 2 units behind the line,
+  // landed in front of it, next to a fragment of no length.
+  ExpectSoundTree({{{1, 3}, {3, 1}}, {{0, 2}, {5, 3}}, {{4, 1}, {4, 4}},
+                   {{2, 2}, {3, 1}}, {{4, 1}, {0, 6}}, {{1, 2}, {5, 2}}});
+}
+
+TEST(TBSPTreeCompile, CollinearAndConcurrentSplittersKeepEveryPartOnItsSide) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> small(0, 6);
+  std::uniform_int_distribution<int> step(-2, 2);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::pair<Fundal::T_POINT2D, Fundal::T_POINT2D>> given;
+    const auto point = [&] { return Fundal::T_POINT2D{double(small(rng)), double(small(rng))}; };
+    if (round % 3 == 0) {
+      // On a small grid many lines meet at one point and many segments share a line.
+      for (int i = 0; i < 6 + round % 5; ++i) given.push_back({point(), point()});
+    } else if (round % 3 == 1) {
+      // A fan: lines through one centre, cut by segments that pass through it as well.
+      const Fundal::T_POINT2D c = point();
+      for (int i = 0; i < 6; ++i) {
+        const double dx = step(rng), dy = step(rng);
+        given.push_back({{c.x - dx, c.y - dy}, {c.x + 2 * dx, c.y + 2 * dy}});
+      }
+      given.push_back({point(), point()});
+    } else {
+      // Pieces of two lines, end to end and overlapping, with crossing segments.
+      for (int i = 0; i < 4; ++i) {
+        const double a = small(rng), b = small(rng);
+        given.push_back({{a, 2}, {b, 2}});
+        given.push_back({{a, a}, {b, b}});
+      }
+      given.push_back({point(), point()});
     }
-    VectorSource source(points, segments);
-    TBSPTree tree(&source);
-    ASSERT_TRUE(tree.Compile());
-    Walk walk{tree, source, std::vector<std::vector<std::pair<double, double>>>(points.size())};
-    std::vector<std::pair<const TBSPTreeNode*, bool>> path;
-    walk.Check(tree.GetRoot(), path);
-    for (auto [a, b] : segments) { // the parts of each segment cover it exactly once
-      auto parts = walk.parts[a];
-      std::sort(parts.begin(), parts.end());
-      ASSERT_FALSE(parts.empty());
-      EXPECT_EQ(parts.front().first, 0.0);
-      EXPECT_EQ(parts.back().second, 1.0);
-      for (size_t i = 1; i < parts.size(); ++i) EXPECT_EQ(parts[i].first, parts[i - 1].second);
-    }
+    ExpectSoundTree(given);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "Fundal/AllocFailure.h"
 #include "Trigal/TrxVect2D.h"
+#include "TrxRingFixtures.h"
 
 namespace Trigal {
 namespace {
@@ -36,15 +38,7 @@ Ring ReadRing(const TPolyOffset& offset, uint32_t index) {
   return ring;
 }
 
-double SignedArea(const Ring& ring) {
-  double sum = 0.0;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT3D& a = ring[i];
-    const T_POINT3D& b = ring[(i + 1) % ring.size()];
-    sum += a.x * b.y - b.x * a.y;
-  }
-  return sum / 2;
-}
+double SignedArea(const Ring& ring) { return Fixtures::TwiceSignedArea(ring) / 2; }
 
 // Signed distance of p from the line a -> b: positive on its left.
 double SideDistance(const T_POINT3D& a, const T_POINT3D& b, const T_POINT3D& p) {
@@ -572,6 +566,134 @@ TEST(TPolyOffsetExecute, OutOfMemoryAnywhereFailsCleanly) {
   }
   EXPECT_GT(failures, 5);
   EXPECT_TRUE(succeeded);
+}
+
+
+// -- Recorded results ------------------------------------------------------------------------
+
+struct OffsetCase {
+  const char* name;
+  int kind;      // 0 fingered ring, 1 circle, 2 random star, 3 zigzag band, 4 comb
+  uint32_t n;
+  double offset; // every vertex's; star rings vary it around this
+  uint32_t mode;
+  int32_t keepOrg;
+  int32_t closed;
+  int32_t answer;
+  uint32_t rings;
+  uint64_t fingerprint;
+};
+// Recorded from the offsetter when it still inserted the crossing points into the array one at a
+// time and walked every span of every crossing record.
+const OffsetCase kOffsetCases[] = {
+    {"Fingers16k", 0, 16384, 4.0, 0, 0, 1, 0, 1, 0xebc005b43b68921du},
+    {"Fingers2kOutwards", 0, 2048, 4.0, 1, 0, 1, 0, 1, 0xa77b356667fc8859u},
+    {"Fingers2kKeepOrg", 0, 2048, 4.0, 0, 1, 1, 0, 1, 0x5a286f67613e336au},
+    {"Fingers2kOpen", 0, 2048, 4.0, 0, 0, 0, 0, 1, 0x0c529713aaf01692u},
+    {"Fingers2kThin", 0, 2048, 0.9, 0, 0, 1, 0, 1, 0xd7d6b84924334c47u},
+    {"Circle4k", 1, 4096, 1.0, 0, 0, 1, 0, 1, 0x89040d7dbfb2cb3eu},
+    {"Star1k", 2, 1000, 3.0, 0, 0, 1, 0, 12, 0xe78284ee3eb3b94au},
+    {"Star1kOutwards", 2, 1000, 3.0, 1, 0, 1, 0, 5, 0xdd07ca50a76d9f5bu},
+    {"Star1kKeepOrg", 2, 1000, 3.0, 0, 1, 1, 0, 1, 0xe0252dfa78b96f2eu},
+    {"Star500Deep", 2, 500, 40.0, 0, 0, 1, 0, 4, 0x9b7ee5617d0984bfu},
+    {"Zigzag2k", 3, 2000, 2.5, 0, 0, 1, -1, 0, 0x994f76653e2a3951u},
+    {"Comb1k", 4, 1000, 0.7, 0, 0, 1, -1, 0, 0x994f76653e2a3951u},
+    {"Comb1kOutwards", 4, 1000, 0.7, 1, 0, 1, 0, 1, 0x37a5df96273c5039u},
+};
+
+void SetCaseVertex(TPolyOffset& o, uint32_t i, Fundal::T_POINT2D p, double z, double offset) {
+  const Fundal::T_POINT3D q{p.x, p.y, z};
+  o.SetBasePolyPt(i, &q);
+  o.SetBasePolyOfs(i, offset);
+}
+
+void LoadCase(TPolyOffset& o, const OffsetCase& c) {
+  const double pi = kPi;
+  std::mt19937_64 rng(5);
+  Fixtures::Ring ring;
+  if (c.kind == 0) {
+    // The benchmark's ring: n / 8 fingers 2.5 wide at the base, 2 at the tip and 30 long, four
+    // points of arc between them, clockwise.
+    const uint32_t fingers = c.n / 8;
+    const double radius = 25.0 * std::max(fingers, 4u);
+    const double step = -2 * pi / fingers;
+    const auto at = [](double r, double a) { return Fundal::T_POINT2D{r * std::cos(a), r * std::sin(a)}; };
+    for (uint32_t f = 0; f < fingers; ++f) {
+      const double phi = step * f;
+      ring.push_back(at(radius, phi + 1.25 / radius));
+      ring.push_back(at(radius + 30, phi + 1.0 / (radius + 30)));
+      ring.push_back(at(radius + 30, phi - 1.0 / (radius + 30)));
+      ring.push_back(at(radius, phi - 1.25 / radius));
+      for (int j = 1; j <= 4; ++j) ring.push_back(at(radius, phi + step * j / 5));
+    }
+  } else if (c.kind == 1) {
+    for (uint32_t i = 0; i < c.n; ++i) ring.push_back({100 * std::cos(-2 * pi * i / c.n), 100 * std::sin(-2 * pi * i / c.n)});
+  } else if (c.kind == 2) {
+    ring = Fixtures::RandomStar(rng, static_cast<int>(c.n), 50, 200);
+  } else if (c.kind == 3) {
+    // A band folded into a zigzag: many short edges whose offsets cross each other.
+    const uint32_t half = c.n / 2;
+    for (uint32_t i = 0; i < half; ++i) ring.push_back({double(i), (i % 2) * 3.0});
+    for (uint32_t i = half; i-- > 0;) ring.push_back({double(i), (i % 2) * 3.0 - 4.0});
+    ring = Fixtures::TwiceSignedArea(ring) < 0 ? ring : Fixtures::Reversed(ring);
+  } else {
+    ring = Fixtures::Comb(static_cast<int>(c.n / 4));
+  }
+  o.InitBasePoly(static_cast<uint32_t>(ring.size()), c.closed);
+  for (uint32_t i = 0; i < ring.size(); ++i) {
+    const double offset = c.kind == 2 ? c.offset * Fixtures::UniformDouble(rng, 0.5, 1.5) : c.offset;
+    SetCaseVertex(o, i, ring[i], i * 0.25, offset);
+  }
+  o.SetMode(c.mode);
+  o.SetKeepOrg(c.keepOrg);
+}
+
+// Execute's answer and every vertex of every result ring, bit for bit.
+uint64_t Fingerprint(const TPolyOffset& offset, int32_t answer) {
+  Fixtures::TFingerprint f;
+  f.Add(answer);
+  for (uint32_t k = 0; k < offset.GetNewPolyCount(); ++k) {
+    const Ring ring = ReadRing(offset, k);
+    f.Add(static_cast<uint32_t>(ring.size()));
+    for (const T_POINT3D& p : ring) f.Add(p);
+  }
+  return f.Value();
+}
+
+TEST(TPolyOffsetExecute, ManyCrossingsGiveTheRecordedRings) {
+  for (const OffsetCase& c : kOffsetCases) {
+    SCOPED_TRACE(c.name);
+    TPolyOffset offset;
+    LoadCase(offset, c);
+    const int32_t answer = offset.Execute();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(offset.GetNewPolyCount(), c.rings);
+    EXPECT_EQ(Fingerprint(offset, answer), c.fingerprint) << std::hex << Fingerprint(offset, answer);
+  }
+}
+
+TEST(TPolyOffsetExecute, OutOfMemoryWhileCuttingAtCrossingsFailsCleanly) {
+  // Sixteen fingers that vanish: the crossing points are made, then the array is rebuilt.
+  const OffsetCase fingers{"Fingers128", 0, 128, 4.0, 0, 0, 1, 0, 1, 0};
+  TPolyOffset reference;
+  LoadCase(reference, fingers);
+  ASSERT_EQ(reference.Execute(), 0);
+  const uint64_t expected = Fingerprint(reference, 0);
+  int failures = 0;
+  for (uint32_t nth = 1; nth < 400; ++nth) {
+    TPolyOffset offset;
+    LoadCase(offset, fingers);
+    Fundal::FailNthAllocation(nth);
+    const int32_t code = offset.Execute();
+    Fundal::FailNthAllocation(0);
+    if (code != 0) {
+      ++failures;
+      EXPECT_EQ(code, -1) << nth;
+      continue;
+    }
+    EXPECT_EQ(Fingerprint(offset, code), expected) << nth;
+  }
+  EXPECT_GT(failures, 50);
 }
 
 // -- Accessors ---------------------------------------------------------------------------------

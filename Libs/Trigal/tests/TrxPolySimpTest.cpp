@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "Contara/IRecList.h"
+#include "TrxRingFixtures.h"
 
 namespace Trigal {
 namespace {
@@ -183,6 +185,107 @@ TEST(TPolySimplifierSuggest, UnevenSpacingPrefersTheMidpointForm) {
   EXPECT_FALSE(s.SuggestGetOrGetEx());
   AddChain(s, {{13, 0}});
   EXPECT_TRUE(s.SuggestGetOrGetEx());
+}
+
+
+// -- Long chains ---------------------------------------------------------------------------
+
+// Execute's answer and every line and point the simplifier hands out, bit for bit.
+uint64_t Fingerprint(const T_POLYSIMPLIFIER& s, bool answer) {
+  Fixtures::TFingerprint f;
+  f.Add(answer);
+  for (uint32_t i = 0; i < s.GetSimpLnCount(); ++i) {
+    TPolySimpLine l;
+    s.GetSimpLn(i, &l);
+    f.Add(RunCount(l));
+    for (const double d : {l.Centroid.x, l.Centroid.y, l.A, l.B, l.C, l.ResSum, l.ResMean}) f.Add(d);
+  }
+  T_POINT2D p;
+  for (uint32_t i = 0; i < s.GetSimpPtCount(); ++i) {
+    s.GetSimpPt(i, &p);
+    f.Add(p);
+  }
+  for (uint32_t i = 0; i < s.GetSimpPtCountEx(); ++i) {
+    s.GetSimpPtEx(i, &p);
+    f.Add(p);
+  }
+  return f.Value();
+}
+
+struct ChainCase {
+  const char* name;
+  int kind; // 0 zigzag, 1 noisy arc, 2 random walk, 3 a straight run with noise
+  int n;
+  double tolerance;
+  uint32_t maxIterations;
+  uint32_t flags;
+  uint32_t lines;
+  uint64_t fingerprint;
+};
+
+std::vector<T_POINT2D> MakeChain(const ChainCase& c) {
+  std::mt19937_64 rng(11);
+  switch (c.kind) {
+    case 0: return Fixtures::Zigzag(rng, c.n, 50, 0.02);
+    case 1: return Fixtures::NoisyArc(rng, c.n, 300, 0.03);
+    case 2: return Fixtures::RandomWalk(rng, c.n);
+    default: {
+      std::vector<T_POINT2D> chain;
+      for (int i = 0; i < c.n; ++i) chain.push_back({i * 0.5, 2.0 + Fixtures::UniformDouble(rng, -0.001, 0.001)});
+      return chain;
+    }
+  }
+}
+
+// Recorded from the simplifier before rounds that change nothing were skipped, when every round
+// still walked every line.
+const ChainCase kChains[] = {
+      {"Zigzag40k", 0, 40000, 0.1, 0, 3, 1535, 0x2019de37baf5d8efu},
+      {"Zigzag40kPlain", 0, 40000, 0.1, 0, 0, 4776, 0x7c8b56c51ad1a25au},
+      {"Zigzag5kRelaxed", 0, 5000, 0.1, 0, 7, 187, 0x175af3ed275798c3u},
+      {"Zigzag5kBorders", 0, 5000, 0.1, 0, 1, 199, 0xab9bef2e8f760c4au},
+      {"Zigzag5kFewRounds", 0, 5000, 0.05, 3, 3, 178, 0x3c9bc18c1529628eu},
+      {"Zigzag5kAuto", 0, 5000, -1, 0, 3, 161, 0x96babe6bd7c8de7fu},
+      {"Arc4k", 1, 4000, 0.05, 0, 3, 69, 0x01e080b1229fec5au},
+      {"Arc4kRelaxed", 1, 4000, 0.05, 0, 6, 15, 0xd473f5a26d0f87dcu},
+      {"Walk3k", 2, 3000, 0.5, 0, 3, 375, 0xd71846afeb29154cu},
+      {"Walk3kPlain", 2, 3000, 0.5, 0, 0, 461, 0xfc1f25bf1cee27a7u},
+      {"Straight3k", 3, 3000, 0.01, 0, 3, 1, 0x4800de75caa65deeu},
+};
+
+bool AlwaysGoOn(T_POLYSIMPLIFIER*, uintptr_t user, uint32_t) {
+  ++*reinterpret_cast<uint32_t*>(user);
+  return true;
+}
+
+TEST(TPolySimplifierExecute, LongChainsGiveTheRecordedLines) {
+  for (const ChainCase& c : kChains) {
+    SCOPED_TRACE(c.name);
+    T_POLYSIMPLIFIER s;
+    AddChain(s, MakeChain(c));
+    const TPolySimpParms parms{c.tolerance, c.maxIterations, c.flags, nullptr, 0};
+    const bool answer = s.Execute(&parms);
+    EXPECT_EQ(s.GetSimpLnCount(), c.lines);
+    EXPECT_EQ(Fingerprint(s, answer), c.fingerprint) << std::hex << Fingerprint(s, answer);
+  }
+}
+
+TEST(TPolySimplifierExecute, RoundsAreTheSameWithOrWithoutACallback) {
+  // With a callback every round runs and is reported; without one, rounds that would change
+  // nothing are skipped. The lines must not tell the two apart.
+  for (const ChainCase& c : kChains) {
+    if (c.n > 5000) continue;
+    SCOPED_TRACE(c.name);
+    T_POLYSIMPLIFIER quiet, reported;
+    AddChain(quiet, MakeChain(c));
+    AddChain(reported, MakeChain(c));
+    uint32_t rounds = 0;
+    const TPolySimpParms plain{c.tolerance, c.maxIterations, c.flags, nullptr, 0};
+    const TPolySimpParms called{c.tolerance, c.maxIterations, c.flags, &AlwaysGoOn, reinterpret_cast<uintptr_t>(&rounds)};
+    const bool a = quiet.Execute(&plain), b = reported.Execute(&called);
+    EXPECT_EQ(Fingerprint(quiet, a), Fingerprint(reported, b));
+    EXPECT_GT(rounds, quiet.GetSimpLnCount()); // the loop runs past the number of lines
+  }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
+#include "TrxEarCutReference.h"
+#include "TrxRingFixtures.h"
 
 namespace Trigal {
 namespace {
@@ -29,11 +31,8 @@ struct Outcome {
   std::vector<Trg> triangles;
 };
 
-Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const std::vector<uintptr_t>& ids = {}) {
-  TPolyTriangulator triangulator;
-  for (size_t k = 0; k < ring.size(); ++k) {
-    triangulator.AddPt({ids.empty() ? k : ids[k], ring[k]}, nullptr);
-  }
+// Execute's answer with the triangles of its result list, which is freed here.
+Outcome ExecuteAndTake(TPolyTriangulator& triangulator, unsigned order) {
   Contara::IRecList* result = nullptr;
   Outcome out{triangulator.Execute(&result, order), result != nullptr, {}};
   uint32_t count = 0;
@@ -45,6 +44,16 @@ Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const st
   }
   Fundal::StdClassFree(result);
   return out;
+}
+
+void Load(TPolyTriangulator& triangulator, const std::vector<T_POINT2D>& ring, const std::vector<uintptr_t>& ids = {}) {
+  for (size_t k = 0; k < ring.size(); ++k) triangulator.AddPt({ids.empty() ? k : ids[k], ring[k]}, nullptr);
+}
+
+Outcome Triangulate(const std::vector<T_POINT2D>& ring, unsigned order, const std::vector<uintptr_t>& ids = {}) {
+  TPolyTriangulator triangulator;
+  Load(triangulator, ring, ids);
+  return ExecuteAndTake(triangulator, order);
 }
 
 const std::vector<T_POINT2D> kClockwiseSquare = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -190,6 +199,34 @@ TEST(TPolyTriangulatorExecute, OutOfMemoryAnswersThirtyAndHandsOverTheList) {
     ASSERT_EQ(triangulator.Execute(&result, 0), Fundal::kOk);
     Fundal::StdClassFree(result);
   }
+}
+
+TEST(TPolyTriangulatorExecute, IndexThatCannotBeMadeChangesNoTriangle) {
+  // A ring large enough to be indexed; each allocation in turn fails. The working copy and the
+  // result list answer 30; without memory for the index the ring is walked instead, to the same
+  // triangles; a failed append of a triangle answers 30 with the triangles cut so far.
+  std::mt19937_64 rng(8);
+  const std::vector<T_POINT2D> ring = Fixtures::RandomStar(rng, 300, 100, 1000);
+  const Outcome expected = Triangulate(ring, 0);
+  ASSERT_EQ(expected.code, Fundal::kOk);
+  int sameTriangles = 0;
+  for (uint32_t nth = 1; nth <= 40; ++nth) {
+    SCOPED_TRACE(nth);
+    TPolyTriangulator triangulator;
+    Load(triangulator, ring);
+    Fundal::FailNthAllocation(nth);
+    const Outcome out = ExecuteAndTake(triangulator, 0);
+    Fundal::FailNthAllocation(0);
+    if (out.code == Fundal::kOutOfMemory) {
+      ASSERT_LE(out.triangles.size(), expected.triangles.size());
+      EXPECT_TRUE(std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
+      continue;
+    }
+    ASSERT_EQ(out.code, Fundal::kOk);
+    EXPECT_EQ(out.triangles, expected.triangles);
+    ++sameTriangles;
+  }
+  EXPECT_GT(sameTriangles, 5);
 }
 
 TEST(TPolyTriangulatorPoints, AddGetDeleteAndCount) {
@@ -362,6 +399,151 @@ TEST(TPolyTriangulatorExecute, RandomSimplePolygonsAreCoveredExactly) {
   }
   EXPECT_GT(checked, 200);
   EXPECT_LT(stopped, 10);
+}
+
+
+// -- Agreement with the plain ear cutter -------------------------------------------------
+
+// The triangles as the plain cutter gives them, in the test's own form.
+Outcome Reference(const std::vector<T_POINT2D>& ring, unsigned order) {
+  const Fixtures::EarCutOutcome ref = Fixtures::ReferenceEarCut(ring, order);
+  Outcome out{ref.code, ref.hasList, {}};
+  for (const auto& t : ref.triangles) out.triangles.push_back({t[0], t[1], t[2]});
+  return out;
+}
+
+void ExpectSameAsReference(const std::vector<T_POINT2D>& ring, unsigned order) {
+  const Outcome expected = Reference(ring, order);
+  const Outcome actual = Triangulate(ring, order);
+  EXPECT_EQ(actual.code, expected.code) << Fundal::ResultName(actual.code);
+  EXPECT_EQ(actual.hasList, expected.hasList);
+  ASSERT_EQ(actual.triangles.size(), expected.triangles.size());
+  for (size_t k = 0; k < expected.triangles.size(); ++k) {
+    ASSERT_EQ(actual.triangles[k], expected.triangles[k]) << "triangle " << k;
+  }
+}
+
+TEST(TPolyTriangulatorExecute, AwkwardRingsGiveThePlainCuttersTriangles) {
+  for (const Fixtures::NamedRing& named : Fixtures::AwkwardRings()) {
+    for (const bool reversed : {false, true}) {
+      const std::vector<T_POINT2D> ring = reversed ? Fixtures::Reversed(named.ring) : named.ring;
+      for (const unsigned order : {0u, 1u, 2u}) {
+        SCOPED_TRACE(named.name + (reversed ? " reversed" : "") + " order " + std::to_string(order));
+        ExpectSameAsReference(ring, order);
+      }
+    }
+  }
+}
+
+TEST(TPolyTriangulatorExecute, RandomRingsGiveThePlainCuttersTriangles) {
+  std::mt19937_64 rng(77);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 3 + static_cast<int>(rng() % 300);
+    std::vector<T_POINT2D> ring;
+    switch (round % 6) {
+      case 0: ring = Fixtures::RandomStar(rng, n, 100, 1000); break;
+      case 1: ring = Fixtures::RandomStar(rng, n, 0.5, 1); break;                 // tolerance floor 1
+      case 2: ring = Fixtures::RandomStar(rng, n, 5, 40, /*grid=*/1); break;      // collinear, may fold
+      case 3: ring = Fixtures::RandomStar(rng, n, 990, 1000, /*grid=*/0.5); break; // nearly convex
+      case 4: ring = Fixtures::Spiral(4 + 2 * (n / 2), 1 + round % 4); break;
+      default:  // random points: crossings everywhere
+        for (int k = 0; k < 3 + n % 40; ++k)
+          ring.push_back({std::round(Fixtures::UniformDouble(rng, 0, 20)), std::round(Fixtures::UniformDouble(rng, 0, 20))});
+    }
+    const unsigned order = static_cast<unsigned>(rng() % 3);
+    ExpectSameAsReference(round % 2 == 0 ? ring : Fixtures::Reversed(ring), order);
+  }
+}
+
+// The code and every corner value, in order.
+uint64_t Fingerprint(const Outcome& out) {
+  Fixtures::TFingerprint f;
+  f.Add(static_cast<uint64_t>(out.code));
+  for (const Trg& t : out.triangles)
+    for (const uintptr_t id : t) f.Add(static_cast<uint64_t>(id));
+  return f.Value();
+}
+
+TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
+  // Recorded from the plain cutter (every candidate against every vertex and edge), which takes
+  // minutes to an hour on rings of this size.
+  struct Case {
+    const char* name;
+    std::function<std::vector<T_POINT2D>()> make;
+    int32_t code;
+    size_t triangles;
+    uint64_t fingerprint;
+  };
+  const auto star = [](uint64_t seed, int n, double rMin, double rMax) {
+    return [=] {
+      std::mt19937_64 rng(seed);
+      return Fixtures::RandomStar(rng, n, rMin, rMax);
+    };
+  };
+  const Case cases[] = {
+      {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, Fundal::kOk, 9998, 0xfa6d3bfeab50e7a2u},
+      {"Spiral6kTight", [] { return Fixtures::Spiral(6000, 12); }, Fundal::kOk, 5998, 0x48725834603ccc73u},
+      {"Star10k", star(1, 10000, 500, 1000), Fundal::kOk, 9998, 0xb7d208692c12a823u},
+      // The tolerance floor of 1 over a ring this small: the cutter stops with diagonals left.
+      {"Star10kThin", star(2, 10000, 0.5, 1), Fundal::kNo, 8732, 0xadd118749d2766e5u},
+      // The teeth's tips lie on one line: every diagonal along it is refused.
+      {"Comb2500", [] { return Fixtures::Comb(2500); }, Fundal::kNo, 2503, 0xd61e15a9e993a6a4u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Triangulate(c.make(), 0);
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(out.triangles.size(), c.triangles);
+    EXPECT_EQ(Fingerprint(out), c.fingerprint) << std::hex << Fingerprint(out);
+  }
+}
+
+TEST(TPolyTriangulatorExecute, ReversedRingDetectedGivesTheSameTrianglesRenumbered) {
+  // Given counterclockwise with order 2, the working ring is the clockwise one again, its values
+  // the reversed indices.
+  const std::vector<T_POINT2D> spiral = Fixtures::Spiral(10000, 8);
+  const Outcome given = Triangulate(spiral, 0);
+  const Outcome detected = Triangulate(Fixtures::Reversed(spiral), 2);
+  EXPECT_EQ(detected.code, given.code);
+  ASSERT_EQ(detected.triangles.size(), given.triangles.size());
+  const uintptr_t last = spiral.size() - 1;
+  for (size_t k = 0; k < given.triangles.size(); ++k) {
+    const Trg& t = detected.triangles[k];
+    ASSERT_EQ((Trg{last - t[0], last - t[1], last - t[2]}), given.triangles[k]) << k;
+  }
+}
+
+TEST(TPolyTriangulatorExecute, LargeStarsAreCoveredExactly) {
+  // Every triangle is cut from consecutive corners of the working ring, clockwise and inside the
+  // ring; each vertex is cut off at most once; together they cover the ring's area.
+  std::mt19937_64 rng(5);
+  for (const int n : {500, 2000, 6000}) {
+    SCOPED_TRACE(n);
+    const std::vector<T_POINT2D> ring = Fixtures::RandomStar(rng, n, 200, 1000);
+    const Outcome out = Triangulate(ring, 0);
+    ASSERT_EQ(out.code, Fundal::kOk);
+    ASSERT_EQ(out.triangles.size(), static_cast<size_t>(n - 2));
+    std::vector<uintptr_t> next(n);
+    for (int k = 0; k < n; ++k) next[k] = (k + 1) % n;
+    std::vector<bool> cut(n, false);
+    double sum = 0;
+    for (const Trg& t : out.triangles) {
+      ASSERT_EQ(next[t[0]], t[1]);
+      ASSERT_EQ(next[t[1]], t[2]);
+      ASSERT_FALSE(cut[t[1]]);
+      cut[t[1]] = true;
+      next[t[0]] = t[2];
+      const T_POINT2D &a = ring[t[0]], &b = ring[t[1]], &c = ring[t[2]];
+      const double cross = Cross(a, b, c);
+      EXPECT_LE(cross, 0.0);
+      sum += cross;
+      if (cross < 0) {
+        EXPECT_TRUE(Inside(ring, {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3}));
+      }
+    }
+    EXPECT_NEAR(sum, Fixtures::TwiceSignedArea(ring), 1e-9 * std::fabs(Fixtures::TwiceSignedArea(ring)));
+  }
 }
 
 } // namespace

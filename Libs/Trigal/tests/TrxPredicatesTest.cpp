@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -114,6 +116,112 @@ double Ulps(double v, int n) {
   for (; n < 0; ++n)
     v = std::nextafter(v, -INFINITY);
   return v;
+}
+
+
+// -- The inline entries against the library's own predicates ---------------------------------
+// PtOrientation and InCircleTest decide in the header where plain double arithmetic can; they must
+// answer exactly what orient2d (its value, rounded as before) and incircle (its sign) answer.
+
+// Points of awkward kinds: random, nearly collinear and nearly cocircular at magnitudes across the
+// whole double range (around the limits where the plain evaluation may over- or underflow and the
+// in-circle test changes arithmetic), products near the largest double, zeros, infinities, NaN.
+std::vector<T_POINT2D> AwkwardPoints() {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> nudge(-2, 2);
+  std::vector<T_POINT2D> pts;
+  for (const int e : {-1074, -1060, -1022, -900, -600, -400, -300, -152, -150, -148, -60, 0, 60, 148, 150,
+                      152, 300, 400, 509, 511, 600, 900, 1000, 1023}) {
+    for (int k = 0; k < 24; ++k) {
+      const double s = std::ldexp(1.0, e);
+      const T_POINT2D a{unit(rng) * s, unit(rng) * s};
+      pts.push_back(a);
+      pts.push_back({Ulps(-a.x, nudge(rng)), Ulps(-a.y, nudge(rng))});  // through the origin
+      pts.push_back({Ulps(a.x / 2, nudge(rng)), Ulps(a.y / 2, nudge(rng))});
+      pts.push_back({0, Ulps(s, nudge(rng))});
+      pts.push_back({unit(rng) * s * 0x1p-40, unit(rng) * s});  // one coordinate far smaller
+    }
+  }
+  for (const double big : {1.2e154, 1.34e154, 1.35e154, 1.5e154, 9e307, DBL_MAX})
+    for (int k = 0; k < 4; ++k) pts.push_back({big * unit(rng), big * unit(rng)});
+  const double inf = HUGE_VAL;
+  for (const T_POINT2D p : {T_POINT2D{0, 0}, T_POINT2D{inf, 0}, T_POINT2D{0, -inf}, T_POINT2D{NAN, 1},
+                            T_POINT2D{1, NAN}, T_POINT2D{DBL_MIN, 0}, T_POINT2D{0, 4.9e-324}})
+    pts.push_back(p);
+  return pts;
+}
+
+bool SameDouble(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+// orient2d's value as PtOrientation has always answered it.
+double Orient2dRounded(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+  const long double v = orient2d(W2(a).v, W2(b).v, W2(c).v);
+  return v > DBL_MAX ? HUGE_VAL : (v < -DBL_MAX ? -HUGE_VAL : static_cast<double>(v));
+}
+
+TEST(PtOrientation, AnswersOrient2dsValueRoundedToDouble) {
+  const std::vector<T_POINT2D> pts = AwkwardPoints();
+  std::mt19937_64 rng(32);
+  long differ = 0, signsDiffer = 0;
+  const auto check = [&](const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+    const double expected = Orient2dRounded(a, b, c);
+    differ += !SameDouble(PtOrientation(&a, &b, &c), expected);
+    signsDiffer += PtOrientationSign(&a, &b, &c) != PtOrientationSign(expected);
+  };
+  // Neighbours in the list share a construction (nearly collinear triples); random triples mix
+  // magnitudes.
+  for (size_t i = 0; i + 2 < pts.size(); ++i) check(pts[i], pts[i + 1], pts[i + 2]);
+  for (int n = 0; n < 200000; ++n) check(pts[rng() % pts.size()], pts[rng() % pts.size()], pts[rng() % pts.size()]);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(signsDiffer, 0);
+}
+
+// Quadruples of one circle: Pythagorean points of radius 5 * 13 * 17 scaled by 2^scale about a
+// centre of magnitude 2^offset, the fourth point nudged by a few ulps or not at all.
+std::vector<T_POINT2D> CircleQuadruples(int scale, int offset, std::mt19937_64& rng) {
+  const long r = 5 * 13 * 17;
+  std::vector<T_POINT2D> on;
+  for (long x = -r; x <= r; ++x) {
+    const long y = std::lround(std::sqrt(static_cast<double>(r * r - x * x)));
+    if (y * y == r * r - x * x) {
+      on.push_back({double(x), double(y)});
+      on.push_back({double(x), double(-y)});
+    }
+  }
+  std::uniform_int_distribution<int> nudge(-2, 2);
+  const double cx = std::ldexp(1.0, offset), cy = -std::ldexp(0.75, offset);
+  std::vector<T_POINT2D> quads;
+  for (int q = 0; q < 300; ++q)
+    for (int k = 0; k < 4; ++k) {
+      const T_POINT2D& p = on[rng() % on.size()];
+      T_POINT2D v{cx + std::ldexp(p.x, scale), cy + std::ldexp(p.y, scale)};
+      if (k == 3 && q % 2 == 1) v = {Ulps(v.x, nudge(rng)), Ulps(v.y, nudge(rng))};
+      quads.push_back(v);
+    }
+  return quads;
+}
+
+TEST(InCircleTest, AnswersIncirclesSignEverywhere) {
+  std::mt19937_64 rng(33);
+  long differ = 0;
+  const auto check = [&](const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d) {
+    const int expected = incircle(W2(a).v, W2(b).v, W2(c).v, W2(d).v) > 0.0L ? 0 : 1;
+    differ += InCircleTest(&a, &b, &c, &d) != expected;
+  };
+  // Exactly and nearly cocircular, with exact and inexact differences, at scales inside and just
+  // beyond the range where the sign is found in double.
+  for (const auto& [scale, offset] : {std::pair{0, 30}, std::pair{-20, 0}, std::pair{-40, 20}, std::pair{100, 140},
+                                     std::pair{120, 149}, std::pair{125, 151}, std::pair{-170, -140},
+                                     std::pair{-170, -152}, std::pair{-300, -280}, std::pair{400, 430}}) {
+    const std::vector<T_POINT2D> quads = CircleQuadruples(scale, offset, rng);
+    for (size_t i = 0; i + 3 < quads.size(); i += 4) check(quads[i], quads[i + 1], quads[i + 2], quads[i + 3]);
+  }
+  const std::vector<T_POINT2D> pts = AwkwardPoints();
+  for (int n = 0; n < 20000; ++n)
+    check(pts[rng() % pts.size()], pts[rng() % pts.size()], pts[rng() % pts.size()], pts[rng() % pts.size()]);
+  for (size_t i = 0; i + 3 < pts.size(); ++i) check(pts[i], pts[i + 1], pts[i + 2], pts[i + 3]);
+  EXPECT_EQ(differ, 0);
 }
 
 // -- Bounds -----------------------------------------------------------------------------

@@ -2,8 +2,11 @@
 
 #include "Contara/IPtrListImp.h"
 #include "Fundal/ResultCodes.h"
+#include "Trimesa/ITINBuilderImp.h"
 
+#include <cmath>
 #include <random>
+#include <utility>
 
 namespace Trimesa::testing {
 
@@ -61,6 +64,15 @@ void* AddEnclosingTriangle(TinLists& tin, double x0, double y0, double size) {
   return AddTriangle(tin, {cx - r, cy - r}, {cx + r, cy - r}, {cx, cy + r});
 }
 
+BuiltTin BuildTin(const std::vector<Xyz>& xyz, ITINConstraintSet* constraints) {
+  BuiltTin built{Fundal::kFailed, MakeTinLists(), {}};
+  built.points = AddPoints(built.tin.points.get(), xyz);
+  built.tin.trgs->AddRef();  // the builder takes over a reference
+  ITINBuilderImp builder(built.tin.trgs.get());
+  built.result = builder.Execute(constraints, nullptr);
+  return built;
+}
+
 InsertStats InsertAndOptimize(ITINTrgList* trgs, const std::vector<void*>& points, uint32_t batch) {
   InsertStats stats;
   Owned<Contara::IPtrList> work = MakePtrList();
@@ -86,6 +98,57 @@ InsertStats InsertAndOptimize(ITINTrgList* trgs, const std::vector<void*>& point
 }
 
 Owned<Contara::IPtrList> MakePtrList() { return Owned<Contara::IPtrList>(new Contara::IPtrListImp()); }
+
+Owned<Contara::IPtrList> PtrListOf(const std::vector<void*>& pointers) {
+  Owned<Contara::IPtrList> list = MakePtrList();
+  for (void* p : pointers) list->Append(p, nullptr);
+  return list;
+}
+
+void* EdgeBetween(ITINEdgeList* edges, void* a, void* b) {
+  void* edge = nullptr;
+  edges->FindEdgeWith2P(a, b, &edge);
+  return edge;
+}
+
+bool IsConstraintBetween(ITINEdgeList* edges, void* a, void* b) {
+  void* edge = EdgeBetween(edges, a, b);
+  if (edge == nullptr) return false;
+  TTINEdgeData record{};
+  record.size = sizeof record;
+  edges->GetEdge(edge, &record);
+  return (record.flags & kTINConstraintEdge) != 0;
+}
+
+uint32_t TriangleCount(ITINTrgList* trgs) {
+  uint32_t count = 0;
+  trgs->GetCount(&count);
+  return count;
+}
+
+namespace {
+int32_t AddArea(const TTINTrgData* trg, void*, void* user) {
+  auto& sum = *static_cast<std::pair<ITINPoints*, double>*>(user);
+  TTINPointData p[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = TTINPointData{};
+    p[i].size = sizeof p[i];
+    sum.first->GetPoint(trg->pts[i], &p[i]);
+  }
+  sum.second +=
+      0.5 * std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x));
+  return 1;
+}
+} // namespace
+
+double TinArea(ITINTrgList* trgs) {
+  ITINPoints* points = nullptr;
+  trgs->GetPoints(&points);
+  std::pair<ITINPoints*, double> sum{points, 0.0};
+  trgs->EnumTrgs(&AddArea, &sum);
+  points->Release();
+  return sum.second;
+}
 
 std::vector<void*> PointersOf(Contara::IPtrList* list) {
   std::vector<void*> pointers;

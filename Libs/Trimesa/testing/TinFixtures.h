@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace Trimesa {
+class ITINConstraintSet;
+}
+
 namespace Trimesa::testing {
 
 template <class T>
@@ -51,11 +55,30 @@ struct InsertStats {
   uint32_t refused = 0;   // answered kNo (outside)
   int32_t firstFailure = 0;
 };
+// A TIN the builder made over the points (with the constraints, when given): kOk and the lists, the
+// points' handles in the order given.
+struct BuiltTin {
+  int32_t result;
+  TinLists tin;
+  std::vector<void*> points;
+};
+BuiltTin BuildTin(const std::vector<Xyz>& xyz, ITINConstraintSet* constraints = nullptr);
+
 // Inserts every handle and runs OptimizeTrgs on the collected work list after every `batch`
 // insertions and at the end.
 InsertStats InsertAndOptimize(ITINTrgList* trgs, const std::vector<void*>& points, uint32_t batch);
 
 Owned<Contara::IPtrList> MakePtrList();
+// A pointer list holding the pointers in order.
+Owned<Contara::IPtrList> PtrListOf(const std::vector<void*>& pointers);
+
+// The edge joining two points (FindEdgeWith2P), or null.
+void* EdgeBetween(ITINEdgeList* edges, void* a, void* b);
+// Whether the edge joining two points exists and is a constraint edge.
+bool IsConstraintBetween(ITINEdgeList* edges, void* a, void* b);
+uint32_t TriangleCount(ITINTrgList* trgs);
+// The sum of the triangles' areas in plan.
+double TinArea(ITINTrgList* trgs);
 // The pointers a Contara pointer list holds, in its order.
 std::vector<void*> PointersOf(Contara::IPtrList* list);
 

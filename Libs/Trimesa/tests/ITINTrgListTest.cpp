@@ -146,6 +146,41 @@ TEST(ITINTrgListSetTrg, MovesTheGridRegistrationWithTheCentroid) {
   EXPECT_EQ(Val(cell.hTrg), s.t1);
 }
 
+TEST(ITINTrgListAddTrg, ATriangleWhoseCentroidLiesOutsideTheRangesIsNotRegistered) {
+  Square s;  // the ranges are the square
+  ITINTrgGrid* raw = nullptr;
+  ASSERT_EQ(s.tin.trgs->GetHashGrid(&raw), kOk);
+  Owned<ITINTrgGrid> grid(raw);
+  void* far = AddPoint(s.tin.points.get(), {60, 5});
+  void* outside = nullptr;
+  ASSERT_EQ(s.tin.trgs->AddTrgBy3P(s.b, far, s.d, &outside), kOk);  // centroid (26.7, 5)
+  const T_POINT2D border{10, 5};
+  T_IPOINT2D cell{};
+  grid->MapPoint(&border, &cell);
+  EXPECT_EQ(grid->CheckCellEmpty(&cell), kNo);
+  // Once the ranges cover it, a new registration does; a destruction still finds it after a change.
+  const T_POINT2D lo{0, 0}, hi{100, 100};
+  ASSERT_EQ(s.tin.trgs->SetHashRanges(&lo, &hi), kOk);
+  TTINTrgData same = ReadTrg(s.tin.trgs.get(), outside);
+  ASSERT_EQ(s.tin.trgs->SetTrg(outside, &same), kOk);
+  const T_POINT2D centroid{(10.0 + 60 + 10) / 3, (0.0 + 5 + 10) / 3};
+  grid->MapPoint(&centroid, &cell);
+  TTINTrgGridCell record{};
+  record.size = sizeof record;
+  grid->GetCell(&cell, &record);
+  EXPECT_EQ(Val(record.hTrg), outside);
+  const T_POINT2D narrow{10, 10};
+  ASSERT_EQ(s.tin.trgs->SetHashRanges(&lo, &narrow), kOk);
+  ASSERT_EQ(s.tin.trgs->DelTrg(outside), kOk);
+  for (int32_t x = 0; x < 13; ++x) {
+    for (int32_t y = 0; y < 13; ++y) {
+      const T_IPOINT2D c{x, y};
+      grid->GetCell(&c, &record);
+      EXPECT_NE(Val(record.hTrg), outside);
+    }
+  }
+}
+
 TEST(ITINTrgListQueries, FindTrianglesAndEdgesByTheirPoints) {
   Square s;
   ITINTrgList* trgs = s.tin.trgs.get();

@@ -2,7 +2,7 @@
 // the text, then optionally a zero byte and "section", zero, "key", zero, "value".
 //
 // Checks: the text written back reads as itself; a Set that is accepted is found again, once, also
-// after a round trip through the text; a refused Set changes nothing.
+// after a round trip through the text; a refused Set changes nothing; a section added is found again.
 #include "Fundal/ResultCodes.h"
 #include "Ini/TIniText.h"
 #include "Vcl/SysUtils.h"
@@ -39,6 +39,16 @@ int IniText(const uint8_t* data, size_t size) {
   ORTIVEX_ASSERT(Ini::TIniText(written).ToText() == written);
   const auto before = ini.Find(section, key);
   ORTIVEX_ASSERT(Ini::TIniText(written).Find(section, key) == before);
+
+  // A section added reads back as that section: adding it again, also to the text written, is refused.
+  Ini::TIniText withSection(text);
+  const int32_t added = withSection.AddSection(section);
+  if (added == Fundal::kOk) {
+    ORTIVEX_ASSERT(withSection.AddSection(section) == Fundal::kNo);
+    ORTIVEX_ASSERT(Ini::TIniText(withSection.ToText()).AddSection(section) == Fundal::kNo);
+  } else {
+    ORTIVEX_ASSERT(withSection.ToText() == written);
+  }
 
   if (ini.Set(section, key, value) != Fundal::kOk) {
     ORTIVEX_ASSERT(ini.ToText() == written);

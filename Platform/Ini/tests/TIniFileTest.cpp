@@ -5,6 +5,8 @@
 #include "Ini/tests/ConfigParser.h"
 #include "Vcl/tests/TempFolder.h"
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,75 @@ TEST(TIniFileReadValue, AnswersWhatItFoundOrWhy) {
     EXPECT_EQ(TIniFile(folder.File(c.file)).ReadValue(c.section, c.key, value), c.code);
     EXPECT_EQ(value, c.value);
   }
+}
+
+TEST(TIniFileReadInteger, AnswersTheDefaultForAnythingButAWholeDecimalNumber) {
+  OrtivexTest::TTempFolder folder;
+  WriteBytes(folder.File("n.ini"),
+             "[N]\nplain= 42 \nnegative=-7\nplus=+8\nplusMinus=+-8\nhex=0x10\nreal=1.0\ncomma=512,5\n"
+             "empty=\nwords=12 apples\nbig=2147483647\ntooBig=2147483648\nsmall=-2147483648\n"
+             "zero=0\ntwo=2\n");
+  const TIniFile file(folder.File("n.ini"));
+  struct Case { const char* key; int32_t integer; bool boolean; };
+  const Case kCases[] = {
+      {"plain", 42, true},       {"negative", -7, true},  {"plus", 8, true},
+      {"plusMinus", -1, false},  {"hex", -1, false},      {"real", -1, false},
+      {"comma", -1, false},      {"empty", -1, false},    {"words", -1, false},
+      {"big", 2147483647, true}, {"tooBig", -1, false},   {"small", -2147483647 - 1, true},
+      {"zero", 0, false},        {"two", 2, true},        {"missing", -1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(file.ReadInteger("n", c.key, -1), c.integer);
+    EXPECT_EQ(file.ReadBool("N", c.key, false), c.boolean);
+  }
+  EXPECT_TRUE(file.ReadBool("N", "hex", true));
+  EXPECT_FALSE(file.ReadBool("N", "zero", true));
+}
+
+TEST(TIniFileReadFloat, ReadsOnlyFiniteNumbersWithADecimalPoint) {
+  OrtivexTest::TTempFolder folder;
+  WriteBytes(folder.File("f.ini"), "[Fixes]\nMaxDFoc=512,5\npoint=512.5\nexp=-1.25e-3\nleading=.5\n"
+                                   "plus=+2\nint=7\ninf=inf\nnan=nan\nhuge=1e400\nhexfloat=0x1p3\n");
+  const TIniFile file(folder.File("f.ini"));
+  struct Case { const char* key; double value; };
+  const Case kCases[] = {{"MaxDFoc", 512.0}, {"point", 512.5}, {"exp", -1.25e-3}, {"leading", 0.5},
+                         {"plus", 2.0},      {"int", 7.0},     {"inf", 512.0},    {"nan", 512.0},
+                         {"huge", 512.0},    {"hexfloat", 512.0}, {"missing", 512.0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(file.ReadFloat("Fixes", c.key, 512.0), c.value);
+  }
+}
+
+TEST(TIniFileWriteFloat, WritesTheShortestTextThatReadsBackExactly) {
+  OrtivexTest::TTempFolder folder;
+  TIniFile file(folder.File("w.ini"));
+  const double values[] = {0.1, 1.0 / 3.0, -2.5e-300, 1e21, 512.0, 4.9e-324};
+  for (const double value : values) {
+    ASSERT_EQ(file.WriteFloat("F", "v", value), kOk);
+    EXPECT_EQ(file.ReadFloat("F", "v", 0.0), value);
+  }
+  EXPECT_EQ(file.WriteFloat("F", "v", 0.1), kOk);
+  EXPECT_EQ(file.WriteInteger("F", "i", -2147483647 - 1), kOk);
+  EXPECT_EQ(file.WriteBool("F", "yes", true), kOk);
+  EXPECT_EQ(file.WriteBool("F", "no", false), kOk);
+  EXPECT_EQ(file.WriteFloat("F", "nan", std::nan("")), Fundal::kInvalidArg);
+  EXPECT_EQ(file.WriteFloat("F", "inf", HUGE_VAL), Fundal::kInvalidArg);
+  EXPECT_EQ(ReadBytes(file.FileName()), "[F]\nv=0.1\ni=-2147483648\nyes=1\nno=0\n");
+}
+
+TEST(TIniFileWriteSection, AddsAnEmptySectionOnlyWhenMissing) {
+  OrtivexTest::TTempFolder folder;
+  TIniFile file(folder.File("s.ini"));
+  EXPECT_EQ(file.WriteSection("JobMRUList"), kOk);
+  EXPECT_EQ(file.WriteSection("jobmrulist"), kOk);
+  EXPECT_EQ(file.WriteString("LastSession", "MainWindowMaximized", "0"), kOk);
+  EXPECT_EQ(file.WriteSection("LastSession"), kOk);
+  EXPECT_EQ(file.WriteSection("a]b"), Fundal::kInvalidArg);
+  EXPECT_EQ(ReadBytes(file.FileName()), "[JobMRUList]\n[LastSession]\nMainWindowMaximized=0\n");
+  using Entries = std::map<std::string, std::string>;
+  EXPECT_EQ(OrtivexTest::ReadSectionWithConfigParser(file.FileName(), "JobMRUList"), Entries{});
 }
 
 // Memory running out at any allocation answers kOutOfMemory (an empty string from ReadString; a save

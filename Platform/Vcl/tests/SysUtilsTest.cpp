@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace Vcl {
 namespace {
 
@@ -60,6 +65,65 @@ TEST(FileExists, TrueForFilesOnly) {
   EXPECT_TRUE(FileExists(folder.File("f")));
   EXPECT_FALSE(FileExists(folder.File("missing")));
   EXPECT_FALSE(FileExists(folder.Path().string()));
+}
+
+// Python's cp1252 codec, an independent table of the code page: one line per byte 0x80-0xFF with the
+// character's code point in hexadecimal, or "-" for the bytes it leaves unassigned.
+std::vector<std::string> PythonCp1252CodePoints() {
+  static const char kCommand[] =
+      "/usr/bin/python3 -c \"import sys\n"
+      "for b in range(128, 256):\n"
+      "    try: print('%X' % ord(bytes([b]).decode('cp1252')))\n"
+      "    except UnicodeDecodeError: print('-')\n\" 2>/dev/null";
+  std::vector<std::string> lines;
+  FILE* pipe = ::popen(kCommand, "r");
+  if (pipe == nullptr) return lines;
+  char line[32];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) lines.emplace_back(line, std::strcspn(line, "\n"));
+  ::pclose(pipe);
+  return lines;
+}
+
+// The UTF-8 bytes of one code point below U+10000.
+std::string Utf8Of(uint32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c < 0x800) return {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+  return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+TEST(AnsiToUtf8, ReadsEveryByteAsTheCodePageDoes) {
+  const std::vector<std::string> python = PythonCp1252CodePoints();
+  ASSERT_EQ(python.size(), 128u) << "python3 with its cp1252 codec is needed (scripts/install-deps)";
+  for (uint32_t b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::string byte(1, static_cast<char>(b));
+    uint32_t expected = b; // ASCII, and the unassigned bytes as the control characters of their number
+    if (b >= 128 && python[b - 128] != "-") expected = static_cast<uint32_t>(std::stoul(python[b - 128], nullptr, 16));
+    EXPECT_EQ(AnsiToUtf8(byte), Utf8Of(expected));
+  }
+  EXPECT_EQ(AnsiToUtf8("Caf\xe9 \x80""5 \x93x\x94"), "Caf\xc3\xa9 \xe2\x82\xac""5 \xe2\x80\x9cx\xe2\x80\x9d");
+  EXPECT_EQ(AnsiToUtf8(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(AnsiUpperCase, CapitalisesAsciiAndLatin1LettersOnly) {
+  struct Case { const char* text; const char* upper; };
+  const Case kCases[] = {
+      {"", ""},
+      {"abc xyz 09 @[`{", "ABC XYZ 09 @[`{"},
+      {"\xc3\xa0\xc3\xa9\xc3\xb6\xc3\xbe", "\xc3\x80\xc3\x89\xc3\x96\xc3\x9e"}, // a grave, e acute, o umlaut, thorn
+      {"\xc3\xb7", "\xc3\xb7"},         // the division sign is no letter
+      {"\xc3\x9f", "\xc3\x9f"},         // sharp s has no one-character capital
+      {"\xc3\xbf", "\xc5\xb8"},         // y with diaeresis: U+0178
+      {"\xc3\x89", "\xc3\x89"},         // capitals stay
+      {"\xc5\xa1\xce\xb1", "\xc5\xa1\xce\xb1"}, // s with caron, alpha: beyond Latin-1
+      {"\xc3", "\xc3"},                 // a lead byte at the end
+      {"\xc3z\xe9" "a", "\xc3Z\xe9" "A"}, // bytes that are no UTF-8 stay, the letters after them change
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(AnsiUpperCase(c.text), c.upper);
+  }
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+#include "Trigal/TrxEarSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "Toolra/TMakeAllocSafe.h"
+#include "Trigal/TrxPredicates.h"
+#include "Trigal/TrxSimpleRing.h"
+
+namespace Trigal {
+
+namespace {
+
+using Fundal::T_POINT2D;
+
+// Below this many points a walk over the ring is as quick as any index.
+constexpr unsigned kIndexFrom = 64;
+constexpr double kCellsPerPoint = 0.25;
+// With every coordinate 0 or of a magnitude in this range, differences of coordinates are 0 or at
+// least 2^-452 and products at most 2^802: no orientation value underflows or overflows, so the
+// signs PtOrientation gives are exact and the error bounds below hold.
+constexpr double kSafeMin = 0x1p-400;
+constexpr double kSafeMax = 0x1p400;
+// Bounds on the error of the plain double orientation against the exact value, relative to
+// |left| + |right| (Shewchuk's first-stage bound for doubles is 3.3e-16), and, for comparisons with
+// a tolerance, against PtOrientation's rounded value as well.
+constexpr double kSignBound = 4e-16;
+constexpr double kNearMargin = 2e-15;
+constexpr unsigned kInRing = ~0u;
+
+bool SafeCoordinate(double c) {
+  const double a = std::fabs(c);
+  return a == 0 || (a >= kSafeMin && a <= kSafeMax);
+}
+
+// The exact sign of orient(a, b, c); the plain double evaluation decides where it can.
+int OrientationSign(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+  const double left = (a.x - c.x) * (b.y - c.y), right = (a.y - c.y) * (b.x - c.x);
+  const double det = left - right, bound = kSignBound * (std::fabs(left) + std::fabs(right));
+  if (det > bound) return 1;
+  if (-det > bound) return -1;
+  return PtOrientationSign(&a, &b, &c);
+}
+
+// |PtOrientation(a, b, p)| < tol, with the plain evaluation deciding where it is clear.
+bool NearLine(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p, double tol) {
+  const double left = (a.x - p.x) * (b.y - p.y), right = (a.y - p.y) * (b.x - p.x);
+  const double value = std::fabs(left - right);
+  const double margin = kNearMargin * (std::fabs(left) + std::fabs(right) + tol);
+  if (value < tol - margin) return true;
+  if (value > tol + margin) return false;
+  return std::fabs(PtOrientation(&a, &b, &p)) < tol;
+}
+
+// NearLine for many p against one line: the distance to the normalised line decides all but the
+// points within rounding of the band's edge. `extent` bounds |x| + |y| differences of all points.
+class TNearTest {
+public:
+  TNearTest(const T_POINT2D& a, const T_POINT2D& b, double tol, double extent) : a_(a), b_(b), tol_(tol) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    if (length == 0) return; // every point has orientation 0
+    nx_ = -dy / length;
+    ny_ = dx / length;
+    // |PtOrientation| < tol leaves the exact value below tol plus its rounding, and the exact
+    // distance below that over the length; the computed distance adds its own rounding.
+    far_ = (tol * (1 + kNearMargin) + kNearMargin * 1e-3 * extent * extent) / length * (1 + kNearMargin) +
+           kNearMargin * extent;
+  }
+  bool operator()(const T_POINT2D& p) const {
+    if (std::fabs((p.x - a_.x) * nx_ + (p.y - a_.y) * ny_) > far_) return false;
+    return NearLine(a_, b_, p, tol_);
+  }
+
+private:
+  T_POINT2D a_, b_;
+  double tol_;
+  double nx_ = 0, ny_ = 0;
+  double far_ = HUGE_VAL;
+};
+
+template <class T>
+bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
+  array.reset(Toolra::NewArrayNoThrow<T>(count));
+  return array != nullptr;
+}
+
+} // namespace
+
+// -- Preparation ------------------------------------------------------------------------------
+
+void TEarSearch::Prepare() {
+  const unsigned n = ring_.Count();
+  if (n < kIndexFrom) return;
+  std::unique_ptr<T_POINT2D[]> pts;
+  if (!Allocate(pts, n)) return;
+  T_POINT2D lo = ring_[0].Pt, hi = lo;
+  for (unsigned k = 0; k < n; ++k) {
+    pts[k] = ring_[k].Pt;
+    if (!SafeCoordinate(pts[k].x) || !SafeCoordinate(pts[k].y)) return;
+    lo = {std::min(lo.x, pts[k].x), std::min(lo.y, pts[k].y)};
+    hi = {std::max(hi.x, pts[k].x), std::max(hi.y, pts[k].y)};
+  }
+  extent_ = (hi.x - lo.x) + (hi.y - lo.y);
+  if (!grid_.Build(pts.get(), n, kCellsPerPoint) || !AllocateIndex()) return;
+  for (unsigned k = 0; k < n; ++k) {
+    live_.Add(k);
+    if (!TurnsRight(k)) notRight_.Add(k);
+  }
+  simple_ = IsSimpleRing(std::span<const T_POINT2D>(pts.get(), n));
+  indexed_ = true;
+}
+
+bool TEarSearch::AllocateIndex() {
+  const unsigned n = ring_.Count();
+  // Each cut changes the candidates centred at its two neighbours, so at most n + 2n distinct
+  // candidates wait between two changes of the tolerance.
+  deferredRoom_ = 3 * n;
+  if (!live_.Build(grid_) || !notRight_.Build(grid_) || !Allocate(removed_, n) ||
+      !Allocate(removedAt_, n) || !Allocate(witness_, n) ||
+      !Allocate(deferred_, deferredRoom_) || !Allocate(deferredOf_, n))
+    return false;
+  std::fill(removedAt_.get(), removedAt_.get() + n, kInRing);
+  std::fill(witness_.get(), witness_.get() + n, TWitness{kInRing, kInRing, kInRing});
+  return true;
+}
+
+bool TEarSearch::TurnsRight(unsigned slot) const {
+  return OrientationSign(ring_[ring_.Prev(slot)].Pt, ring_[slot].Pt, ring_[ring_.Next(slot)].Pt) < 0;
+}
+
+void TEarSearch::UpdateTurn(unsigned slot) {
+  const bool right = TurnsRight(slot);
+  if (right && notRight_.Contains(slot)) notRight_.Remove(slot);
+  if (!right && !notRight_.Contains(slot)) notRight_.Add(slot);
+}
+
+// -- Questions ----------------------------------------------------------------------------------
+
+TEarSearch::TEar TEarSearch::Ear(unsigned u, unsigned v, unsigned w) const {
+  const T_POINT2D &a = ring_[u].Pt, &b = ring_[v].Pt, &c = ring_[w].Pt;
+  if (EarCross(a, b, c) > 0) return TEar::kNo;
+  if (!indexed_ || !simple_) return TEar::kUndecided;
+  const int turn = OrientationSign(a, b, c);
+  // Collinear corners of a simple ring hold no vertex, and no edge crosses the diagonal.
+  if (turn == 0) return TEar::kYes;
+  if (turn > 0) return TEar::kUndecided;
+  const bool holds = notRight_.AnyInTriangle(a, b, c, [&](const TPointSet::TMember& m) {
+    if (m.point == u || m.point == w) return false;
+    const T_POINT2D p{m.x, m.y};
+    return OrientationSign(a, b, p) < 0 && OrientationSign(b, c, p) < 0 && OrientationSign(c, a, p) < 0;
+  });
+  return holds ? TEar::kNo : TEar::kYes;
+}
+
+bool TEarSearch::NearDiagonal(unsigned u, unsigned v, unsigned w, double tol) {
+  if (indexed_) return NearSince(u, v, w, tol, cuts_);
+  const T_POINT2D &a = ring_[u].Pt, &c = ring_[w].Pt;
+  for (unsigned k = ring_.Next(w); k != u; k = ring_.Next(k))
+    if (std::fabs(PtOrientation(&a, &c, &ring_[k].Pt)) < tol) return true;
+  return false;
+}
+
+bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsigned since) {
+  const T_POINT2D &a = ring_[u].Pt, &c = ring_[w].Pt;
+  const auto other = [&](unsigned p) { return p != u && p != v && p != w; };
+  const TNearTest near(a, c, tol, extent_);
+  // The vertex found last time for this candidate is usually near again.
+  TWitness& known = witness_[v];
+  if (known.u == u && known.w == w && AliveAfter(known.point, since) && near(ring_[known.point].Pt)) return true;
+  unsigned found = kInRing;
+  live_.AnyNearLine(a, c, tol, [&](const TPointSet::TMember& m) {
+    if (!near({m.x, m.y}) || !other(m.point)) return false;
+    found = m.point;
+    return true;
+  });
+  // The vertices cut off since then were in the ring too.
+  for (unsigned k = since; found == kInRing && k < cuts_; ++k) {
+    const unsigned p = removed_[k];
+    if (other(p) && near(ring_[p].Pt)) found = p;
+  }
+  if (found == kInRing) return false;
+  known = {u, w, found};
+  return true;
+}
+
+bool TEarSearch::KnownNear(unsigned u, unsigned v, unsigned w, double tol) const {
+  if (!indexed_) return false;
+  const TWitness& known = witness_[v];
+  return known.u == u && known.w == w && AliveAfter(known.point, cuts_) &&
+         NearLine(ring_[u].Pt, ring_[w].Pt, ring_[known.point].Pt, tol);
+}
+
+// -- Deferred questions --------------------------------------------------------------------------
+
+bool TEarSearch::Defer(unsigned u, unsigned v, unsigned w) {
+  if (!indexed_) return false;
+  // A candidate examined again keeps its first record: the ring was larger then.
+  const unsigned at = deferredOf_[v];
+  if (at < deferredCount_) {
+    const TDeferred& d = deferred_[at];
+    if (d.v == v && d.u == u && d.w == w) return true;
+  }
+  if (deferredCount_ == deferredRoom_) return false;
+  deferred_[deferredCount_] = {u, v, w, cuts_};
+  deferredOf_[v] = deferredCount_++;
+  return true;
+}
+
+bool TEarSearch::AnyDeferredNear(double tol) {
+  for (unsigned k = 0; k < deferredCount_; ++k) {
+    const TDeferred& d = deferred_[k];
+    if (NearSince(d.u, d.v, d.w, tol, d.since)) return true;
+  }
+  return false;
+}
+
+// -- Following the ring -------------------------------------------------------------------------
+
+void TEarSearch::Cut(unsigned u, unsigned v, unsigned w) {
+  if (!indexed_) return;
+  removedAt_[v] = cuts_;
+  removed_[cuts_++] = v;
+  live_.Remove(v);
+  if (notRight_.Contains(v)) notRight_.Remove(v);
+  UpdateTurn(u);
+  UpdateTurn(w);
+}
+
+} // namespace Trigal

@@ -1,0 +1,28 @@
+// The points a build has still to take, in the order they were given: the builder picks them by
+// position among those left, and each one it takes leaves the order. A Fenwick tree over the initial
+// order counts the points left before each position, so a position is found in O(log n) instead of a
+// walk along a shrinking list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Trimesa {
+
+class TTINPendingPoints {
+ public:
+  // The points to take, in their order. Throws std::bad_alloc when memory runs out.
+  void Assign(std::vector<void*> handles);
+  void Clear();
+  uint32_t Count() const { return left_; }
+  // The point at `position` (0-based, below Count()) among those left; it leaves the order.
+  void* Take(uint32_t position);
+
+ private:
+  std::vector<void*> handles_;
+  std::vector<uint32_t> tree_;  // 1-based Fenwick tree of 0/1 presence counts
+  uint32_t left_ = 0;
+  uint32_t highBit_ = 0;  // the highest power of two not above the size
+};
+
+} // namespace Trimesa

@@ -1,0 +1,334 @@
+// Ours against CGAL on the builder's two works, on the same seeded input, timing only the
+// triangulations: the Delaunay TIN of 10^6 uniform random points (CGAL's Delaunay_triangulation_2 over
+// the range with the input index as vertex info), and the constrained one of 10^5 points with 1,000
+// non-crossing segments between them (CGAL's Constrained_Delaunay_triangulation_2 with exact
+// predicates: the points as a range, then insert_constraint). Medians of 5 runs each; seconds,
+// triangles, the heap the triangulation holds, and ours/CGAL.
+//
+// Before timing, each of our results is checked by input index: CGAL's triangulation of the points
+// plus our three enclosing points, without the triangles at those, must equal ours triangle for
+// triangle; against CGAL's of the points alone ours must be a subset (the hull-side triangles that our
+// enclosing points cut away are counted).
+//
+// Usage: CompareWithCgal [--check]   --check: 10^4 points and 100 segments, the checks only; exit code
+// 1 on a mismatch (a CTest step of the build with comparison programs).
+#include "Contara/IPtrListImp.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/testing/TComparison.h"
+#include "Trimesa/ITINBuilderImp.h"
+#include "Trimesa/ITINConstraintSetImp.h"
+#include "Trimesa/ITINEdgeListImp.h"
+#include "Trimesa/ITINPointsImp.h"
+#include "Trimesa/ITINTrgListImp.h"
+#include "Trimesa/TINRandom.h"
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = K::Point_2;
+using IndexedVb = CGAL::Triangulation_vertex_base_with_info_2<uint32_t, K>;
+using Delaunay = CGAL::Delaunay_triangulation_2<K, CGAL::Triangulation_data_structure_2<IndexedVb>>;
+using Constrained = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+
+using Triple = std::array<uint32_t, 3>;
+using Triples = std::vector<Triple>;
+using Segment = std::pair<uint32_t, uint32_t>;
+
+constexpr int kRepetitions = 5;
+
+Triple Sorted(uint32_t a, uint32_t b, uint32_t c) {
+  Triple t{a, b, c};
+  std::sort(t.begin(), t.end());
+  return t;
+}
+
+// The heap in use, in bytes: what a triangulation holds, whatever the allocator reuses.
+double HeapInUse() { return double(mallinfo2().uordblks); }
+
+// -- Input --------------------------------------------------------------------------------------------
+
+// Uniform in a square of 10 km: surveyed points, never closer than the kernel's 1e-5 (where a point
+// counts as the vertex it lies on).
+constexpr double kSide = 10000;
+
+std::vector<Point> UniformPoints(uint32_t count) {
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<double> unit(0, kSide);
+  std::vector<Point> points;
+  points.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const double x = unit(random);
+    points.emplace_back(x, unit(random));
+  }
+  return points;
+}
+
+// Short segments between points of neighbouring cells, with distinct ends, none touching another.
+std::vector<Segment> NonCrossingSegments(const std::vector<Point>& points, uint32_t count) {
+  const auto side = static_cast<uint32_t>(std::sqrt(points.size() / 4.0)) + 1;
+  std::vector<std::vector<uint32_t>> cells(size_t{side} * side);
+  const auto cellOf = [&](const Point& p) {
+    const auto c = [&](double v) { return std::min(side - 1, static_cast<uint32_t>(v / kSide * side)); };
+    return size_t{c(p.y())} * side + c(p.x());
+  };
+  for (uint32_t i = 0; i < points.size(); ++i) cells[cellOf(points[i])].push_back(i);
+  std::mt19937_64 random(7);
+  std::vector<Segment> segments;
+  std::vector<K::Segment_2> drawn;
+  std::vector<bool> used(points.size(), false);
+  while (segments.size() < count) {
+    const auto a = static_cast<uint32_t>(random() % points.size());
+    const std::vector<uint32_t>& near = cells[cellOf(points[a])];
+    const uint32_t b = near[random() % near.size()];
+    if (a == b || used[a] || used[b]) continue;
+    const K::Segment_2 s(points[a], points[b]);
+    if (std::any_of(drawn.begin(), drawn.end(),
+                    [&](const K::Segment_2& d) { return CGAL::do_intersect(s, d); }))
+      continue;
+    used[a] = used[b] = true;
+    drawn.push_back(s);
+    segments.emplace_back(a, b);
+  }
+  return segments;
+}
+
+// -- Ours ------------------------------------------------------------------------------------------------
+
+struct Ours {
+  Trimesa::ITINPointsImp* points = nullptr;
+  Trimesa::ITINEdgeListImp* edges = nullptr;
+  Trimesa::ITINTrgListImp* trgs = nullptr;
+  Trimesa::ITINConstraintSetImp* constraints = nullptr;
+  std::vector<void*> handles;
+
+  Ours(const std::vector<Point>& input, const std::vector<Segment>& segments)
+      : points(new Trimesa::ITINPointsImp()),
+        edges(new Trimesa::ITINEdgeListImp()),
+        trgs(new Trimesa::ITINTrgListImp()) {
+    edges->SetPoints(points);
+    trgs->SetPoints(points);
+    trgs->SetEdges(edges);
+    for (const Point& p : input) {
+      Trimesa::TTINPointData record{};
+      record.size = sizeof record;
+      record.x = p.x();
+      record.y = p.y();
+      void* h = nullptr;
+      points->AddPoint(&record, &h);
+      handles.push_back(h);
+    }
+    if (segments.empty()) return;
+    constraints = new Trimesa::ITINConstraintSetImp();
+    for (const Segment& s : segments) {
+      auto* line = new Contara::IPtrListImp();
+      line->Append(handles[s.first], nullptr);
+      line->Append(handles[s.second], nullptr);
+      Trimesa::TTINConstraintData c{};
+      c.size = sizeof c;
+      c.points = line;
+      c.kind = Trimesa::kTINConstraintActive | (Trimesa::kTINConstraintBreakline << 24);
+      constraints->AddConstraint(&c, nullptr);
+      line->Release();
+    }
+  }
+  ~Ours() {
+    Fundal::StdClassFree(constraints);
+    Fundal::StdClassFree(trgs);
+    Fundal::StdClassFree(edges);
+    Fundal::StdClassFree(points);
+  }
+  Ours(const Ours&) = delete;
+  Ours& operator=(const Ours&) = delete;
+
+  int32_t Build() {
+    Trimesa::SeedTINRandom(1);
+    trgs->AddRef();  // the builder takes over a reference
+    Trimesa::ITINBuilderImp* builder = new Trimesa::ITINBuilderImp(trgs);
+    const int32_t result = builder->Execute(constraints, nullptr);
+    Fundal::StdClassFree(builder);
+    return result;
+  }
+  uint32_t Triangles() const {
+    uint32_t n = 0;
+    trgs->GetCount(&n);
+    return n;
+  }
+  Triples ByIndex() const {
+    std::unordered_map<void*, uint32_t> index;
+    for (uint32_t i = 0; i < handles.size(); ++i) index.emplace(handles[i], i);
+    Triples out;
+    for (void* h = trgs->Store().First(); h != nullptr; h = trgs->Store().Next(h)) {
+      const Trimesa::TTINCoreTrgData& t = *trgs->Core(h);
+      out.push_back(Sorted(index.at(t.pts[0]), index.at(t.pts[1]), index.at(t.pts[2])));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Our enclosing triangle's corners for these points.
+  std::array<Point, 3> EnclosingCorners() const {
+    Fundal::T_POINT3D lo, hi;
+    points->CalcBoundingBox(&lo, &hi);
+    Fundal::T_POINT2D c[3];
+    Trimesa::ITINBuilderImp::EnclosingCorners(lo, hi, Trimesa::ITINBuilderImp::kEnclosingFactor, c);
+    return {Point(c[0].x, c[0].y), Point(c[1].x, c[1].y), Point(c[2].x, c[2].y)};
+  }
+};
+
+// -- CGAL ------------------------------------------------------------------------------------------------
+
+// Faces by input index (points past the input are the enclosing corners: faces at them are left out).
+template <class Triangulation, class IndexOf>
+Triples FacesByIndex(const Triangulation& t, uint32_t inputCount, IndexOf indexOf) {
+  Triples out;
+  for (auto f = t.finite_faces_begin(); f != t.finite_faces_end(); ++f) {
+    const uint32_t a = indexOf(f->vertex(0)), b = indexOf(f->vertex(1)), c = indexOf(f->vertex(2));
+    if (a < inputCount && b < inputCount && c < inputCount) out.push_back(Sorted(a, b, c));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Triples DelaunayByIndex(const std::vector<Point>& input, const std::array<Point, 3>* corners) {
+  std::vector<std::pair<Point, uint32_t>> indexed;
+  for (uint32_t i = 0; i < input.size(); ++i) indexed.emplace_back(input[i], i);
+  if (corners != nullptr) {
+    for (uint32_t k = 0; k < 3; ++k) indexed.emplace_back((*corners)[k], uint32_t(input.size()) + k);
+  }
+  Delaunay dt(indexed.begin(), indexed.end());
+  return FacesByIndex(dt, uint32_t(input.size()), [](Delaunay::Vertex_handle v) { return v->info(); });
+}
+
+Triples ConstrainedByIndex(const std::vector<Point>& input, const std::vector<Segment>& segments,
+                           const std::array<Point, 3>* corners) {
+  std::vector<Point> all = input;
+  if (corners != nullptr) all.insert(all.end(), corners->begin(), corners->end());
+  std::unordered_map<std::string, uint32_t> index;
+  const auto key = [](const Point& p) {
+    const double xy[2] = {p.x(), p.y()};
+    return std::string(reinterpret_cast<const char*>(xy), sizeof xy);
+  };
+  for (uint32_t i = 0; i < all.size(); ++i) index.emplace(key(all[i]), i);
+  Constrained cdt;
+  cdt.insert(all.begin(), all.end());
+  for (const Segment& s : segments) cdt.insert_constraint(input[s.first], input[s.second]);
+  return FacesByIndex(cdt, uint32_t(input.size()),
+                      [&](Constrained::Vertex_handle v) { return index.at(key(v->point())); });
+}
+
+// -- Checks and timing
+// ---------------------------------------------------------------------------------------
+
+bool Check(const char* work, const std::vector<Point>& input, const std::vector<Segment>& segments) {
+  Ours ours(input, segments);
+  if (ours.Build() != Fundal::kOk) {
+    std::printf("%-36s our build failed\n", work);
+    return false;
+  }
+  const Triples mine = ours.ByIndex();
+  const std::array<Point, 3> corners = ours.EnclosingCorners();
+  const Triples same =
+      segments.empty() ? DelaunayByIndex(input, &corners) : ConstrainedByIndex(input, segments, &corners);
+  const Triples alone =
+      segments.empty() ? DelaunayByIndex(input, nullptr) : ConstrainedByIndex(input, segments, nullptr);
+  const bool equal = mine == same;
+  const bool subset = std::includes(alone.begin(), alone.end(), mine.begin(), mine.end());
+  std::printf(
+      "%-36s %zu triangles: %s CGAL's with our enclosing points; %s CGAL's of the data alone (%zu "
+      "hull-side triangles fewer)\n",
+      work, mine.size(), equal ? "equal to" : "DIFFERENT FROM", subset ? "a subset of" : "NOT a subset of",
+      alone.size() - std::min(alone.size(), mine.size()));
+  std::fflush(stdout);
+  return equal && subset;
+}
+
+struct Run {
+  double seconds;
+  uint32_t triangles;
+  double heapBytes;
+};
+
+void Print(const char* work, const std::vector<Run>& ours, const std::vector<Run>& peer) {
+  const auto median = [](const std::vector<Run>& runs, auto field) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(double(field(r)));
+    return OrtivexBench::Median(v);
+  };
+  const auto seconds = [](const Run& r) { return r.seconds; };
+  const auto memory = [](const Run& r) { return r.heapBytes / 1e6; };
+  const double mine = median(ours, seconds), theirs = median(peer, seconds);
+  std::printf(
+      "%-36s ours %8.3f s %9u triangles %6.0f MB heap   CGAL %8.3f s %9u triangles %6.0f MB heap   ours/CGAL "
+      "%.3f "
+      "(medians of %zu)\n",
+      work, mine, ours.front().triangles, median(ours, memory), theirs, peer.front().triangles,
+      median(peer, memory), mine / theirs, ours.size());
+  std::fflush(stdout);
+}
+
+void Time(const char* work, const std::vector<Point>& input, const std::vector<Segment>& segments) {
+  std::vector<Run> ours, peer;
+  for (int r = 0; r < kRepetitions; ++r) {
+    {
+      Ours tin(input, segments);
+      const double before = HeapInUse();
+      const double s = OrtivexBench::Seconds([&] { tin.Build(); });
+      ours.push_back(Run{s, tin.Triangles(), HeapInUse() - before});
+    }
+    if (segments.empty()) {
+      std::vector<std::pair<Point, uint32_t>> indexed;
+      for (uint32_t i = 0; i < input.size(); ++i) indexed.emplace_back(input[i], i);
+      const double before = HeapInUse();
+      std::unique_ptr<Delaunay> dt;
+      const double s =
+          OrtivexBench::Seconds([&] { dt = std::make_unique<Delaunay>(indexed.begin(), indexed.end()); });
+      peer.push_back(Run{s, uint32_t(dt->number_of_faces()), HeapInUse() - before});
+    } else {
+      const double before = HeapInUse();
+      std::unique_ptr<Constrained> cdt;
+      const double s = OrtivexBench::Seconds([&] {
+        cdt = std::make_unique<Constrained>();
+        cdt->insert(input.begin(), input.end());
+        for (const Segment& g : segments) cdt->insert_constraint(input[g.first], input[g.second]);
+      });
+      peer.push_back(Run{s, uint32_t(cdt->number_of_faces()), HeapInUse() - before});
+    }
+  }
+  Print(work, ours, peer);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+  const uint32_t delaunayPoints = check ? 10000 : 1000000;
+  const uint32_t constrainedPoints = check ? 10000 : 100000;
+  const uint32_t segmentCount = check ? 100 : 1000;
+  const std::vector<Point> many = UniformPoints(delaunayPoints);
+  const std::vector<Point> fewer(many.begin(), many.begin() + constrainedPoints);
+  const std::vector<Segment> segments = NonCrossingSegments(fewer, segmentCount);
+  char delaunay[64], constrained[64];
+  std::snprintf(delaunay, sizeof delaunay, "Delaunay of %u points", delaunayPoints);
+  std::snprintf(constrained, sizeof constrained, "Constrained, %u + %u segments", constrainedPoints,
+                segmentCount);
+  bool ok = Check(delaunay, many, {});
+  ok = Check(constrained, fewer, segments) && ok;
+  if (check) return ok ? 0 : 1;
+  Time(delaunay, many, {});
+  Time(constrained, fewer, segments);
+  return ok ? 0 : 1;
+}

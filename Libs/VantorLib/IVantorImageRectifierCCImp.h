@@ -1,0 +1,51 @@
+// The camera-calibration rectifier. Other libraries construct it with `new IVantorImageRectifierCCImp()`
+// (camera record of size sizeof, valid 0; no images; principal point (-1, -1); white background;
+// nearest pixel; enlargement at most 4; scaling factors 1.0; no known measures) and free it through
+// the base object model; it releases its images when it goes.
+#pragma once
+
+#include "Fundal/IStdDataInterfaceImp.h"
+#include "Fundal/TOwnedPtr.h"
+#include "VantorLib/IVantorImageRectifierCC.h"
+#include "VantorLib/TVantorMeasureTable.h"
+#include "VantorLib/TVantorRectifierSlots.h"
+
+namespace VantorLib {
+
+class IVantorRectificationGridCCImp;
+
+class IVantorImageRectifierCCImp : public TVantorRectifierSlots<IVantorImageRectifierCC>,
+                                   public virtual Fundal::IStdDataInterfaceImp {
+public:
+  static const char* const ClassID; // answers IVantorImageRectifierCC
+
+  IVantorImageRectifierCCImp();
+
+  void* CastTo(Fundal::ClassIdRef classId) override;
+
+  int32_t SetupGridder(IVantorRectificationGrid** grid) override;
+  int32_t Compute(TVantorProgressProc callback, void* user, Fundal::T_POINT2D* corners) override;
+
+  int32_t GetCameraCalibration(TVantorMathCameraCalibration* cc) override;
+  int32_t SetCameraCalibration(const TVantorMathCameraCalibration* cc) override;
+  int32_t ClearMeasures() override;
+  int32_t AddKnownMeasure(const VantorImgRectifiedKMs* measure, uint32_t* index) override;
+  int32_t GetKnownMeasure(uint32_t index, VantorImgRectifiedKMs* measure) override;
+  int32_t GetKnowmMeasureCount(uint32_t* count, uint32_t* capacity) override;
+  int32_t ComputeScalingFactors() override;
+
+private:
+  using TGridPtr = Fundal::TOwnedPtr<IVantorRectificationGridCCImp>;
+
+  // SetupGridder behind the interface: the grid stays the caller's to free.
+  int32_t MakeGrid(TGridPtr& grid);
+  // Both images and a valid camera.
+  bool Ready() const;
+  // The fitted x and y scales of the result, from the known measures carried through `grid`.
+  int32_t FitScales(IVantorRectificationGridCCImp& grid, double& sx, double& sy) const;
+
+  TVantorMathCameraCalibration camera_{};
+  TVantorMeasureTable<VantorImgRectifiedKMs, kKnownMeasureCapacity> measures_;
+};
+
+} // namespace VantorLib

@@ -1,0 +1,603 @@
+#include "VantorLib/IVantorProjectImp.h"
+
+#include "Contara/IPtrListImp.h"
+#include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pixora/IBaseImage.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/ITolvexLayersImp.h"
+#include "VantorLib/IVantorLayers.h"
+#include "VantorLib/IVantorMosaicImageImp.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImageImp.h"
+#include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorText.h"
+
+#include <cstdio>
+#include <numbers>
+#include <utility>
+
+namespace VantorLib {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNotImplemented;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using Node = IVantorProjectImp::Node;
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+VantorRctfISearchParms MakeDefaultSearchParms() {
+  VantorRctfISearchParms p{};
+  p.size = sizeof p;
+  p.cycles = 0;
+  p.focalMin = 0.001;
+  p.focalMax = 1.5;
+  p.reserved = 1.499;
+  p.focalStep = 0.1;
+  p.focalTol = 1e-5;
+  p.angleTol = 1e-5;
+  p.angleStep = 10 * kDegree;
+  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
+  p.windowFactor = 1.4;
+  p.stepDivisor = 1.5;
+  return p;
+}
+
+// Image information with nothing known yet.
+VantorImageInfo UnsetImageInfo(uint32_t kindMark) {
+  VantorImageInfo info{};
+  info.size = sizeof info;
+  info.year = info.month = info.day = kImageDateUnset;
+  info.hour = info.minute = info.second = kImageTimeUnset;
+  info.focalDist = info.objDist = -1.0;
+  info.kindMark = kindMark;
+  return info;
+}
+
+void InitImageBase(VS_IMAGEBASE& image, uint32_t kindMark) {
+  image.info = UnsetImageInfo(kindMark);
+  image.runtimeInfo.size = sizeof image.runtimeInfo;
+}
+
+// Drops a counted data object the record held, after cutting its owner link.
+template <class T>
+void DropOwned(T*& object) {
+  if (object == nullptr) return;
+  object->SetOwner(nullptr);
+  Fundal::StdClassFree(std::exchange(object, nullptr));
+}
+
+void FreeImageBase(VS_IMAGEBASE& image) {
+  Fundal::ReplaceHeld<Pixora::IBaseImage>(image.thumbnail, nullptr);
+  DropOwned(image.vectors);
+}
+
+template <class Object>
+void DetachObject(Object*& object) {
+  if (object != nullptr) object->Detach();
+  object = nullptr;
+}
+
+// Frees what the source record owns besides its computed images, and the record.
+void DeleteSrcRecord(VS_SRCIMAGE* record) {
+  DetachObject(record->imageObject);
+  FreeImageBase(record->image);
+  DropOwned(record->cadenti);
+  DropOwned(record->gcPoints);
+  delete record;
+}
+
+bool IsComputedKind(uint32_t kind) { return kind == kCmpKindRectified || kind == kCmpKindMosaic; }
+
+// The source of an image record of the list.
+template <class Record>
+Record* RecordOf(Contara::IPtrList& list, Node* node) {
+  void* record = nullptr;
+  list.GetDataEx(node, &record);
+  return static_cast<Record*>(record);
+}
+
+}  // namespace
+
+const VantorRctfISearchParms& DefaultRctfISearchParms() {
+  static const VantorRctfISearchParms defaults = MakeDefaultSearchParms();
+  return defaults;
+}
+
+const char* const IVantorProjectImp::ImpClassID = "IVantorProjectImp";
+const char* const IVantorProjectImp::ClassID = "IVantorProject";
+
+IVantorProjectImp::IVantorProjectImp(Pixora::IImgIOExpert* expert)
+    : expert_(expert), searchParms_(DefaultRctfISearchParms()) {
+  if (expert_ != nullptr) expert_->AddRef();
+  Toolra::TMakeAllocSafe guard;
+  srcImages_.reset(Toolra::NewNoThrow<Contara::IPtrListImp>());
+  if (srcImages_ != nullptr) srcImages_->SetClearProc(&SrcImageLstClearProc, this);
+  cmpImages_.reset(Toolra::NewNoThrow<Contara::IPtrListImp>());
+  if (cmpImages_ != nullptr) cmpImages_->SetClearProc(&CmpImageLstClearProc, this);
+  InitNewProject();
+}
+
+IVantorProjectImp::~IVantorProjectImp() {
+  ClearProject();
+  srcImages_.reset();
+  cmpImages_.reset();
+  if (expert_ != nullptr) expert_->Release();
+}
+
+void* IVantorProjectImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ImpClassID) return this;
+  if (classId == &ClassID) return static_cast<IVantorProject*>(this);
+  return IStdDataInterfaceImp::CastTo(classId);
+}
+
+// -- Project state -------------------------------------------------------------------------------------
+
+int32_t IVantorProjectImp::ClearProject() {
+  // Each source record frees its computed images first.
+  if (srcImages_ != nullptr) srcImages_->Clear(1);
+  if (cmpImages_ != nullptr) cmpImages_->Clear(1);
+  return InitNewProject();
+}
+
+int32_t IVantorProjectImp::InitNewProject() {
+  fileName_[0] = '\0';
+  searchParms_ = DefaultRctfISearchParms();
+  if (srcImages_ == nullptr || cmpImages_ == nullptr) return kOutOfMemory;
+  nextSrcImageId_ = nextCmpImageId_ = 1;
+  return SetModified(0);
+}
+
+// -- Search parameters ---------------------------------------------------------------------------------
+
+int32_t IVantorProjectImp::GetDefRctfISearchParms(VantorRctfISearchParms* parms) {
+  if (ShortRecord(parms)) return kInvalidArg;
+  Fundal::DSStructInit(parms);
+  Fundal::DSStructCopy(parms, &DefaultRctfISearchParms());
+  return kOk;
+}
+
+int32_t IVantorProjectImp::GetRctfISearchParms(VantorRctfISearchParms* parms) {
+  if (ShortRecord(parms)) return kInvalidArg;
+  Fundal::DSStructInit(parms);
+  Fundal::DSStructCopy(parms, &searchParms_);
+  return kOk;
+}
+
+int32_t IVantorProjectImp::SetRctfISearchParms(const VantorRctfISearchParms* parms) {
+  if (parms == nullptr) {
+    searchParms_ = DefaultRctfISearchParms();
+  } else {
+    if (ShortRecord(parms)) return kInvalidArg;
+    Fundal::DSStructCopy(&searchParms_, parms);
+  }
+  return SetModified(1);
+}
+
+// -- Source images -------------------------------------------------------------------------------------
+
+int32_t IVantorProjectImp::GetSourceImageCount(uint32_t* count) {
+  if (count == nullptr) return kInvalidArg;
+  *count = 0;
+  return srcImages_ != nullptr ? srcImages_->GetCount(count) : kOk;
+}
+
+int32_t IVantorProjectImp::GetSourceImageID(uint32_t index, uint32_t* id) {
+  if (id == nullptr) return kInvalidArg;
+  *id = VPRJ_BADIMGID;
+  if (srcImages_ == nullptr) return kFailed;
+  void* record = nullptr;
+  if (const int32_t answer = srcImages_->GetData(index, &record); answer != kOk) return answer;
+  *id = static_cast<VS_SRCIMAGE*>(record)->image.id;
+  return kOk;
+}
+
+int32_t IVantorProjectImp::GetSourceImageIndex(uint32_t id, uint32_t* index) {
+  if (index == nullptr) return kInvalidArg;
+  *index = VPRJ_BADIMGID;
+  if (srcImages_ == nullptr) return kFailed;
+  uint32_t at = 0;
+  Node* node = nullptr;
+  for (srcImages_->GetFirst(&node); node != nullptr; srcImages_->GetNext(node, &node), ++at) {
+    if (RecordOf<VS_SRCIMAGE>(*srcImages_, node)->image.id != id) continue;
+    *index = at;
+    return kOk;
+  }
+  return kInvalidArg;
+}
+
+int32_t IVantorProjectImp::GetSourceImage(uint32_t index, IVantorSrcImage** image) {
+  if (image == nullptr) return kInvalidArg;
+  *image = nullptr;
+  if (srcImages_ == nullptr) return kFailed;
+  void* record = nullptr;
+  if (const int32_t answer = srcImages_->GetData(index, &record); answer != kOk) return answer;
+  return NeedSrcImageObject(*static_cast<VS_SRCIMAGE*>(record), image);
+}
+
+int32_t IVantorProjectImp::GetSourceImageByID(uint32_t id, IVantorSrcImage** image) {
+  if (image == nullptr) return kInvalidArg;
+  *image = nullptr;
+  VS_SRCIMAGE* record = nullptr;
+  if (srcImages_ == nullptr || GetSrcImageRecByID(id, &record, nullptr) != kOk) return kFailed;
+  return NeedSrcImageObject(*record, image);
+}
+
+int32_t IVantorProjectImp::AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) {
+  SetIfGiven(id, VPRJ_BADIMGID);
+  if (ShortRecord(info) || id == nullptr) return kInvalidArg;
+  if (srcImages_ == nullptr) return kOutOfMemory;
+  VS_SRCIMAGE* record = nullptr;
+  if (const int32_t answer = AllocVS_SRCIMAGE(&record); answer != kOk) return answer;
+  record->opticalAxis = {info->width * 0.5, info->height * 0.5};
+  return AppendImage(srcImages_.get(), nextSrcImageId_, record, *info, id, &DeleteSrcRecord);
+}
+
+int32_t IVantorProjectImp::RemoveSourceImage(uint32_t index, int32_t deleteFiles) {
+  if (srcImages_ == nullptr || cmpImages_ == nullptr) return kFailed;
+  Node* node = nullptr;
+  if (const int32_t answer = srcImages_->Get(index, &node); answer != kOk) return answer;
+  FreeCmpImagesBySrcImgID(RecordOf<VS_SRCIMAGE>(*srcImages_, node)->image.id, deleteFiles);
+  srcImages_->RemoveNode(node, 1);
+  return SetModified(1);
+}
+
+int32_t IVantorProjectImp::RemoveSourceImageByID(uint32_t id, int32_t deleteFiles) {
+  uint32_t index = 0;
+  if (const int32_t answer = GetSourceImageIndex(id, &index); answer != kOk) return answer;
+  return RemoveSourceImage(index, deleteFiles);
+}
+
+// -- Project file ----------------------------------------------------------------------------------------
+
+int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
+  SetIfGiven(version, VPRJ_BADIMGID);
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t) {
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::GetFileName(char* buffer, uint32_t* length) {
+  return GiveText(FieldText(fileName_), buffer, length);
+}
+
+int32_t IVantorProjectImp::ExportVectorsToImgFile(uint32_t, uint32_t, Pixora::IImgIOExpert* expert,
+                                                  Pixora::IBaseImage* image, const char* path, uint32_t) {
+  return expert == nullptr || image == nullptr || path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::LoadFromImgFileWithVectors(const char* path, uint32_t* version) {
+  SetIfGiven(version, VPRJ_BADIMGID);
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::AppendDataToFile(uint32_t, uint32_t, const char* path, uint32_t) {
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+int32_t IVantorProjectImp::LoadDataFromFile(const char* path, uint32_t* version) {
+  SetIfGiven(version, VPRJ_BADIMGID);
+  return path == nullptr ? kInvalidArg : kNotImplemented;
+}
+
+// -- Image records ----------------------------------------------------------------------------------------
+
+int32_t IVantorProjectImp::NewImageVectors(VS_IMAGEBASE& image) {
+  IVantorVectorsImp* vectors = Toolra::NewNoThrow<IVantorVectorsImp>();
+  if (vectors == nullptr) return kOutOfMemory;
+  // A collection that could not make its layer table lives without one; an image's must have it.
+  IVantorLayers* layers = nullptr;
+  if (vectors->GetLayers(&layers) != kOk) {
+    Fundal::StdClassFree(vectors);
+    return kOutOfMemory;
+  }
+  layers->Release();
+  vectors->SetOwner(this);
+  image.vectors = vectors;
+  return kOk;
+}
+
+int32_t IVantorProjectImp::AllocVS_SRCIMAGE(VS_SRCIMAGE** record) {
+  if (record == nullptr) return kInvalidArg;
+  *record = nullptr;
+  Toolra::TMakeAllocSafe guard;
+  VS_SRCIMAGE* made = Toolra::NewNoThrow<VS_SRCIMAGE>();
+  if (made == nullptr) return kOutOfMemory;
+  InitImageBase(made->image, 1);
+  made->nextCadenteId = made->nextGCPointId = 1;
+  made->cadenti = TVantorModelList<VantorSrcCadente>::NewList();
+  made->gcPoints = TVantorModelList<VantorSrcGCPoint>::NewList();
+  if (made->cadenti == nullptr || made->gcPoints == nullptr || NewImageVectors(made->image) != kOk) {
+    DeleteSrcRecord(made);
+    return kOutOfMemory;
+  }
+  *record = made;
+  return kOk;
+}
+
+int32_t IVantorProjectImp::AllocVS_CMPIMAGE(uint32_t kind, VS_CMPIMAGE** record) {
+  if (record == nullptr) return kInvalidArg;
+  *record = nullptr;
+  if (!IsComputedKind(kind)) return kInvalidArg;
+  Toolra::TMakeAllocSafe guard;
+  VS_CMPIMAGE* made = Toolra::NewNoThrow<VS_CMPIMAGE>();
+  if (made == nullptr) return kOutOfMemory;
+  InitImageBase(made->image, 0);
+  made->kind = kind;
+  bool complete = true;
+  if (kind == kCmpKindRectified) {
+    made->nextGCPointId = made->nextKnownMeasureId = made->nextComputedMeasureId = 1;
+    made->gcPoints = TVantorModelList<VantorRctfdGCPoint>::NewList();
+    made->knownMeasures = TVantorModelList<VantorRctfdMeasure>::NewList();
+    made->computedMeasures = TVantorModelList<VantorRctfdMeasure>::NewList();
+    made->tolvexLayers = Toolra::NewNoThrow<ITolvexLayersImp>();
+    made->tarvel = DefaultTarvelAcqSettings();
+    made->bkColors = Toolra::NewNoThrow<Contara::IPtrListImp>();
+    complete = made->gcPoints != nullptr && made->knownMeasures != nullptr &&
+               made->computedMeasures != nullptr && made->tolvexLayers != nullptr &&
+               made->bkColors != nullptr &&
+               made->bkColors->Append(reinterpret_cast<void*>(uintptr_t{0xFFFFFF}), nullptr) == kOk;
+    if (made->tolvexLayers != nullptr) made->tolvexLayers->SetOwner(this);
+    if (made->bkColors != nullptr) made->bkColors->SetOwner(this);
+  }
+  if (!complete || NewImageVectors(made->image) != kOk) {
+    FreeVS_CMPIMAGE(made, 0);
+    return kOutOfMemory;
+  }
+  *record = made;
+  return kOk;
+}
+
+int32_t IVantorProjectImp::FreeVS_SRCIMAGE(VS_SRCIMAGE* record) {
+  if (record == nullptr) return kOk;
+  FreeCmpImagesBySrcImgID(record->image.id, 0);
+  DeleteSrcRecord(record);
+  return kOk;
+}
+
+int32_t IVantorProjectImp::FreeVS_CMPIMAGE(VS_CMPIMAGE* record, int32_t deleteFile) {
+  if (record == nullptr) return kOk;
+  if (deleteFile != 0 && record->image.fileName[0] != '\0') std::remove(record->image.fileName);
+  DetachObject(record->imageObject);
+  DropOwned(record->gcPoints);
+  DropOwned(record->knownMeasures);
+  DropOwned(record->computedMeasures);
+  DropOwned(record->rotoTrans);
+  DropOwned(record->bkColors);
+  FreeImageBase(record->image);
+  DropOwned(record->tolvexLayers);
+  delete record;
+  return kOk;
+}
+
+void IVantorProjectImp::SrcImageLstClearProc(void* record, Node*, void* project) {
+  static_cast<IVantorProjectImp*>(project)->FreeVS_SRCIMAGE(static_cast<VS_SRCIMAGE*>(record));
+}
+
+void IVantorProjectImp::CmpImageLstClearProc(void* record, Node*, void*) {
+  FreeVS_CMPIMAGE(static_cast<VS_CMPIMAGE*>(record), 0);
+}
+
+template <class Record, class Free>
+int32_t IVantorProjectImp::AppendImage(Contara::IPtrList* list, uint32_t& counter, Record* record,
+                                       const Pixora::IIL_IMGINFO& info, uint32_t* id, Free&& free) {
+  if (counter == VPRJ_BADIMGID) {  // every identifier was handed out
+    free(record);
+    return kFailed;
+  }
+  record->image.id = counter++;
+  FillField(record->image.fileName, FieldText(info.fileName));
+  if (const int32_t answer = list->Append(record, nullptr); answer != kOk) {
+    --counter;
+    free(record);
+    return answer;
+  }
+  *id = record->image.id;
+  return SetModified(1);
+}
+
+int32_t IVantorProjectImp::GetSrcImageRecByID(uint32_t id, VS_SRCIMAGE** record, Node** node) {
+  SetIfGiven(node, static_cast<Node*>(nullptr));
+  if (record == nullptr) return kInvalidArg;
+  *record = nullptr;
+  uint32_t index = 0;
+  if (const int32_t answer = GetSourceImageIndex(id, &index); answer != kOk) return answer;
+  Node* found = nullptr;
+  srcImages_->Get(index, &found);
+  *record = RecordOf<VS_SRCIMAGE>(*srcImages_, found);
+  SetIfGiven(node, found);
+  return kOk;
+}
+
+int32_t IVantorProjectImp::NeedSrcImageObject(VS_SRCIMAGE& record, IVantorSrcImage** image) {
+  if (record.imageObject != nullptr) {
+    record.imageObject->AddRef();
+    *image = record.imageObject;
+    return kOk;
+  }
+  Toolra::TMakeAllocSafe guard;
+  IVantorSrcImageImp* object = Toolra::NewNoThrow<IVantorSrcImageImp>(this, &record);
+  if (object == nullptr) return kOutOfMemory;
+  object->SetOwner(this);
+  *image = object;
+  return kOk;
+}
+
+// -- Computed images ------------------------------------------------------------------------------------
+
+template <class Fn>
+bool IVantorProjectImp::FindCmpImage(uint32_t srcImageId, Fn&& fn) {
+  uint32_t position = 0;
+  Node* node = nullptr;
+  for (cmpImages_->GetFirst(&node); node != nullptr; cmpImages_->GetNext(node, &node)) {
+    VS_CMPIMAGE* record = RecordOf<VS_CMPIMAGE>(*cmpImages_, node);
+    if (record->srcImageId != srcImageId) continue;
+    if (fn(*record, node, position++)) return true;
+  }
+  return false;
+}
+
+int32_t IVantorProjectImp::GetCmpImageRecByIDAndIndex(uint32_t srcImageId, uint32_t index,
+                                                      VS_CMPIMAGE** record, Node** node) {
+  SetIfGiven(node, static_cast<Node*>(nullptr));
+  if (record == nullptr) return kInvalidArg;
+  *record = nullptr;
+  if (cmpImages_ == nullptr) return kOutOfMemory;
+  const bool found = FindCmpImage(srcImageId, [&](VS_CMPIMAGE& r, Node* at, uint32_t position) {
+    if (position != index) return false;
+    *record = &r;
+    SetIfGiven(node, at);
+    return true;
+  });
+  return found ? kOk : kInvalidArg;
+}
+
+int32_t IVantorProjectImp::GetCmpImageRecByID(uint32_t srcImageId, uint32_t cmpImageId, VS_CMPIMAGE** record,
+                                              Node** node) {
+  SetIfGiven(node, static_cast<Node*>(nullptr));
+  if (record == nullptr) return kInvalidArg;
+  *record = nullptr;
+  if (cmpImages_ == nullptr) return kOutOfMemory;
+  const bool found = FindCmpImage(srcImageId, [&](VS_CMPIMAGE& r, Node* at, uint32_t) {
+    if (r.image.id != cmpImageId) return false;
+    *record = &r;
+    SetIfGiven(node, at);
+    return true;
+  });
+  return found ? kOk : kInvalidArg;
+}
+
+int32_t IVantorProjectImp::GetCmpImageCount(uint32_t srcImageId, uint32_t* count) {
+  if (count == nullptr) return kInvalidArg;
+  *count = 0;
+  if (cmpImages_ == nullptr) return kOutOfMemory;
+  FindCmpImage(srcImageId, [&](VS_CMPIMAGE&, Node*, uint32_t) {
+    ++*count;
+    return false;
+  });
+  return kOk;
+}
+
+int32_t IVantorProjectImp::GetCmpImageID(uint32_t srcImageId, uint32_t index, uint32_t* id) {
+  if (id == nullptr) return kInvalidArg;
+  *id = VPRJ_BADIMGID;
+  VS_CMPIMAGE* record = nullptr;
+  if (const int32_t answer = GetCmpImageRecByIDAndIndex(srcImageId, index, &record, nullptr); answer != kOk)
+    return answer;
+  *id = record->image.id;
+  return kOk;
+}
+
+int32_t IVantorProjectImp::GetCmpImageIndex(uint32_t srcImageId, uint32_t cmpImageId, int32_t wholeList,
+                                            uint32_t* index) {
+  if (index == nullptr) return kInvalidArg;
+  *index = VPRJ_BADIMGID;
+  if (cmpImages_ == nullptr) return kOutOfMemory;
+  uint32_t at = 0, ofSource = 0;
+  Node* node = nullptr;
+  for (cmpImages_->GetFirst(&node); node != nullptr; cmpImages_->GetNext(node, &node), ++at) {
+    const VS_CMPIMAGE* record = RecordOf<VS_CMPIMAGE>(*cmpImages_, node);
+    if (record->srcImageId != srcImageId) continue;
+    if (record->image.id == cmpImageId) {
+      *index = wholeList != 0 ? at : ofSource;
+      return kOk;
+    }
+    ++ofSource;
+  }
+  return kInvalidArg;
+}
+
+int32_t IVantorProjectImp::GetCmpImage(uint32_t srcImageId, uint32_t index, IVantorCmpImage** image) {
+  if (image == nullptr) return kInvalidArg;
+  *image = nullptr;
+  VS_CMPIMAGE* record = nullptr;
+  if (const int32_t answer = GetCmpImageRecByIDAndIndex(srcImageId, index, &record, nullptr); answer != kOk)
+    return answer;
+  return NeedCmpImageObject(*record, image);
+}
+
+int32_t IVantorProjectImp::GetCmpImageByID(uint32_t srcImageId, uint32_t cmpImageId,
+                                           IVantorCmpImage** image) {
+  if (image == nullptr) return kInvalidArg;
+  *image = nullptr;
+  VS_CMPIMAGE* record = nullptr;
+  if (const int32_t answer = GetCmpImageRecByID(srcImageId, cmpImageId, &record, nullptr); answer != kOk)
+    return answer;
+  return NeedCmpImageObject(*record, image);
+}
+
+int32_t IVantorProjectImp::NeedCmpImageObject(VS_CMPIMAGE& record, IVantorCmpImage** image) {
+  if (record.imageObject != nullptr) {
+    record.imageObject->AddRef();
+    *image = record.imageObject;
+    return kOk;
+  }
+  Toolra::TMakeAllocSafe guard;
+  IVantorCmpImageImp* object = nullptr;
+  if (record.kind == kCmpKindRectified) {
+    object = Toolra::NewNoThrow<IVantorRectifiedImageImp>(&record);
+  } else if (record.kind == kCmpKindMosaic) {
+    object = Toolra::NewNoThrow<IVantorMosaicImageImp>(&record);
+  } else {
+    return kFailed;
+  }
+  if (object == nullptr) return kOutOfMemory;
+  object->SetOwner(this);
+  *image = object;
+  return kOk;
+}
+
+int32_t IVantorProjectImp::AddCmpImage(uint32_t srcImageId, uint32_t kind, const Pixora::IIL_IMGINFO* info,
+                                       uint32_t* id) {
+  SetIfGiven(id, VPRJ_BADIMGID);
+  if (ShortRecord(info) || id == nullptr || !IsComputedKind(kind)) return kInvalidArg;
+  if (cmpImages_ == nullptr) return kOutOfMemory;
+  VS_CMPIMAGE* record = nullptr;
+  if (const int32_t answer = AllocVS_CMPIMAGE(kind, &record); answer != kOk) return answer;
+  record->srcImageId = srcImageId;
+  return AppendImage(cmpImages_.get(), nextCmpImageId_, record, *info, id,
+                     [](VS_CMPIMAGE* made) { FreeVS_CMPIMAGE(made, 0); });
+}
+
+int32_t IVantorProjectImp::FreeCmpImagesBySrcImgID(uint32_t srcImageId, int32_t deleteFiles) {
+  if (cmpImages_ == nullptr) return kOk;
+  bool freed = false;
+  Node* node = nullptr;
+  cmpImages_->GetFirst(&node);
+  while (node != nullptr) {
+    Node* next = nullptr;
+    cmpImages_->GetNext(node, &next);
+    VS_CMPIMAGE* record = RecordOf<VS_CMPIMAGE>(*cmpImages_, node);
+    if (record->srcImageId == srcImageId) {
+      cmpImages_->RemoveNode(node, 0);
+      FreeVS_CMPIMAGE(record, deleteFiles);
+      freed = true;
+    }
+    node = next;
+  }
+  return freed ? SetModified(1) : kOk;
+}
+
+int32_t IVantorProjectImp::FreeCmpImageByIDAndIndex(uint32_t srcImageId, uint32_t index, int32_t deleteFile) {
+  VS_CMPIMAGE* record = nullptr;
+  Node* node = nullptr;
+  if (const int32_t answer = GetCmpImageRecByIDAndIndex(srcImageId, index, &record, &node); answer != kOk)
+    return answer;
+  cmpImages_->RemoveNode(node, 0);
+  FreeVS_CMPIMAGE(record, deleteFile);
+  return SetModified(1);
+}
+
+}  // namespace VantorLib

@@ -1,0 +1,135 @@
+// The project. Beyond IVantorProject it offers the image objects and the project file's writer and
+// reader (not callers) the operations on its records below: making and freeing image records, the
+// computed images (all sources share one list, in order of creation) and the identifier counters.
+// A computed image is addressed by (source identifier, computed identifier) or by (source
+// identifier, position among that source's computed images).
+#pragma once
+
+#include "Contara/IPtrList.h"
+#include "Fundal/IStdDataInterfaceImp.h"
+#include "Fundal/TOwnedPtr.h"
+#include "VantorLib/IVantorProject.h"
+
+namespace VantorLib {
+
+class IVantorCmpImage;
+
+class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::IStdDataInterfaceImp {
+ public:
+  using Node = Contara::TPtrListNodeType_Dummy;
+
+  static const char* const ImpClassID;  // "IVantorProjectImp": answered with this object
+  static const char* const ClassID;     // "IVantorProject": answered with its IVantorProject interface
+
+  // An empty project over `expert` (a reference is held; the file writer and reader take thumbnails
+  // and image information from it). When its lists cannot be made (out of memory) the project stays
+  // without them: counts are 0, source-image lookups answer kFailed, ClearProject, adding and the
+  // computed-image operations kOutOfMemory.
+  explicit IVantorProjectImp(Pixora::IImgIOExpert* expert);
+  ~IVantorProjectImp() override;
+
+  void* CastTo(Fundal::ClassIdRef classId) override;
+
+  int32_t ClearProject() override;
+  int32_t GetDefRctfISearchParms(VantorRctfISearchParms* parms) override;
+  int32_t GetRctfISearchParms(VantorRctfISearchParms* parms) override;
+  int32_t SetRctfISearchParms(const VantorRctfISearchParms* parms) override;
+  int32_t GetSourceImageCount(uint32_t* count) override;
+  int32_t GetSourceImageID(uint32_t index, uint32_t* id) override;
+  int32_t GetSourceImageIndex(uint32_t id, uint32_t* index) override;
+  int32_t GetSourceImage(uint32_t index, IVantorSrcImage** image) override;
+  int32_t GetSourceImageByID(uint32_t id, IVantorSrcImage** image) override;
+  int32_t AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) override;
+  int32_t RemoveSourceImage(uint32_t index, int32_t deleteFiles) override;
+  int32_t RemoveSourceImageByID(uint32_t id, int32_t deleteFiles) override;
+  int32_t LoadFromFile(const char* path, uint32_t* version) override;
+  int32_t SaveToFile(const char* path, uint32_t headerValue) override;
+  int32_t GetFileName(char* buffer, uint32_t* length) override;
+  int32_t ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId, Pixora::IImgIOExpert* expert,
+                                 Pixora::IBaseImage* image, const char* path, uint32_t headerValue) override;
+  int32_t LoadFromImgFileWithVectors(const char* path, uint32_t* version) override;
+
+  // -- Project state ---------------------------------------------------------------------------------
+  // Counters at 1, no file name, the default search parameters, not modified (the images stay:
+  // ClearProject frees them first). Without its lists: kOutOfMemory, the rest done.
+  int32_t InitNewProject();
+  Pixora::IImgIOExpert* Expert() const { return expert_; }
+  uint32_t NextSrcImageID() const { return nextSrcImageId_; }
+  uint32_t NextCmpImageID() const { return nextCmpImageId_; }
+  // The reader restores the counters.
+  void SetNextSrcImageID(uint32_t id) { nextSrcImageId_ = id; }
+  void SetNextCmpImageID(uint32_t id) { nextCmpImageId_ = id; }
+  // The lists of record pointers (null when they could not be made).
+  Contara::IPtrList* SrcImages() const { return srcImages_.get(); }
+  Contara::IPtrList* CmpImages() const { return cmpImages_.get(); }
+
+  // -- The project block of an exported image ------------------------------------------------------------
+  // Not built in yet, as the project file operations: a null path answers kInvalidArg (`version`
+  // preset to 0xFFFFFFFF), any other call kNotImplemented, changing nothing.
+  int32_t AppendDataToFile(uint32_t srcImageId, uint32_t cmpImageId, const char* path, uint32_t headerValue);
+  int32_t LoadDataFromFile(const char* path, uint32_t* version);
+
+  // -- Image records ---------------------------------------------------------------------------------
+  // A new record with its vector collection (owner: this project) and, for a source image, its two
+  // lists; for kind kCmpKindRectified also its three lists, code-table layers, the default
+  // acquisition settings and the background colours {0xFFFFFF}. Identifier 0, not listed. A kind
+  // other than kCmpKindRectified or kCmpKindMosaic: kInvalidArg; kOutOfMemory with nothing left.
+  // *record is null on failure.
+  int32_t AllocVS_SRCIMAGE(VS_SRCIMAGE** record);
+  int32_t AllocVS_CMPIMAGE(uint32_t kind, VS_CMPIMAGE** record);
+  // Free everything the record owns (a source record its computed images first, keeping their
+  // files); a held image object is detached. `deleteFile` non-zero also deletes the computed image's
+  // file. Null: kOk.
+  int32_t FreeVS_SRCIMAGE(VS_SRCIMAGE* record);
+  static int32_t FreeVS_CMPIMAGE(VS_CMPIMAGE* record, int32_t deleteFile);
+
+  // An identifier not in the list: kInvalidArg. `node` is optional. Null record: kInvalidArg.
+  int32_t GetSrcImageRecByID(uint32_t id, VS_SRCIMAGE** record, Node** node);
+  int32_t GetCmpImageRecByID(uint32_t srcImageId, uint32_t cmpImageId, VS_CMPIMAGE** record, Node** node);
+  // The index-th computed record of the source in list order. Absent: kInvalidArg.
+  int32_t GetCmpImageRecByIDAndIndex(uint32_t srcImageId, uint32_t index, VS_CMPIMAGE** record, Node** node);
+
+  // -- Computed images (without the list: kOutOfMemory) --------------------------------------------
+  int32_t GetCmpImageCount(uint32_t srcImageId, uint32_t* count);
+  // VPRJ_BADIMGID on failure; absent: kInvalidArg.
+  int32_t GetCmpImageID(uint32_t srcImageId, uint32_t index, uint32_t* id);
+  // Among the source's computed images (`wholeList` 0) or in the whole list. Absent: kInvalidArg.
+  int32_t GetCmpImageIndex(uint32_t srcImageId, uint32_t cmpImageId, int32_t wholeList, uint32_t* index);
+  // The image object by the reference rule (IVantorProject.h). Absent: kInvalidArg; kOutOfMemory.
+  int32_t GetCmpImage(uint32_t srcImageId, uint32_t index, IVantorCmpImage** image);
+  int32_t GetCmpImageByID(uint32_t srcImageId, uint32_t cmpImageId, IVantorCmpImage** image);
+  // As AddSourceImage, with `kind` (see AllocVS_CMPIMAGE). The source is not looked up.
+  int32_t AddCmpImage(uint32_t srcImageId, uint32_t kind, const Pixora::IIL_IMGINFO* info, uint32_t* id);
+  // Frees every computed image of the source; marks modified when there was one. kOk.
+  int32_t FreeCmpImagesBySrcImgID(uint32_t srcImageId, int32_t deleteFiles);
+  // Frees the index-th computed image of the source. Absent: kInvalidArg. Marks modified.
+  int32_t FreeCmpImageByIDAndIndex(uint32_t srcImageId, uint32_t index, int32_t deleteFile);
+
+ private:
+  static void SrcImageLstClearProc(void* record, Node* node, void* project);
+  static void CmpImageLstClearProc(void* record, Node* node, void* project);
+  // The image record's vector collection, with its default layer, owned by this project.
+  int32_t NewImageVectors(VS_IMAGEBASE& image);
+  // The object over the record: made when there is none (no reference added), else a reference added.
+  int32_t NeedSrcImageObject(VS_SRCIMAGE& record, IVantorSrcImage** image);
+  int32_t NeedCmpImageObject(VS_CMPIMAGE& record, IVantorCmpImage** image);
+  // Takes the next identifier from `counter`, appends the record (freeing it on failure, with the
+  // identifier given back) and marks modified. `id` gets the identifier, VPRJ_BADIMGID on failure.
+  template <class Record, class Free>
+  int32_t AppendImage(Contara::IPtrList* list, uint32_t& counter, Record* record,
+                      const Pixora::IIL_IMGINFO& info, uint32_t* id, Free&& free);
+  // fn(record, node, position among the source's computed images) for the source's computed records
+  // in list order until it answers true; answers whether it did.
+  template <class Fn>
+  bool FindCmpImage(uint32_t srcImageId, Fn&& fn);
+
+  Pixora::IImgIOExpert* expert_;
+  uint32_t nextSrcImageId_ = 1;
+  uint32_t nextCmpImageId_ = 1;
+  char fileName_[256] = {};
+  VantorRctfISearchParms searchParms_;
+  Fundal::TOwnedPtr<Contara::IPtrList> srcImages_;
+  Fundal::TOwnedPtr<Contara::IPtrList> cmpImages_;
+};
+
+}  // namespace VantorLib

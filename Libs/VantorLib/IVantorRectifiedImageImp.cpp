@@ -1,0 +1,498 @@
+#include "VantorLib/IVantorRectifiedImageImp.h"
+
+#include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTrans3DImp.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/ITolvexLayersImp.h"
+#include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/TEdgeLine.h"
+#include "VantorLib/VantorImageGFx.h"
+#include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorText.h"
+
+#include <algorithm>
+#include <array>
+
+namespace VantorLib {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNotImplemented;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using Fundal::T_POINT2D;
+using Fundal::T_POINT3D;
+using Pictal::GfxRotoTransPoint;
+using Pictal::IGfxRotoTrans;
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// Models of the 2D roto-translation.
+constexpr int32_t kModelAffine = 1;
+constexpr int32_t kModelAxisScales = 2;
+constexpr int32_t kModelBilinear = 3;
+constexpr double kInchesPerMetre = 39.37007874015748;
+constexpr uint32_t kDefaultDpi = 100;
+
+GfxRotoTransPoint Pair(const T_POINT2D& first, const T_POINT2D& second, double distance, const char* code) {
+  GfxRotoTransPoint pair{};
+  pair.size = sizeof pair;
+  pair.first = first;
+  pair.second = second;
+  pair.distance = distance;
+  FillField(pair.name, FieldText(code, sizeof pair.name));
+  return pair;
+}
+
+// A roto-translation restored from saved coefficients has no reference points, so moving the image
+// would leave it behind: it first gets pairs from its own map. Models 0, 1 and 3 take four pixels and
+// their images, which the model reproduces exactly and which then move and turn as the image's own
+// points; model 2 (axis scales) takes two axis-parallel segments with their mapped lengths.
+void GiveOwnReferencePoints(IGfxRotoTrans& rt) {
+  uint32_t count = 0;
+  rt.GetNumRefPoints(&count);
+  if (count > 0 || rt.CheckRotoTransValid() != kOk) return;
+  int32_t model = 0;
+  rt.GetOption(0, &model);
+  static constexpr std::array<T_POINT2D, 4> kPixels = {{{0, 0}, {1024, 0}, {0, 1024}, {1024, 1024}}};
+  std::array<T_POINT2D, 4> mapped{};
+  for (size_t k = 0; k < kPixels.size(); ++k) rt.ApplyRotoTrans(&kPixels[k], &mapped[k]);
+  // Adding makes the transform invalid, so every point is mapped first.
+  if (model == kModelAxisScales) {
+    for (size_t k = 1; k <= 2; ++k) {
+      const GfxRotoTransPoint pair = Pair(kPixels[0], kPixels[k], Distance(mapped[0], mapped[k]), "");
+      rt.AddRefPoint(&pair, nullptr);
+    }
+    return;
+  }
+  for (size_t k = 0; k < kPixels.size(); ++k) {
+    const GfxRotoTransPoint pair = Pair(kPixels[k], mapped[k], 0.0, "");
+    rt.AddRefPoint(&pair, nullptr);
+  }
+}
+
+}  // namespace
+
+const char* const IVantorRectifiedImageImp::ClassID = "IVantorRectifiedImageImp";
+
+void* IVantorRectifiedImageImp::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<IVantorRectifiedImage*>(this);
+  return IVantorCmpImageImp::CastTo(classId);
+}
+
+TVantorModelList<VantorRctfdGCPoint> IVantorRectifiedImageImp::GCPoints() {
+  if (Record() == nullptr) return {};
+  return {Record()->gcPoints, &Record()->nextGCPointId, this, kRctfdGCPointRules};
+}
+
+TVantorModelList<VantorRctfdMeasure> IVantorRectifiedImageImp::KnownMeasures() {
+  if (Record() == nullptr) return {};
+  return {Record()->knownMeasures, &Record()->nextKnownMeasureId, this, kKnownMeasureRules};
+}
+
+TVantorModelList<VantorRctfdMeasure> IVantorRectifiedImageImp::ComputedMeasures() {
+  if (Record() == nullptr) return {};
+  return {Record()->computedMeasures, &Record()->nextComputedMeasureId, this, kComputedMeasureRules};
+}
+
+// -- Orientation ---------------------------------------------------------------------------------------
+
+int32_t IVantorRectifiedImageImp::GetValue(double VS_CMPIMAGE::*field, double* out) {
+  if (Record() == nullptr) return kFailed;
+  if (out == nullptr) return kInvalidArg;
+  *out = Record()->*field;
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::SetValue(double VS_CMPIMAGE::*field, double value) {
+  if (Record() == nullptr) return kFailed;
+  Record()->*field = value;
+  return SetModified(1);
+}
+
+int32_t IVantorRectifiedImageImp::GetOmega(double* omega) { return GetValue(&VS_CMPIMAGE::omega, omega); }
+int32_t IVantorRectifiedImageImp::SetOmega(double omega) { return SetValue(&VS_CMPIMAGE::omega, omega); }
+int32_t IVantorRectifiedImageImp::GetFi(double* fi) { return GetValue(&VS_CMPIMAGE::fi, fi); }
+int32_t IVantorRectifiedImageImp::SetFi(double fi) { return SetValue(&VS_CMPIMAGE::fi, fi); }
+int32_t IVantorRectifiedImageImp::GetKappa(double* kappa) { return GetValue(&VS_CMPIMAGE::kappa, kappa); }
+int32_t IVantorRectifiedImageImp::SetKappa(double kappa) { return SetValue(&VS_CMPIMAGE::kappa, kappa); }
+int32_t IVantorRectifiedImageImp::GetFocalDist(double* focalDist) {
+  return GetValue(&VS_CMPIMAGE::focalDist, focalDist);
+}
+int32_t IVantorRectifiedImageImp::SetFocalDist(double focalDist) {
+  return SetValue(&VS_CMPIMAGE::focalDist, focalDist);
+}
+
+int32_t IVantorRectifiedImageImp::GetOpticalAxis(T_POINT2D* axis) {
+  if (Record() == nullptr) return kFailed;
+  if (axis == nullptr) return kInvalidArg;
+  *axis = Record()->opticalAxis;
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::SetOpticalAxis(const T_POINT2D* axis) {
+  if (Record() == nullptr) return kFailed;
+  if (axis == nullptr) return kInvalidArg;
+  Record()->opticalAxis = *axis;
+  return SetModified(1);
+}
+
+// -- Control points ------------------------------------------------------------------------------------
+
+int32_t IVantorRectifiedImageImp::GetGCPointCount(uint32_t* count) { return GCPoints().Count(count); }
+int32_t IVantorRectifiedImageImp::AddGCPoint(VantorRctfdGCPoint* point, uint32_t* index) {
+  return GCPoints().Add(point, index);
+}
+int32_t IVantorRectifiedImageImp::GetGCPoint(uint32_t index, VantorRctfdGCPoint* point) {
+  return GCPoints().Get(index, point);
+}
+int32_t IVantorRectifiedImageImp::SetGCPoint(uint32_t index, const VantorRctfdGCPoint* point) {
+  return GCPoints().Set(index, point);
+}
+int32_t IVantorRectifiedImageImp::DeleteGCPoint(uint32_t index) { return GCPoints().Delete(index); }
+int32_t IVantorRectifiedImageImp::IndexOfGCPointById(uint32_t id, uint32_t* index) {
+  return GCPoints().IndexById(id, index);
+}
+int32_t IVantorRectifiedImageImp::IdOfGCPointByIndex(uint32_t index, uint32_t* id) {
+  return GCPoints().IdByIndex(index, id);
+}
+int32_t IVantorRectifiedImageImp::IndexOfGCPointByCode(const char* code, uint32_t* index) {
+  return GCPoints().IndexByCode(code, index);
+}
+int32_t IVantorRectifiedImageImp::NewGCPointCode(const char* prefix, char* buffer) {
+  return GCPoints().NewCode(prefix, buffer);
+}
+
+// -- Known measures ------------------------------------------------------------------------------------
+
+int32_t IVantorRectifiedImageImp::GetKnownMeasureCount(uint32_t* count) {
+  return KnownMeasures().Count(count);
+}
+int32_t IVantorRectifiedImageImp::AddKnownMeasure(VantorRctfdKnownMeasure* measure, uint32_t* index) {
+  return KnownMeasures().Add(measure, index);
+}
+int32_t IVantorRectifiedImageImp::GetKnownMeasure(uint32_t index, VantorRctfdKnownMeasure* measure) {
+  return KnownMeasures().Get(index, measure);
+}
+int32_t IVantorRectifiedImageImp::SetKnownMeasure(uint32_t index, const VantorRctfdKnownMeasure* measure) {
+  return KnownMeasures().Set(index, measure);
+}
+int32_t IVantorRectifiedImageImp::DeleteKnownMeasure(uint32_t index) { return KnownMeasures().Delete(index); }
+int32_t IVantorRectifiedImageImp::IndexOfKnownMeasureById(uint32_t id, uint32_t* index) {
+  return KnownMeasures().IndexById(id, index);
+}
+int32_t IVantorRectifiedImageImp::IdOfKnownMeasureByIndex(uint32_t index, uint32_t* id) {
+  return KnownMeasures().IdByIndex(index, id);
+}
+int32_t IVantorRectifiedImageImp::IndexOfKnownMeasureByCode(const char* code, uint32_t* index) {
+  return KnownMeasures().IndexByCode(code, index);
+}
+int32_t IVantorRectifiedImageImp::NewKnownMeasureCode(const char* prefix, char* buffer) {
+  return KnownMeasures().NewCode(prefix, buffer);
+}
+
+// -- Computed measures ---------------------------------------------------------------------------------
+
+int32_t IVantorRectifiedImageImp::GetComputedMeasureCount(uint32_t* count) {
+  return ComputedMeasures().Count(count);
+}
+int32_t IVantorRectifiedImageImp::AddComputedMeasure(VantorRctfdComputedMeasure* measure, uint32_t* index) {
+  return ComputedMeasures().Add(measure, index);
+}
+int32_t IVantorRectifiedImageImp::GetComputedMeasure(uint32_t index, VantorRctfdComputedMeasure* measure) {
+  return ComputedMeasures().Get(index, measure);
+}
+int32_t IVantorRectifiedImageImp::SetComputedMeasure(uint32_t index,
+                                                     const VantorRctfdComputedMeasure* measure) {
+  return ComputedMeasures().Set(index, measure);
+}
+int32_t IVantorRectifiedImageImp::DeleteComputedMeasure(uint32_t index) {
+  return ComputedMeasures().Delete(index);
+}
+int32_t IVantorRectifiedImageImp::IndexOfComputedMeasureById(uint32_t id, uint32_t* index) {
+  return ComputedMeasures().IndexById(id, index);
+}
+int32_t IVantorRectifiedImageImp::IdOfComputedMeasureByIndex(uint32_t index, uint32_t* id) {
+  return ComputedMeasures().IdByIndex(index, id);
+}
+int32_t IVantorRectifiedImageImp::IndexOfComputedMeasureByCode(const char* code, uint32_t* index) {
+  return ComputedMeasures().IndexByCode(code, index);
+}
+int32_t IVantorRectifiedImageImp::NewComputedMeasureCode(const char* prefix, char* buffer) {
+  return ComputedMeasures().NewCode(prefix, buffer);
+}
+
+// -- Roto-translation ----------------------------------------------------------------------------------
+
+template <class Fit>
+int32_t IVantorRectifiedImageImp::ComputeRotoTrans(IGfxRotoTrans** out, Fit&& fit) {
+  SetRotoTrans(nullptr);
+  Toolra::TMakeAllocSafe guard;
+  Fundal::TOwnedPtr<IGfxRotoTrans> made(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+  if (made == nullptr) return kOutOfMemory;
+  if (const int32_t answer = fit(made.get()); answer != kOk) return answer;
+  // The image is the new roto-translation's first holder.
+  IGfxRotoTrans* rotoTrans = made.release();
+  rotoTrans->SetOwner(GetOwner());
+  Record()->rotoTrans = rotoTrans;
+  Fundal::HandOutHeld(rotoTrans, out);
+  return SetModified(1);
+}
+
+int32_t IVantorRectifiedImageImp::CalcRotoTrans(uint32_t method, IGfxRotoTrans** out) {
+  SetIfGiven(out, static_cast<IGfxRotoTrans*>(nullptr));
+  if (Record() == nullptr) return kFailed;
+  return ComputeRotoTrans(out, [&](IGfxRotoTrans* rotoTrans) {
+    switch (method) {
+      case kRotoTransByPointsAffine:
+        return CalcRotoTrans_GeoRefByPt(false, rotoTrans);
+      case kRotoTransByPointsBilinear:
+        return CalcRotoTrans_GeoRefByPt(true, rotoTrans);
+      case kRotoTransScaleByPoints:
+        return CalcRotoTrans_ScaleByPt(rotoTrans);
+      case kRotoTransScaleByMeasures:
+        return CalcRotoTrans_ScaleByMs(rotoTrans);
+      default:
+        return kInvalidArg;
+    }
+  });
+}
+
+int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRotoTrans* rotoTrans) {
+  rotoTrans->SetOption(0, bilinear ? kModelBilinear : kModelAffine);
+  int32_t answer = kOk;
+  uint32_t pairs = 0;
+  GCPoints().ForEach([&](const VantorRctfdGCPoint& point) {
+    if (answer != kOk || (point.flags & kGCPointNotUsed) != 0) return;
+    const GfxRotoTransPoint pair = Pair(point.photoPt, {point.objPt.x, point.objPt.y}, 0.0, point.code);
+    answer = rotoTrans->AddRefPoint(&pair, nullptr);
+    ++pairs;
+  });
+  if (answer != kOk) return answer;
+  return pairs > 2 ? rotoTrans->Compute() : kFailed;
+}
+
+int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByPt(IGfxRotoTrans*) { return kNotImplemented; }
+
+int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByMs(IGfxRotoTrans* rotoTrans) {
+  rotoTrans->SetOption(0, kModelAxisScales);
+  int32_t answer = kOk;
+  uint32_t pairs = 0;
+  KnownMeasures().ForEach([&](const VantorRctfdMeasure& measure) {
+    if (answer != kOk || (measure.flags & kMeasureNotUsed) != 0) return;
+    const GfxRotoTransPoint pair = Pair(measure.p1, measure.p2, measure.length, measure.code);
+    answer = rotoTrans->AddRefPoint(&pair, nullptr);
+    ++pairs;
+  });
+  if (answer != kOk) return answer;
+  return pairs > 0 ? rotoTrans->Compute() : kFailed;
+}
+
+int32_t IVantorRectifiedImageImp::CalcRotoTransByDFocDObj(double focalDist, double objDist, uint32_t dpiX,
+                                                          uint32_t dpiY, IGfxRotoTrans** out) {
+  SetIfGiven(out, static_cast<IGfxRotoTrans*>(nullptr));
+  if (Record() == nullptr) return kFailed;
+  if (!(focalDist > 0.0) || !(objDist > 0.0)) return kInvalidArg;
+  return ComputeRotoTrans(out, [&](IGfxRotoTrans* rotoTrans) {
+    rotoTrans->SetOption(0, kModelAxisScales);
+    const double scale = objDist / focalDist;
+    const double px = (dpiX != 0 ? dpiX : kDefaultDpi) * kInchesPerMetre;
+    const double py = (dpiY != 0 ? dpiY : kDefaultDpi) * kInchesPerMetre;
+    for (const T_POINT2D& end : {T_POINT2D{px, 0.0}, T_POINT2D{0.0, py}}) {
+      const GfxRotoTransPoint pair = Pair({0.0, 0.0}, end, scale, "");
+      if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;
+    }
+    return rotoTrans->Compute();
+  });
+}
+
+int32_t IVantorRectifiedImageImp::GetRotoTrans(IGfxRotoTrans** out) {
+  if (Record() == nullptr) return kFailed;
+  return Fundal::HandOutHeld(Record()->rotoTrans, out);
+}
+
+int32_t IVantorRectifiedImageImp::SetRotoTrans(IGfxRotoTrans* rotoTrans) {
+  if (Record() == nullptr) return kFailed;
+  IGfxRotoTrans*& held = Record()->rotoTrans;
+  const bool changes = rotoTrans != nullptr || held != nullptr;
+  // A dropped roto-translation that somebody still holds no longer reports to this project.
+  if (held != nullptr && held != rotoTrans) held->SetOwner(nullptr);
+  Fundal::ReplaceHeld(held, rotoTrans);
+  if (rotoTrans != nullptr) rotoTrans->SetOwner(GetOwner());
+  return changes ? SetModified(1) : kOk;
+}
+
+int32_t IVantorRectifiedImageImp::CalcRotoTrans3D(Pictal::IGfxRotoTrans3D** out) {
+  if (Record() == nullptr) return kFailed;
+  if (out == nullptr) return kInvalidArg;
+  *out = nullptr;
+  IGfxRotoTrans* rotoTrans = Record()->rotoTrans;
+  if (rotoTrans == nullptr) return kFailed;
+  Toolra::TMakeAllocSafe guard;
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTrans3D> made(Toolra::NewNoThrow<Pictal::IGfxRotoTrans3DImp>());
+  if (made == nullptr) return kOutOfMemory;
+  int32_t answer = kOk;
+  GCPoints().ForEach([&](const VantorRctfdGCPoint& point) {
+    if (answer != kOk || (point.flags & kGCPointPlaneReference) == 0) return;
+    T_POINT2D plane{};
+    answer = rotoTrans->ApplyRotoTrans(&point.photoPt, &plane);
+    if (answer != kOk) return;
+    const T_POINT3D first{plane.x, plane.y, 0.0};
+    answer = made->AddRefPoint2(&first, &point.objPt, nullptr, nullptr);
+  });
+  if (answer != kOk) return answer;
+  made->SetOption(0, 0);  // similarity
+  if (const int32_t fitted = made->Compute(); fitted != kOk) return fitted;
+  *out = made.release();
+  return kOk;
+}
+
+// -- Trapezium and code-table layers ---------------------------------------------------------------------
+
+int32_t IVantorRectifiedImageImp::GetTrapezium(T_POINT2D* corners) {
+  if (Record() == nullptr) return kFailed;
+  if (corners == nullptr) return kInvalidArg;
+  std::copy(std::begin(Record()->trapezium), std::end(Record()->trapezium), corners);
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::SetTrapezium(const T_POINT2D* corners) {
+  if (Record() == nullptr) return kFailed;
+  if (corners == nullptr) return kInvalidArg;
+  std::copy(corners, corners + 4, Record()->trapezium);
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::GetTolvexLayers(ITolvexLayers** layers) {
+  if (Record() == nullptr) return kFailed;
+  return Fundal::HandOutHeld<ITolvexLayers>(Record()->tolvexLayers, layers);
+}
+
+// -- Background colours ----------------------------------------------------------------------------------
+
+namespace {
+
+void* AsElement(uint32_t color) { return reinterpret_cast<void*>(uintptr_t{color}); }
+
+}  // namespace
+
+int32_t IVantorRectifiedImageImp::TarvelGetNumBkColors(uint32_t* count) {
+  if (Record() == nullptr) return kFailed;
+  if (count == nullptr) return kInvalidArg;
+  return Record()->bkColors->GetCount(count);
+}
+
+int32_t IVantorRectifiedImageImp::TarvelClrAllBkColors() {
+  if (Record() == nullptr) return kFailed;
+  return Record()->bkColors->Clear(0);
+}
+
+int32_t IVantorRectifiedImageImp::TarvelAddBkColor(uint32_t color, uint32_t* index) {
+  SetIfGiven(index, kNone);
+  if (Record() == nullptr) return kFailed;
+  Contara::IPtrList& colors = *Record()->bkColors;
+  if (const int32_t answer = colors.Append(AsElement(color), nullptr); answer != kOk) return answer;
+  uint32_t count = 0;
+  colors.GetCount(&count);
+  SetIfGiven(index, count - 1);
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::TarvelGetBkColor(uint32_t index, uint32_t* color) {
+  if (Record() == nullptr) return kFailed;
+  if (color == nullptr) return kInvalidArg;
+  void* element = nullptr;
+  if (const int32_t answer = Record()->bkColors->GetData(index, &element); answer != kOk) return answer;
+  *color = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(element));
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::TarvelSetBkColor(uint32_t index, uint32_t color) {
+  if (Record() == nullptr) return kFailed;
+  return Record()->bkColors->SetData(index, AsElement(color));
+}
+
+int32_t IVantorRectifiedImageImp::TarvelDelBkColor(uint32_t index) {
+  if (Record() == nullptr) return kFailed;
+  Contara::TPtrListNodeType_Dummy* node = nullptr;
+  if (const int32_t answer = Record()->bkColors->Get(index, &node); answer != kOk) return answer;
+  return Record()->bkColors->RemoveNode(node, 0);
+}
+
+// -- Acquisition settings ----------------------------------------------------------------------------------
+
+int32_t IVantorRectifiedImageImp::TarvelGetAcqSettings(VantorTarvelAcqSettings* settings) {
+  if (Record() == nullptr) return kFailed;
+  if (ShortRecord(settings)) return kInvalidArg;
+  Fundal::DSStructCopy(settings, &Record()->tarvel);
+  return kOk;
+}
+
+int32_t IVantorRectifiedImageImp::TarvelSetAcqSettings(const VantorTarvelAcqSettings* settings) {
+  if (Record() == nullptr) return kFailed;
+  if (ShortRecord(settings)) return kInvalidArg;
+  Fundal::DSStructCopy(&Record()->tarvel, settings);
+  return SetModified(1);
+}
+
+// -- Transformation
+// ------------------------------------------------------------------------------------------
+
+template <class ImageFn, class WorldFn>
+void IVantorRectifiedImageImp::MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn) {
+  VS_CMPIMAGE& record = *Record();
+  if (image) {
+    record.opticalAxis = imageFn(record.opticalAxis);
+    for (T_POINT2D& corner : record.trapezium) corner = imageFn(corner);
+    const auto moveMeasure = [&](VantorRctfdMeasure& measure) {
+      measure.p1 = imageFn(measure.p1);
+      measure.p2 = imageFn(measure.p2);
+    };
+    KnownMeasures().ForEach(moveMeasure);
+    ComputedMeasures().ForEach(moveMeasure);
+  }
+  GCPoints().ForEach(
+      [&](VantorRctfdGCPoint& point) { MapControlPoint(point, image, world, imageFn, worldFn); });
+}
+
+int32_t IVantorRectifiedImageImp::ApplyDelta(const T_POINT2D* image, const T_POINT2D* world) {
+  if (Record() == nullptr) return kFailed;
+  if (const int32_t answer = MoveImagePoints(image, world, MapOwnPoints()); answer != kOk) return answer;
+  if (IGfxRotoTrans* rotoTrans = Record()->rotoTrans; rotoTrans != nullptr) {
+    GiveOwnReferencePoints(*rotoTrans);
+    rotoTrans->ShiftRefPoints(image, world);
+    rotoTrans->Compute();
+  }
+  return SetModified(1);
+}
+
+int32_t IVantorRectifiedImageImp::ApplyRotation(const T_POINT2D* image, const T_POINT2D* world,
+                                                double angleRad) {
+  if (Record() == nullptr) return kFailed;
+  if (const int32_t answer = TurnImagePoints(image, world, angleRad, MapOwnPoints()); answer != kOk)
+    return answer;
+  if (IGfxRotoTrans* rotoTrans = Record()->rotoTrans; rotoTrans != nullptr) {
+    GiveOwnReferencePoints(*rotoTrans);
+    rotoTrans->RotateRefPoints(image, world, angleRad);
+    rotoTrans->Compute();
+  }
+  return SetModified(1);
+}
+
+int32_t IVantorRectifiedImageImp::ApplyGeometricFx(const VantorVectorGFx* fx) {
+  if (Record() == nullptr) return kFailed;
+  return ApplyImageGFx(
+      fx, Record()->image.vectors,
+      [&](const T_POINT2D* image, const T_POINT2D* world) { return ApplyDelta(image, world); },
+      [&](const T_POINT2D* image, const T_POINT2D* world, double angleRad) {
+        return ApplyRotation(image, world, angleRad);
+      });
+}
+
+}  // namespace VantorLib

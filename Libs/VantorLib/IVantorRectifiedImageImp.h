@@ -1,0 +1,111 @@
+// The rectified-image object over a VS_CMPIMAGE record of kind 'Rect': the computed image's
+// operations unchanged, and the rectified image's own over the record's rectified part.
+#pragma once
+
+#include "VantorLib/IVantorCmpImageImp.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/TVantorModelList.h"
+
+namespace VantorLib {
+
+class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public virtual IVantorCmpImageImp {
+ public:
+  static const char* const ClassID;  // "IVantorRectifiedImageImp": answered with IVantorRectifiedImage
+
+  explicit IVantorRectifiedImageImp(VS_CMPIMAGE* record) : IVantorCmpImageImp(record) {}
+
+  void* CastTo(Fundal::ClassIdRef classId) override;
+
+  int32_t GetOmega(double* omega) override;
+  int32_t SetOmega(double omega) override;
+  int32_t GetFi(double* fi) override;
+  int32_t SetFi(double fi) override;
+  int32_t GetKappa(double* kappa) override;
+  int32_t SetKappa(double kappa) override;
+  int32_t GetFocalDist(double* focalDist) override;
+  int32_t SetFocalDist(double focalDist) override;
+  int32_t GetOpticalAxis(Fundal::T_POINT2D* axis) override;
+  int32_t SetOpticalAxis(const Fundal::T_POINT2D* axis) override;
+  int32_t GetGCPointCount(uint32_t* count) override;
+  int32_t AddGCPoint(VantorRctfdGCPoint* point, uint32_t* index) override;
+  int32_t GetGCPoint(uint32_t index, VantorRctfdGCPoint* point) override;
+  int32_t SetGCPoint(uint32_t index, const VantorRctfdGCPoint* point) override;
+  int32_t DeleteGCPoint(uint32_t index) override;
+  int32_t IndexOfGCPointById(uint32_t id, uint32_t* index) override;
+  int32_t IdOfGCPointByIndex(uint32_t index, uint32_t* id) override;
+  int32_t IndexOfGCPointByCode(const char* code, uint32_t* index) override;
+  int32_t NewGCPointCode(const char* prefix, char* buffer) override;
+  int32_t GetKnownMeasureCount(uint32_t* count) override;
+  int32_t AddKnownMeasure(VantorRctfdKnownMeasure* measure, uint32_t* index) override;
+  int32_t GetKnownMeasure(uint32_t index, VantorRctfdKnownMeasure* measure) override;
+  int32_t SetKnownMeasure(uint32_t index, const VantorRctfdKnownMeasure* measure) override;
+  int32_t DeleteKnownMeasure(uint32_t index) override;
+  int32_t IndexOfKnownMeasureById(uint32_t id, uint32_t* index) override;
+  int32_t IdOfKnownMeasureByIndex(uint32_t index, uint32_t* id) override;
+  int32_t IndexOfKnownMeasureByCode(const char* code, uint32_t* index) override;
+  int32_t NewKnownMeasureCode(const char* prefix, char* buffer) override;
+  int32_t GetComputedMeasureCount(uint32_t* count) override;
+  int32_t AddComputedMeasure(VantorRctfdComputedMeasure* measure, uint32_t* index) override;
+  int32_t GetComputedMeasure(uint32_t index, VantorRctfdComputedMeasure* measure) override;
+  int32_t SetComputedMeasure(uint32_t index, const VantorRctfdComputedMeasure* measure) override;
+  int32_t DeleteComputedMeasure(uint32_t index) override;
+  int32_t IndexOfComputedMeasureById(uint32_t id, uint32_t* index) override;
+  int32_t IdOfComputedMeasureByIndex(uint32_t index, uint32_t* id) override;
+  int32_t IndexOfComputedMeasureByCode(const char* code, uint32_t* index) override;
+  int32_t NewComputedMeasureCode(const char* prefix, char* buffer) override;
+  int32_t CalcRotoTrans(uint32_t method, Pictal::IGfxRotoTrans** out) override;
+  int32_t CalcRotoTransByDFocDObj(double focalDist, double objDist, uint32_t dpiX, uint32_t dpiY,
+                                  Pictal::IGfxRotoTrans** out) override;
+  int32_t GetRotoTrans(Pictal::IGfxRotoTrans** out) override;
+  int32_t SetRotoTrans(Pictal::IGfxRotoTrans* rotoTrans) override;
+  int32_t CalcRotoTrans3D(Pictal::IGfxRotoTrans3D** out) override;
+  int32_t GetTrapezium(Fundal::T_POINT2D* corners) override;
+  int32_t SetTrapezium(const Fundal::T_POINT2D* corners) override;
+  int32_t GetTolvexLayers(ITolvexLayers** layers) override;
+  int32_t TarvelGetNumBkColors(uint32_t* count) override;
+  int32_t TarvelClrAllBkColors() override;
+  int32_t TarvelAddBkColor(uint32_t color, uint32_t* index) override;
+  int32_t TarvelGetBkColor(uint32_t index, uint32_t* color) override;
+  int32_t TarvelSetBkColor(uint32_t index, uint32_t color) override;
+  int32_t TarvelDelBkColor(uint32_t index) override;
+  int32_t TarvelGetAcqSettings(VantorTarvelAcqSettings* settings) override;
+  int32_t TarvelSetAcqSettings(const VantorTarvelAcqSettings* settings) override;
+  int32_t ApplyGeometricFx(const VantorVectorGFx* fx) override;
+
+  // -- The fits behind CalcRotoTrans, on a new roto-translation ---------------------------------------
+  // The usable control points as pairs, model 3 when `bilinear`, else 1; fitted with more than two.
+  int32_t CalcRotoTrans_GeoRefByPt(bool bilinear, Pictal::IGfxRotoTrans* rotoTrans);
+  // kNotImplemented.
+  int32_t CalcRotoTrans_ScaleByPt(Pictal::IGfxRotoTrans* rotoTrans);
+  // The usable known measures as segments of known length, model 2; fitted with at least one.
+  int32_t CalcRotoTrans_ScaleByMs(Pictal::IGfxRotoTrans* rotoTrans);
+
+  // Moves the principal point, the trapezium, the control points' photo points and both ends of
+  // every measure by `image`, the control points' object X, Y by `world` (each when given), and the
+  // roto-translation with them. Both null: kInvalidArg. Marks modified.
+  int32_t ApplyDelta(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world);
+  // Turns the same points counter-clockwise by `angleRad` about `image` and `world`.
+  int32_t ApplyRotation(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world, double angleRad);
+
+ private:
+  TVantorModelList<VantorRctfdGCPoint> GCPoints();
+  TVantorModelList<VantorRctfdMeasure> KnownMeasures();
+  TVantorModelList<VantorRctfdMeasure> ComputedMeasures();
+  // A double of the orientation: get or set (marks modified).
+  int32_t GetValue(double VS_CMPIMAGE::*field, double* out);
+  int32_t SetValue(double VS_CMPIMAGE::*field, double value);
+  // Runs `fit` on a new roto-translation of the image's, after removing the current one; see
+  // CalcRotoTrans.
+  template <class Fit>
+  int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
+  template <class ImageFn, class WorldFn>
+  void MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn);
+  // MapPoints as the callable that MoveImagePoints and TurnImagePoints take.
+  auto MapOwnPoints() {
+    return [this](bool image, bool world, auto&& imageFn, auto&& worldFn) {
+      MapPoints(image, world, imageFn, worldFn);
+    };
+  }
+};
+
+}  // namespace VantorLib

@@ -1,0 +1,109 @@
+#include "VantorLib/TVantorImageImp.h"
+
+#include "Fundal/DSStruct.h"
+#include "Fundal/HeldReference.h"
+#include "Fundal/ResultCodes.h"
+#include "Pixora/IBaseImage.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorText.h"
+
+namespace VantorLib {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kOk;
+
+template <class Iface, class Record>
+void TVantorImageImp<Iface, Record>::ForgetRecord() {
+  if (record_ != nullptr) record_->imageObject = nullptr;
+  record_ = nullptr;
+}
+
+template <class Iface, class Record>
+void TVantorImageImp<Iface, Record>::Detach() {
+  record_ = nullptr;
+  SetOwner(nullptr);
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::GetThumbnail(Pixora::IBaseImage** image) {
+  if (record_ == nullptr) return kFailed;
+  return Fundal::HandOutHeld(record_->image.thumbnail, image);
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::SetThumbnail(Pixora::IBaseImage* image) {
+  if (record_ == nullptr) return kFailed;
+  Fundal::ReplaceHeld(record_->image.thumbnail, image);
+  return SetModified(1);
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::GetID(uint32_t* id) {
+  if (record_ == nullptr) return kFailed;
+  if (id == nullptr) return kInvalidArg;
+  *id = record_->image.id;
+  return kOk;
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::GetFileName(char* buffer, uint32_t* length) {
+  if (record_ == nullptr) return kFailed;
+  return GiveText(FieldText(record_->image.fileName), buffer, length);
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::SetFileName(const char* name) {
+  if (record_ == nullptr) return kFailed;
+  if (name == nullptr) return kInvalidArg;
+  FillField(record_->image.fileName, name);
+  return SetModified(1);
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::GetImageInfo(VantorImageInfo* info) {
+  if (record_ == nullptr) return kFailed;
+  if (ShortRecord(info)) return kInvalidArg;
+  Fundal::DSStructInit(info);
+  Fundal::DSStructCopy(info, &record_->image.info);
+  return kOk;
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::SetImageInfo(const VantorImageInfo* info) {
+  if (record_ == nullptr) return kFailed;
+  if (ShortRecord(info)) return kInvalidArg;
+  Fundal::DSStructCopy(&record_->image.info, info);
+  return SetModified(1);
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::GetAppRuntimeOnlyInfo(VantorImageAppRuntimeInfo* info) {
+  if (record_ == nullptr) return kFailed;
+  if (ShortRecord(info)) return kInvalidArg;
+  Fundal::DSStructInit(info);
+  Fundal::DSStructCopy(info, &record_->image.runtimeInfo);
+  return kOk;
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::SetAppRuntimeOnlyInfo(const VantorImageAppRuntimeInfo* info) {
+  if (record_ == nullptr) return kFailed;
+  if (ShortRecord(info)) return kInvalidArg;
+  Fundal::DSStructCopy(&record_->image.runtimeInfo, info);
+  return kOk;
+}
+
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::GetVectors(IVantorVectors** vectors) {
+  if (record_ == nullptr) return kFailed;
+  return Fundal::HandOutHeld<IVantorVectors>(record_->image.vectors, vectors);
+}
+
+template class TVantorImageImp<IVantorSrcImage, VS_SRCIMAGE>;
+template class TVantorImageImp<IVantorCmpImage, VS_CMPIMAGE>;
+
+}  // namespace VantorLib

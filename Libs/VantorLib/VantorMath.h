@@ -1,0 +1,100 @@
+// Central-perspective camera over a plane: the camera record with its angles, focal distance and
+// rotation matrix, point conversions between the photograph and the rectified plane, and the two
+// searches for the orientation from vanishing-line segments (cadenti).
+//
+// Conventions: lengths in metres, angles in radians. Photo coordinates are measured on the image plane
+// from the principal point, x right and y up; the camera looks along -z. M = Rz(kappa) Ry(phi)
+// Rx(-omega) carries plane directions into the camera; the rectified plane is the object plane scaled
+// to distance f. Every function refuses a record shorter than its type with kInvalidArg (null too),
+// keeps no state and throws nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "Fundal/FundalTypes.h"
+
+namespace VantorLib {
+
+struct TVantorMathCameraCalibration {
+  uint32_t cbSize; // sizeof
+  uint32_t valid;  // 1 when mtx was computed from the angles
+  double focalDist;
+  double omega;
+  double fi;
+  double kappa;
+  double mtx[3][3]; // M[row][column]
+};
+
+// One vanishing-line segment handed to a search, in photo coordinates.
+struct TVantorMathCadente {
+  uint32_t cbSize; // sizeof
+  Fundal::T_POINT2D p1;
+  Fundal::T_POINT2D p2;
+  Fundal::T_POINT2D r1; // written by the error sum: p1 and p2 carried onto the rectified plane
+  Fundal::T_POINT2D r2;
+  double targetAngle; // direction on the plane from its y axis towards x: 0 along y, pi/2 along x
+  double weight;
+};
+
+// Input and output of the searches; the fields from `cycles` to `stepDivisor` are the project's
+// search parameters, in their order.
+struct TVantorMathRectifCalcParms {
+  uint32_t cbSize;     // sizeof
+  uint32_t cycles;     // narrowing cycles of the grid search; 0 = from the steps and tolerances
+  double focalMin;     // 0.001
+  double focalMax;     // 1.5
+  double reserved;     // carried, read by neither search
+  double focalStep;    // 0.1
+  double focalTol;     // 1e-5
+  double angleTol;     // 1e-5
+  double angleStep;    // 10 degrees
+  double omegaRange;   // half-widths of the first angle windows around 0: 60 degrees each
+  double fiRange;
+  double kappaRange;
+  double windowFactor; // half-width of the next window in steps: 1.4
+  double stepDivisor;  // 1.5
+  uint32_t cadentiCount;
+  TVantorMathCadente** cadenti; // owned by the caller
+  TVantorMathCameraCalibration result;
+};
+
+// -- Camera record ----------------------------------------------------------------------------
+// Fills mtx from the angles and sets valid. A non-finite angle clears valid and answers kFailed with
+// mtx untouched.
+int32_t VantorCalcCameraMtx(TVantorMathCameraCalibration* cc);
+// omega, fi, kappa from mtx. kFailed, angles untouched, when valid is 0, |M[2][0]| > 1 or an angle
+// comes out non-finite.
+int32_t VantorCalcOmFiKaFromCameraMtx(TVantorMathCameraCalibration* cc);
+// Copies every field after cbSize; the destination keeps its cbSize. kInvalidArg (nothing written)
+// when the source is short or the destination smaller than the source.
+int32_t VantorCopyCC(const TVantorMathCameraCalibration* source, TVantorMathCameraCalibration* destination);
+
+// -- Point conversions ------------------------------------------------------------------------
+// valid is not looked at and no division is guarded: a point on the plane's vanishing line comes
+// out infinite or NaN, still with kOk. `in` and `out` may be the same point.
+int32_t VantorPhoto2Rectified(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out, const TVantorMathCameraCalibration* cc);
+int32_t VantorRectified2Photo(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out, const TVantorMathCameraCalibration* cc);
+// The same projective maps on direction tangents (coordinates already divided by the focal distance).
+int32_t VantorPhoto2AbsTanDir(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out, const TVantorMathCameraCalibration* cc);
+int32_t VantorAbs2PhotoTanDir(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out, const TVantorMathCameraCalibration* cc);
+
+// -- Orientation searches ---------------------------------------------------------------------
+// The weighted mean squared deviation of the segments' directions on the plane under `cc` from their
+// targets (each deviation in [0, pi/2], a segment's sense does not matter); writes r1 and r2 of every
+// segment. kInvalidArg, nothing written, for fewer than 4 segments, a null or short segment, a short
+// record or a null out.
+int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVantorMathCameraCalibration* cc,
+                                  double* outError);
+// Grid search over focal distance, phi, omega and kappa, narrowing the windows cycle by cycle; the
+// result goes to parms->result. kOk with valid 1 and the matrix when it converged (never before cycle
+// 51); kFailed with the best values but valid 0 when the cycles ran out, or when no grid point gave a
+// finite error. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
+// range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound or a cycle whose grid
+// would exceed 10^7 points; any other failing code of the error sum (fewer than 4 segments: kInvalidArg
+// at the first point) ends the search with it.
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms);
+// Iterative linear least-squares fit of the matrix entries (focal distance fixed at 0.05). kFailed for
+// a singular system or a matrix without finite angles; kInvalidArg as the grid search.
+int32_t VantorCalcOmFiKaFromCadentiNew(TVantorMathRectifCalcParms* parms);
+
+} // namespace VantorLib

@@ -1,0 +1,282 @@
+// The two orientation searches and the error sum they judge trial orientations by. Neither intersects
+// the segments into vanishing points: a trial is judged by the directions the segments take once
+// carried onto the rectified plane.
+#include "VantorLib/VantorMath.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Matrix/TColVec.h"
+#include "Toolra/Angles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <numbers>
+
+namespace VantorLib {
+
+using namespace Fundal;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool UsableParms(const TVantorMathRectifCalcParms* parms) {
+  return parms != nullptr && parms->cbSize >= sizeof(*parms) && parms->cadentiCount >= 2 && parms->cadenti != nullptr;
+}
+
+// Direction of a -> b on the plane, from its y axis towards its x axis, in [0, 2 pi].
+double SegmentAngle(const T_POINT2D& a, const T_POINT2D& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  double angle;
+  if (std::abs(dy) >= 1e-6) {
+    angle = std::atan(dx / dy);
+    if (b.y < a.y) angle += kPi;
+  } else {
+    angle = dx >= 0.0 ? kPi / 2 : -kPi / 2;
+  }
+  if (angle < 0.0) angle += 2 * kPi;
+  if (angle > 2 * kPi) angle -= 2 * kPi;
+  return angle;
+}
+
+// How far a segment of direction `angle` is from the target, whichever its sense: [0, pi/2].
+double Deviation(double target, double angle) {
+  double b = Toolra::aeClampTo2PI(target - angle);
+  if (b > kPi) b = 2 * kPi - b;
+  const double c = std::abs(b);
+  return std::min(c, std::abs(c - kPi));
+}
+
+// -- Grid search ------------------------------------------------------------------------------
+
+// One searched value: its window, its step and its previous best.
+struct TAxis {
+  double lo, hi, step, previous, change;
+
+  // The points of one pass over the window (1 for a step of 0).
+  double Points() const { return step == 0.0 ? 1.0 : std::floor((hi - lo) / step) + 1.0; }
+  // Advances `v` by the step; false when the pass is over. A step too small to move `v` also ends it,
+  // where a plain loop would never end.
+  bool Next(double& v) const {
+    const double next = v + step;
+    if (step == 0.0 || next == v) return false;
+    v = next;
+    return v <= hi;
+  }
+};
+
+bool NonNegative(double v) { return std::isfinite(v) && v >= 0.0; }
+
+bool UsableSearchParms(const TVantorMathRectifCalcParms& p) {
+  const double nonNegative[] = {p.focalStep, p.focalTol, p.angleTol,   p.angleStep,  p.omegaRange,
+                                p.fiRange,   p.kappaRange, p.windowFactor, p.stepDivisor};
+  return std::all_of(std::begin(nonNegative), std::end(nonNegative), NonNegative) && p.stepDivisor > 0.0 &&
+         std::isfinite(p.focalMin) && std::isfinite(p.focalMax);
+}
+
+uint32_t CycleCount(const TVantorMathRectifCalcParms& p) {
+  if (p.cycles != 0) return p.cycles;
+  const double a = std::log2(p.focalStep / p.focalTol), b = std::log2(p.angleStep / p.angleTol);
+  if (!std::isfinite(a) || !std::isfinite(b)) return 3000; // a step or tolerance of 0
+  const double n = std::ceil(a > b ? a : b);
+  if (n < 0.0) return 5000; // held as an unsigned number
+  return static_cast<uint32_t>(std::clamp(n, 100.0, 5000.0));
+}
+
+class TGridSearch {
+public:
+  explicit TGridSearch(TVantorMathRectifCalcParms& p)
+      : p_(p), focal_{p.focalMin, p.focalMax, p.focalStep, p.focalMin, 0},
+        fi_{-p.fiRange, p.fiRange, p.angleStep, 0, 0}, omega_{-p.omegaRange, p.omegaRange, p.angleStep, 0, 0},
+        kappa_{-p.kappaRange, p.kappaRange, p.angleStep, 0, 0} {
+    trial_.cbSize = sizeof(trial_);
+  }
+
+  int32_t Run() {
+    const uint32_t cycles = CycleCount(p_);
+    for (uint32_t i = 0; i < cycles; ++i) {
+      TVantorMathCameraCalibration& r = p_.result;
+      if (focal_.Points() * fi_.Points() * omega_.Points() * kappa_.Points() > 1e7) return kInvalidArg;
+      r.focalDist = focal_.previous, r.fi = fi_.previous, r.omega = omega_.previous, r.kappa = kappa_.previous;
+      bestError_ *= 1.2;
+      if (const int32_t code = Cycle(); code != kOk) return code;
+      TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
+      if (i > 50 && Converged()) return VantorCalcCameraMtx(&r);
+      Narrow();
+    }
+    return kFailed;
+  }
+
+  bool FoundAny() const { return foundAny_; }
+
+private:
+  int32_t Cycle() {
+    for (double f = focal_.lo; f <= focal_.hi; ) {
+      for (double fi = fi_.lo; fi <= fi_.hi; ) {
+        for (double omega = omega_.lo; omega <= omega_.hi; ) {
+          for (double kappa = kappa_.lo; kappa <= kappa_.hi; ) {
+            if (const int32_t code = Try(f, fi, omega, kappa); code != kOk) return code;
+            if (!kappa_.Next(kappa)) break;
+          }
+          if (!omega_.Next(omega)) break;
+        }
+        if (!fi_.Next(fi)) break;
+      }
+      if (!focal_.Next(f)) break;
+    }
+    return kOk;
+  }
+
+  int32_t Try(double f, double fi, double omega, double kappa) {
+    trial_.focalDist = f, trial_.fi = fi, trial_.omega = omega, trial_.kappa = kappa;
+    if (const int32_t code = VantorCalcCameraMtx(&trial_); code != kOk) return code;
+    double error = 0.0;
+    if (const int32_t code = VantorCalcCadentiErrorSum(&p_, &trial_, &error); code != kOk) return code;
+    if (!std::isfinite(error)) return kOk;
+    foundAny_ = true;
+    if (error < bestError_) {
+      TVantorMathCameraCalibration& r = p_.result;
+      r.focalDist = f, r.fi = fi, r.omega = omega, r.kappa = kappa;
+      bestError_ = error;
+    }
+    return kOk;
+  }
+
+  static void TakeBest(TAxis& axis, double best) {
+    axis.change = std::abs(best - axis.previous);
+    axis.previous = best;
+  }
+
+  bool Converged() const {
+    auto angleDone = [&](const TAxis& a) { return a.change <= p_.angleTol && a.step <= 0.5 * p_.angleTol; };
+    return focal_.change <= p_.focalTol && focal_.step <= 0.5 * p_.focalTol && angleDone(fi_) && angleDone(omega_) &&
+           angleDone(kappa_);
+  }
+
+  void Narrow() {
+    for (TAxis* a : {&fi_, &omega_, &kappa_}) {
+      const double w = std::max(p_.windowFactor * a->step, 0.5 * a->change);
+      a->lo = a->previous - w, a->hi = a->previous + w;
+      a->step /= p_.stepDivisor;
+    }
+    const double k = p_.windowFactor * focal_.step;
+    focal_.lo = std::max(p_.focalMin, focal_.previous - k);
+    focal_.hi = std::min(p_.focalMax, focal_.previous + k);
+    focal_.step /= p_.stepDivisor;
+  }
+
+  TVantorMathRectifCalcParms& p_;
+  TAxis focal_, fi_, omega_, kappa_;
+  TVantorMathCameraCalibration trial_{};
+  double bestError_ = kPi;
+  bool foundAny_ = false;
+};
+
+// -- Least-squares fit ------------------------------------------------------------------------
+
+constexpr double kFitFocal = 0.05;
+// The order in which the fit solves for the matrix entries.
+constexpr int kFitEntries[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1}, {2, 1}};
+
+// Adds one segment's rows to the normal equations.
+void AddSegment(const TVantorMathCadente& s, const TVantorMathCameraCalibration& cc, MtxLib::TGenMtx& n,
+                MtxLib::TColVec& r) {
+  const bool alongY = std::abs(s.targetAngle) <= 0.0001;
+  const bool alongX = std::abs(s.targetAngle - kPi / 2) <= 0.0001;
+  if (alongX) {
+    for (uint32_t i = 6; i < 9; ++i) n.At(i, i) = 1.0;
+    return;
+  }
+  if (!alongY) return;
+  const T_POINT2D ends[2] = {{-s.p1.x / kFitFocal, -s.p1.y / kFitFocal}, {-s.p2.x / kFitFocal, -s.p2.y / kFitFocal}};
+  T_POINT2D images[2];
+  for (int i = 0; i < 2; ++i) VantorPhoto2AbsTanDir(&ends[i], &images[i], &cc);
+  const double xm = (images[0].x + images[1].x) / 2;
+  for (const T_POINT2D& e : ends) {
+    const double row[9] = {e.x, e.y, 1.0, xm * e.x, xm * e.y, xm, 0.0, 0.0, 0.0};
+    for (uint32_t i = 0; i < 9; ++i)
+      for (uint32_t j = 0; j < 9; ++j) n.At(i, j) += row[i] * row[j];
+    for (uint32_t i = 0; i < 6; ++i) r.At(i) += 0.001;
+  }
+}
+
+// One iteration: solves for the update of the entries. kFailed for a singular system, else kOk with
+// `converged` telling whether every entry moved by less than 1e-12.
+int32_t FitStep(const TVantorMathRectifCalcParms& p, TVantorMathCameraCalibration& cc, bool& converged) {
+  MtxLib::TGenMtx n(9, 9);
+  MtxLib::TColVec r(9);
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) AddSegment(*p.cadenti[i], cc, n, r);
+  const std::unique_ptr<MtxLib::TGenMtx> x = MtxLib::TGenMtx::Solve(n, r);
+  if (x == nullptr) return kFailed;
+  converged = true;
+  for (uint32_t i = 0; i < 9; ++i) {
+    const double delta = x->Get(i, 0);
+    cc.mtx[kFitEntries[i][0]][kFitEntries[i][1]] += delta;
+    converged = converged && std::abs(delta) < 1e-12;
+  }
+  return kOk;
+}
+
+bool UsableSegments(const TVantorMathRectifCalcParms& p) {
+  return std::all_of(p.cadenti, p.cadenti + p.cadentiCount,
+                     [](const TVantorMathCadente* s) { return s != nullptr && s->cbSize >= sizeof(*s); });
+}
+
+} // namespace
+
+// -- Error sum --------------------------------------------------------------------------------
+
+int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVantorMathCameraCalibration* cc,
+                                  double* outError) {
+  if (outError == nullptr || !UsableParms(parms) || parms->cadentiCount < 4 || cc == nullptr ||
+      cc->cbSize < sizeof(*cc) || !UsableSegments(*parms))
+    return kInvalidArg;
+  double sum = 0.0;
+  for (uint32_t i = 0; i < parms->cadentiCount; ++i) {
+    TVantorMathCadente& s = *parms->cadenti[i];
+    VantorPhoto2Rectified(&s.p1, &s.r1, cc);
+    VantorPhoto2Rectified(&s.p2, &s.r2, cc);
+    const double d = Deviation(s.targetAngle, SegmentAngle(s.r1, s.r2));
+    sum += d * d * s.weight;
+  }
+  *outError = sum / parms->cadentiCount;
+  return kOk;
+}
+
+// -- Searches ---------------------------------------------------------------------------------
+
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms) {
+  if (!UsableParms(parms)) return kInvalidArg;
+  parms->result.valid = 0;
+  if (!UsableSearchParms(*parms)) return kInvalidArg;
+  TGridSearch search(*parms);
+  const int32_t code = search.Run();
+  if (!search.FoundAny() && code != kInvalidArg) {
+    parms->result.valid = 0;
+    return kFailed;
+  }
+  return code;
+}
+
+int32_t VantorCalcOmFiKaFromCadentiNew(TVantorMathRectifCalcParms* parms) {
+  if (!UsableParms(parms)) return kInvalidArg;
+  parms->result.valid = 0;
+  if (!UsableSegments(*parms)) return kInvalidArg;
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof(cc);
+  cc.focalDist = kFitFocal;
+  VantorCalcCameraMtx(&cc);
+  bool converged = false;
+  try {
+    for (uint32_t i = 0; i < 500000 && !converged; ++i) {
+      if (const int32_t code = FitStep(*parms, cc, converged); code != kOk) return code;
+    }
+  } catch (const std::bad_alloc&) { // from the matrices
+    return kOutOfMemory;
+  }
+  if (const int32_t code = VantorCalcOmFiKaFromCameraMtx(&cc); code != kOk) return code;
+  return VantorCopyCC(&cc, &parms->result);
+}
+
+} // namespace VantorLib

@@ -1,0 +1,182 @@
+#include "RectifyFixtures.h"
+
+#include <Eigen/Geometry>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "Imaging/Bitmap.h"
+
+namespace VantorLib::Testing {
+
+using Fundal::T_POINT2D;
+
+TImagePtr MakeTexturedImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t dpi) {
+  TImagePtr image(new Pixora::ILTRasterImageImp(nullptr));
+  Pixora::tagRGBQUAD palette[256];
+  for (uint32_t i = 0; i < 256; ++i)
+    palette[i] = Pixora::tagRGBQUAD{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 37), 0};
+  image->CreateNew(width, height, bitsPerPixel, bitsPerPixel == 8 ? palette : nullptr);
+  image->SetHorzDPI(dpi);
+  image->SetVertDPI(dpi);
+  Imaging::TBitmap& b = image->Bitmap();
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = Imaging::RowOf(b, y);
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto v = static_cast<uint8_t>((x * 7 + y * 13 + (x * y) % 11) % 256);
+      if (bitsPerPixel == 8) {
+        row[x] = v;
+      } else {
+        Imaging::SetPixelAt(b, row, x, Imaging::RGBQUAD{v, static_cast<uint8_t>(x * 5 - y * 3), static_cast<uint8_t>((x ^ y) * 9), 0});
+      }
+    }
+  }
+  return image;
+}
+
+void* THiddenBitmapImage::CastTo(Fundal::ClassIdRef classId) {
+  return classId == &ImpClassID ? nullptr : ILTRasterImageImp::CastTo(classId);
+}
+
+TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  TVantorMathRectifCalcParms p{};
+  p.cbSize = sizeof(p);
+  p.focalMin = 0.001, p.focalMax = 1.5, p.reserved = 1.499, p.focalStep = 0.1, p.focalTol = 1e-5;
+  p.angleTol = 1e-5, p.angleStep = 10 * kDegree;
+  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
+  p.windowFactor = 1.4, p.stepDivisor = 1.5;
+  p.cadentiCount = static_cast<uint32_t>(segments.size());
+  p.cadenti = segments.data();
+  p.result.cbSize = sizeof(p.result);
+  return p;
+}
+
+std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments) {
+  std::vector<TVantorMathCadente*> pointers;
+  for (TVantorMathCadente& s : segments) pointers.push_back(&s);
+  return pointers;
+}
+
+TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa) {
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof(cc);
+  cc.focalDist = focal, cc.omega = omega, cc.fi = fi, cc.kappa = kappa;
+  VantorCalcCameraMtx(&cc);
+  return cc;
+}
+
+Eigen::Matrix3d RotationOf(double omega, double fi, double kappa) {
+  using Eigen::AngleAxisd, Eigen::Vector3d;
+  return (AngleAxisd(kappa, Vector3d::UnitZ()) * AngleAxisd(fi, Vector3d::UnitY()) * AngleAxisd(-omega, Vector3d::UnitX()))
+      .toRotationMatrix();
+}
+
+// -- Facade -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+constexpr double kMetresPerPixel = 0.0254 / TFacade::kDpi;
+constexpr double kCentreX = TFacade::kWidth / 2.0, kCentreY = TFacade::kHeight / 2.0;
+
+} // namespace
+
+TFacade::TFacade() : omega(15 * kDegree), fi(-20 * kDegree), kappa(5 * kDegree) {
+  cameraFromFacade = RotationOf(omega, fi, kappa);
+  hit = FacadeOfPixel(kCentreX, kCentreY);
+  const double dx = 1.75, dy = 0.8;
+  markers[0] = TMarker{hit + Eigen::Vector2d(-dx, dy), {255, 0, 0}};
+  markers[1] = TMarker{hit + Eigen::Vector2d(dx, dy), {0, 255, 0}};
+  markers[2] = TMarker{hit + Eigen::Vector2d(-dx, -dy), {0, 0, 255}};
+  markers[3] = TMarker{hit + Eigen::Vector2d(dx, -dy), {255, 255, 0}};
+}
+
+T_POINT2D TFacade::Photo(double x, double y) const {
+  const Eigen::Vector3d c = cameraFromFacade * Eigen::Vector3d(x, y, -kDistance);
+  return T_POINT2D{-kFocal * c.x() / c.z(), -kFocal * c.y() / c.z()};
+}
+
+T_POINT2D TFacade::Pixel(double x, double y) const {
+  const T_POINT2D p = Photo(x, y);
+  return T_POINT2D{kCentreX + p.x / kMetresPerPixel, kCentreY + p.y / kMetresPerPixel};
+}
+
+Eigen::Vector2d TFacade::FacadeOfPixel(double px, double py) const {
+  const Eigen::Vector3d ray((px - kCentreX) * kMetresPerPixel, (py - kCentreY) * kMetresPerPixel, -kFocal);
+  const Eigen::Vector3d world = cameraFromFacade.transpose() * ray;
+  return (world * (-kDistance / world.z())).head<2>();
+}
+
+bool TFacade::Visible(double x, double y) const {
+  const T_POINT2D p = Pixel(x, y);
+  return p.x >= 0 && p.y >= 0 && p.x <= kWidth - 1.0 && p.y <= kHeight - 1.0;
+}
+
+std::vector<TVantorMathCadente> TFacade::Segments() const {
+  std::vector<TVantorMathCadente> segments;
+  auto add = [&](Eigen::Vector2d a, Eigen::Vector2d b, double target) {
+    TVantorMathCadente s{};
+    s.cbSize = sizeof(s);
+    s.p1 = Photo(a.x(), a.y()), s.p2 = Photo(b.x(), b.y());
+    s.targetAngle = target;
+    s.weight = 1.0;
+    segments.push_back(s);
+  };
+  for (const double x : {-2.5, -1.0, 1.0, 2.5}) add(hit + Eigen::Vector2d(x, -1.5), hit + Eigen::Vector2d(x, 1.5), 0.0);
+  for (const double y : {-1.2, -0.4, 0.4, 1.2})
+    add(hit + Eigen::Vector2d(-3.0, y), hit + Eigen::Vector2d(3.0, y), std::numbers::pi / 2);
+  return segments;
+}
+
+Pixora::ILTRasterImageImp& TFacade::Photograph() const {
+  static const TImagePtr photo = [this] {
+    TImagePtr image(new Pixora::ILTRasterImageImp(nullptr));
+    image->CreateNew(kWidth, kHeight, 24, nullptr);
+    image->SetHorzDPI(kDpi);
+    image->SetVertDPI(kDpi);
+    Imaging::TBitmap& b = image->Bitmap();
+    auto texture = [this](double x, double y, double (&rgb)[3]) {
+      for (const TMarker& m : markers) {
+        if (std::abs(x - m.centre.x()) < kMarkerSide / 2 && std::abs(y - m.centre.y()) < kMarkerSide / 2) {
+          for (int c = 0; c < 3; ++c) rgb[c] += m.rgb[c];
+          return;
+        }
+      }
+      const bool dark = (static_cast<int64_t>(std::floor(x / 0.5)) + static_cast<int64_t>(std::floor(y / 0.5))) % 2 != 0;
+      for (double& c : rgb) c += dark ? 40 : 220;
+    };
+    // The ray through raster point (rx, ry) is linear in both: world = w0 + rx wx + ry wy (raster row ry
+    // is source row H - 1 - ry, counted from the bottom).
+    const Eigen::Vector3d w0 = cameraFromFacade.transpose() *
+                               Eigen::Vector3d(-kCentreX * kMetresPerPixel, (kHeight - 1.0 - kCentreY) * kMetresPerPixel, -kFocal);
+    const Eigen::Vector3d wx = cameraFromFacade.transpose().col(0) * kMetresPerPixel;
+    const Eigen::Vector3d wy = -cameraFromFacade.transpose().col(1) * kMetresPerPixel;
+    for (uint32_t j = 0; j < kHeight; ++j) {
+      uint8_t* row = Imaging::RowOf(b, j);
+      for (uint32_t i = 0; i < kWidth; ++i) {
+        double rgb[3] = {0, 0, 0};
+        for (int a = 0; a < 4; ++a) {
+          for (int c = 0; c < 4; ++c) {
+            const double rx = i + (a + 0.5) / 4, ry = j + (c + 0.5) / 4;
+            const double x = w0.x() + rx * wx.x() + ry * wy.x(), y = w0.y() + rx * wx.y() + ry * wy.y();
+            const double t = -kDistance / (w0.z() + rx * wx.z() + ry * wy.z());
+            texture(x * t, y * t, rgb);
+          }
+        }
+        const auto mean = [&](int c) { return static_cast<uint8_t>(std::lround(rgb[c] / 16)); };
+        Imaging::SetPixelAt(b, row, i, Imaging::RGBQUAD{mean(2), mean(1), mean(0), 0});
+      }
+    }
+    return image;
+  }();
+  return *photo;
+}
+
+const TFacade& Facade() {
+  static const TFacade facade;
+  return facade;
+}
+
+} // namespace VantorLib::Testing

@@ -1,0 +1,80 @@
+// Builders of the rectification tests: images, camera records, search parameters and the synthetic
+// facade, a photograph of a textured plane rendered from a known camera with an independent
+// projection (Eigen).
+#pragma once
+
+#include <Eigen/Dense>
+
+#include <cstdint>
+#include <vector>
+
+#include "Fundal/FundalTypes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "VantorLib/VantorMath.h"
+
+namespace VantorLib::Testing {
+
+using TImagePtr = Fundal::TOwnedPtr<Pixora::ILTRasterImageImp>;
+
+// A width x height image of the depth (8 bits with a palette of 256 distinct colours) and resolution
+// whose pixels carry a texture that varies in every channel from pixel to pixel.
+TImagePtr MakeTexturedImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t dpi = 300);
+
+// A raster image whose bitmap a rectifier cannot reach, so every pixel goes through the interface.
+class THiddenBitmapImage : public Pixora::ILTRasterImageImp {
+public:
+  THiddenBitmapImage() : ILTRasterImageImp(nullptr) {}
+  void* CastTo(Fundal::ClassIdRef classId) override;
+};
+
+// The project's default search parameters over `segments`, with a result record of size sizeof.
+TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments);
+std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments);
+
+// A camera record from its angles (radians), with the matrix filled.
+TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa);
+// M = Rz(kappa) Ry(fi) Rx(-omega), built from Eigen's elementary rotations.
+Eigen::Matrix3d RotationOf(double omega, double fi, double kappa);
+
+// A facade 20 m in front of a camera with f = 35 mm, photographed on 1500 x 1000 pixels at 2540 dpi
+// with (omega, phi, kappa) = (15, -20, 5) degrees; the principal point is the image centre. The
+// facade is the plane z = -20 of the world, its x axis horizontal, its y axis up; the camera sits at
+// the origin. Texture: a 0.5 m checkerboard of two greys and four 0.3 m squares in red, green, blue
+// and yellow around the point the principal ray hits.
+struct TFacade {
+  static constexpr double kFocal = 0.035;
+  static constexpr double kDistance = 20.0;
+  static constexpr uint32_t kDpi = 2540;
+  static constexpr uint32_t kWidth = 1500;
+  static constexpr uint32_t kHeight = 1000;
+  static constexpr double kMarkerSide = 0.3;
+
+  TFacade();
+
+  // Facade point (metres) to photo point (metres from the principal point) and to source pixel (rows
+  // from the bottom), and back.
+  Fundal::T_POINT2D Photo(double x, double y) const;
+  Fundal::T_POINT2D Pixel(double x, double y) const;
+  Eigen::Vector2d FacadeOfPixel(double px, double py) const;
+  bool Visible(double x, double y) const;
+
+  // The photograph, 24 bits, each pixel the mean of 4 x 4 rays (made once).
+  Pixora::ILTRasterImageImp& Photograph() const;
+  // Four vertical segments (x = +-1, +-2.5 m from the hit point, 3 m long, target 0) and four horizontal
+  // ones (y = +-0.4, +-1.2 m, 6 m long, target pi/2), exact, in photo coordinates, weight 1.
+  std::vector<TVantorMathCadente> Segments() const;
+
+  double omega, fi, kappa;
+  Eigen::Matrix3d cameraFromFacade;
+  Eigen::Vector2d hit; // where the principal ray meets the facade
+  struct TMarker {
+    Eigen::Vector2d centre;
+    uint8_t rgb[3];
+  };
+  TMarker markers[4];
+};
+
+const TFacade& Facade();
+
+} // namespace VantorLib::Testing

@@ -1,0 +1,20 @@
+// The program: the application object, locale-free numbers, the dialog service and the fonts, then
+// the run of the shell (shell/AppLifecycle.h).
+#include "shell/AppLifecycle.h"
+#include "shell/DialogService.h"
+#include "shell/ProgramFonts.h"
+#include "shell/TQtDialogService.h"
+#include "shell/VantorGlobals.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  Vantor::FixNumberFormats(); // QApplication has just set the user's locale for the C library
+  Vantor::TQtDialogService dialogs;
+  Vantor::InstallDialogService(&dialogs);
+  Vantor::InstallProgramFonts();
+  const int exitCode = Vantor::RunProgram(application, QCoreApplication::applicationFilePath().toStdString());
+  Vantor::InstallDialogService(nullptr);
+  return exitCode;
+}

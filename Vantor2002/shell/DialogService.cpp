@@ -1,0 +1,91 @@
+#include "shell/DialogService.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Vcl/SysUtils.h"
+#include "Win32/MessageBox.h"
+
+namespace Vantor {
+
+namespace {
+
+IDialogService* installed = nullptr;
+
+int32_t ShowThroughService(const char* text, const char* caption, uint32_t type, void*) {
+  return Dialogs().MessageBox(text, caption != nullptr ? caption : "", type);
+}
+
+// "*.a;*.b" as "*.a *.b".
+std::string JoinedPatterns(std::string_view patterns) {
+  std::string joined;
+  while (!patterns.empty()) {
+    const std::size_t end = patterns.find(';');
+    const std::string pattern = Vcl::Trim(patterns.substr(0, end));
+    if (!pattern.empty()) joined.append(joined.empty() ? "" : " ").append(pattern);
+    patterns = end == std::string_view::npos ? std::string_view() : patterns.substr(end + 1);
+  }
+  return joined;
+}
+
+// The description without a trailing "(patterns)" that only repeats the patterns.
+std::string DescriptionWithoutPatterns(std::string_view description, std::string_view patterns,
+                                       std::string_view joined) {
+  const std::string trimmed = Vcl::Trim(description);
+  for (const std::string_view repeated : {patterns, joined}) {
+    std::string suffix(1, '(');
+    suffix.append(repeated).append(1, ')');
+    if (trimmed.ends_with(suffix))
+      return Vcl::Trim(std::string_view(trimmed).substr(0, trimmed.size() - suffix.size()));
+  }
+  return trimmed;
+}
+
+} // namespace
+
+IDialogService& Dialogs() {
+  ORTIVEX_ASSERT(installed != nullptr);
+  return *installed;
+}
+
+IDialogService* InstallDialogService(IDialogService* service) {
+  Win32::SetMessageBoxSink(service != nullptr ? Win32::TMessageBoxSink{&ShowThroughService, nullptr}
+                                              : Win32::TMessageBoxSink{});
+  IDialogService* previous = installed;
+  installed = service;
+  return previous;
+}
+
+TMessageBoxButtons ButtonsOfMessageBox(uint32_t type) {
+  using namespace Win32;
+  TMessageBoxButtons buttons;
+  switch (type & MB_TYPEMASK) {
+  case MB_OKCANCEL: buttons = {{IDOK, IDCANCEL}, 0, IDCANCEL}; break;
+  case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, IDRETRY, IDIGNORE}, 0, IDABORT}; break;
+  case MB_YESNOCANCEL: buttons = {{IDYES, IDNO, IDCANCEL}, 0, IDCANCEL}; break;
+  case MB_YESNO: buttons = {{IDYES, IDNO}, 0, IDNO}; break;
+  case MB_RETRYCANCEL: buttons = {{IDRETRY, IDCANCEL}, 0, IDCANCEL}; break;
+  default: buttons = {{IDOK}, 0, IDOK}; break;
+  }
+  const std::size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+  buttons.defaultAnswer = buttons.answers[defaultIndex < buttons.answers.size() ? defaultIndex : 0];
+  return buttons;
+}
+
+std::vector<std::string> NameFiltersOf(std::string_view filter) {
+  std::vector<std::string> filters;
+  while (!filter.empty()) {
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string_view::npos) break;
+    const std::string_view description = filter.substr(0, bar);
+    std::string_view rest = filter.substr(bar + 1);
+    const std::size_t next = rest.find('|');
+    const std::string_view patterns = rest.substr(0, next);
+    filter = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+    const std::string joined = JoinedPatterns(patterns);
+    if (joined.empty()) continue;
+    std::string shown = DescriptionWithoutPatterns(description, patterns, joined);
+    filters.push_back(shown.append(shown.empty() ? "(" : " (").append(joined).append(")"));
+  }
+  return filters;
+}
+
+} // namespace Vantor

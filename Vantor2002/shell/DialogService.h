@@ -1,0 +1,73 @@
+// The one replaceable service through which the program asks the user anything: message boxes, file
+// names, modal dialogs, opening a document, the beep. `main` installs the Qt service; tests install a
+// scripted one, so no test ever waits on a real dialog. Installing a service also routes the
+// libraries' message boxes (Win32::MessageBoxA) to it. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QDialog;
+
+namespace Vantor {
+
+// A file-name request in the class library's terms.
+struct TFileDialogRequest {
+  std::string title;      // empty: the service's own
+  std::string filter;     // "description|patterns|description|patterns..."; patterns joined by ';'
+  int filterIndex = 1;    // the pair selected at first, from 1
+  std::string defaultExt; // without its dot; a save dialog appends it to a name that has none
+  std::string initialDir; // empty: the service's own
+  std::string fileName;   // the name proposed
+};
+
+struct TFileDialogAnswer {
+  std::string fileName; // the chosen path
+  int filterIndex = 1;  // the pair in use when the user confirmed, from 1
+};
+
+class IDialogService {
+public:
+  virtual ~IDialogService() = default;
+
+  // Shows `text` in a box of the Win32 type `type` (button set, icon and default button of
+  // Win32/MessageBox.h; an unknown button set counts as MB_OK) and answers the button that closed it
+  // (IDOK, IDCANCEL, IDYES, IDNO ...); closing the box otherwise answers the set's escape answer (see
+  // ButtonsOfMessageBox). An empty caption shows the application's title.
+  virtual int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
+  // True with `answer` filled when the user chose a file; false, `answer` untouched, when cancelled.
+  virtual bool GetOpenFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) = 0;
+  // The same for a name to save under; the user has confirmed replacing an existing file.
+  virtual bool GetSaveFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) = 0;
+  // Runs `dialog` modally and answers its result (QDialog::Accepted, Rejected or the value given to
+  // done()).
+  virtual int RunModal(QDialog& dialog) = 0;
+  // Opens the local file `path` with the desktop's viewer for its type; false when that failed.
+  virtual bool OpenDocument(const std::string& path) = 0;
+  virtual void Beep() = 0;
+};
+
+// The installed service. A call before any is installed is a fault of the program (assertion).
+IDialogService& Dialogs();
+// Installs `service` (not owned; it must outlive its installation) and answers the one it replaces.
+// While a service is installed, Win32::MessageBoxA shows through it; null uninstalls and gives the
+// Win32 layer its default back.
+IDialogService* InstallDialogService(IDialogService* service);
+
+// The buttons of a box type, in the order shown, with the answer of the default button and the one
+// closing the box without a button gives.
+struct TMessageBoxButtons {
+  std::vector<int32_t> answers;
+  int32_t defaultAnswer;
+  int32_t escapeAnswer;
+};
+TMessageBoxButtons ButtonsOfMessageBox(uint32_t type);
+
+// The name filters of a "description|patterns" filter as a Qt file dialog shows them,
+// "description (*.a *.b)": the patterns joined by blanks; a description that already ends with its
+// patterns in parentheses does not repeat them; a description without patterns is left out.
+std::vector<std::string> NameFiltersOf(std::string_view filter);
+
+} // namespace Vantor

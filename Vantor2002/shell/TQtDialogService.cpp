@@ -1,0 +1,94 @@
+#include "shell/TQtDialogService.h"
+
+#include "Win32/MessageBox.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace Vantor {
+
+namespace {
+
+QMessageBox::StandardButton StandardButtonOf(int32_t answer) {
+  switch (answer) {
+  case Win32::IDCANCEL: return QMessageBox::Cancel;
+  case Win32::IDABORT: return QMessageBox::Abort;
+  case Win32::IDRETRY: return QMessageBox::Retry;
+  case Win32::IDIGNORE: return QMessageBox::Ignore;
+  case Win32::IDYES: return QMessageBox::Yes;
+  case Win32::IDNO: return QMessageBox::No;
+  default: return QMessageBox::Ok;
+  }
+}
+
+QMessageBox::Icon IconOf(uint32_t type) {
+  switch (type & Win32::MB_ICONMASK) {
+  case Win32::MB_ICONERROR: return QMessageBox::Critical;
+  case Win32::MB_ICONQUESTION: return QMessageBox::Question;
+  case Win32::MB_ICONWARNING: return QMessageBox::Warning;
+  case Win32::MB_ICONINFORMATION: return QMessageBox::Information;
+  default: return QMessageBox::NoIcon;
+  }
+}
+
+// Runs a file dialog for `request`; `save` chooses the save form.
+bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer, bool save) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+                     QString::fromStdString(request.initialDir));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+  QStringList filters;
+  for (const std::string& filter : NameFiltersOf(request.filter)) filters << QString::fromStdString(filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index =
+        request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+    dialog.selectNameFilter(filters[index - 1]);
+  }
+  if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  answer.fileName = dialog.selectedFiles().front().toStdString();
+  answer.filterIndex =
+      filters.isEmpty() ? 1 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return true;
+}
+
+} // namespace
+
+int32_t TQtDialogService::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+  const TMessageBoxButtons buttons = ButtonsOfMessageBox(type);
+  QMessageBox box(
+      IconOf(type),
+      caption.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(caption),
+      QString::fromStdString(text), QMessageBox::NoButton, QApplication::activeWindow());
+  for (const int32_t answer : buttons.answers) box.addButton(StandardButtonOf(answer));
+  box.setDefaultButton(StandardButtonOf(buttons.defaultAnswer));
+  box.setEscapeButton(box.button(StandardButtonOf(buttons.escapeAnswer)));
+  box.exec();
+  for (const int32_t answer : buttons.answers)
+    if (box.clickedButton() == box.button(StandardButtonOf(answer))) return answer;
+  return buttons.escapeAnswer;
+}
+
+bool TQtDialogService::GetOpenFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) {
+  return RunFileDialog(request, answer, /*save=*/false);
+}
+
+bool TQtDialogService::GetSaveFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) {
+  return RunFileDialog(request, answer, /*save=*/true);
+}
+
+int TQtDialogService::RunModal(QDialog& dialog) { return dialog.exec(); }
+
+bool TQtDialogService::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void TQtDialogService::Beep() { QApplication::beep(); }
+
+} // namespace Vantor

@@ -1,0 +1,19 @@
+// The dialog service of the running program: Qt's message box and (non-native) file dialogs, modal
+// dialogs run with exec(), documents opened through the desktop, QApplication::beep.
+#pragma once
+
+#include "shell/DialogService.h"
+
+namespace Vantor {
+
+class TQtDialogService : public IDialogService {
+public:
+  int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  bool GetOpenFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) override;
+  bool GetSaveFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) override;
+  int RunModal(QDialog& dialog) override;
+  bool OpenDocument(const std::string& path) override;
+  void Beep() override;
+};
+
+} // namespace Vantor

@@ -1,0 +1,150 @@
+#include "shell/DialogService.h"
+
+#include "TInstallTree.h"
+#include "TScriptedDialogService.h"
+#include "Win32/MessageBox.h"
+#include "shell/TQtDialogService.h"
+
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace Vantor {
+namespace {
+
+using namespace Win32;
+using Answers = std::vector<int32_t>;
+
+TEST(NameFiltersOf, TurnsDescriptionPatternPairsIntoQtFilters) {
+  struct Case { const char* filter; std::vector<std::string> expected; };
+  const Case cases[] = {
+      {"", {}},
+      {"Projects|*.vpf", {"Projects (*.vpf)"}},
+      {"Images|*.jpg;*.jpeg; *.tif|All files|*.*", {"Images (*.jpg *.jpeg *.tif)", "All files (*.*)"}},
+      {"JPEG images (*.jpg;*.jpeg)|*.jpg;*.jpeg", {"JPEG images (*.jpg *.jpeg)"}},
+      {"Bitmaps (*.bmp)|*.bmp", {"Bitmaps (*.bmp)"}},
+      {"Drawing (version 2)|*.dxf", {"Drawing (version 2) (*.dxf)"}},
+      {"|*.txt", {"(*.txt)"}},
+      {"No patterns||Text|*.txt", {"Text (*.txt)"}},
+      {"Dangling description", {}},
+      {"Text|*.txt|Dangling", {"Text (*.txt)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameFiltersOf(c.filter), c.expected) << c.filter;
+}
+
+TEST(ButtonsOfMessageBox, GivesTheButtonsDefaultAndEscapeOfEachType) {
+  struct Case { uint32_t type; Answers answers; int32_t defaultAnswer; int32_t escape; };
+  const Case cases[] = {
+      {MB_OK, {IDOK}, IDOK, IDOK},
+      {MB_OK | MB_ICONERROR | MB_DEFBUTTON3, {IDOK}, IDOK, IDOK},
+      {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE, IDABORT},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, {IDYES, IDNO, IDCANCEL}, IDYES, IDCANCEL},
+      {MB_YESNO | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, IDNO},
+      {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL},
+      {0x0E, {IDOK}, IDOK, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TMessageBoxButtons buttons = ButtonsOfMessageBox(c.type);
+    EXPECT_EQ(buttons.answers, c.answers);
+    EXPECT_EQ(buttons.defaultAnswer, c.defaultAnswer);
+    EXPECT_EQ(buttons.escapeAnswer, c.escape);
+  }
+}
+
+TEST(InstallDialogService, RoutesTheLibrariesMessageBoxesWhileInstalled) {
+  IDialogService* before = &Dialogs();
+  {
+    VantorTesting::TScriptedDialogService dialogs;
+    EXPECT_EQ(&Dialogs(), &dialogs);
+    dialogs.ExpectMessageBox(IDNO);
+    dialogs.ExpectMessageBox(IDOK);
+    EXPECT_EQ(MessageBoxA("Save the project?", "ORTIVEX 2003", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, MB_OK), IDOK);
+    ASSERT_EQ(dialogs.Calls().size(), 2u);
+    EXPECT_EQ(dialogs.Calls()[0].text, "Save the project?");
+    EXPECT_EQ(dialogs.Calls()[0].caption, "ORTIVEX 2003");
+    EXPECT_EQ(dialogs.Calls()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(dialogs.Calls()[1].text, "");
+  }
+  EXPECT_EQ(&Dialogs(), before);
+}
+
+// Runs `act` on the modal window as soon as it shows.
+void WhenModalShows(std::function<void(QWidget&)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    act(*modal);
+  });
+}
+
+TEST(TQtDialogServiceMessageBox, AnswersTheButtonClickedOrTheEscapeAnswer) {
+  struct Case { uint32_t type; QMessageBox::StandardButton clicked; int32_t answer; };
+  const Case cases[] = {
+      {MB_OK, QMessageBox::Ok, IDOK},
+      {MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, QMessageBox::Retry, IDRETRY},
+      {MB_YESNOCANCEL | MB_ICONWARNING, QMessageBox::No, IDNO},
+      {MB_YESNO, QMessageBox::Yes, IDYES},
+      {MB_RETRYCANCEL, QMessageBox::NoButton, IDCANCEL}, // Escape
+      {MB_YESNO, QMessageBox::NoButton, IDNO},           // Escape
+      {MB_OK | MB_ICONINFORMATION, QMessageBox::NoButton, IDOK},
+  };
+  TQtDialogService service;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    WhenModalShows([&c](QWidget& modal) {
+      auto& box = static_cast<QMessageBox&>(modal);
+      EXPECT_EQ(box.text(), "Text");
+      EXPECT_EQ(box.windowTitle(), "Caption");
+      if (c.clicked == QMessageBox::NoButton)
+        QTest::keyClick(&box, Qt::Key_Escape);
+      else
+        box.button(c.clicked)->click();
+    });
+    EXPECT_EQ(service.MessageBox("Text", "Caption", c.type), c.answer);
+  }
+}
+
+TEST(TQtDialogServiceGetSaveFileName, AnswersTheNameAndTheFilterInUse) {
+  const VantorTesting::TInstallTree tree;
+  TQtDialogService service;
+  TFileDialogRequest request;
+  request.title = "Save the project";
+  request.filter = "Projects|*.vpf|All files|*.*";
+  request.filterIndex = 1;
+  request.defaultExt = "vpf";
+  request.initialDir = tree.Dir();
+  WhenModalShows([](QWidget& modal) {
+    auto& dialog = static_cast<QFileDialog&>(modal);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Projects (*.vpf)", "All files (*.*)"}));
+    EXPECT_EQ(dialog.selectedNameFilter(), "Projects (*.vpf)");
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText("facade");
+    static_cast<QDialog&>(dialog).accept(); // QFileDialog's own accept is protected
+  });
+  TFileDialogAnswer answer;
+  ASSERT_TRUE(service.GetSaveFileName(request, answer));
+  EXPECT_EQ(answer.fileName, tree.Dir() + "facade.vpf");
+  EXPECT_EQ(answer.filterIndex, 1);
+
+  WhenModalShows([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  TFileDialogAnswer untouched{"kept", 7};
+  EXPECT_FALSE(service.GetOpenFileName(request, untouched));
+  EXPECT_EQ(untouched.fileName, "kept");
+}
+
+} // namespace
+} // namespace Vantor

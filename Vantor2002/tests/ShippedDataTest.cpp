@@ -1,0 +1,124 @@
+// Checks of the data files shipped beside the program, as a translator or an installer would break
+// them.
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Ini/tests/ConfigParser.h"
+#include "Parlex/IMessageLoaderImp.h"
+#include "ShellFixtures.h"
+#include "Stripel/IHatchHandler.h"
+#include "Stripel/IHatchRegistry.h"
+#include "TInstallTree.h"
+#include "Toolra/CheckedFormat.h"
+#include "shell/AppHatchRegistry.h"
+#include "shell/AppMessageIds.h"
+#include "shell/AppMessages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace Vantor {
+namespace {
+
+using Toolra::TFormatArgKind;
+using VantorTesting::SourceFile;
+
+constexpr const char* kLanguageCodes[] = {"ENG", "ITA"};
+
+std::vector<TFormatArgKind> KindsOf(const char* arguments) {
+  std::vector<TFormatArgKind> kinds;
+  for (const char* letter = arguments; *letter != '\0'; ++letter) {
+    switch (*letter) {
+    case 'd': kinds.push_back(TFormatArgKind::kInt); break;
+    case 'l': kinds.push_back(TFormatArgKind::kLong); break;
+    case 'f': kinds.push_back(TFormatArgKind::kDouble); break;
+    case 's': kinds.push_back(TFormatArgKind::kText); break;
+    default: ADD_FAILURE() << "unknown argument letter " << *letter;
+    }
+  }
+  return kinds;
+}
+
+TEST(ShippedMessages, BothLanguagesHoldEveryIdWithTheConversionsOfItsArguments) {
+  const VantorTesting::TFakeGlobals globals;
+  for (const char* code : kLanguageCodes) {
+    SCOPED_TRACE(code);
+    Fundal::TOwnedPtr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp);
+    loader->SetTextFilter(&ExpandMessageMacrosFilter, nullptr);
+    ASSERT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()),
+              Fundal::kOk);
+    for (const TAppMessageUse& use : kAppMessageUses) {
+      SCOPED_TRACE(use.id);
+      char text[kMessageBufferSize];
+      ASSERT_EQ(loader->GetMsg(use.id, text, sizeof text), Fundal::kOk);
+      EXPECT_NE(text[0], '\0');
+      EXPECT_EQ(Toolra::FormatArgKinds(text), KindsOf(use.arguments)) << text;
+    }
+  }
+}
+
+std::string OutputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[512];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+TEST(ShippedPictures, AboutBoxesAre24BitBitmapsOf510By384) {
+  for (const char* code : kLanguageCodes) {
+    const std::string file = SourceFile(std::string("Support/GUI/Images/AboutBox_") + code + ".bmp");
+    // ImageMagick's identify (installed by scripts/install-deps): format, size, depth per channel, type.
+    EXPECT_EQ(OutputOf("identify -format '%m %w %h %z %[type]' '" + file + "' 2>&1"),
+              "BMP3 510 384 8 TrueColor")
+        << code;
+  }
+}
+
+TEST(ShippedSettings, TheInstallationNamesBothLanguagesAndTheirHelp) {
+  using Entries = std::map<std::string, std::string>;
+  const std::string file = SourceFile("Vantor2002/data/Ortivex.ini");
+  const auto startUp = OrtivexTest::ReadSectionWithConfigParser(file, "StartUp");
+  ASSERT_TRUE(startUp);
+  EXPECT_EQ(startUp->at("LanguageCount"), "2");
+  EXPECT_EQ(startUp->at("Language1"), "English|ENG");
+  EXPECT_EQ(startUp->at("Language2"), "Italiano|ITA");
+  EXPECT_EQ(OrtivexTest::ReadSectionWithConfigParser(file, "Fixes"), (Entries{{"MaxDFoc", "512"}}));
+  const auto help = OrtivexTest::ReadSectionWithConfigParser(file, "HelpSystem");
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->size(), 2u);
+  for (const auto& [number, helpFile] : *help)
+    EXPECT_TRUE(std::filesystem::exists(SourceFile(helpFile))) << helpFile;
+}
+
+// The names, in order, per category of the registry of `extension`.
+std::map<uint32_t, std::vector<std::string>> PatternNames(const char* extension) {
+  BuildHatchRegistry(extension);
+  std::map<uint32_t, std::vector<std::string>> names;
+  AppHatchRegistry->EnumAllHatchDefs(
+      [](Stripel::HatchDefinitionHdr* def, uintptr_t, Stripel::IHatchHandler*, void* user) -> int32_t {
+        (*static_cast<std::map<uint32_t, std::vector<std::string>>*>(user))[def->category].push_back(
+            def->name);
+        return 1;
+      },
+      &names);
+  FreeHatchRegistry();
+  return names;
+}
+
+TEST(ShippedHatches, EveryLanguageOffersTheSamePatternsInEachCategory) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  const auto atStartUp = PatternNames(nullptr);
+  EXPECT_EQ(atStartUp.size(), 3u);
+  for (const auto& [category, names] : atStartUp) EXPECT_FALSE(names.empty()) << category;
+  EXPECT_EQ(PatternNames(".ENG"), atStartUp);
+  EXPECT_EQ(PatternNames(".ITA"), atStartUp);
+}
+
+} // namespace
+} // namespace Vantor
