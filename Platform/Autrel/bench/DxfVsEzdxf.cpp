@@ -53,9 +53,11 @@ int main(int argc, char** argv) {
   }
   const double oursMedian = OrtivexBench::Median(oursSeconds);
   const double ezdxfMedian = OrtivexBench::Median(ezdxfSeconds);
+  const double ratio = oursMedian / ezdxfMedian;
   std::printf("%-36s ours %10.3f ms   peer %10.3f ms   ours/peer %.4f   (medians of %d)\n",
               ("DXF save of " + std::to_string(count) + " entities").c_str(), oursMedian * 1e3, ezdxfMedian * 1e3,
-              oursMedian / ezdxfMedian, repetitions);
+              ratio, repetitions);
+  std::printf("ours/peer: %.4f (target <= 0.02)\n", ratio);
   std::printf("file sizes: ours %.1f MB, ezdxf %.1f MB\n", std::filesystem::file_size(ours) / 1e6,
               std::filesystem::file_size(theirs) / 1e6);
   return 0;
