@@ -8,6 +8,7 @@
 #include "Pictal/IGfxDrawTarget.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorArcPlusExporterImp.h"
+#include "VantorLib/IVantorACADExporterImp.h"
 #include "VantorLib/IVantorLayersImp.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
@@ -605,8 +606,14 @@ int32_t IVantorVectorsImp::ExportToFile(const VantorVectorsExportParms* parms) {
   switch (parms->format) {
     case kExportArcPlus:
       return IVantorArcPlusExporterImp(parms, this, Records()).Export();
-    case kExportDXF:  // the DXF/DWG exporter is not built in yet
-    case kExportDWG:
+    case kExportDXF:
+    case kExportDWG: {
+      if (std::memchr(parms->fileName, '\0', sizeof parms->fileName) == nullptr) return kInvalidArg;
+      Toolra::TMakeAllocSafe guard;
+      const Fundal::TOwnedPtr<IVantorACADExporterImp> exporter(
+          Toolra::NewNoThrow<IVantorACADExporterImp>(parms, this, Records()));
+      return exporter == nullptr ? kOutOfMemory : exporter->Export();
+    }
     case kExportFBK:  // field books take no vectors
       return kNotImplemented;
     default:
