@@ -96,8 +96,10 @@ class IVantorVectors : public virtual Fundal::IStdDataInterface {
                                                VantorVectorRuntimeID_Dymmy* id) = 0;
 
   // -- Export -------------------------------------------------------------------------------
-  // By the parameters' format: "ARC+", "_DXF", "_DWG" and "_FBK" kNotImplemented (no exporter is
-  // built in yet); any other kInvalidArg. Null or short parameters: kInvalidArg.
+  // By the parameters' format: "_DXF" and "_DWG" through the DXF/DWG exporter
+  // (IVantorACADExporterImp.h; DWG files answer kNotImplemented for now), "ARC+" and "_FBK"
+  // kNotImplemented, any other kInvalidArg. Null or short parameters, a file name without its
+  // terminator: kInvalidArg.
   virtual int32_t ExportToFile(const VantorVectorsExportParms* parms) = 0;
 
   // -- Clones -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/IVantorACADExporterImp.h"
 #include "VantorLib/IVantorLayersImp.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
@@ -602,10 +603,16 @@ int32_t IVantorVectorsImp::GetNextVectorRuntimeIDByKind(const VantorVectorKind* 
 int32_t IVantorVectorsImp::ExportToFile(const VantorVectorsExportParms* parms) {
   if (ShortRecord(parms)) return kInvalidArg;
   switch (parms->format) {
+    case kExportDXF:
+    case kExportDWG: {
+      if (std::memchr(parms->fileName, '\0', sizeof parms->fileName) == nullptr) return kInvalidArg;
+      Toolra::TMakeAllocSafe guard;
+      const Fundal::TOwnedPtr<IVantorACADExporterImp> exporter(
+          Toolra::NewNoThrow<IVantorACADExporterImp>(parms, this, records_.get()));
+      return exporter == nullptr ? kOutOfMemory : exporter->Export();
+    }
     case kExportArcPlus:  // the Arc+ exporter is not built in yet
-    case kExportDXF:      // nor the DXF/DWG exporter
-    case kExportDWG:
-    case kExportFBK:  // field books take no vectors
+    case kExportFBK:      // field books take no vectors
       return kNotImplemented;
     default:
       return kInvalidArg;

@@ -408,8 +408,8 @@ TEST(IVantorVectorsExportToFile, DispatchByFormat) {
   const Case cases[] = {
       {"FieldBook", kExportFBK, full, kNotImplemented},
       {"ArcPlus", kExportArcPlus, full, kNotImplemented},
-      {"DXF", kExportDXF, full, kNotImplemented},
-      {"DWG", kExportDWG, full, kNotImplemented},
+      {"DXFWithoutFileName", kExportDXF, full, kInvalidArg},
+      {"DWGWithoutFileName", kExportDWG, full, kInvalidArg},
       {"DXFUnderscoreLast", FourCharCode("DXF_"), full, kInvalidArg},
       {"Zero", 0, full, kInvalidArg},
       {"Short", kExportDXF, full - 1, kInvalidArg},

@@ -1,0 +1,49 @@
+// Writes the sample collection as DXF for check_dxf_export.py, which reads the files with ezdxf:
+// releases 2000 and 14, and 2000 once more through a translation, with sample.json describing the
+// vectors. The folder comes from ORTIVEX_DXF_SAMPLE_DIR; without it there is nothing to do.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DxfExportFixtures.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTrans3DImp.h"
+
+namespace VantorLib::Testing {
+namespace {
+
+TEST(DxfExportSample, WritesTheSampleFiles) {
+  const char* folder = std::getenv("ORTIVEX_DXF_SAMPLE_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "ORTIVEX_DXF_SAMPLE_DIR names no folder";
+  const std::vector<TVectorSpec> specs = SampleSpecs();
+  const VectorsPtr vectors = MakeCollection(specs);
+  TTTFontList fonts = SampleFonts();
+  TPatternRegistry registry(ExportPatFile());
+  // A translation fitted to four point pairs.
+  const T_POINT3D translation{1000.5, -250.25, 7.0};
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTrans3DImp> move(new Pictal::IGfxRotoTrans3DImp());
+  for (const T_POINT3D& p : {T_POINT3D{0, 0, 0}, T_POINT3D{100, 0, 0}, T_POINT3D{0, 100, 0}, T_POINT3D{0, 0, 100}}) {
+    const T_POINT3D q{p.x + translation.x, p.y + translation.y, p.z + translation.z};
+    ASSERT_EQ(move->AddRefPoint2(&p, &q, "", nullptr), Fundal::kOk);
+  }
+  ASSERT_EQ(move->Compute(), Fundal::kOk);
+
+  const std::vector<TSampleFile> files = {
+      {"r2000.dxf", "AC1015", false}, {"r14.dxf", "AC1014", false}, {"moved.dxf", "AC1015", true}};
+  for (const TSampleFile& file : files) {
+    VantorVectorsExportParms parms =
+        ExportParms(kExportDXF, file.version == "AC1014" ? "R14_" : "R2K_", std::string(folder) + "/" + file.name);
+    parms.fonts = &fonts;
+    parms.hatches = registry.Get();
+    parms.transform = file.moved ? move.get() : nullptr;
+    EXPECT_EQ(vectors->ExportToFile(&parms), Fundal::kOk) << file.name;
+  }
+  std::ofstream(std::string(folder) + "/sample.json") << SampleJson(specs, fonts, translation, files);
+}
+
+} // namespace
+} // namespace VantorLib::Testing

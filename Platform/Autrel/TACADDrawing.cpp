@@ -1,0 +1,98 @@
+#include "Autrel/TACADDrawing.h"
+
+#include <cmath>
+
+#include "Fundal/ResultCodes.h"
+#include "Vcl/SysUtils.h"
+
+namespace Autrel {
+
+namespace {
+
+struct TStandardLineType {
+  const char* name;
+  const char* description;
+  std::vector<double> dashes;
+};
+
+// The line styles the program draws with, in drawing units.
+const TStandardLineType kStandardLineTypes[] = {
+    {"DASHED", "Dashed __ __ __ __", {0.5, -0.25}},
+    {"DOTTED", "Dotted . . . . . .", {0.0, -0.25}},
+    {"DASH-DOT", "Dash dot __ . __ . __", {0.5, -0.25, 0.0, -0.25}},
+    {"DASH-DOT-DOT", "Dash dot dot __ . . __ . .", {0.5, -0.25, 0.0, -0.25, 0.0, -0.25}},
+};
+
+template <class Entry>
+int64_t FindByName(const std::vector<Entry>& table, std::string_view name) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (Vcl::SameText(table[i].name, name)) return static_cast<int64_t>(i);
+  return -1;
+}
+
+Fundal::T_POINT2D Turned(double x, double y, double angleRad) {
+  const double c = std::cos(angleRad);
+  const double s = std::sin(angleRad);
+  return {x * c - y * s, x * s + y * c};
+}
+
+} // namespace
+
+TACADHatchLineInDrawing InDrawing(const TACADHatch& hatch, const ACADHatchLine& line) {
+  TACADHatchLineInDrawing out{};
+  out.angleRad = line.angleRad + hatch.angleRad;
+  const Fundal::T_POINT2D base = Turned(line.baseX, line.baseY, hatch.angleRad);
+  out.base = {base.x * hatch.scale, base.y * hatch.scale};
+  // The shift runs along the line and the spacing across it: turned by the line, then the hatch.
+  const Fundal::T_POINT2D along = Turned(line.shift, line.spacing, line.angleRad);
+  const Fundal::T_POINT2D offset = Turned(along.x, along.y, hatch.angleRad);
+  out.offset = {offset.x * hatch.scale, offset.y * hatch.scale};
+  out.dashCount = line.dashCount;
+  for (uint32_t i = 0; i < line.dashCount && i < kACADMaxHatchDashes; ++i)
+    out.dashes[i] = line.dashes[i] * hatch.scale;
+  return out;
+}
+
+TACADAttrs& TACADDrawing::AttrsOf(TACADEntityRef entity) {
+  switch (entity.kind) {
+  case TACADKind::Line: return lines[entity.index].attrs;
+  case TACADKind::ConstructionLine: return constructionLines[entity.index].attrs;
+  case TACADKind::Point: return points[entity.index].attrs;
+  case TACADKind::Circle: return circles[entity.index].attrs;
+  case TACADKind::Arc: return arcs[entity.index].attrs;
+  case TACADKind::Polyline: return polylines[entity.index].attrs;
+  case TACADKind::Text: return texts[entity.index].attrs;
+  case TACADKind::Hatch: return hatches[entity.index].attrs;
+  case TACADKind::Vertex: return vertices[entity.index].attrs;
+  case TACADKind::SeqEnd: return polylines[entity.index].endAttrs;
+  }
+  Fundal::AssertFailed("known entity kind", __FILE__, __LINE__);
+}
+
+int64_t TACADDrawing::FindLayer(std::string_view name) const { return FindByName(layers, name); }
+int64_t TACADDrawing::FindStyle(std::string_view name) const { return FindByName(styles, name); }
+int64_t TACADDrawing::FindLineType(std::string_view name) const { return FindByName(lineTypes, name); }
+
+uint32_t TACADDrawing::NeedLineType(std::string_view name) {
+  if (const int64_t found = FindLineType(name); found >= 0) return static_cast<uint32_t>(found);
+  TACADLineType type{std::string(name), "Solid line", {}};
+  for (const TStandardLineType& standard : kStandardLineTypes) {
+    if (Vcl::SameText(standard.name, name)) {
+      type.description = standard.description;
+      type.dashes = standard.dashes;
+    }
+  }
+  lineTypes.push_back(std::move(type));
+  return static_cast<uint32_t>(lineTypes.size() - 1);
+}
+
+bool IsValidSymbolName(std::string_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32) return false;
+    if (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+} // namespace Autrel
