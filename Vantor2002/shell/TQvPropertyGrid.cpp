@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
@@ -516,6 +516,17 @@ void TQvPropertyGrid::CreateEditorWidget(const TQvPGRowRef& def) {
     memo_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    if (maxLength > 0) {
+      // A plain-text editor has no length limit of its own: what was just typed or pasted past it
+      // (the characters before the cursor) is taken out again.
+      connect(memo_, &QPlainTextEdit::textChanged, memo_, [memo = memo_, maxLength] {
+        const int excess = memo->document()->characterCount() - 1 - maxLength;
+        if (excess <= 0) return;
+        QTextCursor cursor = memo->textCursor();
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excess);
+        cursor.removeSelectedText();
+      });
+    }
     editor = memo_;
     break;
   }

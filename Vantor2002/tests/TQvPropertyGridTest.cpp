@@ -306,6 +306,27 @@ TEST(TQvPropertyGridFillEditor, WithoutTheEventShowsNoneAndNoHint) {
   }
 }
 
+TEST(TQvPropertyGridShowEditor, LineMemoAndComboKeepToTheMaximumLength) {
+  for (const uint8_t kind : {kPGEditorLine, kPGEditorMemo, kPGEditorCombo}) {
+    auto grid = MakeGrid(Flat(1));
+    grid->OnGetRowDef = [kind](TQvPropertyGrid*, int, TQvPGRowRef* def, const TQvPGRowRef*) {
+      def->editorKind = kind;
+      def->maxLength = 8;
+    };
+    grid->RefreshContents(true, 1);
+    grid->ShowEditor(true);
+    QWidget* typed = grid->Editor();
+    if (auto* combo = qobject_cast<QComboBox*>(typed)) typed = combo->lineEdit();
+    ASSERT_NE(typed, nullptr);
+    QTest::keyClick(typed, Qt::Key_End);
+    QTest::keyClicks(typed, "abcdef");
+    QString text;
+    if (auto* edit = qobject_cast<QLineEdit*>(typed)) text = edit->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(typed)) text = memo->toPlainText();
+    EXPECT_EQ(text, "<None>ab") << int(kind);
+  }
+}
+
 TEST(TQvPropertyGridFillEditor, ListIndexBeyondItsItemsSelectsNothing) {
   struct TCase {
     int itemIndex;
