@@ -220,36 +220,42 @@ int TQvPropertyGrid::FirstShown() const { return verticalScrollBar()->value(); }
 
 QRect TQvPropertyGrid::CalcGridRect() const { return viewport()->rect(); }
 
-QRect TQvPropertyGrid::CalcRowRect(int row, bool valuePart) const {
-  const int usable = viewport()->width();
-  for (size_t at = static_cast<size_t>(FirstShown()), y = 0;
-       at < visibleRows_.size() && static_cast<int>(y) < viewport()->height(); ++at) {
-    const int height = rows_[static_cast<size_t>(visibleRows_[at])].height;
-    if (visibleRows_[at] == row) {
-      if (!valuePart) return {0, static_cast<int>(y), usable + 1, height};
-      const int left = labelWidth_ + 1;
-      return usable - 1 > left ? QRect(left, static_cast<int>(y), usable - 1 - left, height) : QRect();
-    }
-    y += static_cast<size_t>(height);
+int TQvPropertyGrid::WalkShownRows(const std::function<bool(int row, const QRect& rect)>& visit) const {
+  int y = 0;
+  for (size_t at = static_cast<size_t>(FirstShown()); at < visibleRows_.size() && y < viewport()->height(); ++at) {
+    const int row = visibleRows_[at];
+    const QRect rect(0, y, viewport()->width() + 1, rows_[static_cast<size_t>(row)].height);
+    if (visit(row, rect)) break;
+    y = rect.bottom() + 1;
   }
-  return {};
+  return y;
+}
+
+QRect TQvPropertyGrid::CalcRowRect(int row, bool valuePart) const {
+  QRect found;
+  WalkShownRows([&](int shown, const QRect& rect) {
+    if (shown != row) return false;
+    found = rect;
+    return true;
+  });
+  if (!valuePart || found.isNull()) return found;
+  const int left = labelWidth_ + 1;
+  const int right = viewport()->width() - 1; // exclusive
+  return right > left ? QRect(left, found.top(), right - left, found.height()) : QRect();
 }
 
 int TQvPropertyGrid::RowAt(int y) const {
-  int top = 0;
-  for (size_t at = static_cast<size_t>(FirstShown()); at < visibleRows_.size() && top < viewport()->height(); ++at) {
-    const int bottom = top + rows_[static_cast<size_t>(visibleRows_[at])].height;
-    if (y >= top && y < bottom) return visibleRows_[at];
-    top = bottom;
-  }
-  return -1;
+  int found = -1;
+  WalkShownRows([&](int row, const QRect& rect) {
+    if (!rect.contains(0, y)) return false;
+    found = row;
+    return true;
+  });
+  return found;
 }
 
 int TQvPropertyGrid::PaintedBottom() const {
-  int y = 0;
-  for (size_t at = static_cast<size_t>(FirstShown()); at < visibleRows_.size() && y < viewport()->height(); ++at)
-    y += rows_[static_cast<size_t>(visibleRows_[at])].height;
-  return y;
+  return WalkShownRows([](int, const QRect&) { return false; });
 }
 
 void TQvPropertyGrid::ClampLabelWidth() {
@@ -285,23 +291,19 @@ void TQvPropertyGrid::paintEvent(QPaintEvent* event) {
   if (event->rect().isEmpty()) return;
   QPainter painter(viewport());
   painter.setFont(font());
-  const int usable = viewport()->width();
-  int y = 0;
   QRect currentRect;
-  for (size_t at = static_cast<size_t>(FirstShown()); at < visibleRows_.size() && y < viewport()->height(); ++at) {
-    const int row = visibleRows_[at];
-    const QRect rect(0, y, usable + 1, rows_[static_cast<size_t>(row)].height);
+  const int y = WalkShownRows([&](int row, const QRect& rect) {
     painter.fillRect(rect, GridColor(this));
     if (row == currentRow_) currentRect = rect;
     else PaintRow(painter, row, rect, false);
-    y = rect.bottom() + 1;
-  }
+    return false;
+  });
   painter.setPen(ShadowColor(this));
   painter.drawLine(labelWidth_ - 1, 0, labelWidth_ - 1, y - 1);
   painter.setPen(HighlightColor(this));
   painter.drawLine(labelWidth_, 0, labelWidth_, y - 1);
   if (!currentRect.isNull()) PaintRow(painter, currentRow_, currentRect, true);
-  if (y < viewport()->height()) painter.fillRect(0, y, usable, viewport()->height() - y, GridColor(this));
+  if (y < viewport()->height()) painter.fillRect(0, y, viewport()->width(), viewport()->height() - y, GridColor(this));
 }
 
 void TQvPropertyGrid::PaintRow(QPainter& painter, int row, const QRect& rect, bool current) {

@@ -175,6 +175,9 @@ private:
   void ClampLabelWidth();
   void ScrollToRow(int row);
 
+  // Calls `visit` for each row on screen, top-down, until it answers true; answers where the rows
+  // before the one it stopped at (all of them when it never stopped) end.
+  int WalkShownRows(const std::function<bool(int row, const QRect& rect)>& visit) const;
   int RowAt(int y) const;
   int FirstShown() const;
   int PaintedBottom() const;
