@@ -121,7 +121,8 @@ int32_t IVantorACADExporterImp::Run() {
     fonts_ = parms_->fonts;
     faceNames_ = Vcl::TStringList();
     defaultFontRead_ = false;
-    lastColorIndex_ = -1;
+    resolvedColors_.clear();
+    colorIndices_.clear();
     result = FirstFailure([&] { return AddTextStyles(); }, [&] { return AddLayer(); },
                           [&] { return AddEntities(); });
     faceNames_ = Vcl::TStringList();
@@ -487,22 +488,28 @@ int32_t IVantorACADExporterImp::StandardSettings(Autrel::IACADEntity* entity, co
                       });
 }
 
-// By-layer and by-block colours resolve as the vector resolves them; drawings repeat colours, so
-// the last one looked up is kept.
+// By-layer and by-block colours resolve as the vector resolves them, the same for every vector of a
+// layer; drawings repeat colours. Both answers are kept for the rest of the export.
 int32_t IVantorACADExporterImp::ColorIndexOf(const VS_VANTORVECTOR& record, int16_t* index) {
   auto color = static_cast<uint32_t>(record.color);
   if (color == kVectorColorByLayer || color == kVectorColorByBlock) {
-    IVantorVector* rawVector = nullptr;
-    const int32_t answer = vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);
-    const auto vector = Adopt(rawVector);
-    if (answer != kOk) return answer;
-    vector->ResolveColorValue(&color); // without a layer table: the by-block colour it gives
+    const uint64_t key = uint64_t{color} << 32 | record.layer;
+    const auto resolved = resolvedColors_.find(key);
+    if (resolved != resolvedColors_.end()) {
+      color = resolved->second;
+    } else {
+      IVantorVector* rawVector = nullptr;
+      const int32_t answer = vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);
+      const auto vector = Adopt(rawVector);
+      if (answer != kOk) return answer;
+      vector->ResolveColorValue(&color); // without a layer table: the by-block colour it gives
+      resolvedColors_.emplace(key, color);
+    }
   }
-  if (lastColorIndex_ < 0 || color != lastColor_) {
-    lastColor_ = color;
-    lastColorIndex_ = static_cast<int16_t>(Autrel::FindNearestACADColor(color));
-  }
-  *index = lastColorIndex_;
+  const auto known = colorIndices_.find(color);
+  *index = known != colorIndices_.end()
+               ? known->second
+               : colorIndices_.emplace(color, static_cast<int16_t>(Autrel::FindNearestACADColor(color))).first->second;
   return kOk;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Contara/IRecList.h"
@@ -100,8 +101,8 @@ private:
   Vcl::TStringList faceNames_;
   Pictal::GfxDrawTargetText2PFontSettings defaultFont_{};
   bool defaultFontRead_ = false;
-  uint32_t lastColor_ = 0; // the last colour looked up and its index
-  int16_t lastColorIndex_ = -1;
+  std::unordered_map<uint64_t, uint32_t> resolvedColors_; // (marker, layer) -> colour
+  std::unordered_map<uint32_t, int16_t> colorIndices_;    // colour -> nearest colour index
 };
 
 } // namespace VantorLib

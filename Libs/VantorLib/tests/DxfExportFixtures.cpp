@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -205,10 +207,21 @@ VantorVectorsExportParms ExportParms(uint32_t format, const char* version, const
 
 namespace {
 
+// Joins the parts in one allocation (g++ 12 warns wrongly about chains of string additions).
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
 std::string Number(double value) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
+
+std::string Integer(long value) { return std::to_string(value); }
+
+std::string_view Bool(bool value) { return value ? "true" : "false"; }
 
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
@@ -224,33 +237,47 @@ std::string Quoted(const std::string& text) {
       out += c;
     }
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
-std::string Point(const T_POINT3D& p) { return "[" + Number(p.x) + "," + Number(p.y) + "," + Number(p.z) + "]"; }
+std::string Point(const T_POINT3D& p) { return Cat({"[", Number(p.x), ",", Number(p.y), ",", Number(p.z), "]"}); }
 
 template <class Item, class Format>
 std::string List(const std::vector<Item>& items, Format format) {
   std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : ",") + format(items[i]);
-  return out + "]";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    out += format(items[i]);
+  }
+  out += ']';
+  return out;
+}
+
+std::string FontJson(const std::optional<TFontSpec>& font) {
+  if (!font) return "null";
+  return Cat({"{\"face\":", Quoted(font->face), ",\"height\":", Integer(font->height), ",\"flags\":",
+              Integer(font->flags), "}"});
+}
+
+std::string PathVertexJson(const TPathVertexSpec& p) {
+  return Cat({"[", Integer(p.path), ",", Integer(p.segmentKind), ",", Point(p.world), "]"});
 }
 
 std::string VectorJson(const TVectorSpec& v) {
-  std::string out = "{\"kind\":" + std::to_string(v.kind) + ",\"colour\":" + std::to_string(v.color) +
-                    ",\"layer\":" + std::to_string(v.layer) + ",\"lineStyle\":" + Quoted(v.lineStyle) +
-                    ",\"width\":" + std::to_string(v.width) + ",\"z\":" + Number(v.z) +
-                    ",\"ownZ\":" + (v.ownZ ? "true" : "false") + ",\"world\":" + List(v.world, Point) +
-                    ",\"text\":" + (v.text ? Quoted(*v.text) : "null") + ",\"font\":";
-  out += v.font ? "{\"face\":" + Quoted(v.font->face) + ",\"height\":" + std::to_string(v.font->height) +
-                      ",\"flags\":" + std::to_string(v.font->flags) + "}"
-                : "null";
-  out += ",\"splineFlags\":" + std::to_string(v.splineFlags) + ",\"hatchName\":" + Quoted(v.hatchName) +
-         ",\"hatchAngle\":" + Number(v.hatchAngle) + ",\"hatchScale\":" + Number(v.hatchScale) + ",\"paths\":" +
-         List(v.paths, [](const TPathVertexSpec& p) {
-           return "[" + std::to_string(p.path) + "," + std::to_string(p.segmentKind) + "," + Point(p.world) + "]";
-         });
-  return out + "}";
+  return Cat({"{\"kind\":", Integer(v.kind), ",\"colour\":", Integer(v.color), ",\"layer\":", Integer(v.layer),
+              ",\"lineStyle\":", Quoted(v.lineStyle), ",\"width\":", Integer(v.width), ",\"z\":", Number(v.z),
+              ",\"ownZ\":", Bool(v.ownZ), ",\"world\":", List(v.world, Point),
+              ",\"text\":", v.text ? Quoted(*v.text) : "null", ",\"font\":", FontJson(v.font),
+              ",\"splineFlags\":", Integer(v.splineFlags), ",\"hatchName\":", Quoted(v.hatchName),
+              ",\"hatchAngle\":", Number(v.hatchAngle), ",\"hatchScale\":", Number(v.hatchScale),
+              ",\"paths\":", List(v.paths, PathVertexJson), "}"});
+}
+
+std::string FontEntryJson(const TTTFontInfo& f) { return Cat({"[", Quoted(f.faceName), ",", Quoted(f.fontFile), "]"}); }
+
+std::string FileJson(const TSampleFile& f) {
+  return Cat({"[", Quoted(f.name), ",", Quoted(f.version), ",", Bool(f.moved), "]"});
 }
 
 } // namespace
@@ -259,17 +286,10 @@ std::string SampleJson(const std::vector<TVectorSpec>& specs, const TTTFontList&
                        const std::vector<TSampleFile>& files) {
   std::vector<TTTFontInfo> entries(static_cast<std::size_t>(fonts.GetCount()));
   for (int i = 0; i < fonts.GetCount(); ++i) fonts.GetFont(i, &entries[static_cast<std::size_t>(i)]);
-  return "{\"pageScaleY\":" + Number(kSamplePageScaleY) + ",\"layerColours\":[0," + std::to_string(kGreenLayerColor) +
-         "],\"patternFile\":" + Quoted(ExportPatFile()) + ",\"translation\":" + Point(translation) +
-         ",\"fonts\":" +
-         List(entries,
-              [](const TTTFontInfo& f) { return "[" + Quoted(f.faceName) + "," + Quoted(f.fontFile) + "]"; }) +
-         ",\"files\":" +
-         List(files,
-              [](const TSampleFile& f) {
-                return "[" + Quoted(f.name) + "," + Quoted(f.version) + "," + (f.moved ? "true" : "false") + "]";
-              }) +
-         ",\"vectors\":" + List(specs, VectorJson) + "}\n";
+  return Cat({"{\"pageScaleY\":", Number(kSamplePageScaleY), ",\"layerColours\":[0,", Integer(kGreenLayerColor),
+              "],\"patternFile\":", Quoted(ExportPatFile()), ",\"translation\":", Point(translation),
+              ",\"fonts\":", List(entries, FontEntryJson), ",\"files\":", List(files, FileJson),
+              ",\"vectors\":", List(specs, VectorJson), "}\n"});
 }
 
 } // namespace VantorLib::Testing
