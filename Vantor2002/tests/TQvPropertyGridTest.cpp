@@ -385,9 +385,9 @@ TEST(TQvPropertyGridButtons, KindGivesTheButtonsAndAClickRebuildsWhenAsked) {
     if (count == 0) continue;
     // The buttons sit at the right end of the value cell, each as wide as high.
     const QRect cell = grid->CalcRowRect(0, true);
-    QToolButton* last = grid->EditorButton(0);
-    EXPECT_EQ(last->geometry().right(), cell.width() - 1);
-    EXPECT_EQ(last->width(), last->height());
+    QToolButton* first = grid->EditorButton(0); // placed first, from the right end
+    EXPECT_EQ(first->geometry().right(), cell.width() - 1);
+    EXPECT_EQ(first->width(), first->height());
   }
   auto grid = MakeGrid(Flat(1));
   grid->OnGetRowDef = [](TQvPropertyGrid*, int, TQvPGRowRef* def, const TQvPGRowRef*) { def->buttonKind = 2; };
