@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,13 @@ std::vector<TVectorSpec> SampleSpecs() {
 
 TTTFontList SampleFonts() {
   TTTFontList fonts;
-  fonts.Add({"Wingdings", "/usr/share/fonts/truetype/wingding.ttf"});
-  fonts.Add({"Times New Roman", "/usr/share/fonts/truetype/times.ttf"});
+  for (const auto& [face, file] : {std::pair{"Wingdings", "/usr/share/fonts/truetype/wingding.ttf"},
+                                   std::pair{"Times New Roman", "/usr/share/fonts/truetype/times.ttf"}}) {
+    TTTFontInfo font;
+    font.faceName = face;
+    font.fontFile = file;
+    fonts.Add(font);
+  }
   return fonts;
 }
 
