@@ -27,28 +27,18 @@ static_assert(sizeof(VantorControlPoint) == 36);
 
 inline constexpr uint32_t kControlPointCapacity = 512;
 
-// The polynomial rectifier's operations in their slot order; only the class itself implements it.
-class TVantorRectifier2Operations : public virtual Fundal::IStdDataInterface {
+// The polynomial rectifier's operations in their slot order: the coefficients, the accessors of
+// every rectifier (TVantorRectifierAccessors), then its own. Only the class itself implements them.
+class TVantorRectifier2Head : public virtual Fundal::IStdDataInterface {
 public:
   // -- Coefficients -----------------------------------------------------------------------------
   // All 328 bytes out or in, unchecked. Null: kInvalidArg.
   virtual int32_t GetTransformCoeffs(RM_RectifyEqCoeffs* coeffs) = 0;
   virtual int32_t SetTransformCoeffs(const RM_RectifyEqCoeffs* coeffs) = 0;
+};
 
-  // -- Images and parameters: as IVantorImageRectifierBase ------------------------------------
-  virtual int32_t GetSourceImage(Pixora::IRasterImage** image) = 0;
-  virtual int32_t SetSourceImage(Pixora::IRasterImage* image) = 0;
-  virtual int32_t GetDestinationImage(Pixora::IRasterImage** image) = 0;
-  virtual int32_t SetDestinationImage(Pixora::IRasterImage* image) = 0;
-  virtual int32_t GetImageCenter(Fundal::T_POINT2D* centre) = 0;
-  virtual int32_t SetImageCenter(const Fundal::T_POINT2D* centre) = 0;
-  virtual int32_t GetStdBkColor(uint32_t* colour) = 0;
-  virtual int32_t SetStdBkColor(uint32_t colour) = 0;
-  virtual int32_t GetOption(uint32_t index, int32_t* value) = 0;
-  virtual int32_t SetOption(uint32_t index, int32_t value) = 0;
-  virtual int32_t GetScalingFactors(double* x, double* y) = 0;
-  virtual int32_t SetScalingFactors(double x, double y) = 0;
-
+class TVantorRectifier2Operations : public TVantorRectifierAccessors<TVantorRectifier2Head> {
+public:
   // -- Control points: as the known measures of IVantorImageRectifierCC -------------------------
   virtual int32_t ClearControlPoints() = 0;
   virtual int32_t AddControlPoint(const VantorControlPoint* point, uint32_t* index) = 0;

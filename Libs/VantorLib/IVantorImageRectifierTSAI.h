@@ -5,22 +5,11 @@
 // compute get the background colour.
 #pragma once
 
-#include <cstdint>
-
-#include "Tsai/TsaiCamera.h"
 #include "VantorLib/IVantorImageRectifierBase.h"
+#include "VantorLib/TVantorTsaiOperations.h"
 
 namespace VantorLib {
 
-class IVantorImageRectifierTSAI : public IVantorImageRectifierBase {
-public:
-  // -- Camera -------------------------------------------------------------------------------------
-  // kInvalidArg for null or a record shorter than sizeof; otherwise a size-safe copy (DSStructCopy)
-  // out of or into the held record; kOk.
-  virtual int32_t GetCameraParameters(TSAIns::TTSAICameraParameters* params) = 0;
-  virtual int32_t SetCameraParameters(const TSAIns::TTSAICameraParameters* params) = 0;
-  virtual int32_t GetCameraCalibrationConstants(TSAIns::TTSAICalibrationConstants* constants) = 0;
-  virtual int32_t SetCameraCalibrationConstants(const TSAIns::TTSAICalibrationConstants* constants) = 0;
-};
+class IVantorImageRectifierTSAI : public TVantorTsaiOperations<IVantorImageRectifierBase> {};
 
 } // namespace VantorLib

@@ -171,16 +171,7 @@ TEST(IVantorImageRectifier2Compute, MatchesTheSpelledOutRun) {
     TRun run(MakeTexturedImage(200, 150, 24), Shear(200, 150), static_cast<int32_t>(method));
     T_POINT2D corners[4];
     ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, corners), kOk);
-    TGridPtr grid = run.Grid();
-    const TImagePtr expected = Testing::SpelledOutRun(*grid, *run.source, 24, method, 0xFFFFFF);
-    uint32_t w = 0, h = 0;
-    run.destination->GetDimensions(&w, &h);
-    EXPECT_LE(Differences(*run.destination, *expected), w * h / 1000);
-    const T_POINT2D topRight{199, 149};
-    T_POINT2D mapped;
-    ASSERT_EQ(grid->CalcSrc2Dst(&topRight, &mapped), kOk);
-    EXPECT_EQ(corners[2].x, mapped.x);
-    EXPECT_EQ(corners[2].y, mapped.y);
+    Testing::ExpectSpelledOutRun(*run.Grid(), *run.source, *run.destination, method, corners);
   }
 }
 

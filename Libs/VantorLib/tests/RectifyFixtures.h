@@ -4,6 +4,7 @@
 #pragma once
 
 #include <Eigen/Dense>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -61,6 +62,24 @@ TImagePtr SpelledOutRun(Grid& grid, Pixora::IRasterImage& source, uint32_t depth
 
 // Pixels whose colour values differ between two images of one size.
 uint32_t Differences(Pixora::IRasterImage& a, Pixora::IRasterImage& b);
+
+// A completed Compute (24-bit source, white background) against SpelledOutRun through the grid of
+// the same setting: at most one pixel in a thousand differs (a row mapping may tip a truncation),
+// and the third corner is the grid's image of (W - 1, H - 1).
+template <class Grid>
+void ExpectSpelledOutRun(Grid& grid, Pixora::IRasterImage& source, Pixora::IRasterImage& destination, uint32_t method,
+                         const Fundal::T_POINT2D (&corners)[4]) {
+  const TImagePtr expected = SpelledOutRun(grid, source, 24, method, 0xFFFFFF);
+  uint32_t w = 0, h = 0, sw = 0, sh = 0;
+  destination.GetDimensions(&w, &h);
+  EXPECT_LE(Differences(destination, *expected), w * h / 1000);
+  source.GetDimensions(&sw, &sh);
+  const Fundal::T_POINT2D last{sw - 1.0, sh - 1.0};
+  Fundal::T_POINT2D mapped{};
+  EXPECT_EQ(grid.CalcSrc2Dst(&last, &mapped), 0);
+  EXPECT_EQ(corners[2].x, mapped.x);
+  EXPECT_EQ(corners[2].y, mapped.y);
+}
 
 // The project's default search parameters over `segments`, with a result record of size sizeof.
 TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments);
