@@ -10,6 +10,15 @@
 
 namespace VantorLib {
 
+// The Tsai map from destination pixels folded at Prepare: rows u, v, w applied to (x, y, 1) give the
+// undistorted sensor point (u / w, v / w); then the distortion and the sensor-to-pixel scales.
+struct TVantorTsaiRowMap {
+  double u[3], v[3], w[3];
+  double kappa1;
+  double cx, cy;
+  double kx, ky; // sx / dpx, 1 / dpy
+};
+
 class IVantorRectificationGridTSAIImp : public TVantorGridSlots<IVantorRectificationGridTSAI>,
                                         public virtual Fundal::IStdDataInterfaceImp {
 public:
@@ -27,7 +36,8 @@ public:
   int32_t GetCameraCalibrationConstants(TSAIns::TTSAICalibrationConstants* constants) override;
   int32_t SetCameraCalibrationConstants(const TSAIns::TTSAICalibrationConstants* constants) override;
 
-  // Each point's distortion iteration starts from its left neighbour's.
+  // The folded map, with the camera's own mapping for the points it leaves (behind the camera, near
+  // the fold, slow to converge); within 1e-9 px of CalcDst2Src.
   void MapDst2SrcRow(uint32_t dy, uint32_t dx0, uint32_t count, double* sx, double* sy) const override;
 
 protected:
@@ -35,13 +45,20 @@ protected:
   bool ModelReady() const override { return true; }
   int32_t SourceToPlane(const Fundal::T_POINT2D& source, Fundal::T_POINT2D& plane) const override;
   int32_t PlaneToSource(const Fundal::T_POINT2D& plane, Fundal::T_POINT2D& source) const override;
+  void FramePrepared() override { Fold(); }
   void ClearModel() override;
 
 private:
   TSAIns::TTSAICameraParameters params_{};
   TSAIns::TTSAICalibrationConstants constants_{};
-  // The records checked once, loaded again after every change of either.
+  // The records checked once, loaded again after every change of either or of the centre.
+  void LoadCamera();
+  // rowMap_ from the camera and the prepared frame.
+  void Fold();
+
   TSAIns::TTSAICamera camera_;
+  TVantorTsaiRowMap rowMap_{};
+  bool folded_ = false;
 };
 
 } // namespace VantorLib

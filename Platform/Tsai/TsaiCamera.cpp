@@ -1,8 +1,9 @@
 #include "Tsai/TsaiCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 
 namespace TSAIns {
 
@@ -22,6 +23,13 @@ void Write(Record& record, size_t offset, double value) {
 }
 
 constexpr int kMaxNewtonSteps = 100;
+
+bool AllFinite(const TTSAIModel& m) {
+  const auto finite = [](double v) { return std::isfinite(v); };
+  const double scalars[] = {m.dpx, m.dpy, m.sx, m.cx, m.cy, m.f, m.kappa1};
+  return std::all_of(std::begin(scalars), std::end(scalars), finite) &&
+         std::all_of(std::begin(m.t), std::end(m.t), finite) && std::all_of(std::begin(m.r), std::end(m.r), finite);
+}
 
 } // namespace
 
@@ -47,22 +55,15 @@ bool TTSAICamera::Load(const TTSAICameraParameters* params, const TTSAICalibrati
   using C = TTSAICalibrationConstants;
   const TTSAICameraParameters& p = *params;
   const TTSAICalibrationConstants& c = *constants;
-  dpx_ = Read(p, offsetof(P, dpx)), dpy_ = Read(p, offsetof(P, dpy)), sx_ = Read(p, offsetof(P, sx));
-  GetImageCentre(p, cx_, cy_);
-  f_ = Read(c, offsetof(C, f)), kappa1_ = Read(c, offsetof(C, kappa1));
-  for (int i = 0; i < 3; ++i) t_[i] = Read(c, offsetof(C, Tx) + i * sizeof(double));
-  for (int i = 0; i < 9; ++i) r_[i] = Read(c, offsetof(C, r1) + i * sizeof(double));
+  TTSAIModel m;
+  m.dpx = Read(p, offsetof(P, dpx)), m.dpy = Read(p, offsetof(P, dpy)), m.sx = Read(p, offsetof(P, sx));
+  GetImageCentre(p, m.cx, m.cy);
+  m.f = Read(c, offsetof(C, f)), m.kappa1 = Read(c, offsetof(C, kappa1));
+  for (int i = 0; i < 3; ++i) m.t[i] = Read(c, offsetof(C, Tx) + i * sizeof(double));
+  for (int i = 0; i < 9; ++i) m.r[i] = Read(c, offsetof(C, r1) + i * sizeof(double));
 
-  if (dpx_ == 0 || dpy_ == 0 || sx_ == 0 || f_ == 0) return false;
-  for (const double v : {dpx_, dpy_, sx_, cx_, cy_, f_, kappa1_}) {
-    if (!std::isfinite(v)) return false;
-  }
-  for (const double v : t_) {
-    if (!std::isfinite(v)) return false;
-  }
-  for (const double v : r_) {
-    if (!std::isfinite(v)) return false;
-  }
+  if (m.dpx == 0 || m.dpy == 0 || m.sx == 0 || m.f == 0 || !AllFinite(m)) return false;
+  m_ = m;
   loaded_ = true;
   return true;
 }
@@ -73,12 +74,12 @@ bool TTSAICamera::Load(const TTSAICameraParameters* params, const TTSAICalibrati
 // side Newton's steps approach the root monotonically once one step has been taken, so a start near
 // the root (a neighbour's ratio) needs two or three steps.
 bool TTSAICamera::DistortionRatio(double ru, double start, double& ratio) const {
-  const double a = kappa1_ * ru * ru;
+  const double a = m_.kappa1 * ru * ru;
   if (a == 0) {
     ratio = 1.0;
     return true;
   }
-  if (a < -4.0 / 27.0) return false;
+  if (a < kFoldLimit) return false;
   const bool startUsable = start > 0 && std::isfinite(start) && (a > 0 || 3.0 * a * start * start > -1.0);
   double q = startUsable ? start : 1.0;
   for (int i = 0; i < kMaxNewtonSteps; ++i) {
@@ -94,16 +95,17 @@ bool TTSAICamera::DistortionRatio(double ru, double start, double& ratio) const 
 
 bool TTSAICamera::WorldToImage(double xw, double yw, double zw, double& xi, double& yi, double& ratio) const {
   if (!loaded_) return false;
-  const double* r = r_;
-  const double xc = r[0] * xw + r[1] * yw + r[2] * zw + t_[0];
-  const double yc = r[3] * xw + r[4] * yw + r[5] * zw + t_[1];
-  const double zc = r[6] * xw + r[7] * yw + r[8] * zw + t_[2];
+  const double* r = m_.r;
+  const double* t = m_.t;
+  const double xc = r[0] * xw + r[1] * yw + r[2] * zw + t[0];
+  const double yc = r[3] * xw + r[4] * yw + r[5] * zw + t[1];
+  const double zc = r[6] * xw + r[7] * yw + r[8] * zw + t[2];
   if (!(zc > 0)) return false;
-  const double xu = f_ * xc / zc, yu = f_ * yc / zc;
+  const double xu = m_.f * xc / zc, yu = m_.f * yc / zc;
   double q = ratio;
   if (!DistortionRatio(std::sqrt(xu * xu + yu * yu), ratio, q)) return false;
-  const double x = sx_ * (xu * q) / dpx_ + cx_;
-  const double y = cy_ - (yu * q) / dpy_;
+  const double x = m_.sx * (xu * q) / m_.dpx + m_.cx;
+  const double y = m_.cy - (yu * q) / m_.dpy;
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   xi = x, yi = y, ratio = q;
   return true;
@@ -111,21 +113,24 @@ bool TTSAICamera::WorldToImage(double xw, double yw, double zw, double& xi, doub
 
 bool TTSAICamera::ImageToWorld(double xi, double yi, double zw, double& xw, double& yw) const {
   if (!loaded_) return false;
-  const double xd = dpx_ * (xi - cx_) / sx_, yd = dpy_ * (cy_ - yi);
+  const TTSAIModel& m = m_;
+  const double xd = m.dpx * (xi - m.cx) / m.sx, yd = m.dpy * (m.cy - yi);
   const double rd2 = xd * xd + yd * yd;
-  if (kappa1_ < 0 && 3.0 * kappa1_ * rd2 < -1.0) return false;
-  const double factor = 1.0 + kappa1_ * rd2;
+  if (m.kappa1 < 0 && 3.0 * m.kappa1 * rd2 < -1.0) return false;
+  const double factor = 1.0 + m.kappa1 * rd2;
   const double xu = xd * factor, yu = yd * factor;
   // The two collinearity equations f xc = Xu zc and f yc = Yu zc are linear in (xw, yw).
-  const double* r = r_;
-  const double a11 = f_ * r[0] - xu * r[6], a12 = f_ * r[1] - xu * r[7];
-  const double a21 = f_ * r[3] - yu * r[6], a22 = f_ * r[4] - yu * r[7];
-  const double b1 = xu * (r[8] * zw + t_[2]) - f_ * (r[2] * zw + t_[0]);
-  const double b2 = yu * (r[8] * zw + t_[2]) - f_ * (r[5] * zw + t_[1]);
+  const double* r = m.r;
+  const double* t = m.t;
+  const double f = m.f;
+  const double a11 = f * r[0] - xu * r[6], a12 = f * r[1] - xu * r[7];
+  const double a21 = f * r[3] - yu * r[6], a22 = f * r[4] - yu * r[7];
+  const double b1 = xu * (r[8] * zw + t[2]) - f * (r[2] * zw + t[0]);
+  const double b2 = yu * (r[8] * zw + t[2]) - f * (r[5] * zw + t[1]);
   const double det = a11 * a22 - a12 * a21;
   if (det == 0) return false;
   const double x = (b1 * a22 - a12 * b2) / det, y = (a11 * b2 - b1 * a21) / det;
-  const double zc = r[6] * x + r[7] * y + r[8] * zw + t_[2];
+  const double zc = r[6] * x + r[7] * y + r[8] * zw + t[2];
   if (!std::isfinite(x) || !std::isfinite(y) || !(zc > 0)) return false;
   xw = x, yw = y;
   return true;

@@ -54,6 +54,14 @@ static_assert(sizeof(TTSAICalibrationConstants) == 180 && offsetof(TTSAICalibrat
 void GetImageCentre(const TTSAICameraParameters& params, double& cx, double& cy);
 void SetImageCentre(TTSAICameraParameters& params, double cx, double cy);
 
+// The values of the two records the mappings read, as plain doubles.
+struct TTSAIModel {
+  double dpx, dpy, sx, cx, cy;
+  double f, kappa1;
+  double t[3]; // Tx, Ty, Tz
+  double r[9]; // r1..r9
+};
+
 // One camera, checked once, for callers that map many points under the same records.
 class TTSAICamera {
 public:
@@ -61,6 +69,11 @@ public:
   // dpy zero, or any value the mappings read that is not finite.
   bool Load(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants);
   bool Loaded() const { return loaded_; }
+  // The values read by the last successful Load.
+  const TTSAIModel& Model() const { return m_; }
+
+  // Largest kappa1 Ru^2 below 0 that still has a distorted radius (the fold): -4/27.
+  static constexpr double kFoldLimit = -4.0 / 27.0;
 
   // World point to image pixel. `ratio` is the start of the distortion's iteration, Rd / Ru of a
   // nearby point (1.0 when there is none), and receives this point's ratio. False, with nothing
@@ -75,10 +88,7 @@ private:
   bool DistortionRatio(double ru, double start, double& ratio) const;
 
   bool loaded_ = false;
-  double dpx_ = 0, dpy_ = 0, sx_ = 0, cx_ = 0, cy_ = 0;
-  double f_ = 0, kappa1_ = 0;
-  double t_[3] = {};
-  double r_[9] = {};
+  TTSAIModel m_{};
 };
 
 // The library's two calls: non-zero on success, 0 (outputs untouched) for null pointers, unusable

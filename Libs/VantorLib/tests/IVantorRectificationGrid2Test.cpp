@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -143,8 +144,52 @@ TEST(IVantorRectificationGrid2Mappings, UseTheForwardAndTheInverseSets) {
   // The row form of the pixel loops gives the same positions.
   double sx[3], sy[3];
   grid->MapDst2SrcRow(20, 9, 3, sx, sy);
-  EXPECT_EQ(sx[1], s.x);
-  EXPECT_EQ(sy[1], s.y);
+  EXPECT_NEAR(sx[1], s.x, 1e-9);
+  EXPECT_NEAR(sy[1], s.y, 1e-9);
+}
+
+// The pixel loops' row form evaluates each row as a cubic in x: it agrees with CalcDst2Src for every
+// order, and like RM_Georef ignores coefficients beyond the order.
+TEST(IVantorRectificationGrid2Mappings, RowFormAgreesWithCalcDst2Src) {
+  struct Case {
+    const char* name;
+    uint32_t order;
+    bool junkBeyondOrder;
+  };
+  for (const Case c : {Case{"Order1", 1, false}, Case{"Order2", 2, false}, Case{"Order3", 3, false},
+                       Case{"Order1WithJunk", 1, true}, Case{"Order2WithJunk", 2, true}}) {
+    SCOPED_TRACE(c.name);
+    RM_RectifyEqCoeffs coeffs{};
+    coeffs.valid = 1, coeffs.order = c.order;
+    const double fwdX[10] = {5, 1.01, 0.02, 2e-6, -1e-6, 3e-6, 1e-10, -2e-10, 1e-10, 2e-10};
+    const double fwdY[10] = {-7, -0.01, 0.99, -1e-6, 4e-6, 1e-6, 3e-10, 1e-10, -1e-10, 1e-10};
+    const uint32_t terms = (c.order + 1) * (c.order + 2) / 2;
+    for (uint32_t j = 0; j < 10; ++j) {
+      const bool used = j < terms || c.junkBeyondOrder;
+      coeffs.fwdX[j] = used ? fwdX[j] : 0, coeffs.fwdY[j] = used ? fwdY[j] : 0;
+      coeffs.invX[j] = used ? fwdX[j] * (j % 2 ? -1 : 1) : 0, coeffs.invY[j] = used ? fwdY[j] : 0;
+    }
+    TGridPtr grid(new IVantorRectificationGrid2Imp());
+    grid->SetTransformCoeffs(&coeffs);
+    grid->SetSourceImageDims(6000, 4000);
+    grid->SetSourceImageDPI(300, 300);
+    grid->SetDestinationImageDims(kGridAutoSize, kGridAutoSize);
+    grid->SetDestinationImageDPI(300, 300);
+    ASSERT_EQ(grid->Prepare(), kOk);
+    uint32_t w = 0, h = 0;
+    grid->GetDestinationImageDims(&w, &h);
+    std::vector<double> sx(w), sy(w);
+    for (const uint32_t dy : {0u, h / 2, h - 1}) {
+      grid->MapDst2SrcRow(dy, 0, w, sx.data(), sy.data());
+      for (uint32_t dx = 0; dx < w; dx += 7) {
+        const T_POINT2D d{static_cast<double>(dx), static_cast<double>(dy)};
+        T_POINT2D s;
+        ASSERT_EQ(grid->CalcDst2Src(&d, &s), kOk);
+        ASSERT_NEAR(sx[dx], s.x, 1e-9);
+        ASSERT_NEAR(sy[dx], s.y, 1e-9);
+      }
+    }
+  }
 }
 
 // The polynomial works on source pixels: source resolution and centre (and the destination's) are

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -130,17 +131,49 @@ TEST(IVantorRectificationGridTSAIMappings, ImagesOfWorldPointsLandOnAScalingOfTh
       EXPECT_NEAR(s.d.x, a.d.x + (s.xw - a.xw) * scaleX, 1e-9);
       EXPECT_NEAR(s.d.y, a.d.y + (s.yw - a.yw) * scaleY, 1e-9);
     }
-    // The row form of the pixel loops agrees with the single points.
-    double sx[5], sy[5];
-    grid->MapDst2SrcRow(100, 200, 5, sx, sy);
-    for (int i = 0; i < 5; ++i) {
-      const T_POINT2D d{200.0 + i, 100.0};
-      T_POINT2D s;
-      ASSERT_EQ(grid->CalcDst2Src(&d, &s), kOk);
-      EXPECT_NEAR(sx[i], s.x, 1e-9);
-      EXPECT_NEAR(sy[i], s.y, 1e-9);
+    // The row form of the pixel loops agrees with the single points over whole rows, also where the
+    // destination runs beyond the photograph.
+    uint32_t w = 0, h = 0;
+    grid->GetDestinationImageDims(&w, &h);
+    std::vector<double> sx(w), sy(w);
+    for (const uint32_t dy : {0u, h / 3, h - 1}) {
+      grid->MapDst2SrcRow(dy, 0, w, sx.data(), sy.data());
+      for (uint32_t dx = 0; dx < w; ++dx) {
+        const T_POINT2D d{static_cast<double>(dx), static_cast<double>(dy)};
+        T_POINT2D s;
+        ASSERT_EQ(grid->CalcDst2Src(&d, &s), kOk);
+        ASSERT_NEAR(sx[dx], s.x, 1e-9) << dx << "," << dy;
+        ASSERT_NEAR(sy[dx], s.y, 1e-9) << dx << "," << dy;
+      }
     }
   }
+}
+
+// Near the fold of a strong negative distortion the row form hands points to the camera's own
+// mapping: positions agree with CalcDst2Src, and points it refuses come out as NaN.
+TEST(IVantorRectificationGridTSAIMappings, RowFormNearTheFoldAgreesWithCalcDst2Src) {
+  TTsaiRecords r = TiltedTsai(kWidth, kHeight, 0.0);
+  r.constants.kappa1 = -1.0 / (3 * std::pow(380 * 1e-5, 2)); // fold 380 px out, corners 360 px out
+  TGridPtr grid = MakeGrid(r);
+  ASSERT_EQ(grid->Prepare(), kOk);
+  uint32_t w = 0, h = 0, refused = 0;
+  grid->GetDestinationImageDims(&w, &h);
+  std::vector<double> sx(w), sy(w);
+  for (uint32_t dy = 0; dy < h; dy += 9) {
+    grid->MapDst2SrcRow(dy, 0, w, sx.data(), sy.data());
+    for (uint32_t dx = 0; dx < w; ++dx) {
+      const T_POINT2D d{static_cast<double>(dx), static_cast<double>(dy)};
+      T_POINT2D s;
+      if (grid->CalcDst2Src(&d, &s) != kOk) {
+        ++refused;
+        ASSERT_TRUE(std::isnan(sx[dx]) && std::isnan(sy[dx])) << dx << "," << dy;
+        continue;
+      }
+      ASSERT_NEAR(sx[dx], s.x, 1e-9) << dx << "," << dy;
+      ASSERT_NEAR(sy[dx], s.y, 1e-9) << dx << "," << dy;
+    }
+  }
+  EXPECT_GT(refused, 0u);
 }
 
 TEST(IVantorRectificationGridTSAIMappings, RecordSettersKeepTheOldFrame) {
