@@ -16,6 +16,7 @@ namespace {
 
 using namespace OrtivexBench;
 
+
 // The scene camera's grid sampled at 9 x 7 source points, fitted with a polynomial of `order`.
 VantorLib::RM_RectifyEqCoeffs ScenePolynomial(uint32_t order) {
   const TImagePtr source = PhotoImage(8);
@@ -48,6 +49,7 @@ void ComputePolynomial(benchmark::State& state) {
     rectifier->SetTransformCoeffs(&coeffs);
     rectifier->SetOption(VantorLib::kRectifierOptionMethod, 1);
     benchmark::DoNotOptimize(rectifier->Compute(nullptr, nullptr, nullptr));
+    CountPixels(state, *destination);
   }
 }
 BENCHMARK(ComputePolynomial)->ArgName("order")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
@@ -87,6 +89,7 @@ void ComputeTsai(benchmark::State& state) {
     SetSceneTsai(*rectifier, distortion);
     rectifier->SetOption(VantorLib::kRectifierOptionMethod, 1);
     benchmark::DoNotOptimize(rectifier->Compute(nullptr, nullptr, nullptr));
+    CountPixels(state, *destination);
   }
 }
 BENCHMARK(ComputeTsai)->ArgName("distortionPercent")->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
