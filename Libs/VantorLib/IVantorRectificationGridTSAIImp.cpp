@@ -3,8 +3,8 @@
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/VantorRecordHelpers.h"
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace VantorLib {
 
@@ -21,43 +21,47 @@ namespace {
 // takes two Newton steps. Newton's error after a step of size s is about C s^2 with C = 3aq / (1 + 3aq^2)
 // (below 0.5 away from the fold), so a second step below 1e-7 leaves q within 1e-14 of the root: 1e-10
 // px at 10,000 px from the centre. A point behind the camera, past the fold or with a larger second
-// step gets redo[i] = 1 for the camera's own mapping. The loop is made for the vector widths a
+// step gets NaN, for the camera's own mapping to decide. The loop is made for the vector widths a
 // processor has.
+// Newton's step for q + a q^3 - 1 = 0 (written out twice below: a loop there keeps the row loop from
+// being vectorized).
+[[gnu::always_inline]] inline double NewtonStep(double a, double q) {
+  const double q2 = q * q;
+  return (q + a * q2 * q - 1.0) / (1.0 + 3.0 * a * q2);
+}
+
+// The map comes by value: a local copy cannot alias the outputs, which lets the loop be vectorized.
 template <bool kDistorted>
-[[gnu::always_inline]] inline void TsaiRowOf(const TVantorTsaiRowMap& m, double y, uint32_t dx0, uint32_t count,
-                                             double* sx, double* sy, uint8_t* redo) {
+[[gnu::always_inline]] inline void TsaiRowOf(const TVantorTsaiRowMap m, double y, uint32_t dx0, uint32_t count,
+                                             double* sx, double* sy) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const double bu = m.u[1] * y + m.u[2], bv = m.v[1] * y + m.v[2], bw = m.w[1] * y + m.w[2];
   for (uint32_t i = 0; i < count; ++i) {
     const double x = static_cast<double>(dx0 + i);
     const double w = m.w[0] * x + bw;
     const double rw = 1.0 / w;
     const double xu = (m.u[0] * x + bu) * rw, yu = (m.v[0] * x + bv) * rw;
-    double q = 1.0;
-    bool converged = true;
+    double q = 1.0, step = 0.0, a = 0.0;
     if constexpr (kDistorted) {
-      const double a = m.kappa1 * (xu * xu + yu * yu);
+      a = m.kappa1 * (xu * xu + yu * yu);
       q = 1.0 + a * (-1.0 + a * (3.0 - 12.0 * a));
-      double step = 0.0;
-      for (int k = 0; k < 2; ++k) {
-        const double q2 = q * q;
-        step = (q + a * q2 * q - 1.0) / (1.0 + 3.0 * a * q2);
-        q -= step;
-      }
-      converged = (a >= TSAIns::TTSAICamera::kFoldLimit) & (std::fabs(step) <= 1e-7);
+      q -= NewtonStep(a, q);
+      step = NewtonStep(a, q);
+      q -= step;
     }
-    sx[i] = m.cx + m.kx * (q * xu);
-    sy[i] = m.cy - m.ky * (q * yu);
-    redo[i] = !((w > 0.0) & converged);
+    const bool mapped = (w > 0.0) & (a >= TSAIns::TTSAICamera::kFoldLimit) & (std::fabs(step) <= 1e-7);
+    sx[i] = mapped ? m.cx + m.kx * (q * xu) : kNaN;
+    sy[i] = mapped ? m.cy - m.ky * (q * yu) : kNaN;
   }
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void TsaiRow(const TVantorTsaiRowMap& m, double y,
                                                                              uint32_t dx0, uint32_t count, double* sx,
-                                                                             double* sy, uint8_t* redo) {
+                                                                             double* sy) {
   if (m.kappa1 == 0.0) {
-    TsaiRowOf<false>(m, y, dx0, count, sx, sy, redo);
+    TsaiRowOf<false>(m, y, dx0, count, sx, sy);
   } else {
-    TsaiRowOf<true>(m, y, dx0, count, sx, sy, redo);
+    TsaiRowOf<true>(m, y, dx0, count, sx, sy);
   }
 }
 
@@ -156,14 +160,9 @@ void IVantorRectificationGridTSAIImp::Fold() {
 void IVantorRectificationGridTSAIImp::MapDst2SrcRow(uint32_t dy, uint32_t dx0, uint32_t count, double* sx,
                                                     double* sy) const {
   if (!f_.prepared || !folded_) return TVantorGridFrame::MapDst2SrcRow(dy, dx0, count, sx, sy);
-  constexpr uint32_t kBlock = 256;
-  uint8_t redo[kBlock];
-  for (uint32_t first = 0; first < count; first += kBlock) {
-    const uint32_t n = std::min(kBlock, count - first);
-    TsaiRow(rowMap_, dy, dx0 + first, n, sx + first, sy + first, redo);
-    for (uint32_t i = 0; i < n; ++i) {
-      if (redo[i] != 0) TVantorGridFrame::MapDst2SrcRow(dy, dx0 + first + i, 1, sx + first + i, sy + first + i);
-    }
+  TsaiRow(rowMap_, dy, dx0, count, sx, sy);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (std::isnan(sx[i])) TVantorGridFrame::MapDst2SrcRow(dy, dx0 + i, 1, sx + i, sy + i);
   }
 }
 

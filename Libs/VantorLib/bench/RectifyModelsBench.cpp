@@ -6,7 +6,11 @@
 #include "VantorLib/IVantorImageRectifier2Imp.h"
 #include "VantorLib/IVantorImageRectifierTSAIImp.h"
 #include "VantorLib/IVantorRectificationGrid.h"
+#include "VantorLib/IVantorRectificationGrid2Imp.h"
+#include "VantorLib/IVantorRectificationGridCCImp.h"
+#include "VantorLib/IVantorRectificationGridTSAIImp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,5 +97,54 @@ void ComputeTsai(benchmark::State& state) {
   }
 }
 BENCHMARK(ComputeTsai)->ArgName("distortionPercent")->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The mapping alone: every destination row through a grid's row form, 64 points a call as the pixel
+// loop asks for them.
+void MapAllRows(benchmark::State& state, const VantorLib::TVantorGridFrame& grid) {
+  double sx[64], sy[64];
+  for (auto _ : state) {
+    for (uint32_t dy = 0; dy < grid.DestinationHeight(); ++dy) {
+      for (uint32_t dx = 0; dx < grid.DestinationWidth(); dx += 64) {
+        grid.MapDst2SrcRow(dy, dx, std::min(64u, grid.DestinationWidth() - dx), sx, sy);
+        benchmark::DoNotOptimize(sx);
+      }
+    }
+  }
+}
+
+// 0: the camera, 1-3: polynomial orders, 4: Tsai without distortion, 5: Tsai with 2 per cent.
+void RowMapping(benchmark::State& state) {
+  const TImagePtr source = PhotoImage(8);
+  const auto model = state.range(0);
+  if (model == 0) {
+    TRectifierPtr rectifier = SceneRectifier(source.get(), nullptr, 0);
+    VantorLib::IVantorRectificationGrid* grid = nullptr;
+    rectifier->SetupGridder(&grid);
+    const Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid> held(grid);
+    MapAllRows(state, *static_cast<VantorLib::IVantorRectificationGridCCImp*>(grid));
+  } else if (model <= 3) {
+    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifier2Imp> rectifier(new VantorLib::IVantorImageRectifier2Imp());
+    rectifier->SetSourceImage(source.get());
+    const VantorLib::RM_RectifyEqCoeffs coeffs = ScenePolynomial(static_cast<uint32_t>(model));
+    rectifier->SetTransformCoeffs(&coeffs);
+    VantorLib::IVantorRectificationGrid2* grid = nullptr;
+    rectifier->SetupGridder(&grid);
+    const Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid2> held(grid);
+    MapAllRows(state, *static_cast<VantorLib::IVantorRectificationGrid2Imp*>(grid));
+  } else {
+    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierTSAIImp> rectifier(new VantorLib::IVantorImageRectifierTSAIImp());
+    rectifier->SetSourceImage(source.get());
+    SetSceneTsai(*rectifier, model == 4 ? 0.0 : 0.02);
+    VantorLib::IVantorRectificationGrid* grid = nullptr;
+    rectifier->SetupGridder(&grid);
+    const Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid> held(grid);
+    MapAllRows(state, *static_cast<VantorLib::IVantorRectificationGridTSAIImp*>(grid));
+  }
+}
+BENCHMARK(RowMapping)->ArgName("model")->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
