@@ -117,8 +117,7 @@ int32_t IVantorRectificationGridTSAIImp::SourceToPlane(const T_POINT2D& source, 
 }
 
 int32_t IVantorRectificationGridTSAIImp::PlaneToSource(const T_POINT2D& plane, T_POINT2D& source) const {
-  double ratio = 1.0;
-  return camera_.WorldToImage(plane.x, plane.y, 0.0, source.x, source.y, ratio) ? kOk : kInvalidArg;
+  return camera_.WorldToImage(plane.x, plane.y, 0.0, source.x, source.y) ? kOk : kInvalidArg;
 }
 
 void IVantorRectificationGridTSAIImp::ClearModel() {

@@ -70,18 +70,16 @@ bool TTSAICamera::Load(const TTSAICameraParameters* params, const TTSAICalibrati
 
 // With q = Rd / Ru and a = kappa1 Ru^2 the radius equation Rd (1 + kappa1 Rd^2) = Ru becomes
 // h(q) = q + a q^3 - 1 = 0. For a > 0, h is convex and rising on q > 0; for a < 0 it is concave and
-// rising up to its fold q^2 = 1 / (3 |a|), and has a root below the fold only while a >= -4/27. On either
-// side Newton's steps approach the root monotonically once one step has been taken, so a start near
-// the root (a neighbour's ratio) needs two or three steps.
-bool TTSAICamera::DistortionRatio(double ru, double start, double& ratio) const {
+// rising up to its fold q^2 = 1 / (3 |a|), and has a root below the fold only while a >= -4/27. From
+// q = 1 (Rd = Ru) Newton's steps approach that root monotonically on both sides.
+bool TTSAICamera::DistortionRatio(double ru, double& ratio) const {
   const double a = m_.kappa1 * ru * ru;
   if (a == 0) {
     ratio = 1.0;
     return true;
   }
   if (a < kFoldLimit) return false;
-  const bool startUsable = start > 0 && std::isfinite(start) && (a > 0 || 3.0 * a * start * start > -1.0);
-  double q = startUsable ? start : 1.0;
+  double q = 1.0;
   for (int i = 0; i < kMaxNewtonSteps; ++i) {
     const double q2 = q * q;
     const double step = (q + a * q2 * q - 1.0) / (1.0 + 3.0 * a * q2);
@@ -93,7 +91,7 @@ bool TTSAICamera::DistortionRatio(double ru, double start, double& ratio) const 
   return true;
 }
 
-bool TTSAICamera::WorldToImage(double xw, double yw, double zw, double& xi, double& yi, double& ratio) const {
+bool TTSAICamera::WorldToImage(double xw, double yw, double zw, double& xi, double& yi) const {
   if (!loaded_) return false;
   const double* r = m_.r;
   const double* t = m_.t;
@@ -102,12 +100,12 @@ bool TTSAICamera::WorldToImage(double xw, double yw, double zw, double& xi, doub
   const double zc = r[6] * xw + r[7] * yw + r[8] * zw + t[2];
   if (!(zc > 0)) return false;
   const double xu = m_.f * xc / zc, yu = m_.f * yc / zc;
-  double q = ratio;
-  if (!DistortionRatio(std::sqrt(xu * xu + yu * yu), ratio, q)) return false;
+  double q = 1.0;
+  if (!DistortionRatio(std::sqrt(xu * xu + yu * yu), q)) return false;
   const double x = m_.sx * (xu * q) / m_.dpx + m_.cx;
   const double y = m_.cy - (yu * q) / m_.dpy;
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
-  xi = x, yi = y, ratio = q;
+  xi = x, yi = y;
   return true;
 }
 
@@ -148,9 +146,8 @@ int Image2WorldCoord(const TTSAICameraParameters* params, const TTSAICalibration
 int World2ImageCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants, double Xw,
                      double Yw, double Zw, double* Xi, double* Yi) {
   TTSAICamera camera;
-  double ratio = 1.0;
   if (Xi == nullptr || Yi == nullptr || !camera.Load(params, constants)) return 0;
-  return camera.WorldToImage(Xw, Yw, Zw, *Xi, *Yi, ratio) ? 1 : 0;
+  return camera.WorldToImage(Xw, Yw, Zw, *Xi, *Yi) ? 1 : 0;
 }
 
 } // namespace TSAIns

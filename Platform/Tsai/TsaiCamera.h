@@ -72,20 +72,19 @@ public:
   // The values read by the last successful Load.
   const TTSAIModel& Model() const { return m_; }
 
-  // Largest kappa1 Ru^2 below 0 that still has a distorted radius (the fold): -4/27.
+  // The most negative kappa1 Ru^2 that still has a distorted radius (the fold): -4/27.
   static constexpr double kFoldLimit = -4.0 / 27.0;
 
-  // World point to image pixel. `ratio` is the start of the distortion's iteration, Rd / Ru of a
-  // nearby point (1.0 when there is none), and receives this point's ratio. False, with nothing
-  // written, for a point at or behind the camera's plane, one past the fold, or a non-finite result.
-  bool WorldToImage(double xw, double yw, double zw, double& xi, double& yi, double& ratio) const;
+  // World point to image pixel. False, with nothing written, for a point at or behind the camera's
+  // plane, one past the fold, or a non-finite result.
+  bool WorldToImage(double xw, double yw, double zw, double& xi, double& yi) const;
   // Image pixel to the world point of height zw on its ray. False, with nothing written, for a pixel
   // past the fold, a ray parallel to the plane, an intersection behind the camera or a non-finite one.
   bool ImageToWorld(double xi, double yi, double zw, double& xw, double& yw) const;
 
 private:
-  // Rd / Ru for the undistorted radius ru, Newton's iteration from `start`; false past the fold.
-  bool DistortionRatio(double ru, double start, double& ratio) const;
+  // Rd / Ru for the undistorted radius ru; false past the fold.
+  bool DistortionRatio(double ru, double& ratio) const;
 
   bool loaded_ = false;
   TTSAIModel m_{};

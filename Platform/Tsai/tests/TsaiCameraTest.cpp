@@ -238,31 +238,4 @@ TEST(TsaiMappings, RefusalsAnswerZero) {
   EXPECT_EQ(Image2WorldCoord(&good.params, &good.constants, 3000, 2000, 0, &a, nullptr), 0);
 }
 
-// The row mappings start each point's iteration from its neighbour's ratio; the result is the one a
-// fresh start gives.
-TEST(TTSAICamera, NeighbourStartGivesTheFreshResult) {
-  for (const double distortion : {0.02, -0.02}) {
-    SCOPED_TRACE(distortion);
-    const TCamera cam(distortion);
-    TTSAICamera camera;
-    ASSERT_TRUE(camera.Load(&cam.params, &cam.constants));
-    double ratio = 1.0;
-    for (double xw = -5; xw <= 5; xw += 0.01) {
-      double xi = kNaN, yi = kNaN, fx = kNaN, fy = kNaN;
-      ASSERT_TRUE(camera.WorldToImage(xw, 2.5, 0.0, xi, yi, ratio));
-      ASSERT_NE(World2ImageCoord(&cam.params, &cam.constants, xw, 2.5, 0.0, &fx, &fy), 0);
-      EXPECT_NEAR(xi, fx, 1e-10);
-      EXPECT_NEAR(yi, fy, 1e-10);
-    }
-    // A start past the fold or not a number is ignored.
-    for (double start : {kNaN, -1.0, 0.0, 1e6}) {
-      double xi = kNaN, yi = kNaN, fx = kNaN, fy = kNaN;
-      ASSERT_TRUE(camera.WorldToImage(4, 2.5, 0.0, xi, yi, start));
-      ASSERT_NE(World2ImageCoord(&cam.params, &cam.constants, 4, 2.5, 0.0, &fx, &fy), 0);
-      EXPECT_NEAR(xi, fx, 1e-10);
-      EXPECT_NEAR(yi, fy, 1e-10);
-    }
-  }
-}
-
 } // namespace
