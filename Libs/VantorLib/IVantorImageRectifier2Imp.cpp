@@ -68,8 +68,8 @@ int32_t IVantorImageRectifier2Imp::ComputeScalingFactors() {
 int32_t IVantorImageRectifier2Imp::Compute(TVantorProgressProc callback, void* user, T_POINT2D* corners) {
   if (corners != nullptr) std::fill_n(corners, 4, T_POINT2D{0, 0});
   ComputeScalingFactors();
-  return state_.Run<IVantorRectificationGrid2Imp>(SetCoefficients(), state_.centre, /*setSourceCentre=*/true, callback,
-                                                  user, corners);
+  return state_.Run<IVantorRectificationGrid2Imp>(SetCoefficients(), state_.centre, /*setSourceCentre=*/true,
+                                                  callback, user, corners);
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

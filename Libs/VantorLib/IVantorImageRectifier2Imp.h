@@ -5,13 +5,13 @@
 // 1.0; no control points), use it through this class and free it through the base object model.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "VantorLib/IVantorImageRectifierBase.h"
 #include "VantorLib/TVantorMeasureTable.h"
 #include "VantorLib/TVantorRectifierSlots.h"
 #include "VantorLib/VantorGeoref.h"
+
+#include <cstdint>
 
 namespace VantorLib {
 
@@ -20,7 +20,7 @@ class IVantorRectificationGrid2;
 // A control point as the caller keeps it; the rectifier stores and hands back the record, never
 // reading its point data.
 struct VantorControlPoint {
-  uint32_t cbSize; // sizeof
+  uint32_t cbSize;  // sizeof
   uint8_t pointData[32];
 };
 static_assert(sizeof(VantorControlPoint) == 36);
@@ -30,7 +30,7 @@ inline constexpr uint32_t kControlPointCapacity = 512;
 // The polynomial rectifier's operations in their slot order: the coefficients, the accessors of
 // every rectifier (TVantorRectifierAccessors), then its own. Only the class itself implements them.
 class TVantorRectifier2Head : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // -- Coefficients -----------------------------------------------------------------------------
   // All 328 bytes out or in, unchecked. Null: kInvalidArg.
   virtual int32_t GetTransformCoeffs(RM_RectifyEqCoeffs* coeffs) = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class TVantorRectifier2Operations : public TVantorRectifierAccessors<TVantorRectifier2Head> {
-public:
+ public:
   // -- Control points: as the known measures of IVantorImageRectifierCC -------------------------
   virtual int32_t ClearControlPoints() = 0;
   virtual int32_t AddControlPoint(const VantorControlPoint* point, uint32_t* index) = 0;
@@ -55,8 +55,8 @@ public:
 
 class IVantorImageRectifier2Imp : public TVantorRectifierSlots<TVantorRectifier2Operations>,
                                   public virtual Fundal::IStdDataInterfaceImp {
-public:
-  static const char* const ClassID; // answers the object's IStdDataInterface
+ public:
+  static const char* const ClassID;  // answers the object's IStdDataInterface
 
   void* CastTo(Fundal::ClassIdRef classId) override;
 
@@ -72,11 +72,11 @@ public:
   // As IVantorImageRectifierBase::SetupGridder, with the polynomial grid (not a virtual operation).
   int32_t SetupGridder(IVantorRectificationGrid2** grid);
 
-private:
+ private:
   auto SetCoefficients() const;
 
   RM_RectifyEqCoeffs coeffs_{};
   TVantorMeasureTable<VantorControlPoint, kControlPointCapacity> controlPoints_;
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

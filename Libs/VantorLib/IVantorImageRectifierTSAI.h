@@ -12,4 +12,4 @@ namespace VantorLib {
 
 class IVantorImageRectifierTSAI : public TVantorTsaiOperations<IVantorImageRectifierBase> {};
 
-} // namespace VantorLib
+}  // namespace VantorLib

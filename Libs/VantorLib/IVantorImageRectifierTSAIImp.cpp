@@ -55,13 +55,14 @@ auto IVantorImageRectifierTSAIImp::SetRecords() const {
 }
 
 int32_t IVantorImageRectifierTSAIImp::SetupGridder(IVantorRectificationGrid** grid) {
-  return state_.SetupGrid<IVantorRectificationGridTSAIImp>(grid, SetRecords(), Centre(), /*setSourceCentre=*/false);
+  return state_.SetupGrid<IVantorRectificationGridTSAIImp>(grid, SetRecords(), Centre(),
+                                                           /*setSourceCentre=*/false);
 }
 
 int32_t IVantorImageRectifierTSAIImp::Compute(TVantorProgressProc callback, void* user, T_POINT2D* corners) {
   if (corners != nullptr) std::fill_n(corners, 4, T_POINT2D{0, 0});
-  return state_.Run<IVantorRectificationGridTSAIImp>(SetRecords(), Centre(), /*setSourceCentre=*/false, callback, user,
-                                                     corners);
+  return state_.Run<IVantorRectificationGridTSAIImp>(SetRecords(), Centre(), /*setSourceCentre=*/false,
+                                                     callback, user, corners);
 }
 
 // -- Camera -------------------------------------------------------------------------------------
@@ -78,8 +79,9 @@ int32_t IVantorImageRectifierTSAIImp::GetCameraCalibrationConstants(TTSAICalibra
   return CopySizedRecord(constants, &constants_);
 }
 
-int32_t IVantorImageRectifierTSAIImp::SetCameraCalibrationConstants(const TTSAICalibrationConstants* constants) {
+int32_t IVantorImageRectifierTSAIImp::SetCameraCalibrationConstants(
+    const TTSAICalibrationConstants* constants) {
   return CopySizedRecord(&constants_, constants);
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -12,8 +12,8 @@ namespace VantorLib {
 
 class IVantorImageRectifierTSAIImp : public TVantorRectifierSlots<IVantorImageRectifierTSAI>,
                                      public virtual Fundal::IStdDataInterfaceImp {
-public:
-  static const char* const ClassID; // answers IVantorImageRectifierTSAI
+ public:
+  static const char* const ClassID;  // answers IVantorImageRectifierTSAI
 
   IVantorImageRectifierTSAIImp();
 
@@ -30,7 +30,7 @@ public:
   int32_t GetCameraCalibrationConstants(TSAIns::TTSAICalibrationConstants* constants) override;
   int32_t SetCameraCalibrationConstants(const TSAIns::TTSAICalibrationConstants* constants) override;
 
-private:
+ private:
   auto SetRecords() const;
   Fundal::T_POINT2D Centre() const;
 
@@ -38,4 +38,4 @@ private:
   TSAIns::TTSAICalibrationConstants constants_{};
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -4,12 +4,12 @@
 // operations in their order behind the coefficients.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdDataInterface.h"
 #include "VantorLib/IVantorRectificationGrid.h"
 #include "VantorLib/VantorGeoref.h"
+
+#include <cstdint>
 
 namespace VantorLib {
 
@@ -18,7 +18,7 @@ namespace VantorLib {
 // the forward polynomial from source to destination and the inverse one back; Prepare also answers
 // kFailed for coefficients whose `valid` is 0 or whose order is not 1 to 3.
 class IVantorRectificationGrid2Head : public virtual Fundal::IStdDataInterface {
-public:
+ public:
   // As IVantorRectificationGrid::Clear; the coefficients become all zero.
   virtual int32_t Clear() = 0;
 
@@ -30,4 +30,4 @@ public:
 
 class IVantorRectificationGrid2 : public TVantorGridOperations<IVantorRectificationGrid2Head> {};
 
-} // namespace VantorLib
+}  // namespace VantorLib

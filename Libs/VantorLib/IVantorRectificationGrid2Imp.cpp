@@ -17,14 +17,16 @@ struct TCubic {
 };
 
 TCubic CubicOfRow(const double (&c)[10], double y) {
-  return TCubic{{c[0] + y * (c[2] + y * (c[5] + y * c[9])), c[1] + y * (c[4] + y * c[8]), c[3] + y * c[7], c[6]}};
+  return TCubic{
+      {c[0] + y * (c[2] + y * (c[5] + y * c[9])), c[1] + y * (c[4] + y * c[8]), c[3] + y * c[7], c[6]}};
 }
 
 // Values of the two cubics at the plane x of the destination points dx0 + i; the loop is made for
 // the vector widths a processor has.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void CubicRow(const TCubic& px, const TCubic& py,
-                                                                              double scale, double origin, uint32_t dx0,
-                                                                              uint32_t count, double* sx, double* sy) {
+                                                                           double scale, double origin,
+                                                                           uint32_t dx0, uint32_t count,
+                                                                           double* sx, double* sy) {
   for (uint32_t i = 0; i < count; ++i) {
     const double x = static_cast<double>(dx0 + i) * scale + origin;
     sx[i] = ((px.a[3] * x + px.a[2]) * x + px.a[1]) * x + px.a[0];
@@ -32,7 +34,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void CubicRow(const
   }
 }
 
-} // namespace
+}  // namespace
 
 void* IVantorRectificationGrid2Imp::CastTo(ClassIdRef classId) {
   if (classId == &ClassID) return static_cast<IVantorRectificationGrid2*>(this);
@@ -83,7 +85,8 @@ void IVantorRectificationGrid2Imp::MapDst2SrcRow(uint32_t dy, uint32_t dx0, uint
                                                  double* sy) const {
   if (!f_.prepared) return TVantorGridFrame::MapDst2SrcRow(dy, dx0, count, sx, sy);
   const double y = dy * f_.pixelSize[1] + f_.origin[1];
-  CubicRow(CubicOfRow(inverse_[0], y), CubicOfRow(inverse_[1], y), f_.pixelSize[0], f_.origin[0], dx0, count, sx, sy);
+  CubicRow(CubicOfRow(inverse_[0], y), CubicOfRow(inverse_[1], y), f_.pixelSize[0], f_.origin[0], dx0, count,
+           sx, sy);
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

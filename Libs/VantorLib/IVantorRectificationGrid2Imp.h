@@ -10,8 +10,8 @@ namespace VantorLib {
 
 class IVantorRectificationGrid2Imp : public TVantorGridSlots<IVantorRectificationGrid2>,
                                      public virtual Fundal::IStdDataInterfaceImp {
-public:
-  static const char* const ClassID; // answers IVantorRectificationGrid2
+ public:
+  static const char* const ClassID;  // answers IVantorRectificationGrid2
 
   void* CastTo(Fundal::ClassIdRef classId) override;
 
@@ -21,17 +21,17 @@ public:
   // A row is a cubic in x per axis, evaluated by Horner's rule: within 1e-9 px of CalcDst2Src.
   void MapDst2SrcRow(uint32_t dy, uint32_t dx0, uint32_t count, double* sx, double* sy) const override;
 
-protected:
+ protected:
   bool ModelReady() const override;
   int32_t SourceToPlane(const Fundal::T_POINT2D& source, Fundal::T_POINT2D& plane) const override;
   int32_t PlaneToSource(const Fundal::T_POINT2D& plane, Fundal::T_POINT2D& source) const override;
   void FramePrepared() override;
   void ClearModel() override;
 
-private:
+ private:
   RM_RectifyEqCoeffs coeffs_{};
   // The inverse sets of the prepared grid with the terms beyond the order at 0.
   double inverse_[2][10] = {};
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -13,4 +13,4 @@ namespace VantorLib {
 
 class IVantorRectificationGridTSAI : public TVantorTsaiOperations<IVantorRectificationGrid> {};
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -32,8 +32,8 @@ namespace {
 
 // The map comes by value: a local copy cannot alias the outputs, which lets the loop be vectorized.
 template <bool kDistorted>
-[[gnu::always_inline]] inline void TsaiRowOf(const TVantorTsaiRowMap m, double y, uint32_t dx0, uint32_t count,
-                                             double* sx, double* sy) {
+[[gnu::always_inline]] inline void TsaiRowOf(const TVantorTsaiRowMap m, double y, uint32_t dx0,
+                                             uint32_t count, double* sx, double* sy) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const double bu = m.u[1] * y + m.u[2], bv = m.v[1] * y + m.v[2], bw = m.w[1] * y + m.w[2];
   for (uint32_t i = 0; i < count; ++i) {
@@ -55,9 +55,10 @@ template <bool kDistorted>
   }
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void TsaiRow(const TVantorTsaiRowMap& m, double y,
-                                                                             uint32_t dx0, uint32_t count, double* sx,
-                                                                             double* sy) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void TsaiRow(const TVantorTsaiRowMap& m,
+                                                                          double y, uint32_t dx0,
+                                                                          uint32_t count, double* sx,
+                                                                          double* sy) {
   if (m.kappa1 == 0.0) {
     TsaiRowOf<false>(m, y, dx0, count, sx, sy);
   } else {
@@ -65,7 +66,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void TsaiRow(const 
   }
 }
 
-} // namespace
+}  // namespace
 
 IVantorRectificationGridTSAIImp::IVantorRectificationGridTSAIImp() { ClearModel(); }
 
@@ -104,7 +105,8 @@ int32_t IVantorRectificationGridTSAIImp::GetCameraCalibrationConstants(TTSAICali
   return CopySizedRecord(constants, &constants_);
 }
 
-int32_t IVantorRectificationGridTSAIImp::SetCameraCalibrationConstants(const TTSAICalibrationConstants* constants) {
+int32_t IVantorRectificationGridTSAIImp::SetCameraCalibrationConstants(
+    const TTSAICalibrationConstants* constants) {
   const int32_t code = CopySizedRecord(&constants_, constants);
   LoadCamera();
   return code;
@@ -165,4 +167,4 @@ void IVantorRectificationGridTSAIImp::MapDst2SrcRow(uint32_t dy, uint32_t dx0, u
   }
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -16,13 +16,13 @@ struct TVantorTsaiRowMap {
   double u[3], v[3], w[3];
   double kappa1;
   double cx, cy;
-  double kx, ky; // sx / dpx, 1 / dpy
+  double kx, ky;  // sx / dpx, 1 / dpy
 };
 
 class IVantorRectificationGridTSAIImp : public TVantorGridSlots<IVantorRectificationGridTSAI>,
                                         public virtual Fundal::IStdDataInterfaceImp {
-public:
-  static const char* const ClassID; // answers IVantorRectificationGridTSAI
+ public:
+  static const char* const ClassID;  // answers IVantorRectificationGridTSAI
 
   IVantorRectificationGridTSAIImp();
 
@@ -40,7 +40,7 @@ public:
   // the fold, slow to converge); within 1e-9 px of CalcDst2Src.
   void MapDst2SrcRow(uint32_t dy, uint32_t dx0, uint32_t count, double* sx, double* sy) const override;
 
-protected:
+ protected:
   // The records are not tested: Prepare fails on the corners when the camera maps nothing.
   bool ModelReady() const override { return true; }
   int32_t SourceToPlane(const Fundal::T_POINT2D& source, Fundal::T_POINT2D& plane) const override;
@@ -48,7 +48,7 @@ protected:
   void FramePrepared() override { Fold(); }
   void ClearModel() override;
 
-private:
+ private:
   TSAIns::TTSAICameraParameters params_{};
   TSAIns::TTSAICalibrationConstants constants_{};
   // The records checked once, loaded again after every change of either or of the centre.
@@ -61,4 +61,4 @@ private:
   bool folded_ = false;
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -2,15 +2,15 @@
 // order: the two records of the Tsai camera (Platform/Tsai).
 #pragma once
 
-#include <cstdint>
-
 #include "Tsai/TsaiCamera.h"
+
+#include <cstdint>
 
 namespace VantorLib {
 
 template <class Base>
 class TVantorTsaiOperations : public Base {
-public:
+ public:
   // -- Camera -------------------------------------------------------------------------------------
   // kInvalidArg for null or a record shorter than sizeof; otherwise a size-safe copy (DSStructCopy)
   // out of or into the held record; kOk.
@@ -20,4 +20,4 @@ public:
   virtual int32_t SetCameraCalibrationConstants(const TSAIns::TTSAICalibrationConstants* constants) = 0;
 };
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -144,9 +144,10 @@ double Evaluate(const double* c, uint32_t order, double x, double y) {
   return value + c[6] * (xx * x) + c[7] * (xx * y) + c[8] * (x * yy) + c[9] * (yy * y);
 }
 
-} // namespace
+}  // namespace
 
-int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order, RM_RectifyEqCoeffs* out) {
+int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order,
+                                  RM_RectifyEqCoeffs* out) {
   if (!ValidArguments(points, order, out)) return kGeorefInvalidArg;
   std::memset(out, 0, sizeof(*out));
   out->order = order;
@@ -172,4 +173,4 @@ int32_t RM_Georef(double x, double y, double* outX, double* outY, const RM_Recti
   return kGeorefOk;
 }
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -11,8 +11,8 @@
 namespace VantorLib {
 
 inline constexpr int32_t kGeorefOk = 0;
-inline constexpr int32_t kGeorefTooFewPoints = 1; // fewer points than terms
-inline constexpr int32_t kGeorefSingular = 2;     // the points fix no polynomial (one line, a zero pivot)
+inline constexpr int32_t kGeorefTooFewPoints = 1;  // fewer points than terms
+inline constexpr int32_t kGeorefSingular = 2;      // the points fix no polynomial (one line, a zero pivot)
 inline constexpr int32_t kGeorefNoMemory = 3;
 inline constexpr int32_t kGeorefInvalidArg = 4;
 
@@ -28,8 +28,8 @@ struct RM_ControlPointsSet {
 
 // A fitted mapping: fwd gives the second plane from the first, inv the first from the second.
 struct RM_RectifyEqCoeffs {
-  uint32_t valid; // 1 after a complete fit of both directions
-  uint32_t order; // 1, 2 or 3
+  uint32_t valid;  // 1 after a complete fit of both directions
+  uint32_t order;  // 1, 2 or 3
   double fwdX[10];
   double fwdY[10];
   double invX[10];
@@ -53,4 +53,4 @@ int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t or
 int32_t RM_Georef(double x, double y, double* outX, double* outY, const RM_RectifyEqCoeffs* coeffs,
                   uint32_t forward);
 
-} // namespace VantorLib
+}  // namespace VantorLib

@@ -28,10 +28,11 @@ bool AllFinite(const TTSAIModel& m) {
   const auto finite = [](double v) { return std::isfinite(v); };
   const double scalars[] = {m.dpx, m.dpy, m.sx, m.cx, m.cy, m.f, m.kappa1};
   return std::all_of(std::begin(scalars), std::end(scalars), finite) &&
-         std::all_of(std::begin(m.t), std::end(m.t), finite) && std::all_of(std::begin(m.r), std::end(m.r), finite);
+         std::all_of(std::begin(m.t), std::end(m.t), finite) &&
+         std::all_of(std::begin(m.r), std::end(m.r), finite);
 }
 
-} // namespace
+}  // namespace
 
 void GetImageCentre(const TTSAICameraParameters& params, double& cx, double& cy) {
   cx = Read(params, offsetof(TTSAICameraParameters, Cx));
@@ -136,18 +137,18 @@ bool TTSAICamera::ImageToWorld(double xi, double yi, double zw, double& xw, doub
 
 // -- The library's calls ------------------------------------------------------------------------
 
-int Image2WorldCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants, double Xi,
-                     double Yi, double Zw, double* Xw, double* Yw) {
+int Image2WorldCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants,
+                     double Xi, double Yi, double Zw, double* Xw, double* Yw) {
   TTSAICamera camera;
   if (Xw == nullptr || Yw == nullptr || !camera.Load(params, constants)) return 0;
   return camera.ImageToWorld(Xi, Yi, Zw, *Xw, *Yw) ? 1 : 0;
 }
 
-int World2ImageCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants, double Xw,
-                     double Yw, double Zw, double* Xi, double* Yi) {
+int World2ImageCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants,
+                     double Xw, double Yw, double Zw, double* Xi, double* Yi) {
   TTSAICamera camera;
   if (Xi == nullptr || Yi == nullptr || !camera.Load(params, constants)) return 0;
   return camera.WorldToImage(Xw, Yw, Zw, *Xi, *Yi) ? 1 : 0;
 }
 
-} // namespace TSAIns
+}  // namespace TSAIns

@@ -20,23 +20,23 @@ namespace TSAIns {
 #pragma pack(push, 4)
 // The camera's sensor. Read only by this library, apart from the image centre its callers keep.
 struct TTSAICameraParameters {
-  uint32_t size;   // sizeof
-  double Ncx;      // sensor elements along x (not read by the mappings)
-  double Nfx;      // pixels along a frame row (not read)
-  double dx, dy;   // distance between sensor elements along x and y (not read)
-  double dpx, dpy; // effective size of a pixel along x and y
-  double Cx, Cy;   // image centre, pixels (Cy counted from the bottom)
-  double sx;       // horizontal scale factor: uncertainty of the frame grabber's timing
+  uint32_t size;    // sizeof
+  double Ncx;       // sensor elements along x (not read by the mappings)
+  double Nfx;       // pixels along a frame row (not read)
+  double dx, dy;    // distance between sensor elements along x and y (not read)
+  double dpx, dpy;  // effective size of a pixel along x and y
+  double Cx, Cy;    // image centre, pixels (Cy counted from the bottom)
+  double sx;        // horizontal scale factor: uncertainty of the frame grabber's timing
 };
 
 // The camera's inside and outside orientation.
 struct TTSAICalibrationConstants {
-  uint32_t size; // sizeof
-  double f;      // focal length
-  double kappa1; // radial distortion, per unit squared
-  double p1, p2; // tangential distortion (not read by the mappings)
+  uint32_t size;  // sizeof
+  double f;       // focal length
+  double kappa1;  // radial distortion, per unit squared
+  double p1, p2;  // tangential distortion (not read by the mappings)
   double Tx, Ty, Tz;
-  double Rx, Ry, Rz; // rotation angles, radians (not read: the mappings use r1..r9)
+  double Rx, Ry, Rz;  // rotation angles, radians (not read: the mappings use r1..r9)
   double r1, r2, r3, r4, r5, r6, r7, r8, r9;
   double reserved[3];
 };
@@ -47,7 +47,8 @@ static_assert(sizeof(TTSAICameraParameters) == 76 && offsetof(TTSAICameraParamet
               offsetof(TTSAICameraParameters, Cx) == 52 && offsetof(TTSAICameraParameters, Cy) == 60 &&
               offsetof(TTSAICameraParameters, sx) == 68);
 static_assert(sizeof(TTSAICalibrationConstants) == 180 && offsetof(TTSAICalibrationConstants, f) == 4 &&
-              offsetof(TTSAICalibrationConstants, Tx) == 36 && offsetof(TTSAICalibrationConstants, r1) == 84 &&
+              offsetof(TTSAICalibrationConstants, Tx) == 36 &&
+              offsetof(TTSAICalibrationConstants, r1) == 84 &&
               offsetof(TTSAICalibrationConstants, r9) == 148);
 
 // The image centre of a parameter record (its fields are 4-byte aligned: read and written by copy).
@@ -58,13 +59,13 @@ void SetImageCentre(TTSAICameraParameters& params, double cx, double cy);
 struct TTSAIModel {
   double dpx, dpy, sx, cx, cy;
   double f, kappa1;
-  double t[3]; // Tx, Ty, Tz
-  double r[9]; // r1..r9
+  double t[3];  // Tx, Ty, Tz
+  double r[9];  // r1..r9
 };
 
 // One camera, checked once, for callers that map many points under the same records.
 class TTSAICamera {
-public:
+ public:
   // False, leaving the camera unusable, for a null record, one shorter than its size, f, sx, dpx or
   // dpy zero, or any value the mappings read that is not finite.
   bool Load(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants);
@@ -82,7 +83,7 @@ public:
   // past the fold, a ray parallel to the plane, an intersection behind the camera or a non-finite one.
   bool ImageToWorld(double xi, double yi, double zw, double& xw, double& yw) const;
 
-private:
+ private:
   // Rd / Ru for the undistorted radius ru; false past the fold.
   bool DistortionRatio(double ru, double& ratio) const;
 
@@ -92,9 +93,9 @@ private:
 
 // The library's two calls: non-zero on success, 0 (outputs untouched) for null pointers, unusable
 // records and the failures of TTSAICamera.
-int Image2WorldCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants, double Xi,
-                     double Yi, double Zw, double* Xw, double* Yw);
-int World2ImageCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants, double Xw,
-                     double Yw, double Zw, double* Xi, double* Yi);
+int Image2WorldCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants,
+                     double Xi, double Yi, double Zw, double* Xw, double* Yw);
+int World2ImageCoord(const TTSAICameraParameters* params, const TTSAICalibrationConstants* constants,
+                     double Xw, double Yw, double Zw, double* Xi, double* Yi);
 
-} // namespace TSAIns
+}  // namespace TSAIns

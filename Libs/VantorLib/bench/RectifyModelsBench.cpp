@@ -11,15 +11,13 @@
 #include "VantorLib/IVantorRectificationGridTSAIImp.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace OrtivexBench;
-
 
 // The scene camera's grid sampled at 9 x 7 source points, fitted with a polynomial of `order`.
 VantorLib::RM_RectifyEqCoeffs ScenePolynomial(uint32_t order) {
@@ -36,7 +34,8 @@ VantorLib::RM_RectifyEqCoeffs ScenePolynomial(uint32_t order) {
       grid->CalcSrc2Dst(&s, &d);
       sx.push_back(s.x), sy.push_back(s.y), dx.push_back(d.x), dy.push_back(d.y);
     }
-  const VantorLib::RM_ControlPointsSet set{static_cast<uint32_t>(sx.size()), sx.data(), sy.data(), dx.data(), dy.data()};
+  const VantorLib::RM_ControlPointsSet set{static_cast<uint32_t>(sx.size()), sx.data(), sy.data(), dx.data(),
+                                           dy.data()};
   VantorLib::RM_RectifyEqCoeffs coeffs{};
   VantorLib::RM_ComputeGeorefEquations(&set, order, &coeffs);
   return coeffs;
@@ -47,7 +46,8 @@ void ComputePolynomial(benchmark::State& state) {
   const VantorLib::RM_RectifyEqCoeffs coeffs = ScenePolynomial(static_cast<uint32_t>(state.range(0)));
   for (auto _ : state) {
     TImagePtr destination(new Pixora::ILTRasterImageImp(nullptr));
-    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifier2Imp> rectifier(new VantorLib::IVantorImageRectifier2Imp());
+    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifier2Imp> rectifier(
+        new VantorLib::IVantorImageRectifier2Imp());
     rectifier->SetSourceImage(source.get());
     rectifier->SetDestinationImage(destination.get());
     rectifier->SetTransformCoeffs(&coeffs);
@@ -75,7 +75,7 @@ void SetSceneTsai(VantorLib::IVantorImageRectifierTSAIImp& rectifier, double dis
   constants.kappa1 = distortionAtCorner / cornerRd2;
   double r[9];
   for (int i = 0; i < 9; ++i) r[i] = (i < 3 ? 1 : -1) * cc.mtx[i / 3][i % 3];
-  std::memcpy(&constants.r1, r, sizeof(r)); // the record's doubles are 4-byte aligned
+  std::memcpy(&constants.r1, r, sizeof(r));  // the record's doubles are 4-byte aligned
   const double t[3] = {-distance * r[2], -distance * r[5], -distance * r[8]};
   std::memcpy(&constants.Tx, t, sizeof(t));
   rectifier.SetCameraParameters(&params);
@@ -87,7 +87,8 @@ void ComputeTsai(benchmark::State& state) {
   const double distortion = state.range(0) / 100.0;
   for (auto _ : state) {
     TImagePtr destination(new Pixora::ILTRasterImageImp(nullptr));
-    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierTSAIImp> rectifier(new VantorLib::IVantorImageRectifierTSAIImp());
+    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierTSAIImp> rectifier(
+        new VantorLib::IVantorImageRectifierTSAIImp());
     rectifier->SetSourceImage(source.get());
     rectifier->SetDestinationImage(destination.get());
     SetSceneTsai(*rectifier, distortion);
@@ -98,7 +99,7 @@ void ComputeTsai(benchmark::State& state) {
 }
 BENCHMARK(ComputeTsai)->ArgName("distortionPercent")->Arg(0)->Arg(2)->Arg(-2)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -127,7 +128,8 @@ void RowMapping(benchmark::State& state) {
     const Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid> held(grid);
     MapAllRows(state, *static_cast<VantorLib::IVantorRectificationGridCCImp*>(grid));
   } else if (model <= 3) {
-    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifier2Imp> rectifier(new VantorLib::IVantorImageRectifier2Imp());
+    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifier2Imp> rectifier(
+        new VantorLib::IVantorImageRectifier2Imp());
     rectifier->SetSourceImage(source.get());
     const VantorLib::RM_RectifyEqCoeffs coeffs = ScenePolynomial(static_cast<uint32_t>(model));
     rectifier->SetTransformCoeffs(&coeffs);
@@ -136,7 +138,8 @@ void RowMapping(benchmark::State& state) {
     const Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid2> held(grid);
     MapAllRows(state, *static_cast<VantorLib::IVantorRectificationGrid2Imp*>(grid));
   } else {
-    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierTSAIImp> rectifier(new VantorLib::IVantorImageRectifierTSAIImp());
+    Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierTSAIImp> rectifier(
+        new VantorLib::IVantorImageRectifierTSAIImp());
     rectifier->SetSourceImage(source.get());
     SetSceneTsai(*rectifier, model == 4 ? 0.0 : 0.02);
     VantorLib::IVantorRectificationGrid* grid = nullptr;
@@ -147,4 +150,4 @@ void RowMapping(benchmark::State& state) {
 }
 BENCHMARK(RowMapping)->ArgName("model")->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -1,15 +1,13 @@
 // The polynomial rectifier: its defaults and control points, the grid it sets up from fitted
 // coefficients, and Compute against the run spelled out with interface calls.
-#include "VantorLib/IVantorImageRectifier2Imp.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "RectifyFixtures.h"
+#include "VantorLib/IVantorImageRectifier2Imp.h"
 #include "VantorLib/IVantorRectificationGrid2.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace VantorLib {
 namespace {
@@ -35,7 +33,8 @@ RM_RectifyEqCoeffs FittedOrderOne(uint32_t w, uint32_t h, Map map) {
 }
 
 RM_RectifyEqCoeffs Shear(uint32_t w, uint32_t h) {
-  return FittedOrderOne(w, h, [](double x, double y, double& u, double& v) { u = x + 0.5 * y, v = 0.8 * y - 0.1 * x; });
+  return FittedOrderOne(
+      w, h, [](double x, double y, double& u, double& v) { u = x + 0.5 * y, v = 0.8 * y - 0.1 * x; });
 }
 
 struct TRun {
@@ -159,7 +158,7 @@ TEST(IVantorImageRectifier2Compute, DestinationHasTheSourceSizeTimesTheScalingFa
   grid->GetDestinationImageDims(&w, &h);
   EXPECT_NEAR(w, 60, 1);
   EXPECT_NEAR(h, 120, 1);
-  ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk); // scaling back to (1, 1)
+  ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);  // scaling back to (1, 1)
   run.destination->GetDimensions(&w, &h);
   EXPECT_NEAR(w, 120, 1);
   EXPECT_NEAR(h, 80, 1);
@@ -201,5 +200,5 @@ TEST(IVantorImageRectifier2Compute, TopRasterRowIsTheLastGridRow) {
   EXPECT_NE(colourAt(10, 10), 0xFF0000u);
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

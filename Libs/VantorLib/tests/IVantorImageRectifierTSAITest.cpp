@@ -1,15 +1,13 @@
 // The Tsai rectifier: the principal point kept in the camera parameters, the record accessors, the
 // grid it sets up, Compute against the run spelled out with interface calls and on the facade.
-#include "VantorLib/IVantorImageRectifierTSAIImp.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "RectifyFixtures.h"
+#include "VantorLib/IVantorImageRectifierTSAIImp.h"
 #include "VantorLib/IVantorRectificationGridTSAIImp.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace VantorLib {
 namespace {
@@ -57,7 +55,7 @@ TEST(IVantorImageRectifierTSAICentre, IsTheParametersImageCentre) {
   ASSERT_EQ(r.GetCameraParameters(&params), kOk);
   EXPECT_EQ(double(params.Cx), 321.5);
   EXPECT_EQ(double(params.Cy), -4.25);
-  EXPECT_EQ(double(params.sx), 0.0); // the rest stays cleared
+  EXPECT_EQ(double(params.sx), 0.0);  // the rest stays cleared
   TSAIns::SetImageCentre(params, 7, 8);
   ASSERT_EQ(r.SetCameraParameters(&params), kOk);
   T_POINT2D read{};
@@ -96,7 +94,7 @@ TEST(IVantorImageRectifierTSAICompute, FreshRecordsOrMissingImagesFail) {
   EXPECT_EQ(corners[3].x, 0.0);
   uint32_t w = 9, h = 9;
   run.destination->GetDimensions(&w, &h);
-  EXPECT_EQ(w, 0u); // never created
+  EXPECT_EQ(w, 0u);  // never created
   IVantorRectificationGrid* grid = reinterpret_cast<IVantorRectificationGrid*>(&w);
   EXPECT_EQ(run.rectifier->SetupGridder(&grid), kFailed);
   EXPECT_EQ(grid, nullptr);
@@ -111,7 +109,8 @@ TEST(IVantorImageRectifierTSAIGrid, TakesTheRecordsCentreAndScalingFactors) {
   TRun run(MakeTexturedImage(300, 200, 24), TiltedTsai(300, 200, 0.02));
   run.rectifier->SetScalingFactors(0.5, 1.0);
   TGridPtr grid = run.Grid();
-  auto& tsai = *static_cast<IVantorRectificationGridTSAI*>(grid->CastTo(&IVantorRectificationGridTSAIImp::ClassID));
+  auto& tsai =
+      *static_cast<IVantorRectificationGridTSAI*>(grid->CastTo(&IVantorRectificationGridTSAIImp::ClassID));
   T_POINT2D source{}, destination{};
   tsai.GetSourceImageCenter(&source);
   tsai.GetDestinationImageCenter(&destination);
@@ -123,7 +122,7 @@ TEST(IVantorImageRectifierTSAIGrid, TakesTheRecordsCentreAndScalingFactors) {
   EXPECT_NEAR(h, 200, 2);
   ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);
   run.destination->GetDimensions(&w, &h);
-  EXPECT_NEAR(w, 150, 2); // no scaling step
+  EXPECT_NEAR(w, 150, 2);  // no scaling step
   double x = 0, y = 0;
   run.rectifier->GetScalingFactors(&x, &y);
   EXPECT_EQ(x, 0.5);
@@ -133,7 +132,8 @@ TEST(IVantorImageRectifierTSAICompute, MatchesTheSpelledOutRun) {
   for (const double distortion : {0.0, 0.02, -0.02}) {
     for (const uint32_t method : {0u, 1u}) {
       SCOPED_TRACE(testing::Message() << distortion << " method " << method);
-      TRun run(MakeTexturedImage(200, 150, 24), TiltedTsai(200, 150, distortion), static_cast<int32_t>(method));
+      TRun run(MakeTexturedImage(200, 150, 24), TiltedTsai(200, 150, distortion),
+               static_cast<int32_t>(method));
       T_POINT2D corners[4];
       ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, corners), kOk);
       Testing::ExpectSpelledOutRun(*run.Grid(), *run.source, *run.destination, method, corners);
@@ -202,5 +202,5 @@ TEST(IVantorImageRectifierTSAIFacade, MarkersLandWhereTheGridSays) {
   }
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

@@ -1,15 +1,13 @@
 // The polynomial grid: its frame over fitted coefficients, the mappings through the forward and the
 // inverse sets, and what makes Prepare refuse.
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "VantorLib/IVantorRectificationGrid2Imp.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "Fundal/ResultCodes.h"
-#include "Fundal/TOwnedPtr.h"
 
 namespace VantorLib {
 namespace {
@@ -45,7 +43,8 @@ TEST(IVantorRectificationGrid2Construct, HasZeroCoefficientsAndCastsToItsInterfa
   ASSERT_EQ(grid.GetTransformCoeffs(&c), kOk);
   const RM_RectifyEqCoeffs zero{};
   EXPECT_EQ(std::memcmp(&c, &zero, sizeof(c)), 0);
-  EXPECT_EQ(grid.CastTo(&IVantorRectificationGrid2Imp::ClassID), static_cast<IVantorRectificationGrid2*>(&grid));
+  EXPECT_EQ(grid.CastTo(&IVantorRectificationGrid2Imp::ClassID),
+            static_cast<IVantorRectificationGrid2*>(&grid));
   EXPECT_EQ(grid.GetTransformCoeffs(nullptr), kInvalidArg);
   EXPECT_EQ(grid.SetTransformCoeffs(nullptr), kInvalidArg);
 }
@@ -60,8 +59,10 @@ TEST(IVantorRectificationGrid2Prepare, RefusesMissingFramesAndUnusableCoefficien
       {"Usable", [](IVantorRectificationGrid2Imp&) {}, kOk},
       {"SourceWidthZero", [](IVantorRectificationGrid2Imp& g) { g.SetSourceImageDims(0, 200); }, kFailed},
       {"SourceDpiZero", [](IVantorRectificationGrid2Imp& g) { g.SetSourceImageDPI(150, 0); }, kFailed},
-      {"DestinationHeightZero", [](IVantorRectificationGrid2Imp& g) { g.SetDestinationImageDims(10, 0); }, kFailed},
-      {"DestinationDpiZero", [](IVantorRectificationGrid2Imp& g) { g.SetDestinationImageDPI(0, 150); }, kFailed},
+      {"DestinationHeightZero", [](IVantorRectificationGrid2Imp& g) { g.SetDestinationImageDims(10, 0); },
+       kFailed},
+      {"DestinationDpiZero", [](IVantorRectificationGrid2Imp& g) { g.SetDestinationImageDPI(0, 150); },
+       kFailed},
       {"NotValid",
        [](IVantorRectificationGrid2Imp& g) {
          RM_RectifyEqCoeffs c = Doubling();
@@ -235,10 +236,10 @@ TEST(IVantorRectificationGrid2Coefficients, SetterUnpreparesAndClearZeroesThem) 
   EXPECT_EQ(w + h, 0u);
   double x = 0, y = 0;
   grid->GetScaleCorrections(&x, &y);
-  EXPECT_EQ(x, 0.5); // kept
+  EXPECT_EQ(x, 0.5);  // kept
   EXPECT_EQ(y, 0.25);
   EXPECT_EQ(grid->CalcSrc2Dst(&p, &out), kFailed);
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

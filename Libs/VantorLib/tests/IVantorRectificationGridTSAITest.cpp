@@ -1,25 +1,23 @@
 // The Tsai grid: its frame over the camera's plane, the source centre kept in the camera parameters,
 // which setters keep the frame, and the refusals of points the camera cannot map.
-#include "VantorLib/IVantorRectificationGridTSAIImp.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "RectifyFixtures.h"
+#include "VantorLib/IVantorRectificationGridTSAIImp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace VantorLib {
 namespace {
 
 using namespace Fundal;
-using TSAIns::TTSAICalibrationConstants;
-using TSAIns::TTSAICameraParameters;
 using Testing::TiltedTsai;
 using Testing::TTsaiRecords;
+using TSAIns::TTSAICalibrationConstants;
+using TSAIns::TTSAICameraParameters;
 using TGridPtr = TOwnedPtr<IVantorRectificationGridTSAIImp>;
 
 constexpr uint32_t kWidth = 600, kHeight = 400;
@@ -37,7 +35,8 @@ TGridPtr MakeGrid(const TTsaiRecords& r, uint32_t dw = kGridAutoSize, uint32_t d
 
 TEST(IVantorRectificationGridTSAIConstruct, HasClearedRecordsAndPreparesNothing) {
   IVantorRectificationGridTSAIImp grid;
-  EXPECT_EQ(grid.CastTo(&IVantorRectificationGridTSAIImp::ClassID), static_cast<IVantorRectificationGridTSAI*>(&grid));
+  EXPECT_EQ(grid.CastTo(&IVantorRectificationGridTSAIImp::ClassID),
+            static_cast<IVantorRectificationGridTSAI*>(&grid));
   TTSAICameraParameters params{};
   params.size = sizeof(params);
   params.sx = 5;
@@ -47,7 +46,7 @@ TEST(IVantorRectificationGridTSAIConstruct, HasClearedRecordsAndPreparesNothing)
   grid.SetSourceImageDPI(300, 300);
   grid.SetDestinationImageDims(kGridAutoSize, kGridAutoSize);
   grid.SetDestinationImageDPI(300, 300);
-  EXPECT_EQ(grid.Prepare(), kFailed); // the cleared camera maps no corner
+  EXPECT_EQ(grid.Prepare(), kFailed);  // the cleared camera maps no corner
 }
 
 TEST(IVantorRectificationGridTSAIRecords, RefuseShortRecordsAndCopySizeSafely) {
@@ -59,7 +58,7 @@ TEST(IVantorRectificationGridTSAIRecords, RefuseShortRecordsAndCopySizeSafely) {
   EXPECT_EQ(grid.SetCameraCalibrationConstants(&r.constants), kInvalidArg);
   EXPECT_EQ(grid.SetCameraParameters(nullptr), kInvalidArg);
   EXPECT_EQ(grid.GetCameraCalibrationConstants(nullptr), kInvalidArg);
-  EXPECT_EQ(grid.GetCameraParameters(&r.params), kInvalidArg); // 60-byte out
+  EXPECT_EQ(grid.GetCameraParameters(&r.params), kInvalidArg);  // 60-byte out
   struct Wider {
     TTSAICalibrationConstants constants;
     double extra;
@@ -153,7 +152,7 @@ TEST(IVantorRectificationGridTSAIMappings, ImagesOfWorldPointsLandOnAScalingOfTh
 // mapping: positions agree with CalcDst2Src, and points it refuses come out as NaN.
 TEST(IVantorRectificationGridTSAIMappings, RowFormNearTheFoldAgreesWithCalcDst2Src) {
   TTsaiRecords r = TiltedTsai(kWidth, kHeight, 0.0);
-  r.constants.kappa1 = -1.0 / (3 * std::pow(380 * 1e-5, 2)); // fold 380 px out, corners 360 px out
+  r.constants.kappa1 = -1.0 / (3 * std::pow(380 * 1e-5, 2));  // fold 380 px out, corners 360 px out
   TGridPtr grid = MakeGrid(r);
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0, refused = 0;
@@ -196,8 +195,9 @@ TEST(IVantorRectificationGridTSAIMappings, RecordSettersKeepTheOldFrame) {
   ASSERT_EQ(grid->SetCameraParameters(&longer.params), kOk);
   ASSERT_EQ(grid->SetCameraCalibrationConstants(&longer.constants), kOk);
   T_POINT2D after, world;
-  ASSERT_EQ(grid->CalcSrc2Dst(&p, &after), kOk); // still prepared
-  ASSERT_NE(TSAIns::Image2WorldCoord(&longer.params, &longer.constants, p.x, p.y, 0.0, &world.x, &world.y), 0);
+  ASSERT_EQ(grid->CalcSrc2Dst(&p, &after), kOk);  // still prepared
+  ASSERT_NE(TSAIns::Image2WorldCoord(&longer.params, &longer.constants, p.x, p.y, 0.0, &world.x, &world.y),
+            0);
   EXPECT_NEAR(after.x, (world.x - origin[0]) / size[0], 1e-9);
   EXPECT_NEAR(after.y, (world.y - origin[1]) / size[1], 1e-9);
   uint32_t w = 0, h = 0;
@@ -233,12 +233,12 @@ TEST(IVantorRectificationGridTSAIMappings, UnmappablePointsAnswerInvalidArg) {
   EXPECT_EQ(grid->CalcDst2Src(&d, &out), kInvalidArg);
   EXPECT_EQ(out.y, 8);
   EXPECT_EQ(grid->Prepare(), kFailed);
-  grid->SetCameraCalibrationConstants(&folding.constants); // corners 360 pixels out: inside the fold
+  grid->SetCameraCalibrationConstants(&folding.constants);  // corners 360 pixels out: inside the fold
   EXPECT_EQ(grid->Prepare(), kOk);
-  folding.constants.kappa1 *= 4; // fold at 300 pixels: the corners lie beyond
+  folding.constants.kappa1 *= 4;  // fold at 300 pixels: the corners lie beyond
   grid->SetCameraCalibrationConstants(&folding.constants);
   EXPECT_EQ(grid->Prepare(), kFailed);
 }
 
-} // namespace
-} // namespace VantorLib
+}  // namespace
+}  // namespace VantorLib

@@ -1,19 +1,16 @@
 // The polynomial fits against exact polynomial data, Eigen's least squares and MINPACK's
 // Levenberg-Marquardt on the same residuals; the refusals and their codes.
+#include "Fundal/AllocFailure.h"
+#include "Toolra/Minpack.h"
 #include "VantorLib/VantorGeoref.h"
 
-#include <gtest/gtest.h>
-
 #include <Eigen/Dense>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
-
-#include "Fundal/AllocFailure.h"
-#include "Toolra/Minpack.h"
 
 namespace {
 
@@ -23,7 +20,9 @@ using namespace VantorLib;
 struct TPoints {
   std::vector<double> sx, sy, dx, dy;
 
-  void Add(double x, double y, double u, double v) { sx.push_back(x), sy.push_back(y), dx.push_back(u), dy.push_back(v); }
+  void Add(double x, double y, double u, double v) {
+    sx.push_back(x), sy.push_back(y), dx.push_back(u), dy.push_back(v);
+  }
   RM_ControlPointsSet Set() const {
     return RM_ControlPointsSet{static_cast<uint32_t>(sx.size()), sx.data(), sy.data(), dx.data(), dy.data()};
   }
@@ -40,7 +39,8 @@ Eigen::VectorXd TermsOf(double x, double y, uint32_t order) {
 // A mild polynomial warp of a 6000 x 4000 frame onto a plane of similar size, of the given order.
 Eigen::Vector2d Warp(double x, double y, uint32_t order) {
   double u = 35.5 + 1.02 * x + 0.03 * y, v = -12.25 - 0.02 * x + 0.98 * y;
-  if (order >= 2) u += 2e-6 * x * x - 1e-6 * x * y + 3e-6 * y * y, v += -1e-6 * x * x + 4e-6 * x * y + 1e-6 * y * y;
+  if (order >= 2)
+    u += 2e-6 * x * x - 1e-6 * x * y + 3e-6 * y * y, v += -1e-6 * x * x + 4e-6 * x * y + 1e-6 * y * y;
   if (order >= 3) u += 1e-10 * x * x * x - 2e-10 * x * y * y, v += 3e-10 * x * x * y + 1e-10 * y * y * y;
   return {u, v};
 }
@@ -51,12 +51,15 @@ RM_RectifyEqCoeffs Filled(unsigned char byte) {
   return c;
 }
 
-bool SameBytes(const RM_RectifyEqCoeffs& a, const RM_RectifyEqCoeffs& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+bool SameBytes(const RM_RectifyEqCoeffs& a, const RM_RectifyEqCoeffs& b) {
+  return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
 
 TEST(RM_ComputeGeorefEquations, ThreePointsOfAnAffineMapAreFittedExactly) {
   // u = 2 + x / 2 - y / 4, v = -1 + x / 8 + 3 y / 4: dyadic, so every step is exact in binary.
   TPoints p;
-  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {0.0, 8.0}}) p.Add(x, y, 2 + x / 2 - y / 4, -1 + x / 8 + 3 * y / 4);
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {0.0, 8.0}})
+    p.Add(x, y, 2 + x / 2 - y / 4, -1 + x / 8 + 3 * y / 4);
   const RM_ControlPointsSet set = p.Set();
   RM_RectifyEqCoeffs c = Filled(0xAB);
   ASSERT_EQ(RM_ComputeGeorefEquations(&set, 1, &c), kGeorefOk);
@@ -90,7 +93,8 @@ TEST(RM_ComputeGeorefEquations, ExactPolynomialDataIsReproduced) {
   for (const uint32_t order : {2u, 3u}) {
     for (const bool denseGrid : {false, true}) {
       for (const bool inverse : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << "order " << order << " grid " << denseGrid << " inverse " << inverse);
+        SCOPED_TRACE(::testing::Message()
+                     << "order " << order << " grid " << denseGrid << " inverse " << inverse);
         TPoints p;
         const auto add = [&](double x, double y) {
           const Eigen::Vector2d w = Warp(x, y, order);
@@ -101,7 +105,8 @@ TEST(RM_ComputeGeorefEquations, ExactPolynomialDataIsReproduced) {
             for (int j = 0; j < 5; ++j) add(i * 5999.0 / 6, j * 3999.0 / 4);
         } else {
           // Scattered, so that as many points as terms fix the polynomial (no conic through them all).
-          for (uint32_t k = 0; k < TermCount(order); ++k) add(std::fmod(37 + k * 1811.3, 6000), std::fmod(91 + k * 1283.7 + k * k * 37, 4000));
+          for (uint32_t k = 0; k < TermCount(order); ++k)
+            add(std::fmod(37 + k * 1811.3, 6000), std::fmod(91 + k * 1283.7 + k * k * 37, 4000));
         }
         const TPoints used = inverse ? p.Swapped() : p;
         const RM_ControlPointsSet set = used.Set();
@@ -133,19 +138,21 @@ struct TLmdifProblem {
 int Residuals(void* user, int m, int n, const double* x, double* fvec, int) {
   const TLmdifProblem& p = *static_cast<const TLmdifProblem*>(user);
   const Eigen::Map<const Eigen::VectorXd> coeffs(x, n);
-  for (int i = 0; i < m; ++i) fvec[i] = TermsOf(p.points->sx[i], p.points->sy[i], p.order).dot(coeffs) - (*p.values)[i];
+  for (int i = 0; i < m; ++i)
+    fvec[i] = TermsOf(p.points->sx[i], p.points->sy[i], p.order).dot(coeffs) - (*p.values)[i];
   return 0;
 }
 
 std::vector<double> LmdifFit(const TPoints& points, const std::vector<double>& values, uint32_t order) {
   TLmdifProblem problem{&points, &values, order};
   const int m = static_cast<int>(values.size()), n = static_cast<int>(TermCount(order));
-  std::vector<double> x(n, 0.0), fvec(m), diag(n), fjac(size_t(m) * n), qtf(n), wa1(n), wa2(n), wa3(n), wa4(m);
+  std::vector<double> x(n, 0.0), fvec(m), diag(n), fjac(size_t(m) * n), qtf(n), wa1(n), wa2(n), wa3(n),
+      wa4(m);
   std::vector<int> ipvt(n);
   int nfev = 0;
-  const int info = Toolra::lmdif_(&Residuals, &problem, m, n, x.data(), fvec.data(), 1e-15, 1e-15, 0.0, 100000, 0.0,
-                                  diag.data(), 1, 100.0, 0, &nfev, fjac.data(), m, ipvt.data(), qtf.data(), wa1.data(),
-                                  wa2.data(), wa3.data(), wa4.data());
+  const int info = Toolra::lmdif_(&Residuals, &problem, m, n, x.data(), fvec.data(), 1e-15, 1e-15, 0.0,
+                                  100000, 0.0, diag.data(), 1, 100.0, 0, &nfev, fjac.data(), m, ipvt.data(),
+                                  qtf.data(), wa1.data(), wa2.data(), wa3.data(), wa4.data());
   EXPECT_GE(info, 1);
   EXPECT_LE(info, 4);
   return x;
@@ -207,14 +214,15 @@ TEST(RM_ComputeGeorefEquations, RefusalsAnswerTheirCodes) {
   TPoints diagonal;
   for (int i = 0; i < 3; ++i) diagonal.Add(i, i, i * 2.0, i + 5.0);
   TPoints collinearSecond = good;
-  for (size_t i = 0; i < good.sx.size(); ++i) collinearSecond.dx[i] = good.sx[i] * 3, collinearSecond.dy[i] = 5 - good.sx[i];
+  for (size_t i = 0; i < good.sx.size(); ++i)
+    collinearSecond.dx[i] = good.sx[i] * 3, collinearSecond.dy[i] = 5 - good.sx[i];
   TPoints nanPoint = good;
   nanPoint.dy[3] = std::nan("");
   const TPoints empty;
 
   struct Case {
     const char* name;
-    const TPoints* points; // null: a null set
+    const TPoints* points;  // null: a null set
     uint32_t order;
     int32_t code;
     bool outTouched;
@@ -287,7 +295,7 @@ TEST(RM_ComputeGeorefEquations, AllocationFailureAnswersNoMemory) {
   const RM_ControlPointsSet set = p.Set();
   RM_RectifyEqCoeffs reference{};
   ASSERT_EQ(RM_ComputeGeorefEquations(&set, 2, &reference), kGeorefOk);
-  for (const uint32_t failing : {1u, 2u}) { // the forward system, the inverse one
+  for (const uint32_t failing : {1u, 2u}) {  // the forward system, the inverse one
     SCOPED_TRACE(failing);
     RM_RectifyEqCoeffs out{};
     Fundal::FailNthAllocation(failing);
@@ -325,7 +333,8 @@ TEST(RM_Georef, RefusalsLeaveTheOutputs) {
   RM_RectifyEqCoeffs invalid = good, orderZero = good, orderFour = good;
   invalid.valid = 0, orderZero.order = 0, orderFour.order = 4;
   double u = 7, v = 8;
-  for (const RM_RectifyEqCoeffs* c : {&invalid, &orderZero, &orderFour, static_cast<RM_RectifyEqCoeffs*>(nullptr)}) {
+  for (const RM_RectifyEqCoeffs* c :
+       {&invalid, &orderZero, &orderFour, static_cast<RM_RectifyEqCoeffs*>(nullptr)}) {
     EXPECT_EQ(RM_Georef(1, 1, &u, &v, c, 1), kGeorefInvalidArg);
   }
   EXPECT_EQ(RM_Georef(1, 1, nullptr, &v, &good, 1), kGeorefInvalidArg);
@@ -334,4 +343,4 @@ TEST(RM_Georef, RefusalsLeaveTheOutputs) {
   EXPECT_EQ(v, 8);
 }
 
-} // namespace
+}  // namespace

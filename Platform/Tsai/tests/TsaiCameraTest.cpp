@@ -1,11 +1,9 @@
 #include "Tsai/TsaiCamera.h"
 
-#include <gtest/gtest.h>
-
 #include <Eigen/Dense>
-
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -111,7 +109,7 @@ TEST(World2ImageCoord, WithoutDistortionIsThePinholeHomography) {
       double xi = kNaN, yi = kNaN;
       ASSERT_NE(World2ImageCoord(&cam.params, &cam.constants, xw, yw, 0.0, &xi, &yi), 0);
       EXPECT_NEAR(xi, uv.x() / uv.z(), 1e-9);
-      EXPECT_NEAR(yi, 2 * cam.params.Cy - uv.y() / uv.z(), 1e-9); // rows from the bottom
+      EXPECT_NEAR(yi, 2 * cam.params.Cy - uv.y() / uv.z(), 1e-9);  // rows from the bottom
     }
   }
 }
@@ -127,7 +125,7 @@ TEST(World2ImageCoord, DistortedPointUndistortsToThePinholePoint) {
       for (double yw = -3; yw <= 3; yw += 1) {
         const Eigen::Vector3d uv = h * Eigen::Vector3d(xw, yw, 1);
         const double xu = (uv.x() / uv.z() - cam.params.Cx) * cam.params.dpx / cam.params.sx;
-        const double yu = (uv.y() / uv.z() - cam.params.Cy) * cam.params.dpy; // down the picture
+        const double yu = (uv.y() / uv.z() - cam.params.Cy) * cam.params.dpy;  // down the picture
         double xi = kNaN, yi = kNaN;
         ASSERT_NE(World2ImageCoord(&cam.params, &cam.constants, xw, yw, 0.0, &xi, &yi), 0);
         const double xd = (xi - cam.params.Cx) * cam.params.dpx / cam.params.sx;
@@ -144,20 +142,21 @@ TEST(World2ImageCoord, DistortedPointUndistortsToThePinholePoint) {
 // and folds back beyond; pixels past the fold and world points beyond the largest radius fail.
 TEST(Image2WorldCoord, FailsPastTheFold) {
   TCamera cam(0.0);
-  cam.constants.kappa1 = -0.01; // fold at rd = 5.77 mm, 1155 pixels from the centre
+  cam.constants.kappa1 = -0.01;  // fold at rd = 5.77 mm, 1155 pixels from the centre
   cam.params.sx = 1.0;
   const double foldPixels = std::sqrt(1 / 0.03) / cam.params.dpx;
   struct Case {
     double radiusPixels;
     bool maps;
   };
-  for (const Case c : {Case{foldPixels * 0.999, true}, Case{foldPixels * 1.001, false}, Case{foldPixels * 3, false}}) {
+  for (const Case c :
+       {Case{foldPixels * 0.999, true}, Case{foldPixels * 1.001, false}, Case{foldPixels * 3, false}}) {
     SCOPED_TRACE(c.radiusPixels);
     double xw = kNaN, yw = kNaN;
     const double xi = cam.params.Cx + c.radiusPixels * 0.6, yi = cam.params.Cy - c.radiusPixels * 0.8;
     ASSERT_EQ(Image2WorldCoord(&cam.params, &cam.constants, xi, yi, 0.0, &xw, &yw) != 0, c.maps);
     if (!c.maps) {
-      EXPECT_TRUE(std::isnan(xw) && std::isnan(yw)); // untouched
+      EXPECT_TRUE(std::isnan(xw) && std::isnan(yw));  // untouched
       continue;
     }
     double bx = kNaN, by = kNaN;
@@ -174,8 +173,8 @@ TEST(Image2WorldCoord, FailsPastTheFold) {
     const Eigen::Vector3d target(u, v, 1);
     const Eigen::Vector3d world = h.inverse() * target;
     double xi = kNaN, yi = kNaN;
-    EXPECT_EQ(World2ImageCoord(&cam.params, &cam.constants, world.x() / world.z(), world.y() / world.z(), 0.0, &xi,
-                               &yi) != 0,
+    EXPECT_EQ(World2ImageCoord(&cam.params, &cam.constants, world.x() / world.z(), world.y() / world.z(), 0.0,
+                               &xi, &yi) != 0,
               scale < 1);
   }
 }
@@ -185,8 +184,8 @@ TEST(TsaiMappings, RefusalsAnswerZero) {
   struct Case {
     const char* name;
     void (*spoil)(TTSAICameraParameters&, TTSAICalibrationConstants&);
-    double xw, yw; // world point of World2ImageCoord
-    double xi, yi; // image point of Image2WorldCoord
+    double xw, yw;  // world point of World2ImageCoord
+    double xi, yi;  // image point of Image2WorldCoord
   };
   using P = TTSAICameraParameters;
   using C = TTSAICalibrationConstants;
@@ -207,18 +206,12 @@ TEST(TsaiMappings, RefusalsAnswerZero) {
       {"PointInfinite", [](P&, C&) {}, 0, HUGE_VAL, 3000, -HUGE_VAL},
       // Camera at (0, 0, 10) looking away from the plane: the world point lies behind it, and so does
       // the ray's meeting with the plane.
-      {"BehindTheCamera",
-       [](P&, C& c) {
-         c = Sized<C>(), c.f = 35, c.r1 = c.r5 = c.r9 = 1, c.Tz = -10;
-       },
-       0, 0, 3011.5, 1987.25},
+      {"BehindTheCamera", [](P&, C& c) { c = Sized<C>(), c.f = 35, c.r1 = c.r5 = c.r9 = 1, c.Tz = -10; }, 0,
+       0, 3011.5, 1987.25},
       // The principal ray runs along the world's y axis, parallel to the plane; the world point lies
       // in the camera's own plane (zc = 0).
-      {"RayParallelToThePlane",
-       [](P&, C& c) {
-         c = Sized<C>(), c.f = 35, c.r1 = 1, c.r6 = -1, c.r8 = 1;
-       },
-       5, 0, 3011.5, 1987.25},
+      {"RayParallelToThePlane", [](P&, C& c) { c = Sized<C>(), c.f = 35, c.r1 = 1, c.r6 = -1, c.r8 = 1; }, 5,
+       0, 3011.5, 1987.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +221,7 @@ TEST(TsaiMappings, RefusalsAnswerZero) {
     double a = 7, b = 8;
     EXPECT_EQ(World2ImageCoord(&params, &constants, c.xw, c.yw, 0.0, &a, &b), 0);
     EXPECT_EQ(Image2WorldCoord(&params, &constants, c.xi, c.yi, 0.0, &a, &b), 0);
-    EXPECT_EQ(a, 7); // untouched
+    EXPECT_EQ(a, 7);  // untouched
     EXPECT_EQ(b, 8);
   }
   double a = 0;
@@ -238,4 +231,4 @@ TEST(TsaiMappings, RefusalsAnswerZero) {
   EXPECT_EQ(Image2WorldCoord(&good.params, &good.constants, 3000, 2000, 0, &a, nullptr), 0);
 }
 
-} // namespace
+}  // namespace
