@@ -27,7 +27,10 @@ using TVantorProgressProc = int32_t (*)(uint32_t zero, uint32_t percent, void* u
 inline constexpr uint32_t kRectifierOptionMethod = 0;       // 0 nearest, 1 2 x 2, 2 4 x 4; others as 0
 inline constexpr uint32_t kRectifierOptionMaxEnlargement = 1; // above 0; 4 by default
 
-class IVantorImageRectifierBase : public virtual Fundal::IStdDataInterface {
+// The accessors every rectifier has, in their slot order behind those `Head` declares first (none,
+// or the model's record). Rectifier interfaces are made of it, their head and their own operations.
+template <class Head>
+class TVantorRectifierAccessors : public Head {
 public:
   // -- Images -----------------------------------------------------------------------------------
   // A further reference to the held image (null when none) is handed out. Null out: kInvalidArg.
@@ -54,7 +57,12 @@ public:
   // outs; both null: kInvalidArg.
   virtual int32_t GetScalingFactors(double* x, double* y) = 0;
   virtual int32_t SetScalingFactors(double x, double y) = 0;
+};
 
+class IVantorImageRectifierHead : public virtual Fundal::IStdDataInterface {};
+
+class IVantorImageRectifierBase : public TVantorRectifierAccessors<IVantorImageRectifierHead> {
+public:
   // -- Grid and run -----------------------------------------------------------------------------
   // A new prepared grid for the source: source size and resolution (below 10 dpi counts as 10), the
   // model, an automatic destination size with the scaling factors as scale corrections; when that

@@ -20,29 +20,20 @@ void* IVantorImageRectifierCCImp::CastTo(ClassIdRef classId) {
   return IStdDataInterfaceImp::CastTo(classId);
 }
 
+auto IVantorImageRectifierCCImp::SetCamera() const {
+  return [this](IVantorRectificationGridCCImp& grid) { grid.SetCameraCalibration(&camera_); };
+}
+
 bool IVantorImageRectifierCCImp::Ready() const { return state_.source && state_.destination && camera_.valid != 0; }
 
 // -- Grid and run -------------------------------------------------------------------------------
 
 int32_t IVantorImageRectifierCCImp::MakeGrid(TGridPtr& grid) {
-  TVantorSourceFrame source;
-  if (const int32_t code = state_.ReadSourceFrame(source); code != kOk) return code;
-  Toolra::TMakeAllocSafe allocSafe;
-  grid.reset(Toolra::NewNoThrow<IVantorRectificationGridCCImp>());
-  if (grid == nullptr) return kOutOfMemory;
-  grid->SetCameraCalibration(&camera_);
-  const int32_t code = state_.PrepareGrid(*grid, source, /*setSourceCentre=*/true);
-  if (code != kOk) grid.reset();
-  return code;
+  return state_.MakeGrid(grid, SetCamera(), state_.centre, /*setSourceCentre=*/true);
 }
 
 int32_t IVantorImageRectifierCCImp::SetupGridder(IVantorRectificationGrid** grid) {
-  if (grid == nullptr) return kInvalidArg;
-  *grid = nullptr;
-  TGridPtr made;
-  if (const int32_t code = MakeGrid(made); code != kOk) return code;
-  *grid = made.release();
-  return kOk;
+  return state_.SetupGrid<IVantorRectificationGridCCImp>(grid, SetCamera(), state_.centre, /*setSourceCentre=*/true);
 }
 
 int32_t IVantorImageRectifierCCImp::Compute(TVantorProgressProc callback, void* user, T_POINT2D* corners) {

@@ -37,6 +37,8 @@ public:
 private:
   using TGridPtr = Fundal::TOwnedPtr<IVantorRectificationGridCCImp>;
 
+  // How a grid gets the camera.
+  auto SetCamera() const;
   // SetupGridder behind the interface: the grid stays the caller's to free.
   int32_t MakeGrid(TGridPtr& grid);
   // Both images and a valid camera.

@@ -20,12 +20,11 @@ namespace VantorLib {
 // Destination width and height both this value: Prepare computes them.
 inline constexpr uint32_t kGridAutoSize = 0xFFFFFFFF;
 
-class IVantorRectificationGrid : public virtual Fundal::IStdDataInterface {
+// The operations every grid interface has, in their slot order behind those `Head` declares first
+// (Clear, and for some models the model's record). Grid interfaces are made of it and their head.
+template <class Head>
+class TVantorGridOperations : public Head {
 public:
-  // Sizes, resolutions, centres, the plane frame and the model's record go back to zero (the record
-  // keeps its size, valid 0); the scale corrections stay. kOk.
-  virtual int32_t Clear() = 0;
-
   // -- Frame ------------------------------------------------------------------------------------
   // Getters of two values deliver the non-null outs; kInvalidArg when both are null. Point getters and
   // setters answer kInvalidArg for null.
@@ -64,5 +63,14 @@ public:
   virtual int32_t CalcDst2Src(const Fundal::T_POINT2D* destination, Fundal::T_POINT2D* source) = 0;
   virtual int32_t CalcDst2SrcEx(uint32_t count, const Fundal::T_POINT2D* destination, Fundal::T_POINT2D* source) = 0;
 };
+
+class IVantorRectificationGridHead : public virtual Fundal::IStdDataInterface {
+public:
+  // Sizes, resolutions, centres, the plane frame and the model's record go back to zero (the record
+  // keeps its size, valid 0); the scale corrections stay. kOk.
+  virtual int32_t Clear() = 0;
+};
+
+class IVantorRectificationGrid : public TVantorGridOperations<IVantorRectificationGridHead> {};
 
 } // namespace VantorLib

@@ -25,9 +25,8 @@ int32_t TVantorGridFrame::CornersOnPlane(TCorners& corners) const {
   const T_POINT2D source[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   for (int i = 0; i < 4; ++i) {
     T_POINT2D plane;
-    if (const int32_t code = SourceToPlane(source[i], plane); code != kOk) return code;
-    // A corner beyond the plane's vanishing line has no place in a frame.
-    if (!std::isfinite(plane.x) || !std::isfinite(plane.y)) return kFailed;
+    // A corner the model cannot map, or one beyond the plane's vanishing line, has no place in a frame.
+    if (SourceToPlane(source[i], plane) != kOk || !std::isfinite(plane.x) || !std::isfinite(plane.y)) return kFailed;
     corners.at[0][i] = plane.x;
     corners.at[1][i] = plane.y;
   }

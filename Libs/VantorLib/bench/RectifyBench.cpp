@@ -19,6 +19,7 @@ void Compute(benchmark::State& state) {
     TImagePtr destination(new Pixora::ILTRasterImageImp(nullptr));
     TRectifierPtr rectifier = SceneRectifier(source.get(), destination.get(), static_cast<int32_t>(state.range(1)));
     benchmark::DoNotOptimize(rectifier->Compute(nullptr, nullptr, nullptr));
+    CountPixels(state, *destination);
   }
 }
 BENCHMARK(Compute)->ArgNames({"bits", "method"})->Args({24, 0})->Args({24, 1})->Args({24, 2})->Args({8, 1})

@@ -56,4 +56,13 @@ inline TRectifierPtr SceneRectifier(Pixora::IRasterImage* source, Pixora::IRaste
   return rectifier;
 }
 
+// The destination's size in millions of pixels, shown beside a benchmark's time: the models' frames
+// differ a little. `State` is benchmark::State (this header does not include the benchmark library).
+template <class State>
+void CountPixels(State& state, Pixora::IRasterImage& destination) {
+  uint32_t w = 0, h = 0;
+  destination.GetDimensions(&w, &h);
+  state.counters["Mpixels"] = w * double(h) / 1e6;
+}
+
 } // namespace OrtivexBench

@@ -36,17 +36,6 @@ const TVantorMathCameraCalibration& FoundCamera() {
   return camera;
 }
 
-// How much of a marker's colour a pixel holds, whatever grey it is mixed with: the least of the
-// marker's lit channels less the most of its dark ones.
-int MarkerShare(const uint8_t (&rgb)[3], const uint8_t (&marker)[3]) {
-  int lit = 255, dark = 0;
-  for (int c = 0; c < 3; ++c) {
-    if (marker[c] != 0) lit = std::min(lit, int{rgb[c]});
-    else dark = std::max(dark, int{rgb[c]});
-  }
-  return lit - dark;
-}
-
 // A rectification of the facade photograph as the source-image window sets it up, with one known
 // measure per axis (a vertical segment of 3 m, a horizontal one of 6 m).
 struct TFacadeRun {
@@ -129,17 +118,12 @@ TEST(IVantorImageRectifierCCFacade, MarkersBackgroundAndCornersLandWhereTheGridS
 
     // Markers: the grid points of the pixels holding more than half of a marker's colour.
     for (const TFacade::TMarker& marker : Facade().markers) {
-      double sumX = 0, sumY = 0, count = 0;
-      for (uint32_t row = 0; row < run.height; ++row) {
-        const uint8_t* p = Imaging::RowOf(out, row);
-        for (uint32_t col = 0; col < run.width; ++col, p += 3) {
-          if (MarkerShare({p[2], p[1], p[0]}, marker.rgb) > 127) sumX += col, sumY += run.height - 1.0 - row, ++count;
-        }
-      }
       SCOPED_TRACE(testing::Message() << int{marker.rgb[0]} << "," << int{marker.rgb[1]} << "," << int{marker.rgb[2]});
+      int count = 0;
+      const Eigen::Vector2d centroid = Testing::MarkerCentroid(*run.destination, marker.rgb, count);
       ASSERT_GT(count, 100);
       const T_POINT2D expected = run.OnDestination(marker.centre.x(), marker.centre.y(), *grid);
-      EXPECT_LT(std::hypot(sumX / count - expected.x, sumY / count - expected.y), 1.0);
+      EXPECT_LT(std::hypot(centroid.x() - expected.x, centroid.y() - expected.y), 1.0);
     }
 
     // Background: every pixel whose read position falls outside the photograph, and only those.

@@ -23,6 +23,7 @@ using namespace Fundal;
 using Pixora::IRasterImage;
 using Pixora::ILTRasterImageImp;
 using Testing::MakeCamera;
+using Testing::Differences;
 using Testing::MakeTexturedImage;
 using Testing::TImagePtr;
 using TRectifierPtr = TOwnedPtr<IVantorImageRectifierCCImp>;
@@ -63,50 +64,11 @@ VantorImgRectifiedKMs Measure(T_POINT2D a, T_POINT2D b, double length, double di
   return m;
 }
 
-// The run as a loop of interface calls, pixel by pixel, into an image of the destination's size and
-// depth: the grid maps each destination corner point, the source is read at (sx, H - sy - 1).
 TImagePtr SpelledOutRun(TRun& run, uint32_t method, uint32_t background) {
   TGridPtr grid = run.Grid();
-  uint32_t w = 0, h = 0, dw = 0, dh = 0, depth = 0;
-  run.source->GetDimensions(&w, &h);
-  grid->GetDestinationImageDims(&dw, &dh);
+  uint32_t depth = 0;
   run.destination->GetBPP(&depth);
-  TImagePtr expected(new ILTRasterImageImp(nullptr));
-  expected->CreateNew(dw, dh, depth, nullptr);
-  for (uint32_t dx = 0; dx < dw; ++dx) {
-    for (uint32_t dy = 0; dy < dh; ++dy) {
-      const T_POINT2D d{static_cast<double>(dx), static_cast<double>(dy)};
-      T_POINT2D s;
-      grid->CalcDst2Src(&d, &s);
-      const double x = s.x, y = h - s.y - 1;
-      if (x >= 0 && y >= 0 && x < w && y < h) {
-        Pixora::RGBCOLOR colour;
-        run.source->GetPixelRGBEx(method, x, y, nullptr, &colour);
-        expected->SetPixelRGB(dx, dh - dy - 1, &colour);
-      } else {
-        expected->SetPixel(dx, dh - dy - 1, background);
-      }
-    }
-  }
-  return expected;
-}
-
-// Pixels whose colour values differ.
-uint32_t Differences(IRasterImage& a, IRasterImage& b) {
-  uint32_t w = 0, h = 0, w2 = 0, h2 = 0;
-  a.GetDimensions(&w, &h);
-  b.GetDimensions(&w2, &h2);
-  EXPECT_EQ(w, w2);
-  EXPECT_EQ(h, h2);
-  uint32_t count = 0;
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      uint32_t ca = 0, cb = 1;
-      a.GetPixel(x, y, &ca);
-      b.GetPixel(x, y, &cb);
-      count += ca != cb;
-    }
-  return count;
+  return Testing::SpelledOutRun(*grid, *run.source, depth, method, background);
 }
 
 // -- Accessors ----------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #include "RectifyFixtures.h"
 
 #include <Eigen/Geometry>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -33,6 +36,23 @@ TImagePtr MakeTexturedImage(uint32_t width, uint32_t height, uint32_t bitsPerPix
     }
   }
   return image;
+}
+
+uint32_t Differences(Pixora::IRasterImage& a, Pixora::IRasterImage& b) {
+  uint32_t w = 0, h = 0, w2 = 0, h2 = 0;
+  a.GetDimensions(&w, &h);
+  b.GetDimensions(&w2, &h2);
+  EXPECT_EQ(w, w2);
+  EXPECT_EQ(h, h2);
+  uint32_t count = 0;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t ca = 0, cb = 1;
+      a.GetPixel(x, y, &ca);
+      b.GetPixel(x, y, &cb);
+      count += ca != cb;
+    }
+  return count;
 }
 
 void* THiddenBitmapImage::CastTo(Fundal::ClassIdRef classId) {
@@ -177,6 +197,75 @@ Pixora::ILTRasterImageImp& TFacade::Photograph() const {
 const TFacade& Facade() {
   static const TFacade facade;
   return facade;
+}
+
+} // namespace VantorLib::Testing
+
+namespace VantorLib::Testing {
+
+Eigen::Vector2d MarkerCentroid(Pixora::ILTRasterImageImp& image, const uint8_t (&rgb)[3], int& count) {
+  const Imaging::TBitmap& out = image.Bitmap();
+  EXPECT_EQ(out.bitsPerPixel, 24u);
+  double sumX = 0, sumY = 0;
+  count = 0;
+  for (uint32_t row = 0; row < out.height; ++row) {
+    const uint8_t* p = Imaging::RowOf(out, row);
+    for (uint32_t col = 0; col < out.width; ++col, p += 3) {
+      // The least of the marker's lit channels less the most of its dark ones.
+      int lit = 255, dark = 0;
+      const uint8_t pixel[3] = {p[2], p[1], p[0]};
+      for (int c = 0; c < 3; ++c) {
+        if (rgb[c] != 0) lit = std::min(lit, int{pixel[c]});
+        else dark = std::max(dark, int{pixel[c]});
+      }
+      if (lit - dark > 127) sumX += col, sumY += out.height - 1.0 - row, ++count;
+    }
+  }
+  return count > 0 ? Eigen::Vector2d(sumX / count, sumY / count) : Eigen::Vector2d(NAN, NAN);
+}
+
+namespace {
+
+// Records of a camera whose frame is (x right, y down, z ahead) = rotation * world + translation.
+TTsaiRecords TsaiRecordsOf(const Eigen::Matrix3d& rotation, const Eigen::Vector3d& translation, double metresPerPixel,
+                           double focal, double cx, double cy, double kappa1) {
+  TTsaiRecords r{};
+  r.params.size = sizeof(r.params);
+  r.params.dpx = r.params.dpy = r.params.dx = r.params.dy = metresPerPixel;
+  r.params.sx = 1.0;
+  TSAIns::SetImageCentre(r.params, cx, cy);
+  r.constants.size = sizeof(r.constants);
+  r.constants.f = focal;
+  r.constants.kappa1 = kappa1;
+  r.constants.Tx = translation.x(), r.constants.Ty = translation.y(), r.constants.Tz = translation.z();
+  double* m = &r.constants.r1;
+  for (int i = 0; i < 9; ++i) {
+    const double v = rotation(i / 3, i % 3);
+    std::memcpy(m + i, &v, sizeof(v)); // the record's doubles are 4-byte aligned
+  }
+  return r;
+}
+
+} // namespace
+
+// The facade's camera looks along -z with y up; the Tsai camera along +z with y down.
+TTsaiRecords FacadeTsai() {
+  const TFacade& f = Facade();
+  const Eigen::Matrix3d flip = Eigen::Vector3d(1, -1, -1).asDiagonal();
+  const Eigen::Matrix3d rotation = flip * f.cameraFromFacade;
+  const Eigen::Vector3d translation = rotation * Eigen::Vector3d(0, 0, -TFacade::kDistance);
+  return TsaiRecordsOf(rotation, translation, kMetresPerPixel, TFacade::kFocal, kCentreX, kCentreY, 0.0);
+}
+
+TTsaiRecords TiltedTsai(uint32_t width, uint32_t height, double distortionAtCorner) {
+  const double metresPerPixel = 1e-5;
+  const Eigen::Matrix3d rotation = (Eigen::AngleAxisd(10 * kDegree, Eigen::Vector3d::UnitX()) *
+                                    Eigen::AngleAxisd(-15 * kDegree, Eigen::Vector3d::UnitY()) *
+                                    Eigen::AngleAxisd(5 * kDegree, Eigen::Vector3d::UnitZ()))
+                                       .toRotationMatrix();
+  const double cornerRd2 = std::pow(width / 2.0 * metresPerPixel, 2) + std::pow(height / 2.0 * metresPerPixel, 2);
+  return TsaiRecordsOf(rotation, Eigen::Vector3d(0.4, -0.3, 12.0), metresPerPixel, 0.035, width / 2.0, height / 2.0,
+                       distortionAtCorner / cornerRd2);
 }
 
 } // namespace VantorLib::Testing

@@ -1,0 +1,56 @@
+// Polynomial georeferencing: a bivariate polynomial of order 1, 2 or 3 between two planes, fitted to
+// control points in both directions, and its evaluation. Unlike the library's interfaces these plain
+// functions answer codes of their own (below).
+//
+// Terms of a point (x, y), in this order: 1, x, y, x^2, xy, y^2, x^3, x^2 y, x y^2, y^3. Order n uses
+// the first (n + 1)(n + 2) / 2 of them; the other coefficients of a set are 0.
+#pragma once
+
+#include <cstdint>
+
+namespace VantorLib {
+
+inline constexpr int32_t kGeorefOk = 0;
+inline constexpr int32_t kGeorefTooFewPoints = 1;  // fewer points than terms
+inline constexpr int32_t kGeorefSingular = 2;      // the points fix no polynomial (one line, a zero pivot)
+inline constexpr int32_t kGeorefNoMemory = 3;
+inline constexpr int32_t kGeorefInvalidArg = 4;
+
+// The caller's control points: point i is (srcX[i], srcY[i]) on the first plane and (dstX[i],
+// dstY[i]) on the second.
+struct RM_ControlPointsSet {
+  uint32_t count;
+  const double* srcX;
+  const double* srcY;
+  const double* dstX;
+  const double* dstY;
+};
+
+// A fitted mapping: fwd gives the second plane from the first, inv the first from the second.
+struct RM_RectifyEqCoeffs {
+  uint32_t valid;  // 1 after a complete fit of both directions
+  uint32_t order;  // 1, 2 or 3
+  double fwdX[10];
+  double fwdY[10];
+  double invX[10];
+  double invY[10];
+};
+static_assert(sizeof(RM_RectifyEqCoeffs) == 328);
+
+// Fits the forward and then the inverse mapping: least squares over the normal equations, or an
+// exact interpolation when there are as many points as terms; Gauss-Jordan elimination with partial
+// pivoting, where an exact zero pivot means a singular system.
+// kGeorefInvalidArg, `out` untouched: null `points` or `out`, an order other than 1 to 3, a null
+// coordinate array (count above 0) or a coordinate that is not finite.
+// Otherwise `out` is cleared and gets the order; each direction then answers kGeorefTooFewPoints,
+// kGeorefSingular (also when its source points lie on one line, within 1e-9 of their spread) or
+// kGeorefNoMemory. The first failure is answered; a failed inverse keeps the forward sets, `valid` 0.
+// kGeorefOk sets `valid` to 1. The caller's points are only read.
+int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order, RM_RectifyEqCoeffs* out);
+
+// Evaluates one point with the forward sets (`forward` non-zero) or the inverse ones (0).
+// kGeorefInvalidArg, outputs untouched: a null pointer, `valid` 0 or an order other than 1 to 3.
+int32_t RM_Georef(double x, double y, double* outX, double* outY, const RM_RectifyEqCoeffs* coeffs,
+                  uint32_t forward);
+
+}  // namespace VantorLib
