@@ -4,6 +4,7 @@
 #include "Fundal/DSStruct.h"
 #include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
@@ -11,6 +12,8 @@
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorMosaicImageImp.h"
+#include "VantorLib/IVantorProjectLoaderImp.h"
+#include "VantorLib/IVantorProjectSaverImp.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImageImp.h"
 #include "VantorLib/IVantorVectorsImp.h"
@@ -262,11 +265,43 @@ int32_t IVantorProjectImp::RemoveSourceImageByID(uint32_t id, int32_t deleteFile
 
 int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+  if (path == nullptr) return kInvalidArg;
+  if (const int32_t answer = ClearProject(); answer != kOk) return answer;
+  Fundal::TOwnedPtr<IVantorProjectLoaderImp> loader;
+  {
+    Toolra::TMakeAllocSafe guard;
+    loader.reset(Toolra::NewNoThrow<IVantorProjectLoaderImp>());
+  }
+  if (loader == nullptr) return kOutOfMemory;
+  loader->SetProject(this);
+  int32_t answer = loader->SetFileName(path);
+  if (answer == kOk) {
+    const VantorPrjLoadParms parms{sizeof parms, 0, nullptr, 0};
+    answer = loader->Load(&parms, version);
+  }
+  loader.reset();
+  if (answer != kOk) {
+    ClearProject();
+    return answer;
+  }
+  FillField(fileName_, path);
+  return kOk;
 }
 
-int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t) {
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t headerValue) {
+  if (path == nullptr) return kInvalidArg;
+  Fundal::TOwnedPtr<IVantorProjectSaverImp> saver;
+  {
+    Toolra::TMakeAllocSafe guard;
+    saver.reset(Toolra::NewNoThrow<IVantorProjectSaverImp>());
+  }
+  if (saver == nullptr) return kOutOfMemory;
+  saver->SetProject(this);
+  if (const int32_t answer = saver->SetFileName(path); answer != kOk) return answer;
+  const VantorPrjSaveParms parms{sizeof parms, headerValue, 0, VPRJ_BADIMGID, VPRJ_BADIMGID, nullptr};
+  if (const int32_t answer = saver->Save(&parms); answer != kOk) return answer;
+  FillField(fileName_, path);
+  return SetModified(0);
 }
 
 int32_t IVantorProjectImp::GetFileName(char* buffer, uint32_t* length) {

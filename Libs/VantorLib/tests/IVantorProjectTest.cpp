@@ -441,23 +441,19 @@ TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAsked) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(IVantorProjectFile, OperationsAnswerNotImplementedAndChangeNothing) {
+TEST(IVantorProjectFile, NullPathsAndBlockOperationsChangeNothing) {
   auto project = MakeProject();
   AddSource(*project);
   project->SetModified(0);
   auto* expert = new Pixora::IImgIOExpertImp();
   auto* image = new Pixora::ILTRasterImageImp(expert);
   uint32_t version = 5;
-  EXPECT_EQ(project->LoadFromFile("p.vpr", &version), kNotImplemented);
-  EXPECT_EQ(version, VPRJ_BADIMGID);
-  version = 5;
   EXPECT_EQ(project->LoadFromFile(nullptr, &version), kInvalidArg);
   EXPECT_EQ(version, VPRJ_BADIMGID);
   version = 5;
   EXPECT_EQ(project->LoadFromImgFileWithVectors("p.jpg", &version), kNotImplemented);
   EXPECT_EQ(version, VPRJ_BADIMGID);
   EXPECT_EQ(project->LoadFromImgFileWithVectors(nullptr, nullptr), kInvalidArg);
-  EXPECT_EQ(project->SaveToFile("p.vpr", 0x30000), kNotImplemented);
   EXPECT_EQ(project->SaveToFile(nullptr, 0x30000), kInvalidArg);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, expert, image, "e.jpg", 0), kNotImplemented);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, nullptr, image, "e.jpg", 0), kInvalidArg);
