@@ -103,6 +103,11 @@ inline constexpr uint32_t kTarvelSetSize = 836;
 inline constexpr uint32_t kThumbHeaderSize = 12;
 inline constexpr uint32_t kEndSize = 20;
 
+// -- Trailer of a project block appended to an image file ----------------------------------------------
+inline constexpr uint32_t kTrailerSize = 40;
+inline constexpr char kTrailerSignature[16] = "$_$ZEVEVURAV$_$";
+inline constexpr char kTrailerBlockSignature[16] = "$_$DATABLOCK$_$";
+
 // -- Limits --------------------------------------------------------------------------------------------
 inline constexpr uint32_t kMaxSrcImages = 2000;
 inline constexpr uint32_t kMaxCmpImages = 100000;

@@ -163,6 +163,26 @@ bool GetFileHeader(const uint8_t* at, uint32_t& version, uint32_t& headerValue) 
          version <= kFileVersion;
 }
 
+void PutTrailer(uint8_t* at, uint32_t start, uint32_t length) {
+  TPutBytes io(at);
+  io.Raw(kTrailerSignature, sizeof kTrailerSignature);
+  io.Raw(kTrailerBlockSignature, sizeof kTrailerBlockSignature);
+  io.U32(start), io.U32(length);
+}
+
+bool GetTrailer(const uint8_t* at, uint32_t fileSize, uint32_t* start) {
+  TGetBytes io(at + 32);
+  uint32_t offset = 0, length = 0;
+  io.U32(offset), io.U32(length);
+  const bool signatures = std::memcmp(at, kTrailerSignature, 16) == 0 &&
+                          std::memcmp(at + 16, kTrailerBlockSignature, 16) == 0;
+  if (!signatures || fileSize < kTrailerSize || offset >= fileSize - kTrailerSize ||
+      uint64_t{fileSize} - offset != uint64_t{length} + kTrailerSize)
+    return false;
+  *start = offset;
+  return true;
+}
+
 // -- Project and images ----------------------------------------------------------------------------------
 
 void PutSearchParms(uint8_t* at, const VantorRctfISearchParms& parms) {

@@ -18,6 +18,12 @@ namespace VantorLib::PrjFormat {
 // from kVersion1 to kFileVersion. False when it fails; else its version and header value.
 bool GetFileHeader(const uint8_t* at, uint32_t& version, uint32_t& headerValue);
 
+// The trailer behind a project block appended to an image file: two 16-byte signatures, the block's
+// offset S and length L. Valid in a file of `fileSize` bytes when both signatures match, S < F - 40 and
+// F - S = L + 40; then `start` is S.
+void PutTrailer(uint8_t* at, uint32_t start, uint32_t length);
+bool GetTrailer(const uint8_t* at, uint32_t fileSize, uint32_t* start);
+
 void PutSearchParms(uint8_t* at, const VantorRctfISearchParms& parms);
 void GetSearchParms(const uint8_t* at, VantorRctfISearchParms& parms);
 

@@ -8,6 +8,7 @@
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IBaseImage.h"
+#include "Rastrel/ILTRasterImageImp.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProjectLoaderImp.h"
@@ -18,6 +19,7 @@
 #include "VantorLib/VantorPrjParse.h"
 #include "VantorPrjFixtures.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -342,7 +344,7 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
       {"ColourCount", [](Bytes& b) { PutU32At(b, At(b, "TVBC", 20), 3); }, kFailed},
       {"ThumbnailBytesPastElement", [](Bytes& b) { PutU32At(b, At(b, "SThL", 16 + 12 + 8), 1u << 20); }, kFailed},
       {"ThumbnailFormat", [](Bytes& b) { PutTag(b, At(b, "SThL", 16 + 12 + 4), "GIF8"); }, kFailed},
-      {"EndMissing", [](Bytes& b) { b.resize(b.size() - 32); }, kFailed},
+      {"EndMissing", [](Bytes& b) { b.erase(b.end() - 32, b.end()); }, kFailed},
       {"EndText", [](Bytes& b) { b[b.size() - 18] = 'X'; }, kFailed},
   };
   for (const CorruptCase& row : cases) {
@@ -441,6 +443,95 @@ TEST(ProjectFileSave, FailedSaveKeepsTheLastGoodFile) {
     EXPECT_EQ(dir.EntryCount(), 1u) << n;
   }
   EXPECT_EQ(answer, kOk);
+}
+
+// -- Project block appended to an exported image -----------------------------------------------------------
+
+// What `command` prints on its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
+}
+
+struct TExported {
+  TPrjTempDir dir;
+  std::string path = dir.File("export.jpg");
+  Bytes bytes;
+  uint32_t start = 0;
+
+  TExported() {
+    PrjPtr project = MakeFullProject();
+    Pixora::ILTRasterImageImp image(CodecExpert());
+    EXPECT_EQ(image.CreateNew(32, 24, 24, nullptr), kOk);
+    EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, CodecExpert(), &image, path.c_str(), 0xBEEF), kOk);
+    bytes = ReadBytes(path);
+    start = U32At(bytes, bytes.size() - 8);
+  }
+};
+
+TEST(ProjectBlock, ExportedImageShowsTheImageAndCarriesItsDrawing) {
+  TExported exported;
+  const Bytes& bytes = exported.bytes;
+  ASSERT_GT(bytes.size(), 40u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[bytes.size() - 40]), 16),
+            std::string("$_$ZEVEVURAV$_$\0", 16));
+  EXPECT_EQ(U32At(bytes, bytes.size() - 4), bytes.size() - 40 - exported.start);
+  // A viewer sees the image alone: the same pixels as the file cut before the block.
+  const std::string imageOnly = exported.dir.File("image.jpg");
+  WriteBytes(imageOnly, Bytes(bytes.begin(), bytes.begin() + exported.start));
+  const std::string pixels = Output("djpeg -pnm '" + imageOnly + "'");
+  EXPECT_EQ(pixels.substr(0, 9), "P6\n32 24\n");
+  EXPECT_EQ(Output("djpeg -pnm '" + exported.path + "'"), pixels);
+  // The block: the exported pair only, without search parameters, acquisition settings and thumbnails.
+  const Bytes block(bytes.begin() + exported.start, bytes.end() - 40);
+  std::string order;
+  for (const TChunkAt& chunk : Chunks(block)) order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
+  EXPECT_EQ(order, "SImL CadL SGPL VaLT VaVL CImL RGPL RKML RCML RRoT VaLT VaVL WTLL EOfF ");
+
+  PrjPtr project = MakeCodecProject();
+  uint32_t version = 0;
+  ASSERT_EQ(project->LoadFromImgFileWithVectors(exported.path.c_str(), &version), kOk);
+  EXPECT_EQ(version, 0xBEEFu);
+  EXPECT_EQ(SourceCount(*project), 1u);
+  uint32_t computed = 0;
+  EXPECT_EQ(project->GetCmpImageCount(1, &computed), kOk);
+  EXPECT_EQ(computed, 1u);
+  EXPECT_EQ(VectorsOf(Source(*project, 1).image).size(), 17u);
+  EXPECT_EQ(FileNameOf(*project), "");
+}
+
+TEST(ProjectBlock, TrailerThatDoesNotAddUpAnswersFailed) {
+  TExported exported;
+  const Bytes& bytes = exported.bytes;
+  const auto f = uint32_t(bytes.size());
+  const struct {
+    const char* name;
+    std::function<Bytes()> make;
+  } rows[] = {
+      {"TrailerAlone", [&] { return Bytes(bytes.end() - 40, bytes.end()); }},
+      {"ByteAfterTrailer", [&] { Bytes b = bytes; b.push_back(0); return b; }},
+      {"StartAtTrailer", [&] { Bytes b = bytes; PutU32At(b, f - 8, f - 40); PutU32At(b, f - 4, 0); return b; }},
+      // F - S = 20 = (L + 40) mod 2^32 only in 32 bits.
+      {"LengthPast4GiB", [&] { Bytes b = bytes; PutU32At(b, f - 8, f - 20); PutU32At(b, f - 4, 0xFFFFFFEC); return b; }},
+      {"Signature", [&] { Bytes b = bytes; b[f - 24] = 'X'; return b; }},
+      {"ImageAlone", [&] { return Bytes(bytes.begin(), bytes.begin() + exported.start); }},
+      {"Short", [&] { return Bytes(bytes.end() - 39, bytes.end()); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = exported.dir.File("bad.jpg");
+    WriteBytes(path, row.make());
+    PrjPtr project = MakeFullProject();
+    uint32_t version = 0;
+    EXPECT_EQ(project->LoadFromImgFileWithVectors(path.c_str(), &version), kFailed);
+    EXPECT_EQ(version, 0xFFFFFFFFu);
+    EXPECT_EQ(SourceCount(*project), 0u);
+  }
 }
 
 }  // namespace
