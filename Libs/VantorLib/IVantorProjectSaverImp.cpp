@@ -131,16 +131,23 @@ class TPrjWriter {
 
   int32_t Write() {
     using Step = int32_t (TPrjWriter::*)();
-    static constexpr Step kSteps[] = {
-        &TPrjWriter::WritePrjHeader,          &TPrjWriter::WriteOptRectification,
-        &TPrjWriter::WriteSrcImageList,       &TPrjWriter::WriteSrcCadentiLists,
-        &TPrjWriter::WriteSrcGCPointLists,    &TPrjWriter::WriteVectorListsSrc,
-        &TPrjWriter::WriteCmpImageList,       &TPrjWriter::WriteCmpGCPointLists,
-        &TPrjWriter::WriteCmpKnownMeasureLists, &TPrjWriter::WriteCmpComputedMeasureLists,
-        &TPrjWriter::WriteCmpRotoTrans,       &TPrjWriter::WriteVectorListsCmp,
-        &TPrjWriter::WriteTolvexLayerLists,   &TPrjWriter::WriteTarvelData,
-        &TPrjWriter::WriteSrcImageThumbnails, &TPrjWriter::WriteCmpImageThumbnails,
-        &TPrjWriter::WriteEOFMarker};
+    static constexpr Step kSteps[] = {&TPrjWriter::WritePrjHeader,
+                                      &TPrjWriter::WriteOptRectification,
+                                      &TPrjWriter::WriteSrcImageList,
+                                      &TPrjWriter::WriteSrcCadentiLists,
+                                      &TPrjWriter::WriteSrcGCPointLists,
+                                      &TPrjWriter::WriteVectorListsSrc,
+                                      &TPrjWriter::WriteCmpImageList,
+                                      &TPrjWriter::WriteCmpGCPointLists,
+                                      &TPrjWriter::WriteCmpKnownMeasureLists,
+                                      &TPrjWriter::WriteCmpComputedMeasureLists,
+                                      &TPrjWriter::WriteCmpRotoTrans,
+                                      &TPrjWriter::WriteVectorListsCmp,
+                                      &TPrjWriter::WriteTolvexLayerLists,
+                                      &TPrjWriter::WriteTarvelData,
+                                      &TPrjWriter::WriteSrcImageThumbnails,
+                                      &TPrjWriter::WriteCmpImageThumbnails,
+                                      &TPrjWriter::WriteEOFMarker};
     for (const Step step : kSteps) {
       if (const int32_t answer = (this->*step)(); answer != kOk) return answer;
       if (out_.Code() != kOk) return out_.Code();
@@ -230,8 +237,8 @@ class TPrjWriter {
   // A list chunk with a header of `headerWords` u32 and count fixed-size elements; put(bytes, element)
   // writes one element's record.
   template <class Record, class Put>
-  void WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize, Contara::IPtrList* list,
-                 std::initializer_list<uint32_t> head, Put&& put) {
+  void WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize,
+                 Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put) {
     const uint32_t count = CountOf(list);
     const uint32_t perElement = elementTag != 0 ? kStdHeaderSize + elementSize : elementSize;
     const uint32_t headBytes = 4 * uint32_t(head.size() + 1);
@@ -269,7 +276,8 @@ class TPrjWriter {
 
   int32_t WriteCmpImageList() {
     uint32_t count = 0;
-    if (const int32_t answer = ForCmp([&](VS_CMPIMAGE&) { return ++count, kOk; }); answer != kOk) return answer;
+    if (const int32_t answer = ForCmp([&](VS_CMPIMAGE&) { return ++count, kOk; }); answer != kOk)
+      return answer;
     // The size word counts 1628 bytes an element whatever its kind part.
     TPutBytes io(ListHead(kTagCmpImages, kVersion1, count * kCmpSizeCounted + 8, 8));
     io.U32(count), io.U32(project_.NextCmpImageID());
@@ -282,32 +290,32 @@ class TPrjWriter {
     });
   }
 
+  // The control points, known or computed measures of each selected rectified image with any.
+  template <class Record>
+  int32_t WriteRctfdLists(uint32_t tag, uint32_t elementTag, uint32_t size,
+                          Contara::IPtrList* VS_CMPIMAGE::*list, uint32_t VS_CMPIMAGE::*next,
+                          void (*put)(uint8_t*, const Record&)) {
+    return ForRectified([&](VS_CMPIMAGE& image) {
+      if (CountOf(image.*list) == 0) return kOk;
+      WriteList<Record>(tag, kVersion1, elementTag, size, image.*list,
+                        {image.srcImageId, image.image.id, image.*next}, put);
+      return kOk;
+    });
+  }
   int32_t WriteCmpGCPointLists() {
-    return ForRectified([&](VS_CMPIMAGE& image) {
-      if (CountOf(image.gcPoints) == 0) return kOk;
-      WriteList<VantorRctfdGCPoint>(kTagRctfdPoints, kVersion1, kTagRctfdPoint, kRctfdPointSize, image.gcPoints,
-                                    {image.srcImageId, image.image.id, image.nextGCPointId}, &PutRctfdPoint);
-      return kOk;
-    });
+    return WriteRctfdLists<VantorRctfdGCPoint>(kTagRctfdPoints, kTagRctfdPoint, kRctfdPointSize,
+                                               &VS_CMPIMAGE::gcPoints, &VS_CMPIMAGE::nextGCPointId,
+                                               &PutRctfdPoint);
   }
-
   int32_t WriteCmpKnownMeasureLists() {
-    return ForRectified([&](VS_CMPIMAGE& image) {
-      if (CountOf(image.knownMeasures) == 0) return kOk;
-      WriteList<VantorRctfdMeasure>(kTagKnownMeasures, kVersion1, kTagKnownMeasure, kKnownMeasureSize, image.knownMeasures,
-                                    {image.srcImageId, image.image.id, image.nextKnownMeasureId}, &PutMeasure);
-      return kOk;
-    });
+    return WriteRctfdLists<VantorRctfdMeasure>(kTagKnownMeasures, kTagKnownMeasure, kKnownMeasureSize,
+                                               &VS_CMPIMAGE::knownMeasures, &VS_CMPIMAGE::nextKnownMeasureId,
+                                               &PutMeasure);
   }
-
   int32_t WriteCmpComputedMeasureLists() {
-    return ForRectified([&](VS_CMPIMAGE& image) {
-      if (CountOf(image.computedMeasures) == 0) return kOk;
-      WriteList<VantorRctfdMeasure>(kTagComputedMeasures, kVersion1, kTagComputedMeasure, kComputedMeasureSize,
-                                    image.computedMeasures,
-                                    {image.srcImageId, image.image.id, image.nextComputedMeasureId}, &PutMeasure);
-      return kOk;
-    });
+    return WriteRctfdLists<VantorRctfdMeasure>(kTagComputedMeasures, kTagComputedMeasure,
+                                               kComputedMeasureSize, &VS_CMPIMAGE::computedMeasures,
+                                               &VS_CMPIMAGE::nextComputedMeasureId, &PutMeasure);
   }
 
   int32_t WriteCmpRotoTrans() {
@@ -324,18 +332,22 @@ class TPrjWriter {
   }
 
   int32_t WriteVectorListsCmp() {
-    return ForCmp([&](VS_CMPIMAGE& image) { return WriteVectors(image.image, image.srcImageId, image.image.id); });
+    return ForCmp(
+        [&](VS_CMPIMAGE& image) { return WriteVectors(image.image, image.srcImageId, image.image.id); });
   }
 
   int32_t WriteTolvexLayerLists() {
     return ForCmp([&](VS_CMPIMAGE& image) {
-      if (image.tolvexLayers == nullptr || image.tolvexLayers->CheckLayerCollectionDefined() != kOk) return kOk;
+      if (image.tolvexLayers == nullptr || image.tolvexLayers->CheckLayerCollectionDefined() != kOk)
+        return kOk;
       TolvexLayerCollection collection{};
       collection.size = sizeof collection;
-      if (const int32_t answer = image.tolvexLayers->GetLayerCollection(&collection); answer != kOk) return answer;
+      if (const int32_t answer = image.tolvexLayers->GetLayerCollection(&collection); answer != kOk)
+        return answer;
       TPutBytes io(ListHead(kTagTolvexLayers, kVersion1,
                             kTolvexLayerElements * (kStdHeaderSize + kTolvexLayerSize) + 16, 16));
-      io.U32(image.srcImageId), io.U32(image.image.id), io.U32(collection.value), io.U32(kTolvexLayerElements);
+      io.U32(image.srcImageId), io.U32(image.image.id), io.U32(collection.value),
+          io.U32(kTolvexLayerElements);
       for (const TolvexLayerEntry& entry : collection.layers)
         PutTolvexLayer(Block(kTagTolvexLayer, kVersion1, kTolvexLayerSize), entry);
       return kOk;
@@ -365,7 +377,8 @@ class TPrjWriter {
     TPutBytes io(Block(kTagSrcThumbs, kVersion1, 4));
     io.U32(count);
     const int32_t answer = ForSrc([&](VS_SRCIMAGE& image) {
-      return WriteThumbnail(list, kTagSrcThumb, image.image.id, kThumbJpeg, kFormatJpeg, image.image.thumbnail);
+      return WriteThumbnail(list, kTagSrcThumb, image.image.id, kThumbJpeg, kFormatJpeg,
+                            image.image.thumbnail);
     });
     return answer;
   }
@@ -380,7 +393,8 @@ class TPrjWriter {
       io.U32(source.image.id), io.U32(count);
       return ForCmp([&](VS_CMPIMAGE& image) {
         if (image.srcImageId != source.image.id) return kOk;
-        return WriteThumbnail(list, kTagCmpThumb, image.image.id, kThumbBitmap, kFormatBitmap, image.image.thumbnail);
+        return WriteThumbnail(list, kTagCmpThumb, image.image.id, kThumbBitmap, kFormatBitmap,
+                              image.image.thumbnail);
       });
     });
   }
@@ -458,8 +472,8 @@ class TPrjWriter {
     uint64_t extra = 0;
     if (vector.kind.kind == kVectorSpline) extra = kSplineExtraSize;
     if (hatch) extra = kHatchExtraSize + 4 * uint64_t{CountOf(vector.hatch.boundary)};
-    const uint64_t size =
-        kVectorSize + uint64_t{counts.textLength} + uint64_t{kVertexSize} * counts.vertexCount + (extra ? 4 + extra : 0);
+    const uint64_t size = kVectorSize + uint64_t{counts.textLength} +
+                          uint64_t{kVertexSize} * counts.vertexCount + (extra ? 4 + extra : 0);
     if (size > 0xFFFFFFFFu - kStdHeaderSize) return kFailed;
     uint8_t* at = Block(kTagVector, kVersion2, uint32_t(size));
     PutVectorRecord(at, vector, counts);
@@ -503,8 +517,8 @@ int32_t CheckSelection(IVantorProjectImp& project, const VantorPrjSaveParms& par
   return kOk;
 }
 
-int32_t WriteProject(IVantorProjectImp& project, const VantorPrjSaveParms& parms, Streamel::IFIOOStream& stream,
-                     uint64_t start) {
+int32_t WriteProject(IVantorProjectImp& project, const VantorPrjSaveParms& parms,
+                     Streamel::IFIOOStream& stream, uint64_t start) {
   try {
     TPrjOut out(stream, start);
     TPrjWriter writer(project, parms, out);

@@ -65,7 +65,7 @@ inline constexpr uint32_t kTagSrcThumb = Tag("SThu");
 inline constexpr uint32_t kTagCmpThumb = Tag("CThu");
 
 // -- Thumbnail formats -----------------------------------------------------------------------------------
-inline constexpr uint32_t kThumbJpeg = Tag("JPEG");  // image I/O format 5
+inline constexpr uint32_t kThumbJpeg = Tag("JPEG");    // image I/O format 5
 inline constexpr uint32_t kThumbBitmap = Tag("WBMP");  // image I/O format 2
 inline constexpr uint32_t kFormatJpeg = 5;
 inline constexpr uint32_t kFormatBitmap = 2;

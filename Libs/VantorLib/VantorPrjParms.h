@@ -12,10 +12,10 @@ namespace VantorLib {
 
 struct VantorPrjSaveParms {
   uint32_t size;
-  uint32_t headerValue;  // written into the file header
-  uint32_t flags;        // kPrjSave... below
-  uint32_t srcImageId;   // the selected source image (kPrjSaveSelection)
-  uint32_t cmpImageId;   // the selected computed image; 0xFFFFFFFF selects none
+  uint32_t headerValue;           // written into the file header
+  uint32_t flags;                 // kPrjSave... below
+  uint32_t srcImageId;            // the selected source image (kPrjSaveSelection)
+  uint32_t cmpImageId;            // the selected computed image; 0xFFFFFFFF selects none
   Streamel::IFIOOStream* stream;  // the caller's open stream (kPrjSaveAppend)
 };
 

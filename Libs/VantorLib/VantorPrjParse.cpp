@@ -9,7 +9,6 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/IBaseImage.h"
 #include "Toolra/TMakeAllocSafe.h"
-#include "Vcl/SysUtils.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayersImp.h"
 #include "VantorLib/IVantorProjectImp.h"
@@ -17,6 +16,7 @@
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
+#include "Vcl/SysUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,9 +64,9 @@ TStdHeader HeaderAt(const uint8_t* at) {
 }
 
 bool IsElementTag(uint32_t tag) {
-  for (const uint32_t element : {kTagSrcImage, kTagSrcPoint, kTagVector, kTagCmpImage, kTagRctfdPoint,
-                                 kTagKnownMeasure, kTagComputedMeasure, kTagTolvexLayer, kTagRefused, kTagSrcThumb,
-                                 kTagCmpThumb})
+  for (const uint32_t element :
+       {kTagSrcImage, kTagSrcPoint, kTagVector, kTagCmpImage, kTagRctfdPoint, kTagKnownMeasure,
+        kTagComputedMeasure, kTagTolvexLayer, kTagRefused, kTagSrcThumb, kTagCmpThumb})
     if (tag == element) return true;
   return false;
 }
@@ -112,31 +112,46 @@ class TPrjParser {
 
   int32_t Chunk(const TStdHeader& h, TRange body) {
     switch (h.tag) {
-      case 0: return BadData();
-      case kTagSearch: return Search(h, body);
-      case kTagSrcImages: return SrcImages(h, body);
-      case kTagCadenti: return Cadenti(h, body);
-      case kTagSrcPoints: return SrcPoints(h, body);
-      case kTagLayers: return Layers(h, body);
-      case kTagVectors: return Vectors(h, body);
+      case 0:
+        return BadData();
+      case kTagSearch:
+        return Search(h, body);
+      case kTagSrcImages:
+        return SrcImages(h, body);
+      case kTagCadenti:
+        return Cadenti(h, body);
+      case kTagSrcPoints:
+        return SrcPoints(h, body);
+      case kTagLayers:
+        return Layers(h, body);
+      case kTagVectors:
+        return Vectors(h, body);
       case kTagRctfdPoints:
-        return RctfdList<VantorRctfdGCPoint>(h, body, kMaxPoints, kTagRctfdPoint, kRctfdPointSize, &GetRctfdPoint,
-                                             &VS_CMPIMAGE::gcPoints, &VS_CMPIMAGE::nextGCPointId, kRctfdGCPointRules);
+        return RctfdList<VantorRctfdGCPoint>(h, body, kMaxPoints, kTagRctfdPoint, kRctfdPointSize,
+                                             &GetRctfdPoint, &VS_CMPIMAGE::gcPoints,
+                                             &VS_CMPIMAGE::nextGCPointId, kRctfdGCPointRules);
       case kTagKnownMeasures:
         return RctfdList<VantorRctfdMeasure>(h, body, kMaxKnownMeasures, kTagKnownMeasure, kKnownMeasureSize,
                                              &GetMeasure, &VS_CMPIMAGE::knownMeasures,
                                              &VS_CMPIMAGE::nextKnownMeasureId, kKnownMeasureRules);
       case kTagComputedMeasures:
-        return RctfdList<VantorRctfdMeasure>(h, body, kMaxComputedMeasures, kTagComputedMeasure,
-                                             kComputedMeasureSize, &GetMeasure, &VS_CMPIMAGE::computedMeasures,
-                                             &VS_CMPIMAGE::nextComputedMeasureId, kComputedMeasureRules);
-      case kTagRotoTrans: return RotoTrans(h, body);
-      case kTagTolvexLayers: return TolvexLayers(h, body);
-      case kTagTarvel: return Tarvel(h, body);
-      case kTagBkColors: return BkColors(h, body);
-      case kTagSrcThumbs: return Thumbnails(h, body, false);
-      case kTagCmpThumbs: return Thumbnails(h, body, true);
-      default: return IsElementTag(h.tag) ? BadData() : kOk;  // a later program's chunk is skipped
+        return RctfdList<VantorRctfdMeasure>(
+            h, body, kMaxComputedMeasures, kTagComputedMeasure, kComputedMeasureSize, &GetMeasure,
+            &VS_CMPIMAGE::computedMeasures, &VS_CMPIMAGE::nextComputedMeasureId, kComputedMeasureRules);
+      case kTagRotoTrans:
+        return RotoTrans(h, body);
+      case kTagTolvexLayers:
+        return TolvexLayers(h, body);
+      case kTagTarvel:
+        return Tarvel(h, body);
+      case kTagBkColors:
+        return BkColors(h, body);
+      case kTagSrcThumbs:
+        return Thumbnails(h, body, false);
+      case kTagCmpThumbs:
+        return Thumbnails(h, body, true);
+      default:
+        return IsElementTag(h.tag) ? BadData() : kOk;  // a later program's chunk is skipped
     }
   }
 
@@ -266,7 +281,9 @@ class TPrjParser {
     for (uint32_t i = 0; i < count; ++i) {
       VantorSrcCadente cadente{};
       GetCadente(body.Take(recordSize), v2, cadente);
-      if (const int32_t answer = AddElement(image->cadenti, &image->nextCadenteId, kCadentiRules, cadente); answer != kOk) return answer;
+      if (const int32_t answer = AddElement(image->cadenti, &image->nextCadenteId, kCadentiRules, cadente);
+          answer != kOk)
+        return answer;
     }
     return kOk;
   }
@@ -285,7 +302,9 @@ class TPrjParser {
       if (at == nullptr) return BadData();
       VantorSrcGCPoint point{};
       GetSrcPoint(at, point);
-      if (const int32_t answer = AddElement(image->gcPoints, &image->nextGCPointId, kSrcGCPointRules, point); answer != kOk) return answer;
+      if (const int32_t answer = AddElement(image->gcPoints, &image->nextGCPointId, kSrcGCPointRules, point);
+          answer != kOk)
+        return answer;
     }
     return kOk;
   }
@@ -299,7 +318,10 @@ class TPrjParser {
     if (h.version != kVersion1 || head == nullptr || h.size != uint64_t{count} * (kStdHeaderSize + size) + 16)
       return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer = FindCmp(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
     if (image->*list == nullptr) return BadData();  // a mosaic has none of these lists
     image->*counter = Fundal::GetLE<uint32_t>(head + 8);
     for (uint32_t i = 0; i < count; ++i) {
@@ -307,7 +329,8 @@ class TPrjParser {
       if (at == nullptr) return BadData();
       Record record{};
       get(at, record);
-      if (const int32_t answer = AddElement(image->*list, &(image->*counter), rules, record); answer != kOk) return answer;
+      if (const int32_t answer = AddElement(image->*list, &(image->*counter), rules, record); answer != kOk)
+        return answer;
     }
     return kOk;
   }
@@ -317,10 +340,15 @@ class TPrjParser {
         Fundal::GetLE<uint32_t>(body.at + 8) != kRotoTransSize)
       return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer = FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
     if (image->kind != kCmpKindRectified) return BadData();
     Pictal::GfxRotoTransStreamableCoeffs coeffs{};
-    if (const int32_t answer = Pictal::ReadRotoTransCoeffs(body.at + 12, kRotoTransSize, &coeffs); answer != kOk) return answer;
+    if (const int32_t answer = Pictal::ReadRotoTransCoeffs(body.at + 12, kRotoTransSize, &coeffs);
+        answer != kOk)
+      return answer;
     Fundal::TOwnedPtr<Pictal::IGfxRotoTrans> made;
     {
       Toolra::TMakeAllocSafe guard;
@@ -343,7 +371,10 @@ class TPrjParser {
     if (h.version != kVersion1 || head == nullptr || body.left < uint64_t{count} * kLayerSize + 4)
       return BadData();
     VS_IMAGEBASE* image = nullptr;
-    if (const int32_t answer = FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
     const uint32_t current = Fundal::GetLE<uint32_t>(body.Take(4));
     IVantorLayers* held = nullptr;
     if (const int32_t answer = image->vectors->GetLayers(&held); answer != kOk) return answer;
@@ -368,7 +399,10 @@ class TPrjParser {
         (h.size != full && h.size != old))
       return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer = FindCmp(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
     if (image->tolvexLayers == nullptr) return BadData();
     TolvexLayerCollection collection{};
     collection.size = sizeof collection;
@@ -390,11 +424,15 @@ class TPrjParser {
   }
 
   int32_t Tarvel(const TStdHeader& h, TRange body) {
-    if ((h.version == kVersion1 && h.size == kTarvelSizeV1) || (h.version == kVersion2 && h.size == kTarvelSizeV2))
+    if ((h.version == kVersion1 && h.size == kTarvelSizeV1) ||
+        (h.version == kVersion2 && h.size == kTarvelSizeV2))
       return kOk;  // older layouts are skipped
     if (h.version != kVersion3 || h.size != kTarvelSize) return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer = FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
     if (image->kind != kCmpKindRectified) return kOk;
     return GetTarvel(body.at + 8, image->tarvel) ? kOk : BadData();
   }
@@ -404,13 +442,18 @@ class TPrjParser {
         h.size != 12 + 4 * uint64_t{Fundal::GetLE<uint32_t>(body.at + 8)})
       return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer = FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
     if (image->kind != kCmpKindRectified || image->bkColors == nullptr) return kOk;
     image->bkColors->Clear(1);
     const uint32_t count = Fundal::GetLE<uint32_t>(body.at + 8);
     for (uint32_t i = 0; i < count; ++i) {
       const uintptr_t colour = Fundal::GetLE<uint32_t>(body.at + 12 + 4 * size_t{i});
-      if (const int32_t answer = image->bkColors->Append(reinterpret_cast<void*>(colour), nullptr); answer != kOk) return answer;
+      if (const int32_t answer = image->bkColors->Append(reinterpret_cast<void*>(colour), nullptr);
+          answer != kOk)
+        return answer;
     }
     return kOk;
   }
@@ -424,7 +467,8 @@ class TPrjParser {
       const uint8_t* at = body.Take(kStdHeaderSize);
       if (at == nullptr) return BadData();
       const TStdHeader e = HeaderAt(at);
-      if (e.tag != (computed ? kTagCmpThumb : kTagSrcThumb) || e.version != kVersion1 || e.size < kThumbHeaderSize)
+      if (e.tag != (computed ? kTagCmpThumb : kTagSrcThumb) || e.version != kVersion1 ||
+          e.size < kThumbHeaderSize)
         return BadData();
       // Any bytes past the image data belong to the element and are passed over with it.
       TRange element{body.Take(e.size), e.size};
@@ -452,7 +496,8 @@ class TPrjParser {
     }
     Pixora::IBaseImage* thumbnail = nullptr;
     const uint32_t format = formatTag == kThumbJpeg ? kFormatJpeg : kFormatBitmap;
-    if (const int32_t answer = decode_(format, size_t(element.at - base_), bytes, &thumbnail); answer != kOk) return answer;
+    if (const int32_t answer = decode_(format, size_t(element.at - base_), bytes, &thumbnail); answer != kOk)
+      return answer;
     if (image->thumbnail != nullptr) image->thumbnail->Release();
     image->thumbnail = thumbnail;  // the record becomes its first holder
     return kOk;
@@ -463,9 +508,13 @@ class TPrjParser {
   int32_t Vectors(const TStdHeader& h, TRange body) {
     uint32_t count = 0;
     const uint8_t* head = ListHeader(body, 4, 3, kMaxVectors, &count);
-    if (h.version != kVersion1 || head == nullptr || body.left < uint64_t{count} * kStdHeaderSize) return BadData();
+    if (h.version != kVersion1 || head == nullptr || body.left < uint64_t{count} * kStdHeaderSize)
+      return BadData();
     VS_IMAGEBASE* image = nullptr;
-    if (const int32_t answer = FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image); answer != kOk) return answer;
+    if (const int32_t answer =
+            FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
     IVantorVectorsImp& vectors = *image->vectors;
     if (const int32_t answer = vectors.NeedVectorsList(); answer != kOk) return answer;
     vectors.SetNextUniqueID(Fundal::GetLE<uint32_t>(head + 8));
@@ -497,14 +546,15 @@ class TPrjParser {
     else
       WidenVectorRecord(stored, v2, record);
     VS_VANTORVECTOR* vector = nullptr;
-    if (const int32_t answer = vectors.AppendRecord(VectorKindOf(record), &vector, nullptr); answer != kOk) return answer;
+    if (const int32_t answer = vectors.AppendRecord(VectorKindOf(record), &vector, nullptr); answer != kOk)
+      return answer;
     const int32_t answer = FillVector(vectors, *vector, record, element, v2);
     if (answer != kOk) vectors.DeleteVectorByRuntimeID(vector->runtimeId);
     return answer;
   }
 
-  int32_t FillVector(IVantorVectorsImp& vectors, VS_VANTORVECTOR& vector, const uint8_t* record, TRange& element,
-                     bool v2) {
+  int32_t FillVector(IVantorVectorsImp& vectors, VS_VANTORVECTOR& vector, const uint8_t* record,
+                     TRange& element, bool v2) {
     TVectorCounts counts{};
     char code[64] = {};
     Pictal::GfxDrawTargetText2PFontSettings font{};
@@ -518,7 +568,10 @@ class TPrjParser {
     if (counts.textLength != 0) {
       const uint8_t* text = element.Take(counts.textLength);
       if (text == nullptr) return BadData();
-      if (const int32_t answer = SetText(vector, std::string_view(reinterpret_cast<const char*>(text), counts.textLength)); answer != kOk) return answer;
+      if (const int32_t answer =
+              SetText(vector, std::string_view(reinterpret_cast<const char*>(text), counts.textLength));
+          answer != kOk)
+        return answer;
     }
     const uint32_t vertexSize = v2 ? kVertexSize : kVertexSizeV1;
     const uint8_t* vertices = element.Take(uint64_t{vertexSize} * counts.vertexCount);
@@ -589,7 +642,9 @@ class TPrjParser {
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t id = 0;
       io.U32(id);
-      if (const int32_t answer = part.boundary->Append(reinterpret_cast<void*>(uintptr_t{id}), nullptr); answer != kOk) return answer;
+      if (const int32_t answer = part.boundary->Append(reinterpret_cast<void*>(uintptr_t{id}), nullptr);
+          answer != kOk)
+        return answer;
     }
     return kOk;
   }

@@ -1,9 +1,9 @@
 #include "VantorLib/VantorPrjRecords.h"
 
 #include "Parlex/MessageText.h"
-#include "Vcl/SysUtils.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorText.h"
+#include "Vcl/SysUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +21,8 @@ void TPutBytes::PutText(const char* field, size_t fieldSize, size_t n) {
 }
 
 void TGetBytes::GetText(char* field, size_t fieldSize, size_t n) {
-  const std::string_view raw(reinterpret_cast<const char*>(at_), ::strnlen(reinterpret_cast<const char*>(at_), n - 1));
+  const std::string_view raw(reinterpret_cast<const char*>(at_),
+                             ::strnlen(reinterpret_cast<const char*>(at_), n - 1));
   at_ += n;
   if (Parlex::IsValidUtf8(raw)) {
     FillField(field, fieldSize, CutOnCharBoundary(raw, fieldSize - 1));
@@ -174,8 +175,8 @@ bool GetTrailer(const uint8_t* at, uint32_t fileSize, uint32_t* start) {
   TGetBytes io(at + 32);
   uint32_t offset = 0, length = 0;
   io.U32(offset), io.U32(length);
-  const bool signatures = std::memcmp(at, kTrailerSignature, 16) == 0 &&
-                          std::memcmp(at + 16, kTrailerBlockSignature, 16) == 0;
+  const bool signatures =
+      std::memcmp(at, kTrailerSignature, 16) == 0 && std::memcmp(at + 16, kTrailerBlockSignature, 16) == 0;
   if (!signatures || fileSize < kTrailerSize || offset >= fileSize - kTrailerSize ||
       uint64_t{fileSize} - offset != uint64_t{length} + kTrailerSize)
     return false;
@@ -293,7 +294,8 @@ void PutTarvel(uint8_t* at, const VantorTarvelAcqSettings& settings) {
   for (uint32_t i = 0; i < kTarvelMaxProfiles; ++i) {
     if (i < settings.profileCount) {
       VantorTarvelProfile set = settings.profiles[i];
-      for (uint32_t k = std::min(set.paramCount, kTarvelMaxParams); k < kTarvelMaxParams; ++k) set.params[k] = {};
+      for (uint32_t k = std::min(set.paramCount, kTarvelMaxParams); k < kTarvelMaxParams; ++k)
+        set.params[k] = {};
       IoTarvelSet(io, set);
     } else {
       io.Skip(kTarvelSetSize);
@@ -390,9 +392,9 @@ bool Is548Layout(const uint8_t* record) {
 
 void WidenVectorRecord(const uint8_t* old, bool has548, uint8_t* record) {
   std::memset(record, 0, kVectorSize);
-  std::memcpy(record, old, 8);                  // kind, sub-kind
-  std::memcpy(record + 8, old + 12, 12);        // unique id, parent, layer (a u32 at 8 is skipped)
-  std::memcpy(record + 20, old + 24, 64 + 8);   // code, colour, width
+  std::memcpy(record, old, 8);                         // kind, sub-kind
+  std::memcpy(record + 8, old + 12, 12);               // unique id, parent, layer (a u32 at 8 is skipped)
+  std::memcpy(record + 20, old + 24, 64 + 8);          // code, colour, width
   std::memcpy(record + kVecTextLength, old + 100, 8);  // text length, font present (a u32 at 96 skipped)
   if (Fundal::GetLE<uint32_t>(old + 104) != 0) std::memcpy(record + kVecFont, old + 108, kVecFontBlock);
   std::memcpy(record + kVecVertexCount, old + 408, 4);

@@ -340,13 +340,17 @@ TEST(IFIOOStreamReplacing, OnlyASuccessfulCloseReplacesTheFile) {
       ASSERT_EQ(stream->Write("body", 4), kOk);
       EXPECT_EQ(ReadFileBytes(path), "old contents"); // the named file is untouched while writing
       const char size[2] = {4, 0};
-      if (row.patch) ASSERT_EQ(stream->WriteAtOfs(0, /*restore=*/1, size, 2), kOk);
+      if (row.patch) {
+        ASSERT_EQ(stream->WriteAtOfs(0, /*restore=*/1, size, 2), kOk);
+      }
       uint32_t pos = 0, length = 0;
       EXPECT_EQ(stream->GetPos(&pos), kOk);
       EXPECT_EQ(stream->GetSize(&length), kOk);
       EXPECT_EQ(pos, 6u);
       EXPECT_EQ(length, 6u);
-      if (row.close) EXPECT_EQ(stream->Close(), kOk);
+      if (row.close) {
+        EXPECT_EQ(stream->Close(), kOk);
+      }
     }
     EXPECT_EQ(ReadFileBytes(path), row.expected);
     EXPECT_EQ(EntryCount(dir.Path()), 1u); // no temporary file is left behind

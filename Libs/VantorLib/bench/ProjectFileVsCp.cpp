@@ -38,8 +38,9 @@ void Draw(IVantorVectorsImp& vectors) {
     VS_VANTORVECTOR* vector = nullptr;
     const int kind = kinds(random);
     vectors.AppendRecord({kind, 0}, &vector, nullptr);
-    const std::string code = "V" + std::to_string(i);
-    vectors.SetRecordCode(*vector, code.c_str());
+    char code[16];
+    std::snprintf(code, sizeof code, "V%d", i);
+    vectors.SetRecordCode(*vector, code);
     vector->uniqueId = uint32_t(i + 1);
     if (kind == kVectorText) {
       vector->text = static_cast<char*>(std::malloc(16));

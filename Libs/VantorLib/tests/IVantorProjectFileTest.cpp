@@ -22,9 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace VantorLib::Testing {
 namespace {
@@ -59,6 +58,17 @@ int32_t Parsed(const Bytes& bytes) {
     return kOk;
   };
   return ParseProject({bytes.data(), bytes.size()}, *project, none, nullptr);
+}
+
+// What `command` prints on its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
 }
 
 uint32_t SourceCount(IVantorProject& project) {
@@ -117,10 +127,12 @@ TEST(ProjectFileSave, ChunksComeInTheirOrderWithTheirSizes) {
   PrjPtr project = MakeFullProject();
   const Bytes bytes = Saved(*project, dir);
   std::string order;
-  for (const TChunkAt& chunk : Chunks(bytes)) order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
-  EXPECT_EQ(order,
-            "?Rec SImL CadL SGPL VaLT VaVL VaLT CImL RGPL RKML RCML RRoT VaLT VaVL VaLT WTLL TVAS TVBC SThL CThL "
-            "CThL EOfF ");
+  for (const TChunkAt& chunk : Chunks(bytes))
+    order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
+  EXPECT_EQ(
+      order,
+      "?Rec SImL CadL SGPL VaLT VaVL VaLT CImL RGPL RKML RCML RRoT VaLT VaVL VaLT WTLL TVAS TVBC SThL CThL "
+      "CThL EOfF ");
   EXPECT_EQ(Chunks(bytes).back().end, bytes.size());
   const TChunkAt cadenti = FindChunk(bytes, "CadL");
   EXPECT_EQ(U32At(bytes, cadenti.offset), 2u * 136 + 12);
@@ -141,7 +153,10 @@ TEST(ProjectFileSave, SelectionOfAMissingImageAnswersInvalidArgBeforeWriting) {
   const struct {
     uint32_t src, cmp;
     int32_t code;
-  } rows[] = {{1, 1, kOk}, {1, VPRJ_BADIMGID, kOk}, {9, VPRJ_BADIMGID, kInvalidArg}, {1, 9, kInvalidArg},
+  } rows[] = {{1, 1, kOk},
+              {1, VPRJ_BADIMGID, kOk},
+              {9, VPRJ_BADIMGID, kInvalidArg},
+              {1, 9, kInvalidArg},
               {2, 1, kInvalidArg}};
   for (const auto& row : rows) {
     const VantorPrjSaveParms parms{sizeof parms, 0, kPrjSaveSelection, row.src, row.cmp, nullptr};
@@ -175,7 +190,9 @@ TEST(ProjectFileRoundTrip, FullProjectLoadsAndSavesTheSameBytes) {
   ASSERT_EQ(vectors.size(), 17u);
   const VS_VANTORVECTOR& text = *vectors[14];
   ASSERT_NE(text.font, nullptr);
-  EXPECT_STREQ(text.text, "Stra\xC3\x9F" "e!");
+  EXPECT_STREQ(text.text,
+               "Stra\xC3\x9F"
+               "e!");
   EXPECT_EQ(text.font->height, 120);
   EXPECT_EQ(text.font->flags, 0x0FFFu & ~0x0002u);
   EXPECT_STREQ(text.font->faceName, "DejaVu Sans");
@@ -248,7 +265,8 @@ TEST(ProjectFileLoad, FirstVersionFileConvertsItsOlderRecords) {
   EXPECT_EQ(vectors[0]->lineWidth, INT32_MIN);
   ASSERT_NE(vectors[1]->font, nullptr);
   EXPECT_EQ(vectors[1]->font->height, 120);
-  EXPECT_EQ(vectors[1]->font->flags & Pictal::kText2PTenthsOfDrawingUnits, Pictal::kText2PTenthsOfDrawingUnits);
+  EXPECT_EQ(vectors[1]->font->flags & Pictal::kText2PTenthsOfDrawingUnits,
+            Pictal::kText2PTenthsOfDrawingUnits);
   EXPECT_EQ(vectors[1]->font->flags & 0x7FF, 1u | 1u << 2 | 1u << 4 | 1u << 6 | 2u << 7 | 3u << 9);
   EXPECT_STREQ(vectors[1]->text, "Hi");
   EXPECT_STREQ(vectors[1]->code, "TX");
@@ -302,7 +320,9 @@ struct CorruptCase {
   int32_t code;
 };
 
-size_t At(const Bytes& bytes, const char (&tag)[5], size_t offset = 0) { return FindChunk(bytes, tag).offset + offset; }
+size_t At(const Bytes& bytes, const char (&tag)[5], size_t offset = 0) {
+  return FindChunk(bytes, tag).offset + offset;
+}
 
 // The first "VaVc" element of the first vector list.
 size_t FirstVector(const Bytes& bytes) { return At(bytes, "VaVL", 12 + 16); }
@@ -342,7 +362,8 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
       {"TarvelParametersAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "TVAS", 28 + 64), 65); }, kFailed},
       {"TarvelOtherVersion", [](Bytes& b) { PutU32At(b, At(b, "TVAS", 4), 0x20000); }, kFailed},
       {"ColourCount", [](Bytes& b) { PutU32At(b, At(b, "TVBC", 20), 3); }, kFailed},
-      {"ThumbnailBytesPastElement", [](Bytes& b) { PutU32At(b, At(b, "SThL", 16 + 12 + 8), 1u << 20); }, kFailed},
+      {"ThumbnailBytesPastElement", [](Bytes& b) { PutU32At(b, At(b, "SThL", 16 + 12 + 8), 1u << 20); },
+       kFailed},
       {"ThumbnailFormat", [](Bytes& b) { PutTag(b, At(b, "SThL", 16 + 12 + 4), "GIF8"); }, kFailed},
       {"EndMissing", [](Bytes& b) { b.erase(b.end() - 32, b.end()); }, kFailed},
       {"EndText", [](Bytes& b) { b[b.size() - 18] = 'X'; }, kFailed},
@@ -362,7 +383,7 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
   }
 }
 
-// A hatch whose boundary count needs more than its block, and extra bytes after a vector that has none.
+// A hatch whose boundary count needs more than its block.
 TEST(ProjectFileLoad, VectorExtraBlocksAreChecked) {
   TPrjTempDir dir;
   const Bytes full = Saved(*MakeFullProject(), dir);
@@ -447,17 +468,6 @@ TEST(ProjectFileSave, FailedSaveKeepsTheLastGoodFile) {
 
 // -- Project block appended to an exported image -----------------------------------------------------------
 
-// What `command` prints on its standard output.
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
-
 struct TExported {
   TPrjTempDir dir;
   std::string path = dir.File("export.jpg");
@@ -490,7 +500,8 @@ TEST(ProjectBlock, ExportedImageShowsTheImageAndCarriesItsDrawing) {
   // The block: the exported pair only, without search parameters, acquisition settings and thumbnails.
   const Bytes block(bytes.begin() + exported.start, bytes.end() - 40);
   std::string order;
-  for (const TChunkAt& chunk : Chunks(block)) order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
+  for (const TChunkAt& chunk : Chunks(block))
+    order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
   EXPECT_EQ(order, "SImL CadL SGPL VaLT VaVL CImL RGPL RKML RCML RRoT VaLT VaVL WTLL EOfF ");
 
   PrjPtr project = MakeCodecProject();
@@ -505,6 +516,28 @@ TEST(ProjectBlock, ExportedImageShowsTheImageAndCarriesItsDrawing) {
   EXPECT_EQ(FileNameOf(*project), "");
 }
 
+TEST(ProjectFileSave, ThumbnailsAreCompleteImageFiles) {
+  TPrjTempDir dir;
+  const Bytes bytes = Saved(*MakeFullProject(), dir);
+  const struct {
+    const char (&list)[5];
+    size_t firstElement;  // after the list's header
+    const char* file;
+    const char* identified;
+  } rows[] = {{"SThL", 16, "source.jpg", "JPEG 24x16"}, {"CThL", 20, "rect.bmp", "BMP 24x16"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.list);
+    const size_t element = At(bytes, row.list, row.firstElement);
+    const uint32_t count = U32At(bytes, element + 12 + 8);
+    EXPECT_EQ(U32At(bytes, element), 12 + count);
+    const std::string path = dir.File(row.file);
+    WriteBytes(path, Bytes(bytes.begin() + std::ptrdiff_t(element + 24),
+                           bytes.begin() + std::ptrdiff_t(element + 24 + count)));
+    EXPECT_NE(Output("gm identify '" + path + "'").find(row.identified), std::string::npos);
+  }
+  EXPECT_EQ(Output("djpeg -pnm '" + dir.File("source.jpg") + "'").substr(0, 9), "P6\n24 16\n");
+}
+
 TEST(ProjectBlock, TrailerThatDoesNotAddUpAnswersFailed) {
   TExported exported;
   const Bytes& bytes = exported.bytes;
@@ -514,11 +547,33 @@ TEST(ProjectBlock, TrailerThatDoesNotAddUpAnswersFailed) {
     std::function<Bytes()> make;
   } rows[] = {
       {"TrailerAlone", [&] { return Bytes(bytes.end() - 40, bytes.end()); }},
-      {"ByteAfterTrailer", [&] { Bytes b = bytes; b.push_back(0); return b; }},
-      {"StartAtTrailer", [&] { Bytes b = bytes; PutU32At(b, f - 8, f - 40); PutU32At(b, f - 4, 0); return b; }},
+      {"ByteAfterTrailer",
+       [&] {
+         Bytes b = bytes;
+         b.push_back(0);
+         return b;
+       }},
+      {"StartAtTrailer",
+       [&] {
+         Bytes b = bytes;
+         PutU32At(b, f - 8, f - 40);
+         PutU32At(b, f - 4, 0);
+         return b;
+       }},
       // F - S = 20 = (L + 40) mod 2^32 only in 32 bits.
-      {"LengthPast4GiB", [&] { Bytes b = bytes; PutU32At(b, f - 8, f - 20); PutU32At(b, f - 4, 0xFFFFFFEC); return b; }},
-      {"Signature", [&] { Bytes b = bytes; b[f - 24] = 'X'; return b; }},
+      {"LengthPast4GiB",
+       [&] {
+         Bytes b = bytes;
+         PutU32At(b, f - 8, f - 20);
+         PutU32At(b, f - 4, 0xFFFFFFEC);
+         return b;
+       }},
+      {"Signature",
+       [&] {
+         Bytes b = bytes;
+         b[f - 24] = 'X';
+         return b;
+       }},
       {"ImageAlone", [&] { return Bytes(bytes.begin(), bytes.begin() + exported.start); }},
       {"Short", [&] { return Bytes(bytes.end() - 39, bytes.end()); }},
   };

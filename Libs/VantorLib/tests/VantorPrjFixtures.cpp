@@ -13,12 +13,12 @@
 #include "VantorLib/TVantorModelList.h"
 #include "VantorProjectFixtures.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace VantorLib::Testing {
@@ -50,8 +50,8 @@ class TFailingThumbnail : public Pixora::ILTRasterImageImp {
 
 // A black 24 x 16 image: black survives a JPEG round trip unchanged.
 Pixora::IBaseImage* Thumbnail(bool failing) {
-  Pixora::ILTRasterImageImp* image = failing ? new TFailingThumbnail(CodecExpert())
-                                             : new Pixora::ILTRasterImageImp(CodecExpert());
+  Pixora::ILTRasterImageImp* image =
+      failing ? new TFailingThumbnail(CodecExpert()) : new Pixora::ILTRasterImageImp(CodecExpert());
   EXPECT_EQ(image->CreateNew(24, 16, 24, nullptr), kOk);
   return image;
 }
@@ -106,12 +106,15 @@ void Draw(IVantorVectorsImp& vectors) {
   const std::vector<Fundal::T_POINT2D> four = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
   for (int32_t kind = 1; kind <= 17; ++kind) {
     if (kind == 8 || kind == 12 || kind == 13) continue;
-    const std::string code = "K" + std::to_string(kind);
-    AddVectorRecord(vectors, kind, code.c_str(), kind == 10 ? std::vector<Fundal::T_POINT2D>{{1, 1}} : four);
+    char code[8];
+    std::snprintf(code, sizeof code, "K%d", kind);
+    AddVectorRecord(vectors, kind, code, kind == 10 ? std::vector<Fundal::T_POINT2D>{{1, 1}} : four);
   }
   VS_VANTORVECTOR& text = AddVectorRecord(vectors, 8, "TEXT", {{0, 0}, {10, 0}});
   text.text = static_cast<char*>(std::malloc(9));
-  std::strcpy(text.text, "Stra\xC3\x9F" "e!");
+  std::strcpy(text.text,
+              "Stra\xC3\x9F"
+              "e!");
   text.font = new Pictal::GfxDrawTargetText2PFontSettings{};
   text.font->size = sizeof *text.font;
   std::strcpy(text.font->faceName, "DejaVu Sans");
@@ -129,7 +132,8 @@ void Draw(IVantorVectorsImp& vectors) {
   hatch.hatch.scale = 3.0;
   hatch.hatch.fillMode = 2;
   hatch.hatch.flags = kHatchAssociative;
-  for (const uint32_t id : {2u, 5u, 9u}) hatch.hatch.boundary->Append(reinterpret_cast<void*>(uintptr_t{id}), nullptr);
+  for (const uint32_t id : {2u, 5u, 9u})
+    hatch.hatch.boundary->Append(reinterpret_cast<void*>(uintptr_t{id}), nullptr);
   // A polygon path and a circle path given by centre and rim point.
   const struct {
     Fundal::T_POINT2D p;
@@ -245,7 +249,8 @@ TPrjTempDir::TPrjTempDir() {
 TPrjTempDir::~TPrjTempDir() { std::filesystem::remove_all(path_); }
 
 size_t TPrjTempDir::EntryCount() const {
-  return size_t(std::distance(std::filesystem::directory_iterator(path_), std::filesystem::directory_iterator()));
+  return size_t(
+      std::distance(std::filesystem::directory_iterator(path_), std::filesystem::directory_iterator()));
 }
 
 uint32_t U32At(const Bytes& bytes, size_t offset) {
