@@ -106,8 +106,8 @@ void Draw(IVantorVectorsImp& vectors) {
   const std::vector<Fundal::T_POINT2D> four = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
   for (int32_t kind = 1; kind <= 17; ++kind) {
     if (kind == 8 || kind == 12 || kind == 13) continue;
-    char code[8];
-    std::snprintf(code, sizeof code, "K%d", kind);
+    char code[16];
+    std::snprintf(code, sizeof code, "K%d", int(kind));
     AddVectorRecord(vectors, kind, code, kind == 10 ? std::vector<Fundal::T_POINT2D>{{1, 1}} : four);
   }
   VS_VANTORVECTOR& text = AddVectorRecord(vectors, 8, "TEXT", {{0, 0}, {10, 0}});
