@@ -327,6 +327,13 @@ size_t At(const Bytes& bytes, const char (&tag)[5], size_t offset = 0) {
 // The first "VaVc" element of the first vector list.
 size_t FirstVector(const Bytes& bytes) { return At(bytes, "VaVL", 12 + 16); }
 
+// The n-th "VaVc" element of the first vector list.
+size_t NthVector(const Bytes& bytes, int n) {
+  size_t at = FirstVector(bytes);
+  for (int i = 0; i < n; ++i) at += 12 + U32At(bytes, at);
+  return at;
+}
+
 void PutTag(Bytes& bytes, size_t offset, const char (&tag)[5]) { std::memcpy(bytes.data() + offset, tag, 4); }
 
 TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
@@ -356,6 +363,19 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
       {"VectorElementTag", [](Bytes& b) { PutTag(b, FirstVector(b) + 8, "WTVc"); }, kFailed},
       {"TextLengthAll", [](Bytes& b) { PutU32At(b, FirstVector(b) + 12 + 92, 0xFFFFFFFF); }, kFailed},
       {"VertexCountAll", [](Bytes& b) { PutU32At(b, FirstVector(b) + 12 + 396, 0xFFFFFFFF); }, kFailed},
+      // The spline (the 16th vector) ends with its length word 4 and its 4-byte block.
+      {"ExtraLengthAll",
+       [](Bytes& b) {
+         const size_t spline = NthVector(b, 15);
+         PutU32At(b, spline + 12 + U32At(b, spline) - 8, 0xFFFFFFFF);
+       },
+       kFailed},
+      {"ExtraLengthShort",
+       [](Bytes& b) {
+         const size_t spline = NthVector(b, 15);
+         PutU32At(b, spline + 12 + U32At(b, spline) - 8, 3);
+       },
+       kFailed},
       {"RotoTransLength", [](Bytes& b) { PutU32At(b, At(b, "RRoT", 20), 307); }, kFailed},
       {"TolvexLayerSize", [](Bytes& b) { PutU32At(b, At(b, "WTLL", 28), 555); }, kFailed},
       {"TarvelSetsAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "TVAS", 20), 33); }, kFailed},
