@@ -144,6 +144,18 @@ TEST(ProjectFileSave, ChunksComeInTheirOrderWithTheirSizes) {
   EXPECT_EQ(U32At(bytes, FindChunk(bytes, "TVAS").offset), 26768u);
 }
 
+// python3 reads the saved full project back from the format's tables: the same chunks, sizes and counts.
+TEST(ProjectFileSave, IndependentReaderListsTheChunksWritten) {
+  TPrjTempDir dir;
+  Saved(*MakeFullProject(), dir);
+  const std::string listing =
+      Output("python3 '" + DataFile("make_project_fixtures.py") + "' --list '" + dir.File("saved.vpr") + "'");
+  EXPECT_EQ(listing,
+            "?Rec 100\nSImL 3280 2\nCadL 284 2\nSGPL 148 1\nVaLT 832 2\nVaVL 15496 17\nVaLT 424 1\n"
+            "CImL 3264 2\nRGPL 140 1\nRKML 140 1\nRCML 144 1\nRRoT 320\nVaLT 424 1\nVaVL 764 1\n"
+            "VaLT 424 1\nWTLL 3992 7\nTVAS 26768\nTVBC 20 2\nSThL 689 2\nCThL 1262 2\nCThL 8 0\nEOfF 20\n");
+}
+
 TEST(ProjectFileSave, SelectionOfAMissingImageAnswersInvalidArgBeforeWriting) {
   TPrjTempDir dir;
   PrjPtr project = MakeFullProject();

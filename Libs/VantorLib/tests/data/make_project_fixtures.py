@@ -2,9 +2,12 @@
 """Writes the project-file fixtures of the tests with `struct`, from the format's tables alone.
 
 Run from this folder: python3 make_project_fixtures.py. The outputs are committed beside it.
+With `--list FILE` it reads a project file back instead and prints one line per chunk: its tag, its
+size word and, for list chunks, the element count of their list header.
 """
 import math
 import struct
+import sys
 
 MARKER = 0x41414141
 SIGNATURE = b"CORVA.VANTOR.32\0"
@@ -207,7 +210,32 @@ FIXTURES = {
     "prj_header_only.vpr": header_only,
 }
 
-if __name__ == "__main__":
+# Where the element count stands in the list header of each list chunk.
+COUNT_OFFSET = {b"SImL": 0, b"CImL": 0, b"CadL": 8, b"SGPL": 8, b"VaLT": 8, b"VaVL": 12, b"RGPL": 12,
+                b"RKML": 12, b"RCML": 12, b"WTLL": 12, b"TVBC": 8, b"SThL": 0, b"CThL": 4}
+
+
+def list_chunks(data):
+    at = 44
+    lines = []
+    while at + 12 <= len(data):
+        size, _version, tag = struct.unpack_from("<II4s", data, at)
+        body = at + 12
+        count = struct.unpack_from("<I", data, body + COUNT_OFFSET[tag])[0] if tag in COUNT_OFFSET else None
+        lines.append(tag.decode("ascii") + " " + str(size) + ("" if count is None else " " + str(count)))
+        if tag == b"CImL":  # its size word undercounts: walk the elements
+            at = body + 8
+            for _ in range(count):
+                at += 12 + struct.unpack_from("<I", data, at)[0]
+        else:
+            at = body + size
+    return lines
+
+
+if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "--list":
+    with open(sys.argv[2], "rb") as project:
+        print("\n".join(list_chunks(project.read())))
+elif __name__ == "__main__":
     assert len(empty_project()) == 244
     for name, make in FIXTURES.items():
         with open(name, "wb") as out:
