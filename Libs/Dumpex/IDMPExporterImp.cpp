@@ -8,7 +8,7 @@
 #include "Dumpex/IEntityVertexImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Win32/TReplacingFile.h"
+#include "Vcl/SysUtils.h"
 
 #include <algorithm>
 #include <string>
@@ -31,7 +31,7 @@ constexpr TRecordHead kArcHead{1, 80, 1, 0, 5, 0, 0};
 constexpr TRecordHead kSolidHead{363, 18, 1, 0, 3, 0, 0};
 TRecordHead PolygonHead(bool forcedZ) { return {121, 70, forcedZ ? 1u : 8u, 0, 2, 0, 0}; }
 
-void WriteHead(TDMPText& out, uint32_t number, uint32_t layer, const TRecordHead& head) {
+void WriteHead(Toolra::TCrLfText& out, uint32_t number, uint32_t layer, const TRecordHead& head) {
   out.WriteStrLn("\\ENTITY");
   out.WriteInt(number, "ENT");
   out.WriteInt(head.addr, "ADDR");
@@ -58,14 +58,14 @@ TStyle StyleOf(IEntity& entity) {
   return style;
 }
 
-void WriteStyle(TDMPText& out, const TStyle& style) {
+void WriteStyle(Toolra::TCrLfText& out, const TStyle& style) {
   out.WriteInt(style.lineType, "LTYPE");
   out.WriteInt(style.color, "COLOR");
   out.WriteInt(style.width, "WIDTH");
   out.WriteStrLn(" 0 **");
 }
 
-void WritePoint(TDMPText& out, const Fundal::T_POINT3D& p) {
+void WritePoint(Toolra::TCrLfText& out, const Fundal::T_POINT3D& p) {
   out.WriteReal(p.x, "X");
   out.WriteReal(p.y, "Y");
   out.WriteReal(p.z, "Z");
@@ -73,7 +73,7 @@ void WritePoint(TDMPText& out, const Fundal::T_POINT3D& p) {
 
 // Points 0 and 1 of a line or a text.
 template <class TwoPoints>
-void WriteTwoPoints(TDMPText& out, TwoPoints& kind) {
+void WriteTwoPoints(Toolra::TCrLfText& out, TwoPoints& kind) {
   for (uint32_t i = 0; i < 2; ++i) {
     Fundal::T_POINT3D p{};
     kind.GetPoint(i, &p);
@@ -93,19 +93,20 @@ Kind* KindOf(IEntity* entity) {
   return entity != nullptr ? Fundal::CastTo<Kind, Imp>(entity) : nullptr;
 }
 
-// " <text>;" with every blank turned into a line feed, so that the words go on lines of their own.
+// " <text>;" with every blank turned into a line feed, so that the words go on lines of their own; the
+// file's text is Windows-1252.
 template <class Getter>
-void WriteWords(TDMPText& out, Getter get) {
+void WriteWords(Toolra::TCrLfText& out, Getter get) {
   uint32_t length = 0;
   get(nullptr, &length);
   std::string line(size_t{length} + 2, ' ');
   get(line.data() + 1, nullptr); // puts a terminator where the ';' goes
   line.back() = ';';
   std::replace(line.begin() + 1, line.end(), ' ', '\n');
-  out.WriteStrLn(line);
+  out.WriteStrLn(Vcl::Utf8ToAnsi(line));
 }
 
-void WriteSolid(TDMPText& out, uint32_t number, uint32_t layer, bool solid, uint32_t bottom, uint32_t top) {
+void WriteSolid(Toolra::TCrLfText& out, uint32_t number, uint32_t layer, bool solid, uint32_t bottom, uint32_t top) {
   const std::string_view code = solid ? " 112 **" : " 110 **";
   WriteHead(out, number, layer, kSolidHead);
   for (int half = 0; half < 2; ++half) {
@@ -133,16 +134,14 @@ void* IDMPExporterImp::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t IDMPExporterImp::Execute() {
   if (FileName()[0] == '\0' || Project() == nullptr) return Fundal::kFailed;
-  TDMPText text;
+  Toolra::TCrLfText text;
   if (const int32_t code = InternalExecute(text); code != kOk) return code;
-  Win32::TReplacingFile file;
-  const bool saved = file.Open(FileName()) && file.Write(text.Bytes()) && file.Commit();
-  return saved ? kOk : Fundal::kFailed;
+  return text.Save(FileName());
 }
 
 // -- Writer steps ----------------------------------------------------------------
 
-int32_t IDMPExporterImp::InternalExecute(TDMPText& out) {
+int32_t IDMPExporterImp::InternalExecute(Toolra::TCrLfText& out) {
   IEntityList* raw = nullptr;
   if (const int32_t code = Project()->GetEntities(&raw); code != kOk) return code;
   const auto list = Fundal::TRefPtr<IEntityList>::Adopt(raw);
@@ -152,7 +151,7 @@ int32_t IDMPExporterImp::InternalExecute(TDMPText& out) {
   return code;
 }
 
-int32_t IDMPExporterImp::WriteFileHeader(TDMPText& out) {
+int32_t IDMPExporterImp::WriteFileHeader(Toolra::TCrLfText& out) {
   out.WriteStrLn("");
   out.WriteStrLn(" new       (DATA-BASE NAME)");
   out.WriteStrLn("/*>>DOC VER 14.0");
@@ -160,7 +159,7 @@ int32_t IDMPExporterImp::WriteFileHeader(TDMPText& out) {
   return out.Code();
 }
 
-int32_t IDMPExporterImp::WriteEntities(TDMPText& out, IEntityList* list) {
+int32_t IDMPExporterImp::WriteEntities(Toolra::TCrLfText& out, IEntityList* list) {
   if (list == nullptr) return kInvalidArg;
   uint32_t counter = 4;
   EntityListNodeType_Dummy* node = nullptr;
@@ -174,7 +173,7 @@ int32_t IDMPExporterImp::WriteEntities(TDMPText& out, IEntityList* list) {
   return code;
 }
 
-int32_t IDMPExporterImp::WriteOneEntity(TDMPText& out, IEntityList* list, EntityListNodeType_Dummy* node,
+int32_t IDMPExporterImp::WriteOneEntity(Toolra::TCrLfText& out, IEntityList* list, EntityListNodeType_Dummy* node,
                                         uint32_t* counter) {
   if (list == nullptr || counter == nullptr) return kInvalidArg;
   IEntity* raw = nullptr;
@@ -193,7 +192,7 @@ int32_t IDMPExporterImp::WriteOneEntity(TDMPText& out, IEntityList* list, Entity
   }
 }
 
-int32_t IDMPExporterImp::WriteEntityLine(TDMPText& out, IEntity* entity, uint32_t* counter) {
+int32_t IDMPExporterImp::WriteEntityLine(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter) {
   auto* line = KindOf<IEntityLine, IEntityLineImp>(entity);
   if (line == nullptr || counter == nullptr) return kInvalidArg;
   WriteHead(out, *counter, LayerOf(*entity), kLineHead);
@@ -202,7 +201,7 @@ int32_t IDMPExporterImp::WriteEntityLine(TDMPText& out, IEntity* entity, uint32_
   return kOk;
 }
 
-int32_t IDMPExporterImp::WriteEntityText(TDMPText& out, IEntity* entity, uint32_t* counter) {
+int32_t IDMPExporterImp::WriteEntityText(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter) {
   auto* text = KindOf<IEntityText, IEntityTextImp>(entity);
   if (text == nullptr || counter == nullptr) return kInvalidArg;
   double fontSize = 0;
@@ -228,7 +227,7 @@ int32_t IDMPExporterImp::WriteEntityText(TDMPText& out, IEntity* entity, uint32_
   return kOk;
 }
 
-int32_t IDMPExporterImp::WriteEntityPolygon(TDMPText& out, IEntity* entity, uint32_t* counter,
+int32_t IDMPExporterImp::WriteEntityPolygon(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter,
                                             const double* forcedZ) {
   auto* polygon = KindOf<IEntityPolygon, IEntityPolygonImp>(entity);
   if (polygon == nullptr || counter == nullptr) return kInvalidArg;
@@ -257,7 +256,7 @@ int32_t IDMPExporterImp::WriteEntityPolygon(TDMPText& out, IEntity* entity, uint
   return kOk;
 }
 
-int32_t IDMPExporterImp::WriteEntityArc(TDMPText& out, IEntity* entity, uint32_t* counter) {
+int32_t IDMPExporterImp::WriteEntityArc(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter) {
   auto* arc = KindOf<IEntityArc, IEntityArcImp>(entity);
   if (arc == nullptr || counter == nullptr) return kInvalidArg;
   double radius = 0, angleRad = 0;
@@ -281,7 +280,7 @@ int32_t IDMPExporterImp::WriteEntityArc(TDMPText& out, IEntity* entity, uint32_t
   return kOk;
 }
 
-int32_t IDMPExporterImp::WriteEntityExtrudedPolygon(TDMPText& out, IEntity* entity, uint32_t* counter) {
+int32_t IDMPExporterImp::WriteEntityExtrudedPolygon(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter) {
   auto* prism = KindOf<IEntityExtrudedPolygon, IEntityExtrudedPolygonImp>(entity);
   if (prism == nullptr || counter == nullptr) return kInvalidArg;
   double baseZ = 0, height = 0;
@@ -302,7 +301,7 @@ int32_t IDMPExporterImp::WriteEntityExtrudedPolygon(TDMPText& out, IEntity* enti
   return kOk;
 }
 
-int32_t IDMPExporterImp::WriteFileFooter(TDMPText& out) {
+int32_t IDMPExporterImp::WriteFileFooter(Toolra::TCrLfText& out) {
   out.WriteStrLn("\\END");
   return out.Code();
 }

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Dumpex/IExporterImp.h"
-#include "Dumpex/TDMPText.h"
+#include "Toolra/TCrLfText.h"
 
 namespace Dumpex {
 
@@ -35,26 +35,26 @@ public:
   // -- Writer steps ----------------------------------------------------------------
   // Header, the records of the project's entity list and the end line. The code of GetEntities, of
   // the first failing record, or kOk.
-  int32_t InternalExecute(TDMPText& out);
+  int32_t InternalExecute(Toolra::TCrLfText& out);
   // The four header lines. kOk.
-  int32_t WriteFileHeader(TDMPText& out);
+  int32_t WriteFileHeader(Toolra::TCrLfText& out);
   // The records of `list` in order, numbered from 4. Stops at the first entity that cannot be
   // fetched and answers that code.
-  int32_t WriteEntities(TDMPText& out, IEntityList* list);
+  int32_t WriteEntities(Toolra::TCrLfText& out, IEntityList* list);
   // The record of the entity at `node` numbered *counter, chosen by its type code (none for
   // vertices, 0, 5 and codes above 8). An extruded polygon advances *counter by 2.
-  int32_t WriteOneEntity(TDMPText& out, IEntityList* list, EntityListNodeType_Dummy* node,
+  int32_t WriteOneEntity(Toolra::TCrLfText& out, IEntityList* list, EntityListNodeType_Dummy* node,
                          uint32_t* counter);
   // One record numbered *counter. kInvalidArg (nothing written) when the entity is not of the kind.
-  int32_t WriteEntityLine(TDMPText& out, IEntity* entity, uint32_t* counter);
-  int32_t WriteEntityText(TDMPText& out, IEntity* entity, uint32_t* counter);
-  int32_t WriteEntityArc(TDMPText& out, IEntity* entity, uint32_t* counter);
+  int32_t WriteEntityLine(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter);
+  int32_t WriteEntityText(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter);
+  int32_t WriteEntityArc(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter);
   // With a forced Z (may be null) every point's Z is replaced by it.
-  int32_t WriteEntityPolygon(TDMPText& out, IEntity* entity, uint32_t* counter, const double* forcedZ);
+  int32_t WriteEntityPolygon(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter, const double* forcedZ);
   // Bottom face *counter, top face *counter + 1, solid *counter + 2; *counter ends 2 higher.
-  int32_t WriteEntityExtrudedPolygon(TDMPText& out, IEntity* entity, uint32_t* counter);
+  int32_t WriteEntityExtrudedPolygon(Toolra::TCrLfText& out, IEntity* entity, uint32_t* counter);
   // The end line. kOk.
-  int32_t WriteFileFooter(TDMPText& out);
+  int32_t WriteFileFooter(Toolra::TCrLfText& out);
 };
 
 } // namespace Dumpex

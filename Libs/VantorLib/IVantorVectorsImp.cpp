@@ -7,6 +7,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/IVantorArcPlusExporterImp.h"
 #include "VantorLib/IVantorLayersImp.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
@@ -602,8 +603,9 @@ int32_t IVantorVectorsImp::GetNextVectorRuntimeIDByKind(const VantorVectorKind* 
 int32_t IVantorVectorsImp::ExportToFile(const VantorVectorsExportParms* parms) {
   if (ShortRecord(parms)) return kInvalidArg;
   switch (parms->format) {
-    case kExportArcPlus:  // the Arc+ exporter is not built in yet
-    case kExportDXF:      // nor the DXF/DWG exporter
+    case kExportArcPlus:
+      return IVantorArcPlusExporterImp(parms, this, Records()).Export();
+    case kExportDXF:  // the DXF/DWG exporter is not built in yet
     case kExportDWG:
     case kExportFBK:  // field books take no vectors
       return kNotImplemented;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
+
 namespace Vcl {
 
 namespace {
@@ -82,6 +84,48 @@ AnsiString AnsiToUtf8(std::string_view text) {
   for (const char byte : text) {
     const auto b = static_cast<unsigned char>(byte);
     AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : char16_t{b});
+  }
+  return out;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text[i] and its code point, or 0 for a byte that starts none
+// (overlong forms and surrogates included).
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& code) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                                       : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  code = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool valid = code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  return valid ? length : 0;
+}
+
+char AnsiOf(char32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<char>(code);
+  for (size_t b = 0; b < std::size(kWindows1252High); ++b) {
+    if (kWindows1252High[b] == code) return static_cast<char>(0x80 + b);
+  }
+  return '?';
+}
+
+} // namespace
+
+AnsiString Utf8ToAnsi(std::string_view text) {
+  AnsiString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t code = 0;
+    const size_t length = DecodeUtf8(text, i, code);
+    out += length == 0 ? '?' : AnsiOf(code);
+    i += length == 0 ? 1 : length;
   }
   return out;
 }

@@ -39,6 +39,10 @@ bool FileExists(const AnsiString& fileName);
 // them.
 AnsiString AnsiToUtf8(std::string_view text);
 
+// UTF-8 `text` as Windows-1252, the reverse of AnsiToUtf8: every character the code page holds becomes
+// its byte; any other character, and every byte that is no valid UTF-8, becomes one '?'.
+AnsiString Utf8ToAnsi(std::string_view text);
+
 // UTF-8 `text` with its ASCII and Latin-1 small letters made capital (a-z, U+00E0-U+00FE without the
 // division sign, and y with diaeresis, whose capital U+0178 lies beyond Latin-1); every other byte,
 // including the sharp s and bytes that are no valid UTF-8, stays. The text keeps its length in bytes.

@@ -200,6 +200,18 @@ TEST(IDMPExporterRecords, TextsOfAnyLengthAndWithLineEndsKeepOnlyCRLF) {
   EXPECT_EQ(lines.size(), kHeaderLines + 45 + 4 + 1);
 }
 
+TEST(IDMPExporterRecords, TextsAreWrittenInTheWindowsCodePage) {
+  const std::vector<std::string> lines = ExportLines([&](IEntityList& l) {
+    IEntityText* text = AddText(l);
+    text->SetText("Caf\xc3\xa9 \xe2\x82\xac \xce\xa9"); // e acute, euro sign, Greek omega
+    text->SetFaceName("\xc3\x9c");                       // U umlaut
+  });
+  const size_t t = kHeaderLines + 36;
+  EXPECT_EQ((std::vector<std::string>(lines.begin() + t, lines.begin() + t + 3)),
+            (std::vector<std::string>{" Caf\xe9", "\x80", "?;"}));
+  EXPECT_EQ(lines[t + 4], " \xdc;");
+}
+
 TEST(IDMPExporterRecords, PolygonsWithoutVerticesWriteNoPoints) {
   const std::vector<std::string> lines = ExportLines([](IEntityList& l) {
     As<IEntityPolygon>(AddNew(l, kEntityPolygon))->MakeClosed(1);
@@ -290,7 +302,7 @@ TEST(IDMPExporterSteps, WriteIntoACallersTextAndCountAsTheFileDoes) {
   const auto list = EntitiesOf(*project);
   IEntity* prism = AddNew(*list.get(), kEntityExtrudedPolygon);
   TExporterPtr exporter(new IDMPExporterImp());
-  TDMPText text;
+  Toolra::TCrLfText text;
   uint32_t counter = 40;
   EXPECT_EQ(exporter->WriteEntityExtrudedPolygon(text, prism, &counter), kOk);
   EXPECT_EQ(counter, 42u);

@@ -407,7 +407,7 @@ TEST(IVantorVectorsExportToFile, DispatchByFormat) {
   const uint32_t full = sizeof(VantorVectorsExportParms);
   const Case cases[] = {
       {"FieldBook", kExportFBK, full, kNotImplemented},
-      {"ArcPlus", kExportArcPlus, full, kNotImplemented},
+      {"ArcPlus", kExportArcPlus, full, kFailed},  // no file name: nothing can be written
       {"DXF", kExportDXF, full, kNotImplemented},
       {"DWG", kExportDWG, full, kNotImplemented},
       {"DXFUnderscoreLast", FourCharCode("DXF_"), full, kInvalidArg},

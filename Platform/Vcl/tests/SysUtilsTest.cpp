@@ -106,6 +106,21 @@ TEST(AnsiToUtf8, ReadsEveryByteAsTheCodePageDoes) {
   EXPECT_EQ(AnsiToUtf8(std::string_view("a\0b", 3)), std::string("a\0b", 3));
 }
 
+TEST(Utf8ToAnsi, TakesBackEveryByteAndMarksTheRest) {
+  for (uint32_t b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(byte)), byte) << b;
+  }
+  struct Case { std::string_view utf8, ansi; };
+  const Case kCases[] = {
+      {"Caf\xc3\xa9 \xe2\x82\xac""5", "Caf\xe9 \x80""5"},
+      {"\xe2\x80\x9cx\xe2\x80\x9d", "\x93x\x94"},
+      {"\xce\xa9 \xf0\x9f\x98\x80!", "? ?!"},        // Greek omega and an emoji are not in the code page
+      {"\xc3 \xe9 \xc0\xaf \xed\xa0\x80", "? ? ?? ???"}, // cut, stray, overlong, surrogate bytes
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+}
+
 TEST(AnsiUpperCase, CapitalisesAsciiAndLatin1LettersOnly) {
   struct Case { const char* text; const char* upper; };
   const Case kCases[] = {

@@ -1,20 +1,21 @@
-#include "Dumpex/TDMPText.h"
+#include "Toolra/TCrLfText.h"
 
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
+#include "Win32/TReplacingFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <new>
 
-namespace Dumpex {
+namespace Toolra {
 
 namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLineEndChars = "\r\n";
 } // namespace
 
-void TDMPText::Append(std::string_view piece) {
+void TCrLfText::Append(std::string_view piece) {
   if (failed_) return;
   // Growing the text is a guarded allocation, so tests can make it fail.
   const bool grows = bytes_.size() + piece.size() > bytes_.capacity();
@@ -26,7 +27,7 @@ void TDMPText::Append(std::string_view piece) {
   }
 }
 
-void TDMPText::WriteStrLn(std::string_view line) {
+void TCrLfText::WriteStrLn(std::string_view line) {
   line = line.substr(0, line.find('\0'));
   if (line.empty()) return Append(kLineEnd);
   size_t start = 0;
@@ -43,7 +44,7 @@ void TDMPText::WriteStrLn(std::string_view line) {
   }
 }
 
-void TDMPText::WriteValue(std::string_view value, std::string_view tag) {
+void TCrLfText::WriteValue(std::string_view value, std::string_view tag) {
   Append(" ");
   Append(value);
   if (!tag.empty()) {
@@ -53,19 +54,39 @@ void TDMPText::WriteValue(std::string_view value, std::string_view tag) {
   Append(kLineEnd);
 }
 
-void TDMPText::WriteInt(uint32_t value, std::string_view tag) {
+void TCrLfText::WriteInt(uint32_t value, std::string_view tag) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value)).ptr;
   WriteValue(std::string_view(digits, static_cast<size_t>(end - digits)), tag);
 }
 
-void TDMPText::WriteReal(double value, std::string_view tag, int decimals) {
-  char digits[400]; // the longest double in fixed notation has 309 integer digits
-  const auto end =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
-  WriteValue(std::string_view(digits, static_cast<size_t>(end - digits)), tag);
+namespace {
+
+// Fills `digits` and answers the text's length.
+size_t FixedInto(char (&digits)[400], double value, int decimals) {
+  // the longest double in fixed notation has 309 integer digits
+  return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr -
+                             digits);
 }
 
-int32_t TDMPText::Code() const { return failed_ ? Fundal::kOutOfMemory : Fundal::kOk; }
+} // namespace
 
-} // namespace Dumpex
+std::string FixedText(double value, int decimals) {
+  char digits[400];
+  return std::string(digits, FixedInto(digits, value, decimals));
+}
+
+void TCrLfText::WriteReal(double value, std::string_view tag, int decimals) {
+  char digits[400];
+  WriteValue(std::string_view(digits, FixedInto(digits, value, decimals)), tag);
+}
+
+int32_t TCrLfText::Code() const { return failed_ ? Fundal::kOutOfMemory : Fundal::kOk; }
+
+int32_t TCrLfText::Save(std::string_view fileName) const {
+  if (failed_) return Code();
+  Win32::TReplacingFile file;
+  return file.Open(fileName) && file.Write(bytes_) && file.Commit() ? Fundal::kOk : Fundal::kFailed;
+}
+
+} // namespace Toolra

@@ -1,6 +1,5 @@
-#include "Dumpex/TDMPText.h"
+#include "Toolra/TCrLfText.h"
 
-#include "DumpexFixtures.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -15,12 +14,17 @@
 
 #include <gtest/gtest.h>
 
-namespace Dumpex {
+namespace Toolra {
 namespace {
 
 using namespace std::string_view_literals;
 
-// What the output file stream's WriteStrLn writes for `line`: the rule the DMP text must follow.
+// Disarms the allocation-failure hook whatever a test does.
+struct TAllocHookReset {
+  ~TAllocHookReset() { Fundal::FailNthAllocation(0); }
+};
+
+// What the output file stream's WriteStrLn writes for `line`: the rule the text must follow.
 std::string StreamBytes(std::string_view line) {
   OrtivexTest::TTempFolder folder;
   const std::string name = folder.File("line.txt");
@@ -34,7 +38,7 @@ std::string StreamBytes(std::string_view line) {
   return OrtivexTest::ReadBytes(name);
 }
 
-TEST(TDMPTextWriteStrLn, EndsLinesExactlyAsTheOutputStreamDoes) {
+TEST(TCrLfTextWriteStrLn, EndsLinesExactlyAsTheOutputStreamDoes) {
   const struct {
     std::string_view line, bytes;
   } cases[] = {
@@ -46,7 +50,7 @@ TEST(TDMPTextWriteStrLn, EndsLinesExactlyAsTheOutputStreamDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.line)));
-    TDMPText text;
+    TCrLfText text;
     text.WriteStrLn(c.line);
     EXPECT_EQ(text.Bytes(), c.bytes);
     EXPECT_EQ(StreamBytes(c.line), c.bytes);
@@ -54,7 +58,7 @@ TEST(TDMPTextWriteStrLn, EndsLinesExactlyAsTheOutputStreamDoes) {
   }
 }
 
-TEST(TDMPTextWriteInt, WritesTheWordAsASigned32BitNumber) {
+TEST(TCrLfTextWriteInt, WritesTheWordAsASigned32BitNumber) {
   const struct {
     uint32_t value;
     std::string_view tag, bytes;
@@ -62,7 +66,7 @@ TEST(TDMPTextWriteInt, WritesTheWordAsASigned32BitNumber) {
                {0x7FFFFFFF, "LYR", " 2147483647 LYR\r\n"}, {0x80000000u, "LYR", " -2147483648 LYR\r\n"},
                {0xFFFFFFFFu, ">SURF", " -1 >SURF\r\n"}};
   for (const auto& c : cases) {
-    TDMPText text;
+    TCrLfText text;
     text.WriteInt(c.value, c.tag);
     EXPECT_EQ(text.Bytes(), c.bytes) << c.value;
   }
@@ -75,7 +79,7 @@ std::string Printf(double value, int decimals) {
   return buffer;
 }
 
-TEST(TDMPTextWriteReal, MatchesTheCFixedFormatForEveryKindOfValue) {
+TEST(TCrLfTextWriteReal, MatchesTheCFixedFormatForEveryKindOfValue) {
   const double special[] = {0.0, -0.0, 100.0, -0.5, 2.5, 0.125, 1e-7, 5e-7, 0.0000015, 123456789.987654321,
                             1e300, -1.7976931348623157e308, std::numeric_limits<double>::denorm_min(),
                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
@@ -86,19 +90,19 @@ TEST(TDMPTextWriteReal, MatchesTheCFixedFormatForEveryKindOfValue) {
   for (int i = 0; i < 2000; ++i) values.push_back(std::pow(10.0, exponent(random)) * (i % 2 ? 1 : -1));
   for (double value : values) {
     for (int decimals : {6, 2}) {
-      TDMPText text;
+      TCrLfText text;
       text.WriteReal(value, "X", decimals);
       ASSERT_EQ(text.Bytes(), std::string(" ").append(Printf(value, decimals)).append(" X\r\n")) << value;
     }
   }
-  TDMPText untagged;
+  TCrLfText untagged;
   untagged.WriteReal(2.5, {}, 2);
   EXPECT_EQ(untagged.Bytes(), " 2.50\r\n");
 }
 
-TEST(TDMPTextCode, AFailedGrowthAnswersOutOfMemoryAndDropsEveryLaterWrite) {
-  Testing::TAllocHookReset reset;
-  TDMPText text;
+TEST(TCrLfTextCode, AFailedGrowthAnswersOutOfMemoryAndDropsEveryLaterWrite) {
+  TAllocHookReset reset;
+  TCrLfText text;
   text.WriteStrLn("kept");
   const std::string before = text.Bytes();
   Fundal::FailNthAllocation(1);
@@ -112,4 +116,29 @@ TEST(TDMPTextCode, AFailedGrowthAnswersOutOfMemoryAndDropsEveryLaterWrite) {
 }
 
 } // namespace
-} // namespace Dumpex
+} // namespace Toolra
+
+namespace Toolra {
+namespace {
+
+TEST(TCrLfTextSave, ReplacesTheFileOnlyWithCompleteText) {
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("out.txt");
+  TCrLfText text;
+  text.WriteStrLn("first");
+  EXPECT_EQ(text.Save(name), Fundal::kOk);
+  EXPECT_EQ(OrtivexTest::ReadBytes(name), "first\r\n");
+
+  EXPECT_EQ(text.Save(folder.File("missing/out.txt")), Fundal::kFailed) << "no such folder";
+
+  TAllocHookReset reset;
+  TCrLfText failed;
+  failed.WriteStrLn("partial");
+  Fundal::FailNthAllocation(1);
+  failed.WriteStrLn(std::string(1000, 'x'));
+  EXPECT_EQ(failed.Save(name), Fundal::kOutOfMemory);
+  EXPECT_EQ(OrtivexTest::ReadBytes(name), "first\r\n") << "the old file stays";
+}
+
+} // namespace
+} // namespace Toolra

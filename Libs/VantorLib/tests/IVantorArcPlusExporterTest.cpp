@@ -1,0 +1,265 @@
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/GfxSplinePoints.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxPtDestination3.h"
+#include "VantorLib/IVantorArcPlusExporterImp.h"
+#include "VantorLib/SplineVectorPoints.h"
+#include "VantorLib/VantorVectorRecords.h"
+#include "VantorLib/VantorVectorsExportParms.h"
+#include "VantorLibFixtures.h"
+#include "Vcl/tests/TempFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace VantorLib {
+namespace {
+
+using namespace Fundal;
+using Testing::AddWorldVector;
+using Testing::MakeVectors;
+using Testing::VectorRef;
+
+std::string Golden(const char* name) {
+  return OrtivexTest::ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name);
+}
+
+VantorVectorsExportParms ParmsFor(const std::string& fileName) {
+  VantorVectorsExportParms parms{};
+  parms.size = sizeof parms;
+  parms.format = kExportArcPlus;
+  std::snprintf(parms.fileName, sizeof parms.fileName, "%s", fileName.c_str());
+  parms.pageScaleX = parms.pageScaleY = 1.0;
+  return parms;
+}
+
+void Styled(IVantorVector& v, uint32_t color, int32_t width, const char* style, double z = 0) {
+  EXPECT_EQ(v.SetColor(color), kOk);
+  EXPECT_EQ(v.SetLineWidth(width), kOk);
+  EXPECT_EQ(v.SetLineStyleName(style), kOk);
+  EXPECT_EQ(v.SetZ(z), kOk);
+  EXPECT_EQ(v.SetLayerIndex(2), kOk);
+}
+
+// Exports the collection into a private folder: the exporter's answer and the file's bytes.
+struct TExported {
+  int32_t code;
+  std::string bytes;
+};
+TExported Export(IVantorVectors& vectors) {
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("out.dmp");
+  const VantorVectorsExportParms parms = ParmsFor(name);
+  const int32_t code = vectors.ExportToFile(&parms);
+  return {code, code == kOk ? OrtivexTest::ReadBytes(name) : std::string()};
+}
+
+// The lines of a DMP text (CR LF ends).
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// The values of every line " <value> <tag>".
+std::vector<std::string> Values(const std::string& bytes, const std::string& tag) {
+  std::vector<std::string> values;
+  for (const std::string& line : Lines(bytes)) {
+    const std::string suffix = " " + tag;
+    if (line.size() > suffix.size() &&
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      values.push_back(line.substr(1, line.size() - suffix.size() - 1));
+    }
+  }
+  return values;
+}
+
+TEST(IVantorArcPlusExporterExport, EveryKindMatchesTheHandWrittenFile) {
+  auto vectors = MakeVectors();
+  Styled(*AddWorldVector(*vectors, kVectorRectangle, {{0, 0}, {4, 0}, {4, 2}, {0, 2}}), 0xFF0000, 2,
+         "dash-dot", 1.5);
+  Styled(*AddWorldVector(*vectors, kVectorPolyline, {{0, 0}, {1, 1}, {2, 0}}), 0x000000, 1, "DOTTED");
+  VectorRef square = AddWorldVector(*vectors, kVectorSquare, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  Styled(*square, 0x00B400, 0, "Dashed");
+  EXPECT_EQ(square->SetElevation(3), kOk);
+  EXPECT_EQ(square->SetFlag(kVectorFlag4, 1), kOk);
+  Styled(*AddWorldVector(*vectors, kVectorCircle, {{10, 20}, {13, 24}}), 0xFFFFFF, -1, "CONTINUOUS");
+  Styled(*AddWorldVector(*vectors, kVectorArc, {{10, 0}, {0, 10}, {-10, 0}}), 0x00CCDD, 0, "");
+  VectorRef text = AddWorldVector(*vectors, kVectorText, {{1, 2}, {5, 3}});
+  Styled(*text, 0x0000EF, 0, "", 0.5);
+  EXPECT_EQ(text->SetText("H\xc3\xa9llo\tX"), kOk);
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+  font.size = sizeof font;
+  std::strcpy(font.faceName, "Courier");
+  font.height = 100;
+  EXPECT_EQ(text->SetFontSettings(&font), kOk);
+  // Kinds without an Arc+ entity add nothing.
+  AddWorldVector(*vectors, kVectorPoint, {{7, 7}});
+  AddWorldVector(*vectors, kVectorConstructionLine, {{7, 7}, {8, 8}});
+
+  const TExported exported = Export(*vectors);
+  ASSERT_EQ(exported.code, kOk);
+  EXPECT_EQ(exported.bytes, Golden("dmp_export.dmp"));
+}
+
+TEST(IVantorArcPlusExporterExport, QuarterArcAndLineAndTextHeightUnits) {
+  auto vectors = MakeVectors();
+  // Counter-clockwise from (10, 0) to (0, 10) through (7.071, 7.071).
+  Styled(*AddWorldVector(*vectors, kVectorArc, {{10, 0}, {0, 10}, {7.071, 7.071}}), 0, 0, "");
+  Styled(*AddWorldVector(*vectors, kVectorLine, {{1, 2}, {3, 4}}), 0x0000FF, 3, "DASH-DOT-DOT", -2);
+  VectorRef points = AddWorldVector(*vectors, kVectorText, {{0, 0}, {1, 0}});
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+  font.size = sizeof font;
+  font.height = 720;
+  font.flags = 2;  // tenths of a point: 72 pt = 25.4 mm
+  EXPECT_EQ(points->SetFontSettings(&font), kOk);
+  AddWorldVector(*vectors, kVectorText, {{0, 0}, {1, 0}});  // neither text nor font of its own
+  const TExported exported = Export(*vectors);
+  ASSERT_EQ(exported.code, kOk);
+
+  const std::vector<std::string> angles = Values(exported.bytes, "ANG");
+  ASSERT_EQ(angles.size(), 1u);
+  EXPECT_NEAR(std::stod(angles[0]), 270.0, 0.01);
+  EXPECT_NEAR(std::stod(Values(exported.bytes, "RAD")[0]), 10.0, 0.01);
+  const std::vector<std::string> lines = Lines(exported.bytes);
+  const auto anum = std::find(lines.begin(), lines.end(), " 5 ANUM");
+  ASSERT_LT(anum + 16, lines.end());
+  EXPECT_NEAR(std::stod(anum[1]), 1.0, 1e-3) << "theta close to 0";
+  EXPECT_NEAR(std::stod(anum[6]), 1.0, 1e-3) << "counter-clockwise: the second row turns left";
+  EXPECT_EQ(anum[11], " 1.000000") << "s = +1";
+
+  EXPECT_EQ(Values(exported.bytes, "LTYPE")[1], "6");
+  EXPECT_EQ(Values(exported.bytes, "COLOR")[1], "2") << "pure red is the table's 2";
+  EXPECT_EQ(Values(exported.bytes, "WIDTH")[1], "2");
+  EXPECT_NE(exported.bytes.find(" -2.000000  Z\r\n"), std::string::npos);
+  EXPECT_NE(exported.bytes.find(" t=;\r\n $tf=;\r\n"), std::string::npos) << "no text, an empty face";
+  EXPECT_NE(exported.bytes.find(" tb=0.025400 0 "), std::string::npos);
+  // The default font: face "Arial", 120 tenths of a point.
+  EXPECT_NE(exported.bytes.find(" t=;\r\n $tf=Arial;\r\n"), std::string::npos);
+  EXPECT_NE(exported.bytes.find(" tb=0.004233 0 "), std::string::npos);
+}
+
+TEST(IVantorArcPlusExporterExport, LongPolygonsAreLeftOutAndShorterOnesKept) {
+  for (const uint32_t n : {1999u, 2000u}) {
+    auto vectors = MakeVectors();
+    std::vector<T_POINT2D> points;
+    for (uint32_t i = 0; i < n; ++i) points.push_back({std::cos(i * 0.003), std::sin(i * 0.003)});
+    AddWorldVector(*vectors, kVectorPolyline, points);
+    AddWorldVector(*vectors, kVectorLine, {{0, 0}, {1, 1}});
+    const TExported exported = Export(*vectors);
+    ASSERT_EQ(exported.code, kOk);
+    const std::vector<std::string> geoms = Values(exported.bytes, "GEOM");
+    const std::vector<std::string> expected =
+        n < 2000 ? std::vector<std::string>{"2", "1"} : std::vector<std::string>{"1"};
+    EXPECT_EQ(geoms, expected) << n;
+  }
+}
+
+TEST(IVantorArcPlusExporterExport, SplineCurveGoesInOpenChainsSharingAPoint) {
+  auto vectors = MakeVectors();
+  std::vector<T_POINT2D> control;
+  for (int i = 0; i < 150; ++i) control.push_back({i * 1.0, (i % 2) * 3.0});
+  AddWorldVector(*vectors, kVectorSpline, control);
+
+  // The curve's own points, as the spline computation gives them.
+  IVantorVectorsImp& imp = *vectors;
+  void* record = nullptr;
+  Contara::TRecListNodeType_Dummy* node = nullptr;
+  ASSERT_EQ(imp.Records()->GetFirst(&node), kOk);
+  ASSERT_EQ(imp.Records()->GetDataEx(node, &record), kOk);
+  auto& vector = *static_cast<VS_VANTORVECTOR*>(record);
+  Pictal::IGfxPtSource3* source = nullptr;
+  Pictal::IGfxPtDestination3* destination = nullptr;
+  ASSERT_EQ(AllocSplinePtSrc(&vector, &source), kOk);
+  ASSERT_EQ(Pictal::AllocSplinePtDst(&destination), kOk);
+  const TOwnedPtr<Pictal::IGfxPtSource3> heldSource(source);
+  const TOwnedPtr<Pictal::IGfxPtDestination3> heldDestination(destination);
+  const uint32_t degree = (vector.splineFlags & kSplineDegreeMask) >> kSplineDegreeShift;
+  ASSERT_EQ(Pictal::CalcSplinePts(source, destination, degree, 32), kOk);
+  uint32_t count = 0;
+  destination->GetCount(&count);
+  ASSERT_GT(count, 2u * 1901u) << "three chains at least";
+  std::vector<std::string> expected;
+  uint32_t left = count;
+  for (; left > 1901; left -= 1900) expected.push_back("1901");
+  expected.push_back(std::to_string(left));
+
+  const TExported exported = Export(*vectors);
+  ASSERT_EQ(exported.code, kOk);
+  const std::vector<std::string> pnum = Values(exported.bytes, "PNUM ");
+  EXPECT_EQ(pnum, expected);
+  // The last point of a chain starts the next.
+  const std::vector<std::string> xs = Values(exported.bytes, "X");
+  T_POINT3D shared{};
+  destination->GetPoint(1900, &shared);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", double(float(shared.x)));
+  EXPECT_EQ(xs[1900], text);
+  EXPECT_EQ(xs[1901], text);
+}
+
+TEST(IVantorArcPlusExporterExport, FailuresKeepTheOldFile) {
+  auto vectors = MakeVectors();
+  AddWorldVector(*vectors, kVectorLine, {{0, 0}, {1, 1}});
+  OrtivexTest::TTempFolder folder;
+  const std::string name = folder.File("out.dmp");
+  const VantorVectorsExportParms parms = ParmsFor(name);
+  ASSERT_EQ(vectors->ExportToFile(&parms), kOk);
+  const std::string good = OrtivexTest::ReadBytes(name);
+  AddWorldVector(*vectors, kVectorLine, {{2, 2}, {3, 3}});
+  for (uint32_t n = 1;; ++n) {
+    FailNthAllocation(n);
+    const int32_t code = vectors->ExportToFile(&parms);
+    FailNthAllocation(0);
+    if (code == kOk) break;
+    EXPECT_EQ(code, kOutOfMemory) << n;
+    EXPECT_EQ(OrtivexTest::ReadBytes(name), good) << n;
+  }
+  EXPECT_NE(OrtivexTest::ReadBytes(name), good);
+  const VantorVectorsExportParms nowhere = ParmsFor(folder.File("no/such/out.dmp"));
+  EXPECT_EQ(vectors->ExportToFile(&nowhere), kFailed);
+}
+
+TEST(ArcPlusCodes, ColoursWidthsAndLineTypes) {
+  const std::pair<uint32_t, int32_t> colours[] = {{0xFFFFFF, 1},  {0x000000, 1}, {0xFF0000, 3},
+                                                  {0x0000EF, 2},  {0x0000FF, 2}, {0xB4B400, 15},
+                                                  {0x8C7D7D, 14}, {0x000001, 1}};
+  for (const auto& [colour, code] : colours) EXPECT_EQ(ArcPlusColorCode(colour), code) << std::hex << colour;
+  const std::pair<int32_t, int32_t> widths[] = {{1, 1}, {-1, 1}, {0, 1}, {2, 2}, {-5, 2}, {INT32_MIN, 2}};
+  for (const auto& [width, code] : widths) EXPECT_EQ(ArcPlusWidthCode(width), code) << width;
+  const std::pair<const char*, int32_t> types[] = {{"dash-dot", 4},     {"DOTTED", 3},     {"Dashed", 2},
+                                                   {"dash-dot-dot", 6}, {"continuous", 1}, {"", 1},
+                                                   {"BORDER", 1}};
+  for (const auto& [name, code] : types) EXPECT_EQ(ArcPlusLineTypeCode(name), code) << name;
+}
+
+TEST(ArcPlusCodes, AzimuthIsClockwiseFromNorth) {
+  constexpr double kPi = std::numbers::pi;
+  const struct {
+    double dx, dy, azimuth;
+  } cases[] = {{0, 1, 0},       {0, 0, 0},           {0, -1, kPi}, {1, 0, kPi / 2}, {-1, 0, 3 * kPi / 2},
+               {1, 1, kPi / 4}, {-1, 1, 7 * kPi / 4}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(ArcPlusAzimuth(5, 5, 5 + c.dx, 5 + c.dy), c.azimuth, 1e-12) << c.dx << " " << c.dy;
+}
+
+TEST(ArcPlusCodes, ThreePointsOnOneHorizontalHaveNoArc) {
+  const double a[2] = {0, 1}, b[2] = {5, 1}, c[2] = {9, 1};
+  TArcPlusArc arc{};
+  EXPECT_FALSE(ArcPlusThreePointArc(a, b, c, 0, arc));
+}
+
+}  // namespace
+}  // namespace VantorLib

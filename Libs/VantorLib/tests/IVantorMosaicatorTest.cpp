@@ -1,0 +1,639 @@
+// The mosaic: source-image slots and options, the fail reasons, and mosaics of tiles cut from one
+// seeded noise picture at known places, so that every output pixel has a known value.
+#include "Fundal/AllocFailure.h"
+#include "Imaging/Bitmap.h"
+#include "Imaging/TBitmapSampler.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "Trigal/TrxVect2D.h"
+#include "VantorLib/IVantorMosaicatorImp.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorProjectFixtures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace VantorLib {
+namespace {
+
+using namespace Fundal;
+using Imaging::RGBQUAD;
+using Testing::AddComputed;
+using Testing::CmpImageRef;
+using Testing::ComputedByID;
+using TRaster = TOwnedPtr<Pixora::ILTRasterImageImp>;
+
+// The noise picture: one colour per whole world cell.
+RGBQUAD Noise(double x, double y) {
+  const auto cx = static_cast<int64_t>(std::floor(x)), cy = static_cast<int64_t>(std::floor(y));
+  uint64_t h =
+      static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return RGBQUAD{uint8_t(h), uint8_t(h >> 8), uint8_t(h >> 16), 0};
+}
+
+RGBQUAD Grey(uint8_t v) { return RGBQUAD{v, v, v, 0}; }
+constexpr RGBQUAD kWhite{255, 255, 255, 0};
+
+bool Near(const RGBQUAD& a, const RGBQUAD& b, int tolerance) {
+  return std::abs(a.rgbRed - b.rgbRed) <= tolerance && std::abs(a.rgbGreen - b.rgbGreen) <= tolerance &&
+         std::abs(a.rgbBlue - b.rgbBlue) <= tolerance;
+}
+
+// A tile's pixel p (top-down) lies at world M p + d; world is image 0's pixel frame.
+struct TTile {
+  uint32_t width, height;
+  T_POINT2D d;
+  double angleDegrees = 0, scale = 1;
+
+  T_POINT2D World(const T_POINT2D& p) const {
+    const double a = angleDegrees * std::numbers::pi / 180, c = std::cos(a) * scale, s = std::sin(a) * scale;
+    return {c * p.x - s * p.y + d.x, s * p.x + c * p.y + d.y};
+  }
+  T_POINT2D Pixel(const T_POINT2D& w) const {
+    const double a = angleDegrees * std::numbers::pi / 180, c = std::cos(a) / scale, s = std::sin(a) / scale;
+    const double x = w.x - d.x, y = w.y - d.y;
+    return {c * x + s * y, -s * x + c * y};
+  }
+};
+
+using TPicture = std::function<RGBQUAD(const TTile&, uint32_t x, uint32_t y)>;
+
+// The noise at the world place of the pixel's far corner: for tiles at half-pixel offsets each output
+// pixel reads the cell it lies in.
+RGBQUAD NoiseTile(const TTile& t, uint32_t x, uint32_t y) {
+  const T_POINT2D w = t.World({x + 0.5, y + 0.5});
+  return Noise(w.x, w.y);
+}
+
+class TMosaicRig {
+ public:
+  TMosaicRig() : project_(Testing::MakeProject()) {
+    Testing::AddSource(*project_);
+    source_ = Testing::SourceAt(*project_, 0);
+    mosaic_->SetOption(kMosaicOptionBand, 4);
+  }
+
+  IVantorMosaicatorImp& Mosaic() { return *mosaic_; }
+  Pixora::ILTRasterImageImp& Destination() { return *destination_; }
+  const TTile& Tile(size_t i) const { return tiles_[i]; }
+  Pixora::ILTRasterImageImp& Raster(size_t i) { return *rasters_[i]; }
+
+  // A rectified image of the tile's picture, added to the mosaic.
+  size_t AddTile(const TTile& tile, const TPicture& picture = NoiseTile, uint32_t kind = kCmpKindRectified) {
+    images_.push_back(ComputedByID(*source_, AddComputed(*source_, kind)));
+    rasters_.emplace_back(new Pixora::ILTRasterImageImp(nullptr));
+    Pixora::ILTRasterImageImp& raster = *rasters_.back();
+    EXPECT_EQ(raster.CreateNew(tile.width, tile.height, 24, nullptr), kOk);
+    Imaging::TBitmap& bitmap = raster.Bitmap();
+    for (uint32_t y = 0; y < tile.height; ++y) {
+      for (uint32_t x = 0; x < tile.width; ++x)
+        Imaging::SetPixelAt(bitmap, Imaging::RowOf(bitmap, y), x, picture(tile, x, y));
+    }
+    tiles_.push_back(tile);
+    VantorMosaicatorSrcImage record{};
+    record.size = sizeof record;
+    record.image = images_.back().get();
+    record.raster = &raster;
+    EXPECT_EQ(mosaic_->AddSrcImage(&record, nullptr), kOk);
+    return tiles_.size() - 1;
+  }
+
+  // A control point at the world place `w` on tile i (rows of control points count from the bottom).
+  void AddPoint(size_t i, const char* name, const T_POINT2D& w, uint32_t flags = 0) {
+    auto* rectified = CastTo<IVantorRectifiedImage, IVantorRectifiedImageImp>(images_[i].get());
+    ASSERT_NE(rectified, nullptr);
+    const T_POINT2D p = tiles_[i].Pixel(w);
+    VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    std::snprintf(point.code, sizeof point.code, "%s", name);
+    point.photoPt = {p.x, tiles_[i].height - 1.0 - p.y};
+    point.flags = flags;
+    ASSERT_EQ(rectified->AddGCPoint(&point, nullptr), kOk);
+  }
+
+  // The same named places on two tiles: names in mixed case.
+  void Link(size_t a, size_t b, std::initializer_list<T_POINT2D> places) {
+    int k = 0;
+    for (const T_POINT2D& w : places) {
+      char name[32];
+      std::snprintf(name, sizeof name, "L%zu_%zu_%d", a, b, k++);
+      AddPoint(a, name, w);
+      name[0] = 'l';
+      AddPoint(b, name, w);
+    }
+  }
+
+  int32_t Compute(TVantorProgressProc progress = nullptr, void* user = nullptr) {
+    return mosaic_->ComputeByPoints(destination_.get(), progress, user);
+  }
+  uint32_t Reason() {
+    uint32_t reason = 0;
+    EXPECT_EQ(mosaic_->GetComputeFailReason(&reason), kOk);
+    return reason;
+  }
+  RGBQUAD Out(uint32_t c, uint32_t r) {
+    const Imaging::TBitmap& b = destination_->Bitmap();
+    return Imaging::PixelAt(b, Imaging::RowOf(b, r), c);
+  }
+  std::array<uint32_t, 2> Size() {
+    std::array<uint32_t, 2> size{};
+    destination_->GetDimensions(&size[0], &size[1]);
+    return size;
+  }
+
+ private:
+  Testing::ProjectPtr project_;
+  Testing::SrcImageRef source_;
+  std::vector<CmpImageRef> images_;
+  std::vector<TRaster> rasters_;
+  std::vector<TTile> tiles_;
+  TOwnedPtr<IVantorMosaicatorImp> mosaic_{new IVantorMosaicatorImp()};
+  TRaster destination_{new Pixora::ILTRasterImageImp(nullptr)};
+};
+
+// The extent of the tiles in image 0's frame, as the mosaic must find it.
+struct TExtent {
+  double minX = 0, minY = 0, maxX, maxY;
+};
+TExtent ExtentOf(TMosaicRig& rig, size_t n) {
+  TExtent e{0, 0, rig.Tile(0).width - 1.0, rig.Tile(0).height - 1.0};
+  for (size_t i = 1; i < n; ++i) {
+    const TTile& t = rig.Tile(i);
+    const double w = t.width - 1.0, h = t.height - 1.0;
+    for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{w, 0}, T_POINT2D{w, h}, T_POINT2D{0, h}}) {
+      const T_POINT2D q = t.World(p);
+      e.minX = std::min(e.minX, q.x), e.minY = std::min(e.minY, q.y);
+      e.maxX = std::max(e.maxX, q.x), e.maxY = std::max(e.maxY, q.y);
+    }
+  }
+  return e;
+}
+
+// -- Slots and options --------------------------------------------------------------------------
+
+TEST(IVantorMosaicatorOptions, DefaultsUnknownOptionsAndTheIgnoredZeroBand) {
+  IVantorMosaicatorImp mosaic;
+  const int32_t defaults[6] = {0, 24, 32, 0, 2, static_cast<int32_t>(0xFF000000)};
+  for (uint32_t option = 0; option < 6; ++option) {
+    int32_t value = -5;
+    EXPECT_EQ(mosaic.GetOption(option, &value), kOk);
+    EXPECT_EQ(value, defaults[option]) << option;
+  }
+  int32_t value = 7;
+  EXPECT_EQ(mosaic.GetOption(6, &value), kInvalidArg);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(mosaic.GetOption(0, nullptr), kInvalidArg);
+  EXPECT_EQ(mosaic.SetOption(6, 1), kInvalidArg);
+  EXPECT_EQ(mosaic.SetOption(kMosaicOptionBand, 0), kOk);
+  EXPECT_EQ(mosaic.GetOption(kMosaicOptionBand, &value), kOk);
+  EXPECT_EQ(value, 32) << "a band of 0 keeps the old one";
+  EXPECT_EQ(mosaic.SetOption(kMosaicOptionBand, 9), kOk);
+  EXPECT_EQ(mosaic.GetOption(kMosaicOptionBand, &value), kOk);
+  EXPECT_EQ(value, 9);
+  uint32_t reason = 0, max = 0;
+  EXPECT_EQ(mosaic.GetComputeFailReason(&reason), kOk);
+  EXPECT_EQ(reason, kMosaicNotComputed);
+  EXPECT_EQ(mosaic.GetMaxSrcImages(&max), kOk);
+  EXPECT_EQ(max, 64u);
+}
+
+TEST(IVantorMosaicatorSlots, IdentifiersReferencesAndLimits) {
+  TMosaicRig rig;
+  const TTile tile{4, 3, {0, 0}};
+  rig.AddTile(tile);
+  rig.AddTile(tile);
+  IVantorMosaicatorImp& mosaic = rig.Mosaic();
+  EXPECT_TRUE(Testing::Modified(mosaic));
+
+  VantorMosaicatorSrcImage record{};
+  record.size = sizeof record;
+  ASSERT_EQ(mosaic.GetSrcImageAt(1, &record), kOk);
+  const uint32_t imageRefs = record.image->GetRefCount(), rasterRefs = record.raster->GetRefCount();
+  VantorMosaicatorSrcImage copy{};
+  copy.size = sizeof copy;
+  ASSERT_EQ(mosaic.GetSrcImage(2, &copy), kOk);
+  EXPECT_EQ(copy.image, record.image);
+  EXPECT_EQ(copy.image->GetRefCount(), imageRefs + 1) << "each copy holds a reference";
+  EXPECT_EQ(copy.raster->GetRefCount(), rasterRefs + 1);
+  copy.image->Release(), copy.raster->Release();
+  record.image->Release(), record.raster->Release();
+
+  const struct {
+    bool nullRecord;
+    uint32_t size;
+    bool nullImage, nullRaster;
+  } bad[] = {{true, sizeof record, false, false},
+             {false, sizeof record - 1, false, false},
+             {false, sizeof record, true, false},
+             {false, sizeof record, false, true}};
+  for (const auto& b : bad) {
+    VantorMosaicatorSrcImage r = record;
+    r.size = b.size;
+    if (b.nullImage) r.image = nullptr;
+    if (b.nullRaster) r.raster = nullptr;
+    EXPECT_EQ(mosaic.AddSrcImage(b.nullRecord ? nullptr : &r, nullptr), kInvalidArg);
+  }
+  record.size = sizeof record - 1;
+  EXPECT_EQ(mosaic.GetSrcImageAt(0, &record), kInvalidArg);
+  record.size = sizeof record;
+  EXPECT_EQ(mosaic.GetSrcImageAt(2, &record), kInvalidArg);
+
+  uint32_t id = 0, index = 0;
+  EXPECT_EQ(mosaic.GetSrcImageIDAt(1, &id), kOk);
+  EXPECT_EQ(id, 2u);
+  EXPECT_EQ(mosaic.DelSrcImage(2), kOk);
+  EXPECT_EQ(mosaic.GetSrcImageIndex(2, &index), kInvalidArg);
+  EXPECT_EQ(index, 0xFFFFFFFFu);
+  rig.AddTile(tile);
+  EXPECT_EQ(mosaic.GetSrcImageIDAt(1, &id), kOk);
+  EXPECT_EQ(id, 2u) << "deleting the newest identifier hands it out again";
+  EXPECT_EQ(mosaic.DelSrcImageAt(0), kOk);
+  rig.AddTile(tile);
+  EXPECT_EQ(mosaic.GetSrcImageIDAt(1, &id), kOk);
+  EXPECT_EQ(id, 3u);
+  EXPECT_EQ(mosaic.DelSrcImage(9), kInvalidArg);
+  EXPECT_EQ(mosaic.DelSrcImageAt(5), kInvalidArg);
+
+  while (true) {
+    uint32_t count = 0;
+    mosaic.GetNumSrcImages(&count);
+    if (count == 64) break;
+    rig.AddTile(tile);
+  }
+  ASSERT_EQ(mosaic.GetSrcImageAt(0, &record), kOk);
+  EXPECT_EQ(mosaic.AddSrcImage(&record, nullptr), kFailed) << "64 held";
+  record.image->Release(), record.raster->Release();
+  EXPECT_EQ(mosaic.Clear(), kOk);
+  rig.AddTile(tile);
+  EXPECT_EQ(mosaic.GetSrcImageIDAt(0, &id), kOk);
+  EXPECT_EQ(id, 1u);
+}
+
+// -- Placement ----------------------------------------------------------------------------------
+
+// Every output pixel: white outside the tiles, else the noise of its place (blends of equal
+// values within 1).
+void ExpectNoiseMosaic(TMosaicRig& rig, size_t n) {
+  const TExtent e = ExtentOf(rig, n);
+  const auto size = rig.Size();
+  ASSERT_EQ(size[0], static_cast<uint32_t>(std::ceil(e.maxX - e.minX)));
+  ASSERT_EQ(size[1], static_cast<uint32_t>(std::ceil(e.maxY - e.minY)));
+  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  int wrong = 0;
+  for (uint32_t r = 0; r < size[1]; ++r) {
+    for (uint32_t c = 0; c < size[0]; ++c) {
+      const T_POINT2D w{c - ox, r - oy};
+      bool covered = false;
+      for (size_t i = 0; i < n && !covered; ++i) {
+        const T_POINT2D p = rig.Tile(i).Pixel(w);
+        covered = p.x >= 0 && p.y >= 0 && p.x <= rig.Tile(i).width - 1.0 && p.y <= rig.Tile(i).height - 1.0;
+      }
+      const RGBQUAD expected = covered ? Noise(w.x, w.y) : kWhite;
+      if (!Near(rig.Out(c, r), expected, 1) && ++wrong < 5) ADD_FAILURE() << "pixel " << c << ", " << r;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
+  struct Case {
+    const char* name;
+    std::vector<TTile> tiles;
+    std::vector<std::pair<size_t, size_t>> links;
+  };
+  const Case cases[] = {
+      {"two tiles", {{40, 30, {0, 0}}, {36, 28, {25.5, 10.5}}}, {{0, 1}}},
+      {"left of and above the first", {{40, 30, {0, 0}}, {36, 28, {-20.5, -9.5}}}, {{0, 1}}},
+      {"third through the second",
+       {{40, 30, {0, 0}}, {30, 30, {25.5, 5.5}}, {30, 20, {48.5, 20.5}}},
+       {{0, 1}, {1, 2}}},
+      {"falling chain",
+       {{40, 30, {0, 0}}, {30, 30, {50.5, 3.5}}, {30, 30, {25.5, 5.5}}, {30, 30, {70.5, 1.5}}},
+       {{0, 2}, {2, 1}, {1, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMosaicRig rig;
+    for (const TTile& t : c.tiles) rig.AddTile(t);
+    for (const auto& [a, b] : c.links) {
+      // Three places in the overlap of the two tiles, and a disabled fourth that would spoil the fit.
+      const TTile &ta = rig.Tile(a), &tb = rig.Tile(b);
+      const double x0 = std::max(ta.d.x, tb.d.x) + 1, y0 = std::max(ta.d.y, tb.d.y) + 1;
+      rig.Link(a, b, {{x0, y0}, {x0 + 3, y0}, {x0, y0 + 4}});
+      char off[32];
+      std::snprintf(off, sizeof off, "off%zu%zu", a, b);
+      rig.AddPoint(a, off, {x0 + 1, y0 + 1}, kGCPointNotUsed);
+      rig.AddPoint(b, off, {x0 + 2, y0 + 3});
+    }
+    ASSERT_EQ(rig.Compute(), kOk);
+    EXPECT_EQ(rig.Reason(), kMosaicSucceeded);
+    ExpectNoiseMosaic(rig, c.tiles.size());
+  }
+}
+
+TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsACopyOnePixelSmaller) {
+  TMosaicRig rig;
+  rig.AddTile({30, 20, {0, 0}});
+  ASSERT_EQ(rig.Compute(), kOk);
+  ASSERT_EQ(rig.Size(), (std::array<uint32_t, 2>{29, 19}));
+  for (uint32_t r = 0; r < 19; ++r) {
+    for (uint32_t c = 0; c < 29; ++c)
+      ASSERT_TRUE(Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0)) << c << " " << r;
+  }
+  uint32_t dpi = 0;
+  rig.Destination().GetHorzDPI(&dpi);
+  EXPECT_GE(dpi, 0u);
+}
+
+TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace) {
+  // Dark squares at known places; the second tile turned by 10 degrees and scaled 1.25.
+  const std::vector<T_POINT2D> markers = {{50, 30}, {62, 45}, {45, 52}};
+  auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
+    const T_POINT2D w = t.World({x + 0.5, y + 0.5});
+    for (const T_POINT2D& m : markers) {
+      if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
+    }
+    return Grey(200);
+  };
+  TMosaicRig rig;
+  rig.Mosaic().SetOption(kMosaicOptionPlacement,
+                         kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
+  rig.AddTile({60, 40, {0, 0}}, picture);
+  rig.AddTile({60, 50, {32.5, 8.5}, 10, 1.25}, picture);
+  rig.Link(0, 1, {{40, 12}, {55, 14}, {42, 30}, {57, 35}});
+  ASSERT_EQ(rig.Compute(), kOk);
+  const TExtent e = ExtentOf(rig, 2);
+  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const auto size = rig.Size();
+  for (const T_POINT2D& m : markers) {
+    double sx = 0, sy = 0, n = 0;
+    for (uint32_t r = 0; r < size[1]; ++r) {
+      for (uint32_t c = 0; c < size[0]; ++c) {
+        if (std::fabs(c - ox - m.x) < 6 && std::fabs(r - oy - m.y) < 6 && rig.Out(c, r).rgbRed < 100) {
+          sx += c - ox, sy += r - oy, ++n;
+        }
+      }
+    }
+    ASSERT_GT(n, 10) << m.x << " " << m.y;
+    EXPECT_NEAR(sx / n + 0.5, m.x, 1.0);
+    EXPECT_NEAR(sy / n + 0.5, m.y, 1.0);
+  }
+}
+
+// The weight of the upper tile across its left border band, from the outline's geometry.
+double ExpectedWeight(double x, double innerX) {
+  const double d1 = x, d2 = std::fabs(innerX - x);
+  double w = d1 / (d1 + d2);
+  if (w < 0.1) w = w * std::sin(w) / std::sin(0.1);
+  if (w > 0.9) w = 1 - (1 - w) * std::sin(1 - w) / std::sin(0.1);
+  return w;
+}
+
+TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTransparencyShowsThrough) {
+  const RGBQUAD kClear{1, 2, 3, 0};  // blue, green, red: the colour 0x010203
+  auto flat0 = [](const TTile&, uint32_t, uint32_t) { return Grey(100); };
+  // The upper tile's rows 30 and below are the transparent colour.
+  auto flat1 = [&](const TTile&, uint32_t, uint32_t y) { return y >= 30 ? kClear : Grey(200); };
+  TMosaicRig rig;
+  rig.Mosaic().SetOption(kMosaicOptionBand, 8);
+  rig.AddTile({60, 40, {0, 0}}, flat0);
+  rig.AddTile({60, 40, {30.5, 0.5}}, flat1);
+  rig.Link(0, 1, {{35, 5}, {50, 5}, {40, 20}});
+  rig.Mosaic().SetOption(kMosaicOptionTransparent, 0x010203);
+  ASSERT_EQ(rig.Compute(), kOk);
+  // The inner corners of the upper tile: its corners moved 8 pixels towards the centre (29.5, 19.5).
+  const double innerX = 8 * 29.5 / std::hypot(29.5, 19.5);
+  const uint32_t r = 15;
+  for (uint32_t c = 31; c < 31 + 12; ++c) {
+    const double x = c - 30.5;
+    const double w = x >= innerX ? 1.0 : ExpectedWeight(x, innerX);
+    const int expected = static_cast<int>(100 * (1 - w) + 200 * w);
+    EXPECT_NEAR(rig.Out(c, r).rgbRed, expected, 1) << c;
+  }
+  // Transparent rows: over the lower tile it shows through, beyond it white.
+  EXPECT_TRUE(Near(rig.Out(45, 35), Grey(100), 0));
+  EXPECT_TRUE(Near(rig.Out(80, 35), kWhite, 0));
+  EXPECT_TRUE(Near(rig.Out(80, 20), Grey(200), 0));
+}
+
+// -- The computation pixel by pixel -------------------------------------------------------------
+
+double Side(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+  return (p.x - b.x) * (a.y - b.y) - (p.y - b.y) * (a.x - b.x);
+}
+bool InsideOf(const T_POINT2D& p, const T_POINT2D* q, int n, const T_POINT2D& reference) {
+  auto sign = [](double v) { return v >= -1e-18 ? 1 : -1; };
+  for (int m = 0; m < n; ++m) {
+    if (sign(Side(p, q[m], q[(m + 1) % n])) != sign(Side(reference, q[0], q[1]))) return false;
+  }
+  return true;
+}
+
+// One tile's outline as the pixel-by-pixel computation keeps it.
+struct TLiteralOutline {
+  T_POINT2D cut[4], inner[4], cutCentre, innerCentre;
+};
+
+TLiteralOutline LiteralOutline(const TTile& t, double cutDistance, double band) {
+  const double w = t.width - 1.0, h = t.height - 1.0;
+  const T_POINT2D corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}}, centre{w / 2, h / 2};
+  TLiteralOutline o{};
+  for (int k = 0; k < 4; ++k) {
+    const double dx = centre.x - corners[k].x, dy = centre.y - corners[k].y, l = std::hypot(dx, dy);
+    o.cut[k] = {corners[k].x + dx / l * cutDistance, corners[k].y + dy / l * cutDistance};
+    o.inner[k] = {o.cut[k].x + dx / l * band, o.cut[k].y + dy / l * band};
+  }
+  for (int k = 0; k < 4; ++k) {
+    o.cutCentre.x += o.cut[k].x / 4, o.cutCentre.y += o.cut[k].y / 4;
+    o.innerCentre.x += o.inner[k].x / 4, o.innerCentre.y += o.inner[k].y / 4;
+  }
+  return o;
+}
+
+TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
+  TMosaicRig rig;
+  const double cut = 3, band = 6;
+  rig.Mosaic().SetOption(kMosaicOptionCut, static_cast<int32_t>(cut));
+  rig.Mosaic().SetOption(kMosaicOptionBand, static_cast<int32_t>(band));
+  rig.Mosaic().SetOption(kMosaicOptionMethod, 1);
+  rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings);
+  rig.AddTile({50, 40, {0, 0}});
+  rig.AddTile({50, 40, {30.5, 12.5}, 7, 1.1});
+  rig.AddTile({40, 40, {60.5, 30.5}, -5, 1});
+  const std::vector<T_POINT2D> places01 = {{40, 20}, {46, 21}, {41, 35}},
+                               places12 = {{65, 38}, {75, 40}, {68, 49}};
+  rig.Link(0, 1, {places01[0], places01[1], places01[2]});
+  rig.Link(1, 2, {places12[0], places12[1], places12[2]});
+  ASSERT_EQ(rig.Compute(), kOk);
+
+  // The links fitted as the component fits them: pixels of one tile to pixels of the other.
+  auto fit = [&](size_t a, size_t b, const std::vector<T_POINT2D>& places) {
+    TOwnedPtr<Pictal::IGfxRotoTransImp> link(new Pictal::IGfxRotoTransImp());
+    link->SetOption(0, 0);  // one scale
+    for (const T_POINT2D& w : places) {
+      Pictal::GfxRotoTransPoint pair{};
+      pair.size = sizeof pair;
+      pair.first = rig.Tile(a).Pixel(w);
+      pair.second = rig.Tile(b).Pixel(w);
+      EXPECT_EQ(link->AddRefPoint(&pair, nullptr), kOk);
+    }
+    EXPECT_EQ(link->Compute(), kOk);
+    return link;
+  };
+  const auto link01 = fit(0, 1, places01), link12 = fit(1, 2, places12);
+
+  std::vector<TLiteralOutline> outlines;
+  for (size_t i = 0; i < 3; ++i) outlines.push_back(LiteralOutline(rig.Tile(i), cut, band));
+  const TExtent e = ExtentOf(rig, 3);
+  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const auto size = rig.Size();
+  uint32_t differ = 0;
+  for (uint32_t r = 0; r < size[1]; ++r) {
+    for (uint32_t c = 0; c < size[0]; ++c) {
+      T_POINT2D pos[3] = {{c - ox, r - oy}};
+      link01->ApplyRotoTrans(&pos[0], &pos[1]);
+      link12->ApplyRotoTrans(&pos[1], &pos[2]);
+      int top = -1, lower = -1;
+      for (int i = 0; i < 3; ++i) {
+        const TTile& t = rig.Tile(i);
+        const bool covers = pos[i].x >= 0 && pos[i].y >= 0 && pos[i].x < t.width && pos[i].y < t.height &&
+                            InsideOf(pos[i], outlines[i].cut, 4, outlines[i].cutCentre);
+        if (covers) lower = top, top = i;
+      }
+      RGBQUAD expected = kWhite;
+      auto read = [&](int i) {
+        const Imaging::TBitmap& b = rig.Raster(i).Bitmap();
+        return Imaging::TBitmapSampler(b).Bilinear(pos[i].x, pos[i].y);
+      };
+      if (top >= 0 && (lower < 0 || InsideOf(pos[top], outlines[top].inner, 4, outlines[top].innerCentre))) {
+        expected = read(top);
+      } else if (top >= 0) {
+        const TLiteralOutline& o = outlines[top];
+        int sector = 3;
+        for (int k = 0; k < 3 && sector == 3; ++k) {
+          const T_POINT2D tri[3] = {o.cut[k], o.cut[k + 1], o.cutCentre};
+          const T_POINT2D g{(tri[0].x + tri[1].x + tri[2].x) / 3, (tri[0].y + tri[1].y + tri[2].y) / 3};
+          if (InsideOf(pos[top], tri, 3, g)) sector = k;
+        }
+        long double d1 = 0, d2 = 0;
+        Trigal::T_LINE2D(o.cut[sector], o.cut[(sector + 1) % 4]).PtDistance(pos[top], 8 + 3, d1);
+        Trigal::T_LINE2D(o.inner[sector], o.inner[(sector + 1) % 4]).PtDistance(pos[top], 8 + 3, d2);
+        double w = static_cast<double>(d1 / (d1 + d2));
+        if (w < 0.1) w = w * std::sin(w) / std::sin(0.1);
+        if (w > 0.9) w = 1 - (1 - w) * std::sin(1 - w) / std::sin(0.1);
+        const RGBQUAD t = read(top), b = read(lower);
+        auto mix = [&](uint8_t bv, uint8_t tv) {
+          return uint8_t(std::clamp(bv * (1 - w) + tv * w, 0.0, 255.0));
+        };
+        expected = {mix(b.rgbBlue, t.rgbBlue), mix(b.rgbGreen, t.rgbGreen), mix(b.rgbRed, t.rgbRed), 0};
+      }
+      differ += !Near(rig.Out(c, r), expected, 1);
+    }
+  }
+  EXPECT_LE(differ, size[0] * size[1] / 1000) << differ << " of " << size[0] * size[1];
+}
+
+// -- Fail reasons -------------------------------------------------------------------------------
+
+int32_t CancelAt(uint32_t phase, uint32_t, void* user) {
+  return phase == *static_cast<uint32_t*>(user) ? 0 : 1;
+}
+
+TEST(IVantorMosaicatorComputeByPoints, ReasonsOfEveryFailure) {
+  struct Case {
+    const char* name;
+    std::function<void(TMosaicRig&)> setup;
+    int32_t code;
+    uint32_t reason;
+  };
+  const TTile tile{20, 16, {0, 0}}, right{20, 16, {10.5, 2.5}};
+  const Case cases[] = {
+      {"no images", [](TMosaicRig&) {}, kFailed, kMosaicOtherFailure},
+      {"a mosaic image among the sources",
+       [&](TMosaicRig& rig) {
+         rig.AddTile(tile);
+         rig.AddTile(right, NoiseTile, kCmpKindMosaic);
+       },
+       kFailed, kMosaicNotRectified},
+      {"two common points only",
+       [&](TMosaicRig& rig) {
+         rig.AddTile(tile);
+         rig.AddTile(right);
+         rig.Link(0, 1, {{12, 4}, {15, 6}});
+       },
+       kFailed, kMosaicUnlinkable},
+      {"far too large",
+       [&](TMosaicRig& rig) {
+         rig.AddTile(tile);
+         rig.AddTile({20, 16, {10.5, 2.5}, 0, 2000});
+         rig.Link(0, 1, {{12, 4}, {40, 4}, {12, 30}});
+       },
+       kFailed, kMosaicTooLarge},
+      {"a pair that cannot be fitted",
+       [&](TMosaicRig& rig) {
+         rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicTwoScales);
+         rig.AddTile(tile);
+         rig.AddTile(right);
+         rig.Link(0, 1, {{12, 4}, {13, 4}, {14, 4}});
+       },
+       kFailed, kMosaicOtherFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMosaicRig rig;
+    c.setup(rig);
+    EXPECT_EQ(rig.Compute(), c.code);
+    EXPECT_EQ(rig.Reason(), c.reason);
+  }
+}
+
+TEST(IVantorMosaicatorComputeByPoints, CancelNullDestinationMemoryAndGeoRef) {
+  for (uint32_t phase : {0u, 1u, 2u}) {
+    TMosaicRig rig;
+    rig.AddTile({20, 16, {0, 0}});
+    EXPECT_EQ(rig.Compute(CancelAt, &phase), kNo) << phase;
+    EXPECT_EQ(rig.Reason(), kMosaicCancelled);
+    if (phase < 2) {
+      EXPECT_EQ(rig.Size(), (std::array<uint32_t, 2>{0, 0})) << "untouched";
+    }
+  }
+  TMosaicRig rig;
+  rig.AddTile({20, 16, {0, 0}});
+  rig.AddTile({20, 16, {10.5, 2.5}});
+  rig.Link(0, 1, {{12, 4}, {15, 6}, {13, 9}});
+  EXPECT_EQ(rig.Mosaic().ComputeByPoints(nullptr, nullptr, nullptr), kInvalidArg);
+  EXPECT_EQ(rig.Reason(), kMosaicNoDestination);
+  EXPECT_EQ(rig.Mosaic().ComputeByGeoRef(&rig.Destination(), nullptr, nullptr, nullptr), kNotImplemented);
+  EXPECT_EQ(rig.Reason(), kMosaicNoDestination) << "kept";
+  FailNthAllocation(1);
+  EXPECT_EQ(rig.Compute(), kOutOfMemory);
+  FailNthAllocation(0);
+  EXPECT_EQ(rig.Reason(), kMosaicOutOfMemory);
+  EXPECT_EQ(rig.Compute(), kOk);
+  EXPECT_EQ(rig.Reason(), kMosaicSucceeded);
+}
+
+TEST(IVantorMosaicatorComputeByPoints, ResultDepthFollowsTheOption) {
+  TMosaicRig rig;
+  rig.AddTile({20, 16, {0, 0}});
+  rig.Mosaic().SetOption(kMosaicOptionDepth, 8);
+  ASSERT_EQ(rig.Compute(), kOk);
+  uint32_t bpp = 0;
+  rig.Destination().GetBPP(&bpp);
+  EXPECT_EQ(bpp, 8u);
+}
+
+}  // namespace
+}  // namespace VantorLib
