@@ -47,18 +47,30 @@ int32_t IFIOIStreamImp::OpenFile(uint32_t access, uint32_t shareMode, uint32_t c
   if (!IsClosed()) return kFailed;
   const Win32::HANDLE handle = Win32::CreateFileA(name_.c_str(), access, shareMode, creation);
   if (handle == Win32::INVALID_HANDLE_VALUE) return kFailed;
+  const int32_t code = AdoptHandle(handle);
+  // Sizes and positions are 32-bit: a larger file would be read with a wrapped size.
+  if (code == kOk && attributes_.nFileSizeHigh != 0) {
+    Close();
+    return kFailed;
+  }
+  return code;
+}
+
+int32_t IFIOIStreamImp::AdoptHandle(Win32::HANDLE handle) {
+  if (!IsClosed() || handle == Win32::INVALID_HANDLE_VALUE) return kFailed;
   handle_ = handle;
   position_ = 0;
   if (!Win32::GetFileAttributesByHandle(handle_, &attributes_)) {
     attributes_ = {};
     return kFailed; // the stream stays open; Close or the destructor closes it
   }
-  // Sizes and positions are 32-bit: a larger file would be read with a wrapped size.
-  if (attributes_.nFileSizeHigh != 0) {
-    Close();
-    return kFailed;
-  }
   return kOk;
+}
+
+void IFIOIStreamImp::ForgetHandle() {
+  handle_ = Win32::INVALID_HANDLE_VALUE;
+  position_ = 0;
+  attributes_ = {};
 }
 
 int32_t IFIOIStreamImp::Close() {

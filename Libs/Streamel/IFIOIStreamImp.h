@@ -41,6 +41,13 @@ protected:
   // Opens the named file with the given Win32 access, share mode and creation disposition and records
   // its attributes; the codes of Open.
   int32_t OpenFile(uint32_t access, uint32_t shareMode, uint32_t creation);
+  // Works on `handle` from now on (kFailed when the stream is open or its attributes cannot be read;
+  // the handle is then held all the same). OpenFile's own handle is closed by Close; a borrowed one
+  // must be let go with ForgetHandle first.
+  int32_t AdoptHandle(Win32::HANDLE handle);
+  // Lets go of the handle without closing it; the stream is closed afterwards.
+  void ForgetHandle();
+  const char* FileName() const { return name_.c_str(); }
   // ReadStrLn; with lineEndRequired a line that met no line end answers kNo even at the end of the file.
   int32_t ReadLine(char* buf, uint32_t size, uint32_t* len, bool lineEndRequired);
   // The size the stream works with: the file's size at Open, or what an output stream made of it.

@@ -12,6 +12,11 @@ namespace Streamel {
 // Open flag of an output stream: the file must exist and keeps its contents. Without it the file is
 // created, or truncated to length 0 when it exists.
 inline constexpr uint32_t kFIOOpenExisting = 0x01;
+// Open flag of an output stream: the bytes go to a new temporary file beside the named one; Close
+// flushes it and renames it over the name (answering kFailed, with the named file as it was, when any
+// step failed). A stream freed or reopened without a successful Close removes the temporary file and
+// leaves the named file untouched. Not with kFIOOpenExisting (kInvalidArg).
+inline constexpr uint32_t kFIOOpenReplacing = 0x04;
 
 // WriteStrLn's count for "the whole text up to its terminator".
 inline constexpr uint32_t kFIOWholeText = 0xFFFFFFFFu;

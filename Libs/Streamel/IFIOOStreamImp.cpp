@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Streamel/IFIOCOMOStream.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "Win32/TReplacingFile.h"
 #include "Win32/Win32File.h"
 
 #include <cstring>
@@ -53,7 +54,10 @@ private:
 const char* const IFIOOStreamImp::ClassID = "IFIOOStreamImp";
 
 IFIOOStreamImp::IFIOOStreamImp() = default;
-IFIOOStreamImp::~IFIOOStreamImp() = default;
+// A replacement still open is discarded: its handle is its own, so the input side must not close it.
+IFIOOStreamImp::~IFIOOStreamImp() {
+  if (replacing_ != nullptr) ForgetHandle();
+}
 
 // The input class's identifier is not answered: the input side is reached through IFIOOStream.
 void* IFIOOStreamImp::CastTo(Fundal::ClassIdRef classId) {
@@ -64,8 +68,35 @@ void* IFIOOStreamImp::CastTo(Fundal::ClassIdRef classId) {
 // -- Input operations that differ ----------------------------------------------------
 
 int32_t IFIOOStreamImp::Open(uint32_t flags) {
+  if ((flags & kFIOOpenReplacing) != 0) return OpenReplacing(flags);
   const uint32_t creation = (flags & kFIOOpenExisting) != 0 ? Win32::OPEN_EXISTING : Win32::CREATE_ALWAYS;
   return OpenFile(Win32::GENERIC_READ | Win32::GENERIC_WRITE, Win32::FILE_SHARE_READ, creation);
+}
+
+int32_t IFIOOStreamImp::OpenReplacing(uint32_t flags) {
+  if ((flags & kFIOOpenExisting) != 0) return kInvalidArg;
+  if (!IsClosed()) return kFailed;
+  std::unique_ptr<Win32::TReplacingFile> file;
+  {
+    Toolra::TMakeAllocSafe guard;
+    file.reset(Toolra::NewNoThrow<Win32::TReplacingFile>());
+  }
+  if (file == nullptr) return kOutOfMemory;
+  if (!file->Open(FileName())) return kFailed;
+  if (AdoptHandle(file->Handle()) != kOk) {
+    ForgetHandle();
+    return kFailed;
+  }
+  replacing_ = std::move(file);
+  return kOk;
+}
+
+int32_t IFIOOStreamImp::Close() {
+  if (replacing_ == nullptr) return IFIOIStreamImp::Close();
+  ForgetHandle();
+  const bool committed = replacing_->Commit();
+  replacing_.reset();
+  return committed ? kOk : kFailed;
 }
 
 int32_t IFIOOStreamImp::SeekAbs(uint32_t pos) { return RaiseSizeToPos(IFIOIStreamImp::SeekAbs(pos)); }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStream.h"
+
+namespace Win32 {
+class TReplacingFile;
+}
 
 namespace Streamel {
 
@@ -21,6 +26,7 @@ public:
   void* CastTo(Fundal::ClassIdRef classId) override;
 
   int32_t Open(uint32_t flags) override;
+  int32_t Close() override;
   int32_t SeekAbs(uint32_t pos) override;
   int32_t SeekRel(int32_t delta) override;
   int32_t ReadStrLn(char* buf, uint32_t size, uint32_t* len) override;
@@ -34,8 +40,12 @@ public:
   int32_t WriteStrLn(const char* text, uint32_t n) override;
 
 private:
+  // kFIOOpenReplacing: the stream works on the replacement's temporary file.
+  int32_t OpenReplacing(uint32_t flags);
   // After a successful move: a position past the recorded size becomes the recorded size.
   int32_t RaiseSizeToPos(int32_t seekCode);
+
+  std::unique_ptr<Win32::TReplacingFile> replacing_; // while open with kFIOOpenReplacing
 };
 
 } // namespace Streamel

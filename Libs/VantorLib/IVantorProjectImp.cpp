@@ -4,18 +4,26 @@
 #include "Fundal/DSStruct.h"
 #include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
+#include "Pixora/IImgSaver.h"
+#include "Streamel/IFIOOStreamImp.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorMosaicImageImp.h"
+#include "VantorLib/IVantorProjectLoaderImp.h"
+#include "VantorLib/IVantorProjectSaverImp.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImageImp.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorPrjFormat.h"
+#include "VantorLib/VantorPrjRecords.h"
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 
@@ -27,7 +35,6 @@ namespace VantorLib {
 
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
-using Fundal::kNotImplemented;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Node = IVantorProjectImp::Node;
@@ -262,34 +269,121 @@ int32_t IVantorProjectImp::RemoveSourceImageByID(uint32_t id, int32_t deleteFile
 
 int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+  if (path == nullptr) return kInvalidArg;
+  if (const int32_t answer = ClearProject(); answer != kOk) return answer;
+  Fundal::TOwnedPtr<IVantorProjectLoaderImp> loader;
+  {
+    Toolra::TMakeAllocSafe guard;
+    loader.reset(Toolra::NewNoThrow<IVantorProjectLoaderImp>());
+  }
+  if (loader == nullptr) return kOutOfMemory;
+  loader->SetProject(this);
+  int32_t answer = loader->SetFileName(path);
+  if (answer == kOk) {
+    const VantorPrjLoadParms parms{sizeof parms, 0, nullptr, 0};
+    answer = loader->Load(&parms, version);
+  }
+  loader.reset();
+  if (answer != kOk) {
+    ClearProject();
+    return answer;
+  }
+  FillField(fileName_, path);
+  return kOk;
 }
 
-int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t) {
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t headerValue) {
+  if (path == nullptr) return kInvalidArg;
+  Fundal::TOwnedPtr<IVantorProjectSaverImp> saver;
+  {
+    Toolra::TMakeAllocSafe guard;
+    saver.reset(Toolra::NewNoThrow<IVantorProjectSaverImp>());
+  }
+  if (saver == nullptr) return kOutOfMemory;
+  saver->SetProject(this);
+  if (const int32_t answer = saver->SetFileName(path); answer != kOk) return answer;
+  const VantorPrjSaveParms parms{sizeof parms, headerValue, 0, VPRJ_BADIMGID, VPRJ_BADIMGID, nullptr};
+  if (const int32_t answer = saver->Save(&parms); answer != kOk) return answer;
+  FillField(fileName_, path);
+  return SetModified(0);
 }
 
 int32_t IVantorProjectImp::GetFileName(char* buffer, uint32_t* length) {
   return GiveText(FieldText(fileName_), buffer, length);
 }
 
-int32_t IVantorProjectImp::ExportVectorsToImgFile(uint32_t, uint32_t, Pixora::IImgIOExpert* expert,
-                                                  Pixora::IBaseImage* image, const char* path, uint32_t) {
-  return expert == nullptr || image == nullptr || path == nullptr ? kInvalidArg : kNotImplemented;
+int32_t IVantorProjectImp::ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId,
+                                                  Pixora::IImgIOExpert* expert, Pixora::IBaseImage* image,
+                                                  const char* path, uint32_t headerValue) {
+  if (expert == nullptr || image == nullptr || path == nullptr) return kInvalidArg;
+  Pixora::IImgSaver* held = nullptr;
+  if (const int32_t answer = expert->GetImgSaver(&held); answer != kOk) return answer;
+  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(held);
+  if (const int32_t answer = saver->SaveImageFile(PrjFormat::kFormatJpeg, path, image); answer != kOk) return answer;
+  return AppendDataToFile(srcImageId, cmpImageId, path, headerValue);
 }
 
 int32_t IVantorProjectImp::LoadFromImgFileWithVectors(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+  if (path == nullptr) return kInvalidArg;
+  if (const int32_t answer = ClearProject(); answer != kOk) return answer;
+  const int32_t answer = LoadDataFromFile(path, version);
+  if (answer != kOk) ClearProject();
+  return answer;
 }
 
-int32_t IVantorProjectImp::AppendDataToFile(uint32_t, uint32_t, const char* path, uint32_t) {
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+int32_t IVantorProjectImp::AppendDataToFile(uint32_t srcImageId, uint32_t cmpImageId, const char* path,
+                                            uint32_t headerValue) {
+  if (path == nullptr) return kInvalidArg;
+  Fundal::TOwnedPtr<Streamel::IFIOOStreamImp> stream;
+  Fundal::TOwnedPtr<IVantorProjectSaverImp> saver;
+  {
+    Toolra::TMakeAllocSafe guard;
+    stream.reset(Toolra::NewNoThrow<Streamel::IFIOOStreamImp>());
+    saver.reset(Toolra::NewNoThrow<IVantorProjectSaverImp>());
+  }
+  if (stream == nullptr || saver == nullptr) return kOutOfMemory;
+  if (const int32_t answer = stream->SetFileName(path); answer != kOk) return answer;
+  if (const int32_t answer = stream->Open(Streamel::kFIOOpenExisting); answer != kOk) return answer;
+  uint32_t start = 0, end = 0;
+  if (const int32_t answer = stream->GetSize(&start); answer != kOk) return answer;
+  saver->SetProject(this);
+  const VantorPrjSaveParms parms{sizeof parms,   headerValue, kPrjSaveSelection | kPrjSaveAppend,
+                                 srcImageId,      cmpImageId,  stream.get()};
+  const int32_t saved = saver->Save(&parms);
+  saver.reset();
+  if (saved != kOk) return saved;
+  if (const int32_t answer = stream->GetSize(&end); answer != kOk) return answer;
+  uint8_t trailer[PrjFormat::kTrailerSize];
+  PrjFormat::PutTrailer(trailer, start, end - start);
+  if (const int32_t answer = stream->SeekAbs(end); answer != kOk) return answer;
+  if (const int32_t answer = stream->Write(trailer, sizeof trailer); answer != kOk) return answer;
+  return stream->Close();
 }
 
 int32_t IVantorProjectImp::LoadDataFromFile(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
-  return path == nullptr ? kInvalidArg : kNotImplemented;
+  if (path == nullptr) return kInvalidArg;
+  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream;
+  Fundal::TOwnedPtr<IVantorProjectLoaderImp> loader;
+  {
+    Toolra::TMakeAllocSafe guard;
+    stream.reset(Toolra::NewNoThrow<Streamel::IFIOIStreamImp>());
+    loader.reset(Toolra::NewNoThrow<IVantorProjectLoaderImp>());
+  }
+  if (stream == nullptr || loader == nullptr) return kOutOfMemory;
+  if (const int32_t answer = stream->SetFileName(path); answer != kOk) return answer;
+  if (const int32_t answer = stream->Open(0); answer != kOk) return answer;
+  uint32_t size = 0, got = 0, start = 0;
+  if (const int32_t answer = stream->GetSize(&size); answer != kOk) return answer;
+  uint8_t trailer[PrjFormat::kTrailerSize];
+  if (size < sizeof trailer) return Fundal::BadData();
+  if (const int32_t answer = stream->SeekAbs(size - uint32_t(sizeof trailer)); answer != kOk) return answer;
+  if (stream->Read(trailer, sizeof trailer, &got) != kOk || got != sizeof trailer) return Fundal::BadData();
+  if (!PrjFormat::GetTrailer(trailer, size, &start)) return Fundal::BadData();
+  loader->SetProject(this);
+  const VantorPrjLoadParms parms{sizeof parms, kPrjLoadFromStream, stream.get(), start};
+  return loader->Load(&parms, version);
 }
 
 // -- Image records ----------------------------------------------------------------------------------------

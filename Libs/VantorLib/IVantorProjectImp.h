@@ -64,8 +64,11 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   Contara::IPtrList* CmpImages() const { return cmpImages_.get(); }
 
   // -- The project block of an exported image ------------------------------------------------------------
-  // Not built in yet, as the project file operations: a null path answers kInvalidArg (`version`
-  // preset to 0xFFFFFFFF), any other call kNotImplemented, changing nothing.
+  // Appends the block of the source image and (0xFFFFFFFF: no) computed image to the existing file and
+  // the 40-byte trailer after it. kInvalidArg for a null path or images the project does not have; the
+  // stream's and the writer's answers (the file then keeps what was appended).
+  // LoadDataFromFile adds the block the file's trailer points to (`version`: the header value, preset
+  // to 0xFFFFFFFF): kFailed without a valid trailer (nothing read); else the loader's answer.
   int32_t AppendDataToFile(uint32_t srcImageId, uint32_t cmpImageId, const char* path, uint32_t headerValue);
   int32_t LoadDataFromFile(const char* path, uint32_t* version);
 

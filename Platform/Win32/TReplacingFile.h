@@ -6,6 +6,8 @@
 // and the link stays a link.
 #pragma once
 
+#include "Win32/Win32Types.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ public:
   bool Write(std::string_view bytes);
   // Flushes the temporary file and renames it over the target. False when anything failed.
   bool Commit();
+  // The temporary file while open (else INVALID_HANDLE_VALUE), for positioned reads and writes through
+  // the Win32 calls; it stays owned by the replacement, which closes it in Commit or on discarding.
+  HANDLE Handle() const { return fd_; }
 
 private:
   void Discard();

@@ -4,6 +4,7 @@
 #include "StreamelFixtures.h"
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
@@ -304,6 +305,84 @@ TEST(IFIOOStreamRoundTrip, BlocksWrittenAreTheBytesRead) {
   std::string back(bytes.size(), '\0');
   ASSERT_EQ(in->Read(back.data(), static_cast<uint32_t>(back.size()), nullptr), kOk);
   EXPECT_EQ(back, bytes);
+}
+
+// -- Replacing a file ----------------------------------------------------------------
+
+size_t EntryCount(const std::string& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+struct ReplacingCase {
+  const char* name;
+  bool close;  // Close the stream before freeing it
+  bool patch;  // write the size word at offset 0 again after the body
+  std::string expected;
+};
+
+TEST(IFIOOStreamReplacing, OnlyASuccessfulCloseReplacesTheFile) {
+  const ReplacingCase cases[] = {{"ClosedCommits", true, false, std::string("\0\0body", 6)},
+                                 {"PatchedThenClosed", true, true, std::string("\4\0body", 6)},
+                                 {"FreedDiscards", false, false, "old contents"},
+                                 {"PatchedAndFreedDiscards", false, true, "old contents"}};
+  for (const ReplacingCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    TTempDir dir;
+    const std::string path = dir.File("project");
+    WriteFileBytes(path, "old contents");
+    {
+      TOutputHolder stream = OpenOutput(path, kFIOOpenReplacing);
+      ASSERT_TRUE(stream);
+      const char zero[2] = {0, 0};
+      ASSERT_EQ(stream->Write(zero, 2), kOk);
+      ASSERT_EQ(stream->Write("body", 4), kOk);
+      EXPECT_EQ(ReadFileBytes(path), "old contents"); // the named file is untouched while writing
+      const char size[2] = {4, 0};
+      if (row.patch) {
+        ASSERT_EQ(stream->WriteAtOfs(0, /*restore=*/1, size, 2), kOk);
+      }
+      uint32_t pos = 0, length = 0;
+      EXPECT_EQ(stream->GetPos(&pos), kOk);
+      EXPECT_EQ(stream->GetSize(&length), kOk);
+      EXPECT_EQ(pos, 6u);
+      EXPECT_EQ(length, 6u);
+      if (row.close) {
+        EXPECT_EQ(stream->Close(), kOk);
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(path), row.expected);
+    EXPECT_EQ(EntryCount(dir.Path()), 1u); // no temporary file is left behind
+  }
+}
+
+TEST(IFIOOStreamReplacing, MakesAMissingFileOnlyOnClose) {
+  TTempDir dir;
+  const std::string path = dir.File("new");
+  {
+    TOutputHolder stream = OpenOutput(path, kFIOOpenReplacing);
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->Write("x", 1), kOk);
+    EXPECT_FALSE(FileExists(path));
+  }
+  EXPECT_EQ(EntryCount(dir.Path()), 0u);
+  TOutputHolder stream = OpenOutput(path, kFIOOpenReplacing);
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->Write("x", 1), kOk);
+  EXPECT_EQ(stream->Close(), kOk);
+  EXPECT_EQ(ReadFileBytes(path), "x");
+  EXPECT_EQ(stream->Close(), kFailed); // closed already
+}
+
+TEST(IFIOOStreamReplacing, RefusesTheKeepingFlagAndAMissingFolder) {
+  TTempDir dir;
+  TOutputHolder stream(new IFIOOStreamImp);
+  ASSERT_EQ(stream->SetFileName(dir.File("a").c_str()), kOk);
+  EXPECT_EQ(stream->Open(kFIOOpenReplacing | kFIOOpenExisting), kInvalidArg);
+  ASSERT_EQ(stream->SetFileName(dir.File("no/a").c_str()), kOk);
+  EXPECT_EQ(stream->Open(kFIOOpenReplacing), kFailed);
+  EXPECT_EQ(stream->IsOpen(), kNo);
 }
 
 } // namespace

@@ -441,34 +441,25 @@ TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAsked) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(IVantorProjectFile, OperationsAnswerNotImplementedAndChangeNothing) {
+TEST(IVantorProjectFile, NullArgumentsChangeNothing) {
   auto project = MakeProject();
   AddSource(*project);
   project->SetModified(0);
   auto* expert = new Pixora::IImgIOExpertImp();
   auto* image = new Pixora::ILTRasterImageImp(expert);
   uint32_t version = 5;
-  EXPECT_EQ(project->LoadFromFile("p.vpr", &version), kNotImplemented);
-  EXPECT_EQ(version, VPRJ_BADIMGID);
-  version = 5;
   EXPECT_EQ(project->LoadFromFile(nullptr, &version), kInvalidArg);
   EXPECT_EQ(version, VPRJ_BADIMGID);
   version = 5;
-  EXPECT_EQ(project->LoadFromImgFileWithVectors("p.jpg", &version), kNotImplemented);
-  EXPECT_EQ(version, VPRJ_BADIMGID);
   EXPECT_EQ(project->LoadFromImgFileWithVectors(nullptr, nullptr), kInvalidArg);
-  EXPECT_EQ(project->SaveToFile("p.vpr", 0x30000), kNotImplemented);
   EXPECT_EQ(project->SaveToFile(nullptr, 0x30000), kInvalidArg);
-  EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, expert, image, "e.jpg", 0), kNotImplemented);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, nullptr, image, "e.jpg", 0), kInvalidArg);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, expert, nullptr, "e.jpg", 0), kInvalidArg);
   EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, expert, image, nullptr, 0), kInvalidArg);
-  EXPECT_EQ(project->AppendDataToFile(1, 1, "e.jpg", 0), kNotImplemented);
   EXPECT_EQ(project->AppendDataToFile(1, 1, nullptr, 0), kInvalidArg);
   version = 5;
-  EXPECT_EQ(project->LoadDataFromFile("e.jpg", &version), kNotImplemented);
+  EXPECT_EQ(project->LoadDataFromFile(nullptr, &version), kInvalidArg);
   EXPECT_EQ(version, VPRJ_BADIMGID);
-  EXPECT_EQ(project->LoadDataFromFile(nullptr, nullptr), kInvalidArg);
   EXPECT_EQ(SourceIds(*project), std::vector<uint32_t>{1});
   EXPECT_EQ(FileNameOf(*project), "");
   EXPECT_FALSE(Modified(*project));

@@ -1,0 +1,713 @@
+#include "VantorLib/VantorPrjParse.h"
+
+#include "Contara/IPtrList.h"
+#include "Contara/IRecList.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Parlex/MessageText.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Pixora/IBaseImage.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/ITolvexLayersImp.h"
+#include "VantorLib/IVantorLayersImp.h"
+#include "VantorLib/IVantorProjectImp.h"
+#include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorPrjFormat.h"
+#include "VantorLib/VantorPrjRecords.h"
+#include "Vcl/SysUtils.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace VantorLib {
+
+using Fundal::BadData;
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using namespace PrjFormat;
+
+namespace {
+
+// A range of the parsed bytes that a chunk or an element may use.
+struct TRange {
+  const uint8_t* at;
+  size_t left;
+
+  // The next n bytes, or null (nothing taken) when fewer are left.
+  const uint8_t* Take(uint64_t n) {
+    if (n > left) return nullptr;
+    const uint8_t* taken = at;
+    at += n;
+    left -= size_t(n);
+    return taken;
+  }
+  TRange Sub(uint64_t n) const { return {at, size_t(std::min<uint64_t>(n, left))}; }
+};
+
+struct TStdHeader {
+  uint32_t size, version, tag;
+};
+
+TStdHeader HeaderAt(const uint8_t* at) {
+  TStdHeader h{};
+  TGetBytes io(at);
+  io.U32(h.size), io.U32(h.version), io.U32(h.tag);
+  return h;
+}
+
+bool IsElementTag(uint32_t tag) {
+  for (const uint32_t element :
+       {kTagSrcImage, kTagSrcPoint, kTagVector, kTagCmpImage, kTagRctfdPoint, kTagKnownMeasure,
+        kTagComputedMeasure, kTagTolvexLayer, kTagRefused, kTagSrcThumb, kTagCmpThumb})
+    if (tag == element) return true;
+  return false;
+}
+
+// Raises an identifier counter past `id`.
+void RaisePast(uint32_t& counter, uint32_t id) {
+  if (id >= counter) counter = id == 0xFFFFFFFF ? id : id + 1;
+}
+
+class TPrjParser {
+ public:
+  TPrjParser(std::span<const uint8_t> bytes, IVantorProjectImp& project, const TPrjThumbnailDecoder& decode)
+      : base_(bytes.data()), all_{bytes.data(), bytes.size()}, project_(project), decode_(decode) {}
+
+  int32_t Parse(uint32_t* headerValue) {
+    const uint8_t* header = all_.Take(kHeaderSize);
+    if (header == nullptr) return BadData();
+    uint32_t version = 0, value = 0;
+    if (!GetFileHeader(header, version, value)) return BadData();
+    if (headerValue != nullptr) *headerValue = value;
+    const int32_t answer = Chunks(version);
+    RaiseCounters();
+    return answer;
+  }
+
+ private:
+  int32_t Chunks(uint32_t fileVersion) {
+    while (all_.left >= kStdHeaderSize) {
+      const TStdHeader h = HeaderAt(all_.Take(kStdHeaderSize));
+      if (h.size > all_.left) return BadData();
+      if (h.tag == kTagEnd) return End(h, all_.Take(h.size));
+      if (h.tag == kTagCmpImages) {
+        // Its size word undercounts the elements: the bytes bound it, not the size.
+        if (const int32_t answer = CmpImages(h, all_); answer != kOk) return answer;
+        continue;
+      }
+      TRange body{all_.Take(h.size), h.size};
+      if (const int32_t answer = Chunk(h, body); answer != kOk) return answer;
+    }
+    // Files of the first version may end without their end chunk.
+    return fileVersion == kVersion1 && all_.left < kStdHeaderSize ? kOk : BadData();
+  }
+
+  int32_t Chunk(const TStdHeader& h, TRange body) {
+    switch (h.tag) {
+      case 0:
+        return BadData();
+      case kTagSearch:
+        return Search(h, body);
+      case kTagSrcImages:
+        return SrcImages(h, body);
+      case kTagCadenti:
+        return Cadenti(h, body);
+      case kTagSrcPoints:
+        return SrcPoints(h, body);
+      case kTagLayers:
+        return Layers(h, body);
+      case kTagVectors:
+        return Vectors(h, body);
+      case kTagRctfdPoints:
+        return RctfdList<VantorRctfdGCPoint>(h, body, kMaxPoints, kTagRctfdPoint, kRctfdPointSize,
+                                             &GetRctfdPoint, &VS_CMPIMAGE::gcPoints,
+                                             &VS_CMPIMAGE::nextGCPointId, kRctfdGCPointRules);
+      case kTagKnownMeasures:
+        return RctfdList<VantorRctfdMeasure>(h, body, kMaxKnownMeasures, kTagKnownMeasure, kKnownMeasureSize,
+                                             &GetMeasure, &VS_CMPIMAGE::knownMeasures,
+                                             &VS_CMPIMAGE::nextKnownMeasureId, kKnownMeasureRules);
+      case kTagComputedMeasures:
+        return RctfdList<VantorRctfdMeasure>(
+            h, body, kMaxComputedMeasures, kTagComputedMeasure, kComputedMeasureSize, &GetMeasure,
+            &VS_CMPIMAGE::computedMeasures, &VS_CMPIMAGE::nextComputedMeasureId, kComputedMeasureRules);
+      case kTagRotoTrans:
+        return RotoTrans(h, body);
+      case kTagTolvexLayers:
+        return TolvexLayers(h, body);
+      case kTagTarvel:
+        return Tarvel(h, body);
+      case kTagBkColors:
+        return BkColors(h, body);
+      case kTagSrcThumbs:
+        return Thumbnails(h, body, false);
+      case kTagCmpThumbs:
+        return Thumbnails(h, body, true);
+      default:
+        return IsElementTag(h.tag) ? BadData() : kOk;  // a later program's chunk is skipped
+    }
+  }
+
+  // -- Lookups -------------------------------------------------------------------------------------------
+
+  int32_t FindSrc(uint32_t id, VS_SRCIMAGE** image) {
+    return project_.GetSrcImageRecByID(id, image, nullptr) == kOk ? kOk : kInvalidArg;
+  }
+  int32_t FindCmp(uint32_t srcId, uint32_t cmpId, VS_CMPIMAGE** image) {
+    return project_.GetCmpImageRecByID(srcId, cmpId, image, nullptr) == kOk ? kOk : kInvalidArg;
+  }
+  // The image whose layer table or vectors a list holds.
+  int32_t FindImage(uint32_t srcId, uint32_t cmpId, VS_IMAGEBASE** image) {
+    if (cmpId == kNoCmpImage) {
+      VS_SRCIMAGE* source = nullptr;
+      if (const int32_t answer = FindSrc(srcId, &source); answer != kOk) return answer;
+      *image = &source->image;
+    } else {
+      VS_CMPIMAGE* computed = nullptr;
+      if (const int32_t answer = FindCmp(srcId, cmpId, &computed); answer != kOk) return answer;
+      *image = &computed->image;
+    }
+    return (*image)->vectors != nullptr ? kOk : kFailed;
+  }
+
+  // A list header of `words` u32 whose word `countWord` is the element count, at most `limit`.
+  static const uint8_t* ListHeader(TRange& body, uint32_t words, uint32_t countWord, uint32_t limit,
+                                   uint32_t* count) {
+    const uint8_t* head = body.Take(4 * words);
+    if (head == nullptr) return nullptr;
+    *count = Fundal::GetLE<uint32_t>(head + 4 * countWord);
+    return *count <= limit ? head : nullptr;
+  }
+
+  // The next element of a list: its header must match `tag`, `version` and `size` exactly.
+  static const uint8_t* Element(TRange& body, uint32_t tag, uint32_t size) {
+    const uint8_t* at = body.Take(kStdHeaderSize + uint64_t{size});
+    if (at == nullptr) return nullptr;
+    const TStdHeader h = HeaderAt(at);
+    return h.tag == tag && h.version == kVersion1 && h.size == size ? at + kStdHeaderSize : nullptr;
+  }
+
+  // -- Chunks --------------------------------------------------------------------------------------------
+
+  int32_t End(const TStdHeader& h, const uint8_t* body) {
+    if (h.version != kVersion1 || h.size != kEndSize || std::memcmp(body, "EOF", 4) != 0) return BadData();
+    all_.left = 0;  // nothing after the end chunk is read
+    return kOk;
+  }
+
+  int32_t Search(const TStdHeader& h, TRange body) {
+    if (h.version != kVersion1 || h.size != kSearchSize) return BadData();
+    VantorRctfISearchParms parms = DefaultRctfISearchParms();
+    GetSearchParms(body.at, parms);
+    return project_.SetRctfISearchParms(&parms);
+  }
+
+  int32_t SrcImages(const TStdHeader& h, TRange body) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 2, 0, kMaxSrcImages, &count);
+    if (h.version != kVersion1 || head == nullptr) return BadData();
+    project_.SetNextSrcImageID(Fundal::GetLE<uint32_t>(head + 4));
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* at = Element(body, kTagSrcImage, kSrcImageSize);
+      if (at == nullptr) return BadData();
+      VS_SRCIMAGE* image = nullptr;
+      if (const int32_t answer = project_.AllocVS_SRCIMAGE(&image); answer != kOk) return answer;
+      GetSrcImage(at, *image);
+      if (const int32_t answer = project_.SrcImages()->Append(image, nullptr); answer != kOk) {
+        project_.FreeVS_SRCIMAGE(image);
+        return answer;
+      }
+    }
+    return kOk;
+  }
+
+  int32_t CmpImages(const TStdHeader& h, TRange& rest) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(rest, 2, 0, kMaxCmpImages, &count);
+    if (h.version != kVersion1 || h.size < 8 || head == nullptr) return BadData();
+    project_.SetNextCmpImageID(Fundal::GetLE<uint32_t>(head + 4));
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* at = rest.Take(kStdHeaderSize + kCmpCommonSize);
+      if (at == nullptr) return BadData();
+      const TStdHeader e = HeaderAt(at);
+      const uint8_t* common = at + kStdHeaderSize;
+      const uint32_t kind = CmpKindOf(common);
+      const bool rect = kind == kCmpKindRectified && e.size == kCmpCommonSize + kRectPartSize;
+      const bool mosa = kind == kCmpKindMosaic && e.size == kCmpCommonSize + kMosaPartSize;
+      if (e.tag != kTagCmpImage || e.version != kVersion1 || !(rect || mosa)) return BadData();
+      const uint8_t* part = rest.Take(e.size - kCmpCommonSize);
+      if (part == nullptr) return BadData();
+      VS_CMPIMAGE* image = nullptr;
+      if (const int32_t answer = project_.AllocVS_CMPIMAGE(kind, &image); answer != kOk) return answer;
+      GetCmpCommon(common, *image);
+      if (rect) GetRectPart(part, *image);
+      if (const int32_t answer = project_.CmpImages()->Append(image, nullptr); answer != kOk) {
+        IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
+        return answer;
+      }
+    }
+    return kOk;
+  }
+
+  // Adds the elements through the model's list, which keeps the file's identifiers and raises the
+  // counter past them.
+  template <class Record>
+  static int32_t AddElement(Contara::IPtrList* list, uint32_t* counter, const TVantorModelListRules& rules,
+                            Record& record) {
+    TVantorModelListRules keepIds = rules;
+    keepIds.alwaysNextId = false;
+    TVantorModelList<Record> model(list, counter, nullptr, keepIds);
+    record.size = sizeof record;
+    return model.Add(&record, nullptr);
+  }
+
+  int32_t Cadenti(const TStdHeader& h, TRange body) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 3, 2, kMaxCadenti, &count);
+    const bool v2 = h.version == kVersion2;
+    const uint32_t recordSize = v2 ? kCadenteSize : kCadenteSizeV1;
+    if ((h.version != kVersion1 && !v2) || head == nullptr || h.size != uint64_t{count} * recordSize + 12)
+      return BadData();
+    VS_SRCIMAGE* image = nullptr;
+    if (const int32_t answer = FindSrc(Fundal::GetLE<uint32_t>(head), &image); answer != kOk) return answer;
+    image->nextCadenteId = Fundal::GetLE<uint32_t>(head + 4);
+    for (uint32_t i = 0; i < count; ++i) {
+      VantorSrcCadente cadente{};
+      GetCadente(body.Take(recordSize), v2, cadente);
+      if (const int32_t answer = AddElement(image->cadenti, &image->nextCadenteId, kCadentiRules, cadente);
+          answer != kOk)
+        return answer;
+    }
+    return kOk;
+  }
+
+  int32_t SrcPoints(const TStdHeader& h, TRange body) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 3, 2, kMaxPoints, &count);
+    if (h.version != kVersion1 || head == nullptr ||
+        h.size != uint64_t{count} * (kStdHeaderSize + kSrcPointSize) + 12)
+      return BadData();
+    VS_SRCIMAGE* image = nullptr;
+    if (const int32_t answer = FindSrc(Fundal::GetLE<uint32_t>(head), &image); answer != kOk) return answer;
+    image->nextGCPointId = Fundal::GetLE<uint32_t>(head + 4);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* at = Element(body, kTagSrcPoint, kSrcPointSize);
+      if (at == nullptr) return BadData();
+      VantorSrcGCPoint point{};
+      GetSrcPoint(at, point);
+      if (const int32_t answer = AddElement(image->gcPoints, &image->nextGCPointId, kSrcGCPointRules, point);
+          answer != kOk)
+        return answer;
+    }
+    return kOk;
+  }
+
+  template <class Record>
+  int32_t RctfdList(const TStdHeader& h, TRange body, uint32_t limit, uint32_t tag, uint32_t size,
+                    void (*get)(const uint8_t*, Record&), Contara::IPtrList* VS_CMPIMAGE::*list,
+                    uint32_t VS_CMPIMAGE::*counter, const TVantorModelListRules& rules) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 4, 3, limit, &count);
+    if (h.version != kVersion1 || head == nullptr || h.size != uint64_t{count} * (kStdHeaderSize + size) + 16)
+      return BadData();
+    VS_CMPIMAGE* image = nullptr;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
+    if (image->*list == nullptr) return BadData();  // a mosaic has none of these lists
+    image->*counter = Fundal::GetLE<uint32_t>(head + 8);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* at = Element(body, tag, size);
+      if (at == nullptr) return BadData();
+      Record record{};
+      get(at, record);
+      if (const int32_t answer = AddElement(image->*list, &(image->*counter), rules, record); answer != kOk)
+        return answer;
+    }
+    return kOk;
+  }
+
+  int32_t RotoTrans(const TStdHeader& h, TRange body) {
+    if (h.version != kVersion1 || h.size != 12 + kRotoTransSize ||
+        Fundal::GetLE<uint32_t>(body.at + 8) != kRotoTransSize)
+      return BadData();
+    VS_CMPIMAGE* image = nullptr;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
+    if (image->kind != kCmpKindRectified) return BadData();
+    Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+    if (const int32_t answer = Pictal::ReadRotoTransCoeffs(body.at + 12, kRotoTransSize, &coeffs);
+        answer != kOk)
+      return answer;
+    Fundal::TOwnedPtr<Pictal::IGfxRotoTrans> made;
+    {
+      Toolra::TMakeAllocSafe guard;
+      made.reset(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+    }
+    if (made == nullptr) return kOutOfMemory;
+    if (const int32_t answer = made->InitFromStreamableCoeffs(&coeffs); answer != kOk) return answer;
+    if (image->rotoTrans != nullptr) {
+      image->rotoTrans->SetOwner(nullptr);
+      image->rotoTrans->Release();
+    }
+    image->rotoTrans = made.release();  // the record is its first holder
+    image->rotoTrans->SetOwner(&project_);
+    return kOk;
+  }
+
+  int32_t Layers(const TStdHeader& h, TRange body) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 3, 2, kMaxLayers, &count);
+    if (h.version != kVersion1 || head == nullptr || body.left < uint64_t{count} * kLayerSize + 4)
+      return BadData();
+    VS_IMAGEBASE* image = nullptr;
+    if (const int32_t answer =
+            FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
+    const uint32_t current = Fundal::GetLE<uint32_t>(body.Take(4));
+    IVantorLayers* held = nullptr;
+    if (const int32_t answer = image->vectors->GetLayers(&held); answer != kOk) return answer;
+    const auto layers = Fundal::TRefPtr<IVantorLayers>::Adopt(held);
+    if (const int32_t answer = layers->Clear(); answer != kOk) return answer;
+    for (uint32_t i = 0; i < count; ++i) {
+      VantorLayerSettings layer{};
+      layer.size = sizeof layer;
+      GetLayer(body.Take(kLayerSize), layer);
+      if (const int32_t answer = layers->AddLayer(&layer, nullptr); answer != kOk) return answer;
+    }
+    // A table without layers has no current one to set.
+    return count == 0 ? kOk : layers->SetCurrentLayer(current);
+  }
+
+  int32_t TolvexLayers(const TStdHeader& h, TRange body) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 4, 3, kTolvexLayerElements, &count);
+    const uint32_t full = kTolvexLayerElements * (kStdHeaderSize + kTolvexLayerSize) + 16;
+    const uint32_t old = kTolvexLayerElements * (kStdHeaderSize + kTolvexLayerSizeV1) + 16;
+    if (h.version != kVersion1 || head == nullptr || count != kTolvexLayerElements ||
+        (h.size != full && h.size != old))
+      return BadData();
+    VS_CMPIMAGE* image = nullptr;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
+    if (image->tolvexLayers == nullptr) return BadData();
+    TolvexLayerCollection collection{};
+    collection.size = sizeof collection;
+    collection.value = Fundal::GetLE<uint32_t>(head + 8);
+    for (TolvexLayerEntry& entry : collection.layers) {
+      const uint8_t* at = body.Take(kStdHeaderSize);
+      if (at == nullptr) return BadData();
+      const TStdHeader e = HeaderAt(at);
+      if (e.tag != kTagTolvexLayer || e.version != kVersion1 ||
+          (e.size != kTolvexLayerSize && e.size != kTolvexLayerSizeV1))
+        return BadData();
+      const uint8_t* bytes = body.Take(e.size);
+      if (bytes == nullptr) return BadData();
+      uint8_t padded[kTolvexLayerSize] = {};
+      std::memcpy(padded, bytes, e.size);
+      GetTolvexLayer(padded, entry);
+    }
+    return image->tolvexLayers->SetLayerCollection(&collection);
+  }
+
+  int32_t Tarvel(const TStdHeader& h, TRange body) {
+    if ((h.version == kVersion1 && h.size == kTarvelSizeV1) ||
+        (h.version == kVersion2 && h.size == kTarvelSizeV2))
+      return kOk;  // older layouts are skipped
+    if (h.version != kVersion3 || h.size != kTarvelSize) return BadData();
+    VS_CMPIMAGE* image = nullptr;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
+    if (image->kind != kCmpKindRectified) return kOk;
+    return GetTarvel(body.at + 8, image->tarvel) ? kOk : BadData();
+  }
+
+  int32_t BkColors(const TStdHeader& h, TRange body) {
+    if (h.version != kVersion1 || h.size < 12 ||
+        h.size != 12 + 4 * uint64_t{Fundal::GetLE<uint32_t>(body.at + 8)})
+      return BadData();
+    VS_CMPIMAGE* image = nullptr;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
+    if (image->kind != kCmpKindRectified || image->bkColors == nullptr) return kOk;
+    image->bkColors->Clear(1);
+    const uint32_t count = Fundal::GetLE<uint32_t>(body.at + 8);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uintptr_t colour = Fundal::GetLE<uint32_t>(body.at + 12 + 4 * size_t{i});
+      if (const int32_t answer = image->bkColors->Append(reinterpret_cast<void*>(colour), nullptr);
+          answer != kOk)
+        return answer;
+    }
+    return kOk;
+  }
+
+  int32_t Thumbnails(const TStdHeader& h, TRange body, bool computed) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, computed ? 2 : 1, computed ? 1 : 0, kMaxCmpImages, &count);
+    if (h.version != kVersion1 || head == nullptr) return BadData();
+    const uint32_t srcId = computed ? Fundal::GetLE<uint32_t>(head) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* at = body.Take(kStdHeaderSize);
+      if (at == nullptr) return BadData();
+      const TStdHeader e = HeaderAt(at);
+      if (e.tag != (computed ? kTagCmpThumb : kTagSrcThumb) || e.version != kVersion1 ||
+          e.size < kThumbHeaderSize)
+        return BadData();
+      // Any bytes past the image data belong to the element and are passed over with it.
+      TRange element{body.Take(e.size), e.size};
+      if (element.at == nullptr) return BadData();
+      if (const int32_t answer = Thumbnail(element, srcId, computed); answer != kOk) return answer;
+    }
+    return kOk;
+  }
+
+  int32_t Thumbnail(TRange element, uint32_t srcId, bool computed) {
+    TGetBytes io(element.Take(kThumbHeaderSize));
+    uint32_t id = 0, formatTag = 0, bytes = 0;
+    io.U32(id), io.U32(formatTag), io.U32(bytes);
+    if (bytes == 0) return kOk;
+    if (bytes > element.left || (formatTag != kThumbJpeg && formatTag != kThumbBitmap)) return BadData();
+    VS_IMAGEBASE* image = nullptr;
+    if (computed) {
+      VS_CMPIMAGE* record = nullptr;
+      if (const int32_t answer = FindCmp(srcId, id, &record); answer != kOk) return answer;
+      image = &record->image;
+    } else {
+      VS_SRCIMAGE* record = nullptr;
+      if (const int32_t answer = FindSrc(id, &record); answer != kOk) return answer;
+      image = &record->image;
+    }
+    Pixora::IBaseImage* thumbnail = nullptr;
+    const uint32_t format = formatTag == kThumbJpeg ? kFormatJpeg : kFormatBitmap;
+    if (const int32_t answer = decode_(format, size_t(element.at - base_), bytes, &thumbnail); answer != kOk)
+      return answer;
+    if (image->thumbnail != nullptr) image->thumbnail->Release();
+    image->thumbnail = thumbnail;  // the record becomes its first holder
+    return kOk;
+  }
+
+  // -- Vectors ---------------------------------------------------------------------------------------------
+
+  int32_t Vectors(const TStdHeader& h, TRange body) {
+    uint32_t count = 0;
+    const uint8_t* head = ListHeader(body, 4, 3, kMaxVectors, &count);
+    if (h.version != kVersion1 || head == nullptr || body.left < uint64_t{count} * kStdHeaderSize)
+      return BadData();
+    VS_IMAGEBASE* image = nullptr;
+    if (const int32_t answer =
+            FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
+        answer != kOk)
+      return answer;
+    IVantorVectorsImp& vectors = *image->vectors;
+    if (const int32_t answer = vectors.NeedVectorsList(); answer != kOk) return answer;
+    vectors.SetNextUniqueID(Fundal::GetLE<uint32_t>(head + 8));
+    layout548_ = std::nullopt;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* at = body.Take(kStdHeaderSize);
+      if (at == nullptr) return BadData();
+      const TStdHeader e = HeaderAt(at);
+      const bool v2 = e.version == kVersion2;
+      // A version-2 element may be of the older 548-byte layout, decided below.
+      if (e.tag != kTagVector || (e.version != kVersion1 && !v2) ||
+          e.size < (v2 ? kVectorSize548 : kVectorSizeV1))
+        return BadData();
+      TRange element{body.Take(e.size), e.size};
+      if (element.at == nullptr) return BadData();
+      if (const int32_t answer = Vector(vectors, element, v2); answer != kOk) return answer;
+    }
+    return kOk;
+  }
+
+  int32_t Vector(IVantorVectorsImp& vectors, TRange element, bool v2) {
+    if (v2 && !layout548_) layout548_ = Is548Layout(element.at);
+    const uint32_t recordSize = !v2 ? kVectorSizeV1 : *layout548_ ? kVectorSize548 : kVectorSize;
+    const uint8_t* stored = element.Take(recordSize);
+    if (stored == nullptr) return BadData();
+    uint8_t record[kVectorSize];
+    if (recordSize == kVectorSize)
+      std::memcpy(record, stored, kVectorSize);
+    else
+      WidenVectorRecord(stored, v2, record);
+    VS_VANTORVECTOR* vector = nullptr;
+    if (const int32_t answer = vectors.AppendRecord(VectorKindOf(record), &vector, nullptr); answer != kOk)
+      return answer;
+    const int32_t answer = FillVector(vectors, *vector, record, element, v2);
+    if (answer != kOk) vectors.DeleteVectorByRuntimeID(vector->runtimeId);
+    return answer;
+  }
+
+  int32_t FillVector(IVantorVectorsImp& vectors, VS_VANTORVECTOR& vector, const uint8_t* record,
+                     TRange& element, bool v2) {
+    TVectorCounts counts{};
+    char code[64] = {};
+    Pictal::GfxDrawTargetText2PFontSettings font{};
+    const bool hasFont = GetVectorRecord(record, vector, counts, code, font);
+    if (const int32_t answer = vectors.SetRecordCode(vector, code); answer != kOk) return answer;
+    Toolra::TMakeAllocSafe guard;
+    if (hasFont) {
+      vector.font = Toolra::NewNoThrow<Pictal::GfxDrawTargetText2PFontSettings>(font);
+      if (vector.font == nullptr) return kOutOfMemory;
+    }
+    if (counts.textLength != 0) {
+      const uint8_t* text = element.Take(counts.textLength);
+      if (text == nullptr) return BadData();
+      if (const int32_t answer =
+              SetText(vector, std::string_view(reinterpret_cast<const char*>(text), counts.textLength));
+          answer != kOk)
+        return answer;
+    }
+    const uint32_t vertexSize = v2 ? kVertexSize : kVertexSizeV1;
+    const uint8_t* vertices = element.Take(uint64_t{vertexSize} * counts.vertexCount);
+    if (vertices == nullptr) return BadData();
+    const bool hatch = vector.kind.kind == kVectorHatch;
+    for (uint32_t i = 0; i < counts.vertexCount; ++i) {
+      VS_VANTORVECTORVERTEX vertex{};
+      GetVertex(vertices + size_t{i} * vertexSize, v2, hatch, vertex);
+      if (const int32_t answer = vector.vertices->Append(&vertex, nullptr); answer != kOk) return answer;
+    }
+    if (const int32_t answer = FourCorners(vector); answer != kOk) return answer;
+    return element.left == 0 ? kOk : Extra(vector, element);
+  }
+
+  static int32_t SetText(VS_VANTORVECTOR& vector, std::string_view raw) {
+    try {
+      const std::string text = Parlex::IsValidUtf8(raw) ? std::string(raw) : Vcl::AnsiToUtf8(raw);
+      auto* kept = static_cast<char*>(Toolra::AllocNoThrow(text.size() + 1));
+      if (kept == nullptr) return kOutOfMemory;
+      std::memcpy(kept, text.c_str(), text.size() + 1);
+      vector.text = kept;
+      return kOk;
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+  }
+
+  // A square or rectangle stored by two opposite corners P, Q gets its four corners P, (P.x, Q.y), Q,
+  // (Q.x, P.y), for the image points and for the world points alike.
+  static int32_t FourCorners(VS_VANTORVECTOR& vector) {
+    if (vector.kind.kind != kVectorSquare && vector.kind.kind != kVectorRectangle) return kOk;
+    uint32_t count = 0;
+    vector.vertices->GetCount(&count);
+    if (count != 2) return kOk;
+    VS_VANTORVECTORVERTEX p{}, q{};
+    if (const int32_t answer = vector.vertices->CopyData(0, &p); answer != kOk) return answer;
+    if (const int32_t answer = vector.vertices->CopyData(1, &q); answer != kOk) return answer;
+    VS_VANTORVECTORVERTEX second = p, third = p, fourth = p;
+    second.image.y = q.image.y, second.world.y = q.world.y;
+    third.image = q.image, third.world.x = q.world.x, third.world.y = q.world.y;
+    fourth.image.x = q.image.x, fourth.world.x = q.world.x;
+    if (const int32_t answer = vector.vertices->SetData(1, &second); answer != kOk) return answer;
+    if (const int32_t answer = vector.vertices->Append(&third, nullptr); answer != kOk) return answer;
+    return vector.vertices->Append(&fourth, nullptr);
+  }
+
+  // The spline's or hatch's block after the vertices: u32 length, then the block.
+  static int32_t Extra(VS_VANTORVECTOR& vector, TRange& element) {
+    const size_t left = element.left;
+    const uint8_t* at = element.Take(left);
+    if (left < kExtraMin || left > kExtraMax || Fundal::GetLE<uint32_t>(at) != left - 4) return BadData();
+    const uint32_t length = uint32_t(left - 4);
+    const uint8_t* block = at + 4;
+    if (vector.kind.kind == kVectorSpline) {
+      if (length < kSplineExtraSize) return BadData();
+      vector.splineFlags = block[0] & (kSplineClosed | kSplineDegreeMask);
+      return kOk;
+    }
+    if (vector.kind.kind != kVectorHatch || length < kHatchExtraSize) return BadData();
+    TGetBytes io(block);
+    VantorHatchPart& part = vector.hatch;
+    io.Text(part.name, 64);
+    io.F64(part.angle), io.F64(part.scale);
+    uint32_t associative = 0, count = 0;
+    io.U32(part.fillMode), io.U32(associative), io.U32(count);
+    if (kHatchExtraSize + 4 * uint64_t{count} > length) return BadData();
+    part.flags = associative != 0 ? kHatchAssociative : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t id = 0;
+      io.U32(id);
+      if (const int32_t answer = part.boundary->Append(reinterpret_cast<void*>(uintptr_t{id}), nullptr);
+          answer != kOk)
+        return answer;
+    }
+    return kOk;
+  }
+
+  // -- After the chunks ----------------------------------------------------------------------------------
+
+  // Every counter exceeds every identifier read, so nothing new can take an identifier a file gave.
+  void RaiseCounters() {
+    uint32_t nextSrc = project_.NextSrcImageID(), nextCmp = project_.NextCmpImageID();
+    ForEach<VS_SRCIMAGE>(project_.SrcImages(), [&](VS_SRCIMAGE& image) {
+      RaisePast(nextSrc, image.image.id);
+      RaiseVectorIds(image.image);
+    });
+    ForEach<VS_CMPIMAGE>(project_.CmpImages(), [&](VS_CMPIMAGE& image) {
+      RaisePast(nextCmp, image.image.id);
+      RaiseVectorIds(image.image);
+    });
+    project_.SetNextSrcImageID(nextSrc);
+    project_.SetNextCmpImageID(nextCmp);
+  }
+
+  static void RaiseVectorIds(VS_IMAGEBASE& image) {
+    if (image.vectors == nullptr || image.vectors->Records() == nullptr) return;
+    uint32_t next = image.vectors->NextUniqueID();
+    Contara::IRecList* records = image.vectors->Records();
+    Contara::TRecListNodeType_Dummy* node = nullptr;
+    for (records->GetFirst(&node); node != nullptr; records->GetNext(node, &node)) {
+      void* data = nullptr;
+      records->GetDataEx(node, &data);
+      RaisePast(next, static_cast<VS_VANTORVECTOR*>(data)->uniqueId);
+    }
+    image.vectors->SetNextUniqueID(next);
+  }
+
+  template <class Record, class Fn>
+  static void ForEach(Contara::IPtrList* list, Fn&& fn) {
+    if (list == nullptr) return;
+    Contara::TPtrListNodeType_Dummy* node = nullptr;
+    for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) {
+      void* data = nullptr;
+      list->GetDataEx(node, &data);
+      fn(*static_cast<Record*>(data));
+    }
+  }
+
+  const uint8_t* base_;
+  TRange all_;
+  IVantorProjectImp& project_;
+  const TPrjThumbnailDecoder& decode_;
+  std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
+};
+
+}  // namespace
+
+int32_t ParseProject(std::span<const uint8_t> bytes, IVantorProjectImp& project,
+                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue) {
+  if (headerValue != nullptr) *headerValue = 0xFFFFFFFF;
+  try {
+    TPrjParser parser(bytes, project, decodeThumbnail);
+    return parser.Parse(headerValue);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+}  // namespace VantorLib

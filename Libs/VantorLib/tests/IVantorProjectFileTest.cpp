@@ -1,0 +1,625 @@
+// The project file: the writer against the hand-written fixtures of data/make_project_fixtures.py,
+// round trips of a project holding every chunk and vector kind, the older layouts, corrupt and cut
+// files with their codes, and saves that fail without touching the last good file.
+#include "Contara/IPtrList.h"
+#include "Contara/IRecList.h"
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pixora/IBaseImage.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "VantorLib/ITolvexLayersImp.h"
+#include "VantorLib/IVantorLayers.h"
+#include "VantorLib/IVantorProjectLoaderImp.h"
+#include "VantorLib/IVantorProjectSaverImp.h"
+#include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorPrjParse.h"
+#include "VantorPrjFixtures.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace VantorLib::Testing {
+namespace {
+
+using namespace Fundal;
+
+// The bytes `project` saves.
+Bytes Saved(IVantorProjectImp& project, TPrjTempDir& dir, uint32_t headerValue = 0) {
+  const std::string path = dir.File("saved.vpr");
+  EXPECT_EQ(project.SaveToFile(path.c_str(), headerValue), kOk);
+  return ReadBytes(path);
+}
+
+// Loads `bytes` through a file into a new project; `code` is the load's answer.
+PrjPtr Loaded(const Bytes& bytes, TPrjTempDir& dir, int32_t* code = nullptr, uint32_t* version = nullptr) {
+  const std::string path = dir.File("loaded.vpr");
+  WriteBytes(path, bytes);
+  PrjPtr project = MakeCodecProject();
+  const int32_t answer = project->LoadFromFile(path.c_str(), version);
+  if (code != nullptr)
+    *code = answer;
+  else
+    EXPECT_EQ(answer, kOk) << ResultName(answer);
+  return project;
+}
+
+// Parses `bytes` in memory into a new project; thumbnails decode to no image.
+int32_t Parsed(const Bytes& bytes) {
+  PrjPtr project = MakeCodecProject();
+  const TPrjThumbnailDecoder none = [](uint32_t, size_t, uint32_t, Pixora::IBaseImage** image) {
+    *image = nullptr;
+    return kOk;
+  };
+  return ParseProject({bytes.data(), bytes.size()}, *project, none, nullptr);
+}
+
+// What `command` prints on its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
+}
+
+uint32_t SourceCount(IVantorProject& project) {
+  uint32_t count = 99;
+  project.GetSourceImageCount(&count);
+  return count;
+}
+
+std::string FileNameOf(IVantorProject& project) {
+  char name[260] = "x";
+  project.GetFileName(name, nullptr);
+  return name;
+}
+
+VS_SRCIMAGE& Source(IVantorProjectImp& project, uint32_t id) {
+  VS_SRCIMAGE* record = nullptr;
+  EXPECT_EQ(project.GetSrcImageRecByID(id, &record, nullptr), kOk);
+  return *record;
+}
+
+std::vector<VS_VANTORVECTOR*> VectorsOf(const VS_IMAGEBASE& image) {
+  std::vector<VS_VANTORVECTOR*> vectors;
+  Contara::IRecList* records = image.vectors->Records();
+  Contara::TRecListNodeType_Dummy* node = nullptr;
+  for (records->GetFirst(&node); node != nullptr; records->GetNext(node, &node)) {
+    void* data = nullptr;
+    records->GetDataEx(node, &data);
+    vectors.push_back(static_cast<VS_VANTORVECTOR*>(data));
+  }
+  return vectors;
+}
+
+std::vector<VS_VANTORVECTORVERTEX> VerticesOf(const VS_VANTORVECTOR& vector) {
+  std::vector<VS_VANTORVECTORVERTEX> vertices;
+  uint32_t count = 0;
+  vector.vertices->GetCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VS_VANTORVECTORVERTEX vertex{};
+    vector.vertices->CopyData(i, &vertex);
+    vertices.push_back(vertex);
+  }
+  return vertices;
+}
+
+// -- Writer ------------------------------------------------------------------------------------------
+
+TEST(ProjectFileSave, EmptyProjectIsTheHandWrittenFile) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeCodecProject();
+  EXPECT_EQ(Saved(*project, dir), ReadBytes(DataFile("prj_empty.vpr")));
+  EXPECT_EQ(FileNameOf(*project), dir.File("saved.vpr"));
+}
+
+TEST(ProjectFileSave, ChunksComeInTheirOrderWithTheirSizes) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  const Bytes bytes = Saved(*project, dir);
+  std::string order;
+  for (const TChunkAt& chunk : Chunks(bytes))
+    order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
+  EXPECT_EQ(
+      order,
+      "?Rec SImL CadL SGPL VaLT VaVL VaLT CImL RGPL RKML RCML RRoT VaLT VaVL VaLT WTLL TVAS TVBC SThL CThL "
+      "CThL EOfF ");
+  EXPECT_EQ(Chunks(bytes).back().end, bytes.size());
+  const TChunkAt cadenti = FindChunk(bytes, "CadL");
+  EXPECT_EQ(U32At(bytes, cadenti.offset), 2u * 136 + 12);
+  EXPECT_EQ(U32At(bytes, cadenti.offset + 4), 0x20000u);
+  const TChunkAt computed = FindChunk(bytes, "CImL");
+  EXPECT_EQ(U32At(bytes, computed.offset), 2u * 1628 + 8);  // counted, not the real length
+  EXPECT_EQ(computed.end - computed.offset, 12u + 8 + (12 + 1712) + (12 + 1620));
+  EXPECT_EQ(U32At(bytes, FindChunk(bytes, "WTLL").offset), 3992u);
+  EXPECT_EQ(U32At(bytes, FindChunk(bytes, "TVAS").offset), 26768u);
+}
+
+// python3 reads the saved full project back from the format's tables: the same chunks, sizes and counts.
+TEST(ProjectFileSave, IndependentReaderListsTheChunksWritten) {
+  TPrjTempDir dir;
+  Saved(*MakeFullProject(), dir);
+  const std::string listing =
+      Output("python3 '" + DataFile("make_project_fixtures.py") + "' --list '" + dir.File("saved.vpr") + "'");
+  EXPECT_EQ(listing,
+            "?Rec 100\nSImL 3280 2\nCadL 284 2\nSGPL 148 1\nVaLT 832 2\nVaVL 15496 17\nVaLT 424 1\n"
+            "CImL 3264 2\nRGPL 140 1\nRKML 140 1\nRCML 144 1\nRRoT 320\nVaLT 424 1\nVaVL 764 1\n"
+            "VaLT 424 1\nWTLL 3992 7\nTVAS 26768\nTVBC 20 2\nSThL 689 2\nCThL 1262 2\nCThL 8 0\nEOfF 20\n");
+}
+
+TEST(ProjectFileSave, SelectionOfAMissingImageAnswersInvalidArgBeforeWriting) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  IVantorProjectSaverImp saver;
+  saver.SetProject(project.get());
+  ASSERT_EQ(saver.SetFileName(dir.File("p.vpr").c_str()), kOk);
+  const struct {
+    uint32_t src, cmp;
+    int32_t code;
+  } rows[] = {{1, 1, kOk},
+              {1, VPRJ_BADIMGID, kOk},
+              {9, VPRJ_BADIMGID, kInvalidArg},
+              {1, 9, kInvalidArg},
+              {2, 1, kInvalidArg}};
+  for (const auto& row : rows) {
+    const VantorPrjSaveParms parms{sizeof parms, 0, kPrjSaveSelection, row.src, row.cmp, nullptr};
+    EXPECT_EQ(saver.Save(&parms), row.code) << row.src << " " << row.cmp;
+  }
+  EXPECT_EQ(dir.EntryCount(), 1u);
+  saver.SetProject(nullptr);
+}
+
+// -- Round trip ----------------------------------------------------------------------------------------
+
+TEST(ProjectFileRoundTrip, FullProjectLoadsAndSavesTheSameBytes) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  const Bytes first = Saved(*project, dir, 0x30000);
+  uint32_t version = 0;
+  PrjPtr loaded = Loaded(first, dir, nullptr, &version);
+  EXPECT_EQ(version, 0x30000u);
+  EXPECT_FALSE(loaded->CheckModified() == kOk);
+  EXPECT_EQ(Saved(*loaded, dir, 0x30000), first);
+
+  // What the bytes cannot show: the thumbnails came back as images, the font and the hatch as such.
+  VS_SRCIMAGE& source = Source(*loaded, 1);
+  ASSERT_NE(source.image.thumbnail, nullptr);
+  uint32_t width = 0, height = 0;
+  EXPECT_EQ(source.image.thumbnail->GetDimensions(&width, &height), kOk);
+  EXPECT_EQ(width, 24u);
+  EXPECT_EQ(height, 16u);
+  EXPECT_EQ(Source(*loaded, 2).image.thumbnail, nullptr);
+  const std::vector<VS_VANTORVECTOR*> vectors = VectorsOf(source.image);
+  ASSERT_EQ(vectors.size(), 17u);
+  const VS_VANTORVECTOR& text = *vectors[14];
+  ASSERT_NE(text.font, nullptr);
+  EXPECT_STREQ(text.text,
+               "Stra\xC3\x9F"
+               "e!");
+  EXPECT_EQ(text.font->height, 120);
+  EXPECT_EQ(text.font->flags, 0x0FFFu & ~0x0002u);
+  EXPECT_STREQ(text.font->faceName, "DejaVu Sans");
+  EXPECT_EQ(text.font->secondValue, -7);
+  const VS_VANTORVECTOR& hatch = *vectors[16];
+  EXPECT_EQ(hatch.hatch.flags, kHatchAssociative);
+  uint32_t boundary = 0;
+  hatch.hatch.boundary->GetCount(&boundary);
+  EXPECT_EQ(boundary, 3u);
+  const std::vector<VS_VANTORVECTORVERTEX> path = VerticesOf(hatch);
+  ASSERT_EQ(path.size(), 5u);
+  EXPECT_EQ(path[3].segmentKind, kHatchSegmentCircle);
+  EXPECT_EQ(path[4].secondValue, 41);
+  EXPECT_EQ(vectors[15]->splineFlags, kSplineClosed | (7 << kSplineDegreeShift));
+  EXPECT_TRUE(source.image.vectors->CodeCounts().Contains("hatch"));
+}
+
+// -- Older layouts ---------------------------------------------------------------------------------------
+
+TEST(ProjectFileLoad, FirstVersionFileConvertsItsOlderRecords) {
+  TPrjTempDir dir;
+  uint32_t version = 0;
+  PrjPtr project = Loaded(ReadBytes(DataFile("prj_legacy_v1.vpr")), dir, nullptr, &version);
+  EXPECT_EQ(version, 0x1234u);
+  VantorRctfISearchParms search{};
+  search.size = sizeof search;
+  project->GetRctfISearchParms(&search);
+  EXPECT_EQ(search.cycles, 3u);
+  EXPECT_EQ(search.stepDivisor, 3.0);
+  VS_SRCIMAGE& source = Source(*project, 5);
+  EXPECT_STREQ(source.image.fileName, "photo.jpg");
+  EXPECT_STREQ(source.image.info.subject, "Facade");
+  EXPECT_EQ(source.image.info.year, 2001);
+  EXPECT_EQ(source.opticalAxis.x, 320.0);
+  EXPECT_EQ(project->NextSrcImageID(), 9u);
+  EXPECT_EQ(project->NextCmpImageID(), 8u);
+  // Segments of 132 bytes: the third flag reads clear; the counter passes the identifiers read.
+  TVantorModelList<VantorSrcCadente> cadenti(source.cadenti, &source.nextCadenteId, nullptr, kCadentiRules);
+  VantorSrcCadente segment{};
+  segment.size = sizeof segment;
+  ASSERT_EQ(cadenti.Get(1, &segment), kOk);
+  EXPECT_EQ(segment.id, 3u);
+  EXPECT_EQ(segment.flags, 0x2u);
+  EXPECT_EQ(segment.p2.y, 8.0);
+  EXPECT_EQ(source.nextCadenteId, 4u);
+  // Layers replace the table's default one.
+  IVantorLayers* layers = nullptr;
+  ASSERT_EQ(source.image.vectors->GetLayers(&layers), kOk);
+  uint32_t count = 0, current = 0;
+  layers->GetCount(&count);
+  layers->GetCurrentLayer(&current);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(current, 1u);
+  layers->Release();
+  // A two-vertex square gets its four corners; version-1 vectors get "CONTINUOUS", scale 1, z 0.
+  const std::vector<VS_VANTORVECTOR*> vectors = VectorsOf(source.image);
+  ASSERT_EQ(vectors.size(), 2u);
+  const std::vector<VS_VANTORVECTORVERTEX> square = VerticesOf(*vectors[0]);
+  ASSERT_EQ(square.size(), 4u);
+  const double expected[4][4] = {{0, 0, 0, 0}, {0, 3, 0, 6}, {4, 3, 8, 6}, {4, 0, 8, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(square[i].image.x, expected[i][0]) << i;
+    EXPECT_EQ(square[i].image.y, expected[i][1]) << i;
+    EXPECT_EQ(square[i].world.x, expected[i][2]) << i;
+    EXPECT_EQ(square[i].world.y, expected[i][3]) << i;
+  }
+  EXPECT_STREQ(vectors[0]->lineStyle, "CONTINUOUS");
+  EXPECT_EQ(vectors[0]->lineStyleScale, 1.0);
+  EXPECT_EQ(vectors[0]->flags, 1u);
+  EXPECT_EQ(vectors[0]->lineWidth, INT32_MIN);
+  ASSERT_NE(vectors[1]->font, nullptr);
+  EXPECT_EQ(vectors[1]->font->height, 120);
+  EXPECT_EQ(vectors[1]->font->flags & Pictal::kText2PTenthsOfDrawingUnits,
+            Pictal::kText2PTenthsOfDrawingUnits);
+  EXPECT_EQ(vectors[1]->font->flags & 0x7FF, 1u | 1u << 2 | 1u << 4 | 1u << 6 | 2u << 7 | 3u << 9);
+  EXPECT_STREQ(vectors[1]->text, "Hi");
+  EXPECT_STREQ(vectors[1]->code, "TX");
+  EXPECT_EQ(source.image.vectors->NextUniqueID(), 12u);
+  // The computed image, its code-table layers of 540 bytes and no acquisition settings of old layouts.
+  VS_CMPIMAGE* rect = nullptr;
+  ASSERT_EQ(project->GetCmpImageRecByID(5, 7, &rect, nullptr), kOk);
+  EXPECT_EQ(rect->trapezium[2].x, 100.0);
+  TolvexLayerCollection collection{};
+  collection.size = sizeof collection;
+  ASSERT_EQ(rect->tolvexLayers->GetLayerCollection(&collection), kOk);
+  EXPECT_EQ(collection.value, 99u);
+  EXPECT_STREQ(collection.layers[6].name, "Layer 6");
+  EXPECT_EQ(collection.layers[3].flags, 3u);
+  EXPECT_EQ(collection.layers[3].shortText[0], '\0');
+  EXPECT_EQ(std::memcmp(&rect->tarvel, &DefaultTarvelAcqSettings(), sizeof rect->tarvel), 0);
+}
+
+TEST(ProjectFileLoad, VectorLayoutIsDecidedOncePerList) {
+  TPrjTempDir dir;
+  PrjPtr old = Loaded(ReadBytes(DataFile("prj_vector548.vpr")), dir);
+  const std::vector<VS_VANTORVECTOR*> vectors = VectorsOf(Source(*old, 1).image);
+  ASSERT_EQ(vectors.size(), 2u);
+  EXPECT_STREQ(vectors[0]->lineStyle, "DASHED");
+  EXPECT_EQ(vectors[0]->lineStyleScale, 2.5);
+  EXPECT_EQ(vectors[0]->z, 0.0);
+  EXPECT_STREQ(vectors[1]->lineStyle, "BYLAYER");
+  EXPECT_EQ(VerticesOf(*vectors[0])[1].world.z, 10.0);
+
+  PrjPtr current = Loaded(ReadBytes(DataFile("prj_vector560_uid0.vpr")), dir);
+  const std::vector<VS_VANTORVECTOR*> line = VectorsOf(Source(*current, 1).image);
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_STREQ(line[0]->code, "LINE");
+  EXPECT_EQ(line[0]->z, 1.5);
+  EXPECT_EQ(line[0]->elevation, 2.5);
+}
+
+TEST(ProjectFileLoad, HeaderAloneOfTheFirstVersionLoadsEmpty) {
+  TPrjTempDir dir;
+  uint32_t version = 0;
+  PrjPtr project = Loaded(ReadBytes(DataFile("prj_header_only.vpr")), dir, nullptr, &version);
+  EXPECT_EQ(version, 77u);
+  EXPECT_EQ(SourceCount(*project), 0u);
+}
+
+// -- Bad files -------------------------------------------------------------------------------------------
+
+struct CorruptCase {
+  const char* name;
+  std::function<void(Bytes&)> change;
+  int32_t code;
+};
+
+size_t At(const Bytes& bytes, const char (&tag)[5], size_t offset = 0) {
+  return FindChunk(bytes, tag).offset + offset;
+}
+
+// The first "VaVc" element of the first vector list.
+size_t FirstVector(const Bytes& bytes) { return At(bytes, "VaVL", 12 + 16); }
+
+// The n-th "VaVc" element of the first vector list.
+size_t NthVector(const Bytes& bytes, int n) {
+  size_t at = FirstVector(bytes);
+  for (int i = 0; i < n; ++i) at += 12 + U32At(bytes, at);
+  return at;
+}
+
+void PutTag(Bytes& bytes, size_t offset, const char (&tag)[5]) { std::memcpy(bytes.data() + offset, tag, 4); }
+
+TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
+  TPrjTempDir dir;
+  const Bytes full = Saved(*MakeFullProject(), dir);
+  const CorruptCase cases[] = {
+      {"Marker", [](Bytes& b) { PutU32At(b, 0, 0x41414142); }, kFailed},
+      {"Signature", [](Bytes& b) { b[18] = 'X'; }, kFailed},
+      {"SignatureTail", [](Bytes& b) { b[19] = '!'; }, kFailed},
+      {"VersionAbove", [](Bytes& b) { PutU32At(b, 20, 0x20001); }, kFailed},
+      {"VersionBelow", [](Bytes& b) { PutU32At(b, 20, 0xFFFF); }, kFailed},
+      {"TagZero", [](Bytes& b) { PutU32At(b, 44 + 8, 0); }, kFailed},
+      {"ElementTagOnTop", [](Bytes& b) { PutTag(b, 44 + 8, "SImg"); }, kFailed},
+      {"RefusedTagOnTop", [](Bytes& b) { PutTag(b, 44 + 8, "WTVc"); }, kFailed},
+      {"SearchVersion", [](Bytes& b) { PutU32At(b, 44 + 4, 0x20000); }, kFailed},
+      {"ChunkPastTheEnd", [](Bytes& b) { PutU32At(b, 44, uint32_t(b.size())); }, kFailed},
+      {"SourceCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "SImL", 12), 2001); }, kFailed},
+      {"SourceElementSize", [](Bytes& b) { PutU32At(b, At(b, "SImL", 20), 1623); }, kFailed},
+      {"ComputedCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "CImL", 12), 100001); }, kFailed},
+      {"ComputedKindSize", [](Bytes& b) { PutU32At(b, At(b, "CImL", 20), 1620); }, kFailed},
+      {"CadentiSizeOfOtherVersion", [](Bytes& b) { PutU32At(b, At(b, "CadL", 4), 0x10000); }, kFailed},
+      {"CadentiCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "CadL", 20), 2001); }, kFailed},
+      {"ListBeforeImage", [](Bytes& b) { PutU32At(b, At(b, "CadL", 12), 77); }, kInvalidArg},
+      {"PointsOfUnknownComputed", [](Bytes& b) { PutU32At(b, At(b, "RGPL", 16), 77); }, kInvalidArg},
+      {"LayerCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "VaLT", 20), 1025); }, kFailed},
+      {"VectorCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "VaVL", 24), 5000001); }, kFailed},
+      {"VectorElementTag", [](Bytes& b) { PutTag(b, FirstVector(b) + 8, "WTVc"); }, kFailed},
+      {"TextLengthAll", [](Bytes& b) { PutU32At(b, FirstVector(b) + 12 + 92, 0xFFFFFFFF); }, kFailed},
+      {"VertexCountAll", [](Bytes& b) { PutU32At(b, FirstVector(b) + 12 + 396, 0xFFFFFFFF); }, kFailed},
+      // The spline (the 16th vector) ends with its length word 4 and its 4-byte block.
+      {"ExtraLengthAll",
+       [](Bytes& b) {
+         const size_t spline = NthVector(b, 15);
+         PutU32At(b, spline + 12 + U32At(b, spline) - 8, 0xFFFFFFFF);
+       },
+       kFailed},
+      {"ExtraLengthShort",
+       [](Bytes& b) {
+         const size_t spline = NthVector(b, 15);
+         PutU32At(b, spline + 12 + U32At(b, spline) - 8, 3);
+       },
+       kFailed},
+      {"RotoTransLength", [](Bytes& b) { PutU32At(b, At(b, "RRoT", 20), 307); }, kFailed},
+      {"TolvexLayerSize", [](Bytes& b) { PutU32At(b, At(b, "WTLL", 28), 555); }, kFailed},
+      {"TarvelSetsAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "TVAS", 20), 33); }, kFailed},
+      {"TarvelParametersAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "TVAS", 28 + 64), 65); }, kFailed},
+      {"TarvelOtherVersion", [](Bytes& b) { PutU32At(b, At(b, "TVAS", 4), 0x20000); }, kFailed},
+      {"ColourCount", [](Bytes& b) { PutU32At(b, At(b, "TVBC", 20), 3); }, kFailed},
+      {"ThumbnailBytesPastElement", [](Bytes& b) { PutU32At(b, At(b, "SThL", 16 + 12 + 8), 1u << 20); },
+       kFailed},
+      {"ThumbnailFormat", [](Bytes& b) { PutTag(b, At(b, "SThL", 16 + 12 + 4), "GIF8"); }, kFailed},
+      {"EndMissing", [](Bytes& b) { b.erase(b.end() - 32, b.end()); }, kFailed},
+      {"EndText", [](Bytes& b) { b[b.size() - 18] = 'X'; }, kFailed},
+  };
+  for (const CorruptCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    Bytes bytes = full;
+    row.change(bytes);
+    int32_t code = -1;
+    uint32_t version = 0;
+    PrjPtr project = Loaded(bytes, dir, &code, &version);
+    EXPECT_EQ(code, row.code) << ResultName(code);
+    if (row.code != kOk) {
+      EXPECT_EQ(SourceCount(*project), 0u);
+      EXPECT_EQ(FileNameOf(*project), "");
+    }
+  }
+}
+
+// A hatch whose boundary count needs more than its block.
+TEST(ProjectFileLoad, VectorExtraBlocksAreChecked) {
+  TPrjTempDir dir;
+  const Bytes full = Saved(*MakeFullProject(), dir);
+  // The hatch is the last element of the source image's list; its block ends the chunk.
+  const size_t listEnd = FindChunk(full, "VaVL").end;
+  Bytes hatch = full;
+  PutU32At(hatch, listEnd - 12 - 4, 4);  // n = 4 where 3 identifiers fit
+  EXPECT_EQ(Parsed(hatch), kFailed);
+  Bytes fits = full;
+  PutU32At(fits, listEnd - 12 - 4, 3);
+  EXPECT_EQ(Parsed(fits), kOk);
+}
+
+TEST(ProjectFileLoad, EveryCutOfTheFullFileFails) {
+  TPrjTempDir dir;
+  const Bytes full = Saved(*MakeFullProject(), dir);
+  for (size_t size = 0; size < full.size(); ++size) {
+    const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(size));
+    ASSERT_NE(Parsed(cut), kOk) << size;
+  }
+}
+
+TEST(ProjectFileLoad, FailedLoadLeavesAnEmptyProject) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  const std::string path = dir.File("bad.vpr");
+  WriteBytes(path, Bytes(100, 0x41));
+  uint32_t version = 0;
+  EXPECT_EQ(project->LoadFromFile(path.c_str(), &version), kFailed);
+  EXPECT_EQ(version, 0xFFFFFFFFu);
+  EXPECT_EQ(SourceCount(*project), 0u);
+  EXPECT_EQ(FileNameOf(*project), "");
+  EXPECT_EQ(project->LoadFromFile(dir.File("missing.vpr").c_str(), &version), kFailed);
+  EXPECT_EQ(CheckIsVantorPrjFile(path.c_str()), 0);
+  EXPECT_EQ(CheckIsVantorPrjFile(DataFile("prj_header_only.vpr").c_str()), 1);
+  EXPECT_EQ(CheckIsVantorPrjFile(nullptr), 0);
+}
+
+TEST(ProjectFileLoad, CountersPassEveryIdentifierRead) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  Bytes bytes = Saved(*project, dir);
+  PutU32At(bytes, At(bytes, "SImL", 16), 1);  // next source identifier 1, below those read
+  PutU32At(bytes, At(bytes, "CImL", 16), 2);
+  PutU32At(bytes, At(bytes, "VaVL", 20), 1);
+  PrjPtr loaded = Loaded(bytes, dir);
+  EXPECT_EQ(loaded->NextSrcImageID(), 3u);
+  EXPECT_EQ(loaded->NextCmpImageID(), 3u);
+  EXPECT_EQ(Source(*loaded, 1).image.vectors->NextUniqueID(), 18u);
+}
+
+// -- Safe save -------------------------------------------------------------------------------------------
+
+TEST(ProjectFileSave, FailedSaveKeepsTheLastGoodFile) {
+  TPrjTempDir dir;
+  const std::string path = dir.File("p.vpr");
+  const Bytes old = {'o', 'l', 'd'};
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    WriteBytes(path, old);
+    PrjPtr project = MakeFullProject(k);
+    EXPECT_EQ(project->SaveToFile(path.c_str(), 0), kFailed);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(dir.EntryCount(), 1u);
+    EXPECT_EQ(FileNameOf(*project), "");
+  }
+  PrjPtr project = MakeFullProject();
+  int32_t answer = kOutOfMemory;
+  for (uint32_t n = 1; answer == kOutOfMemory; ++n) {
+    WriteBytes(path, old);
+    FailNthAllocation(n);
+    answer = project->SaveToFile(path.c_str(), 0);
+    FailNthAllocation(0);
+    if (answer != kOk) {
+      EXPECT_EQ(answer, kOutOfMemory) << n;
+      EXPECT_EQ(ReadBytes(path), old) << n;
+    }
+    EXPECT_EQ(dir.EntryCount(), 1u) << n;
+  }
+  EXPECT_EQ(answer, kOk);
+}
+
+// -- Project block appended to an exported image -----------------------------------------------------------
+
+struct TExported {
+  TPrjTempDir dir;
+  std::string path = dir.File("export.jpg");
+  Bytes bytes;
+  uint32_t start = 0;
+
+  TExported() {
+    PrjPtr project = MakeFullProject();
+    Pixora::ILTRasterImageImp image(CodecExpert());
+    EXPECT_EQ(image.CreateNew(32, 24, 24, nullptr), kOk);
+    EXPECT_EQ(project->ExportVectorsToImgFile(1, 1, CodecExpert(), &image, path.c_str(), 0xBEEF), kOk);
+    bytes = ReadBytes(path);
+    start = U32At(bytes, bytes.size() - 8);
+  }
+};
+
+TEST(ProjectBlock, ExportedImageShowsTheImageAndCarriesItsDrawing) {
+  TExported exported;
+  const Bytes& bytes = exported.bytes;
+  ASSERT_GT(bytes.size(), 40u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[bytes.size() - 40]), 16),
+            std::string("$_$ZEVEVURAV$_$\0", 16));
+  EXPECT_EQ(U32At(bytes, bytes.size() - 4), bytes.size() - 40 - exported.start);
+  // A viewer sees the image alone: the same pixels as the file cut before the block.
+  const std::string imageOnly = exported.dir.File("image.jpg");
+  WriteBytes(imageOnly, Bytes(bytes.begin(), bytes.begin() + exported.start));
+  const std::string pixels = Output("djpeg -pnm '" + imageOnly + "'");
+  EXPECT_EQ(pixels.substr(0, 9), "P6\n32 24\n");
+  EXPECT_EQ(Output("djpeg -pnm '" + exported.path + "'"), pixels);
+  // The block: the exported pair only, without search parameters, acquisition settings and thumbnails.
+  const Bytes block(bytes.begin() + exported.start, bytes.end() - 40);
+  std::string order;
+  for (const TChunkAt& chunk : Chunks(block))
+    order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
+  EXPECT_EQ(order, "SImL CadL SGPL VaLT VaVL CImL RGPL RKML RCML RRoT VaLT VaVL WTLL EOfF ");
+
+  PrjPtr project = MakeCodecProject();
+  uint32_t version = 0;
+  ASSERT_EQ(project->LoadFromImgFileWithVectors(exported.path.c_str(), &version), kOk);
+  EXPECT_EQ(version, 0xBEEFu);
+  EXPECT_EQ(SourceCount(*project), 1u);
+  uint32_t computed = 0;
+  EXPECT_EQ(project->GetCmpImageCount(1, &computed), kOk);
+  EXPECT_EQ(computed, 1u);
+  EXPECT_EQ(VectorsOf(Source(*project, 1).image).size(), 17u);
+  EXPECT_EQ(FileNameOf(*project), "");
+}
+
+TEST(ProjectFileSave, ThumbnailsAreCompleteImageFiles) {
+  TPrjTempDir dir;
+  const Bytes bytes = Saved(*MakeFullProject(), dir);
+  const struct {
+    const char (&list)[5];
+    size_t firstElement;  // after the list's header
+    const char* file;
+    const char* identified;
+  } rows[] = {{"SThL", 16, "source.jpg", "JPEG 24x16"}, {"CThL", 20, "rect.bmp", "BMP 24x16"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.list);
+    const size_t element = At(bytes, row.list, row.firstElement);
+    const uint32_t count = U32At(bytes, element + 12 + 8);
+    EXPECT_EQ(U32At(bytes, element), 12 + count);
+    const std::string path = dir.File(row.file);
+    WriteBytes(path, Bytes(bytes.begin() + std::ptrdiff_t(element + 24),
+                           bytes.begin() + std::ptrdiff_t(element + 24 + count)));
+    EXPECT_NE(Output("gm identify '" + path + "'").find(row.identified), std::string::npos);
+  }
+  EXPECT_EQ(Output("djpeg -pnm '" + dir.File("source.jpg") + "'").substr(0, 9), "P6\n24 16\n");
+}
+
+TEST(ProjectBlock, TrailerThatDoesNotAddUpAnswersFailed) {
+  TExported exported;
+  const Bytes& bytes = exported.bytes;
+  const auto f = uint32_t(bytes.size());
+  const struct {
+    const char* name;
+    std::function<Bytes()> make;
+  } rows[] = {
+      {"TrailerAlone", [&] { return Bytes(bytes.end() - 40, bytes.end()); }},
+      {"ByteAfterTrailer",
+       [&] {
+         Bytes b = bytes;
+         b.push_back(0);
+         return b;
+       }},
+      {"StartAtTrailer",
+       [&] {
+         Bytes b = bytes;
+         PutU32At(b, f - 8, f - 40);
+         PutU32At(b, f - 4, 0);
+         return b;
+       }},
+      // F - S = 20 = (L + 40) mod 2^32 only in 32 bits.
+      {"LengthPast4GiB",
+       [&] {
+         Bytes b = bytes;
+         PutU32At(b, f - 8, f - 20);
+         PutU32At(b, f - 4, 0xFFFFFFEC);
+         return b;
+       }},
+      {"Signature",
+       [&] {
+         Bytes b = bytes;
+         b[f - 24] = 'X';
+         return b;
+       }},
+      {"ImageAlone", [&] { return Bytes(bytes.begin(), bytes.begin() + exported.start); }},
+      {"Short", [&] { return Bytes(bytes.end() - 39, bytes.end()); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = exported.dir.File("bad.jpg");
+    WriteBytes(path, row.make());
+    PrjPtr project = MakeFullProject();
+    uint32_t version = 0;
+    EXPECT_EQ(project->LoadFromImgFileWithVectors(path.c_str(), &version), kFailed);
+    EXPECT_EQ(version, 0xFFFFFFFFu);
+    EXPECT_EQ(SourceCount(*project), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace VantorLib::Testing
