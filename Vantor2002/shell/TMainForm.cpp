@@ -96,13 +96,6 @@ constexpr TSplitter kSplitters[] = {
 };
 constexpr char kEditorDock[] = "CmdEditorDockableWnd";
 
-template <class T>
-T& Control(const QMainWindow& window, std::string_view name) {
-  auto* control = qobject_cast<T*>(MainFormControl(window, name));
-  ORTIVEX_ASSERT(control != nullptr);
-  return *control;
-}
-
 void FillCombo(QComboBox& combo, const std::vector<std::string>& items, int selected) {
   combo.clear();
   for (const std::string& item : items) combo.addItem(QString::fromStdString(item));

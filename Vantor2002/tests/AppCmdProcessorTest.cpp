@@ -118,8 +118,8 @@ TEST(IAppCmdCtxRegisterCmds, ATypedMenuCommandRunsItsIdOnTheMainWindow) {
   EXPECT_TRUE(form->log.empty());
   const std::string refused = "The command " + FirstName(5000) + " could not be started.";
   EXPECT_TRUE(AppCmdEditor->HistoryLines().contains(QString::fromStdString(refused)));
-  // An id the window does not enable is refused the same way.
-  Type(FirstName(5001));
+  // An id the window does not enable (closing without a project) is refused the same way.
+  Type(FirstName(5014));
   EXPECT_TRUE(form->log.empty());
 }
 

@@ -522,7 +522,8 @@ TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
   edit->setText("Wall A");
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(MainForm_Text, "Wall A");
-  EXPECT_EQ(form->log, std::vector<std::string>{"click:5112"});
+  // The field leaves Enter to the window, which moves the focus to the command line (1309).
+  EXPECT_EQ(form->log, (std::vector<std::string>{"click:5112", "click:1309"}));
   form->log.clear();
   QTest::keyClick(edit, Qt::Key_B); // typing is a change of the field, not a command of the window
   EXPECT_EQ(form->log, std::vector<std::string>{"change:1610"});
