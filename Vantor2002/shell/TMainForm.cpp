@@ -18,6 +18,7 @@
 #include "shell/ObjPropsLists.h"
 #include "shell/StepTrace.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "shell/TProjectForm.h"
 #include "shell/VantorGlobals.h"
 
 #include <cstdint>
@@ -95,6 +96,7 @@ constexpr TSplitter kSplitters[] = {
     {"CmdEditorDockableWndSplit", "CmdEditorDockableWnd", 6},
 };
 constexpr char kEditorDock[] = "CmdEditorDockableWnd";
+constexpr char kProjectDock[] = "ProjectDockableWnd";
 
 void FillCombo(QComboBox& combo, const std::vector<std::string>& items, int selected) {
   combo.clear();
@@ -308,6 +310,7 @@ void TMainForm::InitImgIOLib() {
 }
 
 void TMainForm::ConnectHandlers() {
+  Control<QDockWidget>(*this, kProjectDock).installEventFilter(this);
   QLineEdit& text = Control<QLineEdit>(*this, "Text_TextEdit");
   connect(&text, &QLineEdit::returnPressed, this, [this, &text] {
     RunGuarded(kClassName, "Text_TextEditChange", [&] {
@@ -425,6 +428,16 @@ bool TMainForm::SplitterEvent(QFrame& panel, QDockWidget& dock, QEvent& event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched->objectName() == QLatin1String(kProjectDock)) {
+    // Closing the project dock closes the project: the project window is asked first.
+    bool mayClose = true;
+    RunGuarded(kClassName, "ProjectDockableWndCloseQuery", [&] {
+      if (auto* project = dynamic_cast<TProjectForm*>(ProjectForm.data())) mayClose = project->FormCloseQuery();
+      if (mayClose) CloseAllWindows(/*askUser=*/false);
+    });
+    if (!mayClose) event->ignore();
+    return !mayClose;
+  }
   for (const TSplitter& splitter : kSplitters) {
     if (watched->objectName() != QLatin1String(splitter.panel)) continue;
     bool handled = false;

@@ -97,7 +97,8 @@ bool TProjectForm::FormCloseQuery() {
 
 void TProjectForm::closeEvent(QCloseEvent* event) {
   bool mayClose = false;
-  RunGuarded(kClassName, "FormCloseQuery", [&] { mayClose = FormCloseQuery(); });
+  // A failure while asking counts as Yes.
+  if (!RunGuarded(kClassName, "FormCloseQuery", [&] { mayClose = FormCloseQuery(); })) mayClose = SavePrj(false) == 1;
   if (!mayClose) return event->ignore();
   event->accept();
 }

@@ -211,6 +211,24 @@ TEST(TMainFormDoCmdFileOpen, TheOpenProjectIsKeptWhenNamedAgainOrWhenItsSaveQues
   EXPECT_STREQ(first, "/data/a.vpj");
 }
 
+TEST(TMainFormProjectDock, ClosingTheDockAsksTheProjectWindowAndClosesTheProject) {
+  TCommandsRig rig;
+  rig.Form().show();
+  rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
+  ASSERT_TRUE(rig.DockShown());
+  rig.Project()->Project()->SetModified(1);
+  QDockWidget& dock = Control<QDockWidget>(rig.Form(), "ProjectDockableWnd");
+  TScriptedDialogService dialogs;
+  dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  dock.close();
+  EXPECT_TRUE(rig.DockShown());
+  EXPECT_EQ(rig.OpenName(), "/data/a.vpj");
+  dialogs.ExpectMessageBox(Win32::IDYES); // saved under its name, then closed
+  dock.close();
+  EXPECT_FALSE(rig.DockShown());
+  EXPECT_TRUE(ProjectForm.isNull());
+}
+
 TEST(TMainFormDoCmdFileNew, ANewProjectThatIsNotSavedIsClosedAgain) {
   TCommandsRig rig;
   TScriptedDialogService dialogs;
