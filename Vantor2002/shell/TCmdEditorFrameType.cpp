@@ -192,6 +192,11 @@ bool TCmdEditorFrameType::eventFilter(QObject* watched, QEvent* event) {
   return QFrame::eventFilter(watched, event);
 }
 
+void TCmdEditorFrameType::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  history_->ensureCursorVisible();
+}
+
 bool TCmdEditorFrameType::CmdREKeyDown(int key) {
   TCmdEditorStatus* state = CurrentStatus();
   switch (key) {

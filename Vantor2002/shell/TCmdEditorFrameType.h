@@ -72,6 +72,8 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A resize keeps the history's last line in view.
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   class TPromptValidator;
