@@ -4,6 +4,7 @@
 #include "Win32/MessageBox.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/DialogService.h"
+#include "shell/PrinterSetup.h"
 #include "shell/ScreenCursors.h"
 #include "shell/SnapMarkers.h"
 #include "shell/StepTrace.h"
@@ -62,6 +63,7 @@ void FinishProgram() {
   DestroyMainFormStatics();
   TraceStep("FreeCustomCursors");
   FreeCustomCursors();
+  FreeCurrentPrinter();
 }
 
 int RunProgram(QApplication& application, const std::string& exePath) {

@@ -1,0 +1,74 @@
+#include "shell/PrinterSetup.h"
+
+#include <memory>
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "shell/DialogService.h"
+
+namespace Vantor {
+
+namespace {
+
+std::unique_ptr<QPrinter>& PrinterSlot() {
+  static std::unique_ptr<QPrinter> printer;
+  return printer;
+}
+
+// The settings a dialog may change: the printer, where it prints, the page and the copies.
+void CopyPrinter(const QPrinter& from, QPrinter& to) {
+  to.setOutputFormat(from.outputFormat());
+  if (from.outputFormat() == QPrinter::NativeFormat) to.setPrinterName(from.printerName());
+  to.setOutputFileName(from.outputFileName());
+  to.setPageLayout(from.pageLayout());
+  to.setCopyCount(from.copyCount());
+  to.setColorMode(from.colorMode());
+  to.setDuplex(from.duplex());
+}
+
+std::unique_ptr<QPrinter> CopyOfCurrent() {
+  auto copy = std::make_unique<QPrinter>();
+  CopyPrinter(CurrentPrinter(), *copy);
+  return copy;
+}
+
+} // namespace
+
+QPrinter& CurrentPrinter() {
+  std::unique_ptr<QPrinter>& printer = PrinterSlot();
+  if (!printer) printer = std::make_unique<QPrinter>();
+  return *printer;
+}
+
+void FreeCurrentPrinter() { PrinterSlot().reset(); }
+
+bool ExecPrinterSetupDlg(QWidget* owner) {
+  const std::unique_ptr<QPrinter> scratch = CopyOfCurrent();
+  QPrintDialog dialog(scratch.get(), owner);
+  // The set-up form: no page range, selection or current page to choose.
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+  if (Dialogs().RunModal(dialog) != QDialog::Accepted) return false;
+  CopyPrinter(*scratch, CurrentPrinter());
+  return true;
+}
+
+bool ExecPageSetupDlg(QWidget* owner, int32_t (&margins)[4]) {
+  const std::unique_ptr<QPrinter> scratch = CopyOfCurrent();
+  const QMarginsF millimetres(margins[0] / 100.0, margins[1] / 100.0, margins[2] / 100.0, margins[3] / 100.0);
+  scratch->setPageMargins(millimetres, QPageLayout::Millimeter);
+  QPageSetupDialog dialog(scratch.get(), owner);
+  if (Dialogs().RunModal(dialog) != QDialog::Accepted) return false;
+  CopyPrinter(*scratch, CurrentPrinter());
+  const QMarginsF chosen = scratch->pageLayout().margins(QPageLayout::Millimeter);
+  margins[0] = qRound(chosen.left() * 100);
+  margins[1] = qRound(chosen.top() * 100);
+  margins[2] = qRound(chosen.right() * 100);
+  margins[3] = qRound(chosen.bottom() * 100);
+  return true;
+}
+
+} // namespace Vantor
