@@ -4,6 +4,7 @@
 #include "Ini/TIniFile.h"
 #include "shell/MainFormTables.h"
 #include "shell/ShellResources.h"
+#include "shell/TQvPropertyGrid.h"
 
 #include <algorithm>
 #include <map>
@@ -178,8 +179,10 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   QWidget* properties = Panel(pages, "PropertiesTabSheet");
   auto* propertiesLayout = BareLayout<QVBoxLayout>(properties);
   propertiesLayout->addWidget(Named(new QLabel(properties), "PropertyGridBackPanel"));
-  propertiesLayout->addWidget(Panel(properties, "PropertyGrid"), 1);
-  propertiesLayout->addWidget(Named(new QLabel(properties), "PropsMoreInfosLabel"));
+  propertiesLayout->addWidget(Named(new TQvPropertyGrid(properties), "PropertyGrid"), 1);
+  QWidget* moreInfos = Panel(properties, "PropsMoreInfosPanel");
+  BareLayout<QVBoxLayout>(moreInfos)->addWidget(Named(new QLabel(moreInfos), "PropsMoreInfosLabel"));
+  propertiesLayout->addWidget(moreInfos);
   pages->addTab(properties, QString());
   TablePage(*pages, "PointsTabSheet", "PointsDrawGridBackPanel", "PointsDrawGrid");
   TablePage(*pages, "MeasuresTabSheet", "MeasuresDrawGridBackPanel", "MeasuresDrawGrid");

@@ -8,7 +8,10 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Rastrel/ILTImgIOProviderImp.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/TTTFontList.h"
 #include "shell/AppHatchRegistry.h"
+#include "shell/ObjPropsToolBar.h"
+#include "shell/TMainFormDataLinker.h"
 #include "shell/AppLifecycle.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
@@ -70,6 +73,7 @@ constexpr uint32_t kMsgAllProjectsFilter = 7001;
 constexpr uint32_t kMsgAllFilesFilter = 7002;
 constexpr uint32_t kMsgBackupFilter = 7011;
 constexpr uint32_t kMsgProjectExtension = 7010;
+constexpr uint32_t kMsgDefaultFontFace = 7012;
 constexpr uint32_t kMsgDefaultFontSize = 7013;
 
 constexpr const char* kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
@@ -150,11 +154,13 @@ TMainForm::TMainForm() : TDKGUIMainForm(/*mdiFrame=*/true) {
   });
   RunGuarded(kClassName, "Loaded", [&] { Loaded(); });
   MainForm = this;
+  MainFormDataLinker().SetMainForm(this);
   RunGuarded(kClassName, "FormCreate", [&] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() {
   MarkDestroying();
+  MainFormDataLinker().SetMainForm(nullptr);
   RunGuarded(kClassName, "FormDestroy", [&] { FormDestroy(); });
   RunGuarded(kClassName, "~TMainForm", [&] {
     UnregisterCommands();
@@ -221,8 +227,27 @@ void TMainForm::FormCreate() {
   FillObjPropsCombos(/*keepPositions=*/false);
 }
 
+bool TMainForm::ProcessOnClick(uint16_t cmdId) {
+  return ProcessObjPropsClick(*this, cmdId) || TDKGUIMainForm::ProcessOnClick(cmdId);
+}
+
+TTTFontList& TTFontList() {
+  static TTTFontList fonts;
+  return fonts;
+}
+
 void TMainForm::FillTextToolBar() {
-  Control<QComboBox>(*this, "Text_FontFaceComboBox").clear();
+  QComboBox& faces = Control<QComboBox>(*this, "Text_FontFaceComboBox");
+  faces.clear();
+  TTTFontList& fonts = TTFontList();
+  fonts.Enumerate();
+  TTTFontInfo font;
+  for (int i = 0; i < fonts.GetCount(); ++i)
+    if (fonts.GetFont(i, &font)) {
+      const QString face = QString::fromStdString(font.faceName);
+      if (faces.findText(face, Qt::MatchExactly) < 0) faces.addItem(face, i);
+    }
+  faces.setCurrentIndex(faces.findText(QString::fromStdString(GetAppMessage(kMsgDefaultFontFace)), Qt::MatchExactly));
   QComboBox& sizes = Control<QComboBox>(*this, "Text_FontSizeComboBox");
   sizes.clear();
   for (const char* size : kFontSizes) sizes.addItem(QString::fromLatin1(size));
@@ -455,6 +480,7 @@ void TMainForm::FormShow() {
   QTableWidget& vectors = Control<QTableWidget>(*this, "VectorsDrawGrid");
   vectors.hide();
   vectors.setRowCount(kTableRows);
+  MainFormDataLinker().UpdateMainForm();
   // Once shown, the command line takes the focus (command 1309, by the key's own way).
   QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier));
   InvalidateCmdStates(/*now=*/true);

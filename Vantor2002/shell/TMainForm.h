@@ -22,6 +22,7 @@
 #include "shell/TDKGUIMainForm.h"
 
 class QFrame;
+class TTTFontList;
 class QDockWidget;
 
 namespace Ordonna {
@@ -74,6 +75,9 @@ public:
   // The splitter drag of the docks: the size of `dock` after its panel moved by `delta` pixels
   // along its axis, or the current size when the change is within the panel's dead band.
   int SplitterDragSize(const QDockWidget& dock, int startSize, int delta) const;
+
+  // The object-property and text toolbars' choices, then the framework's.
+  bool ProcessOnClick(uint16_t cmdId) override;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -130,6 +134,8 @@ extern std::string savePrjDefExt;
 extern std::string MainForm_Text;
 extern std::string CmdBaseDir;
 void CreateMainFormStatics();
+// The TrueType font catalogue, refilled when the main window is created.
+TTTFontList& TTFontList();
 void DestroyMainFormStatics();
 
 } // namespace Vantor
