@@ -10,6 +10,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/TTTFontList.h"
 #include "shell/AppHatchRegistry.h"
+#include "shell/ObjPropsPainters.h"
 #include "shell/ObjPropsToolBar.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/AppLifecycle.h"
@@ -140,6 +141,10 @@ TMainForm::TMainForm() : TDKGUIMainForm(/*mdiFrame=*/true) {
   setAttribute(Qt::WA_DeleteOnClose);
   RunGuarded(kClassName, "TMainForm", [&] {
     BuildMainFormControls(*this);
+    InstallObjPropsPainters(Control<QComboBox>(*this, "ObjProps_ColorsCB"), Control<QComboBox>(*this, "ObjProps_LayersCB"));
+    // The object-property combos are not reached by tabbing.
+    for (const char* name : {"ObjProps_LayersCB", "ObjProps_ColorsCB", "ObjProps_LnStyleCB", "ObjProps_LnWidthCB"})
+      Control<QComboBox>(*this, name).setFocusPolicy(Qt::ClickFocus);
     ConnectHandlers();
     QDockWidget& project = Control<QDockWidget>(*this, "ProjectDockableWnd");
     project.setMinimumWidth(50);

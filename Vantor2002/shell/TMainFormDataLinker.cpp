@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "Autrel/ACADColors.h"
+#include "Fundal/ResultCodes.h"
 #include "Planora/ICADEntity.h"
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
@@ -89,7 +90,7 @@ QTableWidget* ShowTable(TDKGUIMainForm& form, const char* name, uint32_t count) 
 
 uint32_t Count(auto* object, int32_t (std::remove_pointer_t<decltype(object)>::*get)(uint32_t*)) {
   uint32_t count = 0;
-  if (object == nullptr || (object->*get)(&count) < 0) return 0;
+  if (object == nullptr || (object->*get)(&count) != Fundal::kOk) return 0;
   return count;
 }
 
