@@ -118,18 +118,18 @@ void RefreshTables(TDKGUIMainForm& form, const TMnFormLinkData& block) {
 
 void RefreshPropertyPanel(TDKGUIMainForm& form, const TMnFormLinkData& block, uint32_t blockIndex) {
   if (blockIndex == 0 || (block.srcImage == nullptr && block.rectifiedImage == nullptr) ||
-      block.props.commonSlots == 0) {
+      block.props.commonToAll == 0) {
     HidePropertyPanel(form);
     return;
   }
   if (auto* grid = Child<TQvPropertyGrid>(form, "PropertyGrid")) {
     grid->show();
-    grid->RefreshContents(/*rebuild=*/true, static_cast<int>(block.props.rowCount));
+    grid->RefreshContents(/*rebuild=*/true, ObjPropRowCount(block.props));
   }
   SetShown(Child<QWidget>(form, "PropsMoreInfosPanel"), true);
   if (auto* label = Child<QLabel>(form, "PropsMoreInfosLabel"))
     label->setText(QString::fromStdString(Toolra::FormatChecked(
-        GetAppMessage(kMsgSelectionCounts), {block.selection.count, block.props.foundSlots, block.props.commonSlots})));
+        GetAppMessage(kMsgSelectionCounts), {block.selection.count, block.props.withValues, block.props.commonToAll})));
 }
 
 void RefreshText(TDKGUIMainForm& form, const TMnFormLinkData& block) {

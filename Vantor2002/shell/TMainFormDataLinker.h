@@ -13,6 +13,7 @@
 
 #include "Pictal/IGfxDrawTarget.h"
 #include "Planora/ICADDrawing.h"
+#include "shell/ObjPropsAggregate.h"
 
 class QWidget;
 
@@ -57,14 +58,6 @@ enum ObjPropsWidthKind : int32_t {
 enum ObjPropsLayerKind : int32_t { kLayerIndexKind = 1, kLayerDiffers = 2 };
 enum ObjPropsTextKind : int32_t { kTextSame = 1, kTextDiffers = 2 };
 
-// What the selection's property aggregate tells the main window: the slots found on at least one
-// selected entity, those common to all, and the property grid's row count.
-struct TSelectionPropsSummary {
-  uint32_t foundSlots = 0;
-  uint32_t commonSlots = 0;
-  uint32_t rowCount = 0;
-};
-
 // One block. The image objects are the window's, not owned. A copy copies every field by value.
 struct TMnFormLinkData {
   VantorLib::IVantorSrcImage* srcImage = nullptr;
@@ -87,7 +80,7 @@ struct TMnFormLinkData {
   int32_t textStringKind = 0;
   std::string textString;
   Planora::CADSelectionInfos selection = {};
-  TSelectionPropsSummary props;
+  TObjPropsAggregate props; // of the selection, in block 1
 };
 
 class TMainFormDataLinker {

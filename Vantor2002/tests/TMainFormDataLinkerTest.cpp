@@ -154,7 +154,10 @@ TEST_F(LinkerTest, RemovingTheActiveWindowHidesThePanelAndTheTables) {
   block.srcImage = rig.source.get();
   block.rectifiedImage = rig.rectified;
   block.drawing = &drawing;
-  block.props = {4, 2, 3};
+  block.props.Clear();
+  block.props.total = 1;
+  block.props.Add(0, std::string("V1"));
+  block.props.Finish();
   block.selection.count = 1;
   ASSERT_TRUE(linker.SetLinkData(&first, 1, block));
   ASSERT_TRUE(linker.SetCurrentBlock(&first, 1, false));
