@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Ini/TIniFile.h"
 #include "shell/MainFormTables.h"
+#include "shell/PropertyPanel.h"
 #include "shell/ShellResources.h"
 #include "shell/TQvPropertyGrid.h"
 
@@ -179,7 +180,9 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   QWidget* properties = Panel(pages, "PropertiesTabSheet");
   auto* propertiesLayout = BareLayout<QVBoxLayout>(properties);
   propertiesLayout->addWidget(Named(new QLabel(properties), "PropertyGridBackPanel"));
-  propertiesLayout->addWidget(Named(new TQvPropertyGrid(properties), "PropertyGrid"), 1);
+  auto* grid = Named(new TQvPropertyGrid(properties), "PropertyGrid");
+  ConnectPropertyPanel(*grid);
+  propertiesLayout->addWidget(grid, 1);
   QWidget* moreInfos = Panel(properties, "PropsMoreInfosPanel");
   BareLayout<QVBoxLayout>(moreInfos)->addWidget(Named(new QLabel(moreInfos), "PropsMoreInfosLabel"));
   propertiesLayout->addWidget(moreInfos);

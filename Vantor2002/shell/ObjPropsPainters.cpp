@@ -12,14 +12,13 @@
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/IVantorLayers.h"
 #include "shell/AppMessages.h"
+#include "shell/ObjPropsLists.h"
 #include "shell/TMainFormDataLinker.h"
 
 namespace Vantor {
 
 namespace {
 
-constexpr uint32_t kMsgByLayer = 1484;
-constexpr uint32_t kMsgByBlock = 1485;
 
 // Windows colour values keep red in the low byte.
 QColor FromColorRef(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
