@@ -10,6 +10,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/TTTFontList.h"
 #include "shell/AppHatchRegistry.h"
+#include "shell/DataTableViews.h"
 #include "shell/ObjPropsPainters.h"
 #include "shell/ObjPropsToolBar.h"
 #include "shell/TMainFormDataLinker.h"
@@ -141,6 +142,7 @@ TMainForm::TMainForm() : TDKGUIMainForm(/*mdiFrame=*/true) {
   setAttribute(Qt::WA_DeleteOnClose);
   RunGuarded(kClassName, "TMainForm", [&] {
     BuildMainFormControls(*this);
+    InstallDataTables(*this);
     InstallObjPropsPainters(Control<QComboBox>(*this, "ObjProps_ColorsCB"), Control<QComboBox>(*this, "ObjProps_LayersCB"));
     // The object-property combos are not reached by tabbing.
     for (const char* name : {"ObjProps_LayersCB", "ObjProps_ColorsCB", "ObjProps_LnStyleCB", "ObjProps_LnWidthCB"})
@@ -299,6 +301,7 @@ void TMainForm::ApplyLanguage() {
     menuBar()->update();
     update();
     FillObjPropsCombos(/*keepPositions=*/true);
+    ApplyDataTableHeadings(*this);
   });
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <QMainWindow>
+#include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
@@ -11,6 +14,8 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorProjectFixtures.h"
 #include "shell/AppMessages.h"
+#include "shell/DataTableViews.h"
+#include "shell/MainFormControls.h"
 #include "shell/TMainFormDataLinker.h"
 
 namespace {
@@ -128,6 +133,30 @@ TEST_F(VectorsDrawGrid, ShiftAddsAltRemovesOnlyOnAChange) {
   }
   EXPECT_FALSE(VectorsTableSelect(block, 0, true, false)) << "the heading row";
   EXPECT_FALSE(VectorsTableRowSelected(block, 2));
+}
+
+TEST_F(VectorsDrawGrid, AShiftClickInTheWindowsTableSelectsTheEntity) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  InstallDataTables(window);
+  auto& table = *window.findChild<QTableWidget*>("VectorsDrawGrid");
+  EXPECT_EQ(table.columnCount(), 8);
+  table.setRowCount(2);
+  table.resize(600, 200);
+  QWidget owner;
+  TMainFormDataLinker& linker = MainFormDataLinker();
+  ASSERT_TRUE(linker.AddForm(&owner));
+  block.srcImage = reinterpret_cast<VantorLib::IVantorSrcImage*>(&owner); // a source-image window; not read here
+  ASSERT_TRUE(linker.SetLinkData(&owner, 0, block));
+  ASSERT_TRUE(linker.SetActiveForm(&owner, false));
+  const QPoint firstRow(20, table.rowViewportPosition(0) + 5);
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, firstRow);
+  EXPECT_TRUE(VectorsTableRowSelected(block, 1));
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, firstRow);
+  EXPECT_TRUE(VectorsTableRowSelected(block, 1)) << "a plain click keeps the selection";
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::AltModifier, firstRow);
+  EXPECT_FALSE(VectorsTableRowSelected(block, 1));
+  EXPECT_TRUE(linker.RemoveForm(&owner));
 }
 
 } // namespace
