@@ -28,13 +28,6 @@ void DrawText(QPainter& painter, const QRect& rect, const QColor& color, const Q
   painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
-// A black frame on `rect`, filled one pixel inside.
-void Swatch(QPainter& painter, QRect rect, const QColor& fill) {
-  painter.setPen(Qt::NoPen);
-  painter.fillRect(rect, Qt::black);
-  painter.fillRect(rect.adjusted(1, 1, -1, -1), fill);
-}
-
 VantorLib::IVantorLayers* ActiveLayers() {
   TMnFormLinkData block;
   return MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block) ? block.layers : nullptr;
@@ -120,6 +113,11 @@ void DrawLayerIcon(QPainter& painter, int index, bool on) {
 
 } // namespace
 
+void PaintSwatch(QPainter& painter, const QRect& rect, uint32_t colorRef) {
+  painter.fillRect(rect, Qt::black);
+  painter.fillRect(rect.adjusted(1, 1, -1, -1), FromColorRef(colorRef));
+}
+
 QPixmap LayerIcon(int index) {
   QPixmap icon(kLayerIconSize, kLayerIconSize);
   icon.fill(Qt::transparent);
@@ -141,7 +139,7 @@ void PaintColorEntry(QPainter& painter, QRect rect, int position, bool selected,
     return;
   }
   if (position < 2 || position > 256) return;
-  Swatch(painter, rect, FromColorRef(Autrel::ACADColorTable[position - 1]));
+  PaintSwatch(painter, rect, Autrel::ACADColorTable[position - 1]);
 }
 
 void PaintLayerEntry(QPainter& painter, QRect rect, int position, bool selected, bool enabled,
@@ -163,7 +161,7 @@ void PaintLayerEntry(QPainter& painter, QRect rect, int position, bool selected,
   }
   const int offset = (rect.height() - kLayerIconSize) / 2;
   const QRect cell(icons.left() + 3 * kLayerIconSize, rect.top() + offset, kLayerIconSize, kLayerIconSize);
-  Swatch(painter, cell.adjusted(2, 2, -2, -2), FromColorRef(layer.color));
+  PaintSwatch(painter, cell.adjusted(2, 2, -2, -2), layer.color);
   QRect text(icons.right() + 1, rect.top(), rect.right() - icons.right(), rect.height());
   const QColor back = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
   const QColor ink = selected ? palette.color(QPalette::HighlightedText)

@@ -4,6 +4,8 @@
 // and the closed combo alike.
 #pragma once
 
+#include <cstdint>
+
 #include <QPixmap>
 #include <QRect>
 
@@ -21,6 +23,9 @@ namespace Vantor {
 // 7 printable (2 and 3 are not used); kLayerIconSize square.
 inline constexpr int kLayerIconSize = 16;
 QPixmap LayerIcon(int index);
+
+// A black frame on `rect`, filled one pixel inside with `colorRef` (a Windows colour: red in the low byte).
+void PaintSwatch(QPainter& painter, const QRect& rect, uint32_t colorRef);
 
 // Entry `position` of the colour list. `buttonFace`: the background of an unselected entry is the
 // button colour (the property grid's), else the window colour.

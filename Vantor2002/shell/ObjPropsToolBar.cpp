@@ -20,8 +20,6 @@ constexpr uint16_t kCmdApplyLineWidth = 5132;
 constexpr uint16_t kCmdApplyLayer = 5102;
 constexpr uint16_t kCmdApplyTextStyle = 5111;
 
-constexpr const char* kStyleNames[] = {"CONTINUOUS", "DASHED", "DOTTED", "DASH-DOT", "DASH-DOT-DOT"};
-
 int Position(TDKGUIMainForm& form, const char* name) {
   auto* combo = form.findChild<QComboBox*>(QString::fromLatin1(name));
   return combo != nullptr ? combo->currentIndex() : -1;
@@ -44,8 +42,8 @@ void ChooseLineStyle(TMnFormLinkData& block, int p) {
   if (p < 2) return;
   std::memset(block.lineStyleName, 0, sizeof block.lineStyleName);
   // A position past the list names nothing: the cleared name stays.
-  if (p - 2 < static_cast<int>(std::size(kStyleNames)))
-    std::strcpy(block.lineStyleName, kStyleNames[p - 2]);
+  if (p - 2 < static_cast<int>(std::size(kLineStyleNames)))
+    std::strcpy(block.lineStyleName, kLineStyleNames[p - 2]);
 }
 
 void ChooseLineWidth(TMnFormLinkData& block, int p) {
@@ -90,6 +88,17 @@ void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
 }
 
 } // namespace
+
+int LineStyleIndex(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < std::size(kLineStyleNames); ++i) {
+    const std::string_view style = kLineStyleNames[i];
+    if (std::equal(name.begin(), name.end(), style.begin(), style.end(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
 
 bool ProcessObjPropsClick(TDKGUIMainForm& form, uint16_t cmdId) {
   const bool text = cmdId >= 1601 && cmdId <= 1608;

@@ -17,6 +17,7 @@
 #include "shell/ObjPropsAggregate.h"
 #include "shell/ObjPropsLists.h"
 #include "shell/ObjPropsPainters.h"
+#include "shell/ObjPropsToolBar.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TQvPropertyGrid.h"
 
@@ -31,7 +32,6 @@ constexpr uint32_t kMsgNo = 508;
 constexpr uint32_t kMsgYes = 509;
 constexpr uint32_t kMsgFirstSlotName = 11101;
 constexpr int kRowHeight = 20;
-constexpr const char* kStyleNames[] = {"CONTINUOUS", "DASHED", "DOTTED", "DASH-DOT", "DASH-DOT-DOT"};
 
 std::string Printf(const char* format, auto value) {
   char text[64];
@@ -41,16 +41,10 @@ std::string Printf(const char* format, auto value) {
 
 std::string Message(uint32_t id) { return GetAppMessage(id); }
 
-int StylePosition(const std::string& name) {
-  for (int i = 0; i < 5; ++i)
-    if (strcasecmp(name.c_str(), kStyleNames[i]) == 0) return i;
-  return -1;
-}
-
 std::string StyleText(const std::string& name) {
   if (strcasecmp(name.c_str(), "BYLAYER") == 0) return Message(kMsgByLayer);
   if (strcasecmp(name.c_str(), "BYBLOCK") == 0) return Message(kMsgByBlock);
-  const int style = StylePosition(name);
+  const int style = LineStyleIndex(name);
   return style >= 0 ? Message(kMsgFirstLineStyle + static_cast<uint32_t>(style)) : name;
 }
 
@@ -128,7 +122,7 @@ void FillEditor(int row, TQvPGEditorData& data) {
     const std::string name = a.Text(3);
     position = strcasecmp(name.c_str(), "BYLAYER") == 0   ? 0
                : strcasecmp(name.c_str(), "BYBLOCK") == 0 ? 1
-               : StylePosition(name) >= 0                 ? StylePosition(name) + 2
+               : LineStyleIndex(name) >= 0                 ? LineStyleIndex(name) + 2
                                                           : -1;
     break;
   }
@@ -154,9 +148,7 @@ void FillEditor(int row, TQvPGEditorData& data) {
 void ColorWithIndex(QPainter& painter, const QRect& rect, uint32_t rgb, int index, const QColor& ink) {
   const int textWidth = painter.fontMetrics().horizontalAdvance(QStringLiteral(" 000"));
   QRect swatch(rect.left(), rect.top(), std::max(rect.width() - textWidth, 0), rect.height());
-  swatch.adjust(2, 2, -2, -2);
-  painter.fillRect(swatch, Qt::black);
-  painter.fillRect(swatch.adjusted(1, 1, -1, -1), QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+  PaintSwatch(painter, swatch.adjusted(2, 2, -2, -2), rgb);
   painter.setPen(ink);
   painter.drawText(QRect(rect.right() - textWidth, rect.top(), textWidth, rect.height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::asprintf(" %d", index));

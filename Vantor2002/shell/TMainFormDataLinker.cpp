@@ -18,6 +18,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "shell/AppMessages.h"
+#include "shell/ObjPropsToolBar.h"
 #include "shell/TDKGUIMainForm.h"
 #include "shell/TQvPropertyGrid.h"
 
@@ -26,17 +27,6 @@ namespace Vantor {
 namespace {
 
 constexpr uint32_t kMsgSelectionCounts = 16000;
-
-// The named styles of the line-style list, from its third entry on.
-constexpr std::array<std::string_view, 5> kStyleNames = {"CONTINUOUS", "DASHED", "DOTTED", "DASH-DOT",
-                                                        "DASH-DOT-DOT"};
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 template <class T>
 T* Child(TDKGUIMainForm& form, const char* name) {
@@ -204,10 +194,8 @@ int LineStyleComboPosition(int32_t kind, const char* name) {
   case kLineStyleByLayer: return 0;
   case kLineStyleByBlock: return 1;
   case kLineStyleNamed: {
-    const std::string_view text(name, strnlen(name, 256));
-    for (size_t i = 0; i < kStyleNames.size(); ++i)
-      if (SameTextAscii(text, kStyleNames[i])) return static_cast<int>(i) + 2;
-    return -1;
+    const int style = LineStyleIndex(std::string_view(name, strnlen(name, 256)));
+    return style >= 0 ? style + 2 : -1;
   }
   case kLineStyleDiffers: return -1;
   default: return kKeepPosition;
