@@ -84,10 +84,14 @@ void RowDef(int row, TQvPGRowRef& def) {
     def.buttonKind = kPGButtonsNone;
     def.level = 0;
     def.name = QString::fromLatin1(ObjPropGroupCaption(group));
-    std::string members;
+    std::string members = "(";
     for (int s = 0; s < kObjPropSlots && group != 10; ++s)
-      if (ObjPropGroup(s) == group) members += (members.empty() ? "" : ",") + FormatObjPropValue(s, a, true);
-    def.value = QString::fromStdString("(" + members + ")");
+      if (ObjPropGroup(s) == group) {
+        if (members.size() > 1) members += ',';
+        members += FormatObjPropValue(s, a, true);
+      }
+    members += ')';
+    def.value = QString::fromStdString(members);
     def.userData = static_cast<uint64_t>(-1);
     return;
   }
