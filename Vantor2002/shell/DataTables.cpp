@@ -16,6 +16,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "shell/AppMessages.h"
+#include "shell/ProjectRecords.h"
 #include "shell/TMainFormDataLinker.h"
 
 namespace Vantor {
@@ -44,25 +45,6 @@ std::string Format(const char* format, T... values) {
 
 std::string Code(const char (&code)[64]) { return std::string(code, strnlen(code, sizeof code)); }
 std::string InUse(uint32_t flags) { return GetAppMessage((flags & 1u) == 0 ? kMsgYes : kMsgNo); }
-
-// Record `index` of a list read by `get`; false beyond it.
-template <class Object, class Record>
-bool Read(Object* object, int32_t (Object::*get)(uint32_t, Record*), uint32_t index, Record& record) {
-  record = {};
-  record.size = sizeof record;
-  return object != nullptr && (object->*get)(index, &record) == kOk;
-}
-
-// The record whose identifier is `id`, searched in list order.
-template <class Object, class Record>
-bool ReadByID(Object* object, int32_t (Object::*count)(uint32_t*), int32_t (Object::*get)(uint32_t, Record*),
-              uint32_t id, Record& record) {
-  uint32_t n = 0;
-  if (object == nullptr || (object->*count)(&n) != kOk) return false;
-  for (uint32_t i = 0; i < n; ++i)
-    if (Read(object, get, i, record) && record.id == id) return true;
-  return false;
-}
 
 template <class Point>
 std::string PointCell(const Point& p, int column, int row) {
@@ -115,7 +97,7 @@ std::string VectorCell(const TMnFormLinkData& block, VantorLib::IVantorVector& v
     uint32_t index = 0;
     VantorLib::VantorLayerSettings layer{};
     if (block.layers == nullptr || vector.GetLayerIndex(&index) != kOk ||
-        !Read(block.layers, &VantorLib::IVantorLayers::GetLayer, index, layer))
+        !ReadRecord(block.layers, &VantorLib::IVantorLayers::GetLayer, index, layer))
       return {};
     return std::string(layer.name, strnlen(layer.name, sizeof layer.name));
   }
@@ -145,10 +127,10 @@ std::string PointsTableCell(const TMnFormLinkData& block, int column, int row) {
   const auto index = static_cast<uint32_t>(row - 1);
   if (block.rectifiedImage != nullptr) {
     VantorLib::VantorRctfdGCPoint p;
-    return Read(block.rectifiedImage, &VantorLib::IVantorRectifiedImage::GetGCPoint, index, p) ? PointCell(p, column, row) : "?";
+    return ReadRecord(block.rectifiedImage, &VantorLib::IVantorRectifiedImage::GetGCPoint, index, p) ? PointCell(p, column, row) : "?";
   }
   VantorLib::VantorSrcGCPoint p;
-  return Read(block.srcImage, &VantorLib::IVantorSrcImage::GetGCPoint, index, p) ? PointCell(p, column, row) : "?";
+  return ReadRecord(block.srcImage, &VantorLib::IVantorSrcImage::GetGCPoint, index, p) ? PointCell(p, column, row) : "?";
 }
 
 std::string MeasuresTableCell(const TMnFormLinkData& block, int column, int row) {
@@ -158,8 +140,8 @@ std::string MeasuresTableCell(const TMnFormLinkData& block, int column, int row)
   VantorLib::VantorRctfdMeasure m;
   const auto index = static_cast<uint32_t>(row - 1);
   if (index < known)
-    return Read(image, &VantorLib::IVantorRectifiedImage::GetKnownMeasure, index, m) ? MeasureCell(m, true, column, row) : "?";
-  return Read(image, &VantorLib::IVantorRectifiedImage::GetComputedMeasure, index - known, m)
+    return ReadRecord(image, &VantorLib::IVantorRectifiedImage::GetKnownMeasure, index, m) ? MeasureCell(m, true, column, row) : "?";
+  return ReadRecord(image, &VantorLib::IVantorRectifiedImage::GetComputedMeasure, index - known, m)
              ? MeasureCell(m, false, column, row)
              : "?";
 }
@@ -182,12 +164,12 @@ std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row) 
     VantorRctfdGCPoint r;
     VantorSrcGCPoint s;
     if (block.rectifiedImage != nullptr)
-      return ReadByID(block.rectifiedImage, &IVantorRectifiedImage::GetGCPointCount, &IVantorRectifiedImage::GetGCPoint, id, r) ? Code(r.code) : none;
-    return ReadByID(block.srcImage, &IVantorSrcImage::GetGCPointCount, &IVantorSrcImage::GetGCPoint, id, s) ? Code(s.code) : none;
+      return ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetGCPointCount, &IVantorRectifiedImage::GetGCPoint, id, r) ? Code(r.code) : none;
+    return ReadRecordByID(block.srcImage, &IVantorSrcImage::GetGCPointCount, &IVantorSrcImage::GetGCPoint, id, s) ? Code(s.code) : none;
   }
   if (kind == Planora::kCADKindLine && appId == 5000 && block.rectifiedImage == nullptr) {
     VantorSrcCadente line;
-    if (!ReadByID(block.srcImage, &IVantorSrcImage::GetCadentiCount, &IVantorSrcImage::GetCadente, id, line)) return none;
+    if (!ReadRecordByID(block.srcImage, &IVantorSrcImage::GetCadentiCount, &IVantorSrcImage::GetCadente, id, line)) return none;
     if (column == 1) return Code(line.code);
     if (column == 2) return DirectionText(line);
     if (column == 5) return (line.flags & VantorLib::kCadenteNoLength) != 0 ? none : Format("%0.4lf", line.length);
@@ -197,8 +179,8 @@ std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row) 
     const bool known = appId == 5001;
     VantorRctfdMeasure m;
     const bool found =
-        known ? ReadByID(block.rectifiedImage, &IVantorRectifiedImage::GetKnownMeasureCount, &IVantorRectifiedImage::GetKnownMeasure, id, m)
-              : ReadByID(block.rectifiedImage, &IVantorRectifiedImage::GetComputedMeasureCount, &IVantorRectifiedImage::GetComputedMeasure, id, m);
+        known ? ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetKnownMeasureCount, &IVantorRectifiedImage::GetKnownMeasure, id, m)
+              : ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetComputedMeasureCount, &IVantorRectifiedImage::GetComputedMeasure, id, m);
     if (!found) return none;
     if (column == 1) return Code(m.code);
     if (column == 2) return GetAppMessage(known ? kMsgKnownMeasure : kMsgComputedMeasure);

@@ -15,7 +15,11 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectorSpline.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "shell/ProjectRecords.h"
 #include "shell/TMainFormDataLinker.h"
 
 namespace Vantor {
@@ -168,6 +172,54 @@ void AddVector(TObjPropsAggregate& a, IVantorVector& vector, uint32_t fills) {
     }
 }
 
+std::string CodeOf(const char (&code)[64]) { return std::string(code, strnlen(code, sizeof code)); }
+
+void AddPhotoLine(TObjPropsAggregate& a, const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2) {
+  a.Add(20, p1.x), a.Add(21, p1.y), a.Add(22, p2.x), a.Add(23, p2.y);
+}
+
+// The project objects drawn as points and lines (application data 0: the record's identifier). True
+// when the entity is one of them (whether or not its record was found).
+bool AddProjectObject(TObjPropsAggregate& a, const TMnFormLinkData& block, uint16_t kind, uint32_t appId, uint32_t id) {
+  using namespace VantorLib;
+  if (kind == Planora::kCADKindPoint && appId == kAppIdFirst) {
+    VantorRctfdGCPoint r;
+    VantorSrcGCPoint s;
+    if (block.rectifiedImage != nullptr) {
+      if (!ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetGCPointCount, &IVantorRectifiedImage::GetGCPoint, id, r))
+        return true;
+      a.Add(0, CodeOf(r.code)), a.Add(6, r.objPt.x), a.Add(7, r.objPt.y), a.Add(8, r.objPt.z);
+      a.Add(9, r.photoPt.x), a.Add(10, r.photoPt.y), a.AddTruth(39, (r.flags & kGCPointNotUsed) == 0);
+    } else if (ReadRecordByID(block.srcImage, &IVantorSrcImage::GetGCPointCount, &IVantorSrcImage::GetGCPoint, id, s)) {
+      a.Add(0, CodeOf(s.code)), a.Add(6, s.objPt.x), a.Add(7, s.objPt.y), a.Add(8, s.objPt.z);
+      a.Add(9, s.photoPt.x), a.Add(10, s.photoPt.y), a.AddTruth(39, (s.flags & kGCPointNotUsed) == 0);
+      a.AddTruth(43, (s.flags & kGCPointNotTransferred) == 0), a.Add(40, s.weight);
+    }
+    return true;
+  }
+  if (kind != Planora::kCADKindLine) return false;
+  if (appId == kAppIdFirst) {
+    VantorSrcCadente line;
+    if (ReadRecordByID(block.srcImage, &IVantorSrcImage::GetCadentiCount, &IVantorSrcImage::GetCadente, id, line)) {
+      a.Add(0, CodeOf(line.code)), AddPhotoLine(a, line.p1, line.p2), a.Add(31, line.length), a.Add(40, line.weight);
+      a.Add(38, line.angle), a.Add(44, line.angle);
+      a.AddTruth(41, (line.flags & kCadenteNoDirection) != 0), a.AddTruth(42, (line.flags & kCadenteNoLength) != 0);
+    }
+    return true;
+  }
+  if (appId != kAppIdSecond && appId != 5002) return false;
+  const bool known = appId == kAppIdSecond;
+  VantorRctfdMeasure m;
+  const bool found =
+      known ? ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetKnownMeasureCount, &IVantorRectifiedImage::GetKnownMeasure, id, m)
+            : ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetComputedMeasureCount, &IVantorRectifiedImage::GetComputedMeasure, id, m);
+  if (found) {
+    a.Add(0, CodeOf(m.code)), AddPhotoLine(a, m.p1, m.p2), a.Add(known ? 31 : 32, m.length);
+    if (known) a.AddTruth(39, (m.flags & kMeasureNotUsed) == 0);
+  }
+  return true;
+}
+
 struct TWalk {
   TMnFormLinkData& block;
 };
@@ -181,6 +233,7 @@ int32_t VisitEntity(Planora::ICADEntity* entity, void* user) {
   uintptr_t data = 0;
   if (entity->GetIntfID(&kind) != kOk || entity->GetAppID(&appId) != kOk || entity->GetAppData(0, &data) != kOk)
     return 1;
+  if (AddProjectObject(a, block, kind, appId, static_cast<uint32_t>(data))) return 1;
   const uint32_t fills = FillsOf(kind, appId);
   IVantorVector* vector = nullptr;
   if (fills == 0 || block.vectors == nullptr || block.vectors->GetVectorByRuntimeID(data, &vector) != kOk ||

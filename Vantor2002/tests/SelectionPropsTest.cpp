@@ -14,6 +14,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "VantorProjectFixtures.h"
 #include "shell/ObjPropsAggregate.h"
 #include "shell/TMainFormDataLinker.h"
 
@@ -97,6 +98,32 @@ TEST(CollectSelectedEntityProps, APointAndALineVectorShareCodeColourAndLayer) {
   s.Add(VantorLib::kVectorLine, Planora::kCADKindLine, 5003, {At(0, 0), At(1, 0)});
   EXPECT_EQ(s.Common(), (std::set<int>{0, 2, 5}));
   EXPECT_FALSE(s.block.props.Agree(0)) << "codes are V1 and V2";
+}
+
+TEST(CollectSelectedEntityProps, AControlPointAndALineVectorShareOnlyTheCode) {
+  VantorLib::Testing::TRectifiedRig rig;
+  VantorLib::VantorRctfdGCPoint point{};
+  point.size = sizeof point;
+  point.id = 0xFFFFFFFF;
+  std::strcpy(point.code, "P7");
+  point.objPt = {1, 2, 3};
+  uint32_t index = 0;
+  ASSERT_EQ(rig.rectified->AddGCPoint(&point, &index), kOk);
+  ASSERT_EQ(rig.rectified->GetGCPoint(index, &point), kOk);
+  TSelection s;
+  s.block.rectifiedImage = rig.rectified;
+  s.block.srcImage = rig.source.get();
+  s.AddEntity(Planora::kCADKindPoint, 5000, point.id);
+  s.Add(VantorLib::kVectorLine, Planora::kCADKindLine, 5003, {At(0, 0), At(1, 0)});
+  EXPECT_EQ(s.Common(), (std::set<int>{0}));
+  EXPECT_EQ(s.block.props.Text(0), "P7");
+  EXPECT_DOUBLE_EQ(s.block.props.Double(8), 3.0);
+  EXPECT_TRUE(s.block.props.Agree(39)) << "in use";
+  // The point alone: its coordinates, photo coordinates and use are common.
+  TSelection alone;
+  alone.block.rectifiedImage = rig.rectified;
+  alone.AddEntity(Planora::kCADKindPoint, 5000, point.id);
+  EXPECT_EQ(alone.Common(), (std::set<int>{0, 6, 7, 8, 9, 10, 39}));
 }
 
 TEST(CollectSelectedEntityProps, TextsWithOneFaceGiveTheFirstTextsHeight) {
