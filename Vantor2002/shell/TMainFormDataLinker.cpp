@@ -245,7 +245,7 @@ bool TMainFormDataLinker::RemoveForm(QWidget* window) {
 }
 
 bool TMainFormDataLinker::SetActiveForm(QWidget* window, bool refresh) {
-  const TMFDSetRec* record = window != nullptr ? Find(window) : nullptr;
+  const TMFDSetRec* record = Find(window);
   active_ = record != nullptr ? record->window : nullptr;
   Refresh(refresh);
   return record != nullptr;

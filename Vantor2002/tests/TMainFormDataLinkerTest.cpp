@@ -103,6 +103,7 @@ TEST_F(LinkerTest, EachWindowKeepsItsOwnBlocksAndTheActiveOneAnswersForNull) {
   EXPECT_EQ(block.textString, "text 2");
   int32_t index = 7;
   QWidget* window = nullptr;
+  EXPECT_TRUE(linker.SetActiveForm(nullptr, false)) << "null names the active window";
   ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, &index, &window, &block));
   EXPECT_EQ(index, 0);
   EXPECT_EQ(window, &second);
@@ -475,7 +476,7 @@ TEST_F(LinkerTest, AChoiceIsStoredInTheCurrentBlockAndAnnouncedByItsCommand) {
   EXPECT_EQ(block.widthKind, kWidthByLayer);
   EXPECT_EQ(block.widthValue, 3);
   // No active window: nothing is stored or run.
-  EXPECT_FALSE(linker.SetActiveForm(nullptr, false));
+  EXPECT_FALSE(linker.SetActiveForm(&stranger, false));
   form.executed.clear();
   EXPECT_TRUE(ProcessObjPropsClick(form, 1619));
   EXPECT_TRUE(form.executed.empty());
