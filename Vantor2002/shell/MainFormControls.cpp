@@ -3,8 +3,10 @@
 #include "Fundal/ResultCodes.h"
 #include "Ini/TIniFile.h"
 #include "shell/MainFormTables.h"
+#include "shell/PropertyPanel.h"
 #include "shell/ShellResources.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "shell/TQvPropertyGrid.h"
 
 #include <algorithm>
 #include <map>
@@ -187,8 +189,12 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   QWidget* properties = Panel(pages, "PropertiesTabSheet");
   auto* propertiesLayout = BareLayout<QVBoxLayout>(properties);
   propertiesLayout->addWidget(Named(new QLabel(properties), "PropertyGridBackPanel"));
-  propertiesLayout->addWidget(Panel(properties, "PropertyGrid"), 1);
-  propertiesLayout->addWidget(Named(new QLabel(properties), "PropsMoreInfosLabel"));
+  auto* grid = Named(new TQvPropertyGrid(properties), "PropertyGrid");
+  ConnectPropertyPanel(*grid);
+  propertiesLayout->addWidget(grid, 1);
+  QWidget* moreInfos = Panel(properties, "PropsMoreInfosPanel");
+  BareLayout<QVBoxLayout>(moreInfos)->addWidget(Named(new QLabel(moreInfos), "PropsMoreInfosLabel"));
+  propertiesLayout->addWidget(moreInfos);
   pages->addTab(properties, QString());
   TablePage(*pages, "PointsTabSheet", "PointsDrawGridBackPanel", "PointsDrawGrid");
   TablePage(*pages, "MeasuresTabSheet", "MeasuresDrawGridBackPanel", "MeasuresDrawGrid");

@@ -8,16 +8,21 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Rastrel/ILTImgIOProviderImp.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/TTTFontList.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppLifecycle.h"
 #include "shell/AppMessages.h"
+#include "shell/DataTableViews.h"
 #include "shell/ExceptionBox.h"
 #include "shell/MainFormControls.h"
 #include "shell/MainFormTables.h"
 #include "shell/ObjPropsLists.h"
+#include "shell/ObjPropsPainters.h"
+#include "shell/ObjPropsToolBar.h"
 #include "shell/StepTrace.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainFormDataLinker.h"
 #include "shell/TProjectForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -73,6 +78,7 @@ constexpr uint32_t kMsgAllProjectsFilter = 7001;
 constexpr uint32_t kMsgAllFilesFilter = 7002;
 constexpr uint32_t kMsgBackupFilter = 7011;
 constexpr uint32_t kMsgProjectExtension = 7010;
+constexpr uint32_t kMsgDefaultFontFace = 7012;
 constexpr uint32_t kMsgDefaultFontSize = 7013;
 constexpr uint32_t kMsgStartupCmd = 100; // of the command tables
 
@@ -134,6 +140,11 @@ TMainForm::TMainForm() : TDKGUIMainForm(/*mdiFrame=*/true) {
   setAttribute(Qt::WA_DeleteOnClose);
   RunGuarded(kClassName, "TMainForm", [&] {
     BuildMainFormControls(*this);
+    InstallDataTables(*this);
+    InstallObjPropsPainters(Control<QComboBox>(*this, "ObjProps_ColorsCB"), Control<QComboBox>(*this, "ObjProps_LayersCB"));
+    // The object-property combos are not reached by tabbing.
+    for (const char* name : {"ObjProps_LayersCB", "ObjProps_ColorsCB", "ObjProps_LnStyleCB", "ObjProps_LnWidthCB"})
+      Control<QComboBox>(*this, name).setFocusPolicy(Qt::ClickFocus);
     ConnectHandlers();
     QDockWidget& project = Control<QDockWidget>(*this, "ProjectDockableWnd");
     project.setMinimumWidth(50);
@@ -148,11 +159,13 @@ TMainForm::TMainForm() : TDKGUIMainForm(/*mdiFrame=*/true) {
   });
   RunGuarded(kClassName, "Loaded", [&] { Loaded(); });
   MainForm = this;
+  MainFormDataLinker().SetMainForm(this);
   RunGuarded(kClassName, "FormCreate", [&] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() {
   MarkDestroying();
+  MainFormDataLinker().SetMainForm(nullptr);
   RunGuarded(kClassName, "FormDestroy", [&] { FormDestroy(); });
   RunGuarded(kClassName, "~TMainForm", [&] {
     UnregisterCommands();
@@ -220,8 +233,23 @@ void TMainForm::FormCreate() {
   FillObjPropsCombos(/*keepPositions=*/false);
 }
 
+TTTFontList& TTFontList() {
+  static TTTFontList fonts;
+  return fonts;
+}
+
 void TMainForm::FillTextToolBar() {
-  Control<QComboBox>(*this, "Text_FontFaceComboBox").clear();
+  QComboBox& faces = Control<QComboBox>(*this, "Text_FontFaceComboBox");
+  faces.clear();
+  TTTFontList& fonts = TTFontList();
+  fonts.Enumerate();
+  TTTFontInfo font;
+  for (int i = 0; i < fonts.GetCount(); ++i)
+    if (fonts.GetFont(i, &font)) {
+      const QString face = QString::fromStdString(font.faceName);
+      if (faces.findText(face, Qt::MatchExactly) < 0) faces.addItem(face, i);
+    }
+  faces.setCurrentIndex(faces.findText(QString::fromStdString(GetAppMessage(kMsgDefaultFontFace)), Qt::MatchExactly));
   QComboBox& sizes = Control<QComboBox>(*this, "Text_FontSizeComboBox");
   sizes.clear();
   for (const char* size : kFontSizes) sizes.addItem(QString::fromLatin1(size));
@@ -272,6 +300,7 @@ void TMainForm::ApplyLanguage() {
       AppRootCmdCtx->UnregisterCmds();
       AppRootCmdCtx->RegisterCmds();
     }
+    ApplyDataTableHeadings(*this);
   });
 }
 
@@ -469,6 +498,7 @@ void TMainForm::FormShow() {
   QTableWidget& vectors = Control<QTableWidget>(*this, "VectorsDrawGrid");
   vectors.hide();
   vectors.setRowCount(kTableRows);
+  MainFormDataLinker().UpdateMainForm();
   // The start-up command of the command tables; an empty one would match an empty-named command.
   if (const std::string startup = GetCmdTableMessage(kMsgStartupCmd); !startup.empty() && AppCmdProcessor != nullptr)
     AppCmdProcessor->RunCmd(startup.c_str());

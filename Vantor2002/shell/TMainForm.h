@@ -25,6 +25,7 @@
 #include "shell/TDKGUIMainForm.h"
 
 class QFrame;
+class TTTFontList;
 class QDockWidget;
 
 namespace Ordonna {
@@ -187,6 +188,8 @@ extern std::string savePrjDefExt;
 extern std::string MainForm_Text;
 extern std::string CmdBaseDir;
 void CreateMainFormStatics();
+// The TrueType font catalogue, refilled when the main window is created.
+TTTFontList& TTFontList();
 void DestroyMainFormStatics();
 
 } // namespace Vantor

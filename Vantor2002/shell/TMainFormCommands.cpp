@@ -37,6 +37,7 @@
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/MainFormControls.h"
+#include "shell/ObjPropsToolBar.h"
 #include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TDKGUICmdSet.h"
@@ -61,9 +62,6 @@ enum : uint16_t {
   kCmdFirstLanguage = 1421, kCmdLastLanguage = 1440,
   kCmdFirstTextStyle = 1601, kCmdLastTextStyle = 1609, kCmdTextStyle = 5111,
 };
-
-// The object-property combos' ids and the commands they run.
-constexpr std::pair<uint16_t, uint16_t> kObjPropCmds[] = {{1618, 5102}, {1619, 5121}, {1620, 5131}, {1621, 5132}};
 
 // The ortho drop-down items whose picture the ortho button takes.
 constexpr std::pair<uint16_t, const char*> kOrthoItems[] = {
@@ -152,9 +150,9 @@ bool TMainForm::ProcessOnClick(uint16_t cmdId) {
     if (cmdId >= kCmdFirstRecent && cmdId <= kCmdLastRecent) return DoCmd_FileOpen({}, cmdId - kCmdFirstRecent);
     if (cmdId >= kCmdFirstOrtho && cmdId <= kCmdLastOrtho) return ChooseOrthoMode(cmdId);
     if (cmdId >= kCmdFirstLanguage && cmdId <= kCmdLastLanguage) return DoCmd_SwitchLanguage(cmdId);
+    // The object-property and text toolbars' choices go into the active window's block first.
+    if (ProcessObjPropsClick(*this, cmdId)) return;
     if (cmdId >= kCmdFirstTextStyle && cmdId <= kCmdLastTextStyle) return void(ExecuteCmd(kCmdTextStyle));
-    for (const auto& [control, command] : kObjPropCmds)
-      if (cmdId == control) return void(ExecuteCmd(command));
     switch (cmdId) {
     case kCmdFileNew: return DoCmd_FileNew();
     case kCmdFileOpen: return DoCmd_FileOpen({}, -1);

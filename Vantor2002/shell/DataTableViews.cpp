@@ -1,0 +1,149 @@
+#include "shell/DataTableViews.h"
+
+#include <span>
+
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include "shell/AppMessages.h"
+#include "shell/DataTables.h"
+#include "shell/TDKGUIMDIChildForm.h"
+#include "shell/TMainFormDataLinker.h"
+
+namespace Vantor {
+
+namespace {
+
+enum class TTable { kPoints, kMeasures, kVectors };
+
+struct THeading {
+  uint32_t message;
+  uint32_t unit; // 0: none
+};
+constexpr THeading kPointHeadings[] = {{1461, 0}, {1462, 0}, {1463, 0}, {1464, 0}, {1465, 0}, {1466, 0}, {1467, 0}};
+constexpr THeading kMeasureHeadings[] = {{1461, 0},   {1486, 0},   {1462, 0},   {1468, 603}, {1469, 600},
+                                         {1470, 600}, {1471, 600}, {1472, 600}, {1477, 0}};
+constexpr THeading kVectorHeadings[] = {{1461, 0},   {1462, 0},   {1486, 0},   {1474, 0},
+                                        {1475, 607}, {1476, 603}, {1487, 603}, {1488, 0}};
+
+bool Centred(TTable table, int column) {
+  switch (table) {
+  case TTable::kPoints: return column == 0 || column == 1 || column == 6;
+  case TTable::kMeasures: return true;
+  case TTable::kVectors: return column <= 5;
+  }
+  return false;
+}
+
+class TCellPainter : public QStyledItemDelegate {
+public:
+  TCellPainter(QObject* parent, TTable table) : QStyledItemDelegate(parent), table_(table) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    TMnFormLinkData block;
+    if (!MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block)) return;
+    if (table_ != TTable::kPoints && block.srcImage == nullptr && block.rectifiedImage == nullptr) return;
+    if (table_ == TTable::kMeasures && block.rectifiedImage == nullptr) return;
+    const int row = index.row() + 1; // the headings are the header view's
+    const int column = index.column();
+    std::string text;
+    QColor ink = option.palette.color(QPalette::Text);
+    switch (table_) {
+    case TTable::kPoints: text = PointsTableCell(block, column, row); break;
+    case TTable::kMeasures: text = MeasuresTableCell(block, column, row); break;
+    case TTable::kVectors:
+      if (column >= 1 && VectorsTableRowSelected(block, row)) {
+        painter->fillRect(option.rect, option.palette.color(QPalette::Highlight));
+        ink = option.palette.color(QPalette::HighlightedText);
+      }
+      text = VectorsTableCell(block, column, row);
+      break;
+    }
+    const QRect area = option.rect.adjusted(2, 2, -2, -2);
+    const QString shown = option.fontMetrics.elidedText(QString::fromStdString(text), Qt::ElideRight, area.width());
+    painter->setPen(ink);
+    painter->drawText(area, (Centred(table_, column) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+                      shown);
+  }
+
+private:
+  TTable table_;
+};
+
+// Shift or Alt on a press in the entity table changes the window's selection.
+class TSelectClicks : public QObject {
+public:
+  TSelectClicks(QTableWidget& table, QMainWindow& window) : QObject(&table), table_(table), window_(window) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const int row = table_.rowAt(press->position().toPoint().y());
+    TMnFormLinkData block;
+    if (row < 0 || !MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block)) return false;
+    const Qt::KeyboardModifiers keys = press->modifiers();
+    if (!VectorsTableSelect(block, row + 1, keys.testFlag(Qt::ShiftModifier), keys.testFlag(Qt::AltModifier)))
+      return false;
+    // The window's own selection handling is not run: the property panel keeps its contents.
+    if (auto* area = qobject_cast<QMdiArea*>(window_.centralWidget()); area != nullptr && area->currentSubWindow())
+      if (auto* child = dynamic_cast<TDKGUIMDIChildForm*>(area->currentSubWindow()->widget())) {
+        child->update();
+        child->InvalidateCmdStates(false);
+      }
+    table_.viewport()->update();
+    return false;
+  }
+
+private:
+  QTableWidget& table_;
+  QMainWindow& window_;
+};
+
+void Headings(QTableWidget& table, std::span<const THeading> headings) {
+  QStringList labels;
+  for (const THeading& h : headings) {
+    std::string text = GetAppMessage(h.message);
+    if (h.unit != 0) text += " [" + GetAppMessage(h.unit) + "]";
+    labels.append(QString::fromStdString(text));
+  }
+  table.setColumnCount(static_cast<int>(headings.size()));
+  table.setHorizontalHeaderLabels(labels);
+}
+
+QTableWidget* Table(QMainWindow& window, const char* name) { return window.findChild<QTableWidget*>(QString::fromLatin1(name)); }
+
+} // namespace
+
+void InstallDataTables(QMainWindow& window) {
+  const std::pair<const char*, TTable> tables[] = {
+      {"PointsDrawGrid", TTable::kPoints}, {"MeasuresDrawGrid", TTable::kMeasures}, {"VectorsDrawGrid", TTable::kVectors}};
+  for (const auto& [name, kind] : tables)
+    if (QTableWidget* table = Table(window, name)) {
+      table->setItemDelegate(new TCellPainter(table, kind));
+      table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      table->setSelectionBehavior(QAbstractItemView::SelectRows);
+      table->setFocusPolicy(Qt::ClickFocus);
+      table->verticalHeader()->setDefaultSectionSize(18);
+      if (kind == TTable::kVectors) table->viewport()->installEventFilter(new TSelectClicks(*table, window));
+    }
+  if (QTableWidget* vectors = Table(window, "VectorsDrawGrid")) {
+    constexpr int kWidths[] = {28, 78, 81, 72, 79, 78, 64, 64};
+    vectors->setColumnCount(8);
+    for (int c = 0; c < 8; ++c) vectors->setColumnWidth(c, kWidths[c]);
+  }
+  ApplyDataTableHeadings(window);
+}
+
+void ApplyDataTableHeadings(QMainWindow& window) {
+  if (QTableWidget* t = Table(window, "PointsDrawGrid")) Headings(*t, kPointHeadings);
+  if (QTableWidget* t = Table(window, "MeasuresDrawGrid")) Headings(*t, kMeasureHeadings);
+  if (QTableWidget* t = Table(window, "VectorsDrawGrid")) Headings(*t, kVectorHeadings);
+}
+
+} // namespace Vantor

@@ -1,0 +1,122 @@
+#include "shell/ObjPropsToolBar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <QAction>
+#include <QComboBox>
+
+#include "shell/TDKGUIMainForm.h"
+#include "shell/TMainFormDataLinker.h"
+
+namespace Vantor {
+
+namespace {
+
+constexpr uint16_t kCmdApplyColor = 5121;
+constexpr uint16_t kCmdApplyLineStyle = 5131;
+constexpr uint16_t kCmdApplyLineWidth = 5132;
+constexpr uint16_t kCmdApplyLayer = 5102;
+constexpr uint16_t kCmdApplyTextStyle = 5111;
+
+int Position(TDKGUIMainForm& form, const char* name) {
+  auto* combo = form.findChild<QComboBox*>(QString::fromLatin1(name));
+  return combo != nullptr ? combo->currentIndex() : -1;
+}
+
+bool Checked(TDKGUIMainForm& form, const char* name) {
+  auto* action = form.findChild<QAction*>(QString::fromLatin1(name));
+  return action != nullptr && action->isChecked();
+}
+
+void ChooseColor(TMnFormLinkData& block, int p) {
+  block.flags |= kLinkColor;
+  block.colorKind = p < 0 ? kColorDiffers : p == 0 ? kColorByLayer : p == 1 ? kColorByBlock : kColorIndex;
+  if (p >= 2) block.colorValue = p - 1;
+}
+
+void ChooseLineStyle(TMnFormLinkData& block, int p) {
+  block.flags |= kLinkLineStyle;
+  block.lineStyleKind = p < 0 ? kLineStyleDiffers : p == 0 ? kLineStyleByLayer : p == 1 ? kLineStyleByBlock : kLineStyleNamed;
+  if (p < 2) return;
+  std::memset(block.lineStyleName, 0, sizeof block.lineStyleName);
+  // A position past the list names nothing: the cleared name stays.
+  if (p - 2 < static_cast<int>(std::size(kLineStyleNames)))
+    std::strcpy(block.lineStyleName, kLineStyleNames[p - 2]);
+}
+
+void ChooseLineWidth(TMnFormLinkData& block, int p) {
+  block.flags |= kLinkLineWidth;
+  block.widthKind = p < 0 ? kWidthDiffers : p == 0 ? kWidthByLayer : p == 1 ? kWidthByBlock : kWidthPoints;
+  if (p >= 2) block.widthValue = p - 1;
+}
+
+void ChooseLayer(TMnFormLinkData& block, int p) {
+  block.flags |= kLinkLayer;
+  block.layerKind = p < 0 ? kLayerDiffers : kLayerIndexKind;
+  if (p >= 0) block.layerIndex = p;
+}
+
+// The text style from the text toolbar. Heights are kept in tenths of a point; a size that is not a
+// number keeps the previous height.
+void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
+  block.flags |= kLinkTextStyle;
+  block.textStyleKind = kTextSame;
+  Pictal::GfxDrawTargetText2PFontSettings& style = block.textStyle;
+  style.size = sizeof style;
+  const auto* faces = form.findChild<QComboBox*>(QStringLiteral("Text_FontFaceComboBox"));
+  const QByteArray face = faces != nullptr ? faces->currentText().toUtf8() : QByteArray();
+  std::memset(style.faceName, 0, sizeof style.faceName);
+  std::memcpy(style.faceName, face.constData(), std::min<size_t>(face.size(), sizeof style.faceName - 1));
+  if (const auto* sizes = form.findChild<QComboBox*>(QStringLiteral("Text_FontSizeComboBox"))) {
+    bool ok = false;
+    const double points = sizes->currentText().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(points) && points > 0 && points < 1e8) style.height = static_cast<int32_t>(std::lround(points * 10));
+  }
+  style.secondValue = 0;
+  uint32_t flags = style.flags & ~(Pictal::kText2PUnitMask | Pictal::kText2PBold | Pictal::kText2PItalic |
+                                   Pictal::kText2PUnderline | Pictal::kText2PAlignMask);
+  flags |= 2; // points
+  if (Checked(form, "Text_BoldToolButton")) flags |= Pictal::kText2PBold;
+  if (Checked(form, "Text_ItalicToolButton")) flags |= Pictal::kText2PItalic;
+  if (Checked(form, "Text_UnderlineToolButton")) flags |= Pictal::kText2PUnderline;
+  const uint32_t align = Checked(form, "Text_AlignCenterToolButton")  ? 1
+                         : Checked(form, "Text_AlignRightToolButton") ? 2
+                                                                      : 0;
+  style.flags = flags | (align << Pictal::kText2PAlignShift);
+}
+
+} // namespace
+
+int LineStyleIndex(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < std::size(kLineStyleNames); ++i) {
+    const std::string_view style = kLineStyleNames[i];
+    if (std::equal(name.begin(), name.end(), style.begin(), style.end(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool ProcessObjPropsClick(TDKGUIMainForm& form, uint16_t cmdId) {
+  const bool text = cmdId >= 1601 && cmdId <= 1608;
+  if (!text && (cmdId < 1618 || cmdId > 1621)) return false;
+  TMainFormDataLinker& linker = MainFormDataLinker();
+  TMnFormLinkData block;
+  if (!linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block)) return true;
+  uint16_t next = kCmdApplyTextStyle;
+  switch (cmdId) {
+  case 1618: ChooseLayer(block, Position(form, "ObjProps_LayersCB")), next = kCmdApplyLayer; break;
+  case 1619: ChooseColor(block, Position(form, "ObjProps_ColorsCB")), next = kCmdApplyColor; break;
+  case 1620: ChooseLineStyle(block, Position(form, "ObjProps_LnStyleCB")), next = kCmdApplyLineStyle; break;
+  case 1621: ChooseLineWidth(block, Position(form, "ObjProps_LnWidthCB")), next = kCmdApplyLineWidth; break;
+  default: ChooseTextStyle(form, block); break;
+  }
+  linker.SetCurrentLinkData(nullptr, block, /*refresh=*/false);
+  form.ExecuteCmd(next);
+  return true;
+}
+
+} // namespace Vantor

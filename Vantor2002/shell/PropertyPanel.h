@@ -1,0 +1,23 @@
+// The main window's property panel: the rows, editors and painted values of the property grid over
+// the selection aggregate of the active image window's current link block. The panel shows; it never
+// writes values back (an edit is answered with a beep).
+#pragma once
+
+#include <string>
+
+namespace Vantor {
+
+struct TObjPropsAggregate;
+class TQvPropertyGrid;
+
+// The value text of `slot`; with `onlyWhenAllAgree` a slot whose values differ gives message 15000, as
+// does a slot number of 50 or more.
+std::string FormatObjPropValue(int slot, const TObjPropsAggregate& aggregate, bool onlyWhenAllAgree);
+
+// The caption of a group's header row.
+const char* ObjPropGroupCaption(int group);
+
+// Connects the grid's row, editor, painting, button and change events to the panel.
+void ConnectPropertyPanel(TQvPropertyGrid& grid);
+
+} // namespace Vantor
