@@ -3,6 +3,7 @@
 #include "shell/AppLifecycle.h"
 #include "shell/DialogService.h"
 #include "shell/ProgramFonts.h"
+#include "shell/TMainForm.h"
 #include "shell/TQtDialogService.h"
 #include "shell/VantorGlobals.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
   Vantor::TQtDialogService dialogs;
   Vantor::InstallDialogService(&dialogs);
   Vantor::InstallProgramFonts();
+  // A project named on the command line opens at the first idle moment.
+  if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1)
+    Vantor::CommandLineProject = arguments[1].toStdString();
   const int exitCode = Vantor::RunProgram(application, QCoreApplication::applicationFilePath().toStdString());
   Vantor::InstallDialogService(nullptr);
   return exitCode;

@@ -29,10 +29,12 @@ Parlex::IMessageLoader* NewFilteredLoader() {
   return loader;
 }
 
+std::string UnreadableFileText(const std::string& path) {
+  return "Error: could not read the file\n" + path + ".\n\nThe application will now be terminated.";
+}
+
 [[noreturn]] void EndForUnreadableFile(const std::string& path) {
-  Dialogs().MessageBox(
-      "Error: could not read the file\n" + path + ".\n\nThe application will now be terminated.", "",
-      Win32::MB_OK);
+  Dialogs().MessageBox(UnreadableFileText(path), "", Win32::MB_OK);
   std::_Exit(1);
 }
 
@@ -97,6 +99,27 @@ void StartMessageLoaders() {
   const std::string code = CurrentLanguageCode(AppGlobals->IniFile);
   Load(AppMsgLoader, AppMessageFileName(code));
   Load(CmdTableMsgLoader, CmdTableFileName(code));
+}
+
+bool SwitchMessageLoaders(std::string_view languageCode) {
+  Parlex::IMessageLoader* messages = NewFilteredLoader();
+  Parlex::IMessageLoader* tables = NewFilteredLoader();
+  std::string failed;
+  if (const std::string path = AppMessageFileName(languageCode); messages->LoadFromFile(path.c_str()) != Fundal::kOk)
+    failed = path;
+  else if (const std::string tablesPath = CmdTableFileName(languageCode);
+           tables->LoadFromFile(tablesPath.c_str()) != Fundal::kOk)
+    failed = tablesPath;
+  if (!failed.empty()) {
+    Fundal::StdClassFree(messages);
+    Fundal::StdClassFree(tables);
+    Dialogs().MessageBox(UnreadableFileText(failed), "", Win32::MB_OK | Win32::MB_ICONERROR);
+    return false;
+  }
+  StopMessageLoaders();
+  AppMsgLoader = messages;
+  CmdTableMsgLoader = tables;
+  return true;
 }
 
 void StopMessageLoaders() {

@@ -49,6 +49,10 @@ std::string CmdTableFileName(std::string_view languageCode);
 // terminated." through the dialog service and ends the process at once with exit code 1. Needs
 // AppGlobals; the loaders must be stopped.
 void StartMessageLoaders();
+// A language switch: both files of `languageCode` are loaded into new loaders first; only when both
+// load do they replace the running ones (true). Otherwise the step-5 text names the file in a stop
+// box and the old loaders stay (false).
+bool SwitchMessageLoaders(std::string_view languageCode);
 // Frees both loaders; null loaders are fine.
 void StopMessageLoaders();
 

@@ -4,6 +4,7 @@
 #include "Ini/TIniFile.h"
 #include "shell/MainFormTables.h"
 #include "shell/ShellResources.h"
+#include "shell/TCmdEditorFrameType.h"
 
 #include <algorithm>
 #include <map>
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -156,7 +159,7 @@ QDockWidget* Dock(QMainWindow& window, const char* name, Qt::DockWidgetAreas all
 }
 
 void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
-  // Command-line editor: the editor itself comes with its own code; the splitter along the inner edge.
+  // Command-line editor, with the splitter along the inner edge.
   QWidget* editorBack = Panel(&window, "CmdEditorBackPanel");
   auto* editorLayout = BareLayout<QVBoxLayout>(editorBack);
   QFrame* editorSplit = SplitterPanel(editorBack, "CmdEditorDockableWndSplit");
@@ -165,7 +168,13 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   editorSplit->setFixedHeight(4);
   editorSplit->setCursor(Qt::SizeVerCursor);
   editorLayout->addWidget(editorSplit);
-  editorLayout->addWidget(Panel(editorBack, "TCmdEditorFrameType1"), 1);
+  auto mainForm = [&window]() -> QWidget* { return &window; };
+  auto activeChild = [&window]() -> QWidget* {
+    auto* area = qobject_cast<QMdiArea*>(window.centralWidget());
+    QMdiSubWindow* child = area != nullptr ? area->currentSubWindow() : nullptr;
+    return child != nullptr ? child->widget() : nullptr;
+  };
+  editorLayout->addWidget(new TCmdEditorFrameType(editorBack, mainForm, activeChild), 1);
   Dock(window, "CmdEditorDockableWnd", Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea, Qt::BottomDockWidgetArea,
        editorBack);
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Fundal/ResultCodes.h"
+
 class QMainWindow;
 class QObject;
 
@@ -26,6 +28,14 @@ void BuildMainFormControls(QMainWindow& window);
 
 // The window's child named `name`, or null.
 QObject* MainFormControl(const QMainWindow& window, std::string_view name);
+
+// The window's child named `name` of class T, which the window is built to have.
+template <class T>
+T& Control(const QMainWindow& window, std::string_view name) {
+  auto* control = qobject_cast<T*>(MainFormControl(window, name));
+  ORTIVEX_ASSERT(control != nullptr);
+  return *control;
+}
 
 // A hint "short|long": the tooltip is the short part; the status text is the long part (at most 2000
 // characters, every CR and LF removed) or, when there is no "|" or nothing after it, the short part.

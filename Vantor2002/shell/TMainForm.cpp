@@ -8,6 +8,7 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Rastrel/ILTImgIOProviderImp.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "shell/AppCmdProcessor.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppLifecycle.h"
 #include "shell/AppMessages.h"
@@ -16,6 +17,7 @@
 #include "shell/MainFormTables.h"
 #include "shell/ObjPropsLists.h"
 #include "shell/StepTrace.h"
+#include "shell/TCmdEditorFrameType.h"
 #include "shell/VantorGlobals.h"
 
 #include <cstdint>
@@ -71,6 +73,7 @@ constexpr uint32_t kMsgAllFilesFilter = 7002;
 constexpr uint32_t kMsgBackupFilter = 7011;
 constexpr uint32_t kMsgProjectExtension = 7010;
 constexpr uint32_t kMsgDefaultFontSize = 7013;
+constexpr uint32_t kMsgStartupCmd = 100; // of the command tables
 
 constexpr const char* kFontSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18",
                                       "20", "22", "24", "26", "28", "36", "48", "72"};
@@ -92,13 +95,6 @@ constexpr TSplitter kSplitters[] = {
     {"CmdEditorDockableWndSplit", "CmdEditorDockableWnd", 6},
 };
 constexpr char kEditorDock[] = "CmdEditorDockableWnd";
-
-template <class T>
-T& Control(const QMainWindow& window, std::string_view name) {
-  auto* control = qobject_cast<T*>(MainFormControl(window, name));
-  ORTIVEX_ASSERT(control != nullptr);
-  return *control;
-}
 
 void FillCombo(QComboBox& combo, const std::vector<std::string>& items, int selected) {
   combo.clear();
@@ -160,10 +156,7 @@ TMainForm::~TMainForm() {
     UnregisterCommands();
     ShutDownImgIOLib();
     TraceStep("FreeCmdObjects");
-    if (AppRootCmdCtx != nullptr) AppRootCmdCtx->SetCmdProcessor(nullptr);
-    Fundal::StdClassFree(std::exchange(AppCmdProcessor, nullptr));
-    Fundal::StdClassFree(std::exchange(AppRootCmdCtx, nullptr));
-    Fundal::StdClassFree(std::exchange(AppCmdIOTarget, nullptr));
+    FreeAppCmdObjects();
     DetachFromCmdEditor();
     ShutdownApp();
   });
@@ -189,17 +182,21 @@ void TMainForm::Loaded() {
   if (globals.MainWindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-// Steps 1, 7 and 9 (the command-line editor and the command objects) and the font catalogue come with
-// their own code; the recent-project menu too.
+// The font catalogue comes with its own code.
 void TMainForm::FormCreate() {
   TraceStep("FormCreate");
+  AppCmdEditor = &Control<TCmdEditorFrameType>(*this, "TCmdEditorFrameType1");
   const VantorGlobalsRec& globals = *AppGlobals;
   RestoreToolbarLayout(*this, Ini::TIniFile(globals.ExeDir + "toolbars.ini"));
   Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
   InitImgIOLib();
   MainForm_Text = Control<QLineEdit>(*this, "Text_TextEdit").text().toStdString();
   RegisterCommands();
+  AppCmdEditor->AttachForm(this);
+  AppCmdEditor->SelectForm(this);
   CmdBaseDir = globals.ExeDir + "Support/Cmds/";
+  TraceStep("CreateAppCmdObjects");
+  CreateAppCmdObjects();
   Control<QToolBar>(*this, "ToolBar_Trace").hide();
   Control<QAction>(*this, "ToolBarListPopupMenu_TraceCmd").setVisible(false);
   Control<QToolBar>(*this, "Toolbar_TraceBkColors").hide();
@@ -269,6 +266,10 @@ void TMainForm::ApplyLanguage() {
     menuBar()->update();
     update();
     FillObjPropsCombos(/*keepPositions=*/true);
+    if (AppRootCmdCtx != nullptr) {
+      AppRootCmdCtx->UnregisterCmds();
+      AppRootCmdCtx->RegisterCmds();
+    }
   });
 }
 
@@ -435,7 +436,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return TDKGUIMainForm::eventFilter(watched, event);
 }
 
-// Steps 3 and 5 (the data linker and the start-up command) come with their own code.
+// Step 3 (the data linker) comes with its own code.
 void TMainForm::FormShow() {
   TraceStep("FormShow");
   for (const char* name : {"FileExportImgWithVectorsCmd", "FileExportVectors3DCmd"}) {
@@ -455,6 +456,9 @@ void TMainForm::FormShow() {
   QTableWidget& vectors = Control<QTableWidget>(*this, "VectorsDrawGrid");
   vectors.hide();
   vectors.setRowCount(kTableRows);
+  // The start-up command of the command tables; an empty one would match an empty-named command.
+  if (const std::string startup = GetCmdTableMessage(kMsgStartupCmd); !startup.empty() && AppCmdProcessor != nullptr)
+    AppCmdProcessor->RunCmd(startup.c_str());
   // Once shown, the command line takes the focus (command 1309, by the key's own way).
   QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier));
   InvalidateCmdStates(/*now=*/true);
@@ -553,6 +557,11 @@ void TMainForm::ShutDownImgIOLib() {
 
 // Where the command-line editor lets the window go once the window has it.
 
-void TMainForm::DetachFromCmdEditor() { TraceStep("DetachFromCmdEditor"); }
+void TMainForm::DetachFromCmdEditor() {
+  TraceStep("DetachFromCmdEditor");
+  if (AppCmdEditor == nullptr) return;
+  AppCmdEditor->DetachForm(this);
+  AppCmdEditor = nullptr;
+}
 
 } // namespace Vantor

@@ -16,6 +16,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <QEvent>
 
 #include <QPointer>
 
@@ -29,6 +32,10 @@ class ICmdIOTarget;
 class ICmdProcessor;
 class IRootCmdContext;
 } // namespace Ordonna
+
+namespace VantorLib {
+class IVantorProject;
+}
 
 namespace Pixora {
 class IImgIOExpert;
@@ -71,6 +78,32 @@ public:
   void InitImgIOLib();
   void ShutDownImgIOLib();
 
+  // -- Commands of the window itself ---------------------------------------------------------------
+  // The shell's enabled ids (file, recent projects, windows by child count, help, languages), a
+  // hidden project window's, then the active child's.
+  void EnableCommands(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
+  // The base, a hidden project window, the window's own ids; every other id goes to the command
+  // processor (handled when it answers kOk).
+  bool ProcessOnClick(uint16_t cmdId) override;
+  // The first idle moment keeps the window disabled until the start-up window goes and opens the
+  // command line's project (once).
+  void AppIdle(bool& done) override;
+
+  void DoCmd_FileNew();
+  // `path`, or with an empty path the file chosen in the open dialog (`recentIndex` -1) or the recent
+  // project of that index.
+  void DoCmd_FileOpen(const std::string& path, int recentIndex);
+  // Does nothing: the project window saves its project itself.
+  void DoCmd_FileSave(bool /*saveAs*/) {}
+  void DoCmd_HelpAbout();
+  void DoCmd_HelpOpenHelp();
+  void DoCmd_SwitchLanguage(uint16_t cmdId);
+  // Dropped files: one project file replaces the open project, every other file joins the open
+  // project as a source image.
+  void OnDropFiles(const std::vector<std::string>& paths);
+  void UpdateMRUFileListMenu();
+  void OnLanguageChanged() { ApplyLanguage(); }
+
   // The splitter drag of the docks: the size of `dock` after its panel moved by `delta` pixels
   // along its axis, or the current size when the change is within the panel's dead band.
   int SplitterDragSize(const QDockWidget& dock, int startSize, int delta) const;
@@ -83,8 +116,18 @@ protected:
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void customEvent(QEvent* event) override;
 
 private:
+  // Closes the open project (command 115) and answers whether none is left.
+  bool CloseProject();
+  // Shows the project dock with the project window's bottom panel, or hides it without a window.
+  void ShowProjectDock();
+  void TileChildren(bool sideBySide);
+  void ArrangeMinimizedChildren();
+  void ChooseOrthoMode(uint16_t cmdId);
   // Placement: the stored rectangle when it is larger than 400 x 300 and both corners lie on the
   // screen, else the designed 768 x 590 centred on the screen; maximized when stored so.
   void Loaded();
@@ -105,6 +148,8 @@ private:
   bool SplitterEvent(QFrame& panel, QDockWidget& dock, QEvent& event);
 
   bool formShown_ = false;
+  bool firstIdle_ = true;
+  bool commandLineOpened_ = false;
   // The splitter drag shared by the three panels: start position on screen and dock size.
   int dragStartPos_ = 0;
   int dragStartSize_ = 0;
@@ -123,6 +168,18 @@ extern Ordonna::ICmdIOTarget* AppCmdIOTarget;
 // The image I/O provider and its expert, null when image I/O could not start (or before the window).
 extern Pixora::IImgIOProvider* AppImgIOProvider;
 extern Pixora::IImgIOExpert* AppImgIOExpert;
+
+// The private event of a language switch, sent to the main window's controls and posted to every MDI
+// child: each takes its texts again.
+inline const QEvent::Type kLanguageChangedEvent = static_cast<QEvent::Type>(QEvent::User + 19);
+
+// The project file named on the command line (empty: none), opened at the first idle moment.
+extern std::string CommandLineProject;
+// How the main window makes a new project over the image I/O expert, and recognises a project file.
+extern VantorLib::IVantorProject* (*NewAppProject)(Pixora::IImgIOExpert* expert);
+extern bool (*IsAppProjectFile)(const std::string& path);
+// Rebuilds the main window's recent-project menus (the project window calls it).
+void UpdateMRUFileListMenu();
 
 // Static objects of the main window's unit, made before the main window and dropped after it.
 extern std::string savePrjFilter;

@@ -51,7 +51,7 @@ TEST(StartProgram, RunsTheStartUpAndShutDownStepsInOrder) {
   const std::vector<std::string> expected = {
       "LoadGlobals",     "LoadSnapMarkerBitmaps", "BuildHatchRegistry",   "ShowStartupWindow",
       "CreateMainFormStatics", "LoadCustomCursors", "CreateMainForm",   "Loaded",
-      "FormCreate",      "InitImgIOLib",          "RegisterCommands",     "ApplyLanguage",
+      "FormCreate",      "InitImgIOLib",          "RegisterCommands",     "CreateAppCmdObjects", "ApplyLanguage",
       "ShowMainForm",    "FormShow",              "FormCloseQuery",       "FormClose",
       "FormDestroy",     "UnregisterCommands",    "ShutDownImgIOLib",     "FreeCmdObjects",
       "DetachFromCmdEditor", "ShutdownApp",       "FreeHatchRegistry",    "SaveGlobals",

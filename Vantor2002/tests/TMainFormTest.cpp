@@ -2,6 +2,7 @@
 
 #include "Ini/tests/ConfigParser.h"
 #include "ShellFixtures.h"
+#include "TMainFormFixtures.h"
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Win32/MessageBox.h"
@@ -39,7 +40,9 @@
 namespace Vantor {
 namespace {
 
+using VantorTesting::TFormOverInstall;
 using VantorTesting::TInstallTree;
+using VantorTesting::TRecordingMainForm;
 
 // A window that refuses to close while `refuse` is set; when it accepts, it deletes itself as the
 // program's windows do. Counts the close requests it gets in `requests`.
@@ -196,39 +199,6 @@ TEST(TMainFormCloseAllWindows, DeletesTheProjectWindowAtOnceWhenNotAsking) {
 }
 
 // -- The window's controls ----------------------------------------------------------------------------
-
-// A main window that records the ids it is offered and enables `enabled`.
-class TRecordingMainForm : public TMainForm {
-public:
-  std::vector<std::string> log;
-  std::set<uint16_t> enabled;
-
-  bool ProcessOnClick(uint16_t cmdId) override {
-    log.push_back("click:" + std::to_string(cmdId));
-    return true;
-  }
-  bool ProcessOnChange(uint16_t cmdId) override {
-    log.push_back("change:" + std::to_string(cmdId));
-    return true;
-  }
-  void EnableCommands(TDKGUICmdSet& enabledSet, TDKGUICmdSet& checked) override {
-    for (uint16_t id : enabled) enabledSet.Add(id);
-    TMainForm::EnableCommands(enabledSet, checked);
-  }
-};
-
-// The settings of a fresh installation loaded and a window of kind `Form` made over them; the window
-// goes with it.
-template <class Form>
-struct TFormOverInstall {
-  TFormOverInstall() : form((LoadGlobals(tree.ExePath()), new Form)) {}
-  ~TFormOverInstall() { delete form; }
-  TFormOverInstall(const TFormOverInstall&) = delete;
-  TFormOverInstall& operator=(const TFormOverInstall&) = delete;
-
-  const TInstallTree tree;
-  Form* const form;
-};
 
 // Messages in which every text names its id: "T<id>" for texts, "S<id>|L<id>" for hints.
 std::string IdMessages() {
@@ -552,7 +522,8 @@ TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
   edit->setText("Wall A");
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(MainForm_Text, "Wall A");
-  EXPECT_EQ(form->log, std::vector<std::string>{"click:5112"});
+  // The field leaves Enter to the window, which moves the focus to the command line (1309).
+  EXPECT_EQ(form->log, (std::vector<std::string>{"click:5112", "click:1309"}));
   form->log.clear();
   QTest::keyClick(edit, Qt::Key_B); // typing is a change of the field, not a command of the window
   EXPECT_EQ(form->log, std::vector<std::string>{"change:1610"});

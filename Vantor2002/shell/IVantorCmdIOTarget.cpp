@@ -1,0 +1,113 @@
+#include "shell/IVantorCmdIOTarget.h"
+
+#include <array>
+#include <string>
+
+#include "Fundal/ResultCodes.h"
+#include "Toolra/CheckedFormat.h"
+#include "shell/AppMessages.h"
+#include "shell/TCmdEditorFrameType.h"
+
+namespace Vantor {
+
+const char* const IVantorCmdIOTarget::ClassID = "IVantorCmdIOTarget";
+
+namespace {
+
+constexpr uint32_t kMsgIdlePrompt = 110;
+
+struct TStdMsg {
+  uint32_t messageId;
+  bool formatted;
+};
+constexpr std::array<TStdMsg, 8> kStdMsgs = {{
+    {120, false}, {121, true}, {122, true}, {123, false}, {126, false}, {124, true}, {125, true}, {127, true},
+}};
+
+void Prompt(const std::string& text) {
+  if (AppCmdEditor != nullptr) AppCmdEditor->SetPrompt(QString::fromStdString(text));
+}
+
+void Line(const std::string& text) {
+  if (AppCmdEditor != nullptr) AppCmdEditor->AppendHistoryLine(QString::fromStdString(text));
+}
+
+// `format` with the value's text as its one argument.
+int32_t PromptWithValue(const char* format, const std::string& value) {
+  Prompt(Toolra::FormatChecked(format != nullptr ? format : "", {value}));
+  return Fundal::kOk;
+}
+
+std::string Text(const char* format, std::initializer_list<Toolra::TFormatArg> args) {
+  return Toolra::FormatChecked(format, args);
+}
+
+} // namespace
+
+void* IVantorCmdIOTarget::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return static_cast<Ordonna::ICmdIOTarget*>(this);
+  return IStdInterfaceImp::CastTo(classId);
+}
+
+std::string StdMsgText(int32_t kind, const char* argument) {
+  if (kind < 0 || kind >= static_cast<int32_t>(kStdMsgs.size())) return {};
+  const TStdMsg& msg = kStdMsgs[static_cast<size_t>(kind)];
+  const std::string text = GetCmdTableMessage(msg.messageId);
+  if (!msg.formatted) return text;
+  return Toolra::FormatChecked(text, {argument != nullptr ? argument : ""});
+}
+
+int32_t IVantorCmdIOTarget::ShowIdlePrompt() {
+  Prompt(GetCmdTableMessage(kMsgIdlePrompt));
+  return Fundal::kOk;
+}
+
+int32_t IVantorCmdIOTarget::ClearPrompt() {
+  Prompt({});
+  return Fundal::kOk;
+}
+
+int32_t IVantorCmdIOTarget::ShowPrompt(const char* text) {
+  Prompt(text != nullptr ? text : "");
+  return Fundal::kOk;
+}
+
+int32_t IVantorCmdIOTarget::ShowPromptDefInt(const char* format, int32_t value) {
+  return PromptWithValue(format, Text("%ld", {static_cast<long>(value)}));
+}
+
+int32_t IVantorCmdIOTarget::ShowPromptDefFloat(const char* format, double value) {
+  return PromptWithValue(format, Text("%0.4f", {value}));
+}
+
+int32_t IVantorCmdIOTarget::ShowPromptDefAngle(const char* format, double angle) {
+  return PromptWithValue(format, Text("%0.2f", {angle}));
+}
+
+int32_t IVantorCmdIOTarget::ShowPromptDefPt2D(const char* format, const Fundal::T_POINT2D* point) {
+  if (point == nullptr) return Fundal::kInvalidArg;
+  return PromptWithValue(format, Text("%0.3f,%0.3f", {point->x, point->y}));
+}
+
+int32_t IVantorCmdIOTarget::ShowPromptDefPt3D(const char* format, const Fundal::T_POINT3D* point) {
+  if (point == nullptr) return Fundal::kInvalidArg;
+  return PromptWithValue(format, Text("%0.3f,%0.3f,%0.3f", {point->x, point->y, point->z}));
+}
+
+int32_t IVantorCmdIOTarget::PrintLine(const char* text) {
+  Line(text != nullptr ? text : "");
+  return Fundal::kOk;
+}
+
+int32_t IVantorCmdIOTarget::PrintLines(uint32_t count, const char* const* texts) {
+  if (texts == nullptr) return count == 0 ? Fundal::kOk : Fundal::kInvalidArg;
+  for (uint32_t i = 0; i < count; ++i) Line(texts[i] != nullptr ? texts[i] : "");
+  return Fundal::kOk;
+}
+
+int32_t IVantorCmdIOTarget::PrintStdMsg(int32_t kind, const char* argument) {
+  if (const std::string text = StdMsgText(kind, argument); !text.empty()) Line(text);
+  return Fundal::kOk;
+}
+
+} // namespace Vantor

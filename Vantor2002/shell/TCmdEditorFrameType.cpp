@@ -1,0 +1,243 @@
+#include "shell/TCmdEditorFrameType.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "Ordonna/ICmdIOTarget.h"
+#include "Ordonna/ICmdProcessor.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+
+TCmdEditorFrameType* AppCmdEditor = nullptr;
+
+// Refuses every edit that would change the protected prompt and its blank (typing, paste, cut,
+// drag and drop all go through the validator).
+class TCmdEditorFrameType::TPromptValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& /*pos*/) const override {
+    return input.startsWith(prefix) ? Acceptable : Invalid;
+  }
+  QString prefix;
+};
+
+namespace {
+
+QString TrimBlanksAndControls(const QString& text) {
+  auto blank = [](QChar c) { return c.unicode() <= 0x20; };
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+TCmdEditorFrameType::TCmdEditorFrameType(QWidget* parent, std::function<QWidget*()> mainForm,
+                                         std::function<QWidget*()> activeChild)
+    : QFrame(parent), mainForm_(std::move(mainForm)), activeChild_(std::move(activeChild)) {
+  setObjectName("TCmdEditorFrameType1");
+  setFont(QFont("Courier New", 9));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  history_ = new QPlainTextEdit(this);
+  history_->setObjectName("HistoryRE");
+  history_->setReadOnly(true);
+  history_->setFrameShape(QFrame::NoFrame);
+  history_->setFocusPolicy(Qt::ClickFocus);
+  history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  history_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  cmdLine_ = new QLineEdit(this);
+  cmdLine_->setObjectName("CmdRE");
+  cmdLine_->setFrame(false);
+  validator_ = new TPromptValidator(cmdLine_);
+  cmdLine_->setValidator(validator_);
+  cmdLine_->installEventFilter(this);
+  layout->addWidget(history_, 1);
+  layout->addWidget(cmdLine_);
+}
+
+TCmdEditorFrameType::~TCmdEditorFrameType() {
+  if (AppCmdEditor == this) AppCmdEditor = nullptr;
+}
+
+bool TCmdEditorFrameType::AttachForm(QWidget* window) {
+  auto state = std::make_unique<TCmdEditorStatus>();
+  state->window = window;
+  states_.push_back(std::move(state));
+  return true;
+}
+
+bool TCmdEditorFrameType::DetachForm(QWidget* window) {
+  auto found = std::find_if(states_.begin(), states_.end(), [&](const auto& s) { return s->window == window; });
+  if (window == nullptr || found == states_.end()) return false;
+  if (window == current_) SaveFormState();
+  // SaveFormState may have selected the main form: the iterator is still valid (no insertion).
+  states_.erase(found);
+  return true;
+}
+
+TCmdEditorStatus* TCmdEditorFrameType::FindFormStatus(QWidget* window) {
+  if (window == nullptr) return nullptr;
+  for (const auto& state : states_)
+    if (state->window == window) return state.get();
+  return nullptr;
+}
+
+TCmdEditorStatus* TCmdEditorFrameType::CurrentStatus() { return FindFormStatus(current_); }
+
+QStringList TCmdEditorFrameType::HistoryLines() const {
+  if (historyLines_ == 0) return {};
+  return history_->toPlainText().split(QChar('\n'));
+}
+
+void TCmdEditorFrameType::SetHistory(const QStringList& lines) {
+  history_->setPlainText(lines.join(QChar('\n')));
+  historyLines_ = static_cast<int>(lines.size());
+  history_->moveCursor(QTextCursor::End);
+  history_->ensureCursorVisible();
+}
+
+bool TCmdEditorFrameType::SelectForm(QWidget* window) {
+  if (window == nullptr) return false;
+  if (window == current_) return true;
+  if (current_ != nullptr) SaveFormState();
+  TCmdEditorStatus* state = FindFormStatus(window);
+  if (state == nullptr) {
+    current_ = nullptr;
+    return false;
+  }
+  current_ = window;
+  SetHistory(state->history);
+  ClearCmdLine();
+  ShowPrompt(state->prompt, state->typedText);
+  return true;
+}
+
+bool TCmdEditorFrameType::SaveFormState() {
+  if (current_ == nullptr) return true;
+  TCmdEditorStatus* state = CurrentStatus();
+  if (state == nullptr) return false;
+  state->history = HistoryLines();
+  state->typedText = cmdLine_->text().mid(TextStart()).left(kMaxCmdLineText);
+  ClearCmdLine();
+  QWidget* mainForm = mainForm_ ? mainForm_() : nullptr;
+  const bool wasMain = current_ == mainForm;
+  current_ = nullptr;
+  if (!wasMain && states_.size() > 1) SelectForm(mainForm);
+  return true;
+}
+
+void TCmdEditorFrameType::AppendHistoryLine(const QString& text) {
+  QTextCursor cursor(history_->document());
+  cursor.movePosition(QTextCursor::End);
+  if (historyLines_ > 0) cursor.insertBlock();
+  cursor.insertText(text);
+  ++historyLines_;
+  history_->setTextCursor(cursor);
+  history_->ensureCursorVisible();
+}
+
+bool TCmdEditorFrameType::SetPrompt(const QString& prompt) {
+  TCmdEditorStatus* state = CurrentStatus();
+  if (state == nullptr) return false;
+  state->prompt = prompt;
+  state->typedText.clear();
+  ShowPrompt(prompt, QString());
+  return true;
+}
+
+void TCmdEditorFrameType::ShowPrompt(const QString& prompt, const QString& text) {
+  if (!cmdLine_->text().isEmpty()) AppendHistoryLine(cmdLine_->text());
+  ClearCmdLine();
+  if (prompt.isEmpty()) return;
+  validator_->prefix = prompt + QChar(' ');
+  cmdLine_->setText(validator_->prefix + text);
+  cmdLine_->deselect();
+  cmdLine_->setCursorPosition(static_cast<int>(cmdLine_->text().size()));
+}
+
+void TCmdEditorFrameType::ClearCmdLine() {
+  validator_->prefix.clear();
+  cmdLine_->clear();
+}
+
+int TCmdEditorFrameType::TextStart() const { return static_cast<int>(validator_->prefix.size()); }
+
+void TCmdEditorFrameType::SubmitLine(const QString& text) {
+  if (TCmdEditorStatus* state = CurrentStatus(); state != nullptr && !text.isEmpty()) {
+    state->typedCmds.append(text);
+    state->recallIndex = static_cast<int32_t>(state->typedCmds.size()) - 1;
+  }
+  if (AppCmdProcessor == nullptr) return;
+  const QByteArray line = text.toUtf8();
+  if (AppCmdProcessor->HandleUserInput(line.constData()) != 0 && AppCmdIOTarget != nullptr)
+    AppCmdIOTarget->ShowIdlePrompt();
+}
+
+bool TCmdEditorFrameType::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cmdLine_ && event->type() == QEvent::KeyPress)
+    return CmdREKeyDown(static_cast<QKeyEvent*>(event)->key());
+  return QFrame::eventFilter(watched, event);
+}
+
+bool TCmdEditorFrameType::CmdREKeyDown(int key) {
+  TCmdEditorStatus* state = CurrentStatus();
+  switch (key) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter: {
+    const int start = state != nullptr ? TextStart() : 0;
+    QString line = cmdLine_->text().mid(start);
+    if (state != nullptr) line = line.left(kMaxCmdLineText);
+    line = TrimBlanksAndControls(line);
+    SetPrompt(QString());
+    SubmitLine(line);
+    return true;
+  }
+  case Qt::Key_Escape:
+    if (QWidget* child = activeChild_ ? activeChild_() : nullptr)
+      QCoreApplication::postEvent(child, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    return false;
+  case Qt::Key_PageUp:
+  case Qt::Key_PageDown:
+    return true;
+  case Qt::Key_Home:
+    return state != nullptr;
+  case Qt::Key_Left:
+    return state != nullptr && !cmdLine_->hasSelectedText() && cmdLine_->cursorPosition() <= TextStart();
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+    Recall(key == Qt::Key_Up);
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TCmdEditorFrameType::Recall(bool up) {
+  TCmdEditorStatus* state = CurrentStatus();
+  if (state == nullptr || state->typedCmds.isEmpty()) return;
+  const int32_t count = static_cast<int32_t>(state->typedCmds.size());
+  int32_t& index = state->recallIndex;
+  if (up && index >= count) index = count - 1;
+  if (!up && index < 0) index = 0;
+  if (index < 0 || index >= count) {
+    ShowPrompt(state->prompt, QString());
+    return;
+  }
+  ShowPrompt(state->prompt, state->typedCmds[index]);
+  index += up ? -1 : 1;
+}
+
+} // namespace Vantor

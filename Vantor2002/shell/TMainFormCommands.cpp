@@ -1,0 +1,471 @@
+// The main window's own commands: which shell ids are enabled, what the window does with the ids it
+// handles, the first idle moment, projects (new, open, recent, dropped), windows, help and languages.
+#include "shell/TMainForm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+#include "Fundal/ResultCodes.h"
+#include "Ordonna/ICmdProcessor.h"
+#include "Toolra/CheckedFormat.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "Toolra/TMRUFileList.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProjectImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "Win32/MessageBox.h"
+#include "shell/AppMessages.h"
+#include "shell/DialogService.h"
+#include "shell/ExceptionBox.h"
+#include "shell/MainFormControls.h"
+#include "shell/TAboutBoxForm_Aurevia.h"
+#include "shell/TCmdEditorFrameType.h"
+#include "shell/TDKGUICmdSet.h"
+#include "shell/TProjectForm.h"
+#include "shell/VantorGlobals.h"
+
+namespace Vantor {
+
+namespace {
+
+constexpr char kClassName[] = "TMainForm";
+constexpr uint32_t kCurrentPrjVersion = 0x30000;
+constexpr int kMaxRecentItems = 10;
+
+enum : uint16_t {
+  kCmdFileNew = 101, kCmdFileOpen = 102, kCmdFirstRecent = 103, kCmdLastRecent = 112,
+  kCmdFileSave = 113, kCmdFileSaveAs = 114, kCmdFileClose = 115, kCmdQuit = 200,
+  kCmdFirstOrtho = 823, kCmdLastOrtho = 827,
+  kCmdSelNext = 1301, kCmdSelPrev = 1302, kCmdTileVert = 1303, kCmdTileHorz = 1304, kCmdCascade = 1305,
+  kCmdArrangeMin = 1306, kCmdCloseCurrent = 1307, kCmdCloseAll = 1308, kCmdFocusEditor = 1309,
+  kCmdDataTabs = 1310, kCmdHideEditor = 1311, kCmdHelp = 1401, kCmdAbout = 1402,
+  kCmdFirstLanguage = 1421, kCmdLastLanguage = 1440,
+  kCmdFirstTextStyle = 1601, kCmdLastTextStyle = 1609, kCmdTextStyle = 5111,
+};
+
+// The object-property combos' ids and the commands they run.
+constexpr std::pair<uint16_t, uint16_t> kObjPropCmds[] = {{1618, 5102}, {1619, 5121}, {1620, 5131}, {1621, 5132}};
+
+// The ortho drop-down items whose picture the ortho button takes.
+constexpr std::pair<uint16_t, const char*> kOrthoItems[] = {
+    {823, "Snap_StdOrthoToolButton"}, {824, "Snap_HOrthoToolButton"}, {825, "Snap_VOrthoToolButton"},
+    {826, "Snap_45OrthoToolButton"},  {827, "Snap_5OrthoToolButton"},
+};
+
+VantorLib::IVantorProject* NewProjectImp(Pixora::IImgIOExpert* expert) {
+  Toolra::TMakeAllocSafe guard;
+  auto* project = Toolra::NewNoThrow<VantorLib::IVantorProjectImp>(expert);
+  return project;
+}
+
+// Until the project file's reader is built, no file is recognised as a project file.
+bool NoProjectFile(const std::string& /*path*/) { return false; }
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+bool IsJpegFile(const std::string& path) {
+  const std::string extension = Upper(std::filesystem::path(path).extension().string());
+  return extension == ".JPG" || extension == ".JPEG" || extension == ".JIF";
+}
+
+std::string Message(uint32_t id) { return GetAppMessage(id); }
+std::string Message(uint32_t id, const std::string& argument) { return Toolra::FormatChecked(Message(id), {argument}); }
+
+void Box(const std::string& text, uint32_t type) {
+  Win32::MessageBoxA(text.c_str(), AppGlobals->AppTitle.c_str(), type);
+}
+
+// The project window as the window this code knows, or null (also for any other window that took the
+// place of one).
+TProjectForm* Project() { return dynamic_cast<TProjectForm*>(ProjectForm.data()); }
+
+bool ProjectWindowHidden() { return Project() != nullptr && Project()->isHidden(); }
+
+void ProcessPendingEvents() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+std::string CommandLineProject;
+VantorLib::IVantorProject* (*NewAppProject)(Pixora::IImgIOExpert* expert) = &NewProjectImp;
+bool (*IsAppProjectFile)(const std::string& path) = &NoProjectFile;
+
+void UpdateMRUFileListMenu() {
+  if (MainForm != nullptr) MainForm->UpdateMRUFileListMenu();
+}
+
+void TMainForm::EnableCommands(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
+  const bool project = !ProjectForm.isNull();
+  enabled.Add(kCmdFileNew);
+  enabled.Add(kCmdFileOpen);
+  if (project)
+    for (uint16_t id : {kCmdFileSave, kCmdFileSaveAs, kCmdFileClose}) enabled.Add(id);
+  enabled.Add(kCmdQuit);
+  QMenu& reopen = Control<QMenu>(*this, "FileReopenMenu");
+  reopen.menuAction()->setEnabled(!reopen.actions().isEmpty());
+  const uint32_t recent = std::min<uint32_t>(AppGlobals->MRUFileList.Count(), kMaxRecentItems);
+  for (uint32_t k = 0; k < recent; ++k) enabled.Add(static_cast<uint16_t>(kCmdFirstRecent + k));
+  for (const char* name : {"PrjAquireImgCmd", "PrjAquireSelImgSrcCmd"}) Control<QAction>(*this, name).setEnabled(project);
+  const qsizetype children = MDIClient()->subWindowList().size();
+  if (children > 1)
+    for (uint16_t id : {kCmdSelNext, kCmdSelPrev}) enabled.Add(id);
+  if (children > 0)
+    for (uint16_t id : {kCmdTileVert, kCmdTileHorz, kCmdCascade, kCmdArrangeMin, kCmdCloseAll, kCmdCloseCurrent})
+      enabled.Add(id);
+  for (uint16_t id : {kCmdFocusEditor, kCmdDataTabs, kCmdHideEditor, kCmdHelp, kCmdAbout}) enabled.Add(id);
+  for (uint16_t id = kCmdFirstLanguage; id <= kCmdLastLanguage; ++id) enabled.Add(id);
+  if (ProjectWindowHidden()) Project()->UpdateSets(enabled, checked);
+  TDKGUIMainForm::EnableCommands(enabled, checked);
+}
+
+bool TMainForm::ProcessOnClick(uint16_t cmdId) {
+  bool handled = false;
+  const bool ran = RunGuarded(kClassName, "ProcessOnClick", [&] {
+    handled = TDKGUIMainForm::ProcessOnClick(cmdId);
+    if (!handled && ProjectWindowHidden()) handled = Project()->ProcessOnClick(cmdId);
+    if (handled) return;
+    handled = true;
+    QMdiArea& area = *MDIClient();
+    if (cmdId >= kCmdFirstRecent && cmdId <= kCmdLastRecent) return DoCmd_FileOpen({}, cmdId - kCmdFirstRecent);
+    if (cmdId >= kCmdFirstOrtho && cmdId <= kCmdLastOrtho) return ChooseOrthoMode(cmdId);
+    if (cmdId >= kCmdFirstLanguage && cmdId <= kCmdLastLanguage) return DoCmd_SwitchLanguage(cmdId);
+    if (cmdId >= kCmdFirstTextStyle && cmdId <= kCmdLastTextStyle) return void(ExecuteCmd(kCmdTextStyle));
+    for (const auto& [control, command] : kObjPropCmds)
+      if (cmdId == control) return void(ExecuteCmd(command));
+    switch (cmdId) {
+    case kCmdFileNew: return DoCmd_FileNew();
+    case kCmdFileOpen: return DoCmd_FileOpen({}, -1);
+    case kCmdFileSave: return DoCmd_FileSave(false);
+    case kCmdFileSaveAs: return DoCmd_FileSave(true);
+    case kCmdQuit: return void(close());
+    case kCmdSelNext: return area.activateNextSubWindow();
+    case kCmdSelPrev: return area.activatePreviousSubWindow();
+    case kCmdTileVert: return TileChildren(/*sideBySide=*/true);
+    case kCmdTileHorz: return TileChildren(/*sideBySide=*/false);
+    case kCmdCascade: return area.cascadeSubWindows();
+    case kCmdArrangeMin: return ArrangeMinimizedChildren();
+    case kCmdCloseCurrent:
+      if (QMdiSubWindow* current = area.currentSubWindow()) current->close();
+      return;
+    case kCmdCloseAll: return void(CloseAllWindows(true));
+    case kCmdFocusEditor:
+      if (!Destroying() && !Control<QDockWidget>(*this, "CmdEditorDockableWnd").isHidden() && AppCmdEditor != nullptr)
+        AppCmdEditor->CmdRE().setFocus();
+      return;
+    case kCmdDataTabs: {
+      QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+      return tables.setVisible(tables.isHidden());
+    }
+    case kCmdHideEditor:
+      if (!Destroying()) {
+        QDockWidget& editor = Control<QDockWidget>(*this, "CmdEditorDockableWnd");
+        editor.setVisible(editor.isHidden());
+      }
+      return;
+    case kCmdHelp: return DoCmd_HelpOpenHelp();
+    case kCmdAbout: return DoCmd_HelpAbout();
+    default:
+      handled = AppCmdProcessor != nullptr && AppCmdProcessor->DispatchAppCmd(cmdId, nullptr) == Fundal::kOk;
+    }
+  });
+  return ran && handled;
+}
+
+void TMainForm::ChooseOrthoMode(uint16_t cmdId) {
+  QAction& ortho = Control<QAction>(*this, "Snap_OrthoToolButton");
+  UnregisterCmd(&ortho);
+  RegisterCmd(&ortho, cmdId, this);
+  for (const auto& [id, item] : kOrthoItems)
+    if (id == cmdId) ortho.setIcon(Control<QAction>(*this, item).icon());
+}
+
+void TMainForm::TileChildren(bool sideBySide) {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* window : MDIClient()->subWindowList())
+    if (window->isVisible() && !window->isMinimized()) windows.push_back(window);
+  if (windows.isEmpty()) return;
+  const QRect area = MDIClient()->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    windows[i]->showNormal();
+    if (sideBySide)
+      windows[i]->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+    else
+      windows[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
+  }
+}
+
+void TMainForm::ArrangeMinimizedChildren() {
+  int x = 0;
+  const int bottom = MDIClient()->viewport()->height();
+  for (QMdiSubWindow* window : MDIClient()->subWindowList()) {
+    if (!window->isMinimized()) continue;
+    window->move(x, bottom - window->height());
+    x += window->width();
+  }
+}
+
+void TMainForm::AppIdle(bool& done) {
+  if (Destroying()) return;
+  if (firstIdle_) {
+    RunGuarded(kClassName, "AppIdle", [&] {
+      if (!commandLineOpened_) {
+        commandLineOpened_ = true;
+        if (!CommandLineProject.empty()) DoCmd_FileOpen(CommandLineProject, -1);
+      }
+      if (StartupWindow == nullptr) {
+        firstIdle_ = false;
+        InvalidateCmdStates(/*now=*/true);
+        return;
+      }
+      if (QGuiApplication::applicationState() == Qt::ApplicationActive && !StartupWindow->isActiveWindow())
+        StartupWindow->raise();
+      setEnabled(false);
+      while (StartupWindow != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      setEnabled(true);
+      show();
+    });
+  }
+  TDKGUIMainForm::AppIdle(done);
+}
+
+bool TMainForm::CloseProject() {
+  if (ProjectForm.isNull()) return true;
+  ExecuteCmd(kCmdFileClose);
+  ProcessPendingEvents();
+  return ProjectForm.isNull();
+}
+
+void TMainForm::ShowProjectDock() {
+  QDockWidget& dock = Control<QDockWidget>(*this, "ProjectDockableWnd");
+  if (ProjectForm.isNull()) return dock.hide();
+  dock.show();
+  QWidget& target = Control<QWidget>(*this, "ProjectDockableWndBottomPanel");
+  QWidget* panel = Project() != nullptr ? Project()->BottomPanel() : nullptr;
+  if (panel == nullptr || panel->parentWidget() == &target) return;
+  panel->setParent(&target);
+  target.layout()->addWidget(panel);
+  panel->show();
+}
+
+void TMainForm::DoCmd_FileNew() {
+  RunGuarded(kClassName, "DoCmd_FileNew", [&] {
+    if (!CloseProject()) return;
+    VantorLib::IVantorProject* project = NewAppProject(AppImgIOExpert);
+    if (project == nullptr) return;
+    auto* form = new TProjectForm(this, project);
+    form->show();
+    ShowProjectDock();
+    if (form->SavePrj(true) == 0) {
+      delete form;
+      ProcessPendingEvents();
+      ShowProjectDock();
+    }
+    InvalidateCmdStates(false);
+  });
+}
+
+void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
+  RunGuarded(kClassName, "DoCmd_FileOpen", [&] {
+    std::string file = path;
+    if (file.empty() && recentIndex < 0) {
+      const QObject& dialog = Control<QObject>(*this, "OpenDialog");
+      TFileDialogRequest request;
+      request.title = dialog.property("windowTitle").toString().toStdString();
+      request.filter = dialog.property("filter").toString().toStdString();
+      request.defaultExt = dialog.property("defaultExt").toString().toStdString();
+      TFileDialogAnswer answer;
+      if (!Dialogs().GetOpenFileName(request, answer)) return;
+      file = answer.fileName;
+    } else if (file.empty()) {
+      char entry[Toolra::TMRUFileList::kPathRecordSize] = {};
+      AppGlobals->MRUFileList.Get(static_cast<uint32_t>(recentIndex), entry);
+      file = entry;
+    }
+    if (file.empty()) return;
+    if (!ProjectForm.isNull()) {
+      if (Project() != nullptr && Upper(Project()->GetPrjFileName()) == Upper(file)) return;
+      if (!CloseProject()) return;
+    }
+    const bool jpeg = IsJpegFile(file);
+    VantorLib::IVantorProject* project = NewAppProject(AppImgIOExpert);
+    if (project == nullptr) return;
+    uint32_t version = 0;
+    const int32_t loaded = jpeg ? project->LoadFromImgFileWithVectors(file.c_str(), &version)
+                                : project->LoadFromFile(file.c_str(), &version);
+    if (loaded != Fundal::kOk) {
+      Fundal::StdClassFree(project);
+      const std::string name = std::filesystem::path(file).filename().string();
+      const std::string text =
+          jpeg ? Message(7025, name) + "\n\n" + Message(7026) + "\n" + Message(7027) + "\n\n" + Message(7028) + "\n" +
+                     Message(7029, "ORTIVEX") + "\n" + Message(7030)
+               : Message(7022, name) + "\n\n" + Message(7023) + "\n" + Message(7024);
+      Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
+      return;
+    }
+    AppGlobals->MRUFileList.RemovePath(file.c_str());
+    UpdateMRUFileListMenu();
+    if (jpeg) {
+      VantorLib::IVantorSrcImage* source = nullptr;
+      if (project->GetSourceImage(0, &source) == Fundal::kOk && source != nullptr) {
+        VantorLib::IVantorCmpImage* computed = nullptr;
+        if (source->GetComputedImage(0, &computed) == Fundal::kOk && computed != nullptr) {
+          computed->SetFileName(file.c_str());
+          computed->Release();
+        }
+        source->Release();
+      }
+    }
+    auto* form = new TProjectForm(this, project);
+    form->show();
+    if (version != kCurrentPrjVersion) {
+      setEnabled(false);
+      QCoreApplication::processEvents();
+      setEnabled(true);
+      const bool later = version > kCurrentPrjVersion;
+      const uint32_t first = later ? 7014 : 7018;
+      Box(Message(first) + "\n" + Message(first + 1, "ORTIVEX") + "\n" + Message(first + 2) + "\n" + Message(first + 3),
+          Win32::MB_OK | Win32::MB_ICONINFORMATION);
+    }
+    project->SetModified(0);
+    if (jpeg && form->SavePrj(true) == 0) {
+      delete form;
+      ProcessPendingEvents();
+    }
+    ShowProjectDock();
+    InvalidateCmdStates(false);
+  });
+}
+
+void TMainForm::DoCmd_HelpAbout() {
+  RunGuarded(kClassName, "DoCmd_HelpAbout", [&] {
+    // The box deletes itself when the user closes it with a click or a key.
+    QPointer<TAboutBoxForm_Aurevia> about = new TAboutBoxForm_Aurevia(this);
+    about->setWindowModality(Qt::ApplicationModal);
+    about->show();
+    QEventLoop wait;
+    connect(about.data(), &QObject::destroyed, &wait, &QEventLoop::quit);
+    wait.exec();
+  });
+}
+
+void TMainForm::DoCmd_HelpOpenHelp() {
+  RunGuarded(kClassName, "DoCmd_HelpOpenHelp", [&] {
+    const std::string name =
+        AppGlobals->IniFile.ReadString("HelpSystem", std::to_string(AppGlobals->Language), "VantorEng.chm");
+    const std::string path = AppGlobals->ExeDir + name;
+    if (std::filesystem::exists(path))
+      Dialogs().OpenDocument(path);
+    else
+      Box(Message(7035, name), Win32::MB_OK | Win32::MB_ICONERROR);
+  });
+}
+
+void TMainForm::DoCmd_SwitchLanguage(uint16_t cmdId) {
+  RunGuarded(kClassName, "DoCmd_SwitchLanguage", [&] {
+    if (Project() != nullptr) {
+      Project()->CloseAllImgForms();
+      if (MDIClient()->subWindowList().size() > 1) return;
+    }
+    const int32_t number = cmdId - 1420;
+    const std::string entry = AppGlobals->IniFile.ReadString("StartUp", "Language" + std::to_string(number), "");
+    if (!SwitchMessageLoaders(LanguageCodeOfEntry(entry))) return;
+    AppGlobals->IniFile.WriteInteger("StartUp", "Language", number);
+    AppGlobals->Language = number;
+    ApplyLanguage();
+    for (QWidget* control : findChildren<QWidget*>()) {
+      QEvent changed(kLanguageChangedEvent);
+      QCoreApplication::sendEvent(control, &changed);
+    }
+    for (QMdiSubWindow* child : MDIClient()->subWindowList())
+      if (child->widget() != nullptr) QCoreApplication::postEvent(child->widget(), new QEvent(kLanguageChangedEvent));
+  });
+}
+
+void TMainForm::OnDropFiles(const std::vector<std::string>& paths) {
+  RunGuarded(kClassName, "OnDropFiles", [&] {
+    for (const std::string& path : paths) {
+      if (paths.size() == 1 && IsAppProjectFile(path)) {
+        if (Project() != nullptr && Project()->SavePrj(false) == 1) {
+          ExecuteCmd(kCmdFileClose);
+          ProcessPendingEvents();
+        }
+        if (ProjectForm.isNull()) DoCmd_FileOpen(path, -1);
+        continue;
+      }
+      if (Project() != nullptr) Project()->DoCmd_AddSrcImage(path);
+    }
+  });
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  OnDropFiles(paths);
+}
+
+void TMainForm::customEvent(QEvent* event) {
+  if (event->type() == kLanguageChangedEvent) return OnLanguageChanged();
+  TDKGUIMainForm::customEvent(event);
+}
+
+void TMainForm::UpdateMRUFileListMenu() {
+  RunGuarded(kClassName, "UpdateMRUFileListMenu", [&] {
+    QMenu* menus[] = {&Control<QMenu>(*this, "FileReopenMenu"), &Control<QMenu>(*this, "MRUFilesPopupMenu")};
+    for (QMenu* menu : menus)
+      for (QAction* item : menu->actions()) {
+        UnregisterCmd(item);
+        delete item;
+      }
+    Toolra::TMRUFileList& list = AppGlobals->MRUFileList;
+    const uint32_t count = std::min<uint32_t>(list.Count(), kMaxRecentItems);
+    int added = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      char entry[Toolra::TMRUFileList::kPathRecordSize] = {};
+      list.Get(i, entry);
+      const QString path = QString::fromUtf8(entry).trimmed();
+      if (path.isEmpty()) continue;
+      QString caption = QString("&%1: %2").arg(added).arg(QString(path).replace("&", "&&"));
+      for (QMenu* menu : menus) {
+        auto* item = new QAction(caption, menu);
+        item->setEnabled(false);
+        menu->addAction(item);
+        // Bound to the list's index, which is what opening uses.
+        RegisterCmd(item, static_cast<uint16_t>(kCmdFirstRecent + i), nullptr);
+      }
+      ++added;
+    }
+    InvalidateCmdStates(false);
+  });
+}
+
+} // namespace Vantor

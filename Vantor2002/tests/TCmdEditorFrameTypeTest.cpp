@@ -1,0 +1,215 @@
+#include "shell/TCmdEditorFrameType.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Ordonna/ICmdProcessorImp.h"
+#include "shell/IVantorCmdIOTarget.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+namespace {
+
+// Takes the lines the editor sends and answers `answer`; it is AppCmdProcessor while it lives.
+class TLineRecorder : public Ordonna::ICmdProcessorImp {
+public:
+  TLineRecorder() { AppCmdProcessor = this; }
+  ~TLineRecorder() override { AppCmdProcessor = nullptr; }
+  int32_t HandleUserInput(const char* line) override {
+    lines.emplace_back(line);
+    return answer;
+  }
+  std::vector<std::string> lines;
+  int32_t answer = 0;
+};
+
+// Counts the Escape presses it receives.
+class TFakeChild : public QWidget {
+public:
+  int escapes = 0;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) ++escapes;
+  }
+};
+
+struct TEditorRig {
+  TEditorRig() : editor(nullptr, [this] { return &mainForm; }, [this] { return child; }) {
+    editor.AttachForm(&mainForm);
+    editor.SelectForm(&mainForm);
+  }
+  QString Line() const { return editor.CmdRE().text(); }
+  void Type(const char* text) { QTest::keyClicks(&editor.CmdRE(), text); }
+  void Key(Qt::Key key) { QTest::keyClick(&editor.CmdRE(), key); }
+  void Enter(const char* text) {
+    Type(text);
+    Key(Qt::Key_Return);
+  }
+
+  QWidget mainForm;
+  QWidget* child = nullptr;
+  TLineRecorder processor;
+  TCmdEditorFrameType editor;
+};
+
+TEST(TCmdEditorFrameTypeKeys, TheUserCannotChangeThePromptOrItsBlank) {
+  struct Case {
+    const char* name;
+    std::function<void(TEditorRig&)> act;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"BackspacePastTheText", [](TEditorRig& r) { for (int i = 0; i < 5; ++i) r.Key(Qt::Key_Backspace); }, "Cmd: "},
+      {"HomeKeepsTheCaret", [](TEditorRig& r) { r.Key(Qt::Key_Home); r.Type("x"); }, "Cmd: ab.x"},
+      {"LeftStopsAfterTheBlank", [](TEditorRig& r) { for (int i = 0; i < 6; ++i) r.Key(Qt::Key_Left); r.Type("x"); }, "Cmd: xab."},
+      {"PasteIntoThePrompt", [](TEditorRig& r) {
+         QApplication::clipboard()->setText("zz");
+         r.editor.CmdRE().setCursorPosition(1);
+         r.editor.CmdRE().paste();
+       }, "Cmd: ab."},
+      {"SelectAllAndType", [](TEditorRig& r) { r.editor.CmdRE().selectAll(); r.Type("q"); }, "Cmd: ab."},
+      {"CutOfThePrompt", [](TEditorRig& r) { r.editor.CmdRE().setSelection(0, 6); r.editor.CmdRE().cut(); }, "Cmd: ab."},
+      {"DeleteInsideThePrompt", [](TEditorRig& r) { r.editor.CmdRE().setCursorPosition(2); r.Key(Qt::Key_Delete); }, "Cmd: ab."},
+      {"TypingAfterThePrompt", [](TEditorRig& r) { r.Type("c"); }, "Cmd: ab.c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditorRig rig;
+    rig.editor.SetPrompt("Cmd:");
+    rig.Type("ab.");
+    c.act(rig);
+    EXPECT_EQ(rig.Line().toStdString(), c.expected);
+  }
+}
+
+TEST(TCmdEditorFrameTypeKeys, UpAndDownRecallTheTypedCommands) {
+  TEditorRig rig;
+  for (const char* line : {"a", "b", "c"}) {
+    rig.editor.SetPrompt("Cmd:");
+    rig.Enter(line);
+  }
+  EXPECT_EQ(rig.processor.lines, (std::vector<std::string>{"a", "b", "c"}));
+  rig.editor.SetPrompt("Cmd:");
+  const std::pair<Qt::Key, const char*> steps[] = {
+      {Qt::Key_Up, "Cmd: c"},   {Qt::Key_Up, "Cmd: b"},   {Qt::Key_Down, "Cmd: a"}, {Qt::Key_Down, "Cmd: b"},
+      {Qt::Key_Down, "Cmd: c"}, {Qt::Key_Down, "Cmd: "},  {Qt::Key_Up, "Cmd: c"},
+  };
+  for (const auto& [key, expected] : steps) {
+    rig.Key(key);
+    EXPECT_EQ(rig.Line().toStdString(), expected);
+  }
+  // Every line shown before was moved into the history, the answered ones first.
+  const QStringList history = rig.editor.HistoryLines();
+  ASSERT_GE(history.size(), 3);
+  EXPECT_EQ(history.mid(0, 3), (QStringList{"Cmd: a", "Cmd: b", "Cmd: c"}));
+}
+
+TEST(TCmdEditorFrameTypeKeys, EnterSendsTheTrimmedTextAfterThePromptAndEmptiesTheLine) {
+  TEditorRig rig;
+  rig.editor.SetPrompt("Cmd:");
+  rig.editor.CmdRE().setText("Cmd:  \t zoom \x01 ");
+  rig.Key(Qt::Key_Return);
+  rig.editor.SetPrompt("Cmd:");
+  rig.Key(Qt::Key_Enter);
+  EXPECT_EQ(rig.processor.lines, (std::vector<std::string>{"zoom", ""}));
+  EXPECT_EQ(rig.editor.CurrentStatus()->typedCmds, QStringList{"zoom"});
+  EXPECT_TRUE(rig.Line().isEmpty());
+  // At most 1024 characters after the prompt are sent.
+  rig.editor.SetPrompt("P");
+  rig.editor.CmdRE().setText("P " + QString(1500, 'x'));
+  rig.Key(Qt::Key_Return);
+  EXPECT_EQ(rig.processor.lines.back().size(), 1024u);
+  // Without a current window the whole trimmed line goes, recorded nowhere.
+  rig.editor.DetachForm(&rig.mainForm);
+  rig.editor.CmdRE().setText(" free ");
+  rig.Key(Qt::Key_Return);
+  EXPECT_EQ(rig.processor.lines.back(), "free");
+}
+
+TEST(TCmdEditorFrameTypeKeys, EscapeIsPostedToTheActiveChildAndLeftToTheLine) {
+  TEditorRig rig;
+  TFakeChild child;
+  rig.child = &child;
+  rig.Key(Qt::Key_Escape);
+  EXPECT_EQ(child.escapes, 0); // posted, not sent
+  QCoreApplication::processEvents();
+  EXPECT_EQ(child.escapes, 1);
+}
+
+TEST(TCmdEditorFrameTypeSelectForm, EachWindowKeepsItsHistoryPromptTextAndRecallList) {
+  TEditorRig rig;
+  QWidget first;
+  QWidget second;
+  rig.editor.AppendHistoryLine("main line");
+  rig.editor.SetPrompt("Main:");
+  for (QWidget* w : {&first, &second}) ASSERT_TRUE(rig.editor.AttachForm(w));
+  ASSERT_TRUE(rig.editor.SelectForm(&first));
+  EXPECT_TRUE(rig.editor.HistoryLines().isEmpty());
+  rig.editor.AppendHistoryLine("first line");
+  rig.editor.SetPrompt("One:");
+  rig.Enter("go");
+  rig.editor.SetPrompt("One:");
+  rig.Type("hal");
+  ASSERT_TRUE(rig.editor.SelectForm(&second));
+  rig.editor.SetPrompt("Two:");
+  rig.Type("xy");
+  ASSERT_TRUE(rig.editor.SelectForm(&first));
+  EXPECT_EQ(rig.editor.HistoryLines(), (QStringList{"first line", "One: go"}));
+  EXPECT_EQ(rig.Line().toStdString(), "One: hal");
+  rig.Key(Qt::Key_Up);
+  EXPECT_EQ(rig.Line().toStdString(), "One: go");
+  EXPECT_EQ(rig.editor.FindFormStatus(&second)->typedText, "xy");
+  EXPECT_EQ(rig.editor.FindFormStatus(&second)->prompt, "Two:");
+  // Detaching the current image window shows the main window's state again.
+  ASSERT_TRUE(rig.editor.DetachForm(&first));
+  EXPECT_EQ(rig.editor.CurrentForm(), &rig.mainForm);
+  EXPECT_EQ(rig.editor.HistoryLines(), QStringList{"main line"});
+  EXPECT_EQ(rig.Line().toStdString(), "Main: ");
+  EXPECT_FALSE(rig.editor.DetachForm(&first));
+  EXPECT_EQ(rig.editor.FindFormStatus(&first), nullptr);
+  // Detaching the main window while current leaves no window current.
+  ASSERT_TRUE(rig.editor.DetachForm(&rig.mainForm));
+  EXPECT_EQ(rig.editor.CurrentForm(), nullptr);
+  EXPECT_FALSE(rig.editor.SetPrompt("x"));
+  EXPECT_FALSE(rig.editor.SelectForm(nullptr));
+  EXPECT_FALSE(rig.editor.SelectForm(&first));
+  rig.editor.DetachForm(&second);
+}
+
+TEST(TCmdEditorFrameTypeSaveFormState, KeepsAtMost1024TypedCharacters) {
+  TEditorRig rig;
+  rig.editor.SetPrompt("P");
+  rig.editor.CmdRE().setText("P " + QString(1100, 'y'));
+  ASSERT_TRUE(rig.editor.SaveFormState());
+  EXPECT_EQ(rig.editor.FindFormStatus(&rig.mainForm)->typedText.size(), 1024);
+  EXPECT_TRUE(rig.Line().isEmpty());
+  EXPECT_EQ(rig.editor.CurrentForm(), nullptr);
+}
+
+TEST(TCmdEditorFrameTypeSubmitLine, AnAnswerOtherThanZeroShowsTheIdlePrompt) {
+  struct TIdleCounter : IVantorCmdIOTarget {
+    int idle = 0;
+    int32_t ShowIdlePrompt() override { return ++idle, 0; }
+  } target;
+  AppCmdIOTarget = &target;
+  TEditorRig rig;
+  rig.editor.SubmitLine("x");
+  rig.processor.answer = 1;
+  rig.editor.SubmitLine("");
+  AppCmdIOTarget = nullptr;
+  EXPECT_EQ(target.idle, 1);
+  EXPECT_EQ(rig.editor.CurrentStatus()->typedCmds, QStringList{"x"});
+}
+
+} // namespace
+} // namespace Vantor

@@ -1,0 +1,325 @@
+#include "shell/TMainForm.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "Fundal/ResultCodes.h"
+#include "Toolra/CheckedFormat.h"
+#include "TMainFormFixtures.h"
+#include "TScriptedDialogService.h"
+#include "VantorLib/IVantorProjectImp.h"
+#include "Win32/MessageBox.h"
+#include "shell/AppMessages.h"
+#include "shell/MainFormControls.h"
+#include "shell/TAboutBoxForm_Aurevia.h"
+#include "shell/TCmdEditorFrameType.h"
+#include "shell/TProjectForm.h"
+
+namespace Vantor {
+namespace {
+
+using VantorTesting::TFormOverInstall;
+using VantorTesting::TScriptedDialogService;
+
+// A project whose file operations answer as the test says: loads give `loadVersion` (or fail), saves
+// succeed and name the project after the file.
+class TFakeProject : public VantorLib::IVantorProjectImp {
+public:
+  static inline bool loads = true;
+  static inline uint32_t loadVersion = 0x30000;
+  static inline int made = 0;
+
+  TFakeProject() : IVantorProjectImp(nullptr) { ++made; }
+  int32_t LoadFromFile(const char* path, uint32_t* version) override { return Load(path, version); }
+  int32_t LoadFromImgFileWithVectors(const char* path, uint32_t* version) override { return Load(path, version); }
+  int32_t SaveToFile(const char* path, uint32_t) override {
+    name = path;
+    return Fundal::kOk;
+  }
+  int32_t GetFileName(char* buffer, uint32_t* length) override {
+    if (buffer != nullptr) std::strncpy(buffer, name.c_str(), 255);
+    if (length != nullptr) *length = static_cast<uint32_t>(name.size());
+    return Fundal::kOk;
+  }
+  std::string name;
+
+private:
+  int32_t Load(const char* path, uint32_t* version) {
+    *version = loadVersion;
+    if (!loads) return Fundal::kFailed;
+    name = path;
+    SetModified(1);
+    return Fundal::kOk;
+  }
+};
+
+// The main window over a fresh installation, making fake projects, with project files recognised by
+// their extension ".vpj".
+struct TCommandsRig {
+  TCommandsRig() {
+    TFakeProject::loads = true;
+    TFakeProject::loadVersion = 0x30000;
+    TFakeProject::made = 0;
+    NewAppProject = [](Pixora::IImgIOExpert*) -> VantorLib::IVantorProject* { return new TFakeProject; };
+    IsAppProjectFile = [](const std::string& path) { return path.ends_with(".vpj"); };
+  }
+  ~TCommandsRig() {
+    delete ProjectForm.data();
+    NewAppProject = savedNew;
+    IsAppProjectFile = savedIs;
+  }
+  TMainForm& Form() { return *over.form; }
+  TProjectForm* Project() { return dynamic_cast<TProjectForm*>(ProjectForm.data()); }
+  std::string OpenName() { return Project() != nullptr ? Project()->GetPrjFileName() : std::string("<none>"); }
+  bool DockShown() { return !Control<QDockWidget>(Form(), "ProjectDockableWnd").isHidden(); }
+
+  decltype(NewAppProject) savedNew = NewAppProject;
+  decltype(IsAppProjectFile) savedIs = IsAppProjectFile;
+  TFormOverInstall<TMainForm> over;
+};
+
+TEST(TMainFormEnableCommands, WindowCommandsFollowTheNumberOfChildren) {
+  TCommandsRig rig;
+  std::vector<QWidget*> children;
+  for (int count : {0, 1, 2}) {
+    SCOPED_TRACE(count);
+    while (static_cast<int>(children.size()) < count) {
+      children.push_back(new QWidget);
+      rig.Form().MDIClient()->addSubWindow(children.back())->show();
+    }
+    rig.Form().InvalidateCmdStates(/*now=*/true);
+    EXPECT_EQ(rig.Form().IsCmdEnabled(1301), count > 1);
+    EXPECT_EQ(rig.Form().IsCmdEnabled(1302), count > 1);
+    for (uint16_t id : {1303, 1304, 1305, 1306, 1307, 1308}) EXPECT_EQ(rig.Form().IsCmdEnabled(id), count > 0) << id;
+    for (uint16_t id : {101, 102, 200, 1309, 1310, 1311, 1401, 1402, 1421, 1440}) EXPECT_TRUE(rig.Form().IsCmdEnabled(id));
+    for (uint16_t id : {113, 114, 115}) EXPECT_FALSE(rig.Form().IsCmdEnabled(id));
+  }
+  for (QWidget* child : children) delete child->parentWidget();
+}
+
+TEST(TMainFormUpdateMRUFileListMenu, NumbersTheRecentProjectsAndDoublesAmpersands) {
+  TCommandsRig rig;
+  AppGlobals->MRUFileList.Add("/p/old.vpj");
+  AppGlobals->MRUFileList.Add("/p/R&D.vpj");
+  rig.Form().UpdateMRUFileListMenu();
+  for (const char* name : {"FileReopenMenu", "MRUFilesPopupMenu"}) {
+    SCOPED_TRACE(name);
+    const QList<QAction*> items = Control<QMenu>(rig.Form(), name).actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text().toStdString(), "&0: /p/R&&D.vpj");
+    EXPECT_EQ(items[1]->text().toStdString(), "&1: /p/old.vpj");
+    EXPECT_FALSE(items[0]->isEnabled()); // until the next idle refresh
+  }
+  rig.Form().InvalidateCmdStates(/*now=*/true);
+  EXPECT_TRUE(Control<QMenu>(rig.Form(), "FileReopenMenu").actions()[1]->isEnabled());
+  EXPECT_TRUE(rig.Form().IsCmdEnabled(104));
+  EXPECT_FALSE(rig.Form().IsCmdEnabled(105));
+}
+
+TEST(TMainFormDoCmdFileOpen, AFileThatDoesNotLoadShowsItsBoxAndChangesNothing) {
+  struct Case {
+    const char* file;
+    std::vector<uint32_t> messages;
+  };
+  const Case cases[] = {
+      {"/data/site.vpj", {7022, 7023, 7024}},
+      {"/data/site.Jpeg", {7025, 7026, 7027, 7028, 7029, 7030}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TCommandsRig rig;
+    TFakeProject::loads = false;
+    AppGlobals->MRUFileList.Add(c.file);
+    TScriptedDialogService dialogs;
+    dialogs.ExpectMessageBox(Win32::IDOK);
+    rig.Form().DoCmd_FileOpen(c.file, -1);
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    const std::string& text = dialogs.Calls()[0].text;
+    EXPECT_NE(text.find("site."), std::string::npos);
+    EXPECT_EQ(text.find("/data/"), std::string::npos); // the name without its folder
+    for (uint32_t id : c.messages) {
+      const std::string message = GetAppMessage(id);
+      const size_t placeholder = message.find("%s");
+      const std::string fixed = placeholder == std::string::npos ? message : message.substr(placeholder + 2);
+      EXPECT_NE(text.find(fixed), std::string::npos) << id;
+    }
+    EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);
+    EXPECT_EQ(dialogs.Calls()[0].caption, AppGlobals->AppTitle);
+    EXPECT_TRUE(ProjectForm.isNull());
+    EXPECT_EQ(AppGlobals->MRUFileList.Count(), 1u);
+  }
+}
+
+TEST(TMainFormDoCmdFileOpen, OpensTheProjectAndTellsAboutAnotherVersion) {
+  struct Case {
+    uint32_t version;
+    uint32_t firstMessage; // 0: no box
+  };
+  for (const Case& c : {Case{0x30000, 0}, Case{0x30001, 7014}, Case{0x20000, 7018}}) {
+    SCOPED_TRACE(c.version);
+    TCommandsRig rig;
+    TFakeProject::loadVersion = c.version;
+    AppGlobals->MRUFileList.Add("/data/a.vpj");
+    TScriptedDialogService dialogs;
+    if (c.firstMessage != 0) dialogs.ExpectMessageBox(Win32::IDOK);
+    rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
+    EXPECT_EQ(rig.OpenName(), "/data/a.vpj");
+    EXPECT_EQ(AppGlobals->MRUFileList.Count(), 0u);
+    EXPECT_NE(rig.Project()->Project()->CheckModified(), Fundal::kOk);
+    EXPECT_TRUE(rig.DockShown());
+    if (c.firstMessage != 0) {
+      ASSERT_EQ(dialogs.Calls().size(), 1u);
+      EXPECT_EQ(dialogs.Calls()[0].text.substr(0, GetAppMessage(c.firstMessage).size()), GetAppMessage(c.firstMessage));
+      EXPECT_NE(dialogs.Calls()[0].text.find("ORTIVEX"), std::string::npos);
+      EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+    }
+  }
+}
+
+TEST(TMainFormDoCmdFileOpen, TheOpenProjectIsKeptWhenNamedAgainOrWhenItsSaveQuestionIsCancelled) {
+  TCommandsRig rig;
+  rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
+  ASSERT_EQ(TFakeProject::made, 1);
+  rig.Form().DoCmd_FileOpen("/DATA/A.VPJ", -1);
+  EXPECT_EQ(TFakeProject::made, 1);
+  rig.Project()->Project()->SetModified(1);
+  rig.Form().InvalidateCmdStates(/*now=*/true);
+  TScriptedDialogService dialogs;
+  dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  rig.Form().DoCmd_FileOpen("/data/b.vpj", -1);
+  EXPECT_EQ(rig.OpenName(), "/data/a.vpj");
+  EXPECT_EQ(TFakeProject::made, 1);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_YESNOCANCEL | Win32::MB_ICONQUESTION);
+  // Answering No closes it without saving and opens the other one; the closed one is recent again.
+  dialogs.ExpectMessageBox(Win32::IDNO);
+  rig.Form().DoCmd_FileOpen("/data/b.vpj", -1);
+  EXPECT_EQ(rig.OpenName(), "/data/b.vpj");
+  char first[256] = {};
+  AppGlobals->MRUFileList.Get(0, first);
+  EXPECT_STREQ(first, "/data/a.vpj");
+}
+
+TEST(TMainFormDoCmdFileNew, ANewProjectThatIsNotSavedIsClosedAgain) {
+  TCommandsRig rig;
+  TScriptedDialogService dialogs;
+  dialogs.ExpectSaveFileName({}); // cancelled
+  rig.Form().DoCmd_FileNew();
+  EXPECT_TRUE(ProjectForm.isNull());
+  EXPECT_FALSE(rig.DockShown());
+  dialogs.ExpectSaveFileName({"/data/new.vpj", 1});
+  rig.Form().DoCmd_FileNew();
+  EXPECT_EQ(rig.OpenName(), "/data/new.vpj");
+  EXPECT_TRUE(rig.DockShown());
+}
+
+TEST(TMainFormOnDropFiles, OneProjectFileOpensOtherFilesJoinTheOpenProject) {
+  TCommandsRig rig;
+  rig.Form().OnDropFiles({"/data/photo.jpg"}); // no project: ignored
+  EXPECT_TRUE(ProjectForm.isNull());
+  rig.Form().OnDropFiles({"/data/a.vpj"});
+  EXPECT_EQ(rig.OpenName(), "/data/a.vpj");
+  rig.Form().OnDropFiles({"/data/b.vpj", "/data/c.vpj"});
+  EXPECT_EQ(rig.OpenName(), "/data/a.vpj");
+  EXPECT_EQ(rig.Project()->SourceImagePaths(), (std::vector<std::string>{"/data/b.vpj", "/data/c.vpj"}));
+  // A single project file: the open project is saved, closed and the dropped one opened.
+  rig.Form().InvalidateCmdStates(/*now=*/true);
+  rig.Form().OnDropFiles({"/data/d.vpj"});
+  EXPECT_EQ(rig.OpenName(), "/data/d.vpj");
+}
+
+TEST(TMainFormDoCmdSwitchLanguage, ALanguageWhoseFileIsMissingKeepsTheOldOne) {
+  TCommandsRig rig;
+  AppGlobals->IniFile.WriteString("StartUp", "Language3", "Deutsch|DEU");
+  const std::string before = GetCmdTableMessage(110);
+  TScriptedDialogService dialogs;
+  dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Form().DoCmd_SwitchLanguage(1423);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_NE(dialogs.Calls()[0].text.find("Vantor2002.DEU"), std::string::npos);
+  EXPECT_EQ(AppGlobals->Language, 1);
+  EXPECT_EQ(AppGlobals->IniFile.ReadInteger("StartUp", "Language", 0), 1);
+  EXPECT_EQ(GetCmdTableMessage(110), before);
+  // A language whose files exist is taken.
+  rig.Form().DoCmd_SwitchLanguage(1422);
+  EXPECT_EQ(AppGlobals->Language, 2);
+  EXPECT_EQ(AppGlobals->IniFile.ReadInteger("StartUp", "Language", 0), 2);
+  EXPECT_NE(GetCmdTableMessage(110), before);
+}
+
+TEST(TMainFormProcessOnClick, AnOrthoModeRebindsTheOrthoButtonWithItsPicture) {
+  TCommandsRig rig;
+  ASSERT_TRUE(rig.Form().ProcessOnClick(826));
+  QAction& ortho = Control<QAction>(rig.Form(), "Snap_OrthoToolButton");
+  uint16_t bound = 0;
+  for (const TDKGUICmdControl& r : rig.Form().Registrations())
+    if (r.control == &ortho) bound = r.cmdId;
+  EXPECT_EQ(bound, 826);
+  EXPECT_EQ(ortho.icon().cacheKey(), Control<QAction>(rig.Form(), "Snap_45OrthoToolButton").icon().cacheKey());
+}
+
+TEST(TMainFormProcessOnClick, DockCommandsToggleTheirDocks) {
+  TCommandsRig rig;
+  rig.Form().show();
+  QDockWidget& tables = Control<QDockWidget>(rig.Form(), "DataTabsDockableWnd");
+  QDockWidget& editor = Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
+  const bool tablesShown = !tables.isHidden();
+  ASSERT_TRUE(rig.Form().ProcessOnClick(1310));
+  EXPECT_EQ(!tables.isHidden(), !tablesShown);
+  ASSERT_TRUE(rig.Form().ProcessOnClick(1311));
+  EXPECT_TRUE(editor.isHidden());
+  ASSERT_TRUE(rig.Form().ProcessOnClick(1311));
+  EXPECT_FALSE(editor.isHidden());
+  QApplication::setActiveWindow(&rig.Form());
+  ASSERT_TRUE(rig.Form().ProcessOnClick(1309));
+  EXPECT_EQ(QApplication::focusWidget(), &AppCmdEditor->CmdRE());
+}
+
+TEST(TMainFormDoCmdHelpOpenHelp, OpensTheLanguagesHelpOrSaysItIsMissing) {
+  TCommandsRig rig;
+  TScriptedDialogService dialogs;
+  dialogs.ExpectOpenDocument(true);
+  rig.Form().DoCmd_HelpOpenHelp();
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].text, rig.over.tree.Dir() + "Support/Help/ENG/index.html");
+  rig.over.tree.Remove("Support/Help/ENG/index.html");
+  dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Form().DoCmd_HelpOpenHelp();
+  ASSERT_EQ(dialogs.Calls().size(), 2u);
+  EXPECT_EQ(dialogs.Calls()[1].text, Toolra::FormatChecked(GetAppMessage(7035), {"Support/Help/ENG/index.html"}));
+  EXPECT_EQ(dialogs.Calls()[1].type, Win32::MB_OK | Win32::MB_ICONERROR);
+}
+
+TEST(TMainFormAppIdle, TheFirstIdleMomentWaitsForTheStartUpWindowAndOpensTheCommandLineProjectOnce) {
+  TCommandsRig rig;
+  CommandLineProject = "/data/cl.vpj";
+  StartupWindow = new TAboutBoxForm_Aurevia;
+  bool disabledWhileWaiting = false;
+  QTimer::singleShot(0, [&] {
+    disabledWhileWaiting = !rig.Form().isEnabled();
+    delete StartupWindow;
+  });
+  bool done = true;
+  rig.Form().AppIdle(done);
+  CommandLineProject.clear();
+  EXPECT_TRUE(disabledWhileWaiting);
+  EXPECT_TRUE(rig.Form().isEnabled());
+  EXPECT_EQ(rig.OpenName(), "/data/cl.vpj");
+  rig.Form().AppIdle(done);
+  rig.Form().AppIdle(done);
+  EXPECT_EQ(TFakeProject::made, 1);
+}
+
+} // namespace
+} // namespace Vantor

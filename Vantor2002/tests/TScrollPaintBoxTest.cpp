@@ -1,0 +1,125 @@
+#include "shell/TScrollPaintBox.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "Gestra/IToolManagerOwner.h"
+
+namespace Vantor {
+namespace {
+
+// Records the display codes it receives and, into the same log, what the box's handlers do.
+class TDisplayRecorder : public Gestra::IToolManagerOwner {
+public:
+  std::vector<std::string> log;
+
+  int32_t RouteEvent(Gestra::ToolEventHdr* event) override {
+    EXPECT_EQ(event->size, sizeof(Gestra::ToolEventDocDisplay));
+    EXPECT_EQ(event->type, Gestra::kToolEventDocDisplay);
+    log.push_back(std::to_string(reinterpret_cast<Gestra::ToolEventDocDisplay*>(event)->code));
+    return 0;
+  }
+  int32_t InitTools() override { return 0; }
+  int32_t DoneTools() override { return 0; }
+  int32_t SelectToolByName(const char*) override { return 0; }
+  int32_t HandleMgrRequest(Gestra::IToolManager*, Gestra::ToolMgrRequestHdr*) override { return 0; }
+  int32_t HandleToolNotification(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolNotificationHdr*) override {
+    return 0;
+  }
+  int32_t HandleDrawRequest(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolDrawRequestHdr*) override { return 0; }
+  int32_t HandleToolQuery(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolQueryHdr*) override { return 0; }
+  int32_t GetToolManager(Gestra::IToolManager** out) override { return *out = nullptr, 0; }
+  int32_t GetOwnerFlag(int32_t* out) override { return *out = 0, 0; }
+};
+
+struct TBoxRig {
+  explicit TBoxRig(bool withSink, bool withErase = true)
+      : box(new TScrollPaintBox(&owner, withSink ? &sink : nullptr)) {
+    box->OnPaint = [this](TScrollPaintBox& sender, QPainter&) {
+      EXPECT_EQ(&sender, box);
+      sink.log.push_back("paint");
+    };
+    if (withErase) box->OnEraseBackground = [this](TScrollPaintBox&, QPainter&) { sink.log.push_back("erase"); };
+    box->resize(200, 100);
+    box->verticalScrollBar()->setRange(0, 1000);
+    box->verticalScrollBar()->setPageStep(50);
+    owner.show();
+    QCoreApplication::processEvents();
+    sink.log.clear();
+  }
+  std::vector<std::string> Repaint() {
+    sink.log.clear();
+    box->viewport()->repaint();
+    return sink.log;
+  }
+
+  TDisplayRecorder sink;
+  QWidget owner;
+  TScrollPaintBox* box;
+};
+
+using TLog = std::vector<std::string>;
+
+TEST(TScrollPaintBoxPaint, BracketsTheEraseAndThePaintForTheTools) {
+  struct Case {
+    const char* name;
+    bool sink;
+    bool erase;
+    TLog expected;
+  };
+  const Case cases[] = {
+      {"SinkAndEraseHandler", true, true, {"2", "0", "erase", "1", "paint", "3"}},
+      {"SinkWithoutEraseHandler", true, false, {"2", "0", "1", "paint", "3"}},
+      {"NoSinkNoEraseCall", false, true, {"paint"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBoxRig rig(c.sink, c.erase);
+    EXPECT_EQ(rig.Repaint(), c.expected);
+  }
+}
+
+TEST(TScrollPaintBoxScroll, OnlyTheUsersScrollingIsBracketed) {
+  TBoxRig rig(/*withSink=*/true);
+  QScrollBar& bar = *rig.box->verticalScrollBar();
+  bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(rig.sink.log, (TLog{"0", "1"}));
+  EXPECT_GT(bar.value(), 0);
+  // A drag of the thumb: a pair per move, nothing at the release.
+  rig.sink.log.clear();
+  bar.setSliderDown(true);
+  bar.setSliderPosition(300);
+  bar.setSliderPosition(310);
+  bar.setSliderDown(false);
+  EXPECT_EQ(rig.sink.log, (TLog{"0", "1", "0", "1"}));
+  // An action at the end of the range scrolls nothing but still closes its pair.
+  bar.setValue(bar.maximum());
+  rig.sink.log.clear();
+  bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(rig.sink.log, (TLog{"0", "1"}));
+  // The program's own scrolling sends nothing.
+  rig.sink.log.clear();
+  bar.setValue(20);
+  rig.box->horizontalScrollBar()->setRange(0, 10);
+  rig.box->horizontalScrollBar()->setValue(5);
+  EXPECT_TRUE(rig.sink.log.empty());
+}
+
+TEST(TScrollPaintBoxDestroy, NothingReachesTheSinkOnceTheOwnerIsGoing) {
+  TBoxRig rig(/*withSink=*/true);
+  rig.box->OwnerDestroying();
+  EXPECT_TRUE(rig.Repaint().empty());
+  rig.box->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_TRUE(rig.sink.log.empty());
+  delete rig.box;
+  EXPECT_TRUE(rig.sink.log.empty());
+}
+
+} // namespace
+} // namespace Vantor
