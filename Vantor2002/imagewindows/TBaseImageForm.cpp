@@ -19,6 +19,8 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IRasterImage.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -235,6 +237,36 @@ void TBaseImageForm::SetToolPreview(const TToolPreviewParms* parms) {
 void TBaseImageForm::ClearToolPreview() { previewActive_ = false; }
 
 void TBaseImageForm::RebuildDisplayList(int32_t) {}
+
+// The group of an entity is found by the block and op index the draw target wrote into the entity's
+// application data 1 and 2 when it recorded the group.
+void TBaseImageForm::UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode) {
+  if (entity == nullptr || drawing_ == nullptr || drawTarget_ == nullptr || displayList_ == nullptr) return;
+  auto deleteGroup = [&] {
+    uintptr_t block = 0, index = 0;
+    entity->GetAppData(1, &block);
+    entity->GetAppData(2, &index);
+    Vistara::TVistaraOpInfo info{};
+    info.size = sizeof info;
+    info.refs = Vistara::GroupRefsOf(entity);
+    info.block = reinterpret_cast<Vistara::DLBlockHandle>(block);
+    info.opIndex = static_cast<uint32_t>(index);
+    displayList_->DeleteGroup(&info);
+  };
+  switch (mode) {
+  case 0:
+  case 3: drawing_->DisplayEntityTo(entity, drawTarget_); break;
+  case 1:
+    entity->AddRef(); // the group may hold the last reference
+    deleteGroup();
+    drawing_->DisplayEntityTo(entity, drawTarget_);
+    entity->Release();
+    break;
+  case 2:
+  case 4: deleteGroup(); break;
+  default: break;
+  }
+}
 void TBaseImageForm::AfterZoomUpdate() {}
 void TBaseImageForm::LiveMouseCoordsTracking(int32_t, int32_t, const T_POINT3D&, const T_POINT2D&) {}
 void TBaseImageForm::OverlayedDisplay(const T_RECT2D&, const T_RECT2D&) {}
@@ -255,11 +287,14 @@ void TBaseImageForm::ClientToImage(int32_t x, int32_t y, T_POINT2D* out) {
   *out = ZoomedToDrawing(static_cast<double>(x) + ScrollH() - kScrollMargin, static_cast<double>(y) + ScrollV() - kScrollMargin);
 }
 
-void TBaseImageForm::PointsOf(int32_t x, int32_t y, T_IPOINT2D* device, T_POINT2D* drawing, T_POINT2D* space) const {
-  *device = {x + ScrollH() - kScrollMargin, y + ScrollV() - kScrollMargin};
-  *drawing = ZoomedToDrawing(device->x, device->y);
-  *space = *drawing;
-  if (transform_ != nullptr) transform_->ApplyRotoTrans(drawing, space);
+Gestra::ToolEventCoords TBaseImageForm::CoordsOf(int32_t x, int32_t y) const {
+  Gestra::ToolEventCoords coords{};
+  coords.device = {x + ScrollH() - kScrollMargin, y + ScrollV() - kScrollMargin};
+  coords.logic = ZoomedToDrawing(coords.device.x, coords.device.y);
+  T_POINT2D space = coords.logic;
+  if (transform_ != nullptr) transform_->ApplyRotoTrans(&coords.logic, &space);
+  coords.real = {space.x, space.y, defaultZ_};
+  return coords;
 }
 
 // -- Paint ----------------------------------------------------------------------------------------------
@@ -368,10 +403,7 @@ void TBaseImageForm::PaintBoxMouseDown(uint32_t button, Qt::KeyboardModifiers sh
   if (toolOwner_ == nullptr) return;
   Gestra::ToolEventMouseClick event{};
   event.hdr = {sizeof event, doubleClick ? Gestra::kToolEventMouseClick : Gestra::kToolEventMouseDown};
-  T_POINT2D drawing{}, space{};
-  PointsOf(x, y, &event.pt.device, &drawing, &space);
-  event.pt.logic = drawing;
-  event.pt.real = {space.x, space.y, defaultZ_};
+  event.pt = CoordsOf(x, y);
   event.button = button;
   SetModifiers(shift, event.shift, event.alt, event.ctrl);
   event.dblClick = doubleClick ? 1 : 0;
@@ -383,11 +415,9 @@ void TBaseImageForm::PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMod
   if (isActiveWindow() && !paintBox_->hasFocus()) paintBox_->setFocus(Qt::MouseFocusReason);
   Gestra::ToolEventMouseMove event{};
   event.hdr = {sizeof event, Gestra::kToolEventMouseMove};
-  T_POINT2D drawing{}, space{};
-  PointsOf(x, y, &event.pt.device, &drawing, &space);
-  event.pt.logic = drawing;
-  event.pt.real = {space.x, space.y, defaultZ_};
-  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), defaultZ_}, space);
+  event.pt = CoordsOf(x, y);
+  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), defaultZ_},
+                          T_POINT2D{event.pt.real.x, event.pt.real.y});
   if (toolOwner_ == nullptr) return;
   event.buttons = HeldCode(buttons);
   SetModifiers(shift, event.shift, event.alt, event.ctrl);
@@ -398,10 +428,7 @@ void TBaseImageForm::PaintBoxMouseUp(uint32_t button, Qt::KeyboardModifiers shif
   if (toolOwner_ == nullptr) return;
   Gestra::ToolEventMouseClick event{};
   event.hdr = {sizeof event, Gestra::kToolEventMouseUp};
-  T_POINT2D drawing{}, space{};
-  PointsOf(x, y, &event.pt.device, &drawing, &space);
-  event.pt.logic = drawing;
-  event.pt.real = {space.x, space.y, defaultZ_};
+  event.pt = CoordsOf(x, y);
   event.button = button;
   SetModifiers(shift, event.shift, event.alt, event.ctrl);
   Send(&event);

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Fundal/FundalTypes.h"
+#include "Gestra/ToolRecords.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "shell/TDKGUIMDIChildForm.h"
 
@@ -31,6 +32,11 @@ class IGfxZoomer;
 namespace Pixora {
 class IRasterImage;
 }
+namespace Planora {
+class ICADDrawing;
+class ICADDrawTarget;
+class ICADEntity;
+} // namespace Planora
 
 namespace Vantor {
 
@@ -69,6 +75,8 @@ public:
   virtual void AfterZoomUpdate();
   virtual void LiveMouseCoordsTracking(int32_t x, int32_t y, const Fundal::T_POINT3D& zoomed,
                                        const Fundal::T_POINT2D& space);
+  // 0 and 3: the entity is drawn into the display list; 1: its group is replaced; 2 and 4: removed.
+  virtual void UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode);
   virtual void ZoomAt(int32_t flag, bool push, const Fundal::T_POINT2D* centre, double zoom);
   virtual void ChangeView(int32_t h, int32_t v, double zoom);
   virtual void PaintBoxEraseBkgnd(QPainter& canvas);
@@ -91,6 +99,10 @@ public:
 
   // -- What the derived windows set --
   void SetDisplayList(IVantorDisplayList* list) { displayList_ = list; }
+  void SetDrawing(Planora::ICADDrawing* drawing, Planora::ICADDrawTarget* target) {
+    drawing_ = drawing;
+    drawTarget_ = target;
+  }
   void SetToolOwner(Gestra::IToolManagerOwner* owner);
   void SetTransform(Pictal::IGfxRotoTrans* transform);
   void SetRasterHidden(bool hidden) { rasterHidden_ = hidden; }
@@ -118,9 +130,8 @@ private:
   void ApplyRanges();
   void AfterZoomChange();
   Fundal::T_POINT2D ZoomedToDrawing(double x, double y) const;
-  // The zoomed point with z, and the space point, of a window point.
-  void PointsOf(int32_t x, int32_t y, Fundal::T_IPOINT2D* device, Fundal::T_POINT2D* drawing,
-                Fundal::T_POINT2D* space) const;
+  // A window point as tool events carry it: zoomed device point, drawing point, space point with z.
+  Gestra::ToolEventCoords CoordsOf(int32_t x, int32_t y) const;
   int32_t Send(void* event);
   TDisplayListRenderParms PlainRenderParms(int32_t w, int32_t h) const;
 
@@ -134,6 +145,8 @@ private:
   bool rasterHidden_ = false;
   bool drawingHidden_ = false;
   IVantorDisplayList* displayList_ = nullptr; // owned by the derived window
+  Planora::ICADDrawing* drawing_ = nullptr;     // both set and owned by the derived window
+  Planora::ICADDrawTarget* drawTarget_ = nullptr;
   bool previewActive_ = false;
   TToolPreviewParms preview_{};
   double defaultZ_ = 0;

@@ -1,7 +1,13 @@
 #include "imagewindows/IVantorDisplayList.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <QImage>
@@ -17,6 +23,7 @@
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
+#include "Rastrel/ILTRasterImageImp.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -406,6 +413,76 @@ TEST_F(TLabelFixture, ControlPointMarkersAreLabelledByZoom) {
 TEST_F(TLabelFixture, LabelSizeFollowsZoomBelowOneOnly) {
   EXPECT_EQ(LabelPixels(2.0, 5000, 77), LabelPixels(1.0, 5000, 77));
   EXPECT_LT(LabelPixels(0.5, 5000, 77), LabelPixels(1.0, 5000, 77));
+}
+
+} // namespace
+} // namespace Vantor
+
+// -- The raster in the back buffer against ImageMagick ---------------------------------------------------
+
+namespace Vantor {
+namespace {
+
+// Reads a binary PPM of maxval 255.
+QImage ReadPpm(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  int w = 0, h = 0, maxval = 0;
+  QImage image;
+  if (std::fscanf(file, "P6 %d %d %d", &w, &h, &maxval) == 3 && maxval == 255 && std::fgetc(file) != EOF) {
+    image = QImage(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t rgb[3] = {};
+        if (std::fread(rgb, 1, 3, file) != 3) return {};
+        image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+      }
+  }
+  std::fclose(file);
+  return image;
+}
+
+TEST(DrawRasterToBackBuffer, EqualsImageMagicksCropAndSample) {
+  const std::string folder = testing::TempDir() + "/rasterVsMagick";
+  std::filesystem::create_directories(folder);
+  auto* raster = new Pixora::ILTRasterImageImp(nullptr);
+  ASSERT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);
+  std::mt19937 random(400300);
+  std::string ppm = "P6\n400 300\n255\n";
+  for (uint32_t y = 0; y < 300; ++y)
+    for (uint32_t x = 0; x < 400; ++x) {
+      const uint32_t colour = random() & 0xFFFFFF; // 0x00BBGGRR
+      raster->SetPixel(x, y, colour);
+      ppm += static_cast<char>(colour & 0xFF);
+      ppm += static_cast<char>((colour >> 8) & 0xFF);
+      ppm += static_cast<char>((colour >> 16) & 0xFF);
+    }
+  {
+    std::ofstream out(folder + "/in.ppm", std::ios::binary);
+    out << ppm;
+  }
+  struct TRow {
+    int zoom, w, h, x, y, atX, atY;
+  };
+  const TRow rows[] = {{1, 150, 100, 30, 40, 0, 0}, {2, 100, 80, 250, 200, 5, 7}, {2, 60, 50, 0, 0, 11, 3}};
+  for (const TRow& row : rows) {
+    auto list = Fundal::TRefPtr<IVantorDisplayList>::Adopt(new IVantorDisplayList(nullptr, nullptr));
+    ASSERT_EQ(list->CreateBackBuffer(240, 200), kOk);
+    const Fundal::T_IRECT2D source{row.x, row.y, row.x + row.w, row.y + row.h};
+    const Fundal::T_IRECT2D destination{row.atX, row.atY, row.atX + row.w * row.zoom, row.atY + row.h * row.zoom};
+    ASSERT_EQ(list->DrawRasterToBackBuffer(raster, &source, &destination), kOk);
+    const std::string command = "convert " + folder + "/in.ppm -crop " + std::to_string(row.w) + "x" +
+                                std::to_string(row.h) + "+" + std::to_string(row.x) + "+" + std::to_string(row.y) +
+                                " +repage -sample " + std::to_string(100 * row.zoom) + "% " + folder + "/out.ppm";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const QImage expected = ReadPpm(folder + "/out.ppm");
+    ASSERT_EQ(expected.size(), QSize(row.w * row.zoom, row.h * row.zoom));
+    const QImage shown = list->BackBuffer().copy(row.atX, row.atY, expected.width(), expected.height());
+    EXPECT_EQ(shown, expected) << "zoom " << row.zoom << " at " << row.x << "," << row.y;
+    EXPECT_EQ(list->BackBuffer().pixel(row.atX + expected.width(), row.atY), kWhite);
+  }
+  raster->Release();
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -282,3 +282,60 @@ TEST(BaseImageFormPreview, ClearingKeepsTheRecord) {
 
 } // namespace
 } // namespace Vantor
+
+#include "Fundal/TOwnedPtr.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawTargetImp.h"
+#include "Planora/ICADDrawingImp.h"
+#include "Planora/ICADEntity.h"
+
+namespace Vantor {
+namespace {
+
+// A target that records each entity the drawing displays as one group keyed by the entity.
+class TGroupTarget : public Planora::ICADDrawTargetImp {
+public:
+  IVantorDisplayList* list = nullptr;
+  int32_t IsScreenTarget() override { return 1; }
+  int32_t BeginVistaraGroup(void* object, uint32_t) override {
+    Vistara::TVistaraOpInfo info{};
+    info.size = sizeof info;
+    info.refs = Vistara::GroupRefsOf(object);
+    return list->IDisplayListImp::BeginGroup(&info, 0);
+  }
+  int32_t EndVistaraGroup(void* object) override {
+    Vistara::TVistaraOpInfo info{};
+    info.size = sizeof info;
+    info.refs = Vistara::GroupRefsOf(object);
+    return list->IDisplayListImp::EndGroup(&info);
+  }
+};
+
+TEST(UpdateEntityDisplay, RecordsReplacesAndRemovesTheEntitysGroup) {
+  TFormRig rig;
+  Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing(new Planora::ICADDrawingImp());
+  auto target = Fundal::TRefPtr<TGroupTarget>::Adopt(new TGroupTarget());
+  auto list = Fundal::TRefPtr<IVantorDisplayList>::Adopt(new IVantorDisplayList(nullptr, nullptr));
+  target->list = list.get();
+  rig.form->SetDisplayList(list.get());
+  rig.form->SetDrawing(drawing.get(), target.get());
+  Planora::ICADEntity* entity = nullptr;
+  ASSERT_EQ(drawing->NewEntity(Planora::kCADKindPoint, 0, &entity, 0), kOk);
+  auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+  const uint32_t base = entity->GetRefCount();
+  struct TStep {
+    int32_t mode;
+    uint32_t groups;
+  };
+  const TStep steps[] = {{0, 1}, {3, 2}, {1, 2}, {7, 2}, {2, 1}, {4, 0}, {2, 0}};
+  for (const TStep& step : steps) {
+    rig.form->UpdateEntityDisplay(entity, step.mode);
+    EXPECT_EQ(entity->GetRefCount(), base + step.groups) << "mode " << step.mode;
+  }
+  rig.form->SetDisplayList(nullptr);
+  rig.form->SetDrawing(nullptr, nullptr);
+  list = Fundal::TRefPtr<IVantorDisplayList>();
+}
+
+} // namespace
+} // namespace Vantor
