@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include "Pixora/IRasterImage.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "imagewindows/ImageWindowSeams.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -33,6 +35,7 @@ constexpr double kZoomInStep = 1.2;
 constexpr double kZoomOutStep = 0.8;
 constexpr uint32_t kSecondaryLists = 7;
 constexpr uint32_t kHatchGrey = 0xFFC0C0C0u;
+constexpr uint32_t kLongPressMs = 700;
 
 uint32_t ButtonCode(Qt::MouseButton button) {
   switch (button) {
@@ -65,7 +68,7 @@ T_IRECT2D Truncated(const T_RECT2D& r, double dx = 0, double dy = 0) {
 } // namespace
 
 TBaseImageForm::TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent)
-    : TDKGUIMDIChildForm(parent), image_(image) {
+    : TDKGUIMDIChildForm(parent), image_(image), clock_(&SystemClock()) {
   zoomer_ = new Pictal::IGfxZoomerImp();
   paintBox_ = new TScrollPaintBox(this, nullptr);
   auto* layout = new QVBoxLayout(this);
@@ -77,12 +80,15 @@ TBaseImageForm::TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent)
   paintBox_->OnPaint = [this](TScrollPaintBox&, QPainter& canvas) { PaintBoxPaint(canvas); };
   paintBox_->OnEraseBackground = [this](TScrollPaintBox&, QPainter& canvas) { PaintBoxEraseBkgnd(canvas); };
   paintBox_->viewport()->installEventFilter(this);
+  paintBox_->installEventFilter(this); // keys end a long-press watch
   paintBox_->viewport()->setMouseTracking(true);
 }
 
 // The paint box is a child and outlives this body: it stops speaking to the tool owner first.
 TBaseImageForm::~TBaseImageForm() {
   destroying_ = true;
+  CancelLongPress();
+  paintBox_->removeEventFilter(this);
   paintBox_->OwnerDestroying();
   paintBox_->SetEventSink(nullptr);
   paintBox_->OnPaint = nullptr;
@@ -270,6 +276,26 @@ void TBaseImageForm::UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mo
 void TBaseImageForm::AfterZoomUpdate() {}
 void TBaseImageForm::LiveMouseCoordsTracking(int32_t, int32_t, const T_POINT3D&, const T_POINT2D&) {}
 void TBaseImageForm::OverlayedDisplay(const T_RECT2D&, const T_RECT2D&) {}
+void TBaseImageForm::SetClock(IClock* clock) {
+  CancelLongPress();
+  clock_ = clock != nullptr ? clock : &SystemClock();
+}
+
+void TBaseImageForm::IsLongPress(std::function<void()> onLongPress) {
+  CancelLongPress();
+  onLongPress_ = std::move(onLongPress);
+  longPressTimer_ = clock_->StartTimer(kLongPressMs, [this] {
+    longPressTimer_ = 0;
+    // Taken out first: the call may arm a new watch.
+    if (auto fire = std::exchange(onLongPress_, nullptr)) fire();
+  });
+}
+
+void TBaseImageForm::CancelLongPress() {
+  if (longPressTimer_ != 0) clock_->CancelTimer(std::exchange(longPressTimer_, 0));
+  onLongPress_ = nullptr;
+}
+
 bool TBaseImageForm::OnLongPress(uint32_t, Qt::KeyboardModifiers, int32_t, int32_t) { return true; }
 
 // -- Frames ---------------------------------------------------------------------------------------------
@@ -444,8 +470,13 @@ bool TBaseImageForm::PaintBoxKeyDown(uint32_t key, Qt::KeyboardModifiers shift) 
 }
 
 bool TBaseImageForm::eventFilter(QObject* watched, QEvent* event) {
-  if (destroying_ || watched != paintBox_->viewport()) return TDKGUIMDIChildForm::eventFilter(watched, event);
-  switch (event->type()) {
+  if (destroying_) return TDKGUIMDIChildForm::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+      type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)
+    CancelLongPress();
+  if (watched != paintBox_->viewport()) return TDKGUIMDIChildForm::eventFilter(watched, event);
+  switch (type) {
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonDblClick: {
     const auto* mouse = static_cast<QMouseEvent*>(event);

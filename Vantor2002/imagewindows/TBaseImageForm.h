@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "Fundal/FundalTypes.h"
 #include "Gestra/ToolRecords.h"
@@ -40,6 +41,7 @@ class ICADEntity;
 
 namespace Vantor {
 
+class IClock;
 class TScrollPaintBox;
 
 inline constexpr int32_t kScrollMargin = 8212;  // 8192 + 20 around the image on every side
@@ -87,6 +89,14 @@ public:
   virtual void PaintBoxMouseUp(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
   // Sends the key to the tools; answers true when they used it (the key is consumed).
   virtual bool PaintBoxKeyDown(uint32_t key, Qt::KeyboardModifiers shift);
+  // Arms the long-press watcher: `onLongPress` runs once when 700 ms pass with no key or mouse event
+  // on the paint box (a release included); arming again replaces the watch. The tool owners start a
+  // drag move from it.
+  virtual void IsLongPress(std::function<void()> onLongPress);
+  void CancelLongPress();
+  bool LongPressArmed() const { return longPressTimer_ != 0; }
+  // Tests replace the machine's clock (null: the program's).
+  void SetClock(IClock* clock);
   // Called while the middle button is held at a press; false keeps the press from the tools.
   virtual bool OnLongPress(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
   virtual void OverlayedDisplay(const Fundal::T_RECT2D& zoomed, const Fundal::T_RECT2D& drawing);
@@ -153,6 +163,9 @@ private:
   int32_t rangeH_ = 0;
   int32_t rangeV_ = 0;
   bool shown_ = false;
+  IClock* clock_;
+  uint32_t longPressTimer_ = 0;
+  std::function<void()> onLongPress_;
   bool destroying_ = false;
 };
 

@@ -236,6 +236,8 @@ struct TFakeInput final : IClock, IInputProbe {
   uint32_t now = 1000;
   bool key = false, mouse = false;
   uint32_t NowMs() override { return now; }
+  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 1; }
+  void CancelTimer(uint32_t) override {}
   bool KeyPending() override { return key; }
   bool MousePending() override { return mouse; }
 };

@@ -339,3 +339,73 @@ TEST(UpdateEntityDisplay, RecordsReplacesAndRemovesTheEntitysGroup) {
 
 } // namespace
 } // namespace Vantor
+
+#include <map>
+
+#include "imagewindows/ImageWindowSeams.h"
+
+namespace Vantor {
+namespace {
+
+// Timers that fire only when the test says so.
+class TManualClock : public IClock {
+public:
+  std::map<uint32_t, std::pair<uint32_t, std::function<void()>>> timers;
+  uint32_t next = 0;
+  uint32_t NowMs() override { return 0; }
+  uint32_t StartTimer(uint32_t ms, std::function<void()> fire) override {
+    timers[++next] = {ms, std::move(fire)};
+    return next;
+  }
+  void CancelTimer(uint32_t id) override { timers.erase(id); }
+  // Fires every pending timer once.
+  void FireAll() {
+    auto pending = std::exchange(timers, {});
+    for (auto& [id, timer] : pending) timer.second();
+  }
+};
+
+TEST(IsLongPress, FiresAfter700MsUnlessInputComesFirst) {
+  struct TRow {
+    const char* name;
+    std::function<void(TFormRig&)> between;
+    int expectedFires;
+  };
+  const TRow rows[] = {
+      {"Quiet", [](TFormRig&) {}, 1},
+      {"Move", [](TFormRig& rig) { QTest::mouseMove(rig.View(), QPoint(12, 12)); }, 0},
+      {"Release", [](TFormRig& rig) { QTest::mouseRelease(rig.View(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); }, 0},
+      {"Key", [](TFormRig& rig) { QTest::keyClick(rig.form->PaintBox(), Qt::Key_A); }, 0},
+      {"Cancelled", [](TFormRig& rig) { rig.form->CancelLongPress(); }, 0},
+  };
+  for (const TRow& row : rows) {
+    TManualClock clock; // outlives the window
+    TFormRig rig;
+    rig.form->SetClock(&clock);
+    QTest::mouseMove(rig.View(), QPoint(10, 10));
+    int fires = 0;
+    rig.form->IsLongPress([&fires] { ++fires; });
+    ASSERT_EQ(clock.timers.size(), 1u);
+    EXPECT_EQ(clock.timers.begin()->second.first, 700u);
+    row.between(rig);
+    clock.FireAll();
+    EXPECT_EQ(fires, row.expectedFires) << row.name;
+    EXPECT_FALSE(rig.form->LongPressArmed()) << row.name;
+  }
+}
+
+TEST(IsLongPress, ArmingAgainReplacesTheWatch) {
+  TManualClock clock;
+  TFormRig rig;
+  rig.form->SetClock(&clock);
+  int first = 0, second = 0;
+  rig.form->IsLongPress([&first] { ++first; });
+  rig.form->IsLongPress([&second] { ++second; });
+  EXPECT_EQ(clock.timers.size(), 1u);
+  clock.FireAll();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+} // namespace
+} // namespace Vantor
