@@ -41,7 +41,15 @@ double ParamAngleDegrees(double dx, double dyUp, double rx, double ry) {
 
 } // namespace
 
-TGdiCanvas::TGdiCanvas(QImage& target) : painter_(std::make_unique<QPainter>(&target)), rasterOps_(true) {
+TGdiCanvas::TGdiCanvas(QImage& target) {
+  if (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32) {
+    pixels_ = reinterpret_cast<uint32_t*>(target.bits()); // before the painter: no later detach
+    width_ = target.width();
+    height_ = target.height();
+    stride_ = target.bytesPerLine() / 4;
+  }
+  painter_ = std::make_unique<QPainter>(&target);
+  rasterOps_ = true;
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, false);
   font_ = std::make_unique<QFont>();
@@ -65,10 +73,14 @@ void TGdiCanvas::SetBrushStyle(TBrushStyle style) { brushStyle_ = style; }
 void TGdiCanvas::SetBrushOrigin(int32_t x, int32_t y) { painter_->setBrushOrigin(x, y); }
 
 void TGdiCanvas::SetBkMode(TBkMode mode) {
+  opaque_ = mode == TBkMode::Opaque;
   painter_->setBackgroundMode(mode == TBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
 }
 
-void TGdiCanvas::SetBkColor(COLORREF color) { painter_->setBackground(ColorOf(color)); }
+void TGdiCanvas::SetBkColor(COLORREF color) {
+  bkColor_ = color;
+  painter_->setBackground(ColorOf(color));
+}
 
 void TGdiCanvas::ApplyMode(TPenMode mode) {
   QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
@@ -126,27 +138,31 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
     painter_->drawPolyline(polygon);
     return;
   }
-  const QVector<qreal> dashes = DashesOf(penStyle_);
-  std::size_t dash = 0;
-  int32_t left = dashes.isEmpty() ? 0 : static_cast<int32_t>(dashes[0]);
-  QVector<QPoint> on, off;
-  for (std::size_t i = 1; i < count; ++i) {
-    int32_t x = xy[2 * i - 2], y = xy[2 * i - 1];
-    const int32_t x1 = xy[2 * i], y1 = xy[2 * i + 1];
-    const int32_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
-    const int32_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    int32_t error = dx + dy;
-    while (x != x1 || y != y1) {
-      ((dash & 1) == 0 ? on : off).push_back(QPoint(x, y));
-      if (!dashes.isEmpty() && --left == 0) {
-        dash = (dash + 1) % static_cast<std::size_t>(dashes.size());
-        left = static_cast<int32_t>(dashes[static_cast<qsizetype>(dash)]);
+  if (pixels_ != nullptr) {
+    // Straight into the rows: the mode's pixel operation, the background's in opaque gaps.
+    const uint32_t pen = ToQRgb(penColor_), bk = ToQRgb(bkColor_);
+    const bool gaps = opaque_;
+    auto write = [this](int32_t x, int32_t y, uint32_t color) {
+      if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width_) ||
+          static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_))
+        return;
+      uint32_t& pixel = pixels_[y * stride_ + x];
+      switch (penMode_) {
+      case TPenMode::Copy: pixel = color; break;
+      case TPenMode::Xor: pixel ^= color & 0xFFFFFFu; break;
+      case TPenMode::Not: pixel ^= 0xFFFFFFu; break;
       }
-      const int32_t twice = 2 * error;
-      if (twice >= dy) error += dy, x += sx;
-      if (twice <= dx) error += dx, y += sy;
-    }
+    };
+    StepPolyline(xy, count, [&](int32_t x, int32_t y, bool on) {
+      if (on)
+        write(x, y, pen);
+      else if (gaps)
+        write(x, y, bk);
+    });
+    return;
   }
+  QVector<QPoint> on, off;
+  StepPolyline(xy, count, [&](int32_t x, int32_t y, bool drawn) { (drawn ? on : off).push_back(QPoint(x, y)); });
   ApplyMode(penMode_);
   QPen pen(ColorOf(penColor_), 0);
   pen.setCosmetic(true);
@@ -155,6 +171,32 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
   if (painter_->backgroundMode() == Qt::OpaqueMode && !off.isEmpty()) {
     painter_->setPen(QPen(painter_->background().color(), 0));
     painter_->drawPoints(off.constData(), static_cast<int>(off.size()));
+  }
+}
+
+// Bresenham's walk of each segment without its end point; `plot` (x, y, on) gets each pixel with
+// whether the dash pattern draws it.
+template <class Plot>
+void TGdiCanvas::StepPolyline(const int32_t* xy, std::size_t count, Plot plot) {
+  const QVector<qreal> dashes = DashesOf(penStyle_);
+  std::size_t dash = 0;
+  int32_t left = dashes.isEmpty() ? 0 : static_cast<int32_t>(dashes[0]);
+  for (std::size_t i = 1; i < count; ++i) {
+    int32_t x = xy[2 * i - 2], y = xy[2 * i - 1];
+    const int32_t x1 = xy[2 * i], y1 = xy[2 * i + 1];
+    const int32_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+    const int32_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    int32_t error = dx + dy;
+    while (x != x1 || y != y1) {
+      plot(x, y, (dash & 1) == 0);
+      if (!dashes.isEmpty() && --left == 0) {
+        dash = (dash + 1) % static_cast<std::size_t>(dashes.size());
+        left = static_cast<int32_t>(dashes[static_cast<qsizetype>(dash)]);
+      }
+      const int32_t twice = 2 * error;
+      if (twice >= dy) error += dy, x += sx;
+      if (twice <= dx) error += dx, y += sy;
+    }
   }
 }
 

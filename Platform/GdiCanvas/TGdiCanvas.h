@@ -96,8 +96,18 @@ private:
   void ApplyBrush();
   void ApplyMode(TPenMode mode);
 
+  template <class Plot>
+  void StepPolyline(const int32_t* xy, std::size_t count, Plot plot);
+
   std::unique_ptr<QPainter> painter_;
   bool rasterOps_;
+  // One-pixel lines into an RGB32 image are written straight into its rows (null for other targets).
+  uint32_t* pixels_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::ptrdiff_t stride_ = 0; // in pixels
+  COLORREF bkColor_ = 0xFFFFFF;
+  bool opaque_ = false;
   COLORREF penColor_ = 0;
   int32_t penWidth_ = 0;
   TPenStyle penStyle_ = TPenStyle::Solid;
