@@ -244,15 +244,15 @@ void TGdiCanvas::SetPixel(int32_t x, int32_t y, COLORREF color) {
   painter_->fillRect(QRect(x, y, 1, 1), ColorOf(color));
 }
 
-void TGdiCanvas::SetFont(const TFontSpec& spec) {
-  QFont font(QString::fromStdString(spec.face));
-  font.setPixelSize(std::max(1, std::abs(spec.height)));
-  font.setWeight(spec.weight >= 600 ? QFont::Bold : QFont::Normal);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+void TGdiCanvas::SetFont(const TFontSpec& wanted) {
+  QFont font(QString::fromStdString(wanted.face));
+  font.setPixelSize(std::max(1, std::abs(wanted.height)));
+  font.setWeight(wanted.weight >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
   font.setStyleStrategy(QFont::NoAntialias);
   *font_ = font;
-  escapement_ = spec.escapement;
+  escapement_ = wanted.escapement;
 }
 
 void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAlign align) {

@@ -234,14 +234,14 @@ int32_t IVantorDisplayList::Text2P(int32_t x1, int32_t y1, int32_t x2, int32_t y
   if (!canvas_ || text == nullptr || font == nullptr || std::abs(int32_t{font->height}) <= 3) return kOk;
   const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
   const double angle = dx != 0 ? std::atan2(dy, dx) : (dy >= 0 ? 1 : -1) * std::numbers::pi / 2;
-  GdiCanvas::TFontSpec spec;
-  spec.face = std::string(font->faceName, strnlen(font->faceName, 32));
-  spec.height = font->height;
-  spec.weight = (font->flags & Vistara::kDLFontBold) != 0 ? 700 : 400;
-  spec.italic = (font->flags & Vistara::kDLFontItalic) != 0;
-  spec.underline = (font->flags & Vistara::kDLFontUnderline) != 0;
-  spec.escapement = static_cast<int32_t>((std::numbers::pi - angle) * 1800.0 / std::numbers::pi);
-  canvas_->SetFont(spec);
+  GdiCanvas::TFontSpec wanted;
+  wanted.face = std::string(font->faceName, strnlen(font->faceName, 32));
+  wanted.height = font->height;
+  wanted.weight = (font->flags & Vistara::kDLFontBold) != 0 ? 700 : 400;
+  wanted.italic = (font->flags & Vistara::kDLFontItalic) != 0;
+  wanted.underline = (font->flags & Vistara::kDLFontUnderline) != 0;
+  wanted.escapement = static_cast<int32_t>((std::numbers::pi - angle) * 1800.0 / std::numbers::pi);
+  canvas_->SetFont(wanted);
   const int32_t align = (font->flags & Vistara::kDLFontAlignMask) >> Vistara::kDLFontAlignShift;
   switch (align) {
   case 1: canvas_->TextOut(x1 / 2 + x2 / 2, y1 / 2 + y2 / 2, text, GdiCanvas::TTextAlign::Centre); break;
