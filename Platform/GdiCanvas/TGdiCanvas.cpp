@@ -1,0 +1,290 @@
+#include "GdiCanvas/TGdiCanvas.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QVector>
+
+namespace GdiCanvas {
+
+uint32_t ToQRgb(COLORREF color) {
+  return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+COLORREF FromQRgb(uint32_t rgb) { return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16); }
+
+namespace {
+
+QColor ColorOf(COLORREF color) { return QColor::fromRgb(ToQRgb(color)); }
+
+// Dash patterns of the one-pixel pens, in pixels.
+QVector<qreal> DashesOf(TPenStyle style) {
+  switch (style) {
+  case TPenStyle::Dash: return {18, 6};
+  case TPenStyle::Dot: return {3, 3};
+  case TPenStyle::DashDot: return {9, 6, 3, 6};
+  case TPenStyle::DashDotDot: return {9, 3, 3, 3, 3, 3};
+  case TPenStyle::Solid: break;
+  }
+  return {};
+}
+
+// Qt's arc angles run on the unit circle before it is stretched to the box; the ray through a point
+// must be turned into that parameter so that arcs of ellipses meet the rays as GDI's do.
+double ParamAngleDegrees(double dx, double dyUp, double rx, double ry) {
+  return std::atan2(dyUp * rx, dx * ry) * 180.0 / std::numbers::pi;
+}
+
+} // namespace
+
+TGdiCanvas::TGdiCanvas(QImage& target) {
+  if (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32) {
+    pixels_ = reinterpret_cast<uint32_t*>(target.bits()); // before the painter: no later detach
+    width_ = target.width();
+    height_ = target.height();
+    stride_ = target.bytesPerLine() / 4;
+  }
+  painter_ = std::make_unique<QPainter>(&target);
+  rasterOps_ = true;
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, false);
+  font_ = std::make_unique<QFont>();
+}
+
+TGdiCanvas::TGdiCanvas(QPaintDevice& target)
+    : painter_(std::make_unique<QPainter>(&target)), rasterOps_(target.devType() == QInternal::Image) {
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setRenderHint(QPainter::TextAntialiasing, false);
+  font_ = std::make_unique<QFont>();
+}
+
+TGdiCanvas::~TGdiCanvas() = default;
+
+void TGdiCanvas::SetPenColor(COLORREF color) { penColor_ = color; }
+void TGdiCanvas::SetPenWidth(int32_t width) { penWidth_ = width < 0 ? 0 : width; }
+void TGdiCanvas::SetPenStyle(TPenStyle style) { penStyle_ = style; }
+void TGdiCanvas::SetPenMode(TPenMode mode) { penMode_ = mode; }
+void TGdiCanvas::SetBrushColor(COLORREF color) { brushColor_ = color; }
+void TGdiCanvas::SetBrushStyle(TBrushStyle style) { brushStyle_ = style; }
+void TGdiCanvas::SetBrushOrigin(int32_t x, int32_t y) { painter_->setBrushOrigin(x, y); }
+
+void TGdiCanvas::SetBkMode(TBkMode mode) {
+  opaque_ = mode == TBkMode::Opaque;
+  painter_->setBackgroundMode(mode == TBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+}
+
+void TGdiCanvas::SetBkColor(COLORREF color) {
+  bkColor_ = color;
+  painter_->setBackground(ColorOf(color));
+}
+
+void TGdiCanvas::ApplyMode(TPenMode mode) {
+  QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+  if (rasterOps_ && mode == TPenMode::Xor) composition = QPainter::RasterOp_SourceXorDestination;
+  if (rasterOps_ && mode == TPenMode::Not) composition = QPainter::RasterOp_NotDestination;
+  painter_->setCompositionMode(composition);
+}
+
+void TGdiCanvas::ApplyPen() {
+  QPen pen(ColorOf(penColor_));
+  if (penWidth_ <= 1) {
+    pen.setCosmetic(true);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (penStyle_ != TPenStyle::Solid) pen.setDashPattern(DashesOf(penStyle_));
+  } else {
+    // GDI draws wide pens of every style solid, with round ends and joins.
+    pen.setWidth(penWidth_);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  painter_->setPen(pen);
+  ApplyMode(penMode_);
+}
+
+void TGdiCanvas::ApplyBrush() {
+  switch (brushStyle_) {
+  case TBrushStyle::Solid: painter_->setBrush(ColorOf(brushColor_)); break;
+  case TBrushStyle::Clear: painter_->setBrush(Qt::NoBrush); break;
+  case TBrushStyle::DiagCross: painter_->setBrush(QBrush(ColorOf(brushColor_), Qt::DiagCrossPattern)); break;
+  }
+}
+
+void TGdiCanvas::MoveTo(int32_t x, int32_t y) {
+  curX_ = x;
+  curY_ = y;
+}
+
+void TGdiCanvas::LineTo(int32_t x, int32_t y) {
+  const int32_t xy[] = {curX_, curY_, x, y};
+  Polyline(xy, 2);
+  MoveTo(x, y);
+}
+
+// One-pixel pens are stepped here rather than by Qt: Qt's cosmetic line leaves out the pixel with the
+// larger coordinate whatever the direction, GDI the last one. Each segment leaves out its end, so a
+// shared vertex is drawn once, and the dash pattern runs on across the vertices.
+void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
+  if (count < 2) return;
+  if (penWidth_ > 1) {
+    QPolygon polygon(static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) polygon.setPoint(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
+    ApplyPen();
+    painter_->drawPolyline(polygon);
+    return;
+  }
+  if (pixels_ != nullptr) {
+    // Straight into the rows: the mode's pixel operation, the background's in opaque gaps.
+    const uint32_t pen = ToQRgb(penColor_), bk = ToQRgb(bkColor_);
+    const bool gaps = opaque_;
+    auto write = [this](int32_t x, int32_t y, uint32_t color) {
+      if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width_) ||
+          static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_))
+        return;
+      uint32_t& pixel = pixels_[y * stride_ + x];
+      switch (penMode_) {
+      case TPenMode::Copy: pixel = color; break;
+      case TPenMode::Xor: pixel ^= color & 0xFFFFFFu; break;
+      case TPenMode::Not: pixel ^= 0xFFFFFFu; break;
+      }
+    };
+    StepPolyline(xy, count, [&](int32_t x, int32_t y, bool on) {
+      if (on)
+        write(x, y, pen);
+      else if (gaps)
+        write(x, y, bk);
+    });
+    return;
+  }
+  QVector<QPoint> on, off;
+  StepPolyline(xy, count, [&](int32_t x, int32_t y, bool drawn) { (drawn ? on : off).push_back(QPoint(x, y)); });
+  ApplyMode(penMode_);
+  QPen pen(ColorOf(penColor_), 0);
+  pen.setCosmetic(true);
+  painter_->setPen(pen);
+  painter_->drawPoints(on.constData(), static_cast<int>(on.size()));
+  if (painter_->backgroundMode() == Qt::OpaqueMode && !off.isEmpty()) {
+    painter_->setPen(QPen(painter_->background().color(), 0));
+    painter_->drawPoints(off.constData(), static_cast<int>(off.size()));
+  }
+}
+
+// Bresenham's walk of each segment without its end point; `plot` (x, y, on) gets each pixel with
+// whether the dash pattern draws it.
+template <class Plot>
+void TGdiCanvas::StepPolyline(const int32_t* xy, std::size_t count, Plot plot) {
+  const QVector<qreal> dashes = DashesOf(penStyle_);
+  std::size_t dash = 0;
+  int32_t left = dashes.isEmpty() ? 0 : static_cast<int32_t>(dashes[0]);
+  for (std::size_t i = 1; i < count; ++i) {
+    int32_t x = xy[2 * i - 2], y = xy[2 * i - 1];
+    const int32_t x1 = xy[2 * i], y1 = xy[2 * i + 1];
+    const int32_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+    const int32_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+    int32_t error = dx + dy;
+    while (x != x1 || y != y1) {
+      plot(x, y, (dash & 1) == 0);
+      if (!dashes.isEmpty() && --left == 0) {
+        dash = (dash + 1) % static_cast<std::size_t>(dashes.size());
+        left = static_cast<int32_t>(dashes[static_cast<qsizetype>(dash)]);
+      }
+      const int32_t twice = 2 * error;
+      if (twice >= dy) error += dy, x += sx;
+      if (twice <= dx) error += dx, y += sy;
+    }
+  }
+}
+
+// The outline of a GDI box is right-1, bottom-1; Qt's one-pixel outline of QRect(x, y, w, h) covers
+// w + 1 pixels.
+static QRect OutlineBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+               QSize(std::abs(right - left) - 1, std::abs(bottom - top) - 1));
+}
+
+void TGdiCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  ApplyPen();
+  ApplyBrush();
+  painter_->drawRect(OutlineBox(left, top, right, bottom));
+}
+
+void TGdiCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  ApplyBrush();
+  ApplyMode(TPenMode::Copy);
+  painter_->setPen(Qt::NoPen);
+  painter_->drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
+void TGdiCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  ApplyPen();
+  ApplyBrush();
+  painter_->drawEllipse(OutlineBox(left, top, right, bottom));
+}
+
+void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
+                     int32_t xEnd, int32_t yEnd) {
+  const QRect box = OutlineBox(left, top, right, bottom);
+  const double cx = (static_cast<double>(left) + right) / 2.0, cy = (static_cast<double>(top) + bottom) / 2.0;
+  const double rx = std::abs(right - left) / 2.0, ry = std::abs(bottom - top) / 2.0;
+  if (rx <= 0 || ry <= 0) return;
+  const double start = ParamAngleDegrees(xStart - cx, cy - yStart, rx, ry);
+  double span = ParamAngleDegrees(xEnd - cx, cy - yEnd, rx, ry) - start;
+  while (span <= 0) span += 360.0; // the same ray twice is the whole ellipse
+  ApplyPen();
+  painter_->drawArc(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
+}
+
+void TGdiCanvas::SetPixel(int32_t x, int32_t y, COLORREF color) {
+  painter_->setCompositionMode(QPainter::CompositionMode_Source);
+  painter_->fillRect(QRect(x, y, 1, 1), ColorOf(color));
+}
+
+void TGdiCanvas::SetFont(const TFontSpec& wanted) {
+  QFont font(QString::fromStdString(wanted.face));
+  font.setPixelSize(std::max(1, std::abs(wanted.height)));
+  font.setWeight(wanted.weight >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
+  font.setStyleStrategy(QFont::NoAntialias);
+  *font_ = font;
+  escapement_ = wanted.escapement;
+}
+
+void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAlign align) {
+  const QString string = QString::fromStdString(text);
+  const QFontMetrics metrics(*font_);
+  int32_t dx = 0;
+  if (align == TTextAlign::Centre) dx = -metrics.horizontalAdvance(string) / 2;
+  if (align == TTextAlign::Right) dx = -metrics.horizontalAdvance(string);
+  painter_->save();
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_->setBackgroundMode(Qt::TransparentMode);
+  painter_->setPen(ColorOf(penColor_));
+  painter_->setFont(*font_);
+  painter_->translate(x, y);
+  painter_->rotate(-escapement_ / 10.0);
+  painter_->drawText(dx, 0, string);
+  painter_->restore();
+}
+
+TTextExtent TGdiCanvas::TextExtent(const std::string& text) const {
+  const QFontMetrics metrics(*font_);
+  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+int32_t TGdiCanvas::FontDescent() const { return QFontMetrics(*font_).descent(); }
+
+void TGdiCanvas::DrawSprite(int32_t x, int32_t y, const QImage& andMask, const QImage& xorImage) {
+  if (!rasterOps_) return;
+  painter_->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+  painter_->drawImage(x, y, andMask);
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->drawImage(x, y, xorImage);
+}
+
+} // namespace GdiCanvas

@@ -1,0 +1,506 @@
+#include "imagewindows/TBaseImageForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Gestra/IToolManagerOwner.h"
+#include "Gestra/ToolRecords.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxZoomerImp.h"
+#include "Pixora/IRasterImage.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "imagewindows/ImageWindowSeams.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace Vantor {
+
+using namespace Fundal;
+
+namespace {
+
+constexpr double kZoomInStep = 1.2;
+constexpr double kZoomOutStep = 0.8;
+constexpr uint32_t kSecondaryLists = 7;
+constexpr uint32_t kHatchGrey = 0xFFC0C0C0u;
+constexpr uint32_t kLongPressMs = 700;
+
+uint32_t ButtonCode(Qt::MouseButton button) {
+  switch (button) {
+  case Qt::LeftButton: return Gestra::kToolButtonLeft;
+  case Qt::MiddleButton: return Gestra::kToolButtonMiddle;
+  case Qt::RightButton: return Gestra::kToolButtonRight;
+  default: return Gestra::kToolButtonNone;
+  }
+}
+
+// The buttons held during a move as one value: left, else middle, else right.
+uint32_t HeldCode(Qt::MouseButtons buttons) {
+  if (buttons & Qt::LeftButton) return Gestra::kToolButtonLeft;
+  if (buttons & Qt::MiddleButton) return Gestra::kToolButtonMiddle;
+  if (buttons & Qt::RightButton) return Gestra::kToolButtonRight;
+  return Gestra::kToolButtonNone;
+}
+
+void SetModifiers(Qt::KeyboardModifiers shift, uint32_t& s, uint32_t& a, uint32_t& c) {
+  s = (shift & Qt::ShiftModifier) ? 1 : 0;
+  a = (shift & Qt::AltModifier) ? 1 : 0;
+  c = (shift & Qt::ControlModifier) ? 1 : 0;
+}
+
+T_IRECT2D Truncated(const T_RECT2D& r, double dx = 0, double dy = 0) {
+  return {static_cast<int32_t>(r.xMin + dx), static_cast<int32_t>(r.yMin + dy), static_cast<int32_t>(r.xMax + dx),
+          static_cast<int32_t>(r.yMax + dy)};
+}
+
+} // namespace
+
+TBaseImageForm::TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent)
+    : TDKGUIMDIChildForm(parent), image_(image), clock_(&SystemClock()) {
+  zoomer_ = new Pictal::IGfxZoomerImp();
+  paintBox_ = new TScrollPaintBox(this, nullptr);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(paintBox_);
+  paintBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  paintBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  paintBox_->viewport()->setAutoFillBackground(false);
+  paintBox_->OnPaint = [this](TScrollPaintBox&, QPainter& canvas) { PaintBoxPaint(canvas); };
+  paintBox_->OnEraseBackground = [this](TScrollPaintBox&, QPainter& canvas) { PaintBoxEraseBkgnd(canvas); };
+  paintBox_->viewport()->installEventFilter(this);
+  paintBox_->installEventFilter(this); // keys end a long-press watch
+  paintBox_->viewport()->setMouseTracking(true);
+}
+
+// The paint box is a child and outlives this body: it stops speaking to the tool owner first.
+TBaseImageForm::~TBaseImageForm() {
+  destroying_ = true;
+  CancelLongPress();
+  paintBox_->removeEventFilter(this);
+  paintBox_->OwnerDestroying();
+  paintBox_->SetEventSink(nullptr);
+  paintBox_->OnPaint = nullptr;
+  paintBox_->OnEraseBackground = nullptr;
+  paintBox_->viewport()->removeEventFilter(this);
+  if (image_ != nullptr) image_->Release();
+  StdClassFree(zoomer_);
+  if (transform_ != nullptr) transform_->Release();
+}
+
+void TBaseImageForm::SetToolOwner(Gestra::IToolManagerOwner* owner) {
+  toolOwner_ = owner;
+  paintBox_->SetEventSink(owner);
+}
+
+void TBaseImageForm::SetTransform(Pictal::IGfxRotoTrans* transform) {
+  if (transform != nullptr) transform->AddRef();
+  if (transform_ != nullptr) transform_->Release();
+  transform_ = transform;
+}
+
+int32_t TBaseImageForm::ScrollH() const { return paintBox_->horizontalScrollBar()->value(); }
+int32_t TBaseImageForm::ScrollV() const { return paintBox_->verticalScrollBar()->value(); }
+
+double TBaseImageForm::ZoomFactor() const {
+  double f = 1;
+  zoomer_->GetZoomFactor(&f);
+  return f;
+}
+
+// -- Showing and scrolling ------------------------------------------------------------------------------
+
+void TBaseImageForm::showEvent(QShowEvent* event) {
+  TDKGUIMDIChildForm::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  uint32_t w = 0, h = 0;
+  if (image_ != nullptr && image_->GetDimensions(&w, &h) == kOk) {
+    zoomer_->SetBaseExts(w, h);
+    zoomer_->SetMaxZoomedExts(kMaxZoomedExtent, kMaxZoomedExtent);
+  }
+  UpdateScrollRanges();
+  numViews_ = 0;
+}
+
+void TBaseImageForm::ApplyRanges() {
+  QWidget* view = paintBox_->viewport();
+  QScrollBar* hBar = paintBox_->horizontalScrollBar();
+  QScrollBar* vBar = paintBox_->verticalScrollBar();
+  hBar->setPageStep(view->width());
+  vBar->setPageStep(view->height());
+  hBar->setRange(0, std::max(0, rangeH_ - view->width()));
+  vBar->setRange(0, std::max(0, rangeV_ - view->height()));
+}
+
+// Programmatic: QScrollBar::setValue triggers no action, so the tools hear nothing of it.
+void TBaseImageForm::SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v) {
+  rangeH_ = rangeH;
+  rangeV_ = rangeV;
+  ApplyRanges();
+  paintBox_->horizontalScrollBar()->setValue(h);
+  paintBox_->verticalScrollBar()->setValue(v);
+}
+
+// -- Views ----------------------------------------------------------------------------------------------
+
+void TBaseImageForm::ChangeView(int32_t h, int32_t v, double zoom) {
+  const TViewSettings view{zoom == 0 ? ZoomFactor() : zoom, h < 0 ? ScrollH() : h, v < 0 ? ScrollV() : v};
+  if (numViews_ == kViewHistorySize) {
+    std::move(views_.begin() + 1, views_.end(), views_.begin());
+    --numViews_;
+  }
+  views_[numViews_++] = view;
+}
+
+void TBaseImageForm::AfterZoomChange() {
+  if (displayList_ != nullptr) RebuildDisplayList(0);
+  paintBox_->viewport()->update();
+  InvalidateCmdStates(false);
+  AfterZoomUpdate();
+}
+
+void TBaseImageForm::ZoomAt(int32_t, bool push, const T_POINT2D* centre, double zoom) {
+  if (zoomer_->CheckCanZoom(0, zoom) != kOk) return;
+  if (push) ChangeView(-1, -1, 0);
+  zoomer_->SetZoomFactor(0, zoom);
+  double zw = 0, zh = 0;
+  zoomer_->GetZoomedExts(&zw, &zh);
+  if (displayList_ != nullptr) paintBox_->viewport()->update();
+  const QWidget* view = paintBox_->viewport();
+  const double cw = view->width(), ch = view->height();
+  int32_t h = 0, v = 0;
+  if (centre == nullptr) {
+    h = static_cast<int32_t>((zw - cw) * 0.5 + kScrollMargin);
+    v = static_cast<int32_t>((zh - ch) * 0.5 + kScrollMargin);
+  } else {
+    const double px = centre->x * zoom, py = centre->y * zoom;
+    h = static_cast<int32_t>(px - cw * 0.5) + kScrollMargin;
+    v = static_cast<int32_t>((zh - py) - ch * 0.5) + kScrollMargin;
+  }
+  SetScroll(static_cast<int32_t>(zw) + kRangeExtra, static_cast<int32_t>(zh) + kRangeExtra, h, v);
+  AfterZoomChange();
+}
+
+void TBaseImageForm::ZoomPrevious() {
+  ORTIVEX_ASSERT(numViews_ != 0);
+  if (numViews_ == 0) return;
+  const TViewSettings view = views_[--numViews_];
+  ZoomAt(0, false, nullptr, view.zoom);
+  paintBox_->horizontalScrollBar()->setValue(view.h);
+  paintBox_->verticalScrollBar()->setValue(view.v);
+  InvalidateCmdStates(true);
+  paintBox_->viewport()->repaint();
+}
+
+void TBaseImageForm::UpdateScrollRanges() {
+  ChangeView(-1, -1, 0);
+  const QWidget* view = paintBox_->viewport();
+  const int32_t cw = view->width(), ch = view->height();
+  if (zoomer_->CalcZoomFit(cw - kFitMargin, ch - kFitMargin) != kOk) {
+    ZoomPrevious();
+    return;
+  }
+  double zw = 0, zh = 0;
+  zoomer_->GetZoomedExts(&zw, &zh);
+  const int32_t rangeH = static_cast<int32_t>(zw) + kRangeExtra, rangeV = static_cast<int32_t>(zh) + kRangeExtra;
+  SetScroll(rangeH, rangeV, (rangeH - cw) / 2, (rangeV - ch) / 2);
+  AfterZoomChange();
+}
+
+void TBaseImageForm::ZoomToRect(double x1, double y1, double x2, double y2) {
+  auto fitter = TOwnedPtr<Pictal::IGfxZoomerImp>(new (std::nothrow) Pictal::IGfxZoomerImp());
+  if (!fitter) return;
+  fitter->SetBaseExts(std::abs(x2 - x1), std::abs(y2 - y1));
+  fitter->SetMaxZoomedExts(kMaxZoomedExtent, kMaxZoomedExtent);
+  const QWidget* view = paintBox_->viewport();
+  if (fitter->CalcZoomFit(view->width() - kFitMargin, view->height() - kFitMargin) != kOk) return;
+  double factor = 1;
+  fitter->GetZoomFactor(&factor);
+  const T_POINT2D centre{(x1 + x2) / 2, (y1 + y2) / 2};
+  ZoomAt(0, true, &centre, factor);
+}
+
+void TBaseImageForm::DoCmd_ZoomInAt(const T_POINT2D* at) { ZoomAt(0, true, at, ZoomFactor() * kZoomInStep); }
+void TBaseImageForm::DoCmd_ZoomOutAt(const T_POINT2D* at) { ZoomAt(0, true, at, ZoomFactor() * kZoomOutStep); }
+
+void TBaseImageForm::SetToolPreview(const TToolPreviewParms* parms) {
+  previewActive_ = parms != nullptr;
+  preview_ = parms != nullptr ? *parms : TToolPreviewParms{};
+}
+
+void TBaseImageForm::ClearToolPreview() { previewActive_ = false; }
+
+void TBaseImageForm::RebuildDisplayList(int32_t) {}
+
+// The group of an entity is found by the block and op index the draw target wrote into the entity's
+// application data 1 and 2 when it recorded the group.
+void TBaseImageForm::UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode) {
+  if (entity == nullptr || drawing_ == nullptr || drawTarget_ == nullptr || displayList_ == nullptr) return;
+  auto deleteGroup = [&] {
+    uintptr_t block = 0, index = 0;
+    entity->GetAppData(1, &block);
+    entity->GetAppData(2, &index);
+    Vistara::TVistaraOpInfo info{};
+    info.size = sizeof info;
+    info.refs = Vistara::GroupRefsOf(entity);
+    info.block = reinterpret_cast<Vistara::DLBlockHandle>(block);
+    info.opIndex = static_cast<uint32_t>(index);
+    displayList_->DeleteGroup(&info);
+  };
+  switch (mode) {
+  case 0:
+  case 3: drawing_->DisplayEntityTo(entity, drawTarget_); break;
+  case 1:
+    entity->AddRef(); // the group may hold the last reference
+    deleteGroup();
+    drawing_->DisplayEntityTo(entity, drawTarget_);
+    entity->Release();
+    break;
+  case 2:
+  case 4: deleteGroup(); break;
+  default: break;
+  }
+}
+void TBaseImageForm::AfterZoomUpdate() {}
+void TBaseImageForm::LiveMouseCoordsTracking(int32_t, int32_t, const T_POINT3D&, const T_POINT2D&) {}
+void TBaseImageForm::OverlayedDisplay(const T_RECT2D&, const T_RECT2D&) {}
+void TBaseImageForm::SetClock(IClock* clock) {
+  CancelLongPress();
+  clock_ = clock != nullptr ? clock : &SystemClock();
+}
+
+void TBaseImageForm::IsLongPress(std::function<void()> onLongPress) {
+  CancelLongPress();
+  onLongPress_ = std::move(onLongPress);
+  longPressTimer_ = clock_->StartTimer(kLongPressMs, [this] {
+    longPressTimer_ = 0;
+    // Taken out first: the call may arm a new watch.
+    if (auto fire = std::exchange(onLongPress_, nullptr)) fire();
+  });
+}
+
+void TBaseImageForm::CancelLongPress() {
+  if (longPressTimer_ != 0) clock_->CancelTimer(std::exchange(longPressTimer_, 0));
+  onLongPress_ = nullptr;
+}
+
+bool TBaseImageForm::OnLongPress(uint32_t, Qt::KeyboardModifiers, int32_t, int32_t) { return true; }
+
+// -- Frames ---------------------------------------------------------------------------------------------
+
+T_POINT2D TBaseImageForm::ZoomedToDrawing(double x, double y) const {
+  zoomer_->InvertZoomedY(&y);
+  const T_POINT2D zoomed{x, y};
+  T_POINT2D drawing{};
+  zoomer_->CvtZoomedToBase(&zoomed, &drawing);
+  return drawing;
+}
+
+void TBaseImageForm::ClientToImage(int32_t x, int32_t y, T_POINT2D* out) {
+  if (out == nullptr) return;
+  *out = ZoomedToDrawing(static_cast<double>(x) + ScrollH() - kScrollMargin, static_cast<double>(y) + ScrollV() - kScrollMargin);
+}
+
+Gestra::ToolEventCoords TBaseImageForm::CoordsOf(int32_t x, int32_t y) const {
+  Gestra::ToolEventCoords coords{};
+  coords.device = {x + ScrollH() - kScrollMargin, y + ScrollV() - kScrollMargin};
+  coords.logic = ZoomedToDrawing(coords.device.x, coords.device.y);
+  T_POINT2D space = coords.logic;
+  if (transform_ != nullptr) transform_->ApplyRotoTrans(&coords.logic, &space);
+  coords.real = {space.x, space.y, defaultZ_};
+  return coords;
+}
+
+// -- Paint ----------------------------------------------------------------------------------------------
+
+TDisplayListRenderParms TBaseImageForm::PlainRenderParms(int32_t w, int32_t h) const {
+  const double H = ScrollH(), V = ScrollV();
+  TDisplayListRenderParms parms{};
+  parms.originX = kScrollMargin - H;
+  parms.originY = kScrollMargin - V;
+  parms.clip = {H - kScrollMargin, V - kScrollMargin, H + w - (kScrollMargin - kFitMargin),
+                V + h - (kScrollMargin - kFitMargin)};
+  parms.zoom = ZoomFactor();
+  return parms;
+}
+
+void TBaseImageForm::PaintBoxPaint(QPainter& canvas) {
+  const int32_t H = ScrollH(), V = ScrollV();
+  double bw = 0, bh = 0, zw = 0, zh = 0;
+  zoomer_->GetBaseExts(&bw, &bh);
+  zoomer_->GetZoomedExts(&zw, &zh);
+  T_RECT2D drawing{0, 0, bw, bh}, zoomed{0, 0, zw, zh};
+  const int32_t w = paintBox_->viewport()->width(), h = paintBox_->viewport()->height();
+  if (w > 0 && h > 0) {
+    const T_RECT2D window{std::max<double>(H, kScrollMargin) - kScrollMargin,
+                          std::max<double>(V, kScrollMargin) - kScrollMargin,
+                          std::min<double>(H + w, kScrollMargin + zw) - kScrollMargin,
+                          std::min<double>(V + h, kScrollMargin + zh) - kScrollMargin};
+    zoomer_->GetBaseAndZoomedRectWithClip(&window, &drawing, &zoomed);
+  }
+  if (displayList_ == nullptr) return;
+  if (displayList_->CreateBackBuffer(static_cast<uint32_t>(std::max(w, 1)), static_cast<uint32_t>(std::max(h, 1))) !=
+      kOk)
+    return;
+  if (!rasterHidden_ && image_ != nullptr) {
+    const T_IRECT2D source = Truncated(drawing);
+    const T_IRECT2D destination = Truncated(zoomed, kScrollMargin - H, kScrollMargin - V);
+    displayList_->DrawRasterToBackBuffer(image_, &source, &destination);
+  }
+  if (!drawingHidden_) {
+    TDisplayListRenderParms parms = PlainRenderParms(w, h);
+    displayList_->SelectPrimaryDList();
+    displayList_->SetRenderParms(&parms);
+    if (previewActive_) {
+      for (uint32_t n = 1; n <= kSecondaryLists; ++n) {
+        if (displayList_->HasSecondaryDList(n) != kOk) continue;
+        displayList_->SelectSecondaryDList(n);
+        displayList_->SetRenderParms(&parms);
+      }
+      displayList_->SelectPrimaryDList();
+      const double f = parms.zoom;
+      parms.offsetX = preview_.offsetX * f;
+      parms.offsetY = preview_.offsetY * f;
+      parms.interruptible = 1;
+      parms.selectedOnly = 1;
+      parms.previewMode = preview_.mode;
+      parms.a = preview_.a;
+      if (preview_.mode == kPreviewMirror || preview_.mode == kPreviewStretch) parms.b = preview_.b;
+      if (preview_.mode == kPreviewRotate) parms.b = {std::cos(preview_.b.x), std::sin(preview_.b.x)};
+      if (preview_.mode == kPreviewScale) parms.b = {preview_.b.x, 0};
+      if (preview_.mode == kPreviewStretch) parms.c = preview_.c, parms.d = preview_.d;
+      displayList_->SetRenderParms(&parms);
+    }
+  }
+  const T_IPOINT2D at{0, 0};
+  displayList_->PresentBackBuffer(&canvas, &at);
+  OverlayedDisplay(zoomed, drawing);
+}
+
+// Only a window without a display list shows it: the list's white back buffer covers the rest.
+void TBaseImageForm::PaintBoxEraseBkgnd(QPainter& canvas) {
+  const QRect client = paintBox_->viewport()->rect();
+  canvas.fillRect(client, Qt::white);
+  if (displayList_ != nullptr) return;
+  double zw = 0, zh = 0;
+  zoomer_->GetZoomedExts(&zw, &zh);
+  const int32_t H = ScrollH(), V = ScrollV();
+  // The image rectangle in the window, grown by a pixel.
+  const QRect image(QPoint(kScrollMargin - H - 1, kScrollMargin - V - 1),
+                    QPoint(kScrollMargin + static_cast<int>(zw) - H, kScrollMargin + static_cast<int>(zh) - V));
+  canvas.save();
+  canvas.setBackgroundMode(Qt::OpaqueMode);
+  canvas.setBackground(Qt::white);
+  canvas.setBrushOrigin(-(H % 8), -(V % 8));
+  const QBrush hatch(QColor::fromRgb(kHatchGrey), Qt::DiagCrossPattern);
+  const QRect bands[] = {QRect(QPoint(client.left(), client.top()), QPoint(image.left() - 1, client.bottom())),
+                         QRect(QPoint(image.right() + 1, client.top()), QPoint(client.right(), client.bottom())),
+                         QRect(QPoint(image.left(), client.top()), QPoint(image.right(), image.top() - 1)),
+                         QRect(QPoint(image.left(), image.bottom() + 1), QPoint(image.right(), client.bottom()))};
+  for (const QRect& band : bands)
+    if (band.isValid()) canvas.fillRect(band.intersected(client), hatch);
+  canvas.restore();
+}
+
+// -- Input ----------------------------------------------------------------------------------------------
+
+int32_t TBaseImageForm::Send(void* event) {
+  return toolOwner_->RouteEvent(static_cast<Gestra::ToolEventHdr*>(event));
+}
+
+void TBaseImageForm::PaintBoxMouseDown(uint32_t button, Qt::KeyboardModifiers shift, bool doubleClick, int32_t x,
+                                       int32_t y) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    if (QMdiArea* area = sub->mdiArea(); area != nullptr && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
+  }
+  if (!paintBox_->hasFocus()) paintBox_->setFocus(Qt::MouseFocusReason);
+  if (toolOwner_ == nullptr) return;
+  Gestra::ToolEventMouseClick event{};
+  event.hdr = {sizeof event, doubleClick ? Gestra::kToolEventMouseClick : Gestra::kToolEventMouseDown};
+  event.pt = CoordsOf(x, y);
+  event.button = button;
+  SetModifiers(shift, event.shift, event.alt, event.ctrl);
+  event.dblClick = doubleClick ? 1 : 0;
+  if (!doubleClick && button == Gestra::kToolButtonMiddle && !OnLongPress(button, shift, x, y)) return;
+  Send(&event);
+}
+
+void TBaseImageForm::PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+  if (isActiveWindow() && !paintBox_->hasFocus()) paintBox_->setFocus(Qt::MouseFocusReason);
+  Gestra::ToolEventMouseMove event{};
+  event.hdr = {sizeof event, Gestra::kToolEventMouseMove};
+  event.pt = CoordsOf(x, y);
+  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), defaultZ_},
+                          T_POINT2D{event.pt.real.x, event.pt.real.y});
+  if (toolOwner_ == nullptr) return;
+  event.buttons = HeldCode(buttons);
+  SetModifiers(shift, event.shift, event.alt, event.ctrl);
+  Send(&event);
+}
+
+void TBaseImageForm::PaintBoxMouseUp(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+  if (toolOwner_ == nullptr) return;
+  Gestra::ToolEventMouseClick event{};
+  event.hdr = {sizeof event, Gestra::kToolEventMouseUp};
+  event.pt = CoordsOf(x, y);
+  event.button = button;
+  SetModifiers(shift, event.shift, event.alt, event.ctrl);
+  Send(&event);
+}
+
+bool TBaseImageForm::PaintBoxKeyDown(uint32_t key, Qt::KeyboardModifiers shift) {
+  if (toolOwner_ == nullptr || !paintBox_->hasFocus()) return false;
+  Gestra::ToolEventKeyDown event{};
+  event.hdr = {sizeof event, Gestra::kToolEventKeyDown};
+  event.key = key;
+  SetModifiers(shift, event.shift, event.alt, event.ctrl);
+  return Send(&event) == kOk;
+}
+
+bool TBaseImageForm::eventFilter(QObject* watched, QEvent* event) {
+  if (destroying_) return TDKGUIMDIChildForm::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+      type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)
+    CancelLongPress();
+  if (watched != paintBox_->viewport()) return TDKGUIMDIChildForm::eventFilter(watched, event);
+  switch (type) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick: {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint p = mouse->position().toPoint();
+    PaintBoxMouseDown(ButtonCode(mouse->button()), mouse->modifiers(), event->type() == QEvent::MouseButtonDblClick,
+                      p.x(), p.y());
+    return true;
+  }
+  case QEvent::MouseMove: {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint p = mouse->position().toPoint();
+    PaintBoxMouseMove(mouse->buttons(), mouse->modifiers(), p.x(), p.y());
+    return true;
+  }
+  case QEvent::MouseButtonRelease: {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint p = mouse->position().toPoint();
+    PaintBoxMouseUp(ButtonCode(mouse->button()), mouse->modifiers(), p.x(), p.y());
+    return true;
+  }
+  case QEvent::Resize: ApplyRanges(); break;
+  default: break;
+  }
+  return TDKGUIMDIChildForm::eventFilter(watched, event);
+}
+
+} // namespace Vantor

@@ -1,0 +1,172 @@
+// The base of both image windows: an MDI child showing one raster image through a scrolling paint box,
+// with a zoomer, a history of the last 200 views, the paint sequence that composes raster, recorded
+// drawing and the tools' preview in the display list's back buffer, and the translation of mouse input
+// on the paint box into tool events for the window's tool owner.
+//
+// Frames: window (paint-box viewport pixels); scroll (window plus the scroll bars' values: the zoomed
+// image's top left corner lies at (8212, 8212)); zoomed (scroll less 8212: what the display list
+// records and what tool events carry as device point); drawing (image pixels, y up); space (drawing
+// through the window's image-to-world transform, or drawing itself).
+//
+// A scroll bar's range is the zoomed extent + 16424, the content extent of the system the windows come
+// from: the QScrollBar maximum is that range less the page (the viewport's size).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "Fundal/FundalTypes.h"
+#include "Gestra/ToolRecords.h"
+#include "imagewindows/IVantorDisplayList.h"
+#include "shell/TDKGUIMDIChildForm.h"
+
+class QPainter;
+
+namespace Gestra {
+class IToolManagerOwner;
+}
+namespace Pictal {
+class IGfxRotoTrans;
+class IGfxZoomer;
+} // namespace Pictal
+namespace Pixora {
+class IRasterImage;
+}
+namespace Planora {
+class ICADDrawing;
+class ICADDrawTarget;
+class ICADEntity;
+} // namespace Planora
+
+namespace Vantor {
+
+class IClock;
+class TScrollPaintBox;
+
+inline constexpr int32_t kScrollMargin = 8212;  // 8192 + 20 around the image on every side
+inline constexpr int32_t kRangeExtra = 16424;   // 2 x 8192 + 40
+inline constexpr int32_t kFitMargin = 40;
+inline constexpr uint32_t kViewHistorySize = 200;
+inline constexpr double kMaxZoomedExtent = 500000;
+
+struct TViewSettings {
+  double zoom;
+  int32_t h;
+  int32_t v;
+};
+
+// Set by the tool owners; points in zoomed coordinates.
+struct TToolPreviewParms {
+  double offsetX, offsetY; // multiplied by the zoom at paint time
+  int32_t mode;            // 0 move, kPreview... otherwise
+  Fundal::T_POINT2D a, b, c, d;
+};
+
+class TBaseImageForm : public TDKGUIMDIChildForm {
+public:
+  // Takes over the caller's reference to `image` (may be null).
+  explicit TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent = nullptr);
+  ~TBaseImageForm() override;
+
+  // -- The view --
+  virtual void ClientToImage(int32_t x, int32_t y, Fundal::T_POINT2D* out);
+  virtual void SetToolPreview(const TToolPreviewParms* parms);
+  virtual void ClearToolPreview();
+  virtual void RebuildDisplayList(int32_t mode);
+  virtual void AfterZoomUpdate();
+  virtual void LiveMouseCoordsTracking(int32_t x, int32_t y, const Fundal::T_POINT3D& zoomed,
+                                       const Fundal::T_POINT2D& space);
+  // 0 and 3: the entity is drawn into the display list; 1: its group is replaced; 2 and 4: removed.
+  virtual void UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode);
+  virtual void ZoomAt(int32_t flag, bool push, const Fundal::T_POINT2D* centre, double zoom);
+  virtual void ChangeView(int32_t h, int32_t v, double zoom);
+  virtual void PaintBoxEraseBkgnd(QPainter& canvas);
+  virtual void PaintBoxPaint(QPainter& canvas);
+  virtual void PaintBoxMouseDown(uint32_t button, Qt::KeyboardModifiers shift, bool doubleClick, int32_t x,
+                                 int32_t y);
+  virtual void PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+  virtual void PaintBoxMouseUp(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+  // Sends the key to the tools; answers true when they used it (the key is consumed).
+  virtual bool PaintBoxKeyDown(uint32_t key, Qt::KeyboardModifiers shift);
+  // Arms the long-press watcher: `onLongPress` runs once when 700 ms pass with no key or mouse event
+  // on the paint box (a release included); arming again replaces the watch. The tool owners start a
+  // drag move from it.
+  virtual void IsLongPress(std::function<void()> onLongPress);
+  void CancelLongPress();
+  bool LongPressArmed() const { return longPressTimer_ != 0; }
+  // Tests replace the machine's clock (null: the program's).
+  void SetClock(IClock* clock);
+  // Called while the middle button is held at a press; false keeps the press from the tools.
+  virtual bool OnLongPress(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
+  virtual void OverlayedDisplay(const Fundal::T_RECT2D& zoomed, const Fundal::T_RECT2D& drawing);
+  virtual void DoCmd_ZoomInAt(const Fundal::T_POINT2D* at);
+  virtual void DoCmd_ZoomOutAt(const Fundal::T_POINT2D* at);
+  // Zoom to fit the image with a 40-pixel margin, centred.
+  virtual void UpdateScrollRanges();
+  virtual void ZoomToRect(double x1, double y1, double x2, double y2);
+  virtual void ZoomPrevious();
+
+  // -- What the derived windows set --
+  void SetDisplayList(IVantorDisplayList* list) { displayList_ = list; }
+  void SetDrawing(Planora::ICADDrawing* drawing, Planora::ICADDrawTarget* target) {
+    drawing_ = drawing;
+    drawTarget_ = target;
+  }
+  void SetToolOwner(Gestra::IToolManagerOwner* owner);
+  void SetTransform(Pictal::IGfxRotoTrans* transform);
+  void SetRasterHidden(bool hidden) { rasterHidden_ = hidden; }
+  void SetDrawingHidden(bool hidden) { drawingHidden_ = hidden; }
+  void SetDefaultZ(double z) { defaultZ_ = z; }
+
+  // -- Read access --
+  TScrollPaintBox* PaintBox() const { return paintBox_; }
+  Pictal::IGfxZoomer* Zoomer() const { return zoomer_; }
+  uint32_t NumLastViewSettings() const { return numViews_; }
+  const TViewSettings& ViewAt(uint32_t index) const { return views_[index]; }
+  bool ToolPreviewActive() const { return previewActive_; }
+  const TToolPreviewParms& ToolPreview() const { return preview_; }
+  int32_t ScrollH() const;
+  int32_t ScrollV() const;
+  double ZoomFactor() const;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool Destroying() const { return destroying_; }
+
+private:
+  void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);
+  void ApplyRanges();
+  void AfterZoomChange();
+  Fundal::T_POINT2D ZoomedToDrawing(double x, double y) const;
+  // A window point as tool events carry it: zoomed device point, drawing point, space point with z.
+  Gestra::ToolEventCoords CoordsOf(int32_t x, int32_t y) const;
+  int32_t Send(void* event);
+  TDisplayListRenderParms PlainRenderParms(int32_t w, int32_t h) const;
+
+  Pixora::IRasterImage* image_;
+  uint32_t numViews_ = 0;
+  std::array<TViewSettings, kViewHistorySize> views_{};
+  TScrollPaintBox* paintBox_ = nullptr;
+  Pictal::IGfxZoomer* zoomer_ = nullptr;
+  Pictal::IGfxRotoTrans* transform_ = nullptr;
+  Gestra::IToolManagerOwner* toolOwner_ = nullptr;
+  bool rasterHidden_ = false;
+  bool drawingHidden_ = false;
+  IVantorDisplayList* displayList_ = nullptr; // owned by the derived window
+  Planora::ICADDrawing* drawing_ = nullptr;     // both set and owned by the derived window
+  Planora::ICADDrawTarget* drawTarget_ = nullptr;
+  bool previewActive_ = false;
+  TToolPreviewParms preview_{};
+  double defaultZ_ = 0;
+  int32_t rangeH_ = 0;
+  int32_t rangeV_ = 0;
+  bool shown_ = false;
+  IClock* clock_;
+  uint32_t longPressTimer_ = 0;
+  std::function<void()> onLongPress_;
+  bool destroying_ = false;
+};
+
+} // namespace Vantor
