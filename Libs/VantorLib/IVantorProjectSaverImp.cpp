@@ -79,17 +79,23 @@ class TPrjOut {
   int32_t code_ = kOk;
 };
 
-// fn(record) for the records of a pointer list in order until one answers other than kOk.
-template <class Record, class Fn>
-int32_t ForEachRecord(Contara::IPtrList* list, Fn&& fn) {
+// fn(pointer) for the pointers a pointer list holds, in order, until one answers other than kOk.
+template <class Fn>
+int32_t ForEachPointer(Contara::IPtrList* list, Fn&& fn) {
   if (list == nullptr) return kOk;
   Contara::TPtrListNodeType_Dummy* node = nullptr;
   for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) {
     void* data = nullptr;
     list->GetDataEx(node, &data);
-    if (const int32_t answer = fn(*static_cast<Record*>(data)); answer != kOk) return answer;
+    if (const int32_t answer = fn(data); answer != kOk) return answer;
   }
   return kOk;
+}
+
+// fn(record) for the records of a pointer list in order until one answers other than kOk.
+template <class Record, class Fn>
+int32_t ForEachRecord(Contara::IPtrList* list, Fn&& fn) {
+  return ForEachPointer(list, [&](void* data) { return fn(*static_cast<Record*>(data)); });
 }
 
 template <class Record, class Fn>
@@ -104,10 +110,11 @@ void ForEachRecord(Contara::IRecList* list, Fn&& fn) {
 }
 
 // fn(value) for the 32-bit values a pointer list keeps as pointers (colours, unique identifiers).
+// A value of 0 is a null pointer, so the pointers are never read as records.
 template <class Fn>
 void ForEachValue(Contara::IPtrList* list, Fn&& fn) {
-  ForEachRecord<uint8_t>(list, [&](uint8_t& pointer) {
-    fn(uint32_t(reinterpret_cast<uintptr_t>(&pointer)));
+  ForEachPointer(list, [&](void* pointer) {
+    fn(uint32_t(reinterpret_cast<uintptr_t>(pointer)));
     return kOk;
   });
 }

@@ -83,8 +83,7 @@ IVantorVectorsImp::IVantorVectorsImp() : layers_(IVantorLayersImp::Create(this))
 }
 
 IVantorVectorsImp::~IVantorVectorsImp() {
-  // The clear procedure needs the indexes, which go before the list does.
-  if (records_ != nullptr) records_->Clear(1);
+  ClearRecords();
   if (layers_ != nullptr) layers_->ForgetVectors();
 }
 
@@ -112,7 +111,7 @@ Node* IVantorVectorsImp::NodeAt(uint32_t index) const {
 
 Node* IVantorVectorsImp::LiveNode(VantorVectorRuntimeID_Dymmy id) const {
   const Node* node = reinterpret_cast<const Node*>(id);
-  return id != kNoVectorRuntimeID && liveNodes_.contains(node) ? const_cast<Node*>(node) : nullptr;
+  return id != kNoVectorRuntimeID && liveNodes_.Contains(node) ? const_cast<Node*>(node) : nullptr;
 }
 
 template <class Visit>
@@ -128,9 +127,28 @@ Node* IVantorVectorsImp::Walk(Node* from, uint32_t index, Visit&& visit) const {
 void IVantorVectorsImp::VectorsListClearProc(void* record, Node* node, void* user) {
   auto* self = static_cast<IVantorVectorsImp*>(user);
   auto* vector = static_cast<VS_VANTORVECTOR*>(record);
-  self->codes_.Remove(FieldText(vector->code));
-  self->liveNodes_.erase(node);
+  if (!self->clearingAll_) {
+    self->codes_.Remove(FieldText(vector->code));
+    self->liveNodes_.Erase(node);
+  }
   Free_VS_VANTORVECTOR(vector);
+}
+
+void IVantorVectorsImp::ClearRecords() {
+  if (records_ == nullptr) return;
+  codes_.Clear();
+  liveNodes_.Clear();
+  clearingAll_ = true;
+  records_->Clear(1);
+  clearingAll_ = false;
+}
+
+int32_t IVantorVectorsImp::Reserve(uint32_t more) {
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    liveNodes_.Reserve(more);
+    codes_.Reserve(more);
+    return kOk;
+  });
 }
 
 int32_t IVantorVectorsImp::NeedVectorsList() {
@@ -147,7 +165,7 @@ int32_t IVantorVectorsImp::NeedVectorsList() {
 int32_t IVantorVectorsImp::AppendBlank(Node** node) {
   if (const int32_t answer = NeedVectorsList(); answer != kOk) return answer;
   if (const int32_t answer = records_->Append(nullptr, node); answer != kOk) return answer;
-  const bool listed = Fundal::AnswerOnOutOfMemory(false, [&] { return liveNodes_.insert(*node).second; });
+  const bool listed = Fundal::AnswerOnOutOfMemory(false, [&] { return liveNodes_.Insert(*node); });
   if (!listed) {
     records_->RemoveNode(*node, 0);
     return kOutOfMemory;
@@ -487,7 +505,7 @@ int32_t IVantorVectorsImp::DeleteVectorByRuntimeID(VantorVectorRuntimeID_Dymmy i
 
 int32_t IVantorVectorsImp::Clear() {
   if (Count() == 0) return kOk;
-  records_->Clear(1);
+  ClearRecords();
   SetModified(1);
   return kOk;
 }

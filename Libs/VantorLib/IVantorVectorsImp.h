@@ -9,11 +9,11 @@
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Fundal/TOwnedPtr.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorLib/TPointerSet.h"
 #include "VantorLib/TVectorCodeCounts.h"
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
-#include <unordered_set>
 
 namespace VantorLib {
 
@@ -83,6 +83,9 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   void SetNextUniqueID(uint32_t id) { nextUniqueId_ = id; }
   // Makes the record list when there is none (the counter then starts at 1). kOutOfMemory.
   int32_t NeedVectorsList();
+  // Room in the indexes for `more` further vectors, so that appending a known number of them (a
+  // loaded list) does not rehash. kOutOfMemory with nothing changed.
+  int32_t Reserve(uint32_t more);
   // A new record of `kind` at the end of the list, initialised with the defaults; its runtime
   // identifier is its node; no unique identifier or code yet. kOutOfMemory with nothing added.
   int32_t AppendRecord(const VantorVectorKind& kind, VS_VANTORVECTOR** record, Node** node);
@@ -121,6 +124,8 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   int32_t AppendBlank(Node** node);
   // Removes the record at `node` (freed through the clear procedure).
   int32_t RemoveAt(Node* node);
+  // Frees every record; the indexes are emptied at once rather than record by record.
+  void ClearRecords();
   // Calls visit(record, index) for the records from `from` (the first when null; its index `index`)
   // on until it answers true; answers that node, or null.
   template <class Visit>
@@ -136,7 +141,8 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   Fundal::TOwnedPtr<Contara::IRecList> records_;
   Fundal::TOwnedPtr<IVantorLayersImp> layers_;
   TVectorCodeCounts codes_;
-  std::unordered_set<const Node*> liveNodes_;
+  TPointerSet liveNodes_;
+  bool clearingAll_ = false;  // the clear procedure leaves the (already emptied) indexes alone
 };
 
 }  // namespace VantorLib

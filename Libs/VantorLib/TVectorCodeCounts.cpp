@@ -1,6 +1,7 @@
 #include "VantorLib/TVectorCodeCounts.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace VantorLib {
 
@@ -14,21 +15,28 @@ TVectorCodeCounts::TFolded TVectorCodeCounts::Fold(std::string_view code) noexce
   return folded;
 }
 
+uint32_t TVectorCodeCounts::HashOf(std::string_view folded) noexcept {
+  // The table takes the high bits; the standard hash mixes all of them.
+  return uint32_t(std::hash<std::string_view>()(folded) >> 32);
+}
+
 void TVectorCodeCounts::Add(std::string_view code) {
   if (code.empty()) return;
   const TFolded folded = Fold(code);
-  const auto found = counts_.find(folded.View());
-  if (found != counts_.end())
-    ++found->second;
-  else
-    counts_.emplace(std::string(folded.View()), 1u);
+  const uint32_t hash = HashOf(folded.View());
+  // The key is made before the table changes, so running out of memory leaves it as it was.
+  std::string key(folded.View());
+  TEntry& entry = table_.FindOrAdd(hash, [&](const TEntry& e) { return e.folded == folded.View(); });
+  if (entry.Free()) entry = {hash, 0, std::move(key)};
+  ++entry.count;
 }
 
 void TVectorCodeCounts::Remove(std::string_view code) noexcept {
   if (code.empty()) return;
-  const auto found = counts_.find(Fold(code).View());
-  if (found == counts_.end()) return;
-  if (--found->second == 0) counts_.erase(found);
+  const TFolded folded = Fold(code);
+  TEntry* entry =
+      table_.Find(HashOf(folded.View()), [&](const TEntry& e) { return e.folded == folded.View(); });
+  if (entry != nullptr && --entry->count == 0) table_.Erase(*entry);
 }
 
 void TVectorCodeCounts::Change(std::string_view from, std::string_view to) {
@@ -37,7 +45,16 @@ void TVectorCodeCounts::Change(std::string_view from, std::string_view to) {
 }
 
 bool TVectorCodeCounts::Contains(std::string_view code) const noexcept {
-  return code.size() <= kMaxCodeBytes && counts_.find(Fold(code).View()) != counts_.end();
+  if (code.empty() || code.size() > kMaxCodeBytes) return false;
+  const TFolded folded = Fold(code);
+  return table_.Find(HashOf(folded.View()), [&](const TEntry& e) { return e.folded == folded.View(); }) !=
+         nullptr;
+}
+
+TVectorCodeCounts::TCounts TVectorCodeCounts::Counts() const {
+  TCounts counts;
+  table_.ForEach([&](const TEntry& e) { counts.emplace(e.folded, e.count); });
+  return counts;
 }
 
 }  // namespace VantorLib

@@ -4,14 +4,14 @@
 // codes are not counted; codes are at most kMaxCodeBytes long.
 #pragma once
 
+#include "VantorLib/TOpenTable.h"
 #include "VantorLib/VantorCodes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace VantorLib {
 
@@ -26,15 +26,13 @@ class TVectorCodeCounts {
   // One vector's code changes from `from` to `to`. Throws std::bad_alloc (nothing changed).
   void Change(std::string_view from, std::string_view to);
   bool Contains(std::string_view code) const noexcept;
-  void Clear() noexcept { counts_.clear(); }
+  void Clear() noexcept { table_.Clear(); }
+  // Room for `more` further codes without growing. Throws std::bad_alloc (nothing changed).
+  void Reserve(size_t more) { table_.Reserve(more); }
 
-  struct THash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
-  };
-  using TCounts = std::unordered_map<std::string, uint32_t, THash, std::equal_to<>>;
+  using TCounts = std::map<std::string, uint32_t>;
   // The count of every code in its folded form (ASCII letters lowered), for checks.
-  const TCounts& Counts() const { return counts_; }
+  TCounts Counts() const;
 
  private:
   struct TFolded {
@@ -44,8 +42,16 @@ class TVectorCodeCounts {
   };
   // The first kMaxCodeBytes bytes of `code` with ASCII letters lowered.
   static TFolded Fold(std::string_view code) noexcept;
+  static uint32_t HashOf(std::string_view folded) noexcept;
 
-  TCounts counts_;
+  struct TEntry {
+    uint32_t hash = 0;
+    uint32_t count = 0;  // 0: a free slot
+    std::string folded;
+    bool Free() const noexcept { return count == 0; }
+    uint32_t Hash() const noexcept { return hash; }
+  };
+  TOpenTable<TEntry> table_;
 };
 
 }  // namespace VantorLib

@@ -517,6 +517,11 @@ class TPrjParser {
       return answer;
     IVantorVectorsImp& vectors = *image->vectors;
     if (const int32_t answer = vectors.NeedVectorsList(); answer != kOk) return answer;
+    // Room for the vectors the bytes can hold at all, so that a forged count reserves no more than the
+    // file's own size would.
+    const uint64_t fits = body.left / (kStdHeaderSize + kVectorSizeV1);
+    if (const int32_t answer = vectors.Reserve(uint32_t(std::min<uint64_t>(count, fits))); answer != kOk)
+      return answer;
     vectors.SetNextUniqueID(Fundal::GetLE<uint32_t>(head + 8));
     layout548_ = std::nullopt;
     for (uint32_t i = 0; i < count; ++i) {

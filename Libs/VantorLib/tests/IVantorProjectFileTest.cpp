@@ -222,6 +222,42 @@ TEST(ProjectFileRoundTrip, FullProjectLoadsAndSavesTheSameBytes) {
   EXPECT_TRUE(source.image.vectors->CodeCounts().Contains("hatch"));
 }
 
+// Colours and boundary identifiers are kept as pointer values, so black and identifier 0 are null.
+TEST(ProjectFileRoundTrip, ZeroValuesOfValueListsAreKept) {
+  const auto values = [](Contara::IPtrList& list) {
+    std::vector<uintptr_t> kept;
+    Contara::TPtrListNodeType_Dummy* node = nullptr;
+    for (list.GetFirst(&node); node != nullptr; list.GetNext(node, &node)) {
+      void* data = nullptr;
+      list.GetDataEx(node, &data);
+      kept.push_back(reinterpret_cast<uintptr_t>(data));
+    }
+    return kept;
+  };
+  const auto colours = [&](IVantorProjectImp& project) {
+    VS_CMPIMAGE* rect = nullptr;
+    EXPECT_EQ(project.GetCmpImageRecByID(1, 1, &rect, nullptr), kOk);
+    return rect != nullptr ? values(*rect->bkColors) : std::vector<uintptr_t>{};
+  };
+  const auto boundary = [&](IVantorProjectImp& project) {
+    return values(*VectorsOf(Source(project, 1).image)[16]->hatch.boundary);
+  };
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  VS_CMPIMAGE* rect = nullptr;
+  ASSERT_EQ(project->GetCmpImageRecByID(1, 1, &rect, nullptr), kOk);
+  rect->bkColors->Append(nullptr, nullptr);
+  VectorsOf(Source(*project, 1).image)[16]->hatch.boundary->Append(nullptr, nullptr);
+  ASSERT_EQ(colours(*project).back(), 0u);
+  ASSERT_EQ(boundary(*project), (std::vector<uintptr_t>{2, 5, 9, 0}));
+
+  const Bytes first = Saved(*project, dir);
+  PrjPtr loaded = Loaded(first, dir);
+  EXPECT_EQ(colours(*loaded), colours(*project));
+  EXPECT_EQ(boundary(*loaded), boundary(*project));
+  EXPECT_EQ(Saved(*loaded, dir), first);
+}
+
 // -- Older layouts ---------------------------------------------------------------------------------------
 
 TEST(ProjectFileLoad, FirstVersionFileConvertsItsOlderRecords) {
