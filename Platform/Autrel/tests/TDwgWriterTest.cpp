@@ -9,8 +9,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "Autrel/testing/TDwgCheck.h"
 #include "Autrel/testing/TTempFolder.h"
@@ -24,7 +22,6 @@ namespace {
 using Fundal::kFailed;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
-using Testing::Adopt;
 using Testing::T_POINT3D;
 using Testing::TDocument;
 using Testing::TTempFolder;
@@ -125,15 +122,7 @@ TEST(WriteDwg, FailedWriteKeepsTheOldFile) {
   Testing::AddEveryKind(d);
   TTempFolder folder;
   const std::string old = folder.Write("a.dwg", "the last good copy");
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  const rlimit small{512, limit.rlim_max};
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int32_t answer = d.document->SaveAs(old.c_str(), kACADSaveDWG, kACADRelease2000);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, previous);
-  EXPECT_EQ(answer, kFailed);
+  EXPECT_EQ(Testing::SaveWithTinyFileLimit(d, old, kACADSaveDWG), kFailed);
   EXPECT_EQ(folder.Read("a.dwg"), "the last good copy");
   EXPECT_EQ(folder.FileCount(), 1u);
 }
