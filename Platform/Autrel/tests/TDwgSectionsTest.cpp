@@ -54,7 +54,11 @@ TEST(AppendDwgSections, AreReadByAnIndependentReaderWithEveryCrcChecked) {
   const auto read = Testing::ReadDwgSections(path, &report);
   ASSERT_FALSE(read.empty()) << report;
   const auto locator = [](const TDwgLocator& l) {
-    return "[" + std::to_string(l.offset) + ", " + std::to_string(l.size) + "]";
+    std::string text = "[";
+    text += std::to_string(l.offset);
+    text += ", ";
+    text += std::to_string(l.size);
+    return text + "]";
   };
   const std::pair<std::string, std::string> expected[] = {
       {"version", "\"AC1015\""},
