@@ -5,6 +5,7 @@
 #include "Autrel/IACADModelSpace.h"
 #include "Autrel/IACADTables.h"
 #include "Autrel/TACADObjects.h"
+#include "Autrel/TDwgWriter.h"
 #include "Autrel/TDxfWriter.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/HeldReference.h"
@@ -90,7 +91,11 @@ int32_t IACADDocumentImp::SaveAs(const char* fileName, int32_t format, int32_t v
   if (format != kACADSaveDWG && format != kACADSaveDXF) return kInvalidArg;
   if (version != kACADRelease14 && version != kACADRelease2000) return kInvalidArg;
   if (state_ == nullptr) return kFailed;
-  if (format == kACADSaveDWG) return kNotImplemented;
+  if (format == kACADSaveDWG) {
+    // Release 14's DWG encoding is not written (yet): no file rather than a wrong one.
+    if (version == kACADRelease14) return kNotImplemented;
+    return WriteDwg(state_->drawing, fileName);
+  }
   return WriteDxf(state_->drawing, fileName, version == kACADRelease14 ? "AC1014" : "AC1015");
 }
 

@@ -1,5 +1,6 @@
 #include "Autrel/TACADDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Fundal/ResultCodes.h"
@@ -92,6 +93,32 @@ bool IsValidSymbolName(std::string_view name) {
     if (static_cast<unsigned char>(c) < 32) return false;
     if (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos) return false;
   }
+  return true;
+}
+
+void TACADExtents::Add(const Fundal::T_POINT3D& p, double radius) {
+  min = {std::min(min.x, p.x - radius), std::min(min.y, p.y - radius), std::min(min.z, p.z)};
+  max = {std::max(max.x, p.x + radius), std::max(max.y, p.y + radius), std::max(max.z, p.z)};
+}
+
+TACADExtents ExtentsOf(const TACADDrawing& d) {
+  TACADExtents box;
+  for (const TACADLine& e : d.lines) box.Add(e.first), box.Add(e.second);
+  for (const TACADLine& e : d.constructionLines) box.Add(e.first);
+  for (const TACADPoint& e : d.points) box.Add(e.point);
+  for (const TACADCircle& e : d.circles) box.Add(e.centre, e.radius);
+  for (const TACADArc& e : d.arcs) box.Add(e.centre, e.radius);
+  for (const TACADVertex& e : d.vertices) box.Add(e.point);
+  for (const TACADText& e : d.texts) box.Add(e.insertion), box.Add(e.alignment);
+  for (const TACADHatch& e : d.hatches)
+    for (const TACADHatchPath& path : e.paths)
+      for (const Fundal::T_POINT2D& p : path.points) box.Add({p.x, p.y, 0.0});
+  return box;
+}
+
+bool IsPlanar(const TACADDrawing& d, const TACADPolyline& polyline) {
+  for (uint32_t i = 1; i < polyline.vertexCount; ++i)
+    if (d.vertices[polyline.firstVertex + i].point.z != d.vertices[polyline.firstVertex].point.z) return false;
   return true;
 }
 

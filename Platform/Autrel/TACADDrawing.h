@@ -162,6 +162,19 @@ struct TACADDrawing {
   uint32_t NeedLineType(std::string_view name);
 };
 
+// The box around everything drawn; empty as AutoCAD marks it, minimum 1e20 and maximum -1e20.
+struct TACADExtents {
+  Fundal::T_POINT3D min{1e20, 1e20, 1e20};
+  Fundal::T_POINT3D max{-1e20, -1e20, -1e20};
+
+  void Add(const Fundal::T_POINT3D& p, double radius = 0.0);
+  bool Empty() const { return min.x > max.x; }
+};
+TACADExtents ExtentsOf(const TACADDrawing& drawing);
+
+// True when every vertex of `polyline` has the same z.
+bool IsPlanar(const TACADDrawing& drawing, const TACADPolyline& polyline);
+
 // True when `name` may name a table entry: 1 to 255 bytes, no control characters and none of
 // < > / \ " : ; ? * | = `.
 bool IsValidSymbolName(std::string_view name);

@@ -58,39 +58,6 @@ double Degrees(double angleRad) {
   return degrees >= 360.0 ? 0.0 : degrees;
 }
 
-// The box around everything drawn; empty as AutoCAD marks it, minimum 1e20 and maximum -1e20.
-struct TExtents {
-  T_POINT3D min{1e20, 1e20, 1e20};
-  T_POINT3D max{-1e20, -1e20, -1e20};
-
-  void Add(const T_POINT3D& p, double radius = 0.0) {
-    min = {std::min(min.x, p.x - radius), std::min(min.y, p.y - radius), std::min(min.z, p.z)};
-    max = {std::max(max.x, p.x + radius), std::max(max.y, p.y + radius), std::max(max.z, p.z)};
-  }
-  bool Empty() const { return min.x > max.x; }
-};
-
-TExtents ExtentsOf(const TACADDrawing& d) {
-  TExtents box;
-  for (const TACADLine& e : d.lines) box.Add(e.first), box.Add(e.second);
-  for (const TACADLine& e : d.constructionLines) box.Add(e.first);
-  for (const TACADPoint& e : d.points) box.Add(e.point);
-  for (const TACADCircle& e : d.circles) box.Add(e.centre, e.radius);
-  for (const TACADArc& e : d.arcs) box.Add(e.centre, e.radius);
-  for (const TACADVertex& e : d.vertices) box.Add(e.point);
-  for (const TACADText& e : d.texts) box.Add(e.insertion), box.Add(e.alignment);
-  for (const TACADHatch& e : d.hatches)
-    for (const TACADHatchPath& path : e.paths)
-      for (const Fundal::T_POINT2D& p : path.points) box.Add({p.x, p.y, 0.0});
-  return box;
-}
-
-bool IsPlanar(const TACADDrawing& d, const TACADPolyline& polyline) {
-  for (uint32_t i = 1; i < polyline.vertexCount; ++i)
-    if (d.vertices[polyline.firstVertex + i].point.z != d.vertices[polyline.firstVertex].point.z) return false;
-  return true;
-}
-
 class TDxfWriter {
 public:
   TDxfWriter(const TACADDrawing& drawing, TDxfStream& out, const char* version)
@@ -139,7 +106,7 @@ private:
   TDxfStream& out_;
   const char* version_;
   bool release2000_;
-  TExtents extents_;
+  TACADExtents extents_;
   std::vector<std::string> lineTypeNames_; // converted; empty: not written
   std::vector<std::string> layerNames_;
   std::vector<std::string> styleNames_;

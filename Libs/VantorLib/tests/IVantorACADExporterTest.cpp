@@ -137,12 +137,15 @@ TEST(IVantorACADExporterExport, VersionAndFormat) {
     EXPECT_EQ(ReadDxf(folder.File("v.dxf")).HeaderValue("$ACADVER"), c.acadVersion) << c.version;
   }
   const VectorsPtr vectors = MakeCollection(specs);
+  VantorVectorsExportParms dwg14 = ExportParms(kExportDWG, "R14_", folder.File("a14.dwg"));
+  EXPECT_EQ(vectors->ExportToFile(&dwg14), kNotImplemented);
   VantorVectorsExportParms dwg = ExportParms(kExportDWG, "R2K_", folder.File("a.dwg"));
-  EXPECT_EQ(vectors->ExportToFile(&dwg), kNotImplemented);
+  EXPECT_EQ(vectors->ExportToFile(&dwg), kOk);
+  EXPECT_EQ(folder.Read("a.dwg").substr(0, 6), "AC1015");
   VantorVectorsExportParms unterminated = ExportParms(kExportDXF, "R2K_", folder.File("u.dxf"));
   std::memset(unterminated.fileName, 'x', sizeof unterminated.fileName);
   EXPECT_EQ(vectors->ExportToFile(&unterminated), kInvalidArg);
-  EXPECT_EQ(folder.FileCount(), 1u);
+  EXPECT_EQ(folder.FileCount(), 2u);
 }
 
 TEST(IVantorACADExporterExport, VectorsThatCannotBeConvertedStopTheExport) {

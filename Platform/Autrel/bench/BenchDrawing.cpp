@@ -111,11 +111,11 @@ int32_t AddBenchDrawing(IACADDocument& document, uint32_t count) {
   return answer;
 }
 
-int32_t SaveBenchDrawing(uint32_t count, const char* fileName) {
+int32_t SaveBenchDrawing(uint32_t count, const char* fileName, int32_t format) {
   Fundal::TOwnedPtr<IACADDocumentImp> document(new IACADDocumentImp());
   int32_t answer = document->InitNew(kACADNewDrawing);
   if (answer == kOk) answer = AddBenchDrawing(*document, count);
-  if (answer == kOk) answer = document->SaveAs(fileName, kACADSaveDXF, kACADRelease2000);
+  if (answer == kOk) answer = document->SaveAs(fileName, format, kACADRelease2000);
   return answer;
 }
 

@@ -15,7 +15,8 @@ namespace Autrel::Bench {
 // Fills a document after InitNew. kOk or the first failing operation's code.
 int32_t AddBenchDrawing(IACADDocument& document, uint32_t count);
 
-// A new document with the drawing, saved as release 2000 to `fileName`. kOk or the first failure.
-int32_t SaveBenchDrawing(uint32_t count, const char* fileName);
+// A new document with the drawing, saved as release 2000 to `fileName` in `format` (kACADSaveDXF or
+// kACADSaveDWG). kOk or the first failure.
+int32_t SaveBenchDrawing(uint32_t count, const char* fileName, int32_t format);
 
 } // namespace Autrel::Bench

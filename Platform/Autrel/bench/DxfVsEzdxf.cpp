@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Autrel/IACADDocument.h"
 #include "BenchDrawing.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/TComparison.h"
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
   std::vector<double> oursSeconds;
   for (int i = 0; i < repetitions; ++i) {
     int32_t answer = Fundal::kOk;
-    oursSeconds.push_back(OrtivexBench::Seconds([&] { answer = Autrel::Bench::SaveBenchDrawing(count, ours.c_str()); }));
+    oursSeconds.push_back(OrtivexBench::Seconds(
+        [&] { answer = Autrel::Bench::SaveBenchDrawing(count, ours.c_str(), Autrel::kACADSaveDXF); }));
     if (answer != Fundal::kOk) {
       std::printf("our save failed: %d\n", answer);
       return 1;

@@ -1,5 +1,8 @@
 #include "AutrelFixtures.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace Autrel::Testing {
 
 using Fundal::kOk;
@@ -73,6 +76,18 @@ void AddEveryKind(TDocument& d) {
     const ACADHatchData data{sizeof(ACADHatchData), 1, "SOLID", 0, 1, 0, nullptr, 1, paths};
     EXPECT_EQ(Adopt(hatch)->SetHatchData(&data), kOk);
   }
+}
+
+int32_t SaveWithTinyFileLimit(TDocument& d, const std::string& file, int32_t format) {
+  rlimit limit{};
+  EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{512, limit.rlim_max};
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int32_t answer = d.document->SaveAs(file.c_str(), format, kACADRelease2000);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, previous);
+  return answer;
 }
 
 } // namespace Autrel::Testing

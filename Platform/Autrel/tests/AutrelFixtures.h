@@ -55,4 +55,8 @@ struct TDocument {
 // a solid hatch.
 void AddEveryKind(TDocument& d);
 
+// Saves the drawing as release 2000 in `format` while files may grow to 512 bytes only, so the write
+// fails part way. Answers SaveAs' code.
+int32_t SaveWithTinyFileLimit(TDocument& d, const std::string& file, int32_t format);
+
 } // namespace Autrel::Testing

@@ -106,7 +106,8 @@ TEST(IACADDocumentSaveAs, ArgumentsAnswerTheirCodes) {
       {"Release13", file.c_str(), kACADSaveDXF, 5, kInvalidArg},
       {"Release2004", file.c_str(), kACADSaveDXF, 8, kInvalidArg},
       {"DwgBadVersion", file.c_str(), kACADSaveDWG, 9, kInvalidArg},
-      {"Dwg", file.c_str(), kACADSaveDWG, kACADRelease2000, kNotImplemented},
+      {"DwgRelease14", file.c_str(), kACADSaveDWG, kACADRelease14, kNotImplemented},
+      {"MissingFolderDwg", "/nonexistent-folder/a.dwg", kACADSaveDWG, kACADRelease2000, kFailed},
       {"MissingFolder", "/nonexistent-folder/a.dxf", kACADSaveDXF, kACADRelease2000, kFailed},
   };
   for (const Case& c : cases) EXPECT_EQ(d.document->SaveAs(c.file, c.format, c.version), c.answer) << c.name;

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "Autrel/testing/TDxfGroups.h"
 #include "Autrel/testing/TTempFolder.h"
@@ -322,15 +320,7 @@ TEST(WriteDxf, FailedWriteKeepsTheOldFile) {
   AddEveryKind(d);
   TTempFolder folder;
   const std::string old = folder.Write("a.dxf", "the last good copy");
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  const rlimit small{512, limit.rlim_max};
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int32_t answer = d.document->SaveAs(old.c_str(), kACADSaveDXF, kACADRelease2000);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  signal(SIGXFSZ, previous);
-  EXPECT_EQ(answer, kFailed);
+  EXPECT_EQ(Testing::SaveWithTinyFileLimit(d, old, kACADSaveDXF), kFailed);
   EXPECT_EQ(folder.Read("a.dxf"), "the last good copy");
   EXPECT_EQ(folder.FileCount(), 1u);
 }

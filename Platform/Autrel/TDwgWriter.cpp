@@ -1,0 +1,731 @@
+#include "Autrel/TDwgWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Autrel/ACADStrings.h"
+#include "Autrel/TACADDrawing.h"
+#include "Autrel/TDwgBitStream.h"
+#include "Autrel/TDwgSections.h"
+#include "Fundal/AllocFailure.h"
+#include "Fundal/OutOfMemory.h"
+#include "Fundal/ResultCodes.h"
+#include "Win32/TReplacingFile.h"
+
+namespace Autrel {
+
+namespace {
+
+using Fundal::T_POINT3D;
+
+// Handles of the objects every drawing has; table entries and entities follow.
+enum : uint64_t {
+  kBlockControl = 1,
+  kLayerControl,
+  kStyleControl,
+  kLtypeControl,
+  kViewControl,
+  kUcsControl,
+  kVportControl,
+  kAppidControl,
+  kDimstyleControl,
+  kVxControl,
+  kRootDictionary,
+  kGroupDictionary,
+  kMlineStyleDictionary,
+  kLayoutDictionary,
+  kPlotSettingsDictionary,
+  kPlotStyleDictionary,
+  kNormalPlotStyle,
+  kModelRecord,
+  kPaperRecord,
+  kModelBlock,
+  kModelBlockEnd,
+  kPaperBlock,
+  kPaperBlockEnd,
+  kAcadAppid,
+  kFirstEntryHandle
+};
+
+// Object types with fixed numbers, and the class numbers this writer declares.
+enum : int16_t {
+  kTypeText = 1,
+  kTypeBlock = 4,
+  kTypeEndBlock = 5,
+  kTypeSeqEnd = 6,
+  kTypeVertex2D = 10,
+  kTypeVertex3D = 11,
+  kTypePolyline2D = 15,
+  kTypePolyline3D = 16,
+  kTypeArc = 17,
+  kTypeCircle = 18,
+  kTypeLine = 19,
+  kTypePoint = 27,
+  kTypeXLine = 41,
+  kTypeDictionary = 42,
+  kTypeBlockControl = 48,
+  kTypeBlockHeader = 49,
+  kTypeLayerControl = 50,
+  kTypeLayer = 51,
+  kTypeStyleControl = 52,
+  kTypeStyle = 53,
+  kTypeLtypeControl = 56,
+  kTypeLtype = 57,
+  kTypeViewControl = 60,
+  kTypeUcsControl = 62,
+  kTypeVportControl = 64,
+  kTypeAppidControl = 66,
+  kTypeAppid = 67,
+  kTypeDimstyleControl = 68,
+  kTypeVxControl = 70,
+  kClassDictionaryWithDefault = 500,
+  kClassPlaceholder = 501,
+  kClassHatch = 502,
+};
+
+const TDwgClass kClasses[] = {
+    {kClassDictionaryWithDefault, "ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", false},
+    {kClassPlaceholder, "ACDBPLACEHOLDER", "AcDbPlaceHolder", false},
+    {kClassHatch, "HATCH", "AcDbHatch", true},
+};
+
+// Line weight index of "by layer".
+constexpr uint8_t kLineWeightByLayer = 29;
+// Line-type flags of an entity: by layer, by block, or the handle follows.
+constexpr unsigned kLtypeByLayer = 0, kLtypeByBlock = 1, kLtypeByHandle = 3;
+
+class TDwgWriter {
+public:
+  explicit TDwgWriter(const TACADDrawing& drawing) : d_(drawing) {}
+
+  // The whole file. Throws std::bad_alloc.
+  std::vector<uint8_t> Write();
+
+private:
+  // -- Objects --------------------------------------------------------------------------------------
+  // Type, the place of the bit size, own handle, no extended data.
+  void Begin(int16_t type, uint64_t handle);
+  void BeginObject(int16_t type, uint64_t handle) {
+    Begin(type, handle);
+    s_.BL(0); // reactors
+  }
+  // Mode 0: owned by `owner` (its handle written first in the handle stream); 2: model space.
+  void BeginEntity(int16_t type, uint64_t handle, const TACADAttrs& attrs);
+  // Ends the data before the handles: the bit size is known from here.
+  void StartHandles() { s_.PatchRL(sizeAt_, static_cast<uint32_t>(s_.BitPosition())); }
+  // Owner, no reactors, no extension dictionary.
+  void ObjectHandles(uint64_t owner) {
+    StartHandles();
+    s_.H(TDwgRef::kSoftPointer, owner);
+    s_.H(TDwgRef::kHardOwner, 0);
+  }
+  // The entity's owner (mode 0), no reactors or extension dictionary, its neighbours, layer and line
+  // type.
+  void EntityHandles(uint64_t owner, const TACADAttrs& attrs, uint64_t previous, uint64_t next);
+  void End();
+
+  // -- Skeleton ---------------------------------------------------------------------------------------
+  void AssignHandles();
+  void Controls();
+  void Control(int16_t type, uint64_t handle, uint64_t first, std::size_t count,
+               std::initializer_list<uint64_t> extra = {});
+  void EntryStart(int16_t type, uint64_t handle, std::string_view name);
+  void EntryHandles(uint64_t control) {
+    ObjectHandles(control);
+    s_.H(TDwgRef::kHardPointer, 0); // no external reference
+  }
+  void LineTypes();
+  void Layers();
+  void Styles();
+  void Appid();
+  void BlockRecord(uint64_t handle, const char* name, uint64_t block, uint64_t end, uint64_t first,
+                   uint64_t last);
+  void BlockEnds(uint64_t record, uint64_t block, uint64_t end, const char* name);
+  void Dictionaries();
+  void Dictionary(uint64_t handle, uint64_t owner, std::initializer_list<std::pair<const char*, uint64_t>> items,
+                  int16_t type = kTypeDictionary, uint64_t defaultEntry = 0);
+
+  // -- Entities -----------------------------------------------------------------------------------------
+  void Entities();
+  void WriteEntity(TACADEntityRef entity, uint64_t handle, uint64_t previous, uint64_t next);
+  void Polyline(const TACADPolyline& polyline, uint64_t handle, uint64_t previous, uint64_t next);
+  void Text(const TACADText& text, uint64_t handle, uint64_t previous, uint64_t next);
+  void Hatch(const TACADHatch& hatch);
+  void HatchPath(const TACADHatchPath& path);
+  uint64_t LineTypeHandle(uint32_t index) const;
+  std::string Converted(std::string_view utf8) const;
+
+  const TACADDrawing& d_;
+  std::vector<uint8_t> file_;
+  std::vector<TDwgObjectLocation> map_;
+  TDwgBitStream s_;
+  uint64_t sizeAt_ = 0;
+  uint64_t entityOwner_ = 0; // of the entity being written in mode 0
+
+  std::vector<bool> lineTypeWritten_;
+  uint64_t firstLineType_ = 0, firstLayer_ = 0, firstStyle_ = 0, firstEntity_ = 0, handleSeed_ = 0;
+  std::vector<uint64_t> entityHandles_; // model-space order
+};
+
+std::string TDwgWriter::Converted(std::string_view utf8) const {
+  std::string converted;
+  AppendCodePage1252(utf8, /*caret=*/false, converted);
+  return converted;
+}
+
+// -- Objects ------------------------------------------------------------------------------------------
+
+void TDwgWriter::Begin(int16_t type, uint64_t handle) {
+  s_.Clear();
+  s_.BS(type);
+  sizeAt_ = s_.BitPosition();
+  s_.RL(0);
+  s_.H(0, handle);
+  s_.BS(0); // extended data
+  map_.push_back({handle, static_cast<uint32_t>(file_.size())});
+}
+
+void TDwgWriter::BeginEntity(int16_t type, uint64_t handle, const TACADAttrs& attrs) {
+  Begin(type, handle);
+  s_.B(false); // no graphic
+  s_.BB(entityOwner_ == 0 ? 2 : 0);
+  s_.BL(0);    // reactors
+  s_.B(false); // neighbours written as handles
+  s_.CMC(attrs.color);
+  s_.BD(1.0); // line-type scale
+  const uint32_t lineType = attrs.lineType;
+  unsigned flags = kLtypeByHandle;
+  if (lineType == kNoLineType || lineType == 1 || !lineTypeWritten_[lineType]) flags = kLtypeByLayer;
+  else if (lineType == 0) flags = kLtypeByBlock;
+  s_.BB(flags);
+  s_.BB(0); // plot style by layer
+  s_.BS(0); // visible
+  s_.RC(kLineWeightByLayer);
+}
+
+void TDwgWriter::EntityHandles(uint64_t owner, const TACADAttrs& attrs, uint64_t previous, uint64_t next) {
+  StartHandles();
+  if (owner != 0) s_.H(TDwgRef::kSoftPointer, owner);
+  s_.H(TDwgRef::kHardOwner, 0);
+  s_.H(TDwgRef::kSoftPointer, previous);
+  s_.H(TDwgRef::kSoftPointer, next);
+  s_.H(TDwgRef::kHardPointer, firstLayer_ + attrs.layer);
+  const uint32_t lineType = attrs.lineType;
+  if (lineType != kNoLineType && lineType > 1 && lineTypeWritten_[lineType])
+    s_.H(TDwgRef::kHardPointer, firstLineType_ + lineType);
+}
+
+void TDwgWriter::End() {
+  const std::size_t size = s_.ByteSize();
+  const std::size_t start = file_.size();
+  AppendModularShort(file_, static_cast<uint32_t>(size));
+  file_.insert(file_.end(), s_.Data().begin(), s_.Data().end());
+  const uint16_t crc = DwgCrc(std::span(file_).subspan(start), kDwgCrcSeed);
+  file_.push_back(static_cast<uint8_t>(crc));
+  file_.push_back(static_cast<uint8_t>(crc >> 8));
+}
+
+// -- Skeleton ---------------------------------------------------------------------------------------------
+
+void TDwgWriter::AssignHandles() {
+  lineTypeWritten_.resize(d_.lineTypes.size());
+  for (std::size_t i = 0; i < d_.lineTypes.size(); ++i) lineTypeWritten_[i] = IsValidSymbolName(d_.lineTypes[i].name);
+  firstLineType_ = kFirstEntryHandle;
+  firstLayer_ = firstLineType_ + d_.lineTypes.size();
+  firstStyle_ = firstLayer_ + d_.layers.size();
+  firstEntity_ = firstStyle_ + d_.styles.size();
+  uint64_t next = firstEntity_;
+  entityHandles_.reserve(d_.modelSpace.size());
+  for (const TACADEntityRef& entity : d_.modelSpace) {
+    entityHandles_.push_back(next);
+    next += entity.kind == TACADKind::Polyline ? d_.polylines[entity.index].vertexCount + 2 : 1;
+  }
+  handleSeed_ = next;
+}
+
+uint64_t TDwgWriter::LineTypeHandle(uint32_t index) const {
+  return lineTypeWritten_[index] ? firstLineType_ + index : firstLineType_ + 2; // else CONTINUOUS
+}
+
+void TDwgWriter::Control(int16_t type, uint64_t handle, uint64_t first, std::size_t count,
+                         std::initializer_list<uint64_t> extra) {
+  BeginObject(type, handle);
+  s_.BL(static_cast<int32_t>(count));
+  if (type == kTypeDimstyleControl) s_.RC(0); // no further handles
+  ObjectHandles(0);
+  for (std::size_t i = 0; i < count; ++i) s_.H(TDwgRef::kSoftOwner, first + i);
+  for (uint64_t h : extra) s_.H(TDwgRef::kHardOwner, h);
+  End();
+}
+
+void TDwgWriter::Controls() {
+  Control(kTypeBlockControl, kBlockControl, 0, 0, {kModelRecord, kPaperRecord});
+  Control(kTypeLayerControl, kLayerControl, firstLayer_, d_.layers.size());
+  Control(kTypeStyleControl, kStyleControl, firstStyle_, d_.styles.size());
+  // BYBLOCK and BYLAYER are listed after the entries, not among them.
+  BeginObject(kTypeLtypeControl, kLtypeControl);
+  int32_t listed = 0;
+  for (std::size_t i = 2; i < d_.lineTypes.size(); ++i) listed += lineTypeWritten_[i] ? 1 : 0;
+  s_.BL(listed);
+  ObjectHandles(0);
+  for (std::size_t i = 2; i < d_.lineTypes.size(); ++i)
+    if (lineTypeWritten_[i]) s_.H(TDwgRef::kSoftOwner, firstLineType_ + i);
+  s_.H(TDwgRef::kHardOwner, firstLineType_ + 1);
+  s_.H(TDwgRef::kHardOwner, firstLineType_);
+  End();
+  Control(kTypeViewControl, kViewControl, 0, 0);
+  Control(kTypeUcsControl, kUcsControl, 0, 0);
+  Control(kTypeVportControl, kVportControl, 0, 0);
+  Control(kTypeAppidControl, kAppidControl, kAcadAppid, 1);
+  Control(kTypeDimstyleControl, kDimstyleControl, 0, 0);
+  Control(kTypeVxControl, kVxControl, 0, 0);
+}
+
+void TDwgWriter::EntryStart(int16_t type, uint64_t handle, std::string_view name) {
+  BeginObject(type, handle);
+  s_.TV(name);
+  s_.B(false); // not referenced
+  s_.BS(0);    // no external reference
+  s_.B(false); // not dependent on one
+}
+
+void TDwgWriter::LineTypes() {
+  for (std::size_t i = 0; i < d_.lineTypes.size(); ++i) {
+    if (!lineTypeWritten_[i]) continue;
+    const TACADLineType& type = d_.lineTypes[i];
+    EntryStart(kTypeLtype, firstLineType_ + i, Converted(type.name));
+    s_.TV(Converted(type.description));
+    double length = 0.0;
+    for (const double dash : type.dashes) length += std::fabs(dash);
+    s_.BD(length);
+    s_.RC('A');
+    s_.RC(static_cast<uint8_t>(type.dashes.size()));
+    for (const double dash : type.dashes) {
+      s_.BD(dash);
+      s_.BS(0);  // no shape
+      s_.RD(0);  // offsets
+      s_.RD(0);
+      s_.BD(1);  // scale
+      s_.BD(0);  // rotation
+      s_.BS(0);  // shape flags
+    }
+    for (int k = 0; k < 256; ++k) s_.RC(0); // text area of complex line types
+    EntryHandles(kLtypeControl);
+    for (std::size_t k = 0; k < type.dashes.size(); ++k) s_.H(TDwgRef::kHardPointer, 0);
+    End();
+  }
+}
+
+void TDwgWriter::Layers() {
+  for (std::size_t i = 0; i < d_.layers.size(); ++i) {
+    const TACADLayer& layer = d_.layers[i];
+    EntryStart(kTypeLayer, firstLayer_ + i, Converted(layer.name));
+    // Frozen 1, locked 8, plotted 16, line weight (default) in bits 5-9.
+    const int flags = (layer.flags & 1) | (layer.flags & 4 ? 8 : 0) | (layer.plotted ? 16 : 0) | (31 << 5);
+    s_.BS(static_cast<int16_t>(flags));
+    s_.CMC(layer.color);
+    EntryHandles(kLayerControl);
+    s_.H(TDwgRef::kHardPointer, kNormalPlotStyle);
+    s_.H(TDwgRef::kHardPointer, LineTypeHandle(layer.lineType));
+    End();
+  }
+}
+
+void TDwgWriter::Styles() {
+  for (std::size_t i = 0; i < d_.styles.size(); ++i) {
+    const TACADTextStyle& style = d_.styles[i];
+    EntryStart(kTypeStyle, firstStyle_ + i, Converted(style.name));
+    s_.B(false); // not vertical
+    s_.B(false); // no shape file
+    s_.BD(0);    // no fixed height
+    s_.BD(1);    // width factor
+    s_.BD(0);    // oblique angle
+    s_.RC(0);    // generation
+    s_.BD(2.5);  // last height
+    s_.TV(Converted(style.fontFile));
+    s_.TV("");
+    EntryHandles(kStyleControl);
+    End();
+  }
+}
+
+void TDwgWriter::Appid() {
+  EntryStart(kTypeAppid, kAcadAppid, "ACAD");
+  s_.RC(0);
+  EntryHandles(kAppidControl);
+  End();
+}
+
+void TDwgWriter::BlockRecord(uint64_t handle, const char* name, uint64_t block, uint64_t end, uint64_t first,
+                             uint64_t last) {
+  EntryStart(kTypeBlockHeader, handle, name);
+  s_.B(false); // anonymous
+  s_.B(false); // attributes
+  s_.B(false); // external reference
+  s_.B(false); // overlaid
+  s_.B(false); // loaded external reference
+  s_.BD(0);    // base point
+  s_.BD(0);
+  s_.BD(0);
+  s_.TV("");   // external reference path
+  s_.RC(0);    // no inserts
+  s_.TV("");   // description
+  s_.BL(0);    // no preview
+  EntryHandles(kBlockControl);
+  s_.H(TDwgRef::kHardOwner, block);
+  s_.H(TDwgRef::kSoftPointer, first);
+  s_.H(TDwgRef::kSoftPointer, last);
+  s_.H(TDwgRef::kHardOwner, end);
+  s_.H(TDwgRef::kHardPointer, 0); // layout
+  End();
+}
+
+void TDwgWriter::BlockEnds(uint64_t record, uint64_t block, uint64_t end, const char* name) {
+  const TACADAttrs attrs{};
+  entityOwner_ = record;
+  BeginEntity(kTypeBlock, block, attrs);
+  s_.TV(name);
+  EntityHandles(record, attrs, 0, 0);
+  End();
+  BeginEntity(kTypeEndBlock, end, attrs);
+  EntityHandles(record, attrs, 0, 0);
+  End();
+  entityOwner_ = 0;
+}
+
+void TDwgWriter::Dictionary(uint64_t handle, uint64_t owner,
+                            std::initializer_list<std::pair<const char*, uint64_t>> items, int16_t type,
+                            uint64_t defaultEntry) {
+  BeginObject(type, handle);
+  s_.BL(static_cast<int32_t>(items.size()));
+  s_.BS(1); // cloning: keep existing
+  s_.RC(0); // not a hard owner
+  for (const auto& item : items) s_.TV(item.first);
+  ObjectHandles(owner);
+  for (const auto& item : items) s_.H(TDwgRef::kSoftOwner, item.second);
+  if (defaultEntry != 0) s_.H(TDwgRef::kHardPointer, defaultEntry);
+  End();
+}
+
+void TDwgWriter::Dictionaries() {
+  Dictionary(kRootDictionary, 0,
+             {{"ACAD_GROUP", kGroupDictionary},
+              {"ACAD_LAYOUT", kLayoutDictionary},
+              {"ACAD_MLINESTYLE", kMlineStyleDictionary},
+              {"ACAD_PLOTSETTINGS", kPlotSettingsDictionary},
+              {"ACAD_PLOTSTYLENAME", kPlotStyleDictionary}});
+  Dictionary(kGroupDictionary, kRootDictionary, {});
+  Dictionary(kLayoutDictionary, kRootDictionary, {});
+  Dictionary(kMlineStyleDictionary, kRootDictionary, {});
+  Dictionary(kPlotSettingsDictionary, kRootDictionary, {});
+  Dictionary(kPlotStyleDictionary, kRootDictionary, {{"Normal", kNormalPlotStyle}}, kClassDictionaryWithDefault,
+             kNormalPlotStyle);
+  BeginObject(kClassPlaceholder, kNormalPlotStyle);
+  ObjectHandles(kPlotStyleDictionary);
+  End();
+}
+
+// -- Entities ---------------------------------------------------------------------------------------------
+
+void TDwgWriter::Entities() {
+  const std::size_t count = d_.modelSpace.size();
+  for (std::size_t i = 0; i < count; ++i)
+    WriteEntity(d_.modelSpace[i], entityHandles_[i], i == 0 ? 0 : entityHandles_[i - 1],
+                i + 1 == count ? 0 : entityHandles_[i + 1]);
+}
+
+void TDwgWriter::WriteEntity(TACADEntityRef entity, uint64_t handle, uint64_t previous, uint64_t next) {
+  const auto point = [this](const T_POINT3D& p) {
+    s_.BD(p.x);
+    s_.BD(p.y);
+    s_.BD(p.z);
+  };
+  switch (entity.kind) {
+  case TACADKind::Line: {
+    const TACADLine& e = d_.lines[entity.index];
+    BeginEntity(kTypeLine, handle, e.attrs);
+    const bool flat = e.first.z == 0.0 && e.second.z == 0.0;
+    s_.B(flat);
+    s_.RD(e.first.x);
+    s_.DD(e.second.x, e.first.x);
+    s_.RD(e.first.y);
+    s_.DD(e.second.y, e.first.y);
+    if (!flat) {
+      s_.RD(e.first.z);
+      s_.DD(e.second.z, e.first.z);
+    }
+    s_.BT(0);
+    s_.BE(0, 0, 1);
+    EntityHandles(0, e.attrs, previous, next);
+    break;
+  }
+  case TACADKind::ConstructionLine: {
+    const TACADLine& e = d_.constructionLines[entity.index];
+    BeginEntity(kTypeXLine, handle, e.attrs);
+    point(e.first);
+    point({e.second.x - e.first.x, e.second.y - e.first.y, e.second.z - e.first.z});
+    EntityHandles(0, e.attrs, previous, next);
+    break;
+  }
+  case TACADKind::Point: {
+    const TACADPoint& e = d_.points[entity.index];
+    BeginEntity(kTypePoint, handle, e.attrs);
+    point(e.point);
+    s_.BT(0);
+    s_.BE(0, 0, 1);
+    s_.BD(0); // x-axis angle
+    EntityHandles(0, e.attrs, previous, next);
+    break;
+  }
+  case TACADKind::Circle: {
+    const TACADCircle& e = d_.circles[entity.index];
+    BeginEntity(kTypeCircle, handle, e.attrs);
+    point(e.centre);
+    s_.BD(e.radius);
+    s_.BT(0);
+    s_.BE(0, 0, 1);
+    EntityHandles(0, e.attrs, previous, next);
+    break;
+  }
+  case TACADKind::Arc: {
+    const TACADArc& e = d_.arcs[entity.index];
+    BeginEntity(kTypeArc, handle, e.attrs);
+    point(e.centre);
+    s_.BD(e.radius);
+    s_.BT(0);
+    s_.BE(0, 0, 1);
+    s_.BD(e.startRad);
+    s_.BD(e.endRad);
+    EntityHandles(0, e.attrs, previous, next);
+    break;
+  }
+  case TACADKind::Polyline:
+    Polyline(d_.polylines[entity.index], handle, previous, next);
+    return;
+  case TACADKind::Text:
+    Text(d_.texts[entity.index], handle, previous, next);
+    return;
+  case TACADKind::Hatch: {
+    const TACADHatch& e = d_.hatches[entity.index];
+    BeginEntity(kClassHatch, handle, e.attrs);
+    Hatch(e);
+    EntityHandles(0, e.attrs, previous, next);
+    break;
+  }
+  case TACADKind::Vertex:
+  case TACADKind::SeqEnd:
+    return; // written with their polyline
+  }
+  End();
+}
+
+void TDwgWriter::Polyline(const TACADPolyline& polyline, uint64_t handle, uint64_t previous, uint64_t next) {
+  const bool planar = IsPlanar(d_, polyline);
+  const uint64_t firstVertex = handle + 1;
+  const uint64_t seqEnd = handle + 1 + polyline.vertexCount;
+  const uint64_t lastVertex = polyline.vertexCount == 0 ? 0 : seqEnd - 1;
+  if (planar) {
+    BeginEntity(kTypePolyline2D, handle, polyline.attrs);
+    s_.BS(polyline.closed ? 1 : 0);
+    s_.BS(0); // no curve fit
+    s_.BD(polyline.startWidth);
+    s_.BD(polyline.endWidth);
+    s_.BT(polyline.thickness);
+    s_.BD(polyline.vertexCount == 0 ? 0.0 : d_.vertices[polyline.firstVertex].point.z);
+    s_.BE(0, 0, 1);
+  } else {
+    BeginEntity(kTypePolyline3D, handle, polyline.attrs);
+    s_.RC(0);                           // no spline fit
+    s_.RC(polyline.closed ? 1 : 0);
+  }
+  EntityHandles(0, polyline.attrs, previous, next);
+  s_.H(TDwgRef::kSoftPointer, polyline.vertexCount == 0 ? 0 : firstVertex);
+  s_.H(TDwgRef::kSoftPointer, lastVertex);
+  s_.H(TDwgRef::kHardOwner, seqEnd);
+  End();
+  entityOwner_ = handle;
+  for (uint32_t i = 0; i < polyline.vertexCount; ++i) {
+    const TACADVertex& v = d_.vertices[polyline.firstVertex + i];
+    const uint64_t own = firstVertex + i;
+    BeginEntity(planar ? kTypeVertex2D : kTypeVertex3D, own, v.attrs);
+    s_.RC(planar ? 0 : 32);
+    s_.BD(v.point.x);
+    s_.BD(v.point.y);
+    s_.BD(planar ? 0.0 : v.point.z);
+    if (planar) {
+      s_.BD(polyline.startWidth);
+      s_.BD(polyline.endWidth);
+      s_.BD(0); // bulge
+      s_.BD(0); // tangent direction
+    }
+    EntityHandles(handle, v.attrs, i == 0 ? 0 : own - 1, own + 1);
+    End();
+  }
+  BeginEntity(kTypeSeqEnd, seqEnd, polyline.endAttrs);
+  EntityHandles(handle, polyline.endAttrs, lastVertex, 0);
+  End();
+  entityOwner_ = 0;
+}
+
+void TDwgWriter::Text(const TACADText& text, uint64_t handle, uint64_t previous, uint64_t next) {
+  BeginEntity(kTypeText, handle, text.attrs);
+  const bool aligned = text.horizontalAlignment != 0;
+  // Data flags: each set bit leaves a value out (elevation, alignment point, oblique angle, rotation,
+  // width factor, generation, horizontal and vertical alignment).
+  uint8_t flags = 0x04 | 0x10 | 0x20 | 0x80;
+  if (text.insertion.z == 0.0) flags |= 0x01;
+  if (!aligned) flags |= 0x02 | 0x40;
+  if (text.rotationRad == 0.0) flags |= 0x08;
+  s_.RC(flags);
+  if (!(flags & 0x01)) s_.RD(text.insertion.z);
+  s_.RD(text.insertion.x);
+  s_.RD(text.insertion.y);
+  if (!(flags & 0x02)) {
+    s_.DD(text.alignment.x, text.insertion.x);
+    s_.DD(text.alignment.y, text.insertion.y);
+  }
+  s_.BE(0, 0, 1);
+  s_.BT(0);
+  if (!(flags & 0x08)) s_.RD(text.rotationRad);
+  s_.RD(text.height);
+  s_.TV(Converted(d_.TextOf(text)));
+  if (!(flags & 0x40)) s_.BS(text.horizontalAlignment);
+  EntityHandles(0, text.attrs, previous, next);
+  s_.H(TDwgRef::kHardPointer, firstStyle_ + text.style);
+  End();
+}
+
+void TDwgWriter::HatchPath(const TACADHatchPath& path) {
+  if (path.kind == kACADHatchPathCircle) {
+    // An edge path of one full circle.
+    const Fundal::T_POINT2D& centre = path.points[0];
+    const Fundal::T_POINT2D& rim = path.points[1];
+    s_.BL(1); // external
+    s_.BL(1); // one edge
+    s_.RC(2); // circular arc
+    s_.RD(centre.x);
+    s_.RD(centre.y);
+    s_.BD(std::hypot(rim.x - centre.x, rim.y - centre.y));
+    s_.BD(0.0);
+    s_.BD(2.0 * std::numbers::pi);
+    s_.B(true); // counter-clockwise
+  } else {
+    s_.BL(1 | 2); // external polyline
+    s_.B(false);  // no bulges
+    s_.B(true);   // closed
+    s_.BL(static_cast<int32_t>(path.points.size()));
+    for (const Fundal::T_POINT2D& p : path.points) {
+      s_.RD(p.x);
+      s_.RD(p.y);
+    }
+  }
+  s_.BL(0); // no boundary objects
+}
+
+void TDwgWriter::Hatch(const TACADHatch& hatch) {
+  s_.BD(0.0);     // elevation
+  s_.BD(0.0); // extrusion, written in full
+  s_.BD(0.0);
+  s_.BD(1.0);
+  s_.TV(Converted(hatch.pattern));
+  s_.B(hatch.solid);
+  s_.B(false); // not associative
+  s_.BL(static_cast<int32_t>(hatch.paths.size()));
+  for (const TACADHatchPath& path : hatch.paths) HatchPath(path);
+  s_.BS(0); // style: normal
+  s_.BS(1); // predefined pattern
+  if (!hatch.solid) {
+    s_.BD(hatch.angleRad);
+    s_.BD(hatch.scale);
+    s_.B(false); // not doubled
+    s_.BS(static_cast<int16_t>(hatch.lines.size()));
+    for (const ACADHatchLine& line : hatch.lines) {
+      const TACADHatchLineInDrawing drawn = InDrawing(hatch, line);
+      s_.BD(drawn.angleRad);
+      s_.BD(drawn.base.x);
+      s_.BD(drawn.base.y);
+      s_.BD(drawn.offset.x);
+      s_.BD(drawn.offset.y);
+      s_.BS(static_cast<int16_t>(drawn.dashCount));
+      for (uint32_t k = 0; k < drawn.dashCount; ++k) s_.BD(drawn.dashes[k]);
+    }
+  }
+  s_.BL(0); // no seed points
+}
+
+// -- The file ---------------------------------------------------------------------------------------------
+
+std::vector<uint8_t> TDwgWriter::Write() {
+  AssignHandles();
+  TDwgHeaderVariables v;
+  v.handleSeed = handleSeed_;
+  v.currentLayer = firstLayer_;
+  v.currentStyle = firstStyle_;
+  v.currentLineType = firstLineType_ + 1;
+  v.blockControl = kBlockControl;
+  v.layerControl = kLayerControl;
+  v.styleControl = kStyleControl;
+  v.lineTypeControl = kLtypeControl;
+  v.viewControl = kViewControl;
+  v.ucsControl = kUcsControl;
+  v.viewportControl = kVportControl;
+  v.appIdControl = kAppidControl;
+  v.dimStyleControl = kDimstyleControl;
+  v.viewportEntityControl = kVxControl;
+  v.groupDictionary = kGroupDictionary;
+  v.multiLineStyleDictionary = kMlineStyleDictionary;
+  v.namedObjects = kRootDictionary;
+  v.layoutDictionary = kLayoutDictionary;
+  v.plotSettingsDictionary = kPlotSettingsDictionary;
+  v.plotStyleDictionary = kPlotStyleDictionary;
+  v.paperSpace = kPaperRecord;
+  v.modelSpace = kModelRecord;
+  v.byBlock = firstLineType_;
+  v.byLayer = firstLineType_ + 1;
+  v.continuous = firstLineType_ + 2;
+  const TACADExtents extents = ExtentsOf(d_);
+  v.extentsMin = extents.min;
+  v.extentsMax = extents.max;
+  file_.resize(kDwgFileHeaderSize);
+  const TDwgLocator header = AppendDwgHeaderVariables(file_, v);
+  const TDwgLocator classes = AppendDwgClasses(file_, kClasses);
+  const TDwgLocator preview = AppendDwgEmptyPreview(file_);
+  Controls();
+  LineTypes();
+  Layers();
+  Styles();
+  Appid();
+  const uint64_t first = entityHandles_.empty() ? 0 : entityHandles_.front();
+  const uint64_t last = entityHandles_.empty() ? 0 : entityHandles_.back();
+  BlockRecord(kModelRecord, "*Model_Space", kModelBlock, kModelBlockEnd, first, last);
+  BlockRecord(kPaperRecord, "*Paper_Space", kPaperBlock, kPaperBlockEnd, 0, 0);
+  BlockEnds(kModelRecord, kModelBlock, kModelBlockEnd, "*Model_Space");
+  BlockEnds(kPaperRecord, kPaperBlock, kPaperBlockEnd, "*Paper_Space");
+  Dictionaries();
+  Entities();
+  std::sort(map_.begin(), map_.end(),
+            [](const TDwgObjectLocation& a, const TDwgObjectLocation& b) { return a.handle < b.handle; });
+  const TDwgLocator objectMap = AppendDwgObjectMap(file_, map_);
+  WriteDwgFileHeader(file_, preview.offset, header, classes, objectMap);
+  return std::move(file_);
+}
+
+} // namespace
+
+int32_t WriteDwg(const TACADDrawing& drawing, const char* fileName) {
+  Win32::TReplacingFile file;
+  if (!file.Open(fileName)) return Fundal::kFailed;
+  if (Fundal::AllocationShouldFail()) return Fundal::kOutOfMemory;
+  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory, [&] {
+    const std::vector<uint8_t> bytes = TDwgWriter(drawing).Write();
+    const bool written =
+        file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) && file.Commit();
+    return written ? Fundal::kOk : Fundal::kFailed;
+  });
+}
+
+} // namespace Autrel

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""Reads a DWG file with the independent DWG reader (dwgread/dwgread.mjs on Node.js) and, when given,
+a DXF file with ezdxf, normalises both to one form (tables; entities with type, layer, colour, line
+type, points rounded to 1e-9, angles in degrees, decoded texts, vertices, closed flags, hatch paths and
+pattern lines) and prints it as JSON lines.
+
+  compare_dxf_dwg.py DWG        prints the DWG's normal form; status 1 when the reader reports an error
+  compare_dxf_dwg.py DWG DXF    status 0 only when both files have the same normal form
+"""
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+READER = os.path.join(HERE, "dwgread")
+
+
+def node_binary():
+    # Node 20 from npm where the machine's is older (see scripts/install-deps).
+    local = os.path.join(READER, "node_modules", ".bin", "node")
+    return local if os.path.exists(local) else "node"
+
+
+def r(value):
+    return "%.9f" % (0.0 if abs(value) < 5e-10 else value)
+
+
+def pt(*values):
+    return [r(v) for v in values]
+
+
+def degrees(value):
+    d = math.fmod(value, 360.0)
+    if d < 0:
+        d += 360.0
+    return r(0.0 if abs(d - 360.0) < 1e-9 else d)
+
+
+def unit(x, y, z):
+    length = math.sqrt(x * x + y * y + z * z)
+    return pt(x / length, y / length, z / length)
+
+
+def ltype(name):
+    return (name or "BYLAYER").upper()
+
+
+def decode_text(text):
+    text = re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+    # Surrogate pairs written as two escapes.
+    return text.encode("utf-16", "surrogatepass").decode("utf-16")
+
+
+def decode_carets(text):
+    return re.sub(r"\^(.)", lambda m: "^" if m.group(1) == " " else chr(ord(m.group(1)) - 64), text)
+
+
+# -- DWG ------------------------------------------------------------------------------------------
+
+def read_dwg(path):
+    done = subprocess.run([node_binary(), os.path.join(READER, "dwgread.mjs"), path], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit("reader failed: " + done.stderr[-2000:])
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def dwg_pattern_line(line):
+    return {"angle": degrees(math.degrees(line["angle"])), "base": pt(line["base"]["x"], line["base"]["y"]),
+            "offset": pt(line["offset"]["x"], line["offset"]["y"]), "dashes": [r(d) for d in line["dashLengths"]]}
+
+
+def dwg_path(path):
+    if path["boundaryPathTypeFlag"] & 2:
+        return {"polygon": [pt(v["x"], v["y"]) for v in path["vertices"]], "closed": path["isClosed"]}
+    edges = []
+    for e in path["edges"]:
+        edges.append({"circle": pt(e["center"]["x"], e["center"]["y"], e["radius"]),
+                      "angles": [degrees(math.degrees(e["startAngle"])), degrees(math.degrees(e["endAngle"]))]})
+    return {"edges": edges}
+
+
+def dwg_entity(e, vertices):
+    t = e["type"]
+    out = {"type": t, "layer": e["layer"], "color": e["colorIndex"], "linetype": ltype(e["lineType"])}
+    p = lambda q: pt(q["x"], q["y"], q.get("z", 0.0))
+    if t == "LINE":
+        out.update(start=p(e["startPoint"]), end=p(e["endPoint"]))
+    elif t == "XLINE":
+        d = e["unitDirection"]
+        out.update(start=p(e["firstPoint"]), direction=unit(d["x"], d["y"], d["z"]))
+    elif t == "POINT":
+        out.update(at=p(e["position"]))
+    elif t in ("CIRCLE", "ARC"):
+        out.update(centre=p(e["center"]), radius=r(e["radius"]))
+        if t == "ARC":
+            out.update(angles=[degrees(math.degrees(e["startAngle"])), degrees(math.degrees(e["endAngle"]))])
+    elif t == "POLYLINE2D":
+        own = vertices.get(e["handle"], [])
+        out.update(closed=bool(e["flag"] & 1), elevation=r(e["elevation"]),
+                   vertices=[pt(v["x"], v["y"]) for v in own], widths=pt(e["startWidth"], e["endWidth"]))
+    elif t == "POLYLINE3D":
+        own = vertices.get(e["handle"], [])
+        out.update(closed=bool(e["flag"] & 1), vertices=[p(v) for v in own])
+    elif t == "TEXT":
+        out.update(insert=pt(e["startPoint"]["x"], e["startPoint"]["y"]), height=r(e["textHeight"]),
+                   rotation=degrees(math.degrees(e["rotation"])), text=e["text"], style=e["styleName"],
+                   halign=e["halign"])
+        if e["halign"]:
+            out.update(align=pt(e["endPoint"]["x"], e["endPoint"]["y"]))
+    elif t == "HATCH":
+        out.update(pattern=e["patternName"], solid=bool(e["solidFill"]),
+                   paths=[dwg_path(path) for path in e["boundaryPaths"]])
+        if not e["solidFill"]:
+            out.update(lines=[dwg_pattern_line(line) for line in e["definitionLines"]])
+    return out
+
+
+def dwg_form(data):
+    vertices = {}
+    for v in data.get("vertexObjects", []):
+        vertices.setdefault(v["owner"], []).append(v["point"])
+    return {
+        "layers": sorted([l["name"], l.get("colorIndex"), ltype(l.get("lineType"))] for l in data["LAYER"]),
+        "styles": sorted(s["name"] for s in data["STYLE"]),
+        "linetypes": sorted(l["name"].upper() for l in data["LTYPE"]),
+        "entities": [dwg_entity(e, vertices) for e in data["entities"]],
+    }
+
+
+# -- DXF ------------------------------------------------------------------------------------------
+
+def dxf_pattern_line(line):
+    return {"angle": degrees(line.angle), "base": pt(line.base_point[0], line.base_point[1]),
+            "offset": pt(line.offset[0], line.offset[1]), "dashes": [r(d) for d in line.dash_length_items]}
+
+
+def dxf_path(path):
+    if hasattr(path, "vertices"):
+        return {"polygon": [pt(v[0], v[1]) for v in path.vertices], "closed": int(path.is_closed)}
+    return {"edges": [{"circle": pt(e.center[0], e.center[1], e.radius),
+                       "angles": [degrees(e.start_angle), degrees(e.end_angle)]} for e in path.edges]}
+
+
+def dxf_entity(e):
+    t = e.dxftype()
+    out = {"type": t, "layer": e.dxf.layer, "color": e.dxf.color, "linetype": ltype(e.dxf.get("linetype"))}
+    p = lambda q: pt(q[0], q[1], q[2])
+    if t == "LINE":
+        out.update(start=p(e.dxf.start), end=p(e.dxf.end))
+    elif t == "XLINE":
+        d = e.dxf.unit_vector
+        out.update(start=p(e.dxf.start), direction=unit(d[0], d[1], d[2]))
+    elif t == "POINT":
+        out.update(at=p(e.dxf.location))
+    elif t in ("CIRCLE", "ARC"):
+        out.update(centre=p(e.dxf.center), radius=r(e.dxf.radius))
+        if t == "ARC":
+            out.update(angles=[degrees(e.dxf.start_angle), degrees(e.dxf.end_angle)])
+    elif t == "POLYLINE":
+        points = [v.dxf.location for v in e.vertices]
+        if e.is_3d_polyline:
+            out.update(type="POLYLINE3D", closed=e.is_closed, vertices=[p(q) for q in points])
+        else:
+            out.update(type="POLYLINE2D", closed=e.is_closed, elevation=r(e.dxf.elevation[2]),
+                       vertices=[pt(q[0], q[1]) for q in points],
+                       widths=pt(e.dxf.default_start_width, e.dxf.default_end_width))
+        out = {k: out[k] for k in ["type", "layer", "color", "linetype"] + [k for k in out if k not in
+               ("type", "layer", "color", "linetype")]}
+    elif t == "TEXT":
+        out.update(insert=pt(e.dxf.insert[0], e.dxf.insert[1]), height=r(e.dxf.height),
+                   rotation=degrees(e.dxf.rotation), text=decode_text(decode_carets(e.dxf.text)),
+                   style=e.dxf.style, halign=e.dxf.halign)
+        if e.dxf.halign:
+            out.update(align=pt(e.dxf.align_point[0], e.dxf.align_point[1]))
+    elif t == "HATCH":
+        out.update(pattern=e.dxf.pattern_name, solid=bool(e.dxf.solid_fill),
+                   paths=[dxf_path(path) for path in e.paths])
+        if not e.dxf.solid_fill:
+            out.update(lines=[dxf_pattern_line(line) for line in e.pattern.lines])
+    return out
+
+
+def dxf_form(path):
+    import ezdxf
+    doc = ezdxf.readfile(path)
+    # ezdxf adds the layer "Defpoints" to every document it loads; only a written one counts.
+    written = b"Defpoints" in open(path, "rb").read()
+    return {
+        "layers": sorted([l.dxf.name, l.dxf.color, ltype(l.dxf.linetype)] for l in doc.layers
+                         if written or l.dxf.name != "Defpoints"),
+        "styles": sorted(s.dxf.name for s in doc.styles),
+        "linetypes": sorted(l.dxf.name.upper() for l in doc.linetypes),
+        "entities": [dxf_entity(e) for e in doc.modelspace()],
+    }
+
+
+def lines(form):
+    out = ["%s\t%s" % (k, json.dumps(form[k], ensure_ascii=False)) for k in ("layers", "styles", "linetypes")]
+    out += ["entity\t%s" % json.dumps(e, ensure_ascii=False) for e in form["entities"]]
+    return out
+
+
+def main(args):
+    data = read_dwg(args[0])
+    print("error\t%d" % data["error"])
+    print("unknown\t%d" % data.get("unknownEntityCount", -1))
+    if data["error"] != 0 or "entities" not in data:
+        return 1
+    ours = lines(dwg_form(data))
+    if len(args) == 1:
+        print("\n".join(ours))
+        print("header\t%s" % json.dumps({k: data["header"].get(k) for k in ("EXTMIN", "EXTMAX", "HANDSEED", "CLAYER")},
+                                        default=str))
+        return 0
+    theirs = lines(dxf_form(args[1]))
+    if ours == theirs:
+        print("equal\t%d entities" % (len(ours) - 3))
+        return 0
+    for a, b in zip(ours, theirs):
+        if a != b:
+            print("dwg\t" + a)
+            print("dxf\t" + b)
+    if len(ours) != len(theirs):
+        print("lengths\t%d %d" % (len(ours), len(theirs)))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

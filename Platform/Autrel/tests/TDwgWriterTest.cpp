@@ -1,0 +1,152 @@
+// The DWG files a document saves, read back by an independent DWG reader (a WebAssembly build of a
+// free DWG library, through testing/compare_dxf_dwg.py) and by ezdxf's DWG add-on, and compared with
+// the DXF file of the same drawing as ezdxf reads it.
+#include "Autrel/TDwgWriter.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Autrel/testing/TDwgCheck.h"
+#include "Autrel/testing/TTempFolder.h"
+#include "AutrelFixtures.h"
+#include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
+
+namespace Autrel {
+namespace {
+
+using Fundal::kFailed;
+using Fundal::kOk;
+using Fundal::kOutOfMemory;
+using Testing::T_POINT3D;
+using Testing::TDocument;
+using Testing::TTempFolder;
+
+struct TRun {
+  int status;
+  std::string output;
+};
+
+// The comparison script on `dwg` alone (its normal form) or against `dxf`.
+TRun Compare(const std::string& dwg, const std::string& dxf = "") {
+  std::string command = "/usr/bin/python3 " AUTREL_COMPARE_SCRIPT " '" + dwg + "'";
+  if (!dxf.empty()) command += " '" + dxf + "'";
+  command += " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+  TRun run{-1, ""};
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) run.output += buffer;
+  run.status = pclose(pipe.release());
+  return run;
+}
+
+// Saves the drawing both ways; answers the DWG's path after checking that it reads as the DXF does.
+void ExpectDwgEqualsDxf(TDocument& d, const TTempFolder& folder) {
+  const std::string dwg = folder.File("a.dwg"), dxf = folder.File("a.dxf");
+  ASSERT_EQ(d.document->SaveAs(dwg.c_str(), kACADSaveDWG, kACADRelease2000), kOk);
+  ASSERT_EQ(d.document->SaveAs(dxf.c_str(), kACADSaveDXF, kACADRelease2000), kOk);
+  const TRun run = Compare(dwg, dxf);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("error\t0\nunknown\t0\n"), std::string::npos) << run.output;
+}
+
+TEST(WriteDwg, EmptyDrawingIsReadWithoutErrors) {
+  TDocument d;
+  TTempFolder folder;
+  const std::string dwg = folder.File("empty.dwg");
+  ASSERT_EQ(d.document->SaveAs(dwg.c_str(), kACADSaveDWG, kACADRelease2000), kOk);
+  const TRun run = Compare(dwg);
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* line : {"error\t0\n", "unknown\t0\n", "layers\t[[\"0\", 7, \"CONTINUOUS\"]]\n",
+                           "styles\t[\"Standard\"]\n", "linetypes\t[\"BYBLOCK\", \"BYLAYER\", \"CONTINUOUS\"]\n"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+  EXPECT_EQ(run.output.find("entity\t"), std::string::npos) << run.output;
+  // The second reader: file header, header variables and classes with every CRC checked.
+  std::string report;
+  const auto sections = Testing::ReadDwgSections(dwg, &report);
+  ASSERT_FALSE(sections.empty()) << report;
+  EXPECT_EQ(sections.at("version"), "\"AC1015\"");
+  EXPECT_EQ(sections.at("$EXTMIN"), "[1e+20, 1e+20, 1e+20]");
+  EXPECT_EQ(sections.at("$EXTMAX"), "[-1e+20, -1e+20, -1e+20]");
+  EXPECT_EQ(sections.at("class502"), "[\"HATCH\", \"AcDbHatch\", \"ObjectDBX Classes\", 1]");
+}
+
+TEST(WriteDwg, EveryKindReadsAsItsDxf) {
+  TDocument d;
+  Testing::AddEveryKind(d);
+  TTempFolder folder;
+  ExpectDwgEqualsDxf(d, folder);
+}
+
+// Seeded entities of every simple kind and long polylines: many object-map pages and handles past
+// two bytes.
+TEST(WriteDwg, ManyEntitiesReadAsTheirDxf) {
+  TDocument d;
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> coordinate(-1e4, 1e4);
+  const auto point = [&] { return T_POINT3D{coordinate(random), coordinate(random), 0.0}; };
+  for (int i = 0; i < 20000; ++i) {
+    const T_POINT3D a = point(), b = point();
+    switch (i % 4) {
+    case 0:
+      ASSERT_EQ(d.modelSpace->AddLine(&a, &b, nullptr), kOk);
+      break;
+    case 1:
+      ASSERT_EQ(d.modelSpace->AddCircle(&a, 1.0 + i % 97, nullptr), kOk);
+      break;
+    case 2:
+      ASSERT_EQ(d.modelSpace->AddArc(&a, 0.5 + i % 13, 0.25 * (i % 7), 1.5 + 0.5 * (i % 5), nullptr), kOk);
+      break;
+    default: {
+      ASSERT_EQ(d.modelSpace->AddPolyline(-1, 0, nullptr), kOk);
+      for (int k = 0; k < 10; ++k) {
+        const T_POINT3D v = point();
+        ASSERT_EQ(d.modelSpace->AddVertex(&v, nullptr), kOk);
+      }
+      ASSERT_EQ(d.modelSpace->AddSeqEnd(nullptr), kOk);
+    }
+    }
+  }
+  TTempFolder folder;
+  ExpectDwgEqualsDxf(d, folder);
+}
+
+// A save that cannot complete leaves the file that was there and no temporary file beside it.
+TEST(WriteDwg, FailedWriteKeepsTheOldFile) {
+  TDocument d;
+  Testing::AddEveryKind(d);
+  TTempFolder folder;
+  const std::string old = folder.Write("a.dwg", "the last good copy");
+  EXPECT_EQ(Testing::SaveWithTinyFileLimit(d, old, kACADSaveDWG), kFailed);
+  EXPECT_EQ(folder.Read("a.dwg"), "the last good copy");
+  EXPECT_EQ(folder.FileCount(), 1u);
+}
+
+TEST(WriteDwg, OutOfMemoryWritesNothing) {
+  TDocument d;
+  Testing::AddEveryKind(d);
+  TTempFolder folder;
+  folder.Write("a.dwg", "old");
+  const std::string file = folder.File("a.dwg");
+  Fundal::FailNthAllocation(1);
+  EXPECT_EQ(d.document->SaveAs(file.c_str(), kACADSaveDWG, kACADRelease2000), kOutOfMemory);
+  Fundal::FailNthAllocation(0);
+  EXPECT_EQ(folder.Read("a.dwg"), "old");
+  Fundal::Testing::ForEveryNewFailure(
+      [&] { return d.document->SaveAs(file.c_str(), kACADSaveDWG, kACADRelease2000); },
+      [&](int32_t answer, uint32_t failing) {
+        if (failing == 0) return;
+        EXPECT_TRUE(answer == kOutOfMemory || answer == kFailed) << failing << " " << answer;
+        EXPECT_EQ(folder.FileCount(), 1u);
+        EXPECT_EQ(folder.Read("a.dwg"), "old");
+      });
+  EXPECT_NE(folder.Read("a.dwg"), "old");
+}
+
+} // namespace
+} // namespace Autrel
