@@ -1,9 +1,7 @@
 // 10^5 visible groups of one segment each, replayed by the window display list into its 1920 x 1080
 // back buffer (GDI pixel rules, one-pixel pen), against the same segments drawn by one
 // QPainter::drawLines batch on a QImage of that size. Prints the medians and the ratio ours/peer.
-#include <algorithm>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include <QGuiApplication>
@@ -11,9 +9,8 @@
 #include <QLine>
 #include <QPainter>
 
-#include "Fundal/TRefPtr.h"
+#include "BenchSegments.h"
 #include "Fundal/testing/TComparison.h"
-#include "imagewindows/IVantorDisplayList.h"
 
 namespace {
 
@@ -22,24 +19,8 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 int Run() {
-  std::mt19937 random(1080);
-  std::uniform_int_distribution<int> xs(0, kWidth - 1), ys(0, kHeight - 1), step(-40, 40);
   std::vector<QLine> lines;
-  auto list = Fundal::TRefPtr<Vantor::IVantorDisplayList>::Adopt(new Vantor::IVantorDisplayList(nullptr, nullptr));
-  for (int g = 0; g < kGroups; ++g) {
-    const int x = xs(random), y = ys(random);
-    const QLine line(x, y, std::clamp(x + step(random), 0, kWidth - 1), std::clamp(y + step(random), 0, kHeight - 1));
-    lines.push_back(line);
-    Vistara::TVistaraOpInfo info{};
-    info.size = sizeof info;
-    list->IDisplayListImp::BeginGroup(&info, 0);
-    list->PenColor(0x0000FF);
-    list->PenUp();
-    list->MoveTo(line.x1(), line.y1());
-    list->PenDown();
-    list->MoveTo(line.x2(), line.y2());
-    list->IDisplayListImp::EndGroup(&info);
-  }
+  auto list = VantorBench::MakeSegmentList(kGroups, kWidth, kHeight, 1080, &lines);
   Vantor::TDisplayListRenderParms parms{};
   parms.clip = {0, 0, kWidth, kHeight};
   parms.zoom = 1;

@@ -166,7 +166,7 @@ void TBaseImageForm::ChangeView(int32_t h, int32_t v, double zoom) {
 
 void TBaseImageForm::AfterZoomChange() {
   if (displayList_ != nullptr) RebuildDisplayList(0);
-  paintBox_->viewport()->update();
+  paintBox_->Invalidate();
   InvalidateCmdStates(false);
   AfterZoomUpdate();
 }
@@ -177,7 +177,7 @@ void TBaseImageForm::ZoomAt(int32_t, bool push, const T_POINT2D* centre, double 
   zoomer_->SetZoomFactor(0, zoom);
   double zw = 0, zh = 0;
   zoomer_->GetZoomedExts(&zw, &zh);
-  if (displayList_ != nullptr) paintBox_->viewport()->update();
+  if (displayList_ != nullptr) paintBox_->Invalidate();
   const QWidget* view = paintBox_->viewport();
   const double cw = view->width(), ch = view->height();
   int32_t h = 0, v = 0;
@@ -201,7 +201,7 @@ void TBaseImageForm::ZoomPrevious() {
   paintBox_->horizontalScrollBar()->setValue(view.h);
   paintBox_->verticalScrollBar()->setValue(view.v);
   InvalidateCmdStates(true);
-  paintBox_->viewport()->repaint();
+  paintBox_->UpdateNow();
 }
 
 void TBaseImageForm::UpdateScrollRanges() {

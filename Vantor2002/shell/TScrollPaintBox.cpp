@@ -42,23 +42,61 @@ void TScrollPaintBox::WatchScrollBar(QScrollBar& bar) {
   });
 }
 
-void TScrollPaintBox::paintEvent(QPaintEvent* event) {
-  if (destroying_) return QAbstractScrollArea::paintEvent(event);
-  QPainter canvas(viewport());
-  canvas.setFont(font());
-  canvas.setBrush(palette().window());
+void TScrollPaintBox::Invalidate() {
+  composePending_ = true;
+  viewport()->update();
+}
+
+void TScrollPaintBox::UpdateNow() {
+  composePending_ = true;
+  viewport()->repaint();
+}
+
+void TScrollPaintBox::scrollContentsBy(int, int) { Invalidate(); }
+
+// The tools hear each code with no painter open on the front image, so that they can draw into it.
+void TScrollPaintBox::Compose() {
+  QPainter canvas;
+  auto begin = [&] {
+    canvas.begin(&front_);
+    canvas.setFont(font());
+    canvas.setBrush(palette().window());
+  };
   const bool sending = Sending();
   if (sending) {
     Send(Gestra::kToolDocBeforePaint);
     Send(Gestra::kToolDocBeforeErase);
   }
+  begin();
   if (sending && OnEraseBackground)
     OnEraseBackground(*this, canvas);
   else
-    canvas.fillRect(event->rect(), palette().window());
+    canvas.fillRect(front_.rect(), palette().window());
+  canvas.end();
   if (sending) Send(Gestra::kToolDocAfterErase);
-  if (OnPaint) OnPaint(*this, canvas);
+  if (OnPaint) {
+    begin();
+    OnPaint(*this, canvas);
+    canvas.end();
+  }
   if (sending) Send(Gestra::kToolDocAfterPaint);
+}
+
+void TScrollPaintBox::paintEvent(QPaintEvent* event) {
+  if (destroying_) return QAbstractScrollArea::paintEvent(event);
+  const QSize client = viewport()->size();
+  if (front_.size() != client) {
+    front_ = QImage(client, QImage::Format_RGB32);
+    composePending_ = true;
+  }
+  if (front_.isNull()) return; // an empty client, or no memory for its image
+  if (composePending_) {
+    composePending_ = false;
+    Compose();
+  }
+  QPainter screen(viewport());
+  screen.setCompositionMode(QPainter::CompositionMode_Source);
+  screen.drawImage(event->rect(), front_, event->rect());
 }
 
 } // namespace Vantor

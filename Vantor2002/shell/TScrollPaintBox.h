@@ -5,11 +5,21 @@
 // "after erase", then paints and sends "after paint"; a scroll by the user sends "before erase"
 // before the contents move and "after erase" after. Programmatic scrolling sends nothing; nothing is
 // sent once the box or its owner is being destroyed.
+//
+// The box keeps a front image: a client-size RGB32 image that holds what the window shows. The window
+// is composed into it only on request: Invalidate() marks it stale, and the next paint sends "before
+// paint", erases and paints it through the handlers (with their codes) and sends "after paint";
+// UpdateNow() does the same at once. Every paint then only copies the front image onto the screen.
+// Direct drawing (rubber bands, snap marker, labels, handles) goes into FrontImage() and is shown with
+// viewport()->update(rect), which copies without composing, so what the tools drew stays until the
+// next compose, whose 2/3 bracket lets them take it off and draw it again. A new client size or a
+// scroll of the contents marks the image stale.
 #pragma once
 
 #include <functional>
 
 #include <QAbstractScrollArea>
+#include <QImage>
 
 namespace Gestra {
 class IToolManagerOwner;
@@ -36,10 +46,19 @@ public:
   THandler OnPaint;
   THandler OnEraseBackground;
 
+  // The image to draw into directly; client-sized after the first paint.
+  QImage& FrontImage() { return front_; }
+  // Composes the window on the next paint.
+  void Invalidate();
+  // Composes and shows the window at once.
+  void UpdateNow();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
 private:
+  void Compose();
   void Send(uint32_t code);
   bool Sending() const { return sink_ != nullptr && !destroying_; }
   void WatchScrollBar(QScrollBar& bar);
@@ -47,6 +66,8 @@ private:
   Gestra::IToolManagerOwner* sink_;
   bool destroying_ = false;
   bool scrollPending_ = false;
+  bool composePending_ = true;
+  QImage front_;
 };
 
 } // namespace Vantor

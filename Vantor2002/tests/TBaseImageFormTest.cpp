@@ -235,7 +235,7 @@ TEST(BaseImageFormEvents, PaintsAreBracketedAndProgrammaticScrollsSendNothing) {
   TFormRig rig;
   TEventRecorder recorder;
   rig.form->SetToolOwner(&recorder);
-  rig.View()->repaint();
+  rig.form->PaintBox()->UpdateNow();
   const std::vector<uint32_t> codes = recorder.DisplayCodes();
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(codes.front(), Gestra::kToolDocBeforePaint);
@@ -251,7 +251,7 @@ TEST(BaseImageFormPaint, RasterLandsAtTheScrolledCorner) {
   auto list = Fundal::TRefPtr<IVantorDisplayList>::Adopt(new IVantorDisplayList(nullptr, nullptr));
   rig.form->SetDisplayList(list.get());
   rig.form->ZoomAt(0, false, nullptr, 1.0);
-  rig.View()->repaint();
+  rig.form->PaintBox()->UpdateNow();
   const QImage& buffer = list->BackBuffer();
   const int32_t left = 8212 - rig.form->ScrollH(), top = 8212 - rig.form->ScrollV();
   ASSERT_GT(left, 0);
@@ -261,7 +261,7 @@ TEST(BaseImageFormPaint, RasterLandsAtTheScrolledCorner) {
   EXPECT_EQ(buffer.pixel(left - 1, top), 0xFFFFFFFFu);
   EXPECT_EQ(buffer.pixel(left + 400, top + 299), 0xFFFFFFFFu);
   rig.form->SetRasterHidden(true);
-  rig.View()->repaint();
+  rig.form->PaintBox()->UpdateNow();
   EXPECT_EQ(buffer.pixel(left, top), 0xFFFFFFFFu);
   rig.form->SetDisplayList(nullptr);
 }

@@ -1,0 +1,76 @@
+// The two heavy steps of painting an image window: replaying the display list into the back buffer,
+// and painting the visible part of a large raster into it at zooms from 0.05 to 4.
+#include <algorithm>
+#include <cstdint>
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include "BenchSegments.h"
+#include "Fundal/ResultCodes.h"
+#include "Rastrel/ILTRasterImageImp.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+void BM_ReplaySegments(benchmark::State& state) {
+  const int groups = static_cast<int>(state.range(0));
+  auto list = VantorBench::MakeSegmentList(groups, kWidth, kHeight, 1080, nullptr);
+  Vantor::TDisplayListRenderParms parms{};
+  parms.clip = {0, 0, kWidth, kHeight};
+  parms.zoom = 1;
+  for (auto _ : state) {
+    list->CreateBackBuffer(kWidth, kHeight);
+    if (list->SetRenderParms(&parms) < 0) state.SkipWithError("replay refused");
+  }
+  state.SetItemsProcessed(state.iterations() * groups);
+}
+BENCHMARK(BM_ReplaySegments)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A 6000 x 4000 24-bit raster with a cheap non-uniform pattern, made once.
+Pixora::IRasterImage* BigRaster() {
+  static Pixora::IRasterImage* raster = [] {
+    auto* image = new Pixora::ILTRasterImageImp(nullptr);
+    if (image->CreateNew(6000, 4000, 24, nullptr) != Fundal::kOk) return static_cast<Pixora::IRasterImage*>(nullptr);
+    for (uint32_t y = 0; y < 4000; y += 7)
+      for (uint32_t x = 0; x < 6000; x += 5) image->SetPixel(x, y, (x * 2654435761u) ^ (y * 40503u));
+    return static_cast<Pixora::IRasterImage*>(image);
+  }();
+  return raster;
+}
+
+// The window shows the image's top-left corner at zoom/100: the visible source rectangle painted onto
+// the part of the 1920 x 1080 buffer it covers.
+void BM_RasterPaint(benchmark::State& state) {
+  const double zoom = static_cast<double>(state.range(0)) / 100.0;
+  Pixora::IRasterImage* raster = BigRaster();
+  if (raster == nullptr) {
+    state.SkipWithError("no memory for the raster");
+    return;
+  }
+  const int sourceW = std::min(6000, static_cast<int>(kWidth / zoom));
+  const int sourceH = std::min(4000, static_cast<int>(kHeight / zoom));
+  const Fundal::T_IRECT2D source{0, 0, sourceW, sourceH};
+  const Fundal::T_IRECT2D destination{0, 0, static_cast<int>(sourceW * zoom), static_cast<int>(sourceH * zoom)};
+  auto list = Fundal::TRefPtr<Vantor::IVantorDisplayList>::Adopt(new Vantor::IVantorDisplayList(nullptr, nullptr));
+  list->CreateBackBuffer(kWidth, kHeight);
+  for (auto _ : state)
+    if (list->DrawRasterToBackBuffer(raster, &source, &destination) != Fundal::kOk)
+      state.SkipWithError("paint refused");
+  state.SetItemsProcessed(state.iterations() * destination.xMax * destination.yMax);
+}
+BENCHMARK(BM_RasterPaint)->Arg(5)->Arg(25)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The canvas behind the back buffer makes fonts, which need the GUI application.
+int main(int argc, char* argv[]) {
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
