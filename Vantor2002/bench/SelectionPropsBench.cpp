@@ -4,10 +4,10 @@
 // grow with the entity count. After the runs the aggregate/plain-loop ratios (target <= 2) and the
 // page times per size are printed.
 #include <benchmark/benchmark.h>
-
 #include <strings.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,20 +81,33 @@ TLineScene& SceneOf(int64_t count) {
   return *slot;
 }
 
-// Mean seconds per iteration of each benchmark by size, for the closing summary.
-std::map<int64_t, double> aggregateTimes, plainTimes, pageTimes;
+// The thread's processor time: the machine is shared, so wall time would measure the neighbours.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
-void Record(std::map<int64_t, double>& times, const benchmark::State& state, double seconds) {
-  if (state.iterations() > 0) times[state.range(0)] = seconds / static_cast<double>(state.iterations());
+// Seconds per iteration of every repetition of each benchmark by size, for the closing summary.
+using TTimes = std::map<int64_t, std::vector<double>>;
+TTimes aggregateTimes, plainTimes, pageTimes;
+
+void Record(TTimes& times, const benchmark::State& state, double seconds) {
+  if (state.iterations() > 0) times[state.range(0)].push_back(seconds / static_cast<double>(state.iterations()));
+}
+
+double Median(std::vector<double> runs) {
+  std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2), runs.end());
+  return runs[runs.size() / 2];
 }
 
 void BM_SelectionAggregate(benchmark::State& state) {
   TLineScene& scene = SceneOf(state.range(0));
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     Vantor::CollectSelectedEntityProps(scene.block);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += CpuSeconds() - start;
     benchmark::DoNotOptimize(scene.block.props.values[33].equalCount);
   }
   if (scene.block.props.total != static_cast<uint32_t>(state.range(0))) state.SkipWithError("not every line counted");
@@ -108,7 +121,7 @@ void BM_PlainLoop(benchmark::State& state) {
   TLineScene& scene = SceneOf(state.range(0));
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     char firstCode[256] = {}, firstStyle[256] = {};
     uint32_t firstColor = 0, firstLayer = 0;
     int32_t firstWidth = 0;
@@ -148,7 +161,7 @@ void BM_PlainLoop(benchmark::State& state) {
       equal += std::fabs(measure - firstLength) < 1e-5;
       for (int k = 0; k < 8; ++k) equal += std::fabs(coords[k] - firstCoords[k]) < 1e-5;
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += CpuSeconds() - start;
     benchmark::DoNotOptimize(equal);
   }
   Record(plainTimes, state, seconds);
@@ -161,20 +174,20 @@ void BM_VectorsTablePage(benchmark::State& state) {
   const int top = static_cast<int>(state.range(0) / 2);
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     size_t characters = 0;
     for (int row = top; row < top + kPageRows; ++row) {
       for (int column = 0; column < kTableColumns; ++column)
         characters += Vantor::VectorsTableCell(scene.block, column, row).size();
       characters += Vantor::VectorsTableRowSelected(scene.block, row);
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += CpuSeconds() - start;
     benchmark::DoNotOptimize(characters);
   }
   Record(pageTimes, state, seconds);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond); }
+void Sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000)->Repetitions(5)->Unit(benchmark::kMillisecond); }
 
 BENCHMARK(BM_SelectionAggregate)->Apply(Sizes);
 BENCHMARK(BM_PlainLoop)->Apply(Sizes);
@@ -187,12 +200,15 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [count, aggregate] : aggregateTimes)
-    if (const auto plain = plainTimes.find(count); plain != plainTimes.end() && plain->second > 0)
+  std::printf("Medians of the repetitions (thread processor time):\n");
+  for (const auto& [count, runs] : aggregateTimes)
+    if (const auto plain = plainTimes.find(count); plain != plainTimes.end()) {
+      const double ours = Median(runs), loop = Median(plain->second);
       std::printf("aggregate/plain loop at %lld lines: %.3f ms / %.3f ms = %.2f\n", static_cast<long long>(count),
-                  aggregate * 1e3, plain->second * 1e3, aggregate / plain->second);
-  for (const auto& [count, page] : pageTimes)
+                  ours * 1e3, loop * 1e3, ours / loop);
+    }
+  for (const auto& [count, runs] : pageTimes)
     std::printf("entity table page (%d rows) at %lld entities: %.1f us\n", kPageRows, static_cast<long long>(count),
-                page * 1e6);
+                Median(runs) * 1e6);
   return 0;
 }
