@@ -28,6 +28,16 @@ struct TFileDialogAnswer {
   int filterIndex = 1;  // the pair in use when the user confirmed, from 1
 };
 
+// The colour dialog's record, edited in place: an AutoCAD colour index from 1 to 255, 0 by block,
+// 256 by layer, and which choices the dialog offers.
+struct TColorSelRec {
+  int32_t color = 0;
+  uint8_t flags = 0;
+};
+inline constexpr uint8_t kColorSelByLayerOffered = 1u << 0;
+inline constexpr uint8_t kColorSelByBlockOffered = 1u << 1;
+inline constexpr uint8_t kColorSelNoColor = 1u << 2; // the dialog's colour text was left empty
+
 class IDialogService {
 public:
   virtual ~IDialogService() = default;
@@ -47,6 +57,12 @@ public:
   // Opens the local file `path` with the desktop's viewer for its type; false when that failed.
   virtual bool OpenDocument(const std::string& path) = 0;
   virtual void Beep() = 0;
+  // Runs the colour dialog over `choice` and answers its modal result (1 OK). The colour dialog is
+  // not there yet: every service answers Cancel (QDialog::Rejected) with `choice` untouched.
+  virtual int RunColorSelDialog(TColorSelRec& choice) {
+    (void)choice;
+    return 0;
+  }
 };
 
 // The installed service. A call before any is installed is a fault of the program (assertion).

@@ -14,6 +14,7 @@
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/ObjPropsAggregate.h"
 #include "shell/ObjPropsLists.h"
 #include "shell/ObjPropsPainters.h"
@@ -198,6 +199,27 @@ void DrawItem(QComboBox& list, int row, bool selected, const QRect& rect, QPaint
   }
 }
 
+constexpr int kColorSlot = 2;
+
+// The colour row's ellipsis: the colour dialog over the selection's first colour; its choice goes
+// to the toolbar's colour list, chosen there as a user would, which applies it to the selection.
+void ChooseColorInDialog(QWidget& grid, int row) {
+  TMnFormLinkData block;
+  if (!ActiveBlock(block) || SlotOfRow(block.props, row) != kColorSlot) return;
+  const int32_t first = block.props.Integer(kColorSlot);
+  TColorSelRec choice;
+  choice.color = first == -2   ? 0
+                 : first == -1 ? 256
+                               : static_cast<int32_t>(Autrel::FindNearestACADColor(static_cast<uint32_t>(first) & 0xFFFFFF));
+  choice.flags = kColorSelByLayerOffered | kColorSelByBlockOffered;
+  if (Dialogs().RunColorSelDialog(choice) != 1 || (choice.flags & kColorSelNoColor) != 0) return;
+  auto* colors = grid.window()->findChild<QComboBox*>(QStringLiteral("ObjProps_ColorsCB"));
+  if (colors == nullptr || choice.color < 0 || choice.color > 256) return;
+  const int position = choice.color == 256 ? 0 : choice.color == 0 ? 1 : choice.color + 1;
+  colors->setCurrentIndex(position);
+  emit colors->activated(position);
+}
+
 } // namespace
 
 const char* ObjPropGroupCaption(int group) {
@@ -245,6 +267,9 @@ void ConnectPropertyPanel(TQvPropertyGrid& grid) {
   grid.OnDrawItem = [](QComboBox* list, int row, bool selected, const QRect& rect, QPainter* painter, const TQvPGRowRef&,
                        int item) { DrawItem(*list, row, selected, rect, *painter, item); };
   // The panel shows the selection; values change through the toolbars and the windows' commands.
+  grid.OnButtonClick = [&grid](QToolButton*, int row, bool*, const TQvPGRowRef& def, int) {
+    if (def.buttonKind == kPGButtonEllipsis) ChooseColorInDialog(grid, row);
+  };
   grid.OnEditorChange = [](TQvPropertyGrid*, int, const TQvPGEditorDataRes&, const TQvPGRowRef&) {
     QApplication::beep();
     return true;

@@ -1,5 +1,6 @@
 #include "shell/SelectionProps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -78,11 +79,22 @@ uint32_t FillsOf(uint16_t kind, uint32_t appId) {
   }
 }
 
+// Codes and line-style names are bounded (64 and 128 bytes): one buffer, the answered length.
 std::string VectorString(IVantorVector& vector, int32_t (IVantorVector::*get)(char*, uint32_t*)) {
-  char buffer[256] = {};
+  char buffer[256];
   uint32_t length = sizeof buffer;
   if ((vector.*get)(buffer, &length) != kOk) return {};
-  return std::string(buffer, strnlen(buffer, sizeof buffer));
+  return std::string(buffer, std::min<size_t>(length, sizeof buffer - 1));
+}
+
+// A text has no bound: its length first, then the text into a string that long.
+std::string VectorText(IVantorVector& vector) {
+  uint32_t length = 0;
+  if (vector.GetText(nullptr, &length) != kOk) return {};
+  std::string text(length, '\0');
+  if (vector.GetText(text.data(), &length) != kOk) return {};
+  text.resize(std::min<size_t>(length, text.size()));
+  return text;
 }
 
 // Vertex `index`'s photo point into `photoX`, `photoX + 1` and its world point into `worldX`, `worldX + 1`.
@@ -139,7 +151,7 @@ void AddVector(TObjPropsAggregate& a, IVantorVector& vector, uint32_t fills) {
   if ((fills & kFillLength) != 0 && vector.GetLength(&measure) == kOk) a.Add(33, measure);
   if ((fills & kFillArea) != 0 && vector.GetArea(&measure) == kOk) a.Add(34, measure);
   if ((fills & kFillText) != 0) {
-    a.Add(1, VectorString(vector, &IVantorVector::GetText));
+    a.Add(1, VectorText(vector));
     Pictal::GfxDrawTargetText2PFontSettings font{};
     font.size = sizeof font;
     if (vector.GetFontSettings(&font) == kOk) {

@@ -1,12 +1,22 @@
 #include "shell/PropertyPanel.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Autrel/ACADColors.h"
+#include "TScriptedDialogService.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/ObjPropsAggregate.h"
 #include "shell/TMainFormDataLinker.h"
+#include "shell/TQtDialogService.h"
 #include "shell/TQvPropertyGrid.h"
 
 namespace {
@@ -96,6 +106,109 @@ TEST(PropertyGridGetRowDef, RowsComeFromTheActiveWindowsAggregate) {
   EXPECT_EQ(grid.RowDef(2)->value, "1.5000");
   EXPECT_EQ(grid.RowDef(3)->editorKind, kPGEditorLine);
   EXPECT_TRUE(linker.RemoveForm(&window));
+}
+
+// The colour row's ellipsis in a window with the toolbar's colour list: the dialog starts from the
+// selection's first colour with both logical colours offered; its choice is chosen in the list.
+class TColorButtonWindow {
+public:
+  explicit TColorButtonWindow(int32_t firstColor) {
+    colors = new QComboBox(&window);
+    colors->setObjectName(QStringLiteral("ObjProps_ColorsCB"));
+    for (int i = 0; i < 257; ++i) colors->addItem(QString::number(i));
+    colors->setCurrentIndex(5);
+    QObject::connect(colors, &QComboBox::activated, [this](int index) { chosen.push_back(index); });
+    grid = new TQvPropertyGrid(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(colors);
+    layout->addWidget(grid);
+    window.resize(300, 200);
+    EXPECT_TRUE(MainFormDataLinker().AddForm(&imageWindow));
+    TMnFormLinkData block;
+    block.props.Clear();
+    block.props.total = 2;
+    block.props.Add(2, firstColor);
+    block.props.Add(2, int32_t{0x00FF00});
+    block.props.Finish();
+    EXPECT_TRUE(MainFormDataLinker().SetLinkData(&imageWindow, 1, block));
+    EXPECT_TRUE(MainFormDataLinker().SetCurrentBlock(&imageWindow, 1, false));
+    EXPECT_TRUE(MainFormDataLinker().SetActiveForm(&imageWindow, false));
+    ConnectPropertyPanel(*grid);
+    window.show();
+    grid->RefreshContents(true, ObjPropRowCount(block.props));
+    EXPECT_TRUE(grid->ChangeCurrentRow(0, true, false));
+  }
+  ~TColorButtonWindow() { MainFormDataLinker().RemoveForm(&imageWindow); }
+
+  void ClickEllipsis() {
+    auto* button = grid->EditorHost() != nullptr ? grid->EditorHost()->findChild<QToolButton*>() : nullptr;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  QWidget window;
+  QWidget imageWindow;
+  QComboBox* colors = nullptr;
+  TQvPropertyGrid* grid = nullptr;
+  std::vector<int> chosen;
+};
+
+TEST(PropertyGridButtonClick, EllipsisOpensTheColourDialogOverTheFirstColour) {
+  struct TCase {
+    int32_t first;
+    int32_t dialogColor;
+  } const cases[] = {{-1, 256}, {-2, 0}, {0x0000FF, static_cast<int32_t>(Autrel::FindNearestACADColor(0x0000FF))}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.first);
+    TColorButtonWindow w(c.first);
+    VantorTesting::TScriptedDialogService dialogs;
+    TColorSelRec seen;
+    dialogs.ExpectColorSelDialog([&](TColorSelRec& choice) {
+      seen = choice;
+      choice.color = 7;
+      return 0; // cancelled after a change: the record is not used
+    });
+    w.ClickEllipsis();
+    EXPECT_EQ(seen.color, c.dialogColor);
+    EXPECT_EQ(seen.flags, kColorSelByLayerOffered | kColorSelByBlockOffered);
+    EXPECT_EQ(w.colors->currentIndex(), 5);
+    EXPECT_TRUE(w.chosen.empty());
+  }
+}
+
+TEST(PropertyGridButtonClick, AnAcceptedColourIsChosenInTheToolbarsList) {
+  struct TCase {
+    int32_t color;
+    uint8_t flags;
+    int position; // -1: nothing chosen
+  } const cases[] = {{256, 0, 0}, {0, 0, 1}, {7, 0, 8}, {255, 0, 256}, {7, kColorSelNoColor, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.color);
+    TColorButtonWindow w(0x0000FF);
+    VantorTesting::TScriptedDialogService dialogs;
+    dialogs.ExpectColorSelDialog([&](TColorSelRec& choice) {
+      choice.color = c.color;
+      choice.flags |= c.flags;
+      return 1;
+    });
+    w.ClickEllipsis();
+    if (c.position < 0) {
+      EXPECT_EQ(w.colors->currentIndex(), 5);
+      EXPECT_TRUE(w.chosen.empty());
+    } else {
+      EXPECT_EQ(w.colors->currentIndex(), c.position);
+      EXPECT_EQ(w.chosen, std::vector<int>{c.position});
+    }
+  }
+}
+
+// Until the colour dialog exists, the program's service answers Cancel and leaves the record as it was.
+TEST(RunColorSelDialog, TheProgramsServiceAnswersCancelForNow) {
+  TQtDialogService dialogs;
+  TColorSelRec choice{42, kColorSelByLayerOffered};
+  EXPECT_EQ(dialogs.RunColorSelDialog(choice), 0);
+  EXPECT_EQ(choice.color, 42);
+  EXPECT_EQ(choice.flags, kColorSelByLayerOffered);
 }
 
 } // namespace

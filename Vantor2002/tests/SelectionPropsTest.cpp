@@ -147,6 +147,18 @@ TEST(CollectSelectedEntityProps, TextsWithOneFaceGiveTheFirstTextsHeight) {
   EXPECT_EQ(s.block.textString, "Door");
 }
 
+TEST(CollectSelectedEntityProps, ALongTextIsReadWholeAndKeptCut) {
+  TSelection s;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+  IVantorVector& vector = s.Add(VantorLib::kVectorText, Planora::kCADKindText, 5000, {At(0, 0), At(5, 0)});
+  ASSERT_EQ(vector.SetText(text.c_str()), kOk);
+  s.Common();
+  EXPECT_EQ(s.block.props.Text(1), text.substr(0, 255));
+  EXPECT_EQ(s.block.textStringKind, kTextSame);
+  EXPECT_EQ(s.block.textString, text.substr(0, 255));
+}
+
 TEST(TObjPropsAggregateAdd, ValuesAgreeByTheirTypesRule) {
   struct {
     const char* what;

@@ -113,4 +113,13 @@ bool TScriptedDialogService::OpenDocument(const std::string& path) {
 
 void TScriptedDialogService::Beep() { Take(Call("Beep")); }
 
+void TScriptedDialogService::ExpectColorSelDialog(std::function<int(Vantor::TColorSelRec&)> answer) {
+  Expect("RunColorSelDialog").colorAnswer = std::move(answer);
+}
+
+int TScriptedDialogService::RunColorSelDialog(Vantor::TColorSelRec& choice) {
+  const TExpectation* expected = Take(Call("RunColorSelDialog"));
+  return expected != nullptr && expected->colorAnswer ? expected->colorAnswer(choice) : QDialog::Rejected;
+}
+
 } // namespace VantorTesting

@@ -16,7 +16,8 @@
 namespace VantorTesting {
 
 struct TDialogCall {
-  std::string kind; // "MessageBox", "GetOpenFileName", "GetSaveFileName", "RunModal", "OpenDocument", "Beep"
+  std::string kind; // "MessageBox", "GetOpenFileName", "GetSaveFileName", "RunModal", "OpenDocument", "Beep",
+                   // "RunColorSelDialog"
   std::string text; // the box text, the request's file name or the document's path
   std::string caption;
   uint32_t type = 0;                   // the box type
@@ -36,6 +37,8 @@ public:
   void ExpectSaveFileName(const Vantor::TFileDialogAnswer& answer);
   // `answer` sees the dialog (it may fill it) and gives the result.
   void ExpectRunModal(std::function<int(QDialog&)> answer);
+  // `answer` sees the colour record (it may change it) and gives the result.
+  void ExpectColorSelDialog(std::function<int(Vantor::TColorSelRec&)> answer);
   void ExpectOpenDocument(bool opened);
   void ExpectBeep();
   // Also writes every message box's text to stderr (death tests match on it).
@@ -49,6 +52,7 @@ public:
   int RunModal(QDialog& dialog) override;
   bool OpenDocument(const std::string& path) override;
   void Beep() override;
+  int RunColorSelDialog(Vantor::TColorSelRec& choice) override;
 
 private:
   struct TExpectation {
@@ -56,6 +60,7 @@ private:
     int32_t boxAnswer = 0;
     Vantor::TFileDialogAnswer fileAnswer;
     std::function<int(QDialog&)> modalAnswer;
+    std::function<int(Vantor::TColorSelRec&)> colorAnswer;
     bool opened = false;
   };
 
