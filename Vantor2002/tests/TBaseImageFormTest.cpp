@@ -13,12 +13,12 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Gestra/IToolManagerOwner.h"
 #include "Gestra/ToolRecords.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "shell/TScrollPaintBox.h"
+#include "TQuietToolOwner.h"
 
 namespace Vantor {
 namespace {
@@ -27,7 +27,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 
 // Keeps every event the window sends, as bytes.
-class TEventRecorder : public Gestra::IToolManagerOwner {
+class TEventRecorder : public TQuietToolOwner {
 public:
   std::vector<std::vector<uint8_t>> events;
   int32_t answer = 1;
@@ -56,17 +56,6 @@ public:
         codes.push_back(reinterpret_cast<const Gestra::ToolEventDocDisplay*>(e.data())->code);
     return codes;
   }
-  int32_t InitTools() override { return 0; }
-  int32_t DoneTools() override { return 0; }
-  int32_t SelectToolByName(const char*) override { return 0; }
-  int32_t HandleMgrRequest(Gestra::IToolManager*, Gestra::ToolMgrRequestHdr*) override { return 0; }
-  int32_t HandleToolNotification(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolNotificationHdr*) override {
-    return 0;
-  }
-  int32_t HandleDrawRequest(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolDrawRequestHdr*) override { return 0; }
-  int32_t HandleToolQuery(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolQueryHdr*) override { return 0; }
-  int32_t GetToolManager(Gestra::IToolManager** out) override { return *out = nullptr, 0; }
-  int32_t GetOwnerFlag(int32_t* out) override { return *out = 0, 0; }
 };
 
 // A base window whose middle-button answer and rebuilds the tests set and count.

@@ -10,13 +10,13 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
-#include "Gestra/IToolManagerOwner.h"
+#include "TQuietToolOwner.h"
 
 namespace Vantor {
 namespace {
 
 // Records the display codes it receives and, into the same log, what the box's handlers do.
-class TDisplayRecorder : public Gestra::IToolManagerOwner {
+class TDisplayRecorder : public TQuietToolOwner {
 public:
   std::vector<std::string> log;
 
@@ -26,17 +26,6 @@ public:
     log.push_back(std::to_string(reinterpret_cast<Gestra::ToolEventDocDisplay*>(event)->code));
     return 0;
   }
-  int32_t InitTools() override { return 0; }
-  int32_t DoneTools() override { return 0; }
-  int32_t SelectToolByName(const char*) override { return 0; }
-  int32_t HandleMgrRequest(Gestra::IToolManager*, Gestra::ToolMgrRequestHdr*) override { return 0; }
-  int32_t HandleToolNotification(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolNotificationHdr*) override {
-    return 0;
-  }
-  int32_t HandleDrawRequest(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolDrawRequestHdr*) override { return 0; }
-  int32_t HandleToolQuery(Gestra::IToolManager*, Gestra::ITool*, Gestra::ToolQueryHdr*) override { return 0; }
-  int32_t GetToolManager(Gestra::IToolManager** out) override { return *out = nullptr, 0; }
-  int32_t GetOwnerFlag(int32_t* out) override { return *out = 0, 0; }
 };
 
 struct TBoxRig {
