@@ -8,7 +8,7 @@ namespace Toolra {
 namespace {
 
 // One piece of a parsed format: literal text (percent signs already single), or one conversion
-// specification with the kind it reads.
+// directive with the kind it reads.
 struct TFormatPiece {
   std::string_view text;
   bool isConversion = false;
@@ -46,7 +46,7 @@ std::optional<TFormatArgKind> ConversionKind(char conversion, int longs, std::st
   }
 }
 
-// Reads the specification starting at the '%' at `at`; false when it is not one we format.
+// Reads the conversion directive starting at the '%' at `at`; false when it is not one we format.
 bool ParseConversion(std::string_view format, std::size_t& at, TFormatPiece& piece) {
   const std::size_t start = at++;
   const std::size_t flagsStart = at;
@@ -111,8 +111,8 @@ void AppendNumberText(std::string& out, auto value) {
 
 } // namespace
 
-// Formats one argument with its own specification; the value is handed to snprintf as exactly the
-// type the specification names, so no conversion ever reads a different type.
+// Formats one argument with its own conversion directive; the value is handed to snprintf as exactly the
+// type the directive names, so no conversion ever reads a different type.
 class TFormatWriter {
 public:
   static void Append(std::string& out, const TFormatPiece& piece, const TFormatArg& arg) {
