@@ -69,7 +69,6 @@ constexpr int kWheelStep = 120;
 constexpr uint32_t kBlinkMs = 200;
 constexpr uint16_t kCmdDelete = 206, kCmdZoomFit = 403, kCmdFocusCommandLine = 1309;
 constexpr uint32_t kEntityPoint = Planora::kCADKindPoint, kEntityLine = Planora::kCADKindLine;
-constexpr double kZoomInStep = 1.2, kZoomOutStep = 0.8;
 
 // Message ids of the window's texts.
 constexpr uint32_t kMsgNoScale = 507, kMsgImageUnit = 600, kMsgDegrees = 601, kMsgGrads = 602,
