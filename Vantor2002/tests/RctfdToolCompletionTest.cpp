@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -603,6 +604,19 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
   }
 }
 
+TEST(ToolActionDone, KnownMeasureWithoutTransformProposesNoLength) {
+  TWindowRig rig(false);
+  TScriptedDialogService service;
+  service.ExpectDialogOfClass("QDialog", [](QDialog& dialog) {
+    EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 0);
+    Click(dialog, "CancelButton");
+  });
+  EXPECT_EQ(Done(rig, "_add_k_measure", ToolNotifyTwoPoints{{}, At(10, 10), At(25, 30)}), kOk);
+  uint32_t count = 0;
+  rig.Image().GetKnownMeasureCount(&count);
+  EXPECT_EQ(count, 0u);
+}
+
 TEST(ToolActionDone, ComputedMeasureInTheWorldWhenGeoreferencedElseInPixels) {
   for (const bool georeferenced : {true, false}) {
     SCOPED_TRACE(georeferenced);
@@ -716,6 +730,9 @@ TEST(SelectPickFeedback, LongPressOnTheSelectionStartsAMoveWithThePress) {
   Gestra::ToolEventMouseClick press = MouseClick(Gestra::kToolEventMouseDown, 20, 11, false);
   ASSERT_EQ(Pick(rig, tool.get(), press), kOk);
   ASSERT_FALSE(rig.form->LongPressArmed()) << "a press that selects is no move";
+  Gestra::ToolEventMouseClick away = MouseClick(Gestra::kToolEventMouseDown, 200, 200, false);
+  EXPECT_EQ(Pick(rig, tool.get(), away), kNo);
+  EXPECT_FALSE(rig.form->LongPressArmed()) << "a press beside the selection is no move";
   EXPECT_EQ(Pick(rig, tool.get(), press), kNo);
   ASSERT_TRUE(rig.form->LongPressArmed());
   ASSERT_TRUE(rig.clock.pending);
