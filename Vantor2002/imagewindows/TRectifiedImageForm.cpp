@@ -418,16 +418,21 @@ void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
   });
 }
 
-void TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points, uint32_t n,
-                                    double z, uint32_t color) {
+int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points,
+                                       uint32_t n, double z, uint32_t color) {
+  if (drawing_ == nullptr) return kFailed;
   Planora::ICADEntity* entity = nullptr;
-  if (drawing_->NewEntity(kind, appId, &entity, 0) != kOk || entity == nullptr) return;
+  if (const int32_t code = drawing_->NewEntity(kind, appId, &entity, 0); code != kOk) return code;
+  if (entity == nullptr) return kFailed;
   for (uint32_t i = 0; i < n; ++i) entity->SetPoint(i, &points[i]);
   if (kind == kEntityPoint) entity->SetZ(z);
   entity->SetAppData(0, id, 0);
   entity->SetColor(color);
   entity->Release();
+  return kOk;
 }
+
+void TRectifiedImageForm::CropImage(int32_t, int32_t, int32_t, int32_t) {}
 
 void TRectifiedImageForm::LoadDrawingEntities() {
   RunGuarded(ClassName(), "LoadDrawingEntities", [&] {
