@@ -49,7 +49,8 @@ TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::II
   Fundal::T_POINT2D first{0, 0};
   Fundal::T_POINT2D last{width, height};
   // A transform never computed hands the pixels back unchanged: they are no world extent.
-  if (rotoTrans->ApplyRotoTrans(&first, &first) != Fundal::kOk || rotoTrans->ApplyRotoTrans(&last, &last) != Fundal::kOk)
+  if (rotoTrans->ApplyRotoTrans(&first, &first) != Fundal::kOk ||
+      rotoTrans->ApplyRotoTrans(&last, &last) != Fundal::kOk)
     return {};
   const double dx = std::fabs(last.x - first.x);
   const double dy = std::fabs(last.y - first.y);

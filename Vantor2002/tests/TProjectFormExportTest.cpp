@@ -50,7 +50,9 @@ constexpr char kExportFailed[] = "#4505\n#4507";
 constexpr char kExportOutOfMemory[] = "#4505\n#4506";
 
 // What ezdxf reads from an exported file.
-std::string Summary(const std::string& path) { return CommandOutput("/usr/bin/python3 " + std::string(kSummaryScript) + " '" + path + "'"); }
+std::string Summary(const std::string& path) {
+  return CommandOutput("/usr/bin/python3 " + std::string(kSummaryScript) + " '" + path + "'");
+}
 
 // Every file below `folder`, recursively.
 std::set<std::string> FilesBelow(const std::string& folder) {
@@ -247,9 +249,9 @@ TEST(TProjectFormDoCmd_ExportVectors, BothDxfReleasesReadBackWithTheirVectorsAnd
     EXPECT_EQ(request.filter, kVectExportFilter);
     EXPECT_EQ(request.defaultExt, "dmp");
     EXPECT_EQ(request.fileName, "p_R1");
-    EXPECT_EQ(Summary(path), std::string(c.version) +
-                                 "\naudit clean\nlayers 0,Defpoints,Vectors\nentities on Vectors\nCIRCLE 1\nLINE 1\nTEXT 1\ntext height " +
-                                 c.textHeight + "\n");
+    const std::string expected = std::string(c.version) + "\naudit clean\nlayers 0,Defpoints,Vectors\n" +
+                                 "entities on Vectors\nCIRCLE 1\nLINE 1\nTEXT 1\ntext height " + c.textHeight + "\n";
+    EXPECT_EQ(Summary(path), expected);
   }
 }
 
@@ -257,7 +259,7 @@ TEST(TProjectFormDoCmd_ExportVectors, TheOtherTypesWriteTheirFormats) {
   struct Case {
     int filterIndex;
     const char* name;
-    const char* expected; // the DWG header's version, or the first bytes of the Arc+ text
+    const char* expected; // the DWG header's version; null: Arc+ text, which carries the text vector's words
   };
   const Case cases[] = {{1, "out.dmp", nullptr}, {4, "out.dwg", "AC1014\n"}, {5, "out.dwg", "AC1015\n"}};
   for (const Case& c : cases) {
@@ -272,7 +274,7 @@ TEST(TProjectFormDoCmd_ExportVectors, TheOtherTypesWriteTheirFormats) {
     if (c.expected != nullptr) {
       EXPECT_EQ(Summary(path), c.expected);
     } else {
-      EXPECT_GT(std::filesystem::file_size(path), 0u);
+      EXPECT_NE(OrtivexTest::ReadBytes(path).find("North"), std::string::npos);
     }
   }
 }
