@@ -89,8 +89,8 @@ int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer
 }
 
 void ShowExportFailure(int32_t code) {
-  Box(Msg(kMsgExportFailed) + "\n" + Msg(code == Fundal::kOutOfMemory ? kMsgExportNoMemory : kMsgExportNotWritten),
-      Win32::MB_OK | Win32::MB_ICONERROR);
+  const uint32_t reason = code == Fundal::kOutOfMemory ? kMsgExportNoMemory : kMsgExportNotWritten;
+  Box(ProjectFormText::Msg(kMsgExportFailed) + "\n" + ProjectFormText::Msg(reason), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
     if (code == Fundal::kOk) code = computed->GetFileName(file, nullptr);
     if (code == Fundal::kOk) {
       TFileDialogRequest request;
-      request.title = Msg(kMsgExportTitle);
+      request.title = ProjectFormText::Msg(kMsgExportTitle);
       request.filter = kVectExportFilter;
       request.defaultExt = kVectExportDefExt;
       request.fileName = StemOf(file);

@@ -32,6 +32,7 @@
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TVantorDialog.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/TMainForm.h"
@@ -358,7 +359,7 @@ TEST(TProjectFormShowImageInfo, TheSelectedNodesImageWithoutARaster) {
     SCOPED_TRACE(c.name);
     TExportRig rig;
     rig.rig.Select({1, c.computed ? int64_t{rig.cmpId} : -1});
-    rig.rig.dialogs.ExpectDialogOfClass("QDialog", [&](QDialog& dialog) {
+    rig.rig.dialogs.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [&](QDialog& dialog) {
       EXPECT_EQ(LabelText(dialog, "Fmt_ImgIsLoaded").toStdString(), GetAppMessage(508));
       // A computed image's page names the source image the node's identifier gives.
       if (c.computed) {
@@ -368,7 +369,7 @@ TEST(TProjectFormShowImageInfo, TheSelectedNodesImageWithoutARaster) {
     });
     // Through the command (answering "handled") and once more directly for the answer.
     EXPECT_TRUE(rig.rig.Window().ProcessOnClick(416));
-    rig.rig.dialogs.ExpectDialogOfClass("QDialog", [&](QDialog& dialog) { dialog.done(c.result); });
+    rig.rig.dialogs.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [&](QDialog& dialog) { dialog.done(c.result); });
     EXPECT_EQ(rig.rig.Window().ShowImageInfo(nullptr, nullptr, -1), c.result == 1);
   }
 }
@@ -386,7 +387,7 @@ TEST(TProjectFormShowImageInfo, AnImageWindowsImageAndRasterAreShown) {
   Pixora::IRasterImage* raster = nullptr;
   ASSERT_EQ(rig.rig.Window().LoadImageFromFile(rig.file, &raster), kOk);
   const auto held = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(raster);
-  rig.rig.dialogs.ExpectDialogOfClass("QDialog", [&](QDialog& dialog) {
+  rig.rig.dialogs.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [&](QDialog& dialog) {
     EXPECT_EQ(LabelText(dialog, "Fmt_ImgIsLoaded").toStdString(), GetAppMessage(509));
     EXPECT_EQ(LabelText(dialog, "Elab_SrcImgLabel2").toStdString(), rig.rig.PrjFolder() + "p.bmp");
     dialog.done(1);
