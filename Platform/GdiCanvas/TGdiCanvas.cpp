@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 #include <QVector>
 
 namespace GdiCanvas {
@@ -255,12 +257,15 @@ void TGdiCanvas::SetFont(const TFontSpec& wanted) {
   escapement_ = wanted.escapement;
 }
 
+int32_t TGdiCanvas::AlignOffset(int32_t advance, TTextAlign align) {
+  if (align == TTextAlign::Centre) return -advance / 2;
+  if (align == TTextAlign::Right) return -advance;
+  return 0;
+}
+
 void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAlign align) {
   const QString string = QString::fromStdString(text);
-  const QFontMetrics metrics(*font_);
-  int32_t dx = 0;
-  if (align == TTextAlign::Centre) dx = -metrics.horizontalAdvance(string) / 2;
-  if (align == TTextAlign::Right) dx = -metrics.horizontalAdvance(string);
+  const int32_t dx = AlignOffset(QFontMetrics(*font_).horizontalAdvance(string), align);
   painter_->save();
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_->setBackgroundMode(Qt::TransparentMode);
@@ -270,6 +275,18 @@ void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAli
   painter_->rotate(-escapement_ / 10.0);
   painter_->drawText(dx, 0, string);
   painter_->restore();
+}
+
+void TGdiCanvas::StrokeTextOutline(int32_t x, int32_t y, const std::string& text, TTextAlign align) {
+  const QString string = QString::fromStdString(text);
+  QPainterPath outline;
+  outline.addText(AlignOffset(QFontMetrics(*font_).horizontalAdvance(string), align), 0, *font_, string);
+  QTransform turn;
+  turn.translate(x, y);
+  turn.rotate(-escapement_ / 10.0);
+  ApplyPen();
+  // The stroke is filled as one region, so the raster operation meets every pixel once.
+  painter_->strokePath(turn.map(outline), painter_->pen());
 }
 
 TTextExtent TGdiCanvas::TextExtent(const std::string& text) const {

@@ -83,6 +83,9 @@ public:
   void SetFont(const TFontSpec& font);
   // Text in the pen colour with its base line through (x, y), turned by the font's escapement.
   void TextOut(int32_t x, int32_t y, const std::string& text, TTextAlign align = TTextAlign::Left);
+  // The outline of the glyphs TextOut would draw, stroked with the current pen in the current mode
+  // (a path's one stroke: where the outline crosses itself no pixel is drawn twice).
+  void StrokeTextOutline(int32_t x, int32_t y, const std::string& text, TTextAlign align = TTextAlign::Left);
   TTextExtent TextExtent(const std::string& text) const;
   int32_t FontDescent() const;
 
@@ -95,6 +98,9 @@ private:
   void ApplyPen();
   void ApplyBrush();
   void ApplyMode(TPenMode mode);
+
+  // The pen-start offset along the base line of a text of `advance` pixels.
+  static int32_t AlignOffset(int32_t advance, TTextAlign align);
 
   template <class Plot>
   void StepPolyline(const int32_t* xy, std::size_t count, Plot plot);

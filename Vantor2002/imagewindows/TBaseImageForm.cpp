@@ -439,6 +439,10 @@ void TBaseImageForm::DrawOnWindow(Draw&& draw) {
   if (!composing_) paintBox_->viewport()->update();
 }
 
+void TBaseImageForm::DrawOnFrontImage(const std::function<void(GdiCanvas::TGdiCanvas&)>& draw) {
+  DrawOnWindow(draw);
+}
+
 void TBaseImageForm::DrawSnapMarker() {
   const int32_t shown = ShownSnapResult(snapResult_.Head);
   if (shown < 0) return;
