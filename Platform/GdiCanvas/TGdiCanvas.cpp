@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -222,10 +223,36 @@ void TGdiCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bott
   painter_->drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
+bool TGdiCanvas::StepsCurves() const {
+  return rasterOps_ && opaque_ && penMode_ != TPenMode::Copy && penWidth_ <= 1 && penStyle_ != TPenStyle::Solid;
+}
+
+void TGdiCanvas::StepCurve(const QPainterPath& curve) {
+  std::vector<int32_t> xy;
+  for (const QPolygonF& part : curve.toSubpathPolygons()) {
+    xy.clear();
+    for (const QPointF& p : part) xy.insert(xy.end(), {int32_t(std::lround(p.x())), int32_t(std::lround(p.y()))});
+    Polyline(xy.data(), static_cast<std::size_t>(part.size()));
+  }
+}
+
 void TGdiCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  ApplyPen();
-  ApplyBrush();
-  painter_->drawEllipse(OutlineBox(left, top, right, bottom));
+  const QRect box = OutlineBox(left, top, right, bottom);
+  if (!StepsCurves()) {
+    ApplyPen();
+    ApplyBrush();
+    painter_->drawEllipse(box);
+    return;
+  }
+  if (brushStyle_ != TBrushStyle::Clear) {
+    ApplyBrush();
+    ApplyMode(penMode_);
+    painter_->setPen(Qt::NoPen);
+    painter_->drawEllipse(box);
+  }
+  QPainterPath outline;
+  outline.addEllipse(QRectF(box));
+  StepCurve(outline);
 }
 
 void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
@@ -237,6 +264,13 @@ void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, i
   const double start = ParamAngleDegrees(xStart - cx, cy - yStart, rx, ry);
   double span = ParamAngleDegrees(xEnd - cx, cy - yEnd, rx, ry) - start;
   while (span <= 0) span += 360.0; // the same ray twice is the whole ellipse
+  if (StepsCurves()) {
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(box), start);
+    arc.arcTo(QRectF(box), start, span);
+    StepCurve(arc);
+    return;
+  }
   ApplyPen();
   painter_->drawArc(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
 }

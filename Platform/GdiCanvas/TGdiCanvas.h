@@ -8,7 +8,8 @@
 //   9-3-3-3-3-3 in pixels; wider pens are solid with round ends;
 // - the exclusive-or and not pen modes work only on image targets (QImage): a PDF or printer engine
 //   claims raster operations but cannot do them, so on other targets they draw as copy;
-// - an opaque background fills the gaps of dashed pens and of hatch brushes.
+// - an opaque background fills the gaps of dashed pens and of hatch brushes; in a raster mode each
+//   pixel of a dashed line or curve takes the dash or the gap, never both.
 // The painter is held from construction to destruction: the target must outlive the canvas.
 #pragma once
 
@@ -19,6 +20,7 @@
 class QFont;
 class QImage;
 class QPaintDevice;
+class QPainterPath;
 class QPainter;
 
 namespace GdiCanvas {
@@ -101,6 +103,11 @@ private:
 
   // The pen-start offset along the base line of a text of `advance` pixels.
   static int32_t AlignOffset(int32_t advance, TTextAlign align);
+
+  // Whether a curve is flattened and stepped like a polyline: a one-pixel dashed pen on an opaque
+  // background in a raster mode, where Qt would put the dashes over a background line.
+  bool StepsCurves() const;
+  void StepCurve(const QPainterPath& curve);
 
   template <class Plot>
   void StepPolyline(const int32_t* xy, std::size_t count, Plot plot);

@@ -104,13 +104,17 @@ const Record& As(const ToolDrawRequestHdr& request) {
 
 bool Drawn(uint32_t flags) { return (flags & kToolDrawFlagDraw) != 0; }
 
+// The event's image point. The records are packed to 4 bytes: their doubles are read one by one,
+// never through a reference to the point.
+T_POINT2D ImagePoint(const ToolEventCoords& at) { return {at.logic.x, at.logic.y}; }
+
 // What every handler works on.
 struct TBand {
   TBaseImageForm& window;
   TSelectionBoxState& box;
   const ToolDrawRequestHdr& request;
 
-  T_POINT2D Device(const ToolEventCoords& at) const { return window.WindowPointAt(at.logic); }
+  T_POINT2D Device(const ToolEventCoords& at) const { return window.WindowPointAt(ImagePoint(at)); }
   T_POINT2D Device(const T_POINT2D& image) const { return window.WindowPointAt(image); }
   template <class Figure>
   void Draw(Figure&& draw) const {
@@ -141,8 +145,8 @@ void Outline(TGdiCanvas& canvas, const T_IPOINT2D& a, const T_IPOINT2D& b) {
 // -- Direct kinds ---------------------------------------------------------------------------------------
 
 void DrawSelectionBox(TBaseImageForm& window, const ToolDrawTwoPoints& request, int32_t phase) {
-  const T_IPOINT2D a = Pixel(window.WindowPointAt(request.p1.logic));
-  const T_IPOINT2D b = Pixel(window.WindowPointAt(request.p2.logic));
+  const T_IPOINT2D a = Pixel(window.WindowPointAt(ImagePoint(request.p1)));
+  const T_IPOINT2D b = Pixel(window.WindowPointAt(ImagePoint(request.p2)));
   const T_IPOINT2D topLeft{std::min(a.x, b.x), std::min(a.y, b.y)};
   const T_IPOINT2D bottomRight{std::max(a.x, b.x), std::max(a.y, b.y)};
   TBandPen pen;
@@ -268,7 +272,7 @@ int32_t Arc3P(const TBand& band) {
   const auto& r = As<ToolDrawThreePoints>(band.request);
   T_POINT2D first = band.Device(r.p1), second = band.Device(r.p2);
   const T_POINT2D third = band.Device(r.p3);
-  const T_POINT2D &a = r.p1.logic, &b = r.p2.logic, &c = r.p3.logic;
+  const T_POINT2D a = ImagePoint(r.p1), b = ImagePoint(r.p2), c = ImagePoint(r.p3);
   if ((a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x) >= 0) std::swap(first, second);
   T_POINT2D centre{};
   double radius = 0;
@@ -393,8 +397,10 @@ int32_t Nothing(const TBand&) { return kOk; }
 int32_t PreviewPoints(const TBand& band, std::initializer_list<const ToolEventCoords*> points, T_POINT2D* device) {
   Planora::ICADDrawTarget* target = band.window.CADDrawTarget();
   if (target == nullptr) return kFailed;
-  for (const ToolEventCoords* at : points)
-    if (const int32_t answer = target->CvtDrawing2Device(&at->logic, device++); answer != kOk) return answer;
+  for (const ToolEventCoords* at : points) {
+    const T_POINT2D image = ImagePoint(*at);
+    if (const int32_t answer = target->CvtDrawing2Device(&image, device++); answer != kOk) return answer;
+  }
   return kOk;
 }
 

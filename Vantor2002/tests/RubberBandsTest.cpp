@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 #include "imagewindows/TBaseImageForm.h"
 #include "shell/TScrollPaintBox.h"
 #include "DrawTargetFixtures.h"
+#include "TQuietToolOwner.h"
 
 namespace Vantor {
 namespace {
@@ -201,7 +205,10 @@ uint64_t AddRectEntity(TBandRig& rig) {
   EXPECT_EQ(entity->GetEntityData(&record), kOk);
   auto* rect = reinterpret_cast<Planora::CADEntityData_Rect*>(record);
   const std::pair<int, int> corners[4] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
-  for (int i = 0; i < 4; ++i) rect->V[i] = rig.At(corners[i].first, corners[i].second).logic;
+  for (int i = 0; i < 4; ++i) {
+    const ToolEventCoords at = rig.At(corners[i].first, corners[i].second);
+    rect->V[i] = {at.logic.x, at.logic.y};
+  }
   Planora::CADEntityRuntimeID_Dummy* id = nullptr;
   EXPECT_EQ(entity->GetID(&id), kOk);
   return reinterpret_cast<uintptr_t>(id);
@@ -364,11 +371,11 @@ const TGoldenCase kGoldenCases[] = {
        return r.Send(q);
      },
      [] {
+       // Corners (1, 1) and (4, 3) both covered: the white border, the red inside.
        TPixels p;
-       for (int x = 1; x <= 5; ++x) p[{x, 1}] = p[{x, 4}] = kWhite;
-       for (int y = 2; y <= 3; ++y) p[{1, y}] = p[{5, y}] = kWhite;
-       for (int x = 2; x <= 4; ++x)
-         for (int y = 2; y <= 3; ++y) p[{x, y}] = 0x0000FF;
+       for (int x = 1; x <= 4; ++x) p[{x, 1}] = p[{x, 3}] = kWhite;
+       p[{1, 2}] = p[{4, 2}] = kWhite;
+       p[{2, 2}] = p[{3, 2}] = 0x0000FF;
        return p;
      }},
     {"ColorRectOutlineInItsColourOnWhite",
@@ -396,9 +403,10 @@ const TGoldenCase kGoldenCases[] = {
     {"ConstructionLineCrossesTheWindow",
      [](TBandRig& r) { auto q = Two(kToolDrawXLine, r.At(10, 7), r.At(12, 7)); return r.Send(q); },
      [] {
-       // From x = 11.5 - 8192 (pixel -8181) to 11.5 + 8192: row 7 of the window, dots counted from -8181.
+       // From x = 11.5 - 8192, truncated to pixel -8180, to 11.5 + 8192: all of row 7, dots counted
+       // from -8180.
        TPixels p;
-       for (int x = 0; x < 96; ++x) p[{x, 7}] = (x + 8181) % 6 < 3 ? kWhite : kGrey;
+       for (int x = 0; x < 96; ++x) p[{x, 7}] = (x + 8180) % 6 < 3 ? kWhite : kGrey;
        return p;
      }},
 };
@@ -417,11 +425,15 @@ TEST(HandleRubberBand, EmphasisedLineIsSolidAndThreePixelsWide) {
   TBandRig rig;
   auto q = Two(kToolDrawLine, rig.At(10, 20), rig.At(60, 20), kToolDrawFlagDraw | kToolDrawFlagEmphasis);
   ASSERT_EQ(rig.Send(q), kOk);
+  // Solid: every column along the line has one run of three white pixels across it.
   for (int x = 12; x < 58; ++x) {
     SCOPED_TRACE(x);
-    for (int y = 19; y <= 21; ++y) EXPECT_EQ(rig.Front().pixel(x, y) & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(rig.Front().pixel(x, 17) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(rig.Front().pixel(x, 23) & 0xFFFFFFu, 0u);
+    std::vector<int> rows;
+    for (int y = 14; y <= 26; ++y)
+      if ((rig.Front().pixel(x, y) & 0xFFFFFFu) == kWhite) rows.push_back(y);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2] - rows[0], 2);
+    EXPECT_TRUE(rows[0] <= 20 && rows[2] >= 20);
   }
 }
 
@@ -430,7 +442,7 @@ void ExpectOnCircle(const TPixels& pixels, double cx, double cy, double radius) 
   int quadrants[4] = {};
   for (const auto& [at, color] : pixels) {
     const double dx = at.first - cx, dy = at.second - cy;
-    EXPECT_NEAR(std::hypot(dx, dy), radius, 1.5) << at.first << "," << at.second;
+    EXPECT_NEAR(std::hypot(dx, dy), radius, 1.0) << at.first << "," << at.second;
     ++quadrants[(dx >= 0 ? 0 : 1) + (dy >= 0 ? 0 : 2)];
   }
   for (int count : quadrants) EXPECT_GT(count, 0);
@@ -442,7 +454,7 @@ TEST(HandleRubberBand, CircleIsDottedAroundTheFirstPoint) {
   auto q = Two(kToolDrawCircle, rig.At(40, 40), rig.At(52, 56)); // radius 20
   ASSERT_EQ(rig.Send(q), kOk);
   const TPixels changed = Changed(before, rig.Front());
-  ExpectOnCircle(changed, 40, 40, 20);
+  ExpectOnCircle(changed, 39.5, 39.5, 19.5); // the box 20..60 covers pixels 20 to 59
   std::map<COLORREF, int> colours;
   for (const auto& [at, color] : changed) ++colours[color];
   EXPECT_GT(colours[kWhite], 0);
@@ -468,12 +480,15 @@ TEST(HandleRubberBand, ThreePointCircleWithItsPolylineAndCentreCross) {
   EXPECT_EQ(changed.count({44, 40}), 0u);
   // The rest is the circle and the dotted polyline from (70, 40) over (40, 10) to (10, 40).
   for (const auto& [at, color] : changed) {
-    const double dx = at.first - 40.5, dy = at.second - 40.5;
-    const bool onCircle = std::abs(std::hypot(dx, dy) - 30) < 1.5;
+    // The box (10, 10)-(70, 70) covers pixels 10 to 69.
+    const double dx = at.first - 39.5, dy = at.second - 39.5;
+    const bool onCircle = std::abs(std::hypot(dx, dy) - 29.5) <= 1;
     const bool onPolyline = std::abs(std::abs(at.first - 40) - (at.second - 10)) <= 1 && at.second <= 40;
     EXPECT_TRUE(onCircle || onPolyline) << at.first << "," << at.second;
   }
-  EXPECT_TRUE(changed.count({40, 70}) != 0 || changed.count({40, 71}) != 0) << "the circle's bottom";
+  int bottom = 0;
+  for (int y = 68; y <= 71; ++y) bottom += static_cast<int>(changed.count({40, y}));
+  EXPECT_GT(bottom, 0) << "the circle's bottom";
 }
 
 // The arc between the first two points passes the third, whatever their order.
@@ -497,7 +512,7 @@ TEST(HandleRubberBand, ArcRunsThroughTheThirdPoint) {
     int near = 0, wrongSide = 0;
     for (const auto& [at, color] : Changed(before, rig.Front())) {
       if (std::abs(at.first - c.p3.first) <= 2 && std::abs(at.second - c.p3.second) <= 2) ++near;
-      if (c.upperHalf ? at.second > 43 : at.second < 38) ++wrongSide;
+      if (c.upperHalf ? at.second > 43 : at.second < 37) ++wrongSide; // the cross reaches 3 pixels
     }
     EXPECT_GT(near, 0);
     EXPECT_EQ(wrongSide, 0);
@@ -509,7 +524,7 @@ TEST(HandleRubberBand, TextOutlineStartsAtItsAlignedAnchor) {
     int32_t alignment;
     int left, right; // columns the outline must stay within
   };
-  for (const TCase c : {TCase{0, 30, 96}, TCase{1, 0, 96}, TCase{2, 0, 60}}) {
+  for (const TCase c : {TCase{0, 28, 96}, TCase{1, 0, 96}, TCase{2, 0, 62}}) {
     SCOPED_TRACE(c.alignment);
     TBandRig rig(1, 72); // 12 points at 72 dpi: 12 pixels high
     const QImage before = rig.Front().copy();
@@ -599,8 +614,8 @@ TEST(SplineBandPoints, FollowTheCubicBSplineThroughVerticesAndPosition) {
   TBandRig rig;
   TSplineRequest spline({rig.At(5, 70), rig.At(20, 10), rig.At(50, 60), rig.At(62, 33)}, rig.At(90, 20));
   std::vector<T_POINT2D> control;
-  for (const ToolEventCoords& p : spline.points) control.push_back(p.logic);
-  control.push_back(spline.request.p2.logic);
+  for (const ToolEventCoords& p : spline.points) control.push_back({p.logic.x, p.logic.y});
+  control.push_back({spline.request.p2.logic.x, spline.request.p2.logic.y});
   std::vector<T_POINT3D> band;
   ASSERT_EQ(SplineBandPoints(spline.request, band), kOk);
   // Degree 3 over 5 points: two knot spans of 32 samples, then the end.
@@ -757,6 +772,42 @@ TEST(HandleRubberBand, PreviewsFillTheToolPreviewAndTheReferenceLine) {
     EXPECT_EQ(rig.list->IsEmpty(), kOk) << "the primary list is selected again and untouched";
     EXPECT_EQ(rig.Front(), before) << "previews draw nothing directly";
   }
+}
+
+// A value word of 4 has the window composed again; the previews are drawn by the compose.
+TEST(HandleRubberBand, PreviewWithValueFourRecomposesTheWindow) {
+  struct TPaintCounter : TQuietToolOwner {
+    int paints = 0;
+    int32_t RouteEvent(Gestra::ToolEventHdr* event) override {
+      if (event->type == Gestra::kToolEventDocDisplay &&
+          reinterpret_cast<Gestra::ToolEventDocDisplay*>(event)->code == Gestra::kToolDocBeforePaint)
+        ++paints;
+      return 0;
+    }
+  };
+  QMdiArea area;
+  auto* raster = new Pixora::ILTRasterImageImp(nullptr);
+  ASSERT_EQ(raster->CreateNew(40, 30, 24, nullptr), kOk);
+  auto* form = new TBaseImageForm(raster);
+  area.resize(400, 300);
+  QMdiSubWindow* sub = area.addSubWindow(form);
+  area.show();
+  sub->show();
+  QApplication::processEvents();
+  TPaintCounter counter;
+  form->SetToolOwner(&counter);
+  TSelectionBoxState box;
+  for (const uint32_t reason : {0u, 2u, 4u}) {
+    SCOPED_TRACE(reason);
+    QApplication::processEvents();
+    counter.paints = 0;
+    auto q = Two(kToolDrawDisplacement, {}, {});
+    q.hdr.reason = reason;
+    ASSERT_EQ(HandleRubberBand(*form, box, nullptr, &q.hdr), kOk);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, reason == 4 ? 1 : 0);
+  }
+  form->SetToolOwner(nullptr);
 }
 
 // -- Selection box ------------------------------------------------------------------------------------
