@@ -6,7 +6,6 @@
 #include <numbers>
 #include <string>
 
-#include <QImage>
 #include <QPainter>
 
 #include "Fundal/ResultCodes.h"
@@ -15,7 +14,6 @@
 #include "Penvale/CADToolRecords.h"
 #include "Pictal/GfxSplinePoints.h"
 #include "Pictal/IGfxPtDestination3.h"
-#include "Pictal/IGfxZoomer.h"
 #include "Pixora/IRasterImage.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADDrawing.h"

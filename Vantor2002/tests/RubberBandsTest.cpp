@@ -56,19 +56,10 @@ constexpr double kImageHeight = 300;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kGrey = 0x808080;
 
-class TFixedClock : public IClock {
-public:
-  uint32_t now = 0;
-  uint32_t NowMs() override { return now; }
-  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 1; }
-  void CancelTimer(uint32_t) override {}
-};
-
 // A base window of a 400 x 300 image at `zoom` whose scroll bars stand at 8212, so that window pixel
 // (x, y) shows image point (x / zoom, 300 - y / zoom); a 96 x 80 black front image; a display list
 // with secondary list 1 and the rectified draw target on drawing coordinates.
 struct TBandRig {
-  TFixedClock clock;
   double zoom;
   Pixora::ILTRasterImageImp* raster;
   std::unique_ptr<TBaseImageForm> form;
@@ -83,7 +74,6 @@ struct TBandRig {
     EXPECT_EQ(raster->CreateNew(4, 3, 24, nullptr), kOk);
     raster->SetVertDPI(dpi);
     form = std::make_unique<TBaseImageForm>(raster);
-    form->SetClock(&clock);
     Pictal::IGfxZoomer* zoomer = form->Zoomer();
     zoomer->SetMaxZoomedExts(500000, 500000);
     zoomer->SetBaseExts(400, kImageHeight);
@@ -109,7 +99,6 @@ struct TBandRig {
   ~TBandRig() {
     form->SetDrawing(nullptr, nullptr);
     form->SetDisplayList(nullptr);
-    form->SetClock(nullptr);
   }
 
   QImage& Front() { return form->PaintBox()->FrontImage(); }
@@ -814,13 +803,16 @@ TEST(HandleRubberBand, PreviewWithValueFourRecomposesTheWindow) {
 
 TEST(HandleRubberBand, SelectionBoxKeepsItsRequestAndTimeForTheBlink) {
   TBandRig rig;
-  rig.clock.now = 8640000; // a tenth of a day
   auto q = Two(kToolDrawWindow, rig.At(2, 2), rig.At(5, 4), /*flags=*/0); // the box's flags are not read
   const QImage before = rig.Front().copy();
+  constexpr double kMsPerDay = 86400000.0;
+  const double from = SystemClock().NowMs() / kMsPerDay;
   ASSERT_EQ(rig.Send(q), kOk);
+  const double to = SystemClock().NowMs() / kMsPerDay;
   ASSERT_EQ(rig.box.request.size(), sizeof q);
   EXPECT_EQ(std::memcmp(rig.box.request.data(), &q, sizeof q), 0);
-  EXPECT_DOUBLE_EQ(rig.box.drawnAt, 0.1);
+  EXPECT_GE(rig.box.drawnAt, from);
+  EXPECT_LE(rig.box.drawnAt, to);
   const QImage phase0 = rig.Front().copy();
   EXPECT_NE(phase0, before);
   // The blink: off in phase 0, on in phase 1, whose pixels are the gaps of phase 0.
