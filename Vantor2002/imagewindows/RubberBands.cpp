@@ -116,7 +116,7 @@ struct TBand {
   T_POINT2D Device(const T_POINT2D& image) const { return window.WindowPointAt(image); }
   template <class Figure>
   void Draw(Figure&& draw) const {
-    window.DrawOnFrontImage(draw);
+    window.DrawOnWindow(draw);
   }
 };
 
@@ -150,7 +150,7 @@ void DrawSelectionBox(TBaseImageForm& window, const ToolDrawTwoPoints& request, 
   TBandPen pen;
   pen.color = phase == 0 ? kWhite : kBlack;
   pen.brushColor = pen.bkColor = phase == 0 ? kBlack : kWhite;
-  window.DrawOnFrontImage([&](TGdiCanvas& canvas) {
+  window.DrawOnWindow([&](TGdiCanvas& canvas) {
     Use(canvas, pen);
     Outline(canvas, topLeft, bottomRight);
   });
