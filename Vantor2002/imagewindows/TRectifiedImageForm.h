@@ -62,7 +62,8 @@ public:
 };
 
 class TRectifiedImageForm;
-// Makes the window's tool owner (the window frees it); tests install a recording one.
+// Makes the window's tool owner (the window frees it); tests install a recording one. Null restores
+// the program's owner (IRctfdImgFormToolsImp).
 using TRctfdToolOwnerFactory = std::function<IRctfdImgToolOwner*(TRectifiedImageForm& window)>;
 void SetRctfdToolOwnerFactory(TRctfdToolOwnerFactory factory);
 
@@ -122,8 +123,13 @@ public:
   Planora::ICADDrawing* Drawing() const { return drawing_; }
   VantorLib::IVantorRectifiedImage* RectifiedImage() const { return rectified_; }
   IRctfdImgToolOwner* ToolOwner() const { return tools_; }
+  // The draw target as the drawing and the snap search see it.
+  Planora::ICADDrawTarget* CADDrawTarget() const;
+  // The image-to-world transform; null for an image without one.
+  Pictal::IGfxRotoTrans* Transform() const { return transform_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
-  Planora::CADSnapEnableParms& SnapToolParms() { return snapToolParms_; }
+  // The snap tool searches with the table the snap commands fill.
+  Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
   Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
   // The pick distances in drawing units (the records keep their squares).
   double SnapAperture() const { return snapAperture_; }
@@ -164,7 +170,6 @@ private:
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
   IRctfdImgToolOwner* tools_ = nullptr;
-  Planora::CADSnapEnableParms snapToolParms_{};
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
   QMenu* popup_ = nullptr;
