@@ -324,19 +324,22 @@ TEST(OnToolFeedback, PanScrollsFromThePressPosition) {
   h->setValue(8000);
   v->setValue(8100);
   rig.owner->SelectToolByName("_pan");
-  const Gestra::ToolEventCoords at = rig.CoordsAt({100, 100});
+  // The device point of window pixel (x, y) as the window makes it: it moves with the scroll.
+  const auto at = [&](int32_t x, int32_t y) {
+    Gestra::ToolEventCoords coords{};
+    coords.device = {x + h->value() - kScrollMargin, y + v->value() - kScrollMargin};
+    return coords;
+  };
   Gestra::ToolEventMouseClick press{};
   press.hdr = {sizeof press, Gestra::kToolEventMouseDown};
-  press.pt = at;
+  press.pt = at(200, 200);
   press.button = Gestra::kToolButtonLeft;
   ASSERT_EQ(rig.owner->RouteEvent(&press.hdr), kOk);
-  // Two moves: each is measured from the press, not from the move before.
-  for (const int32_t d : {30, 50}) {
+  // The image follows the pointer: the scroll is the one at the press less the pointer's way.
+  for (const int32_t d : {30, 50, -20}) {
     Gestra::ToolEventMouseMove move{};
     move.hdr = {sizeof move, Gestra::kToolEventMouseMove};
-    move.pt = at;
-    move.pt.device.x += d;
-    move.pt.device.y -= d / 2;
+    move.pt = at(200 + d, 200 - d / 2);
     move.buttons = Gestra::kToolButtonLeft;
     rig.owner->RouteEvent(&move.hdr);
     EXPECT_EQ(h->value(), 8000 - d);
@@ -359,7 +362,7 @@ TEST(RouteEvent, PressOnAGripStartsTheGripDragWithThatPress) {
   uint32_t grip = 0;
   dynamic_cast<Penvale::ICADToolHandleDrag*>(rig.Tool("_handlemover"))->GetHandleRefs(&entity, &grip);
   EXPECT_EQ(entity, reinterpret_cast<uintptr_t>(id));
-  EXPECT_EQ(grip, 1u) << "the line's second end";
+  EXPECT_EQ(grip, 2u) << "the line's second end (grips: start, middle, end)";
   EXPECT_EQ(rig.Phase("_handlemover"), 0) << "the press began the drag";
   EXPECT_EQ(rig.form->SnapResult().Head.Count, 0u) << "the grip marker is gone";
 }
