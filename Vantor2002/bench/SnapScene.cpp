@@ -16,7 +16,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 
 TSnapScene::~TSnapScene() {
-  list.reset();
+  list = {};
   Fundal::StdClassFree(drawing);
 }
 
@@ -43,7 +43,7 @@ std::unique_ptr<TSnapScene> MakeSnapScene(uint32_t count, bool dense, unsigned s
     Vistara::TVistaraOpInfo info{};
     info.size = sizeof info;
     info.refs = Vistara::GroupRefsOf(entity);
-    auto& list = *scene->list;
+    Vantor::IVantorDisplayList& list = *scene->list.get();
     list.IDisplayListImp::BeginGroup(&info, 0);
     list.PenUp();
     list.MoveTo(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y));

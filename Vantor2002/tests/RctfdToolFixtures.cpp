@@ -79,33 +79,23 @@ Gestra::ITool* TRctfdToolRig::Tool(const char* name) const {
 }
 
 namespace {
-std::string NameOf(Gestra::ITool* tool) {
+// The name of the tool the manager answers through `which` (GetActiveTool, GetSuspendedTool).
+std::string NameOf(Vantor::IRctfdImgFormToolsImp& owner, int32_t (Gestra::IToolManager::*which)(Gestra::ITool**)) {
+  Gestra::IToolManager* manager = nullptr;
+  owner.GetToolManager(&manager);
+  auto held = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
+  Gestra::ITool* tool = nullptr;
+  (manager->*which)(&tool);
   if (tool == nullptr) return "";
+  auto heldTool = Fundal::TRefPtr<Gestra::ITool>::Adopt(tool);
   const char* name = nullptr;
   tool->GetName(&name);
-  std::string text = name != nullptr ? name : "";
-  tool->Release();
-  return text;
+  return name != nullptr ? name : "";
 }
 } // namespace
 
-std::string TRctfdToolRig::ActiveName() const {
-  Gestra::IToolManager* manager = nullptr;
-  owner->GetToolManager(&manager);
-  auto held = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  Gestra::ITool* tool = nullptr;
-  manager->GetActiveTool(&tool);
-  return NameOf(tool);
-}
-
-std::string TRctfdToolRig::SuspendedName() const {
-  Gestra::IToolManager* manager = nullptr;
-  owner->GetToolManager(&manager);
-  auto held = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  Gestra::ITool* tool = nullptr;
-  manager->GetSuspendedTool(&tool);
-  return NameOf(tool);
-}
+std::string TRctfdToolRig::ActiveName() const { return NameOf(*owner, &Gestra::IToolManager::GetActiveTool); }
+std::string TRctfdToolRig::SuspendedName() const { return NameOf(*owner, &Gestra::IToolManager::GetSuspendedTool); }
 
 int32_t TRctfdToolRig::Phase(const char* name) const {
   int32_t phase = -1;
