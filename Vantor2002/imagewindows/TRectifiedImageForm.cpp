@@ -373,10 +373,6 @@ void TRectifiedImageForm::FormShow() {
   linker.SetActiveForm(this, true);
 }
 
-Planora::ICADDrawTarget* TRectifiedImageForm::CADDrawTarget() const {
-  return static_cast<Planora::ICADDrawTarget*>(drawTarget_);
-}
-
 void TRectifiedImageForm::SelectTool(const char* name) {
   if (tools_ != nullptr) tools_->SelectToolByName(name);
 }

@@ -134,10 +134,6 @@ public:
   Pictal::IGfxRotoTrans* Transform() const { return transform_; }
   Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
   IRctfdImgToolOwner* ToolOwner() const { return tools_; }
-  // The draw target as the drawing and the snap search see it.
-  Planora::ICADDrawTarget* CADDrawTarget() const;
-  // The image-to-world transform; null for an image without one.
-  Pictal::IGfxRotoTrans* Transform() const { return transform_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
   // The snap tool searches with the table the snap commands fill.
   Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }

@@ -21,6 +21,7 @@
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
 #include "RctfdToolFixtures.h"
+#include "TManualClock.h"
 #include "imagewindows/IVantorSnapToolImp.h"
 #include "shell/AppMessages.h"
 #include "shell/ScreenCursors.h"
@@ -365,6 +366,26 @@ TEST(RouteEvent, PressOnAGripStartsTheGripDragWithThatPress) {
   EXPECT_EQ(grip, 2u) << "the line's second end (grips: start, middle, end)";
   EXPECT_EQ(rig.Phase("_handlemover"), 0) << "the press began the drag";
   EXPECT_EQ(rig.form->SnapResult().Head.Count, 0u) << "the grip marker is gone";
+}
+
+TEST(RouteEvent, LongPressOnTheSelectionStartsAMoveWithThatPress) {
+  TManualClock clock;
+  TRctfdToolRig rig;
+  rig.form->SetClock(&clock);
+  rig.AddLine({100, 100}, {300, 100}, true);
+  rig.owner->SelectToolByName("_select");
+  rig.Move({150, 100.5}); // away from the grips (start, middle, end)
+  rig.Press({150, 100.5});
+  ASSERT_EQ(rig.ActiveName(), "_select");
+  clock.FireAll();
+  EXPECT_EQ(rig.ActiveName(), "_dragmove");
+  uint32_t selected = 0;
+  rig.form->Drawing()->GetSelectedCount(&selected);
+  EXPECT_EQ(selected, 1u) << "the move keeps the selection";
+  Gestra::ToolEventCoords first{};
+  ASSERT_EQ(rig.Tool("_dragmove")->GetKnownPt(0, &first), kOk) << "the press is the move's first point";
+  EXPECT_EQ(first.logic.x, 150);
+  EXPECT_EQ(first.logic.y, 100.5);
 }
 
 TEST(RouteEvent, RefusesARecordShorterThanItsHeader) {

@@ -578,8 +578,8 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     TWindowRig rig;
     TScriptedDialogService service;
-    // The measure dialogs are plain QDialogs to the meta-object system.
-    service.ExpectDialogOfClass("QDialog", [ok](QDialog& dialog) {
+    // The measure dialogs are the program's dialog base to the meta-object system.
+    service.ExpectDialogOfClass("Vantor::TVantorDialog", [ok](QDialog& dialog) {
       // (10, 10) to (25, 30): 25 pixels, 50 in the tool's world points.
       EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 50);
       if (!ok) return Click(dialog, "CancelButton");
@@ -607,7 +607,7 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
 TEST(ToolActionDone, KnownMeasureWithoutTransformProposesNoLength) {
   TWindowRig rig(false);
   TScriptedDialogService service;
-  service.ExpectDialogOfClass("QDialog", [](QDialog& dialog) {
+  service.ExpectDialogOfClass("Vantor::TVantorDialog", [](QDialog& dialog) {
     EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 0);
     Click(dialog, "CancelButton");
   });

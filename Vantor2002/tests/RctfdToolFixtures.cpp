@@ -1,5 +1,7 @@
 #include "RctfdToolFixtures.h"
 
+#include "DrawTargetFixtures.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -34,16 +36,7 @@ T_POINT2D WorldOfPixel(const T_POINT2D& p) { return {3000 - 0.02 * p.y, 7000 + 0
 
 TRctfdToolRig::TRctfdToolRig(bool georeferenced) {
   if (georeferenced) {
-    auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
-    transform->SetOption(0, 0);
-    for (const T_POINT2D p : {T_POINT2D{0, 0}, T_POINT2D{300, 0}, T_POINT2D{0, 200}}) {
-      Pictal::GfxRotoTransPoint point{};
-      point.size = sizeof point;
-      point.first = p;
-      point.second = WorldOfPixel(p);
-      EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
-    }
-    EXPECT_EQ(transform->Compute(), kOk);
+    const auto transform = Vantor::Testing::MakeImageToWorld({{0, 0}, {300, 0}, {0, 200}}, WorldOfPixel);
     EXPECT_EQ(project.rectified->SetRotoTrans(transform.get()), kOk);
   }
   auto* raster = new Pixora::ILTRasterImageImp(nullptr);
