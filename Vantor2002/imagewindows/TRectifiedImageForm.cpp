@@ -39,6 +39,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "Vcl/SysUtils.h"
+#include "imagewindows/IRctfdImgFormToolsImp.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/VectorEntities.h"
 #include "imagewindows/WindowCADStrategies.h"
@@ -142,7 +143,6 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
                                          VantorLib::IVantorSrcImage* source, VantorLib::IVantorProject* project,
                                          QWidget* parent)
     : TBaseImageForm(raster, parent), imageId_(imageId) {
-  snapToolParms_.size = sizeof snapToolParms_;
   gripParms_.size = sizeof gripParms_;
   RunGuarded(ClassName(), "Loaded", [&] { Loaded(); });
   RunGuarded(ClassName(), "TRectifiedImageForm", [&] {
@@ -220,7 +220,7 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
 void TRectifiedImageForm::Loaded() {
   drawing_ = new Planora::ICADDrawingImp();
   InstallWindowCADStrategies(drawing_, AppHatchRegistry);
-  if (ToolOwnerFactory()) tools_ = ToolOwnerFactory()(*this);
+  tools_ = ToolOwnerFactory() ? ToolOwnerFactory()(*this) : new IRctfdImgFormToolsImp(*this);
   SetToolOwner(tools_);
   BuildPanel();
   if (auto* area = parentWidget(); area != nullptr) resize(area->size());
@@ -512,7 +512,7 @@ void TRectifiedImageForm::AfterZoomUpdate() {
         ->setText(QString::fromStdString(s.trueScale != 0 ? Format("[1:%0.1lf]", s.trueScale) : "[" + none + "]"));
     snapAperture_ = kSnapAperture / zoom;
     gripAperture_ = kGripAperture / zoom;
-    snapToolParms_.Aperture2 = snapAperture_ * snapAperture_;
+    SnapToolParms().Aperture2 = snapAperture_ * snapAperture_;
     gripParms_.Aperture2 = gripAperture_ * gripAperture_;
   });
 }
@@ -707,7 +707,7 @@ bool TRectifiedImageForm::FormKeyDown(int key, Qt::KeyboardModifiers shift, bool
         ResetSnapAndGrips();
         if (tools_ != nullptr && !tools_->SelectToolActive()) {
           tools_->SelectToolByName(nullptr);
-          if (tools_->ResumeSuspendedTool()) tools_->SelectToolByName("_select");
+          if (!tools_->ResumeSuspendedTool()) tools_->SelectToolByName("_select");
         } else {
           uint32_t selected = 0;
           if (drawing_ != nullptr) drawing_->GetSelectedCount(&selected);

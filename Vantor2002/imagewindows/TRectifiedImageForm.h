@@ -62,7 +62,8 @@ public:
 };
 
 class TRectifiedImageForm;
-// Makes the window's tool owner (the window frees it); tests install a recording one.
+// Makes the window's tool owner (the window frees it); tests install a recording one. Null restores
+// the program's owner (IRctfdImgFormToolsImp).
 using TRctfdToolOwnerFactory = std::function<IRctfdImgToolOwner*(TRectifiedImageForm& window)>;
 void SetRctfdToolOwnerFactory(TRctfdToolOwnerFactory factory);
 
@@ -134,7 +135,8 @@ public:
   Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
   IRctfdImgToolOwner* ToolOwner() const { return tools_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
-  Planora::CADSnapEnableParms& SnapToolParms() { return snapToolParms_; }
+  // The snap tool searches with the table the snap commands fill.
+  Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
   Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
   // The pick distances in drawing units (the records keep their squares).
   double SnapAperture() const { return snapAperture_; }
@@ -173,7 +175,6 @@ private:
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
   IRctfdImgToolOwner* tools_ = nullptr;
-  Planora::CADSnapEnableParms snapToolParms_{};
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
   QMenu* popup_ = nullptr;

@@ -579,7 +579,7 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     TWindowRig rig;
     TScriptedDialogService service;
-    // The measure dialogs are plain QDialogs to the meta-object system.
+    // The measure dialogs are the program's dialog base to the meta-object system.
     service.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [ok](QDialog& dialog) {
       // (10, 10) to (25, 30): 25 pixels, 50 in the tool's world points.
       EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 50);

@@ -426,7 +426,11 @@ TEST(RectifiedImageFormKeys, NumpadZoomsAtTheCentreAndEscapeResets) {
   rig.tools->selectActive = false;
   rig.tools->resumes = true;
   QTest::keyClick(box, Qt::Key_Escape);
-  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)", "_select"}));
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)"})) << "the suspended tool goes on";
+  rig.tools->selected.clear();
+  rig.tools->resumes = false;
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)", "_select"})) << "nothing waited";
 }
 
 TEST(RectifiedImageFormWheel, StepsOf120AndTheMiddleButton) {
@@ -527,7 +531,7 @@ TEST(RectifiedImageFormPopup, GoBackShownOnlyOverASuspendedToolAndRunsEscWithout
   }
   rig.tools->lastKey = 0;
   rig.tools->selectActive = false;
-  rig.tools->resumes = true;
+  rig.tools->resumes = false;
   rig.tools->selected.clear();
   rig.form->GoBackToToolCmd()->trigger();
   EXPECT_EQ(rig.tools->lastKey, 0u) << "no key event reaches the tools";
