@@ -413,8 +413,9 @@ bool IRctfdImgFormToolsImp::HasSuspendedTool() { return manager_->HasSuspendedTo
 bool IRctfdImgFormToolsImp::ResumeSuspendedTool() { return manager_->ResumeSuspendedTool() == kOk; }
 bool IRctfdImgFormToolsImp::HasSelectionBox() { return !box_.request.empty(); }
 
-void IRctfdImgFormToolsImp::DrawSelectionBox(int32_t phase) {
-  box_.colorPhase = phase;
+void IRctfdImgFormToolsImp::BlinkSelectionBox() {
+  DrawStoredSelectionBox(window_, box_);
+  box_.colorPhase ^= 1;
   DrawStoredSelectionBox(window_, box_);
 }
 

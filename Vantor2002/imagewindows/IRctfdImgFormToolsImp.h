@@ -63,7 +63,7 @@ public:
   bool HasSuspendedTool() override;
   bool ResumeSuspendedTool() override;
   bool HasSelectionBox() override;
-  void DrawSelectionBox(int32_t phase) override;
+  void BlinkSelectionBox() override;
 
   // -- Tool reports --
   // Code 2: the cursor, the stored selection box, the read-out and the edit preview follow the phase;

@@ -865,9 +865,7 @@ void TRectifiedImageForm::AppIsIdle(bool& done) {
     done = false;
     const uint32_t now = Clock().NowMs();
     if (now - lastBlinkMs_ <= kBlinkMs) return;
-    tools_->DrawSelectionBox(blinkPhase_);
-    blinkPhase_ ^= 1;
-    tools_->DrawSelectionBox(blinkPhase_);
+    tools_->BlinkSelectionBox();
     lastBlinkMs_ = now;
   });
   TBaseImageForm::AppIsIdle(done);

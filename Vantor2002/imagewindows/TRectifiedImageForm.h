@@ -56,9 +56,11 @@ public:
   virtual bool HasSuspendedTool() = 0;
   // True when a suspended tool was taken up again.
   virtual bool ResumeSuspendedTool() = 0;
-  // The selection box of a running "_select" drag; DrawSelectionBox draws it once in `phase` (0 or 1).
+  // The selection box of a running "_select" drag. BlinkSelectionBox erases it in the colours it was
+  // drawn in, switches them and draws it again: the owner holds the one colour phase, because a new
+  // box starts in the first colours and erasing in others would leave a ghost.
   virtual bool HasSelectionBox() = 0;
-  virtual void DrawSelectionBox(int32_t phase) = 0;
+  virtual void BlinkSelectionBox() = 0;
 };
 
 class TRectifiedImageForm;
@@ -145,7 +147,6 @@ public:
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return popup_; }
   QAction* GoBackToToolCmd() const { return goBack_; }
-  int32_t BlinkPhase() const { return blinkPhase_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -183,7 +184,6 @@ private:
   double snapAperture_ = 0, gripAperture_ = 0;
   QString lastKeyText_;
   int wheelRest_ = 0;
-  int32_t blinkPhase_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;

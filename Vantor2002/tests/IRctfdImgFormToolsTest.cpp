@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -393,6 +394,42 @@ TEST(RouteEvent, RefusesARecordShorterThanItsHeader) {
   Gestra::ToolEventHdr event{4, 0};
   EXPECT_EQ(rig.owner->RouteEvent(&event), kInvalidArg);
   EXPECT_EQ(rig.owner->RouteEvent(nullptr), kInvalidArg);
+}
+
+// The blink and the tool share one colour phase: a box begun after an earlier box blinked starts in the
+// first colours, so the blink must erase it in those, or the tool's own erase leaves a ghost.
+TEST(BlinkSelectionBox, ABoxBegunAfterABlinkIsErasedInItsOwnColours) {
+  TRctfdToolRig rig;
+  TManualClock clock;
+  rig.form->SetClock(&clock);
+  ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk);
+  THeldManager manager(*rig.owner);
+  Gestra::ITool* select = rig.Tool("_select");
+  QImage& front = rig.form->PaintBox()->FrontImage();
+  ASSERT_FALSE(front.isNull());
+  const QImage before = front.copy();
+  const auto box = [&](const T_POINT2D& a, const T_POINT2D& b) {
+    Penvale::ToolDrawTwoPoints r{};
+    r.hdr = {sizeof r, Gestra::kToolDrawReasonInput, 0};
+    r.p1 = rig.CoordsAt(a);
+    r.p2 = rig.CoordsAt(b);
+    r.flags = Gestra::kToolDrawFlagDraw;
+    EXPECT_EQ(rig.owner->HandleDrawRequest(manager.manager.get(), select, &r.hdr), kOk);
+  };
+  bool done = true;
+  box({10, 10}, {60, 40});
+  ASSERT_NE(front, before);
+  clock.now = 1000;
+  rig.form->AppIsIdle(done); // blinks: now in the second colours
+  box({10, 10}, {60, 40});   // the tool erases it as it stands
+  EXPECT_EQ(front, before);
+  ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk); // a new drag forgets the old box
+  box({20, 20}, {70, 50});
+  clock.now = 1300;
+  rig.form->AppIsIdle(done);
+  box({20, 20}, {70, 50});
+  EXPECT_EQ(front, before);
+  rig.form->SetClock(nullptr);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ public:
   bool HasSuspendedTool() override { return false; }
   bool ResumeSuspendedTool() override { return false; }
   bool HasSelectionBox() override { return false; }
-  void DrawSelectionBox(int32_t) override {}
+  void BlinkSelectionBox() override {}
 };
 
 struct TCropSeen {

@@ -67,7 +67,7 @@ class TRecordingTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
 public:
   std::vector<std::string> selected;
   bool selectActive = true, suspended = false, resumes = false, box = false;
-  std::vector<int32_t> boxPhases;
+  int blinks = 0;
   int cursorUpdates = 0, snapResets = 0;
   uint32_t lastKey = 0;
 
@@ -89,7 +89,7 @@ public:
   bool HasSuspendedTool() override { return suspended; }
   bool ResumeSuspendedTool() override { return resumes; }
   bool HasSelectionBox() override { return box; }
-  void DrawSelectionBox(int32_t phase) override { boxPhases.push_back(phase); }
+  void BlinkSelectionBox() override { ++blinks; }
 };
 
 // The window with its command execution recorded (answering true).
@@ -567,21 +567,21 @@ TEST(RectifiedImageFormIdle, SelectionBoxBlinksEveryFifthOfASecond) {
   const struct {
     uint32_t now;
     bool suspended;
-    std::vector<int32_t> drawn;
+    int blinks;
     bool done;
   } rows[] = {
-      {1000, false, {0, 1}, false}, // drawn in the old phase (erasing it), then in the new one
-      {1150, false, {}, false},     // too early: the idle cycle keeps running, nothing drawn
-      {1201, false, {1, 0}, false},
-      {2000, true, {}, true}, // "_select" suspended under a zoom: no blink, idle may rest
+      {1000, false, 1, false},
+      {1150, false, 0, false}, // too early: the idle cycle keeps running, nothing drawn
+      {1201, false, 1, false},
+      {2000, true, 0, true}, // "_select" suspended under a zoom: no blink, idle may rest
   };
   for (const auto& row : rows) {
     clock.now = row.now;
     rig.tools->suspended = row.suspended;
-    rig.tools->boxPhases.clear();
+    rig.tools->blinks = 0;
     bool done = true;
     rig.form->AppIsIdle(done);
-    EXPECT_EQ(rig.tools->boxPhases, row.drawn) << row.now;
+    EXPECT_EQ(rig.tools->blinks, row.blinks) << row.now;
     EXPECT_EQ(done, row.done) << row.now;
   }
   rig.form->SetClock(nullptr);
