@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -430,6 +432,52 @@ TEST(BlinkSelectionBox, ABoxBegunAfterABlinkIsErasedInItsOwnColours) {
   box({20, 20}, {70, 50});
   EXPECT_EQ(front, before);
   rig.form->SetClock(nullptr);
+}
+
+// Seeded random input over every tool that opens no dialog (the dialog tools have their scripted tests;
+// the grip drag runs only from a press on a grip, which the selection tool's share covers):
+// whatever a tool has drawn on the screen when Esc ends it, the screen then equals a fresh paint of the
+// window, so no rubber band or marker is left behind.
+TEST(RouteEvent, RandomInputThenEscLeavesTheComposedPicture) {
+  TRctfdToolRig rig;
+  rig.AddLine({40, 40}, {300, 220});
+  rig.AddLine({40, 220}, {300, 40});
+  std::mt19937 random(20261213);
+  std::uniform_real_distribution<double> x(0, 400), y(0, 300);
+  std::uniform_int_distribution<int> step(0, 3);
+  for (const char* name : kToolNames) {
+    if (std::strcmp(name, "_gcpoint") == 0 || std::strcmp(name, "_add_k_measure") == 0 ||
+        std::strcmp(name, "_handlemover") == 0)
+      continue;
+    SCOPED_TRACE(name);
+    rig.owner->SelectToolByName(name);
+    bool down = false;
+    for (int i = 0; i < 40; ++i) {
+      const T_POINT2D at{x(random), y(random)};
+      const bool ctrl = step(random) == 0;
+      switch (step(random)) {
+      case 0:
+        if (!down) rig.Press(at, ctrl);
+        down = true;
+        break;
+      case 1:
+        if (down) rig.Release(at, ctrl);
+        down = false;
+        break;
+      default:
+        rig.Move(at, ctrl);
+      }
+    }
+    if (down) rig.Release({200, 150});
+    rig.form->FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+    // No event is processed before the picture is taken: a pending repaint would wipe what was left.
+    // A zoom's new view is painted only then, so its picture is compared after that paint.
+    if (std::strncmp(name, "_zoom", 5) == 0) QApplication::processEvents();
+    const QImage shown = rig.form->PaintBox()->FrontImage().copy();
+    rig.Redraw();
+    EXPECT_EQ(shown, rig.form->PaintBox()->FrontImage());
+    rig.owner->SelectToolByName(nullptr);
+  }
 }
 
 } // namespace
