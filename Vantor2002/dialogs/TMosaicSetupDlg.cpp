@@ -27,7 +27,6 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "GdiCanvas/TQtDIBContext.h"
 #include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IRasterImage.h"
@@ -38,6 +37,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "dialogs/DlgShared.h"
+#include "dialogs/PrjImgListItem.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/AppMessages.h"
@@ -606,16 +606,8 @@ void TMosaicSetupDlg::AllImgsListBoxDrawItem(QImage& target, const QRect& rect, 
   const TMosaicItemGeometry geometry = MosaicItemGeometry(*zoomer_, rect, width, height, painter.fontMetrics(), name);
   if (thumbnail && !geometry.picture.isEmpty()) {
     painter.end();
-    GdiCanvas::TQtDIBContext context(target);
-    Pixora::DisplayOnDCParams params{};
-    params.size = sizeof params;
-    params.dc = &context;
-    params.source = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    params.sourceClip = params.source;
     const QRect& box = geometry.picture;
-    params.destination = {box.x(), box.y(), box.x() + box.width(), box.y() + box.height()};
-    params.destinationClip = params.destination;
-    thumbnail->DisplayOnDC(&params);
+    DrawThumbnail(target, *thumbnail.get(), width, height, {box.x(), box.y(), box.x() + box.width(), box.y() + box.height()});
     painter.begin(&target);
     painter.setFont(font());
   }

@@ -26,6 +26,8 @@
 #include "Fundal/TRefPtr.h"
 #include "MosaicFixtures.h"
 #include "Pictal/IGfxZoomerImp.h"
+#include "Pixora/IBaseImage.h"
+#include "Pixora/IImgIOExpert.h"
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -36,6 +38,7 @@
 #include "Win32/MessageBox.h"
 #include "shell/AppMessages.h"
 #include "shell/TDKGUIMDIChildForm.h"
+#include "shell/TMainForm.h"
 
 namespace Vantor {
 namespace {
@@ -415,6 +418,51 @@ TEST(TMosaicSetupDlgBuild, ImageWhoseWindowCannotOpenStopsTheSetUp) {
   EXPECT_EQ(MosaicSetupDlgLP.parms.colorDepth, 16);
   ASSERT_EQ(tiles.rig.BoxTexts().size(), 1u);
   EXPECT_EQ(tiles.rig.BoxTexts()[0].rfind("#4480", 0), 0u);
+}
+
+// Gives the rectified image a thumbnail made from its file, as the project window makes them.
+void GiveThumbnail(const TProjectWindowRig& rig, const TRectifiedIds& ids) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  rig.Project().GetSourceImageByID(ids.srcId, &heldSource);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  source->GetComputedImageByID(ids.cmpId, &heldComputed);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  Pixora::IBaseImage* thumbnail = nullptr;
+  ASSERT_EQ(AppImgIOExpert->CreateThumbnailForFile(rig.ImageFile(ids.srcId, ids.cmpId).c_str(), 160, 128, 24, &thumbnail),
+            Fundal::kOk);
+  computed->SetThumbnail(thumbnail);
+  thumbnail->Release();
+}
+
+TEST(TMosaicSetupDlgDrawItem, ThumbnailInTheLeftSquareNameInTheRightHalf) {
+  const TFreshChoices fresh;
+  TTiles tiles;
+  GiveThumbnail(tiles.rig, tiles.left);
+  TWizard wizard(tiles.rig);
+  wizard.ToSelection();
+  const QRect rect(0, 0, 300, 83);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected);
+    QImage left(rect.size(), QImage::Format_RGB32), right(rect.size(), QImage::Format_RGB32);
+    left.fill(Qt::black);
+    right.fill(Qt::black);
+    wizard.dialog.AllImgsListBoxDrawItem(left, rect, *wizard.Available().item(0), selected);
+    wizard.dialog.AllImgsListBoxDrawItem(right, rect, *wizard.Available().item(1), selected);
+    const QColor back = selected ? highlight : base;
+    // A 3:2 thumbnail fitted into the 79-pixel square at (2, 2): 79 x 52, 13 pixels down.
+    EXPECT_EQ(left.pixelColor(40, 40), QColor(Qt::red));
+    EXPECT_EQ(left.pixelColor(40, 8), back);
+    EXPECT_EQ(left.pixelColor(1, 1), back);
+    EXPECT_EQ(right.pixelColor(40, 40), back); // no thumbnail: only the name
+    // Something of the name is drawn in the right half.
+    bool written = false;
+    for (int y = 2; y < 81 && !written; ++y)
+      for (int x = 152; x < 298 && !written; ++x) written = right.pixelColor(x, y) != back;
+    EXPECT_TRUE(written);
+  }
 }
 
 struct TGeometryRow {
