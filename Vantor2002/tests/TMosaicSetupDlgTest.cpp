@@ -4,6 +4,7 @@
 #include "dialogs/TMosaicSetupDlg.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -394,6 +395,35 @@ TEST(TMosaicSetupDlgChoices, UntickedTransparencyKeepsTheSwatchColour) {
             static_cast<int32_t>(VantorLib::kMosaicNoColour));
   EXPECT_FALSE(MosaicSetupDlgLP.parms.transparency);
   EXPECT_EQ(MosaicSetupDlgLP.parms.transpColor, 0x00336699u);
+}
+
+TEST(TMosaicSetupDlgChoices, SwatchTakesTheColourConfirmedInTheColourDialog) {
+  const TFreshChoices fresh;
+  TTiles tiles;
+  TWizard wizard(tiles.rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Next();
+  wizard.Next();
+  auto* panel = DlgControl<QLabel>(wizard.dialog, "TranspColorPanel");
+  QTest::mouseClick(panel, Qt::LeftButton); // disabled while transparency is off: no dialog
+  SetChecked(wizard.dialog, "TranspColorCheckBox", true);
+  const auto choose = [&](int answer) {
+    tiles.rig.dialogs.ExpectRunModal([answer](QDialog& dialog) {
+      EXPECT_EQ(dialog.objectName(), "ColorDialog1");
+      static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x10, 0x20, 0x30));
+      return answer;
+    });
+    QTest::mouseClick(panel, Qt::LeftButton);
+  };
+  choose(QDialog::Rejected);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 0, 255));
+  choose(QDialog::Accepted);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+  wizard.Next();
+  ASSERT_NE(wizard.parms.mosaicator, nullptr);
+  EXPECT_EQ(Option(*wizard.parms.mosaicator, VantorLib::kMosaicOptionTransparent), 0x00302010);
+  EXPECT_EQ(MosaicSetupDlgLP.parms.transpColor, 0x00302010u);
 }
 
 TEST(TMosaicSetupDlgBuild, ImageWhoseWindowCannotOpenStopsTheSetUp) {
