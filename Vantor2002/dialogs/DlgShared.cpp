@@ -3,6 +3,8 @@
 #include "Vcl/FloatToStrF.h"
 #include "Vcl/SysUtils.h"
 
+#include <QStackedWidget>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,14 @@ QString GeneralText(double value) {
 
 QString FixedText(double value, int precision, int decimals) {
   return QString::fromStdString(Vcl::FloatToStrF(value, Vcl::TFloatFormat::kFloatFixed, precision, decimals));
+}
+
+QString NotebookPageName(const QStackedWidget& notebook) {
+  return notebook.currentWidget() != nullptr ? notebook.currentWidget()->objectName() : QString();
+}
+
+void SetNotebookPage(QStackedWidget& notebook, const char* name) {
+  notebook.setCurrentWidget(notebook.findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
 }
 
 } // namespace Vantor

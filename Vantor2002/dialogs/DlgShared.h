@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QString>
 
+class QStackedWidget;
+
 #include "dialogs/TVantorDialog.h"
 
 namespace Vantor {
@@ -27,5 +29,10 @@ bool ReadNumber(const QString& text, double& value);
 QString GeneralText(double value);
 // The class library's fixed format: `precision` significant digits, then `decimals` decimals.
 QString FixedText(double value, int precision, int decimals);
+
+// The wizards' notebooks: the object name of the page shown (empty with none), and showing the page
+// named `name` (a direct child).
+QString NotebookPageName(const QStackedWidget& notebook);
+void SetNotebookPage(QStackedWidget& notebook, const char* name);
 
 } // namespace Vantor

@@ -234,14 +234,12 @@ void TGeoRefWizardDlg::showEvent(QShowEvent* event) {
   ShowPage(kMainPage);
 }
 
-QString TGeoRefWizardDlg::CurrentPageName() const {
-  return notebook_->currentWidget() != nullptr ? notebook_->currentWidget()->objectName() : QString();
-}
+QString TGeoRefWizardDlg::CurrentPageName() const { return NotebookPageName(*notebook_); }
 
 // -- Pages --------------------------------------------------------------------------------------------------
 
 void TGeoRefWizardDlg::ShowPage(const char* name) {
-  notebook_->setCurrentWidget(notebook_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+  SetNotebookPage(*notebook_, name);
   MainNotebookPageChanged();
 }
 

@@ -415,14 +415,12 @@ void TMosaicSetupDlg::FormShow() {
   ShowPage(kIntro);
 }
 
-QString TMosaicSetupDlg::CurrentPageName() const {
-  return notebook_->currentWidget() != nullptr ? notebook_->currentWidget()->objectName() : QString();
-}
+QString TMosaicSetupDlg::CurrentPageName() const { return NotebookPageName(*notebook_); }
 
 // -- Pages --------------------------------------------------------------------------------------------------
 
 void TMosaicSetupDlg::ShowPage(const char* name) {
-  notebook_->setCurrentWidget(notebook_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+  SetNotebookPage(*notebook_, name);
   MainNotebookPageChanged();
 }
 
