@@ -25,8 +25,6 @@ namespace Vantor {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kMsgBack = 502;
-constexpr uint32_t kMsgNext = 503;
 constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
 

@@ -86,8 +86,6 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 
 namespace {
 
-constexpr uint32_t kMsgBack = 502;
-constexpr uint32_t kMsgNext = 503;
 constexpr uint32_t kMsgCreate = 510;
 constexpr uint32_t kMsgCutBorder = 4355;
 constexpr uint32_t kMsgOverlayBorder = 4357;
