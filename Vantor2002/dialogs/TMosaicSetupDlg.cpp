@@ -590,8 +590,10 @@ void TMosaicSetupDlg::AllImgsListBoxDrawItem(QImage& target, const QRect& rect, 
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
 
   const QPalette palette = QApplication::palette();
+  // The list's own font, as the list draws its items with.
+  const QFont itemFont = item.listWidget() != nullptr ? item.listWidget()->font() : font();
   QPainter painter(&target);
-  painter.setFont(font());
+  painter.setFont(itemFont);
   painter.fillRect(rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
   Pixora::IBaseImage* heldThumbnail = nullptr;
   computed->GetThumbnail(&heldThumbnail);
@@ -605,7 +607,7 @@ void TMosaicSetupDlg::AllImgsListBoxDrawItem(QImage& target, const QRect& rect, 
     const QRect& box = geometry.picture;
     DrawThumbnail(target, *thumbnail.get(), width, height, {box.x(), box.y(), box.x() + box.width(), box.y() + box.height()});
     painter.begin(&target);
-    painter.setFont(font());
+    painter.setFont(itemFont);
   }
   painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   painter.drawText(geometry.text, Qt::TextWordWrap, name);
