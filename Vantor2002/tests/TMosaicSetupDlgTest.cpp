@@ -46,7 +46,7 @@ namespace {
 
 using VantorTesting::AddRectifiedImage;
 using VantorTesting::Click;
-using VantorTesting::DlgControl;
+using VantorTesting::Control;
 using VantorTesting::DlgShowActive;
 using VantorTesting::SelectItem;
 using VantorTesting::SetChecked;
@@ -103,9 +103,9 @@ struct TWizard {
   ~TWizard() {
     if (parms.mosaicator != nullptr) Fundal::StdClassFree(parms.mosaicator);
   }
-  QListWidget& Available() { return *DlgControl<QListWidget>(dialog, "AllImgsListBox"); }
-  QListWidget& Chosen() { return *DlgControl<QListWidget>(dialog, "SelImgsListBox"); }
-  bool NextEnabled() { return DlgControl<QPushButton>(dialog, "NextBtn")->isEnabled(); }
+  QListWidget& Available() { return *Control<QListWidget>(dialog, "AllImgsListBox"); }
+  QListWidget& Chosen() { return *Control<QListWidget>(dialog, "SelImgsListBox"); }
+  bool NextEnabled() { return Control<QPushButton>(dialog, "NextBtn")->isEnabled(); }
   void Next() { Click(dialog, "NextBtn"); }
   void Prev() { Click(dialog, "PrevBtn"); }
   void ToSelection() {
@@ -126,7 +126,7 @@ struct TWizard {
     Next();
     Next();
     EXPECT_EQ(dialog.CurrentPageName(), "PG_PARAMS2");
-    EXPECT_EQ(DlgControl<QPushButton>(dialog, "NextBtn")->text(), QString::fromStdString(GetAppMessage(510)));
+    EXPECT_EQ(Control<QPushButton>(dialog, "NextBtn")->text(), QString::fromStdString(GetAppMessage(510)));
     Next();
   }
 };
@@ -140,13 +140,13 @@ TEST(TMosaicSetupDlgCandidates, RectifiedImagesWithThreeEnabledPointsInProjectOr
   AddOfferable(rig, "two", {{"A", 1, 1}, {"B", 5, 1}});
   TWizard wizard(rig);
   EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_INTRO");
-  EXPECT_FALSE(DlgControl<QPushButton>(wizard.dialog, "PrevBtn")->isEnabled());
-  EXPECT_FALSE(DlgControl<QRadioButton>(wizard.dialog, "MosType_GeoReferenced_RB")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "PrevBtn")->isEnabled());
+  EXPECT_FALSE(Control<QRadioButton>(wizard.dialog, "MosType_GeoReferenced_RB")->isEnabled());
   wizard.ToSelection();
   EXPECT_EQ(wizard.Ids(wizard.Available()), (std::vector<uint32_t>{three, four}));
   EXPECT_TRUE(wizard.Ids(wizard.Chosen()).empty());
   EXPECT_FALSE(wizard.NextEnabled());
-  EXPECT_FALSE(DlgControl<QPushButton>(wizard.dialog, "RemoveAllImgsButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "RemoveAllImgsButton")->isEnabled());
 }
 
 TEST(TMosaicSetupDlgCandidates, ProjectWithoutOfferableImagesKeepsNextDisabled) {
@@ -157,8 +157,8 @@ TEST(TMosaicSetupDlgCandidates, ProjectWithoutOfferableImagesKeepsNextDisabled) 
   wizard.ToSelection();
   EXPECT_EQ(wizard.Available().count(), 0);
   EXPECT_FALSE(wizard.NextEnabled());
-  EXPECT_FALSE(DlgControl<QPushButton>(wizard.dialog, "AddAllImgsButton")->isEnabled());
-  EXPECT_FALSE(DlgControl<QPushButton>(wizard.dialog, "AddImgButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "AddAllImgsButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "AddImgButton")->isEnabled());
 }
 
 TEST(TMosaicSetupDlgSelection, NextNeedsTwoImagesAndRemovedImagesGoLast) {
@@ -201,7 +201,7 @@ TEST(TMosaicSetupDlgSelection, AddAllTakesTheFirstSixtyFourInOrder) {
   Click(wizard.dialog, "AddAllImgsButton");
   EXPECT_EQ(wizard.Ids(wizard.Chosen()), std::vector<uint32_t>(ids.begin(), ids.begin() + 64));
   EXPECT_EQ(wizard.Ids(wizard.Available()), std::vector<uint32_t>(ids.begin() + 64, ids.end()));
-  EXPECT_FALSE(DlgControl<QPushButton>(wizard.dialog, "AddImgButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "AddImgButton")->isEnabled());
   wizard.Pick(wizard.Available(), 0);
   emit wizard.Available().itemDoubleClicked(wizard.Available().currentItem());
   EXPECT_EQ(wizard.Chosen().count(), 64);
@@ -324,11 +324,11 @@ TEST(TMosaicSetupDlgChoices, KeptOnlyWhenConfirmed) {
   TTiles tiles;
   {
     TWizard first(tiles.rig);
-    EXPECT_EQ(DlgControl<QComboBox>(first.dialog, "MaxColorsCB")->currentIndex(), 2);
-    EXPECT_EQ(DlgControl<QComboBox>(first.dialog, "DigitalMethodCB")->currentIndex(), 0);
-    EXPECT_EQ(DlgControl<QSlider>(first.dialog, "OverlayBorderSzTB")->value(), 32);
-    EXPECT_FALSE(DlgControl<QCheckBox>(first.dialog, "TranspColorCheckBox")->isChecked());
-    EXPECT_FALSE(DlgControl<QLabel>(first.dialog, "TranspColorPanel")->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(first.dialog, "MaxColorsCB")->currentIndex(), 2);
+    EXPECT_EQ(Control<QComboBox>(first.dialog, "DigitalMethodCB")->currentIndex(), 0);
+    EXPECT_EQ(Control<QSlider>(first.dialog, "OverlayBorderSzTB")->value(), 32);
+    EXPECT_FALSE(Control<QCheckBox>(first.dialog, "TranspColorCheckBox")->isChecked());
+    EXPECT_FALSE(Control<QLabel>(first.dialog, "TranspColorPanel")->isEnabled());
     first.ToSelection();
     Click(first.dialog, "AddAllImgsButton");
     first.Next();
@@ -337,7 +337,7 @@ TEST(TMosaicSetupDlgChoices, KeptOnlyWhenConfirmed) {
     first.Next();
     SetPosition(first.dialog, "CutBorderSzTB", 30);
     // The label follows the track bar at once.
-    EXPECT_EQ(DlgControl<QLabel>(first.dialog, "CutBorderSzLabel")->text().toStdString(),
+    EXPECT_EQ(Control<QLabel>(first.dialog, "CutBorderSzLabel")->text().toStdString(),
               Toolra::FormatChecked(GetAppMessage(4355), {30}));
     SetPosition(first.dialog, "OverlayBorderSzTB", 0);
     SetChecked(first.dialog, "TranspColorCheckBox", true);
@@ -347,12 +347,12 @@ TEST(TMosaicSetupDlgChoices, KeptOnlyWhenConfirmed) {
   ASSERT_TRUE(MosaicSetupDlgLP.held);
   EXPECT_EQ(MosaicSetupDlgLP.parms.mosaicator, nullptr);
   const auto expectShown = [&](TMosaicSetupDlg& dialog) {
-    EXPECT_EQ(DlgControl<QComboBox>(dialog, "MaxColorsCB")->currentIndex(), 0);
-    EXPECT_EQ(DlgControl<QComboBox>(dialog, "DigitalMethodCB")->currentIndex(), 1);
-    EXPECT_EQ(DlgControl<QSlider>(dialog, "CutBorderSzTB")->value(), 30);
-    EXPECT_EQ(DlgControl<QSlider>(dialog, "OverlayBorderSzTB")->value(), 0);
-    EXPECT_TRUE(DlgControl<QCheckBox>(dialog, "TranspColorCheckBox")->isChecked());
-    EXPECT_TRUE(DlgControl<QLabel>(dialog, "TranspColorPanel")->isEnabled());
+    EXPECT_EQ(Control<QComboBox>(dialog, "MaxColorsCB")->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(dialog, "DigitalMethodCB")->currentIndex(), 1);
+    EXPECT_EQ(Control<QSlider>(dialog, "CutBorderSzTB")->value(), 30);
+    EXPECT_EQ(Control<QSlider>(dialog, "OverlayBorderSzTB")->value(), 0);
+    EXPECT_TRUE(Control<QCheckBox>(dialog, "TranspColorCheckBox")->isChecked());
+    EXPECT_TRUE(Control<QLabel>(dialog, "TranspColorPanel")->isEnabled());
   };
   {
     TWizard second(tiles.rig);
@@ -379,7 +379,7 @@ TEST(TMosaicSetupDlgChoices, UntickedTransparencyKeepsTheSwatchColour) {
   MosaicSetupDlgLP.held = true;
   TTiles tiles;
   TWizard wizard(tiles.rig);
-  auto* panel = DlgControl<QLabel>(wizard.dialog, "TranspColorPanel");
+  auto* panel = Control<QLabel>(wizard.dialog, "TranspColorPanel");
   EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x99, 0x66, 0x33));
   wizard.ToSelection();
   Click(wizard.dialog, "AddAllImgsButton");
@@ -387,7 +387,7 @@ TEST(TMosaicSetupDlgChoices, UntickedTransparencyKeepsTheSwatchColour) {
   wizard.Next();
   SetChecked(wizard.dialog, "TranspColorCheckBox", false);
   EXPECT_FALSE(panel->isEnabled());
-  EXPECT_FALSE(DlgControl<QLabel>(wizard.dialog, "TranspColorLabell2")->isEnabled());
+  EXPECT_FALSE(Control<QLabel>(wizard.dialog, "TranspColorLabell2")->isEnabled());
   EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x99, 0x66, 0x33));
   wizard.Next();
   ASSERT_NE(wizard.parms.mosaicator, nullptr);
@@ -405,7 +405,7 @@ TEST(TMosaicSetupDlgChoices, SwatchTakesTheColourConfirmedInTheColourDialog) {
   Click(wizard.dialog, "AddAllImgsButton");
   wizard.Next();
   wizard.Next();
-  auto* panel = DlgControl<QLabel>(wizard.dialog, "TranspColorPanel");
+  auto* panel = Control<QLabel>(wizard.dialog, "TranspColorPanel");
   QTest::mouseClick(panel, Qt::LeftButton); // disabled while transparency is off: no dialog
   SetChecked(wizard.dialog, "TranspColorCheckBox", true);
   const auto choose = [&](int answer) {
