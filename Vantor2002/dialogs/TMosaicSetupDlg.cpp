@@ -579,15 +579,21 @@ void TMosaicSetupDlg::RemoveAllImgsButtonClick() {
   UpdateButtons();
 }
 
-void TMosaicSetupDlg::AllImgsListBoxDrawItem(QImage& target, const QRect& rect, const QListWidgetItem& item, bool selected) {
-  const TMosaicCandidate* candidate = CandidateOf(&item);
-  if (candidate == nullptr || project_ == nullptr) return;
+Fundal::TRefPtr<VantorLib::IVantorCmpImage> TMosaicSetupDlg::ComputedImageOf(const TMosaicCandidate& candidate) const {
   VantorLib::IVantorSrcImage* heldSource = nullptr;
   VantorLib::IVantorCmpImage* heldComputed = nullptr;
-  if (project_->GetSourceImageByID(candidate->srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return;
+  if (project_ == nullptr || project_->GetSourceImageByID(candidate.srcId, &heldSource) != Fundal::kOk || heldSource == nullptr)
+    return {};
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
-  if (source->GetComputedImageByID(candidate->cmpId, &heldComputed) != Fundal::kOk || heldComputed == nullptr) return;
-  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  if (source->GetComputedImageByID(candidate.cmpId, &heldComputed) != Fundal::kOk) heldComputed = nullptr;
+  return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+}
+
+void TMosaicSetupDlg::AllImgsListBoxDrawItem(QImage& target, const QRect& rect, const QListWidgetItem& item, bool selected) {
+  const TMosaicCandidate* candidate = CandidateOf(&item);
+  if (candidate == nullptr) return;
+  const Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed = ComputedImageOf(*candidate);
+  if (!computed) return;
 
   const QPalette palette = QApplication::palette();
   // The list's own font, as the list draws its items with.
@@ -676,12 +682,8 @@ bool TMosaicSetupDlg::BuildMosaicator() {
 }
 
 bool TMosaicSetupDlg::AddChosenImage(VantorLib::IVantorMosaicator& mosaicator, const TMosaicCandidate& candidate) {
-  VantorLib::IVantorSrcImage* heldSource = nullptr;
-  VantorLib::IVantorCmpImage* heldComputed = nullptr;
-  if (project_->GetSourceImageByID(candidate.srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return false;
-  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
-  if (source->GetComputedImageByID(candidate.cmpId, &heldComputed) != Fundal::kOk || heldComputed == nullptr) return false;
-  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  const Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed = ComputedImageOf(candidate);
+  if (!computed) return false;
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
   // The window reports its own failure to open; the set-up then stops with nothing made.
   auto* window = dynamic_cast<TDKGUIMDIChildForm*>(

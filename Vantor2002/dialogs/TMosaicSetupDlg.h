@@ -16,6 +16,7 @@
 #include <QRect>
 
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
 #include "dialogs/TVantorDialog.h"
 
 class QCheckBox;
@@ -37,6 +38,7 @@ namespace Pixora {
 class IBaseImage;
 }
 namespace VantorLib {
+class IVantorCmpImage;
 class IVantorMosaicator;
 class IVantorProject;
 } // namespace VantorLib
@@ -146,6 +148,8 @@ private:
   // Moves `item` (of `from`) to the end of `to`, marking its candidate.
   void MoveItem(QListWidget& from, QListWidgetItem* item, QListWidget& to, bool selected);
   int SelectedCount() const;
+  // The candidate's computed image (a reference held); empty when the project has it no more.
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> ComputedImageOf(const TMosaicCandidate& candidate) const;
   // The candidate's position in candidates_ (their count for none).
   size_t CandidateIndex(const QListWidgetItem* item) const;
   TMosaicCandidate* CandidateOf(const QListWidgetItem* item);
