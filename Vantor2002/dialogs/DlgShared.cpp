@@ -2,6 +2,8 @@
 
 #include "VantorLib/VantorText.h"
 
+#include <QStackedWidget>
+
 #include <string_view>
 
 namespace Vantor {
@@ -12,5 +14,13 @@ QString TextOfField(const char* field, size_t size) {
 }
 
 QColor ColorOfRef(uint32_t colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF); }
+
+QString NotebookPageName(const QStackedWidget& notebook) {
+  return notebook.currentWidget() != nullptr ? notebook.currentWidget()->objectName() : QString();
+}
+
+void SetNotebookPage(QStackedWidget& notebook, const char* name) {
+  notebook.setCurrentWidget(notebook.findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+}
 
 } // namespace Vantor

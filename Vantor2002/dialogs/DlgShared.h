@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QString>
 
+class QStackedWidget;
+
 #include "dialogs/TVantorDialog.h"
 
 namespace Vantor {
@@ -23,5 +25,10 @@ QString TextOfField(const char (&field)[N]) {
 }
 // A Windows colour value 0x00BBGGRR.
 QColor ColorOfRef(uint32_t colorRef);
+
+// The wizards' notebooks: the object name of the page shown (empty with none), and showing the page
+// named `name` (a direct child).
+QString NotebookPageName(const QStackedWidget& notebook);
+void SetNotebookPage(QStackedWidget& notebook, const char* name);
 
 } // namespace Vantor

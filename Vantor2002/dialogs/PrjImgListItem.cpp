@@ -72,6 +72,19 @@ QString PathEllipsis(const QString& path, const QFontMetrics& metrics, int width
   return tail;
 }
 
+void DrawThumbnail(QImage& target, Pixora::IBaseImage& thumbnail, uint32_t width, uint32_t height,
+                   const Fundal::T_IRECT2D& destination) {
+  GdiCanvas::TQtDIBContext context(target);
+  Pixora::DisplayOnDCParams params{};
+  params.size = sizeof params;
+  params.dc = &context;
+  params.source = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  params.sourceClip = params.source;
+  params.destination = destination;
+  params.destinationClip = destination;
+  thumbnail.DisplayOnDC(&params);
+}
+
 void DrawPrjImgListItem(QImage& target, const Fundal::T_IRECT2D& item, const TPrjItemContent& content) {
   uint32_t thumbWidth = 0, thumbHeight = 0;
   if (content.thumbnail != nullptr) content.thumbnail->GetDimensions(&thumbWidth, &thumbHeight);
@@ -89,17 +102,8 @@ void DrawPrjImgListItem(QImage& target, const Fundal::T_IRECT2D& item, const TPr
     canvas.SetBrushColor(0xFFFFFF);
     canvas.Rectangle(g.frame.xMin, g.frame.yMin, g.frame.xMax, g.frame.yMax);
   }
-  if (g.picture.xMax > g.picture.xMin && g.picture.yMax > g.picture.yMin) {
-    GdiCanvas::TQtDIBContext context(target);
-    Pixora::DisplayOnDCParams params{};
-    params.size = sizeof params;
-    params.dc = &context;
-    params.source = {0, 0, static_cast<int32_t>(thumbWidth), static_cast<int32_t>(thumbHeight)};
-    params.sourceClip = params.source;
-    params.destination = g.picture;
-    params.destinationClip = g.picture;
-    content.thumbnail->DisplayOnDC(&params);
-  }
+  if (g.picture.xMax > g.picture.xMin && g.picture.yMax > g.picture.yMin)
+    DrawThumbnail(target, *content.thumbnail, thumbWidth, thumbHeight, g.picture);
   QPainter painter(&target);
   if (content.computed) {
     const QPixmap icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16);

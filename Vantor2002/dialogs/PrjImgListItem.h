@@ -46,6 +46,10 @@ struct TPrjItemContent {
   Pixora::IBaseImage* thumbnail = nullptr; // not owned; null: none
 };
 
+// Paints the whole `width` x `height` thumbnail into `destination` of `target` (RGB32).
+void DrawThumbnail(QImage& target, Pixora::IBaseImage& thumbnail, uint32_t width, uint32_t height,
+                   const Fundal::T_IRECT2D& destination);
+
 // Draws the item into `target` (RGB32) within `item`.
 void DrawPrjImgListItem(QImage& target, const Fundal::T_IRECT2D& item, const TPrjItemContent& content);
 

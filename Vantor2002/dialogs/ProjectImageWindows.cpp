@@ -21,6 +21,7 @@ public:
     // The MDI frame goes with the window.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
   }
+  Pixora::IRasterImage* ImageRaster() const override { return raster_; }
 
 private:
   Pixora::IRasterImage* raster_;

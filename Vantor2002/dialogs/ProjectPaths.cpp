@@ -1,5 +1,7 @@
 #include "dialogs/ProjectPaths.h"
 
+#include "VantorLib/VantorText.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -51,6 +53,15 @@ std::string NameWithBareDot(std::string_view path) {
   std::string name = FileNameOf(path);
   const std::size_t dot = name.rfind('.');
   return (dot == std::string::npos ? name : name.substr(0, dot)) + ".";
+}
+
+std::string ComputedImagePrefix(std::string_view baseFile, std::string_view suffix) {
+  // The project file's own name is bounded to the same 22 bytes, so a mosaic's name keeps all of it.
+  constexpr std::size_t kStemBytes = 22;
+  const std::string name = FileNameOf(baseFile);
+  const std::size_t dot = name.rfind('.');
+  const std::string_view stem = dot == std::string::npos ? std::string_view(name) : std::string_view(name).substr(0, dot);
+  return std::string(VantorLib::CutOnCharBoundary(stem, kStemBytes)) + std::string(suffix);
 }
 
 } // namespace Vantor

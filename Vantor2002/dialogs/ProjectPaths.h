@@ -20,6 +20,10 @@ bool SameFolder(std::string_view a, std::string_view b);
 // Whether the two paths name one file: the same file on disk when both exist, else the same
 // canonical path.
 bool SameFile(std::string_view a, std::string_view b);
+// The name stem of a computed image's bitmap: the file name of `baseFile` without folder and
+// extension, cut to its first 22 bytes (on a UTF-8 character boundary), then `suffix` ("_R" for a
+// rectified image, "_M" for a mosaic).
+std::string ComputedImagePrefix(std::string_view baseFile, std::string_view suffix);
 // The file name with its extension replaced by a single "." ("name." for "name.vpj", "name." for
 // "name"): the length the project file name is bounded by.
 std::string NameWithBareDot(std::string_view path);

@@ -25,8 +25,6 @@ namespace Vantor {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kMsgBack = 502;
-constexpr uint32_t kMsgNext = 503;
 constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
 
@@ -234,14 +232,12 @@ void TGeoRefWizardDlg::showEvent(QShowEvent* event) {
   ShowPage(kMainPage);
 }
 
-QString TGeoRefWizardDlg::CurrentPageName() const {
-  return notebook_->currentWidget() != nullptr ? notebook_->currentWidget()->objectName() : QString();
-}
+QString TGeoRefWizardDlg::CurrentPageName() const { return NotebookPageName(*notebook_); }
 
 // -- Pages --------------------------------------------------------------------------------------------------
 
 void TGeoRefWizardDlg::ShowPage(const char* name) {
-  notebook_->setCurrentWidget(notebook_->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+  SetNotebookPage(*notebook_, name);
   MainNotebookPageChanged();
 }
 

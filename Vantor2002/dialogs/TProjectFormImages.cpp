@@ -228,12 +228,7 @@ int32_t TProjectFormImp::AddSourceImgToPrj(const std::string& path, uint32_t* id
       source->SetImageInfo(&record);
       Fundal::StdClassFree(exif);
     }
-    Pixora::IBaseImage* thumbnail = nullptr;
-    if (AppImgIOExpert->CreateThumbnailForFile(path.c_str(), 160, 128, 24, &thumbnail) == Fundal::kOk && thumbnail != nullptr) {
-      const auto held = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(thumbnail);
-      thumbnail->SetQualityLevel(100);
-      source->SetThumbnail(thumbnail);
-    }
+    StoreThumbnail(*source.get(), path);
     UpdatePrjTV_SrcImageAdded(position);
     UpdatePrjTVRoot();
     InvalidateCmdStates(false);

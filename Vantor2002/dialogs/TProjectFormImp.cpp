@@ -88,12 +88,15 @@ void SetIds(QListWidgetItem& item, const TPrjItemIds& ids) {
   item.setData(kCmpIdRole, QVariant::fromValue<qlonglong>(ids.cmp));
 }
 
-// The name of an image object's file.
+} // namespace
+
 std::string FileNameOfImage(VantorLib::IVantorImage* image) {
   char name[256] = {};
   if (image == nullptr || image->GetFileName(name, nullptr) != Fundal::kOk) return {};
   return name;
 }
+
+namespace {
 
 // The list's items drawn by the window, as high as its size buttons say.
 class TPrjImgListDelegate : public QStyledItemDelegate {
@@ -471,6 +474,7 @@ bool TProjectFormImp::ProcessOnClick(uint16_t cmdId) {
   case 307: DoCmd_TWAINSelectSource(); return true;
   case 416: ShowImageInfo(nullptr, nullptr, -1); return true;
   case 902: return true;
+  case 903: DoCmd_Mosaicize(); return true;
   default: return TProjectForm::ProcessOnClick(cmdId);
   }
 }

@@ -31,6 +31,7 @@ class IRasterImage;
 }
 namespace VantorLib {
 class IVantorImage;
+class IVantorSrcImage;
 struct VantorImageInfo;
 } // namespace VantorLib
 
@@ -54,6 +55,9 @@ inline constexpr uint32_t kMaxSourceImages = 2000;
 // is empty (the date while its year is unset), so the first value met wins; texts are cut on a UTF-8
 // character boundary. Sub-sets are released after use.
 void ExifToImageInfo(Contara::ITaggedValSet* set, VantorLib::VantorImageInfo& info);
+
+// The name of an image object's file; empty when it has none.
+std::string FileNameOfImage(VantorLib::IVantorImage* image);
 
 class TProjectFormImp : public TProjectForm {
 public:
@@ -106,6 +110,22 @@ public:
   void DoCmd_TWAINAcquireImage(int32_t unused);
   void DoCmd_TWAINSelectSource();
 
+  // -- Computed images --
+  // Writes `raster` (it stays the caller's) as a bitmap beside the project file under the first free
+  // name "<source stem>_R<n>.bmp" (ComputedImagePrefix) and records it as a rectified image of
+  // `source`, with a thumbnail, in the project, the tree and the list (selected). A null argument
+  // answers kInvalidArg; a missing or failing saver, or the source refusing the image, answers that
+  // code and leaves no file behind. Otherwise the answer is the fetch of the new image (kOk), the tree
+  // updated either way; an exception answers kFailed after its box.
+  int32_t AddRectifiedImgToPrj(VantorLib::IVantorSrcImage* source, Pixora::IRasterImage* raster, uint32_t* cmpId);
+  // Writes `raster` as "<project stem>_M<n>.bmp" beside the project file and adds it as the project's
+  // last source image (thumbnail, tree, list). The raster is never freed here. Codes as above; a file
+  // the project refused is removed.
+  int32_t AddMosaicizedImgToPrj(Pixora::IRasterImage* raster, uint32_t* srcId);
+  // Command 903: the mosaic wizard, then the mosaic computed under its progress window, stored and
+  // opened. A cancelled or failed computation ends without a message.
+  void DoCmd_Mosaicize();
+
   // -- Saving --
   // Copies the image files that lie elsewhere into `folder` (ending with '/'); a copy that fails, or
   // whose name another image already uses or this run already copied to, keeps the image's file.
@@ -153,6 +173,12 @@ private:
   // Whether an image of the project refers to the file `path`.
   bool ImageFileInUse(const std::string& path) const;
   bool AskSaveFolderCopy() const;
+  // Writes `raster` as a bitmap under the first free name made of the project's folder, `prefix`, a
+  // number and ".bmp" into `path`: the saver's code (kFailed without a name or an expert); a failed
+  // write leaves no file.
+  int32_t WriteComputedBitmap(Pixora::IRasterImage& raster, const std::string& prefix, std::string& path);
+  // The image's thumbnail made from `path` (160 x 128, 24 bits, quality 100); none when it fails.
+  void StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path);
   bool BuildImageSaveFilter();
 
   QTabWidget* pageControl_;
@@ -164,6 +190,11 @@ private:
   std::string saveImgDefExt_;
   bool closing_ = false;
 };
+
+// The mosaicking component's progress callback: the phase's text and `value` percent in the open
+// progress window (MosaicizingWaitDialog), pending input handled; 0 to stop once the window's cancel
+// flag is set (or on an exception, after its box), else 1.
+int32_t VantorImgMosCB(uint32_t phase, uint32_t value, void* user);
 
 // The program's maker of project windows (NewAppProjectForm).
 TProjectForm* NewProjectFormImp(QWidget* owner, VantorLib::IVantorProject* project);

@@ -23,6 +23,9 @@ inline constexpr int kModalCancel = 2;
 // Message ids every dialog uses.
 inline constexpr uint32_t kMsgOk = 500;
 inline constexpr uint32_t kMsgCancel = 501;
+// The wizards' back and next buttons.
+inline constexpr uint32_t kMsgBack = 502;
+inline constexpr uint32_t kMsgNext = 503;
 inline constexpr uint32_t kMsgUnitPixels = 600;
 inline constexpr uint32_t kMsgUnitDegrees = 601;
 inline constexpr uint32_t kMsgUnitMetres = 603;

@@ -10,6 +10,10 @@
 
 #include <QWidget>
 
+namespace Pixora {
+class IRasterImage;
+}
+
 namespace Vantor {
 
 class TDKGUICmdSet;
@@ -34,6 +38,9 @@ public:
   virtual bool IsCmdChecked(uint16_t cmdId);
   // The idle call while this window is the active child; the base does nothing.
   virtual void AppIsIdle(bool& done);
+  // The raster an image window shows, without a reference added (a holder adds its own); null for a
+  // window that shows none.
+  virtual Pixora::IRasterImage* ImageRaster() const { return nullptr; }
 
 protected:
   // Marks the main form's states dirty on every activation change of the window it lies in.

@@ -1,0 +1,189 @@
+// Computed images stored into the project (rectified images and mosaics) and the mosaic command.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QLabel>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Pixora/IBaseImage.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Pixora/IImgSaver.h"
+#include "Pixora/IRasterImage.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "Toolra/FileNames.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorMosaicator.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorText.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
+#include "dialogs/TMosaicSetupDlg.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TProjectFormImp.h"
+#include "shell/DialogService.h"
+#include "shell/ExceptionBox.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+
+using namespace ProjectFormText;
+
+namespace {
+
+constexpr uint32_t kMsgMosaicStart = 4495;
+constexpr uint32_t kPhaseTexts[] = {4495, 4496, 4497};
+
+// A bitmap written for the project, removed when the project does not take it (also when an
+// exception leaves the operation), so no file is left that nothing refers to.
+class TOrphanFile {
+public:
+  explicit TOrphanFile(std::string path) : path_(std::move(path)) {}
+  ~TOrphanFile() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove(path_, ignored);
+  }
+  TOrphanFile(const TOrphanFile&) = delete;
+  TOrphanFile& operator=(const TOrphanFile&) = delete;
+  void Keep() { path_.clear(); }
+
+private:
+  std::string path_;
+};
+
+} // namespace
+
+int32_t TProjectFormImp::WriteComputedBitmap(Pixora::IRasterImage& raster, const std::string& prefix, std::string& path) {
+  char name[Toolra::kFileNameBufferSize] = {};
+  if (AppImgIOExpert == nullptr ||
+      !Toolra::CreateTempFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", name))
+    return Fundal::kFailed;
+  Pixora::IImgSaver* held = nullptr;
+  if (const int32_t code = AppImgIOExpert->GetImgSaver(&held); code != Fundal::kOk || held == nullptr)
+    return code != Fundal::kOk ? code : Fundal::kFailed;
+  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(held);
+  TOrphanFile written(name);
+  if (const int32_t code = saver->SaveImageFile(Pixora::kFmtBmp, name, &raster); code != Fundal::kOk) return code;
+  written.Keep();
+  path = name;
+  return Fundal::kOk;
+}
+
+void TProjectFormImp::StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path) {
+  Pixora::IBaseImage* thumbnail = nullptr;
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->CreateThumbnailForFile(path.c_str(), 160, 128, 24, &thumbnail) != Fundal::kOk ||
+      thumbnail == nullptr)
+    return;
+  const auto held = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(thumbnail);
+  thumbnail->SetQualityLevel(100);
+  image.SetThumbnail(thumbnail);
+}
+
+int32_t TProjectFormImp::AddRectifiedImgToPrj(VantorLib::IVantorSrcImage* source, Pixora::IRasterImage* raster,
+                                              uint32_t* cmpId) {
+  int32_t answer = Fundal::kFailed;
+  const bool ran = RunGuarded(kClassName, "AddRectifiedImgToPrj", [&] {
+    if (source == nullptr || raster == nullptr || cmpId == nullptr) {
+      answer = Fundal::kInvalidArg;
+      return;
+    }
+    std::string path;
+    answer = WriteComputedBitmap(*raster, ComputedImagePrefix(FileNameOfImage(source), "_R"), path);
+    if (answer != Fundal::kOk) return;
+    TOrphanFile written(path);
+    Pixora::IIL_IMGINFO info{};
+    info.size = sizeof info;
+    VantorLib::FillField(info.fileName, path);
+    if (answer = source->AddComputedImage(VantorLib::kCmpKindRectified, &info, cmpId); answer != Fundal::kOk) return;
+    written.Keep();
+    VantorLib::IVantorCmpImage* held = nullptr;
+    answer = source->GetComputedImageByID(*cmpId, &held);
+    if (answer == Fundal::kOk && held != nullptr) {
+      const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+      StoreThumbnail(*computed.get(), path);
+    }
+    uint32_t srcId = 0, index = 0;
+    source->GetID(&srcId);
+    source->GetComputedImageIndex(*cmpId, &index);
+    UpdatePrjTV_CmpImageAdded(srcId, index);
+    InvalidateCmdStates(false);
+  });
+  return ran ? answer : Fundal::kFailed;
+}
+
+int32_t TProjectFormImp::AddMosaicizedImgToPrj(Pixora::IRasterImage* raster, uint32_t* srcId) {
+  int32_t answer = Fundal::kFailed;
+  const bool ran = RunGuarded(kClassName, "AddMosaicizedImgToPrj", [&] {
+    if (raster == nullptr || srcId == nullptr) {
+      answer = Fundal::kInvalidArg;
+      return;
+    }
+    std::string path;
+    answer = WriteComputedBitmap(*raster, ComputedImagePrefix(GetPrjFileName(), "_M"), path);
+    if (answer != Fundal::kOk) return;
+    TOrphanFile written(path);
+    Pixora::IIL_IMGINFO info{};
+    info.size = sizeof info;
+    if (answer = AppImgIOExpert->GetImageInfoFromFile(path.c_str(), &info); answer != Fundal::kOk) return;
+    VantorLib::FillField(info.fileName, path);
+    if (answer = Project()->AddSourceImage(&info, srcId); answer != Fundal::kOk) return;
+    written.Keep();
+    VantorLib::IVantorSrcImage* held = nullptr;
+    if (Project()->GetSourceImageByID(*srcId, &held) == Fundal::kOk && held != nullptr) {
+      const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+      StoreThumbnail(*source.get(), path);
+    }
+    uint32_t count = 0;
+    Project()->GetSourceImageCount(&count);
+    UpdatePrjTV_SrcImageAdded(count - 1);
+    UpdatePrjTVRoot();
+    InvalidateCmdStates(false);
+  });
+  return ran ? answer : Fundal::kFailed;
+}
+
+void TProjectFormImp::DoCmd_Mosaicize() {
+  RunGuarded(kClassName, "DoCmd_Mosaicize", [&] {
+    TMosaicSetupParms parms{};
+    {
+      TMosaicSetupDlg wizard(this, Project(), this, &parms);
+      if (Dialogs().RunModal(wizard) != kModalOk) return;
+    }
+    // The component is this command's from here on, whatever happens.
+    const Fundal::TOwnedPtr<VantorLib::IVantorMosaicator> mosaicator(parms.mosaicator);
+    if (!mosaicator) return;
+    const TProgressWindowRun<TMosaicizingWaitDialog> progress(MosaicizingWaitDialog, MainForm,
+                                                              QString::fromStdString(ProjectFormText::Msg(kMsgMosaicStart)));
+    const Toolra::TMakeAllocSafe allocSafe;
+    int32_t answer = Fundal::kOutOfMemory;
+    // Held here, the only holder: storing the mosaic never frees it.
+    const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(
+        Toolra::NewNoThrow<Pixora::ILTRasterImageImp>(AppImgIOExpert));
+    if (raster && parms.mosaicType == kMosaicRegistered)
+      answer = mosaicator->ComputeByPoints(raster.get(), VantorImgMosCB, nullptr);
+    else if (raster && parms.mosaicType == kMosaicGeoReferenced)
+      answer = mosaicator->ComputeByGeoRef(raster.get(), VantorImgMosCB, nullptr, nullptr);
+    uint32_t id = 0;
+    if (answer == Fundal::kOk && AddMosaicizedImgToPrj(raster.get(), &id) == Fundal::kOk) OpenSrcImageForm(id);
+  });
+}
+
+int32_t VantorImgMosCB(uint32_t phase, uint32_t value, void* /*user*/) {
+  int32_t answer = 0;
+  RunGuarded(kClassName, "VantorImgMosCB", [&] {
+    TMosaicizingWaitDialog* window = MosaicizingWaitDialog;
+    if (window == nullptr) {
+      answer = 1;
+      return;
+    }
+    if (phase < std::size(kPhaseTexts)) window->StatusLabel()->setText(QString::fromStdString(ProjectFormText::Msg(kPhaseTexts[phase])));
+    answer = window->Step(static_cast<int>(std::min<uint32_t>(value, 100)));
+  });
+  return answer;
+}
+
+} // namespace Vantor

@@ -1,0 +1,541 @@
+// The mosaic set-up wizard driven through its buttons over a project window's project: which images
+// it offers, how they move between the lists, what the component it builds holds, and which choices
+// the next run shows.
+#include "dialogs/TMosaicSetupDlg.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DlgTestControls.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "MosaicFixtures.h"
+#include "Pictal/IGfxZoomerImp.h"
+#include "Pixora/IBaseImage.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Pixora/IRasterImage.h"
+#include "Toolra/CheckedFormat.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorMosaicator.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "Win32/MessageBox.h"
+#include "shell/AppMessages.h"
+#include "shell/TDKGUIMDIChildForm.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+namespace {
+
+using VantorTesting::AddRectifiedImage;
+using VantorTesting::Click;
+using VantorTesting::Control;
+using VantorTesting::DlgShowActive;
+using VantorTesting::SelectItem;
+using VantorTesting::SetChecked;
+using VantorTesting::SetPosition;
+using VantorTesting::TControlPoint;
+using VantorTesting::TProjectWindowRig;
+using VantorTesting::TRectifiedIds;
+
+// The kept choices as at the program's start, for the test's scope and after it.
+struct TFreshChoices {
+  TFreshChoices() { MosaicSetupDlgLP = {}; }
+  ~TFreshChoices() { MosaicSetupDlgLP = {}; }
+};
+
+const std::vector<TControlPoint> kThreePoints = {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5}};
+
+// A source image and a rectified image of it, known to the project only (no files): enough to be
+// offered, not to be opened.
+uint32_t AddOfferable(const TProjectWindowRig& rig, const std::string& name, const std::vector<TControlPoint>& points) {
+  Pixora::IIL_IMGINFO info{};
+  info.size = sizeof info;
+  std::snprintf(info.fileName, sizeof info.fileName, "%s.jpg", name.c_str());
+  uint32_t srcId = 0;
+  EXPECT_EQ(rig.Project().AddSourceImage(&info, &srcId), Fundal::kOk);
+  rig.Window().FillPrjTree();
+  const uint32_t cmpId = rig.AddComputed(srcId, name + "_R.bmp");
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  rig.Project().GetSourceImageByID(srcId, &heldSource);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  source->GetComputedImageByID(cmpId, &heldComputed);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  for (const TControlPoint& point : points) {
+    VantorLib::VantorRctfdGCPoint record{};
+    record.size = sizeof record;
+    record.id = 0xFFFFFFFF;
+    std::snprintf(record.code, sizeof record.code, "%s", point.code);
+    record.photoPt = {point.x, point.y};
+    record.flags = point.disabled ? VantorLib::kGCPointNotUsed : 0;
+    EXPECT_EQ(rectified->AddGCPoint(&record, nullptr), Fundal::kOk);
+  }
+  return cmpId;
+}
+
+// One wizard over the rig's project, shown.
+struct TWizard {
+  TMosaicSetupParms parms{};
+  TMosaicSetupDlg dialog;
+
+  explicit TWizard(const TProjectWindowRig& rig) : dialog(&rig.Window(), &rig.Project(), &rig.Window(), &parms) {
+    DlgShowActive(dialog);
+  }
+  ~TWizard() {
+    if (parms.mosaicator != nullptr) Fundal::StdClassFree(parms.mosaicator);
+  }
+  QListWidget& Available() { return *Control<QListWidget>(dialog, "AllImgsListBox"); }
+  QListWidget& Chosen() { return *Control<QListWidget>(dialog, "SelImgsListBox"); }
+  bool NextEnabled() { return Control<QPushButton>(dialog, "NextBtn")->isEnabled(); }
+  void Next() { Click(dialog, "NextBtn"); }
+  void Prev() { Click(dialog, "PrevBtn"); }
+  void ToSelection() {
+    Next();
+    Next();
+    EXPECT_EQ(dialog.CurrentPageName(), "PG_SELIMGS");
+  }
+  // The computed identifiers the list shows, in order.
+  std::vector<uint32_t> Ids(QListWidget& list) {
+    std::vector<uint32_t> ids;
+    for (int row = 0; row < list.count(); ++row)
+      if (const auto* candidate = dialog.ItemCandidate(*list.item(row))) ids.push_back(candidate->cmpId);
+    return ids;
+  }
+  void Pick(QListWidget& list, int row) { list.setCurrentRow(row); }
+  // From the selection page to the confirmed last page.
+  void Finish() {
+    Next();
+    Next();
+    EXPECT_EQ(dialog.CurrentPageName(), "PG_PARAMS2");
+    EXPECT_EQ(Control<QPushButton>(dialog, "NextBtn")->text(), QString::fromStdString(GetAppMessage(510)));
+    Next();
+  }
+};
+
+TEST(TMosaicSetupDlgCandidates, RectifiedImagesWithThreeEnabledPointsInProjectOrder) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  const uint32_t three = AddOfferable(rig, "three", kThreePoints);
+  AddOfferable(rig, "oneDisabled", {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5, /*disabled=*/true}});
+  const uint32_t four = AddOfferable(rig, "fourOneDisabled", {{"A", 1, 1, true}, {"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}});
+  AddOfferable(rig, "two", {{"A", 1, 1}, {"B", 5, 1}});
+  TWizard wizard(rig);
+  EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_INTRO");
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "PrevBtn")->isEnabled());
+  EXPECT_FALSE(Control<QRadioButton>(wizard.dialog, "MosType_GeoReferenced_RB")->isEnabled());
+  wizard.ToSelection();
+  EXPECT_EQ(wizard.Ids(wizard.Available()), (std::vector<uint32_t>{three, four}));
+  EXPECT_TRUE(wizard.Ids(wizard.Chosen()).empty());
+  EXPECT_FALSE(wizard.NextEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "RemoveAllImgsButton")->isEnabled());
+}
+
+TEST(TMosaicSetupDlgCandidates, ProjectWithoutOfferableImagesKeepsNextDisabled) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  AddOfferable(rig, "two", {{"A", 1, 1}, {"B", 5, 1}});
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  EXPECT_EQ(wizard.Available().count(), 0);
+  EXPECT_FALSE(wizard.NextEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "AddAllImgsButton")->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "AddImgButton")->isEnabled());
+}
+
+TEST(TMosaicSetupDlgSelection, NextNeedsTwoImagesAndRemovedImagesGoLast) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  const uint32_t a = AddOfferable(rig, "a", kThreePoints);
+  const uint32_t b = AddOfferable(rig, "b", kThreePoints);
+  const uint32_t c = AddOfferable(rig, "c", kThreePoints);
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  wizard.Pick(wizard.Available(), 0);
+  Click(wizard.dialog, "AddImgButton");
+  EXPECT_FALSE(wizard.NextEnabled());
+  wizard.Pick(wizard.Available(), 1);
+  emit wizard.Available().itemDoubleClicked(wizard.Available().currentItem());
+  EXPECT_EQ(wizard.Ids(wizard.Chosen()), (std::vector<uint32_t>{a, c}));
+  EXPECT_TRUE(wizard.NextEnabled());
+  wizard.Pick(wizard.Chosen(), 0);
+  Click(wizard.dialog, "RemoveImgButton");
+  EXPECT_EQ(wizard.Ids(wizard.Available()), (std::vector<uint32_t>{b, a}));
+  EXPECT_FALSE(wizard.NextEnabled());
+  // Coming back to the page shows both lists in project order again.
+  Click(wizard.dialog, "AddAllImgsButton");
+  EXPECT_EQ(wizard.Ids(wizard.Chosen()), (std::vector<uint32_t>{c, b, a}));
+  wizard.Prev();
+  wizard.Next();
+  EXPECT_EQ(wizard.Ids(wizard.Chosen()), (std::vector<uint32_t>{a, b, c}));
+  Click(wizard.dialog, "RemoveAllImgsButton");
+  EXPECT_EQ(wizard.Ids(wizard.Available()), (std::vector<uint32_t>{a, b, c}));
+  EXPECT_FALSE(wizard.NextEnabled());
+}
+
+TEST(TMosaicSetupDlgSelection, AddAllTakesTheFirstSixtyFourInOrder) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig(/*withFile=*/false);
+  std::vector<uint32_t> ids;
+  for (int k = 0; k < 70; ++k) ids.push_back(AddOfferable(rig, "img" + std::to_string(k), kThreePoints));
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  EXPECT_EQ(wizard.Ids(wizard.Chosen()), std::vector<uint32_t>(ids.begin(), ids.begin() + 64));
+  EXPECT_EQ(wizard.Ids(wizard.Available()), std::vector<uint32_t>(ids.begin() + 64, ids.end()));
+  EXPECT_FALSE(Control<QPushButton>(wizard.dialog, "AddImgButton")->isEnabled());
+  wizard.Pick(wizard.Available(), 0);
+  emit wizard.Available().itemDoubleClicked(wizard.Available().currentItem());
+  EXPECT_EQ(wizard.Chosen().count(), 64);
+  EXPECT_EQ(wizard.Available().count(), 6);
+}
+
+// Two tiles with files, whose windows the wizard opens.
+struct TTiles {
+  TProjectWindowRig rig;
+  TRectifiedIds left = AddRectifiedImage(rig, "left", 60, 40, "red", VantorTesting::LeftTilePoints());
+  TRectifiedIds right = AddRectifiedImage(rig, "right", 60, 40, "blue", VantorTesting::RightTilePoints());
+};
+
+int32_t Option(VantorLib::IVantorMosaicator& mosaicator, uint32_t option) {
+  int32_t value = -1;
+  EXPECT_EQ(mosaicator.GetOption(option, &value), Fundal::kOk);
+  return value;
+}
+
+TEST(TMosaicSetupDlgBuild, ComponentHoldsTheChosenImagesWithTheirWindowsRasters) {
+  const TFreshChoices fresh;
+  TTiles tiles;
+  TWizard wizard(tiles.rig);
+  wizard.ToSelection();
+  wizard.Pick(wizard.Available(), 1);
+  Click(wizard.dialog, "AddImgButton");
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Finish();
+  EXPECT_EQ(wizard.dialog.result(), kModalOk);
+  ASSERT_NE(wizard.parms.mosaicator, nullptr);
+  uint32_t count = 0;
+  wizard.parms.mosaicator->GetNumSrcImages(&count);
+  ASSERT_EQ(count, 2u);
+  const TRectifiedIds order[2] = {tiles.right, tiles.left}; // the chosen list's order
+  for (uint32_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    VantorLib::VantorMosaicatorSrcImage record{};
+    record.size = sizeof record;
+    ASSERT_EQ(wizard.parms.mosaicator->GetSrcImageAt(k, &record), Fundal::kOk);
+    const auto image = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(record.image);
+    const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(record.raster);
+    uint32_t cmpId = 0;
+    image->GetID(&cmpId);
+    EXPECT_EQ(cmpId, order[k].cmpId);
+    auto* window = dynamic_cast<TDKGUIMDIChildForm*>(tiles.rig.Window().GetCmpImageForm(order[k].srcId, order[k].cmpId));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(record.raster, window->ImageRaster());
+    EXPECT_EQ(record.flags, VantorLib::kMosaicCornersGiven);
+    EXPECT_EQ(record.corners[2].x, 59.0);
+    EXPECT_EQ(record.corners[2].y, 39.0);
+  }
+}
+
+// What the component is given for the choices of one confirmed run.
+struct TOptionRow {
+  const char* name;
+  std::function<void(TMosaicSetupParms&)> kept; // the last accepted choices before the run
+  std::function<void(TMosaicSetupDlg&)> change; // on the last page
+  int32_t depth, method, placement, cut, band, transparent;
+};
+
+TEST(TMosaicSetupDlgBuild, OptionsReachTheComponent) {
+  const int32_t none = static_cast<int32_t>(VantorLib::kMosaicNoColour);
+  const int32_t magenta = static_cast<int32_t>(kMosaicDefaultTranspColor);
+  const auto nothing = [](auto&) {};
+  const TOptionRow rows[] = {
+      {"Defaults", nothing, nothing, 24, 0, 2 + 4 + 1, 0, 32, none},
+      {"OverlayZeroKeepsTheComponentsBand", nothing, [](TMosaicSetupDlg& d) { SetPosition(d, "OverlayBorderSzTB", 0); },
+       24, 0, 7, 0, 32, none},
+      {"OverlayAndCut", nothing,
+       [](TMosaicSetupDlg& d) {
+         SetPosition(d, "OverlayBorderSzTB", 17);
+         SetPosition(d, "CutBorderSzTB", 120);
+       },
+       24, 0, 7, 120, 17, none},
+      {"Transparency", nothing, [](TMosaicSetupDlg& d) { SetChecked(d, "TranspColorCheckBox", true); }, 24, 0, 7, 0, 32,
+       magenta},
+      {"KeptOneScaleNoRotationEightBitsBilinear",
+       [](TMosaicSetupParms& p) {
+         p.scaleMode = 1;
+         p.rotation = 0;
+         p.colorDepth = 8;
+         p.resampling = 1;
+       },
+       nothing, 8, 1, 2, 0, 32, none},
+      {"KeptTwoScalesNoRotation16Bits",
+       [](TMosaicSetupParms& p) {
+         p.rotation = 0;
+         p.colorDepth = 16;
+       },
+       nothing, 16, 0, 2 + 4, 0, 32, none},
+  };
+  TTiles tiles;
+  for (const TOptionRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    MosaicSetupDlgLP.parms = DefaultMosaicSetupParms();
+    row.kept(MosaicSetupDlgLP.parms);
+    MosaicSetupDlgLP.held = true;
+    TWizard wizard(tiles.rig);
+    wizard.ToSelection();
+    Click(wizard.dialog, "AddAllImgsButton");
+    wizard.Next();
+    wizard.Next();
+    row.change(wizard.dialog);
+    wizard.Next();
+    ASSERT_NE(wizard.parms.mosaicator, nullptr);
+    VantorLib::IVantorMosaicator& mosaicator = *wizard.parms.mosaicator;
+    EXPECT_EQ(Option(mosaicator, VantorLib::kMosaicOptionDepth), row.depth);
+    EXPECT_EQ(Option(mosaicator, VantorLib::kMosaicOptionMethod), row.method);
+    EXPECT_EQ(Option(mosaicator, VantorLib::kMosaicOptionPlacement), row.placement);
+    EXPECT_EQ(Option(mosaicator, VantorLib::kMosaicOptionCut), row.cut);
+    EXPECT_EQ(Option(mosaicator, VantorLib::kMosaicOptionBand), row.band);
+    EXPECT_EQ(Option(mosaicator, VantorLib::kMosaicOptionTransparent), row.transparent);
+  }
+}
+
+TEST(TMosaicSetupDlgChoices, KeptOnlyWhenConfirmed) {
+  const TFreshChoices fresh;
+  TTiles tiles;
+  {
+    TWizard first(tiles.rig);
+    EXPECT_EQ(Control<QComboBox>(first.dialog, "MaxColorsCB")->currentIndex(), 2);
+    EXPECT_EQ(Control<QComboBox>(first.dialog, "DigitalMethodCB")->currentIndex(), 0);
+    EXPECT_EQ(Control<QSlider>(first.dialog, "OverlayBorderSzTB")->value(), 32);
+    EXPECT_FALSE(Control<QCheckBox>(first.dialog, "TranspColorCheckBox")->isChecked());
+    EXPECT_FALSE(Control<QLabel>(first.dialog, "TranspColorPanel")->isEnabled());
+    first.ToSelection();
+    Click(first.dialog, "AddAllImgsButton");
+    first.Next();
+    SelectItem(first.dialog, "MaxColorsCB", 0);
+    SelectItem(first.dialog, "DigitalMethodCB", 1);
+    first.Next();
+    SetPosition(first.dialog, "CutBorderSzTB", 30);
+    // The label follows the track bar at once.
+    EXPECT_EQ(Control<QLabel>(first.dialog, "CutBorderSzLabel")->text().toStdString(),
+              Toolra::FormatChecked(GetAppMessage(4355), {30}));
+    SetPosition(first.dialog, "OverlayBorderSzTB", 0);
+    SetChecked(first.dialog, "TranspColorCheckBox", true);
+    first.Next();
+    EXPECT_EQ(first.dialog.result(), kModalOk);
+  }
+  ASSERT_TRUE(MosaicSetupDlgLP.held);
+  EXPECT_EQ(MosaicSetupDlgLP.parms.mosaicator, nullptr);
+  const auto expectShown = [&](TMosaicSetupDlg& dialog) {
+    EXPECT_EQ(Control<QComboBox>(dialog, "MaxColorsCB")->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(dialog, "DigitalMethodCB")->currentIndex(), 1);
+    EXPECT_EQ(Control<QSlider>(dialog, "CutBorderSzTB")->value(), 30);
+    EXPECT_EQ(Control<QSlider>(dialog, "OverlayBorderSzTB")->value(), 0);
+    EXPECT_TRUE(Control<QCheckBox>(dialog, "TranspColorCheckBox")->isChecked());
+    EXPECT_TRUE(Control<QLabel>(dialog, "TranspColorPanel")->isEnabled());
+  };
+  {
+    TWizard second(tiles.rig);
+    expectShown(second.dialog);
+    second.ToSelection();
+    Click(second.dialog, "AddAllImgsButton");
+    second.Next();
+    SelectItem(second.dialog, "MaxColorsCB", 1);
+    second.Next();
+    SetChecked(second.dialog, "TranspColorCheckBox", false);
+    Click(second.dialog, "CancelButton");
+    EXPECT_EQ(second.dialog.result(), kModalCancel);
+    EXPECT_EQ(second.parms.mosaicator, nullptr);
+  }
+  TWizard third(tiles.rig);
+  expectShown(third.dialog);
+}
+
+TEST(TMosaicSetupDlgChoices, UntickedTransparencyKeepsTheSwatchColour) {
+  const TFreshChoices fresh;
+  MosaicSetupDlgLP.parms = DefaultMosaicSetupParms();
+  MosaicSetupDlgLP.parms.transparency = true;
+  MosaicSetupDlgLP.parms.transpColor = 0x00336699;
+  MosaicSetupDlgLP.held = true;
+  TTiles tiles;
+  TWizard wizard(tiles.rig);
+  auto* panel = Control<QLabel>(wizard.dialog, "TranspColorPanel");
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x99, 0x66, 0x33));
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Next();
+  wizard.Next();
+  SetChecked(wizard.dialog, "TranspColorCheckBox", false);
+  EXPECT_FALSE(panel->isEnabled());
+  EXPECT_FALSE(Control<QLabel>(wizard.dialog, "TranspColorLabell2")->isEnabled());
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x99, 0x66, 0x33));
+  wizard.Next();
+  ASSERT_NE(wizard.parms.mosaicator, nullptr);
+  EXPECT_EQ(Option(*wizard.parms.mosaicator, VantorLib::kMosaicOptionTransparent),
+            static_cast<int32_t>(VantorLib::kMosaicNoColour));
+  EXPECT_FALSE(MosaicSetupDlgLP.parms.transparency);
+  EXPECT_EQ(MosaicSetupDlgLP.parms.transpColor, 0x00336699u);
+}
+
+TEST(TMosaicSetupDlgChoices, SwatchTakesTheColourConfirmedInTheColourDialog) {
+  const TFreshChoices fresh;
+  TTiles tiles;
+  TWizard wizard(tiles.rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Next();
+  wizard.Next();
+  auto* panel = Control<QLabel>(wizard.dialog, "TranspColorPanel");
+  QTest::mouseClick(panel, Qt::LeftButton); // disabled while transparency is off: no dialog
+  SetChecked(wizard.dialog, "TranspColorCheckBox", true);
+  const auto choose = [&](int answer) {
+    tiles.rig.dialogs.ExpectRunModal([answer](QDialog& dialog) {
+      EXPECT_EQ(dialog.objectName(), "ColorDialog1");
+      static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x10, 0x20, 0x30));
+      return answer;
+    });
+    QTest::mouseClick(panel, Qt::LeftButton);
+  };
+  choose(QDialog::Rejected);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 0, 255));
+  choose(QDialog::Accepted);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+  wizard.Next();
+  ASSERT_NE(wizard.parms.mosaicator, nullptr);
+  EXPECT_EQ(Option(*wizard.parms.mosaicator, VantorLib::kMosaicOptionTransparent), 0x00302010);
+  EXPECT_EQ(MosaicSetupDlgLP.parms.transpColor, 0x00302010u);
+}
+
+TEST(TMosaicSetupDlgBuild, ImageWhoseWindowCannotOpenStopsTheSetUp) {
+  const TFreshChoices fresh;
+  MosaicSetupDlgLP.parms = DefaultMosaicSetupParms();
+  MosaicSetupDlgLP.parms.colorDepth = 16;
+  MosaicSetupDlgLP.held = true;
+  TTiles tiles;
+  std::filesystem::remove(tiles.rig.ImageFile(tiles.right.srcId, tiles.right.cmpId));
+  TWizard wizard(tiles.rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Next();
+  SelectItem(wizard.dialog, "MaxColorsCB", 0);
+  wizard.Next();
+  tiles.rig.dialogs.ExpectMessageBox(Win32::IDOK); // the window's own report
+  wizard.Next();
+  EXPECT_TRUE(wizard.dialog.isVisible());
+  EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS2");
+  EXPECT_EQ(wizard.parms.mosaicator, nullptr);
+  EXPECT_TRUE(MosaicSetupDlgLP.held);
+  EXPECT_EQ(MosaicSetupDlgLP.parms.colorDepth, 16);
+  ASSERT_EQ(tiles.rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(tiles.rig.BoxTexts()[0].rfind("#4480", 0), 0u);
+}
+
+// Gives the rectified image a thumbnail made from its file, as the project window makes them.
+void GiveThumbnail(const TProjectWindowRig& rig, const TRectifiedIds& ids) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  rig.Project().GetSourceImageByID(ids.srcId, &heldSource);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  source->GetComputedImageByID(ids.cmpId, &heldComputed);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  Pixora::IBaseImage* thumbnail = nullptr;
+  ASSERT_EQ(AppImgIOExpert->CreateThumbnailForFile(rig.ImageFile(ids.srcId, ids.cmpId).c_str(), 160, 128, 24, &thumbnail),
+            Fundal::kOk);
+  computed->SetThumbnail(thumbnail);
+  thumbnail->Release();
+}
+
+TEST(TMosaicSetupDlgDrawItem, ThumbnailInTheLeftSquareNameInTheRightHalf) {
+  const TFreshChoices fresh;
+  TTiles tiles;
+  GiveThumbnail(tiles.rig, tiles.left);
+  TWizard wizard(tiles.rig);
+  wizard.ToSelection();
+  const QRect rect(0, 0, 300, 83);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected);
+    QImage left(rect.size(), QImage::Format_RGB32), right(rect.size(), QImage::Format_RGB32);
+    left.fill(Qt::black);
+    right.fill(Qt::black);
+    wizard.dialog.AllImgsListBoxDrawItem(left, rect, *wizard.Available().item(0), selected);
+    wizard.dialog.AllImgsListBoxDrawItem(right, rect, *wizard.Available().item(1), selected);
+    const QColor back = selected ? highlight : base;
+    // A 3:2 thumbnail fitted into the 79-pixel square at (2, 2): 79 x 52, 13 pixels down.
+    EXPECT_EQ(left.pixelColor(40, 40), QColor(Qt::red));
+    EXPECT_EQ(left.pixelColor(40, 8), back);
+    EXPECT_EQ(left.pixelColor(1, 1), back);
+    EXPECT_EQ(right.pixelColor(40, 40), back); // no thumbnail: only the name
+    // Something of the name is drawn in the right half.
+    bool written = false;
+    for (int y = 2; y < 81 && !written; ++y)
+      for (int x = 152; x < 298 && !written; ++x) written = right.pixelColor(x, y) != back;
+    EXPECT_TRUE(written);
+  }
+}
+
+struct TGeometryRow {
+  const char* name;
+  QRect item;
+  uint32_t thumbWidth, thumbHeight;
+  QRect picture;
+};
+
+TEST(MosaicItemGeometry, ThumbnailFittedAndCentredInTheLeftSquare) {
+  const TGeometryRow rows[] = {
+      // 79 / 160 = 0.49375: 79 x 63.2, centred 7.9 pixels down.
+      {"Landscape", {0, 0, 300, 83}, 160, 128, {2, 9, 79, 63}},
+      {"Portrait", {0, 0, 300, 83}, 128, 160, {9, 2, 63, 79}},
+      {"ThirdRow", {0, 166, 300, 83}, 160, 128, {2, 175, 79, 63}},
+      // A narrow item: the half is 46 - 4 pixels wide, the square 42; 42 x 33.6, 4.2 pixels down.
+      {"NarrowItem", {0, 0, 92, 83}, 160, 128, {2, 6, 42, 33}},
+      {"NoThumbnail", {0, 0, 300, 83}, 0, 0, {}},
+  };
+  const Fundal::TOwnedPtr<Pictal::IGfxZoomer> zoomer(new Pictal::IGfxZoomerImp());
+  zoomer->SetMaxZoomedExts(32000, 32000);
+  const QFontMetrics metrics(QApplication::font());
+  for (const TGeometryRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TMosaicItemGeometry geometry =
+        MosaicItemGeometry(*zoomer, row.item, row.thumbWidth, row.thumbHeight, metrics, QStringLiteral("left_R.bmp"));
+    EXPECT_EQ(geometry.picture, row.picture);
+    // The name in the right half, 2 pixels in, moved down by half of what its height leaves.
+    const int textHeight = metrics.boundingRect(QRect(0, 0, geometry.text.width(), 1000), Qt::TextWordWrap,
+                                                QStringLiteral("left_R.bmp")).height();
+    EXPECT_EQ(geometry.text.x(), row.item.width() / 2 + 2);
+    EXPECT_EQ(geometry.text.right() + 1, row.item.width() - 2);
+    EXPECT_EQ(geometry.text.height(), textHeight);
+    EXPECT_EQ(geometry.text.y(), row.item.y() + 2 + (83 - textHeight) / 2);
+  }
+}
+
+TEST(MosaicPlacementFlags, ScalingAlwaysSeparateScalesAndRotationByChoice) {
+  EXPECT_EQ(MosaicPlacementFlags(1, 0), VantorLib::kMosaicKeepScalings);
+  EXPECT_EQ(MosaicPlacementFlags(2, 0), VantorLib::kMosaicKeepScalings | VantorLib::kMosaicTwoScales);
+  EXPECT_EQ(MosaicPlacementFlags(1, 1), VantorLib::kMosaicKeepScalings | VantorLib::kMosaicKeepRotations);
+  EXPECT_EQ(MosaicPlacementFlags(2, 1), 7);
+}
+
+} // namespace
+} // namespace Vantor

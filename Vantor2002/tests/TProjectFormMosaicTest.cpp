@@ -1,0 +1,400 @@
+// Computed images stored by the project window: the bitmaps' names and format beside the project
+// file, what the project and the tree gain, that nothing is left behind when a step fails, and the
+// mosaic command from the wizard to the opened window.
+#include "dialogs/TProjectFormImp.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "MosaicFixtures.h"
+#include "Pixora/IBaseImage.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProjectImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorImageRecords.h"
+#include "dialogs/ProjectPaths.h"
+#include "dialogs/TMosaicSetupDlg.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+namespace {
+
+using VantorTesting::AddRectifiedImage;
+using VantorTesting::Click;
+using VantorTesting::CommandOutput;
+using VantorTesting::FilesStartingWith;
+using VantorTesting::TProjectWindowRig;
+using VantorTesting::TRectifiedIds;
+using VantorTesting::TSaverlessExpert;
+using RasterPtr = Fundal::TOwnedPtr<Pixora::ILTRasterImageImp>;
+
+// A `width` x `height` raster of 24 bits over the program's expert.
+RasterPtr MakeRaster(uint32_t width, uint32_t height) {
+  RasterPtr raster(new Pixora::ILTRasterImageImp(AppImgIOExpert));
+  EXPECT_EQ(raster->CreateNew(width, height, 24, nullptr), Fundal::kOk);
+  return raster;
+}
+
+Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  EXPECT_EQ(rig.Project().GetSourceImageByID(srcId, &held), Fundal::kOk);
+  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+}
+
+uint32_t SourceCount(const TProjectWindowRig& rig) {
+  uint32_t count = 0;
+  rig.Project().GetSourceImageCount(&count);
+  return count;
+}
+
+uint32_t ComputedCount(VantorLib::IVantorSrcImage& source) {
+  uint32_t count = 0;
+  source.GetComputedImageCount(&count);
+  return count;
+}
+
+// "<format> <width>x<height>" as GraphicsMagick reads the file, and the bits per pixel its bitmap
+// header gives (offset 28, 16 bits little-endian).
+std::string Identify(const std::string& path) {
+  return CommandOutput("gm identify -format '%m %wx%h' '" + path + "'");
+}
+int BitmapBits(const std::string& path) {
+  const std::string bytes = OrtivexTest::ReadBytes(path);
+  return bytes.size() < 30 ? -1 : static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
+}
+
+// The program's expert replaced by `expert` while it lives.
+class TExpertSwap {
+public:
+  explicit TExpertSwap(Pixora::IImgIOExpert* expert) : previous_(std::exchange(AppImgIOExpert, expert)) {}
+  ~TExpertSwap() { AppImgIOExpert = previous_; }
+  TExpertSwap(const TExpertSwap&) = delete;
+  TExpertSwap& operator=(const TExpertSwap&) = delete;
+
+private:
+  Pixora::IImgIOExpert* previous_;
+};
+
+// -- Names --------------------------------------------------------------------------------------------
+
+TEST(ComputedImagePrefix, StemCutTo22BytesThenTheSuffix) {
+  const struct {
+    const char* file;
+    const char* suffix;
+    const char* prefix;
+  } rows[] = {
+      {"/p/abcdefghijklmnopqrstuvw.jpg", "_R", "abcdefghijklmnopqrstuv_R"}, // 23 characters
+      {"/p/abcdefghijklmnopqrstuv.jpg", "_R", "abcdefghijklmnopqrstuv_R"},  // exactly 22
+      {"/p/abcdefghijklmnopqrstuvwxyz", "_R", "abcdefghijklmnopqrstuv_R"},  // no extension
+      {"/p/noext", "_R", "noext_R"},
+      {"/p.d/name", "_R", "name_R"}, // a dot in the folder is no extension
+      {"/p/x.y.tif", "_R", "x.y_R"},
+      {"/p/site.vpj", "_M", "site_M"},
+      {"", "_M", "_M"},
+      // "a" and twelve two-byte letters: 25 bytes, cut before the letter that would pass 22.
+      {"/p/a\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0.jpg", "_R",
+       "a\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0\u00e0_R"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    EXPECT_EQ(ComputedImagePrefix(row.file, row.suffix), row.prefix);
+  }
+}
+
+// -- Rectified images -----------------------------------------------------------------------------------
+
+TEST(AddRectifiedImgToPrj, WritesNumberedBitmapsNamedAfterTheSource) {
+  const struct {
+    const char* source;
+    std::vector<std::string> written; // by two rectifications
+  } rows[] = {
+      {"abcdefghijklmnopqrstuvw.bmp", {"abcdefghijklmnopqrstuv_R1.bmp", "abcdefghijklmnopqrstuv_R2.bmp"}},
+      {"withoutextension", {"withoutextension_R1.bmp", "withoutextension_R2.bmp"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    TProjectWindowRig rig;
+    // Made as a bitmap, then given the name (GraphicsMagick takes the format from the extension).
+    const std::string sourceFile = rig.Path(std::string("photos/") + row.source);
+    std::filesystem::rename(TProjectWindowRig::MakeImage(rig.Path("photos/made.bmp"), 16, 12), sourceFile);
+    // A source image file elsewhere: the bitmaps still go beside the project file.
+    uint32_t srcId = 0;
+    ASSERT_EQ(rig.Window().AddSourceImgToPrj(sourceFile, &srcId), Fundal::kOk);
+    const auto source = Source(rig, srcId);
+    const RasterPtr raster = MakeRaster(40, 30);
+    const uint32_t references = raster->GetRefCount();
+    for (const std::string& expected : row.written) {
+      SCOPED_TRACE(expected);
+      uint32_t cmpId = 0;
+      ASSERT_EQ(rig.Window().AddRectifiedImgToPrj(source.get(), raster.get(), &cmpId), Fundal::kOk);
+      const std::string path = rig.PrjFolder() + expected;
+      EXPECT_EQ(rig.ImageFile(srcId, cmpId), path);
+      EXPECT_EQ(Identify(path), "BMP 40x30\n");
+      EXPECT_EQ(BitmapBits(path), 24);
+      VantorLib::IVantorCmpImage* held = nullptr;
+      ASSERT_EQ(source->GetComputedImageByID(cmpId, &held), Fundal::kOk);
+      const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+      uint32_t kind = 0;
+      computed->GetCompKindID(&kind);
+      EXPECT_EQ(kind, 0x74636552u);
+      Pixora::IBaseImage* thumbnail = nullptr;
+      ASSERT_EQ(computed->GetThumbnail(&thumbnail), Fundal::kOk);
+      ASSERT_NE(thumbnail, nullptr);
+      uint32_t quality = 0;
+      thumbnail->GetQualityLevel(&quality);
+      EXPECT_EQ(quality, 100u);
+      thumbnail->Release();
+      // The tree shows the new image, selected.
+      const QTreeWidgetItem* node = rig.Window().PrjTV().currentItem();
+      ASSERT_NE(node, nullptr);
+      EXPECT_EQ(node->data(0, kCmpIdRole).toLongLong(), cmpId);
+      EXPECT_EQ(node->data(0, kSrcIdRole).toLongLong(), srcId);
+    }
+    EXPECT_EQ(raster->GetRefCount(), references); // the raster stays the caller's
+  }
+}
+
+TEST(AddRectifiedImgToPrj, MissingArgumentAnswersInvalidArg) {
+  TProjectWindowRig rig;
+  const RasterPtr raster = MakeRaster(4, 4);
+  const uint32_t srcId = AddRectifiedImage(rig, "photo", 8, 8, "red", {}).srcId;
+  const auto source = Source(rig, srcId);
+  uint32_t cmpId = 0;
+  EXPECT_EQ(rig.Window().AddRectifiedImgToPrj(nullptr, raster.get(), &cmpId), Fundal::kInvalidArg);
+  EXPECT_EQ(rig.Window().AddRectifiedImgToPrj(source.get(), nullptr, &cmpId), Fundal::kInvalidArg);
+  EXPECT_EQ(rig.Window().AddRectifiedImgToPrj(source.get(), raster.get(), nullptr), Fundal::kInvalidArg);
+  EXPECT_TRUE(FilesStartingWith(rig.PrjFolder(), "photo_R").size() == 1); // only the fixture's own
+}
+
+// An allocation failing anywhere either leaves nothing behind or, when only the new image's fetch
+// failed, leaves it recorded with its file and shown in the tree.
+TEST(AddRectifiedImgToPrj, EveryAllocationFailureLeavesNoOrphan) {
+  TProjectWindowRig rig;
+  const TRectifiedIds ids = AddRectifiedImage(rig, "photo", 8, 8, "red", {});
+  const auto source = Source(rig, ids.srcId);
+  const RasterPtr raster = MakeRaster(20, 10);
+  const QTreeWidgetItem* sourceNode = rig.Window().PrjTV().topLevelItem(0)->child(0);
+  std::vector<std::string> files = {"photo_R.bmp"};
+  bool failedOnce = false;
+  for (uint32_t n = 1; n < 1000; ++n) {
+    SCOPED_TRACE(n);
+    const uint32_t before = ComputedCount(*source.get());
+    const int nodes = sourceNode->childCount();
+    uint32_t cmpId = 0;
+    Fundal::FailNthAllocation(n);
+    const int32_t answer = rig.Window().AddRectifiedImgToPrj(source.get(), raster.get(), &cmpId);
+    Fundal::FailNthAllocation(0);
+    const bool added = ComputedCount(*source.get()) == before + 1;
+    EXPECT_TRUE(added || answer != Fundal::kOk);
+    EXPECT_EQ(sourceNode->childCount(), nodes + (added ? 1 : 0));
+    if (added) {
+      uint32_t newId = 0;
+      source->GetComputedImageID(before, &newId);
+      files.push_back(FileNameOf(rig.ImageFile(ids.srcId, newId)));
+      std::sort(files.begin(), files.end());
+    }
+    EXPECT_EQ(FilesStartingWith(rig.PrjFolder(), "photo_R"), files);
+    if (answer == Fundal::kOk) break;
+    failedOnce = true;
+  }
+  EXPECT_TRUE(failedOnce);
+}
+
+// -- Mosaics --------------------------------------------------------------------------------------------
+
+TEST(AddMosaicizedImgToPrj, AddsTheLastSourceImageBesideTheProjectWithoutFreeingTheRaster) {
+  TProjectWindowRig rig;
+  AddRectifiedImage(rig, "photo", 8, 8, "red", {});
+  const RasterPtr raster = MakeRaster(36, 20);
+  const uint32_t references = raster->GetRefCount();
+  for (const char* expected : {"site_M1.bmp", "site_M2.bmp"}) {
+    SCOPED_TRACE(expected);
+    uint32_t srcId = 0;
+    ASSERT_EQ(rig.Window().AddMosaicizedImgToPrj(raster.get(), &srcId), Fundal::kOk);
+    const std::string path = rig.PrjFolder() + expected;
+    EXPECT_EQ(rig.ImageFile(srcId), path);
+    EXPECT_EQ(Identify(path), "BMP 36x20\n");
+    EXPECT_EQ(BitmapBits(path), 24);
+    uint32_t lastId = 0;
+    rig.Project().GetSourceImageID(SourceCount(rig) - 1, &lastId);
+    EXPECT_EQ(lastId, srcId);
+    const QTreeWidgetItem* root = rig.Window().PrjTV().topLevelItem(0);
+    EXPECT_EQ(root->child(root->childCount() - 1)->data(0, kSrcIdRole).toLongLong(), srcId);
+    Pixora::IBaseImage* thumbnail = nullptr;
+    Source(rig, srcId)->GetThumbnail(&thumbnail);
+    ASSERT_NE(thumbnail, nullptr);
+    thumbnail->Release();
+  }
+  EXPECT_EQ(raster->GetRefCount(), references);
+}
+
+// A project that takes no further source image.
+class TRefusingProject : public VantorLib::IVantorProjectImp {
+public:
+  using IVantorProjectImp::IVantorProjectImp;
+  int32_t AddSourceImage(const Pixora::IIL_IMGINFO*, uint32_t*) override { return Fundal::kFailed; }
+};
+
+TEST(AddMosaicizedImgToPrj, ImageTheProjectRefusesLeavesNoFile) {
+  TProjectWindowRig rig(true, [](Pixora::IImgIOExpert* expert) -> VantorLib::IVantorProject* {
+    return new TRefusingProject(expert);
+  });
+  const RasterPtr raster = MakeRaster(8, 8);
+  const uint32_t references = raster->GetRefCount();
+  uint32_t srcId = 0;
+  EXPECT_EQ(rig.Window().AddMosaicizedImgToPrj(raster.get(), &srcId), Fundal::kFailed);
+  EXPECT_TRUE(FilesStartingWith(rig.PrjFolder(), "site_M").empty());
+  EXPECT_EQ(SourceCount(rig), 0u);
+  EXPECT_EQ(rig.Window().PrjTV().topLevelItem(0)->childCount(), 0);
+  EXPECT_EQ(raster->GetRefCount(), references);
+}
+
+TEST(AddMosaicizedImgToPrj, MissingOrFailingSaverAnswersAndWritesNothing) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "failing");
+    TProjectWindowRig rig;
+    const RasterPtr raster = MakeRaster(8, 8);
+    const Fundal::TOwnedPtr<TSaverlessExpert> expert(new TSaverlessExpert(missing));
+    const TExpertSwap swap(expert.get());
+    uint32_t srcId = 0;
+    EXPECT_NE(rig.Window().AddMosaicizedImgToPrj(raster.get(), &srcId), Fundal::kOk);
+    EXPECT_TRUE(FilesStartingWith(rig.PrjFolder(), "site_M").empty());
+    EXPECT_EQ(SourceCount(rig), 0u);
+  }
+  TProjectWindowRig rig;
+  uint32_t srcId = 0;
+  EXPECT_EQ(rig.Window().AddMosaicizedImgToPrj(nullptr, &srcId), Fundal::kInvalidArg);
+}
+
+// -- The mosaic command ---------------------------------------------------------------------------------
+
+struct TMosaicRig {
+  TProjectWindowRig rig;
+  TRectifiedIds left = AddRectifiedImage(rig, "left", 60, 40, "red", VantorTesting::LeftTilePoints());
+  TRectifiedIds right = AddRectifiedImage(rig, "right", 60, 40, "blue", VantorTesting::RightTilePoints());
+
+  // Runs command 903 with both tiles chosen; `afterWizard` runs once the wizard has ended.
+  void Run(const std::function<void()>& afterWizard = {}) {
+    rig.dialogs.ExpectDialog<TMosaicSetupDlg>([&](TMosaicSetupDlg& wizard) {
+      Click(wizard, "NextBtn");
+      Click(wizard, "NextBtn");
+      Click(wizard, "AddAllImgsButton");
+      for (int k = 0; k < 3; ++k) Click(wizard, "NextBtn");
+      if (afterWizard) afterWizard();
+    });
+    EXPECT_TRUE(rig.Window().ProcessOnClick(903));
+    EXPECT_TRUE(MosaicizingWaitDialog.isNull());
+    EXPECT_TRUE(MainForm->isEnabled());
+  }
+};
+
+TEST(DoCmd_Mosaicize, StoresTheMosaicAsANewSourceImageAndOpensIt) {
+  MosaicSetupDlgLP = {};
+  TMosaicRig mosaic;
+  const uint32_t before = SourceCount(mosaic.rig);
+  mosaic.Run();
+  ASSERT_EQ(SourceCount(mosaic.rig), before + 1);
+  uint32_t srcId = 0;
+  mosaic.rig.Project().GetSourceImageID(before, &srcId);
+  const std::string path = mosaic.rig.PrjFolder() + "site_M1.bmp";
+  EXPECT_EQ(mosaic.rig.ImageFile(srcId), path);
+  // The tiles' extent between their outer pixel centres: 89 x 39 from two 60 x 40 tiles 30 apart.
+  EXPECT_EQ(Identify(path), "BMP 89x39\n");
+  EXPECT_EQ(BitmapBits(path), 24);
+  EXPECT_NE(mosaic.rig.Window().GetSrcImageForm(srcId), nullptr);
+  EXPECT_TRUE(mosaic.rig.BoxTexts().empty());
+  MosaicSetupDlgLP = {};
+}
+
+TEST(DoCmd_Mosaicize, SaverMissingOrFailingAddsNothing) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "failing");
+    MosaicSetupDlgLP = {};
+    TMosaicRig mosaic;
+    const uint32_t before = SourceCount(mosaic.rig);
+    const Fundal::TOwnedPtr<TSaverlessExpert> expert(new TSaverlessExpert(missing));
+    Pixora::IImgIOExpert* program = AppImgIOExpert;
+    // The wizard opens the tiles' windows with the program's expert; the mosaic is stored with this one.
+    mosaic.Run([&] { AppImgIOExpert = expert.get(); });
+    AppImgIOExpert = program;
+    EXPECT_EQ(SourceCount(mosaic.rig), before);
+    EXPECT_TRUE(FilesStartingWith(mosaic.rig.PrjFolder(), "site_M").empty());
+    EXPECT_TRUE(mosaic.rig.BoxTexts().empty());
+  }
+  MosaicSetupDlgLP = {};
+}
+
+TEST(DoCmd_Mosaicize, CancelAtTheFirstCallbackAddsNothing) {
+  MosaicSetupDlgLP = {};
+  TMosaicRig mosaic;
+  const uint32_t before = SourceCount(mosaic.rig);
+  // Presses the progress window's Cancel button as soon as it is there.
+  QTimer press;
+  QString statusWhenPressed;
+  press.setInterval(0);
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (MosaicizingWaitDialog.isNull()) return;
+    statusWhenPressed = MosaicizingWaitDialog->StatusLabel()->text();
+    QTest::mouseClick(MosaicizingWaitDialog->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    press.stop();
+  });
+  mosaic.Run([&] { press.start(); });
+  EXPECT_EQ(statusWhenPressed, QStringLiteral("#4495"));
+  EXPECT_EQ(SourceCount(mosaic.rig), before);
+  EXPECT_TRUE(FilesStartingWith(mosaic.rig.PrjFolder(), "site_M").empty());
+  EXPECT_TRUE(mosaic.rig.BoxTexts().empty());
+  MosaicSetupDlgLP = {};
+}
+
+TEST(DoCmd_Mosaicize, CancelledWizardStartsNothing) {
+  MosaicSetupDlgLP = {};
+  TMosaicRig mosaic;
+  const uint32_t before = SourceCount(mosaic.rig);
+  mosaic.rig.dialogs.ExpectDialog<TMosaicSetupDlg>([](TMosaicSetupDlg& wizard) { Click(wizard, "CancelButton"); });
+  mosaic.rig.Window().ProcessOnClick(903);
+  EXPECT_EQ(SourceCount(mosaic.rig), before);
+  EXPECT_EQ(mosaic.rig.Window().ImgFormCount(), 0u);
+  EXPECT_FALSE(MosaicSetupDlgLP.held);
+}
+
+TEST(VantorImgMosCB, PhaseTextsProgressAndCancel) {
+  TProjectWindowRig rig;
+  EXPECT_EQ(VantorImgMosCB(0, 0, nullptr), 1); // no progress window: nothing to stop it
+  const TProgressWindowRun<TMosaicizingWaitDialog> run(MosaicizingWaitDialog, MainForm, QStringLiteral("start"));
+  const struct {
+    uint32_t phase, value;
+    const char* status;
+  } rows[] = {{0, 0, "#4495"}, {1, 0, "#4496"}, {2, 40, "#4497"}, {7, 55, "#4497"}, {1, 60, "#4496"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.phase);
+    EXPECT_EQ(VantorImgMosCB(row.phase, row.value, nullptr), 1);
+    EXPECT_EQ(run->StatusLabel()->text(), QString::fromLatin1(row.status));
+    EXPECT_EQ(run->ProgressBar()->value(), static_cast<int>(row.value));
+  }
+  QTest::mouseClick(run->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+  EXPECT_EQ(VantorImgMosCB(2, 70, nullptr), 0);
+  EXPECT_EQ(VantorImgMosCB(2, 80, nullptr), 0);
+}
+
+} // namespace
+} // namespace Vantor
