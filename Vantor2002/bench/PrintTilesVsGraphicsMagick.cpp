@@ -1,6 +1,8 @@
 // Printing an 8000 x 6000 raster at 1:110 (1 cm pixels) over 3 x 3 landscape A4 pages at 600 dpi into a
 // PDF, against `gm convert` cutting the same pixels (read from a PPM) into the 9 parts the pages show,
-// one PDF page each. Prints the medians, the ratio ours/peer and both files' sizes.
+// one PDF page each. Prints the medians, the ratio ours/peer and both files' sizes. Then a drawing of
+// 50,000 lines over a small raster printed on 1, 4, 9 and 16 pages: the time per page, which should
+// not grow with the pages.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,11 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Fundal/testing/TComparison.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawingImp.h"
+#include "Planora/ICADEntity.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "dialogs/TVantorImagePrintExpert.h"
 
@@ -48,6 +54,50 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> Centimetres() {
   return transform;
 }
 
+void SetUpPrinter(QPrinter& printer, const std::string& file, int dpi) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(file));
+  printer.setResolution(dpi);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+  printer.setFullPage(false);
+}
+
+// 700 x 500 pixels of 1 cm with 50,000 lines across them, at 150 dpi on n x n pages.
+void TimePerPage(const OrtivexBench::TBenchFolder& folder) {
+  constexpr uint32_t w = 700, h = 500;
+  constexpr int dpi = 150;
+  auto raster = Fundal::TRefPtr<Pixora::ILTRasterImageImp>::Adopt(new Pixora::ILTRasterImageImp(nullptr));
+  raster->CreateNew(w, h, 24, nullptr);
+  raster->InitWithColor(0xFFFFFF);
+  Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing(new Planora::ICADDrawingImp());
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int k = 0; k < 50000; ++k) {
+    Planora::ICADEntity* line = nullptr;
+    if (drawing->NewEntity(Planora::kCADKindLine, 1, &line, 0) != Fundal::kOk) return;
+    const Fundal::T_POINT2D a{double(next() % w), double(next() % h)}, b{double(next() % w), double(next() % h)};
+    line->SetPoint(0, &a);
+    line->SetPoint(1, &b);
+    line->Release();
+  }
+  const auto transform = Centimetres();
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPrinter(printer, folder.File("lines.pdf"), dpi);
+  Vantor::TImagePrintJob job{};
+  job.raster = raster.get();
+  job.transform = transform.get();
+  job.drawing = drawing.get();
+  job.printer = &printer;
+  for (int n = 1; n <= 4; ++n) {
+    // A printed width of n - 0.5 page widths.
+    job.scale = 39.37007874015748 * (w * kMetresPerPixel) * dpi / ((n - 0.5) * printer.width());
+    std::vector<double> seconds;
+    for (int k = 0; k < 5; ++k) seconds.push_back(OrtivexBench::Seconds([&] { Vantor::TVantorImagePrintExpert(job).Run(); }));
+    std::printf("50000 lines on %2d pages: %8.3f ms a page (median of 5)\n", n * n,
+                OrtivexBench::Median(seconds) * 1e3 / (n * n));
+  }
+}
+
 int Run(int argc, char** argv) {
   const OrtivexBench::TBenchFolder folder(argc, argv);
   const std::string ppm = folder.File("raster.ppm"), ours = folder.File("ours.pdf"), peer = folder.File("peer.pdf");
@@ -65,11 +115,7 @@ int Run(int argc, char** argv) {
   }
   const auto transform = Centimetres();
   QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(ours));
-  printer.setResolution(kDpi);
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-  printer.setFullPage(false);
+  SetUpPrinter(printer, ours, kDpi);
 
   // The peer's parts: the source pixels one page holds.
   const double printedWidth = 39.37007874015748 * (kWidth * kMetresPerPixel / kScale) * kDpi;
@@ -96,6 +142,7 @@ int Run(int argc, char** argv) {
   std::printf("PDF size: ours %ju bytes   peer %ju bytes   ours/peer %.3f\n", static_cast<uintmax_t>(oursBytes),
               static_cast<uintmax_t>(peerBytes), static_cast<double>(oursBytes) / static_cast<double>(peerBytes));
   std::printf("target ours/peer <= 1.0: %s\n", ratio <= 1.0 ? "met" : "MISSED");
+  TimePerPage(folder);
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ const AreaCase kAreaCases[] = {
     {"TenMillimetresAt254DpiAre99Pixels", {0, 0, 2100, 2970}, {1000, 1000, 1000, 1000}, 254, 254, {99, 99, 2001, 2871}},
     {"HundredthsCountOnlyInWholeMillimetres", {0, 0, 2100, 2970}, {1299, 1299, 99, 1200}, 254, 254,
      {120, 120, 2100, 2850}},
-    {"EachAxisAtItsOwnResolution", {0, 0, 4960, 3508}, {1000, 1000, 2500, 2500}, 600, 300, {236, 118, 4370, 2803}},
+    {"EachAxisAtItsOwnResolution", {0, 0, 4960, 3508}, {1000, 1000, 2500, 2500}, 600, 300, {236, 118, 4370, 3213}},
     {"TheClipsCornerIsKept", {10, 20, 800, 1100}, {500, 500, 0, 0}, 72, 72, {24, 34, 800, 1100}},
 };
 
@@ -78,7 +80,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const GridCase kGridCases[] = {
     {"TwoPointThreeByHalfAreasIsThreeColumnsOfOneRow", {0, 0, 1000, 2000}, {2300, 1000}, false, 3, 1},
     {"ExactlyOneAreaIsOnePage", {0, 0, 1000, 2000}, {1000, 2000}, false, 1, 1},
-    {"OnePixelMoreNeedsAnotherPage", {0, 0, 1000, 2000}, {1001, 2000.5}, false, 2, 2},
+    {"OnePixelMoreNeedsAnotherPage", {0, 0, 1000, 2000}, {1001, 2001}, false, 2, 2},
+    {"LessThanAPixelMoreDoesNot", {0, 0, 1000, 2000}, {1000.9, 2000.5}, false, 1, 1},
     {"LargestCountStillPrints", {0, 0, 1, 1}, {46340, 46340}, false, 46340, 46340},
     {"MorePagesThanA32BitCountRefused", {0, 0, 1, 1}, {46341, 46341}, true, 0, 0},
     {"EmptyAreaRefused", {0, 0, 0, 2000}, {100, 100}, true, 0, 0},
@@ -258,12 +261,12 @@ double MeanAbsoluteError(const std::string& a, const std::string& b) {
   return error;
 }
 
-// Each page against the same part of the whole raster printed as one picture: the raster scaled to the
-// printed size by nearest pixels and cut into areas column by column. A page compared with its
+// Each page against the same part of a reference run that prints the whole raster at the same scale on
+// one page as large as all the pages together (72 dpi: a pixel is a point). A page compared with its
 // neighbour's part shows that the measure tells pages apart.
 TEST(TVantorImagePrintExpertRun, PagesEqualTheirPartOfTheWholeRasterPrintedAtOnce) {
   const int32_t margins[4] = {1500, 1000, 1000, 2000};
-  constexpr int kDpi = 60;
+  constexpr int kDpi = 72;
   TPrintRig rig(kDpi, margins);
   const uint32_t w = 240, h = 300;
   rig.raster = MakeRaster(w, h, BlockColour);
@@ -278,20 +281,18 @@ TEST(TVantorImagePrintExpertRun, PagesEqualTheirPartOfTheWholeRasterPrintedAtOnc
   ASSERT_GT(across * down, 2);
   ASSERT_EQ(PdfPageCount(rig.pdf), across * down);
 
-  QImage whole(w, h, QImage::Format_RGB32);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) whole.setPixel(x, y, 0xFF000000u | BlockColour(x, y));
-  whole = whole.scaled(static_cast<int>(pw), static_cast<int>(ph), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  const auto reference = [&](int i, int j) {
-    QImage part(area.Width(), area.Height(), QImage::Format_RGB32);
-    part.fill(Qt::white);
-    for (int y = 0; y < area.Height(); ++y)
-      for (int x = 0; x < area.Width(); ++x) {
-        const int sx = i * area.Width() + x, sy = j * area.Height() + y;
-        if (sx < whole.width() && sy < whole.height()) part.setPixel(x, y, whole.pixel(sx, sy));
-      }
+  const std::string whole = rig.folder.File("whole.pdf");
+  rig.printer = MakePdfPrinter(whole, kDpi);
+  rig.printer->setPageLayout(QPageLayout(QPageSize(QSizeF(across * area.Width(), down * area.Height()), QPageSize::Point),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  AppGlobals->MarginL = AppGlobals->MarginT = AppGlobals->MarginR = AppGlobals->MarginB = 0;
+  rig.Run(rig.Job(0, scale));
+  const QImage reference = RenderPdfPage(whole, 1, kDpi);
+  ASSERT_EQ(reference.width(), across * area.Width());
+  ASSERT_EQ(reference.height(), down * area.Height());
+  const auto part = [&](int i, int j) {
     const std::string file = rig.folder.File("reference" + std::to_string(i) + "-" + std::to_string(j) + ".png");
-    part.save(QString::fromStdString(file));
+    reference.copy(i * area.Width(), j * area.Height(), area.Width(), area.Height()).save(QString::fromStdString(file));
     return file;
   };
   int page = 1;
@@ -302,8 +303,8 @@ TEST(TVantorImagePrintExpertRun, PagesEqualTheirPartOfTheWholeRasterPrintedAtOnc
       ASSERT_FALSE(rendered.isNull());
       const std::string file = rig.folder.File("page" + std::to_string(page) + ".png");
       rendered.copy(area.left, area.top, area.Width(), area.Height()).save(QString::fromStdString(file));
-      EXPECT_LT(MeanAbsoluteError(file, reference(i, j)), 0.02);
-      EXPECT_GT(MeanAbsoluteError(file, reference(i, (j + 1) % down)), 0.1);
+      EXPECT_LT(MeanAbsoluteError(file, part(i, j)), 0.01);
+      EXPECT_GT(MeanAbsoluteError(file, part(i, (j + 1) % down)), 0.1);
     }
 }
 
