@@ -17,7 +17,17 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "Win32/MessageBox.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "TQuietToolOwner.h"
+#include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TVantorPrintDialog.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "shell/TMainForm.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "shell/PrinterSetup.h"
 #include "shell/VantorGlobals.h"
 
@@ -72,6 +82,79 @@ struct TPrintingRig {
     ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeScaleTransform(0.01).get()), Fundal::kOk);
   }
 };
+
+// The rectified-image window's tools, all quiet.
+class TQuietRctfdTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
+public:
+  void UpdateToolCursor() override {}
+  void ResetSnapResults() override {}
+  bool SelectToolActive() override { return true; }
+  bool SelectToolSuspended() override { return false; }
+  bool HasSuspendedTool() override { return false; }
+  bool ResumeSuspendedTool() override { return false; }
+  bool HasSelectionBox() override { return false; }
+  void DrawSelectionBox(int32_t) override {}
+};
+
+QWidget* NewRectifiedWindow(QWidget*, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  auto* window = new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
+  MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+// Rectified images open in the real window while it lives.
+struct TRectifiedWindows {
+  TImageWindowMaker saved = NewProjectImageWindow;
+  TRectifiedWindows() {
+    NewProjectImageWindow = &NewRectifiedWindow;
+    SetRctfdToolOwnerFactory([](TRectifiedImageForm&) { return new TQuietRctfdTools(); });
+  }
+  ~TRectifiedWindows() {
+    NewProjectImageWindow = saved;
+    SetRctfdToolOwnerFactory(nullptr);
+  }
+};
+
+// Red on paper.
+bool HasRed(const QImage& page) {
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qRed(page.pixel(x, y)) > 180 && qGreen(page.pixel(x, y)) < 80 && qBlue(page.pixel(x, y)) < 80) return true;
+  return false;
+}
+
+TEST(TProjectFormPrintImage, TheWindowsDrawingIsPrintedWithoutItsSelectionUnlessRasterOnly) {
+  TPrintingRig printing;
+  printing.Georeference();
+  const TRectifiedWindows windows;
+  auto* window = dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  ASSERT_NE(window, nullptr);
+  Planora::ICADEntity* line = nullptr;
+  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  const Fundal::T_POINT2D from{0, 50}, to{200, 50}; // drawing coordinates: image pixels, y up
+  line->SetPoint(0, &from);
+  line->SetPoint(1, &to);
+  line->SetColor(0x0000FF);
+  line->SetLineWidth(3);
+  for (const int32_t rasterOnly : {1, 0}) {
+    SCOPED_TRACE(rasterOnly);
+    std::filesystem::remove(printing.pdf);
+    EXPECT_EQ(line->Select(1), Fundal::kOk);
+    PrintChoices.RasterOnly = rasterOnly;
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+    EXPECT_EQ(HasRed(VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi)), rasterOnly == 0);
+    uint32_t selected = 0;
+    window->Drawing()->GetSelectedCount(&selected);
+    EXPECT_EQ(selected, rasterOnly != 0 ? 1u : 0u);
+  }
+  line->Release();
+  EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
+}
 
 TEST(TProjectFormDoCmd_Print, PrintAtTheTypedScaleOfAComputedImage) {
   TPrintingRig printing;
