@@ -5,7 +5,6 @@
 #include "Imaging/ByteSink.h"
 #include "Imaging/FileBytes.h"
 #include "Imaging/ImageFormat.h"
-#include "Imaging/JpegCodec.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Streamel/IFIOOStream.h"
 #include "Toolra/TMakeAllocSafe.h"

@@ -20,22 +20,32 @@ uint32_t TVectorCodeCounts::HashOf(std::string_view folded) noexcept {
   return uint32_t(std::hash<std::string_view>()(folded) >> 32);
 }
 
+namespace {
+
+// Matches the entry of the folded code `folded`.
+auto Holding(std::string_view folded) {
+  return [folded](const auto& entry) { return entry.folded == folded; };
+}
+
+}  // namespace
+
 void TVectorCodeCounts::Add(std::string_view code) {
   if (code.empty()) return;
   const TFolded folded = Fold(code);
   const uint32_t hash = HashOf(folded.View());
+  if (TEntry* entry = table_.Find(hash, Holding(folded.View()))) {
+    ++entry->count;
+    return;
+  }
   // The key is made before the table changes, so running out of memory leaves it as it was.
   std::string key(folded.View());
-  TEntry& entry = table_.FindOrAdd(hash, [&](const TEntry& e) { return e.folded == folded.View(); });
-  if (entry.Free()) entry = {hash, 0, std::move(key)};
-  ++entry.count;
+  table_.FindOrAdd(hash, Holding(folded.View())) = {hash, 1, std::move(key)};
 }
 
 void TVectorCodeCounts::Remove(std::string_view code) noexcept {
   if (code.empty()) return;
   const TFolded folded = Fold(code);
-  TEntry* entry =
-      table_.Find(HashOf(folded.View()), [&](const TEntry& e) { return e.folded == folded.View(); });
+  TEntry* entry = table_.Find(HashOf(folded.View()), Holding(folded.View()));
   if (entry != nullptr && --entry->count == 0) table_.Erase(*entry);
 }
 
@@ -47,8 +57,7 @@ void TVectorCodeCounts::Change(std::string_view from, std::string_view to) {
 bool TVectorCodeCounts::Contains(std::string_view code) const noexcept {
   if (code.empty() || code.size() > kMaxCodeBytes) return false;
   const TFolded folded = Fold(code);
-  return table_.Find(HashOf(folded.View()), [&](const TEntry& e) { return e.folded == folded.View(); }) !=
-         nullptr;
+  return table_.Find(HashOf(folded.View()), Holding(folded.View())) != nullptr;
 }
 
 TVectorCodeCounts::TCounts TVectorCodeCounts::Counts() const {

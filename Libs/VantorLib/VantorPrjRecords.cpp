@@ -129,7 +129,7 @@ void IoTarvelSet(IO& io, R& set) {
 
 // Vector record offsets of the 560-byte layout.
 constexpr size_t kVecTextLength = 92;
-[[maybe_unused]] constexpr size_t kVecFontPresent = 96;
+// 96: whether a font follows; the font block is read whole either way.
 constexpr size_t kVecFont = 100;
 constexpr size_t kVecFontBlock = 296;  // 100 to 395
 constexpr size_t kVecVertexCount = 396;

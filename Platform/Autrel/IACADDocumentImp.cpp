@@ -11,6 +11,7 @@
 #include "Fundal/HeldReference.h"
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
+#include "Win32/TReplacingFile.h"
 
 namespace Autrel {
 
@@ -91,8 +92,15 @@ int32_t IACADDocumentImp::SaveAs(const char* fileName, int32_t format, int32_t v
   if (version != kACADRelease14 && version != kACADRelease2000) return kInvalidArg;
   if (state_ == nullptr) return kFailed;
   const char* release = version == kACADRelease14 ? "AC1014" : "AC1015";
-  if (format == kACADSaveDWG) return WriteDwg(state_->drawing, fileName, release);
-  return WriteDxf(state_->drawing, fileName, release);
+  // Through a replacement: a file already there stays as it was unless the new one is complete.
+  Win32::TReplacingFile file;
+  if (!file.Open(fileName)) return kFailed;
+  if (Fundal::AllocationShouldFail()) return kOutOfMemory;
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    const bool written = format == kACADSaveDWG ? WriteDwg(state_->drawing, file, release)
+                                                : WriteDxf(state_->drawing, file, release);
+    return written && file.Commit() ? kOk : kFailed;
+  });
 }
 
 int32_t IACADDocumentImp::GetLayerTable(IACADLayerTable** table) {

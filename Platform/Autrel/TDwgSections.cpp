@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Autrel/TDwgBitStream.h"
+#include "Fundal/LittleEndian.h"
 
 namespace Autrel {
 
@@ -30,16 +31,6 @@ constexpr TSentinel kPreviewEnd = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD
 constexpr uint16_t kThreeLocatorsMask = 0xA598;
 constexpr uint16_t kCodePageAnsi1252 = 30;
 
-void PutLE16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutLE32(uint8_t* at, uint32_t value) {
-  PutLE16(at, static_cast<uint16_t>(value));
-  PutLE16(at + 2, static_cast<uint16_t>(value >> 16));
-}
-
 void Append(std::vector<uint8_t>& file, std::span<const uint8_t> bytes) {
   file.insert(file.end(), bytes.begin(), bytes.end());
 }
@@ -51,7 +42,7 @@ TDwgLocator AppendFramed(std::vector<uint8_t>& file, const TSentinel& start, con
   Append(file, start);
   const std::size_t sizeAt = file.size();
   file.resize(sizeAt + 4);
-  PutLE32(file.data() + sizeAt, static_cast<uint32_t>(data.ByteSize()));
+  Fundal::PutLE<uint32_t>(file.data() + sizeAt, static_cast<uint32_t>(data.ByteSize()));
   Append(file, data.Data());
   const uint16_t crc = DwgCrc(std::span(file).subspan(sizeAt), kDwgCrcSeed);
   file.push_back(static_cast<uint8_t>(crc));
@@ -244,21 +235,21 @@ void WriteDwgFileHeader(std::span<uint8_t> file, bool release2000, uint32_t prev
   std::memset(p, 0, kDwgFileHeaderSize);
   std::memcpy(p, release2000 ? "AC1015" : "AC1014", 6);
   p[0x0C] = 1;
-  PutLE32(p + 0x0D, previewOffset);
+  Fundal::PutLE<uint32_t>(p + 0x0D, previewOffset);
   p[0x11] = 0x1F; // writing application's release and maintenance release
   p[0x12] = 0;
-  PutLE16(p + 0x13, kCodePageAnsi1252);
-  PutLE32(p + 0x15, 3);
+  Fundal::PutLE<uint16_t>(p + 0x13, kCodePageAnsi1252);
+  Fundal::PutLE<uint32_t>(p + 0x15, 3);
   uint8_t* record = p + 0x19;
   uint8_t number = 0;
   for (const TDwgLocator* locator : {&header, &classes, &objectMap}) {
     record[0] = number++;
-    PutLE32(record + 1, locator->offset);
-    PutLE32(record + 5, locator->size);
+    Fundal::PutLE<uint32_t>(record + 1, locator->offset);
+    Fundal::PutLE<uint32_t>(record + 5, locator->size);
     record += 9;
   }
   const uint16_t crc = DwgCrc(std::span(p, record), 0) ^ kThreeLocatorsMask;
-  PutLE16(record, crc);
+  Fundal::PutLE<uint16_t>(record, crc);
   std::memcpy(record + 2, kFileHeaderEnd.data(), kFileHeaderEnd.size());
 }
 

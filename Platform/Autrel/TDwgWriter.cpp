@@ -12,9 +12,6 @@
 #include "Autrel/TACADDrawing.h"
 #include "Autrel/TDwgBitStream.h"
 #include "Autrel/TDwgSections.h"
-#include "Fundal/AllocFailure.h"
-#include "Fundal/OutOfMemory.h"
-#include "Fundal/ResultCodes.h"
 #include "Win32/TReplacingFile.h"
 #include "Win32/Win32File.h"
 
@@ -199,7 +196,8 @@ private:
   void Hatch(const TACADHatch& hatch);
   void HatchPath(const TACADHatchPath& path);
   uint64_t LineTypeHandle(uint32_t index) const;
-  std::string Converted(std::string_view utf8) const;
+  // `utf8` in code page 1252, valid until the next call.
+  std::string_view Converted(std::string_view utf8);
 
   const TACADDrawing& d_;
   Win32::TReplacingFile& file_;
@@ -216,12 +214,13 @@ private:
   uint64_t firstLineType_ = 0, firstLayer_ = 0, firstStyle_ = 0, firstEntity_ = 0, handleSeed_ = 0;
   TACADExtents extents_;
   std::vector<uint64_t> entityHandles_; // model-space order
+  std::string converted_;
 };
 
-std::string TDwgWriter::Converted(std::string_view utf8) const {
-  std::string converted;
-  AppendCodePage1252(utf8, /*caret=*/false, converted);
-  return converted;
+std::string_view TDwgWriter::Converted(std::string_view utf8) {
+  converted_.clear();
+  AppendCodePage1252(utf8, /*caret=*/false, converted_);
+  return converted_;
 }
 
 // -- Objects ------------------------------------------------------------------------------------------
@@ -672,69 +671,75 @@ void TDwgWriter::WriteEntity(TACADEntityRef entity, uint64_t handle, uint64_t pr
     s_.BD(p.y);
     s_.BD(p.z);
   };
+  // The entity's common data, its own by `data`, then its handles.
+  const auto simple = [&](int16_t type, const TACADAttrs& attrs, const auto& data) {
+    BeginEntity(type, handle, attrs);
+    data();
+    EntityHandles(0, attrs, previous, next);
+    End();
+  };
+  // Circles and arcs begin alike.
+  const auto round = [&](const T_POINT3D& centre, double radius) {
+    point(centre);
+    s_.BD(radius);
+    Thickness(0);
+    Extrusion();
+  };
   switch (entity.kind) {
   case TACADKind::Line: {
     const TACADLine& e = d_.lines[entity.index];
-    BeginEntity(kTypeLine, handle, e.attrs);
-    if (r2000_) {
-      const bool flat = e.first.z == 0.0 && e.second.z == 0.0;
-      s_.B(flat);
-      s_.RD(e.first.x);
-      s_.DD(e.second.x, e.first.x);
-      s_.RD(e.first.y);
-      s_.DD(e.second.y, e.first.y);
-      if (!flat) {
-        s_.RD(e.first.z);
-        s_.DD(e.second.z, e.first.z);
+    simple(kTypeLine, e.attrs, [&] {
+      if (r2000_) {
+        const bool flat = e.first.z == 0.0 && e.second.z == 0.0;
+        s_.B(flat);
+        s_.RD(e.first.x);
+        s_.DD(e.second.x, e.first.x);
+        s_.RD(e.first.y);
+        s_.DD(e.second.y, e.first.y);
+        if (!flat) {
+          s_.RD(e.first.z);
+          s_.DD(e.second.z, e.first.z);
+        }
+      } else {
+        point(e.first);
+        point(e.second);
       }
-    } else {
-      point(e.first);
-      point(e.second);
-    }
-    Thickness(0);
-    Extrusion();
-    EntityHandles(0, e.attrs, previous, next);
-    break;
+      Thickness(0);
+      Extrusion();
+    });
+    return;
   }
   case TACADKind::ConstructionLine: {
     const TACADLine& e = d_.constructionLines[entity.index];
-    BeginEntity(kTypeXLine, handle, e.attrs);
-    point(e.first);
-    point({e.second.x - e.first.x, e.second.y - e.first.y, e.second.z - e.first.z});
-    EntityHandles(0, e.attrs, previous, next);
-    break;
+    simple(kTypeXLine, e.attrs, [&] {
+      point(e.first);
+      point({e.second.x - e.first.x, e.second.y - e.first.y, e.second.z - e.first.z});
+    });
+    return;
   }
   case TACADKind::Point: {
     const TACADPoint& e = d_.points[entity.index];
-    BeginEntity(kTypePoint, handle, e.attrs);
-    point(e.point);
-    Thickness(0);
-    Extrusion();
-    s_.BD(0); // x-axis angle
-    EntityHandles(0, e.attrs, previous, next);
-    break;
+    simple(kTypePoint, e.attrs, [&] {
+      point(e.point);
+      Thickness(0);
+      Extrusion();
+      s_.BD(0); // x-axis angle
+    });
+    return;
   }
   case TACADKind::Circle: {
     const TACADCircle& e = d_.circles[entity.index];
-    BeginEntity(kTypeCircle, handle, e.attrs);
-    point(e.centre);
-    s_.BD(e.radius);
-    Thickness(0);
-    Extrusion();
-    EntityHandles(0, e.attrs, previous, next);
-    break;
+    simple(kTypeCircle, e.attrs, [&] { round(e.centre, e.radius); });
+    return;
   }
   case TACADKind::Arc: {
     const TACADArc& e = d_.arcs[entity.index];
-    BeginEntity(kTypeArc, handle, e.attrs);
-    point(e.centre);
-    s_.BD(e.radius);
-    Thickness(0);
-    Extrusion();
-    s_.BD(e.startRad);
-    s_.BD(e.endRad);
-    EntityHandles(0, e.attrs, previous, next);
-    break;
+    simple(kTypeArc, e.attrs, [&] {
+      round(e.centre, e.radius);
+      s_.BD(e.startRad);
+      s_.BD(e.endRad);
+    });
+    return;
   }
   case TACADKind::Polyline:
     Polyline(d_.polylines[entity.index], handle, previous, next);
@@ -744,16 +749,13 @@ void TDwgWriter::WriteEntity(TACADEntityRef entity, uint64_t handle, uint64_t pr
     return;
   case TACADKind::Hatch: {
     const TACADHatch& e = d_.hatches[entity.index];
-    BeginEntity(r2000_ ? int16_t{kClassHatch} : kClassHatch14, handle, e.attrs);
-    Hatch(e);
-    EntityHandles(0, e.attrs, previous, next);
-    break;
+    simple(r2000_ ? int16_t{kClassHatch} : kClassHatch14, e.attrs, [&] { Hatch(e); });
+    return;
   }
   case TACADKind::Vertex:
   case TACADKind::SeqEnd:
     return; // written with their polyline
   }
-  End();
 }
 
 void TDwgWriter::Polyline(const TACADPolyline& polyline, uint64_t handle, uint64_t previous, uint64_t next) {
@@ -993,14 +995,8 @@ bool TDwgWriter::Write() {
 
 } // namespace
 
-int32_t WriteDwg(const TACADDrawing& drawing, const char* fileName, const char* version) {
-  Win32::TReplacingFile file;
-  if (!file.Open(fileName)) return Fundal::kFailed;
-  if (Fundal::AllocationShouldFail()) return Fundal::kOutOfMemory;
-  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory, [&] {
-    const bool release2000 = std::string_view(version) == "AC1015";
-    return TDwgWriter(drawing, file, release2000).Write() && file.Commit() ? Fundal::kOk : Fundal::kFailed;
-  });
+bool WriteDwg(const TACADDrawing& drawing, Win32::TReplacingFile& file, const char* version) {
+  return TDwgWriter(drawing, file, std::string_view(version) == "AC1015").Write();
 }
 
 } // namespace Autrel

@@ -6,15 +6,17 @@
 // followed by its vertices and end marker).
 #pragma once
 
-#include <cstdint>
+namespace Win32 {
+class TReplacingFile;
+}
 
 namespace Autrel {
 
 struct TACADDrawing;
 
-// Writes `drawing` to `fileName` as `version` ("AC1014" or "AC1015") through a replacement: a file
-// already there stays as it was unless the new one is complete. kOk, kFailed when the file cannot be
-// written, kOutOfMemory.
-int32_t WriteDwg(const TACADDrawing& drawing, const char* fileName, const char* version);
+// Writes `drawing` to the opened replacement `file` as `version` ("AC1014" or "AC1015"); false when a
+// write failed or the file would outgrow the format's 32-bit offsets. The caller commits the file.
+// Throws std::bad_alloc.
+bool WriteDwg(const TACADDrawing& drawing, Win32::TReplacingFile& file, const char* version);
 
 } // namespace Autrel

@@ -10,9 +10,6 @@
 #include "Autrel/ACADStrings.h"
 #include "Autrel/TACADDrawing.h"
 #include "Autrel/TDxfStream.h"
-#include "Fundal/AllocFailure.h"
-#include "Fundal/OutOfMemory.h"
-#include "Fundal/ResultCodes.h"
 #include "Win32/TReplacingFile.h"
 
 namespace Autrel {
@@ -588,15 +585,10 @@ void TDxfWriter::Objects() {
 
 } // namespace
 
-int32_t WriteDxf(const TACADDrawing& drawing, const char* fileName, const char* dxfVersion) {
-  Win32::TReplacingFile file;
-  if (!file.Open(fileName)) return Fundal::kFailed;
-  if (Fundal::AllocationShouldFail()) return Fundal::kOutOfMemory;
-  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory, [&] {
-    TDxfStream stream(file);
-    TDxfWriter(drawing, stream, dxfVersion).Write();
-    return stream.Finish() && file.Commit() ? Fundal::kOk : Fundal::kFailed;
-  });
+bool WriteDxf(const TACADDrawing& drawing, Win32::TReplacingFile& file, const char* dxfVersion) {
+  TDxfStream stream(file);
+  TDxfWriter(drawing, stream, dxfVersion).Write();
+  return stream.Finish();
 }
 
 } // namespace Autrel

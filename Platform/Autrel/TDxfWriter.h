@@ -4,15 +4,16 @@
 // first, then the entries, then the entities in model-space order.
 #pragma once
 
-#include <cstdint>
+namespace Win32 {
+class TReplacingFile;
+}
 
 namespace Autrel {
 
 struct TACADDrawing;
 
-// Writes `drawing` to `fileName` as release 14 (`dxfVersion` "AC1014") or 2000 ("AC1015") through a
-// replacement: a file already there stays as it was unless the new one is complete. kOk, kFailed
-// when the file cannot be written, kOutOfMemory.
-int32_t WriteDxf(const TACADDrawing& drawing, const char* fileName, const char* dxfVersion);
+// Writes `drawing` to the opened replacement `file` as release 14 (`dxfVersion` "AC1014") or 2000
+// ("AC1015"); false when a write failed. The caller commits the file. Throws std::bad_alloc.
+bool WriteDxf(const TACADDrawing& drawing, Win32::TReplacingFile& file, const char* dxfVersion);
 
 } // namespace Autrel

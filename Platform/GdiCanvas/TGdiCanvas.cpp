@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -21,13 +22,15 @@ namespace {
 
 QColor ColorOf(COLORREF color) { return QColor::fromRgb(ToQRgb(color)); }
 
-// Dash patterns of the one-pixel pens, in pixels.
-QVector<qreal> DashesOf(TPenStyle style) {
+// Dash patterns of the one-pixel pens, in pixels: static tables, since every stepped line asks.
+std::span<const int32_t> DashesOf(TPenStyle style) {
+  static constexpr int32_t kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
+                           kDashDotDot[] = {9, 3, 3, 3, 3, 3};
   switch (style) {
-  case TPenStyle::Dash: return {18, 6};
-  case TPenStyle::Dot: return {3, 3};
-  case TPenStyle::DashDot: return {9, 6, 3, 6};
-  case TPenStyle::DashDotDot: return {9, 3, 3, 3, 3, 3};
+  case TPenStyle::Dash: return kDash;
+  case TPenStyle::Dot: return kDot;
+  case TPenStyle::DashDot: return kDashDot;
+  case TPenStyle::DashDotDot: return kDashDotDot;
   case TPenStyle::Solid: break;
   }
   return {};
@@ -96,7 +99,8 @@ void TGdiCanvas::ApplyPen() {
     pen.setWidth(0);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    if (penStyle_ != TPenStyle::Solid) pen.setDashPattern(DashesOf(penStyle_));
+    if (const std::span<const int32_t> dashes = DashesOf(penStyle_); !dashes.empty())
+      pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
   } else {
     // GDI draws wide pens of every style solid, with round ends and joins.
     pen.setWidth(penWidth_);
@@ -178,9 +182,9 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
 // whether the dash pattern draws it.
 template <class Plot>
 void TGdiCanvas::StepPolyline(const int32_t* xy, std::size_t count, Plot plot) {
-  const QVector<qreal> dashes = DashesOf(penStyle_);
+  const std::span<const int32_t> dashes = DashesOf(penStyle_);
   std::size_t dash = 0;
-  int32_t left = dashes.isEmpty() ? 0 : static_cast<int32_t>(dashes[0]);
+  int32_t left = dashes.empty() ? 0 : dashes[0];
   for (std::size_t i = 1; i < count; ++i) {
     int32_t x = xy[2 * i - 2], y = xy[2 * i - 1];
     const int32_t x1 = xy[2 * i], y1 = xy[2 * i + 1];
@@ -189,9 +193,9 @@ void TGdiCanvas::StepPolyline(const int32_t* xy, std::size_t count, Plot plot) {
     int32_t error = dx + dy;
     while (x != x1 || y != y1) {
       plot(x, y, (dash & 1) == 0);
-      if (!dashes.isEmpty() && --left == 0) {
-        dash = (dash + 1) % static_cast<std::size_t>(dashes.size());
-        left = static_cast<int32_t>(dashes[static_cast<qsizetype>(dash)]);
+      if (!dashes.empty() && --left == 0) {
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
       }
       const int32_t twice = 2 * error;
       if (twice >= dy) error += dy, x += sx;

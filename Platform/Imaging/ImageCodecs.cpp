@@ -100,21 +100,27 @@ TImageFormat FormatOf(const uint8_t* data, size_t size, TImageFormat hint) {
   return format == TImageFormat::Unknown ? hint : format;
 }
 
-} // namespace
-
-int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out) {
+// Decodes by content, else as `hint` says; a JPEG only as large as minWidth x minHeight needs.
+int32_t DecodeAtLeast(const uint8_t* data, size_t size, TImageFormat hint, uint32_t minWidth, uint32_t minHeight,
+                      TBitmap* out) {
   *out = EmptyBitmap();
   if (data == nullptr) return BadData();
   const TImageFormat format = FormatOf(data, size, hint);
   switch (format) {
     case TImageFormat::Unknown: return BadData();
     case TImageFormat::Bmp: return DecodeBmp(data, size, out);
-    case TImageFormat::Jpeg: return DecodeJpeg(data, size, out);
+    case TImageFormat::Jpeg: return DecodeJpegAtLeast(data, size, minWidth, minHeight, out);
     case TImageFormat::Tiff: return DecodeTiff(data, size, out);
     case TImageFormat::Ilbm: return DecodeIlbm(data, size, out);
     case TImageFormat::Psd: return DecodePsd(data, size, out);
     default: return DecodeMagick(data, size, format, out);
   }
+}
+
+} // namespace
+
+int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out) {
+  return DecodeAtLeast(data, size, hint, UINT32_MAX, UINT32_MAX, out);
 }
 
 int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info) {
@@ -154,17 +160,15 @@ int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOpt
   }
 }
 
-int32_t LoadImageFile(const char* fileName, TBitmap* out) { return LoadImageFileAtLeast(fileName, UINT32_MAX, UINT32_MAX, out); }
+int32_t LoadImageFile(const char* fileName, TBitmap* out) {
+  return LoadImageFileAtLeast(fileName, UINT32_MAX, UINT32_MAX, out);
+}
 
 int32_t LoadImageFileAtLeast(const char* fileName, uint32_t minWidth, uint32_t minHeight, TBitmap* out) {
   *out = EmptyBitmap();
   TFileBytes file;
   if (!file.Open(fileName)) return kFailed;
-  const TImageFormat hint = FormatOfFileName(fileName);
-  if (file.Data() != nullptr && FormatOf(file.Data(), file.Size(), hint) == TImageFormat::Jpeg) {
-    return DecodeJpegAtLeast(file.Data(), file.Size(), minWidth, minHeight, out);
-  }
-  return DecodeImage(file.Data(), file.Size(), hint, out);
+  return DecodeAtLeast(file.Data(), file.Size(), FormatOfFileName(fileName), minWidth, minHeight, out);
 }
 
 int32_t PingImageFile(const char* fileName, TImageInfo* info) {

@@ -48,6 +48,9 @@ int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOpt
 
 // The same on named files: content first, then the extension. Saving replaces the file safely.
 int32_t LoadImageFile(const char* fileName, TBitmap* out);
+// The same for a picture about to be reduced: a JPEG decodes at libjpeg's smallest scale n/8 that keeps
+// both sides at least minWidth x minHeight (see DecodeJpegAtLeast), every other format whole.
+int32_t LoadImageFileAtLeast(const char* fileName, uint32_t minWidth, uint32_t minHeight, TBitmap* out);
 int32_t PingImageFile(const char* fileName, TImageInfo* info);
 int32_t SaveImageFile(const char* fileName, const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options);
 

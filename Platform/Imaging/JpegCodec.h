@@ -21,9 +21,6 @@ int32_t DecodeJpeg(const uint8_t* data, size_t size, TBitmap* out);
 // minWidth x minHeight (the full size when none smaller does); the resolution stays the file's.
 int32_t DecodeJpegAtLeast(const uint8_t* data, size_t size, uint32_t minWidth, uint32_t minHeight, TBitmap* out);
 int32_t PingJpeg(const uint8_t* data, size_t size, TImageInfo* info);
-// A named file for a picture about to be reduced: a JPEG (by content first, then the extension, as
-// LoadImageFile) decodes as DecodeJpegAtLeast does, every other format whole as LoadImageFile does.
-int32_t LoadImageFileAtLeast(const char* fileName, uint32_t minWidth, uint32_t minHeight, TBitmap* out);
 // quality: IJG quality 1..100 (clamped).
 int32_t EncodeJpeg(const TBitmap& bitmap, uint32_t quality, TByteSink& sink);
 

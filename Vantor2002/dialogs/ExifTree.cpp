@@ -185,12 +185,6 @@ uint32_t GroupTitleMsg(uint32_t setId, bool fullView) {
   }
 }
 
-// A text value's characters: up to its terminator, never past its count.
-std::string_view TextOf(const TaggedValSetValue& value) {
-  if (value.type != Contara::kTaggedValString || value.count == 0 || value.data.text == nullptr) return {};
-  return {value.data.text, strnlen(value.data.text, value.count)};
-}
-
 // The bytes of a block value (none without its element pointer).
 std::span<const uint8_t> BytesOf(const TaggedValSetValue& value) {
   if (value.type != Contara::kTaggedValBinary || value.count == 0 || value.data.bytes == nullptr) return {};
@@ -266,7 +260,7 @@ std::string CommentOf(const TExifComment& comment, const TaggedValSetValue& valu
   }
   case K::kFirstChar: {
     if (value.type != Contara::kTaggedValString || value.count == 0 || value.data.text == nullptr) return {};
-    const std::string_view text = TextOf(value);
+    const std::string_view text = ExifText(value);
     return GetAppMessage(CaseMsg(comment, text.empty() ? 0 : static_cast<unsigned char>(text.front())));
   }
   case K::kComponents: {
@@ -282,7 +276,7 @@ std::string CommentOf(const TExifComment& comment, const TaggedValSetValue& valu
     return Toolra::FormatChecked("(%ld:%ld)", {static_cast<long>(value.data.uInts[0]),
                                                 static_cast<long>(value.data.uInts[1])});
   case K::kR98:
-    return Vcl::SameText(TextOf(value), "R98") && value.type == Contara::kTaggedValString
+    return Vcl::SameText(ExifText(value), "R98") && value.type == Contara::kTaggedValString
                ? GetAppMessage(comment.fullMsg)
                : std::string();
   }
@@ -369,6 +363,11 @@ void AddItems(QTreeWidgetItem* item, const TExifTreeNode& node) {
 
 } // namespace
 
+std::string_view ExifText(const Contara::TaggedValSetValue& value) {
+  if (value.type != Contara::kTaggedValString || value.count == 0 || value.data.text == nullptr) return {};
+  return {value.data.text, strnlen(value.data.text, value.count)};
+}
+
 const TExifTagRow* FindExifTagRow(uint32_t setId, uint32_t tag) {
   const TExifTable table = TableOf(setId);
   const auto row = std::find_if(table.rows.begin(), table.rows.end(), [tag](const TExifTagRow& r) { return r.tag == tag; });
@@ -385,7 +384,7 @@ std::string FormatExifValue(const TaggedValSetValue& value) {
   case Contara::kTaggedValSInt: return JoinElements(NumbersOf(value, value.data.asSInt, value.data.sInts));
   case Contara::kTaggedValUInt: return JoinElements(NumbersOf(value, value.data.asUInt, value.data.uInts));
   case Contara::kTaggedValFloat: return JoinElements(NumbersOf(value, value.data.asFloat, value.data.floats));
-  case Contara::kTaggedValString: return std::string(TextOf(value));
+  case Contara::kTaggedValString: return std::string(ExifText(value));
   case Contara::kTaggedValBinary: return JoinElements(BytesOf(value));
   default: return {};
   }

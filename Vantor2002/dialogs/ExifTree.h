@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QTreeWidget;
@@ -21,6 +22,10 @@ struct TaggedValSetValue;
 } // namespace Contara
 
 namespace Vantor {
+
+// A text value's characters: up to its terminator, never past its count; empty for a value of
+// another type or without its element pointer.
+std::string_view ExifText(const Contara::TaggedValSetValue& value);
 
 // Picture of a node (index into the tree's image list).
 inline constexpr int kExifImgGroup = 1; // the root and the groups

@@ -157,7 +157,7 @@ int PaletteIndexAt(int width, int height, int x, int y) {
 
 // -- The dialog ---------------------------------------------------------------------------------------
 
-TColorSelDialog::TColorSelDialog(QWidget* owner, TColorSelRec& choice) : QDialog(owner), choice_(choice) {
+TColorSelDialog::TColorSelDialog(QWidget* owner, TColorSelRec& choice) : TVantorDialog(owner), choice_(choice) {
   BuildControls();
   SetCaptions();
   if ((choice_.flags & kColorSelNoColor) != 0) colorEdit_->clear();
@@ -277,12 +277,11 @@ void TColorSelDialog::SetCaptions() {
   byBlockButton_->setText(Msg(17016));
   findChild<QLabel*>(QStringLiteral("ColorLabel1"))->setText(Msg(17017));
   findChild<QLabel*>(QStringLiteral("BLInfoLabel"))->setText(Msg(17018));
-  okButton_->setText(Msg(kMsgOk));
-  findChild<QPushButton*>(QStringLiteral("CancelButton"))->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkButton", "CancelButton");
 }
 
 void TColorSelDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  TVantorDialog::showEvent(event);
   colorEdit_->setFocus();
 }
 
@@ -297,7 +296,7 @@ bool TColorSelDialog::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toButton)
       RunGuarded("TColorSelDialog", "ColorEditExit", [this] { ApplyColorText(); });
   }
-  return QDialog::eventFilter(watched, event);
+  return TVantorDialog::eventFilter(watched, event);
 }
 
 void TColorSelDialog::ShowIndex(int index) {
@@ -338,8 +337,6 @@ void TColorSelDialog::OkButtonClick() {
     if (ApplyColorText()) done(1);
   });
 }
-
-void TColorSelDialog::reject() { done(2); }
 
 bool TColorSelDialog::ApplyColorText() {
   choice_.flags &= static_cast<uint8_t>(~kColorSelNoColor);

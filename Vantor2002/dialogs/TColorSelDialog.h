@@ -6,9 +6,8 @@
 // (also Escape and closing the window). Controls carry their names as object names.
 #pragma once
 
-#include <QDialog>
-
 #include "shell/DialogService.h"
+#include "dialogs/TVantorDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,7 +30,7 @@ TVclRect PaletteCell(int width, int height, int index);
 // The first index in index order whose cell holds (x, y), else -1.
 int PaletteIndexAt(int width, int height, int x, int y);
 
-class TColorSelDialog : public QDialog {
+class TColorSelDialog : public TVantorDialog {
 public:
   // Keeps `choice` (it must outlive the dialog) and shows its colour.
   TColorSelDialog(QWidget* owner, TColorSelRec& choice);
@@ -40,8 +39,6 @@ public:
   // text is reported in a stop box (none for an empty text, which sets kColorSelNoColor) and the focus
   // returns to the edit.
   bool ApplyColorText();
-
-  void reject() override;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -62,8 +62,7 @@ void TEditRctfCoeffsDialog::FormShow() {
     findChild<QLabel*>(kRows[row].unit)->setText(UnitCaption(kRows[row].unitCaption));
     findChild<QLineEdit*>(kRows[row].edit)->setText(FixedText(shown[row], 6));
   }
-  findChild<QPushButton*>("OkButton")->setText(Msg(kMsgOk));
-  findChild<QPushButton*>("CancelButton")->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkButton", "CancelButton");
 }
 
 void TEditRctfCoeffsDialog::OkButtonClick() {

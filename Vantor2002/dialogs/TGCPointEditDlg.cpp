@@ -93,8 +93,7 @@ void TGCPointDlgBase::ShowPoint(const char* code, const Fundal::T_POINT2D& photo
   findChild<QGroupBox*>("ObjCoordsGroupBox")->setTitle(Msg(form_.objGroup));
   options_->setTitle(Msg(form_.optsGroup));
   dontUse_->setText(Msg(form_.dontUse));
-  findChild<QPushButton*>("OkBtn")->setText(Msg(kMsgOk));
-  findChild<QPushButton*>("CancelButton")->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkBtn", "CancelButton");
   const double values[5] = {photo.x, photo.y, object.x, object.y, object.z};
   for (int coord = 0; coord < 5; ++coord) {
     findChild<QLabel*>(Numbered(form_.coordLabels[coord], 1))->setText(Msg(form_.coordCaptions[coord]));

@@ -134,7 +134,7 @@ bool IsPage(const QString& name, const char* page) { return name == QLatin1Strin
 // -- Construction -----------------------------------------------------------------------------------------
 
 TGeoRefWizardDlg::TGeoRefWizardDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image, Pixora::IRasterImage* raster)
-    : QDialog(owner), image_(image), raster_(raster) {
+    : TVantorDialog(owner), image_(image), raster_(raster) {
   if (image_ != nullptr) {
     Pictal::IGfxRotoTrans* current = nullptr;
     if (image_->GetRotoTrans(&current) == Fundal::kOk && current != nullptr)
@@ -228,7 +228,7 @@ void TGeoRefWizardDlg::SetCaptions() {
 }
 
 void TGeoRefWizardDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  TVantorDialog::showEvent(event);
   if (event->spontaneous()) return;
   SetCaptions();
   ShowPage(kMainPage);
@@ -382,9 +382,7 @@ void TGeoRefWizardDlg::done(int result) {
   if (!finished_ && result == 2) RestoreSaved();
   finished_ = true;
   saved_ = {};
-  QDialog::done(result);
+  TVantorDialog::done(result);
 }
-
-void TGeoRefWizardDlg::reject() { done(2); }
 
 } // namespace Vantor

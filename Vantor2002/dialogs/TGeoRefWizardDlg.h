@@ -7,9 +7,8 @@
 // "MainNotebook"; controls carry their names as object names.
 #pragma once
 
-#include <QDialog>
-
 #include "Fundal/TRefPtr.h"
+#include "dialogs/TVantorDialog.h"
 
 class QPushButton;
 class QRadioButton;
@@ -27,7 +26,7 @@ class IVantorRectifiedImage;
 
 namespace Vantor {
 
-class TGeoRefWizardDlg : public QDialog {
+class TGeoRefWizardDlg : public TVantorDialog {
 public:
   // Keeps `image` and `raster` without references; both must outlive the wizard.
   TGeoRefWizardDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image, Pixora::IRasterImage* raster);
@@ -35,7 +34,6 @@ public:
 
   // Ends the run; a result of 2 puts the roto-translation taken aside back into the image.
   void done(int result) override;
-  void reject() override;
 
   // The name of the page shown.
   QString CurrentPageName() const;

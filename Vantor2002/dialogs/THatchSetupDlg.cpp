@@ -170,7 +170,7 @@ void PaintHatchItem(QPainter& painter, const QRect& item, Stripel::IHatchRegistr
     painter.setFont(QFont(QStringLiteral("Arial"), 8));
     painter.setPen(ink);
     painter.drawText(textColumn, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     TextOfField(def->description, sizeof def->description));
+                     TextOfField(def->description));
   }
   int l = item.left() + 2 + (compact ? 0 : 124);
   int t = item.top() + 2;
@@ -188,7 +188,7 @@ void PaintHatchItem(QPainter& painter, const QRect& item, Stripel::IHatchRegistr
     painter.setClipRect(item);
   }
   painter.setFont(QFont(QStringLiteral("Small Fonts"), 6));
-  const QString name = TextOfField(def->name, sizeof def->name);
+  const QString name = TextOfField(def->name);
   if (compact) DrawOpaqueText(painter, textRect, Qt::AlignHCenter | Qt::AlignBottom, name, ink, back);
   else DrawOpaqueText(painter, textColumn.adjusted(2, 2, -2, -2), Qt::AlignRight | Qt::AlignBottom, name, ink, back);
   painter.restore();
@@ -196,7 +196,7 @@ void PaintHatchItem(QPainter& painter, const QRect& item, Stripel::IHatchRegistr
 
 // -- The dialog -----------------------------------------------------------------------------------------------
 
-THatchSetupDlg::THatchSetupDlg(QWidget* owner) : QDialog(owner), registry_(AppHatchRegistry) {
+THatchSetupDlg::THatchSetupDlg(QWidget* owner) : TVantorDialog(owner), registry_(AppHatchRegistry) {
   BuildControls();
   SetCaptions();
   RunGuarded("THatchSetupDlg", "FormCreate", [this] { FormCreate(); });
@@ -316,15 +316,14 @@ void THatchSetupDlg::SetCaptions() {
     for (int line = 1; line <= 2; ++line)
       findChild<QLabel*>(QString::fromLatin1(kModeLabels[mode]) + QStringLiteral("_L") + QString::number(line))
           ->setText(Msg(kFirstModeMsg + 2 * mode + line - 1));
-  okButton_->setText(Msg(kMsgOk));
-  findChild<QPushButton*>(QStringLiteral("CancelButton"))->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkButton", "CancelButton");
 }
 
 // A click on either label of a fill mode puts its button down.
 bool THatchSetupDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && watched->property("modeButton").isValid())
     modes_->button(watched->property("modeButton").toInt())->setChecked(true);
-  return QDialog::eventFilter(watched, event);
+  return TVantorDialog::eventFilter(watched, event);
 }
 
 void THatchSetupDlg::FormCreate() {
@@ -340,7 +339,7 @@ void THatchSetupDlg::FormCreate() {
       registry_->EnumAllHatchDefs(
           [](HatchDefinitionHdr* def, uintptr_t, Stripel::IHatchHandler*, void* user) -> int32_t {
             auto& list = *static_cast<std::vector<TCategory>*>(user);
-            const QString name = TextOfField(def->categoryName, sizeof def->categoryName);
+            const QString name = TextOfField(def->categoryName);
             if (std::none_of(list.begin(), list.end(), [&](const TCategory& c) { return c.name == name; }))
               list.push_back({name, def->category});
             return 1;
@@ -394,7 +393,7 @@ void THatchSetupDlg::CategoryComboBoxClick() {
       [](HatchDefinitionHdr* def, uintptr_t id, Stripel::IHatchHandler*, void* user) -> int32_t {
         if (!IsSolid(*def))
           static_cast<std::vector<TPattern>*>(user)->push_back(
-              {TextOfField(def->description, sizeof def->description), reinterpret_cast<HatchID_Dummy*>(id)});
+              {TextOfField(def->description), reinterpret_cast<HatchID_Dummy*>(id)});
         return 1;
       },
       &found);
@@ -405,7 +404,7 @@ void THatchSetupDlg::CategoryComboBoxClick() {
   HatchDefinitionHdr* solid = nullptr;
   HatchID_Dummy* solidId = nullptr;
   if (category == 1 && registry_->GetHatchDefByName("SOLID", &solid, &solidId) == Fundal::kOk)
-    found.insert(found.begin(), {TextOfField(solid->description, sizeof solid->description), solidId});
+    found.insert(found.begin(), {TextOfField(solid->description), solidId});
   for (const TPattern& pattern : found) {
     auto* item = new QListWidgetItem(pattern.description, patterns_);
     item->setData(kIdRole, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<uintptr_t>(pattern.id))));
@@ -435,31 +434,31 @@ void THatchSetupDlg::CompactViewCBClick() {
 }
 
 void THatchSetupDlg::NegateAngle() {
-  double angle = 0.0;
-  angleEdit_->setText(ReadNumber(angleEdit_->text(), angle) ? GeneralText(-angle) : QStringLiteral("0"));
+  const std::optional<double> angle = ScanEdit(*angleEdit_);
+  angleEdit_->setText(angle ? GeneralText(-*angle) : QStringLiteral("0"));
 }
 
 void THatchSetupDlg::OkButtonClick() {
   RunGuarded("THatchSetupDlg", "OkButtonClick", [this] {
     if (patterns_->currentItem() == nullptr) return;
     HatchID_Dummy* id = IdOf(patterns_->currentItem());
-    double angle = 0.0;
-    if (!ReadNumber(angleEdit_->text(), angle)) {
-      ShowInputError(GetAppMessage(17128) + GetAppMessage(17129));
+    const std::optional<double> angle = ScanEdit(*angleEdit_);
+    if (!angle) {
+      ShowInputError(JoinedMessages(17128, 17129, ""));
       angleEdit_->setFocus();
       return;
     }
-    double scale = 0.0;
-    if (!ReadNumber(scaleEdit_->text(), scale) || scale == 0.0) {
-      ShowInputError(GetAppMessage(17130) + GetAppMessage(17131));
+    const std::optional<double> scale = ScanEdit(*scaleEdit_);
+    if (!scale || *scale == 0.0) {
+      ShowInputError(JoinedMessages(17130, 17131, ""));
       scaleEdit_->setFocus();
       return;
     }
     const int mode = modes_->checkedId();
     if (mode < 0) return Dialogs().Beep();
     HatchSetupChoices.HatchID = id;
-    HatchSetupChoices.Angle = std::fmod(angle, 360.0) * 3.141592653589793 * 0.005555555555555556;
-    HatchSetupChoices.HatchScale = scale;
+    HatchSetupChoices.Angle = std::fmod(*angle, 360.0) * 3.141592653589793 * 0.005555555555555556;
+    HatchSetupChoices.HatchScale = *scale;
     HatchSetupChoices.Associative = associative_->isChecked() ? 1 : 0;
     HatchSetupChoices.FillMode = static_cast<uint8_t>(mode);
     HatchSetupChoices.CompactView = compactView_->isChecked() ? 1 : 0;
@@ -469,7 +468,7 @@ void THatchSetupDlg::OkButtonClick() {
 
 void THatchSetupDlg::reject() {
   HatchSetupChoices.CompactView = compactView_->isChecked() ? 1 : 0;
-  done(2);
+  TVantorDialog::reject();
 }
 
 } // namespace Vantor

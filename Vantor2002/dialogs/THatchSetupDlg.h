@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include <QDialog>
+#include "dialogs/TVantorDialog.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -47,7 +47,7 @@ extern THatchSetupChoices HatchSetupChoices;
 void PaintHatchItem(QPainter& painter, const QRect& item, Stripel::IHatchRegistry& registry, Stripel::HatchID_Dummy* id,
                     bool selected, bool compact, const QPalette& palette);
 
-class THatchSetupDlg : public QDialog {
+class THatchSetupDlg : public TVantorDialog {
 public:
   // Over AppHatchRegistry (none: an empty list, and OK stays disabled).
   explicit THatchSetupDlg(QWidget* owner);

@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -82,7 +81,7 @@ std::string DescriptionOfMemo(const QString& memoText) {
 
 TImgInfoDialog::TImgInfoDialog(QWidget* owner, VantorLib::IVantorProject* project, VantorLib::IVantorImage* image,
                                Pixora::IRasterImage* raster, uint32_t sourceId)
-    : QDialog(owner), project_(project), image_(image), raster_(raster), sourceId_(sourceId) {
+    : TVantorDialog(owner), project_(project), image_(image), raster_(raster), sourceId_(sourceId) {
   info_.size = sizeof info_;
   if (image_ != nullptr) image_->GetImageInfo(&info_);
   BuildControls();
@@ -228,12 +227,11 @@ void TImgInfoDialog::SetCaptions() {
   findChild<QLabel*>(QStringLiteral("Gen_DObjLabel2"))->setText(LabelText(603));
   for (int i = 0; i < 4; ++i) pages_->setTabText(i, Msg(3003 + i));
   showAll_->setText(Msg(3060));
-  findChild<QPushButton*>(QStringLiteral("OkBtn"))->setText(Msg(kMsgOk));
-  findChild<QPushButton*>(QStringLiteral("CancelBtn"))->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkBtn", "CancelBtn");
 }
 
 void TImgInfoDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  TVantorDialog::showEvent(event);
   if (event->spontaneous()) return;
   SetCaptions();
   RunGuarded("TImgInfoDialog", "LoadExifInfo", [this] { LoadExifInfo(); });
@@ -246,7 +244,7 @@ void TImgInfoDialog::showEvent(QShowEvent* event) {
 std::string TImgInfoDialog::ImageFileName() const {
   char name[260] = {};
   if (image_ != nullptr) image_->GetFileName(name, nullptr);
-  return std::string(name, strnlen(name, sizeof name));
+  return std::string(VantorLib::FieldText(name));
 }
 
 void TImgInfoDialog::LoadExifInfo() {
@@ -262,7 +260,7 @@ void TImgInfoDialog::AllPagesSetup() {
   char projectName[260] = {};
   if (project_ != nullptr) project_->GetFileName(projectName, nullptr);
   findChild<QLabel*>(QStringLiteral("WorkLabel2"))
-      ->setText(projectName[0] != '\0' ? QString::fromUtf8(projectName, strnlen(projectName, sizeof projectName))
+      ->setText(projectName[0] != '\0' ? TextOfField(projectName)
                                        : Msg(3007));
   findChild<QLabel*>(QStringLiteral("ImageLabel2"))->setText(QString::fromStdString(ImageFileName()));
   PgSetup_General();
@@ -274,10 +272,10 @@ void TImgInfoDialog::AllPagesSetup() {
 void TImgInfoDialog::PgSetup_General() {
   if (busy_) return;
   const TUpdatingFlagGuard busy(busy_);
-  codeEdit_->setText(TextOfField(info_.code, sizeof info_.code));
-  subjectEdit_->setText(TextOfField(info_.subject, sizeof info_.subject));
-  descriptionMemo_->setPlainText(WithLineFeeds(TextOfField(info_.description, sizeof info_.description)));
-  authorEdit_->setText(TextOfField(info_.author, sizeof info_.author));
+  codeEdit_->setText(TextOfField(info_.code));
+  subjectEdit_->setText(TextOfField(info_.subject));
+  descriptionMemo_->setPlainText(WithLineFeeds(TextOfField(info_.description)));
+  authorEdit_->setText(TextOfField(info_.author));
   const auto datePart = [](long value, bool given) { return given ? TwoDigits(value) : QString(); };
   dayEdit_->setText(datePart(info_.day, info_.day != VantorLib::kImageDateUnset));
   monthEdit_->setText(datePart(info_.month, info_.month != VantorLib::kImageDateUnset));
@@ -314,7 +312,7 @@ void TImgInfoDialog::PgSetup_Formato() {
   const uint64_t colours = bits >= 64 ? std::numeric_limits<uint64_t>::max() : uint64_t{1} << bits;
   show("Fmt_ImgBPP", Toolra::FormatChecked(GetAppMessage(bits < 24 ? 3050 : 3049),
                                            {std::to_string(colours), static_cast<long>(bits)}));
-  show("Fmt_ImgFFmt", std::string(format.displayName, strnlen(format.displayName, sizeof format.displayName)));
+  show("Fmt_ImgFFmt", std::string(VantorLib::FieldText(format.displayName)));
   std::error_code error;
   const uintmax_t fileBytes = std::filesystem::is_regular_file(fileName, error) ? std::filesystem::file_size(fileName, error) : 0;
   const std::string megabytes = GetAppMessage(608);
@@ -358,7 +356,7 @@ void TImgInfoDialog::PgSetup_Elab() {
     const auto held = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(source);
     char name[260] = {};
     source->GetFileName(name, nullptr);
-    sourceName = QString::fromUtf8(name, strnlen(name, sizeof name));
+    sourceName = TextOfField(name);
   }
   show("Elab_SrcImgLabel2", sourceName);
   show("Elab_KindLabel2", Msg(3084));
@@ -379,7 +377,7 @@ void TImgInfoDialog::PgSetup_Elab() {
 
 bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
   const auto refuse = [](QLineEdit* edit, uint32_t firstMsg) {
-    ShowInputError(GetAppMessage(firstMsg) + "\n" + GetAppMessage(3031));
+    ShowInputError(JoinedMessages(firstMsg, 3031, "\n"));
     edit->setFocus();
     return false;
   };
@@ -411,18 +409,18 @@ bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
 
   info.focalDist = -1.0;
   if (!focalEdit_->text().isEmpty()) {
-    double focalMm = 0.0;
-    if (!ReadNumber(focalEdit_->text(), focalMm) || focalMm < kMinFocalDistMm) return refuse(focalEdit_, 3033);
-    info.focalDist = focalMm * 0.001;
+    const std::optional<double> focalMm = ScanEdit(*focalEdit_);
+    if (!focalMm || *focalMm < kMinFocalDistMm) return refuse(focalEdit_, 3033);
+    info.focalDist = *focalMm * 0.001;
   }
-  double objDist = -1.0;
-  if (!objDistEdit_->text().isEmpty() && (!ReadNumber(objDistEdit_->text(), objDist) || objDist < 0))
-    return refuse(objDistEdit_, 3034);
-  info.objDist = objDist;
+  info.objDist = -1.0;
+  if (!objDistEdit_->text().isEmpty()) {
+    const std::optional<double> objDist = ScanEdit(*objDistEdit_);
+    if (!objDist || *objDist < 0) return refuse(objDistEdit_, 3034);
+    info.objDist = *objDist;
+  }
   return true;
 }
-
-void TImgInfoDialog::reject() { done(2); }
 
 void TImgInfoDialog::OkBtnClick() {
   const TUpdatingFlagGuard busy(busy_);

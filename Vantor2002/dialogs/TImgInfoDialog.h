@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include <QDialog>
-
 #include "VantorLib/VantorImageRecords.h"
+#include "dialogs/TVantorDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -42,7 +41,7 @@ inline constexpr int kImgDescriptionBytes = 1023;
 // kImgDescriptionBytes bytes, without the line breaks at its end (a first character stays).
 std::string DescriptionOfMemo(const QString& memoText);
 
-class TImgInfoDialog : public QDialog {
+class TImgInfoDialog : public TVantorDialog {
 public:
   // Keeps the objects without adding references: they must outlive the dialog. `raster` is the image
   // a window has loaded (null from the project window); `sourceId` names the source image a computed
@@ -53,8 +52,6 @@ public:
 
   // The record as the dialog holds it (after OK: as written into the image).
   const VantorLib::VantorImageInfo& Info() const { return info_; }
-
-  void reject() override;
 
 protected:
   void showEvent(QShowEvent* event) override;

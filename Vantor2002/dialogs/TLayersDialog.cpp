@@ -34,7 +34,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <iterator>
 
 namespace Vantor {
@@ -55,10 +54,7 @@ constexpr size_t kMaxNameBytes = 255;
 
 void StoreName(VantorLayerSettings& layer, const std::string& name) { VantorLib::FillField(layer.name, name); }
 
-void StoreLineStyle(VantorLayerSettings& layer, const char* name) {
-  std::memset(layer.lineStyle, 0, sizeof layer.lineStyle);
-  std::strncpy(layer.lineStyle, name, sizeof layer.lineStyle - 1);
-}
+void StoreLineStyle(VantorLayerSettings& layer, const char* name) { VantorLib::FillField(layer.lineStyle, name); }
 
 VantorLayerSettings EmptyLayer() {
   VantorLayerSettings layer{};
@@ -91,8 +87,8 @@ public:
       FillLayerColor(*painter, inside.adjusted(2, 2, -2, -2), layer.color);
       return;
     default: {
-      const QString text = index.column() == kNameColumn ? TextOfField(layer.name, sizeof layer.name)
-                                                         : TextOfField(layer.lineStyle, sizeof layer.lineStyle);
+      const QString text = index.column() == kNameColumn ? TextOfField(layer.name)
+                                                         : TextOfField(layer.lineStyle);
       painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
       painter->drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                         option.fontMetrics.elidedText(text, Qt::ElideRight, inside.width()));
@@ -139,7 +135,7 @@ void FillLayerColor(QPainter& painter, const QRect& rect, uint32_t colorRef) {
 // -- Construction -----------------------------------------------------------------------------------------
 
 TLayersDialog::TLayersDialog(QWidget* owner, Planora::ICADDrawing* drawing, VantorLib::IVantorVectors* vectors)
-    : QDialog(owner), vectors_(vectors) {
+    : TVantorDialog(owner), vectors_(vectors) {
   if (vectors != nullptr) {
     VantorLib::IVantorLayers* layers = nullptr;
     if (vectors->GetLayers(&layers) == Fundal::kOk) layers_ = Fundal::TRefPtr<VantorLib::IVantorLayers>::Adopt(layers);
@@ -279,7 +275,7 @@ void TLayersDialog::WriteLayer(int index, const VantorLayerSettings& layer) {
 
 QString TLayersDialog::LayerName(int index) const {
   VantorLayerSettings layer;
-  return ReadLayer(index, layer) ? TextOfField(layer.name, sizeof layer.name) : QString();
+  return ReadLayer(index, layer) ? TextOfField(layer.name) : QString();
 }
 
 int TLayersDialog::OtherLayerNamed(const std::string& name, int except) const {
@@ -288,7 +284,7 @@ int TLayersDialog::OtherLayerNamed(const std::string& name, int except) const {
   for (int index = 0; index < static_cast<int>(count); ++index) {
     VantorLayerSettings layer;
     if (index != except && ReadLayer(index, layer) &&
-        Vcl::SameText(std::string_view(layer.name, strnlen(layer.name, sizeof layer.name)), name))
+        Vcl::SameText(VantorLib::FieldText(layer.name), name))
       return index;
   }
   return -1;
@@ -314,7 +310,7 @@ void TLayersDialog::FillLayers() {
     layers_->GetCount(&count);
   }
   VantorLayerSettings layer;
-  currentName_->setText(ReadLayer(static_cast<int>(current), layer) ? TextOfField(layer.name, sizeof layer.name)
+  currentName_->setText(ReadLayer(static_cast<int>(current), layer) ? TextOfField(layer.name)
                                                                       : Msg(8118));
   grid_->setRowCount(static_cast<int>(count));
   const int n = static_cast<int>(count);
@@ -332,14 +328,14 @@ void TLayersDialog::ShowLayerDetails(int index) {
   const TUpdatingFlagGuard updating(updating_);
   VantorLayerSettings layer;
   const bool read = ReadLayer(index, layer);
-  nameEdit_->setText(read ? TextOfField(layer.name, sizeof layer.name) : QString());
+  nameEdit_->setText(read ? TextOfField(layer.name) : QString());
   colorList_->setCurrentIndex(read ? static_cast<int>(Autrel::FindNearestACADColor(layer.color)) - 1 : 0);
   lineTypeList_->clear();
   for (const std::string& item : LineStyleItems(/*leaveOutByLayerAndBlock=*/true))
     lineTypeList_->addItem(QString::fromStdString(item));
   int style = read ? -1 : 0;
   for (int i = 0; read && i < static_cast<int>(std::size(kLineStyleNames)); ++i)
-    if (Vcl::SameText(kLineStyleNames[i], std::string_view(layer.lineStyle, strnlen(layer.lineStyle, sizeof layer.lineStyle))))
+    if (Vcl::SameText(kLineStyleNames[i], VantorLib::FieldText(layer.lineStyle)))
       style = i;
   lineTypeList_->setCurrentIndex(style);
   visibleBox_->setChecked(read ? (layer.flags & VantorLib::kLayerVisible) != 0 : true);
@@ -472,7 +468,7 @@ void TLayersDialog::LayerNameEditExit() {
     StoreName(layer, reason == 0 ? name : nameAtSelection_);
     WriteLayer(index, layer);
     if (reason == 0) return;
-    ShowInputError(GetAppMessage(8120) + "\n" + GetAppMessage(reason));
+    ShowInputError(JoinedMessages(8120, reason, "\n"));
     nameEdit_->setText(QString::fromStdString(nameAtSelection_));
     nameEdit_->setFocus();
   });
@@ -483,7 +479,7 @@ bool TLayersDialog::eventFilter(QObject* watched, QEvent* event) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) LayerNameEditExit();
   }
-  return QDialog::eventFilter(watched, event);
+  return TVantorDialog::eventFilter(watched, event);
 }
 
 void TLayersDialog::LayerColorCBClick(int item) {
@@ -534,7 +530,5 @@ void TLayersDialog::ShowColorsDlgBtnClick() {
     ShowLayerDetails(index);
   });
 }
-
-void TLayersDialog::reject() { done(2); }
 
 } // namespace Vantor

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include <QDialog>
-
 #include "Fundal/TRefPtr.h"
+#include "dialogs/TVantorDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -41,13 +40,11 @@ inline constexpr uint32_t kLayerDeletable = 1u << 4;
 // background or the other, as a black left half and a white right half.
 void FillLayerColor(QPainter& painter, const QRect& rect, uint32_t colorRef);
 
-class TLayersDialog : public QDialog {
+class TLayersDialog : public TVantorDialog {
 public:
   // Either may be null: the dialog then shows what it has (no layers without `vectors`).
   TLayersDialog(QWidget* owner, Planora::ICADDrawing* drawing, VantorLib::IVantorVectors* vectors);
   ~TLayersDialog() override;
-
-  void reject() override;
 
   // The layer `index` into `layer` (its size set); false when it cannot be read. For the grid painter.
   bool ReadLayer(int index, VantorLib::VantorLayerSettings& layer) const;

@@ -24,6 +24,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
 #include "Win32/Win32File.h"
+#include "dialogs/ExifTree.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
@@ -41,12 +42,6 @@ namespace {
 constexpr uint32_t kExifMainSet = 0;
 constexpr uint32_t kExifSubSet = 1;
 
-// A text value of an EXIF set, up to its terminator or its count.
-std::string_view TextOf(const Contara::TaggedValSetValue& value) {
-  if (value.data.text == nullptr) return {};
-  return {value.data.text, strnlen(value.data.text, value.count)};
-}
-
 template <std::size_t N>
 void FillIfEmpty(char (&field)[N], std::string_view text) {
   if (field[0] == '\0') VantorLib::FillField(field, text);
@@ -56,7 +51,7 @@ void FillIfEmpty(char (&field)[N], std::string_view text) {
 // leaves it unset.
 void TakeDate(const Contara::TaggedValSetValue& value, VantorLib::VantorImageInfo& info) {
   if (value.type != Contara::kTaggedValString || value.count < 20 || info.year != VantorLib::kImageDateUnset) return;
-  const std::string text(TextOf(value));
+  const std::string text(ExifText(value));
   long year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (std::sscanf(text.c_str(), "%ld:%ld:%ld %ld:%ld:%ld", &year, &month, &day, &hour, &minute, &second) != 6) return;
   if (year <= 1900 || year >= VantorLib::kImageDateUnset || month < 1 || month > 12 || day < 1 || day > 31 ||
@@ -75,9 +70,9 @@ void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLi
   const bool single = value.type == Contara::kTaggedValFloat && value.count == 1;
   if (setId == kExifMainSet) {
     switch (value.tag) {
-    case 270: if (text) FillIfEmpty(info.subject, TextOf(value)); break;
+    case 270: if (text) FillIfEmpty(info.subject, ExifText(value)); break;
     case 306: TakeDate(value, info); break;
-    case 315: if (text) FillIfEmpty(info.author, TextOf(value)); break;
+    case 315: if (text) FillIfEmpty(info.author, ExifText(value)); break;
     default: break;
     }
   } else if (setId == kExifSubSet) {
@@ -86,7 +81,7 @@ void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLi
     case 36868: TakeDate(value, info); break;
     case 37382: if (single && !(info.objDist > 0)) info.objDist = value.data.asFloat; break;
     case 37386: if (single && !(info.focalDist > 0)) info.focalDist = value.data.asFloat * 0.001; break;
-    case 37510: if (text) FillIfEmpty(info.description, TextOf(value)); break;
+    case 37510: if (text) FillIfEmpty(info.description, ExifText(value)); break;
     default: break;
     }
   }

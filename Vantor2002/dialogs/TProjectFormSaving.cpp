@@ -16,6 +16,7 @@
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorText.h"
 #include "Win32/Win32File.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
@@ -154,10 +155,10 @@ bool TProjectFormImp::BuildImageSaveFilter() {
     if (AppImgIOExpert->GetFileFormat(k, &row) != Fundal::kOk) continue;
     if ((row.flags & Pixora::kIIOEFlagFromFile) == 0 || row.extensionCount == 0) continue;
     if (!filter.empty()) filter += "|";
-    filter += std::string(row.displayName, strnlen(row.displayName, sizeof row.displayName)) + "|";
+    filter += std::string(VantorLib::FieldText(row.displayName)) + "|";
     const uint32_t extensions = std::min(row.extensionCount, Pixora::kIIOEMaxExtensions);
     for (uint32_t e = 0; e < extensions; ++e) {
-      const std::string extension(row.extensions[e], strnlen(row.extensions[e], sizeof row.extensions[e]));
+      const std::string extension(VantorLib::FieldText(row.extensions[e]));
       filter += (e > 0 ? ";*." : "*.") + extension;
       if (saveImgDefExt_.empty()) saveImgDefExt_ = Lower(extension);
     }

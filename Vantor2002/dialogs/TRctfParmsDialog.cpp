@@ -110,8 +110,7 @@ void TRctfParmsDialog::FillControls() {
   findChild<QLabel*>(kStepsXWnd.unit)->setText(Msg(kStepsXWndUnit));
   findChild<QLabel*>(kMaxError.unit)->setText(Msg(kMaxErrorNote));
   findChild<QLabel*>("MaxCyclesLabel1")->setText(Msg(5712));
-  findChild<QPushButton*>("OkButton")->setText(Msg(kMsgOk));
-  findChild<QPushButton*>("CancelButton")->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkButton", "CancelButton");
   findChild<QPushButton*>("RestoreDefsButton")->setText(Msg(5701));
   maxCyclesCombo_->clear();
   maxCyclesCombo_->addItems(CycleItems());

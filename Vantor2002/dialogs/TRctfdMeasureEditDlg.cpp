@@ -5,7 +5,6 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/VantorText.h"
-#include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -60,7 +59,7 @@ constexpr TMeasureDlgIds kComputedIds{5100, 5102, 5103, 5104, 5105, 5108, 5113, 
 
 TRctfdMeasureEditDlg::TRctfdMeasureEditDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image,
                                            VantorLib::VantorRctfdMeasure& record, bool known)
-    : QDialog(owner), image_(image), record_(record), known_(known), ids_(known ? kKnownIds : kComputedIds) {
+    : TVantorDialog(owner), image_(image), record_(record), known_(known), ids_(known ? kKnownIds : kComputedIds) {
   BuildControls();
 }
 
@@ -157,15 +156,14 @@ void TRctfdMeasureEditDlg::SetCaptions() {
     findChild<QGroupBox*>(QStringLiteral("LengthGroupBox"))->setTitle(GroupCaption(5111));
     findChild<QLabel*>(QStringLiteral("LengthLabel1"))->setText(Msg(5112));
   }
-  findChild<QPushButton*>(QStringLiteral("OkBtn"))->setText(Msg(kMsgOk));
-  findChild<QPushButton*>(QStringLiteral("CancelButton"))->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkBtn", "CancelButton");
 }
 
 void TRctfdMeasureEditDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  TVantorDialog::showEvent(event);
   if (event->spontaneous()) return;
   SetCaptions();
-  codeEdit_->setText(TextOfField(record_.code, sizeof record_.code));
+  codeEdit_->setText(TextOfField(record_.code));
   const double coordinates[] = {record_.p1.x, record_.p1.y, record_.p2.x, record_.p2.y};
   for (int i = 0; i < 4; ++i) pointEdits_[i]->setText(QString::number(coordinates[i], 'f', 6));
   if (known_) {
@@ -179,12 +177,10 @@ void TRctfdMeasureEditDlg::showEvent(QShowEvent* event) {
   }
 }
 
-void TRctfdMeasureEditDlg::reject() { done(2); }
-
 // -- OK -----------------------------------------------------------------------------------------------------
 
 void TRctfdMeasureEditDlg::Refuse(QWidget* focus, uint32_t firstMsg, uint32_t secondMsg) {
-  ShowInputError(GetAppMessage(firstMsg) + "\n" + GetAppMessage(secondMsg));
+  ShowInputError(JoinedMessages(firstMsg, secondMsg, "\n"));
   focus->setFocus();
 }
 
@@ -201,15 +197,18 @@ bool TRctfdMeasureEditDlg::CodeOfAnother(const std::string& code) const {
 }
 
 bool TRctfdMeasureEditDlg::ReadCoordinate(QLineEdit* edit, uint32_t firstMsg, double& value) {
-  if (ReadNumber(edit->text(), value)) return true;
+  if (const std::optional<double> read = ScanEdit(*edit)) {
+    value = *read;
+    return true;
+  }
   Refuse(edit, firstMsg, ids_.coordinateHint);
   return false;
 }
 
 void TRctfdMeasureEditDlg::OkBtnClick() {
-  const std::string code = Vcl::Trim(codeEdit_->text().toStdString());
+  const std::string code = TrimmedText(*codeEdit_);
   if (code.empty()) {
-    codeEdit_->setText(TextOfField(record_.code, sizeof record_.code));
+    codeEdit_->setText(TextOfField(record_.code));
     Refuse(codeEdit_, ids_.emptyCode, ids_.codeHint);
     return;
   }
@@ -223,12 +222,12 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
     if (!ReadCoordinate(pointEdits_[i], ids_.coordinates[i], *coordinates[i])) return;
   if (known_) {
     auto* lengthEdit = findChild<QLineEdit*>(QStringLiteral("LengthEdit"));
-    double length = 0.0;
-    if (!ReadNumber(lengthEdit->text(), length) || length < kMinKnownLength) {
+    const std::optional<double> length = ScanEdit(*lengthEdit);
+    if (!length || *length < kMinKnownLength) {
       Refuse(lengthEdit, 5622, 5623);
       return;
     }
-    record_.length = length;
+    record_.length = *length;
     const bool notUsed = findChild<QCheckBox*>(QStringLiteral("DontUseInCalcCB"))->isChecked();
     record_.flags = notUsed ? record_.flags | VantorLib::kMeasureNotUsed : record_.flags & ~VantorLib::kMeasureNotUsed;
   }

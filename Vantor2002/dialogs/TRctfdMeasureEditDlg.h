@@ -9,9 +9,8 @@
 
 #include <cstdint>
 
-#include <QDialog>
-
 #include "VantorLib/VantorModelRecords.h"
+#include "dialogs/TVantorDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,10 +24,7 @@ namespace Vantor {
 struct TMeasureDlgIds;
 
 // The shared part; `known` chooses the kind.
-class TRctfdMeasureEditDlg : public QDialog {
-public:
-  void reject() override;
-
+class TRctfdMeasureEditDlg : public TVantorDialog {
 protected:
   // Keeps `image` (no reference added) and `record`: both must outlive the dialog.
   TRctfdMeasureEditDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image, VantorLib::VantorRctfdMeasure& record,

@@ -1,5 +1,6 @@
 #include "dialogs/TVantorDialog.h"
 
+#include "Vcl/FloatToStrF.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessages.h"
@@ -39,6 +40,11 @@ QHBoxLayout* TVantorDialog::MakeOkCancelRow(const char* okName, const char* canc
   return row;
 }
 
+void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName) {
+  dialog.findChild<QPushButton*>(QString::fromLatin1(okName))->setText(Msg(kMsgOk));
+  dialog.findChild<QPushButton*>(QString::fromLatin1(cancelName))->setText(Msg(kMsgCancel));
+}
+
 QString Msg(uint32_t id) { return QString::fromStdString(GetAppMessage(id)); }
 
 QString GroupCaption(uint32_t id) { return QLatin1Char(' ') + Msg(id) + QLatin1Char(' '); }
@@ -58,6 +64,14 @@ QString FixedText(double value, int decimals) {
   const std::to_chars_result written =
       std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   return QString::fromLatin1(text, written.ptr - text);
+}
+
+QString FixedText(double value, int precision, int decimals) {
+  return QString::fromStdString(Vcl::FloatToStrF(value, Vcl::TFloatFormat::kFloatFixed, precision, decimals));
+}
+
+QString GeneralText(double value) {
+  return QString::fromStdString(Vcl::FloatToStrF(value, Vcl::TFloatFormat::kFloatGeneral, 4, 0));
 }
 
 std::optional<double> ScanEdit(const QLineEdit& edit) { return Vcl::ScanDouble(edit.text().toStdString()); }

@@ -55,6 +55,9 @@ protected:
   }
 };
 
+// The OK and Cancel messages on the dialog's buttons named `okName` and `cancelName`.
+void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName);
+
 // The text of application message `id` (empty when there is none).
 QString Msg(uint32_t id);
 // A group box caption: the message with one blank before and after it.
@@ -70,6 +73,10 @@ std::string JoinedMessages(uint32_t first, uint32_t second, const char* separato
 
 // `value` with `decimals` digits after the point, as "%.<decimals>f" makes it in the C locale.
 QString FixedText(double value, int decimals);
+// The class library's fixed format: `precision` significant digits, then `decimals` decimals.
+QString FixedText(double value, int precision, int decimals);
+// The class library's general format with 4 significant digits: "30", "0.5", "1.235E4".
+QString GeneralText(double value);
 // The number at the start of the edit's text, as "%lf" reads it (Vcl::ScanDouble).
 std::optional<double> ScanEdit(const QLineEdit& edit);
 // The edit's text without leading and trailing blanks and control characters, as UTF-8.

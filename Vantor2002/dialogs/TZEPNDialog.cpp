@@ -88,8 +88,7 @@ void TZEPNDialog::FormShow() {
   }
   findChild<QLabel*>("CSGRemarkLabel")->setText(Msg(17354) + Msg(17355) + Msg(17356));
   findChild<QLabel*>("Label8")->setText(QStringLiteral("*"));
-  findChild<QPushButton*>("OkButton")->setText(Msg(kMsgOk));
-  findChild<QPushButton*>("CancelButton")->setText(Msg(kMsgCancel));
+  SetOkCancelTexts(*this, "OkButton", "CancelButton");
   pnDefCB_->clear();
   pnDefCB_->addItems({Msg(17367), Msg(17368)});
   pnSelCB_->clear();

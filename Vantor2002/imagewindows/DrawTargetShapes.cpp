@@ -95,6 +95,17 @@ Vistara::DLFontDef DLFontOf(const Pictal::GfxDrawTargetText2PFontSettings& font,
   return def;
 }
 
+GdiCanvas::TFontSpec CanvasFontOf(const Vistara::DLFontDef& font, int32_t escapement) {
+  GdiCanvas::TFontSpec spec;
+  spec.face.assign(font.faceName, strnlen(font.faceName, 32));
+  spec.height = font.height;
+  spec.weight = (font.flags & Vistara::kDLFontBold) != 0 ? 700 : 400;
+  spec.italic = (font.flags & Vistara::kDLFontItalic) != 0;
+  spec.underline = (font.flags & Vistara::kDLFontUnderline) != 0;
+  spec.escapement = escapement;
+  return spec;
+}
+
 double TextAngle(const T_POINT2D& p1, const T_POINT2D& p2) {
   const double dx = p1.x - p2.x, dy = p1.y - p2.y;
   if (dx == 0) return dy < 0 ? -kPi / 2 : kPi / 2;

@@ -14,7 +14,8 @@
 
 namespace GdiCanvas {
 class TGdiCanvas;
-}
+struct TFontSpec;
+} // namespace GdiCanvas
 namespace Pictal {
 struct GfxDrawTargetText2PFontSettings;
 }
@@ -51,6 +52,9 @@ int16_t RecordedTextHeight(double height);
 uint16_t DLFontFlagsOf(uint32_t settingsFlags);
 // Face (at most 31 characters), height and flags of the recorded font.
 Vistara::DLFontDef DLFontOf(const Pictal::GfxDrawTargetText2PFontSettings& font, int16_t height);
+// The canvas font of a recorded font: its face (up to 32 characters), height, weight 700 when bold,
+// italic, underline, and `escapement` in tenths of a degree.
+GdiCanvas::TFontSpec CanvasFontOf(const Vistara::DLFontDef& font, int32_t escapement);
 // The text's direction in radians from the entity points: atan2 of p1 - p2, +-pi/2 when the x
 // difference is 0 (the sign of the y difference).
 double TextAngle(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2);

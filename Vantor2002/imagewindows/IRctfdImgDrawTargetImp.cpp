@@ -6,7 +6,6 @@
 #include <cstring>
 #include <numbers>
 
-#include <QScrollBar>
 
 #include "Fundal/ResultCodes.h"
 #include "GdiCanvas/TGdiCanvas.h"
@@ -16,8 +15,7 @@
 #include "Trigal/TrxCircle2D.h"
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IVantorDisplayList.h"
-#include "imagewindows/TBaseImageForm.h"
-#include "shell/TScrollPaintBox.h"
+#include "imagewindows/ZoomedFrame.h"
 
 namespace Vantor {
 
@@ -72,12 +70,16 @@ double IRctfdImgDrawTargetImp::Zoom() const {
   return zoom;
 }
 
+int16_t IRctfdImgDrawTargetImp::FontHeight(const Pictal::GfxDrawTargetText2PFontSettings& font) const {
+  uint32_t dpi = 0;
+  if (parms_->rasterImage != nullptr) parms_->rasterImage->GetVertDPI(&dpi);
+  return RecordedTextHeight(TextHeight(font, Zoom(), dpi));
+}
+
 T_POINT2D IRctfdImgDrawTargetImp::DeviceOffset() const {
   // The list records zoomed points whatever else is set: its replay adds the window's origin.
   if (parms_->displayList != nullptr) return {0, 0};
-  if (parms_->paintBox != nullptr)
-    return {static_cast<double>(kScrollMargin - parms_->paintBox->horizontalScrollBar()->value()),
-            static_cast<double>(kScrollMargin - parms_->paintBox->verticalScrollBar()->value())};
+  if (parms_->paintBox != nullptr) return ZoomedOrigin(*parms_->paintBox);
   return {parms_->printOriginX, parms_->printOriginY};
 }
 
@@ -133,8 +135,7 @@ int32_t IRctfdImgDrawTargetImp::CvtDrawing2Device(const T_POINT2D* in, T_POINT2D
   if (in == nullptr || out == nullptr) return kInvalidArg;
   if (parms_->zoomer == nullptr) return kFailed;
   T_POINT2D zoomed{};
-  if (const int32_t answer = parms_->zoomer->CvtBaseToZoomed(in, &zoomed); answer != kOk) return answer;
-  if (const int32_t answer = parms_->zoomer->InvertZoomedY(&zoomed.y); answer != kOk) return answer;
+  if (const int32_t answer = DrawingToZoomed(*parms_->zoomer, *in, &zoomed); answer != kOk) return answer;
   const T_POINT2D offset = DeviceOffset();
   *out = {zoomed.x + offset.x, zoomed.y + offset.y};
   return kOk;
@@ -143,18 +144,10 @@ int32_t IRctfdImgDrawTargetImp::CvtDrawing2Device(const T_POINT2D* in, T_POINT2D
 int32_t IRctfdImgDrawTargetImp::CvtDevice2Drawing(const T_POINT2D* in, T_POINT2D* out) {
   if (in == nullptr || out == nullptr) return kInvalidArg;
   if (parms_->zoomer == nullptr) return kFailed;
-  T_POINT2D zoomed = *in;
-  if (parms_->paintBox != nullptr) {
-    zoomed.x += parms_->paintBox->horizontalScrollBar()->value() - kScrollMargin;
-    zoomed.y += parms_->paintBox->verticalScrollBar()->value() - kScrollMargin;
-  } else {
-    // A page point, or a zoomed point of a list without window: less what CvtDrawing2Device added.
-    const T_POINT2D offset = DeviceOffset();
-    zoomed.x -= offset.x;
-    zoomed.y -= offset.y;
-  }
-  if (const int32_t answer = parms_->zoomer->InvertZoomedY(&zoomed.y); answer != kOk) return answer;
-  return parms_->zoomer->CvtZoomedToBase(&zoomed, out);
+  // A window point comes less the window's origin; a page point, or a zoomed point of a list without
+  // window, less what CvtDrawing2Device added.
+  const T_POINT2D offset = parms_->paintBox != nullptr ? ZoomedOrigin(*parms_->paintBox) : DeviceOffset();
+  return ZoomedToDrawing(*parms_->zoomer, {in->x - offset.x, in->y - offset.y}, out);
 }
 
 int32_t IRctfdImgDrawTargetImp::CvtSpace2Device(const T_POINT2D* in, T_POINT2D* out) {
@@ -297,18 +290,6 @@ int32_t IRctfdImgDrawTargetImp::CanvasArc(const T_POINT2D& start, const T_POINT2
 
 namespace {
 
-GdiCanvas::TFontSpec FontSpecOf(const Pictal::GfxDrawTargetText2PFontSettings& font, int32_t height,
-                                int32_t escapement) {
-  GdiCanvas::TFontSpec wanted;
-  wanted.face.assign(font.faceName, strnlen(font.faceName, 31));
-  wanted.height = height;
-  wanted.weight = (font.flags & Pictal::kText2PBold) != 0 ? 700 : 400;
-  wanted.italic = (font.flags & Pictal::kText2PItalic) != 0;
-  wanted.underline = (font.flags & Pictal::kText2PUnderline) != 0;
-  wanted.escapement = escapement;
-  return wanted;
-}
-
 uint32_t AlignmentOf(uint32_t settingsFlags) {
   return (settingsFlags & Pictal::kText2PAlignMask) >> Pictal::kText2PAlignShift;
 }
@@ -324,9 +305,7 @@ int32_t IRctfdImgDrawTargetImp::Text2P(const T_POINT2D* p1, const T_POINT2D* p2,
   if (const int32_t answer = ToPixel(p2, &d2); answer != kOk) return answer;
   Vistara::IDisplayList* list = List();
   if (list == nullptr) return CanvasText(p1, p2, d1, d2, text, *font, flags);
-  uint32_t dpi = 0;
-  if (parms_->rasterImage != nullptr) parms_->rasterImage->GetVertDPI(&dpi);
-  const Vistara::DLFontDef def = DLFontOf(*font, RecordedTextHeight(TextHeight(*font, Zoom(), dpi)));
+  const Vistara::DLFontDef def = DLFontOf(*font, FontHeight(*font));
   list->PenUp();
   if (const int32_t answer = list->MoveTo(d1.x, d1.y); answer != kOk) return answer;
   return list->Text2P(d2.x, d2.y, text, &def);
@@ -337,9 +316,7 @@ int32_t IRctfdImgDrawTargetImp::CanvasText(const T_POINT2D* p1, const T_POINT2D*
                                            const Pictal::GfxDrawTargetText2PFontSettings& font, uint32_t flags) {
   TGdiCanvas* canvas = parms_->canvas;
   if (canvas == nullptr) return kFailed;
-  uint32_t dpi = 0;
-  if (parms_->rasterImage != nullptr) parms_->rasterImage->GetVertDPI(&dpi);
-  const int16_t height = RecordedTextHeight(TextHeight(font, Zoom(), dpi));
+  const int16_t height = FontHeight(font);
   if (std::abs(height) <= kSmallestFont) {
     if ((flags & kTextNoLineInPlace) != 0) return kOk;
     const T_IPOINT2D ends[] = {d1, d2};
@@ -370,7 +347,7 @@ int32_t IRctfdImgDrawTargetImp::CanvasText(const T_POINT2D* p1, const T_POINT2D*
       CanvasFigure(*canvas, box, 5);
     }
   }
-  canvas->SetFont(FontSpecOf(font, height, escapement));
+  canvas->SetFont(CanvasFontOf(DLFontOf(font, height), escapement));
   canvas->SetPenColor(color_);
   canvas->SetPenMode(GdiCanvas::TPenMode::Copy);
   switch (AlignmentOf(font.flags)) {
@@ -393,9 +370,7 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
   if (const int32_t answer = ToDevice(p2, &d2); answer != kOk) return answer;
   TGdiCanvas* canvas = parms_->canvas;
   if (canvas == nullptr || parms_->zoomer == nullptr) return kFailed;
-  uint32_t dpi = 0;
-  if (parms_->rasterImage != nullptr) parms_->rasterImage->GetVertDPI(&dpi);
-  canvas->SetFont(FontSpecOf(*font, RecordedTextHeight(TextHeight(*font, Zoom(), dpi)), 0));
+  canvas->SetFont(CanvasFontOf(DLFontOf(*font, FontHeight(*font)), 0));
   const std::string measured = text == nullptr || text[0] == '\0' ? "|g" : text;
   const GdiCanvas::TTextExtent extent = canvas->TextExtent(measured);
   const double w = extent.width, h = extent.height, d = canvas->FontDescent();
@@ -412,10 +387,9 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
   // Back through the offset CvtDrawing2Device added, so that the corners drawn again land on the text.
   const T_POINT2D offset = DeviceOffset();
   for (int k = 0; k < 4; ++k) {
-    T_POINT2D zoomed{anchor.x + box[k].x * c + box[k].y * s - offset.x,
-                     anchor.y - box[k].x * s + box[k].y * c - offset.y};
-    parms_->zoomer->InvertZoomedY(&zoomed.y);
-    parms_->zoomer->CvtZoomedToBase(&zoomed, &corners[k]);
+    ZoomedToDrawing(*parms_->zoomer,
+                    {anchor.x + box[k].x * c + box[k].y * s - offset.x, anchor.y - box[k].x * s + box[k].y * c - offset.y},
+                    &corners[k]);
   }
   return kOk;
 }

@@ -103,6 +103,8 @@ public:
 private:
   Vistara::IDisplayList* List() const override;
   double Zoom() const;
+  // The recorded font height of the settings at the zoom and the raster image's vertical resolution.
+  int16_t FontHeight(const Pictal::GfxDrawTargetText2PFontSettings& font) const;
   bool Printing() const { return (parms_->flags & kDrawTargetPrinting) != 0; }
   // What CvtDrawing2Device adds to a zoomed point.
   Fundal::T_POINT2D DeviceOffset() const;

@@ -1,14 +1,12 @@
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 
-#include <QScrollBar>
 
 #include "Fundal/ResultCodes.h"
 #include "GdiCanvas/TGdiCanvas.h"
-#include "Pictal/IGfxZoomer.h"
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/TBaseImageForm.h"
-#include "shell/TScrollPaintBox.h"
+#include "imagewindows/ZoomedFrame.h"
 
 namespace Vantor {
 
@@ -49,17 +47,12 @@ int32_t ISrcImgDrawTargetImp::ToPixel(const T_POINT2D* in, T_IPOINT2D* out) {
 
 template <class Draw>
 void ISrcImgDrawTargetImp::OnCanvas(uint32_t flags, Draw draw) {
-  TScrollPaintBox* box = window_->PaintBox();
-  QImage& front = box->FrontImage();
-  if (front.isNull()) return;
-  {
-    GdiCanvas::TGdiCanvas canvas(front);
+  window_->DrawOnWindow([&](GdiCanvas::TGdiCanvas& canvas) {
     canvas.SetPenColor(canvasColor_);
     canvas.SetBrushColor(canvasColor_);
     canvas.SetPenWidth((flags & 0x7) == kDrawHighlighted ? kHighlightWidth : 0);
     draw(canvas);
-  }
-  box->viewport()->update();
+  });
 }
 
 // -- Options and conversions ----------------------------------------------------------------------------
@@ -76,13 +69,12 @@ int32_t ISrcImgDrawTargetImp::CvtDrawing2Space(const T_POINT2D* in, T_POINT2D* o
 
 int32_t ISrcImgDrawTargetImp::CvtDrawing2Device(const T_POINT2D* in, T_POINT2D* out) {
   if (in == nullptr || out == nullptr) return kInvalidArg;
-  Pictal::IGfxZoomer* zoomer = window_->Zoomer();
   T_POINT2D zoomed{};
-  if (const int32_t answer = zoomer->CvtBaseToZoomed(in, &zoomed); answer != kOk) return answer;
-  if (const int32_t answer = zoomer->InvertZoomedY(&zoomed.y); answer != kOk) return answer;
+  if (const int32_t answer = DrawingToZoomed(*window_->Zoomer(), *in, &zoomed); answer != kOk) return answer;
   if (window_->DisplayList() == nullptr) {
-    zoomed.x += kScrollMargin - window_->ScrollH();
-    zoomed.y += kScrollMargin - window_->ScrollV();
+    const T_POINT2D origin = ZoomedOrigin(*window_->PaintBox());
+    zoomed.x += origin.x;
+    zoomed.y += origin.y;
   }
   *out = zoomed;
   return kOk;
@@ -90,10 +82,8 @@ int32_t ISrcImgDrawTargetImp::CvtDrawing2Device(const T_POINT2D* in, T_POINT2D* 
 
 int32_t ISrcImgDrawTargetImp::CvtDevice2Drawing(const T_POINT2D* in, T_POINT2D* out) {
   if (in == nullptr || out == nullptr) return kInvalidArg;
-  Pictal::IGfxZoomer* zoomer = window_->Zoomer();
-  T_POINT2D zoomed{in->x + window_->ScrollH() - kScrollMargin, in->y + window_->ScrollV() - kScrollMargin};
-  if (const int32_t answer = zoomer->InvertZoomedY(&zoomed.y); answer != kOk) return answer;
-  return zoomer->CvtZoomedToBase(&zoomed, out);
+  const T_POINT2D origin = ZoomedOrigin(*window_->PaintBox());
+  return ZoomedToDrawing(*window_->Zoomer(), {in->x - origin.x, in->y - origin.y}, out);
 }
 
 int32_t ISrcImgDrawTargetImp::CvtSpace2Device(const T_POINT2D* in, T_POINT2D* out) {

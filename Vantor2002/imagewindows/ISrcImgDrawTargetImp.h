@@ -67,8 +67,8 @@ public:
 private:
   Vistara::IDisplayList* List() const override;
   int32_t ToPixel(const Fundal::T_POINT2D* in, Fundal::T_IPOINT2D* out);
-  // Draws on the paint box's front image with the canvas colour, width 0 (flags 1: 2) in copy mode;
-  // nothing before the box's first paint (the next one composes from the drawing anyway).
+  // Draws on the window with the canvas colour, width 0 (flags 1: 2) in copy mode; nothing before the
+  // box's first paint (the next one composes from the drawing anyway).
   template <class Draw>
   void OnCanvas(uint32_t flags, Draw draw);
 

@@ -20,7 +20,9 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorSrcImageImp.h"
+#include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/ImageWindowSeams.h"
+#include "imagewindows/VectorEntities.h"
 
 namespace Vantor {
 
@@ -37,7 +39,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kLabelColor = 0x0000FF; // red
 constexpr uint32_t kGripColor = 0xFF0000;  // blue
-constexpr uint32_t kControlPointAppId = 5000;
 constexpr double kLabelSize = 11.0;
 constexpr int32_t kMaxPenWidth = 32;
 constexpr uint32_t kBreakAfterMs = 15;
@@ -232,16 +233,9 @@ int32_t IVantorDisplayList::Text2P(int32_t x1, int32_t y1, int32_t x2, int32_t y
                                    const DLFontDef* font) {
   SetCurPos(x2, y2);
   if (!canvas_ || text == nullptr || font == nullptr || std::abs(int32_t{font->height}) <= 3) return kOk;
-  const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
-  const double angle = dx != 0 ? std::atan2(dy, dx) : (dy >= 0 ? 1 : -1) * std::numbers::pi / 2;
-  GdiCanvas::TFontSpec wanted;
-  wanted.face = std::string(font->faceName, strnlen(font->faceName, 32));
-  wanted.height = font->height;
-  wanted.weight = (font->flags & Vistara::kDLFontBold) != 0 ? 700 : 400;
-  wanted.italic = (font->flags & Vistara::kDLFontItalic) != 0;
-  wanted.underline = (font->flags & Vistara::kDLFontUnderline) != 0;
-  wanted.escapement = static_cast<int32_t>((std::numbers::pi - angle) * 1800.0 / std::numbers::pi);
-  canvas_->SetFont(wanted);
+  const double angle = TextAngle({static_cast<double>(x1), static_cast<double>(y1)},
+                                 {static_cast<double>(x2), static_cast<double>(y2)});
+  canvas_->SetFont(CanvasFontOf(*font, static_cast<int32_t>((std::numbers::pi - angle) * 1800.0 / std::numbers::pi)));
   const int32_t align = (font->flags & Vistara::kDLFontAlignMask) >> Vistara::kDLFontAlignShift;
   switch (align) {
   case 1: canvas_->TextOut(x1 / 2 + x2 / 2, y1 / 2 + y2 / 2, text, GdiCanvas::TTextAlign::Centre); break;
@@ -330,7 +324,7 @@ void IVantorDisplayList::DrawPointLabel(const TVistaraOpInfo& info) {
   uint32_t appId = 0;
   uintptr_t id = 0;
   if (entity->GetIntfID(&kind) != kOk || kind != Planora::kCADKindPoint) return;
-  if (entity->GetAppID(&appId) != kOk || appId != kControlPointAppId) return;
+  if (entity->GetAppID(&appId) != kOk || appId != kAppIdControlPoint) return;
   if (entity->GetAppData(0, &id) != kOk) return;
   const std::string code = ControlPointCode(init_.image, static_cast<uint32_t>(id));
   if (code.empty()) return;

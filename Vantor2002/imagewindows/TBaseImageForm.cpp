@@ -41,8 +41,6 @@ using namespace Fundal;
 
 namespace {
 
-constexpr double kZoomInStep = 1.2;
-constexpr double kZoomOutStep = 0.8;
 constexpr uint32_t kSecondaryLists = 7;
 constexpr uint32_t kHatchGrey = 0xFFC0C0C0u;
 constexpr uint32_t kLongPressMs = 700;
@@ -415,9 +413,9 @@ void TBaseImageForm::ResetSnapAndGrips() {}
 
 T_POINT2D TBaseImageForm::WindowPointAt(const T_POINT2D& drawing) const {
   T_POINT2D zoomed{};
-  zoomer_->CvtBaseToZoomed(&drawing, &zoomed);
-  zoomer_->InvertZoomedY(&zoomed.y);
-  return {zoomed.x + kScrollMargin - ScrollH(), zoomed.y + kScrollMargin - ScrollV()};
+  DrawingToZoomed(*zoomer_, drawing, &zoomed);
+  const T_POINT2D origin = ZoomedOrigin(*paintBox_);
+  return {zoomed.x + origin.x, zoomed.y + origin.y};
 }
 
 QPoint TBaseImageForm::WindowPointOf(const T_POINT2D& drawing) const {
@@ -427,8 +425,7 @@ QPoint TBaseImageForm::WindowPointOf(const T_POINT2D& drawing) const {
 
 // The compose painter holds the front image while a paint runs, and a QImage takes one painter at a
 // time: the canvas paints the same pixels through a second image over the front image's buffer.
-template <class Draw>
-void TBaseImageForm::DrawOnWindow(Draw&& draw) {
+void TBaseImageForm::DrawOnWindow(const std::function<void(GdiCanvas::TGdiCanvas&)>& draw) {
   QImage& front = paintBox_->FrontImage();
   if (front.isNull()) return;
   QImage pixels(front.bits(), front.width(), front.height(), front.bytesPerLine(), QImage::Format_RGB32);
@@ -543,23 +540,21 @@ void TBaseImageForm::DrawSnapLabel() {
 
 // -- Frames ---------------------------------------------------------------------------------------------
 
-T_POINT2D TBaseImageForm::ZoomedToDrawing(double x, double y) const {
-  zoomer_->InvertZoomedY(&y);
-  const T_POINT2D zoomed{x, y};
+T_POINT2D TBaseImageForm::DrawingOfZoomed(double x, double y) const {
   T_POINT2D drawing{};
-  zoomer_->CvtZoomedToBase(&zoomed, &drawing);
+  ZoomedToDrawing(*zoomer_, {x, y}, &drawing);
   return drawing;
 }
 
 void TBaseImageForm::ClientToImage(int32_t x, int32_t y, T_POINT2D* out) {
   if (out == nullptr) return;
-  *out = ZoomedToDrawing(static_cast<double>(x) + ScrollH() - kScrollMargin, static_cast<double>(y) + ScrollV() - kScrollMargin);
+  *out = DrawingOfZoomed(static_cast<double>(x) + ScrollH() - kScrollMargin, static_cast<double>(y) + ScrollV() - kScrollMargin);
 }
 
 Gestra::ToolEventCoords TBaseImageForm::CoordsOf(int32_t x, int32_t y) const {
   Gestra::ToolEventCoords coords{};
   coords.device = {x + ScrollH() - kScrollMargin, y + ScrollV() - kScrollMargin};
-  coords.logic = ZoomedToDrawing(coords.device.x, coords.device.y);
+  coords.logic = DrawingOfZoomed(coords.device.x, coords.device.y);
   T_POINT2D space = coords.logic;
   if (transform_ != nullptr) transform_->ApplyRotoTrans(&coords.logic, &space);
   coords.real = {space.x, space.y, DefaultZ()};

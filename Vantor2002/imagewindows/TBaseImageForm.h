@@ -29,6 +29,7 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/SnapFeedback.h"
+#include "imagewindows/ZoomedFrame.h"
 #include "shell/TDKGUIMDIChildForm.h"
 
 class QPainter;
@@ -64,11 +65,12 @@ class IScreenInfo;
 class TImageMagnifier;
 class TScrollPaintBox;
 
-inline constexpr int32_t kScrollMargin = 8212;  // 8192 + 20 around the image on every side
 inline constexpr int32_t kRangeExtra = 16424;   // 2 x 8192 + 40
 inline constexpr int32_t kFitMargin = 40;
 inline constexpr uint32_t kViewHistorySize = 200;
 inline constexpr double kMaxZoomedExtent = 500000;
+inline constexpr double kZoomInStep = 1.2; // the factor of one zoom-in or zoom-out command
+inline constexpr double kZoomOutStep = 0.8;
 // Tags of the document settings.
 inline constexpr uint32_t kDocSettingDefaultZ = 1; // double: the z of new input
 
@@ -187,6 +189,9 @@ public:
   const TViewSettings& ViewAt(uint32_t index) const { return views_[index]; }
   bool ToolPreviewActive() const { return previewActive_; }
   const TToolPreviewParms& ToolPreview() const { return preview_; }
+  // Runs `draw` on a canvas over the paint box's front image (nothing before the box's first paint),
+  // then shows it unless a paint is composing the window.
+  void DrawOnWindow(const std::function<void(GdiCanvas::TGdiCanvas&)>& draw);
   int32_t ScrollH() const;
   int32_t ScrollV() const;
   double ZoomFactor() const;
@@ -201,7 +206,7 @@ private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);
   void ApplyRanges();
   void AfterZoomChange();
-  Fundal::T_POINT2D ZoomedToDrawing(double x, double y) const;
+  Fundal::T_POINT2D DrawingOfZoomed(double x, double y) const;
   // A window point as tool events carry it: zoomed device point, drawing point, space point with z.
   Gestra::ToolEventCoords CoordsOf(int32_t x, int32_t y) const;
   int32_t Send(void* event);
@@ -211,10 +216,6 @@ private:
   // inside the integers).
   Fundal::T_POINT2D WindowPointAt(const Fundal::T_POINT2D& drawing) const;
   QPoint WindowPointOf(const Fundal::T_POINT2D& drawing) const;
-  // Runs `draw` on a canvas over the paint box's front image, then shows it unless a paint is
-  // composing the window.
-  template <class Draw>
-  void DrawOnWindow(Draw&& draw);
   void DrawSnapLabel();
 
   Pixora::IRasterImage* image_;

@@ -69,7 +69,6 @@ constexpr int kWheelStep = 120;
 constexpr uint32_t kBlinkMs = 200;
 constexpr uint16_t kCmdDelete = 206, kCmdZoomFit = 403, kCmdFocusCommandLine = 1309;
 constexpr uint32_t kEntityPoint = Planora::kCADKindPoint, kEntityLine = Planora::kCADKindLine;
-constexpr double kZoomInStep = 1.2, kZoomOutStep = 0.8;
 
 // Message ids of the window's texts.
 constexpr uint32_t kMsgNoScale = 507, kMsgImageUnit = 600, kMsgDegrees = 601, kMsgGrads = 602,
@@ -419,16 +418,21 @@ void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
   });
 }
 
-void TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points, uint32_t n,
-                                    double z, uint32_t color) {
+int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points,
+                                       uint32_t n, double z, uint32_t color) {
+  if (drawing_ == nullptr) return kFailed;
   Planora::ICADEntity* entity = nullptr;
-  if (drawing_->NewEntity(kind, appId, &entity, 0) != kOk || entity == nullptr) return;
+  if (const int32_t code = drawing_->NewEntity(kind, appId, &entity, 0); code != kOk) return code;
+  if (entity == nullptr) return kFailed;
   for (uint32_t i = 0; i < n; ++i) entity->SetPoint(i, &points[i]);
   if (kind == kEntityPoint) entity->SetZ(z);
   entity->SetAppData(0, id, 0);
   entity->SetColor(color);
   entity->Release();
+  return kOk;
 }
+
+void TRectifiedImageForm::CropImage(int32_t, int32_t, int32_t, int32_t) {}
 
 void TRectifiedImageForm::LoadDrawingEntities() {
   RunGuarded(ClassName(), "LoadDrawingEntities", [&] {

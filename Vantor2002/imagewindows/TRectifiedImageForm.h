@@ -102,6 +102,14 @@ public:
   virtual void DoCmd_UnselectAll(bool reselect);
   void LoadDrawingEntities();
   void HandleSelectionChange();
+  // A new entity of `kind` and application id `appId` for the record `id`: its n points, z (points
+  // only) and colour. Answers NewEntity's failure, nothing made.
+  int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
+                    double z, uint32_t color);
+  // Cuts the raster down to the rectangle (pixel columns x0 to x1 and rows y0 to y1 from the top,
+  // inclusive, x0 <= x1, y0 <= y1) with the drawing moved along. The raster's crop is not built yet:
+  // the window keeps its raster.
+  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LocalizeControls();
   // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
@@ -121,6 +129,9 @@ public:
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }
   VantorLib::IVantorRectifiedImage* RectifiedImage() const { return rectified_; }
+  // The image-to-world transform; null when the image has none.
+  Pictal::IGfxRotoTrans* Transform() const { return transform_; }
+  Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
   IRctfdImgToolOwner* ToolOwner() const { return tools_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
   Planora::CADSnapEnableParms& SnapToolParms() { return snapToolParms_; }
@@ -145,8 +156,6 @@ private:
   void BuildPopup();
   void FormShow();
   void SelectTool(const char* name);
-  void AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
-                 double z, uint32_t color);
   void ScrollBy(int32_t dh, int32_t dv);
   std::string Unit() const;
   void SetCoordStyle(bool snapped);

@@ -38,10 +38,6 @@ std::string UnreadableFileText(const std::string& path) {
   std::_Exit(1);
 }
 
-void Load(Parlex::IMessageLoader* loader, const std::string& path) {
-  if (loader->LoadFromFile(path.c_str()) != Fundal::kOk) EndForUnreadableFile(path);
-}
-
 std::string MessageOf(Parlex::IMessageLoader* loader, uint32_t id) {
   if (loader == nullptr) return {};
   char buffer[kMessageBufferSize];
@@ -92,27 +88,37 @@ std::string CmdTableFileName(std::string_view languageCode) {
                        std::string(1, '.').append(languageCode));
 }
 
+namespace {
+
+// Both files of `languageCode`, each in a new loader. When one cannot be read, both loaders are freed
+// and the answer names that file; otherwise it is empty.
+std::string LoadLanguage(std::string_view languageCode, Parlex::IMessageLoader*& messages,
+                         Parlex::IMessageLoader*& tables) {
+  messages = NewFilteredLoader();
+  tables = NewFilteredLoader();
+  for (const auto& [loader, path] : {std::pair{messages, AppMessageFileName(languageCode)},
+                                     std::pair{tables, CmdTableFileName(languageCode)}})
+    if (loader->LoadFromFile(path.c_str()) != Fundal::kOk) {
+      Fundal::StdClassFree(std::exchange(messages, nullptr));
+      Fundal::StdClassFree(std::exchange(tables, nullptr));
+      return path;
+    }
+  return {};
+}
+
+} // namespace
+
 void StartMessageLoaders() {
   ORTIVEX_ASSERT(AppMsgLoader == nullptr && CmdTableMsgLoader == nullptr);
-  AppMsgLoader = NewFilteredLoader();
-  CmdTableMsgLoader = NewFilteredLoader();
-  const std::string code = CurrentLanguageCode(AppGlobals->IniFile);
-  Load(AppMsgLoader, AppMessageFileName(code));
-  Load(CmdTableMsgLoader, CmdTableFileName(code));
+  if (const std::string failed = LoadLanguage(CurrentLanguageCode(AppGlobals->IniFile), AppMsgLoader, CmdTableMsgLoader);
+      !failed.empty())
+    EndForUnreadableFile(failed);
 }
 
 bool SwitchMessageLoaders(std::string_view languageCode) {
-  Parlex::IMessageLoader* messages = NewFilteredLoader();
-  Parlex::IMessageLoader* tables = NewFilteredLoader();
-  std::string failed;
-  if (const std::string path = AppMessageFileName(languageCode); messages->LoadFromFile(path.c_str()) != Fundal::kOk)
-    failed = path;
-  else if (const std::string tablesPath = CmdTableFileName(languageCode);
-           tables->LoadFromFile(tablesPath.c_str()) != Fundal::kOk)
-    failed = tablesPath;
-  if (!failed.empty()) {
-    Fundal::StdClassFree(messages);
-    Fundal::StdClassFree(tables);
+  Parlex::IMessageLoader* messages = nullptr;
+  Parlex::IMessageLoader* tables = nullptr;
+  if (const std::string failed = LoadLanguage(languageCode, messages, tables); !failed.empty()) {
     Dialogs().MessageBox(UnreadableFileText(failed), "", Win32::MB_OK | Win32::MB_ICONERROR);
     return false;
   }

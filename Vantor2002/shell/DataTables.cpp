@@ -16,6 +16,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "shell/AppMessages.h"
 #include "shell/ProjectRecords.h"
@@ -49,7 +50,7 @@ std::string Format(const char* format, T... values) {
   return text;
 }
 
-std::string Code(const char (&code)[64]) { return std::string(code, strnlen(code, sizeof code)); }
+std::string Code(const char (&code)[64]) { return std::string(VantorLib::FieldText(code)); }
 std::string InUse(uint32_t flags) { return GetAppMessage((flags & 1u) == 0 ? kMsgYes : kMsgNo); }
 
 template <class Point>
@@ -91,7 +92,7 @@ Fundal::TRefPtr<Planora::ICADEntity> EntityOfRow(const TMnFormLinkData& block, i
 std::string VectorString(VantorLib::IVantorVector& vector, int32_t (VantorLib::IVantorVector::*get)(char*, uint32_t*)) {
   char text[256] = {};
   uint32_t length = sizeof text;
-  return (vector.*get)(text, &length) == kOk ? std::string(text, strnlen(text, sizeof text)) : std::string();
+  return (vector.*get)(text, &length) == kOk ? std::string(VantorLib::FieldText(text)) : std::string();
 }
 
 std::string VectorCell(const TMnFormLinkData& block, VantorLib::IVantorVector& vector, int column) {
@@ -109,7 +110,7 @@ std::string VectorCell(const TMnFormLinkData& block, VantorLib::IVantorVector& v
     if (block.layers == nullptr || vector.GetLayerIndex(&index) != kOk ||
         !ReadRecord(block.layers, &VantorLib::IVantorLayers::GetLayer, index, layer))
       return {};
-    return std::string(layer.name, strnlen(layer.name, sizeof layer.name));
+    return std::string(VantorLib::FieldText(layer.name));
   }
   case 4: return vector.GetArea(&value) == kOk && value >= 0 ? Format("%9.4lf", value) : none;
   case 5: return vector.GetLength(&value) == kOk && value >= 0 ? Format("%9.4lf", value) : none;

@@ -42,6 +42,26 @@ std::string DescriptionWithoutPatterns(std::string_view description, std::string
   return trimmed;
 }
 
+struct TFilterPair {
+  std::string_view description;
+  std::string_view patterns;
+};
+
+// The "description|patterns" pairs of a filter, in order; a description without a bar after it ends
+// the list.
+std::vector<TFilterPair> FilterPairs(std::string_view filter) {
+  std::vector<TFilterPair> pairs;
+  while (!filter.empty()) {
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string_view::npos) break;
+    const std::string_view rest = filter.substr(bar + 1);
+    const std::size_t next = rest.find('|');
+    pairs.push_back({filter.substr(0, bar), rest.substr(0, next)});
+    filter = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+  }
+  return pairs;
+}
+
 } // namespace
 
 IDialogService& Dialogs() {
@@ -86,31 +106,17 @@ std::vector<std::string> ChosenFiles(const TFileDialogAnswer& answer) {
 }
 
 std::string DefaultExtOfFilter(std::string_view filter, int index) {
-  for (int pair = 1; !filter.empty(); ++pair) {
-    const std::size_t bar = filter.find('|');
-    if (bar == std::string_view::npos) break;
-    std::string_view rest = filter.substr(bar + 1);
-    const std::size_t next = rest.find('|');
-    const std::string_view patterns = rest.substr(0, next);
-    filter = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
-    if (pair != index) continue;
-    const std::string first = Vcl::Trim(patterns.substr(0, patterns.find(';')));
-    const std::string_view ext = std::string_view(first).substr(first.starts_with("*.") ? 2 : first.size());
-    return ext.find_first_of("*?.") == std::string_view::npos ? std::string(ext) : std::string();
-  }
-  return {};
+  const std::vector<TFilterPair> pairs = FilterPairs(filter);
+  if (index < 1 || static_cast<std::size_t>(index) > pairs.size()) return {};
+  const std::string_view patterns = pairs[index - 1].patterns;
+  const std::string first = Vcl::Trim(patterns.substr(0, patterns.find(';')));
+  const std::string_view ext = std::string_view(first).substr(first.starts_with("*.") ? 2 : first.size());
+  return ext.find_first_of("*?.") == std::string_view::npos ? std::string(ext) : std::string();
 }
 
 std::vector<std::string> NameFiltersOf(std::string_view filter) {
   std::vector<std::string> filters;
-  while (!filter.empty()) {
-    const std::size_t bar = filter.find('|');
-    if (bar == std::string_view::npos) break;
-    const std::string_view description = filter.substr(0, bar);
-    std::string_view rest = filter.substr(bar + 1);
-    const std::size_t next = rest.find('|');
-    const std::string_view patterns = rest.substr(0, next);
-    filter = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+  for (const auto& [description, patterns] : FilterPairs(filter)) {
     const std::string joined = JoinedPatterns(patterns);
     if (joined.empty()) continue;
     std::string shown = DescriptionWithoutPatterns(description, patterns, joined);

@@ -38,10 +38,6 @@ int32_t PromptWithValue(const char* format, const std::string& value) {
   return Fundal::kOk;
 }
 
-std::string Text(const char* format, std::initializer_list<Toolra::TFormatArg> args) {
-  return Toolra::FormatChecked(format, args);
-}
-
 } // namespace
 
 void* IVantorCmdIOTarget::CastTo(Fundal::ClassIdRef classId) {
@@ -73,25 +69,25 @@ int32_t IVantorCmdIOTarget::ShowPrompt(const char* text) {
 }
 
 int32_t IVantorCmdIOTarget::ShowPromptDefInt(const char* format, int32_t value) {
-  return PromptWithValue(format, Text("%ld", {static_cast<long>(value)}));
+  return PromptWithValue(format, Toolra::FormatChecked("%ld", {static_cast<long>(value)}));
 }
 
 int32_t IVantorCmdIOTarget::ShowPromptDefFloat(const char* format, double value) {
-  return PromptWithValue(format, Text("%0.4f", {value}));
+  return PromptWithValue(format, Toolra::FormatChecked("%0.4f", {value}));
 }
 
 int32_t IVantorCmdIOTarget::ShowPromptDefAngle(const char* format, double angle) {
-  return PromptWithValue(format, Text("%0.2f", {angle}));
+  return PromptWithValue(format, Toolra::FormatChecked("%0.2f", {angle}));
 }
 
 int32_t IVantorCmdIOTarget::ShowPromptDefPt2D(const char* format, const Fundal::T_POINT2D* point) {
   if (point == nullptr) return Fundal::kInvalidArg;
-  return PromptWithValue(format, Text("%0.3f,%0.3f", {point->x, point->y}));
+  return PromptWithValue(format, Toolra::FormatChecked("%0.3f,%0.3f", {point->x, point->y}));
 }
 
 int32_t IVantorCmdIOTarget::ShowPromptDefPt3D(const char* format, const Fundal::T_POINT3D* point) {
   if (point == nullptr) return Fundal::kInvalidArg;
-  return PromptWithValue(format, Text("%0.3f,%0.3f,%0.3f", {point->x, point->y, point->z}));
+  return PromptWithValue(format, Toolra::FormatChecked("%0.3f,%0.3f,%0.3f", {point->x, point->y, point->z}));
 }
 
 int32_t IVantorCmdIOTarget::PrintLine(const char* text) {

@@ -1,7 +1,8 @@
 // The program's command input/output target: prompts go to the command-line editor's current
 // window (AppCmdEditor->SetPrompt), output lines to its history pane. Prompt texts with a default
 // value are command-table formats filled with the value written as text; the processor's standard
-// messages are command-table messages. Every operation answers kOk; without an editor nothing shows.
+// messages are command-table messages. Every operation answers kOk (a null point, and null texts
+// with a count, kInvalidArg); without an editor nothing shows.
 #pragma once
 
 #include <string>

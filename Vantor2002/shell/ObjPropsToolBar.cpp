@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 
+#include "Vcl/SysUtils.h"
 #include "shell/TDKGUIMainForm.h"
 #include "shell/TMainFormDataLinker.h"
 
@@ -90,13 +91,8 @@ void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
 } // namespace
 
 int LineStyleIndex(std::string_view name) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (size_t i = 0; i < std::size(kLineStyleNames); ++i) {
-    const std::string_view style = kLineStyleNames[i];
-    if (std::equal(name.begin(), name.end(), style.begin(), style.end(),
-                   [&](char a, char b) { return lower(a) == lower(b); }))
-      return static_cast<int>(i);
-  }
+  for (size_t i = 0; i < std::size(kLineStyleNames); ++i)
+    if (Vcl::SameText(name, kLineStyleNames[i])) return static_cast<int>(i);
   return -1;
 }
 

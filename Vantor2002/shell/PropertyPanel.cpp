@@ -41,8 +41,11 @@ std::string Printf(const char* format, auto value) {
 std::string Message(uint32_t id) { return GetAppMessage(id); }
 
 std::string StyleText(const std::string& name) {
-  if (strcasecmp(name.c_str(), "BYLAYER") == 0) return Message(kMsgByLayer);
-  if (strcasecmp(name.c_str(), "BYBLOCK") == 0) return Message(kMsgByBlock);
+  switch (StoredLineStyleKind(name)) {
+  case kLineStyleByLayer: return Message(kMsgByLayer);
+  case kLineStyleByBlock: return Message(kMsgByBlock);
+  default: break;
+  }
   const int style = LineStyleIndex(name);
   return style >= 0 ? Message(kMsgFirstLineStyle + static_cast<uint32_t>(style)) : name;
 }
@@ -114,16 +117,13 @@ void FillEditor(int row, TQvPGEditorData& data) {
   case 2: {
     FillColorEditorItems(data.items);
     const int32_t c = a.Integer(2);
-    position = c == -2 ? 1 : c == -1 ? 0 : static_cast<int>(Autrel::FindNearestACADColor(static_cast<uint32_t>(c) & 0xFFFFFF)) + 1;
+    position = ColorComboPosition(StoredColorKind(c), c);
     break;
   }
   case 3: {
     FillLineStyleEditorItems(data.items, false);
     const std::string name = a.Text(3);
-    position = strcasecmp(name.c_str(), "BYLAYER") == 0   ? 0
-               : strcasecmp(name.c_str(), "BYBLOCK") == 0 ? 1
-               : LineStyleIndex(name) >= 0                 ? LineStyleIndex(name) + 2
-                                                          : -1;
+    position = LineStyleComboPosition(StoredLineStyleKind(name), name.c_str());
     break;
   }
   case 4: {

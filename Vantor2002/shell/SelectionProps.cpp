@@ -23,6 +23,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorText.h"
 #include "shell/ProjectRecords.h"
 #include "shell/TMainFormDataLinker.h"
 
@@ -31,6 +32,7 @@ namespace Vantor {
 namespace {
 
 using Fundal::kOk;
+using VantorLib::FieldText;
 using VantorLib::IVantorVector;
 
 constexpr uint32_t kAppIdFirst = 5000;
@@ -46,7 +48,7 @@ enum : uint32_t {
   kFillLength = 1u << 3,      // 33
   kFillArea = 1u << 4,        // 34
   kFillCentre = 1u << 5,      // 9, 10 photo, 6, 7 world of vertex 0, 35 the distance to vertex 1
-  kFillArcRadius = 1u << 6,   // 35 the radius through vertices 0 to 2
+  kFillArcRadius = 1u << 6,   // 35 the radius through vertices 0 to 2 (with kFillTwoPoints and kFillThirdPoint)
   kFillText = 1u << 7,        // 1, 47, 48, 49
   kFillHatch = 1u << 8,       // 27-30
   kFillSpline = 1u << 9,      // 46, 45, 34 when closed
@@ -100,12 +102,16 @@ std::string VectorText(IVantorVector& vector) {
   return text;
 }
 
-// Vertex `index`'s photo point into `photoX`, `photoX + 1` and its world point into `worldX`, `worldX + 1`.
-void AddVertex(TObjPropsAggregate& a, IVantorVector& vector, uint32_t index, int photoX, int worldX) {
+// Vertex `index`'s photo point into `photoX`, `photoX + 1` (none when photoX < 0) and its world point
+// into `worldX`, `worldX + 1` and `world`. False when the vertex cannot be read.
+bool AddVertex(TObjPropsAggregate& a, IVantorVector& vector, uint32_t index, int photoX, int worldX,
+               Fundal::T_POINT3D& world) {
   VantorLib::VantorVectorVertex v{sizeof v, {}, {}};
-  if (vector.GetVtx(index, &v) != kOk) return;
+  if (vector.GetVtx(index, &v) != kOk) return false;
   if (photoX >= 0) a.Add(photoX, v.image.x), a.Add(photoX + 1, v.image.y);
   a.Add(worldX, v.world.x), a.Add(worldX + 1, v.world.y);
+  world = v.world;
+  return true;
 }
 
 bool World(IVantorVector& vector, uint32_t index, Fundal::T_POINT3D& p) {
@@ -138,19 +144,19 @@ void AddVector(TObjPropsAggregate& a, IVantorVector& vector, uint32_t fills) {
     int32_t width = 0;
     if (vector.GetLineWidth(&width) == kOk) a.Add(4, width);
   }
-  if ((fills & kFillPoint) != 0) AddVertex(a, vector, 0, -1, 6);
-  if ((fills & kFillTwoPoints) != 0) AddVertex(a, vector, 0, 20, 11), AddVertex(a, vector, 1, 22, 14);
-  if ((fills & kFillThirdPoint) != 0) AddVertex(a, vector, 2, 24, 17);
-  if ((fills & kFillCentre) != 0) {
-    AddVertex(a, vector, 0, 9, 6);
-    Fundal::T_POINT3D p0{}, p1{};
-    if (World(vector, 0, p0) && World(vector, 1, p1)) a.Add(35, std::hypot(p1.x - p0.x, p1.y - p0.y));
-  }
+  // Each vertex is read once; the radii use the world points already read.
   Fundal::T_POINT3D p0{}, p1{}, p2{};
+  if ((fills & kFillPoint) != 0) AddVertex(a, vector, 0, -1, 6, p0);
+  bool have0 = false, have1 = false, have2 = false;
+  if ((fills & kFillTwoPoints) != 0) {
+    have0 = AddVertex(a, vector, 0, 20, 11, p0);
+    have1 = AddVertex(a, vector, 1, 22, 14, p1);
+  }
+  if ((fills & kFillThirdPoint) != 0) have2 = AddVertex(a, vector, 2, 24, 17, p2);
+  if ((fills & kFillCentre) != 0 && AddVertex(a, vector, 0, 9, 6, p0) && World(vector, 1, p1))
+    a.Add(35, std::hypot(p1.x - p0.x, p1.y - p0.y));
   double radius = 0;
-  if ((fills & kFillArcRadius) != 0 && World(vector, 0, p0) && World(vector, 1, p1) && World(vector, 2, p2) &&
-      CircumRadius(p0, p1, p2, radius))
-    a.Add(35, radius);
+  if ((fills & kFillArcRadius) != 0 && have0 && have1 && have2 && CircumRadius(p0, p1, p2, radius)) a.Add(35, radius);
   double measure = 0;
   if ((fills & kFillLength) != 0 && vector.GetLength(&measure) == kOk) a.Add(33, measure);
   if ((fills & kFillArea) != 0 && vector.GetArea(&measure) == kOk) a.Add(34, measure);
@@ -159,7 +165,7 @@ void AddVector(TObjPropsAggregate& a, IVantorVector& vector, uint32_t fills) {
     Pictal::GfxDrawTargetText2PFontSettings font{};
     font.size = sizeof font;
     if (vector.GetFontSettings(&font) == kOk) {
-      a.Add(47, std::string(font.faceName, strnlen(font.faceName, sizeof font.faceName)));
+      a.Add(47, FieldText(font.faceName));
       a.Add(48, font.height);
       const uint32_t f = font.flags;
       const int32_t style = ((f & Pictal::kText2PBold) != 0 ? 1 : 0) | ((f & Pictal::kText2PItalic) != 0 ? 2 : 0) |
@@ -172,7 +178,7 @@ void AddVector(TObjPropsAggregate& a, IVantorVector& vector, uint32_t fills) {
     if (auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(&vector)) {
       char name[256] = {};
       uint32_t length = sizeof name;
-      if (hatch->GetHatchName(name, &length) == kOk) a.Add(27, std::string(name, strnlen(name, sizeof name)));
+      if (hatch->GetHatchName(name, &length) == kOk) a.Add(27, FieldText(name));
       if (hatch->GetHatchAngle(&measure) == kOk) a.Add(28, measure);
       if (hatch->GetHatchScaleFactor(&measure) == kOk) a.Add(29, measure);
       uint32_t mode = 0;
@@ -188,8 +194,6 @@ void AddVector(TObjPropsAggregate& a, IVantorVector& vector, uint32_t fills) {
     }
 }
 
-std::string CodeOf(const char (&code)[64]) { return std::string(code, strnlen(code, sizeof code)); }
-
 void AddPhotoLine(TObjPropsAggregate& a, const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2) {
   a.Add(20, p1.x), a.Add(21, p1.y), a.Add(22, p2.x), a.Add(23, p2.y);
 }
@@ -204,10 +208,10 @@ bool AddProjectObject(TObjPropsAggregate& a, const TMnFormLinkData& block, uint1
     if (block.rectifiedImage != nullptr) {
       if (!ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetGCPointCount, &IVantorRectifiedImage::GetGCPoint, id, r))
         return true;
-      a.Add(0, CodeOf(r.code)), a.Add(6, r.objPt.x), a.Add(7, r.objPt.y), a.Add(8, r.objPt.z);
+      a.Add(0, FieldText(r.code)), a.Add(6, r.objPt.x), a.Add(7, r.objPt.y), a.Add(8, r.objPt.z);
       a.Add(9, r.photoPt.x), a.Add(10, r.photoPt.y), a.AddTruth(39, (r.flags & kGCPointNotUsed) == 0);
     } else if (ReadRecordByID(block.srcImage, &IVantorSrcImage::GetGCPointCount, &IVantorSrcImage::GetGCPoint, id, s)) {
-      a.Add(0, CodeOf(s.code)), a.Add(6, s.objPt.x), a.Add(7, s.objPt.y), a.Add(8, s.objPt.z);
+      a.Add(0, FieldText(s.code)), a.Add(6, s.objPt.x), a.Add(7, s.objPt.y), a.Add(8, s.objPt.z);
       a.Add(9, s.photoPt.x), a.Add(10, s.photoPt.y), a.AddTruth(39, (s.flags & kGCPointNotUsed) == 0);
       a.AddTruth(43, (s.flags & kGCPointNotTransferred) == 0), a.Add(40, s.weight);
     }
@@ -217,7 +221,7 @@ bool AddProjectObject(TObjPropsAggregate& a, const TMnFormLinkData& block, uint1
   if (appId == kAppIdFirst) {
     VantorSrcCadente line;
     if (ReadRecordByID(block.srcImage, &IVantorSrcImage::GetCadentiCount, &IVantorSrcImage::GetCadente, id, line)) {
-      a.Add(0, CodeOf(line.code)), AddPhotoLine(a, line.p1, line.p2), a.Add(31, line.length), a.Add(40, line.weight);
+      a.Add(0, FieldText(line.code)), AddPhotoLine(a, line.p1, line.p2), a.Add(31, line.length), a.Add(40, line.weight);
       a.Add(38, line.angle), a.Add(44, line.angle);
       a.AddTruth(41, (line.flags & kCadenteNoDirection) != 0), a.AddTruth(42, (line.flags & kCadenteNoLength) != 0);
     }
@@ -230,7 +234,7 @@ bool AddProjectObject(TObjPropsAggregate& a, const TMnFormLinkData& block, uint1
       known ? ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetKnownMeasureCount, &IVantorRectifiedImage::GetKnownMeasure, id, m)
             : ReadRecordByID(block.rectifiedImage, &IVantorRectifiedImage::GetComputedMeasureCount, &IVantorRectifiedImage::GetComputedMeasure, id, m);
   if (found) {
-    a.Add(0, CodeOf(m.code)), AddPhotoLine(a, m.p1, m.p2), a.Add(known ? 31 : 32, m.length);
+    a.Add(0, FieldText(m.code)), AddPhotoLine(a, m.p1, m.p2), a.Add(known ? 31 : 32, m.length);
     if (known) a.AddTruth(39, (m.flags & kMeasureNotUsed) == 0);
   }
   return true;
@@ -283,17 +287,13 @@ void DeriveToolbarProps(TMnFormLinkData& block) {
   flag(2, kLinkColor);
   if (a.values[2].count > 0) {
     const int32_t c = a.Integer(2);
-    block.colorKind = !a.Agree(2) ? kColorDiffers : c == -1 ? kColorByLayer : c == -2 ? kColorByBlock : kColorTrue;
+    block.colorKind = a.Agree(2) ? StoredColorKind(c) : kColorDiffers;
     if (block.colorKind == kColorTrue) block.colorValue = c;
   }
   flag(3, kLinkLineStyle);
   if (a.values[3].count > 0) {
     const std::string name = a.Text(3);
-    const auto same = [&](const char* s) { return strcasecmp(name.c_str(), s) == 0; };
-    block.lineStyleKind = !a.Agree(3)         ? kLineStyleDiffers
-                          : same("BYLAYER") ? kLineStyleByLayer
-                          : same("BYBLOCK") ? kLineStyleByBlock
-                                            : kLineStyleNamed;
+    block.lineStyleKind = a.Agree(3) ? StoredLineStyleKind(name) : kLineStyleDiffers;
     std::memset(block.lineStyleName, 0, sizeof block.lineStyleName);
     std::memcpy(block.lineStyleName, name.data(), std::min(name.size(), sizeof block.lineStyleName - 1));
   }

@@ -3,7 +3,6 @@
 #include "shell/TMainForm.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -32,6 +31,7 @@
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorProjectLoaderImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -77,14 +77,9 @@ VantorLib::IVantorProject* NewProjectImp(Pixora::IImgIOExpert* expert) {
 
 bool IsProjectFile(const std::string& path) { return VantorLib::CheckIsVantorPrjFile(path.c_str()) == 1; }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 bool IsJpegFile(const std::string& path) {
-  const std::string extension = Upper(std::filesystem::path(path).extension().string());
-  return extension == ".JPG" || extension == ".JPEG" || extension == ".JIF";
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return Vcl::SameText(extension, ".JPG") || Vcl::SameText(extension, ".JPEG") || Vcl::SameText(extension, ".JIF");
 }
 
 std::string Message(uint32_t id) { return GetAppMessage(id); }
@@ -305,7 +300,7 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
     }
     if (file.empty()) return;
     if (!ProjectForm.isNull()) {
-      if (Project() != nullptr && Upper(Project()->GetPrjFileName()) == Upper(file)) return;
+      if (Project() != nullptr && Vcl::SameText(Project()->GetPrjFileName(), file)) return;
       if (!CloseProject()) return;
     }
     const bool jpeg = IsJpegFile(file);

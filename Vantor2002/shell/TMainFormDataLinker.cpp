@@ -16,6 +16,7 @@
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "Vcl/SysUtils.h"
 #include "shell/AppMessages.h"
 #include "shell/ObjPropsLists.h"
 #include "shell/ObjPropsToolBar.h"
@@ -209,6 +210,16 @@ int LineWidthComboPosition(int32_t kind, int32_t value) {
   case kWidthDiffers: return -1;
   default: return kKeepPosition;
   }
+}
+
+int32_t StoredColorKind(int32_t color) {
+  return color == -1 ? kColorByLayer : color == -2 ? kColorByBlock : kColorTrue;
+}
+
+int32_t StoredLineStyleKind(std::string_view name) {
+  return Vcl::SameText(name, "BYLAYER")   ? kLineStyleByLayer
+         : Vcl::SameText(name, "BYBLOCK") ? kLineStyleByBlock
+                                          : kLineStyleNamed;
 }
 
 // -- Records ------------------------------------------------------------------------------------------

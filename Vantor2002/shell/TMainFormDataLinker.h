@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Pictal/IGfxDrawTarget.h"
@@ -148,5 +149,10 @@ inline constexpr int kKeepPosition = -2;
 int ColorComboPosition(int32_t kind, int32_t value);
 int LineStyleComboPosition(int32_t kind, const char* name);
 int LineWidthComboPosition(int32_t kind, int32_t value);
+
+// The kind of a colour as vectors store it: -1 by layer, -2 by block, anything else a true colour.
+int32_t StoredColorKind(int32_t color);
+// The kind of a stored line-style name: "BYLAYER" and "BYBLOCK" in any case, anything else named.
+int32_t StoredLineStyleKind(std::string_view name);
 
 } // namespace Vantor

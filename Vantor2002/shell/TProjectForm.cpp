@@ -1,6 +1,5 @@
 #include "shell/TProjectForm.h"
 
-
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/IVantorProject.h"
 #include "shell/AppMessages.h"

@@ -5,6 +5,7 @@
 
 #include "shell/PropertyGridGlyphs.h"
 #include "shell/ScreenCursors.h"
+#include "shell/UiGuards.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -51,18 +52,6 @@ std::vector<const char*> ButtonGlyphs(uint8_t kind) {
     if (set.kind == kind) return set.glyphs;
   return {};
 }
-
-class TBusy {
-public:
-  explicit TBusy(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
-  ~TBusy() { flag_ = before_; }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
-private:
-  bool& flag_;
-  bool before_;
-};
 
 // The list editor's items painted by the owner.
 class TOwnerDrawnItems final : public QStyledItemDelegate {
@@ -462,7 +451,7 @@ void TQvPropertyGrid::ShowEditor(bool focus) {
   HideEditor();
   const TQvPGRowRef* def = RowDef(currentRow_);
   if (def == nullptr || CalcRowRect(currentRow_, true).isEmpty() || def->editorKind == kPGEditorNone) return;
-  const TBusy busy(busy_);
+  const TUpdatingFlagGuard busy(busy_);
   host_ = new QFrame(viewport());
   host_->setFrameShape(QFrame::NoFrame);
   host_->setFocusPolicy(Qt::TabFocus);

@@ -1,10 +1,10 @@
 #include "DialogTestShell.h"
 
+#include "IdTextLoader.h"
 #include "shell/AppMessageIds.h"
 
 #include <QDialog>
 #include <clocale>
-#include <set>
 
 namespace VantorTesting {
 
@@ -15,11 +15,9 @@ namespace {
 
 std::string IdMessages() {
   std::string file = "# every message names its id\n";
-  std::set<uint32_t> written;
   for (const Vantor::TAppMessageUse& use : Vantor::kAppMessageUses) {
-    if (!written.insert(use.id).second) continue;
-    const std::string id = std::to_string(use.id);
-    file += id + "\t" + (use.id == 5713 ? std::string(kCycleItems) : "#" + id) + "\n";
+    const std::string text = use.id == 5713 ? std::string(kCycleItems) : IdText(use, /*withArguments=*/false);
+    file += std::to_string(use.id) + "\t" + text + "\n";
   }
   return file;
 }

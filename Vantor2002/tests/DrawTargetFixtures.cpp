@@ -23,21 +23,27 @@ using Fundal::T_POINT2D;
 
 T_POINT2D WorldOf(const T_POINT2D& image) { return {2 * image.x + 1000, 2 * image.y + 5000}; }
 
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeImageToWorld(std::initializer_list<T_POINT2D> images,
+                                                           T_POINT2D (*worldOf)(const T_POINT2D&)) {
+  auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  transform->SetOption(0, 0);
+  for (const T_POINT2D image : images) {
+    Pictal::GfxRotoTransPoint point{};
+    point.size = sizeof point;
+    point.first = image;
+    point.second = worldOf(image);
+    EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
+  }
+  EXPECT_EQ(transform->Compute(), kOk);
+  return transform;
+}
+
 TRctfdRig::TRctfdRig(double zoom, int32_t option) : option_(option) {
   zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
   zoomer->SetMaxZoomedExts(500000, 500000);
   zoomer->SetBaseExts(kImageWidth, kImageHeight);
   EXPECT_EQ(zoomer->SetZoomFactor(0, zoom), kOk);
-  transform = Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp>(new Pictal::IGfxRotoTransImp());
-  transform->SetOption(0, 0);
-  for (const T_POINT2D image : {T_POINT2D{0, 0}, T_POINT2D{100, 0}, T_POINT2D{0, 100}, T_POINT2D{100, 100}}) {
-    Pictal::GfxRotoTransPoint point{};
-    point.size = sizeof point;
-    point.first = image;
-    point.second = WorldOf(image);
-    EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
-  }
-  EXPECT_EQ(transform->Compute(), kOk);
+  transform = MakeImageToWorld({{0, 0}, {100, 0}, {0, 100}, {100, 100}}, WorldOf);
   raster = Fundal::TRefPtr<Pixora::ILTRasterImageImp>::Adopt(new Pixora::ILTRasterImageImp(nullptr));
   EXPECT_EQ(raster->CreateNew(4, 3, 24, nullptr), kOk);
   raster->SetVertDPI(kImageDpi);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +35,14 @@ inline constexpr uint32_t kImageDpi = 144;
 Fundal::T_POINT2D WorldOf(const Fundal::T_POINT2D& image);
 inline double WorldLength(double imageLength) { return 2 * imageLength; }
 
+// An image-to-world transform computed from the image points `images` and the world points `worldOf`
+// gives them.
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeImageToWorld(std::initializer_list<Fundal::T_POINT2D> images,
+                                                           Fundal::T_POINT2D (*worldOf)(const Fundal::T_POINT2D&));
+
 struct TRctfdRig {
   Fundal::TRefPtr<Pictal::IGfxZoomerImp> zoomer;
-  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> transform;
+  Fundal::TRefPtr<Pictal::IGfxRotoTransImp> transform;
   Fundal::TRefPtr<Pixora::ILTRasterImageImp> raster;
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing;
   Fundal::TRefPtr<Planora::ICADEntity> entity;

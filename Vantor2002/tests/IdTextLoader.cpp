@@ -14,17 +14,22 @@
 
 namespace VantorTesting {
 
+std::string IdText(const Vantor::TAppMessageUse& use, bool withArguments) {
+  std::string text(1, '#');
+  text += std::to_string(use.id);
+  if (!withArguments) return text;
+  for (const char* letter = use.arguments; *letter != '\0'; ++letter)
+    text += *letter == 'l' ? " %ld" : *letter == 'f' ? " %f" : *letter == 's' ? " %s" : " %d";
+  return text;
+}
+
 TIdTextLoader::TIdTextLoader() : loader_(new Parlex::IMessageLoaderImp), previous_(Vantor::AppMsgLoader) {
   const OrtivexTest::TTempFolder folder;
   const std::string file = folder.File("ids.msg");
   {
     std::ofstream out(file);
-    for (const Vantor::TAppMessageUse& use : Vantor::kAppMessageUses) {
-      out << use.id << "\t#" << use.id;
-      for (const char* letter = use.arguments; *letter != '\0'; ++letter)
-        out << (*letter == 'l' ? " %ld" : *letter == 'f' ? " %f" : *letter == 's' ? " %s" : " %d");
-      out << "\n";
-    }
+    for (const Vantor::TAppMessageUse& use : Vantor::kAppMessageUses)
+      out << use.id << "\t" << IdText(use, /*withArguments=*/true) << "\n";
   }
   EXPECT_EQ(loader_->LoadFromFile(file.c_str()), Fundal::kOk);
   Vantor::AppMsgLoader = loader_;

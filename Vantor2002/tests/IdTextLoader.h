@@ -4,11 +4,20 @@
 // the application message loader while it lives; the previous loader comes back after.
 #pragma once
 
+#include <string>
+
 namespace Parlex {
 class IMessageLoader;
 }
+namespace Vantor {
+struct TAppMessageUse;
+}
 
 namespace VantorTesting {
+
+// "#<id>" for the message, with one conversion per argument the program fills it with when
+// `withArguments` (" %d", " %ld", " %f", " %s").
+std::string IdText(const Vantor::TAppMessageUse& use, bool withArguments);
 
 class TIdTextLoader {
 public:

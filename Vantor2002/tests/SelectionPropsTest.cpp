@@ -92,6 +92,28 @@ TEST(CollectSelectedEntityProps, AnEntityWithoutPropertiesLeavesNothingCommon) {
   EXPECT_EQ(ObjPropRowCount(s.block.props), 0);
 }
 
+TEST(CollectSelectedEntityProps, CirclesAndArcsGiveTheirWorldRadius) {
+  struct TCase {
+    const char* name;
+    int32_t vectorKind;
+    uint16_t entityKind;
+    std::initializer_list<VantorLib::VantorVectorVertex> vertices;
+    double radius;
+  };
+  // World points are twice the photo points.
+  const TCase cases[] = {
+      {"circle: centre, then a point on it", VantorLib::kVectorCircle, Planora::kCADKindCircle, {At(0, 0), At(3, 4)}, 10.0},
+      {"arc through three points", VantorLib::kVectorArc, Planora::kCADKindArc, {At(0, 0), At(1, 1), At(2, 0)}, 2.0},
+  };
+  for (const TCase& c : cases) {
+    TSelection s;
+    s.Add(c.vectorKind, c.entityKind, 5000, c.vertices);
+    CollectSelectedEntityProps(s.block);
+    ASSERT_EQ(s.block.props.values[35].count, 1) << c.name;
+    EXPECT_NEAR(s.block.props.Double(35), c.radius, 1e-9) << c.name;
+  }
+}
+
 TEST(CollectSelectedEntityProps, APointAndALineVectorShareCodeColourAndLayer) {
   TSelection s;
   s.Add(VantorLib::kVectorPoint, Planora::kCADKindPoint, 5001, {At(1, 1)});

@@ -330,30 +330,10 @@ TEST(UpdateEntityDisplay, RecordsReplacesAndRemovesTheEntitysGroup) {
 } // namespace
 } // namespace Vantor
 
-#include <map>
-
-#include "imagewindows/ImageWindowSeams.h"
+#include "TManualClock.h"
 
 namespace Vantor {
 namespace {
-
-// Timers that fire only when the test says so.
-class TManualClock : public IClock {
-public:
-  std::map<uint32_t, std::pair<uint32_t, std::function<void()>>> timers;
-  uint32_t next = 0;
-  uint32_t NowMs() override { return 0; }
-  uint32_t StartTimer(uint32_t ms, std::function<void()> fire) override {
-    timers[++next] = {ms, std::move(fire)};
-    return next;
-  }
-  void CancelTimer(uint32_t id) override { timers.erase(id); }
-  // Fires every pending timer once.
-  void FireAll() {
-    auto pending = std::exchange(timers, {});
-    for (auto& [id, timer] : pending) timer.second();
-  }
-};
 
 TEST(IsLongPress, FiresAfter700MsUnlessInputComesFirst) {
   struct TRow {

@@ -29,8 +29,8 @@ namespace Vantor {
 namespace {
 
 using RotoTransRef = Fundal::TRefPtr<Pictal::IGfxRotoTrans>;
+using VantorTesting::Control;
 using VantorTesting::DlgClick;
-using VantorTesting::DlgControl;
 using VantorTesting::DlgSetText;
 using VantorTesting::DlgShowActive;
 using VantorTesting::TIdTextLoader;
@@ -80,7 +80,7 @@ void Step(TGeoRefWizardDlg& wizard, const std::string& step) {
     QTest::keyClick(&wizard, Qt::Key_Escape);
     return;
   }
-  ASSERT_TRUE(DlgControl(wizard, kControls.at(step))->isEnabled()) << step;
+  ASSERT_TRUE(Control<QWidget>(wizard, kControls.at(step))->isEnabled()) << step;
   DlgClick(wizard, kControls.at(step));
 }
 
@@ -118,7 +118,7 @@ TEST(TGeoRefWizardDlg, EachWayLeavesTheImagesRotoTranslation) {
       wizard.show();
       QApplication::setActiveWindow(&wizard);
       EXPECT_EQ(image.Current().get(), nullptr); // taken aside while the wizard runs
-      EXPECT_EQ(DlgControl(wizard, "Main_Kind_RemoveRotoTrans")->isEnabled(), c.scaled);
+      EXPECT_EQ(Control<QWidget>(wizard, "Main_Kind_RemoveRotoTrans")->isEnabled(), c.scaled);
       for (const std::string& step : c.steps) Step(wizard, step);
       result = wizard.result();
     }
@@ -153,12 +153,12 @@ TEST(TGeoRefWizardDlg, AFailedFramingDisablesNextAndFocusesBack) {
   QApplication::setActiveWindow(&wizard);
   for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
   EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
-  EXPECT_FALSE(DlgControl(wizard, "NextBtn")->isEnabled());
-  EXPECT_EQ(wizard.focusWidget(), DlgControl(wizard, "PrevBtn"));
+  EXPECT_FALSE(Control<QWidget>(wizard, "NextBtn")->isEnabled());
+  EXPECT_EQ(wizard.focusWidget(), Control<QWidget>(wizard, "PrevBtn"));
   EXPECT_EQ(image.Current().get(), nullptr);
   Step(wizard, "Prev");
   EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBYPT_INTRO"));
-  EXPECT_EQ(DlgControl<QPushButton>(wizard, "NextBtn")->text(), QStringLiteral("#503"));
+  EXPECT_EQ(Control<QPushButton>(wizard, "NextBtn")->text(), QStringLiteral("#503"));
   Step(wizard, "Cancel");
   EXPECT_EQ(image.Current().get(), before.get());
 }
@@ -170,11 +170,11 @@ TEST(TGeoRefWizardDlg, ShowsTheFramingResults) {
   TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
   wizard.show();
   QApplication::setActiveWindow(&wizard);
-  EXPECT_EQ(DlgControl<QLabel>(wizard, "PG_MAIN_Label3")->text(), QStringLiteral("1. #1704;"));
-  EXPECT_EQ(DlgControl<QLabel>(wizard, "PG_SCALEBYMS_INTRO_Label1")->text(), QStringLiteral("#2101 #2102 #2103"));
+  EXPECT_EQ(Control<QLabel>(wizard, "PG_MAIN_Label3")->text(), QStringLiteral("1. #1704;"));
+  EXPECT_EQ(Control<QLabel>(wizard, "PG_SCALEBYMS_INTRO_Label1")->text(), QStringLiteral("#2101 #2102 #2103"));
   for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
   EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
-  EXPECT_EQ(DlgControl<QPushButton>(wizard, "NextBtn")->text(), QStringLiteral("#504"));
+  EXPECT_EQ(Control<QPushButton>(wizard, "NextBtn")->text(), QStringLiteral("#504"));
   const std::pair<const char*, const char*> shown[] = {
       {"GeoRefByPt_NPtsUsed", " 3"},
       {"GeoRefByPt_DirSQM", " 0.0000 #1912, 0.0000 #1913"},
@@ -183,8 +183,8 @@ TEST(TGeoRefWizardDlg, ShowsTheFramingResults) {
       {"GeoRefByPt_DimPixV", " 0.0100 #603"},
       {"GeoRefByPt_AxisOrthog", " 0.0000 #1916 [ 0.0000 % ]"},
   };
-  for (const auto& [name, text] : shown) EXPECT_EQ(DlgControl<QLabel>(wizard, name)->text().toStdString(), text) << name;
-  EXPECT_TRUE(DlgControl<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().startsWith(QLatin1Char(' ')));
+  for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLabel>(wizard, name)->text().toStdString(), text) << name;
+  EXPECT_TRUE(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().startsWith(QLatin1Char(' ')));
 }
 
 TEST(TGeoRefWizardDlg, ShowsTheScalingResults) {
@@ -195,13 +195,13 @@ TEST(TGeoRefWizardDlg, ShowsTheScalingResults) {
   DlgShowActive(wizard);
   for (const char* step : {"Next", "Next"}) Step(wizard, step); // scaling is the first choice
   EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_SCALEBYMS_RESOK"));
-  EXPECT_EQ(wizard.focusWidget(), DlgControl(wizard, "NextBtn"));
+  EXPECT_EQ(wizard.focusWidget(), Control<QWidget>(wizard, "NextBtn"));
   const std::pair<const char*, const char*> shown[] = {
       {"ScaleByMs_NMsUsed", "1"}, // the count alone has no leading blank
       {"ScaleByMs_DirSQM", " 0.0000 #604"},
       {"ScaleByMs_InvSQM", " 0.0000 #600"},
   };
-  for (const auto& [name, text] : shown) EXPECT_EQ(DlgControl<QLabel>(wizard, name)->text().toStdString(), text) << name;
+  for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLabel>(wizard, name)->text().toStdString(), text) << name;
 }
 
 } // namespace

@@ -34,8 +34,8 @@ namespace Vantor {
 namespace {
 
 using VantorLib::VantorImageInfo;
+using VantorTesting::Control;
 using VantorTesting::DlgClick;
-using VantorTesting::DlgControl;
 using VantorTesting::DlgSetText;
 using VantorTesting::DlgShowActive;
 using VantorTesting::TIdTextLoader;
@@ -43,7 +43,7 @@ using VantorTesting::TScriptedDialogService;
 
 const std::string kExiftoolJpeg = std::string(ORTIVEX_SOURCE_ROOT) + "/Libs/Metavue/tests/data/exif-II.jpg";
 
-QString LabelText(QDialog& dialog, const char* name) { return DlgControl<QLabel>(dialog, name)->text(); }
+QString LabelText(QDialog& dialog, const char* name) { return Control<QLabel>(dialog, name)->text(); }
 
 std::string OutputOf(const std::string& command) {
   std::string out;
@@ -88,10 +88,10 @@ TEST(TImgInfoDialogShow, EmptyEditsForValuesNotGivenAndOkKeepsThem) {
   const std::pair<const char*, const char*> shown[] = {
       {"Gen_DateDayEdit", ""}, {"Gen_DateMonthEdit", "05"}, {"Gen_DateYearEdit", ""}, {"Gen_TimeHourEdit", "07"},
       {"Gen_TimeMinuteEdit", ""}, {"Gen_FDistEdit", ""}, {"Gen_ObjDistEdit", ""}};
-  for (const auto& [name, text] : shown) EXPECT_EQ(DlgControl<QLineEdit>(dialog, name)->text(), QString::fromLatin1(text)) << name;
-  EXPECT_EQ(DlgControl<QPlainTextEdit>(dialog, "Gen_ImgDescrMemo")->toPlainText(), QStringLiteral("first\nsecond"));
+  for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLineEdit>(dialog, name)->text(), QString::fromLatin1(text)) << name;
+  EXPECT_EQ(Control<QPlainTextEdit>(dialog, "Gen_ImgDescrMemo")->toPlainText(), QStringLiteral("first\nsecond"));
   EXPECT_EQ(LabelText(dialog, "WorkLabel2"), QStringLiteral("#3007"));
-  EXPECT_EQ(DlgControl<QTabWidget>(dialog, "ThePageControl")->currentIndex(), 0);
+  EXPECT_EQ(Control<QTabWidget>(dialog, "ThePageControl")->currentIndex(), 0);
 
   DlgClick(dialog, "OkBtn");
   EXPECT_EQ(dialog.result(), 1);
@@ -134,7 +134,7 @@ TEST(TImgInfoDialogOk, ChecksEachEntryAndStoresOnlyWhenAllPass) {
       ASSERT_EQ(dialogs.Calls().size(), 1u);
       EXPECT_EQ(dialogs.Calls()[0].text, c.box);
       EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);
-      EXPECT_EQ(dialog.focusWidget(), DlgControl(dialog, c.edit));
+      EXPECT_EQ(dialog.focusWidget(), Control<QWidget>(dialog, c.edit));
       const VantorImageInfo after = image.Info();
       EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
       continue;
@@ -170,8 +170,8 @@ TEST(TImgInfoDialogOk, StoresNumbersInTheRecordsUnits) {
 
   TImgInfoDialog again(nullptr, image.project.get(), image.source.get(), nullptr, 1);
   DlgShowActive(again);
-  EXPECT_EQ(DlgControl<QLineEdit>(again, "Gen_TimeSecondsEdit")->text(), QStringLiteral("07"));
-  EXPECT_EQ(DlgControl<QLineEdit>(again, "Gen_FDistEdit")->text(), QStringLiteral("50.00"));
+  EXPECT_EQ(Control<QLineEdit>(again, "Gen_TimeSecondsEdit")->text(), QStringLiteral("07"));
+  EXPECT_EQ(Control<QLineEdit>(again, "Gen_FDistEdit")->text(), QStringLiteral("50.00"));
   DlgSetText(again, "Gen_FDistEdit", QString());
   DlgSetText(again, "Gen_ObjDistEdit", QStringLiteral("0"));
   DlgClick(again, "OkBtn");
@@ -188,7 +188,7 @@ TEST(TImgInfoDialogOk, CutsTextsToTheirFieldsAndTheDescriptionsTrailingLines) {
   DlgSetText(dialog, "Gen_ImgSubjEdit", QString(120, QLatin1Char('s')));
   DlgSetText(dialog, "Gen_ImgAuthEdit", QString(80, QLatin1Char('a')));
   DlgSetText(dialog, "Gen_ImgCodeEdit", QString(40, QChar(0xE9))); // 80 bytes of UTF-8: cut before a whole character
-  DlgControl<QPlainTextEdit>(dialog, "Gen_ImgDescrMemo")->setPlainText(QStringLiteral("north\nside\n\n"));
+  Control<QPlainTextEdit>(dialog, "Gen_ImgDescrMemo")->setPlainText(QStringLiteral("north\nside\n\n"));
   DlgClick(dialog, "OkBtn");
   ASSERT_EQ(dialog.result(), 1);
   const VantorImageInfo info = image.Info();
@@ -284,11 +284,11 @@ TEST(TImgInfoDialogExif, TheCheckBoxSwitchesToTheFullView) {
   TOneImage image(kExiftoolJpeg);
   TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
-  QTreeWidget* tree = DlgControl<QTreeWidget>(dialog, "Exif_Tree");
+  QTreeWidget* tree = Control<QTreeWidget>(dialog, "Exif_Tree");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("#3205"));
   EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
-  DlgControl<QTabWidget>(dialog, "ThePageControl")->setCurrentIndex(2);
+  Control<QTabWidget>(dialog, "ThePageControl")->setCurrentIndex(2);
   DlgClick(dialog, "Exif_ShowAllInfosCB");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->childCount(), 3); // the GPS group beside the main and EXIF groups
@@ -302,7 +302,7 @@ TEST(TImgInfoDialogExif, AnImageWithoutExifShowsTheRootAlone) {
   TOneImage image(std::string(ORTIVEX_SOURCE_ROOT) + "/Libs/Metavue/tests/data/plain.jpg");
   TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
-  QTreeWidget* tree = DlgControl<QTreeWidget>(dialog, "Exif_Tree");
+  QTreeWidget* tree = Control<QTreeWidget>(dialog, "Exif_Tree");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("#3206"));
   EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
@@ -318,7 +318,7 @@ TEST(TImgInfoDialogElab, ShowsHowAComputedImageWasMade) {
   {
     TImgInfoDialog dialog(nullptr, rig.project.get(), rig.computed.get(), nullptr, sourceId);
     DlgShowActive(dialog);
-    QTabWidget* pages = DlgControl<QTabWidget>(dialog, "ThePageControl");
+    QTabWidget* pages = Control<QTabWidget>(dialog, "ThePageControl");
     EXPECT_TRUE(pages->isTabVisible(3));
     EXPECT_EQ(LabelText(dialog, "Elab_SrcImgLabel2"), QStringLiteral("photo.jpg"));
     EXPECT_EQ(LabelText(dialog, "Elab_KindLabel2"), QStringLiteral("#3084"));
@@ -333,7 +333,7 @@ TEST(TImgInfoDialogElab, ShowsHowAComputedImageWasMade) {
   EXPECT_EQ(LabelText(dialog, "Elab_ParamsLabel2"), QStringLiteral("-\n-\n-\n-"));
   TImgInfoDialog ofSource(nullptr, rig.project.get(), rig.source.get(), nullptr, sourceId);
   DlgShowActive(ofSource);
-  EXPECT_FALSE(DlgControl<QTabWidget>(ofSource, "ThePageControl")->isTabVisible(3));
+  EXPECT_FALSE(Control<QTabWidget>(ofSource, "ThePageControl")->isTabVisible(3));
 }
 
 } // namespace

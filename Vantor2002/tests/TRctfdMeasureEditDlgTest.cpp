@@ -29,8 +29,8 @@ namespace Vantor {
 namespace {
 
 using VantorLib::VantorRctfdMeasure;
+using VantorTesting::Control;
 using VantorTesting::DlgClick;
-using VantorTesting::DlgControl;
 using VantorTesting::DlgSetText;
 using VantorTesting::DlgShowActive;
 using VantorTesting::TIdTextLoader;
@@ -73,20 +73,20 @@ TEST(TRctfdKMeasureEditDlgShow, ShowsTheRecordWithTheFocusOnTheLength) {
   TRctfdKMeasureEditDlg dialog(nullptr, image.rig.rectified, record);
   DlgShowActive(dialog);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("#5600"));
-  EXPECT_EQ(DlgControl<QLineEdit>(dialog, "P1_U_Edit")->text(), QStringLiteral("1.500000"));
-  EXPECT_EQ(DlgControl<QLineEdit>(dialog, "P1_V_Edit")->text(), QStringLiteral("2.250000"));
-  EXPECT_EQ(DlgControl<QLineEdit>(dialog, "LengthEdit")->text(), QStringLiteral("0.0000"));
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "P2Label3")->text(), QStringLiteral("[#600]"));
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LenLabel2")->text(), QStringLiteral("[#603]"));
-  EXPECT_TRUE(DlgControl<QCheckBox>(dialog, "DontUseInCalcCB")->isChecked());
-  EXPECT_EQ(dialog.focusWidget(), DlgControl(dialog, "LengthEdit"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "P1_U_Edit")->text(), QStringLiteral("1.500000"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "P1_V_Edit")->text(), QStringLiteral("2.250000"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text(), QStringLiteral("0.0000"));
+  EXPECT_EQ(Control<QLabel>(dialog, "P2Label3")->text(), QStringLiteral("[#600]"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LenLabel2")->text(), QStringLiteral("[#603]"));
+  EXPECT_TRUE(Control<QCheckBox>(dialog, "DontUseInCalcCB")->isChecked());
+  EXPECT_EQ(dialog.focusWidget(), Control<QWidget>(dialog, "LengthEdit"));
   // A new measure without real coordinates: OK is refused until a length is typed.
   TScriptedDialogService strict;
   strict.ExpectMessageBox(Win32::IDOK);
   DlgClick(dialog, "OkBtn");
   EXPECT_EQ(strict.Calls().at(0).text, "#5622\n#5623");
   DlgSetText(dialog, "LengthEdit", "12.5");
-  DlgControl<QCheckBox>(dialog, "DontUseInCalcCB")->setChecked(false);
+  Control<QCheckBox>(dialog, "DontUseInCalcCB")->setChecked(false);
   DlgClick(dialog, "OkBtn");
   EXPECT_EQ(dialog.result(), 1);
   EXPECT_EQ(record.length, 12.5);
@@ -139,9 +139,9 @@ TEST(TRctfdMeasureEditDlgOk, ChecksCodeEndPointsAndLengthInOrder) {
       ASSERT_EQ(dialogs.Calls().size(), 1u);
       EXPECT_EQ(dialogs.Calls()[0].text, c.box);
       EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);
-      EXPECT_EQ(dialog->focusWidget(), DlgControl(*dialog, c.focus));
+      EXPECT_EQ(dialog->focusWidget(), Control<QWidget>(*dialog, c.focus));
       if (std::string(c.name).find("empty code") != std::string::npos) {
-        EXPECT_EQ(DlgControl<QLineEdit>(*dialog, "CodeEdit")->text(), QString::fromLatin1(before.code)); // restored
+        EXPECT_EQ(Control<QLineEdit>(*dialog, "CodeEdit")->text(), QString::fromLatin1(before.code)); // restored
       }
       continue;
     }
@@ -167,25 +167,25 @@ TEST(TRctfdCMeasureEditDlgReCalc, MeasuresTheOpeningEndPointsInMetresOrPixels) {
   record.flags = VantorLib::kMeasureInMetres;
   TRctfdCMeasureEditDlg dialog(nullptr, image.rig.rectified, record);
   DlgShowActive(dialog);
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("7.0000"));
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#603]"));
-  EXPECT_EQ(dialog.focusWidget(), DlgControl(dialog, "OkBtn"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("7.0000"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#603]"));
+  EXPECT_EQ(dialog.focusWidget(), Control<QWidget>(dialog, "OkBtn"));
 
   // Without a roto-translation: pixels; the edited end point does not count.
   DlgSetText(dialog, "P2_U_Edit", "300");
   DlgClick(dialog, "ReCalcButton");
   EXPECT_EQ(record.length, 50.0);
   EXPECT_EQ(record.flags & VantorLib::kMeasureInMetres, 0u);
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("50.0000"));
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#600]"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("50.0000"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#600]"));
 
   // With the scaling of the two known measures (2 m over 100 pixels on each axis): metres.
   ASSERT_EQ(image.rig.rectified->CalcRotoTrans(VantorLib::kRotoTransScaleByMeasures, nullptr), Fundal::kOk);
   DlgClick(dialog, "ReCalcButton");
   EXPECT_NEAR(record.length, 1.0, 1e-9);
   EXPECT_NE(record.flags & VantorLib::kMeasureInMetres, 0u);
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("1.0000"));
-  EXPECT_EQ(DlgControl<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#603]"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("1.0000"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#603]"));
 
   // OK stores the edits but does not measure again.
   DlgClick(dialog, "OkBtn");

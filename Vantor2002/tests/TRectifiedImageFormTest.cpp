@@ -38,8 +38,10 @@
 #include "shell/TScrollPaintBox.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "TInstallTree.h"
+#include "TManualClock.h"
 #include "TQuietToolOwner.h"
 #include "ShellFixtures.h"
+#include "DrawTargetFixtures.h"
 
 namespace Vantor {
 namespace {
@@ -52,17 +54,7 @@ T_POINT2D WorldOf(const T_POINT2D& p) { return {1000 + 0.01 * p.x, 5000 + 0.01 *
 
 // The image-to-world transform of WorldOf from `points`.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<T_POINT2D> points) {
-  auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
-  transform->SetOption(0, 0);
-  for (const T_POINT2D p : points) {
-    Pictal::GfxRotoTransPoint point{};
-    point.size = sizeof point;
-    point.first = p;
-    point.second = WorldOf(p);
-    EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
-  }
-  EXPECT_EQ(transform->Compute(), kOk);
-  return transform;
+  return Testing::MakeImageToWorld(points, WorldOf);
 }
 
 std::vector<std::string>* gLog = nullptr;
@@ -562,15 +554,6 @@ TEST(RectifiedImageFormKeys, UnusedKeyReachesTheCommandLine) {
   EXPECT_EQ(editor.FindFormStatus(window), nullptr) << "the window's state leaves with it";
   AppCmdEditor = previous;
 }
-
-// A clock the test moves by hand.
-class TManualClock : public IClock {
-public:
-  uint32_t now = 0;
-  uint32_t NowMs() override { return now; }
-  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 1; }
-  void CancelTimer(uint32_t) override {}
-};
 
 TEST(RectifiedImageFormIdle, SelectionBoxBlinksEveryFifthOfASecond) {
   TRctfdFormRig rig;

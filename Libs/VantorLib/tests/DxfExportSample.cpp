@@ -37,18 +37,15 @@ TEST(DxfExportSample, WritesTheSampleFiles) {
   const std::vector<TSampleFile> files = {
       {"r2000.dxf", "AC1015", false}, {"r14.dxf", "AC1014", false}, {"moved.dxf", "AC1015", true}};
   for (const TSampleFile& file : files) {
-    VantorVectorsExportParms parms =
-        ExportParms(kExportDXF, file.version == "AC1014" ? "R14_" : "R2K_", std::string(folder) + "/" + file.name);
-    parms.fonts = &fonts;
-    parms.hatches = registry.Get();
-    parms.transform = file.moved ? move.get() : nullptr;
-    EXPECT_EQ(vectors->ExportToFile(&parms), Fundal::kOk) << file.name;
     const std::string dwg = file.name.substr(0, file.name.size() - 3) + "dwg";
-    parms = ExportParms(kExportDWG, file.version == "AC1014" ? "R14_" : "R2K_", std::string(folder) + "/" + dwg);
-    parms.fonts = &fonts;
-    parms.hatches = registry.Get();
-    parms.transform = file.moved ? move.get() : nullptr;
-    EXPECT_EQ(vectors->ExportToFile(&parms), Fundal::kOk) << dwg;
+    for (const auto& [format, name] : {std::pair{kExportDXF, file.name}, std::pair{kExportDWG, dwg}}) {
+      VantorVectorsExportParms parms =
+          ExportParms(format, file.version == "AC1014" ? "R14_" : "R2K_", std::string(folder) + "/" + name);
+      parms.fonts = &fonts;
+      parms.hatches = registry.Get();
+      parms.transform = file.moved ? move.get() : nullptr;
+      EXPECT_EQ(vectors->ExportToFile(&parms), Fundal::kOk) << name;
+    }
   }
   std::ofstream(std::string(folder) + "/sample.json") << SampleJson(specs, fonts, translation, files);
 }

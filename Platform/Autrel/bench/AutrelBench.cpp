@@ -1,6 +1,6 @@
 // Building and saving a drawing of N entities (lines, circles, arcs, four-vertex polylines, texts,
-// points) as DXF and as DWG release 2000, 10^4 to 10^6: linear in N; the DWG should take no longer. The file goes to /dev/shm when there is
-// one, so that the disk does not time itself.
+// points) as DXF and as DWG release 2000, 10^4 to 10^6: linear in N; the DWG should take no longer.
+// The file goes to /dev/shm when there is one, so that the disk does not time itself.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

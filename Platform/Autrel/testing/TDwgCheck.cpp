@@ -1,28 +1,21 @@
 #include "Autrel/testing/TDwgCheck.h"
 
-#include <array>
-#include <cstdio>
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include "Autrel/TDwgBitStream.h"
+#include "Autrel/testing/TRunCommand.h"
 
 namespace Autrel::Testing {
 
 std::map<std::string, std::string> ReadDwgSections(const std::string& path, std::string* report) {
-  const std::string command = "/usr/bin/python3 " AUTREL_DWG_SECTIONS_SCRIPT " '" + path + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+  const TRun run = RunCommand("/usr/bin/python3 " AUTREL_DWG_SECTIONS_SCRIPT " '" + path + "'");
   std::map<std::string, std::string> values;
   report->clear();
-  if (pipe == nullptr) return values;
-  std::string output;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) output += buffer.data();
-  if (pclose(pipe.release()) != 0) {
-    *report = output;
+  if (run.status != 0) {
+    *report = run.output;
     return values;
   }
+  const std::string& output = run.output;
   std::size_t start = 0;
   while (start < output.size()) {
     std::size_t end = output.find('\n', start);

@@ -1,14 +1,13 @@
 #include "Autrel/testing/TDxfGroups.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <limits>
-#include <memory>
 
 #include <gtest/gtest.h>
+
+#include "Autrel/testing/TRunCommand.h"
 
 namespace Autrel::Testing {
 
@@ -113,14 +112,9 @@ TDxfFile ReadDxf(const std::string& path) {
 bool EzdxfAuditIsClean(const std::vector<std::string>& paths, std::string* report) {
   std::string command = "/usr/bin/python3 " AUTREL_DXF_AUDIT_SCRIPT;
   for (const std::string& path : paths) command += " '" + path + "'";
-  command += " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  if (pipe == nullptr) return false;
-  std::array<char, 512> buffer{};
-  report->clear();
-  while (std::fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) *report += buffer.data();
-  const int status = pclose(pipe.release());
-  return status == 0;
+  TRun run = RunCommand(command);
+  *report = std::move(run.output);
+  return run.status == 0;
 }
 
 } // namespace Autrel::Testing

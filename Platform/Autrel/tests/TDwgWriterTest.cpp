@@ -3,8 +3,6 @@
 // the DXF file of the same drawing as ezdxf reads it.
 #include "Autrel/TDwgWriter.h"
 
-#include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Autrel/testing/TDwgCheck.h"
+#include "Autrel/testing/TRunCommand.h"
 #include "Autrel/testing/TTempFolder.h"
 #include "AutrelFixtures.h"
 #include "Fundal/AllocFailure.h"
@@ -27,23 +26,13 @@ using Testing::T_POINT3D;
 using Testing::TDocument;
 using Testing::TTempFolder;
 
-struct TRun {
-  int status;
-  std::string output;
-};
+using Testing::TRun;
 
 // The comparison script on `dwg` alone (its normal form) or against `dxf`.
 TRun Compare(const std::string& dwg, const std::string& dxf = "") {
   std::string command = "/usr/bin/python3 " AUTREL_COMPARE_SCRIPT " '" + dwg + "'";
   if (!dxf.empty()) command += " '" + dxf + "'";
-  command += " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-  TRun run{-1, ""};
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) run.output += buffer;
-  run.status = pclose(pipe.release());
-  return run;
+  return Testing::RunCommand(command);
 }
 
 constexpr int32_t kReleases[] = {kACADRelease14, kACADRelease2000};

@@ -1,0 +1,32 @@
+#include "imagewindows/ZoomedFrame.h"
+
+#include <QScrollBar>
+
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxZoomer.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace Vantor {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+int32_t DrawingToZoomed(Pictal::IGfxZoomer& zoomer, const T_POINT2D& drawing, T_POINT2D* zoomed) {
+  T_POINT2D scaled{};
+  if (const int32_t answer = zoomer.CvtBaseToZoomed(&drawing, &scaled); answer != kOk) return answer;
+  if (const int32_t answer = zoomer.InvertZoomedY(&scaled.y); answer != kOk) return answer;
+  *zoomed = scaled;
+  return kOk;
+}
+
+int32_t ZoomedToDrawing(Pictal::IGfxZoomer& zoomer, T_POINT2D zoomed, T_POINT2D* drawing) {
+  if (const int32_t answer = zoomer.InvertZoomedY(&zoomed.y); answer != kOk) return answer;
+  return zoomer.CvtZoomedToBase(&zoomed, drawing);
+}
+
+T_POINT2D ZoomedOrigin(const TScrollPaintBox& box) {
+  return {static_cast<double>(kScrollMargin - box.horizontalScrollBar()->value()),
+          static_cast<double>(kScrollMargin - box.verticalScrollBar()->value())};
+}
+
+} // namespace Vantor
