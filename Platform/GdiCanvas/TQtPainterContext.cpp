@@ -1,11 +1,10 @@
 #include "GdiCanvas/TQtPainterContext.h"
 
-#include <utility>
+#include "GdiCanvas/DIBSource.h"
 
 #include <QImage>
 #include <QPainter>
-
-#include "GdiCanvas/DIBSource.h"
+#include <utility>
 
 namespace GdiCanvas {
 
@@ -18,7 +17,7 @@ int32_t TQtPainterContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDs
   if (wDst <= 0 || hDst <= 0 || !painter_.isActive() || !source.Describe(info, bits, xSrc, ySrc, wSrc, hSrc))
     return 0;
   QImage part(wSrc, hSrc, QImage::Format_RGB32);
-  if (part.isNull()) return 0; // no memory for it
+  if (part.isNull()) return 0;  // no memory for it
   for (int32_t y = 0; y < hSrc; ++y) {
     const uint8_t* row = source.Row(int64_t{ySrc} + y);
     auto* out = reinterpret_cast<uint32_t*>(part.scanLine(y));
@@ -58,4 +57,4 @@ Win32::HPALETTE TQtPainterContext::SelectPalette(Win32::HPALETTE palette, bool) 
 // Printers and PDF pages take true colour: every colour maps exactly.
 uint32_t TQtPainterContext::RealizePalette() { return 0; }
 
-} // namespace GdiCanvas
+}  // namespace GdiCanvas

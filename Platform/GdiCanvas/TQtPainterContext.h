@@ -5,16 +5,16 @@
 // the painter's own (save and restore).
 #pragma once
 
-#include <vector>
-
 #include "Win32/WinGdi.h"
+
+#include <vector>
 
 class QPainter;
 
 namespace GdiCanvas {
 
 class TQtPainterContext : public Win32::TDeviceContext {
-public:
+ public:
   // `painter` must outlive the context.
   explicit TQtPainterContext(QPainter& painter);
 
@@ -27,10 +27,10 @@ public:
   Win32::HPALETTE SelectPalette(Win32::HPALETTE palette, bool forceBackground) override;
   uint32_t RealizePalette() override;
 
-private:
+ private:
   QPainter& painter_;
   Win32::HPALETTE palette_ = nullptr;
-  std::vector<Win32::HPALETTE> saved_; // the palette of each saved level
+  std::vector<Win32::HPALETTE> saved_;  // the palette of each saved level
 };
 
-} // namespace GdiCanvas
+}  // namespace GdiCanvas

@@ -3,6 +3,21 @@
 // one PDF page each. Prints the medians, the ratio ours/peer and both files' sizes. Then a drawing of
 // 50,000 lines over a small raster printed on 1, 4, 9 and 16 pages: the time per page, which should
 // not grow with the pages.
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Fundal/testing/TComparison.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawingImp.h"
+#include "Planora/ICADEntity.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "dialogs/TVantorImagePrintExpert.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,22 +25,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-
-#include "Fundal/ResultCodes.h"
-#include "Fundal/TRefPtr.h"
-#include "Fundal/testing/TComparison.h"
-#include "Fundal/TOwnedPtr.h"
-#include "Pictal/IGfxRotoTransImp.h"
-#include "Planora/CADEntityData.h"
-#include "Planora/ICADDrawingImp.h"
-#include "Planora/ICADEntity.h"
-#include "Rastrel/ILTRasterImageImp.h"
-#include "dialogs/TVantorImagePrintExpert.h"
 
 namespace {
 
@@ -43,7 +42,8 @@ Pixora::RGBCOLOR PhotoLike(uint32_t x, uint32_t y) {
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> Centimetres() {
   auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
   transform->SetOption(0, 0);
-  for (const Fundal::T_POINT2D p : {Fundal::T_POINT2D{0, 0}, Fundal::T_POINT2D{100, 0}, Fundal::T_POINT2D{0, 100}}) {
+  for (const Fundal::T_POINT2D p :
+       {Fundal::T_POINT2D{0, 0}, Fundal::T_POINT2D{100, 0}, Fundal::T_POINT2D{0, 100}}) {
     Pictal::GfxRotoTransPoint point{};
     point.size = sizeof point;
     point.first = p;
@@ -75,7 +75,8 @@ void TimePerPage(const OrtivexBench::TBenchFolder& folder) {
   for (int k = 0; k < 50000; ++k) {
     Planora::ICADEntity* line = nullptr;
     if (drawing->NewEntity(Planora::kCADKindLine, 1, &line, 0) != Fundal::kOk) return;
-    const Fundal::T_POINT2D a{double(next() % w), double(next() % h)}, b{double(next() % w), double(next() % h)};
+    const Fundal::T_POINT2D a{double(next() % w), double(next() % h)},
+        b{double(next() % w), double(next() % h)};
     line->SetPoint(0, &a);
     line->SetPoint(1, &b);
     line->Release();
@@ -92,7 +93,8 @@ void TimePerPage(const OrtivexBench::TBenchFolder& folder) {
     // A printed width of n - 0.5 page widths.
     job.scale = 39.37007874015748 * (w * kMetresPerPixel) * dpi / ((n - 0.5) * printer.width());
     std::vector<double> seconds;
-    for (int k = 0; k < 5; ++k) seconds.push_back(OrtivexBench::Seconds([&] { Vantor::TVantorImagePrintExpert(job).Run(); }));
+    for (int k = 0; k < 5; ++k)
+      seconds.push_back(OrtivexBench::Seconds([&] { Vantor::TVantorImagePrintExpert(job).Run(); }));
     std::printf("50000 lines on %2d pages: %8.3f ms a page (median of 5)\n", n * n,
                 OrtivexBench::Median(seconds) * 1e3 / (n * n));
   }
@@ -100,7 +102,8 @@ void TimePerPage(const OrtivexBench::TBenchFolder& folder) {
 
 int Run(int argc, char** argv) {
   const OrtivexBench::TBenchFolder folder(argc, argv);
-  const std::string ppm = folder.File("raster.ppm"), ours = folder.File("ours.pdf"), peer = folder.File("peer.pdf");
+  const std::string ppm = folder.File("raster.ppm"), ours = folder.File("ours.pdf"),
+                    peer = folder.File("peer.pdf");
   auto raster = Fundal::TRefPtr<Pixora::ILTRasterImageImp>::Adopt(new Pixora::ILTRasterImageImp(nullptr));
   if (raster->CreateNew(kWidth, kHeight, 24, nullptr) != Fundal::kOk) return 1;
   {
@@ -131,22 +134,23 @@ int Run(int argc, char** argv) {
   job.printer = &printer;
   std::snprintf(job.title, sizeof job.title, "tiles");
   job.scale = kScale;
-  std::printf("%u x %u raster at 1:%g over landscape A4 at %d dpi: %.0f x %.0f printed pixels\n", kWidth, kHeight,
-              kScale, kDpi, printedWidth, printedHeight);
+  std::printf("%u x %u raster at 1:%g over landscape A4 at %d dpi: %.0f x %.0f printed pixels\n", kWidth,
+              kHeight, kScale, kDpi, printedWidth, printedHeight);
   const double ratio = OrtivexBench::Compare(
       "print 3 x 3 pages to PDF", 5, [&] { Vantor::TVantorImagePrintExpert(job).Run(); },
       [&] {
         if (std::system(peerCommand.c_str()) != 0) std::fprintf(stderr, "gm convert failed\n");
       });
   const auto oursBytes = std::filesystem::file_size(ours), peerBytes = std::filesystem::file_size(peer);
-  std::printf("PDF size: ours %ju bytes   peer %ju bytes   ours/peer %.3f\n", static_cast<uintmax_t>(oursBytes),
-              static_cast<uintmax_t>(peerBytes), static_cast<double>(oursBytes) / static_cast<double>(peerBytes));
+  std::printf("PDF size: ours %ju bytes   peer %ju bytes   ours/peer %.3f\n",
+              static_cast<uintmax_t>(oursBytes), static_cast<uintmax_t>(peerBytes),
+              static_cast<double>(oursBytes) / static_cast<double>(peerBytes));
   std::printf("target ours/peer <= 1.0: %s\n", ratio <= 1.0 ? "met" : "MISSED");
   TimePerPage(folder);
   return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -543,7 +543,8 @@ bool TProjectFormImp::HoldImage(uint32_t srcId, int64_t cmpId, THeldImage& out) 
     return true;
   }
   VantorLib::IVantorCmpImage* heldComputed = nullptr;
-  if (cmpId > UINT32_MAX || out.source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &heldComputed) != Fundal::kOk ||
+  if (cmpId > UINT32_MAX) return false;
+  if (out.source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &heldComputed) != Fundal::kOk ||
       heldComputed == nullptr)
     return false;
   out.computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);

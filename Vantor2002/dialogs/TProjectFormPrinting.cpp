@@ -1,10 +1,5 @@
 // Printing an image of the project: the print dialog, then the print job over the image's raster and
 // the drawing of its window.
-#include <cstdint>
-#include <cstdio>
-#include <string>
-#include <utility>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -21,6 +16,11 @@
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/PrinterSetup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace Vantor {
 
@@ -46,7 +46,7 @@ Planora::ICADDrawing* PrintableDrawingOf(QWidget* window) {
   return rectified->Drawing();
 }
 
-} // namespace
+}  // namespace
 
 void TProjectFormImp::DoCmd_Print(int64_t srcId, int64_t cmpId) {
   RunGuarded(kClassName, "DoCmd_Print", [&] {
@@ -54,7 +54,7 @@ void TProjectFormImp::DoCmd_Print(int64_t srcId, int64_t cmpId) {
     THeldImage held;
     if (!AsSourceId(srcId, source) || !HoldImage(source, cmpId, held)) return;
     const std::string file = std::move(held.file);
-    held = {}; // the images are not held while the dialog is open
+    held = {};  // the images are not held while the dialog is open
     int result = kModalCancel;
     {
       TVantorPrintDialog dialog(this, cmpId < 0, file);
@@ -78,7 +78,8 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   if (auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(
           held.computed.get())) {
     Pictal::IGfxRotoTrans* got = nullptr;
-    if (rectified->GetRotoTrans(&got) == Fundal::kOk) transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(got);
+    if (rectified->GetRotoTrans(&got) == Fundal::kOk)
+      transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(got);
   }
   if (computed && PrintChoices.FitToPage == 0 && !transform) {
     std::string text;
@@ -96,7 +97,8 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   job.transform = transform.get();
   if (PrintChoices.RasterOnly == 0) {
     // The opening operation reports a window it cannot open; the raster is then printed alone.
-    QWidget* window = computed ? OpenCmpImageForm(source, static_cast<uint32_t>(cmpId)) : OpenSrcImageForm(source);
+    QWidget* window =
+        computed ? OpenCmpImageForm(source, static_cast<uint32_t>(cmpId)) : OpenSrcImageForm(source);
     job.drawing = PrintableDrawingOf(window);
   }
   job.printer = &CurrentPrinter();
@@ -106,4 +108,4 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   TVantorImagePrintExpert(job).Run();
 }
 
-} // namespace Vantor
+}  // namespace Vantor

@@ -1,15 +1,5 @@
 #include "dialogs/TVantorImagePrintExpert.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <memory>
-#include <stdexcept>
-
-#include <QFile>
-#include <QPainter>
-#include <QPrinter>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "GdiCanvas/TGdiCanvas.h"
@@ -21,6 +11,15 @@
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
 
 namespace Vantor {
 
@@ -46,7 +45,7 @@ int32_t Saturated(long double value) {
 
 // The document on the printer: begun by the constructor, abandoned by the destructor unless ended.
 class TPrintDocument {
-public:
+ public:
   TPrintDocument(QPrinter& printer, const char* title) : printer_(printer) {
     printer.setDocName(QString::fromUtf8(title));
     canvas_ = std::make_unique<GdiCanvas::TGdiCanvas>(static_cast<QPaintDevice&>(printer));
@@ -78,7 +77,7 @@ public:
     }
   }
 
-private:
+ private:
   // A printer that cannot cancel a document (Qt's PDF and CUPS engines) finishes it: a file it was
   // writing would claim a print that never completed, so it goes.
   void Abandon() noexcept {
@@ -105,10 +104,11 @@ struct TPagePlan {
   TPageGrid grid;
 };
 
-} // namespace
+}  // namespace
 
 TPrintArea PrintableArea(const TPrintArea& clip, const int32_t (&margins)[4], int32_t dpiX, int32_t dpiY) {
-  return {Saturated(clip.left + MarginPixels(margins[0], dpiX)), Saturated(clip.top + MarginPixels(margins[1], dpiY)),
+  return {Saturated(clip.left + MarginPixels(margins[0], dpiX)),
+          Saturated(clip.top + MarginPixels(margins[1], dpiY)),
           Saturated(clip.right - MarginPixels(margins[2], dpiX)),
           Saturated(clip.bottom - MarginPixels(margins[3], dpiY))};
 }
@@ -121,7 +121,7 @@ std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& si
   const double w = area.Width(), h = area.Height();
   if (w <= 0 || h <= 0 || !(size.width >= 0) || !(size.height >= 0)) return {};
   const double across = std::trunc((w + size.width - 1) / w), down = std::trunc((h + size.height - 1) / h);
-  if (!(across * down <= std::numeric_limits<int32_t>::max())) return {}; // also infinite sizes
+  if (!(across * down <= std::numeric_limits<int32_t>::max())) return {};  // also infinite sizes
   return TPageGrid{static_cast<int32_t>(across), static_cast<int32_t>(down)};
 }
 
@@ -135,18 +135,23 @@ std::optional<TVisibleSpan> VisibleSpan(uint32_t pixels, int64_t origin, double 
   uint64_t lo = 0, hi = pixels;
   while (lo < hi) {
     const uint64_t mid = lo + (hi - lo) / 2;
-    if (edge(mid + 1) > clipMin) hi = mid;
-    else lo = mid + 1;
+    if (edge(mid + 1) > clipMin)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   const uint64_t first = lo;
   hi = pixels;
   while (lo < hi) {
     const uint64_t mid = lo + (hi - lo) / 2;
-    if (edge(mid) >= clipMax) hi = mid;
-    else lo = mid + 1;
+    if (edge(mid) >= clipMax)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   if (lo <= first) return {};
-  return TVisibleSpan{static_cast<uint32_t>(first), static_cast<uint32_t>(lo), Saturated(edge(first)), Saturated(edge(lo))};
+  return TVisibleSpan{static_cast<uint32_t>(first), static_cast<uint32_t>(lo), Saturated(edge(first)),
+                      Saturated(edge(lo))};
 }
 
 TVantorImagePrintExpert::TVantorImagePrintExpert(const TImagePrintJob& job) : job_(job) {
@@ -175,11 +180,12 @@ void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& pla
   raster.DisplayOnDC(&params);
 }
 
-} // namespace
+}  // namespace
 
 void TVantorImagePrintExpert::Run() {
   const THourglassGuard hourglass;
-  if (job_.printer == nullptr || job_.raster == nullptr) throw std::invalid_argument("A print needs a printer and an image.");
+  if (job_.printer == nullptr || job_.raster == nullptr)
+    throw std::invalid_argument("A print needs a printer and an image.");
   QPrinter& printer = *job_.printer;
   const int32_t dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
   int32_t margins[4] = {};
@@ -188,7 +194,8 @@ void TVantorImagePrintExpert::Run() {
     margins[2] = AppGlobals->MarginR, margins[3] = AppGlobals->MarginB;
   }
   const TPrintArea area = PrintableArea({0, 0, printer.width(), printer.height()}, margins, dpiX, dpiY);
-  if (area.Width() <= 0 || area.Height() <= 0) throw std::runtime_error("The margins leave nothing of the page to print on.");
+  if (area.Width() <= 0 || area.Height() <= 0)
+    throw std::runtime_error("The margins leave nothing of the page to print on.");
 
   uint32_t w = 0, h = 0;
   job_.raster->GetDimensions(&w, &h);
@@ -204,12 +211,13 @@ void TVantorImagePrintExpert::Run() {
     const auto y0 = static_cast<int32_t>(area.top + (area.Height() - zh) * 0.5);
     plan = {x0, y0, zw, zh, {x0, y0, Saturated(std::trunc(x0 + zw)), Saturated(std::trunc(y0 + zh))}, {1, 1}};
   } else {
-    if (job_.transform == nullptr) throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
+    if (job_.transform == nullptr)
+      throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
     Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
     job_.transform->ApplyRotoTrans(&corners[0], &corners[0]);
     job_.transform->ApplyRotoTrans(&corners[1], &corners[1]);
-    const TPrintedSize size = PrintedSize(std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y),
-                                          job_.scale, dpiX, dpiY);
+    const TPrintedSize size = PrintedSize(std::abs(corners[1].x - corners[0].x),
+                                          std::abs(corners[1].y - corners[0].y), job_.scale, dpiX, dpiY);
     zoomer->SetMaxZoomedExts(kScaleMaxZoomed, kScaleMaxZoomed);
     zoomer->CalcZoomFit(size.width, size.height);
     const std::optional<TPageGrid> grid = PageGrid(area, size);
@@ -228,7 +236,8 @@ void TVantorImagePrintExpert::Run() {
   for (int32_t i = 0; i < plan.grid.across; ++i) {
     for (int32_t j = 0; j < plan.grid.down; ++j) {
       if (i != 0 || j != 0) document.NewPage();
-      const int64_t x = plan.originX - int64_t{area.Width()} * i, y = plan.originY - int64_t{area.Height()} * j;
+      const int64_t x = plan.originX - int64_t{area.Width()} * i,
+                    y = plan.originY - int64_t{area.Height()} * j;
       PaintRaster(*job_.raster, document.DeviceContext(), plan, x, y, w, h);
       if (job_.drawing == nullptr) continue;
       // The drawing keeps to the printable area too: what spills into a margin would show twice once
@@ -245,4 +254,4 @@ void TVantorImagePrintExpert::Run() {
   document.End();
 }
 
-} // namespace Vantor
+}  // namespace Vantor

@@ -34,14 +34,14 @@ namespace Vantor {
 inline constexpr uint8_t kPrintFitToPage = 0x1;
 
 struct TImagePrintJob {
-  VantorLib::IVantorImage* image;  // the printed image
-  Pixora::IBaseImage* raster;      // its pixels, loaded from its file
-  Pictal::IGfxRotoTrans* transform; // image pixels to world metres; required at 1:N
-  Planora::ICADDrawing* drawing;   // null: the raster alone
+  VantorLib::IVantorImage* image;    // the printed image
+  Pixora::IBaseImage* raster;        // its pixels, loaded from its file
+  Pictal::IGfxRotoTrans* transform;  // image pixels to world metres; required at 1:N
+  Planora::ICADDrawing* drawing;     // null: the raster alone
   QPrinter* printer;
-  char title[256];                 // the document's name
+  char title[256];  // the document's name
   uint8_t flags;
-  double scale;                    // N of 1:N
+  double scale;  // N of 1:N
 };
 
 // -- Page geometry ----------------------------------------------------------------------------------
@@ -82,7 +82,7 @@ std::optional<TVisibleSpan> VisibleSpan(uint32_t pixels, int64_t origin, double 
                                         int32_t clipMax);
 
 class TVantorImagePrintExpert {
-public:
+ public:
   explicit TVantorImagePrintExpert(const TImagePrintJob& job);
   virtual ~TVantorImagePrintExpert();
   TVantorImagePrintExpert(const TVantorImagePrintExpert&) = delete;
@@ -90,8 +90,8 @@ public:
 
   void Run();
 
-private:
+ private:
   TImagePrintJob job_;
 };
 
-} // namespace Vantor
+}  // namespace Vantor

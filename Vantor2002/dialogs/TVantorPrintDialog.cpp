@@ -1,5 +1,10 @@
 #include "dialogs/TVantorPrintDialog.h"
 
+#include "shell/ExceptionBox.h"
+#include "shell/PrinterSetup.h"
+#include "shell/UiGuards.h"
+#include "shell/VantorGlobals.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,11 +16,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/ExceptionBox.h"
-#include "shell/PrinterSetup.h"
-#include "shell/UiGuards.h"
-#include "shell/VantorGlobals.h"
-
 namespace Vantor {
 
 TPrintChoices PrintChoices{200.0, 1, 0};
@@ -26,10 +26,22 @@ constexpr std::size_t kMaxPath = 259;
 constexpr int kScaleEditMaxLength = 9;
 
 // The captions, messages 10000 on, in this order (the form's own first).
-constexpr const char* kCaptioned[] = {"",          "PrinterGroupBox", "PrnNameLabel1",    "PrnSetupBtn",
-                                      "PgSetupBtn", "ImageGroupBox",   "ImgPathLabel1",    "PrintInScaleLabel",
-                                      "FitToPageRB", "UseUserScaleRB", "ScaleLabel",       "ScaleLabel2",
-                                      "RasterOnlyCB", "PreviewBtn",    "PrintBtn",         "CloseBtn"};
+constexpr const char* kCaptioned[] = {"",
+                                      "PrinterGroupBox",
+                                      "PrnNameLabel1",
+                                      "PrnSetupBtn",
+                                      "PgSetupBtn",
+                                      "ImageGroupBox",
+                                      "ImgPathLabel1",
+                                      "PrintInScaleLabel",
+                                      "FitToPageRB",
+                                      "UseUserScaleRB",
+                                      "ScaleLabel",
+                                      "ScaleLabel2",
+                                      "RasterOnlyCB",
+                                      "PreviewBtn",
+                                      "PrintBtn",
+                                      "CloseBtn"};
 constexpr uint32_t kMsgFirstCaption = 10000;
 constexpr uint32_t kMsgBadScale = 10016;
 constexpr uint32_t kMsgBadScaleHint = 10017;
@@ -42,7 +54,7 @@ QLabel* InfoLabel(QLabel* label) {
   return label;
 }
 
-} // namespace
+}  // namespace
 
 TVantorPrintDialog::TVantorPrintDialog(QWidget* owner, bool isSourceImage, const std::string& path)
     : TVantorDialog(owner),
@@ -96,9 +108,12 @@ TVantorPrintDialog::TVantorPrintDialog(QWidget* owner, bool isSourceImage, const
   for (uint32_t k = 1; k < std::size(kCaptioned); ++k) {
     QWidget* control = findChild<QWidget*>(QString::fromLatin1(kCaptioned[k]));
     const uint32_t id = kMsgFirstCaption + k;
-    if (auto* box = qobject_cast<QGroupBox*>(control)) box->setTitle(GroupCaption(id));
-    else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(Msg(id));
-    else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(Msg(id));
+    if (auto* box = qobject_cast<QGroupBox*>(control))
+      box->setTitle(GroupCaption(id));
+    else if (auto* label = qobject_cast<QLabel*>(control))
+      label->setText(Msg(id));
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+      button->setText(Msg(id));
   }
 
   // Each handler runs guarded under its own name, and does nothing while the dialog writes its controls.
@@ -173,4 +188,4 @@ void TVantorPrintDialog::CloseAccepted(int result) {
   if (ValidateScale()) done(result);
 }
 
-} // namespace Vantor
+}  // namespace Vantor

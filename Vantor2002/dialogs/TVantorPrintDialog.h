@@ -7,10 +7,10 @@
 // Results: kModalPrint, kModalCancel (close without printing), kModalPreview.
 #pragma once
 
+#include "dialogs/TVantorDialog.h"
+
 #include <cstdint>
 #include <string>
-
-#include "dialogs/TVantorDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,9 +24,9 @@ inline constexpr int kModalPrint = 1;
 inline constexpr int kModalPreview = 6;
 
 struct TPrintChoices {
-  double Scale;       // N of 1:N
-  int32_t FitToPage;  // 1: fit to the printable area; 0: print at 1:Scale
-  int32_t RasterOnly; // 1: leave the drawing out
+  double Scale;        // N of 1:N
+  int32_t FitToPage;   // 1: fit to the printable area; 0: print at 1:Scale
+  int32_t RasterOnly;  // 1: leave the drawing out
 };
 // One record for the whole run, never written to the settings file; starts at 1:200, fitted, with
 // the drawing.
@@ -34,11 +34,11 @@ extern TPrintChoices PrintChoices;
 
 class TVantorPrintDialog : public TVantorDialog {
   Q_OBJECT
-public:
+ public:
   // `path` is shown as the image's file (at most 259 bytes of it are kept).
   TVantorPrintDialog(QWidget* owner, bool isSourceImage, const std::string& path);
 
-private:
+ private:
   void FormShow() override;
   void ShowPrinterName();
   void UpdateControls();
@@ -60,4 +60,4 @@ private:
   QCheckBox* rasterOnlyCB_;
 };
 
-} // namespace Vantor
+}  // namespace Vantor

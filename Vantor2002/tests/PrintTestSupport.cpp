@@ -1,16 +1,16 @@
 #include "PrintTestSupport.h"
 
-#include <cmath>
-#include <cstdio>
-#include <vector>
+#include "DrawTargetFixtures.h"
+#include "Fundal/ResultCodes.h"
+#include "TProjectFormFixtures.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
-
-#include "Fundal/ResultCodes.h"
-#include "TProjectFormFixtures.h"
+#include <vector>
 
 namespace VantorTesting {
 
@@ -27,8 +27,8 @@ std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi) {
 int32_t A4WidthPixels(int dpi) { return static_cast<int32_t>(std::lround(210 / 25.4 * dpi)); }
 int32_t A4HeightPixels(int dpi) { return static_cast<int32_t>(std::lround(297 / 25.4 * dpi)); }
 
-Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(uint32_t width, uint32_t height,
-                                                     const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
+Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(
+    uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
   auto raster = Fundal::TRefPtr<Pixora::ILTRasterImageImp>::Adopt(new Pixora::ILTRasterImageImp(nullptr));
   EXPECT_EQ(raster->CreateNew(width, height, 24, nullptr), Fundal::kOk);
   std::vector<Pixora::RGBCOLOR> row(width);
@@ -42,19 +42,11 @@ Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(uint32_t width, uint32_t h
   return raster;
 }
 
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeScaleTransform(double metresPerPixel) {
-  auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
-  transform->SetOption(0, 0);
-  for (const Fundal::T_POINT2D p : {Fundal::T_POINT2D{0, 0}, Fundal::T_POINT2D{100, 0}, Fundal::T_POINT2D{0, 100},
-                                    Fundal::T_POINT2D{100, 100}}) {
-    Pictal::GfxRotoTransPoint point{};
-    point.size = sizeof point;
-    point.first = p;
-    point.second = {p.x * metresPerPixel, p.y * metresPerPixel};
-    EXPECT_EQ(transform->AddRefPoint(&point, nullptr), Fundal::kOk);
-  }
-  EXPECT_EQ(transform->Compute(), Fundal::kOk);
-  return transform;
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform() {
+  return Vantor::Testing::MakeImageToWorld({{0, 0}, {100, 0}, {0, 100}, {100, 100}},
+                                           [](const Fundal::T_POINT2D& p) {
+                                             return Fundal::T_POINT2D{p.x * 0.01, p.y * 0.01};
+                                           });
 }
 
 int PdfPageCount(const std::string& pdf) {
@@ -68,12 +60,12 @@ int PdfPageCount(const std::string& pdf) {
 QImage RenderPdfPage(const std::string& pdf, int page, int dpi) {
   const std::string out = pdf + ".page" + std::to_string(page);
   const std::string p = std::to_string(page);
-  CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -png -singlefile '" + pdf + "' '" +
-                out + "'");
+  CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -png -singlefile '" + pdf +
+                "' '" + out + "'");
   QImage image;
   image.load(QString::fromStdString(out + ".png"));
   std::remove((out + ".png").c_str());
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-} // namespace VantorTesting
+}  // namespace VantorTesting

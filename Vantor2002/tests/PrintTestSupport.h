@@ -2,16 +2,15 @@
 // full-page), rasters and transforms built in memory, and the PDF read back with poppler's tools.
 #pragma once
 
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Rastrel/ILTRasterImageImp.h"
+
+#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QImage>
-
-#include "Fundal/TRefPtr.h"
-#include "Pictal/IGfxRotoTransImp.h"
-#include "Rastrel/ILTRasterImageImp.h"
 
 class QPrinter;
 
@@ -24,14 +23,14 @@ int32_t A4WidthPixels(int dpi);
 int32_t A4HeightPixels(int dpi);
 
 // A 24-bit raster whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
-Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(uint32_t width, uint32_t height,
-                                                     const std::function<uint32_t(uint32_t, uint32_t)>& colour);
-// Image pixels to world metres: `metresPerPixel` along both axes.
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeScaleTransform(double metresPerPixel);
+Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(
+    uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& colour);
+// Image pixels to world metres: 1 cm a pixel along both axes.
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform();
 
 // "Pages:" of pdfinfo; -1 when it cannot be read.
 int PdfPageCount(const std::string& pdf);
 // Page `page` (from 1) rendered by pdftoppm at `dpi`; a null image when it cannot be rendered.
 QImage RenderPdfPage(const std::string& pdf, int page, int dpi);
 
-} // namespace VantorTesting
+}  // namespace VantorTesting

@@ -1,35 +1,32 @@
-#include "dialogs/TProjectFormImp.h"
-
-#include <filesystem>
-
-#include <QLabel>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-#include <gtest/gtest.h>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 #include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
+#include "TQuietToolOwner.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "Win32/MessageBox.h"
-#include "Planora/CADEntityData.h"
-#include "Planora/ICADDrawing.h"
-#include "Planora/ICADEntity.h"
-#include "TQuietToolOwner.h"
 #include "dialogs/ProjectImageWindows.h"
+#include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
+#include "shell/VantorGlobals.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "shell/PrinterSetup.h"
-#include "shell/VantorGlobals.h"
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace Vantor {
 namespace {
@@ -58,12 +55,14 @@ struct TPrintingRig {
     printer.setResolution(kDpi);
     printer.setPageLayout(pdfPrinter->pageLayout());
     printer.setFullPage(false);
-    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 60, 40, "blue"));
+    rig.Window().DoCmd_AddSrcImage(
+        TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 60, 40, "blue"));
     VantorLib::IVantorSrcImage* held = nullptr;
     EXPECT_EQ(rig.Project().GetSourceImage(0, &held), Fundal::kOk);
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
     source->GetID(&src);
-    cmp = rig.AddComputed(src, TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", 200, 100, "gray"));
+    cmp = rig.AddComputed(src,
+                          TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", 200, 100, "gray"));
   }
   ~TPrintingRig() {
     PrintChoices = savedChoices;
@@ -77,15 +76,16 @@ struct TPrintingRig {
     VantorLib::IVantorCmpImage* held = nullptr;
     ASSERT_EQ(source->GetComputedImageByID(cmp, &held), Fundal::kOk);
     const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
-    auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+    auto* rectified =
+        Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
     ASSERT_NE(rectified, nullptr);
-    ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeScaleTransform(0.01).get()), Fundal::kOk);
+    ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeCentimetreTransform().get()), Fundal::kOk);
   }
 };
 
 // The rectified-image window's tools, all quiet.
 class TQuietRctfdTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
-public:
+ public:
   void UpdateToolCursor() override {}
   void ResetSnapResults() override {}
   bool SelectToolActive() override { return true; }
@@ -100,7 +100,8 @@ QWidget* NewRectifiedWindow(QWidget*, const TImageWindowSubject& subject, Pixora
   VantorLib::IVantorSrcImage* held = nullptr;
   if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-  auto* window = new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
+  auto* window =
+      new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
   MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
   window->show();
   return window;
@@ -123,7 +124,8 @@ struct TRectifiedWindows {
 bool HasRed(const QImage& page) {
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x)
-      if (qRed(page.pixel(x, y)) > 180 && qGreen(page.pixel(x, y)) < 80 && qBlue(page.pixel(x, y)) < 80) return true;
+      if (qRed(page.pixel(x, y)) > 180 && qGreen(page.pixel(x, y)) < 80 && qBlue(page.pixel(x, y)) < 80)
+        return true;
   return false;
 }
 
@@ -131,11 +133,12 @@ TEST(TProjectFormPrintImage, TheWindowsDrawingIsPrintedWithoutItsSelectionUnless
   TPrintingRig printing;
   printing.Georeference();
   const TRectifiedWindows windows;
-  auto* window = dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  auto* window =
+      dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
   ASSERT_NE(window, nullptr);
   Planora::ICADEntity* line = nullptr;
   ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
-  const Fundal::T_POINT2D from{0, 50}, to{200, 50}; // drawing coordinates: image pixels, y up
+  const Fundal::T_POINT2D from{0, 50}, to{200, 50};  // drawing coordinates: image pixels, y up
   line->SetPoint(0, &from);
   line->SetPoint(1, &to);
   line->SetColor(0x0000FF);
@@ -184,7 +187,8 @@ TEST(TProjectFormDoCmd_Print, CloseAndPreviewPrintNothing) {
 
 TEST(TProjectFormDoCmd_Print, IdsNamingNoImageShowNoDialog) {
   TPrintingRig printing;
-  for (const auto& [src, cmp] : {std::pair<int64_t, int64_t>{-1, -1}, {printing.src + 7, -1}, {printing.src, 99}})
+  for (const auto& [src, cmp] :
+       {std::pair<int64_t, int64_t>{-1, -1}, {printing.src + 7, -1}, {printing.src, 99}})
     printing.rig.Window().DoCmd_Print(src, cmp);
   EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
 }
@@ -202,7 +206,7 @@ TEST(TProjectFormPrintImage, AScaleWithoutGeoreferenceIsRefusedWithItsMessage) {
 TEST(TProjectFormPrintImage, ASourceImageIsFittedWhateverTheChoice) {
   TPrintingRig printing;
   PrintChoices.FitToPage = 0;
-  PrintChoices.Scale = 0.001; // would need millions of pages
+  PrintChoices.Scale = 0.001;  // would need millions of pages
   PrintChoices.RasterOnly = 1;
   printing.rig.Window().PrintImage(printing.src, -1);
   EXPECT_EQ(PdfPageCount(printing.pdf), 1);
@@ -232,13 +236,14 @@ TEST(TProjectFormPrintImage, AnImageFileThatCannotBeLoadedPrintsNothingAndSaysNo
 
 TEST(TProjectFormPrintImage, AnExceptionInTheRunShowsTheStandardBox) {
   TPrintingRig printing;
-  AppGlobals->MarginL = AppGlobals->MarginR = 20000; // wider than the paper
+  AppGlobals->MarginL = AppGlobals->MarginR = 20000;  // wider than the paper
   printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
   printing.rig.Window().PrintImage(printing.src, printing.cmp);
   ASSERT_EQ(printing.rig.BoxTexts().size(), 1u);
-  EXPECT_EQ(printing.rig.BoxTexts()[0].rfind("[TProjectForm::PrintImage()]", 0), 0u) << printing.rig.BoxTexts()[0];
+  EXPECT_EQ(printing.rig.BoxTexts()[0].rfind("[TProjectForm::PrintImage()]", 0), 0u)
+      << printing.rig.BoxTexts()[0];
   EXPECT_FALSE(std::filesystem::exists(printing.pdf));
 }
 
-} // namespace
-} // namespace Vantor
+}  // namespace
+}  // namespace Vantor

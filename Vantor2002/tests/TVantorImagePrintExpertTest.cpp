@@ -1,19 +1,3 @@
-#include "dialogs/TVantorImagePrintExpert.h"
-
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <limits>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
-#include <QApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-#include <gtest/gtest.h>
-
 #include "DialogTestShell.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -23,15 +7,29 @@
 #include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
 #include "Vcl/tests/TempFolder.h"
+#include "dialogs/TVantorImagePrintExpert.h"
 #include "shell/VantorGlobals.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace Vantor {
 namespace {
 
 using VantorTesting::CommandOutput;
+using VantorTesting::MakeCentimetreTransform;
 using VantorTesting::MakePdfPrinter;
 using VantorTesting::MakeRaster;
-using VantorTesting::MakeScaleTransform;
 using VantorTesting::PdfPageCount;
 using VantorTesting::RenderPdfPage;
 
@@ -42,7 +40,7 @@ constexpr int32_t kNoMargins[4] = {0, 0, 0, 0};
 struct AreaCase {
   const char* name;
   TPrintArea clip;
-  int32_t margins[4]; // left, top, right, bottom in hundredths of a millimetre
+  int32_t margins[4];  // left, top, right, bottom in hundredths of a millimetre
   int32_t dpiX, dpiY;
   TPrintArea area;
 };
@@ -50,10 +48,24 @@ struct AreaCase {
 const AreaCase kAreaCases[] = {
     {"ZeroMarginsGiveTheWholeClip", {0, 0, 2100, 2970}, {0, 0, 0, 0}, 254, 254, {0, 0, 2100, 2970}},
     // 10 mm x 0.0393700787 x 254 comes to 99.99999999999999: 99 pixels.
-    {"TenMillimetresAt254DpiAre99Pixels", {0, 0, 2100, 2970}, {1000, 1000, 1000, 1000}, 254, 254, {99, 99, 2001, 2871}},
-    {"HundredthsCountOnlyInWholeMillimetres", {0, 0, 2100, 2970}, {1299, 1299, 99, 1200}, 254, 254,
+    {"TenMillimetresAt254DpiAre99Pixels",
+     {0, 0, 2100, 2970},
+     {1000, 1000, 1000, 1000},
+     254,
+     254,
+     {99, 99, 2001, 2871}},
+    {"HundredthsCountOnlyInWholeMillimetres",
+     {0, 0, 2100, 2970},
+     {1299, 1299, 99, 1200},
+     254,
+     254,
      {120, 120, 2100, 2850}},
-    {"EachAxisAtItsOwnResolution", {0, 0, 4960, 3508}, {1000, 1000, 2500, 2500}, 600, 300, {236, 118, 4370, 3213}},
+    {"EachAxisAtItsOwnResolution",
+     {0, 0, 4960, 3508},
+     {1000, 1000, 2500, 2500},
+     600,
+     300,
+     {236, 118, 4370, 3213}},
     {"TheClipsCornerIsKept", {10, 20, 800, 1100}, {500, 500, 0, 0}, 72, 72, {24, 34, 800, 1100}},
 };
 
@@ -122,7 +134,14 @@ const SpanCase kSpanCases[] = {
     {"RasterEndingAtTheClipShowsNothing", 100, -100, 100, 0, 100, true, {}},
     {"NoExtentShowsNothing", 100, 0, 0.5, 0, 100, true, {}},
     {"EmptyRasterShowsNothing", 0, 0, 100, 0, 100, true, {}},
-    {"HugePixelIsSaturatedOnTheDevice", 1, 0, 1e12, 0, 100, false, {0, 1, 0, std::numeric_limits<int32_t>::max()}},
+    {"HugePixelIsSaturatedOnTheDevice",
+     1,
+     0,
+     1e12,
+     0,
+     100,
+     false,
+     {0, 1, 0, std::numeric_limits<int32_t>::max()}},
 };
 
 TEST(VisibleSpan, PixelsWhoseDevicePixelsMeetTheClip) {
@@ -179,11 +198,12 @@ struct CountCase {
 // A 300 x 200 raster of 1 cm pixels (3 m x 2 m) at 100 dpi with 10 mm margins.
 TEST(TVantorImagePrintExpertRun, PdfPagesAreTheGridOfPaperAndMargins) {
   const int32_t margins[4] = {1000, 1000, 1000, 1500};
-  for (const CountCase c : {CountCase{"OnePage", 20}, CountCase{"FourByTwo", 5}, CountCase{"UnevenScale", 7.3}}) {
+  for (const CountCase c :
+       {CountCase{"OnePage", 20}, CountCase{"FourByTwo", 5}, CountCase{"UnevenScale", 7.3}}) {
     SCOPED_TRACE(c.name);
     TPrintRig rig(100, margins);
     rig.raster = MakeRaster(300, 200, [](uint32_t x, uint32_t) { return x % 2 ? 0x3060A0 : 0xA06030; });
-    rig.transform = MakeScaleTransform(0.01);
+    rig.transform = MakeCentimetreTransform();
     rig.Run(rig.Job(0, c.scale));
     const int32_t w = VantorTesting::A4WidthPixels(100) - 2 * MarginPixels(1000, 100);
     const int32_t h = VantorTesting::A4HeightPixels(100) - MarginPixels(1000, 100) - MarginPixels(1500, 100);
@@ -209,7 +229,7 @@ TEST(TVantorImagePrintExpertRun, MarksOneMetreApartAtOneTo50Are200PixelsAt254Dpi
   TPrintRig rig(254, kNoMargins);
   // 4 m x 1 m of 1 cm pixels with a 2-pixel black mark at every metre.
   rig.raster = MakeRaster(400, 100, [](uint32_t x, uint32_t) { return x % 100 < 2 ? 0x000000 : 0xFFFFFF; });
-  rig.transform = MakeScaleTransform(0.01);
+  rig.transform = MakeCentimetreTransform();
   rig.Run(rig.Job(0, 50));
   ASSERT_EQ(PdfPageCount(rig.pdf), 1);
   const QImage page = RenderPdfPage(rig.pdf, 1, 254);
@@ -232,8 +252,8 @@ QRect PaintedBox(const QImage& page) {
 TEST(TVantorImagePrintExpertRun, FitToPageFillsTheWidthAndCentresAWideImage) {
   const int32_t margins[4] = {1000, 2000, 3000, 4000};
   TPrintRig rig(50, margins);
-  const TPrintArea area = PrintableArea({0, 0, VantorTesting::A4WidthPixels(50), VantorTesting::A4HeightPixels(50)},
-                                        margins, 50, 50);
+  const TPrintArea area = PrintableArea(
+      {0, 0, VantorTesting::A4WidthPixels(50), VantorTesting::A4HeightPixels(50)}, margins, 50, 50);
   // Twice the area's ratio of width to height.
   const uint32_t w = 2 * static_cast<uint32_t>(area.Width()), h = static_cast<uint32_t>(area.Height());
   rig.raster = MakeRaster(w, h, [](uint32_t, uint32_t) { return 0x2040C0; });
@@ -257,7 +277,8 @@ double MeanAbsoluteError(const std::string& a, const std::string& b) {
   const std::string out = CommandOutput("gm compare -metric MAE '" + a + "' '" + b + "'");
   const std::size_t at = out.find("Total:");
   double error = 1;
-  if (at == std::string::npos || std::sscanf(out.c_str() + at, "Total: %lf", &error) != 1) ADD_FAILURE() << out;
+  if (at == std::string::npos || std::sscanf(out.c_str() + at, "Total: %lf", &error) != 1)
+    ADD_FAILURE() << out;
   return error;
 }
 
@@ -270,7 +291,7 @@ TEST(TVantorImagePrintExpertRun, PagesEqualTheirPartOfTheWholeRasterPrintedAtOnc
   TPrintRig rig(kDpi, margins);
   const uint32_t w = 240, h = 300;
   rig.raster = MakeRaster(w, h, BlockColour);
-  rig.transform = MakeScaleTransform(0.01);
+  rig.transform = MakeCentimetreTransform();
   const double scale = 8;
   rig.Run(rig.Job(0, scale));
   const TPrintArea area = PrintableArea(
@@ -283,16 +304,19 @@ TEST(TVantorImagePrintExpertRun, PagesEqualTheirPartOfTheWholeRasterPrintedAtOnc
 
   const std::string whole = rig.folder.File("whole.pdf");
   rig.printer = MakePdfPrinter(whole, kDpi);
-  rig.printer->setPageLayout(QPageLayout(QPageSize(QSizeF(across * area.Width(), down * area.Height()), QPageSize::Point),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  rig.printer->setPageLayout(
+      QPageLayout(QPageSize(QSizeF(across * area.Width(), down * area.Height()), QPageSize::Point),
+                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   AppGlobals->MarginL = AppGlobals->MarginT = AppGlobals->MarginR = AppGlobals->MarginB = 0;
   rig.Run(rig.Job(0, scale));
   const QImage reference = RenderPdfPage(whole, 1, kDpi);
   ASSERT_EQ(reference.width(), across * area.Width());
   ASSERT_EQ(reference.height(), down * area.Height());
   const auto part = [&](int i, int j) {
-    const std::string file = rig.folder.File("reference" + std::to_string(i) + "-" + std::to_string(j) + ".png");
-    reference.copy(i * area.Width(), j * area.Height(), area.Width(), area.Height()).save(QString::fromStdString(file));
+    const std::string file =
+        rig.folder.File("reference" + std::to_string(i) + "-" + std::to_string(j) + ".png");
+    reference.copy(i * area.Width(), j * area.Height(), area.Width(), area.Height())
+        .save(QString::fromStdString(file));
     return file;
   };
   int page = 1;
@@ -313,7 +337,7 @@ TEST(TVantorImagePrintExpertRun, PagesEmbedOnlyTheirPartOfTheRaster) {
   TPrintRig rig(60, kNoMargins);
   const uint32_t w = 400, h = 400;
   rig.raster = MakeRaster(w, h, BlockColour);
-  rig.transform = MakeScaleTransform(0.01);
+  rig.transform = MakeCentimetreTransform();
   rig.Run(rig.Job(0, 8));
   ASSERT_GT(PdfPageCount(rig.pdf), 3);
   const std::string list = CommandOutput("pdfimages -list '" + rig.pdf + "'");
@@ -323,7 +347,8 @@ TEST(TVantorImagePrintExpertRun, PagesEmbedOnlyTheirPartOfTheRaster) {
   while (line != std::string::npos && line + 1 < list.size()) {
     int page = 0, number = 0, width = 0, height = 0;
     char type[16] = {};
-    if (std::sscanf(list.c_str() + line + 1, "%d %d %15s %d %d", &page, &number, type, &width, &height) == 5) {
+    if (std::sscanf(list.c_str() + line + 1, "%d %d %15s %d %d", &page, &number, type, &width, &height) ==
+        5) {
       pixels += uint64_t(width) * uint64_t(height);
       ++images;
     }
@@ -347,7 +372,7 @@ bool HasRed(const QImage& page) {
 TEST(TVantorImagePrintExpertRun, DrawingIsPrintedOnEveryPageItCrosses) {
   TPrintRig rig(40, kNoMargins);
   rig.raster = MakeRaster(200, 100, [](uint32_t, uint32_t) { return 0xE0E0E0; });
-  rig.transform = MakeScaleTransform(0.01);
+  rig.transform = MakeCentimetreTransform();
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing(new Planora::ICADDrawingImp());
   Planora::ICADEntity* line = nullptr;
   ASSERT_EQ(drawing->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
@@ -362,8 +387,9 @@ TEST(TVantorImagePrintExpertRun, DrawingIsPrintedOnEveryPageItCrosses) {
     SCOPED_TRACE(withDrawing ? "with the drawing" : "raster only");
     rig.Run(rig.Job(0, 4, withDrawing ? drawing.get() : nullptr));
     const int pages = PdfPageCount(rig.pdf);
-    ASSERT_EQ(pages, 3); // 2 m x 1 m at 1:4 and 40 dpi: 787 x 393 pixels over areas of 331 x 468
-    for (int page = 1; page <= pages; ++page) EXPECT_EQ(HasRed(RenderPdfPage(rig.pdf, page, 40)), withDrawing) << page;
+    ASSERT_EQ(pages, 3);  // 2 m x 1 m at 1:4 and 40 dpi: 787 x 393 pixels over areas of 331 x 468
+    for (int page = 1; page <= pages; ++page)
+      EXPECT_EQ(HasRed(RenderPdfPage(rig.pdf, page, 40)), withDrawing) << page;
   }
 }
 
@@ -387,7 +413,7 @@ TEST(TVantorImagePrintExpertRun, RefusalsComeBeforeTheDocumentStarts) {
     SCOPED_TRACE(c.name);
     TPrintRig rig(50, c.margins);
     rig.raster = MakeRaster(30, 20, [](uint32_t, uint32_t) { return 0; });
-    if (c.transform) rig.transform = MakeScaleTransform(0.01);
+    if (c.transform) rig.transform = MakeCentimetreTransform();
     EXPECT_THROW(rig.Run(rig.Job(c.flags, c.scale)), std::exception);
     EXPECT_FALSE(std::filesystem::exists(rig.pdf));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -404,14 +430,14 @@ TEST(TVantorImagePrintExpertRun, APrinterThatCannotStartTheDocumentIsAnError) {
 
 // A raster that fails while the second page is painted.
 class TFailingRaster : public Pixora::ILTRasterImageImp {
-public:
+ public:
   TFailingRaster() : ILTRasterImageImp(nullptr) {}
   int32_t DisplayOnDC(const Pixora::DisplayOnDCParams* params) override {
     if (++paints_ == 2) throw std::runtime_error("paint failed");
     return ILTRasterImageImp::DisplayOnDC(params);
   }
 
-private:
+ private:
   int paints_ = 0;
 };
 
@@ -419,11 +445,11 @@ TEST(TVantorImagePrintExpertRun, AnInterruptedDocumentIsAbandoned) {
   TPrintRig rig(50, kNoMargins);
   rig.raster = Fundal::TRefPtr<Pixora::ILTRasterImageImp>::Adopt(new TFailingRaster());
   ASSERT_EQ(rig.raster->CreateNew(300, 200, 24, nullptr), Fundal::kOk);
-  rig.transform = MakeScaleTransform(0.01);
+  rig.transform = MakeCentimetreTransform();
   EXPECT_THROW(rig.Run(rig.Job(0, 1)), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(rig.pdf));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-} // namespace
-} // namespace Vantor
+}  // namespace
+}  // namespace Vantor

@@ -1,3 +1,5 @@
+#include "DialogTestShell.h"
+#include "Win32/MessageBox.h"
 #include "dialogs/TVantorPrintDialog.h"
 
 #include <QCheckBox>
@@ -7,9 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
-
-#include "DialogTestShell.h"
-#include "Win32/MessageBox.h"
 
 namespace Vantor {
 namespace {
@@ -28,8 +27,8 @@ struct TFreshPrintChoices {
 struct ScaleCase {
   const char* name;
   const char* text;
-  const char* box; // "" when accepted
-  double scale;    // the choice afterwards
+  const char* box;  // "" when accepted
+  double scale;     // the choice afterwards
 };
 
 const ScaleCase kScaleCases[] = {
@@ -62,7 +61,9 @@ TEST_P(TVantorPrintDialogScale, PrintTakesANumberAboveZeroOrRefusesWithTheFocusI
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TVantorPrintDialogScale, testing::ValuesIn(kScaleCases),
-                         [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ScaleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(TVantorPrintDialogShow, CaptionsAndTheChoicesOfAComputedImage) {
   const TDialogShell shell;
@@ -105,7 +106,7 @@ TEST(TVantorPrintDialogShow, ASourceImageIsAlwaysFitted) {
     VantorTesting::Click(shown, "PrintBtn");
   });
   EXPECT_EQ(Dialogs().RunModal(dialog), kModalPrint);
-  EXPECT_EQ(PrintChoices.FitToPage, 0); // showing the source image's choice changed nothing
+  EXPECT_EQ(PrintChoices.FitToPage, 0);  // showing the source image's choice changed nothing
 }
 
 TEST(TVantorPrintDialogClick, ChoicesChangeAtTheClickAndStayAfterClose) {
@@ -128,7 +129,7 @@ TEST(TVantorPrintDialogClick, ChoicesChangeAtTheClickAndStayAfterClose) {
   }
   EXPECT_EQ(PrintChoices.FitToPage, 0);
   EXPECT_EQ(PrintChoices.RasterOnly, 1);
-  EXPECT_EQ(PrintChoices.Scale, 200); // typed, never accepted
+  EXPECT_EQ(PrintChoices.Scale, 200);  // typed, never accepted
   TVantorPrintDialog again(nullptr, false, "/prj/site_R1.bmp");
   service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
     EXPECT_TRUE(Control<QRadioButton>(shown, "UseUserScaleRB")->isChecked());
@@ -144,5 +145,5 @@ TEST(TVantorPrintDialogClick, ChoicesChangeAtTheClickAndStayAfterClose) {
   EXPECT_EQ(PrintChoices.RasterOnly, 0);
 }
 
-} // namespace
-} // namespace Vantor
+}  // namespace
+}  // namespace Vantor

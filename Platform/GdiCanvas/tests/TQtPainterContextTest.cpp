@@ -1,17 +1,15 @@
 #include "GdiCanvas/TQtPainterContext.h"
-
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include "Vcl/tests/TempFolder.h"
 
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
-
-#include "Vcl/tests/TempFolder.h"
+#include <string>
 
 namespace GdiCanvas {
 namespace {
@@ -27,7 +25,8 @@ struct TPaletted {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 8;
     info.bmiHeader.biClrUsed = 8;
-    for (uint8_t i = 0; i < 8; ++i) info.bmiColors[i] = {static_cast<uint8_t>(30 * i), 0, static_cast<uint8_t>(200 - 20 * i), 0};
+    for (uint8_t i = 0; i < 8; ++i)
+      info.bmiColors[i] = {static_cast<uint8_t>(30 * i), 0, static_cast<uint8_t>(200 - 20 * i), 0};
   }
   static uint32_t Colour(int x, int y) {
     const int i = x + 4 * y;
@@ -45,15 +44,18 @@ TEST(PainterStretchDIBits, ScalesTheSourceRectangleWithoutSmoothingInsideTheClip
     const int32_t level = dc.SaveDC();
     EXPECT_TRUE(dc.IntersectClipRect(Win32::RECT{0, 0, 7, 8}));
     // Columns 1 and 2 of both rows, 3 x 3 pixels each, from (1, 1).
-    EXPECT_EQ(dc.StretchDIBits(1, 1, 6, 6, 1, 0, 2, 2, dib.bits, &dib.info, Win32::DIB_RGB_COLORS, Win32::SRCCOPY), 2);
+    EXPECT_EQ(
+        dc.StretchDIBits(1, 1, 6, 6, 1, 0, 2, 2, dib.bits, &dib.info, Win32::DIB_RGB_COLORS, Win32::SRCCOPY),
+        2);
     EXPECT_TRUE(dc.RestoreDC(level));
     EXPECT_FALSE(painter.hasClipping());
     EXPECT_FALSE(dc.RestoreDC(level));
   }
   for (int y = 1; y < 7; ++y)
-    for (int x = 1; x < 7; ++x) EXPECT_EQ(image.pixel(x, y), TPaletted::Colour(1 + (x - 1) / 3, (y - 1) / 3)) << x << "," << y;
+    for (int x = 1; x < 7; ++x)
+      EXPECT_EQ(image.pixel(x, y), TPaletted::Colour(1 + (x - 1) / 3, (y - 1) / 3)) << x << "," << y;
   EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(image.pixel(7, 3), 0xFFFFFFFFu); // right of the clip
+  EXPECT_EQ(image.pixel(7, 3), 0xFFFFFFFFu);  // right of the clip
 }
 
 TEST(PainterStretchDIBits, RefusesRectanglesOutsideTheBitmapAndEmptyDestinations) {
@@ -91,7 +93,8 @@ TEST(PainterStretchDIBits, PdfPageEmbedsOnlyTheSourceRectangle) {
   {
     QPdfWriter writer(QString::fromStdString(pdf));
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
     QPainter painter(&writer);
     TQtPainterContext dc(painter);
     EXPECT_EQ(dc.StretchDIBits(10, 10, 40, 20, 1, 1, 2, 1, dib.bits, &dib.info, 0, 0), 1);
@@ -102,11 +105,13 @@ TEST(PainterStretchDIBits, PdfPageEmbedsOnlyTheSourceRectangle) {
   char type[16] = {};
   const std::size_t rows = list.find("\n", list.find("\n") + 1);
   ASSERT_NE(rows, std::string::npos) << list;
-  ASSERT_EQ(std::sscanf(list.c_str() + rows + 1, "%d %d %15s %d %d", &page, &number, type, &width, &height), 5) << list;
+  ASSERT_EQ(std::sscanf(list.c_str() + rows + 1, "%d %d %15s %d %d", &page, &number, type, &width, &height),
+            5)
+      << list;
   EXPECT_EQ(width, 2);
   EXPECT_EQ(height, 1);
   EXPECT_EQ(list.find("\n", list.find("\n", rows + 1) + 1), std::string::npos) << "one image only:\n" << list;
 }
 
-} // namespace
-} // namespace GdiCanvas
+}  // namespace
+}  // namespace GdiCanvas
