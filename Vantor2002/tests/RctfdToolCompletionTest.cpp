@@ -34,6 +34,7 @@
 #include "DialogTestShell.h"
 #include "TQuietToolOwner.h"
 #include "dialogs/TGCPointEditDlg.h"
+#include "dialogs/TVantorDialog.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
@@ -579,7 +580,7 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
     TWindowRig rig;
     TScriptedDialogService service;
     // The measure dialogs are plain QDialogs to the meta-object system.
-    service.ExpectDialogOfClass("QDialog", [ok](QDialog& dialog) {
+    service.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [ok](QDialog& dialog) {
       // (10, 10) to (25, 30): 25 pixels, 50 in the tool's world points.
       EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 50);
       if (!ok) return Click(dialog, "CancelButton");
@@ -607,7 +608,7 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
 TEST(ToolActionDone, KnownMeasureWithoutTransformProposesNoLength) {
   TWindowRig rig(false);
   TScriptedDialogService service;
-  service.ExpectDialogOfClass("QDialog", [](QDialog& dialog) {
+  service.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [](QDialog& dialog) {
     EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 0);
     Click(dialog, "CancelButton");
   });
