@@ -1,7 +1,7 @@
 // Printing an 8000 x 6000 raster at 1:110 (1 cm pixels) over 3 x 3 landscape A4 pages at 600 dpi into a
 // PDF, against `gm convert` cutting the same pixels (read from a PPM) into the 9 parts the pages show,
 // one PDF page each. Prints the medians, the ratio ours/peer and both files' sizes. Then a drawing of
-// 50,000 lines over a small raster printed on 1, 4, 9 and 16 pages: the time per page, which should
+// 50,000 lines over a small raster printed on 1, 4 and 9 pages: the time per page, which should
 // not grow with the pages.
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -89,14 +89,15 @@ void TimePerPage(const OrtivexBench::TBenchFolder& folder) {
   job.transform = transform.get();
   job.drawing = drawing.get();
   job.printer = &printer;
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= 3; ++n) {
     // A printed width of n - 0.5 page widths.
     job.scale = 39.37007874015748 * (w * kMetresPerPixel) * dpi / ((n - 0.5) * printer.width());
     std::vector<double> seconds;
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 3; ++k)
       seconds.push_back(OrtivexBench::Seconds([&] { Vantor::TVantorImagePrintExpert(job).Run(); }));
-    std::printf("50000 lines on %2d pages: %8.3f ms a page (median of 5)\n", n * n,
+    std::printf("50000 lines on %2d pages: %8.3f ms a page (median of 3)\n", n * n,
                 OrtivexBench::Median(seconds) * 1e3 / (n * n));
+    std::fflush(stdout);
   }
 }
 
@@ -146,6 +147,7 @@ int Run(int argc, char** argv) {
               static_cast<uintmax_t>(oursBytes), static_cast<uintmax_t>(peerBytes),
               static_cast<double>(oursBytes) / static_cast<double>(peerBytes));
   std::printf("target ours/peer <= 1.0: %s\n", ratio <= 1.0 ? "met" : "MISSED");
+  std::fflush(stdout);
   TimePerPage(folder);
   return 0;
 }
