@@ -1,23 +1,8 @@
 // Printing an 8000 x 6000 raster at 1:110 (1 cm pixels) over 3 x 3 landscape A4 pages at 600 dpi into a
 // PDF, against `gm convert` cutting the same pixels (read from a PPM) into the 9 parts the pages show,
-// one PDF page each. Prints the medians, the ratio ours/peer and both files' sizes. Then a drawing of
-// 50,000 lines over a small raster printed on 1, 4 and 9 pages: the time per page, which should
-// not grow with the pages.
-#include "Fundal/ResultCodes.h"
-#include "Fundal/TOwnedPtr.h"
-#include "Fundal/TRefPtr.h"
-#include "Fundal/testing/TComparison.h"
-#include "Pictal/IGfxRotoTransImp.h"
-#include "Planora/CADEntityData.h"
-#include "Planora/ICADDrawingImp.h"
-#include "Planora/ICADEntity.h"
-#include "Rastrel/ILTRasterImageImp.h"
-#include "dialogs/TVantorImagePrintExpert.h"
-
-#include <QApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
+// one PDF page each, JPEG-compressed at quality 94 as Qt's PDF writer stores pictures. Prints the
+// medians, the ratio ours/peer and both files' sizes. Then a drawing of 50,000 lines over a small
+// raster printed on 1, 4 and 9 pages: the time per page, which should not grow with the pages.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,7 +112,7 @@ int Run(int argc, char** argv) {
   const auto partWidth = static_cast<uint32_t>(std::ceil(printer.width() * kWidth / printedWidth));
   const auto partHeight = static_cast<uint32_t>(std::ceil(printer.height() * kHeight / printedHeight));
   const std::string peerCommand = "gm convert '" + ppm + "' -crop " + std::to_string(partWidth) + "x" +
-                                  std::to_string(partHeight) + " -compress Zip '" + peer + "'";
+                                  std::to_string(partHeight) + " -compress JPEG -quality 94 '" + peer + "'";
 
   Vantor::TImagePrintJob job{};
   job.raster = raster.get();
