@@ -3,6 +3,21 @@
 // one PDF page each, JPEG-compressed at quality 94 as Qt's PDF writer stores pictures. Prints the
 // medians, the ratio ours/peer and both files' sizes. Then a drawing of 50,000 lines over a small
 // raster printed on 1, 4 and 9 pages: the time per page, which should not grow with the pages.
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Fundal/testing/TComparison.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawingImp.h"
+#include "Planora/ICADEntity.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "dialogs/TVantorImagePrintExpert.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
