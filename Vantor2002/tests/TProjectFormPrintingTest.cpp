@@ -5,7 +5,7 @@
 #include "Planora/ICADEntity.h"
 #include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
-#include "TQuietToolOwner.h"
+#include "TQuietRctfdToolOwner.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
@@ -83,19 +83,6 @@ struct TPrintingRig {
   }
 };
 
-// The rectified-image window's tools, all quiet.
-class TQuietRctfdTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
- public:
-  void UpdateToolCursor() override {}
-  void ResetSnapResults() override {}
-  bool SelectToolActive() override { return true; }
-  bool SelectToolSuspended() override { return false; }
-  bool HasSuspendedTool() override { return false; }
-  bool ResumeSuspendedTool() override { return false; }
-  bool HasSelectionBox() override { return false; }
-  void DrawSelectionBox(int32_t) override {}
-};
-
 QWidget* NewRectifiedWindow(QWidget*, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
   VantorLib::IVantorSrcImage* held = nullptr;
   if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
@@ -112,7 +99,7 @@ struct TRectifiedWindows {
   TImageWindowMaker saved = NewProjectImageWindow;
   TRectifiedWindows() {
     NewProjectImageWindow = &NewRectifiedWindow;
-    SetRctfdToolOwnerFactory([](TRectifiedImageForm&) { return new TQuietRctfdTools(); });
+    SetRctfdToolOwnerFactory([](TRectifiedImageForm&) { return new TQuietRctfdToolOwner(); });
   }
   ~TRectifiedWindows() {
     NewProjectImageWindow = saved;
