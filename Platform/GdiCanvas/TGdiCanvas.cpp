@@ -168,6 +168,15 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
     });
     return;
   }
+  if (!rasterOps_ && penStyle_ == TPenStyle::Solid) {
+    // Paper has no pixel grid to match: a printer or PDF page takes the line as one path, where
+    // stepping it would put thousands of dots per line into the document.
+    QPolygon polygon(static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) polygon.setPoint(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
+    ApplyPen();
+    painter_->drawPolyline(polygon);
+    return;
+  }
   QVector<QPoint> on, off;
   StepPolyline(xy, count, [&](int32_t x, int32_t y, bool drawn) { (drawn ? on : off).push_back(QPoint(x, y)); });
   ApplyMode(penMode_);

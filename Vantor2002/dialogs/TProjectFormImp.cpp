@@ -540,6 +540,24 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
   Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
+bool TProjectFormImp::HoldImage(uint32_t srcId, int64_t cmpId, THeldImage& out) const {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  if (Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return false;
+  out.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  if (cmpId < 0) {
+    out.file = FileNameOfImage(out.source.get());
+    return true;
+  }
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  if (cmpId > UINT32_MAX) return false;
+  if (out.source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &heldComputed) != Fundal::kOk ||
+      heldComputed == nullptr)
+    return false;
+  out.computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  out.file = FileNameOfImage(out.computed.get());
+  return true;
+}
+
 QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   if (QWidget* open = cmpId < 0 ? GetSrcImageForm(srcId) : GetCmpImageForm(srcId, static_cast<uint32_t>(cmpId))) {
     open->show();
@@ -548,18 +566,9 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
     open->raise();
     return open;
   }
-  std::string file;
-  VantorLib::IVantorSrcImage* heldSource = nullptr;
-  if (Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return nullptr;
-  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
-  if (cmpId < 0) {
-    file = FileNameOfImage(source.get());
-  } else {
-    VantorLib::IVantorCmpImage* heldComputed = nullptr;
-    if (source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &heldComputed) != Fundal::kOk) return nullptr;
-    const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
-    file = FileNameOfImage(computed.get());
-  }
+  THeldImage held;
+  if (!HoldImage(srcId, cmpId, held)) return nullptr;
+  const std::string& file = held.file;
   Pixora::IRasterImage* raster = nullptr;
   if (const int32_t code = LoadImageFromFile(file, &raster); code != Fundal::kOk || raster == nullptr) {
     ShowLoadFailure(file, code);

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include "Fundal/TRefPtr.h"
 #include "shell/TProjectForm.h"
 
 class QButtonGroup;
@@ -30,6 +31,7 @@ namespace Pixora {
 class IRasterImage;
 }
 namespace VantorLib {
+class IVantorCmpImage;
 class IVantorImage;
 class IVantorSrcImage;
 struct VantorImageInfo;
@@ -142,12 +144,26 @@ public:
   // identifier (nothing for the project node). True when the dialog ended with OK.
   bool ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRasterImage* raster, int64_t srcId);
 
+  // -- Printing --
+  void DoCmd_Print(int64_t srcId, int64_t cmpId) override;
+  // Prints the image (cmpId -1: the source image) with the current print choices, without asking.
+  // Ids that name no image print nothing.
+  void PrintImage(int64_t srcId, int64_t cmpId);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void customEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // A source image and, unless the source image itself is meant, one of its computed images, held,
+  // with the file name of the one meant.
+  struct THeldImage {
+    Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed;
+    std::string file;
+  };
+
   struct TImgForm {
     QPointer<QWidget> window;
     uint32_t srcId;
@@ -160,6 +176,10 @@ private:
   QListWidgetItem* NewListItem(const QString& text, const TPrjItemIds& ids);
   void RemoveListItem(const TPrjItemIds& ids);
   QWidget* OpenImageForm(uint32_t srcId, int64_t cmpId);
+  // False when either image is missing.
+  bool HoldImage(uint32_t srcId, int64_t cmpId, THeldImage& out) const;
+  // PrintImage's work; exceptions reach the caller.
+  void PrintImageNow(int64_t srcId, int64_t cmpId);
   void ShowLoadFailure(const std::string& path, int32_t code);
   void OnTreeSelectionChanged();
   void OnListClicked();

@@ -5,6 +5,7 @@
 // and the main window makes the window through CreateProjectForm.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "shell/TDKGUIMDIChildForm.h"
@@ -30,6 +31,9 @@ public:
   virtual bool FormCloseQuery() = 0;
   // Takes every text again from the messages of the current language.
   virtual void LocalizeTexts() = 0;
+  // The print command of an image window: the print dialog for the image (cmpId -1: the source image
+  // itself), then the print when the user confirms.
+  virtual void DoCmd_Print(int64_t srcId, int64_t cmpId) = 0;
 
   // The project's file name (empty when the project has none).
   std::string GetPrjFileName() const;

@@ -32,7 +32,7 @@
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorProjectFixtures.h"
 #include "DialogTestShell.h"
-#include "TQuietToolOwner.h"
+#include "TQuietRctfdToolOwner.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -67,7 +67,7 @@ ToolEventCoords At(double x, double y, double z = 0) {
 
 // -- The window ---------------------------------------------------------------------------------------
 
-class TToolLog : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
+class TToolLog : public TQuietRctfdToolOwner {
 public:
   std::vector<std::string> selected;
   std::vector<Gestra::ToolEventMouseClick> routed;
@@ -80,14 +80,6 @@ public:
       routed.push_back(*reinterpret_cast<Gestra::ToolEventMouseClick*>(event));
     return kOk;
   }
-  void UpdateToolCursor() override {}
-  void ResetSnapResults() override {}
-  bool SelectToolActive() override { return true; }
-  bool SelectToolSuspended() override { return false; }
-  bool HasSuspendedTool() override { return false; }
-  bool ResumeSuspendedTool() override { return false; }
-  bool HasSelectionBox() override { return false; }
-  void BlinkSelectionBox() override {}
 };
 
 struct TCropSeen {
@@ -579,7 +571,7 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     TWindowRig rig;
     TScriptedDialogService service;
-    // The measure dialogs are the program's dialog base to the meta-object system.
+    // The measure dialogs are plain QDialogs to the meta-object system.
     service.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [ok](QDialog& dialog) {
       // (10, 10) to (25, 30): 25 pixels, 50 in the tool's world points.
       EXPECT_EQ(Control<QLineEdit>(dialog, "LengthEdit")->text().toDouble(), 50);

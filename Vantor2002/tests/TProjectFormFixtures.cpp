@@ -22,7 +22,9 @@ namespace VantorTesting {
 
 namespace {
 
-bool IsProjectWindowMessage(uint32_t id) { return (id >= 4451 && id <= 4571) || (id >= 11000 && id <= 11002); }
+bool IsProjectWindowMessage(uint32_t id) {
+  return (id >= 4451 && id <= 4571) || (id >= 11000 && id <= 11002) || (id >= 10000 && id <= 10153);
+}
 
 // The shipped message file with the project window's texts numbered.
 std::string NumberedMessages(const std::string& shipped) {

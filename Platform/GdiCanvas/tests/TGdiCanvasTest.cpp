@@ -9,7 +9,13 @@
 #include <vector>
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <filesystem>
 #include <gtest/gtest.h>
+
+#include "Vcl/tests/TempFolder.h"
 
 namespace GdiCanvas {
 namespace {
@@ -319,6 +325,25 @@ TEST(TextOut, SitsOnTheBaseLineAndTurnsWithTheEscapement) {
       EXPECT_GE(minX, 60);
     }
   }
+}
+
+// Paper has no pixel grid: a thin solid line is one path in the document, not a dot per pixel. 2000
+// lines of 1000 pixels stepped dot by dot made megabytes; as paths they take a few dozen kilobytes.
+TEST(Polyline, ThinSolidLinesOnAPdfPageArePaths) {
+  OrtivexTest::TTempFolder folder;
+  const std::string pdf = folder.File("lines.pdf");
+  {
+    QPdfWriter writer(QString::fromStdString(pdf));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
+    TGdiCanvas canvas(writer);
+    canvas.SetPenWidth(1);
+    for (int32_t k = 0; k < 2000; ++k) {
+      canvas.MoveTo(10, 10 + k);
+      canvas.LineTo(1010, 10 + 2 * k);
+    }
+  }
+  EXPECT_LT(std::filesystem::file_size(pdf), 200u * 1024u);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#include "GdiCanvas/TQtPainterContext.h"
+
+#include "GdiCanvas/DIBSource.h"
+
+#include <QImage>
+#include <QPainter>
+#include <utility>
+
+namespace GdiCanvas {
+
+TQtPainterContext::TQtPainterContext(QPainter& painter) : painter_(painter) {}
+
+int32_t TQtPainterContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDst, int32_t hDst, int32_t xSrc,
+                                         int32_t ySrc, int32_t wSrc, int32_t hSrc, const void* bits,
+                                         const Win32::BITMAPINFO* info, uint32_t, uint32_t) {
+  TDIBSource source;
+  if (wDst <= 0 || hDst <= 0 || !painter_.isActive() || !source.Describe(info, bits, xSrc, ySrc, wSrc, hSrc))
+    return 0;
+  QImage part(wSrc, hSrc, QImage::Format_RGB32);
+  if (part.isNull()) return 0;  // no memory for it
+  for (int32_t y = 0; y < hSrc; ++y) {
+    const uint8_t* row = source.Row(int64_t{ySrc} + y);
+    auto* out = reinterpret_cast<uint32_t*>(part.scanLine(y));
+    for (int32_t x = 0; x < wSrc; ++x) out[x] = source.At(row, xSrc + x);
+  }
+  painter_.save();
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter_.drawImage(QRect(xDst, yDst, wDst, hDst), part);
+  painter_.restore();
+  return hSrc;
+}
+
+bool TQtPainterContext::IntersectClipRect(const Win32::RECT& rect) {
+  const QRect clip(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+  painter_.setClipRect(clip, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  return true;
+}
+
+int32_t TQtPainterContext::SaveDC() {
+  painter_.save();
+  saved_.push_back(palette_);
+  return static_cast<int32_t>(saved_.size());
+}
+
+bool TQtPainterContext::RestoreDC(int32_t level) {
+  if (level < 1 || level > static_cast<int32_t>(saved_.size())) return false;
+  palette_ = saved_[static_cast<std::size_t>(level - 1)];
+  for (auto n = saved_.size(); n >= static_cast<std::size_t>(level); --n) painter_.restore();
+  saved_.resize(static_cast<std::size_t>(level - 1));
+  return true;
+}
+
+Win32::HPALETTE TQtPainterContext::SelectPalette(Win32::HPALETTE palette, bool) {
+  return std::exchange(palette_, palette);
+}
+
+// Printers and PDF pages take true colour: every colour maps exactly.
+uint32_t TQtPainterContext::RealizePalette() { return 0; }
+
+}  // namespace GdiCanvas

@@ -1,0 +1,257 @@
+#include "dialogs/TVantorImagePrintExpert.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "GdiCanvas/TGdiCanvas.h"
+#include "GdiCanvas/TQtPainterContext.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxZoomerImp.h"
+#include "Pixora/IBaseImage.h"
+#include "Planora/ICADDrawing.h"
+#include "imagewindows/IRctfdImgDrawTargetImp.h"
+#include "shell/UiGuards.h"
+#include "shell/VantorGlobals.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace Vantor {
+
+namespace {
+
+constexpr double kInchesPerMillimetre = 0.03937007874015748;
+constexpr double kInchesPerMetre = 39.37007874015748;
+// The largest zoomed extents of the drawing's zoomer: fitted, and at a scale.
+constexpr double kFitMaxZoomed = 120000;
+constexpr double kScaleMaxZoomed = 500000;
+
+// Multiplied in this order, as the page set-up's figures have always been turned into pixels: 10 mm
+// at 254 dpi are 99 pixels, not 100.
+int64_t MarginPixels(int32_t hundredths, int32_t dpi) {
+  const int32_t millimetres = hundredths / 100;
+  return static_cast<int64_t>(millimetres * kInchesPerMillimetre * dpi);
+}
+
+int32_t Saturated(long double value) {
+  constexpr auto lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+  return value <= lowest ? lowest : value >= highest ? highest : static_cast<int32_t>(value);
+}
+
+// The document on the printer: begun by the constructor, abandoned by the destructor unless ended.
+class TPrintDocument {
+ public:
+  TPrintDocument(QPrinter& printer, const char* title) : printer_(printer) {
+    printer.setDocName(QString::fromUtf8(title));
+    canvas_ = std::make_unique<GdiCanvas::TGdiCanvas>(static_cast<QPaintDevice&>(printer));
+    if (!canvas_->Painter().isActive()) {
+      canvas_.reset();
+      throw std::runtime_error("The printer cannot start the document.");
+    }
+    dc_ = std::make_unique<GdiCanvas::TQtPainterContext>(canvas_->Painter());
+  }
+  ~TPrintDocument() {
+    if (canvas_) Abandon();
+  }
+  TPrintDocument(const TPrintDocument&) = delete;
+  TPrintDocument& operator=(const TPrintDocument&) = delete;
+
+  GdiCanvas::TGdiCanvas& Canvas() { return *canvas_; }
+  Win32::HDC DeviceContext() { return dc_.get(); }
+
+  void NewPage() {
+    if (!printer_.newPage()) throw std::runtime_error("The printer cannot start a new page.");
+  }
+  void End() {
+    dc_.reset();
+    const bool ended = canvas_->Painter().end();
+    canvas_.reset();
+    if (!ended) {
+      RemoveOutputFile();
+      throw std::runtime_error("The printer cannot finish the document.");
+    }
+  }
+
+ private:
+  // A printer that cannot cancel a document (Qt's PDF and CUPS engines) finishes it: a file it was
+  // writing would claim a print that never completed, so it goes.
+  void Abandon() noexcept {
+    dc_.reset();
+    const bool aborted = printer_.abort();
+    canvas_.reset();
+    if (!aborted) RemoveOutputFile();
+  }
+  void RemoveOutputFile() noexcept {
+    if (!printer_.outputFileName().isEmpty()) QFile::remove(printer_.outputFileName());
+  }
+
+  QPrinter& printer_;
+  std::unique_ptr<GdiCanvas::TGdiCanvas> canvas_;
+  std::unique_ptr<GdiCanvas::TQtPainterContext> dc_;
+};
+
+// Where the image lies: pixel (0, 0) at the origin of page (0, 0), printed `width` x `height` device
+// pixels; the raster is clipped to `clip`. Further pages move the origin by whole areas.
+struct TPagePlan {
+  int64_t originX, originY;
+  double width, height;
+  TPrintArea clip;
+  TPageGrid grid;
+};
+
+}  // namespace
+
+TPrintArea PrintableArea(const TPrintArea& clip, const int32_t (&margins)[4], int32_t dpiX, int32_t dpiY) {
+  return {Saturated(clip.left + MarginPixels(margins[0], dpiX)),
+          Saturated(clip.top + MarginPixels(margins[1], dpiY)),
+          Saturated(clip.right - MarginPixels(margins[2], dpiX)),
+          Saturated(clip.bottom - MarginPixels(margins[3], dpiY))};
+}
+
+TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t dpiX, int32_t dpiY) {
+  return {kInchesPerMetre * (extentXm / scale) * dpiX, kInchesPerMetre * (extentYm / scale) * dpiY};
+}
+
+std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size) {
+  const double w = area.Width(), h = area.Height();
+  if (w <= 0 || h <= 0 || !(size.width >= 0) || !(size.height >= 0)) return {};
+  const double across = std::trunc((w + size.width - 1) / w), down = std::trunc((h + size.height - 1) / h);
+  if (!(across * down <= std::numeric_limits<int32_t>::max())) return {};  // also infinite sizes
+  return TPageGrid{static_cast<int32_t>(across), static_cast<int32_t>(down)};
+}
+
+std::optional<TVisibleSpan> VisibleSpan(uint32_t pixels, int64_t origin, double extent, int32_t clipMin,
+                                        int32_t clipMax) {
+  const long double span = std::trunc(static_cast<long double>(origin) + extent) - origin;
+  if (pixels == 0 || !(span > 0)) return {};
+  // Pixel c starts at device pixel edge(c), as a paint of the whole raster places it.
+  const auto edge = [&](uint64_t c) { return origin + std::floor(c * span / pixels); };
+  // The first pixel that ends after clipMin, then the first from it that starts at clipMax or later.
+  uint64_t lo = 0, hi = pixels;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (edge(mid + 1) > clipMin)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const uint64_t first = lo;
+  hi = pixels;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (edge(mid) >= clipMax)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  if (lo <= first) return {};
+  return TVisibleSpan{static_cast<uint32_t>(first), static_cast<uint32_t>(lo), Saturated(edge(first)),
+                      Saturated(edge(lo))};
+}
+
+TVantorImagePrintExpert::TVantorImagePrintExpert(const TImagePrintJob& job) : job_(job) {
+  job_.title[sizeof job_.title - 1] = '\0';
+}
+
+TVantorImagePrintExpert::~TVantorImagePrintExpert() = default;
+
+namespace {
+
+// The part of the raster that falls into the page's clip, and only that part: a vector page would
+// otherwise carry the whole raster for every page.
+void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& plan, int64_t x, int64_t y,
+                 uint32_t w, uint32_t h) {
+  const std::optional<TVisibleSpan> across = VisibleSpan(w, x, plan.width, plan.clip.left, plan.clip.right);
+  const std::optional<TVisibleSpan> down = VisibleSpan(h, y, plan.height, plan.clip.top, plan.clip.bottom);
+  if (!across || !down) return;
+  Pixora::DisplayOnDCParams params{};
+  params.size = sizeof params;
+  params.dc = dc;
+  params.source = {static_cast<int32_t>(across->first), static_cast<int32_t>(down->first),
+                   static_cast<int32_t>(across->last), static_cast<int32_t>(down->last)};
+  params.sourceClip = params.source;
+  params.destination = {across->deviceFirst, down->deviceFirst, across->deviceLast, down->deviceLast};
+  params.destinationClip = {plan.clip.left, plan.clip.top, plan.clip.right, plan.clip.bottom};
+  raster.DisplayOnDC(&params);
+}
+
+}  // namespace
+
+void TVantorImagePrintExpert::Run() {
+  const THourglassGuard hourglass;
+  if (job_.printer == nullptr || job_.raster == nullptr)
+    throw std::invalid_argument("A print needs a printer and an image.");
+  QPrinter& printer = *job_.printer;
+  const int32_t dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
+  int32_t margins[4] = {};
+  if (AppGlobals != nullptr) {
+    margins[0] = AppGlobals->MarginL, margins[1] = AppGlobals->MarginT;
+    margins[2] = AppGlobals->MarginR, margins[3] = AppGlobals->MarginB;
+  }
+  const TPrintArea area = PrintableArea({0, 0, printer.width(), printer.height()}, margins, dpiX, dpiY);
+  if (area.Width() <= 0 || area.Height() <= 0)
+    throw std::runtime_error("The margins leave nothing of the page to print on.");
+
+  uint32_t w = 0, h = 0;
+  job_.raster->GetDimensions(&w, &h);
+  const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
+  zoomer->SetBaseExts(w, h);
+  TPagePlan plan{};
+  if ((job_.flags & kPrintFitToPage) != 0) {
+    double zw = 0, zh = 0;
+    zoomer->SetMaxZoomedExts(kFitMaxZoomed, kFitMaxZoomed);
+    zoomer->CalcZoomFit(area.Width(), area.Height());
+    zoomer->GetZoomedExts(&zw, &zh);
+    const auto x0 = static_cast<int32_t>(area.left + (area.Width() - zw) * 0.5);
+    const auto y0 = static_cast<int32_t>(area.top + (area.Height() - zh) * 0.5);
+    plan = {x0, y0, zw, zh, {x0, y0, Saturated(std::trunc(x0 + zw)), Saturated(std::trunc(y0 + zh))}, {1, 1}};
+  } else {
+    if (job_.transform == nullptr)
+      throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
+    Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
+    job_.transform->ApplyRotoTrans(&corners[0], &corners[0]);
+    job_.transform->ApplyRotoTrans(&corners[1], &corners[1]);
+    const TPrintedSize size = PrintedSize(std::abs(corners[1].x - corners[0].x),
+                                          std::abs(corners[1].y - corners[0].y), job_.scale, dpiX, dpiY);
+    zoomer->SetMaxZoomedExts(kScaleMaxZoomed, kScaleMaxZoomed);
+    zoomer->CalcZoomFit(size.width, size.height);
+    const std::optional<TPageGrid> grid = PageGrid(area, size);
+    if (!grid) throw std::runtime_error("The print at this scale needs more pages than a document can hold.");
+    plan = {area.left, area.top, size.width, size.height, area, *grid};
+  }
+
+  TPrintDocument document(printer, job_.title);
+  TRctfdImgDrawTargetParms parms{};
+  parms.canvas = &document.Canvas();
+  parms.zoomer = zoomer.get();
+  parms.transform = job_.transform;
+  parms.rasterImage = job_.raster;
+  parms.flags = kDrawTargetPrinting;
+  QPainter& painter = document.Canvas().Painter();
+  for (int32_t i = 0; i < plan.grid.across; ++i) {
+    for (int32_t j = 0; j < plan.grid.down; ++j) {
+      if (i != 0 || j != 0) document.NewPage();
+      const int64_t x = plan.originX - int64_t{area.Width()} * i,
+                    y = plan.originY - int64_t{area.Height()} * j;
+      PaintRaster(*job_.raster, document.DeviceContext(), plan, x, y, w, h);
+      if (job_.drawing == nullptr) continue;
+      // The drawing keeps to the printable area too: what spills into a margin would show twice once
+      // the pages are laid side by side.
+      painter.setClipRect(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
+      parms.printOriginX = static_cast<double>(x);
+      parms.printOriginY = static_cast<double>(y);
+      const auto target = Fundal::TRefPtr<IRctfdImgDrawTargetImp>::Adopt(new IRctfdImgDrawTargetImp(&parms));
+      target->SetOption(0, 1);
+      job_.drawing->DisplayTo(target.get());
+      painter.setClipping(false);
+    }
+  }
+  document.End();
+}
+
+}  // namespace Vantor

@@ -1,0 +1,97 @@
+// One print of a project image: the raster, with the drawing of its window on top, either fitted and
+// centred in the printable area or at the scale 1:N spread over as many pages as that needs, pages
+// taken column by column (each column top to bottom). The printable area is the page less the print
+// margins of the settings record, counted in whole millimetres.
+//
+// The job owns nothing it points to. Run refuses a job before the document starts when the printable
+// area is empty, when a print at a scale has no transform or its pages would not fit in a 32-bit
+// count; a document the printer cannot start or
+// continue, and any exception inside the run, abandon the document (a file being written is removed)
+// and reach the caller as an exception. The hourglass shows for the run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class QPrinter;
+
+namespace Pictal {
+class IGfxRotoTrans;
+}
+namespace Pixora {
+class IBaseImage;
+}
+namespace Planora {
+class ICADDrawing;
+}
+namespace VantorLib {
+class IVantorImage;
+}
+
+namespace Vantor {
+
+// TImagePrintJob::flags: fit to the page (else print at 1:scale).
+inline constexpr uint8_t kPrintFitToPage = 0x1;
+
+struct TImagePrintJob {
+  VantorLib::IVantorImage* image;    // the printed image
+  Pixora::IBaseImage* raster;        // its pixels, loaded from its file
+  Pictal::IGfxRotoTrans* transform;  // image pixels to world metres; required at 1:N
+  Planora::ICADDrawing* drawing;     // null: the raster alone
+  QPrinter* printer;
+  char title[256];  // the document's name
+  uint8_t flags;
+  double scale;  // N of 1:N
+};
+
+// -- Page geometry ----------------------------------------------------------------------------------
+
+// Device pixels; right and bottom excluded.
+struct TPrintArea {
+  int32_t left, top, right, bottom;
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+};
+
+// The clip rectangle less the margins (left, top, right, bottom, hundredths of a millimetre): each
+// margin is cut to whole millimetres, then to whole pixels at the resolution of its axis.
+TPrintArea PrintableArea(const TPrintArea& clip, const int32_t (&margins)[4], int32_t dpiX, int32_t dpiY);
+
+// The printed size in device pixels of a world extent in metres at 1:scale.
+struct TPrintedSize {
+  double width, height;
+};
+TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t dpiX, int32_t dpiY);
+
+// Pages across and down for a printed size over an area: trunc((W + PW - 1) / W) and the same down.
+// Nothing when the area is empty, a size is not a finite number or the pages exceed a 32-bit count.
+struct TPageGrid {
+  int32_t across, down;
+};
+std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size);
+
+// What a page shows of one axis of the raster: source pixels [first, last) and the device pixels
+// [deviceFirst, deviceLast) they cover, for a raster of `pixels` whose pixel 0 starts at `origin` and
+// which spans trunc(origin + extent) - origin device pixels, seen through [clipMin, clipMax). Nothing
+// when no pixel shows.
+struct TVisibleSpan {
+  uint32_t first, last;
+  int32_t deviceFirst, deviceLast;
+};
+std::optional<TVisibleSpan> VisibleSpan(uint32_t pixels, int64_t origin, double extent, int32_t clipMin,
+                                        int32_t clipMax);
+
+class TVantorImagePrintExpert {
+ public:
+  explicit TVantorImagePrintExpert(const TImagePrintJob& job);
+  virtual ~TVantorImagePrintExpert();
+  TVantorImagePrintExpert(const TVantorImagePrintExpert&) = delete;
+  TVantorImagePrintExpert& operator=(const TVantorImagePrintExpert&) = delete;
+
+  void Run();
+
+ private:
+  TImagePrintJob job_;
+};
+
+}  // namespace Vantor

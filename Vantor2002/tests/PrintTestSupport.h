@@ -1,0 +1,36 @@
+// What the printing tests share: a PDF printer (A4, fixed resolution, no margins of its own, not
+// full-page), rasters and transforms built in memory, and the PDF read back with poppler's tools.
+#pragma once
+
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Rastrel/ILTRasterImageImp.h"
+
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPrinter;
+
+namespace VantorTesting {
+
+// A PDF printer writing to `path`; its page's printable size is the A4 paper at `dpi`.
+std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi);
+// The A4 paper's pixels at `dpi`, as the page rectangle of a printer rounds them.
+int32_t A4WidthPixels(int dpi);
+int32_t A4HeightPixels(int dpi);
+
+// A 24-bit raster whose pixel (x, y) is colour(x, y) as 0xRRGGBB.
+Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(
+    uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& colour);
+// Image pixels to world metres: 1 cm a pixel along both axes.
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform();
+
+// "Pages:" of pdfinfo; -1 when it cannot be read.
+int PdfPageCount(const std::string& pdf);
+// Page `page` (from 1) rendered by pdftoppm at `dpi`; a null image when it cannot be rendered.
+QImage RenderPdfPage(const std::string& pdf, int page, int dpi);
+
+}  // namespace VantorTesting

@@ -1,0 +1,236 @@
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "PrintTestSupport.h"
+#include "TProjectFormFixtures.h"
+#include "TQuietRctfdToolOwner.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/ProjectImageWindows.h"
+#include "dialogs/TProjectFormImp.h"
+#include "dialogs/TVantorPrintDialog.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "shell/PrinterSetup.h"
+#include "shell/TMainForm.h"
+#include "shell/VantorGlobals.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace Vantor {
+namespace {
+
+using VantorTesting::PdfPageCount;
+using VantorTesting::TProjectWindowRig;
+
+constexpr int kDpi = 40;
+
+// A project with one photo and its rectified image (200 x 100 pixels), the program's printer writing
+// a PDF at 40 dpi, no margins and the print choices as the run starts them; all put back at the end.
+struct TPrintingRig {
+  TProjectWindowRig rig;
+  TPrintChoices savedChoices = PrintChoices;
+  std::string pdf = rig.Path("print.pdf");
+  uint32_t src = 0;
+  uint32_t cmp = 0;
+
+  TPrintingRig() {
+    PrintChoices = {200.0, 1, 0};
+    AppGlobals->MarginL = AppGlobals->MarginT = AppGlobals->MarginR = AppGlobals->MarginB = 0;
+    const std::unique_ptr<QPrinter> pdfPrinter = VantorTesting::MakePdfPrinter(pdf, kDpi);
+    QPrinter& printer = CurrentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setResolution(kDpi);
+    printer.setPageLayout(pdfPrinter->pageLayout());
+    printer.setFullPage(false);
+    rig.Window().DoCmd_AddSrcImage(
+        TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 60, 40, "blue"));
+    VantorLib::IVantorSrcImage* held = nullptr;
+    EXPECT_EQ(rig.Project().GetSourceImage(0, &held), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+    source->GetID(&src);
+    cmp = rig.AddComputed(src,
+                          TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", 200, 100, "gray"));
+  }
+  ~TPrintingRig() {
+    PrintChoices = savedChoices;
+    FreeCurrentPrinter();
+  }
+  // The rectified image gets 1 cm pixels.
+  void Georeference() const {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(src, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    VantorLib::IVantorCmpImage* held = nullptr;
+    ASSERT_EQ(source->GetComputedImageByID(cmp, &held), Fundal::kOk);
+    const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+    auto* rectified =
+        Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+    ASSERT_NE(rectified, nullptr);
+    ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeCentimetreTransform().get()), Fundal::kOk);
+  }
+};
+
+QWidget* NewRectifiedWindow(QWidget*, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  auto* window =
+      new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
+  MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+// Rectified images open in the real window while it lives.
+struct TRectifiedWindows {
+  TImageWindowMaker saved = NewProjectImageWindow;
+  TRectifiedWindows() {
+    NewProjectImageWindow = &NewRectifiedWindow;
+    SetRctfdToolOwnerFactory([](TRectifiedImageForm&) { return new TQuietRctfdToolOwner(); });
+  }
+  ~TRectifiedWindows() {
+    NewProjectImageWindow = saved;
+    SetRctfdToolOwnerFactory(nullptr);
+  }
+};
+
+// Red on paper.
+bool HasRed(const QImage& page) {
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qRed(page.pixel(x, y)) > 180 && qGreen(page.pixel(x, y)) < 80 && qBlue(page.pixel(x, y)) < 80)
+        return true;
+  return false;
+}
+
+TEST(TProjectFormPrintImage, TheWindowsDrawingIsPrintedWithoutItsSelectionUnlessRasterOnly) {
+  TPrintingRig printing;
+  printing.Georeference();
+  const TRectifiedWindows windows;
+  auto* window =
+      dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  ASSERT_NE(window, nullptr);
+  Planora::ICADEntity* line = nullptr;
+  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  const Fundal::T_POINT2D from{0, 50}, to{200, 50};  // drawing coordinates: image pixels, y up
+  line->SetPoint(0, &from);
+  line->SetPoint(1, &to);
+  line->SetColor(0x0000FF);
+  line->SetLineWidth(3);
+  for (const int32_t rasterOnly : {1, 0}) {
+    SCOPED_TRACE(rasterOnly);
+    std::filesystem::remove(printing.pdf);
+    EXPECT_EQ(line->Select(1), Fundal::kOk);
+    PrintChoices.RasterOnly = rasterOnly;
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+    EXPECT_EQ(HasRed(VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi)), rasterOnly == 0);
+    uint32_t selected = 0;
+    window->Drawing()->GetSelectedCount(&selected);
+    EXPECT_EQ(selected, rasterOnly != 0 ? 1u : 0u);
+  }
+  line->Release();
+  EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
+}
+
+TEST(TProjectFormDoCmd_Print, PrintAtTheTypedScaleOfAComputedImage) {
+  TPrintingRig printing;
+  printing.Georeference();
+  const std::string file = printing.rig.ImageFile(printing.src, printing.cmp);
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([&](TVantorPrintDialog& shown) {
+    EXPECT_EQ(VantorTesting::Control<QLabel>(shown, "ImgPathLabel2")->text().toStdString(), " " + file);
+    VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
+    VantorTesting::TypeText(shown, "ScaleEdit", "4");
+    VantorTesting::Click(shown, "PrintBtn");
+  });
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+  EXPECT_EQ(printing.rig.BoxTexts(), std::vector<std::string>{});
+  // 2 m x 1 m at 1:4 and 40 dpi: 787 x 393 pixels over pages of 331 x 468.
+  EXPECT_EQ(PdfPageCount(printing.pdf), 3);
+  EXPECT_EQ(PrintChoices.Scale, 4);
+}
+
+TEST(TProjectFormDoCmd_Print, CloseAndPreviewPrintNothing) {
+  TPrintingRig printing;
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>(
+      [](TVantorPrintDialog& shown) { VantorTesting::Click(shown, "CloseBtn"); });
+  printing.rig.Window().DoCmd_Print(printing.src, -1);
+  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+  EXPECT_EQ(printing.rig.Window().ImgFormCount(), 0u);
+}
+
+TEST(TProjectFormDoCmd_Print, IdsNamingNoImageShowNoDialog) {
+  TPrintingRig printing;
+  for (const auto& [src, cmp] :
+       {std::pair<int64_t, int64_t>{-1, -1}, {printing.src + 7, -1}, {printing.src, 99}})
+    printing.rig.Window().DoCmd_Print(src, cmp);
+  EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
+}
+
+TEST(TProjectFormPrintImage, AScaleWithoutGeoreferenceIsRefusedWithItsMessage) {
+  TPrintingRig printing;
+  PrintChoices.FitToPage = 0;
+  printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  printing.rig.Window().PrintImage(printing.src, printing.cmp);
+  EXPECT_EQ(printing.rig.BoxTexts(), std::vector<std::string>{"#10150#10151#10152#10153"});
+  EXPECT_EQ(printing.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
+  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+}
+
+TEST(TProjectFormPrintImage, ASourceImageIsFittedWhateverTheChoice) {
+  TPrintingRig printing;
+  PrintChoices.FitToPage = 0;
+  PrintChoices.Scale = 0.001;  // would need millions of pages
+  PrintChoices.RasterOnly = 1;
+  printing.rig.Window().PrintImage(printing.src, -1);
+  EXPECT_EQ(PdfPageCount(printing.pdf), 1);
+  EXPECT_EQ(printing.rig.dialogs.Calls().size(), 0u);
+}
+
+TEST(TProjectFormPrintImage, RasterOnlyLeavesTheWindowClosedElseTheWindowOpens) {
+  for (const int32_t rasterOnly : {1, 0}) {
+    SCOPED_TRACE(rasterOnly);
+    TPrintingRig printing;
+    PrintChoices.RasterOnly = rasterOnly;
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    EXPECT_EQ(PdfPageCount(printing.pdf), 1);
+    EXPECT_EQ(printing.rig.Window().ImgFormCount(), rasterOnly != 0 ? 0u : 1u);
+    EXPECT_NE(printing.rig.Window().GetCmpImageForm(printing.src, printing.cmp) == nullptr, rasterOnly == 0);
+  }
+}
+
+TEST(TProjectFormPrintImage, AnImageFileThatCannotBeLoadedPrintsNothingAndSaysNothing) {
+  TPrintingRig printing;
+  std::filesystem::remove(printing.rig.ImageFile(printing.src, printing.cmp));
+  PrintChoices.RasterOnly = 1;
+  printing.rig.Window().PrintImage(printing.src, printing.cmp);
+  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+  EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
+}
+
+TEST(TProjectFormPrintImage, AnExceptionInTheRunShowsTheStandardBox) {
+  TPrintingRig printing;
+  AppGlobals->MarginL = AppGlobals->MarginR = 20000;  // wider than the paper
+  printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  printing.rig.Window().PrintImage(printing.src, printing.cmp);
+  ASSERT_EQ(printing.rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(printing.rig.BoxTexts()[0].rfind("[TProjectForm::PrintImage()]", 0), 0u)
+      << printing.rig.BoxTexts()[0];
+  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+}
+
+}  // namespace
+}  // namespace Vantor

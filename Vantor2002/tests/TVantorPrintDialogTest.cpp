@@ -1,0 +1,149 @@
+#include "DialogTestShell.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/TVantorPrintDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace Vantor {
+namespace {
+
+using VantorTesting::Control;
+using VantorTesting::TDialogShell;
+using VantorTesting::TScriptedDialogService;
+
+// The print choices as the run starts them, put back when the test ends.
+struct TFreshPrintChoices {
+  TPrintChoices saved = PrintChoices;
+  TFreshPrintChoices() { PrintChoices = {200.0, 1, 0}; }
+  ~TFreshPrintChoices() { PrintChoices = saved; }
+};
+
+struct ScaleCase {
+  const char* name;
+  const char* text;
+  const char* box;  // "" when accepted
+  double scale;     // the choice afterwards
+};
+
+const ScaleCase kScaleCases[] = {
+    {"NumberFollowedByLettersIsTheNumber", "150abc", "", 150},
+    {"DecimalsKept", " 12.5", "", 12.5},
+    {"ZeroRefused", "0", "#10016\n#10017", 200},
+    {"NegativeRefused", "-5", "#10016\n#10017", 200},
+    {"LettersRefused", "abc", "#10016\n#10017", 200},
+    {"EmptyRefused", "", "#10016\n#10017", 200},
+    {"NotANumberRefused", "nan", "#10016\n#10017", 200},
+    {"InfinityRefused", "inf", "#10016\n#10017", 200},
+};
+
+class TVantorPrintDialogScale : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(TVantorPrintDialogScale, PrintTakesANumberAboveZeroOrRefusesWithTheFocusInTheEdit) {
+  const ScaleCase& c = GetParam();
+  const TDialogShell shell;
+  const TFreshPrintChoices choices;
+  TScriptedDialogService service;
+  TVantorPrintDialog dialog(nullptr, false, "/prj/site_R1.bmp");
+  const VantorTesting::TOkAttempt attempt = VantorTesting::RunTypedRow<TVantorPrintDialog>(
+      service, dialog, "ScaleEdit", c.text, c.box, "PrintBtn", "CloseBtn",
+      [](TVantorPrintDialog& shown) { VantorTesting::SetChecked(shown, "UseUserScaleRB", true); });
+  if (*c.box != '\0') {
+    EXPECT_EQ(attempt.focus.toStdString(), "ScaleEdit");
+  }
+  EXPECT_EQ(PrintChoices.Scale, c.scale);
+  EXPECT_EQ(PrintChoices.FitToPage, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TVantorPrintDialogScale, testing::ValuesIn(kScaleCases),
+                         [](const testing::TestParamInfo<ScaleCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(TVantorPrintDialogShow, CaptionsAndTheChoicesOfAComputedImage) {
+  const TDialogShell shell;
+  const TFreshPrintChoices choices;
+  PrintChoices = {1234.5678, 0, 1};
+  TScriptedDialogService service;
+  TVantorPrintDialog dialog(nullptr, false, "/prj/site_R1.bmp");
+  service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    EXPECT_EQ(shown.windowTitle(), "#10000");
+    EXPECT_EQ(Control<QGroupBox>(shown, "PrinterGroupBox")->title(), " #10001 ");
+    EXPECT_EQ(Control<QGroupBox>(shown, "ImageGroupBox")->title(), " #10005 ");
+    EXPECT_EQ(Control<QLabel>(shown, "ScaleLabel2")->text(), "#10011");
+    EXPECT_EQ(Control<QPushButton>(shown, "CloseBtn")->text(), "#10015");
+    EXPECT_EQ(Control<QCheckBox>(shown, "RasterOnlyCB")->text(), "#10012");
+    EXPECT_EQ(Control<QLabel>(shown, "ImgPathLabel2")->text(), " /prj/site_R1.bmp");
+    EXPECT_FALSE(Control<QPushButton>(shown, "PreviewBtn")->isVisible());
+    EXPECT_TRUE(Control<QPushButton>(shown, "PrintBtn")->isDefault());
+    EXPECT_TRUE(Control<QRadioButton>(shown, "UseUserScaleRB")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(shown, "FitToPageRB")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(shown, "ScaleEdit")->text(), "1234.57");
+    EXPECT_EQ(Control<QLineEdit>(shown, "ScaleEdit")->maxLength(), 9);
+    for (const char* name : {"ScaleLabel", "ScaleLabel2", "ScaleEdit"})
+      EXPECT_TRUE(Control<QWidget>(shown, name)->isEnabled()) << name;
+    EXPECT_TRUE(Control<QCheckBox>(shown, "RasterOnlyCB")->isChecked());
+    VantorTesting::Click(shown, "CloseBtn");
+  });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+}
+
+TEST(TVantorPrintDialogShow, ASourceImageIsAlwaysFitted) {
+  const TDialogShell shell;
+  const TFreshPrintChoices choices;
+  PrintChoices.FitToPage = 0;
+  TScriptedDialogService service;
+  TVantorPrintDialog dialog(nullptr, true, "/photos/site.jpg");
+  service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    EXPECT_TRUE(Control<QRadioButton>(shown, "FitToPageRB")->isChecked());
+    for (const char* name : {"UseUserScaleRB", "ScaleLabel", "ScaleLabel2", "ScaleEdit"})
+      EXPECT_FALSE(Control<QWidget>(shown, name)->isEnabled()) << name;
+    VantorTesting::Click(shown, "PrintBtn");
+  });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalPrint);
+  EXPECT_EQ(PrintChoices.FitToPage, 0);  // showing the source image's choice changed nothing
+}
+
+TEST(TVantorPrintDialogClick, ChoicesChangeAtTheClickAndStayAfterClose) {
+  const TDialogShell shell;
+  const TFreshPrintChoices choices;
+  TScriptedDialogService service;
+  {
+    TVantorPrintDialog dialog(nullptr, false, "/prj/site_R1.bmp");
+    service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+      EXPECT_FALSE(Control<QWidget>(shown, "ScaleEdit")->isEnabled());
+      VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
+      EXPECT_EQ(PrintChoices.FitToPage, 0);
+      EXPECT_TRUE(Control<QWidget>(shown, "ScaleEdit")->isEnabled());
+      VantorTesting::SetChecked(shown, "RasterOnlyCB", true);
+      EXPECT_EQ(PrintChoices.RasterOnly, 1);
+      VantorTesting::TypeText(shown, "ScaleEdit", "75");
+      VantorTesting::Click(shown, "CloseBtn");
+    });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+  }
+  EXPECT_EQ(PrintChoices.FitToPage, 0);
+  EXPECT_EQ(PrintChoices.RasterOnly, 1);
+  EXPECT_EQ(PrintChoices.Scale, 200);  // typed, never accepted
+  TVantorPrintDialog again(nullptr, false, "/prj/site_R1.bmp");
+  service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    EXPECT_TRUE(Control<QRadioButton>(shown, "UseUserScaleRB")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(shown, "ScaleEdit")->text(), "200.00");
+    VantorTesting::SetChecked(shown, "FitToPageRB", true);
+    EXPECT_EQ(PrintChoices.FitToPage, 1);
+    EXPECT_FALSE(Control<QWidget>(shown, "ScaleEdit")->isEnabled());
+    VantorTesting::SetChecked(shown, "RasterOnlyCB", false);
+    VantorTesting::Click(shown, "CloseBtn");
+  });
+  EXPECT_EQ(Dialogs().RunModal(again), kModalCancel);
+  EXPECT_EQ(PrintChoices.FitToPage, 1);
+  EXPECT_EQ(PrintChoices.RasterOnly, 0);
+}
+
+}  // namespace
+}  // namespace Vantor
