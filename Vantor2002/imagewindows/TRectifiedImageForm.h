@@ -42,6 +42,7 @@ class IVantorVectors;
 namespace Vantor {
 
 struct TMnFormLinkData;
+class IRctfdImgCmdCtx;
 
 // What the rectified-image window asks of its tool owner besides the tool manager's owner services.
 class IRctfdImgToolOwner : public Gestra::IToolManagerOwner {
@@ -91,8 +92,9 @@ public:
   virtual void UpdateCaption();
   // The two-point read-out; null points show "-".
   virtual void ShowMoreCoordsInfo(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, bool angleOff);
-  virtual void RegisterCommands() {}
-  virtual void UnregisterCommands() {}
+  // Binds the popup's items to their command ids with the window as owner / drops every binding.
+  virtual void RegisterCommands();
+  virtual void UnregisterCommands();
   virtual void DoCmd_ZoomIn();
   virtual void DoCmd_ZoomOut();
   virtual void DoCmd_ZoomFit();
@@ -103,6 +105,9 @@ public:
   void LoadDrawingEntities();
   void HandleSelectionChange();
   void LocalizeControls();
+  // The window became the MDI area's active window: the linker's active window, the command line's
+  // current window and its command context the active context.
+  void FormActivate();
   // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
   // A wheel event's share: answers whether the wheel was handled.
@@ -133,6 +138,7 @@ public:
   QMenu* PopupMenu() const { return popup_; }
   QAction* GoBackToToolCmd() const { return goBack_; }
   int32_t BlinkPhase() const { return blinkPhase_; }
+  IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,6 +150,7 @@ private:
   void BuildPanel();
   void BuildPopup();
   void FormShow();
+  void FollowSubWindow();
   void SelectTool(const char* name);
   void AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
                  double z, uint32_t color);
@@ -177,6 +184,8 @@ private:
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;
+  IRctfdImgCmdCtx* cmdCtx_ = nullptr;
+  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor
