@@ -51,6 +51,7 @@ int32_t TRecordingTools::InitTools() {
 
 int32_t TRecordingTools::DoneTools() {
   LogStep("DoneTools", nullptr);
+  if (onDoneTools) onDoneTools();
   return real != nullptr ? real->DoneTools() : 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ public:
   uint32_t lastKey = 0;
   std::vector<std::vector<uint8_t>> clicks; // every click event routed, as bytes
   std::unique_ptr<HandrexTesting::TFakeToolOwner> real;
+  std::function<void()> onDoneTools; // runs when the window frees its tools
 
   int32_t InitTools() override;
   int32_t DoneTools() override;

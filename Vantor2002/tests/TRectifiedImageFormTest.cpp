@@ -40,6 +40,10 @@
 #include "TInstallTree.h"
 #include "TManualClock.h"
 #include "RctfdFormRig.h"
+#include "TMainFormFixtures.h"
+#include "TProjectFormFixtures.h"
+#include "Ordonna/IRootCmdContext.h"
+#include "shell/TMainForm.h"
 #include "ShellFixtures.h"
 #include "DrawTargetFixtures.h"
 
@@ -472,6 +476,43 @@ TEST(RectifiedImageFormLanguage, EventRelabelsFromTheOtherMessageFile) {
   EXPECT_EQ(zoomIn(), "Ingrandisci");
   EXPECT_TRUE(rig.form->windowTitle().endsWith("[raddrizzata]"));
   EXPECT_EQ(rig.form->Label("ScaleLabel")->toolTip().toStdString(), "Scala nominale su questo schermo");
+}
+
+// The popup's items run their command ids through the main window.
+TEST(RectifiedImageFormPopup, ItemsAreBoundToTheirCommandIds) {
+  VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
+  TRctfdFormRig rig;
+  const std::pair<const char*, std::string> items[] = {
+      {"Zoom1_1Cmd", "click:403"}, {"ZoomInCmd", "click:401"}, {"ZoomOutCmd", "click:402"},
+      {"ZoomWindowCmd", "click:405"}, {"PanCmd", "click:406"}, {"SelectCmd", "click:501"},
+      {"PropertiesCmd", "click:701"}};
+  for (const auto& [name, click] : items) {
+    over.form->enabled = {401, 402, 403, 405, 406, 501, 701};
+    over.form->InvalidateCmdStates(/*now=*/true);
+    over.form->log.clear();
+    rig.form->PopupMenu()->findChild<QAction*>(name)->trigger();
+    EXPECT_EQ(over.form->log, std::vector<std::string>{click}) << name;
+  }
+}
+
+// The project window forgets the window before the window frees anything, and the root context keeps
+// nothing of it.
+TEST(RectifiedImageFormTeardown, TheProjectWindowForgetsTheWindowFirst) {
+  VantorTesting::TProjectWindowRig projectRig;
+  TProjectFormImp& projectWindow = projectRig.Window();
+  auto rig = std::make_unique<TRctfdFormRig>();
+  ASSERT_NE(rig->form->CmdCtx(), nullptr);
+  projectWindow.AddImgForm(rig->form, 7, 8);
+  ASSERT_EQ(projectWindow.GetCmpImageForm(7, 8), rig->form);
+  QWidget* listedAtDoneTools = rig->form;
+  rig->tools->onDoneTools = [&] { listedAtDoneTools = projectWindow.GetCmpImageForm(7, 8); };
+  rig.reset();
+  EXPECT_EQ(listedAtDoneTools, nullptr);
+  EXPECT_EQ(projectWindow.ImgFormCount(), 0u);
+  Ordonna::ICmdContext* owner = nullptr;
+  Ordonna::TCmdCtxRegEntry entry{};
+  ASSERT_EQ(AppRootCmdCtx->FindCmd("_line", &owner, &entry), Fundal::kOk);
+  EXPECT_EQ(owner, static_cast<Ordonna::ICmdContext*>(AppRootCmdCtx)) << "the root's own registration";
 }
 
 } // namespace
