@@ -3,11 +3,14 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 #include <QVector>
 
 namespace GdiCanvas {
@@ -224,10 +227,36 @@ void TGdiCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bott
   painter_->drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
 }
 
+bool TGdiCanvas::StepsCurves() const {
+  return rasterOps_ && opaque_ && penMode_ != TPenMode::Copy && penWidth_ <= 1 && penStyle_ != TPenStyle::Solid;
+}
+
+void TGdiCanvas::StepCurve(const QPainterPath& curve) {
+  std::vector<int32_t> xy;
+  for (const QPolygonF& part : curve.toSubpathPolygons()) {
+    xy.clear();
+    for (const QPointF& p : part) xy.insert(xy.end(), {int32_t(std::lround(p.x())), int32_t(std::lround(p.y()))});
+    Polyline(xy.data(), static_cast<std::size_t>(part.size()));
+  }
+}
+
 void TGdiCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  ApplyPen();
-  ApplyBrush();
-  painter_->drawEllipse(OutlineBox(left, top, right, bottom));
+  const QRect box = OutlineBox(left, top, right, bottom);
+  if (!StepsCurves()) {
+    ApplyPen();
+    ApplyBrush();
+    painter_->drawEllipse(box);
+    return;
+  }
+  if (brushStyle_ != TBrushStyle::Clear) {
+    ApplyBrush();
+    ApplyMode(penMode_);
+    painter_->setPen(Qt::NoPen);
+    painter_->drawEllipse(box);
+  }
+  QPainterPath outline;
+  outline.addEllipse(QRectF(box));
+  StepCurve(outline);
 }
 
 void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
@@ -239,6 +268,13 @@ void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, i
   const double start = ParamAngleDegrees(xStart - cx, cy - yStart, rx, ry);
   double span = ParamAngleDegrees(xEnd - cx, cy - yEnd, rx, ry) - start;
   while (span <= 0) span += 360.0; // the same ray twice is the whole ellipse
+  if (StepsCurves()) {
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(box), start);
+    arc.arcTo(QRectF(box), start, span);
+    StepCurve(arc);
+    return;
+  }
   ApplyPen();
   painter_->drawArc(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
 }
@@ -259,12 +295,15 @@ void TGdiCanvas::SetFont(const TFontSpec& wanted) {
   escapement_ = wanted.escapement;
 }
 
+int32_t TGdiCanvas::AlignOffset(int32_t advance, TTextAlign align) {
+  if (align == TTextAlign::Centre) return -advance / 2;
+  if (align == TTextAlign::Right) return -advance;
+  return 0;
+}
+
 void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAlign align) {
   const QString string = QString::fromStdString(text);
-  const QFontMetrics metrics(*font_);
-  int32_t dx = 0;
-  if (align == TTextAlign::Centre) dx = -metrics.horizontalAdvance(string) / 2;
-  if (align == TTextAlign::Right) dx = -metrics.horizontalAdvance(string);
+  const int32_t dx = AlignOffset(QFontMetrics(*font_).horizontalAdvance(string), align);
   painter_->save();
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_->setBackgroundMode(Qt::TransparentMode);
@@ -274,6 +313,18 @@ void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAli
   painter_->rotate(-escapement_ / 10.0);
   painter_->drawText(dx, 0, string);
   painter_->restore();
+}
+
+void TGdiCanvas::StrokeTextOutline(int32_t x, int32_t y, const std::string& text, TTextAlign align) {
+  const QString string = QString::fromStdString(text);
+  QPainterPath outline;
+  outline.addText(AlignOffset(QFontMetrics(*font_).horizontalAdvance(string), align), 0, *font_, string);
+  QTransform turn;
+  turn.translate(x, y);
+  turn.rotate(-escapement_ / 10.0);
+  ApplyPen();
+  // The stroke is filled as one region, so the raster operation meets every pixel once.
+  painter_->strokePath(turn.map(outline), painter_->pen());
 }
 
 TTextExtent TGdiCanvas::TextExtent(const std::string& text) const {

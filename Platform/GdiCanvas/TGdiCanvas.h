@@ -8,7 +8,8 @@
 //   9-3-3-3-3-3 in pixels; wider pens are solid with round ends;
 // - the exclusive-or and not pen modes work only on image targets (QImage): a PDF or printer engine
 //   claims raster operations but cannot do them, so on other targets they draw as copy;
-// - an opaque background fills the gaps of dashed pens and of hatch brushes.
+// - an opaque background fills the gaps of dashed pens and of hatch brushes; in a raster mode each
+//   pixel of a dashed line or curve takes the dash or the gap, never both.
 // The painter is held from construction to destruction: the target must outlive the canvas.
 #pragma once
 
@@ -19,6 +20,7 @@
 class QFont;
 class QImage;
 class QPaintDevice;
+class QPainterPath;
 class QPainter;
 
 namespace GdiCanvas {
@@ -83,6 +85,9 @@ public:
   void SetFont(const TFontSpec& font);
   // Text in the pen colour with its base line through (x, y), turned by the font's escapement.
   void TextOut(int32_t x, int32_t y, const std::string& text, TTextAlign align = TTextAlign::Left);
+  // The outline of the glyphs TextOut would draw, stroked with the current pen in the current mode
+  // (a path's one stroke: where the outline crosses itself no pixel is drawn twice).
+  void StrokeTextOutline(int32_t x, int32_t y, const std::string& text, TTextAlign align = TTextAlign::Left);
   TTextExtent TextExtent(const std::string& text) const;
   int32_t FontDescent() const;
 
@@ -95,6 +100,14 @@ private:
   void ApplyPen();
   void ApplyBrush();
   void ApplyMode(TPenMode mode);
+
+  // The pen-start offset along the base line of a text of `advance` pixels.
+  static int32_t AlignOffset(int32_t advance, TTextAlign align);
+
+  // Whether a curve is flattened and stepped like a polyline: a one-pixel dashed pen on an opaque
+  // background in a raster mode, where Qt would put the dashes over a background line.
+  bool StepsCurves() const;
+  void StepCurve(const QPainterPath& curve);
 
   template <class Plot>
   void StepPolyline(const int32_t* xy, std::size_t count, Plot plot);

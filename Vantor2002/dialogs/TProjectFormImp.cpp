@@ -461,6 +461,7 @@ bool TProjectFormImp::ProcessOnClick(uint16_t cmdId) {
   case 113: SavePrj(false); return true;
   case 114: SavePrj(true); return true;
   case 115: close(); return true;
+  case 151: DoCmd_ExportVectors(-1, -1); return true;
   case 301: RunGuarded(kClassName, "DoCmd_OpenSelPrjItem", [&] { DoCmd_OpenSelPrjItem(); }); return true;
   case 302: DoCmd_AddSrcImage({}); return true;
   case 303: DoCmd_DelSelPrjItem(); return true;
@@ -468,6 +469,7 @@ bool TProjectFormImp::ProcessOnClick(uint16_t cmdId) {
   case 305: DoCmd_SaveSelImg(true, -1, -1); return true;
   case 306: DoCmd_TWAINAcquireImage(0); return true;
   case 307: DoCmd_TWAINSelectSource(); return true;
+  case 416: ShowImageInfo(nullptr, nullptr, -1); return true;
   case 902: return true;
   default: return TProjectForm::ProcessOnClick(cmdId);
   }

@@ -113,6 +113,15 @@ public:
   // Saves the image under a new name (a copy with `copy`); srcId -1: the selected node's image.
   void DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId);
 
+  // -- Vector export and image information --
+  // Writes the vectors of the computed image (srcId, cmpId) to the file and type the user chooses
+  // (both -1: the selected computed image); a failure shows one box, cancelling none.
+  void DoCmd_ExportVectors(int64_t srcId, int64_t cmpId);
+  // Shows the information dialog over `image` with `raster` (the image a window has loaded, or null)
+  // and the identifier of its source image; a null image: the selected node's image with its source
+  // identifier (nothing for the project node). True when the dialog ended with OK.
+  bool ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRasterImage* raster, int64_t srcId);
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void customEvent(QEvent* event) override;

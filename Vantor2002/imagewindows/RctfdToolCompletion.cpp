@@ -1,9 +1,611 @@
 #include "imagewindows/RctfdToolCompletion.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Contara/IPtrList.h"
+#include "Contara/ITaggedValSet.h"
+#include "Fundal/ResultCodes.h"
+#include "Gestra/ITool.h"
+#include "Penvale/CADToolRecords.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxZoomer.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "Planora/ICADEntitySelector.h"
+#include "Trigal/TrxCircle2D.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "dialogs/TGCPointEditDlg.h"
+#include "dialogs/TRctfdMeasureEditDlg.h"
+#include "dialogs/TVantorDialog.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/VectorEntities.h"
+#include "shell/AppMessages.h"
+#include "shell/DialogService.h"
+#include "shell/TMainForm.h"
+#include "shell/TMainFormDataLinker.h"
+#include "shell/TScrollPaintBox.h"
+
 namespace Vantor {
 
-int32_t RctfdToolActionDone(TRectifiedImageForm&, Gestra::ITool*, Gestra::ToolNotificationHdr*) { return 1; }
+using namespace Fundal;
+using Gestra::ToolEventCoords;
+using Gestra::ToolNotificationHdr;
+using VantorLib::VantorVectorVertex;
 
-int32_t RctfdSelectPickFeedback(TRectifiedImageForm&, Gestra::ITool*, Gestra::ToolNotificationHdr*) { return 1; }
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
+constexpr uint32_t kTagDefaultZ = 1, kTagDefaultElevation = 2, kTagSolidSign = 4;
+// A click and a box both cover three device pixels around the pointer.
+constexpr double kPickPixels = 3;
+// Free hand keeps a point once it is this far from the last one kept, in x or y.
+constexpr double kFreeHandStep = 2.0;
+constexpr T_POINT2D kFreeHandStart{-8192, -8192};
+
+// The tools' records are packed: their points are copied out, never referred to in place.
+T_POINT2D ImageOf(const ToolEventCoords& c) { return c.logic; }
+T_POINT3D WorldOf(const ToolEventCoords& c) { return c.real; }
+T_POINT2D WorldXY(const ToolEventCoords& c) { return {c.real.x, c.real.y}; }
+
+VantorVectorVertex Vertex(T_POINT2D image, T_POINT3D world) { return {sizeof(VantorVectorVertex), image, world}; }
+VantorVectorVertex Vertex(const ToolEventCoords& c) { return Vertex(ImageOf(c), WorldOf(c)); }
+
+template <class Record>
+const Record& As(const ToolNotificationHdr& hdr) {
+  return *reinterpret_cast<const Record*>(&hdr);
+}
+
+// The window's refresh after its records changed.
+void Refresh(TRectifiedImageForm& window) {
+  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
+  window.PaintBox()->Invalidate();
+  window.HandleSelectionChange();
+}
+
+QWidget* DialogOwner() { return MainForm; }
+
+double SettingFloat(TRectifiedImageForm& window, uint32_t tag) {
+  double value = 0;
+  window.DocumentSettings()->EasyGetFloatValue(nullptr, tag, &value);
+  return value;
+}
+
+// -- Vectors ---------------------------------------------------------------------------------------------
+
+// What a vector tool's cycle makes: the vector's kind (0: nothing) with its vertices, and a text's
+// text and font.
+struct TVectorPlan {
+  int32_t kind = 0;
+  std::vector<VantorVectorVertex> vertices;
+  bool hasText = false;
+  const char* text = nullptr;
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+};
+
+// Makes the planned vector with the window's defaults and current properties, and its entity; a vector
+// whose entity cannot be made is deleted again.
+int32_t MakeVector(TRectifiedImageForm& window, const TVectorPlan& plan) {
+  if (plan.kind == 0) return kOk;
+  VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
+  if (image == nullptr) return kFailed;
+  VantorLib::IVantorVectors* vectors = nullptr;
+  if (const int32_t code = image->GetVectors(&vectors); code != kOk || vectors == nullptr)
+    return code != kOk ? code : kFailed;
+  const double z = SettingFloat(window, kTagDefaultZ), elevation = SettingFloat(window, kTagDefaultElevation);
+  int32_t sign = 0;
+  window.DocumentSettings()->EasyGetSIntValue(nullptr, kTagSolidSign, &sign);
+
+  const VantorLib::VantorVectorKind kind{plan.kind, 0};
+  VantorLib::IVantorVector* vector = nullptr;
+  VantorLib::VantorVectorRuntimeID_Dymmy runtimeId{};
+  int32_t code = vectors->NewVector(&kind, &vector, nullptr, &runtimeId);
+  if (code == kOk && vector != nullptr) {
+    vector->SetZ(z);
+    vector->SetElevation(elevation);
+    vector->SetFlag(VantorLib::kVectorFlag4, sign < 0 ? 1 : 0);
+    ApplyLinkDataColor(nullptr, vector, nullptr);
+    ApplyLinkDataLineStyle(nullptr, vector, nullptr);
+    ApplyLinkDataLineWidth(nullptr, vector, nullptr);
+    ApplyLinkDataLayer(nullptr, vector, nullptr);
+    for (const VantorVectorVertex& v : plan.vertices)
+      if (code == kOk) code = vector->AddVtx(&v, nullptr);
+    if (code == kOk && plan.hasText) code = vector->SetText(plan.text);
+    if (code == kOk && plan.hasText) code = vector->SetFontSettings(&plan.font);
+    Planora::ICADEntity* entity = nullptr;
+    if (code == kOk) code = VectorToCADEntity(window.Drawing(), vector, &entity);
+    if (code == kOk) {
+      entity->Release();
+      Refresh(window);
+    }
+    vector->Release();
+    // A vector without its entity would be data the window cannot show or select.
+    if (code != kOk) vectors->DeleteVectorByRuntimeID(runtimeId);
+  } else if (code == kOk) {
+    code = kFailed;
+  }
+  vectors->Release();
+  return code;
+}
+
+// The points of a vertex-list tool's list, in order; its count's failure is answered.
+int32_t ListPoints(Contara::IPtrList* list, std::vector<const ToolEventCoords*>& points) {
+  if (list == nullptr) return kInvalidArg;
+  uint32_t count = 0;
+  if (const int32_t code = list->GetCount(&count); code != kOk) return code;
+  points.reserve(count);
+  Contara::IPtrList::Node* node = nullptr;
+  for (list->GetFirst(&node); node != nullptr && points.size() < count; list->GetNext(node, &node)) {
+    void* data = nullptr;
+    list->GetDataEx(node, &data);
+    if (data == nullptr) return kInvalidArg;
+    points.push_back(static_cast<const ToolEventCoords*>(data));
+  }
+  return points.size() == count ? kOk : kInvalidArg;
+}
+
+int32_t PlanFromList(Contara::IPtrList* list, int32_t kind, size_t least, TVectorPlan& plan) {
+  std::vector<const ToolEventCoords*> points;
+  if (const int32_t code = ListPoints(list, points); code != kOk) return code;
+  if (points.size() < least) return kOk;
+  plan.kind = kind;
+  for (const ToolEventCoords* p : points) plan.vertices.push_back(Vertex(*p));
+  return kOk;
+}
+
+using TPlanner = int32_t (*)(TRectifiedImageForm&, const ToolNotificationHdr&, TVectorPlan&);
+
+template <int32_t Kind>
+int32_t PlanOnePoint(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  plan.kind = Kind;
+  plan.vertices = {Vertex(As<Penvale::ToolNotifyOnePoint>(hdr).p1)};
+  return kOk;
+}
+
+template <int32_t Kind>
+int32_t PlanTwoPoints(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  plan.kind = Kind;
+  plan.vertices = {Vertex(r.p1), Vertex(r.p2)};
+  return kOk;
+}
+
+int32_t PlanArc(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
+  plan.kind = VantorLib::kVectorArc;
+  plan.vertices = {Vertex(r.p1), Vertex(r.p2), Vertex(r.p3)};
+  return kOk;
+}
+
+// Corners in the order (x1, y1), (x1, y2), (x2, y2), (x2, y1).
+void CornersOf(const T_POINT2D& a, const T_POINT2D& b, T_POINT2D (&out)[4]) {
+  out[0] = {a.x, a.y};
+  out[1] = {a.x, b.y};
+  out[2] = {b.x, b.y};
+  out[3] = {b.x, a.y};
+}
+
+int32_t PlanRectangle(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  T_POINT2D image[4], world[4];
+  CornersOf(ImageOf(r.p1), ImageOf(r.p2), image);
+  CornersOf(WorldXY(r.p1), WorldXY(r.p2), world);
+  const double z[4] = {r.p1.real.z, r.p1.real.z, r.p2.real.z, r.p2.real.z};
+  plan.kind = VantorLib::kVectorRectangle;
+  for (int i = 0; i < 4; ++i) plan.vertices.push_back(Vertex(image[i], {world[i].x, world[i].y, z[i]}));
+  return kOk;
+}
+
+// The square's side corners lie off the two clicked points, so their world points exist only through
+// the window's transform: without one the square is refused.
+int32_t PlanSquare(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  Pictal::IGfxRotoTrans* transform = window.Transform();
+  if (transform == nullptr) return kFailed;
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  T_POINT2D image[4];
+  CornersOf(ImageOf(r.p1), ImageOf(r.p2), image);
+  const double z1 = r.p1.real.z, z2 = r.p2.real.z, mean = (z1 + z2) / 2;
+  const double z[4] = {z1, mean, z2, mean};
+  for (int i = 0; i < 4; ++i) {
+    T_POINT2D world{};
+    if (const int32_t code = transform->ApplyRotoTrans(&image[i], &world); code != kOk) return code;
+    plan.vertices.push_back(Vertex(image[i], {world.x, world.y, z[i]}));
+  }
+  plan.kind = VantorLib::kVectorSquare;
+  return kOk;
+}
+
+// Centre and the point at the radius along +x, fitted apart in the image and in the world.
+int32_t PlanCircle3P(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
+  const Trigal::T_CIRCLE2D image(ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3));
+  const Trigal::T_CIRCLE2D world(WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3));
+  if (image.Valid == 0 || world.Valid == 0) return kFailed;
+  const double z = r.p1.real.z, ri = static_cast<double>(image.R), rw = static_cast<double>(world.R);
+  plan.kind = VantorLib::kVectorCircle;
+  plan.vertices = {Vertex(image.Center, {world.Center.x, world.Center.y, z}),
+                   Vertex({image.Center.x + ri, image.Center.y}, {world.Center.x + rw, world.Center.y, z})};
+  return kOk;
+}
+
+int32_t PlanPolygon(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  return PlanFromList(As<Penvale::ToolNotifyPolyline>(hdr).vertices, VantorLib::kVectorPolygon, 3, plan);
+}
+
+int32_t PlanPolyline(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyPolyline>(hdr);
+  if ((r.flags & Penvale::kToolFlagClosed) != 0) return PlanFromList(r.vertices, VantorLib::kVectorPolygon, 3, plan);
+  return PlanFromList(r.vertices, VantorLib::kVectorPolyline, 2, plan);
+}
+
+int32_t PlanSpline(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  return PlanFromList(As<Penvale::ToolNotifyVertexList>(hdr).vertices, VantorLib::kVectorSpline, 2, plan);
+}
+
+// A stroke's points thinned: one is kept when it moved more than the step in x or y from the last one
+// kept, and the stroke's last point always.
+int32_t PlanFreeHand(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  std::vector<const ToolEventCoords*> points;
+  if (const int32_t code = ListPoints(As<Penvale::ToolNotifyVertexList>(hdr).vertices, points); code != kOk)
+    return code;
+  if (points.size() < 2) return kOk;
+  T_POINT2D last = kFreeHandStart;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const T_POINT2D p = points[i]->logic;
+    const bool moved = std::abs(p.x - last.x) > kFreeHandStep || std::abs(p.y - last.y) > kFreeHandStep;
+    if (!moved && i + 1 != points.size()) continue;
+    plan.vertices.push_back(Vertex(*points[i]));
+    last = p;
+  }
+  plan.kind = VantorLib::kVectorSpline;
+  return kOk;
+}
+
+Pictal::GfxDrawTargetText2PFontSettings FontOf(const Penvale::ToolTextFontSettings& tool) {
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+  font.size = sizeof font;
+  std::memcpy(font.faceName, tool.faceName, strnlen(tool.faceName, sizeof font.faceName - 1));
+  font.height = tool.height * 10;
+  font.secondValue = tool.secondSize * 10;
+  constexpr uint32_t kUnitPoints = 2;
+  const auto bit = [](int32_t on, unsigned at) { return (on != 0 ? 1u : 0u) << at; };
+  font.flags = kUnitPoints | bit(tool.bold, 2) | bit(tool.italic, 3) | bit(tool.extraStyle, 4) |
+               bit(tool.underline, 5) | (static_cast<uint32_t>(tool.alignment) & 3u) << 7;
+  return font;
+}
+
+int32_t PlanText(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyText>(hdr);
+  if (r.font.size < sizeof r.font) return kInvalidArg;
+  const Penvale::ToolTextPointGroup& group = (r.flags & Penvale::kToolFlagSnapped) != 0 ? r.second : r.first;
+  plan.kind = VantorLib::kVectorText;
+  plan.vertices = {Vertex(group.anchor), Vertex(group.direction)};
+  plan.hasText = true;
+  plan.text = r.text;
+  plan.font = FontOf(r.font);
+  return kOk;
+}
+
+template <TPlanner Plan>
+int32_t VectorTool(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  TVectorPlan plan;
+  if (const int32_t code = Plan(window, hdr, plan); code != kOk) return code;
+  return MakeVector(window, plan);
+}
+
+// -- Control points and measures ------------------------------------------------------------------------
+
+int32_t ControlPoint(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
+  if (image == nullptr) return kFailed;
+  const ToolEventCoords& at = As<Penvale::ToolNotifyOnePoint>(hdr).p1;
+  VantorLib::VantorRctfdGCPoint point{};
+  point.size = sizeof point;
+  point.id = 0xFFFFFFFF;
+  image->NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
+  point.photoPt = at.logic;
+  point.objPt = {0, 0, SettingFloat(window, kTagDefaultZ)};
+  if (window.Transform() != nullptr) point.objPt = at.real;
+  uint32_t index = 0;
+  if (const int32_t code = image->AddGCPoint(&point, &index); code != kOk) return code;
+  {
+    TRctfdGCPointEditDlg dialog(DialogOwner(), *image, point);
+    if (Dialogs().RunModal(dialog) != kModalOk) {
+      image->DeleteGCPoint(index);
+      return kOk;
+    }
+  }
+  int32_t code = image->SetGCPoint(index, &point);
+  if (code == kOk)
+    code = window.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1, point.objPt.z,
+                            kRed);
+  if (code != kOk) {
+    image->DeleteGCPoint(index);
+    return code;
+  }
+  Refresh(window);
+  return kOk;
+}
+
+// A new measure from the two points: its record filled by the kind's rules, added, confirmed (or
+// deleted again on Cancel) and shown as a line.
+struct TMeasureKind {
+  uint32_t prefixMessage;
+  int32_t (VantorLib::IVantorRectifiedImage::*newCode)(const char*, char*);
+  int32_t (VantorLib::IVantorRectifiedImage::*add)(VantorLib::VantorRctfdMeasure*, uint32_t*);
+  int32_t (VantorLib::IVantorRectifiedImage::*set)(uint32_t, const VantorLib::VantorRctfdMeasure*);
+  int32_t (VantorLib::IVantorRectifiedImage::*remove)(uint32_t);
+  uint32_t appId, color;
+};
+
+int32_t Measure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, const TMeasureKind& kind, bool known) {
+  VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
+  if (image == nullptr) return kFailed;
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  VantorLib::VantorRctfdMeasure measure{};
+  measure.size = sizeof measure;
+  measure.id = 0xFFFFFFFF;
+  (image->*kind.newCode)(GetAppMessage(kind.prefixMessage).c_str(), measure.code);
+  measure.p1 = r.p1.logic;
+  measure.p2 = r.p2.logic;
+  const bool world = window.Transform() != nullptr;
+  if (world) {
+    measure.length = std::hypot(r.p2.real.x - r.p1.real.x, r.p2.real.y - r.p1.real.y);
+    if (!known) measure.flags |= VantorLib::kMeasureInMetres;
+  } else if (!known) {
+    measure.length = std::hypot(r.p2.logic.x - r.p1.logic.x, r.p2.logic.y - r.p1.logic.y);
+  }
+  uint32_t index = 0;
+  if (const int32_t code = (image->*kind.add)(&measure, &index); code != kOk) return code;
+  if (known && ShowRctfdKMeasureEditDlg(DialogOwner(), image, measure) != kModalOk) {
+    (image->*kind.remove)(index);
+    return kOk;
+  }
+  int32_t code = known ? (image->*kind.set)(index, &measure) : kOk;
+  const T_POINT2D ends[2] = {measure.p1, measure.p2};
+  if (code == kOk) code = window.AddEntity(Planora::kCADKindLine, kind.appId, measure.id, ends, 2, 0, kind.color);
+  if (code != kOk) {
+    (image->*kind.remove)(index);
+    return code;
+  }
+  Refresh(window);
+  return kOk;
+}
+
+using VantorLib::IVantorRectifiedImage;
+constexpr TMeasureKind kKnownMeasure{kMsgKnownMeasurePrefix,
+                                     &IVantorRectifiedImage::NewKnownMeasureCode,
+                                     &IVantorRectifiedImage::AddKnownMeasure,
+                                     &IVantorRectifiedImage::SetKnownMeasure,
+                                     &IVantorRectifiedImage::DeleteKnownMeasure,
+                                     kAppIdKnownMeasure,
+                                     kRed};
+constexpr TMeasureKind kComputedMeasure{kMsgComputedMeasurePrefix,
+                                        &IVantorRectifiedImage::NewComputedMeasureCode,
+                                        &IVantorRectifiedImage::AddComputedMeasure,
+                                        &IVantorRectifiedImage::SetComputedMeasure,
+                                        &IVantorRectifiedImage::DeleteComputedMeasure,
+                                        kAppIdComputedMeasure,
+                                        kBlue};
+
+int32_t KnownMeasure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  return Measure(window, hdr, kKnownMeasure, true);
+}
+int32_t ComputedMeasure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  return Measure(window, hdr, kComputedMeasure, false);
+}
+
+// -- Selection ------------------------------------------------------------------------------------------
+
+// The mouse event that made the select tool report, when the record's third word names a whole one.
+const Gestra::ToolEventMouseClick* TriggeringClick(const ToolNotificationHdr& hdr) {
+  const auto* event = reinterpret_cast<const Gestra::ToolEventHdr*>(static_cast<uintptr_t>(hdr.third));
+  if (event == nullptr || event->size < sizeof(Gestra::ToolEventMouseClick)) return nullptr;
+  if (event->type != Gestra::kToolEventMouseDown && event->type != Gestra::kToolEventMouseUp) return nullptr;
+  return reinterpret_cast<const Gestra::ToolEventMouseClick*>(event);
+}
+
+// Selection by Shift: the event of `type` with Shift held takes entities out of the selection.
+uint32_t AddFlag(const ToolNotificationHdr& hdr, uint32_t type) {
+  const Gestra::ToolEventMouseClick* click = TriggeringClick(hdr);
+  return click != nullptr && click->hdr.type == type && click->shift != 0 ? 0 : 1;
+}
+
+Planora::CADSelectParams SelectParams(TRectifiedImageForm& window, Pictal::IGfxDrawTarget** target) {
+  Planora::CADSelectParams params{};
+  params.size = sizeof params;
+  params.TextTarget = target;
+  double zoom = 1;
+  if (window.Zoomer() == nullptr || window.Zoomer()->GetZoomFactor(&zoom) != kOk || zoom <= 0) zoom = 1;
+  params.Tolerance = kPickPixels / zoom;
+  params.KeepSelection = 1;
+  return params;
+}
+
+// Selects by `params`; answers 0 when the selection changed (the window shows it), else 1.
+int32_t SelectBy(TRectifiedImageForm& window, Planora::CADSelectParams& params) {
+  Planora::ICADDrawing* drawing = window.Drawing();
+  if (drawing == nullptr) return kFailed;
+  if (const int32_t code = drawing->Select(&params); code != kOk) return code;
+  if (params.ChangedCount == 0) return kNo;
+  Refresh(window);
+  window.InvalidateCmdStates(false);
+  return kOk;
+}
+
+int32_t BoxSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifySelect>(hdr);
+  if (r.flag != 0) return kNo;
+  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
+  Planora::CADSelectParams params = SelectParams(window, &target);
+  params.Window = 1;
+  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseUp);
+  params.Pt1 = r.p1.logic;
+  params.Pt2 = r.p2.logic;
+  return SelectBy(window, params);
+}
+
+// A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires.
+void ArmDragOnLongPress(TRectifiedImageForm& window, const Gestra::ToolEventMouseClick& press) {
+  window.IsLongPress([&window, copy = press]() mutable {
+    IRctfdImgToolOwner* tools = window.ToolOwner();
+    if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
+  });
+}
+
+int32_t ClickSelection(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifySelect>(hdr);
+  if (r.flag == 0) {
+    int32_t phase = 0;
+    const int32_t code = tool->GetPhase(&phase);
+    if (code == kOk && phase > 0) {
+      const T_POINT2D first = WorldXY(r.p1), current = WorldXY(r.p2);
+      window.ShowMoreCoordsInfo(&first, &current, true);
+    }
+    return code;
+  }
+  Planora::ICADDrawing* drawing = window.Drawing();
+  if (drawing == nullptr) return kFailed;
+  uint32_t before = 0;
+  drawing->GetSelectedCount(&before);
+  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
+  Planora::CADSelectParams params = SelectParams(window, &target);
+  params.Window = 0;
+  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseDown);
+  params.Pt1 = params.Pt2 = r.p1.logic;
+  params.AllCandidates = 1;
+  const int32_t code = SelectBy(window, params);
+  if (code != kNo) return code;
+  const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
+  if (before != 0 && params.AllCandidates == 1 && params.SelectMode == 1 && press != nullptr &&
+      press->hdr.type == Gestra::kToolEventMouseDown)
+    ArmDragOnLongPress(window, *press);
+  return kNo;
+}
+
+// -- Zoom, defaults, crop ---------------------------------------------------------------------------------
+
+int32_t ZoomIn(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const T_POINT2D at = ImageOf(As<Penvale::ToolNotifyZoom>(hdr).p1);
+  window.DoCmd_ZoomInAt(&at);
+  return kOk;
+}
+int32_t ZoomOut(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const T_POINT2D at = ImageOf(As<Penvale::ToolNotifyZoom>(hdr).p1);
+  window.DoCmd_ZoomOutAt(&at);
+  return kOk;
+}
+int32_t ZoomWindow(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyZoom>(hdr);
+  window.ZoomToRect(r.p1.logic.x, r.p1.logic.y, r.p2.logic.x, r.p2.logic.y);
+  return kOk;
+}
+
+template <uint32_t Tag>
+int32_t SetDefault(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  window.DocumentSettings()->RepFloatValue(Tag, As<Penvale::ToolNotifyOnePoint>(hdr).p1.real.z);
+  window.LiveMouseCoordsTracking(0, 0, T_POINT3D{}, T_POINT2D{});
+  return kOk;
+}
+
+// A coordinate as a whole pixel, truncated; far points stay inside the integers.
+int32_t PixelOf(double v) {
+  constexpr double kLow = -2147483648.0, kHigh = 2147483647.0;
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, kLow, kHigh));
+}
+
+int32_t Crop(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  double y1 = r.p1.logic.y, y2 = r.p2.logic.y;
+  if (Pictal::IGfxZoomer* zoomer = window.Zoomer(); zoomer != nullptr) {
+    zoomer->InvertBaseY(&y1);
+    zoomer->InvertBaseY(&y2);
+  }
+  const double x1 = r.p1.logic.x, x2 = r.p2.logic.x;
+  window.CropImage(PixelOf(std::min(x1, x2)), PixelOf(std::min(y1, y2)), PixelOf(std::max(x1, x2)),
+                   PixelOf(std::max(y1, y2)));
+  return kOk;
+}
+
+// -- The table -------------------------------------------------------------------------------------------
+
+using THandler = int32_t (*)(TRectifiedImageForm&, const ToolNotificationHdr&);
+
+struct TCompletion {
+  std::string_view name;
+  uint32_t need; // the record's least size
+  THandler handler;
+};
+
+using namespace Penvale;
+using namespace VantorLib;
+constexpr TCompletion kCompletions[] = {
+    {"_select", sizeof(ToolNotifySelect), BoxSelection},
+    {"_zoomin", sizeof(ToolNotifyZoom), ZoomIn},
+    {"_zoomout", sizeof(ToolNotifyZoom), ZoomOut},
+    {"_zoomwindow", sizeof(ToolNotifyZoom), ZoomWindow},
+    {"_gcpoint", sizeof(ToolNotifyOnePoint), ControlPoint},
+    {"_add_k_measure", sizeof(ToolNotifyTwoPoints), KnownMeasure},
+    {"_query_measure", sizeof(ToolNotifyTwoPoints), ComputedMeasure},
+    {"_v_xline", sizeof(ToolNotifyTwoPoints), VectorTool<PlanTwoPoints<kVectorConstructionLine>>},
+    {"_v_point", sizeof(ToolNotifyOnePoint), VectorTool<PlanOnePoint<kVectorPoint>>},
+    {"_v_line", sizeof(ToolNotifyTwoPoints), VectorTool<PlanTwoPoints<kVectorLine>>},
+    {"_v_pgon", sizeof(ToolNotifyPolyline), VectorTool<PlanPolygon>},
+    {"_v_rect", sizeof(ToolNotifyTwoPoints), VectorTool<PlanRectangle>},
+    {"_v_square", sizeof(ToolNotifyTwoPoints), VectorTool<PlanSquare>},
+    {"_v_circle2p", sizeof(ToolNotifyTwoPoints), VectorTool<PlanTwoPoints<kVectorCircle>>},
+    {"_v_circle3p", sizeof(ToolNotifyThreePoints), VectorTool<PlanCircle3P>},
+    {"_v_arc3p", sizeof(ToolNotifyThreePoints), VectorTool<PlanArc>},
+    {"_v_pline", sizeof(ToolNotifyPolyline), VectorTool<PlanPolyline>},
+    {"_v_spline", sizeof(ToolNotifyVertexList), VectorTool<PlanSpline>},
+    {"_v_freehand", sizeof(ToolNotifyVertexList), VectorTool<PlanFreeHand>},
+    {"_v_text", sizeof(ToolNotifyText), VectorTool<PlanText>},
+    {"_setzdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultZ>},
+    {"_setelevdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultElevation>},
+    {"_selectcroprect", sizeof(ToolNotifyTwoPoints), Crop},
+};
+
+const TCompletion* CompletionOf(Gestra::ITool* tool) {
+  const char* name = nullptr;
+  if (tool->GetName(&name) != kOk || name == nullptr) return nullptr;
+  const auto row = std::find_if(std::begin(kCompletions), std::end(kCompletions),
+                                [&](const TCompletion& c) { return c.name == name; });
+  return row != std::end(kCompletions) ? row : nullptr;
+}
+
+bool IsToolNamed(Gestra::ITool* tool, const char* name) { return tool->CheckName(name) == kOk; }
+
+} // namespace
+
+int32_t RctfdToolActionDone(TRectifiedImageForm& window, Gestra::ITool* tool, ToolNotificationHdr* notification) {
+  if (tool == nullptr || notification == nullptr || notification->size < sizeof *notification ||
+      notification->code != Gestra::kToolNotifyActionDone)
+    return kInvalidArg;
+  int32_t result = kNo;
+  if (const TCompletion* completion = CompletionOf(tool); completion != nullptr)
+    result = notification->size < completion->need ? kInvalidArg : completion->handler(window, *notification);
+  // The finished cycle may have made or removed what the commands' states depend on.
+  window.InvalidateCmdStates(false);
+  return result;
+}
+
+int32_t RctfdSelectPickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, ToolNotificationHdr* notification) {
+  if (tool == nullptr || notification == nullptr || notification->size < sizeof(Penvale::ToolNotifySelect) ||
+      (notification->code != Gestra::kToolNotifyFeedback && notification->code != Gestra::kToolNotifyFeedback2) ||
+      !IsToolNamed(tool, "_select"))
+    return kInvalidArg;
+  return ClickSelection(window, tool, *notification);
+}
 
 } // namespace Vantor

@@ -195,12 +195,17 @@ public:
   int32_t ScrollH() const;
   int32_t ScrollV() const;
   double ZoomFactor() const;
+  Pixora::IRasterImage* Raster() const { return image_; }
+  Planora::ICADDrawing* CADDrawing() const { return drawing_; }
+  Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
+  IClock& Clock() const { return *clock_; }
+  // A drawing point in the window's frame (paint-box client pixels, not rounded).
+  Fundal::T_POINT2D WindowPointAt(const Fundal::T_POINT2D& drawing) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool Destroying() const { return destroying_; }
-  IClock& Clock() const { return *clock_; }
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);
@@ -212,9 +217,7 @@ private:
   int32_t Send(void* event);
   TDisplayListRenderParms PlainRenderParms(int32_t w, int32_t h) const;
   double DefaultZ() const;
-  // A drawing point in the window's frame, and as a window pixel (truncated; far points are kept
-  // inside the integers).
-  Fundal::T_POINT2D WindowPointAt(const Fundal::T_POINT2D& drawing) const;
+  // A drawing point as a window pixel (truncated; far points are kept inside the integers).
   QPoint WindowPointOf(const Fundal::T_POINT2D& drawing) const;
   void DrawSnapLabel();
 

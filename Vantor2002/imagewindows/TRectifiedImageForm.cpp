@@ -42,6 +42,7 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "Vcl/SysUtils.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/IRctfdImgFormToolsImp.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/VectorEntities.h"
 #include "imagewindows/WindowCADStrategies.h"
@@ -146,7 +147,6 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
                                          VantorLib::IVantorSrcImage* source, VantorLib::IVantorProject* project,
                                          QWidget* parent)
     : TBaseImageForm(raster, parent), imageId_(imageId) {
-  snapToolParms_.size = sizeof snapToolParms_;
   gripParms_.size = sizeof gripParms_;
   RunGuarded(ClassName(), "Loaded", [&] { Loaded(); });
   RunGuarded(ClassName(), "TRectifiedImageForm", [&] {
@@ -230,7 +230,7 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
 void TRectifiedImageForm::Loaded() {
   drawing_ = new Planora::ICADDrawingImp();
   InstallWindowCADStrategies(drawing_, AppHatchRegistry);
-  if (ToolOwnerFactory()) tools_ = ToolOwnerFactory()(*this);
+  tools_ = ToolOwnerFactory() ? ToolOwnerFactory()(*this) : new IRctfdImgFormToolsImp(*this);
   SetToolOwner(tools_);
   BuildPanel();
   if (auto* area = parentWidget(); area != nullptr) resize(area->size());
@@ -454,16 +454,21 @@ void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
   });
 }
 
-void TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points, uint32_t n,
-                                    double z, uint32_t color) {
+int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points,
+                                       uint32_t n, double z, uint32_t color) {
+  if (drawing_ == nullptr) return kFailed;
   Planora::ICADEntity* entity = nullptr;
-  if (drawing_->NewEntity(kind, appId, &entity, 0) != kOk || entity == nullptr) return;
+  if (const int32_t code = drawing_->NewEntity(kind, appId, &entity, 0); code != kOk) return code;
+  if (entity == nullptr) return kFailed;
   for (uint32_t i = 0; i < n; ++i) entity->SetPoint(i, &points[i]);
   if (kind == kEntityPoint) entity->SetZ(z);
   entity->SetAppData(0, id, 0);
   entity->SetColor(color);
   entity->Release();
+  return kOk;
 }
+
+void TRectifiedImageForm::CropImage(int32_t, int32_t, int32_t, int32_t) {}
 
 void TRectifiedImageForm::LoadDrawingEntities() {
   RunGuarded(ClassName(), "LoadDrawingEntities", [&] {
@@ -543,7 +548,7 @@ void TRectifiedImageForm::AfterZoomUpdate() {
         ->setText(QString::fromStdString(s.trueScale != 0 ? Format("[1:%0.1lf]", s.trueScale) : "[" + none + "]"));
     snapAperture_ = kSnapAperture / zoom;
     gripAperture_ = kGripAperture / zoom;
-    snapToolParms_.Aperture2 = snapAperture_ * snapAperture_;
+    SnapToolParms().Aperture2 = snapAperture_ * snapAperture_;
     gripParms_.Aperture2 = gripAperture_ * gripAperture_;
   });
 }
@@ -738,7 +743,7 @@ bool TRectifiedImageForm::FormKeyDown(int key, Qt::KeyboardModifiers shift, bool
         ResetSnapAndGrips();
         if (tools_ != nullptr && !tools_->SelectToolActive()) {
           tools_->SelectToolByName(nullptr);
-          if (tools_->ResumeSuspendedTool()) tools_->SelectToolByName("_select");
+          if (!tools_->ResumeSuspendedTool()) tools_->SelectToolByName("_select");
         } else {
           uint32_t selected = 0;
           if (drawing_ != nullptr) drawing_->GetSelectedCount(&selected);
@@ -896,9 +901,7 @@ void TRectifiedImageForm::AppIsIdle(bool& done) {
     done = false;
     const uint32_t now = Clock().NowMs();
     if (now - lastBlinkMs_ <= kBlinkMs) return;
-    tools_->DrawSelectionBox(blinkPhase_);
-    blinkPhase_ ^= 1;
-    tools_->DrawSelectionBox(blinkPhase_);
+    tools_->BlinkSelectionBox();
     lastBlinkMs_ = now;
   });
   TBaseImageForm::AppIsIdle(done);

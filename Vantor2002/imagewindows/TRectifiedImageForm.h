@@ -57,13 +57,16 @@ public:
   virtual bool HasSuspendedTool() = 0;
   // True when a suspended tool was taken up again.
   virtual bool ResumeSuspendedTool() = 0;
-  // The selection box of a running "_select" drag; DrawSelectionBox draws it once in `phase` (0 or 1).
+  // The selection box of a running "_select" drag. BlinkSelectionBox erases it in the colours it was
+  // drawn in, switches them and draws it again: the owner holds the one colour phase, because a new
+  // box starts in the first colours and erasing in others would leave a ghost.
   virtual bool HasSelectionBox() = 0;
-  virtual void DrawSelectionBox(int32_t phase) = 0;
+  virtual void BlinkSelectionBox() = 0;
 };
 
 class TRectifiedImageForm;
-// Makes the window's tool owner (the window frees it); tests install a recording one.
+// Makes the window's tool owner (the window frees it); tests install a recording one. Null restores
+// the program's owner (IRctfdImgFormToolsImp).
 using TRctfdToolOwnerFactory = std::function<IRctfdImgToolOwner*(TRectifiedImageForm& window)>;
 void SetRctfdToolOwnerFactory(TRctfdToolOwnerFactory factory);
 
@@ -104,6 +107,14 @@ public:
   virtual void DoCmd_UnselectAll(bool reselect);
   void LoadDrawingEntities();
   void HandleSelectionChange();
+  // A new entity of `kind` and application id `appId` for the record `id`: its n points, z (points
+  // only) and colour. Answers NewEntity's failure, nothing made.
+  int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
+                    double z, uint32_t color);
+  // Cuts the raster down to the rectangle (pixel columns x0 to x1 and rows y0 to y1 from the top,
+  // inclusive, x0 <= x1, y0 <= y1) with the drawing moved along. The raster's crop is not built yet:
+  // the window keeps its raster.
+  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LocalizeControls();
   // The window became the MDI area's active window: the linker's active window, the command line's
   // current window and its command context the active context.
@@ -126,9 +137,13 @@ public:
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }
   VantorLib::IVantorRectifiedImage* RectifiedImage() const { return rectified_; }
+  // The image-to-world transform; null when the image has none.
+  Pictal::IGfxRotoTrans* Transform() const { return transform_; }
+  Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
   IRctfdImgToolOwner* ToolOwner() const { return tools_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
-  Planora::CADSnapEnableParms& SnapToolParms() { return snapToolParms_; }
+  // The snap tool searches with the table the snap commands fill.
+  Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
   Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
   // The pick distances in drawing units (the records keep their squares).
   double SnapAperture() const { return snapAperture_; }
@@ -137,7 +152,6 @@ public:
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return popup_; }
   QAction* GoBackToToolCmd() const { return goBack_; }
-  int32_t BlinkPhase() const { return blinkPhase_; }
   IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
@@ -152,8 +166,6 @@ private:
   void FormShow();
   void FollowSubWindow();
   void SelectTool(const char* name);
-  void AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
-                 double z, uint32_t color);
   void ScrollBy(int32_t dh, int32_t dv);
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
@@ -171,7 +183,6 @@ private:
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
   IRctfdImgToolOwner* tools_ = nullptr;
-  Planora::CADSnapEnableParms snapToolParms_{};
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
   QMenu* popup_ = nullptr;
@@ -180,7 +191,6 @@ private:
   double snapAperture_ = 0, gripAperture_ = 0;
   QString lastKeyText_;
   int wheelRest_ = 0;
-  int32_t blinkPhase_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;

@@ -38,7 +38,7 @@ public:
 
   std::vector<std::string> selected;
   bool selectActive = true, suspended = false, resumes = false, box = false;
-  std::vector<int32_t> boxPhases;
+  int blinks = 0;
   int cursorUpdates = 0, snapResets = 0;
   uint32_t lastKey = 0;
   std::vector<std::vector<uint8_t>> clicks; // every click event routed, as bytes
@@ -57,7 +57,7 @@ public:
   bool HasSuspendedTool() override { return suspended; }
   bool ResumeSuspendedTool() override { return resumes; }
   bool HasSelectionBox() override { return box; }
-  void DrawSelectionBox(int32_t phase) override { boxPhases.push_back(phase); }
+  void BlinkSelectionBox() override { ++blinks; }
 };
 
 // The window with its command execution recorded (answering true).

@@ -305,7 +305,11 @@ TEST(RectifiedImageFormKeys, NumpadZoomsAtTheCentreAndEscapeResets) {
   rig.tools->selectActive = false;
   rig.tools->resumes = true;
   QTest::keyClick(box, Qt::Key_Escape);
-  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)", "_select"}));
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)"})) << "the suspended tool goes on";
+  rig.tools->selected.clear();
+  rig.tools->resumes = false;
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)", "_select"})) << "nothing waited";
 }
 
 TEST(RectifiedImageFormWheel, StepsOf120AndTheMiddleButton) {
@@ -406,7 +410,7 @@ TEST(RectifiedImageFormPopup, GoBackShownOnlyOverASuspendedToolAndRunsEscWithout
   }
   rig.tools->lastKey = 0;
   rig.tools->selectActive = false;
-  rig.tools->resumes = true;
+  rig.tools->resumes = false;
   rig.tools->selected.clear();
   rig.form->GoBackToToolCmd()->trigger();
   EXPECT_EQ(rig.tools->lastKey, 0u) << "no key event reaches the tools";
@@ -442,21 +446,21 @@ TEST(RectifiedImageFormIdle, SelectionBoxBlinksEveryFifthOfASecond) {
   const struct {
     uint32_t now;
     bool suspended;
-    std::vector<int32_t> drawn;
+    int blinks;
     bool done;
   } rows[] = {
-      {1000, false, {0, 1}, false}, // drawn in the old phase (erasing it), then in the new one
-      {1150, false, {}, false},     // too early: the idle cycle keeps running, nothing drawn
-      {1201, false, {1, 0}, false},
-      {2000, true, {}, true}, // "_select" suspended under a zoom: no blink, idle may rest
+      {1000, false, 1, false},
+      {1150, false, 0, false}, // too early: the idle cycle keeps running, nothing drawn
+      {1201, false, 1, false},
+      {2000, true, 0, true}, // "_select" suspended under a zoom: no blink, idle may rest
   };
   for (const auto& row : rows) {
     clock.now = row.now;
     rig.tools->suspended = row.suspended;
-    rig.tools->boxPhases.clear();
+    rig.tools->blinks = 0;
     bool done = true;
     rig.form->AppIsIdle(done);
-    EXPECT_EQ(rig.tools->boxPhases, row.drawn) << row.now;
+    EXPECT_EQ(rig.tools->blinks, row.blinks) << row.now;
     EXPECT_EQ(done, row.done) << row.now;
   }
   rig.form->SetClock(nullptr);

@@ -1,5 +1,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <set>
@@ -171,6 +173,42 @@ TEST(Arc, RunsCounterClockwise) {
     EXPECT_EQ(any(0, 0), row.topLeft) << row.xs << "," << row.ys;
     EXPECT_EQ(any(0, 23), row.bottomLeft) << row.xs << "," << row.ys;
     EXPECT_EQ(any(23, 23), row.bottomRight) << row.xs << "," << row.ys;
+  }
+}
+
+// A dotted curve in exclusive-or mode on an opaque background: each pixel of the curve takes the pen
+// or the background colour, never both (Qt would draw the dots over a background line).
+TEST(XorMode, DashedCurvesOnAnOpaqueBackgroundTakeDotOrGap) {
+  for (const bool arc : {false, true}) {
+    SCOPED_TRACE(arc ? "arc" : "ellipse");
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(0xFF000000u);
+    {
+      TGdiCanvas canvas(image);
+      canvas.SetPenMode(TPenMode::Xor);
+      canvas.SetPenColor(0xFFFFFF);
+      canvas.SetPenStyle(TPenStyle::Dot);
+      canvas.SetBrushStyle(TBrushStyle::Clear);
+      canvas.SetBkColor(0x808080);
+      canvas.SetBkMode(TBkMode::Opaque);
+      if (arc)
+        canvas.Arc(4, 4, 44, 44, 44, 24, 4, 24); // the upper half
+      else
+        canvas.Ellipse(4, 4, 44, 44);
+    }
+    int dots = 0, gaps = 0, maxY = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const uint32_t rgb = image.pixel(x, y) & 0xFFFFFFu;
+        if (rgb == 0) continue;
+        ASSERT_TRUE(rgb == 0xFFFFFFu || rgb == 0x808080u) << x << "," << y << " " << std::hex << rgb;
+        (rgb == 0xFFFFFFu ? dots : gaps) += 1;
+        maxY = std::max(maxY, y);
+        EXPECT_NEAR(std::hypot(x - 23.5, y - 23.5), 19.5, 1.0) << x << "," << y;
+      }
+    EXPECT_GT(dots, 20);
+    EXPECT_GT(gaps, 20);
+    EXPECT_EQ(maxY >= 40, !arc);
   }
 }
 

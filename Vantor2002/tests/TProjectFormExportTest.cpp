@@ -1,0 +1,399 @@
+// The project window's vector export and image-information commands on a real project: the written
+// drawings read back by ezdxf (vector_export_summary.py), the image information dialog worked as a
+// user works it.
+#include "dialogs/VectorExport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "Fundal/AllocFailure.h"
+#include "Fundal/IStdInterface.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Pixora/IRasterImage.h"
+#include "Pixora/PixoraTypes.h"
+#include "TProjectFormFixtures.h"
+#include "TScriptedDialogService.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "VantorLib/VantorVectorsExportParms.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/TProjectFormImp.h"
+#include "dialogs/TVantorDialog.h"
+#include "shell/AppMessages.h"
+#include "shell/DialogService.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+namespace {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+using VantorTesting::CommandOutput;
+using VantorTesting::TProjectWindowRig;
+using WorldOfPixel = std::function<T_POINT2D(const T_POINT2D&)>;
+
+constexpr char kSummaryScript[] = ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/vector_export_summary.py";
+constexpr char kExportFailed[] = "#4505\n#4507";
+constexpr char kExportOutOfMemory[] = "#4505\n#4506";
+
+// What ezdxf reads from an exported file.
+std::string Summary(const std::string& path) {
+  return CommandOutput("/usr/bin/python3 " + std::string(kSummaryScript) + " '" + path + "'");
+}
+
+// Every file below `folder`, recursively.
+std::set<std::string> FilesBelow(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.insert(entry.path().string());
+  return files;
+}
+
+// An affine roto-translation fitted to `world` at three pixels; left unfitted when `fit` is off.
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeRotoTrans(const WorldOfPixel& world, bool fit = true) {
+  auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  for (const T_POINT2D pixel : {T_POINT2D{0, 0}, T_POINT2D{100, 0}, T_POINT2D{0, 100}}) {
+    Pictal::GfxRotoTransPoint point{};
+    point.size = sizeof point;
+    point.first = pixel;
+    point.second = world(pixel);
+    EXPECT_EQ(rotoTrans->AddRefPoint(&point, nullptr), kOk);
+  }
+  if (fit) {
+    EXPECT_EQ(rotoTrans->Compute(), kOk);
+  }
+  return rotoTrans;
+}
+
+// A project window over one source image (1) with one computed image of `kind` whose file is a
+// `width` x `height` PNG.
+class TExportRig {
+public:
+  explicit TExportRig(int width = 2000, int height = 1000, uint32_t kind = VantorLib::kCmpKindRectified) {
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
+    file = TProjectWindowRig::MakeImage(rig.PrjFolder() + "p_R1.png", width, height);
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    EXPECT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), kOk);
+    source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    Pixora::IIL_IMGINFO info{};
+    info.size = sizeof info;
+    std::snprintf(info.fileName, sizeof info.fileName, "%s", file.c_str());
+    EXPECT_EQ(source->AddComputedImage(kind, &info, &cmpId), kOk);
+    rig.Window().UpdatePrjTV_CmpImageAdded(1, 0);
+    VantorLib::IVantorCmpImage* heldComputed = nullptr;
+    EXPECT_EQ(source->GetComputedImageByID(cmpId, &heldComputed), kOk);
+    computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  }
+
+  VantorLib::IVantorRectifiedImage* Rectified() const {
+    return Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  }
+  void SetRotoTrans(Pictal::IGfxRotoTrans* rotoTrans) const {
+    ASSERT_NE(Rectified(), nullptr);
+    EXPECT_EQ(Rectified()->SetRotoTrans(rotoTrans), kOk);
+  }
+  // A line, a circle and a text 72 points high.
+  void AddVectors() const {
+    VantorLib::IVantorVectors* held = nullptr;
+    ASSERT_EQ(computed->GetVectors(&held), kOk);
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+    const auto add = [&](int32_t kind, std::initializer_list<Fundal::T_POINT3D> points) {
+      const VantorLib::VantorVectorKind vectorKind{kind, 0};
+      VantorLib::IVantorVector* made = nullptr;
+      EXPECT_EQ(vectors->NewVector(&vectorKind, &made, nullptr, nullptr), kOk);
+      const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+      for (const Fundal::T_POINT3D& p : points) {
+        const VantorLib::VantorVectorVertex vertex{sizeof vertex, {p.x, p.y}, p};
+        EXPECT_EQ(vector->AddVtx(&vertex, nullptr), kOk);
+      }
+      return vector;
+    };
+    add(VantorLib::kVectorLine, {{0, 0, 0}, {100, 50, 0}});
+    add(VantorLib::kVectorCircle, {{50, 50, 0}, {60, 50, 0}});
+    const auto text = add(VantorLib::kVectorText, {{10, 10, 0}, {40, 10, 0}});
+    EXPECT_EQ(text->SetText("North"), kOk);
+    Pictal::GfxDrawTargetText2PFontSettings font{};
+    font.size = sizeof font;
+    std::snprintf(font.faceName, sizeof font.faceName, "Arial");
+    font.height = 720; // tenths of a point
+    font.flags = 2;    // the height in points
+    EXPECT_EQ(text->SetFontSettings(&font), kOk);
+  }
+  // Runs the command on the selected computed image, the export dialog answering `path` and type
+  // and, when `failing`, the failure's box OK.
+  void Export(const std::string& path, int filterIndex, bool failing = false) {
+    rig.Select({1, cmpId});
+    rig.dialogs.ExpectSaveFileName({path, filterIndex});
+    if (failing) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    EXPECT_TRUE(rig.Window().ProcessOnClick(151));
+  }
+
+  TProjectWindowRig rig;
+  std::string file;
+  Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed;
+  uint32_t cmpId = 0;
+};
+
+// (2x, 2y): a pixel is 2 mm.
+T_POINT2D TwoMmPixels(const T_POINT2D& p) { return {2 * p.x + 500, 2 * p.y - 300}; }
+
+TEST(VectExportCodesOf, EachFileTypeHasItsCodesAndItsSuffix) {
+  using VantorLib::FourCharCode;
+  struct Case {
+    int index;
+    TVectExportCodes codes;
+    const char* suffix;
+  };
+  const Case cases[] = {{0, {}, ""},
+                        {1, {FourCharCode("ARC+"), FourCharCode("    ")}, "dmp"},
+                        {2, {FourCharCode("_DXF"), FourCharCode("R14_")}, "dxf"},
+                        {3, {FourCharCode("_DXF"), FourCharCode("R2K_")}, "dxf"},
+                        {4, {FourCharCode("_DWG"), FourCharCode("R14_")}, "dwg"},
+                        {5, {FourCharCode("_DWG"), FourCharCode("R2K_")}, "dwg"},
+                        {6, {}, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(VectExportCodesOf(c.index), c.codes);
+    EXPECT_EQ(DefaultExtOfFilter(kVectExportFilter, c.index), c.suffix);
+  }
+  EXPECT_EQ(DefaultExtOfFilter(kVectExportFilter, 1), kVectExportDefExt);
+}
+
+TEST(ExportPixelSizeOf, PointsPerPixelFromTheFileSizeAndTheMappedCorners) {
+  struct Case {
+    const char* name;
+    WorldOfPixel world; // null: no roto-translation
+    bool fit;
+    double x, y;
+  };
+  // 2000 x 1000 pixels; the corners (0, 0) and (2000, 1000) mapped, their extents in mm.
+  const Case cases[] = {
+      {"TwoMillimetresAPixel", TwoMmPixels, true, 72.0 / 2000 * 4000 / 25.4, 72.0 / 1000 * 2000 / 25.4},
+      {"MirroredAxesCountTheirExtent", [](const T_POINT2D& p) { return T_POINT2D{-3 * p.x, -p.y}; }, true,
+       72.0 / 2000 * 6000 / 25.4, 72.0 / 1000 * 1000 / 25.4},
+      {"AQuarterTurnSwapsTheExtents", [](const T_POINT2D& p) { return T_POINT2D{-2 * p.y, 2 * p.x}; }, true,
+       72.0 / 2000 * 2000 / 25.4, 72.0 / 1000 * 4000 / 25.4},
+      {"NoRotoTranslation", nullptr, true, 1.0, 1.0},
+      {"ARotoTranslationNeverFitted", TwoMmPixels, false, 1.0, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TExportRig rig;
+    if (c.world) rig.SetRotoTrans(MakeRotoTrans(c.world, c.fit).get());
+    const TExportPixelSize size = ExportPixelSizeOf(*rig.computed.get(), AppImgIOExpert);
+    EXPECT_NEAR(size.x, c.x, 1e-9);
+    EXPECT_NEAR(size.y, c.y, 1e-9);
+  }
+}
+
+TEST(ExportPixelSizeOf, FourThousandMillimetresOverTwoThousandPixelsAreFivePointSixSixNine) {
+  const TExportRig rig;
+  rig.SetRotoTrans(MakeRotoTrans(TwoMmPixels).get());
+  const TExportPixelSize size = ExportPixelSizeOf(*rig.computed.get(), AppImgIOExpert);
+  EXPECT_NEAR(size.x, 5.669, 5e-4);
+  EXPECT_NEAR(size.y, 5.669, 5e-4);
+}
+
+TEST(ExportPixelSizeOf, OnePointWithoutARectifiedImageOrAReadableFile) {
+  {
+    SCOPED_TRACE("mosaic");
+    const TExportRig rig(2000, 1000, VantorLib::kCmpKindMosaic);
+    ASSERT_EQ(rig.Rectified(), nullptr);
+    const TExportPixelSize size = ExportPixelSizeOf(*rig.computed.get(), AppImgIOExpert);
+    EXPECT_EQ(size.x, 1.0);
+    EXPECT_EQ(size.y, 1.0);
+  }
+  {
+    SCOPED_TRACE("file gone");
+    const TExportRig rig;
+    rig.SetRotoTrans(MakeRotoTrans(TwoMmPixels).get());
+    std::filesystem::remove(rig.file);
+    const TExportPixelSize size = ExportPixelSizeOf(*rig.computed.get(), AppImgIOExpert);
+    EXPECT_EQ(size.x, 1.0);
+    EXPECT_EQ(size.y, 1.0);
+  }
+}
+
+TEST(TProjectFormDoCmd_ExportVectors, BothDxfReleasesReadBackWithTheirVectorsAndTheirScale) {
+  struct Case {
+    int filterIndex;
+    const char* version;
+    bool rotoTrans;
+    const char* textHeight; // 72 pt in mm times the pixel size
+  };
+  const Case cases[] = {{2, "AC1014", true, "144.000"}, {3, "AC1015", true, "144.000"}, {3, "AC1015", false, "25.400"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filterIndex) + (c.rotoTrans ? " scaled" : " unscaled"));
+    TExportRig rig;
+    if (c.rotoTrans) rig.SetRotoTrans(MakeRotoTrans(TwoMmPixels).get());
+    rig.AddVectors();
+    const std::string path = rig.rig.Path("out.dxf");
+    rig.Export(path, c.filterIndex);
+    EXPECT_TRUE(rig.rig.BoxTexts().empty());
+    ASSERT_EQ(rig.rig.dialogs.Calls().size(), 1u);
+    const TFileDialogRequest& request = rig.rig.dialogs.Calls()[0].request;
+    EXPECT_EQ(request.title, "#4514");
+    EXPECT_EQ(request.filter, kVectExportFilter);
+    EXPECT_EQ(request.defaultExt, "dmp");
+    EXPECT_EQ(request.fileName, "p_R1");
+    const std::string expected = std::string(c.version) + "\naudit clean\nlayers 0,Defpoints,Vectors\n" +
+                                 "entities on Vectors\nCIRCLE 1\nLINE 1\nTEXT 1\ntext height " + c.textHeight + "\n";
+    EXPECT_EQ(Summary(path), expected);
+  }
+}
+
+TEST(TProjectFormDoCmd_ExportVectors, TheOtherTypesWriteTheirFormats) {
+  struct Case {
+    int filterIndex;
+    const char* name;
+    const char* expected; // the DWG header's version; null: Arc+ text, which carries the text vector's words
+  };
+  const Case cases[] = {{1, "out.dmp", nullptr}, {4, "out.dwg", "AC1014\n"}, {5, "out.dwg", "AC1015\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filterIndex);
+    TExportRig rig;
+    rig.SetRotoTrans(MakeRotoTrans(TwoMmPixels).get());
+    rig.AddVectors();
+    const std::string path = rig.rig.Path(c.name);
+    rig.Export(path, c.filterIndex);
+    EXPECT_TRUE(rig.rig.BoxTexts().empty());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    if (c.expected != nullptr) {
+      EXPECT_EQ(Summary(path), c.expected);
+    } else {
+      EXPECT_NE(OrtivexTest::ReadBytes(path).find("North"), std::string::npos);
+    }
+  }
+}
+
+TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<std::string(TExportRig&)> target; // the path answered, after any set-up
+    int filterIndex;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"NoSuchType", [](TExportRig& r) { return r.rig.Path("out.dxf"); }, 6, kExportFailed},
+      {"FolderGone", [](TExportRig& r) { return r.rig.Path("gone/out.dxf"); }, 3, kExportFailed},
+      {"PathLongerThanTheRecordHolds",
+       [](TExportRig& r) {
+         // Each folder a short name, the whole past 259 bytes: cut short, it would name another file.
+         std::string folder = r.rig.Path("deep");
+         while (folder.size() < 250) folder += "/abcdefghi";
+         std::filesystem::create_directories(folder);
+         return folder + "/vectors.dxf";
+       },
+       3, kExportFailed},
+      {"OutOfMemory",
+       [](TExportRig& r) {
+         Fundal::FailNthAllocation(1);
+         return r.rig.Path("out.dxf");
+       },
+       3, kExportOutOfMemory}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TExportRig rig;
+    rig.AddVectors();
+    const std::string path = c.target(rig);
+    const std::set<std::string> before = FilesBelow(rig.rig.Path(""));
+    rig.Export(path, c.filterIndex, /*failing=*/true);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{c.box}));
+    EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
+    EXPECT_EQ(FilesBelow(rig.rig.Path("")), before);
+  }
+}
+
+TEST(TProjectFormDoCmd_ExportVectors, CancellingTheDialogEndsTheCommandQuietly) {
+  TExportRig rig;
+  rig.AddVectors();
+  const std::set<std::string> before = FilesBelow(rig.rig.Path(""));
+  rig.Export({}, 1); // a null-named answer cancels
+  EXPECT_TRUE(rig.rig.BoxTexts().empty());
+  EXPECT_EQ(FilesBelow(rig.rig.Path("")), before);
+}
+
+TEST(TProjectFormDoCmd_ExportVectors, ExplicitIdentifiersNeedNoSelectionAndUnknownOnesAreReported) {
+  TExportRig rig;
+  rig.AddVectors();
+  rig.rig.Select({});
+  rig.rig.dialogs.ExpectSaveFileName({rig.rig.Path("out.dxf"), 3});
+  rig.rig.Window().DoCmd_ExportVectors(1, rig.cmpId);
+  EXPECT_TRUE(std::filesystem::exists(rig.rig.Path("out.dxf")));
+  // Without a selected computed image the selection names nothing to export.
+  rig.rig.Window().DoCmd_ExportVectors(-1, -1);
+  rig.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.rig.Window().DoCmd_ExportVectors(1, rig.cmpId + 7);
+  EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{kExportFailed}));
+}
+
+// -- Image information ---------------------------------------------------------------------------------------
+
+QString LabelText(const QDialog& dialog, const char* name) {
+  const auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+  return label != nullptr ? label->text() : QStringLiteral("<none>");
+}
+
+TEST(TProjectFormShowImageInfo, TheSelectedNodesImageWithoutARaster) {
+  struct Case {
+    const char* name;
+    bool computed;
+    int result;
+  };
+  for (const Case c : {Case{"SourceOk", false, 1}, Case{"ComputedOk", true, 1}, Case{"ComputedCancel", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    TExportRig rig;
+    rig.rig.Select({1, c.computed ? int64_t{rig.cmpId} : -1});
+    rig.rig.dialogs.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [&](QDialog& dialog) {
+      EXPECT_EQ(LabelText(dialog, "Fmt_ImgIsLoaded").toStdString(), GetAppMessage(508));
+      // A computed image's page names the source image the node's identifier gives.
+      if (c.computed) {
+        EXPECT_EQ(LabelText(dialog, "Elab_SrcImgLabel2").toStdString(), rig.rig.PrjFolder() + "p.bmp");
+      }
+      dialog.done(c.result);
+    });
+    // Through the command (answering "handled") and once more directly for the answer.
+    EXPECT_TRUE(rig.rig.Window().ProcessOnClick(416));
+    rig.rig.dialogs.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [&](QDialog& dialog) { dialog.done(c.result); });
+    EXPECT_EQ(rig.rig.Window().ShowImageInfo(nullptr, nullptr, -1), c.result == 1);
+  }
+}
+
+TEST(TProjectFormShowImageInfo, TheProjectNodeShowsNothing) {
+  TExportRig rig;
+  rig.rig.Select({});
+  EXPECT_FALSE(rig.rig.Window().ShowImageInfo(nullptr, nullptr, -1));
+  EXPECT_TRUE(rig.rig.dialogs.Calls().empty());
+}
+
+TEST(TProjectFormShowImageInfo, AnImageWindowsImageAndRasterAreShown) {
+  TExportRig rig;
+  rig.rig.Select({});
+  Pixora::IRasterImage* raster = nullptr;
+  ASSERT_EQ(rig.rig.Window().LoadImageFromFile(rig.file, &raster), kOk);
+  const auto held = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(raster);
+  rig.rig.dialogs.ExpectDialogOfClass(Vantor::TVantorDialog::staticMetaObject.className(), [&](QDialog& dialog) {
+    EXPECT_EQ(LabelText(dialog, "Fmt_ImgIsLoaded").toStdString(), GetAppMessage(509));
+    EXPECT_EQ(LabelText(dialog, "Elab_SrcImgLabel2").toStdString(), rig.rig.PrjFolder() + "p.bmp");
+    dialog.done(1);
+  });
+  EXPECT_TRUE(rig.rig.Window().ShowImageInfo(rig.computed.get(), raster, 1));
+}
+
+} // namespace
+} // namespace Vantor
