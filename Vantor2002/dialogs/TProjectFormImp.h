@@ -77,7 +77,7 @@ public:
 
   // -- Image windows --
   void AddImgForm(QWidget* window, uint32_t srcId, int64_t cmpId);
-  void RemoveImgForm(QWidget* window);
+  void RemoveImgForm(QWidget* window) override;
   QWidget* GetSrcImageForm(uint32_t srcId) const;
   QWidget* GetCmpImageForm(uint32_t srcId, uint32_t cmpId) const;
   QWidget* OpenSrcImageForm(uint32_t srcId);

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdIOTarget.h"
+#include "Ordonna/IRootCmdContext.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Pixora/IRasterImage.h"
@@ -39,6 +41,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "Vcl/SysUtils.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
 #include "imagewindows/IRctfdImgFormToolsImp.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/VectorEntities.h"
@@ -51,6 +54,7 @@
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
+#include "shell/TProjectForm.h"
 #include "shell/TScrollPaintBox.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
@@ -202,7 +206,13 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
     RegisterCommands();
     TraceStep("drawing entities");
     LoadDrawingEntities();
-    // 7. The command context comes with the image windows' contexts.
+    // 7. The command context under the root; its table is registered when the window takes its texts.
+    // Without the shell's root (a window shown on its own) there is nobody to type to it.
+    TraceStep("command context");
+    if (AppRootCmdCtx != nullptr) {
+      cmdCtx_ = new IRctfdImgCmdCtx(AppCmdProcessor, *this);
+      cmdCtx_->SetSuperCtx(AppRootCmdCtx);
+    }
     // 8. The command line speaks to this window from now on.
     TraceStep("command line");
     if (AppCmdEditor != nullptr) {
@@ -228,10 +238,25 @@ void TRectifiedImageForm::Loaded() {
 
 TRectifiedImageForm::~TRectifiedImageForm() {
   tearingDown_ = true;
-  // The linker's blocks point into this window: they go before anything they name.
-  MainFormDataLinker().RemoveForm(this);
+  disconnect(activation_);
+  // The project window and the linker forget the window before anything they could reach goes.
+  RunGuarded(ClassName(), "FormDestroy", [&] {
+    if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
+      projectWindow->RemoveImgForm(this);
+    MainFormDataLinker().RemoveForm(this);
+  });
   RunGuarded(ClassName(), "~TRectifiedImageForm", [&] {
-    // The command context comes with the image windows' contexts; it goes first once it exists.
+    // The context's handlers hold the tools and the manager: they go before the tools do.
+    TraceStep("~command context");
+    if (cmdCtx_ != nullptr) {
+      cmdCtx_->UnregisterFormCmds();
+      Ordonna::ICmdContext* root = nullptr;
+      if (cmdCtx_->GetSuperCtx(&root) == kOk && root != nullptr) {
+        root->RemoveChildCtx(cmdCtx_);
+        root->Release();
+      }
+      StdClassFree(std::exchange(cmdCtx_, nullptr));
+    }
     TraceStep("~command line");
     if (AppCmdEditor != nullptr) AppCmdEditor->DetachForm(this);
     TraceStep("~tools");
@@ -391,6 +416,17 @@ void TRectifiedImageForm::UpdateCaption() {
     setWindowTitle(QString::fromStdString(caption));
   });
 }
+
+void TRectifiedImageForm::RegisterCommands() {
+  constexpr std::pair<const char*, uint16_t> kPopupCmds[] = {
+      {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
+      {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
+  for (const auto& [name, id] : kPopupCmds)
+    if (auto* item = popup_ != nullptr ? popup_->findChild<QAction*>(name) : nullptr; item != nullptr)
+      RegisterCmd(item, id, this);
+}
+
+void TRectifiedImageForm::UnregisterCommands() { UnregisterCmds(this); }
 
 void TRectifiedImageForm::DoCmd_ZoomIn() {
   SelectTool("_zoomin");
@@ -872,6 +908,7 @@ void TRectifiedImageForm::AppIsIdle(bool& done) {
 }
 
 bool TRectifiedImageForm::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange && !tearingDown_) FollowSubWindow();
   if (event->type() == LanguageChangedEventType()) {
     RunGuarded(ClassName(), "LocalizeControls", [&] { LocalizeControls(); });
     return true;
@@ -895,7 +932,34 @@ void TRectifiedImageForm::LocalizeControls() {
   UpdateCaption();
   AfterZoomUpdate();
   HandleSelectionChange();
-  // The command context re-registers its table here once it exists.
+  // Typed names follow the language of the command tables.
+  if (cmdCtx_ != nullptr) {
+    cmdCtx_->UnregisterFormCmds();
+    cmdCtx_->RegisterFormCmds();
+  }
+}
+
+// -- Activation ------------------------------------------------------------------------------------------
+
+void TRectifiedImageForm::FormActivate() {
+  if (tearingDown_ || Destroying()) return;
+  RunGuarded(ClassName(), "FormActivate", [&] {
+    // Before its first show the linker does not know the window: asking would leave none active.
+    if (linked_) MainFormDataLinker().SetActiveForm(this, true);
+    if (AppCmdEditor != nullptr) AppCmdEditor->SelectForm(this);
+    if (cmdCtx_ != nullptr) cmdCtx_->Activate();
+  });
+}
+
+// The MDI frame activates the subwindow, not the window inside it: the window follows its frame.
+void TRectifiedImageForm::FollowSubWindow() {
+  disconnect(activation_);
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (sub == nullptr) return;
+  activation_ = connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                        [this](Qt::WindowStates before, Qt::WindowStates now) {
+                          if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) FormActivate();
+                        });
 }
 
 } // namespace Vantor

@@ -42,6 +42,7 @@ class IVantorVectors;
 namespace Vantor {
 
 struct TMnFormLinkData;
+class IRctfdImgCmdCtx;
 
 // What the rectified-image window asks of its tool owner besides the tool manager's owner services.
 class IRctfdImgToolOwner : public Gestra::IToolManagerOwner {
@@ -94,8 +95,9 @@ public:
   virtual void UpdateCaption();
   // The two-point read-out; null points show "-".
   virtual void ShowMoreCoordsInfo(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, bool angleOff);
-  virtual void RegisterCommands() {}
-  virtual void UnregisterCommands() {}
+  // Binds the popup's items to their command ids with the window as owner / drops every binding.
+  virtual void RegisterCommands();
+  virtual void UnregisterCommands();
   virtual void DoCmd_ZoomIn();
   virtual void DoCmd_ZoomOut();
   virtual void DoCmd_ZoomFit();
@@ -114,6 +116,9 @@ public:
   // the window keeps its raster.
   virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LocalizeControls();
+  // The window became the MDI area's active window: the linker's active window, the command line's
+  // current window and its command context the active context.
+  void FormActivate();
   // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
   // A wheel event's share: answers whether the wheel was handled.
@@ -147,6 +152,7 @@ public:
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return popup_; }
   QAction* GoBackToToolCmd() const { return goBack_; }
+  IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,6 +164,7 @@ private:
   void BuildPanel();
   void BuildPopup();
   void FormShow();
+  void FollowSubWindow();
   void SelectTool(const char* name);
   void ScrollBy(int32_t dh, int32_t dv);
   std::string Unit() const;
@@ -187,6 +194,8 @@ private:
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;
+  IRctfdImgCmdCtx* cmdCtx_ = nullptr;
+  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor

@@ -63,6 +63,12 @@ bool IsPlainListName(std::string_view name) {
 
 } // namespace
 
+std::string CmdDefinition(uint32_t messageId) {
+  std::string definition = GetCmdTableMessage(messageId);
+  if (definition.size() >= kDefinitionSize) definition.resize(kDefinitionSize - 1);
+  return definition;
+}
+
 std::span<const TAppCmdRow> AppCmdTable() {
   static const std::vector<TAppCmdRow> table = MakeAppCmdTable();
   return table;
@@ -103,9 +109,8 @@ int32_t IAppCmdCtx::QueryInterfaceByName(const char* name, Fundal::IStdInterface
 
 int32_t IAppCmdCtx::RegisterCmds() {
   for (const TAppCmdRow& row : AppCmdTable()) {
-    std::string definition = GetCmdTableMessage(row.messageId);
+    const std::string definition = CmdDefinition(row.messageId);
     if (definition.empty()) continue;
-    if (definition.size() >= kDefinitionSize) definition.resize(kDefinitionSize - 1);
     RegisterCmd(definition.c_str(), row.factory, nullptr, row.messageId, nullptr);
   }
   return Fundal::kOk;

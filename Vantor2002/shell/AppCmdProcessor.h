@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "Ordonna/ICmdProcessorImp.h"
 #include "Ordonna/IRootCmdContextImp.h"
@@ -44,6 +45,10 @@ struct TAppCmdRow {
   uint16_t menuCode;
 };
 std::span<const TAppCmdRow> AppCmdTable();
+
+// The definition text of a command-table message as a registration takes it: cut to 255 bytes (the
+// buffer of a definition); empty when the current command tables lack the message.
+std::string CmdDefinition(uint32_t messageId);
 
 // Creates, wires and frees the process-wide command objects (AppCmdIOTarget, AppCmdProcessor,
 // AppRootCmdCtx): the target first, then the processor with the message procedure and the target,

@@ -27,6 +27,8 @@ public:
   virtual void DoCmd_AddSrcImage(const std::string& path) = 0;
   // Closes the project's image windows; true when none is left.
   virtual bool CloseAllImgForms() = 0;
+  // Forgets an image window that is going (its list holds no window that is being destroyed).
+  virtual void RemoveImgForm(QWidget* window) = 0;
   // Whether the window may close: a modified project asks Yes (save), No, Cancel.
   virtual bool FormCloseQuery() = 0;
   // Takes every text again from the messages of the current language.

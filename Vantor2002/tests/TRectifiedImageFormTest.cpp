@@ -39,7 +39,11 @@
 #include "imagewindows/ImageWindowSeams.h"
 #include "TInstallTree.h"
 #include "TManualClock.h"
-#include "TQuietToolOwner.h"
+#include "RctfdFormRig.h"
+#include "TMainFormFixtures.h"
+#include "TProjectFormFixtures.h"
+#include "Ordonna/IRootCmdContext.h"
+#include "shell/TMainForm.h"
 #include "ShellFixtures.h"
 #include "DrawTargetFixtures.h"
 
@@ -49,134 +53,8 @@ namespace {
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
-// World of an image pixel: 0.01 m a pixel from (1000, 5000).
-T_POINT2D WorldOf(const T_POINT2D& p) { return {1000 + 0.01 * p.x, 5000 + 0.01 * p.y}; }
-
-// The image-to-world transform of WorldOf from `points`.
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<T_POINT2D> points) {
-  return Testing::MakeImageToWorld(points, WorldOf);
-}
-
-std::vector<std::string>* gLog = nullptr;
-void LogStep(const char* step, void*) {
-  if (gLog != nullptr) gLog->push_back(step);
-}
-
-// A tool owner that remembers what the window asked of it.
-class TRecordingTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
-public:
-  std::vector<std::string> selected;
-  bool selectActive = true, suspended = false, resumes = false, box = false;
-  int blinks = 0;
-  int cursorUpdates = 0, snapResets = 0;
-  uint32_t lastKey = 0;
-
-  ~TRecordingTools() override { LogStep("tool owner freed", nullptr); }
-  int32_t InitTools() override { return LogStep("InitTools", nullptr), 0; }
-  int32_t DoneTools() override { return LogStep("DoneTools", nullptr), 0; }
-  int32_t SelectToolByName(const char* name) override {
-    selected.push_back(name != nullptr ? name : "(none)");
-    return 0;
-  }
-  int32_t RouteEvent(Gestra::ToolEventHdr* event) override {
-    if (event->type == Gestra::kToolEventKeyDown) lastKey = reinterpret_cast<Gestra::ToolEventKeyDown*>(event)->key;
-    return 1; // not used: the window handles the key
-  }
-  void UpdateToolCursor() override { ++cursorUpdates; }
-  void ResetSnapResults() override { ++snapResets; }
-  bool SelectToolActive() override { return selectActive; }
-  bool SelectToolSuspended() override { return suspended; }
-  bool HasSuspendedTool() override { return suspended; }
-  bool ResumeSuspendedTool() override { return resumes; }
-  bool HasSelectionBox() override { return box; }
-  void BlinkSelectionBox() override { ++blinks; }
-};
-
-// The window with its command execution recorded (answering true).
-class TTestRectifiedForm : public TRectifiedImageForm {
-public:
-  using TRectifiedImageForm::TRectifiedImageForm;
-  std::vector<uint16_t> commands;
-  bool ExecuteCmd(uint16_t cmdId) override {
-    commands.push_back(cmdId);
-    return true;
-  }
-};
-
-// A project with one rectified image: 400 x 300 raster, 0.01 m a pixel, two control points, a known
-// and a computed measure, and one vector of each of three kinds; the window in an offscreen MDI area.
-struct TRctfdFormRig {
-  VantorLib::Testing::TRectifiedRig project;
-  std::vector<std::string> log;
-  TRecordingTools* tools = nullptr;
-  std::unique_ptr<QMdiArea> area;
-  TTestRectifiedForm* form = nullptr;
-  QMdiSubWindow* sub = nullptr;
-
-  explicit TRctfdFormRig(bool georeferenced = true) {
-    auto* rectified = project.rectified;
-    if (georeferenced) {
-      auto transform = MakeTransform({{0, 0}, {100, 0}, {0, 100}, {100, 100}});
-      EXPECT_EQ(rectified->SetRotoTrans(transform.get()), kOk);
-    }
-    for (uint32_t i = 0; i < 2; ++i) {
-      VantorLib::VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      point.photoPt = {50.0 + 100 * i, 60.0 + 10 * i};
-      point.objPt = {0, 0, 1.5 + i};
-      EXPECT_EQ(rectified->AddGCPoint(&point, nullptr), kOk);
-    }
-    VantorLib::VantorRctfdMeasure measure{};
-    measure.size = sizeof measure;
-    measure.p1 = {10, 10};
-    measure.p2 = {110, 10};
-    EXPECT_EQ(rectified->AddKnownMeasure(&measure, nullptr), kOk);
-    measure.p2 = {10, 210};
-    EXPECT_EQ(rectified->AddComputedMeasure(&measure, nullptr), kOk);
-    VantorLib::IVantorVectors* vectors = nullptr;
-    EXPECT_EQ(rectified->GetVectors(&vectors), kOk);
-    for (const int32_t kind : {VantorLib::kVectorPoint, VantorLib::kVectorLine, VantorLib::kVectorPolyline}) {
-      const VantorLib::VantorVectorKind k{kind, 0};
-      VantorLib::IVantorVector* made = nullptr;
-      EXPECT_EQ(vectors->NewVector(&k, &made, nullptr, nullptr), kOk);
-      for (uint32_t i = 0; i < (kind == VantorLib::kVectorPoint ? 1u : 3u); ++i) {
-        const T_POINT2D p{20.0 + 30 * i, 40.0 + i};
-        const VantorLib::VantorVectorVertex v{sizeof v, p, {p.x, p.y, 0}};
-        EXPECT_EQ(made->AddVtx(&v, nullptr), kOk);
-      }
-      made->Release();
-    }
-    vectors->Release();
-
-    gLog = &log;
-    SetStepTracer(LogStep, nullptr);
-    SetRctfdToolOwnerFactory([this](TRectifiedImageForm&) { return tools = new TRecordingTools(); });
-    auto* raster = new Pixora::ILTRasterImageImp(nullptr);
-    EXPECT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);
-    raster->SetHorzDPI(300);
-    raster->SetVertDPI(300);
-    form = new TTestRectifiedForm(raster, ComputedId(), project.source.get(), project.project.get());
-    SetRctfdToolOwnerFactory(nullptr);
-    area = std::make_unique<QMdiArea>();
-    area->resize(900, 700);
-    sub = area->addSubWindow(form);
-    sub->resize(620, 520);
-    area->show();
-    sub->show();
-    QApplication::processEvents();
-  }
-  ~TRctfdFormRig() {
-    area.reset();
-    SetStepTracer(nullptr, nullptr);
-    gLog = nullptr;
-  }
-  uint32_t ComputedId() const {
-    uint32_t id = 0;
-    project.computed->GetID(&id);
-    return id;
-  }
-  std::string Text(const char* label) const { return form->Label(label)->text().toStdString(); }
-};
+using Testing::MakeTransform;
+using Testing::TRctfdFormRig;
 
 struct TEntitySeen {
   uint32_t kind, appId;
@@ -208,7 +86,7 @@ TEST(RectifiedImageFormConstruction, StepsInOrderAndTheDocumentSettings) {
   const std::vector<std::string> built(rig.log.begin(), rig.log.end());
   const std::vector<std::string> expected{"references",       "draw target", "display list", "document settings",
                                           "tools",            "InitTools",   "commands",     "drawing entities",
-                                          "command line"};
+                                          "command context",  "command line"};
   EXPECT_EQ(built, expected);
   EXPECT_NE(rig.form->DrawTargetParms().displayList, nullptr);
   EXPECT_EQ(rig.form->DrawTargetParms().flags, 0u);
@@ -248,8 +126,9 @@ TEST(RectifiedImageFormTeardown, FreesInOrderAndLeavesTheLinker) {
   r->log.clear();
   QWidget* window = r->form;
   r->area.reset();
-  const std::vector<std::string> expected{"~command line", "~tools",   "DoneTools", "tool owner freed",
-                                          "~references",   "~display list", "~drawing", "~commands"};
+  const std::vector<std::string> expected{"~command context", "~command line", "~tools",   "DoneTools",
+                                          "tool owner freed", "~references",   "~display list", "~drawing",
+                                          "~commands"};
   EXPECT_EQ(r->log, expected);
   TMnFormLinkData block;
   EXPECT_FALSE(MainFormDataLinker().GetLinkData(window, 0, block));
@@ -601,6 +480,43 @@ TEST(RectifiedImageFormLanguage, EventRelabelsFromTheOtherMessageFile) {
   EXPECT_EQ(zoomIn(), "Ingrandisci");
   EXPECT_TRUE(rig.form->windowTitle().endsWith("[raddrizzata]"));
   EXPECT_EQ(rig.form->Label("ScaleLabel")->toolTip().toStdString(), "Scala nominale su questo schermo");
+}
+
+// The popup's items run their command ids through the main window.
+TEST(RectifiedImageFormPopup, ItemsAreBoundToTheirCommandIds) {
+  VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
+  TRctfdFormRig rig;
+  const std::pair<const char*, std::string> items[] = {
+      {"Zoom1_1Cmd", "click:403"}, {"ZoomInCmd", "click:401"}, {"ZoomOutCmd", "click:402"},
+      {"ZoomWindowCmd", "click:405"}, {"PanCmd", "click:406"}, {"SelectCmd", "click:501"},
+      {"PropertiesCmd", "click:701"}};
+  for (const auto& [name, click] : items) {
+    over.form->enabled = {401, 402, 403, 405, 406, 501, 701};
+    over.form->InvalidateCmdStates(/*now=*/true);
+    over.form->log.clear();
+    rig.form->PopupMenu()->findChild<QAction*>(name)->trigger();
+    EXPECT_EQ(over.form->log, std::vector<std::string>{click}) << name;
+  }
+}
+
+// The project window forgets the window before the window frees anything, and the root context keeps
+// nothing of it.
+TEST(RectifiedImageFormTeardown, TheProjectWindowForgetsTheWindowFirst) {
+  VantorTesting::TProjectWindowRig projectRig;
+  TProjectFormImp& projectWindow = projectRig.Window();
+  auto rig = std::make_unique<TRctfdFormRig>();
+  ASSERT_NE(rig->form->CmdCtx(), nullptr);
+  projectWindow.AddImgForm(rig->form, 7, 8);
+  ASSERT_EQ(projectWindow.GetCmpImageForm(7, 8), rig->form);
+  QWidget* listedAtDoneTools = rig->form;
+  rig->tools->onDoneTools = [&] { listedAtDoneTools = projectWindow.GetCmpImageForm(7, 8); };
+  rig.reset();
+  EXPECT_EQ(listedAtDoneTools, nullptr);
+  EXPECT_EQ(projectWindow.ImgFormCount(), 0u);
+  Ordonna::ICmdContext* owner = nullptr;
+  Ordonna::TCmdCtxRegEntry entry{};
+  ASSERT_EQ(AppRootCmdCtx->FindCmd("_line", &owner, &entry), Fundal::kOk);
+  EXPECT_EQ(owner, static_cast<Ordonna::ICmdContext*>(AppRootCmdCtx)) << "the root's own registration";
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The rectified-image window over a small project, in an offscreen MDI area, with a tool owner that
+// records what the window asks of it; the window's tests and its command context's share it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "TQuietToolOwner.h"
+#include "VantorProjectFixtures.h"
+#include "imagewindows/TRectifiedImageForm.h"
+
+namespace HandrexTesting {
+class TFakeToolOwner;
+}
+
+namespace Vantor::Testing {
+
+// World of an image pixel: 0.01 m a pixel from (1000, 5000).
+Fundal::T_POINT2D CentimetreWorldOf(const Fundal::T_POINT2D& p);
+// The image-to-world transform of CentimetreWorldOf from `points`.
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<Fundal::T_POINT2D> points);
+
+// A tool owner that remembers what the window asked of it. With `real` set, the requests also go to
+// the window's real tools on a real tool manager (the owner of the handlers' tests).
+class TRecordingTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
+public:
+  explicit TRecordingTools(bool withRealTools = false);
+  ~TRecordingTools() override;
+
+  std::vector<std::string> selected;
+  bool selectActive = true, suspended = false, resumes = false, box = false;
+  int blinks = 0;
+  int cursorUpdates = 0, snapResets = 0;
+  uint32_t lastKey = 0;
+  std::vector<std::vector<uint8_t>> clicks; // every click event routed, as bytes
+  std::unique_ptr<HandrexTesting::TFakeToolOwner> real;
+  std::function<void()> onDoneTools; // runs when the window frees its tools
+
+  int32_t InitTools() override;
+  int32_t DoneTools() override;
+  int32_t SelectToolByName(const char* name) override;
+  int32_t RouteEvent(Gestra::ToolEventHdr* event) override;
+  int32_t GetToolManager(Gestra::IToolManager** out) override;
+  void UpdateToolCursor() override { ++cursorUpdates; }
+  void ResetSnapResults() override { ++snapResets; }
+  bool SelectToolActive() override { return selectActive; }
+  bool SelectToolSuspended() override { return suspended; }
+  bool HasSuspendedTool() override { return suspended; }
+  bool ResumeSuspendedTool() override { return resumes; }
+  bool HasSelectionBox() override { return box; }
+  void BlinkSelectionBox() override { ++blinks; }
+};
+
+// The window with its command execution recorded (answering true).
+class TTestRectifiedForm : public TRectifiedImageForm {
+public:
+  using TRectifiedImageForm::TRectifiedImageForm;
+  std::vector<uint16_t> commands;
+  bool ExecuteCmd(uint16_t cmdId) override {
+    commands.push_back(cmdId);
+    return true;
+  }
+};
+
+// A project with one rectified image: 400 x 300 raster, 0.01 m a pixel, two control points, a known
+// and a computed measure, and one vector of each of three kinds; the window in an offscreen MDI area.
+// The steps the window announces are logged, with the owner's InitTools, DoneTools and its end.
+struct TRctfdFormRig {
+  VantorLib::Testing::TRectifiedRig project;
+  std::vector<std::string> log;
+  TRecordingTools* tools = nullptr;
+  std::unique_ptr<QMdiArea> area;
+  TTestRectifiedForm* form = nullptr;
+  QMdiSubWindow* sub = nullptr;
+
+  explicit TRctfdFormRig(bool georeferenced = true, bool realTools = false);
+  ~TRctfdFormRig();
+  TRctfdFormRig(const TRctfdFormRig&) = delete;
+  TRctfdFormRig& operator=(const TRctfdFormRig&) = delete;
+
+  uint32_t ComputedId() const;
+  std::string Text(const char* label) const;
+};
+
+} // namespace Vantor::Testing
