@@ -32,7 +32,6 @@ constexpr uint32_t kMsgExportNoMemory = 4506;
 constexpr uint32_t kMsgExportNotWritten = 4507;
 constexpr uint32_t kMsgExportTitle = 4514;
 
-using SrcImageRef = Fundal::TRefPtr<VantorLib::IVantorSrcImage>;
 using CmpImageRef = Fundal::TRefPtr<VantorLib::IVantorCmpImage>;
 
 // The holder of what a getter handed out, and the getter's code (kFailed when it handed out nothing).
@@ -41,24 +40,6 @@ int32_t Hold(int32_t code, T* held, Fundal::TRefPtr<T>& out) {
   out = Fundal::TRefPtr<T>::Adopt(held);
   if (code != Fundal::kOk) return code;
   return held != nullptr ? Fundal::kOk : Fundal::kFailed;
-}
-
-bool IsId(int64_t id) { return id >= 0 && id <= UINT32_MAX; }
-
-int32_t FetchSrcImage(VantorLib::IVantorProject& project, int64_t srcId, SrcImageRef& out) {
-  if (!IsId(srcId)) return Fundal::kInvalidArg;
-  VantorLib::IVantorSrcImage* held = nullptr;
-  const int32_t code = project.GetSourceImageByID(static_cast<uint32_t>(srcId), &held);
-  return Hold(code, held, out);
-}
-
-int32_t FetchCmpImage(VantorLib::IVantorProject& project, int64_t srcId, int64_t cmpId, CmpImageRef& out) {
-  SrcImageRef source;
-  if (const int32_t code = FetchSrcImage(project, srcId, source); code != Fundal::kOk) return code;
-  if (!IsId(cmpId)) return Fundal::kInvalidArg;
-  VantorLib::IVantorCmpImage* held = nullptr;
-  const int32_t code = source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &held);
-  return Hold(code, held, out);
 }
 
 // The file name without folder and extension.
@@ -102,9 +83,10 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       srcId = SelectedIds().src;
       cmpId = SelectedIds().cmp;
     }
-    CmpImageRef computed;
+    THeldImage held;
     char file[256] = {};
-    int32_t code = FetchCmpImage(*Project(), srcId, cmpId, computed);
+    int32_t code = cmpId >= 0 && HoldImage(srcId, cmpId, held) ? Fundal::kOk : Fundal::kInvalidArg;
+    CmpImageRef computed = std::move(held.computed);
     if (code == Fundal::kOk) code = computed->GetFileName(file, nullptr);
     if (code == Fundal::kOk) {
       TFileDialogRequest request;
@@ -126,13 +108,11 @@ bool TProjectFormImp::ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRas
     Fundal::TRefPtr<VantorLib::IVantorImage> fetched;
     if (image == nullptr) {
       const TPrjItemIds ids = SelectedIds();
-      SrcImageRef source;
-      CmpImageRef computed;
-      if (SelectedLevel() == 1 && FetchSrcImage(*Project(), ids.src, source) == Fundal::kOk)
-        fetched = Fundal::TRefPtr<VantorLib::IVantorImage>(source.get());
-      else if (SelectedLevel() == 2 && FetchCmpImage(*Project(), ids.src, ids.cmp, computed) == Fundal::kOk)
-        fetched = Fundal::TRefPtr<VantorLib::IVantorImage>(computed.get());
-      if (!fetched) return;
+      THeldImage held;
+      const int32_t level = SelectedLevel();
+      if ((level != 1 && level != 2) || !HoldImage(ids.src, level == 2 ? ids.cmp : -1, held)) return;
+      if (held.computed) fetched = Fundal::TRefPtr<VantorLib::IVantorImage>(held.computed.get());
+      else fetched = Fundal::TRefPtr<VantorLib::IVantorImage>(held.source.get());
       image = fetched.get();
       srcId = ids.src;
     }

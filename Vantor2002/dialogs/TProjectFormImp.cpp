@@ -540,9 +540,12 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
   Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
-bool TProjectFormImp::HoldImage(uint32_t srcId, int64_t cmpId, THeldImage& out) const {
+bool TProjectFormImp::HoldImage(int64_t srcId, int64_t cmpId, THeldImage& out) const {
   VantorLib::IVantorSrcImage* heldSource = nullptr;
-  if (Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return false;
+  if (srcId < 0 || srcId > UINT32_MAX) return false;
+  if (Project()->GetSourceImageByID(static_cast<uint32_t>(srcId), &heldSource) != Fundal::kOk ||
+      heldSource == nullptr)
+    return false;
   out.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
   if (cmpId < 0) {
     out.file = FileNameOfImage(out.source.get());

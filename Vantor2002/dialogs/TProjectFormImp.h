@@ -176,8 +176,9 @@ private:
   QListWidgetItem* NewListItem(const QString& text, const TPrjItemIds& ids);
   void RemoveListItem(const TPrjItemIds& ids);
   QWidget* OpenImageForm(uint32_t srcId, int64_t cmpId);
-  // False when either image is missing.
-  bool HoldImage(uint32_t srcId, int64_t cmpId, THeldImage& out) const;
+  // The source image `srcId` and, unless `cmpId` is negative, its computed image `cmpId`, with the
+  // file of the last; false when an id is out of range or either image is missing.
+  bool HoldImage(int64_t srcId, int64_t cmpId, THeldImage& out) const;
   // PrintImage's work; exceptions reach the caller.
   void PrintImageNow(int64_t srcId, int64_t cmpId);
   void ShowLoadFailure(const std::string& path, int32_t code);

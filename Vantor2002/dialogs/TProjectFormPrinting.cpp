@@ -31,12 +31,6 @@ namespace {
 // The four lines of the box refusing a print at a scale of an image without georeference.
 constexpr uint32_t kMsgNoGeoreference[] = {10150, 10151, 10152, 10153};
 
-bool AsSourceId(int64_t id, uint32_t& out) {
-  if (id < 0 || id > UINT32_MAX) return false;
-  out = static_cast<uint32_t>(id);
-  return true;
-}
-
 // The drawing of the image's window, with its selection cleared so that no selection marks are
 // printed; null when the window is not one that has a drawing.
 Planora::ICADDrawing* PrintableDrawingOf(QWidget* window) {
@@ -50,9 +44,8 @@ Planora::ICADDrawing* PrintableDrawingOf(QWidget* window) {
 
 void TProjectFormImp::DoCmd_Print(int64_t srcId, int64_t cmpId) {
   RunGuarded(kClassName, "DoCmd_Print", [&] {
-    uint32_t source = 0;
     THeldImage held;
-    if (!AsSourceId(srcId, source) || !HoldImage(source, cmpId, held)) return;
+    if (!HoldImage(srcId, cmpId, held)) return;
     const std::string file = std::move(held.file);
     held = {};  // the images are not held while the dialog is open
     int result = kModalCancel;
@@ -70,9 +63,8 @@ void TProjectFormImp::PrintImage(int64_t srcId, int64_t cmpId) {
 }
 
 void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
-  uint32_t source = 0;
   THeldImage held;
-  if (!AsSourceId(srcId, source) || !HoldImage(source, cmpId, held)) return;
+  if (!HoldImage(srcId, cmpId, held)) return;
   const bool computed = cmpId >= 0;
   Fundal::TRefPtr<Pictal::IGfxRotoTrans> transform;
   if (auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(
@@ -97,6 +89,7 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   job.transform = transform.get();
   if (PrintChoices.RasterOnly == 0) {
     // The opening operation reports a window it cannot open; the raster is then printed alone.
+    const auto source = static_cast<uint32_t>(srcId); // in range: the image is held
     QWidget* window =
         computed ? OpenCmpImageForm(source, static_cast<uint32_t>(cmpId)) : OpenSrcImageForm(source);
     job.drawing = PrintableDrawingOf(window);
