@@ -424,7 +424,6 @@ int32_t IDisplayListImp::InternalDestroyList(uint32_t index) {
 int32_t IDisplayListImp::AppendBlock(DL_OPSBLOCK** block) {
   Contara::IRecList* blocks = Current().blocks;
   if (blocks == nullptr) return kOutOfMemory;
-  GroupsChanged();
   DLBlockHandle node = nullptr;
   if (int32_t rc = blocks->Append(nullptr, &node); rc != kOk) return rc;
   DL_OPSBLOCK* added = BlockOf(blocks, node); // zero-filled by the list
