@@ -150,6 +150,8 @@ DL_OPSBLOCK* CheckedBeginGroupBlock(Contara::IRecList* blocks, DLBlockHandle nod
 class TDLCursor {
 public:
   explicit TDLCursor(Contara::IRecList* blocks);
+  // At slot `index` of `block`, one of `blocks`.
+  TDLCursor(Contara::IRecList* blocks, DL_OPSBLOCK* block, uint16_t index) : blocks_(blocks) { Seek(block, index); }
 
   bool AtEnd() const { return block_ == nullptr; }
   DL_OPSBLOCK& Block() const { return *block_; }

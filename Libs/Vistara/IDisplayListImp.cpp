@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Vistara {
 
@@ -63,6 +64,31 @@ TVistaraOpInfo OpInfo(const TVistaraGroupAppRefs& refs, DLBlockHandle block, uin
 
 } // namespace
 
+// What a group query takes: a group whose box meets the rect (with no rect: a group the last replay
+// did not find outside the clip) and, with a point, whose box widened by `reach` holds the point.
+struct IDisplayListImp::TGroupFilter {
+  const Fundal::T_IRECT2D* rect;
+  const Fundal::T_IPOINT2D* point;
+  int64_t reach;
+
+  bool Takes(const DLBeginGroupOp& group) const {
+    return (rect != nullptr ? Meets(group.box, *rect) : (group.flags & kDLGroupOutsideClip) == 0) &&
+           (point == nullptr || NearPoint(group.box, *point, reach));
+  }
+  // The boxes that can pass: exactly those Takes takes, the flags aside.
+  TBoxQuery Boxes() const {
+    TBoxQuery query = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+    if (rect != nullptr) query = {rect->xMin, rect->yMin, rect->xMax, rect->yMax};
+    if (point != nullptr) {
+      query.xMin = std::max(query.xMin, point->x - reach);
+      query.yMin = std::max(query.yMin, point->y - reach);
+      query.xMax = std::min(query.xMax, point->x + reach);
+      query.yMax = std::min(query.yMax, point->y + reach);
+    }
+    return query;
+  }
+};
+
 IDisplayListImp::IDisplayListImp(Stripel::IHatchRegistry* hatchRegistry) : hatchRegistry_(hatchRegistry) {
   InternalCreateList(0);
 }
@@ -94,10 +120,12 @@ int32_t IDisplayListImp::SetOption(uint32_t id, int32_t value) {
 
 int32_t IDisplayListImp::Clear() {
   TList& list = Current();
+  GroupsChanged();
   if (list.openGroups != nullptr) list.openGroups->Clear(1);
   list.openHatch = kNoOp;
   if (list.blocks != nullptr) list.blocks->Clear(1);
   ResetPen();
+  GroupsChanged(); // a release hook may have queried the half-cleared list
   return kOk;
 }
 
@@ -204,7 +232,7 @@ int32_t IDisplayListImp::NewSecondaryDList(uint32_t* index) {
 int32_t IDisplayListImp::DeleleSecondaryDList(uint32_t index) {
   if (index == 0 || index >= listCount_) return kInvalidArg;
   InternalDestroyList(index);
-  std::copy(lists_ + index + 1, lists_ + listCount_, lists_ + index);
+  std::move(lists_ + index + 1, lists_ + listCount_, lists_ + index);
   --listCount_;
   // The record left behind keeps no record lists: a current index now past the last list answers
   // kOutOfMemory instead of reaching the lists that moved down.
@@ -389,6 +417,7 @@ int32_t IDisplayListImp::InternalDestroyList(uint32_t index) {
   Fundal::StdClassFree(list.blocks);
   list.blocks = nullptr;
   list.openHatch = kNoOp;
+  list.groupIndex = {};
   return kOk;
 }
 
@@ -408,6 +437,7 @@ int32_t IDisplayListImp::AppendOp(uint8_t code, DL_OP_REC_INFO* out) {
   if (blocks == nullptr) return kOutOfMemory;
   if (out == nullptr) return kInvalidArg;
   *out = kNoOp;
+  GroupsChanged();
   DLBlockHandle last = nullptr;
   blocks->GetLast(&last);
   DL_OPSBLOCK* block = last != nullptr ? BlockOf(blocks, last) : nullptr;
@@ -430,6 +460,7 @@ int32_t IDisplayListImp::AppendOp(uint8_t code, DL_OP_REC_INFO* out) {
 }
 
 int32_t IDisplayListImp::UpdateOpenGroupsBBoxes(int32_t x, int32_t y) {
+  GroupsChanged();
   Contara::ForEachRecord<DL_OP_REC_INFO>(Current().openGroups, [x, y](const DL_OP_REC_INFO& group) {
     Widen(group.block->BeginGroup(group.index).box, x, y);
   });
@@ -481,6 +512,7 @@ const TVistaraExecuteParms& IDisplayListImp::LastExecuteParms() const { return l
 // -- Private helpers ----------------------------------------------------------------------------------------
 
 void IDisplayListImp::TakeBackOp(const DL_OP_REC_INFO& op) {
+  GroupsChanged();
   DL_OPSBLOCK& block = *op.block;
   block.sideUsed -= SideBytes(op.slot->code); // the op's side bytes were the last reserved
   *op.slot = {};
@@ -502,6 +534,7 @@ int32_t IDisplayListImp::LocateGroup(const TVistaraOpInfo& info, DL_OP_REC_INFO*
 
 void IDisplayListImp::DeleteGroupOps(DL_OP_REC_INFO begin) {
   TList& list = Current();
+  GroupsChanged();
   DL_OPSBLOCK* block = begin.block;
   uint32_t index = begin.index;
   int32_t depth = 0;
@@ -533,6 +566,7 @@ void IDisplayListImp::DeleteGroupOps(DL_OP_REC_INFO begin) {
     block = next;
     index = 0;
   }
+  GroupsChanged(); // a release hook may have queried the half-deleted list
 }
 
 void IDisplayListImp::ReleaseGroup(DL_OPSBLOCK& block, uint16_t index) {
@@ -548,29 +582,55 @@ int32_t IDisplayListImp::CollectGroups(const Fundal::T_IRECT2D* rect, const Fund
   if (blocks == nullptr) return kOutOfMemory;
   Fundal::TOwnedPtr<Contara::IRecList> found(Contara::NewRecordList(sizeof(TVistaraOpInfo)));
   if (found == nullptr) return kOutOfMemory;
-  const int64_t reach = std::abs(int64_t{tolerance});
-  for (TDLCursor at(blocks); !at.AtEnd();) {
-    const uint8_t code = at.Slot().code;
-    if (code == kOpEmpty) {
-      at.SkipEmptyRun();
-      continue;
+  const TGroupFilter filter = {rect, point, std::abs(int64_t{tolerance})};
+  if (const std::vector<uint32_t>* candidates = GroupCandidates(filter); candidates != nullptr) {
+    // A top-level group no candidate begins would only have been jumped over.
+    for (const uint32_t position : *candidates) {
+      const TGroupBoxIndex::TGroupAt& group = Current().groupIndex.Group(position);
+      const TDLCursor at(blocks, group.block, group.index);
+      if (int32_t rc = CollectFrom(at, filter, true, *found); rc != kOk) return rc;
     }
-    if (code == kOpBeginGroup) {
-      const DLBeginGroupOp& group = at.Block().BeginGroup(at.Index());
-      const bool taken =
-          (rect != nullptr ? Meets(group.box, *rect) : (group.flags & kDLGroupOutsideClip) == 0) &&
-          (point == nullptr || NearPoint(group.box, *point, reach));
-      if (!taken) {
-        at.JumpOverGroup();
-        continue;
-      }
-      const TVistaraOpInfo info = OpInfo(group.refs, at.Block().node, at.Index(), group.box);
-      if (int32_t rc = found->Append(&info, nullptr); rc != kOk) return rc;
-    }
-    at.Next();
+  } else if (int32_t rc = CollectFrom(TDLCursor(blocks), filter, false, *found); rc != kOk) {
+    return rc;
   }
   if (found->IsEmpty() == kOk) return kNo;
   *out = found.release();
+  return kOk;
+}
+
+const std::vector<uint32_t>* IDisplayListImp::GroupCandidates(const TGroupFilter& filter) {
+  TGroupBoxIndex& index = Current().groupIndex;
+  try {
+    if (!index.Built()) index.Build(Current().blocks);
+    return &index.Query(filter.Boxes());
+  } catch (const std::bad_alloc&) {
+    index = {};
+    return nullptr;
+  }
+}
+
+int32_t IDisplayListImp::CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup,
+                                     Contara::IRecList& found) {
+  int32_t depth = 0; // of the taken groups the cursor is in
+  while (!at.AtEnd()) {
+    const uint8_t code = at.Slot().code;
+    if (code == kOpEmpty) {
+      at.SkipEmptyRun();
+    } else if (code == kOpBeginGroup && !filter.Takes(at.Block().BeginGroup(at.Index()))) {
+      at.JumpOverGroup();
+    } else {
+      if (code == kOpBeginGroup) {
+        const DLBeginGroupOp& group = at.Block().BeginGroup(at.Index());
+        const TVistaraOpInfo info = OpInfo(group.refs, at.Block().node, at.Index(), group.box);
+        if (int32_t rc = found.Append(&info, nullptr); rc != kOk) return rc;
+        ++depth;
+      } else if (code == kOpEndGroup) {
+        --depth;
+      }
+      at.Next();
+    }
+    if (oneGroup && depth == 0) break;
+  }
   return kOk;
 }
 

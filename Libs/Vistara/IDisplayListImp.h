@@ -12,6 +12,7 @@
 #include "Fundal/IStdInterfaceImp.h"
 #include "Vistara/DLOps.h"
 #include "Vistara/IDisplayList.h"
+#include "Vistara/TGroupBoxIndex.h"
 
 namespace Stripel {
 class IHatchRegistry;
@@ -119,7 +120,9 @@ private:
     DL_OP_REC_INFO openHatch;      // block null when no hatch is open
     TPenState pen;
     TVistaraExecuteParms lastParms;
+    TGroupBoxIndex groupIndex; // built by the first group query after a change
   };
+  struct TGroupFilter;
 
   TList& Current() { return lists_[current_]; }
   bool ListsMissing() { return Current().blocks == nullptr || Current().openGroups == nullptr; }
@@ -137,6 +140,14 @@ private:
   // Clears the ops of the group beginning at `begin` and drops the blocks this emptied.
   void DeleteGroupOps(DL_OP_REC_INFO begin);
   void ReleaseGroup(DL_OPSBLOCK& block, uint16_t index);
+  // Every change to the current list's ops, groups or group boxes calls this.
+  void GroupsChanged() { Current().groupIndex.Drop(); }
+  // The list positions of the top-level groups whose boxes can pass `filter`, ascending; null when
+  // memory for the index ran out.
+  const std::vector<uint32_t>* GroupCandidates(const TGroupFilter& filter);
+  // Appends the groups `filter` takes, walking from `at` to the end of the list or, with
+  // `oneGroup`, over the group that begins there only.
+  static int32_t CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup, Contara::IRecList& found);
   int32_t CollectGroups(const Fundal::T_IRECT2D* rect, const Fundal::T_IPOINT2D* point, int32_t tolerance,
                         Contara::IRecList** out);
 

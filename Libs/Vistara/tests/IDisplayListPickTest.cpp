@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace Vistara::Testing {
 namespace {
@@ -129,6 +135,220 @@ TEST(GetGroupRefsByClipRect, MemoryRunningOutAnswersOutOfMemoryWithoutList) {
     EXPECT_EQ(rc, kOutOfMemory);
     EXPECT_EQ(found, nullptr);
   }
+}
+
+// -- Answers across changes ---------------------------------------------------------------------------------
+
+// A group a query took: its key and box.
+using TTaken = std::tuple<const void*, int32_t, int32_t, int32_t, int32_t>;
+
+// What the list holds, kept apart from it as a tree of groups in recording order, and the answers a
+// group query owes by walking that tree: the independent account the list's answers are held to.
+class TGroupModel {
+public:
+  struct TGroup {
+    uintptr_t key;
+    T_IRECT2D box;
+    bool outside;
+    bool open;
+    std::vector<size_t> children;
+  };
+
+  size_t Begin(uintptr_t key) {
+    groups_.push_back({key, {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX}, false, true, {}});
+    const size_t added = groups_.size() - 1;
+    (open_.empty() ? top_ : groups_[open_.back()].children).push_back(added);
+    open_.push_back(added);
+    pen_ = {0, 0};
+    return added;
+  }
+  void End() {
+    groups_[open_.back()].open = false;
+    open_.pop_back();
+    pen_ = {0, 0};
+  }
+  // A move to where the pen is records nothing, so it widens nothing either.
+  void Move(T_IPOINT2D p) {
+    if (p.x == pen_.x && p.y == pen_.y) return;
+    pen_ = p;
+    for (const size_t g : open_) {
+      T_IRECT2D& b = groups_[g].box;
+      b = {std::min(b.xMin, p.x), std::min(b.yMin, p.y), std::max(b.xMax, p.x), std::max(b.yMax, p.y)};
+    }
+  }
+  void Delete(size_t group) {
+    for (std::vector<size_t>* siblings : Siblings()) std::erase(*siblings, group);
+  }
+  void Clear() {
+    top_.clear();
+    open_.clear();
+    groups_.clear();
+    pen_ = {0, 0};
+  }
+  // A replay flags the groups it meets outside the clip and does not look inside them.
+  void Replay(const T_IRECT2D& clip) { Replay(top_, clip); }
+
+  std::vector<TTaken> Answer(const T_IRECT2D* rect, const T_IPOINT2D* point,
+                                                        int32_t tolerance) const {
+    std::vector<TTaken> taken;
+    Collect(top_, rect, point, std::abs(int64_t{tolerance}), taken);
+    return taken;
+  }
+  // A closed group still recorded, or none.
+  std::optional<size_t> ClosedGroup(std::mt19937& random) {
+    std::vector<size_t> closed;
+    for (std::vector<size_t>* siblings : Siblings()) {
+      for (const size_t g : *siblings) {
+        if (!groups_[g].open) closed.push_back(g);
+      }
+    }
+    if (closed.empty()) return std::nullopt;
+    return closed[std::uniform_int_distribution<size_t>(0, closed.size() - 1)(random)];
+  }
+  size_t OpenCount() const { return open_.size(); }
+  uintptr_t OpenKey() const { return groups_[open_.back()].key; }
+  uintptr_t Key(size_t group) const { return groups_[group].key; }
+
+private:
+  std::vector<std::vector<size_t>*> Siblings() {
+    std::vector<std::vector<size_t>*> all = {&top_};
+    for (size_t i = 0; i < all.size(); ++i) {
+      for (const size_t g : *all[i]) all.push_back(&groups_[g].children);
+    }
+    return all;
+  }
+  void Replay(const std::vector<size_t>& level, const T_IRECT2D& clip) {
+    for (const size_t g : level) {
+      TGroup& group = groups_[g];
+      group.outside = !Meets(group.box, clip);
+      if (!group.outside) Replay(group.children, clip);
+    }
+  }
+  static bool Meets(const T_IRECT2D& box, const T_IRECT2D& rect) {
+    return box.xMin <= rect.xMax && box.yMin <= rect.yMax && box.xMax >= rect.xMin && box.yMax >= rect.yMin;
+  }
+  void Collect(const std::vector<size_t>& level, const T_IRECT2D* rect, const T_IPOINT2D* point, int64_t reach,
+               std::vector<TTaken>& taken) const {
+    for (const size_t g : level) {
+      const TGroup& group = groups_[g];
+      const T_IRECT2D& b = group.box;
+      const bool near = point == nullptr || (point->x + reach >= b.xMin && point->x - reach <= b.xMax &&
+                                             point->y + reach >= b.yMin && point->y - reach <= b.yMax);
+      if (!(rect != nullptr ? Meets(b, *rect) : !group.outside) || !near) continue;
+      taken.emplace_back(Obj(group.key), b.xMin, b.yMin, b.xMax, b.yMax);
+      Collect(group.children, rect, point, reach, taken);
+    }
+  }
+
+  std::vector<TGroup> groups_;
+  std::vector<size_t> top_;
+  std::vector<size_t> open_;
+  T_IPOINT2D pen_ = {0, 0};
+};
+
+std::vector<TTaken> Answer(IDisplayList& list, const T_IRECT2D* rect,
+                                                      const T_IPOINT2D* point, int32_t tolerance) {
+  std::vector<TTaken> taken;
+  for (const TVistaraOpInfo& group : PickGroups(list, rect, point, tolerance)) {
+    const T_IRECT2D& b = group.box;
+    taken.emplace_back(GroupKeyObject(group.refs), b.xMin, b.yMin, b.xMax, b.yMax);
+  }
+  return taken;
+}
+
+// Random recordings (nested groups, empty groups, groups left open, moves between groups), changed
+// between queries by appends, deletes, clears and replays that flag groups outside their clip, each
+// query compared with the walk over the model. Enough groups that the index has several levels.
+TEST(GetGroupRefsByClipRectAndPt, AnswersAsAWalkOverEveryGroupAcrossChanges) {
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const auto below = [&random](int32_t n) { return std::uniform_int_distribution<int32_t>(0, n - 1)(random); };
+    const auto coordinate = [&] { return below(20) == 0 ? below(2) * 4000000 - 2000000 : below(2000) - 1000; };
+    IDisplayListImp list(nullptr);
+    TRecordingRenderer renderer;
+    TGroupModel model;
+    uintptr_t nextKey = 1;
+    for (int step = 0; step < 6000; ++step) {
+      const int32_t what = below(1000);
+      if (what < 150) {
+        TVistaraOpInfo info = GroupInfo(nextKey);
+        ASSERT_EQ(list.BeginGroup(&info, 0), kOk);
+        model.Begin(nextKey++);
+      } else if (what < 350 && model.OpenCount() > 0) {
+        const TVistaraOpInfo info = GroupInfo(model.OpenKey());
+        ASSERT_EQ(list.EndGroup(&info), kOk);
+        model.End();
+      } else if (what < 700) {
+        const T_IPOINT2D p = {coordinate(), coordinate()};
+        ASSERT_EQ(list.MoveTo(p.x, p.y), kOk);
+        model.Move(p);
+      } else if (what < 740) {
+        if (const std::optional<size_t> group = model.ClosedGroup(random)) {
+          const TVistaraOpInfo info = GroupInfo(model.Key(*group));
+          ASSERT_EQ(list.DeleteGroup(&info), kOk);
+          model.Delete(*group);
+        }
+      } else if (what < 741) {
+        ASSERT_EQ(list.Clear(), kOk);
+        model.Clear();
+      } else if (what < 760) {
+        const int32_t x = coordinate(), y = coordinate();
+        const T_IRECT2D clip = {x, y, x + below(800), y + below(800)};
+        const TVistaraExecuteParms parms = ExecParms(&renderer, {double(clip.xMin), double(clip.yMin),
+                                                                 double(clip.xMax), double(clip.yMax)});
+        ASSERT_EQ(list.Execute(&parms), kOk);
+        model.Replay(clip);
+      } else {
+        const int32_t x = coordinate(), y = coordinate();
+        const T_IRECT2D rect = below(8) == 0 ? T_IRECT2D{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}
+                                             : T_IRECT2D{x, y, x + below(600) - 100, y + below(600)};
+        const T_IPOINT2D point = {coordinate(), coordinate()};
+        const int32_t tolerance = below(10) == 0 ? INT32_MIN : below(400) - 200;
+        const T_IRECT2D* r = below(2) == 0 ? &rect : nullptr;
+        const T_IPOINT2D* p = below(3) != 0 ? &point : nullptr;
+        ASSERT_EQ(Answer(list, r, p, tolerance), model.Answer(r, p, tolerance)) << "step " << step;
+      }
+    }
+  }
+}
+
+// Each list keeps its own groups' index: selecting, creating and deleting lists between queries
+// answers each list's own groups.
+TEST(GetGroupRefsByClipRectAndPt, AnswersTheCurrentListsGroupsAcrossListChanges) {
+  IDisplayListImp list(nullptr);
+  const T_IRECT2D all = {-1000, -1000, 1000, 1000};
+  const auto keys = [&] { return KeysOf(PickGroups(list, &all)); };
+  ASSERT_EQ(Record(list, "group 1; move 1,1; end 1; group 2; move 5,5; end 2"), kOk);
+  EXPECT_EQ(keys(), (std::vector<const void*>{Obj(1), Obj(2)}));
+  uint32_t first = 0, second = 0;
+  ASSERT_EQ(list.NewSecondaryDList(&first), kOk);
+  ASSERT_EQ(list.NewSecondaryDList(&second), kOk);
+  ASSERT_EQ(list.SelectSecondaryDList(first), kOk);
+  EXPECT_EQ(keys(), std::vector<const void*>{});
+  ASSERT_EQ(Record(list, "group 3; move 2,2; end 3"), kOk);
+  EXPECT_EQ(keys(), std::vector<const void*>{Obj(3)});
+  ASSERT_EQ(list.SelectSecondaryDList(second), kOk);
+  ASSERT_EQ(Record(list, "group 4; move 3,3; end 4"), kOk);
+  EXPECT_EQ(keys(), std::vector<const void*>{Obj(4)});
+  ASSERT_EQ(list.SelectPrimaryDList(), kOk);
+  EXPECT_EQ(keys(), (std::vector<const void*>{Obj(1), Obj(2)}));
+  // The second list moves down into the first one's place.
+  ASSERT_EQ(list.DeleleSecondaryDList(first), kOk);
+  ASSERT_EQ(list.SelectSecondaryDList(first), kOk);
+  EXPECT_EQ(keys(), std::vector<const void*>{Obj(4)});
+  ASSERT_EQ(Record(list, "group 5; move 4,4; end 5"), kOk);
+  EXPECT_EQ(keys(), (std::vector<const void*>{Obj(4), Obj(5)}));
+}
+
+// A group's box widens while it is open, and a query in between must see each widening.
+TEST(GetGroupRefsByClipRectAndPt, SeesAnOpenGroupWidenBetweenQueries) {
+  IDisplayListImp list(nullptr);
+  const T_IPOINT2D far = {500, 500};
+  ASSERT_EQ(Record(list, "group 1; move 1,1"), kOk);
+  EXPECT_EQ(KeysOf(PickGroups(list, nullptr, &far, 10)), std::vector<const void*>{});
+  ASSERT_EQ(Record(list, "move 495,495"), kOk);
+  EXPECT_EQ(KeysOf(PickGroups(list, nullptr, &far, 10)), std::vector<const void*>{Obj(1)});
 }
 
 } // namespace
