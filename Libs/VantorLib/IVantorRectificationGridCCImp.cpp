@@ -2,6 +2,7 @@
 
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
+#include "Toolra/Units.h"
 
 namespace VantorLib {
 
@@ -12,7 +13,6 @@ const char* const IVantorRectificationGridCCImp::ClassID = "IVantorRectification
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
-constexpr double kInchesPerMetre = 39.37007874015748;
 
 // Source positions of the destination points (dx0 + i, y) through the homography h; the loop is made
 // for the vector widths a processor has (each lane computes the same IEEE operations).
@@ -65,8 +65,8 @@ int32_t IVantorRectificationGridCCImp::SourceToPlane(const T_POINT2D& source, T_
 int32_t IVantorRectificationGridCCImp::PlaneToSource(const T_POINT2D& plane, T_POINT2D& source) const {
   T_POINT2D photo;
   if (const int32_t code = VantorRectified2Photo(&plane, &photo, &camera_); code != kOk) return code;
-  source = T_POINT2D{f_.sourceDpi[0] * kInchesPerMetre * photo.x + f_.sourceCentre.x,
-                     f_.sourceDpi[1] * kInchesPerMetre * photo.y + f_.sourceCentre.y};
+  source = T_POINT2D{f_.sourceDpi[0] * Toolra::kInchesPerMetre * photo.x + f_.sourceCentre.x,
+                     f_.sourceDpi[1] * Toolra::kInchesPerMetre * photo.y + f_.sourceCentre.y};
   return kOk;
 }
 
@@ -90,7 +90,7 @@ void IVantorRectificationGridCCImp::FramePrepared() {
     l[r][1] = m[1] * av;
     l[r][2] = m[0] * bu + m[1] * bv + m[2];
   }
-  const double k[2] = {-f * f_.sourceDpi[0] * kInchesPerMetre, -f * f_.sourceDpi[1] * kInchesPerMetre};
+  const double k[2] = {-f * f_.sourceDpi[0] * Toolra::kInchesPerMetre, -f * f_.sourceDpi[1] * Toolra::kInchesPerMetre};
   const double c[2] = {f_.sourceCentre.x, f_.sourceCentre.y};
   for (int j = 0; j < 3; ++j) {
     for (int a = 0; a < 2; ++a) homography_[a][j] = k[a] * l[a][j] + c[a] * l[2][j];

@@ -7,6 +7,7 @@
 #include "Pictal/IGfxRotoTrans3DImp.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "Toolra/Units.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TEdgeLine.h"
@@ -37,7 +38,6 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr int32_t kModelAffine = 1;
 constexpr int32_t kModelAxisScales = 2;
 constexpr int32_t kModelBilinear = 3;
-constexpr double kInchesPerMetre = 39.37007874015748;
 constexpr uint32_t kDefaultDpi = 100;
 
 GfxRotoTransPoint Pair(const T_POINT2D& first, const T_POINT2D& second, double distance, const char* code) {
@@ -302,8 +302,8 @@ int32_t IVantorRectifiedImageImp::CalcRotoTransByDFocDObj(double focalDist, doub
   return ComputeRotoTrans(out, [&](IGfxRotoTrans* rotoTrans) {
     rotoTrans->SetOption(0, kModelAxisScales);
     const double scale = objDist / focalDist;
-    const double px = (dpiX != 0 ? dpiX : kDefaultDpi) * kInchesPerMetre;
-    const double py = (dpiY != 0 ? dpiY : kDefaultDpi) * kInchesPerMetre;
+    const double px = (dpiX != 0 ? dpiX : kDefaultDpi) * Toolra::kInchesPerMetre;
+    const double py = (dpiY != 0 ? dpiY : kDefaultDpi) * Toolra::kInchesPerMetre;
     for (const T_POINT2D& end : {T_POINT2D{px, 0.0}, T_POINT2D{0.0, py}}) {
       const GfxRotoTransPoint pair = Pair({0.0, 0.0}, end, scale, "");
       if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;

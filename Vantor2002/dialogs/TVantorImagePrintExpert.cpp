@@ -8,6 +8,7 @@
 #include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IBaseImage.h"
 #include "Planora/ICADDrawing.h"
+#include "Toolra/Units.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
@@ -25,8 +26,6 @@ namespace Vantor {
 
 namespace {
 
-constexpr double kInchesPerMillimetre = 0.03937007874015748;
-constexpr double kInchesPerMetre = 39.37007874015748;
 // The largest zoomed extents of the drawing's zoomer: fitted, and at a scale.
 constexpr double kFitMaxZoomed = 120000;
 constexpr double kScaleMaxZoomed = 500000;
@@ -35,7 +34,7 @@ constexpr double kScaleMaxZoomed = 500000;
 // at 254 dpi are 99 pixels, not 100.
 int64_t MarginPixels(int32_t hundredths, int32_t dpi) {
   const int32_t millimetres = hundredths / 100;
-  return static_cast<int64_t>(millimetres * kInchesPerMillimetre * dpi);
+  return static_cast<int64_t>(millimetres * Toolra::kInchesPerMm * dpi);
 }
 
 int32_t Saturated(long double value) {
@@ -114,7 +113,7 @@ TPrintArea PrintableArea(const TPrintArea& clip, const int32_t (&margins)[4], in
 }
 
 TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t dpiX, int32_t dpiY) {
-  return {kInchesPerMetre * (extentXm / scale) * dpiX, kInchesPerMetre * (extentYm / scale) * dpiY};
+  return {Toolra::kInchesPerMetre * (extentXm / scale) * dpiX, Toolra::kInchesPerMetre * (extentYm / scale) * dpiY};
 }
 
 std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size) {

@@ -9,6 +9,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/PixoraTypes.h"
+#include "Toolra/Units.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorVectorsExportParms.h"
@@ -17,7 +18,6 @@ namespace Vantor {
 
 namespace {
 
-constexpr double kInchesPerMm = 0.03937007874015748;
 constexpr double kPointsPerInch = 72.0;
 
 } // namespace
@@ -54,7 +54,7 @@ TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::II
     return {};
   const double dx = std::fabs(last.x - first.x);
   const double dy = std::fabs(last.y - first.y);
-  return {kPointsPerInch / width * dx * kInchesPerMm, kPointsPerInch / height * dy * kInchesPerMm};
+  return {kPointsPerInch / width * dx * Toolra::kInchesPerMm, kPointsPerInch / height * dy * Toolra::kInchesPerMm};
 }
 
 } // namespace Vantor

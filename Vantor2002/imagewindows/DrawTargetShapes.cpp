@@ -12,6 +12,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Planora/ICADEntity.h"
+#include "Toolra/Units.h"
 #include "Vistara/IDisplayList.h"
 
 namespace Vantor {
@@ -25,7 +26,6 @@ using Fundal::T_POINT2D;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kInchesPerMm = 0.03937007874015748;
 constexpr uint32_t kMinDpi = 10;
 
 // trunc(v) within [lo, hi]; v must not be NaN.
@@ -70,7 +70,7 @@ double TextHeight(const Pictal::GfxDrawTargetText2PFontSettings& font, double zo
   switch (font.flags & Pictal::kText2PUnitMask) {
   case 1: return v * zoom;
   case 2: return tenthsOfPixels ? v * 0.1 * zoom : v * 0.1 * zoom * resolution / 72.0;
-  case 0: return tenthsOfPixels ? v * 0.1 * zoom : v * 0.1 * kInchesPerMm * resolution * zoom;
+  case 0: return tenthsOfPixels ? v * 0.1 * zoom : v * 0.1 * Toolra::kInchesPerMm * resolution * zoom;
   default: return 0.0;
   }
 }

@@ -33,6 +33,7 @@
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADLayers.h"
 #include "Toolra/Angles.h"
+#include "Toolra/Units.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -67,7 +68,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kBlue = 0xFF0000;
-constexpr double kInchesPerMetre = 39.37007874015748;
 constexpr int32_t kMinScreenDpi = 60;
 constexpr double kSnapAperture = 32, kGripAperture = 36;
 constexpr int kWheelStep = 120;
@@ -128,7 +128,7 @@ TScaleReadout ScaleOf(Pictal::IGfxRotoTrans* transform, int32_t dpiX, int32_t dp
   TScaleReadout out{0, 0};
   if (transform == nullptr) return out;
   const double dx = std::max(dpiX, kMinScreenDpi), dy = std::max(dpiY, kMinScreenDpi);
-  const T_POINT2D origin{0, 0}, metre{dx * kInchesPerMetre, dy * kInchesPerMetre};
+  const T_POINT2D origin{0, 0}, metre{dx * Toolra::kInchesPerMetre, dy * Toolra::kInchesPerMetre};
   T_POINT2D w0{}, w1{};
   if (transform->ApplyRotoTrans(&origin, &w0) != kOk || transform->ApplyRotoTrans(&metre, &w1) != kOk) return out;
   // The ground length one screen metre shows when one image pixel is one screen pixel.
