@@ -12,6 +12,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Gestra/ITool.h"
 #include "Penvale/CADToolRecords.h"
+#include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxZoomer.h"
@@ -518,13 +519,6 @@ int32_t SetDefault(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) 
   return kOk;
 }
 
-// A coordinate as a whole pixel, truncated; far points stay inside the integers.
-int32_t PixelOf(double v) {
-  constexpr double kLow = -2147483648.0, kHigh = 2147483647.0;
-  if (std::isnan(v)) return 0;
-  return static_cast<int32_t>(std::clamp(v, kLow, kHigh));
-}
-
 int32_t Crop(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   double y1 = r.p1.logic.y, y2 = r.p2.logic.y;
@@ -533,8 +527,10 @@ int32_t Crop(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
     zoomer->InvertBaseY(&y2);
   }
   const double x1 = r.p1.logic.x, x2 = r.p2.logic.x;
-  window.CropImage(PixelOf(std::min(x1, x2)), PixelOf(std::min(y1, y2)), PixelOf(std::max(x1, x2)),
-                   PixelOf(std::max(y1, y2)));
+  // Whole pixels, truncated; far points stay inside the integers.
+  using Penvale::ClampToInt32;
+  window.CropImage(ClampToInt32(std::min(x1, x2)), ClampToInt32(std::min(y1, y2)), ClampToInt32(std::max(x1, x2)),
+                   ClampToInt32(std::max(y1, y2)));
   return kOk;
 }
 
