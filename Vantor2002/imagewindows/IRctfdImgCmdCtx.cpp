@@ -110,7 +110,7 @@ std::span<const TWindowCmdRow> RctfdImgCmdTable() { return kRctfdImgRows; }
 
 IRctfdImgCmdCtx::IRctfdImgCmdCtx(Ordonna::ICmdProcessor* processor, TRectifiedImageForm& window)
     : processor_(processor), window_(window) {
-  if (IRctfdImgToolOwner* tools = window_.ToolOwner(); tools != nullptr && tools->GetToolManager(&toolManager_) != kOk)
+  if (IImageToolOwner* tools = window_.ToolOwner(); tools != nullptr && tools->GetToolManager(&toolManager_) != kOk)
     toolManager_ = nullptr;
 }
 
@@ -145,13 +145,13 @@ int32_t IRctfdImgCmdCtx::QueryInterfaceByName(const char* name, Fundal::IStdInte
 }
 
 int32_t IRctfdImgCmdCtx::SelectTool(const char* toolName) {
-  IRctfdImgToolOwner* tools = window_.ToolOwner();
+  IImageToolOwner* tools = window_.ToolOwner();
   return tools != nullptr ? tools->SelectToolByName(toolName) : kFailed;
 }
 
 int32_t IRctfdImgCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) {
   if (point == nullptr) return kInvalidArg;
-  IRctfdImgToolOwner* tools = window_.ToolOwner();
+  IImageToolOwner* tools = window_.ToolOwner();
   if (tools == nullptr) return kFailed;
   Fundal::T_POINT2D image{point->x, point->y};
   Fundal::T_POINT3D world = *point;
@@ -199,7 +199,7 @@ int32_t IRctfdImgCmdCtx::DispatchAppCmd(uint32_t code, void* data, int32_t direc
 
 int32_t IRctfdImgCmdCtx::CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry* /*entry*/, int32_t flag) {
   if (flag != 0) return kOk;
-  IRctfdImgToolOwner* tools = window_.ToolOwner();
+  IImageToolOwner* tools = window_.ToolOwner();
   Gestra::IToolManager* manager = nullptr;
   if (tools == nullptr || tools->GetToolManager(&manager) != kOk || manager == nullptr) return kOk;
   const auto hold = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);

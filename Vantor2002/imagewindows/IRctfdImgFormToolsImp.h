@@ -30,7 +30,7 @@ inline constexpr int32_t kGripSnapPriority = 100;
 // The unselect-all command run before a tool that does not work on the selection.
 inline constexpr uint16_t kCmdUnselectAll = 209;
 
-class IRctfdImgFormToolsImp : public IRctfdImgToolOwner, public virtual Fundal::IStdInterfaceImp {
+class IRctfdImgFormToolsImp : public IImageToolOwner, public virtual Fundal::IStdInterfaceImp {
 public:
   static const char* const ClassID;
 

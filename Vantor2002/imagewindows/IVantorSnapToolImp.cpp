@@ -221,7 +221,7 @@ void AddPoint(Planora::CADSnapKnownElems& known, const T_POINT2D& point) {
 
 // The active tool of the window when it is one of the reference tools.
 TRefPtr<Gestra::ITool> ActiveReferenceTool(TRectifiedImageForm& window, bool withConstructionTools) {
-  IRctfdImgToolOwner* owner = window.ToolOwner();
+  IImageToolOwner* owner = window.ToolOwner();
   Gestra::IToolManager* manager = nullptr;
   if (owner == nullptr || owner->GetToolManager(&manager) != kOk || manager == nullptr) return {};
   const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);

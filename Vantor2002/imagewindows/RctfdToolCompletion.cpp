@@ -459,7 +459,7 @@ int32_t BoxSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr
 // A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires.
 void ArmDragOnLongPress(TRectifiedImageForm& window, const Gestra::ToolEventMouseClick& press) {
   window.IsLongPress([&window, copy = press]() mutable {
-    IRctfdImgToolOwner* tools = window.ToolOwner();
+    IImageToolOwner* tools = window.ToolOwner();
     if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
   });
 }

@@ -19,8 +19,8 @@
 #include <QString>
 
 #include "Fundal/FundalTypes.h"
-#include "Gestra/IToolManagerOwner.h"
 #include "Planora/CADSnapRecords.h"
+#include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
 #include "imagewindows/TBaseImageForm.h"
 
@@ -44,30 +44,10 @@ namespace Vantor {
 struct TMnFormLinkData;
 class IRctfdImgCmdCtx;
 
-// What the rectified-image window asks of its tool owner besides the tool manager's owner services.
-class IRctfdImgToolOwner : public Gestra::IToolManagerOwner {
-public:
-  // Sets the paint box's cursor from the active tool.
-  virtual void UpdateToolCursor() = 0;
-  // Drops the object-snap tool's and the grip mover's held results.
-  virtual void ResetSnapResults() = 0;
-  // Whether "_select" is the active tool, and whether it is suspended under another.
-  virtual bool SelectToolActive() = 0;
-  virtual bool SelectToolSuspended() = 0;
-  virtual bool HasSuspendedTool() = 0;
-  // True when a suspended tool was taken up again.
-  virtual bool ResumeSuspendedTool() = 0;
-  // The selection box of a running "_select" drag. BlinkSelectionBox erases it in the colours it was
-  // drawn in, switches them and draws it again: the owner holds the one colour phase, because a new
-  // box starts in the first colours and erasing in others would leave a ghost.
-  virtual bool HasSelectionBox() = 0;
-  virtual void BlinkSelectionBox() = 0;
-};
-
 class TRectifiedImageForm;
 // Makes the window's tool owner (the window frees it); tests install a recording one. Null restores
 // the program's owner (IRctfdImgFormToolsImp).
-using TRctfdToolOwnerFactory = std::function<IRctfdImgToolOwner*(TRectifiedImageForm& window)>;
+using TRctfdToolOwnerFactory = std::function<IImageToolOwner*(TRectifiedImageForm& window)>;
 void SetRctfdToolOwnerFactory(TRctfdToolOwnerFactory factory);
 
 // The custom event a language switch posts to every image window.
@@ -140,7 +120,7 @@ public:
   // The image-to-world transform; null when the image has none.
   Pictal::IGfxRotoTrans* Transform() const { return transform_; }
   Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
-  IRctfdImgToolOwner* ToolOwner() const { return tools_; }
+  IImageToolOwner* ToolOwner() const { return tools_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
   // The snap tool searches with the table the snap commands fill.
   Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
@@ -182,7 +162,7 @@ private:
   IRctfdImgDrawTargetImp* drawTarget_ = nullptr;
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
-  IRctfdImgToolOwner* tools_ = nullptr;
+  IImageToolOwner* tools_ = nullptr;
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
   QMenu* popup_ = nullptr;

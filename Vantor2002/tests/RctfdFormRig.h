@@ -31,7 +31,7 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<Fu
 
 // A tool owner that remembers what the window asked of it. With `real` set, the requests also go to
 // the window's real tools on a real tool manager (the owner of the handlers' tests).
-class TRecordingTools : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
+class TRecordingTools : public TQuietToolOwnerOf<IImageToolOwner> {
 public:
   explicit TRecordingTools(bool withRealTools = false);
   ~TRecordingTools() override;

@@ -7,7 +7,7 @@
 
 namespace Vantor {
 
-class TQuietRctfdToolOwner : public TQuietToolOwnerOf<IRctfdImgToolOwner> {
+class TQuietRctfdToolOwner : public TQuietToolOwnerOf<IImageToolOwner> {
 public:
   void UpdateToolCursor() override {}
   void ResetSnapResults() override {}

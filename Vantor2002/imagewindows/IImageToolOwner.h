@@ -1,0 +1,29 @@
+// The tool owner as both image windows see it: the tool manager's owner services plus what the
+// window itself needs to ask (cursor, snap results, the state of "_select", the selection box).
+#pragma once
+
+#include "Gestra/IToolManagerOwner.h"
+
+namespace Vantor {
+
+// What an image window asks of its tool owner besides the tool manager's owner services.
+class IImageToolOwner : public Gestra::IToolManagerOwner {
+public:
+  // Sets the paint box's cursor from the active tool.
+  virtual void UpdateToolCursor() = 0;
+  // Drops the object-snap tool's and the grip mover's held results.
+  virtual void ResetSnapResults() = 0;
+  // Whether "_select" is the active tool, and whether it is suspended under another.
+  virtual bool SelectToolActive() = 0;
+  virtual bool SelectToolSuspended() = 0;
+  virtual bool HasSuspendedTool() = 0;
+  // True when a suspended tool was taken up again.
+  virtual bool ResumeSuspendedTool() = 0;
+  // The selection box of a running "_select" drag. BlinkSelectionBox erases it in the colours it was
+  // drawn in, switches them and draws it again: the owner holds the one colour phase, because a new
+  // box starts in the first colours and erasing in others would leave a ghost.
+  virtual bool HasSelectionBox() = 0;
+  virtual void BlinkSelectionBox() = 0;
+};
+
+} // namespace Vantor
