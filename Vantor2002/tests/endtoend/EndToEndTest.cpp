@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
@@ -98,6 +100,17 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   const std::string project = session.Document("facade.prj");
   const std::string photo = session.Document("facade.jpg");
   ASSERT_TRUE(view.WriteJpeg(photo));
+  // The photo is painted through the map of the corners: inside the facade it must agree with the
+  // pinhole projection, or the later steps would check against a wrong truth.
+  for (const QPointF facadePoint : {QPointF(0.5, 3.5), QPointF(2.5, 1.5), QPointF(5.5, 0.5)}) {
+    const QPointF painted = view.ObjectToPhoto().map(facadePoint);
+    const QPointF projected = view.Project(facadePoint.x(), facadePoint.y());
+    EXPECT_NEAR(painted.x(), projected.x(), 1e-6);
+    EXPECT_NEAR(painted.y(), projected.y(), 1e-6);
+  }
+  const QColor blue = QImage(QString::fromStdString(photo)).pixelColor(view.BlueCentre().toPoint());
+  EXPECT_GT(blue.blue(), 200);
+  EXPECT_LT(blue.red() + blue.green(), 60);
 
   // 1. A new project saved as facade.prj; the photo added and opened.
   session.dialogs.ExpectSaveFileName({project});
