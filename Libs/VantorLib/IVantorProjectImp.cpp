@@ -1,5 +1,7 @@
 #include "VantorLib/IVantorProjectImp.h"
 
+#include <new>
+
 #include "Contara/IPtrListImp.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/HeldReference.h"
@@ -154,7 +156,29 @@ int32_t IVantorProjectImp::ClearProject() {
   // Each source record frees its computed images first.
   if (srcImages_ != nullptr) srcImages_->Clear(1);
   if (cmpImages_ != nullptr) cmpImages_->Clear(1);
+  keptThumbnails_.clear();
   return InitNewProject();
+}
+
+bool IVantorProjectImp::KeepThumbnailBytes(Pixora::IBaseImage* image, uint32_t format,
+                                           std::span<const uint8_t> bytes) {
+  if (image == nullptr) return false;
+  try {
+    keptThumbnails_.push_back({Fundal::TRefPtr<Pixora::IBaseImage>(image), format, {bytes.begin(), bytes.end()}});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+const std::vector<uint8_t>* IVantorProjectImp::KeptThumbnailBytes(Pixora::IBaseImage* image, uint32_t format) const {
+  if (image == nullptr) return nullptr;
+  // An image that cannot tell whether it changed is encoded again.
+  auto* data = static_cast<Fundal::IStdDataInterface*>(image->CastTo(&Fundal::IStdDataInterfaceImp::ClassID));
+  if (data == nullptr || data->CheckModified() == kOk) return nullptr;
+  for (const TKeptThumbnail& kept : keptThumbnails_)
+    if (kept.image.get() == image && kept.format == format) return &kept.bytes;
+  return nullptr;
 }
 
 int32_t IVantorProjectImp::InitNewProject() {

@@ -5,9 +5,15 @@
 // identifier, position among that source's computed images).
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "Contara/IPtrList.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Pixora/IBaseImage.h"
 #include "VantorLib/IVantorProject.h"
 
 namespace VantorLib {
@@ -54,6 +60,14 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // ClearProject frees them first). Without its lists: kOutOfMemory, the rest done.
   int32_t InitNewProject();
   Pixora::IImgIOExpert* Expert() const { return expert_; }
+  // The encoded bytes (image I/O `format`) a thumbnail was read from, kept so that a save writes a
+  // thumbnail nobody changed back as it was read: encoding it again would lose a little at every
+  // save, and a reopened project would never save the same bytes twice. The project holds a
+  // reference on `image` while it keeps them (until ClearProject). False when memory runs out
+  // (nothing is kept then; the thumbnail is encoded again when saved).
+  bool KeepThumbnailBytes(Pixora::IBaseImage* image, uint32_t format, std::span<const uint8_t> bytes);
+  // The bytes kept for `image` in `format` while the image is unmodified; null otherwise.
+  const std::vector<uint8_t>* KeptThumbnailBytes(Pixora::IBaseImage* image, uint32_t format) const;
   uint32_t NextSrcImageID() const { return nextSrcImageId_; }
   uint32_t NextCmpImageID() const { return nextCmpImageId_; }
   // The reader restores the counters.
@@ -126,7 +140,14 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   template <class Fn>
   bool FindCmpImage(uint32_t srcImageId, Fn&& fn);
 
+  struct TKeptThumbnail {
+    Fundal::TRefPtr<Pixora::IBaseImage> image;
+    uint32_t format;
+    std::vector<uint8_t> bytes;
+  };
+
   Pixora::IImgIOExpert* expert_;
+  std::vector<TKeptThumbnail> keptThumbnails_;
   uint32_t nextSrcImageId_ = 1;
   uint32_t nextCmpImageId_ = 1;
   char fileName_[256] = {};

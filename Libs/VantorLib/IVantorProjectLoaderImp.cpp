@@ -45,7 +45,9 @@ int32_t ParseStream(Streamel::IFIOIStream& stream, uint32_t start, IVantorProjec
     if (const int32_t answer = project.Expert()->GetImgLoader(&held); answer != kOk) return answer;
     const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(held);
     if (const int32_t answer = stream.SeekAbs(uint32_t(start + offset)); answer != kOk) return answer;
-    return loader->LoadImageStream(format, count, &stream, image);
+    const int32_t answer = loader->LoadImageStream(format, count, &stream, image);
+    if (answer == kOk && *image != nullptr) project.KeepThumbnailBytes(*image, format, {bytes + offset, count});
+    return answer;
   };
   return ParseProject({bytes, size - start}, project, decode, headerValue);
 }

@@ -15,6 +15,7 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -420,7 +421,12 @@ class TPrjWriter {
     TPutBytes io(Block(tag, kVersion1, kThumbHeaderSize));
     io.U32(id), io.U32(formatTag), io.U32(0);
     uint32_t bytes = 0;
-    if (thumbnail != nullptr) {
+    if (const std::vector<uint8_t>* kept = project_.KeptThumbnailBytes(thumbnail, format)) {
+      const auto bytes = uint32_t(kept->size());
+      std::copy(kept->begin(), kept->end(), out_.Grow(kept->size()));
+      out_.PatchU32(element, kThumbHeaderSize + bytes);
+      out_.PatchU32(element + kStdHeaderSize + 8, bytes);
+    } else if (thumbnail != nullptr) {
       if (const int32_t answer = out_.Flush(); answer != kOk) return answer;
       if (const int32_t answer = thumbnail->SaveToStream(format, &out_.Stream(), &bytes); answer != kOk)
         return answer;

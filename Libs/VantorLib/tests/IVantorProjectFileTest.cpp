@@ -222,6 +222,23 @@ TEST(ProjectFileRoundTrip, FullProjectLoadsAndSavesTheSameBytes) {
   EXPECT_TRUE(source.image.vectors->CodeCounts().Contains("hatch"));
 }
 
+// A thumbnail is stored at the quality its maker chose, which the image read back no longer knows:
+// only the bytes it was read from save the same file again. A thumbnail changed after the load is
+// encoded again.
+TEST(ProjectFileRoundTrip, ThumbnailOfAChosenQualitySavesTheBytesItWasReadFrom) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  ASSERT_EQ(Source(*project, 1).image.thumbnail->SetQualityLevel(100), kOk);
+  const Bytes first = Saved(*project, dir, 0x30000);
+  PrjPtr loaded = Loaded(first, dir);
+  EXPECT_EQ(Saved(*loaded, dir, 0x30000), first);
+  EXPECT_EQ(Saved(*loaded, dir, 0x30000), first);
+  ASSERT_EQ(Source(*loaded, 1).image.thumbnail->SetQualityLevel(30), kOk);
+  const Bytes changed = Saved(*loaded, dir, 0x30000);
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(Saved(*Loaded(changed, dir), dir, 0x30000), changed);
+}
+
 // Colours and boundary identifiers are kept as pointer values, so black and identifier 0 are null.
 TEST(ProjectFileRoundTrip, ZeroValuesOfValueListsAreKept) {
   const auto values = [](Contara::IPtrList& list) {

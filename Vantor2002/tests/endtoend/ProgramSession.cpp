@@ -1,0 +1,239 @@
+#include "endtoend/ProgramSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "ShellFixtures.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "dialogs/TProjectFormImp.h"
+#include "shell/AppCmdProcessor.h"
+#include "shell/AppLifecycle.h"
+#include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainForm.h"
+#include "shell/VantorGlobals.h"
+
+namespace VantorTesting {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settle that takes longer than this has hung: the test fails instead of blocking the run.
+constexpr int kHangGuardMs = 30000;
+
+// The installation's hatch registry: one category with one small pattern file.
+void InstallTestPattern(const TInstallTree& tree) {
+  tree.Write("Support/Hatches/PatRegistry.ini", std::string("[Categories]\nCount=1\n1=") + kTestPatternCategory +
+                                                    "\n\n[Files]\n1=ENG/Test.pat\n");
+  tree.Write("Support/Hatches/ENG/Test.pat",
+             std::string("*") + kTestPatternName + ", Squares of a tenth\n0, 0,0, 0,.1\n90, 0,0, 0,.1\n");
+}
+
+// The second text of the line "<id>\t<text>" of a tab-separated message file.
+std::optional<std::string> LineOfFile(const std::string& file, uint32_t id) {
+  std::ifstream in(file);
+  const std::string key = std::to_string(id) + "\t";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with(key)) return line.substr(key.size());
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+// The user's home and XDG folders inside the session's folder while it lives; the previous values
+// come back when it goes.
+class TProgramSession::TEnvironment {
+public:
+  explicit TEnvironment(const fs::path& root) {
+    const fs::path home = root / "home";
+    const std::pair<const char*, fs::path> folders[] = {
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home / ".config"},
+        {"XDG_DATA_HOME", home / ".local/share"},
+        {"XDG_CACHE_HOME", home / ".cache"},
+        {"XDG_STATE_HOME", home / ".local/state"},
+    };
+    for (const auto& [name, folder] : folders) {
+      fs::create_directories(folder);
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, folder.c_str(), 1);
+    }
+  }
+  ~TEnvironment() {
+    for (const auto& [name, old] : saved_) {
+      if (old)
+        ::setenv(name, old->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+  }
+  TEnvironment(const TEnvironment&) = delete;
+  TEnvironment& operator=(const TEnvironment&) = delete;
+
+private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TProgramSession::TProgramSession(const std::string& documents)
+    : documents_(documents.empty() ? (root_.Path() / "documents").string() : documents) {
+  environment_ = std::make_unique<TEnvironment>(root_.Path());
+  fs::remove_all(documents_);
+  fs::create_directories(documents_);
+  InstallTestPattern(tree_);
+  Vantor::FixNumberFormats();
+  ClickStartupWindowSoon();
+  Vantor::StartProgram(tree_.ExePath());
+  Settle();
+}
+
+TProgramSession::~TProgramSession() {
+  if (Vantor::MainForm != nullptr) {
+    Vantor::MainForm->close();
+    ProcessDeferredDeletes();
+  }
+  Vantor::FinishProgram();
+}
+
+std::string TProgramSession::Document(const std::string& name) const {
+  return (fs::path(documents_) / name).string();
+}
+
+void TProgramSession::Type(const std::string& line) {
+  if (Vantor::AppCmdEditor == nullptr) return void(ADD_FAILURE() << "no command line to type \"" << line << "\" into");
+  QLineEdit& commandLine = Vantor::AppCmdEditor->CmdRE();
+  QTest::keyClicks(&commandLine, QString::fromStdString(line));
+  QTest::keyClick(&commandLine, Qt::Key_Return);
+  Settle();
+}
+
+void TProgramSession::Command(uint16_t menuCode) {
+  for (const Vantor::TAppCmdRow& row : Vantor::AppCmdTable()) {
+    if (row.menuCode != menuCode) continue;
+    const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES.ENG"), row.messageId);
+    if (name.empty()) return void(ADD_FAILURE() << "the English command tables do not name command " << menuCode);
+    return Type(name);
+  }
+  ADD_FAILURE() << "no typed command runs menu command " << menuCode;
+}
+
+void TProgramSession::Point(double x, double y) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g,%.10g", x, y);
+  Type(text);
+}
+
+void TProgramSession::ClickTreeNode(const std::string& text) {
+  Vantor::TProjectFormImp* window = ProjectWindow();
+  if (window == nullptr) return void(ADD_FAILURE() << "no project tree to click \"" << text << "\" in");
+  QTreeWidget& tree = window->PrjTV();
+  for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+    if ((*it)->text(0).toStdString() != text) continue;
+    tree.scrollToItem(*it);
+    const QRect node = tree.visualItemRect(*it);
+    if (node.isEmpty() || !tree.isVisible()) return void(ADD_FAILURE() << "the node \"" << text << "\" is not shown");
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, node.center());
+    return Settle();
+  }
+  ADD_FAILURE() << "no node \"" << text << "\" in the project tree";
+}
+
+void TProgramSession::Settle() {
+  QEventLoop loop;
+  int blocks = 0;
+  // Quits once the loop has run dry again after the program's idle moment brought its command states
+  // up to date.
+  const QMetaObject::Connection watch =
+      QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        const bool statesClean = Vantor::MainForm == nullptr || !Vantor::MainForm->StatesDirty();
+        if (++blocks >= 2 && statesClean) loop.quit();
+      });
+  QTimer hangGuard;
+  hangGuard.setSingleShot(true);
+  QObject::connect(&hangGuard, &QTimer::timeout, &loop, [&loop] {
+    ADD_FAILURE() << "the program did not come to rest";
+    loop.quit();
+  });
+  hangGuard.start(kHangGuardMs);
+  QTimer::singleShot(0, &loop, [] {}); // something to do, so that an idle moment follows
+  loop.exec();
+  QObject::disconnect(watch);
+  ProcessDeferredDeletes();
+}
+
+Vantor::TProjectFormImp* TProgramSession::ProjectWindow() const {
+  return dynamic_cast<Vantor::TProjectFormImp*>(Vantor::ProjectForm.data());
+}
+
+std::vector<std::string> TProgramSession::TreeTexts() const {
+  std::vector<std::string> texts;
+  const Vantor::TProjectFormImp* window = ProjectWindow();
+  if (window == nullptr) return texts;
+  for (QTreeWidgetItemIterator it(&window->PrjTV()); *it != nullptr; ++it) texts.push_back((*it)->text(0).toStdString());
+  return texts;
+}
+
+VantorLib::VantorImageInfo TProgramSession::SourceImageInfo(uint32_t srcId) const {
+  VantorLib::VantorImageInfo info{};
+  info.size = sizeof info;
+  const Vantor::TProjectFormImp* window = ProjectWindow();
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (window == nullptr || window->Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) {
+    ADD_FAILURE() << "no source image " << srcId;
+    return info;
+  }
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  EXPECT_EQ(source->GetImageInfo(&info), Fundal::kOk);
+  return info;
+}
+
+std::vector<std::string> TProgramSession::HistoryLines() const {
+  std::vector<std::string> lines;
+  if (Vantor::AppCmdEditor != nullptr)
+    for (const QString& line : Vantor::AppCmdEditor->HistoryLines()) lines.push_back(line.toStdString());
+  return lines;
+}
+
+std::vector<std::string> TProgramSession::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const TDialogCall& call : dialogs.Calls())
+    if (call.kind == "MessageBox") texts.push_back(call.text);
+  return texts;
+}
+
+std::string EnglishCommandName(const std::string& tablesFile, uint32_t messageId) {
+  const std::optional<std::string> definition = LineOfFile(tablesFile, messageId);
+  if (!definition) return {};
+  // name;short name;second name;second short name;message list;
+  std::size_t start = 0;
+  for (int field = 0; field < 2; ++field) {
+    start = definition->find(';', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  const std::size_t end = definition->find(';', start);
+  return end == std::string::npos ? std::string() : definition->substr(start, end - start);
+}
+
+std::string MessageOfFile(const std::string& messagesFile, uint32_t id) {
+  return LineOfFile(messagesFile, id).value_or(std::string());
+}
+
+} // namespace VantorTesting

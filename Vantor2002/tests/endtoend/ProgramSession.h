@@ -1,0 +1,86 @@
+// The program as a user meets it, run inside the test binary: its own home and XDG folders, an
+// installation (settings, English messages and command tables, a hatch registry of one small pattern
+// file) and a documents folder, all in one temporary folder; the program started as main() starts
+// it, its start-up window clicked away. Input goes through the command-line editor as typed keys;
+// every dialog is answered by the scripted dialog service, whose responders work the real dialogs
+// synchronously inside their modal run. Waits are bounded and never measured.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TInstallTree.h"
+#include "TScriptedDialogService.h"
+#include "VantorLib/VantorImageRecords.h"
+#include "Vcl/tests/TempFolder.h"
+
+namespace Vantor {
+class TProjectFormImp;
+}
+
+namespace VantorTesting {
+
+// The name of the one hatch pattern the session's installation offers, and its category.
+inline constexpr char kTestPatternName[] = "CHECKER";
+inline constexpr char kTestPatternCategory[] = "Test";
+
+class TProgramSession {
+public:
+  // Starts the program; the scripted dialog service is in place before it starts. `documents`: the
+  // user's documents folder, emptied first and kept afterwards (a temporary one when empty).
+  explicit TProgramSession(const std::string& documents = {});
+  // Closes the main window (any question it asks must be scripted) and finishes the program.
+  ~TProgramSession();
+  TProgramSession(const TProgramSession&) = delete;
+  TProgramSession& operator=(const TProgramSession&) = delete;
+
+  // A path in the user's documents folder.
+  std::string Document(const std::string& name) const;
+  const TInstallTree& Installation() const { return tree_; }
+
+  // Types `line` into the command line key by key and presses Enter; then lets the program settle.
+  void Type(const std::string& line);
+  // Types the English name of the command the menu command `menuCode` runs (from the installed
+  // English command tables).
+  void Command(uint16_t menuCode);
+  // Types a point as a user does: "x,y".
+  void Point(double x, double y);
+  // Clicks the project tree's node that shows `text` with the left mouse button, as a user picks an
+  // image there.
+  void ClickTreeNode(const std::string& text);
+  // Runs the event loop until nothing is left to do and the program has had its idle moment. A
+  // program that never gets there fails the test after a generous bound.
+  void Settle();
+
+  // The project window, or null while no project is open.
+  Vantor::TProjectFormImp* ProjectWindow() const;
+  // The texts of the project tree's nodes, depth first.
+  std::vector<std::string> TreeTexts() const;
+  // The record of the source image `srcId` of the open project.
+  VantorLib::VantorImageInfo SourceImageInfo(uint32_t srcId) const;
+  // The lines of the command editor's history pane.
+  std::vector<std::string> HistoryLines() const;
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> BoxTexts() const;
+
+  TScriptedDialogService dialogs;
+
+private:
+  class TEnvironment;
+
+  std::unique_ptr<TEnvironment> environment_;
+  OrtivexTest::TTempFolder root_;
+  TInstallTree tree_;
+  std::string documents_;
+};
+
+// The English name (third field) of the command-table definition `messageId` in `tablesFile`; empty
+// when the file has no such definition.
+std::string EnglishCommandName(const std::string& tablesFile, uint32_t messageId);
+// The text of message `id` of a message file (id, tab, text a line); empty when there is none.
+std::string MessageOfFile(const std::string& messagesFile, uint32_t id);
+
+} // namespace VantorTesting

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The built program started as a user starts it, on a virtual X display (xcb): an installation of its
+# own (settings, messages, command tables, Support/) and its own home, optionally with a project on
+# its command line. Waits for the main window "ORTIVEX 2003", clicks the start-up window away, takes a
+# screenshot of the screen (kept, its path printed) that must not be blank, finds the first three
+# top-level menu titles of the English message file on the menu bar by OCR, and closes the program
+# with Alt+F4, after which it must end with exit code 0. Every wait is bounded; the program is ended
+# by its id when it does not end.
+#   StartsUnderXvfb.sh <program> <source root> <output folder> [<project file>]
+set -euo pipefail
+
+program=$(realpath "$1")
+root=$(realpath "$2")
+out=$(realpath -m "$3")
+project=${4:+$(realpath "$4")}
+for tool in xvfb-run xdotool import identify convert tesseract; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps installs it)"; exit 1; }
+done
+
+if [[ ${STARTS_UNDER_XVFB_ON_DISPLAY:-} != 1 ]]; then
+  # Again inside a fresh virtual display; the program runs with no window manager.
+  STARTS_UNDER_XVFB_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+if [[ -n $project && ! -f $project ]]; then
+  echo "no project $project (the end-to-end scenario leaves it)"
+  exit 1
+fi
+
+# The installation and the user's folders.
+install=$out/install
+rm -rf "$out" && mkdir -p "$install" "$out/home"
+# The program finds its data beside its own file, which a symbolic link does not move: a hard link
+# does (a copy where the output folder is on another file system).
+ln "$program" "$install/$(basename "$program")" 2>/dev/null || cp "$program" "$install/"
+cp -r "$root/Support" "$install/"
+cp "$root"/Vantor2002/data/{Vantor2002.ENG,Vantor2002.ITA,Ortivex.ini} "$install/"
+export HOME=$out/home XDG_CONFIG_HOME=$out/home/.config XDG_DATA_HOME=$out/home/.local/share
+export XDG_CACHE_HOME=$out/home/.cache QT_QPA_PLATFORM=xcb
+# A sanitizer build reports leaks at exit: the system libraries' own are suppressed, nothing else.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/SystemLibraries.lsan
+
+"$install/$(basename "$program")" ${project:+"$project"} >"$out/program.log" 2>&1 &
+pid=$!
+end_program() {
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not end: ended by its id $pid"
+    kill "$pid"
+  fi
+}
+trap end_program EXIT
+fail() {
+  echo "$*"
+  echo "--- program output:"
+  cat "$out/program.log"
+  exit 1
+}
+
+# The first visible window whose title matches, waiting at most 30 seconds for it.
+wait_for_window() {
+  timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+
+main_window=$(wait_for_window '^ORTIVEX 2003$') || fail "no main window \"ORTIVEX 2003\""
+startup_window=$(wait_for_window '^ORTIVEX [0-9.]+ B[0-9]+$') || fail "no start-up window"
+eval "$(xdotool getwindowgeometry --shell "$startup_window")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+gone() { ! xdotool search --onlyvisible --name '^ORTIVEX [0-9.]+ B[0-9]+$' >/dev/null 2>&1; }
+export -f gone
+timeout 30 bash -c 'until gone; do :; done' || fail "the start-up window stayed after the click"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after the click"
+
+# The menu titles the English messages give the first three top-level menus, without access keys.
+titles=()
+for id in 7100 7200 7300; do
+  titles+=("$(awk -F '\t' -v id="$id" '$1 == id { print $2 }' "$install/Vantor2002.ENG" | tr -d '&\r')")
+done
+
+# The screen and the menu bar strip; taken again (at most ten times) while the window is still
+# painting.
+screenshot=$out/screenshot.png
+menus=$out/menubar.png
+read_text=
+for ((attempt = 1; attempt <= 10; ++attempt)); do
+  import -window root "$screenshot"
+  eval "$(xdotool getwindowgeometry --shell "$main_window")"
+  convert "$screenshot" -crop "${WIDTH}x32+${X}+${Y}" +repage -resize 300% -colorspace Gray "$menus"
+  # One thread: OpenMP spinning on every core of a shared machine makes it crawl.
+  read_text=$(OMP_THREAD_LIMIT=1 tesseract "$menus" - 2>/dev/null | tr '\n' ' ')
+  missing=()
+  for title in "${titles[@]}"; do [[ $read_text == *"$title"* ]] || missing+=("$title"); done
+  ((${#missing[@]} == 0)) && break
+done
+((${#missing[@]} == 0)) || fail "menu titles not read on the menu bar: ${missing[*]} (read: $read_text; picture: $menus)"
+
+read -r deviation colours < <(identify -format '%[fx:standard_deviation] %k\n' "$screenshot")
+awk -v d="$deviation" -v c="$colours" 'BEGIN { exit !(d > 0.05 && c > 64) }' ||
+  fail "the screen is blank (standard deviation $deviation, $colours colours): $screenshot"
+
+# Alt+F4 quits; the project is unmodified, so nothing is asked.
+xdotool windowfocus --sync "$main_window" key alt+F4
+timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end after Alt+F4"
+code=0
+wait "$pid" || code=$?
+((code == 0)) || fail "the program ended with exit code $code"
+echo "started under Xvfb; screenshot: $screenshot; menu bar: $menus"
