@@ -27,29 +27,30 @@ void Counters(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Back and forth, so that the scene stays where it is.
-void BM_MoveSelection(benchmark::State& state) {
+// The edit made by `make`(1), then by `make`(-1), in turn, so that the scene stays where it is.
+template <class MakeEdit>
+void EditBackAndForth(benchmark::State& state, MakeEdit make) {
   VantorBench::TEditScene& scene = Scene();
   double sign = 1;
   for (auto _ : state) {
-    const TSelectionEdit edit = TSelectionEdit::Move({sign * 3.5, sign * -2}, {sign * 0.04, sign * 0.07});
-    if (Vantor::EditSelection(scene, edit, false) != Fundal::kOk) state.SkipWithError("edit failed");
+    if (Vantor::EditSelection(scene, make(sign), false) != Fundal::kOk) state.SkipWithError("edit failed");
     sign = -sign;
   }
   Counters(state);
 }
+
+void BM_MoveSelection(benchmark::State& state) {
+  EditBackAndForth(state, [](double sign) {
+    return TSelectionEdit::Move({sign * 3.5, sign * -2}, {sign * 0.04, sign * 0.07});
+  });
+}
 BENCHMARK(BM_MoveSelection)->Unit(benchmark::kMillisecond);
 
 void BM_RotateSelection(benchmark::State& state) {
-  VantorBench::TEditScene& scene = Scene();
   const T_POINT2D centre{2000, 1500};
-  double angle = 0.3;
-  for (auto _ : state) {
-    const TSelectionEdit edit = TSelectionEdit::Rotate(centre, VantorBench::EditWorldOf(centre), angle);
-    if (Vantor::EditSelection(scene, edit, false) != Fundal::kOk) state.SkipWithError("edit failed");
-    angle = -angle;
-  }
-  Counters(state);
+  EditBackAndForth(state, [&](double sign) {
+    return TSelectionEdit::Rotate(centre, VantorBench::EditWorldOf(centre), sign * 0.3);
+  });
 }
 BENCHMARK(BM_RotateSelection)->Unit(benchmark::kMillisecond);
 
