@@ -636,6 +636,7 @@ bool CopyOnDrag(TRectifiedImageForm& window) {
   Gestra::IToolManager* manager = nullptr;
   if (window.ToolOwner() == nullptr || window.ToolOwner()->GetToolManager(&manager) != kOk || manager == nullptr)
     return false;
+  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
   return manager->IsActiveToolByName("_dragmove") != kOk;
 }
 

@@ -3,6 +3,7 @@
 // world), copies, align, stretch, offset and the grip drags.
 #include "imagewindows/SelectionEdits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -225,15 +226,12 @@ struct TEditRig : VantorTesting::TRctfdToolRig {
 
 uint32_t AppIdOf(bool known) { return known ? kAppIdKnownMeasure : kAppIdComputedMeasure; }
 
+// The entity's points in order (some kinds do not tell their count: read until one is refused).
 Points EntityPoints(Planora::ICADEntity& entity) {
   Points out;
   uint32_t n = 0;
-  entity.GetPtCount(&n);
-  for (uint32_t i = 0; i < n; ++i) {
-    T_POINT2D p{};
-    entity.GetPoint(i, &p);
-    out.push_back(p);
-  }
+  if (entity.GetPtCount(&n) != kOk) n = 64;
+  for (T_POINT2D p{}; out.size() < n && entity.GetPoint(static_cast<uint32_t>(out.size()), &p) == kOk;) out.push_back(p);
   return out;
 }
 
@@ -247,25 +245,32 @@ void ExpectNear(const Points& got, const Points& want, const std::string& what) 
 
 // -- The oracle -------------------------------------------------------------------------------------------
 
-// shapely's answer for `points` under `op` (a line the oracle reads: "rotate cx cy radians" ...).
-Points Oracle(const std::string& op, const Points& points) {
-  if (points.empty()) return {};
+// shapely's answer for each point set of `sets` under `op` (a line the oracle reads: "rotate cx cy
+// radians" ...), in one run of the oracle.
+std::vector<Points> Oracle(const std::string& op, const std::vector<Points>& sets) {
   const std::filesystem::path input =
       std::filesystem::temp_directory_path() / ("selection-edits-" + std::to_string(::getpid()) + ".txt");
   {
     std::ofstream out(input);
     out.precision(17);
-    out << op << "\n";
-    for (const T_POINT2D& p : points) out << p.x << " " << p.y << "\n";
-    out << "end\n";
+    for (const Points& points : sets) {
+      out << op << "\n";
+      for (const T_POINT2D& p : points) out << p.x << " " << p.y << "\n";
+      out << "end\n";
+    }
   }
   std::istringstream answer(
       VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kOracle) + " < '" + input.string() + "'"));
   std::filesystem::remove(input);
-  Points out;
-  for (T_POINT2D p{}; answer >> p.x >> p.y;) out.push_back(p);
+  std::vector<Points> out;
+  for (const Points& points : sets) {
+    out.emplace_back();
+    for (T_POINT2D p{}; out.back().size() < points.size() && answer >> p.x >> p.y;) out.back().push_back(p);
+  }
   return out;
 }
+
+Points Oracle(const std::string& op, const Points& points) { return Oracle(op, std::vector<Points>{points}).front(); }
 
 std::string Words(const char* op, std::initializer_list<double> values) {
   std::ostringstream s;
@@ -359,9 +364,15 @@ TEST_P(AffineEdit, MovesRecordsVectorsAndEntitiesAsShapely) {
   const std::vector<TItem> after = rig.Items();
   ASSERT_EQ(after.size(), before.size()) << "a move makes nothing new";
   EXPECT_EQ(rig.EntityCount(), entities);
+  std::vector<Points> images, worlds;
+  for (const TItem& item : before) {
+    images.push_back(item.image);
+    worlds.push_back(item.world);
+  }
+  const std::vector<Points> wantImages = Oracle(imageOp, images), wantWorlds = Oracle(worldOp, worlds);
   for (size_t i = 0; i < before.size(); ++i) {
-    ExpectNear(after[i].image, Oracle(imageOp, before[i].image), "image of item " + std::to_string(i));
-    ExpectNear(after[i].world, Oracle(worldOp, before[i].world), "world of item " + std::to_string(i));
+    ExpectNear(after[i].image, wantImages[i], "image of item " + std::to_string(i));
+    ExpectNear(after[i].world, wantWorlds[i], "world of item " + std::to_string(i));
   }
   // The entities show the records' new places.
   const auto point = rig.ControlPoints().at(0);
@@ -595,7 +606,15 @@ struct TGripRow {
   uint32_t grip;
   T_POINT2D at;
   Points want; // the image points after the drag
+  bool anyOrder = false; // the figure's corners, whichever way round the vector keeps them
 };
+
+Points Sorted(Points points) {
+  std::sort(points.begin(), points.end(), [](const T_POINT2D& a, const T_POINT2D& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  return points;
+}
 
 TEST(MoveGrip, FollowsTheGripRulesOfEachKind) {
   const Points rect{{100, 100}, {100, 140}, {160, 140}, {160, 100}};
@@ -609,7 +628,7 @@ TEST(MoveGrip, FollowsTheGripRulesOfEachKind) {
       {TTarget::Line, 1, {80, 60}, {{60, 60}, {100, 60}}},
       {TTarget::Line, 2, {95, 40}, {{50, 50}, {95, 40}}},
       {TTarget::Rectangle, 4, {140, 130}, {{110, 110}, {110, 150}, {170, 150}, {170, 110}}},
-      {TTarget::Rectangle, 2, {170, 150}, {{90, 90}, {90, 150}, {170, 150}, {170, 90}}},
+      {TTarget::Rectangle, 2, {170, 150}, {{90, 90}, {90, 150}, {170, 150}, {170, 90}}, true},
       {TTarget::Rectangle, 5, {90, 120}, {{90, 100}, {90, 140}, {160, 140}, {160, 100}}},
       {TTarget::Circle, 0, {260, 160}, {{260, 160}, {280, 160}}},
       {TTarget::Circle, 1, {250, 180}, {{250, 150}, {250, 180}}},
@@ -656,10 +675,11 @@ TEST(MoveGrip, FollowsTheGripRulesOfEachKind) {
     for (size_t i = 0; i < after.size(); ++i) {
       if (i != item) ExpectNear(after[i].image, before[i].image, "untouched item " + std::to_string(i));
     }
-    ExpectNear(after[item].image, row.want, "image");
+    const Points image = row.anyOrder ? Sorted(after[item].image) : after[item].image;
+    ExpectNear(image, row.anyOrder ? Sorted(row.want) : row.want, "image");
     if (item >= 3) {
       Points world;
-      for (const T_POINT2D& p : row.want) world.push_back(WorldOfPixel(p));
+      for (const T_POINT2D& p : after[item].image) world.push_back(WorldOfPixel(p));
       ExpectNear(after[item].world, world, "world recomputed");
     } else {
       ExpectNear(after[item].world, before[item].world, "a record's world point stays");
