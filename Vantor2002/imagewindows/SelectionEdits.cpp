@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "Fundal/LittleEndian.h"
@@ -312,45 +313,23 @@ int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
 
 VantorVectorGFx TSelectionEdit::VectorFx(uint32_t flags) const {
   using namespace VantorLib;
+  // The operands in the record's order, one point every 16 bytes.
+  const auto record = [flags](int32_t operation, std::initializer_list<T_POINT2D> operands) {
+    VantorVectorGFx fx = NewFx(operation, flags);
+    size_t offset = 0;
+    for (const T_POINT2D& p : operands) {
+      PutPoint(fx, offset, p);
+      offset += 16;
+    }
+    return fx;
+  };
   switch (op_) {
-  case TOp::Move: {
-    VantorVectorGFx fx = NewFx(kGFxMove, flags);
-    PutPoint(fx, 0, image_.a);
-    PutPoint(fx, 16, world_.a);
-    return fx;
-  }
-  case TOp::Scale: {
-    VantorVectorGFx fx = NewFx(kGFxScale, flags);
-    PutPoint(fx, 0, image_.a);
-    PutPoint(fx, 16, world_.a);
-    PutPoint(fx, 32, {value_, value_});
-    return fx;
-  }
-  case TOp::Rotate: {
-    VantorVectorGFx fx = NewFx(kGFxRotate, flags);
-    PutPoint(fx, 0, image_.a);
-    PutPoint(fx, 16, world_.a);
-    PutLE<double>(fx.operands + 32, value_);
-    return fx;
-  }
-  case TOp::Mirror: {
-    VantorVectorGFx fx = NewFx(kGFxMirror, flags);
-    PutPoint(fx, 0, image_.a);
-    PutPoint(fx, 16, image_.b);
-    PutPoint(fx, 32, world_.a);
-    PutPoint(fx, 48, world_.b);
-    return fx;
-  }
-  case TOp::Stretch: {
-    VantorVectorGFx fx = NewFx(kGFxStretch, flags);
-    PutPoint(fx, 0, image_.a);
-    PutPoint(fx, 16, image_.b);
-    PutPoint(fx, 32, image_.c);
-    PutPoint(fx, 48, world_.a);
-    PutPoint(fx, 64, world_.b);
-    PutPoint(fx, 80, world_.c);
-    return fx;
-  }
+  case TOp::Move: return record(kGFxMove, {image_.a, world_.a});
+  case TOp::Scale: return record(kGFxScale, {image_.a, world_.a, {value_, value_}});
+  // The angle follows the centres alone; the 0 after it lands in bytes a rotation does not read.
+  case TOp::Rotate: return record(kGFxRotate, {image_.a, world_.a, {value_, 0}});
+  case TOp::Mirror: return record(kGFxMirror, {image_.a, image_.b, world_.a, world_.b});
+  case TOp::Stretch: return record(kGFxStretch, {image_.a, image_.b, image_.c, world_.a, world_.b, world_.c});
   case TOp::Grip: break;
   }
   return NewFx(-1, flags);
