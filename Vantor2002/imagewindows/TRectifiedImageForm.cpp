@@ -442,18 +442,6 @@ void TRectifiedImageForm::DoCmd_ZoomWindow() {
 }
 void TRectifiedImageForm::DoCmd_ZoomFit() { UpdateScrollRanges(); }
 
-void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
-  RunGuarded(ClassName(), "DoCmd_UnselectAll", [&] {
-    if (reselect) SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->UnselectAll(nullptr, nullptr);
-    // The grips and highlights are recorded in the list: record it again without them.
-    RebuildDisplayList(0);
-    PaintBox()->Invalidate();
-    HandleSelectionChange();
-  });
-}
-
 int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points,
                                        uint32_t n, double z, uint32_t color) {
   if (drawing_ == nullptr) return kFailed;
