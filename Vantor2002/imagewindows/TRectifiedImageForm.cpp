@@ -421,12 +421,16 @@ void TRectifiedImageForm::RegisterCommands() {
   constexpr std::pair<const char*, uint16_t> kPopupCmds[] = {
       {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
       {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
-  for (const auto& [name, id] : kPopupCmds)
-    if (auto* item = popup_ != nullptr ? popup_->findChild<QAction*>(name) : nullptr; item != nullptr)
-      RegisterCmd(item, id, this);
+  RunGuarded(ClassName(), "RegisterCommands", [&] {
+    for (const auto& [name, id] : kPopupCmds)
+      if (auto* item = popup_ != nullptr ? popup_->findChild<QAction*>(name) : nullptr; item != nullptr)
+        RegisterCmd(item, id, this);
+  });
 }
 
-void TRectifiedImageForm::UnregisterCommands() { UnregisterCmds(this); }
+void TRectifiedImageForm::UnregisterCommands() {
+  RunGuarded(ClassName(), "UnregisterCommands", [&] { UnregisterCmds(this); });
+}
 
 void TRectifiedImageForm::DoCmd_ZoomIn() {
   SelectTool("_zoomin");

@@ -593,8 +593,11 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
   }
   // The snap switches also reach the main window: they are not reported handled.
   if (cmdId >= 811 && cmdId <= 827) DoCmd_SnapMode(cmdId);
-  // Selection commands (206/207 delete, 664 split by ray, 701 edit) and the quarter turns and crop
-  // (413-415): their rows join this table with their handlers.
+  // >>> Rows still to join with their handlers (not handled until then):
+  //   206, 207  DoCmd_DeleteSelected (reselect true for 206, false for 207)
+  //   664       DoCmd_SplitByRay
+  //   701       DoCmd_EditSelected
+  //   413-415   DoCmd_ImageRotateOrCrop (id)
   return false;
 }
 
@@ -610,7 +613,7 @@ void TRectifiedImageForm::DoCmd_DrawTool(uint16_t cmdId) {
     return;
   }
   if (const auto* row = FindRow(kDrawCmds, cmdId)) SelectTool(row->second);
-  // 583, the hatch over the selection, joins here with its handler.
+  // >>> 583 joins here with its handler: DoCmd_Hatch, the hatch over the selection.
 }
 
 // -- Selection ------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySplineImp.h"
+#include "Planora/ICADEntityTextImp.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -34,6 +35,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TZEPNDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
 #include "shell/TDKGUICmdSet.h"
@@ -402,8 +404,9 @@ struct TPropertyRig {
   ~TPropertyRig() { vectors->Release(); }
 
   // A vector and an entity of `kind` and `appId` standing for it, the only one selected.
-  std::pair<TRefPtr<VantorLib::IVantorVector>, TRefPtr<Planora::ICADEntity>> Make(uint16_t kind, uint32_t appId) {
-    const VantorLib::VantorVectorKind k{VantorLib::kVectorLine, 0};
+  std::pair<TRefPtr<VantorLib::IVantorVector>, TRefPtr<Planora::ICADEntity>> Make(
+      uint16_t kind, uint32_t appId, int32_t vectorKind = VantorLib::kVectorLine) {
+    const VantorLib::VantorVectorKind k{vectorKind, 0};
     VantorLib::IVantorVector* vector = nullptr;
     EXPECT_EQ(vectors->NewVector(&k, &vector, nullptr, nullptr), kOk);
     Planora::ICADEntity* entity = nullptr;
@@ -535,6 +538,40 @@ TEST(RectifiedImageFormApplyPropertyChange, ABlockWithoutThePropertyChangesNothi
   uint32_t color = 0;
   entity->GetColor(&color);
   EXPECT_EQ(color, 0x123456u);
+}
+
+TEST(RectifiedImageFormApplyFontChange, TextEntityAndItsVectorTakeTheSameFont) {
+  TPropertyRig props;
+  auto [vector, entity] = props.Make(Planora::kCADKindText, kAppIdVector, VantorLib::kVectorText);
+  ASSERT_TRUE(entity);
+  TMnFormLinkData block;
+  ASSERT_TRUE(MainFormDataLinker().GetCurrentLinkData(props.rig.form, nullptr, nullptr, &block));
+  block.flags |= kLinkTextStyle;
+  block.textStyleKind = kTextSame;
+  block.textStyle = {};
+  block.textStyle.size = sizeof block.textStyle;
+  std::strcpy(block.textStyle.faceName, "Courier");
+  block.textStyle.height = 145; // 14.5 points
+  block.textStyle.secondValue = 30;
+  block.textStyle.flags = 2 | Pictal::kText2PBold | (1u << Pictal::kText2PAlignShift);
+  ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
+  EXPECT_TRUE(props.rig.form->ProcessOnClick(5111));
+  Planora::CADEntityTextFontSettings shown{};
+  shown.size = sizeof shown;
+  auto* text = Fundal::CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(entity.get());
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetFontSettings(&shown), kOk);
+  Pictal::GfxDrawTargetText2PFontSettings stored{};
+  stored.size = sizeof stored;
+  ASSERT_EQ(vector->GetFontSettings(&stored), kOk);
+  EXPECT_STREQ(shown.face, "Courier");
+  EXPECT_STREQ(stored.faceName, "Courier");
+  EXPECT_EQ(shown.height, 145);
+  EXPECT_EQ(stored.height, 145);
+  EXPECT_EQ(shown.secondSize, 30);
+  EXPECT_EQ(stored.secondValue, 30) << "entity and vector alike";
+  EXPECT_EQ(shown.style, block.textStyle.flags);
+  EXPECT_EQ(stored.flags, block.textStyle.flags);
 }
 
 // -- Open and close ---------------------------------------------------------------------------------------
@@ -739,6 +776,28 @@ TEST(RectifiedImageFormDoCmd_SetSolidPosNeg, TheDocumentsSignGoesToTheSelectedVe
   ASSERT_EQ(props.rig.form->DocumentSettings()->ReplaceValueByTag(&sign), kOk);
   EXPECT_TRUE(props.rig.form->ProcessOnClick(706));
   EXPECT_EQ(vector->CheckFlag(4u), kOk) << "negative solid";
+}
+
+TEST(RectifiedImageFormDoCmd_ZEPNParms, DefaultsGoToTheDocumentAndValuesToTheSelection) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    VantorTesting::TScriptedDialogService dialogs;
+    TPropertyRig props;
+    auto [vector, entity] = props.Make(Planora::kCADKindLine, kAppIdLineVector);
+    ASSERT_TRUE(entity);
+    dialogs.ExpectDialog<TZEPNDialog>([ok](TZEPNDialog& shown) {
+      VantorTesting::TypeText(shown, "ZDefEdit", "4.5");
+      VantorTesting::TypeText(shown, "ZSelEdit", "7.25");
+      VantorTesting::Click(shown, ok ? "OkButton" : "CancelButton");
+    });
+    EXPECT_TRUE(props.rig.form->ProcessOnClick(708));
+    double z = 0;
+    props.rig.form->DocumentSettings()->EasyGetFloatValue(nullptr, 1, &z);
+    EXPECT_EQ(z, ok ? 4.5 : 0.0);
+    double entityZ = 0;
+    entity->GetZ(&entityZ);
+    EXPECT_EQ(entityZ, ok ? 7.25 : 0.0);
+  }
 }
 
 // -- The project window's maker -------------------------------------------------------------------------------
