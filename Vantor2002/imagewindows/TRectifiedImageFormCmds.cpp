@@ -554,6 +554,8 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
   case 305: project.SaveSelImg(cmdId == 305, SourceId(), imageId_); return true;
   case 306: project.AcquireImage(); return true;
   case 307: project.SelectScanSource(); return true;
+  case 206:
+  case 207: DoCmd_DeleteSelected(cmdId == 206); return true;
   case 208: DoCmd_SelectAll(); return true;
   case 209: DoCmd_UnselectAll(true); return true;
   case 210: DoCmd_InvertSelection(); return true;
@@ -573,9 +575,11 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
     PaintBox()->Invalidate();
     return true;
   case 416: project.ShowImageInfo(rectified_, Raster(), SourceId()); return true;
+  case 664: DoCmd_SplitByRay(); return true;
   case 668:
   case 669:
   case 670: DoCmd_OpenCloseFig(cmdId - 668); return true;
+  case 701: DoCmd_EditSelected(); return true;
   case 706: DoCmd_SetSolidPosNeg(); return true;
   case 708: DoCmd_ZEPNParms(); return true;
   case 771: DoCmd_LayersSetup(); return true;
@@ -593,10 +597,7 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
   }
   // The snap switches also reach the main window: they are not reported handled.
   if (cmdId >= 811 && cmdId <= 827) DoCmd_SnapMode(cmdId);
-  // >>> Rows still to join with their handlers (not handled until then):
-  //   206, 207  DoCmd_DeleteSelected (reselect true for 206, false for 207)
-  //   664       DoCmd_SplitByRay
-  //   701       DoCmd_EditSelected
+  // >>> Rows still to join with their handler (not handled until then):
   //   413-415   DoCmd_ImageRotateOrCrop (id)
   return false;
 }
@@ -612,8 +613,8 @@ void TRectifiedImageForm::DoCmd_DrawTool(uint16_t cmdId) {
       ExecuteCmd(904);
     return;
   }
+  if (cmdId == 583) return DoCmd_Hatch();
   if (const auto* row = FindRow(kDrawCmds, cmdId)) SelectTool(row->second);
-  // >>> 583 joins here with its handler: DoCmd_Hatch, the hatch over the selection.
 }
 
 // -- Selection ------------------------------------------------------------------------------------------
@@ -898,22 +899,6 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
     AfterZoomUpdate();
     InvalidateCmdStates(false);
   });
-}
-
-void TRectifiedImageForm::UpdateVectorWorldCoords(VantorLib::IVantorVector* vector) {
-  if (transform_ == nullptr || vector == nullptr) return;
-  uint32_t count = 0;
-  if (vector->GetVtxCount(&count) != kOk) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    VantorLib::VantorVectorVertex v{};
-    v.size = sizeof v;
-    if (vector->GetVtx(i, &v) != kOk) continue;
-    T_POINT2D world{};
-    if (transform_->ApplyRotoTrans(&v.image, &world) != kOk) continue;
-    v.world.x = world.x;
-    v.world.y = world.y;
-    vector->SetVtx(i, &v);
-  }
 }
 
 void TRectifiedImageForm::DoCmd_RecalcAll() {

@@ -296,7 +296,9 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
       {703, true, "_setzdef", ""},         {558, true, "", ""},
       {651, true, "", ""},                 {655, true, "", ""},
       {660, true, "", ""},                 {667, true, "", ""},
-      {5112, true, "", ""},                {811, false, "", ""},
+      {5112, true, "", ""},                {206, true, "_select", ""},
+      {207, true, "", ""},                 {664, true, "_select", ""},
+      {701, true, "_select", ""},          {811, false, "", ""},
       {827, false, "", ""},                {5101, false, "", ""},
       {999, false, "", ""},
   };
