@@ -318,6 +318,13 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
   }
 }
 
+TEST(RectifiedImageFormProcessOnClick, CropDrawsItsRectangleWithTheCropTool) {
+  TRctfdFormRig rig;
+  rig.tools->selected.clear();
+  EXPECT_TRUE(rig.form->ProcessOnClick(415));
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"_select", "_selectcroprect"}));
+}
+
 TEST(RectifiedImageFormProcessOnClick, AProjectCommandItRefusesIsNotHandled) {
   TRoutedRig routed;
   routed.project.answer = false;
