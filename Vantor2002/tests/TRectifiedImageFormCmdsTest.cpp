@@ -275,7 +275,7 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
     uint16_t id;
     bool handled;
     const char* tool;    // "" none
-    std::string project; // "" none; "@" stands for " <src> <cmp>"
+    std::string project; // "" none; a closing "@" stands for " <src> <cmp>"
   };
   const TCase cases[] = {
       {113, true, "", "ExecuteCmd 113"},   {303, true, "", "ExecuteCmd 303"},
@@ -312,8 +312,13 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
     EXPECT_GT(rig.tools->snapResets, resetsBefore) << "snap and grips are reset for every id";
     EXPECT_EQ(rig.tools->selected, *c.tool != 0 ? std::vector<std::string>{c.tool} : std::vector<std::string>{});
     std::string expected = c.project;
-    if (const auto at = expected.find('@'); at != std::string::npos)
-      expected.replace(at, 1, " " + std::to_string(routed.src) + " " + std::to_string(routed.cmp));
+    if (!expected.empty() && expected.back() == '@') {
+      expected.pop_back();
+      for (const int64_t id : {routed.src, routed.cmp}) {
+        expected += ' ';
+        expected += std::to_string(id);
+      }
+    }
     EXPECT_EQ(routed.project.calls, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
   }
 }
