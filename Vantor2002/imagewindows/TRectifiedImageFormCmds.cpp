@@ -735,12 +735,7 @@ void TRectifiedImageForm::ApplyFontChange() {
       auto* text = CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(&entity);
       if (text == nullptr) return 1;
       changed = true;
-      Planora::CADEntityTextFontSettings settings{};
-      settings.size = sizeof settings;
-      std::memcpy(settings.face, font.faceName, sizeof settings.face);
-      settings.height = font.height;
-      settings.secondSize = font.secondValue;
-      settings.style = font.flags;
+      const Planora::CADEntityTextFontSettings settings = CADFontOfVectorFont(font);
       text->SetFontSettings(&settings);
       if (displayList_ != nullptr) UpdateEntityDisplay(&entity, 1);
       if (const TRefPtr<VantorLib::IVantorVector> vector = VectorOf(vectors_, entity)) vector->SetFontSettings(&font);
