@@ -1,9 +1,16 @@
 #include "dialogs/ProjectImageWindows.h"
 
+#include <cstdint>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 #include "Pixora/IRasterImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "shell/TDKGUIMDIChildForm.h"
 #include "shell/TMainForm.h"
 
@@ -18,8 +25,6 @@ public:
   }
   ~TPlainImageWindow() override {
     if (raster_ != nullptr) raster_->Release();
-    // The MDI frame goes with the window.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
   }
   Pixora::IRasterImage* ImageRaster() const override { return raster_; }
 
@@ -27,19 +32,57 @@ private:
   Pixora::IRasterImage* raster_;
 };
 
+// Puts the window into the main window's MDI area; the frame goes when the window does.
+void ShowInMDIArea(QWidget& window) {
+  if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
+    QMdiSubWindow* sub = MainForm->MDIClient()->addSubWindow(&window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(&window, &QObject::destroyed, sub, &QObject::deleteLater);
+  }
+  window.show();
+}
+
+// The maker of each kind of image: a source image's window, a computed image's.
+struct TImageWindowKind {
+  bool computed;
+  TImageWindowMaker make;
+};
+constexpr TImageWindowKind kImageWindowKinds[] = {
+    {false, &NewPlainImageWindow},
+    {true, &NewRectifiedImageWindow},
+};
+
 } // namespace
 
-TImageWindowMaker NewProjectImageWindow = &NewPlainImageWindow;
+TImageWindowMaker NewProjectImageWindow = &NewSubjectImageWindow;
+
+QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  const bool computed = subject.cmpId >= 0;
+  for (const TImageWindowKind& kind : kImageWindowKinds)
+    if (kind.computed == computed) return kind.make(owner, subject, raster);
+  if (raster != nullptr) raster->Release();
+  return nullptr;
+}
+
+QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject,
+                                 Pixora::IRasterImage* raster) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (subject.project == nullptr || subject.cmpId < 0 || subject.cmpId > UINT32_MAX ||
+      subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk || held == nullptr) {
+    if (raster != nullptr) raster->Release();
+    return nullptr;
+  }
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  auto* window = new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
+  ShowInMDIArea(*window);
+  return window;
+}
 
 QWidget* NewPlainImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
   auto* window = new TPlainImageWindow(raster, nullptr);
   window->setObjectName(subject.cmpId < 0 ? "SourceImageForm" : "RectifiedImageForm");
   UpdateImageWindowCaption(*window, subject.fileName);
-  if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
-    QMdiSubWindow* sub = MainForm->MDIClient()->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  window->show();
+  ShowInMDIArea(*window);
   return window;
 }
 
