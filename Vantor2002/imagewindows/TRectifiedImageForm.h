@@ -149,9 +149,6 @@ public:
   virtual void DoCmd_SplitByRay();
   // 583: a hatch vector and entity bounded by the selected vectors, after the hatch set-up dialog.
   virtual void DoCmd_Hatch();
-  // Every vertex's world point from its image point through the image-to-world transform; nothing
-  // without a transform.
-  void UpdateVectorWorldCoords(VantorLib::IVantorVector* vector);
 
   // -- Overrides --
   void ResetSnapAndGrips() override;

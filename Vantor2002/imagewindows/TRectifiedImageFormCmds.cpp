@@ -40,6 +40,7 @@
 #include "dialogs/TLayersDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TZEPNDialog.h"
+#include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TImageMagnifier.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -906,12 +907,7 @@ void TRectifiedImageForm::DoCmd_RecalcAll() {
       VantorLib::VantorRctfdMeasure m{};
       m.size = sizeof m;
       if (rectified_->GetComputedMeasure(i, &m) != kOk) continue;
-      T_POINT2D a = m.p1, b = m.p2;
-      const bool world = transform_ != nullptr && transform_->ApplyRotoTrans(&m.p1, &a) == kOk &&
-                         transform_->ApplyRotoTrans(&m.p2, &b) == kOk;
-      if (!world) a = m.p1, b = m.p2;
-      m.length = std::hypot(b.x - a.x, b.y - a.y);
-      m.flags = world ? m.flags | VantorLib::kMeasureInMetres : m.flags & ~VantorLib::kMeasureInMetres;
+      RecalcComputedMeasure(m, transform_);
       rectified_->SetComputedMeasure(i, &m);
     }
     if (transform_ != nullptr && vectors_ != nullptr) {
@@ -919,7 +915,7 @@ void TRectifiedImageForm::DoCmd_RecalcAll() {
       for (uint32_t i = 0; i < count; ++i) {
         VantorLib::IVantorVector* vector = nullptr;
         if (vectors_->GetVectorByIndex(i, &vector) != kOk || vector == nullptr) continue;
-        UpdateVectorWorldCoords(vector);
+        UpdateVectorWorldCoords(*vector, transform_);
         vector->Release();
       }
     }

@@ -34,6 +34,7 @@
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/SelectionCommands.h"
+#include "imagewindows/SelectionEdits.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
 #include "shell/AppHatchRegistry.h"
@@ -145,24 +146,6 @@ void TRectifiedImageForm::DeleteEntityRecord(ICADEntity& entity) {
       rectified_->DeleteComputedMeasure(index);
   } else {
     DeleteEntityVector(entity, vectors_);
-  }
-}
-
-// -- World points ---------------------------------------------------------------------------------------
-
-void TRectifiedImageForm::UpdateVectorWorldCoords(IVantorVector* vector) {
-  if (vector == nullptr || transform_ == nullptr) return;
-  uint32_t count = 0;
-  if (vector->GetVtxCount(&count) != kOk) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    VantorLib::VantorVectorVertex vertex{};
-    vertex.size = sizeof vertex;
-    if (vector->GetVtx(i, &vertex) != kOk) continue;
-    T_POINT2D world{};
-    if (transform_->ApplyRotoTrans(&vertex.image, &world) != kOk) continue;
-    vertex.world.x = world.x;
-    vertex.world.y = world.y;
-    vector->SetVtx(i, &vertex);
   }
 }
 
@@ -318,7 +301,7 @@ bool TRectifiedImageForm::SplitEntity(ICADEntity& entity, TSplitWalk& walk) {
     pieces.push_back(std::move(made));
   }
   for (const TVectorRef& piece : pieces) {
-    UpdateVectorWorldCoords(piece.get());
+    UpdateVectorWorldCoords(*piece.get(), transform_);
     ICADEntity* made = nullptr;
     if (VectorToCADEntity(drawing_, piece.get(), &made) != kOk) {
       // A vector the drawing cannot show would come back only at the next reload: it goes.
