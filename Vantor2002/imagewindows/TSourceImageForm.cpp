@@ -839,12 +839,11 @@ void TSourceImageForm::RecordOpticalAxis() {
   list.MoveTo(x + kMarkerRadius, y);
   list.PenDown();
   for (int32_t i = 0; i < kMarkerSides; ++i) {
-    const double a = i * 2 * std::numbers::pi / kMarkerSides;
+    const double a = i * 2 * std::numbers::pi * (1.0 / kMarkerSides);
     list.MoveTo(static_cast<int32_t>(x + kMarkerRadius * std::cos(a)),
                 static_cast<int32_t>(y + kMarkerRadius * std::sin(a)));
   }
   list.MoveTo(x + kMarkerRadius, y);
-  list.PenUp();
 }
 
 void TSourceImageForm::RebuildDisplayList(int32_t mode) {
