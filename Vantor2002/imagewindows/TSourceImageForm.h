@@ -27,6 +27,7 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/ImageWindowInput.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
 
 class QLabel;
@@ -83,7 +84,7 @@ struct TSrcImgRunHooks {
 // Installs the run; empty members restore "no run".
 void SetSrcImgRunHooks(TSrcImgRunHooks hooks);
 
-class TSourceImageForm : public TBaseImageForm {
+class TSourceImageForm : public TBaseImageForm, private ISelectionRecords {
 public:
   // Takes over the caller's reference to `raster`; the project and the source image get their own.
   TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId, VantorLib::IVantorProject* project,
@@ -124,7 +125,7 @@ public:
   // inclusive), its control geometry and vectors along. The tool owner starts it from the crop tool.
   virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LoadDrawingEntities();
-  void HandleSelectionChange();
+  void HandleSelectionChange() override;
   // A new entity of `kind` and application id `appId` for the record `id`: its n points, elevation
   // (points only) and colour. Answers NewEntity's failure, nothing made.
   int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
@@ -173,11 +174,12 @@ private:
   void BuildPanel();
   void FormShow();
   void FollowSubWindow();
-  void SelectTool(const char* name);
+  // What the shared selection commands ask of the window.
+  bool EditEntityRecord(Planora::ICADEntity& entity) override;
+  void DeleteEntityRecord(Planora::ICADEntity& entity) override;
+  void SelectTool(const char* name) override;
   void AfterSelectionCommand();
   void RecordOpticalAxis();
-  bool EditEntity(Planora::ICADEntity* entity);
-  void DeleteEntityRecord(Planora::ICADEntity* entity, bool allSelected);
 
   VantorLib::IVantorProject* project_ = nullptr;
   uint32_t srcId_;

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "Contara/ITaggedValSet.h"
@@ -35,6 +36,7 @@
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 #include "imagewindows/SrcControlGeometry.h"
+#include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/StepTrace.h"
 #include "shell/TDKGUICmdSet.h"
@@ -46,6 +48,8 @@ namespace {
 
 using Fundal::kOk;
 using Fundal::T_POINT2D;
+using Testing::DumpLines;
+using Testing::LinesStartingWith;
 using Testing::TRecordingTools;
 
 constexpr double kHalfPi = std::numbers::pi / 2;
@@ -328,14 +332,9 @@ TEST(SourceImageFormDisplayList, TheAxisMarkerIsRecordedOutsideEveryGroup) {
 // -- Command states ---------------------------------------------------------------------------------------
 
 struct TStates {
+  explicit TStates(TSourceImageForm& form) { form.UpdateSets(enabled, checked); }
   TDKGUICmdSet enabled, checked;
 };
-
-TStates StatesOf(TSourceImageForm& form) {
-  TStates s;
-  form.UpdateSets(s.enabled, s.checked);
-  return s;
-}
 
 TEST(SourceImageFormUpdateSets, EnabledAndTickedByTheWindowsState) {
   VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
@@ -343,7 +342,7 @@ TEST(SourceImageFormUpdateSets, EnabledAndTickedByTheWindowsState) {
   rig.form->ZoomAt(0, false, nullptr, 1.0);
   rig.form->ProcessOnClick(504); // "_cadentev"
   const bool snap811 = rig.form->SnapModeOn(811);
-  TStates s = StatesOf(*rig.form);
+  const TStates s(*rig.form);
   const struct {
     uint16_t id;
     bool enabled, checked;
@@ -364,9 +363,9 @@ TEST(SourceImageFormUpdateSets, EnabledAndTickedByTheWindowsState) {
   // A selection enables the selection commands; a snap mode switched over changes its tick.
   rig.form->DoCmd_SelectAll();
   rig.form->ProcessOnClick(811);
-  s = StatesOf(*rig.form);
-  for (uint16_t id : {206, 209, 210, 652, 656, 701}) EXPECT_TRUE(s.enabled.Check(id)) << id;
-  EXPECT_EQ(s.checked.Check(811), !snap811);
+  const TStates after(*rig.form);
+  for (uint16_t id : {206, 209, 210, 652, 656, 701}) EXPECT_TRUE(after.enabled.Check(id)) << id;
+  EXPECT_EQ(after.checked.Check(811), !snap811);
 }
 
 TEST(SourceImageFormUpdateSets, AFullImageDisablesTheLineToolsAndDropsTheActiveOne) {
@@ -378,7 +377,7 @@ TEST(SourceImageFormUpdateSets, AFullImageDisablesTheLineToolsAndDropsTheActiveO
   }
   rig.form->ProcessOnClick(503); // "_cadenteh"
   rig.tools->selected.clear();
-  const TStates s = StatesOf(*rig.form);
+  const TStates s(*rig.form);
   EXPECT_FALSE(s.enabled.Check(503));
   EXPECT_FALSE(s.enabled.Check(504));
   EXPECT_TRUE(s.enabled.Check(505));
@@ -387,7 +386,7 @@ TEST(SourceImageFormUpdateSets, AFullImageDisablesTheLineToolsAndDropsTheActiveO
 
 TEST(SourceImageFormUpdateSets, NothingWhileTheWindowIsNotTheActiveOne) {
   TSrcFormRig rig; // no main window: never the active child
-  const TStates s = StatesOf(*rig.form);
+  const TStates s(*rig.form);
   for (uint16_t id : {208, 403, 501, 801, 902}) EXPECT_FALSE(s.enabled.Check(id)) << id;
   // The snap modes follow the room for points and lines even then.
   EXPECT_TRUE(s.enabled.Check(811));
@@ -446,14 +445,14 @@ TEST(SourceImageFormProcessOnClick, HideRasterAndDrawingAreTicked) {
   VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
   TSrcFormRig rig;
   EXPECT_TRUE(rig.form->ProcessOnClick(410));
-  TStates s = StatesOf(*rig.form);
-  EXPECT_TRUE(s.checked.Check(410));
-  EXPECT_FALSE(s.checked.Check(411));
+  const TStates first(*rig.form);
+  EXPECT_TRUE(first.checked.Check(410));
+  EXPECT_FALSE(first.checked.Check(411));
   EXPECT_TRUE(rig.form->ProcessOnClick(411));
   EXPECT_TRUE(rig.form->ProcessOnClick(410));
-  s = StatesOf(*rig.form);
-  EXPECT_FALSE(s.checked.Check(410));
-  EXPECT_TRUE(s.checked.Check(411));
+  const TStates second(*rig.form);
+  EXPECT_FALSE(second.checked.Check(410));
+  EXPECT_TRUE(second.checked.Check(411));
 }
 
 // While a rectification runs the window does not close.
@@ -552,6 +551,25 @@ TEST(SourceImageFormEdit, OkRecoloursTheLineAtOnceAndCancelEndsTheWalk) {
   rig.form->DoCmd_EditSelected();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(rig.Points(), 2u); // Cancel deletes nothing here
+}
+
+// -- Keys -------------------------------------------------------------------------------------------------
+
+// The keys are the rectified window's: Esc over a selection clears it, Esc over another tool goes
+// back to "_select", and a key nobody uses goes to the command line (the main window's 1309).
+TEST(SourceImageFormKeys, EscapeClearsTheSelectionOrEndsTheTool) {
+  TSrcFormRig rig;
+  rig.form->DoCmd_SelectAll();
+  uint32_t selected = 0;
+  rig.form->Drawing()->GetSelectedCount(&selected);
+  ASSERT_EQ(selected, 7u);
+  QTest::keyClick(rig.form->PaintBox(), Qt::Key_Escape);
+  rig.form->Drawing()->GetSelectedCount(&selected);
+  EXPECT_EQ(selected, 0u);
+  rig.tools->selectActive = false;
+  rig.tools->selected.clear();
+  QTest::keyClick(rig.form->PaintBox(), Qt::Key_Escape);
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"(none)", "_select"}));
 }
 
 // -- The project window -----------------------------------------------------------------------------------
