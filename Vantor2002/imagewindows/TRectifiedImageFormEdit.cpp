@@ -1,6 +1,7 @@
 // The rectified-image window's commands over its selection: the record dialogs, deletion, splitting
 // figures along a selected line and hatching the region the selection bounds. Every command writes
 // the project records and vectors first and then the drawing and its display list.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -204,8 +205,10 @@ TShape ShapeOf(ICADEntity& entity, IVantorVector* vector, uintptr_t rayData) {
   if (vector == nullptr) return {};
   const TEntityTag tag = TagOf(entity);
   bool closed = false;
+  uint32_t count = 0;
+  vector->GetVtxCount(&count);
   if (tag.kind == Planora::kCADKindLine && tag.appId == kAppIdLineVector && tag.data != rayData) {
-    closed = false;
+    count = std::min(count, 2u); // a line is its two end points, as its entity shows it
   } else if (tag.kind == Planora::kCADKindPolyline &&
              (tag.appId == kAppIdClosedPolygon || tag.appId == kAppIdOpenPolyline)) {
     VantorLib::VantorVectorKind kind{};
@@ -221,8 +224,6 @@ TShape ShapeOf(ICADEntity& entity, IVantorVector* vector, uintptr_t rayData) {
   if (Polyrex::PrxShpAlloc(&raw, 0, 32) != Polyrex::kPrxOk) return {};
   TShape shape(raw);
   if (closed) Polyrex::PrxShpModifyFlags(raw, Polyrex::kPrxShapeClosed, 1);
-  uint32_t count = 0;
-  vector->GetVtxCount(&count);
   for (uint32_t i = 0; i < count; ++i) {
     VantorLib::VantorVectorVertex vertex{};
     vertex.size = sizeof vertex;
@@ -234,7 +235,8 @@ TShape ShapeOf(ICADEntity& entity, IVantorVector* vector, uintptr_t rayData) {
 }
 
 // A new vector of the piece: a polygon when it is closed, else an open polyline, with the split
-// vector's colour, layer, line style and width. Empty when the collection refuses it.
+// vector's colour, layer, line style and width, and its Z, elevation, own-Z and solid-sign flags, so
+// the pieces stand where the figure stood. Empty when the collection refuses it.
 TVectorRef NewPieceVector(VantorLib::IVantorVectors& vectors, IVantorVector& from, Polyrex::PRX_HSHP piece) {
   const bool closed = Polyrex::PrxShpCheckFlags(piece, Polyrex::kPrxShapeClosed) == Polyrex::kPrxOk;
   const VantorLib::VantorVectorKind kind{closed ? VantorLib::kVectorPolygon : VantorLib::kVectorPolyline, 0};
@@ -248,6 +250,11 @@ TVectorRef NewPieceVector(VantorLib::IVantorVectors& vectors, IVantorVector& fro
   if (from.GetLayerIndex(&layer) == kOk) vector->SetLayerIndex(layer);
   if (from.GetLineStyleName(style, nullptr) == kOk) vector->SetLineStyleName(style);
   if (from.GetLineWidth(&width) == kOk) vector->SetLineWidth(width);
+  double z = 0, elevation = 0;
+  if (from.GetZ(&z) == kOk) vector->SetZ(z);
+  if (from.GetElevation(&elevation) == kOk) vector->SetElevation(elevation);
+  for (const uint32_t flag : {VantorLib::kVectorOwnZ, VantorLib::kVectorFlag4})
+    vector->SetFlag(flag, from.CheckFlag(flag) == kOk ? 1 : 0);
   uint32_t count = 0;
   Polyrex::PrxShpGetSize(piece, &count);
   for (uint32_t i = 0; i < count; ++i) {

@@ -120,12 +120,14 @@ TRctfdFormRig::TRctfdFormRig(bool georeferenced, bool realTools) {
   for (uint32_t i = 0; i < 2; ++i) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
+    point.id = 0xFFFFFFFF; // the image numbers its records
     point.photoPt = {50.0 + 100 * i, 60.0 + 10 * i};
     point.objPt = {0, 0, 1.5 + i};
     EXPECT_EQ(rectified->AddGCPoint(&point, nullptr), kOk);
   }
   VantorLib::VantorRctfdMeasure measure{};
   measure.size = sizeof measure;
+  measure.id = 0xFFFFFFFF;
   measure.p1 = {10, 10};
   measure.p2 = {110, 10};
   EXPECT_EQ(rectified->AddKnownMeasure(&measure, nullptr), kOk);

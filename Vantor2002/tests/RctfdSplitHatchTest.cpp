@@ -45,6 +45,7 @@ using Fundal::T_POINT2D;
 using Testing::CentimetreWorldOf;
 using Testing::EntityTagsOf;
 using Testing::SelectWhere;
+using Testing::TDisplayUpdate;
 using Testing::TRctfdFormRig;
 using VantorLib::IVantorVector;
 using VantorTesting::CommandOutput;
@@ -56,6 +57,7 @@ constexpr double kTolerance = 1e-9;
 constexpr uint32_t kFigureColor = 0x00FF00;
 constexpr int32_t kFigureWidth = 25;
 constexpr char kFigureStyle[] = "DASHED";
+constexpr double kFigureZ = 0.75, kFigureElevation = 1.25;
 
 // The rig's window with a second layer, and vectors a test adds before the drawing is reloaded.
 struct TFigureRig {
@@ -83,23 +85,28 @@ struct TFigureRig {
   TFigureRig(const TFigureRig&) = delete;
   TFigureRig& operator=(const TFigureRig&) = delete;
 
-  // A vector of `kind` through `points` (world through the window's transform, vertex i at z 0.5 + i),
-  // styled as the figures of these tests when `styled`; answers its runtime identifier.
+  // A vector of `kind` through `points` (world through the window's transform), styled as the figures
+  // of these tests when `styled` (then vertex i keeps its own z 0.5 + i); answers its runtime identifier.
   uintptr_t Add(int32_t kind, const std::vector<T_POINT2D>& points, bool styled = false) {
     const VantorLib::VantorVectorKind k{kind, 0};
     IVantorVector* made = nullptr;
     uintptr_t id = 0;
     EXPECT_EQ(vectors->NewVector(&k, &made, nullptr, &id), kOk);
-    for (size_t i = 0; i < points.size(); ++i) {
-      const T_POINT2D w = CentimetreWorldOf(points[i]);
-      const VantorLib::VantorVectorVertex v{sizeof v, points[i], {w.x, w.y, 0.5 + static_cast<double>(i)}};
-      EXPECT_EQ(made->AddVtx(&v, nullptr), kOk);
-    }
     if (styled) {
+      // Its vertices keep their own Z; the pieces must too.
+      made->SetFlag(VantorLib::kVectorOwnZ, 1);
+      made->SetFlag(VantorLib::kVectorFlag4, 1);
+      made->SetZ(kFigureZ);
+      made->SetElevation(kFigureElevation);
       made->SetColor(kFigureColor);
       made->SetLayerIndex(walls);
       made->SetLineStyleName(kFigureStyle);
       made->SetLineWidth(kFigureWidth);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+      const T_POINT2D w = CentimetreWorldOf(points[i]);
+      const VantorLib::VantorVectorVertex v{sizeof v, points[i], {w.x, w.y, 0.5 + static_cast<double>(i)}};
+      EXPECT_EQ(made->AddVtx(&v, nullptr), kOk);
     }
     made->Release();
     return id;
@@ -281,6 +288,12 @@ TEST(DoCmd_SplitByRay, PiecesMatchShapelyAndKeepTheFigureLook) {
       EXPECT_EQ(layer, s.walls);
       EXPECT_EQ(width, kFigureWidth);
       EXPECT_STREQ(style, kFigureStyle);
+      double z = 0, elevation = 0;
+      piece->GetZ(&z);
+      piece->GetElevation(&elevation);
+      EXPECT_EQ(z, kFigureZ);
+      EXPECT_EQ(elevation, kFigureElevation);
+      EXPECT_EQ(piece->CheckFlag(VantorLib::kVectorOwnZ | VantorLib::kVectorFlag4), kOk);
       TPiece mine;
       for (const VantorLib::VantorVectorVertex& v : VerticesOf(*piece.get())) {
         mine.points.push_back(v.image);
@@ -288,8 +301,11 @@ TEST(DoCmd_SplitByRay, PiecesMatchShapelyAndKeepTheFigureLook) {
         const T_POINT2D w = CentimetreWorldOf(v.image);
         EXPECT_NEAR(v.world.x, w.x, kTolerance);
         EXPECT_NEAR(v.world.y, w.y, kTolerance);
-        for (size_t i = 0; i < row.figure.size(); ++i)
-          if (v.image.x == row.figure[i].x && v.image.y == row.figure[i].y) EXPECT_EQ(v.world.z, 0.5 + i);
+        for (size_t i = 0; i < row.figure.size(); ++i) {
+          if (v.image.x == row.figure[i].x && v.image.y == row.figure[i].y) {
+            EXPECT_EQ(v.world.z, 0.5 + static_cast<double>(i));
+          }
+        }
       }
       mine.area = closed ? ShoelaceArea(mine.points) : 0;
       ours.push_back(mine);
@@ -320,7 +336,9 @@ TEST(DoCmd_SplitByRay, PiecesMatchShapelyAndKeepTheFigureLook) {
     for (const TDisplayUpdate& u : s.rig.form->displayUpdates) {
       if (std::find(pieceIds.begin(), pieceIds.end(), u.data) != pieceIds.end() && u.mode == 0) ++recordedPieces;
       if ((u.data == ray || u.data == missed) && u.mode == 1) ++keptRecorded;
-      if (u.mode == 0 || u.mode == 1) EXPECT_FALSE(u.selected) << "mode " << u.mode << " of " << u.data;
+      if (u.mode == 0 || u.mode == 1) {
+        EXPECT_FALSE(u.selected) << "mode " << u.mode << " of " << u.data;
+      }
     }
     EXPECT_EQ(recordedPieces, pieceIds.size());
     EXPECT_EQ(keptRecorded, 2u);

@@ -15,6 +15,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 #include "RctfdFormRig.h"
 #include "TScriptedDialogService.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -33,6 +34,7 @@ using Planora::kCADKindPoint;
 using Planora::kCADKindPolyline;
 using Testing::EntityTagsOf;
 using Testing::SelectWhere;
+using Testing::TDisplayUpdate;
 using Testing::TRctfdFormRig;
 using VantorTesting::Click;
 using VantorTesting::Control;
