@@ -167,6 +167,8 @@ TSourceImageForm::TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId,
       AppCmdEditor->SelectForm(this);
     }
   });
+  // The caption is there before the first show: the window list names the window from it.
+  RunGuarded(ClassName(), "FormCreate", [&] { UpdateCaption(); });
 }
 
 // The drawing and the tool owner exist before the window reads anything of the project: the tools'

@@ -59,6 +59,20 @@ void LogStep(const char* step, void*) {
   if (gLog != nullptr) gLog->push_back(step);
 }
 
+// The recording owner with its own steps in the window's trace.
+class TTracedTools : public TRecordingTools {
+public:
+  ~TTracedTools() override { TraceStep("tool owner freed"); }
+  int32_t InitTools() override {
+    TraceStep("InitTools");
+    return TRecordingTools::InitTools();
+  }
+  int32_t DoneTools() override {
+    TraceStep("DoneTools");
+    return TRecordingTools::DoneTools();
+  }
+};
+
 VantorLib::VantorSrcCadente Line(T_POINT2D p1, T_POINT2D p2, double angle, uint32_t flags) {
   VantorLib::VantorSrcCadente line{};
   line.size = sizeof line;
@@ -83,6 +97,7 @@ struct TSrcFormRig {
   std::unique_ptr<QMdiArea> area;
   QPointer<QMdiSubWindow> sub;
   TSourceImageForm* form = nullptr;
+  QPointer<TSourceImageForm> alive;
 
   explicit TSrcFormRig(bool realTools = false) {
     const T_POINT2D axis{100, 50};
@@ -112,7 +127,7 @@ struct TSrcFormRig {
     gLog = &log;
     SetStepTracer(LogStep, nullptr);
     SetSrcToolOwnerFactory([this, realTools](TSourceImageForm&) {
-      tools = new TRecordingTools();
+      tools = new TTracedTools();
       if (realTools)
         tools->real = std::make_unique<HandrexTesting::TFakeToolOwner>(HandrexTesting::TWindowKind::kSourceImage,
                                                                        nullptr, nullptr);
@@ -121,6 +136,7 @@ struct TSrcFormRig {
     auto* raster = new Pixora::ILTRasterImageImp(nullptr);
     EXPECT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);
     form = new TSourceImageForm(raster, srcId, project.get());
+    alive = form;
     SetSrcToolOwnerFactory(nullptr);
     QMdiArea* mdi = MainForm != nullptr ? MainForm->MDIClient() : nullptr;
     if (mdi != nullptr) {
@@ -137,7 +153,9 @@ struct TSrcFormRig {
     mdi->setActiveSubWindow(sub);
     QApplication::processEvents();
   }
+  // The window goes first, as a close does: its frame follows it.
   ~TSrcFormRig() {
+    delete alive.data();
     delete sub.data();
     area.reset();
     SetStepTracer(nullptr, nullptr);
@@ -261,7 +279,7 @@ TEST(SourceImageFormTeardown, FreesInOrderAndLeavesTheLinker) {
   auto rig = std::make_unique<TSrcFormRig>();
   rig->log.clear();
   QWidget* window = rig->form;
-  delete rig->sub.data();
+  delete rig->form;
   const std::vector<std::string> expected{"~command line", "~command context", "~tools",        "DoneTools",
                                           "tool owner freed", "~references",   "~display list", "~drawing",
                                           "~draw target",  "~commands"};
@@ -295,7 +313,9 @@ TEST(SourceImageFormLoad, EveryRecordBecomesAnEntityInItsClassColour) {
     EXPECT_EQ(s.appId, 5000u);
     EXPECT_EQ(s.color, rows[i].color);
     EXPECT_EQ(s.data, RecordId(*rig.source, line, rows[i].index));
-    if (!line) EXPECT_EQ(s.elevation, rows[i].elevation);
+    if (!line) {
+      EXPECT_EQ(s.elevation, rows[i].elevation);
+    }
   }
   T_POINT2D p{};
   seen[6].entity->GetPoint(0, &p);
@@ -318,7 +338,8 @@ TEST(SourceImageFormDisplayList, TheAxisMarkerIsRecordedOutsideEveryGroup) {
   }
   const std::vector<std::string> expected{
       "PENCOLOR 255",           "MOVETO 90,250 [PENUP]",    "MOVETO 111,250 [PENDOWN]", "MOVETO 100,240 [PENUP]",
-      "MOVETO 100,261 [PENDOWN]", "PENCOLOR 16711680",       "MOVETO 110,250 [PENUP]",   "MOVETO 110,250 [PENDOWN]",
+      "MOVETO 100,261 [PENDOWN]", "PENCOLOR 16711680",       "MOVETO 110,250 [PENUP]",
+      // The first corner is the start point: the list keeps no move that goes nowhere.
       "MOVETO 109,253 [PENDOWN]", "MOVETO 108,255 [PENDOWN]", "MOVETO 105,258 [PENDOWN]", "MOVETO 103,259 [PENDOWN]",
       "MOVETO 100,260 [PENDOWN]", "MOVETO 96,259 [PENDOWN]",  "MOVETO 94,258 [PENDOWN]",  "MOVETO 91,255 [PENDOWN]",
       "MOVETO 90,253 [PENDOWN]",  "MOVETO 90,250 [PENDOWN]",  "MOVETO 90,246 [PENDOWN]",  "MOVETO 91,244 [PENDOWN]",
@@ -583,7 +604,8 @@ TEST(SourceImageFormProjectWindow, OpensTheSourceWindowForASourceImage) {
   EXPECT_EQ(source->SourceImageId(), 1u);
   EXPECT_EQ(source->Project(), &rig.Project());
   EXPECT_NE(source->SourceImage(), nullptr);
-  EXPECT_TRUE(source->windowTitle().endsWith(QString::fromStdString(GetAppMessage(6119))));
+  EXPECT_TRUE(source->windowTitle().endsWith(QString::fromStdString(GetAppMessage(6119))))
+      << source->windowTitle().toStdString();
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
 }
