@@ -32,6 +32,7 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorProjectFixtures.h"
+#include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
@@ -608,6 +609,43 @@ TEST(SourceImageFormProjectWindow, OpensTheSourceWindowForASourceImage) {
       << source->windowTitle().toStdString();
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
+}
+
+// A confirmed quarter turn moves the photo's axis and vanishing lines with its raster: drawing (x, y)
+// of the 8 x 6 photo is (y, 8 - x) of the turned 6 x 8 one, and the line's entity follows at once.
+TEST(SourceImageFormTurn, TheAxisAndTheLinesTurnWithThePhoto) {
+  VantorTesting::TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(VantorTesting::TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 6));
+  const auto source = VantorLib::Testing::SourceAt(rig.Project(), 0);
+  const T_POINT2D axis{2, 1};
+  ASSERT_EQ(source->SetOpticalAxis(&axis), kOk);
+  auto line = Line({1, 1}, {7, 1}, kHalfPi, 0);
+  ASSERT_EQ(source->AddCadente(&line, nullptr), kOk);
+  auto* window = dynamic_cast<TSourceImageForm*>(rig.Window().OpenSrcImageForm(1));
+  ASSERT_NE(window, nullptr);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  EXPECT_TRUE(window->ProcessOnClick(414));
+
+  uint32_t w = 0, h = 0;
+  window->Raster()->GetDimensions(&w, &h);
+  EXPECT_EQ(w, 6u);
+  EXPECT_EQ(h, 8u);
+  T_POINT2D turned{};
+  ASSERT_EQ(source->GetOpticalAxis(&turned), kOk);
+  EXPECT_NEAR(turned.x, 1, 1e-9);
+  EXPECT_NEAR(turned.y, 6, 1e-9);
+  ASSERT_EQ(source->GetCadente(0, &line), kOk);
+  EXPECT_NEAR(line.p1.x, 1, 1e-9);
+  EXPECT_NEAR(line.p1.y, 7, 1e-9);
+  EXPECT_NEAR(line.p2.x, 1, 1e-9);
+  EXPECT_NEAR(line.p2.y, 1, 1e-9);
+  const std::vector<TEntitySeen> seen = EntitiesOf(window->Drawing());
+  ASSERT_EQ(seen.size(), 1u);
+  T_POINT2D p{};
+  seen[0].entity->GetPoint(0, &p);
+  EXPECT_NEAR(p.x, 1, 1e-9);
+  EXPECT_NEAR(p.y, 7, 1e-9);
+  EXPECT_TRUE(rig.Window().CloseAllImgForms());
 }
 
 } // namespace
