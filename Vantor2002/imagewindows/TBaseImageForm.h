@@ -193,6 +193,8 @@ public:
   void SetTransform(Pictal::IGfxRotoTrans* transform);
   void SetRasterHidden(bool hidden) { rasterHidden_ = hidden; }
   void SetDrawingHidden(bool hidden) { drawingHidden_ = hidden; }
+  bool RasterHidden() const { return rasterHidden_; }
+  bool DrawingHidden() const { return drawingHidden_; }
   // The window's "DocumentSettings" (tag kDocSettingDefaultZ is read by every mouse event; a missing
   // value counts as 0). The window holds it; callers that keep it add a reference.
   Contara::ITaggedValSet* DocumentSettings() const;

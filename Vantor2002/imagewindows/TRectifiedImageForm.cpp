@@ -392,12 +392,16 @@ void TRectifiedImageForm::RegisterCommands() {
   constexpr std::pair<const char*, uint16_t> kPopupCmds[] = {
       {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
       {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
-  for (const auto& [name, id] : kPopupCmds)
-    if (auto* item = PopupMenu() != nullptr ? PopupMenu()->findChild<QAction*>(name) : nullptr; item != nullptr)
-      RegisterCmd(item, id, this);
+  RunGuarded(ClassName(), "RegisterCommands", [&] {
+    for (const auto& [name, id] : kPopupCmds)
+      if (auto* item = PopupMenu() != nullptr ? PopupMenu()->findChild<QAction*>(name) : nullptr; item != nullptr)
+        RegisterCmd(item, id, this);
+  });
 }
 
-void TRectifiedImageForm::UnregisterCommands() { UnregisterCmds(this); }
+void TRectifiedImageForm::UnregisterCommands() {
+  RunGuarded(ClassName(), "UnregisterCommands", [&] { UnregisterCmds(this); });
+}
 
 void TRectifiedImageForm::DoCmd_ZoomIn() {
   SelectTool("_zoomin");
@@ -412,18 +416,6 @@ void TRectifiedImageForm::DoCmd_ZoomWindow() {
   InvalidateCmdStates(false);
 }
 void TRectifiedImageForm::DoCmd_ZoomFit() { UpdateScrollRanges(); }
-
-void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
-  RunGuarded(ClassName(), "DoCmd_UnselectAll", [&] {
-    if (reselect) SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->UnselectAll(nullptr, nullptr);
-    // The grips and highlights are recorded in the list: record it again without them.
-    RebuildDisplayList(0);
-    PaintBox()->Invalidate();
-    HandleSelectionChange();
-  });
-}
 
 int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points,
                                        uint32_t n, double z, uint32_t color) {

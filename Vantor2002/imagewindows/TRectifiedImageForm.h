@@ -25,11 +25,15 @@
 #include "imagewindows/ImageWindowInput.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
+#include "imagewindows/TRectifiedImageFormCmds.h"
 
 class QLabel;
 class QMenu;
 class QAction;
 
+namespace Penvale {
+class ICADToolText;
+}
 namespace Planora {
 struct CADSelectionInfos;
 }
@@ -88,6 +92,39 @@ public:
   // Clears the selection; with `reselect` "_select" becomes the tool. The project window calls it
   // before printing.
   virtual void DoCmd_UnselectAll(bool reselect);
+  // The other selection commands: "_select" becomes the tool; the list is recorded again.
+  virtual void DoCmd_SelectAll();
+  virtual void DoCmd_InvertSelection();
+  // Selects the drawing or measuring tool of the id; without an image-to-world transform the user is
+  // offered the georeferencing instead.
+  virtual void DoCmd_DrawTool(uint16_t cmdId);
+  // Mode 0 toggles the selected polylines and splines; 1 closes polylines and opens splines; 2 closes
+  // splines. Answers whether a figure changed.
+  virtual bool DoCmd_OpenCloseFig(int32_t mode);
+  // The solid sign of the document settings (tag 5) onto the selection.
+  virtual void DoCmd_SetSolidPosNeg();
+  // The Z, elevation and solid dialog: its defaults into the document settings, its values onto the
+  // selection.
+  virtual void DoCmd_ZEPNParms();
+  // The layer manager; afterwards new input goes to the current layer and the drawing is rebuilt.
+  virtual void DoCmd_LayersSetup();
+  // The georeferencing wizard; the transform is fetched again and, when there is one, every world
+  // value recomputed.
+  virtual void DoCmd_GeoRef();
+  // Computed measures' lengths and the vectors' world points from the current transform.
+  virtual void DoCmd_RecalcAll();
+  // The object-property toolbar's choice (the window's current link-data block) onto the selection.
+  void ApplyColorChange() { ApplyPropertyChange(5121); }
+  void ApplyLineStyleChange() { ApplyPropertyChange(5131); }
+  void ApplyLineWidthChange() { ApplyPropertyChange(5132); }
+  void ApplyLayerChange() { ApplyPropertyChange(5102); }
+  void ApplyFontChange();
+  // The text tool takes the main window's text field.
+  void TextForTextToolChanged();
+  // What the enable and tick rules read, now.
+  TRctfdCmdState ReadCmdState();
+  // Tests put a recording project window in (null: the program's).
+  void SetProjectWindow(IRctfdProjectWindow* window) { projectWindow_ = window; }
   void LoadDrawingEntities();
   void HandleSelectionChange() override;
   // A new entity of `kind` and application id `appId` for the record `id`: its n points, z (points
@@ -129,6 +166,9 @@ public:
   // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
   // target reads the new raster's resolution.
   void ReplaceRaster(Pixora::IRasterImage* raster) override;
+  // Only while the window is its area's active child.
+  void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
+  bool ProcessOnClick(uint16_t cmdId) override;
 
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }
@@ -174,6 +214,17 @@ private:
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
   TMnFormLinkData DefaultLinkData() const;
+  // The command table's work: true when the id was handled.
+  bool RouteCmd(uint16_t cmdId);
+  void ApplyPropertyChange(uint16_t cmdId);
+  void AfterSelectionChange();
+  bool IsActiveChild() const;
+  bool ToolActiveOrSuspended(const char* name);
+  std::string ActiveToolName();
+  Penvale::ICADToolText* TextTool();
+  void FetchTransform();
+  int64_t SourceId() const;
+  IRctfdProjectWindow& ProjectWindow() const;
 
   VantorLib::IVantorProject* project_ = nullptr;
   VantorLib::IVantorSrcImage* source_ = nullptr;
@@ -195,6 +246,7 @@ private:
   bool linked_ = false;
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
+  IRctfdProjectWindow* projectWindow_ = nullptr;
   QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 

@@ -233,8 +233,6 @@ TSourceImageForm::~TSourceImageForm() {
     UnregisterCommands();
     InvalidateCmdStates(false);
   });
-  // The MDI frame goes with the window.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
 }
 
 // -- The form ----------------------------------------------------------------------------------------
