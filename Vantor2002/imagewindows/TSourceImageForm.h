@@ -170,7 +170,6 @@ private:
   void Loaded();
   void BuildPanel();
   void FormShow();
-  void FollowSubWindow();
   // What the shared selection commands ask of the window.
   bool EditEntityRecord(Planora::ICADEntity& entity) override;
   void DeleteEntityRecord(Planora::ICADEntity& entity) override;
@@ -195,7 +194,6 @@ private:
   bool rasterHidden_ = false, drawingHidden_ = false;
   bool linked_ = false;
   bool tearingDown_ = false;
-  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor
