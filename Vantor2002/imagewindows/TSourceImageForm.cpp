@@ -672,20 +672,6 @@ void TSourceImageForm::DoCmd_DeleteSelected() { DeleteSelectedEntities(*this, *t
 
 // -- The drawing -----------------------------------------------------------------------------------------
 
-int32_t TSourceImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points, uint32_t n,
-                                    double elevation, uint32_t color) {
-  if (drawing_ == nullptr) return kFailed;
-  Planora::ICADEntity* entity = nullptr;
-  if (const int32_t code = drawing_->NewEntity(kind, appId, &entity, 0); code != kOk) return code;
-  if (entity == nullptr) return kFailed;
-  for (uint32_t i = 0; i < n; ++i) entity->SetPoint(i, &points[i]);
-  if (kind == Planora::kCADKindPoint) entity->SetZElevation(elevation);
-  entity->SetAppData(0, id, 0);
-  entity->SetColor(color);
-  entity->Release();
-  return kOk;
-}
-
 void TSourceImageForm::LoadDrawingEntities() {
   RunGuarded(ClassName(), "LoadDrawingEntities", [&] {
     if (drawing_ == nullptr) return;
