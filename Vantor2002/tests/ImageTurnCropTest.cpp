@@ -413,32 +413,23 @@ TEST(DoCmd_ImageRotateOrCrop, CropCommandOnlyStartsTheRectangleTool) {
   EXPECT_TRUE(r.Boxes().empty());
 }
 
-TEST(CropImage, ARectangleOffTheRasterIsRefusedAndChangesNothing) {
-  TTurnCropRig r;
-  r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  const std::vector<T_POINT2D> before = ImagePointsOf(*r.rectified);
-  r.form->CropImage(400, 0, 450, 100);
-  EXPECT_EQ(r.Boxes(), std::vector<std::string>({Joined({6204, 6212})}));
-  EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_ICONERROR);
-  ExpectNear(ImagePointsOf(*r.rectified), before);
-  uint32_t w = 0, h = 0;
-  r.form->Raster()->GetDimensions(&w, &h);
-  EXPECT_EQ(w, kWidth);
-  EXPECT_EQ(h, kHeight);
-}
-
-TEST(TurnOrCropFailure, RecordsThatCannotMoveLeaveEverythingAsItWas) {
+// A change that is refused, or whose records refuse to move, leaves records, raster and file as
+// they were after one error box.
+TEST(TurnOrCropRefused, EverythingStaysAsItWas) {
   struct TRow {
     const char* name;
-    bool turn;
+    std::function<void(TRectifiedImageForm&)> change;
     int movesLeft;
     int32_t failure;
     std::string (*box)();
   };
   const TRow rows[] = {
-      {"turn, second move refused", true, 1, Fundal::kFailed,
-       [] { return Toolra::FormatChecked(Joined({6200, 6203}), {Fundal::kFailed}); }},
-      {"crop, no memory", false, 0, Fundal::kOutOfMemory, [] { return Joined({6204, 6201, 6202}); }},
+      {"crop off the raster", [](TRectifiedImageForm& f) { f.CropImage(400, 0, 450, 100); }, -1, kOk,
+       [] { return Joined({6204, 6212}); }},
+      {"turn, second move refused", [](TRectifiedImageForm& f) { f.RotateImage(kQuarterTurnCW); }, 1,
+       Fundal::kFailed, [] { return Toolra::FormatChecked(Joined({6200, 6203}), {Fundal::kFailed}); }},
+      {"crop, no memory for the move", [](TRectifiedImageForm& f) { f.CropImage(10, 10, 99, 99); }, 0,
+       Fundal::kOutOfMemory, [] { return Joined({6204, 6201, 6202}); }},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -447,10 +438,7 @@ TEST(TurnOrCropFailure, RecordsThatCannotMoveLeaveEverythingAsItWas) {
     r.form->movesLeft = row.movesLeft;
     r.form->failure = row.failure;
     r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-    if (row.turn)
-      r.form->RotateImage(kQuarterTurnCW);
-    else
-      r.form->CropImage(10, 10, 99, 99);
+    row.change(*r.form);
     EXPECT_EQ(r.Boxes(), std::vector<std::string>({row.box()}));
     EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_ICONERROR);
     ExpectNear(ImagePointsOf(*r.rectified), before);
