@@ -163,12 +163,12 @@ public:
   void PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   bool OnLongPress(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   void AppIsIdle(bool& done) override;
-  // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
-  // target reads the new raster's resolution.
-  void ReplaceRaster(Pixora::IRasterImage* raster) override;
   // Only while the window is its area's active child.
   void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
   bool ProcessOnClick(uint16_t cmdId) override;
+  // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
+  // target reads the new raster's resolution.
+  void ReplaceRaster(Pixora::IRasterImage* raster) override;
 
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }

@@ -131,12 +131,7 @@ public:
     Pictal::GfxDrawTargetText2PFontSettings font{};
     font.size = sizeof font;
     if (vector_.GetFontSettings(&font) != kOk) return;
-    Planora::CADEntityTextFontSettings settings{};
-    settings.size = sizeof settings;
-    std::memcpy(settings.face, font.faceName, sizeof settings.face);
-    settings.height = font.height;
-    settings.secondSize = font.secondValue;
-    settings.style = font.flags;
+    const Planora::CADEntityTextFontSettings settings = CADFontOfVectorFont(font);
     text->SetFontSettings(&settings);
   }
 
@@ -242,6 +237,16 @@ void FillZ(IVantorVector& vector, ICADEntity& entity) {
 }
 
 } // namespace
+
+Planora::CADEntityTextFontSettings CADFontOfVectorFont(const Pictal::GfxDrawTargetText2PFontSettings& font) {
+  Planora::CADEntityTextFontSettings settings{};
+  settings.size = sizeof settings;
+  std::memcpy(settings.face, font.faceName, sizeof settings.face);
+  settings.height = font.height;
+  settings.secondSize = font.secondValue;
+  settings.style = font.flags;
+  return settings;
+}
 
 uint32_t CADColorOfVector(uint32_t vectorColor) {
   if (vectorColor == VantorLib::kVectorColorByLayer) return Planora::kCADColorByLayer;

@@ -10,7 +10,11 @@
 
 #include <cstdint>
 
+namespace Pictal {
+struct GfxDrawTargetText2PFontSettings;
+}
 namespace Planora {
+struct CADEntityTextFontSettings;
 class ICADDrawing;
 class ICADEntity;
 class ICADLayers;
@@ -39,6 +43,8 @@ inline constexpr uint32_t kEntityFlagNegativeSolid = 0x80;
 // -- Value mappings ----------------------------------------------------------------------------------
 uint32_t CADColorOfVector(uint32_t vectorColor);
 int16_t CADWidthOfVector(int32_t vectorWidth);
+// A text entity's font from a vector's font record: the same values, the record's flags as the style.
+Planora::CADEntityTextFontSettings CADFontOfVectorFont(const Pictal::GfxDrawTargetText2PFontSettings& font);
 
 // -- Conversion ------------------------------------------------------------------------------------------
 // Makes one entity in `drawing` from `vector` and links the two. On success `entity` (when given) holds

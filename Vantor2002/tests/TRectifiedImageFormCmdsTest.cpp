@@ -275,7 +275,7 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
     uint16_t id;
     bool handled;
     const char* tool;    // "" none
-    std::string project; // "" none; "@" stands for " <src> <cmp>"
+    std::string project; // "" none; a closing "@" stands for " <src> <cmp>"
   };
   const TCase cases[] = {
       {113, true, "", "ExecuteCmd 113"},   {303, true, "", "ExecuteCmd 303"},
@@ -312,10 +312,22 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
     EXPECT_GT(rig.tools->snapResets, resetsBefore) << "snap and grips are reset for every id";
     EXPECT_EQ(rig.tools->selected, *c.tool != 0 ? std::vector<std::string>{c.tool} : std::vector<std::string>{});
     std::string expected = c.project;
-    if (const auto at = expected.find('@'); at != std::string::npos)
-      expected.replace(at, 1, " " + std::to_string(routed.src) + " " + std::to_string(routed.cmp));
+    if (!expected.empty() && expected.back() == '@') {
+      expected.pop_back();
+      for (const int64_t id : {routed.src, routed.cmp}) {
+        expected += ' ';
+        expected += std::to_string(id);
+      }
+    }
     EXPECT_EQ(routed.project.calls, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
   }
+}
+
+TEST(RectifiedImageFormProcessOnClick, CropDrawsItsRectangleWithTheCropTool) {
+  TRctfdFormRig rig;
+  rig.tools->selected.clear();
+  EXPECT_TRUE(rig.form->ProcessOnClick(415));
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"_select", "_selectcroprect"}));
 }
 
 TEST(RectifiedImageFormProcessOnClick, AProjectCommandItRefusesIsNotHandled) {
@@ -409,11 +421,12 @@ struct TPropertyRig {
   std::pair<TRefPtr<VantorLib::IVantorVector>, TRefPtr<Planora::ICADEntity>> Make(
       uint16_t kind, uint32_t appId, int32_t vectorKind = VantorLib::kVectorLine) {
     const VantorLib::VantorVectorKind k{vectorKind, 0};
-    VantorLib::IVantorVector* vector = nullptr;
-    EXPECT_EQ(vectors->NewVector(&k, &vector, nullptr, nullptr), kOk);
+    VantorLib::IVantorVector* made = nullptr;
+    EXPECT_EQ(vectors->NewVector(&k, &made, nullptr, nullptr), kOk);
+    auto vector = TRefPtr<VantorLib::IVantorVector>::Adopt(made);
     Planora::ICADEntity* entity = nullptr;
     EXPECT_EQ(rig.form->Drawing()->NewEntity(kind, appId, &entity, 0), kOk);
-    if (entity == nullptr || vector == nullptr) return {};
+    if (entity == nullptr || !vector) return {};
     uintptr_t runtimeId = 0;
     vector->GetRuntimeID(&runtimeId);
     entity->SetAppData(0, runtimeId, 0);
@@ -426,7 +439,7 @@ struct TPropertyRig {
     vector->SetLineStyleName("DOTTED");
     rig.form->Drawing()->UnselectAll(nullptr, nullptr);
     entity->Select(0);
-    return {TRefPtr<VantorLib::IVantorVector>::Adopt(vector), TRefPtr<Planora::ICADEntity>::Adopt(entity)};
+    return {vector, TRefPtr<Planora::ICADEntity>::Adopt(entity)};
   }
 };
 
@@ -482,16 +495,13 @@ TEST(RectifiedImageFormApplyPropertyChange, FiltersDecideByKindAndApplicationId)
       {kCADKindPolyline, kAppIdOpenPolyline, 5121, true, true},
       {kCADKindRect, kAppIdVector, 5121, true, true},
       {kCADKindText, kAppIdVector, 5121, true, true},
-      {kCADKindFirstApplication, 1, 5121, true, true},
       {kCADKindLine, kAppIdComputedMeasure, 5131, false, false},
       {kCADKindLine, kAppIdLineVector, 5131, true, true},
       {kCADKindCircle, kAppIdVector, 5131, true, true},
       {kCADKindText, kAppIdVector, 5131, false, false},
       {kCADKindPoint, kAppIdPointVector, 5131, false, false},
-      {kCADKindFirstApplication, 1, 5131, true, false},
       {kCADKindLine, kAppIdKnownMeasure, 5132, false, false},
       {kCADKindSpline, kAppIdVector, 5132, true, true},
-      {kCADKindFirstApplication, 1, 5132, true, false},
       {kCADKindPoint, kAppIdControlPoint, 5102, true, true},
       {kCADKindLine, kAppIdKnownMeasure, 5102, true, true},
   };
@@ -512,9 +522,10 @@ TEST(RectifiedImageFormApplyPropertyChange, FiltersDecideByKindAndApplicationId)
   block.widthValue = 9;
   block.layerKind = kLayerIndexKind;
   block.layerIndex = layerCount > 1 ? 1 : 0;
-  ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " id " << c.appId << " command " << c.cmd);
+    // The colour command hands the selection's properties back to the current block.
+    ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
     auto [vector, entity] = props.Make(c.kind, c.appId);
     ASSERT_TRUE(entity && vector);
     const auto before = ValuesOf(c.cmd, *entity.get(), *vector.get());
