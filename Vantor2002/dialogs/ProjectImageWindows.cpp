@@ -11,6 +11,7 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/TDKGUIMDIChildForm.h"
 #include "shell/TMainForm.h"
 
@@ -42,13 +43,20 @@ void ShowInMDIArea(QWidget& window) {
   window.show();
 }
 
+QWidget* NewSourceImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  auto* window = new TSourceImageForm(raster, subject.srcId, subject.project);
+  window->setObjectName("SourceImageForm");
+  ShowInMDIArea(*window);
+  return window;
+}
+
 // The maker of each kind of image: a source image's window, a computed image's.
 struct TImageWindowKind {
   bool computed;
   TImageWindowMaker make;
 };
 constexpr TImageWindowKind kImageWindowKinds[] = {
-    {false, &NewPlainImageWindow},
+    {false, &NewSourceImageWindow},
     {true, &NewRectifiedImageWindow},
 };
 

@@ -22,6 +22,7 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
+#include "imagewindows/ImageWindowInput.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "imagewindows/TRectifiedImageFormCmds.h"
@@ -182,8 +183,8 @@ public:
   double GripAperture() const { return gripAperture_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
-  QMenu* PopupMenu() const { return popup_; }
-  QAction* GoBackToToolCmd() const { return goBack_; }
+  QMenu* PopupMenu() const { return input_.PopupMenu(); }
+  QAction* GoBackToToolCmd() const { return input_.GoBackToToolCmd(); }
   IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
@@ -204,11 +205,8 @@ private:
 
   void Loaded();
   void BuildPanel();
-  void BuildPopup();
   void FormShow();
-  void FollowSubWindow();
   void SelectTool(const char* name) override;
-  void ScrollBy(int32_t dh, int32_t dv);
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
   TMnFormLinkData DefaultLinkData() const;
@@ -238,18 +236,13 @@ private:
   IImageToolOwner* tools_ = nullptr;
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
-  QMenu* popup_ = nullptr;
-  QAction* goBack_ = nullptr;
-  QAction* afterGoBack_ = nullptr;
+  TImageWindowInput input_{*this};
   double snapAperture_ = 0, gripAperture_ = 0;
-  QString lastKeyText_;
-  int wheelRest_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
   IRctfdProjectWindow* projectWindow_ = nullptr;
-  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor
