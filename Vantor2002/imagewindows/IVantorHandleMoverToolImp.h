@@ -26,4 +26,10 @@ public:
   using TRctfdSnapFriend::TRctfdSnapFriend;
 };
 
+// The source-image window's grip mover.
+class IVantorHandleMoverToolImp_SrcImg : public TSrcSnapFriend<IVantorHandleMoverToolImp> {
+public:
+  using TSrcSnapFriend::TSrcSnapFriend;
+};
+
 } // namespace Vantor

@@ -29,6 +29,7 @@
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/ToolCompletionCommon.h"
 #include "imagewindows/VectorEntities.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -48,8 +49,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
 constexpr uint32_t kTagDefaultZ = 1, kTagDefaultElevation = 2, kTagSolidSign = 4;
-// A click and a box both cover three device pixels around the pointer.
-constexpr double kPickPixels = 3;
 // Free hand keeps a point once it is this far from the last one kept, in x or y.
 constexpr double kFreeHandStep = 2.0;
 constexpr T_POINT2D kFreeHandStart{-8192, -8192};
@@ -67,12 +66,7 @@ const Record& As(const ToolNotificationHdr& hdr) {
   return *reinterpret_cast<const Record*>(&hdr);
 }
 
-// The window's refresh after its records changed.
-void Refresh(TRectifiedImageForm& window) {
-  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
-  window.PaintBox()->Invalidate();
-  window.HandleSelectionChange();
-}
+void Refresh(TRectifiedImageForm& window) { RefreshWindow(window); }
 
 QWidget* DialogOwner() { return MainForm; }
 
@@ -406,131 +400,31 @@ int32_t ComputedMeasure(TRectifiedImageForm& window, const ToolNotificationHdr& 
   return Measure(window, hdr, kComputedMeasure, false);
 }
 
-// -- Selection ------------------------------------------------------------------------------------------
+// -- Selection, zoom, defaults, crop ------------------------------------------------------------------------
 
-// The mouse event that made the select tool report, when the record's third word names a whole one.
-const Gestra::ToolEventMouseClick* TriggeringClick(const ToolNotificationHdr& hdr) {
-  const auto* event = reinterpret_cast<const Gestra::ToolEventHdr*>(static_cast<uintptr_t>(hdr.third));
-  if (event == nullptr || event->size < sizeof(Gestra::ToolEventMouseClick)) return nullptr;
-  if (event->type != Gestra::kToolEventMouseDown && event->type != Gestra::kToolEventMouseUp) return nullptr;
-  return reinterpret_cast<const Gestra::ToolEventMouseClick*>(event);
-}
-
-// Selection by Shift: the event of `type` with Shift held takes entities out of the selection.
-uint32_t AddFlag(const ToolNotificationHdr& hdr, uint32_t type) {
-  const Gestra::ToolEventMouseClick* click = TriggeringClick(hdr);
-  return click != nullptr && click->hdr.type == type && click->shift != 0 ? 0 : 1;
-}
-
-Planora::CADSelectParams SelectParams(TRectifiedImageForm& window, Pictal::IGfxDrawTarget** target) {
-  Planora::CADSelectParams params{};
-  params.size = sizeof params;
-  params.TextTarget = target;
-  double zoom = 1;
-  if (window.Zoomer() == nullptr || window.Zoomer()->GetZoomFactor(&zoom) != kOk || zoom <= 0) zoom = 1;
-  params.Tolerance = kPickPixels / zoom;
-  params.KeepSelection = 1;
-  return params;
-}
-
-// Selects by `params`; answers 0 when the selection changed (the window shows it), else 1.
-int32_t SelectBy(TRectifiedImageForm& window, Planora::CADSelectParams& params) {
-  Planora::ICADDrawing* drawing = window.Drawing();
-  if (drawing == nullptr) return kFailed;
-  if (const int32_t code = drawing->Select(&params); code != kOk) return code;
-  if (params.ChangedCount == 0) return kNo;
-  Refresh(window);
-  window.InvalidateCmdStates(false);
-  return kOk;
-}
-
-int32_t BoxSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+// While a box is dragged the read-out shows its corners.
+int32_t PickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifySelect>(hdr);
-  if (r.flag != 0) return kNo;
-  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
-  Planora::CADSelectParams params = SelectParams(window, &target);
-  params.Window = 1;
-  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseUp);
-  params.Pt1 = r.p1.logic;
-  params.Pt2 = r.p2.logic;
-  return SelectBy(window, params);
-}
-
-// A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires.
-void ArmDragOnLongPress(TRectifiedImageForm& window, const Gestra::ToolEventMouseClick& press) {
-  window.IsLongPress([&window, copy = press]() mutable {
-    IImageToolOwner* tools = window.ToolOwner();
-    if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
-  });
-}
-
-int32_t ClickSelection(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifySelect>(hdr);
-  if (r.flag == 0) {
-    int32_t phase = 0;
-    const int32_t code = tool->GetPhase(&phase);
-    if (code == kOk && phase > 0) {
-      const T_POINT2D first = WorldXY(r.p1), current = WorldXY(r.p2);
-      window.ShowMoreCoordsInfo(&first, &current, true);
-    }
-    return code;
+  if (r.flag != 0) return SelectByPick(window, hdr);
+  int32_t phase = 0;
+  const int32_t code = tool->GetPhase(&phase);
+  if (code == kOk && phase > 0) {
+    const T_POINT2D first = WorldXY(r.p1), current = WorldXY(r.p2);
+    window.ShowMoreCoordsInfo(&first, &current, true);
   }
-  Planora::ICADDrawing* drawing = window.Drawing();
-  if (drawing == nullptr) return kFailed;
-  uint32_t before = 0;
-  drawing->GetSelectedCount(&before);
-  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
-  Planora::CADSelectParams params = SelectParams(window, &target);
-  params.Window = 0;
-  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseDown);
-  params.Pt1 = params.Pt2 = r.p1.logic;
-  params.AllCandidates = 1;
-  const int32_t code = SelectBy(window, params);
-  if (code != kNo) return code;
-  const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
-  if (before != 0 && params.AllCandidates == 1 && params.SelectMode == 1 && press != nullptr &&
-      press->hdr.type == Gestra::kToolEventMouseDown)
-    ArmDragOnLongPress(window, *press);
-  return kNo;
+  return code;
 }
 
-// -- Zoom, defaults, crop ---------------------------------------------------------------------------------
-
-int32_t ZoomIn(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const T_POINT2D at = ImageOf(As<Penvale::ToolNotifyZoom>(hdr).p1);
-  window.DoCmd_ZoomInAt(&at);
-  return kOk;
-}
-int32_t ZoomOut(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const T_POINT2D at = ImageOf(As<Penvale::ToolNotifyZoom>(hdr).p1);
-  window.DoCmd_ZoomOutAt(&at);
-  return kOk;
-}
+int32_t ZoomIn(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) { return ZoomInByTool(window, hdr); }
+int32_t ZoomOut(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) { return ZoomOutByTool(window, hdr); }
 int32_t ZoomWindow(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyZoom>(hdr);
-  window.ZoomToRect(r.p1.logic.x, r.p1.logic.y, r.p2.logic.x, r.p2.logic.y);
-  return kOk;
+  return ZoomWindowByTool(window, hdr);
 }
 
 template <uint32_t Tag>
 int32_t SetDefault(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   window.DocumentSettings()->RepFloatValue(Tag, As<Penvale::ToolNotifyOnePoint>(hdr).p1.real.z);
   window.LiveMouseCoordsTracking(0, 0, T_POINT3D{}, T_POINT2D{});
-  return kOk;
-}
-
-int32_t Crop(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  double y1 = r.p1.logic.y, y2 = r.p2.logic.y;
-  if (Pictal::IGfxZoomer* zoomer = window.Zoomer(); zoomer != nullptr) {
-    zoomer->InvertBaseY(&y1);
-    zoomer->InvertBaseY(&y2);
-  }
-  const double x1 = r.p1.logic.x, x2 = r.p2.logic.x;
-  // Whole pixels, truncated; far points stay inside the integers.
-  using Penvale::ClampToInt32;
-  window.CropImage(ClampToInt32(std::min(x1, x2)), ClampToInt32(std::min(y1, y2)), ClampToInt32(std::max(x1, x2)),
-                   ClampToInt32(std::max(y1, y2)));
   return kOk;
 }
 
@@ -547,7 +441,7 @@ struct TCompletion {
 using namespace Penvale;
 using namespace VantorLib;
 constexpr TCompletion kCompletions[] = {
-    {"_select", sizeof(ToolNotifySelect), BoxSelection},
+    {"_select", sizeof(ToolNotifySelect), SelectByBox<TRectifiedImageForm>},
     {"_zoomin", sizeof(ToolNotifyZoom), ZoomIn},
     {"_zoomout", sizeof(ToolNotifyZoom), ZoomOut},
     {"_zoomwindow", sizeof(ToolNotifyZoom), ZoomWindow},
@@ -569,7 +463,7 @@ constexpr TCompletion kCompletions[] = {
     {"_v_text", sizeof(ToolNotifyText), VectorTool<PlanText>},
     {"_setzdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultZ>},
     {"_setelevdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultElevation>},
-    {"_selectcroprect", sizeof(ToolNotifyTwoPoints), Crop},
+    {"_selectcroprect", sizeof(ToolNotifyTwoPoints), CropByTool<TRectifiedImageForm>},
 };
 
 const TCompletion* CompletionOf(Gestra::ITool* tool) {
@@ -601,7 +495,7 @@ int32_t RctfdSelectPickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool
       (notification->code != Gestra::kToolNotifyFeedback && notification->code != Gestra::kToolNotifyFeedback2) ||
       !IsToolNamed(tool, "_select"))
     return kInvalidArg;
-  return ClickSelection(window, tool, *notification);
+  return PickFeedback(window, tool, *notification);
 }
 
 } // namespace Vantor

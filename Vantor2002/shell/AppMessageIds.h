@@ -24,8 +24,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {507, ""}, {5302, ""}, {5303, ""}, {5304, ""}, {5305, ""}, {5306, ""},
     {5307, ""}, {5308, ""}, {5313, ""}, {5314, ""}, {5315, ""}, {5316, ""}, {5317, ""}, {5318, ""}, {5319, ""},
     {5320, ""}, {5321, ""}, {5322, ""}, {5323, ""}, {5324, ""}, {5325, ""}, {5357, ""}, {5358, ""}, {5359, ""},
-    // The code prefixes of new control points, known and computed measures.
-    {5501, ""}, {5502, ""}, {5503, ""},
+    // The code prefixes of new control points, known and computed measures; of a photograph's new
+    // vanishing lines and control points.
+    {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
     {7001, ""}, {7002, ""}, {7006, ""}, {7007, ""}, {7010, ""}, {7011, ""}, {7012, ""}, {7013, ""},
     {1484, ""}, {1485, ""}, {15011, ""}, {15012, ""}, {15013, ""}, {15014, ""}, {15015, ""},
     // The main window's commands and the project window's close question.
