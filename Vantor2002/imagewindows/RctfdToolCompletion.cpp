@@ -10,8 +10,11 @@
 #include "Contara/IPtrList.h"
 #include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
+#include "Gestra/IToolManager.h"
 #include "Penvale/CADToolRecords.h"
+#include "Penvale/ICADToolOffset.h"
 #include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTrans.h"
@@ -28,6 +31,8 @@
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TVantorDialog.h"
+#include "imagewindows/SelectionEdits.h"
+#include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/ToolCompletionCommon.h"
 #include "imagewindows/VectorEntities.h"
@@ -48,7 +53,7 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
-constexpr uint32_t kTagDefaultZ = 1, kTagDefaultElevation = 2, kTagSolidSign = 4;
+constexpr uint32_t kTagDefaultZ = 1, kTagDefaultElevation = 2, kTagOffsetDistance = 3, kTagSolidSign = 4;
 // Free hand keeps a point once it is this far from the last one kept, in x or y.
 constexpr double kFreeHandStep = 2.0;
 constexpr T_POINT2D kFreeHandStart{-8192, -8192};
@@ -340,10 +345,14 @@ struct TMeasureKind {
   int32_t (VantorLib::IVantorRectifiedImage::*add)(VantorLib::VantorRctfdMeasure*, uint32_t*);
   int32_t (VantorLib::IVantorRectifiedImage::*set)(uint32_t, const VantorLib::VantorRctfdMeasure*);
   int32_t (VantorLib::IVantorRectifiedImage::*remove)(uint32_t);
+  int32_t (VantorLib::IVantorRectifiedImage::*get)(uint32_t, VantorLib::VantorRctfdMeasure*);
+  int32_t (VantorLib::IVantorRectifiedImage::*indexOf)(uint32_t, uint32_t*);
   uint32_t appId, color;
+  bool known;
 };
 
-int32_t Measure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, const TMeasureKind& kind, bool known) {
+int32_t Measure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, const TMeasureKind& kind) {
+  const bool known = kind.known;
   VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
   if (image == nullptr) return kFailed;
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
@@ -383,21 +392,27 @@ constexpr TMeasureKind kKnownMeasure{kMsgKnownMeasurePrefix,
                                      &IVantorRectifiedImage::AddKnownMeasure,
                                      &IVantorRectifiedImage::SetKnownMeasure,
                                      &IVantorRectifiedImage::DeleteKnownMeasure,
+                                     &IVantorRectifiedImage::GetKnownMeasure,
+                                     &IVantorRectifiedImage::IndexOfKnownMeasureById,
                                      kAppIdKnownMeasure,
-                                     kRed};
+                                     kRed,
+                                     true};
 constexpr TMeasureKind kComputedMeasure{kMsgComputedMeasurePrefix,
                                         &IVantorRectifiedImage::NewComputedMeasureCode,
                                         &IVantorRectifiedImage::AddComputedMeasure,
                                         &IVantorRectifiedImage::SetComputedMeasure,
                                         &IVantorRectifiedImage::DeleteComputedMeasure,
+                                        &IVantorRectifiedImage::GetComputedMeasure,
+                                        &IVantorRectifiedImage::IndexOfComputedMeasureById,
                                         kAppIdComputedMeasure,
-                                        kBlue};
+                                        kBlue,
+                                        false};
 
 int32_t KnownMeasure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  return Measure(window, hdr, kKnownMeasure, true);
+  return Measure(window, hdr, kKnownMeasure);
 }
 int32_t ComputedMeasure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  return Measure(window, hdr, kComputedMeasure, false);
+  return Measure(window, hdr, kComputedMeasure);
 }
 
 // -- Selection, zoom, defaults, crop ------------------------------------------------------------------------
@@ -415,6 +430,252 @@ int32_t PickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, const Too
   return code;
 }
 
+// -- Edits of the selection -------------------------------------------------------------------------------
+
+uintptr_t SlotZero(Planora::ICADEntity& entity) {
+  uintptr_t value = 0;
+  entity.GetAppData(0, &value);
+  return value;
+}
+
+// The rectified image's records behind the window's entities, for the selection edits: control points
+// carry their world x and y along, computed measures keep their length true to their ends.
+class TRctfdEditSite final : public ISelectionEditSite {
+public:
+  explicit TRctfdEditSite(TRectifiedImageForm& window) : window_(window) {
+    VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
+    VantorLib::IVantorVectors* vectors = nullptr;
+    if (image != nullptr && image->GetVectors(&vectors) == kOk) vectors_ = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  }
+
+  Planora::ICADDrawing* Drawing() override { return window_.Drawing(); }
+  VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
+  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
+
+  bool ShowsRecord(uint16_t kind, uint32_t appId) override { return MeasureOf(kind, appId) != nullptr || IsPoint(kind, appId); }
+
+  int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
+                     bool copy) override {
+    VantorLib::IVantorRectifiedImage* image = window_.RectifiedImage();
+    if (image == nullptr) return kFailed;
+    const auto id = static_cast<uint32_t>(SlotZero(entity));
+    if (IsPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
+    if (const TMeasureKind* measure = MeasureOf(kind, appId); measure != nullptr)
+      return EditMeasure(*image, *measure, id, edit, copy);
+    return kInvalidArg;
+  }
+
+  void VectorGripMoved(VantorLib::IVantorVector& vector) override {
+    UpdateVectorWorldCoords(vector, window_.Transform());
+  }
+
+private:
+  static bool IsPoint(uint16_t kind, uint32_t appId) {
+    return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
+  }
+  static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
+
+  int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
+    uint32_t index = 0;
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
+    if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
+    TRecordPoints points;
+    points.image[0] = point.photoPt;
+    points.hasWorld = true;
+    points.world = {point.objPt.x, point.objPt.y};
+    if (!edit.Apply(points)) return kOk;
+    point.photoPt = points.image[0];
+    point.objPt.x = points.world.x;
+    point.objPt.y = points.world.y;
+    if (!copy) return image.SetGCPoint(index, &point);
+    point.id = 0xFFFFFFFF;
+    image.NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
+    if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
+    const int32_t code = window_.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1,
+                                           point.objPt.z, kRed);
+    if (code != kOk) image.DeleteGCPoint(index);
+    return code;
+  }
+
+  int32_t EditMeasure(VantorLib::IVantorRectifiedImage& image, const TMeasureKind& kind, uint32_t id,
+                      const TSelectionEdit& edit, bool copy) {
+    uint32_t index = 0;
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    if (const int32_t code = (image.*kind.indexOf)(id, &index); code != kOk) return code;
+    if (const int32_t code = (image.*kind.get)(index, &measure); code != kOk) return code;
+    TRecordPoints points;
+    points.count = 2;
+    points.image[0] = measure.p1;
+    points.image[1] = measure.p2;
+    if (!edit.Apply(points)) return kOk;
+    measure.p1 = points.image[0];
+    measure.p2 = points.image[1];
+    if (!kind.known) RecalcComputedMeasure(measure, window_.Transform());
+    if (!copy) return (image.*kind.set)(index, &measure);
+    measure.id = 0xFFFFFFFF;
+    (image.*kind.newCode)(GetAppMessage(kind.prefixMessage).c_str(), measure.code);
+    if (const int32_t code = (image.*kind.add)(&measure, &index); code != kOk) return code;
+    const int32_t code = window_.AddEntity(Planora::kCADKindLine, kind.appId, measure.id, points.image, 2, 0, kind.color);
+    if (code != kOk) (image.*kind.remove)(index);
+    return code;
+  }
+
+  TRectifiedImageForm& window_;
+  TRefPtr<VantorLib::IVantorVectors> vectors_;
+};
+
+const TMeasureKind* TRctfdEditSite::MeasureOf(uint16_t kind, uint32_t appId) {
+  if (kind != Planora::kCADKindLine) return nullptr;
+  if (appId == kAppIdKnownMeasure) return &kKnownMeasure;
+  if (appId == kAppIdComputedMeasure) return &kComputedMeasure;
+  return nullptr;
+}
+
+// After an edit: the drawing recorded again and shown, the two-point read-out cleared, and the
+// selection tool taken up again when asked; the property panels learn of the change when asked.
+void AfterEdit(TRectifiedImageForm& window, bool selectTool, bool selectionChanged) {
+  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
+  window.PaintBox()->Invalidate();
+  window.ShowMoreCoordsInfo(nullptr, nullptr, false);
+  if (selectTool && window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName("_select");
+  if (selectionChanged) window.HandleSelectionChange();
+}
+
+T_POINT2D ImageDelta(const ToolEventCoords& from, const ToolEventCoords& to) {
+  return {to.logic.x - from.logic.x, to.logic.y - from.logic.y};
+}
+T_POINT2D WorldDelta(const ToolEventCoords& from, const ToolEventCoords& to) {
+  return {to.real.x - from.real.x, to.real.y - from.real.y};
+}
+
+// A move, unless "_dragmove" is not the active tool (a copy then); without a tool manager to ask, a
+// move, which loses nothing.
+bool CopyOnDrag(TRectifiedImageForm& window) {
+  Gestra::IToolManager* manager = nullptr;
+  if (window.ToolOwner() == nullptr || window.ToolOwner()->GetToolManager(&manager) != kOk || manager == nullptr)
+    return false;
+  return manager->IsActiveToolByName("_dragmove") != kOk;
+}
+
+int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  window.ClearToolPreview();
+  TRctfdEditSite site(window);
+  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), CopyOnDrag(window));
+  AfterEdit(window, true, false);
+  return kOk;
+}
+
+int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  window.ClearToolPreview();
+  TRctfdEditSite site(window);
+  EditSelection(site, TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), false);
+  AfterEdit(window, true, false);
+  return kOk;
+}
+
+int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
+  window.ClearToolPreview();
+  TRctfdEditSite site(window);
+  EditSelection(site, TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
+  AfterEdit(window, true, true);
+  return kOk;
+}
+
+int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
+  window.ClearToolPreview();
+  TRctfdEditSite site(window);
+  EditSelection(site, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
+  AfterEdit(window, true, true);
+  return kOk;
+}
+
+int32_t StretchSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyFourPoints>(hdr);
+  TRctfdEditSite site(window);
+  EditSelection(site,
+                TSelectionEdit::Stretch(ImageOf(r.p1), ImageOf(r.p2), ImageDelta(r.p3, r.p4), WorldXY(r.p1),
+                                        WorldXY(r.p2), WorldDelta(r.p3, r.p4)),
+                false);
+  AfterEdit(window, true, true);
+  return kOk;
+}
+
+// Point 1 onto point 2, then the direction from point 3 turned onto the one from point 4 about point 2.
+int32_t AlignSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyFourPoints>(hdr);
+  TRctfdEditSite site(window);
+  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), false);
+  const T_POINT2D image[4] = {ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3), ImageOf(r.p4)};
+  const T_POINT2D world[4] = {WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3), WorldXY(r.p4)};
+  EditSelection(site, TSelectionEdit::Rotate(ImageOf(r.p2), WorldXY(r.p2), AlignAngle(image, world)), false);
+  AfterEdit(window, true, true);
+  return kOk;
+}
+
+// The tool's mode 1 passes through the first point; any other goes the distance of the first two points
+// towards the third, and that world distance becomes the window's offset distance.
+int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
+  uint32_t mode = 0;
+  if (auto* offset = dynamic_cast<Penvale::ICADToolOffset*>(tool); offset != nullptr) offset->GetMode(&mode);
+  TOffsetEdit edit;
+  edit.through = mode == 1;
+  if (edit.through) {
+    edit.imagePoint = ImageOf(r.p1);
+    edit.worldPoint = WorldXY(r.p1);
+  } else {
+    const T_POINT2D image = ImageDelta(r.p1, r.p2), world = WorldDelta(r.p1, r.p2);
+    edit.imageDistance = std::hypot(image.x, image.y);
+    edit.worldDistance = std::hypot(world.x, world.y);
+    edit.imageSide = ImageOf(r.p3);
+    edit.worldSide = WorldXY(r.p3);
+    window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
+  }
+  TRctfdEditSite site(window);
+  OffsetSelection(site, edit);
+  AfterEdit(window, false, true);
+  return kOk;
+}
+
+template <int32_t Mode>
+int32_t SetZOfSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  Planora::ICADDrawing* drawing = window.Drawing();
+  if (drawing == nullptr) return kOk;
+  TRctfdEditSite site(window);
+  TZElevChangeParms parms{};
+  parms.mode = Mode;
+  parms.value = As<Penvale::ToolNotifyOnePoint>(hdr).p1.real.z;
+  parms.image = window.RectifiedImage();
+  parms.drawing = drawing;
+  parms.vectors = site.Vectors();
+  drawing->EnumSelectedEntities(ModifyZElevationCB, &parms);
+  window.ShowMoreCoordsInfo(nullptr, nullptr, false);
+  if (window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName("_select");
+  window.HandleSelectionChange();
+  return kOk;
+}
+
+int32_t MoveSelectedGrip(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyHandleDrag>(hdr);
+  TRctfdEditSite site(window);
+  auto* id = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(static_cast<uintptr_t>(r.handleRef1));
+  const TRefPtr<Planora::ICADEntity> entity = MoveGrip(site, id, r.handleRef2, ImageOf(r.point));
+  if (!entity) return kOk;
+  window.UpdateEntityDisplay(entity.get(), 1);
+  window.PaintBox()->Invalidate();
+  window.HandleSelectionChange();
+  return kOk;
+}
+
+// -- Zoom, defaults, crop ---------------------------------------------------------------------------------
+
 int32_t ZoomIn(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) { return ZoomInByTool(window, hdr); }
 int32_t ZoomOut(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) { return ZoomOutByTool(window, hdr); }
 int32_t ZoomWindow(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
@@ -431,11 +692,14 @@ int32_t SetDefault(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) 
 // -- The table -------------------------------------------------------------------------------------------
 
 using THandler = int32_t (*)(TRectifiedImageForm&, const ToolNotificationHdr&);
+// A handler that asks the tool itself (its mode).
+using TToolHandler = int32_t (*)(TRectifiedImageForm&, Gestra::ITool*, const ToolNotificationHdr&);
 
 struct TCompletion {
   std::string_view name;
   uint32_t need; // the record's least size
   THandler handler;
+  TToolHandler toolHandler = nullptr;
 };
 
 using namespace Penvale;
@@ -464,6 +728,17 @@ constexpr TCompletion kCompletions[] = {
     {"_setzdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultZ>},
     {"_setelevdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultElevation>},
     {"_selectcroprect", sizeof(ToolNotifyTwoPoints), CropByTool<TRectifiedImageForm>},
+    {"_dragmove", sizeof(ToolNotifyTwoPoints), DragSelection},
+    {"_dragcopy", sizeof(ToolNotifyTwoPoints), DragSelection},
+    {"_mirror", sizeof(ToolNotifyTwoPoints), MirrorSelection},
+    {"_rotate", sizeof(ToolNotifyTwoPointsValue), RotateSelection},
+    {"_scale", sizeof(ToolNotifyTwoPointsValue), ScaleSelection},
+    {"_stretch", sizeof(ToolNotifyFourPoints), StretchSelection},
+    {"_align", sizeof(ToolNotifyFourPoints), AlignSelection},
+    {"_offset", sizeof(ToolNotifyThreePoints), nullptr, OffsetSelectionTool},
+    {"_setz", sizeof(ToolNotifyOnePoint), SetZOfSelection<kZElevModeZ>},
+    {"_setelev", sizeof(ToolNotifyOnePoint), SetZOfSelection<kZElevModeElevation>},
+    {"_handlemover", sizeof(ToolNotifyHandleDrag), MoveSelectedGrip},
 };
 
 const TCompletion* CompletionOf(Gestra::ITool* tool) {
@@ -483,8 +758,11 @@ int32_t RctfdToolActionDone(TRectifiedImageForm& window, Gestra::ITool* tool, To
       notification->code != Gestra::kToolNotifyActionDone)
     return kInvalidArg;
   int32_t result = kNo;
-  if (const TCompletion* completion = CompletionOf(tool); completion != nullptr)
-    result = notification->size < completion->need ? kInvalidArg : completion->handler(window, *notification);
+  if (const TCompletion* c = CompletionOf(tool); c != nullptr) {
+    if (notification->size < c->need) result = kInvalidArg;
+    else if (c->toolHandler != nullptr) result = c->toolHandler(window, tool, *notification);
+    else result = c->handler(window, *notification);
+  }
   // The finished cycle may have made or removed what the commands' states depend on.
   window.InvalidateCmdStates(false);
   return result;

@@ -1,0 +1,491 @@
+#include "imagewindows/SelectionEdits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Fundal/LittleEndian.h"
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorGeometry.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "imagewindows/VectorEntities.h"
+
+namespace Vantor {
+
+using namespace Fundal;
+using Planora::ICADEntity;
+using VantorLib::IVantorVector;
+using VantorLib::VantorVectorGFx;
+
+namespace {
+
+constexpr int32_t kGoOn = 1;
+
+T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
+T_POINT2D Midpoint(const T_POINT2D& a, const T_POINT2D& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+T_POINT2D Scaled(const T_POINT2D& p, const T_POINT2D& centre, double factor) {
+  return {centre.x + (p.x - centre.x) * factor, centre.y + (p.y - centre.y) * factor};
+}
+
+// `p` reflected in the line through a and b; an axis of one point leaves it.
+T_POINT2D Mirrored(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+  const T_POINT2D d = Minus(b, a);
+  const double length2 = d.x * d.x + d.y * d.y;
+  if (length2 == 0) return p;
+  const double t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / length2;
+  const T_POINT2D foot{a.x + t * d.x, a.y + t * d.y};
+  return {2 * foot.x - p.x, 2 * foot.y - p.y};
+}
+
+bool Inside(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+  return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+         p.y <= std::max(a.y, b.y);
+}
+
+// Into (-pi, pi].
+double Normalised(double angle) {
+  constexpr double kTurn = 2 * std::numbers::pi;
+  angle = std::remainder(angle, kTurn);
+  return angle <= -std::numbers::pi ? angle + kTurn : angle;
+}
+
+double AngleOf(const T_POINT2D& d) { return d.x == 0 && d.y == 0 ? 0.0 : std::atan2(d.y, d.x); }
+
+void PutPoint(VantorVectorGFx& fx, size_t offset, const T_POINT2D& p) {
+  PutLE<double>(fx.operands + offset, p.x);
+  PutLE<double>(fx.operands + offset + 8, p.y);
+}
+
+VantorVectorGFx NewFx(int32_t operation, uint32_t flags) {
+  VantorVectorGFx fx{};
+  fx.size = sizeof fx;
+  fx.operation = operation;
+  fx.flags = flags;
+  return fx;
+}
+
+uintptr_t SlotZero(ICADEntity& entity) {
+  uintptr_t value = 0;
+  entity.GetAppData(0, &value);
+  return value;
+}
+
+// The entity's vector, held for the caller; empty when there is none.
+TRefPtr<IVantorVector> VectorOf(ISelectionEditSite& site, ICADEntity& entity) {
+  VantorLib::IVantorVectors* vectors = site.Vectors();
+  IVantorVector* vector = nullptr;
+  if (vectors == nullptr || vectors->GetVectorByRuntimeID(SlotZero(entity), &vector) != kOk) return {};
+  return TRefPtr<IVantorVector>::Adopt(vector);
+}
+
+void DeleteVector(ISelectionEditSite& site, IVantorVector& vector) {
+  VantorLib::VantorVectorRuntimeID_Dymmy id = VantorLib::kNoVectorRuntimeID;
+  if (vector.GetRuntimeID(&id) == kOk) site.Vectors()->DeleteVectorByRuntimeID(id);
+}
+
+// A copy of `vector` changed by `fx` and shown by a new entity; a copy that cannot be changed or
+// shown would be data the window cannot show or select, so it is deleted again.
+void AddChangedCopy(ISelectionEditSite& site, IVantorVector& vector, const VantorVectorGFx& fx) {
+  IVantorVector* made = nullptr;
+  if (vector.Clone(&made, nullptr) != kOk || made == nullptr) return;
+  const auto copy = TRefPtr<IVantorVector>::Adopt(made);
+  ICADEntity* entity = nullptr;
+  if (copy->ApplyGeometricFx(&fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
+    entity->Release();
+    return;
+  }
+  DeleteVector(site, *copy.get());
+}
+
+struct TEntityKind {
+  uint16_t kind = 0;
+  uint32_t appId = 0;
+};
+
+TEntityKind KindOf(ICADEntity& entity) {
+  TEntityKind k;
+  entity.GetIntfID(&k.kind);
+  entity.GetAppID(&k.appId);
+  return k;
+}
+
+struct TEditWalk {
+  ISelectionEditSite& site;
+  const TSelectionEdit& edit;
+  bool copy;
+  VantorVectorGFx fx;
+};
+
+// The project object first, then the entity that shows it.
+void EditEntity(TEditWalk& walk, ICADEntity& entity) {
+  const TEntityKind k = KindOf(entity);
+  if (walk.site.ShowsRecord(k.kind, k.appId)) {
+    if (walk.site.EditRecord(entity, k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy)
+      walk.edit.ApplyTo(entity);
+    return;
+  }
+  const TRefPtr<IVantorVector> vector = VectorOf(walk.site, entity);
+  if (!vector) return;
+  if (walk.copy) {
+    AddChangedCopy(walk.site, *vector.get(), walk.fx);
+  } else if (vector->ApplyGeometricFx(&walk.fx) == kOk) {
+    walk.edit.ApplyTo(entity);
+  }
+}
+
+int32_t EditEntityCB(ICADEntity* entity, void* user) {
+  if (entity != nullptr) EditEntity(*static_cast<TEditWalk*>(user), *entity);
+  return kGoOn;
+}
+
+struct TOffsetWalk {
+  ISelectionEditSite& site;
+  VantorVectorGFx fx;
+};
+
+int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
+  auto& walk = *static_cast<TOffsetWalk*>(user);
+  if (entity == nullptr) return kGoOn;
+  const TEntityKind k = KindOf(*entity);
+  if (walk.site.ShowsRecord(k.kind, k.appId)) return kGoOn;
+  if (const TRefPtr<IVantorVector> vector = VectorOf(walk.site, *entity); vector)
+    AddChangedCopy(walk.site, *vector.get(), walk.fx);
+  return kGoOn;
+}
+
+// -- Grips of vectors ------------------------------------------------------------------------------------
+
+int32_t TranslateImage(IVantorVector& vector, const T_POINT2D& delta) {
+  VantorVectorGFx fx = NewFx(VantorLib::kGFxMove, VantorLib::kGFxImage);
+  PutPoint(fx, 0, delta);
+  return vector.ApplyGeometricFx(&fx);
+}
+
+int32_t ImagePointOf(IVantorVector& vector, uint32_t index, T_POINT2D& out) {
+  VantorLib::VantorVectorVertex v{};
+  v.size = sizeof v;
+  const int32_t code = vector.GetVtx(index, &v);
+  out = v.image;
+  return code;
+}
+
+// Moves the vector so that the mean of its first `count` vertices (all with 0) lands on `at`.
+int32_t MoveMeanTo(IVantorVector& vector, uint32_t count, const T_POINT2D& at) {
+  if (count == 0 && vector.GetVtxCount(&count) != kOk) return kFailed;
+  if (count == 0) return kFailed;
+  T_POINT2D sum{0, 0};
+  for (uint32_t i = 0; i < count; ++i) {
+    T_POINT2D p{};
+    if (const int32_t code = ImagePointOf(vector, i, p); code != kOk) return code;
+    sum = VantorLib::Plus(sum, p);
+  }
+  return TranslateImage(vector, Minus(at, {sum.x / count, sum.y / count}));
+}
+
+// The grip rules of a vector's entity kinds.
+int32_t MoveVectorGrip(IVantorVector& vector, uint16_t kind, uint32_t grip, const T_POINT2D& at) {
+  switch (kind) {
+  case Planora::kCADKindLine:
+  case Planora::kCADKindXLine:
+    if (grip == 1) return MoveMeanTo(vector, 2, at);
+    return vector.ApplyVertexChange(grip == 2 ? 1 : grip, &at);
+  case Planora::kCADKindRect:
+  case Planora::kCADKindSquare:
+    if (grip == 4) return MoveMeanTo(vector, 0, at);
+    // Grips 5 to 8 are the sides, which the vector numbers after its four corners.
+    return vector.ApplyVertexChange(grip > 4 ? grip - 1 : grip, &at);
+  case Planora::kCADKindCircle: {
+    if (grip != 0) return vector.ApplyVertexChange(1, &at);
+    T_POINT2D centre{};
+    if (const int32_t code = ImagePointOf(vector, 0, centre); code != kOk) return code;
+    return TranslateImage(vector, Minus(at, centre));
+  }
+  default:
+    return vector.ApplyVertexChange(grip, &at);
+  }
+}
+
+} // namespace
+
+// -- TSelectionEdit ----------------------------------------------------------------------------------------
+
+TSelectionEdit TSelectionEdit::Move(const T_POINT2D& imageDelta, const T_POINT2D& worldDelta) {
+  TSelectionEdit e;
+  e.op_ = TOp::Move;
+  e.imageA_ = imageDelta;
+  e.worldA_ = worldDelta;
+  return e;
+}
+
+TSelectionEdit TSelectionEdit::Scale(const T_POINT2D& imageCentre, const T_POINT2D& worldCentre, double factor) {
+  TSelectionEdit e;
+  e.op_ = TOp::Scale;
+  e.imageA_ = imageCentre;
+  e.worldA_ = worldCentre;
+  e.value_ = factor;
+  return e;
+}
+
+TSelectionEdit TSelectionEdit::Rotate(const T_POINT2D& imageCentre, const T_POINT2D& worldCentre, double angle) {
+  TSelectionEdit e;
+  e.op_ = TOp::Rotate;
+  e.imageA_ = imageCentre;
+  e.worldA_ = worldCentre;
+  e.value_ = angle;
+  e.cos_ = std::cos(angle);
+  e.sin_ = std::sin(angle);
+  return e;
+}
+
+TSelectionEdit TSelectionEdit::Mirror(const T_POINT2D& image1, const T_POINT2D& image2, const T_POINT2D& world1,
+                                      const T_POINT2D& world2) {
+  TSelectionEdit e;
+  e.op_ = TOp::Mirror;
+  e.imageA_ = image1;
+  e.imageB_ = image2;
+  e.worldA_ = world1;
+  e.worldB_ = world2;
+  return e;
+}
+
+TSelectionEdit TSelectionEdit::Stretch(const T_POINT2D& imageA, const T_POINT2D& imageB, const T_POINT2D& imageShift,
+                                       const T_POINT2D& worldA, const T_POINT2D& worldB,
+                                       const T_POINT2D& worldShift) {
+  TSelectionEdit e;
+  e.op_ = TOp::Stretch;
+  e.imageA_ = imageA;
+  e.imageB_ = imageB;
+  e.imageC_ = imageShift;
+  e.worldA_ = worldA;
+  e.worldB_ = worldB;
+  e.worldC_ = worldShift;
+  return e;
+}
+
+TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
+  TSelectionEdit e;
+  e.op_ = TOp::Grip;
+  e.grip_ = grip;
+  e.imageA_ = at;
+  return e;
+}
+
+T_POINT2D TSelectionEdit::ImagePoint(const T_POINT2D& p) const {
+  switch (op_) {
+  case TOp::Move: return VantorLib::Plus(p, imageA_);
+  case TOp::Scale: return Scaled(p, imageA_, value_);
+  case TOp::Rotate: return VantorLib::Rotated(p, imageA_, cos_, sin_);
+  case TOp::Mirror: return Mirrored(p, imageA_, imageB_);
+  case TOp::Stretch: return Inside(p, imageA_, imageB_) ? VantorLib::Plus(p, imageC_) : p;
+  case TOp::Grip: break;
+  }
+  return p;
+}
+
+// Stretch is decided by the image point, so it is not handled here.
+T_POINT2D TSelectionEdit::WorldPoint(const T_POINT2D& p) const {
+  switch (op_) {
+  case TOp::Move: return VantorLib::Plus(p, worldA_);
+  case TOp::Scale: return Scaled(p, worldA_, value_);
+  case TOp::Rotate: return VantorLib::Rotated(p, worldA_, cos_, sin_);
+  case TOp::Mirror: return Mirrored(p, worldA_, worldB_);
+  case TOp::Stretch:
+  case TOp::Grip: break;
+  }
+  return p;
+}
+
+bool TSelectionEdit::Apply(TRecordPoints& points) const {
+  const uint32_t count = points.count < 2 ? 1 : 2;
+  if (op_ == TOp::Grip) {
+    if (count == 1) {
+      if (grip_ != 0) return false;
+      points.image[0] = imageA_;
+    } else if (grip_ == 1) {
+      const T_POINT2D shift = Minus(imageA_, Midpoint(points.image[0], points.image[1]));
+      for (T_POINT2D& p : points.image) p = VantorLib::Plus(p, shift);
+    } else if (grip_ == 0 || grip_ == 2) {
+      points.image[grip_ / 2] = imageA_;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (op_ == TOp::Stretch) {
+    bool moved = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!Inside(points.image[i], imageA_, imageB_)) continue;
+      points.image[i] = VantorLib::Plus(points.image[i], imageC_);
+      moved = true;
+    }
+    if (moved && points.hasWorld) points.world = VantorLib::Plus(points.world, worldC_);
+    return moved;
+  }
+  for (uint32_t i = 0; i < count; ++i) points.image[i] = ImagePoint(points.image[i]);
+  if (points.hasWorld) points.world = WorldPoint(points.world);
+  return true;
+}
+
+int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
+  switch (op_) {
+  case TOp::Move: return entity.ApplyDelta(&imageA_);
+  case TOp::Scale: {
+    const T_POINT2D factors{value_, value_};
+    return entity.ApplyScaling(&imageA_, &factors);
+  }
+  case TOp::Rotate: return entity.ApplyRotation(&imageA_, value_);
+  case TOp::Mirror: {
+    const T_POINT2D axis[2] = {imageA_, imageB_};
+    return entity.ApplyMirror(axis);
+  }
+  case TOp::Stretch: return entity.ApplyStretch(&imageA_, &imageB_, &imageC_);
+  case TOp::Grip: break;
+  }
+  return kInvalidArg;
+}
+
+VantorVectorGFx TSelectionEdit::VectorFx(uint32_t flags) const {
+  using namespace VantorLib;
+  switch (op_) {
+  case TOp::Move: {
+    VantorVectorGFx fx = NewFx(kGFxMove, flags);
+    PutPoint(fx, 0, imageA_);
+    PutPoint(fx, 16, worldA_);
+    return fx;
+  }
+  case TOp::Scale: {
+    VantorVectorGFx fx = NewFx(kGFxScale, flags);
+    PutPoint(fx, 0, imageA_);
+    PutPoint(fx, 16, worldA_);
+    PutPoint(fx, 32, {value_, value_});
+    return fx;
+  }
+  case TOp::Rotate: {
+    VantorVectorGFx fx = NewFx(kGFxRotate, flags);
+    PutPoint(fx, 0, imageA_);
+    PutPoint(fx, 16, worldA_);
+    PutLE<double>(fx.operands + 32, value_);
+    return fx;
+  }
+  case TOp::Mirror: {
+    VantorVectorGFx fx = NewFx(kGFxMirror, flags);
+    PutPoint(fx, 0, imageA_);
+    PutPoint(fx, 16, imageB_);
+    PutPoint(fx, 32, worldA_);
+    PutPoint(fx, 48, worldB_);
+    return fx;
+  }
+  case TOp::Stretch: {
+    VantorVectorGFx fx = NewFx(kGFxStretch, flags);
+    PutPoint(fx, 0, imageA_);
+    PutPoint(fx, 16, imageB_);
+    PutPoint(fx, 32, imageC_);
+    PutPoint(fx, 48, worldA_);
+    PutPoint(fx, 64, worldB_);
+    PutPoint(fx, 80, worldC_);
+    return fx;
+  }
+  case TOp::Grip: break;
+  }
+  return NewFx(-1, flags);
+}
+
+VantorVectorGFx TOffsetEdit::VectorFx(uint32_t flags) const {
+  VantorVectorGFx fx = NewFx(VantorLib::kGFxOffset, flags);
+  PutLE<int32_t>(fx.operands, through ? 0 : 1);
+  if (through) {
+    PutPoint(fx, 4, imagePoint);
+    PutPoint(fx, 20, worldPoint);
+  } else {
+    PutPoint(fx, 4, {imageDistance, 0});
+    PutPoint(fx, 20, {worldDistance, 0});
+    PutPoint(fx, 36, imageSide);
+    PutPoint(fx, 52, worldSide);
+  }
+  return fx;
+}
+
+// -- The walks ---------------------------------------------------------------------------------------------
+
+int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy) {
+  Planora::ICADDrawing* drawing = site.Drawing();
+  if (drawing == nullptr || edit.Op() == TSelectionEdit::TOp::Grip) return kInvalidArg;
+  TEditWalk walk{site, edit, copy, edit.VectorFx(site.VectorFxFlags())};
+  return drawing->EnumSelectedEntities(EditEntityCB, &walk);
+}
+
+int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
+  Planora::ICADDrawing* drawing = site.Drawing();
+  if (drawing == nullptr) return kInvalidArg;
+  TOffsetWalk walk{site, offset.VectorFx(site.VectorFxFlags())};
+  return drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
+}
+
+TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip,
+                             const T_POINT2D& at) {
+  Planora::ICADDrawing* drawing = site.Drawing();
+  ICADEntity* found = nullptr;
+  if (drawing == nullptr || id == nullptr || drawing->GetEntityByID(id, &found) != kOk || found == nullptr) return {};
+  auto entity = TRefPtr<ICADEntity>::Adopt(found);
+  Planora::CADEntityHandleInfo info{};
+  info.size = sizeof info;
+  if (entity->GetHandleInfo(grip, &info) != kOk) return {};
+  info.position = at;
+  if (entity->HandleMoved(&info) != kOk) return {};
+  const TEntityKind k = KindOf(*entity.get());
+  if (site.ShowsRecord(k.kind, k.appId)) {
+    site.EditRecord(*entity.get(), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
+  } else if (const TRefPtr<IVantorVector> vector = VectorOf(site, *entity.get()); vector) {
+    if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) site.VectorGripMoved(*vector.get());
+  }
+  return entity;
+}
+
+// -- Shared measures ---------------------------------------------------------------------------------------
+
+double AlignAngle(const T_POINT2D (&image)[4], const T_POINT2D (&world)[4]) {
+  const auto turn = [](const T_POINT2D (&p)[4]) {
+    return Normalised(AngleOf(Minus(p[1], p[3])) - AngleOf(Minus(p[0], p[2])));
+  };
+  const double inImage = turn(image), inWorld = turn(world);
+  return Normalised(inImage + Normalised(inWorld - inImage) / 2);
+}
+
+void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxRotoTrans* transform) {
+  T_POINT2D p1 = measure.p1, p2 = measure.p2;
+  if (transform != nullptr && transform->ApplyRotoTrans(&measure.p1, &p1) == kOk &&
+      transform->ApplyRotoTrans(&measure.p2, &p2) == kOk) {
+    measure.flags |= VantorLib::kMeasureInMetres;
+  } else {
+    p1 = measure.p1;
+    p2 = measure.p2;
+    measure.flags &= ~VantorLib::kMeasureInMetres;
+  }
+  measure.length = std::hypot(p2.x - p1.x, p2.y - p1.y);
+}
+
+int32_t UpdateVectorWorldCoords(IVantorVector& vector, Pictal::IGfxRotoTrans* transform) {
+  if (transform == nullptr) return kOk;
+  uint32_t count = 0;
+  if (const int32_t code = vector.GetVtxCount(&count); code != kOk) return code;
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::VantorVectorVertex v{};
+    v.size = sizeof v;
+    if (const int32_t code = vector.GetVtx(i, &v); code != kOk) return code;
+    T_POINT2D xy{};
+    if (const int32_t code = transform->ApplyRotoTrans(&v.image, &xy); code != kOk) return code;
+    v.world.x = xy.x;
+    v.world.y = xy.y;
+    if (const int32_t code = vector.SetVtx(i, &v); code != kOk) return code;
+  }
+  return kOk;
+}
+
+} // namespace Vantor

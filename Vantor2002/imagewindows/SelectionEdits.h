@@ -1,0 +1,158 @@
+// The edits an image window's editing tools make of the selected entities: move or copy, mirror,
+// rotate, scale, stretch, align, offset, and the drag of one grip. The project is the data and the
+// drawing a view of it, so every entity changes together with what stands behind it: a vector of the
+// image (through its geometric transformation, VantorVectorGFx) or a record of the window's own image
+// (a control point, a measure, a vanishing line), which only the window's owner knows.
+//
+// What an owner supplies (ISelectionEditSite):
+// - its drawing and its image's vectors;
+// - the operand sets a vector's transformation carries: the image's always, the world's where the
+//   window keeps world points apart from image points (the rectified window; the source window's
+//   world points are its image points, so it moves image points only);
+// - ShowsRecord: whether an entity of that kind and application id shows one of its records; every
+//   other entity shows a vector (its runtime id in application data slot 0), which the walk edits;
+// - EditRecord: the record such an entity shows, found by the identifier its application data slot 0
+//   holds, read into TRecordPoints, changed by TSelectionEdit::Apply and stored back when a point
+//   moved (records with a derived value, such as a computed measure's length, update it); with
+//   `copy` the changed record is added as a new one (identifier -1, a fresh code) with a new entity
+//   of its own, and the original stays. The walk transforms the entity itself after a move;
+// - VectorGripMoved: what follows a grip drag that changed a vector's image points (the rectified
+//   window recomputes their world points through its transform; the source window nothing).
+// The owner does what comes before and after a walk: tool preview, refresh, read-outs, next tool.
+#pragma once
+
+#include <cstdint>
+
+#include "Fundal/FundalTypes.h"
+#include "Fundal/TRefPtr.h"
+#include "VantorLib/VantorVectorTypes.h"
+
+namespace Pictal {
+class IGfxRotoTrans;
+}
+namespace Planora {
+class ICADDrawing;
+class ICADEntity;
+struct CADEntityRuntimeID_Dummy;
+} // namespace Planora
+namespace VantorLib {
+class IVantorVector;
+class IVantorVectors;
+struct VantorRctfdMeasure;
+} // namespace VantorLib
+
+namespace Vantor {
+
+// The points of one record as the edits see them: one image point (a control point) or two (the ends
+// of a measure or a vanishing line), and the world x and y that go along with a control point.
+struct TRecordPoints {
+  uint32_t count = 1; // image points, 1 or 2
+  Fundal::T_POINT2D image[2]{};
+  bool hasWorld = false;
+  Fundal::T_POINT2D world{};
+};
+
+// One edit's geometry, in image and in world coordinates.
+class TSelectionEdit {
+public:
+  enum class TOp { Move, Scale, Rotate, Mirror, Stretch, Grip };
+
+  static TSelectionEdit Move(const Fundal::T_POINT2D& imageDelta, const Fundal::T_POINT2D& worldDelta);
+  static TSelectionEdit Scale(const Fundal::T_POINT2D& imageCentre, const Fundal::T_POINT2D& worldCentre,
+                              double factor);
+  // Counter-clockwise by `angle` radians.
+  static TSelectionEdit Rotate(const Fundal::T_POINT2D& imageCentre, const Fundal::T_POINT2D& worldCentre,
+                               double angle);
+  // About the line through each pair of points.
+  static TSelectionEdit Mirror(const Fundal::T_POINT2D& image1, const Fundal::T_POINT2D& image2,
+                               const Fundal::T_POINT2D& world1, const Fundal::T_POINT2D& world2);
+  // What lies in the window of the two corners (bounds included) moves by the shift; a control point
+  // is inside or outside by its image point, and its world point follows that.
+  static TSelectionEdit Stretch(const Fundal::T_POINT2D& imageA, const Fundal::T_POINT2D& imageB,
+                                const Fundal::T_POINT2D& imageShift, const Fundal::T_POINT2D& worldA,
+                                const Fundal::T_POINT2D& worldB, const Fundal::T_POINT2D& worldShift);
+  // A record's grip dragged to the image point `at`: a control point's (grip 0) goes there; of a
+  // line's ends grip 0 moves the first, grip 2 the second, grip 1 both so that their midpoint lands
+  // there. World points stay.
+  static TSelectionEdit Grip(uint32_t grip, const Fundal::T_POINT2D& at);
+
+  TOp Op() const { return op_; }
+
+  // Changes the record's points; answers whether one moved.
+  bool Apply(TRecordPoints& points) const;
+  // The entity's own transformation (not for Grip: kInvalidArg).
+  int32_t ApplyTo(Planora::ICADEntity& entity) const;
+  // The vector's transformation carrying the operand sets of `flags` (kGFxImage, kGFxWorld); not for
+  // Grip (operation -1, which every vector refuses).
+  VantorLib::VantorVectorGFx VectorFx(uint32_t flags) const;
+
+private:
+  TSelectionEdit() = default;
+  Fundal::T_POINT2D ImagePoint(const Fundal::T_POINT2D& p) const;
+  Fundal::T_POINT2D WorldPoint(const Fundal::T_POINT2D& p) const;
+
+  TOp op_ = TOp::Move;
+  // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Stretch: a, b = window, c = shift.
+  // Grip: a = the new point.
+  Fundal::T_POINT2D imageA_{}, imageB_{}, imageC_{};
+  Fundal::T_POINT2D worldA_{}, worldB_{}, worldC_{};
+  double value_ = 0;  // Scale: the factor; Rotate: the angle
+  double cos_ = 1, sin_ = 0;
+  uint32_t grip_ = 0;
+};
+
+// An offset copy's parameters: through a point, or by a distance towards a side point.
+struct TOffsetEdit {
+  bool through = false;
+  Fundal::T_POINT2D imagePoint{}, worldPoint{}; // the point passed through
+  double imageDistance = 0, worldDistance = 0;
+  Fundal::T_POINT2D imageSide{}, worldSide{};
+
+  VantorLib::VantorVectorGFx VectorFx(uint32_t flags) const;
+};
+
+class ISelectionEditSite {
+public:
+  virtual ~ISelectionEditSite() = default;
+  virtual Planora::ICADDrawing* Drawing() = 0;
+  // The image's vectors (no reference added); null: vectors are passed over.
+  virtual VantorLib::IVantorVectors* Vectors() = 0;
+  // kGFxImage, with kGFxWorld where world points are kept apart.
+  virtual uint32_t VectorFxFlags() = 0;
+  // See the top of this file. `copy` is false for Grip.
+  virtual bool ShowsRecord(uint16_t kind, uint32_t appId) = 0;
+  virtual int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId,
+                             const TSelectionEdit& edit, bool copy) = 0;
+  virtual void VectorGripMoved(VantorLib::IVantorVector& vector) = 0;
+};
+
+// Edits every selected entity and what stands behind it. With `copy` each gets a copy (its record or
+// vector added, a new entity made) that takes the edit while the original stays. An entity whose
+// vector cannot be found, or whose edit fails, is passed over. Answers the walk's code.
+int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy);
+
+// An offset copy of every selected entity's vector, made into a new entity; records and entities
+// without a vector are passed over, and a copy the offset refuses is deleted again. The selected
+// vectors stay.
+int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
+
+// Drags grip `grip` of the entity with runtime id `id` to the image point `at`: the entity's handle,
+// then the record or vector behind it (the grip rules of the entity's kind). Answers the entity with
+// a reference for the caller, who updates its display; empty when it or its grip is not found.
+Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id,
+                                             uint32_t grip, const Fundal::T_POINT2D& at);
+
+// The turn of an align: in each frame (image, world) the angle of p2 - p4 minus that of p1 - p3, a
+// zero direction counting as angle 0. Each frame's turn is brought into (-pi, pi] and the two are
+// averaged as directions, so that 179 and -179 degrees give 180 rather than 0; so is the result.
+double AlignAngle(const Fundal::T_POINT2D (&image)[4], const Fundal::T_POINT2D (&world)[4]);
+
+// A computed measure's length from its image ends: with a transform the distance of their world
+// points and the world-units flag set, without one the image distance and the flag clear.
+void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxRotoTrans* transform);
+
+// Every vertex's world x and y from its image point through `transform` (z kept); nothing without one.
+// The first failing vertex call is answered.
+int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector, Pictal::IGfxRotoTrans* transform);
+
+} // namespace Vantor
