@@ -23,13 +23,13 @@ protected:
 // The rectified-image window's grip mover.
 class IVantorHandleMoverToolImp_RctfImg : public TRctfdSnapFriend<IVantorHandleMoverToolImp> {
 public:
-  using TRctfdSnapFriend::TRctfdSnapFriend;
+  using TSnapFriend::TSnapFriend;
 };
 
 // The source-image window's grip mover.
 class IVantorHandleMoverToolImp_SrcImg : public TSrcSnapFriend<IVantorHandleMoverToolImp> {
 public:
-  using TSrcSnapFriend::TSrcSnapFriend;
+  using TSnapFriend::TSnapFriend;
 };
 
 } // namespace Vantor

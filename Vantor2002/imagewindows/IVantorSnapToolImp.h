@@ -156,7 +156,7 @@ using TSrcSnapFriend = TSnapFriend<Base, TSrcSnapOps>;
 // of "_setz" or "_setzdef" takes the snapped entity's z.
 class IVantorSnapToolImp_RctfImg : public TRctfdSnapFriend<IVantorSnapToolImp> {
 public:
-  using TRctfdSnapFriend::TRctfdSnapFriend;
+  using TSnapFriend::TSnapFriend;
 
   int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override;
 };
@@ -164,7 +164,7 @@ public:
 // The source-image window's snap tool: off while the window's snap switch is off.
 class IVantorSnapToolImp_SrcImg : public TSrcSnapFriend<IVantorSnapToolImp> {
 public:
-  using TSrcSnapFriend::TSrcSnapFriend;
+  using TSnapFriend::TSnapFriend;
 
   int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override;
 };

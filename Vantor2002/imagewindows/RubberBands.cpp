@@ -170,7 +170,8 @@ int32_t Line(const TBand& band) {
   const auto& r = As<ToolDrawTwoPoints>(band.request);
   if (!Drawn(r.flags)) return kOk;
   TBandPen pen;
-  if ((r.flags & kToolDrawFlagEmphasis) != 0 && band.style == TBandStyle::Full) pen.style = TPenStyle::Solid, pen.width = kWidePen;
+  if ((r.flags & kToolDrawFlagEmphasis) != 0 && band.style == TBandStyle::Full)
+    pen.style = TPenStyle::Solid, pen.width = kWidePen;
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, pen);
     Segment(canvas, band.Device(r.p1), band.Device(r.p2));
