@@ -18,6 +18,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
 
 namespace Vantor {
 
@@ -200,6 +201,17 @@ int32_t IVantorSnapToolImp_RctfImg::PreviewEvent(Gestra::ITool* tool, int32_t pa
   return IVantorSnapToolImp::PreviewEvent(tool, pass, event, answer);
 }
 
+// -- The source-image window's snap tool --------------------------------------------------------------------
+
+int32_t IVantorSnapToolImp_SrcImg::PreviewEvent(Gestra::ITool* tool, int32_t pass, ToolEventHdr* event,
+                                                int32_t* answer) {
+  if (!Window().SnapOn()) {
+    if (answer != nullptr) *answer = 0;
+    return kOk;
+  }
+  return IVantorSnapToolImp::PreviewEvent(tool, pass, event, answer);
+}
+
 // -- The windows' friends ------------------------------------------------------------------------------
 
 namespace {
@@ -216,7 +228,14 @@ std::span<const char* const> ReferenceTools(const TRectifiedImageForm&, bool sna
   return std::span(kRctfdReferenceTools).first(std::size(kRctfdReferenceTools) - (snapTool ? 0 : kConstructionTools));
 }
 
+// The vanishing lines' first point, for both tools.
+constexpr const char* kSrcReferenceTools[] = {"_cadenteh", "_cadentev"};
+
+std::span<const char* const> ReferenceTools(const TSourceImageForm&, bool) { return kSrcReferenceTools; }
+
 Pictal::IGfxRotoTrans* TransformOf(const TRectifiedImageForm& window) { return window.Transform(); }
+// A photograph's world points are its image points.
+Pictal::IGfxRotoTrans* TransformOf(const TSourceImageForm&) { return nullptr; }
 
 void AddPoint(Planora::CADSnapKnownElems& known, const T_POINT2D& point) {
   Planora::CADSnapKnownElement& e = known.Elems[known.Count++];
@@ -302,5 +321,6 @@ void TSnapWindowOps<W>::UpdateSpacePoint(W& window, ToolEventCoords& point, cons
 }
 
 template struct TSnapWindowOps<TRectifiedImageForm>;
+template struct TSnapWindowOps<TSourceImageForm>;
 
 } // namespace Vantor

@@ -11,6 +11,7 @@
 #include "Planora/ICADEntitySelector.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -156,5 +157,9 @@ template void RefreshWindow(TRectifiedImageForm&);
 template int32_t SelectByBox(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t SelectByPick(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t CropByTool(TRectifiedImageForm&, const ToolNotificationHdr&);
+template void RefreshWindow(TSourceImageForm&);
+template int32_t SelectByBox(TSourceImageForm&, const ToolNotificationHdr&);
+template int32_t SelectByPick(TSourceImageForm&, const ToolNotificationHdr&);
+template int32_t CropByTool(TSourceImageForm&, const ToolNotificationHdr&);
 
 } // namespace Vantor

@@ -1,0 +1,123 @@
+#include "SrcToolRig.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/ITool.h"
+#include "Gestra/IToolManager.h"
+#include "Gestra/IToolRegistry.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace VantorTesting {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+bool TSrcToolForm::ExecuteCmd(uint16_t cmdId) {
+  commands.push_back(cmdId);
+  if (cmdId == Vantor::kCmdUnselectAll) DoCmd_UnselectAll();
+  return true;
+}
+
+void TSrcToolForm::InvalidateCmdStates(bool now) {
+  ++invalidations;
+  TSourceImageForm::InvalidateCmdStates(now);
+}
+
+TSrcToolRig::TSrcToolRig() {
+  VantorLib::Testing::AddSource(*project, "photo.jpg", 400, 300);
+  source = VantorLib::Testing::SourceAt(*project, 0);
+  auto* raster = new Pixora::ILTRasterImageImp(nullptr);
+  EXPECT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);
+  uint32_t id = 0;
+  source->GetID(&id);
+  form = new TSrcToolForm(raster, id, project.get());
+  owner = dynamic_cast<Vantor::ISrcImgFormToolsImp*>(form->ToolOwner());
+  EXPECT_NE(owner, nullptr) << "the program's owner is the default";
+  if (owner != nullptr) owner->SetShiftProbe([this] { return shift; });
+  area = std::make_unique<QMdiArea>();
+  area->resize(900, 700);
+  QMdiSubWindow* sub = area->addSubWindow(form);
+  sub->resize(620, 520);
+  area->show();
+  sub->show();
+  QApplication::processEvents();
+}
+
+TSrcToolRig::~TSrcToolRig() { area.reset(); }
+
+Gestra::ITool* TSrcToolRig::Tool(const char* name) const {
+  Gestra::IToolManager* manager = nullptr;
+  if (owner->GetToolManager(&manager) != kOk) return nullptr;
+  auto heldManager = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
+  Gestra::IToolRegistry* registry = nullptr;
+  if (manager->GetToolRegistry(&registry) != kOk || registry == nullptr) return nullptr;
+  auto heldRegistry = Fundal::TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
+  Gestra::ITool* tool = nullptr;
+  if (registry->FindTool(name, &tool) != kOk) return nullptr;
+  tool->Release(); // the registry keeps it
+  return tool;
+}
+
+std::string TSrcToolRig::ActiveName() const {
+  Gestra::IToolManager* manager = nullptr;
+  owner->GetToolManager(&manager);
+  auto held = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
+  Gestra::ITool* tool = nullptr;
+  manager->GetActiveTool(&tool);
+  if (tool == nullptr) return "";
+  auto heldTool = Fundal::TRefPtr<Gestra::ITool>::Adopt(tool);
+  const char* name = nullptr;
+  tool->GetName(&name);
+  return name != nullptr ? name : "";
+}
+
+int32_t TSrcToolRig::Phase(const char* name) const {
+  int32_t phase = -1;
+  Tool(name)->GetPhase(&phase);
+  return phase;
+}
+
+QWidget* TSrcToolRig::View() const { return form->PaintBox()->viewport(); }
+
+QPoint TSrcToolRig::PixelOf(const T_POINT2D& p) const {
+  const T_POINT2D at = form->WindowPointAt(p);
+  return {static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
+}
+
+T_POINT2D TSrcToolRig::ImageAt(const QPoint& pixel) const {
+  T_POINT2D image{};
+  form->ClientToImage(pixel.x(), pixel.y(), &image);
+  return image;
+}
+
+void TSrcToolRig::Click(const T_POINT2D& p) {
+  const QPoint at = PixelOf(p);
+  QTest::mouseMove(View(), at);
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TSrcToolRig::Drag(const T_POINT2D& from, const T_POINT2D& to) {
+  const QPoint a = PixelOf(from), b = PixelOf(to);
+  QTest::mouseMove(View(), a);
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, a);
+  QTest::mouseMove(View(), (a + b) / 2);
+  QTest::mouseMove(View(), b);
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, b);
+}
+
+void TSrcToolRig::Pick(const T_POINT2D& p) {
+  ASSERT_EQ(owner->SelectToolByName("_select"), kOk);
+  Click(p);
+}
+
+} // namespace VantorTesting

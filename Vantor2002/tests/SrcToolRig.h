@@ -1,0 +1,65 @@
+// A source-image window with its real tool owner and command context parts, for the tests of the owner,
+// its completions and the command context: a 400 x 300 photograph in an offscreen MDI area. Points are
+// placed by the window pixel of an image point, so that mouse input lands where a test says.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+
+#include "Fundal/FundalTypes.h"
+#include "VantorProjectFixtures.h"
+#include "imagewindows/ISrcImgFormToolsImp.h"
+#include "imagewindows/TSourceImageForm.h"
+
+class QMdiArea;
+class QWidget;
+
+namespace Gestra {
+class ITool;
+}
+
+namespace VantorTesting {
+
+// The window with its command execution recorded; 209 unselects as the command does.
+class TSrcToolForm : public Vantor::TSourceImageForm {
+public:
+  using TSourceImageForm::TSourceImageForm;
+  std::vector<uint16_t> commands;
+  int invalidations = 0;
+  bool ExecuteCmd(uint16_t cmdId) override;
+  void InvalidateCmdStates(bool now) override;
+};
+
+struct TSrcToolRig {
+  VantorLib::Testing::ProjectPtr project = VantorLib::Testing::MakeProject();
+  VantorLib::Testing::SrcImageRef source;
+  std::unique_ptr<QMdiArea> area;
+  TSrcToolForm* form = nullptr;
+  Vantor::ISrcImgFormToolsImp* owner = nullptr;
+  bool shift = false;
+
+  TSrcToolRig();
+  ~TSrcToolRig();
+
+  VantorLib::IVantorSrcImage& Image() const { return *source; }
+  Gestra::ITool* Tool(const char* name) const;
+  std::string ActiveName() const;
+  int32_t Phase(const char* name) const;
+
+  // The paint box's viewport, where the mouse goes.
+  QWidget* View() const;
+  // The window pixel nearest to image point `p`, and the image point that pixel stands for.
+  QPoint PixelOf(const Fundal::T_POINT2D& p) const;
+  Fundal::T_POINT2D ImageAt(const QPoint& pixel) const;
+  // Mouse input on the paint box at the pixels of image points.
+  void Click(const Fundal::T_POINT2D& p);
+  void Drag(const Fundal::T_POINT2D& from, const Fundal::T_POINT2D& to);
+  // Selects the entity under the image point with "_select".
+  void Pick(const Fundal::T_POINT2D& p);
+};
+
+} // namespace VantorTesting
