@@ -1,7 +1,6 @@
 #include "imagewindows/IRctfdImgFormToolsImp.h"
 
 #include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IVantorHandleMoverToolImp.h"
 #include "imagewindows/IVantorSnapToolImp.h"
 #include "imagewindows/RctfdToolCompletion.h"
@@ -74,11 +73,7 @@ void* IRctfdImgFormToolsImp::CastTo(ClassIdRef classId) {
 }
 
 void IRctfdImgFormToolsImp::BuildSnapTools() {
-  Planora::CADSnapEnableParms& grips = window_.GripMoverParms();
-  PrepareSnapRecords(window_.SnapToolParms(), grips);
-  Planora::ICADDrawing* drawing = window_.Drawing();
-  SetSnapTools(Toolra::NewNoThrow<IVantorSnapToolImp_RctfImg>(window_, drawing, &window_.SnapToolParms()),
-               Toolra::NewNoThrow<IVantorHandleMoverToolImp_RctfImg>(window_, drawing, &grips));
+  MakeSnapTools<IVantorSnapToolImp_RctfImg, IVantorHandleMoverToolImp_RctfImg>(window_);
 }
 
 void IRctfdImgFormToolsImp::BeforeToolChange() {

@@ -2,7 +2,6 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Penvale/CADToolRecords.h"
-#include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IVantorHandleMoverToolImp.h"
 #include "imagewindows/IVantorSnapToolImp.h"
 #include "imagewindows/SrcToolCompletion.h"
@@ -54,11 +53,7 @@ void* ISrcImgFormToolsImp::CastTo(ClassIdRef classId) {
 }
 
 void ISrcImgFormToolsImp::BuildSnapTools() {
-  Planora::CADSnapEnableParms& grips = window_.GripMoverParms();
-  PrepareSnapRecords(window_.SnapToolParms(), grips);
-  Planora::ICADDrawing* drawing = window_.Drawing();
-  SetSnapTools(Toolra::NewNoThrow<IVantorSnapToolImp_SrcImg>(window_, drawing, &window_.SnapToolParms()),
-               Toolra::NewNoThrow<IVantorHandleMoverToolImp_SrcImg>(window_, drawing, &grips));
+  MakeSnapTools<IVantorSnapToolImp_SrcImg, IVantorHandleMoverToolImp_SrcImg>(window_);
 }
 
 void ISrcImgFormToolsImp::BeforeToolChange() {
@@ -77,6 +72,8 @@ int32_t ISrcImgFormToolsImp::SelectFeedback(Gestra::ITool* tool, Gestra::ToolNot
   if (reinterpret_cast<const Penvale::ToolNotifySelect*>(notification)->flag == 0) return kNo;
   return SelectByPick(window_, *notification);
 }
+
+bool ISrcImgFormToolsImp::TakesFeedback(uint32_t code) const { return code == Gestra::kToolNotifyFeedback; }
 
 int32_t ISrcImgFormToolsImp::DrawRequest(Gestra::ITool* tool, Gestra::ToolDrawRequestHdr* request) {
   for (const uint32_t kind : kRubberBandKinds)

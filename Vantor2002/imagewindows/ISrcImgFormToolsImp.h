@@ -30,6 +30,8 @@ protected:
   int32_t ActionDone(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) override;
   // A box being dragged (pick flag 0) is left alone: 1.
   int32_t SelectFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) override;
+  // Only code 4, the feedback the tools send.
+  bool TakesFeedback(uint32_t code) const override;
   // Kinds 0, 10, 20, 90, 300 and 500, lines always thin and a grip always drawn to its neighbours.
   int32_t DrawRequest(Gestra::ITool* tool, Gestra::ToolDrawRequestHdr* request) override;
 

@@ -432,9 +432,13 @@ void IImageFormToolsImp::ShowPoints(const ToolEventCoords& a, const ToolEventCoo
   ShowReadout(World(a), World(b), false);
 }
 
+bool IImageFormToolsImp::TakesFeedback(uint32_t code) const {
+  return code == Gestra::kToolNotifyFeedback || code == Gestra::kToolNotifyFeedback2;
+}
+
 int32_t IImageFormToolsImp::OnToolFeedback(ITool* tool, ToolNotificationHdr* notification) {
   if (tool == nullptr || notification == nullptr || notification->size < sizeof(ToolNotificationHdr) ||
-      (notification->code != Gestra::kToolNotifyFeedback && notification->code != Gestra::kToolNotifyFeedback2))
+      !TakesFeedback(notification->code))
     return kInvalidArg;
   const int32_t index = IndexOf(tool);
   if (index < 0) return kNo;

@@ -21,6 +21,7 @@
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdInterfaceImp.h"
 #include "Planora/CADSnapRecords.h"
+#include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/RubberBands.h"
 
@@ -134,7 +135,8 @@ public:
   // Code 2: the cursor, the stored selection box, the read-out and the edit preview follow the phase;
   // answers GetPhase's code.
   int32_t OnToolPhaseChanged(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
-  // Codes 4 and 5 by the tool's feedback column; 1 for a tool without feedback here.
+  // The feedback codes the window takes (FeedbackCodes) by the tool's feedback column; 1 for a tool
+  // without feedback here; 10 for another code.
   int32_t OnToolFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
 
   // -- Read access --
@@ -158,6 +160,8 @@ protected:
   virtual int32_t SelectFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) = 0;
   // A checked draw request; 1 for a kind the window does not draw.
   virtual int32_t DrawRequest(Gestra::ITool* tool, Gestra::ToolDrawRequestHdr* request) = 0;
+  // Whether `code` is a feedback the window takes: 4 and 5 unless the window says otherwise.
+  virtual bool TakesFeedback(uint32_t code) const;
   // The two-point read-out (none in a window without one).
   virtual void ClearReadout() {}
   virtual void ShowReadout(const Fundal::T_POINT2D& /*p1*/, const Fundal::T_POINT2D& /*p2*/, bool /*angleOff*/) {}
@@ -166,6 +170,14 @@ protected:
   // sets it from the zoom); the grip record holds the one grip mode.
   static void PrepareSnapRecords(Planora::CADSnapEnableParms& snap, Planora::CADSnapEnableParms& grips);
   void SetSnapTools(IVantorSnapToolImp* snapTool, IVantorSnapToolImp* gripMover);
+  // The window's snap tool and grip mover, each made (window, drawing, record) on its prepared record.
+  template <class SnapTool, class GripMover, class Window>
+  void MakeSnapTools(Window& window) {
+    Planora::CADSnapEnableParms& grips = window.GripMoverParms();
+    PrepareSnapRecords(window.SnapToolParms(), grips);
+    SetSnapTools(Toolra::NewNoThrow<SnapTool>(window, window.Drawing(), &window.SnapToolParms()),
+                 Toolra::NewNoThrow<GripMover>(window, window.Drawing(), &grips));
+  }
   // Drops the stored box by the window's rule.
   void ReleaseBox();
   // Clears the window's tool preview, with secondary display lists 1 to 7 when asked, and marks the

@@ -139,7 +139,7 @@ TEST(ISrcImgCmdCtxDispatchAppCmd, NoApplicationIdIsTheWindowsEitherWay) {
 TEST(ISrcImgCmdCtxSimulateClick, TheTypedPointIsImageAndWorldPoint) {
   TFormOverInstall<TRecordingMainForm> over;
   TRecordingOwnerInstall install;
-  TSrcToolRig rig;
+  TSrcToolRig rig(/*programOwner=*/false);
   ASSERT_NE(install.tools, nullptr);
   for (const int32_t flag : {0, 1}) {
     SCOPED_TRACE(flag);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogTestShell.h"
+#include "IdTextLoader.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
@@ -260,8 +261,7 @@ TEST(SelectToolByName, KeepsTheColourPhaseAndResetsTheSnapTool) {
   ASSERT_EQ(rig.owner->SelectToolByName("_cadenteh"), kOk);
   EXPECT_FALSE(rig.owner->HasSelectionBox());
   EXPECT_EQ(rig.owner->SelectionBox().colorPhase, 1);
-  QTest::mouseMove(rig.View(), rig.PixelOf({199, 100.5}));
-  QTest::mouseMove(rig.View(), rig.PixelOf({199.2, 100.5}));
+  rig.MoveTo({199, 100.5});
   ASSERT_EQ(rig.owner->SnapTool()->HasSnapResult(), kOk) << "the end point is found";
   ASSERT_EQ(rig.owner->SelectToolByName("_cadentev"), kOk);
   EXPECT_EQ(rig.owner->SnapTool()->HasSnapResult(), kNo);
@@ -334,6 +334,7 @@ TEST(VanishingLine, TakesItsClassAngleAndColourAtOnce) {
   } rows[] = {{"_cadenteh", std::numbers::pi / 2, 0xFF0000}, {"_cadentev", 0, 0x0000FF}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tool);
+    const VantorTesting::TIdTextLoader texts;
     TSrcToolRig rig;
     const int before = rig.form->invalidations;
     ASSERT_EQ(rig.owner->SelectToolByName(row.tool), kOk);
@@ -363,8 +364,9 @@ TEST(VanishingLine, TakesItsClassAngleAndColourAtOnce) {
 TEST(ControlPoint, TheDialogKeepsItsValuesOrCancelLeavesNothing) {
   for (const bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
+    const VantorTesting::TIdTextLoader texts;
     TSrcToolRig rig;
-    TScriptedDialogService service;
+    VantorTesting::TScriptedDialogService service;
     service.ExpectDialog<TGCPointEditDlg>([ok](TGCPointEditDlg& dialog) {
       if (!ok) return VantorTesting::Click(dialog, "CancelButton");
       VantorTesting::TypeText(dialog, "O_X_Edit", "11.5");
@@ -384,7 +386,8 @@ TEST(ControlPoint, TheDialogKeepsItsValuesOrCancelLeavesNothing) {
     ASSERT_EQ(GCPointCount(rig.Image()), 1u);
     const VantorSrcGCPoint point = PointAt(rig.Image(), 0);
     EXPECT_STREQ(point.code, "#65011");
-    ExpectNear(point.photoPt, rig.ImageAt(rig.PixelOf({150, 90})));
+    // The dialog shows and takes back the photo point with six decimals.
+    ExpectNear(point.photoPt, rig.ImageAt(rig.PixelOf({150, 90})), 1e-6);
     EXPECT_EQ(point.objPt.x, 11.5);
     EXPECT_EQ(point.objPt.y, 0);
     EXPECT_EQ(point.objPt.z, 7.25);
@@ -428,7 +431,8 @@ TEST(ConstructionLine, IsAGreyVectorOnLayerZeroWithItsEntity) {
   ASSERT_EQ(vector->GetVtx(1, &v1), kOk);
   ExpectNear(v0.image, rig.ImageAt(rig.PixelOf({30, 30})));
   ExpectNear(v1.image, rig.ImageAt(rig.PixelOf({130, 80})));
-  ExpectNear({v1.world.x, v1.world.y}, v1.image) << "a photograph's world points are its image points";
+  // A photograph's world points are its image points.
+  ExpectNear({v1.world.x, v1.world.y}, v1.image);
   const std::vector<TEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_EQ(entities[0].kind, Planora::kCADKindXLine);
@@ -461,6 +465,7 @@ TEST(DragMove, AControlPointMovesItsXAndYWithItsPhotoPoint) {
 }
 
 TEST(DragCopy, ACopiedLineGetsANewCodeAndItsClassColourWhileTheLineStays) {
+  const VantorTesting::TIdTextLoader texts;
   TSrcToolRig rig;
   const uint32_t id = StoreLine(rig, {50, 200}, {150, 200}, std::numbers::pi / 2);
   rig.Pick({100, 200});
@@ -495,8 +500,8 @@ TEST(HandleMover, TheMiddleGripOfALineKeepsItsLengthAndDirection) {
   StoreLine(rig, {60, 60}, {160, 110}, 0);
   rig.Pick({110, 85});
   ASSERT_EQ(rig.ActiveName(), "_select");
-  QTest::mouseMove(rig.View(), rig.PixelOf({110, 85}));
-  QTest::mouseMove(rig.View(), rig.PixelOf({110.2, 85}));
+  rig.MoveTo({112, 86});
+  rig.MoveTo({110, 85});
   ASSERT_EQ(rig.form->SnapResult().Head.Count, 1u) << "the grip mover shows the middle grip";
   rig.Drag({110, 85}, {140, 60});
   const VantorSrcCadente line = LineAt(rig.Image(), 0);
@@ -513,13 +518,15 @@ TEST(OnToolFeedback, ABoxBeingDraggedChangesNothing) {
   TSrcToolRig rig;
   ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk);
   Penvale::ToolNotifySelect drag{};
-  drag.hdr = {sizeof drag, Gestra::kToolNotifyFeedback};
+  drag.hdr = {sizeof drag, Gestra::kToolNotifyFeedback, 0};
   drag.flag = 0;
   EXPECT_EQ(rig.owner->OnToolFeedback(rig.Tool("_select"), &drag.hdr), kNo);
-  Gestra::ToolNotificationHdr other{sizeof other, Gestra::kToolNotifyFeedback};
+  Gestra::ToolNotificationHdr other{sizeof other, Gestra::kToolNotifyFeedback, 0};
   EXPECT_EQ(rig.owner->OnToolFeedback(rig.Tool("_zoomin"), &other), kNo) << "no feedback of the zoom tools";
   EXPECT_EQ(rig.owner->OnToolFeedback(rig.Tool("_cadenteh"), &other), kOk);
   EXPECT_EQ(rig.owner->OnToolFeedback(nullptr, &other), kInvalidArg);
+  Gestra::ToolNotificationHdr second{sizeof second, Gestra::kToolNotifyFeedback2, 0};
+  EXPECT_EQ(rig.owner->OnToolFeedback(rig.Tool("_cadenteh"), &second), kInvalidArg) << "the tools send code 4 only";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ void TSrcToolForm::InvalidateCmdStates(bool now) {
   TSourceImageForm::InvalidateCmdStates(now);
 }
 
-TSrcToolRig::TSrcToolRig() {
+TSrcToolRig::TSrcToolRig(bool programOwner) {
   VantorLib::Testing::AddSource(*project, "photo.jpg", 400, 300);
   source = VantorLib::Testing::SourceAt(*project, 0);
   auto* raster = new Pixora::ILTRasterImageImp(nullptr);
@@ -41,7 +42,9 @@ TSrcToolRig::TSrcToolRig() {
   source->GetID(&id);
   form = new TSrcToolForm(raster, id, project.get());
   owner = dynamic_cast<Vantor::ISrcImgFormToolsImp*>(form->ToolOwner());
-  EXPECT_NE(owner, nullptr) << "the program's owner is the default";
+  if (programOwner) {
+    EXPECT_NE(owner, nullptr) << "the program's owner is the default";
+  }
   if (owner != nullptr) owner->SetShiftProbe([this] { return shift; });
   area = std::make_unique<QMdiArea>();
   area->resize(900, 700);
@@ -99,19 +102,27 @@ T_POINT2D TSrcToolRig::ImageAt(const QPoint& pixel) const {
   return image;
 }
 
+void TSrcToolRig::MoveTo(const T_POINT2D& p) {
+  const QPoint at = PixelOf(p);
+  QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(View(), &move);
+}
+
 void TSrcToolRig::Click(const T_POINT2D& p) {
   const QPoint at = PixelOf(p);
-  QTest::mouseMove(View(), at);
+  MoveTo(p);
   QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void TSrcToolRig::Drag(const T_POINT2D& from, const T_POINT2D& to) {
   const QPoint a = PixelOf(from), b = PixelOf(to);
-  QTest::mouseMove(View(), a);
+  MoveTo(from);
   QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, a);
-  QTest::mouseMove(View(), (a + b) / 2);
-  QTest::mouseMove(View(), b);
+  for (const QPoint& at : {(a + b) / 2, b}) {
+    QMouseEvent move(QEvent::MouseMove, at, View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &move);
+  }
   QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, b);
 }
 

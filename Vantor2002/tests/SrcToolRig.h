@@ -42,7 +42,8 @@ struct TSrcToolRig {
   Vantor::ISrcImgFormToolsImp* owner = nullptr;
   bool shift = false;
 
-  TSrcToolRig();
+  // `programOwner` clear: a test installed an owner of its own (`owner` stays null).
+  explicit TSrcToolRig(bool programOwner = true);
   ~TSrcToolRig();
 
   VantorLib::IVantorSrcImage& Image() const { return *source; }
@@ -55,7 +56,9 @@ struct TSrcToolRig {
   // The window pixel nearest to image point `p`, and the image point that pixel stands for.
   QPoint PixelOf(const Fundal::T_POINT2D& p) const;
   Fundal::T_POINT2D ImageAt(const QPoint& pixel) const;
-  // Mouse input on the paint box at the pixels of image points.
+  // Mouse input on the paint box at the pixels of image points. A move is sent as an event of its own:
+  // the test library drops a move to where the pointer already is.
+  void MoveTo(const Fundal::T_POINT2D& p);
   void Click(const Fundal::T_POINT2D& p);
   void Drag(const Fundal::T_POINT2D& from, const Fundal::T_POINT2D& to);
   // Selects the entity under the image point with "_select".
