@@ -514,6 +514,21 @@ TEST(HandleMover, TheMiddleGripOfALineKeepsItsLengthAndDirection) {
   ExpectNear(entities[0].p1, line.p2, 1e-6);
 }
 
+// The rectangle's corners in whole pixels, ordered, the rows counted from the top of the photograph.
+TEST(CropRectangle, AsksTheWindowToCropToTheDrawnRectangle) {
+  TSrcToolRig rig;
+  ASSERT_EQ(rig.owner->SelectToolByName("_selectcroprect"), kOk);
+  rig.Click({300, 40});
+  rig.Click({100, 200});
+  ASSERT_EQ(rig.form->crops.size(), 1u);
+  const auto& crop = rig.form->crops[0];
+  const T_POINT2D a = rig.ImageAt(rig.PixelOf({100, 200})), b = rig.ImageAt(rig.PixelOf({300, 40}));
+  EXPECT_EQ(crop.x0, static_cast<int32_t>(a.x));
+  EXPECT_EQ(crop.x1, static_cast<int32_t>(b.x));
+  EXPECT_LT(crop.y0, crop.y1);
+  EXPECT_EQ(crop.y1 - crop.y0, static_cast<int32_t>(300 - b.y) - static_cast<int32_t>(300 - a.y));
+}
+
 TEST(OnToolFeedback, ABoxBeingDraggedChangesNothing) {
   TSrcToolRig rig;
   ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk);

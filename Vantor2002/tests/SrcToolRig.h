@@ -30,6 +30,11 @@ public:
   using TSourceImageForm::TSourceImageForm;
   std::vector<uint16_t> commands;
   int invalidations = 0;
+  struct TCrop {
+    int32_t x0, y0, x1, y1;
+  };
+  std::vector<TCrop> crops; // the crop rectangles asked for; the raster stays
+  void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override { crops.push_back({x0, y0, x1, y1}); }
   bool ExecuteCmd(uint16_t cmdId) override;
   void InvalidateCmdStates(bool now) override;
 };
