@@ -557,6 +557,7 @@ bool CopyOnDrag(TRectifiedImageForm& window) {
   Gestra::IToolManager* manager = nullptr;
   if (window.ToolOwner() == nullptr || window.ToolOwner()->GetToolManager(&manager) != kOk || manager == nullptr)
     return false;
+  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
   return manager->IsActiveToolByName("_dragmove") != kOk;
 }
 
@@ -578,20 +579,13 @@ int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
   return kOk;
 }
 
-int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+// "_rotate" by its angle and "_scale" by its factor, about the first point.
+template <TSelectionEdit (*Make)(const T_POINT2D&, const T_POINT2D&, double)>
+int32_t TurnOrScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
-  AfterEdit(window, true, true);
-  return kOk;
-}
-
-int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
-  window.ClearToolPreview();
-  TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
+  EditSelection(site, Make(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
   AfterEdit(window, true, true);
   return kOk;
 }
@@ -731,8 +725,8 @@ constexpr TCompletion kCompletions[] = {
     {"_dragmove", sizeof(ToolNotifyTwoPoints), DragSelection},
     {"_dragcopy", sizeof(ToolNotifyTwoPoints), DragSelection},
     {"_mirror", sizeof(ToolNotifyTwoPoints), MirrorSelection},
-    {"_rotate", sizeof(ToolNotifyTwoPointsValue), RotateSelection},
-    {"_scale", sizeof(ToolNotifyTwoPointsValue), ScaleSelection},
+    {"_rotate", sizeof(ToolNotifyTwoPointsValue), TurnOrScaleSelection<TSelectionEdit::Rotate>},
+    {"_scale", sizeof(ToolNotifyTwoPointsValue), TurnOrScaleSelection<TSelectionEdit::Scale>},
     {"_stretch", sizeof(ToolNotifyFourPoints), StretchSelection},
     {"_align", sizeof(ToolNotifyFourPoints), AlignSelection},
     {"_offset", sizeof(ToolNotifyThreePoints), nullptr, OffsetSelectionTool},

@@ -216,74 +216,45 @@ int32_t MoveVectorGrip(IVantorVector& vector, uint16_t kind, uint32_t grip, cons
 
 // -- TSelectionEdit ----------------------------------------------------------------------------------------
 
+TSelectionEdit::TSelectionEdit(TOp op, const TOperands& image, const TOperands& world, double value)
+    : op_(op), image_(image), world_(world), value_(value), cos_(std::cos(value)), sin_(std::sin(value)) {}
+
 TSelectionEdit TSelectionEdit::Move(const T_POINT2D& imageDelta, const T_POINT2D& worldDelta) {
-  TSelectionEdit e;
-  e.op_ = TOp::Move;
-  e.imageA_ = imageDelta;
-  e.worldA_ = worldDelta;
-  return e;
+  return {TOp::Move, {imageDelta}, {worldDelta}, 0};
 }
 
 TSelectionEdit TSelectionEdit::Scale(const T_POINT2D& imageCentre, const T_POINT2D& worldCentre, double factor) {
-  TSelectionEdit e;
-  e.op_ = TOp::Scale;
-  e.imageA_ = imageCentre;
-  e.worldA_ = worldCentre;
-  e.value_ = factor;
-  return e;
+  return {TOp::Scale, {imageCentre}, {worldCentre}, factor};
 }
 
 TSelectionEdit TSelectionEdit::Rotate(const T_POINT2D& imageCentre, const T_POINT2D& worldCentre, double angle) {
-  TSelectionEdit e;
-  e.op_ = TOp::Rotate;
-  e.imageA_ = imageCentre;
-  e.worldA_ = worldCentre;
-  e.value_ = angle;
-  e.cos_ = std::cos(angle);
-  e.sin_ = std::sin(angle);
-  return e;
+  return {TOp::Rotate, {imageCentre}, {worldCentre}, angle};
 }
 
 TSelectionEdit TSelectionEdit::Mirror(const T_POINT2D& image1, const T_POINT2D& image2, const T_POINT2D& world1,
                                       const T_POINT2D& world2) {
-  TSelectionEdit e;
-  e.op_ = TOp::Mirror;
-  e.imageA_ = image1;
-  e.imageB_ = image2;
-  e.worldA_ = world1;
-  e.worldB_ = world2;
-  return e;
+  return {TOp::Mirror, {image1, image2}, {world1, world2}, 0};
 }
 
 TSelectionEdit TSelectionEdit::Stretch(const T_POINT2D& imageA, const T_POINT2D& imageB, const T_POINT2D& imageShift,
                                        const T_POINT2D& worldA, const T_POINT2D& worldB,
                                        const T_POINT2D& worldShift) {
-  TSelectionEdit e;
-  e.op_ = TOp::Stretch;
-  e.imageA_ = imageA;
-  e.imageB_ = imageB;
-  e.imageC_ = imageShift;
-  e.worldA_ = worldA;
-  e.worldB_ = worldB;
-  e.worldC_ = worldShift;
-  return e;
+  return {TOp::Stretch, {imageA, imageB, imageShift}, {worldA, worldB, worldShift}, 0};
 }
 
 TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
-  TSelectionEdit e;
-  e.op_ = TOp::Grip;
-  e.grip_ = grip;
-  e.imageA_ = at;
-  return e;
+  TSelectionEdit edit{TOp::Grip, {at}, {}, 0};
+  edit.grip_ = grip;
+  return edit;
 }
 
 T_POINT2D TSelectionEdit::ImagePoint(const T_POINT2D& p) const {
   switch (op_) {
-  case TOp::Move: return VantorLib::Plus(p, imageA_);
-  case TOp::Scale: return Scaled(p, imageA_, value_);
-  case TOp::Rotate: return VantorLib::Rotated(p, imageA_, cos_, sin_);
-  case TOp::Mirror: return Mirrored(p, imageA_, imageB_);
-  case TOp::Stretch: return Inside(p, imageA_, imageB_) ? VantorLib::Plus(p, imageC_) : p;
+  case TOp::Move: return VantorLib::Plus(p, image_.a);
+  case TOp::Scale: return Scaled(p, image_.a, value_);
+  case TOp::Rotate: return VantorLib::Rotated(p, image_.a, cos_, sin_);
+  case TOp::Mirror: return Mirrored(p, image_.a, image_.b);
+  case TOp::Stretch: return Inside(p, image_.a, image_.b) ? VantorLib::Plus(p, image_.c) : p;
   case TOp::Grip: break;
   }
   return p;
@@ -292,10 +263,10 @@ T_POINT2D TSelectionEdit::ImagePoint(const T_POINT2D& p) const {
 // Stretch is decided by the image point, so it is not handled here.
 T_POINT2D TSelectionEdit::WorldPoint(const T_POINT2D& p) const {
   switch (op_) {
-  case TOp::Move: return VantorLib::Plus(p, worldA_);
-  case TOp::Scale: return Scaled(p, worldA_, value_);
-  case TOp::Rotate: return VantorLib::Rotated(p, worldA_, cos_, sin_);
-  case TOp::Mirror: return Mirrored(p, worldA_, worldB_);
+  case TOp::Move: return VantorLib::Plus(p, world_.a);
+  case TOp::Scale: return Scaled(p, world_.a, value_);
+  case TOp::Rotate: return VantorLib::Rotated(p, world_.a, cos_, sin_);
+  case TOp::Mirror: return Mirrored(p, world_.a, world_.b);
   case TOp::Stretch:
   case TOp::Grip: break;
   }
@@ -307,12 +278,12 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
   if (op_ == TOp::Grip) {
     if (count == 1) {
       if (grip_ != 0) return false;
-      points.image[0] = imageA_;
+      points.image[0] = image_.a;
     } else if (grip_ == 1) {
-      const T_POINT2D shift = Minus(imageA_, Midpoint(points.image[0], points.image[1]));
+      const T_POINT2D shift = Minus(image_.a, Midpoint(points.image[0], points.image[1]));
       for (T_POINT2D& p : points.image) p = VantorLib::Plus(p, shift);
     } else if (grip_ == 0 || grip_ == 2) {
-      points.image[grip_ / 2] = imageA_;
+      points.image[grip_ / 2] = image_.a;
     } else {
       return false;
     }
@@ -321,11 +292,11 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
   if (op_ == TOp::Stretch) {
     bool moved = false;
     for (uint32_t i = 0; i < count; ++i) {
-      if (!Inside(points.image[i], imageA_, imageB_)) continue;
-      points.image[i] = VantorLib::Plus(points.image[i], imageC_);
+      if (!Inside(points.image[i], image_.a, image_.b)) continue;
+      points.image[i] = VantorLib::Plus(points.image[i], image_.c);
       moved = true;
     }
-    if (moved && points.hasWorld) points.world = VantorLib::Plus(points.world, worldC_);
+    if (moved && points.hasWorld) points.world = VantorLib::Plus(points.world, world_.c);
     return moved;
   }
   for (uint32_t i = 0; i < count; ++i) points.image[i] = ImagePoint(points.image[i]);
@@ -335,17 +306,17 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
 
 int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
   switch (op_) {
-  case TOp::Move: return entity.ApplyDelta(&imageA_);
+  case TOp::Move: return entity.ApplyDelta(&image_.a);
   case TOp::Scale: {
     const T_POINT2D factors{value_, value_};
-    return entity.ApplyScaling(&imageA_, &factors);
+    return entity.ApplyScaling(&image_.a, &factors);
   }
-  case TOp::Rotate: return entity.ApplyRotation(&imageA_, value_);
+  case TOp::Rotate: return entity.ApplyRotation(&image_.a, value_);
   case TOp::Mirror: {
-    const T_POINT2D axis[2] = {imageA_, imageB_};
+    const T_POINT2D axis[2] = {image_.a, image_.b};
     return entity.ApplyMirror(axis);
   }
-  case TOp::Stretch: return entity.ApplyStretch(&imageA_, &imageB_, &imageC_);
+  case TOp::Stretch: return entity.ApplyStretch(&image_.a, &image_.b, &image_.c);
   case TOp::Grip: break;
   }
   return kInvalidArg;
@@ -356,40 +327,40 @@ VantorVectorGFx TSelectionEdit::VectorFx(uint32_t flags) const {
   switch (op_) {
   case TOp::Move: {
     VantorVectorGFx fx = NewFx(kGFxMove, flags);
-    PutPoint(fx, 0, imageA_);
-    PutPoint(fx, 16, worldA_);
+    PutPoint(fx, 0, image_.a);
+    PutPoint(fx, 16, world_.a);
     return fx;
   }
   case TOp::Scale: {
     VantorVectorGFx fx = NewFx(kGFxScale, flags);
-    PutPoint(fx, 0, imageA_);
-    PutPoint(fx, 16, worldA_);
+    PutPoint(fx, 0, image_.a);
+    PutPoint(fx, 16, world_.a);
     PutPoint(fx, 32, {value_, value_});
     return fx;
   }
   case TOp::Rotate: {
     VantorVectorGFx fx = NewFx(kGFxRotate, flags);
-    PutPoint(fx, 0, imageA_);
-    PutPoint(fx, 16, worldA_);
+    PutPoint(fx, 0, image_.a);
+    PutPoint(fx, 16, world_.a);
     PutLE<double>(fx.operands + 32, value_);
     return fx;
   }
   case TOp::Mirror: {
     VantorVectorGFx fx = NewFx(kGFxMirror, flags);
-    PutPoint(fx, 0, imageA_);
-    PutPoint(fx, 16, imageB_);
-    PutPoint(fx, 32, worldA_);
-    PutPoint(fx, 48, worldB_);
+    PutPoint(fx, 0, image_.a);
+    PutPoint(fx, 16, image_.b);
+    PutPoint(fx, 32, world_.a);
+    PutPoint(fx, 48, world_.b);
     return fx;
   }
   case TOp::Stretch: {
     VantorVectorGFx fx = NewFx(kGFxStretch, flags);
-    PutPoint(fx, 0, imageA_);
-    PutPoint(fx, 16, imageB_);
-    PutPoint(fx, 32, imageC_);
-    PutPoint(fx, 48, worldA_);
-    PutPoint(fx, 64, worldB_);
-    PutPoint(fx, 80, worldC_);
+    PutPoint(fx, 0, image_.a);
+    PutPoint(fx, 16, image_.b);
+    PutPoint(fx, 32, image_.c);
+    PutPoint(fx, 48, world_.a);
+    PutPoint(fx, 64, world_.b);
+    PutPoint(fx, 80, world_.c);
     return fx;
   }
   case TOp::Grip: break;

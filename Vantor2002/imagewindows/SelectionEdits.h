@@ -87,17 +87,20 @@ public:
   VantorLib::VantorVectorGFx VectorFx(uint32_t flags) const;
 
 private:
-  TSelectionEdit() = default;
+  // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Stretch: a, b = window, c = shift.
+  // Grip: a = the new point.
+  struct TOperands {
+    Fundal::T_POINT2D a{}, b{}, c{};
+  };
+
+  TSelectionEdit(TOp op, const TOperands& image, const TOperands& world, double value);
   Fundal::T_POINT2D ImagePoint(const Fundal::T_POINT2D& p) const;
   Fundal::T_POINT2D WorldPoint(const Fundal::T_POINT2D& p) const;
 
-  TOp op_ = TOp::Move;
-  // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Stretch: a, b = window, c = shift.
-  // Grip: a = the new point.
-  Fundal::T_POINT2D imageA_{}, imageB_{}, imageC_{};
-  Fundal::T_POINT2D worldA_{}, worldB_{}, worldC_{};
-  double value_ = 0;  // Scale: the factor; Rotate: the angle
-  double cos_ = 1, sin_ = 0;
+  TOp op_;
+  TOperands image_, world_;
+  double value_;      // Scale: the factor; Rotate: the angle
+  double cos_, sin_;  // of the value, for Rotate
   uint32_t grip_ = 0;
 };
 

@@ -1,0 +1,714 @@
+// The selection edits of the rectified-image window, driven through its tool completions: the project
+// records and vectors behind the selected entities against shapely's affine transforms (image and
+// world), copies, align, stretch, offset and the grip drags.
+#include "imagewindows/SelectionEdits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "Contara/ITaggedValSet.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/ITool.h"
+#include "Penvale/CADToolRecords.h"
+#include "Penvale/ICADToolOffset.h"
+#include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "RctfdToolFixtures.h"
+#include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "imagewindows/RctfdToolCompletion.h"
+#include "imagewindows/VectorEntities.h"
+
+namespace Vantor {
+namespace {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+using Gestra::ToolEventCoords;
+using VantorTesting::WorldOfPixel;
+using Points = std::vector<T_POINT2D>;
+
+constexpr double kTol = 1e-9;
+constexpr char kOracle[] = ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/selection_edits_oracle.py";
+
+// -- The window with its records --------------------------------------------------------------------------
+
+// What stands behind one entity, as the project holds it.
+struct TItem {
+  Points image, world; // world: x and y of the vertices (a control point's object point; none for measures)
+};
+
+struct TEditRig : VantorTesting::TRctfdToolRig {
+  VantorLib::IVantorRectifiedImage& Image() const { return *project.rectified; }
+
+  Fundal::TRefPtr<VantorLib::IVantorVectors> Vectors() const {
+    VantorLib::IVantorVectors* vectors = nullptr;
+    EXPECT_EQ(Image().GetVectors(&vectors), kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  }
+
+  uint32_t AddControlPoint(const T_POINT2D& at) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    Image().NewGCPointCode("P", point.code);
+    point.photoPt = at;
+    const T_POINT2D world = WorldOfPixel(at);
+    point.objPt = {world.x, world.y, 1.5};
+    EXPECT_EQ(Image().AddGCPoint(&point, nullptr), kOk);
+    return point.id;
+  }
+
+  void AddMeasure(bool known, const T_POINT2D& a, const T_POINT2D& b) {
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    measure.id = 0xFFFFFFFF;
+    measure.p1 = a;
+    measure.p2 = b;
+    measure.length = 7; // a known measure keeps what the user gave
+    if (known) {
+      Image().NewKnownMeasureCode("K", measure.code);
+      EXPECT_EQ(Image().AddKnownMeasure(&measure, nullptr), kOk);
+    } else {
+      Image().NewComputedMeasureCode("C", measure.code);
+      EXPECT_EQ(Image().AddComputedMeasure(&measure, nullptr), kOk);
+    }
+  }
+
+  // A vector whose world points are the transform's of its image points.
+  void AddVector(int32_t kind, const Points& image) {
+    const VantorLib::VantorVectorKind k{kind, 0};
+    VantorLib::IVantorVector* vector = nullptr;
+    ASSERT_EQ(Vectors()->NewVector(&k, &vector, nullptr, nullptr), kOk);
+    const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+    for (const T_POINT2D& p : image) {
+      const T_POINT2D w = WorldOfPixel(p);
+      const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
+      EXPECT_EQ(vector->AddVtx(&v, nullptr), kOk);
+    }
+    if (kind == VantorLib::kVectorText) {
+      EXPECT_EQ(vector->SetText("Ab"), kOk);
+    }
+  }
+
+  // The entities of every record and vector, all selected.
+  void ShowAndSelectAll() {
+    form->LoadDrawingEntities();
+    ASSERT_EQ(form->Drawing()->SelectAll(nullptr, nullptr), kOk);
+  }
+
+  uint32_t EntityCount() const {
+    uint32_t n = 0;
+    form->Drawing()->GetEntityCount(&n);
+    return n;
+  }
+
+  std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const {
+    std::vector<VantorLib::VantorRctfdGCPoint> out;
+    uint32_t n = 0;
+    Image().GetGCPointCount(&n);
+    for (uint32_t i = 0; i < n; ++i) {
+      VantorLib::VantorRctfdGCPoint p{};
+      p.size = sizeof p;
+      EXPECT_EQ(Image().GetGCPoint(i, &p), kOk);
+      out.push_back(p);
+    }
+    return out;
+  }
+
+  std::vector<VantorLib::VantorRctfdMeasure> Measures(bool known) const {
+    std::vector<VantorLib::VantorRctfdMeasure> out;
+    uint32_t n = 0;
+    known ? Image().GetKnownMeasureCount(&n) : Image().GetComputedMeasureCount(&n);
+    for (uint32_t i = 0; i < n; ++i) {
+      VantorLib::VantorRctfdMeasure m{};
+      m.size = sizeof m;
+      EXPECT_EQ(known ? Image().GetKnownMeasure(i, &m) : Image().GetComputedMeasure(i, &m), kOk);
+      out.push_back(m);
+    }
+    return out;
+  }
+
+  Fundal::TRefPtr<VantorLib::IVantorVector> VectorAt(uint32_t index) const {
+    VantorLib::IVantorVector* vector = nullptr;
+    EXPECT_EQ(Vectors()->GetVectorByIndex(index, &vector), kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+  }
+
+  uint32_t VectorCount() const {
+    uint32_t n = 0;
+    Vectors()->GetCount(&n);
+    return n;
+  }
+
+  TItem VectorItem(uint32_t index) const {
+    TItem item;
+    const auto vector = VectorAt(index);
+    uint32_t n = 0;
+    vector->GetVtxCount(&n);
+    for (uint32_t i = 0; i < n; ++i) {
+      VantorLib::VantorVectorVertex v{};
+      v.size = sizeof v;
+      EXPECT_EQ(vector->GetVtx(i, &v), kOk);
+      item.image.push_back(v.image);
+      item.world.push_back({v.world.x, v.world.y});
+    }
+    return item;
+  }
+
+  // Every record and vector, in a fixed order: control points, known and computed measures, vectors.
+  std::vector<TItem> Items() const {
+    std::vector<TItem> items;
+    for (const auto& p : ControlPoints()) items.push_back({{p.photoPt}, {{p.objPt.x, p.objPt.y}}});
+    for (const bool known : {true, false})
+      for (const auto& m : Measures(known)) items.push_back({{m.p1, m.p2}, {}});
+    for (uint32_t i = 0; i < VectorCount(); ++i) items.push_back(VectorItem(i));
+    return items;
+  }
+
+  // The entity that shows the record or vector whose identifier slot 0 holds.
+  Fundal::TRefPtr<Planora::ICADEntity> EntityWithSlot(uint16_t kind, uint32_t appId, uintptr_t slot) const {
+    for (uint32_t i = 0; i < EntityCount(); ++i) {
+      Planora::ICADEntity* entity = nullptr;
+      EXPECT_EQ(form->Drawing()->GetEntityAt(i, &entity), kOk);
+      auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+      uint16_t k = 0;
+      uint32_t a = 0;
+      uintptr_t value = 0;
+      entity->GetIntfID(&k);
+      entity->GetAppID(&a);
+      entity->GetAppData(0, &value);
+      if (k == kind && a == appId && value == slot) return held;
+    }
+    ADD_FAILURE() << "no entity of kind " << kind << " for " << slot;
+    return {};
+  }
+
+  Fundal::TRefPtr<Planora::ICADEntity> EntityOfVector(uint32_t index) const {
+    VantorLib::VantorVectorRuntimeID_Dymmy id = 0;
+    VectorAt(index)->GetRuntimeID(&id);
+    for (uint32_t i = 0; i < EntityCount(); ++i) {
+      Planora::ICADEntity* entity = nullptr;
+      form->Drawing()->GetEntityAt(i, &entity);
+      auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+      uintptr_t value = 0;
+      entity->GetAppData(0, &value);
+      if (value == id) return held;
+    }
+    ADD_FAILURE() << "no entity for vector " << index;
+    return {};
+  }
+
+  // Tells the window that the tool `name` finished its cycle with `record`.
+  template <class Record>
+  int32_t Done(const char* name, Record record) {
+    record.hdr.size = sizeof record;
+    record.hdr.code = Gestra::kToolNotifyActionDone;
+    return RctfdToolActionDone(*form, Tool(name), &record.hdr);
+  }
+};
+
+uint32_t AppIdOf(bool known) { return known ? kAppIdKnownMeasure : kAppIdComputedMeasure; }
+
+// The entity's points in order (some kinds do not tell their count: read until one is refused).
+Points EntityPoints(Planora::ICADEntity& entity) {
+  Points out;
+  uint32_t n = 0;
+  if (entity.GetPtCount(&n) != kOk) n = 64;
+  for (T_POINT2D p{}; out.size() < n && entity.GetPoint(static_cast<uint32_t>(out.size()), &p) == kOk;) out.push_back(p);
+  return out;
+}
+
+void ExpectNear(const Points& got, const Points& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, kTol) << what << " point " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, kTol) << what << " point " << i;
+  }
+}
+
+// -- The oracle -------------------------------------------------------------------------------------------
+
+// shapely's answer for each point set of `sets` under `op` (a line the oracle reads: "rotate cx cy
+// radians" ...), in one run of the oracle.
+std::vector<Points> Oracle(const std::string& op, const std::vector<Points>& sets) {
+  const std::filesystem::path input =
+      std::filesystem::temp_directory_path() / ("selection-edits-" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream out(input);
+    out.precision(17);
+    for (const Points& points : sets) {
+      out << op << "\n";
+      for (const T_POINT2D& p : points) out << p.x << " " << p.y << "\n";
+      out << "end\n";
+    }
+  }
+  std::istringstream answer(
+      VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kOracle) + " < '" + input.string() + "'"));
+  std::filesystem::remove(input);
+  std::vector<Points> out;
+  for (const Points& points : sets) {
+    out.emplace_back();
+    for (T_POINT2D p{}; out.back().size() < points.size() && answer >> p.x >> p.y;) out.back().push_back(p);
+  }
+  return out;
+}
+
+Points Oracle(const std::string& op, const Points& points) { return Oracle(op, std::vector<Points>{points}).front(); }
+
+std::string Words(const char* op, std::initializer_list<double> values) {
+  std::ostringstream s;
+  s.precision(17);
+  s << op;
+  for (const double v : values) s << " " << v;
+  return s.str();
+}
+
+// -- Affine edits against shapely --------------------------------------------------------------------------
+
+// Something of every kind a selection holds: a control point, both measures and a vector of each kind.
+void AddOneOfEach(TEditRig& rig) {
+  using namespace VantorLib;
+  rig.AddControlPoint({40, 30});
+  rig.AddMeasure(true, {60, 20}, {90, 45});
+  rig.AddMeasure(false, {15, 120}, {75, 100});
+  const Points square{{200, 200}, {200, 240}, {240, 240}, {240, 200}};
+  const Points rectangle{{100, 150}, {100, 190}, {170, 190}, {170, 150}};
+  const Points triangle{{20, 200}, {60, 260}, {90, 210}};
+  const Points chain{{120, 20}, {150, 60}, {190, 30}, {230, 70}};
+  const struct {
+    int32_t kind;
+    Points image;
+  } vectors[] = {{kVectorSquare, square},
+                 {kVectorRectangle, rectangle},
+                 {kVectorPolygon, triangle},
+                 {kVectorCircle, {{300, 100}, {325, 100}}},
+                 {kVectorArc, {{260, 180}, {290, 210}, {320, 180}}},
+                 {kVectorPolyline, chain},
+                 {kVectorText, {{30, 280}, {80, 285}}},
+                 {kVectorPoint, {{350, 250}}},
+                 {kVectorLine, {{10, 60}, {50, 90}}},
+                 {kVectorSpline, chain},
+                 {kVectorConstructionLine, {{300, 20}, {340, 60}}}};
+  for (const auto& v : vectors) rig.AddVector(v.kind, v.image);
+  rig.ShowAndSelectAll();
+}
+
+struct TAffineCase {
+  const char* name;
+  // The tool's record and the oracle's operations in image and in world coordinates.
+  int32_t (*run)(TEditRig& rig, std::string& imageOp, std::string& worldOp);
+};
+
+ToolEventCoords At(TEditRig& rig, const T_POINT2D& p) { return rig.CoordsAt(p); }
+
+int32_t RunMove(TEditRig& rig, std::string& imageOp, std::string& worldOp) {
+  const T_POINT2D a{50, 40}, b{73.5, -12.25};
+  const T_POINT2D wa = WorldOfPixel(a), wb = WorldOfPixel(b);
+  imageOp = Words("translate", {b.x - a.x, b.y - a.y});
+  worldOp = Words("translate", {wb.x - wa.x, wb.y - wa.y});
+  EXPECT_EQ(rig.owner->SelectToolByName("_dragmove"), kOk);
+  return rig.Done("_dragmove", Penvale::ToolNotifyTwoPoints{{}, At(rig, a), At(rig, b)});
+}
+
+int32_t RunRotate(TEditRig& rig, std::string& imageOp, std::string& worldOp) {
+  const T_POINT2D c{120, 80};
+  const T_POINT2D wc = WorldOfPixel(c);
+  imageOp = Words("rotate", {c.x, c.y, 0.7});
+  worldOp = Words("rotate", {wc.x, wc.y, 0.7});
+  return rig.Done("_rotate", Penvale::ToolNotifyTwoPointsValue{{}, At(rig, c), At(rig, {200, 90}), 0.7});
+}
+
+int32_t RunScale(TEditRig& rig, std::string& imageOp, std::string& worldOp) {
+  const T_POINT2D c{120, 80};
+  const T_POINT2D wc = WorldOfPixel(c);
+  imageOp = Words("scale", {c.x, c.y, 1.75});
+  worldOp = Words("scale", {wc.x, wc.y, 1.75});
+  return rig.Done("_scale", Penvale::ToolNotifyTwoPointsValue{{}, At(rig, c), At(rig, {200, 90}), 1.75});
+}
+
+int32_t RunMirror(TEditRig& rig, std::string& imageOp, std::string& worldOp) {
+  const T_POINT2D a{10, 20}, b{200, 150};
+  const T_POINT2D wa = WorldOfPixel(a), wb = WorldOfPixel(b);
+  imageOp = Words("mirror", {a.x, a.y, b.x, b.y});
+  worldOp = Words("mirror", {wa.x, wa.y, wb.x, wb.y});
+  return rig.Done("_mirror", Penvale::ToolNotifyTwoPoints{{}, At(rig, a), At(rig, b)});
+}
+
+class AffineEdit : public ::testing::TestWithParam<TAffineCase> {};
+
+TEST_P(AffineEdit, MovesRecordsVectorsAndEntitiesAsShapely) {
+  TEditRig rig;
+  AddOneOfEach(rig);
+  const std::vector<TItem> before = rig.Items();
+  const uint32_t entities = rig.EntityCount();
+  std::string imageOp, worldOp;
+  ASSERT_EQ(GetParam().run(rig, imageOp, worldOp), kOk);
+
+  const std::vector<TItem> after = rig.Items();
+  ASSERT_EQ(after.size(), before.size()) << "a move makes nothing new";
+  EXPECT_EQ(rig.EntityCount(), entities);
+  std::vector<Points> images, worlds;
+  for (const TItem& item : before) {
+    images.push_back(item.image);
+    worlds.push_back(item.world);
+  }
+  const std::vector<Points> wantImages = Oracle(imageOp, images), wantWorlds = Oracle(worldOp, worlds);
+  for (size_t i = 0; i < before.size(); ++i) {
+    ExpectNear(after[i].image, wantImages[i], "image of item " + std::to_string(i));
+    ExpectNear(after[i].world, wantWorlds[i], "world of item " + std::to_string(i));
+  }
+  // The entities show the records' new places.
+  const auto point = rig.ControlPoints().at(0);
+  EXPECT_NEAR(point.objPt.z, 1.5, kTol) << "z stays";
+  ExpectNear(EntityPoints(*rig.EntityWithSlot(Planora::kCADKindPoint, kAppIdControlPoint, point.id).get()), {point.photoPt},
+             "control point entity");
+  for (const bool known : {true, false}) {
+    const auto m = rig.Measures(known).at(0);
+    ExpectNear(EntityPoints(*rig.EntityWithSlot(Planora::kCADKindLine, AppIdOf(known), m.id).get()), {m.p1, m.p2},
+               "measure entity");
+  }
+  const uint32_t line = 8, polyline = 5;
+  for (const uint32_t v : {line, polyline})
+    ExpectNear(EntityPoints(*rig.EntityOfVector(v).get()), rig.VectorItem(v).image, "vector entity");
+  EXPECT_EQ(rig.ActiveName(), "_select");
+}
+
+INSTANTIATE_TEST_SUITE_P(SelectionEdits, AffineEdit,
+                         ::testing::Values(TAffineCase{"Move", RunMove}, TAffineCase{"Rotate", RunRotate},
+                                           TAffineCase{"Scale", RunScale}, TAffineCase{"Mirror", RunMirror}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// -- Measures -------------------------------------------------------------------------------------------
+
+double WorldLength(const VantorLib::VantorRctfdMeasure& m) {
+  const T_POINT2D a = WorldOfPixel(m.p1), b = WorldOfPixel(m.p2);
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+TEST(ScaleSelection, ComputedMeasureTakesItsNewLengthKnownKeepsTheGivenOne) {
+  TEditRig rig;
+  rig.AddMeasure(true, {60, 20}, {90, 45});
+  rig.AddMeasure(false, {15, 120}, {75, 100});
+  rig.ShowAndSelectAll();
+  ASSERT_EQ(rig.Done("_scale", Penvale::ToolNotifyTwoPointsValue{{}, rig.CoordsAt({0, 0}), rig.CoordsAt({1, 0}), 2.5}),
+            kOk);
+  const auto computed = rig.Measures(false).at(0);
+  EXPECT_NEAR(computed.length, 2.5 * 0.02 * std::hypot(60, 20), kTol);
+  EXPECT_NEAR(computed.length, WorldLength(computed), kTol);
+  EXPECT_EQ(computed.flags & VantorLib::kMeasureInMetres, VantorLib::kMeasureInMetres);
+  EXPECT_EQ(rig.Measures(true).at(0).length, 7);
+}
+
+TEST(StretchSelection, MovesOnlyTheEndsInsideTheWindowBoundsIncluded) {
+  TEditRig rig;
+  rig.AddMeasure(false, {15, 120}, {75, 100});
+  rig.AddMeasure(true, {60, 20}, {90, 45});
+  rig.AddControlPoint({200, 150});
+  rig.AddControlPoint({300, 150});
+  rig.ShowAndSelectAll();
+  // The window (70, 40)-(210, 150) holds the computed measure's second end (on no bound), the known
+  // measure's second end and the first control point (on the bottom bound).
+  const auto p = [&](double x, double y) { return rig.CoordsAt({x, y}); };
+  ASSERT_EQ(rig.Done("_stretch", Penvale::ToolNotifyFourPoints{{}, p(70, 40), p(210, 150), p(0, 0), p(5, -10)}), kOk);
+  const auto computed = rig.Measures(false).at(0);
+  ExpectNear({computed.p1, computed.p2}, {{15, 120}, {80, 90}}, "computed measure");
+  EXPECT_NEAR(computed.length, WorldLength(computed), kTol) << "the length follows the moved end";
+  const auto known = rig.Measures(true).at(0);
+  ExpectNear({known.p1, known.p2}, {{60, 20}, {95, 35}}, "known measure");
+  const auto points = rig.ControlPoints();
+  ExpectNear({points[0].photoPt, points[1].photoPt}, {{205, 140}, {300, 150}}, "control points");
+  const T_POINT2D shift = WorldOfPixel({5, -10}), origin = WorldOfPixel({0, 0});
+  const T_POINT2D moved = WorldOfPixel({200, 150});
+  EXPECT_NEAR(points[0].objPt.x, moved.x + shift.x - origin.x, kTol);
+  EXPECT_NEAR(points[0].objPt.y, moved.y + shift.y - origin.y, kTol);
+  ExpectNear(EntityPoints(*rig.EntityWithSlot(Planora::kCADKindLine, kAppIdKnownMeasure, known.id).get()), {known.p1, known.p2},
+             "known measure entity");
+  EXPECT_EQ(rig.ActiveName(), "_select");
+}
+
+// -- Copies ----------------------------------------------------------------------------------------------
+
+TEST(DragCopySelection, AddsMovedCopiesWithNewIdsAndCodesAndLeavesTheOriginals) {
+  TEditRig rig;
+  rig.AddControlPoint({40, 30});
+  rig.AddMeasure(true, {60, 20}, {90, 45});
+  rig.AddMeasure(false, {15, 120}, {75, 100});
+  rig.AddVector(VantorLib::kVectorLine, {{10, 60}, {50, 90}});
+  rig.ShowAndSelectAll();
+  const std::vector<TItem> before = rig.Items();
+  const uint32_t entities = rig.EntityCount();
+  const auto originalPoint = rig.ControlPoints().at(0);
+  ASSERT_EQ(rig.owner->SelectToolByName("_dragcopy"), kOk);
+  ASSERT_EQ(rig.Done("_dragcopy", Penvale::ToolNotifyTwoPoints{{}, rig.CoordsAt({0, 0}), rig.CoordsAt({10, -5})}), kOk);
+
+  EXPECT_EQ(rig.EntityCount(), entities + 4);
+  const std::vector<TItem> after = rig.Items();
+  ASSERT_EQ(after.size(), 8u);
+  // Records come in their kinds' order: original, copy.
+  const size_t originals[] = {0, 2, 4, 6}, copies[] = {1, 3, 5, 7};
+  const size_t was[] = {0, 1, 2, 3};
+  for (size_t i = 0; i < 4; ++i) {
+    ExpectNear(after[originals[i]].image, before[was[i]].image, "original " + std::to_string(i));
+    ExpectNear(after[copies[i]].image, Oracle("translate 10 -5", before[was[i]].image), "copy " + std::to_string(i));
+  }
+  const auto points = rig.ControlPoints();
+  EXPECT_NE(points[1].id, originalPoint.id);
+  EXPECT_STRNE(points[1].code, originalPoint.code);
+  const T_POINT2D shift = WorldOfPixel({10, -5}), origin = WorldOfPixel({0, 0});
+  EXPECT_NEAR(points[1].objPt.x, originalPoint.objPt.x + shift.x - origin.x, kTol);
+  EXPECT_NEAR(points[1].objPt.z, 1.5, kTol);
+  ExpectNear(EntityPoints(*rig.EntityWithSlot(Planora::kCADKindPoint, kAppIdControlPoint, points[1].id).get()), {points[1].photoPt},
+             "the copy's entity");
+  for (const bool known : {true, false}) {
+    const auto measures = rig.Measures(known);
+    EXPECT_NE(measures[1].id, measures[0].id);
+    EXPECT_STRNE(measures[1].code, measures[0].code);
+    ExpectNear(EntityPoints(*rig.EntityWithSlot(Planora::kCADKindLine, AppIdOf(known), measures[1].id).get()),
+               {measures[1].p1, measures[1].p2}, "the measure copy's entity");
+  }
+  ExpectNear(EntityPoints(*rig.EntityOfVector(1).get()), after[7].image, "the vector copy's entity");
+}
+
+// -- Align ---------------------------------------------------------------------------------------------
+
+// Points whose turn (angle of p2 - p4 minus that of p1 - p3) is `degrees`.
+void TurnOf(double degrees, T_POINT2D (&p)[4]) {
+  const double a = degrees * std::numbers::pi / 180;
+  p[0] = {5, 5};
+  p[2] = {4, 5}; // p1 - p3 points along +x
+  p[1] = {20, 30};
+  p[3] = {20 - std::cos(a), 30 - std::sin(a)};
+}
+
+TEST(AlignAngle, AveragesTheTwoFramesAsDirections) {
+  const struct {
+    double image, world, want;
+  } rows[] = {{179, -179, 180}, {-179, 179, 180}, {30, 40, 35}, {-10, 10, 0}, {90, 90, 90}, {-170, 170, 180}};
+  for (const auto& row : rows) {
+    T_POINT2D image[4], world[4];
+    TurnOf(row.image, image);
+    TurnOf(row.world, world);
+    const double got = AlignAngle(image, world) * 180 / std::numbers::pi;
+    if (row.want == 180)
+      EXPECT_NEAR(std::abs(got), 180, 1e-9) << row.image << " / " << row.world;
+    else
+      EXPECT_NEAR(got, row.want, 1e-9) << row.image << " / " << row.world;
+  }
+}
+
+TEST(AlignAngle, ZeroDirectionsGiveNoTurn) {
+  const T_POINT2D same[4] = {{1, 2}, {3, 4}, {1, 2}, {3, 4}};
+  EXPECT_EQ(AlignAngle(same, same), 0);
+}
+
+TEST(AlignSelection, BringsTheFirstPairTogetherAndTurnsTheSecondOntoIt) {
+  TEditRig rig;
+  rig.AddVector(VantorLib::kVectorLine, {{10, 10}, {30, 10}});
+  rig.AddControlPoint({30, 10});
+  rig.ShowAndSelectAll();
+  const auto p = [&](double x, double y) { return rig.CoordsAt({x, y}); };
+  ASSERT_EQ(rig.Done("_align", Penvale::ToolNotifyFourPoints{{}, p(10, 10), p(100, 100), p(30, 10), p(100, 120)}), kOk);
+  const TItem line = rig.VectorItem(0);
+  ExpectNear(line.image, {{100, 100}, {100, 120}}, "image");
+  ExpectNear(line.world, {WorldOfPixel({100, 100}), WorldOfPixel({100, 120})}, "world");
+  const auto point = rig.ControlPoints().at(0);
+  ExpectNear({point.photoPt, {point.objPt.x, point.objPt.y}}, {{100, 120}, WorldOfPixel({100, 120})}, "control point");
+  EXPECT_EQ(rig.ActiveName(), "_select");
+}
+
+// -- Offset ----------------------------------------------------------------------------------------------
+
+TEST(OffsetSelection, ByDistanceCopiesVectorsStoresTheWorldDistanceAndDropsRefusedCopies) {
+  TEditRig rig;
+  rig.AddControlPoint({40, 30});
+  rig.AddVector(VantorLib::kVectorLine, {{20, 100}, {220, 100}});
+  rig.AddVector(VantorLib::kVectorPoint, {{300, 200}});
+  rig.ShowAndSelectAll();
+  const uint32_t entities = rig.EntityCount();
+  ASSERT_EQ(rig.owner->SelectToolByName("_offset"), kOk);
+  const auto p = [&](double x, double y) { return rig.CoordsAt({x, y}); };
+  ASSERT_EQ(rig.Done("_offset", Penvale::ToolNotifyThreePoints{{}, p(10, 10), p(10, 30), p(50, 130)}), kOk);
+
+  ASSERT_EQ(rig.VectorCount(), 3u) << "the point refuses an offset: its copy is gone again";
+  EXPECT_EQ(rig.EntityCount(), entities + 1);
+  ExpectNear(rig.VectorItem(0).image, {{20, 100}, {220, 100}}, "the selected line stays");
+  const TItem copy = rig.VectorItem(2);
+  ExpectNear(copy.image, {{20, 120}, {220, 120}}, "image");
+  ExpectNear(copy.world, {WorldOfPixel({20, 120}), WorldOfPixel({220, 120})}, "world");
+  ExpectNear(EntityPoints(*rig.EntityOfVector(2).get()), copy.image, "the copy's entity");
+  EXPECT_EQ(rig.ControlPoints().size(), 1u);
+  double stored = 0;
+  rig.form->DocumentSettings()->EasyGetFloatValue(nullptr, 3, &stored);
+  EXPECT_NEAR(stored, 0.4, kTol);
+  EXPECT_EQ(rig.ActiveName(), "_offset");
+}
+
+TEST(OffsetSelection, ThroughAPointInTheToolsSecondMode) {
+  TEditRig rig;
+  rig.AddVector(VantorLib::kVectorLine, {{20, 100}, {220, 100}});
+  rig.ShowAndSelectAll();
+  rig.form->DocumentSettings()->RepFloatValue(3, 9.0);
+  ASSERT_EQ(rig.owner->SelectToolByName("_offset"), kOk);
+  auto* tool = dynamic_cast<Penvale::ICADToolOffset*>(rig.Tool("_offset"));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->SetMode(1), kOk);
+  const auto p = [&](double x, double y) { return rig.CoordsAt({x, y}); };
+  ASSERT_EQ(rig.Done("_offset", Penvale::ToolNotifyThreePoints{{}, p(70, 150), p(70, 150), p(70, 150)}), kOk);
+  ASSERT_EQ(rig.VectorCount(), 2u);
+  ExpectNear(rig.VectorItem(1).image, {{20, 150}, {220, 150}}, "image");
+  double stored = 0;
+  rig.form->DocumentSettings()->EasyGetFloatValue(nullptr, 3, &stored);
+  EXPECT_EQ(stored, 9.0) << "only a distance is stored";
+}
+
+// -- Set Z ------------------------------------------------------------------------------------------------
+
+TEST(SetZOfSelection, GivesVectorsAndControlPointsThePointsZ) {
+  TEditRig rig;
+  rig.AddControlPoint({40, 30});
+  rig.AddVector(VantorLib::kVectorLine, {{20, 100}, {220, 100}});
+  rig.ShowAndSelectAll();
+  ASSERT_EQ(rig.Done("_setz", Penvale::ToolNotifyOnePoint{{}, rig.CoordsAt({1, 1}, 4.25)}), kOk);
+  EXPECT_EQ(rig.ControlPoints().at(0).objPt.z, 4.25);
+  double z = 0;
+  rig.VectorAt(0)->GetZ(&z);
+  EXPECT_EQ(z, 4.25);
+  ASSERT_EQ(rig.Done("_setelev", Penvale::ToolNotifyOnePoint{{}, rig.CoordsAt({1, 1}, 0.75)}), kOk);
+  double elevation = 0;
+  rig.VectorAt(0)->GetElevation(&elevation);
+  EXPECT_EQ(elevation, 0.75);
+  EXPECT_EQ(rig.ActiveName(), "_select");
+}
+
+// -- Grips -------------------------------------------------------------------------------------------------
+
+enum class TTarget { KnownMeasure, ComputedMeasure, ControlPoint, Line, Rectangle, Circle, Polyline };
+
+struct TGripRow {
+  TTarget target;
+  uint32_t grip;
+  T_POINT2D at;
+  Points want; // the image points after the drag
+  bool anyOrder = false; // the figure's corners, whichever way round the vector keeps them
+};
+
+Points Sorted(Points points) {
+  std::sort(points.begin(), points.end(), [](const T_POINT2D& a, const T_POINT2D& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  return points;
+}
+
+TEST(MoveGrip, FollowsTheGripRulesOfEachKind) {
+  const Points rect{{100, 100}, {100, 140}, {160, 140}, {160, 100}};
+  const TGripRow rows[] = {
+      {TTarget::KnownMeasure, 0, {12, 14}, {{12, 14}, {30, 10}}},
+      {TTarget::KnownMeasure, 1, {25, 20}, {{15, 20}, {35, 20}}},
+      {TTarget::KnownMeasure, 2, {40, 0}, {{10, 10}, {40, 0}}},
+      {TTarget::ComputedMeasure, 1, {25, 20}, {{15, 20}, {35, 20}}},
+      {TTarget::ControlPoint, 0, {310, 60}, {{310, 60}}},
+      {TTarget::Line, 0, {55, 45}, {{55, 45}, {90, 50}}},
+      {TTarget::Line, 1, {80, 60}, {{60, 60}, {100, 60}}},
+      {TTarget::Line, 2, {95, 40}, {{50, 50}, {95, 40}}},
+      {TTarget::Rectangle, 4, {140, 130}, {{110, 110}, {110, 150}, {170, 150}, {170, 110}}},
+      {TTarget::Rectangle, 2, {170, 150}, {{90, 90}, {90, 150}, {170, 150}, {170, 90}}, true},
+      {TTarget::Rectangle, 5, {90, 120}, {{90, 100}, {90, 140}, {160, 140}, {160, 100}}},
+      {TTarget::Circle, 0, {260, 160}, {{260, 160}, {280, 160}}},
+      {TTarget::Circle, 1, {250, 180}, {{250, 150}, {250, 180}}},
+      {TTarget::Polyline, 1, {45, 230}, {{10, 200}, {45, 230}, {70, 200}}},
+  };
+  for (const TGripRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "target " << static_cast<int>(row.target) << " grip " << row.grip);
+    TEditRig rig;
+    const uint32_t pointId = rig.AddControlPoint({300, 50});
+    rig.AddMeasure(true, {10, 10}, {30, 10});
+    rig.AddMeasure(false, {10, 10}, {30, 10});
+    rig.AddVector(VantorLib::kVectorLine, {{50, 50}, {90, 50}});
+    rig.AddVector(VantorLib::kVectorRectangle, rect);
+    rig.AddVector(VantorLib::kVectorCircle, {{250, 150}, {270, 150}});
+    rig.AddVector(VantorLib::kVectorPolyline, {{10, 200}, {40, 220}, {70, 200}});
+    rig.ShowAndSelectAll();
+    const std::vector<TItem> before = rig.Items();
+
+    Fundal::TRefPtr<Planora::ICADEntity> entity;
+    size_t item = 0;
+    switch (row.target) {
+    case TTarget::ControlPoint: entity = rig.EntityWithSlot(Planora::kCADKindPoint, kAppIdControlPoint, pointId), item = 0; break;
+    case TTarget::KnownMeasure:
+      entity = rig.EntityWithSlot(Planora::kCADKindLine, kAppIdKnownMeasure, rig.Measures(true).at(0).id), item = 1;
+      break;
+    case TTarget::ComputedMeasure:
+      entity = rig.EntityWithSlot(Planora::kCADKindLine, kAppIdComputedMeasure, rig.Measures(false).at(0).id), item = 2;
+      break;
+    case TTarget::Line: entity = rig.EntityOfVector(0), item = 3; break;
+    case TTarget::Rectangle: entity = rig.EntityOfVector(1), item = 4; break;
+    case TTarget::Circle: entity = rig.EntityOfVector(2), item = 5; break;
+    case TTarget::Polyline: entity = rig.EntityOfVector(3), item = 6; break;
+    }
+    ASSERT_TRUE(entity);
+    Planora::CADEntityRuntimeID_Dummy* id = nullptr;
+    entity->GetID(&id);
+    Penvale::ToolNotifyHandleDrag record{};
+    record.point = rig.CoordsAt(row.at);
+    record.handleRef1 = reinterpret_cast<uintptr_t>(id);
+    record.handleRef2 = row.grip;
+    ASSERT_EQ(rig.Done("_handlemover", record), kOk);
+
+    const std::vector<TItem> after = rig.Items();
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (i != item) ExpectNear(after[i].image, before[i].image, "untouched item " + std::to_string(i));
+    }
+    const Points image = row.anyOrder ? Sorted(after[item].image) : after[item].image;
+    ExpectNear(image, row.anyOrder ? Sorted(row.want) : row.want, "image");
+    if (item >= 3) {
+      Points world;
+      for (const T_POINT2D& p : after[item].image) world.push_back(WorldOfPixel(p));
+      ExpectNear(after[item].world, world, "world recomputed");
+    } else {
+      ExpectNear(after[item].world, before[item].world, "a record's world point stays");
+    }
+    if (row.target == TTarget::ComputedMeasure) {
+      const auto m = rig.Measures(false).at(0);
+      EXPECT_NEAR(m.length, WorldLength(m), kTol);
+    }
+  }
+}
+
+TEST(MoveGrip, AnUnknownEntityOrGripChangesNothing) {
+  TEditRig rig;
+  rig.AddVector(VantorLib::kVectorLine, {{50, 50}, {90, 50}});
+  rig.ShowAndSelectAll();
+  Planora::CADEntityRuntimeID_Dummy* id = nullptr;
+  rig.EntityOfVector(0)->GetID(&id);
+  for (const uint32_t grip : {3u, 99u}) {
+    Penvale::ToolNotifyHandleDrag record{};
+    record.point = rig.CoordsAt({0, 0});
+    record.handleRef1 = reinterpret_cast<uintptr_t>(id);
+    record.handleRef2 = grip;
+    EXPECT_EQ(rig.Done("_handlemover", record), kOk);
+  }
+  Penvale::ToolNotifyHandleDrag stranger{};
+  stranger.handleRef1 = 0;
+  EXPECT_EQ(rig.Done("_handlemover", stranger), kOk);
+  ExpectNear(rig.VectorItem(0).image, {{50, 50}, {90, 50}}, "line");
+}
+
+} // namespace
+} // namespace Vantor
