@@ -551,21 +551,12 @@ T_POINT2D WorldDelta(const ToolEventCoords& from, const ToolEventCoords& to) {
   return {to.real.x - from.real.x, to.real.y - from.real.y};
 }
 
-// A move, unless "_dragmove" is not the active tool (a copy then); without a tool manager to ask, a
-// move, which loses nothing.
-bool CopyOnDrag(TRectifiedImageForm& window) {
-  Gestra::IToolManager* manager = nullptr;
-  if (window.ToolOwner() == nullptr || window.ToolOwner()->GetToolManager(&manager) != kOk || manager == nullptr)
-    return false;
-  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  return manager->IsActiveToolByName("_dragmove") != kOk;
-}
-
 int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), CopyOnDrag(window));
+  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)),
+                DragCopies(window.ToolOwner()));
   AfterEdit(window, true, false);
   return kOk;
 }

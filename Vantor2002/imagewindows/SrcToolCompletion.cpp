@@ -251,22 +251,13 @@ private:
   TRefPtr<VantorLib::IVantorVectors> vectors_;
 };
 
-// "_dragcopy" copies: whatever is not "_dragmove" at the end of the drag.
-bool CopyOnDrag(TSourceImageForm& window) {
-  Gestra::IToolManager* manager = nullptr;
-  if (window.ToolOwner() == nullptr || window.ToolOwner()->GetToolManager(&manager) != kOk || manager == nullptr)
-    return false;
-  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  return manager->IsActiveToolByName("_dragmove") != kOk;
-}
-
 int32_t DragSelection(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
   window.ClearToolPreview();
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   const T_POINT2D image{r.p2.logic.x - r.p1.logic.x, r.p2.logic.y - r.p1.logic.y};
   const T_POINT2D world{r.p2.real.x - r.p1.real.x, r.p2.real.y - r.p1.real.y};
   TSrcEditSite site(window);
-  EditSelection(site, TSelectionEdit::Move(image, world), CopyOnDrag(window));
+  EditSelection(site, TSelectionEdit::Move(image, world), DragCopies(window.ToolOwner()));
   RefreshWindow(window);
   if (window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName(Gestra::kSelectToolName);
   return kOk;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/IToolManager.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxZoomer.h"
@@ -117,6 +119,13 @@ int32_t SelectByPick(W& window, const ToolNotificationHdr& hdr) {
       press->hdr.type == Gestra::kToolEventMouseDown)
     ArmDragOnLongPress(window, *press);
   return kNo;
+}
+
+bool DragCopies(IImageToolOwner* tools) {
+  Gestra::IToolManager* manager = nullptr;
+  if (tools == nullptr || tools->GetToolManager(&manager) != kOk || manager == nullptr) return false;
+  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
+  return manager->IsActiveToolByName("_dragmove") != kOk;
 }
 
 int32_t ZoomInByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {

@@ -9,6 +9,7 @@
 
 namespace Vantor {
 
+class IImageToolOwner;
 class TBaseImageForm;
 
 // The window's refresh after its records changed: the display list rebuilt when there is one, the
@@ -26,6 +27,10 @@ int32_t SelectByBox(W& window, const Gestra::ToolNotificationHdr& hdr);
 // the selection changed, 1 when not.
 template <class W>
 int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
+
+// Whether a finished drag copies: "_dragcopy" ends it, or anything but "_dragmove" is active. Without a
+// tool manager to ask, a move, which loses nothing.
+bool DragCopies(IImageToolOwner* tools);
 
 // The zoom tools' points: zoom in or out at the point, or to the window.
 int32_t ZoomInByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
