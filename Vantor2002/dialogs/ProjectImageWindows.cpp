@@ -1,9 +1,16 @@
 #include "dialogs/ProjectImageWindows.h"
 
+#include <cstdint>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 #include "Pixora/IRasterImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "shell/TDKGUIMDIChildForm.h"
 #include "shell/TMainForm.h"
@@ -19,8 +26,6 @@ public:
   }
   ~TPlainImageWindow() override {
     if (raster_ != nullptr) raster_->Release();
-    // The MDI frame goes with the window.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
   }
   Pixora::IRasterImage* ImageRaster() const override { return raster_; }
 
@@ -28,37 +33,64 @@ private:
   Pixora::IRasterImage* raster_;
 };
 
-// Places a new image window in the main window's MDI area (when there is one) and shows it.
-void ShowInMDIArea(QWidget* window) {
+// Puts the window into the main window's MDI area; the frame goes when the window does.
+void ShowInMDIArea(QWidget& window) {
   if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
-    QMdiSubWindow* sub = MainForm->MDIClient()->addSubWindow(window);
+    QMdiSubWindow* sub = MainForm->MDIClient()->addSubWindow(&window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(&window, &QObject::destroyed, sub, &QObject::deleteLater);
   }
-  window->show();
+  window.show();
 }
 
-QWidget* NewSourceImageWindow(const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+QWidget* NewSourceImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
   auto* window = new TSourceImageForm(raster, subject.srcId, subject.project);
   window->setObjectName("SourceImageForm");
-  ShowInMDIArea(window);
+  ShowInMDIArea(*window);
   return window;
 }
 
-// The window of each kind of subject.
-QWidget* NewImageWindowOfSubject(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  if (subject.cmpId < 0) return NewSourceImageWindow(subject, raster);
-  return NewPlainImageWindow(owner, subject, raster);
-}
+// The maker of each kind of image: a source image's window, a computed image's.
+struct TImageWindowKind {
+  bool computed;
+  TImageWindowMaker make;
+};
+constexpr TImageWindowKind kImageWindowKinds[] = {
+    {false, &NewSourceImageWindow},
+    {true, &NewRectifiedImageWindow},
+};
 
 } // namespace
 
-TImageWindowMaker NewProjectImageWindow = &NewImageWindowOfSubject;
+TImageWindowMaker NewProjectImageWindow = &NewSubjectImageWindow;
+
+QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  const bool computed = subject.cmpId >= 0;
+  for (const TImageWindowKind& kind : kImageWindowKinds)
+    if (kind.computed == computed) return kind.make(owner, subject, raster);
+  if (raster != nullptr) raster->Release();
+  return nullptr;
+}
+
+QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject,
+                                 Pixora::IRasterImage* raster) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (subject.project == nullptr || subject.cmpId < 0 || subject.cmpId > UINT32_MAX ||
+      subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk || held == nullptr) {
+    if (raster != nullptr) raster->Release();
+    return nullptr;
+  }
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  auto* window = new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
+  ShowInMDIArea(*window);
+  return window;
+}
 
 QWidget* NewPlainImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
   auto* window = new TPlainImageWindow(raster, nullptr);
   window->setObjectName(subject.cmpId < 0 ? "SourceImageForm" : "RectifiedImageForm");
   UpdateImageWindowCaption(*window, subject.fileName);
-  ShowInMDIArea(window);
+  ShowInMDIArea(*window);
   return window;
 }
 

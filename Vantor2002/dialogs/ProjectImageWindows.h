@@ -1,7 +1,8 @@
-// How the project window makes the windows of its images. The image windows proper are installed by
-// the program through NewProjectImageWindow; until then a plain window stands in, holding the raster
-// under the image's file name. A window made here lives in the main window's MDI area; the project
-// window learns of its end through QObject::destroyed.
+// How the project window makes the windows of its images: NewProjectImageWindow picks the maker of
+// the subject's kind, a computed image's window (TRectifiedImageForm) or the source image's. Until the
+// source-image window is installed a plain window stands in for it, holding the raster under the
+// image's file name. A window made here lives in the main window's MDI area, and its frame goes with
+// it; the project window learns of its end through QObject::destroyed.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,11 @@ using TImageWindowMaker = QWidget* (*)(QWidget* owner, const TImageWindowSubject
                                        Pixora::IRasterImage* raster);
 extern TImageWindowMaker NewProjectImageWindow;
 
+// The makers of each kind; NewProjectImageWindow starts as NewSubjectImageWindow.
+QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
+// The rectified-image window of a computed image; null (the raster released) when the project has no
+// such source image.
+QWidget* NewRectifiedImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
 // The stand-in maker.
 QWidget* NewPlainImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
 

@@ -22,12 +22,18 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
+#include "imagewindows/ImageWindowInput.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
+#include "imagewindows/TRectifiedImageFormCmds.h"
 
 class QLabel;
 class QMenu;
 class QAction;
 
+namespace Penvale {
+class ICADToolText;
+}
 namespace Planora {
 struct CADSelectionInfos;
 }
@@ -36,6 +42,7 @@ class IVantorLayers;
 class IVantorProject;
 class IVantorRectifiedImage;
 class IVantorSrcImage;
+class IVantorVector;
 class IVantorVectors;
 } // namespace VantorLib
 
@@ -62,7 +69,7 @@ struct TScaleReadout {
 // counts as 60) for a raster of hDpi x vDpi.
 TScaleReadout ScaleOf(Pictal::IGfxRotoTrans* transform, int32_t dpiX, int32_t dpiY, uint32_t hDpi, uint32_t vDpi);
 
-class TRectifiedImageForm : public TBaseImageForm {
+class TRectifiedImageForm : public TBaseImageForm, private ISelectionRecords {
 public:
   // Takes over the caller's reference to `raster`; the images and the project get their own.
   TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t imageId, VantorLib::IVantorSrcImage* source,
@@ -85,16 +92,45 @@ public:
   // Clears the selection; with `reselect` "_select" becomes the tool. The project window calls it
   // before printing.
   virtual void DoCmd_UnselectAll(bool reselect);
+  // The other selection commands: "_select" becomes the tool; the list is recorded again.
+  virtual void DoCmd_SelectAll();
+  virtual void DoCmd_InvertSelection();
+  // Selects the drawing or measuring tool of the id; without an image-to-world transform the user is
+  // offered the georeferencing instead.
+  virtual void DoCmd_DrawTool(uint16_t cmdId);
+  // Mode 0 toggles the selected polylines and splines; 1 closes polylines and opens splines; 2 closes
+  // splines. Answers whether a figure changed.
+  virtual bool DoCmd_OpenCloseFig(int32_t mode);
+  // The solid sign of the document settings (tag 5) onto the selection.
+  virtual void DoCmd_SetSolidPosNeg();
+  // The Z, elevation and solid dialog: its defaults into the document settings, its values onto the
+  // selection.
+  virtual void DoCmd_ZEPNParms();
+  // The layer manager; afterwards new input goes to the current layer and the drawing is rebuilt.
+  virtual void DoCmd_LayersSetup();
+  // The georeferencing wizard; the transform is fetched again and, when there is one, every world
+  // value recomputed.
+  virtual void DoCmd_GeoRef();
+  // Computed measures' lengths and the vectors' world points from the current transform.
+  virtual void DoCmd_RecalcAll();
+  // The object-property toolbar's choice (the window's current link-data block) onto the selection.
+  void ApplyColorChange() { ApplyPropertyChange(5121); }
+  void ApplyLineStyleChange() { ApplyPropertyChange(5131); }
+  void ApplyLineWidthChange() { ApplyPropertyChange(5132); }
+  void ApplyLayerChange() { ApplyPropertyChange(5102); }
+  void ApplyFontChange();
+  // The text tool takes the main window's text field.
+  void TextForTextToolChanged();
+  // What the enable and tick rules read, now.
+  TRctfdCmdState ReadCmdState();
+  // Tests put a recording project window in (null: the program's).
+  void SetProjectWindow(IRctfdProjectWindow* window) { projectWindow_ = window; }
   void LoadDrawingEntities();
-  void HandleSelectionChange();
+  void HandleSelectionChange() override;
   // A new entity of `kind` and application id `appId` for the record `id`: its n points, z (points
   // only) and colour. Answers NewEntity's failure, nothing made.
   int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
                     double z, uint32_t color);
-  // Cuts the raster down to the rectangle (pixel columns x0 to x1 and rows y0 to y1 from the top,
-  // inclusive, x0 <= x1, y0 <= y1) with the drawing moved along. The raster's crop is not built yet:
-  // the window keeps its raster.
-  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LocalizeControls();
   // The window became the MDI area's active window: the linker's active window, the command line's
   // current window and its command context the active context.
@@ -103,6 +139,20 @@ public:
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
   // A wheel event's share: answers whether the wheel was handled.
   bool FormMouseWheel(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, const QPoint& at, int delta);
+
+  // -- Selection commands (TRectifiedImageFormEdit.cpp) --
+  // 701: the dialogs of the selected control points and measures, one after the other; Cancel ends.
+  virtual void DoCmd_EditSelected();
+  // 206/207: the selection with its records and vectors; `reselect` makes "_select" the tool first.
+  virtual void DoCmd_DeleteSelected(bool reselect);
+  // 664: the selected line vectors, polylines, rectangles and squares cut along the first selected
+  // line into new vectors; figures the line misses are unselected and kept.
+  virtual void DoCmd_SplitByRay();
+  // 583: a hatch vector and entity bounded by the selected vectors, after the hatch set-up dialog.
+  virtual void DoCmd_Hatch();
+  // Every vertex's world point from its image point through the image-to-world transform; nothing
+  // without a transform.
+  void UpdateVectorWorldCoords(VantorLib::IVantorVector* vector);
 
   // -- Overrides --
   void ResetSnapAndGrips() override;
@@ -113,6 +163,12 @@ public:
   void PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   bool OnLongPress(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   void AppIsIdle(bool& done) override;
+  // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
+  // target reads the new raster's resolution.
+  void ReplaceRaster(Pixora::IRasterImage* raster) override;
+  // Only while the window is its area's active child.
+  void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
+  bool ProcessOnClick(uint16_t cmdId) override;
 
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }
@@ -130,26 +186,45 @@ public:
   double GripAperture() const { return gripAperture_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
-  QMenu* PopupMenu() const { return popup_; }
-  QAction* GoBackToToolCmd() const { return goBack_; }
+  QMenu* PopupMenu() const { return input_.PopupMenu(); }
+  QAction* GoBackToToolCmd() const { return input_.GoBackToToolCmd(); }
   IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
+  std::string TurnCropFileName() const override;
 
 private:
+  // What the shared selection commands ask of the window.
+  bool EditEntityRecord(Planora::ICADEntity& entity) override;
+  void DeleteEntityRecord(Planora::ICADEntity& entity) override;
+  struct TSplitWalk;
+  static int32_t FindRayCB(Planora::ICADEntity* entity, void* user);
+  static int32_t SplitEntityCB(Planora::ICADEntity* entity, void* user);
+  bool SplitEntity(Planora::ICADEntity& entity, TSplitWalk& walk);
+
   void Loaded();
   void BuildPanel();
-  void BuildPopup();
   void FormShow();
   void FollowSubWindow();
-  void SelectTool(const char* name);
-  void ScrollBy(int32_t dh, int32_t dv);
+  void SelectTool(const char* name) override;
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
   TMnFormLinkData DefaultLinkData() const;
+  // The command table's work: true when the id was handled.
+  bool RouteCmd(uint16_t cmdId);
+  void ApplyPropertyChange(uint16_t cmdId);
+  void AfterSelectionChange();
+  bool IsActiveChild() const;
+  bool ToolActiveOrSuspended(const char* name);
+  std::string ActiveToolName();
+  Penvale::ICADToolText* TextTool();
+  void FetchTransform();
+  int64_t SourceId() const;
+  IRctfdProjectWindow& ProjectWindow() const;
 
   VantorLib::IVantorProject* project_ = nullptr;
   VantorLib::IVantorSrcImage* source_ = nullptr;
@@ -165,16 +240,13 @@ private:
   IImageToolOwner* tools_ = nullptr;
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
-  QMenu* popup_ = nullptr;
-  QAction* goBack_ = nullptr;
-  QAction* afterGoBack_ = nullptr;
+  TImageWindowInput input_{*this};
   double snapAperture_ = 0, gripAperture_ = 0;
-  QString lastKeyText_;
-  int wheelRest_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
+  IRctfdProjectWindow* projectWindow_ = nullptr;
   QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 

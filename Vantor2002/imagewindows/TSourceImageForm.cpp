@@ -111,21 +111,6 @@ bool ToolOn(Gestra::IToolManager* manager, const char* name) {
   return same;
 }
 
-uint16_t EntityKind(Planora::ICADEntity* entity) {
-  uint16_t kind = 0;
-  entity->GetIntfID(&kind);
-  return kind;
-}
-
-// The application id and the record identifier of an entity.
-std::pair<uint32_t, uintptr_t> EntityLink(Planora::ICADEntity* entity) {
-  uint32_t appId = 0;
-  uintptr_t data = 0;
-  entity->GetAppID(&appId);
-  entity->GetAppData(0, &data);
-  return {appId, data};
-}
-
 } // namespace
 
 void SetSrcToolOwnerFactory(TSrcToolOwnerFactory factory) { ToolOwnerFactory() = std::move(factory); }
@@ -182,6 +167,8 @@ TSourceImageForm::TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId,
       AppCmdEditor->SelectForm(this);
     }
   });
+  // The caption is there before the first show: the window list names the window from it.
+  RunGuarded(ClassName(), "FormCreate", [&] { UpdateCaption(); });
 }
 
 // The drawing and the tool owner exist before the window reads anything of the project: the tools'
@@ -246,8 +233,6 @@ TSourceImageForm::~TSourceImageForm() {
     UnregisterCommands();
     InvalidateCmdStates(false);
   });
-  // The MDI frame goes with the window.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->deleteLater();
 }
 
 // -- The form ----------------------------------------------------------------------------------------
@@ -545,7 +530,7 @@ bool TSourceImageForm::ProcessOnClick(uint16_t cmdId) {
         SetDrawingHidden(drawingHidden_ = !drawingHidden_);
       PaintBox()->Invalidate();
       break;
-    case 413: case 414: case 415: DoCmd_RotateOrCrop(cmdId); break;
+    case 413: case 414: case 415: DoCmd_ImageRotateOrCrop(cmdId); break;
     case 416:
       if (auto* projectWindow = dynamic_cast<TProjectFormImp*>(ProjectForm.data()); projectWindow != nullptr)
         projectWindow->ShowImageInfo(source_, Raster(), srcId_);
@@ -587,16 +572,15 @@ void TSourceImageForm::DoCmd_ZoomWindow() {
   });
 }
 
-void TSourceImageForm::DoCmd_RotateOrCrop(uint16_t cmdId) {
-  SelectTool("_select");
-  if (cmdId == 413) RotateImage(-9000);
-  if (cmdId == 414) RotateImage(9000);
-  if (cmdId == 415) SelectTool("_selectcroprect");
+int32_t TSourceImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx) {
+  return source_ != nullptr ? source_->ApplyGeometricFx(&fx) : kFailed;
 }
 
-void TSourceImageForm::RotateImage(int32_t) {}
-
-void TSourceImageForm::CropImage(int32_t, int32_t, int32_t, int32_t) {}
+std::string TSourceImageForm::TurnCropFileName() const {
+  char name[256] = {};
+  if (source_ == nullptr || source_->GetFileName(name, nullptr) != kOk) return {};
+  return name;
+}
 
 void TSourceImageForm::DoCmd_RectifyImage() {
   if (RunHooks().run) RunHooks().run(*this);
@@ -663,107 +647,53 @@ void TSourceImageForm::HandleSelectionChange() {
   });
 }
 
-// The record's dialog on OK writes the record and the entity; Cancel stops the walk.
-bool TSourceImageForm::EditEntity(Planora::ICADEntity* entity) {
-  bool goOn = true;
-  const bool ran = RunGuarded(ClassName(), "EditEntityCB", [&] {
-    if (source_ == nullptr) return;
-    const auto [appId, id] = EntityLink(entity);
-    if (appId != kAppIdControlPoint) return;
-    const uint16_t kind = EntityKind(entity);
-    uint32_t index = 0;
-    if (kind == Planora::kCADKindPoint) {
-      if (source_->IndexOfGCPointById(static_cast<uint32_t>(id), &index) != kOk) return;
-      VantorLib::VantorSrcGCPoint point{};
-      point.size = sizeof point;
-      if (source_->GetGCPoint(index, &point) != kOk) return;
-      TGCPointEditDlg dialog(MainForm, *source_, point);
-      if (Dialogs().RunModal(dialog) != kModalOk) {
-        goOn = false;
-        return;
-      }
-      UpdateGCPointEntity(entity, point);
-      source_->SetGCPoint(index, &point);
-      if (displayList_ != nullptr) UpdateEntityDisplay(entity, 1);
-    } else if (kind == Planora::kCADKindLine) {
-      if (source_->IndexOfCadenteById(static_cast<uint32_t>(id), &index) != kOk) return;
-      VantorLib::VantorSrcCadente line{};
-      line.size = sizeof line;
-      if (source_->GetCadente(index, &line) != kOk) return;
-      TCadenteEditDlg dialog(MainForm, *source_, line);
-      if (Dialogs().RunModal(dialog) != kModalOk) {
-        goOn = false;
-        return;
-      }
-      // The class may have changed with the angle: the colour follows at once.
-      UpdateCadenteEntity(entity, line);
-      source_->SetCadente(index, &line);
-      RebuildDisplayList(0);
-    } else {
-      return;
-    }
+// The record's dialog; on OK the record is written and the entity follows it at once (a line's class
+// colour included); Cancel ends the walk.
+bool TSourceImageForm::EditEntityRecord(Planora::ICADEntity& entity) {
+  const TEntityTag tag = TagOf(entity);
+  if (source_ == nullptr || tag.appId != kAppIdControlPoint) return true;
+  const auto id = static_cast<uint32_t>(tag.data);
+  uint32_t index = 0;
+  if (tag.kind == Planora::kCADKindPoint) {
+    VantorLib::VantorSrcGCPoint point{};
+    point.size = sizeof point;
+    if (source_->IndexOfGCPointById(id, &index) != kOk || source_->GetGCPoint(index, &point) != kOk) return true;
+    TGCPointEditDlg dialog(MainForm, *source_, point);
+    if (Dialogs().RunModal(dialog) != kModalOk) return false;
+    UpdateGCPointEntity(&entity, point);
+    source_->SetGCPoint(index, &point);
+    ShowEditedEntity(*this, *this, entity);
+  } else if (tag.kind == Planora::kCADKindLine) {
+    VantorLib::VantorSrcCadente line{};
+    line.size = sizeof line;
+    if (source_->IndexOfCadenteById(id, &index) != kOk || source_->GetCadente(index, &line) != kOk) return true;
+    TCadenteEditDlg dialog(MainForm, *source_, line);
+    if (Dialogs().RunModal(dialog) != kModalOk) return false;
+    UpdateCadenteEntity(&entity, line);
+    source_->SetCadente(index, &line);
+    RebuildDisplayList(0);
     PaintBox()->Invalidate();
     HandleSelectionChange();
-  });
-  return ran && goOn;
+  }
+  return true;
 }
 
-void TSourceImageForm::DoCmd_EditSelected() {
-  RunGuarded(ClassName(), "DoCmd_EditSelected", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->EnumSelectedEntities(
-        [](Planora::ICADEntity* entity, void* user) -> int32_t {
-          return static_cast<TSourceImageForm*>(user)->EditEntity(entity) ? 1 : 0;
-        },
-        this);
-    InvalidateCmdStates(false);
-  });
+void TSourceImageForm::DoCmd_EditSelected() { EditSelectedEntities(*this, *this); }
+
+void TSourceImageForm::DeleteEntityRecord(Planora::ICADEntity& entity) {
+  const TEntityTag tag = TagOf(entity);
+  const auto id = static_cast<uint32_t>(tag.data);
+  uint32_t index = 0;
+  if (tag.appId == kAppIdControlPoint && tag.kind == Planora::kCADKindPoint) {
+    if (source_ != nullptr && source_->IndexOfGCPointById(id, &index) == kOk) source_->DeleteGCPoint(index);
+  } else if (tag.appId == kAppIdVanishingLine && tag.kind == Planora::kCADKindLine) {
+    if (source_ != nullptr && source_->IndexOfCadenteById(id, &index) == kOk) source_->DeleteCadente(index);
+  } else {
+    DeleteEntityVector(entity, vectors_);
+  }
 }
 
-void TSourceImageForm::DeleteEntityRecord(Planora::ICADEntity* entity, bool allSelected) {
-  RunGuarded(ClassName(), "DeleteEntityCB", [&] {
-    const auto [appId, id] = EntityLink(entity);
-    const uint16_t kind = EntityKind(entity);
-    uint32_t index = 0;
-    if (appId == kAppIdControlPoint && kind == Planora::kCADKindPoint) {
-      if (source_ != nullptr && source_->IndexOfGCPointById(static_cast<uint32_t>(id), &index) == kOk)
-        source_->DeleteGCPoint(index);
-    } else if (appId == kAppIdVanishingLine && kind == Planora::kCADKindLine) {
-      if (source_ != nullptr && source_->IndexOfCadenteById(static_cast<uint32_t>(id), &index) == kOk)
-        source_->DeleteCadente(index);
-    } else if (vectors_ != nullptr) {
-      vectors_->DeleteVectorByRuntimeID(id);
-    }
-    if (!allSelected) UpdateEntityDisplay(entity, 2);
-  });
-}
-
-void TSourceImageForm::DoCmd_DeleteSelected() {
-  RunGuarded(ClassName(), "DoCmd_DeleteSelected", [&] {
-    SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    uint32_t count = 0, selected = 0;
-    drawing_->GetEntityCount(&count);
-    drawing_->GetSelectedCount(&selected);
-    struct TDeleteWalk {
-      TSourceImageForm* window;
-      bool allSelected;
-    } walk{this, count == selected};
-    drawing_->EnumSelectedEntities(
-        [](Planora::ICADEntity* entity, void* user) -> int32_t {
-          auto* w = static_cast<TDeleteWalk*>(user);
-          w->window->DeleteEntityRecord(entity, w->allSelected);
-          return 1;
-        },
-        &walk);
-    if (walk.allSelected && displayList_ != nullptr) displayList_->Clear();
-    drawing_->DeleteSelectedEntities();
-    InvalidateCmdStates(false);
-    if (walk.allSelected) RebuildDisplayList(0);
-    PaintBox()->Invalidate();
-    HandleSelectionChange();
-  });
-}
+void TSourceImageForm::DoCmd_DeleteSelected() { DeleteSelectedEntities(*this, *this, true, false); }
 
 // -- The drawing -----------------------------------------------------------------------------------------
 
@@ -839,12 +769,11 @@ void TSourceImageForm::RecordOpticalAxis() {
   list.MoveTo(x + kMarkerRadius, y);
   list.PenDown();
   for (int32_t i = 0; i < kMarkerSides; ++i) {
-    const double a = i * 2 * std::numbers::pi / kMarkerSides;
+    const double a = i * 2 * std::numbers::pi * (1.0 / kMarkerSides);
     list.MoveTo(static_cast<int32_t>(x + kMarkerRadius * std::cos(a)),
                 static_cast<int32_t>(y + kMarkerRadius * std::sin(a)));
   }
   list.MoveTo(x + kMarkerRadius, y);
-  list.PenUp();
 }
 
 void TSourceImageForm::RebuildDisplayList(int32_t mode) {

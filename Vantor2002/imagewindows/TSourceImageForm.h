@@ -27,6 +27,7 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/ImageWindowInput.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
 
 class QLabel;
@@ -83,7 +84,7 @@ struct TSrcImgRunHooks {
 // Installs the run; empty members restore "no run".
 void SetSrcImgRunHooks(TSrcImgRunHooks hooks);
 
-class TSourceImageForm : public TBaseImageForm {
+class TSourceImageForm : public TBaseImageForm, private ISelectionRecords {
 public:
   // Takes over the caller's reference to `raster`; the project and the source image get their own.
   TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId, VantorLib::IVantorProject* project,
@@ -114,17 +115,10 @@ public:
   virtual void DoCmd_EditSelected();
   // Deletes the records of the selected entities, then the entities.
   virtual void DoCmd_DeleteSelected();
-  // 413 and 414 turn the image a quarter (counter-)clockwise, 415 starts the crop rectangle tool.
-  virtual void DoCmd_RotateOrCrop(uint16_t cmdId);
   // The rectification run (command 902) when the program installed one.
   virtual void DoCmd_RectifyImage();
-  // Turns the image by `angle` hundredths of a degree (+-9000), its control geometry and vectors along.
-  virtual void RotateImage(int32_t angle);
-  // Cuts the image to the rectangle (pixel columns x0 to x1 and rows y0 to y1 from the top,
-  // inclusive), its control geometry and vectors along. The tool owner starts it from the crop tool.
-  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LoadDrawingEntities();
-  void HandleSelectionChange();
+  void HandleSelectionChange() override;
   // A new entity of `kind` and application id `appId` for the record `id`: its n points, elevation
   // (points only) and colour. Answers NewEntity's failure, nothing made.
   int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
@@ -167,17 +161,22 @@ protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Quarter turns and crop (413-415, TBaseImageForm): the photo's axis, vanishing lines, control
+  // points and vectors move with its raster; its file is the one replaced.
+  int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
+  std::string TurnCropFileName() const override;
 
 private:
   void Loaded();
   void BuildPanel();
   void FormShow();
   void FollowSubWindow();
-  void SelectTool(const char* name);
+  // What the shared selection commands ask of the window.
+  bool EditEntityRecord(Planora::ICADEntity& entity) override;
+  void DeleteEntityRecord(Planora::ICADEntity& entity) override;
+  void SelectTool(const char* name) override;
   void AfterSelectionCommand();
   void RecordOpticalAxis();
-  bool EditEntity(Planora::ICADEntity* entity);
-  void DeleteEntityRecord(Planora::ICADEntity* entity, bool allSelected);
 
   VantorLib::IVantorProject* project_ = nullptr;
   uint32_t srcId_;

@@ -24,9 +24,14 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {507, ""}, {5302, ""}, {5303, ""}, {5304, ""}, {5305, ""}, {5306, ""},
     {5307, ""}, {5308, ""}, {5313, ""}, {5314, ""}, {5315, ""}, {5316, ""}, {5317, ""}, {5318, ""}, {5319, ""},
     {5320, ""}, {5321, ""}, {5322, ""}, {5323, ""}, {5324, ""}, {5325, ""}, {5357, ""}, {5358, ""}, {5359, ""},
+    // The rectified-image window's hatch refusals: nothing selected, no boundary among the selection.
+    {5370, ""}, {5371, ""}, {5372, ""}, {5373, ""}, {5374, ""}, {5375, ""}, {5376, ""}, {5377, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
+    // Quarter turns and crops of an image window's raster.
+    {6200, ""}, {6201, ""}, {6202, ""}, {6203, "d"}, {6204, ""}, {6205, ""}, {6206, ""}, {6207, ""},
+    {6208, ""}, {6209, ""}, {6211, ""}, {6212, ""},
     {7001, ""}, {7002, ""}, {7006, ""}, {7007, ""}, {7010, ""}, {7011, ""}, {7012, ""}, {7013, ""},
     {1484, ""}, {1485, ""}, {15011, ""}, {15012, ""}, {15013, ""}, {15014, ""}, {15015, ""},
     // The main window's commands and the project window's close question.
