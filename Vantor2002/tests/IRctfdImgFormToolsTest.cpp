@@ -434,8 +434,9 @@ TEST(BlinkSelectionBox, ABoxBegunAfterABlinkIsErasedInItsOwnColours) {
   rig.form->SetClock(nullptr);
 }
 
-// Seeded random input over every tool that opens no dialog (the dialog tools have their scripted tests;
-// the grip drag runs only from a press on a grip, which the selection tool's share covers):
+// Seeded random input over every tool that opens no dialog (the dialog tools, the crop rectangle's
+// confirmation included, have their scripted tests; the grip drag runs only from a press on a grip,
+// which the selection tool's share covers):
 // whatever a tool has drawn on the screen when Esc ends it, the screen then equals a fresh paint of the
 // window, so no rubber band or marker is left behind.
 TEST(RouteEvent, RandomInputThenEscLeavesTheComposedPicture) {
@@ -447,7 +448,7 @@ TEST(RouteEvent, RandomInputThenEscLeavesTheComposedPicture) {
   std::uniform_int_distribution<int> step(0, 3);
   for (const char* name : kToolNames) {
     if (std::strcmp(name, "_gcpoint") == 0 || std::strcmp(name, "_add_k_measure") == 0 ||
-        std::strcmp(name, "_handlemover") == 0)
+        std::strcmp(name, "_handlemover") == 0 || std::strcmp(name, "_selectcroprect") == 0)
       continue;
     SCOPED_TRACE(name);
     rig.owner->SelectToolByName(name);
