@@ -4,18 +4,21 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "Fundal/ResultCodes.h"
+#include "Ordonna/ICmdContext.h"
 #include "Pictal/IGfxZoomer.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainFormDataLinker.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -80,6 +83,34 @@ void TImageWindowInput::SetPopupTexts(std::span<const std::pair<const char*, uin
       action->setText(QString::fromStdString(GetAppMessage(id)));
   if (auto* zoom = popup_->findChild<QMenu*>("ZoomSubMenu"); zoom != nullptr)
     zoom->setTitle(QString::fromStdString(GetAppMessage(zoomSubMenuMessage)));
+}
+
+void TImageWindowInput::RegisterPopupCmds() {
+  constexpr std::pair<const char*, uint16_t> kPopupCmds[] = {
+      {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
+      {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
+  if (popup_ == nullptr) return;
+  for (const auto& [name, id] : kPopupCmds)
+    if (auto* item = popup_->findChild<QAction*>(name); item != nullptr) window_.RegisterCmd(item, id, &window_);
+}
+
+void TImageWindowInput::FollowFrame(std::function<void()> activated) {
+  QObject::disconnect(frame_);
+  auto* sub = qobject_cast<QMdiSubWindow*>(window_.parentWidget());
+  if (sub == nullptr) return;
+  frame_ = QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &window_,
+                            [activated = std::move(activated)](Qt::WindowStates before, Qt::WindowStates now) {
+                              if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) activated();
+                            });
+}
+
+void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context) {
+  RunGuarded(window.ClassName(), "FormActivate", [&] {
+    // Before its first show the linker does not know the window: asking would leave none active.
+    if (linked) MainFormDataLinker().SetActiveForm(&window, true);
+    if (AppCmdEditor != nullptr) AppCmdEditor->SelectForm(&window);
+    if (context != nullptr) context->Activate();
+  });
 }
 
 void TImageWindowInput::ScrollBy(int32_t dh, int32_t dv) {

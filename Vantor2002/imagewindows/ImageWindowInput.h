@@ -10,6 +10,10 @@
 // What each window supplies (TImageWindowInput::TSite): its tool owner (may be null), the count of its
 // drawing's selected entities, its "clear the selection" and "zoom to fit" commands, and whether it
 // is going away (then no input is handled).
+//
+// The activation comes the same way to both windows: the MDI frame is activated, not the window in it,
+// so the window follows its frame (FollowFrame at every parent change) and then becomes the linker's,
+// the command line's and the command contexts' current window (ActivateImageWindow).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include <utility>
 
 #include <Qt>
+#include <QMetaObject>
 #include <QString>
 
 class QAction;
@@ -26,6 +31,10 @@ class QEvent;
 class QMenu;
 class QObject;
 class QPoint;
+
+namespace Ordonna {
+class ICmdContext;
+}
 
 namespace Vantor {
 
@@ -62,6 +71,13 @@ public:
   QAction* GoBackToToolCmd() const { return goBack_; }
   // Gives the popup's items (by object name) and the zoom sub-menu their texts.
   void SetPopupTexts(std::span<const std::pair<const char*, uint32_t>> items, uint32_t zoomSubMenuMessage);
+  // Binds the popup's items to their command ids (zoom 1:1 403, in 401, out 402, window 405, pan 406,
+  // select 501, properties 701) with the window as owner.
+  void RegisterPopupCmds();
+
+  // Calls `activated` whenever the MDI frame the window now lies in becomes the active one; call at
+  // every parent change. Nothing while the window lies in no frame.
+  void FollowFrame(std::function<void()> activated);
 
 private:
   IImageToolOwner* Tools() const { return site_.tools ? site_.tools() : nullptr; }
@@ -79,6 +95,11 @@ private:
   QAction* afterGoBack_ = nullptr;
   QString lastKeyText_;
   int wheelRest_ = 0;
+  QMetaObject::Connection frame_;
 };
+
+// The window became its MDI area's active window: the linker's active window (once it knows the window,
+// `linked`), the command line's current window and `context` (when there is one) the active context.
+void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context);
 
 } // namespace Vantor

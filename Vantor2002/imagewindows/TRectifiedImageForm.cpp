@@ -243,7 +243,6 @@ void TRectifiedImageForm::Loaded() {
 
 TRectifiedImageForm::~TRectifiedImageForm() {
   tearingDown_ = true;
-  disconnect(activation_);
   // The project window and the linker forget the window before anything they could reach goes.
   RunGuarded(ClassName(), "FormDestroy", [&] {
     if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
@@ -389,14 +388,7 @@ void TRectifiedImageForm::UpdateCaption() {
 }
 
 void TRectifiedImageForm::RegisterCommands() {
-  constexpr std::pair<const char*, uint16_t> kPopupCmds[] = {
-      {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
-      {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
-  RunGuarded(ClassName(), "RegisterCommands", [&] {
-    for (const auto& [name, id] : kPopupCmds)
-      if (auto* item = PopupMenu() != nullptr ? PopupMenu()->findChild<QAction*>(name) : nullptr; item != nullptr)
-        RegisterCmd(item, id, this);
-  });
+  RunGuarded(ClassName(), "RegisterCommands", [&] { input_.RegisterPopupCmds(); });
 }
 
 void TRectifiedImageForm::UnregisterCommands() {
@@ -719,7 +711,7 @@ void TRectifiedImageForm::AppIsIdle(bool& done) {
 }
 
 bool TRectifiedImageForm::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange && !tearingDown_) FollowSubWindow();
+  if (event->type() == QEvent::ParentChange && !tearingDown_) input_.FollowFrame([this] { FormActivate(); });
   if (event->type() == LanguageChangedEventType()) {
     RunGuarded(ClassName(), "LocalizeControls", [&] { LocalizeControls(); });
     return true;
@@ -750,23 +742,7 @@ void TRectifiedImageForm::LocalizeControls() {
 
 void TRectifiedImageForm::FormActivate() {
   if (tearingDown_ || Destroying()) return;
-  RunGuarded(ClassName(), "FormActivate", [&] {
-    // Before its first show the linker does not know the window: asking would leave none active.
-    if (linked_) MainFormDataLinker().SetActiveForm(this, true);
-    if (AppCmdEditor != nullptr) AppCmdEditor->SelectForm(this);
-    if (cmdCtx_ != nullptr) cmdCtx_->Activate();
-  });
-}
-
-// The MDI frame activates the subwindow, not the window inside it: the window follows its frame.
-void TRectifiedImageForm::FollowSubWindow() {
-  disconnect(activation_);
-  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (sub == nullptr) return;
-  activation_ = connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                        [this](Qt::WindowStates before, Qt::WindowStates now) {
-                          if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) FormActivate();
-                        });
+  ActivateImageWindow(*this, linked_, cmdCtx_);
 }
 
 } // namespace Vantor

@@ -209,7 +209,6 @@ private:
   void Loaded();
   void BuildPanel();
   void FormShow();
-  void FollowSubWindow();
   void SelectTool(const char* name) override;
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
@@ -247,7 +246,6 @@ private:
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
   IRctfdProjectWindow* projectWindow_ = nullptr;
-  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor

@@ -190,7 +190,6 @@ void TSourceImageForm::Loaded() {
 
 TSourceImageForm::~TSourceImageForm() {
   tearingDown_ = true;
-  disconnect(activation_);
   // The project window and the linker forget the window before anything they could reach goes.
   RunGuarded(ClassName(), "FormDestroy", [&] {
     if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
@@ -315,7 +314,7 @@ void TSourceImageForm::SelectTool(const char* name) {
 }
 
 bool TSourceImageForm::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange && !tearingDown_) FollowSubWindow();
+  if (event->type() == QEvent::ParentChange && !tearingDown_) input_.FollowFrame([this] { FormActivate(); });
   if (event->type() == LanguageChangedEventType()) {
     ApplyLanguage();
     return true;
@@ -360,37 +359,13 @@ void TSourceImageForm::UpdateCaption() {
 
 void TSourceImageForm::FormActivate() {
   if (tearingDown_ || Destroying()) return;
-  RunGuarded(ClassName(), "FormActivate", [&] {
-    // Before its first show the linker does not know the window: asking would leave none active.
-    if (linked_) MainFormDataLinker().SetActiveForm(this, true);
-    if (AppCmdEditor != nullptr) AppCmdEditor->SelectForm(this);
-    if (cmdCtx_ != nullptr) cmdCtx_->Activate();
-  });
-}
-
-// The MDI frame activates the subwindow, not the window inside it: the window follows its frame.
-void TSourceImageForm::FollowSubWindow() {
-  disconnect(activation_);
-  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (sub == nullptr) return;
-  activation_ = connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                        [this](Qt::WindowStates before, Qt::WindowStates now) {
-                          if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) FormActivate();
-                        });
+  ActivateImageWindow(*this, linked_, cmdCtx_);
 }
 
 // -- Commands --------------------------------------------------------------------------------------------
 
 void TSourceImageForm::RegisterCommands() {
-  RunGuarded(ClassName(), "RegisterCommands", [&] {
-    constexpr std::pair<const char*, uint16_t> kPopupCmds[] = {
-        {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
-        {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
-    QMenu* popup = input_.PopupMenu();
-    for (const auto& [name, id] : kPopupCmds)
-      if (auto* item = popup != nullptr ? popup->findChild<QAction*>(name) : nullptr; item != nullptr)
-        RegisterCmd(item, id, this);
-  });
+  RunGuarded(ClassName(), "RegisterCommands", [&] { input_.RegisterPopupCmds(); });
 }
 
 void TSourceImageForm::UnregisterCommands() {
@@ -696,20 +671,6 @@ void TSourceImageForm::DeleteEntityRecord(Planora::ICADEntity& entity) {
 void TSourceImageForm::DoCmd_DeleteSelected() { DeleteSelectedEntities(*this, *this, true, false); }
 
 // -- The drawing -----------------------------------------------------------------------------------------
-
-int32_t TSourceImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const T_POINT2D* points, uint32_t n,
-                                    double elevation, uint32_t color) {
-  if (drawing_ == nullptr) return kFailed;
-  Planora::ICADEntity* entity = nullptr;
-  if (const int32_t code = drawing_->NewEntity(kind, appId, &entity, 0); code != kOk) return code;
-  if (entity == nullptr) return kFailed;
-  for (uint32_t i = 0; i < n; ++i) entity->SetPoint(i, &points[i]);
-  if (kind == Planora::kCADKindPoint) entity->SetZElevation(elevation);
-  entity->SetAppData(0, id, 0);
-  entity->SetColor(color);
-  entity->Release();
-  return kOk;
-}
 
 void TSourceImageForm::LoadDrawingEntities() {
   RunGuarded(ClassName(), "LoadDrawingEntities", [&] {

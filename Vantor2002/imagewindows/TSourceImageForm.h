@@ -119,10 +119,6 @@ public:
   virtual void DoCmd_RectifyImage();
   void LoadDrawingEntities();
   void HandleSelectionChange() override;
-  // A new entity of `kind` and application id `appId` for the record `id`: its n points, elevation
-  // (points only) and colour. Answers NewEntity's failure, nothing made.
-  int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
-                    double elevation, uint32_t color);
   // The window became the MDI area's active window: the linker's active window, the command line's
   // current window and its command context the active context.
   void FormActivate();
@@ -170,7 +166,6 @@ private:
   void Loaded();
   void BuildPanel();
   void FormShow();
-  void FollowSubWindow();
   // What the shared selection commands ask of the window.
   bool EditEntityRecord(Planora::ICADEntity& entity) override;
   void DeleteEntityRecord(Planora::ICADEntity& entity) override;
@@ -195,7 +190,6 @@ private:
   bool rasterHidden_ = false, drawingHidden_ = false;
   bool linked_ = false;
   bool tearingDown_ = false;
-  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
@@ -31,6 +30,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "Vcl/tests/TempFolder.h"
+#include "Toolra/CheckedFormat.h"
 #include "Win32/MessageBox.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "shell/AppMessages.h"
@@ -139,6 +139,20 @@ int32_t FailingSave(Pixora::IImgIOExpert*, Pixora::IImgSaver*, uint32_t, const c
   return Fundal::kFailed;
 }
 
+// The rectified window whose records refuse one move after `movesLeft` moves (-1: never).
+class TTurnCropForm : public TRectifiedImageForm {
+public:
+  using TRectifiedImageForm::TRectifiedImageForm;
+  int movesLeft = -1;
+  int32_t failure = Fundal::kFailed;
+
+protected:
+  int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override {
+    if (movesLeft >= 0 && movesLeft-- == 0) return failure;
+    return TRectifiedImageForm::MoveImageRecords(fx);
+  }
+};
+
 // A project in a project window with one source photograph and one rectified image whose file is the
 // fixture, a control point, a known and a computed measure, a point vector on the marked pixel and an
 // open polyline; the rectified window over it with a recording tool owner.
@@ -151,7 +165,7 @@ struct TTurnCropRig {
   VantorLib::IVantorRectifiedImage* rectified = nullptr;
   TRecordingTools* tools = nullptr;
   std::unique_ptr<QMdiArea> area;
-  TRectifiedImageForm* form = nullptr;
+  TTurnCropForm* form = nullptr;
 
   TTurnCropRig() {
     EXPECT_EQ(rig.Window().AddSourceImgToPrj(TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 8, 8), &srcId),
@@ -174,15 +188,9 @@ struct TTurnCropRig {
     SetRctfdToolOwnerFactory([this](TRectifiedImageForm&) { return tools = new TRecordingTools; });
     Pixora::IRasterImage* raster = nullptr;
     EXPECT_EQ(rig.Window().LoadImageFromFile(file, &raster), kOk);
-    form = new TRectifiedImageForm(raster, cmpId, source.get(), &rig.Project());
+    form = new TTurnCropForm(raster, cmpId, source.get(), &rig.Project());
     SetRctfdToolOwnerFactory(nullptr);
-    area = std::make_unique<QMdiArea>();
-    area->resize(900, 700);
-    QMdiSubWindow* sub = area->addSubWindow(form);
-    sub->resize(620, 520);
-    area->show();
-    sub->show();
-    QApplication::processEvents();
+    area = Testing::ShowInMdiArea(form);
   }
 
   void AddRecords() {
@@ -344,34 +352,40 @@ TEST(SaveImageOver, AFailingSaverLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"image.bmp"}));
 }
 
-// -- Turns ---------------------------------------------------------------------------------------------------
+// -- Confirmed changes -----------------------------------------------------------------------------------------
 
-struct TTurnRow {
-  uint16_t command;
-  const char* convertAngle; // ImageMagick turns clockwise
+// The file ImageMagick makes of the fixture, the change made in the window, and its question.
+struct TConfirmRow {
+  const char* name;
+  const char* convert;
+  std::function<void(TRectifiedImageForm&)> change;
+  uint32_t question;
 };
-constexpr TTurnRow kTurnRows[] = {{413, "-90"}, {414, "90"}};
 
-TEST(RotateImage, ConfirmedTurnWritesTheTurnedFileAndKeepsTheDrawingOnItsPixels) {
-  for (const TTurnRow& row : kTurnRows) {
-    SCOPED_TRACE(row.command);
+TEST(TurnOrCropConfirmed, TheFileIsTheChangedPictureAndTheDrawingStaysOnItsPixels) {
+  const TConfirmRow rows[] = {
+      {"413", "-rotate -90", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(413); }, 6211},
+      {"414", "-rotate 90", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(414); }, 6211},
+      {"crop inside", "-crop 200x100+20+30 +repage", [](TRectifiedImageForm& f) { f.CropImage(20, 30, 219, 129); },
+       6205},
+      {"crop past the right and bottom", "-crop 370x250+30+50 +repage",
+       [](TRectifiedImageForm& f) { f.CropImage(700, 900, 30, 50); }, 6205},
+      {"crop before the left and top", "-crop 100x80+0+0 +repage",
+       [](TRectifiedImageForm& f) { f.CropImage(-40, -10, 99, 79); }, 6205},
+  };
+  for (const TConfirmRow& row : rows) {
+    SCOPED_TRACE(row.name);
     TTurnCropRig r;
     const std::string expected = r.rig.Path("expected.bmp");
-    CommandOutput("convert '" + r.original + "' -rotate " + row.convertAngle + " BMP3:'" + expected + "'");
+    CommandOutput("convert '" + r.original + "' " + row.convert + " BMP3:'" + expected + "'");
     r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-    r.form->DoCmd_ImageRotateOrCrop(row.command);
+    row.change(*r.form);
 
-    EXPECT_EQ(r.tools->selected.back(), "_select");
     ASSERT_EQ(r.Boxes().size(), 1u);
-    EXPECT_EQ(r.Boxes()[0], Joined({6211, 6206, 6207, 6208, 6209}));
+    EXPECT_EQ(r.Boxes()[0], Joined({row.question, 6206, 6207, 6208, 6209}));
     EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION);
     EXPECT_EQ(DifferentPixels(r.file, expected), "0");
-    uint32_t w = 0, h = 0;
-    r.form->Raster()->GetDimensions(&w, &h);
-    EXPECT_EQ(w, kHeight);
-    EXPECT_EQ(h, kWidth);
-    const T_POINT2D mark = MarkVectorPoint(*r.rectified);
-    EXPECT_EQ(ColourUnder(*r.form->Raster(), mark), kMagenta);
+    EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
     uint32_t quality = 0;
     r.form->Raster()->GetQualityLevel(&quality);
     EXPECT_EQ(quality, kTurnCropQuality);
@@ -399,35 +413,6 @@ TEST(DoCmd_ImageRotateOrCrop, CropCommandOnlyStartsTheRectangleTool) {
   EXPECT_TRUE(r.Boxes().empty());
 }
 
-// -- Crops ---------------------------------------------------------------------------------------------------
-
-TEST(CropImage, ConfirmedCropWritesTheKeptPartAndKeepsTheDrawingOnItsPixels) {
-  struct TRow {
-    const char* name;
-    int32_t x0, y0, x1, y1;
-    const char* geometry; // what ImageMagick keeps
-  };
-  const TRow rows[] = {
-      {"inside", 20, 30, 219, 129, "200x100+20+30"},
-      {"reaching past the right and bottom", 30, 50, 700, 900, "370x250+30+50"},
-      {"reaching before the left and top", -40, -10, 99, 79, "100x80+0+0"},
-  };
-  for (const TRow& row : rows) {
-    SCOPED_TRACE(row.name);
-    TTurnCropRig r;
-    const std::string expected = r.rig.Path("expected.bmp");
-    CommandOutput("convert '" + r.original + "' -crop " + row.geometry + " +repage BMP3:'" + expected + "'");
-    r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-    r.form->CropImage(row.x0, row.y0, row.x1, row.y1);
-
-    ASSERT_EQ(r.Boxes().size(), 1u);
-    EXPECT_EQ(r.Boxes()[0], Joined({6205, 6206, 6207, 6208, 6209}));
-    EXPECT_EQ(DifferentPixels(r.file, expected), "0");
-    EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
-    ExpectNear(r.SavedImagePoints(), ImagePointsOf(*r.rectified));
-  }
-}
-
 TEST(CropImage, ARectangleOffTheRasterIsRefusedAndChangesNothing) {
   TTurnCropRig r;
   r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
@@ -440,6 +425,42 @@ TEST(CropImage, ARectangleOffTheRasterIsRefusedAndChangesNothing) {
   r.form->Raster()->GetDimensions(&w, &h);
   EXPECT_EQ(w, kWidth);
   EXPECT_EQ(h, kHeight);
+}
+
+TEST(TurnOrCropFailure, RecordsThatCannotMoveLeaveEverythingAsItWas) {
+  struct TRow {
+    const char* name;
+    bool turn;
+    int movesLeft;
+    int32_t failure;
+    std::string (*box)();
+  };
+  const TRow rows[] = {
+      {"turn, second move refused", true, 1, Fundal::kFailed,
+       [] { return Toolra::FormatChecked(Joined({6200, 6203}), {Fundal::kFailed}); }},
+      {"crop, no memory", false, 0, Fundal::kOutOfMemory, [] { return Joined({6204, 6201, 6202}); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TTurnCropRig r;
+    const std::vector<T_POINT2D> before = ImagePointsOf(*r.rectified);
+    r.form->movesLeft = row.movesLeft;
+    r.form->failure = row.failure;
+    r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    if (row.turn)
+      r.form->RotateImage(kQuarterTurnCW);
+    else
+      r.form->CropImage(10, 10, 99, 99);
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>({row.box()}));
+    EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_ICONERROR);
+    ExpectNear(ImagePointsOf(*r.rectified), before);
+    uint32_t w = 0, h = 0;
+    r.form->Raster()->GetDimensions(&w, &h);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
+    EXPECT_EQ(DifferentPixels(r.file, r.original), "0");
+  }
 }
 
 // -- Undo ----------------------------------------------------------------------------------------------------

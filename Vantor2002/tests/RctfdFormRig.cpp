@@ -71,6 +71,18 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<T_
   return MakeImageToWorld(points, CentimetreWorldOf);
 }
 
+std::unique_ptr<QMdiArea> ShowInMdiArea(QWidget* form, QMdiSubWindow** sub) {
+  auto area = std::make_unique<QMdiArea>();
+  area->resize(900, 700);
+  QMdiSubWindow* frame = area->addSubWindow(form);
+  frame->resize(620, 520);
+  area->show();
+  frame->show();
+  QApplication::processEvents();
+  if (sub != nullptr) *sub = frame;
+  return area;
+}
+
 TRecordingTools::TRecordingTools(bool withRealTools) {
   if (withRealTools)
     real = std::make_unique<HandrexTesting::TFakeToolOwner>(HandrexTesting::TWindowKind::kRectifiedImage, nullptr,
@@ -157,13 +169,7 @@ TRctfdFormRig::TRctfdFormRig(bool georeferenced, bool realTools) {
   raster->SetVertDPI(300);
   form = new TTestRectifiedForm(raster, ComputedId(), project.source.get(), project.project.get());
   SetRctfdToolOwnerFactory(nullptr);
-  area = std::make_unique<QMdiArea>();
-  area->resize(900, 700);
-  sub = area->addSubWindow(form);
-  sub->resize(620, 520);
-  area->show();
-  sub->show();
-  QApplication::processEvents();
+  area = ShowInMdiArea(form, &sub);
 }
 TRctfdFormRig::~TRctfdFormRig() {
   area.reset();

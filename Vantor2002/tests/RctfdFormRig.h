@@ -33,6 +33,9 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<Fu
 std::vector<TEntityTag> EntityTagsOf(Planora::ICADDrawing* drawing);
 // Selects, in drawing order, the entities `pick` answers true for.
 void SelectWhere(Planora::ICADDrawing* drawing, const std::function<bool(const TEntityTag&)>& pick);
+// `form` in a new 900 x 700 offscreen MDI area, in a 620 x 520 subwindow, both shown and the events
+// processed; the area owns the form. `sub` (optional) gets the subwindow.
+std::unique_ptr<QMdiArea> ShowInMdiArea(QWidget* form, QMdiSubWindow** sub = nullptr);
 
 // A tool owner that remembers what the window asked of it. With `real` set, the requests also go to
 // the window's real tools on a real tool manager (the owner of the handlers' tests).

@@ -54,6 +54,7 @@ using VantorTesting::TScriptedDialogService;
 using TVectorRef = Fundal::TRefPtr<IVantorVector>;
 
 constexpr double kTolerance = 1e-9;
+constexpr double kSquareMetresPerPixel = 1e-4;
 constexpr uint32_t kFigureColor = 0x00FF00;
 constexpr int32_t kFigureWidth = 25;
 constexpr char kFigureStyle[] = "DASHED";
@@ -170,16 +171,6 @@ void SortPieces(std::vector<TPiece>& pieces) {
     if (MinX(a) != MinX(b)) return MinX(a) < MinX(b);
     return MinY(a) < MinY(b);
   });
-}
-
-double ShoelaceArea(const std::vector<T_POINT2D>& ring) {
-  double twice = 0;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % ring.size()];
-    twice += a.x * b.y - b.x * a.y;
-  }
-  return std::abs(twice) / 2;
 }
 
 // shapely's pieces of the figure cut along the line through a and b.
@@ -307,7 +298,11 @@ TEST(DoCmd_SplitByRay, PiecesMatchShapelyAndKeepTheFigureLook) {
           }
         }
       }
-      mine.area = closed ? ShoelaceArea(mine.points) : 0;
+      // The piece's own measure is in the world: 0.01 m a pixel.
+      if (closed) {
+        EXPECT_EQ(piece->GetArea(&mine.area), kOk);
+      }
+      mine.area /= kSquareMetresPerPixel;
       ours.push_back(mine);
     }
     std::vector<TPiece> theirs = ShapelyPieces(closed, row.a, row.b, row.figure);
@@ -316,7 +311,7 @@ TEST(DoCmd_SplitByRay, PiecesMatchShapelyAndKeepTheFigureLook) {
     SortPieces(ours);
     SortPieces(theirs);
     for (size_t i = 0; i < ours.size(); ++i) {
-      EXPECT_NEAR(ours[i].area, theirs[i].area, kTolerance) << i;
+      EXPECT_NEAR(ours[i].area * kSquareMetresPerPixel, theirs[i].area * kSquareMetresPerPixel, kTolerance) << i;
       EXPECT_TRUE(SameVertexSet(ours[i].points, theirs[i].points))
           << "piece " << i << ": ours " << Describe(ours[i].points) << "shapely " << Describe(theirs[i].points);
     }

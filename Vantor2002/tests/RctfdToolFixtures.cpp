@@ -1,6 +1,7 @@
 #include "RctfdToolFixtures.h"
 
 #include "DrawTargetFixtures.h"
+#include "RctfdFormRig.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,13 +48,7 @@ TRctfdToolRig::TRctfdToolRig(bool georeferenced) {
   owner = dynamic_cast<Vantor::IRctfdImgFormToolsImp*>(form->ToolOwner());
   EXPECT_NE(owner, nullptr) << "the program's owner is the default";
   owner->SetShiftProbe([this] { return shift; });
-  area = std::make_unique<QMdiArea>();
-  area->resize(900, 700);
-  QMdiSubWindow* sub = area->addSubWindow(form);
-  sub->resize(620, 520);
-  area->show();
-  sub->show();
-  QApplication::processEvents();
+  area = Vantor::Testing::ShowInMdiArea(form);
 }
 
 TRctfdToolRig::~TRctfdToolRig() { area.reset(); }
