@@ -248,25 +248,13 @@ TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
   return edit;
 }
 
-T_POINT2D TSelectionEdit::ImagePoint(const T_POINT2D& p) const {
+// Stretch and Grip decide by the image point and are handled by Apply.
+T_POINT2D TSelectionEdit::Mapped(const T_POINT2D& p, const TOperands& o) const {
   switch (op_) {
-  case TOp::Move: return VantorLib::Plus(p, image_.a);
-  case TOp::Scale: return Scaled(p, image_.a, value_);
-  case TOp::Rotate: return VantorLib::Rotated(p, image_.a, cos_, sin_);
-  case TOp::Mirror: return Mirrored(p, image_.a, image_.b);
-  case TOp::Stretch: return Inside(p, image_.a, image_.b) ? VantorLib::Plus(p, image_.c) : p;
-  case TOp::Grip: break;
-  }
-  return p;
-}
-
-// Stretch is decided by the image point, so it is not handled here.
-T_POINT2D TSelectionEdit::WorldPoint(const T_POINT2D& p) const {
-  switch (op_) {
-  case TOp::Move: return VantorLib::Plus(p, world_.a);
-  case TOp::Scale: return Scaled(p, world_.a, value_);
-  case TOp::Rotate: return VantorLib::Rotated(p, world_.a, cos_, sin_);
-  case TOp::Mirror: return Mirrored(p, world_.a, world_.b);
+  case TOp::Move: return VantorLib::Plus(p, o.a);
+  case TOp::Scale: return Scaled(p, o.a, value_);
+  case TOp::Rotate: return VantorLib::Rotated(p, o.a, cos_, sin_);
+  case TOp::Mirror: return Mirrored(p, o.a, o.b);
   case TOp::Stretch:
   case TOp::Grip: break;
   }
@@ -299,8 +287,8 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
     if (moved && points.hasWorld) points.world = VantorLib::Plus(points.world, world_.c);
     return moved;
   }
-  for (uint32_t i = 0; i < count; ++i) points.image[i] = ImagePoint(points.image[i]);
-  if (points.hasWorld) points.world = WorldPoint(points.world);
+  for (uint32_t i = 0; i < count; ++i) points.image[i] = Mapped(points.image[i], image_);
+  if (points.hasWorld) points.world = Mapped(points.world, world_);
   return true;
 }
 

@@ -94,8 +94,8 @@ private:
   };
 
   TSelectionEdit(TOp op, const TOperands& image, const TOperands& world, double value);
-  Fundal::T_POINT2D ImagePoint(const Fundal::T_POINT2D& p) const;
-  Fundal::T_POINT2D WorldPoint(const Fundal::T_POINT2D& p) const;
+  // `p` moved, scaled, turned or mirrored by the operands of its frame.
+  Fundal::T_POINT2D Mapped(const Fundal::T_POINT2D& p, const TOperands& o) const;
 
   TOp op_;
   TOperands image_, world_;
