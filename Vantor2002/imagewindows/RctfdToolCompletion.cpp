@@ -476,27 +476,11 @@ private:
   static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
 
   int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
-    uint32_t index = 0;
-    VantorLib::VantorRctfdGCPoint point{};
-    point.size = sizeof point;
-    if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
-    if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
-    TRecordPoints points;
-    points.image[0] = point.photoPt;
-    points.hasWorld = true;
-    points.world = {point.objPt.x, point.objPt.y};
-    if (!edit.Apply(points)) return kOk;
-    point.photoPt = points.image[0];
-    point.objPt.x = points.world.x;
-    point.objPt.y = points.world.y;
-    if (!copy) return image.SetGCPoint(index, &point);
-    point.id = 0xFFFFFFFF;
-    image.NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
-    if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
-    const int32_t code = window_.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1,
-                                           point.objPt.z, kRed);
-    if (code != kOk) image.DeleteGCPoint(index);
-    return code;
+    return EditControlPoint<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
+        image, id, edit, copy, kMsgGCPointPrefix, [this](const VantorLib::VantorRctfdGCPoint& point) {
+          return window_.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1,
+                                   point.objPt.z, kRed);
+        });
   }
 
   int32_t EditMeasure(VantorLib::IVantorRectifiedImage& image, const TMeasureKind& kind, uint32_t id,

@@ -208,24 +208,9 @@ public:
 
 private:
   int32_t EditPoint(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
-    uint32_t index = 0;
-    VantorSrcGCPoint point{};
-    point.size = sizeof point;
-    if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
-    if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
-    TRecordPoints points;
-    points.image[0] = point.photoPt;
-    points.hasWorld = true;
-    points.world = {point.objPt.x, point.objPt.y};
-    if (!edit.Apply(points)) return kOk;
-    point.photoPt = points.image[0];
-    point.objPt.x = points.world.x;
-    point.objPt.y = points.world.y;
-    if (!copy) return image.SetGCPoint(index, &point);
-    point.id = kNewId;
-    image.NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
-    if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
-    return ShowControlPoint(window_, point, index);
+    return EditControlPoint<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(
+        image, id, edit, copy, kMsgGCPointPrefix,
+        [this](const VantorSrcGCPoint& point) { return AddGCPointEntity(window_.Drawing(), point); });
   }
 
   int32_t EditLine(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {

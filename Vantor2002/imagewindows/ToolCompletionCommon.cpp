@@ -11,9 +11,14 @@
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntitySelector.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorModelRecords.h"
 #include "imagewindows/IImageToolOwner.h"
+#include "imagewindows/SelectionEdits.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "shell/AppMessages.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -128,6 +133,31 @@ bool DragCopies(IImageToolOwner* tools) {
   return manager->IsActiveToolByName("_dragmove") != kOk;
 }
 
+template <class Image, class Point>
+int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
+                         const std::function<int32_t(const Point&)>& show) {
+  uint32_t index = 0;
+  Point point{};
+  point.size = sizeof point;
+  if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
+  if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
+  TRecordPoints points;
+  points.image[0] = point.photoPt;
+  points.hasWorld = true;
+  points.world = {point.objPt.x, point.objPt.y};
+  if (!edit.Apply(points)) return kOk;
+  point.photoPt = points.image[0];
+  point.objPt.x = points.world.x;
+  point.objPt.y = points.world.y;
+  if (!copy) return image.SetGCPoint(index, &point);
+  point.id = 0xFFFFFFFF;
+  image.NewGCPointCode(GetAppMessage(prefixMessage).c_str(), point.code);
+  if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
+  const int32_t code = show(point);
+  if (code != kOk) image.DeleteGCPoint(index);
+  return code;
+}
+
 int32_t ZoomInByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {
   const Fundal::T_POINT2D at = As<Penvale::ToolNotifyZoom>(hdr).p1.logic;
   window.DoCmd_ZoomInAt(&at);
@@ -162,6 +192,10 @@ int32_t CropByTool(W& window, const ToolNotificationHdr& hdr) {
   return kOk;
 }
 
+template int32_t EditControlPoint(VantorLib::IVantorRectifiedImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
+                                  const std::function<int32_t(const VantorLib::VantorRctfdGCPoint&)>&);
+template int32_t EditControlPoint(VantorLib::IVantorSrcImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
+                                  const std::function<int32_t(const VantorLib::VantorSrcGCPoint&)>&);
 template void RefreshWindow(TRectifiedImageForm&);
 template int32_t SelectByBox(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t SelectByPick(TRectifiedImageForm&, const ToolNotificationHdr&);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Gestra/ToolRecords.h"
 
 namespace Vantor {
 
 class IImageToolOwner;
+class TSelectionEdit;
 class TBaseImageForm;
 
 // The window's refresh after its records changed: the display list rebuilt when there is one, the
@@ -31,6 +33,14 @@ int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
 // Whether a finished drag copies: "_dragcopy" ends it, or anything but "_dragmove" is active. Without a
 // tool manager to ask, a move, which loses nothing.
 bool DragCopies(IImageToolOwner* tools);
+
+// A control point of `image` (a rectified image or a photograph) under an edit of the selection: its photo
+// point takes the edit, its X and Y the edit's world part. Without `copy` the record is stored back;
+// with it the changed record is added as a new point (id -1, a code from message `prefixMessage`) and
+// `show` makes its entity, the point deleted again when that fails. Answers the first failing call.
+template <class Image, class Point>
+int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
+                         const std::function<int32_t(const Point&)>& show);
 
 // The zoom tools' points: zoom in or out at the point, or to the window.
 int32_t ZoomInByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
