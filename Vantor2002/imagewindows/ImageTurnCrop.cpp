@@ -127,7 +127,10 @@ int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const
   const fs::path target(path);
   // The saver picks the format by the extension: the temporary name keeps it.
   const std::string extension = target.extension().string();
-  std::string temporary = (target.parent_path() / ("." + target.stem().string() + "~XXXXXX")).string() + extension;
+  std::string name = target.stem().string();
+  name.insert(name.begin(), '.');
+  name.append("~XXXXXX").append(extension);
+  std::string temporary = (target.parent_path() / name).string();
   const int fd = ::mkstemps(temporary.data(), static_cast<int>(extension.size()));
   if (fd < 0) return kFailed;
   ::close(fd);

@@ -574,6 +574,9 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
     SetDrawingHidden(!DrawingHidden());
     PaintBox()->Invalidate();
     return true;
+  case 413:
+  case 414:
+  case 415: DoCmd_ImageRotateOrCrop(cmdId); return true;
   case 416: project.ShowImageInfo(rectified_, Raster(), SourceId()); return true;
   case 664: DoCmd_SplitByRay(); return true;
   case 668:
@@ -597,8 +600,6 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
   }
   // The snap switches also reach the main window: they are not reported handled.
   if (cmdId >= 811 && cmdId <= 827) DoCmd_SnapMode(cmdId);
-  // >>> Rows still to join with their handler (not handled until then):
-  //   413-415   DoCmd_ImageRotateOrCrop (id)
   return false;
 }
 

@@ -434,9 +434,9 @@ TEST(BlinkSelectionBox, ABoxBegunAfterABlinkIsErasedInItsOwnColours) {
   rig.form->SetClock(nullptr);
 }
 
-// Seeded random input over every tool that opens no dialog (the dialog tools, the crop rectangle's
-// confirmation included, have their scripted tests; the grip drag runs only from a press on a grip,
-// which the selection tool's share covers):
+// Seeded random input over every tool that opens no dialog (the dialog tools, and the crop rectangle
+// whose crop asks for confirmation, have their scripted tests; the grip drag runs only from a press
+// on a grip, which the selection tool's share covers):
 // whatever a tool has drawn on the screen when Esc ends it, the screen then equals a fresh paint of the
 // window, so no rubber band or marker is left behind.
 TEST(RouteEvent, RandomInputThenEscLeavesTheComposedPicture) {

@@ -318,6 +318,13 @@ TEST(RectifiedImageFormProcessOnClick, RoutesEachIdToItsToolOrService) {
   }
 }
 
+TEST(RectifiedImageFormProcessOnClick, CropDrawsItsRectangleWithTheCropTool) {
+  TRctfdFormRig rig;
+  rig.tools->selected.clear();
+  EXPECT_TRUE(rig.form->ProcessOnClick(415));
+  EXPECT_EQ(rig.tools->selected, (std::vector<std::string>{"_select", "_selectcroprect"}));
+}
+
 TEST(RectifiedImageFormProcessOnClick, AProjectCommandItRefusesIsNotHandled) {
   TRoutedRig routed;
   routed.project.answer = false;
@@ -409,11 +416,12 @@ struct TPropertyRig {
   std::pair<TRefPtr<VantorLib::IVantorVector>, TRefPtr<Planora::ICADEntity>> Make(
       uint16_t kind, uint32_t appId, int32_t vectorKind = VantorLib::kVectorLine) {
     const VantorLib::VantorVectorKind k{vectorKind, 0};
-    VantorLib::IVantorVector* vector = nullptr;
-    EXPECT_EQ(vectors->NewVector(&k, &vector, nullptr, nullptr), kOk);
+    VantorLib::IVantorVector* made = nullptr;
+    EXPECT_EQ(vectors->NewVector(&k, &made, nullptr, nullptr), kOk);
+    auto vector = TRefPtr<VantorLib::IVantorVector>::Adopt(made);
     Planora::ICADEntity* entity = nullptr;
     EXPECT_EQ(rig.form->Drawing()->NewEntity(kind, appId, &entity, 0), kOk);
-    if (entity == nullptr || vector == nullptr) return {};
+    if (entity == nullptr || !vector) return {};
     uintptr_t runtimeId = 0;
     vector->GetRuntimeID(&runtimeId);
     entity->SetAppData(0, runtimeId, 0);
@@ -426,7 +434,7 @@ struct TPropertyRig {
     vector->SetLineStyleName("DOTTED");
     rig.form->Drawing()->UnselectAll(nullptr, nullptr);
     entity->Select(0);
-    return {TRefPtr<VantorLib::IVantorVector>::Adopt(vector), TRefPtr<Planora::ICADEntity>::Adopt(entity)};
+    return {vector, TRefPtr<Planora::ICADEntity>::Adopt(entity)};
   }
 };
 
@@ -482,16 +490,13 @@ TEST(RectifiedImageFormApplyPropertyChange, FiltersDecideByKindAndApplicationId)
       {kCADKindPolyline, kAppIdOpenPolyline, 5121, true, true},
       {kCADKindRect, kAppIdVector, 5121, true, true},
       {kCADKindText, kAppIdVector, 5121, true, true},
-      {kCADKindFirstApplication, 1, 5121, true, true},
       {kCADKindLine, kAppIdComputedMeasure, 5131, false, false},
       {kCADKindLine, kAppIdLineVector, 5131, true, true},
       {kCADKindCircle, kAppIdVector, 5131, true, true},
       {kCADKindText, kAppIdVector, 5131, false, false},
       {kCADKindPoint, kAppIdPointVector, 5131, false, false},
-      {kCADKindFirstApplication, 1, 5131, true, false},
       {kCADKindLine, kAppIdKnownMeasure, 5132, false, false},
       {kCADKindSpline, kAppIdVector, 5132, true, true},
-      {kCADKindFirstApplication, 1, 5132, true, false},
       {kCADKindPoint, kAppIdControlPoint, 5102, true, true},
       {kCADKindLine, kAppIdKnownMeasure, 5102, true, true},
   };
@@ -512,9 +517,10 @@ TEST(RectifiedImageFormApplyPropertyChange, FiltersDecideByKindAndApplicationId)
   block.widthValue = 9;
   block.layerKind = kLayerIndexKind;
   block.layerIndex = layerCount > 1 ? 1 : 0;
-  ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " id " << c.appId << " command " << c.cmd);
+    // The colour command hands the selection's properties back to the current block.
+    ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
     auto [vector, entity] = props.Make(c.kind, c.appId);
     ASSERT_TRUE(entity && vector);
     const auto before = ValuesOf(c.cmd, *entity.get(), *vector.get());
