@@ -45,6 +45,7 @@
 #include "imagewindows/IRctfdImgCmdCtx.h"
 #include "imagewindows/IRctfdImgFormToolsImp.h"
 #include "imagewindows/ImageWindowSeams.h"
+#include "imagewindows/SelectionLink.h"
 #include "imagewindows/VectorEntities.h"
 #include "imagewindows/WindowCADStrategies.h"
 #include "shell/AppHatchRegistry.h"
@@ -615,65 +616,53 @@ bool TRectifiedImageForm::OnLongPress(uint32_t, Qt::KeyboardModifiers, int32_t, 
 void TRectifiedImageForm::HandleSelectionChange() {
   if (tearingDown_ || Destroying()) return;
   RunGuarded(ClassName(), "HandleSelectionChange", [&] {
-    if (drawing_ == nullptr) return;
-    TMainFormDataLinker& linker = MainFormDataLinker();
-    uint32_t selected = 0;
-    drawing_->GetSelectedCount(&selected);
-    if (selected == 0) {
-      linker.SetCurrentBlock(this, 0, true);
-      return;
-    }
-    TMnFormLinkData block;
-    linker.GetLinkData(this, 1, block);
-    Planora::CADSelectionInfos& info = block.selection;
-    info.size = sizeof info;
-    if (drawing_->GetSelectionInfos(&info) != kOk) return;
-    block.flags |= kLinkColor | kLinkLineStyle | kLinkLineWidth | kLinkLayer;
-    if (info.sameColor == 0) {
-      block.colorKind = kColorDiffers;
-    } else if (info.oldestColor == Planora::kCADColorByLayer) {
-      block.colorKind = kColorByLayer;
-    } else if (info.oldestColor == Planora::kCADColorByBlock) {
-      block.colorKind = kColorByBlock;
-    } else {
-      block.colorKind = kColorIndex;
-      block.colorValue = static_cast<int32_t>(Autrel::FindNearestACADColor(info.oldestColor) & 0xFFFFFF);
-    }
-    std::memset(block.lineStyleName, 0, sizeof block.lineStyleName);
-    if (info.sameLineStyle == 0) {
-      block.lineStyleKind = kLineStyleDiffers;
-    } else {
-      const QString name = QString::fromLatin1(info.oldestLineStyle);
-      const char* kept = info.oldestLineStyle;
-      if (name.compare("BYLAYER", Qt::CaseInsensitive) == 0) {
-        block.lineStyleKind = kLineStyleByLayer, kept = "BYLAYER";
-      } else if (name.compare("BYBLOCK", Qt::CaseInsensitive) == 0) {
-        block.lineStyleKind = kLineStyleByBlock, kept = "BYBLOCK";
+    LinkSelection(*this, [](TMnFormLinkData& block) {
+      const Planora::CADSelectionInfos& info = block.selection;
+      block.flags |= kLinkColor | kLinkLineStyle | kLinkLineWidth | kLinkLayer;
+      if (info.sameColor == 0) {
+        block.colorKind = kColorDiffers;
+      } else if (info.oldestColor == Planora::kCADColorByLayer) {
+        block.colorKind = kColorByLayer;
+      } else if (info.oldestColor == Planora::kCADColorByBlock) {
+        block.colorKind = kColorByBlock;
       } else {
-        block.lineStyleKind = kLineStyleNamed;
+        block.colorKind = kColorIndex;
+        block.colorValue = static_cast<int32_t>(Autrel::FindNearestACADColor(info.oldestColor) & 0xFFFFFF);
       }
-      std::memcpy(block.lineStyleName, kept, strnlen(kept, sizeof block.lineStyleName - 1));
-    }
-    const int32_t w = info.oldestWidth;
-    if (info.sameWidth == 0) {
-      block.widthKind = kWidthDiffers;
-    } else if (w == -32768) {
-      block.widthKind = kWidthByLayer;
-    } else if (w == -32767) {
-      block.widthKind = kWidthByBlock;
-    } else if (w < 0) {
-      block.widthKind = kWidthPoints, block.widthValue = -w;
-    } else {
-      block.widthKind = kWidthUnits, block.widthValue = w == 0 ? 1 : w;
-    }
-    if (info.sameLayer == 0) {
-      block.layerKind = kLayerDiffers;
-    } else {
-      block.layerKind = kLayerIndexKind, block.layerIndex = static_cast<int32_t>(info.oldestLayer);
-    }
-    CollectSelectedEntityProps(block);
-    linker.SetLinkDataEx(this, 1, false, block);
-    linker.SetCurrentBlock(this, 1, isActiveWindow());
+      std::memset(block.lineStyleName, 0, sizeof block.lineStyleName);
+      if (info.sameLineStyle == 0) {
+        block.lineStyleKind = kLineStyleDiffers;
+      } else {
+        const QString name = QString::fromLatin1(info.oldestLineStyle);
+        const char* kept = info.oldestLineStyle;
+        if (name.compare("BYLAYER", Qt::CaseInsensitive) == 0) {
+          block.lineStyleKind = kLineStyleByLayer, kept = "BYLAYER";
+        } else if (name.compare("BYBLOCK", Qt::CaseInsensitive) == 0) {
+          block.lineStyleKind = kLineStyleByBlock, kept = "BYBLOCK";
+        } else {
+          block.lineStyleKind = kLineStyleNamed;
+        }
+        std::memcpy(block.lineStyleName, kept, strnlen(kept, sizeof block.lineStyleName - 1));
+      }
+      const int32_t w = info.oldestWidth;
+      if (info.sameWidth == 0) {
+        block.widthKind = kWidthDiffers;
+      } else if (w == -32768) {
+        block.widthKind = kWidthByLayer;
+      } else if (w == -32767) {
+        block.widthKind = kWidthByBlock;
+      } else if (w < 0) {
+        block.widthKind = kWidthPoints, block.widthValue = -w;
+      } else {
+        block.widthKind = kWidthUnits, block.widthValue = w == 0 ? 1 : w;
+      }
+      if (info.sameLayer == 0) {
+        block.layerKind = kLayerDiffers;
+      } else {
+        block.layerKind = kLayerIndexKind, block.layerIndex = static_cast<int32_t>(info.oldestLayer);
+      }
+      return true;
+    });
   });
 }
 

@@ -43,6 +43,7 @@
 #include "dialogs/TProjectFormImp.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 #include "imagewindows/ImageWindowSeams.h"
+#include "imagewindows/SelectionLink.h"
 #include "imagewindows/SrcControlGeometry.h"
 #include "imagewindows/TImageMagnifier.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -598,27 +599,15 @@ void TSourceImageForm::DoCmd_InvertSelection() {
 void TSourceImageForm::HandleSelectionChange() {
   if (tearingDown_ || Destroying()) return;
   RunGuarded(ClassName(), "HandleSelectionChange", [&] {
-    if (drawing_ == nullptr) return;
-    TMainFormDataLinker& linker = MainFormDataLinker();
-    uint32_t selected = 0;
-    drawing_->GetSelectedCount(&selected);
-    if (selected == 0) {
-      linker.SetCurrentBlock(this, 0, true);
-      return;
-    }
-    TMnFormLinkData block;
-    linker.GetLinkData(this, 1, block);
-    block.selection.size = sizeof block.selection;
-    drawing_->GetSelectionInfos(&block.selection);
     // Control geometry has no properties to show: the panel shows them as differing.
-    block.flags &= ~(kLinkColor | kLinkLineStyle | kLinkLineWidth | kLinkLayer);
-    block.colorKind = kColorDiffers;
-    block.lineStyleKind = kLineStyleDiffers;
-    block.widthKind = kWidthDiffers;
-    block.layerKind = kLayerDiffers;
-    CollectSelectedEntityProps(block);
-    linker.SetLinkDataEx(this, 1, false, block);
-    linker.SetCurrentBlock(this, 1, isActiveWindow());
+    LinkSelection(*this, [](TMnFormLinkData& block) {
+      block.flags &= ~(kLinkColor | kLinkLineStyle | kLinkLineWidth | kLinkLayer);
+      block.colorKind = kColorDiffers;
+      block.lineStyleKind = kLineStyleDiffers;
+      block.widthKind = kWidthDiffers;
+      block.layerKind = kLayerDiffers;
+      return true;
+    });
   });
 }
 

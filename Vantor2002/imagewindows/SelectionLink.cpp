@@ -1,0 +1,30 @@
+#include "imagewindows/SelectionLink.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Planora/ICADDrawing.h"
+#include "imagewindows/TBaseImageForm.h"
+#include "shell/SelectionProps.h"
+#include "shell/TMainFormDataLinker.h"
+
+namespace Vantor {
+
+void LinkSelection(TBaseImageForm& window, const std::function<bool(TMnFormLinkData& block)>& describe) {
+  Planora::ICADDrawing* drawing = window.CADDrawing();
+  if (drawing == nullptr) return;
+  TMainFormDataLinker& linker = MainFormDataLinker();
+  uint32_t selected = 0;
+  drawing->GetSelectedCount(&selected);
+  if (selected == 0) {
+    linker.SetCurrentBlock(&window, 0, true);
+    return;
+  }
+  TMnFormLinkData block;
+  linker.GetLinkData(&window, 1, block);
+  block.selection.size = sizeof block.selection;
+  if (drawing->GetSelectionInfos(&block.selection) != Fundal::kOk || !describe(block)) return;
+  CollectSelectedEntityProps(block);
+  linker.SetLinkDataEx(&window, 1, false, block);
+  linker.SetCurrentBlock(&window, 1, window.isActiveWindow());
+}
+
+} // namespace Vantor

@@ -1,0 +1,18 @@
+// How both image windows hand their drawing's selection to the window data linker: with nothing
+// selected block 0 (the defaults for new input) becomes current; otherwise block 1 gets the
+// drawing's selection summary, the window's own reading of it (`describe`: the kinds of colour, line
+// style, width and layer the panel shows), the properties aggregated over the selection, and becomes
+// current (refreshing the main window when the window is the active one).
+#pragma once
+
+#include <functional>
+
+namespace Vantor {
+
+class TBaseImageForm;
+struct TMnFormLinkData;
+
+// `describe` answers false to leave the linker as it is.
+void LinkSelection(TBaseImageForm& window, const std::function<bool(TMnFormLinkData& block)>& describe);
+
+} // namespace Vantor
