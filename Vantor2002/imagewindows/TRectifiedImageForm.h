@@ -22,6 +22,7 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
+#include "imagewindows/ImageWindowInput.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "imagewindows/TRectifiedImageFormCmds.h"
@@ -162,12 +163,12 @@ public:
   void PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   bool OnLongPress(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   void AppIsIdle(bool& done) override;
-  // Only while the window is its area's active child.
-  void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
-  bool ProcessOnClick(uint16_t cmdId) override;
   // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
   // target reads the new raster's resolution.
   void ReplaceRaster(Pixora::IRasterImage* raster) override;
+  // Only while the window is its area's active child.
+  void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
+  bool ProcessOnClick(uint16_t cmdId) override;
 
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }
@@ -185,8 +186,8 @@ public:
   double GripAperture() const { return gripAperture_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
-  QMenu* PopupMenu() const { return popup_; }
-  QAction* GoBackToToolCmd() const { return goBack_; }
+  QMenu* PopupMenu() const { return input_.PopupMenu(); }
+  QAction* GoBackToToolCmd() const { return input_.GoBackToToolCmd(); }
   IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
@@ -207,11 +208,8 @@ private:
 
   void Loaded();
   void BuildPanel();
-  void BuildPopup();
   void FormShow();
-  void FollowSubWindow();
   void SelectTool(const char* name) override;
-  void ScrollBy(int32_t dh, int32_t dv);
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
   TMnFormLinkData DefaultLinkData() const;
@@ -241,18 +239,13 @@ private:
   IImageToolOwner* tools_ = nullptr;
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
-  QMenu* popup_ = nullptr;
-  QAction* goBack_ = nullptr;
-  QAction* afterGoBack_ = nullptr;
+  TImageWindowInput input_{*this};
   double snapAperture_ = 0, gripAperture_ = 0;
-  QString lastKeyText_;
-  int wheelRest_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
   IRctfdProjectWindow* projectWindow_ = nullptr;
-  QMetaObject::Connection activation_; // to the subwindow the window lies in
 };
 
 } // namespace Vantor
