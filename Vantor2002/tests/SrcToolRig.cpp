@@ -1,5 +1,7 @@
 #include "SrcToolRig.h"
 
+#include "RctfdToolFixtures.h"
+
 #include <cmath>
 
 #include <QApplication>
@@ -10,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
-#include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
-#include "Gestra/IToolRegistry.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "shell/TScrollPaintBox.h"
 
@@ -57,31 +57,9 @@ TSrcToolRig::TSrcToolRig(bool programOwner) {
 
 TSrcToolRig::~TSrcToolRig() { area.reset(); }
 
-Gestra::ITool* TSrcToolRig::Tool(const char* name) const {
-  Gestra::IToolManager* manager = nullptr;
-  if (owner->GetToolManager(&manager) != kOk) return nullptr;
-  auto heldManager = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  Gestra::IToolRegistry* registry = nullptr;
-  if (manager->GetToolRegistry(&registry) != kOk || registry == nullptr) return nullptr;
-  auto heldRegistry = Fundal::TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
-  Gestra::ITool* tool = nullptr;
-  if (registry->FindTool(name, &tool) != kOk) return nullptr;
-  tool->Release(); // the registry keeps it
-  return tool;
-}
+Gestra::ITool* TSrcToolRig::Tool(const char* name) const { return OwnedTool(*owner, name); }
 
-std::string TSrcToolRig::ActiveName() const {
-  Gestra::IToolManager* manager = nullptr;
-  owner->GetToolManager(&manager);
-  auto held = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  Gestra::ITool* tool = nullptr;
-  manager->GetActiveTool(&tool);
-  if (tool == nullptr) return "";
-  auto heldTool = Fundal::TRefPtr<Gestra::ITool>::Adopt(tool);
-  const char* name = nullptr;
-  tool->GetName(&name);
-  return name != nullptr ? name : "";
-}
+std::string TSrcToolRig::ActiveName() const { return OwnedToolName(*owner, &Gestra::IToolManager::GetActiveTool); }
 
 int32_t TSrcToolRig::Phase(const char* name) const {
   int32_t phase = -1;
