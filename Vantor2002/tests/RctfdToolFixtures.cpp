@@ -82,7 +82,9 @@ std::string OwnedToolName(Gestra::IToolManagerOwner& owner, int32_t (Gestra::ITo
 Gestra::ITool* TRctfdToolRig::Tool(const char* name) const { return OwnedTool(*owner, name); }
 
 std::string TRctfdToolRig::ActiveName() const { return OwnedToolName(*owner, &Gestra::IToolManager::GetActiveTool); }
-std::string TRctfdToolRig::SuspendedName() const { return OwnedToolName(*owner, &Gestra::IToolManager::GetSuspendedTool); }
+std::string TRctfdToolRig::SuspendedName() const {
+  return OwnedToolName(*owner, &Gestra::IToolManager::GetSuspendedTool);
+}
 
 int32_t TRctfdToolRig::Phase(const char* name) const {
   int32_t phase = -1;
