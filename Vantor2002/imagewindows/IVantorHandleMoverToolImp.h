@@ -23,7 +23,13 @@ protected:
 // The rectified-image window's grip mover.
 class IVantorHandleMoverToolImp_RctfImg : public TRctfdSnapFriend<IVantorHandleMoverToolImp> {
 public:
-  using TRctfdSnapFriend::TRctfdSnapFriend;
+  using TSnapFriend::TSnapFriend;
+};
+
+// The source-image window's grip mover.
+class IVantorHandleMoverToolImp_SrcImg : public TSrcSnapFriend<IVantorHandleMoverToolImp> {
+public:
+  using TSnapFriend::TSnapFriend;
 };
 
 } // namespace Vantor

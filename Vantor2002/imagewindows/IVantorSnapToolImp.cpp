@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 
 #include "Contara/IPtrListImp.h"
 #include "Contara/IRecList.h"
@@ -17,6 +18,7 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
 
 namespace Vantor {
 
@@ -199,19 +201,41 @@ int32_t IVantorSnapToolImp_RctfImg::PreviewEvent(Gestra::ITool* tool, int32_t pa
   return IVantorSnapToolImp::PreviewEvent(tool, pass, event, answer);
 }
 
-// -- Shared by the rectified window's friends -------------------------------------------------------------
+// -- The source-image window's snap tool --------------------------------------------------------------------
 
-namespace RctfdSnap {
+int32_t IVantorSnapToolImp_SrcImg::PreviewEvent(Gestra::ITool* tool, int32_t pass, ToolEventHdr* event,
+                                                int32_t* answer) {
+  if (!Window().SnapOn()) {
+    if (answer != nullptr) *answer = 0;
+    return kOk;
+  }
+  return IVantorSnapToolImp::PreviewEvent(tool, pass, event, answer);
+}
+
+// -- The windows' friends ------------------------------------------------------------------------------
 
 namespace {
 
 // The tools whose first point the search may snap to (perpendicular, ortho ...), in the order they are
-// looked for; the last two only for the snap tool.
-constexpr const char* kReferenceTools[] = {"_add_k_measure", "_query_measure", "_v_line",   "_v_pline",
-                                           "_v_pgon",        "_v_rect",        "_v_square", "_v_circle2p",
-                                           "_v_circle3p",    "_v_arc3p",       "_v_text",   "_v_xline",
-                                           "_offset"};
+// looked for; the last two of the rectified window's only for the snap tool.
+constexpr const char* kRctfdReferenceTools[] = {"_add_k_measure", "_query_measure", "_v_line",   "_v_pline",
+                                                "_v_pgon",        "_v_rect",        "_v_square", "_v_circle2p",
+                                                "_v_circle3p",    "_v_arc3p",       "_v_text",   "_v_xline",
+                                                "_offset"};
 constexpr size_t kConstructionTools = 2;
+
+std::span<const char* const> ReferenceTools(const TRectifiedImageForm&, bool snapTool) {
+  return std::span(kRctfdReferenceTools).first(std::size(kRctfdReferenceTools) - (snapTool ? 0 : kConstructionTools));
+}
+
+// The vanishing lines' first point, for both tools.
+constexpr const char* kSrcReferenceTools[] = {"_cadenteh", "_cadentev"};
+
+std::span<const char* const> ReferenceTools(const TSourceImageForm&, bool) { return kSrcReferenceTools; }
+
+Pictal::IGfxRotoTrans* TransformOf(const TRectifiedImageForm& window) { return window.Transform(); }
+// A photograph's world points are its image points.
+Pictal::IGfxRotoTrans* TransformOf(const TSourceImageForm&) { return nullptr; }
 
 void AddPoint(Planora::CADSnapKnownElems& known, const T_POINT2D& point) {
   Planora::CADSnapKnownElement& e = known.Elems[known.Count++];
@@ -219,9 +243,8 @@ void AddPoint(Planora::CADSnapKnownElems& known, const T_POINT2D& point) {
   e.Value.Point = point;
 }
 
-// The active tool of the window when it is one of the reference tools.
-TRefPtr<Gestra::ITool> ActiveReferenceTool(TRectifiedImageForm& window, bool withConstructionTools) {
-  IImageToolOwner* owner = window.ToolOwner();
+// The active tool of the window when it is one of `tools`.
+TRefPtr<Gestra::ITool> ActiveReferenceTool(IImageToolOwner* owner, std::span<const char* const> tools) {
   Gestra::IToolManager* manager = nullptr;
   if (owner == nullptr || owner->GetToolManager(&manager) != kOk || manager == nullptr) return {};
   const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
@@ -229,21 +252,20 @@ TRefPtr<Gestra::ITool> ActiveReferenceTool(TRectifiedImageForm& window, bool wit
   Gestra::ITool* active = nullptr;
   if (manager->GetActiveTool(&active) != kOk || active == nullptr) return {};
   auto tool = TRefPtr<Gestra::ITool>::Adopt(active);
-  const size_t count = std::size(kReferenceTools) - (withConstructionTools ? 0 : kConstructionTools);
-  for (size_t i = 0; i < count; ++i)
-    if (tool->CheckName(kReferenceTools[i]) == kOk) return tool;
+  for (const char* name : tools)
+    if (tool->CheckName(name) == kOk) return tool;
   return {};
 }
 
-} // namespace
-
-int32_t BuildKnownElems(TRectifiedImageForm& window, Gestra::ITool* tool, ToolEventHdr* event,
-                        Contara::IPtrList* candidates, bool withConstructionTools, Planora::CADSnapKnownElems* out) {
+// The cursor, unless "_select" is active the first point of an active reference tool (rectangle and
+// square give their two open corners instead), and the candidates.
+int32_t KnownElems(IImageToolOwner* owner, std::span<const char* const> tools, Gestra::ITool* tool,
+                   ToolEventHdr* event, Contara::IPtrList* candidates, Planora::CADSnapKnownElems* out) {
   if (tool == nullptr || event == nullptr || event->size < kMouseEventSize || out == nullptr) return kInvalidArg;
   const T_POINT2D cursor = PointOf(*event).logic;
   out->CursorPt = cursor;
   out->Count = 0;
-  if (const TRefPtr<Gestra::ITool> active = ActiveReferenceTool(window, withConstructionTools)) {
+  if (const TRefPtr<Gestra::ITool> active = ActiveReferenceTool(owner, tools)) {
     ToolEventCoords first{};
     if (active->GetKnownPt(0, &first) == kOk) {
       if (active->CheckName("_v_rect") == kOk || active->CheckName("_v_square") == kOk) {
@@ -264,19 +286,41 @@ int32_t BuildKnownElems(TRectifiedImageForm& window, Gestra::ITool* tool, ToolEv
   return kOk;
 }
 
-void Show(TRectifiedImageForm& window, const Planora::CADSnapResultList* result) { window.ShowSnapFeedback(result); }
-IVantorDisplayList* DisplayListOf(TRectifiedImageForm& window) { return window.DisplayList(); }
-Planora::ICADDrawTarget* DrawTargetOf(TRectifiedImageForm& window) { return window.CADDrawTarget(); }
+} // namespace
 
-void UpdateSpacePoint(TRectifiedImageForm& window, ToolEventCoords& point, const T_POINT3D& saved) {
+template <class W>
+Planora::ICADDrawTarget* TSnapWindowOps<W>::DrawTargetOf(W& window) {
+  return window.CADDrawTarget();
+}
+
+template <class W>
+IVantorDisplayList* TSnapWindowOps<W>::DisplayListOf(W& window) {
+  return window.DisplayList();
+}
+
+template <class W>
+void TSnapWindowOps<W>::Show(W& window, const Planora::CADSnapResultList* result) {
+  window.ShowSnapFeedback(result);
+}
+
+template <class W>
+int32_t TSnapWindowOps<W>::BuildKnownElems(W& window, Gestra::ITool* tool, ToolEventHdr* event,
+                                           Contara::IPtrList* candidates, bool snapTool,
+                                           Planora::CADSnapKnownElems* out) {
+  return KnownElems(window.ToolOwner(), ReferenceTools(window, snapTool), tool, event, candidates, out);
+}
+
+template <class W>
+void TSnapWindowOps<W>::UpdateSpacePoint(W& window, ToolEventCoords& point, const T_POINT3D& saved) {
   T_POINT2D space{};
-  Pictal::IGfxRotoTrans* transform = window.Transform();
+  Pictal::IGfxRotoTrans* transform = TransformOf(window);
   if (transform != nullptr && transform->ApplyRotoTrans(&point.logic, &space) == kOk)
     point.real = {space.x, space.y, saved.z};
   else
     point.real = saved;
 }
 
-} // namespace RctfdSnap
+template struct TSnapWindowOps<TRectifiedImageForm>;
+template struct TSnapWindowOps<TSourceImageForm>;
 
 } // namespace Vantor

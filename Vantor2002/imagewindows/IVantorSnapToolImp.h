@@ -5,9 +5,9 @@
 //
 // The grip mover (IVantorHandleMoverToolImp) is this same search restricted to grips of selected
 // entities; the two rules in which it differs are the virtual SearchesInPhaseZeroOnly and
-// SelectedOnly. The window variants (..._RctfImg) know their window: its display list gives the
-// candidate entities, its marker shows the result and its transform turns a snapped drawing point into
-// the world point.
+// SelectedOnly. The window variants (..._RctfImg, ..._SrcImg) know their window: its display list gives
+// the candidate entities, its marker shows the result, its running tool gives reference points, and in
+// the rectified window its transform turns a snapped drawing point into the world point.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ namespace Vantor {
 
 class IVantorDisplayList;
 class TRectifiedImageForm;
+class TSourceImageForm;
 
 // Device units around the cursor within which a recorded group's entity is a candidate.
 inline constexpr int32_t kSnapCandidateReach = 400;
@@ -95,54 +96,75 @@ private:
   bool unchanged_ = false;
 };
 
-// What both rectified-window friends share.
-namespace RctfdSnap {
-// Fills `out` for the search at `event`: the cursor, the candidates and, unless "_select" is active,
-// the first point of the active drawing tool as a reference point (rectangle and square give their two
-// open corners instead). The snap tool also takes the construction line's and the offset's first
-// point (`withConstructionTools`).
-int32_t BuildKnownElems(TRectifiedImageForm& window, Gestra::ITool* tool, Gestra::ToolEventHdr* event,
-                        Contara::IPtrList* candidates, bool withConstructionTools, Planora::CADSnapKnownElems* out);
-// The snapped drawing point through the window's transform; without one `saved` stays.
-void UpdateSpacePoint(TRectifiedImageForm& window, Gestra::ToolEventCoords& point, const Fundal::T_POINT3D& saved);
-void Show(TRectifiedImageForm& window, const Planora::CADSnapResultList* result);
-IVantorDisplayList* DisplayListOf(TRectifiedImageForm& window);
-Planora::ICADDrawTarget* DrawTargetOf(TRectifiedImageForm& window);
-} // namespace RctfdSnap
+// What a window's friend variant asks of its window `W`: the draw target the search converts with,
+// the display list of the candidates, the marker's show, the known elements (the cursor, the running
+// tool's reference points, the candidates; `snapTool` is clear for the grip mover) and the space point
+// of a snapped drawing point. Each window defines the five for itself.
+template <class W>
+struct TSnapWindowOps {
+  using Window = W;
+  static Planora::ICADDrawTarget* DrawTargetOf(W& window);
+  static IVantorDisplayList* DisplayListOf(W& window);
+  static void Show(W& window, const Planora::CADSnapResultList* result);
+  static int32_t BuildKnownElems(W& window, Gestra::ITool* tool, Gestra::ToolEventHdr* event,
+                                 Contara::IPtrList* candidates, bool snapTool, Planora::CADSnapKnownElems* out);
+  static void UpdateSpacePoint(W& window, Gestra::ToolEventCoords& point, const Fundal::T_POINT3D& saved);
+};
+// The rectified window: the transform gives the snapped point's world point; the reference tools are
+// the drawing tools, the snap tool's also the construction line and the offset.
+using TRctfdSnapOps = TSnapWindowOps<TRectifiedImageForm>;
+// The source window: the world point stays (it is the image point); the reference tools are the two
+// vanishing-line tools.
+using TSrcSnapOps = TSnapWindowOps<TSourceImageForm>;
 
-// A friend of the rectified-image window: `Base` (the snap tool or the grip mover) with the window's
-// display list, marker and transform.
-template <class Base>
-class TRctfdSnapFriend : public Base {
+// A friend of an image window: `Base` (the snap tool or the grip mover) with the window's display
+// list, marker and reference points.
+template <class Base, class Ops>
+class TSnapFriend : public Base {
 public:
-  TRctfdSnapFriend(TRectifiedImageForm& window, Planora::ICADDrawing* drawing, Planora::CADSnapEnableParms* modes)
-      : Base(drawing, RctfdSnap::DrawTargetOf(window), modes), window_(window) {}
+  using W = typename Ops::Window;
+
+  TSnapFriend(W& window, Planora::ICADDrawing* drawing, Planora::CADSnapEnableParms* modes)
+      : Base(drawing, Ops::DrawTargetOf(window), modes), window_(window) {}
 
   int32_t ShowSnapResult(const Planora::CADSnapResultList* result) override {
-    RctfdSnap::Show(window_, result);
+    Ops::Show(window_, result);
     return 0;
   }
   int32_t BuildKnownElems(Gestra::ITool* tool, Gestra::ToolEventHdr* event, Contara::IPtrList* candidates,
                           Planora::CADSnapKnownElems* out) override {
-    return RctfdSnap::BuildKnownElems(window_, tool, event, candidates, Base::SelectedOnly() == 0, out);
+    return Ops::BuildKnownElems(window_, tool, event, candidates, Base::SelectedOnly() == 0, out);
   }
   void UpdateEventSpacePoint(Gestra::ToolEventCoords& point, const Fundal::T_POINT3D& saved) override {
-    RctfdSnap::UpdateSpacePoint(window_, point, saved);
+    Ops::UpdateSpacePoint(window_, point, saved);
   }
 
 protected:
-  IVantorDisplayList* DisplayList() const override { return RctfdSnap::DisplayListOf(window_); }
-  TRectifiedImageForm& Window() const { return window_; }
+  IVantorDisplayList* DisplayList() const override { return Ops::DisplayListOf(window_); }
+  W& Window() const { return window_; }
 
 private:
-  TRectifiedImageForm& window_;
+  W& window_;
 };
+
+template <class Base>
+using TRctfdSnapFriend = TSnapFriend<Base, TRctfdSnapOps>;
+template <class Base>
+using TSrcSnapFriend = TSnapFriend<Base, TSrcSnapOps>;
 
 // The rectified-image window's snap tool: off while the window's snap switch is off; a snapped press
 // of "_setz" or "_setzdef" takes the snapped entity's z.
 class IVantorSnapToolImp_RctfImg : public TRctfdSnapFriend<IVantorSnapToolImp> {
 public:
-  using TRctfdSnapFriend::TRctfdSnapFriend;
+  using TSnapFriend::TSnapFriend;
+
+  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override;
+};
+
+// The source-image window's snap tool: off while the window's snap switch is off.
+class IVantorSnapToolImp_SrcImg : public TSrcSnapFriend<IVantorSnapToolImp> {
+public:
+  using TSnapFriend::TSnapFriend;
 
   int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event, int32_t* answer) override;
 };

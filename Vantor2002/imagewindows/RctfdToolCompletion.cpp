@@ -34,6 +34,7 @@
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/ToolCompletionCommon.h"
 #include "imagewindows/VectorEntities.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -53,8 +54,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
 constexpr uint32_t kTagDefaultZ = 1, kTagDefaultElevation = 2, kTagOffsetDistance = 3, kTagSolidSign = 4;
-// A click and a box both cover three device pixels around the pointer.
-constexpr double kPickPixels = 3;
 // Free hand keeps a point once it is this far from the last one kept, in x or y.
 constexpr double kFreeHandStep = 2.0;
 constexpr T_POINT2D kFreeHandStart{-8192, -8192};
@@ -72,12 +71,7 @@ const Record& As(const ToolNotificationHdr& hdr) {
   return *reinterpret_cast<const Record*>(&hdr);
 }
 
-// The window's refresh after its records changed.
-void Refresh(TRectifiedImageForm& window) {
-  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
-  window.PaintBox()->Invalidate();
-  window.HandleSelectionChange();
-}
+void Refresh(TRectifiedImageForm& window) { RefreshWindow(window); }
 
 QWidget* DialogOwner() { return MainForm; }
 
@@ -421,92 +415,19 @@ int32_t ComputedMeasure(TRectifiedImageForm& window, const ToolNotificationHdr& 
   return Measure(window, hdr, kComputedMeasure);
 }
 
-// -- Selection ------------------------------------------------------------------------------------------
+// -- Selection, zoom, defaults, crop ------------------------------------------------------------------------
 
-// The mouse event that made the select tool report, when the record's third word names a whole one.
-const Gestra::ToolEventMouseClick* TriggeringClick(const ToolNotificationHdr& hdr) {
-  const auto* event = reinterpret_cast<const Gestra::ToolEventHdr*>(static_cast<uintptr_t>(hdr.third));
-  if (event == nullptr || event->size < sizeof(Gestra::ToolEventMouseClick)) return nullptr;
-  if (event->type != Gestra::kToolEventMouseDown && event->type != Gestra::kToolEventMouseUp) return nullptr;
-  return reinterpret_cast<const Gestra::ToolEventMouseClick*>(event);
-}
-
-// Selection by Shift: the event of `type` with Shift held takes entities out of the selection.
-uint32_t AddFlag(const ToolNotificationHdr& hdr, uint32_t type) {
-  const Gestra::ToolEventMouseClick* click = TriggeringClick(hdr);
-  return click != nullptr && click->hdr.type == type && click->shift != 0 ? 0 : 1;
-}
-
-Planora::CADSelectParams SelectParams(TRectifiedImageForm& window, Pictal::IGfxDrawTarget** target) {
-  Planora::CADSelectParams params{};
-  params.size = sizeof params;
-  params.TextTarget = target;
-  double zoom = 1;
-  if (window.Zoomer() == nullptr || window.Zoomer()->GetZoomFactor(&zoom) != kOk || zoom <= 0) zoom = 1;
-  params.Tolerance = kPickPixels / zoom;
-  params.KeepSelection = 1;
-  return params;
-}
-
-// Selects by `params`; answers 0 when the selection changed (the window shows it), else 1.
-int32_t SelectBy(TRectifiedImageForm& window, Planora::CADSelectParams& params) {
-  Planora::ICADDrawing* drawing = window.Drawing();
-  if (drawing == nullptr) return kFailed;
-  if (const int32_t code = drawing->Select(&params); code != kOk) return code;
-  if (params.ChangedCount == 0) return kNo;
-  Refresh(window);
-  window.InvalidateCmdStates(false);
-  return kOk;
-}
-
-int32_t BoxSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+// While a box is dragged the read-out shows its corners.
+int32_t PickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifySelect>(hdr);
-  if (r.flag != 0) return kNo;
-  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
-  Planora::CADSelectParams params = SelectParams(window, &target);
-  params.Window = 1;
-  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseUp);
-  params.Pt1 = r.p1.logic;
-  params.Pt2 = r.p2.logic;
-  return SelectBy(window, params);
-}
-
-// A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires.
-void ArmDragOnLongPress(TRectifiedImageForm& window, const Gestra::ToolEventMouseClick& press) {
-  window.IsLongPress([&window, copy = press]() mutable {
-    IImageToolOwner* tools = window.ToolOwner();
-    if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
-  });
-}
-
-int32_t ClickSelection(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifySelect>(hdr);
-  if (r.flag == 0) {
-    int32_t phase = 0;
-    const int32_t code = tool->GetPhase(&phase);
-    if (code == kOk && phase > 0) {
-      const T_POINT2D first = WorldXY(r.p1), current = WorldXY(r.p2);
-      window.ShowMoreCoordsInfo(&first, &current, true);
-    }
-    return code;
+  if (r.flag != 0) return SelectByPick(window, hdr);
+  int32_t phase = 0;
+  const int32_t code = tool->GetPhase(&phase);
+  if (code == kOk && phase > 0) {
+    const T_POINT2D first = WorldXY(r.p1), current = WorldXY(r.p2);
+    window.ShowMoreCoordsInfo(&first, &current, true);
   }
-  Planora::ICADDrawing* drawing = window.Drawing();
-  if (drawing == nullptr) return kFailed;
-  uint32_t before = 0;
-  drawing->GetSelectedCount(&before);
-  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
-  Planora::CADSelectParams params = SelectParams(window, &target);
-  params.Window = 0;
-  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseDown);
-  params.Pt1 = params.Pt2 = r.p1.logic;
-  params.AllCandidates = 1;
-  const int32_t code = SelectBy(window, params);
-  if (code != kNo) return code;
-  const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
-  if (before != 0 && params.AllCandidates == 1 && params.SelectMode == 1 && press != nullptr &&
-      press->hdr.type == Gestra::kToolEventMouseDown)
-    ArmDragOnLongPress(window, *press);
-  return kNo;
+  return code;
 }
 
 // -- Edits of the selection -------------------------------------------------------------------------------
@@ -555,27 +476,11 @@ private:
   static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
 
   int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
-    uint32_t index = 0;
-    VantorLib::VantorRctfdGCPoint point{};
-    point.size = sizeof point;
-    if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
-    if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
-    TRecordPoints points;
-    points.image[0] = point.photoPt;
-    points.hasWorld = true;
-    points.world = {point.objPt.x, point.objPt.y};
-    if (!edit.Apply(points)) return kOk;
-    point.photoPt = points.image[0];
-    point.objPt.x = points.world.x;
-    point.objPt.y = points.world.y;
-    if (!copy) return image.SetGCPoint(index, &point);
-    point.id = 0xFFFFFFFF;
-    image.NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
-    if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
-    const int32_t code = window_.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1,
-                                           point.objPt.z, kRed);
-    if (code != kOk) image.DeleteGCPoint(index);
-    return code;
+    return EditControlPoint<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
+        image, id, edit, copy, kMsgGCPointPrefix, [this](const VantorLib::VantorRctfdGCPoint& point) {
+          return window_.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1,
+                                   point.objPt.z, kRed);
+        });
   }
 
   int32_t EditMeasure(VantorLib::IVantorRectifiedImage& image, const TMeasureKind& kind, uint32_t id,
@@ -630,21 +535,12 @@ T_POINT2D WorldDelta(const ToolEventCoords& from, const ToolEventCoords& to) {
   return {to.real.x - from.real.x, to.real.y - from.real.y};
 }
 
-// A move, unless "_dragmove" is not the active tool (a copy then); without a tool manager to ask, a
-// move, which loses nothing.
-bool CopyOnDrag(TRectifiedImageForm& window) {
-  Gestra::IToolManager* manager = nullptr;
-  if (window.ToolOwner() == nullptr || window.ToolOwner()->GetToolManager(&manager) != kOk || manager == nullptr)
-    return false;
-  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  return manager->IsActiveToolByName("_dragmove") != kOk;
-}
-
 int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), CopyOnDrag(window));
+  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)),
+                DragCopies(window.ToolOwner()));
   AfterEdit(window, true, false);
   return kOk;
 }
@@ -749,41 +645,16 @@ int32_t MoveSelectedGrip(TRectifiedImageForm& window, const ToolNotificationHdr&
 
 // -- Zoom, defaults, crop ---------------------------------------------------------------------------------
 
-int32_t ZoomIn(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const T_POINT2D at = ImageOf(As<Penvale::ToolNotifyZoom>(hdr).p1);
-  window.DoCmd_ZoomInAt(&at);
-  return kOk;
-}
-int32_t ZoomOut(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const T_POINT2D at = ImageOf(As<Penvale::ToolNotifyZoom>(hdr).p1);
-  window.DoCmd_ZoomOutAt(&at);
-  return kOk;
-}
+int32_t ZoomIn(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) { return ZoomInByTool(window, hdr); }
+int32_t ZoomOut(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) { return ZoomOutByTool(window, hdr); }
 int32_t ZoomWindow(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyZoom>(hdr);
-  window.ZoomToRect(r.p1.logic.x, r.p1.logic.y, r.p2.logic.x, r.p2.logic.y);
-  return kOk;
+  return ZoomWindowByTool(window, hdr);
 }
 
 template <uint32_t Tag>
 int32_t SetDefault(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   window.DocumentSettings()->RepFloatValue(Tag, As<Penvale::ToolNotifyOnePoint>(hdr).p1.real.z);
   window.LiveMouseCoordsTracking(0, 0, T_POINT3D{}, T_POINT2D{});
-  return kOk;
-}
-
-int32_t Crop(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  double y1 = r.p1.logic.y, y2 = r.p2.logic.y;
-  if (Pictal::IGfxZoomer* zoomer = window.Zoomer(); zoomer != nullptr) {
-    zoomer->InvertBaseY(&y1);
-    zoomer->InvertBaseY(&y2);
-  }
-  const double x1 = r.p1.logic.x, x2 = r.p2.logic.x;
-  // Whole pixels, truncated; far points stay inside the integers.
-  using Penvale::ClampToInt32;
-  window.CropImage(ClampToInt32(std::min(x1, x2)), ClampToInt32(std::min(y1, y2)), ClampToInt32(std::max(x1, x2)),
-                   ClampToInt32(std::max(y1, y2)));
   return kOk;
 }
 
@@ -803,7 +674,7 @@ struct TCompletion {
 using namespace Penvale;
 using namespace VantorLib;
 constexpr TCompletion kCompletions[] = {
-    {"_select", sizeof(ToolNotifySelect), BoxSelection},
+    {"_select", sizeof(ToolNotifySelect), SelectByBox<TRectifiedImageForm>},
     {"_zoomin", sizeof(ToolNotifyZoom), ZoomIn},
     {"_zoomout", sizeof(ToolNotifyZoom), ZoomOut},
     {"_zoomwindow", sizeof(ToolNotifyZoom), ZoomWindow},
@@ -825,7 +696,7 @@ constexpr TCompletion kCompletions[] = {
     {"_v_text", sizeof(ToolNotifyText), VectorTool<PlanText>},
     {"_setzdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultZ>},
     {"_setelevdef", sizeof(ToolNotifyOnePoint), SetDefault<kTagDefaultElevation>},
-    {"_selectcroprect", sizeof(ToolNotifyTwoPoints), Crop},
+    {"_selectcroprect", sizeof(ToolNotifyTwoPoints), CropByTool<TRectifiedImageForm>},
     {"_dragmove", sizeof(ToolNotifyTwoPoints), DragSelection},
     {"_dragcopy", sizeof(ToolNotifyTwoPoints), DragSelection},
     {"_mirror", sizeof(ToolNotifyTwoPoints), MirrorSelection},
@@ -871,7 +742,7 @@ int32_t RctfdSelectPickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool
       (notification->code != Gestra::kToolNotifyFeedback && notification->code != Gestra::kToolNotifyFeedback2) ||
       !IsToolNamed(tool, "_select"))
     return kInvalidArg;
-  return ClickSelection(window, tool, *notification);
+  return PickFeedback(window, tool, *notification);
 }
 
 } // namespace Vantor

@@ -111,6 +111,7 @@ struct TBand {
   TBaseImageForm& window;
   TSelectionBoxState& box;
   const ToolDrawRequestHdr& request;
+  TBandStyle style;
 
   T_POINT2D Device(const ToolEventCoords& at) const { return window.WindowPointAt(ImagePoint(at)); }
   T_POINT2D Device(const T_POINT2D& image) const { return window.WindowPointAt(image); }
@@ -169,7 +170,8 @@ int32_t Line(const TBand& band) {
   const auto& r = As<ToolDrawTwoPoints>(band.request);
   if (!Drawn(r.flags)) return kOk;
   TBandPen pen;
-  if ((r.flags & kToolDrawFlagEmphasis) != 0) pen.style = TPenStyle::Solid, pen.width = kWidePen;
+  if ((r.flags & kToolDrawFlagEmphasis) != 0 && band.style == TBandStyle::Full)
+    pen.style = TPenStyle::Solid, pen.width = kWidePen;
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, pen);
     Segment(canvas, band.Device(r.p1), band.Device(r.p2));
@@ -343,7 +345,7 @@ int32_t GripDrag(const TBand& band) {
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
     Segment(canvas, grip, dragged);
-    if (info.type == Planora::kCADHandleMidpoint && hasFirst && hasSecond) {
+    if (info.type == Planora::kCADHandleMidpoint && hasFirst && hasSecond && band.style == TBandStyle::Full) {
       const double dx = dragged.x - grip.x, dy = dragged.y - grip.y;
       Segment(canvas, {first.x + dx, first.y + dy}, {second.x + dx, second.y + dy});
       return;
@@ -518,13 +520,13 @@ int32_t SplineBandPoints(const ToolDrawSpline& request, std::vector<T_POINT3D>& 
 }
 
 int32_t HandleRubberBand(TBaseImageForm& window, TSelectionBoxState& box, Gestra::ITool*,
-                         ToolDrawRequestHdr* request) {
+                         ToolDrawRequestHdr* request, TBandStyle style) {
   if (request == nullptr || request->size < sizeof(ToolDrawRequestHdr)) return kInvalidArg;
   const auto row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
                                 [&](const THandlerRow& r) { return r.kind == request->kind; });
   if (row == std::end(kHandlers)) return kNo;
   if (request->size < row->size) return kInvalidArg;
-  return row->handle(TBand{window, box, *request});
+  return row->handle(TBand{window, box, *request, style});
 }
 
 void DrawStoredSelectionBox(TBaseImageForm& window, TSelectionBoxState& box) {

@@ -61,6 +61,11 @@ struct ToolDrawColorRect {
 #pragma pack(pop)
 static_assert(sizeof(ToolDrawColorRect) == 132);
 
+// How a window draws two of the kinds: the rectified window's lines may be thick (flags bit 1) and
+// its grip drag of a segment's middle shows the moved segment; the source window draws every line
+// with the dotted pen and every grip as lines to its neighbours.
+enum class TBandStyle : uint8_t { Full, Plain };
+
 // Draws `request` (kinds 0, 10, 20, 21, 30, 31, 40, 50, 90, 120 to 123, 200, 300, 400, 500) for
 // `tool` (not read); kind 0 keeps its copy and the time in `box` and draws in the box's colour phase.
 // Answers 0; 1 for another kind; 10 for a null request or one shorter than its kind's record; 2 for
@@ -68,7 +73,7 @@ static_assert(sizeof(ToolDrawColorRect) == 132);
 // drawing (300), or a spline of fewer than two points; the drawing's code when the grip's entity
 // or handle cannot be read. Flags bit 0 clear draws nothing (kind 0 and the previews ignore it).
 int32_t HandleRubberBand(TBaseImageForm& window, TSelectionBoxState& box, Gestra::ITool* tool,
-                         Gestra::ToolDrawRequestHdr* request);
+                         Gestra::ToolDrawRequestHdr* request, TBandStyle style = TBandStyle::Full);
 
 // The blink: draws the stored box once in its current colour phase (a second call erases it).
 // Nothing without a stored box.

@@ -26,8 +26,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {5320, ""}, {5321, ""}, {5322, ""}, {5323, ""}, {5324, ""}, {5325, ""}, {5357, ""}, {5358, ""}, {5359, ""},
     // The rectified-image window's hatch refusals: nothing selected, no boundary among the selection.
     {5370, ""}, {5371, ""}, {5372, ""}, {5373, ""}, {5374, ""}, {5375, ""}, {5376, ""}, {5377, ""},
-    // The code prefixes of new control points, known and computed measures.
-    {5501, ""}, {5502, ""}, {5503, ""},
+    // The code prefixes of new control points, known and computed measures; of a photograph's new
+    // vanishing lines and control points.
+    {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
     // Quarter turns and crops of an image window's raster.
     {6200, ""}, {6201, ""}, {6202, ""}, {6203, "d"}, {6204, ""}, {6205, ""}, {6206, ""}, {6207, ""},
     {6208, ""}, {6209, ""}, {6211, ""}, {6212, ""},

@@ -53,9 +53,9 @@ TRctfdToolRig::TRctfdToolRig(bool georeferenced) {
 
 TRctfdToolRig::~TRctfdToolRig() { area.reset(); }
 
-Gestra::ITool* TRctfdToolRig::Tool(const char* name) const {
+Gestra::ITool* OwnedTool(Gestra::IToolManagerOwner& owner, const char* name) {
   Gestra::IToolManager* manager = nullptr;
-  if (owner->GetToolManager(&manager) != kOk) return nullptr;
+  if (owner.GetToolManager(&manager) != kOk) return nullptr;
   auto heldManager = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
   Gestra::IToolRegistry* registry = nullptr;
   if (manager->GetToolRegistry(&registry) != kOk || registry == nullptr) return nullptr;
@@ -66,9 +66,7 @@ Gestra::ITool* TRctfdToolRig::Tool(const char* name) const {
   return tool;
 }
 
-namespace {
-// The name of the tool the manager answers through `which` (GetActiveTool, GetSuspendedTool).
-std::string NameOf(Vantor::IRctfdImgFormToolsImp& owner, int32_t (Gestra::IToolManager::*which)(Gestra::ITool**)) {
+std::string OwnedToolName(Gestra::IToolManagerOwner& owner, int32_t (Gestra::IToolManager::*which)(Gestra::ITool**)) {
   Gestra::IToolManager* manager = nullptr;
   owner.GetToolManager(&manager);
   auto held = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
@@ -80,10 +78,13 @@ std::string NameOf(Vantor::IRctfdImgFormToolsImp& owner, int32_t (Gestra::IToolM
   tool->GetName(&name);
   return name != nullptr ? name : "";
 }
-} // namespace
 
-std::string TRctfdToolRig::ActiveName() const { return NameOf(*owner, &Gestra::IToolManager::GetActiveTool); }
-std::string TRctfdToolRig::SuspendedName() const { return NameOf(*owner, &Gestra::IToolManager::GetSuspendedTool); }
+Gestra::ITool* TRctfdToolRig::Tool(const char* name) const { return OwnedTool(*owner, name); }
+
+std::string TRctfdToolRig::ActiveName() const { return OwnedToolName(*owner, &Gestra::IToolManager::GetActiveTool); }
+std::string TRctfdToolRig::SuspendedName() const {
+  return OwnedToolName(*owner, &Gestra::IToolManager::GetSuspendedTool);
+}
 
 int32_t TRctfdToolRig::Phase(const char* name) const {
   int32_t phase = -1;

@@ -20,6 +20,7 @@ class QMdiArea;
 namespace Gestra {
 class ITool;
 class IToolManager;
+class IToolManagerOwner;
 } // namespace Gestra
 namespace Planora {
 struct CADEntityRuntimeID_Dummy;
@@ -36,6 +37,12 @@ public:
 };
 
 Fundal::T_POINT2D WorldOfPixel(const Fundal::T_POINT2D& p);
+
+// The registry's tool of that name in `owner`'s manager (the registry keeps it alive); null for none.
+Gestra::ITool* OwnedTool(Gestra::IToolManagerOwner& owner, const char* name);
+// The name of the tool `owner`'s manager answers through `which` (GetActiveTool, GetSuspendedTool); ""
+// for none.
+std::string OwnedToolName(Gestra::IToolManagerOwner& owner, int32_t (Gestra::IToolManager::*which)(Gestra::ITool**));
 
 struct TRctfdToolRig {
   VantorLib::Testing::TRectifiedRig project;

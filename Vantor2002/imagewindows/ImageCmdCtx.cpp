@@ -1,0 +1,122 @@
+#include "imagewindows/ImageCmdCtx.h"
+
+#include <cstring>
+#include <string>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/IToolManager.h"
+#include "Gestra/ToolRecords.h"
+#include "Penvale/TToolGeometry.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "imagewindows/IImageToolOwner.h"
+#include "shell/AppCmdProcessor.h"
+
+namespace Vantor {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kNo;
+using Fundal::kOk;
+
+const char* const IImageCmdCtx::ClassID = "IImageCmdCtx";
+
+IImageCmdCtx::IImageCmdCtx(Ordonna::ICmdProcessor* processor, IImageToolOwner* tools,
+                           std::span<const TWindowCmdRow> table)
+    : processor_(processor), table_(table) {
+  if (tools != nullptr && tools->GetToolManager(&toolManager_) != kOk) toolManager_ = nullptr;
+}
+
+IImageCmdCtx::~IImageCmdCtx() {
+  if (toolManager_ != nullptr) toolManager_->Release();
+}
+
+void* IImageCmdCtx::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ClassID) return this;
+  return ICmdContextImp::CastTo(classId);
+}
+
+int32_t IImageCmdCtx::HandOutReferenced(Fundal::IStdInterface* held, Fundal::IStdInterface** out) {
+  *out = held;
+  return held != nullptr ? kOk : kNo;
+}
+
+int32_t IImageCmdCtx::HandOut(Fundal::IStdInterface* object, Fundal::IStdInterface** out) {
+  if (object != nullptr) object->AddRef();
+  return HandOutReferenced(object, out);
+}
+
+int32_t IImageCmdCtx::QueryInterfaceByName(const char* name, Fundal::IStdInterface** out) {
+  if (out != nullptr) *out = nullptr;
+  if (name == nullptr || out == nullptr) return kInvalidArg;
+  const std::string_view wanted = name;
+  if (wanted == "ToolManager") return HandOut(toolManager_, out);
+  if (wanted == "RotoTranslation") return HandOutReferenced(AcquireTransform(), out);
+  if (const std::optional<int32_t> answer = QueryWindowObject(wanted, out)) return *answer;
+  ICmdContext* parent = nullptr;
+  GetSuperCtx(&parent);
+  if (parent == nullptr) return kInvalidArg;
+  const auto hold = Fundal::TRefPtr<ICmdContext>::Adopt(parent);
+  return parent->QueryInterfaceByName(name, out);
+}
+
+int32_t IImageCmdCtx::SelectTool(const char* toolName) {
+  IImageToolOwner* tools = ToolOwner();
+  return tools != nullptr ? tools->SelectToolByName(toolName) : kFailed;
+}
+
+int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) {
+  if (point == nullptr) return kInvalidArg;
+  IImageToolOwner* tools = ToolOwner();
+  if (tools == nullptr) return kFailed;
+  Fundal::T_POINT2D image{point->x, point->y};
+  Fundal::T_POINT3D world = *point;
+  if (const auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(AcquireTransform())) {
+    if (flag != 0) {
+      Fundal::T_POINT2D xy{};
+      transform->ApplyRotoTrans(&image, &xy);
+      world.x = xy.x;
+      world.y = xy.y;
+    } else {
+      const Fundal::T_POINT2D xy{world.x, world.y};
+      transform->ApplyRotoTransInv(&xy, &image);
+    }
+  }
+  // Every byte the tools may read is defined, padding included.
+  Gestra::ToolEventMouseClick click;
+  std::memset(&click, 0, sizeof click);
+  click.hdr = {sizeof click, Gestra::kToolEventMouseClick};
+  // A typed coordinate can be anything ("1e12"): the device point is kept inside the integers.
+  click.pt.device = {Penvale::ClampToInt32(image.x), Penvale::ClampToInt32(image.y)};
+  click.pt.logic = image;
+  click.pt.real = world;
+  click.button = Gestra::kToolButtonLeft;
+  return tools->RouteEvent(&click.hdr);
+}
+
+int32_t IImageCmdCtx::CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry* /*entry*/, int32_t flag) {
+  if (flag != 0) return kOk;
+  IImageToolOwner* tools = ToolOwner();
+  Gestra::IToolManager* manager = nullptr;
+  if (tools == nullptr || tools->GetToolManager(&manager) != kOk || manager == nullptr) return kOk;
+  const auto hold = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(manager);
+  if (manager->QueryAfterCommand() == 1) SelectTool(Gestra::kSelectToolName);
+  return kOk;
+}
+
+int32_t IImageCmdCtx::RegisterFormCmds() {
+  for (const TWindowCmdRow& row : table_) {
+    const std::string definition = CmdDefinition(row.messageId);
+    if (definition.empty()) continue;
+    uint16_t id = 0;
+    // The handler finds its tool by the registration's user pointer, which lives as long as the table.
+    void* toolName = const_cast<char*>(row.toolName);
+    if (RegisterCmd(definition.c_str(), row.factory, toolName, row.messageId, &id) == kOk && row.keepAlive == 1)
+      CreateAndKeepAlive(processor_, id);
+  }
+  return kOk;
+}
+
+int32_t IImageCmdCtx::UnregisterFormCmds() { return UnregisterAllCmds(); }
+
+} // namespace Vantor

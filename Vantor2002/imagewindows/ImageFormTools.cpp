@@ -1,0 +1,510 @@
+#include "imagewindows/ImageFormTools.h"
+
+#include <cstring>
+
+#include <QGuiApplication>
+#include <QScrollBar>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/IToolManagerImp.h"
+#include "Gestra/IToolRegistryImp.h"
+#include "Penvale/CADToolRecords.h"
+#include "Penvale/ICADToolAlignImp.h"
+#include "Penvale/ICADToolArc3PImp.h"
+#include "Penvale/ICADToolCircle2PImp.h"
+#include "Penvale/ICADToolCircle3PImp.h"
+#include "Penvale/ICADToolDrag2PImp.h"
+#include "Penvale/ICADToolFreeHandImp.h"
+#include "Penvale/ICADToolHandPanImp.h"
+#include "Penvale/ICADToolHandleDragImp.h"
+#include "Penvale/ICADToolLineImp.h"
+#include "Penvale/ICADToolMirrorImp.h"
+#include "Penvale/ICADToolOffsetImp.h"
+#include "Penvale/ICADToolPointImp.h"
+#include "Penvale/ICADToolPolylineImp.h"
+#include "Penvale/ICADToolRectangleImp.h"
+#include "Penvale/ICADToolRotateImp.h"
+#include "Penvale/ICADToolScaleImp.h"
+#include "Penvale/ICADToolSelectImp.h"
+#include "Penvale/ICADToolSplineImp.h"
+#include "Penvale/ICADToolSquareImp.h"
+#include "Penvale/ICADToolStretchImp.h"
+#include "Penvale/ICADToolTextImp.h"
+#include "Penvale/ICADToolXLineImp.h"
+#include "Penvale/ICADToolZoomImp.h"
+#include "Pictal/IGfxZoomer.h"
+#include "Planora/ICADDrawing.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "imagewindows/IVantorSnapToolImp.h"
+#include "imagewindows/TBaseImageForm.h"
+#include "shell/AppMessages.h"
+#include "shell/ScreenCursors.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace Vantor {
+
+using namespace Fundal;
+using Gestra::ITool;
+using Gestra::ToolEventCoords;
+using Gestra::ToolNotificationHdr;
+
+namespace {
+
+using C = TToolClass;
+using S = TToolSetup;
+using F = TToolFeedback;
+
+// The select cursors: adding, removing (Shift held), and none over a grip, where the grip shows.
+constexpr int32_t kCursorSelectAdd = 1, kCursorSelectRemove = 2;
+
+// Four device pixels; drag tools take any length, so that a small move still moves.
+constexpr double kMinTrack = 4, kFineTrack = 0.0001;
+constexpr double kPickAperture = 1.0;
+
+ITool* MakeTool(TToolClass cls) {
+  using namespace Penvale;
+  switch (cls) {
+  case C::Point: return Toolra::NewNoThrow<ICADToolPointImp>();
+  case C::Zoom: return Toolra::NewNoThrow<ICADToolZoomImp>();
+  case C::HandPan: return Toolra::NewNoThrow<ICADToolHandPanImp>();
+  case C::Select: return Toolra::NewNoThrow<ICADToolSelectImp>();
+  case C::Line: return Toolra::NewNoThrow<ICADToolLineImp>();
+  case C::XLine: return Toolra::NewNoThrow<ICADToolXLineImp>();
+  case C::Polyline: return Toolra::NewNoThrow<ICADToolPolylineImp>();
+  case C::Rectangle: return Toolra::NewNoThrow<ICADToolRectangleImp>();
+  case C::Square: return Toolra::NewNoThrow<ICADToolSquareImp>();
+  case C::Circle2P: return Toolra::NewNoThrow<ICADToolCircle2PImp>();
+  case C::Circle3P: return Toolra::NewNoThrow<ICADToolCircle3PImp>();
+  case C::Arc3P: return Toolra::NewNoThrow<ICADToolArc3PImp>();
+  case C::Spline: return Toolra::NewNoThrow<ICADToolSplineImp>();
+  case C::Text: return Toolra::NewNoThrow<ICADToolTextImp>();
+  case C::FreeHand: return Toolra::NewNoThrow<ICADToolFreeHandImp>();
+  case C::Drag2P: return Toolra::NewNoThrow<ICADToolDrag2PImp>();
+  case C::Mirror: return Toolra::NewNoThrow<ICADToolMirrorImp>();
+  case C::Rotate: return Toolra::NewNoThrow<ICADToolRotateImp>();
+  case C::Scale: return Toolra::NewNoThrow<ICADToolScaleImp>();
+  case C::Stretch: return Toolra::NewNoThrow<ICADToolStretchImp>();
+  case C::Align: return Toolra::NewNoThrow<ICADToolAlignImp>();
+  case C::Offset: return Toolra::NewNoThrow<ICADToolOffsetImp>();
+  case C::HandleDrag: return Toolra::NewNoThrow<ICADToolHandleDragImp>();
+  }
+  return nullptr;
+}
+
+void SetUp(ITool& tool, TToolSetup setup) {
+  switch (setup) {
+  case S::None: break;
+  case S::ZoomByClick: dynamic_cast<Penvale::ICADToolZoom&>(tool).SetMode(0); break;
+  case S::ZoomByWindow: dynamic_cast<Penvale::ICADToolZoom&>(tool).SetMode(1); break;
+  case S::ThreePoints: dynamic_cast<Penvale::ICADToolPolyline&>(tool).SetMinPtCount(3); break;
+  case S::DefaultText: dynamic_cast<Penvale::ICADToolText&>(tool).SetText(GetAppMessage(5500).c_str()); break;
+  case S::NotCyclic: tool.SetIsCyclic(0); break;
+  }
+}
+
+void PrepareSnapRecord(Planora::CADSnapEnableParms& record) {
+  std::memset(&record, 0, sizeof record);
+  record.size = sizeof record;
+  record.Aperture2 = kPickAperture * kPickAperture;
+  record.Count = 0;
+  record.Entries = record.EntryStore;
+}
+
+T_POINT2D World(const ToolEventCoords& p) { return {p.real.x, p.real.y}; }
+
+template <class Record>
+const Record* PayloadOf(const ToolNotificationHdr* notification) {
+  return notification->size >= sizeof(Record) ? reinterpret_cast<const Record*>(notification) : nullptr;
+}
+
+int32_t PhaseOf(ITool* tool) {
+  int32_t phase = -1;
+  return tool->GetPhase(&phase) == kOk ? phase : -1;
+}
+
+} // namespace
+
+const char* const IImageFormToolsImp::ClassID = "IImageFormToolsImp";
+
+IImageFormToolsImp::IImageFormToolsImp(TBaseImageForm& window, std::span<const TToolRow> table, TBoxRelease boxRelease)
+    : window_(window), table_(table), boxRelease_(boxRelease), select_(ToolIndexNamed(table, Gestra::kSelectToolName)),
+      handleMover_(ToolIndexNamed(table, "_handlemover")), registry_(new Gestra::IToolRegistryImp()),
+      manager_(new Gestra::IToolManagerImp()), tools_(table.size(), nullptr) {
+  ORTIVEX_ASSERT(select_ >= 0 && handleMover_ == static_cast<int32_t>(table.size()) - 1);
+  manager_->SetOwner(this);
+}
+
+IImageFormToolsImp::~IImageFormToolsImp() {
+  IImageFormToolsImp::DoneTools();
+  StdClassFree(registry_);
+  manager_->SetOwner(nullptr);
+  StdClassFree(manager_);
+}
+
+void* IImageFormToolsImp::CastTo(ClassIdRef classId) {
+  if (classId == &ClassID) return this;
+  return IStdInterfaceImp::CastTo(classId);
+}
+
+void IImageFormToolsImp::SetShiftProbe(std::function<bool()> probe) { shiftHeld_ = std::move(probe); }
+
+// -- Tools ---------------------------------------------------------------------------------------------
+
+void IImageFormToolsImp::PrepareSnapRecords(Planora::CADSnapEnableParms& snap, Planora::CADSnapEnableParms& grips) {
+  PrepareSnapRecord(snap);
+  PrepareSnapRecord(grips);
+  grips.Count = 1;
+  grips.EntryStore[0] = {kGripSnapMode, kGripSnapPriority, 0};
+}
+
+void IImageFormToolsImp::SetSnapTools(IVantorSnapToolImp* snapTool, IVantorSnapToolImp* gripMover) {
+  snapTool_ = snapTool;
+  gripMover_ = gripMover;
+}
+
+int32_t IImageFormToolsImp::InitTools() {
+  Toolra::TMakeAllocSafe guard;
+  for (size_t i = 0; i < table_.size(); ++i) {
+    // The snap records and tools exist before the grip drag that they start.
+    if (static_cast<int32_t>(i) == handleMover_) {
+      BuildSnapTools();
+      if (snapTool_ == nullptr || gripMover_ == nullptr) return kOutOfMemory;
+    }
+    ITool* tool = MakeTool(table_[i].cls);
+    if (tool == nullptr) return kOutOfMemory;
+    tools_[i] = tool;
+    if (const int32_t code = tool->SetName(table_[i].name); code != kOk) return code;
+    SetUp(*tool, table_[i].setup);
+    if (const int32_t code = registry_->AddTool(tool, -1); code != kOk) return code;
+  }
+  manager_->SetToolRegistry(registry_);
+  for (uint32_t i = 0;; ++i) {
+    ITool* tool = nullptr;
+    if (registry_->GetToolAt(i, &tool) != kOk || tool == nullptr) break;
+    const auto held = TRefPtr<ITool>::Adopt(tool);
+    const int32_t index = IndexOf(tool);
+    if (index >= 0 && table_[index].snapFriend) manager_->AddFriendTool(tool, snapTool_, 0);
+  }
+  manager_->AddFriendTool(tools_[select_], gripMover_, 0);
+  return kOk;
+}
+
+int32_t IImageFormToolsImp::DoneTools() {
+  manager_->SetToolRegistry(nullptr);
+  for (ITool*& tool : tools_) {
+    if (tool == nullptr) continue;
+    registry_->RemoveTool(tool);
+    StdClassFree(tool);
+    tool = nullptr;
+  }
+  for (IVantorSnapToolImp** observer : {&snapTool_, &gripMover_}) {
+    StdClassFree(*observer);
+    *observer = nullptr;
+  }
+  return kOk;
+}
+
+int32_t IImageFormToolsImp::IndexOf(ITool* tool) const {
+  for (size_t i = 0; i < tools_.size(); ++i)
+    if (tools_[i] == tool && tool != nullptr) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void IImageFormToolsImp::ReleaseBox() {
+  if (boxRelease_ == TBoxRelease::KeepsColours) box_.request.clear();
+  else box_.Forget();
+}
+
+void IImageFormToolsImp::ClearPreviews(bool withSecondaries) {
+  window_.ClearToolPreview();
+  if (IVantorDisplayList* list = window_.DisplayList(); list != nullptr && withSecondaries) {
+    for (uint32_t n = 1; n <= 7; ++n) {
+      if (list->HasSecondaryDList(n) != kOk) continue;
+      list->SelectSecondaryDList(n);
+      list->Clear();
+    }
+    list->SelectPrimaryDList();
+  }
+  window_.InvalidateCmdStates(false);
+}
+
+int32_t IImageFormToolsImp::SelectToolByName(const char* name) {
+  BeforeToolChange();
+  int32_t result = kOk;
+  if (name == nullptr) {
+    result = manager_->DeactivateTool();
+  } else {
+    ITool* tool = nullptr;
+    result = registry_->FindTool(name, &tool);
+    if (result == kOk && tool != nullptr) {
+      const auto held = TRefPtr<ITool>::Adopt(tool);
+      result = ActivateFound(tool);
+    }
+  }
+  UpdateToolCursor();
+  return result;
+}
+
+int32_t IImageFormToolsImp::ActivateFound(ITool* tool) {
+  const int32_t index = IndexOf(tool);
+  const bool view = index >= 0 && table_[index].view;
+  const bool keeps = index >= 0 && table_[index].keepsSelection;
+  uint32_t selected = 0;
+  if (Planora::ICADDrawing* drawing = window_.CADDrawing(); drawing != nullptr) drawing->GetSelectedCount(&selected);
+  if (!keeps && selected != 0) window_.ExecuteCmd(kCmdUnselectAll);
+  if (!view) return manager_->ActivateTool(tool, 0);
+  // A zoom or pan tool runs over the active tool, which waits suspended; chosen again while it runs it
+  // switches off. Whether it runs is asked first: over a waiting tool it is switched off below.
+  const bool running = manager_->IsActiveTool(tool) == kOk;
+  int32_t result = kOk;
+  if (manager_->HasSuspendedTool() == kOk) result = manager_->DeactivateTool();
+  if (result != kOk) return result;
+  return running ? manager_->DeactivateTool() : manager_->ActivateTool(tool, 1);
+}
+
+// -- Events and cursor ------------------------------------------------------------------------------
+
+bool IImageFormToolsImp::GripUnderCursor() const {
+  const TSnapResults& held = window_.SnapResult();
+  return held.Head.Count != 0 && held.Results[0].Mode == kGripSnapMode;
+}
+
+int32_t IImageFormToolsImp::RouteEvent(Gestra::ToolEventHdr* event) {
+  if (event == nullptr || event->size < sizeof(Gestra::ToolEventHdr)) return kInvalidArg;
+  UpdateToolCursor();
+  if (event->type == Gestra::kToolEventMouseDown && tools_[select_] != nullptr &&
+      manager_->IsActiveTool(tools_[select_]) == kOk && GripUnderCursor()) {
+    // The press that lands on a grip is the first press of the grip drag.
+    const Planora::CADSnapResult& grip = window_.SnapResult().Results[0];
+    auto& drag = dynamic_cast<Penvale::ICADToolHandleDrag&>(*tools_[handleMover_]);
+    drag.SetHandleRefs(reinterpret_cast<uintptr_t>(grip.EntityID), static_cast<uint32_t>(grip.SubIndex));
+    if (gripMover_ != nullptr) gripMover_->ResetSnapResult();
+    SelectToolByName(table_[handleMover_].name);
+  }
+  return manager_->HandleEvent(event);
+}
+
+void IImageFormToolsImp::UpdateToolCursor() {
+  ITool* active = nullptr;
+  if (manager_->GetActiveTool(&active) != kOk) return;
+  int32_t id = cursorId_;
+  if (active == nullptr) {
+    id = kCursorDefault;
+  } else {
+    const auto held = TRefPtr<ITool>::Adopt(active);
+    const int32_t index = IndexOf(active);
+    const int32_t phase = PhaseOf(active);
+    if (index == select_) {
+      const bool shift = shiftHeld_ ? shiftHeld_() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+      id = GripUnderCursor() ? kCursorNone : shift ? kCursorSelectRemove : kCursorSelectAdd;
+    } else if (index >= 0) {
+      const TToolRow& row = table_[index];
+      if (row.cursorCount == 1) id = row.cursors[0];
+      else if (phase >= 0 && phase < row.cursorCount) id = row.cursors[phase];
+    }
+  }
+  if (id == cursorId_) return;
+  cursorId_ = id;
+  // Qt shows a widget's new cursor at once when the pointer is over it.
+  window_.PaintBox()->viewport()->setCursor(ScreenCursor(id));
+}
+
+void IImageFormToolsImp::ResetSnapResults() {
+  for (IVantorSnapToolImp* observer : {snapTool_, gripMover_})
+    if (observer != nullptr) observer->ResetSnapResult();
+}
+
+bool IImageFormToolsImp::SelectToolActive() {
+  return tools_[select_] != nullptr && manager_->IsActiveTool(tools_[select_]) == kOk;
+}
+bool IImageFormToolsImp::SelectToolSuspended() {
+  return tools_[select_] != nullptr && manager_->IsSuspendedTool(tools_[select_]) == kOk;
+}
+bool IImageFormToolsImp::HasSuspendedTool() { return manager_->HasSuspendedTool() == kOk; }
+bool IImageFormToolsImp::ResumeSuspendedTool() { return manager_->ResumeSuspendedTool() == kOk; }
+bool IImageFormToolsImp::HasSelectionBox() { return !box_.request.empty(); }
+
+void IImageFormToolsImp::BlinkSelectionBox() {
+  DrawStoredSelectionBox(window_, box_);
+  box_.colorPhase ^= 1;
+  DrawStoredSelectionBox(window_, box_);
+}
+
+// -- The manager's calls -------------------------------------------------------------------------------
+
+int32_t IImageFormToolsImp::HandleMgrRequest(Gestra::IToolManager* manager, Gestra::ToolMgrRequestHdr* request) {
+  if (manager == nullptr || request == nullptr || request->size < sizeof(Gestra::ToolMgrRequestHdr))
+    return kInvalidArg;
+  switch (request->type) {
+  case 0:
+    // Two further words follow the header; nothing of them is read.
+    if (request->size < sizeof(Gestra::ToolMgrRequestHdr) + 2 * sizeof(uint32_t)) return kInvalidArg;
+    ClearReadout();
+    return kOk;
+  case 1: return kOk;
+  default: return kNo;
+  }
+}
+
+int32_t IImageFormToolsImp::HandleToolNotification(Gestra::IToolManager* manager, ITool* tool,
+                                                   ToolNotificationHdr* notification) {
+  if (manager == nullptr || tool == nullptr || notification == nullptr || notification->size < sizeof(ToolNotificationHdr))
+    return kInvalidArg;
+  switch (notification->code) {
+  case Gestra::kToolNotifyPhaseChanged: return OnToolPhaseChanged(tool, notification);
+  case Gestra::kToolNotifyActionDone:
+    // A finished box selection has used its box.
+    if (IndexOf(tool) == select_)
+      if (const auto* select = PayloadOf<Penvale::ToolNotifySelect>(notification); select != nullptr && select->flag == 0)
+        box_.Forget();
+    return ActionDone(tool, notification);
+  case Gestra::kToolNotifyFeedback:
+  case Gestra::kToolNotifyFeedback2: return OnToolFeedback(tool, notification);
+  case Gestra::kToolNotifyEndOfCycle:
+  {
+    SelectToolByName(nullptr);
+    const int32_t resumed = manager_->ResumeSuspendedTool();
+    return resumed == kNo ? SelectToolByName(Gestra::kSelectToolName) : resumed;
+  }
+  default: return kNo;
+  }
+}
+
+int32_t IImageFormToolsImp::HandleDrawRequest(Gestra::IToolManager* manager, ITool* tool,
+                                              Gestra::ToolDrawRequestHdr* request) {
+  if (manager == nullptr || tool == nullptr || request == nullptr || request->size < sizeof(Gestra::ToolDrawRequestHdr))
+    return kInvalidArg;
+  return DrawRequest(tool, request);
+}
+
+int32_t IImageFormToolsImp::HandleToolQuery(Gestra::IToolManager* manager, ITool* tool, Gestra::ToolQueryHdr* query) {
+  if (manager == nullptr || tool == nullptr || query == nullptr || query->size < sizeof(Gestra::ToolQueryHdr))
+    return kInvalidArg;
+  if (query->kind != Gestra::kToolQueryMinTrackSize) return kNotImplemented;
+  if (query->size < sizeof(Gestra::ToolMinTrackQuery)) return kFailed;
+  // The tools compare device pixels; only the drag tools' fine track is in image units at the zoom.
+  const int32_t index = IndexOf(tool);
+  double track = kMinTrack;
+  if (index >= 0 && table_[index].fineTrack) {
+    double f = 1;
+    window_.Zoomer()->GetZoomFactor(&f);
+    track = kFineTrack / f;
+  }
+  reinterpret_cast<Gestra::ToolMinTrackQuery*>(query)->size = {track, track, 0};
+  return kOk;
+}
+
+int32_t IImageFormToolsImp::GetToolManager(Gestra::IToolManager** out) {
+  if (out == nullptr) return kInvalidArg;
+  *out = manager_;
+  manager_->AddRef();
+  return kOk;
+}
+
+int32_t IImageFormToolsImp::GetOwnerFlag(int32_t* out) {
+  if (out != nullptr) *out = 1;
+  return kOk;
+}
+
+// -- Phases and feedback -----------------------------------------------------------------------------
+
+int32_t IImageFormToolsImp::OnToolPhaseChanged(ITool* tool, ToolNotificationHdr* notification) {
+  if (tool == nullptr || notification == nullptr || notification->size < sizeof(ToolNotificationHdr) ||
+      notification->code != Gestra::kToolNotifyPhaseChanged)
+    return kInvalidArg;
+  UpdateToolCursor();
+  int32_t phase = 0;
+  if (const int32_t code = tool->GetPhase(&phase); code != kOk) return code;
+  const int32_t index = IndexOf(tool);
+  if (index < 0) return kOk;
+  const TToolRow& row = table_[index];
+  if (row.forgetsBox) ReleaseBox();
+  if (phase >= 0 && phase < 32 && (row.readoutPhases >> phase & 1) != 0) ClearReadout();
+  if (row.editPreview) {
+    window_.ClearToolPreview();
+    window_.PaintBox()->Invalidate();
+  }
+  return kOk;
+}
+
+void IImageFormToolsImp::ShowPoints(const ToolEventCoords& a, const ToolEventCoords& b) {
+  ShowReadout(World(a), World(b), false);
+}
+
+bool IImageFormToolsImp::TakesFeedback(uint32_t code) const {
+  return code == Gestra::kToolNotifyFeedback || code == Gestra::kToolNotifyFeedback2;
+}
+
+int32_t IImageFormToolsImp::OnToolFeedback(ITool* tool, ToolNotificationHdr* notification) {
+  if (tool == nullptr || notification == nullptr || notification->size < sizeof(ToolNotificationHdr) ||
+      !TakesFeedback(notification->code))
+    return kInvalidArg;
+  const int32_t index = IndexOf(tool);
+  if (index < 0) return kNo;
+  const auto* two = PayloadOf<Penvale::ToolNotifyTwoPoints>(notification);
+  switch (table_[index].feedback) {
+  case F::Unknown: return kNo;
+  case F::Nothing: return kOk;
+  case F::Pan: return PanFeedback(tool, notification);
+  case F::Select:
+    // A pick ends the box the press might have started.
+    if (const auto* select = PayloadOf<Penvale::ToolNotifySelect>(notification); select != nullptr && select->flag != 0)
+      box_.Forget();
+    return SelectFeedback(tool, notification);
+  case F::FirstCurrent:
+    if (two == nullptr) return kInvalidArg;
+    ShowPoints(two->p1, two->p2);
+    return kOk;
+  case F::InPhase1:
+    if (two == nullptr) return kInvalidArg;
+    if (PhaseOf(tool) == 1) ShowPoints(two->p1, two->p2);
+    return kOk;
+  case F::Text: {
+    const auto* text = PayloadOf<Penvale::ToolNotifyText>(notification);
+    if (text == nullptr) return kInvalidArg;
+    // Feedback carries the snapped pair first.
+    const Penvale::ToolTextPointGroup& shown = (text->flags & Penvale::kToolFlagSnapped) != 0 ? text->first : text->second;
+    ShowPoints(shown.anchor, shown.direction);
+    return kOk;
+  }
+  case F::Align: {
+    const auto* four = PayloadOf<Penvale::ToolNotifyFourPoints>(notification);
+    if (four == nullptr) return kInvalidArg;
+    const int32_t phase = PhaseOf(tool);
+    if (phase == 1) ShowPoints(four->p1, four->p2);
+    if (phase == 3) ShowPoints(four->p3, four->p4);
+    return kOk;
+  }
+  }
+  return kNo;
+}
+
+int32_t IImageFormToolsImp::PanFeedback(ITool* tool, ToolNotificationHdr* notification) {
+  auto* pan = dynamic_cast<Penvale::ICADToolHandPan*>(tool);
+  if (pan == nullptr) return kNo;
+  TScrollPaintBox* box = window_.PaintBox();
+  QScrollBar* bars[2] = {box->horizontalScrollBar(), box->verticalScrollBar()};
+  const int32_t phase = PhaseOf(tool);
+  if (phase == 0) {
+    for (uint32_t i = 0; i < 2; ++i) pan->SetAppData(i, static_cast<uint32_t>(bars[i]->value()));
+    return kOk;
+  }
+  if (phase != 1) return kOk;
+  const auto* two = PayloadOf<Penvale::ToolNotifyTwoPoints>(notification);
+  if (two == nullptr) return kInvalidArg;
+  if (window_.DisplayList() != nullptr) box->Invalidate();
+  // From the scroll position at the press: the image follows the pointer.
+  const int32_t moved[2] = {two->p1.device.x - two->p2.device.x, two->p1.device.y - two->p2.device.y};
+  for (uint32_t i = 0; i < 2; ++i) {
+    uint32_t stored = 0;
+    pan->GetAppData(i, &stored);
+    bars[i]->setValue(static_cast<int32_t>(stored) + moved[i]);
+    pan->SetAppData(i, static_cast<uint32_t>(bars[i]->value()));
+  }
+  box->UpdateNow();
+  window_.InvalidateCmdStates(false);
+  return kOk;
+}
+
+} // namespace Vantor

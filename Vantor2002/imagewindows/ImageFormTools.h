@@ -1,0 +1,211 @@
+// The tool owner protocol both image windows share: a window's named tools made from a table with
+// their registry and manager, the object-snap tool and the grip mover as friends, tools selected by
+// name (the unselect command before a tool that does not work on the selection, zoom and pan over the
+// running tool), the window's input events fed to the manager (a press on a grip under "_select"
+// starts "_handlemover"), the paint box's cursor following the active tool and its phase, the pan
+// tool's scrolling, the minimum track query, and the selection box's blink.
+//
+// What a window's owner supplies: its tool table (TToolRow, creation order; "_select" and
+// "_handlemover" must be rows, "_handlemover" the last), its snap tool and grip mover (BuildSnapTools),
+// what selecting a tool clears first (BeforeToolChange), its completions (ActionDone), the selection
+// tool's pick feedback (SelectFeedback), the rubber bands it draws (DrawRequest) and, when the window
+// has one, its two-point read-out (ClearReadout, ShowReadout).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "Fundal/FundalTypes.h"
+#include "Fundal/IStdInterfaceImp.h"
+#include "Planora/CADSnapRecords.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "imagewindows/IImageToolOwner.h"
+#include "imagewindows/RubberBands.h"
+
+namespace Gestra {
+class IToolManagerImp;
+class IToolRegistryImp;
+struct ToolEventCoords;
+} // namespace Gestra
+
+namespace Vantor {
+
+class IVantorSnapToolImp;
+class TBaseImageForm;
+
+// The grip mover's one mode and its priority.
+inline constexpr uint32_t kGripSnapMode = 0x200;
+inline constexpr int32_t kGripSnapPriority = 100;
+// The unselect-all command run before a tool that does not work on the selection.
+inline constexpr uint16_t kCmdUnselectAll = 209;
+
+// The tool library's classes the windows make their tools of.
+enum class TToolClass : uint8_t {
+  Point, Zoom, HandPan, Select, Line, XLine, Polyline, Rectangle, Square, Circle2P, Circle3P, Arc3P, Spline, Text,
+  FreeHand, Drag2P, Mirror, Rotate, Scale, Stretch, Align, Offset, HandleDrag
+};
+
+// The call made between naming a tool and the next one.
+enum class TToolSetup : uint8_t { None, ZoomByClick, ZoomByWindow, ThreePoints, DefaultText, NotCyclic };
+
+// What a feedback notification of the tool does.
+enum class TToolFeedback : uint8_t {
+  Unknown,      // not a tool of this window's feedback: answered 1
+  Nothing,      // answered 0
+  FirstCurrent, // the read-out shows the first and the current point
+  InPhase1,     // the same, only while the tool is in phase 1
+  Text,         // the snapped or the plain pair
+  Align,        // points 1, 2 in phase 1, points 3, 4 in phase 3
+  Pan,
+  Select
+};
+
+inline constexpr uint32_t kEveryPhase = 0xFFFFFFFF;
+
+// One tool of a window. The select tool's cursors are its own (adding, removing with Shift, none over
+// a grip) and its row names none.
+struct TToolRow {
+  const char* name;
+  TToolClass cls;
+  TToolSetup setup;
+  bool view;           // a zoom or pan tool: runs over the active tool, never clears the selection
+  bool keepsSelection; // activated without clearing the selection
+  bool snapFriend;     // the object-snap tool sees its events
+  uint8_t cursorCount; // cursors[phase]; one cursor holds for every phase, another phase keeps the cursor
+  int8_t cursors[4];
+  uint32_t readoutPhases; // bit p: the read-out is cleared on entering phase p
+  bool editPreview;       // every phase change clears the edit preview and repaints
+  bool forgetsBox;        // a phase change drops the stored selection box
+  bool fineTrack;         // drags of any length count
+  TToolFeedback feedback;
+};
+
+// The row's index in `table`; -1 for none.
+constexpr int32_t ToolIndexNamed(std::span<const TToolRow> table, std::string_view name) {
+  for (size_t i = 0; i < table.size(); ++i)
+    if (name == table[i].name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// What selecting a tool or a phase change does to the stored selection box: forget it with its
+// colour phase, or drop the box and keep the phase, so the next box may start inverted.
+enum class TBoxRelease : uint8_t { ResetsColours, KeepsColours };
+
+class IImageFormToolsImp : public IImageToolOwner, public virtual Fundal::IStdInterfaceImp {
+public:
+  static const char* const ClassID;
+
+  // Makes the registry and the manager, owned by this owner; the tools come with InitTools.
+  IImageFormToolsImp(TBaseImageForm& window, std::span<const TToolRow> table, TBoxRelease boxRelease);
+  // Frees what DoneTools has not, then the registry and the manager.
+  ~IImageFormToolsImp() override;
+
+  void* CastTo(Fundal::ClassIdRef classId) override;
+
+  // -- The tool manager's owner --
+  // The table's tools in order, the snap tool and grip mover made just before "_handlemover"; the
+  // snap tool a friend of every snap-friend row, the grip mover of "_select".
+  int32_t InitTools() override;
+  int32_t DoneTools() override;
+  int32_t SelectToolByName(const char* name) override;
+  int32_t RouteEvent(Gestra::ToolEventHdr* event) override;
+  int32_t HandleMgrRequest(Gestra::IToolManager* manager, Gestra::ToolMgrRequestHdr* request) override;
+  int32_t HandleToolNotification(Gestra::IToolManager* manager, Gestra::ITool* tool,
+                                 Gestra::ToolNotificationHdr* notification) override;
+  int32_t HandleDrawRequest(Gestra::IToolManager* manager, Gestra::ITool* tool,
+                            Gestra::ToolDrawRequestHdr* request) override;
+  int32_t HandleToolQuery(Gestra::IToolManager* manager, Gestra::ITool* tool, Gestra::ToolQueryHdr* query) override;
+  int32_t GetToolManager(Gestra::IToolManager** out) override;
+  int32_t GetOwnerFlag(int32_t* out) override;
+
+  // -- What the window asks --
+  void UpdateToolCursor() override;
+  void ResetSnapResults() override;
+  bool SelectToolActive() override;
+  bool SelectToolSuspended() override;
+  bool HasSuspendedTool() override;
+  bool ResumeSuspendedTool() override;
+  bool HasSelectionBox() override;
+  void BlinkSelectionBox() override;
+
+  // -- Tool reports --
+  // Code 2: the cursor, the stored selection box, the read-out and the edit preview follow the phase;
+  // answers GetPhase's code.
+  int32_t OnToolPhaseChanged(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
+  // The feedback codes the window takes (FeedbackCodes) by the tool's feedback column; 1 for a tool
+  // without feedback here; 10 for another code.
+  int32_t OnToolFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
+
+  // -- Read access --
+  // The paint box's cursor id as last set (ScreenCursors.h).
+  int32_t CursorId() const { return cursorId_; }
+  IVantorSnapToolImp* SnapTool() const { return snapTool_; }
+  IVantorSnapToolImp* GripMover() const { return gripMover_; }
+  const TSelectionBoxState& SelectionBox() const { return box_; }
+  // Tests replace the asynchronous Shift key probe (null: the keyboard's).
+  void SetShiftProbe(std::function<bool()> probe);
+
+protected:
+  // Makes the window's snap tool and grip mover (SetSnapTools); their records through
+  // PrepareSnapRecords.
+  virtual void BuildSnapTools() = 0;
+  // The first step of SelectToolByName.
+  virtual void BeforeToolChange() = 0;
+  // An action-done notification (code 3) of one of the window's tools.
+  virtual int32_t ActionDone(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) = 0;
+  // A feedback notification of "_select".
+  virtual int32_t SelectFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification) = 0;
+  // A checked draw request; 1 for a kind the window does not draw.
+  virtual int32_t DrawRequest(Gestra::ITool* tool, Gestra::ToolDrawRequestHdr* request) = 0;
+  // Whether `code` is a feedback the window takes: 4 and 5 unless the window says otherwise.
+  virtual bool TakesFeedback(uint32_t code) const;
+  // The two-point read-out (none in a window without one).
+  virtual void ClearReadout() {}
+  virtual void ShowReadout(const Fundal::T_POINT2D& /*p1*/, const Fundal::T_POINT2D& /*p2*/, bool /*angleOff*/) {}
+
+  // Both records begin cleared after their size with the pick aperture of one image unit (the window
+  // sets it from the zoom); the grip record holds the one grip mode.
+  static void PrepareSnapRecords(Planora::CADSnapEnableParms& snap, Planora::CADSnapEnableParms& grips);
+  void SetSnapTools(IVantorSnapToolImp* snapTool, IVantorSnapToolImp* gripMover);
+  // The window's snap tool and grip mover, each made (window, drawing, record) on its prepared record.
+  template <class SnapTool, class GripMover, class Window>
+  void MakeSnapTools(Window& window) {
+    Planora::CADSnapEnableParms& grips = window.GripMoverParms();
+    PrepareSnapRecords(window.SnapToolParms(), grips);
+    SetSnapTools(Toolra::NewNoThrow<SnapTool>(window, window.Drawing(), &window.SnapToolParms()),
+                 Toolra::NewNoThrow<GripMover>(window, window.Drawing(), &grips));
+  }
+  // Drops the stored box by the window's rule.
+  void ReleaseBox();
+  // Clears the window's tool preview, with secondary display lists 1 to 7 when asked, and marks the
+  // command states dirty.
+  void ClearPreviews(bool withSecondaries);
+  int32_t IndexOf(Gestra::ITool* tool) const;
+  std::span<const TToolRow> Table() const { return table_; }
+  TSelectionBoxState& Box() { return box_; }
+
+private:
+  int32_t ActivateFound(Gestra::ITool* tool);
+  bool GripUnderCursor() const;
+  void ShowPoints(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b);
+  int32_t PanFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
+
+  TBaseImageForm& window_;
+  std::span<const TToolRow> table_;
+  TBoxRelease boxRelease_;
+  int32_t select_;
+  int32_t handleMover_;
+  Gestra::IToolRegistryImp* registry_;
+  Gestra::IToolManagerImp* manager_;
+  std::vector<Gestra::ITool*> tools_;
+  IVantorSnapToolImp* snapTool_ = nullptr;
+  IVantorSnapToolImp* gripMover_ = nullptr;
+  TSelectionBoxState box_;
+  int32_t cursorId_ = 0;
+  std::function<bool()> shiftHeld_;
+};
+
+} // namespace Vantor

@@ -1,0 +1,313 @@
+#include "imagewindows/SrcToolCompletion.h"
+
+#include <algorithm>
+#include <iterator>
+#include <numbers>
+#include <string_view>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/ITool.h"
+#include "Gestra/IToolManager.h"
+#include "Penvale/CADToolRecords.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "dialogs/TGCPointEditDlg.h"
+#include "dialogs/TVantorDialog.h"
+#include "imagewindows/IImageToolOwner.h"
+#include "imagewindows/SelectionEdits.h"
+#include "imagewindows/SrcControlGeometry.h"
+#include "imagewindows/TSourceImageForm.h"
+#include "imagewindows/ToolCompletionCommon.h"
+#include "imagewindows/VectorEntities.h"
+#include "shell/AppMessages.h"
+#include "shell/DialogService.h"
+#include "shell/TMainForm.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace Vantor {
+
+using namespace Fundal;
+using Gestra::ToolEventCoords;
+using Gestra::ToolNotificationHdr;
+using VantorLib::VantorSrcCadente;
+using VantorLib::VantorSrcGCPoint;
+
+namespace {
+
+constexpr uint32_t kMsgCadentePrefix = 6500, kMsgGCPointPrefix = 6501;
+constexpr uint32_t kConstructionLineColor = 0xC0C0C0;
+constexpr uint32_t kNewId = 0xFFFFFFFF;
+
+template <class Record>
+const Record& As(const ToolNotificationHdr& hdr) {
+  return *reinterpret_cast<const Record*>(&hdr);
+}
+
+uintptr_t SlotZero(Planora::ICADEntity& entity) {
+  uintptr_t value = 0;
+  entity.GetAppData(0, &value);
+  return value;
+}
+
+bool IsControlPoint(uint16_t kind, uint32_t appId) {
+  return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
+}
+bool IsVanishingLine(uint16_t kind, uint32_t appId) {
+  return kind == Planora::kCADKindLine && appId == kAppIdVanishingLine;
+}
+
+// -- Records with their entities ----------------------------------------------------------------------------
+
+// Adds the line to the photograph and gives it its entity; a line without its entity is deleted again.
+int32_t AddVanishingLine(TSourceImageForm& window, VantorSrcCadente& line) {
+  VantorLib::IVantorSrcImage* image = window.SourceImage();
+  if (image == nullptr) return kFailed;
+  uint32_t index = 0;
+  if (const int32_t code = image->AddCadente(&line, &index); code != kOk) return code;
+  const int32_t code = AddCadenteEntity(window.Drawing(), line);
+  if (code != kOk) image->DeleteCadente(index);
+  return code;
+}
+
+// Gives a stored control point its entity; a point without its entity is deleted again.
+int32_t ShowControlPoint(TSourceImageForm& window, const VantorSrcGCPoint& point, uint32_t index) {
+  const int32_t code = AddGCPointEntity(window.Drawing(), point);
+  if (code != kOk) window.SourceImage()->DeleteGCPoint(index);
+  return code;
+}
+
+// -- Completions ----------------------------------------------------------------------------------------
+
+int32_t OpticalAxis(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
+  VantorLib::IVantorSrcImage* image = window.SourceImage();
+  if (image == nullptr) return kFailed;
+  const T_POINT2D at = As<Penvale::ToolNotifyOnePoint>(hdr).p1.logic;
+  if (const int32_t code = image->SetOpticalAxis(&at); code != kOk) return code;
+  // The marker is recorded with the drawing.
+  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
+  window.PaintBox()->Invalidate();
+  return kOk;
+}
+
+// A new line of the tool's direction class: pi/2 horizontal, 0 vertical; no length yet.
+template <bool Horizontal>
+int32_t VanishingLine(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
+  VantorLib::IVantorSrcImage* image = window.SourceImage();
+  if (image == nullptr) return kFailed;
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  VantorSrcCadente line{};
+  line.size = sizeof line;
+  line.id = kNewId;
+  image->NewCadenteCode(GetAppMessage(kMsgCadentePrefix).c_str(), line.code);
+  line.p1 = r.p1.logic;
+  line.p2 = r.p2.logic;
+  line.angle = Horizontal ? std::numbers::pi / 2 : 0.0;
+  line.length = 0;
+  line.weight = 1.0;
+  line.flags = VantorLib::kCadenteNoLength;
+  if (const int32_t code = AddVanishingLine(window, line); code != kOk) return code;
+  RefreshWindow(window);
+  return kOk;
+}
+
+int32_t ControlPoint(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
+  VantorLib::IVantorSrcImage* image = window.SourceImage();
+  if (image == nullptr) return kFailed;
+  VantorSrcGCPoint point{};
+  point.size = sizeof point;
+  point.id = kNewId;
+  image->NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
+  point.photoPt = As<Penvale::ToolNotifyOnePoint>(hdr).p1.logic;
+  point.weight = 1.0;
+  uint32_t index = 0;
+  if (const int32_t code = image->AddGCPoint(&point, &index); code != kOk) return code;
+  {
+    TGCPointEditDlg dialog(MainForm, *image, point);
+    if (Dialogs().RunModal(dialog) != kModalOk) {
+      image->DeleteGCPoint(index);
+      return kOk;
+    }
+  }
+  int32_t code = image->SetGCPoint(index, &point);
+  if (code == kOk) code = ShowControlPoint(window, point, index);
+  else image->DeleteGCPoint(index);
+  if (code != kOk) return code;
+  RefreshWindow(window);
+  return kOk;
+}
+
+// Grey, on layer 0, without the window's current properties: a line to construct with, not a drawing.
+int32_t ConstructionLine(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
+  VantorLib::IVantorSrcImage* image = window.SourceImage();
+  if (image == nullptr) return kFailed;
+  VantorLib::IVantorVectors* found = nullptr;
+  if (const int32_t code = image->GetVectors(&found); code != kOk || found == nullptr)
+    return code != kOk ? code : kFailed;
+  const auto vectors = TRefPtr<VantorLib::IVantorVectors>::Adopt(found);
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorConstructionLine, 0};
+  VantorLib::IVantorVector* made = nullptr;
+  VantorLib::VantorVectorRuntimeID_Dymmy runtimeId{};
+  if (const int32_t code = vectors->NewVector(&kind, &made, nullptr, &runtimeId); code != kOk || made == nullptr)
+    return code != kOk ? code : kFailed;
+  const auto vector = TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+  vector->SetColor(kConstructionLineColor);
+  vector->SetLayerIndex(0);
+  int32_t code = kOk;
+  for (const ToolEventCoords& at : {r.p1, r.p2}) {
+    const VantorLib::VantorVectorVertex vertex{sizeof(VantorLib::VantorVectorVertex), at.logic, at.real};
+    if (code == kOk) code = vector->AddVtx(&vertex, nullptr);
+  }
+  Planora::ICADEntity* entity = nullptr;
+  if (code == kOk) code = VectorToCADEntity(window.Drawing(), vector.get(), &entity);
+  if (code == kOk) {
+    entity->Release();
+    RefreshWindow(window);
+  } else {
+    // A vector without its entity would be data the window cannot show or select.
+    vectors->DeleteVectorByRuntimeID(runtimeId);
+  }
+  return code;
+}
+
+// -- Edits of the selection ------------------------------------------------------------------------------
+
+// The photograph's records behind the selection: control points and vanishing lines. Only image
+// points move; a control point's X and Y go with its photo point, and copies get new codes.
+class TSrcEditSite final : public ISelectionEditSite {
+public:
+  explicit TSrcEditSite(TSourceImageForm& window) : window_(window) {
+    VantorLib::IVantorVectors* vectors = nullptr;
+    if (window.SourceImage() != nullptr && window.SourceImage()->GetVectors(&vectors) == kOk)
+      vectors_ = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  }
+
+  Planora::ICADDrawing* Drawing() override { return window_.Drawing(); }
+  VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
+  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage; }
+  bool ShowsRecord(uint16_t kind, uint32_t appId) override {
+    return IsControlPoint(kind, appId) || IsVanishingLine(kind, appId);
+  }
+  int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
+                     bool copy) override {
+    VantorLib::IVantorSrcImage* image = window_.SourceImage();
+    if (image == nullptr) return kFailed;
+    const auto id = static_cast<uint32_t>(SlotZero(entity));
+    if (IsControlPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
+    if (IsVanishingLine(kind, appId)) return EditLine(*image, id, edit, copy);
+    return kInvalidArg;
+  }
+  // The photograph keeps no world points apart from its image points.
+  void VectorGripMoved(VantorLib::IVantorVector&) override {}
+
+private:
+  int32_t EditPoint(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
+    return EditControlPoint<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(
+        image, id, edit, copy, kMsgGCPointPrefix,
+        [this](const VantorSrcGCPoint& point) { return AddGCPointEntity(window_.Drawing(), point); });
+  }
+
+  int32_t EditLine(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
+    uint32_t index = 0;
+    VantorSrcCadente line{};
+    line.size = sizeof line;
+    if (const int32_t code = image.IndexOfCadenteById(id, &index); code != kOk) return code;
+    if (const int32_t code = image.GetCadente(index, &line); code != kOk) return code;
+    TRecordPoints points;
+    points.count = 2;
+    points.image[0] = line.p1;
+    points.image[1] = line.p2;
+    if (!edit.Apply(points)) return kOk;
+    line.p1 = points.image[0];
+    line.p2 = points.image[1];
+    if (!copy) return image.SetCadente(index, &line);
+    line.id = kNewId;
+    image.NewCadenteCode(GetAppMessage(kMsgCadentePrefix).c_str(), line.code);
+    return AddVanishingLine(window_, line);
+  }
+
+  TSourceImageForm& window_;
+  TRefPtr<VantorLib::IVantorVectors> vectors_;
+};
+
+int32_t DragSelection(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
+  window.ClearToolPreview();
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  const T_POINT2D image{r.p2.logic.x - r.p1.logic.x, r.p2.logic.y - r.p1.logic.y};
+  const T_POINT2D world{r.p2.real.x - r.p1.real.x, r.p2.real.y - r.p1.real.y};
+  TSrcEditSite site(window);
+  EditSelection(site, TSelectionEdit::Move(image, world), DragCopies(window.ToolOwner()));
+  RefreshWindow(window);
+  if (window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName(Gestra::kSelectToolName);
+  return kOk;
+}
+
+int32_t MoveSelectedGrip(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyHandleDrag>(hdr);
+  TSrcEditSite site(window);
+  auto* id = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(static_cast<uintptr_t>(r.handleRef1));
+  const TRefPtr<Planora::ICADEntity> entity = MoveGrip(site, id, r.handleRef2, r.point.logic);
+  if (!entity) return kOk;
+  window.UpdateEntityDisplay(entity.get(), 1);
+  window.PaintBox()->Invalidate();
+  window.HandleSelectionChange();
+  return kOk;
+}
+
+int32_t ZoomIn(TSourceImageForm& window, const ToolNotificationHdr& hdr) { return ZoomInByTool(window, hdr); }
+int32_t ZoomOut(TSourceImageForm& window, const ToolNotificationHdr& hdr) { return ZoomOutByTool(window, hdr); }
+int32_t ZoomWindow(TSourceImageForm& window, const ToolNotificationHdr& hdr) { return ZoomWindowByTool(window, hdr); }
+
+// -- The table -------------------------------------------------------------------------------------------
+
+using THandler = int32_t (*)(TSourceImageForm&, const ToolNotificationHdr&);
+
+struct TCompletion {
+  std::string_view name;
+  uint32_t need; // the record's least size
+  THandler handler;
+};
+
+using namespace Penvale;
+constexpr TCompletion kCompletions[] = {
+    {"_select", sizeof(ToolNotifySelect), SelectByBox<TSourceImageForm>},
+    {"_zoomin", sizeof(ToolNotifyZoom), ZoomIn},
+    {"_zoomout", sizeof(ToolNotifyZoom), ZoomOut},
+    {"_zoomwindow", sizeof(ToolNotifyZoom), ZoomWindow},
+    {"_opticalaxis", sizeof(ToolNotifyOnePoint), OpticalAxis},
+    {"_cadenteh", sizeof(ToolNotifyTwoPoints), VanishingLine<true>},
+    {"_cadentev", sizeof(ToolNotifyTwoPoints), VanishingLine<false>},
+    {"_gcpoint", sizeof(ToolNotifyOnePoint), ControlPoint},
+    {"_v_xline", sizeof(ToolNotifyTwoPoints), ConstructionLine},
+    {"_dragmove", sizeof(ToolNotifyTwoPoints), DragSelection},
+    {"_dragcopy", sizeof(ToolNotifyTwoPoints), DragSelection},
+    {"_selectcroprect", sizeof(ToolNotifyTwoPoints), CropByTool<TSourceImageForm>},
+    {"_handlemover", sizeof(ToolNotifyHandleDrag), MoveSelectedGrip},
+};
+
+} // namespace
+
+int32_t SrcToolActionDone(TSourceImageForm& window, Gestra::ITool* tool, ToolNotificationHdr* notification) {
+  if (tool == nullptr || notification == nullptr || notification->size < sizeof *notification ||
+      notification->code != Gestra::kToolNotifyActionDone)
+    return kInvalidArg;
+  int32_t result = kNo;
+  const char* name = nullptr;
+  if (tool->GetName(&name) == kOk && name != nullptr) {
+    const auto row = std::find_if(std::begin(kCompletions), std::end(kCompletions),
+                                  [&](const TCompletion& c) { return c.name == name; });
+    if (row != std::end(kCompletions))
+      result = notification->size < row->need ? kInvalidArg : row->handler(window, *notification);
+  }
+  // The finished cycle may have made or removed what the commands' states depend on.
+  window.InvalidateCmdStates(false);
+  return result;
+}
+
+} // namespace Vantor

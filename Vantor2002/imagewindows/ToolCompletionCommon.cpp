@@ -1,0 +1,208 @@
+#include "imagewindows/ToolCompletionCommon.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Gestra/IToolManager.h"
+#include "Penvale/CADToolRecords.h"
+#include "Penvale/TToolGeometry.h"
+#include "Pictal/IGfxZoomer.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntitySelector.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "imagewindows/IImageToolOwner.h"
+#include "imagewindows/SelectionEdits.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
+#include "shell/AppMessages.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace Vantor {
+
+using namespace Fundal;
+using Gestra::ToolNotificationHdr;
+
+namespace {
+
+// A click and a box both cover three device pixels around the pointer.
+constexpr double kPickPixels = 3;
+
+template <class Record>
+const Record& As(const ToolNotificationHdr& hdr) {
+  return *reinterpret_cast<const Record*>(&hdr);
+}
+
+// The mouse event that made the select tool report, when the record's third word names a whole one.
+const Gestra::ToolEventMouseClick* TriggeringClick(const ToolNotificationHdr& hdr) {
+  const auto* event = reinterpret_cast<const Gestra::ToolEventHdr*>(static_cast<uintptr_t>(hdr.third));
+  if (event == nullptr || event->size < sizeof(Gestra::ToolEventMouseClick)) return nullptr;
+  if (event->type != Gestra::kToolEventMouseDown && event->type != Gestra::kToolEventMouseUp) return nullptr;
+  return reinterpret_cast<const Gestra::ToolEventMouseClick*>(event);
+}
+
+// Selection by Shift: the event of `type` with Shift held takes entities out of the selection.
+uint32_t AddFlag(const ToolNotificationHdr& hdr, uint32_t type) {
+  const Gestra::ToolEventMouseClick* click = TriggeringClick(hdr);
+  return click != nullptr && click->hdr.type == type && click->shift != 0 ? 0 : 1;
+}
+
+Planora::CADSelectParams SelectParams(TBaseImageForm& window, Pictal::IGfxDrawTarget** target) {
+  Planora::CADSelectParams params{};
+  params.size = sizeof params;
+  params.TextTarget = target;
+  double zoom = 1;
+  if (window.Zoomer() == nullptr || window.Zoomer()->GetZoomFactor(&zoom) != kOk || zoom <= 0) zoom = 1;
+  params.Tolerance = kPickPixels / zoom;
+  params.KeepSelection = 1;
+  return params;
+}
+
+// Selects by `params`; answers 0 when the selection changed (the window shows it), else 1.
+template <class W>
+int32_t SelectBy(W& window, Planora::CADSelectParams& params) {
+  Planora::ICADDrawing* drawing = window.CADDrawing();
+  if (drawing == nullptr) return kFailed;
+  if (const int32_t code = drawing->Select(&params); code != kOk) return code;
+  if (params.ChangedCount == 0) return kNo;
+  RefreshWindow(window);
+  window.InvalidateCmdStates(false);
+  return kOk;
+}
+
+// A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires.
+template <class W>
+void ArmDragOnLongPress(W& window, const Gestra::ToolEventMouseClick& press) {
+  window.IsLongPress([&window, copy = press]() mutable {
+    IImageToolOwner* tools = window.ToolOwner();
+    if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
+  });
+}
+
+} // namespace
+
+template <class W>
+void RefreshWindow(W& window) {
+  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
+  window.PaintBox()->Invalidate();
+  window.HandleSelectionChange();
+}
+
+template <class W>
+int32_t SelectByBox(W& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifySelect>(hdr);
+  if (r.flag != 0) return kNo;
+  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
+  Planora::CADSelectParams params = SelectParams(window, &target);
+  params.Window = 1;
+  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseUp);
+  params.Pt1 = r.p1.logic;
+  params.Pt2 = r.p2.logic;
+  return SelectBy(window, params);
+}
+
+template <class W>
+int32_t SelectByPick(W& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifySelect>(hdr);
+  Planora::ICADDrawing* drawing = window.CADDrawing();
+  if (drawing == nullptr) return kFailed;
+  uint32_t before = 0;
+  drawing->GetSelectedCount(&before);
+  Pictal::IGfxDrawTarget* target = window.CADDrawTarget();
+  Planora::CADSelectParams params = SelectParams(window, &target);
+  params.Window = 0;
+  params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseDown);
+  params.Pt1 = params.Pt2 = r.p1.logic;
+  params.AllCandidates = 1;
+  const int32_t code = SelectBy(window, params);
+  if (code != kNo) return code;
+  const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
+  if (before != 0 && params.AllCandidates == 1 && params.SelectMode == 1 && press != nullptr &&
+      press->hdr.type == Gestra::kToolEventMouseDown)
+    ArmDragOnLongPress(window, *press);
+  return kNo;
+}
+
+bool DragCopies(IImageToolOwner* tools) {
+  Gestra::IToolManager* manager = nullptr;
+  if (tools == nullptr || tools->GetToolManager(&manager) != kOk || manager == nullptr) return false;
+  const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
+  return manager->IsActiveToolByName("_dragmove") != kOk;
+}
+
+template <class Image, class Point>
+int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
+                         const std::function<int32_t(const Point&)>& show) {
+  uint32_t index = 0;
+  Point point{};
+  point.size = sizeof point;
+  if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
+  if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
+  TRecordPoints points;
+  points.image[0] = point.photoPt;
+  points.hasWorld = true;
+  points.world = {point.objPt.x, point.objPt.y};
+  if (!edit.Apply(points)) return kOk;
+  point.photoPt = points.image[0];
+  point.objPt.x = points.world.x;
+  point.objPt.y = points.world.y;
+  if (!copy) return image.SetGCPoint(index, &point);
+  point.id = 0xFFFFFFFF;
+  image.NewGCPointCode(GetAppMessage(prefixMessage).c_str(), point.code);
+  if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
+  const int32_t code = show(point);
+  if (code != kOk) image.DeleteGCPoint(index);
+  return code;
+}
+
+int32_t ZoomInByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {
+  const Fundal::T_POINT2D at = As<Penvale::ToolNotifyZoom>(hdr).p1.logic;
+  window.DoCmd_ZoomInAt(&at);
+  return kOk;
+}
+
+int32_t ZoomOutByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {
+  const Fundal::T_POINT2D at = As<Penvale::ToolNotifyZoom>(hdr).p1.logic;
+  window.DoCmd_ZoomOutAt(&at);
+  return kOk;
+}
+
+int32_t ZoomWindowByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyZoom>(hdr);
+  window.ZoomToRect(r.p1.logic.x, r.p1.logic.y, r.p2.logic.x, r.p2.logic.y);
+  return kOk;
+}
+
+template <class W>
+int32_t CropByTool(W& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  double y1 = r.p1.logic.y, y2 = r.p2.logic.y;
+  if (Pictal::IGfxZoomer* zoomer = window.Zoomer(); zoomer != nullptr) {
+    zoomer->InvertBaseY(&y1);
+    zoomer->InvertBaseY(&y2);
+  }
+  const double x1 = r.p1.logic.x, x2 = r.p2.logic.x;
+  // Whole pixels, truncated; far points stay inside the integers.
+  using Penvale::ClampToInt32;
+  window.CropImage(ClampToInt32(std::min(x1, x2)), ClampToInt32(std::min(y1, y2)), ClampToInt32(std::max(x1, x2)),
+                   ClampToInt32(std::max(y1, y2)));
+  return kOk;
+}
+
+template int32_t EditControlPoint(VantorLib::IVantorRectifiedImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
+                                  const std::function<int32_t(const VantorLib::VantorRctfdGCPoint&)>&);
+template int32_t EditControlPoint(VantorLib::IVantorSrcImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
+                                  const std::function<int32_t(const VantorLib::VantorSrcGCPoint&)>&);
+template void RefreshWindow(TRectifiedImageForm&);
+template int32_t SelectByBox(TRectifiedImageForm&, const ToolNotificationHdr&);
+template int32_t SelectByPick(TRectifiedImageForm&, const ToolNotificationHdr&);
+template int32_t CropByTool(TRectifiedImageForm&, const ToolNotificationHdr&);
+template void RefreshWindow(TSourceImageForm&);
+template int32_t SelectByBox(TSourceImageForm&, const ToolNotificationHdr&);
+template int32_t SelectByPick(TSourceImageForm&, const ToolNotificationHdr&);
+template int32_t CropByTool(TSourceImageForm&, const ToolNotificationHdr&);
+
+} // namespace Vantor

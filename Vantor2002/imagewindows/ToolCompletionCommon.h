@@ -1,0 +1,54 @@
+// The finished tool cycles both image windows handle alike: the selection by box and by pick, the
+// three zoom tools and the crop rectangle. `W` is the window (TRectifiedImageForm, TSourceImageForm);
+// it supplies its drawing, its tool owner, HandleSelectionChange and CropImage.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "Gestra/ToolRecords.h"
+
+namespace Vantor {
+
+class IImageToolOwner;
+class TSelectionEdit;
+class TBaseImageForm;
+
+// The window's refresh after its records changed: the display list rebuilt when there is one, the
+// paint box invalidated, the selection shown to the rest of the program.
+template <class W>
+void RefreshWindow(W& window);
+
+// "_select" finished a box (pick flag 0): its entities join the selection, or leave it when Shift was
+// held at the release. Answers 0 when the selection changed, 1 when not (also for a pick).
+template <class W>
+int32_t SelectByBox(W& window, const Gestra::ToolNotificationHdr& hdr);
+
+// "_select" picked (pick flag set): the entity under the press joins the selection (leaves it with
+// Shift). A press held on an entity of an unchanged selection turns into "_dragmove". Answers 0 when
+// the selection changed, 1 when not.
+template <class W>
+int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
+
+// Whether a finished drag copies: "_dragcopy" ends it, or anything but "_dragmove" is active. Without a
+// tool manager to ask, a move, which loses nothing.
+bool DragCopies(IImageToolOwner* tools);
+
+// A control point of `image` (a rectified image or a photograph) under an edit of the selection: its photo
+// point takes the edit, its X and Y the edit's world part. Without `copy` the record is stored back;
+// with it the changed record is added as a new point (id -1, a code from message `prefixMessage`) and
+// `show` makes its entity, the point deleted again when that fails. Answers the first failing call.
+template <class Image, class Point>
+int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
+                         const std::function<int32_t(const Point&)>& show);
+
+// The zoom tools' points: zoom in or out at the point, or to the window.
+int32_t ZoomInByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
+int32_t ZoomOutByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
+int32_t ZoomWindowByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
+
+// The crop rectangle in whole pixels from the top, into the window's CropImage. Answers 0.
+template <class W>
+int32_t CropByTool(W& window, const Gestra::ToolNotificationHdr& hdr);
+
+} // namespace Vantor
