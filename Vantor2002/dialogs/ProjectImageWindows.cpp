@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "Pixora/IRasterImage.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/TDKGUIMDIChildForm.h"
 #include "shell/TMainForm.h"
 
@@ -27,19 +28,37 @@ private:
   Pixora::IRasterImage* raster_;
 };
 
-} // namespace
-
-TImageWindowMaker NewProjectImageWindow = &NewPlainImageWindow;
-
-QWidget* NewPlainImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  auto* window = new TPlainImageWindow(raster, nullptr);
-  window->setObjectName(subject.cmpId < 0 ? "SourceImageForm" : "RectifiedImageForm");
-  UpdateImageWindowCaption(*window, subject.fileName);
+// Places a new image window in the main window's MDI area (when there is one) and shows it.
+void ShowInMDIArea(QWidget* window) {
   if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
     QMdiSubWindow* sub = MainForm->MDIClient()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
   }
   window->show();
+}
+
+QWidget* NewSourceImageWindow(const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  auto* window = new TSourceImageForm(raster, subject.srcId, subject.project);
+  window->setObjectName("SourceImageForm");
+  ShowInMDIArea(window);
+  return window;
+}
+
+// The window of each kind of subject.
+QWidget* NewImageWindowOfSubject(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  if (subject.cmpId < 0) return NewSourceImageWindow(subject, raster);
+  return NewPlainImageWindow(owner, subject, raster);
+}
+
+} // namespace
+
+TImageWindowMaker NewProjectImageWindow = &NewImageWindowOfSubject;
+
+QWidget* NewPlainImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  auto* window = new TPlainImageWindow(raster, nullptr);
+  window->setObjectName(subject.cmpId < 0 ? "SourceImageForm" : "RectifiedImageForm");
+  UpdateImageWindowCaption(*window, subject.fileName);
+  ShowInMDIArea(window);
   return window;
 }
 

@@ -70,9 +70,7 @@ constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kBlue = 0xFF0000;
 constexpr int32_t kMinScreenDpi = 60;
 constexpr double kSnapAperture = 32, kGripAperture = 36;
-constexpr int kWheelStep = 120;
 constexpr uint32_t kBlinkMs = 200;
-constexpr uint16_t kCmdDelete = 206, kCmdZoomFit = 403, kCmdFocusCommandLine = 1309;
 constexpr uint32_t kEntityPoint = Planora::kCADKindPoint, kEntityLine = Planora::kCADKindLine;
 
 // Message ids of the window's texts.
@@ -200,7 +198,14 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
     // 5. The tools, and the paint box's popup menu.
     TraceStep("tools");
     if (tools_ != nullptr) tools_->InitTools();
-    BuildPopup();
+    input_.Install({[this] { return tools_; },
+                    [this] {
+                      uint32_t selected = 0;
+                      if (drawing_ != nullptr) drawing_->GetSelectedCount(&selected);
+                      return selected;
+                    },
+                    [this] { DoCmd_UnselectAll(true); }, [this] { DoCmd_ZoomFit(); },
+                    [this] { return tearingDown_ || Destroying(); }});
     // 6. The commands and the drawing.
     TraceStep("commands");
     RegisterCommands();
@@ -314,40 +319,6 @@ void TRectifiedImageForm::BuildPanel() {
   Label("TrueScaleLabel")->setText("[1:1000]");
 }
 
-void TRectifiedImageForm::BuildPopup() {
-  popup_ = new QMenu(this);
-  popup_->setObjectName("SPB_PopupMenu");
-  goBack_ = popup_->addAction(QString());
-  goBack_->setObjectName("GoBackToToolCmd");
-  afterGoBack_ = popup_->addSeparator();
-  afterGoBack_->setObjectName("AfterGoBackToToolCmd");
-  QMenu* zoom = popup_->addMenu(QString());
-  zoom->setObjectName("ZoomSubMenu");
-  for (const char* name : {"Zoom1_1Cmd", "ZoomInCmd", "ZoomOutCmd", "ZoomWindowCmd"})
-    zoom->addAction(QString())->setObjectName(name);
-  for (const char* name : {"PanCmd", "SelectCmd"}) popup_->addAction(QString())->setObjectName(name);
-  QAction* n1 = popup_->addSeparator();
-  n1->setObjectName("N1");
-  n1->setVisible(false);
-  QAction* properties = popup_->addAction(QString());
-  properties->setObjectName("PropertiesCmd");
-  properties->setVisible(false);
-  connect(popup_, &QMenu::aboutToShow, this, [this] {
-    RunGuarded(ClassName(), "SPB_PopupMenuPopup", [&] {
-      InvalidateCmdStates(true);
-      const bool suspended = tools_ != nullptr && tools_->HasSuspendedTool();
-      goBack_->setVisible(suspended);
-      afterGoBack_->setVisible(suspended);
-    });
-  });
-  // The way back runs Esc without a sender, so no key reaches the tools.
-  connect(goBack_, &QAction::triggered, this,
-          [this] { RunGuarded(ClassName(), "GoBackToToolCmdClick", [&] { FormKeyDown(Qt::Key_Escape, {}, false); }); });
-  PaintBox()->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(PaintBox(), &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { popup_->popup(PaintBox()->mapToGlobal(at)); });
-}
-
 QLabel* TRectifiedImageForm::Label(const char* name) const {
   return panel_ != nullptr ? panel_->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly) : nullptr;
 }
@@ -422,7 +393,7 @@ void TRectifiedImageForm::RegisterCommands() {
       {"Zoom1_1Cmd", 403}, {"ZoomInCmd", 401}, {"ZoomOutCmd", 402}, {"ZoomWindowCmd", 405},
       {"PanCmd", 406},     {"SelectCmd", 501}, {"PropertiesCmd", 701}};
   for (const auto& [name, id] : kPopupCmds)
-    if (auto* item = popup_ != nullptr ? popup_->findChild<QAction*>(name) : nullptr; item != nullptr)
+    if (auto* item = PopupMenu() != nullptr ? PopupMenu()->findChild<QAction*>(name) : nullptr; item != nullptr)
       RegisterCmd(item, id, this);
 }
 
@@ -711,183 +682,18 @@ void TRectifiedImageForm::HandleSelectionChange() {
 
 // -- Keys and wheel ----------------------------------------------------------------------------------------
 
-void TRectifiedImageForm::ScrollBy(int32_t dh, int32_t dv) {
-  QScrollBar* h = PaintBox()->horizontalScrollBar();
-  QScrollBar* v = PaintBox()->verticalScrollBar();
-  h->setValue(h->value() + dh);
-  v->setValue(v->value() + dv);
-}
-
-namespace {
-// A scroll bar's whole range: what it scrolls plus the page it shows.
-int32_t RangeOf(const QScrollBar* bar) { return bar->maximum() + bar->pageStep(); }
-} // namespace
-
 bool TRectifiedImageForm::FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard) {
-  bool consumed = false;
-  if (tearingDown_ || Destroying()) return false;
-  RunGuarded(ClassName(), "FormKeyDown", [&] {
-    QScrollBar* h = PaintBox()->horizontalScrollBar();
-    QScrollBar* v = PaintBox()->verticalScrollBar();
-    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool keypad = shift & Qt::KeypadModifier;
-    if (fromKeyboard && tools_ != nullptr && PaintBoxKeyDown(static_cast<uint32_t>(key), shift)) {
-      consumed = true;
-      return;
-    }
-    // Navigation keys are consumed after scrolling: else they go on to the command line.
-    if (mods == Qt::NoModifier) {
-      switch (key) {
-      case Qt::Key_Escape: {
-        consumed = true;
-        ResetSnapAndGrips();
-        if (tools_ != nullptr && !tools_->SelectToolActive()) {
-          tools_->SelectToolByName(nullptr);
-          if (!tools_->ResumeSuspendedTool()) tools_->SelectToolByName("_select");
-        } else {
-          uint32_t selected = 0;
-          if (drawing_ != nullptr) drawing_->GetSelectedCount(&selected);
-          if (selected != 0) {
-            DoCmd_UnselectAll(true);
-          } else {
-            SelectTool("_select");
-          }
-        }
-        InvalidateCmdStates(false);
-        break;
-      }
-      case Qt::Key_PageUp: ScrollBy(0, -RangeOf(v) / 10), consumed = true; break;
-      case Qt::Key_PageDown: ScrollBy(0, RangeOf(v) / 10), consumed = true; break;
-      case Qt::Key_Left: ScrollBy(-RangeOf(h) / 40, 0), consumed = true; break;
-      case Qt::Key_Right: ScrollBy(RangeOf(h) / 40, 0), consumed = true; break;
-      case Qt::Key_Up: ScrollBy(0, -RangeOf(v) / 40), consumed = true; break;
-      case Qt::Key_Down: ScrollBy(0, RangeOf(v) / 40), consumed = true; break;
-      case Qt::Key_End: {
-        const int32_t oldH = h->value(), oldV = v->value();
-        h->setValue(RangeOf(h));
-        v->setValue(RangeOf(v));
-        if (h->value() != oldH || v->value() != oldV) {
-          ChangeView(oldH, oldV, 0);
-          InvalidateCmdStates(false);
-        }
-        consumed = true;
-        break;
-      }
-      case Qt::Key_Home:
-        if (h->value() != 0 || v->value() != 0) {
-          ChangeView(-1, -1, 0);
-          h->setValue(0);
-          v->setValue(0);
-          InvalidateCmdStates(false);
-        }
-        consumed = true;
-        break;
-      case Qt::Key_Delete: consumed = true, ExecuteCmd(kCmdDelete); break;
-      case Qt::Key_Asterisk:
-        if (keypad && ExecuteCmd(kCmdZoomFit)) consumed = true;
-        break;
-      case Qt::Key_Plus:
-      case Qt::Key_Minus: {
-        if (!keypad) break;
-        const bool in = key == Qt::Key_Plus;
-        if (Zoomer()->CheckCanZoom(1, in ? kZoomInStep : kZoomOutStep) != kOk) break;
-        consumed = true;
-        const QWidget* view = PaintBox()->viewport();
-        T_POINT2D at{};
-        ClientToImage(view->width() / 2, view->height() / 2, &at);
-        if (in)
-          DoCmd_ZoomInAt(&at);
-        else
-          DoCmd_ZoomOutAt(&at);
-        break;
-      }
-      default: break;
-      }
-    } else if (mods == Qt::ControlModifier) {
-      if (key == Qt::Key_Left || key == Qt::Key_Right) {
-        ScrollBy((key == Qt::Key_Left ? -1 : 1) * RangeOf(h) / 10, 0);
-        consumed = true;
-      } else if (keypad && key == Qt::Key_Clear) { // numpad 5 without NumLock
-        const int32_t oldH = h->value(), oldV = v->value();
-        h->setValue(h->maximum() / 2);
-        v->setValue(v->maximum() / 2);
-        if (h->value() != oldH || v->value() != oldV) {
-          ChangeView(oldH, oldV, 0);
-          InvalidateCmdStates(false);
-        }
-        consumed = true;
-      } else if (keypad && key == Qt::Key_Asterisk) {
-        DoCmd_ZoomFit();
-        consumed = true;
-      }
-    }
-    // A modifier alone starts a chord (Ctrl+arrow, Ctrl+wheel): it must not move the focus away.
-    const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
-                             key == Qt::Key_Meta || key == Qt::Key_AltGr;
-    if (!consumed && fromKeyboard && !modifierKey) {
-      // Nobody used the key: the command line takes the focus, and the key follows it there, so the
-      // first letter of a typed command is not lost.
-      ExecuteCmd(kCmdFocusCommandLine);
-      if (AppCmdEditor != nullptr) {
-        auto* field = &AppCmdEditor->CmdRE();
-        QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, key, shift, lastKeyText_));
-      }
-      consumed = true;
-    }
-    if (tools_ != nullptr) tools_->UpdateToolCursor();
-  });
-  return consumed;
+  return input_.KeyDown(key, shift, fromKeyboard);
 }
 
 bool TRectifiedImageForm::FormMouseWheel(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, const QPoint& at,
                                          int delta) {
-  if (tearingDown_ || Destroying()) return false;
-  // The middle button pans; a wheel turned while it is held would zoom under the pan.
-  if (QApplication::mouseButtons() & Qt::MiddleButton) return false;
-  bool handled = false;
-  RunGuarded(ClassName(), "FormMouseWheel", [&] {
-    const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (mods == Qt::NoModifier && buttons == Qt::NoButton) {
-      handled = true;
-      // Touchpads send small deltas: a step is taken per 120 units.
-      wheelRest_ += delta;
-      while (std::abs(wheelRest_) >= kWheelStep) {
-        const bool out = wheelRest_ < 0;
-        wheelRest_ += out ? kWheelStep : -kWheelStep;
-        T_POINT2D point{};
-        ClientToImage(at.x(), at.y(), &point);
-        const double factor = out ? kZoomOutStep : kZoomInStep;
-        if (Zoomer()->CheckCanZoom(1, factor) == kOk) ZoomAt(0, true, &point, ZoomFactor() * factor);
-      }
-      return;
-    }
-    if (buttons == Qt::MiddleButton) {
-      SelectTool("_pan");
-      handled = true;
-    }
-  });
-  return handled;
+  return input_.MouseWheel(shift, buttons, at, delta);
 }
 
 bool TRectifiedImageForm::eventFilter(QObject* watched, QEvent* event) {
-  if (!tearingDown_ && !Destroying()) {
-    if (watched == PaintBox() && event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      lastKeyText_ = key->text();
-      TBaseImageForm::eventFilter(watched, event); // a key ends a long-press watch
-      if (FormKeyDown(key->key(), key->modifiers())) return true;
-      return false;
-    }
-    if (watched == PaintBox() && event->type() == QEvent::KeyRelease) {
-      if (tools_ != nullptr) RunGuarded(ClassName(), "FormKeyUp", [&] { tools_->UpdateToolCursor(); });
-      return false;
-    }
-    if (watched == PaintBox()->viewport() && event->type() == QEvent::Wheel) {
-      auto* wheel = static_cast<QWheelEvent*>(event);
-      FormMouseWheel(wheel->modifiers(), wheel->buttons(), wheel->position().toPoint(), wheel->angleDelta().y());
-      return true; // never scroll the paint box: the wheel zooms
-    }
-  }
+  if (const auto answer = input_.Filter(watched, event, [&] { return TBaseImageForm::eventFilter(watched, event); }))
+    return *answer;
   return TBaseImageForm::eventFilter(watched, event);
 }
 
@@ -924,11 +730,7 @@ void TRectifiedImageForm::LocalizeControls() {
   constexpr std::pair<const char*, uint32_t> kMenuRows[] = {
       {"GoBackToToolCmd", 5316}, {"PanCmd", 5318},    {"SelectCmd", 5319},  {"PropertiesCmd", 5320},
       {"Zoom1_1Cmd", 5321},      {"ZoomInCmd", 5322}, {"ZoomOutCmd", 5323}, {"ZoomWindowCmd", 5324}};
-  for (const auto& [name, id] : kMenuRows)
-    if (auto* action = popup_->findChild<QAction*>(name); action != nullptr)
-      action->setText(QString::fromStdString(GetAppMessage(id)));
-  if (auto* zoom = popup_->findChild<QMenu*>("ZoomSubMenu"); zoom != nullptr)
-    zoom->setTitle(QString::fromStdString(GetAppMessage(5317)));
+  input_.SetPopupTexts(kMenuRows, 5317);
   UpdateCaption();
   AfterZoomUpdate();
   HandleSelectionChange();

@@ -22,6 +22,8 @@
 #include "Planora/CADSnapRecords.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
+#include "imagewindows/ImageWindowInput.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/TBaseImageForm.h"
 
 class QLabel;
@@ -36,6 +38,7 @@ class IVantorLayers;
 class IVantorProject;
 class IVantorRectifiedImage;
 class IVantorSrcImage;
+class IVantorVector;
 class IVantorVectors;
 } // namespace VantorLib
 
@@ -62,7 +65,7 @@ struct TScaleReadout {
 // counts as 60) for a raster of hDpi x vDpi.
 TScaleReadout ScaleOf(Pictal::IGfxRotoTrans* transform, int32_t dpiX, int32_t dpiY, uint32_t hDpi, uint32_t vDpi);
 
-class TRectifiedImageForm : public TBaseImageForm {
+class TRectifiedImageForm : public TBaseImageForm, private ISelectionRecords {
 public:
   // Takes over the caller's reference to `raster`; the images and the project get their own.
   TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t imageId, VantorLib::IVantorSrcImage* source,
@@ -86,7 +89,7 @@ public:
   // before printing.
   virtual void DoCmd_UnselectAll(bool reselect);
   void LoadDrawingEntities();
-  void HandleSelectionChange();
+  void HandleSelectionChange() override;
   // A new entity of `kind` and application id `appId` for the record `id`: its n points, z (points
   // only) and colour. Answers NewEntity's failure, nothing made.
   int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
@@ -103,6 +106,20 @@ public:
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
   // A wheel event's share: answers whether the wheel was handled.
   bool FormMouseWheel(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, const QPoint& at, int delta);
+
+  // -- Selection commands (TRectifiedImageFormEdit.cpp) --
+  // 701: the dialogs of the selected control points and measures, one after the other; Cancel ends.
+  virtual void DoCmd_EditSelected();
+  // 206/207: the selection with its records and vectors; `reselect` makes "_select" the tool first.
+  virtual void DoCmd_DeleteSelected(bool reselect);
+  // 664: the selected line vectors, polylines, rectangles and squares cut along the first selected
+  // line into new vectors; figures the line misses are unselected and kept.
+  virtual void DoCmd_SplitByRay();
+  // 583: a hatch vector and entity bounded by the selected vectors, after the hatch set-up dialog.
+  virtual void DoCmd_Hatch();
+  // Every vertex's world point from its image point through the image-to-world transform; nothing
+  // without a transform.
+  void UpdateVectorWorldCoords(VantorLib::IVantorVector* vector);
 
   // -- Overrides --
   void ResetSnapAndGrips() override;
@@ -130,8 +147,8 @@ public:
   double GripAperture() const { return gripAperture_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
-  QMenu* PopupMenu() const { return popup_; }
-  QAction* GoBackToToolCmd() const { return goBack_; }
+  QMenu* PopupMenu() const { return input_.PopupMenu(); }
+  QAction* GoBackToToolCmd() const { return input_.GoBackToToolCmd(); }
   IRctfdImgCmdCtx* CmdCtx() const { return cmdCtx_; }
 
 protected:
@@ -140,13 +157,19 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // What the shared selection commands ask of the window.
+  bool EditEntityRecord(Planora::ICADEntity& entity) override;
+  void DeleteEntityRecord(Planora::ICADEntity& entity) override;
+  struct TSplitWalk;
+  static int32_t FindRayCB(Planora::ICADEntity* entity, void* user);
+  static int32_t SplitEntityCB(Planora::ICADEntity* entity, void* user);
+  bool SplitEntity(Planora::ICADEntity& entity, TSplitWalk& walk);
+
   void Loaded();
   void BuildPanel();
-  void BuildPopup();
   void FormShow();
   void FollowSubWindow();
-  void SelectTool(const char* name);
-  void ScrollBy(int32_t dh, int32_t dv);
+  void SelectTool(const char* name) override;
   std::string Unit() const;
   void SetCoordStyle(bool snapped);
   TMnFormLinkData DefaultLinkData() const;
@@ -165,12 +188,8 @@ private:
   IImageToolOwner* tools_ = nullptr;
   Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
-  QMenu* popup_ = nullptr;
-  QAction* goBack_ = nullptr;
-  QAction* afterGoBack_ = nullptr;
+  TImageWindowInput input_{*this};
   double snapAperture_ = 0, gripAperture_ = 0;
-  QString lastKeyText_;
-  int wheelRest_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;

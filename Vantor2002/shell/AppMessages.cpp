@@ -137,6 +137,17 @@ std::string GetAppMessage(uint32_t id) { return MessageOf(AppMsgLoader, id); }
 
 std::string GetCmdTableMessage(uint32_t id) { return MessageOf(CmdTableMsgLoader, id); }
 
+std::string GetAppMessageLines(std::initializer_list<uint32_t> ids) {
+  std::string text;
+  bool first = true;
+  for (const uint32_t id : ids) {
+    if (!first) text += '\n';
+    text += GetAppMessage(id);
+    first = false;
+  }
+  return text;
+}
+
 int32_t AppGetMsgProc(uint32_t id, char* buffer, uint32_t size) {
   if (buffer == nullptr || size == 0) return 0;
   buffer[0] = '\0';

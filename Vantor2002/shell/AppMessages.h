@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,8 @@ void StopMessageLoaders();
 // loader is null or has no such id. At most kMessageBufferSize - 1 bytes.
 std::string GetAppMessage(uint32_t id);
 std::string GetCmdTableMessage(uint32_t id);
+// The application messages `ids`, one a line, for a box that shows several of them.
+std::string GetAppMessageLines(std::initializer_list<uint32_t> ids);
 // The command processor's message procedure: command-table message `id` into `buffer` (`size` bytes,
 // terminated): 1 when the id was found, else 0 with an empty buffer (also without a loader).
 int32_t AppGetMsgProc(uint32_t id, char* buffer, uint32_t size);

@@ -10,6 +10,8 @@
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManager.h"
 #include "Handrex/testing/TFakeToolOwner.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
@@ -29,6 +31,39 @@ void LogStep(const char* step, void*) {
 }
 
 } // namespace
+
+std::vector<TEntityTag> EntityTagsOf(Planora::ICADDrawing* drawing) {
+  std::vector<TEntityTag> tags;
+  drawing->EnumEntities(
+      0,
+      [](Planora::ICADEntity* entity, uint32_t, void* user) -> int32_t {
+        static_cast<std::vector<TEntityTag>*>(user)->push_back(TagOf(*entity));
+        return 1;
+      },
+      &tags);
+  return tags;
+}
+
+void SelectWhere(Planora::ICADDrawing* drawing, const std::function<bool(const TEntityTag&)>& pick) {
+  drawing->EnumEntities(
+      0,
+      [](Planora::ICADEntity* entity, uint32_t, void* user) -> int32_t {
+        if ((*static_cast<const std::function<bool(const TEntityTag&)>*>(user))(TagOf(*entity))) entity->Select(0);
+        return 1;
+      },
+      const_cast<std::function<bool(const TEntityTag&)>*>(&pick));
+}
+
+void TTestRectifiedForm::UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode) {
+  TDisplayUpdate update{};
+  entity->GetIntfID(&update.kind);
+  entity->GetAppID(&update.appId);
+  entity->GetAppData(0, &update.data);
+  update.mode = mode;
+  update.selected = entity->CheckSelected() == kOk;
+  displayUpdates.push_back(update);
+  TRectifiedImageForm::UpdateEntityDisplay(entity, mode);
+}
 
 T_POINT2D CentimetreWorldOf(const T_POINT2D& p) { return {1000 + 0.01 * p.x, 5000 + 0.01 * p.y}; }
 
@@ -85,12 +120,14 @@ TRctfdFormRig::TRctfdFormRig(bool georeferenced, bool realTools) {
   for (uint32_t i = 0; i < 2; ++i) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
+    point.id = 0xFFFFFFFF; // the image numbers its records
     point.photoPt = {50.0 + 100 * i, 60.0 + 10 * i};
     point.objPt = {0, 0, 1.5 + i};
     EXPECT_EQ(rectified->AddGCPoint(&point, nullptr), kOk);
   }
   VantorLib::VantorRctfdMeasure measure{};
   measure.size = sizeof measure;
+  measure.id = 0xFFFFFFFF;
   measure.p1 = {10, 10};
   measure.p2 = {110, 10};
   EXPECT_EQ(rectified->AddKnownMeasure(&measure, nullptr), kOk);

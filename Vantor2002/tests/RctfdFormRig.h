@@ -29,6 +29,11 @@ Fundal::T_POINT2D CentimetreWorldOf(const Fundal::T_POINT2D& p);
 // The image-to-world transform of CentimetreWorldOf from `points`.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<Fundal::T_POINT2D> points);
 
+// Every entity of the drawing, in drawing order.
+std::vector<TEntityTag> EntityTagsOf(Planora::ICADDrawing* drawing);
+// Selects, in drawing order, the entities `pick` answers true for.
+void SelectWhere(Planora::ICADDrawing* drawing, const std::function<bool(const TEntityTag&)>& pick);
+
 // A tool owner that remembers what the window asked of it. With `real` set, the requests also go to
 // the window's real tools on a real tool manager (the owner of the handlers' tests).
 class TRecordingTools : public TQuietToolOwnerOf<IImageToolOwner> {
@@ -60,14 +65,30 @@ public:
   void BlinkSelectionBox() override { ++blinks; }
 };
 
-// The window with its command execution recorded (answering true).
+// One request to record an entity into the display list again: what the entity was at that moment.
+struct TDisplayUpdate {
+  uint16_t kind;
+  uint32_t appId;
+  uintptr_t data; // application data 0
+  int32_t mode;
+  bool selected;
+};
+
+// The window with its command execution recorded (answering true), and its display-list work.
 class TTestRectifiedForm : public TRectifiedImageForm {
 public:
   using TRectifiedImageForm::TRectifiedImageForm;
   std::vector<uint16_t> commands;
+  std::vector<TDisplayUpdate> displayUpdates;
+  std::vector<int32_t> rebuilds; // the modes of RebuildDisplayList
   bool ExecuteCmd(uint16_t cmdId) override {
     commands.push_back(cmdId);
     return true;
+  }
+  void UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode) override;
+  void RebuildDisplayList(int32_t mode) override {
+    rebuilds.push_back(mode);
+    TRectifiedImageForm::RebuildDisplayList(mode);
   }
 };
 

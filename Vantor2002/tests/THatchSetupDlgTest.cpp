@@ -1,6 +1,7 @@
 #include "dialogs/THatchSetupDlg.h"
 
 #include "Fundal/ResultCodes.h"
+#include "HatchRegistryFixture.h"
 #include "IdTextLoader.h"
 #include "Stripel/IHatchRegistry.h"
 #include "TScriptedDialogService.h"
@@ -35,46 +36,8 @@ namespace {
 using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
-// (category name, pattern file text), one category each, numbered from 1.
-using TPatternFiles = std::vector<std::pair<std::string, std::string>>;
-
-// The program's hatch registry over pattern files of a test, with the hatch choices as the program
-// starts with them; both go with the fixture.
-class THatchRegistryOf {
-public:
-  explicit THatchRegistryOf(const TPatternFiles& files)
-      : globals_(folder_.File("Vantor2002")), previous_(AppGlobals) {
-    std::filesystem::create_directories(folder_.Path() / "Support/Hatches");
-    std::string registry = "[Categories]\nCount=" + std::to_string(files.size()) + "\n";
-    std::string names = "[Files]\n";
-    for (size_t i = 0; i < files.size(); ++i) {
-      const std::string number = std::to_string(i + 1);
-      registry += number + "=" + files[i].first + "\n";
-      names += number + "=" + number + ".pat\n";
-      std::ofstream(folder_.File("Support/Hatches/" + number + ".pat")) << files[i].second;
-    }
-    std::ofstream(folder_.File("Support/Hatches/PatRegistry.ini")) << registry << names;
-    AppGlobals = &globals_;
-    BuildHatchRegistry(nullptr);
-    HatchSetupChoices = {};
-  }
-  ~THatchRegistryOf() {
-    FreeHatchRegistry();
-    AppGlobals = previous_;
-    HatchSetupChoices = {};
-  }
-
-  Stripel::HatchID_Dummy* IdOf(const char* name) const {
-    Stripel::HatchID_Dummy* id = nullptr;
-    EXPECT_EQ(AppHatchRegistry->GetHatchDefByName(name, nullptr, &id), Fundal::kOk) << name;
-    return id;
-  }
-
-private:
-  OrtivexTest::TTempFolder folder_;
-  VantorGlobalsRec globals_;
-  VantorGlobalsRec* previous_;
-};
+using VantorTesting::THatchRegistryOf;
+using VantorTesting::TPatternFiles;
 
 const TPatternFiles kTwoCategories = {
     {"Zeta", "*LINES, lines\n0, 0,0, 0,.125\n*ANSI31, Ansi iron\n45, 0,0, 0,.125\n*BRICK, Brick\n0, 0,0, 0,.25\n"},
