@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
   Vantor::InstallColorSelDialogRunner(&Vantor::ExecColorSelDialog);
   Vantor::InstallProgramFonts();
   Vantor::NewAppProjectForm = &Vantor::NewProjectFormImp;
-  Vantor::SrcImgRectifyRun = &Vantor::DoCmd_RectifyImage;
+  Vantor::InstallSrcImgRectification();
   Vantor::TQtScanDialogService scanDialogs;
   Scanner::SetDialogService(&scanDialogs);
   // A project named on the command line opens at the first idle moment.

@@ -30,6 +30,7 @@
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TMainForm.h"
@@ -571,5 +572,12 @@ TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subjec
 }
 
 void DoCmd_RectifyImage(const TSrcImgRectifySubject& subject) { RunSrcImgRectification(subject); }
+
+void InstallSrcImgRectification() {
+  SetSrcImgRunHooks({[](TSourceImageForm& window) {
+                       DoCmd_RectifyImage({window.Project(), window.SourceImage(), window.SourceImageId(), window.ImageRaster()});
+                     },
+                     [] { return RectificationRunning(); }});
+}
 
 } // namespace Vantor

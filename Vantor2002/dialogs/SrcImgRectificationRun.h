@@ -7,7 +7,11 @@
 // A run is modal in effect: the main window is disabled from the progress window's start to its end,
 // while the progress window itself (a window of its own) keeps answering, and the user interface
 // processes events at every progress step. The run holds the rectification lock (shell/UiGuards.h)
-// from the set-up on, so a second run, and closing the project or the program, are refused meanwhile.
+// from the set-up on, so a second run, and closing the source window, the project or the program, are
+// refused meanwhile.
+//
+// The run stores its result through the project window, which lives above the image windows, so the
+// source-image window reaches it through its run hooks, which InstallSrcImgRectification sets.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +21,27 @@
 
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorMath.h"
-#include "imagewindows/SrcImgRectification.h"
 
 class QWidget;
 
+namespace Pixora {
+class IRasterImage;
+}
+namespace VantorLib {
+class IVantorProject;
+class IVantorSrcImage;
+} // namespace VantorLib
+
 namespace Vantor {
+
+// What a run works on: the source window's project, source image (with its identifier) and raster.
+// The run holds its own references to the image and the raster while it lasts.
+struct TSrcImgRectifySubject {
+  VantorLib::IVantorProject* project = nullptr;
+  VantorLib::IVantorSrcImage* source = nullptr;
+  uint32_t srcId = 0;
+  Pixora::IRasterImage* raster = nullptr;
+};
 
 // -- Application messages of the run -----------------------------------------------------------------
 inline constexpr uint32_t kMsgRctfNoVertical = 6120;      // detail: too few vertical lines
@@ -131,7 +151,10 @@ struct TSrcImgRectifyOutcome {
 };
 TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subject);
 
-// The form the source-image window calls (SrcImgRectifyRun), installed by the program.
 void DoCmd_RectifyImage(const TSrcImgRectifySubject& subject);
+
+// Makes command 902 of every source-image window run DoCmd_RectifyImage on the window's image, and
+// the window refuse to close while a run lasts.
+void InstallSrcImgRectification();
 
 } // namespace Vantor

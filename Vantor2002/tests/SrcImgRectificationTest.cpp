@@ -43,6 +43,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "Toolra/CheckedFormat.h"
 #include "shell/AppMessages.h"
 #include "shell/TMainForm.h"
@@ -280,6 +281,32 @@ TEST(DoCmd_RectifyImage, VanishingLinesGiveTheLibrarysOrientationAndTheFacadeGeo
   const Eigen::VectorXd residual = a * fit - b;
   for (uint32_t k = 0; k < count; ++k) EXPECT_LT(std::hypot(residual(2 * k), residual(2 * k + 1)), 1.0) << k;
   EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), 1e-3);
+}
+
+TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
+  TFacadeProject project;
+  // Five points of the facade with their object coordinates; one more far off its mark is left out.
+  const Eigen::Vector2d facadePoints[] = {{-2.5, -1.5}, {2.5, -1.5}, {2.5, 1.5}, {-2.5, 1.5}, {0.5, 0.2}};
+  for (int k = 0; k < 5; ++k) {
+    const Eigen::Vector2d at = Facade().hit + facadePoints[k];
+    AddPoint(*project.source.get(), ("P" + std::to_string(k)).c_str(), Facade().Pixel(at.x(), at.y()),
+             {facadePoints[k].x(), facadePoints[k].y(), 0});
+  }
+  AddPoint(*project.source.get(), "X", {10, 10}, {40, -30, 0}, VantorLib::kGCPointNotUsed);
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+  const auto computed = project.Computed(outcome.cmpId);
+  VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
+  double omega = 0, fi = 0, kappa = 0;
+  rectified.GetOmega(&omega), rectified.GetFi(&fi), rectified.GetKappa(&kappa);
+  EXPECT_NEAR(omega, Facade().omega, 2e-3);
+  EXPECT_NEAR(fi, Facade().fi, 2e-3);
+  EXPECT_NEAR(kappa, Facade().kappa, 2e-3);
+  // Every point is transferred, the one left out of the computation too.
+  uint32_t count = 0;
+  rectified.GetGCPointCount(&count);
+  EXPECT_EQ(count, 6u);
 }
 
 TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
@@ -690,6 +717,22 @@ TEST(DoCmd_RectifyImage, SecondRunAndClosingAreRefusedWhileARunLasts) {
   EXPECT_EQ(beeps, 5u);
   // Once the run is over the project window closes again.
   EXPECT_TRUE(project.rig.Window().CloseAllImgForms());
+  RectificationSetupDlgLP = {};
+}
+
+TEST(InstallSrcImgRectification, TheSourceWindowsCommandRunsOnItsImageAndItStaysWhileTheRunLasts) {
+  TFacadeProject project;
+  InstallSrcImgRectification();
+  auto* window = dynamic_cast<TSourceImageForm*>(project.rig.Window().OpenSrcImageForm(project.srcId));
+  ASSERT_NE(window, nullptr);
+  TRunWatcher watcher([&] { EXPECT_FALSE(window->close()); }, {});
+  RectificationSetupDlgLP = kTypedFacade;
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  EXPECT_TRUE(window->ProcessOnClick(902));
+  EXPECT_EQ(project.ComputedCount(), 1u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 2u);
+  EXPECT_EQ(project.rig.Window().GetSrcImageForm(project.srcId), window);
+  SetSrcImgRunHooks({});
   RectificationSetupDlgLP = {};
 }
 
