@@ -23,6 +23,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Fundal/FundalTypes.h"
 #include "Gestra/ToolRecords.h"
@@ -57,6 +59,9 @@ class ICADDrawing;
 class ICADDrawTarget;
 class ICADEntity;
 } // namespace Planora
+namespace VantorLib {
+struct VantorVectorGFx;
+}
 
 namespace Vantor {
 
@@ -165,6 +170,19 @@ public:
   virtual void ZoomToRect(double x1, double y1, double x2, double y2);
   virtual void ZoomPrevious();
 
+  // -- Quarter turns and crop (ImageTurnCrop.h: what each window supplies) --
+  // "_select" becomes the tool; then 413 turns the raster a quarter counter-clockwise, 414 clockwise,
+  // and 415 has "_selectcroprect" draw the rectangle, whose completion calls CropImage.
+  void DoCmd_ImageRotateOrCrop(uint16_t cmdId);
+  // Turns the raster by `angle` hundredths of a degree (positive clockwise) with the image's records,
+  // asks, then saves the image file and the project or turns everything back.
+  virtual void RotateImage(int32_t angle);
+  // Cuts the raster down to columns x0..x1 and rows y0..y1 from the top (inclusive, any order; the
+  // part on the raster is kept) with the image's records moved along, asks, then saves or undoes.
+  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  // Takes over the caller's reference to `raster` as the window's raster; the old one is released.
+  virtual void ReplaceRaster(Pixora::IRasterImage* raster);
+
   // -- What the derived windows set --
   void SetDisplayList(IVantorDisplayList* list) { displayList_ = list; }
   void SetDrawing(Planora::ICADDrawing* drawing, Planora::ICADDrawTarget* target) {
@@ -207,6 +225,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool Destroying() const { return destroying_; }
+  // The image the window shows moves its records by `fx` (its ApplyGeometricFx): the answer is the
+  // code. The base has no records: kNotImplemented.
+  virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
+  // The name of the file of the image the window shows; empty when it has none.
+  virtual std::string TurnCropFileName() const;
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);
@@ -221,6 +244,13 @@ private:
   // A drawing point as a window pixel (truncated; far points are kept inside the integers).
   QPoint WindowPointOf(const Fundal::T_POINT2D& drawing) const;
   void DrawSnapLabel();
+  // Turn and crop steps (ImageTurnCrop.cpp).
+  void ShowResizedImage(uint32_t width, uint32_t height);
+  int32_t MoveRecordsOrTakeBack(const std::vector<VantorLib::VantorVectorGFx>& moves);
+  bool ConfirmAndSave(uint32_t question, uint32_t failureHead);
+  int32_t SaveRasterOverFile();
+  void UndoTurnOrCrop(const std::vector<VantorLib::VantorVectorGFx>& moves, uint32_t width, uint32_t height);
+  void ReloadRaster();
 
   Pixora::IRasterImage* image_;
   uint32_t numViews_ = 0;

@@ -439,7 +439,20 @@ int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t i
   return kOk;
 }
 
-void TRectifiedImageForm::CropImage(int32_t, int32_t, int32_t, int32_t) {}
+int32_t TRectifiedImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx) {
+  return rectified_ != nullptr ? rectified_->ApplyGeometricFx(&fx) : kFailed;
+}
+
+std::string TRectifiedImageForm::TurnCropFileName() const {
+  char name[256] = {};
+  if (rectified_ == nullptr || rectified_->GetFileName(name, nullptr) != kOk) return {};
+  return name;
+}
+
+void TRectifiedImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
+  targetParms_.rasterImage = raster;
+  TBaseImageForm::ReplaceRaster(raster);
+}
 
 void TRectifiedImageForm::LoadDrawingEntities() {
   RunGuarded(ClassName(), "LoadDrawingEntities", [&] {

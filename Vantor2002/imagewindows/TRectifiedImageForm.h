@@ -94,10 +94,6 @@ public:
   // only) and colour. Answers NewEntity's failure, nothing made.
   int32_t AddEntity(uint32_t kind, uint32_t appId, uint32_t id, const Fundal::T_POINT2D* points, uint32_t n,
                     double z, uint32_t color);
-  // Cuts the raster down to the rectangle (pixel columns x0 to x1 and rows y0 to y1 from the top,
-  // inclusive, x0 <= x1, y0 <= y1) with the drawing moved along. The raster's crop is not built yet:
-  // the window keeps its raster.
-  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LocalizeControls();
   // The window became the MDI area's active window: the linker's active window, the command line's
   // current window and its command context the active context.
@@ -130,6 +126,9 @@ public:
   void PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   bool OnLongPress(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y) override;
   void AppIsIdle(bool& done) override;
+  // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
+  // target reads the new raster's resolution.
+  void ReplaceRaster(Pixora::IRasterImage* raster) override;
 
   // -- Read access --
   Planora::ICADDrawing* Drawing() const { return drawing_; }
@@ -155,6 +154,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
+  std::string TurnCropFileName() const override;
 
 private:
   // What the shared selection commands ask of the window.

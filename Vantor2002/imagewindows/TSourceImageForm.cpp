@@ -167,6 +167,8 @@ TSourceImageForm::TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId,
       AppCmdEditor->SelectForm(this);
     }
   });
+  // The caption is there before the first show: the window list names the window from it.
+  RunGuarded(ClassName(), "FormCreate", [&] { UpdateCaption(); });
 }
 
 // The drawing and the tool owner exist before the window reads anything of the project: the tools'
@@ -530,7 +532,7 @@ bool TSourceImageForm::ProcessOnClick(uint16_t cmdId) {
         SetDrawingHidden(drawingHidden_ = !drawingHidden_);
       PaintBox()->Invalidate();
       break;
-    case 413: case 414: case 415: DoCmd_RotateOrCrop(cmdId); break;
+    case 413: case 414: case 415: DoCmd_ImageRotateOrCrop(cmdId); break;
     case 416:
       if (auto* projectWindow = dynamic_cast<TProjectFormImp*>(ProjectForm.data()); projectWindow != nullptr)
         projectWindow->ShowImageInfo(source_, Raster(), srcId_);
@@ -572,16 +574,15 @@ void TSourceImageForm::DoCmd_ZoomWindow() {
   });
 }
 
-void TSourceImageForm::DoCmd_RotateOrCrop(uint16_t cmdId) {
-  SelectTool("_select");
-  if (cmdId == 413) RotateImage(-9000);
-  if (cmdId == 414) RotateImage(9000);
-  if (cmdId == 415) SelectTool("_selectcroprect");
+int32_t TSourceImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx) {
+  return source_ != nullptr ? source_->ApplyGeometricFx(&fx) : kFailed;
 }
 
-void TSourceImageForm::RotateImage(int32_t) {}
-
-void TSourceImageForm::CropImage(int32_t, int32_t, int32_t, int32_t) {}
+std::string TSourceImageForm::TurnCropFileName() const {
+  char name[256] = {};
+  if (source_ == nullptr || source_->GetFileName(name, nullptr) != kOk) return {};
+  return name;
+}
 
 void TSourceImageForm::DoCmd_RectifyImage() {
   if (RunHooks().run) RunHooks().run(*this);

@@ -115,15 +115,8 @@ public:
   virtual void DoCmd_EditSelected();
   // Deletes the records of the selected entities, then the entities.
   virtual void DoCmd_DeleteSelected();
-  // 413 and 414 turn the image a quarter (counter-)clockwise, 415 starts the crop rectangle tool.
-  virtual void DoCmd_RotateOrCrop(uint16_t cmdId);
   // The rectification run (command 902) when the program installed one.
   virtual void DoCmd_RectifyImage();
-  // Turns the image by `angle` hundredths of a degree (+-9000), its control geometry and vectors along.
-  virtual void RotateImage(int32_t angle);
-  // Cuts the image to the rectangle (pixel columns x0 to x1 and rows y0 to y1 from the top,
-  // inclusive), its control geometry and vectors along. The tool owner starts it from the crop tool.
-  virtual void CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void LoadDrawingEntities();
   void HandleSelectionChange() override;
   // A new entity of `kind` and application id `appId` for the record `id`: its n points, elevation
@@ -168,6 +161,10 @@ protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Quarter turns and crop (413-415, TBaseImageForm): the photo's axis, vanishing lines, control
+  // points and vectors move with its raster; its file is the one replaced.
+  int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
+  std::string TurnCropFileName() const override;
 
 private:
   void Loaded();

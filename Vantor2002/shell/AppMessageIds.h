@@ -28,6 +28,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {5370, ""}, {5371, ""}, {5372, ""}, {5373, ""}, {5374, ""}, {5375, ""}, {5376, ""}, {5377, ""},
     // The code prefixes of new control points, known and computed measures.
     {5501, ""}, {5502, ""}, {5503, ""},
+    // Quarter turns and crops of an image window's raster.
+    {6200, ""}, {6201, ""}, {6202, ""}, {6203, "d"}, {6204, ""}, {6205, ""}, {6206, ""}, {6207, ""},
+    {6208, ""}, {6209, ""}, {6211, ""}, {6212, ""},
     {7001, ""}, {7002, ""}, {7006, ""}, {7007, ""}, {7010, ""}, {7011, ""}, {7012, ""}, {7013, ""},
     {1484, ""}, {1485, ""}, {15011, ""}, {15012, ""}, {15013, ""}, {15014, ""}, {15015, ""},
     // The main window's commands and the project window's close question.

@@ -32,6 +32,7 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorProjectFixtures.h"
+#include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
@@ -59,6 +60,20 @@ void LogStep(const char* step, void*) {
   if (gLog != nullptr) gLog->push_back(step);
 }
 
+// The recording owner with its own steps in the window's trace.
+class TTracedTools : public TRecordingTools {
+public:
+  ~TTracedTools() override { TraceStep("tool owner freed"); }
+  int32_t InitTools() override {
+    TraceStep("InitTools");
+    return TRecordingTools::InitTools();
+  }
+  int32_t DoneTools() override {
+    TraceStep("DoneTools");
+    return TRecordingTools::DoneTools();
+  }
+};
+
 VantorLib::VantorSrcCadente Line(T_POINT2D p1, T_POINT2D p2, double angle, uint32_t flags) {
   VantorLib::VantorSrcCadente line{};
   line.size = sizeof line;
@@ -83,6 +98,7 @@ struct TSrcFormRig {
   std::unique_ptr<QMdiArea> area;
   QPointer<QMdiSubWindow> sub;
   TSourceImageForm* form = nullptr;
+  QPointer<TSourceImageForm> alive;
 
   explicit TSrcFormRig(bool realTools = false) {
     const T_POINT2D axis{100, 50};
@@ -112,7 +128,7 @@ struct TSrcFormRig {
     gLog = &log;
     SetStepTracer(LogStep, nullptr);
     SetSrcToolOwnerFactory([this, realTools](TSourceImageForm&) {
-      tools = new TRecordingTools();
+      tools = new TTracedTools();
       if (realTools)
         tools->real = std::make_unique<HandrexTesting::TFakeToolOwner>(HandrexTesting::TWindowKind::kSourceImage,
                                                                        nullptr, nullptr);
@@ -121,6 +137,7 @@ struct TSrcFormRig {
     auto* raster = new Pixora::ILTRasterImageImp(nullptr);
     EXPECT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);
     form = new TSourceImageForm(raster, srcId, project.get());
+    alive = form;
     SetSrcToolOwnerFactory(nullptr);
     QMdiArea* mdi = MainForm != nullptr ? MainForm->MDIClient() : nullptr;
     if (mdi != nullptr) {
@@ -137,7 +154,9 @@ struct TSrcFormRig {
     mdi->setActiveSubWindow(sub);
     QApplication::processEvents();
   }
+  // The window goes first, as a close does: its frame follows it.
   ~TSrcFormRig() {
+    delete alive.data();
     delete sub.data();
     area.reset();
     SetStepTracer(nullptr, nullptr);
@@ -261,7 +280,7 @@ TEST(SourceImageFormTeardown, FreesInOrderAndLeavesTheLinker) {
   auto rig = std::make_unique<TSrcFormRig>();
   rig->log.clear();
   QWidget* window = rig->form;
-  delete rig->sub.data();
+  delete rig->form;
   const std::vector<std::string> expected{"~command line", "~command context", "~tools",        "DoneTools",
                                           "tool owner freed", "~references",   "~display list", "~drawing",
                                           "~draw target",  "~commands"};
@@ -295,7 +314,9 @@ TEST(SourceImageFormLoad, EveryRecordBecomesAnEntityInItsClassColour) {
     EXPECT_EQ(s.appId, 5000u);
     EXPECT_EQ(s.color, rows[i].color);
     EXPECT_EQ(s.data, RecordId(*rig.source, line, rows[i].index));
-    if (!line) EXPECT_EQ(s.elevation, rows[i].elevation);
+    if (!line) {
+      EXPECT_EQ(s.elevation, rows[i].elevation);
+    }
   }
   T_POINT2D p{};
   seen[6].entity->GetPoint(0, &p);
@@ -318,7 +339,8 @@ TEST(SourceImageFormDisplayList, TheAxisMarkerIsRecordedOutsideEveryGroup) {
   }
   const std::vector<std::string> expected{
       "PENCOLOR 255",           "MOVETO 90,250 [PENUP]",    "MOVETO 111,250 [PENDOWN]", "MOVETO 100,240 [PENUP]",
-      "MOVETO 100,261 [PENDOWN]", "PENCOLOR 16711680",       "MOVETO 110,250 [PENUP]",   "MOVETO 110,250 [PENDOWN]",
+      "MOVETO 100,261 [PENDOWN]", "PENCOLOR 16711680",       "MOVETO 110,250 [PENUP]",
+      // The first corner is the start point: the list keeps no move that goes nowhere.
       "MOVETO 109,253 [PENDOWN]", "MOVETO 108,255 [PENDOWN]", "MOVETO 105,258 [PENDOWN]", "MOVETO 103,259 [PENDOWN]",
       "MOVETO 100,260 [PENDOWN]", "MOVETO 96,259 [PENDOWN]",  "MOVETO 94,258 [PENDOWN]",  "MOVETO 91,255 [PENDOWN]",
       "MOVETO 90,253 [PENDOWN]",  "MOVETO 90,250 [PENDOWN]",  "MOVETO 90,246 [PENDOWN]",  "MOVETO 91,244 [PENDOWN]",
@@ -583,9 +605,47 @@ TEST(SourceImageFormProjectWindow, OpensTheSourceWindowForASourceImage) {
   EXPECT_EQ(source->SourceImageId(), 1u);
   EXPECT_EQ(source->Project(), &rig.Project());
   EXPECT_NE(source->SourceImage(), nullptr);
-  EXPECT_TRUE(source->windowTitle().endsWith(QString::fromStdString(GetAppMessage(6119))));
+  EXPECT_TRUE(source->windowTitle().endsWith(QString::fromStdString(GetAppMessage(6119))))
+      << source->windowTitle().toStdString();
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
+}
+
+// A confirmed quarter turn moves the photo's axis and vanishing lines with its raster: drawing (x, y)
+// of the 8 x 6 photo is (y, 8 - x) of the turned 6 x 8 one, and the line's entity follows at once.
+TEST(SourceImageFormTurn, TheAxisAndTheLinesTurnWithThePhoto) {
+  VantorTesting::TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(VantorTesting::TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 6));
+  const auto source = VantorLib::Testing::SourceAt(rig.Project(), 0);
+  const T_POINT2D axis{2, 1};
+  ASSERT_EQ(source->SetOpticalAxis(&axis), kOk);
+  auto line = Line({1, 1}, {7, 1}, kHalfPi, 0);
+  ASSERT_EQ(source->AddCadente(&line, nullptr), kOk);
+  auto* window = dynamic_cast<TSourceImageForm*>(rig.Window().OpenSrcImageForm(1));
+  ASSERT_NE(window, nullptr);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  EXPECT_TRUE(window->ProcessOnClick(414));
+
+  uint32_t w = 0, h = 0;
+  window->Raster()->GetDimensions(&w, &h);
+  EXPECT_EQ(w, 6u);
+  EXPECT_EQ(h, 8u);
+  T_POINT2D turned{};
+  ASSERT_EQ(source->GetOpticalAxis(&turned), kOk);
+  EXPECT_NEAR(turned.x, 1, 1e-9);
+  EXPECT_NEAR(turned.y, 6, 1e-9);
+  ASSERT_EQ(source->GetCadente(0, &line), kOk);
+  EXPECT_NEAR(line.p1.x, 1, 1e-9);
+  EXPECT_NEAR(line.p1.y, 7, 1e-9);
+  EXPECT_NEAR(line.p2.x, 1, 1e-9);
+  EXPECT_NEAR(line.p2.y, 1, 1e-9);
+  const std::vector<TEntitySeen> seen = EntitiesOf(window->Drawing());
+  ASSERT_EQ(seen.size(), 1u);
+  T_POINT2D p{};
+  seen[0].entity->GetPoint(0, &p);
+  EXPECT_NEAR(p.x, 1, 1e-9);
+  EXPECT_NEAR(p.y, 7, 1e-9);
+  EXPECT_TRUE(rig.Window().CloseAllImgForms());
 }
 
 } // namespace
