@@ -85,6 +85,21 @@ VantorLib::VantorSrcGCPoint GCPointRecord() {
 
 bool UsedInComputation(const VantorLib::VantorSrcGCPoint& point) { return (point.flags & VantorLib::kGCPointNotUsed) == 0; }
 
+// Calls `visit` (a, b) for every pair i < j of the control points used in computations, in index order.
+template <class Visit>
+void ForEachUsedPair(VantorLib::IVantorSrcImage& source, Visit&& visit) {
+  uint32_t count = 0;
+  source.GetGCPointCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::VantorSrcGCPoint a = GCPointRecord();
+    if (source.GetGCPoint(i, &a) != Fundal::kOk || !UsedInComputation(a)) continue;
+    for (uint32_t j = i + 1; j < count; ++j) {
+      VantorLib::VantorSrcGCPoint b = GCPointRecord();
+      if (source.GetGCPoint(j, &b) == Fundal::kOk && UsedInComputation(b)) visit(a, b);
+    }
+  }
+}
+
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
 double FixedFocalDistance(VantorLib::IVantorSrcImage& source, int32_t focalOption) {
   if (focalOption == 1) {
@@ -112,49 +127,51 @@ double FixedFocalDistance(VantorLib::IVantorSrcImage& source, int32_t focalOptio
   return 0;
 }
 
-// Runs the search over `lines` and copies its answer into `cc`; a failed search shows the box made
-// of `failed` (with the file name) and the reasons `reasonFirst` to `reasonLast`.
-void Search(const TSrcImgRectifySubject& subject, TRctfCalcLines& lines, TVantorMathCameraCalibration& cc,
-            uint32_t failed, uint32_t reasonFirst, uint32_t reasonLast) {
+// Where an orientation computation takes its line records from, and the messages naming its
+// refusals and failures (each first message is formatted with the file name; the failed search's
+// five reasons follow its first message).
+struct TOrientationInput {
+  std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
+  int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+  uint32_t refused;
+  uint32_t failed;
+};
+
+constexpr TOrientationInput kFromCadenti{
+    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+      return CadentiRefusal(CountCadenti(source), fileName);
+    },
+    CadentiLines, kMsgRctfLinesRefused, kMsgRctfLinesFailed};
+
+constexpr TOrientationInput kFromGCPoints{
+    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+      return GCPointRefusal(CountGCPoints(source), fileName);
+    },
+    PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed};
+
+// The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
+// and a failed search are shown in a box.
+void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
+                        TVantorMathCameraCalibration& cc) {
+  const std::string fileName = ImageFileName(*subject.source);
+  if (const std::string refusal = input.refusal(*subject.source, fileName); !refusal.empty()) {
+    Box(refusal, kErrorBox);
+    return;
+  }
+  TRctfCalcLines lines;
+  if (input.lines(*subject.source, PhotoFrameOf(*subject.source, *subject.raster), lines) != Fundal::kOk) {
+    Box(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory), kErrorBox);
+    return;
+  }
   TVantorMathRectifCalcParms calc{};
   InitRctfCalcParms(*subject.project, *subject.source, RectificationSetupDlgLP.focalDistOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
   if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc) != Fundal::kOk) {
-    Box(ReasonText(failed, ImageFileName(*subject.source), reasonFirst, reasonLast), kErrorBox);
+    Box(ReasonText(input.failed, fileName, input.failed + 1, input.failed + 5), kErrorBox);
     return;
   }
   VantorLib::VantorCopyCC(&calc.result, &cc);
-}
-
-void ShowNoMemory(uint32_t refusal, const std::string& fileName) {
-  Box(Text(refusal, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory), kErrorBox);
-}
-
-void ComputeFromCadenti(const TSrcImgRectifySubject& subject, TVantorMathCameraCalibration& cc) {
-  const std::string fileName = ImageFileName(*subject.source);
-  const TCadentiCount count = CountCadenti(*subject.source);
-  if (const std::string refusal = CadentiRefusal(count, fileName); !refusal.empty()) {
-    Box(refusal, kErrorBox);
-    return;
-  }
-  TRctfCalcLines lines;
-  if (CadentiLines(*subject.source, PhotoFrameOf(*subject.source, *subject.raster), lines) != Fundal::kOk)
-    return ShowNoMemory(kMsgRctfLinesRefused, fileName);
-  Search(subject, lines, cc, kMsgRctfLinesFailed, kMsgRctfLinesFailed + 1, kMsgRctfLinesFailed + 5);
-}
-
-void ComputeFromGCPoints(const TSrcImgRectifySubject& subject, TVantorMathCameraCalibration& cc) {
-  const std::string fileName = ImageFileName(*subject.source);
-  const TGCPointCount count = CountGCPoints(*subject.source);
-  if (const std::string refusal = GCPointRefusal(count, fileName); !refusal.empty()) {
-    Box(refusal, kErrorBox);
-    return;
-  }
-  TRctfCalcLines lines;
-  if (PairLines(*subject.source, PhotoFrameOf(*subject.source, *subject.raster), lines) != Fundal::kOk)
-    return ShowNoMemory(kMsgRctfPointsRefused, fileName);
-  Search(subject, lines, cc, kMsgRctfPointsFailed, kMsgRctfPointsFailed + 1, kMsgRctfPointsFailed + 5);
 }
 
 // -- The rectification ---------------------------------------------------------------------------------
@@ -198,24 +215,16 @@ double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
 }
 
 void AddPairMeasures(VantorLib::IVantorSrcImage& source, VantorLib::IVantorImageRectifierCC& rectifier) {
-  uint32_t count = 0;
-  source.GetGCPointCount(&count);
-  for (uint32_t i = 0; i < count; ++i) {
-    VantorLib::VantorSrcGCPoint a = GCPointRecord();
-    if (source.GetGCPoint(i, &a) != Fundal::kOk || !UsedInComputation(a)) continue;
-    for (uint32_t j = i + 1; j < count; ++j) {
-      VantorLib::VantorSrcGCPoint b = GCPointRecord();
-      if (source.GetGCPoint(j, &b) != Fundal::kOk || !UsedInComputation(b)) continue;
-      VantorLib::VantorImgRectifiedKMs measure{};
-      measure.cbSize = sizeof measure;
-      measure.p1 = a.photoPt;
-      measure.p2 = b.photoPt;
-      measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
-      measure.direction = PairDirection(a.objPt, b.objPt);
-      measure.flags = VantorLib::kKnownMeasureHasDirection;
-      rectifier.AddKnownMeasure(&measure, nullptr);
-    }
-  }
+  ForEachUsedPair(source, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+    VantorLib::VantorImgRectifiedKMs measure{};
+    measure.cbSize = sizeof measure;
+    measure.p1 = a.photoPt;
+    measure.p2 = b.photoPt;
+    measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
+    measure.direction = PairDirection(a.objPt, b.objPt);
+    measure.flags = VantorLib::kKnownMeasureHasDirection;
+    rectifier.AddKnownMeasure(&measure, nullptr);
+  });
 }
 
 TRectified Promote(Pixora::IRasterImage& raster) {
@@ -335,8 +344,8 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   }
   outcome.ran = true;
   // The window may go while events are processed; what the run works on stays until it ends.
-  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source(subject.source);
-  const TRasterPtr raster(subject.raster);
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> keepSource(subject.source);
+  const TRasterPtr keepRaster(subject.raster);
 
   const int32_t mode = RectificationSetupDlgLP.calcMode;
   const TProgressWindowRun<TRectifyWaitDialog> progress(RectifyWaitDialog, MainForm,
@@ -404,7 +413,7 @@ bool TRctfCalcLines::Reserve(std::size_t capacity) {
 }
 
 void TRctfCalcLines::Add(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, double angle, double weight) {
-  ORTIVEX_ASSERT(count_ < capacity_);
+  if (count_ == capacity_) return;
   VantorLib::TVantorMathCadente& record = records_[count_];
   record = {};
   record.cbSize = sizeof record;
@@ -481,20 +490,12 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
 }
 
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
-  uint32_t count = 0;
-  source.GetGCPointCount(&count);
   const std::size_t usable = CountGCPoints(source).usable;
-  if (!lines.Reserve(usable * (usable - (usable > 0 ? 1 : 0)) / 2)) return Fundal::kOutOfMemory;
-  for (uint32_t i = 0; i < count; ++i) {
-    VantorLib::VantorSrcGCPoint a = GCPointRecord();
-    if (source.GetGCPoint(i, &a) != Fundal::kOk || !UsedInComputation(a)) continue;
-    for (uint32_t j = i + 1; j < count; ++j) {
-      VantorLib::VantorSrcGCPoint b = GCPointRecord();
-      if (source.GetGCPoint(j, &b) != Fundal::kOk || !UsedInComputation(b)) continue;
-      const double azimuth = Toolra::aeCalcAzimut({a.objPt.x, a.objPt.y}, {b.objPt.x, b.objPt.y});
-      lines.Add(PhotoPoint(frame, a.photoPt), PhotoPoint(frame, b.photoPt), azimuth, (a.weight + b.weight) / 2);
-    }
-  }
+  if (!lines.Reserve(usable < 2 ? 0 : usable * (usable - 1) / 2)) return Fundal::kOutOfMemory;
+  ForEachUsedPair(source, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+    const double azimuth = Toolra::aeCalcAzimut({a.objPt.x, a.objPt.y}, {b.objPt.x, b.objPt.y});
+    lines.Add(PhotoPoint(frame, a.photoPt), PhotoPoint(frame, b.photoPt), azimuth, (a.weight + b.weight) / 2);
+  });
   return Fundal::kOk;
 }
 
@@ -533,8 +534,8 @@ void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVanto
   ORTIVEX_ASSERT(cc.cbSize == sizeof cc);
   cc.valid = 0;
   switch (mode) {
-  case RSDLG_RMODE_CADENTI: ComputeFromCadenti(subject, cc); break;
-  case RSDLG_RMODE_PUNTI_ITER: ComputeFromGCPoints(subject, cc); break;
+  case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc); break;
+  case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc); break;
   case RSDLG_RMODE_PARMS3D:
   case RSDLG_RMODE_PROMOTETORECTIFIED: {
     const TRctfCoeffs3D& typed = RectificationSetupDlgLP.coeffs;

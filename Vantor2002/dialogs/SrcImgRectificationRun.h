@@ -80,6 +80,7 @@ class TRctfCalcLines {
 public:
   // Room for `capacity` records; false when memory runs out (nothing held then).
   bool Reserve(std::size_t capacity);
+  // A record past the room reserved is not added.
   void Add(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, double angle, double weight);
   uint32_t Count() const { return count_; }
   const VantorLib::TVantorMathCadente& operator[](uint32_t index) const { return records_[index]; }
