@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <Eigen/Dense>
@@ -184,6 +185,8 @@ VantorLib::TVantorMathCameraCalibration DirectOrientation() {
   return calc.result;
 }
 
+void AddLines(VantorLib::IVantorSrcImage& source, const char* kinds);
+
 // -- Orientation from vanishing lines and the whole run ----------------------------------------------
 
 TEST(DoCmd_RectifyImage, VanishingLinesGiveTheLibrarysOrientationAndTheFacadeGeometry) {
@@ -346,6 +349,19 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
     EXPECT_EQ(trapezium[k].x, corners[k].x) << k;
     EXPECT_EQ(trapezium[k].y, corners[k].y) << k;
   }
+  RectificationSetupDlgLP = {};
+}
+
+TEST(DoCmd_RectifyImage, RefusedOrientationEndsTheRunWithItsBoxOnly) {
+  TFacadeProject project;
+  AddLines(*project.source.get(), "VVH");
+  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, 0, {}});
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
   RectificationSetupDlgLP = {};
 }
 
@@ -723,6 +739,7 @@ TEST(DoCmd_RectifyImage, SecondRunAndClosingAreRefusedWhileARunLasts) {
 TEST(InstallSrcImgRectification, TheSourceWindowsCommandRunsOnItsImageAndItStaysWhileTheRunLasts) {
   TFacadeProject project;
   InstallSrcImgRectification();
+  const auto uninstall = qScopeGuard([] { SetSrcImgRunHooks({}); });
   auto* window = dynamic_cast<TSourceImageForm*>(project.rig.Window().OpenSrcImageForm(project.srcId));
   ASSERT_NE(window, nullptr);
   TRunWatcher watcher([&] { EXPECT_FALSE(window->close()); }, {});
@@ -732,7 +749,6 @@ TEST(InstallSrcImgRectification, TheSourceWindowsCommandRunsOnItsImageAndItStays
   EXPECT_EQ(project.ComputedCount(), 1u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 2u);
   EXPECT_EQ(project.rig.Window().GetSrcImageForm(project.srcId), window);
-  SetSrcImgRunHooks({});
   RectificationSetupDlgLP = {};
 }
 
