@@ -355,8 +355,12 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
 TEST(DoCmd_RectifyImage, RefusedOrientationEndsTheRunWithItsBoxOnly) {
   TFacadeProject project;
   AddLines(*project.source.get(), "VVH");
+  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
   project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, 0, {}});
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
+  EXPECT_TRUE(RectifyWaitDialog.isNull());
+  EXPECT_TRUE(MainForm->isEnabled());
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.window, nullptr);
   EXPECT_EQ(project.rig.BoxTexts().size(), 1u);
