@@ -85,6 +85,12 @@ Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig,
   return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
 }
 
+// "P<k>", the code of the k-th test point (appended: GCC 12 misreads "P" + string as overlapping copies).
+std::string PointCode(uint64_t k) {
+  std::string code = "P";
+  return code.append(std::to_string(k));
+}
+
 // A vanishing line from pixel a to pixel b; a NaN angle or length is unknown.
 void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN) {
   VantorLib::VantorSrcCadente line{};
@@ -204,7 +210,7 @@ TEST(DoCmd_RectifyImage, VanishingLinesGiveTheLibrarysOrientationAndTheFacadeGeo
   const uint32_t transferred = static_cast<uint32_t>(facadePoints.size()) - 1;
   for (uint32_t k = 0; k < facadePoints.size(); ++k) {
     const Eigen::Vector2d at = Facade().hit + facadePoints[k];
-    const std::string code = "P" + std::to_string(k);
+    const std::string code = PointCode(k);
     AddPoint(*project.source.get(), code.c_str(), k < 4 ? corners[k] : Facade().Pixel(at.x(), at.y()),
              {facadePoints[k].x(), facadePoints[k].y(), 0.5 * k},
              VantorLib::kGCPointNotUsed | (k == transferred ? VantorLib::kGCPointNotTransferred : 0));
@@ -292,7 +298,7 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   const Eigen::Vector2d facadePoints[] = {{-2.5, -1.5}, {2.5, -1.5}, {2.5, 1.5}, {-2.5, 1.5}, {0.5, 0.2}};
   for (int k = 0; k < 5; ++k) {
     const Eigen::Vector2d at = Facade().hit + facadePoints[k];
-    AddPoint(*project.source.get(), ("P" + std::to_string(k)).c_str(), Facade().Pixel(at.x(), at.y()),
+    AddPoint(*project.source.get(), PointCode(k).c_str(), Facade().Pixel(at.x(), at.y()),
              {facadePoints[k].x(), facadePoints[k].y(), 0});
   }
   AddPoint(*project.source.get(), "X", {10, 10}, {40, -30, 0}, VantorLib::kGCPointNotUsed);
@@ -421,7 +427,7 @@ TEST(PairLines, EveryPairOfUsedPointsOnceWithItsAzimuthAndMeanWeight) {
 
 TEST(PairLines, AllocationFailureAnswersOutOfMemory) {
   TFacadeProject project;
-  for (int k = 0; k < 5; ++k) AddPoint(*project.source.get(), ("P" + std::to_string(k)).c_str(), {100.0 * k, 50}, {1.0 * k, 0, 0});
+  for (int k = 0; k < 5; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 0, 0});
   for (const uint32_t failing : {1u, 2u}) { // the records, the pointers
     TRctfCalcLines lines;
     Fundal::FailNthAllocation(failing);
@@ -549,7 +555,7 @@ TEST(ComputeRctfParms, RefusedControlPointsNameWhatIsMissing) {
     const std::string box = row.used > kMaxOrientationPoints ? head + M(6146, {1000})
                                                              : head + M(6134) + "\n" + M(6135) + "\n" + M(6136);
     for (uint32_t k = 0; k < row.used + row.leftOut; ++k)
-      AddPoint(*project.source.get(), ("P" + std::to_string(k)).c_str(), {1.0 * k, 2.0 * k}, {0.1 * k, 0.3 * k, 0},
+      AddPoint(*project.source.get(), PointCode(k).c_str(), {1.0 * k, 2.0 * k}, {0.1 * k, 0.3 * k, 0},
                k < row.used ? 0 : VantorLib::kGCPointNotUsed);
     EXPECT_EQ(GCPointRefusal(CountGCPoints(*project.source.get()), "facade.bmp"), box);
     project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
@@ -561,13 +567,13 @@ TEST(ComputeRctfParms, RefusedControlPointsNameWhatIsMissing) {
   }
   TFacadeProject project;
   for (uint32_t k = 0; k < kMaxOrientationPoints; ++k)
-    AddPoint(*project.source.get(), ("P" + std::to_string(k)).c_str(), {1.0 * k, 2.0 * k}, {0.1 * k, 0.3 * k, 0});
+    AddPoint(*project.source.get(), PointCode(k).c_str(), {1.0 * k, 2.0 * k}, {0.1 * k, 0.3 * k, 0});
   EXPECT_EQ(GCPointRefusal(CountGCPoints(*project.source.get()), "facade.bmp"), "");
 }
 
 TEST(ComputeRctfParms, PairsThatCannotBeHeldEndTheRunWithAMessage) {
   TFacadeProject project;
-  for (int k = 0; k < 4; ++k) AddPoint(*project.source.get(), ("P" + std::to_string(k)).c_str(), {100.0 * k, 50}, {1.0 * k, 1.0 * (k % 2), 0});
+  for (int k = 0; k < 4; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 1.0 * (k % 2), 0});
   project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
   VantorLib::TVantorMathCameraCalibration cc{};
   cc.cbSize = sizeof cc;
