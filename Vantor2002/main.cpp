@@ -1,6 +1,7 @@
 // The program: the application object, locale-free numbers, the dialog service and the fonts, then
 // the run of the shell (shell/AppLifecycle.h).
 #include "Scanner/IScanDialogService.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TColorSelDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TQtScanDialogService.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
   Vantor::InstallColorSelDialogRunner(&Vantor::ExecColorSelDialog);
   Vantor::InstallProgramFonts();
   Vantor::NewAppProjectForm = &Vantor::NewProjectFormImp;
+  Vantor::InstallSrcImgRectification();
   Vantor::TQtScanDialogService scanDialogs;
   Scanner::SetDialogService(&scanDialogs);
   // A project named on the command line opens at the first idle moment.

@@ -482,6 +482,7 @@ bool TProjectFormImp::ProcessOnClick(uint16_t cmdId) {
 // -- Closing --------------------------------------------------------------------------------------------
 
 bool TProjectFormImp::FormCloseQuery() {
+  if (RefusedWhileRectifying()) return false;
   if (Project()->CheckModified() != Fundal::kOk) return true;
   const std::string caption = windowTitle().toStdString();
   const std::string text = caption + "\n\n" + Msg(4463) + "\n" + Msg(4464);
@@ -493,6 +494,8 @@ bool TProjectFormImp::FormCloseQuery() {
 }
 
 void TProjectFormImp::closeEvent(QCloseEvent* event) {
+  // Refused before the question, whose failure would count as Yes.
+  if (RefusedWhileRectifying()) return event->ignore();
   bool mayClose = false;
   // A failure while asking counts as Yes.
   if (!RunGuarded(kClassName, "FormCloseQuery", [&] { mayClose = FormCloseQuery(); })) mayClose = SavePrj(false) == 1;
@@ -602,6 +605,7 @@ void TProjectFormImp::DoCmd_OpenSelPrjItem() {
 }
 
 bool TProjectFormImp::CloseAllImgForms() {
+  if (RefusedWhileRectifying()) return false;
   RunGuarded(kClassName, "CloseAllImgForms", [&] {
     const TDisabledWindowGuard disabled(this);
     while (!imgForms_.empty()) {

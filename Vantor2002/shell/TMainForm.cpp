@@ -24,6 +24,7 @@
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TProjectForm.h"
+#include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
 
 #include <cstdint>
@@ -537,6 +538,7 @@ void TMainForm::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (RefusedWhileRectifying()) return event->ignore();
   bool close = false;
   RunGuarded(kClassName, "FormClose", [&] { close = FormCloseQuery() && FormClose(); });
   if (!close) {
@@ -567,6 +569,8 @@ bool TMainForm::FormClose() {
 }
 
 bool TMainForm::CloseAllWindows(bool askUser) {
+  // A running rectification works on the project and its windows: nothing is closed under it.
+  if (RefusedWhileRectifying()) return false;
   bool noProjectWindow = false;
   const bool ran = RunGuarded(kClassName, "CloseAllWindows", [&] {
     if (!ProjectForm.isNull()) {

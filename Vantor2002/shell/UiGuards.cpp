@@ -1,5 +1,7 @@
 #include "shell/UiGuards.h"
 
+#include "shell/DialogService.h"
+
 #include <QApplication>
 
 namespace Vantor {
@@ -17,6 +19,25 @@ TDisabledWindowGuard::TDisabledWindowGuard(QWidget* window)
 TDisabledWindowGuard::~TDisabledWindowGuard() {
   if (window_)
     window_->setEnabled(wasEnabled_);
+}
+
+namespace {
+bool rectificationRunning = false;
+} // namespace
+
+TRectificationLock::TRectificationLock() : held_(!rectificationRunning) { rectificationRunning = true; }
+
+TRectificationLock::~TRectificationLock() {
+  if (held_) rectificationRunning = false;
+}
+
+bool RectificationRunning() { return rectificationRunning; }
+
+bool RefusedWhileRectifying() {
+  if (!rectificationRunning) return false;
+  // A box would run one more event loop inside the run's; the beep says enough.
+  Dialogs().Beep();
+  return true;
 }
 
 } // namespace Vantor

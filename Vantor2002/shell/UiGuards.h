@@ -30,6 +30,26 @@ private:
   bool wasEnabled_;
 };
 
+// Held while a rectification of a source image runs. The run keeps the user interface working (its
+// progress window must answer Cancel), so whatever would free what it works on - a second run, the
+// source window, the project, the program - asks RectificationRunning() and refuses while it is true.
+// Runs do not nest: a lock made while another is held does not hold (Held() false) and changes nothing.
+class TRectificationLock {
+public:
+  TRectificationLock();
+  ~TRectificationLock();
+  TRectificationLock(const TRectificationLock&) = delete;
+  TRectificationLock& operator=(const TRectificationLock&) = delete;
+  bool Held() const { return held_; }
+
+private:
+  bool held_;
+};
+
+bool RectificationRunning();
+// Whether a rectification runs; when it does, the user hears the refusal (the dialog service's beep).
+bool RefusedWhileRectifying();
+
 // Sets `flag` until the guard goes, then restores the value it had, so nested updates keep it set.
 class TUpdatingFlagGuard {
 public:

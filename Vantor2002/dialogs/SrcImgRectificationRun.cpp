@@ -1,0 +1,584 @@
+#include "dialogs/SrcImgRectificationRun.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Contara/ITaggedValSet.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "Metavue/IExifInfoSet.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "Toolra/Angles.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorImageRectifierCCImp.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectificationGrid.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorImageRecords.h"
+#include "VantorLib/VantorProjectRecords.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectImageWindows.h"
+#include "dialogs/ProjectPaths.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TSourceImageForm.h"
+#include "shell/DialogService.h"
+#include "shell/ExceptionBox.h"
+#include "shell/TMainForm.h"
+#include "shell/UiGuards.h"
+
+namespace Vantor {
+
+namespace {
+
+using ProjectFormText::Box;
+using VantorLib::TVantorMathCameraCalibration;
+using VantorLib::TVantorMathRectifCalcParms;
+
+constexpr char kClassName[] = "TSourceImageForm";
+
+std::string Text(uint32_t id) { return ProjectFormText::Msg(id); }
+std::string Text(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) { return ProjectFormText::Msg(id, args); }
+constexpr double kAngleTolerance = 0.0001;
+constexpr uint32_t kExifFocalLength = 37386;
+constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
+
+bool IsVertical(double angle) { return std::abs(angle) < kAngleTolerance; }
+bool IsHorizontal(double angle) { return std::abs(angle - std::numbers::pi / 2) < kAngleTolerance; }
+
+// The message `first` formatted with the file name, two line breaks, then the messages from `second`
+// to `last`, one a line.
+std::string ReasonText(uint32_t first, const std::string& fileName, uint32_t second, uint32_t last) {
+  std::string text = Text(first, {fileName}) + "\n\n" + Text(second);
+  for (uint32_t id = second + 1; id <= last; ++id) text.append("\n").append(Text(id));
+  return text;
+}
+
+std::string ImageFileName(VantorLib::IVantorSrcImage& source) { return FileNameOf(FileNameOfImage(&source)); }
+
+TVantorMathCameraCalibration EmptyCalibration() {
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof cc;
+  return cc;
+}
+
+VantorLib::VantorSrcCadente CadenteRecord() {
+  VantorLib::VantorSrcCadente line{};
+  line.size = sizeof line;
+  return line;
+}
+
+VantorLib::VantorSrcGCPoint GCPointRecord() {
+  VantorLib::VantorSrcGCPoint point{};
+  point.size = sizeof point;
+  return point;
+}
+
+bool UsedInComputation(const VantorLib::VantorSrcGCPoint& point) { return (point.flags & VantorLib::kGCPointNotUsed) == 0; }
+
+// Calls `visit` (a, b) for every pair i < j of the control points used in computations, in index order.
+template <class Visit>
+void ForEachUsedPair(VantorLib::IVantorSrcImage& source, Visit&& visit) {
+  uint32_t count = 0;
+  source.GetGCPointCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::VantorSrcGCPoint a = GCPointRecord();
+    if (source.GetGCPoint(i, &a) != Fundal::kOk || !UsedInComputation(a)) continue;
+    for (uint32_t j = i + 1; j < count; ++j) {
+      VantorLib::VantorSrcGCPoint b = GCPointRecord();
+      if (source.GetGCPoint(j, &b) == Fundal::kOk && UsedInComputation(b)) visit(a, b);
+    }
+  }
+}
+
+// The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
+double FixedFocalDistance(VantorLib::IVantorSrcImage& source, int32_t focalOption) {
+  if (focalOption == 1) {
+    Metavue::IExifInfoSet* exif = nullptr;
+    const std::string file = FileNameOfImage(&source);
+    if (AppImgIOExpert == nullptr || AppImgIOExpert->GetExifInfoSetFromFile(file.c_str(), &exif) != Fundal::kOk ||
+        exif == nullptr)
+      return 0;
+    const auto heldExif = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(exif);
+    Contara::ITaggedValSet* sub = nullptr;
+    if (exif->GetSubSetByID(Metavue::kExifIfdSetID, &sub, nullptr) != Fundal::kOk || sub == nullptr) return 0;
+    const auto heldSub = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(sub);
+    Contara::TaggedValSetValue value{};
+    value.size = sizeof value;
+    if (sub->GetValueByTag(kExifFocalLength, &value, nullptr) != Fundal::kOk) return 0;
+    if (value.type != Contara::kTaggedValFloat || value.count != 1 || !(value.data.asFloat > 0)) return 0;
+    return value.data.asFloat * 0.001;
+  }
+  if (focalOption == 2) {
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    if (source.GetImageInfo(&info) != Fundal::kOk || !(info.focalDist > 0)) return 0;
+    return info.focalDist;
+  }
+  return 0;
+}
+
+// Where an orientation computation takes its line records from, and the messages naming its
+// refusals and failures (each first message is formatted with the file name; the failed search's
+// five reasons follow its first message).
+struct TOrientationInput {
+  std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
+  int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+  uint32_t refused;
+  uint32_t failed;
+};
+
+constexpr TOrientationInput kFromCadenti{
+    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+      return CadentiRefusal(CountCadenti(source), fileName);
+    },
+    CadentiLines, kMsgRctfLinesRefused, kMsgRctfLinesFailed};
+
+constexpr TOrientationInput kFromGCPoints{
+    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+      return GCPointRefusal(CountGCPoints(source), fileName);
+    },
+    PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed};
+
+// The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
+// and a failed search are shown in a box.
+void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
+                        TVantorMathCameraCalibration& cc) {
+  const std::string fileName = ImageFileName(*subject.source);
+  if (const std::string refusal = input.refusal(*subject.source, fileName); !refusal.empty()) {
+    Box(refusal, kErrorBox);
+    return;
+  }
+  TRctfCalcLines lines;
+  if (input.lines(*subject.source, PhotoFrameOf(*subject.source, *subject.raster), lines) != Fundal::kOk) {
+    Box(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory), kErrorBox);
+    return;
+  }
+  TVantorMathRectifCalcParms calc{};
+  InitRctfCalcParms(*subject.project, *subject.source, RectificationSetupDlgLP.focalDistOption, calc);
+  calc.cadentiCount = lines.Count();
+  calc.cadenti = lines.Pointers();
+  if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc) != Fundal::kOk) {
+    Box(ReasonText(input.failed, fileName, input.failed + 1, input.failed + 5), kErrorBox);
+    return;
+  }
+  VantorLib::VantorCopyCC(&calc.result, &cc);
+}
+
+// -- The rectification ---------------------------------------------------------------------------------
+
+using TRasterPtr = Fundal::TRefPtr<Pixora::IRasterImage>;
+using TGridPtr = Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid>;
+
+// The rectification's product: the destination raster, the source corners on it and the mapping grid
+// (none for a promoted image).
+struct TRectified {
+  int32_t result = Fundal::kFailed;
+  TRasterPtr raster;
+  Fundal::T_POINT2D trapezium[4] = {};
+  TGridPtr grid;
+};
+
+void AddCadentiMeasures(VantorLib::IVantorSrcImage& source, VantorLib::IVantorImageRectifierCC& rectifier) {
+  uint32_t count = 0;
+  source.GetCadentiCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) != Fundal::kOk || (line.flags & VantorLib::kCadenteNoLength) != 0) continue;
+    VantorLib::VantorImgRectifiedKMs measure{};
+    measure.cbSize = sizeof measure;
+    measure.p1 = line.p1;
+    measure.p2 = line.p2;
+    measure.length = line.length;
+    if ((line.flags & VantorLib::kCadenteNoDirection) == 0) {
+      measure.direction = line.angle + std::numbers::pi / 2;
+      measure.flags = VantorLib::kKnownMeasureHasDirection;
+    }
+    rectifier.AddKnownMeasure(&measure, nullptr);
+  }
+}
+
+// The direction of the segment from object point j to object point i, measured from the x axis.
+double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
+  const double dx = i.x - j.x, dy = i.y - j.y;
+  if (dx == 0) return dy >= 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+  return std::atan2(dy, dx);
+}
+
+void AddPairMeasures(VantorLib::IVantorSrcImage& source, VantorLib::IVantorImageRectifierCC& rectifier) {
+  ForEachUsedPair(source, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+    VantorLib::VantorImgRectifiedKMs measure{};
+    measure.cbSize = sizeof measure;
+    measure.p1 = a.photoPt;
+    measure.p2 = b.photoPt;
+    measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
+    measure.direction = PairDirection(a.objPt, b.objPt);
+    measure.flags = VantorLib::kKnownMeasureHasDirection;
+    rectifier.AddKnownMeasure(&measure, nullptr);
+  });
+}
+
+TRectified Promote(Pixora::IRasterImage& raster) {
+  TRectified out;
+  uint32_t w = 0, h = 0;
+  raster.GetDimensions(&w, &h);
+  Pixora::IBaseImage* clone = nullptr;
+  out.result = raster.Clone(&clone);
+  if (out.result != Fundal::kOk || clone == nullptr) {
+    if (out.result == Fundal::kOk) out.result = Fundal::kFailed;
+    return out;
+  }
+  out.raster = TRasterPtr::Adopt(Fundal::CastTo<Pixora::IRasterImage, Pixora::ILTRasterImageImp>(clone));
+  if (!out.raster) {
+    Fundal::StdClassFree(clone);
+    out.result = Fundal::kFailed;
+    return out;
+  }
+  const double right = w - 1.0, top = h - 1.0;
+  out.trapezium[0] = {0, 0};
+  out.trapezium[1] = {right, 0};
+  out.trapezium[2] = {right, top};
+  out.trapezium[3] = {0, top};
+  return out;
+}
+
+TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVantorMathCameraCalibration& cc,
+                   const Fundal::T_POINT2D& axis) {
+  TRectified out;
+  const Toolra::TMakeAllocSafe allocSafe;
+  out.raster = TRasterPtr::Adopt(Toolra::NewNoThrow<Pixora::ILTRasterImageImp>(AppImgIOExpert));
+  const Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierCCImp> rectifier(
+      Toolra::NewNoThrow<VantorLib::IVantorImageRectifierCCImp>());
+  if (!out.raster || !rectifier) {
+    out.result = Fundal::kOutOfMemory;
+    return out;
+  }
+  rectifier->SetSourceImage(subject.raster);
+  rectifier->SetCameraCalibration(&cc);
+  rectifier->SetImageCenter(&axis);
+  if (const int32_t resampling = RectificationSetupDlgLP.resampling; resampling >= 0 && resampling <= 2)
+    rectifier->SetOption(VantorLib::kRectifierOptionMethod, resampling);
+  rectifier->SetDestinationImage(out.raster.get());
+  if (mode == RSDLG_RMODE_CADENTI) AddCadentiMeasures(*subject.source, *rectifier);
+  if (mode == RSDLG_RMODE_PUNTI_ITER) AddPairMeasures(*subject.source, *rectifier);
+  out.result = rectifier->Compute(VantorImgRctfrCB, nullptr, out.trapezium);
+  if (out.result == Fundal::kOk) {
+    VantorLib::IVantorRectificationGrid* grid = nullptr;
+    if (rectifier->SetupGridder(&grid) == Fundal::kOk) out.grid = TGridPtr(grid);
+  }
+  // The rectifier holds references to both rasters; it lets them go with it.
+  return out;
+}
+
+// Orientation, trapezium, image information and transferred control points of the new image.
+void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRectifiedImage& rectified,
+                       const TVantorMathCameraCalibration& cc, const Fundal::T_POINT2D& axis, const TRectified& made) {
+  rectified.SetOmega(cc.omega);
+  rectified.SetFi(cc.fi);
+  rectified.SetKappa(cc.kappa);
+  rectified.SetFocalDist(cc.focalDist);
+  rectified.SetOpticalAxis(&axis);
+  rectified.SetTrapezium(made.trapezium);
+  VantorLib::VantorImageInfo info{};
+  info.size = sizeof info;
+  if (source.GetImageInfo(&info) == Fundal::kOk) {
+    info.focalDist = cc.focalDist;
+    rectified.SetImageInfo(&info);
+  }
+  if (!made.grid) return;
+  uint32_t count = 0;
+  source.GetGCPointCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcGCPoint point = GCPointRecord();
+    if (source.GetGCPoint(k, &point) != Fundal::kOk || (point.flags & VantorLib::kGCPointNotTransferred) != 0) continue;
+    VantorLib::VantorRctfdGCPoint moved{};
+    moved.size = sizeof moved;
+    moved.id = point.id;
+    std::copy(std::begin(point.code), std::end(point.code), moved.code);
+    made.grid->CalcSrc2Dst(&point.photoPt, &moved.photoPt);
+    moved.objPt = point.objPt;
+    rectified.AddGCPoint(&moved, nullptr);
+  }
+}
+
+// Stores the destination raster as a new rectified image of the source and describes it; the answer
+// is the storing's, with the new identifier in `cmpId` and the image's file in `file`.
+int32_t Store(const TSrcImgRectifySubject& subject, TProjectFormImp& projectForm, const TVantorMathCameraCalibration& cc,
+              const Fundal::T_POINT2D& axis, const TRectified& made, uint32_t& cmpId, std::string& file) {
+  if (const int32_t stored = projectForm.AddRectifiedImgToPrj(subject.source, made.raster.get(), &cmpId);
+      stored != Fundal::kOk)
+    return stored;
+  VantorLib::IVantorCmpImage* held = nullptr;
+  if (const int32_t fetched = subject.source->GetComputedImageByID(cmpId, &held); fetched != Fundal::kOk || held == nullptr)
+    return fetched != Fundal::kOk ? fetched : Fundal::kFailed;
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  if (rectified == nullptr) return Fundal::kFailed;
+  file = FileNameOfImage(computed.get());
+  DescribeRectified(*subject.source, *rectified, cc, axis, made);
+  return Fundal::kOk;
+}
+
+void SetPhase(TRectifyWaitDialog& window, uint32_t message) {
+  window.StatusLabel()->setText(QString::fromStdString(Text(message)));
+  if (MainForm != nullptr) MainForm->repaint();
+}
+
+TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
+  TSrcImgRectifyOutcome outcome;
+  auto* projectForm = dynamic_cast<TProjectFormImp*>(ProjectForm.data());
+  if (subject.project == nullptr || subject.source == nullptr || subject.raster == nullptr || projectForm == nullptr)
+    return outcome;
+  {
+    TRectificationSetupDlg setup(MainForm, *subject.project, *subject.source);
+    if (Dialogs().RunModal(setup) != kModalOk) return outcome;
+  }
+  outcome.ran = true;
+  // The window may go while events are processed; what the run works on stays until it ends.
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> keepSource(subject.source);
+  const TRasterPtr keepRaster(subject.raster);
+
+  const int32_t mode = RectificationSetupDlgLP.calcMode;
+  const TProgressWindowRun<TRectifyWaitDialog> progress(RectifyWaitDialog, MainForm,
+                                                        QString::fromStdString(Text(kMsgRctfPhaseOrientation)));
+  progress->move(0, 100);
+  TVantorMathCameraCalibration cc = EmptyCalibration();
+  ComputeRctfParms(subject, mode, cc);
+  if (cc.valid == 0) return outcome;
+
+  SetPhase(*progress, kMsgRctfPhaseRectifying);
+  Fundal::T_POINT2D axis{};
+  subject.source->GetOpticalAxis(&axis);
+  TRectified made = mode == RSDLG_RMODE_PROMOTETORECTIFIED ? Promote(*subject.raster) : Rectify(subject, mode, cc, axis);
+  outcome.result = made.result;
+  uint32_t cmpId = 0;
+  std::string file;
+  if (outcome.result == Fundal::kOk) {
+    SetPhase(*progress, kMsgRctfPhaseStoring);
+    outcome.result = Store(subject, *projectForm, cc, axis, made, cmpId, file);
+  }
+  made.grid.reset();
+  progress->hide();
+  if (outcome.result != Fundal::kOk) return outcome; // the destination raster goes with `made`
+  outcome.cmpId = cmpId;
+  if (MainForm != nullptr) MainForm->InvalidateCmdStates(false);
+  // The window takes over a reference of its own; `made` lets its own go.
+  made.raster->AddRef();
+  outcome.window = NewProjectImageWindow(projectForm, {subject.project, subject.srcId, cmpId, file}, made.raster.get());
+  projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
+  return outcome;
+}
+
+} // namespace
+
+// -- Orientation --------------------------------------------------------------------------------------
+
+TPhotoFrame PhotoFrameOf(VantorLib::IVantorSrcImage& source, Pixora::IRasterImage& raster) {
+  TPhotoFrame frame;
+  source.GetOpticalAxis(&frame.axis);
+  uint32_t dpiX = 0, dpiY = 0;
+  raster.GetHorzDPI(&dpiX);
+  raster.GetVertDPI(&dpiY);
+  frame.dpiX = std::max<uint32_t>(dpiX, 10);
+  frame.dpiY = std::max<uint32_t>(dpiY, 10);
+  return frame;
+}
+
+Fundal::T_POINT2D PhotoPoint(const TPhotoFrame& frame, const Fundal::T_POINT2D& pixel) {
+  constexpr double kMetresPerInch = 0.0254;
+  return {(pixel.x - frame.axis.x) * kMetresPerInch / frame.dpiX, (pixel.y - frame.axis.y) * kMetresPerInch / frame.dpiY};
+}
+
+bool TRctfCalcLines::Reserve(std::size_t capacity) {
+  const Toolra::TMakeAllocSafe allocSafe;
+  records_.reset(Toolra::NewArrayNoThrow<VantorLib::TVantorMathCadente>(capacity));
+  pointers_.reset(Toolra::NewArrayNoThrow<VantorLib::TVantorMathCadente*>(capacity));
+  capacity_ = records_ && pointers_ ? capacity : 0;
+  count_ = 0;
+  if (capacity_ == 0 && capacity != 0) {
+    records_.reset();
+    pointers_.reset();
+    return false;
+  }
+  return true;
+}
+
+void TRctfCalcLines::Add(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, double angle, double weight) {
+  if (count_ == capacity_) return;
+  VantorLib::TVantorMathCadente& record = records_[count_];
+  record = {};
+  record.cbSize = sizeof record;
+  record.p1 = p1;
+  record.p2 = p2;
+  record.targetAngle = angle;
+  record.weight = weight;
+  pointers_[count_++] = &record;
+}
+
+TCadentiCount CountCadenti(VantorLib::IVantorSrcImage& source) {
+  TCadentiCount count;
+  uint32_t lines = 0;
+  source.GetCadentiCount(&lines);
+  count.usable = lines;
+  for (uint32_t k = 0; k < lines; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) != Fundal::kOk) {
+      count.readError = true;
+      break;
+    }
+    constexpr uint32_t kNothingKnown = VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength;
+    if ((line.flags & kNothingKnown) == kNothingKnown)
+      --count.usable;
+    else if ((line.flags & VantorLib::kCadenteNoDirection) == 0)
+      ++(IsVertical(line.angle) ? count.vertical : IsHorizontal(line.angle) ? count.horizontal : count.free);
+  }
+  return count;
+}
+
+std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName) {
+  if (!count.readError && count.vertical >= 2 && count.horizontal >= 2) return {};
+  std::string text = Text(kMsgRctfLinesRefused, {fileName}) + "\n\n" + Text(kMsgRctfLinesReason) + "\n";
+  if (count.usable < 4)
+    text += Text(kMsgRctfFewLines1) + "\n\n" + Text(kMsgRctfFewLines1 + 1) + "\n" + Text(kMsgRctfFewLines1 + 2);
+  else if (count.free == 0)
+    text += Text(count.vertical < 2 ? kMsgRctfNoVertical : kMsgRctfNoHorizontal);
+  return text;
+}
+
+TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source) {
+  TGCPointCount count;
+  uint32_t points = 0;
+  source.GetGCPointCount(&points);
+  for (uint32_t k = 0; k < points; ++k) {
+    VantorLib::VantorSrcGCPoint point = GCPointRecord();
+    if (source.GetGCPoint(k, &point) != Fundal::kOk) {
+      count.readError = true;
+      break;
+    }
+    if (UsedInComputation(point)) ++count.usable;
+  }
+  return count;
+}
+
+std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName) {
+  if (!count.readError && count.usable > kMaxOrientationPoints)
+    return Text(kMsgRctfPointsRefused, {fileName}) + "\n\n" +
+           Text(kMsgRctfTooManyPoints, {static_cast<int>(kMaxOrientationPoints)});
+  if (!count.readError && count.usable >= 4) return {};
+  return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsRefused + 1, kMsgRctfPointsRefused + 3);
+}
+
+int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
+  uint32_t count = 0;
+  source.GetCadentiCount(&count);
+  if (!lines.Reserve(count)) return Fundal::kOutOfMemory;
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) != Fundal::kOk || (line.flags & VantorLib::kCadenteNoDirection) != 0) continue;
+    lines.Add(PhotoPoint(frame, line.p1), PhotoPoint(frame, line.p2), line.angle, line.weight);
+  }
+  return Fundal::kOk;
+}
+
+int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
+  const std::size_t usable = CountGCPoints(source).usable;
+  if (!lines.Reserve(usable < 2 ? 0 : usable * (usable - 1) / 2)) return Fundal::kOutOfMemory;
+  ForEachUsedPair(source, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+    const double azimuth = Toolra::aeCalcAzimut({a.objPt.x, a.objPt.y}, {b.objPt.x, b.objPt.y});
+    lines.Add(PhotoPoint(frame, a.photoPt), PhotoPoint(frame, b.photoPt), azimuth, (a.weight + b.weight) / 2);
+  });
+  return Fundal::kOk;
+}
+
+void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, int32_t focalOption,
+                       TVantorMathRectifCalcParms& calc) {
+  VantorLib::VantorRctfISearchParms search{};
+  search.size = sizeof search;
+  project.GetRctfISearchParms(&search);
+  calc = {};
+  calc.cbSize = sizeof calc;
+  calc.cycles = search.cycles;
+  calc.focalMin = -1.0;
+  if (const double f = FixedFocalDistance(source, focalOption); f > 0) {
+    calc.focalMin = std::max(0.0001, f);
+    calc.focalMax = f;
+    calc.focalStep = (calc.focalMax - calc.focalMin) * 0.05;
+  }
+  if (calc.focalMin < 0) {
+    calc.focalMin = search.focalMin;
+    calc.focalMax = search.focalMax;
+    calc.reserved = search.reserved;
+    calc.focalStep = search.focalStep;
+  }
+  calc.focalTol = search.focalTol;
+  calc.angleTol = search.angleTol;
+  calc.angleStep = search.angleStep;
+  calc.omegaRange = search.omegaRange;
+  calc.fiRange = search.fiRange;
+  calc.kappaRange = search.kappaRange;
+  calc.windowFactor = search.windowFactor;
+  calc.stepDivisor = search.stepDivisor;
+  calc.result.cbSize = sizeof calc.result;
+}
+
+void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVantorMathCameraCalibration& cc) {
+  ORTIVEX_ASSERT(cc.cbSize == sizeof cc);
+  cc.valid = 0;
+  switch (mode) {
+  case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc); break;
+  case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc); break;
+  case RSDLG_RMODE_PARMS3D:
+  case RSDLG_RMODE_PROMOTETORECTIFIED: {
+    const TRctfCoeffs3D& typed = RectificationSetupDlgLP.coeffs;
+    cc.focalDist = typed.focalDist;
+    cc.omega = typed.omega;
+    cc.fi = typed.phi;
+    cc.kappa = typed.kappa;
+    VantorLib::VantorCalcCameraMtx(&cc);
+    break;
+  }
+  default: break;
+  }
+}
+
+// -- The run -------------------------------------------------------------------------------------------
+
+int32_t VantorImgRctfrCB(uint32_t /*zero*/, uint32_t percent, void* /*user*/) {
+  int32_t answer = 0;
+  RunGuarded(kClassName, "VantorImgRctfrCB", [&] {
+    TRectifyWaitDialog* window = RectifyWaitDialog;
+    answer = window == nullptr ? 1 : window->Step(static_cast<int>(std::min<uint32_t>(percent, 100)));
+  });
+  return answer;
+}
+
+TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subject) {
+  TSrcImgRectifyOutcome outcome;
+  const TRectificationLock lock;
+  if (!lock.Held()) {
+    Dialogs().Beep();
+    return outcome;
+  }
+  RunGuarded(kClassName, "DoCmd_RectifyImage", [&] { outcome = Run(subject); });
+  return outcome;
+}
+
+void DoCmd_RectifyImage(const TSrcImgRectifySubject& subject) { RunSrcImgRectification(subject); }
+
+void InstallSrcImgRectification() {
+  SetSrcImgRunHooks({[](TSourceImageForm& window) {
+                       DoCmd_RectifyImage({window.Project(), window.SourceImage(), window.SourceImageId(), window.ImageRaster()});
+                     },
+                     [] { return RectificationRunning(); }});
+}
+
+} // namespace Vantor

@@ -1,0 +1,161 @@
+// The orientation and rectification run of a source image (command 902 of its window): the set-up
+// dialog, the camera orientation from the vanishing lines, from the control points or as typed, the
+// camera-calibration rectifier under the rectification progress window, and the result stored as a
+// new rectified image of the source image with its orientation, trapezium, image information and
+// transferred control points, opened in a new window of the project window.
+//
+// A run is modal in effect: the main window is disabled from the progress window's start to its end,
+// while the progress window itself (a window of its own) keeps answering, and the user interface
+// processes events at every progress step. The run holds the rectification lock (shell/UiGuards.h)
+// from the set-up on, so a second run, and closing the source window, the project or the program, are
+// refused meanwhile.
+//
+// The run stores its result through the project window, which lives above the image windows, so the
+// source-image window reaches it through its run hooks, which InstallSrcImgRectification sets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorMath.h"
+
+class QWidget;
+
+namespace Pixora {
+class IRasterImage;
+}
+namespace VantorLib {
+class IVantorProject;
+class IVantorSrcImage;
+} // namespace VantorLib
+
+namespace Vantor {
+
+// What a run works on: the source window's project, source image (with its identifier) and raster.
+// The run holds its own references to the image and the raster while it lasts.
+struct TSrcImgRectifySubject {
+  VantorLib::IVantorProject* project = nullptr;
+  VantorLib::IVantorSrcImage* source = nullptr;
+  uint32_t srcId = 0;
+  Pixora::IRasterImage* raster = nullptr;
+};
+
+// -- Application messages of the run -----------------------------------------------------------------
+inline constexpr uint32_t kMsgRctfNoVertical = 6120;      // detail: too few vertical lines
+inline constexpr uint32_t kMsgRctfNoHorizontal = 6121;    // detail: too few horizontal lines
+inline constexpr uint32_t kMsgRctfFewLines1 = 6122;       // detail: fewer than 4 usable lines (3 lines)
+inline constexpr uint32_t kMsgRctfLinesRefused = 6125;    // "%s": the image's file name
+inline constexpr uint32_t kMsgRctfLinesReason = 6126;
+inline constexpr uint32_t kMsgRctfLinesFailed = 6127;     // "%s", then 6128 to 6132
+inline constexpr uint32_t kMsgRctfPointsRefused = 6133;   // "%s", then 6134 to 6136
+inline constexpr uint32_t kMsgRctfPointsFailed = 6137;    // "%s", then 6138 to 6142
+inline constexpr uint32_t kMsgRctfPhaseOrientation = 6143;
+inline constexpr uint32_t kMsgRctfPhaseRectifying = 6144;
+inline constexpr uint32_t kMsgRctfPhaseStoring = 6145;
+inline constexpr uint32_t kMsgRctfTooManyPoints = 6146;   // "%d": the most points a computation takes
+inline constexpr uint32_t kMsgRctfNoMemory = 6147;
+
+// Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
+// take the search too long to be of use; the run refuses them.
+inline constexpr uint32_t kMaxOrientationPoints = 1000;
+
+// -- Orientation ----------------------------------------------------------------------------------------
+
+// The photograph as the orientation computations see it: the optical axis (pixels, rows from the
+// bottom) and the resolution in dots per inch, below 10 taken as 10.
+struct TPhotoFrame {
+  Fundal::T_POINT2D axis{};
+  double dpiX = 10;
+  double dpiY = 10;
+};
+TPhotoFrame PhotoFrameOf(VantorLib::IVantorSrcImage& source, Pixora::IRasterImage& raster);
+// A pixel point on the image plane in metres from the optical axis.
+Fundal::T_POINT2D PhotoPoint(const TPhotoFrame& frame, const Fundal::T_POINT2D& pixel);
+
+// The line records of one computation and the pointer array the computation reads.
+class TRctfCalcLines {
+public:
+  // Room for `capacity` records; false when memory runs out (nothing held then).
+  bool Reserve(std::size_t capacity);
+  // A record past the room reserved is not added.
+  void Add(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, double angle, double weight);
+  uint32_t Count() const { return count_; }
+  const VantorLib::TVantorMathCadente& operator[](uint32_t index) const { return records_[index]; }
+  VantorLib::TVantorMathCadente** Pointers() const { return pointers_.get(); }
+
+private:
+  std::unique_ptr<VantorLib::TVantorMathCadente[]> records_;
+  std::unique_ptr<VantorLib::TVantorMathCadente*[]> pointers_;
+  std::size_t capacity_ = 0;
+  uint32_t count_ = 0;
+};
+
+// How the vanishing lines of an image count: usable (not both the angle and the length unknown),
+// vertical (|angle| < 0.0001), horizontal (|angle - pi/2| < 0.0001) and free (any other known angle).
+// A record that cannot be read stops the count and sets `readError`.
+struct TCadentiCount {
+  uint32_t usable = 0;
+  uint32_t vertical = 0;
+  uint32_t horizontal = 0;
+  uint32_t free = 0;
+  bool readError = false;
+};
+TCadentiCount CountCadenti(VantorLib::IVantorSrcImage& source);
+// The refusal box's text for lines counted as `count` of the image file `fileName` (no folder);
+// empty when the lines suffice.
+std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName);
+
+// The control points a computation uses (not flagged as left out), counted; a record that cannot be
+// read stops the count and sets `readError`.
+struct TGCPointCount {
+  uint32_t usable = 0;
+  bool readError = false;
+};
+TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source);
+std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName);
+
+// Every vanishing line with a known angle (in index order) as a line record: its end points on the
+// image plane, its angle and its weight. kOutOfMemory when the records cannot be made.
+int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+// One record for every pair i < j of the control points not left out: the two photo points on the
+// image plane, the azimuth from point i's object X, Y to point j's, the mean of the two weights.
+// kOutOfMemory when the n (n - 1) / 2 records cannot be made.
+int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+
+// The computation's search fields: the project's search parameters, with the focal distance fixed by
+// the set-up's focal option when it yields one (1: the image file's EXIF focal length, 2: the image
+// information's focal distance): smallest max(0.0001, f), largest f, step (largest - smallest) 0.05.
+void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, int32_t focalOption,
+                       VantorLib::TVantorMathRectifCalcParms& calc);
+
+// Fills `cc` for the calculation mode (0 vanishing lines, 1 control points, 2 and 3 the set-up's
+// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box.
+void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
+
+// -- The run ---------------------------------------------------------------------------------------------
+
+// The rectifier's progress callback: the open rectification progress window shows `percent`, pending
+// events are processed, and the answer is 0 once the window's cancel flag is set (or on an exception,
+// after its box), else 1; 1 without a window.
+int32_t VantorImgRctfrCB(uint32_t zero, uint32_t percent, void* user);
+
+// What a run did: ran (the set-up ended with OK and no other run was in progress), the rectifier's
+// or the storing's answer, and the new rectified image with its window.
+struct TSrcImgRectifyOutcome {
+  bool ran = false;
+  int32_t result = -1;
+  int64_t cmpId = -1;
+  QWidget* window = nullptr;
+};
+TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subject);
+
+void DoCmd_RectifyImage(const TSrcImgRectifySubject& subject);
+
+// Makes command 902 of every source-image window run DoCmd_RectifyImage on the window's image, and
+// the window refuse to close while a run lasts.
+void InstallSrcImgRectification();
+
+} // namespace Vantor

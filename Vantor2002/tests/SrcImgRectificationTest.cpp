@@ -1,0 +1,779 @@
+// The orientation and rectification run of a source image: on the core library's synthetic facade
+// (a photograph of a plane taken from a known camera) the orientation, trapezium and transferred
+// control points of the new rectified image; the promoted image's pixels; the line records of the
+// control-point computation; the refusals; the focal distance fixed by the image; the cancelled run;
+// and what is refused while a run lasts.
+#include "dialogs/SrcImgRectificationRun.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "Fundal/AllocFailure.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Fundal/TRefPtr.h"
+#include "MosaicFixtures.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Pixora/IImgSaver.h"
+#include "Pixora/PixoraTypes.h"
+#include "Rastrel/ILTRasterImageImp.h"
+#include "RectifyFixtures.h"
+#include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorImageRectifierCCImp.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectificationGrid.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorImageRecords.h"
+#include "VantorLib/VantorProjectRecords.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TSourceImageForm.h"
+#include "Toolra/CheckedFormat.h"
+#include "shell/AppMessages.h"
+#include "shell/TMainForm.h"
+#include "shell/UiGuards.h"
+
+namespace Vantor {
+namespace {
+
+using Fundal::T_POINT2D;
+using VantorLib::Testing::Facade;
+using VantorLib::Testing::TFacade;
+using VantorTesting::Click;
+using VantorTesting::CommandOutput;
+using VantorTesting::FilesStartingWith;
+using VantorTesting::TProjectWindowRig;
+
+constexpr double kHalfPi = std::numbers::pi / 2;
+// The outer two vertical and the outer two horizontal segments of the facade.
+constexpr size_t kFacadeLines[] = {0, 3, 4, 7};
+
+// Application message `id` (formatted with `args`) as the program shows it.
+std::string M(uint32_t id, std::initializer_list<Toolra::TFormatArg> args = {}) {
+  return Toolra::FormatChecked(GetAppMessage(id), args);
+}
+
+// -- Project builders ---------------------------------------------------------------------------------
+
+void SaveBitmap(Pixora::IRasterImage& raster, const std::string& path) {
+  Pixora::IImgSaver* held = nullptr;
+  ASSERT_EQ(AppImgIOExpert->GetImgSaver(&held), Fundal::kOk);
+  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(held);
+  ASSERT_EQ(saver->SaveImageFile(Pixora::kFmtBmp, path.c_str(), &raster), Fundal::kOk);
+}
+
+Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  EXPECT_EQ(rig.Project().GetSourceImageByID(srcId, &held), Fundal::kOk);
+  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+}
+
+// "P<k>", the code of the k-th test point (appended: GCC 12 misreads "P" + string as overlapping copies).
+std::string PointCode(uint64_t k) {
+  std::string code = "P";
+  return code.append(std::to_string(k));
+}
+
+// A vanishing line from pixel a to pixel b; a NaN angle or length is unknown.
+void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN) {
+  VantorLib::VantorSrcCadente line{};
+  line.size = sizeof line;
+  line.p1 = a, line.p2 = b;
+  line.angle = std::isnan(angle) ? 0 : angle;
+  line.length = std::isnan(length) ? 0 : length;
+  line.weight = 1.0;
+  line.flags = (std::isnan(angle) ? VantorLib::kCadenteNoDirection : 0) | (std::isnan(length) ? VantorLib::kCadenteNoLength : 0);
+  ASSERT_EQ(source.AddCadente(&line, nullptr), Fundal::kOk);
+}
+
+void AddPoint(VantorLib::IVantorSrcImage& source, const char* code, T_POINT2D photo, Fundal::T_POINT3D object,
+              uint32_t flags = 0, double weight = 1.0) {
+  VantorLib::VantorSrcGCPoint point{};
+  point.size = sizeof point;
+  point.id = 0xFFFFFFFF;
+  std::snprintf(point.code, sizeof point.code, "%s", code);
+  point.photoPt = photo;
+  point.objPt = object;
+  point.weight = weight;
+  point.flags = flags;
+  ASSERT_EQ(source.AddGCPoint(&point, nullptr), Fundal::kOk);
+}
+
+// A photo-plane point (metres from the facade photograph's centre) as a pixel of the photograph.
+T_POINT2D PixelOfPhoto(const T_POINT2D& photo) {
+  constexpr double kPixelsPerMetre = TFacade::kDpi / 0.0254;
+  return {photo.x * kPixelsPerMetre + TFacade::kWidth / 2.0, photo.y * kPixelsPerMetre + TFacade::kHeight / 2.0};
+}
+
+// The facade photograph as a source image of a project window, its optical axis on the centre.
+struct TFacadeProject {
+  TProjectWindowRig rig;
+  uint32_t srcId = 0;
+  Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
+  Pixora::ILTRasterImageImp& raster = Facade().Photograph();
+
+  TFacadeProject() {
+    const std::string path = rig.Path("photos/facade.bmp");
+    std::filesystem::create_directories(rig.Path("photos"));
+    SaveBitmap(raster, path);
+    EXPECT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
+    source = Source(rig, srcId);
+    const T_POINT2D centre{TFacade::kWidth / 2.0, TFacade::kHeight / 2.0};
+    source->SetOpticalAxis(&centre);
+  }
+
+  TSrcImgRectifySubject Subject() const { return {&rig.Project(), source.get(), srcId, &raster}; }
+
+  // Two vertical and two horizontal segments of the facade as vanishing lines with their lengths
+  // (3 m and 6 m), which make them known measures of the rectifier too.
+  void AddFacadeLines() const {
+    const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+    for (const size_t k : kFacadeLines)
+      AddLine(*source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle,
+              segments[k].targetAngle == 0 ? 3.0 : 6.0);
+  }
+
+  // Runs the command with the set-up dialog confirmed as `setup` says.
+  TSrcImgRectifyOutcome Run(const TRectificationSetupLP& setup) {
+    RectificationSetupDlgLP = setup;
+    rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(Subject());
+    EXPECT_TRUE(RectifyWaitDialog.isNull());
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_FALSE(RectificationRunning());
+    return outcome;
+  }
+
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> Computed(int64_t cmpId) const {
+    VantorLib::IVantorCmpImage* held = nullptr;
+    EXPECT_EQ(source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &held), Fundal::kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+  }
+
+  uint32_t ComputedCount() const {
+    uint32_t count = 0;
+    source->GetComputedImageCount(&count);
+    return count;
+  }
+};
+
+VantorLib::IVantorRectifiedImage& Rectified(const Fundal::TRefPtr<VantorLib::IVantorCmpImage>& computed) {
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  EXPECT_NE(rectified, nullptr);
+  return *rectified;
+}
+
+// The orientation search of the core library over the facade's own segments (photo coordinates),
+// with the project's default search parameters.
+VantorLib::TVantorMathCameraCalibration DirectOrientation() {
+  std::vector<VantorLib::TVantorMathCadente> all = Facade().Segments(), four;
+  for (const size_t k : kFacadeLines) four.push_back(all[k]);
+  std::vector<VantorLib::TVantorMathCadente*> pointers = VantorLib::Testing::Pointers(four);
+  VantorLib::TVantorMathRectifCalcParms calc = VantorLib::Testing::DefaultSearchParms(pointers);
+  EXPECT_EQ(VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc), Fundal::kOk);
+  return calc.result;
+}
+
+void AddLines(VantorLib::IVantorSrcImage& source, const char* kinds);
+
+// -- Orientation from vanishing lines and the whole run ----------------------------------------------
+
+TEST(DoCmd_RectifyImage, VanishingLinesGiveTheLibrarysOrientationAndTheFacadeGeometry) {
+  TFacadeProject project;
+  project.AddFacadeLines();
+  // Control points: the photograph's corners, then points of the facade (object X, Y in metres from
+  // where the principal ray hits it, Z as given); the last one is not transferred. None takes part
+  // in the computation.
+  const T_POINT2D corners[4] = {{0, 0}, {TFacade::kWidth - 1.0, 0}, {TFacade::kWidth - 1.0, TFacade::kHeight - 1.0},
+                                {0, TFacade::kHeight - 1.0}};
+  std::vector<Eigen::Vector2d> facadePoints;
+  for (const T_POINT2D& corner : corners) facadePoints.push_back(Facade().FacadeOfPixel(corner.x, corner.y) - Facade().hit);
+  for (const Eigen::Vector2d& at : {Eigen::Vector2d(-2, -1), {2, -1}, {2, 1.5}, {-2, 1.5}, {0.5, 0.2}, {-1, 0}})
+    facadePoints.push_back(at);
+  const uint32_t transferred = static_cast<uint32_t>(facadePoints.size()) - 1;
+  for (uint32_t k = 0; k < facadePoints.size(); ++k) {
+    const Eigen::Vector2d at = Facade().hit + facadePoints[k];
+    const std::string code = PointCode(k);
+    AddPoint(*project.source.get(), code.c_str(), k < 4 ? corners[k] : Facade().Pixel(at.x(), at.y()),
+             {facadePoints[k].x(), facadePoints[k].y(), 0.5 * k},
+             VantorLib::kGCPointNotUsed | (k == transferred ? VantorLib::kGCPointNotTransferred : 0));
+  }
+  VantorLib::VantorImageInfo info{};
+  info.size = sizeof info;
+  project.source->GetImageInfo(&info);
+  std::snprintf(info.subject, sizeof info.subject, "%s", "front");
+  info.focalDist = 0.5;
+  project.source->SetImageInfo(&info);
+
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, 0, {}});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+  ASSERT_NE(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.Window().GetCmpImageForm(project.srcId, static_cast<uint32_t>(outcome.cmpId)), outcome.window);
+  EXPECT_EQ(FilesStartingWith(project.rig.Path("prj"), "facade_R"), std::vector<std::string>{"facade_R1.bmp"});
+
+  const auto computed = project.Computed(outcome.cmpId);
+  VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
+  const VantorLib::TVantorMathCameraCalibration direct = DirectOrientation();
+  double omega = 0, fi = 0, kappa = 0, focal = 0;
+  rectified.GetOmega(&omega), rectified.GetFi(&fi), rectified.GetKappa(&kappa), rectified.GetFocalDist(&focal);
+  EXPECT_NEAR(omega, direct.omega, 1e-9);
+  EXPECT_NEAR(fi, direct.fi, 1e-9);
+  EXPECT_NEAR(kappa, direct.kappa, 1e-9);
+  EXPECT_NEAR(focal, direct.focalDist, 1e-9);
+  // And the library's answer is the facade's camera.
+  EXPECT_NEAR(omega, Facade().omega, 1e-3);
+  EXPECT_NEAR(fi, Facade().fi, 1e-3);
+  EXPECT_NEAR(kappa, Facade().kappa, 1e-3);
+
+  T_POINT2D axis{};
+  rectified.GetOpticalAxis(&axis);
+  EXPECT_EQ(axis.x, TFacade::kWidth / 2.0);
+  EXPECT_EQ(axis.y, TFacade::kHeight / 2.0);
+  VantorLib::VantorImageInfo copied{};
+  copied.size = sizeof copied;
+  rectified.GetImageInfo(&copied);
+  EXPECT_STREQ(copied.subject, "front");
+  EXPECT_EQ(copied.focalDist, focal);
+
+  // Transferred points: all but the last, with their identifiers, codes and object points, flags
+  // clear, lying on a similar image of the facade (one scale, no turn) within a pixel; the corners'
+  // images are the trapezium.
+  uint32_t count = 0;
+  rectified.GetGCPointCount(&count);
+  ASSERT_EQ(count, transferred);
+  T_POINT2D trapezium[4] = {};
+  rectified.GetTrapezium(trapezium);
+  Eigen::MatrixXd a(2 * count, 4);
+  Eigen::VectorXd b(2 * count);
+  for (uint32_t k = 0; k < count; ++k) {
+    SCOPED_TRACE(k);
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
+    VantorLib::VantorSrcGCPoint original{};
+    original.size = sizeof original;
+    project.source->GetGCPoint(k, &original);
+    EXPECT_EQ(point.id, original.id);
+    EXPECT_STREQ(point.code, original.code);
+    EXPECT_EQ(point.objPt.x, original.objPt.x);
+    EXPECT_EQ(point.objPt.y, original.objPt.y);
+    EXPECT_EQ(point.objPt.z, 0.5 * k);
+    EXPECT_EQ(point.flags, 0u);
+    if (k < 4) {
+      EXPECT_EQ(trapezium[k].x, point.photoPt.x);
+      EXPECT_EQ(trapezium[k].y, point.photoPt.y);
+    }
+    const Eigen::Vector2d& f = facadePoints[k];
+    a.row(2 * k) << f.x(), -f.y(), 1, 0;
+    a.row(2 * k + 1) << f.y(), f.x(), 0, 1;
+    b(2 * k) = point.photoPt.x, b(2 * k + 1) = point.photoPt.y;
+  }
+  const Eigen::VectorXd fit = a.householderQr().solve(b);
+  const Eigen::VectorXd residual = a * fit - b;
+  for (uint32_t k = 0; k < count; ++k) EXPECT_LT(std::hypot(residual(2 * k), residual(2 * k + 1)), 1.0) << k;
+  EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), 1e-3);
+}
+
+TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
+  TFacadeProject project;
+  // Five points of the facade with their object coordinates; one more far off its mark is left out.
+  const Eigen::Vector2d facadePoints[] = {{-2.5, -1.5}, {2.5, -1.5}, {2.5, 1.5}, {-2.5, 1.5}, {0.5, 0.2}};
+  for (int k = 0; k < 5; ++k) {
+    const Eigen::Vector2d at = Facade().hit + facadePoints[k];
+    AddPoint(*project.source.get(), PointCode(k).c_str(), Facade().Pixel(at.x(), at.y()),
+             {facadePoints[k].x(), facadePoints[k].y(), 0});
+  }
+  AddPoint(*project.source.get(), "X", {10, 10}, {40, -30, 0}, VantorLib::kGCPointNotUsed);
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+  const auto computed = project.Computed(outcome.cmpId);
+  VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
+  double omega = 0, fi = 0, kappa = 0;
+  rectified.GetOmega(&omega), rectified.GetFi(&fi), rectified.GetKappa(&kappa);
+  EXPECT_NEAR(omega, Facade().omega, 2e-3);
+  EXPECT_NEAR(fi, Facade().fi, 2e-3);
+  EXPECT_NEAR(kappa, Facade().kappa, 2e-3);
+  // Every point is transferred, the one left out of the computation too.
+  uint32_t count = 0;
+  rectified.GetGCPointCount(&count);
+  EXPECT_EQ(count, 6u);
+}
+
+TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
+  TProjectWindowRig rig;
+  const std::string path = rig.Path("photos/wall.bmp");
+  std::filesystem::create_directories(rig.Path("photos"));
+  CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
+  uint32_t srcId = 0;
+  ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
+  const auto source = Source(rig, srcId);
+  Pixora::IRasterImage* loaded = nullptr;
+  ASSERT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
+  const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+
+  RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0.1, -0.2, 0.3, 0.05}};
+  rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), source.get(), srcId, raster.get()});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  ASSERT_NE(outcome.window, nullptr);
+  const std::string stored = rig.PrjFolder() + "wall_R1.bmp";
+  EXPECT_EQ(CommandOutput("compare -metric AE '" + path + "' '" + stored + "' null: 2>&1; true"), "0");
+
+  VantorLib::IVantorCmpImage* held = nullptr;
+  ASSERT_EQ(source->GetComputedImageByID(static_cast<uint32_t>(outcome.cmpId), &held), Fundal::kOk);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+  VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
+  double omega = 0, fi = 0, kappa = 0, focal = 0;
+  rectified.GetOmega(&omega), rectified.GetFi(&fi), rectified.GetKappa(&kappa), rectified.GetFocalDist(&focal);
+  EXPECT_EQ(omega, 0.1);
+  EXPECT_EQ(fi, -0.2);
+  EXPECT_EQ(kappa, 0.3);
+  EXPECT_EQ(focal, 0.05);
+  T_POINT2D trapezium[4] = {};
+  rectified.GetTrapezium(trapezium);
+  const T_POINT2D corners[4] = {{0, 0}, {39, 0}, {39, 29}, {0, 29}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(trapezium[k].x, corners[k].x) << k;
+    EXPECT_EQ(trapezium[k].y, corners[k].y) << k;
+  }
+  RectificationSetupDlgLP = {};
+}
+
+TEST(DoCmd_RectifyImage, RefusedOrientationEndsTheRunWithItsBoxOnly) {
+  TFacadeProject project;
+  AddLines(*project.source.get(), "VVH");
+  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
+  EXPECT_TRUE(RectifyWaitDialog.isNull());
+  EXPECT_TRUE(MainForm->isEnabled());
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  RectificationSetupDlgLP = {};
+}
+
+TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
+  TFacadeProject project;
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "CancelBtn"); });
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
+  EXPECT_FALSE(outcome.ran);
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_FALSE(RectificationRunning());
+}
+
+// -- Control points ---------------------------------------------------------------------------------------
+
+TEST(PairLines, EveryPairOfUsedPointsOnceWithItsAzimuthAndMeanWeight) {
+  TFacadeProject project;
+  VantorLib::IVantorSrcImage& source = *project.source.get();
+  AddPoint(source, "A", {850, 600}, {0, 0, 0}, 0, 1.0);
+  AddPoint(source, "X", {10, 10}, {5, 5, 0}, VantorLib::kGCPointNotUsed, 0.2); // left out
+  AddPoint(source, "B", {950, 600}, {1, 1, 0}, VantorLib::kGCPointNotTransferred, 0.5);
+  AddPoint(source, "C", {750, 500}, {0, -2, 0}, 0, 0.25);
+  AddPoint(source, "D", {750, 700}, {-1, 0, 7}, 0, 0.75);
+  TPhotoFrame frame;
+  frame.axis = {750, 500};
+  frame.dpiX = 2540, frame.dpiY = 254;
+  TRctfCalcLines lines;
+  ASSERT_EQ(PairLines(source, frame, lines), Fundal::kOk);
+  const struct {
+    T_POINT2D p1, p2; // metres
+    double angle, weight;
+  } rows[] = {
+      {{1e-3, 1e-2}, {2e-3, 1e-2}, std::numbers::pi / 4, 0.75},          // A -> B
+      {{1e-3, 1e-2}, {0, 0}, std::numbers::pi, 0.625},                    // A -> C
+      {{1e-3, 1e-2}, {0, 2e-2}, 3 * kHalfPi, 0.875},                      // A -> D
+      {{2e-3, 1e-2}, {0, 0}, std::numbers::pi + std::atan2(1, 3), 0.375}, // B -> C
+      {{2e-3, 1e-2}, {0, 2e-2}, 3 * kHalfPi - std::atan2(1, 2), 0.625},   // B -> D
+      {{0, 0}, {0, 2e-2}, 2 * std::numbers::pi - std::atan2(1, 2), 0.5},  // C -> D
+  };
+  ASSERT_EQ(lines.Count(), std::size(rows));
+  for (uint32_t k = 0; k < lines.Count(); ++k) {
+    SCOPED_TRACE(k);
+    const VantorLib::TVantorMathCadente& line = lines[k];
+    EXPECT_EQ(line.cbSize, sizeof line);
+    EXPECT_EQ(lines.Pointers()[k], &line);
+    EXPECT_NEAR(line.p1.x, rows[k].p1.x, 1e-12);
+    EXPECT_NEAR(line.p1.y, rows[k].p1.y, 1e-12);
+    EXPECT_NEAR(line.p2.x, rows[k].p2.x, 1e-12);
+    EXPECT_NEAR(line.p2.y, rows[k].p2.y, 1e-12);
+    EXPECT_NEAR(line.targetAngle, rows[k].angle, 1e-12);
+    EXPECT_DOUBLE_EQ(line.weight, rows[k].weight);
+  }
+}
+
+TEST(PairLines, AllocationFailureAnswersOutOfMemory) {
+  TFacadeProject project;
+  for (int k = 0; k < 5; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 0, 0});
+  for (const uint32_t failing : {1u, 2u}) { // the records, the pointers
+    TRctfCalcLines lines;
+    Fundal::FailNthAllocation(failing);
+    EXPECT_EQ(PairLines(*project.source.get(), {}, lines), Fundal::kOutOfMemory);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(lines.Count(), 0u);
+    EXPECT_EQ(lines.Pointers(), nullptr);
+    EXPECT_EQ(PairLines(*project.source.get(), {}, lines), Fundal::kOk);
+    EXPECT_EQ(lines.Count(), 10u);
+  }
+}
+
+TEST(CadentiLines, OnlyLinesWithAKnownAngleInMetresFromTheAxis) {
+  TFacadeProject project;
+  VantorLib::IVantorSrcImage& source = *project.source.get();
+  AddLine(source, {760, 500}, {760, 600}, 0.0);
+  AddLine(source, {0, 0}, {1, 1}, NAN, 3.0); // a length only: a known measure, not a line record
+  AddLine(source, {740, 490}, {700, 490}, 1.0, 2.0);
+  TPhotoFrame frame;
+  frame.axis = {750, 500};
+  frame.dpiX = 254, frame.dpiY = 2540;
+  TRctfCalcLines lines;
+  ASSERT_EQ(CadentiLines(source, frame, lines), Fundal::kOk);
+  ASSERT_EQ(lines.Count(), 2u);
+  EXPECT_NEAR(lines[0].p1.x, 1e-3, 1e-15);
+  EXPECT_NEAR(lines[0].p2.y, 1e-3, 1e-15);
+  EXPECT_EQ(lines[0].targetAngle, 0.0);
+  EXPECT_NEAR(lines[1].p1.x, -1e-3, 1e-15);
+  EXPECT_NEAR(lines[1].p1.y, -1e-4, 1e-15);
+  EXPECT_EQ(lines[1].targetAngle, 1.0);
+  EXPECT_EQ(lines[1].weight, 1.0);
+}
+
+TEST(PhotoFrameOf, ResolutionBelowTenCountsAsTen) {
+  TFacadeProject project;
+  Pixora::ILTRasterImageImp raster(nullptr);
+  ASSERT_EQ(raster.CreateNew(4, 4, 24, nullptr), Fundal::kOk);
+  raster.SetHorzDPI(3);
+  raster.SetVertDPI(300);
+  const TPhotoFrame frame = PhotoFrameOf(*project.source.get(), raster);
+  EXPECT_EQ(frame.dpiX, 10);
+  EXPECT_EQ(frame.dpiY, 300);
+  EXPECT_EQ(frame.axis.x, TFacade::kWidth / 2.0);
+}
+
+// -- Refusals ----------------------------------------------------------------------------------------------
+
+// Lines of the refusal table: 'V' vertical, 'H' horizontal, 'F' free angle, 'L' length only, 'N'
+// neither angle nor length.
+void AddLines(VantorLib::IVantorSrcImage& source, const char* kinds) {
+  for (const char* kind = kinds; *kind != '\0'; ++kind) {
+    const double x = 100.0 * (kind - kinds);
+    switch (*kind) {
+    case 'V': AddLine(source, {x, 0}, {x, 100}, 0.00005); break;
+    case 'H': AddLine(source, {x, 0}, {x + 100, 0}, kHalfPi + 0.00005); break;
+    case 'F': AddLine(source, {x, 0}, {x + 100, 100}, kHalfPi + 0.0002); break;
+    case 'L': AddLine(source, {x, 0}, {x + 100, 100}, NAN, 2.0); break;
+    default: AddLine(source, {x, 0}, {x + 100, 100}, NAN); break;
+    }
+  }
+}
+
+TEST(ComputeRctfParms, RefusedVanishingLinesNameWhatIsMissing) {
+  // The box: the head, then the detail messages (-1: the three of too few lines).
+  const struct {
+    const char* lines;
+    int detail;
+  } rows[] = {
+      {"VVH", -1},
+      {"VVHN", -1},   // a line with nothing known is not usable
+      {"VVHL", 6121}, // four usable, no free angle, too few horizontal
+      {"VHHL", 6120}, // too few vertical
+      {"VVHF", 0},    // a free line: no detail
+      {"HHHLLF", 0},
+      {"", -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lines);
+    TFacadeProject project;
+    const std::string head = M(6125, {"facade.bmp"}) + "\n\n" + M(6126) + "\n";
+    const std::string box = row.detail < 0   ? head + M(6122) + "\n\n" + M(6123) + "\n" + M(6124)
+                            : row.detail > 0 ? head + M(static_cast<uint32_t>(row.detail))
+                                             : head;
+    AddLines(*project.source.get(), row.lines);
+    const TCadentiCount count = CountCadenti(*project.source.get());
+    EXPECT_EQ(CadentiRefusal(count, "facade.bmp"), box);
+    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    VantorLib::TVantorMathCameraCalibration cc{};
+    cc.cbSize = sizeof cc;
+    cc.valid = 1;
+    ComputeRctfParms(project.Subject(), RSDLG_RMODE_CADENTI, cc);
+    EXPECT_EQ(cc.valid, 0u);
+    ASSERT_EQ(project.rig.BoxTexts(), std::vector<std::string>{box});
+    EXPECT_EQ(project.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
+  }
+}
+
+TEST(CountCadenti, SortsLinesByTheirAngleWithinTheTolerance) {
+  TFacadeProject project;
+  // Vertical within 1e-4 either side; horizontal likewise around pi/2; pi/2 + 2e-4 is free.
+  for (const double angle : {0.0, -0.00009, kHalfPi, kHalfPi + 0.00005, kHalfPi + 0.0002, 0.00011, 3.0})
+    AddLine(*project.source.get(), {0, 0}, {1, 1}, angle);
+  AddLine(*project.source.get(), {0, 0}, {1, 1}, NAN, 1.0);
+  AddLine(*project.source.get(), {0, 0}, {1, 1}, NAN);
+  const TCadentiCount count = CountCadenti(*project.source.get());
+  EXPECT_EQ(count.vertical, 2u);
+  EXPECT_EQ(count.horizontal, 2u);
+  EXPECT_EQ(count.free, 3u);
+  EXPECT_EQ(count.usable, 8u);
+  EXPECT_FALSE(count.readError);
+}
+
+TEST(ComputeRctfParms, RefusedControlPointsNameWhatIsMissing) {
+  const struct {
+    uint32_t used, leftOut;
+  } rows[] = {
+      {0, 0},
+      {3, 5}, // points left out of the computations do not count
+      {kMaxOrientationPoints + 1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.used);
+    TFacadeProject project;
+    const std::string head = M(6133, {"facade.bmp"}) + "\n\n";
+    const std::string box = row.used > kMaxOrientationPoints ? head + M(6146, {1000})
+                                                             : head + M(6134) + "\n" + M(6135) + "\n" + M(6136);
+    for (uint32_t k = 0; k < row.used + row.leftOut; ++k)
+      AddPoint(*project.source.get(), PointCode(k).c_str(), {1.0 * k, 2.0 * k}, {0.1 * k, 0.3 * k, 0},
+               k < row.used ? 0 : VantorLib::kGCPointNotUsed);
+    EXPECT_EQ(GCPointRefusal(CountGCPoints(*project.source.get()), "facade.bmp"), box);
+    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    VantorLib::TVantorMathCameraCalibration cc{};
+    cc.cbSize = sizeof cc;
+    ComputeRctfParms(project.Subject(), RSDLG_RMODE_PUNTI_ITER, cc);
+    EXPECT_EQ(cc.valid, 0u);
+    EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{box});
+  }
+  TFacadeProject project;
+  for (uint32_t k = 0; k < kMaxOrientationPoints; ++k)
+    AddPoint(*project.source.get(), PointCode(k).c_str(), {1.0 * k, 2.0 * k}, {0.1 * k, 0.3 * k, 0});
+  EXPECT_EQ(GCPointRefusal(CountGCPoints(*project.source.get()), "facade.bmp"), "");
+}
+
+TEST(ComputeRctfParms, PairsThatCannotBeHeldEndTheRunWithAMessage) {
+  TFacadeProject project;
+  for (int k = 0; k < 4; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 1.0 * (k % 2), 0});
+  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  VantorLib::TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof cc;
+  Fundal::FailNthAllocation(1);
+  ComputeRctfParms(project.Subject(), RSDLG_RMODE_PUNTI_ITER, cc);
+  Fundal::FailNthAllocation(0);
+  EXPECT_EQ(cc.valid, 0u);
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6133, {"facade.bmp"}) + "\n\n" + M(6147)});
+}
+
+TEST(ComputeRctfParms, TypedModesTakeTheSetUpsOrientation) {
+  TFacadeProject project;
+  RectificationSetupDlgLP.coeffs = {0.2, 0.1, -0.3, 0.04};
+  for (const int32_t mode : {RSDLG_RMODE_PARMS3D, RSDLG_RMODE_PROMOTETORECTIFIED}) {
+    VantorLib::TVantorMathCameraCalibration cc{};
+    cc.cbSize = sizeof cc;
+    ComputeRctfParms(project.Subject(), mode, cc);
+    EXPECT_EQ(cc.valid, 1u);
+    EXPECT_EQ(cc.omega, 0.2);
+    EXPECT_EQ(cc.fi, 0.1);
+    EXPECT_EQ(cc.kappa, -0.3);
+    EXPECT_EQ(cc.focalDist, 0.04);
+    const Eigen::Matrix3d expected = VantorLib::Testing::RotationOf(0.2, 0.1, -0.3);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(cc.mtx[r][c], expected(r, c), 1e-12);
+  }
+  VantorLib::TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof cc;
+  cc.valid = 1;
+  ComputeRctfParms(project.Subject(), 4, cc);
+  EXPECT_EQ(cc.valid, 0u);
+  RectificationSetupDlgLP = {};
+}
+
+// -- Focal distance ----------------------------------------------------------------------------------------
+
+TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
+  TProjectWindowRig rig;
+  const std::string path = TProjectWindowRig::MakeImage(rig.Path("photos/shot.jpg"), 16, 12);
+  CommandOutput("exiftool -q -overwrite_original -FocalLength=35 '" + path + "'");
+  const std::string plain = TProjectWindowRig::MakeImage(rig.Path("photos/plain.jpg"), 16, 12);
+  VantorLib::VantorRctfISearchParms search = VantorLib::DefaultRctfISearchParms();
+  search.cycles = 7, search.focalMin = 0.002, search.focalMax = 0.9, search.reserved = 0.898, search.focalStep = 0.01;
+  search.stepDivisor = 1.7;
+  ASSERT_EQ(rig.Project().SetRctfISearchParms(&search), Fundal::kOk);
+  const struct {
+    const std::string* file;
+    int32_t option;
+    double infoFocal;
+    double min, max, reserved, step;
+  } rows[] = {
+      {&path, 1, 0.05, 0.035, 0.035, 0, 0},
+      {&path, 2, 0.05, 0.05, 0.05, 0, 0},
+      {&path, 2, 0.00005, 0.0001, 0.00005, 0, (0.00005 - 0.0001) * 0.05},
+      {&path, 0, 0.05, 0.002, 0.9, 0.898, 0.01},
+      {&plain, 1, 0.05, 0.002, 0.9, 0.898, 0.01}, // no EXIF focal length
+      {&plain, 2, 0, 0.002, 0.9, 0.898, 0.01},    // none in the information either
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(*row.file + " " + std::to_string(row.option) + " " + std::to_string(row.infoFocal));
+    uint32_t srcId = 0;
+    ASSERT_EQ(rig.Window().AddSourceImgToPrj(*row.file, &srcId), Fundal::kOk);
+    const auto source = Source(rig, srcId);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    source->GetImageInfo(&info);
+    info.focalDist = row.infoFocal;
+    source->SetImageInfo(&info);
+    VantorLib::TVantorMathRectifCalcParms calc{};
+    calc.cadentiCount = 9;
+    InitRctfCalcParms(rig.Project(), *source.get(), row.option, calc);
+    EXPECT_EQ(calc.cbSize, sizeof calc);
+    EXPECT_EQ(calc.cycles, 7u);
+    EXPECT_DOUBLE_EQ(calc.focalMin, row.min);
+    EXPECT_DOUBLE_EQ(calc.focalMax, row.max);
+    EXPECT_DOUBLE_EQ(calc.reserved, row.reserved);
+    EXPECT_DOUBLE_EQ(calc.focalStep, row.step);
+    EXPECT_EQ(calc.stepDivisor, 1.7);
+    EXPECT_EQ(calc.kappaRange, search.kappaRange);
+    EXPECT_EQ(calc.cadentiCount, 0u);
+    EXPECT_EQ(calc.result.cbSize, sizeof calc.result);
+  }
+}
+
+// -- Progress, cancel and refusals while a run lasts --------------------------------------------------------
+
+// Calls `atStart` once the run's progress window is there, and `atSecondCall` at the rectifier's second
+// progress call (the first one that moves the bar off 0).
+class TRunWatcher {
+public:
+  TRunWatcher(std::function<void()> atStart, std::function<void()> atSecondCall)
+      : atStart_(std::move(atStart)), atSecondCall_(std::move(atSecondCall)) {
+    poll_.setInterval(0);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      if (RectifyWaitDialog.isNull()) return;
+      poll_.stop();
+      if (atStart_) atStart_();
+      QObject::connect(RectifyWaitDialog->ProgressBar(), &QProgressBar::valueChanged, [this](int) {
+        if (++calls_ == 1 && atSecondCall_) atSecondCall_();
+      });
+    });
+    poll_.start();
+  }
+
+private:
+  std::function<void()> atStart_, atSecondCall_;
+  QTimer poll_;
+  int calls_ = 0;
+};
+
+// The facade rectified with its own camera typed in: no search, a real rectifier run.
+constexpr TRectificationSetupLP kTypedFacade = {RSDLG_RMODE_PARMS3D, 0, 0, {0.2617993877991494, -0.3490658503988659,
+                                                                            0.08726646259971647, 0.035}};
+
+TEST(DoCmd_RectifyImage, CancelAtTheSecondProgressCallAddsNothing) {
+  const std::function<void()> cancels[] = {
+      [] { Click(*RectifyWaitDialog, "CancelButton"); },
+      [] { EXPECT_FALSE(RectifyWaitDialog->close()); }, // closing the window is cancelling it
+  };
+  for (const auto& cancel : cancels) {
+    TFacadeProject project;
+    bool cancelWorked = false;
+    TRunWatcher watcher(
+        [&] {
+          // The main window is disabled, the progress window is not.
+          EXPECT_FALSE(MainForm->isEnabled());
+          EXPECT_TRUE(RectifyWaitDialog->isEnabled());
+          EXPECT_TRUE(RectifyWaitDialog->isWindow());
+          EXPECT_EQ(RectifyWaitDialog->StatusLabel()->text().toStdString(), M(6143));
+        },
+        [&] {
+          EXPECT_EQ(RectifyWaitDialog->StatusLabel()->text().toStdString(), M(6144));
+          cancel();
+          cancelWorked = RectifyWaitDialog->Cancelled();
+        });
+    const TSrcImgRectifyOutcome outcome = project.Run(kTypedFacade);
+    EXPECT_TRUE(cancelWorked);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.result, Fundal::kNo);
+    EXPECT_EQ(outcome.window, nullptr);
+    EXPECT_EQ(project.ComputedCount(), 0u);
+    EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+    EXPECT_TRUE(project.rig.BoxTexts().empty());
+  }
+  RectificationSetupDlgLP = {};
+}
+
+TEST(DoCmd_RectifyImage, SecondRunAndClosingAreRefusedWhileARunLasts) {
+  TFacadeProject project;
+  TRunWatcher watcher(
+      [&] {
+        for (int k = 0; k < 5; ++k) project.rig.dialogs.ExpectBeep();
+        EXPECT_FALSE(RunSrcImgRectification(project.Subject()).ran);
+        EXPECT_FALSE(MainForm->close());
+        EXPECT_FALSE(project.rig.Window().close());
+        EXPECT_FALSE(project.rig.Window().CloseAllImgForms());
+        EXPECT_FALSE(MainForm->CloseAllWindows(false));
+      },
+      {});
+  const TSrcImgRectifyOutcome outcome = project.Run(kTypedFacade);
+  EXPECT_EQ(outcome.result, Fundal::kOk);
+  EXPECT_EQ(project.ComputedCount(), 1u);
+  EXPECT_FALSE(ProjectForm.isNull());
+  size_t beeps = 0;
+  for (const auto& call : project.rig.dialogs.Calls()) beeps += call.kind == "Beep";
+  EXPECT_EQ(beeps, 5u);
+  // Once the run is over the project window closes again.
+  EXPECT_TRUE(project.rig.Window().CloseAllImgForms());
+  RectificationSetupDlgLP = {};
+}
+
+TEST(InstallSrcImgRectification, TheSourceWindowsCommandRunsOnItsImageAndItStaysWhileTheRunLasts) {
+  TFacadeProject project;
+  InstallSrcImgRectification();
+  const auto uninstall = qScopeGuard([] { SetSrcImgRunHooks({}); });
+  auto* window = dynamic_cast<TSourceImageForm*>(project.rig.Window().OpenSrcImageForm(project.srcId));
+  ASSERT_NE(window, nullptr);
+  TRunWatcher watcher([&] { EXPECT_FALSE(window->close()); }, {});
+  RectificationSetupDlgLP = kTypedFacade;
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  EXPECT_TRUE(window->ProcessOnClick(902));
+  EXPECT_EQ(project.ComputedCount(), 1u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 2u);
+  EXPECT_EQ(project.rig.Window().GetSrcImageForm(project.srcId), window);
+  RectificationSetupDlgLP = {};
+}
+
+TEST(VantorImgRctfrCB, ShowsTheProgressAndAnswersTheCancelFlag) {
+  TProjectWindowRig rig;
+  EXPECT_EQ(VantorImgRctfrCB(0, 10, nullptr), 1); // no progress window: nothing to stop it
+  const TProgressWindowRun<TRectifyWaitDialog> run(RectifyWaitDialog, MainForm, QStringLiteral("start"));
+  for (const uint32_t percent : {0u, 3u, 57u, 100u, 250u}) {
+    EXPECT_EQ(VantorImgRctfrCB(0, percent, nullptr), 1);
+    EXPECT_EQ(run->ProgressBar()->value(), static_cast<int>(std::min(percent, 100u)));
+  }
+  Click(*run, "CancelButton");
+  EXPECT_EQ(VantorImgRctfrCB(0, 60, nullptr), 0);
+  EXPECT_EQ(VantorImgRctfrCB(0, 70, nullptr), 0);
+}
+
+} // namespace
+} // namespace Vantor
