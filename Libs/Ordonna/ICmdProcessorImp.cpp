@@ -226,7 +226,14 @@ int32_t ICmdProcessorImp::RunCmd(ICmdContext* ctx, const TCmdCtxRegEntry* entry)
   const auto handlerHold = Hold(handler);
   uint32_t state = kCmdFailed;
   handler->Start(&state);
-  if (activeCmdHandler_ != handler || state == kCmdRunning) return kOk;
+  if (state == kCmdRunning) return kOk;
+  if (activeCmdHandler_ != handler) {
+    // A context activated during the start (the command opened a window) put the handler to wait;
+    // it has ended all the same, and left waiting it would take the input after the next command.
+    TCmdCtxRegEntry ended = EntryOf(handler);
+    EndSuspended(handler, ended, /*onlyIfWaiting=*/true);
+    return kOk;
+  }
   if (state == kCmdRefused) PrintStdMsg(kStdMsgStartRefused, TFirstName(e).c_str());
   else if (state != kCmdFinished && state != kCmdFinishedToo) PrintStdMsg(kStdMsgStartFailed, TFirstName(e).c_str());
   CmdHandlerTerminated(handler);
@@ -333,12 +340,13 @@ void ICmdProcessorImp::ResumeAfterEnd(ICmdContext* resumeCtx) {
   else ShowIdlePrompt();
 }
 
-void ICmdProcessorImp::EndSuspended(ICmdHandler* handler, TCmdCtxRegEntry& entry) {
+void ICmdProcessorImp::EndSuspended(ICmdHandler* handler, TCmdCtxRegEntry& entry, bool onlyIfWaiting) {
   TWaitingCmdHandlerInfo info{};
   if (entry.ownerCtx == nullptr || entry.ownerCtx->PopCmdHandlerEx(handler, &info) != kOk) {
-    ShowNotInQueueBox(); // nothing is freed: the processor does not know whose handler it is
+    if (!onlyIfWaiting) ShowNotInQueueBox(); // nothing is freed: the processor does not know whose handler it is
     return;
   }
+  if (onlyIfWaiting) TakeResume(handler);
   if (info.keptAlive == 0) Fundal::StdClassFree(handler);
   if (!cancelling_) entry.ownerCtx->CmdHandlerTerminated(&entry, activeCmdHandler_ ? 1 : 0);
 }

@@ -85,7 +85,9 @@ private:
   // After the running handler ended: the handler it ran over (from `resumeCtx` when given, else from
   // the active context) becomes the running one, is resumed and re-prompts, or the idle prompt shows.
   void ResumeAfterEnd(ICmdContext* resumeCtx);
-  void EndSuspended(ICmdHandler* handler, TCmdCtxRegEntry& entry);
+  // Ends a handler that waits on its context's stack; `onlyIfWaiting` leaves one that does not wait
+  // alone instead of reporting it.
+  void EndSuspended(ICmdHandler* handler, TCmdCtxRegEntry& entry, bool onlyIfWaiting = false);
   void RememberResume(ICmdHandler* handler, ICmdContext* resumeCtx);
   // The context `handler` is to resume from, forgotten at once; null when it has none.
   ICmdContext* TakeResume(ICmdHandler* handler);

@@ -41,6 +41,7 @@ void TScriptedCmdHandler::StartItself() {
 
 int32_t TScriptedCmdHandler::InternalStart() {
   Log("Start");
+  if (script_.onStart) script_.onStart();
   if (!startingItself_) return static_cast<int32_t>(script_.startState);
   cmdProcessor_->KeepAliveCmdHandlerStarted(this);
   return Ordonna::kCmdRunning;

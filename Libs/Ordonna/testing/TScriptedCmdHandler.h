@@ -8,6 +8,8 @@
 // tool being activated by the user.
 #pragma once
 
+#include <functional>
+
 #include "Ordonna/ICmdHandlerImp.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Ordonna/testing/TCallLog.h"
@@ -21,6 +23,7 @@ struct TCmdHandlerScript {
   bool factoryFails = false;                 // CreateHandler answers null
   int* liveHandlers = nullptr;               // counts the handlers alive
   int32_t inputAnswer = 0;                   // what a typed line other than "end" answers
+  std::function<void()> onStart;             // runs inside InternalStart (a command opening a window)
 };
 
 class TScriptedCmdHandler : public Ordonna::ICmdHandlerImp {

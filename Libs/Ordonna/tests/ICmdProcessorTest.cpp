@@ -302,6 +302,24 @@ TEST_F(ProcessorTest, SwitchingWindowsSuspendsAndBringsBackTheirHandlersWithoutP
   }
 }
 
+// An application command that opens a window ends inside its start while the window's context
+// takes over: it must end there, not wait to take the input after the next command.
+TEST_F(ProcessorTest, ACommandEndingAfterItsStartActivatedAWindowDoesNotWaitOn) {
+  TCmdHandlerScript* open = Script(kCmdFinished);
+  open->onStart = [this] { window->Activate(); };
+  Register(rig.root, "_open;;;;O;", open);
+  Register(rig.root, "_save;;;;S;", Script(kCmdFinished));
+  Register(rig.root, "_r;;;;R;", Script());
+  rig.Type("_open");
+  EXPECT_FALSE(Waits(rig.root));
+  EXPECT_EQ(live, 0);
+  rig.Type("_save");
+  rig.Type("_r");
+  Logged();
+  rig.Type("x");
+  EXPECT_EQ(Logged(), TCallLog{"_r:Input(x)"});
+}
+
 // The application's command goes on running when a window is left: losing it would leak it.
 TEST_F(ProcessorTest, LeavingAWindowKeepsTheApplicationsRunningCommand) {
   window->Activate();
