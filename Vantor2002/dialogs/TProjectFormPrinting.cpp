@@ -13,6 +13,7 @@
 #include "dialogs/TVantorImagePrintExpert.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/PrinterSetup.h"
@@ -34,10 +35,15 @@ constexpr uint32_t kMsgNoGeoreference[] = {10150, 10151, 10152, 10153};
 // The drawing of the image's window, with its selection cleared so that no selection marks are
 // printed; null when the window is not one that has a drawing.
 Planora::ICADDrawing* PrintableDrawingOf(QWidget* window) {
-  auto* rectified = dynamic_cast<TRectifiedImageForm*>(window);
-  if (rectified == nullptr) return nullptr;
-  rectified->DoCmd_UnselectAll(/*reselect=*/true);
-  return rectified->Drawing();
+  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(window)) {
+    rectified->DoCmd_UnselectAll(/*reselect=*/true);
+    return rectified->Drawing();
+  }
+  if (auto* source = dynamic_cast<TSourceImageForm*>(window)) {
+    source->DoCmd_UnselectAll();
+    return source->Drawing();
+  }
+  return nullptr;
 }
 
 }  // namespace

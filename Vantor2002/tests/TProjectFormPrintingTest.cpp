@@ -15,6 +15,7 @@
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
@@ -188,6 +189,34 @@ TEST(TProjectFormPrintImage, AScaleWithoutGeoreferenceIsRefusedWithItsMessage) {
   EXPECT_EQ(printing.rig.BoxTexts(), std::vector<std::string>{"#10150#10151#10152#10153"});
   EXPECT_EQ(printing.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
   EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+}
+
+// The source window's drawing (its control geometry) goes on paper too, without its selection.
+TEST(TProjectFormPrintImage, ASourceImagePrintsItsWindowsDrawingUnlessRasterOnly) {
+  TPrintingRig printing;
+  auto* window = dynamic_cast<TSourceImageForm*>(printing.rig.Window().OpenSrcImageForm(printing.src));
+  ASSERT_NE(window, nullptr);
+  Planora::ICADEntity* line = nullptr;
+  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  const Fundal::T_POINT2D from{0, 50}, to{200, 50};
+  line->SetPoint(0, &from);
+  line->SetPoint(1, &to);
+  line->SetColor(0x0000FF);
+  line->SetLineWidth(3);
+  for (const int32_t rasterOnly : {1, 0}) {
+    SCOPED_TRACE(rasterOnly);
+    std::filesystem::remove(printing.pdf);
+    EXPECT_EQ(line->Select(1), Fundal::kOk);
+    PrintChoices.RasterOnly = rasterOnly;
+    printing.rig.Window().PrintImage(printing.src, -1);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+    EXPECT_EQ(HasRed(VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi)), rasterOnly == 0);
+    uint32_t selected = 0;
+    window->Drawing()->GetSelectedCount(&selected);
+    EXPECT_EQ(selected, rasterOnly != 0 ? 1u : 0u);
+  }
+  line->Release();
+  EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
 }
 
 TEST(TProjectFormPrintImage, ASourceImageIsFittedWhateverTheChoice) {
