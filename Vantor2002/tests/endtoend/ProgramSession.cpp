@@ -134,6 +134,18 @@ void TProgramSession::Command(uint16_t menuCode) {
   ADD_FAILURE() << "no typed command runs menu command " << menuCode;
 }
 
+void TProgramSession::Escape() {
+  if (Vantor::AppCmdEditor == nullptr) return void(ADD_FAILURE() << "no command line to press Escape in");
+  QTest::keyClick(&Vantor::AppCmdEditor->CmdRE(), Qt::Key_Escape);
+  Settle();
+}
+
+void TProgramSession::WindowCommand(uint32_t definitionId) {
+  const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES.ENG"), definitionId);
+  if (name.empty()) return void(ADD_FAILURE() << "the English command tables have no definition " << definitionId);
+  Type(name);
+}
+
 void TProgramSession::Point(double x, double y) {
   char text[64];
   std::snprintf(text, sizeof text, "%.10g,%.10g", x, y);
@@ -190,17 +202,21 @@ std::vector<std::string> TProgramSession::TreeTexts() const {
   return texts;
 }
 
+Fundal::TRefPtr<VantorLib::IVantorSrcImage> TProgramSession::SourceImage(uint32_t srcId) const {
+  const Vantor::TProjectFormImp* window = ProjectWindow();
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (window == nullptr || window->Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr)
+    ADD_FAILURE() << "no source image " << srcId;
+  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+}
+
 VantorLib::VantorImageInfo TProgramSession::SourceImageInfo(uint32_t srcId) const {
   VantorLib::VantorImageInfo info{};
   info.size = sizeof info;
-  const Vantor::TProjectFormImp* window = ProjectWindow();
-  VantorLib::IVantorSrcImage* held = nullptr;
-  if (window == nullptr || window->Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) {
-    ADD_FAILURE() << "no source image " << srcId;
-    return info;
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = SourceImage(srcId);
+  if (source.get() != nullptr) {
+    EXPECT_EQ(source->GetImageInfo(&info), Fundal::kOk);
   }
-  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-  EXPECT_EQ(source->GetImageInfo(&info), Fundal::kOk);
   return info;
 }
 
