@@ -20,7 +20,10 @@
 #include "ShellFixtures.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppLifecycle.h"
 #include "shell/TCmdEditorFrameType.h"
@@ -99,6 +102,8 @@ TProgramSession::TProgramSession(const std::string& documents)
   fs::create_directories(documents_);
   InstallTestPattern(tree_);
   Vantor::FixNumberFormats();
+  // What main() installs beside the dialog service: the source window's rectification run.
+  Vantor::InstallSrcImgRectification();
   ClickStartupWindowSoon();
   Vantor::StartProgram(tree_.ExePath());
   Settle();
@@ -110,6 +115,8 @@ TProgramSession::~TProgramSession() {
     ProcessDeferredDeletes();
   }
   Vantor::FinishProgram();
+  Vantor::SetSrcImgRunHooks({});
+  Vantor::RectificationSetupDlgLP = {};
 }
 
 std::string TProgramSession::Document(const std::string& name) const {
