@@ -66,6 +66,9 @@ std::vector<std::string> OnePhotoTree(const TEnglish& english, const std::string
   return {project + ": 1 " + english(4452), english(4453, {"1", photo, "0"})};
 }
 
+// A photo point as the image windows take it typed: their y counts upward from the photo's bottom edge.
+QPointF Typed(const QPointF& photo) { return {photo.x(), kPhotoHeight - photo.y()}; }
+
 std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& session, uint32_t srcId) {
   std::vector<VantorLib::VantorSrcCadente> lines;
   const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(srcId);
@@ -156,10 +159,10 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
     QPointF from, to;
     double angle;
   } edges[] = {
-      {kVerticalVanishingLine, view.Corners()[0], view.Corners()[3], 0},
-      {kVerticalVanishingLine, view.Corners()[1], view.Corners()[2], 0},
-      {kHorizontalVanishingLine, view.Corners()[0], view.Corners()[1], std::numbers::pi / 2},
-      {kHorizontalVanishingLine, view.Corners()[3], view.Corners()[2], std::numbers::pi / 2},
+      {kVerticalVanishingLine, Typed(view.Corners()[0]), Typed(view.Corners()[3]), 0},
+      {kVerticalVanishingLine, Typed(view.Corners()[1]), Typed(view.Corners()[2]), 0},
+      {kHorizontalVanishingLine, Typed(view.Corners()[0]), Typed(view.Corners()[1]), std::numbers::pi / 2},
+      {kHorizontalVanishingLine, Typed(view.Corners()[3]), Typed(view.Corners()[2]), std::numbers::pi / 2},
   };
   // A vanishing-line command goes on asking for lines until Escape ends it.
   for (std::size_t k = 0; k < std::size(edges); ++k) {
