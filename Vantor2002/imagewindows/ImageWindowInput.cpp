@@ -38,6 +38,8 @@ int32_t RangeOf(const QScrollBar* bar) { return bar->maximum() + bar->pageStep()
 
 void TImageWindowInput::Install(TSite site) {
   site_ = std::move(site);
+  // The command line sends its Escape to the window itself, not to the paint box.
+  window_.installEventFilter(&window_);
   popup_ = new QMenu(&window_);
   popup_->setObjectName("SPB_PopupMenu");
   goBack_ = popup_->addAction(QString());
@@ -284,6 +286,10 @@ std::optional<bool> TImageWindowInput::Filter(QObject* watched, QEvent* event,
     baseFilter(); // a key ends a long-press watch
     return KeyDown(key->key(), key->modifiers());
   }
+  // Escape typed in the command line ends the window's tool command as it does on the paint box.
+  if (watched == &window_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    return KeyDown(Qt::Key_Escape, static_cast<QKeyEvent*>(event)->modifiers(), /*fromKeyboard=*/false);
   if (watched == box && event->type() == QEvent::KeyRelease) {
     if (IImageToolOwner* tools = Tools(); tools != nullptr)
       RunGuarded(window_.ClassName(), "FormKeyUp", [&] { tools->UpdateToolCursor(); });

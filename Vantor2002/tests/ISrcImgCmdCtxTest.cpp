@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -182,6 +183,24 @@ TEST(ISrcImgCmdCtxCommands, ATypedCommandSelectsItsToolAndItsEndSelectsTheSelect
   ASSERT_NE(entry.keptAliveHandler, nullptr);
   entry.keptAliveHandler->Terminate();
   EXPECT_EQ(rig.ActiveName(), "_select");
+}
+
+// The command line hands Escape to the window itself (not to its paint box): the typed command
+// ends there too, so the next typed command is a command and not a wrong point.
+TEST(ISrcImgCmdCtxCommands, EscapeSentToTheWindowEndsTheTypedCommand) {
+  TFormOverInstall<TRecordingMainForm> over;
+  TSrcToolRig rig;
+  rig.area->setActiveSubWindow(rig.area->subWindowList().front());
+  QApplication::processEvents();
+  const std::string name = FirstName(5403);
+  ASSERT_EQ(AppCmdProcessor->HandleUserInput(name.c_str()), kOk);
+  ASSERT_EQ(rig.ActiveName(), "_cadentev");
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(rig.form, &escape);
+  EXPECT_EQ(rig.ActiveName(), "_select");
+  const std::string other = FirstName(5402);
+  EXPECT_EQ(AppCmdProcessor->HandleUserInput(other.c_str()), kOk);
+  EXPECT_EQ(rig.ActiveName(), "_cadenteh");
 }
 
 } // namespace

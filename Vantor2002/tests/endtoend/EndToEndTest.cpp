@@ -13,10 +13,14 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/IVantorProject.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
+#include "DlgTestControls.h"
+#include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
@@ -30,6 +34,9 @@ using OrtivexTest::ReadBytes;
 // Menu commands, as the command tables map the typed names onto them.
 constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
 constexpr uint16_t kOpenImage = 301, kAddImage = 302;
+constexpr uint16_t kSelectAll = 208, kEditSelected = 701;
+// The source image window's vanishing-line tools, as its command table names them.
+constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403;
 
 // `pattern` of a message file with its "%s" and "%d" filled from `values`, in order.
 std::string Fill(std::string pattern, const std::vector<std::string>& values) {
@@ -57,6 +64,23 @@ private:
 // The project tree of a project holding the one photo `photo` without computed images.
 std::vector<std::string> OnePhotoTree(const TEnglish& english, const std::string& project, const std::string& photo) {
   return {project + ": 1 " + english(4452), english(4453, {"1", photo, "0"})};
+}
+
+// A photo point as the image windows take it typed: their y counts upward from the photo's bottom edge.
+QPointF Typed(const QPointF& photo) { return {photo.x(), kPhotoHeight - photo.y()}; }
+
+std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& session, uint32_t srcId) {
+  std::vector<VantorLib::VantorSrcCadente> lines;
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(srcId);
+  uint32_t count = 0;
+  if (source.get() == nullptr || source->GetCadentiCount(&count) != Fundal::kOk) return lines;
+  for (uint32_t index = 0; index < count; ++index) {
+    VantorLib::VantorSrcCadente line{};
+    line.size = sizeof line;
+    EXPECT_EQ(source->GetCadente(index, &line), Fundal::kOk);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 bool Modified(const TProgramSession& session) {
@@ -127,6 +151,55 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   EXPECT_NE(session.ProjectWindow()->GetSrcImageForm(1), nullptr);
   EXPECT_DOUBLE_EQ(session.SourceImageInfo(1).focalDist, kFocalMillimetres / 1000);
   ASSERT_TRUE(Modified(session));
+
+  // 2. Vanishing lines typed along the facade's edges in photo pixels: the left and right edges
+  // (vertical), the base and the top (horizontal); the left edge's 4 m given in its dialog.
+  const struct {
+    uint32_t tool;
+    QPointF from, to;
+    double angle;
+  } edges[] = {
+      {kVerticalVanishingLine, Typed(view.Corners()[0]), Typed(view.Corners()[3]), 0},
+      {kVerticalVanishingLine, Typed(view.Corners()[1]), Typed(view.Corners()[2]), 0},
+      {kHorizontalVanishingLine, Typed(view.Corners()[0]), Typed(view.Corners()[1]), std::numbers::pi / 2},
+      {kHorizontalVanishingLine, Typed(view.Corners()[3]), Typed(view.Corners()[2]), std::numbers::pi / 2},
+  };
+  // A vanishing-line command goes on asking for lines until Escape ends it.
+  for (std::size_t k = 0; k < std::size(edges); ++k) {
+    if (k == 0 || edges[k].tool != edges[k - 1].tool) session.WindowCommand(edges[k].tool);
+    session.Point(edges[k].from.x(), edges[k].from.y());
+    session.Point(edges[k].to.x(), edges[k].to.y());
+    if (k + 1 == std::size(edges) || edges[k + 1].tool != edges[k].tool) session.Escape();
+  }
+  std::vector<VantorLib::VantorSrcCadente> lines = VanishingLines(session, 1);
+  ASSERT_EQ(lines.size(), std::size(edges));
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(lines[k].p1.x, edges[k].from.x(), 1e-6);
+    EXPECT_NEAR(lines[k].p1.y, edges[k].from.y(), 1e-6);
+    EXPECT_NEAR(lines[k].p2.x, edges[k].to.x(), 1e-6);
+    EXPECT_NEAR(lines[k].p2.y, edges[k].to.y(), 1e-6);
+    EXPECT_EQ(lines[k].angle, edges[k].angle);
+    EXPECT_EQ(lines[k].flags, VantorLib::kCadenteNoLength);
+  }
+  // Every line selected, the edit walks them in order: the first gets its length, Cancel ends the walk.
+  session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([](Vantor::TCadenteEditDlg& shown) {
+    DlgClick(shown, "LengthUseRB");
+    QLineEdit* length = Control<QLineEdit>(shown, "LengthEdit");
+    length->selectAll();
+    QTest::keyClicks(length, "4.000");
+    DlgClick(shown, "OkBtn");
+  });
+  session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([](Vantor::TCadenteEditDlg& shown) { DlgClick(shown, "CancelButton"); });
+  session.Command(kSelectAll);
+  session.Command(kEditSelected);
+  const std::vector<VantorLib::VantorSrcCadente> edited = VanishingLines(session, 1);
+  ASSERT_EQ(edited.size(), lines.size());
+  EXPECT_EQ(edited[0].length, 4.0);
+  EXPECT_EQ(edited[0].flags, 0u);
+  EXPECT_EQ(edited[0].angle, 0.0);
+  EXPECT_NEAR(edited[0].p2.y, edges[0].to.y(), 1e-6);
+  for (std::size_t k = 1; k < edited.size(); ++k) EXPECT_EQ(edited[k].flags, VantorLib::kCadenteNoLength) << k;
 
   // 6. Saved, closed without a question, opened again: the same tree and records; a second save
   // keeps the first as the backup and writes the same bytes.

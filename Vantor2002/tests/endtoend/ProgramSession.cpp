@@ -20,7 +20,10 @@
 #include "ShellFixtures.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppLifecycle.h"
 #include "shell/TCmdEditorFrameType.h"
@@ -99,6 +102,8 @@ TProgramSession::TProgramSession(const std::string& documents)
   fs::create_directories(documents_);
   InstallTestPattern(tree_);
   Vantor::FixNumberFormats();
+  // What main() installs beside the dialog service: the source window's rectification run.
+  Vantor::InstallSrcImgRectification();
   ClickStartupWindowSoon();
   Vantor::StartProgram(tree_.ExePath());
   Settle();
@@ -110,6 +115,8 @@ TProgramSession::~TProgramSession() {
     ProcessDeferredDeletes();
   }
   Vantor::FinishProgram();
+  Vantor::SetSrcImgRunHooks({});
+  Vantor::RectificationSetupDlgLP = {};
 }
 
 std::string TProgramSession::Document(const std::string& name) const {
@@ -132,6 +139,18 @@ void TProgramSession::Command(uint16_t menuCode) {
     return Type(name);
   }
   ADD_FAILURE() << "no typed command runs menu command " << menuCode;
+}
+
+void TProgramSession::Escape() {
+  if (Vantor::AppCmdEditor == nullptr) return void(ADD_FAILURE() << "no command line to press Escape in");
+  QTest::keyClick(&Vantor::AppCmdEditor->CmdRE(), Qt::Key_Escape);
+  Settle();
+}
+
+void TProgramSession::WindowCommand(uint32_t definitionId) {
+  const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES.ENG"), definitionId);
+  if (name.empty()) return void(ADD_FAILURE() << "the English command tables have no definition " << definitionId);
+  Type(name);
 }
 
 void TProgramSession::Point(double x, double y) {
@@ -190,17 +209,21 @@ std::vector<std::string> TProgramSession::TreeTexts() const {
   return texts;
 }
 
+Fundal::TRefPtr<VantorLib::IVantorSrcImage> TProgramSession::SourceImage(uint32_t srcId) const {
+  const Vantor::TProjectFormImp* window = ProjectWindow();
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (window == nullptr || window->Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr)
+    ADD_FAILURE() << "no source image " << srcId;
+  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+}
+
 VantorLib::VantorImageInfo TProgramSession::SourceImageInfo(uint32_t srcId) const {
   VantorLib::VantorImageInfo info{};
   info.size = sizeof info;
-  const Vantor::TProjectFormImp* window = ProjectWindow();
-  VantorLib::IVantorSrcImage* held = nullptr;
-  if (window == nullptr || window->Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) {
-    ADD_FAILURE() << "no source image " << srcId;
-    return info;
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = SourceImage(srcId);
+  if (source.get() != nullptr) {
+    EXPECT_EQ(source->GetImageInfo(&info), Fundal::kOk);
   }
-  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-  EXPECT_EQ(source->GetImageInfo(&info), Fundal::kOk);
   return info;
 }
 

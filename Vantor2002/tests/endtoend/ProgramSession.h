@@ -14,6 +14,8 @@
 
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
+#include "Fundal/TRefPtr.h"
+#include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "Vcl/tests/TempFolder.h"
 
@@ -46,6 +48,11 @@ public:
   // Types the English name of the command the menu command `menuCode` runs (from the installed
   // English command tables).
   void Command(uint16_t menuCode);
+  // Types the English name of the active image window's command whose command-table definition is
+  // `definitionId` (a tool of that window, not a menu command).
+  void WindowCommand(uint32_t definitionId);
+  // Presses Escape in the command line, as a user ends a command that goes on asking.
+  void Escape();
   // Types a point as a user does: "x,y".
   void Point(double x, double y);
   // Clicks the project tree's node that shows `text` with the left mouse button, as a user picks an
@@ -59,6 +66,8 @@ public:
   Vantor::TProjectFormImp* ProjectWindow() const;
   // The texts of the project tree's nodes, depth first.
   std::vector<std::string> TreeTexts() const;
+  // The source image `srcId` of the open project (null, and a failure, when there is none).
+  Fundal::TRefPtr<VantorLib::IVantorSrcImage> SourceImage(uint32_t srcId) const;
   // The record of the source image `srcId` of the open project.
   VantorLib::VantorImageInfo SourceImageInfo(uint32_t srcId) const;
   // The lines of the command editor's history pane.
