@@ -422,15 +422,15 @@ class TPrjWriter {
     io.U32(id), io.U32(formatTag), io.U32(0);
     uint32_t bytes = 0;
     if (const std::vector<uint8_t>* kept = project_.KeptThumbnailBytes(thumbnail, format)) {
-      const auto bytes = uint32_t(kept->size());
+      bytes = uint32_t(kept->size());
       std::copy(kept->begin(), kept->end(), out_.Grow(kept->size()));
-      out_.PatchU32(element, kThumbHeaderSize + bytes);
-      out_.PatchU32(element + kStdHeaderSize + 8, bytes);
     } else if (thumbnail != nullptr) {
       if (const int32_t answer = out_.Flush(); answer != kOk) return answer;
       if (const int32_t answer = thumbnail->SaveToStream(format, &out_.Stream(), &bytes); answer != kOk)
         return answer;
       if (const int32_t answer = out_.Rebase(); answer != kOk) return answer;
+    }
+    if (thumbnail != nullptr) {
       out_.PatchU32(element, kThumbHeaderSize + bytes);
       out_.PatchU32(element + kStdHeaderSize + 8, bytes);
     }
