@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
@@ -86,18 +87,19 @@ VantorLib::VantorSrcGCPoint GCPointRecord() {
 bool UsedInComputation(const VantorLib::VantorSrcGCPoint& point) { return (point.flags & VantorLib::kGCPointNotUsed) == 0; }
 
 // Calls `visit` (a, b) for every pair i < j of the control points used in computations, in index order.
+// The points are read once: a pair loop reading through the image would copy every record n times.
 template <class Visit>
 void ForEachUsedPair(VantorLib::IVantorSrcImage& source, Visit&& visit) {
   uint32_t count = 0;
   source.GetGCPointCount(&count);
-  for (uint32_t i = 0; i < count; ++i) {
-    VantorLib::VantorSrcGCPoint a = GCPointRecord();
-    if (source.GetGCPoint(i, &a) != Fundal::kOk || !UsedInComputation(a)) continue;
-    for (uint32_t j = i + 1; j < count; ++j) {
-      VantorLib::VantorSrcGCPoint b = GCPointRecord();
-      if (source.GetGCPoint(j, &b) == Fundal::kOk && UsedInComputation(b)) visit(a, b);
-    }
+  std::vector<VantorLib::VantorSrcGCPoint> used;
+  used.reserve(count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcGCPoint point = GCPointRecord();
+    if (source.GetGCPoint(k, &point) == Fundal::kOk && UsedInComputation(point)) used.push_back(point);
   }
+  for (std::size_t i = 0; i < used.size(); ++i)
+    for (std::size_t j = i + 1; j < used.size(); ++j) visit(used[i], used[j]);
 }
 
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
