@@ -509,13 +509,11 @@ void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrc
   calc = {};
   calc.cbSize = sizeof calc;
   calc.cycles = search.cycles;
-  calc.focalMin = -1.0;
   if (const double f = FixedFocalDistance(source, focalOption); f > 0) {
     calc.focalMin = std::max(0.0001, f);
     calc.focalMax = f;
     calc.focalStep = (calc.focalMax - calc.focalMin) * 0.05;
-  }
-  if (calc.focalMin < 0) {
+  } else {
     calc.focalMin = search.focalMin;
     calc.focalMax = search.focalMax;
     calc.reserved = search.reserved;
