@@ -5,14 +5,6 @@
 
 namespace GdiCanvas {
 
-namespace {
-
-constexpr uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) {
-  return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-}
-
-}  // namespace
-
 bool TDIBSource::Describe(const Win32::BITMAPINFO* info, const void* bits, int32_t xSrc, int32_t ySrc,
                           int32_t wSrc, int32_t hSrc) {
   if (bits == nullptr || info == nullptr || wSrc <= 0 || hSrc <= 0) return false;
@@ -35,32 +27,6 @@ bool TDIBSource::Describe(const Win32::BITMAPINFO* info, const void* bits, int32
     }
   }
   return true;
-}
-
-uint32_t TDIBSource::At(const uint8_t* row, int32_t x) const {
-  switch (depth_) {
-    case 32: {
-      const uint8_t* p = row + 4 * static_cast<std::size_t>(x);
-      return Opaque(p[2], p[1], p[0]);
-    }
-    case 24: {
-      const uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-      return Opaque(p[2], p[1], p[0]);
-    }
-    case 16: {  // 5-5-5
-      const uint32_t v = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
-      auto wide = [](uint32_t c) { return static_cast<uint8_t>((c << 3) | (c >> 2)); };
-      return Opaque(wide((v >> 10) & 31), wide((v >> 5) & 31), wide(v & 31));
-    }
-    case 8:
-      return palette_[row[x]];
-    case 4:
-      return palette_[(row[x / 2] >> ((x & 1) != 0 ? 0 : 4)) & 15];
-    case 1:
-      return palette_[(row[x / 8] >> (7 - (x & 7))) & 1];
-    default:
-      return 0xFF000000u;
-  }
 }
 
 }  // namespace GdiCanvas

@@ -24,7 +24,7 @@ int32_t TQtDIBContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDst, i
   for (int32_t y = painted.top(); y <= painted.bottom(); ++y) {
     const uint8_t* row = source.Row(ySrc + (2 * int64_t{y - yDst} + 1) * hSrc / (2 * int64_t{hDst}));
     auto* out = reinterpret_cast<uint32_t*>(target_.scanLine(y)) + painted.left();
-    for (int32_t column : columns) *out++ = source.At(row, column);
+    source.ReadRow(row, columns.size(), [&](std::size_t i) { return columns[i]; }, out);
   }
   return painted.height();
 }

@@ -20,8 +20,8 @@ int32_t TQtPainterContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDs
   if (part.isNull()) return 0;  // no memory for it
   for (int32_t y = 0; y < hSrc; ++y) {
     const uint8_t* row = source.Row(int64_t{ySrc} + y);
-    auto* out = reinterpret_cast<uint32_t*>(part.scanLine(y));
-    for (int32_t x = 0; x < wSrc; ++x) out[x] = source.At(row, xSrc + x);
+    source.ReadRow(row, static_cast<std::size_t>(wSrc), [xSrc](std::size_t i) { return xSrc + static_cast<int32_t>(i); },
+                   reinterpret_cast<uint32_t*>(part.scanLine(y)));
   }
   painter_.save();
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
