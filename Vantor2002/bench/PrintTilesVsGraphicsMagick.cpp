@@ -12,6 +12,7 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "Toolra/Units.h"
 #include "dialogs/TVantorImagePrintExpert.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ void TimePerPage(const OrtivexBench::TBenchFolder& folder) {
   job.printer = &printer;
   for (int n = 1; n <= 3; ++n) {
     // A printed width of n - 0.5 page widths.
-    job.scale = 39.37007874015748 * (w * kMetresPerPixel) * dpi / ((n - 0.5) * printer.width());
+    job.scale = Toolra::kInchesPerMetre * (w * kMetresPerPixel) * dpi / ((n - 0.5) * printer.width());
     std::vector<double> seconds;
     for (int k = 0; k < 3; ++k)
       seconds.push_back(OrtivexBench::Seconds([&] { Vantor::TVantorImagePrintExpert(job).Run(); }));
@@ -122,8 +123,8 @@ int Run(int argc, char** argv) {
   SetUpPrinter(printer, ours, kDpi);
 
   // The peer's parts: the source pixels one page holds.
-  const double printedWidth = 39.37007874015748 * (kWidth * kMetresPerPixel / kScale) * kDpi;
-  const double printedHeight = 39.37007874015748 * (kHeight * kMetresPerPixel / kScale) * kDpi;
+  const double printedWidth = Toolra::kInchesPerMetre * (kWidth * kMetresPerPixel / kScale) * kDpi;
+  const double printedHeight = Toolra::kInchesPerMetre * (kHeight * kMetresPerPixel / kScale) * kDpi;
   const auto partWidth = static_cast<uint32_t>(std::ceil(printer.width() * kWidth / printedWidth));
   const auto partHeight = static_cast<uint32_t>(std::ceil(printer.height() * kHeight / printedHeight));
   const std::string peerCommand = "gm convert '" + ppm + "' -crop " + std::to_string(partWidth) + "x" +
