@@ -1,6 +1,8 @@
 #include "GdiCanvas/TQtDIBContext.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,33 @@ TEST(StretchDIBits, NearestSamplingOfAPalettedImage) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(image.pixel(x, y), expected[y][x]) << x << "," << y;
   EXPECT_EQ(image.pixel(4, 4), 0xFFFFFFFFu);
+}
+
+// One row each of 1-bit, 4-bit (high nibble first) and 16-bit 5-5-5 pixels, drawn 1:1; five-bit
+// channels widen by repeating their top bits.
+TEST(StretchDIBits, PackedDepthsAndFiveBitChannels) {
+  const Win32::RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0}, red{0, 0, 255, 0}, green{0, 255, 0, 0},
+      blue{255, 0, 0, 0};
+  struct {
+    uint16_t depth;
+    std::vector<std::pair<uint8_t, Win32::RGBQUAD>> palette;
+    uint8_t bits[4];
+    std::vector<uint32_t> expected;
+  } const cases[] = {
+      {1, {{0, black}, {1, white}}, {0xA0, 0, 0, 0}, {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu}},
+      {4, {{2, red}, {15, green}, {5, blue}}, {0x2F, 0x50, 0, 0}, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}},
+      {16, {}, {0x00, 0x7C, 0x10, 0x00}, {0xFFFF0000u, 0xFF000084u}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const auto w = static_cast<int32_t>(c.expected.size());
+    Win32::BITMAPINFO info = Info(w, 1, c.depth);
+    for (const auto& [index, colour] : c.palette) info.bmiColors[index] = colour;
+    QImage image = White(w, 1);
+    TQtDIBContext dc(image);
+    EXPECT_EQ(dc.StretchDIBits(0, 0, w, 1, 0, 0, w, 1, c.bits, &info, 0, 0), 1);
+    for (int32_t x = 0; x < w; ++x) EXPECT_EQ(image.pixel(x, 0), c.expected[x]) << x;
+  }
 }
 
 TEST(StretchDIBits, BottomUpRowsAndTheClipStack) {
