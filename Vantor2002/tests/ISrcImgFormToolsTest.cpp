@@ -24,6 +24,7 @@
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "RctfdFormRig.h"
 #include "RctfdToolFixtures.h"
 #include "SrcToolRig.h"
 #include "TScriptedDialogService.h"
@@ -67,21 +68,17 @@ struct TEntitySeen {
 
 std::vector<TEntitySeen> Entities(TSrcToolRig& rig) {
   std::vector<TEntitySeen> seen;
-  rig.form->Drawing()->EnumEntities(
-      0,
-      [](Planora::ICADEntity* e, uint32_t, void* user) -> int32_t {
-        TEntitySeen s;
-        e->GetIntfID(&s.kind);
-        e->GetAppID(&s.appId);
-        e->GetColor(&s.color);
-        e->GetAppData(0, &s.data);
-        e->GetZElevation(&s.elevation);
-        e->GetPoint(0, &s.p0);
-        e->GetPoint(1, &s.p1);
-        static_cast<std::vector<TEntitySeen>*>(user)->push_back(s);
-        return 1;
-      },
-      &seen);
+  Testing::ForEachEntity(rig.form->Drawing(), [&](Planora::ICADEntity& e) {
+    TEntitySeen s;
+    e.GetIntfID(&s.kind);
+    e.GetAppID(&s.appId);
+    e.GetColor(&s.color);
+    e.GetAppData(0, &s.data);
+    e.GetZElevation(&s.elevation);
+    e.GetPoint(0, &s.p0);
+    e.GetPoint(1, &s.p1);
+    seen.push_back(s);
+  });
   return seen;
 }
 
