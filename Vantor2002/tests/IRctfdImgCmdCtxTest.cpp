@@ -14,7 +14,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Gestra/IToolManager.h"
 #include "Handrex/testing/TFakeToolOwner.h"
-#include "Handrex/testing/TWindowCmdTables.h"
+#include "ImageCmdTableChecks.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Ordonna/IRootCmdContext.h"
 #include "Parlex/IMessageLoader.h"
@@ -40,14 +40,10 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Fundal::T_POINT3D;
 using Testing::TRctfdFormRig;
+using VantorTesting::ExpectRowsOfWindowTable;
+using VantorTesting::FirstName;
 using VantorTesting::TFormOverInstall;
 using VantorTesting::TRecordingMainForm;
-
-// The first name of a command-table definition in the current language.
-std::string FirstName(uint32_t messageId) {
-  const std::string definition = GetCmdTableMessage(messageId);
-  return definition.substr(0, definition.find(';'));
-}
 
 // The registration of a typed name in the window's context: kOk and the entry, or kNo.
 int32_t Find(IRctfdImgCmdCtx& ctx, const std::string& name, Ordonna::TCmdCtxRegEntry& entry) {
@@ -69,16 +65,7 @@ bool Same(double a, double b) {
 }
 
 TEST(RctfdImgCmdTable, RowsAreTheWindowTableTheHandlersAreCheckedWith) {
-  const auto ours = RctfdImgCmdTable();
-  const auto expected = HandrexTesting::WindowCmdTable(HandrexTesting::TWindowKind::kRectifiedImage);
-  ASSERT_EQ(ours.size(), expected.size());
-  for (size_t i = 0; i < ours.size(); ++i) {
-    SCOPED_TRACE(expected[i].className);
-    EXPECT_EQ(ours[i].messageId, expected[i].definitionId);
-    EXPECT_EQ(ours[i].factory, expected[i].factory);
-    EXPECT_STREQ(ours[i].toolName, expected[i].toolName);
-    EXPECT_EQ(ours[i].keepAlive, expected[i].keepAlive ? 1 : 0);
-  }
+  ExpectRowsOfWindowTable(RctfdImgCmdTable(), HandrexTesting::TWindowKind::kRectifiedImage);
 }
 
 TEST(IRctfdImgCmdCtxQueryInterfaceByName, NamesAreCaseSensitiveAndTheRestGoesToTheRoot) {

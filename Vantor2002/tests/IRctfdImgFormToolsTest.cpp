@@ -38,6 +38,8 @@ using Fundal::kNo;
 using Fundal::kNotImplemented;
 using Fundal::kOk;
 using Fundal::T_POINT2D;
+using VantorTesting::ExpectToolsInOrder;
+using VantorTesting::HeldManager;
 using VantorTesting::TRctfdToolRig;
 
 // The window's tools in the order they are made, registered and freed.
@@ -49,31 +51,9 @@ const char* const kToolNames[] = {
     "_align",      "_offset",     "_setz",       "_setzdef",     "_setelev",    "_setelevdef",     "_selectcroprect",
     "_handlemover"};
 
-struct THeldManager {
-  Fundal::TRefPtr<Gestra::IToolManager> manager;
-  explicit THeldManager(IRctfdImgFormToolsImp& owner) {
-    Gestra::IToolManager* out = nullptr;
-    EXPECT_EQ(owner.GetToolManager(&out), kOk);
-    manager = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(out);
-  }
-  Gestra::IToolManager* operator->() const { return manager.get(); }
-};
-
 TEST(InitTools, RegistersTheToolsInOrderWithTheirSettings) {
   TRctfdToolRig rig;
-  THeldManager manager(*rig.owner);
-  Gestra::IToolRegistry* registry = nullptr;
-  ASSERT_EQ(manager->GetToolRegistry(&registry), kOk);
-  auto heldRegistry = Fundal::TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
-  uint32_t count = 0;
-  registry->GetToolCount(&count);
-  ASSERT_EQ(count, std::size(kToolNames));
-  for (uint32_t i = 0; i < count; ++i) {
-    Gestra::ITool* tool = nullptr;
-    ASSERT_EQ(registry->GetToolAt(i, &tool), kOk);
-    EXPECT_EQ(tool->CheckName(kToolNames[i]), kOk) << i;
-    tool->Release();
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectToolsInOrder(*rig.owner, kToolNames));
   const auto zoomMode = [&](const char* name) {
     uint32_t mode = 9;
     dynamic_cast<Penvale::ICADToolZoom*>(rig.Tool(name))->GetMode(&mode);
@@ -102,7 +82,7 @@ TEST(InitTools, RegistersTheToolsInOrderWithTheirSettings) {
 
 TEST(InitTools, SnapToolOnDrawingToolsGripMoverOnSelect) {
   TRctfdToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   // Detaching answers kOk only where the friend was attached.
   for (const char* name : kToolNames) {
     const std::string n = name;
@@ -224,7 +204,7 @@ TEST(UpdateToolCursor, FollowsTheToolAndItsPhase) {
 
 TEST(HandleToolQuery, MinimumTrackInDevicePixelsButFineForDrags) {
   TRctfdToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   const struct {
     const char* tool;
     double zoom;
@@ -235,54 +215,54 @@ TEST(HandleToolQuery, MinimumTrackInDevicePixelsButFineForDrags) {
     rig.form->Zoomer()->SetZoomFactor(0, row.zoom);
     Gestra::ToolMinTrackQuery query{};
     query.hdr = {sizeof query, Gestra::kToolQueryMinTrackSize};
-    ASSERT_EQ(rig.owner->HandleToolQuery(manager.manager.get(), rig.Tool(row.tool), &query.hdr), kOk);
+    ASSERT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool(row.tool), &query.hdr), kOk);
     EXPECT_DOUBLE_EQ(query.size.x, row.track) << row.tool << " at " << row.zoom;
     EXPECT_DOUBLE_EQ(query.size.y, row.track);
     EXPECT_EQ(query.size.z, 0);
   }
   Gestra::ToolMinTrackQuery query{};
   query.hdr = {sizeof(Gestra::ToolQueryHdr) + 8, 0};
-  EXPECT_EQ(rig.owner->HandleToolQuery(manager.manager.get(), rig.Tool("_v_line"), &query.hdr), Fundal::kFailed);
+  EXPECT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_v_line"), &query.hdr), Fundal::kFailed);
   query.hdr = {sizeof query, 3};
-  EXPECT_EQ(rig.owner->HandleToolQuery(manager.manager.get(), rig.Tool("_v_line"), &query.hdr), kNotImplemented);
+  EXPECT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_v_line"), &query.hdr), kNotImplemented);
   EXPECT_EQ(rig.owner->HandleToolQuery(nullptr, rig.Tool("_v_line"), &query.hdr), kInvalidArg);
 }
 
 TEST(HandleMgrRequest, TypeZeroClearsTheReadoutWhenWhole) {
   TRctfdToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   uint32_t words[4] = {12, 0, 0, 0};
   const T_POINT2D a{1, 2}, b{4, 6};
   rig.form->ShowMoreCoordsInfo(&a, &b, false);
   auto* request = reinterpret_cast<Gestra::ToolMgrRequestHdr*>(words);
-  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.manager.get(), request), kInvalidArg);
+  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.get(), request), kInvalidArg);
   EXPECT_NE(rig.Label("LengthLabel"), "-");
   words[0] = 16;
-  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.manager.get(), request), kOk);
+  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.get(), request), kOk);
   EXPECT_EQ(rig.Label("LengthLabel"), "-");
   words[1] = 1;
-  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.manager.get(), request), kOk);
+  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.get(), request), kOk);
   words[1] = 2;
-  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.manager.get(), request), kNo);
+  EXPECT_EQ(rig.owner->HandleMgrRequest(manager.get(), request), kNo);
 }
 
 TEST(HandleToolNotification, EndOfCycleResumesOrSelectsSelect) {
   TRctfdToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   Gestra::ToolNotificationHdr end{sizeof end, Gestra::kToolNotifyEndOfCycle, 0};
   rig.owner->SelectToolByName("_v_line");
   rig.owner->SelectToolByName("_pan");
-  EXPECT_EQ(rig.owner->HandleToolNotification(manager.manager.get(), rig.Tool("_pan"), &end), kOk)
+  EXPECT_EQ(rig.owner->HandleToolNotification(manager.get(), rig.Tool("_pan"), &end), kOk)
       << "a resumed tool is success";
   EXPECT_EQ(rig.ActiveName(), "_v_line");
-  EXPECT_EQ(rig.owner->HandleToolNotification(manager.manager.get(), rig.Tool("_v_line"), &end), kOk);
+  EXPECT_EQ(rig.owner->HandleToolNotification(manager.get(), rig.Tool("_v_line"), &end), kOk);
   EXPECT_EQ(rig.ActiveName(), "_select");
   for (const uint32_t code : {0u, 1u, 7u}) {
     Gestra::ToolNotificationHdr other{sizeof other, code, 0};
-    EXPECT_EQ(rig.owner->HandleToolNotification(manager.manager.get(), rig.Tool("_v_line"), &other), kNo) << code;
+    EXPECT_EQ(rig.owner->HandleToolNotification(manager.get(), rig.Tool("_v_line"), &other), kNo) << code;
   }
   Gestra::ToolNotificationHdr shortOne{8, Gestra::kToolNotifyEndOfCycle, 0};
-  EXPECT_EQ(rig.owner->HandleToolNotification(manager.manager.get(), rig.Tool("_v_line"), &shortOne), kInvalidArg);
+  EXPECT_EQ(rig.owner->HandleToolNotification(manager.get(), rig.Tool("_v_line"), &shortOne), kInvalidArg);
 }
 
 TEST(OnToolPhaseChanged, ClearsTheReadoutInTheToolsStartingPhases) {
@@ -405,7 +385,7 @@ TEST(BlinkSelectionBox, ABoxBegunAfterABlinkIsErasedInItsOwnColours) {
   TManualClock clock;
   rig.form->SetClock(&clock);
   ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk);
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   Gestra::ITool* select = rig.Tool("_select");
   QImage& front = rig.form->PaintBox()->FrontImage();
   ASSERT_FALSE(front.isNull());
@@ -416,7 +396,7 @@ TEST(BlinkSelectionBox, ABoxBegunAfterABlinkIsErasedInItsOwnColours) {
     r.p1 = rig.CoordsAt(a);
     r.p2 = rig.CoordsAt(b);
     r.flags = Gestra::kToolDrawFlagDraw;
-    EXPECT_EQ(rig.owner->HandleDrawRequest(manager.manager.get(), select, &r.hdr), kOk);
+    EXPECT_EQ(rig.owner->HandleDrawRequest(manager.get(), select, &r.hdr), kOk);
   };
   bool done = true;
   box({10, 10}, {60, 40});

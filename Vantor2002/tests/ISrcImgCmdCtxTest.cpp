@@ -14,7 +14,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
-#include "Handrex/testing/TWindowCmdTables.h"
+#include "ImageCmdTableChecks.h"
 #include "Ordonna/ICmdHandler.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "RctfdFormRig.h"
@@ -32,6 +32,8 @@ using Fundal::kNo;
 using Fundal::kNotImplemented;
 using Fundal::kOk;
 using Fundal::T_POINT3D;
+using VantorTesting::ExpectRowsOfWindowTable;
+using VantorTesting::FirstName;
 using VantorTesting::TFormOverInstall;
 using VantorTesting::TRecordingMainForm;
 using VantorTesting::TSrcToolRig;
@@ -40,12 +42,6 @@ ISrcImgCmdCtx& CtxOf(TSrcToolRig& rig) {
   auto* ctx = Fundal::CastTo<ISrcImgCmdCtx>(rig.form->CmdCtx());
   EXPECT_NE(ctx, nullptr) << "the window makes its context under the root";
   return *ctx;
-}
-
-// The first name of a command-table definition in the current language.
-std::string FirstName(uint32_t messageId) {
-  const std::string definition = GetCmdTableMessage(messageId);
-  return definition.substr(0, definition.find(';'));
 }
 
 // The window's owner records what it is asked; the program's owner comes back afterwards.
@@ -58,16 +54,7 @@ struct TRecordingOwnerInstall {
 };
 
 TEST(SrcImgCmdTable, RowsAreTheWindowTableTheHandlersAreCheckedWith) {
-  const auto ours = SrcImgCmdTable();
-  const auto expected = HandrexTesting::WindowCmdTable(HandrexTesting::TWindowKind::kSourceImage);
-  ASSERT_EQ(ours.size(), expected.size());
-  for (size_t i = 0; i < ours.size(); ++i) {
-    SCOPED_TRACE(expected[i].className);
-    EXPECT_EQ(ours[i].messageId, expected[i].definitionId);
-    EXPECT_EQ(ours[i].factory, expected[i].factory);
-    EXPECT_STREQ(ours[i].toolName, expected[i].toolName);
-    EXPECT_EQ(ours[i].keepAlive, expected[i].keepAlive ? 1 : 0);
-  }
+  ExpectRowsOfWindowTable(SrcImgCmdTable(), HandrexTesting::TWindowKind::kSourceImage);
 }
 
 // A photograph hands out its tool manager and has no transform; the rectified window's other

@@ -24,6 +24,8 @@
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "RctfdFormRig.h"
+#include "RctfdToolFixtures.h"
 #include "SrcToolRig.h"
 #include "TScriptedDialogService.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -47,21 +49,13 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using VantorLib::VantorSrcCadente;
 using VantorLib::VantorSrcGCPoint;
+using VantorTesting::ExpectToolsInOrder;
+using VantorTesting::HeldManager;
 using VantorTesting::TSrcToolRig;
 
 // One pixel of the window at its fitted zoom is less than two image pixels: points read back through
 // the pixel they were clicked at are compared with this slack.
 constexpr double kPixel = 1e-9;
-
-struct THeldManager {
-  Fundal::TRefPtr<Gestra::IToolManager> manager;
-  explicit THeldManager(ISrcImgFormToolsImp& owner) {
-    Gestra::IToolManager* out = nullptr;
-    EXPECT_EQ(owner.GetToolManager(&out), kOk);
-    manager = Fundal::TRefPtr<Gestra::IToolManager>::Adopt(out);
-  }
-  Gestra::IToolManager* get() const { return manager.get(); }
-};
 
 struct TEntitySeen {
   uint16_t kind = 0;
@@ -74,21 +68,17 @@ struct TEntitySeen {
 
 std::vector<TEntitySeen> Entities(TSrcToolRig& rig) {
   std::vector<TEntitySeen> seen;
-  rig.form->Drawing()->EnumEntities(
-      0,
-      [](Planora::ICADEntity* e, uint32_t, void* user) -> int32_t {
-        TEntitySeen s;
-        e->GetIntfID(&s.kind);
-        e->GetAppID(&s.appId);
-        e->GetColor(&s.color);
-        e->GetAppData(0, &s.data);
-        e->GetZElevation(&s.elevation);
-        e->GetPoint(0, &s.p0);
-        e->GetPoint(1, &s.p1);
-        static_cast<std::vector<TEntitySeen>*>(user)->push_back(s);
-        return 1;
-      },
-      &seen);
+  Testing::ForEachEntity(rig.form->Drawing(), [&](Planora::ICADEntity& e) {
+    TEntitySeen s;
+    e.GetIntfID(&s.kind);
+    e.GetAppID(&s.appId);
+    e.GetColor(&s.color);
+    e.GetAppData(0, &s.data);
+    e.GetZElevation(&s.elevation);
+    e.GetPoint(0, &s.p0);
+    e.GetPoint(1, &s.p1);
+    seen.push_back(s);
+  });
   return seen;
 }
 
@@ -165,19 +155,7 @@ const char* const kToolNames[] = {"_zoomin",   "_zoomout",   "_zoomwindow", "_pa
 
 TEST(InitTools, RegistersTheFourteenToolsInOrderAndNoPlaceholder) {
   TSrcToolRig rig;
-  THeldManager manager(*rig.owner);
-  Gestra::IToolRegistry* registry = nullptr;
-  ASSERT_EQ(manager.get()->GetToolRegistry(&registry), kOk);
-  auto held = Fundal::TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
-  uint32_t count = 0;
-  registry->GetToolCount(&count);
-  ASSERT_EQ(count, std::size(kToolNames));
-  for (uint32_t i = 0; i < count; ++i) {
-    Gestra::ITool* tool = nullptr;
-    ASSERT_EQ(registry->GetToolAt(i, &tool), kOk);
-    EXPECT_EQ(tool->CheckName(kToolNames[i]), kOk) << i;
-    tool->Release();
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectToolsInOrder(*rig.owner, kToolNames));
   EXPECT_EQ(rig.Tool("*dummy*"), nullptr);
   ASSERT_NE(rig.owner->SnapTool(), nullptr);
   EXPECT_NE(dynamic_cast<IVantorSnapToolImp_SrcImg*>(rig.owner->SnapTool()), nullptr);
@@ -224,7 +202,7 @@ TEST(UpdateToolCursor, EachToolShowsItsCursorByPhase) {
 TEST(HandleToolQuery, MinimumTrackIsDevicePixelsButForTheDragTools) {
   TSrcToolRig rig;
   rig.form->ZoomAt(0, false, nullptr, 2.0);
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   const struct {
     const char* name;
     double track;
@@ -245,7 +223,7 @@ TEST(HandleToolQuery, MinimumTrackIsDevicePixelsButForTheDragTools) {
 // starts its next box afresh); the snap tool's result goes with the old tool.
 TEST(SelectToolByName, KeepsTheColourPhaseAndResetsTheSnapTool) {
   TSrcToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk);
   Penvale::ToolDrawTwoPoints box{};
   box.hdr = {sizeof box, Gestra::kToolDrawReasonInput, Penvale::kToolDrawWindow};
@@ -270,7 +248,7 @@ TEST(SelectToolByName, KeepsTheColourPhaseAndResetsTheSnapTool) {
 // The kinds the source window's tools send are drawn; every other kind is answered 1.
 TEST(HandleDrawRequest, DrawsOnlyTheKindsOfItsTools) {
   TSrcToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   Gestra::ITool* tool = rig.Tool("_cadenteh");
   for (const uint32_t kind : {0u, 10u, 20u, 21u, 30u, 31u, 40u, 50u, 90u, 120u, 121u, 122u, 123u, 200u, 300u, 400u,
                               500u}) {
@@ -289,7 +267,7 @@ TEST(HandleDrawRequest, DrawsOnlyTheKindsOfItsTools) {
 // A line asked for in emphasis is drawn as any other line: dotted and one pixel wide.
 TEST(HandleDrawRequest, LinesAreNeverThick) {
   TSrcToolRig rig;
-  THeldManager manager(*rig.owner);
+  const auto manager = HeldManager(*rig.owner);
   QImage& front = rig.form->PaintBox()->FrontImage();
   ASSERT_FALSE(front.isNull());
   const auto draw = [&](uint32_t flags) {

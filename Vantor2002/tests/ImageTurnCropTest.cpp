@@ -99,15 +99,8 @@ std::vector<T_POINT2D> ImagePointsOf(VantorLib::IVantorRectifiedImage& image) {
   for (uint32_t i = 0; i < n; ++i) {
     VantorLib::IVantorVector* vector = nullptr;
     EXPECT_EQ(vectors->GetVectorByIndex(i, &vector), kOk);
-    uint32_t count = 0;
-    vector->GetVtxCount(&count);
-    for (uint32_t k = 0; k < count; ++k) {
-      VantorLib::VantorVectorVertex v{};
-      v.size = sizeof v;
-      EXPECT_EQ(vector->GetVtx(k, &v), kOk);
-      points.push_back(v.image);
-    }
-    vector->Release();
+    const auto heldVector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+    for (const T_POINT2D& p : VantorLib::Testing::ImagePoints(*vector)) points.push_back(p);
   }
   return points;
 }

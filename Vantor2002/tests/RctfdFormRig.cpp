@@ -32,26 +32,26 @@ void LogStep(const char* step, void*) {
 
 } // namespace
 
-std::vector<TEntityTag> EntityTagsOf(Planora::ICADDrawing* drawing) {
-  std::vector<TEntityTag> tags;
+void ForEachEntity(Planora::ICADDrawing* drawing, const std::function<void(Planora::ICADEntity&)>& visit) {
   drawing->EnumEntities(
       0,
       [](Planora::ICADEntity* entity, uint32_t, void* user) -> int32_t {
-        static_cast<std::vector<TEntityTag>*>(user)->push_back(TagOf(*entity));
+        (*static_cast<const std::function<void(Planora::ICADEntity&)>*>(user))(*entity);
         return 1;
       },
-      &tags);
+      const_cast<std::function<void(Planora::ICADEntity&)>*>(&visit));
+}
+
+std::vector<TEntityTag> EntityTagsOf(Planora::ICADDrawing* drawing) {
+  std::vector<TEntityTag> tags;
+  ForEachEntity(drawing, [&](Planora::ICADEntity& entity) { tags.push_back(TagOf(entity)); });
   return tags;
 }
 
 void SelectWhere(Planora::ICADDrawing* drawing, const std::function<bool(const TEntityTag&)>& pick) {
-  drawing->EnumEntities(
-      0,
-      [](Planora::ICADEntity* entity, uint32_t, void* user) -> int32_t {
-        if ((*static_cast<const std::function<bool(const TEntityTag&)>*>(user))(TagOf(*entity))) entity->Select(0);
-        return 1;
-      },
-      const_cast<std::function<bool(const TEntityTag&)>*>(&pick));
+  ForEachEntity(drawing, [&](Planora::ICADEntity& entity) {
+    if (pick(TagOf(entity))) entity.Select(0);
+  });
 }
 
 void TTestRectifiedForm::UpdateEntityDisplay(Planora::ICADEntity* entity, int32_t mode) {

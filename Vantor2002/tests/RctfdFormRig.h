@@ -29,6 +29,8 @@ Fundal::T_POINT2D CentimetreWorldOf(const Fundal::T_POINT2D& p);
 // The image-to-world transform of CentimetreWorldOf from `points`.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeTransform(std::initializer_list<Fundal::T_POINT2D> points);
 
+// Calls `visit` with every entity of the drawing, in drawing order.
+void ForEachEntity(Planora::ICADDrawing* drawing, const std::function<void(Planora::ICADEntity&)>& visit);
 // Every entity of the drawing, in drawing order.
 std::vector<TEntityTag> EntityTagsOf(Planora::ICADDrawing* drawing);
 // Selects, in drawing order, the entities `pick` answers true for.

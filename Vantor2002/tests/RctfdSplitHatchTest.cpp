@@ -48,6 +48,7 @@ using Testing::SelectWhere;
 using Testing::TDisplayUpdate;
 using Testing::TRctfdFormRig;
 using VantorLib::IVantorVector;
+using VantorLib::Testing::VerticesOf;
 using VantorTesting::CommandOutput;
 using VantorTesting::TScriptedDialogService;
 
@@ -137,17 +138,6 @@ struct TFigureRig {
       SelectWhere(rig.form->Drawing(), [id](const TEntityTag& t) { return t.data == id; });
   }
 };
-
-std::vector<VantorLib::VantorVectorVertex> VerticesOf(IVantorVector& vector) {
-  uint32_t n = 0;
-  vector.GetVtxCount(&n);
-  std::vector<VantorLib::VantorVectorVertex> out(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    out[i].size = sizeof out[i];
-    EXPECT_EQ(vector.GetVtx(i, &out[i]), kOk);
-  }
-  return out;
-}
 
 struct TPiece {
   double area = 0;

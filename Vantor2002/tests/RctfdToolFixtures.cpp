@@ -53,6 +53,28 @@ TRctfdToolRig::TRctfdToolRig(bool georeferenced) {
 
 TRctfdToolRig::~TRctfdToolRig() { area.reset(); }
 
+Fundal::TRefPtr<Gestra::IToolManager> HeldManager(Gestra::IToolManagerOwner& owner) {
+  Gestra::IToolManager* out = nullptr;
+  EXPECT_EQ(owner.GetToolManager(&out), kOk);
+  return Fundal::TRefPtr<Gestra::IToolManager>::Adopt(out);
+}
+
+void ExpectToolsInOrder(Gestra::IToolManagerOwner& owner, std::span<const char* const> names) {
+  const auto manager = HeldManager(owner);
+  Gestra::IToolRegistry* registry = nullptr;
+  ASSERT_EQ(manager->GetToolRegistry(&registry), kOk);
+  auto heldRegistry = Fundal::TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
+  uint32_t count = 0;
+  registry->GetToolCount(&count);
+  ASSERT_EQ(count, names.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    Gestra::ITool* tool = nullptr;
+    ASSERT_EQ(registry->GetToolAt(i, &tool), kOk);
+    EXPECT_EQ(tool->CheckName(names[i]), kOk) << i;
+    tool->Release();
+  }
+}
+
 Gestra::ITool* OwnedTool(Gestra::IToolManagerOwner& owner, const char* name) {
   Gestra::IToolManager* manager = nullptr;
   if (owner.GetToolManager(&manager) != kOk) return nullptr;

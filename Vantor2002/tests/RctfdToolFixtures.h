@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Fundal/FundalTypes.h"
+#include "Fundal/TRefPtr.h"
 #include "Gestra/ToolRecords.h"
 #include "VantorProjectFixtures.h"
 #include "imagewindows/IRctfdImgFormToolsImp.h"
@@ -43,6 +45,11 @@ Gestra::ITool* OwnedTool(Gestra::IToolManagerOwner& owner, const char* name);
 // The name of the tool `owner`'s manager answers through `which` (GetActiveTool, GetSuspendedTool); ""
 // for none.
 std::string OwnedToolName(Gestra::IToolManagerOwner& owner, int32_t (Gestra::IToolManager::*which)(Gestra::ITool**));
+
+// `owner`'s tool manager, held for the caller.
+Fundal::TRefPtr<Gestra::IToolManager> HeldManager(Gestra::IToolManagerOwner& owner);
+// Expects `owner`'s registry to hold exactly the tools `names`, in that order.
+void ExpectToolsInOrder(Gestra::IToolManagerOwner& owner, std::span<const char* const> names);
 
 struct TRctfdToolRig {
   VantorLib::Testing::TRectifiedRig project;

@@ -33,6 +33,7 @@ using Planora::kCADKindLine;
 using Planora::kCADKindPoint;
 using Planora::kCADKindPolyline;
 using Testing::EntityTagsOf;
+using Testing::ForEachEntity;
 using Testing::SelectWhere;
 using Testing::TDisplayUpdate;
 using Testing::TRctfdFormRig;
@@ -186,21 +187,16 @@ TEST(DoCmd_EditSelected, CancelEndsTheWalkAndLeavesTheRestUnedited) {
   ASSERT_EQ(r.rig.form->displayUpdates.size(), 1u);
   EXPECT_EQ(r.rig.form->displayUpdates[0].mode, 1);
   EXPECT_EQ(r.rig.form->displayUpdates[0].data, edited.id);
-  r.Drawing()->EnumEntities(
-      0,
-      [](Planora::ICADEntity* e, uint32_t, void* user) -> int32_t {
-        const TEntityTag t = TagOf(*e);
-        if (!Is(t, kCADKindPoint, kAppIdControlPoint) || t.data != static_cast<VantorLib::VantorRctfdGCPoint*>(user)->id)
-          return 1;
-        Fundal::T_POINT2D p{};
-        double z = 0;
-        e->GetPoint(0, &p);
-        e->GetZ(&z);
-        EXPECT_EQ(p.x, 77);
-        EXPECT_EQ(z, 9.5);
-        return 1;
-      },
-      const_cast<VantorLib::VantorRctfdGCPoint*>(&edited));
+  ForEachEntity(r.Drawing(), [&](Planora::ICADEntity& e) {
+    const TEntityTag t = TagOf(e);
+    if (!Is(t, kCADKindPoint, kAppIdControlPoint) || t.data != edited.id) return;
+    Fundal::T_POINT2D p{};
+    double z = 0;
+    e.GetPoint(0, &p);
+    e.GetZ(&z);
+    EXPECT_EQ(p.x, 77);
+    EXPECT_EQ(z, 9.5);
+  });
   // The reload from the records shows the same marker.
   r.rig.form->RebuildDisplayList(1);
   EXPECT_EQ(r.Point(0).photoPt.x, 77);

@@ -160,12 +160,7 @@ struct TEditRig : VantorTesting::TRctfdToolRig {
   TItem VectorItem(uint32_t index) const {
     TItem item;
     const auto vector = VectorAt(index);
-    uint32_t n = 0;
-    vector->GetVtxCount(&n);
-    for (uint32_t i = 0; i < n; ++i) {
-      VantorLib::VantorVectorVertex v{};
-      v.size = sizeof v;
-      EXPECT_EQ(vector->GetVtx(i, &v), kOk);
+    for (const VantorLib::VantorVectorVertex& v : VantorLib::Testing::VerticesOf(*vector.get())) {
       item.image.push_back(v.image);
       item.world.push_back({v.world.x, v.world.y});
     }

@@ -1,12 +1,12 @@
 #include "SrcToolRig.h"
 
+#include "RctfdFormRig.h"
 #include "RctfdToolFixtures.h"
 
 #include <cmath>
 
 #include <QApplication>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,13 +46,7 @@ TSrcToolRig::TSrcToolRig(bool programOwner) {
     EXPECT_NE(owner, nullptr) << "the program's owner is the default";
   }
   if (owner != nullptr) owner->SetShiftProbe([this] { return shift; });
-  area = std::make_unique<QMdiArea>();
-  area->resize(900, 700);
-  QMdiSubWindow* sub = area->addSubWindow(form);
-  sub->resize(620, 520);
-  area->show();
-  sub->show();
-  QApplication::processEvents();
+  area = Vantor::Testing::ShowInMdiArea(form);
 }
 
 TSrcToolRig::~TSrcToolRig() { area.reset(); }

@@ -117,15 +117,12 @@ bool HasRed(const QImage& page) {
   return false;
 }
 
-TEST(TProjectFormPrintImage, TheWindowsDrawingIsPrintedWithoutItsSelectionUnlessRasterOnly) {
-  TPrintingRig printing;
-  printing.Georeference();
-  const TRectifiedWindows windows;
-  auto* window =
-      dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
-  ASSERT_NE(window, nullptr);
+// A selected red line in `drawing`, printed with and without RasterOnly: red on paper only without,
+// and the selection is dropped for the print only when the drawing goes on paper.
+void ExpectDrawingPrintedUnlessRasterOnly(TPrintingRig& printing, Planora::ICADDrawing* drawing, int64_t cmpId) {
   Planora::ICADEntity* line = nullptr;
-  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  ASSERT_EQ(drawing->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(line);
   const Fundal::T_POINT2D from{0, 50}, to{200, 50};  // drawing coordinates: image pixels, y up
   line->SetPoint(0, &from);
   line->SetPoint(1, &to);
@@ -136,14 +133,23 @@ TEST(TProjectFormPrintImage, TheWindowsDrawingIsPrintedWithoutItsSelectionUnless
     std::filesystem::remove(printing.pdf);
     EXPECT_EQ(line->Select(1), Fundal::kOk);
     PrintChoices.RasterOnly = rasterOnly;
-    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    printing.rig.Window().PrintImage(printing.src, cmpId);
     ASSERT_EQ(PdfPageCount(printing.pdf), 1);
     EXPECT_EQ(HasRed(VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi)), rasterOnly == 0);
     uint32_t selected = 0;
-    window->Drawing()->GetSelectedCount(&selected);
+    drawing->GetSelectedCount(&selected);
     EXPECT_EQ(selected, rasterOnly != 0 ? 1u : 0u);
   }
-  line->Release();
+}
+
+TEST(TProjectFormPrintImage, TheWindowsDrawingIsPrintedWithoutItsSelectionUnlessRasterOnly) {
+  TPrintingRig printing;
+  printing.Georeference();
+  const TRectifiedWindows windows;
+  auto* window =
+      dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawingPrintedUnlessRasterOnly(printing, window->Drawing(), printing.cmp));
   EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
 }
 
@@ -196,26 +202,7 @@ TEST(TProjectFormPrintImage, ASourceImagePrintsItsWindowsDrawingUnlessRasterOnly
   TPrintingRig printing;
   auto* window = dynamic_cast<TSourceImageForm*>(printing.rig.Window().OpenSrcImageForm(printing.src));
   ASSERT_NE(window, nullptr);
-  Planora::ICADEntity* line = nullptr;
-  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
-  const Fundal::T_POINT2D from{0, 50}, to{200, 50};
-  line->SetPoint(0, &from);
-  line->SetPoint(1, &to);
-  line->SetColor(0x0000FF);
-  line->SetLineWidth(3);
-  for (const int32_t rasterOnly : {1, 0}) {
-    SCOPED_TRACE(rasterOnly);
-    std::filesystem::remove(printing.pdf);
-    EXPECT_EQ(line->Select(1), Fundal::kOk);
-    PrintChoices.RasterOnly = rasterOnly;
-    printing.rig.Window().PrintImage(printing.src, -1);
-    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
-    EXPECT_EQ(HasRed(VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi)), rasterOnly == 0);
-    uint32_t selected = 0;
-    window->Drawing()->GetSelectedCount(&selected);
-    EXPECT_EQ(selected, rasterOnly != 0 ? 1u : 0u);
-  }
-  line->Release();
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawingPrintedUnlessRasterOnly(printing, window->Drawing(), -1));
   EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
 }
 

@@ -64,20 +64,16 @@ struct TEntitySeen {
 
 std::vector<TEntitySeen> EntitiesOf(Planora::ICADDrawing* drawing) {
   std::vector<TEntitySeen> seen;
-  drawing->EnumEntities(
-      0,
-      [](Planora::ICADEntity* e, uint32_t, void* user) -> int32_t {
-        TEntitySeen s{};
-        uint16_t kind = 0;
-        e->GetIntfID(&kind);
-        s.kind = kind;
-        e->GetAppID(&s.appId);
-        e->GetAppData(0, &s.data);
-        e->GetColor(&s.color);
-        static_cast<std::vector<TEntitySeen>*>(user)->push_back(s);
-        return 1;
-      },
-      &seen);
+  Testing::ForEachEntity(drawing, [&](Planora::ICADEntity& e) {
+    TEntitySeen s{};
+    uint16_t kind = 0;
+    e.GetIntfID(&kind);
+    s.kind = kind;
+    e.GetAppID(&s.appId);
+    e.GetAppData(0, &s.data);
+    e.GetColor(&s.color);
+    seen.push_back(s);
+  });
   return seen;
 }
 

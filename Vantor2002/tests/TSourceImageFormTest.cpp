@@ -189,20 +189,16 @@ struct TEntitySeen {
 
 std::vector<TEntitySeen> EntitiesOf(Planora::ICADDrawing* drawing) {
   std::vector<TEntitySeen> seen;
-  drawing->EnumEntities(
-      0,
-      [](Planora::ICADEntity* e, uint32_t, void* user) -> int32_t {
-        TEntitySeen s{};
-        e->GetIntfID(&s.kind);
-        e->GetAppID(&s.appId);
-        e->GetAppData(0, &s.data);
-        e->GetColor(&s.color);
-        e->GetZElevation(&s.elevation);
-        s.entity = e;
-        static_cast<std::vector<TEntitySeen>*>(user)->push_back(s);
-        return 1;
-      },
-      &seen);
+  Testing::ForEachEntity(drawing, [&](Planora::ICADEntity& e) {
+    TEntitySeen s{};
+    e.GetIntfID(&s.kind);
+    e.GetAppID(&s.appId);
+    e.GetAppData(0, &s.data);
+    e.GetColor(&s.color);
+    e.GetZElevation(&s.elevation);
+    s.entity = &e;
+    seen.push_back(s);
+  });
   return seen;
 }
 
