@@ -428,8 +428,8 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
     rule(406, c.scrollable, on("_pan"));
     rule(407, NumLastViewSettings() != 0, false);
     rule(408, true, Magnifier() != nullptr && Magnifier()->isVisible());
-    rule(410, true, rasterHidden_);
-    rule(411, true, drawingHidden_);
+    rule(410, true, RasterHidden());
+    rule(411, true, DrawingHidden());
     for (uint16_t id : {413, 414, 415, 416}) rule(id, true, false);
     rule(501, c.zoomer, on("_select"));
     rule(502, c.zoomer, on("_opticalaxis"));
@@ -501,9 +501,9 @@ bool TSourceImageForm::ProcessOnClick(uint16_t cmdId) {
     case 410:
     case 411:
       if (cmdId == 410)
-        SetRasterHidden(rasterHidden_ = !rasterHidden_);
+        SetRasterHidden(!RasterHidden());
       else
-        SetDrawingHidden(drawingHidden_ = !drawingHidden_);
+        SetDrawingHidden(!DrawingHidden());
       PaintBox()->Invalidate();
       break;
     case 413: case 414: case 415: DoCmd_ImageRotateOrCrop(cmdId); break;

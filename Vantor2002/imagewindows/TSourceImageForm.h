@@ -187,7 +187,6 @@ private:
   TImageWindowInput input_;
   double snapAperture_ = 0, gripAperture_ = 0;
   uint32_t lastBlinkMs_ = 0;
-  bool rasterHidden_ = false, drawingHidden_ = false;
   bool linked_ = false;
   bool tearingDown_ = false;
 };
