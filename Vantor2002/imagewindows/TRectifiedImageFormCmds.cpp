@@ -310,28 +310,6 @@ void EachSelected(Planora::ICADDrawing* drawing, const char* method, Visit&& vis
 
 int32_t AcceptEvery(Planora::ICADEntity*, void*) { return 1; }
 
-uint16_t KindOf(Planora::ICADEntity& entity) {
-  uint16_t kind = 0;
-  entity.GetIntfID(&kind);
-  return kind;
-}
-uint32_t AppIdOf(Planora::ICADEntity& entity) {
-  uint32_t appId = 0;
-  entity.GetAppID(&appId);
-  return appId;
-}
-
-// The vector an entity stands for (its application data 0 holds the vector's runtime id); null for
-// none.
-TRefPtr<VantorLib::IVantorVector> VectorOf(VantorLib::IVantorVectors* vectors, Planora::ICADEntity& entity) {
-  uintptr_t runtimeId = 0;
-  VantorLib::IVantorVector* vector = nullptr;
-  if (vectors == nullptr || entity.GetAppData(0, &runtimeId) != kOk ||
-      vectors->GetVectorByRuntimeID(runtimeId, &vector) != kOk)
-    return {};
-  return TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-}
-
 // Which entities a property command changes, and whether their vectors change with them.
 struct TPropertyReach {
   bool entity;
@@ -670,10 +648,11 @@ void TRectifiedImageForm::ApplyPropertyChange(uint16_t cmdId) {
     bool changed = false;
     const std::string method = std::string(cmd->method) + "EntityCB";
     EachSelected(drawing_, method.c_str(), [&](Planora::ICADEntity& entity) {
-      const TPropertyReach reach = ReachOf(cmdId, KindOf(entity), AppIdOf(entity));
+      const TEntityTag tag = TagOf(entity);
+      const TPropertyReach reach = ReachOf(cmdId, tag.kind, tag.appId);
       if (!reach.entity) return 1;
       const TRefPtr<VantorLib::IVantorVector> vector =
-          reach.vector ? VectorOf(vectors_, entity) : TRefPtr<VantorLib::IVantorVector>{};
+          reach.vector ? EntityVector(entity, vectors_) : TRefPtr<VantorLib::IVantorVector>{};
       cmd->apply(&block, vector.get(), &entity);
       changed = true;
       if (displayList_ != nullptr) UpdateEntityDisplay(&entity, 1);
@@ -732,14 +711,15 @@ void TRectifiedImageForm::ApplyFontChange() {
     font.flags = (font.flags & ~Pictal::kText2PUnitMask) | 2u;
     bool changed = false;
     EachSelected(drawing_, "ApplyFontChangeEntityCB", [&](Planora::ICADEntity& entity) {
-      if (KindOf(entity) != Planora::kCADKindText) return 1;
+      if (TagOf(entity).kind != Planora::kCADKindText) return 1;
       auto* text = CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(&entity);
       if (text == nullptr) return 1;
       changed = true;
       const Planora::CADEntityTextFontSettings settings = CADFontOfVectorFont(font);
       text->SetFontSettings(&settings);
       if (displayList_ != nullptr) UpdateEntityDisplay(&entity, 1);
-      if (const TRefPtr<VantorLib::IVantorVector> vector = VectorOf(vectors_, entity)) vector->SetFontSettings(&font);
+      if (const TRefPtr<VantorLib::IVantorVector> vector = EntityVector(entity, vectors_))
+        vector->SetFontSettings(&font);
       return 1;
     });
     InvalidateCmdStates(false);
@@ -759,9 +739,9 @@ bool TRectifiedImageForm::DoCmd_OpenCloseFig(int32_t mode) {
   uint32_t count = 0;
   RunGuarded(ClassName(), "DoCmd_OpenCloseFig", [&] {
     EachSelected(drawing_, "OpenCloseEntityCB", [&](Planora::ICADEntity& entity) {
-      const TRefPtr<VantorLib::IVantorVector> vector = VectorOf(vectors_, entity);
+      const TRefPtr<VantorLib::IVantorVector> vector = EntityVector(entity, vectors_);
       if (!vector) return 1;
-      const uint16_t kind = KindOf(entity);
+      const uint16_t kind = TagOf(entity).kind;
       if (kind == Planora::kCADKindPolyline) {
         auto* polyline = CastTo<Planora::ICADEntityPolyline, Planora::ICADEntityPolylineImp>(&entity);
         if (polyline == nullptr) return 1;
