@@ -213,7 +213,6 @@ private:
   // The command table's work: true when the id was handled.
   bool RouteCmd(uint16_t cmdId);
   void ApplyPropertyChange(uint16_t cmdId);
-  void AfterSelectionChange();
   bool IsActiveChild() const;
   bool ToolActiveOrSuspended(const char* name);
   std::string ActiveToolName();

@@ -308,8 +308,6 @@ void EachSelected(Planora::ICADDrawing* drawing, const char* method, Visit&& vis
       &walk);
 }
 
-int32_t AcceptEvery(Planora::ICADEntity*, void*) { return 1; }
-
 // Which entities a property command changes, and whether their vectors change with them.
 struct TPropertyReach {
   bool entity;
@@ -599,39 +597,16 @@ void TRectifiedImageForm::DoCmd_DrawTool(uint16_t cmdId) {
 
 // -- Selection ------------------------------------------------------------------------------------------
 
-// The grips and selection colours are recorded in the list: record it again after a change.
-void TRectifiedImageForm::AfterSelectionChange() {
-  if (displayList_ != nullptr) RebuildDisplayList(0);
-  PaintBox()->Invalidate();
-  InvalidateCmdStates(false);
-  HandleSelectionChange();
-}
-
 void TRectifiedImageForm::DoCmd_SelectAll() {
-  RunGuarded(ClassName(), "DoCmd_SelectAll", [&] {
-    SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->SelectAll(&AcceptEvery, nullptr);
-    AfterSelectionChange();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kSelectAll, true);
 }
 
 void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
-  RunGuarded(ClassName(), "DoCmd_UnselectAll", [&] {
-    if (reselect) SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->UnselectAll(nullptr, nullptr);
-    AfterSelectionChange();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kUnselectAll, reselect);
 }
 
 void TRectifiedImageForm::DoCmd_InvertSelection() {
-  RunGuarded(ClassName(), "DoCmd_InvertSelection", [&] {
-    SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->InvertSelection(nullptr, nullptr);
-    AfterSelectionChange();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kInvert, true);
 }
 
 // -- Properties -----------------------------------------------------------------------------------------

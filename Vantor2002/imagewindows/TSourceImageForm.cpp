@@ -564,36 +564,16 @@ void TSourceImageForm::DoCmd_RectifyImage() {
 
 // -- Selection -------------------------------------------------------------------------------------------
 
-// The grips and highlights are recorded in the list: record it again with the new selection.
-void TSourceImageForm::AfterSelectionCommand() {
-  if (displayList_ != nullptr) RebuildDisplayList(0);
-  PaintBox()->Invalidate();
-  InvalidateCmdStates(false);
-  HandleSelectionChange();
-}
-
 void TSourceImageForm::DoCmd_SelectAll() {
-  RunGuarded(ClassName(), "DoCmd_SelectAll", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->SelectAll([](Planora::ICADEntity*, void*) -> int32_t { return 1; }, nullptr);
-    AfterSelectionCommand();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kSelectAll, false);
 }
 
 void TSourceImageForm::DoCmd_UnselectAll() {
-  RunGuarded(ClassName(), "DoCmd_UnselectAll", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->UnselectAll(nullptr, nullptr);
-    AfterSelectionCommand();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kUnselectAll, false);
 }
 
 void TSourceImageForm::DoCmd_InvertSelection() {
-  RunGuarded(ClassName(), "DoCmd_InvertSelection", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->InvertSelection(nullptr, nullptr);
-    AfterSelectionCommand();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kInvert, false);
 }
 
 void TSourceImageForm::HandleSelectionChange() {

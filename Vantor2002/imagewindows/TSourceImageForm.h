@@ -170,7 +170,6 @@ private:
   bool EditEntityRecord(Planora::ICADEntity& entity) override;
   void DeleteEntityRecord(Planora::ICADEntity& entity) override;
   void SelectTool(const char* name) override;
-  void AfterSelectionCommand();
   void RecordOpticalAxis();
 
   VantorLib::IVantorProject* project_ = nullptr;
