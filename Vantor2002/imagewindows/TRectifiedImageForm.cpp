@@ -255,11 +255,7 @@ TRectifiedImageForm::~TRectifiedImageForm() {
     TraceStep("~command context");
     if (cmdCtx_ != nullptr) {
       cmdCtx_->UnregisterFormCmds();
-      Ordonna::ICmdContext* root = nullptr;
-      if (cmdCtx_->GetSuperCtx(&root) == kOk && root != nullptr) {
-        root->RemoveChildCtx(cmdCtx_);
-        root->Release();
-      }
+      cmdCtx_->SetSuperCtx(nullptr);
       StdClassFree(std::exchange(cmdCtx_, nullptr));
     }
     TraceStep("~command line");

@@ -204,11 +204,7 @@ TSourceImageForm::~TSourceImageForm() {
     TraceStep("~command context");
     if (cmdCtx_ != nullptr) {
       SrcWindowParts::UnregisterFormCmds(cmdCtx_);
-      Ordonna::ICmdContext* root = nullptr;
-      if (cmdCtx_->GetSuperCtx(&root) == kOk && root != nullptr) {
-        root->RemoveChildCtx(cmdCtx_);
-        root->Release();
-      }
+      cmdCtx_->SetSuperCtx(nullptr);
       StdClassFree(std::exchange(cmdCtx_, nullptr));
     }
     TraceStep("~tools");
