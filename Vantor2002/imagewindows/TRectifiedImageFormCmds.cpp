@@ -424,13 +424,7 @@ bool TRectifiedImageForm::ToolActiveOrSuspended(const char* name) {
   Gestra::IToolManager* manager = nullptr;
   if (tools_ == nullptr || tools_->GetToolManager(&manager) != kOk || manager == nullptr) return false;
   const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  Gestra::IToolRegistry* registry = nullptr;
-  if (manager->GetToolRegistry(&registry) != kOk || registry == nullptr) return false;
-  const auto heldRegistry = TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
-  Gestra::ITool* tool = nullptr;
-  if (registry->FindTool(name, &tool) != kOk || tool == nullptr) return false;
-  const auto heldTool = TRefPtr<Gestra::ITool>::Adopt(tool);
-  return manager->IsActiveTool(tool) == kOk || manager->IsSuspendedTool(tool) == kOk;
+  return Vantor::ToolActiveOrSuspended(manager, name);
 }
 
 std::string TRectifiedImageForm::ActiveToolName() {

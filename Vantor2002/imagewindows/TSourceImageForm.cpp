@@ -101,17 +101,6 @@ QString Format(const char* format, Args... args) {
   return QString::fromLatin1(text);
 }
 
-// Whether the tool of `name` is the active tool or waits suspended.
-bool ToolOn(Gestra::IToolManager* manager, const char* name) {
-  if (manager == nullptr) return false;
-  if (manager->IsActiveToolByName(name) == kOk) return true;
-  Gestra::ITool* suspended = nullptr;
-  if (manager->GetSuspendedTool(&suspended) != kOk || suspended == nullptr) return false;
-  const bool same = suspended->CheckName(name) == kOk;
-  suspended->Release();
-  return same;
-}
-
 } // namespace
 
 void SetSrcToolOwnerFactory(TSrcToolOwnerFactory factory) { ToolOwnerFactory() = std::move(factory); }
@@ -407,7 +396,7 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
 
     Gestra::IToolManager* manager = nullptr;
     if (tools_ != nullptr && tools_->GetToolManager(&manager) != kOk) manager = nullptr;
-    const auto on = [&](const char* name) { return ToolOn(manager, name); };
+    const auto on = [&](const char* name) { return ToolActiveOrSuspended(manager, name); };
     const auto rule = [&](uint16_t id, bool enable, bool tick) {
       if (c.active && enable) enabled.Add(id);
       if (c.active && tick) checked.Add(id);
