@@ -146,7 +146,6 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
                                          VantorLib::IVantorSrcImage* source, VantorLib::IVantorProject* project,
                                          QWidget* parent)
     : TBaseImageForm(raster, parent), imageId_(imageId) {
-  gripParms_.size = sizeof gripParms_;
   RunGuarded(ClassName(), "Loaded", [&] { Loaded(); });
   RunGuarded(ClassName(), "TRectifiedImageForm", [&] {
     // 1. The project objects, each held for the window's life.
@@ -511,10 +510,7 @@ void TRectifiedImageForm::AfterZoomUpdate() {
     Label("ScaleLabel")->setText(QString::fromStdString(s.scale != 0 ? Format("1:%0.1lf", s.scale) : none));
     Label("TrueScaleLabel")
         ->setText(QString::fromStdString(s.trueScale != 0 ? Format("[1:%0.1lf]", s.trueScale) : "[" + none + "]"));
-    snapAperture_ = kSnapAperture / zoom;
-    gripAperture_ = kGripAperture / zoom;
-    SnapToolParms().Aperture2 = snapAperture_ * snapAperture_;
-    gripParms_.Aperture2 = gripAperture_ * gripAperture_;
+    SetPickApertures(kSnapAperture, kGripAperture);
   });
 }
 

@@ -113,7 +113,6 @@ TSourceImageForm::TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId,
                                    QWidget* parent)
     : TBaseImageForm(raster, parent), srcId_(srcId), input_(*this) {
   setAttribute(Qt::WA_DeleteOnClose);
-  gripParms_.size = sizeof gripParms_;
   RunGuarded(ClassName(), "Loaded", [&] { Loaded(); });
   RunGuarded(ClassName(), "TSourceImageForm", [&] {
     TraceStep("references");
@@ -714,10 +713,7 @@ void TSourceImageForm::AfterZoomUpdate() {
   RunGuarded(ClassName(), "AfterZoomUpdate", [&] {
     const double zoom = ZoomFactor();
     Label("ZoomLabel")->setText(Format("%0.1f%%", zoom * 100));
-    snapAperture_ = kSrcSnapAperture / zoom;
-    gripAperture_ = kSrcGripAperture / zoom;
-    SnapToolParms().Aperture2 = snapAperture_ * snapAperture_;
-    gripParms_.Aperture2 = gripAperture_ * gripAperture_;
+    SetPickApertures(kSrcSnapAperture, kSrcGripAperture);
   });
 }
 

@@ -141,12 +141,6 @@ public:
   ISrcImgDrawTargetImp* DrawTarget() const { return drawTarget_; }
   IImageToolOwner* ToolOwner() const { return tools_; }
   Ordonna::ICmdContextImp* CmdCtx() const { return cmdCtx_; }
-  // The snap tool searches with the table the snap commands fill.
-  Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
-  Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
-  // The pick distances in image pixels (the records keep their squares).
-  double SnapAperture() const { return snapAperture_; }
-  double GripAperture() const { return gripAperture_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return input_.PopupMenu(); }
@@ -181,10 +175,8 @@ private:
   Planora::ICADDrawing* drawing_ = nullptr;
   IImageToolOwner* tools_ = nullptr;
   Ordonna::ICmdContextImp* cmdCtx_ = nullptr;
-  Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
   TImageWindowInput input_;
-  double snapAperture_ = 0, gripAperture_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;
