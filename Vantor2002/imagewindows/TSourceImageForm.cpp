@@ -22,7 +22,6 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/ITool.h"
-#include "Ordonna/ICmdContextImp.h"
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/IRootCmdContext.h"
 #include "Pictal/IGfxZoomer.h"
@@ -42,6 +41,7 @@
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
+#include "imagewindows/ImageCmdCtx.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/SelectionLink.h"
 #include "imagewindows/SrcControlGeometry.h"
@@ -191,7 +191,7 @@ TSourceImageForm::~TSourceImageForm() {
     // The context's handlers hold the tools and the manager: they go before the tools do.
     TraceStep("~command context");
     if (cmdCtx_ != nullptr) {
-      SrcWindowParts::UnregisterFormCmds(cmdCtx_);
+      cmdCtx_->UnregisterFormCmds();
       cmdCtx_->SetSuperCtx(nullptr);
       StdClassFree(std::exchange(cmdCtx_, nullptr));
     }
@@ -322,8 +322,8 @@ void TSourceImageForm::ApplyLanguage() {
     AfterZoomUpdate();
     // Typed names follow the language of the command tables.
     if (cmdCtx_ != nullptr) {
-      SrcWindowParts::UnregisterFormCmds(cmdCtx_);
-      SrcWindowParts::RegisterFormCmds(cmdCtx_);
+      cmdCtx_->UnregisterFormCmds();
+      cmdCtx_->RegisterFormCmds();
     }
   });
 }

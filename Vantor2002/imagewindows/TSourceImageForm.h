@@ -35,9 +35,8 @@ class QMenu;
 class QAction;
 
 namespace Ordonna {
-class ICmdContextImp;
 class ICmdProcessor;
-} // namespace Ordonna
+}
 namespace Planora {
 class ICADEntity;
 }
@@ -49,6 +48,7 @@ class IVantorVectors;
 
 namespace Vantor {
 
+class IImageCmdCtx;
 class ISrcImgDrawTargetImp;
 class TDKGUICmdSet;
 class TSourceImageForm;
@@ -69,10 +69,8 @@ void SetSrcToolOwnerFactory(TSrcToolOwnerFactory factory);
 namespace SrcWindowParts {
 // The tool owner with the window's tools (not yet created: the window calls InitTools).
 IImageToolOwner* NewToolOwner(TSourceImageForm& window);
-// The window's command context (freed by the window with StdClassFree) and its table's registration.
-Ordonna::ICmdContextImp* NewCmdCtx(Ordonna::ICmdProcessor* processor, TSourceImageForm& window);
-void RegisterFormCmds(Ordonna::ICmdContextImp* context);
-void UnregisterFormCmds(Ordonna::ICmdContextImp* context);
+// The window's command context with its table (freed by the window with StdClassFree).
+IImageCmdCtx* NewCmdCtx(Ordonna::ICmdProcessor* processor, TSourceImageForm& window);
 } // namespace SrcWindowParts
 
 // The orientation and rectification run (command 902) and whether one is running. While a run lasts
@@ -140,7 +138,7 @@ public:
   Planora::ICADDrawing* Drawing() const { return drawing_; }
   ISrcImgDrawTargetImp* DrawTarget() const { return drawTarget_; }
   IImageToolOwner* ToolOwner() const { return tools_; }
-  Ordonna::ICmdContextImp* CmdCtx() const { return cmdCtx_; }
+  IImageCmdCtx* CmdCtx() const { return cmdCtx_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return input_.PopupMenu(); }
@@ -174,7 +172,7 @@ private:
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
   IImageToolOwner* tools_ = nullptr;
-  Ordonna::ICmdContextImp* cmdCtx_ = nullptr;
+  IImageCmdCtx* cmdCtx_ = nullptr;
   QWidget* panel_ = nullptr;
   TImageWindowInput input_;
   uint32_t lastBlinkMs_ = 0;
