@@ -35,26 +35,13 @@ QWidget* NewSourceImageWindow(QWidget* /*owner*/, const TImageWindowSubject& sub
   return window;
 }
 
-// The maker of each kind of image: a source image's window, a computed image's.
-struct TImageWindowKind {
-  bool computed;
-  TImageWindowMaker make;
-};
-constexpr TImageWindowKind kImageWindowKinds[] = {
-    {false, &NewSourceImageWindow},
-    {true, &NewRectifiedImageWindow},
-};
-
 } // namespace
 
 TImageWindowMaker NewProjectImageWindow = &NewSubjectImageWindow;
 
 QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  const bool computed = subject.cmpId >= 0;
-  for (const TImageWindowKind& kind : kImageWindowKinds)
-    if (kind.computed == computed) return kind.make(owner, subject, raster);
-  if (raster != nullptr) raster->Release();
-  return nullptr;
+  return subject.cmpId >= 0 ? NewRectifiedImageWindow(owner, subject, raster)
+                            : NewSourceImageWindow(owner, subject, raster);
 }
 
 QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject,
