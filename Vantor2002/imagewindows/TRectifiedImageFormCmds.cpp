@@ -579,8 +579,7 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
 void TRectifiedImageForm::DoCmd_DrawTool(uint16_t cmdId) {
   if (cmdId == 558) return;
   if (transform_ == nullptr) {
-    const std::string text = GetAppMessage(5330) + "\n" + GetAppMessage(5331) + "\n" + GetAppMessage(5332) + "\n" +
-                             GetAppMessage(5333);
+    const std::string text = GetAppMessageLines({5330, 5331, 5332, 5333});
     if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION) == Win32::IDOK)
       ExecuteCmd(904);
     return;
