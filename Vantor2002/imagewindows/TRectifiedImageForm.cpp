@@ -338,11 +338,6 @@ TMnFormLinkData TRectifiedImageForm::DefaultLinkData() const {
   block.layerKind = kLayerIndexKind;
   uint32_t current = 0;
   if (layers_ != nullptr && layers_->GetCurrentLayer(&current) == kOk) block.layerIndex = static_cast<int32_t>(current);
-  block.textStyleKind = kTextSame;
-  block.textStyle.size = sizeof block.textStyle;
-  std::strncpy(block.textStyle.faceName, "Arial", sizeof block.textStyle.faceName - 1);
-  block.textStyle.height = 120; // 12 points in tenths
-  block.textStringKind = kTextSame;
   block.flags = kLinkColor | kLinkLineStyle | kLinkLineWidth | kLinkLayer | kLinkTextStyle;
   return block;
 }
@@ -355,13 +350,7 @@ void TRectifiedImageForm::FormShow() {
   LiveMouseCoordsTracking(0, 0, T_POINT3D{}, T_POINT2D{});
   ShowMoreCoordsInfo(nullptr, nullptr, false);
   AfterZoomUpdate();
-  TMainFormDataLinker& linker = MainFormDataLinker();
-  if (!linker.AddForm(this)) return;
-  TMnFormLinkData block = DefaultLinkData();
-  linker.SetLinkData(this, 0, block);
-  block.selection.size = sizeof block.selection;
-  linker.SetLinkData(this, 1, block);
-  linker.SetActiveForm(this, true);
+  LinkNewWindow(*this, DefaultLinkData());
 }
 
 void TRectifiedImageForm::SelectTool(const char* name) {

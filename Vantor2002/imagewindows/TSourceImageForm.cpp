@@ -267,8 +267,6 @@ void TSourceImageForm::FormShow() {
   SelectTool("_select");
   PaintBox()->setFocus();
   AfterZoomUpdate();
-  TMainFormDataLinker& linker = MainFormDataLinker();
-  if (!linker.AddForm(this)) return;
   // A source image's new vectors: colour, width and text style left to the layer, the plain line
   // style, layer 0.
   TMnFormLinkData block;
@@ -283,15 +281,7 @@ void TSourceImageForm::FormShow() {
   block.widthKind = kWidthByLayer;
   block.layerKind = kLayerIndexKind;
   block.layerIndex = 0;
-  block.textStyleKind = kTextSame;
-  block.textStyle.size = sizeof block.textStyle;
-  std::strncpy(block.textStyle.faceName, "Arial", sizeof block.textStyle.faceName - 1);
-  block.textStyle.height = 120; // 12 points in tenths
-  block.textStringKind = kTextSame;
-  linker.SetLinkData(this, 0, block);
-  block.selection.size = sizeof block.selection;
-  linker.SetLinkData(this, 1, block);
-  linker.SetActiveForm(this, true);
+  LinkNewWindow(*this, block);
 }
 
 void TSourceImageForm::SelectTool(const char* name) {
