@@ -12,26 +12,11 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
-#include "shell/TDKGUIMDIChildForm.h"
 #include "shell/TMainForm.h"
 
 namespace Vantor {
 
 namespace {
-
-class TPlainImageWindow : public TDKGUIMDIChildForm {
-public:
-  TPlainImageWindow(Pixora::IRasterImage* raster, QWidget* parent) : TDKGUIMDIChildForm(parent), raster_(raster) {
-    setAttribute(Qt::WA_DeleteOnClose);
-  }
-  ~TPlainImageWindow() override {
-    if (raster_ != nullptr) raster_->Release();
-  }
-  Pixora::IRasterImage* ImageRaster() const override { return raster_; }
-
-private:
-  Pixora::IRasterImage* raster_;
-};
 
 // Puts the window into the main window's MDI area; the frame goes when the window does.
 void ShowInMDIArea(QWidget& window) {
@@ -50,26 +35,13 @@ QWidget* NewSourceImageWindow(QWidget* /*owner*/, const TImageWindowSubject& sub
   return window;
 }
 
-// The maker of each kind of image: a source image's window, a computed image's.
-struct TImageWindowKind {
-  bool computed;
-  TImageWindowMaker make;
-};
-constexpr TImageWindowKind kImageWindowKinds[] = {
-    {false, &NewSourceImageWindow},
-    {true, &NewRectifiedImageWindow},
-};
-
 } // namespace
 
 TImageWindowMaker NewProjectImageWindow = &NewSubjectImageWindow;
 
 QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  const bool computed = subject.cmpId >= 0;
-  for (const TImageWindowKind& kind : kImageWindowKinds)
-    if (kind.computed == computed) return kind.make(owner, subject, raster);
-  if (raster != nullptr) raster->Release();
-  return nullptr;
+  return subject.cmpId >= 0 ? NewRectifiedImageWindow(owner, subject, raster)
+                            : NewSourceImageWindow(owner, subject, raster);
 }
 
 QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject,
@@ -82,14 +54,6 @@ QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& 
   }
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
   auto* window = new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
-  ShowInMDIArea(*window);
-  return window;
-}
-
-QWidget* NewPlainImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  auto* window = new TPlainImageWindow(raster, nullptr);
-  window->setObjectName(subject.cmpId < 0 ? "SourceImageForm" : "RectifiedImageForm");
-  UpdateImageWindowCaption(*window, subject.fileName);
   ShowInMDIArea(*window);
   return window;
 }

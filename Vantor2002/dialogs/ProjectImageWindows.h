@@ -1,7 +1,6 @@
 // How the project window makes the windows of its images: NewProjectImageWindow picks the maker of
-// the subject's kind, a computed image's window (TRectifiedImageForm) or the source image's. Until the
-// source-image window is installed a plain window stands in for it, holding the raster under the
-// image's file name. A window made here lives in the main window's MDI area, and its frame goes with
+// the subject's kind, a computed image's window (TRectifiedImageForm) or the source image's
+// (TSourceImageForm). A window made here lives in the main window's MDI area, and its frame goes with
 // it; the project window learns of its end through QObject::destroyed.
 #pragma once
 
@@ -39,8 +38,6 @@ QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subjec
 // The rectified-image window of a computed image; null (the raster released) when the project has no
 // such source image.
 QWidget* NewRectifiedImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
-// The stand-in maker.
-QWidget* NewPlainImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
 
 // Shows the image's current file name in the window's caption.
 void UpdateImageWindowCaption(QWidget& window, const std::string& fileName);

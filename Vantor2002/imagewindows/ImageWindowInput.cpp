@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 
 #include "Fundal/ResultCodes.h"
+#include "Gestra/ITool.h"
+#include "Gestra/IToolManager.h"
 #include "Ordonna/ICmdContext.h"
 #include "Pictal/IGfxZoomer.h"
 #include "imagewindows/IImageToolOwner.h"
@@ -301,6 +303,16 @@ std::optional<bool> TImageWindowInput::Filter(QObject* watched, QEvent* event,
     return true; // never scroll the paint box: the wheel zooms
   }
   return std::nullopt;
+}
+
+bool ToolActiveOrSuspended(Gestra::IToolManager* manager, const char* name) {
+  if (manager == nullptr) return false;
+  if (manager->IsActiveToolByName(name) == Fundal::kOk) return true;
+  Gestra::ITool* suspended = nullptr;
+  if (manager->GetSuspendedTool(&suspended) != Fundal::kOk || suspended == nullptr) return false;
+  const bool same = suspended->CheckName(name) == Fundal::kOk;
+  suspended->Release();
+  return same;
 }
 
 } // namespace Vantor

@@ -32,6 +32,9 @@ class QMenu;
 class QObject;
 class QPoint;
 
+namespace Gestra {
+class IToolManager;
+}
 namespace Ordonna {
 class ICmdContext;
 }
@@ -101,5 +104,9 @@ private:
 // The window became its MDI area's active window: the linker's active window (once it knows the window,
 // `linked`), the command line's current window and `context` (when there is one) the active context.
 void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context);
+
+// Whether the tool of `name` is the active tool or waits suspended (false without a manager): the tick
+// of a tool's command.
+bool ToolActiveOrSuspended(Gestra::IToolManager* manager, const char* name);
 
 } // namespace Vantor

@@ -96,4 +96,24 @@ void DeleteSelectedEntities(TBaseImageForm& window, ISelectionRecords& records, 
   });
 }
 
+void ChangeSelection(TBaseImageForm& window, ISelectionRecords& records, TSelectionChange change, bool reselect) {
+  constexpr const char* kMethods[] = {"DoCmd_SelectAll", "DoCmd_UnselectAll", "DoCmd_InvertSelection"};
+  RunGuarded(window.ClassName(), kMethods[static_cast<int>(change)], [&] {
+    if (reselect) records.SelectTool("_select");
+    Planora::ICADDrawing* drawing = window.CADDrawing();
+    if (drawing == nullptr) return;
+    switch (change) {
+    case TSelectionChange::kSelectAll:
+      drawing->SelectAll([](ICADEntity*, void*) -> int32_t { return 1; }, nullptr);
+      break;
+    case TSelectionChange::kUnselectAll: drawing->UnselectAll(nullptr, nullptr); break;
+    case TSelectionChange::kInvert: drawing->InvertSelection(nullptr, nullptr); break;
+    }
+    if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
+    window.PaintBox()->Invalidate();
+    window.InvalidateCmdStates(false);
+    records.HandleSelectionChange();
+  });
+}
+
 } // namespace Vantor

@@ -74,4 +74,10 @@ void EditSelectedEntities(TBaseImageForm& window, ISelectionRecords& records);
 // (`statesNow` as InvalidateCmdStates takes it), the paint box invalidated, the selection handed on.
 void DeleteSelectedEntities(TBaseImageForm& window, ISelectionRecords& records, bool reselect, bool statesNow);
 
+// Commands 208-210: with `reselect` "_select" first; the drawing's whole selection set, cleared or
+// inverted. The grips and selection colours are recorded in the display list, so it is recorded again;
+// then the paint box is invalidated, the command states marked dirty and the selection handed on.
+enum class TSelectionChange { kSelectAll, kUnselectAll, kInvert };
+void ChangeSelection(TBaseImageForm& window, ISelectionRecords& records, TSelectionChange change, bool reselect);
+
 } // namespace Vantor

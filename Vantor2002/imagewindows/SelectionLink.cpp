@@ -1,5 +1,7 @@
 #include "imagewindows/SelectionLink.h"
 
+#include <cstring>
+
 #include "Fundal/ResultCodes.h"
 #include "Planora/ICADDrawing.h"
 #include "imagewindows/TBaseImageForm.h"
@@ -25,6 +27,20 @@ void LinkSelection(TBaseImageForm& window, const std::function<bool(TMnFormLinkD
   CollectSelectedEntityProps(block);
   linker.SetLinkDataEx(&window, 1, false, block);
   linker.SetCurrentBlock(&window, 1, window.isActiveWindow());
+}
+
+void LinkNewWindow(TBaseImageForm& window, TMnFormLinkData block) {
+  TMainFormDataLinker& linker = MainFormDataLinker();
+  if (!linker.AddForm(&window)) return;
+  block.textStyleKind = kTextSame;
+  block.textStyle.size = sizeof block.textStyle;
+  std::strncpy(block.textStyle.faceName, "Arial", sizeof block.textStyle.faceName - 1);
+  block.textStyle.height = 120; // 12 points in tenths
+  block.textStringKind = kTextSame;
+  linker.SetLinkData(&window, 0, block);
+  block.selection.size = sizeof block.selection;
+  linker.SetLinkData(&window, 1, block);
+  linker.SetActiveForm(&window, true);
 }
 
 } // namespace Vantor

@@ -15,4 +15,9 @@ struct TMnFormLinkData;
 // `describe` answers false to leave the linker as it is.
 void LinkSelection(TBaseImageForm& window, const std::function<bool(TMnFormLinkData& block)>& describe);
 
+// The window's first show: it joins the linker (nothing when it cannot) with `block`, its defaults for
+// new input, as block 0 and as the start of its selection block 1, and becomes the active window. New
+// text in every image window starts as 12-point Arial, its style and string left as they are.
+void LinkNewWindow(TBaseImageForm& window, TMnFormLinkData block);
+
 } // namespace Vantor

@@ -121,6 +121,7 @@ TBaseImageForm::TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent)
   documentSettings_->SetSetName("DocumentSettings");
   snapTable_.size = sizeof snapTable_;
   snapTable_.Entries = snapTable_.EntryStore;
+  gripParms_.size = sizeof gripParms_;
   zoomer_ = new Pictal::IGfxZoomerImp();
   paintBox_ = new TScrollPaintBox(this, nullptr);
   auto* layout = new QVBoxLayout(this);
@@ -410,6 +411,14 @@ void TBaseImageForm::DoCmd_SnapMode(uint16_t cmdId) {
 }
 
 void TBaseImageForm::ResetSnapAndGrips() {}
+
+void TBaseImageForm::SetPickApertures(double snapPixels, double gripPixels) {
+  const double zoom = ZoomFactor();
+  snapAperture_ = snapPixels / zoom;
+  gripAperture_ = gripPixels / zoom;
+  snapTable_.Aperture2 = snapAperture_ * snapAperture_;
+  gripParms_.Aperture2 = gripAperture_ * gripAperture_;
+}
 
 T_POINT2D TBaseImageForm::WindowPointAt(const T_POINT2D& drawing) const {
   T_POINT2D zoomed{};

@@ -131,6 +131,12 @@ public:
   // The table the snap tool searches with; the tool owner sets its aperture.
   Planora::CADSnapEnableParms& SnapTable() { return snapTable_; }
   const TSnapResults& SnapResult() const { return snapResult_; }
+  // The snap tool searches with the table the snap commands fill; the grip mover with its own.
+  Planora::CADSnapEnableParms& SnapToolParms() { return snapTable_; }
+  Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
+  // The pick distances in drawing units (the records keep their squares).
+  double SnapAperture() const { return snapAperture_; }
+  double GripAperture() const { return gripAperture_; }
 
   // -- The view --
   virtual void ClientToImage(int32_t x, int32_t y, Fundal::T_POINT2D* out);
@@ -232,6 +238,8 @@ protected:
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
   // The name of the file of the image the window shows; empty when it has none.
   virtual std::string TurnCropFileName() const;
+  // The pick distances, given in device pixels, in drawing units at the present zoom.
+  void SetPickApertures(double snapPixels, double gripPixels);
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);
@@ -272,6 +280,9 @@ private:
   int32_t snapOn_ = 1;
   TSnapSwitches snapSwitches_{};
   Planora::CADSnapEnableParms snapTable_{};
+  Planora::CADSnapEnableParms gripParms_{};
+  double snapAperture_ = 0;
+  double gripAperture_ = 0;
   TSnapResults snapResult_{};
   TImageMagnifier* magnifier_ = nullptr; // a child of the paint box's viewport
   IScreenInfo* screen_;

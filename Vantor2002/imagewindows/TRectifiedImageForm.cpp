@@ -146,7 +146,6 @@ TRectifiedImageForm::TRectifiedImageForm(Pixora::IRasterImage* raster, uint32_t 
                                          VantorLib::IVantorSrcImage* source, VantorLib::IVantorProject* project,
                                          QWidget* parent)
     : TBaseImageForm(raster, parent), imageId_(imageId) {
-  gripParms_.size = sizeof gripParms_;
   RunGuarded(ClassName(), "Loaded", [&] { Loaded(); });
   RunGuarded(ClassName(), "TRectifiedImageForm", [&] {
     // 1. The project objects, each held for the window's life.
@@ -255,11 +254,7 @@ TRectifiedImageForm::~TRectifiedImageForm() {
     TraceStep("~command context");
     if (cmdCtx_ != nullptr) {
       cmdCtx_->UnregisterFormCmds();
-      Ordonna::ICmdContext* root = nullptr;
-      if (cmdCtx_->GetSuperCtx(&root) == kOk && root != nullptr) {
-        root->RemoveChildCtx(cmdCtx_);
-        root->Release();
-      }
+      cmdCtx_->SetSuperCtx(nullptr);
       StdClassFree(std::exchange(cmdCtx_, nullptr));
     }
     TraceStep("~command line");
@@ -343,11 +338,6 @@ TMnFormLinkData TRectifiedImageForm::DefaultLinkData() const {
   block.layerKind = kLayerIndexKind;
   uint32_t current = 0;
   if (layers_ != nullptr && layers_->GetCurrentLayer(&current) == kOk) block.layerIndex = static_cast<int32_t>(current);
-  block.textStyleKind = kTextSame;
-  block.textStyle.size = sizeof block.textStyle;
-  std::strncpy(block.textStyle.faceName, "Arial", sizeof block.textStyle.faceName - 1);
-  block.textStyle.height = 120; // 12 points in tenths
-  block.textStringKind = kTextSame;
   block.flags = kLinkColor | kLinkLineStyle | kLinkLineWidth | kLinkLayer | kLinkTextStyle;
   return block;
 }
@@ -360,13 +350,7 @@ void TRectifiedImageForm::FormShow() {
   LiveMouseCoordsTracking(0, 0, T_POINT3D{}, T_POINT2D{});
   ShowMoreCoordsInfo(nullptr, nullptr, false);
   AfterZoomUpdate();
-  TMainFormDataLinker& linker = MainFormDataLinker();
-  if (!linker.AddForm(this)) return;
-  TMnFormLinkData block = DefaultLinkData();
-  linker.SetLinkData(this, 0, block);
-  block.selection.size = sizeof block.selection;
-  linker.SetLinkData(this, 1, block);
-  linker.SetActiveForm(this, true);
+  LinkNewWindow(*this, DefaultLinkData());
 }
 
 void TRectifiedImageForm::SelectTool(const char* name) {
@@ -515,10 +499,7 @@ void TRectifiedImageForm::AfterZoomUpdate() {
     Label("ScaleLabel")->setText(QString::fromStdString(s.scale != 0 ? Format("1:%0.1lf", s.scale) : none));
     Label("TrueScaleLabel")
         ->setText(QString::fromStdString(s.trueScale != 0 ? Format("[1:%0.1lf]", s.trueScale) : "[" + none + "]"));
-    snapAperture_ = kSnapAperture / zoom;
-    gripAperture_ = kGripAperture / zoom;
-    SnapToolParms().Aperture2 = snapAperture_ * snapAperture_;
-    gripParms_.Aperture2 = gripAperture_ * gripAperture_;
+    SetPickApertures(kSnapAperture, kGripAperture);
   });
 }
 

@@ -175,12 +175,6 @@ public:
   Planora::ICADDrawTarget* CADDrawTarget() const { return drawTarget_; }
   IImageToolOwner* ToolOwner() const { return tools_; }
   const TRctfdImgDrawTargetParms& DrawTargetParms() const { return targetParms_; }
-  // The snap tool searches with the table the snap commands fill.
-  Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
-  Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
-  // The pick distances in drawing units (the records keep their squares).
-  double SnapAperture() const { return snapAperture_; }
-  double GripAperture() const { return gripAperture_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return input_.PopupMenu(); }
@@ -213,7 +207,6 @@ private:
   // The command table's work: true when the id was handled.
   bool RouteCmd(uint16_t cmdId);
   void ApplyPropertyChange(uint16_t cmdId);
-  void AfterSelectionChange();
   bool IsActiveChild() const;
   bool ToolActiveOrSuspended(const char* name);
   std::string ActiveToolName();
@@ -234,10 +227,8 @@ private:
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
   IImageToolOwner* tools_ = nullptr;
-  Planora::CADSnapEnableParms gripParms_{};
   QWidget* panel_ = nullptr;
   TImageWindowInput input_{*this};
-  double snapAperture_ = 0, gripAperture_ = 0;
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   bool tearingDown_ = false;

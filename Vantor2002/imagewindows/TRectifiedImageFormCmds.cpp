@@ -308,30 +308,6 @@ void EachSelected(Planora::ICADDrawing* drawing, const char* method, Visit&& vis
       &walk);
 }
 
-int32_t AcceptEvery(Planora::ICADEntity*, void*) { return 1; }
-
-uint16_t KindOf(Planora::ICADEntity& entity) {
-  uint16_t kind = 0;
-  entity.GetIntfID(&kind);
-  return kind;
-}
-uint32_t AppIdOf(Planora::ICADEntity& entity) {
-  uint32_t appId = 0;
-  entity.GetAppID(&appId);
-  return appId;
-}
-
-// The vector an entity stands for (its application data 0 holds the vector's runtime id); null for
-// none.
-TRefPtr<VantorLib::IVantorVector> VectorOf(VantorLib::IVantorVectors* vectors, Planora::ICADEntity& entity) {
-  uintptr_t runtimeId = 0;
-  VantorLib::IVantorVector* vector = nullptr;
-  if (vectors == nullptr || entity.GetAppData(0, &runtimeId) != kOk ||
-      vectors->GetVectorByRuntimeID(runtimeId, &vector) != kOk)
-    return {};
-  return TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-}
-
 // Which entities a property command changes, and whether their vectors change with them.
 struct TPropertyReach {
   bool entity;
@@ -448,13 +424,7 @@ bool TRectifiedImageForm::ToolActiveOrSuspended(const char* name) {
   Gestra::IToolManager* manager = nullptr;
   if (tools_ == nullptr || tools_->GetToolManager(&manager) != kOk || manager == nullptr) return false;
   const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
-  Gestra::IToolRegistry* registry = nullptr;
-  if (manager->GetToolRegistry(&registry) != kOk || registry == nullptr) return false;
-  const auto heldRegistry = TRefPtr<Gestra::IToolRegistry>::Adopt(registry);
-  Gestra::ITool* tool = nullptr;
-  if (registry->FindTool(name, &tool) != kOk || tool == nullptr) return false;
-  const auto heldTool = TRefPtr<Gestra::ITool>::Adopt(tool);
-  return manager->IsActiveTool(tool) == kOk || manager->IsSuspendedTool(tool) == kOk;
+  return Vantor::ToolActiveOrSuspended(manager, name);
 }
 
 std::string TRectifiedImageForm::ActiveToolName() {
@@ -609,8 +579,7 @@ bool TRectifiedImageForm::RouteCmd(uint16_t cmdId) {
 void TRectifiedImageForm::DoCmd_DrawTool(uint16_t cmdId) {
   if (cmdId == 558) return;
   if (transform_ == nullptr) {
-    const std::string text = GetAppMessage(5330) + "\n" + GetAppMessage(5331) + "\n" + GetAppMessage(5332) + "\n" +
-                             GetAppMessage(5333);
+    const std::string text = GetAppMessageLines({5330, 5331, 5332, 5333});
     if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION) == Win32::IDOK)
       ExecuteCmd(904);
     return;
@@ -621,39 +590,16 @@ void TRectifiedImageForm::DoCmd_DrawTool(uint16_t cmdId) {
 
 // -- Selection ------------------------------------------------------------------------------------------
 
-// The grips and selection colours are recorded in the list: record it again after a change.
-void TRectifiedImageForm::AfterSelectionChange() {
-  if (displayList_ != nullptr) RebuildDisplayList(0);
-  PaintBox()->Invalidate();
-  InvalidateCmdStates(false);
-  HandleSelectionChange();
-}
-
 void TRectifiedImageForm::DoCmd_SelectAll() {
-  RunGuarded(ClassName(), "DoCmd_SelectAll", [&] {
-    SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->SelectAll(&AcceptEvery, nullptr);
-    AfterSelectionChange();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kSelectAll, true);
 }
 
 void TRectifiedImageForm::DoCmd_UnselectAll(bool reselect) {
-  RunGuarded(ClassName(), "DoCmd_UnselectAll", [&] {
-    if (reselect) SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->UnselectAll(nullptr, nullptr);
-    AfterSelectionChange();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kUnselectAll, reselect);
 }
 
 void TRectifiedImageForm::DoCmd_InvertSelection() {
-  RunGuarded(ClassName(), "DoCmd_InvertSelection", [&] {
-    SelectTool("_select");
-    if (drawing_ == nullptr) return;
-    drawing_->InvertSelection(nullptr, nullptr);
-    AfterSelectionChange();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kInvert, true);
 }
 
 // -- Properties -----------------------------------------------------------------------------------------
@@ -670,10 +616,11 @@ void TRectifiedImageForm::ApplyPropertyChange(uint16_t cmdId) {
     bool changed = false;
     const std::string method = std::string(cmd->method) + "EntityCB";
     EachSelected(drawing_, method.c_str(), [&](Planora::ICADEntity& entity) {
-      const TPropertyReach reach = ReachOf(cmdId, KindOf(entity), AppIdOf(entity));
+      const TEntityTag tag = TagOf(entity);
+      const TPropertyReach reach = ReachOf(cmdId, tag.kind, tag.appId);
       if (!reach.entity) return 1;
       const TRefPtr<VantorLib::IVantorVector> vector =
-          reach.vector ? VectorOf(vectors_, entity) : TRefPtr<VantorLib::IVantorVector>{};
+          reach.vector ? EntityVector(entity, vectors_) : TRefPtr<VantorLib::IVantorVector>{};
       cmd->apply(&block, vector.get(), &entity);
       changed = true;
       if (displayList_ != nullptr) UpdateEntityDisplay(&entity, 1);
@@ -732,14 +679,15 @@ void TRectifiedImageForm::ApplyFontChange() {
     font.flags = (font.flags & ~Pictal::kText2PUnitMask) | 2u;
     bool changed = false;
     EachSelected(drawing_, "ApplyFontChangeEntityCB", [&](Planora::ICADEntity& entity) {
-      if (KindOf(entity) != Planora::kCADKindText) return 1;
+      if (TagOf(entity).kind != Planora::kCADKindText) return 1;
       auto* text = CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(&entity);
       if (text == nullptr) return 1;
       changed = true;
       const Planora::CADEntityTextFontSettings settings = CADFontOfVectorFont(font);
       text->SetFontSettings(&settings);
       if (displayList_ != nullptr) UpdateEntityDisplay(&entity, 1);
-      if (const TRefPtr<VantorLib::IVantorVector> vector = VectorOf(vectors_, entity)) vector->SetFontSettings(&font);
+      if (const TRefPtr<VantorLib::IVantorVector> vector = EntityVector(entity, vectors_))
+        vector->SetFontSettings(&font);
       return 1;
     });
     InvalidateCmdStates(false);
@@ -759,9 +707,9 @@ bool TRectifiedImageForm::DoCmd_OpenCloseFig(int32_t mode) {
   uint32_t count = 0;
   RunGuarded(ClassName(), "DoCmd_OpenCloseFig", [&] {
     EachSelected(drawing_, "OpenCloseEntityCB", [&](Planora::ICADEntity& entity) {
-      const TRefPtr<VantorLib::IVantorVector> vector = VectorOf(vectors_, entity);
+      const TRefPtr<VantorLib::IVantorVector> vector = EntityVector(entity, vectors_);
       if (!vector) return 1;
-      const uint16_t kind = KindOf(entity);
+      const uint16_t kind = TagOf(entity).kind;
       if (kind == Planora::kCADKindPolyline) {
         auto* polyline = CastTo<Planora::ICADEntityPolyline, Planora::ICADEntityPolylineImp>(&entity);
         if (polyline == nullptr) return 1;

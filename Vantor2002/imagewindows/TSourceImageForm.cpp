@@ -22,7 +22,6 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/ITool.h"
-#include "Ordonna/ICmdContextImp.h"
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/IRootCmdContext.h"
 #include "Pictal/IGfxZoomer.h"
@@ -42,6 +41,7 @@
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
+#include "imagewindows/ImageCmdCtx.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/SelectionLink.h"
 #include "imagewindows/SrcControlGeometry.h"
@@ -101,17 +101,6 @@ QString Format(const char* format, Args... args) {
   return QString::fromLatin1(text);
 }
 
-// Whether the tool of `name` is the active tool or waits suspended.
-bool ToolOn(Gestra::IToolManager* manager, const char* name) {
-  if (manager == nullptr) return false;
-  if (manager->IsActiveToolByName(name) == kOk) return true;
-  Gestra::ITool* suspended = nullptr;
-  if (manager->GetSuspendedTool(&suspended) != kOk || suspended == nullptr) return false;
-  const bool same = suspended->CheckName(name) == kOk;
-  suspended->Release();
-  return same;
-}
-
 } // namespace
 
 void SetSrcToolOwnerFactory(TSrcToolOwnerFactory factory) { ToolOwnerFactory() = std::move(factory); }
@@ -124,7 +113,6 @@ TSourceImageForm::TSourceImageForm(Pixora::IRasterImage* raster, uint32_t srcId,
                                    QWidget* parent)
     : TBaseImageForm(raster, parent), srcId_(srcId), input_(*this) {
   setAttribute(Qt::WA_DeleteOnClose);
-  gripParms_.size = sizeof gripParms_;
   RunGuarded(ClassName(), "Loaded", [&] { Loaded(); });
   RunGuarded(ClassName(), "TSourceImageForm", [&] {
     TraceStep("references");
@@ -203,12 +191,8 @@ TSourceImageForm::~TSourceImageForm() {
     // The context's handlers hold the tools and the manager: they go before the tools do.
     TraceStep("~command context");
     if (cmdCtx_ != nullptr) {
-      SrcWindowParts::UnregisterFormCmds(cmdCtx_);
-      Ordonna::ICmdContext* root = nullptr;
-      if (cmdCtx_->GetSuperCtx(&root) == kOk && root != nullptr) {
-        root->RemoveChildCtx(cmdCtx_);
-        root->Release();
-      }
+      cmdCtx_->UnregisterFormCmds();
+      cmdCtx_->SetSuperCtx(nullptr);
       StdClassFree(std::exchange(cmdCtx_, nullptr));
     }
     TraceStep("~tools");
@@ -283,8 +267,6 @@ void TSourceImageForm::FormShow() {
   SelectTool("_select");
   PaintBox()->setFocus();
   AfterZoomUpdate();
-  TMainFormDataLinker& linker = MainFormDataLinker();
-  if (!linker.AddForm(this)) return;
   // A source image's new vectors: colour, width and text style left to the layer, the plain line
   // style, layer 0.
   TMnFormLinkData block;
@@ -299,15 +281,7 @@ void TSourceImageForm::FormShow() {
   block.widthKind = kWidthByLayer;
   block.layerKind = kLayerIndexKind;
   block.layerIndex = 0;
-  block.textStyleKind = kTextSame;
-  block.textStyle.size = sizeof block.textStyle;
-  std::strncpy(block.textStyle.faceName, "Arial", sizeof block.textStyle.faceName - 1);
-  block.textStyle.height = 120; // 12 points in tenths
-  block.textStringKind = kTextSame;
-  linker.SetLinkData(this, 0, block);
-  block.selection.size = sizeof block.selection;
-  linker.SetLinkData(this, 1, block);
-  linker.SetActiveForm(this, true);
+  LinkNewWindow(*this, block);
 }
 
 void TSourceImageForm::SelectTool(const char* name) {
@@ -338,8 +312,8 @@ void TSourceImageForm::ApplyLanguage() {
     AfterZoomUpdate();
     // Typed names follow the language of the command tables.
     if (cmdCtx_ != nullptr) {
-      SrcWindowParts::UnregisterFormCmds(cmdCtx_);
-      SrcWindowParts::RegisterFormCmds(cmdCtx_);
+      cmdCtx_->UnregisterFormCmds();
+      cmdCtx_->RegisterFormCmds();
     }
   });
 }
@@ -411,7 +385,7 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
 
     Gestra::IToolManager* manager = nullptr;
     if (tools_ != nullptr && tools_->GetToolManager(&manager) != kOk) manager = nullptr;
-    const auto on = [&](const char* name) { return ToolOn(manager, name); };
+    const auto on = [&](const char* name) { return ToolActiveOrSuspended(manager, name); };
     const auto rule = [&](uint16_t id, bool enable, bool tick) {
       if (c.active && enable) enabled.Add(id);
       if (c.active && tick) checked.Add(id);
@@ -428,8 +402,8 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
     rule(406, c.scrollable, on("_pan"));
     rule(407, NumLastViewSettings() != 0, false);
     rule(408, true, Magnifier() != nullptr && Magnifier()->isVisible());
-    rule(410, true, rasterHidden_);
-    rule(411, true, drawingHidden_);
+    rule(410, true, RasterHidden());
+    rule(411, true, DrawingHidden());
     for (uint16_t id : {413, 414, 415, 416}) rule(id, true, false);
     rule(501, c.zoomer, on("_select"));
     rule(502, c.zoomer, on("_opticalaxis"));
@@ -501,9 +475,9 @@ bool TSourceImageForm::ProcessOnClick(uint16_t cmdId) {
     case 410:
     case 411:
       if (cmdId == 410)
-        SetRasterHidden(rasterHidden_ = !rasterHidden_);
+        SetRasterHidden(!RasterHidden());
       else
-        SetDrawingHidden(drawingHidden_ = !drawingHidden_);
+        SetDrawingHidden(!DrawingHidden());
       PaintBox()->Invalidate();
       break;
     case 413: case 414: case 415: DoCmd_ImageRotateOrCrop(cmdId); break;
@@ -564,36 +538,16 @@ void TSourceImageForm::DoCmd_RectifyImage() {
 
 // -- Selection -------------------------------------------------------------------------------------------
 
-// The grips and highlights are recorded in the list: record it again with the new selection.
-void TSourceImageForm::AfterSelectionCommand() {
-  if (displayList_ != nullptr) RebuildDisplayList(0);
-  PaintBox()->Invalidate();
-  InvalidateCmdStates(false);
-  HandleSelectionChange();
-}
-
 void TSourceImageForm::DoCmd_SelectAll() {
-  RunGuarded(ClassName(), "DoCmd_SelectAll", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->SelectAll([](Planora::ICADEntity*, void*) -> int32_t { return 1; }, nullptr);
-    AfterSelectionCommand();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kSelectAll, false);
 }
 
 void TSourceImageForm::DoCmd_UnselectAll() {
-  RunGuarded(ClassName(), "DoCmd_UnselectAll", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->UnselectAll(nullptr, nullptr);
-    AfterSelectionCommand();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kUnselectAll, false);
 }
 
 void TSourceImageForm::DoCmd_InvertSelection() {
-  RunGuarded(ClassName(), "DoCmd_InvertSelection", [&] {
-    if (drawing_ == nullptr) return;
-    drawing_->InvertSelection(nullptr, nullptr);
-    AfterSelectionCommand();
-  });
+  ChangeSelection(*this, *this, TSelectionChange::kInvert, false);
 }
 
 void TSourceImageForm::HandleSelectionChange() {
@@ -749,10 +703,7 @@ void TSourceImageForm::AfterZoomUpdate() {
   RunGuarded(ClassName(), "AfterZoomUpdate", [&] {
     const double zoom = ZoomFactor();
     Label("ZoomLabel")->setText(Format("%0.1f%%", zoom * 100));
-    snapAperture_ = kSrcSnapAperture / zoom;
-    gripAperture_ = kSrcGripAperture / zoom;
-    SnapToolParms().Aperture2 = snapAperture_ * snapAperture_;
-    gripParms_.Aperture2 = gripAperture_ * gripAperture_;
+    SetPickApertures(kSrcSnapAperture, kSrcGripAperture);
   });
 }
 

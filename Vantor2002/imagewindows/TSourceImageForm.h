@@ -35,9 +35,8 @@ class QMenu;
 class QAction;
 
 namespace Ordonna {
-class ICmdContextImp;
 class ICmdProcessor;
-} // namespace Ordonna
+}
 namespace Planora {
 class ICADEntity;
 }
@@ -49,6 +48,7 @@ class IVantorVectors;
 
 namespace Vantor {
 
+class IImageCmdCtx;
 class ISrcImgDrawTargetImp;
 class TDKGUICmdSet;
 class TSourceImageForm;
@@ -69,10 +69,8 @@ void SetSrcToolOwnerFactory(TSrcToolOwnerFactory factory);
 namespace SrcWindowParts {
 // The tool owner with the window's tools (not yet created: the window calls InitTools).
 IImageToolOwner* NewToolOwner(TSourceImageForm& window);
-// The window's command context (freed by the window with StdClassFree) and its table's registration.
-Ordonna::ICmdContextImp* NewCmdCtx(Ordonna::ICmdProcessor* processor, TSourceImageForm& window);
-void RegisterFormCmds(Ordonna::ICmdContextImp* context);
-void UnregisterFormCmds(Ordonna::ICmdContextImp* context);
+// The window's command context with its table (freed by the window with StdClassFree).
+IImageCmdCtx* NewCmdCtx(Ordonna::ICmdProcessor* processor, TSourceImageForm& window);
 } // namespace SrcWindowParts
 
 // The orientation and rectification run (command 902) and whether one is running. While a run lasts
@@ -140,13 +138,7 @@ public:
   Planora::ICADDrawing* Drawing() const { return drawing_; }
   ISrcImgDrawTargetImp* DrawTarget() const { return drawTarget_; }
   IImageToolOwner* ToolOwner() const { return tools_; }
-  Ordonna::ICmdContextImp* CmdCtx() const { return cmdCtx_; }
-  // The snap tool searches with the table the snap commands fill.
-  Planora::CADSnapEnableParms& SnapToolParms() { return SnapTable(); }
-  Planora::CADSnapEnableParms& GripMoverParms() { return gripParms_; }
-  // The pick distances in image pixels (the records keep their squares).
-  double SnapAperture() const { return snapAperture_; }
-  double GripAperture() const { return gripAperture_; }
+  IImageCmdCtx* CmdCtx() const { return cmdCtx_; }
   // The read-out labels by their form names ("ZoomLabel", "XCoordLabel" ...); null for another name.
   QLabel* Label(const char* name) const;
   QMenu* PopupMenu() const { return input_.PopupMenu(); }
@@ -170,7 +162,6 @@ private:
   bool EditEntityRecord(Planora::ICADEntity& entity) override;
   void DeleteEntityRecord(Planora::ICADEntity& entity) override;
   void SelectTool(const char* name) override;
-  void AfterSelectionCommand();
   void RecordOpticalAxis();
 
   VantorLib::IVantorProject* project_ = nullptr;
@@ -181,13 +172,10 @@ private:
   IVantorDisplayList* displayList_ = nullptr;
   Planora::ICADDrawing* drawing_ = nullptr;
   IImageToolOwner* tools_ = nullptr;
-  Ordonna::ICmdContextImp* cmdCtx_ = nullptr;
-  Planora::CADSnapEnableParms gripParms_{};
+  IImageCmdCtx* cmdCtx_ = nullptr;
   QWidget* panel_ = nullptr;
   TImageWindowInput input_;
-  double snapAperture_ = 0, gripAperture_ = 0;
   uint32_t lastBlinkMs_ = 0;
-  bool rasterHidden_ = false, drawingHidden_ = false;
   bool linked_ = false;
   bool tearingDown_ = false;
 };
