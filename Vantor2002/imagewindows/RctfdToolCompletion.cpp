@@ -432,12 +432,6 @@ int32_t PickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, const Too
 
 // -- Edits of the selection -------------------------------------------------------------------------------
 
-uintptr_t SlotZero(Planora::ICADEntity& entity) {
-  uintptr_t value = 0;
-  entity.GetAppData(0, &value);
-  return value;
-}
-
 // The rectified image's records behind the window's entities, for the selection edits: control points
 // carry their world x and y along, computed measures keep their length true to their ends.
 class TRctfdEditSite final : public ISelectionEditSite {
@@ -454,11 +448,10 @@ public:
 
   bool ShowsRecord(uint16_t kind, uint32_t appId) override { return MeasureOf(kind, appId) != nullptr || IsPoint(kind, appId); }
 
-  int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
+  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
                      bool copy) override {
     VantorLib::IVantorRectifiedImage* image = window_.RectifiedImage();
     if (image == nullptr) return kFailed;
-    const auto id = static_cast<uint32_t>(SlotZero(entity));
     if (IsPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
     if (const TMeasureKind* measure = MeasureOf(kind, appId); measure != nullptr)
       return EditMeasure(*image, *measure, id, edit, copy);

@@ -78,6 +78,9 @@ uintptr_t SlotZero(ICADEntity& entity) {
   return value;
 }
 
+// The identifier of the record an entity shows.
+uint32_t RecordIdOf(ICADEntity& entity) { return static_cast<uint32_t>(SlotZero(entity)); }
+
 // The entity's vector, held for the caller; empty when there is none.
 TRefPtr<IVantorVector> VectorOf(ISelectionEditSite& site, ICADEntity& entity) {
   VantorLib::IVantorVectors* vectors = site.Vectors();
@@ -128,7 +131,7 @@ struct TEditWalk {
 void EditEntity(TEditWalk& walk, ICADEntity& entity) {
   const TEntityKind k = KindOf(entity);
   if (walk.site.ShowsRecord(k.kind, k.appId)) {
-    if (walk.site.EditRecord(entity, k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy)
+    if (walk.site.EditRecord(RecordIdOf(entity), k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy)
       walk.edit.ApplyTo(entity);
     return;
   }
@@ -379,7 +382,7 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   if (entity->HandleMoved(&info) != kOk) return {};
   const TEntityKind k = KindOf(*entity.get());
   if (site.ShowsRecord(k.kind, k.appId)) {
-    site.EditRecord(*entity.get(), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
+    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
   } else if (const TRefPtr<IVantorVector> vector = VectorOf(site, *entity.get()); vector) {
     if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) site.VectorGripMoved(*vector.get());
   }

@@ -49,12 +49,6 @@ const Record& As(const ToolNotificationHdr& hdr) {
   return *reinterpret_cast<const Record*>(&hdr);
 }
 
-uintptr_t SlotZero(Planora::ICADEntity& entity) {
-  uintptr_t value = 0;
-  entity.GetAppData(0, &value);
-  return value;
-}
-
 bool IsControlPoint(uint16_t kind, uint32_t appId) {
   return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
 }
@@ -194,11 +188,10 @@ public:
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return IsControlPoint(kind, appId) || IsVanishingLine(kind, appId);
   }
-  int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
+  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
                      bool copy) override {
     VantorLib::IVantorSrcImage* image = window_.SourceImage();
     if (image == nullptr) return kFailed;
-    const auto id = static_cast<uint32_t>(SlotZero(entity));
     if (IsControlPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
     if (IsVanishingLine(kind, appId)) return EditLine(*image, id, edit, copy);
     return kInvalidArg;
