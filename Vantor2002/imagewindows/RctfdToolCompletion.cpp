@@ -483,19 +483,14 @@ private:
     measure.size = sizeof measure;
     if (const int32_t code = (image.*kind.indexOf)(id, &index); code != kOk) return code;
     if (const int32_t code = (image.*kind.get)(index, &measure); code != kOk) return code;
-    TRecordPoints points;
-    points.count = 2;
-    points.image[0] = measure.p1;
-    points.image[1] = measure.p2;
-    if (!edit.Apply(points)) return kOk;
-    measure.p1 = points.image[0];
-    measure.p2 = points.image[1];
+    if (!edit.ApplyToEnds(measure.p1, measure.p2)) return kOk;
     if (!kind.known) RecalcComputedMeasure(measure, window_.Transform());
     if (!copy) return (image.*kind.set)(index, &measure);
     measure.id = 0xFFFFFFFF;
     (image.*kind.newCode)(GetAppMessage(kind.prefixMessage).c_str(), measure.code);
     if (const int32_t code = (image.*kind.add)(&measure, &index); code != kOk) return code;
-    const int32_t code = window_.AddEntity(Planora::kCADKindLine, kind.appId, measure.id, points.image, 2, 0, kind.color);
+    const T_POINT2D ends[2] = {measure.p1, measure.p2};
+    const int32_t code = window_.AddEntity(Planora::kCADKindLine, kind.appId, measure.id, ends, 2, 0, kind.color);
     if (code != kOk) (image.*kind.remove)(index);
     return code;
   }

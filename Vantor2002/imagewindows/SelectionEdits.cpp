@@ -296,6 +296,17 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
   return true;
 }
 
+bool TSelectionEdit::ApplyToEnds(T_POINT2D& p1, T_POINT2D& p2) const {
+  TRecordPoints points;
+  points.count = 2;
+  points.image[0] = p1;
+  points.image[1] = p2;
+  if (!Apply(points)) return false;
+  p1 = points.image[0];
+  p2 = points.image[1];
+  return true;
+}
+
 int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
   switch (op_) {
   case TOp::Move: return entity.ApplyDelta(&image_.a);

@@ -80,6 +80,8 @@ public:
 
   // Changes the record's points; answers whether one moved.
   bool Apply(TRecordPoints& points) const;
+  // Changes the two ends of a line record (a measure, a vanishing line); answers whether one moved.
+  bool ApplyToEnds(Fundal::T_POINT2D& p1, Fundal::T_POINT2D& p2) const;
   // The entity's own transformation (not for Grip: kInvalidArg).
   int32_t ApplyTo(Planora::ICADEntity& entity) const;
   // The vector's transformation carrying the operand sets of `flags` (kGFxImage, kGFxWorld); not for

@@ -212,13 +212,7 @@ private:
     line.size = sizeof line;
     if (const int32_t code = image.IndexOfCadenteById(id, &index); code != kOk) return code;
     if (const int32_t code = image.GetCadente(index, &line); code != kOk) return code;
-    TRecordPoints points;
-    points.count = 2;
-    points.image[0] = line.p1;
-    points.image[1] = line.p2;
-    if (!edit.Apply(points)) return kOk;
-    line.p1 = points.image[0];
-    line.p2 = points.image[1];
+    if (!edit.ApplyToEnds(line.p1, line.p2)) return kOk;
     if (!copy) return image.SetCadente(index, &line);
     line.id = kNewId;
     image.NewCadenteCode(GetAppMessage(kMsgCadentePrefix).c_str(), line.code);
