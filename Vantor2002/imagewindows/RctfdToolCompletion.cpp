@@ -66,11 +66,6 @@ T_POINT2D WorldXY(const ToolEventCoords& c) { return {c.real.x, c.real.y}; }
 VantorVectorVertex Vertex(T_POINT2D image, T_POINT3D world) { return {sizeof(VantorVectorVertex), image, world}; }
 VantorVectorVertex Vertex(const ToolEventCoords& c) { return Vertex(ImageOf(c), WorldOf(c)); }
 
-template <class Record>
-const Record& As(const ToolNotificationHdr& hdr) {
-  return *reinterpret_cast<const Record*>(&hdr);
-}
-
 void Refresh(TRectifiedImageForm& window) { RefreshWindow(window); }
 
 QWidget* DialogOwner() { return MainForm; }

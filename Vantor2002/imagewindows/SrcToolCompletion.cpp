@@ -44,11 +44,6 @@ constexpr uint32_t kMsgCadentePrefix = 6500, kMsgGCPointPrefix = 6501;
 constexpr uint32_t kConstructionLineColor = 0xC0C0C0;
 constexpr uint32_t kNewId = 0xFFFFFFFF;
 
-template <class Record>
-const Record& As(const ToolNotificationHdr& hdr) {
-  return *reinterpret_cast<const Record*>(&hdr);
-}
-
 bool IsControlPoint(uint16_t kind, uint32_t appId) {
   return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
 }

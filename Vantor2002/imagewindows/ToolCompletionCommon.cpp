@@ -31,11 +31,6 @@ namespace {
 // A click and a box both cover three device pixels around the pointer.
 constexpr double kPickPixels = 3;
 
-template <class Record>
-const Record& As(const ToolNotificationHdr& hdr) {
-  return *reinterpret_cast<const Record*>(&hdr);
-}
-
 // The mouse event that made the select tool report, when the record's third word names a whole one.
 const Gestra::ToolEventMouseClick* TriggeringClick(const ToolNotificationHdr& hdr) {
   const auto* event = reinterpret_cast<const Gestra::ToolEventHdr*>(static_cast<uintptr_t>(hdr.third));

@@ -14,6 +14,12 @@ class IImageToolOwner;
 class TSelectionEdit;
 class TBaseImageForm;
 
+// A notification as the record its code and tool make it; the caller has checked its size.
+template <class Record>
+const Record& As(const Gestra::ToolNotificationHdr& hdr) {
+  return *reinterpret_cast<const Record*>(&hdr);
+}
+
 // The window's refresh after its records changed: the display list rebuilt when there is one, the
 // paint box invalidated, the selection shown to the rest of the program.
 template <class W>
