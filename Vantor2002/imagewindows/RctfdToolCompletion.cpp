@@ -441,13 +441,14 @@ public:
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
 
-  bool ShowsRecord(uint16_t kind, uint32_t appId) override { return MeasureOf(kind, appId) != nullptr || IsPoint(kind, appId); }
+  bool ShowsRecord(uint16_t kind, uint32_t appId) override {
+    return MeasureOf(kind, appId) != nullptr || IsControlPointEntity(kind, appId);
+  }
 
-  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
-                     bool copy) override {
+  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit, bool copy) override {
     VantorLib::IVantorRectifiedImage* image = window_.RectifiedImage();
     if (image == nullptr) return kFailed;
-    if (IsPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
+    if (IsControlPointEntity(kind, appId)) return EditPoint(*image, id, edit, copy);
     if (const TMeasureKind* measure = MeasureOf(kind, appId); measure != nullptr)
       return EditMeasure(*image, *measure, id, edit, copy);
     return kInvalidArg;
@@ -458,9 +459,6 @@ public:
   }
 
 private:
-  static bool IsPoint(uint16_t kind, uint32_t appId) {
-    return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
-  }
   static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
 
   int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {

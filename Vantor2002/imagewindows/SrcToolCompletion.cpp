@@ -44,9 +44,6 @@ constexpr uint32_t kMsgCadentePrefix = 6500, kMsgGCPointPrefix = 6501;
 constexpr uint32_t kConstructionLineColor = 0xC0C0C0;
 constexpr uint32_t kNewId = 0xFFFFFFFF;
 
-bool IsControlPoint(uint16_t kind, uint32_t appId) {
-  return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
-}
 bool IsVanishingLine(uint16_t kind, uint32_t appId) {
   return kind == Planora::kCADKindLine && appId == kAppIdVanishingLine;
 }
@@ -181,13 +178,12 @@ public:
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   uint32_t VectorFxFlags() override { return VantorLib::kGFxImage; }
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
-    return IsControlPoint(kind, appId) || IsVanishingLine(kind, appId);
+    return IsControlPointEntity(kind, appId) || IsVanishingLine(kind, appId);
   }
-  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
-                     bool copy) override {
+  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit, bool copy) override {
     VantorLib::IVantorSrcImage* image = window_.SourceImage();
     if (image == nullptr) return kFailed;
-    if (IsControlPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
+    if (IsControlPointEntity(kind, appId)) return EditPoint(*image, id, edit, copy);
     if (IsVanishingLine(kind, appId)) return EditLine(*image, id, edit, copy);
     return kInvalidArg;
   }
