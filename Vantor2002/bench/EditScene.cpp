@@ -40,7 +40,7 @@ TEditScene::TEditScene(uint32_t polylines) {
   }
 }
 
-int32_t TEditScene::EditRecord(Planora::ICADEntity&, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) {
+int32_t TEditScene::EditRecord(uint32_t, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) {
   return Fundal::kInvalidArg;
 }
 

@@ -29,7 +29,7 @@ struct TEditScene final : Vantor::ISelectionEditSite {
   VantorLib::IVantorVectors* Vectors() override { return vectors.get(); }
   uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
-  int32_t EditRecord(Planora::ICADEntity&, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) override;
+  int32_t EditRecord(uint32_t, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) override;
   void VectorGripMoved(VantorLib::IVantorVector&) override {}
 
   Fundal::TOwnedPtr<VantorLib::IVantorVectorsImp> vectors{new VantorLib::IVantorVectorsImp()};

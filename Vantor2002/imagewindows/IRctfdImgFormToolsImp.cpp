@@ -1,6 +1,5 @@
 #include "imagewindows/IRctfdImgFormToolsImp.h"
 
-#include "Fundal/ResultCodes.h"
 #include "imagewindows/IVantorHandleMoverToolImp.h"
 #include "imagewindows/IVantorSnapToolImp.h"
 #include "imagewindows/RctfdToolCompletion.h"
@@ -57,9 +56,6 @@ constexpr TToolRow kTools[kRctfdToolCount] = {
 
 static_assert(ToolIndexNamed(kTools, "_handlemover") == static_cast<int32_t>(kRctfdToolCount) - 1);
 
-// The draw-request kinds the rubber-band handlers draw.
-constexpr uint32_t kRubberBandKinds[] = {0, 10, 20, 21, 30, 31, 40, 50, 90, 120, 121, 122, 123, 200, 300, 400, 500};
-
 } // namespace
 
 const char* const IRctfdImgFormToolsImp::ClassID = "IRctfdImgFormToolsImp";
@@ -90,10 +86,9 @@ int32_t IRctfdImgFormToolsImp::SelectFeedback(Gestra::ITool* tool, Gestra::ToolN
   return RctfdSelectPickFeedback(window_, tool, notification);
 }
 
+// Every kind the rubber bands draw is this window's; they answer 1 for any other.
 int32_t IRctfdImgFormToolsImp::DrawRequest(Gestra::ITool* tool, Gestra::ToolDrawRequestHdr* request) {
-  for (const uint32_t kind : kRubberBandKinds)
-    if (kind == request->kind) return HandleRubberBand(window_, Box(), tool, request);
-  return kNo;
+  return HandleRubberBand(window_, Box(), tool, request);
 }
 
 void IRctfdImgFormToolsImp::ClearReadout() { window_.ShowMoreCoordsInfo(nullptr, nullptr, false); }

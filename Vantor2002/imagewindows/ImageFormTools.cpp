@@ -179,13 +179,8 @@ int32_t IImageFormToolsImp::InitTools() {
     if (const int32_t code = registry_->AddTool(tool, -1); code != kOk) return code;
   }
   manager_->SetToolRegistry(registry_);
-  for (uint32_t i = 0;; ++i) {
-    ITool* tool = nullptr;
-    if (registry_->GetToolAt(i, &tool) != kOk || tool == nullptr) break;
-    const auto held = TRefPtr<ITool>::Adopt(tool);
-    const int32_t index = IndexOf(tool);
-    if (index >= 0 && table_[index].snapFriend) manager_->AddFriendTool(tool, snapTool_, 0);
-  }
+  for (size_t i = 0; i < table_.size(); ++i)
+    if (table_[i].snapFriend) manager_->AddFriendTool(tools_[i], snapTool_, 0);
   manager_->AddFriendTool(tools_[select_], gripMover_, 0);
   return kOk;
 }

@@ -66,11 +66,6 @@ T_POINT2D WorldXY(const ToolEventCoords& c) { return {c.real.x, c.real.y}; }
 VantorVectorVertex Vertex(T_POINT2D image, T_POINT3D world) { return {sizeof(VantorVectorVertex), image, world}; }
 VantorVectorVertex Vertex(const ToolEventCoords& c) { return Vertex(ImageOf(c), WorldOf(c)); }
 
-template <class Record>
-const Record& As(const ToolNotificationHdr& hdr) {
-  return *reinterpret_cast<const Record*>(&hdr);
-}
-
 void Refresh(TRectifiedImageForm& window) { RefreshWindow(window); }
 
 QWidget* DialogOwner() { return MainForm; }
@@ -432,12 +427,6 @@ int32_t PickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, const Too
 
 // -- Edits of the selection -------------------------------------------------------------------------------
 
-uintptr_t SlotZero(Planora::ICADEntity& entity) {
-  uintptr_t value = 0;
-  entity.GetAppData(0, &value);
-  return value;
-}
-
 // The rectified image's records behind the window's entities, for the selection edits: control points
 // carry their world x and y along, computed measures keep their length true to their ends.
 class TRctfdEditSite final : public ISelectionEditSite {
@@ -452,14 +441,14 @@ public:
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
 
-  bool ShowsRecord(uint16_t kind, uint32_t appId) override { return MeasureOf(kind, appId) != nullptr || IsPoint(kind, appId); }
+  bool ShowsRecord(uint16_t kind, uint32_t appId) override {
+    return MeasureOf(kind, appId) != nullptr || IsControlPointEntity(kind, appId);
+  }
 
-  int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
-                     bool copy) override {
+  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit, bool copy) override {
     VantorLib::IVantorRectifiedImage* image = window_.RectifiedImage();
     if (image == nullptr) return kFailed;
-    const auto id = static_cast<uint32_t>(SlotZero(entity));
-    if (IsPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
+    if (IsControlPointEntity(kind, appId)) return EditPoint(*image, id, edit, copy);
     if (const TMeasureKind* measure = MeasureOf(kind, appId); measure != nullptr)
       return EditMeasure(*image, *measure, id, edit, copy);
     return kInvalidArg;
@@ -470,9 +459,6 @@ public:
   }
 
 private:
-  static bool IsPoint(uint16_t kind, uint32_t appId) {
-    return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
-  }
   static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
 
   int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
@@ -490,19 +476,14 @@ private:
     measure.size = sizeof measure;
     if (const int32_t code = (image.*kind.indexOf)(id, &index); code != kOk) return code;
     if (const int32_t code = (image.*kind.get)(index, &measure); code != kOk) return code;
-    TRecordPoints points;
-    points.count = 2;
-    points.image[0] = measure.p1;
-    points.image[1] = measure.p2;
-    if (!edit.Apply(points)) return kOk;
-    measure.p1 = points.image[0];
-    measure.p2 = points.image[1];
+    if (!edit.ApplyToEnds(measure.p1, measure.p2)) return kOk;
     if (!kind.known) RecalcComputedMeasure(measure, window_.Transform());
     if (!copy) return (image.*kind.set)(index, &measure);
     measure.id = 0xFFFFFFFF;
     (image.*kind.newCode)(GetAppMessage(kind.prefixMessage).c_str(), measure.code);
     if (const int32_t code = (image.*kind.add)(&measure, &index); code != kOk) return code;
-    const int32_t code = window_.AddEntity(Planora::kCADKindLine, kind.appId, measure.id, points.image, 2, 0, kind.color);
+    const T_POINT2D ends[2] = {measure.p1, measure.p2};
+    const int32_t code = window_.AddEntity(Planora::kCADKindLine, kind.appId, measure.id, ends, 2, 0, kind.color);
     if (code != kOk) (image.*kind.remove)(index);
     return code;
   }

@@ -78,6 +78,9 @@ uintptr_t SlotZero(ICADEntity& entity) {
   return value;
 }
 
+// The identifier of the record an entity shows.
+uint32_t RecordIdOf(ICADEntity& entity) { return static_cast<uint32_t>(SlotZero(entity)); }
+
 // The entity's vector, held for the caller; empty when there is none.
 TRefPtr<IVantorVector> VectorOf(ISelectionEditSite& site, ICADEntity& entity) {
   VantorLib::IVantorVectors* vectors = site.Vectors();
@@ -128,7 +131,7 @@ struct TEditWalk {
 void EditEntity(TEditWalk& walk, ICADEntity& entity) {
   const TEntityKind k = KindOf(entity);
   if (walk.site.ShowsRecord(k.kind, k.appId)) {
-    if (walk.site.EditRecord(entity, k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy)
+    if (walk.site.EditRecord(RecordIdOf(entity), k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy)
       walk.edit.ApplyTo(entity);
     return;
   }
@@ -293,6 +296,17 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
   return true;
 }
 
+bool TSelectionEdit::ApplyToEnds(T_POINT2D& p1, T_POINT2D& p2) const {
+  TRecordPoints points;
+  points.count = 2;
+  points.image[0] = p1;
+  points.image[1] = p2;
+  if (!Apply(points)) return false;
+  p1 = points.image[0];
+  p2 = points.image[1];
+  return true;
+}
+
 int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
   switch (op_) {
   case TOp::Move: return entity.ApplyDelta(&image_.a);
@@ -379,7 +393,7 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   if (entity->HandleMoved(&info) != kOk) return {};
   const TEntityKind k = KindOf(*entity.get());
   if (site.ShowsRecord(k.kind, k.appId)) {
-    site.EditRecord(*entity.get(), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
+    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
   } else if (const TRefPtr<IVantorVector> vector = VectorOf(site, *entity.get()); vector) {
     if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) site.VectorGripMoved(*vector.get());
   }

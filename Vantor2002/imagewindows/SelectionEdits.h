@@ -11,8 +11,8 @@
 //   world points are its image points, so it moves image points only);
 // - ShowsRecord: whether an entity of that kind and application id shows one of its records; every
 //   other entity shows a vector (its runtime id in application data slot 0), which the walk edits;
-// - EditRecord: the record such an entity shows, found by the identifier its application data slot 0
-//   holds, read into TRecordPoints, changed by TSelectionEdit::Apply and stored back when a point
+// - EditRecord: the record such an entity shows, by the identifier its application data slot 0 holds
+//   (the walk reads it), read into TRecordPoints, changed by TSelectionEdit::Apply and stored back when a point
 //   moved (records with a derived value, such as a computed measure's length, update it); with
 //   `copy` the changed record is added as a new one (identifier -1, a fresh code) with a new entity
 //   of its own, and the original stays. The walk transforms the entity itself after a move;
@@ -80,6 +80,8 @@ public:
 
   // Changes the record's points; answers whether one moved.
   bool Apply(TRecordPoints& points) const;
+  // Changes the two ends of a line record (a measure, a vanishing line); answers whether one moved.
+  bool ApplyToEnds(Fundal::T_POINT2D& p1, Fundal::T_POINT2D& p2) const;
   // The entity's own transformation (not for Grip: kInvalidArg).
   int32_t ApplyTo(Planora::ICADEntity& entity) const;
   // The vector's transformation carrying the operand sets of `flags` (kGFxImage, kGFxWorld); not for
@@ -124,8 +126,8 @@ public:
   virtual uint32_t VectorFxFlags() = 0;
   // See the top of this file. `copy` is false for Grip.
   virtual bool ShowsRecord(uint16_t kind, uint32_t appId) = 0;
-  virtual int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId,
-                             const TSelectionEdit& edit, bool copy) = 0;
+  virtual int32_t EditRecord(uint32_t recordId, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
+                             bool copy) = 0;
   virtual void VectorGripMoved(VantorLib::IVantorVector& vector) = 0;
 };
 

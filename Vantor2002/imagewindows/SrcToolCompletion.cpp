@@ -44,20 +44,6 @@ constexpr uint32_t kMsgCadentePrefix = 6500, kMsgGCPointPrefix = 6501;
 constexpr uint32_t kConstructionLineColor = 0xC0C0C0;
 constexpr uint32_t kNewId = 0xFFFFFFFF;
 
-template <class Record>
-const Record& As(const ToolNotificationHdr& hdr) {
-  return *reinterpret_cast<const Record*>(&hdr);
-}
-
-uintptr_t SlotZero(Planora::ICADEntity& entity) {
-  uintptr_t value = 0;
-  entity.GetAppData(0, &value);
-  return value;
-}
-
-bool IsControlPoint(uint16_t kind, uint32_t appId) {
-  return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
-}
 bool IsVanishingLine(uint16_t kind, uint32_t appId) {
   return kind == Planora::kCADKindLine && appId == kAppIdVanishingLine;
 }
@@ -192,14 +178,12 @@ public:
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   uint32_t VectorFxFlags() override { return VantorLib::kGFxImage; }
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
-    return IsControlPoint(kind, appId) || IsVanishingLine(kind, appId);
+    return IsControlPointEntity(kind, appId) || IsVanishingLine(kind, appId);
   }
-  int32_t EditRecord(Planora::ICADEntity& entity, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
-                     bool copy) override {
+  int32_t EditRecord(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit, bool copy) override {
     VantorLib::IVantorSrcImage* image = window_.SourceImage();
     if (image == nullptr) return kFailed;
-    const auto id = static_cast<uint32_t>(SlotZero(entity));
-    if (IsControlPoint(kind, appId)) return EditPoint(*image, id, edit, copy);
+    if (IsControlPointEntity(kind, appId)) return EditPoint(*image, id, edit, copy);
     if (IsVanishingLine(kind, appId)) return EditLine(*image, id, edit, copy);
     return kInvalidArg;
   }
@@ -219,13 +203,7 @@ private:
     line.size = sizeof line;
     if (const int32_t code = image.IndexOfCadenteById(id, &index); code != kOk) return code;
     if (const int32_t code = image.GetCadente(index, &line); code != kOk) return code;
-    TRecordPoints points;
-    points.count = 2;
-    points.image[0] = line.p1;
-    points.image[1] = line.p2;
-    if (!edit.Apply(points)) return kOk;
-    line.p1 = points.image[0];
-    line.p2 = points.image[1];
+    if (!edit.ApplyToEnds(line.p1, line.p2)) return kOk;
     if (!copy) return image.SetCadente(index, &line);
     line.id = kNewId;
     image.NewCadenteCode(GetAppMessage(kMsgCadentePrefix).c_str(), line.code);

@@ -18,6 +18,7 @@
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "imagewindows/VectorEntities.h"
 #include "shell/AppMessages.h"
 #include "shell/TScrollPaintBox.h"
 
@@ -30,11 +31,6 @@ namespace {
 
 // A click and a box both cover three device pixels around the pointer.
 constexpr double kPickPixels = 3;
-
-template <class Record>
-const Record& As(const ToolNotificationHdr& hdr) {
-  return *reinterpret_cast<const Record*>(&hdr);
-}
 
 // The mouse event that made the select tool report, when the record's third word names a whole one.
 const Gestra::ToolEventMouseClick* TriggeringClick(const ToolNotificationHdr& hdr) {
@@ -131,6 +127,10 @@ bool DragCopies(IImageToolOwner* tools) {
   if (tools == nullptr || tools->GetToolManager(&manager) != kOk || manager == nullptr) return false;
   const auto held = TRefPtr<Gestra::IToolManager>::Adopt(manager);
   return manager->IsActiveToolByName("_dragmove") != kOk;
+}
+
+bool IsControlPointEntity(uint16_t kind, uint32_t appId) {
+  return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
 }
 
 template <class Image, class Point>

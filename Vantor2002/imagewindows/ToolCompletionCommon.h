@@ -14,6 +14,12 @@ class IImageToolOwner;
 class TSelectionEdit;
 class TBaseImageForm;
 
+// A notification as the record its code and tool make it; the caller has checked its size.
+template <class Record>
+const Record& As(const Gestra::ToolNotificationHdr& hdr) {
+  return *reinterpret_cast<const Record*>(&hdr);
+}
+
 // The window's refresh after its records changed: the display list rebuilt when there is one, the
 // paint box invalidated, the selection shown to the rest of the program.
 template <class W>
@@ -33,6 +39,9 @@ int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
 // Whether a finished drag copies: "_dragcopy" ends it, or anything but "_dragmove" is active. Without a
 // tool manager to ask, a move, which loses nothing.
 bool DragCopies(IImageToolOwner* tools);
+
+// Whether an entity of that kind and application id shows a control point (in either window).
+bool IsControlPointEntity(uint16_t kind, uint32_t appId);
 
 // A control point of `image` (a rectified image or a photograph) under an edit of the selection: its photo
 // point takes the edit, its X and Y the edit's world part. Without `copy` the record is stored back;
