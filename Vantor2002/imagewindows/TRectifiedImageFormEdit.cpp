@@ -71,9 +71,6 @@ using TShapeSet = std::unique_ptr<Polyrex::PRX_SHPSET_T, TShapeSetFree>;
 
 using TVectorRef = Fundal::TRefPtr<IVantorVector>;
 
-bool IsControlPoint(const TEntityTag& tag) {
-  return tag.kind == Planora::kCADKindPoint && tag.appId == kAppIdControlPoint;
-}
 bool IsMeasure(const TEntityTag& tag, uint32_t appId) {
   return tag.kind == Planora::kCADKindLine && tag.appId == appId;
 }
@@ -93,7 +90,7 @@ bool TRectifiedImageForm::EditEntityRecord(ICADEntity& entity) {
   const TEntityTag tag = TagOf(entity);
   const auto id = static_cast<uint32_t>(tag.data);
   uint32_t index = 0;
-  if (IsControlPoint(tag)) {
+  if (IsControlPointEntity(tag.kind, tag.appId)) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
     if (rectified_->IndexOfGCPointById(id, &index) != kOk || rectified_->GetGCPoint(index, &point) != kOk)
@@ -136,7 +133,7 @@ void TRectifiedImageForm::DeleteEntityRecord(ICADEntity& entity) {
   const TEntityTag tag = TagOf(entity);
   const auto id = static_cast<uint32_t>(tag.data);
   uint32_t index = 0;
-  if (IsControlPoint(tag)) {
+  if (IsControlPointEntity(tag.kind, tag.appId)) {
     if (rectified_ != nullptr && rectified_->IndexOfGCPointById(id, &index) == kOk) rectified_->DeleteGCPoint(index);
   } else if (IsMeasure(tag, kAppIdKnownMeasure)) {
     if (rectified_ != nullptr && rectified_->IndexOfKnownMeasureById(id, &index) == kOk)

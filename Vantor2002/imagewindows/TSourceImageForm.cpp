@@ -602,7 +602,7 @@ void TSourceImageForm::DeleteEntityRecord(Planora::ICADEntity& entity) {
   const TEntityTag tag = TagOf(entity);
   const auto id = static_cast<uint32_t>(tag.data);
   uint32_t index = 0;
-  if (tag.appId == kAppIdControlPoint && tag.kind == Planora::kCADKindPoint) {
+  if (IsControlPointEntity(tag.kind, tag.appId)) {
     if (source_ != nullptr && source_->IndexOfGCPointById(id, &index) == kOk) source_->DeleteGCPoint(index);
   } else if (tag.appId == kAppIdVanishingLine && tag.kind == Planora::kCADKindLine) {
     if (source_ != nullptr && source_->IndexOfCadenteById(id, &index) == kOk) source_->DeleteCadente(index);

@@ -129,10 +129,6 @@ bool DragCopies(IImageToolOwner* tools) {
   return manager->IsActiveToolByName("_dragmove") != kOk;
 }
 
-bool IsControlPointEntity(uint16_t kind, uint32_t appId) {
-  return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
-}
-
 template <class Image, class Point>
 int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
                          const std::function<int32_t(const Point&)>& show) {

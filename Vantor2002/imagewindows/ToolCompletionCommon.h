@@ -40,9 +40,6 @@ int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
 // tool manager to ask, a move, which loses nothing.
 bool DragCopies(IImageToolOwner* tools);
 
-// Whether an entity of that kind and application id shows a control point (in either window).
-bool IsControlPointEntity(uint16_t kind, uint32_t appId);
-
 // A control point of `image` (a rectified image or a photograph) under an edit of the selection: its photo
 // point takes the edit, its X and Y the edit's world part. Without `copy` the record is stored back;
 // with it the changed record is added as a new point (id -1, a code from message `prefixMessage`) and

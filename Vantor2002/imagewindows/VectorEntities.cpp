@@ -260,6 +260,10 @@ int16_t CADWidthOfVector(int32_t vectorWidth) {
   return static_cast<int16_t>(std::clamp(vectorWidth, kWidthMin, kWidthMax));
 }
 
+bool IsControlPointEntity(uint16_t kind, uint32_t appId) {
+  return kind == Planora::kCADKindPoint && appId == kAppIdControlPoint;
+}
+
 int32_t VectorToCADEntity(Planora::ICADDrawing* drawing, IVantorVector* vector, ICADEntity** entity) {
   if (entity != nullptr) *entity = nullptr;
   if (drawing == nullptr || vector == nullptr) return kInvalidArg;

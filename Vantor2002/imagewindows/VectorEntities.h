@@ -34,6 +34,9 @@ inline constexpr uint32_t kAppIdKnownMeasure = 5001;    // line: a rectified ima
 inline constexpr uint32_t kAppIdComputedMeasure = 5002; // line: a rectified image's computed measure
 inline constexpr uint32_t kAppIdLineVector = 5003;      // line: a vector of kind 11
 inline constexpr uint32_t kAppIdClosedPolygon = 5000;   // polyline: a vector of kind 4
+
+// Whether an entity of that kind and application id shows a control point (in either window).
+bool IsControlPointEntity(uint16_t kind, uint32_t appId);
 inline constexpr uint32_t kAppIdOpenPolyline = 5001;    // polyline: a vector of kind 7
 inline constexpr uint32_t kAppIdVector = 5000;          // every other kind: the vector of that kind
 
