@@ -18,18 +18,24 @@ TEntityTag TagOf(ICADEntity& entity) {
   TEntityTag tag;
   entity.GetIntfID(&tag.kind);
   entity.GetAppID(&tag.appId);
-  entity.GetAppData(0, &tag.data);
+  tag.data = EntityData0(entity);
   return tag;
+}
+
+uintptr_t EntityData0(ICADEntity& entity) {
+  uintptr_t value = 0;
+  entity.GetAppData(0, &value);
+  return value;
 }
 
 Fundal::TRefPtr<VantorLib::IVantorVector> EntityVector(ICADEntity& entity, VantorLib::IVantorVectors* vectors) {
   VantorLib::IVantorVector* vector = nullptr;
-  if (vectors == nullptr || vectors->GetVectorByRuntimeID(TagOf(entity).data, &vector) != kOk) return {};
+  if (vectors == nullptr || vectors->GetVectorByRuntimeID(EntityData0(entity), &vector) != kOk) return {};
   return Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
 }
 
 void DeleteEntityVector(ICADEntity& entity, VantorLib::IVantorVectors* vectors) {
-  if (vectors != nullptr) vectors->DeleteVectorByRuntimeID(TagOf(entity).data);
+  if (vectors != nullptr) vectors->DeleteVectorByRuntimeID(EntityData0(entity));
 }
 
 void ShowEditedEntity(TBaseImageForm& window, ISelectionRecords& records, ICADEntity& entity) {

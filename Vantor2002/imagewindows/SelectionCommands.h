@@ -53,6 +53,8 @@ struct TEntityTag {
   uintptr_t data = 0;
 };
 TEntityTag TagOf(Planora::ICADEntity& entity);
+// The entity's application data 0 alone (0 when it has none).
+uintptr_t EntityData0(Planora::ICADEntity& entity);
 
 // The vector behind the entity, held for the caller; empty without vectors or when it is gone.
 Fundal::TRefPtr<VantorLib::IVantorVector> EntityVector(Planora::ICADEntity& entity,

@@ -15,6 +15,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 
 namespace Vantor {
@@ -72,22 +73,8 @@ VantorVectorGFx NewFx(int32_t operation, uint32_t flags) {
   return fx;
 }
 
-uintptr_t SlotZero(ICADEntity& entity) {
-  uintptr_t value = 0;
-  entity.GetAppData(0, &value);
-  return value;
-}
-
 // The identifier of the record an entity shows.
-uint32_t RecordIdOf(ICADEntity& entity) { return static_cast<uint32_t>(SlotZero(entity)); }
-
-// The entity's vector, held for the caller; empty when there is none.
-TRefPtr<IVantorVector> VectorOf(ISelectionEditSite& site, ICADEntity& entity) {
-  VantorLib::IVantorVectors* vectors = site.Vectors();
-  IVantorVector* vector = nullptr;
-  if (vectors == nullptr || vectors->GetVectorByRuntimeID(SlotZero(entity), &vector) != kOk) return {};
-  return TRefPtr<IVantorVector>::Adopt(vector);
-}
+uint32_t RecordIdOf(ICADEntity& entity) { return static_cast<uint32_t>(EntityData0(entity)); }
 
 void DeleteVector(ISelectionEditSite& site, IVantorVector& vector) {
   VantorLib::VantorVectorRuntimeID_Dymmy id = VantorLib::kNoVectorRuntimeID;
@@ -135,7 +122,7 @@ void EditEntity(TEditWalk& walk, ICADEntity& entity) {
       walk.edit.ApplyTo(entity);
     return;
   }
-  const TRefPtr<IVantorVector> vector = VectorOf(walk.site, entity);
+  const TRefPtr<IVantorVector> vector = EntityVector(entity, walk.site.Vectors());
   if (!vector) return;
   if (walk.copy) {
     AddChangedCopy(walk.site, *vector.get(), walk.fx);
@@ -159,7 +146,7 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   if (entity == nullptr) return kGoOn;
   const TEntityKind k = KindOf(*entity);
   if (walk.site.ShowsRecord(k.kind, k.appId)) return kGoOn;
-  if (const TRefPtr<IVantorVector> vector = VectorOf(walk.site, *entity); vector)
+  if (const TRefPtr<IVantorVector> vector = EntityVector(*entity, walk.site.Vectors()); vector)
     AddChangedCopy(walk.site, *vector.get(), walk.fx);
   return kGoOn;
 }
@@ -394,7 +381,7 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   const TEntityKind k = KindOf(*entity.get());
   if (site.ShowsRecord(k.kind, k.appId)) {
     site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
-  } else if (const TRefPtr<IVantorVector> vector = VectorOf(site, *entity.get()); vector) {
+  } else if (const TRefPtr<IVantorVector> vector = EntityVector(*entity.get(), site.Vectors()); vector) {
     if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) site.VectorGripMoved(*vector.get());
   }
   return entity;

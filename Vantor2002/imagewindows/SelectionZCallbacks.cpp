@@ -9,6 +9,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 #include "shell/ExceptionBox.h"
 
@@ -29,23 +30,10 @@ TRole RoleOf(ICADEntity& entity) {
   uint32_t appId = 0;
   entity.GetIntfID(&kind);
   entity.GetAppID(&appId);
-  if (kind == Planora::kCADKindPoint && appId == kAppIdControlPoint) return TRole::Marker;
+  if (IsControlPointEntity(kind, appId)) return TRole::Marker;
   if (kind == Planora::kCADKindLine && (appId == kAppIdKnownMeasure || appId == kAppIdComputedMeasure))
     return TRole::Measure;
   return TRole::Other;
-}
-
-uintptr_t SlotZero(ICADEntity& entity) {
-  uintptr_t value = 0;
-  entity.GetAppData(0, &value);
-  return value;
-}
-
-// The entity's vector, held for the caller; empty when it has none.
-Fundal::TRefPtr<VantorLib::IVantorVector> VectorOf(ICADEntity& entity, VantorLib::IVantorVectors* vectors) {
-  VantorLib::IVantorVector* vector = nullptr;
-  if (vectors == nullptr || vectors->GetVectorByRuntimeID(SlotZero(entity), &vector) != kOk) return {};
-  return Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
 }
 
 // The Z the entity gets in Z mode.
@@ -68,7 +56,7 @@ void ModifyMarker(ICADEntity& entity, TZElevChangeParms& parms) {
   entity.SetZ(z);
   uint32_t index = 0;
   if (parms.image == nullptr ||
-      parms.image->IndexOfGCPointById(static_cast<uint32_t>(SlotZero(entity)), &index) != kOk)
+      parms.image->IndexOfGCPointById(static_cast<uint32_t>(EntityData0(entity)), &index) != kOk)
     return;
   VantorLib::VantorRctfdGCPoint point{};
   point.size = sizeof point;
@@ -78,7 +66,7 @@ void ModifyMarker(ICADEntity& entity, TZElevChangeParms& parms) {
 }
 
 void ModifyVectorEntity(ICADEntity& entity, TZElevChangeParms& parms) {
-  const auto vector = VectorOf(entity, parms.vectors);
+  const auto vector = EntityVector(entity, parms.vectors);
   if (parms.mode == kZElevModeZ) {
     const double z = NextZ(entity, parms);
     entity.SetZ(z);
@@ -110,7 +98,7 @@ int32_t ModifySolidPosNegCB(ICADEntity* entity, void* user) {
   const bool done = RunGuarded("TRectifiedImageForm", "ModifySolidPosNegCB", [&] {
     const int32_t on = parms->negative != 0 ? 1 : 0;
     entity->ChangeFlag(kEntityFlagNegativeSolid, on);
-    if (const auto vector = VectorOf(*entity, parms->vectors)) vector->SetFlag(VantorLib::kVectorFlag4, on);
+    if (const auto vector = EntityVector(*entity, parms->vectors)) vector->SetFlag(VantorLib::kVectorFlag4, on);
   });
   return done ? kGoOn : kStop;
 }
