@@ -68,4 +68,13 @@ QImage RenderPdfPage(const std::string& pdf, int page, int dpi) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
+bool HasRed(const QImage& page) {
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      if (qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80) return true;
+    }
+  return false;
+}
+
 }  // namespace VantorTesting

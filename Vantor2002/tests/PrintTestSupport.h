@@ -32,5 +32,7 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform();
 int PdfPageCount(const std::string& pdf);
 // Page `page` (from 1) rendered by pdftoppm at `dpi`; a null image when it cannot be rendered.
 QImage RenderPdfPage(const std::string& pdf, int page, int dpi);
+// Whether any pixel of `page` is clearly red (what the tests draw their lines in).
+bool HasRed(const QImage& page);
 
 }  // namespace VantorTesting

@@ -32,6 +32,7 @@
 namespace Vantor {
 namespace {
 
+using VantorTesting::HasRed;
 using VantorTesting::PdfPageCount;
 using VantorTesting::TProjectWindowRig;
 
@@ -107,15 +108,6 @@ struct TRectifiedWindows {
     SetRctfdToolOwnerFactory(nullptr);
   }
 };
-
-// Red on paper.
-bool HasRed(const QImage& page) {
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (qRed(page.pixel(x, y)) > 180 && qGreen(page.pixel(x, y)) < 80 && qBlue(page.pixel(x, y)) < 80)
-        return true;
-  return false;
-}
 
 // A selected red line in `drawing`, printed with and without RasterOnly: red on paper only without,
 // and the selection is dropped for the print only when the drawing goes on paper.

@@ -27,6 +27,7 @@ namespace Vantor {
 namespace {
 
 using VantorTesting::CommandOutput;
+using VantorTesting::HasRed;
 using VantorTesting::MakeCentimetreTransform;
 using VantorTesting::MakePdfPrinter;
 using VantorTesting::MakeRaster;
@@ -357,16 +358,6 @@ TEST(TVantorImagePrintExpertRun, PagesEmbedOnlyTheirPartOfTheRaster) {
   EXPECT_EQ(images, PdfPageCount(rig.pdf)) << list;
   EXPECT_LE(pixels, uint64_t{w + 4} * (h + 4)) << list;
   EXPECT_GE(pixels, uint64_t{w} * h) << list;
-}
-
-// Red on paper: more red than green and blue.
-bool HasRed(const QImage& page) {
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      const QRgb c = page.pixel(x, y);
-      if (qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80) return true;
-    }
-  return false;
 }
 
 TEST(TVantorImagePrintExpertRun, DrawingIsPrintedOnEveryPageItCrosses) {
