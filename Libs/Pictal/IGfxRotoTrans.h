@@ -37,7 +37,7 @@ inline constexpr uint32_t kGfxRotoTransUseAngle = 1;
 struct GfxRotoTransStreamableCoeffs {
   uint32_t size;
   uint32_t version; // 0
-  uint32_t pointCount; // when saved; informative, not restored
+  uint32_t pointCount; // when saved; informative: not restored as points, saved back while there are none
   int32_t mode;
   double errors[4];
   uint32_t reserved;

@@ -71,6 +71,7 @@ int32_t IGfxRotoTransImp::Clear() {
   ClearPoints();
   std::fill(std::begin(c_), std::end(c_), 0.0);
   std::fill(std::begin(e_), std::end(e_), 0.0);
+  restoredPointCount_ = 0;
   return kOk;
 }
 
@@ -352,7 +353,7 @@ int32_t IGfxRotoTransImp::GetStreamableCoeffs(GfxRotoTransStreamableCoeffs* rec)
   const uint32_t count = CoefficientCount(mode_);
   if (!valid_ || count == 0) return kFailed;
   rec->version = 0;
-  rec->pointCount = static_cast<uint32_t>(Points().size());
+  rec->pointCount = Points().empty() ? restoredPointCount_ : static_cast<uint32_t>(Points().size());
   rec->mode = mode_;
   std::copy(std::begin(e_), std::end(e_), rec->errors);
   std::copy_n(c_, count, rec->coeffs);
@@ -367,6 +368,7 @@ int32_t IGfxRotoTransImp::InitFromStreamableCoeffs(const GfxRotoTransStreamableC
   mode_ = rec->mode;
   std::copy(std::begin(rec->errors), std::end(rec->errors), e_);
   std::copy_n(rec->coeffs, count, c_);
+  restoredPointCount_ = rec->pointCount;
   valid_ = true;
   return kOk;
 }

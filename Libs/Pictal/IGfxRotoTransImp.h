@@ -77,6 +77,9 @@ private:
   int32_t mode_ = 1;
   double c_[32] = {};
   double e_[4] = {};
+  // The point count of the saved coefficients this fit was restored from: saved back while the fit
+  // has no points of its own, so that a reopened project saves what it read.
+  uint32_t restoredPointCount_ = 0;
 };
 
 } // namespace Pictal

@@ -739,6 +739,41 @@ TEST(IGfxRotoTransStreamableCoeffs, RestoredTransformsApplyBitForBit) {
   }
 }
 
+TEST(IGfxRotoTransStreamableCoeffs, RestoredFitSavesWhatItWasReadFromUntilItHasPointsAgain) {
+  const Map truth = [](const T_POINT2D& p) { return T_POINT2D{2 * p.x + 1, 2 * p.y - 3}; };
+  RotoTransPtr t = MakeTransform(0);
+  for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{10, 0}, T_POINT2D{0, 10}}) {
+    const GfxRotoTransPoint point = MakePoint(p, truth(p), 1);
+    t->AddRefPoint(&point, nullptr);
+  }
+  ASSERT_EQ(t->Compute(), kOk);
+  GfxRotoTransStreamableCoeffs saved{};
+  saved.size = sizeof saved;
+  ASSERT_EQ(t->GetStreamableCoeffs(&saved), kOk);
+  uint8_t bytes[kGfxRotoTransCoeffsStoredSize];
+  WriteRotoTransCoeffs(saved, bytes);
+
+  RotoTransPtr restored(new IGfxRotoTransImp());
+  GfxRotoTransStreamableCoeffs read{};
+  ASSERT_EQ(ReadRotoTransCoeffs(bytes, sizeof bytes, &read), kOk);
+  ASSERT_EQ(restored->InitFromStreamableCoeffs(&read), kOk);
+  GfxRotoTransStreamableCoeffs again{};
+  again.size = sizeof again;
+  ASSERT_EQ(restored->GetStreamableCoeffs(&again), kOk);
+  uint8_t rewritten[kGfxRotoTransCoeffsStoredSize];
+  WriteRotoTransCoeffs(again, rewritten);
+  EXPECT_EQ(std::memcmp(rewritten, bytes, sizeof bytes), 0);
+
+  // Points of its own, fitted again, count instead.
+  for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{5, 0}, T_POINT2D{0, 5}, T_POINT2D{5, 5}}) {
+    const GfxRotoTransPoint point = MakePoint(p, truth(p), 1);
+    restored->AddRefPoint(&point, nullptr);
+  }
+  ASSERT_EQ(restored->Compute(), kOk);
+  ASSERT_EQ(restored->GetStreamableCoeffs(&again), kOk);
+  EXPECT_EQ(again.pointCount, 4u);
+}
+
 TEST(IGfxRotoTransStreamableCoeffs, StoredBytesFollowTheFixedLayout) {
   GfxRotoTransStreamableCoeffs rec;
   std::memset(&rec, 0, sizeof rec); // padding too: the record is compared as bytes below
