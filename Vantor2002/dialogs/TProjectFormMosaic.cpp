@@ -110,6 +110,7 @@ int32_t TProjectFormImp::AddRectifiedImgToPrj(VantorLib::IVantorSrcImage* source
     source->GetID(&srcId);
     source->GetComputedImageIndex(*cmpId, &index);
     UpdatePrjTV_CmpImageAdded(srcId, index);
+    UpdatePrjTVItemCaptions(); // the source's node counts its computed images
     InvalidateCmdStates(false);
   });
   return ran ? answer : Fundal::kFailed;

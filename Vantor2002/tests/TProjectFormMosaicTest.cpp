@@ -164,11 +164,16 @@ TEST(AddRectifiedImgToPrj, WritesNumberedBitmapsNamedAfterTheSource) {
       thumbnail->GetQualityLevel(&quality);
       EXPECT_EQ(quality, 100u);
       thumbnail->Release();
-      // The tree shows the new image, selected.
+      // The tree shows the new image, selected, and its source's node counts it.
       const QTreeWidgetItem* node = rig.Window().PrjTV().currentItem();
       ASSERT_NE(node, nullptr);
       EXPECT_EQ(node->data(0, kCmpIdRole).toLongLong(), cmpId);
       EXPECT_EQ(node->data(0, kSrcIdRole).toLongLong(), srcId);
+      ASSERT_NE(node->parent(), nullptr);
+      // The count is the caption's last field ("(n)" with the English messages).
+      QString count = node->parent()->text(0).section(QLatin1Char(' '), -1);
+      count.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+      EXPECT_EQ(count.toStdString(), std::to_string(ComputedCount(*source.get())));
     }
     EXPECT_EQ(raster->GetRefCount(), references); // the raster stays the caller's
   }
