@@ -37,24 +37,28 @@ int32_t TVantorGridFrame::CornersOnPlane(TCorners& corners) const {
   return kOk;
 }
 
-// The automatic destination: about the source's pixel count along each axis times its scale correction.
+// The automatic destination: about as many pixels as the source, square on the plane (the plane is
+// true to shape, so a rectangle of it must stay one), each axis then stretched by its scale correction.
 int32_t TVantorGridFrame::ChooseDestinationSize() {
   TCorners corners;
   if (const int32_t code = CornersOnPlane(corners); code != kOk) return code;
+  double span[2];
+  for (int a = 0; a < 2; ++a) span[a] = corners.max[a] - corners.min[a];
+  const double squarePixel = std::sqrt(span[0] / f_.sourceSize[0] * (span[1] / f_.sourceSize[1]));
   uint32_t size[2];
   for (int a = 0; a < 2; ++a) {
     f_.origin[a] = corners.min[a];
-    f_.extent[a] = (corners.max[a] - corners.min[a]) / scaleCorrection_[a];
-    f_.pixelSize[a] = f_.extent[a] / f_.sourceSize[a];
+    f_.pixelSize[a] = squarePixel / scaleCorrection_[a];
+    f_.extent[a] = f_.pixelSize[a] * f_.sourceSize[a];
     // The span of the corners in destination pixels, as the grid prepared this far maps them.
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (const double p : corners.at[a]) {
       const double d = (p - f_.origin[a]) / f_.pixelSize[a];
       lo = std::min(lo, d), hi = std::max(hi, d);
     }
-    const double span = hi - lo;
-    if (!(span >= 1.0 && span < 2147483648.0)) return kFailed;
-    size[a] = static_cast<uint32_t>(span);
+    const double pixels = hi - lo;
+    if (!(pixels >= 1.0 && pixels < 2147483648.0)) return kFailed;
+    size[a] = static_cast<uint32_t>(pixels);
   }
   f_.destinationSize[0] = size[0], f_.destinationSize[1] = size[1];
   f_.destinationCentre = T_POINT2D{size[0] / 2.0, size[1] / 2.0};

@@ -6,12 +6,14 @@
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TColVec.h"
 #include "Toolra/Angles.h"
+#include "Toolra/Minpack.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <numbers>
+#include <vector>
 
 namespace VantorLib {
 
@@ -47,6 +49,72 @@ double Deviation(double target, double angle) {
   const double c = std::abs(b);
   return std::min(c, std::abs(c - kPi));
 }
+
+// The deviation with its sign, in [-pi/2, pi/2]: the least-squares polish needs a residual that
+// changes sign where the deviation touches zero.
+double SignedDeviation(double target, double angle) { return std::remainder(target - angle, kPi); }
+
+// -- Least-squares polish ---------------------------------------------------------------------
+
+// The grid search narrows its windows faster than a long curved valley of the error bends: on exact
+// segments it can stop a few per cent off the focal distance (and so off the aspect of the result).
+// Levenberg-Marquardt from its answer goes down to the bottom of the valley it found.
+class TPolish {
+public:
+  TPolish(TVantorMathRectifCalcParms& p, bool focalFree) : p_(p), focalFree_(focalFree) {
+    camera_.cbSize = sizeof(camera_);
+  }
+
+  // Moves `result` to the least-squares minimum near it; false (result untouched) when the fit fails,
+  // leaves the focal window or ends no lower than it started.
+  bool Run(TVantorMathCameraCalibration& result) {
+    const int m = static_cast<int>(p_.cadentiCount), n = focalFree_ ? 4 : 3;
+    double x[4] = {result.omega, result.fi, result.kappa, result.focalDist};
+    double start = 0.0;
+    camera_.focalDist = result.focalDist;
+    if (!Place(x, n) || VantorCalcCadentiErrorSum(&p_, &camera_, &start) != kOk) return false;
+    std::vector<double> fvec(m), fjac(static_cast<std::size_t>(m) * n), wa4(m);
+    double diag[4], qtf[4], wa1[4], wa2[4], wa3[4];
+    int ipvt[4], evaluations = 0;
+    const int info = Toolra::lmdif_(&Residuals, this, m, n, x, fvec.data(), 1e-15, 1e-15, 0.0, 200 * (n + 1), 0.0, diag,
+                                    1, 100.0, 0, &evaluations, fjac.data(), m, ipvt, qtf, wa1, wa2, wa3, wa4.data());
+    if (info < 1 || info > 8) return false;
+    if (!Place(x, n) || camera_.focalDist < p_.focalMin || camera_.focalDist > p_.focalMax) return false;
+    double polished = 0.0;
+    if (VantorCalcCadentiErrorSum(&p_, &camera_, &polished) != kOk || !(polished < start))
+      return false;
+    result.focalDist = camera_.focalDist, result.omega = camera_.omega, result.fi = camera_.fi;
+    result.kappa = camera_.kappa;
+    return true;
+  }
+
+private:
+  bool Place(const double* x, int n) {
+    camera_.omega = x[0], camera_.fi = x[1], camera_.kappa = x[2];
+    if (n == 4) camera_.focalDist = x[3];
+    return std::isfinite(camera_.focalDist) && camera_.focalDist > 0.0 && VantorCalcCameraMtx(&camera_) == kOk;
+  }
+
+  // One residual per segment: its signed deviation scaled so that the squares sum to the error sum.
+  static int Residuals(void* user, int m, int n, const double* x, double* fvec, int) {
+    TPolish& self = *static_cast<TPolish*>(user);
+    if (!self.Place(x, n)) return -1;
+    for (int i = 0; i < m; ++i) {
+      const TVantorMathCadente& s = *self.p_.cadenti[i];
+      T_POINT2D r1, r2;
+      VantorPhoto2Rectified(&s.p1, &r1, &self.camera_);
+      VantorPhoto2Rectified(&s.p2, &r2, &self.camera_);
+      const double d = SignedDeviation(s.targetAngle, SegmentAngle(r1, r2)) * std::sqrt(s.weight / m);
+      if (!std::isfinite(d)) return -1;
+      fvec[i] = d;
+    }
+    return 0;
+  }
+
+  TVantorMathRectifCalcParms& p_;
+  const bool focalFree_;
+  TVantorMathCameraCalibration camera_{};
+};
 
 // -- Grid search ------------------------------------------------------------------------------
 
@@ -102,7 +170,13 @@ public:
       bestError_ *= 1.2;
       if (const int32_t code = Cycle(); code != kOk) return code;
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
-      if (i > 50 && Converged()) return VantorCalcCameraMtx(&r);
+      if (i > 50 && Converged()) {
+        try {
+          TPolish(p_, FocalFree()).Run(r);
+        } catch (const std::bad_alloc&) { // the grid search's answer stands
+        }
+        return VantorCalcCameraMtx(&r);
+      }
       Narrow();
     }
     return kFailed;
@@ -111,6 +185,8 @@ public:
   bool FoundAny() const { return foundAny_; }
 
 private:
+  bool FocalFree() const { return p_.focalStep > 0.0 && p_.focalMax > p_.focalMin; }
+
   int32_t Cycle() {
     for (double f = focal_.lo; f <= focal_.hi; ) {
       for (double fi = fi_.lo; fi <= fi_.hi; ) {

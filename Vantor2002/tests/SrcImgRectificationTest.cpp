@@ -292,6 +292,53 @@ TEST(DoCmd_RectifyImage, VanishingLinesGiveTheLibrarysOrientationAndTheFacadeGeo
   EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), 1e-3);
 }
 
+// Lines without lengths give the rectifier no measure to set the ratio of its axes: the result must
+// still be the facade true to shape, and the raster must show it where the transferred points say, in
+// the frame the window draws in (rows counted from the bottom).
+TEST(DoCmd_RectifyImage, WithoutKnownLengthsTheRasterIsTheFacadeTrueToShape) {
+  TFacadeProject project;
+  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+  for (const size_t k : kFacadeLines)
+    AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle,
+            NAN);
+  for (int k = 0; k < 4; ++k) {
+    const Eigen::Vector2d& centre = Facade().markers[k].centre;
+    AddPoint(*project.source.get(), PointCode(k).c_str(), Facade().Pixel(centre.x(), centre.y()),
+             {centre.x(), centre.y(), 0}, VantorLib::kGCPointNotUsed);
+  }
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, 0, {}});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  VantorLib::IVantorRectifiedImage& rectified = Rectified(project.Computed(outcome.cmpId));
+  Pixora::IRasterImage* loaded = nullptr;
+  ASSERT_EQ(project.rig.Window().LoadImageFromFile(project.rig.PrjFolder() + "facade_R1.bmp", &loaded), Fundal::kOk);
+  const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  auto* pixels = dynamic_cast<Pixora::ILTRasterImageImp*>(raster.get());
+  ASSERT_NE(pixels, nullptr);
+
+  // One scale and no turn from the facade to the transferred points, and each marker in the raster
+  // where its transferred point lies.
+  Eigen::MatrixXd a(8, 4);
+  Eigen::VectorXd b(8);
+  Eigen::Vector2d found[4];
+  for (uint32_t k = 0; k < 4; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
+    const Eigen::Vector2d& f = Facade().markers[k].centre;
+    a.row(2 * k) << f.x(), -f.y(), 1, 0;
+    a.row(2 * k + 1) << f.y(), f.x(), 0, 1;
+    b(2 * k) = point.photoPt.x, b(2 * k + 1) = point.photoPt.y;
+    int count = 0;
+    found[k] = VantorLib::Testing::MarkerCentroid(*pixels, Facade().markers[k].rgb, count);
+    EXPECT_GT(count, 100) << k;
+    EXPECT_LT(std::hypot(found[k].x() - point.photoPt.x, found[k].y() - point.photoPt.y), 1.5) << k;
+  }
+  const Eigen::VectorXd fit = a.householderQr().solve(b);
+  const Eigen::VectorXd residual = a * fit - b;
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_LT(std::hypot(residual(2 * k), residual(2 * k + 1)), 0.5) << k;
+  EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), 1e-3);
+}
+
 TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   TFacadeProject project;
   // Five points of the facade with their object coordinates; one more far off its mark is left out.

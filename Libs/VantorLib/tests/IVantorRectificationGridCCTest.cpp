@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -82,6 +84,36 @@ TEST(IVantorRectificationGridPrepare, ScaleCorrectionsSetTheRatioOfTheAxes) {
     EXPECT_LE(c.width - w, 1u);
     EXPECT_LE(c.height - h, 1u);
   }
+}
+
+// A tilted camera stretches the photo's rectangle into a quadrilateral of another shape on the plane;
+// the destination must take the plane's shape, with square pixels, not the source's proportions.
+TEST(IVantorRectificationGridPrepare, AutomaticSizeHasSquarePixelsOnThePlane) {
+  const TVantorMathCameraCalibration camera = Tilted();
+  TGridPtr grid = MakeGrid(camera);
+  ASSERT_EQ(grid->Prepare(), kOk);
+  uint32_t w = 0, h = 0;
+  grid->GetDestinationImageDims(&w, &h);
+  double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+  for (const T_POINT2D pixel : {T_POINT2D{0, 0}, {kW - 1.0, 0}, {kW - 1.0, kH - 1.0}, {0, kH - 1.0}}) {
+    const T_POINT2D photo{(pixel.x - kW / 2.0) * 1e-4, (pixel.y - kH / 2.0) * 1e-4}; // 254 dpi
+    T_POINT2D plane;
+    ASSERT_EQ(VantorPhoto2Rectified(&photo, &plane, &camera), kOk);
+    lo[0] = std::min(lo[0], plane.x), hi[0] = std::max(hi[0], plane.x);
+    lo[1] = std::min(lo[1], plane.y), hi[1] = std::max(hi[1], plane.y);
+  }
+  const double planeAspect = (hi[0] - lo[0]) / (hi[1] - lo[1]);
+  EXPECT_NEAR(static_cast<double>(w) / h / planeAspect, 1.0, 1.0 / h); // the truncation of each side
+  EXPECT_NEAR(static_cast<double>(w) * h / (kW * kH), 1.0, 0.02);      // about the source's pixel count
+  // Plane distances are pixel distances times one factor along either axis.
+  const T_POINT2D a = Dst2Src(*grid, 10, 10), b = Dst2Src(*grid, 110, 10), c = Dst2Src(*grid, 10, 110);
+  T_POINT2D pa, pb, pc;
+  for (auto [source, plane] : {std::pair{&a, &pa}, {&b, &pb}, {&c, &pc}}) {
+    const T_POINT2D photo{(source->x - kW / 2.0) * 1e-4, (source->y - kH / 2.0) * 1e-4};
+    ASSERT_EQ(VantorPhoto2Rectified(&photo, plane, &camera), kOk);
+  }
+  // Square but for the truncation of each side to whole pixels.
+  EXPECT_NEAR(std::hypot(pb.x - pa.x, pb.y - pa.y) / std::hypot(pc.x - pa.x, pc.y - pa.y), 1.0, 2.0 / std::min(w, h));
 }
 
 TEST(IVantorRectificationGridPrepare, OnlyBothDimensionsAtTheMarkAreAutomatic) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "Fundal/AllocFailure.h"
@@ -292,6 +293,35 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FindsTheFacadeCameraWithDefaultParameters) 
   EXPECT_NEAR(p.result.focalDist / facade.kFocal, 1.0, 1e-3);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(p.result.mtx[r][c], facade.cameraFromFacade(r, c), 5e-4) << r << c;
+}
+
+// The four edges of a 6 m x 4 m facade seen from 8 m by a camera of focal length 1400 pixels at
+// 96 dpi, turned 8, -25 and -3 degrees. The error of these exact segments lies in a long bent valley
+// where the grid's narrowing alone once stopped 7 % off the focal distance, with a rectangle 1 % off
+// its aspect.
+TEST(VantorCalcOmFiKaFromCadentiOld, EndsOnTheExactCameraOfExactEdges) {
+  const TVantorMathCameraCalibration truth = MakeCamera(1400 * 0.0254 / 96, 8 * kDegree, -25 * kDegree, -3 * kDegree);
+  T_POINT2D centre{};
+  const T_POINT2D axis{0, 0};
+  ASSERT_EQ(VantorPhoto2Rectified(&axis, &centre, &truth), kOk);
+  const double w = 0.30954, h = 0.20636; // the facade on the plane at the focal distance
+  const T_POINT2D plane[4] = {{centre.x - w / 2, centre.y - h / 2}, {centre.x + w / 2, centre.y - h / 2},
+                              {centre.x + w / 2, centre.y + h / 2}, {centre.x - w / 2, centre.y + h / 2}};
+  T_POINT2D photo[4];
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(VantorRectified2Photo(&plane[k], &photo[k], &truth), kOk);
+  std::vector<TVantorMathCadente> edges;
+  for (const auto& [a, b, target] : {std::tuple{0, 3, 0.0}, {1, 2, 0.0}, {0, 1, kPi / 2}, {3, 2, kPi / 2}})
+    edges.push_back({sizeof(TVantorMathCadente), photo[a], photo[b], {}, {}, target, 1.0});
+  auto pointers = Testing::Pointers(edges);
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p), kOk);
+  EXPECT_NEAR(p.result.focalDist / truth.focalDist, 1.0, 1e-5);
+  EXPECT_NEAR(p.result.omega, truth.omega, 1e-5);
+  EXPECT_NEAR(p.result.fi, truth.fi, 1e-5);
+  EXPECT_NEAR(p.result.kappa, truth.kappa, 1e-5);
+  double error = 1.0;
+  ASSERT_EQ(VantorCalcCadentiErrorSum(&p, &p.result, &error), kOk);
+  EXPECT_LT(error, 1e-16);
 }
 
 // The facade's segments with the default parameters, changed by `change`.
