@@ -4,6 +4,7 @@
 #include "Pictal/TNormalEquations.h"
 #include "Toolra/Angles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -185,8 +186,11 @@ int32_t IGfxRotoTransImp::Compute_ScalesByDist() {
   TNormalEquations<2> equations;
   for (const GfxRotoTransPoint& p : points) {
     double ax = std::abs(p.second.x - p.first.x), ay = std::abs(p.second.y - p.first.y);
-    if (ax == 0.0) ax = 1e-8;
-    if (ay == 0.0) ay = 1e-8;
+    // A component that is rounding noise beside the segment (its ends computed through a map) is
+    // no extent along that axis: it counts as an exact 0, not as a measure to divide by.
+    const double noise = 1e-9 * std::max(ax, ay);
+    if (ax <= noise) ax = 1e-8;
+    if (ay <= noise) ay = 1e-8;
     const double length = std::sqrt(ax * ax + ay * ay);
     const bool byAngle = (p.flags & kGfxRotoTransUseAngle) != 0;
     const double tx = byAngle ? std::abs(std::cos(p.angle)) * p.distance : p.distance * ax / length;

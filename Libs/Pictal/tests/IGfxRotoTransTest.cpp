@@ -256,6 +256,29 @@ TEST(IGfxRotoTransCompute, AxisScalesFromALoneXSegment) {
   }
 }
 
+// A segment along y whose ends were mapped carries a rounding-noise x extent; its x scale must come
+// out as from an exactly vertical segment (next to nothing), not as the noise of the direction over
+// the noise of the ends.
+TEST(IGfxRotoTransCompute, AxisScalesIgnoreRoundingNoiseAcrossASegment) {
+  const double x = 673.33892216705874, noisyX = 673.33892216705885;
+  const struct {
+    const char* name;
+    double x2;
+  } rows[] = {{"Exact", x}, {"RoundingNoise", noisyX}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RotoTransPtr t = MakeTransform(2);
+    const GfxRotoTransPoint s = MakePoint({x, 326.722722257702}, {row.x2, 842.77360671384599}, 4.0,
+                                          kGfxRotoTransUseAngle, kPi / 2);
+    t->AddRefPoint(&s, nullptr);
+    ASSERT_EQ(t->Compute(), kOk);
+    double sx = 1, sy = 0;
+    t->GetScalingFactors(&sx, &sy);
+    EXPECT_LT(std::abs(sx), 1e-7);
+    EXPECT_NEAR(sy, 4.0 / (842.77360671384599 - 326.722722257702), 1e-15);
+  }
+}
+
 // -- Least squares against independent solvers -------------------------------------------
 
 std::vector<T_POINT2D> Noisy(std::mt19937& rng, const std::vector<T_POINT2D>& points, const Map& map) {
