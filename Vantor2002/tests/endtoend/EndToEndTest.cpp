@@ -1,7 +1,9 @@
 // The program end to end, as a surveyor uses it: every command typed into the command line, every
 // dialog answered by the scripted dialog service, and the results checked on the model, on the files
 // and against the photo's own truth.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,20 +12,42 @@
 #include <vector>
 
 #include <QColor>
+#include <QComboBox>
+#include <QListWidget>
 #include <QImage>
+#include <QPolygonF>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <numbers>
 
+#include "Autrel/ACADColors.h"
 #include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorLayers.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorVectorTypes.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "DlgTestControls.h"
 #include "dialogs/TCadenteEditDlg.h"
+#include "dialogs/TGeoRefWizardDlg.h"
+#include "dialogs/THatchSetupDlg.h"
+#include "dialogs/TLayersDialog.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRectificationSetupDlg.h"
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
+#include "shell/DialogService.h"
+#include "shell/TMainForm.h"
+#include "imagewindows/TBaseImageForm.h"
 
 namespace VantorTesting {
 namespace {
@@ -35,6 +59,8 @@ using OrtivexTest::ReadBytes;
 constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
 constexpr uint16_t kOpenImage = 301, kAddImage = 302;
 constexpr uint16_t kSelectAll = 208, kEditSelected = 701;
+constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kGeoReference = 904, kRectify = 902;
+constexpr uint16_t kDrawLine = 552, kDrawPolyline = 553, kHatch = 583;
 // The source image window's vanishing-line tools, as its command table names them.
 constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403;
 
@@ -61,13 +87,21 @@ private:
   std::string file_;
 };
 
-// The project tree of a project holding the one photo `photo` without computed images.
-std::vector<std::string> OnePhotoTree(const TEnglish& english, const std::string& project, const std::string& photo) {
-  return {project + ": 1 " + english(4452), english(4453, {"1", photo, "0"})};
+// The project tree of a project holding the one photo `photo` with the computed images `computed`.
+std::vector<std::string> OnePhotoTree(const TEnglish& english, const std::string& project, const std::string& photo,
+                                      const std::vector<std::string>& computed = {}) {
+  std::vector<std::string> tree = {project + ": 1 " + english(4452),
+                                   english(4453, {"1", photo, std::to_string(computed.size())})};
+  for (std::size_t k = 0; k < computed.size(); ++k) tree.push_back(std::to_string(k + 1) + ": " + computed[k]);
+  return tree;
 }
 
-// A photo point as the image windows take it typed: their y counts upward from the photo's bottom edge.
-QPointF Typed(const QPointF& photo) { return {photo.x(), kPhotoHeight - photo.y()}; }
+// The test's photo frame (y down, origin at the top left corner of the top left pixel) to the
+// program's source-image frame (y up, pixel centres at whole numbers, the bottom left pixel at (0, 0)):
+// what a user types or clicks for a photo point, and where the program's lines and trapezium live.
+const QTransform kPhotoToProgram(1, 0, 0, -1, -0.5, kPhotoHeight - 0.5);
+
+QPointF Typed(const QPointF& photo) { return kPhotoToProgram.map(photo); }
 
 std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& session, uint32_t srcId) {
   std::vector<VantorLib::VantorSrcCadente> lines;
@@ -83,6 +117,15 @@ std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& s
   return lines;
 }
 
+// Whether the files `path` and `expected` hold the same bytes; where they part when they do not.
+testing::AssertionResult SameBytes(const std::string& path, const std::string& expected) {
+  const std::string got = ReadBytes(path), want = ReadBytes(expected);
+  if (got == want) return testing::AssertionSuccess();
+  const auto parted = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  return testing::AssertionFailure() << path << " (" << got.size() << " bytes) and " << expected << " ("
+                                     << want.size() << " bytes) part at byte " << (parted.first - got.begin());
+}
+
 bool Modified(const TProgramSession& session) {
   return session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk;
 }
@@ -91,6 +134,202 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// The rectified image `cmpId` of source `srcId`, held while this lives.
+class TRectified {
+public:
+  TRectified(const TProgramSession& session, uint32_t srcId, uint32_t cmpId) {
+    const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(srcId);
+    VantorLib::IVantorCmpImage* held = nullptr;
+    if (source.get() != nullptr && source->GetComputedImageByID(cmpId, &held) == Fundal::kOk)
+      computed_ = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+    image_ = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed_.get());
+    if (image_ == nullptr) ADD_FAILURE() << "no rectified image " << cmpId << " of source " << srcId;
+  }
+  VantorLib::IVantorRectifiedImage* operator->() const { return image_; }
+  explicit operator bool() const { return image_ != nullptr; }
+
+private:
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed_;
+  VantorLib::IVantorRectifiedImage* image_ = nullptr;
+};
+
+// The program's source frame to the rectified image's drawing frame: the source corners (0, 0),
+// (W - 1, 0), (W - 1, H - 1), (0, H - 1) onto the trapezium the rectification stored, corner by corner.
+QTransform SourceToRectified(const TRectified& rectified) {
+  QTransform map;
+  Fundal::T_POINT2D corners[4] = {};
+  if (!rectified || rectified->GetTrapezium(corners) != Fundal::kOk) {
+    ADD_FAILURE() << "the rectified image has no trapezium";
+    return map;
+  }
+  const double right = kPhotoWidth - 1.0, top = kPhotoHeight - 1.0;
+  const QPolygonF sourceCorners({QPointF(0, 0), QPointF(right, 0), QPointF(right, top), QPointF(0, top)});
+  QPolygonF trapezium;
+  for (const Fundal::T_POINT2D& corner : corners) trapezium << QPointF(corner.x, corner.y);
+  EXPECT_TRUE(QTransform::quadToQuad(sourceCorners, trapezium, map));
+  return map;
+}
+
+// The rectified image's drawing point `at` in world coordinates through its roto-translation.
+QPointF World(const TRectified& rectified, const QPointF& at) {
+  Pictal::IGfxRotoTrans* held = nullptr;
+  if (!rectified || rectified->GetRotoTrans(&held) != Fundal::kOk || held == nullptr) {
+    ADD_FAILURE() << "the rectified image has no roto-translation";
+    return at;
+  }
+  const auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
+  const Fundal::T_POINT2D from{at.x(), at.y()};
+  Fundal::T_POINT2D to{};
+  EXPECT_EQ(rotoTrans->ApplyRotoTrans(&from, &to), Fundal::kOk);
+  return {to.x, to.y};
+}
+
+// What the rectified image's drawing holds: its layer table and its vectors, read through the model.
+class TDrawing {
+public:
+  explicit TDrawing(const TRectified& rectified) {
+    VantorLib::IVantorVectors* vectors = nullptr;
+    if (rectified && rectified->GetVectors(&vectors) == Fundal::kOk && vectors != nullptr)
+      vectors_ = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+    VantorLib::IVantorLayers* layers = nullptr;
+    if (vectors_.get() != nullptr && vectors_->GetLayers(&layers) == Fundal::kOk && layers != nullptr)
+      layers_ = Fundal::TRefPtr<VantorLib::IVantorLayers>::Adopt(layers);
+    if (layers_.get() == nullptr) ADD_FAILURE() << "the rectified image has no vectors with layers";
+  }
+
+  std::vector<VantorLib::VantorLayerSettings> Layers() const {
+    std::vector<VantorLib::VantorLayerSettings> table;
+    uint32_t count = 0;
+    if (layers_.get() == nullptr || layers_->GetCount(&count) != Fundal::kOk) return table;
+    for (uint32_t index = 0; index < count; ++index) {
+      VantorLib::VantorLayerSettings layer{};
+      layer.size = sizeof layer;
+      EXPECT_EQ(layers_->GetLayer(index, &layer), Fundal::kOk);
+      table.push_back(layer);
+    }
+    return table;
+  }
+  uint32_t LayerNamed(const std::string& name) const {
+    uint32_t index = VantorLib::kNoLayer;
+    return layers_.get() != nullptr && layers_->LayerIndexByName(name.c_str(), &index) == Fundal::kOk ? index
+                                                                                                     : VantorLib::kNoLayer;
+  }
+  uint32_t CurrentLayer() const {
+    uint32_t index = VantorLib::kNoLayer;
+    if (layers_.get() != nullptr) layers_->GetCurrentLayer(&index);
+    return index;
+  }
+  // The vectors of kind `kind`, in the drawing's order.
+  std::vector<Fundal::TRefPtr<VantorLib::IVantorVector>> OfKind(int32_t kind) const {
+    std::vector<Fundal::TRefPtr<VantorLib::IVantorVector>> found;
+    uint32_t count = 0;
+    if (vectors_.get() == nullptr || vectors_->GetCount(&count) != Fundal::kOk) return found;
+    for (uint32_t index = 0; index < count; ++index) {
+      VantorLib::IVantorVector* vector = nullptr;
+      if (vectors_->GetVectorByIndex(index, &vector) != Fundal::kOk || vector == nullptr) continue;
+      auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+      VantorLib::VantorVectorKind got{};
+      if (held->GetKind(&got) == Fundal::kOk && got.kind == kind) found.push_back(std::move(held));
+    }
+    return found;
+  }
+  uint32_t CountOnLayer(uint32_t layer) const {
+    uint32_t count = 0;
+    if (vectors_.get() != nullptr) vectors_->GetVectorCountOnLayer(layer, &count);
+    return count;
+  }
+
+private:
+  Fundal::TRefPtr<VantorLib::IVantorVectors> vectors_;
+  Fundal::TRefPtr<VantorLib::IVantorLayers> layers_;
+};
+
+// The vertices of `vector`.
+std::vector<VantorLib::VantorVectorVertex> Vertices(VantorLib::IVantorVector& vector) {
+  std::vector<VantorLib::VantorVectorVertex> vertices;
+  uint32_t count = 0;
+  vector.GetVtxCount(&count);
+  for (uint32_t index = 0; index < count; ++index) {
+    VantorLib::VantorVectorVertex vertex{};
+    vertex.size = sizeof vertex;
+    EXPECT_EQ(vector.GetVtx(index, &vertex), Fundal::kOk);
+    vertices.push_back(vertex);
+  }
+  return vertices;
+}
+
+uint32_t LayerOf(VantorLib::IVantorVector& vector) {
+  uint32_t layer = VantorLib::kNoLayer;
+  vector.GetLayerIndex(&layer);
+  return layer;
+}
+
+// What a save must keep of the rectified image's drawing and georeferencing, in a form to compare.
+struct TKeptState {
+  std::vector<std::string> layers;     // name, colour, flags, line style, scale, width of every layer
+  std::vector<uint32_t> perLayer;      // vectors on each layer
+  std::vector<std::string> measures;   // every known and computed measure record
+  std::vector<QPointF> mapped;         // three drawing points through the roto-translation
+  bool operator==(const TKeptState&) const = default;
+};
+
+std::string MeasureText(const VantorLib::VantorRctfdMeasure& measure) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%u %s %.17g %.17g %.17g %.17g %.17g %u", measure.id, measure.code, measure.p1.x,
+                measure.p1.y, measure.p2.x, measure.p2.y, measure.length, measure.flags);
+  return text;
+}
+
+TKeptState Kept(const TProgramSession& session) {
+  TKeptState state;
+  const TRectified rectified(session, 1, 1);
+  if (!rectified) return state;
+  const TDrawing drawing(rectified);
+  const std::vector<VantorLib::VantorLayerSettings> layers = drawing.Layers();
+  for (std::size_t index = 0; index < layers.size(); ++index) {
+    const VantorLib::VantorLayerSettings& layer = layers[index];
+    char text[512];
+    std::snprintf(text, sizeof text, "%s %u %u %s %.17g %d", layer.name, layer.color, layer.flags, layer.lineStyle,
+                  layer.lineStyleScale, layer.lineWidth);
+    state.layers.push_back(text);
+    state.perLayer.push_back(drawing.CountOnLayer(static_cast<uint32_t>(index)));
+  }
+  uint32_t count = 0;
+  rectified->GetKnownMeasureCount(&count);
+  for (uint32_t index = 0; index < count; ++index) {
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    EXPECT_EQ(rectified->GetKnownMeasure(index, &measure), Fundal::kOk);
+    state.measures.push_back("known " + MeasureText(measure));
+  }
+  rectified->GetComputedMeasureCount(&count);
+  for (uint32_t index = 0; index < count; ++index) {
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    EXPECT_EQ(rectified->GetComputedMeasure(index, &measure), Fundal::kOk);
+    state.measures.push_back("computed " + MeasureText(measure));
+  }
+  for (const QPointF at : {QPointF(0, 0), QPointF(1000, 0), QPointF(250, 700)}) state.mapped.push_back(World(rectified, at));
+  return state;
+}
+
+// The angle from `a` to `b` in degrees.
+double DegreesBetween(const QPointF& a, const QPointF& b) {
+  return std::atan2(a.x() * b.y() - a.y() * b.x(), a.x() * b.x() + a.y() * b.y()) * 180 / std::numbers::pi;
+}
+
+// The centroid of the clearly blue pixels of `image` in its drawing frame (y up: raster row r at
+// y = height - 1 - r); (-1, -1) when there are none.
+QPointF BlueCentroid(const QImage& image) {
+  double sumX = 0, sumY = 0, count = 0;
+  for (int row = 0; row < image.height(); ++row)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor colour = image.pixelColor(x, row);
+      if (colour.blue() > 150 && colour.red() < 80 && colour.green() < 80) sumX += x, sumY += image.height() - 1 - row, ++count;
+    }
+  return count == 0 ? QPointF(-1, -1) : QPointF(sumX / count, sumY / count);
 }
 
 // The wall time of a scenario, printed to the log when it ends; never checked.
@@ -201,8 +440,172 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   EXPECT_NEAR(edited[0].p2.y, edges[0].to.y(), 1e-6);
   for (std::size_t k = 1; k < edited.size(); ++k) EXPECT_EQ(edited[k].flags, VantorLib::kCadenteNoLength) << k;
 
-  // 6. Saved, closed without a question, opened again: the same tree and records; a second save
-  // keeps the first as the backup and writes the same bytes.
+  // 3. Rectified from the vanishing lines, bilinear: the image joins the project with its window
+  // open; nothing of the run is left on the screen.
+  session.dialogs.ExpectDialog<Vantor::TRectificationSetupDlg>([](Vantor::TRectificationSetupDlg& shown) {
+    Control<QComboBox>(shown, "CalcModeCB")->setCurrentIndex(Vantor::RSDLG_RMODE_CADENTI);
+    DlgClick(shown, "DigitalAlgoRG_1");
+    DlgClick(shown, "OkBtn");
+  });
+  session.Command(kRectify);
+  const std::vector<std::string> rectifiedTree = OnePhotoTree(english, "facade.prj", "facade.jpg", {"facade_R1.bmp"});
+  EXPECT_EQ(session.TreeTexts(), rectifiedTree);
+  EXPECT_NE(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
+  EXPECT_TRUE(Vantor::RectifyWaitDialog.isNull());
+  EXPECT_TRUE(Vantor::MainForm->isEnabled());
+  EXPECT_TRUE(session.BoxTexts().empty());
+  const TRectified rectified(session, 1, 1);
+  // Object -> photo (the test's own truth) -> the program's source frame -> rectified (the source
+  // corners onto the stored trapezium): the facade seen square on, a similarity.
+  const QTransform objectToRectified = view.ObjectToPhoto() * kPhotoToProgram * SourceToRectified(rectified);
+  QPointF facade[4];
+  const QPointF objectCorners[4] = {{0, 0}, {kFacadeWidth, 0}, {kFacadeWidth, kFacadeHeight}, {0, kFacadeHeight}};
+  for (int k = 0; k < 4; ++k) facade[k] = objectToRectified.map(objectCorners[k]);
+  const double scale = std::hypot(facade[1].x() - facade[0].x(), facade[1].y() - facade[0].y()) / kFacadeWidth;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const QPointF along = facade[(k + 1) % 4] - facade[k], back = facade[(k + 3) % 4] - facade[k];
+    EXPECT_NEAR(std::abs(DegreesBetween(along, back)), 90, 0.1);
+    const double length = k % 2 == 0 ? kFacadeWidth : kFacadeHeight;
+    EXPECT_NEAR(std::hypot(along.x(), along.y()) / length / scale, 1, 0.002);
+  }
+  const QImage raster(QString::fromStdString(session.Document("facade_R1.bmp")));
+  ASSERT_FALSE(raster.isNull());
+  const QPointF blueFound = BlueCentroid(raster);
+  const QPointF bluePredicted = objectToRectified.map(QPointF(kBlueLeft + kBlueSide / 2, kBlueBottom + kBlueSide / 2));
+  EXPECT_LT(std::hypot(blueFound.x() - bluePredicted.x(), blueFound.y() - bluePredicted.y()), 1.5)
+      << "found " << blueFound.x() << "," << blueFound.y() << " predicted " << bluePredicted.x() << "," << bluePredicted.y();
+
+  // 4. Scaled from one known measure between grid crossings 1 m apart; then a measure over crossings
+  // 2 m apart on the other axis. Measures mark the image itself: their points are typed in the
+  // window's own frame, georeferenced or not.
+  session.dialogs.ExpectDialog<Vantor::TRctfdKMeasureEditDlg>([](Vantor::TRctfdKMeasureEditDlg& shown) {
+    QLineEdit* length = Control<QLineEdit>(shown, "LengthEdit");
+    length->selectAll();
+    QTest::keyClicks(length, "1.000");
+    DlgClick(shown, "OkBtn");
+  });
+  const QPointF knownFrom = objectToRectified.map(QPointF(1, 3)), knownTo = objectToRectified.map(QPointF(2, 3));
+  session.Command(kKnownMeasure);
+  session.Point(knownFrom.x(), knownFrom.y());
+  session.Point(knownTo.x(), knownTo.y());
+  session.Escape();
+  uint32_t measures = 0;
+  ASSERT_EQ(rectified->GetKnownMeasureCount(&measures), Fundal::kOk);
+  ASSERT_EQ(measures, 1u);
+  VantorLib::VantorRctfdKnownMeasure known{};
+  known.size = sizeof known;
+  ASSERT_EQ(rectified->GetKnownMeasure(0, &known), Fundal::kOk);
+  EXPECT_EQ(known.length, 1.0);
+  EXPECT_EQ(known.flags, 0u);
+  EXPECT_NEAR(known.p1.x, knownFrom.x(), 1e-6);
+  EXPECT_NEAR(known.p1.y, knownFrom.y(), 1e-6);
+  EXPECT_NEAR(known.p2.x, knownTo.x(), 1e-6);
+  EXPECT_NEAR(known.p2.y, knownTo.y(), 1e-6);
+  session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
+    DlgClick(shown, "Main_Kind_ScaleMs");
+    DlgClick(shown, "NextBtn");
+    DlgClick(shown, "NextBtn");
+    EXPECT_EQ(shown.CurrentPageName().toStdString(), "PG_SCALEBYMS_RESOK");
+    DlgClick(shown, "NextBtn");
+  });
+  session.Command(kGeoReference);
+  const QPointF measuredFrom = objectToRectified.map(QPointF(0.5, 1)), measuredTo = objectToRectified.map(QPointF(0.5, 3));
+  session.Command(kComputedMeasure);
+  session.Point(measuredFrom.x(), measuredFrom.y());
+  session.Point(measuredTo.x(), measuredTo.y());
+  session.Escape();
+  ASSERT_EQ(rectified->GetComputedMeasureCount(&measures), Fundal::kOk);
+  ASSERT_EQ(measures, 1u);
+  VantorLib::VantorRctfdComputedMeasure computed{};
+  computed.size = sizeof computed;
+  ASSERT_EQ(rectified->GetComputedMeasure(0, &computed), Fundal::kOk);
+  EXPECT_NEAR(computed.length, 2.0, 2.0 * 0.005);
+  EXPECT_EQ(computed.flags & VantorLib::kMeasureInMetres, VantorLib::kMeasureInMetres);
+  EXPECT_TRUE(session.BoxTexts().empty());
+
+  // 5. A new layer renamed "Walls", given colour 1 through the colour dialog and made current; a 6 m
+  // line along the facade's base typed in world coordinates; a closed polyline round the blue square,
+  // picked with the mouse and hatched with the installed pattern.
+  session.dialogs.ExpectDialog<Vantor::TLayersDialog>([](Vantor::TLayersDialog& shown) {
+    DlgClick(shown, "NewLayerBtn");
+    QLineEdit* name = Control<QLineEdit>(shown, "LayerNameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Walls");
+    DlgClick(shown, "ShowColorsDlgBtn");
+    DlgClick(shown, "MakeCurrLayerBtn");
+    DlgClick(shown, "CloseBtn");
+  });
+  session.dialogs.ExpectColorSelDialog([](Vantor::TColorSelRec& choice) {
+    choice.color = 1;
+    return 1;
+  });
+  session.ClickToolButton("ObjProps_LayersSetupToolButton");
+  const TDrawing drawing(rectified);
+  const uint32_t walls = drawing.LayerNamed("Walls");
+  ASSERT_NE(walls, VantorLib::kNoLayer);
+  EXPECT_EQ(drawing.Layers().at(walls).color, Autrel::MapACADColorToRGB(1));
+  EXPECT_EQ(drawing.CurrentLayer(), walls);
+
+  const QPointF baseFrom = World(rectified, objectToRectified.map(QPointF(0, 0)));
+  const QPointF baseTo = World(rectified, objectToRectified.map(QPointF(kFacadeWidth, 0)));
+  session.Command(kDrawLine);
+  session.Point(baseFrom.x(), baseFrom.y());
+  session.Point(baseTo.x(), baseTo.y());
+  session.Escape();
+  const QPointF blueCorners[] = {{kBlueLeft, kBlueBottom}, {kBlueLeft + kBlueSide, kBlueBottom},
+                                 {kBlueLeft + kBlueSide, kBlueBottom + kBlueSide}, {kBlueLeft, kBlueBottom + kBlueSide}};
+  session.Command(kDrawPolyline);
+  for (const QPointF& corner : blueCorners) {
+    const QPointF world = World(rectified, objectToRectified.map(corner));
+    session.Point(world.x(), world.y());
+  }
+  session.Type("C");
+  session.Escape(); // the polyline command goes on with a new polyline until Escape ends it
+  auto* window = dynamic_cast<Vantor::TBaseImageForm*>(session.ProjectWindow()->GetCmpImageForm(1, 1));
+  ASSERT_NE(window, nullptr);
+  const QPointF onEdge = objectToRectified.map(QPointF(kBlueLeft + kBlueSide / 2, kBlueBottom));
+  session.ClickDrawingPoint(*window, {onEdge.x(), onEdge.y()});
+  // The installation's one category is shown; its patterns are listed by their descriptions.
+  session.dialogs.ExpectDialog<Vantor::THatchSetupDlg>([](Vantor::THatchSetupDlg& shown) {
+    EXPECT_EQ(Control<QComboBox>(shown, "CategoryComboBox")->currentText().toStdString(), kTestPatternCategory);
+    auto* patterns = Control<QListWidget>(shown, "HatchesListBox");
+    const QList<QListWidgetItem*> found = patterns->findItems(kTestPatternDescription, Qt::MatchExactly);
+    if (found.size() == 1) patterns->setCurrentItem(found.front());
+    EXPECT_EQ(found.size(), 1);
+    DlgClick(shown, "OkButton");
+  });
+  session.Command(kHatch);
+  const std::vector<Fundal::TRefPtr<VantorLib::IVantorVector>> drawn = drawing.OfKind(VantorLib::kVectorLine);
+  ASSERT_EQ(drawn.size(), 1u);
+  uint32_t colour = 0;
+  drawn[0]->GetColor(&colour);
+  EXPECT_EQ(colour, VantorLib::kVectorColorByLayer);
+  EXPECT_EQ(LayerOf(*drawn[0].get()), walls);
+  const std::vector<VantorLib::VantorVectorVertex> ends = Vertices(*drawn[0].get());
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0].world.x, baseFrom.x(), 1e-6 * std::abs(baseFrom.x()));
+  EXPECT_NEAR(ends[0].world.y, baseFrom.y(), 1e-6 * std::abs(baseFrom.y()));
+  EXPECT_NEAR(ends[1].world.x, baseTo.x(), 1e-6 * std::abs(baseTo.x()));
+  EXPECT_NEAR(ends[1].world.y, baseTo.y(), 1e-6 * std::abs(baseTo.y()));
+  double length = 0;
+  drawn[0]->GetLength(&length);
+  EXPECT_NEAR(length, kFacadeWidth, kFacadeWidth * 0.005);
+  const std::vector<Fundal::TRefPtr<VantorLib::IVantorVector>> outlines = drawing.OfKind(VantorLib::kVectorPolygon);
+  ASSERT_EQ(outlines.size(), 1u);
+  EXPECT_EQ(Vertices(*outlines[0].get()).size(), std::size(blueCorners));
+  const std::vector<Fundal::TRefPtr<VantorLib::IVantorVector>> hatches = drawing.OfKind(VantorLib::kVectorHatch);
+  ASSERT_EQ(hatches.size(), 1u);
+  EXPECT_EQ(LayerOf(*hatches[0].get()), walls);
+  EXPECT_EQ(drawing.CountOnLayer(walls), 3u);
+  EXPECT_TRUE(session.BoxTexts().empty());
+
+  // 6. Saved, closed without a question, opened again: the same tree and records, the same layers,
+  // vectors per layer, measures and georeferencing; a second save keeps the first as the backup and
+  // writes the same bytes.
+  const TKeptState beforeSave = Kept(session);
+  ASSERT_EQ(beforeSave.perLayer.size(), beforeSave.layers.size());
+  ASSERT_EQ(beforeSave.measures.size(), 2u);
   session.Command(kSaveProject);
   ASSERT_FALSE(Modified(session));
   const std::string firstSave = session.Document("first-save.prj");
@@ -212,12 +615,17 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   session.dialogs.ExpectOpenFileName({project});
   session.Command(kOpenProject);
   ASSERT_NE(session.ProjectWindow(), nullptr);
-  EXPECT_EQ(session.TreeTexts(), OnePhotoTree(english, "facade.prj", "facade.jpg"));
+  EXPECT_EQ(session.TreeTexts(), rectifiedTree);
   EXPECT_DOUBLE_EQ(session.SourceImageInfo(1).focalDist, kFocalMillimetres / 1000);
+  const TKeptState reopened = Kept(session);
+  EXPECT_EQ(reopened.layers, beforeSave.layers);
+  EXPECT_EQ(reopened.perLayer, beforeSave.perLayer);
+  EXPECT_EQ(reopened.measures, beforeSave.measures);
+  EXPECT_EQ(reopened.mapped, beforeSave.mapped);
   session.Command(kSaveProject);
-  EXPECT_EQ(ReadBytes(session.Document("facade.~prj")), ReadBytes(firstSave));
-  EXPECT_EQ(ReadBytes(project), ReadBytes(firstSave));
-  fs::remove(firstSave);
+  EXPECT_TRUE(SameBytes(session.Document("facade.~prj"), firstSave));
+  EXPECT_TRUE(SameBytes(project, firstSave));
+  if (!HasFailure()) fs::remove(firstSave);
   EXPECT_TRUE(session.BoxTexts().empty());
 }
 

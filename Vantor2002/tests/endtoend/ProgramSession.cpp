@@ -7,10 +7,14 @@
 #include <optional>
 #include <utility>
 
+#include <cmath>
+
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -23,10 +27,13 @@
 #include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TBaseImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "imagewindows/ZoomedFrame.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppLifecycle.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -39,12 +46,13 @@ namespace {
 // A settle that takes longer than this has hung: the test fails instead of blocking the run.
 constexpr int kHangGuardMs = 30000;
 
-// The installation's hatch registry: one category with one small pattern file.
+// The installation's hatch registry: one category with one small pattern file, in the registry the
+// program reads without a language and in the English one it reads here.
 void InstallTestPattern(const TInstallTree& tree) {
-  tree.Write("Support/Hatches/PatRegistry.ini", std::string("[Categories]\nCount=1\n1=") + kTestPatternCategory +
-                                                    "\n\n[Files]\n1=ENG/Test.pat\n");
+  const std::string registry = std::string("[Categories]\nCount=1\n1=") + kTestPatternCategory + "\n\n[Files]\n1=ENG/Test.pat\n";
+  for (const char* file : {"Support/Hatches/PatRegistry.ini", "Support/Hatches/PatRegistry.ENG"}) tree.Write(file, registry);
   tree.Write("Support/Hatches/ENG/Test.pat",
-             std::string("*") + kTestPatternName + ", Squares of a tenth\n0, 0,0, 0,.1\n90, 0,0, 0,.1\n");
+             std::string("*") + kTestPatternName + ", " + kTestPatternDescription + "\n0, 0,0, 0,.1\n90, 0,0, 0,.1\n");
 }
 
 // The second text of the line "<id>\t<text>" of a tab-separated message file.
@@ -172,6 +180,30 @@ void TProgramSession::ClickTreeNode(const std::string& text) {
     return Settle();
   }
   ADD_FAILURE() << "no node \"" << text << "\" in the project tree";
+}
+
+void TProgramSession::ClickToolButton(const char* actionName) {
+  QAction* action = Vantor::MainForm != nullptr ? Vantor::MainForm->findChild<QAction*>(actionName) : nullptr;
+  if (action == nullptr) return void(ADD_FAILURE() << "the main window has no action " << actionName);
+  for (QObject* shown : action->associatedObjects()) {
+    auto* button = qobject_cast<QToolButton*>(shown);
+    if (button == nullptr || !button->isVisible()) continue;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return Settle();
+  }
+  ADD_FAILURE() << "no tool button of " << actionName << " is shown";
+}
+
+void TProgramSession::ClickDrawingPoint(Vantor::TBaseImageForm& window, const Fundal::T_POINT2D& at) {
+  Fundal::T_POINT2D zoomed{};
+  if (window.Zoomer() == nullptr || Vantor::DrawingToZoomed(*window.Zoomer(), at, &zoomed) != Fundal::kOk)
+    return void(ADD_FAILURE() << "the window cannot place the point " << at.x << "," << at.y);
+  const Fundal::T_POINT2D origin = Vantor::ZoomedOrigin(*window.PaintBox());
+  const QPoint client(static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y)));
+  QWidget* view = window.PaintBox()->viewport();
+  if (!view->rect().contains(client)) return void(ADD_FAILURE() << "the point is not in the window's view");
+  QTest::mouseClick(view, Qt::LeftButton, {}, client);
+  Settle();
 }
 
 void TProgramSession::Settle() {

@@ -15,11 +15,13 @@
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/FundalTypes.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "Vcl/tests/TempFolder.h"
 
 namespace Vantor {
+class TBaseImageForm;
 class TProjectFormImp;
 }
 
@@ -27,6 +29,7 @@ namespace VantorTesting {
 
 // The name of the one hatch pattern the session's installation offers, and its category.
 inline constexpr char kTestPatternName[] = "CHECKER";
+inline constexpr char kTestPatternDescription[] = "Squares of a tenth";
 inline constexpr char kTestPatternCategory[] = "Test";
 
 class TProgramSession {
@@ -58,6 +61,11 @@ public:
   // Clicks the project tree's node that shows `text` with the left mouse button, as a user picks an
   // image there.
   void ClickTreeNode(const std::string& text);
+  // Clicks the main window's tool button of the action `actionName` with the left mouse button.
+  void ClickToolButton(const char* actionName);
+  // Clicks the image window `window` with the left mouse button where its zoomer shows the drawing
+  // point `at`.
+  void ClickDrawingPoint(Vantor::TBaseImageForm& window, const Fundal::T_POINT2D& at);
   // Runs the event loop until nothing is left to do and the program has had its idle moment. A
   // program that never gets there fails the test after a generous bound.
   void Settle();
