@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "DlgTestControls.h"
+#include "TProjectFormFixtures.h"
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/THatchSetupDlg.h"
@@ -54,13 +56,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using OrtivexTest::ReadBytes;
+using VantorTesting::CommandOutput;
 
 // Menu commands, as the command tables map the typed names onto them.
 constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
 constexpr uint16_t kOpenImage = 301, kAddImage = 302;
 constexpr uint16_t kSelectAll = 208, kEditSelected = 701;
 constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kGeoReference = 904, kRectify = 902;
-constexpr uint16_t kDrawLine = 552, kDrawPolyline = 553, kHatch = 583;
+constexpr uint16_t kDrawLine = 552, kDrawPolyline = 553, kHatch = 583, kExportVectors = 151;
+// The position of "DXF v2000" among the vector export dialog's file types.
+constexpr int kDxfVersion2000 = 3;
 // The source image window's vanishing-line tools, as its command table names them.
 constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403;
 
@@ -313,6 +318,24 @@ TKeptState Kept(const TProgramSession& session) {
   }
   for (const QPointF at : {QPointF(0, 0), QPointF(1000, 0), QPointF(250, 700)}) state.mapped.push_back(World(rectified, at));
   return state;
+}
+
+// What ezdxf reads from an exported drawing, a fact a line (facade_dxf.py).
+std::vector<std::string> DxfFacts(const std::string& path) {
+  const std::string output =
+      CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/endtoend/facade_dxf.py '" + path + "'");
+  std::vector<std::string> facts;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) facts.push_back(line);
+  return facts;
+}
+
+// The facts that begin with `prefix`.
+std::vector<std::string> FactsOf(const std::vector<std::string>& facts, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& fact : facts)
+    if (fact.starts_with(prefix)) found.push_back(fact);
+  return found;
 }
 
 // The angle from `a` to `b` in degrees.
@@ -600,6 +623,33 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   EXPECT_EQ(drawing.CountOnLayer(walls), 3u);
   EXPECT_TRUE(session.BoxTexts().empty());
 
+  // 7. The drawing exported as DXF v2000 and read back by an independent reader.
+  const std::string exported = session.Document("facade.dxf");
+  session.dialogs.ExpectSaveFileName({exported, kDxfVersion2000});
+  session.Command(kExportVectors);
+  const std::vector<std::string> facts = DxfFacts(exported);
+  EXPECT_EQ(FactsOf(facts, "acadver "), std::vector<std::string>{"acadver AC1015"});
+  EXPECT_EQ(FactsOf(facts, "audit "), std::vector<std::string>{"audit errors 0"});
+  // The export writes every vector on its one layer "Vectors", each with its own colour: the line,
+  // the outline and the hatch reach the file red, Walls' colour 1.
+  EXPECT_EQ(FactsOf(facts, "layer Vectors "), std::vector<std::string>{"layer Vectors 7"});
+  EXPECT_EQ(FactsOf(facts, "count "),
+            (std::vector<std::string>{"count HATCH 1", "count LINE 1", "count POLYLINE 1"}));
+  const std::vector<std::string> entities = FactsOf(facts, "entity ");
+  for (const std::string& entity : entities) {
+    char kind[32] = {}, layer[64] = {};
+    int colour = -1;
+    EXPECT_EQ(std::sscanf(entity.c_str(), "entity %31s %63s %d", kind, layer, &colour), 3) << entity;
+    EXPECT_EQ(std::string(layer), "Vectors") << entity;
+    EXPECT_EQ(colour, 1) << entity;
+  }
+  const std::vector<std::string> lineFacts = FactsOf(facts, "line ");
+  ASSERT_EQ(lineFacts.size(), 1u);
+  double written[4] = {};
+  ASSERT_EQ(std::sscanf(lineFacts[0].c_str(), "line %lf %lf %lf %lf", &written[0], &written[1], &written[2], &written[3]), 4);
+  const double typed[4] = {baseFrom.x(), baseFrom.y(), baseTo.x(), baseTo.y()};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(written[k], typed[k], 1e-6 * std::abs(typed[k])) << k;
+
   // 6. Saved, closed without a question, opened again: the same tree and records, the same layers,
   // vectors per layer, measures and georeferencing; a second save keeps the first as the backup and
   // writes the same bytes.
@@ -618,6 +668,13 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   EXPECT_EQ(session.TreeTexts(), rectifiedTree);
   EXPECT_DOUBLE_EQ(session.SourceImageInfo(1).focalDist, kFocalMillimetres / 1000);
   const TKeptState reopened = Kept(session);
+  // Exported again from the reopened project (its rectified image picked in the tree): entity by
+  // entity the same drawing.
+  const std::string exportedAgain = session.Document("facade-reopened.dxf");
+  session.ClickTreeNode(rectifiedTree[2]);
+  session.dialogs.ExpectSaveFileName({exportedAgain, kDxfVersion2000});
+  session.Command(kExportVectors);
+  EXPECT_EQ(FactsOf(DxfFacts(exportedAgain), "entity "), entities);
   EXPECT_EQ(reopened.layers, beforeSave.layers);
   EXPECT_EQ(reopened.perLayer, beforeSave.perLayer);
   EXPECT_EQ(reopened.measures, beforeSave.measures);
