@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QImage>
 #include <QPolygonF>
+#include <QPrinter>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "DlgTestControls.h"
+#include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGeoRefWizardDlg.h"
@@ -45,9 +47,12 @@
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "dialogs/TVantorPrintDialog.h"
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
 #include "shell/DialogService.h"
+#include "shell/PrinterSetup.h"
+#include "shell/VantorGlobals.h"
 #include "shell/TMainForm.h"
 #include "imagewindows/TBaseImageForm.h"
 
@@ -64,6 +69,8 @@ constexpr uint16_t kOpenImage = 301, kAddImage = 302;
 constexpr uint16_t kSelectAll = 208, kEditSelected = 701;
 constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kGeoReference = 904, kRectify = 902;
 constexpr uint16_t kDrawLine = 552, kDrawPolyline = 553, kHatch = 583, kExportVectors = 151;
+// The printer's resolution and the resolution the printed page is read back at (10 pixels a millimetre).
+constexpr int kPrintDpi = 300, kPaperDpi = 254;
 // The position of "DXF v2000" among the vector export dialog's file types.
 constexpr int kDxfVersion2000 = 3;
 // The source image window's vanishing-line tools, as its command table names them.
@@ -336,6 +343,47 @@ std::vector<std::string> FactsOf(const std::vector<std::string>& facts, const st
   for (const std::string& fact : facts)
     if (fact.starts_with(prefix)) found.push_back(fact);
   return found;
+}
+
+// The program's printer made a PDF printer of A4 paper at `dpi` writing `path`, as a user would set it up.
+void UsePdfPrinter(const std::string& path, int dpi) {
+  const std::unique_ptr<QPrinter> made = VantorTesting::MakePdfPrinter(path, dpi);
+  QPrinter& printer = Vantor::CurrentPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setResolution(dpi);
+  printer.setPageLayout(made->pageLayout());
+  printer.setFullPage(false);
+}
+
+// The pages a print of the rectified image (its raster `rasterFile`) at 1:`scale` takes: its world
+// extents on paper over the printable area (the A4 page less the program's margins, which are kept in
+// hundredths of a millimetre).
+int PagesAtScale(const TRectified& rectified, const std::string& rasterFile, double scale, int dpi) {
+  const QImage raster(QString::fromStdString(rasterFile));
+  const QPointF a = World(rectified, {0, 0}), b = World(rectified, QPointF(raster.width(), raster.height()));
+  const double paperWidth = std::abs(b.x() - a.x()) / scale / 0.0254 * dpi;
+  const double paperHeight = std::abs(b.y() - a.y()) / scale / 0.0254 * dpi;
+  const auto margin = [dpi](int32_t hundredths) { return std::floor(hundredths / 100 / 25.4 * dpi); };
+  const double areaWidth = VantorTesting::A4WidthPixels(dpi) - margin(Vantor::AppGlobals->MarginL) -
+                           margin(Vantor::AppGlobals->MarginR);
+  const double areaHeight = VantorTesting::A4HeightPixels(dpi) - margin(Vantor::AppGlobals->MarginT) -
+                            margin(Vantor::AppGlobals->MarginB);
+  return static_cast<int>(std::ceil(paperWidth / areaWidth) * std::ceil(paperHeight / areaHeight));
+}
+
+// The longest horizontal run of clearly red pixels on `page`, in pixels.
+int LongestRedRun(const QImage& page) {
+  int longest = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      run = qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
 }
 
 // The angle from `a` to `b` in degrees.
@@ -684,6 +732,24 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   EXPECT_TRUE(SameBytes(project, firstSave));
   if (!HasFailure()) fs::remove(firstSave);
   EXPECT_TRUE(session.BoxTexts().empty());
+
+  // 8. Printed at 1:100 from the rectified image's window to an A4 PDF printer at 300 dpi: as many
+  // pages as the world extents need of the printable area, and the 6 m line 6 cm long on paper.
+  const std::string pdf = session.Document("facade.pdf");
+  UsePdfPrinter(pdf, kPrintDpi);
+  session.Command(kOpenImage);
+  ASSERT_NE(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
+  session.dialogs.ExpectDialog<Vantor::TVantorPrintDialog>([](Vantor::TVantorPrintDialog& shown) {
+    SetChecked(shown, "UseUserScaleRB", true);
+    TypeText(shown, "ScaleEdit", "100");
+    DlgClick(shown, "PrintBtn");
+  });
+  session.ClickToolButton("Standard_PrintToolButton");
+  EXPECT_TRUE(session.BoxTexts().empty());
+  EXPECT_EQ(VantorTesting::PdfPageCount(pdf), PagesAtScale(TRectified(session, 1, 1), session.Document("facade_R1.bmp"), 100, kPrintDpi));
+  const QImage page = VantorTesting::RenderPdfPage(pdf, 1, kPaperDpi);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(LongestRedRun(page), kFacadeWidth / 100 / 0.0254 * kPaperDpi, 3);
 }
 
 TEST(EndToEnd, SaveIntoVanishedFolder) {
