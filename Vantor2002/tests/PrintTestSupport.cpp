@@ -3,6 +3,7 @@
 #include "DrawTargetFixtures.h"
 #include "Fundal/ResultCodes.h"
 #include "TProjectFormFixtures.h"
+#include "shell/PrinterSetup.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -22,6 +23,16 @@ std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi) {
   printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   printer->setFullPage(false);
   return printer;
+}
+
+void UsePdfAsCurrentPrinter(const std::string& path, int dpi) {
+  const std::unique_ptr<QPrinter> pdfPrinter = MakePdfPrinter(path, dpi);
+  QPrinter& printer = Vantor::CurrentPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+  printer.setResolution(dpi);
+  printer.setPageLayout(pdfPrinter->pageLayout());
+  printer.setFullPage(false);
 }
 
 int32_t A4WidthPixels(int dpi) { return static_cast<int32_t>(std::lround(210 / 25.4 * dpi)); }

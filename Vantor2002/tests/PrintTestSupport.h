@@ -18,6 +18,8 @@ namespace VantorTesting {
 
 // A PDF printer writing to `path`; its page's printable size is the A4 paper at `dpi`.
 std::unique_ptr<QPrinter> MakePdfPrinter(const std::string& path, int dpi);
+// The program's current printer set up as that PDF printer.
+void UsePdfAsCurrentPrinter(const std::string& path, int dpi);
 // The A4 paper's pixels at `dpi`, as the page rectangle of a printer rounds them.
 int32_t A4WidthPixels(int dpi);
 int32_t A4HeightPixels(int dpi);

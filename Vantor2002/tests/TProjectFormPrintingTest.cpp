@@ -50,13 +50,7 @@ struct TPrintingRig {
   TPrintingRig() {
     PrintChoices = {200.0, 1, 0};
     AppGlobals->MarginL = AppGlobals->MarginT = AppGlobals->MarginR = AppGlobals->MarginB = 0;
-    const std::unique_ptr<QPrinter> pdfPrinter = VantorTesting::MakePdfPrinter(pdf, kDpi);
-    QPrinter& printer = CurrentPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    printer.setResolution(kDpi);
-    printer.setPageLayout(pdfPrinter->pageLayout());
-    printer.setFullPage(false);
+    VantorTesting::UsePdfAsCurrentPrinter(pdf, kDpi);
     rig.Window().DoCmd_AddSrcImage(
         TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 60, 40, "blue"));
     VantorLib::IVantorSrcImage* held = nullptr;

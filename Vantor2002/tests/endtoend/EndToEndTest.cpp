@@ -14,10 +14,9 @@
 
 #include <QColor>
 #include <QComboBox>
-#include <QListWidget>
 #include <QImage>
+#include <QListWidget>
 #include <QPolygonF>
-#include <QPrinter>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -27,10 +26,10 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
-#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
@@ -44,24 +43,23 @@
 #include "dialogs/THatchSetupDlg.h"
 #include "dialogs/TLayersDialog.h"
 #include "dialogs/TProgressWaitDialog.h"
-#include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
+#include "imagewindows/TBaseImageForm.h"
 #include "shell/DialogService.h"
 #include "shell/PrinterSetup.h"
-#include "shell/VantorGlobals.h"
 #include "shell/TMainForm.h"
-#include "imagewindows/TBaseImageForm.h"
+#include "shell/VantorGlobals.h"
 
 namespace VantorTesting {
 namespace {
 
 namespace fs = std::filesystem;
 using OrtivexTest::ReadBytes;
-using VantorTesting::CommandOutput;
 
 // Menu commands, as the command tables map the typed names onto them.
 constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
@@ -160,6 +158,7 @@ public:
     if (image_ == nullptr) ADD_FAILURE() << "no rectified image " << cmpId << " of source " << srcId;
   }
   VantorLib::IVantorRectifiedImage* operator->() const { return image_; }
+  VantorLib::IVantorRectifiedImage& operator*() const { return *image_; }
   explicit operator bool() const { return image_ != nullptr; }
 
 private:
@@ -308,20 +307,22 @@ TKeptState Kept(const TProgramSession& session) {
     state.layers.push_back(text);
     state.perLayer.push_back(drawing.CountOnLayer(static_cast<uint32_t>(index)));
   }
-  uint32_t count = 0;
-  rectified->GetKnownMeasureCount(&count);
-  for (uint32_t index = 0; index < count; ++index) {
-    VantorLib::VantorRctfdMeasure measure{};
-    measure.size = sizeof measure;
-    EXPECT_EQ(rectified->GetKnownMeasure(index, &measure), Fundal::kOk);
-    state.measures.push_back("known " + MeasureText(measure));
-  }
-  rectified->GetComputedMeasureCount(&count);
-  for (uint32_t index = 0; index < count; ++index) {
-    VantorLib::VantorRctfdMeasure measure{};
-    measure.size = sizeof measure;
-    EXPECT_EQ(rectified->GetComputedMeasure(index, &measure), Fundal::kOk);
-    state.measures.push_back("computed " + MeasureText(measure));
+  using VantorLib::IVantorRectifiedImage;
+  const struct {
+    const char* kind;
+    int32_t (IVantorRectifiedImage::*count)(uint32_t*);
+    int32_t (IVantorRectifiedImage::*get)(uint32_t, VantorLib::VantorRctfdMeasure*);
+  } lists[] = {{"known ", &IVantorRectifiedImage::GetKnownMeasureCount, &IVantorRectifiedImage::GetKnownMeasure},
+               {"computed ", &IVantorRectifiedImage::GetComputedMeasureCount, &IVantorRectifiedImage::GetComputedMeasure}};
+  for (const auto& list : lists) {
+    uint32_t count = 0;
+    ((*rectified).*list.count)(&count);
+    for (uint32_t index = 0; index < count; ++index) {
+      VantorLib::VantorRctfdMeasure measure{};
+      measure.size = sizeof measure;
+      EXPECT_EQ(((*rectified).*list.get)(index, &measure), Fundal::kOk);
+      state.measures.push_back(list.kind + MeasureText(measure));
+    }
   }
   for (const QPointF at : {QPointF(0, 0), QPointF(1000, 0), QPointF(250, 700)}) state.mapped.push_back(World(rectified, at));
   return state;
@@ -343,17 +344,6 @@ std::vector<std::string> FactsOf(const std::vector<std::string>& facts, const st
   for (const std::string& fact : facts)
     if (fact.starts_with(prefix)) found.push_back(fact);
   return found;
-}
-
-// The program's printer made a PDF printer of A4 paper at `dpi` writing `path`, as a user would set it up.
-void UsePdfPrinter(const std::string& path, int dpi) {
-  const std::unique_ptr<QPrinter> made = VantorTesting::MakePdfPrinter(path, dpi);
-  QPrinter& printer = Vantor::CurrentPrinter();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(path));
-  printer.setResolution(dpi);
-  printer.setPageLayout(made->pageLayout());
-  printer.setFullPage(false);
 }
 
 // The pages a print of the rectified image (its raster `rasterFile`) at 1:`scale` takes: its world
@@ -736,7 +726,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   // 8. Printed at 1:100 from the rectified image's window to an A4 PDF printer at 300 dpi: as many
   // pages as the world extents need of the printable area, and the 6 m line 6 cm long on paper.
   const std::string pdf = session.Document("facade.pdf");
-  UsePdfPrinter(pdf, kPrintDpi);
+  UsePdfAsCurrentPrinter(pdf, kPrintDpi);
   session.Command(kOpenImage);
   ASSERT_NE(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
   session.dialogs.ExpectDialog<Vantor::TVantorPrintDialog>([](Vantor::TVantorPrintDialog& shown) {
