@@ -1,6 +1,7 @@
 #include "dialogs/TProjectFormImp.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -184,6 +185,7 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
   prjTV_->installEventFilter(this);
   prjImgList_->installEventFilter(this);
   // Enter opens the selected image also while the page tabs have the focus.
+  tabBar_ = pageControl_->tabBar();
   pageControl_->tabBar()->installEventFilter(this);
 
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub != nullptr && sub->mdiArea() != nullptr)
@@ -195,6 +197,20 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
 TProjectFormImp::~TProjectFormImp() {
   closing_ = true;
   RunGuarded(kClassName, "~TProjectForm", [&] { CloseAllImgForms(); });
+  DeletePanel();
+}
+
+void TProjectFormImp::DeletePanel() {
+  // The main window's project dock holds the panel: it is no child of this window and would stay
+  // behind, showing a project that is closed.
+  QWidget* panel = BottomPanel();
+  if (panel == nullptr) return;
+  // While the panel lives, so do its parts.
+  for (QObject* part : std::initializer_list<QObject*>{prjTV_, prjImgList_, pageControl_, tabBar_}) {
+    part->removeEventFilter(this);
+    part->disconnect(this);
+  }
+  delete panel;
 }
 
 // -- Texts and the tree ---------------------------------------------------------------------------------
@@ -424,7 +440,7 @@ bool TProjectFormImp::HandleKey(QKeyEvent& key) {
 }
 
 bool TProjectFormImp::eventFilter(QObject* watched, QEvent* event) {
-  const bool tabs = watched == pageControl_->tabBar();
+  const bool tabs = watched == tabBar_;
   if ((watched == prjTV_ || watched == prjImgList_ || tabs) && event->type() == QEvent::KeyPress) {
     auto& key = static_cast<QKeyEvent&>(*event);
     if (tabs && key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;

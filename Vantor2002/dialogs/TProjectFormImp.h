@@ -201,8 +201,13 @@ private:
   // The image's thumbnail made from `path` (160 x 128, 24 bits, quality 100); none when it fails.
   void StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path);
   bool BuildImageSaveFilter();
+  // Deletes the panel, wherever it lives, once nothing in it can reach this window any more.
+  void DeletePanel();
 
   QTabWidget* pageControl_;
+  // The page tabs, taken at construction: the page control cannot be asked for them while it is
+  // going. Only compared, so held untyped: a typed pointer would be cast while the tabs are going.
+  QPointer<QObject> tabBar_;
   QTreeWidget* prjTV_;
   QListWidget* prjImgList_;
   QButtonGroup* sizeButtons_;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <QPointer>
+
 #include "shell/TDKGUIMDIChildForm.h"
 
 namespace VantorLib {
@@ -39,7 +41,8 @@ public:
 
   // The project's file name (empty when the project has none).
   std::string GetPrjFileName() const;
-  // The panel the main window moves into its project dock.
+  // The panel the main window moves into its project dock; null once it is gone (the dock may take it
+  // with it).
   QWidget* BottomPanel() const { return bottomPanel_; }
   VantorLib::IVantorProject* Project() const { return project_; }
 
@@ -49,7 +52,7 @@ protected:
 
 private:
   VantorLib::IVantorProject* project_;
-  QWidget* bottomPanel_;
+  QPointer<QWidget> bottomPanel_;
 };
 
 // The recent-project list keeps at most this many entries.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -79,6 +80,19 @@ TProjectWindowRig::TProjectWindowRig(bool withFile, const TProjectMaker& maker) 
 TProjectWindowRig::~TProjectWindowRig() {
   delete Vantor::ProjectForm.data();
   delete main_;
+}
+
+void TProjectWindowRig::ReopenThroughMainWindow() {
+  // The open command keeps a project that is open already.
+  ASSERT_TRUE(main_->CloseAllWindows(/*askUser=*/false));
+  main_->DoCmd_FileOpen(PrjFolder() + "site.vpj", -1);
+  window_ = dynamic_cast<Vantor::TProjectFormImp*>(Vantor::ProjectForm.data());
+  ASSERT_NE(window_, nullptr);
+}
+
+void TProjectWindowRig::DeleteMainWindow() {
+  delete std::exchange(main_, nullptr);
+  window_ = nullptr;
 }
 
 std::string TProjectWindowRig::MakeImage(const std::string& path, int width, int height, const std::string& colour) {

@@ -36,6 +36,12 @@ public:
   TProjectWindowRig& operator=(const TProjectWindowRig&) = delete;
 
   Vantor::TProjectFormImp& Window() const { return *window_; }
+  Vantor::TMainForm& Main() const { return *main_; }
+  // Closes the project window and opens prj/site.vpj again through the main window's open command,
+  // the program's way: the new window has its panel in the main window's project dock.
+  void ReopenThroughMainWindow();
+  // Deletes the main window with whatever is still open under it, as the end of a session does.
+  void DeleteMainWindow();
   VantorLib::IVantorProject& Project() const { return *window_->Project(); }
   // The project folder "…/prj/", and a path in the work folder.
   std::string PrjFolder() const { return work.File("prj") + "/"; }

@@ -394,6 +394,57 @@ TEST(TProjectFormCloseThisForm, AWindowThatRefusesToCloseGoesAllTheSame) {
   EXPECT_TRUE(rig.Window().isEnabled());
 }
 
+// How a project window goes while one of its images is shown in an image window.
+struct TTeardownCase {
+  const char* name;
+  bool docked; // the panel lives in the main window's project dock, as in the program
+  void (*end)(TProjectWindowRig& rig);
+};
+
+const TTeardownCase kTeardowns[] = {
+    {"main window deleted, panel docked", true, [](TProjectWindowRig& rig) { rig.DeleteMainWindow(); }},
+    {"main window deleted, panel in its window", false, [](TProjectWindowRig& rig) { rig.DeleteMainWindow(); }},
+    {"project closed unsaved", true,
+     [](TProjectWindowRig& rig) {
+       rig.dialogs.ExpectMessageBox(Win32::IDNO);
+       EXPECT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/true));
+     }},
+    {"project window deleted", true, [](TProjectWindowRig& rig) { delete &rig.Window(); }},
+};
+
+TEST(TProjectFormTeardown, ThePanelAndTheImageWindowsGoWithTheWindow) {
+  for (const TTeardownCase& c : kTeardowns) {
+    SCOPED_TRACE(c.name);
+    TProjectWindowRig rig;
+    if (c.docked) rig.ReopenThroughMainWindow();
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
+    rig.Select({1, -1});
+    QPointer<QWidget> panel = rig.Window().BottomPanel();
+    QPointer<QWidget> image = rig.Window().OpenSrcImageForm(1);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(panel->parentWidget() != &rig.Window(), c.docked);
+    c.end(rig);
+    EXPECT_TRUE(ProjectForm.isNull());
+    EXPECT_TRUE(image.isNull());
+    EXPECT_TRUE(panel.isNull());
+  }
+}
+
+TEST(TProjectFormTeardown, AProjectOpenedAfterAClosedOneShowsOnlyItsOwnTree) {
+  TProjectWindowRig rig;
+  rig.ReopenThroughMainWindow();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
+  rig.Window().SavePrj(false);
+  rig.Window().OpenSrcImageForm(1);
+  ASSERT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/true));
+  EXPECT_TRUE(rig.Main().findChildren<QTreeWidget*>("PrjTV").isEmpty());
+  rig.ReopenThroughMainWindow();
+  const QList<QTreeWidget*> trees = rig.Main().findChildren<QTreeWidget*>("PrjTV");
+  ASSERT_EQ(trees.size(), 1);
+  EXPECT_EQ(trees.front(), &rig.Window().PrjTV());
+  EXPECT_EQ(TreeTexts(*trees.front()).size(), 2u);
+}
+
 TEST(TProjectFormOpenSrcImageForm, AnOpenWindowIsShownAgainAndAMissingFileIsReported) {
   TProjectWindowRig rig;
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8);
