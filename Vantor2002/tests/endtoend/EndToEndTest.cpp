@@ -113,18 +113,26 @@ const QTransform kPhotoToProgram(1, 0, 0, -1, -0.5, kPhotoHeight - 0.5);
 
 QPointF Typed(const QPointF& photo) { return kPhotoToProgram.map(photo); }
 
-std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& session, uint32_t srcId) {
-  std::vector<VantorLib::VantorSrcCadente> lines;
-  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(srcId);
-  uint32_t count = 0;
-  if (source.get() == nullptr || source->GetCadentiCount(&count) != Fundal::kOk) return lines;
-  for (uint32_t index = 0; index < count; ++index) {
-    VantorLib::VantorSrcCadente line{};
-    line.size = sizeof line;
-    EXPECT_EQ(source->GetCadente(index, &line), Fundal::kOk);
-    lines.push_back(line);
+// Every record of a list of `object` that `count` counts and `get` reads (size-prefixed records).
+template <class Record, class Object, class Count, class Get>
+std::vector<Record> Records(Object& object, Count count, Get get) {
+  std::vector<Record> records;
+  uint32_t n = 0;
+  if ((object.*count)(&n) != Fundal::kOk) return records;
+  for (uint32_t index = 0; index < n; ++index) {
+    Record record{};
+    record.size = sizeof record;
+    EXPECT_EQ((object.*get)(index, &record), Fundal::kOk);
+    records.push_back(record);
   }
-  return lines;
+  return records;
+}
+
+std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& session, uint32_t srcId) {
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(srcId);
+  if (source.get() == nullptr) return {};
+  return Records<VantorLib::VantorSrcCadente>(*source.get(), &VantorLib::IVantorSrcImage::GetCadentiCount,
+                                               &VantorLib::IVantorSrcImage::GetCadente);
 }
 
 // Whether the files `path` and `expected` hold the same bytes; where they part when they do not.
@@ -211,16 +219,9 @@ public:
   }
 
   std::vector<VantorLib::VantorLayerSettings> Layers() const {
-    std::vector<VantorLib::VantorLayerSettings> table;
-    uint32_t count = 0;
-    if (layers_.get() == nullptr || layers_->GetCount(&count) != Fundal::kOk) return table;
-    for (uint32_t index = 0; index < count; ++index) {
-      VantorLib::VantorLayerSettings layer{};
-      layer.size = sizeof layer;
-      EXPECT_EQ(layers_->GetLayer(index, &layer), Fundal::kOk);
-      table.push_back(layer);
-    }
-    return table;
+    if (layers_.get() == nullptr) return {};
+    return Records<VantorLib::VantorLayerSettings>(*layers_.get(), &VantorLib::IVantorLayers::GetCount,
+                                                   &VantorLib::IVantorLayers::GetLayer);
   }
   uint32_t LayerNamed(const std::string& name) const {
     uint32_t index = VantorLib::kNoLayer;
@@ -259,16 +260,8 @@ private:
 
 // The vertices of `vector`.
 std::vector<VantorLib::VantorVectorVertex> Vertices(VantorLib::IVantorVector& vector) {
-  std::vector<VantorLib::VantorVectorVertex> vertices;
-  uint32_t count = 0;
-  vector.GetVtxCount(&count);
-  for (uint32_t index = 0; index < count; ++index) {
-    VantorLib::VantorVectorVertex vertex{};
-    vertex.size = sizeof vertex;
-    EXPECT_EQ(vector.GetVtx(index, &vertex), Fundal::kOk);
-    vertices.push_back(vertex);
-  }
-  return vertices;
+  return Records<VantorLib::VantorVectorVertex>(vector, &VantorLib::IVantorVector::GetVtxCount,
+                                                &VantorLib::IVantorVector::GetVtx);
 }
 
 uint32_t LayerOf(VantorLib::IVantorVector& vector) {
@@ -314,16 +307,9 @@ TKeptState Kept(const TProgramSession& session) {
     int32_t (IVantorRectifiedImage::*get)(uint32_t, VantorLib::VantorRctfdMeasure*);
   } lists[] = {{"known ", &IVantorRectifiedImage::GetKnownMeasureCount, &IVantorRectifiedImage::GetKnownMeasure},
                {"computed ", &IVantorRectifiedImage::GetComputedMeasureCount, &IVantorRectifiedImage::GetComputedMeasure}};
-  for (const auto& list : lists) {
-    uint32_t count = 0;
-    ((*rectified).*list.count)(&count);
-    for (uint32_t index = 0; index < count; ++index) {
-      VantorLib::VantorRctfdMeasure measure{};
-      measure.size = sizeof measure;
-      EXPECT_EQ(((*rectified).*list.get)(index, &measure), Fundal::kOk);
+  for (const auto& list : lists)
+    for (const VantorLib::VantorRctfdMeasure& measure : Records<VantorLib::VantorRctfdMeasure>(*rectified, list.count, list.get))
       state.measures.push_back(list.kind + MeasureText(measure));
-    }
-  }
   for (const QPointF at : {QPointF(0, 0), QPointF(1000, 0), QPointF(250, 700)}) state.mapped.push_back(World(rectified, at));
   return state;
 }
