@@ -154,6 +154,13 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
+// Types `text` key by key over the whole text of the dialog's edit `name`.
+void KeyIn(QDialog& dialog, const char* name, const char* text) {
+  QLineEdit* edit = Control<QLineEdit>(dialog, name);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
 // The rectified image `cmpId` of source `srcId`, held while this lives.
 class TRectified {
 public:
@@ -471,9 +478,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   // Every line selected, the edit walks them in order: the first gets its length, Cancel ends the walk.
   session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([](Vantor::TCadenteEditDlg& shown) {
     DlgClick(shown, "LengthUseRB");
-    QLineEdit* length = Control<QLineEdit>(shown, "LengthEdit");
-    length->selectAll();
-    QTest::keyClicks(length, "4.000");
+    KeyIn(shown, "LengthEdit", "4.000");
     DlgClick(shown, "OkBtn");
   });
   session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([](Vantor::TCadenteEditDlg& shown) { DlgClick(shown, "CancelButton"); });
@@ -527,9 +532,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   // 2 m apart on the other axis. Measures mark the image itself: their points are typed in the
   // window's own frame, georeferenced or not.
   session.dialogs.ExpectDialog<Vantor::TRctfdKMeasureEditDlg>([](Vantor::TRctfdKMeasureEditDlg& shown) {
-    QLineEdit* length = Control<QLineEdit>(shown, "LengthEdit");
-    length->selectAll();
-    QTest::keyClicks(length, "1.000");
+    KeyIn(shown, "LengthEdit", "1.000");
     DlgClick(shown, "OkBtn");
   });
   const QPointF knownFrom = objectToRectified.map(QPointF(1, 3)), knownTo = objectToRectified.map(QPointF(2, 3));
@@ -576,9 +579,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   // picked with the mouse and hatched with the installed pattern.
   session.dialogs.ExpectDialog<Vantor::TLayersDialog>([](Vantor::TLayersDialog& shown) {
     DlgClick(shown, "NewLayerBtn");
-    QLineEdit* name = Control<QLineEdit>(shown, "LayerNameEdit");
-    name->selectAll();
-    QTest::keyClicks(name, "Walls");
+    KeyIn(shown, "LayerNameEdit", "Walls");
     DlgClick(shown, "ShowColorsDlgBtn");
     DlgClick(shown, "MakeCurrLayerBtn");
     DlgClick(shown, "CloseBtn");
