@@ -660,6 +660,9 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   EXPECT_EQ(FactsOf(facts, "layer Vectors "), std::vector<std::string>{"layer Vectors 7"});
   EXPECT_EQ(FactsOf(facts, "count "),
             (std::vector<std::string>{"count HATCH 1", "count LINE 1", "count POLYLINE 1"}));
+  const std::vector<std::string> hatchFacts = FactsOf(facts, "entity HATCH ");
+  ASSERT_EQ(hatchFacts.size(), 1u);
+  EXPECT_NE(hatchFacts[0].find(std::string("'") + kTestPatternName + "'"), std::string::npos) << hatchFacts[0];
   const std::vector<std::string> entities = FactsOf(facts, "entity ");
   for (const std::string& entity : entities) {
     char kind[32] = {}, layer[64] = {};
