@@ -72,12 +72,17 @@ private:
   bool recorded_ = false;
 };
 
+// Every cache line of the head up to the layer (flags, entity object, selection links, layer) and of the
+// box: what the walks and the selectors read of every record.
 inline void TCADRecordOrder::Prefetch(const CADEntityDataHdr* record) {
-  const char* bytes = reinterpret_cast<const char*>(record);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  __builtin_prefetch(&record->BBox);
-  __builtin_prefetch(reinterpret_cast<const char*>(&record->BBox + 1) - 1);
+  const auto lines = [](const void* from, const void* to) {
+    constexpr uintptr_t kLine = 64;
+    for (uintptr_t at = reinterpret_cast<uintptr_t>(from) & ~(kLine - 1); at < reinterpret_cast<uintptr_t>(to);
+         at += kLine)
+      __builtin_prefetch(reinterpret_cast<const void*>(at));
+  };
+  lines(record, &record->Layer + 1);
+  lines(&record->BBox, &record->BBox + 1);
 }
 
 template <class Visit>
