@@ -50,18 +50,6 @@ CADEntityDataHdr* RecordOf(Contara::IPtrList* list, Node* node) {
   return static_cast<CADEntityDataHdr*>(record);
 }
 
-// Walks over large drawings wait on memory more than they compute: the next node is asked for while
-// this record is worked on, and the record's lines that walks read (the head with the flags, links
-// and layer, and the box) are asked for at once rather than one after another.
-void Prefetch(const Node* next, const CADEntityDataHdr* record) {
-  __builtin_prefetch(next);
-  const char* bytes = reinterpret_cast<const char*>(record);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  __builtin_prefetch(&record->BBox);
-  __builtin_prefetch(reinterpret_cast<const char*>(&record->BBox + 1) - 1);
-}
-
 Node* NodeOf(const CADEntityDataHdr* record) { return reinterpret_cast<Node*>(record->RuntimeID); }
 
 bool IsHeader(const CADEntityDataHdr* record) {
@@ -77,22 +65,11 @@ bool IsPickable(uint32_t status) {
   return (status & (kCADLayerVisible | kCADLayerNoHitTest | kCADLayerLocked)) == kCADLayerVisible;
 }
 
-// Calls visit(record) in drawing order, taking the next node before each visit (a visit may remove its
-// own record). A visit answer other than kOk ends the walk with that answer (kWalkStop with kOk).
+// Calls visit(record) in drawing order (see TCADRecordOrder::ForEach); kWalkStop ends the walk with kOk.
 template <class Visit>
-int32_t ForEachRecord(Contara::IPtrList* list, Visit visit) {
+int32_t ForEachRecord(TCADRecordOrder& order, Contara::IPtrList* list, Visit visit) {
   const Toolra::TMakeAllocSafe guard; // one for the entity objects of every record
-  Node* node = nullptr;
-  list->GetFirst(&node);
-  while (node != nullptr) {
-    Node* next = nullptr;
-    list->GetNext(node, &next);
-    CADEntityDataHdr* record = RecordOf(list, node);
-    Prefetch(next, record);
-    if (const int32_t answer = visit(record); answer != kOk) return answer == kWalkStop ? kOk : answer;
-    node = next;
-  }
-  return kOk;
+  return order.ForEach(list, kWalkStop, visit);
 }
 
 template <class T, class... Args>
@@ -216,7 +193,9 @@ int32_t ICADDrawingImp::Clear() {
   // Every record goes: the references go with them, and a walk over a list being cleared is no walk.
   hatchReferences_.clear();
   clearing_ = true;
+  order_.Forget();
   if (entities_ != nullptr) entities_->Clear(1);
+  order_.Forget();
   clearing_ = false;
   if (layers_ != nullptr) layers_->Clear();
   bboxValid_ = false;
@@ -233,7 +212,7 @@ int32_t ICADDrawingImp::GetLayers(ICADLayers** layers) {
 
 int32_t ICADDrawingImp::RemapLayerIndex(uint32_t from, uint32_t to, int32_t selectedOnly) {
   if (entities_ == nullptr) return kInvalidArg;
-  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     if (record->Layer == from && (selectedOnly == 0 || IsSelected(*record))) record->Layer = to;
     return kOk;
   });
@@ -245,7 +224,7 @@ int32_t ICADDrawingImp::GetEntityCountOnLayer(uint32_t layer, uint32_t* count) {
   if (count == nullptr) return kInvalidArg;
   *count = 0;
   if (entities_ == nullptr) return kInvalidArg;
-  return ForEachRecord(entities_, [&](const CADEntityDataHdr* record) {
+  return ForEachRecord(order_, entities_, [&](const CADEntityDataHdr* record) {
     if (record->Layer == layer) ++*count;
     return kOk;
   });
@@ -320,7 +299,7 @@ int32_t ICADDrawingImp::EnumEntities(uint32_t flags, CADEntityEnumProc proc, voi
   if (entities_ == nullptr) return kOk;
   if (creator_ == nullptr) return kFailed;
   uint32_t index = 0;
-  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  return ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     uint32_t status = 0;
     if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
     if ((flags & kCADEnumVisibleOnly) != 0 && (status & kCADLayerVisible) == 0) return kOk;
@@ -352,7 +331,7 @@ int32_t ICADDrawingImp::DisplayTo(ICADDrawTarget* target) {
 }
 
 int32_t ICADDrawingImp::DisplayWalk(ICADDrawTarget* target) {
-  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  return ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     EntityRef entity;
     if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
     const int32_t answer = InternalDisplayEntity(entity.get(), record, target);
@@ -386,7 +365,7 @@ int32_t ICADDrawingImp::Select(CADSelectParams* params) {
   const bool allCandidates = params->AllCandidates != 0;
   params->AllCandidates = 0;
   int32_t answer = kOk;
-  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     if (!keep) TCADSelection::ClearMembership(record);
     if (answer == kOk) answer = TestCandidate(record, params, allCandidates);
     return keep ? answer : kOk;
@@ -427,7 +406,7 @@ int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelect
 int32_t ICADDrawingImp::SelectAll(CADEntityFilterProc filter, void* user) {
   if (const int32_t answer = UnselectAll(nullptr, nullptr); answer != kOk) return answer;
   if (creator_ == nullptr) return kFailed;
-  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  return ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     if (!IsSelectable(*record)) return kOk;
     uint32_t status = 0;
     if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
@@ -481,7 +460,7 @@ int32_t ICADDrawingImp::InvertSelection(CADEntityFilterProc filter, void* user) 
   // (unselectable, refused by the filter, or met after a failure) goes back into the set.
   selection_.Forget();
   int32_t answer = kOk;
-  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     const bool wasSelected = IsSelected(*record);
     bool toggle = false;
     if (answer == kOk && IsSelectable(*record)) {
@@ -620,7 +599,7 @@ int32_t ICADDrawingImp::GetEntityByTypeAndAppData(uint32_t kind, uint32_t appId,
   if (entities_ == nullptr) return kOutOfMemory;
   if (creator_ == nullptr) return kFailed;
   CADEntityDataHdr* found = nullptr;
-  ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     if (record->Type != kind || record->AppID != appId || record->AppData[0] != appData0) return kOk;
     found = record;
     return kWalkStop;
@@ -701,7 +680,7 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
   };
   int32_t failure = kOk;
   if (parms->UseEntities == 0) {
-    failure = ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+    failure = ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
       if (full()) return kWalkStop;
       EntityRef entity;
       if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
@@ -752,7 +731,7 @@ int32_t ICADDrawingImp::RecalcBBox() {
   if (creator_ == nullptr) return kFailed;
   bboxValid_ = true;
   EmptyBBox(bbox_);
-  return ForEachRecord(entities_, [&](CADEntityDataHdr* record) {
+  return ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     EntityRef entity;
     if (ObtainEntity(record, entity) != kOk) return kOk;
     T_POINT3D min{}, max{};
@@ -784,7 +763,9 @@ int32_t ICADDrawingImp::CloneEntity(ICADEntity* entity, ICADEntity** copy, uint3
   if (answer == kOk) answer = creator_->AllocEntityIntf(record);
   if (answer != kOk) {
     ForgetHatchReferences(record);
+    order_.Forget();
     entities_->RemoveNode(NodeOf(record), 0);
+    order_.Forget();
     creator_->FreeEntityData(record);
     return answer;
   }
@@ -847,7 +828,7 @@ void ICADDrawingImp::ForgetHatchReferences(CADEntityDataHdr* record) {
   if (found == hatchReferences_.end()) return;
   hatchReferences_.erase(found);
   const void* id = record->RuntimeID;
-  ForEachRecord(entities_, [&](CADEntityDataHdr* other) {
+  ForEachRecord(order_, entities_, [&](CADEntityDataHdr* other) {
     if (CADEntityData_Hatch* hatch = AsHatch(other); hatch != nullptr)
       while (hatch->PathEntities->Remove(id, 0) == kOk) {
       }
@@ -905,13 +886,18 @@ int32_t ICADDrawingImp::InsertRecord(CADEntityDataHdr* record, uint32_t flags) {
   const int32_t answer =
       (flags & kCADInsertFirst) != 0 ? entities_->Prepend(record, &node) : entities_->Append(record, &node);
   if (answer != kOk) return answer;
+  order_.Forget();
   record->RuntimeID = reinterpret_cast<CADEntityRuntimeID_Dummy*>(node);
   bboxValid_ = false;
   return kOk;
 }
 
 void ICADDrawingImp::DeleteNode(Node* node) {
+  // Forgotten before too: the clear procedure runs while the node is being taken out, and a walk it
+  // makes must not record that state.
+  order_.Forget();
   entities_->RemoveNode(node, 1);
+  order_.Forget();
   bboxValid_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADHolding.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/TCADRecordOrder.h"
 #include "Planora/TCADSelection.h"
 #include "Trigal/TrxBBox3D.h"
 
@@ -173,6 +174,7 @@ private:
   Stripel::IHatchRegistry* hatchRegistry_ = nullptr;
   TCADCallback<CADEntityDeleteProc> deleteProc_;
   Contara::IPtrList* entities_ = nullptr; // CADEntityDataHdr pointers in drawing order
+  TCADRecordOrder order_;                  // forgotten around every change of entities_
   ICADEntityBlockList* blocks_ = nullptr;
   ICADLayers* layers_ = nullptr;
   TCADSelection selection_;

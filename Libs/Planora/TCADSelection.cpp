@@ -62,10 +62,4 @@ CADEntityDataHdr* TCADSelection::At(uint32_t index) {
   return record;
 }
 
-void TCADSelection::ClearMembership(CADEntityDataHdr* record) {
-  record->Flags &= ~kCADFlagSelected;
-  record->SelPrev = nullptr;
-  record->SelNext = nullptr;
-}
-
 } // namespace Planora

@@ -24,8 +24,12 @@ public:
   // The member at `index` (0 the oldest); index < Count().
   CADEntityDataHdr* At(uint32_t index);
 
-  // Clears the record's selection bit and links.
-  static void ClearMembership(CADEntityDataHdr* record);
+  // Clears the record's selection bit and links (inline: a select walk does it for every record).
+  static void ClearMembership(CADEntityDataHdr* record) {
+    record->Flags &= ~kCADFlagSelected;
+    record->SelPrev = nullptr;
+    record->SelNext = nullptr;
+  }
 
 private:
   uint32_t count_ = 0;
