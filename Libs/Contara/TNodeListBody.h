@@ -4,6 +4,7 @@
 #include "Contara/TNodeList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -541,6 +542,15 @@ int32_t TNodeList<Traits>::ForEach(Proc proc, void* user, Extra... extra) {
   for (TListLinks* node = first_; node != nullptr;) {
     // Fetched first: the procedure may remove the node it is given.
     TListLinks* next = node->next;
+    // A list filled in one go has its nodes one stride apart: asking early for the two nodes that
+    // would follow `next` at that stride lets the walk overlap its cache misses instead of waiting for
+    // each link in turn. Hints only (never read), so a wrong guess costs nothing but the fetch.
+    if (next != nullptr) {
+      const auto at = reinterpret_cast<uintptr_t>(next);
+      const uintptr_t stride = at - reinterpret_cast<uintptr_t>(node);
+      __builtin_prefetch(reinterpret_cast<const void*>(at + stride));
+      __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * stride));
+    }
     if (proc(Element(node), user, ToHandle(node), extra...) == 0) return Fundal::kNo;
     node = next;
   }

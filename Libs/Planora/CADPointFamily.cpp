@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/ICADEntityHatch.h"
 #include "Planora/ICADEntityImp.h"
+#include "Toolra/Angles.h"
 #include "Trigal/TrxVect2D.h"
 
 #include <cmath>
@@ -21,14 +22,10 @@ void TScalePoint::operator()(T_POINT2D& p) const {
   p.y = base.y + (p.y - base.y) * factor.y;
 }
 
-TRotatePoint::TRotatePoint(const T_POINT2D& centre, double angleRad)
-    : centre_(centre), cos_(std::cos(angleRad)), sin_(std::sin(angleRad)) {}
-
-void TRotatePoint::operator()(T_POINT2D& p) const {
-  const double dx = p.x - centre_.x;
-  const double dy = p.y - centre_.y;
-  p.x = centre_.x + dx * cos_ - dy * sin_;
-  p.y = centre_.y + dx * sin_ + dy * cos_;
+TRotatePoint::TRotatePoint(const T_POINT2D& centre, double angleRad) : centre_(centre) {
+  const Toolra::TCosSin cs = Toolra::CosSinOf(angleRad);
+  cos_ = cs.cos;
+  sin_ = cs.sin;
 }
 
 void TMirrorPoint::operator()(T_POINT2D& p) const { ICADEntityImp::DoMirrorPt(axis[0], axis[1], p); }

@@ -30,7 +30,13 @@ struct TScalePoint {
 class TRotatePoint {
 public:
   TRotatePoint(const Fundal::T_POINT2D& centre, double angleRad);
-  void operator()(Fundal::T_POINT2D& p) const;
+  // Inline: called for every vertex of a rotated list.
+  void operator()(Fundal::T_POINT2D& p) const {
+    const double dx = p.x - centre_.x;
+    const double dy = p.y - centre_.y;
+    p.x = centre_.x + dx * cos_ - dy * sin_;
+    p.y = centre_.y + dx * sin_ + dy * cos_;
+  }
 
 private:
   Fundal::T_POINT2D centre_;

@@ -8,6 +8,7 @@
 #include "Planora/ICADEntitySpline.h"
 #include "Toolra/TMakeAllocSafe.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -30,7 +31,9 @@ void AddVertexToBox(Trigal::T_BBOX3D& box, const CADEntityDataHdr& header,
   const TCADVertexZ z = Seq::ZOf(header, vertex);
   const double low = z.has ? z.z : 0.0, high = z.has ? z.z + header.ZElevation : 0.0;
   AddPointToBBox(box, {p.x, p.y, low});
-  AddPointToBBox(box, {p.x, p.y, high});
+  // The top has the x and y the box now holds: only its height can widen the box.
+  box.min.z = std::min(box.min.z, high);
+  box.max.z = std::max(box.max.z, high);
 }
 
 template <class Seq>
@@ -236,12 +239,20 @@ int32_t TCADVertexSeqImp<Seq>::Transform(bool argumentsGiven, Op&& op) {
   typename Seq::Record* record = nullptr;
   if (!argumentsGiven) return kInvalidArg;
   if (const int32_t answer = SeqRecord(record); answer != kOk) return answer;
+  // The box is taken in the same walk while the vertex is at hand; the change sequence (marked
+  // modified, then the new box and its notice) stays that of Changed() with CalcBBox.
+  Trigal::T_BBOX3D box;
+  EmptyBBox(box);
   ForEachVertex<Seq>(Seq::ListOf(*record), [&](typename Seq::Vertex& vertex) {
     T_POINT2D p = Seq::PointOf(vertex);
     op(p);
     Seq::SetPointOf(vertex, p);
+    AddVertexToBox<Seq>(box, record->Hdr, vertex);
   });
-  return Changed();
+  SetModified(1);
+  record->Hdr.BBox = box;
+  NotifyBBoxModified();
+  return kOk;
 }
 
 template <class Seq>

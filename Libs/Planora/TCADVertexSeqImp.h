@@ -29,7 +29,8 @@ public:
   int32_t GetPtCount(uint32_t* count) override;
   int32_t GetPoint(uint32_t index, Fundal::T_POINT2D* point) override;
   int32_t SetPoint(uint32_t index, const Fundal::T_POINT2D* point) override;
-  int32_t CalcBBox() override;
+  // Final: the transformations take the same box in their own vertex walk.
+  int32_t CalcBBox() final;
   // kNo, the hatch unchanged, unless the vertex count lies between 2 and MaxPtCount.
   int32_t AddBoundaryToHatch(ICADEntityHatch* hatch) override;
   int32_t ApplyDelta(const Fundal::T_POINT2D* delta) override;
@@ -55,7 +56,7 @@ protected:
   void VertexAdded(typename Seq::Record& record, const typename Seq::Vertex& vertex);
 
 private:
-  // Runs `op` on the x and y of every vertex; with `mark`, the change sequence follows.
+  // Runs `op` on the x and y of every vertex, then the change sequence (as Changed()).
   template <class Op>
   int32_t Transform(bool argumentsGiven, Op&& op);
 };

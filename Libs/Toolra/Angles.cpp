@@ -1,6 +1,8 @@
 #include "Toolra/Angles.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Toolra {
@@ -49,6 +51,17 @@ void auCalcTrgAngles(double xa, double ya, double xb, double yb, double xc, doub
   if (beta > kPi) beta = kTwoPi - beta;
   // gamma is not measured: it takes up the rounding of the other two, so the sum stays pi.
   gamma = kPi - alpha - beta;
+}
+
+TCosSin CosSinOf(double angleRad) {
+  struct TMemo {
+    uint64_t bits;
+    TCosSin value;
+  };
+  thread_local TMemo last{std::bit_cast<uint64_t>(0.0), {1.0, 0.0}};
+  const auto bits = std::bit_cast<uint64_t>(angleRad);
+  if (bits != last.bits) last = {bits, {std::cos(angleRad), std::sin(angleRad)}};
+  return last.value;
 }
 
 } // namespace Toolra

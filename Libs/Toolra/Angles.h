@@ -30,4 +30,13 @@ double aeCalcRightAngle(double x1, double y1, double xv, double yv, double x2, d
 void auCalcTrgAngles(double xa, double ya, double xb, double yb, double xc, double yc, double& alpha,
                      double& beta, double& gamma);
 
+// The cosine and sine of `angleRad`, exactly std::cos and std::sin. The last angle asked on the thread
+// (by its bits, so -0.0 is not 0.0) is remembered: a transformation of many records asks for the same
+// angle once a record.
+struct TCosSin {
+  double cos;
+  double sin;
+};
+TCosSin CosSinOf(double angleRad);
+
 } // namespace Toolra

@@ -27,13 +27,20 @@ T_POINT2D Scaled(const T_POINT2D& p, const T_POINT2D& base, const T_POINT2D& fac
 
 bool SamePoint(const T_POINT2D& a, const T_POINT2D& b) { return a.x == b.x && a.y == b.y; }
 
-// Every image point through `image` and every world x, y through `world`, each when given.
+// Every image point through `image` and every world x, y through `world`, each when given. The choice
+// is made once a vector, not once a vertex.
 template <class ImageFn, class WorldFn>
 void MapPoints(VS_VANTORVECTOR& record, bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn) {
-  ForEachVertex(record, [&](VS_VANTORVECTORVERTEX& v) {
-    if (image) v.image = imageFn(v.image);
-    if (world) SetWorldXY(v, worldFn(WorldXY(v)));
-  });
+  if (image && world) {
+    ForEachVertex(record, [&](VS_VANTORVECTORVERTEX& v) {
+      v.image = imageFn(v.image);
+      SetWorldXY(v, worldFn(WorldXY(v)));
+    });
+  } else if (image) {
+    ForEachVertex(record, [&](VS_VANTORVECTORVERTEX& v) { v.image = imageFn(v.image); });
+  } else if (world) {
+    ForEachVertex(record, [&](VS_VANTORVECTORVERTEX& v) { SetWorldXY(v, worldFn(WorldXY(v))); });
+  }
 }
 
 T_POINT2D Centre(const std::array<T_POINT2D, 4>& c) {
@@ -134,7 +141,8 @@ int32_t TVectorEdit::Scale(const T_POINT2D* imageBase, const T_POINT2D* worldBas
 
 int32_t TVectorEdit::Rotate(const T_POINT2D* imageCentre, const T_POINT2D* worldCentre, double angleRad) {
   if (imageCentre == nullptr && worldCentre == nullptr) return kInvalidArg;
-  const double c = std::cos(angleRad), s = std::sin(angleRad);
+  const Toolra::TCosSin cs = Toolra::CosSinOf(angleRad);
+  const double c = cs.cos, s = cs.sin;
   MapPoints(
       record_, imageCentre != nullptr, worldCentre != nullptr,
       [&](const T_POINT2D& p) { return Rotated(p, *imageCentre, c, s); },

@@ -6,6 +6,7 @@
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace VantorLib {
@@ -26,10 +27,18 @@ inline void StoreVertices(VS_VANTORVECTOR& record, const TVertexList& vertices) 
                                                 [&](VS_VANTORVECTORVERTEX& v) { v = vertices[i++]; });
 }
 
-// fn(vertex) for every stored vertex in order; the vertex may be changed in place.
+// fn(vertex) for every stored vertex in order; the vertex may be changed in place. The list's own walk:
+// one call into it per vector instead of three per vertex.
 template <class Fn>
 void ForEachVertex(VS_VANTORVECTOR& record, Fn&& fn) {
-  Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(record.vertices, fn);
+  using TFn = std::remove_reference_t<Fn>;
+  if (record.vertices == nullptr) return;
+  record.vertices->ForEach(
+      [](void* item, void* user, Contara::TRecListNodeType_Dummy*) -> int32_t {
+        (*static_cast<TFn*>(user))(*static_cast<VS_VANTORVECTORVERTEX*>(item));
+        return 1;
+      },
+      const_cast<void*>(static_cast<const void*>(&fn)));
 }
 
 inline Fundal::T_POINT2D WorldXY(const VS_VANTORVECTORVERTEX& v) { return {v.world.x, v.world.y}; }

@@ -1,8 +1,10 @@
 // Invariants of the transformations over every kind with points, on seeded geometry: a rotation undone
 // by the opposite rotation and a mirror done twice give the points back; an offset by d puts every
-// segment of the result on the parallel |d| from the segment it came from.
+// segment of the result on the parallel |d| from the segment it came from; every transformation leaves
+// the box of the moved points.
 #include "PlanoraFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -68,6 +70,79 @@ TEST(ApplyMirror, TwiceAcrossTheSameAxisGivesThePointsBack) {
     ASSERT_EQ(entity->ApplyMirror(axis.data()), kOk);
     EXPECT_TRUE(Near(PointsOf(entity, count), start, 1e-12));
   });
+}
+
+// The entity's stored box.
+struct TBox {
+  Fundal::T_POINT3D min{}, max{};
+  bool operator==(const TBox&) const = default;
+};
+TBox BoxOf(ICADEntity* entity) {
+  TBox box;
+  entity->GetBBox(&box.min, &box.max);
+  return box;
+}
+
+bool ByX(const T_POINT2D& a, const T_POINT2D& b) { return a.x < b.x; }
+bool ByY(const T_POINT2D& a, const T_POINT2D& b) { return a.y < b.y; }
+
+// The box a transformation leaves is, bit for bit, the one CalcBBox takes of the moved points (heights
+// included: with an entity Z each point spans Z to Z + elevation) and the drawing's box holds it; a
+// vertex list is marked modified and its box is that of its moved points.
+TEST(ApplyTransformation, LeavesTheBoxOfTheMovedPointsAndMarksTheEntity) {
+  struct Row {
+    const char* name;
+    int32_t (*apply)(ICADEntity*, const Points& operands);
+  };
+  const Row rows[] = {
+      {"move", [](ICADEntity* e, const Points& o) { return e->ApplyDelta(&o[0]); }},
+      {"scale", [](ICADEntity* e, const Points& o) { return e->ApplyScaling(&o[0], &o[1]); }},
+      {"rotate", [](ICADEntity* e, const Points& o) { return e->ApplyRotation(&o[0], o[1].x / 10); }},
+      {"mirror", [](ICADEntity* e, const Points& o) { return e->ApplyMirror(o.data()); }},
+  };
+  for (const Row& row : rows) {
+    for (const bool withZ : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << row.name << (withZ ? " with Z" : ""));
+      ForSeededEntities(13, [&](std::mt19937& random, ICADEntity* entity, const Points&, uint32_t count) {
+        if (withZ) {
+          entity->SetZ(-4.5);
+          entity->SetZElevation(7.25);
+        }
+        const TBox before = BoxOf(entity);
+        entity->SetModified(0);
+        ASSERT_EQ(row.apply(entity, RandomPoints(random, 2)), kOk);
+        const TBox after = BoxOf(entity);
+        if (count == 0) {
+          EXPECT_EQ(entity->CheckModified(), kOk);
+          // A vertex list's box is that of its points, each spanning the entity's heights when it has a Z.
+          EXPECT_NE(after, before) << "the box did not follow the points";
+          const Points moved = PointsOf(entity);
+          const auto [left, right] = std::minmax_element(moved.begin(), moved.end(), ByX);
+          const auto [bottom, top] = std::minmax_element(moved.begin(), moved.end(), ByY);
+          EXPECT_EQ(after.min.x, left->x);
+          EXPECT_EQ(after.max.x, right->x);
+          EXPECT_EQ(after.min.y, bottom->y);
+          EXPECT_EQ(after.max.y, top->y);
+          double z = 0, elevation = 0;
+          if (entity->GetZ(&z) == kOk && entity->GetZElevation(&elevation) == kOk) {
+            EXPECT_EQ(after.min.z, z);
+            EXPECT_EQ(after.max.z, z + elevation);
+          }
+        }
+        ASSERT_EQ(entity->CalcBBox(), kOk);
+        EXPECT_EQ(BoxOf(entity), after);
+        ICADDrawing* owner = nullptr;
+        ASSERT_EQ(entity->GetDrawing(&owner), kOk);
+        const auto held = Fundal::TRefPtr<ICADDrawing>::Adopt(owner);
+        TBox drawing;
+        ASSERT_EQ(held->GetBBox(&drawing.min, &drawing.max), kOk);
+        EXPECT_LE(drawing.min.x, after.min.x);
+        EXPECT_LE(drawing.min.y, after.min.y);
+        EXPECT_GE(drawing.max.x, after.max.x);
+        EXPECT_GE(drawing.max.y, after.max.y);
+      });
+    }
+  }
 }
 
 // The distance of p from the line through a and b.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace Toolra {
@@ -75,6 +77,21 @@ TEST(auCalcTrgAngles, InteriorAnglesAddUpToPi) {
     EXPECT_NEAR(alpha, c.alpha, 1e-12);
     EXPECT_NEAR(beta, c.beta, 1e-12);
     EXPECT_NEAR(alpha + beta + gamma, kPi, 1e-15);
+  }
+}
+
+// Bit for bit std::cos and std::sin, whatever angle was asked before (a remembered value must never
+// answer for another angle, not even for 0.0 after -0.0).
+TEST(CosSinOf, AnswersTheStandardFunctionsForEverySequenceOfAngles) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double sequence[] = {0.0,  -0.0, -0.0, 0.0,  0.3,   0.3,       -0.3, 0.3,   kPi,    kPi / 2,
+                             1e-300, -1e-300, 1e22, nan,  nan,   0.0,       7.0,  7.0,   -kTwoPi, 0.3};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const double angle : sequence) {
+    SCOPED_TRACE(angle);
+    const TCosSin cs = CosSinOf(angle);
+    EXPECT_EQ(bits(cs.cos), bits(std::cos(angle)));
+    EXPECT_EQ(bits(cs.sin), bits(std::sin(angle)));
   }
 }
 
