@@ -89,26 +89,52 @@ bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
 
 // -- Preparation ------------------------------------------------------------------------------
 
+struct TEarSearch::TPointIndex {
+  TPointGrid grid;
+  TPointSet live;     // the vertices still in the ring
+  TPointSet notRight; // those among them where the ring does not turn right
+};
+
+TEarSearch::TEarSearch(const TPolyTriangulatorRing& ring) : ring_(ring) {}
+
+TEarSearch::~TEarSearch() = default;
+
 void TEarSearch::Prepare() {
   const unsigned n = ring_.Count();
-  if (n < kIndexFrom) return;
-  std::unique_ptr<T_POINT2D[]> pts;
-  if (!Allocate(pts, n)) return;
+  if (n < kIndexFrom || !Allocate(pts_, n)) return;
+  slots_ = n;
   T_POINT2D lo = ring_[0].Pt, hi = lo;
   for (unsigned k = 0; k < n; ++k) {
-    pts[k] = ring_[k].Pt;
-    if (!SafeCoordinate(pts[k].x) || !SafeCoordinate(pts[k].y)) return;
-    lo = {std::min(lo.x, pts[k].x), std::min(lo.y, pts[k].y)};
-    hi = {std::max(hi.x, pts[k].x), std::max(hi.y, pts[k].y)};
+    pts_[k] = ring_[k].Pt;
+    if (!SafeCoordinate(pts_[k].x) || !SafeCoordinate(pts_[k].y)) return;
+    lo = {std::min(lo.x, pts_[k].x), std::min(lo.y, pts_[k].y)};
+    hi = {std::max(hi.x, pts_[k].x), std::max(hi.y, pts_[k].y)};
   }
   extent_ = (hi.x - lo.x) + (hi.y - lo.y);
-  if (!grid_.Build(pts.get(), n, kCellsPerPoint) || !AllocateIndex()) return;
-  for (unsigned k = 0; k < n; ++k) {
-    live_.Add(k);
-    if (!TurnsRight(k)) notRight_.Add(k);
-  }
-  simple_ = IsSimpleRing(std::span<const T_POINT2D>(pts.get(), n));
+  if (!AllocateIndex()) return;
+  index_ = NewPointIndex();
+  if (index_ == nullptr) return;
+  indexedCount_ = n;
+  simple_ = IsSimpleRing(std::span<const T_POINT2D>(pts_.get(), n));
   indexed_ = true;
+}
+
+std::unique_ptr<TEarSearch::TPointIndex> TEarSearch::NewPointIndex() const {
+  Toolra::TMakeAllocSafe guard;
+  const unsigned n = ring_.Count();
+  std::unique_ptr<unsigned[]> slots;
+  std::unique_ptr<TPointIndex> index(Toolra::NewNoThrow<TPointIndex>());
+  if (index == nullptr || !Allocate(slots, n)) return nullptr;
+  unsigned slot = ring_.First();
+  for (unsigned k = 0; k < n; ++k, slot = ring_.Next(slot)) slots[k] = slot;
+  if (!index->grid.Build(pts_.get(), slots_, kCellsPerPoint, slots.get(), n) ||
+      !index->live.Build(index->grid) || !index->notRight.Build(index->grid))
+    return nullptr;
+  for (unsigned k = 0; k < n; ++k) {
+    index->live.Add(slots[k]);
+    if (!TurnsRight(slots[k])) index->notRight.Add(slots[k]);
+  }
+  return index;
 }
 
 bool TEarSearch::AllocateIndex() {
@@ -116,8 +142,7 @@ bool TEarSearch::AllocateIndex() {
   // Each cut changes the candidates centred at its two neighbours, so at most n + 2n distinct
   // candidates wait between two changes of the tolerance.
   deferredRoom_ = 3 * n;
-  if (!live_.Build(grid_) || !notRight_.Build(grid_) || !Allocate(removed_, n) ||
-      !Allocate(removedAt_, n) || !Allocate(witness_, n) ||
+  if (!Allocate(removed_, n) || !Allocate(removedAt_, n) || !Allocate(witness_, n) ||
       !Allocate(deferred_, deferredRoom_) || !Allocate(deferredOf_, n))
     return false;
   std::fill(removedAt_.get(), removedAt_.get() + n, kInRing);
@@ -130,27 +155,31 @@ bool TEarSearch::TurnsRight(unsigned slot) const {
 }
 
 void TEarSearch::UpdateTurn(unsigned slot) {
+  TPointSet& notRight = index_->notRight;
   const bool right = TurnsRight(slot);
-  if (right && notRight_.Contains(slot)) notRight_.Remove(slot);
-  if (!right && !notRight_.Contains(slot)) notRight_.Add(slot);
+  if (right && notRight.Contains(slot)) notRight.Remove(slot);
+  if (!right && !notRight.Contains(slot)) notRight.Add(slot);
 }
 
 // -- Questions ----------------------------------------------------------------------------------
 
-TEarSearch::TEar TEarSearch::Ear(unsigned u, unsigned v, unsigned w) const {
+TEarSearch::TEar TEarSearch::EarByCorners(unsigned u, unsigned v, unsigned w) const {
   const T_POINT2D &a = ring_[u].Pt, &b = ring_[v].Pt, &c = ring_[w].Pt;
   if (EarCross(a, b, c) > 0) return TEar::kNo;
   if (!indexed_ || !simple_) return TEar::kUndecided;
   const int turn = OrientationSign(a, b, c);
   // Collinear corners of a simple ring hold no vertex, and no edge crosses the diagonal.
   if (turn == 0) return TEar::kYes;
-  if (turn > 0) return TEar::kUndecided;
-  const bool holds = notRight_.AnyInTriangle(a, b, c, [&](const TPointSet::TMember& m) {
+  return turn > 0 ? TEar::kUndecided : TEar::kIndex;
+}
+
+bool TEarSearch::VertexInside(unsigned u, unsigned v, unsigned w) const {
+  const T_POINT2D &a = ring_[u].Pt, &b = ring_[v].Pt, &c = ring_[w].Pt;
+  return index_->notRight.AnyInTriangle(a, b, c, [&](const TPointSet::TMember& m) {
     if (m.point == u || m.point == w) return false;
     const T_POINT2D p{m.x, m.y};
     return OrientationSign(a, b, p) < 0 && OrientationSign(b, c, p) < 0 && OrientationSign(c, a, p) < 0;
   });
-  return holds ? TEar::kNo : TEar::kYes;
 }
 
 bool TEarSearch::NearDiagonal(unsigned u, unsigned v, unsigned w, double tol) {
@@ -169,7 +198,7 @@ bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsig
   TWitness& known = witness_[v];
   if (known.u == u && known.w == w && AliveAfter(known.point, since) && near(ring_[known.point].Pt)) return true;
   unsigned found = kInRing;
-  live_.AnyNearLine(a, c, tol, [&](const TPointSet::TMember& m) {
+  index_->live.AnyNearLine(a, c, tol, [&](const TPointSet::TMember& m) {
     if (!near({m.x, m.y}) || !other(m.point)) return false;
     found = m.point;
     return true;
@@ -221,10 +250,17 @@ void TEarSearch::Cut(unsigned u, unsigned v, unsigned w) {
   if (!indexed_) return;
   removedAt_[v] = cuts_;
   removed_[cuts_++] = v;
-  live_.Remove(v);
-  if (notRight_.Contains(v)) notRight_.Remove(v);
+  TPointIndex& index = *index_;
+  index.live.Remove(v);
+  if (index.notRight.Contains(v)) index.notRight.Remove(v);
   UpdateTurn(u);
   UpdateTurn(w);
+  if (2 * ring_.Count() <= indexedCount_ && ring_.Count() >= kIndexFrom) {
+    // Without memory for a new grid the old one answers the same, only more slowly.
+    std::unique_ptr<TPointIndex> fresh = NewPointIndex();
+    indexedCount_ = ring_.Count();
+    if (fresh != nullptr) index_ = std::move(fresh);
+  }
 }
 
 } // namespace Trigal

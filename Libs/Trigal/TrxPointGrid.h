@@ -23,6 +23,10 @@ public:
   // Lays the grid over pts[0..count) (finite coordinates, copied) with about `cellsPerPoint` cells
   // for each point. False when memory runs out.
   bool Build(const Fundal::T_POINT2D* pts, unsigned count, double cellsPerPoint);
+  // The same over only the points pts[only[0..onlyCount)]: the box and the cells are theirs, and
+  // only they may join a set over this grid. Point numbers stay those of pts.
+  bool Build(const Fundal::T_POINT2D* pts, unsigned count, double cellsPerPoint, const unsigned* only,
+             unsigned onlyCount);
 
   unsigned Count() const { return count_; }
   const Fundal::T_POINT2D& Point(unsigned i) const { return pts_[i]; }
