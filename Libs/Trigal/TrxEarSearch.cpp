@@ -34,8 +34,9 @@ bool SafeCoordinate(double c) {
   return a == 0 || (a >= kSafeMin && a <= kSafeMax);
 }
 
-// The exact sign of orient(a, b, c); the plain double evaluation decides where it can.
-int OrientationSign(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+// The exact sign of orient(a, b, c); the plain double evaluation decides where it can. Inlined by
+// force: it runs for every vertex the ear query meets, and a call costs as much as the test.
+[[gnu::always_inline]] inline int OrientationSign(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
   const double left = (a.x - c.x) * (b.y - c.y), right = (a.y - c.y) * (b.x - c.x);
   const double det = left - right, bound = kSignBound * (std::fabs(left) + std::fabs(right));
   if (det > bound) return 1;
