@@ -202,6 +202,26 @@ TEST(TPolyTriangulatorExecute, OutOfMemoryAnswersThirtyAndHandsOverTheList) {
   }
 }
 
+// Triangulates the ring (clockwise, as given) with the nth guarded allocation failing. Out of
+// memory must leave the first triangles of `expected`; any other outcome must be `expected` whole,
+// and then the answer is true.
+bool SameTrianglesOrCutShort(const std::vector<T_POINT2D>& ring, const Outcome& expected, uint32_t nth) {
+  TPolyTriangulator triangulator;
+  Load(triangulator, ring);
+  Fundal::FailNthAllocation(nth);
+  const Outcome out = ExecuteAndTake(triangulator, 0);
+  Fundal::FailNthAllocation(0);
+  if (out.code == Fundal::kOutOfMemory) {
+    EXPECT_LE(out.triangles.size(), expected.triangles.size());
+    EXPECT_TRUE(out.triangles.size() <= expected.triangles.size() &&
+                std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
+    return false;
+  }
+  EXPECT_EQ(out.code, Fundal::kOk);
+  EXPECT_EQ(out.triangles, expected.triangles);
+  return out.code == Fundal::kOk && out.triangles == expected.triangles;
+}
+
 TEST(TPolyTriangulatorExecute, IndexThatCannotBeMadeChangesNoTriangle) {
   // A ring large enough to be indexed; each allocation in turn fails. The working copy and the
   // result list answer 30; without memory for the index the ring is walked instead, to the same
@@ -213,19 +233,7 @@ TEST(TPolyTriangulatorExecute, IndexThatCannotBeMadeChangesNoTriangle) {
   int sameTriangles = 0;
   for (uint32_t nth = 1; nth <= 40; ++nth) {
     SCOPED_TRACE(nth);
-    TPolyTriangulator triangulator;
-    Load(triangulator, ring);
-    Fundal::FailNthAllocation(nth);
-    const Outcome out = ExecuteAndTake(triangulator, 0);
-    Fundal::FailNthAllocation(0);
-    if (out.code == Fundal::kOutOfMemory) {
-      ASSERT_LE(out.triangles.size(), expected.triangles.size());
-      EXPECT_TRUE(std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
-      continue;
-    }
-    ASSERT_EQ(out.code, Fundal::kOk);
-    EXPECT_EQ(out.triangles, expected.triangles);
-    ++sameTriangles;
+    if (SameTrianglesOrCutShort(ring, expected, nth)) ++sameTriangles;
   }
   EXPECT_GT(sameTriangles, 5);
 }
@@ -239,18 +247,7 @@ TEST(TPolyTriangulatorExecute, IndexThatCannotBeLaidAgainChangesNoTriangle) {
   ASSERT_EQ(expected.code, Fundal::kOk);
   for (uint32_t nth = 20; nth <= 200; ++nth) {
     SCOPED_TRACE(nth);
-    TPolyTriangulator triangulator;
-    Load(triangulator, ring);
-    Fundal::FailNthAllocation(nth);
-    const Outcome out = ExecuteAndTake(triangulator, 0);
-    Fundal::FailNthAllocation(0);
-    if (out.code == Fundal::kOutOfMemory) {
-      ASSERT_LE(out.triangles.size(), expected.triangles.size());
-      EXPECT_TRUE(std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
-      continue;
-    }
-    ASSERT_EQ(out.code, Fundal::kOk);
-    EXPECT_EQ(out.triangles, expected.triangles);
+    SameTrianglesOrCutShort(ring, expected, nth);
   }
 }
 
