@@ -58,26 +58,33 @@ bool NearLine(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p, double
 // points within rounding of the band's edge. `extent` bounds |x| + |y| differences of all points.
 class TNearTest {
 public:
+  // The first stage alone, in values of its own: a loop that holds one keeps them in registers,
+  // where members of a test whose address reaches the exact stage would be read again each time.
+  struct TFarTest {
+    double ax, ay, nx, ny, far;
+    bool operator()(double x, double y) const { return std::fabs((x - ax) * nx + (y - ay) * ny) > far; }
+  };
+
   TNearTest(const T_POINT2D& a, const T_POINT2D& b, double tol, double extent) : a_(a), b_(b), tol_(tol) {
+    far_ = {a.x, a.y, 0, 0, HUGE_VAL};
     const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
     if (length == 0) return; // every point has orientation 0
-    nx_ = -dy / length;
-    ny_ = dx / length;
+    far_.nx = -dy / length;
+    far_.ny = dx / length;
     // |PtOrientation| < tol leaves the exact value below tol plus its rounding, and the exact
     // distance below that over the length; the computed distance adds its own rounding.
-    far_ = (tol * (1 + kNearMargin) + kNearMargin * 1e-3 * extent * extent) / length * (1 + kNearMargin) +
-           kNearMargin * extent;
+    far_.far = (tol * (1 + kNearMargin) + kNearMargin * 1e-3 * extent * extent) / length * (1 + kNearMargin) +
+               kNearMargin * extent;
   }
-  bool operator()(const T_POINT2D& p) const {
-    if (std::fabs((p.x - a_.x) * nx_ + (p.y - a_.y) * ny_) > far_) return false;
-    return NearLine(a_, b_, p, tol_);
-  }
+  bool operator()(const T_POINT2D& p) const { return !far_(p.x, p.y) && Near(p); }
+  TFarTest Far() const { return far_; }
+  // The answer for a point the first stage let through.
+  bool Near(const T_POINT2D& p) const { return NearLine(a_, b_, p, tol_); }
 
 private:
   T_POINT2D a_, b_;
   double tol_;
-  double nx_ = 0, ny_ = 0;
-  double far_ = HUGE_VAL;
+  TFarTest far_;
 };
 
 template <class T>
@@ -199,8 +206,9 @@ bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsig
   TWitness& known = witness_[v];
   if (known.u == u && known.w == w && AliveAfter(known.point, since) && near(ring_[known.point].Pt)) return true;
   unsigned found = kInRing;
-  index_->live.AnyNearLine(a, c, tol, [&](const TPointSet::TMember& m) {
-    if (!near({m.x, m.y}) || !other(m.point)) return false;
+  const TNearTest::TFarTest far = near.Far();
+  index_->live.AnyNearLine(a, c, tol, [&, far](const TPointSet::TMember& m) {
+    if (far(m.x, m.y) || !near.Near({m.x, m.y}) || !other(m.point)) return false;
     found = m.point;
     return true;
   });
