@@ -34,8 +34,9 @@ bool SafeCoordinate(double c) {
   return a == 0 || (a >= kSafeMin && a <= kSafeMax);
 }
 
-// The exact sign of orient(a, b, c); the plain double evaluation decides where it can.
-int OrientationSign(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
+// The exact sign of orient(a, b, c); the plain double evaluation decides where it can. Inlined by
+// force: it runs for every vertex the ear query meets, and a call costs as much as the test.
+[[gnu::always_inline]] inline int OrientationSign(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
   const double left = (a.x - c.x) * (b.y - c.y), right = (a.y - c.y) * (b.x - c.x);
   const double det = left - right, bound = kSignBound * (std::fabs(left) + std::fabs(right));
   if (det > bound) return 1;
@@ -57,26 +58,33 @@ bool NearLine(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p, double
 // points within rounding of the band's edge. `extent` bounds |x| + |y| differences of all points.
 class TNearTest {
 public:
+  // The first stage alone, in values of its own: a loop that holds one keeps them in registers,
+  // where members of a test whose address reaches the exact stage would be read again each time.
+  struct TFarTest {
+    double ax, ay, nx, ny, far;
+    bool operator()(double x, double y) const { return std::fabs((x - ax) * nx + (y - ay) * ny) > far; }
+  };
+
   TNearTest(const T_POINT2D& a, const T_POINT2D& b, double tol, double extent) : a_(a), b_(b), tol_(tol) {
+    far_ = {a.x, a.y, 0, 0, HUGE_VAL};
     const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
     if (length == 0) return; // every point has orientation 0
-    nx_ = -dy / length;
-    ny_ = dx / length;
+    far_.nx = -dy / length;
+    far_.ny = dx / length;
     // |PtOrientation| < tol leaves the exact value below tol plus its rounding, and the exact
     // distance below that over the length; the computed distance adds its own rounding.
-    far_ = (tol * (1 + kNearMargin) + kNearMargin * 1e-3 * extent * extent) / length * (1 + kNearMargin) +
-           kNearMargin * extent;
+    far_.far = (tol * (1 + kNearMargin) + kNearMargin * 1e-3 * extent * extent) / length * (1 + kNearMargin) +
+               kNearMargin * extent;
   }
-  bool operator()(const T_POINT2D& p) const {
-    if (std::fabs((p.x - a_.x) * nx_ + (p.y - a_.y) * ny_) > far_) return false;
-    return NearLine(a_, b_, p, tol_);
-  }
+  bool operator()(const T_POINT2D& p) const { return !far_(p.x, p.y) && Near(p); }
+  TFarTest Far() const { return far_; }
+  // The answer for a point the first stage let through.
+  bool Near(const T_POINT2D& p) const { return NearLine(a_, b_, p, tol_); }
 
 private:
   T_POINT2D a_, b_;
   double tol_;
-  double nx_ = 0, ny_ = 0;
-  double far_ = HUGE_VAL;
+  TFarTest far_;
 };
 
 template <class T>
@@ -89,26 +97,52 @@ bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
 
 // -- Preparation ------------------------------------------------------------------------------
 
+struct TEarSearch::TPointIndex {
+  TPointGrid grid;
+  TPointSet live;     // the vertices still in the ring
+  TPointSet notRight; // those among them where the ring does not turn right
+};
+
+TEarSearch::TEarSearch(const TPolyTriangulatorRing& ring) : ring_(ring) {}
+
+TEarSearch::~TEarSearch() = default;
+
 void TEarSearch::Prepare() {
   const unsigned n = ring_.Count();
-  if (n < kIndexFrom) return;
-  std::unique_ptr<T_POINT2D[]> pts;
-  if (!Allocate(pts, n)) return;
+  if (n < kIndexFrom || !Allocate(pts_, n)) return;
+  slots_ = n;
   T_POINT2D lo = ring_[0].Pt, hi = lo;
   for (unsigned k = 0; k < n; ++k) {
-    pts[k] = ring_[k].Pt;
-    if (!SafeCoordinate(pts[k].x) || !SafeCoordinate(pts[k].y)) return;
-    lo = {std::min(lo.x, pts[k].x), std::min(lo.y, pts[k].y)};
-    hi = {std::max(hi.x, pts[k].x), std::max(hi.y, pts[k].y)};
+    pts_[k] = ring_[k].Pt;
+    if (!SafeCoordinate(pts_[k].x) || !SafeCoordinate(pts_[k].y)) return;
+    lo = {std::min(lo.x, pts_[k].x), std::min(lo.y, pts_[k].y)};
+    hi = {std::max(hi.x, pts_[k].x), std::max(hi.y, pts_[k].y)};
   }
   extent_ = (hi.x - lo.x) + (hi.y - lo.y);
-  if (!grid_.Build(pts.get(), n, kCellsPerPoint) || !AllocateIndex()) return;
-  for (unsigned k = 0; k < n; ++k) {
-    live_.Add(k);
-    if (!TurnsRight(k)) notRight_.Add(k);
-  }
-  simple_ = IsSimpleRing(std::span<const T_POINT2D>(pts.get(), n));
+  if (!AllocateIndex()) return;
+  index_ = NewPointIndex();
+  if (index_ == nullptr) return;
+  indexedCount_ = n;
+  simple_ = IsSimpleRing(std::span<const T_POINT2D>(pts_.get(), n));
   indexed_ = true;
+}
+
+std::unique_ptr<TEarSearch::TPointIndex> TEarSearch::NewPointIndex() const {
+  Toolra::TMakeAllocSafe guard;
+  const unsigned n = ring_.Count();
+  std::unique_ptr<unsigned[]> slots;
+  std::unique_ptr<TPointIndex> index(Toolra::NewNoThrow<TPointIndex>());
+  if (index == nullptr || !Allocate(slots, n)) return nullptr;
+  unsigned slot = ring_.First();
+  for (unsigned k = 0; k < n; ++k, slot = ring_.Next(slot)) slots[k] = slot;
+  if (!index->grid.Build(pts_.get(), slots_, kCellsPerPoint, slots.get(), n) ||
+      !index->live.Build(index->grid) || !index->notRight.Build(index->grid))
+    return nullptr;
+  for (unsigned k = 0; k < n; ++k) {
+    index->live.Add(slots[k]);
+    if (!TurnsRight(slots[k])) index->notRight.Add(slots[k]);
+  }
+  return index;
 }
 
 bool TEarSearch::AllocateIndex() {
@@ -116,8 +150,7 @@ bool TEarSearch::AllocateIndex() {
   // Each cut changes the candidates centred at its two neighbours, so at most n + 2n distinct
   // candidates wait between two changes of the tolerance.
   deferredRoom_ = 3 * n;
-  if (!live_.Build(grid_) || !notRight_.Build(grid_) || !Allocate(removed_, n) ||
-      !Allocate(removedAt_, n) || !Allocate(witness_, n) ||
+  if (!Allocate(removed_, n) || !Allocate(removedAt_, n) || !Allocate(witness_, n) ||
       !Allocate(deferred_, deferredRoom_) || !Allocate(deferredOf_, n))
     return false;
   std::fill(removedAt_.get(), removedAt_.get() + n, kInRing);
@@ -130,27 +163,31 @@ bool TEarSearch::TurnsRight(unsigned slot) const {
 }
 
 void TEarSearch::UpdateTurn(unsigned slot) {
+  TPointSet& notRight = index_->notRight;
   const bool right = TurnsRight(slot);
-  if (right && notRight_.Contains(slot)) notRight_.Remove(slot);
-  if (!right && !notRight_.Contains(slot)) notRight_.Add(slot);
+  if (right && notRight.Contains(slot)) notRight.Remove(slot);
+  if (!right && !notRight.Contains(slot)) notRight.Add(slot);
 }
 
 // -- Questions ----------------------------------------------------------------------------------
 
-TEarSearch::TEar TEarSearch::Ear(unsigned u, unsigned v, unsigned w) const {
+TEarSearch::TEar TEarSearch::EarByCorners(unsigned u, unsigned v, unsigned w) const {
   const T_POINT2D &a = ring_[u].Pt, &b = ring_[v].Pt, &c = ring_[w].Pt;
   if (EarCross(a, b, c) > 0) return TEar::kNo;
   if (!indexed_ || !simple_) return TEar::kUndecided;
   const int turn = OrientationSign(a, b, c);
   // Collinear corners of a simple ring hold no vertex, and no edge crosses the diagonal.
   if (turn == 0) return TEar::kYes;
-  if (turn > 0) return TEar::kUndecided;
-  const bool holds = notRight_.AnyInTriangle(a, b, c, [&](const TPointSet::TMember& m) {
+  return turn > 0 ? TEar::kUndecided : TEar::kIndex;
+}
+
+bool TEarSearch::VertexInside(unsigned u, unsigned v, unsigned w) const {
+  const T_POINT2D &a = ring_[u].Pt, &b = ring_[v].Pt, &c = ring_[w].Pt;
+  return index_->notRight.AnyInTriangle(a, b, c, [&](const TPointSet::TMember& m) {
     if (m.point == u || m.point == w) return false;
     const T_POINT2D p{m.x, m.y};
     return OrientationSign(a, b, p) < 0 && OrientationSign(b, c, p) < 0 && OrientationSign(c, a, p) < 0;
   });
-  return holds ? TEar::kNo : TEar::kYes;
 }
 
 bool TEarSearch::NearDiagonal(unsigned u, unsigned v, unsigned w, double tol) {
@@ -169,8 +206,9 @@ bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsig
   TWitness& known = witness_[v];
   if (known.u == u && known.w == w && AliveAfter(known.point, since) && near(ring_[known.point].Pt)) return true;
   unsigned found = kInRing;
-  live_.AnyNearLine(a, c, tol, [&](const TPointSet::TMember& m) {
-    if (!near({m.x, m.y}) || !other(m.point)) return false;
+  const TNearTest::TFarTest far = near.Far();
+  index_->live.AnyNearLine(a, c, tol, [&, far](const TPointSet::TMember& m) {
+    if (far(m.x, m.y) || !near.Near({m.x, m.y}) || !other(m.point)) return false;
     found = m.point;
     return true;
   });
@@ -221,10 +259,17 @@ void TEarSearch::Cut(unsigned u, unsigned v, unsigned w) {
   if (!indexed_) return;
   removedAt_[v] = cuts_;
   removed_[cuts_++] = v;
-  live_.Remove(v);
-  if (notRight_.Contains(v)) notRight_.Remove(v);
+  TPointIndex& index = *index_;
+  index.live.Remove(v);
+  if (index.notRight.Contains(v)) index.notRight.Remove(v);
   UpdateTurn(u);
   UpdateTurn(w);
+  if (2 * ring_.Count() <= indexedCount_ && ring_.Count() >= kIndexFrom) {
+    // Without memory for a new grid the old one answers the same, only more slowly.
+    std::unique_ptr<TPointIndex> fresh = NewPointIndex();
+    indexedCount_ = ring_.Count();
+    if (fresh != nullptr) index_ = std::move(fresh);
+  }
 }
 
 } // namespace Trigal

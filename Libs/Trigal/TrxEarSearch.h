@@ -14,6 +14,9 @@
 // it is then asked for every such candidate since the tolerance last changed, each against the
 // ring as it was when that candidate was examined (Defer, AnyDeferredNear).
 //
+// The grid is laid again over the vertices still in the ring each time their number halves, so
+// that its cells stay about as full as at the start and a query crosses ever fewer of them.
+//
 // Small rings, and rings whose coordinates are too large or too small for the orientation signs to
 // be exact, are not indexed: every question is then answered by a walk over the ring, at once.
 #pragma once
@@ -33,10 +36,12 @@ inline double EarCross(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, c
 
 class TEarSearch {
 public:
-  enum class TEar { kYes, kNo, kUndecided };
+  // kIndex: the corners alone do not decide, VertexInside does.
+  enum class TEar { kYes, kNo, kUndecided, kIndex };
 
   // Works on `ring`, which must be compact (see TPolyTriangulatorRing::Compact) and outlive this.
-  explicit TEarSearch(const TPolyTriangulatorRing& ring) : ring_(ring) {}
+  explicit TEarSearch(const TPolyTriangulatorRing& ring);
+  ~TEarSearch();
   TEarSearch(const TEarSearch&) = delete;
   TEarSearch& operator=(const TEarSearch&) = delete;
 
@@ -46,10 +51,13 @@ public:
   bool Indexed() const { return indexed_; }
   bool Simple() const { return simple_; }
 
-  // kYes or kNo where the index decides, kUndecided where only the full test can (the ring is
-  // not simple or not indexed, or its corners turn left in exact arithmetic while their plain
-  // cross value says otherwise).
-  TEar Ear(unsigned u, unsigned v, unsigned w) const;
+  // Whether the candidate is an ear, as far as its corners tell: kYes or kNo where they decide,
+  // kIndex where VertexInside decides, kUndecided where only the full test can (the ring is not
+  // simple or not indexed, or its corners turn left in exact arithmetic while their plain cross
+  // value says otherwise).
+  TEar EarByCorners(unsigned u, unsigned v, unsigned w) const;
+  // Whether a vertex lies strictly inside the triangle, for a candidate EarByCorners gave kIndex.
+  bool VertexInside(unsigned u, unsigned v, unsigned w) const;
   // Whether a vertex other than u, v, w lies within tol of the line u-w (|PtOrientation| < tol).
   bool NearDiagonal(unsigned u, unsigned v, unsigned w, double tol);
   // True when the vertex last found near this candidate's diagonal still is: NearDiagonal's answer
@@ -75,7 +83,10 @@ private:
     unsigned u, w, point; // the last vertex found near the line u-w of the candidate centred here
   };
 
+  struct TPointIndex;
   bool AllocateIndex();
+  // A grid over the vertices still in the ring with both sets filled; null when memory runs out.
+  std::unique_ptr<TPointIndex> NewPointIndex() const;
   bool TurnsRight(unsigned slot) const;
   void UpdateTurn(unsigned slot);
   // NearDiagonal against the ring as it was after `since` cuts.
@@ -86,9 +97,10 @@ private:
   bool indexed_ = false;
   bool simple_ = false;
   double extent_ = 0; // width + height of the ring's box
-  TPointGrid grid_;
-  TPointSet live_;       // the vertices still in the ring
-  TPointSet notRight_;   // those among them where the ring does not turn right
+  unsigned slots_ = 0;                        // the ring's slots, all in it when prepared
+  std::unique_ptr<Fundal::T_POINT2D[]> pts_; // their points
+  std::unique_ptr<TPointIndex> index_;
+  unsigned indexedCount_ = 0; // vertices in the ring when index_ was laid
   unsigned cuts_ = 0;
   std::unique_ptr<unsigned[]> removed_;   // slots in the order they were cut off
   std::unique_ptr<unsigned[]> removedAt_; // per slot: its place in removed_, or ~0 while in the ring

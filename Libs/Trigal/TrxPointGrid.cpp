@@ -35,19 +35,26 @@ unsigned LaneCount(double extent, double side, double cells) {
 // -- Grid ----------------------------------------------------------------------------------
 
 bool TPointGrid::Build(const T_POINT2D* pts, unsigned count, double cellsPerPoint) {
+  return Build(pts, count, cellsPerPoint, nullptr, count);
+}
+
+bool TPointGrid::Build(const T_POINT2D* pts, unsigned count, double cellsPerPoint, const unsigned* only,
+                       unsigned onlyCount) {
   count_ = 0;
   if (!Allocate(pts_, std::max(count, 1u)) || !Allocate(cellOf_, std::max(count, 1u))) return false;
-  minX_ = maxX_ = count > 0 ? pts[0].x : 0;
-  minY_ = maxY_ = count > 0 ? pts[0].y : 0;
-  for (unsigned i = 0; i < count; ++i) {
-    pts_[i] = pts[i];
-    minX_ = std::min(minX_, pts[i].x);
-    maxX_ = std::max(maxX_, pts[i].x);
-    minY_ = std::min(minY_, pts[i].y);
-    maxY_ = std::max(maxY_, pts[i].y);
+  std::copy(pts, pts + count, pts_.get());
+  const auto covered = [&](unsigned k) { return only == nullptr ? k : only[k]; };
+  minX_ = maxX_ = onlyCount > 0 ? pts[covered(0)].x : 0;
+  minY_ = maxY_ = onlyCount > 0 ? pts[covered(0)].y : 0;
+  for (unsigned k = 0; k < onlyCount; ++k) {
+    const T_POINT2D& p = pts[covered(k)];
+    minX_ = std::min(minX_, p.x);
+    maxX_ = std::max(maxX_, p.x);
+    minY_ = std::min(minY_, p.y);
+    maxY_ = std::max(maxY_, p.y);
   }
   const double w = maxX_ - minX_, h = maxY_ - minY_;
-  const double cells = std::max(1.0, count * cellsPerPoint);
+  const double cells = std::max(1.0, onlyCount * cellsPerPoint);
   // Square cells where the box has an area; square roots first, so huge extents do not overflow.
   const double side = w > 0 && h > 0 ? std::sqrt(w) * std::sqrt(h) / std::sqrt(cells) : std::max(w, h) / cells;
   columns_ = LaneCount(w, side, cells);
@@ -57,7 +64,8 @@ bool TPointGrid::Build(const T_POINT2D* pts, unsigned count, double cellsPerPoin
 
   const size_t cellCount = size_t{columns_} * rows_;
   if (!Allocate(cellBegin_, cellCount + 1)) return false;
-  for (unsigned i = 0; i < count; ++i) {
+  for (unsigned k = 0; k < onlyCount; ++k) {
+    const unsigned i = covered(k);
     cellOf_[i] = ColumnOf(pts[i].x) * rows_ + RowOf(pts[i].y);
     ++cellBegin_[cellOf_[i] + 1];
   }

@@ -23,6 +23,10 @@ public:
   // Lays the grid over pts[0..count) (finite coordinates, copied) with about `cellsPerPoint` cells
   // for each point. False when memory runs out.
   bool Build(const Fundal::T_POINT2D* pts, unsigned count, double cellsPerPoint);
+  // The same over only the points pts[only[0..onlyCount)]: the box and the cells are theirs, and
+  // only they may join a set over this grid. Point numbers stay those of pts.
+  bool Build(const Fundal::T_POINT2D* pts, unsigned count, double cellsPerPoint, const unsigned* only,
+             unsigned onlyCount);
 
   unsigned Count() const { return count_; }
   const Fundal::T_POINT2D& Point(unsigned i) const { return pts_[i]; }
@@ -31,6 +35,7 @@ public:
   unsigned CellOfPoint(unsigned i) const { return cellOf_[i]; }
   // Where a cell's room begins in a set's member array; CellBegin(cell + 1) ends it.
   unsigned CellBegin(unsigned cell) const { return cellBegin_[cell]; }
+  const unsigned* CellBegins() const { return cellBegin_.get(); }
 
   // The cells of a region as lanes along one axis (columns or rows), each with a range of cells
   // across it.
@@ -41,6 +46,8 @@ public:
     unsigned Cell(unsigned lane, unsigned across) const {
       return alongX_ ? lane * rows_ + across : across * rows_ + lane;
     }
+    // How far apart the cells of one lane lie, from one across to the next.
+    unsigned Stride() const { return alongX_ ? 1 : rows_; }
 
   protected:
     void Init(const TPointGrid& grid, bool alongX);
@@ -173,11 +180,19 @@ private:
 
   template <class Cover, class Test>
   bool AnyInLanes(const Cover& cover, Test& test) const {
-    for (unsigned lane = cover.FirstLane(); lane <= cover.LastLane(); ++lane) {
-      unsigned first = 0, last = 0;
-      if (!cover.Span(lane, &first, &last)) continue;
-      for (unsigned across = first; across <= last; ++across)
-        if (AnyInCell(cover.Cell(lane, across), test)) return true;
+    // The arrays are read through plain pointers taken once: the test may write to memory, which
+    // would otherwise make every member fetch go through the owners again.
+    const TMember* const members = members_.get();
+    const unsigned* const sizes = size_.get();
+    const unsigned* const begins = grid_->CellBegins();
+    const unsigned stride = cover.Stride();
+    for (unsigned lane = cover.FirstLane(), last = cover.LastLane(); lane <= last; ++lane) {
+      unsigned first = 0, end = 0;
+      if (!cover.Span(lane, &first, &end)) continue;
+      for (unsigned cell = cover.Cell(lane, first), k = first; k <= end; ++k, cell += stride) {
+        for (const TMember *m = members + begins[cell], *stop = m + sizes[cell]; m != stop; ++m)
+          if (test(*m)) return true;
+      }
     }
     return false;
   }

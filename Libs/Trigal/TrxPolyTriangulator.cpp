@@ -182,14 +182,25 @@ int32_t TPolyTriangulator::CutEars(TPolyTriangulatorRing& ring, Contara::IRecLis
     const unsigned v = ring.Next(u);
     const unsigned w = ring.Next(v);
     const TPolyTriangulatorPt* trg[3] = {&ring[u], &ring[v], &ring[w]};
-    // A diagonal known to be crowded rules the candidate out whatever the ear test would say.
+    // A crowded diagonal rules the candidate out whatever the ear test would say: were it no ear,
+    // its crowded diagonal would count for the pass just the same. So where the ear test needs the
+    // index, the diagonal is asked first, and the ear test only when it is clear.
     bool crowded = n > 3 && search.KnownNear(u, v, w, tolerance);
     bool ear = false;
     if (!crowded) {
-      const TEarSearch::TEar verdict = search.Ear(u, v, w);
-      ear = verdict == TEarSearch::TEar::kUndecided ? CheckIsGoodTrg(&ring, trg) == kOk
-                                                    : verdict == TEarSearch::TEar::kYes;
-      crowded = ear && n > 3 && search.NearDiagonal(u, v, w, tolerance);
+      TEarSearch::TEar verdict = search.EarByCorners(u, v, w);
+      bool asked = false;
+      if (verdict == TEarSearch::TEar::kIndex && n > 3) {
+        crowded = search.NearDiagonal(u, v, w, tolerance);
+        asked = true;
+      }
+      if (verdict == TEarSearch::TEar::kIndex && !crowded)
+        verdict = search.VertexInside(u, v, w) ? TEarSearch::TEar::kNo : TEarSearch::TEar::kYes;
+      if (!crowded) {
+        ear = verdict == TEarSearch::TEar::kUndecided ? CheckIsGoodTrg(&ring, trg) == kOk
+                                                      : verdict == TEarSearch::TEar::kYes;
+        crowded = ear && n > 3 && !asked && search.NearDiagonal(u, v, w, tolerance);
+      }
     }
     if (ear && !crowded) {
       const int32_t code = AddThisTrg(trg, result);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -138,6 +139,62 @@ TEST(TPointSetMembers, AddAndRemoveKeepExactlyTheMembers) {
       return false;
     });
     EXPECT_EQ(seen, in);
+  }
+}
+
+TEST(TPointSetQueries, GridOverPartOfThePointsVisitsEveryMemberItMust) {
+  // The grid laid again over the points still wanted: its box and cells are theirs only, so the
+  // other points (possibly far outside that box) must never be reached, and every member near a
+  // line or inside a triangle must be.
+  std::mt19937_64 rng(13);
+  const auto everyOther = [](unsigned k) { return k % 2 == 0; };
+  const auto firstOnly = [](unsigned k) { return k == 0; };
+  const auto none = [](unsigned) { return false; };
+  const auto all = [](unsigned) { return true; };
+  const auto lastTenth = [](unsigned k, unsigned n) { return 10 * k >= 9 * n; };
+  for (const auto& pts : Clouds()) {
+    const unsigned n = static_cast<unsigned>(pts.size());
+    const std::vector<std::function<bool(unsigned)>> picks = {
+        everyOther, firstOnly, none, all, [&](unsigned k) { return lastTenth(k, n); }};
+    for (size_t pick = 0; pick < picks.size(); ++pick) {
+      SCOPED_TRACE(testing::Message() << n << " points, pick " << pick);
+      std::vector<unsigned> only;
+      for (unsigned k = 0; k < n; ++k)
+        if (picks[pick](k)) only.push_back(k);
+      TPointGrid grid;
+      TPointSet set;
+      ASSERT_TRUE(grid.Build(pts.data(), n, 0.25, only.data(), static_cast<unsigned>(only.size())));
+      ASSERT_TRUE(set.Build(grid));
+      for (const unsigned k : only) set.Add(k);
+      const std::set<unsigned> members(only.begin(), only.end());
+      for (int q = 0; q < 100; ++q) {
+        // Lines and triangles through any points, members or not, so that some lie outside the box.
+        const T_POINT2D a = pts[rng() % n], b = pts[rng() % n], c = pts[rng() % n];
+        const double tol = std::ldexp(1.0, static_cast<int>(rng() % 60) - 40);
+        std::set<unsigned> nearLine, inTriangle;
+        set.AnyNearLine(a, b, tol, [&](const TPointSet::TMember& m) {
+          nearLine.insert(m.point);
+          return false;
+        });
+        set.AnyInTriangle(a, b, c, [&](const TPointSet::TMember& m) {
+          inTriangle.insert(m.point);
+          return false;
+        });
+        for (const unsigned k : nearLine) ASSERT_TRUE(members.count(k)) << k;
+        for (const unsigned k : inTriangle) ASSERT_TRUE(members.count(k)) << k;
+        for (const unsigned k : only) {
+          if (std::fabs(PtOrientation(&a, &b, &pts[k])) < tol) {
+            ASSERT_TRUE(nearLine.count(k)) << q << " " << k;
+          }
+          const int s1 = PtOrientationSign(&a, &b, &pts[k]), s2 = PtOrientationSign(&b, &c, &pts[k]);
+          const int s3 = PtOrientationSign(&c, &a, &pts[k]);
+          const bool strictlyInside = (s1 < 0 && s2 < 0 && s3 < 0) || (s1 > 0 && s2 > 0 && s3 > 0);
+          if (strictlyInside) {
+            ASSERT_TRUE(inTriangle.count(k)) << q << " " << k;
+          }
+        }
+      }
+    }
   }
 }
 

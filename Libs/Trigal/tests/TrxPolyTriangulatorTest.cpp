@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,26 @@ TEST(TPolyTriangulatorExecute, OutOfMemoryAnswersThirtyAndHandsOverTheList) {
   }
 }
 
+// Triangulates the ring (clockwise, as given) with the nth guarded allocation failing. Out of
+// memory must leave the first triangles of `expected`; any other outcome must be `expected` whole,
+// and then the answer is true.
+bool SameTrianglesOrCutShort(const std::vector<T_POINT2D>& ring, const Outcome& expected, uint32_t nth) {
+  TPolyTriangulator triangulator;
+  Load(triangulator, ring);
+  Fundal::FailNthAllocation(nth);
+  const Outcome out = ExecuteAndTake(triangulator, 0);
+  Fundal::FailNthAllocation(0);
+  if (out.code == Fundal::kOutOfMemory) {
+    EXPECT_LE(out.triangles.size(), expected.triangles.size());
+    EXPECT_TRUE(out.triangles.size() <= expected.triangles.size() &&
+                std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
+    return false;
+  }
+  EXPECT_EQ(out.code, Fundal::kOk);
+  EXPECT_EQ(out.triangles, expected.triangles);
+  return out.code == Fundal::kOk && out.triangles == expected.triangles;
+}
+
 TEST(TPolyTriangulatorExecute, IndexThatCannotBeMadeChangesNoTriangle) {
   // A ring large enough to be indexed; each allocation in turn fails. The working copy and the
   // result list answer 30; without memory for the index the ring is walked instead, to the same
@@ -212,21 +233,22 @@ TEST(TPolyTriangulatorExecute, IndexThatCannotBeMadeChangesNoTriangle) {
   int sameTriangles = 0;
   for (uint32_t nth = 1; nth <= 40; ++nth) {
     SCOPED_TRACE(nth);
-    TPolyTriangulator triangulator;
-    Load(triangulator, ring);
-    Fundal::FailNthAllocation(nth);
-    const Outcome out = ExecuteAndTake(triangulator, 0);
-    Fundal::FailNthAllocation(0);
-    if (out.code == Fundal::kOutOfMemory) {
-      ASSERT_LE(out.triangles.size(), expected.triangles.size());
-      EXPECT_TRUE(std::equal(out.triangles.begin(), out.triangles.end(), expected.triangles.begin()));
-      continue;
-    }
-    ASSERT_EQ(out.code, Fundal::kOk);
-    EXPECT_EQ(out.triangles, expected.triangles);
-    ++sameTriangles;
+    if (SameTrianglesOrCutShort(ring, expected, nth)) ++sameTriangles;
   }
   EXPECT_GT(sameTriangles, 5);
+}
+
+TEST(TPolyTriangulatorExecute, IndexThatCannotBeLaidAgainChangesNoTriangle) {
+  // As the ring shrinks the index is laid again over fewer vertices; each later allocation in turn
+  // fails, those of the new grids among them. The old grid then goes on, to the same triangles.
+  std::mt19937_64 rng(8);
+  const std::vector<T_POINT2D> ring = Fixtures::RandomStar(rng, 300, 100, 1000);
+  const Outcome expected = Triangulate(ring, 0);
+  ASSERT_EQ(expected.code, Fundal::kOk);
+  for (uint32_t nth = 20; nth <= 200; ++nth) {
+    SCOPED_TRACE(nth);
+    SameTrianglesOrCutShort(ring, expected, nth);
+  }
 }
 
 TEST(TPolyTriangulatorPoints, AddGetDeleteAndCount) {
@@ -453,6 +475,67 @@ TEST(TPolyTriangulatorExecute, RandomRingsGiveThePlainCuttersTriangles) {
     }
     const unsigned order = static_cast<unsigned>(rng() % 3);
     ExpectSameAsReference(round % 2 == 0 ? ring : Fixtures::Reversed(ring), order);
+  }
+}
+
+// Two random stars, one round (0, 0) and one round (300, 0), that touch at (150, 0): the ring
+// passes that point twice.
+std::vector<T_POINT2D> PinchedStars(std::mt19937_64& rng, int n) {
+  const T_POINT2D pinch{150, 0};
+  std::vector<T_POINT2D> ring;
+  for (const double cx : {0.0, 300.0}) {
+    std::vector<T_POINT2D> star = Fixtures::RandomStar(rng, n / 2, 50, 100, /*grid=*/1);
+    for (T_POINT2D& p : star) p.x += cx;
+    // The vertex nearest to the pinch becomes the pinch; the ring is entered and left there.
+    const auto nearest = std::min_element(star.begin(), star.end(), [&](const T_POINT2D& p, const T_POINT2D& q) {
+      return std::hypot(p.x - pinch.x, p.y) < std::hypot(q.x - pinch.x, q.y);
+    });
+    *nearest = pinch;
+    std::rotate(star.begin(), nearest, star.end());
+    ring.insert(ring.end(), star.begin(), star.end());
+  }
+  return ring;
+}
+
+// A clockwise square with a vertex every unit of its floor, whose ceiling sends spikes down that
+// touch the floor between two of those vertices (or, every third, at one of them).
+std::vector<T_POINT2D> SpikesTouchingTheFloor(int spikes) {
+  const double width = 4.0 * spikes;
+  std::vector<T_POINT2D> ring = {{0, 0}, {0, 20}};
+  for (int k = 0; k < spikes; ++k) {
+    const double x = 4.0 * k + 2;
+    ring.push_back({x - 1, 20});
+    ring.push_back({k % 3 == 0 ? x : x + 0.5, 0});
+    ring.push_back({x + 1, 20});
+  }
+  ring.push_back({width, 20});
+  for (double x = width; x > 0; --x) ring.push_back({x, 0});
+  return ring;
+}
+
+TEST(TPolyTriangulatorExecute, IndexedRingsThatTouchThemselvesGiveThePlainCuttersTriangles) {
+  // Rings large enough to be indexed, and to have the index laid again as they shrink, with
+  // collinear runs, repeated vertices and vertices lying on other edges.
+  std::mt19937_64 rng(31);
+  struct Case {
+    std::string name;
+    std::vector<T_POINT2D> ring;
+  };
+  std::vector<Case> cases;
+  for (const int n : {140, 260, 400}) {
+    cases.push_back({"PinchedStars" + std::to_string(n), PinchedStars(rng, n)});
+    cases.push_back({"GridStar" + std::to_string(n), Fixtures::RandomStar(rng, n, 10, 80, /*grid=*/1)});
+  }
+  for (const int spikes : {30, 70}) cases.push_back({"Spikes" + std::to_string(spikes), SpikesTouchingTheFloor(spikes)});
+  cases.push_back({"Staircase150", Fixtures::Staircase(150)});
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      const std::vector<T_POINT2D> ring = reversed ? Fixtures::Reversed(c.ring) : c.ring;
+      for (const unsigned order : {0u, 2u}) {
+        SCOPED_TRACE(c.name + (reversed ? " reversed" : "") + " order " + std::to_string(order));
+        ExpectSameAsReference(ring, order);
+      }
+    }
   }
 }
 
