@@ -65,8 +65,10 @@ TEST(AddAll, CountsAsAddingEachCodeInTurn) {
     // Every entry can still be found and removed: the table kept its probe sequences whole.
     for (const std::string& code : added) counts.Remove(code);
     EXPECT_EQ(counts.Counts(), AddedOneByOne(before, {}).Counts());
-    for (const std::string& code : before)
-      if (!code.empty()) EXPECT_TRUE(counts.Contains(code.substr(0, TVectorCodeCounts::kMaxCodeBytes))) << code;
+    for (const std::string& code : before) {
+      if (code.empty()) continue;
+      EXPECT_TRUE(counts.Contains(code.substr(0, TVectorCodeCounts::kMaxCodeBytes))) << code;
+    }
   }
 }
 
