@@ -20,9 +20,12 @@
 #include "VantorLibFixtures.h"
 #include "VantorPrjFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -531,10 +534,10 @@ TEST(ProjectFileLoad, CountersPassIdentifiersOfVectorsAlreadyThere) {
   const TChunkAt list = FindChunk(full, "VaVL");
   ASSERT_EQ(U32At(full, list.offset + 12), 1u);  // the first source image's drawing
   // The file's header, the list alone (its counter 1, below every identifier) and the end chunk.
-  Bytes listOnly(full.begin(), full.begin() + 44);
-  listOnly.insert(listOnly.end(), full.begin() + ptrdiff_t(list.offset), full.begin() + ptrdiff_t(list.end));
   const TChunkAt end = FindChunk(full, "EOfF");
-  listOnly.insert(listOnly.end(), full.begin() + ptrdiff_t(end.offset), full.begin() + ptrdiff_t(end.end));
+  Bytes listOnly;
+  for (const auto& [from, to] : {std::pair<size_t, size_t>{0, 44}, {list.offset, list.end}, {end.offset, end.end}})
+    std::copy(full.begin() + ptrdiff_t(from), full.begin() + ptrdiff_t(to), std::back_inserter(listOnly));
   PutU32At(listOnly, 44 + 20, 1);
   struct Row {
     uint32_t presentId, readId;  // given to a vector already there and to the first one read
