@@ -579,7 +579,8 @@ class TPrjParser {
     }
     void Add(VS_VANTORVECTOR& record, const char* code) {
       const size_t size = std::strlen(code);
-      if (size > blockLeft_) {
+      // Even an empty code gets a block: a view is never without memory behind it.
+      if (size > blockLeft_ || blockAt_ == nullptr) {
         blocks_.push_back(std::make_unique<char[]>(kBlockSize));
         blockAt_ = blocks_.back().get();
         blockLeft_ = kBlockSize;

@@ -115,6 +115,17 @@ TEST(SetRecordCodes, EndsAsSettingEachCodeInTurn) {
   });
 }
 
+TEST(SetRecordCodes, EmptyViewLeavesTheRecordWithoutACode) {
+  const Testing::VectorsPtr vectors = Testing::MakeVectors();
+  VS_VANTORVECTOR* records[2] = {};
+  for (VS_VANTORVECTOR*& record : records) ASSERT_EQ(vectors->AppendRecord({1, 0}, &record, nullptr), kOk);
+  const std::string_view codes[] = {std::string_view(), "door"};
+  ASSERT_EQ(vectors->SetRecordCodes(records, codes), kOk);
+  EXPECT_STREQ(records[0]->code, "");
+  EXPECT_STREQ(records[1]->code, "door");
+  Testing::ExpectCodeCountsMatchScan(*vectors);
+}
+
 TEST(SetRecordCodes, CutsALongCodeOnACharacterBoundary) {
   // 62 ASCII bytes and a two-byte character: the character does not fit in 63 bytes and goes whole.
   const std::string code = std::string(62, 'a') + "\xC3\xA4" + "tail";
