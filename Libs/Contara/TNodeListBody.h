@@ -60,7 +60,9 @@ TListLinks* TNodeList<Traits>::AllocNode() {
     node = static_cast<TListLinks*>(Toolra::AllocNoThrow(sizeof(TListLinks) + size_t{payloadSize_}));
     if (node == nullptr) return nullptr;
   }
-  std::memset(static_cast<void*>(node), 0, sizeof(TListLinks) + size_t{payloadSize_});
+  // Store fills the payload right after, so only the links are cleared here: clearing the whole node
+  // first wrote every appended record twice.
+  std::memset(static_cast<void*>(node), 0, sizeof(TListLinks));
   return node;
 }
 
@@ -95,6 +97,8 @@ void TNodeList<Traits>::Store(TListLinks* node, const void* element) {
     std::memcpy(Payload(node), &element, sizeof element);
   } else if (element != nullptr) {
     std::memcpy(Payload(node), element, payloadSize_);
+  } else {
+    std::memset(Payload(node), 0, payloadSize_);
   }
 }
 

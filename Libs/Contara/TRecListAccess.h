@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Contara/IRecListImp.h"
@@ -20,6 +21,9 @@ inline uint32_t RecordCount(IRecList* list) {
 // A new empty list of `recordSize`-byte records made under the allocation guard; null when memory
 // runs out. Free it through the base object model.
 inline IRecList* NewRecordList(uint32_t recordSize) {
+  // Swapping the handler is a full memory barrier, which waits for every store still in flight: a
+  // loaded drawing makes a list per vector, so the swap is left out when there is no handler to clear.
+  if (std::get_new_handler() == nullptr) return Toolra::NewNoThrow<IRecListImp>(recordSize);
   Toolra::TMakeAllocSafe guard;
   return Toolra::NewNoThrow<IRecListImp>(recordSize);
 }

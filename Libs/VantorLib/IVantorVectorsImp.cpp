@@ -19,8 +19,10 @@
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Vcl/SysUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace VantorLib {
 
@@ -196,6 +198,27 @@ int32_t IVantorVectorsImp::SetRecordCode(VS_VANTORVECTOR& record, const char* co
   });
   if (!counted) return kOutOfMemory;
   FillField(record.code, kept);
+  return kOk;
+}
+
+int32_t IVantorVectorsImp::SetRecordCodes(std::span<VS_VANTORVECTOR* const> records,
+                                          std::span<const std::string_view> codes) {
+  if (records.size() != codes.size()) return kInvalidArg;
+  constexpr size_t kMaxBytes = sizeof VS_VANTORVECTOR::code - 1;
+  const bool fit = std::all_of(codes.begin(), codes.end(), [](std::string_view c) { return c.size() <= kMaxBytes; });
+  std::vector<std::string_view> cut;  // only for codes that must be cut
+  const bool counted = Fundal::AnswerOnOutOfMemory(false, [&] {
+    if (!fit) {
+      cut.assign(codes.begin(), codes.end());
+      for (std::string_view& code : cut) code = CutOnCharBoundary(code, kMaxBytes);
+    }
+    codes_.AddAll(fit ? codes : std::span<const std::string_view>(cut));
+    return true;
+  });
+  const std::span<const std::string_view> kept = fit ? codes : std::span<const std::string_view>(cut);
+  if (!counted) return kOutOfMemory;
+  // Only written, never read: the records lie apart in memory, and a read would wait for each.
+  for (size_t i = 0; i < records.size(); ++i) FillField(records[i]->code, kept[i]);
   return kOk;
 }
 

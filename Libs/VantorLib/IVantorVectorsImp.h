@@ -14,6 +14,8 @@
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace VantorLib {
 
@@ -92,6 +94,10 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   // The record's code becomes `code` (at most 63 bytes, cut on a UTF-8 character boundary).
   // kOutOfMemory with the code unchanged.
   int32_t SetRecordCode(VS_VANTORVECTOR& record, const char* code);
+  // SetRecordCode for many records without a code yet (just appended, as a loaded list's):
+  // records[i]'s code becomes codes[i], cut as SetRecordCode cuts it, and the codes are counted in
+  // one pass. kInvalidArg for spans of different lengths; kOutOfMemory with nothing changed.
+  int32_t SetRecordCodes(std::span<VS_VANTORVECTOR* const> records, std::span<const std::string_view> codes);
   // The interface object over the record at `node`: made when there is none (the caller becomes its
   // first holder), else with a reference added. kOutOfMemory with null.
   int32_t NeedVectorInterface(Node* node, IVantorVector** vector);

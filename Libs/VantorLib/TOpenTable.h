@@ -81,8 +81,11 @@ class TOpenTable {
       if (!entry.Free()) visit(entry);
   }
 
- private:
+  // The slot where the probe for `hash` starts (the table must have slots). Visiting many hashes in
+  // the order of their home slots walks the table front to back instead of missing the cache on each.
   size_t Home(uint32_t hash) const noexcept { return size_t(hash) & (slots_.size() - 1); }
+
+ private:
   size_t Next(size_t slot) const noexcept { return (slot + 1) & (slots_.size() - 1); }
   // The matching entry or the free slot that ends its probe sequence (there is always one).
   template <class Match>

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ class TVectorCodeCounts {
 
   // Counts one more vector with `code`. Throws std::bad_alloc when memory runs out (nothing changed).
   void Add(std::string_view code);
+  // Counts one more vector for each of `codes`, as Add for each in turn would, visiting the table in
+  // the order of its slots (one pass instead of a cache miss per code: a loaded list adds 10^5 codes).
+  // Throws std::bad_alloc when memory runs out (nothing changed).
+  void AddAll(std::span<const std::string_view> codes);
   // Counts one vector less; a code that is not counted is left alone. Allocates nothing.
   void Remove(std::string_view code) noexcept;
   // One vector's code changes from `from` to `to`. Throws std::bad_alloc (nothing changed).
@@ -43,6 +48,8 @@ class TVectorCodeCounts {
   // The first kMaxCodeBytes bytes of `code` with ASCII letters lowered.
   static TFolded Fold(std::string_view code) noexcept;
   static uint32_t HashOf(std::string_view folded) noexcept;
+  // Add for a non-empty code whose folded form hashes to `hash`.
+  void Add(std::string_view code, uint32_t hash);
 
   struct TEntry {
     uint32_t hash = 0;

@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
+#include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -21,9 +22,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace VantorLib {
 
@@ -75,6 +79,20 @@ bool IsElementTag(uint32_t tag) {
 void RaisePast(uint32_t& counter, uint32_t id) {
   if (id >= counter) counter = id == 0xFFFFFFFF ? id : id + 1;
 }
+
+// A vector list this parse added to: how many vectors it held before, and the largest unique
+// identifier among those read into it (raising a counter past the largest raises it past them all).
+struct TListIds {
+  IVantorVectorsImp* vectors;
+  uint32_t before;
+  bool read = false;
+  uint32_t largest = 0;
+
+  void Read(uint32_t id) {
+    largest = read ? std::max(largest, id) : id;
+    read = true;
+  }
+};
 
 class TPrjParser {
  public:
@@ -517,6 +535,7 @@ class TPrjParser {
       return answer;
     IVantorVectorsImp& vectors = *image->vectors;
     if (const int32_t answer = vectors.NeedVectorsList(); answer != kOk) return answer;
+    TListIds& ids = IdsOf(vectors);
     // Room for the vectors the bytes can hold at all, so that a forged count reserves no more than the
     // file's own size would.
     const uint64_t fits = body.left / (kStdHeaderSize + kVectorSizeV1);
@@ -524,49 +543,95 @@ class TPrjParser {
       return answer;
     vectors.SetNextUniqueID(Fundal::GetLE<uint32_t>(head + 8));
     layout548_ = std::nullopt;
-    for (uint32_t i = 0; i < count; ++i) {
+    TListCodes codes;
+    codes.Reserve(size_t(std::min<uint64_t>(count, fits)));
+    int32_t answer = kOk;
+    for (uint32_t i = 0; i < count && answer == kOk; ++i) {
       const uint8_t* at = body.Take(kStdHeaderSize);
-      if (at == nullptr) return BadData();
+      if (at == nullptr) {
+        answer = BadData();
+        break;
+      }
       const TStdHeader e = HeaderAt(at);
       const bool v2 = e.version == kVersion2;
       // A version-2 element may be of the older 548-byte layout, decided below.
-      if (e.tag != kTagVector || (e.version != kVersion1 && !v2) ||
-          e.size < (v2 ? kVectorSize548 : kVectorSizeV1))
-        return BadData();
       TRange element{body.Take(e.size), e.size};
-      if (element.at == nullptr) return BadData();
-      if (const int32_t answer = Vector(vectors, element, v2); answer != kOk) return answer;
+      if (e.tag != kTagVector || (e.version != kVersion1 && !v2) ||
+          e.size < (v2 ? kVectorSize548 : kVectorSizeV1) || element.at == nullptr)
+        answer = BadData();
+      else
+        answer = Vector(vectors, element, v2, ids, codes);
     }
-    return kOk;
+    // The vectors read so far keep their codes whatever the list's answer, as when each code was set
+    // with its vector.
+    const int32_t coded = codes.SetOn(vectors);
+    return answer != kOk ? answer : coded;
   }
 
-  int32_t Vector(IVantorVectorsImp& vectors, TRange element, bool v2) {
+  // The codes of a list's vectors, set on them together once the list is read (counting them one by
+  // one costs a cache miss each in the collection's code table). The texts are kept in blocks that
+  // never move, so the views stay valid.
+  class TListCodes {
+   public:
+    void Reserve(size_t count) {
+      records_.reserve(count);
+      codes_.reserve(count);
+    }
+    void Add(VS_VANTORVECTOR& record, const char* code) {
+      const size_t size = std::strlen(code);
+      // Even an empty code gets a block: a view is never without memory behind it.
+      if (size > blockLeft_ || blockAt_ == nullptr) {
+        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+        blockAt_ = blocks_.back().get();
+        blockLeft_ = kBlockSize;
+      }
+      std::memcpy(blockAt_, code, size);
+      records_.push_back(&record);
+      codes_.emplace_back(blockAt_, size);
+      blockAt_ += size;
+      blockLeft_ -= size;
+    }
+    int32_t SetOn(IVantorVectorsImp& vectors) const { return vectors.SetRecordCodes(records_, codes_); }
+
+   private:
+    static constexpr size_t kBlockSize = size_t{1} << 16;
+    std::vector<VS_VANTORVECTOR*> records_;
+    std::vector<std::string_view> codes_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* blockAt_ = nullptr;
+    size_t blockLeft_ = 0;
+  };
+
+  int32_t Vector(IVantorVectorsImp& vectors, TRange element, bool v2, TListIds& ids, TListCodes& codes) {
     if (v2 && !layout548_) layout548_ = Is548Layout(element.at);
     const uint32_t recordSize = !v2 ? kVectorSizeV1 : *layout548_ ? kVectorSize548 : kVectorSize;
-    const uint8_t* stored = element.Take(recordSize);
-    if (stored == nullptr) return BadData();
-    uint8_t record[kVectorSize];
-    if (recordSize == kVectorSize)
-      std::memcpy(record, stored, kVectorSize);
-    else
-      WidenVectorRecord(stored, v2, record);
+    const uint8_t* record = element.Take(recordSize);
+    if (record == nullptr) return BadData();
+    uint8_t widened[kVectorSize];
+    if (recordSize != kVectorSize) {
+      WidenVectorRecord(record, v2, widened);
+      record = widened;
+    }
     VS_VANTORVECTOR* vector = nullptr;
     if (const int32_t answer = vectors.AppendRecord(VectorKindOf(record), &vector, nullptr); answer != kOk)
       return answer;
-    const int32_t answer = FillVector(vectors, *vector, record, element, v2);
-    if (answer != kOk) vectors.DeleteVectorByRuntimeID(vector->runtimeId);
-    return answer;
+    char code[64] = {};
+    if (const int32_t answer = FillVector(*vector, record, element, v2, code); answer != kOk) {
+      vectors.DeleteVectorByRuntimeID(vector->runtimeId);
+      return answer;
+    }
+    ids.Read(vector->uniqueId);
+    codes.Add(*vector, code);
+    return kOk;
   }
 
-  int32_t FillVector(IVantorVectorsImp& vectors, VS_VANTORVECTOR& vector, const uint8_t* record,
-                     TRange& element, bool v2) {
+  // Fills the vector from its record and the bytes after it; its code (cut to 63 bytes) goes to `code`.
+  static int32_t FillVector(VS_VANTORVECTOR& vector, const uint8_t* record, TRange& element, bool v2,
+                            char (&code)[64]) {
     TVectorCounts counts{};
-    char code[64] = {};
     Pictal::GfxDrawTargetText2PFontSettings font{};
-    const bool hasFont = GetVectorRecord(record, vector, counts, code, font);
-    if (const int32_t answer = vectors.SetRecordCode(vector, code); answer != kOk) return answer;
-    Toolra::TMakeAllocSafe guard;
-    if (hasFont) {
+    if (GetVectorRecord(record, vector, counts, code, font)) {
+      Toolra::TMakeAllocSafe guard;
       vector.font = Toolra::NewNoThrow<Pictal::GfxDrawTargetText2PFontSettings>(font);
       if (vector.font == nullptr) return kOutOfMemory;
     }
@@ -582,16 +647,19 @@ class TPrjParser {
     const uint8_t* vertices = element.Take(uint64_t{vertexSize} * counts.vertexCount);
     if (vertices == nullptr) return BadData();
     const bool hatch = vector.kind.kind == kVectorHatch;
-    for (uint32_t i = 0; i < counts.vertexCount; ++i) {
-      VS_VANTORVECTORVERTEX vertex{};
-      GetVertex(vertices + size_t{i} * vertexSize, v2, hatch, vertex);
-      if (const int32_t answer = vector.vertices->Append(&vertex, nullptr); answer != kOk) return answer;
+    VS_VANTORVECTORVERTEX read[64];
+    for (uint32_t first = 0; first < counts.vertexCount; first += std::size(read)) {
+      const std::span<VS_VANTORVECTORVERTEX> batch(read, std::min<size_t>(counts.vertexCount - first, std::size(read)));
+      GetVertices(vertices + size_t{first} * vertexSize, v2, hatch, batch);
+      for (const VS_VANTORVECTORVERTEX& vertex : batch)
+        if (const int32_t answer = vector.vertices->Append(&vertex, nullptr); answer != kOk) return answer;
     }
     if (const int32_t answer = FourCorners(vector); answer != kOk) return answer;
     return element.left == 0 ? kOk : Extra(vector, element);
   }
 
   static int32_t SetText(VS_VANTORVECTOR& vector, std::string_view raw) {
+    Toolra::TMakeAllocSafe guard;
     try {
       const std::string text = Parlex::IsValidUtf8(raw) ? std::string(raw) : Vcl::AnsiToUtf8(raw);
       auto* kept = static_cast<char*>(Toolra::AllocNoThrow(text.size() + 1));
@@ -671,17 +739,31 @@ class TPrjParser {
     project_.SetNextCmpImageID(nextCmp);
   }
 
-  static void RaiseVectorIds(VS_IMAGEBASE& image) {
+  // The vectors this parse added were noted as they were read; only those a list held before are
+  // walked (a walk costs a cache miss per vector).
+  void RaiseVectorIds(VS_IMAGEBASE& image) {
     if (image.vectors == nullptr || image.vectors->Records() == nullptr) return;
     uint32_t next = image.vectors->NextUniqueID();
+    const TListIds* ids = nullptr;
+    for (const TListIds& list : lists_)
+      if (list.vectors == image.vectors) ids = &list;
+    if (ids != nullptr && ids->read) RaisePast(next, ids->largest);
     Contara::IRecList* records = image.vectors->Records();
     Contara::TRecListNodeType_Dummy* node = nullptr;
-    for (records->GetFirst(&node); node != nullptr; records->GetNext(node, &node)) {
+    uint32_t left = ids != nullptr ? ids->before : 0xFFFFFFFF;
+    for (records->GetFirst(&node); node != nullptr && left > 0; records->GetNext(node, &node), --left) {
       void* data = nullptr;
       records->GetDataEx(node, &data);
       RaisePast(next, static_cast<VS_VANTORVECTOR*>(data)->uniqueId);
     }
     image.vectors->SetNextUniqueID(next);
+  }
+
+  // The list `vectors`' notes, made at its first chunk.
+  TListIds& IdsOf(IVantorVectorsImp& vectors) {
+    for (TListIds& list : lists_)
+      if (list.vectors == &vectors) return list;
+    return lists_.emplace_back(TListIds{&vectors, Contara::RecordCount(vectors.Records())});
   }
 
   template <class Record, class Fn>
@@ -700,6 +782,7 @@ class TPrjParser {
   IVantorProjectImp& project_;
   const TPrjThumbnailDecoder& decode_;
   std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
+  std::vector<TListIds> lists_;     // every vector list this parse added to
 };
 
 }  // namespace

@@ -420,14 +420,19 @@ void PutVertex(uint8_t* at, const VS_VANTORVECTORVERTEX& vertex, bool hatch) {
   if (hatch) io.U32(vertex.path), io.U32(vertex.secondValue), io.U32(vertex.segmentKind);
 }
 
-void GetVertex(const uint8_t* at, bool v2, bool hatch, VS_VANTORVECTORVERTEX& vertex) {
-  TGetBytes io(at);
-  IoVertexPoints(io, vertex, v2);
-  if (!v2 || !hatch) return;
-  uint32_t second = 0, segment = 0;
-  io.U32(vertex.path), io.U32(second), io.U32(segment);
-  vertex.secondValue = uint16_t(second);
-  vertex.segmentKind = uint16_t(segment);
+void GetVertices(const uint8_t* at, bool v2, bool hatch, std::span<VS_VANTORVECTORVERTEX> vertices) {
+  const size_t size = v2 ? kVertexSize : kVertexSizeV1;
+  for (VS_VANTORVECTORVERTEX& vertex : vertices) {
+    vertex = {};
+    TGetBytes io(at);
+    at += size;
+    IoVertexPoints(io, vertex, v2);
+    if (!v2 || !hatch) continue;
+    uint32_t second = 0, segment = 0;
+    io.U32(vertex.path), io.U32(second), io.U32(segment);
+    vertex.secondValue = uint16_t(second);
+    vertex.segmentKind = uint16_t(segment);
+  }
 }
 
 }  // namespace VantorLib::PrjFormat

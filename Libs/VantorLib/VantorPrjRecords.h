@@ -11,6 +11,7 @@
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
+#include <span>
 
 namespace VantorLib::PrjFormat {
 
@@ -79,7 +80,8 @@ void WidenVectorRecord(const uint8_t* old, bool has548, uint8_t* record);
 
 // 88 bytes; the hatch fields only when `hatch`.
 void PutVertex(uint8_t* at, const VS_VANTORVECTORVERTEX& vertex, bool hatch);
-// `v2`: 88 bytes, else 32 (second point z and hatch fields 0). `vertex` starts zeroed.
-void GetVertex(const uint8_t* at, bool v2, bool hatch, VS_VANTORVECTORVERTEX& vertex);
+// The vertices stored one after another from `at`; `v2`: 88 bytes each, else 32 (second point z and
+// hatch fields 0). The hatch fields are read only when `hatch`.
+void GetVertices(const uint8_t* at, bool v2, bool hatch, std::span<VS_VANTORVECTORVERTEX> vertices);
 
 }  // namespace VantorLib::PrjFormat

@@ -18,8 +18,8 @@ std::string_view CutOnCharBoundary(std::string_view text, size_t maxBytes) {
 
 void FillField(char* field, size_t size, std::string_view text) {
   const std::string_view kept = CutOnCharBoundary(text, size - 1);
-  // `text` may be the field's own text.
-  std::memmove(field, kept.data(), kept.size());
+  // `text` may be the field's own text, or an empty view with no memory behind it.
+  if (!kept.empty()) std::memmove(field, kept.data(), kept.size());
   std::memset(field + kept.size(), 0, size - kept.size());
 }
 

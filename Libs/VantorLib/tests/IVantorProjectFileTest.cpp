@@ -17,11 +17,15 @@
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjParse.h"
+#include "VantorLibFixtures.h"
 #include "VantorPrjFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -50,15 +54,17 @@ PrjPtr Loaded(const Bytes& bytes, TPrjTempDir& dir, int32_t* code = nullptr, uin
   return project;
 }
 
-// Parses `bytes` in memory into a new project; thumbnails decode to no image.
-int32_t Parsed(const Bytes& bytes) {
-  PrjPtr project = MakeCodecProject();
+// Parses `bytes` in memory into `project`; thumbnails decode to no image.
+int32_t ParsedInto(IVantorProjectImp& project, const Bytes& bytes) {
   const TPrjThumbnailDecoder none = [](uint32_t, size_t, uint32_t, Pixora::IBaseImage** image) {
     *image = nullptr;
     return kOk;
   };
-  return ParseProject({bytes.data(), bytes.size()}, *project, none, nullptr);
+  return ParseProject({bytes.data(), bytes.size()}, project, none, nullptr);
 }
+
+// Parses `bytes` in memory into a new project.
+int32_t Parsed(const Bytes& bytes) { return ParsedInto(*MakeCodecProject(), bytes); }
 
 // What `command` prints on its standard output.
 std::string Output(const std::string& command) {
@@ -518,6 +524,67 @@ TEST(ProjectFileLoad, CountersPassEveryIdentifierRead) {
   EXPECT_EQ(loaded->NextSrcImageID(), 3u);
   EXPECT_EQ(loaded->NextCmpImageID(), 3u);
   EXPECT_EQ(Source(*loaded, 1).image.vectors->NextUniqueID(), 18u);
+}
+
+// A list's vectors may already be in the project when a parse adds to it (the bytes name an image the
+// project has): the counter passes their identifiers as well as those read.
+TEST(ProjectFileLoad, CountersPassIdentifiersOfVectorsAlreadyThere) {
+  TPrjTempDir dir;
+  const Bytes full = Saved(*MakeFullProject(), dir);
+  const TChunkAt list = FindChunk(full, "VaVL");
+  ASSERT_EQ(U32At(full, list.offset + 12), 1u);  // the first source image's drawing
+  // The file's header, the list alone (its counter 1, below every identifier) and the end chunk.
+  const TChunkAt end = FindChunk(full, "EOfF");
+  Bytes listOnly;
+  for (const auto& [from, to] : {std::pair<size_t, size_t>{0, 44}, {list.offset, list.end}, {end.offset, end.end}})
+    std::copy(full.begin() + ptrdiff_t(from), full.begin() + ptrdiff_t(to), std::back_inserter(listOnly));
+  PutU32At(listOnly, 44 + 20, 1);
+  struct Row {
+    uint32_t presentId, readId;  // given to a vector already there and to the first one read
+    uint32_t next;
+  };
+  for (const Row row : {Row{900, 1, 901}, Row{5, 950, 951}, Row{0xFFFFFFFF, 7, 0xFFFFFFFF}}) {
+    SCOPED_TRACE(row.next);
+    PrjPtr project = MakeFullProject();
+    VS_SRCIMAGE& source = Source(*project, 1);
+    VectorsOf(source.image)[4]->uniqueId = row.presentId;
+    Bytes bytes = listOnly;
+    PutU32At(bytes, 44 + 12 + 16 + 12 + 8, row.readId);
+    ASSERT_EQ(ParsedInto(*project, bytes), kOk);
+    EXPECT_EQ(VectorsOf(source.image).size(), 34u);
+    EXPECT_EQ(source.image.vectors->NextUniqueID(), row.next);
+  }
+}
+
+// Codes are counted as the vectors read hold them, also those read before a list fails.
+TEST(ProjectFileLoad, LoadedCodesAreCountedAsTheVectorsHoldThem) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  IVantorVectorsImp& drawing = *Source(*project, 1).image.vectors;
+  const std::vector<VS_VANTORVECTOR*> drawn = VectorsOf(Source(*project, 1).image);
+  ASSERT_EQ(drawing.SetRecordCode(*drawn[0], "Wall"), kOk);
+  ASSERT_EQ(drawing.SetRecordCode(*drawn[1], "WALL"), kOk);
+  const Bytes full = Saved(*project, dir);
+  Bytes lastFails = full;  // the hatch, last in the list, names more boundaries than its block holds
+  PutU32At(lastFails, FindChunk(full, "VaVL").end - 12 - 4, 4);
+  Bytes oneMissing = full;  // one element more than the list holds
+  PutU32At(oneMissing, At(full, "VaVL", 24), 18);
+  struct Row {
+    const char* what;
+    const Bytes& bytes;
+    int32_t answer;
+    size_t vectors;
+  };
+  for (const Row& row : {Row{"whole", full, kOk, 17}, Row{"last fails", lastFails, kFailed, 16},
+                         Row{"one missing", oneMissing, kFailed, 17}}) {
+    SCOPED_TRACE(row.what);
+    PrjPtr loaded = MakeCodecProject();
+    EXPECT_EQ(ParsedInto(*loaded, row.bytes), row.answer);
+    VS_SRCIMAGE& source = Source(*loaded, 1);
+    EXPECT_EQ(VectorsOf(source.image).size(), row.vectors);
+    ExpectCodeCountsMatchScan(*source.image.vectors);
+    EXPECT_EQ(source.image.vectors->CodeCounts().Counts().at("wall"), 2u);
+  }
 }
 
 // -- Safe save -------------------------------------------------------------------------------------------
