@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace VantorLib {
@@ -242,8 +243,20 @@ class TPrjParser {
         project_.FreeVS_SRCIMAGE(image);
         return answer;
       }
+      if (const int32_t answer = NoteImageId(sourceIds_, image->image.id); answer != kOk) return answer;
     }
     return kOk;
+  }
+
+  // An image's lists (lines, points, layers, vectors) are found by its identifiers: a file that gives
+  // two images one identifier, in one list or in two, cannot be told apart, and saving it would put one
+  // image's lists over the other's.
+  static int32_t NoteImageId(std::unordered_set<uint64_t>& ids, uint64_t id) {
+    try {
+      return ids.insert(id).second ? kOk : BadData();
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
   }
 
   int32_t CmpImages(const TStdHeader& h, TRange& rest) {
@@ -270,6 +283,8 @@ class TPrjParser {
         IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
         return answer;
       }
+      const uint64_t id = uint64_t{image->srcImageId} << 32 | image->image.id;
+      if (const int32_t answer = NoteImageId(computedIds_, id); answer != kOk) return answer;
     }
     return kOk;
   }
@@ -783,6 +798,8 @@ class TPrjParser {
   const TPrjThumbnailDecoder& decode_;
   std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
   std::vector<TListIds> lists_;     // every vector list this parse added to
+  std::unordered_set<uint64_t> sourceIds_;
+  std::unordered_set<uint64_t> computedIds_;  // the source's identifier in the high half
 };
 
 }  // namespace

@@ -425,6 +425,15 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
       {"SourceElementSize", [](Bytes& b) { PutU32At(b, At(b, "SImL", 20), 1623); }, kFailed},
       {"ComputedCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "CImL", 12), 100001); }, kFailed},
       {"ComputedKindSize", [](Bytes& b) { PutU32At(b, At(b, "CImL", 20), 1620); }, kFailed},
+      // The second image's identifier made the first's: their lists could not be told apart.
+      {"SourcesSharingAnId",
+       [](Bytes& b) { PutU32At(b, At(b, "SImL", 32 + 12 + 1624), U32At(b, At(b, "SImL", 32))); }, kFailed},
+      {"ComputedSharingAnId",
+       [](Bytes& b) {
+         const size_t second = At(b, "CImL", 32) + U32At(b, At(b, "CImL", 20)) + 12;
+         PutU32At(b, second, U32At(b, At(b, "CImL", 32)));
+       },
+       kFailed},
       {"CadentiSizeOfOtherVersion", [](Bytes& b) { PutU32At(b, At(b, "CadL", 4), 0x10000); }, kFailed},
       {"CadentiCountAboveLimit", [](Bytes& b) { PutU32At(b, At(b, "CadL", 20), 2001); }, kFailed},
       {"ListBeforeImage", [](Bytes& b) { PutU32At(b, At(b, "CadL", 12), 77); }, kInvalidArg},
