@@ -11,6 +11,7 @@
 #include "VantorLib/VantorImageRecords.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Pixora {
 class IBaseImage;
@@ -54,5 +55,8 @@ class IVantorImage : public virtual Fundal::IStdDataInterface {
   // The image's vector collection with a reference added. Null: kInvalidArg.
   virtual int32_t GetVectors(IVantorVectors** vectors) = 0;
 };
+
+// The name of an image object's file; empty when it has none, or for null.
+std::string FileNameOfImage(IVantorImage* image);
 
 }  // namespace VantorLib

@@ -106,4 +106,10 @@ int32_t TVantorImageImp<Iface, Record>::GetVectors(IVantorVectors** vectors) {
 template class TVantorImageImp<IVantorSrcImage, VS_SRCIMAGE>;
 template class TVantorImageImp<IVantorCmpImage, VS_CMPIMAGE>;
 
+std::string FileNameOfImage(IVantorImage* image) {
+  char name[256] = {};
+  if (image == nullptr || image->GetFileName(name, nullptr) != Fundal::kOk) return {};
+  return name;
+}
+
 }  // namespace VantorLib

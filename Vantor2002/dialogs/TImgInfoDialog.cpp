@@ -241,11 +241,7 @@ void TImgInfoDialog::showEvent(QShowEvent* event) {
 
 // -- Pages ------------------------------------------------------------------------------------------------
 
-std::string TImgInfoDialog::ImageFileName() const {
-  char name[260] = {};
-  if (image_ != nullptr) image_->GetFileName(name, nullptr);
-  return std::string(VantorLib::FieldText(name));
-}
+std::string TImgInfoDialog::ImageFileName() const { return VantorLib::FileNameOfImage(image_); }
 
 void TImgInfoDialog::LoadExifInfo() {
   const std::string fileName = ImageFileName();

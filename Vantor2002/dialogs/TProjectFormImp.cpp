@@ -91,12 +91,6 @@ void SetIds(QListWidgetItem& item, const TPrjItemIds& ids) {
 
 } // namespace
 
-std::string FileNameOfImage(VantorLib::IVantorImage* image) {
-  char name[256] = {};
-  if (image == nullptr || image->GetFileName(name, nullptr) != Fundal::kOk) return {};
-  return name;
-}
-
 namespace {
 
 // The list's items drawn by the window, as high as its size buttons say.

@@ -58,9 +58,6 @@ inline constexpr uint32_t kMaxSourceImages = 2000;
 // character boundary. Sub-sets are released after use.
 void ExifToImageInfo(Contara::ITaggedValSet* set, VantorLib::VantorImageInfo& info);
 
-// The name of an image object's file; empty when it has none.
-std::string FileNameOfImage(VantorLib::IVantorImage* image);
-
 class TProjectFormImp : public TProjectForm {
 public:
   TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* project);

@@ -412,11 +412,7 @@ int32_t TRectifiedImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& 
   return rectified_ != nullptr ? rectified_->ApplyGeometricFx(&fx) : kFailed;
 }
 
-std::string TRectifiedImageForm::TurnCropFileName() const {
-  char name[256] = {};
-  if (rectified_ == nullptr || rectified_->GetFileName(name, nullptr) != kOk) return {};
-  return name;
-}
+std::string TRectifiedImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(rectified_); }
 
 void TRectifiedImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
   targetParms_.rasterImage = raster;

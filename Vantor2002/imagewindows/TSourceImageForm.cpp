@@ -526,11 +526,7 @@ int32_t TSourceImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx)
   return source_ != nullptr ? source_->ApplyGeometricFx(&fx) : kFailed;
 }
 
-std::string TSourceImageForm::TurnCropFileName() const {
-  char name[256] = {};
-  if (source_ == nullptr || source_->GetFileName(name, nullptr) != kOk) return {};
-  return name;
-}
+std::string TSourceImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(source_); }
 
 void TSourceImageForm::DoCmd_RectifyImage() {
   if (RunHooks().run) RunHooks().run(*this);

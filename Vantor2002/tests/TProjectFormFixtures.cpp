@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "DialogTestShell.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/PixoraTypes.h"
@@ -139,11 +140,6 @@ uint32_t TProjectWindowRig::AddComputed(uint32_t srcId, const std::string& file)
   return id;
 }
 
-std::vector<std::string> TProjectWindowRig::BoxTexts() const {
-  std::vector<std::string> texts;
-  for (const TDialogCall& call : dialogs.Calls())
-    if (call.kind == "MessageBox") texts.push_back(call.text);
-  return texts;
-}
+std::vector<std::string> TProjectWindowRig::BoxTexts() const { return VantorTesting::BoxTexts(dialogs); }
 
 } // namespace VantorTesting

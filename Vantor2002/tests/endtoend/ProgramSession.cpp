@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "DialogTestShell.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "ShellFixtures.h"
@@ -266,12 +267,7 @@ std::vector<std::string> TProgramSession::HistoryLines() const {
   return lines;
 }
 
-std::vector<std::string> TProgramSession::BoxTexts() const {
-  std::vector<std::string> texts;
-  for (const TDialogCall& call : dialogs.Calls())
-    if (call.kind == "MessageBox") texts.push_back(call.text);
-  return texts;
-}
+std::vector<std::string> TProgramSession::BoxTexts() const { return VantorTesting::BoxTexts(dialogs); }
 
 std::string EnglishCommandName(const std::string& tablesFile, uint32_t messageId) {
   const std::optional<std::string> definition = LineOfFile(tablesFile, messageId);
