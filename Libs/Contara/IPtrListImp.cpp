@@ -65,7 +65,8 @@ int32_t IPtrListImp::InsertSorted(const void* pointer, TPtrListSortedInsertProc 
 int32_t IPtrListImp::ReleaseControl(Node** first, Node** last) { return list_.ReleaseControl(first, last); }
 
 int32_t IPtrListImp::Concat(IPtrList* other) {
-  return list_.Concat(other, [] { return Fundal::kOk; });
+  auto* otherImp = dynamic_cast<IPtrListImp*>(other);
+  return list_.Concat(other, [] { return Fundal::kOk; }, otherImp != nullptr ? &otherImp->list_ : nullptr);
 }
 
 // -- Removal -------------------------------------------------------------------

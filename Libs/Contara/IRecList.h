@@ -71,24 +71,27 @@ public:
 
   // -- Moving node chains --------------------------------------------------------
   // Hands the whole chain to the caller: *first and *last receive its ends (null when empty) and the
-  // list forgets them (count 0, cache dropped) without freeing or clearing anything. The caller owns
-  // the nodes: hand them to nobody else and free each with std::free. Either pointer null: kInvalidArg.
+  // list forgets them (count 0, cache dropped) without freeing or clearing anything. The nodes stay
+  // in the list's node blocks: they remain valid while the list lives and go with it (never free one).
+  // Either pointer null: kInvalidArg.
   virtual int32_t ReleaseControl(Node** first, Node** last) = 0;
   // Moves all elements of `other` to the end of this list without copying; `other` is left empty with
   // its options, pool and clear procedure. Record sizes differ: kFailed with both lists unchanged.
-  // A list concatenated with itself is unchanged. Null: kInvalidArg.
+  // A list concatenated with itself is unchanged. Null, or a non-empty list of another implementation
+  // (its nodes are not this library's): kInvalidArg.
   virtual int32_t Concat(IRecList* other) = 0;
 
   // -- Removal -------------------------------------------------------------------
   // Removes `count` elements from `start` (fewer when the list ends; 0xFFFFFFFF: all to the end), each
   // as RemoveNode(node, clear); drops the cache. start >= count: kInvalidArg.
   virtual int32_t RemoveRange(uint32_t start, uint32_t count, int32_t clear) = 0;
-  // Unlinks the node without freeing or clearing it; its links become null and the caller owns it
-  // (free it with std::free). Null: kInvalidArg. Removing the cached node moves the cache to the
+  // Unlinks the node without freeing or clearing it; its links become null and no later operation
+  // reuses it: it stays valid, record and all, while the list lives and goes with it (never free it).
+  // Null: kInvalidArg. Removing the cached node moves the cache to the
   // following node (same index), else the preceding one (index - 1); any other node drops it.
   virtual int32_t RemoveLink(Node* node) = 0;
-  // As RemoveLink, then the clear procedure (when `clear` and one is set), then the node is freed to
-  // the pool or the heap.
+  // As RemoveLink, then the clear procedure (when `clear` and one is set), then the node is given to
+  // the pool or back to the list's node blocks.
   virtual int32_t RemoveNode(Node* node, int32_t clear) = 0;
 
   // -- Whole-list operations -----------------------------------------------------------
@@ -166,8 +169,8 @@ public:
   virtual int32_t SetDataEx(Node* node, const void* record) = 0;
 
   // -- Clearing and the cache ---------------------------------------------------------------
-  // Frees every node (to the pool or the heap) from the head, calling the clear procedure for each
-  // record when `clear` is non-zero and one is set; drops the cache. kOk.
+  // Frees every node (to the pool or the list's node blocks) from the head, calling the clear
+  // procedure for each record when `clear` is non-zero and one is set; drops the cache. kOk.
   virtual int32_t Clear(int32_t clear) = 0;
   // kOk when the list is empty, kNo otherwise.
   virtual int32_t IsEmpty() = 0;

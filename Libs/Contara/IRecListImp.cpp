@@ -75,7 +75,9 @@ int32_t IRecListImp::ReleaseControl(Node** first, Node** last) { return list_.Re
 
 int32_t IRecListImp::Concat(IRecList* other) {
   // Nodes of another size would be read past their end and would spoil the pool.
-  return list_.Concat(other, [&] { return CheckSameRecordSize(other); });
+  auto* otherImp = dynamic_cast<IRecListImp*>(other);
+  return list_.Concat(other, [&] { return CheckSameRecordSize(other); },
+                      otherImp != nullptr ? &otherImp->list_ : nullptr);
 }
 
 // -- Removal -------------------------------------------------------------------

@@ -10,7 +10,10 @@
 // TNodeListBody.h, which only the two list implementations include.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "Contara/TNodeArena.h"
 
 namespace Contara {
 
@@ -80,14 +83,18 @@ public:
   int32_t InsertSorted(const void* element, Proc proc, const void* user, Handle** out);
 
   // -- Node chains; `List` is the list's own interface
+  // The chain stays in this list's blocks: valid while the list lives.
   int32_t ReleaseControl(Handle** first, Handle** last);
-  // `compatible()` answers kOk when the nodes of a non-empty `other` may join this list.
+  // `compatible()` answers kOk when the nodes of a non-empty `other` may join this list; `otherNodes`
+  // is the machinery behind `other` (null: another implementation, whose nodes cannot join, kInvalidArg).
+  // The blocks of `other` come along with its nodes; its spare nodes are cut anew from fresh blocks.
   template <class List, class Check>
-  int32_t Concat(List* other, Check compatible);
+  int32_t Concat(List* other, Check compatible, TNodeList* otherNodes);
 
   // -- Removal
   int32_t RemovePointer(const void* pointer, int32_t clear);
   int32_t RemoveRange(uint32_t start, uint32_t count, int32_t clear);
+  // The unlinked node stays valid while the list lives; the list frees its memory with its blocks.
   int32_t RemoveLink(Handle* node);
   int32_t RemoveNode(Handle* node, int32_t clear);
 
@@ -146,11 +153,16 @@ private:
   static Handle* ToHandle(TListLinks* node) { return reinterpret_cast<Handle*>(node); }
   static unsigned char* Payload(TListLinks* node) { return reinterpret_cast<unsigned char*>(node + 1); }
 
+  // Bytes of a node: the links and the payload, rounded up to the arena's alignment.
+  size_t NodeBytes() const;
   void* Element(TListLinks* node) const;
   void Store(TListLinks* node, const void* element);
 
   TListLinks* AllocNode();
   void FreeNode(TListLinks* node);
+  // Pools `spare` nodes cut from the arena, without asking the allocation hook; fewer when the heap
+  // runs out (a smaller pool only costs later allocations).
+  void RefillPool(uint32_t spare);
   void InvalidateLastAccess();
   void SetLastAccess(TListLinks* node, uint32_t index);
   bool HasLastAccess() const { return lastNode_ != nullptr; }
@@ -167,6 +179,8 @@ private:
   template <class List>
   int32_t AppendRun(List* source, Handle* from, uint32_t n);
 
+  // Declared first, so that it is destroyed last, after the destructor cleared the list.
+  TNodeArena arena_;
   uint32_t payloadSize_;
   bool pooling_ = false;
   uint32_t poolLimit_ = 64;

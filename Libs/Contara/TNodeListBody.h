@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 namespace Contara {
 
@@ -30,6 +29,7 @@ int32_t TNodeList<Traits>::SetPayloadSize(uint32_t size) {
   if (size != payloadSize_) {
     // Every spare node must have the current size.
     ClearNodePool();
+    arena_.DropGivenBack();
     payloadSize_ = size;
   }
   return Fundal::kOk;
@@ -43,9 +43,15 @@ void TNodeList<Traits>::SetPooling(bool on) {
 
 template <class Traits>
 int32_t TNodeList<Traits>::ClearNodePool() {
-  while (poolHead_ != nullptr) std::free(std::exchange(poolHead_, poolHead_->next));
+  while (poolHead_ != nullptr) arena_.Give(std::exchange(poolHead_, poolHead_->next));
   pooledCount_ = 0;
   return Fundal::kOk;
+}
+
+template <class Traits>
+size_t TNodeList<Traits>::NodeBytes() const {
+  constexpr size_t kAlign = TNodeArena::kNodeAlign;
+  return (sizeof(TListLinks) + size_t{payloadSize_} + kAlign - 1) / kAlign * kAlign;
 }
 
 template <class Traits>
@@ -55,9 +61,11 @@ TListLinks* TNodeList<Traits>::AllocNode() {
     node = std::exchange(poolHead_, poolHead_->next);
     --pooledCount_;
   } else {
-    // malloc never calls the new-handler, so no allocation guard: swapping the handler twice per node
-    // (a lock each time) cost more than the allocation itself when a list of 10^6 nodes is built.
-    node = static_cast<TListLinks*>(Toolra::AllocNoThrow(sizeof(TListLinks) + size_t{payloadSize_}));
+    // Asked once per node, where the list used to call the heap, so that the "out of memory" paths of
+    // every caller fail at the same allocation as before. The arena calls malloc, which never calls the
+    // new-handler, so no allocation guard either.
+    if (Fundal::AllocationShouldFail()) return nullptr;
+    node = static_cast<TListLinks*>(arena_.Take(NodeBytes()));
     if (node == nullptr) return nullptr;
   }
   // Store fills the payload right after, so only the links are cleared here: clearing the whole node
@@ -75,7 +83,19 @@ void TNodeList<Traits>::FreeNode(TListLinks* node) {
     ++pooledCount_;
     return;
   }
-  std::free(node);
+  arena_.Give(node);
+}
+
+template <class Traits>
+void TNodeList<Traits>::RefillPool(uint32_t spare) {
+  for (; spare > 0; --spare) {
+    auto* node = static_cast<TListLinks*>(arena_.Take(NodeBytes()));
+    if (node == nullptr) return;
+    node->prev = nullptr;
+    node->next = poolHead_;
+    poolHead_ = node;
+    ++pooledCount_;
+  }
 }
 
 // -- Element payload ----------------------------------------------------------------
@@ -300,15 +320,24 @@ int32_t TNodeList<Traits>::ReleaseControl(Handle** first, Handle** last) {
 
 template <class Traits>
 template <class List, class Check>
-int32_t TNodeList<Traits>::Concat(List* other, Check compatible) {
+int32_t TNodeList<Traits>::Concat(List* other, Check compatible, TNodeList* otherNodes) {
   if (other == nullptr) return Fundal::kInvalidArg;
   uint32_t otherCount = 0;
   if (int32_t rc = other->GetCount(&otherCount); rc != Fundal::kOk) return rc;
   if (otherCount == 0) return Fundal::kOk;
+  if (otherNodes == nullptr) return Fundal::kInvalidArg;
   if (int32_t rc = compatible(); rc != Fundal::kOk) return rc;
   Handle* chainFirst = nullptr;
   Handle* chainLast = nullptr;
   if (int32_t rc = other->ReleaseControl(&chainFirst, &chainLast); rc != Fundal::kOk) return rc;
+  if (otherNodes != this) {
+    // The moved nodes live in the other list's blocks, which must live as long as this list now.
+    // Its spare nodes live there too: the other list gets as many new ones.
+    const uint32_t spare = otherNodes->pooledCount_;
+    otherNodes->ClearNodePool();
+    arena_.Adopt(otherNodes->arena_);
+    otherNodes->RefillPool(spare);
+  }
   // Checked only now: when `other` is this list, its chain has just been released and this list is
   // empty, so the chain simply becomes the whole list again.
   if (count_ != 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -154,6 +155,62 @@ TEST(IRecListPool, NodeTakenFromThePoolIsZeroFilled) {
   EXPECT_EQ(list->Append(nullptr, nullptr), kOk);
   Fundal::FailNthAllocation(0);
   EXPECT_EQ(IntsOf(list.get()), std::vector<int32_t>{0});
+}
+
+// -- Node storage ------------------------------------------------------------------
+
+// A list built by appends lies in memory in its order, whatever the record size, and every record is
+// aligned as a heap block would be.
+TEST(IRecListStorage, AppendedNodesLieInOrderWithAlignedRecords) {
+  for (uint32_t size : {1u, 4u, 12u, 24u, 40u, 100u}) {
+    SCOPED_TRACE(::testing::Message() << "record size " << size);
+    Owned<IRecList> list(new IRecListImp(size));
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(list->Append(nullptr, nullptr), kOk);
+    const auto nodes = NodesOf(list.get());
+    const auto at = [&](size_t i) { return reinterpret_cast<uintptr_t>(nodes[i]); };
+    size_t inStride = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      void* record = nullptr;
+      list->GetDataEx(nodes[i], &record);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % alignof(std::max_align_t), 0u) << i;
+      if (i > 0 && at(i) - at(i - 1) == at(1) - at(0)) ++inStride;
+    }
+    EXPECT_GE(inStride, nodes.size() - 12);
+  }
+}
+
+// A removed node's memory serves the next insertion, pooling off.
+TEST(IRecListStorage, RemovedNodeIsReusedWithinTheList) {
+  Owned<IRecList> list = MakeIntList({1, 2, 3});
+  Node* middle = NodesOf(list.get())[1];
+  ASSERT_EQ(list->RemoveNode(middle, 0), kOk);
+  Node* fresh = nullptr;
+  const int32_t nine = 9;
+  ASSERT_EQ(list->Append(&nine, &fresh), kOk);
+  EXPECT_EQ(fresh, middle);
+  EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 3, 9}));
+}
+
+// The moved nodes live in the other list's node blocks: they must outlive that list (ASan), and the
+// other list keeps as many spare nodes as it had.
+TEST(IRecListStorage, ConcatenatedNodesOutliveTheOtherListWhichKeepsItsPool) {
+  Owned<IRecList> list = MakeIntList({1});
+  for (int round = 0; round < 3; ++round) {
+    Owned<IRecList> other = MakeIntList({7, 8, 9});
+    ASSERT_EQ(other->SetOption(1, 1), kOk);
+    const int32_t spare = 5;
+    ASSERT_EQ(other->Append(&spare, nullptr), kOk);
+    ASSERT_EQ(other->RemoveRange(3, 1, 0), kOk); // one spare node pooled
+    ASSERT_EQ(list->Concat(other.get()), kOk);
+    Fundal::FailNthAllocation(1); // served by a spare node, so the heap is not asked
+    EXPECT_EQ(other->Append(&spare, nullptr), kOk);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(IntsOf(other.get()), std::vector<int32_t>{5});
+  }
+  EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 7, 8, 9, 7, 8, 9, 7, 8, 9}));
+  ASSERT_EQ(list->RemoveRange(1, 3, 0), kOk); // freed into the adopted blocks, then reused
+  for (int32_t value : {4, 5, 6}) ASSERT_EQ(list->Append(&value, nullptr), kOk);
+  EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 7, 8, 9, 7, 8, 9, 4, 5, 6}));
 }
 
 // -- Insertion ------------------------------------------------------------------
@@ -405,9 +462,13 @@ TEST(IRecListRemoveLink, LeavesTheNodeToTheCallerWithItsRecord) {
   int32_t value = 0;
   list->CopyDataEx(middle, &value);
   EXPECT_EQ(value, 2);
+  Node* fresh = nullptr;
+  ASSERT_EQ(list->Append(nullptr, &fresh), kOk); // the unlinked node is not handed out again
+  EXPECT_NE(fresh, middle);
+  list->CopyDataEx(middle, &value);
+  EXPECT_EQ(value, 2);
   list.reset();
-  EXPECT_EQ(log.records, (std::vector<int32_t>{1, 3})); // never cleared by the list
-  std::free(middle);
+  EXPECT_EQ(log.records, (std::vector<int32_t>{1, 3, 0})); // never cleared by the list
 }
 
 TEST(IRecListRemoveNode, CachedNodeHandsTheCacheOnOrBack) {
@@ -820,10 +881,11 @@ TEST(IRecListReleaseControl, HandsTheChainToTheCaller) {
   EXPECT_EQ(first, nodes[0]);
   EXPECT_EQ(last, nodes[1]);
   EXPECT_EQ(list->IsEmpty(), kOk);
+  int32_t value = 0;
+  list->CopyDataEx(last, &value); // still valid while the list lives
+  EXPECT_EQ(value, 2);
   list.reset();
   EXPECT_TRUE(log.records.empty());
-  std::free(nodes[0]);
-  std::free(nodes[1]);
 }
 
 // -- Clearing ------------------------------------------------------------------

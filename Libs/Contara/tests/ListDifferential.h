@@ -252,7 +252,7 @@ private:
     void* element = nullptr;
     EXPECT_EQ(list_->GetDataEx(node, &element), Fundal::kOk);
     EXPECT_EQ(Adapter::Value(element), ValueAt(index)); // the unlinked node keeps its element
-    std::free(node);
+    unlinked_.push_back({node, ValueAt(index)});
     ModelRemoveAt(index);
   }
 
@@ -497,6 +497,8 @@ private:
     Node* last = nullptr;
     list_->GetLast(&last);
     EXPECT_EQ(last, nodes.empty() ? nullptr : nodes.back());
+    // Unlinked nodes stay the caller's: no later insertion may reuse one.
+    for (const auto& [node, value] : unlinked_) ASSERT_EQ(Adapter::Value(ElementOf(node)), value);
 
     const LastAccess access = LastAccessOf(list_.get());
     if (cache_) {
@@ -517,6 +519,7 @@ private:
   std::vector<int32_t> expectedCleared_;
   Owned<List> list_;
   Model model_;
+  std::vector<std::pair<Node*, int32_t>> unlinked_;
   std::optional<uint32_t> cache_;
   bool pooling_ = false;
   uint32_t poolLimit_ = 64;
