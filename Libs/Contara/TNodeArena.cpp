@@ -56,17 +56,19 @@ void TNodeArena::Adopt(TNodeArena& other) {
     givenBack_ = other.givenBack_;
   }
   out_ += std::exchange(other.out_, 0);
+  blockNodes_ += other.blockNodes_;
   if (cursor_ == nullptr) {
     cursor_ = other.cursor_;
     end_ = other.end_;
   }
   other.givenBack_ = nullptr;
   other.cursor_ = other.end_ = nullptr;
-  other.nextBlockNodes_ = kFirstBlockNodes;
+  other.blockNodes_ = 0;
 }
 
 bool TNodeArena::NewBlock(size_t bytes) {
-  const size_t nodes = std::max<size_t>(1, std::min(nextBlockNodes_, kMaxBlockBytes / bytes));
+  const size_t wanted = std::max(kFirstBlockNodes, blockNodes_ / 2);
+  const size_t nodes = std::max<size_t>(1, std::min(wanted, kMaxBlockBytes / bytes));
   // Plain malloc: the list asks the allocation-failure hook once per node itself, so that a node's
   // allocation fails or succeeds as before, whichever block it falls in.
   auto* block = static_cast<TBlock*>(std::malloc(kHeaderBytes + nodes * bytes));
@@ -75,7 +77,7 @@ bool TNodeArena::NewBlock(size_t bytes) {
   blocks_ = block;
   cursor_ = reinterpret_cast<unsigned char*>(block) + kHeaderBytes;
   end_ = cursor_ + nodes * bytes;
-  if (nodes * bytes * 2 <= kMaxBlockBytes) nextBlockNodes_ = nodes * 2;
+  blockNodes_ += nodes;
   return true;
 }
 
@@ -84,7 +86,7 @@ void TNodeArena::FreeBlocks() {
   cursor_ = end_ = nullptr;
   givenBack_ = nullptr;
   out_ = 0;
-  nextBlockNodes_ = kFirstBlockNodes;
+  blockNodes_ = 0;
 }
 
 } // namespace Contara

@@ -38,8 +38,8 @@ private:
     TBlock* next;
   };
   static constexpr size_t kHeaderBytes = (sizeof(TBlock) + kNodeAlign - 1) / kNodeAlign * kNodeAlign;
-  // A list's first block holds a few nodes and each further one twice as many, up to a cap, so short
-  // lists (most vertex lists) waste little and long ones make few heap calls.
+  // A list's first blocks hold a few nodes and each further one half as many as all before it, up to a
+  // cap: short lists (most vertex lists) leave few nodes unused and long ones make few heap calls.
   static constexpr size_t kFirstBlockNodes = 4;
   static constexpr size_t kMaxBlockBytes = size_t{64} << 10;
 
@@ -51,7 +51,7 @@ private:
   unsigned char* end_ = nullptr;
   void* givenBack_ = nullptr;
   size_t out_ = 0;
-  size_t nextBlockNodes_ = kFirstBlockNodes;
+  size_t blockNodes_ = 0;  // nodes of all blocks cut since the arena was last empty
 };
 
 } // namespace Contara

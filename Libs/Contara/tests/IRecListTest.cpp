@@ -175,7 +175,7 @@ TEST(IRecListStorage, AppendedNodesLieInOrderWithAlignedRecords) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % alignof(std::max_align_t), 0u) << i;
       if (i > 0 && at(i) - at(i - 1) == at(1) - at(0)) ++inStride;
     }
-    EXPECT_GE(inStride, nodes.size() - 12);
+    EXPECT_GE(inStride, nodes.size() - 20);
   }
 }
 

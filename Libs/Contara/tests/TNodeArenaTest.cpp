@@ -29,8 +29,8 @@ TEST(TNodeArenaTake, CutsNodesInOrderAndAligned) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(nodes[i]) % TNodeArena::kNodeAlign, 0u) << i;
     if (i > 0 && nodes[i] == nodes[i - 1] + kBytes) ++adjacent;
   }
-  // Blocks double from four nodes, so only a handful of steps cross into a new block.
-  EXPECT_GE(adjacent, nodes.size() - 12);
+  // Blocks grow by half from four nodes, so only a few steps cross into a new block.
+  EXPECT_GE(adjacent, nodes.size() - 20);
   for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i][kBytes - 1], static_cast<unsigned char>(i));
 }
 
