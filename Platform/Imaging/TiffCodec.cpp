@@ -74,9 +74,9 @@ extern "C" toff_t MemSeek(thandle_t handle, toff_t offset, int whence) {
 
 extern "C" int MemClose(thandle_t) { return 0; }
 extern "C" toff_t MemSize(thandle_t handle) { return SizeOf(*static_cast<TMemoryFile*>(handle)); }
-// libtiff only reads what it maps. Without a mapping it checks each uncompressed tile's byte count
-// against its own reckoning and refuses tiles that run past the image, which writers such as tiffcp
-// leave whole.
+// Mapped, libtiff takes strips and tiles from the buffer in place; unmapped, it refuses uncompressed
+// tiles whose stored byte count differs from its own reckoning ("Invalid tile byte count"), as in
+// tiled files of tiffcp.
 extern "C" int MemMap(thandle_t handle, void** base, toff_t* size) {
   auto* f = static_cast<TMemoryFile*>(handle);
   if (f->data == nullptr || f->sink != nullptr || f->written != nullptr) return 0;
