@@ -44,7 +44,8 @@ int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap
 // Width, height, depth and resolution without decoding the pixels (where the format allows).
 int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info);
 // Writes the bitmap in the format. Depths a format cannot hold are converted first (see each codec).
-// kInvalidArg for an empty bitmap or a format without a writer; kFailed when the sink fails.
+// kInvalidArg for an empty bitmap or a format without a writer; kNotImplemented for a picture the format
+// cannot hold (colour as CUT); kFailed when the sink fails.
 int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options, TByteSink& sink);
 
 // The same on named files: content first, then the extension. Saving replaces the file safely.
