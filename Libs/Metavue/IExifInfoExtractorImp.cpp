@@ -2,8 +2,9 @@
 // to their handlers as it meets them, so memory does not grow with the number of segments.
 //
 // Segment layout: 0xFF (up to five in a row: fill bytes), the marker code, then for every marker but
-// SOI, EOI and SOS a 16-bit big-endian length that counts itself and the payload. SOS is taken to run
-// to the file's last two bytes (normally EOI): the entropy-coded data is never read.
+// SOI, EOI and SOS a 16-bit big-endian length that counts itself and the payload. Exif data lives in
+// front of the image data, so the walk ends at SOS: neither the entropy-coded data nor whatever a
+// writer appended behind EOI (a project block, a second picture) is ever read.
 #include "Metavue/IExifInfoExtractorImp.h"
 
 #include "Fundal/ResultCodes.h"
@@ -91,10 +92,8 @@ int32_t TSegmentWalk::Run() {
       continue;
     }
     if (segment.code == kSOS) {
-      // Runs to the last two bytes; a SOS that begins there or later would not move on.
-      if (segment.position + 4 > uint64_t{fileSize_}) return BadData();
-      pos = fileSize_ - 2;
-      continue;
+      // A SOS in the file's last two bytes has no image data behind it: the file is cut short.
+      return segment.position + 4 > uint64_t{fileSize_} ? BadData() : kOk;
     }
     if (segment.code == kAPP1) code = HandleExif(segment);
     if (segment.code == kAPP2) code = HandleFlashPix(segment);

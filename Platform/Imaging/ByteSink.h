@@ -14,6 +14,13 @@ public:
   virtual ~TByteSink() = default;
   // Appends the bytes; false when they could not all be written (the sink is then failed for good).
   virtual bool Write(const void* data, size_t size) = 0;
+  // Whether WriteAt works: writers that go back over their output (libtiff) then write straight to the
+  // sink instead of building the whole output in memory first.
+  virtual bool CanWriteAt() const { return false; }
+  // Writes at `offset` counted from the sink's first byte, over earlier bytes or past the end (a gap
+  // reads as zeros). A sink is written either with Write or with WriteAt, never both. False when the
+  // sink cannot (see CanWriteAt) or the write fails (the sink is then failed for good).
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t size);
 };
 
 // Collects the bytes in memory.
@@ -32,6 +39,8 @@ public:
   // False when the temporary file cannot be created.
   bool Open(const char* fileName);
   bool Write(const void* data, size_t size) override;
+  bool CanWriteAt() const override { return true; }
+  bool WriteAt(uint64_t offset, const void* data, size_t size) override;
   // True when every write succeeded and the file was replaced.
   bool Commit();
 

@@ -32,7 +32,12 @@ struct TIlbm {
   size_t bodySize = 0;
 };
 
-uint32_t DepthOf(uint8_t planes) { return planes == 1 ? 1 : planes <= 4 ? 4 : planes <= 8 ? 8 : 24; }
+bool IsHam(const TIlbm& ilbm) { return (ilbm.camg & kCamgHam) != 0; }
+
+uint32_t DepthOf(const TIlbm& ilbm) {
+  if (IsHam(ilbm)) return 24;
+  return ilbm.planes == 1 ? 1 : ilbm.planes <= 4 ? 4 : ilbm.planes <= 8 ? 8 : 24;
+}
 
 int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm) {
   TByteReader r(data, size);
@@ -68,9 +73,10 @@ int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm) {
     if ((bytes & 1) != 0 && chunks.Left() > 0) chunks.Skip(1);
   }
   if (!header || ilbm.body == nullptr) return BadData();
-  const bool planesOk = (ilbm.planes >= 1 && ilbm.planes <= 8) || ilbm.planes == 24;
-  if (!planesOk || ilbm.compression > 1 || ilbm.masking > 3 || (ilbm.camg & kCamgHam) != 0) return BadData();
-  if (!FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm.planes))) return BadData();
+  // Hold-and-modify keeps two planes for the code and at least one for the value.
+  const bool planesOk = IsHam(ilbm) ? ilbm.planes >= 3 && ilbm.planes <= 8 : (ilbm.planes >= 1 && ilbm.planes <= 8) || ilbm.planes == 24;
+  if (!planesOk || ilbm.compression > 1 || ilbm.masking > 3) return BadData();
+  if (!FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm))) return BadData();
   return kOk;
 }
 
@@ -94,22 +100,64 @@ void FinishPalette(TIlbm& ilbm, uint32_t depth) {
   ilbm.colours = std::min(ilbm.colours, entries);
 }
 
+// Hold-and-modify: the top two planes say whether the value below them picks a palette entry (0) or
+// replaces the high bits of the blue (1), red (2) or green (3) of the pixel to the left, keeping its low
+// bits as the Amiga's 8-bit chip sets do; each row starts from entry 0. Without a CMAP the entries are
+// greys.
+class THamRow {
+public:
+  // Only hold-and-modify images (3 to 8 planes) put pixels through here.
+  explicit THamRow(const TIlbm& ilbm)
+      : ilbm_(ilbm), valueBits_(std::clamp<uint32_t>(ilbm.planes, 3, 8) - 2u), maxValue_((1u << valueBits_) - 1) {}
+  void Start() { pixel_ = Entry(0); }
+  // Writes the pixel of `code` as BGR at `target`.
+  void Put(uint32_t code, uint8_t* target) {
+    const uint32_t value = code & maxValue_;
+    switch (code >> valueBits_) {
+      case 0: pixel_ = Entry(value); break;
+      case 1: pixel_.rgbBlue = Modified(pixel_.rgbBlue, value); break;
+      case 2: pixel_.rgbRed = Modified(pixel_.rgbRed, value); break;
+      default: pixel_.rgbGreen = Modified(pixel_.rgbGreen, value); break;
+    }
+    target[0] = pixel_.rgbBlue, target[1] = pixel_.rgbGreen, target[2] = pixel_.rgbRed;
+  }
+
+private:
+  uint8_t Modified(uint8_t channel, uint32_t value) const {
+    const uint32_t lowBits = 8 - valueBits_;
+    return static_cast<uint8_t>(value << lowBits | (channel & ((1u << lowBits) - 1)));
+  }
+  uint8_t Scaled(uint32_t value) const { return static_cast<uint8_t>((value * 255 + maxValue_ / 2) / maxValue_); }
+  RGBQUAD Entry(uint32_t index) const {
+    if (ilbm_.colours == 0) return RGBQUAD{Scaled(index), Scaled(index), Scaled(index), 0};
+    return index < ilbm_.colours ? ilbm_.palette[index] : RGBQUAD{};
+  }
+  const TIlbm& ilbm_;
+  uint32_t valueBits_;
+  uint32_t maxValue_;
+  RGBQUAD pixel_{};
+};
+
 int32_t DecodeBody(const TIlbm& ilbm, TBitmap& out) {
   const size_t planeBytes = (size_t{ilbm.width} + 15) / 16 * 2;
   const size_t rowPlanes = size_t{ilbm.planes} + (ilbm.masking == 1 ? 1 : 0);
   std::vector<uint8_t> row(planeBytes * rowPlanes);
   TByteReader body(ilbm.body, ilbm.bodySize);
+  THamRow ham(ilbm);
   for (uint32_t y = 0; y < ilbm.height; ++y) {
     const bool ok = ilbm.compression == 1 ? UnpackBits(body, row.data(), row.size()) : body.Bytes(row.data(), row.size());
     if (!ok) return BadData();
     uint8_t* target = RowOf(out, y);
+    ham.Start();
     for (uint32_t x = 0; x < ilbm.width; ++x) {
       uint32_t value = 0;
       const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
       for (uint32_t p = 0; p < ilbm.planes; ++p) {
         if ((row[p * planeBytes + x / 8] & bit) != 0) value |= 1u << p;
       }
-      if (out.bitsPerPixel == 24) {
+      if (IsHam(ilbm)) {
+        ham.Put(value, target + 3 * x);
+      } else if (out.bitsPerPixel == 24) {
         target[3 * x] = static_cast<uint8_t>(value >> 16), target[3 * x + 1] = static_cast<uint8_t>(value >> 8);
         target[3 * x + 2] = static_cast<uint8_t>(value);
       } else {
@@ -127,7 +175,7 @@ int32_t DecodeIlbm(const uint8_t* data, size_t size, TBitmap* out) {
   TIlbm ilbm;
   int32_t code = ReadChunks(data, size, ilbm);
   if (code != kOk) return code;
-  const uint32_t depth = DepthOf(ilbm.planes);
+  const uint32_t depth = DepthOf(ilbm);
   if (depth <= 8) FinishPalette(ilbm, depth);
   // Uncompressed bodies must hold every row before anything is allocated.
   const uint64_t rowBytes = (uint64_t{ilbm.width} + 15) / 16 * 2 * (ilbm.planes + (ilbm.masking == 1 ? 1 : 0));
@@ -143,7 +191,7 @@ int32_t DecodeIlbm(const uint8_t* data, size_t size, TBitmap* out) {
 int32_t PingIlbm(const uint8_t* data, size_t size, TImageInfo* info) {
   TIlbm ilbm;
   const int32_t code = ReadChunks(data, size, ilbm);
-  if (code == kOk) *info = TImageInfo{ilbm.width, ilbm.height, DepthOf(ilbm.planes), kDefaultDpi, kDefaultDpi};
+  if (code == kOk) *info = TImageInfo{ilbm.width, ilbm.height, DepthOf(ilbm), kDefaultDpi, kDefaultDpi};
   return code;
 }
 

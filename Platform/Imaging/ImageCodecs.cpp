@@ -34,9 +34,20 @@ bool IsXpm(const uint8_t* data, size_t size) {
   return StartsWith(data, size, "/* XPM */", i) || StartsWith(data, size, "! XPM2", i);
 }
 
+uint32_t U16At(const uint8_t* data, size_t at) { return data[at] | uint32_t{data[at + 1]} << 8; }
+
+// PCX's signature is one byte, so the whole 128-byte header must hold together: version, run-length
+// encoding, a plane layout that exists, a window that is not inside out, the reserved byte and a line
+// length that holds the window's width. Dr Halo CUT files often begin like a PCX header.
 bool IsPcx(const uint8_t* data, size_t size) {
-  return size >= 128 && data[0] == 0x0A && (data[1] <= 5 && data[1] != 1) && data[2] == 1 &&
-         (data[3] == 1 || data[3] == 2 || data[3] == 4 || data[3] == 8);
+  if (size < 128 || data[0] != 0x0A || data[1] > 5 || data[1] == 1 || data[2] != 1 || data[64] != 0) return false;
+  const uint32_t bits = data[3], planes = data[65];
+  const bool layout = (bits == 1 && planes >= 1 && planes <= 4) || ((bits == 2 || bits == 4) && planes == 1) ||
+                      (bits == 8 && (planes == 1 || planes == 3 || planes == 4));
+  const uint32_t xMin = U16At(data, 4), yMin = U16At(data, 6), xMax = U16At(data, 8), yMax = U16At(data, 10);
+  if (!layout || xMax < xMin || yMax < yMin) return false;
+  const uint32_t lineBytes = U16At(data, 66);
+  return lineBytes >= ((xMax - xMin + 1) * bits + 7) / 8;
 }
 
 bool IsPict(const uint8_t* data, size_t size) {
@@ -95,9 +106,14 @@ TImageFormat FormatOfFileName(const char* fileName) {
 
 namespace {
 
+// Content first, except that a file named as one of the formats without a signature (CUT, Targa) is
+// taken as such when its first bytes only happen to look like a format with a weak one (PCX, PNM,
+// PICT): saved CUT files of some sizes have a header that passes for PCX's.
 TImageFormat FormatOf(const uint8_t* data, size_t size, TImageFormat hint) {
   const TImageFormat format = FormatOfContent(data, size);
-  return format == TImageFormat::Unknown ? hint : format;
+  const bool weak = format == TImageFormat::Pcx || format == TImageFormat::Pnm || format == TImageFormat::Pict;
+  const bool noSignature = hint == TImageFormat::Cut || hint == TImageFormat::Targa;
+  return format == TImageFormat::Unknown || (weak && noSignature) ? hint : format;
 }
 
 // Decodes by content, else as `hint` says; a JPEG only as large as minWidth x minHeight needs.

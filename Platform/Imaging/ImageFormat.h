@@ -38,12 +38,14 @@ TImageFormat FormatOfContent(const uint8_t* data, size_t size);
 // pbm/pgm/ppm/pnm, cut, psd, ras/sun, wpg, pct/pict, tga.
 TImageFormat FormatOfFileName(const char* fileName);
 
-// Decodes by content, else as `hint` says.
+// Decodes by content, else as `hint` says. A hint of a format without a signature (Cut, Targa) also
+// wins over content that merely looks like PCX, PNM or PICT, whose signatures are weak.
 int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out);
 // Width, height, depth and resolution without decoding the pixels (where the format allows).
 int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info);
 // Writes the bitmap in the format. Depths a format cannot hold are converted first (see each codec).
-// kInvalidArg for an empty bitmap or a format without a writer; kFailed when the sink fails.
+// kInvalidArg for an empty bitmap or a format without a writer; kNotImplemented for a picture the format
+// cannot hold (colour as CUT); kFailed when the sink fails.
 int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options, TByteSink& sink);
 
 // The same on named files: content first, then the extension. Saving replaces the file safely.

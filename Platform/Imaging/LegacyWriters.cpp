@@ -84,10 +84,22 @@ void WpgLength(TSinkWriter& w, uint64_t length) {
   }
 }
 
+bool HasOnlyGreys(const TBitmap& bitmap) {
+  for (uint32_t y = 0; y < bitmap.height; ++y) {
+    const uint8_t* row = RowOf(bitmap, y);
+    for (uint32_t x = 0; x < bitmap.width; ++x) {
+      const RGBQUAD c = PixelAt(bitmap, row, x);
+      if (c.rgbRed != c.rgbGreen || c.rgbGreen != c.rgbBlue) return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 int32_t EncodeCut(const TBitmap& bitmap, TByteSink& sink) {
   if (!IsAllocated(bitmap)) return kInvalidArg;
+  if (!HasOnlyGreys(bitmap)) return kNotImplemented;
   TDepthView view(bitmap);
   if (!HasGreyPalette(bitmap) || bitmap.bitsPerPixel != 8) {
     const int32_t code = view.ToGrey();

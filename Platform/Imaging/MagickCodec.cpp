@@ -2,10 +2,12 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
+#include "Imaging/XpmColours.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <Magick++.h>
 
@@ -68,6 +70,16 @@ uint32_t DepthOf(const Magick::Image& image) {
   return image.constImage()->is_grayscale ? 8 : 24;
 }
 
+// Whether the header names true colour where GraphicsMagick's ping claims a colour map: its PNG and Sun
+// readers give an 8-bit colour map to the ping of files they then decode as true colour.
+bool HasTrueColourHeader(const uint8_t* data, size_t size, TImageFormat format) {
+  constexpr size_t kPngColourType = 25; // in IHDR: 2 RGB, 6 RGB with alpha
+  constexpr size_t kSunDepth = 12;      // big-endian bits per pixel
+  if (format == TImageFormat::Png) return size > kPngColourType && (data[kPngColourType] == 2 || data[kPngColourType] == 6);
+  if (format == TImageFormat::Sun) return size >= kSunDepth + 4 && data[kSunDepth] == 0 && data[kSunDepth + 1] == 0 && data[kSunDepth + 2] == 0 && data[kSunDepth + 3] >= 24;
+  return false;
+}
+
 void Read(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat format, bool ping) {
   PrepareMagick();
   image.quiet(true);
@@ -75,8 +87,36 @@ void Read(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat f
   // The coder is always named: GraphicsMagick's own recognition would also reach coders that read
   // other files or run scripts (MVG, MSL, SVG ...), which outside bytes must never do.
   image.magick(CoderOf(format));
+  // Named as "CUT:" the coder is binding; a named magick alone still yields to GraphicsMagick's look at
+  // the first bytes, which takes many CUT files for PCX.
+  image.fileName(std::string(CoderOf(format)) + ":");
   if (ping) image.ping(blob);
   else image.read(blob);
+}
+
+// X11's values for the names GraphicsMagick would read with the web's values.
+void ReadXpm(Magick::Image& image, const uint8_t* data, size_t size, bool ping) {
+  const std::string hex = XpmWithHexColours(std::string_view(reinterpret_cast<const char*>(data), size), X11ColourOfDisputedName);
+  if (hex.empty()) Read(image, data, size, TImageFormat::Xpm, ping);
+  else Read(image, reinterpret_cast<const uint8_t*>(hex.data()), hex.size(), TImageFormat::Xpm, ping);
+}
+
+void ReadAny(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat format, bool ping) {
+  if (format == TImageFormat::Xpm) ReadXpm(image, data, size, ping);
+  else Read(image, data, size, format, ping);
+}
+
+// The value of a name GraphicsMagick's XPM writer puts in: X11's, which is GraphicsMagick's own for all
+// but the disputed names.
+bool WrittenColourOfName(std::string_view name, RGBQUAD* colour) {
+  if (X11ColourOfDisputedName(name, colour)) return true;
+  MagickLib::PixelPacket packet{};
+  MagickLib::ExceptionInfo exception;
+  MagickLib::GetExceptionInfo(&exception);
+  const bool found = MagickLib::QueryColorDatabase(std::string(name).c_str(), &packet, &exception) != MagickFail;
+  MagickLib::DestroyExceptionInfo(&exception);
+  if (found) *colour = RGBQUAD{Byte(packet.blue), Byte(packet.green), Byte(packet.red), 0};
+  return found;
 }
 
 int32_t CopyPixels(const Magick::Image& image, TBitmap* out) {
@@ -160,6 +200,16 @@ MagickLib::Image* MakeImage(const TBitmap& bitmap, bool mapped) {
   return image;
 }
 
+// Every palette entry a grey, but not the grey ramp (white and black, or black, white and zeros).
+bool HasShuffledGreys(const TBitmap& bitmap) {
+  if (!IsPaletted(bitmap.bitsPerPixel) || HasGreyPalette(bitmap)) return false;
+  for (uint32_t i = 0; i < bitmap.colourCount; ++i) {
+    const RGBQUAD& c = bitmap.palette[i];
+    if (c.rgbRed != c.rgbGreen || c.rgbGreen != c.rgbBlue) return false;
+  }
+  return true;
+}
+
 const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour) {
   if (format != TImageFormat::Pnm) return CoderOf(format);
   if (trueColour) return "PPM";
@@ -175,13 +225,13 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
   try {
     PrepareMagick(); // before any Magick::Image exists
     Magick::Image pinged;
-    Read(pinged, data, size, format, /*ping=*/true);
+    ReadAny(pinged, data, size, format, /*ping=*/true);
     if (!FitsLimits(static_cast<uint32_t>(std::min<size_t>(pinged.columns(), UINT32_MAX)),
                     static_cast<uint32_t>(std::min<size_t>(pinged.rows(), UINT32_MAX)), 24)) {
       return BadData();
     }
     Magick::Image image;
-    Read(image, data, size, format, /*ping=*/false);
+    ReadAny(image, data, size, format, /*ping=*/false);
     if (image.columns() != pinged.columns() || image.rows() != pinged.rows()) return BadData();
     const int32_t code = CopyPixels(image, out);
     if (code != kOk) FreeBitmap(out);
@@ -200,9 +250,10 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
   try {
     PrepareMagick();
     Magick::Image image;
-    Read(image, data, size, format, /*ping=*/true);
+    ReadAny(image, data, size, format, /*ping=*/true);
     if (image.columns() == 0 || image.rows() == 0) return BadData();
-    *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), DepthOf(image),
+    const uint32_t depth = HasTrueColourHeader(data, size, format) ? 24 : DepthOf(image);
+    *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), depth,
                        Dpi(image.xResolution(), image.resolutionUnits()), Dpi(image.yResolution(), image.resolutionUnits())};
     return kOk;
   } catch (...) {
@@ -217,7 +268,10 @@ int32_t EncodeMagick(const TBitmap& bitmap, TImageFormat format, bool trueColour
   }
   try {
     PrepareMagick();
-    const bool mapped = IsPaletted(bitmap.bitsPerPixel) && !trueColour;
+    // GraphicsMagick's PNG writer stores the indices of a colour-mapped grey image as its grey values,
+    // which only the ramp survives: other grey palettes go over as pixels.
+    const bool pngGreys = format == TImageFormat::Png && HasShuffledGreys(bitmap);
+    const bool mapped = IsPaletted(bitmap.bitsPerPixel) && !trueColour && !pngGreys;
     MagickLib::Image* made = MakeImage(bitmap, mapped);
     if (made == nullptr) return kOutOfMemory;
     Magick::Image image(made);
@@ -226,9 +280,14 @@ int32_t EncodeMagick(const TBitmap& bitmap, TImageFormat format, bool trueColour
     image.depth(8); // a Q16 build would otherwise write 16-bit samples (maxval 65535)
     if (mapped && HasGreyPalette(bitmap)) image.type(bitmap.bitsPerPixel == 1 ? MagickLib::BilevelType : MagickLib::GrayscaleType);
     else if (mapped) image.type(MagickLib::PaletteType);
+    else if (pngGreys && !trueColour) image.type(MagickLib::GrayscaleType);
     else image.type(MagickLib::TrueColorType);
     Magick::Blob blob;
     image.write(&blob);
+    if (format == TImageFormat::Xpm) {
+      const std::string hex = XpmWithHexColours(std::string_view(static_cast<const char*>(blob.data()), blob.length()), WrittenColourOfName);
+      if (!hex.empty()) return sink.Write(hex.data(), hex.size()) ? kOk : kFailed;
+    }
     return sink.Write(blob.data(), blob.length()) ? kOk : kFailed;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;

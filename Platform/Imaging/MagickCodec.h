@@ -4,7 +4,8 @@
 // Read: colour-mapped images of up to 256 entries into 1, 4 or 8 bits with their map, grey images into
 // an 8-bit grey ramp (two-level ones into 1 bit), everything else into 24 bits; the resolution from
 // the file's density (inch or centimetre). Write: paletted bitmaps as colour-mapped images (grey ramps
-// as grey), 16, 24 and 32 bits as 24-bit colour, the resolution in dots per inch.
+// as grey), 16, 24 and 32 bits as 24-bit colour, the resolution in dots per inch. XPM colour names are
+// read with X11's values and written as #RRGGBB (XpmColours.h).
 #pragma once
 
 #include <cstddef>

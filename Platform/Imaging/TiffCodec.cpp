@@ -18,19 +18,25 @@ using namespace Fundal;
 
 namespace {
 
-// libtiff's view of a file in memory. Reading serves `data`; writing grows `written`.
+// libtiff's view of a file. Reading serves `data` (and maps it, so uncompressed strips and tiles are
+// taken from it in place); writing goes to `sink` at libtiff's positions where the sink allows that,
+// else it grows `written`, which the caller then appends to its sink.
 struct TMemoryFile {
   const uint8_t* data = nullptr;
   size_t size = 0;
   std::vector<uint8_t>* written = nullptr;
+  TByteSink* sink = nullptr;
+  uint64_t sinkEnd = 0; // bytes the sink holds
   uint64_t pos = 0;
 };
 
+uint64_t SizeOf(const TMemoryFile& f) { return f.sink != nullptr ? f.sinkEnd : f.written != nullptr ? f.written->size() : f.size; }
+
 extern "C" tmsize_t MemRead(thandle_t handle, void* buffer, tmsize_t n) {
   auto* f = static_cast<TMemoryFile*>(handle);
-  const uint64_t size = f->written != nullptr ? f->written->size() : f->size;
+  const uint64_t size = SizeOf(*f);
   const uint8_t* data = f->written != nullptr ? f->written->data() : f->data;
-  if (n < 0 || f->pos >= size) return 0;
+  if (n < 0 || f->pos >= size || data == nullptr) return 0;
   const auto take = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), size - f->pos));
   std::memcpy(buffer, data + f->pos, take);
   f->pos += take;
@@ -39,8 +45,15 @@ extern "C" tmsize_t MemRead(thandle_t handle, void* buffer, tmsize_t n) {
 
 extern "C" tmsize_t MemWrite(thandle_t handle, void* buffer, tmsize_t n) {
   auto* f = static_cast<TMemoryFile*>(handle);
-  if (f->written == nullptr || n < 0) return -1;
+  if (n < 0) return -1;
   const uint64_t end = f->pos + static_cast<uint64_t>(n);
+  if (f->sink != nullptr) {
+    if (!f->sink->WriteAt(f->pos, buffer, static_cast<size_t>(n))) return -1;
+    f->pos = end;
+    f->sinkEnd = std::max(f->sinkEnd, end);
+    return n;
+  }
+  if (f->written == nullptr) return -1;
   try {
     if (end > f->written->size()) f->written->resize(end);
   } catch (...) {
@@ -53,18 +66,24 @@ extern "C" tmsize_t MemWrite(thandle_t handle, void* buffer, tmsize_t n) {
 
 extern "C" toff_t MemSeek(thandle_t handle, toff_t offset, int whence) {
   auto* f = static_cast<TMemoryFile*>(handle);
-  const uint64_t size = f->written != nullptr ? f->written->size() : f->size;
+  const uint64_t size = SizeOf(*f);
   uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? size : 0;
   f->pos = base + offset;
   return f->pos;
 }
 
 extern "C" int MemClose(thandle_t) { return 0; }
-extern "C" toff_t MemSize(thandle_t handle) {
+extern "C" toff_t MemSize(thandle_t handle) { return SizeOf(*static_cast<TMemoryFile*>(handle)); }
+// Mapped, libtiff takes strips and tiles from the buffer in place; unmapped, it refuses uncompressed
+// tiles whose stored byte count differs from its own reckoning ("Invalid tile byte count"), as in
+// tiled files of tiffcp.
+extern "C" int MemMap(thandle_t handle, void** base, toff_t* size) {
   auto* f = static_cast<TMemoryFile*>(handle);
-  return f->written != nullptr ? f->written->size() : f->size;
+  if (f->data == nullptr || f->sink != nullptr || f->written != nullptr) return 0;
+  *base = const_cast<uint8_t*>(f->data);
+  *size = f->size;
+  return 1;
 }
-extern "C" int MemMap(thandle_t, void**, toff_t*) { return 0; }
 extern "C" void MemUnmap(thandle_t, void*, toff_t) {}
 
 extern "C" int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -92,6 +111,7 @@ struct TTiffShape {
   uint16_t orientation = ORIENTATION_TOPLEFT;
   uint32_t xDpi = kDefaultDpi, yDpi = kDefaultDpi;
   bool tiled = false;
+  uint32_t tileWidth = 0, tileLength = 0;
 };
 
 uint32_t DpiFrom(float resolution, uint16_t unit) {
@@ -112,6 +132,10 @@ TTiffShape ShapeOf(TIFF* tiff) {
     s.photometric = s.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }
   s.tiled = TIFFIsTiled(tiff) != 0;
+  if (s.tiled) {
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &s.tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &s.tileLength);
+  }
   float x = 0, y = 0;
   uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -122,20 +146,22 @@ TTiffShape ShapeOf(TIFF* tiff) {
 
 // The bitmap depth a direct read gives, or 0 when the image goes through the RGBA reader.
 uint32_t DirectDepth(const TTiffShape& s) {
-  if (s.tiled || s.orientation != ORIENTATION_TOPLEFT) return 0;
+  if (s.orientation != ORIENTATION_TOPLEFT) return 0;
+  // Tiles must start on whole bytes (their width is a multiple of 16 in every writer that keeps the rule).
+  if (s.tiled && (s.tileWidth == 0 || s.tileLength == 0 || uint64_t{s.tileWidth} * s.bits % 8 != 0)) return 0;
   const bool oneSample = s.samples == 1 && (s.bits == 1 || s.bits == 4 || s.bits == 8);
-  if (oneSample && (s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE ||
-                    s.photometric == PHOTOMETRIC_PALETTE)) {
-    return s.bits;
-  }
-  if (s.photometric == PHOTOMETRIC_RGB && s.bits == 8 && s.samples >= 3 && s.planar == PLANARCONFIG_CONTIG) return 24;
+  const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE;
+  if (oneSample && (grey || s.photometric == PHOTOMETRIC_PALETTE)) return s.bits;
+  if (s.samples == 1 && s.bits == 16 && grey) return 8;
+  const bool rgbBits = s.bits == 8 || s.bits == 16;
+  if (s.photometric == PHOTOMETRIC_RGB && rgbBits && s.samples >= 3 && s.planar == PLANARCONFIG_CONTIG) return 24;
   return 0;
 }
 
-bool ReadPalette(TIFF* tiff, const TTiffShape& s, RGBQUAD* palette) {
-  const uint32_t entries = 1u << s.bits;
+bool ReadPalette(TIFF* tiff, const TTiffShape& s, uint32_t depth, RGBQUAD* palette) {
+  const uint32_t entries = 1u << depth;
   if (s.photometric != PHOTOMETRIC_PALETTE) {
-    GreyPalette(s.bits, palette);
+    GreyPalette(depth, palette);
     if (s.photometric == PHOTOMETRIC_MINISWHITE) std::reverse(palette, palette + entries);
     return true;
   }
@@ -151,33 +177,84 @@ bool ReadPalette(TIFF* tiff, const TTiffShape& s, RGBQUAD* palette) {
   return true;
 }
 
-int32_t ReadDirect(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
-  RGBQUAD palette[256] = {};
-  if (depth <= 8 && !ReadPalette(tiff, s, palette)) return BadData();
-  int32_t code = AllocBitmap(out, s.width, s.height, depth, depth <= 8 ? palette : nullptr);
-  if (code != kOk) return code;
+// 16-bit samples (in the machine's order once libtiff has read them) keep their high byte, as libtiff's
+// RGBA reader does.
+void CopyRow16(const TTiffShape& s, uint32_t depth, const uint8_t* in, uint8_t* row, uint32_t x0, uint32_t columns) {
+  const auto high = [in](size_t i) {
+    uint16_t v = 0;
+    std::memcpy(&v, in + 2 * i, 2);
+    return static_cast<uint8_t>(v >> 8);
+  };
+  if (depth == 8) {
+    for (uint32_t x = 0; x < columns; ++x) row[x0 + x] = high(x);
+    return;
+  }
+  uint8_t* out = row + 3 * size_t{x0};
+  for (size_t x = 0, i = 0; x < columns; ++x, i += s.samples) out[3 * x] = high(i + 2), out[3 * x + 1] = high(i + 1), out[3 * x + 2] = high(i);
+}
+
+// Copies `columns` pixels of one decoded row into the bitmap row from column x0 on (x0 * depth is a
+// whole number of bytes): paletted rows as they are, RGB samples as BGR with extra samples dropped.
+void CopyRow(const TTiffShape& s, uint32_t depth, const uint8_t* in, uint8_t* row, uint32_t x0, uint32_t columns) {
+  if (s.bits == 16) {
+    CopyRow16(s, depth, in, row, x0, columns);
+    return;
+  }
+  if (depth <= 8) {
+    std::memcpy(row + size_t{x0} * depth / 8, in, (size_t{columns} * depth + 7) / 8);
+    return;
+  }
+  uint8_t* out = row + 3 * size_t{x0};
+  for (uint32_t x = 0; x < columns; ++x, in += s.samples) out[3 * x] = in[2], out[3 * x + 1] = in[1], out[3 * x + 2] = in[0];
+}
+
+using TTiffBuffer = std::unique_ptr<uint8_t, void (*)(void*)>;
+
+TTiffBuffer TiffBuffer(tmsize_t bytes) { return TTiffBuffer(static_cast<uint8_t*>(_TIFFmalloc(bytes)), _TIFFfree); }
+
+int32_t ReadStrips(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
   uint32_t rowsPerStrip = s.height;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, s.height);
   const tmsize_t stripBytes = TIFFStripSize(tiff);
   const uint64_t fileStride = (uint64_t{s.width} * s.samples * s.bits + 7) / 8;
   if (stripBytes <= 0 || static_cast<uint64_t>(stripBytes) < fileStride) return BadData();
-  std::unique_ptr<uint8_t, void (*)(void*)> strip(static_cast<uint8_t*>(_TIFFmalloc(stripBytes)), _TIFFfree);
+  TTiffBuffer strip = TiffBuffer(stripBytes);
   if (!strip) return kOutOfMemory;
   for (uint32_t first = 0, index = 0; first < s.height; first += rowsPerStrip, ++index) {
     if (TIFFReadEncodedStrip(tiff, index, strip.get(), stripBytes) < 0) return BadData();
     const uint32_t rows = std::min(rowsPerStrip, s.height - first);
-    for (uint32_t i = 0; i < rows; ++i) {
-      const uint8_t* in = strip.get() + i * fileStride;
-      uint8_t* row = RowOf(*out, first + i);
-      if (depth <= 8) {
-        std::memcpy(row, in, fileStride);
-        continue;
-      }
-      for (uint32_t x = 0; x < s.width; ++x, in += s.samples) row[3 * x] = in[2], row[3 * x + 1] = in[1], row[3 * x + 2] = in[0];
+    for (uint32_t i = 0; i < rows; ++i) CopyRow(s, depth, strip.get() + i * fileStride, RowOf(*out, first + i), 0, s.width);
+  }
+  return kOk;
+}
+
+int32_t ReadTiles(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
+  const tmsize_t tileBytes = TIFFTileSize(tiff);
+  const tmsize_t rowBytes = TIFFTileRowSize(tiff);
+  const uint64_t neededRow = (uint64_t{s.tileWidth} * s.samples * s.bits + 7) / 8;
+  if (tileBytes <= 0 || rowBytes <= 0 || static_cast<uint64_t>(rowBytes) < neededRow ||
+      static_cast<uint64_t>(tileBytes) < static_cast<uint64_t>(rowBytes) * s.tileLength) {
+    return BadData();
+  }
+  TTiffBuffer tile = TiffBuffer(tileBytes);
+  if (!tile) return kOutOfMemory;
+  for (uint32_t y0 = 0; y0 < s.height; y0 += std::min(s.tileLength, s.height - y0)) {
+    for (uint32_t x0 = 0; x0 < s.width; x0 += std::min(s.tileWidth, s.width - x0)) {
+      if (TIFFReadTile(tiff, tile.get(), x0, y0, 0, 0) < 0) return BadData();
+      const uint32_t rows = std::min(s.tileLength, s.height - y0), columns = std::min(s.tileWidth, s.width - x0);
+      for (uint32_t i = 0; i < rows; ++i) CopyRow(s, depth, tile.get() + i * rowBytes, RowOf(*out, y0 + i), x0, columns);
     }
   }
   return kOk;
+}
+
+int32_t ReadDirect(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
+  RGBQUAD palette[256] = {};
+  if (depth <= 8 && !ReadPalette(tiff, s, depth, palette)) return BadData();
+  int32_t code = AllocBitmap(out, s.width, s.height, depth, depth <= 8 ? palette : nullptr);
+  if (code != kOk) return code;
+  return s.tiled ? ReadTiles(tiff, s, depth, out) : ReadStrips(tiff, s, depth, out);
 }
 
 int32_t ReadRgba(TIFF* tiff, const TTiffShape& s, TBitmap* out) {
@@ -270,7 +347,7 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
   *out = EmptyBitmap();
   const int32_t code = AnswerOnOutOfMemory(kOutOfMemory, [&] {
     TMemoryFile file{data, size};
-    TTiffPtr tiff = Open(file, "rm");
+    TTiffPtr tiff = Open(file, "r");
     if (!tiff) return BadData();
     const TTiffShape s = ShapeOf(tiff.get());
     const uint32_t depth = DirectDepth(s);
@@ -285,7 +362,7 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
 
 int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info) {
   TMemoryFile file{data, size};
-  TTiffPtr tiff = Open(file, "rm");
+  TTiffPtr tiff = Open(file, "r");
   if (!tiff) return BadData();
   const TTiffShape s = ShapeOf(tiff.get());
   const uint32_t depth = DirectDepth(s);
@@ -296,15 +373,18 @@ int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info) {
 int32_t EncodeTiff(const TBitmap& bitmap, TByteSink& sink) {
   if (!IsAllocated(bitmap)) return kInvalidArg;
   return AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    // A file sink takes libtiff's writes where they fall; a stream gets the finished file in one piece.
     std::vector<uint8_t> bytes;
-    TMemoryFile file{nullptr, 0, &bytes};
+    TMemoryFile file;
+    if (sink.CanWriteAt()) file.sink = &sink;
+    else file.written = &bytes;
     {
       TTiffPtr tiff = Open(file, "w");
       if (!tiff) return kFailed;
       const int32_t code = WriteTiff(tiff.get(), bitmap);
       if (code != kOk) return code;
     }
-    return sink.Write(bytes.data(), bytes.size()) ? kOk : kFailed;
+    return file.sink != nullptr || sink.Write(bytes.data(), bytes.size()) ? kOk : kFailed;
   });
 }
 

@@ -1,10 +1,11 @@
-// TIFF through libtiff. Read: strip images of 1, 4 or 8 bits (white-is-zero, black-is-zero or a colour
-// map; inverted and scaled maps become the palette) and 8-bit RGB (extra samples dropped) go straight
-// into the bitmap; everything else libtiff can decode (tiles, 16-bit samples, YCbCr, CMYK, planar,
-// other orientations) is read through its RGBA reader into 24 bits. Resolution from the X and Y
-// resolution with their unit. Write: LZW, 1, 4 and 8 bits as black-is-zero when the palette is the
-// grey ramp (white-is-zero for white-black 1-bit images), else with a colour map; 16, 24 and 32 bits as
-// 8-bit RGB; the resolution in dots per inch.
+// TIFF through libtiff. Read: strips or tiles of 1, 4 or 8 bits (white-is-zero, black-is-zero or a
+// colour map; inverted and scaled maps become the palette), 16-bit grey (into 8-bit grey, high byte) and
+// 8- or 16-bit RGB (extra samples dropped) go straight into the bitmap; everything else libtiff can
+// decode (YCbCr, CMYK, planar, other orientations) is read through its RGBA reader into 24 bits.
+// Resolution from the X and Y resolution with their unit. Write: LZW, 1, 4 and 8 bits as black-is-zero
+// when the palette is the grey ramp (white-is-zero for white-black 1-bit images), else with a colour
+// map; 16, 24 and 32 bits as 8-bit RGB; the resolution in dots per inch. A sink that can write at
+// positions (a file) gets libtiff's writes directly; any other gets the finished file in one piece.
 #pragma once
 
 #include <cstddef>

@@ -63,13 +63,13 @@ const TWalkCase kWalkCases[] = {
     {"NoEoi", "\xFF\xD8"s + ExifSegment(SmallTiff()), kOk, kSmallSet},
     // The walk stops at EOI, whatever follows it.
     {"SecondImageAfterEoi", Jpeg({ExifSegment(SmallTiff())}) + Jpeg({ExifSegment(SmallTiff())}), kOk, kSmallSet},
-    // The scan data runs to the file's last two bytes; a SOS there or later has nowhere to go.
+    // The walk ends at SOS: Exif data comes before the image. A SOS in the last two bytes is a cut file.
     {"SosFourBytesBeforeTheEnd", "\xFF\xD8"s + ExifSegment(SmallTiff()) + "\xFF\xDA\xFF\xD9"s, kOk, kSmallSet},
     {"SosThreeBytesBeforeTheEnd", "\xFF\xD8\xFF\xDA\x00"s, kFailed, {}},
     {"SosAtTheEnd", "\xFF\xD8\xFF\xDA"s, kFailed, {}},
-    // Markers in the scan data are not looked at; the last two bytes are.
+    // Markers in the scan data are not looked at, nor what follows EOI (it used to be taken for a marker).
     {"ScanDataHoldsMarkers", "\xFF\xD8\xFF\xDA"s + ExifSegment("MM") + "\xFF\xD9"s, kOk, kEmptySet},
-    {"BytesAfterEoiAreTakenForAMarker", Jpeg({ExifSegment(SmallTiff())}) + "\x00\x00"s, kFailed, {}},
+    {"BytesAfterEoiAreNotRead", Jpeg({ExifSegment(SmallTiff())}) + "\x00\x00"s, kOk, kSmallSet},
     {"DamagedExifEndsTheWalk", Jpeg({ExifSegment("MM\0\x2A\0\0\0\x08"s), ExifSegment(SmallTiff())}), kFailed, {}},
 };
 

@@ -111,6 +111,24 @@ TEST(ExtractFromFile, XmpAndIccSegmentsArePassedOver) {
   EXPECT_EQ(ExtractCopy("exif-MM-xmp-icc.jpg"), ExtractCopy("exif-MM.jpg"));
 }
 
+// Bytes behind EOI (an appended project block, 10 KiB of anything, a second picture) used to be taken
+// for the scan's last two bytes and answered kFailed.
+TEST(ExtractFromFile, BytesAfterTheEndMarkerLeaveTheSetAlone) {
+  std::string noise(10 * 1024, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
+  const std::string blockTrailer = "PROJECT"s + std::string(9, '\0') + "$_$ZEVEVURAV$_$"s + '\0' + "$_$DATABLOCK$_$"s +
+                                   '\0' + "\x10\x00\x00\x00\x07\x00\x00\x00"s;
+  const std::string tails[] = {noise, blockTrailer, ReadFileBytes(DataPath("plain.jpg")), "\xFF"s, "\xFF\xD9"s};
+  for (const char* name : {"exif-MM.jpg", "exif-II.jpg", "exif-MM-xmp-icc.jpg"}) {
+    const TSetCopy whole = ExtractCopy(name);
+    for (const std::string& tail : tails) {
+      const TExtracted result = ExtractBytes(ReadFileBytes(DataPath(name)) + tail);
+      ASSERT_EQ(result.code, kOk) << name << " + " << tail.size() << " bytes";
+      EXPECT_EQ(CopySet(result.set.get()), whole) << name << " + " << tail.size() << " bytes";
+    }
+  }
+}
+
 TEST(ExtractFromFile, FlashPixSegmentAddsAnEmptySubSetBehindTheExifData) {
   std::string file = ReadFileBytes(DataPath("exif-MM.jpg"));
   file.insert(ExifSegmentRange(file).second, FlashPixSegment());
@@ -136,8 +154,8 @@ TEST(ExtractFromFile, FileCutAtEveryLength) {
         ASSERT_EQ(cut.code, kOk) << where;
         EXPECT_EQ(CopySet(cut.set.get()), whole) << where;
       } else if (length > exifEnd && cut.code == kOk) {
-        // Cut in the body of a later segment. Cut in a later segment header or in the scan data (whose
-        // last two bytes are then taken for a marker), the file answers kFailed.
+        // Cut in the body of a later segment or in the scan data. Cut in a later segment header, the
+        // file answers kFailed.
         EXPECT_EQ(CopySet(cut.set.get()), whole) << where;
       } else if (length < exifEnd && cut.code == kOk) {
         // Inside the JFIF segment: the walk ends at the file's end before any Exif data.

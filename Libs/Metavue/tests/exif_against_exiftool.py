@@ -1,7 +1,8 @@
 """Checks every value of the EXIF sets our reader makes of the exiftool-made files against exiftool.
 
-Copies the *.jpg files of the data folder to a temporary folder, lets the test binary write our set
-of each as JSON (ExifDumpExternal), and compares it value by value with `exiftool -j -n -a -D -G1`:
+Copies the *.jpg files of the data folder to a temporary folder, each also with 10 KiB appended behind
+its end marker, lets the test binary write our set of each as JSON (ExifDumpExternal), and compares it
+value by value with `exiftool -j -n -a -D -G1`:
 IFD0 and IFD1 with the main set, ExifIFD with sub-set 1, InteropIFD with its sub-set 3 and GPS with
 sub-set 2. Every entry exiftool lists must match one of our values and every value of ours one of
 its entries. exiftool converts a few values even with -n; those rules are listed in CONVERTED.
@@ -121,6 +122,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="exif", dir="/tmp") as folder:
         for path in sorted(glob.glob(os.path.join(data, "exif-*.jpg"))):
             shutil.copy(path, folder)
+            # The same file with 10 KiB behind its end marker, as a project block or a viewer leaves it.
+            with open(path, "rb") as f:
+                trailing = f.read() + bytes((i * 131 + 7) % 256 for i in range(10 * 1024))
+            with open(os.path.join(folder, os.path.basename(path)[:-4] + "-trailing.jpg"), "wb") as f:
+                f.write(trailing)
         env = dict(os.environ, ORTIVEX_EXIF_DUMP=folder)
         subprocess.run([binary, "--gtest_filter=ExifDumpExternal.*"], env=env, check=True)
         for path in sorted(glob.glob(os.path.join(folder, "*.jpg"))):

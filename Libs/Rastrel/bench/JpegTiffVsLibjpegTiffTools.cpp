@@ -1,5 +1,6 @@
-// Our JPEG load and save against djpeg and cjpeg, and our TIFF load + save against tiffcp -c lzw, on
-// one 24-megapixel photo-like image, in one run: medians of alternating runs and the ratio ours/peer.
+// Our JPEG load and save against djpeg and cjpeg, our TIFF load + save against tiffcp -c lzw, and our
+// load of an uncompressed tiled TIFF (256 x 256 tiles, as scans and orthophotos come) against tifftopnm,
+// on one 24-megapixel photo-like image, in one run: medians of alternating runs and the ratio ours/peer.
 // The peers run as processes on files, so our side also reads and writes files.
 #include "Fundal/testing/TComparison.h"
 #include "Imaging/Bitmap.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -20,14 +22,19 @@ namespace {
 
 using namespace Imaging;
 
-void Run(std::initializer_list<const char*> arguments) {
+// Runs the tool; its standard output goes to `output` (or stays the bench's own when null).
+void Run(std::initializer_list<const char*> arguments, const char* output = nullptr) {
   std::vector<char*> argv;
   for (const char* a : arguments) argv.push_back(const_cast<char*>(a));
   argv.push_back(nullptr);
   pid_t pid = 0;
   int status = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output != nullptr) posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", argv[0]);
     std::exit(1);
   }
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
   const int repetitions = 7;
   TBitmap photo = OrtivexBench::PhotoLike(6000, 4000);
   const std::string ppm = folder.File("photo.ppm"), jpg = folder.File("photo.jpg"), tif = folder.File("photo.tif");
+  const std::string tiled = folder.File("tiled.tif");
   const std::string ours = folder.File("ours.out"), peer = folder.File("peer.out");
   TEncodeOptions options;
   options.jpegQuality = 89; // the level the program saves with, 30
@@ -50,7 +58,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the inputs\n");
     return 1;
   }
-  std::printf("image 6000 x 4000, 24 bits; JPEG quality 89, integer DCT; TIFF LZW\n");
+  Run({"tiffcp", "-t", "-w", "256", "-l", "256", "-c", "none", tif.c_str(), tiled.c_str()});
+  std::printf("image 6000 x 4000, 24 bits; JPEG quality 89, integer DCT; TIFF LZW; tiles 256 x 256 uncompressed\n");
   double worst = 0;
   worst = std::max(worst, OrtivexBench::Compare("JPEG load vs djpeg", repetitions, [&] {
     TBitmap b;
@@ -66,6 +75,14 @@ int main(int argc, char** argv) {
     SaveImageFile((ours + ".tif").c_str(), b, TImageFormat::Tiff, options);
     FreeBitmap(&b);
   }, [&] { Run({"tiffcp", "-c", "lzw", tif.c_str(), (peer + ".tif").c_str()}); }));
+  worst = std::max(worst, OrtivexBench::Compare("tiled TIFF load vs tifftopnm", repetitions, [&] {
+    TBitmap b;
+    if (LoadImageFile(tiled.c_str(), &b) != 0) {
+      std::fprintf(stderr, "cannot load the tiled TIFF\n");
+      std::exit(1);
+    }
+    FreeBitmap(&b);
+  }, [&] { Run({"tifftopnm", tiled.c_str()}, "/dev/null"); }));
   std::printf("worst ratio %.3f (target 1.1)\n", worst);
   FreeBitmap(&photo);
   return 0;

@@ -253,6 +253,27 @@ TEST(FormatRows, ForeignImagesAndBadArguments) {
   EXPECT_EQ(code, kFailed);
 }
 
+// CUT holds grey values only; a colour picture used to be saved as grey with success.
+TEST(FormatRows, ColourPictureAsCutFailsAndKeepsTheLastGoodFile) {
+  TRows rows;
+  Testing::TTempFolder folder;
+  const std::string file = folder.File("picture.cut");
+  TImagePtr grey = Testing::MakeGreyImage(12, 5, 8, rows.expert);
+  ASSERT_EQ(rows.saver->SaveImageFile(kFmtCut, file.c_str(), grey.get()), kOk);
+  for (const uint32_t bpp : {8u, 24u}) {
+    TImagePtr colour = Testing::MakePatternImage(12, 5, bpp, rows.expert);
+    EXPECT_EQ(rows.saver->SaveImageFile(kFmtCut, file.c_str(), colour.get()), kFailed) << bpp;
+    TOwnedPtr<Streamel::IFIOOStream> out(new Streamel::IFIOOStreamImp);
+    out->SetFileName(folder.File("stream.bin").c_str());
+    ASSERT_EQ(out->Open(0), kOk);
+    uint32_t written = 0;
+    EXPECT_EQ(colour->SaveToStream(kFmtCut, out.get(), &written), kFailed) << bpp;
+  }
+  auto loaded = rows.Load(file);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(Testing::PixelDump(*loaded) == Testing::PixelDump(*grey));
+}
+
 TEST(FormatRows, LoadsByContentWhateverTheExtension) {
   TRows rows;
   Testing::TTempFolder folder;

@@ -360,5 +360,323 @@ TEST(CrossRead, ExiftoolReadsOurResolution) {
   FreeBitmap(&b);
 }
 
+
+// The pixels of a picture as one row of P5 bytes (grey and paletted pictures: their index values).
+std::string Indices(const TBitmap& b) {
+  std::string bytes;
+  for (uint32_t y = 0; y < b.height; ++y) {
+    for (uint32_t x = 0; x < b.width; ++x) bytes += static_cast<char>(IndexAt(RowOf(b, y), x, b.bitsPerPixel));
+  }
+  return bytes;
+}
+
+// Uncompressed tiles were refused on the in-memory path ("Invalid tile byte count"), whatever their
+// size; the other files pin the reader against PIL and tiffcp over strips, tiles and compressions.
+TEST(CrossRead, TiffsOfPilAndTiffcpPixelForPixel) {
+  TempFolder folder;
+  TBitmap rgb = MakeBitmap(40, 24, 24), grey = MakeBitmap(40, 24, 8, /*grey=*/true), paletted = MakeBitmap(40, 24, 8);
+  WriteFile(folder.File("rgb.ppm"), "P6 40 24 255\n" + AsRgb(rgb));
+  WriteFile(folder.File("grey.pgm"), "P5 40 24 255\n" + Indices(grey));
+  WriteFile(folder.File("index.pgm"), "P5 40 24 255\n" + Indices(paletted));
+  std::string palette;
+  for (uint32_t i = 0; i < 256; ++i) {
+    const RGBQUAD& c = paletted.palette[i];
+    palette += static_cast<char>(c.rgbRed), palette += static_cast<char>(c.rgbGreen), palette += static_cast<char>(c.rgbBlue);
+  }
+  WriteFile(folder.File("palette.rgb"), palette);
+  const std::string script = (std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "make_tiffs.py").string();
+  bool ok = false;
+  std::istringstream names(RunTool("/usr/bin/python3 " + script + " " + folder.File(""), &ok));
+  ASSERT_TRUE(ok);
+  int files = 0;
+  for (std::string name; std::getline(names, name); ++files) {
+    SCOPED_TRACE(name);
+    const std::string mode = name.substr(0, name.find('-'));
+    // 16-bit samples are each 8-bit value times 257; alpha is dropped.
+    const TBitmap& expected = mode == "P" ? paletted : mode == "L" || mode == "I16" ? grey : rgb;
+    TBitmap read;
+    ASSERT_EQ(LoadImageFile(folder.File(name).c_str(), &read), kOk);
+    EXPECT_TRUE(AsRgb(read) == AsRgb(expected));
+    TImageInfo info{};
+    ASSERT_EQ(PingImageFile(folder.File(name).c_str(), &info), kOk);
+    EXPECT_EQ(info.bitsPerPixel, read.bitsPerPixel);
+    EXPECT_EQ(info.width, 40u);
+    FreeBitmap(&read);
+  }
+  EXPECT_EQ(files, 5 * 7);
+  FreeBitmap(&rgb), FreeBitmap(&grey), FreeBitmap(&paletted);
+}
+
+// A file sink takes libtiff's writes where they fall; the file holds the very bytes a memory sink gets.
+TEST(EncodeTiff, FileWrittenInPlaceEqualsTheMemoryCopy) {
+  TempFolder folder;
+  for (const uint32_t bpp : {1u, 4u, 8u, 24u, 32u}) {
+    SCOPED_TRACE(bpp);
+    TBitmap b = MakeBitmap(301, 97, bpp);
+    TMemorySink memory;
+    ASSERT_EQ(EncodeImage(b, TImageFormat::Tiff, TEncodeOptions{}, memory), kOk);
+    const std::string file = folder.File("in-place.tif");
+    ASSERT_EQ(SaveImageFile(file.c_str(), b, TImageFormat::Tiff, TEncodeOptions{}), kOk);
+    EXPECT_TRUE(ReadFile(file) == std::string(memory.bytes.begin(), memory.bytes.end()));
+    bool ok = false;
+    EXPECT_TRUE(PpmPixels(RunTool("tifftopnm " + file + " | ppmtoppm", &ok)) == AsRgb(b));
+    EXPECT_TRUE(ok);
+    FreeBitmap(&b);
+  }
+}
+
+TEST(TFileSink, WriteAtOverwritesAndFillsGapsWithZeros) {
+  TempFolder folder;
+  const std::string file = folder.File("at.bin");
+  TFileSink sink;
+  ASSERT_TRUE(sink.Open(file.c_str()));
+  EXPECT_TRUE(sink.CanWriteAt());
+  EXPECT_TRUE(sink.WriteAt(0, "abcdef", 6));
+  EXPECT_TRUE(sink.WriteAt(2, "XY", 2));
+  EXPECT_TRUE(sink.WriteAt(9, "z", 1));
+  ASSERT_TRUE(sink.Commit());
+  EXPECT_EQ(ReadFile(file), std::string("abXYef\0\0\0z", 10));
+  TMemorySink memory;
+  EXPECT_FALSE(memory.CanWriteAt());
+  EXPECT_FALSE(memory.WriteAt(0, "a", 1));
+}
+
+// GraphicsMagick wrote X11's names (green for 0,255,0, gray for 190) and read them with the web's values.
+TEST(CrossRead, XpmColourNamesHaveX11Values) {
+  TempFolder folder;
+  // X11's rgb.txt: green 0 255 0, gray and grey 190, maroon 176 48 96, purple 160 32 240, navy 0 0 128.
+  const RGBQUAD disputed[] = {{0, 255, 0, 0}, {190, 190, 190, 0}, {96, 48, 176, 0}, {240, 32, 160, 0}, {0, 128, 0, 0}, {128, 128, 128, 0}};
+  TBitmap b;
+  ASSERT_EQ(AllocBitmap(&b, 6, 2, 24), kOk);
+  for (uint32_t y = 0; y < 2; ++y) {
+    for (uint32_t x = 0; x < 6; ++x) SetPixelAt(b, RowOf(b, y), x, disputed[(x + y) % 6]);
+  }
+  const std::string ours = folder.File("ours.xpm");
+  ASSERT_EQ(SaveImageFile(ours.c_str(), b, TImageFormat::Xpm, TEncodeOptions{}), kOk);
+  TBitmap read;
+  ASSERT_EQ(LoadImageFile(ours.c_str(), &read), kOk);
+  EXPECT_TRUE(AsRgb(read) == AsRgb(b));
+  FreeBitmap(&read);
+  // Every colour of the table as #RRGGBB, so any reader gets it right.
+  std::istringstream lines(ReadFile(ours));
+  int colours = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t key = line.find(" c ");
+    if (line.empty() || line[0] != '"' || key == std::string::npos) continue;
+    EXPECT_EQ(line[key + 3], '#') << line;
+    ++colours;
+  }
+  EXPECT_EQ(colours, 6);
+  // Written by hand as X11 tools write: names in any case, a comment and a symbolic name in the table.
+  const std::string x11 = folder.File("x11.xpm");
+  WriteFile(x11, "/* XPM */\nstatic char *x[] = {\n\"6 1 6 2\",\n\"a  c Green\",\n/* the greys */\n\"b  s background c gray\",\n"
+                 "\"c  c GREY\",\n\"d  c maroon m black\",\n\"e  c purple\",\n\"f  c navy\",\n\"a b c d e f \"\n};\n");
+  ASSERT_EQ(LoadImageFile(x11.c_str(), &read), kOk);
+  const std::string expected = std::string("\x00\xFF\x00\xBE\xBE\xBE\xBE\xBE\xBE\xB0\x30\x60\xA0\x20\xF0\x00\x00\x80", 18);
+  EXPECT_TRUE(AsRgb(read) == expected);
+  FreeBitmap(&read);
+  FreeBitmap(&b);
+}
+
+// Dr Halo CUT files carry no signature; some sizes (522 x 257) gave a header that passed for PCX's, so
+// the saved file loaded as a PCX (answer 2).
+TEST(CutFiles, EverySizeLoadsBackAsCut) {
+  TempFolder folder;
+  const std::string file = folder.File("grey.cut");
+  for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{522, 257}, {1, 1}, {10, 2}, {266, 513}, {778, 1}, {10, 266}, {2, 522}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TBitmap b = MakeBitmap(w, h, 8, /*grey=*/true);
+    ASSERT_EQ(SaveImageFile(file.c_str(), b, TImageFormat::Cut, TEncodeOptions{}), kOk);
+    TBitmap read;
+    ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
+    EXPECT_TRUE(AsRgb(read) == AsRgb(b));
+    FreeBitmap(&read);
+    FreeBitmap(&b);
+  }
+}
+
+TEST(FormatOfContent, PcxHeaderMustHoldTogether) {
+  std::string header(128, '\0');
+  const auto set16 = [&](size_t at, uint32_t v) { header[at] = static_cast<char>(v & 0xFF), header[at + 1] = static_cast<char>(v >> 8); };
+  // An 8-bit, one-plane PCX of 40 x 24 with 40 bytes per line.
+  const auto reset = [&] {
+    header.assign(128, '\0');
+    header[0] = 0x0A, header[1] = 5, header[2] = 1, header[3] = 8, header[65] = 1;
+    set16(8, 39), set16(10, 23), set16(66, 40);
+  };
+  const auto format = [&] { return FormatOfContent(reinterpret_cast<const uint8_t*>(header.data()), header.size()); };
+  reset();
+  EXPECT_EQ(format(), TImageFormat::Pcx);
+  struct Case {
+    const char* name;
+    size_t at;
+    uint8_t value;
+  };
+  const Case cases[] = {{"Version1", 1, 1},     {"Version6", 1, 6},     {"Unencoded", 2, 0},  {"Bits3", 3, 3},
+                        {"Planes0", 65, 0},     {"Planes2Of8Bits", 65, 2}, {"Reserved", 64, 1}, {"LineTooShort", 66, 39},
+                        {"WindowInsideOut", 9, 0xFF}};
+  for (const Case& c : cases) {
+    reset();
+    header[c.at] = static_cast<char>(c.value);
+    if (std::string(c.name) == "WindowInsideOut") set16(4, 100), set16(8, 50);
+    EXPECT_EQ(format(), TImageFormat::Unknown) << c.name;
+  }
+  // What netpbm writes stays PCX.
+  TempFolder folder;
+  TBitmap b = MakeBitmap(17, 9, 24);
+  WriteFile(folder.File("in.ppm"), "P6 17 9 255\n" + AsRgb(b));
+  for (const char* options : {"", "-8bit", "-24bit", "-planes 1"}) {
+    bool ok = false;
+    const std::string pcx = RunTool(std::string("ppmtopcx ") + options + " " + folder.File("in.ppm"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(FormatOfContent(reinterpret_cast<const uint8_t*>(pcx.data()), pcx.size()), TImageFormat::Pcx) << options;
+  }
+  FreeBitmap(&b);
+}
+
+// A CUT file's first bytes can look like a PCX header even to the strict test; its name decides.
+TEST(DecodeImage, HintOfAFormatWithoutSignatureBeatsAWeakOne) {
+  TBitmap b = MakeBitmap(522, 257, 8, /*grey=*/true);
+  TMemorySink cut;
+  ASSERT_EQ(EncodeImage(b, TImageFormat::Cut, TEncodeOptions{}, cut), kOk);
+  // Make the header a consistent PCX one: one plane, a line length that fits.
+  std::vector<uint8_t> bytes = cut.bytes;
+  bytes.resize(std::max<size_t>(bytes.size(), 128));
+  bytes[64] = 0, bytes[65] = 1, bytes[66] = 0xFF, bytes[67] = 0xFF;
+  ASSERT_EQ(FormatOfContent(bytes.data(), bytes.size()), TImageFormat::Pcx);
+  TImageInfo info{};
+  EXPECT_EQ(PingImage(bytes.data(), bytes.size(), TImageFormat::Cut, &info), kOk);
+  EXPECT_EQ(info.width, 522u);
+  TBitmap read;
+  EXPECT_EQ(DecodeImage(cut.bytes.data(), cut.bytes.size(), TImageFormat::Cut, &read), kOk);
+  EXPECT_TRUE(AsRgb(read) == AsRgb(b));
+  FreeBitmap(&read);
+  FreeBitmap(&b);
+}
+
+// CUT holds grey values only: colour used to be saved as grey with kOk.
+TEST(CutFiles, ColourPicturesAreRefusedAndGreyOnesKept) {
+  TempFolder folder;
+  const std::string file = folder.File("picture.cut");
+  TBitmap grey = MakeBitmap(30, 7, 8, /*grey=*/true);
+  ASSERT_EQ(SaveImageFile(file.c_str(), grey, TImageFormat::Cut, TEncodeOptions{}), kOk);
+  const std::string saved = ReadFile(file);
+  for (const uint32_t bpp : {1u, 4u, 8u, 16u, 24u, 32u}) {
+    TBitmap colour = MakeBitmap(30, 7, bpp);
+    EXPECT_EQ(SaveImageFile(file.c_str(), colour, TImageFormat::Cut, TEncodeOptions{}), kNotImplemented) << bpp;
+    EXPECT_TRUE(ReadFile(file) == saved) << "the last good copy stays";
+    FreeBitmap(&colour);
+  }
+  // Grey pixels in any depth are kept exactly.
+  for (const uint32_t bpp : {1u, 4u, 24u}) {
+    TBitmap b = MakeBitmap(30, 7, bpp, /*grey=*/true);
+    if (bpp == 24) {
+      for (uint32_t y = 0; y < 7; ++y) {
+        for (uint32_t x = 0; x < 30; ++x) SetPixelAt(b, RowOf(b, y), x, RGBQUAD{static_cast<uint8_t>(x * 8), static_cast<uint8_t>(x * 8), static_cast<uint8_t>(x * 8), 0});
+      }
+    }
+    ASSERT_EQ(SaveImageFile(file.c_str(), b, TImageFormat::Cut, TEncodeOptions{}), kOk) << bpp;
+    TBitmap read;
+    ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
+    EXPECT_TRUE(AsRgb(read) == AsRgb(b)) << bpp;
+    FreeBitmap(&read);
+    FreeBitmap(&b);
+  }
+  FreeBitmap(&grey);
+}
+
+// Hold-and-modify pictures were refused; netpbm writes them and reads them back.
+TEST(CrossRead, HamIlbmOfPpmtoilbmAgreesWithIlbmtoppm) {
+  TempFolder folder;
+  TBitmap b = MakeBitmap(37, 13, 24);
+  const std::string ppm = folder.File("in.ppm"), iff = folder.File("ham.iff");
+  WriteFile(ppm, "P6 37 13 255\n" + AsRgb(b));
+  for (const char* options : {"-hamforce -ham6", "-hamforce -ham8", "-hamforce -ham6 -compress", "-hamforce -ham8 -nocompress"}) {
+    SCOPED_TRACE(options);
+    bool ok = false;
+    RunTool(std::string("ppmtoilbm ") + options + " " + ppm + " > " + iff, &ok);
+    ASSERT_TRUE(ok);
+    const std::string theirs = PpmPixels(RunTool("ilbmtoppm " + iff, &ok));
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(theirs.size(), 37u * 13u * 3u);
+    TBitmap read;
+    ASSERT_EQ(LoadImageFile(iff.c_str(), &read), kOk);
+    EXPECT_EQ(read.bitsPerPixel, 24u);
+    EXPECT_TRUE(AsRgb(read) == theirs);
+    TImageInfo info{};
+    ASSERT_EQ(PingImageFile(iff.c_str(), &info), kOk);
+    EXPECT_EQ(info.bitsPerPixel, 24u);
+    FreeBitmap(&read);
+  }
+  FreeBitmap(&b);
+}
+
+// Paletted black-and-white pictures came out of the PNG writer inverted or all black.
+TEST(CrossRead, PngOfBlackAndWhitePalettesKeepsThePixels) {
+  const RGBQUAD white{255, 255, 255, 0}, black{0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    uint32_t bpp;
+    RGBQUAD first, second;
+  };
+  const Case cases[] = {{"8BitWhiteBlack", 8, white, black}, {"1BitWhiteBlack", 1, white, black},
+                        {"8BitBlackWhite", 8, black, white}, {"1BitBlackWhite", 1, black, white},
+                        {"4BitWhiteBlack", 4, white, black}};
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RGBQUAD palette[256] = {};
+    palette[0] = c.first, palette[1] = c.second;
+    TBitmap b;
+    ASSERT_EQ(AllocBitmap(&b, 19, 5, c.bpp, palette), kOk);
+    for (uint32_t y = 0; y < 5; ++y) {
+      for (uint32_t x = 0; x < 19; ++x) SetIndexAt(RowOf(b, y), x, c.bpp, (x * 3 + y) % 5 < 2 ? 1 : 0);
+    }
+    for (const bool trueColour : {false, true}) {
+      const std::string file = folder.File("bw.png");
+      TEncodeOptions options;
+      options.trueColour = trueColour;
+      ASSERT_EQ(SaveImageFile(file.c_str(), b, TImageFormat::Png, options), kOk);
+      bool ok = false;
+      EXPECT_TRUE(PpmPixels(RunTool("pngtopnm " + file + " | ppmtoppm", &ok)) == AsRgb(b)) << trueColour;
+      EXPECT_TRUE(ok);
+      TBitmap read;
+      ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
+      EXPECT_TRUE(AsRgb(read) == AsRgb(b)) << trueColour;
+      FreeBitmap(&read);
+    }
+    FreeBitmap(&b);
+  }
+}
+
+// The ping reported 8 bits for RGB PNG and Sun raster files that decode to 24.
+TEST(PingImage, DepthIsTheDecodedBitmapsForEveryFormat) {
+  const std::pair<TImageFormat, const char*> formats[] = {
+      {TImageFormat::Bmp, "bmp"}, {TImageFormat::Jpeg, "jpg"}, {TImageFormat::Tiff, "tif"}, {TImageFormat::Png, "png"},
+      {TImageFormat::Pcx, "pcx"}, {TImageFormat::Xpm, "xpm"}, {TImageFormat::Ilbm, "iff"}, {TImageFormat::Pnm, "pnm"},
+      {TImageFormat::Psd, "psd"}, {TImageFormat::Sun, "ras"}, {TImageFormat::Wpg, "wpg"}, {TImageFormat::Pict, "pct"},
+      {TImageFormat::Targa, "tga"}, {TImageFormat::Cut, "cut"}};
+  TempFolder folder;
+  for (const auto& [format, extension] : formats) {
+    for (const uint32_t bpp : {1u, 4u, 8u, 24u}) {
+      for (const bool grey : {false, true}) {
+        SCOPED_TRACE(testing::Message() << extension << " " << bpp << (grey ? " grey" : ""));
+        TBitmap b = MakeBitmap(21, 6, bpp, grey);
+        const std::string file = folder.File(std::string("ping.") + extension);
+        const int32_t saved = SaveImageFile(file.c_str(), b, format, TEncodeOptions{});
+        FreeBitmap(&b);
+        if (saved == kNotImplemented) continue; // colour as CUT
+        ASSERT_EQ(saved, kOk);
+        TBitmap read;
+        ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
+        TImageInfo info{};
+        ASSERT_EQ(PingImageFile(file.c_str(), &info), kOk);
+        EXPECT_EQ(info.bitsPerPixel, read.bitsPerPixel);
+        FreeBitmap(&read);
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace Imaging
