@@ -57,7 +57,8 @@ private:
   void AddAt(std::size_t v, std::size_t e) {
     const PRX_EDGE& edge = edges_[e];
     const PRX_XYZ& p = Vertex(v);
-    out_->push_back({{x_, p.y, p.z, 0}, {edge.shape, edge.value, static_cast<uint32_t>(e), -1, kPrxCrossing, 0.0}});
+    const PRX_CROSSDATA data{edge.shape, edge.value, static_cast<uint32_t>(e), -1, kPrxCrossing, 0.0};
+    out_->push_back({{x_, p.y, p.z, 0}, data});
   }
 
   // The vertices first to last lie on the line, those before and after it off it.

@@ -294,7 +294,8 @@ Fundal::TOwnedPtr<ICADDrawingImp> MakeHatchedParcels(uint32_t count) {
     drawing->NewEntity(kCADKindHatch, i, &hatch, 0);
     const double x = (i % 100) * 10.0, y = (i / 100) * 10.0;
     ShapeEntity(line, x, y, 5.0);
-    static_cast<ICADEntityHatch*>(hatch->CastTo(&ICADEntityHatchImp::ClassID))->AddPathEntity(line, 0, nullptr);
+    static_cast<ICADEntityHatch*>(hatch->CastTo(&ICADEntityHatchImp::ClassID))
+        ->AddPathEntity(line, 0, nullptr);
     CADEntityDataHdr* record = nullptr;
     line->GetEntityData(&record);
     drawing->SelectThisEntity(record, 0);

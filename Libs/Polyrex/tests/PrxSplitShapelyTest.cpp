@@ -50,13 +50,20 @@ std::string Coordinates(const Ring& ring) {
 // Hand-made shapes whose edges and vertices lie on the lines x = 5 and y = 5, each also clockwise.
 std::vector<Ring> NamedShapes() {
   const std::vector<Ring> counterClockwise = {
-      {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}},                              // L
-      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                                               // square
-      {{0, 0}, {10, 0}, {10, 4}, {5, 4}, {5, 6}, {10, 6}, {10, 10}, {0, 10}},             // notch to x = 5
-      {{0, 0}, {10, 0}, {10, 4}, {5, 5}, {10, 6}, {10, 10}, {0, 10}},                     // notch tip at (5, 5)
-      {{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 5}, {3, 5}, {3, 10}, {0, 10}},             // U, floor on y = 5
-      {{0, 0}, {5, 0}, {5, 2}, {8, 2}, {8, 0}, {10, 0}, {10, 8}, {5, 8}, {5, 10}, {0, 10}}, // comb on x = 5
-      {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {6, 4}, {6, 6}, {0, 6}},                   // staircase
+      // L
+      {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}},
+      // square
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+      // notch to x = 5
+      {{0, 0}, {10, 0}, {10, 4}, {5, 4}, {5, 6}, {10, 6}, {10, 10}, {0, 10}},
+      // notch tip at (5, 5)
+      {{0, 0}, {10, 0}, {10, 4}, {5, 5}, {10, 6}, {10, 10}, {0, 10}},
+      // U, floor on y = 5
+      {{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 5}, {3, 5}, {3, 10}, {0, 10}},
+      // comb on x = 5
+      {{0, 0}, {5, 0}, {5, 2}, {8, 2}, {8, 0}, {10, 0}, {10, 8}, {5, 8}, {5, 10}, {0, 10}},
+      // staircase
+      {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {6, 4}, {6, 6}, {0, 6}},
   };
   std::vector<Ring> shapes;
   for (const Ring& ring : counterClockwise) {
@@ -152,7 +159,8 @@ std::map<std::string, std::string> AskShapely(const std::filesystem::path& file)
 TEST(PrxShpSplitByRay, PiecesAlongEdgesAndThroughVerticesMatchShapely) {
   std::vector<TSplitCase> cases;
   const auto add = [&](const std::string& prefix, const Ring& ring) {
-    for (const auto& [a, b] : LinesFor(ring)) cases.push_back({prefix + "-" + std::to_string(cases.size()), ring, a, b});
+    for (const auto& [a, b] : LinesFor(ring))
+      cases.push_back({prefix + "-" + std::to_string(cases.size()), ring, a, b});
   };
   const std::vector<Ring> named = NamedShapes();
   for (std::size_t i = 0; i < named.size(); ++i) add("shape" + std::to_string(i), named[i]);

@@ -245,7 +245,8 @@ TEST(IHatchRegistryRemoveHatchDefByID, AStaleIdNeverNamesALaterDefinition) {
 // The ids the lookups and the walks hand out are the ones AddHatchDef answered.
 TEST(IHatchRegistryGetHatchDefIDByIndex, LookupsAndWalksAnswerTheAddedIds) {
   TRegistryFixture f;
-  const std::vector<HatchID_Dummy*> added{f.Add(f.a.get(), "A1"), f.Add(f.a.get(), "A2"), f.Add(f.b.get(), "B1")};
+  const std::vector<HatchID_Dummy*> added{f.Add(f.a.get(), "A1"), f.Add(f.a.get(), "A2"),
+                                          f.Add(f.b.get(), "B1")};
   std::vector<uintptr_t> walked;
   f.registry->EnumAllHatchDefs(
       [](HatchDefinitionHdr*, uintptr_t id, IHatchHandler*, void* user) {

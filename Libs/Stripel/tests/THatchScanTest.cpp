@@ -31,10 +31,11 @@ HatchPatLine LineOf(const std::vector<double>& lengths) {
 bool WalkedNear(const HatchPatLine& line, double scale, double phaseY, double ya, double length, double y,
                 double tolerance) {
   bool hit = false;
-  WalkDashes(line, scale, line.patternLength * scale, phaseY, ya, length, [&](double t0, double t1, bool dot) {
+  const auto test = [&](double t0, double t1, bool dot) {
     const double from = ya + t0 * length, to = ya + t1 * length;
     hit = hit || (dot ? std::fabs(from - y) < tolerance : (from - tolerance < y && y < to + tolerance));
-  });
+  };
+  WalkDashes(line, scale, line.patternLength * scale, phaseY, ya, length, test);
   return hit;
 }
 

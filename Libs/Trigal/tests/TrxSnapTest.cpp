@@ -65,7 +65,8 @@ TEST(SnapUtChkP2SegDist2, SlackBeyondTheEndsFollowsTheAperture) {
       const long double tol2 = static_cast<long double>(aperture) * aperture;
       const T_POINT2D inside[] = {at(0.0), at(len), at(-0.009 * aperture), at(len + 0.009 * aperture)};
       const T_POINT2D outside[] = {at(-0.011 * aperture), at(len + 0.011 * aperture)};
-      for (const T_POINT2D& p : inside) EXPECT_TRUE(snapUtChkP2SegDist2(tol2, &p, &a, &b, nullptr, nullptr, nullptr));
+      for (const T_POINT2D& p : inside)
+        EXPECT_TRUE(snapUtChkP2SegDist2(tol2, &p, &a, &b, nullptr, nullptr, nullptr));
       for (const T_POINT2D& p : outside)
         EXPECT_FALSE(snapUtChkP2SegDist2(tol2, &p, &a, &b, nullptr, nullptr, nullptr));
     }
