@@ -80,7 +80,7 @@ void Pick(benchmark::State& state, double scale, double side) {
     parms.minPatternLength = 1e-7;
     answer = registry->ProxySelectHelper(&parms, 1e-6, &middle);
   }
-  benchmark::DoNotOptimize(answer);
+  state.counters["answer"] = answer; // 0 hit, 1 missed: anything else would time a failure
   registry->UnregisterAllHatchHandlers();
 }
 
