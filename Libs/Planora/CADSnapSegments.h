@@ -47,16 +47,18 @@ struct CADHatchRingSeq {
   using Vertex = Stripel::HatchFigurePt;
 };
 
-// False only where the band test (Trigal's snapUtChkP2SegDist2) of the cursor against a-b must fail: the
-// test refuses a cursor beyond the segment's extent in an axis, with a slack of at most 0.1, unless the
-// segment spans less than 0.1 in that axis; this looser box (0.2 and 0.1) rejects most segments of a
-// drawing without the line's square root, and never one the test would pass.
-inline bool MayPassBandTest(const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& a,
+// False only where the band test (Trigal's snapUtChkP2SegDist2) of the cursor against a-b with the
+// squared tolerance tol2 must fail: a cursor it passes lies within the aperture of the line and its foot
+// at most 1% of the aperture beyond an end, so within 1.0001 apertures of the segment; this box of the
+// segment grown by a little more rejects most segments of a drawing without a square root, and never
+// one the test would pass.
+inline bool MayPassBandTest(long double tol2, const Fundal::T_POINT2D& c, const Fundal::T_POINT2D& a,
                             const Fundal::T_POINT2D& b) {
-  constexpr double kSpan = 0.2, kSlack = 0.1;
-  const auto axis = [](double p, double u, double v) {
+  const long double reach2 = tol2 * 1.001L;
+  const auto axis = [reach2](double p, double u, double v) {
     const double low = u < v ? u : v, high = u < v ? v : u;
-    return high - low < kSpan || (low - kSlack <= p && p <= high + kSlack);
+    const long double outside = p < low ? low - p : (p > high ? p - high : 0.0);
+    return outside * outside <= reach2;
   };
   return axis(c.x, a.x, b.x) && axis(c.y, a.y, b.y);
 }

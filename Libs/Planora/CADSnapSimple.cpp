@@ -52,7 +52,7 @@ T_POINT2D Foot(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
 // The band test with its three distances (1e30 each when it fails).
 bool BandTest(long double t, const T_POINT2D& c, const T_POINT2D& a, const T_POINT2D& b, long double& dL,
               long double* dA = nullptr, long double* dB = nullptr) {
-  if (MayPassBandTest(c, a, b)) return Trigal::snapUtChkP2SegDist2(t, &c, &a, &b, &dL, dA, dB);
+  if (MayPassBandTest(t, c, a, b)) return Trigal::snapUtChkP2SegDist2(t, &c, &a, &b, &dL, dA, dB);
   dL = kNoDistance;
   return false;
 }

@@ -191,7 +191,7 @@ int32_t ICADDrawingImp::SetDrawingRenderer(ICADDrawingRenderer* renderer) {
 
 int32_t ICADDrawingImp::Clear() {
   // Every record goes: the references go with them, and a walk over a list being cleared is no walk.
-  hatchReferences_.clear();
+  hatchReferences_.Clear();
   clearing_ = true;
   order_.Forget();
   if (entities_ != nullptr) entities_->Clear(1);
@@ -797,43 +797,30 @@ bool ForEachBoundaryId(Contara::IPtrList* ids, Visit visit) {
 
 } // namespace
 
-int32_t ICADDrawingImp::AddHatchReference(CADEntityRuntimeID_Dummy* id) {
-  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
-    if (Fundal::AllocationShouldFail()) return kOutOfMemory;
-    ++hatchReferences_[id];
-    return kOk;
-  });
+int32_t ICADDrawingImp::AddHatchReference(CADEntityRuntimeID_Dummy* id, CADEntityData_Hatch* hatch) {
+  return hatchReferences_.Add(id, hatch);
 }
 
-void ICADDrawingImp::DropHatchReference(CADEntityRuntimeID_Dummy* id) {
-  const auto found = hatchReferences_.find(id);
-  if (found == hatchReferences_.end()) return;
-  if (--found->second == 0) hatchReferences_.erase(found);
+void ICADDrawingImp::DropHatchReference(CADEntityRuntimeID_Dummy* id, CADEntityData_Hatch* hatch) {
+  hatchReferences_.Drop(id, hatch);
 }
 
-void ICADDrawingImp::DropHatchReferences(Contara::IPtrList* ids) {
-  if (ids == nullptr) return;
-  ForEachBoundaryId(ids, [&](CADEntityRuntimeID_Dummy* id) {
-    DropHatchReference(id);
+void ICADDrawingImp::DropHatchReferences(CADEntityData_Hatch* hatch) {
+  if (hatch == nullptr || hatch->PathEntities == nullptr) return;
+  ForEachBoundaryId(hatch->PathEntities, [&](CADEntityRuntimeID_Dummy* id) {
+    DropHatchReference(id, hatch);
     return true;
   });
 }
 
 void ICADDrawingImp::ForgetHatchReferences(CADEntityDataHdr* record) {
   if (clearing_) return;
-  if (CADEntityData_Hatch* hatch = AsHatch(record); hatch != nullptr)
-    DropHatchReferences(hatch->PathEntities);
+  if (CADEntityData_Hatch* hatch = AsHatch(record); hatch != nullptr) DropHatchReferences(hatch);
   if (record->RuntimeID == nullptr) return;
-  const auto found = hatchReferences_.find(record->RuntimeID);
-  if (found == hatchReferences_.end()) return;
-  hatchReferences_.erase(found);
   const void* id = record->RuntimeID;
-  ForEachRecord(order_, entities_, [&](CADEntityDataHdr* other) {
-    if (CADEntityData_Hatch* hatch = AsHatch(other); hatch != nullptr)
-      while (hatch->PathEntities->Remove(id, 0) == kOk) {
-      }
-    return kOk;
-  });
+  for (CADEntityData_Hatch* hatch : hatchReferences_.Take(id))
+    while (hatch->PathEntities->Remove(id, 0) == kOk) {
+    }
 }
 
 int32_t ICADDrawingImp::AdoptHatchReferences(CADEntityDataHdr* copy, bool sourceIsOurs) {
@@ -841,7 +828,7 @@ int32_t ICADDrawingImp::AdoptHatchReferences(CADEntityDataHdr* copy, bool source
   if (hatch == nullptr) return kOk;
   uint32_t counted = 0;
   const bool all = sourceIsOurs && ForEachBoundaryId(hatch->PathEntities, [&](CADEntityRuntimeID_Dummy* id) {
-                     if (AddHatchReference(id) != kOk) return false;
+                     if (AddHatchReference(id, hatch) != kOk) return false;
                      ++counted;
                      return true;
                    });
@@ -849,7 +836,7 @@ int32_t ICADDrawingImp::AdoptHatchReferences(CADEntityDataHdr* copy, bool source
   ForEachBoundaryId(hatch->PathEntities, [&](CADEntityRuntimeID_Dummy* id) {
     if (counted == 0) return false;
     --counted;
-    DropHatchReference(id);
+    DropHatchReference(id, hatch);
     return true;
   });
   hatch->PathEntities->Clear(0);

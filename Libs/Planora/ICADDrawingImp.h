@@ -12,6 +12,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADHolding.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/TCADHatchBoundaryIndex.h"
 #include "Planora/TCADRecordOrder.h"
 #include "Planora/TCADSelection.h"
 #include "Trigal/TrxBBox3D.h"
@@ -126,13 +127,14 @@ public:
   }
 
   // -- Hatch boundary references -------------------------------------------------------------------
-  // A hatch keeps the RuntimeID of each boundary entity; the drawing counts those references per id so
-  // that deleting a record drops its id from every hatch that keeps it, and deleting any other record
-  // costs one lookup. kOutOfMemory leaves the count unchanged.
-  int32_t AddHatchReference(CADEntityRuntimeID_Dummy* id);
-  void DropHatchReference(CADEntityRuntimeID_Dummy* id);
-  // Drops one reference for each id the list holds (the list itself is left as it is).
-  void DropHatchReferences(Contara::IPtrList* ids);
+  // A hatch keeps the RuntimeID of each boundary entity; the drawing keeps, per id, the hatches whose
+  // list holds it, so that deleting a record drops its id from just those hatches, and deleting any
+  // other record costs one lookup. Each call stands for one entry of `id` in the hatch's list.
+  // kOutOfMemory leaves the references unchanged.
+  int32_t AddHatchReference(CADEntityRuntimeID_Dummy* id, CADEntityData_Hatch* hatch);
+  void DropHatchReference(CADEntityRuntimeID_Dummy* id, CADEntityData_Hatch* hatch);
+  // Drops the reference of each entry of the hatch's list (the list itself is left as it is).
+  void DropHatchReferences(CADEntityData_Hatch* hatch);
 
   // The entity list's clear procedure: the delete procedure, then an entity object still held is
   // reported and detached, then the creator frees the record. `user` is the drawing.
@@ -180,7 +182,7 @@ private:
   TCADSelection selection_;
   Trigal::T_BBOX3D bbox_;
   bool bboxValid_ = false;
-  std::unordered_map<const void*, uint32_t> hatchReferences_; // RuntimeID -> hatch entries naming it
+  TCADHatchBoundaryIndex hatchReferences_;
   bool clearing_ = false; // Clear frees every record: no reference needs keeping
 };
 

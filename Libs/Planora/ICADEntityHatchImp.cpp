@@ -192,7 +192,7 @@ int32_t ICADEntityHatchImp::Clear() {
   CADEntityData_Hatch* hatch = nullptr;
   if (const int32_t answer = HatchRecord(hatch); answer != kOk) return answer;
   if (ICADDrawingImp* drawing = DrawingImp(); drawing != nullptr)
-    drawing->DropHatchReferences(hatch->PathEntities);
+    drawing->DropHatchReferences(hatch);
   hatch->HatchFlags &= ~kAssociative;
   std::memset(hatch->HatchName, 0, kNameChars);
   hatch->HatchAngle = 0.0;
@@ -416,7 +416,7 @@ int32_t ICADEntityHatchImp::AddPathEntity(ICADEntity* entity, int32_t, uint32_t*
     const Toolra::TMakeAllocSafe guard;
     if (const int32_t answer = hatch->PathEntities->Append(id, nullptr); answer != kOk) return answer;
   }
-  if (const int32_t answer = drawing->AddHatchReference(id); answer != kOk) {
+  if (const int32_t answer = drawing->AddHatchReference(id, hatch); answer != kOk) {
     hatch->PathEntities->Remove(id, 0);
     return answer;
   }
@@ -425,7 +425,7 @@ int32_t ICADEntityHatchImp::AddPathEntity(ICADEntity* entity, int32_t, uint32_t*
     Contara::TPtrListNodeType_Dummy* last = nullptr;
     hatch->PathEntities->GetLast(&last);
     hatch->PathEntities->RemoveNode(last, 0);
-    drawing->DropHatchReference(id);
+    drawing->DropHatchReference(id, hatch);
     return answer == kNotImplemented ? kNo : answer;
   }
   if (index != nullptr) {

@@ -3,6 +3,7 @@
 #include "Fundal/OutOfMemory.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPieceBuilder.h"
+#include "Polyrex/PrxPolygonCrossings.h"
 #include "Polyrex/PrxRayCrossings.h"
 #include "Polyrex/PrxShape.h"
 #include "Polyrex/PrxShapeSet.h"
@@ -41,6 +42,39 @@ struct TChain {
   int32_t head = -1;
   int32_t tail = -1;
 };
+
+// Takes out of a closed ring every vertex where it runs back the way it came (a spike of no width);
+// answers whether a polygon with an inside is left: 3 vertices or more and an area.
+bool IsProperPolygon(std::vector<PRX_XYZ>* ring) {
+  std::vector<PRX_XYZ>& v = *ring;
+  double extent = 0.0;
+  for (const PRX_XYZ& p : v) extent = std::max({extent, std::fabs(p.x - v[0].x), std::fabs(p.y - v[0].y)});
+  const double flat = 1e-12 * extent * extent;
+  auto turn = [](const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
+  auto back = [](const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
+    return (p.x - o.x) * (q.x - p.x) + (p.y - o.y) * (q.y - p.y) < 0.0;
+  };
+  for (std::size_t i = 0; v.size() >= 3 && i < v.size();) {
+    const PRX_XYZ& prev = v[(i + v.size() - 1) % v.size()];
+    const PRX_XYZ& next = v[(i + 1) % v.size()];
+    if (std::fabs(turn(prev, v[i], next)) <= flat && back(prev, v[i], next)) {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+      i = i == 0 ? 0 : i - 1; // the neighbours meet now: look at the one before again
+    } else {
+      ++i;
+    }
+  }
+  if (v.size() < 3) return false;
+  double twiceArea = 0.0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const PRX_XYZ& p = v[i];
+    const PRX_XYZ& q = v[(i + 1) % v.size()];
+    twiceArea += p.x * q.y - q.x * p.y;
+  }
+  return std::fabs(twiceArea) > 2 * flat;
+}
 
 // One split: the cut edges in the scan frame, and the set the pieces go to.
 class TSplitter {
@@ -102,8 +136,12 @@ std::vector<PRX_EDGE> TSplitter::ShapeEdges() const {
 // made here in one pass.
 bool TSplitter::Cut() {
   const std::vector<PRX_EDGE> original = ShapeEdges();
-  for (uint32_t i = 0; i < original.size(); ++i) AddRayCrossings(original[i], i, a_.x, &crossings_);
-  MergeAtVertices(original);
+  if (closed_) {
+    AddPolygonCrossings(original, a_.x, &crossings_);
+  } else {
+    for (uint32_t i = 0; i < original.size(); ++i) AddRayCrossings(original[i], i, a_.x, &crossings_);
+    MergeAtVertices(original);
+  }
   if (crossings_.empty()) return false;
   SortRayCrossings(&crossings_);
   // The crossings' positions grouped by edge, each edge's in their order along the line.
@@ -137,9 +175,9 @@ bool TSplitter::Cut() {
   return true;
 }
 
-// A vertex on the line is met by both edges at it. Where the outline passes through the line there, the
-// two crossings are one (the edge leaving the vertex keeps it); where it only touches the line, none:
-// either way the crossings keep alternating between entering and leaving the shape.
+// A vertex of an open outline on the line is met by both edges at it. Where the outline passes through
+// the line there, the two crossings are one (the edge leaving the vertex keeps it); where it only
+// touches the line, none.
 void TSplitter::MergeAtVertices(const std::vector<PRX_EDGE>& original) {
   const uint32_t n = static_cast<uint32_t>(original.size());
   std::vector<int32_t> crossingOf(n, -1);
@@ -150,8 +188,8 @@ void TSplitter::MergeAtVertices(const std::vector<PRX_EDGE>& original) {
   auto side = [this](double x) { return std::fabs(x - a_.x) < kRayEpsilon ? 0 : (x < a_.x ? -1 : 1); };
   std::vector<bool> dropped(crossings_.size());
   for (uint32_t out = 0; out < n; ++out) {
-    if (out == 0 && !closed_) continue; // an open outline's first vertex has no edge coming in
-    const uint32_t in = out == 0 ? n - 1 : out - 1;
+    if (out == 0) continue; // the first vertex has no edge coming in
+    const uint32_t in = out - 1;
     if (crossingOf[in] < 0 || crossingOf[out] < 0 || side(original[out].start.x) != 0) continue;
     const int before = side(original[in].start.x);
     const int after = side(original[out].end.x);
@@ -192,21 +230,27 @@ bool TSplitter::IsChord(int32_t lower, int32_t upper) const {
 
 int32_t TSplitter::Emit(const TChain& chain, bool closed) {
   if (chain.head < 0) return kPrxOk;
+  std::vector<PRX_XYZ> vertices;
+  TPieceBuilder builder;
+  auto collect = [&](const PRX_XYZ& p) {
+    vertices.push_back(p);
+    return true;
+  };
+  for (int32_t r = chain.head; r >= 0; r = ranges_[r].next) {
+    for (uint32_t k = 0; k < ranges_[r].count; ++k) {
+      const TCutEdge& e = edges_[ranges_[r].first + k];
+      builder.Add(e.start, e.end, ranges_[r].next < 0 && k + 1 == ranges_[r].count, collect);
+    }
+  }
+  if (closed ? !IsProperPolygon(&vertices) : vertices.size() < 2) return kPrxOk;
   PRX_HSHP piece = nullptr;
   if (int32_t rc = PrxShpAlloc(&piece, 0, 32); rc != kPrxOk) return rc;
-  TPieceBuilder builder;
   const TTurn back(a_, -rot_);
-  auto emit = [&](const PRX_XYZ& p) {
+  bool made = true;
+  for (const PRX_XYZ& p : vertices) {
     PRX_POINT vertex{p.x, p.y, p.z, 0};
     if (rot_ != 0.0) back.Apply(vertex);
-    return PrxShpAddVtx(piece, &vertex, nullptr, nullptr) == kPrxOk;
-  };
-  bool made = true;
-  for (int32_t r = chain.head; r >= 0 && made; r = ranges_[r].next) {
-    for (uint32_t k = 0; k < ranges_[r].count && made; ++k) {
-      const TCutEdge& e = edges_[ranges_[r].first + k];
-      made = builder.Add(e.start, e.end, ranges_[r].next < 0 && k + 1 == ranges_[r].count, emit);
-    }
+    made = made && PrxShpAddVtx(piece, &vertex, nullptr, nullptr) == kPrxOk;
   }
   if (made && closed) PrxShpModifyFlags(piece, kPrxShapeClosed, 1);
   if (!made || PrxShpSetAddShape(set_, piece, nullptr, nullptr) != kPrxOk) {

@@ -526,17 +526,10 @@ int32_t IHatchHandlerACADCompImp::PickFamilies(const HatchFigureParms& p, const 
     const double phaseY = frame.patternLength != 0.0 ? grid.PhaseY(m) : 0.0;
     bool hit = false;
     rule.Walk(crossings_, [&](double ya, double yb) {
-      if (frame.patternLength == 0.0) {
-        hit = hit || (ya - tolerance < at.y && at.y < yb + tolerance);
-        return;
-      }
-      WalkDashes(line, p.scale, frame.patternLength, phaseY, ya, yb - ya,
-                 [&](double t0, double t1, bool dot) {
-                   const double from = ya + t0 * (yb - ya);
-                   const double to = ya + t1 * (yb - ya);
-                   hit = hit || (dot ? std::fabs(from - at.y) < tolerance
-                                     : (from - tolerance < at.y && at.y < to + tolerance));
-                 });
+      if (hit) return;
+      hit = frame.patternLength == 0.0
+                ? ya - tolerance < at.y && at.y < yb + tolerance
+                : DashNear(line, frame.patternLength, phaseY, ya, yb - ya, at.y, tolerance);
     });
     if (hit) return kOk;
   }

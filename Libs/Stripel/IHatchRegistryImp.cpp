@@ -2,12 +2,14 @@
 
 #include "Contara/TRecListAccess.h"
 #include "Fundal/DSStruct.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Stripel/IHatchHandler.h"
 #include "Toolra/DXFWriter.h"
 #include "Toolra/TMakeAllocSafe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +33,7 @@ struct IHatchRegistryImp::THandlerReg {
 struct IHatchRegistryImp::TDefReg {
   Node* handlerNode;
   HatchDefinitionHdr* def; // owned
+  uintptr_t id;
 };
 
 namespace {
@@ -44,10 +47,8 @@ Rec& RecordOf(Contara::IRecList* list, Contara::TRecListNodeType_Dummy* node) {
   return *static_cast<Rec*>(record);
 }
 
-HatchID_Dummy* AsId(Contara::TRecListNodeType_Dummy* node) { return reinterpret_cast<HatchID_Dummy*>(node); }
-Contara::TRecListNodeType_Dummy* AsNode(HatchID_Dummy* id) {
-  return reinterpret_cast<Contara::TRecListNodeType_Dummy*>(id);
-}
+// Shared by all registries, so that an id handed to the wrong registry is not taken for one of its own.
+std::atomic<uintptr_t> lastDefId{0};
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -144,7 +145,10 @@ void IHatchRegistryImp::ClearHandlerReg(void* record, Node*, void* user) {
 // Runs for every definition record removed; the owner's bookkeeping is done before the removal, while
 // the node's neighbours can still be read.
 void IHatchRegistryImp::ClearDefReg(void* record, Node*, void* user) {
-  static_cast<IHatchRegistryImp*>(user)->FreeHatchDef(static_cast<TDefReg*>(record)->def);
+  auto* self = static_cast<IHatchRegistryImp*>(user);
+  auto* reg = static_cast<TDefReg*>(record);
+  self->defNodes_.erase(reg->id);
+  self->FreeHatchDef(reg->def);
 }
 
 // -- Private helpers ----------------------------------------------------------------------------------
@@ -158,9 +162,12 @@ IHatchRegistryImp::Node* IHatchRegistryImp::FindHandler(IHatchHandler* handler) 
 }
 
 IHatchRegistryImp::Node* IHatchRegistryImp::DefinitionNode(HatchID_Dummy* id) {
-  uint32_t index = 0;
-  if (id == nullptr || defs_ == nullptr || defs_->GetNodeIndex(AsNode(id), &index) != kOk) return nullptr;
-  return AsNode(id);
+  const auto found = defNodes_.find(reinterpret_cast<uintptr_t>(id));
+  return found == defNodes_.end() ? nullptr : found->second;
+}
+
+HatchID_Dummy* IHatchRegistryImp::IdOf(Node* defNode) {
+  return reinterpret_cast<HatchID_Dummy*>(RecordOf<TDefReg>(defs_, defNode).id);
 }
 
 IHatchRegistryImp::THandlerReg& IHatchRegistryImp::HandlerOf(Node* defNode) {
@@ -187,7 +194,7 @@ int32_t IHatchRegistryImp::EnumDefs(Node* first, Node* last, HatchDefEnumProc pr
     if (node != last) defs_->GetNext(node, &next);
     const TDefReg& reg = RecordOf<TDefReg>(defs_, node);
     if (keep(*reg.def) &&
-        proc(reg.def, reinterpret_cast<uintptr_t>(node), HandlerOf(node).handler, user) == 0) {
+        proc(reg.def, reg.id, HandlerOf(node).handler, user) == 0) {
       return kNo;
     }
     node = next;
@@ -338,15 +345,25 @@ int32_t IHatchRegistryImp::AddHatchDef(IHatchHandler* handler, HatchDefinitionHd
   Node* handlerNode = FindHandler(handler);
   if (handlerNode == nullptr) return kFailed;
   THandlerReg& owner = RecordOf<THandlerReg>(handlers_, handlerNode);
-  const TDefReg reg{handlerNode, def};
+  const TDefReg reg{handlerNode, def, ++lastDefId};
+  // The id's slot is made first: a definition in the list must always be found by its id.
+  const int32_t reserved = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    defNodes_.emplace(reg.id, nullptr);
+    return kOk;
+  });
+  if (reserved != kOk) return reserved;
   Node* node = nullptr;
   const int32_t rc =
       owner.lastDef != nullptr ? defs_->InsertEx(&reg, owner.lastDef, &node) : defs_->Append(&reg, &node);
-  if (rc != kOk) return rc;
+  if (rc != kOk) {
+    defNodes_.erase(reg.id);
+    return rc;
+  }
+  defNodes_[reg.id] = node;
   ++owner.defCount;
   if (owner.firstDef == nullptr) owner.firstDef = node;
   owner.lastDef = node;
-  if (id != nullptr) *id = AsId(node);
+  if (id != nullptr) *id = IdOf(node);
   return kOk;
 }
 
@@ -418,15 +435,16 @@ int32_t IHatchRegistryImp::GetHatchDefIDByIndex(uint32_t index, HatchID_Dummy** 
   *id = nullptr;
   Node* node = nullptr;
   if (defs_ == nullptr || defs_->Get(index, &node) != kOk) return kInvalidArg;
-  *id = AsId(node);
+  *id = IdOf(node);
   return kOk;
 }
 
 int32_t IHatchRegistryImp::GetHatchDefIndexByID(HatchID_Dummy* id, uint32_t* index) {
   if (index == nullptr) return kInvalidArg;
   *index = kNoIndex;
-  if (DefinitionNode(id) == nullptr) return kInvalidArg;
-  return defs_->GetNodeIndex(AsNode(id), index);
+  Node* node = DefinitionNode(id);
+  if (node == nullptr) return kInvalidArg;
+  return defs_->GetNodeIndex(node, index);
 }
 
 int32_t IHatchRegistryImp::GetHatchDefByName(const char* name, HatchDefinitionHdr** def, HatchID_Dummy** id) {
@@ -439,7 +457,7 @@ int32_t IHatchRegistryImp::GetHatchDefByName(const char* name, HatchDefinitionHd
     HatchDefinitionHdr* found = RecordOf<TDefReg>(defs_, node).def;
     if (!NameEquals(*found, name)) continue;
     if (def != nullptr) *def = found;
-    if (id != nullptr) *id = AsId(node);
+    if (id != nullptr) *id = IdOf(node);
     return kOk;
   }
   return kNo;

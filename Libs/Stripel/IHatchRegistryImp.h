@@ -1,12 +1,16 @@
 // The hatch registry. Created with `new IHatchRegistryImp`, freed through the base object model;
 // destruction clears the definitions, then unregisters the handlers. Handlers and definitions are
-// kept in two Contara record lists; a definition's id is its node in the definition list, and the
-// definitions of one handler always lie consecutively in that list.
+// kept in two Contara record lists, and the definitions of one handler always lie consecutively in the
+// definition list. A definition's id is a serial number never given out twice (not its node, whose
+// memory the list reuses): a stale id kept by a display list must not name a later definition.
 #pragma once
 
 #include "Contara/IRecList.h"
 #include "Fundal/IStdDataInterfaceImp.h"
 #include "Stripel/IHatchRegistry.h"
+
+#include <cstdint>
+#include <unordered_map>
 
 namespace Stripel {
 
@@ -64,6 +68,7 @@ private:
   Node* FindHandler(IHatchHandler* handler);
   // The definition list's node of a live id, or null.
   Node* DefinitionNode(HatchID_Dummy* id);
+  HatchID_Dummy* IdOf(Node* defNode);
   THandlerReg& HandlerOf(Node* defNode);
   // Keeps the owner's count, first and last right, then removes the node (which frees the definition).
   void RemoveDefinitionNode(Node* defNode);
@@ -76,6 +81,7 @@ private:
 
   Contara::IRecList* handlers_ = nullptr;
   Contara::IRecList* defs_ = nullptr;
+  std::unordered_map<uintptr_t, Node*> defNodes_; // id -> node of every definition in defs_
 };
 
 } // namespace Stripel

@@ -1,6 +1,7 @@
 #include "Stripel/THatchScan.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Stripel {
 
@@ -109,6 +110,42 @@ double THatchFamilyGrid::PickLine(double x, double tolerance) const {
     for (int i = 0; i < 2 && X(m + 1.0) < x + tolerance; ++i) m += 1.0;
   }
   return m;
+}
+
+bool DashNear(const HatchPatLine& line, double scaledPatternLength, double phaseY, double ya,
+              double length, double y, double tolerance) {
+  if (!(length > 0.000001) || line.dashCount == 0) return false;
+  const double P = scaledPatternLength;
+  // Positions s run along the interval from ya; pieces lie in [0, length], the pick's window is (a, b).
+  const double a = y - ya - tolerance, b = y - ya + tolerance;
+  const double lo = std::max(a, 0.0), hi = std::min(b, length);
+  if (!(lo <= hi)) return false;
+  // The walk's phase: where ya lies in the pattern. Period c, entry k covers
+  // [c P + start_k P - u0, c P + end_k P - u0].
+  const double u0 = std::fmod(ya - phaseY, P);
+  const double firstPeriod = std::floor((lo + u0) / P) - 1.0;
+  const double lastPeriod = std::floor((hi + u0) / P) + 1.0;
+  const uint32_t n = std::min<uint32_t>(line.dashCount, kHatchMaxDashes);
+  if (lastPeriod - firstPeriod > 4.0) {
+    // The window holds a whole period of the interval: any dash or dot of the pattern lies in it.
+    for (uint32_t k = 0; k < n; ++k)
+      if (line.dashes[k].length >= 0.0) return true;
+    return false;
+  }
+  for (double c = firstPeriod; c <= lastPeriod; c += 1.0) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const HatchPatDash& dash = line.dashes[k];
+      if (dash.length < 0.0) continue;
+      const double from = c * P + dash.start * P - u0;
+      if (dash.length == 0.0) {
+        if (0.0 <= from && from < length && a < from && from < b) return true;
+        continue;
+      }
+      const double to = c * P + dash.end * P - u0;
+      if (from < length && to > 0.0 && std::max(from, 0.0) < b && std::min(to, length) > a) return true;
+    }
+  }
+  return false;
 }
 
 } // namespace Stripel

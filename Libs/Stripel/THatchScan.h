@@ -142,4 +142,11 @@ void WalkDashes(const HatchPatLine& line, double scale, double scaledPatternLeng
   }
 }
 
+// Whether a dash or dot of the sequence WalkDashes gives for the same arguments lies near y: a dash
+// [from, to] when from - tolerance < y < to + tolerance, a dot at `from` when |from - y| < tolerance.
+// The entries near y are found from its phase in the pattern, so the cost does not grow with the
+// number of dashes in the interval (a pick on a finely dashed family walked millions).
+bool DashNear(const HatchPatLine& line, double scaledPatternLength, double phaseY, double ya,
+              double length, double y, double tolerance);
+
 } // namespace Stripel

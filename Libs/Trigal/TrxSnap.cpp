@@ -12,9 +12,10 @@ namespace {
 constexpr long double kNoDistance = 1e30L;
 // How far a crossing may lie outside a segment's box and still count as on it.
 constexpr double kSegmentSlack = 1e-5;
-// The box rule of the segment test, absolute drawing units.
-constexpr long double kBeyondEndProduct = 0.01L;
-constexpr long double kMinTestedExtent = 0.1L;
+// How far, as a fraction of the aperture, the cursor's foot may lie beyond an end of the segment. A
+// box rule in absolute units lost cursors beside steep or flat segments, whose extent in one axis is
+// narrower than the aperture.
+constexpr long double kBeyondEndFraction = 0.01L;
 
 // The squared distance from the line through a and b, or false when a equals b.
 bool LineDistance2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b, long double& d2) {
@@ -30,10 +31,14 @@ bool LineDistance2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b, l
   return true;
 }
 
-// The box rule in one axis: false when p lies beyond an end of a segment that spans enough.
-bool AlongsideInAxis(long double offsetA, long double offsetB) {
-  return !(offsetA * offsetB > kBeyondEndProduct &&
-           std::fabs(offsetA - offsetB) >= kMinTestedExtent);
+// The foot of p on the line lies on the segment a-b, or at most kBeyondEndFraction of the aperture
+// (the square root of tol2) beyond an end. offset is p - a, along is b - a (not zero).
+bool FootAlongside(long double tol2, long double offsetX, long double offsetY, long double alongX,
+                   long double alongY) {
+  const long double length2 = alongX * alongX + alongY * alongY;
+  const long double projection = offsetX * alongX + offsetY * alongY; // t * length2
+  const long double slack = kBeyondEndFraction * std::sqrt(tol2 * length2);
+  return -slack <= projection && projection <= length2 + slack;
 }
 
 bool InGrownBox(const T_POINT2D& e1, const T_POINT2D& e2, const T_POINT2D& p) {
@@ -93,7 +98,8 @@ bool snapUtChkP2SegDist2(long double tol2, const T_POINT2D* p, const T_POINT2D* 
   const long double dya = static_cast<long double>(p->y) - a->y;
   const long double dxb = static_cast<long double>(p->x) - b->x;
   const long double dyb = static_cast<long double>(p->y) - b->y;
-  if (!AlongsideInAxis(dxa, dxb) || !AlongsideInAxis(dya, dyb))
+  if (!FootAlongside(tol2, dxa, dya, static_cast<long double>(b->x) - a->x,
+                     static_cast<long double>(b->y) - a->y))
     return false;
   SetIfGiven(d2Line, d2);
   SetIfGiven(d2A, dxa * dxa + dya * dya);

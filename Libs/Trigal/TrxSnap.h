@@ -14,9 +14,9 @@ using Fundal::T_POINT2D;
 long double snapUtP2LinDist2(const T_POINT2D* p, const T_POINT2D* a, const T_POINT2D* b);
 
 // True when p lies strictly within the squared distance tol2 of the line through a and b and
-// alongside the segment ab: p may not lie beyond an end in an axis (product of the offsets from
-// both ends above 0.01) in which the segment spans at least 0.1. Then d2Line, d2A and d2B hold
-// the squared distances from the line and from a and b; on false all three hold 1e30.
+// alongside the segment ab: p's foot on the line may lie beyond an end by at most 1% of the
+// aperture sqrt(tol2), whatever the segment's direction. Then d2Line, d2A and d2B hold the squared
+// distances from the line and from a and b; on false all three hold 1e30.
 bool snapUtChkP2SegDist2(long double tol2, const T_POINT2D* p, const T_POINT2D* a,
                          const T_POINT2D* b, long double* d2Line, long double* d2A,
                          long double* d2B);

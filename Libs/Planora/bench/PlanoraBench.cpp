@@ -281,6 +281,44 @@ void BM_RecalcBBox(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcBBox)->Apply(Linear);
 
+// -- Deleting hatch boundaries ---------------------------------------------------------------------
+// n hatched parcels (a line and a hatch that names it as its boundary), the n lines selected and
+// deleted at once: each deletion must visit only the hatches that name the deleted record.
+
+Fundal::TOwnedPtr<ICADDrawingImp> MakeHatchedParcels(uint32_t count) {
+  Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
+  for (uint32_t i = 0; i < count; ++i) {
+    ICADEntity* line = nullptr;
+    ICADEntity* hatch = nullptr;
+    drawing->NewEntity(kCADKindLine, i, &line, 0);
+    drawing->NewEntity(kCADKindHatch, i, &hatch, 0);
+    const double x = (i % 100) * 10.0, y = (i / 100) * 10.0;
+    ShapeEntity(line, x, y, 5.0);
+    static_cast<ICADEntityHatch*>(hatch->CastTo(&ICADEntityHatchImp::ClassID))
+        ->AddPathEntity(line, 0, nullptr);
+    CADEntityDataHdr* record = nullptr;
+    line->GetEntityData(&record);
+    drawing->SelectThisEntity(record, 0);
+    line->Release();
+    hatch->Release();
+  }
+  return drawing;
+}
+
+void BM_DeleteHatchBoundaries(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fundal::TOwnedPtr<ICADDrawingImp> drawing = MakeHatchedParcels(Size(state));
+    state.ResumeTiming();
+    drawing->DeleteSelectedEntities();
+    state.PauseTiming();
+    drawing.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DeleteHatchBoundaries)->Apply(Linear)->Unit(benchmark::kMillisecond);
+
 // -- Snapping ----------------------------------------------------------------------------------------
 
 using Fundal::T_POINT2D;

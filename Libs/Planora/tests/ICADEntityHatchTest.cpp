@@ -502,6 +502,43 @@ TEST(ICADEntityHatchPathEntities, DeletingARecordDropsItsIdFromEveryHatchInThisD
   EXPECT_TRUE(IsValid(*f.drawing, false));
 }
 
+// Deleting a boundary visits just the hatches that name it (each deletion walked the whole drawing):
+// hatches naming one boundary twice, and two hatches naming the same one, all lose exactly its entries.
+TEST(ICADEntityHatchPathEntities, DeletingSelectedBoundariesLeavesTheOtherEntries) {
+  DrawingPtr drawing = MakeDrawing();
+  constexpr int kParcels = 10;
+  std::vector<EntityRef> lines, hatches;
+  for (int i = 0; i < kParcels; ++i) {
+    lines.push_back(AddLine(*drawing, {double(i), 0}, {double(i), 1}));
+    hatches.push_back(NewEntity(*drawing, kCADKindHatch));
+    ICADEntityHatch* hatch = HatchOf(hatches.back().get());
+    // Even parcels name their line twice; every parcel but the first names its neighbour's too.
+    EXPECT_EQ(hatch->AddPathEntity(lines[i].get(), 0, nullptr), kOk);
+    EXPECT_EQ(i % 2 == 0 ? hatch->AddPathEntity(lines[i].get(), 0, nullptr) : kOk, kOk);
+    EXPECT_EQ(i > 0 ? hatch->AddPathEntity(lines[i - 1].get(), 0, nullptr) : kOk, kOk);
+  }
+  const auto deleteLines = [&](int parity) {
+    for (int i = parity; i < kParcels; i += 2)
+      EXPECT_EQ(drawing->SelectThisEntity(RecordOf(lines[i].get()), 0), kOk);
+    for (int i = parity; i < kParcels; i += 2) lines[i] = EntityRef();
+    EXPECT_EQ(drawing->DeleteSelectedEntities(), kOk);
+  };
+  std::vector<CADEntityDataHdr*> odd(kParcels);
+  for (int i = 1; i < kParcels; i += 2) odd[i] = RecordOf(lines[i].get());
+  deleteLines(0);
+  for (int i = 0; i < kParcels; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<CADEntityDataHdr*> expected =
+        i % 2 == 1 ? std::vector{odd[i]}
+                   : (i == 0 ? std::vector<CADEntityDataHdr*>{} : std::vector{odd[i - 1]});
+    EXPECT_EQ(BoundaryRecords(HatchOf(hatches[i].get())), expected);
+  }
+  EXPECT_TRUE(IsValid(*drawing, false));
+  deleteLines(1);
+  for (const EntityRef& hatch : hatches) EXPECT_TRUE(BoundaryRecords(HatchOf(hatch.get())).empty());
+  EXPECT_TRUE(IsValid(*drawing, false));
+}
+
 TEST(ICADEntityHatchPathEntities, ClearAndAFreedHatchGiveTheirReferencesBack) {
   // After the hatch gave its references back, deleting the boundary record must not touch the (freed
   // or cleared) hatch: ASan sees a walk into a freed hatch's list.

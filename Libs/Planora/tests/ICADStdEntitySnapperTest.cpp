@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <optional>
+#include <random>
 
 namespace Planora::Testing {
 namespace {
@@ -115,6 +116,47 @@ TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnALine) {
       {"PerpendicularWithoutReference", Shape(kCADKindLine, kLine), {2, 0.5}, CADSNAP_PERPENDICULAR, {}, kNo},
       {"ZeroLengthLine", Shape(kCADKindLine, {{1, 1}, {1, 1}}), {1, 1}, CADSNAP_ENDPOINT, {}, kNo},
   });
+}
+
+// The band test asked the cursor to lie within the segment's x and y extents with an absolute slack
+// (0.01 for the product of the offsets, or a span under 0.1): beside a steep or flat segment narrower
+// than the aperture, a cursor well within it found nothing.
+TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesBesideSteepAndFlatSegments) {
+  RunSnapCases({
+      {"Steep", Shape(kCADKindLine, {{0, 0}, {0.2, 10}}), {-0.09, 5}, CADSNAP_NEAREST, {}, kOk,
+       {0.09992403038784486, 4.996201519392242}, 0.03608556577369053},
+      {"Flat", Shape(kCADKindLine, {{0, 0}, {10, 0.2}}), {5, -0.09}, CADSNAP_NEAREST, {}, kOk,
+       {4.996201519392242, 0.09992403038784486}, 0.03608556577369053},
+      {"SteepMidpoint", Shape(kCADKindLine, {{0, 0}, {0.2, 10}}), {0.5, 3}, CADSNAP_MIDPOINT, {}, kOk,
+       {0.1, 5}, 4.16},
+      {"BeyondTheEndByMoreThanTheSlack", Shape(kCADKindLine, {{0, 0}, {0.2, 10}}), {0.2, 10.1},
+       CADSNAP_NEAREST, {}, kNo},
+  });
+}
+
+// Cursors 0.1 to 0.3 units beside a segment of any direction and length, foot inside it, aperture 1:
+// the nearest snap is the foot, found every time.
+TEST(ICADStdEntitySnapperSnapEntity, NearestBesideSegmentsOfEveryDirection) {
+  std::mt19937 rng(56);
+  std::uniform_real_distribution<double> angle(0.0, 2 * std::numbers::pi), length(0.05, 40.0),
+      along(0.02, 0.98), side(0.1, 0.3), place(-100.0, 100.0);
+  DrawingPtr drawing = MakeDrawing();
+  for (int i = 0; i < 500; ++i) {
+    const double a = angle(rng), len = length(rng), t = along(rng), off = side(rng) * (i % 2 == 0 ? 1 : -1);
+    const T_POINT2D p{place(rng), place(rng)};
+    const T_POINT2D q{p.x + len * std::cos(a), p.y + len * std::sin(a)};
+    const T_POINT2D foot{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+    const T_POINT2D cursor{foot.x - off * std::sin(a), foot.y + off * std::cos(a)};
+    SCOPED_TRACE(testing::Message() << "segment (" << p.x << ", " << p.y << ")-(" << q.x << ", " << q.y
+                                    << ") cursor (" << cursor.x << ", " << cursor.y << ")");
+    EntityRef entity = AddShape(*drawing, kCADKindLine, {p, q});
+    TSnapQuery query(1.0, cursor);
+    query.AddMode(CADSNAP_NEAREST);
+    ASSERT_EQ(query.Snap(*drawing, entity.get()), kOk);
+    EXPECT_NEAR(query.result.Pt.x, foot.x, 1e-9);
+    EXPECT_NEAR(query.result.Pt.y, foot.y, 1e-9);
+    EXPECT_NEAR(query.result.Dist2, off * off, 1e-9);
+  }
 }
 
 TEST(ICADStdEntitySnapperSnapEntity, ModesNoKindFinds) {

@@ -219,7 +219,7 @@ void GiveOwnedContent(ICADEntity* entity) {
     ICADDrawing* drawing = nullptr;
     ASSERT_EQ(entity->GetDrawing(&drawing), kOk);
     auto* imp = static_cast<ICADDrawingImp*>(drawing->CastTo(&ICADDrawingImp::ImpClassID));
-    EXPECT_EQ(imp->AddHatchReference(hatch.Hdr.RuntimeID), kOk);
+    EXPECT_EQ(imp->AddHatchReference(hatch.Hdr.RuntimeID, &hatch), kOk);
     drawing->Release();
     return;
   }

@@ -117,6 +117,44 @@ TEST(PrxShpSplitByRay, TheDiagonalOfASquareGivesTwoTriangles) {
   EXPECT_EQ(Describe(set.get(), 0), "closed 0,0 10,0 10,10 | closed 0,0 10,10 0,10");
 }
 
+// Lines along edges and through a reflex corner: the L-shape split along x = 5 gave a piece with the
+// edge (5,5)-(5,10) walked there and back, along y = 5 a one-vertex "closed" piece. An edge on the
+// line now goes with the piece it bounds, and a corner that only touches the line from outside the
+// piece's side parts that side's pieces.
+TEST(PrxShpSplitByRay, LinesAlongEdgesAndThroughCorners) {
+  const std::vector<PRX_XY> lShape = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
+  const std::vector<PRX_XY> notchTip = {{0, 0}, {10, 0}, {10, 4}, {5, 5}, {10, 6}, {10, 10}, {0, 10}};
+  const std::string lVertical = "closed 5.000,0.000 10.000,0.000 10.000,5.000 5.000,5.000 | "
+                                "closed 0.000,0.000 5.000,0.000 5.000,5.000 5.000,10.000 0.000,10.000";
+  const std::string lHorizontal = "closed 5.000,5.000 5.000,10.000 0.000,10.000 0.000,5.000 | "
+                                  "closed 0.000,0.000 10.000,0.000 10.000,5.000 5.000,5.000 0.000,5.000";
+  struct Case {
+    const char* name;
+    std::vector<PRX_XY> points;
+    PRX_XY a;
+    PRX_XY b;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"LAlongX5", lShape, {5, -1}, {5, 1}, lVertical},
+      {"LAlongX5Downwards", lShape, {5, 1}, {5, -1}, lVertical},
+      {"LAlongY5", lShape, {-1, 5}, {1, 5}, lHorizontal},
+      {"LAlongY5Leftwards", lShape, {1, 5}, {-1, 5}, lHorizontal},
+      {"ReflexCornerTouchingTheLine", notchTip, {5, -1}, {5, 1},
+       "closed 5.000,0.000 10.000,0.000 10.000,4.000 5.000,5.000 | "
+       "closed 5.000,5.000 10.000,6.000 10.000,10.000 5.000,10.000 | "
+       "closed 0.000,0.000 5.000,0.000 5.000,5.000 5.000,10.000 0.000,10.000"},
+      {"AlongAnOuterEdgeNothingToSplit", kSquare, {0, -1}, {0, 1}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TShape shape = MakeShape(c.points, true);
+    const TSet set = Split(shape.get(), c.a, c.b, 1);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Describe(set.get(), 3), c.expected);
+  }
+}
+
 TEST(PrxShpSplitByRay, RefusesBadArguments) {
   const TShape one = MakeShape({{1, 1}}, false);
   PRX_XY a{0, 0};

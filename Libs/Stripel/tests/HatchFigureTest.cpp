@@ -456,6 +456,23 @@ TEST(ProxySelectHelper, HitsOnLinesAndDashesAndMissesBetween) {
   EXPECT_TRUE(f.drawn.empty());
 }
 
+TEST(ProxySelectHelper, PicksOnFineDashesOverAHugeFigure) {
+  // DASHED at scale 1e-4 over a 10,000-unit square, with the selector's minima: each scanline carries
+  // 10^8 dashes, and the pick walked every one of its line's (seconds per pick, minutes under the
+  // sanitizers). Line x = 4000 is line 4e7, whose dashes start at whole multiples of the period 1e-4.
+  THatchFixture f;
+  TFigure figure(f.ids[kDashed], Square(0, 0, 0, 10000), 1, &f.drawn);
+  HatchFigureParms& parms = figure.parms;
+  parms.scale = 1e-4;
+  parms.minSpacing = 1e-7;
+  parms.minPatternLength = 1e-7;
+  const T_POINT2D onADash{4000.0, 5000.00002}, inAGap{4000.0, 5000.00007}, beside{4000.00005, 5000.00002};
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&parms, 1e-6, &onADash), kOk);
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&parms, 1e-6, &inAGap), kNo);
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&parms, 1e-6, &beside), kNo);
+  EXPECT_EQ(f.registry.Registry()->ProxySelectHelper(&parms, 3e-5, &inAGap), kOk) << "the gap is 5e-5 wide";
+}
+
 TEST(ProxySelectHelper, PicksAFigureOfOneCircle) {
   // Two points, a centre and a rim point, are the smallest figure HatchFigure draws; picking refused
   // them, so a one-circle hatch was drawn but never picked.

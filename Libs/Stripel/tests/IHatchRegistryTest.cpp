@@ -212,6 +212,64 @@ TEST(IHatchRegistryRemoveHatchDef, RemovalsKeepTheHandlersFirstAndLast) {
   EXPECT_EQ(f.registry->RemoveHatchDefByID(nullptr), kInvalidArg);
 }
 
+// Ids were the list's nodes: a definition added after a removal could get the freed node, and the
+// stale id then named it (only AddressSanitizer's delayed reuse hid that). Every round here frees a
+// node the next round may reuse or not; a stale id must answer kInvalidArg either way.
+TEST(IHatchRegistryRemoveHatchDefByID, AStaleIdNeverNamesALaterDefinition) {
+  TRegistryFixture f;
+  HatchID_Dummy* keep = f.Add(f.b.get(), "KEEP");
+  std::vector<HatchID_Dummy*> stale;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    HatchID_Dummy* id = f.Add(f.a.get(), round % 2 == 0 ? "ANSI31" : "NET");
+    for (HatchID_Dummy* old : stale) EXPECT_NE(id, old);
+    EXPECT_EQ(f.registry->RemoveHatchDefByID(id), kOk);
+    stale.push_back(id);
+    f.Add(f.a.get(), "NEXT");
+    for (HatchID_Dummy* old : stale) {
+      HatchDefinitionHdr* def = nullptr;
+      uint32_t index = 0;
+      IHatchHandler* handler = nullptr;
+      EXPECT_EQ(f.registry->GetHatchDefByID(old, &def), kInvalidArg);
+      EXPECT_EQ(f.registry->GetHatchDefIndexByID(old, &index), kInvalidArg);
+      EXPECT_EQ(f.registry->GetHatchHandlerByHatchDefID(old, &handler), kInvalidArg);
+      EXPECT_EQ(f.registry->RemoveHatchDefByID(old), kInvalidArg);
+    }
+    EXPECT_EQ(f.registry->RemoveHatchDefsByHandler(f.a.get()), kOk);
+  }
+  EXPECT_EQ(f.Listing(), "KEEP:11 ");
+  HatchDefinitionHdr* def = nullptr;
+  EXPECT_EQ(f.registry->GetHatchDefByID(keep, &def), kOk);
+}
+
+// The ids the lookups and the walks hand out are the ones AddHatchDef answered.
+TEST(IHatchRegistryGetHatchDefIDByIndex, LookupsAndWalksAnswerTheAddedIds) {
+  TRegistryFixture f;
+  const std::vector<HatchID_Dummy*> added{f.Add(f.a.get(), "A1"), f.Add(f.a.get(), "A2"),
+                                          f.Add(f.b.get(), "B1")};
+  std::vector<uintptr_t> walked;
+  f.registry->EnumAllHatchDefs(
+      [](HatchDefinitionHdr*, uintptr_t id, IHatchHandler*, void* user) {
+        static_cast<std::vector<uintptr_t>*>(user)->push_back(id);
+        return 1;
+      },
+      &walked);
+  ASSERT_EQ(walked.size(), added.size());
+  for (uint32_t i = 0; i < added.size(); ++i) {
+    SCOPED_TRACE(i);
+    HatchID_Dummy* id = nullptr;
+    uint32_t index = kNoIndex;
+    EXPECT_EQ(f.registry->GetHatchDefIDByIndex(i, &id), kOk);
+    EXPECT_EQ(id, added[i]);
+    EXPECT_EQ(reinterpret_cast<HatchID_Dummy*>(walked[i]), added[i]);
+    EXPECT_EQ(f.registry->GetHatchDefIndexByID(added[i], &index), kOk);
+    EXPECT_EQ(index, i);
+  }
+  HatchID_Dummy* byName = nullptr;
+  EXPECT_EQ(f.registry->GetHatchDefByName("a2", nullptr, &byName), kOk);
+  EXPECT_EQ(byName, added[1]);
+}
+
 TEST(IHatchRegistryRemoveHatchDef, FindsThatVeryDefinitionOfThatHandler) {
   TRegistryFixture f;
   HatchDefinitionHdr* def = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Fundal::T_POINT2D;
@@ -31,6 +33,10 @@ TEST(SnapUtChkP2SegDist2, ToleranceAndBoxRule) {
       {"VerticalSkipsTheXRule", {0.5, 5}, {0, 0}, {0, 10}, true, 0.25L, 25.25L, 25.25L},
       {"BeyondInY", {0, 10.2}, {0, 0}, {0, 10}, false, kNone, kNone, kNone},
       {"DegenerateSegment", {0, 0}, {1, 1}, {1, 1}, false, kNone, kNone, kNone},
+      // Narrower than the aperture in one axis: the cursor lies beside the segment, outside its extent.
+      {"BesideASteepSegment", {-0.09, 5}, {0, 0}, {0.2, 10}, true, 0.036085565773690L, 25.0081L, 25.0841L},
+      {"BesideAFlatSegment", {5, -0.09}, {0, 0}, {10, 0.2}, true, 0.036085565773690L, 25.0081L, 25.0841L},
+      {"BeyondTheEndOfASteepSegment", {0.2, 10.02}, {0, 0}, {0.2, 10}, false, kNone, kNone, kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,6 +46,30 @@ TEST(SnapUtChkP2SegDist2, ToleranceAndBoxRule) {
     EXPECT_NEAR(static_cast<double>(d2A), static_cast<double>(c.d2A), 1e-9);
     EXPECT_NEAR(static_cast<double>(d2B), static_cast<double>(c.d2B), 1e-9);
     EXPECT_EQ(snapUtChkP2SegDist2(1.0L, &c.p, &c.a, &c.b, nullptr, nullptr, nullptr), c.near);
+  }
+}
+
+// The foot may lie beyond an end by 1% of the aperture, whatever the segment's direction and the
+// aperture's size; a little farther it fails.
+TEST(SnapUtChkP2SegDist2, SlackBeyondTheEndsFollowsTheAperture) {
+  for (const double aperture : {0.001, 1.0, 250.0}) {
+    for (const double angleDeg : {0.0, 1.0, 30.0, 89.5, 90.0, 135.0, 181.0, 269.9}) {
+      SCOPED_TRACE(testing::Message() << "aperture " << aperture << ", angle " << angleDeg);
+      const double angle = angleDeg * 3.14159265358979323846 / 180.0;
+      const double ux = std::cos(angle), uy = std::sin(angle), len = 7.0 * aperture;
+      const T_POINT2D a{3, -2}, b{a.x + len * ux, a.y + len * uy};
+      const double beside = 0.5 * aperture; // to the left, within the aperture
+      const auto at = [&](double along) {
+        return T_POINT2D{a.x + along * ux - beside * uy, a.y + along * uy + beside * ux};
+      };
+      const long double tol2 = static_cast<long double>(aperture) * aperture;
+      const T_POINT2D inside[] = {at(0.0), at(len), at(-0.009 * aperture), at(len + 0.009 * aperture)};
+      const T_POINT2D outside[] = {at(-0.011 * aperture), at(len + 0.011 * aperture)};
+      for (const T_POINT2D& p : inside)
+        EXPECT_TRUE(snapUtChkP2SegDist2(tol2, &p, &a, &b, nullptr, nullptr, nullptr));
+      for (const T_POINT2D& p : outside)
+        EXPECT_FALSE(snapUtChkP2SegDist2(tol2, &p, &a, &b, nullptr, nullptr, nullptr));
+    }
   }
 }
 
