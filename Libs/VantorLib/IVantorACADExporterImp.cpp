@@ -105,7 +105,10 @@ void* IVantorACADExporterImp::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t IVantorACADExporterImp::Export() {
   Toolra::TMakeAllocSafe guard;
-  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return Run(); });
+  leftOut_ = 0;
+  const int32_t answer = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return Run(); });
+  if (parms_->leftOut != nullptr) *parms_->leftOut = leftOut_;
+  return answer;
 }
 
 int32_t IVantorACADExporterImp::Run() {
@@ -356,6 +359,10 @@ int32_t IVantorACADExporterImp::AddTwoPointEntity(const VS_VANTORVECTOR& record,
   int32_t answer = FirstFailure([&] { return WorldVertex(record, 0, &first); },
                                 [&] { return WorldVertex(record, 1, &second); }, [&] { return Transform(&first); },
                                 [&] { return Transform(&second); });
+  if (answer == kOk && construction && first.x == second.x && first.y == second.y && first.z == second.z) {
+    ++leftOut_; // no direction: the other vectors are still worth exporting
+    return kOk;
+  }
   Autrel::IACADEntity* rawEntity = nullptr;
   if (answer == kOk)
     answer = construction ? modelSpace_->AddConstructionLine(&first, &second, &rawEntity)
@@ -402,8 +409,10 @@ int32_t IVantorACADExporterImp::AddHatch(const VS_VANTORVECTOR& record) {
   const std::string pattern = name.empty() ? std::string("SOLID") : std::string(name);
   Stripel::HatchID_Dummy* id = nullptr;
   Stripel::HatchDefinitionHdr* definition = nullptr;
-  if (parms_->hatches == nullptr || parms_->hatches->GetHatchDefByName(pattern.c_str(), &definition, &id) != kOk)
-    return kOk; // a pattern the registry does not know: the hatch is left out
+  if (parms_->hatches == nullptr || parms_->hatches->GetHatchDefByName(pattern.c_str(), &definition, &id) != kOk) {
+    ++leftOut_; // a pattern the registry does not know: the hatch is left out
+    return kOk;
+  }
 
   IVantorVector* rawVector = nullptr;
   int32_t answer = vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);

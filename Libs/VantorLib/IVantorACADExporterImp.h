@@ -6,8 +6,9 @@
 // Colours are the vectors' resolved colours (a by-layer colour the layer's) as the nearest AutoCAD
 // colour index. Every entity lies on "Vectors"; points go through the parameters' transform when
 // there is one. Any failure stops the export and nothing is saved; a vector that cannot be converted
-// (kind 1, an arc through three points on a line, a number that is not finite) answers kFailed, a
-// hatch whose pattern the registry does not know is left out.
+// (kind 1, an arc through three points on a line, a number that is not finite) answers kFailed; a
+// hatch whose pattern the registry does not know and a construction line whose points are equal are
+// left out and counted (the parameters' leftOut).
 #pragma once
 
 #include <cstdint>
@@ -103,6 +104,7 @@ private:
   bool defaultFontRead_ = false;
   std::unordered_map<uint64_t, uint32_t> resolvedColors_; // (marker, layer) -> colour
   std::unordered_map<uint32_t, int16_t> colorIndices_;    // colour -> nearest colour index
+  uint32_t leftOut_ = 0;                                  // vectors left out
 };
 
 } // namespace VantorLib

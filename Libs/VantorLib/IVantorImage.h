@@ -36,7 +36,8 @@ class IVantorImage : public virtual Fundal::IStdDataInterface {
   // `buffer` (256 bytes) receives the image file's name, `length` its length in bytes; each if
   // given. Both null: kInvalidArg.
   virtual int32_t GetFileName(char* buffer, uint32_t* length) = 0;
-  // Keeps at most 255 bytes, cut on a UTF-8 character boundary. Marks modified. Null: kInvalidArg.
+  // Keeps at most 255 bytes, cut on a UTF-8 character boundary. Marks modified. Null or not UTF-8
+  // (texts are UTF-8 throughout; see VantorText.h): kInvalidArg.
   virtual int32_t SetFileName(const char* name) = 0;
 
   // -- Records --------------------------------------------------------------------------------
@@ -44,7 +45,7 @@ class IVantorImage : public virtual Fundal::IStdDataInterface {
   // kInvalidArg.
   virtual int32_t GetImageInfo(VantorImageInfo* info) = 0;
   // Copies sizeof(VantorImageInfo) bytes in (the kept size word stays). Marks modified. Null or
-  // short: kInvalidArg.
+  // short, or a text field that is not UTF-8: kInvalidArg.
   virtual int32_t SetImageInfo(const VantorImageInfo* info) = 0;
   // As GetImageInfo, for the main program's own record.
   virtual int32_t GetAppRuntimeOnlyInfo(VantorImageAppRuntimeInfo* info) = 0;

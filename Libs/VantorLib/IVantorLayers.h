@@ -34,13 +34,15 @@ class IVantorLayers : public virtual Fundal::IStdDataInterface {
   // Null: kInvalidArg.
   virtual int32_t GetCount(uint32_t* count) = 0;
   // Appends a copy (no check of the name against the others); `index` (optional) gets its
-  // position. The first layer added while there is no current layer becomes current. Null or short:
-  // kInvalidArg; kOutOfMemory.
+  // position. The first layer added while there is no current layer becomes current. Null or short,
+  // or a name that is not UTF-8: kInvalidArg; a table at the project file's limit of layers:
+  // kFailed; kOutOfMemory.
   virtual int32_t AddLayer(const VantorLayerSettings* layer, uint32_t* index) = 0;
   // Clears the record after its size word, then copies the layer in. Null or short: kInvalidArg;
   // a bad index: kInvalidArg with the record cleared.
   virtual int32_t GetLayer(uint32_t index, VantorLayerSettings* layer) = 0;
-  // Copies the record in (the stored size is kept). Null or short, or a bad index: kInvalidArg.
+  // Copies the record in (the stored size is kept). Null or short, a name or line style that is not
+  // UTF-8, or a bad index: kInvalidArg.
   virtual int32_t SetLayer(uint32_t index, const VantorLayerSettings* layer) = 0;
   // Removes the layer and has the collection delete its vectors and move the vectors of the
   // layers above it down one index. The current index keeps naming the same layer: it drops by one

@@ -5,7 +5,9 @@
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorText.h"
 #include "Vcl/SysUtils.h"
 
 #include <cstring>
@@ -13,11 +15,16 @@
 
 namespace VantorLib {
 
+using Fundal::kFailed;
 using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 
 namespace {
+
+bool HasUtf8Texts(const VantorLayerSettings& layer) {
+  return IsUtf8(FieldText(layer.name)) && IsUtf8(FieldText(layer.lineStyle));
+}
 
 std::string_view NameOf(const VantorLayerSettings& layer) {
   return {layer.name, strnlen(layer.name, sizeof layer.name)};
@@ -57,7 +64,8 @@ int32_t IVantorLayersImp::Clear() {
 int32_t IVantorLayersImp::GetCount(uint32_t* count) { return layers_->GetCount(count); }
 
 int32_t IVantorLayersImp::AddLayer(const VantorLayerSettings* layer, uint32_t* index) {
-  if (ShortRecord(layer)) return kInvalidArg;
+  if (ShortRecord(layer) || !HasUtf8Texts(*layer)) return kInvalidArg;
+  if (Count() >= PrjFormat::kMaxLayers) return kFailed;
   VantorLayerSettings kept = *layer;
   kept.size = sizeof kept;
   if (const int32_t answer = layers_->Append(&kept, nullptr); answer != kOk) return answer;
@@ -77,7 +85,7 @@ int32_t IVantorLayersImp::GetLayer(uint32_t index, VantorLayerSettings* layer) {
 }
 
 int32_t IVantorLayersImp::SetLayer(uint32_t index, const VantorLayerSettings* layer) {
-  if (ShortRecord(layer)) return kInvalidArg;
+  if (ShortRecord(layer) || !HasUtf8Texts(*layer)) return kInvalidArg;
   VantorLayerSettings* kept = Contara::RecordAt<VantorLayerSettings>(layers_.get(), index);
   if (kept == nullptr) return kInvalidArg;
   Fundal::DSStructCopy(kept, layer);

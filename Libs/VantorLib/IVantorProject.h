@@ -57,8 +57,9 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   virtual int32_t GetSourceImageByID(uint32_t id, IVantorSrcImage** image) = 0;
   // A new source image named after the file name of `info`, its principal point at the image's
   // centre (width / 2, height / 2); nothing else of `info` is kept (fill the image information with
-  // SetImageInfo). Null `info` or `id`, or a short `info`: kInvalidArg; kOutOfMemory with the counter
-  // as it was. Marks modified.
+  // SetImageInfo). Null `info` or `id`, a short `info` or a file name that is not UTF-8: kInvalidArg;
+  // 2,000 source images already (the project file holds no more): kFailed; kOutOfMemory with the
+  // counter as it was. Marks modified.
   virtual int32_t AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) = 0;
   // Frees the source image and its computed images (held objects are detached); a non-zero
   // `deleteFiles` also deletes the computed images' files. A bad index or identifier: kInvalidArg,
@@ -72,7 +73,10 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   // 0xFFFFFFFF and answers kNotImplemented, changing nothing.
   virtual int32_t LoadFromFile(const char* path, uint32_t* version) = 0;
   virtual int32_t SaveToFile(const char* path, uint32_t headerValue) = 0;
-  // `buffer` (256 bytes) receives the project file's name (empty until a load or save), `length` its
+  // A name of 260 bytes or more (more than the file streams take) answers kInvalidArg before anything
+  // is read or written; a save never replaces a file the user may not write (kFailed, the file as it
+  // was). The project keeps the name whole.
+  // `buffer` (260 bytes) receives the project file's name (empty until a load or save), `length` its
   // length in bytes; each if given. Both null: kInvalidArg.
   virtual int32_t GetFileName(char* buffer, uint32_t* length) = 0;
   virtual int32_t ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId,

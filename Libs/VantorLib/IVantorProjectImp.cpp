@@ -108,6 +108,23 @@ void DeleteSrcRecord(VS_SRCIMAGE* record) {
 
 bool IsComputedKind(uint32_t kind) { return kind == kCmpKindRectified || kind == kCmpKindMosaic; }
 
+// Room for one more image under the project file's limit `most`.
+bool HasRoom(Contara::IPtrList& list, uint32_t most) {
+  uint32_t count = 0;
+  list.GetCount(&count);
+  return count < most;
+}
+
+// The project keeps its file name whole: a name cut to fit would have the next save write elsewhere.
+int32_t KeepFileName(std::string& kept, const char* path) {
+  try {
+    kept = path;
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
 // The source of an image record of the list.
 template <class Record>
 Record* RecordOf(Contara::IPtrList& list, Node* node) {
@@ -156,6 +173,7 @@ int32_t IVantorProjectImp::ClearProject() {
   // Each source record frees its computed images first.
   if (srcImages_ != nullptr) srcImages_->Clear(1);
   if (cmpImages_ != nullptr) cmpImages_->Clear(1);
+  cmpImageIndex_.Clear();
   keptThumbnails_.clear();
   return InitNewProject();
 }
@@ -182,7 +200,7 @@ const std::vector<uint8_t>* IVantorProjectImp::KeptThumbnailBytes(Pixora::IBaseI
 }
 
 int32_t IVantorProjectImp::InitNewProject() {
-  fileName_[0] = '\0';
+  fileName_.clear();
   searchParms_ = DefaultRctfISearchParms();
   if (srcImages_ == nullptr || cmpImages_ == nullptr) return kOutOfMemory;
   nextSrcImageId_ = nextCmpImageId_ = 1;
@@ -266,12 +284,14 @@ int32_t IVantorProjectImp::GetSourceImageByID(uint32_t id, IVantorSrcImage** ima
 
 int32_t IVantorProjectImp::AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) {
   SetIfGiven(id, VPRJ_BADIMGID);
-  if (ShortRecord(info) || id == nullptr) return kInvalidArg;
+  if (ShortRecord(info) || id == nullptr || !IsUtf8(FieldText(info->fileName))) return kInvalidArg;
   if (srcImages_ == nullptr) return kOutOfMemory;
+  if (!HasRoom(*srcImages_, PrjFormat::kMaxSrcImages)) return kFailed;
   VS_SRCIMAGE* record = nullptr;
   if (const int32_t answer = AllocVS_SRCIMAGE(&record); answer != kOk) return answer;
   record->opticalAxis = {info->width * 0.5, info->height * 0.5};
-  return AppendImage(srcImages_.get(), nextSrcImageId_, record, *info, id, &DeleteSrcRecord);
+  return AppendImage([&](VS_SRCIMAGE* made) { return srcImages_->Append(made, nullptr); }, nextSrcImageId_,
+                     record, *info, id, &DeleteSrcRecord);
 }
 
 int32_t IVantorProjectImp::RemoveSourceImage(uint32_t index, int32_t deleteFiles) {
@@ -312,8 +332,7 @@ int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
     ClearProject();
     return answer;
   }
-  FillField(fileName_, path);
-  return kOk;
+  return KeepFileName(fileName_, path);
 }
 
 int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t headerValue) {
@@ -328,12 +347,12 @@ int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t headerValue) {
   if (const int32_t answer = saver->SetFileName(path); answer != kOk) return answer;
   const VantorPrjSaveParms parms{sizeof parms, headerValue, 0, VPRJ_BADIMGID, VPRJ_BADIMGID, nullptr};
   if (const int32_t answer = saver->Save(&parms); answer != kOk) return answer;
-  FillField(fileName_, path);
+  if (const int32_t answer = KeepFileName(fileName_, path); answer != kOk) return answer;
   return SetModified(0);
 }
 
 int32_t IVantorProjectImp::GetFileName(char* buffer, uint32_t* length) {
-  return GiveText(FieldText(fileName_), buffer, length);
+  return GiveText(fileName_, buffer, length);
 }
 
 int32_t IVantorProjectImp::ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId,
@@ -508,8 +527,8 @@ void IVantorProjectImp::CmpImageLstClearProc(void* record, Node*, void*) {
   FreeVS_CMPIMAGE(static_cast<VS_CMPIMAGE*>(record), 0);
 }
 
-template <class Record, class Free>
-int32_t IVantorProjectImp::AppendImage(Contara::IPtrList* list, uint32_t& counter, Record* record,
+template <class Record, class List, class Free>
+int32_t IVantorProjectImp::AppendImage(List&& list, uint32_t& counter, Record* record,
                                        const Pixora::IIL_IMGINFO& info, uint32_t* id, Free&& free) {
   if (counter == VPRJ_BADIMGID) {  // every identifier was handed out
     free(record);
@@ -517,7 +536,7 @@ int32_t IVantorProjectImp::AppendImage(Contara::IPtrList* list, uint32_t& counte
   }
   record->image.id = counter++;
   FillField(record->image.fileName, FieldText(info.fileName));
-  if (const int32_t answer = list->Append(record, nullptr); answer != kOk) {
+  if (const int32_t answer = list(record); answer != kOk) {
     --counter;
     free(record);
     return answer;
@@ -588,13 +607,11 @@ int32_t IVantorProjectImp::GetCmpImageRecByID(uint32_t srcImageId, uint32_t cmpI
   if (record == nullptr) return kInvalidArg;
   *record = nullptr;
   if (cmpImages_ == nullptr) return kOutOfMemory;
-  const bool found = FindCmpImage(srcImageId, [&](VS_CMPIMAGE& r, Node* at, uint32_t) {
-    if (r.image.id != cmpImageId) return false;
-    *record = &r;
-    SetIfGiven(node, at);
-    return true;
-  });
-  return found ? kOk : kInvalidArg;
+  Node* found = cmpImageIndex_.Find(srcImageId, cmpImageId);
+  if (found == nullptr) return kInvalidArg;
+  *record = RecordOf<VS_CMPIMAGE>(*cmpImages_, found);
+  SetIfGiven(node, found);
+  return kOk;
 }
 
 int32_t IVantorProjectImp::GetCmpImageCount(uint32_t srcImageId, uint32_t* count) {
@@ -680,13 +697,31 @@ int32_t IVantorProjectImp::NeedCmpImageObject(VS_CMPIMAGE& record, IVantorCmpIma
 int32_t IVantorProjectImp::AddCmpImage(uint32_t srcImageId, uint32_t kind, const Pixora::IIL_IMGINFO* info,
                                        uint32_t* id) {
   SetIfGiven(id, VPRJ_BADIMGID);
-  if (ShortRecord(info) || id == nullptr || !IsComputedKind(kind)) return kInvalidArg;
+  if (ShortRecord(info) || id == nullptr || !IsComputedKind(kind) || !IsUtf8(FieldText(info->fileName)))
+    return kInvalidArg;
   if (cmpImages_ == nullptr) return kOutOfMemory;
+  if (!HasRoom(*cmpImages_, PrjFormat::kMaxCmpImages)) return kFailed;
   VS_CMPIMAGE* record = nullptr;
   if (const int32_t answer = AllocVS_CMPIMAGE(kind, &record); answer != kOk) return answer;
   record->srcImageId = srcImageId;
-  return AppendImage(cmpImages_.get(), nextCmpImageId_, record, *info, id,
-                     [](VS_CMPIMAGE* made) { FreeVS_CMPIMAGE(made, 0); });
+  return AppendImage([&](VS_CMPIMAGE* made) { return ListCmpImage(made); }, nextCmpImageId_, record, *info,
+                     id, [](VS_CMPIMAGE* made) { FreeVS_CMPIMAGE(made, 0); });
+}
+
+int32_t IVantorProjectImp::ListCmpImage(VS_CMPIMAGE* record) {
+  if (cmpImages_ == nullptr) return kOutOfMemory;
+  Node* node = nullptr;
+  if (const int32_t answer = cmpImages_->Append(record, &node); answer != kOk) return answer;
+  if (!cmpImageIndex_.Add(record->srcImageId, record->image.id, node)) {
+    cmpImages_->RemoveNode(node, 0);
+    return kOutOfMemory;
+  }
+  return kOk;
+}
+
+void IVantorProjectImp::UnlistCmpImage(VS_CMPIMAGE& record, Node* node) {
+  cmpImageIndex_.Remove(record.srcImageId, record.image.id, node);
+  cmpImages_->RemoveNode(node, 0);
 }
 
 int32_t IVantorProjectImp::FreeCmpImagesBySrcImgID(uint32_t srcImageId, int32_t deleteFiles) {
@@ -699,7 +734,7 @@ int32_t IVantorProjectImp::FreeCmpImagesBySrcImgID(uint32_t srcImageId, int32_t 
     cmpImages_->GetNext(node, &next);
     VS_CMPIMAGE* record = RecordOf<VS_CMPIMAGE>(*cmpImages_, node);
     if (record->srcImageId == srcImageId) {
-      cmpImages_->RemoveNode(node, 0);
+      UnlistCmpImage(*record, node);
       FreeVS_CMPIMAGE(record, deleteFiles);
       freed = true;
     }
@@ -713,7 +748,7 @@ int32_t IVantorProjectImp::FreeCmpImageByIDAndIndex(uint32_t srcImageId, uint32_
   Node* node = nullptr;
   if (const int32_t answer = GetCmpImageRecByIDAndIndex(srcImageId, index, &record, &node); answer != kOk)
     return answer;
-  cmpImages_->RemoveNode(node, 0);
+  UnlistCmpImage(*record, node);
   FreeVS_CMPIMAGE(record, deleteFile);
   return SetModified(1);
 }

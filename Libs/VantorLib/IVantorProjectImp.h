@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Contara/IPtrList.h"
@@ -15,6 +16,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IBaseImage.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/TCmpImageIndex.h"
 
 namespace VantorLib {
 
@@ -115,8 +117,12 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // The image object by the reference rule (IVantorProject.h). Absent: kInvalidArg; kOutOfMemory.
   int32_t GetCmpImage(uint32_t srcImageId, uint32_t index, IVantorCmpImage** image);
   int32_t GetCmpImageByID(uint32_t srcImageId, uint32_t cmpImageId, IVantorCmpImage** image);
-  // As AddSourceImage, with `kind` (see AllocVS_CMPIMAGE). The source is not looked up.
+  // As AddSourceImage, with `kind` (see AllocVS_CMPIMAGE). The source is not looked up. At the
+  // project file's limit of computed images: kFailed.
   int32_t AddCmpImage(uint32_t srcImageId, uint32_t kind, const Pixora::IIL_IMGINFO* info, uint32_t* id);
+  // Appends a record the project file's reader made, keeping its identifiers; the project then owns
+  // it. The list's failure or kOutOfMemory leave the record the caller's.
+  int32_t ListCmpImage(VS_CMPIMAGE* record);
   // Frees every computed image of the source; marks modified when there was one. kOk.
   int32_t FreeCmpImagesBySrcImgID(uint32_t srcImageId, int32_t deleteFiles);
   // Frees the index-th computed image of the source. Absent: kInvalidArg. Marks modified.
@@ -132,9 +138,11 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   int32_t NeedCmpImageObject(VS_CMPIMAGE& record, IVantorCmpImage** image);
   // Takes the next identifier from `counter`, appends the record (freeing it on failure, with the
   // identifier given back) and marks modified. `id` gets the identifier, VPRJ_BADIMGID on failure.
-  template <class Record, class Free>
-  int32_t AppendImage(Contara::IPtrList* list, uint32_t& counter, Record* record,
-                      const Pixora::IIL_IMGINFO& info, uint32_t* id, Free&& free);
+  template <class Record, class List, class Free>
+  int32_t AppendImage(List&& list, uint32_t& counter, Record* record, const Pixora::IIL_IMGINFO& info,
+                      uint32_t* id, Free&& free);
+  // Out of the list and the index; the caller frees the record.
+  void UnlistCmpImage(VS_CMPIMAGE& record, Node* node);
   // fn(record, node, position among the source's computed images) for the source's computed records
   // in list order until it answers true; answers whether it did.
   template <class Fn>
@@ -150,10 +158,11 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   std::vector<TKeptThumbnail> keptThumbnails_;
   uint32_t nextSrcImageId_ = 1;
   uint32_t nextCmpImageId_ = 1;
-  char fileName_[256] = {};
+  std::string fileName_;
   VantorRctfISearchParms searchParms_;
   Fundal::TOwnedPtr<Contara::IPtrList> srcImages_;
   Fundal::TOwnedPtr<Contara::IPtrList> cmpImages_;
+  TCmpImageIndex cmpImageIndex_;
 };
 
 }  // namespace VantorLib

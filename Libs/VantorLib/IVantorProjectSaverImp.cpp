@@ -132,6 +132,9 @@ uint32_t CountOf(Contara::IRecList* list) {
   return count;
 }
 
+// A list longer than the reader takes is not written: the project would save but never open again.
+int32_t CheckCount(uint64_t count, uint32_t most) { return count <= most ? kOk : kFailed; }
+
 class TPrjWriter {
  public:
   TPrjWriter(IVantorProjectImp& project, const VantorPrjSaveParms& parms, TPrjOut& out)
@@ -234,6 +237,7 @@ class TPrjWriter {
   int32_t WriteSrcImageList() {
     uint32_t count = 0;
     ForSrc([&](VS_SRCIMAGE&) { return ++count, kOk; });
+    if (const int32_t answer = CheckCount(count, kMaxSrcImages); answer != kOk) return answer;
     TPutBytes io(ListHead(kTagSrcImages, kVersion1, count * (kStdHeaderSize + kSrcImageSize) + 8, 8));
     io.U32(count), io.U32(project_.NextSrcImageID());
     return ForSrc([&](VS_SRCIMAGE& image) {
@@ -245,9 +249,10 @@ class TPrjWriter {
   // A list chunk with a header of `headerWords` u32 and count fixed-size elements; put(bytes, element)
   // writes one element's record.
   template <class Record, class Put>
-  void WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize,
-                 Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put) {
+  int32_t WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize, uint32_t most,
+                    Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put) {
     const uint32_t count = CountOf(list);
+    if (const int32_t answer = CheckCount(count, most); answer != kOk) return answer;
     const uint32_t perElement = elementTag != 0 ? kStdHeaderSize + elementSize : elementSize;
     const uint32_t headBytes = 4 * uint32_t(head.size() + 1);
     TPutBytes io(ListHead(tag, version, count * perElement + headBytes, headBytes));
@@ -258,23 +263,22 @@ class TPrjWriter {
       put(at, record);
       return kOk;
     });
+    return kOk;
   }
 
   int32_t WriteSrcCadentiLists() {
     return ForSrc([&](VS_SRCIMAGE& image) {
       if (CountOf(image.cadenti) == 0) return kOk;
-      WriteList<VantorSrcCadente>(kTagCadenti, kVersion2, 0, kCadenteSize, image.cadenti,
-                                  {image.image.id, image.nextCadenteId}, &PutCadente);
-      return kOk;
+      return WriteList<VantorSrcCadente>(kTagCadenti, kVersion2, 0, kCadenteSize, kMaxCadenti, image.cadenti,
+                                         {image.image.id, image.nextCadenteId}, &PutCadente);
     });
   }
 
   int32_t WriteSrcGCPointLists() {
     return ForSrc([&](VS_SRCIMAGE& image) {
       if (CountOf(image.gcPoints) == 0) return kOk;
-      WriteList<VantorSrcGCPoint>(kTagSrcPoints, kVersion1, kTagSrcPoint, kSrcPointSize, image.gcPoints,
-                                  {image.image.id, image.nextGCPointId}, &PutSrcPoint);
-      return kOk;
+      return WriteList<VantorSrcGCPoint>(kTagSrcPoints, kVersion1, kTagSrcPoint, kSrcPointSize, kMaxPoints,
+                                         image.gcPoints, {image.image.id, image.nextGCPointId}, &PutSrcPoint);
     });
   }
 
@@ -286,6 +290,7 @@ class TPrjWriter {
     uint32_t count = 0;
     if (const int32_t answer = ForCmp([&](VS_CMPIMAGE&) { return ++count, kOk; }); answer != kOk)
       return answer;
+    if (const int32_t answer = CheckCount(count, kMaxCmpImages); answer != kOk) return answer;
     // The size word counts 1628 bytes an element whatever its kind part.
     TPutBytes io(ListHead(kTagCmpImages, kVersion1, count * kCmpSizeCounted + 8, 8));
     io.U32(count), io.U32(project_.NextCmpImageID());
@@ -300,30 +305,29 @@ class TPrjWriter {
 
   // The control points, known or computed measures of each selected rectified image with any.
   template <class Record>
-  int32_t WriteRctfdLists(uint32_t tag, uint32_t elementTag, uint32_t size,
+  int32_t WriteRctfdLists(uint32_t tag, uint32_t elementTag, uint32_t size, uint32_t most,
                           Contara::IPtrList* VS_CMPIMAGE::*list, uint32_t VS_CMPIMAGE::*next,
                           void (*put)(uint8_t*, const Record&)) {
     return ForRectified([&](VS_CMPIMAGE& image) {
       if (CountOf(image.*list) == 0) return kOk;
-      WriteList<Record>(tag, kVersion1, elementTag, size, image.*list,
-                        {image.srcImageId, image.image.id, image.*next}, put);
-      return kOk;
+      return WriteList<Record>(tag, kVersion1, elementTag, size, most, image.*list,
+                               {image.srcImageId, image.image.id, image.*next}, put);
     });
   }
   int32_t WriteCmpGCPointLists() {
-    return WriteRctfdLists<VantorRctfdGCPoint>(kTagRctfdPoints, kTagRctfdPoint, kRctfdPointSize,
+    return WriteRctfdLists<VantorRctfdGCPoint>(kTagRctfdPoints, kTagRctfdPoint, kRctfdPointSize, kMaxPoints,
                                                &VS_CMPIMAGE::gcPoints, &VS_CMPIMAGE::nextGCPointId,
                                                &PutRctfdPoint);
   }
   int32_t WriteCmpKnownMeasureLists() {
     return WriteRctfdLists<VantorRctfdMeasure>(kTagKnownMeasures, kTagKnownMeasure, kKnownMeasureSize,
-                                               &VS_CMPIMAGE::knownMeasures, &VS_CMPIMAGE::nextKnownMeasureId,
-                                               &PutMeasure);
+                                               kMaxKnownMeasures, &VS_CMPIMAGE::knownMeasures,
+                                               &VS_CMPIMAGE::nextKnownMeasureId, &PutMeasure);
   }
   int32_t WriteCmpComputedMeasureLists() {
-    return WriteRctfdLists<VantorRctfdMeasure>(kTagComputedMeasures, kTagComputedMeasure,
-                                               kComputedMeasureSize, &VS_CMPIMAGE::computedMeasures,
-                                               &VS_CMPIMAGE::nextComputedMeasureId, &PutMeasure);
+    return WriteRctfdLists<VantorRctfdMeasure>(
+        kTagComputedMeasures, kTagComputedMeasure, kComputedMeasureSize, kMaxComputedMeasures,
+        &VS_CMPIMAGE::computedMeasures, &VS_CMPIMAGE::nextComputedMeasureId, &PutMeasure);
   }
 
   int32_t WriteCmpRotoTrans() {
@@ -445,6 +449,7 @@ class TPrjWriter {
     Contara::IRecList* records = image.vectors->Records();
     const uint32_t count = CountOf(records);
     if (count == 0) return kOk;
+    if (const int32_t answer = CheckCount(count, kMaxVectors); answer != kOk) return answer;
     const uint64_t chunk = out_.Pos();
     TPutBytes io(Block(kTagVectors, kVersion1, 16));
     io.U32(srcId), io.U32(cmpId), io.U32(image.vectors->NextUniqueID()), io.U32(count);
@@ -465,6 +470,7 @@ class TPrjWriter {
     const auto layers = Fundal::TRefPtr<IVantorLayers>::Adopt(held);
     uint32_t count = 0, current = 0;
     if (const int32_t answer = layers->GetCount(&count); answer != kOk) return answer;
+    if (const int32_t answer = CheckCount(count, kMaxLayers); answer != kOk) return answer;
     layers->GetCurrentLayer(&current);
     TPutBytes io(ListHead(kTagLayers, kVersion1, count * kLayerSize + 16, 16));
     io.U32(srcId), io.U32(cmpId), io.U32(count), io.U32(current);
@@ -485,6 +491,7 @@ class TPrjWriter {
     uint64_t extra = 0;
     if (vector.kind.kind == kVectorSpline) extra = kSplineExtraSize;
     if (hatch) extra = kHatchExtraSize + 4 * uint64_t{CountOf(vector.hatch.boundary)};
+    if (extra != 0 && 4 + extra > kExtraMax) return kFailed;
     const uint64_t size = kVectorSize + uint64_t{counts.textLength} +
                           uint64_t{kVertexSize} * counts.vertexCount + (extra ? 4 + extra : 0);
     if (size > 0xFFFFFFFFu - kStdHeaderSize) return kFailed;

@@ -6,8 +6,9 @@
 // families behave alike, with one difference in numbering: AddCadente always numbers the segment
 // from the counter, AddGCPoint only when the record's id is 0xFFFFFFFF (a given id is kept and the
 // counter raised past it). Index out-parameters receive 0xFFFFFFFF on failure; a bad index answers
-// kInvalidArg. A computed image is addressed by its identifier or by its position among this source's
-// computed images. Pixel coordinates of the photograph; object coordinates in metres.
+// kInvalidArg, and so does a record whose code is not UTF-8. A computed image is addressed by its
+// identifier or by its position among this source's computed images (at most 100,000 in the project:
+// AddComputedImage then answers kFailed). Pixel coordinates of the photograph; object coordinates in metres.
 #pragma once
 
 #include "Fundal/FundalTypes.h"

@@ -41,8 +41,8 @@ class IVantorVector : public virtual Fundal::IStdDataInterface {
   virtual int32_t SetAppRef(void* ref) = 0;
   // Both null: kInvalidArg.
   virtual int32_t GetCode(char* buffer, uint32_t* length) = 0;
-  // Keeps at most 63 bytes, cut on a UTF-8 character boundary. Null: kInvalidArg; kOutOfMemory with
-  // the code unchanged.
+  // Keeps at most 63 bytes, cut on a UTF-8 character boundary. Null or not UTF-8: kInvalidArg;
+  // kOutOfMemory with the code unchanged.
   virtual int32_t SetCode(const char* code) = 0;
 
   // -- Vertices --------------------------------------------------------------------------
@@ -68,12 +68,13 @@ class IVantorVector : public virtual Fundal::IStdDataInterface {
   virtual int32_t ResolveColorValue(uint32_t* color) = 0;
   // No text gives "" and length 0. Both null: kInvalidArg.
   virtual int32_t GetText(char* buffer, uint32_t* length) = 0;
-  // Null removes the text. kOutOfMemory keeps the old text.
+  // Null removes the text. Not UTF-8: kInvalidArg; kOutOfMemory keeps the old text.
   virtual int32_t SetText(const char* text) = 0;
   // The vector's own settings, or the default (face "Arial", height 120, flags 2) while it has
   // none. Null or short: kInvalidArg.
   virtual int32_t GetFontSettings(Pictal::GfxDrawTargetText2PFontSettings* font) = 0;
-  // Null or short: kInvalidArg; kOutOfMemory when the vector's own record cannot be made.
+  // Null or short, or a face name that is not UTF-8: kInvalidArg; kOutOfMemory when the vector's
+  // own record cannot be made.
   virtual int32_t SetFontSettings(const Pictal::GfxDrawTargetText2PFontSettings* font) = 0;
 
   // -- Line width and style ------------------------------------------------------------------
@@ -85,7 +86,7 @@ class IVantorVector : public virtual Fundal::IStdDataInterface {
   virtual int32_t IsSolidLineStyle() = 0;
   virtual int32_t SetSolidLineStyle() = 0;
   virtual int32_t GetLineStyleName(char* buffer, uint32_t* length) = 0;
-  // Keeps at most 127 bytes, cut on a UTF-8 character boundary. Null: kInvalidArg.
+  // Keeps at most 127 bytes, cut on a UTF-8 character boundary. Null or not UTF-8: kInvalidArg.
   virtual int32_t SetLineStyleName(const char* name) = 0;
   virtual int32_t GetLineStyleScaleFactor(double* scale) = 0;
   // Stores |scale|, and 1e-5 when that is not above 1e-5.

@@ -35,7 +35,8 @@ class IVantorVectorHatch : public virtual IVantorVector {
   virtual int32_t SetSolidFill() = 0;
   // Buffer of 64 bytes. Both null: kInvalidArg.
   virtual int32_t GetHatchName(char* buffer, uint32_t* length) = 0;
-  // Null or empty: solid fill. Keeps at most 63 bytes, cut on a UTF-8 character boundary.
+  // Null or empty: solid fill. Keeps at most 63 bytes, cut on a UTF-8 character boundary. Not
+  // UTF-8: kInvalidArg.
   virtual int32_t SetHatchName(const char* name) = 0;
   virtual int32_t GetHatchAngle(double* angleRad) = 0;
   // Keeps the remainder of the angle by 2 pi, with the sign of the angle.
@@ -63,7 +64,8 @@ class IVantorVectorHatch : public virtual IVantorVector {
   // Adds the outline of the collection's vector `id` as a new path and keeps `id`; `index`
   // (optional) gets its position in the boundary-vector list, kNoVectorIndex on failure.
   // kNoVectorUniqueID: kInvalidArg; an unknown vector: kInvalidArg; a kind without an outline: kNo;
-  // on any failure the hatch is as it was. The int argument is not used.
+  // at the project file's limit of boundary vectors (kMaxHatchBoundaries): kFailed; on any failure
+  // the hatch is as it was. The int argument is not used.
   virtual int32_t AddPathVector(VantorVectorUniqueID_Dymmy id, int32_t unused, uint32_t* index) = 0;
   // Clears the associative flag; the boundary-vector list stays.
   virtual int32_t MakeNonAssociative() = 0;

@@ -6,6 +6,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VectorVertices.h"
@@ -87,6 +88,7 @@ int32_t IVantorVectorHatchImp::GetHatchName(char* buffer, uint32_t* length) {
 int32_t IVantorVectorHatchImp::SetHatchName(const char* name) {
   if (Record() == nullptr) return kFailed;
   if (name == nullptr || name[0] == '\0') return SetSolidFill();
+  if (!IsUtf8(name)) return kInvalidArg;
   FillField(Record()->hatch.name, name);
   SetModified(1);
   return kOk;
@@ -209,6 +211,9 @@ int32_t IVantorVectorHatchImp::AddPathVector(VantorVectorUniqueID_Dymmy id, int3
   const auto boundary = Fundal::TRefPtr<IVantorVector>::Adopt(found);
 
   Contara::IPtrList& ids = *record->hatch.boundary;
+  uint32_t paths = 0;
+  ids.GetCount(&paths);
+  if (paths >= PrjFormat::kMaxHatchBoundaries) return kFailed;
   Contara::TPtrListNodeType_Dummy* kept = nullptr;
   if (const int32_t answer = ids.Append(reinterpret_cast<void*>(uintptr_t{id}), &kept); answer != kOk)
     return answer;

@@ -150,7 +150,7 @@ int32_t IVantorVectorImp::GetCode(char* buffer, uint32_t* length) {
 
 int32_t IVantorVectorImp::SetCode(const char* code) {
   if (record_ == nullptr) return kFailed;
-  if (code == nullptr) return kInvalidArg;
+  if (code == nullptr || !IsUtf8(code)) return kInvalidArg;
   if (const int32_t answer = vectors_->SetRecordCode(*record_, code); answer != kOk) return answer;
   SetModified(1);
   return kOk;
@@ -278,6 +278,7 @@ int32_t IVantorVectorImp::SetText(const char* text) {
     SetModified(1);
     return kOk;
   }
+  if (!IsUtf8(text)) return kInvalidArg;
   const size_t bytes = std::strlen(text) + 1;
   Toolra::TMakeAllocSafe guard;
   char* copy = static_cast<char*>(Toolra::AllocNoThrow(bytes));
@@ -300,7 +301,7 @@ int32_t IVantorVectorImp::GetFontSettings(GfxDrawTargetText2PFontSettings* font)
 
 int32_t IVantorVectorImp::SetFontSettings(const GfxDrawTargetText2PFontSettings* font) {
   if (record_ == nullptr) return kFailed;
-  if (ShortRecord(font)) return kInvalidArg;
+  if (ShortRecord(font) || !IsUtf8(FieldText(font->faceName))) return kInvalidArg;
   if (record_->font == nullptr) {
     Toolra::TMakeAllocSafe guard;
     record_->font = Toolra::NewNoThrow<GfxDrawTargetText2PFontSettings>();
@@ -350,7 +351,7 @@ int32_t IVantorVectorImp::GetLineStyleName(char* buffer, uint32_t* length) {
 
 int32_t IVantorVectorImp::SetLineStyleName(const char* name) {
   if (record_ == nullptr) return kFailed;
-  if (name == nullptr) return kInvalidArg;
+  if (name == nullptr || !IsUtf8(name)) return kInvalidArg;
   FillField(record_->lineStyle, name);
   SetModified(1);
   return kOk;

@@ -14,6 +14,7 @@
 #include "VantorLib/IVantorVectorSplineImp.h"
 #include "VantorLib/TVectorEdit.h"
 #include "VantorLib/VantorCodes.h"
+#include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorsExportParms.h"
@@ -166,6 +167,8 @@ int32_t IVantorVectorsImp::NeedVectorsList() {
 
 int32_t IVantorVectorsImp::AppendBlank(Node** node) {
   if (const int32_t answer = NeedVectorsList(); answer != kOk) return answer;
+  // More vectors than one list of the project file holds would save a project that never opens again.
+  if (Count() >= PrjFormat::kMaxVectors) return kFailed;
   if (const int32_t answer = records_->Append(nullptr, node); answer != kOk) return answer;
   const bool listed = Fundal::AnswerOnOutOfMemory(false, [&] { return liveNodes_.Insert(*node); });
   if (!listed) {

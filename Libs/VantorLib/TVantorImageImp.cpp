@@ -58,7 +58,7 @@ int32_t TVantorImageImp<Iface, Record>::GetFileName(char* buffer, uint32_t* leng
 template <class Iface, class Record>
 int32_t TVantorImageImp<Iface, Record>::SetFileName(const char* name) {
   if (record_ == nullptr) return kFailed;
-  if (name == nullptr) return kInvalidArg;
+  if (name == nullptr || !IsUtf8(name)) return kInvalidArg;
   FillField(record_->image.fileName, name);
   return SetModified(1);
 }
@@ -76,6 +76,9 @@ template <class Iface, class Record>
 int32_t TVantorImageImp<Iface, Record>::SetImageInfo(const VantorImageInfo* info) {
   if (record_ == nullptr) return kFailed;
   if (ShortRecord(info)) return kInvalidArg;
+  for (const std::string_view text : {FieldText(info->code), FieldText(info->subject),
+                                      FieldText(info->description), FieldText(info->author)})
+    if (!IsUtf8(text)) return kInvalidArg;
   Fundal::DSStructCopy(&record_->image.info, info);
   return SetModified(1);
 }

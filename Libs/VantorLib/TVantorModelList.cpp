@@ -72,7 +72,7 @@ template <class Record>
 int32_t TVantorModelList<Record>::Add(Record* record, uint32_t* index) {
   SetIfGiven(index, kNone);
   if (list_ == nullptr) return kFailed;
-  if (ShortRecord(record)) return kInvalidArg;
+  if (ShortRecord(record) || !IsUtf8(FieldText(record->code))) return kInvalidArg;
   uint32_t count = 0;
   list_->GetCount(&count);
   if (count >= rules_.limit) return kFailed;
@@ -109,7 +109,7 @@ int32_t TVantorModelList<Record>::Get(uint32_t index, Record* record) const {
 template <class Record>
 int32_t TVantorModelList<Record>::Set(uint32_t index, const Record* record) {
   if (list_ == nullptr) return kFailed;
-  if (ShortRecord(record)) return kInvalidArg;
+  if (ShortRecord(record) || !IsUtf8(FieldText(record->code))) return kInvalidArg;
   Record* element = nullptr;
   if (const int32_t answer = ElementAt(index, &element); answer != kOk) return answer;
   *element = Kept(*record);

@@ -86,6 +86,8 @@ inline constexpr uint32_t kSplineExtraSize = 4;
 inline constexpr uint32_t kHatchExtraSize = 92;  // + 4 per boundary vector
 inline constexpr uint32_t kExtraMin = 5;         // bytes after the vertices: length word and block
 inline constexpr uint32_t kExtraMax = 262144;
+// The most boundary vectors a hatch's block can name.
+inline constexpr uint32_t kMaxHatchBoundaries = (kExtraMax - 4 - kHatchExtraSize) / 4;
 inline constexpr uint32_t kCmpCommonSize = 1616;
 inline constexpr uint32_t kRectPartSize = 96;
 inline constexpr uint32_t kMosaPartSize = 4;

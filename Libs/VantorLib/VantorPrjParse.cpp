@@ -279,7 +279,7 @@ class TPrjParser {
       if (const int32_t answer = project_.AllocVS_CMPIMAGE(kind, &image); answer != kOk) return answer;
       GetCmpCommon(common, *image);
       if (rect) GetRectPart(part, *image);
-      if (const int32_t answer = project_.CmpImages()->Append(image, nullptr); answer != kOk) {
+      if (const int32_t answer = project_.ListCmpImage(image); answer != kOk) {
         IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
         return answer;
       }

@@ -1,12 +1,15 @@
 #include "VantorLib/VantorText.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Parlex/MessageText.h"
 
 #include <cstring>
 
 namespace VantorLib {
 
 std::string_view FieldText(const char* field, size_t size) { return {field, strnlen(field, size)}; }
+
+bool IsUtf8(std::string_view text) { return Parlex::IsValidUtf8(text); }
 
 std::string_view CutOnCharBoundary(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;

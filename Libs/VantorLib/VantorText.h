@@ -28,6 +28,11 @@ void FillField(char (&field)[N], std::string_view text) {
   FillField(field, N, text);
 }
 
+// Whether `text` is valid UTF-8. The setters refuse other bytes (kInvalidArg): the project file's reader
+// takes a field that is not UTF-8 for Windows-1252 text of the older files, so it would come back as
+// other characters.
+bool IsUtf8(std::string_view text);
+
 // The getters' pair: `buffer` (if given) receives the text and a terminator, `length` (if given)
 // its length in bytes. Both null: kInvalidArg; else kOk.
 int32_t GiveText(std::string_view text, char* buffer, uint32_t* length);

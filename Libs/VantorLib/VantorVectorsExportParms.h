@@ -26,6 +26,10 @@ struct VantorVectorsExportParms {
   double pageScaleY;                   // multiplies text heights
   Pictal::IGfxRotoTrans3D* transform;  // applied to every exported point; null for none
   Stripel::IHatchRegistry* hatches;
+  // When not null, a DXF/DWG export stores here how many vectors it left out (the rest is saved):
+  // construction lines whose two points are equal (they have no direction) and hatches of a pattern
+  // the registry does not know. The caller tells the user, so that nothing is lost unseen.
+  uint32_t* leftOut;
 };
 
 constexpr uint32_t FourCharCode(const char (&code)[5]) {

@@ -125,6 +125,13 @@ TACADView ActiveViewOf(const TACADExtents& extents) {
   return view;
 }
 
+Fundal::T_POINT3D UnitDirection(const TACADLine& line) {
+  const Fundal::T_POINT3D d{line.second.x - line.first.x, line.second.y - line.first.y,
+                            line.second.z - line.first.z};
+  const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  return {d.x / length, d.y / length, d.z / length};
+}
+
 bool IsPlanar(const TACADDrawing& d, const TACADPolyline& polyline) {
   for (uint32_t i = 1; i < polyline.vertexCount; ++i)
     if (d.vertices[polyline.firstVertex + i].point.z != d.vertices[polyline.firstVertex].point.z) return false;

@@ -192,6 +192,10 @@ struct TACADLayout {
 inline constexpr TACADLayout kACADLayouts[2] = {{"Model", 0, 1024, 0}, {"Layout1", 1, 0, 5}};
 inline constexpr Fundal::T_POINT2D kACADLayoutLimits{420.0, 297.0};
 
+// The direction of a construction line from its first point towards its second, of length 1 (both
+// formats store the unit vector). The points differ (the model space refuses equal ones).
+Fundal::T_POINT3D UnitDirection(const TACADLine& line);
+
 // True when every vertex of `polyline` has the same z.
 bool IsPlanar(const TACADDrawing& drawing, const TACADPolyline& polyline);
 

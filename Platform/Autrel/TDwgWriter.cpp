@@ -713,7 +713,7 @@ void TDwgWriter::WriteEntity(TACADEntityRef entity, uint64_t handle, uint64_t pr
     const TACADLine& e = d_.constructionLines[entity.index];
     simple(kTypeXLine, e.attrs, [&] {
       point(e.first);
-      point({e.second.x - e.first.x, e.second.y - e.first.y, e.second.z - e.first.z});
+      point(UnitDirection(e));
     });
     return;
   }

@@ -374,9 +374,7 @@ void TDxfWriter::WriteEntity(TACADEntityRef entity) {
     Common("XLINE", kModelRecord, e.attrs);
     out_.Raw(100, "AcDbXline");
     out_.Point(10, e.first);
-    const T_POINT3D d{e.second.x - e.first.x, e.second.y - e.first.y, e.second.z - e.first.z};
-    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    out_.Point(11, {d.x / length, d.y / length, d.z / length});
+    out_.Point(11, UnitDirection(e));
     break;
   }
   case TACADKind::Point: {

@@ -3,7 +3,9 @@
 // A file that already exists is never written in place: the new contents go to a temporary file in
 // the same folder, which is flushed to disk and then renamed over the old name, so a failed save
 // leaves the last good copy untouched. A symbolic link is followed, so the file it names is replaced
-// and the link stays a link.
+// and the link stays a link. A target the user may not write is never replaced. The temporary file's
+// name is short whatever the target's name; a temporary file that a killed save of the same target
+// left behind is removed by the next replacement.
 #pragma once
 
 #include "Win32/Win32Types.h"
@@ -25,7 +27,8 @@ public:
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
   // Creates the temporary file beside `targetName`. It gets `mode` when given, else the target's
-  // permission bits when the target exists, else the ones a newly created file gets. False when it
+  // permission bits when the target exists, else the ones a newly created file gets. False when the
+  // target exists and the user may not write it (errno EACCES or EROFS), when the temporary file
   // cannot be created or memory runs out.
   bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails).

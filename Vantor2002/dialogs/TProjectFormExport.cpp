@@ -30,6 +30,7 @@ namespace {
 constexpr uint32_t kMsgExportFailed = 4505;
 constexpr uint32_t kMsgExportNoMemory = 4506;
 constexpr uint32_t kMsgExportNotWritten = 4507;
+constexpr uint32_t kMsgExportLeftOut = 4508;
 constexpr uint32_t kMsgExportTitle = 4514;
 
 using CmpImageRef = Fundal::TRefPtr<VantorLib::IVantorCmpImage>;
@@ -48,7 +49,8 @@ std::string StemOf(const std::string& path) {
   return file.substr(0, file.rfind('.'));
 }
 
-int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target) {
+// `leftOut` receives how many vectors the file could not take.
+int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target, uint32_t& leftOut) {
   VantorLib::VantorVectorsExportParms parms{};
   parms.size = sizeof parms;
   const TVectExportCodes codes = VectExportCodesOf(target.filterIndex);
@@ -62,6 +64,7 @@ int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer
   parms.pageScaleX = pixel.x;
   parms.pageScaleY = pixel.y;
   parms.hatches = AppHatchRegistry;
+  parms.leftOut = &leftOut;
   VantorLib::IVantorVectors* held = nullptr;
   const int32_t code = image.GetVectors(&held);
   Fundal::TRefPtr<VantorLib::IVantorVectors> vectors;
@@ -85,6 +88,7 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
     }
     THeldImage held;
     char file[256] = {};
+    uint32_t leftOut = 0;
     int32_t code = cmpId >= 0 && HoldImage(srcId, cmpId, held) ? Fundal::kOk : Fundal::kInvalidArg;
     CmpImageRef computed = std::move(held.computed);
     if (code == Fundal::kOk) code = computed->GetFileName(file, nullptr);
@@ -96,9 +100,12 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       request.fileName = StemOf(file);
       TFileDialogAnswer answer;
       if (!Dialogs().GetSaveFileName(request, answer)) return;
-      code = ExportVectors(*computed.get(), answer);
+      code = ExportVectors(*computed.get(), answer, leftOut);
     }
     if (code != Fundal::kOk) ShowExportFailure(code);
+    else if (leftOut > 0)
+      Box(ProjectFormText::Msg(kMsgExportLeftOut, {static_cast<int>(leftOut)}),
+          Win32::MB_OK | Win32::MB_ICONINFORMATION);
   });
 }
 

@@ -319,6 +319,30 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
   }
 }
 
+// A construction line of one point has no direction: the export used to fail as a whole; now the
+// file holds the rest and one box says how many vectors it could not take.
+TEST(TProjectFormDoCmd_ExportVectors, VectorsTheFileCannotHoldAreLeftOutAndCounted) {
+  for (const int filterIndex : {3, 5}) {
+    SCOPED_TRACE(filterIndex);
+    TExportRig rig;
+    rig.AddVectors();
+    VantorLib::IVantorVectors* held = nullptr;
+    ASSERT_EQ(rig.computed->GetVectors(&held), kOk);
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+    const VantorLib::VantorVectorKind kind{VantorLib::kVectorConstructionLine, 0};
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), kOk);
+    const auto line = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    const VantorLib::VantorVectorVertex vertex{sizeof vertex, {7, 7}, {7, 7, 0}};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(line->AddVtx(&vertex, nullptr), kOk);
+    const std::string path = rig.rig.Path(filterIndex == 3 ? "out.dxf" : "out.dwg");
+    rig.Export(path, filterIndex, /*failing=*/true); // the box is answered OK
+    EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{"#4508 1"}));
+    EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+}
+
 TEST(TProjectFormDoCmd_ExportVectors, CancellingTheDialogEndsTheCommandQuietly) {
   TExportRig rig;
   rig.AddVectors();

@@ -169,7 +169,6 @@ TEST(IVantorACADExporterExport, VectorsThatCannotBeConvertedStopTheExport) {
        kFailed},
       {"SquareOfThreeCorners", {.kind = kVectorSquare, .world = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, 1, kInvalidArg},
       {"CircleWithoutRim", {.kind = kVectorCircle, .world = {{0, 0, 0}}}, 1, kInvalidArg},
-      {"ConstructionLineOfOnePoint", {.kind = kVectorConstructionLine, .world = {{1, 1, 0}, {1, 1, 0}}}, 1, kInvalidArg},
   };
   const TVectorSpec good{.kind = kVectorLine, .world = {{0, 0, 0}, {1, 1, 0}}};
   TTempFolder folder;
@@ -179,6 +178,41 @@ TEST(IVantorACADExporterExport, VectorsThatCannotBeConvertedStopTheExport) {
     parms.pageScaleY = c.pageScaleY;
     EXPECT_EQ(vectors->ExportToFile(&parms), c.answer) << c.name;
     EXPECT_EQ(folder.FileCount(), 0u) << c.name;
+  }
+}
+
+// A construction line of two equal points has no direction. It used to end the export with 10 and
+// no file; now it is left out, the rest is saved and the count of what was left out is given.
+TEST(IVantorACADExporterExport, AConstructionLineOfOnePointIsLeftOutAndCounted) {
+  const std::vector<TVectorSpec> specs = {
+      {.kind = kVectorLine, .world = {{0, 0, 0}, {1, 1, 0}}},
+      {.kind = kVectorConstructionLine, .world = {{1, 1, 0}, {1, 1, 0}}},
+      {.kind = kVectorConstructionLine, .world = {{0, 0, 0}, {3, 4, 0}}},
+      {.kind = kVectorConstructionLine, .world = {{2, 2, 2}, {2, 2, 2}}},
+      {.kind = kVectorPoint, .world = {{2, 2, 0}}}};
+  TTempFolder folder;
+  for (const uint32_t format : {kExportDXF, kExportDWG}) {
+    SCOPED_TRACE(format == kExportDXF ? "DXF" : "DWG");
+    const VectorsPtr vectors = MakeCollection(specs);
+    const std::string file = folder.File(format == kExportDXF ? "a.dxf" : "a.dwg");
+    VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
+    uint32_t leftOut = 99;
+    parms.leftOut = &leftOut;
+    ASSERT_EQ(vectors->ExportToFile(&parms), kOk);
+    EXPECT_EQ(leftOut, 2u);
+    if (format == kExportDWG) {
+      EXPECT_TRUE(std::filesystem::file_size(file) > 0);
+      continue;
+    }
+    std::vector<std::string> types;
+    for (const TDxfObject& e : ReadDxf(file).Section("ENTITIES")) {
+      types.push_back(e.type);
+      if (e.type != "XLINE") continue;
+      EXPECT_EQ(e.Real(11), 0.6);  // the unit vector, as the DWG stores it too
+      EXPECT_EQ(e.Real(21), 0.8);
+      EXPECT_EQ(e.Real(31), 0.0);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"LINE", "XLINE", "POINT"}));
   }
 }
 
@@ -197,7 +231,10 @@ TEST(IVantorACADExporterExport, KindsWithoutDrawingEquivalentAndUnknownPatternsA
   Testing::TPatternRegistry registry(Testing::ExportPatFile());
   VantorVectorsExportParms parms = ExportParms(kExportDXF, "R2K_", folder.File("a.dxf"));
   parms.hatches = registry.Get();
+  uint32_t leftOut = 99;
+  parms.leftOut = &leftOut;
   ASSERT_EQ(vectors->ExportToFile(&parms), kOk);
+  EXPECT_EQ(leftOut, 1u); // the hatch of an unknown pattern; the kinds without equivalent are not lost
   std::vector<std::string> types;
   for (const TDxfObject& e : ReadDxf(folder.File("a.dxf")).Section("ENTITIES")) types.push_back(e.type);
   EXPECT_EQ(types, (std::vector<std::string>{"HATCH", "POINT"}));

@@ -44,11 +44,6 @@ def degrees(value):
     return r(0.0 if abs(d - 360.0) < 1e-9 else d)
 
 
-def unit(x, y, z):
-    length = math.sqrt(x * x + y * y + z * z)
-    return pt(x / length, y / length, z / length)
-
-
 def ltype(name):
     return (name or "BYLAYER").upper()
 
@@ -94,8 +89,8 @@ def dwg_entity(e, vertices):
     if t == "LINE":
         out.update(start=p(e["startPoint"]), end=p(e["endPoint"]))
     elif t == "XLINE":
-        d = e["unitDirection"]
-        out.update(start=p(e["firstPoint"]), direction=unit(d["x"], d["y"], d["z"]))
+        # Compared as stored: both formats hold the unit vector.
+        out.update(start=p(e["firstPoint"]), direction=p(e["unitDirection"]))
     elif t == "POINT":
         out.update(at=p(e["position"]))
     elif t in ("CIRCLE", "ARC"):
@@ -217,8 +212,7 @@ def dxf_entity(e):
     if t == "LINE":
         out.update(start=p(e.dxf.start), end=p(e.dxf.end))
     elif t == "XLINE":
-        d = e.dxf.unit_vector
-        out.update(start=p(e.dxf.start), direction=unit(d[0], d[1], d[2]))
+        out.update(start=p(e.dxf.start), direction=p(e.dxf.unit_vector))
     elif t == "POINT":
         out.update(at=p(e.dxf.location))
     elif t in ("CIRCLE", "ARC"):
@@ -292,11 +286,48 @@ def lines(form):
     return out
 
 
+def chain_problems(data):
+    """Each old-style polyline's vertex chain as the format describes it: the polyline names its first
+    and its last vertex and the end-of-sequence object it owns; the vertices and that object name the
+    polyline as their owner. The reader's own conversion walks from the first vertex to the last one
+    named and stops before it (its loop tests for the last vertex after stepping onto it), so the
+    vertices it converts are all the polyline's vertex objects but the last: comparing them that way
+    checks the chain through the conversion too."""
+    owned = {}
+    for v in data.get("vertexObjects", []):
+        owned.setdefault(v["owner"], []).append(v)
+    seqends = {s["owner"]: s["handle"] for s in data.get("seqEnds", [])}
+    chains = {c["handle"]: c for c in data.get("polylineChains", [])}
+    problems = []
+    for e in data["entities"]:
+        if e["type"] not in ("POLYLINE2D", "POLYLINE3D"):
+            continue
+        own = owned.get(e["handle"], [])
+        chain = chains.get(e["handle"])
+        want = {"first": own[0]["handle"] if own else "0", "last": own[-1]["handle"] if own else "0",
+                "seqend": seqends.get(e["handle"], "missing")}
+        got = {k: chain[k] for k in want} if chain else None
+        if got != want:
+            problems.append("%s links %s, its objects %s" % (e["handle"], got, want))
+        if len(own) < 2:
+            continue  # a walk that starts on the last vertex does not stop at it
+        converted = [pt(v["x"], v["y"], v.get("z", 0.0)) for v in e["vertices"]]
+        expected = [pt(v["point"]["x"], v["point"]["y"], v["point"].get("z", 0.0)) for v in own[:-1]]
+        if converted != expected:
+            problems.append("%s converts %d vertices of %d" % (e["handle"], len(converted), len(own)))
+    return problems
+
+
 def main(args):
     data = read_dwg(args[0])
     print("error\t%d" % data["error"])
     print("unknown\t%d" % data.get("unknownEntityCount", -1))
     if data["error"] != 0 or "entities" not in data:
+        return 1
+    problems = chain_problems(data)
+    for problem in problems:
+        print("chain\t" + problem)
+    if problems:
         return 1
     ours = lines(dwg_form(data))
     if len(args) == 1:

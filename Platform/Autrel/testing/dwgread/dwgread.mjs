@@ -2,8 +2,9 @@
 // shipped) and prints JSON: the reader's error bit mask, entities it could not convert, the header,
 // the LAYER, LTYPE, STYLE, BLOCK_RECORD, DIMSTYLE and VPORT tables, the LAYOUT objects, the names
 // each control object lists, every dictionary, multiline style and placeholder as read from the
-// objects themselves, the model-space entities, and every vertex object with its owner's handle.
-// Handles are hexadecimal.
+// objects themselves, the model-space entities, every vertex and end-of-sequence object with its own
+// and its owner's handle, and each old-style polyline's links to its first and last vertex and its
+// end of sequence. Handles are hexadecimal.
 // Usage: node dwgread.mjs FILE. Exit status 0 when the file was read, whatever its error mask.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -115,6 +116,8 @@ if (result.data) {
   out.CMLSTYLE = hex(libredwg.dwg_ref_get_absref(libredwg.dwg_dynapi_header_value(result.data, 'CMLSTYLE').data));
   out.entities = database.entities;
   out.vertexObjects = [];
+  out.seqEnds = [];
+  out.polylineChains = [];
   out.dictionaries = [];
   out.MLINESTYLE = [];
   out.PLACEHOLDER = [];
@@ -127,13 +130,26 @@ if (result.data) {
     if (type == 73) out.MLINESTYLE.push(multiLineStyle(object));
     if (type == 80) out.PLACEHOLDER.push(objectHandles(object));
     if (controlTypes[type]) out.controls[controlTypes[type]] = control(result.data, object);
-    if (type != 10 && type != 11) continue; // VERTEX_2D, VERTEX_3D
+    if (type == 15 || type == 16) { // POLYLINE_2D, POLYLINE_3D
+      const tio = libredwg.dwg_object_to_entity_tio(object);
+      const link = (field) => hex(libredwg.dwg_ref_get_absref(value(tio, field)));
+      out.polylineChains.push({
+        handle: hex(libredwg.dwg_object_get_handle_object(object).value),
+        first: link('first_vertex'), last: link('last_vertex'), seqend: link('seqend'),
+      });
+    }
+    if (type != 6 && type != 10 && type != 11) continue; // SEQEND, VERTEX_2D, VERTEX_3D
     const owner = libredwg.dwg_object_entity_get_ownerhandle_object(libredwg.dwg_object_to_entity(object));
-    const tio = libredwg.dwg_object_to_entity_tio(object);
-    out.vertexObjects.push({
+    const own = {
+      handle: hex(libredwg.dwg_object_get_handle_object(object).value),
       owner: BigInt(owner.absolute_ref).toString(16).toUpperCase(),
-      point: libredwg.dwg_dynapi_entity_data(tio, 'point'),
-    });
+    };
+    if (type == 6) {
+      out.seqEnds.push(own);
+      continue;
+    }
+    const tio = libredwg.dwg_object_to_entity_tio(object);
+    out.vertexObjects.push({ ...own, point: libredwg.dwg_dynapi_entity_data(tio, 'point') });
   }
   libredwg.dwg_free(result.data);
 }

@@ -1,0 +1,352 @@
+// What a project saves always opens again as it was saved: every limit of the project file's reader
+// holds in the model, the file name is kept whole, text that the reader would take for another code
+// page is refused by the setters, a file the user may not write is left alone, and computed images
+// are found by identifier however the list changes.
+#include "Fundal/ResultCodes.h"
+#include "VantorLib/IVantorLayers.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorPrjFormat.h"
+#include "VantorPrjFixtures.h"
+#include "VantorProjectFixtures.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace VantorLib {
+namespace {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+using Testing::AddComputed;
+using Testing::AddSource;
+using Testing::Bytes;
+using Testing::MakeProject;
+using Testing::ProjectPtr;
+using Testing::ReadBytes;
+using Testing::SourceAt;
+using Testing::TPrjTempDir;
+
+using VectorsRef = Testing::TRef<IVantorVectors>;
+using LayersRef = Testing::TRef<IVantorLayers>;
+using VectorRef = Testing::TRef<IVantorVector>;
+
+VectorsRef VectorsOf(IVantorImage& image) {
+  IVantorVectors* vectors = nullptr;
+  EXPECT_EQ(image.GetVectors(&vectors), kOk);
+  return VectorsRef::Adopt(vectors);
+}
+
+LayersRef LayersOf(IVantorVectors& vectors) {
+  IVantorLayers* layers = nullptr;
+  EXPECT_EQ(vectors.GetLayers(&layers), kOk);
+  return LayersRef::Adopt(layers);
+}
+
+VectorRef NewVector(IVantorVectors& vectors, int32_t kind) {
+  const VantorVectorKind k{kind, 0};
+  IVantorVector* made = nullptr;
+  EXPECT_EQ(vectors.NewVector(&k, &made, nullptr, nullptr), kOk);
+  return VectorRef::Adopt(made);
+}
+
+VantorLayerSettings Layer(const char* name) {
+  VantorLayerSettings layer{};
+  layer.size = sizeof layer;
+  std::strncpy(layer.name, name, sizeof layer.name - 1);
+  return layer;
+}
+
+uint32_t LayerCount(IVantorProject& project) {
+  const auto layers = LayersOf(*VectorsOf(*SourceAt(project, 0)));
+  uint32_t count = 0;
+  layers->GetCount(&count);
+  return count;
+}
+
+uint32_t SourceCount(IVantorProject& project) {
+  uint32_t count = 0;
+  project.GetSourceImageCount(&count);
+  return count;
+}
+
+// The one hatch of the first source image.
+uint32_t BoundaryCount(IVantorProject& project) {
+  const auto vectors = VectorsOf(*SourceAt(project, 0));
+  IVantorVector* held = nullptr;
+  uint32_t count = 0;
+  for (uint32_t i = 0; vectors->GetVectorByIndex(i, &held) == kOk; ++i) {
+    const VectorRef vector = VectorRef::Adopt(held);
+    if (auto* hatch = Fundal::CastTo<IVantorVectorHatch, IVantorVectorHatchImp>(vector.get())) {
+      hatch->GetPathVectorCount(&count);
+      return count;
+    }
+  }
+  return 0;
+}
+
+// Each limit the reader enforces: a project built up to it through the public interfaces saves and
+// opens again with all of it; one more is refused by the model with kFailed and nothing changes.
+// (Used to be: the model took the 1,025th layer and the 2,001st image, the save answered 0 and the
+// load then answered 2 and emptied the project.) The lists of computed images (100,000) and of
+// vectors (5,000,000) go through the same check but take gigabytes to build here.
+TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSavedOpens) {
+  struct Case {
+    const char* name;
+    uint32_t limit;
+    // Adds the n-th item (1-based) to the project; answers the model's code.
+    std::function<int32_t(IVantorProjectImp&, uint32_t)> add;
+    std::function<uint32_t(IVantorProject&)> count;
+  };
+  VantorVectorUniqueID_Dymmy lineId = 0;
+  const Case cases[] = {
+      {"LayersOfOneTable", PrjFormat::kMaxLayers,
+       [](IVantorProjectImp& project, uint32_t n) {
+         if (n == 1) return kOk;  // every table starts with its layer "0"
+         const VantorLayerSettings layer = Layer(("L" + std::to_string(n)).c_str());
+         return LayersOf(*VectorsOf(*SourceAt(project, 0)))->AddLayer(&layer, nullptr);
+       },
+       &LayerCount},
+      {"SourceImages", PrjFormat::kMaxSrcImages,
+       [](IVantorProjectImp& project, uint32_t) {
+         const Pixora::IIL_IMGINFO info = Testing::ImgInfo("photo.jpg");
+         uint32_t id = 0;
+         return project.AddSourceImage(&info, &id);
+       },
+       &SourceCount},
+      {"BoundaryVectorsOfAHatch", PrjFormat::kMaxHatchBoundaries,
+       [&lineId](IVantorProjectImp& project, uint32_t n) {
+         const auto vectors = VectorsOf(*SourceAt(project, 0));
+         if (n == 1) {
+           const VectorRef line = NewVector(*vectors, kVectorLine);
+           for (const T_POINT2D p : {T_POINT2D{0, 0}, T_POINT2D{4, 3}}) {
+             const VantorVectorVertex v = Testing::Vertex(p, Testing::WorldOf(p));
+             line->AddVtx(&v, nullptr);
+           }
+           line->GetUniqueID(&lineId);
+           NewVector(*vectors, kVectorHatch);
+         }
+         IVantorVector* held = nullptr;
+         vectors->GetVectorByIndex(1, &held);
+         const VectorRef hatch = VectorRef::Adopt(held);
+         return Fundal::CastTo<IVantorVectorHatch, IVantorVectorHatchImp>(hatch.get())
+             ->AddPathVector(lineId, 0, nullptr);
+       },
+       &BoundaryCount},
+  };
+  TPrjTempDir dir;
+  const std::string path = dir.File("limits.vpr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectPtr project = MakeProject();
+    if (std::string(c.name) != "SourceImages") AddSource(*project);
+    for (uint32_t n = 1; n <= c.limit; ++n) ASSERT_EQ(c.add(*project, n), kOk) << n;
+    EXPECT_EQ(c.add(*project, c.limit + 1), kFailed);
+    EXPECT_EQ(c.count(*project), c.limit);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+    ProjectPtr reopened = MakeProject();
+    uint32_t version = 0;
+    ASSERT_EQ(reopened->LoadFromFile(path.c_str(), &version), kOk);
+    EXPECT_EQ(c.count(*reopened), c.limit);
+    EXPECT_EQ(c.add(*reopened, c.limit + 1), kFailed);
+  }
+}
+
+// The project used to keep its name in 256 bytes: a longer name was cut, and the next File > Save
+// wrote another file. A name the file streams cannot take is refused before anything is written.
+TEST(IVantorProjectSaveToFile, TheWholeNameIsKeptOrRefusedBeforeAnythingIsWritten) {
+  TPrjTempDir dir;
+  const std::string folder = dir.File("");
+  ProjectPtr project = MakeProject();
+  for (const size_t length : {size_t{255}, size_t{256}, size_t{259}}) {
+    SCOPED_TRACE(length);
+    const std::string path = folder + std::string(length - folder.size(), 'p');
+    ASSERT_EQ(path.size(), length);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+    char name[4096] = {};
+    uint32_t size = 0;
+    ASSERT_EQ(project->GetFileName(name, &size), kOk);
+    EXPECT_EQ(std::string(name, size), path);
+    ProjectPtr reopened = MakeProject();
+    ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
+    ASSERT_EQ(reopened->GetFileName(name, &size), kOk);
+    EXPECT_EQ(std::string(name, size), path);
+    std::remove(path.c_str());
+  }
+  const size_t before = dir.EntryCount();
+  const std::string tooLong = folder + std::string(260 - folder.size(), 'q');
+  EXPECT_EQ(project->SaveToFile(tooLong.c_str(), 0x30000), kInvalidArg);
+  EXPECT_EQ(dir.EntryCount(), before);
+  char name[4096] = {};
+  project->GetFileName(name, nullptr);
+  EXPECT_EQ(std::string(name).size(), 259u);  // the last saved name stays
+}
+
+// Runs `work` in a child process as an ordinary user; its answer, or -1 when the child could not
+// become one (then `reason` says why).
+int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {
+  const pid_t child = fork();
+  if (child == -1) {
+    *reason = "fork failed";
+    return -1;
+  }
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    _exit(work());  // no destructors, no leak report: the parent's objects are not the child's
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    *reason = "the child did not end normally";
+    return -1;
+  }
+  if (WEXITSTATUS(status) == 255) *reason = "the user and group 65534 cannot be taken";
+  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+// The safe save renamed its temporary file over the target, which needs only the folder's
+// permission: a project file the user had made read-only was replaced with answer 0.
+TEST(IVantorProjectSaveToFile, AFileTheUserMayNotWriteIsLeftAsItWas) {
+  TPrjTempDir dir;
+  const std::string folder = dir.File("");
+  const std::string path = dir.File("protected.vpr");
+  ProjectPtr project = MakeProject();
+  AddSource(*project);
+  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+  const Bytes old = ReadBytes(path);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);  // the folder itself may be written
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  std::string reason;
+  const int32_t answer = AsOrdinaryUser(
+      [&] {
+        ProjectPtr other = MakeProject();
+        AddSource(*other, "another.jpg");
+        AddSource(*other, "third.jpg");
+        return other->SaveToFile(path.c_str(), 0x30000);
+      },
+      &reason);
+  if (answer == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
+  EXPECT_EQ(answer, kFailed);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file stays
+}
+
+// The setters used to take any bytes; the reader takes a field that is not UTF-8 for Windows-1252
+// text of the older files, so "Caf\xE9" came back as "Café" and bytes such as "\xC3(" as other
+// characters.
+TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
+  ProjectPtr project = MakeProject();
+  AddSource(*project);
+  const auto source = SourceAt(*project, 0);
+  const auto vectors = VectorsOf(*source);
+  const VectorRef text = NewVector(*vectors, kVectorText);
+  const VectorRef hatch = NewVector(*vectors, kVectorHatch);
+  struct Case {
+    const char* name;
+    std::function<int32_t(const char*)> set;
+  };
+  const Case cases[] = {
+      {"ImageFileName", [&](const char* t) { return source->SetFileName(t); }},
+      {"ImageAuthor",
+       [&](const char* t) {
+         VantorImageInfo info{};
+         info.size = sizeof info;
+         source->GetImageInfo(&info);
+         std::strncpy(info.author, t, sizeof info.author - 1);
+         return source->SetImageInfo(&info);
+       }},
+      {"NewSourceImage",
+       [&](const char* t) {
+         const Pixora::IIL_IMGINFO info = Testing::ImgInfo(t);
+         uint32_t id = 0;
+         return project->AddSourceImage(&info, &id);
+       }},
+      {"LayerName",
+       [&](const char* t) {
+         const VantorLayerSettings layer = Layer(t);
+         return LayersOf(*vectors)->AddLayer(&layer, nullptr);
+       }},
+      {"VectorText", [&](const char* t) { return text->SetText(t); }},
+      {"VectorCode", [&](const char* t) { return text->SetCode(t); }},
+      {"LineStyle", [&](const char* t) { return text->SetLineStyleName(t); }},
+      {"HatchPattern",
+       [&](const char* t) {
+         return Fundal::CastTo<IVantorVectorHatch, IVantorVectorHatchImp>(hatch.get())->SetHatchName(t);
+       }},
+      {"SegmentCode",
+       [&](const char* t) {
+         VantorSrcCadente segment{};
+         segment.size = sizeof segment;
+         std::strncpy(segment.code, t, sizeof segment.code - 1);
+         return source->AddCadente(&segment, nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* bad : {"Caf\xE9", "\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+      EXPECT_EQ(c.set(bad), kInvalidArg);
+    EXPECT_EQ(c.set("Caf\xC3\xA9 \xE2\x82\xAC"), kOk);  // "Café €"
+  }
+  // What the setters took comes back unchanged.
+  TPrjTempDir dir;
+  const std::string path = dir.File("texts.vpr");
+  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+  ProjectPtr reopened = MakeProject();
+  ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
+  char name[260] = {};
+  ASSERT_EQ(SourceAt(*reopened, 0)->GetFileName(name, nullptr), kOk);
+  EXPECT_STREQ(name, "Caf\xC3\xA9 \xE2\x82\xAC");
+  uint32_t count = 0;
+  reopened->GetSourceImageCount(&count);
+  EXPECT_EQ(count, 2u);
+}
+
+// Computed images are found through an index by (source, computed identifier): after removals, in
+// two sources whose computed images share identifiers (a file may give them so), and after a reload.
+TEST(IVantorProjectGetCmpImageByID, TheIndexFollowsAddsRemovalsAndLoads) {
+  ProjectPtr project = MakeProject();
+  AddSource(*project, "a.jpg");
+  AddSource(*project, "b.jpg");
+  const auto a = SourceAt(*project, 0);
+  const auto b = SourceAt(*project, 1);
+  std::vector<uint32_t> ofA;
+  for (int i = 0; i < 5; ++i) ofA.push_back(AddComputed(*a, i % 2 ? kCmpKindMosaic : kCmpKindRectified));
+  const uint32_t ofB = AddComputed(*b, kCmpKindRectified);
+  ASSERT_EQ(a->RemoveComputedImageByID(ofA[2], 0), kOk);
+  ASSERT_EQ(a->RemoveComputedImage(0, 0), kOk);
+  const auto found = [&](IVantorSrcImage& source, uint32_t id) {
+    IVantorCmpImage* image = nullptr;
+    const int32_t answer = source.GetComputedImageByID(id, &image);
+    if (image != nullptr) image->Release();
+    return answer;
+  };
+  for (const uint32_t id : {ofA[1], ofA[3], ofA[4]}) EXPECT_EQ(found(*a, id), kOk) << id;
+  for (const uint32_t id : {ofA[0], ofA[2], ofB}) EXPECT_EQ(found(*a, id), kInvalidArg) << id;
+  EXPECT_EQ(found(*b, ofB), kOk);
+  EXPECT_EQ(found(*b, ofA[1]), kInvalidArg);
+  TPrjTempDir dir;
+  const std::string path = dir.File("index.vpr");
+  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+  ProjectPtr reopened = MakeProject();
+  ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
+  const auto ra = SourceAt(*reopened, 0);
+  for (const uint32_t id : {ofA[1], ofA[3], ofA[4]}) EXPECT_EQ(found(*ra, id), kOk) << id;
+  EXPECT_EQ(found(*ra, ofA[0]), kInvalidArg);
+  ASSERT_EQ(reopened->RemoveSourceImage(0, 0), kOk);
+  EXPECT_EQ(found(*SourceAt(*reopened, 0), ofB), kOk);
+  ASSERT_EQ(reopened->ClearProject(), kOk);
+  IVantorCmpImage* none = nullptr;
+  EXPECT_EQ(reopened->GetCmpImageByID(1, ofA[1], &none), kInvalidArg);
+}
+
+}  // namespace
+}  // namespace VantorLib
