@@ -38,38 +38,53 @@ BoostTree PeerTree(const Planora::Bench::TBenchDrawing& bench) {
   return BoostTree(values.begin(), values.end());
 }
 
+// Times Select of `window` (the selection replaced) against the peer's covered_by query of the same
+// window after 20 untimed runs of each; prints the line of `work` and answers the ratio and both counts.
+struct TWindowRun {
+  double ratio;
+  uint32_t selected;
+  size_t covered;
+};
+
+TWindowRun CompareWindow(const char* work, Planora::Bench::TBenchDrawing& bench,
+                         const Planora::CADSelectParams& window) {
+  const BoostTree tree = PeerTree(bench);
+  const BoostBox query({window.Pt1.x, window.Pt1.y}, {window.Pt2.x, window.Pt2.y});
+  uint32_t selected = 0;
+  std::vector<BoostValue> found;
+  found.reserve(bench.boxes.size());
+  const auto ours = [&] {
+    Planora::CADSelectParams params = window;
+    bench.drawing->Select(&params);
+    bench.drawing->GetSelectedCount(&selected);
+  };
+  const auto peer = [&] {
+    found.clear();
+    tree.query(bgi::covered_by(query), std::back_inserter(found));
+  };
+  for (int i = 0; i < 20; ++i) {
+    ours();
+    peer();
+  }
+  const double ratio = OrtivexBench::Compare(work, 7, ours, peer);
+  return {ratio, selected, found.size()};
+}
+
 // The window of 1 % of the drawing's area about its centre, at 10^4, 10^5 and 10^6 records; false on a
 // mismatch.
 bool CompareOnePercentWindows() {
   using namespace Planora;
   for (uint32_t count : {10000u, 100000u, 1000000u}) {
     Bench::TBenchDrawing bench = Bench::MakeBenchDrawing(count, 2024, /*boxSelector=*/false);
-    const BoostTree tree = PeerTree(bench);
     CADSelectParams window = Bench::WindowOverEverything();
     constexpr double kSide = Bench::kExtent / 10;
     window.Pt1 = {Bench::kExtent / 2 - kSide / 2, Bench::kExtent / 2 - kSide / 2};
     window.Pt2 = {Bench::kExtent / 2 + kSide / 2, Bench::kExtent / 2 + kSide / 2};
-    const BoostBox query({window.Pt1.x, window.Pt1.y}, {window.Pt2.x, window.Pt2.y});
-    uint32_t selected = 0;
-    std::vector<BoostValue> found;
-    const auto ours = [&] {
-      CADSelectParams params = window;
-      bench.drawing->Select(&params);
-      bench.drawing->GetSelectedCount(&selected);
-    };
-    const auto peer = [&] {
-      found.clear();
-      tree.query(bgi::covered_by(query), std::back_inserter(found));
-    };
-    for (int i = 0; i < 20; ++i) {
-      ours();
-      peer();
-    }
     char work[64];
     std::snprintf(work, sizeof work, "1 %% window, %u records", count);
-    OrtivexBench::Compare(work, 7, ours, peer);
-    std::printf("  selected: ours %u, peer's covered boxes %zu\n", selected, found.size());
-    if (selected == 0 || selected > found.size()) return false;
+    const TWindowRun run = CompareWindow(work, bench, window);
+    std::printf("  selected: ours %u, peer's covered boxes %zu\n", run.selected, run.covered);
+    if (run.selected == 0 || run.selected > run.covered) return false;
   }
   return true;
 }
@@ -81,31 +96,12 @@ int main() {
   double ratioAtLargest = 0;
   for (uint32_t count : {1000u, 10000u, 100000u}) {
     Bench::TBenchDrawing bench = Bench::MakeBenchDrawing(count);
-    const BoostTree tree = PeerTree(bench);
-    const CADSelectParams window = Bench::WindowOverEverything();
-    const BoostBox query({window.Pt1.x, window.Pt1.y}, {window.Pt2.x, window.Pt2.y});
-    uint32_t selected = 0;
-    std::vector<BoostValue> found;
-    found.reserve(count);
-    const auto ours = [&] {
-      CADSelectParams params = window;
-      bench.drawing->Select(&params);
-      bench.drawing->GetSelectedCount(&selected);
-    };
-    const auto peer = [&] {
-      found.clear();
-      tree.query(bgi::covered_by(query), std::back_inserter(found));
-    };
-    for (int i = 0; i < 20; ++i) {
-      ours();
-      peer();
-    }
     char work[64];
     std::snprintf(work, sizeof work, "window select, %u records", count);
-    const double ratio = OrtivexBench::Compare(work, 7, ours, peer);
-    if (count == 100000) ratioAtLargest = ratio;
-    if (selected != count || found.size() != count) {
-      std::printf("mismatch: ours %u, peer %zu, expected %u\n", selected, found.size(), count);
+    const TWindowRun run = CompareWindow(work, bench, Bench::WindowOverEverything());
+    if (count == 100000) ratioAtLargest = run.ratio;
+    if (run.selected != count || run.covered != count) {
+      std::printf("mismatch: ours %u, peer %zu, expected %u\n", run.selected, run.covered, count);
       return 1;
     }
   }
