@@ -258,6 +258,35 @@ TEST(ICADDrawingBoxIndex, PicksAndWindowsAnswerAsTheWalkOnRandomDrawings) {
   }
 }
 
+// A pick at `at` with the standard selector, replacing the selection; answers the selection.
+std::vector<CADEntityDataHdr*> PickAt(ICADDrawingImp& drawing, T_POINT2D at) {
+  CADSelectParams params{};
+  params.size = sizeof params;
+  params.SelectMode = 1;
+  params.Pt1 = at;
+  params.Tolerance = 0.5;
+  EXPECT_EQ(drawing.Select(&params), kOk);
+  return SelectionOf(drawing);
+}
+
+TEST(ICADDrawingBoxIndex, StaysCurrentAcrossClearAndAnUnnamedBoxChange) {
+  DrawingPtr drawing = MakeDrawing();
+  AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
+  EntityRef line = AddLine(*drawing, {0, 0}, {10, 0});
+  EXPECT_EQ(PickAt(*drawing, {5, 0}), std::vector<CADEntityDataHdr*>{RecordOf(line.get())}); // builds the index
+  // A change the drawing hears of without the entity: the whole index is dropped and built again.
+  KindOf<CADEntityData_Line>(line.get()).P2 = {10, 20};
+  RecordOf(line.get())->BBox = {{0, 0, 0}, {10, 20, 0}, false};
+  EXPECT_EQ(drawing->EntityBBoxChanged(nullptr), kOk);
+  EXPECT_EQ(PickAt(*drawing, {5, 10}), std::vector<CADEntityDataHdr*>{RecordOf(line.get())});
+  line = EntityRef();
+  EXPECT_EQ(drawing->Clear(), kOk);
+  AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
+  EntityRef next = AddLine(*drawing, {0, 0}, {10, 0});
+  EXPECT_EQ(PickAt(*drawing, {5, 0}), std::vector<CADEntityDataHdr*>{RecordOf(next.get())});
+  EXPECT_TRUE(PickAt(*drawing, {5, 10}).empty());
+}
+
 struct TSnapOutcome {
   int32_t answer;
   std::vector<CADSnapResult> results;
