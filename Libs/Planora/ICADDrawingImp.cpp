@@ -7,6 +7,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
 #include "Planora/CADHolding.h"
+#include "Planora/CADIndexQuestions.h"
 #include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADEntityBlockListImp.h"
@@ -193,6 +194,7 @@ int32_t ICADDrawingImp::Clear() {
   // Every record goes: the references go with them, and a walk over a list being cleared is no walk.
   hatchReferences_.Clear();
   clearing_ = true;
+  boxIndex_.Forget();
   order_.Forget();
   if (entities_ != nullptr) entities_->Clear(1);
   order_.Forget();
@@ -361,25 +363,80 @@ int32_t ICADDrawingImp::Select(CADSelectParams* params) {
   // Emptying the selection first is folded into the walk, so each record is touched once: the set is
   // forgotten and every record drops its old membership as the walk passes it, also after an early end.
   const bool keep = params->KeepSelection != 0;
+  int32_t answer = kOk;
+  if (SelectIndexed(params, keep, answer)) return answer;
   if (!keep) selection_.Forget();
   const bool allCandidates = params->AllCandidates != 0;
   params->AllCandidates = 0;
-  int32_t answer = kOk;
   ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     if (!keep) TCADSelection::ClearMembership(record);
-    if (answer == kOk) answer = TestCandidate(record, params, allCandidates);
+    if (answer == kOk) answer = TestCandidate(record, params, allCandidates, /*makeEntity=*/true);
     return keep ? answer : kOk;
   });
   return answer == kWalkStop ? kOk : answer;
 }
 
-int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates) {
+bool ICADDrawingImp::SelectIndexed(CADSelectParams* params, bool keep, int32_t& answer) {
+  // Another selector may hit records beyond their boxes: only the standard one is asked by the index.
+  if (selector_ == nullptr || selector_->CastTo(&ICADStdEntitySelectorImp::ClassID) == nullptr) return false;
+  TCADIndexBox question{};
+  std::span<CADEntityDataHdr* const> candidates;
+  if (!SelectQuestion(*params, question) || !IndexCandidates(question, SelectWantsLoose, params, /*forSnap=*/false, candidates))
+    return false;
+  if (!keep) {
+    // What the walk does as it passes each record: every member loses its membership.
+    CADEntityDataHdr* next = nullptr;
+    for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
+      next = record->SelNext;
+      TCADSelection::ClearMembership(record);
+    }
+    selection_.Forget();
+  }
+  const bool allCandidates = params->AllCandidates != 0;
+  params->AllCandidates = 0;
+  const Toolra::TMakeAllocSafe guard; // one for the entity objects of every candidate
+  const uint64_t generation = boxIndex_.Generation();
+  answer = kOk;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    // The candidates lie anywhere in memory: the records a few places ahead are fetched meanwhile.
+    constexpr size_t kLookAhead = 8;
+    if (i + kLookAhead < candidates.size()) TCADRecordOrder::Prefetch(candidates[i + kLookAhead]);
+    CADEntityDataHdr* record = candidates[i];
+    // A change during the walk (none of the standard strategies makes one) leaves only the records still
+    // in the drawing to visit.
+    if (boxIndex_.Generation() != generation && !boxIndex_.Holds(record)) continue;
+    // The standard selector reads every kind in place but the spline, whose curve it computes through
+    // the entity.
+    answer = TestCandidate(record, params, allCandidates, record->Type == kCADKindSpline);
+    if (answer != kOk) break;
+  }
+  if (answer == kWalkStop) answer = kOk;
+  return true;
+}
+
+bool ICADDrawingImp::IndexCandidates(const TCADIndexBox& question, TCADBoxIndex::LooseFilter loose,
+                                     const void* user, bool forSnap, std::span<CADEntityDataHdr* const>& found) {
+  if (!boxIndex_.Built()) {
+    boxIndex_.BeginBuild();
+    order_.ForEach(entities_, kWalkStop, [&](CADEntityDataHdr* record) {
+      boxIndex_.Stage(record);
+      return kOk;
+    });
+    if (!boxIndex_.FinishBuild()) return false;
+  }
+  return boxIndex_.Query(question, loose, user, forSnap, found);
+}
+
+int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates,
+                                      bool makeEntity) {
   if (!IsSelectable(*record)) return kOk;
   const bool selecting = params->SelectMode != 0;
   const bool wasSelected = IsSelected(*record);
   if (!allCandidates && wasSelected == selecting) return kOk;
   EntityRef entity;
-  if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+  if (makeEntity) {
+    if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+  }
   if (InternalSelectEntity(record, params) != kOk) return kOk;
   if (selecting) {
     if (!wasSelected) {
@@ -678,14 +735,28 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
     }
     return kOk;
   };
+  const auto snapRecord = [&](CADEntityDataHdr* record) {
+    if (full()) return kWalkStop;
+    EntityRef entity;
+    if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+    return snapCandidate(record, entity.get());
+  };
   int32_t failure = kOk;
-  if (parms->UseEntities == 0) {
-    failure = ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
-      if (full()) return kWalkStop;
-      EntityRef entity;
-      if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
-      return snapCandidate(record, entity.get());
-    });
+  TCADIndexBox question{};
+  std::span<CADEntityDataHdr* const> candidates;
+  if (parms->UseEntities == 0 && snapper_->CastTo(&ICADStdEntitySnapperImp::ClassID) != nullptr &&
+      SnapQuestion(*parms, question) && IndexCandidates(question, SnapWantsLoose, parms, /*forSnap=*/true, candidates)) {
+    const Toolra::TMakeAllocSafe guard;
+    const uint64_t generation = boxIndex_.Generation();
+    for (CADEntityDataHdr* record : candidates) {
+      if (boxIndex_.Generation() != generation && !boxIndex_.Holds(record)) continue;
+      if (const int32_t answer = snapRecord(record); answer != kOk) {
+        failure = answer == kWalkStop ? kOk : answer;
+        break;
+      }
+    }
+  } else if (parms->UseEntities == 0) {
+    failure = ForEachRecord(order_, entities_, snapRecord);
   } else if (parms->Entities != nullptr) {
     Node* node = nullptr;
     for (parms->Entities->GetFirst(&node); node != nullptr && failure == kOk && !full();
@@ -713,8 +784,13 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
 
 // -- Box and copies ----------------------------------------------------------------------------------------
 
-int32_t ICADDrawingImp::EntityBBoxChanged(ICADEntity*) {
+int32_t ICADDrawingImp::EntityBBoxChanged(ICADEntity* entity) {
   bboxValid_ = false;
+  CADEntityDataHdr* record = nullptr;
+  if (entity == nullptr || entity->GetEntityData(&record) != kOk || record == nullptr)
+    boxIndex_.Forget(); // which record changed is not known
+  else
+    boxIndex_.Update(record);
   return kOk;
 }
 
@@ -763,6 +839,7 @@ int32_t ICADDrawingImp::CloneEntity(ICADEntity* entity, ICADEntity** copy, uint3
   if (answer == kOk) answer = creator_->AllocEntityIntf(record);
   if (answer != kOk) {
     ForgetHatchReferences(record);
+    boxIndex_.Remove(record);
     order_.Forget();
     entities_->RemoveNode(NodeOf(record), 0);
     order_.Forget();
@@ -875,6 +952,7 @@ int32_t ICADDrawingImp::InsertRecord(CADEntityDataHdr* record, uint32_t flags) {
   if (answer != kOk) return answer;
   order_.Forget();
   record->RuntimeID = reinterpret_cast<CADEntityRuntimeID_Dummy*>(node);
+  boxIndex_.Add(record, (flags & kCADInsertFirst) != 0);
   bboxValid_ = false;
   return kOk;
 }
@@ -889,6 +967,7 @@ void ICADDrawingImp::DeleteNode(Node* node) {
 }
 
 void ICADDrawingImp::FreeRecord(CADEntityDataHdr* record) {
+  boxIndex_.Remove(record);
   ForgetHatchReferences(record);
   if (deleteProc_.proc != nullptr) {
     EntityRef entity;

@@ -12,6 +12,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADHolding.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/TCADBoxIndex.h"
 #include "Planora/TCADHatchBoundaryIndex.h"
 #include "Planora/TCADRecordOrder.h"
 #include "Planora/TCADSelection.h"
@@ -156,9 +157,15 @@ private:
   // Removes the node's record through the clear procedure; marks the box.
   void DeleteNode(Contara::TPtrListNodeType_Dummy* node);
   void FreeRecord(CADEntityDataHdr* record);
-  // Select's test of one record: kOk to go on, kWalkStop after the first hit with StopAtFirst, or the
-  // failure to obtain the entity.
-  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates);
+  // Select's test of one record, with its entity held during the test when makeEntity is set: kOk to go
+  // on, kWalkStop after the first hit with StopAtFirst, or the failure to obtain the entity.
+  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates, bool makeEntity);
+  // The records the index offers for a question, in drawing order; false when the walk must ask every
+  // record (the index cannot be built, or the selector or snapper is not the standard one).
+  bool IndexCandidates(const TCADIndexBox& question, TCADBoxIndex::LooseFilter loose, const void* user,
+                       bool forSnap, std::span<CADEntityDataHdr* const>& found);
+  // Select over the index's candidates; false (nothing done) when the question needs the walk.
+  bool SelectIndexed(CADSelectParams* params, bool keep, int32_t& answer);
   // Unselects every member the filter accepts (every one without a filter).
   int32_t UnselectMembers(CADEntityFilterProc filter, void* user);
   int32_t DisplayWalk(ICADDrawTarget* target);
@@ -177,6 +184,7 @@ private:
   TCADCallback<CADEntityDeleteProc> deleteProc_;
   Contara::IPtrList* entities_ = nullptr; // CADEntityDataHdr pointers in drawing order
   TCADRecordOrder order_;                  // forgotten around every change of entities_
+  TCADBoxIndex boxIndex_;                  // kept current on every insertion, removal and box change
   ICADEntityBlockList* blocks_ = nullptr;
   ICADLayers* layers_ = nullptr;
   TCADSelection selection_;

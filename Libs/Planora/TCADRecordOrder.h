@@ -32,6 +32,8 @@ public:
   }
   // Whether the array holds the list as it is now (for the tests).
   bool Recorded() const { return recorded_; }
+  // Asks for the cache lines of the record's head up to the layer and of its box.
+  static void Prefetch(const CADEntityDataHdr* record);
 
   // Calls visit(record) in drawing order, taking the next node before each visit (a visit may remove its
   // own record). A visit answer other than kOk ends the walk with that answer; `stop` is turned into kOk.
@@ -51,7 +53,6 @@ private:
     list->GetDataEx(node, &record);
     return static_cast<CADEntityDataHdr*>(record);
   }
-  static void Prefetch(const CADEntityDataHdr* record);
   // Appends to the array being recorded; false when memory runs out (the array is then dropped). The
   // array lives on the C heap: a walk allocates nothing through operator new, whose failures tests
   // inject to see an entry point answer them.

@@ -1,0 +1,303 @@
+#include "Planora/TCADBoxIndex.h"
+
+#include "Planora/CADIndexQuestions.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/iterator/function_output_iterator.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Planora {
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+// Hands out C heap memory; a failure throws bad_alloc, which the index turns into dropping itself.
+template <class T>
+struct TCHeapAllocator {
+  using value_type = T;
+  TCHeapAllocator() = default;
+  template <class U>
+  TCHeapAllocator(const TCHeapAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* memory = std::malloc(n * sizeof(T)); memory != nullptr) return static_cast<T*>(memory);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* memory, size_t) { std::free(memory); }
+  template <class U>
+  bool operator==(const TCHeapAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using TCHeapVector = std::vector<T, TCHeapAllocator<T>>;
+
+using BoxPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using Box = bg::model::box<BoxPoint>;
+using Value = std::pair<Box, uint32_t>; // a box and the slot of its record
+using Tree = bgi::rtree<Value, bgi::quadratic<16>, bgi::indexable<Value>, bgi::equal_to<Value>,
+                        TCHeapAllocator<Value>>;
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// One group for each standard kind code and one for the application's kinds above them.
+constexpr size_t kKindGroups = kCADKindEllipseArc + 2;
+size_t GroupOf(uint16_t kind) { return std::min<size_t>(kind, kKindGroups - 1); }
+uint16_t KindOfGroup(size_t group) {
+  return group == kKindGroups - 1 ? kCADKindFirstApplication : static_cast<uint16_t>(group);
+}
+
+struct Slot {
+  CADEntityDataHdr* record;
+  int64_t key;     // drawing order
+  Box box;         // as filed in the tree
+  uint32_t loose;  // place in its kind's list of records kept aside, or kNone when filed by its box
+  uint32_t reach;  // place in the list of filed records a snap reaches beyond their box, or kNone
+};
+
+struct Candidate {
+  int64_t key;
+  CADEntityDataHdr* record;
+};
+
+bool IsFinite(const Trigal::T_BBOX3D& box) {
+  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+         std::isfinite(box.max.y) && box.min.x <= box.max.x && box.min.y <= box.max.y;
+}
+
+Box BoxOf(const CADEntityDataHdr& record) {
+  return Box({record.BBox.min.x, record.BBox.min.y}, {record.BBox.max.x, record.BBox.max.y});
+}
+
+} // namespace
+
+struct TCADBoxIndex::Store {
+  TCHeapVector<Slot> slots;
+  TCHeapVector<uint32_t> freeSlots;
+  // The slots of the records kept aside, by kind: a question decides once for every record of a kind.
+  std::array<TCHeapVector<uint32_t>, kKindGroups> loose;
+  TCHeapVector<uint32_t> reaching; // slots of the filed records for which SnapReachesPastBox holds
+  std::unordered_map<const CADEntityDataHdr*, uint32_t, std::hash<const CADEntityDataHdr*>,
+                     std::equal_to<const CADEntityDataHdr*>,
+                     TCHeapAllocator<std::pair<const CADEntityDataHdr* const, uint32_t>>>
+      slotOf;
+  Tree tree;
+  TCHeapVector<Value> staged;
+  TCHeapVector<Candidate> candidates;
+  TCHeapVector<CADEntityDataHdr*> answer;
+  int64_t headKey = 0; // the key of the first record
+  int64_t tailKey = 0; // one past the key of the last record
+  bool built = false;
+
+  uint32_t NewSlot(CADEntityDataHdr* record, int64_t key) {
+    uint32_t slot = 0;
+    if (freeSlots.empty()) {
+      slots.push_back({record, key, Box(), kNone, kNone});
+      slot = static_cast<uint32_t>(slots.size() - 1);
+    } else {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+      slots[slot] = {record, key, Box(), kNone, kNone};
+    }
+    slotOf.emplace(record, slot);
+    return slot;
+  }
+
+  // Files the slot by its record's box, or keeps it aside. With `staging` the box waits for the packed
+  // build.
+  void File(uint32_t slot, bool staging) {
+    Slot& s = slots[slot];
+    if (IsFiledByBox(*s.record)) {
+      s.box = BoxOf(*s.record);
+      s.loose = kNone;
+      if (SnapReachesPastBox(*s.record)) Enlist(reaching, slot, &Slot::reach);
+      if (staging)
+        staged.emplace_back(s.box, slot);
+      else
+        tree.insert(Value(s.box, slot));
+      return;
+    }
+    Enlist(loose[GroupOf(s.record->Type)], slot, &Slot::loose);
+  }
+
+  void Unfile(uint32_t slot) {
+    Slot& s = slots[slot];
+    if (s.reach != kNone) Delist(reaching, slot, &Slot::reach);
+    if (s.loose == kNone)
+      tree.remove(Value(s.box, slot));
+    else
+      Delist(loose[GroupOf(s.record->Type)], slot, &Slot::loose);
+  }
+
+  // A list of slots in which each slot knows its place through `place`.
+  void Enlist(TCHeapVector<uint32_t>& list, uint32_t slot, uint32_t Slot::*place) {
+    list.push_back(slot);
+    slots[slot].*place = static_cast<uint32_t>(list.size() - 1);
+  }
+  void Delist(TCHeapVector<uint32_t>& list, uint32_t slot, uint32_t Slot::*place) {
+    const uint32_t last = list.back();
+    list[slots[slot].*place] = last;
+    slots[last].*place = slots[slot].*place;
+    list.pop_back();
+    slots[slot].*place = kNone;
+  }
+};
+
+TCADBoxIndex::TCADBoxIndex() = default;
+
+TCADBoxIndex::~TCADBoxIndex() { Forget(); }
+
+bool TCADBoxIndex::Built() const { return store_ != nullptr && store_->built; }
+
+void TCADBoxIndex::Forget() {
+  ++generation_;
+  if (store_ == nullptr) return;
+  store_->~Store();
+  std::free(store_);
+  store_ = nullptr;
+}
+
+template <class Change>
+void TCADBoxIndex::Guarded(Change&& change) {
+  if (!Built()) return;
+  ++generation_;
+  try {
+    change(*store_);
+  } catch (const std::bad_alloc&) {
+    Forget();
+  }
+}
+
+void TCADBoxIndex::BeginBuild() {
+  Forget();
+  void* memory = std::malloc(sizeof(Store));
+  if (memory == nullptr) return;
+  try {
+    store_ = new (memory) Store();
+  } catch (const std::bad_alloc&) {
+    std::free(memory);
+  }
+}
+
+void TCADBoxIndex::Stage(CADEntityDataHdr* record) {
+  if (store_ == nullptr) return;
+  try {
+    store_->File(store_->NewSlot(record, store_->tailKey++), /*staging=*/true);
+  } catch (const std::bad_alloc&) {
+    Forget();
+  }
+}
+
+bool TCADBoxIndex::FinishBuild() {
+  if (store_ == nullptr) return false;
+  try {
+    // The packed build gives a better tree than one insertion after another, and is faster.
+    Tree packed(store_->staged.begin(), store_->staged.end(), bgi::quadratic<16>(), bgi::indexable<Value>(),
+                bgi::equal_to<Value>(), TCHeapAllocator<Value>());
+    store_->tree = std::move(packed);
+    TCHeapVector<Value>().swap(store_->staged);
+  } catch (const std::bad_alloc&) {
+    Forget();
+    return false;
+  }
+  store_->built = true;
+  ++generation_;
+  return true;
+}
+
+void TCADBoxIndex::Add(CADEntityDataHdr* record, bool first) {
+  Guarded([&](Store& store) {
+    const int64_t key = first ? --store.headKey : store.tailKey++;
+    store.File(store.NewSlot(record, key), /*staging=*/false);
+  });
+}
+
+void TCADBoxIndex::Remove(const CADEntityDataHdr* record) {
+  Guarded([&](Store& store) {
+    const auto found = store.slotOf.find(record);
+    if (found == store.slotOf.end()) return;
+    const uint32_t slot = found->second;
+    store.Unfile(slot);
+    store.slotOf.erase(found);
+    store.slots[slot].record = nullptr;
+    store.freeSlots.push_back(slot);
+  });
+}
+
+void TCADBoxIndex::Update(CADEntityDataHdr* record) {
+  Guarded([&](Store& store) {
+    const auto found = store.slotOf.find(record);
+    if (found == store.slotOf.end()) return;
+    store.Unfile(found->second);
+    store.File(found->second, /*staging=*/false);
+  });
+}
+
+bool TCADBoxIndex::Holds(const CADEntityDataHdr* record) const {
+  return Built() && store_->slotOf.find(record) != store_->slotOf.end();
+}
+
+uint64_t TCADBoxIndex::Generation() const { return generation_; }
+
+bool TCADBoxIndex::Query(const TCADIndexBox& box, LooseFilter loose, const void* user, bool withReaching,
+                         std::span<CADEntityDataHdr* const>& found) {
+  if (!Built()) return false;
+  Store& store = *store_;
+  try {
+    store.candidates.clear();
+    const auto take = [&](uint32_t slot) {
+      store.candidates.push_back({store.slots[slot].key, store.slots[slot].record});
+    };
+    const Box question({box.xMin, box.yMin}, {box.xMax, box.yMax});
+    store.tree.query(bgi::intersects(question),
+                     boost::make_function_output_iterator([&](const Value& value) { take(value.second); }));
+    for (size_t group = 0; group < kKindGroups; ++group)
+      if (!store.loose[group].empty() && loose(KindOfGroup(group), user))
+        for (const uint32_t slot : store.loose[group]) take(slot);
+    if (withReaching)
+      for (const uint32_t slot : store.reaching) take(slot);
+    std::sort(store.candidates.begin(), store.candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    // A reaching record the tree found too is there twice.
+    store.candidates.erase(std::unique(store.candidates.begin(), store.candidates.end(),
+                                       [](const Candidate& a, const Candidate& b) { return a.key == b.key; }),
+                           store.candidates.end());
+    store.answer.resize(store.candidates.size());
+    std::transform(store.candidates.begin(), store.candidates.end(), store.answer.begin(),
+                   [](const Candidate& c) { return c.record; });
+  } catch (const std::bad_alloc&) {
+    Forget();
+    return false;
+  }
+  found = {store.answer.data(), store.answer.size()};
+  return true;
+}
+
+bool TCADBoxIndex::IsFiledByBox(const CADEntityDataHdr& record) {
+  if (record.BBox.empty || !IsFinite(record.BBox)) return false;
+  switch (record.Type) {
+  case kCADKindPoint:
+  case kCADKindLine:
+  case kCADKindPolyline:
+  case kCADKindRect:
+  case kCADKindSquare:
+  case kCADKindCircle:
+  case kCADKindArc:
+  case kCADKindTriangle:
+  case kCADKindHatch:
+  case kCADKindSpline: return true;
+  default: return false;
+  }
+}
+
+} // namespace Planora

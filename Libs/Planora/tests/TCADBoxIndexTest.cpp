@@ -1,0 +1,353 @@
+#include "Planora/TCADBoxIndex.h"
+
+#include "Fundal/IStdInterfaceImp.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Planora/ICADDrawingImp.h"
+#include "Planora/ICADEntity.h"
+#include "Planora/ICADStdEntitySelectorImp.h"
+#include "Planora/ICADStdEntitySnapperImp.h"
+#include "PlanoraFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace Planora::Testing {
+namespace {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+// -- The index on its own ------------------------------------------------------------------------------
+
+struct TRecords {
+  std::vector<CADEntityDataHdr> records;
+  explicit TRecords(size_t count) : records(count) {
+    for (size_t i = 0; i < count; ++i) {
+      CADEntityDataHdr& r = records[i];
+      r.Size = sizeof r;
+      r.Type = kCADKindPoint;
+      const double x = static_cast<double>(i);
+      r.BBox = {{x, 0, 0}, {x, 0, 0}, false};
+    }
+  }
+};
+
+std::vector<CADEntityDataHdr*> Ask(TCADBoxIndex& index, TCADIndexBox box) {
+  std::span<CADEntityDataHdr* const> found;
+  EXPECT_TRUE(index.Query(box, [](uint16_t, const void*) { return true; }, nullptr, false, found));
+  return {found.begin(), found.end()};
+}
+
+TEST(TCADBoxIndex, AnswersInDrawingOrderAfterInsertionsAtBothEnds) {
+  TRecords r(6);
+  TCADBoxIndex index;
+  EXPECT_FALSE(index.Built());
+  index.Add(&r.records[5], false); // ignored: not built
+  index.BeginBuild();
+  index.Stage(&r.records[2]);
+  index.Stage(&r.records[3]);
+  ASSERT_TRUE(index.FinishBuild());
+  index.Add(&r.records[1], /*first=*/true);
+  index.Add(&r.records[4], /*first=*/false);
+  index.Add(&r.records[0], /*first=*/true);
+  const auto all = Ask(index, {-1, -1, 9, 1});
+  EXPECT_EQ(all, (std::vector<CADEntityDataHdr*>{&r.records[0], &r.records[1], &r.records[2], &r.records[3],
+                                                   &r.records[4]}));
+  EXPECT_EQ(Ask(index, {0.5, -1, 2.5, 1}), (std::vector<CADEntityDataHdr*>{&r.records[1], &r.records[2]}));
+}
+
+TEST(TCADBoxIndex, KeepsRemovalsAndMovesAndSetsAsideWhatItCannotFile) {
+  TRecords r(4);
+  r.records[3].Type = kCADKindXLine; // reaches past its box
+  TCADBoxIndex index;
+  index.BeginBuild();
+  for (CADEntityDataHdr& record : r.records) index.Stage(&record);
+  ASSERT_TRUE(index.FinishBuild());
+  const uint64_t before = index.Generation();
+  index.Remove(&r.records[1]);
+  r.records[0].BBox = {{50, 50, 0}, {51, 51, 0}, false};
+  index.Update(&r.records[0]);
+  EXPECT_GT(index.Generation(), before);
+  EXPECT_FALSE(index.Holds(&r.records[1]));
+  EXPECT_EQ(Ask(index, {-1, -1, 2.5, 1}), (std::vector<CADEntityDataHdr*>{&r.records[2], &r.records[3]}));
+  EXPECT_EQ(Ask(index, {49, 49, 52, 52}), (std::vector<CADEntityDataHdr*>{&r.records[0], &r.records[3]}));
+  r.records[2].BBox.empty = true; // without a box: asked by every question
+  index.Update(&r.records[2]);
+  EXPECT_EQ(Ask(index, {49, 49, 52, 52}),
+            (std::vector<CADEntityDataHdr*>{&r.records[0], &r.records[2], &r.records[3]}));
+  index.Forget();
+  EXPECT_FALSE(index.Built());
+  std::span<CADEntityDataHdr* const> found;
+  EXPECT_FALSE(index.Query({0, 0, 1, 1}, [](uint16_t, const void*) { return true; }, nullptr,
+                           false, found));
+}
+
+// -- The drawing's questions against the walk over every record -------------------------------------------
+
+// The standard selector behind another class: the drawing does not know it and walks every record.
+class TWalkingSelector : public ICADEntitySelector, public virtual Fundal::IStdInterfaceImp {
+public:
+  explicit TWalkingSelector(ICADDrawing* drawing) : standard_(new ICADStdEntitySelectorImp(drawing)) {}
+  int32_t SelectEntity(CADEntityDataHdr* record, CADSelectParams* params) override {
+    return standard_->SelectEntity(record, params);
+  }
+
+private:
+  Fundal::TOwnedPtr<ICADStdEntitySelectorImp> standard_;
+};
+
+// The standard snapper behind another class, likewise.
+class TWalkingSnapper : public ICADEntitySnapper, public virtual Fundal::IStdInterfaceImp {
+public:
+  TWalkingSnapper() : standard_(new ICADStdEntitySnapperImp()) {}
+  int32_t CheckSnapEnabled(uint32_t mode, CADSnapEnableParms* parms, uint32_t* index) override {
+    return standard_->CheckSnapEnabled(mode, parms, index);
+  }
+  int32_t GetKElent(CADSnapKnownElems* elems, uint32_t key, CADSnapKnownElement** element,
+                    uint32_t* index) override {
+    return standard_->GetKElent(elems, key, element, index);
+  }
+  int32_t SnapEntity(CADSnapParms* parms) override { return standard_->SnapEntity(parms); }
+  int32_t Snap2DPointsToXLines(ICADDrawing* drawing, Contara::IRecList* points, double tolerance) override {
+    return standard_->Snap2DPointsToXLines(drawing, points, tolerance);
+  }
+
+private:
+  Fundal::TOwnedPtr<ICADStdEntitySnapperImp> standard_;
+};
+
+// A seeded drawing of every kind the selector and snapper test by geometry, edited at random between the
+// questions: insertions at both ends, moves, point changes, copies and deletions.
+class TRandomDrawing {
+public:
+  explicit TRandomDrawing(uint32_t seed) : random_(seed) {
+    AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
+    AddLayer(*drawing, "hidden", kCADLayerPrintable);
+    for (int i = 0; i < 120; ++i) AddOne();
+  }
+
+  void Edit() {
+    std::vector<CADEntityDataHdr*> records = Records(*drawing);
+    const auto pick = [&]() -> CADEntityDataHdr* { return records[Below(records.size())]; };
+    switch (Below(6)) {
+    case 0: AddOne(); return;
+    case 1: {
+      EntityRef entity = EntityOf(pick());
+      const T_POINT2D delta{Coordinate() / 4, Coordinate() / 4};
+      entity->ApplyDelta(&delta);
+      return;
+    }
+    case 2: {
+      EntityRef entity = EntityOf(pick());
+      const T_POINT2D p{Coordinate(), Coordinate()};
+      entity->SetPoint(0, &p);
+      return;
+    }
+    case 3: {
+      EntityRef entity = EntityOf(pick());
+      ICADEntity* copy = nullptr;
+      if (drawing->CloneEntity(entity.get(), &copy, Below(2) == 0 ? kCADInsertFirst : 0) == kOk) copy->Release();
+      return;
+    }
+    case 4:
+      if (records.size() > 20) {
+        ICADEntity* entity = nullptr;
+        drawing->GetEntityByID(pick()->RuntimeID, &entity);
+        drawing->DeleteThisEntity(entity); // takes over the reference
+      }
+      return;
+    default: {
+      EntityRef entity = EntityOf(pick());
+      const T_POINT2D centre{Coordinate(), Coordinate()};
+      entity->ApplyRotation(&centre, 0.3);
+      return;
+    }
+    }
+  }
+
+  double Coordinate() { return std::uniform_real_distribution<double>(-10.0, 110.0)(random_); }
+  size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+
+  DrawingPtr drawing = MakeDrawing();
+
+private:
+  EntityRef EntityOf(CADEntityDataHdr* record) {
+    ICADEntity* entity = nullptr;
+    EXPECT_EQ(drawing->GetEntityByID(record->RuntimeID, &entity), kOk);
+    return Adopt(entity);
+  }
+
+  void AddOne() {
+    static constexpr uint32_t kKinds[] = {kCADKindPoint, kCADKindLine,     kCADKindPolyline, kCADKindRect,
+                                          kCADKindSquare, kCADKindCircle,  kCADKindArc,      kCADKindTriangle,
+                                          kCADKindText,   kCADKindXLine,   kCADKindSpline};
+    const uint32_t kind = kKinds[Below(std::size(kKinds))];
+    const T_POINT2D at{Coordinate(), Coordinate()};
+    // Some shapes shorter than the snapper's band test bounds: it snaps to them along their whole line.
+    const double s = std::uniform_real_distribution<double>(0.0, Below(5) == 0 ? 0.3 : 12.0)(random_);
+    const Points four = {at, {at.x + s, at.y + s / 3}, {at.x + s / 2, at.y + s}, {at.x - s / 2, at.y + s / 4}};
+    const auto first = [&](size_t n) { return Points(four.begin(), four.begin() + n); };
+    EntityRef entity;
+    switch (kind) {
+    case kCADKindPolyline: entity = AddPolyline(*drawing, four, Below(2) == 0); break;
+    case kCADKindSpline: entity = AddSpline(*drawing, four); break;
+    case kCADKindRect:
+    case kCADKindSquare:
+      entity = AddShape(*drawing, kind, {at, {at.x + s, at.y}, {at.x + s, at.y + s}, {at.x, at.y + s}});
+      break;
+    case kCADKindPoint: entity = AddShape(*drawing, kind, first(1)); break;
+    case kCADKindArc:
+    case kCADKindTriangle: entity = AddShape(*drawing, kind, first(3)); break;
+    default: entity = AddShape(*drawing, kind, first(2)); break;
+    }
+    CADEntityDataHdr* record = RecordOf(entity.get());
+    record->Layer = Below(8) == 0 ? 1 : 0;
+    if (Below(10) == 0) entity->ChangeFlag(kCADFlagNotSelectable, 1);
+  }
+
+  std::mt19937 random_;
+};
+
+struct TSelectOutcome {
+  int32_t answer;
+  uint32_t changed, allCandidates;
+  std::vector<CADEntityDataHdr*> selection;
+  bool operator==(const TSelectOutcome&) const = default;
+};
+
+TSelectOutcome SelectWith(ICADDrawingImp& drawing, ICADEntitySelector* selector, CADSelectParams params,
+                          const std::vector<CADEntityDataHdr*>& selectionBefore) {
+  drawing.UnselectAll(nullptr, nullptr);
+  for (CADEntityDataHdr* record : selectionBefore) drawing.AddEntityToSelection(record);
+  drawing.SetEntitySelector(selector);
+  const int32_t answer = drawing.Select(&params);
+  return {answer, params.ChangedCount, params.AllCandidates, SelectionOf(drawing)};
+}
+
+TEST(ICADDrawingBoxIndex, PicksAndWindowsAnswerAsTheWalkOnRandomDrawings) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    TRandomDrawing d(seed);
+    ICADDrawingImp& drawing = *d.drawing;
+    const Fundal::TOwnedPtr<ICADStdEntitySelectorImp> indexed(new ICADStdEntitySelectorImp(&drawing));
+    const Fundal::TOwnedPtr<TWalkingSelector> walking(new TWalkingSelector(&drawing));
+    for (int question = 0; question < 150; ++question) {
+      d.Edit();
+      CADSelectParams params{};
+      params.size = sizeof params;
+      params.Window = d.Below(2);
+      params.SelectMode = d.Below(4) != 0;
+      params.Pt1 = {d.Coordinate(), d.Coordinate()};
+      params.Pt2 = {params.Pt1.x + d.Coordinate() / 2, params.Pt1.y - d.Coordinate() / 2};
+      params.Tolerance = d.Below(5) == 0 ? 0.0 : d.Coordinate() / 20;
+      params.KeepSelection = d.Below(2);
+      params.StopAtFirst = d.Below(4) == 0;
+      params.AllCandidates = d.Below(2);
+      const std::vector<CADEntityDataHdr*> before = SelectionOf(drawing);
+      const TSelectOutcome byIndex = SelectWith(drawing, indexed.get(), params, before);
+      const TSelectOutcome byWalk = SelectWith(drawing, walking.get(), params, before);
+      ASSERT_EQ(byIndex, byWalk) << "question " << question << " window " << params.Window;
+      ASSERT_TRUE(IsValid(drawing));
+    }
+  }
+}
+
+// A pick at `at` with the standard selector, replacing the selection; answers the selection.
+std::vector<CADEntityDataHdr*> PickAt(ICADDrawingImp& drawing, T_POINT2D at) {
+  CADSelectParams params{};
+  params.size = sizeof params;
+  params.SelectMode = 1;
+  params.Pt1 = at;
+  params.Tolerance = 0.5;
+  EXPECT_EQ(drawing.Select(&params), kOk);
+  return SelectionOf(drawing);
+}
+
+TEST(ICADDrawingBoxIndex, StaysCurrentAcrossClearAndAnUnnamedBoxChange) {
+  DrawingPtr drawing = MakeDrawing();
+  AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
+  EntityRef line = AddLine(*drawing, {0, 0}, {10, 0});
+  EXPECT_EQ(PickAt(*drawing, {5, 0}), std::vector<CADEntityDataHdr*>{RecordOf(line.get())}); // builds the index
+  // A change the drawing hears of without the entity: the whole index is dropped and built again.
+  KindOf<CADEntityData_Line>(line.get()).P2 = {10, 20};
+  RecordOf(line.get())->BBox = {{0, 0, 0}, {10, 20, 0}, false};
+  EXPECT_EQ(drawing->EntityBBoxChanged(nullptr), kOk);
+  EXPECT_EQ(PickAt(*drawing, {5, 10}), std::vector<CADEntityDataHdr*>{RecordOf(line.get())});
+  line = EntityRef();
+  EXPECT_EQ(drawing->Clear(), kOk);
+  AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
+  EntityRef next = AddLine(*drawing, {0, 0}, {10, 0});
+  EXPECT_EQ(PickAt(*drawing, {5, 0}), std::vector<CADEntityDataHdr*>{RecordOf(next.get())});
+  EXPECT_TRUE(PickAt(*drawing, {5, 10}).empty());
+}
+
+struct TSnapOutcome {
+  int32_t answer;
+  std::vector<CADSnapResult> results;
+  bool operator==(const TSnapOutcome& other) const {
+    const auto same = [](const CADSnapResult& a, const CADSnapResult& b) {
+      return a.EntityID == b.EntityID && a.Mode == b.Mode && a.EnableIndex == b.EnableIndex &&
+             a.Dist2 == b.Dist2 && a.Pt == b.Pt && a.Z == b.Z && a.ZElevation == b.ZElevation &&
+             a.KnownIndex == b.KnownIndex && a.SubIndex == b.SubIndex && a.PartnerID == b.PartnerID;
+    };
+    return answer == other.answer &&
+           std::equal(results.begin(), results.end(), other.results.begin(), other.results.end(), same);
+  }
+};
+
+void PrintTo(const TSnapOutcome& outcome, std::ostream* out) {
+  *out << "answer " << outcome.answer;
+  for (const CADSnapResult& r : outcome.results)
+    *out << "; mode " << std::hex << r.Mode << std::dec << " entry " << r.EnableIndex << " at (" << r.Pt.x << ", "
+         << r.Pt.y << ") d2 " << r.Dist2 << " id " << r.EntityID;
+}
+
+TSnapOutcome SnapWith(ICADDrawingImp& drawing, ICADEntitySnapper* snapper, TSnapQuery& query, uint32_t most,
+                      uint32_t onlySelected) {
+  drawing.SetEntitySnapper(snapper);
+  TCADSnapResultList<8> list;
+  std::memset(static_cast<void*>(list.Results), 0, sizeof list.Results);
+  CADFindSnapParms parms{};
+  parms.size = sizeof parms;
+  parms.KnownElems = &query.known;
+  parms.EnableParms = &query.table;
+  parms.MaxResults = most;
+  parms.Results = list.List();
+  parms.OnlySelected = onlySelected;
+  const int32_t answer = drawing.FindSnap(&parms);
+  return {answer, {list.Results, list.Results + list.Head.Count}};
+}
+
+TEST(ICADDrawingBoxIndex, SnapsAnswerAsTheWalkOnRandomDrawings) {
+  static constexpr uint32_t kModes[] = {CADSNAP_ENDPOINT, CADSNAP_MIDPOINT, CADSNAP_QUADRANT, CADSNAP_NEAREST,
+                                        CADSNAP_CENTER,   CADSNAP_NODE,     CADSNAP_PERPENDICULAR};
+  for (uint32_t seed = 11; seed <= 15; ++seed) {
+    SCOPED_TRACE(seed);
+    TRandomDrawing d(seed);
+    ICADDrawingImp& drawing = *d.drawing;
+    const Fundal::TOwnedPtr<ICADStdEntitySnapperImp> indexed(new ICADStdEntitySnapperImp());
+    const Fundal::TOwnedPtr<TWalkingSnapper> walking(new TWalkingSnapper());
+    for (int question = 0; question < 150; ++question) {
+      d.Edit();
+      const double aperture = d.Coordinate() / 10;
+      TSnapQuery query(aperture * aperture, {d.Coordinate(), d.Coordinate()});
+      for (size_t i = 0, modes = 1 + d.Below(3); i < modes; ++i)
+        query.AddMode(kModes[d.Below(std::size(kModes))], static_cast<int32_t>(d.Below(3)));
+      query.AddReference({d.Coordinate(), d.Coordinate()});
+      const uint32_t most = 1 + static_cast<uint32_t>(d.Below(8));
+      const uint32_t onlySelected = d.Below(4) == 0;
+      const TSnapOutcome byIndex = SnapWith(drawing, indexed.get(), query, most, onlySelected);
+      const TSnapOutcome byWalk = SnapWith(drawing, walking.get(), query, most, onlySelected);
+      ASSERT_EQ(byIndex, byWalk) << "question " << question;
+    }
+  }
+}
+
+} // namespace
+} // namespace Planora::Testing
