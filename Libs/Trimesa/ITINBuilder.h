@@ -22,8 +22,11 @@ class ITINHolder;
 // is also the callback slot (kTINBuild*). 0 cancels the build.
 using TTINBuilderCallback = int32_t (*)(ITINBuilder* builder, TTINBuilderCBData* data);
 
-// ITINBuilder::Execute's diagnostics: fewer than three points.
+// ITINBuilder::Execute's diagnostics: fewer than three points; constraint segments that could not be
+// forced (they cross an earlier constraint, or an end is excluded or lies on a constraint edge) and
+// were left out of an otherwise valid TIN.
 inline constexpr uint32_t kTINBuildTooFewPoints = 0x1u;
+inline constexpr uint32_t kTINBuildSegmentsSkipped = 0x2u;
 
 class ITINBuilder : public virtual Fundal::IStdDataInterface {
  public:
@@ -48,7 +51,8 @@ class ITINBuilder : public virtual Fundal::IStdDataInterface {
   // `constraints` and `diag` are optional. With a constraint set every point's build data (flags bits
   // 28..31, edgeCount, counter, threshold) is reset and the points strictly inside a hole (and not
   // inside an outer boundary, unless inside a second hole) are excluded (flags bit 31); without one,
-  // points already carrying bit 30 or 31 are not inserted. Answers kOk; kFailed with diag bit 0 for
+  // points already carrying bit 30 or 31 are not inserted. Segments that cannot be forced are left
+  // out and set kTINBuildSegmentsSkipped in diag. Answers kOk; kFailed with diag bit 0 for
   // fewer than three points; kOutOfMemory when a list is missing; kNo when a callback cancelled; or the
   // failure of a step. A failed or cancelled build leaves both lists empty. The point list keeps its
   // points (the enclosing points are removed) and its box is recomputed.

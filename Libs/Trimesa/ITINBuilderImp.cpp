@@ -155,6 +155,7 @@ int32_t ITINBuilderImp::ForEachConstraint(ITINConstraintSet* constraints, Fn fn)
 
 int32_t ITINBuilderImp::Execute(ITINConstraintSet* constraints, uint32_t* diag) {
   if (diag != nullptr) *diag = 0;
+  skippedSegments_ = 0;
   if (!edges_ || !trgs_) return kOutOfMemory;
   uint32_t count = 0;
   if (points_) points_->GetCount(&count);
@@ -169,7 +170,11 @@ int32_t ITINBuilderImp::Execute(ITINConstraintSet* constraints, uint32_t* diag) 
   DeleteEnclosingPoints();
   points_->CalcBoundingBox(nullptr, nullptr);
   if (result == kOk && constraints != nullptr) result = RemoveTrgsInOutsideConstraints(constraints);
-  if (result != kOk) Clear();
+  if (result != kOk) {
+    Clear();
+    skippedSegments_ = 0;
+  }
+  if (diag != nullptr && skippedSegments_ != 0) *diag |= kTINBuildSegmentsSkipped;
   return result;
 }
 
@@ -390,7 +395,7 @@ int32_t ITINBuilderImp::TriangulateConstraints(ITINConstraintSet* constraints) {
     if (dropped == nullptr) return kOutOfMemory;
     if (TINConstraintIsActive(c.kind) && c.points != nullptr) {
       const int32_t result =
-          trgs_->ApplyConstraintPoly(c.points, (c.kind & kTINConstraintClosed) != 0 ? 1 : 0, dropped.get());
+          trgs_->ForceConstraintPoly(c.points, (c.kind & kTINConstraintClosed) != 0, dropped.get(), &skippedSegments_);
       if (result != kOk) return result;
       setConstraintVertex(c.points, true);
     }

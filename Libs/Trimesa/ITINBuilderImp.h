@@ -66,6 +66,8 @@ class ITINBuilderImp : public ITINBuilder, public virtual Fundal::IStdDataInterf
   // Orders two point handles by their cells in a 50 by 50 grid over the build's box, row by row
   // (user: the builder); not used by the build.
   static int32_t PtsPartialSortProc(void* first, void* second, void* user);
+  // How many constraint segments the last Execute could not force and left out.
+  uint32_t SkippedSegments() const { return skippedSegments_; }
 
  private:
   struct TCallback {
@@ -99,6 +101,7 @@ class ITINBuilderImp : public ITINBuilder, public virtual Fundal::IStdDataInterf
   TTINPendingPoints pending_;  // the handle list, without the three enclosing points
   Fundal::T_POINT3D boxMin_{0, 0, 0}, boxMax_{0, 0, 0};
   void* enclosingTrg_ = nullptr;
+  uint32_t skippedSegments_ = 0;
   void* enclosing_[3] = {nullptr, nullptr, nullptr};
 };
 

@@ -175,10 +175,10 @@ class ITINTrgList : public virtual Fundal::IStdDataInterface {
   // vertex stands for it), then an existing edge is marked, or the one edge the segment crosses is
   // flipped, or the triangles it crosses are replaced by triangulations of its two sides. A vertex
   // lying exactly on the segment splits it into two segments forced in turn. `edge` (optional) gets
-  // the constraint edge (null when none came of a flip). `dropped` (optional) receives the points
-  // that the replacement left without triangles. kNo when an end point is excluded or the segment
-  // crosses a constraint edge (the points stay inserted); kInvalidArg for a null point; kFailed
-  // without point or edge list.
+  // the constraint edge (null when none came of a flip). The replacement keeps every vertex in the
+  // TIN, so `dropped` (optional) receives no point. kNo, with the TIN valid, when an end point is
+  // excluded or lies on a constraint edge, or the segment crosses a constraint edge (the points stay
+  // inserted); kInvalidArg for a null point; kFailed without point or edge list.
   virtual int32_t ApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped) = 0;
   // Forces the segments between consecutive points of the list (and from the last back to the first
   // when `closed`), skipping those whose ends are within squared distance 1e-10 and those answering

@@ -1,26 +1,25 @@
 // Constraint edges: forcing a segment between two points into the triangulation, and a polyline or
 // polygon segment by segment.
-#include "Contara/IRecList.h"
-#include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
-#include "Trigal/TrxPolyTriangulator.h"
+#include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINLists.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <new>
 #include <vector>
 
 namespace Trimesa {
 
 using Contara::IPtrList;
-using Contara::IRecList;
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
+using Fundal::T_POINT2D;
 
 namespace {
 
@@ -37,8 +36,6 @@ TTINAddPtToTINInfo NewInfo() {
 }
 
 bool OnVertex(const TTINAddPtToTINInfo& info) { return (info.flags & kTINAddPtOnVertex) != 0; }
-
-using TResultList = Fundal::TOwnedPtr<IRecList>;
 
 } // namespace
 
@@ -61,77 +58,61 @@ void* ITINTrgListImp::EdgeInFan(void* point, void* trg, void* h, void* l, uint32
   return nullptr;
 }
 
-// -- One side polygon -----------------------------------------------------------------------------
+// -- Flipping the crossed edges away -----------------------------------------------------------------
 
-namespace {
-
-// Ear-clips one side outline: a record whose point came earlier is skipped, a record inside a loop
-// names a point the replacement leaves without triangles (handed to `dropped`). `result` gets the
-// triangulator's list whatever it answers.
-int32_t TriangulateSide(ITINPointsImp& points, IRecList* side, unsigned order, IPtrList* dropped,
-                        TResultList& result) {
-  Trigal::TPolyTriangulator triangulator;
-  int32_t code = kOk;
-  Contara::ForEachRecord<TTINComposedPtData>(side, [&](const TTINComposedPtData& r) {
-    if (code != kOk || r.prev != nullptr) return;
-    if ((r.flags & kTINComposedInLoop) != 0) {
-      if (dropped != nullptr) code = dropped->Append(r.hPt, nullptr);
-      return;
+int32_t ITINTrgListImp::FlipAcross(const std::vector<void*>& crossed, void* h, void* l, IPtrList* work,
+                                   void** edge) {
+  const auto xy = [&](void* p) { return T_POINT2D{points_->Core(p)->x, points_->Core(p)->y}; };
+  const T_POINT2D a = xy(h), b = xy(l);
+  const auto crossesSegment = [&](void* p, void* q) {
+    return ITINEdgeListImp::SegmentsCross(xy(p), xy(q), a, b) == kOk;
+  };
+  try {
+    // Some edge that crosses the segment always has a convex quadrilateral (Sloan), and its flip
+    // removes a crossing or leaves one edge that crosses in its place: the queue empties, each flip
+    // keeping a valid triangulation. The budget only guards against broken topology.
+    std::deque<void*> queue(crossed.begin(), crossed.end());
+    std::vector<void*> made;  // the live triangles the flips created
+    uint64_t budget = 16 * uint64_t{queue.size() + 2} * (queue.size() + 2);
+    int32_t answer = kOk;
+    while (!queue.empty() && answer == kOk) {
+      void* const e = queue.front();
+      queue.pop_front();
+      const TTINCoreEdgeData& core = *edges_->Core(e);
+      void* const trgs[2] = {core.trgs[0], core.trgs[1]};
+      void *o1 = nullptr, *o2 = nullptr;
+      if (budget-- == 0 || trgs[0] == nullptr || trgs[1] == nullptr ||
+          InternalGetEdgeOppositePt(*Core(trgs[0]), e, &o1) != kOk ||
+          InternalGetEdgeOppositePt(*Core(trgs[1]), e, &o2) != kOk) {
+        answer = kNo;
+        break;
+      }
+      const T_POINT2D p1 = xy(o1), p2 = xy(o2), e1 = xy(core.pts[0]), e2 = xy(core.pts[1]);
+      if (Trigal::PtOrientationSign(&p1, &p2, &e1) * Trigal::PtOrientationSign(&p1, &p2, &e2) >= 0) {
+        queue.push_back(e);  // not convex yet: the flips of its neighbours will make it so
+        continue;
+      }
+      void* flipped[2] = {nullptr, nullptr};
+      if ((answer = SwapTrianglesEx(trgs[0], trgs[1], flipped)) != kOk) break;
+      for (void* gone : trgs) made.erase(std::remove(made.begin(), made.end(), gone), made.end());
+      made.insert(made.end(), flipped, flipped + 2);
+      void* diagonal = nullptr;
+      GetTrgsCommonEdge(flipped[0], flipped[1], &diagonal, nullptr);
+      if (crossesSegment(o1, o2)) {
+        queue.push_back(diagonal);
+      } else if ((o1 == h && o2 == l) || (o1 == l && o2 == h)) {
+        *edge = diagonal;
+      }
     }
-    const TTINCorePointData& p = *points.Core(r.hPt);
-    code = triangulator.AddPt(Trigal::TPolyTriangulatorPt{reinterpret_cast<uintptr_t>(r.hPt), {p.x, p.y}},
-                              nullptr);
-  });
-  if (code != kOk) return code;
-  IRecList* triangles = nullptr;
-  code = triangulator.Execute(&triangles, order);
-  result.reset(triangles);
-  return code;
-}
-
-} // namespace
-
-int32_t ITINTrgListImp::RetriangulateAcross(IPtrList* crossed, void* h, void* l, IPtrList* dropped,
-                                            IPtrList* work, void** edge, bool* retry) {
-  *retry = false;
-  IRecList *left = nullptr, *right = nullptr;
-  int32_t result = edges_->ComposePolysFromEdges(crossed, h, l, &left, &right, nullptr);
-  if (result != kOk) return result;
-  const TResultList lefts(left), rights(right);
-  TResultList sides[2];
-  for (int k = 0; k < 2; ++k) {
-    result = TriangulateSide(
-        *points_.get(), k == 0 ? lefts.get() : rights.get(),
-        k == 0 ? Trigal::TPolyTriangulator::kOrderAsGiven : Trigal::TPolyTriangulator::kOrderReversed,
-        dropped, sides[k]);
-    if (result != kOk) {
-      *retry = sides[k] != nullptr;
-      return result;
+    // Also after a failure: what was flipped is valid and must become Delaunay again.
+    for (void* t : made) {
+      const int32_t result = work->Append(t, nullptr);
+      if (result != kOk) return result;
     }
+    return answer;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   }
-  IPtrList* boundary = nullptr;
-  if ((result = RemoveTrgsByEdges(crossed, &boundary)) != kOk) return result;
-  const Fundal::TOwnedPtr<IPtrList> outline(boundary);
-  int32_t failure = kOk;
-  for (const TResultList& side : sides) {
-    Contara::ForEachRecord<Trigal::TPolyTriangulatorTrg>(
-        side.get(), [&](const Trigal::TPolyTriangulatorTrg& ear) {
-          if (result != kOk) return;
-          void* trg = nullptr;
-          void* made[3];
-          result =
-              AddTrgBy3PEx(reinterpret_cast<void*>(ear.Id[0]), reinterpret_cast<void*>(ear.Id[1]),
-                           reinterpret_cast<void*>(ear.Id[2]), &trg, outline.get(), /*noSearch=*/1, made);
-          if (result == kOk) result = work->Append(trg, nullptr);
-          for (void* e : made) {
-            if (result == kOk && e != nullptr) result = outline->Append(e, nullptr);
-          }
-          if (result == kOk && *edge == nullptr) *edge = EdgeJoining(*Core(trg), h, l);
-        });
-    if (result != kOk && failure == kOk) failure = result;
-    result = kOk;
-  }
-  return failure;
 }
 
 // -- One segment ----------------------------------------------------------------------------------
@@ -165,8 +146,7 @@ int32_t ITINTrgListImp::AppendTrianglesAround(void* point, IPtrList* list) {
   return result;
 }
 
-int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, IPtrList* dropped, int32_t retried,
-                                     void** via) {
+int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, void** via) {
   *via = nullptr;
   TTINAddPtToTINInfo infoA = NewInfo(), infoB = NewInfo();
   void* made[8];
@@ -177,11 +157,7 @@ int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, IPtrL
   Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
   if (work == nullptr) return kOutOfMemory;
   void* edge = nullptr;
-  bool retry = false;
-  if (h != l) {
-    result = PlaceSegment(h, l, infoA, infoB, made, dropped, work.get(), &edge, &retry, via);
-    if (retry && retried == 0) return ForceSegment(from, to, outEdge, dropped, /*retried=*/1, via);
-  }
+  if (h != l) result = PlaceSegment(h, l, infoA, infoB, made, work.get(), &edge, via);
   if (result != kOk && result != kNo) return result;
   if (edge != nullptr) {
     edges_->Core(edge)->flags |= kTINConstraintEdge;
@@ -196,8 +172,8 @@ int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, IPtrL
 }
 
 int32_t ITINTrgListImp::PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA,
-                                     const TTINAddPtToTINInfo& infoB, void* const* made, IPtrList* dropped,
-                                     IPtrList* work, void** edge, bool* retry, void** via) {
+                                     const TTINAddPtToTINInfo& infoB, void* const* made, IPtrList* work,
+                                     void** edge, void** via) {
   const auto firstMadeWith = [&](const void* p) {
     for (int i = 0; i < 8; ++i) {
       if (made[i] != nullptr && HasVertex(*Core(made[i]), p)) return made[i];
@@ -229,7 +205,7 @@ int32_t ITINTrgListImp::PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo&
     // caller goes on from there.
     if (walk.stop == nullptr) return kNo;
     void* beyond = nullptr;
-    const int32_t result = ForceSegment(h, walk.stop, nullptr, dropped, /*retried=*/0, &beyond);
+    const int32_t result = ForceSegment(h, walk.stop, nullptr, &beyond);
     if (result != kOk) return result;
     if (beyond != nullptr) return kNo;
     *via = walk.stop;
@@ -239,27 +215,7 @@ int32_t ITINTrgListImp::PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo&
     *edge = EdgeJoining(*Core(walk.trg), h, l);
     return kOk;
   }
-  if (walk.crossed.size() == 1) {
-    // One crossed edge: its two triangles make a convex quadrilateral whose other diagonal is h-l.
-    void* flipped[2];
-    const int32_t result = SwapTriangles(walk.crossed[0], nullptr, flipped);
-    if (result == kOk) GetTrgsCommonEdge(flipped[0], flipped[1], edge, nullptr);
-    return result == kNo ? kOk : result;
-  }
-  Fundal::TOwnedPtr<IPtrList> crossed = NewPtrList();
-  if (crossed == nullptr) return kOutOfMemory;
-  for (void* e : walk.crossed) {
-    const int32_t result = crossed->Append(e, nullptr);
-    if (result != kOk) return result;
-  }
-  const int32_t result = RetriangulateAcross(crossed.get(), h, l, dropped, work, edge, retry);
-  if (result != kOk) {
-    // A side that could not be cut into ears: once more after optimising around the crossed edges.
-    if (*retry) OptimizeTrgsByEdges(crossed.get());
-    return result;
-  }
-  if (*edge == nullptr) edges_->FindEdgeWith2P(h, l, edge);
-  return kOk;
+  return FlipAcross(walk.crossed, h, l, work, edge);
 }
 
 // -- Interface ---------------------------------------------------------------------------------------
@@ -268,8 +224,10 @@ int32_t ITINTrgListImp::ApplyConstraint2P(void* a, void* b, void** edge, IPtrLis
   return InternalApplyConstraint2P(a, b, edge, dropped, 0);
 }
 
-int32_t ITINTrgListImp::InternalApplyConstraint2P(void* a, void* b, void** edge, IPtrList* dropped,
-                                                  int32_t retried) {
+// The crossed edges are flipped away, which cannot fail on a valid triangulation: there is nothing to
+// retry, and every vertex keeps its triangles, so none is dropped.
+int32_t ITINTrgListImp::InternalApplyConstraint2P(void* a, void* b, void** edge, IPtrList* /*dropped*/,
+                                                  int32_t /*retried*/) {
   if (edge != nullptr) *edge = nullptr;
   if (a == nullptr || b == nullptr) return kInvalidArg;
   if (!points_ || !edges_ || !store_.HasStorage()) return kFailed;
@@ -282,13 +240,17 @@ int32_t ITINTrgListImp::InternalApplyConstraint2P(void* a, void* b, void** edge,
   // Vertices lying exactly on the segment cut it into pieces, forced one after the other.
   for (void* from = a;;) {
     void* via = nullptr;
-    const int32_t result = ForceSegment(from, b, edge, dropped, retried, &via);
+    const int32_t result = ForceSegment(from, b, edge, &via);
     if (result != kOk || via == nullptr) return result;
     from = via;
   }
 }
 
 int32_t ITINTrgListImp::ApplyConstraintPoly(IPtrList* points, int32_t closed, IPtrList* dropped) {
+  return ForceConstraintPoly(points, closed != 0, dropped, nullptr);
+}
+
+int32_t ITINTrgListImp::ForceConstraintPoly(IPtrList* points, bool closed, IPtrList* dropped, uint32_t* skipped) {
   if (points == nullptr) return kInvalidArg;
   if (!points_) return kFailed;
   std::vector<void*> pts;
@@ -297,7 +259,7 @@ int32_t ITINTrgListImp::ApplyConstraintPoly(IPtrList* points, int32_t closed, IP
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  const size_t segments = closed != 0 ? pts.size() : (pts.empty() ? 0 : pts.size() - 1);
+  const size_t segments = closed ? pts.size() : (pts.empty() ? 0 : pts.size() - 1);
   for (size_t i = 0; i < segments; ++i) {
     void* const p = pts[i];
     void* const q = pts[(i + 1) % pts.size()];
@@ -305,6 +267,7 @@ int32_t ITINTrgListImp::ApplyConstraintPoly(IPtrList* points, int32_t closed, IP
     if (p == q || points_->CalcPtsDist(p, q, &squared) != kOk || squared <= kShortSegmentSquared) continue;
     void* edge = nullptr;
     const int32_t result = ApplyConstraint2P(p, q, &edge, dropped);
+    if (result == kNo && skipped != nullptr) ++*skipped;
     if (result == kNo) continue;
     if (result != kOk) return result;
     OptimizeTrgsByEdge(edge);

@@ -2,10 +2,12 @@
 // data), the triangles inside or outside a polygon, and the triangles of a set of edges.
 #include "Contara/IPtrList.h"
 #include "Fundal/ResultCodes.h"
+#include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINLists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -122,6 +124,31 @@ struct TPolyRemoval {
 
 } // namespace
 
+namespace {
+
+// Whether the point lies exactly on a side of the polygon (exact orientation, within the side's box).
+bool OnOutline(ITINPointsImp& points, IPtrList* polygon, void* point) {
+  const TTINCorePointData& p = *points.Core(point);
+  const T_POINT2D q{p.x, p.y};
+  uint32_t count = 0;
+  polygon->GetCount(&count);
+  const auto vertex = [&](uint32_t k) {
+    void* handle = nullptr;
+    polygon->GetData(k % count, &handle);
+    const TTINCorePointData* v = points.Core(handle);
+    return v != nullptr ? T_POINT2D{v->x, v->y} : q;
+  };
+  for (uint32_t k = 0; k < count; ++k) {
+    const T_POINT2D a = vertex(k), b = vertex(k + 1);
+    if (Trigal::PtOrientationSign(&a, &b, &q) == 0 && std::fmin(a.x, b.x) <= q.x && q.x <= std::fmax(a.x, b.x) &&
+        std::fmin(a.y, b.y) <= q.y && q.y <= std::fmax(a.y, b.y))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 int32_t ITINTrgListImp::RemoveTrgsInsidePolyCB(const TTINTrgData* record, void* trg, void* user) {
   auto& state = *static_cast<TPolyRemoval*>(user);
   ITINPointsImp& points = *state.trgs->points_.get();
@@ -134,8 +161,11 @@ int32_t ITINTrgListImp::RemoveTrgsInsidePolyCB(const TTINTrgData* record, void* 
       state.result = test;
       return 1;
     }
-    onPolygon += boundary != 0 ? 1 : 0;
-    if (state.removeInside ? test != kOk : (test != kNo && boundary == 0)) return 1;  // not a candidate
+    // Inside a hole, a data point lying on its outline counts as one of its points: otherwise it
+    // would keep every triangle of the hole that uses it.
+    const bool onOutline = boundary != 0 || (state.removeInside && OnOutline(points, polygon, record->pts[i]));
+    onPolygon += onOutline ? 1 : 0;
+    if (state.removeInside ? test != kOk && !onOutline : (test != kNo && boundary == 0)) return 1;  // not a candidate
   }
   if (state.removeInside && state.touching && onPolygon != 3) return 1;
   if (!state.removeInside && state.touching && onPolygon == 0) return 1;

@@ -15,6 +15,8 @@
 #include "Trimesa/TTINItemStore.h"
 #include "Trimesa/TTINTrgQueue.h"
 
+#include <vector>
+
 namespace Trimesa {
 
 class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterfaceImp {
@@ -166,6 +168,9 @@ class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterf
   // ApplyConstraint2P with one retry allowed while `retried` is 0.
   int32_t InternalApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped,
                                     int32_t retried);
+  // ApplyConstraintPoly adding the number of segments it could not force to *skipped (optional).
+  int32_t ForceConstraintPoly(Contara::IPtrList* points, bool closed, Contara::IPtrList* dropped,
+                              uint32_t* skipped);
 
   // -- Heights and profiles (ITINTrgListHeights.cpp) -------------------------------------------------
   // The comparison of two stored triangle records by their lowest vertex height (user: the list).
@@ -244,19 +249,16 @@ class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterf
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
   // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
   // piece up to it is forced and *via names the vertex, from which the caller goes on.
-  int32_t ForceSegment(void* from, void* to, void** edge, Contara::IPtrList* dropped, int32_t retried,
-                       void** via);
-  // Steps 3 to 7 of forcing h-l once both are vertices: *edge gets the segment's edge; *retry tells that
-  // a side could not be triangulated (worth one more try); new triangles go to `work`.
+  int32_t ForceSegment(void* from, void* to, void** edge, void** via);
+  // Steps 3 to 7 of forcing h-l once both are vertices: *edge gets the segment's edge; new triangles go
+  // to `work`. kNo, with the TIN as it was, when the segment cannot be forced.
   int32_t PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA, const TTINAddPtToTINInfo& infoB,
-                       void* const* made, Contara::IPtrList* dropped, Contara::IPtrList* work, void** edge,
-                       bool* retry, void** via);
+                       void* const* made, Contara::IPtrList* work, void** edge, void** via);
   // Appends (once each) the triangles that have `point` as a vertex.
   int32_t AppendTrianglesAround(void* point, Contara::IPtrList* list);
-  // Replaces the triangles the crossed edges border by triangulations of the segment's two sides; the
-  // new triangles go to `work`.
-  int32_t RetriangulateAcross(Contara::IPtrList* crossed, void* h, void* l, Contara::IPtrList* dropped,
-                              Contara::IPtrList* work, void** edge, bool* retry);
+  // Flips the edges the open segment h-l crosses until none does; *edge gets the edge h-l and the
+  // triangles the flips made go to `work`. kNo (the TIN valid, h-l not forced) only on broken topology.
+  int32_t FlipAcross(const std::vector<void*>& crossed, void* h, void* l, Contara::IPtrList* work, void** edge);
   // The first edge joining h and l among at most `maximum` edges around `point`, turning from the
   // first edge of `trg` that ends at the point.
   void* EdgeInFan(void* point, void* trg, void* h, void* l, uint32_t maximum);

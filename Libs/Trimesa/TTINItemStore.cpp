@@ -60,22 +60,24 @@ bool TTINItemStore::Grow() {
   block->nodes = list_->nextBlockNodes;
   list_->blocks = block;
   unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + sizeof(std::max_align_t);
-  // Handed out in address order: the spare list runs from the first node on.
-  for (uint32_t i = list_->nextBlockNodes; i-- > 0;) {
-    auto* node = reinterpret_cast<TLinks*>(nodes + size_t{i} * nodeSize_);
-    node->next = list_->spare;
-    list_->spare = node;
-  }
+  list_->fresh = nodes;
+  list_->freshEnd = nodes + size_t{list_->nextBlockNodes} * nodeSize_;
   TIN_POISON(nodes, size_t{list_->nextBlockNodes} * nodeSize_);
   list_->nextBlockNodes = std::min(list_->nextBlockNodes * 2, kLastBlockNodes);
   return true;
 }
 
 TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
-  if (list_->spare == nullptr && !Grow()) return nullptr;
   TLinks* node = list_->spare;
-  TIN_UNPOISON(node, nodeSize_);
-  list_->spare = node->next;
+  if (node != nullptr) {
+    TIN_UNPOISON(node, nodeSize_);
+    list_->spare = node->next;
+  } else {
+    if (list_->fresh == list_->freshEnd && !Grow()) return nullptr;
+    node = reinterpret_cast<TLinks*>(list_->fresh);
+    list_->fresh += nodeSize_;
+    TIN_UNPOISON(node, nodeSize_);
+  }
   node->prev = node->next = nullptr;
   if (record != nullptr) {
     std::memcpy(node + 1, record, recordSize_);
@@ -172,7 +174,9 @@ int32_t TTINItemStore::Sort(Contara::TRecListCompareProc proc, void* user) {
   for (TLinks* node = list_->first; node != nullptr; node = node->next) nodes.push_back(node);
   std::stable_sort(nodes.begin(), nodes.end(),
                    [&](TLinks* a, TLinks* b) { return proc(b + 1, a + 1, user) > 0; });
-  *list_ = TList{nullptr, nullptr, 0, list_->spare, list_->blocks, list_->nextBlockNodes};
+  list_->first = list_->last = nullptr;
+  list_->count = 0;
+  list_->cached = nullptr;
   for (TLinks* node : nodes) LinkLast(node);
   return kOk;
 }

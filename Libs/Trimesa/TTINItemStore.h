@@ -3,8 +3,9 @@
 // operations the three lists share.
 //
 // A handle is a node: its two links followed by the record, the layout of a Contara list node
-// (Contara/TNodeList.h). Nodes come from blocks of growing size and go back to a free list when their
-// item is deleted, so a handle may be handed out again; the blocks are freed when the store is cleared
+// (Contara/TNodeList.h). Nodes come from blocks of growing size, handed out in address order from the
+// newest block; a node whose item is deleted goes to a free list and is handed out first again, so a
+// handle may be reused; the blocks are freed when the store is cleared
 // or destroyed. Under AddressSanitizer a free node is poisoned, so a stale handle still shows.
 //
 // Without storage (its creation failed for want of memory) every operation answers kInvalidArg with
@@ -115,9 +116,12 @@ class TTINItemStore {
     TLinks* first = nullptr;
     TLinks* last = nullptr;
     uint32_t count = 0;
-    TLinks* spare = nullptr;  // free nodes, linked through `next`
+    TLinks* spare = nullptr;  // freed nodes, linked through `next`
     TBlock* blocks = nullptr;
     uint32_t nextBlockNodes;
+    // The newest block's nodes not yet handed out: a new block is not walked node by node.
+    unsigned char* fresh = nullptr;
+    unsigned char* freshEnd = nullptr;
     // The last position HandleByIndex reached, so that walks in order stay short.
     mutable TLinks* cached = nullptr;
     mutable uint32_t cachedIndex = 0;

@@ -1,17 +1,20 @@
 // Ours against CGAL on the builder's two works, on the same seeded input, timing only the
 // triangulations: the Delaunay TIN of 10^6 uniform random points (CGAL's Delaunay_triangulation_2 over
-// the range with the input index as vertex info), and the constrained one of 10^5 points with 1,000
-// non-crossing segments between them (CGAL's Constrained_Delaunay_triangulation_2 with exact
+// the range with the input index as vertex info), and the constrained one of 10^5 and of 10^6 points
+// with 1,000 non-crossing segments between them (CGAL's Constrained_Delaunay_triangulation_2 with exact
 // predicates: the points as a range, then insert_constraint). Medians of 5 runs each; seconds,
 // triangles, the heap the triangulation holds, and ours/CGAL.
 //
 // Before timing, each of our results is checked by input index: CGAL's triangulation of the points
 // plus our three enclosing points, without the triangles at those, must equal ours triangle for
 // triangle; against CGAL's of the points alone ours must be a subset (the hull-side triangles that our
-// enclosing points cut away are counted).
+// enclosing points cut away are counted). Segments that cross each other, which CGAL splits at their
+// crossings and our builder skips, are checked by validity (the TIN validator) and by the area, which
+// must be that of CGAL's triangulation.
 //
-// Usage: CompareWithCgal [--check]   --check: 10^4 points and 100 segments, the checks only; exit code
-// 1 on a mismatch (a CTest step of the build with comparison programs).
+// Usage: CompareWithCgal [--check]   --check: 10^4 points and 100 segments, and crossing segments over
+// 2,000 points, the checks only; exit code 1 on a mismatch. The test build runs it as the CTest step
+// TrimesaAgainstCgal (CGAL is the oracle of that test, and linked by nothing else).
 #include "Contara/IPtrListImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/TComparison.h"
@@ -21,12 +24,14 @@
 #include "Trimesa/ITINPointsImp.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINRandom.h"
+#include "Trimesa/testing/TinValidator.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +112,17 @@ std::vector<Segment> NonCrossingSegments(const std::vector<Point>& points, uint3
   return segments;
 }
 
+// Segments between random pairs of points: many cross.
+std::vector<Segment> RandomSegments(uint32_t pointCount, uint32_t count, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<Segment> segments;
+  while (segments.size() < count) {
+    const auto a = static_cast<uint32_t>(random() % pointCount), b = static_cast<uint32_t>(random() % pointCount);
+    if (a != b) segments.emplace_back(a, b);
+  }
+  return segments;
+}
+
 // -- Ours ------------------------------------------------------------------------------------------------
 
 struct Ours {
@@ -116,7 +132,8 @@ struct Ours {
   Trimesa::ITINConstraintSetImp* constraints = nullptr;
   std::vector<void*> handles;
 
-  Ours(const std::vector<Point>& input, const std::vector<Segment>& segments)
+  // `frame`: the last four input points are the corners of an outer boundary, forced first.
+  Ours(const std::vector<Point>& input, const std::vector<Segment>& segments, bool frame = false)
       : points(new Trimesa::ITINPointsImp()),
         edges(new Trimesa::ITINEdgeListImp()),
         trgs(new Trimesa::ITINTrgListImp()) {
@@ -132,19 +149,20 @@ struct Ours {
       points->AddPoint(&record, &h);
       handles.push_back(h);
     }
-    if (segments.empty()) return;
+    if (segments.empty() && !frame) return;
     constraints = new Trimesa::ITINConstraintSetImp();
-    for (const Segment& s : segments) {
-      auto* line = new Contara::IPtrListImp();
-      line->Append(handles[s.first], nullptr);
-      line->Append(handles[s.second], nullptr);
-      Trimesa::TTINConstraintData c{};
-      c.size = sizeof c;
-      c.points = line;
-      c.kind = Trimesa::kTINConstraintActive | (Trimesa::kTINConstraintBreakline << 24);
-      constraints->AddConstraint(&c, nullptr);
-      line->Release();
-    }
+    if (frame) Constrain(std::vector<void*>(handles.end() - 4, handles.end()), Trimesa::kTINConstraintOuter);
+    for (const Segment& s : segments) Constrain({handles[s.first], handles[s.second]}, Trimesa::kTINConstraintBreakline);
+  }
+  void Constrain(const std::vector<void*>& pts, uint32_t kind) {
+    auto* line = new Contara::IPtrListImp();
+    for (void* p : pts) line->Append(p, nullptr);
+    Trimesa::TTINConstraintData c{};
+    c.size = sizeof c;
+    c.points = line;
+    c.kind = Trimesa::kTINConstraintActive | (kind << 24);
+    constraints->AddConstraint(&c, nullptr);
+    line->Release();
   }
   ~Ours() {
     Fundal::StdClassFree(constraints);
@@ -256,6 +274,38 @@ bool Check(const char* work, const std::vector<Point>& input, const std::vector<
   return equal && subset;
 }
 
+// Crossing segments inside a square outer boundary (the last four points): CGAL splits them where they
+// cross, ours skips those that cross an earlier one; both must cover the square, and ours must be a
+// valid TIN.
+bool CheckCrossing(const char* work, const std::vector<Point>& input, const std::vector<Segment>& segments) {
+  Ours ours(input, segments, /*frame=*/true);
+  if (ours.Build() != Fundal::kOk) {
+    std::printf("%-36s our build failed\n", work);
+    return false;
+  }
+  const ::testing::AssertionResult valid = Trimesa::testing::ValidateTin(ours.trgs);
+  double mine = 0;
+  for (void* h = ours.trgs->Store().First(); h != nullptr; h = ours.trgs->Store().Next(h)) {
+    const Trimesa::TTINCoreTrgData& t = *ours.trgs->Core(h);
+    const Trimesa::TTINCorePointData* p[3] = {ours.points->Core(t.pts[0]), ours.points->Core(t.pts[1]),
+                                             ours.points->Core(t.pts[2])};
+    mine += ((p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (p[2]->x - p[0]->x) * (p[1]->y - p[0]->y)) / 2;
+  }
+  Constrained cdt;
+  cdt.insert(input.begin(), input.end());
+  for (size_t k = input.size() - 4; k < input.size(); ++k) {
+    cdt.insert_constraint(input[k], input[k + 1 < input.size() ? k + 1 : input.size() - 4]);
+  }
+  for (const Segment& g : segments) cdt.insert_constraint(input[g.first], input[g.second]);
+  double theirs = 0;
+  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) theirs += CGAL::to_double(cdt.triangle(f).area());
+  const bool sameArea = std::abs(mine - theirs) <= 1e-9 * theirs;
+  std::printf("%-36s %u triangles: %s; area %.6f, CGAL's %.6f (%s)\n", work, ours.Triangles(),
+              valid ? "a valid TIN" : valid.message(), mine, theirs, sameArea ? "equal" : "DIFFERENT");
+  std::fflush(stdout);
+  return bool(valid) && sameArea;
+}
+
 struct Run {
   double seconds;
   uint32_t triangles;
@@ -327,8 +377,18 @@ int main(int argc, char** argv) {
                 segmentCount);
   bool ok = Check(delaunay, many, {});
   ok = Check(constrained, fewer, segments) && ok;
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    std::vector<Point> input(many.begin(), many.begin() + 2000);
+    input.insert(input.end(), {Point(0, 0), Point(kSide, 0), Point(kSide, kSide), Point(0, kSide)});
+    char crossing[64];
+    std::snprintf(crossing, sizeof crossing, "Crossing, 2000 + 200 segments, seed %u", unsigned(seed));
+    ok = CheckCrossing(crossing, input, RandomSegments(2000, 200, seed)) && ok;
+  }
   if (check) return ok ? 0 : 1;
   Time(delaunay, many, {});
   Time(constrained, fewer, segments);
+  char constrainedAll[64];
+  std::snprintf(constrainedAll, sizeof constrainedAll, "Constrained, %u + %u segments", delaunayPoints, segmentCount);
+  Time(constrainedAll, many, NonCrossingSegments(many, segmentCount));
   return ok ? 0 : 1;
 }

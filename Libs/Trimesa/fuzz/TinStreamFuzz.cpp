@@ -1,15 +1,19 @@
 // The TIN stream reader on arbitrary bytes. Whatever it accepts must be a TIN the kernel can work on:
-// it is written and read back twice (reading reorders the edges, so the third writing must equal the
+// its triangles turn strictly counter-clockwise and no two share a directed side (nothing folded or
+// stored twice); it is written and read back twice (reading reorders the edges, so the third writing must equal the
 // first), and a position is located in it.
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace OrtivexFuzz {
@@ -59,6 +63,19 @@ TBytes RoundTrip(TTin& from, TTin& to) {
   return bytes;
 }
 
+void AssertNoTrianglesOverlap(TTin& tin) {
+  std::vector<std::pair<void*, void*>> sides;
+  for (void* h = tin.trgs->Store().First(); h != nullptr; h = tin.trgs->Store().Next(h)) {
+    const TTINCoreTrgData& t = *tin.trgs->Core(h);
+    Fundal::T_POINT2D xy[3];
+    for (int k = 0; k < 3; ++k) xy[k] = {tin.points->Core(t.pts[k])->x, tin.points->Core(t.pts[k])->y};
+    ORTIVEX_ASSERT(Trigal::PtOrientationSign(&xy[0], &xy[1], &xy[2]) > 0);
+    for (int k = 0; k < 3; ++k) sides.emplace_back(t.pts[k], t.pts[(k + 1) % 3]);
+  }
+  std::sort(sides.begin(), sides.end());
+  ORTIVEX_ASSERT(std::adjacent_find(sides.begin(), sides.end()) == sides.end());
+}
+
 } // namespace
 
 int TinStream(const uint8_t* data, size_t size) {
@@ -69,6 +86,7 @@ int TinStream(const uint8_t* data, size_t size) {
     ORTIVEX_ASSERT(left == 0);
     return 0;
   }
+  AssertNoTrianglesOverlap(tin);
   TTin second, third;
   const TBytes first = RoundTrip(tin, second);
   const TBytes again = RoundTrip(second, third);

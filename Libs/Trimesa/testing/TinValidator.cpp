@@ -81,6 +81,7 @@ private:
     return T_POINT2D{p.x, p.y};
   }
   void CheckTriangles();
+  void CheckHalfEdges();
   void CheckEdges();
   void CheckCounts();
   void CheckEuler();
@@ -165,6 +166,22 @@ void TChecker::CheckTriangles() {
         sideTaken[side] = true;
       }
       if (edge.trgs[0] != h && edge.trgs[1] != h) Fail("edge ", e, " does not name its triangle ", h);
+    }
+  }
+}
+
+void TChecker::CheckHalfEdges() {
+  std::unordered_map<void*, std::unordered_map<void*, void*>> owner;  // from -> to -> triangle
+  for (void* h : trgOrder_) {
+    const TTrg& t = trgData_[h];
+    for (int i = 0; i < 3; ++i) {
+      void*& first = owner[t.pts[i]][t.pts[(i + 1) % 3]];
+      if (first != nullptr) {
+        const T_POINT2D a = XY(t.pts[i]), b = XY(t.pts[(i + 1) % 3]);
+        Fail("directed edge (", a.x, ", ", a.y, ") -> (", b.x, ", ", b.y, ") is used by triangles ", first,
+             " and ", h);
+      }
+      first = h;
     }
   }
 }
@@ -258,6 +275,7 @@ void TChecker::CheckDelaunay() {
     CheckCounts();
     if (failures_ == 0) CheckSides();
     if (failures_ == 0) CheckEuler();
+    if (failures_ == 0) CheckHalfEdges();
     if (failures_ == 0 && options.delaunay) CheckDelaunay();
   }
   if (failures_ == 0) return ::testing::AssertionSuccess();

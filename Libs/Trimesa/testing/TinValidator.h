@@ -2,6 +2,7 @@
 // interfaces only and reports every broken rule:
 //   - every triangle is strictly counter-clockwise, its points and edges are live items, and its three
 //     edges are its three sides;
+//   - every directed side (point to point) belongs to one triangle only;
 //   - every edge names exactly the triangles that use it (one or two), and its points are live;
 //   - every point's edgeCount equals the number of edge ends naming it;
 //   - the two triangles of every interior edge lie on its two sides (no fold);

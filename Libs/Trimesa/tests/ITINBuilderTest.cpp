@@ -245,6 +245,43 @@ TEST(ITINBuilderExecute, NoTriangleRemainsOutsideTheOuterBoundary) {
   EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
 }
 
+// Holes and outer boundaries in the square [0, 10]^2 with data points on their outlines (on an edge,
+// at a corner, where two outlines meet): whatever points a triangle uses, none is left inside a hole
+// or outside every outer boundary. A point on a hole's edge used to keep every hole triangle at it.
+TEST(ITINBuilderExecute, PointsOnHoleAndBoundaryOutlinesLeaveNoTriangleInsideAHole) {
+  const auto square = [](double x0, double y0, double x1, double y1) {
+    return std::vector<Xyz>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const uint32_t hole = Kind(kTINConstraintHole), outer = Kind(kTINConstraintOuter);
+  struct Polygon {
+    uint32_t kind;
+    std::vector<Xyz> corners;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Polygon> polygons;
+    std::vector<Xyz> onOutlines;
+    double area;
+  } cases[] = {
+      {"PointOnAnEdge", {{hole, square(4, 4, 6, 6)}}, {{5, 4}}, 96},
+      {"PointsOnEveryEdgeAndAtCorners", {{hole, square(4, 4, 6, 6)}}, {{5, 4}, {6, 5}, {5, 6}, {4, 5}, {4, 4}, {6, 6}}, 96},
+      {"HoleInsideAHole", {{hole, square(2, 2, 8, 8)}, {hole, square(4, 4, 6, 6)}}, {{5, 4}, {2, 5}, {5, 8}, {4, 6}}, 64},
+      {"HolesSideBySide", {{hole, square(2, 2, 4, 4)}, {hole, square(4, 2, 6, 4)}}, {{4, 3}, {3, 2}, {5, 4}}, 92},
+      {"HoleInsideAnOuterBoundary", {{outer, square(1, 1, 9, 9)}, {hole, square(4, 4, 6, 6)}}, {{5, 4}, {1, 5}, {6, 5}}, 60},
+      {"OuterBoundaryInsideAHole", {{hole, square(2, 2, 8, 8)}, {outer, square(4, 4, 6, 6)}}, {{5, 4}, {2, 5}, {4, 4}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build b;
+    b.Points(Frame());
+    for (const Polygon& polygon : c.polygons) b.Constraint(b.Points(polygon.corners), polygon.kind);
+    b.Points(c.onOutlines);
+    ASSERT_EQ(b.Run(), kOk);
+    EXPECT_DOUBLE_EQ(TinArea(b.tin.trgs.get()), c.area);
+    EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
+  }
+}
+
 // -- Breaklines
 // ----------------------------------------------------------------------------------------------
 

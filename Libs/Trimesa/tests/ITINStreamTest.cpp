@@ -8,6 +8,7 @@
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -297,6 +298,70 @@ TEST(ITINLoaderExecute, EachCheckRefusesItsCorruptWord) {
     EXPECT_TRUE(HandlesOf(tin.trgs.get()).empty());
     EXPECT_TRUE(HandlesOf(tin.points.get()).empty());
   }
+}
+
+// A stream of the given points, edges (point, point, triangle, triangle, flags) and triangles (three
+// points, three edges), the sections in the writer's order.
+Bytes TinBytes(const std::vector<Xyz>& points, const std::vector<std::array<uint32_t, 5>>& edges,
+               const std::vector<std::array<uint32_t, 6>>& trgs) {
+  const auto n = [](size_t count) { return static_cast<uint32_t>(count); };
+  const uint32_t edgeAt = 160 + 24 * n(points.size()), trgAt = edgeAt + 20 * n(edges.size());
+  ByteWriter w = Start(trgAt + 24 * n(trgs.size()), n(points.size()), 160, n(edges.size()), edgeAt,
+                       n(trgs.size()), trgAt);
+  for (const Xyz& p : points) w.F64(p.x).F64(p.y).F64(p.z);
+  for (const auto& e : edges) {
+    for (uint32_t v : e) w.U32(v);
+  }
+  for (const auto& t : trgs) {
+    for (uint32_t v : t) w.U32(v);
+  }
+  return w.bytes;
+}
+
+// Streams whose topology closes (every edge links exactly the triangles that use it) over triangles
+// that lie on top of each other or have no area; they used to load with kOk.
+TEST(ITINLoaderExecute, FoldedDuplicatedAndFlatTrianglesAreRefused) {
+  constexpr uint32_t kNone = 0xFFFFFFFF;
+  const std::vector<Xyz> corner = {{0, 0}, {4, 0}, {0, 3}, {1, 1}};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"TheSameTriangleTwiceOverItsEdges",
+       TinBytes(corner, {{0, 1, 0, 1, 0}, {1, 2, 0, 1, 0}, {2, 0, 0, 1, 0}}, {{0, 1, 2, 0, 1, 2}, {0, 1, 2, 0, 1, 2}})},
+      {"TheSameTriangleTwiceWithEdgesOfItsOwn",
+       TinBytes(corner,
+                {{0, 1, 0, kNone, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {0, 1, 1, kNone, 0},
+                 {1, 2, 1, kNone, 0}, {2, 0, 1, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}, {2, 1, 0, 4, 3, 5}})},
+      {"TwoTrianglesOnOneSideOfTheirCommonEdge",
+       TinBytes(corner,
+                {{0, 1, 0, 1, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {1, 3, 1, kNone, 0},
+                 {3, 0, 1, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}, {0, 1, 3, 0, 3, 4}})},
+      {"AFlatTriangle",
+       TinBytes({{0, 0}, {4, 0}, {8, 0}}, {{0, 1, 0, kNone, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TinLists tin = MakeTinLists();
+    AddPoint(tin.points.get(), {7, 7, 7});
+    const PointState before = StateOf(tin.points.get());
+    StreamRef in(c.bytes);
+    EXPECT_EQ(Load(tin.trgs.get(), in.stream), kFailed);
+    EXPECT_TRUE(HandlesOf(tin.trgs.get()).empty());
+    EXPECT_TRUE(HandlesOf(tin.edges.get()).empty());
+    EXPECT_EQ(StateOf(tin.points.get()), before);
+  }
+  // The two triangles of the fold, on both sides of their edge, load.
+  TinLists tin = MakeTinLists();
+  StreamRef in(TinBytes({{0, 0}, {4, 0}, {0, 3}, {1, -1}},
+                        {{0, 1, 0, 1, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {1, 3, 1, kNone, 0},
+                         {3, 0, 1, kNone, 0}},
+                        {{0, 1, 2, 0, 1, 2}, {0, 3, 1, 4, 3, 0}}));
+  ASSERT_EQ(Load(tin.trgs.get(), in.stream), kOk);
+  EXPECT_TRUE(ValidateTin(tin.trgs.get(), {.delaunay = false}));
 }
 
 TEST(ITINLoaderExecute, AHeaderSizeOf100IsAcceptedAndTheDirectoryStillReadAt60) {
