@@ -108,20 +108,76 @@ bool Eliminate(uint32_t n, double* a, double* b) {
   return true;
 }
 
-int32_t FitDirection(const TDirection& d, uint32_t order, double* cu, double* cv) {
+double Evaluate(const double* c, uint32_t order, double x, double y);
+
+// Centre and scale of a coordinate set: (v - centre) / scale lies within [-1, 1].
+struct TScaling {
+  double cx, cy, scale;
+};
+
+TScaling ScalingOf(const double* x, const double* y, uint32_t count) {
+  double cx = 0, cy = 0;
+  for (uint32_t i = 0; i < count; ++i) cx += x[i] / count, cy += y[i] / count;
+  double scale = 0;
+  for (uint32_t i = 0; i < count; ++i) scale = std::max({scale, std::fabs(x[i] - cx), std::fabs(y[i] - cy)});
+  return {cx, cy, scale > 0 ? scale : 1.0};
+}
+
+// The coefficients of the raw monomials of sum c[k] T_k((x - cx) / s, (y - cy) / s), times `factor`,
+// added to raw: each (x')^i (y')^j expands binomially.
+void ExpandInto(const double* c, uint32_t order, const TScaling& from, double factor, double* raw) {
+  constexpr double kBinomial[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+  for (uint32_t degree = 0; degree <= order; ++degree) {
+    for (uint32_t j = 0; j <= degree; ++j) {
+      const uint32_t i = degree - j;
+      const double coefficient = c[degree * (degree + 1) / 2 + j] * factor / std::pow(from.scale, degree);
+      for (uint32_t p = 0; p <= i; ++p) {
+        for (uint32_t q = 0; q <= j; ++q) {
+          const double shift = std::pow(-from.cx, i - p) * std::pow(-from.cy, j - q);
+          raw[(p + q) * (p + q + 1) / 2 + q] += coefficient * kBinomial[i][p] * kBinomial[j][q] * shift;
+        }
+      }
+    }
+  }
+}
+
+// Fits in centred and scaled coordinates of both planes, where the normal equations stay well
+// conditioned at any offset, and expands the result back into the raw monomials the record holds.
+// `tolerance` is what the expanded record may miss the fit by on the control points, in the target
+// plane's units: at large offsets an order-3 record cancels more digits than a double has.
+int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, double* cu, double* cv) {
   const uint32_t n = TermCount(order);
   if (d.count < n) return kGeorefTooFewPoints;
   if (OnOneLine(d)) return kGeorefSingular;
   Toolra::TMakeAllocSafe allocSafe;
-  const std::unique_ptr<double[]> memory(Toolra::NewArrayNoThrow<double>(n * n + 2 * n));
+  const std::unique_ptr<double[]> memory(Toolra::NewArrayNoThrow<double>(n * n + 2 * n + 4 * d.count));
   if (memory == nullptr) return kGeorefNoMemory;
   double* a = memory.get();
   double* b = a + n * n;
-  BuildSystem(d, n, a, b);
+  double* scaled = b + 2 * n;
+  const TScaling from = ScalingOf(d.x, d.y, d.count), to = ScalingOf(d.u, d.v, d.count);
+  for (uint32_t i = 0; i < d.count; ++i) {
+    scaled[i] = (d.x[i] - from.cx) / from.scale, scaled[d.count + i] = (d.y[i] - from.cy) / from.scale;
+    scaled[2 * d.count + i] = (d.u[i] - to.cx) / to.scale, scaled[3 * d.count + i] = (d.v[i] - to.cy) / to.scale;
+  }
+  const TDirection normalised{d.count, scaled, scaled + d.count, scaled + 2 * d.count, scaled + 3 * d.count};
+  BuildSystem(normalised, n, a, b);
   if (!Eliminate(n, a, b)) return kGeorefSingular;
+  double su[10] = {}, sv[10] = {};
   for (uint32_t j = 0; j < n; ++j) {
-    cu[j] = b[2 * j] / a[j * n + j];
-    cv[j] = b[2 * j + 1] / a[j * n + j];
+    su[j] = b[2 * j] / a[j * n + j];
+    sv[j] = b[2 * j + 1] / a[j * n + j];
+  }
+  std::fill_n(cu, 10, 0.0), std::fill_n(cv, 10, 0.0);
+  cu[0] = to.cx, cv[0] = to.cy;
+  ExpandInto(su, order, from, to.scale, cu);
+  ExpandInto(sv, order, from, to.scale, cv);
+  for (uint32_t i = 0; i < d.count; ++i) {
+    const double fitU = to.cx + to.scale * Evaluate(su, order, normalised.x[i], normalised.y[i]);
+    const double fitV = to.cy + to.scale * Evaluate(sv, order, normalised.x[i], normalised.y[i]);
+    if (!(std::fabs(Evaluate(cu, order, d.x[i], d.y[i]) - fitU) <= tolerance) ||
+        !(std::fabs(Evaluate(cv, order, d.x[i], d.y[i]) - fitV) <= tolerance))
+      return kGeorefRecordTooCoarse;
   }
   return kGeorefOk;
 }
@@ -152,12 +208,31 @@ int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t or
   std::memset(out, 0, sizeof(*out));
   out->order = order;
   const RM_ControlPointsSet& p = *points;
+  // The first plane holds pixels: the record must hold both fits to a hundredth of one, in the second
+  // plane's units a hundredth of the ratio of the planes' spreads.
   const TDirection forward{p.count, p.srcX, p.srcY, p.dstX, p.dstY};
-  if (const int32_t code = FitDirection(forward, order, out->fwdX, out->fwdY); code != kGeorefOk) return code;
+  const double pixel = ScalingOf(p.dstX, p.dstY, p.count).scale / ScalingOf(p.srcX, p.srcY, p.count).scale;
+  if (const int32_t code = FitDirection(forward, order, kGeorefTolerancePixels * pixel, out->fwdX, out->fwdY);
+      code != kGeorefOk)
+    return code;
   const TDirection inverse{p.count, p.dstX, p.dstY, p.srcX, p.srcY};
-  if (const int32_t code = FitDirection(inverse, order, out->invX, out->invY); code != kGeorefOk) return code;
+  if (const int32_t code = FitDirection(inverse, order, kGeorefTolerancePixels, out->invX, out->invY); code != kGeorefOk)
+    return code;
   out->valid = 1;
   return kGeorefOk;
+}
+
+const char* RM_GeorefMessage(int32_t code) {
+  switch (code) {
+    case kGeorefTooFewPoints: return "Too few control points for the order of the polynomial: add points or lower the order.";
+    case kGeorefSingular: return "The control points fix no polynomial (they lie on one line): spread them over the image.";
+    case kGeorefNoMemory: return "Not enough memory for the polynomial fit.";
+    case kGeorefInvalidArg: return "Invalid control points or order of the polynomial.";
+    case kGeorefRecordTooCoarse:
+      return "The polynomial's coefficients cannot hold this fit at these coordinates: choose a lower order, or "
+             "coordinates nearer the origin.";
+    default: return "";
+  }
 }
 
 int32_t RM_Georef(double x, double y, double* outX, double* outY, const RM_RectifyEqCoeffs* coeffs,

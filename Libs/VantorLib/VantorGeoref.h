@@ -15,6 +15,15 @@ inline constexpr int32_t kGeorefTooFewPoints = 1;  // fewer points than terms
 inline constexpr int32_t kGeorefSingular = 2;      // the points fix no polynomial (one line, a zero pivot)
 inline constexpr int32_t kGeorefNoMemory = 3;
 inline constexpr int32_t kGeorefInvalidArg = 4;
+// The stored raw-monomial record cannot hold the fit: evaluated on the control points it misses the
+// fit by more than kGeorefTolerancePixels, its terms cancelling more digits than a double holds. Fit a
+// lower order, or move the coordinates nearer the origin.
+inline constexpr int32_t kGeorefRecordTooCoarse = 5;
+inline constexpr double kGeorefTolerancePixels = 0.01;
+
+// The cause of a failing code and its remedy, for the user; an empty text for kGeorefOk or an unknown
+// code.
+const char* RM_GeorefMessage(int32_t code);
 
 // The caller's control points: point i is (srcX[i], srcY[i]) on the first plane and (dstX[i],
 // dstY[i]) on the second.
@@ -38,13 +47,15 @@ struct RM_RectifyEqCoeffs {
 static_assert(sizeof(RM_RectifyEqCoeffs) == 328);
 
 // Fits the forward and then the inverse mapping: least squares over the normal equations, or an
-// exact interpolation when there are as many points as terms; Gauss-Jordan elimination with partial
-// pivoting, where an exact zero pivot means a singular system.
+// exact interpolation when there are as many points as terms, both on coordinates centred and scaled
+// per plane (so that offsets such as (5e5, 5e6) lose no digits), then expanded into the raw monomials;
+// Gauss-Jordan elimination with partial pivoting, where an exact zero pivot means a singular system.
 // kGeorefInvalidArg, `out` untouched: null `points` or `out`, an order other than 1 to 3, a null
 // coordinate array (count above 0) or a coordinate that is not finite.
 // Otherwise `out` is cleared and gets the order; each direction then answers kGeorefTooFewPoints,
-// kGeorefSingular (also when its source points lie on one line, within 1e-9 of their spread) or
-// kGeorefNoMemory. The first failure is answered; a failed inverse keeps the forward sets, `valid` 0.
+// kGeorefSingular (also when its source points lie on one line, within 1e-9 of their spread),
+// kGeorefNoMemory or kGeorefRecordTooCoarse (the first plane in pixels: 0.01 of one, in the second plane
+// the same through the ratio of the planes' spreads). The first failure is answered; a failed inverse keeps the forward sets, `valid` 0.
 // kGeorefOk sets `valid` to 1. The caller's points are only read.
 int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order, RM_RectifyEqCoeffs* out);
 

@@ -58,6 +58,14 @@ struct TVantorMathRectifCalcParms {
   TVantorMathCameraCalibration result;
 };
 
+// The largest RMS distance, as a fraction of the extent of all end points, of the segments' end points
+// from the lines a found camera gives them (through each segment's middle towards the vanishing point
+// of its target direction) for the grid search to answer the camera as found: 0.8 pixels over 85 % of
+// a 640 x 480 photograph, 3.7 over 3000 x 2000. Half a pixel of noise on the end points stays below
+// 0.7e-3; the wrong minima of the error's long focal-distance valley, up to 28 % out of aspect, lie
+// above 1.7e-3.
+inline constexpr double kMaxLineDeviation = 1.2e-3;
+
 // -- Camera record ----------------------------------------------------------------------------
 // Fills mtx from the angles and sets valid. A non-finite angle clears valid and answers kFailed with
 // mtx untouched.
@@ -85,10 +93,15 @@ int32_t VantorAbs2PhotoTanDir(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* ou
 // record or a null out.
 int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVantorMathCameraCalibration* cc,
                                   double* outError);
-// Grid search over focal distance, phi, omega and kappa, narrowing the windows cycle by cycle; the
-// result goes to parms->result. kOk with valid 1 and the matrix when it converged (never before cycle
-// 51); kFailed with the best values but valid 0 when the cycles ran out, or when no grid point gave a
-// finite error. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
+// Grid search over focal distance, phi, omega and kappa, narrowing the windows cycle by cycle, then a
+// least-squares polish from the grid's answer, a closed-form vanishing-point estimate and focal
+// distances spread over the window (kappa also from the segments' photo directions); the lowest error
+// sum wins, the focal distance staying inside the window (fixed when it has no width or no step). The
+// result goes to parms->result. kOk with valid 1 and the matrix when the grid converged (never before
+// cycle 51) and the camera found sees every end point in front of it with the segments within
+// kMaxLineDeviation of its lines; kFailed with the best values but valid 0 when the cycles ran out, no
+// grid point gave a finite error, or the segments deviate from every camera beyond measurement noise
+// (inconsistent lines, a mirrored object frame); kOutOfMemory. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
 // range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound or a cycle whose grid
 // would exceed 10^7 points; any other failing code of the error sum (fewer than 4 segments: kInvalidArg
 // at the first point) ends the search with it.

@@ -5,11 +5,12 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TColVec.h"
-#include "Toolra/Angles.h"
-#include "Toolra/Minpack.h"
+#include "VantorLib/VantorOrientationPolish.h"
+#include "VantorLib/VantorSegmentDirection.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -27,94 +28,25 @@ bool UsableParms(const TVantorMathRectifCalcParms* parms) {
   return parms != nullptr && parms->cbSize >= sizeof(*parms) && parms->cadentiCount >= 2 && parms->cadenti != nullptr;
 }
 
-// Direction of a -> b on the plane, from its y axis towards its x axis, in [0, 2 pi].
-double SegmentAngle(const T_POINT2D& a, const T_POINT2D& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  double angle;
-  if (std::abs(dy) >= 1e-6) {
-    angle = std::atan(dx / dy);
-    if (b.y < a.y) angle += kPi;
-  } else {
-    angle = dx >= 0.0 ? kPi / 2 : -kPi / 2;
+// -- Error sum of checked arguments ---------------------------------------------------------
+
+// The error sum of checked arguments; once the sum reaches `bound` (the mean) with weights that cannot
+// lower it again, the rest is skipped and the partial mean, not below `bound`, is answered.
+double ErrorSumBelow(TVantorMathRectifCalcParms& p, const TVantorMathCameraCalibration& cc, double bound) {
+  const double limit = bound * p.cadentiCount;
+  double sum = 0.0;
+  bool rising = true;
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
+    TVantorMathCadente& s = *p.cadenti[i];
+    VantorPhoto2Rectified(&s.p1, &s.r1, &cc);
+    VantorPhoto2Rectified(&s.p2, &s.r2, &cc);
+    const double d = Deviation(s.targetAngle, SegmentAngle(s.r1, s.r2));
+    sum += d * d * s.weight;
+    rising = rising && s.weight >= 0.0;
+    if (rising && sum >= limit) break;
   }
-  if (angle < 0.0) angle += 2 * kPi;
-  if (angle > 2 * kPi) angle -= 2 * kPi;
-  return angle;
+  return sum / p.cadentiCount;
 }
-
-// How far a segment of direction `angle` is from the target, whichever its sense: [0, pi/2].
-double Deviation(double target, double angle) {
-  double b = Toolra::aeClampTo2PI(target - angle);
-  if (b > kPi) b = 2 * kPi - b;
-  const double c = std::abs(b);
-  return std::min(c, std::abs(c - kPi));
-}
-
-// The deviation with its sign, in [-pi/2, pi/2]: the least-squares polish needs a residual that
-// changes sign where the deviation touches zero.
-double SignedDeviation(double target, double angle) { return std::remainder(target - angle, kPi); }
-
-// -- Least-squares polish ---------------------------------------------------------------------
-
-// The grid search narrows its windows faster than a long curved valley of the error bends: on exact
-// segments it can stop a few per cent off the focal distance (and so off the aspect of the result).
-// Levenberg-Marquardt from its answer goes down to the bottom of the valley it found.
-class TPolish {
-public:
-  TPolish(TVantorMathRectifCalcParms& p, bool focalFree) : p_(p), focalFree_(focalFree) {
-    camera_.cbSize = sizeof(camera_);
-  }
-
-  // Moves `result` to the least-squares minimum near it; false (result untouched) when the fit fails,
-  // leaves the focal window or ends no lower than it started.
-  bool Run(TVantorMathCameraCalibration& result) {
-    const int m = static_cast<int>(p_.cadentiCount), n = focalFree_ ? 4 : 3;
-    double x[4] = {result.omega, result.fi, result.kappa, result.focalDist};
-    double start = 0.0;
-    camera_.focalDist = result.focalDist;
-    if (!Place(x, n) || VantorCalcCadentiErrorSum(&p_, &camera_, &start) != kOk) return false;
-    std::vector<double> fvec(m), fjac(static_cast<std::size_t>(m) * n), wa4(m);
-    double diag[4], qtf[4], wa1[4], wa2[4], wa3[4];
-    int ipvt[4], evaluations = 0;
-    const int info = Toolra::lmdif_(&Residuals, this, m, n, x, fvec.data(), 1e-15, 1e-15, 0.0, 200 * (n + 1), 0.0, diag,
-                                    1, 100.0, 0, &evaluations, fjac.data(), m, ipvt, qtf, wa1, wa2, wa3, wa4.data());
-    if (info < 1 || info > 8) return false;
-    if (!Place(x, n) || camera_.focalDist < p_.focalMin || camera_.focalDist > p_.focalMax) return false;
-    double polished = 0.0;
-    if (VantorCalcCadentiErrorSum(&p_, &camera_, &polished) != kOk || !(polished < start))
-      return false;
-    result.focalDist = camera_.focalDist, result.omega = camera_.omega, result.fi = camera_.fi;
-    result.kappa = camera_.kappa;
-    return true;
-  }
-
-private:
-  bool Place(const double* x, int n) {
-    camera_.omega = x[0], camera_.fi = x[1], camera_.kappa = x[2];
-    if (n == 4) camera_.focalDist = x[3];
-    return std::isfinite(camera_.focalDist) && camera_.focalDist > 0.0 && VantorCalcCameraMtx(&camera_) == kOk;
-  }
-
-  // One residual per segment: its signed deviation scaled so that the squares sum to the error sum.
-  static int Residuals(void* user, int m, int n, const double* x, double* fvec, int) {
-    TPolish& self = *static_cast<TPolish*>(user);
-    if (!self.Place(x, n)) return -1;
-    for (int i = 0; i < m; ++i) {
-      const TVantorMathCadente& s = *self.p_.cadenti[i];
-      T_POINT2D r1, r2;
-      VantorPhoto2Rectified(&s.p1, &r1, &self.camera_);
-      VantorPhoto2Rectified(&s.p2, &r2, &self.camera_);
-      const double d = SignedDeviation(s.targetAngle, SegmentAngle(r1, r2)) * std::sqrt(s.weight / m);
-      if (!std::isfinite(d)) return -1;
-      fvec[i] = d;
-    }
-    return 0;
-  }
-
-  TVantorMathRectifCalcParms& p_;
-  const bool focalFree_;
-  TVantorMathCameraCalibration camera_{};
-};
 
 // -- Grid search ------------------------------------------------------------------------------
 
@@ -171,10 +103,7 @@ public:
       if (const int32_t code = Cycle(); code != kOk) return code;
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
       if (i > 50 && Converged()) {
-        try {
-          TPolish(p_, FocalFree()).Run(r);
-        } catch (const std::bad_alloc&) { // the grid search's answer stands
-        }
+        if (const int32_t code = PolishOrientation(p_); code != kOk) return code;
         return VantorCalcCameraMtx(&r);
       }
       Narrow();
@@ -185,8 +114,6 @@ public:
   bool FoundAny() const { return foundAny_; }
 
 private:
-  bool FocalFree() const { return p_.focalStep > 0.0 && p_.focalMax > p_.focalMin; }
-
   int32_t Cycle() {
     for (double f = focal_.lo; f <= focal_.hi; ) {
       for (double fi = fi_.lo; fi <= fi_.hi; ) {
@@ -204,11 +131,18 @@ private:
     return kOk;
   }
 
+  // The first point goes through the error sum itself, whose refusals end the search; the others
+  // only need to know whether they beat the best, and stop adding segments once they cannot.
   int32_t Try(double f, double fi, double omega, double kappa) {
     trial_.focalDist = f, trial_.fi = fi, trial_.omega = omega, trial_.kappa = kappa;
     if (const int32_t code = VantorCalcCameraMtx(&trial_); code != kOk) return code;
     double error = 0.0;
-    if (const int32_t code = VantorCalcCadentiErrorSum(&p_, &trial_, &error); code != kOk) return code;
+    if (!checked_) {
+      if (const int32_t code = VantorCalcCadentiErrorSum(&p_, &trial_, &error); code != kOk) return code;
+      checked_ = true;
+    } else {
+      error = ErrorSumBelow(p_, trial_, bestError_);
+    }
     if (!std::isfinite(error)) return kOk;
     foundAny_ = true;
     if (error < bestError_) {
@@ -247,6 +181,7 @@ private:
   TVantorMathCameraCalibration trial_{};
   double bestError_ = kPi;
   bool foundAny_ = false;
+  bool checked_ = false;
 };
 
 // -- Least-squares fit ------------------------------------------------------------------------
@@ -308,15 +243,7 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
   if (outError == nullptr || !UsableParms(parms) || parms->cadentiCount < 4 || cc == nullptr ||
       cc->cbSize < sizeof(*cc) || !UsableSegments(*parms))
     return kInvalidArg;
-  double sum = 0.0;
-  for (uint32_t i = 0; i < parms->cadentiCount; ++i) {
-    TVantorMathCadente& s = *parms->cadenti[i];
-    VantorPhoto2Rectified(&s.p1, &s.r1, cc);
-    VantorPhoto2Rectified(&s.p2, &s.r2, cc);
-    const double d = Deviation(s.targetAngle, SegmentAngle(s.r1, s.r2));
-    sum += d * d * s.weight;
-  }
-  *outError = sum / parms->cadentiCount;
+  *outError = ErrorSumBelow(*parms, *cc, std::numeric_limits<double>::infinity());
   return kOk;
 }
 

@@ -29,9 +29,10 @@ public:
   // Bilinear over the 2 x 2 pixel centres around (x, y); beyond the outer centres the edge pixels
   // repeat. Channels are truncated.
   RGBQUAD Bilinear(double x, double y) const { return BilinearWith(AnyDepth{bitmap_}, x, y); }
-  // Cubic convolution (a = -1) over the 4 x 4 pixels from (floor(x) - 1, floor(y) - 1), with t and s the
-  // fractions of x and y; neighbours past an edge are replaced by the nearest one inside. Channels are
-  // clamped to 0..255 and truncated.
+  // Cubic convolution (a = -1) over the 4 x 4 pixel centres around (x, y): with u = x - 0.5 and
+  // v = y - 0.5 in centre coordinates, the pixels from (floor(u) - 1, floor(v) - 1), with t and s the
+  // fractions of u and v; neighbours past an edge are replaced by the nearest one inside. At a pixel's
+  // centre it gives that pixel, as Nearest and Bilinear do. Channels are clamped to 0..255 and truncated.
   RGBQUAD Bicubic(double x, double y) const { return BicubicWith(AnyDepth{bitmap_}, x, y); }
 
   // Samples the points (xs[i], ys[i]), i < count, with `method` (0 Nearest, 1 Bilinear, 2 Bicubic; any
@@ -98,8 +99,8 @@ private:
   template <class Read>
   RGBQUAD BicubicWith(const Read& read, double x, double y) const {
     uint32_t cols[4], rows[4];
-    const double t = Neighbours(x, bitmap_.width, cols);
-    const double s = Neighbours(y, bitmap_.height, rows);
+    const double t = Neighbours(x - 0.5, bitmap_.width, cols);
+    const double s = Neighbours(y - 0.5, bitmap_.height, rows);
     double h[3][4];
     for (int j = 0; j < 4; ++j) {
       const uint8_t* row = RowOf(bitmap_, rows[j]);
@@ -129,17 +130,13 @@ private:
     return Axis{static_cast<uint32_t>(std::clamp<int64_t>(i, 0, last)),
                 static_cast<uint32_t>(std::clamp<int64_t>(i + 1, 0, last)), f};
   }
-  // Columns (or rows) floor(v) - 1 .. floor(v) + 2 clamped in turn, and the fraction of v.
+  // Columns (or rows) floor(v) - 1 .. floor(v) + 2, each clamped to the bitmap (v lies in
+  // [-0.5, size - 0.5)), and the fraction of v.
   static double Neighbours(double v, uint32_t size, uint32_t out[4]) {
     const auto c0 = static_cast<int64_t>(std::floor(v));
     const double t = v - static_cast<double>(c0);
-    int64_t cm = c0 - 1, c1 = c0 + 1, c2 = c0 + 2;
-    const auto n = static_cast<int64_t>(size);
-    if (cm < 0) cm = c0;
-    if (c1 >= n) c1 = c0;
-    if (c2 >= n) c2 = c1;
-    out[0] = static_cast<uint32_t>(cm), out[1] = static_cast<uint32_t>(c0);
-    out[2] = static_cast<uint32_t>(c1), out[3] = static_cast<uint32_t>(c2);
+    const auto last = static_cast<int64_t>(size) - 1;
+    for (int64_t k = 0; k < 4; ++k) out[k] = static_cast<uint32_t>(std::clamp<int64_t>(c0 - 1 + k, 0, last));
     return t;
   }
 

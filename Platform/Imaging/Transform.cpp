@@ -4,6 +4,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Imaging/TBitmapSampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -86,7 +87,7 @@ int32_t FreeTurn(const TBitmap& source, double angleRad, uint32_t fillColour, bo
         SetIndexAt(out, x, source.bitsPerPixel,
                    IndexAt(RowOf(source, static_cast<uint32_t>(sy)), static_cast<uint32_t>(sx), source.bitsPerPixel));
       } else {
-        SetPixelAt(*result, out, x, bicubic ? sampler.Bicubic(sx - 0.5 < 0 ? 0 : sx - 0.5, sy - 0.5 < 0 ? 0 : sy - 0.5)
+        SetPixelAt(*result, out, x, bicubic ? sampler.Bicubic(std::max(sx, 0.5), std::max(sy, 0.5))
                                             : sampler.Nearest(sx, sy));
       }
     }

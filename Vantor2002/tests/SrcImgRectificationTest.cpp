@@ -422,6 +422,32 @@ TEST(DoCmd_RectifyImage, RefusedOrientationEndsTheRunWithItsBoxOnly) {
   RectificationSetupDlgLP = {};
 }
 
+// All eight facade segments, two vertical ones turned 10 degrees each way about their middles so that
+// they cross at 20 degrees: no camera explains them. The search once answered its nearest camera as
+// found and the run stored a distorted image; now it shows the failed search's message and adds none.
+TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
+  TFacadeProject project;
+  std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+  VantorLib::Testing::TurnAboutMiddle(segments[0], 10 * std::numbers::pi / 180);
+  VantorLib::Testing::TurnAboutMiddle(segments[1], -10 * std::numbers::pi / 180);
+  for (const VantorLib::TVantorMathCadente& s : segments)
+    AddLine(*project.source.get(), PixelOfPhoto(s.p1), PixelOfPhoto(s.p2), s.targetAngle);
+  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
+  EXPECT_TRUE(RectifyWaitDialog.isNull());
+  EXPECT_TRUE(MainForm->isEnabled());
+  EXPECT_EQ(outcome.window, nullptr);
+  std::string failed = M(6127, {"facade.bmp"}) + "\n\n" + M(6128);
+  for (uint32_t id = 6129; id <= 6132; ++id) failed += "\n" + M(id);
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{failed});
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
 TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
   TFacadeProject project;
   project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "CancelBtn"); });

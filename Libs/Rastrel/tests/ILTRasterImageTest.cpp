@@ -42,7 +42,9 @@ RGBCOLOR NaiveBilinear(IRasterImage& image, uint32_t w, uint32_t h, double x, do
 }
 
 // Cubic convolution with a = -1 written as the weighted sum of the kernel, edges repeated.
+// Pixel centres at i + 0.5, as for the nearest pixel and the bilinear mix.
 RGBCOLOR NaiveCubic(IRasterImage& image, uint32_t w, uint32_t h, double x, double y) {
+  x -= 0.5, y -= 0.5;
   auto kernel = [](double d) {
     d = std::fabs(d);
     if (d < 1) return 1 - 2 * d * d + d * d * d;
@@ -84,7 +86,7 @@ TEST(GetPixelRGBEx, EdgesAndFallbacks) {
       {"NegativeIsOutside", 2, -0.01, 1, true, kNo, fallback},
       {"NotANumberIsOutside", 0, std::nan(""), 1, true, kNo, fallback},
       {"BilinearAtCentreIsNearest", 1, 3.5, 2.5, false, kOk, RGBOf(Testing::Pattern(3, 2))},
-      {"CubicOnTheGridIsThePixel", 2, 4.0, 3.0, false, kOk, RGBOf(Testing::Pattern(4, 3))},
+      {"CubicAtCentreIsThePixel", 2, 4.5, 3.5, false, kOk, RGBOf(Testing::Pattern(4, 3))},
       {"UnknownModeAfterBounds", 3, 1, 1, true, kInvalidArg, fallback},
   };
   for (const Case& c : cases) {
@@ -114,6 +116,40 @@ TEST(GetPixelRGBEx, ModesMatchNaiveReferences) {
       // Same sum in another order: a channel may land one step apart when it is a whole number.
       EXPECT_LE(std::abs(cubic.red - naive.red) + std::abs(cubic.green - naive.green) + std::abs(cubic.blue - naive.blue), 1)
           << x << "," << y;
+    }
+  }
+}
+
+// The three modes put a pixel's centre at (i + 0.5, j + 0.5): there each gives the pixel itself, on a
+// constant image and on ramps in x and in y. The cubic once centred pixels at (i, j), half a pixel
+// off the others: at a black pixel's centre beside a white one it gave 127.
+TEST(GetPixelRGBEx, AllModesGiveThePixelAtItsCentre) {
+  struct Case {
+    const char* name;
+    uint8_t (*value)(uint32_t x, uint32_t y);
+  };
+  const Case cases[] = {{"Constant", [](uint32_t, uint32_t) -> uint8_t { return 77; }},
+                        {"RampInX", [](uint32_t x, uint32_t) { return static_cast<uint8_t>(10 + 20 * x); }},
+                        {"RampInY", [](uint32_t, uint32_t y) { return static_cast<uint8_t>(5 + 30 * y); }},
+                        {"BlackBesideWhite", [](uint32_t x, uint32_t) -> uint8_t { return x == 3 ? 0 : 255; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ILTRasterImageImp image(nullptr);
+    ASSERT_EQ(image.CreateNew(8, 6, 24, nullptr), kOk);
+    for (uint32_t y = 0; y < 6; ++y) {
+      for (uint32_t x = 0; x < 8; ++x) {
+        const RGBCOLOR colour{c.value(x, y), c.value(x, y), c.value(x, y)};
+        ASSERT_EQ(image.SetPixelRGB(x, y, &colour), kOk);
+      }
+    }
+    for (uint32_t y = 0; y < 6; ++y) {
+      for (uint32_t x = 0; x < 8; ++x) {
+        for (const uint32_t mode : {0u, 1u, 2u}) {
+          RGBCOLOR out{};
+          ASSERT_EQ(image.GetPixelRGBEx(mode, x + 0.5, y + 0.5, nullptr, &out), kOk);
+          EXPECT_EQ(out.red, c.value(x, y)) << "mode " << mode << " at " << x << "," << y;
+        }
+      }
     }
   }
 }

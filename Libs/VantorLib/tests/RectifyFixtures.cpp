@@ -59,34 +59,6 @@ void* THiddenBitmapImage::CastTo(Fundal::ClassIdRef classId) {
   return classId == &ImpClassID ? nullptr : ILTRasterImageImp::CastTo(classId);
 }
 
-TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments) {
-  constexpr double kDegree = std::numbers::pi / 180;
-  TVantorMathRectifCalcParms p{};
-  p.cbSize = sizeof(p);
-  p.focalMin = 0.001, p.focalMax = 1.5, p.reserved = 1.499, p.focalStep = 0.1, p.focalTol = 1e-5;
-  p.angleTol = 1e-5, p.angleStep = 10 * kDegree;
-  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
-  p.windowFactor = 1.4, p.stepDivisor = 1.5;
-  p.cadentiCount = static_cast<uint32_t>(segments.size());
-  p.cadenti = segments.data();
-  p.result.cbSize = sizeof(p.result);
-  return p;
-}
-
-std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments) {
-  std::vector<TVantorMathCadente*> pointers;
-  for (TVantorMathCadente& s : segments) pointers.push_back(&s);
-  return pointers;
-}
-
-TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa) {
-  TVantorMathCameraCalibration cc{};
-  cc.cbSize = sizeof(cc);
-  cc.focalDist = focal, cc.omega = omega, cc.fi = fi, cc.kappa = kappa;
-  VantorCalcCameraMtx(&cc);
-  return cc;
-}
-
 Eigen::Matrix3d RotationOf(double omega, double fi, double kappa) {
   using Eigen::AngleAxisd, Eigen::Vector3d;
   return (AngleAxisd(kappa, Vector3d::UnitZ()) * AngleAxisd(fi, Vector3d::UnitY()) * AngleAxisd(-omega, Vector3d::UnitX()))

@@ -14,6 +14,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Tsai/TsaiCamera.h"
+#include "VantorLib/tests/OrientationScene.h"
 #include "VantorLib/VantorMath.h"
 
 namespace VantorLib::Testing {
@@ -81,12 +82,6 @@ void ExpectSpelledOutRun(Grid& grid, Pixora::IRasterImage& source, Pixora::IRast
   EXPECT_EQ(corners[2].y, mapped.y);
 }
 
-// The project's default search parameters over `segments`, with a result record of size sizeof.
-TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments);
-std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments);
-
-// A camera record from its angles (radians), with the matrix filled.
-TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa);
 // M = Rz(kappa) Ry(fi) Rx(-omega), built from Eigen's elementary rotations.
 Eigen::Matrix3d RotationOf(double omega, double fi, double kappa);
 

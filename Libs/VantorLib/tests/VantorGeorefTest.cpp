@@ -344,3 +344,71 @@ TEST(RM_Georef, RefusalsLeaveTheOutputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The least-squares fit of one coordinate over the terms of `order`, on coordinates centred and
+// scaled apart from the library's way (mean and RMS spread, Eigen's QR), evaluated at the points.
+Eigen::VectorXd OracleFit(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& value,
+                          uint32_t order) {
+  const Eigen::Index m = static_cast<Eigen::Index>(x.size()), n = (order + 1) * (order + 2) / 2;
+  const Eigen::Map<const Eigen::VectorXd> vx(x.data(), m), vy(y.data(), m), v(value.data(), m);
+  const double mx = vx.mean(), my = vy.mean(), mv = v.mean();
+  const double sx = std::sqrt((vx.array() - mx).square().mean()), sy = std::sqrt((vy.array() - my).square().mean());
+  const Eigen::ArrayXd u = (vx.array() - mx) / sx, w = (vy.array() - my) / sy;
+  Eigen::MatrixXd terms(m, n);
+  Eigen::Index column = 0;
+  for (uint32_t degree = 0; degree <= order; ++degree)
+    for (uint32_t j = 0; j <= degree; ++j) terms.col(column++) = u.pow(degree - j) * w.pow(j);
+  const Eigen::VectorXd centred = v.array() - mv;
+  const Eigen::VectorXd c = terms.colPivHouseholderQr().solve(centred);
+  return (terms * c).array() + mv;
+}
+
+// 40 noisy control points of a mildly non-linear map from a 3000 x 2000 pixel image to a plane of
+// 1 cm pixels, at three offsets of the plane. On raw coordinates near (5e5, 5e6) the normal equations
+// of orders 2 and 3 missed the least-squares fit by up to 116 pixels and still answered 0.
+TEST(RM_ComputeGeorefEquations, MatchesLeastSquaresAtRealWorldOffsets) {
+  struct Offset {
+    double x, y;
+  };
+  for (const Offset offset : {Offset{0, 0}, Offset{1e3, 2e3}, Offset{5e5, 5e6}}) {
+    for (uint32_t order = 1; order <= 3; ++order) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset.x << " order " << order);
+      std::mt19937 random(order);
+      std::uniform_real_distribution<double> px(0, 3000), py(0, 2000);
+      std::normal_distribution<double> noise(0, 0.3);
+      std::vector<double> sx, sy, dx, dy;
+      for (int i = 0; i < 40; ++i) {
+        const double x = px(random), y = py(random);
+        sx.push_back(x), sy.push_back(y);
+        const double bend = 2e-5 * (x - 1500) * (y - 1000) / 1000;
+        dx.push_back(offset.x + 0.01 * (x + 0.02 * y + bend + noise(random)));
+        dy.push_back(offset.y + 0.01 * (y - 0.03 * x + bend * bend + noise(random)));
+      }
+      const RM_ControlPointsSet set{40, sx.data(), sy.data(), dx.data(), dy.data()};
+      RM_RectifyEqCoeffs coeffs{};
+      const int32_t code = RM_ComputeGeorefEquations(&set, order, &coeffs);
+      if (order == 3 && offset.x == 5e5) {
+        EXPECT_EQ(code, kGeorefRecordTooCoarse);
+        EXPECT_EQ(coeffs.valid, 0u);
+        EXPECT_NE(std::string(RM_GeorefMessage(code)).find("lower order"), std::string::npos);
+        continue;
+      }
+      ASSERT_EQ(code, kGeorefOk);
+      const Eigen::VectorXd fx = OracleFit(sx, sy, dx, order), fy = OracleFit(sx, sy, dy, order);
+      const Eigen::VectorXd gx = OracleFit(dx, dy, sx, order), gy = OracleFit(dx, dy, sy, order);
+      for (int i = 0; i < 40; ++i) {
+        double x = 0, y = 0;
+        ASSERT_EQ(RM_Georef(sx[i], sy[i], &x, &y, &coeffs, 1), kGeorefOk);
+        EXPECT_NEAR(x / 0.01, fx[i] / 0.01, 1e-3) << i; // in pixels of the plane
+        EXPECT_NEAR(y / 0.01, fy[i] / 0.01, 1e-3) << i;
+        ASSERT_EQ(RM_Georef(dx[i], dy[i], &x, &y, &coeffs, 0), kGeorefOk);
+        EXPECT_NEAR(x, gx[i], 1e-3) << i;
+        EXPECT_NEAR(y, gy[i], 1e-3) << i;
+      }
+    }
+  }
+}
+
+} // namespace

@@ -227,7 +227,9 @@ TEST(VantorCalcCadentiErrorSum, MeasuresTheDeviationWhateverTheSense) {
       {"AlongXTargetY", {0, 0}, {d, 0}, 0.0, kPi / 2},
       {"ThirtyDegreesFromY", {0, 0}, {d * std::sin(kPi / 6), d * std::cos(kPi / 6)}, 0.0, kPi / 6},
       {"ThirtyDegreesReversed", {d * std::sin(kPi / 6), d * std::cos(kPi / 6)}, {0, 0}, 0.0, kPi / 6},
-      {"AlmostFlatUsesTheQuarterTurn", {0, 0}, {d, 5e-7}, kPi / 2, 0.0},
+      {"AlmostFlatUsesTheQuarterTurn", {0, 0}, {d, 5e-15}, kPi / 2, 0.0},
+      // A dead zone of 1e-6 plane units once took this segment for flat: two cameras scored 0 on it.
+      {"SlightlyTiltedIsMeasured", {0, 0}, {d, 5e-7}, kPi / 2, std::atan(5e-7 / d)},
       {"OtherTarget", {0, 0}, {d, d}, kPi / 4, 0.0},
       {"OtherTargetReversedSegment", {d, d}, {0, 0}, kPi / 4 + kPi, 0.0},
   };

@@ -1,0 +1,453 @@
+#include "VantorLib/VantorOrientationPolish.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Toolra/Minpack.h"
+#include "VantorLib/VantorSegmentDirection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <vector>
+
+namespace VantorLib {
+
+using namespace Fundal;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Focal distances tried across the window, a constant ratio apart.
+constexpr int kFocalSeeds = 6;
+
+// A trial orientation, or a polished one with its error sum.
+struct TCandidate {
+  double omega, fi, kappa, focal;
+  double error = kInfinity;
+};
+
+// The focal distances the polish may use: [lo, hi], or the start's own when not free.
+struct TFocalWindow {
+  double lo, hi;
+  bool free;
+
+  double Clamp(double f) const { return free ? std::clamp(f, lo, hi) : f; }
+};
+
+TFocalWindow FocalWindowOf(const TVantorMathRectifCalcParms& p) {
+  const bool free = p.focalStep > 0.0 && p.focalMax > p.focalMin;
+  // A window reaching down to 0 or below still needs a positive end for the ratio of the seeds.
+  const double lo = p.focalMin > 0.0 ? p.focalMin : p.focalMax * 1e-6;
+  return {lo, p.focalMax, free && lo > 0.0 && p.focalMax > lo};
+}
+
+TVantorMathCameraCalibration CameraOf(const TCandidate& c) {
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof(cc);
+  cc.focalDist = c.focal, cc.omega = c.omega, cc.fi = c.fi, cc.kappa = c.kappa;
+  VantorCalcCameraMtx(&cc);
+  return cc;
+}
+
+// Positive for a photo point whose ray meets the plane in front of the camera; the sign flips across
+// the plane's horizon.
+double Depth(const T_POINT2D& p, const TVantorMathCameraCalibration& cc) {
+  const double u = -p.x / cc.focalDist, v = -p.y / cc.focalDist;
+  return cc.mtx[0][2] * u + cc.mtx[1][2] * v + cc.mtx[2][2];
+}
+
+// A camera that has the plane behind it fits mirrored data as well as the true one fits true data: the
+// directions cannot tell the two apart, only the side the end points lie on.
+bool InFront(const TVantorMathRectifCalcParms& p, const TVantorMathCameraCalibration& cc) {
+  return cc.valid == 1 && std::all_of(p.cadenti, p.cadenti + p.cadentiCount, [&](const TVantorMathCadente* s) {
+           return Depth(s->p1, cc) > 0.0 && Depth(s->p2, cc) > 0.0;
+         });
+}
+
+// The error sum of a camera that sees every end point in front of it; infinity for any other.
+double ErrorOf(TVantorMathRectifCalcParms& p, const TCandidate& c) {
+  const TVantorMathCameraCalibration cc = CameraOf(c);
+  double error = kInfinity;
+  if (!std::isfinite(c.focal) || c.focal <= 0.0 || !InFront(p, cc) || VantorCalcCadentiErrorSum(&p, &cc, &error) != kOk ||
+      !std::isfinite(error))
+    return kInfinity;
+  return error;
+}
+
+// -- Levenberg-Marquardt --------------------------------------------------------------------------
+
+class TPolish {
+public:
+  // The work arrays are made once for all starts; std::bad_alloc when they cannot be had.
+  TPolish(TVantorMathRectifCalcParms& p, const TFocalWindow& window)
+      : p_(p), window_(window), m_(static_cast<int>(p.cadentiCount)), n_(window.free ? 4 : 3), fvec_(m_),
+        fjac_(static_cast<std::size_t>(m_) * n_), wa4_(m_) {}
+
+  // The least-squares minimum of the valley `start` lies in, or the start itself when the fit gets
+  // no lower.
+  TCandidate Run(TCandidate start) {
+    start.focal = window_.Clamp(start.focal);
+    start.error = ErrorOf(p_, start);
+    focal_ = start.focal;
+    double x[4] = {start.omega, start.fi, start.kappa, start.focal};
+    double diag[4], qtf[4], wa1[4], wa2[4], wa3[4];
+    int ipvt[4], evaluations = 0;
+    const int info = Toolra::lmdif_(&Residuals, this, m_, n_, x, fvec_.data(), 1e-15, 1e-15, 0.0, 200 * (n_ + 1), 0.0,
+                                    diag, 1, 100.0, 0, &evaluations, fjac_.data(), m_, ipvt, qtf, wa1, wa2, wa3,
+                                    wa4_.data());
+    if (info < 1 || info > 8) return start;
+    TCandidate polished{x[0], x[1], x[2], n_ == 4 ? x[3] : focal_};
+    polished.error = ErrorOf(p_, polished);
+    return polished.error < start.error ? polished : start;
+  }
+
+private:
+  // A trial step the camera cannot take (a focal distance outside the window or not finite, an end
+  // point behind the camera) gets residuals larger than any direction can give, so the fit rejects the
+  // step and goes on; answering the minimiser's stop code instead would end the whole fit there.
+  static constexpr double kBadStep = kPi;
+
+  bool Place(const double* x) {
+    const double f = n_ == 4 ? x[3] : focal_;
+    if (!std::isfinite(f) || f < window_.lo || f > window_.hi || (!window_.free && f != focal_)) return false;
+    camera_ = CameraOf({x[0], x[1], x[2], f});
+    return InFront(p_, camera_);
+  }
+
+  // One residual per segment: its signed deviation scaled so that the squares sum to the error sum.
+  static int Residuals(void* user, int m, int, const double* x, double* fvec, int) {
+    TPolish& self = *static_cast<TPolish*>(user);
+    if (!self.Place(x)) {
+      std::fill_n(fvec, m, kBadStep);
+      return 0;
+    }
+    for (int i = 0; i < m; ++i) {
+      const TVantorMathCadente& s = *self.p_.cadenti[i];
+      T_POINT2D r1, r2;
+      VantorPhoto2Rectified(&s.p1, &r1, &self.camera_);
+      VantorPhoto2Rectified(&s.p2, &r2, &self.camera_);
+      const double d = SignedDeviation(s.targetAngle, SegmentAngle(r1, r2)) * std::sqrt(s.weight / m);
+      fvec[i] = std::isfinite(d) ? d : kBadStep;
+    }
+    return 0;
+  }
+
+  TVantorMathRectifCalcParms& p_;
+  const TFocalWindow window_;
+  const int m_, n_;
+  double focal_ = 0.0; // the fixed focal distance when it does not move
+  std::vector<double> fvec_, fjac_, wa4_;
+  TVantorMathCameraCalibration camera_{};
+};
+
+// -- Starts ---------------------------------------------------------------------------------------
+
+// The target direction of a segment without its sense, in [0, pi).
+double DirectionKey(double target) {
+  double k = std::fmod(target, kPi);
+  if (k < 0.0) k += kPi;
+  return k;
+}
+
+bool SameDirection(double a, double b) { return std::abs(std::remainder(a - b, kPi)) < 1e-9; }
+
+// Segments of one target direction: on the plane they are parallel, so on the photograph they meet in
+// one vanishing point.
+struct TGroup {
+  double key;
+  std::vector<const TVantorMathCadente*> segments;
+};
+
+std::vector<TGroup> GroupsOf(const TVantorMathRectifCalcParms& p) {
+  std::vector<TGroup> groups;
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
+    const TVantorMathCadente* s = p.cadenti[i];
+    const double key = DirectionKey(s->targetAngle);
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const TGroup& g) { return SameDirection(g.key, key); });
+    if (it == groups.end()) it = groups.insert(groups.end(), TGroup{key, {}});
+    it->segments.push_back(s);
+  }
+  return groups;
+}
+
+double Extent(const TVantorMathRectifCalcParms& p) {
+  double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
+    for (const T_POINT2D& e : {p.cadenti[i]->p1, p.cadenti[i]->p2}) {
+      x0 = std::min(x0, e.x), y0 = std::min(y0, e.y), x1 = std::max(x1, e.x), y1 = std::max(y1, e.y);
+    }
+  }
+  return std::hypot(x1 - x0, y1 - y0);
+}
+
+// The point nearest to all the group's lines in least squares (each line with a unit normal); false
+// when the lines are parallel within rounding or meet beyond a million extents (at infinity).
+bool VanishingPoint(const TGroup& g, double extent, T_POINT2D& out) {
+  double a00 = 0, a01 = 0, a11 = 0, b0 = 0, b1 = 0;
+  for (const TVantorMathCadente* s : g.segments) {
+    double nx = s->p1.y - s->p2.y, ny = s->p2.x - s->p1.x;
+    const double length = std::hypot(nx, ny);
+    if (!(length > 0.0)) continue;
+    nx /= length, ny /= length;
+    const double c = nx * s->p1.x + ny * s->p1.y;
+    a00 += nx * nx, a01 += nx * ny, a11 += ny * ny, b0 += c * nx, b1 += c * ny;
+  }
+  const double det = a00 * a11 - a01 * a01;
+  if (!(det > 1e-12 * (a00 + a11) * (a00 + a11))) return false;
+  out = {(a11 * b0 - a01 * b1) / det, (a00 * b1 - a01 * b0) / det};
+  return std::isfinite(out.x) && std::isfinite(out.y) && std::hypot(out.x, out.y) <= 1e6 * extent;
+}
+
+using TVec3 = std::array<double, 3>;
+
+TVec3 Unit(const TVec3& v) {
+  const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return {v[0] / n, v[1] / n, v[2] / n};
+}
+
+TVec3 Cross(const TVec3& a, const TVec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The plane direction of a target angle.
+TVec3 PlaneDirection(double target) { return {std::sin(target), std::cos(target), 0.0}; }
+
+// The cameras of two perpendicular directions' vanishing points va and vb: the principal point on the
+// optical axis gives f^2 = -(va . vb), and the two camera rays (-v, f) are the images of the two plane
+// directions. Each ray's sense is open; the senses that put the plane behind the camera are dropped
+// later. None when f^2 is not positive.
+void ClosedFormStarts(const TGroup& a, const TGroup& b, const T_POINT2D& va, const T_POINT2D& vb,
+                      std::vector<TCandidate>& out) {
+  const double f2 = -(va.x * vb.x + va.y * vb.y);
+  if (!(f2 > 0.0)) return;
+  const double f = std::sqrt(f2);
+  const TVec3 ca = Unit({-va.x, -va.y, f}), cb = Unit({-vb.x, -vb.y, f});
+  const TVec3 da = PlaneDirection(a.key), db = PlaneDirection(b.key), dn = Cross(da, db);
+  for (const double sa : {1.0, -1.0}) {
+    for (const double sb : {1.0, -1.0}) {
+      const TVec3 ra = {sa * ca[0], sa * ca[1], sa * ca[2]}, rb = {sb * cb[0], sb * cb[1], sb * cb[2]};
+      const TVec3 rn = Cross(ra, rb);
+      TVantorMathCameraCalibration cc{};
+      cc.cbSize = sizeof(cc);
+      cc.valid = 1;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) cc.mtx[r][c] = ra[r] * da[c] + rb[r] * db[c] + rn[r] * dn[c];
+      if (VantorCalcOmFiKaFromCameraMtx(&cc) == kOk) out.push_back({cc.omega, cc.fi, cc.kappa, f});
+    }
+  }
+}
+
+void ClosedFormStarts(const TVantorMathRectifCalcParms& p, std::vector<TCandidate>& out) {
+  const std::vector<TGroup> groups = GroupsOf(p);
+  const double extent = Extent(p);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    for (std::size_t j = i + 1; j < groups.size(); ++j) {
+      if (groups[i].segments.size() < 2 || groups[j].segments.size() < 2 ||
+          !SameDirection(groups[i].key + kPi / 2, groups[j].key))
+        continue;
+      T_POINT2D vi, vj;
+      if (VanishingPoint(groups[i], extent, vi) && VanishingPoint(groups[j], extent, vj))
+        ClosedFormStarts(groups[i], groups[j], vi, vj, out);
+    }
+  }
+}
+
+// The unit vector x with the smallest |N x| of a symmetric positive semi-definite 6 x 6 matrix, by
+// inverse iteration; false when a solve meets a zero pivot.
+bool SmallestEigenvector(std::array<std::array<double, 6>, 6> n, std::array<double, 6>& x) {
+  double trace = 0.0;
+  for (int i = 0; i < 6; ++i) trace += n[i][i];
+  for (int i = 0; i < 6; ++i) n[i][i] += 1e-13 * trace;
+  x.fill(1.0);
+  for (int iteration = 0; iteration < 30; ++iteration) {
+    std::array<std::array<double, 6>, 6> a = n;
+    std::array<double, 6> b = x;
+    for (int c = 0; c < 6; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < 6; ++r)
+        if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+      if (a[pivot][c] == 0.0) return false;
+      std::swap(a[pivot], a[c]), std::swap(b[pivot], b[c]);
+      for (int r = c + 1; r < 6; ++r) {
+        const double factor = a[r][c] / a[c][c];
+        for (int k = c; k < 6; ++k) a[r][k] -= factor * a[c][k];
+        b[r] -= factor * b[c];
+      }
+    }
+    for (int r = 5; r >= 0; --r) {
+      for (int k = r + 1; k < 6; ++k) b[r] -= a[r][k] * b[k];
+      b[r] /= a[r][r];
+    }
+    double norm = 0.0;
+    for (const double v : b) norm += v * v;
+    norm = std::sqrt(norm);
+    if (!(norm > 0.0) || !std::isfinite(norm)) return false;
+    for (int i = 0; i < 6; ++i) x[i] = b[i] / norm;
+  }
+  return true;
+}
+
+// The camera from every segment at once, for segments of many directions (pairs of control points):
+// the images h1, h2 of the plane's x and y directions (columns of the plane-to-photo homography, photo
+// coordinates over the extent) satisfy l . (h1 sin t + h2 cos t) = 0 for each segment's line l and
+// target t, linear in h1 and h2. Orthogonality of the two directions then gives f. Needs five
+// segments; none when the view is frontal (f undetermined) or f^2 comes out not positive.
+void HomographyStart(const TVantorMathRectifCalcParms& p, std::vector<TCandidate>& out) {
+  const double extent = Extent(p);
+  if (p.cadentiCount < 5 || !(extent > 0.0)) return;
+  std::array<std::array<double, 6>, 6> n{};
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
+    const TVantorMathCadente& s = *p.cadenti[i];
+    const TVec3 line = Cross({s.p1.x / extent, s.p1.y / extent, 1.0}, {s.p2.x / extent, s.p2.y / extent, 1.0});
+    const double length = std::hypot(line[0], line[1]);
+    if (!(length > 0.0)) continue;
+    const double st = std::sin(s.targetAngle) / length, ct = std::cos(s.targetAngle) / length;
+    const double row[6] = {line[0] * st, line[1] * st, line[2] * st, line[0] * ct, line[1] * ct, line[2] * ct};
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) n[r][c] += row[r] * row[c];
+  }
+  std::array<double, 6> h{};
+  if (!SmallestEigenvector(n, h)) return;
+  const double g2 = -(h[0] * h[3] + h[1] * h[4]) / (h[2] * h[5]);
+  if (!(g2 > 0.0) || !std::isfinite(g2)) return;
+  const double g = std::sqrt(g2);
+  const TVec3 rx = Unit({-h[0] / g, -h[1] / g, h[2]});
+  TVec3 ry = {-h[3] / g, -h[4] / g, h[5]};
+  const double along = ry[0] * rx[0] + ry[1] * rx[1] + ry[2] * rx[2];
+  ry = Unit({ry[0] - along * rx[0], ry[1] - along * rx[1], ry[2] - along * rx[2]});
+  const TVec3 rz = Cross(rx, ry);
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof(cc);
+  cc.valid = 1;
+  for (int r = 0; r < 3; ++r) cc.mtx[r][0] = rx[r], cc.mtx[r][1] = ry[r], cc.mtx[r][2] = rz[r];
+  if (VantorCalcOmFiKaFromCameraMtx(&cc) == kOk) out.push_back({cc.omega, cc.fi, cc.kappa, g * extent});
+}
+
+// Kappa of a camera looking straight at the plane: the mean turn from the segments' photo directions to
+// their targets (taken on doubled angles, a segment's sense being open, and weighted by length). Its
+// quarter turns are the other starts, since the turn is known only up to the sense and the axes.
+double KappaStart(const TVantorMathRectifCalcParms& p) {
+  double c = 0.0, s = 0.0;
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
+    const TVantorMathCadente& g = *p.cadenti[i];
+    const double length = std::hypot(g.p2.x - g.p1.x, g.p2.y - g.p1.y);
+    if (!(length > 0.0)) continue;
+    const double turn = 2 * (g.targetAngle - SegmentAngle(g.p1, g.p2));
+    c += length * std::cos(turn), s += length * std::sin(turn);
+  }
+  return 0.5 * std::atan2(s, c);
+}
+
+std::vector<double> FocalSeeds(const TFocalWindow& w, double fixed) {
+  if (!w.free) return {fixed};
+  std::vector<double> seeds;
+  for (int k = 0; k < kFocalSeeds; ++k) seeds.push_back(w.lo * std::pow(w.hi / w.lo, (k + 0.5) / kFocalSeeds));
+  return seeds;
+}
+
+std::vector<TCandidate> Starts(TVantorMathRectifCalcParms& p, const TFocalWindow& window) {
+  const TVantorMathCameraCalibration& r = p.result;
+  const TCandidate grid{r.omega, r.fi, r.kappa, r.focalDist};
+  std::vector<TCandidate> starts{grid};
+  ClosedFormStarts(p, starts);
+  HomographyStart(p, starts);
+  // The seeds take their angles from the best start so far, the grid's when nothing better was found.
+  TCandidate angles = grid;
+  angles.error = ErrorOf(p, grid);
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    if (window.free) starts[i].focal = window.Clamp(starts[i].focal);
+    else starts[i].focal = grid.focal;
+    if (const double e = ErrorOf(p, starts[i]); e < angles.error) angles = starts[i], angles.error = e;
+  }
+  const std::vector<double> seeds = FocalSeeds(window, grid.focal);
+  const double kappa = KappaStart(p);
+  for (const double f : seeds) {
+    starts.push_back({angles.omega, angles.fi, angles.kappa, f});
+    for (int quarter = 0; quarter < 4; ++quarter) starts.push_back({0.0, 0.0, kappa + quarter * kPi / 2, f});
+  }
+  return starts;
+}
+
+// -- The answer's angles ------------------------------------------------------------------------
+
+// Directions without their sense cannot tell a camera from the one that shows the plane turned half
+// a turn, (-omega, -phi, kappa + pi): the same error, the same end points in front.
+TCandidate HalfTurned(const TCandidate& c) {
+  return {-c.omega, -c.fi, std::remainder(c.kappa + kPi, 2 * kPi), c.focal, c.error};
+}
+
+bool AxisTargetsOnly(const TVantorMathRectifCalcParms& p) {
+  return std::all_of(p.cadenti, p.cadenti + p.cadentiCount, [](const TVantorMathCadente* s) {
+    return SameDirection(s->targetAngle, 0.0) || SameDirection(s->targetAngle, kPi / 2);
+  });
+}
+
+// The answer in the angles the matrix gives back, turned upright: where the segments are pairs of
+// control points their senses are known and the plane must show them running as their targets do;
+// vanishing lines are drawn either way, and there kappa stays within a quarter turn, as the grid's
+// window keeps it.
+TCandidate Upright(TVantorMathRectifCalcParms& p, TCandidate c) {
+  TVantorMathCameraCalibration cc = CameraOf(c);
+  if (VantorCalcOmFiKaFromCameraMtx(&cc) == kOk) c.omega = cc.omega, c.fi = cc.fi, c.kappa = cc.kappa;
+  if (AxisTargetsOnly(p)) return std::abs(c.kappa) > kPi / 2 ? HalfTurned(c) : c;
+  double agreement = 0.0;
+  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
+    const TVantorMathCadente& s = *p.cadenti[i];
+    T_POINT2D r1, r2;
+    VantorPhoto2Rectified(&s.p1, &r1, &cc);
+    VantorPhoto2Rectified(&s.p2, &r2, &cc);
+    agreement += s.weight * std::cos(s.targetAngle - SegmentAngle(r1, r2));
+  }
+  return agreement < 0.0 ? HalfTurned(c) : c;
+}
+
+} // namespace
+
+double LineDeviation(const TVantorMathRectifCalcParms& parms, const TVantorMathCameraCalibration& cc) {
+  const double extent = Extent(parms);
+  if (!(extent > 0.0) || !InFront(parms, cc)) return kInfinity;
+  double weighted = 0.0, weights = 0.0, plain = 0.0;
+  for (uint32_t i = 0; i < parms.cadentiCount; ++i) {
+    const TVantorMathCadente& s = *parms.cadenti[i];
+    const TVec3 d = PlaneDirection(s.targetAngle);
+    // The vanishing point of the target direction, homogeneous, and the line to it from the middle.
+    const double c0 = cc.mtx[0][0] * d[0] + cc.mtx[0][1] * d[1], c1 = cc.mtx[1][0] * d[0] + cc.mtx[1][1] * d[1];
+    const double c2 = cc.mtx[2][0] * d[0] + cc.mtx[2][1] * d[1];
+    const TVec3 vanishing{-cc.focalDist * c0, -cc.focalDist * c1, c2};
+    const TVec3 line = Cross({(s.p1.x + s.p2.x) / 2, (s.p1.y + s.p2.y) / 2, 1.0}, vanishing);
+    const double norm = std::hypot(line[0], line[1]);
+    const double distance = norm > 0.0 ? std::abs(line[0] * s.p1.x + line[1] * s.p1.y + line[2]) / norm
+                                       : std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y) / 2;
+    const double w = std::max(s.weight, 0.0);
+    weighted += w * distance * distance, weights += w, plain += distance * distance;
+  }
+  const double mean = weights > 0.0 ? weighted / weights : plain / parms.cadentiCount;
+  return std::sqrt(mean) / extent;
+}
+
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms) {
+  const TFocalWindow window = FocalWindowOf(parms);
+  TCandidate best{};
+  try {
+    TPolish polish(parms, window);
+    for (const TCandidate& start : Starts(parms, window)) {
+      const TCandidate polished = polish.Run(start);
+      if (polished.error < best.error) best = polished;
+    }
+    // The fit stops where its finite differences no longer see a slope; started afresh from there it
+    // goes on where the focal distance is barely seen (near-frontal views).
+    if (std::isfinite(best.error)) best = polish.Run(best);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  if (!std::isfinite(best.error)) return kFailed;
+  best = Upright(parms, best);
+  TVantorMathCameraCalibration& r = parms.result;
+  r.focalDist = best.focal, r.omega = best.omega, r.fi = best.fi, r.kappa = best.kappa;
+  return LineDeviation(parms, CameraOf(best)) <= kMaxLineDeviation ? kOk : kFailed;
+}
+
+} // namespace VantorLib

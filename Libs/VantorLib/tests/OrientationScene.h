@@ -1,0 +1,220 @@
+// Synthetic views of a plane for the orientation search, shared by its tests, its benchmark and its
+// sweep program: the segments a user draws along the plane's two axes across most of the frame, or
+// the control points of a known plane, all exact, made with the camera formulas written out here
+// (homogeneous vanishing points), and the project's default search parameters.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorMath.h"
+
+namespace VantorLib::Testing {
+
+// The project's default search parameters over `segments`, with a result record of size sizeof.
+inline TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  TVantorMathRectifCalcParms p{};
+  p.cbSize = sizeof(p);
+  p.focalMin = 0.001, p.focalMax = 1.5, p.reserved = 1.499, p.focalStep = 0.1, p.focalTol = 1e-5;
+  p.angleTol = 1e-5, p.angleStep = 10 * kDegree;
+  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
+  p.windowFactor = 1.4, p.stepDivisor = 1.5;
+  p.cadentiCount = static_cast<uint32_t>(segments.size());
+  p.cadenti = segments.data();
+  p.result.cbSize = sizeof(p.result);
+  return p;
+}
+
+inline std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>& segments) {
+  std::vector<TVantorMathCadente*> pointers;
+  for (TVantorMathCadente& s : segments) pointers.push_back(&s);
+  return pointers;
+}
+
+// A camera record from its angles (radians), with the matrix filled.
+inline TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa) {
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof(cc);
+  cc.focalDist = focal, cc.omega = omega, cc.fi = fi, cc.kappa = kappa;
+  VantorCalcCameraMtx(&cc);
+  return cc;
+}
+
+// A photograph of the plane: the camera (metres, radians) and the frame in pixels, 30 mm wide
+// whatever its pixel count, with the principal point at its centre.
+struct TPlaneView {
+  double focal, omega, fi, kappa;
+  uint32_t width, height;
+
+  double PixelSize() const { return 0.030 / width; }
+  TVantorMathCameraCalibration Camera() const { return MakeCamera(focal, omega, fi, kappa); }
+  // Half the sides of the part of the frame the segments span (85 %), in metres.
+  double HalfWidth() const { return 0.425 * width * PixelSize(); }
+  double HalfHeight() const { return 0.425 * height * PixelSize(); }
+};
+
+// Positive in front of the camera (the side the plane is seen on).
+inline double DepthOf(const Fundal::T_POINT2D& p, const TVantorMathCameraCalibration& cc) {
+  const double u = -p.x / cc.focalDist, v = -p.y / cc.focalDist;
+  return cc.mtx[0][2] * u + cc.mtx[1][2] * v + cc.mtx[2][2];
+}
+
+// The line through q towards the vanishing point of the plane direction `target` (from the y axis
+// towards x), clipped to the spanned part of the frame; false when it misses it.
+inline bool LineAcrossFrame(const TPlaneView& v, const TVantorMathCameraCalibration& cc, Fundal::T_POINT2D q,
+                            double target, TVantorMathCadente& out) {
+  const double d0 = std::sin(target), d1 = std::cos(target);
+  const double c0 = cc.mtx[0][0] * d0 + cc.mtx[0][1] * d1, c1 = cc.mtx[1][0] * d0 + cc.mtx[1][1] * d1;
+  const double c2 = cc.mtx[2][0] * d0 + cc.mtx[2][1] * d1;
+  const double tx = -cc.focalDist * c0 - q.x * c2, ty = -cc.focalDist * c1 - q.y * c2;
+  double lo = -1e300, hi = 1e300;
+  auto clip = [&](double origin, double step, double half) {
+    if (step == 0.0) return std::abs(origin) <= half;
+    const double a = (-half - origin) / step, b = (half - origin) / step;
+    lo = std::max(lo, std::min(a, b)), hi = std::min(hi, std::max(a, b));
+    return true;
+  };
+  if (!clip(q.x, tx, v.HalfWidth()) || !clip(q.y, ty, v.HalfHeight()) || !(hi > lo)) return false;
+  out = TVantorMathCadente{sizeof(TVantorMathCadente), {q.x + lo * tx, q.y + lo * ty}, {q.x + hi * tx, q.y + hi * ty},
+                           {}, {}, target, 1.0};
+  return DepthOf(out.p1, cc) > 0.0 && DepthOf(out.p2, cc) > 0.0;
+}
+
+// `alongY` segments with target 0 through points spread over the frame's horizontal middle line and
+// `alongX` with target pi/2 through points on its vertical one; false when a line misses the frame
+// or runs behind the camera.
+inline bool AxisSegments(const TPlaneView& v, int alongY, int alongX, std::vector<TVantorMathCadente>& out) {
+  const TVantorMathCameraCalibration cc = v.Camera();
+  out.clear();
+  for (int k = 0; k < alongY + alongX; ++k) {
+    const bool y = k < alongY;
+    const int i = y ? k : k - alongY, n = y ? alongY : alongX;
+    const double t = (i + 0.5) / n * 2 - 1;
+    const Fundal::T_POINT2D q = y ? Fundal::T_POINT2D{t * v.HalfWidth(), 0} : Fundal::T_POINT2D{0, t * v.HalfHeight()};
+    TVantorMathCadente s{};
+    if (!LineAcrossFrame(v, cc, q, y ? 0.0 : std::numbers::pi / 2, s)) return false;
+    out.push_back(s);
+  }
+  return true;
+}
+
+// Gaussian noise of `sigmaPixels` on both coordinates of every end point.
+inline void AddNoise(std::vector<TVantorMathCadente>& segments, double sigmaPixels, double pixelSize,
+                     std::mt19937& random) {
+  std::normal_distribution<double> noise(0.0, sigmaPixels * pixelSize);
+  for (TVantorMathCadente& s : segments) {
+    for (Fundal::T_POINT2D* p : {&s.p1, &s.p2}) p->x += noise(random), p->y += noise(random);
+  }
+}
+
+// Turns a segment by `turn` (radians, counter-clockwise) about its middle.
+inline void TurnAboutMiddle(TVantorMathCadente& s, double turn) {
+  const double mx = (s.p1.x + s.p2.x) / 2, my = (s.p1.y + s.p2.y) / 2, c = std::cos(turn), n = std::sin(turn);
+  for (Fundal::T_POINT2D* p : {&s.p1, &s.p2}) {
+    const double dx = p->x - mx, dy = p->y - my;
+    *p = {mx + c * dx - n * dy, my + n * dx + c * dy};
+  }
+}
+
+// A control point: where it is on the photograph and its object coordinates.
+struct TControlPoint {
+  Fundal::T_POINT2D photo;
+  Fundal::T_POINT2D object;
+};
+
+// `count` control points spread over the frame (a seeded scatter), whose object coordinates are the
+// rectified plane's turned by `turn` (mirrored in x first when `mirrored`), scaled by 400 and moved.
+inline std::vector<TControlPoint> ControlPoints(const TPlaneView& v, int count, double turn, bool mirrored,
+                                                uint32_t seed) {
+  const TVantorMathCameraCalibration cc = v.Camera();
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> x(-v.HalfWidth(), v.HalfWidth()), y(-v.HalfHeight(), v.HalfHeight());
+  std::vector<TControlPoint> points;
+  for (int i = 0; i < count; ++i) {
+    TControlPoint p{{x(random), y(random)}, {}};
+    Fundal::T_POINT2D plane{};
+    VantorPhoto2Rectified(&p.photo, &plane, &cc);
+    if (mirrored) plane.x = -plane.x;
+    const double c = std::cos(turn), s = std::sin(turn);
+    p.object = {400 * (c * plane.x - s * plane.y) + 1000, 400 * (s * plane.x + c * plane.y) + 2000};
+    points.push_back(p);
+  }
+  return points;
+}
+
+// The search's pseudo-segments between every pair i < j of control points, as the program makes them:
+// target the azimuth from i's object point to j's.
+inline std::vector<TVantorMathCadente> PairSegments(const std::vector<TControlPoint>& points) {
+  std::vector<TVantorMathCadente> segments;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      const double azimuth = std::atan2(points[j].object.x - points[i].object.x, points[j].object.y - points[i].object.y);
+      segments.push_back({sizeof(TVantorMathCadente), points[i].photo, points[j].photo, {}, {}, azimuth, 1.0});
+    }
+  }
+  return segments;
+}
+
+// How a found camera rectifies the plane of the true one. A square of the true plane (its side a third
+// of the frame's width, around the point under the frame's centre) and a point inside it at (0.3, 0.7)
+// of its sides are carried to the photograph with the true camera and back with the found one.
+struct TShape {
+  double axisSkew;   // how far the square's sides leave the found plane's axes, relative to their length
+  double affineMiss; // how far the inner point lies from where a scaling of each axis on its own puts it
+  double aspect;     // the square's width over its height on the found plane, minus 1
+};
+
+inline TShape ShapeUnder(const TPlaneView& v, const TVantorMathCameraCalibration& found) {
+  const TVantorMathCameraCalibration truth = v.Camera();
+  Fundal::T_POINT2D centre{}, side{};
+  const Fundal::T_POINT2D axis{0, 0}, offAxis{v.HalfWidth() / 2, 0};
+  VantorPhoto2Rectified(&axis, &centre, &truth);
+  VantorPhoto2Rectified(&offAxis, &side, &truth);
+  const double a = std::hypot(side.x - centre.x, side.y - centre.y);
+  auto carried = [&](double u, double w) {
+    Fundal::T_POINT2D plane{centre.x + u * a, centre.y + w * a}, photo{}, out{};
+    VantorRectified2Photo(&plane, &photo, &truth);
+    VantorPhoto2Rectified(&photo, &out, &found);
+    return out;
+  };
+  const Fundal::T_POINT2D p0 = carried(0, 0), px = carried(1, 0), py = carried(0, 1), pq = carried(0.3, 0.7);
+  const double wx = std::hypot(px.x - p0.x, px.y - p0.y), wy = std::hypot(py.x - p0.x, py.y - p0.y);
+  const double size = std::max(wx, wy);
+  const double predictedX = p0.x + 0.3 * (px.x - p0.x) + 0.7 * (py.x - p0.x);
+  const double predictedY = p0.y + 0.3 * (px.y - p0.y) + 0.7 * (py.y - p0.y);
+  return {std::max(std::abs(px.y - p0.y) / wx, std::abs(py.x - p0.x) / wy),
+          std::hypot(pq.x - predictedX, pq.y - predictedY) / size, wx / wy - 1};
+}
+
+// The verdict on one answer of the search for a view: an answer 0 is wrong when, with both tilts
+// non-zero, the focal distance or an angle is off by more than 1e-6 (relative, radians) or the square
+// by more than 0.1 % in aspect; with a tilt of 0 (the lines then leave the focal distance open) when
+// the plane is not true to shape within 1e-6 after a scaling of each axis.
+struct TVerdict {
+  bool answered;
+  bool wrong;
+  double focalError; // relative
+};
+
+inline TVerdict Judge(const TPlaneView& v, int32_t code, const TVantorMathRectifCalcParms& p) {
+  TVerdict verdict{code == 0, false, std::abs(p.result.focalDist / v.focal - 1)};
+  if (!verdict.answered) return verdict;
+  const TShape shape = ShapeUnder(v, p.result);
+  const bool trueToShape = shape.axisSkew <= 1e-6 && shape.affineMiss <= 1e-6;
+  if (v.omega == 0.0 || v.fi == 0.0) {
+    verdict.wrong = !trueToShape;
+  } else {
+    const double angleError = std::max({std::abs(p.result.omega - v.omega), std::abs(p.result.fi - v.fi),
+                                        std::abs(std::remainder(p.result.kappa - v.kappa, 2 * std::numbers::pi))});
+    verdict.wrong = verdict.focalError > 1e-6 || angleError > 1e-6 || !trueToShape || std::abs(shape.aspect) > 1e-3;
+  }
+  return verdict;
+}
+
+} // namespace VantorLib::Testing
