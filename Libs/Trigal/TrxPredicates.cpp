@@ -367,11 +367,8 @@ long double incircleadapt(const long double* pa, const long double* pb, const lo
                        TInCircleBounds<Real>{gBounds.iccErrBoundB, gBounds.iccErrBoundC, gBounds.resultErrBound});
 }
 
-namespace {
-
-// incircle's first stage in the working format: the determinant, and its magnitude bound in
-// `permanent`.
-Real InCircleFirstStage(const Real* pa, const Real* pb, const Real* pc, const Real* pd, Real& permanent) {
+long double incircle(const long double* pa, const long double* pb, const long double* pc,
+                     const long double* pd) {
   const Real adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
   const Real ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
 
@@ -382,17 +379,11 @@ Real InCircleFirstStage(const Real* pa, const Real* pb, const Real* pc, const Re
   const Real adxbdy = adx * bdy, bdxady = bdx * ady;
   const Real clift = cdx * cdx + cdy * cdy;
 
-  permanent = (Abs(bdxcdy) + Abs(cdxbdy)) * alift + (Abs(cdxady) + Abs(adxcdy)) * blift +
-              (Abs(adxbdy) + Abs(bdxady)) * clift;
-  return alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-}
-
-} // namespace
-
-long double incircle(const long double* pa, const long double* pb, const long double* pc,
-                     const long double* pd) {
-  Real permanent = 0;
-  const Real det = InCircleFirstStage(pa, pb, pc, pd, permanent);
+  const Real det =
+      alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+  const Real permanent = (Abs(bdxcdy) + Abs(cdxbdy)) * alift +
+                         (Abs(cdxady) + Abs(adxcdy)) * blift +
+                         (Abs(adxbdy) + Abs(bdxady)) * clift;
   const Real errbound = gBounds.iccErrBoundA * permanent;
   if (det > errbound || -det > errbound)
     return det;
@@ -439,23 +430,16 @@ double PtOrientationFull(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT
 }
 
 int InCircleTestExact(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, const T_POINT2D* p4) {
-  // The working format's first stage has a bound 2^11 times tighter than the double filter's, so it
-  // still decides nearly cocircular points; only the rest goes on to the adaptive stages.
+  const T_POINT2D* pts[4] = {p1, p2, p3, p4};
+  if (std::all_of(pts, pts + 4, [](const T_POINT2D* p) { return InDoubleRange(p->x) && InDoubleRange(p->y); })) {
+    const double a[2] = {p1->x, p1->y}, b[2] = {p2->x, p2->y}, c[2] = {p3->x, p3->y}, d[2] = {p4->x, p4->y};
+    return InCircleAdapt(a, b, c, d, InCirclePermanent(a, b, c, d), kDoubleInCircle) > 0.0 ? 0 : 1;
+  }
   const Real a[2] = {p1->x, p1->y};
   const Real b[2] = {p2->x, p2->y};
   const Real c[2] = {p3->x, p3->y};
   const Real d[2] = {p4->x, p4->y};
-  Real permanent = 0;
-  const Real det = InCircleFirstStage(a, b, c, d, permanent);
-  const Real errbound = gBounds.iccErrBoundA * permanent;
-  if (det > errbound) return 0;
-  if (-det > errbound) return 1;
-  const T_POINT2D* pts[4] = {p1, p2, p3, p4};
-  if (std::all_of(pts, pts + 4, [](const T_POINT2D* p) { return InDoubleRange(p->x) && InDoubleRange(p->y); })) {
-    const double da[2] = {p1->x, p1->y}, db[2] = {p2->x, p2->y}, dc[2] = {p3->x, p3->y}, dd[2] = {p4->x, p4->y};
-    return InCircleAdapt(da, db, dc, dd, InCirclePermanent(da, db, dc, dd), kDoubleInCircle) > 0.0 ? 0 : 1;
-  }
-  return incircleadapt(a, b, c, d, permanent) > 0.0L ? 0 : 1;
+  return incircle(a, b, c, d) > 0.0L ? 0 : 1;
 }
 
 } // namespace detail
