@@ -1,11 +1,12 @@
 // The project file against copying its bytes: seeded projects of 10^5 and 10^6 vectors of mixed kinds
 // (about ten vertices each, some texts, hatches and splines; about 150 MB a 10^5) are saved and loaded
-// a few times (an argument: that many vectors only). Our save (which flushes the file to disk before renaming it over the old one) is timed
-// against `cp` of the saved file followed by `sync` of the copy, our load against `cp` of it to
-// /dev/null. Each load runs in a fresh process of this program (`--load <file>`), which also reports its
-// peak memory above what it held before loading and the memory the loaded model keeps. Prints the
-// medians and our throughput over cp's (the target is at least 0.5 for each, the load time linear in
-// the vectors, and the peak at most the file size plus the model).
+// a few times (with an argument: that many vectors only). Our save (which flushes the file to disk
+// before renaming it over the old one) is timed against `cp` of the saved file followed by `sync` of
+// the copy, our load against `cp` of it to /dev/null. Each load runs in a fresh process of this program
+// (`--load <file>`), which also reports its peak memory above what it held before loading and the
+// memory the loaded model keeps. Prints the medians and our throughput over cp's (the target is at
+// least 0.5 for each, the load time linear in the vectors, and the peak at most the file size plus the
+// model).
 #include "Contara/IRecList.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
