@@ -18,8 +18,6 @@
 #include "Planora/TCADSelection.h"
 #include "Trigal/TrxBBox3D.h"
 
-#include <unordered_map>
-
 namespace Planora {
 
 class ICADLayers;

@@ -21,7 +21,6 @@ public:
   void Drop(const void* boundaryId, const CADEntityData_Hatch* hatch);
   // Forgets the boundary and answers the hatches that named it (a hatch once per entry). No allocation.
   Hatches Take(const void* boundaryId);
-  bool Names(const void* boundaryId) const { return hatches_.find(boundaryId) != hatches_.end(); }
   void Clear() { hatches_.clear(); }
 
 private:
