@@ -205,10 +205,10 @@ TEST(IHatchRegistryRemoveHatchDef, RemovalsKeepTheHandlersFirstAndLast) {
 
   EXPECT_EQ(f.registry->RemoveHatchDefByID(b1), kOk); // B's only one: count, first, last reset
   EXPECT_EQ(f.NamesOf(f.b.get()), "");
-  // An id no longer in the list; asked before the next definition, which may be given the same node.
-  EXPECT_EQ(f.registry->RemoveHatchDefByID(b1), kInvalidArg);
   f.Add(f.b.get(), "B2"); // a handler without definitions appends at the end
   EXPECT_EQ(f.Listing(), "A2:10 A4:10 B2:11 ");
+
+  EXPECT_EQ(f.registry->RemoveHatchDefByID(b1), kInvalidArg); // an id no longer in the list
   EXPECT_EQ(f.registry->RemoveHatchDefByID(nullptr), kInvalidArg);
 }
 
