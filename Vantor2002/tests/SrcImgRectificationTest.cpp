@@ -161,6 +161,17 @@ struct TFacadeProject {
     return outcome;
   }
 
+  // Runs the command from vanishing lines, answering the one message box it is to show.
+  TSrcImgRectifyOutcome RunToABox() {
+    RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
+    rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(Subject());
+    EXPECT_TRUE(RectifyWaitDialog.isNull());
+    EXPECT_TRUE(MainForm->isEnabled());
+    return outcome;
+  }
+
   Fundal::TRefPtr<VantorLib::IVantorCmpImage> Computed(int64_t cmpId) const {
     VantorLib::IVantorCmpImage* held = nullptr;
     EXPECT_EQ(source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &held), Fundal::kOk);
@@ -408,12 +419,7 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
 TEST(DoCmd_RectifyImage, RefusedOrientationEndsTheRunWithItsBoxOnly) {
   TFacadeProject project;
   AddLines(*project.source.get(), "VVH");
-  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
-  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
-  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
-  EXPECT_TRUE(RectifyWaitDialog.isNull());
-  EXPECT_TRUE(MainForm->isEnabled());
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.window, nullptr);
   EXPECT_EQ(project.rig.BoxTexts().size(), 1u);
@@ -432,12 +438,7 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   VantorLib::Testing::TurnAboutMiddle(segments[1], -10 * std::numbers::pi / 180);
   for (const VantorLib::TVantorMathCadente& s : segments)
     AddLine(*project.source.get(), PixelOfPhoto(s.p1), PixelOfPhoto(s.p2), s.targetAngle);
-  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
-  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
-  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
-  EXPECT_TRUE(RectifyWaitDialog.isNull());
-  EXPECT_TRUE(MainForm->isEnabled());
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
   std::string failed = M(6127, {"facade.bmp"}) + "\n\n" + M(6128);
   for (uint32_t id = 6129; id <= 6132; ++id) failed += "\n" + M(id);

@@ -23,9 +23,12 @@ namespace {
 using namespace VantorLib;
 
 constexpr double kDegree = std::numbers::pi / 180;
-constexpr double kTilts[] = {0, 3, -3, 5, -5, 8, -8, 10, -10, 20, -20, 30, -30};
 
-bool Noisy(double tilt) { return tilt == 3 || tilt == -5 || tilt == 8 || tilt == -10 || tilt == 20 || tilt == -30; }
+// The tilts (radians) of the noisy views.
+bool Noisy(double tiltRad) {
+  const double degrees = std::round(tiltRad / kDegree);
+  return degrees == 3 || degrees == -5 || degrees == 8 || degrees == -10 || degrees == 20 || degrees == -30;
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return NAN;
@@ -49,45 +52,39 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   std::vector<double> oursMedians, oracleMedians;
   int noisyViews = 0, noisyRefused = 0, noisyAspectOver1 = 0;
-  for (const double focal : {0.018, 0.035, 0.105})
-    for (const auto& [w, h] : {std::pair{3000u, 2000u}, {640u, 480u}})
-      for (const auto& [alongY, alongX] : {std::pair{2, 2}, {6, 9}})
-        for (const double kappa : {2.0, -10.0})
-          for (const double omega : kTilts)
-            for (const double fi : kTilts) {
-              const Testing::TPlaneView view{focal, omega * kDegree, fi * kDegree, kappa * kDegree, w, h};
-              std::vector<TVantorMathCadente> segments;
-              if (!Testing::AxisSegments(view, alongY, alongX, segments)) continue;
-              ++views;
-              TVantorMathRectifCalcParms p{};
-              const auto start = std::chrono::steady_clock::now();
-              const int32_t code = Search(segments, p.result);
-              times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-              const Testing::TVerdict verdict = Testing::Judge(view, code, p);
-              answered += verdict.answered, wrong += verdict.wrong;
-              if (!verdict.answered && omega != 0 && fi != 0) ++refusedDetermined;
-              if (verdict.wrong)
-                std::printf("wrong: f %g frame %u segments %d+%d angles %g %g %g -> f %g\n", focal, w, alongY, alongX,
-                            omega, fi, kappa, p.result.focalDist);
-              if (!withNoise || alongY != 6 || kappa != 2.0 || !Noisy(omega) || !Noisy(fi)) continue;
-              std::vector<double> ours, oracle;
-              ++noisyViews;
-              for (uint32_t trial = 0; trial < 10; ++trial) {
-                std::vector<TVantorMathCadente> noisy = segments;
-                std::mt19937 random(100 + trial);
-                Testing::AddNoise(noisy, 0.5, view.PixelSize(), random);
-                oracle.push_back(std::abs(Testing::OracleFocal(noisy) / focal - 1));
-                TVantorMathRectifCalcParms q{};
-                if (Search(noisy, q.result) != 0) {
-                  ++noisyRefused;
-                  continue;
-                }
-                ours.push_back(std::abs(q.result.focalDist / focal - 1));
-                if (std::abs(Testing::ShapeUnder(view, q.result).aspect) > 0.01) ++noisyAspectOver1;
-              }
-              oursMedians.push_back(Median(ours));
-              oracleMedians.push_back(Median(oracle));
-            }
+  Testing::ForEachSweepView([&](const Testing::TPlaneView& view, int alongY, int alongX) {
+    std::vector<TVantorMathCadente> segments;
+    if (!Testing::AxisSegments(view, alongY, alongX, segments)) return;
+    ++views;
+    TVantorMathRectifCalcParms p{};
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t code = Search(segments, p.result);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const Testing::TVerdict verdict = Testing::Judge(view, code, p);
+    answered += verdict.answered, wrong += verdict.wrong;
+    if (!verdict.answered && view.omega != 0 && view.fi != 0) ++refusedDetermined;
+    if (verdict.wrong)
+      std::printf("wrong: f %g frame %u segments %d+%d angles %g %g %g -> f %g\n", view.focal, view.width, alongY, alongX,
+                  view.omega / kDegree, view.fi / kDegree, view.kappa / kDegree, p.result.focalDist);
+    if (!withNoise || alongY != 6 || view.kappa < 0.0 || !Noisy(view.omega) || !Noisy(view.fi)) return;
+    std::vector<double> ours, oracle;
+    ++noisyViews;
+    for (uint32_t trial = 0; trial < 10; ++trial) {
+      std::vector<TVantorMathCadente> noisy = segments;
+      std::mt19937 random(100 + trial);
+      Testing::AddNoise(noisy, 0.5, view.PixelSize(), random);
+      oracle.push_back(std::abs(Testing::OracleFocal(noisy) / view.focal - 1));
+      TVantorMathRectifCalcParms q{};
+      if (Search(noisy, q.result) != 0) {
+        ++noisyRefused;
+        continue;
+      }
+      ours.push_back(std::abs(q.result.focalDist / view.focal - 1));
+      if (std::abs(Testing::ShapeUnder(view, q.result).aspect) > 0.01) ++noisyAspectOver1;
+    }
+    oursMedians.push_back(Median(ours));
+    oracleMedians.push_back(Median(oracle));
+  });
   std::printf("exact segments: views %d, answered 0: %d, wrong answers 0: %d, refused with both tilts non-zero: %d\n",
               views, answered, wrong, refusedDetermined);
   std::printf("search time per view: median %.2f ms, max %.2f ms\n", Median(times), *std::max_element(times.begin(), times.end()));

@@ -59,6 +59,25 @@ struct TPlaneView {
   double HalfHeight() const { return 0.425 * height * PixelSize(); }
 };
 
+// Calls visit(view, alongY, alongX) for every view of the search's sweep, in this order: f 18, 35 and
+// 105 mm; frames of 3000 x 2000 and 640 x 480 pixels; 2 + 2 and 6 + 9 segments; kappa 2 and -10
+// degrees; omega, then phi, in {0, +-3, +-5, +-8, +-10, +-20, +-30} degrees (4056 views).
+template <class Visit>
+void ForEachSweepView(Visit&& visit) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  constexpr double kTilts[] = {0, 3, -3, 5, -5, 8, -8, 10, -10, 20, -20, 30, -30};
+  constexpr uint32_t kFrames[2][2] = {{3000, 2000}, {640, 480}};
+  constexpr int kSegments[2][2] = {{2, 2}, {6, 9}};
+  for (const double focal : {0.018, 0.035, 0.105})
+    for (const auto& frame : kFrames)
+      for (const auto& segments : kSegments)
+        for (const double kappa : {2.0, -10.0})
+          for (const double omega : kTilts)
+            for (const double fi : kTilts)
+              visit(TPlaneView{focal, omega * kDegree, fi * kDegree, kappa * kDegree, frame[0], frame[1]}, segments[0],
+                    segments[1]);
+}
+
 // Positive in front of the camera (the side the plane is seen on).
 inline double DepthOf(const Fundal::T_POINT2D& p, const TVantorMathCameraCalibration& cc) {
   const double u = -p.x / cc.focalDist, v = -p.y / cc.focalDist;

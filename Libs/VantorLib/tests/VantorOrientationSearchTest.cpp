@@ -43,28 +43,22 @@ TAnswer Search(std::vector<TVantorMathCadente>& segments) {
 // 3000 x 2000 and 640 x 480 pixels, 2 + 2 and 6 + 9 segments. The old grid search answered 0 on most of
 // these with the focal distance off by more than 1e-6, and on some by a factor of 2 to 40.
 TEST(VantorCalcOmFiKaFromCadentiOld, SweepOfExactViewsNeverAnswersAWrongCamera) {
-  const double tilts[] = {0, 3, -3, 5, -5, 8, -8, 10, -10, 20, -20, 30, -30};
   int index = 0, answered = 0;
-  for (const double focal : {0.018, 0.035, 0.105})
-    for (const auto& [w, h] : {std::pair{3000u, 2000u}, {640u, 480u}})
-      for (const auto& [alongY, alongX] : {std::pair{2, 2}, {6, 9}})
-        for (const double kappa : {2.0, -10.0})
-          for (const double omega : tilts)
-            for (const double fi : tilts) {
-              if (index++ % 53 != 0) continue;
-              const TPlaneView view{focal, omega * kDegree, fi * kDegree, kappa * kDegree, w, h};
-              SCOPED_TRACE(testing::Message() << "f " << focal << " frame " << w << " segments " << alongY << "+"
-                                              << alongX << " angles " << omega << " " << fi << " " << kappa);
-              std::vector<TVantorMathCadente> segments;
-              ASSERT_TRUE(Testing::AxisSegments(view, alongY, alongX, segments));
-              const TAnswer a = Search(segments);
-              const Testing::TVerdict verdict = Testing::Judge(view, a.code, a.parms);
-              EXPECT_FALSE(verdict.wrong) << "answered f " << a.parms.result.focalDist << " angles "
-                                          << a.parms.result.omega / kDegree << " " << a.parms.result.fi / kDegree
-                                          << " " << a.parms.result.kappa / kDegree;
-              if (a.code == kOk) ++answered;
-              else EXPECT_EQ(a.code, kFailed);
-            }
+  Testing::ForEachSweepView([&](const TPlaneView& view, int alongY, int alongX) {
+    if (index++ % 53 != 0) return;
+    SCOPED_TRACE(testing::Message() << "f " << view.focal << " frame " << view.width << " segments " << alongY << "+"
+                                    << alongX << " angles " << view.omega / kDegree << " " << view.fi / kDegree << " "
+                                    << view.kappa / kDegree);
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, alongY, alongX, segments));
+    const TAnswer a = Search(segments);
+    const Testing::TVerdict verdict = Testing::Judge(view, a.code, a.parms);
+    EXPECT_FALSE(verdict.wrong) << "answered f " << a.parms.result.focalDist << " angles "
+                                << a.parms.result.omega / kDegree << " " << a.parms.result.fi / kDegree << " "
+                                << a.parms.result.kappa / kDegree;
+    if (a.code == kOk) ++answered;
+    else EXPECT_EQ(a.code, kFailed);
+  });
   EXPECT_EQ(answered, (index + 52) / 53); // exact segments are always explained
 }
 
