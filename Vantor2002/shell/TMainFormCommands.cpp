@@ -279,9 +279,9 @@ void TMainForm::ShowProjectDock() {
     target.layout()->addWidget(panel);
     panel->show();
     // However the project goes (its close command, New, Open, closing the dock), the empty dock
-    // goes with it.
+    // goes with it; not when the project goes with this window, whose own destructor has run by then.
     connect(ProjectForm.data(), &QObject::destroyed, this, [this] {
-      if (!Destroying()) Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
+      if (MainForm == this && !Destroying()) Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
     });
   }
   WidenProjectDockForTreeRoot(dock);
