@@ -1,6 +1,7 @@
 #include "imagewindows/TRectifiedImageForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,7 @@
 #include "imagewindows/IRctfdImgFormToolsImp.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/SelectionLink.h"
+#include "imagewindows/TFlowLayout.h"
 #include "imagewindows/VectorEntities.h"
 #include "imagewindows/WindowCADStrategies.h"
 #include "shell/AppHatchRegistry.h"
@@ -92,20 +94,27 @@ std::string Format(const char* format, Args... args) {
   return text;
 }
 
-// The read-out labels in form order: name, and the fixed caption beside it ("" for none).
+// The read-out labels in form order: name, and the fixed caption beside it ("" for none), in blocks
+// of up to three lines (zoom and scales; coordinates; defaults; differences; distance and angles). A
+// label without caption after another on its line stands beside it (the angles in gon).
 struct TLabelRow {
   const char* name;
   const char* caption;
   uint32_t captionMessage; // 0: the caption is fixed
+  int block;
+  int line;
 };
 constexpr TLabelRow kLabelRows[] = {
-    {"ZoomLabel", "", 0},        {"ScaleLabel", "", 0},      {"TrueScaleLabel", "", 0},
-    {"XCoordLabel", "X: ", 5302}, {"YCoordLabel", "Y: ", 5303}, {"ZCoordLabel", "Z/E: ", 5325},
-    {"ZDefLabel", "Z def: ", 0}, {"EDefLabel", "E def: ", 0}, {"PNDefLabel", "P/N def: ", 0},
-    {"dXLabel", "dX: ", 5304},    {"dYLabel", "dY: ", 5305},  {"LengthLabel", "Dist: ", 5306},
-    {"DegAngleLabel", "Ang: ", 5307}, {"GrdAngleLabel", "", 0}, {"DegAzimuthLabel", "Azim: ", 5308},
-    {"GrdAzimuthLabel", "", 0},
+    {"ZoomLabel", "", 0, 0, 0},             {"ScaleLabel", "", 0, 0, 1},
+    {"TrueScaleLabel", "", 0, 0, 2},        {"XCoordLabel", "X: ", 5302, 1, 0},
+    {"YCoordLabel", "Y: ", 5303, 1, 1},     {"ZCoordLabel", "Z/E: ", 5325, 1, 2},
+    {"ZDefLabel", "Z def: ", 0, 2, 0},      {"EDefLabel", "E def: ", 0, 2, 1},
+    {"PNDefLabel", "P/N def: ", 0, 2, 2},   {"dXLabel", "dX: ", 5304, 3, 0},
+    {"dYLabel", "dY: ", 5305, 3, 1},        {"LengthLabel", "Dist: ", 5306, 4, 0},
+    {"DegAngleLabel", "Ang: ", 5307, 4, 1}, {"GrdAngleLabel", "", 0, 4, 1},
+    {"DegAzimuthLabel", "Azim: ", 5308, 4, 2}, {"GrdAzimuthLabel", "", 0, 4, 2},
 };
+constexpr int kReadoutBlocks = 5;
 // Hints of the zoom and scale labels.
 constexpr std::pair<const char*, uint32_t> kHintRows[] = {
     {"ZoomLabel", 5313}, {"ScaleLabel", 5314}, {"TrueScaleLabel", 5315}};
@@ -291,22 +300,36 @@ TRectifiedImageForm::~TRectifiedImageForm() {
 
 // -- The form ----------------------------------------------------------------------------------------
 
+// The blocks flow onto further lines in a narrow window, where a fixed row of them overlapped and cut
+// their texts; each block keeps its captions and values in columns.
 void TRectifiedImageForm::BuildPanel() {
   panel_ = new QWidget(this);
   panel_->setObjectName("Panel1");
-  panel_->setFixedHeight(41);
-  auto* grid = new QGridLayout(panel_);
-  grid->setContentsMargins(2, 0, 2, 0);
-  grid->setVerticalSpacing(0);
-  int column = 0, row = 0;
+  auto* flow = new TFlowLayout(panel_, /*spacing=*/12);
+  flow->setContentsMargins(2, 0, 2, 0);
+  std::array<QGridLayout*, kReadoutBlocks> blocks{};
+  for (QGridLayout*& grid : blocks) {
+    auto* block = new QWidget(panel_);
+    grid = new QGridLayout(block);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(4);
+    flow->addWidget(block);
+  }
   for (const TLabelRow& r : kLabelRows) {
+    QGridLayout& grid = *blocks[static_cast<size_t>(r.block)];
+    const bool besideAnother = r.caption[0] == 0 && grid.itemAtPosition(r.line, 1) != nullptr;
     auto* caption = new QLabel(r.caption, panel_);
     caption->setObjectName(QString(r.name) + "Caption");
     auto* value = new QLabel(panel_);
     value->setObjectName(r.name);
-    grid->addWidget(caption, row, column);
-    grid->addWidget(value, row, column + 1);
-    if (++row == 3) row = 0, column += 2;
+    if (besideAnother) {
+      caption->hide();
+      grid.addWidget(value, r.line, 2);
+    } else {
+      grid.addWidget(caption, r.line, 0);
+      grid.addWidget(value, r.line, 1);
+    }
   }
   static_cast<QVBoxLayout*>(layout())->addWidget(panel_);
   Label("ZoomLabel")->setText("100.0%");
@@ -315,7 +338,7 @@ void TRectifiedImageForm::BuildPanel() {
 }
 
 QLabel* TRectifiedImageForm::Label(const char* name) const {
-  return panel_ != nullptr ? panel_->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+  return panel_ != nullptr ? panel_->findChild<QLabel*>(name) : nullptr;
 }
 
 void TRectifiedImageForm::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #include "shell/AppIdle.h"
 
+#include <memory>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -43,17 +45,31 @@ private:
     timer_.start(0);
   }
 
+  // A handler that runs an event loop (a message box, a wait) would otherwise be entered again from
+  // inside it, once per idle moment of that loop, until the stack gives out. The moment is kept for
+  // after the loop: the handler runs again once it has returned.
   void RunHandler() {
     if (!handler) return;
+    if (running_) {
+      missed_ = true;
+      return;
+    }
     bool done = true;
     // A copy: the handler may replace itself.
     const TAppIdleHandler running = handler;
-    running(done);
-    if (!done) timer_.start(kStayAwakeMs);
+    running_ = true;
+    missed_ = false;
+    {
+      const std::unique_ptr<bool, void (*)(bool*)> clear(&running_, [](bool* flag) { *flag = false; });
+      running(done);
+    }
+    if (!done || missed_) timer_.start(missed_ ? 0 : kStayAwakeMs);
   }
 
   QTimer timer_;
   bool activity_ = true;
+  bool running_ = false;
+  bool missed_ = false;
 };
 
 QPointer<TIdleWatcher>& Watcher() {

@@ -4,8 +4,9 @@
 // the event loop is about to block waiting with something noted, a 0-ms single-shot timer is armed,
 // whose expiry, after everything queued so far, runs the handler. A handler that answers `done` =
 // false asks to be called again without other events: it gets a short timer (kStayAwakeMs), never a
-// spin. The handler is never run from inside another event's processing and does not process events
-// itself. User-interface thread only; needs the application object.
+// spin. The handler is never run from inside another event's processing, nor from inside an event
+// loop it runs itself (a message box, a wait): an idle moment of that loop is kept and the handler runs
+// once more after it has returned. User-interface thread only; needs the application object.
 #pragma once
 
 #include <functional>

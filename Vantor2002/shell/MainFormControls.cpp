@@ -206,12 +206,12 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   auto* projectLayout = BareLayout<QHBoxLayout>(projectBack);
   QWidget* projectColumn = Panel(projectBack, "ProjectFormPanel");
   auto* columnLayout = BareLayout<QVBoxLayout>(projectColumn);
-  columnLayout->addStretch(1);
   QWidget* bottom = Panel(projectColumn, "ProjectDockableWndBottomPanel");
   auto* bottomLayout = BareLayout<QHBoxLayout>(bottom);
   projectBar.setParent(bottom);
   bottomLayout->addWidget(&projectBar);
-  columnLayout->addWidget(bottom);
+  // The project window's panel comes in here and fills the dock.
+  columnLayout->addWidget(bottom, 1);
   projectLayout->addWidget(projectColumn, 1);
   projectLayout->addWidget(SplitterPanel(projectBack, "ProjectDockableWndSplit"));
   Dock(window, "ProjectDockableWnd", Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea,

@@ -442,6 +442,8 @@ constexpr TCmdBinding kBindings[] = {
     {151, "FileExportVectCmd"},
     {171, "FilePrintCmd"}, {171, "Standard_PrintToolButton"},
     {200, "FileQuitCmd", /*nullOwner=*/true},
+    // Bound so that the enabled set decides for them as for every item: no window handles them yet.
+    {201, "EditUndoCmd"}, {202, "EditRedoCmd"}, {203, "EditCutCmd"}, {204, "EditCopyCmd"}, {205, "EditPasteCmd"},
     {206, "EditDeleteCmd"}, {206, "Standard_DeleteToolButton"},
     {208, "EditSelectAllCmd"}, {208, "Selection_SelectAllToolButton"},
     {209, "EditUnselectAllCmd"}, {209, "Selection_UnselectAllToolButton"},

@@ -41,6 +41,17 @@ QString TrimBlanksAndControls(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
+bool IsTypedCharacter(const QKeyEvent& key) {
+  const QString text = key.text();
+  return !text.isEmpty() && text[0].isPrint();
+}
+
+// The caret, or the whole selection, inside the prompt and its blank. A selection that reaches into the
+// typed text stays the validator's to refuse.
+bool InsidePrompt(const QLineEdit& line, int textStart) {
+  return line.hasSelectedText() ? line.selectionEnd() <= textStart : line.cursorPosition() < textStart;
+}
+
 } // namespace
 
 TCmdEditorFrameType::TCmdEditorFrameType(QWidget* parent, std::function<QWidget*()> mainForm,
@@ -187,8 +198,14 @@ void TCmdEditorFrameType::SubmitLine(const QString& text) {
 }
 
 bool TCmdEditorFrameType::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cmdLine_ && event->type() == QEvent::KeyPress)
-    return CmdREKeyDown(static_cast<QKeyEvent*>(event)->key());
+  if (watched == cmdLine_ && event->type() == QEvent::KeyPress) {
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    // A click can leave the caret inside the protected prompt, where the validator refuses every
+    // character: what the user types goes to the end of the line instead of being lost.
+    if (CurrentStatus() != nullptr && IsTypedCharacter(key) && InsidePrompt(*cmdLine_, TextStart()))
+      cmdLine_->end(/*mark=*/false);
+    return CmdREKeyDown(key.key());
+  }
   return QFrame::eventFilter(watched, event);
 }
 

@@ -27,6 +27,7 @@
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -104,6 +105,14 @@ constexpr TSplitter kSplitters[] = {
 };
 constexpr char kEditorDock[] = "CmdEditorDockableWnd";
 constexpr char kProjectDock[] = "ProjectDockableWnd";
+
+// A frame whose window has gone waits only for its own deletion, which the project window's closing
+// has posted: it is no window the user still has.
+bool HasOpenChildWindow(const QMdiArea& area) {
+  const QList<QMdiSubWindow*> frames = area.subWindowList();
+  return std::any_of(frames.begin(), frames.end(),
+                     [](const QMdiSubWindow* frame) { return frame->widget() != nullptr; });
+}
 
 void FillCombo(QComboBox& combo, const std::vector<std::string>& items, int selected) {
   combo.clear();
@@ -559,13 +568,13 @@ bool TMainForm::FormCloseQuery() {
   globals.MainWindowX2 = placement.left() + placement.width() - 1;
   globals.MainWindowY2 = placement.top() + placement.height() - 1;
   CloseAllWindows(/*askUser=*/true);
-  return MDIClient()->subWindowList().isEmpty() && ProjectForm.isNull();
+  return !HasOpenChildWindow(*MDIClient()) && ProjectForm.isNull();
 }
 
 bool TMainForm::FormClose() {
   TraceStep("FormClose");
   CloseAllWindows(/*askUser=*/false);
-  return MDIClient()->subWindowList().isEmpty();
+  return !HasOpenChildWindow(*MDIClient());
 }
 
 bool TMainForm::CloseAllWindows(bool askUser) {

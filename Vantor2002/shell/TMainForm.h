@@ -126,6 +126,8 @@ private:
   bool CloseProject();
   // Shows the project dock with the project window's bottom panel, or hides it without a window.
   void ShowProjectDock();
+  // Widens `dock` (within its maximum) until the project tree's root text shows whole.
+  void WidenProjectDockForTreeRoot(QDockWidget& dock);
   void TileChildren(bool sideBySide);
   void ArrangeMinimizedChildren();
   void ChooseOrthoMode(uint16_t cmdId);

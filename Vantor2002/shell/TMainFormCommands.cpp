@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "Fundal/ResultCodes.h"
@@ -94,6 +96,20 @@ void Box(const std::string& text, uint32_t type) {
 TProjectForm* Project() { return dynamic_cast<TProjectForm*>(ProjectForm.data()); }
 
 bool ProjectWindowHidden() { return Project() != nullptr && Project()->isHidden(); }
+
+// The width the tree's root node takes from the tree's left edge: the indentation of a decorated
+// root, its icon and the item's margins, and its text.
+int TreeRootTextWidth(const QTreeWidget& tree) {
+  const QTreeWidgetItem& root = *tree.topLevelItem(0);
+  const QStyle& style = *tree.style();
+  const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+  const int icon = root.icon(0).isNull() ? 0
+                   : (tree.iconSize().isValid() ? tree.iconSize().width()
+                                                : style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree)) +
+                         2 * margin;
+  const int indentation = tree.rootIsDecorated() ? tree.indentation() : 0;
+  return indentation + icon + tree.fontMetrics().horizontalAdvance(root.text(0)) + 4 * margin;
+}
 
 void ProcessPendingEvents() {
   QCoreApplication::processEvents();
@@ -258,10 +274,26 @@ void TMainForm::ShowProjectDock() {
   dock.show();
   QWidget& target = Control<QWidget>(*this, "ProjectDockableWndBottomPanel");
   QWidget* panel = Project() != nullptr ? Project()->BottomPanel() : nullptr;
-  if (panel == nullptr || panel->parentWidget() == &target) return;
-  panel->setParent(&target);
-  target.layout()->addWidget(panel);
-  panel->show();
+  if (panel != nullptr && panel->parentWidget() != &target) {
+    panel->setParent(&target);
+    target.layout()->addWidget(panel);
+    panel->show();
+    // However the project goes (its close command, New, Open, closing the dock), the empty dock
+    // goes with it; not when the project goes with this window, whose own destructor has run by then.
+    connect(ProjectForm.data(), &QObject::destroyed, this, [this] {
+      if (MainForm == this && !Destroying()) Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
+    });
+  }
+  WidenProjectDockForTreeRoot(dock);
+}
+
+void TMainForm::WidenProjectDockForTreeRoot(QDockWidget& dock) {
+  const auto* tree = dock.findChild<QTreeWidget*>();
+  if (tree == nullptr || tree->topLevelItemCount() == 0) return;
+  // Laid out now, so that the tree's width is the one shown.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const int shortBy = TreeRootTextWidth(*tree) - tree->viewport()->width();
+  if (shortBy > 0) resizeDocks({&dock}, {std::min(dock.width() + shortBy, dock.maximumWidth())}, Qt::Horizontal);
 }
 
 void TMainForm::DoCmd_FileNew() {

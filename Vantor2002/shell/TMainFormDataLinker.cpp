@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include <QComboBox>
@@ -38,6 +39,13 @@ void SetShown(QWidget* widget, bool shown) {
   if (widget != nullptr) widget->setVisible(shown);
 }
 
+// A grid and its back panel ("<grid>BackPanel", the text saying there is nothing to list) take turns:
+// the text never stands beside a grid that lists something.
+void SetGridShown(TDKGUIMainForm& form, const char* grid, bool shown) {
+  SetShown(Child<QWidget>(form, grid), shown);
+  SetShown(Child<QWidget>(form, (std::string(grid) + "BackPanel").c_str()), !shown);
+}
+
 void SetPosition(QComboBox* combo, int position) {
   if (combo != nullptr && position != kKeepPosition) combo->setCurrentIndex(position);
 }
@@ -55,12 +63,11 @@ private:
 };
 
 void HideTables(TDKGUIMainForm& form) {
-  for (const char* name : {"PointsDrawGrid", "MeasuresDrawGrid", "VectorsDrawGrid"})
-    SetShown(Child<QWidget>(form, name), false);
+  for (const char* name : {"PointsDrawGrid", "MeasuresDrawGrid", "VectorsDrawGrid"}) SetGridShown(form, name, false);
 }
 
 void HidePropertyPanel(TDKGUIMainForm& form) {
-  SetShown(Child<QWidget>(form, "PropertyGrid"), false);
+  SetGridShown(form, "PropertyGrid", false);
   SetShown(Child<QWidget>(form, "PropsMoreInfosPanel"), false);
 }
 
@@ -70,11 +77,11 @@ QTableWidget* ShowTable(TDKGUIMainForm& form, const char* name, uint32_t count) 
   auto* table = Child<QTableWidget>(form, name);
   if (table == nullptr) return nullptr;
   if (count == 0) {
-    table->hide();
+    SetGridShown(form, name, false);
     return nullptr;
   }
   table->setRowCount(static_cast<int>(std::min<uint32_t>(count, INT32_MAX)));
-  table->show();
+  SetGridShown(form, name, true);
   table->viewport()->update();
   return table;
 }
@@ -114,7 +121,7 @@ void RefreshPropertyPanel(TDKGUIMainForm& form, const TMnFormLinkData& block, ui
     return;
   }
   if (auto* grid = Child<TQvPropertyGrid>(form, "PropertyGrid")) {
-    grid->show();
+    SetGridShown(form, "PropertyGrid", true);
     grid->RefreshContents(/*rebuild=*/true, ObjPropRowCount(block.props));
   }
   SetShown(Child<QWidget>(form, "PropsMoreInfosPanel"), true);

@@ -123,11 +123,15 @@ TQvPGRowRef TQvPropertyGrid::NewRow(int row) const {
 }
 
 void TQvPropertyGrid::Loaded() {
+  PlaceDividerForWidth();
+  RefreshContents(true, -1);
+}
+
+void TQvPropertyGrid::PlaceDividerForWidth() {
   const int client = contentsRect().width();
   const int start = client / 2 - kMinColumnWidth;
   const int lowest = (30 * client - 480) / 100;
   labelWidth_ = start <= kMinColumnWidth || start <= lowest ? start : std::max(lowest, kMinColumnWidth);
-  RefreshContents(true, -1);
 }
 
 void TQvPropertyGrid::RefreshContents(bool rebuild, int rowCount) {
@@ -264,6 +268,9 @@ void TQvPropertyGrid::ScrollToRow(int row) {
 
 void TQvPropertyGrid::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  // The owner's Loaded may come before the grid is laid out in its window, when its width is still a
+  // made-up one: until the user places the divider, it follows the width the grid really has.
+  if (!dividerPlacedByUser_) PlaceDividerForWidth();
   ClampLabelWidth();
   AdjustScrollBar();
   AdjustEditorBounds();
@@ -360,6 +367,7 @@ void TQvPropertyGrid::Press(QMouseEvent* event, bool doubleClick) {
   if (row < 0) return;
   if (NearDivider(at)) {
     dragging_ = true;
+    dividerPlacedByUser_ = true;
     dragOrigin_ = at.x();
     return;
   }

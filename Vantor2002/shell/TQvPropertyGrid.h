@@ -116,7 +116,8 @@ public:
 
   // -- Operations ---------------------------------------------------------------------------------
   // Once the owner has set the events and the grid has its size: the first divider position, then a
-  // rebuild with the count from OnGetNumRows.
+  // rebuild with the count from OnGetNumRows. The divider is placed so again at every later size until
+  // the user drags it.
   void Loaded();
   // Hides the editor; with `rebuild` asks the rows again (`rowCount` of them, or OnGetNumRows' count
   // when negative; none without OnGetRowDef) with every group closed. The current row stays, clamped
@@ -182,6 +183,8 @@ private:
   int FirstShown() const;
   int PaintedBottom() const;
   bool NearDivider(const QPoint& at) const;
+  // The first divider position for the client width the grid has now.
+  void PlaceDividerForWidth();
   void Press(QMouseEvent* event, bool doubleClick);
   void PaintRow(QPainter& painter, int row, const QRect& rect, bool current);
   void PaintText(QPainter& painter, int row, const QRect& rect, bool value, const TQvPGRowRef& def);
@@ -191,6 +194,7 @@ private:
   int labelWidth_ = 16;
   int dragOrigin_ = 0;
   bool dragging_ = false;
+  bool dividerPlacedByUser_ = false;
   int currentRow_ = -1;
   uint8_t editorKind_ = kPGEditorNone;
   QPointer<QFrame> host_;

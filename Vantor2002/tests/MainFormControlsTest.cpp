@@ -82,9 +82,8 @@ TEST(MainFormTables, EveryNameIsAControlOfTheBuiltWindow) {
     EXPECT_NE(MainFormControl(window, binding.name), nullptr);
     EXPECT_TRUE(bound.insert(binding.name).second) << "bound twice";
   }
-  for (const char* unbound : {"EditUndoCmd", "EditRedoCmd", "EditCutCmd", "EditCopyCmd", "EditPasteCmd",
-                              "Snap_AppIntersectionToolButton", "FileExportImgWithVectorsCmd",
-                              "FileExportVectors3DCmd"})
+  // The Edit items 201-205 are bound too, so that the enabled set can disable them.
+  for (const char* unbound : {"Snap_AppIntersectionToolButton", "FileExportImgWithVectorsCmd", "FileExportVectors3DCmd"})
     EXPECT_EQ(bound.count(unbound), 0u) << unbound;
   std::set<uint32_t> ids;
   for (const TLocalisedText& text : MainFormTexts()) {

@@ -12,11 +12,18 @@
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
+#include "shell/MainFormControls.h"
 #include "shell/MainFormTables.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +74,73 @@ TEST(ShippedMessages, BothLanguagesHoldEveryIdWithTheConversionsOfItsArguments) 
         EXPECT_NE(text[0], '|');
       }
     }
+  }
+}
+
+// A loader of the shipped message file of language `code`, with the program's text filter.
+Fundal::TOwnedPtr<Parlex::IMessageLoader> ShippedMessages(const char* code) {
+  Fundal::TOwnedPtr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp);
+  loader->SetTextFilter(&ExpandMessageMacrosFilter, nullptr);
+  EXPECT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()),
+            Fundal::kOk);
+  return loader;
+}
+
+std::string MessageOf(Parlex::IMessageLoader& loader, uint32_t id) {
+  char text[kMessageBufferSize] = {};
+  EXPECT_EQ(loader.GetMsg(id, text, sizeof text), Fundal::kOk) << id;
+  return text;
+}
+
+// The message ids of the menus on the main window's menu bar, in their order.
+std::vector<uint32_t> MenuBarMessageIds() {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  std::vector<uint32_t> ids;
+  for (const QAction* item : window.menuBar()->actions()) {
+    if (item->menu() == nullptr || !item->isVisible()) continue;
+    const std::string name = item->menu()->objectName().toStdString();
+    for (const TLocalisedText& row : MainFormTexts())
+      if (name == row.name) ids.push_back(row.messageId);
+  }
+  return ids;
+}
+
+// Two menus of one caption, or of one access key, leave the user unable to tell them apart or to
+// reach the second one with Alt.
+TEST(ShippedMessages, TheMenuBarsCaptionsAndAccessKeysAreDistinctInEachLanguage) {
+  const std::vector<uint32_t> ids = MenuBarMessageIds();
+  ASSERT_GE(ids.size(), 9u);
+  for (const char* code : kLanguageCodes) {
+    SCOPED_TRACE(code);
+    const Fundal::TOwnedPtr<Parlex::IMessageLoader> loader = ShippedMessages(code);
+    std::map<QString, uint32_t> captions;
+    std::map<QKeySequence, uint32_t> keys;
+    for (uint32_t id : ids) {
+      const QString caption = QString::fromStdString(MessageOf(*loader, id));
+      const QKeySequence key = QKeySequence::mnemonic(caption);
+      EXPECT_FALSE(key.isEmpty()) << id << " has no access key: " << caption.toStdString();
+      const auto [sameCaption, newCaption] = captions.emplace(QString(caption).remove('&').toCaseFolded(), id);
+      EXPECT_TRUE(newCaption) << id << " and " << sameCaption->second << " are both " << caption.toStdString();
+      if (key.isEmpty()) continue;
+      const auto [sameKey, newKey] = keys.emplace(key, id);
+      EXPECT_TRUE(newKey) << id << " and " << sameKey->second << " share the access key of " << caption.toStdString();
+    }
+  }
+}
+
+// The version command's first line: the version text already begins with the program's name.
+TEST(ShippedMessages, TheVersionLineNamesTheProgramOnce) {
+  const VantorTesting::TFakeGlobals globals;
+  ASSERT_FALSE(AppGlobals->AppName.empty());
+  for (const char* code : kLanguageCodes) {
+    SCOPED_TRACE(code);
+    Fundal::TOwnedPtr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp);
+    loader->SetTextFilter(&ExpandMessageMacrosFilter, nullptr);
+    ASSERT_EQ(loader->LoadFromFile(SourceFile(std::string("Support/Cmds/VER.") + code).c_str()), Fundal::kOk);
+    const std::string line = MessageOf(*loader, 1001);
+    EXPECT_EQ(line, AppGlobals->AppVersion);
+    EXPECT_EQ(line.find(AppGlobals->AppName), line.rfind(AppGlobals->AppName)) << line;
   }
 }
 

@@ -211,5 +211,30 @@ TEST(TCmdEditorFrameTypeSubmitLine, AnAnswerOtherThanZeroShowsTheIdlePrompt) {
   EXPECT_EQ(rig.editor.CurrentStatus()->typedCmds, QStringList{"x"});
 }
 
+// A click over a long prompt leaves the caret inside it: what is typed then goes to the end of the
+// line, is shown there and is what Enter sends.
+TEST(TCmdEditorFrameTypeKeys, APointTypedWithTheCaretInsideThePromptGoesToTheEndOfTheLine) {
+  struct Case {
+    const char* name;
+    std::function<void(QLineEdit&)> placeCaret;
+  };
+  const Case cases[] = {
+      {"CaretAtTheStart", [](QLineEdit& line) { line.setCursorPosition(0); }},
+      {"CaretInsideThePrompt", [](QLineEdit& line) { line.setCursorPosition(7); }},
+      {"CaretBeforeTheBlank", [](QLineEdit& line) { line.setCursorPosition(19); }},
+      {"AWordOfThePromptSelected", [](QLineEdit& line) { line.setSelection(7, 5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEditorRig rig;
+    rig.editor.SetPrompt("Specify next point:");
+    c.placeCaret(rig.editor.CmdRE());
+    rig.Type("12.5,40");
+    EXPECT_EQ(rig.Line().toStdString(), "Specify next point: 12.5,40");
+    rig.Key(Qt::Key_Return);
+    EXPECT_EQ(rig.processor.lines, std::vector<std::string>{"12.5,40"});
+  }
+}
+
 } // namespace
 } // namespace Vantor

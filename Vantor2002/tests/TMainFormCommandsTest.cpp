@@ -1,5 +1,6 @@
 #include "shell/TMainForm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -65,30 +67,32 @@ private:
   }
 };
 
-// The main window over a fresh installation, making fake projects, with project files recognised by
-// their extension ".vpj".
-struct TCommandsRig {
-  TCommandsRig() {
+// The main window (of kind `MainWindow`) over a fresh installation, making fake projects, with project
+// files recognised by their extension ".vpj".
+template <class MainWindow>
+struct TCommandsRigOf {
+  TCommandsRigOf() {
     TFakeProject::loads = true;
     TFakeProject::loadVersion = 0x30000;
     TFakeProject::made = 0;
     NewAppProject = [](Pixora::IImgIOExpert*) -> VantorLib::IVantorProject* { return new TFakeProject; };
     IsAppProjectFile = [](const std::string& path) { return path.ends_with(".vpj"); };
   }
-  ~TCommandsRig() {
+  ~TCommandsRigOf() {
     delete ProjectForm.data();
     NewAppProject = savedNew;
     IsAppProjectFile = savedIs;
   }
-  TMainForm& Form() { return *over.form; }
+  MainWindow& Form() { return *over.form; }
   TProjectForm* Project() { return dynamic_cast<TProjectForm*>(ProjectForm.data()); }
   std::string OpenName() { return Project() != nullptr ? Project()->GetPrjFileName() : std::string("<none>"); }
   bool DockShown() { return !Control<QDockWidget>(Form(), "ProjectDockableWnd").isHidden(); }
 
   decltype(NewAppProject) savedNew = NewAppProject;
   decltype(IsAppProjectFile) savedIs = IsAppProjectFile;
-  TFormOverInstall<TMainForm> over;
+  TFormOverInstall<MainWindow> over;
 };
+using TCommandsRig = TCommandsRigOf<TMainForm>;
 
 TEST(TMainFormEnableCommands, WindowCommandsFollowTheNumberOfChildren) {
   TCommandsRig rig;
@@ -358,6 +362,65 @@ TEST(TMainFormAppIdle, TheFirstIdleMomentWaitsForTheStartUpWindowAndOpensTheComm
   rig.Form().AppIdle(done);
   rig.Form().AppIdle(done);
   EXPECT_EQ(TFakeProject::made, 1);
+}
+
+// A main window that counts how deep its idle handling is nested.
+class TIdleDepthMainForm : public TMainForm {
+public:
+  void AppIdle(bool& done) override {
+    deepest = std::max(deepest, ++depth);
+    TMainForm::AppIdle(done);
+    --depth;
+  }
+  int depth = 0;
+  int deepest = 0;
+};
+
+// A message box that, as a real one, runs its own event loop until the user answers, with events
+// coming in all the while (a user moving the mouse).
+class TBoxWithItsOwnLoop : public TScriptedDialogService {
+public:
+  int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
+    QEventLoop box;
+    QTimer events;
+    QObject::connect(&events, &QTimer::timeout, [] {});
+    events.start(5);
+    QTimer::singleShot(150, &box, &QEventLoop::quit);
+    box.exec();
+    return TScriptedDialogService::MessageBox(text, caption, type);
+  }
+};
+
+// The project named on the command line opens at the first idle moment, under the start-up window,
+// and its opening shows a box: the idle handling is not entered again from inside the box's loop
+// (it used to be, at every idle moment of the loop, until the stack overflowed).
+TEST(TMainFormAppIdle, AProjectNamedOnTheCommandLineWhoseOpeningShowsABoxOpensOnce) {
+  TCommandsRigOf<TIdleDepthMainForm> rig;
+  TFakeProject::loadVersion = 0x20000;
+  TIdleDepthMainForm& form = rig.Form();
+  form.show();
+  CommandLineProject = "/data/cl.vpj";
+  StartupWindow = new TAboutBoxForm_Aurevia;
+  StartupWindow->show();
+  TBoxWithItsOwnLoop dialogs;
+  dialogs.ExpectMessageBox(Win32::IDOK);
+  // The user clicks the start-up window away once the box is answered.
+  QTimer::singleShot(400, [] { delete StartupWindow; });
+  QEventLoop program;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (StartupWindow == nullptr && !ProjectForm.isNull() && form.isEnabled()) program.quit();
+  });
+  poll.start(20);
+  QTimer::singleShot(10000, &program, &QEventLoop::quit);
+  program.exec();
+  CommandLineProject.clear();
+  EXPECT_EQ(form.deepest, 1);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+  EXPECT_EQ(TFakeProject::made, 1);
+  EXPECT_EQ(rig.OpenName(), "/data/cl.vpj");
+  EXPECT_TRUE(form.isEnabled());
 }
 
 } // namespace

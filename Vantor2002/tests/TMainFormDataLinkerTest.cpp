@@ -180,6 +180,50 @@ TEST_F(LinkerTest, RemovingTheActiveWindowHidesThePanelAndTheTables) {
   EXPECT_TRUE(form.Shown("VectorsDrawGrid"));
 }
 
+// The text that nothing is selected (or listed) and the grid that lists a selection take turns: the
+// text never stands above a footer that counts selected entities.
+TEST_F(LinkerTest, TheNothingSelectedTextsFollowEverySelectionChange) {
+  TLinkedForm form;
+  Planora::ICADDrawingImp drawing;
+  for (int i = 0; i < 2; ++i) {
+    Planora::ICADEntity* entity = nullptr;
+    ASSERT_EQ(drawing.NewEntity(Planora::kCADKindLine, 0, &entity, 0), kOk);
+    Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+  }
+  VantorLib::Testing::TRectifiedRig rig;
+  TMnFormLinkData selected;
+  selected.srcImage = rig.source.get();
+  selected.rectifiedImage = rig.rectified;
+  selected.drawing = &drawing;
+  selected.props.Clear();
+  selected.props.total = 2;
+  for (int i = 0; i < 2; ++i) selected.props.Add(0, std::string("V1"));
+  selected.props.Finish();
+  selected.selection.count = 2;
+  TMnFormLinkData nothing = selected;
+  nothing.props.Clear();
+  nothing.props.Finish();
+  nothing.selection.count = 0;
+  auto shown = [&form](const char* name) { return form.Shown(name); };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(linker.SetLinkData(&first, 1, selected));
+    ASSERT_TRUE(linker.SetCurrentBlock(&first, 1, false));
+    ASSERT_TRUE(linker.SetActiveForm(&first, true));
+    EXPECT_TRUE(form.Get<QLabel>("PropsMoreInfosLabel").text().contains('2'));
+    EXPECT_TRUE(shown("PropertyGrid"));
+    EXPECT_FALSE(shown("PropertyGridBackPanel"));
+    EXPECT_TRUE(shown("VectorsDrawGrid"));
+    EXPECT_FALSE(shown("VectorsDrawGridBackPanel"));
+    EXPECT_TRUE(shown("PointsDrawGridBackPanel")) << "no control points";
+    ASSERT_TRUE(linker.SetLinkData(&first, 1, nothing));
+    ASSERT_TRUE(linker.SetActiveForm(&first, true));
+    EXPECT_FALSE(shown("PropertyGrid"));
+    EXPECT_FALSE(shown("PropsMoreInfosPanel"));
+    EXPECT_TRUE(shown("PropertyGridBackPanel"));
+  }
+}
+
 TEST_F(LinkerTest, RefreshPositionsTheCombosWhileBusy) {
   TLinkedForm form;
   TMnFormLinkData block;

@@ -310,7 +310,7 @@ TEST(TMainFormRegisterCommands, EveryBoundControlRunsItsIdAndUnboundOnesNothing)
     EXPECT_EQ(form->log, std::vector<std::string>{expected});
   }
   form->log.clear();
-  for (const char* unbound : {"EditUndoCmd", "EditPasteCmd", "Snap_AppIntersectionToolButton", "FileExportVectors3DCmd"})
+  for (const char* unbound : {"Snap_AppIntersectionToolButton", "FileExportVectors3DCmd"})
     emit Find<QAction>(*form, unbound)->triggered();
   EXPECT_TRUE(form->log.empty());
   // The quit item and the language items stay bound when the window's own registrations go.

@@ -515,5 +515,37 @@ TEST(RectifiedImageFormTeardown, TheProjectWindowForgetsTheWindowFirst) {
   EXPECT_EQ(owner, static_cast<Ordonna::ICmdContext*>(AppRootCmdCtx)) << "the root's own registration";
 }
 
+// The read-outs at the window's size as the program opens it and narrower, filled with long values:
+// every text is as wide as its label and no label covers another (the columns used to overlap and
+// "P/N def" was cut).
+TEST(RectifiedImageFormReadouts, EveryTextFitsItsLabelAndNoLabelCoversAnother) {
+  for (const int width : {620, 420, 300}) {
+    SCOPED_TRACE(width);
+    TRctfdFormRig rig;
+    rig.sub->resize(width, 520);
+    rig.form->LiveMouseCoordsTracking(0, 0, {}, T_POINT2D{1234567.8901, -4987654.321});
+    const T_POINT2D a{1234567.8901, -4987654.321}, b{1234500.25, -4987000.5};
+    rig.form->ShowMoreCoordsInfo(&a, &b, false);
+    // Each label's new width reaches its block, then the panel, one posted layout request at a time.
+    for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+    const QWidget& panel = *rig.form->findChild<QWidget*>("Panel1");
+    std::vector<const QLabel*> shown;
+    for (const QLabel* label : panel.findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().isEmpty()) shown.push_back(label);
+    ASSERT_GE(shown.size(), 16u);
+    std::vector<QRect> boxes;
+    for (const QLabel* label : shown) {
+      SCOPED_TRACE(label->objectName().toStdString() + " \"" + label->text().toStdString() + "\"");
+      const QRect box(label->mapTo(&panel, QPoint(0, 0)), label->size());
+      EXPECT_GE(box.width(), label->fontMetrics().horizontalAdvance(label->text()));
+      EXPECT_GE(box.height(), label->fontMetrics().height());
+      EXPECT_TRUE(panel.rect().contains(box));
+      EXPECT_LE(panel.mapTo(rig.form, QPoint(panel.width(), 0)).x(), rig.form->width());
+      for (const QRect& other : boxes) EXPECT_FALSE(other.intersects(box));
+      boxes.push_back(box);
+    }
+  }
+}
+
 } // namespace
 } // namespace Vantor

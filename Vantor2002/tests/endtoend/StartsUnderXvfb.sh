@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The built program started as a user starts it, on a virtual X display (xcb): an installation of its
 # own (settings, messages, command tables, Support/) and its own home, optionally with a project on
-# its command line. Waits for the main window "ORTIVEX 2003", clicks the start-up window away, takes a
-# screenshot of the screen (kept, its path printed) that must not be blank, finds the first three
-# top-level menu titles of the English message file on the menu bar by OCR, and closes the program
-# with Alt+F4, after which it must end with exit code 0. Every wait is bounded; the program is ended
-# by its id when it does not end.
-#   StartsUnderXvfb.sh <program> <source root> <output folder> [<project file>]
+# its command line. Waits for the main window "ORTIVEX 2003"; with a project and the word "box" after
+# it, answers the one box its opening shows (a file of an earlier version) with Enter; clicks the start-up
+# window away, takes a screenshot of the screen (kept, its path printed) that must not be blank, finds
+# the first three top-level menu titles of the English message file on the menu bar by OCR, and quits
+# once with Alt+F4, after which the program must be gone with exit code 0. Every wait is bounded; the
+# program is ended by its id when it does not end.
+#   StartsUnderXvfb.sh <program> <source root> <output folder> [<project file> [box]]
 set -euo pipefail
 
 program=$(realpath "$1")
 root=$(realpath "$2")
 out=$(realpath -m "$3")
 project=${4:+$(realpath "$4")}
+box_expected=${5:-}
 for tool in xvfb-run xdotool import identify convert tesseract; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps installs it)"; exit 1; }
 done
@@ -62,6 +64,26 @@ wait_for_window() {
 
 main_window=$(wait_for_window '^ORTIVEX 2003$') || fail "no main window \"ORTIVEX 2003\""
 startup_window=$(wait_for_window '^ORTIVEX [0-9.]+ B[0-9]+$') || fail "no start-up window"
+
+# The box opening the project shows carries the application's title too: it is the window of that
+# title which is not the main window. Exactly one comes; the program must live through it.
+other_titled_windows() {
+  xdotool search --onlyvisible --name '^ORTIVEX 2003$' 2>/dev/null | grep -vx "$main_window" || true
+}
+export -f other_titled_windows
+export main_window
+if [[ -n $project && $box_expected == box ]]; then
+  timeout 30 bash -c 'until [[ -n $(other_titled_windows) ]]; do sleep 0.2; done' ||
+    fail "no box came when the project was opened"
+  box=$(other_titled_windows | head -n 1)
+  import -window root "$out/box.png"
+  xdotool windowfocus --sync "$box" key Return
+  timeout 30 bash -c 'until [[ -z $(other_titled_windows) ]]; do sleep 0.2; done' ||
+    fail "the box stayed after Enter"
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "the program ended after the box was answered"
+  [[ -z $(other_titled_windows) ]] || fail "a second box came after the first was answered"
+fi
 eval "$(xdotool getwindowgeometry --shell "$startup_window")"
 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 gone() { ! xdotool search --onlyvisible --name '^ORTIVEX [0-9.]+ B[0-9]+$' >/dev/null 2>&1; }
@@ -96,9 +118,9 @@ read -r deviation colours < <(identify -format '%[fx:standard_deviation] %k\n' "
 awk -v d="$deviation" -v c="$colours" 'BEGIN { exit !(d > 0.05 && c > 64) }' ||
   fail "the screen is blank (standard deviation $deviation, $colours colours): $screenshot"
 
-# Alt+F4 quits; the project is unmodified, so nothing is asked.
+# One Alt+F4 quits; the project is unmodified, so nothing is asked.
 xdotool windowfocus --sync "$main_window" key alt+F4
-timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end after Alt+F4"
+timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end after one Alt+F4"
 code=0
 wait "$pid" || code=$?
 ((code == 0)) || fail "the program ended with exit code $code"
