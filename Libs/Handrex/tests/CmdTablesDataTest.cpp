@@ -91,7 +91,7 @@ TEST(CmdTablesData, LanguagesDefineTheSameIds) {
 }
 
 // Registered from the shipped definitions, the start-up command and both commands run in every
-// language; the shell's text filter would expand the %%APPNAME%% marks of the version lines.
+// language; the shell's text filter would expand the %%APPVER%% mark of the version line.
 TEST(CmdTablesData, TheShippedCommandsRun) {
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
@@ -103,7 +103,7 @@ TEST(CmdTablesData, TheShippedCommandsRun) {
     rig.Type(table.Find(100));
     const std::vector<std::string> version = rig.target->Lines();
     ASSERT_EQ(version.size(), 3u);
-    EXPECT_EQ(version[0], "%%APPNAME%% %%APPVER%%");
+    EXPECT_EQ(version[0], "%%APPVER%%"); // the version text names the program itself
     rig.target->Clear();
     rig.Type(Field(table.Find(1001), 2).c_str()); // the language's own name of the command
     EXPECT_EQ(rig.target->Lines().size(), 9u);
