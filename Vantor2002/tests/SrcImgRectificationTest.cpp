@@ -475,7 +475,7 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
   std::string failed = M(6127, {"facade.bmp"}) + "\n\n" + M(6128);
-  for (uint32_t id = 6129; id <= 6132; ++id) failed += "\n" + M(id);
+  for (uint32_t id = 6129; id <= 6132; ++id) failed.append("\n").append(M(id)); // not "\n" + M: GCC 12 misreads it
   EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{failed});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
