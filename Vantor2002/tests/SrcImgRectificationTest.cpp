@@ -127,9 +127,9 @@ struct TFacadeProject {
   TProjectWindowRig rig;
   uint32_t srcId = 0;
   Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
-  Pixora::ILTRasterImageImp& raster = Facade().Photograph();
+  Pixora::ILTRasterImageImp& raster;
 
-  TFacadeProject() {
+  explicit TFacadeProject(Pixora::ILTRasterImageImp& photograph = Facade().Photograph()) : raster(photograph) {
     const std::string path = rig.Path("photos/facade.bmp");
     std::filesystem::create_directories(rig.Path("photos"));
     SaveBitmap(raster, path);
@@ -305,16 +305,27 @@ TEST(DoCmd_RectifyImage, VanishingLinesGiveTheLibrarysOrientationAndTheFacadeGeo
 
 // Lines without lengths give the rectifier no measure to set the ratio of its axes: the result must
 // still be the facade true to shape, and the raster must show it where the transferred points say, in
-// the frame the window draws in (rows counted from the bottom).
-TEST(DoCmd_RectifyImage, WithoutKnownLengthsTheRasterIsTheFacadeTrueToShape) {
-  TFacadeProject project;
-  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+// the frame the window draws in (rows counted from the bottom). `facade` is the one photographed;
+// `roundEnds` puts the line ends on whole pixels, as a user clicks them.
+struct TShapeBounds {
+  bool roundEnds;
+  bool ofRaster; // the markers' centroids in the raster rather than their transferred points
+  double turn;   // radians
+  double pixels; // plus `relative` times the markers' 1.6 m distance
+  double relative;
+};
+
+void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TShapeBounds& bounds) {
+  const std::vector<VantorLib::TVantorMathCadente> segments = facade.Segments();
+  const auto end = [&](const T_POINT2D& photo) {
+    const T_POINT2D p = PixelOfPhoto(photo);
+    return bounds.roundEnds ? T_POINT2D{std::round(p.x), std::round(p.y)} : p;
+  };
   for (const size_t k : kFacadeLines)
-    AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle,
-            NAN);
+    AddLine(*project.source.get(), end(segments[k].p1), end(segments[k].p2), segments[k].targetAngle, NAN);
   for (int k = 0; k < 4; ++k) {
-    const Eigen::Vector2d& centre = Facade().markers[k].centre;
-    AddPoint(*project.source.get(), PointCode(k).c_str(), Facade().Pixel(centre.x(), centre.y()),
+    const Eigen::Vector2d& centre = facade.markers[k].centre;
+    AddPoint(*project.source.get(), PointCode(k).c_str(), facade.Pixel(centre.x(), centre.y()),
              {centre.x(), centre.y(), 0}, VantorLib::kGCPointNotUsed);
   }
   const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, 0, {}});
@@ -326,28 +337,51 @@ TEST(DoCmd_RectifyImage, WithoutKnownLengthsTheRasterIsTheFacadeTrueToShape) {
   auto* pixels = dynamic_cast<Pixora::ILTRasterImageImp*>(raster.get());
   ASSERT_NE(pixels, nullptr);
 
-  // One scale and no turn from the facade to the transferred points, and each marker in the raster
-  // where its transferred point lies.
+  // One scale and no turn from the facade to the transferred points (or the markers found in the
+  // raster), and each marker in the raster where its transferred point lies.
   Eigen::MatrixXd a(8, 4);
   Eigen::VectorXd b(8);
-  Eigen::Vector2d found[4];
   for (uint32_t k = 0; k < 4; ++k) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
     ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
-    const Eigen::Vector2d& f = Facade().markers[k].centre;
+    const Eigen::Vector2d& f = facade.markers[k].centre;
+    int count = 0;
+    const Eigen::Vector2d found = VantorLib::Testing::MarkerCentroid(*pixels, facade.markers[k].rgb, count);
+    EXPECT_GT(count, 100) << k;
+    EXPECT_LT(std::hypot(found.x() - point.photoPt.x, found.y() - point.photoPt.y), 1.5) << k;
     a.row(2 * k) << f.x(), -f.y(), 1, 0;
     a.row(2 * k + 1) << f.y(), f.x(), 0, 1;
-    b(2 * k) = point.photoPt.x, b(2 * k + 1) = point.photoPt.y;
-    int count = 0;
-    found[k] = VantorLib::Testing::MarkerCentroid(*pixels, Facade().markers[k].rgb, count);
-    EXPECT_GT(count, 100) << k;
-    EXPECT_LT(std::hypot(found[k].x() - point.photoPt.x, found[k].y() - point.photoPt.y), 1.5) << k;
+    b(2 * k) = bounds.ofRaster ? found.x() : point.photoPt.x;
+    b(2 * k + 1) = bounds.ofRaster ? found.y() : point.photoPt.y;
   }
   const Eigen::VectorXd fit = a.householderQr().solve(b);
   const Eigen::VectorXd residual = a * fit - b;
-  for (uint32_t k = 0; k < 4; ++k) EXPECT_LT(std::hypot(residual(2 * k), residual(2 * k + 1)), 0.5) << k;
-  EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), 1e-3);
+  const double bound = bounds.pixels + bounds.relative * 1.6 * std::hypot(fit(0), fit(1));
+  for (uint32_t k = 0; k < 4; ++k) EXPECT_LT(std::hypot(residual(2 * k), residual(2 * k + 1)), bound) << k;
+  EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), bounds.turn);
+}
+
+TEST(DoCmd_RectifyImage, WithoutKnownLengthsTheRasterIsTheFacadeTrueToShape) {
+  TFacadeProject project;
+  ExpectTrueToShape(Facade(), project, {false, false, 1e-3, 0.5, 0});
+}
+
+// Tilts at which the orientation search once came back with a focal distance several times the truth
+// and answered it as found, the rectified facade up to 41 % too wide; the lines end on whole pixels.
+TEST(DoCmd_RectifyImage, TiltsThatOnceGaveAWrongCameraGiveTheFacadeTrueToShape) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  const struct {
+    double omega, fi;
+  } cases[] = {{5, -20}, {-8, 10}, {10, 20}, {3, -15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "omega " << c.omega << ", phi " << c.fi);
+    const TFacade facade(c.omega * kDegree, c.fi * kDegree, 2 * kDegree);
+    const VantorLib::Testing::TImagePtr photograph = facade.Render();
+    TFacadeProject project(*photograph);
+    ExpectTrueToShape(facade, project, {true, true, 5e-3, 0, 5e-3});
+    RectificationSetupDlgLP = {};
+  }
 }
 
 TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
@@ -441,7 +475,7 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
   std::string failed = M(6127, {"facade.bmp"}) + "\n\n" + M(6128);
-  for (uint32_t id = 6129; id <= 6132; ++id) failed += "\n" + M(id);
+  for (uint32_t id = 6129; id <= 6132; ++id) failed.append("\n").append(M(id)); // not "\n" + M: GCC 12 misreads it
   EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{failed});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);

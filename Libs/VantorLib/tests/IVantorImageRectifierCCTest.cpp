@@ -3,6 +3,7 @@
 // interface calls (CalcDst2Src, GetPixelRGBEx, SetPixelRGB, SetPixel).
 #include "VantorLib/IVantorImageRectifierCCImp.h"
 
+#include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -552,6 +553,88 @@ TEST(IVantorImageRectifierCCCompute, VeryWideSourceReachesItsLastColumns) {
     uint32_t colour = 0;
     run.destination->GetPixel(dx, dh - 1, &colour);
     EXPECT_EQ(colour & 0xFFFF, column) << dx; // red and green spell the column
+  }
+}
+
+constexpr uint32_t kBoardWidth = 224, kBoardHeight = 192;
+
+// A smooth checkerboard of 32-pixel squares at raster position (x, y): its corners lie at whole
+// multiples of 32 on the grid that carries the pixel centres at (i + 0.5, j + 0.5).
+double BoardGrey(double x, double y) {
+  const double product = std::sin(std::numbers::pi * x / 32) * std::sin(std::numbers::pi * y / 32);
+  return 127.5 + 127 * product;
+}
+
+TImagePtr Checkerboard() {
+  TImagePtr image(new ILTRasterImageImp(nullptr));
+  image->CreateNew(kBoardWidth, kBoardHeight, 24, nullptr);
+  image->SetHorzDPI(300);
+  image->SetVertDPI(300);
+  Imaging::TBitmap& b = image->Bitmap();
+  for (uint32_t y = 0; y < kBoardHeight; ++y)
+    for (uint32_t x = 0; x < kBoardWidth; ++x) {
+      const auto v = static_cast<uint8_t>(std::lround(BoardGrey(x + 0.5, y + 0.5)));
+      Imaging::SetPixelAt(b, Imaging::RowOf(b, y), x, Imaging::RGBQUAD{v, v, v, 0});
+    }
+  return image;
+}
+
+// How far the rectified board around grid point `at` lies from where the grid puts it: the shift
+// (destination pixels) that best matches its 13 x 13 pixels to the board read through the grid,
+// by Gauss-Newton.
+Eigen::Vector2d ShiftNear(IRasterImage& destination, IVantorRectificationGrid& grid, T_POINT2D at) {
+  uint32_t dw = 0, dh = 0;
+  grid.GetDestinationImageDims(&dw, &dh);
+  const auto board = [&](double x, double y) {
+    const T_POINT2D d{x, y};
+    T_POINT2D s{};
+    grid.CalcDst2Src(&d, &s);
+    return BoardGrey(s.x, kBoardHeight - 1.0 - s.y);
+  };
+  const double cx = std::round(at.x), cy = std::round(at.y);
+  Eigen::Vector2d shift = Eigen::Vector2d::Zero();
+  for (int step = 0; step < 5; ++step) {
+    Eigen::Matrix2d jj = Eigen::Matrix2d::Zero();
+    Eigen::Vector2d jr = Eigen::Vector2d::Zero();
+    for (int r = -6; r <= 6; ++r)
+      for (int c = -6; c <= 6; ++c) {
+        const double x = cx + c, y = cy + r;
+        uint32_t colour = 0;
+        destination.GetPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(dh - 1 - y), &colour);
+        const double model = board(x - shift.x(), y - shift.y());
+        const Eigen::Vector2d g((board(x - shift.x() - 0.01, y - shift.y()) - board(x - shift.x() + 0.01, y - shift.y())) / 0.02,
+                                (board(x - shift.x(), y - shift.y() - 0.01) - board(x - shift.x(), y - shift.y() + 0.01)) / 0.02);
+        jj += g * g.transpose();
+        jr += g * ((colour & 0xFF) - model);
+      }
+    shift += jj.ldlt().solve(jr);
+  }
+  return shift;
+}
+
+// The corners of a checkerboard rectified by a tilted camera lie where the grid carries them: bilinear
+// and bicubic sampling read the source on the grid's own pixel positions (bicubic once put the pixel
+// centres half a pixel off).
+TEST(IVantorImageRectifierCCCompute, CheckerboardCornersLieWhereTheGridMapsThem) {
+  for (const uint32_t method : {1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << "method " << method);
+    TRun run(Checkerboard(), Tilted(), static_cast<int32_t>(method));
+    ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);
+    TGridPtr grid = run.Grid();
+    uint32_t dw = 0, dh = 0;
+    grid->GetDestinationImageDims(&dw, &dh);
+    int checked = 0;
+    for (uint32_t y = 32; y < kBoardHeight; y += 32)
+      for (uint32_t x = 32; x < kBoardWidth; x += 32) {
+        // Raster row y counted from the top is the grid's H - 1 - y.
+        const T_POINT2D s{static_cast<double>(x), kBoardHeight - 1.0 - y};
+        T_POINT2D d{};
+        ASSERT_EQ(grid->CalcSrc2Dst(&s, &d), kOk);
+        if (d.x < 8 || d.y < 8 || d.x > dw - 9.0 || d.y > dh - 9.0) continue;
+        EXPECT_LT(ShiftNear(*run.destination, *grid, d).norm(), 0.1) << x << "," << y;
+        ++checked;
+      }
+    EXPECT_GE(checked, 20);
   }
 }
 

@@ -75,7 +75,9 @@ constexpr double kCentreX = TFacade::kWidth / 2.0, kCentreY = TFacade::kHeight /
 
 } // namespace
 
-TFacade::TFacade() : omega(15 * kDegree), fi(-20 * kDegree), kappa(5 * kDegree) {
+TFacade::TFacade() : TFacade(15 * kDegree, -20 * kDegree, 5 * kDegree) {}
+
+TFacade::TFacade(double omega, double fi, double kappa) : omega(omega), fi(fi), kappa(kappa) {
   cameraFromFacade = RotationOf(omega, fi, kappa);
   hit = FacadeOfPixel(kCentreX, kCentreY);
   const double dx = 1.75, dy = 0.8;
@@ -123,47 +125,49 @@ std::vector<TVantorMathCadente> TFacade::Segments() const {
 }
 
 Pixora::ILTRasterImageImp& TFacade::Photograph() const {
-  static const TImagePtr photo = [this] {
-    TImagePtr image(new Pixora::ILTRasterImageImp(nullptr));
-    image->CreateNew(kWidth, kHeight, 24, nullptr);
-    image->SetHorzDPI(kDpi);
-    image->SetVertDPI(kDpi);
-    Imaging::TBitmap& b = image->Bitmap();
-    auto texture = [this](double x, double y, double (&rgb)[3]) {
-      for (const TMarker& m : markers) {
-        if (std::abs(x - m.centre.x()) < kMarkerSide / 2 && std::abs(y - m.centre.y()) < kMarkerSide / 2) {
-          for (int c = 0; c < 3; ++c) rgb[c] += m.rgb[c];
-          return;
-        }
-      }
-      const bool dark = (static_cast<int64_t>(std::floor(x / 0.5)) + static_cast<int64_t>(std::floor(y / 0.5))) % 2 != 0;
-      for (double& c : rgb) c += dark ? 40 : 220;
-    };
-    // The ray through raster point (rx, ry) is linear in both: world = w0 + rx wx + ry wy (raster row ry
-    // is source row H - 1 - ry, counted from the bottom).
-    const Eigen::Vector3d w0 = cameraFromFacade.transpose() *
-                               Eigen::Vector3d(-kCentreX * kMetresPerPixel, (kHeight - 1.0 - kCentreY) * kMetresPerPixel, -kFocal);
-    const Eigen::Vector3d wx = cameraFromFacade.transpose().col(0) * kMetresPerPixel;
-    const Eigen::Vector3d wy = -cameraFromFacade.transpose().col(1) * kMetresPerPixel;
-    for (uint32_t j = 0; j < kHeight; ++j) {
-      uint8_t* row = Imaging::RowOf(b, j);
-      for (uint32_t i = 0; i < kWidth; ++i) {
-        double rgb[3] = {0, 0, 0};
-        for (int a = 0; a < 4; ++a) {
-          for (int c = 0; c < 4; ++c) {
-            const double rx = i + (a + 0.5) / 4, ry = j + (c + 0.5) / 4;
-            const double x = w0.x() + rx * wx.x() + ry * wy.x(), y = w0.y() + rx * wx.y() + ry * wy.y();
-            const double t = -kDistance / (w0.z() + rx * wx.z() + ry * wy.z());
-            texture(x * t, y * t, rgb);
-          }
-        }
-        const auto mean = [&](int c) { return static_cast<uint8_t>(std::lround(rgb[c] / 16)); };
-        Imaging::SetPixelAt(b, row, i, Imaging::RGBQUAD{mean(2), mean(1), mean(0), 0});
+  static const TImagePtr photo = Render();
+  return *photo;
+}
+
+TImagePtr TFacade::Render() const {
+  TImagePtr image(new Pixora::ILTRasterImageImp(nullptr));
+  image->CreateNew(kWidth, kHeight, 24, nullptr);
+  image->SetHorzDPI(kDpi);
+  image->SetVertDPI(kDpi);
+  Imaging::TBitmap& b = image->Bitmap();
+  auto texture = [this](double x, double y, double (&rgb)[3]) {
+    for (const TMarker& m : markers) {
+      if (std::abs(x - m.centre.x()) < kMarkerSide / 2 && std::abs(y - m.centre.y()) < kMarkerSide / 2) {
+        for (int c = 0; c < 3; ++c) rgb[c] += m.rgb[c];
+        return;
       }
     }
-    return image;
-  }();
-  return *photo;
+    const bool dark = (static_cast<int64_t>(std::floor(x / 0.5)) + static_cast<int64_t>(std::floor(y / 0.5))) % 2 != 0;
+    for (double& c : rgb) c += dark ? 40 : 220;
+  };
+  // The ray through raster point (rx, ry) is linear in both: world = w0 + rx wx + ry wy (raster row ry
+  // is source row H - 1 - ry, counted from the bottom).
+  const Eigen::Vector3d w0 = cameraFromFacade.transpose() *
+                             Eigen::Vector3d(-kCentreX * kMetresPerPixel, (kHeight - 1.0 - kCentreY) * kMetresPerPixel, -kFocal);
+  const Eigen::Vector3d wx = cameraFromFacade.transpose().col(0) * kMetresPerPixel;
+  const Eigen::Vector3d wy = -cameraFromFacade.transpose().col(1) * kMetresPerPixel;
+  for (uint32_t j = 0; j < kHeight; ++j) {
+    uint8_t* row = Imaging::RowOf(b, j);
+    for (uint32_t i = 0; i < kWidth; ++i) {
+      double rgb[3] = {0, 0, 0};
+      for (int a = 0; a < 4; ++a) {
+        for (int c = 0; c < 4; ++c) {
+          const double rx = i + (a + 0.5) / 4, ry = j + (c + 0.5) / 4;
+          const double x = w0.x() + rx * wx.x() + ry * wy.x(), y = w0.y() + rx * wx.y() + ry * wy.y();
+          const double t = -kDistance / (w0.z() + rx * wx.z() + ry * wy.z());
+          texture(x * t, y * t, rgb);
+        }
+      }
+      const auto mean = [&](int c) { return static_cast<uint8_t>(std::lround(rgb[c] / 16)); };
+      Imaging::SetPixelAt(b, row, i, Imaging::RGBQUAD{mean(2), mean(1), mean(0), 0});
+    }
+  }
+  return image;
 }
 
 const TFacade& Facade() {

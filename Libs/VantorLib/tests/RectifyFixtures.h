@@ -99,6 +99,8 @@ struct TFacade {
   static constexpr double kMarkerSide = 0.3;
 
   TFacade();
+  // The same facade and camera turned by other angles (radians).
+  TFacade(double omega, double fi, double kappa);
 
   // Facade point (metres) to photo point (metres from the principal point) and to source pixel (rows
   // from the bottom), and back.
@@ -109,6 +111,8 @@ struct TFacade {
 
   // The photograph, 24 bits, each pixel the mean of 4 x 4 rays (made once).
   Pixora::ILTRasterImageImp& Photograph() const;
+  // A new photograph of this facade (Photograph() is the first facade's, made once).
+  TImagePtr Render() const;
   // Four vertical segments (x = +-1, +-2.5 m from the hit point, 3 m long, target 0) and four horizontal
   // ones (y = +-0.4, +-1.2 m, 6 m long, target pi/2), exact, in photo coordinates, weight 1.
   std::vector<TVantorMathCadente> Segments() const;
