@@ -51,22 +51,51 @@ function(ortivex_library name)
   ortivex_defaults(${name})
 endfunction()
 
-# ortivex_tests(Name SOURCES ... LINKS ...): the one GoogleTest binary of a library, <Name>Tests.
+# Test code is built for a quick build, not for speed: its heavy work runs in the libraries, which keep
+# the build type's optimisation, while GoogleTest's macros cost about three times the compile time at
+# -O1 and above (more with the sanitizers).
+function(ortivex_test_code target)
+  ortivex_defaults(${target})
+  target_compile_options(${target} PRIVATE -Og)
+endfunction()
+
+# ortivex_test_shards(Target SHARDS n [FILTER pattern] [ENVIRONMENT var=value...]): CTest entries
+# <Target>.<i>of<n>, each running one GoogleTest shard of the binary. A process per test would spend most
+# of the run starting processes under the sanitizers; a few shards per binary keep the cores busy.
+function(ortivex_test_shards target)
+  cmake_parse_arguments(ARG "" "SHARDS;FILTER" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(test ${target}.${i}of${ARG_SHARDS})
+    add_test(NAME ${test} COMMAND ${target} ${filter})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i};ORTIVEX_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+  endforeach()
+endfunction()
+
+# ortivex_tests(Name SOURCES ... LINKS ... [SHARDS n]): the one GoogleTest binary of a library,
+# <Name>Tests, run by CTest in n shards (1 unless given).
 function(ortivex_tests name)
   if(NOT ORTIVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name}Tests ${ARG_SOURCES})
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
-  ortivex_defaults(${name}Tests)
+  ortivex_test_code(${name}Tests)
   target_compile_definitions(${name}Tests PRIVATE
                              ORTIVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${name}Tests DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "ORTIVEX_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  ortivex_test_shards(${name}Tests SHARDS "${ARG_SHARDS}")
 endfunction()
 
 # ortivex_benchmark(Name SOURCES ... LINKS ...): <Name>Bench, built with everything, never run by CTest.
