@@ -3,6 +3,7 @@
 // page is refused by the setters, a file the user may not write is left alone, and computed images
 // are found by identifier however the list changes.
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/FileSystemCases.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
@@ -13,11 +14,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -163,54 +164,52 @@ TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSave
 }
 
 // The project used to keep its name in 256 bytes: a longer name was cut, and the next File > Save
-// wrote another file. A name the file streams cannot take is refused before anything is written.
+// wrote another file; the streams then refused paths of 260 bytes and more, which Linux takes. Every
+// path the system takes is saved, kept and reopened whole; a longer one is refused before anything is
+// written, and a load of it leaves the project as it was.
 TEST(IVantorProjectSaveToFile, TheWholeNameIsKeptOrRefusedBeforeAnythingIsWritten) {
   TPrjTempDir dir;
   const std::string folder = dir.File("");
   ProjectPtr project = MakeProject();
-  for (const size_t length : {size_t{255}, size_t{256}, size_t{259}}) {
-    SCOPED_TRACE(length);
-    const std::string path = folder + std::string(length - folder.size(), 'p');
-    ASSERT_EQ(path.size(), length);
-    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
-    char name[4096] = {};
+  AddSource(*project);
+  const auto nameOf = [](IVantorProject& p) {
+    std::vector<char> name(kPrjFileNameRoom, 'x');
     uint32_t size = 0;
-    ASSERT_EQ(project->GetFileName(name, &size), kOk);
-    EXPECT_EQ(std::string(name, size), path);
+    EXPECT_EQ(p.GetFileName(name.data(), &size), kOk);
+    EXPECT_EQ(std::strlen(name.data()), size);
+    return std::string(name.data(), size);
+  };
+  std::string last;
+  for (const size_t total : {size_t{255}, size_t{256}, size_t{259}, size_t{260}, size_t{1000},
+                             size_t{kPrjFileNameRoom - 1}}) {
+    SCOPED_TRACE(total);
+    const std::string path = Fundal::Testing::MakeNestedPath(folder, total);
+    ASSERT_EQ(path.size(), total);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+    EXPECT_EQ(nameOf(*project), path);
     ProjectPtr reopened = MakeProject();
     ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
-    ASSERT_EQ(reopened->GetFileName(name, &size), kOk);
-    EXPECT_EQ(std::string(name, size), path);
-    std::remove(path.c_str());
+    EXPECT_EQ(nameOf(*reopened), path);
+    // File > Save writes where the project came from.
+    const Bytes saved = ReadBytes(path);
+    ASSERT_EQ(reopened->SaveToFile(nameOf(*reopened).c_str(), 0x30000), kOk);
+    EXPECT_EQ(ReadBytes(path), saved);
+    last = path;
   }
-  const size_t before = dir.EntryCount();
-  const std::string tooLong = folder + std::string(260 - folder.size(), 'q');
-  EXPECT_EQ(project->SaveToFile(tooLong.c_str(), 0x30000), kInvalidArg);
-  EXPECT_EQ(dir.EntryCount(), before);
-  char name[4096] = {};
-  project->GetFileName(name, nullptr);
-  EXPECT_EQ(std::string(name).size(), 259u);  // the last saved name stays
-}
-
-// Runs `work` in a child process as an ordinary user; its answer, or -1 when the child could not
-// become one (then `reason` says why).
-int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {
-  const pid_t child = fork();
-  if (child == -1) {
-    *reason = "fork failed";
-    return -1;
+  for (const size_t total : {size_t{kPrjFileNameRoom}, size_t{kPrjFileNameRoom + 300}}) {
+    SCOPED_TRACE(total);
+    const std::string refused = folder + "refused" + std::to_string(total) + "/";
+    ASSERT_TRUE(std::filesystem::create_directory(refused));
+    const std::string tooLong = Fundal::Testing::MakeNestedPath(refused, total);
+    EXPECT_EQ(project->SaveToFile(tooLong.c_str(), 0x30000), kInvalidArg);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(refused))
+      EXPECT_TRUE(entry.is_directory()) << "written: " << entry.path().filename();
+    EXPECT_EQ(project->LoadFromFile(tooLong.c_str(), nullptr), kInvalidArg);
+    EXPECT_EQ(nameOf(*project), last);  // the last saved name stays, and the project too
+    uint32_t count = 0;
+    project->GetSourceImageCount(&count);
+    EXPECT_EQ(count, 1u);
   }
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-    _exit(work());  // no destructors, no leak report: the parent's objects are not the child's
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    *reason = "the child did not end normally";
-    return -1;
-  }
-  if (WEXITSTATUS(status) == 255) *reason = "the user and group 65534 cannot be taken";
-  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
 }
 
 // The safe save renamed its temporary file over the target, which needs only the folder's
@@ -226,7 +225,7 @@ TEST(IVantorProjectSaveToFile, AFileTheUserMayNotWriteIsLeftAsItWas) {
   ASSERT_EQ(chmod(folder.c_str(), 0777), 0);  // the folder itself may be written
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   std::string reason;
-  const int32_t answer = AsOrdinaryUser(
+  const int32_t answer = Fundal::Testing::AsOrdinaryUser(
       [&] {
         ProjectPtr other = MakeProject();
         AddSource(*other, "another.jpg");
