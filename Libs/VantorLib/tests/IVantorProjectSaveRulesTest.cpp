@@ -81,6 +81,12 @@ uint32_t SourceCount(IVantorProject& project) {
   return count;
 }
 
+uint32_t ComputedCount(IVantorProject& project) {
+  uint32_t count = 0;
+  SourceAt(project, 0)->GetComputedImageCount(&count);
+  return count;
+}
+
 // The one hatch of the first source image.
 uint32_t BoundaryCount(IVantorProject& project) {
   const auto vectors = VectorsOf(*SourceAt(project, 0));
@@ -96,21 +102,42 @@ uint32_t BoundaryCount(IVantorProject& project) {
   return 0;
 }
 
+// One limit the reader enforces and how to build up to it through the public interfaces.
+struct TLimitCase {
+  const char* name;
+  uint32_t limit;
+  // Adds the n-th item (1-based) to the project; answers the model's code.
+  std::function<int32_t(IVantorProjectImp&, uint32_t)> add;
+  std::function<uint32_t(IVantorProject&)> count;
+};
+
+// A project built up to the limit saves and opens again with all of it; one more is refused by the
+// model with kFailed and nothing changes.
+void CheckLimit(const TLimitCase& c) {
+  SCOPED_TRACE(c.name);
+  TPrjTempDir dir;
+  const std::string path = dir.File("limits.vpr");
+  ProjectPtr project = MakeProject();
+  if (std::string(c.name) != "SourceImages") AddSource(*project);
+  for (uint32_t n = 1; n <= c.limit; ++n) ASSERT_EQ(c.add(*project, n), kOk) << n;
+  EXPECT_EQ(c.add(*project, c.limit + 1), kFailed);
+  EXPECT_EQ(c.count(*project), c.limit);
+  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+  ProjectPtr reopened = MakeProject();
+  uint32_t version = 0;
+  ASSERT_EQ(reopened->LoadFromFile(path.c_str(), &version), kOk);
+  EXPECT_EQ(c.count(*reopened), c.limit);
+  EXPECT_EQ(c.add(*reopened, c.limit + 1), kFailed);
+}
+
 // Each limit the reader enforces: a project built up to it through the public interfaces saves and
 // opens again with all of it; one more is refused by the model with kFailed and nothing changes.
 // (Used to be: the model took the 1,025th layer and the 2,001st image, the save answered 0 and the
-// load then answered 2 and emptied the project.) The lists of computed images (100,000) and of
-// vectors (5,000,000) go through the same check but take gigabytes to build here.
+// load then answered 2 and emptied the project.) The list of computed images has its own test
+// below; a list of 5,000,000 vectors (a 2.8 GB file) is not built by any test.
 TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSavedOpens) {
-  struct Case {
-    const char* name;
-    uint32_t limit;
-    // Adds the n-th item (1-based) to the project; answers the model's code.
-    std::function<int32_t(IVantorProjectImp&, uint32_t)> add;
-    std::function<uint32_t(IVantorProject&)> count;
-  };
   VantorVectorUniqueID_Dymmy lineId = 0;
-  const Case cases[] = {
+  const TLimitCase cases[] = {
       {"LayersOfOneTable", PrjFormat::kMaxLayers,
        [](IVantorProjectImp& project, uint32_t n) {
          if (n == 1) return kOk;  // every table starts with its layer "0"
@@ -145,22 +172,23 @@ TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSave
        },
        &BoundaryCount},
   };
-  TPrjTempDir dir;
-  const std::string path = dir.File("limits.vpr");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProjectPtr project = MakeProject();
-    if (std::string(c.name) != "SourceImages") AddSource(*project);
-    for (uint32_t n = 1; n <= c.limit; ++n) ASSERT_EQ(c.add(*project, n), kOk) << n;
-    EXPECT_EQ(c.add(*project, c.limit + 1), kFailed);
-    EXPECT_EQ(c.count(*project), c.limit);
-    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
-    ProjectPtr reopened = MakeProject();
-    uint32_t version = 0;
-    ASSERT_EQ(reopened->LoadFromFile(path.c_str(), &version), kOk);
-    EXPECT_EQ(c.count(*reopened), c.limit);
-    EXPECT_EQ(c.add(*reopened, c.limit + 1), kFailed);
-  }
+  for (const TLimitCase& c : cases) CheckLimit(c);
+}
+
+// The list of computed images takes its 100,000 as the others take theirs. Under the sanitizers that
+// many images take minutes and gigabytes, so the row runs in builds without them.
+TEST(IVantorProjectSaveToFile, TheComputedImagesLimitHoldsInTheModelAndWhatIsSavedOpens) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "100,000 computed images take minutes and gigabytes under the sanitizers; the row runs "
+                  "in the Release build";
+#endif
+  CheckLimit({"ComputedImages", PrjFormat::kMaxCmpImages,
+              [](IVantorProjectImp& project, uint32_t) {
+                const Pixora::IIL_IMGINFO info = Testing::ImgInfo("m.jpg");
+                uint32_t id = 0;
+                return SourceAt(project, 0)->AddComputedImage(kCmpKindMosaic, &info, &id);
+              },
+              &ComputedCount});
 }
 
 // The project used to keep its name in 256 bytes: a longer name was cut, and the next File > Save
