@@ -175,13 +175,11 @@ TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSave
   for (const TLimitCase& c : cases) CheckLimit(c);
 }
 
-// The list of computed images takes its 100,000 as the others take theirs. Under the sanitizers that
-// many images take minutes and gigabytes, so the row runs in builds without them.
-TEST(IVantorProjectSaveToFile, TheComputedImagesLimitHoldsInTheModelAndWhatIsSavedOpens) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "100,000 computed images take minutes and gigabytes under the sanitizers; the row runs "
-                  "in the Release build";
-#endif
+// The list of computed images takes its 100,000 as the others take theirs. Every computed image's
+// record has the room of the largest kind (37 KB), so the two projects of this check hold 7.4 GB and
+// it takes minutes even in Release: it runs only when asked for
+// (--gtest_also_run_disabled_tests --gtest_filter='*TheComputedImagesLimit*').
+TEST(IVantorProjectSaveToFile, DISABLED_TheComputedImagesLimitHoldsInTheModelAndWhatIsSavedOpens) {
   CheckLimit({"ComputedImages", PrjFormat::kMaxCmpImages,
               [](IVantorProjectImp& project, uint32_t) {
                 const Pixora::IIL_IMGINFO info = Testing::ImgInfo("m.jpg");
