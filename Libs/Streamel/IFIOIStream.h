@@ -5,6 +5,7 @@
 // freed with StdClassFree.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "Fundal/IStdInterface.h"
@@ -18,8 +19,8 @@ namespace Streamel {
 
 class IFIOROMemMapping;
 
-// Longest file name a stream accepts is kMaxFileName - 1 characters.
-inline constexpr uint32_t kMaxFileName = 260;
+// Longest file name a stream accepts is kMaxFileName - 1 characters: every path the system takes.
+inline constexpr uint32_t kMaxFileName = PATH_MAX;
 
 // Open flags of an input stream: what other openers of the same file may do (not enforced on Linux).
 inline constexpr uint32_t kFIOShareRead = 0x01;

@@ -67,7 +67,7 @@ private:
   // Reads one more byte when there is one and steps back unless it is `pair`.
   int32_t ConsumePair(uint32_t* pos, char pair);
 
-  TFileName name_;
+  TPathName name_;
   Win32::HANDLE handle_ = Win32::INVALID_HANDLE_VALUE;
   // Kept here rather than asked of the system, which would cost a call per Write and per GetPos. The
   // handle's own file position follows it as long as nobody moves it through GetOSHandle; a SeekAbs

@@ -35,8 +35,8 @@ private:
   // The pass over all lines; output may be null.
   static int32_t Pass(IFIOIStream* input, IFIOOStream* output, TFIOTextLineProc proc, void* user);
 
-  TFileName source_;
-  TFileName destination_;
+  TPathName source_;
+  TPathName destination_;
   bool rewrite_ = false;
 };
 

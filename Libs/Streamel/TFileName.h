@@ -1,5 +1,5 @@
-// The fixed-room file name the streams and the text line filter keep: at most kMaxFileName - 1
-// characters, refused (and the former name kept) when longer.
+// A file name kept in a fixed room of Room bytes: at most Room - 1 characters, refused (and the former
+// name kept) when longer, never cut.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,14 @@
 
 namespace Streamel {
 
-class TFileName {
+template <uint32_t Room>
+class TFileNameIn {
 public:
-  // kInvalidArg for null or a name of kMaxFileName characters or more; else kOk.
+  // kInvalidArg for null or a name of Room characters or more; else kOk.
   int32_t Set(const char* name) {
     if (name == nullptr) return Fundal::kInvalidArg;
-    const size_t length = strnlen(name, kMaxFileName);
-    if (length >= kMaxFileName) return Fundal::kInvalidArg;
+    const size_t length = strnlen(name, Room);
+    if (length >= Room) return Fundal::kInvalidArg;
     std::memcpy(text_, name, length + 1);
     return Fundal::kOk;
   }
@@ -33,7 +34,12 @@ public:
   bool empty() const { return text_[0] == '\0'; }
 
 private:
-  char text_[kMaxFileName] = {};
+  char text_[Room] = {};
 };
+
+// The name of interfaces whose callers hand in buffers of 260 bytes.
+using TFileName = TFileNameIn<260>;
+// The name a stream or the text line filter keeps: any path the system takes.
+using TPathName = TFileNameIn<kMaxFileName>;
 
 } // namespace Streamel

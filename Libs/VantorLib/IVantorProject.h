@@ -18,6 +18,7 @@
 #include "Fundal/IStdDataInterface.h"
 #include "VantorLib/VantorProjectRecords.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace Pixora {
@@ -27,6 +28,9 @@ struct IIL_IMGINFO;
 }  // namespace Pixora
 
 namespace VantorLib {
+
+// Room for the project file's name with its terminator: every path the system takes.
+inline constexpr uint32_t kPrjFileNameRoom = PATH_MAX;
 
 class IVantorSrcImage;
 
@@ -73,11 +77,11 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   // 0xFFFFFFFF and answers kNotImplemented, changing nothing.
   virtual int32_t LoadFromFile(const char* path, uint32_t* version) = 0;
   virtual int32_t SaveToFile(const char* path, uint32_t headerValue) = 0;
-  // A name of 260 bytes or more (more than the file streams take) answers kInvalidArg before anything
-  // is read or written; a save never replaces a file the user may not write (kFailed, the file as it
-  // was). The project keeps the name whole.
-  // `buffer` (260 bytes) receives the project file's name (empty until a load or save), `length` its
-  // length in bytes; each if given. Both null: kInvalidArg.
+  // A name of kPrjFileNameRoom bytes or more (more than the system takes) answers kInvalidArg before
+  // anything is read, written or cleared; a save never replaces a file the user may not write
+  // (kFailed, the file as it was). The project keeps the name whole.
+  // `buffer` (kPrjFileNameRoom bytes suffice) receives the project file's name (empty until a load or
+  // save), `length` its length in bytes; each if given. Both null: kInvalidArg.
   virtual int32_t GetFileName(char* buffer, uint32_t* length) = 0;
   virtual int32_t ExportVectorsToImgFile(uint32_t srcImageId, uint32_t cmpImageId,
                                          Pixora::IImgIOExpert* expert, Pixora::IBaseImage* image,

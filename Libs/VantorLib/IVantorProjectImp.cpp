@@ -30,6 +30,7 @@
 #include "VantorLib/VantorText.h"
 
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -313,7 +314,8 @@ int32_t IVantorProjectImp::RemoveSourceImageByID(uint32_t id, int32_t deleteFile
 
 int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
-  if (path == nullptr) return kInvalidArg;
+  // A name no file can have must not cost the project it would replace.
+  if (path == nullptr || strnlen(path, kPrjFileNameRoom) >= kPrjFileNameRoom) return kInvalidArg;
   if (const int32_t answer = ClearProject(); answer != kOk) return answer;
   Fundal::TOwnedPtr<IVantorProjectLoaderImp> loader;
   {

@@ -2,6 +2,7 @@
 
 #include "Fundal/HeldReference.h"
 #include "Fundal/ResultCodes.h"
+#include "Streamel/IFIOIStream.h"
 #include "VantorLib/ITolvexDB.h"
 #include "VantorLib/VantorText.h"
 
@@ -11,6 +12,9 @@ namespace VantorLib {
 
 using Fundal::kInvalidArg;
 using Fundal::kOk;
+
+// A name the project takes but a stream refuses would be taken and then fail to open.
+static_assert(TVantorPrjFileAgent::kFileNameSize == Streamel::kMaxFileName);
 
 TVantorPrjFileAgent::~TVantorPrjFileAgent() {
   SetProject(nullptr);
@@ -41,7 +45,7 @@ int32_t TVantorPrjFileAgent::GetFileName(char* buffer, uint32_t* length) {
 }
 
 int32_t TVantorPrjFileAgent::SetFileName(const char* name) {
-  if (name == nullptr || std::strlen(name) >= kFileNameSize) return kInvalidArg;
+  if (name == nullptr || strnlen(name, kFileNameSize) >= kFileNameSize) return kInvalidArg;
   FillField(fileName_, name);
   return kOk;
 }

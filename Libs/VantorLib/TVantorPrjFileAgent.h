@@ -14,7 +14,7 @@ class ITolvexDB;
 
 class TVantorPrjFileAgent : public virtual Fundal::IStdInterfaceImp {
  public:
-  static constexpr uint32_t kFileNameSize = 260;
+  static constexpr uint32_t kFileNameSize = kPrjFileNameRoom;
 
   TVantorPrjFileAgent() = default;
   ~TVantorPrjFileAgent() override;
@@ -25,9 +25,9 @@ class TVantorPrjFileAgent : public virtual Fundal::IStdInterfaceImp {
   int32_t SetProject(IVantorProject* project);
   int32_t GetTolvexDB(ITolvexDB** table);
   int32_t SetTolvexDB(ITolvexDB* table);
-  // The name (into a buffer of at least 260 bytes) and its length; both null: kInvalidArg.
+  // The name (into a buffer of at least kFileNameSize bytes) and its length; both null: kInvalidArg.
   int32_t GetFileName(char* buffer, uint32_t* length);
-  // Null or a name of 260 bytes or more: kInvalidArg, the old name kept.
+  // Null or a name of kFileNameSize bytes or more: kInvalidArg, the old name kept.
   int32_t SetFileName(const char* name);
 
  protected:

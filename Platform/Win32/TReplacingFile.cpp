@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace Win32 {
@@ -36,45 +37,64 @@ std::string ResolvedTarget(const std::string& name) {
 }
 
 // The temporary files of one target: ".~", a hash of the target's own name in 16 hex digits and "-",
-// then six characters of mkostemp. The name fits in any folder whatever the target's name is (the
-// target plus a suffix would pass the file system's 255 bytes for long names), and a leftover of a
-// save that was killed can be told from every other file.
+// then six random characters. The name fits in any folder whatever the target's name is (the target
+// plus a suffix would pass the file system's 255 bytes for long names), and a leftover of a save that
+// was killed can be told from every other file.
 constexpr std::size_t kRandomChars = 6;
 
-std::string TempPrefix(std::string_view targetName) {
-  const std::size_t slash = targetName.rfind('/');
-  const std::string_view folder =
-      slash == std::string_view::npos ? std::string_view() : targetName.substr(0, slash + 1);
-  const std::string_view own = targetName.substr(folder.size());
+std::string TempPrefix(std::string_view ownName) {
   uint64_t hash = 0xcbf29ce484222325u; // FNV-1a
-  for (const char c : own) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  for (const char c : ownName) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
   char name[24];
   std::snprintf(name, sizeof name, ".~%016llx-", static_cast<unsigned long long>(hash));
-  return std::string(folder) + name;
+  return name;
 }
 
 // Removes what an earlier replacement of the same target left when its process died before it could
 // commit or discard.
-void RemoveLeftovers(const std::string& prefix) {
-  const std::size_t slash = prefix.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : prefix.substr(0, slash + 1);
-  const std::string_view own = std::string_view(prefix).substr(slash == std::string::npos ? 0 : slash + 1);
+void RemoveLeftovers(int folderFd, const std::string& prefix) {
+  const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
   struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
-  const std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
-  if (dir == nullptr) return;
+  const std::unique_ptr<DIR, CloseDir> dir(::fdopendir(listed));
+  if (dir == nullptr) {
+    ::close(listed);
+    return;
+  }
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
-    if (name.size() != own.size() + kRandomChars || !name.starts_with(own)) continue;
-    ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+    if (name.size() != prefix.size() + kRandomChars || !name.starts_with(prefix)) continue;
+    ::unlinkat(folderFd, entry->d_name, 0);
   }
 }
 
+// A new file of the name `prefix` plus random characters, created in the folder; its name goes to
+// `name` (untouched when none could be made: -1).
+int CreateTempFile(int folderFd, const std::string& prefix, std::string& name) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string candidate = prefix;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kRandomChars];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    candidate.resize(prefix.size());
+    for (const unsigned char r : random) candidate += kChars[r % (sizeof kChars - 1)];
+    const int fd = ::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) name.swap(candidate);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // A target that exists and that this user may not write is not replaced: the rename would need only
-// the folder's permission, so the file's own protection would be ignored.
-bool MayReplace(const std::string& targetName) {
-  return ::faccessat(AT_FDCWD, targetName.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+// the folder's permission, so the file's own protection would be ignored. The cause goes to the last
+// error, so the caller can name it.
+bool MayReplace(int folderFd, const std::string& ownName) {
+  if (::faccessat(folderFd, ownName.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return true;
+  if (errno == EACCES || errno == EPERM) SetLastError(ERROR_ACCESS_DENIED);
+  if (errno == EROFS) SetLastError(ERROR_WRITE_PROTECT);
+  return false;
 }
 
 } // namespace
@@ -83,28 +103,31 @@ TReplacingFile::~TReplacingFile() { Discard(); }
 
 bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> mode) {
   Discard();
+  SetLastError(ERROR_SUCCESS);
   try {
-    targetName_ = ResolvedTarget(std::string(targetName));
-    if (!MayReplace(targetName_)) {
-      targetName_.clear();
+    const std::string target = ResolvedTarget(std::string(targetName));
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    targetName_ = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0 || !MayReplace(folderFd_, targetName_)) {
+      Discard();
       return false;
     }
-    tempName_ = TempPrefix(targetName_);
-    RemoveLeftovers(tempName_);
-    tempName_.append(kRandomChars, 'X');
+    const std::string prefix = TempPrefix(targetName_);
+    RemoveLeftovers(folderFd_, prefix);
+    fd_ = CreateTempFile(folderFd_, prefix, tempName_);
   } catch (const std::bad_alloc&) {
-    targetName_.clear();
-    tempName_.clear();
+    Discard();
     return false;
   }
-  fd_ = ::mkostemp(tempName_.data(), O_CLOEXEC);
   if (fd_ < 0) {
-    tempName_.clear();
+    Discard();
     return false;
   }
   if (!mode) {
     struct stat target {};
-    mode = ::stat(targetName_.c_str(), &target) == 0 ? (target.st_mode & 07777) : NewFileMode();
+    mode = ::fstatat(folderFd_, targetName_.c_str(), &target, 0) == 0 ? (target.st_mode & 07777) : NewFileMode();
   }
   failed_ = ::fchmod(fd_, static_cast<mode_t>(*mode & 07777)) != 0;
   return !failed_;
@@ -127,19 +150,23 @@ bool TReplacingFile::Commit() {
   const bool flushed = ::fsync(fd_) == 0;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  if (!flushed || !closed || ::rename(tempName_.c_str(), targetName_.c_str()) != 0) {
+  if (!flushed || !closed || ::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
     Discard();
     return false;
   }
   tempName_.clear();
+  Discard();
   return true;
 }
 
 void TReplacingFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
   tempName_.clear();
+  if (folderFd_ >= 0) ::close(folderFd_);
+  folderFd_ = -1;
+  targetName_.clear();
   failed_ = false;
 }
 

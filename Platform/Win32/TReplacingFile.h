@@ -26,10 +26,11 @@ public:
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-  // Creates the temporary file beside `targetName`. It gets `mode` when given, else the target's
-  // permission bits when the target exists, else the ones a newly created file gets. False when the
-  // target exists and the user may not write it (errno EACCES or EROFS), when the temporary file
-  // cannot be created or memory runs out.
+  // Creates the temporary file beside `targetName` (any path the system takes). It gets `mode` when
+  // given, else the target's permission bits when the target exists, else the ones a newly created
+  // file gets. False when the target exists and the user may not write it (GetLastError then answers
+  // ERROR_ACCESS_DENIED, or ERROR_WRITE_PROTECT on a read-only file system; it answers ERROR_SUCCESS
+  // after every other outcome), when the temporary file cannot be created or memory runs out.
   bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails).
   bool Write(std::string_view bytes);
@@ -42,6 +43,9 @@ public:
 private:
   void Discard();
 
+  // The names are the last components in the folder `folderFd_` has open, so the target's full path
+  // may take all the system allows although the temporary name is longer than the target's own.
+  int folderFd_ = -1;
   std::string targetName_;
   std::string tempName_;
   int fd_ = -1;

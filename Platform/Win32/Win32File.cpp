@@ -19,6 +19,14 @@
 namespace Win32 {
 
 namespace {
+thread_local uint32_t lastError = ERROR_SUCCESS;
+} // namespace
+
+uint32_t GetLastError() { return lastError; }
+
+void SetLastError(uint32_t error) { lastError = error; }
+
+namespace {
 
 // Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01 (the POSIX epoch).
 constexpr int64_t kEpochDifferenceSec = 11644473600;

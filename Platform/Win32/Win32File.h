@@ -1,5 +1,6 @@
 // The Win32 file calls the libraries use, over POSIX. Failures answer false or INVALID_HANDLE_VALUE;
-// the system's error code is not kept. Single-threaded like the rest of the system, except the view
+// the system's error code is not kept, except the cause a safe replacement names when it refuses its
+// target (GetLastError). Single-threaded like the rest of the system, except the view
 // table of the mapping calls, which is guarded.
 #pragma once
 
@@ -9,6 +10,16 @@
 #include "Win32/Win32Types.h"
 
 namespace Win32 {
+
+// The last errors the layer names.
+inline constexpr uint32_t ERROR_SUCCESS = 0;
+inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;  // the user may not write the file
+inline constexpr uint32_t ERROR_WRITE_PROTECT = 19; // the file lies on a read-only file system
+
+// The last error of this thread: set only by TReplacingFile::Open (so by every safe save and by
+// CopyFileA), which answers ERROR_SUCCESS unless it refused an existing target it may not write.
+uint32_t GetLastError();
+void SetLastError(uint32_t error);
 
 // Opens `name` with GENERIC_READ and/or GENERIC_WRITE access. OPEN_EXISTING: the file must exist;
 // CREATE_ALWAYS: it is created, or truncated to length 0. Only regular files open (folders, FIFOs and

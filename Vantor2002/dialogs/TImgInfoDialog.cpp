@@ -38,6 +38,7 @@
 #include <initializer_list>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 namespace Vantor {
 
@@ -253,10 +254,10 @@ void TImgInfoDialog::LoadExifInfo() {
 }
 
 void TImgInfoDialog::AllPagesSetup() {
-  char projectName[260] = {};
-  if (project_ != nullptr) project_->GetFileName(projectName, nullptr);
+  std::vector<char> projectName(VantorLib::kPrjFileNameRoom, '\0');
+  if (project_ != nullptr) project_->GetFileName(projectName.data(), nullptr);
   findChild<QLabel*>(QStringLiteral("WorkLabel2"))
-      ->setText(projectName[0] != '\0' ? TextOfField(projectName)
+      ->setText(projectName[0] != '\0' ? TextOfField(projectName.data(), projectName.size())
                                        : Msg(3007));
   findChild<QLabel*>(QStringLiteral("ImageLabel2"))->setText(QString::fromStdString(ImageFileName()));
   PgSetup_General();

@@ -50,8 +50,10 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The project saved to `file`; an exception counts as a failure.
+// The project saved to `file`; an exception counts as a failure. A save the file's protection refused
+// leaves its cause in the last error, which ShowSaveFailure names.
 int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& file) {
+  Win32::SetLastError(Win32::ERROR_SUCCESS);
   try {
     return project.SaveToFile(file.c_str(), kPrjSaveValue);
   } catch (...) {
@@ -59,9 +61,13 @@ int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& f
   }
 }
 
+// Told after a failed SaveProjectFile, before any other save.
 void ShowSaveFailure(const std::string& file) {
-  Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478) + "\n" + Msg(4479),
-      Win32::MB_OK | Win32::MB_ICONERROR);
+  const uint32_t cause = Win32::GetLastError();
+  const std::string why = cause == Win32::ERROR_ACCESS_DENIED || cause == Win32::ERROR_WRITE_PROTECT
+                              ? Msg(4498) + "\n" + Msg(4499)
+                              : Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+  Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + why + "\n" + Msg(4479), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 void ShowImageSaveFailure() { Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR); }

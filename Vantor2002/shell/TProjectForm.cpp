@@ -7,6 +7,8 @@
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
+#include <string>
+
 namespace Vantor {
 
 TProjectForm* (*NewAppProjectForm)(QWidget* owner, VantorLib::IVantorProject* project) = nullptr;
@@ -45,8 +47,10 @@ TProjectForm::~TProjectForm() {
 }
 
 std::string TProjectForm::GetPrjFileName() const {
-  char name[256] = {};
-  if (project_ == nullptr || project_->GetFileName(name, nullptr) != Fundal::kOk) return {};
+  std::string name(VantorLib::kPrjFileNameRoom, '\0');
+  uint32_t length = 0;
+  if (project_ == nullptr || project_->GetFileName(name.data(), &length) != Fundal::kOk) return {};
+  name.resize(length);
   return name;
 }
 

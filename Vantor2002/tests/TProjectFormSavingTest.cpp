@@ -2,11 +2,14 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/FileSystemCases.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -107,6 +110,34 @@ TEST(TProjectFormSavePrj, AFailedSaveIsReportedAndTheProjectStaysModified) {
   EXPECT_EQ(rig.dialogs.Calls()[0].request.fileName, rig.PrjFolder() + "site.vpj");
   EXPECT_TRUE(Modified(rig.Project()));
   EXPECT_EQ(rig.Window().GetPrjFileName(), rig.PrjFolder() + "site.vpj");
+}
+
+// The box of a save the file's protection refused listed a missing folder, a full disk and another
+// program as the possible causes; it names the file and says it is write-protected.
+TEST(TProjectFormSavePrj, AWriteProtectedProjectFileIsNamedAsTheCause) {
+  TProjectWindowRig rig;
+  const std::string file = rig.PrjFolder() + "site.vpj";
+  const std::string before = ReadBytes(file);
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
+  ASSERT_EQ(chmod(rig.Path("").c_str(), 0777), 0); // the folders themselves may be written
+  ASSERT_EQ(chmod(rig.PrjFolder().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const std::string told = rig.Path("told.txt");
+  std::string reason;
+  const int32_t saved = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        rig.dialogs.ExpectMessageBox(Win32::IDOK); // the child's box: the parent's script sees none
+        const int answer = rig.Window().SavePrj(false);
+        std::string texts;
+        for (const std::string& text : rig.BoxTexts()) texts += text + "|";
+        OrtivexTest::WriteBytes(told, texts);
+        return answer;
+      },
+      &reason);
+  if (saved == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4498\n#4499\n#4479|");
+  EXPECT_EQ(ReadBytes(file), before);
 }
 
 TEST(TProjectFormSavePrj, NamesOfMoreThanTwentyTwoCharactersBringTheDialogBack) {

@@ -1,6 +1,7 @@
 #include "Streamel/IFIOIStreamImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/FileSystemCases.h"
 #include "Streamel/IFIOOStreamImp.h"
 #include "StreamelFixtures.h"
 
@@ -19,22 +20,45 @@ using namespace Fundal;
 
 // -- Names ---------------------------------------------------------------------------
 
-TEST(IFIOIStreamSetFileName, NameOf259CharactersOpensAnd260IsRefusedKeepingTheFormer) {
+// The streams kept 259 bytes, which refused ordinary paths of Linux; they take every path the system
+// takes, written and read back under the whole name, and refuse a longer one.
+TEST(IFIOIStreamSetFileName, EveryPathTheSystemTakesOpensAndALongerOneIsRefusedKeepingTheFormer) {
   TTempDir dir;
-  const std::string longest = dir.File(std::string(kMaxFileName - 1 - dir.Path().size() - 1, 'n'));
-  ASSERT_EQ(longest.size(), 259u);
-  WriteFileBytes(longest, "x");
+  for (const size_t total : {size_t{255}, size_t{259}, size_t{260}, size_t{1000}, size_t{kMaxFileName - 1}}) {
+    SCOPED_TRACE(total);
+    const std::string path = Fundal::Testing::MakeNestedPath(dir.Path() + "/", total);
+    ASSERT_EQ(path.size(), total);
+    for (const uint32_t flags : {0u, kFIOOpenReplacing}) {
+      TOutputHolder out(new IFIOOStreamImp);
+      ASSERT_EQ(out->SetFileName(path.c_str()), kOk);
+      ASSERT_EQ(out->Open(flags), kOk);
+      ASSERT_EQ(out->Write("xy", 2), kOk);
+      ASSERT_EQ(out->Close(), kOk);
+    }
+    TInputHolder stream(new IFIOIStreamImp);
+    ASSERT_EQ(stream->SetFileName(path.c_str()), kOk);
+    std::vector<char> name(kMaxFileName);
+    int32_t length = 0;
+    ASSERT_EQ(stream->GetFileName(name.data(), &length), kOk);
+    EXPECT_EQ(std::string(name.data()), path);
+    EXPECT_EQ(length, static_cast<int32_t>(total));
+    ASSERT_EQ(stream->Open(0), kOk);
+    uint32_t size = 0;
+    EXPECT_EQ(stream->GetSize(&size), kOk);
+    EXPECT_EQ(size, 2u);
+  }
+  const std::string former = dir.File("former");
   TInputHolder stream(new IFIOIStreamImp);
-  ASSERT_EQ(stream->SetFileName(longest.c_str()), kOk);
-  EXPECT_EQ(stream->SetFileName((longest + "n").c_str()), kInvalidArg);
+  ASSERT_EQ(stream->SetFileName(former.c_str()), kOk);
+  for (const size_t total : {size_t{kMaxFileName}, size_t{kMaxFileName + 300}}) {
+    const std::string tooLong = Fundal::Testing::MakeNestedPath(dir.Path() + "/", total);
+    EXPECT_EQ(stream->SetFileName(tooLong.c_str()), kInvalidArg) << total;
+  }
   EXPECT_EQ(stream->SetFileName(nullptr), kInvalidArg);
   char name[kMaxFileName];
-  int32_t length = 0;
-  ASSERT_EQ(stream->GetFileName(name, &length), kOk);
-  EXPECT_EQ(std::string(name), longest);
-  EXPECT_EQ(length, 259);
+  ASSERT_EQ(stream->GetFileName(name, nullptr), kOk);
+  EXPECT_EQ(std::string(name), former);
   EXPECT_EQ(stream->GetFileName(nullptr, nullptr), kInvalidArg);
-  EXPECT_EQ(stream->Open(0), kOk);
 }
 
 // -- Opening -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // page is refused by the setters, a file the user may not write is left alone, and computed images
 // are found by identifier however the list changes.
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/FileSystemCases.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
@@ -13,11 +14,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +81,12 @@ uint32_t SourceCount(IVantorProject& project) {
   return count;
 }
 
+uint32_t ComputedCount(IVantorProject& project) {
+  uint32_t count = 0;
+  SourceAt(project, 0)->GetComputedImageCount(&count);
+  return count;
+}
+
 // The one hatch of the first source image.
 uint32_t BoundaryCount(IVantorProject& project) {
   const auto vectors = VectorsOf(*SourceAt(project, 0));
@@ -95,21 +102,42 @@ uint32_t BoundaryCount(IVantorProject& project) {
   return 0;
 }
 
+// One limit the reader enforces and how to build up to it through the public interfaces.
+struct TLimitCase {
+  const char* name;
+  uint32_t limit;
+  // Adds the n-th item (1-based) to the project; answers the model's code.
+  std::function<int32_t(IVantorProjectImp&, uint32_t)> add;
+  std::function<uint32_t(IVantorProject&)> count;
+};
+
+// A project built up to the limit saves and opens again with all of it; one more is refused by the
+// model with kFailed and nothing changes.
+void CheckLimit(const TLimitCase& c) {
+  SCOPED_TRACE(c.name);
+  TPrjTempDir dir;
+  const std::string path = dir.File("limits.vpr");
+  ProjectPtr project = MakeProject();
+  if (std::string(c.name) != "SourceImages") AddSource(*project);
+  for (uint32_t n = 1; n <= c.limit; ++n) ASSERT_EQ(c.add(*project, n), kOk) << n;
+  EXPECT_EQ(c.add(*project, c.limit + 1), kFailed);
+  EXPECT_EQ(c.count(*project), c.limit);
+  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+  ProjectPtr reopened = MakeProject();
+  uint32_t version = 0;
+  ASSERT_EQ(reopened->LoadFromFile(path.c_str(), &version), kOk);
+  EXPECT_EQ(c.count(*reopened), c.limit);
+  EXPECT_EQ(c.add(*reopened, c.limit + 1), kFailed);
+}
+
 // Each limit the reader enforces: a project built up to it through the public interfaces saves and
 // opens again with all of it; one more is refused by the model with kFailed and nothing changes.
 // (Used to be: the model took the 1,025th layer and the 2,001st image, the save answered 0 and the
-// load then answered 2 and emptied the project.) The lists of computed images (100,000) and of
-// vectors (5,000,000) go through the same check but take gigabytes to build here.
+// load then answered 2 and emptied the project.) The list of computed images has its own test
+// below; a list of 5,000,000 vectors (a 2.8 GB file) is not built by any test.
 TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSavedOpens) {
-  struct Case {
-    const char* name;
-    uint32_t limit;
-    // Adds the n-th item (1-based) to the project; answers the model's code.
-    std::function<int32_t(IVantorProjectImp&, uint32_t)> add;
-    std::function<uint32_t(IVantorProject&)> count;
-  };
   VantorVectorUniqueID_Dymmy lineId = 0;
-  const Case cases[] = {
+  const TLimitCase cases[] = {
       {"LayersOfOneTable", PrjFormat::kMaxLayers,
        [](IVantorProjectImp& project, uint32_t n) {
          if (n == 1) return kOk;  // every table starts with its layer "0"
@@ -144,73 +172,70 @@ TEST(IVantorProjectSaveToFile, EveryLimitOfTheReaderHoldsInTheModelAndWhatIsSave
        },
        &BoundaryCount},
   };
-  TPrjTempDir dir;
-  const std::string path = dir.File("limits.vpr");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProjectPtr project = MakeProject();
-    if (std::string(c.name) != "SourceImages") AddSource(*project);
-    for (uint32_t n = 1; n <= c.limit; ++n) ASSERT_EQ(c.add(*project, n), kOk) << n;
-    EXPECT_EQ(c.add(*project, c.limit + 1), kFailed);
-    EXPECT_EQ(c.count(*project), c.limit);
-    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
-    ProjectPtr reopened = MakeProject();
-    uint32_t version = 0;
-    ASSERT_EQ(reopened->LoadFromFile(path.c_str(), &version), kOk);
-    EXPECT_EQ(c.count(*reopened), c.limit);
-    EXPECT_EQ(c.add(*reopened, c.limit + 1), kFailed);
-  }
+  for (const TLimitCase& c : cases) CheckLimit(c);
+}
+
+// The list of computed images takes its 100,000 as the others take theirs. Every computed image's
+// record has the room of the largest kind (37 KB), so the two projects of this check hold 7.4 GB and
+// it takes minutes even in Release: it runs only when asked for
+// (--gtest_also_run_disabled_tests --gtest_filter='*TheComputedImagesLimit*').
+TEST(IVantorProjectSaveToFile, DISABLED_TheComputedImagesLimitHoldsInTheModelAndWhatIsSavedOpens) {
+  CheckLimit({"ComputedImages", PrjFormat::kMaxCmpImages,
+              [](IVantorProjectImp& project, uint32_t) {
+                const Pixora::IIL_IMGINFO info = Testing::ImgInfo("m.jpg");
+                uint32_t id = 0;
+                return SourceAt(project, 0)->AddComputedImage(kCmpKindMosaic, &info, &id);
+              },
+              &ComputedCount});
 }
 
 // The project used to keep its name in 256 bytes: a longer name was cut, and the next File > Save
-// wrote another file. A name the file streams cannot take is refused before anything is written.
+// wrote another file; the streams then refused paths of 260 bytes and more, which Linux takes. Every
+// path the system takes is saved, kept and reopened whole; a longer one is refused before anything is
+// written, and a load of it leaves the project as it was.
 TEST(IVantorProjectSaveToFile, TheWholeNameIsKeptOrRefusedBeforeAnythingIsWritten) {
   TPrjTempDir dir;
   const std::string folder = dir.File("");
   ProjectPtr project = MakeProject();
-  for (const size_t length : {size_t{255}, size_t{256}, size_t{259}}) {
-    SCOPED_TRACE(length);
-    const std::string path = folder + std::string(length - folder.size(), 'p');
-    ASSERT_EQ(path.size(), length);
-    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
-    char name[4096] = {};
+  AddSource(*project);
+  const auto nameOf = [](IVantorProject& p) {
+    std::vector<char> name(kPrjFileNameRoom, 'x');
     uint32_t size = 0;
-    ASSERT_EQ(project->GetFileName(name, &size), kOk);
-    EXPECT_EQ(std::string(name, size), path);
+    EXPECT_EQ(p.GetFileName(name.data(), &size), kOk);
+    EXPECT_EQ(std::strlen(name.data()), size);
+    return std::string(name.data(), size);
+  };
+  std::string last;
+  for (const size_t total : {size_t{255}, size_t{256}, size_t{259}, size_t{260}, size_t{1000},
+                             size_t{kPrjFileNameRoom - 1}}) {
+    SCOPED_TRACE(total);
+    const std::string path = Fundal::Testing::MakeNestedPath(folder, total);
+    ASSERT_EQ(path.size(), total);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+    EXPECT_EQ(nameOf(*project), path);
     ProjectPtr reopened = MakeProject();
     ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
-    ASSERT_EQ(reopened->GetFileName(name, &size), kOk);
-    EXPECT_EQ(std::string(name, size), path);
-    std::remove(path.c_str());
+    EXPECT_EQ(nameOf(*reopened), path);
+    // File > Save writes where the project came from.
+    const Bytes saved = ReadBytes(path);
+    ASSERT_EQ(reopened->SaveToFile(nameOf(*reopened).c_str(), 0x30000), kOk);
+    EXPECT_EQ(ReadBytes(path), saved);
+    last = path;
   }
-  const size_t before = dir.EntryCount();
-  const std::string tooLong = folder + std::string(260 - folder.size(), 'q');
-  EXPECT_EQ(project->SaveToFile(tooLong.c_str(), 0x30000), kInvalidArg);
-  EXPECT_EQ(dir.EntryCount(), before);
-  char name[4096] = {};
-  project->GetFileName(name, nullptr);
-  EXPECT_EQ(std::string(name).size(), 259u);  // the last saved name stays
-}
-
-// Runs `work` in a child process as an ordinary user; its answer, or -1 when the child could not
-// become one (then `reason` says why).
-int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {
-  const pid_t child = fork();
-  if (child == -1) {
-    *reason = "fork failed";
-    return -1;
+  for (const size_t total : {size_t{kPrjFileNameRoom}, size_t{kPrjFileNameRoom + 300}}) {
+    SCOPED_TRACE(total);
+    const std::string refused = folder + "refused" + std::to_string(total) + "/";
+    ASSERT_TRUE(std::filesystem::create_directory(refused));
+    const std::string tooLong = Fundal::Testing::MakeNestedPath(refused, total);
+    EXPECT_EQ(project->SaveToFile(tooLong.c_str(), 0x30000), kInvalidArg);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(refused))
+      EXPECT_TRUE(entry.is_directory()) << "written: " << entry.path().filename();
+    EXPECT_EQ(project->LoadFromFile(tooLong.c_str(), nullptr), kInvalidArg);
+    EXPECT_EQ(nameOf(*project), last);  // the last saved name stays, and the project too
+    uint32_t count = 0;
+    project->GetSourceImageCount(&count);
+    EXPECT_EQ(count, 1u);
   }
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-    _exit(work());  // no destructors, no leak report: the parent's objects are not the child's
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    *reason = "the child did not end normally";
-    return -1;
-  }
-  if (WEXITSTATUS(status) == 255) *reason = "the user and group 65534 cannot be taken";
-  return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
 }
 
 // The safe save renamed its temporary file over the target, which needs only the folder's
@@ -226,7 +251,7 @@ TEST(IVantorProjectSaveToFile, AFileTheUserMayNotWriteIsLeftAsItWas) {
   ASSERT_EQ(chmod(folder.c_str(), 0777), 0);  // the folder itself may be written
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   std::string reason;
-  const int32_t answer = AsOrdinaryUser(
+  const int32_t answer = Fundal::Testing::AsOrdinaryUser(
       [&] {
         ProjectPtr other = MakeProject();
         AddSource(*other, "another.jpg");

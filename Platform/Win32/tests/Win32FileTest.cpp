@@ -1,9 +1,11 @@
 #include "Win32/Win32File.h"
 
+#include "Fundal/testing/FileSystemCases.h"
 #include "Fundal/testing/NewFailure.h"
 #include "Win32/TReplacingFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -291,6 +293,46 @@ TEST(TReplacingFileOpen, TheLongestNameAFolderTakesIsReplaced) {
     std::filesystem::remove(target);
   }
   EXPECT_TRUE(dir.Names().empty());
+}
+
+// The temporary name is longer than a short target's own name: with the folder's full path in front
+// it passed what the system takes for a target near that length, and the save failed.
+TEST(TReplacingFileOpen, EveryPathTheSystemTakesIsReplaced) {
+  TempDir dir;
+  for (const size_t total : {size_t{260}, size_t{1000}, size_t{PATH_MAX - 2}, size_t{PATH_MAX - 1}}) {
+    SCOPED_TRACE(total);
+    const std::string target = Fundal::Testing::MakeNestedPath(dir.Path() + "/", total);
+    ASSERT_TRUE(Replace(target, "first"));
+    ASSERT_TRUE(Replace(target, "second"));
+    EXPECT_EQ(Get(target), "second");
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(target).parent_path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".~")) << "a temporary file stays";
+  }
+}
+
+// A refused replacement says why, so the user can be told the file is write-protected.
+TEST(TReplacingFileOpen, ARefusalOfAProtectedTargetIsNamed) {
+  TempDir dir;
+  const std::string target = dir.File("protected");
+  Put(target, "old");
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  std::string reason;
+  const int32_t answer = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        SetLastError(ERROR_WRITE_PROTECT);
+        TReplacingFile refused;
+        if (refused.Open(target)) return 1;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return 2;
+        TReplacingFile allowed; // a new file beside it
+        if (!allowed.Open(dir.File("new")) || GetLastError() != ERROR_SUCCESS) return 3;
+        return 0;
+      },
+      &reason);
+  if (answer == -1) GTEST_SKIP() << "cannot replace as an ordinary user: " << reason;
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(Get(target), "old");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"protected"});
 }
 
 // A save killed between Open and Commit leaves its temporary file; the next save of that target

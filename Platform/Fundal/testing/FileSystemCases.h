@@ -1,0 +1,26 @@
+// File-system situations that several libraries' tests build: paths of a given length and work done
+// as an ordinary user.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Fundal::Testing {
+
+// Components of at most this many bytes are legal in every Linux file system.
+inline constexpr std::size_t kNameMaxBytes = 255;
+
+// The name of a file of exactly `total` bytes under `folder` (which ends in '/'), spread over nested
+// folders of legal component length, which are created; the file itself is not. Throws
+// std::invalid_argument when `total` leaves no room for one character of a file name.
+std::string MakeNestedPath(const std::string& folder, std::size_t total);
+
+// Runs `work` in a child process with the user and group 65534 when the test runs as root (else as
+// the current user); the child's answer (0-254), or -1 when the child could not become that user or
+// did not end normally, and then `reason` says why. The child ends without destructors, so the
+// parent's objects are not freed twice and no leak is reported for them.
+int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason);
+
+} // namespace Fundal::Testing
