@@ -111,13 +111,18 @@ void* TNodeRegion::Take(size_t bytes) {
   if (bytes > kChunkBytes / 4) return nullptr;
   bytes = kRegionPrefixBytes + RoundToNode(bytes);
   if (current_ == nullptr || static_cast<size_t>(end_ - cursor_) < bytes) {
-    void* fresh = std::aligned_alloc(kHugePageBytes, kChunkBytes);
+    size_t chunkBytes = nextChunkBytes_;
+    while (chunkBytes - RoundToNode(sizeof(TChunk)) < bytes) chunkBytes *= 2;
+    // Chunks of several huge pages start on one, so that every page of them can be huge.
+    void* fresh = chunkBytes >= 2 * kHugePageBytes ? std::aligned_alloc(kHugePageBytes, chunkBytes)
+                                                   : std::malloc(chunkBytes);
     if (fresh == nullptr) return nullptr;
-    AdviseHugePages(fresh, kChunkBytes);
+    AdviseHugePages(fresh, chunkBytes);
     if (current_ != nullptr) Drop(current_);
     current_ = new (fresh) TChunk{1};
     cursor_ = static_cast<unsigned char*>(fresh) + RoundToNode(sizeof(TChunk));
-    end_ = static_cast<unsigned char*>(fresh) + kChunkBytes;
+    end_ = static_cast<unsigned char*>(fresh) + chunkBytes;
+    nextChunkBytes_ = std::min(kChunkBytes, chunkBytes * 2);
   }
   unsigned char* block = cursor_;
   cursor_ += bytes;

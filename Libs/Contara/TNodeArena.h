@@ -23,14 +23,16 @@ public:
   TNodeRegion(const TNodeRegion&) = delete;
   TNodeRegion& operator=(const TNodeRegion&) = delete;
 
-  // A block of `bytes`, aligned as the heap would; null when `bytes` is more than a quarter of a chunk
-  // or the heap has no fresh chunk. The bytes are not cleared.
+  // A block of `bytes`, aligned as the heap would; null when `bytes` is more than a quarter of the
+  // largest chunk or the heap has no fresh chunk. The bytes are not cleared.
   void* Take(size_t bytes);
   // Gives back a block of Take (of any region, also one that has ended).
   static void Give(void* block);
 
 private:
   struct TChunk;
+  // Chunks grow from a few pages, so that a region for a small load costs little, to this.
+  static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
   static constexpr size_t kChunkBytes = size_t{8} << 20;
 
   // One hold on `chunk` goes; the last frees it.
@@ -39,6 +41,7 @@ private:
   TChunk* current_ = nullptr;
   unsigned char* cursor_ = nullptr;
   unsigned char* end_ = nullptr;
+  size_t nextChunkBytes_ = kFirstChunkBytes;
 };
 
 class TNodeArena {

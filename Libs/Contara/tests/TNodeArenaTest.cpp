@@ -92,22 +92,24 @@ TEST(TNodeArenaReserve, ReservedNodesLieInOneBlock) {
   }
 }
 
-// Blocks cut from a region lie in the order they were reserved, and live on after the region ended
-// until their arenas free them (ASan sees any early free, LeakSanitizer a chunk never freed).
+// Blocks cut from a region lie in the order they were reserved (within each of its growing chunks),
+// and live on after the region moved on or ended until their arenas free them (ASan sees any early
+// free, LeakSanitizer a chunk never freed).
 TEST(TNodeRegion, BlocksLieInOrderAndOutliveTheRegion) {
-  std::vector<TNodeArena> arenas(300);
+  std::vector<TNodeArena> arenas(3000);
   std::vector<std::vector<unsigned char*>> nodes(arenas.size());
   {
     TNodeRegion region;
+    size_t newChunks = 0;
     for (size_t i = 0; i < arenas.size(); ++i) {
       const size_t count = 1 + i % 17;
       ASSERT_TRUE(arenas[i].Reserve(count, kBytes, &region));
       nodes[i] = TakeMany(arenas[i], count);
       for (size_t k = 1; k < count; ++k) ASSERT_EQ(nodes[i][k], nodes[i][k - 1] + kBytes);
-      if (i > 0) {
-        EXPECT_GT(nodes[i][0], nodes[i - 1].back()) << i;
-      }
+      // Within a chunk a block starts past the last one's end, its prefix and its block header.
+      if (i > 0 && nodes[i][0] != nodes[i - 1].back() + 2 * kBytes) ++newChunks;
     }
+    EXPECT_LE(newChunks, 5u); // about 1 MB in chunks of 64 KB, 128 KB...
     // A block larger than a quarter of a chunk comes from the heap.
     TNodeArena large;
     constexpr size_t kLarge = size_t{3} << 20;
