@@ -72,11 +72,21 @@ public:
   int32_t MoveToHead(Node* node) override;
   int32_t MoveToTail(Node* node) override;
 
+  // Room for `more` appended records in one block, so that a list of known length lies in one piece;
+  // the block is cut from `region` when given (see TNodeRegion). A hint (false when the heap had no
+  // such block), which changes no answer.
+  bool Reserve(uint32_t more, TNodeRegion* region = nullptr);
+
 private:
   // kOk when `other` holds records of this list's size, else its GetOption answer or kFailed.
   int32_t CheckSameRecordSize(IRecList* other);
 
   TNodeList<TRecListTraits> list_;
 };
+
+// A new empty list of `recordSize`-byte records whose object is cut from `region` (from the heap when
+// the region has no room), for a loader that makes a list per record; null when memory runs out (the
+// allocation hook is asked as for any list). Free it through the base object model as any list.
+IRecList* NewRecordListIn(uint32_t recordSize, TNodeRegion& region);
 
 } // namespace Contara

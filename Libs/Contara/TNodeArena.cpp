@@ -1,9 +1,16 @@
 #include "Contara/TNodeArena.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace Contara {
 
@@ -15,6 +22,23 @@ void* NextGivenBack(const void* node) {
   return next;
 }
 void SetNextGivenBack(void* node, void* next) { std::memcpy(node, &next, sizeof next); }
+
+// Where the system pages memory on demand, each first touch of a small page is a fault of its own (tens
+// of microseconds each on virtual machines); a huge page takes one fault for 512 of them. Only the whole
+// huge pages inside a block are advised, which is harmless wherever the heap placed it.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+void AdviseHugePages(void* block, size_t bytes) {
+#if defined(__linux__)
+  constexpr uintptr_t kHugePage = kHugePageBytes;
+  if (bytes < 2 * kHugePage) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)block, (void)bytes;
+#endif
+}
 } // namespace
 
 void* TNodeArena::Take(size_t bytes) {
@@ -66,13 +90,78 @@ void TNodeArena::Adopt(TNodeArena& other) {
   other.blockNodes_ = 0;
 }
 
+// A chunk counts its blocks still out, plus one while it is the region's current chunk. Each block
+// is preceded by its chunk's address.
+struct TNodeRegion::TChunk {
+  std::atomic<size_t> holds;
+};
+
+namespace {
+constexpr size_t RoundToNode(size_t bytes) {
+  return (bytes + TNodeArena::kNodeAlign - 1) / TNodeArena::kNodeAlign * TNodeArena::kNodeAlign;
+}
+constexpr size_t kRegionPrefixBytes = RoundToNode(sizeof(void*));
+} // namespace
+
+TNodeRegion::~TNodeRegion() {
+  if (current_ != nullptr) Drop(current_);
+}
+
+void* TNodeRegion::Take(size_t bytes) {
+  if (bytes > kChunkBytes / 4) return nullptr;
+  bytes = kRegionPrefixBytes + RoundToNode(bytes);
+  if (current_ == nullptr || static_cast<size_t>(end_ - cursor_) < bytes) {
+    size_t chunkBytes = nextChunkBytes_;
+    while (chunkBytes - RoundToNode(sizeof(TChunk)) < bytes) chunkBytes *= 2;
+    // Chunks of several huge pages start on one, so that every page of them can be huge.
+    void* fresh = chunkBytes >= 2 * kHugePageBytes ? std::aligned_alloc(kHugePageBytes, chunkBytes)
+                                                   : std::malloc(chunkBytes);
+    if (fresh == nullptr) return nullptr;
+    AdviseHugePages(fresh, chunkBytes);
+    if (current_ != nullptr) Drop(current_);
+    current_ = new (fresh) TChunk{1};
+    cursor_ = static_cast<unsigned char*>(fresh) + RoundToNode(sizeof(TChunk));
+    end_ = static_cast<unsigned char*>(fresh) + chunkBytes;
+    nextChunkBytes_ = std::min(kChunkBytes, chunkBytes * 2);
+  }
+  unsigned char* block = cursor_;
+  cursor_ += bytes;
+  current_->holds.fetch_add(1, std::memory_order_relaxed);
+  std::memcpy(block, &current_, sizeof current_);
+  return block + kRegionPrefixBytes;
+}
+
+void TNodeRegion::Give(void* block) {
+  TChunk* chunk = nullptr;
+  std::memcpy(&chunk, static_cast<unsigned char*>(block) - kRegionPrefixBytes, sizeof chunk);
+  Drop(chunk);
+}
+
+void TNodeRegion::Drop(TChunk* chunk) {
+  if (chunk->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  chunk->~TChunk();
+  std::free(chunk);
+}
+
+bool TNodeArena::Reserve(size_t nodes, size_t bytes, TNodeRegion* region) {
+  if (nodes == 0 || static_cast<size_t>(end_ - cursor_) / bytes >= nodes) return true;
+  if (nodes > (SIZE_MAX - kHeaderBytes) / bytes) return false;
+  return (region != nullptr && AddBlock(nodes, bytes, region)) || AddBlock(nodes, bytes);
+}
+
 bool TNodeArena::NewBlock(size_t bytes) {
   const size_t wanted = std::max(kFirstBlockNodes, blockNodes_ / 2);
-  const size_t nodes = std::max<size_t>(1, std::min(wanted, kMaxBlockBytes / bytes));
+  return AddBlock(std::max<size_t>(1, std::min(wanted, kMaxBlockBytes / bytes)), bytes);
+}
+
+bool TNodeArena::AddBlock(size_t nodes, size_t bytes, TNodeRegion* region) {
   // Plain malloc: the list asks the allocation-failure hook once per node itself, so that a node's
   // allocation fails or succeeds as before, whichever block it falls in.
-  auto* block = static_cast<TBlock*>(std::malloc(kHeaderBytes + nodes * bytes));
+  const size_t blockBytes = kHeaderBytes + nodes * bytes;
+  auto* block = static_cast<TBlock*>(region != nullptr ? region->Take(blockBytes) : std::malloc(blockBytes));
   if (block == nullptr) return false;
+  if (region == nullptr) AdviseHugePages(block, blockBytes);
+  block->inRegion = region != nullptr;
   block->next = blocks_;
   blocks_ = block;
   cursor_ = reinterpret_cast<unsigned char*>(block) + kHeaderBytes;
@@ -82,7 +171,13 @@ bool TNodeArena::NewBlock(size_t bytes) {
 }
 
 void TNodeArena::FreeBlocks() {
-  while (blocks_ != nullptr) std::free(std::exchange(blocks_, blocks_->next));
+  while (blocks_ != nullptr) {
+    TBlock* block = std::exchange(blocks_, blocks_->next);
+    if (block->inRegion)
+      TNodeRegion::Give(block);
+    else
+      std::free(block);
+  }
   cursor_ = end_ = nullptr;
   givenBack_ = nullptr;
   out_ = 0;

@@ -11,6 +11,39 @@
 
 namespace Contara {
 
+// Memory that many lists cut their objects and reserved node blocks from, when a loader fills many
+// short lists at once (the vertex lists of a drawing): chunks of whole huge pages, cut in order, so that
+// the lists cost no heap call and few page faults. A chunk goes back to the heap once the region has
+// moved past it (or ended) and the last block cut from it is given back, so blocks may outlive the
+// region; until then a chunk is kept whole, however few of its blocks are left.
+class TNodeRegion {
+public:
+  TNodeRegion() = default;
+  ~TNodeRegion();
+  TNodeRegion(const TNodeRegion&) = delete;
+  TNodeRegion& operator=(const TNodeRegion&) = delete;
+
+  // A block of `bytes`, aligned as the heap would; null when `bytes` is more than a quarter of the
+  // largest chunk or the heap has no fresh chunk. The bytes are not cleared.
+  void* Take(size_t bytes);
+  // Gives back a block of Take (of any region, also one that has ended).
+  static void Give(void* block);
+
+private:
+  struct TChunk;
+  // Chunks grow from a few pages, so that a region for a small load costs little, to this.
+  static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
+  static constexpr size_t kChunkBytes = size_t{8} << 20;
+
+  // One hold on `chunk` goes; the last frees it.
+  static void Drop(TChunk* chunk);
+
+  TChunk* current_ = nullptr;
+  unsigned char* cursor_ = nullptr;
+  unsigned char* end_ = nullptr;
+  size_t nextChunkBytes_ = kFirstChunkBytes;
+};
+
 class TNodeArena {
 public:
   // Node sizes are rounded up to this, so that a record after the links is aligned as the heap would.
@@ -25,6 +58,13 @@ public:
   // a given-back one first, else the next one of the current block, else one of a new block; null
   // when the heap has no block to give. The bytes are not cleared.
   void* Take(size_t bytes);
+  // Room for `nodes` more nodes of `bytes` in the current block: a new block of just that many when the
+  // current one has less left, so that a list whose length is known lies in one block; cut from
+  // `region` when one is given and it has room, else from the heap. False when neither has such a
+  // block (nothing changed; Take then cuts blocks as usual). Heap blocks of many huge pages are advised
+  // to the kernel as such: a loaded list of 10^5 records then costs a few dozen page faults instead of
+  // tens of thousands.
+  bool Reserve(size_t nodes, size_t bytes, TNodeRegion* region = nullptr);
   // Keeps `node` for a later Take; the last node out frees every block.
   void Give(void* node);
   // Forgets the given-back nodes, as Take must then hand out nodes of another size. Their memory comes
@@ -36,6 +76,7 @@ public:
 private:
   struct TBlock {
     TBlock* next;
+    bool inRegion;  // cut from a region, else a heap block of its own
   };
   static constexpr size_t kHeaderBytes = (sizeof(TBlock) + kNodeAlign - 1) / kNodeAlign * kNodeAlign;
   // A list's first blocks hold a few nodes and each further one half as many as all before it, up to a
@@ -44,6 +85,8 @@ private:
   static constexpr size_t kMaxBlockBytes = size_t{64} << 10;
 
   bool NewBlock(size_t bytes);
+  // Links a new block of `nodes` nodes of `bytes` in front and cuts from it; false when the heap has none.
+  bool AddBlock(size_t nodes, size_t bytes, TNodeRegion* region = nullptr);
   void FreeBlocks();
 
   TBlock* blocks_ = nullptr;

@@ -73,6 +73,9 @@ public:
   uint32_t PoolLimit() const { return poolLimit_; }
   void SetPoolLimit(uint32_t limit) { poolLimit_ = limit; }
   int32_t ClearNodePool();
+  // Room for `more` appended nodes in one block (see TNodeArena::Reserve); a hint: false when the heap
+  // had no such block, and every node still asks the allocation hook when it is taken.
+  bool Reserve(uint32_t more, TNodeRegion* region);
 
   // -- Insertion
   int32_t Append(const void* element, Handle** out);

@@ -55,6 +55,11 @@ size_t TNodeList<Traits>::NodeBytes() const {
 }
 
 template <class Traits>
+bool TNodeList<Traits>::Reserve(uint32_t more, TNodeRegion* region) {
+  return arena_.Reserve(more, NodeBytes(), region);
+}
+
+template <class Traits>
 TListLinks* TNodeList<Traits>::AllocNode() {
   TListLinks* node = nullptr;
   if (pooling_ && poolHead_ != nullptr) {

@@ -28,6 +28,15 @@ inline IRecList* NewRecordList(uint32_t recordSize) {
   return Toolra::NewNoThrow<IRecListImp>(recordSize);
 }
 
+// Room for `more` appended records in one block (cut from `region` when given) when `list` is this
+// library's record list (see IRecListImp::Reserve); nothing otherwise.
+inline void ReserveRecords(IRecList* list, uint32_t more, TNodeRegion* region = nullptr) {
+  if (list == nullptr) return;
+  // The class answers its own identifier with its IRecList base.
+  if (void* own = list->CastTo(&IRecListImp::ClassID); own != nullptr)
+    static_cast<IRecListImp*>(static_cast<IRecList*>(own))->Reserve(more, region);
+}
+
 // The record at `index`, or null when there is none.
 template <class Rec>
 Rec* RecordAt(IRecList* list, uint32_t index) {

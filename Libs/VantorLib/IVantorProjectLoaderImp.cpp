@@ -12,7 +12,11 @@
 #include "VantorLib/VantorPrjParse.h"
 #include "VantorLib/VantorPrjRecords.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace VantorLib {
 
@@ -23,9 +27,10 @@ using Fundal::kOutOfMemory;
 
 namespace {
 
-// The stream's bytes from `start` to its end, viewed in memory, and what parses them.
+// The stream's bytes from `start` to its end, viewed in memory, and what parses them. `ownFile`: the
+// stream is the loader's own file stream, whose view is a mapping of the file.
 int32_t ParseStream(Streamel::IFIOIStream& stream, uint32_t start, IVantorProjectImp& project,
-                    uint32_t* headerValue) {
+                    uint32_t* headerValue, bool ownFile) {
   uint32_t size = 0;
   if (const int32_t answer = stream.GetSize(&size); answer != kOk) return answer;
   if (start > size || size - start < PrjFormat::kHeaderSize) return Fundal::BadData();
@@ -49,7 +54,19 @@ int32_t ParseStream(Streamel::IFIOIStream& stream, uint32_t start, IVantorProjec
     if (answer == kOk && *image != nullptr) project.KeepThumbnailBytes(*image, format, {bytes + offset, count});
     return answer;
   };
-  return ParseProject({bytes, size - start}, project, decode, headerValue);
+  // The mapped pages already parsed are dropped as the parse goes on (they read back from the file if
+  // they are needed again), so that the load holds little more than the model it makes. Another
+  // stream's view might be memory of its own, which must stay.
+  uintptr_t dropped = reinterpret_cast<uintptr_t>(base);
+  TPrjBytesPassed passed;
+  if (ownFile) passed = [&](size_t offset) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t upTo = (reinterpret_cast<uintptr_t>(bytes) + offset) / page * page;
+    if (upTo <= dropped) return;
+    madvise(reinterpret_cast<void*>(dropped), upTo - dropped, MADV_DONTNEED);
+    dropped = upTo;
+  };
+  return ParseProject({bytes, size - start}, project, decode, headerValue, passed);
 }
 
 }  // namespace
@@ -68,7 +85,7 @@ int32_t IVantorProjectLoaderImp::Load(const VantorPrjLoadParms* parms, uint32_t*
   int32_t answer = kOk;
   if ((parms->flags & kPrjLoadFromStream) != 0) {
     if (parms->stream == nullptr) return kInvalidArg;
-    answer = ParseStream(*parms->stream, parms->startOffset, *project, headerValue);
+    answer = ParseStream(*parms->stream, parms->startOffset, *project, headerValue, false);
   } else {
     Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream;
     {
@@ -78,7 +95,7 @@ int32_t IVantorProjectLoaderImp::Load(const VantorPrjLoadParms* parms, uint32_t*
     if (stream == nullptr) {
       answer = kOutOfMemory;
     } else if (answer = stream->SetFileName(FileName()); answer == kOk) {
-      answer = stream->Open(0) == kOk ? ParseStream(*stream, 0, *project, headerValue) : kFailed;
+      answer = stream->Open(0) == kOk ? ParseStream(*stream, 0, *project, headerValue, true) : kFailed;
     }
   }
   project->SetModified(0);

@@ -150,6 +150,7 @@ int32_t IVantorVectorsImp::Reserve(uint32_t more) {
   return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
     liveNodes_.Reserve(more);
     codes_.Reserve(more);
+    Contara::ReserveRecords(records_.get(), more);
     return kOk;
   });
 }
@@ -179,11 +180,12 @@ int32_t IVantorVectorsImp::AppendBlank(Node** node) {
   return kOk;
 }
 
-int32_t IVantorVectorsImp::AppendRecord(const VantorVectorKind& kind, VS_VANTORVECTOR** record, Node** node) {
+int32_t IVantorVectorsImp::AppendRecord(const VantorVectorKind& kind, VS_VANTORVECTOR** record, Node** node,
+                                        Contara::TNodeRegion* region) {
   Node* made = nullptr;
   if (const int32_t answer = AppendBlank(&made); answer != kOk) return answer;
   VS_VANTORVECTOR& fresh = RecordAt(made);
-  if (const int32_t answer = Init_VS_VANTORVECTOR(kind, &fresh); answer != kOk) {
+  if (const int32_t answer = Init_VS_VANTORVECTOR(kind, &fresh, region); answer != kOk) {
     RemoveAt(made);
     return answer;
   }
@@ -294,7 +296,8 @@ int32_t IVantorVectorsImp::DeleteChildVectors(VantorVectorUniqueID_Dymmy id) {
   return answer;
 }
 
-int32_t IVantorVectorsImp::Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS_VANTORVECTOR* record) {
+int32_t IVantorVectorsImp::Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS_VANTORVECTOR* record,
+                                                Contara::TNodeRegion* region) {
   *record = {};
   record->kind = kind;
   record->uniqueId = kNoVectorUniqueID;
@@ -303,7 +306,8 @@ int32_t IVantorVectorsImp::Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS
   record->lineWidth = -1;
   FillField(record->lineStyle, kLineStyleContinuous);
   record->lineStyleScale = 1.0;
-  record->vertices = Contara::NewRecordList(sizeof(VS_VANTORVECTORVERTEX));
+  record->vertices = region != nullptr ? Contara::NewRecordListIn(sizeof(VS_VANTORVECTORVERTEX), *region)
+                                       : Contara::NewRecordList(sizeof(VS_VANTORVECTORVERTEX));
   if (record->vertices == nullptr) return kOutOfMemory;
   if (kind.kind == kVectorSpline) record->splineFlags = uint8_t(kSplineDefaultDegree << kSplineDegreeShift);
   if (kind.kind == kVectorHatch) {

@@ -17,6 +17,10 @@
 #include <span>
 #include <string_view>
 
+namespace Contara {
+class TNodeRegion;
+}  // namespace Contara
+
 namespace VantorLib {
 
 class IVantorLayersImp;
@@ -86,11 +90,14 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   // Makes the record list when there is none (the counter then starts at 1). kOutOfMemory.
   int32_t NeedVectorsList();
   // Room in the indexes for `more` further vectors, so that appending a known number of them (a
-  // loaded list) does not rehash. kOutOfMemory with nothing changed.
+  // loaded list) does not rehash, and for their records in one block of the list. kOutOfMemory with
+  // nothing changed.
   int32_t Reserve(uint32_t more);
   // A new record of `kind` at the end of the list, initialised with the defaults; its runtime
-  // identifier is its node; no unique identifier or code yet. kOutOfMemory with nothing added.
-  int32_t AppendRecord(const VantorVectorKind& kind, VS_VANTORVECTOR** record, Node** node);
+  // identifier is its node; no unique identifier or code yet; its vertex list is cut from `region` when
+  // one is given (a loader's). kOutOfMemory with nothing added.
+  int32_t AppendRecord(const VantorVectorKind& kind, VS_VANTORVECTOR** record, Node** node,
+                       Contara::TNodeRegion* region = nullptr);
   // The record's code becomes `code` (at most 63 bytes, cut on a UTF-8 character boundary).
   // kOutOfMemory with the code unchanged.
   int32_t SetRecordCode(VS_VANTORVECTOR& record, const char* code);
@@ -112,9 +119,10 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   // How many vectors carry each code (for checks).
   const TVectorCodeCounts& CodeCounts() const { return codes_; }
 
-  // Clears `record` and sets it up for `kind` with the defaults and its own lists. kOutOfMemory with
-  // nothing left to free.
-  static int32_t Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS_VANTORVECTOR* record);
+  // Clears `record` and sets it up for `kind` with the defaults and its own lists (the vertex list cut
+  // from `region` when one is given). kOutOfMemory with nothing left to free.
+  static int32_t Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS_VANTORVECTOR* record,
+                                      Contara::TNodeRegion* region = nullptr);
   // Frees what the record owns; a held interface object over it is detached.
   static int32_t Free_VS_VANTORVECTOR(VS_VANTORVECTOR* record);
   // Makes `target` (zero-filled) a deep copy of `source`, all but the code. kOutOfMemory with nothing

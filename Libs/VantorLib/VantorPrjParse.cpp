@@ -97,8 +97,13 @@ struct TListIds {
 
 class TPrjParser {
  public:
-  TPrjParser(std::span<const uint8_t> bytes, IVantorProjectImp& project, const TPrjThumbnailDecoder& decode)
-      : base_(bytes.data()), all_{bytes.data(), bytes.size()}, project_(project), decode_(decode) {}
+  TPrjParser(std::span<const uint8_t> bytes, IVantorProjectImp& project, const TPrjThumbnailDecoder& decode,
+             const TPrjBytesPassed& passed)
+      : base_(bytes.data()),
+        all_{bytes.data(), bytes.size()},
+        project_(project),
+        decode_(decode),
+        passed_(passed) {}
 
   int32_t Parse(uint32_t* headerValue) {
     const uint8_t* header = all_.Take(kHeaderSize);
@@ -576,11 +581,21 @@ class TPrjParser {
         answer = BadData();
       else
         answer = Vector(vectors, element, v2, ids, codes);
+      Passed(body.at);
     }
     // The vectors read so far keep their codes whatever the list's answer, as when each code was set
     // with its vector.
     const int32_t coded = codes.SetOn(vectors);
     return answer != kOk ? answer : coded;
+  }
+
+  // Tells the bytes passed before `at`, in steps of some megabytes.
+  void Passed(const uint8_t* at) {
+    constexpr size_t kStep = size_t{8} << 20;
+    const auto offset = size_t(at - base_);
+    if (!passed_ || offset - told_ < kStep) return;
+    passed_(offset);
+    told_ = offset;
   }
 
   // The codes of a list's vectors, set on them together once the list is read (counting them one by
@@ -628,10 +643,11 @@ class TPrjParser {
       record = widened;
     }
     VS_VANTORVECTOR* vector = nullptr;
-    if (const int32_t answer = vectors.AppendRecord(VectorKindOf(record), &vector, nullptr); answer != kOk)
+    if (const int32_t answer = vectors.AppendRecord(VectorKindOf(record), &vector, nullptr, &vertexRegion_);
+        answer != kOk)
       return answer;
     char code[64] = {};
-    if (const int32_t answer = FillVector(*vector, record, element, v2, code); answer != kOk) {
+    if (const int32_t answer = FillVector(*vector, record, element, v2, vertexRegion_, code); answer != kOk) {
       vectors.DeleteVectorByRuntimeID(vector->runtimeId);
       return answer;
     }
@@ -642,7 +658,7 @@ class TPrjParser {
 
   // Fills the vector from its record and the bytes after it; its code (cut to 63 bytes) goes to `code`.
   static int32_t FillVector(VS_VANTORVECTOR& vector, const uint8_t* record, TRange& element, bool v2,
-                            char (&code)[64]) {
+                            Contara::TNodeRegion& vertexRegion, char (&code)[64]) {
     TVectorCounts counts{};
     Pictal::GfxDrawTargetText2PFontSettings font{};
     if (GetVectorRecord(record, vector, counts, code, font)) {
@@ -661,6 +677,10 @@ class TPrjParser {
     const uint32_t vertexSize = v2 ? kVertexSize : kVertexSizeV1;
     const uint8_t* vertices = element.Take(uint64_t{vertexSize} * counts.vertexCount);
     if (vertices == nullptr) return BadData();
+    // One block for them all (and the two corners a square or rectangle gains), cut in order from the
+    // parse's region beside the list: no heap call and few fresh pages per vector. The count is bounded
+    // by the bytes just taken.
+    Contara::ReserveRecords(vector.vertices, counts.vertexCount == 2 ? 4 : counts.vertexCount, &vertexRegion);
     const bool hatch = vector.kind.kind == kVectorHatch;
     VS_VANTORVECTORVERTEX read[64];
     for (uint32_t first = 0; first < counts.vertexCount; first += std::size(read)) {
@@ -796,8 +816,11 @@ class TPrjParser {
   TRange all_;
   IVantorProjectImp& project_;
   const TPrjThumbnailDecoder& decode_;
+  const TPrjBytesPassed& passed_;
+  size_t told_ = 0;  // the last offset told as passed
   std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
   std::vector<TListIds> lists_;     // every vector list this parse added to
+  Contara::TNodeRegion vertexRegion_;  // the loaded vertex lists' objects and blocks
   std::unordered_set<uint64_t> sourceIds_;
   std::unordered_set<uint64_t> computedIds_;  // the source's identifier in the high half
 };
@@ -805,10 +828,11 @@ class TPrjParser {
 }  // namespace
 
 int32_t ParseProject(std::span<const uint8_t> bytes, IVantorProjectImp& project,
-                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue) {
+                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue,
+                     const TPrjBytesPassed& passed) {
   if (headerValue != nullptr) *headerValue = 0xFFFFFFFF;
   try {
-    TPrjParser parser(bytes, project, decodeThumbnail);
+    TPrjParser parser(bytes, project, decodeThumbnail, passed);
     return parser.Parse(headerValue);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;

@@ -9,6 +9,7 @@
 
 #include "ContaraFixtures.h"
 #include "Contara/TNodeList.h"
+#include "Contara/TRecListAccess.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "ListDifferential.h"
@@ -176,6 +177,29 @@ TEST(IRecListStorage, AppendedNodesLieInOrderWithAlignedRecords) {
       if (i > 0 && at(i) - at(i - 1) == at(1) - at(0)) ++inStride;
     }
     EXPECT_GE(inStride, nodes.size() - 20);
+  }
+}
+
+// Records appended into reserved room (of the list's own or of a region) lie in one block and read
+// back as any; the allocation hook is still asked once per record, so failures answer as before.
+TEST(IRecListStorage, ReservedRecordsLieInOneBlockAndStillAskTheHook) {
+  TNodeRegion region;
+  for (TNodeRegion* from : {static_cast<TNodeRegion*>(nullptr), &region}) {
+    Owned<IRecList> list = MakeIntList({1});
+    ReserveRecords(list.get(), 300, from);
+    std::vector<int32_t> expected{1};
+    for (int32_t value = 2; value <= 301; ++value) {
+      ASSERT_EQ(list->Append(&value, nullptr), kOk);
+      expected.push_back(value);
+    }
+    const auto nodes = NodesOf(list.get());
+    const auto at = [&](size_t i) { return reinterpret_cast<uintptr_t>(nodes[i]); };
+    for (size_t i = 2; i < nodes.size(); ++i) ASSERT_EQ(at(i) - at(i - 1), at(2) - at(1)) << i;
+    Fundal::FailNthAllocation(1);
+    const int32_t refused = 0;
+    EXPECT_EQ(list->Append(&refused, nullptr), kOutOfMemory);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(IntsOf(list.get()), expected);
   }
 }
 

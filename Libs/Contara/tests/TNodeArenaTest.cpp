@@ -73,5 +73,61 @@ TEST(TNodeArenaAdopt, NodesOutliveTheArenaThatCutThem) {
   for (unsigned char* node : own) keeper.Give(node);
 }
 
+// Reserved room is one block: every node after the reservation follows the one before; room already
+// there adds no block; a reservation the address space cannot hold is refused and changes nothing.
+TEST(TNodeArenaReserve, ReservedNodesLieInOneBlock) {
+  TNodeArena arena;
+  const std::vector<unsigned char*> first = TakeMany(arena, 1); // a block of four
+  ASSERT_TRUE(arena.Reserve(3, kBytes));
+  const std::vector<unsigned char*> inFirst = TakeMany(arena, 3);
+  EXPECT_EQ(inFirst[0], first[0] + kBytes);
+  EXPECT_EQ(inFirst[2], first[0] + 3 * kBytes);
+  EXPECT_FALSE(arena.Reserve(SIZE_MAX / 8, kBytes));
+  for (size_t count : {size_t{1}, size_t{5000}, size_t{200000}}) { // the largest past two huge pages
+    SCOPED_TRACE(count);
+    ASSERT_TRUE(arena.Reserve(count, kBytes));
+    const std::vector<unsigned char*> nodes = TakeMany(arena, count);
+    for (size_t i = 1; i < count; ++i) ASSERT_EQ(nodes[i], nodes[i - 1] + kBytes) << i;
+    EXPECT_EQ(nodes.back()[0], static_cast<unsigned char>(count - 1));
+  }
+}
+
+// Blocks cut from a region lie in the order they were reserved (within each of its growing chunks),
+// and live on after the region moved on or ended until their arenas free them (ASan sees any early
+// free, LeakSanitizer a chunk never freed).
+TEST(TNodeRegion, BlocksLieInOrderAndOutliveTheRegion) {
+  std::vector<TNodeArena> arenas(3000);
+  std::vector<std::vector<unsigned char*>> nodes(arenas.size());
+  {
+    TNodeRegion region;
+    size_t newChunks = 0;
+    for (size_t i = 0; i < arenas.size(); ++i) {
+      const size_t count = 1 + i % 17;
+      ASSERT_TRUE(arenas[i].Reserve(count, kBytes, &region));
+      nodes[i] = TakeMany(arenas[i], count);
+      for (size_t k = 1; k < count; ++k) ASSERT_EQ(nodes[i][k], nodes[i][k - 1] + kBytes);
+      // Within a chunk a block starts past the last one's end, its prefix and its block header.
+      if (i > 0 && nodes[i][0] != nodes[i - 1].back() + 2 * kBytes) ++newChunks;
+    }
+    EXPECT_LE(newChunks, 5u); // about 1 MB in chunks of 64 KB, 128 KB...
+    // A block larger than a quarter of a chunk comes from the heap.
+    TNodeArena large;
+    constexpr size_t kLarge = size_t{3} << 20;
+    ASSERT_TRUE(large.Reserve(1, kLarge, &region));
+    void* node = large.Take(kLarge);
+    std::memset(node, 1, kLarge);
+    large.Give(node);
+  }
+  for (size_t i = 0; i < arenas.size(); i += 2) {
+    for (unsigned char* node : nodes[i]) arenas[i].Give(node); // the last one frees its block
+    nodes[i].clear();
+  }
+  for (size_t i = 1; i < arenas.size(); i += 2)
+    EXPECT_EQ(nodes[i].back()[kBytes - 1], static_cast<unsigned char>(nodes[i].size() - 1)) << i;
+  // A list grown past its reservation takes further blocks from the heap as before.
+  const std::vector<unsigned char*> more = TakeMany(arenas[1], 40);
+  EXPECT_EQ(more.back()[0], 39);
+}
+
 } // namespace
 } // namespace Contara

@@ -6,7 +6,7 @@
 // (`--load <file>`), which also reports its peak memory above what it held before loading and the
 // memory the loaded model keeps. Prints the medians and our throughput over cp's (the target is at
 // least 0.5 for each, the load time linear in the vectors, and the peak at most the file size plus the
-// model).
+// model). `--save <count> <file>` only writes such a project, for profiling loads of it.
 #include "Contara/IRecList.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -110,21 +110,27 @@ TLoadRun LoadInChild(const std::string& self, const std::string& path) {
   return run;
 }
 
+// A project of one source image holding `count` drawn vectors.
+Fundal::TOwnedPtr<IVantorProjectImp> DrawnProject(int count) {
+  auto* expert = new Pixora::IImgIOExpertImp();
+  Fundal::TOwnedPtr<IVantorProjectImp> project(new IVantorProjectImp(expert));
+  Fundal::StdClassFree(expert);
+  Pixora::IIL_IMGINFO info{};
+  info.size = sizeof info;
+  std::strcpy(info.fileName, "photo.jpg");
+  uint32_t id = 0;
+  project->AddSourceImage(&info, &id);
+  VS_SRCIMAGE* source = nullptr;
+  project->GetSrcImageRecByID(id, &source, nullptr);
+  Draw(*source->image.vectors, count);
+  return project;
+}
+
 void CompareAt(int count, int repetitions, const std::string& self, const std::filesystem::path& folder) {
   const std::string saved = (folder / "project.vpr").string(), copy = (folder / "copy.vpr").string();
   std::vector<double> save, copySync, load, copyNull, peak, model;
   {
-    auto* expert = new Pixora::IImgIOExpertImp();
-    Fundal::TOwnedPtr<IVantorProjectImp> project(new IVantorProjectImp(expert));
-    Fundal::StdClassFree(expert);
-    Pixora::IIL_IMGINFO info{};
-    info.size = sizeof info;
-    std::strcpy(info.fileName, "photo.jpg");
-    uint32_t id = 0;
-    project->AddSourceImage(&info, &id);
-    VS_SRCIMAGE* source = nullptr;
-    project->GetSrcImageRecByID(id, &source, nullptr);
-    Draw(*source->image.vectors, count);
+    const Fundal::TOwnedPtr<IVantorProjectImp> project = DrawnProject(count);
     for (int i = 0; i < repetitions; ++i) {
       save.push_back(Seconds([&] {
         if (project->SaveToFile(saved.c_str(), 0) != Fundal::kOk) std::fprintf(stderr, "save failed\n");
@@ -157,6 +163,8 @@ void CompareAt(int count, int repetitions, const std::string& self, const std::f
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--save") == 0)  // a file to profile loads of
+    return DrawnProject(std::atoi(argv[2]))->SaveToFile(argv[3], 0) == Fundal::kOk ? 0 : 1;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ortivex-prj-bench";
   std::filesystem::create_directories(folder);
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();

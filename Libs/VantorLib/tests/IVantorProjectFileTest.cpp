@@ -596,6 +596,43 @@ TEST(ProjectFileLoad, LoadedCodesAreCountedAsTheVectorsHoldThem) {
   }
 }
 
+// The loaded vertex lists lie together in the load's memory; each still grows, shrinks and goes on its
+// own afterwards, as the program's edits make it (ASan and LeakSanitizer watch the memory).
+TEST(ProjectFileLoad, LoadedVertexListsAreEditedAndFreedEachOnItsOwn) {
+  TPrjTempDir dir;
+  PrjPtr loaded = Loaded(Saved(*MakeFullProject(), dir), dir);
+  IVantorVectorsImp& drawing = *Source(*loaded, 1).image.vectors;
+  const std::vector<VS_VANTORVECTOR*> vectors = VectorsOf(Source(*loaded, 1).image);
+  std::vector<std::vector<VS_VANTORVECTORVERTEX>> expected;
+  for (size_t i = 0; i < vectors.size(); ++i) {
+    std::vector<VS_VANTORVECTORVERTEX> vertices = VerticesOf(*vectors[i]);
+    VS_VANTORVECTORVERTEX added{};
+    for (int k = 0; k < 20; ++k) {  // past the list's reserved block
+      added.image = {double(i), double(k)};
+      ASSERT_EQ(vectors[i]->vertices->Append(&added, nullptr), kOk);
+      vertices.push_back(added);
+    }
+    ASSERT_EQ(vectors[i]->vertices->RemoveRange(0, 1, 0), kOk);
+    vertices.erase(vertices.begin());
+    expected.push_back(vertices);
+  }
+  for (size_t i = 0; i < vectors.size(); i += 2)
+    ASSERT_EQ(drawing.DeleteVectorByRuntimeID(vectors[i]->runtimeId), kOk);
+  const std::vector<VS_VANTORVECTOR*> left = VectorsOf(Source(*loaded, 1).image);
+  ASSERT_EQ(left.size(), vectors.size() / 2);
+  for (size_t i = 0; i < left.size(); ++i) {
+    const std::vector<VS_VANTORVECTORVERTEX> vertices = VerticesOf(*left[i]);
+    ASSERT_EQ(vertices.size(), expected[2 * i + 1].size()) << i;
+    for (size_t k = 0; k < vertices.size(); ++k) {
+      EXPECT_EQ(vertices[k].image.x, expected[2 * i + 1][k].image.x) << i << " " << k;
+      EXPECT_EQ(vertices[k].image.y, expected[2 * i + 1][k].image.y) << i << " " << k;
+    }
+  }
+  PrjPtr again = Loaded(Saved(*loaded, dir), dir);  // the first load's memory goes before the second's
+  loaded.reset();
+  EXPECT_EQ(VectorsOf(Source(*again, 1).image).size(), left.size());
+}
+
 // -- Safe save -------------------------------------------------------------------------------------------
 
 TEST(ProjectFileSave, FailedSaveKeepsTheLastGoodFile) {
