@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -26,9 +27,18 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 
 namespace {
-// Nodes of the first block; each further block doubles, up to the last size.
+// Nodes of the first block; each further block doubles, up to the last size (a few MiB).
 constexpr uint32_t kFirstBlockNodes = 32;
-constexpr uint32_t kLastBlockNodes = 16384;
+constexpr uint32_t kLastBlockNodes = 65536;
+
+// A TIN of millions of items would otherwise take a page fault for every 4 KiB of fresh nodes: the
+// whole 2 MiB pages inside a large block are offered to the kernel as huge pages.
+void AdviseHugePages(void* block, size_t bytes) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 } // namespace
 
 TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc,
@@ -56,6 +66,7 @@ bool TTINItemStore::Grow() {
   Toolra::TMakeAllocSafe guard;
   auto* block = static_cast<TBlock*>(Toolra::AllocNoThrow(bytes));
   if (block == nullptr) return false;
+  AdviseHugePages(block, bytes);
   block->next = list_->blocks;
   block->nodes = list_->nextBlockNodes;
   list_->blocks = block;
@@ -67,7 +78,7 @@ bool TTINItemStore::Grow() {
   return true;
 }
 
-TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
+TTINItemStore::TLinks* TTINItemStore::TakeNode() {
   TLinks* node = list_->spare;
   if (node != nullptr) {
     TIN_UNPOISON(node, nodeSize_);
@@ -79,6 +90,12 @@ TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
     TIN_UNPOISON(node, nodeSize_);
   }
   node->prev = node->next = nullptr;
+  return node;
+}
+
+TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
+  TLinks* node = TakeNode();
+  if (node == nullptr) return nullptr;
   if (record != nullptr) {
     std::memcpy(node + 1, record, recordSize_);
   } else {
