@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -27,18 +26,9 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 
 namespace {
-// Nodes of the first block; each further block doubles, up to the last size (a few MiB).
+// Nodes of the first block; each further block doubles, up to the last size.
 constexpr uint32_t kFirstBlockNodes = 32;
-constexpr uint32_t kLastBlockNodes = 65536;
-
-// A TIN of millions of items would otherwise take a page fault for every 4 KiB of fresh nodes: the
-// whole 2 MiB pages inside a large block are offered to the kernel as huge pages.
-void AdviseHugePages(void* block, size_t bytes) {
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
+constexpr uint32_t kLastBlockNodes = 16384;
 } // namespace
 
 TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc,
@@ -66,7 +56,6 @@ bool TTINItemStore::Grow() {
   Toolra::TMakeAllocSafe guard;
   auto* block = static_cast<TBlock*>(Toolra::AllocNoThrow(bytes));
   if (block == nullptr) return false;
-  AdviseHugePages(block, bytes);
   block->next = list_->blocks;
   block->nodes = list_->nextBlockNodes;
   list_->blocks = block;
