@@ -568,8 +568,9 @@ std::vector<T_POINT2D> SpanningPoints(std::mt19937_64& rng, int bits, int low) {
     const int shift = static_cast<int>(rng() % uint64_t(bits - width + 1));
     v = std::ldexp(static_cast<double>(rng() % 2 ? -k : k), low + shift);
   }
-  c[rng() % 8] = std::ldexp(1.0, low);
-  c[rng() % 8] = -std::ldexp(1.0, low + bits - 1);
+  const uint64_t lowest = rng() % 8, highest = (lowest + 1 + rng() % 7) % 8;
+  c[lowest] = std::ldexp(1.0, low);
+  c[highest] = -std::ldexp(1.0, low + bits - 1);
   return {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}};
 }
 
