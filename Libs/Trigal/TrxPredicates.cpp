@@ -3,6 +3,7 @@
 #include "Trigal/TrxPredicates.h"
 
 #include "Trigal/TrxExpansionOps.h"
+#include "Trigal/TrxInCircleFixed.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -430,6 +431,7 @@ double PtOrientationFull(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT
 }
 
 int InCircleTestExact(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, const T_POINT2D* p4) {
+  if (int sign = 0; InCircleSignFixed(p1, p2, p3, p4, &sign)) return sign > 0 ? 0 : 1;
   const T_POINT2D* pts[4] = {p1, p2, p3, p4};
   if (std::all_of(pts, pts + 4, [](const T_POINT2D* p) { return InDoubleRange(p->x) && InDoubleRange(p->y); })) {
     const double a[2] = {p1->x, p1->y}, b[2] = {p2->x, p2->y}, c[2] = {p3->x, p3->y}, d[2] = {p4->x, p4->y};

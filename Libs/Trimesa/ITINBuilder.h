@@ -1,7 +1,7 @@
 // The TIN builder: turns a point list into a constrained Delaunay TIN. It builds an enclosing triangle
 // around the points' box, forces the active constraints of a constraint set (breaklines, holes, outer
-// boundaries) into it, inserts the other points in a partly random order with batched Delaunay
-// optimisation, removes the enclosing triangle's fans, and cuts away the triangles inside holes and
+// boundaries) into it, inserts the other points along a Hilbert curve over their box with batched
+// Delaunay optimisation, removes the enclosing triangle's fans, and cuts away the triangles inside holes and
 // outside outer boundaries. The result is handed out as a TIN holder over its three lists.
 //
 // Callbacks are called synchronously during Execute; an answer of 0 cancels the build.

@@ -8,7 +8,6 @@
 #include "Trimesa/ITINHolderImp.h"
 #include "Trimesa/TINHeldLists.h"
 #include "Trimesa/TINLists.h"
-#include "Trimesa/TINRandom.h"
 #include "Trimesa/TINSpatialOrder.h"
 
 #include <algorithm>
@@ -429,10 +428,6 @@ int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
                                                      : static_cast<uint32_t>(perLog);
   // The new-triangle work list, in contiguous memory.
   TTINTrgQueue work(trgs_->Store());
-  // The walk over the points left: position among them, direction and stride.
-  int64_t position = -1;
-  int direction = 1;
-  uint32_t stride = TINRandom(static_cast<uint32_t>(0.2 * std::sqrt(double(n)))) + 5;
   int64_t lastPercent = -1;
   for (uint32_t left = n; left-- > 0;) {
     const auto percent = static_cast<int64_t>(double(n - left) * 100 / n + 0.5);
@@ -448,25 +443,9 @@ int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
           }))
         return kNo;
     }
-    if (position == -1 || 2 * int64_t{stride} > left) {
-      position = TINRandom(left);
-    } else if (direction > 0) {
-      if (position + stride < left) {
-        position += stride;
-      } else {
-        stride = TINRandom(5) + 3;
-        direction = -1;
-        position = left - 1;
-      }
-    } else if (position >= stride) {
-      position -= stride;
-    } else {
-      stride = TINRandom(5) + 3;
-      direction = 1;
-      position = 0;
-    }
-    ORTIVEX_ASSERT(position + 3 < 3 + int64_t{left} + 1);
-    void* const point = pending_.Take(static_cast<uint32_t>(position));
+    // The points are taken along the Hilbert curve they were sorted by: each lies next to the last, so
+    // its location starts close by and its triangles are those just made, still in the cache.
+    void* const point = pending_.Take(0);
     TTINCorePointData& p = *points_->Core(point);
     // A point without a finite position has no place in the TIN: it is passed over like a marked one.
     const bool marked = (p.flags & kMarked) != 0 || !std::isfinite(p.x) || !std::isfinite(p.y);

@@ -56,8 +56,8 @@ class ITINBuilderImp : public ITINBuilder, public virtual Fundal::IStdDataInterf
   // Forces every active constraint in index order; its points then carry flags bit 30 (but for those
   // the forcing left without triangles). kNo when callback 1 cancels.
   int32_t TriangulateConstraints(ITINConstraintSet* constraints);
-  // Inserts the points left, in a walk over their order with small random strides and jumps,
-  // optimising every 7 to 17 insertions. kNo when callback 2, 0 or 3 cancels.
+  // Inserts the points left along the Hilbert curve over their box, optimising every 7 to 17
+  // insertions. kNo when callback 2, 0 or 3 cancels.
   int32_t BuildUnconstrainedTIN();
   // Removes the triangles inside active holes and outside active outer boundaries.
   int32_t RemoveTrgsInOutsideConstraints(ITINConstraintSet* constraints);

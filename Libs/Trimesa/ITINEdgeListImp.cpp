@@ -187,9 +187,8 @@ int32_t ITINEdgeListImp::AddCore(const TTINCoreEdgeData& core, void** out, bool 
   if (!points_ && (core.pts[0] != nullptr || core.pts[1] != nullptr)) return kFailed;
   const bool head = !toTail && core.trgs[0] != nullptr && core.trgs[1] != nullptr;
   void* node = nullptr;
-  const int32_t result = head ? store_.Prepend(nullptr, &node) : store_.Append(nullptr, &node);
+  const int32_t result = store_.AppendRecord(TTINEdgeRecord{core, 0, 0}, &node, head);
   if (result != kOk) return result;
-  *Core(node) = core;
   CountEnds(core, +1);
   if (out != nullptr) *out = node;
   return kOk;

@@ -134,11 +134,12 @@ int32_t ITINPointsImp::AddPoint(const TTINPointData* record, void** out) {
   if (record == nullptr) return kInvalidArg;
   if (!store_.HasStorage()) return kOutOfMemory;
   const bool wasEmpty = store_.Count() == 0;
+  TTINPointRecord stored{};
+  CvtPointData(*record, stored.core);
   void* node = nullptr;
-  const int32_t result = store_.Append(nullptr, &node);
+  const int32_t result = store_.AppendRecord(stored, &node);
   if (result != kOk) return result;
-  TTINCorePointData& core = *Core(node);
-  CvtPointData(*record, core);
+  const TTINCorePointData& core = *Core(node);
   if (box_.valid) {
     if (wasEmpty) box_.minimum = box_.maximum = T_POINT3D{core.x, core.y, core.z};
     Widen(core);

@@ -244,9 +244,6 @@ int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapp
                                    const T_POINT2D* xy) {
   if (out != nullptr) *out = nullptr;
   if (!store_.HasStorage()) return kFailed;
-  void* node = nullptr;
-  const int32_t result = store_.Append(nullptr, &node);
-  if (result != kOk) return result;
   bool exchanged = false;
   if (orientation == 0) {
     exchanged = InternalForceTrgPtsOrder(core);
@@ -254,8 +251,10 @@ int32_t ITINTrgListImp::AddCoreTrg(TTINCoreTrgData core, void** out, bool* swapp
     std::swap(core.pts[0], core.pts[1]);
     exchanged = true;
   }
+  void* node = nullptr;
+  const int32_t result = store_.AppendRecord(TTINTrgRecord{core, 0, 0}, &node);
+  if (result != kOk) return result;
   if (swapped != nullptr) *swapped = exchanged;
-  *Core(node) = core;
   T_POINT2D stored[3];
   if (xy != nullptr) {
     stored[0] = xy[exchanged ? 1 : 0];

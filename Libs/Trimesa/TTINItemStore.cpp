@@ -67,7 +67,7 @@ bool TTINItemStore::Grow() {
   return true;
 }
 
-TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
+TTINItemStore::TLinks* TTINItemStore::TakeNode() {
   TLinks* node = list_->spare;
   if (node != nullptr) {
     TIN_UNPOISON(node, nodeSize_);
@@ -79,6 +79,12 @@ TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
     TIN_UNPOISON(node, nodeSize_);
   }
   node->prev = node->next = nullptr;
+  return node;
+}
+
+TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
+  TLinks* node = TakeNode();
+  if (node == nullptr) return nullptr;
   if (record != nullptr) {
     std::memcpy(node + 1, record, recordSize_);
   } else {

@@ -60,6 +60,23 @@ class TTINItemStore {
   // null) when no node can be had; kInvalidArg without storage.
   int32_t Append(const void* record, void** out);
   int32_t Prepend(const void* record, void** out);
+  // A new node at the tail (head) holding `record`, a whole stored record of this store written in
+  // place: the node is not zeroed first. Codes as Append; kInvalidArg for a record of another size.
+  template <class Rec>
+  int32_t AppendRecord(const Rec& record, void** out, bool atHead = false) {
+    if (out != nullptr) *out = nullptr;
+    if (list_ == nullptr || sizeof(Rec) != recordSize_) return Fundal::kInvalidArg;
+    TLinks* node = TakeNode();
+    if (node == nullptr) return Fundal::kOutOfMemory;
+    ::new (static_cast<void*>(node + 1)) Rec(record);
+    if (atHead) {
+      LinkFirst(node);
+    } else {
+      LinkLast(node);
+    }
+    if (out != nullptr) *out = node;
+    return Fundal::kOk;
+  }
   void MoveToHead(void* handle);
   // Removes every item, the clear procedure freeing each record, and frees the blocks.
   void Clear();
@@ -127,6 +144,9 @@ class TTINItemStore {
     mutable uint32_t cachedIndex = 0;
   };
 
+  // A node off the free list or the newest block, links null, record unwritten; null when no block
+  // can be had.
+  TLinks* TakeNode();
   TLinks* NewNode(const void* record);
   void FreeNode(TLinks* node);
   bool Grow();

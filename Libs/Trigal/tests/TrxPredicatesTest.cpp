@@ -2,6 +2,8 @@
 // degenerate the input. Inputs are doubles, so the oracle sees exactly what the predicates see.
 #include "Trigal/TrxPredicates.h"
 
+#include "Trigal/TrxInCircleFixed.h"
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -552,6 +554,89 @@ TEST(AdaptiveStages, ExactDegeneraciesWithInexactDifferencesGiveZero) {
     EXPECT_EQ(Sign(insphereexact(w[0].v, w[1].v, w[2].v, w[3].v, w[4].v)), 0);
     EXPECT_EQ(Sign(insphereslow(w[0].v, w[1].v, w[2].v, w[3].v, w[4].v)), 0);
   }
+}
+
+// -- The integer stage of InCircleTest ---------------------------------------------------------
+
+// Points whose eight coordinates span exactly `bits` bits above 2^low: random integers of up to 53
+// bits placed anywhere in the span, with 2^low and 2^(low + bits - 1) among them.
+std::vector<T_POINT2D> SpanningPoints(std::mt19937_64& rng, int bits, int low) {
+  std::vector<double> c(8);
+  for (double& v : c) {
+    const int width = std::min(bits, 53);
+    const auto k = static_cast<int64_t>(rng() >> (64 - width));
+    const int shift = static_cast<int>(rng() % uint64_t(bits - width + 1));
+    v = std::ldexp(static_cast<double>(rng() % 2 ? -k : k), low + shift);
+  }
+  const uint64_t lowest = rng() % 8, highest = (lowest + 1 + rng() % 7) % 8;
+  c[lowest] = std::ldexp(1.0, low);
+  c[highest] = -std::ldexp(1.0, low + bits - 1);
+  return {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}};
+}
+
+TEST(InCircleSignFixed, MatchesTheOracleWithinItsWidthAndDeclinesBeyond) {
+  std::mt19937_64 rng(59);
+  // Widths about the one-limb and two-limb limits, at exponents from the subnormal range up.
+  const int widths[] = {1, 2, 30, 53, 59, 60, 61, 62, 90, 121, 122, 123, 124, 300};
+  const int lows[] = {-1074, -1060, -200, -60, 0, 40, 700};
+  int mismatches = 0, declined = 0, taken = 0;
+  for (const int bits : widths) {
+    for (const int low : lows) {
+      for (int n = 0; n < 40; ++n) {
+        const std::vector<T_POINT2D> p = SpanningPoints(rng, bits, low);
+        int sign = 2;
+        if (!detail::InCircleSignFixed(&p[0], &p[1], &p[2], &p[3], &sign)) {
+          ++declined;
+          mismatches += bits <= detail::kInCircleFixedBits;
+          continue;
+        }
+        ++taken;
+        mismatches += bits > detail::kInCircleFixedBits || sign != ExactInCircle(p[0], p[1], p[2], p[3]);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(declined, 0);
+  EXPECT_GT(taken, 0);
+}
+
+TEST(InCircleSignFixed, TiesAndNearTiesMatchTheOracle) {
+  // Exactly cocircular integer points (radius 65) moved far out and scaled, so that the differences
+  // are small against the coordinates; every other quadruple has its fourth point an ulp off.
+  const T_POINT2D ring[] = {{65, 0}, {16, 63}, {-25, 60}, {-63, -16}, {33, -56}, {39, 52}};
+  std::mt19937_64 rng(7);
+  int mismatches = 0, ties = 0;
+  for (const int offsetBits : {0, 20, 45, 52}) {
+    for (const int scale : {-1074, -100, 0, 300}) {
+      for (int n = 0; n < 30; ++n) {
+        T_POINT2D q[4];
+        for (int k = 0; k < 4; ++k) {
+          const T_POINT2D& r = ring[(n + 2 * k + k / 3) % 6];
+          q[k] = {std::ldexp(r.x + std::ldexp(1.0, offsetBits), scale), std::ldexp(r.y - std::ldexp(1.0, offsetBits), scale)};
+        }
+        if (n % 2 == 1) q[3].x = Ulps(q[3].x, rng() % 2 ? 1 : -1);
+        int sign = 2;
+        ASSERT_TRUE(detail::InCircleSignFixed(&q[0], &q[1], &q[2], &q[3], &sign));
+        const int exact = ExactInCircle(q[0], q[1], q[2], q[3]);
+        ties += exact == 0;
+        mismatches += sign != exact;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(ties, 0);
+}
+
+TEST(InCircleSignFixed, DeclinesInfinitiesAndNaNsAndTakesZeros) {
+  const T_POINT2D a{1, 0}, b{0, 1}, c{-1, 0}, zero{0, 0};
+  const T_POINT2D bad[] = {{INFINITY, 0}, {0, -INFINITY}, {NAN, 0}};
+  int sign = 2;
+  for (const T_POINT2D& d : bad) EXPECT_FALSE(detail::InCircleSignFixed(&a, &b, &c, &d, &sign));
+  EXPECT_EQ(sign, 2);
+  ASSERT_TRUE(detail::InCircleSignFixed(&a, &b, &c, &zero, &sign));
+  EXPECT_EQ(sign, 1);
+  ASSERT_TRUE(detail::InCircleSignFixed(&zero, &zero, &zero, &zero, &sign));
+  EXPECT_EQ(sign, 0);
 }
 
 // Every stage of the adaptive routines on random input of mixed scales.
