@@ -18,10 +18,13 @@ namespace Vantor {
 
 namespace {
 
-// Puts the window into the main window's MDI area; the frame goes when the window does.
+// Puts the window into the main window's MDI area, which its frame fills from the top left corner;
+// the frame goes when the window does.
 void ShowInMDIArea(QWidget& window) {
   if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
-    QMdiSubWindow* sub = MainForm->MDIClient()->addSubWindow(&window);
+    QMdiArea& area = *MainForm->MDIClient();
+    QMdiSubWindow* sub = area.addSubWindow(&window);
+    sub->setGeometry(area.viewport()->rect());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(&window, &QObject::destroyed, sub, &QObject::deleteLater);
   }

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -139,6 +140,9 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
   prjTV_->setIndentation(19);
   prjTV_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   prjTV_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A name wider than the tree scrolls, as a tree view does, instead of being cut with an ellipsis.
+  prjTV_->header()->setStretchLastSection(false);
+  prjTV_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   AddPage(*pageControl_, "PrtTreeTabSheet", 0, prjTV_);
 
   prjImgList_ = new QListWidget;

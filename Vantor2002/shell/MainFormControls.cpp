@@ -207,7 +207,8 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   QWidget* projectColumn = Panel(projectBack, "ProjectFormPanel");
   auto* columnLayout = BareLayout<QVBoxLayout>(projectColumn);
   QWidget* bottom = Panel(projectColumn, "ProjectDockableWndBottomPanel");
-  auto* bottomLayout = BareLayout<QHBoxLayout>(bottom);
+  // The project toolbar above the tree: beside it, it took the width the tree's names need.
+  auto* bottomLayout = BareLayout<QVBoxLayout>(bottom);
   projectBar.setParent(bottom);
   bottomLayout->addWidget(&projectBar);
   // The project window's panel comes in here and fills the dock.

@@ -126,8 +126,9 @@ private:
   bool CloseProject();
   // Shows the project dock with the project window's bottom panel, or hides it without a window.
   void ShowProjectDock();
-  // Widens `dock` (within its maximum) until the project tree's root text shows whole.
-  void WidenProjectDockForTreeRoot(QDockWidget& dock);
+  // Widens `dock` (within its maximum) until the text of every node the project tree shows fits in
+  // it; a wider name scrolls. Runs when the project comes and after the tree's nodes change.
+  void WidenProjectDockForTree(QDockWidget& dock);
   void TileChildren(bool sideBySide);
   void ArrangeMinimizedChildren();
   void ChooseOrthoMode(uint16_t cmdId);
@@ -153,6 +154,8 @@ private:
   bool formShown_ = false;
   bool firstIdle_ = true;
   bool commandLineOpened_ = false;
+  // A widening of the project dock waits for the event loop (nodes come in bursts).
+  bool widenQueued_ = false;
   // The splitter drag shared by the three panels: start position on screen and dock size.
   int dragStartPos_ = 0;
   int dragStartSize_ = 0;

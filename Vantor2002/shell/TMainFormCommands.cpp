@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -97,18 +99,11 @@ TProjectForm* Project() { return dynamic_cast<TProjectForm*>(ProjectForm.data())
 
 bool ProjectWindowHidden() { return Project() != nullptr && Project()->isHidden(); }
 
-// The width the tree's root node takes from the tree's left edge: the indentation of a decorated
-// root, its icon and the item's margins, and its text.
-int TreeRootTextWidth(const QTreeWidget& tree) {
-  const QTreeWidgetItem& root = *tree.topLevelItem(0);
-  const QStyle& style = *tree.style();
-  const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
-  const int icon = root.icon(0).isNull() ? 0
-                   : (tree.iconSize().isValid() ? tree.iconSize().width()
-                                                : style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree)) +
-                         2 * margin;
-  const int indentation = tree.rootIsDecorated() ? tree.indentation() : 0;
-  return indentation + icon + tree.fontMetrics().horizontalAdvance(root.text(0)) + 4 * margin;
+// The width the tree's widest shown node takes from the tree's left edge: its indentation, icon,
+// margins and text, as the tree's one column measures it to fit its contents.
+int TreeNodesWidth(QTreeWidget& tree) {
+  tree.header()->resizeSections(QHeaderView::ResizeToContents);
+  return tree.header()->sectionSize(0);
 }
 
 void ProcessPendingEvents() {
@@ -271,28 +266,52 @@ bool TMainForm::CloseProject() {
 void TMainForm::ShowProjectDock() {
   QDockWidget& dock = Control<QDockWidget>(*this, "ProjectDockableWnd");
   if (ProjectForm.isNull()) return dock.hide();
+  // The dock's width comes from the image windows' area, not from the data dock beside it.
+  QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+  const bool keepTables = dock.isHidden() && tables.isVisible() && !tables.isFloating();
+  const int tablesWidth = tables.width();
   dock.show();
+  if (keepTables) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    resizeDocks({&tables}, {tablesWidth}, Qt::Horizontal);
+  }
   QWidget& target = Control<QWidget>(*this, "ProjectDockableWndBottomPanel");
   QWidget* panel = Project() != nullptr ? Project()->BottomPanel() : nullptr;
   if (panel != nullptr && panel->parentWidget() != &target) {
     panel->setParent(&target);
-    target.layout()->addWidget(panel);
+    static_cast<QBoxLayout*>(target.layout())->addWidget(panel, 1);
     panel->show();
     // However the project goes (its close command, New, Open, closing the dock), the empty dock
     // goes with it; not when the project goes with this window, whose own destructor has run by then.
     connect(ProjectForm.data(), &QObject::destroyed, this, [this] {
       if (MainForm == this && !Destroying()) Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
     });
+    // A node added or renamed later may need more width than the dock has.
+    auto* tree = panel->findChild<QTreeWidget*>();
+    if (tree != nullptr) {
+      const auto widenLater = [this] {
+        if (widenQueued_) return;
+        widenQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+          widenQueued_ = false;
+          if (!Destroying() && !ProjectForm.isNull())
+            WidenProjectDockForTree(Control<QDockWidget>(*this, "ProjectDockableWnd"));
+        }, Qt::QueuedConnection);
+      };
+      connect(tree->model(), &QAbstractItemModel::rowsInserted, this, widenLater);
+      connect(tree->model(), &QAbstractItemModel::dataChanged, this, widenLater);
+      connect(tree, &QTreeView::expanded, this, widenLater);
+    }
   }
-  WidenProjectDockForTreeRoot(dock);
+  WidenProjectDockForTree(dock);
 }
 
-void TMainForm::WidenProjectDockForTreeRoot(QDockWidget& dock) {
-  const auto* tree = dock.findChild<QTreeWidget*>();
-  if (tree == nullptr || tree->topLevelItemCount() == 0) return;
+void TMainForm::WidenProjectDockForTree(QDockWidget& dock) {
+  auto* tree = dock.findChild<QTreeWidget*>();
+  if (tree == nullptr || tree->topLevelItemCount() == 0 || dock.isHidden()) return;
   // Laid out now, so that the tree's width is the one shown.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  const int shortBy = TreeRootTextWidth(*tree) - tree->viewport()->width();
+  const int shortBy = TreeNodesWidth(*tree) - tree->viewport()->width();
   if (shortBy > 0) resizeDocks({&dock}, {std::min(dock.width() + shortBy, dock.maximumWidth())}, Qt::Horizontal);
 }
 

@@ -3,14 +3,19 @@
 #include "shell/TMainForm.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -18,6 +23,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "Ini/TIniFile.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "TMainFormFixtures.h"
@@ -28,6 +34,8 @@
 #include "VantorProjectFixtures.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/MainFormControls.h"
 #include "shell/SelectionProps.h"
 #include "shell/TMainFormDataLinker.h"
@@ -62,34 +70,52 @@ TEST(TMainFormQuit, OneQuitWithAnImageWindowOpenEndsTheProgram) {
   EXPECT_TRUE(ProjectForm.isNull());
 }
 
-// The width the tree needs to show its root node's text whole: indentation, icon and text.
-int RootTextNeed(const QTreeWidget& tree) {
-  const QTreeWidgetItem& root = *tree.topLevelItem(0);
-  const int icon = root.icon(0).isNull() ? 0 : tree.iconSize().isValid() ? tree.iconSize().width() : 16;
-  return (tree.rootIsDecorated() ? tree.indentation() : 0) + icon + tree.fontMetrics().horizontalAdvance(root.text(0));
+// Where a node's text ends, from the tree's left edge, when it is drawn whole: its cell starts after
+// the indentation, then come its icon and the text.
+int NodeTextEnd(const QTreeWidget& tree, const QTreeWidgetItem& node) {
+  const int icon = node.icon(0).isNull() ? 0 : tree.iconSize().isValid() ? tree.iconSize().width() : 16;
+  return tree.visualItemRect(&node).left() + icon + tree.fontMetrics().horizontalAdvance(node.text(0));
 }
 
-// The project's tree with its tab strip fills the dock (the top used to stay empty); a dock restored
-// narrower than the tree's root text is widened so that the text shows whole; the dock goes with the
-// project.
-TEST(TMainFormProjectDock, TheTreeFillsTheDockShowsItsRootWholeAndGoesWithTheProject) {
+// The nodes the tree shows: the top level and the children of expanded nodes.
+std::vector<const QTreeWidgetItem*> ShownNodes(const QTreeWidget& tree) {
+  std::vector<const QTreeWidgetItem*> shown;
+  const std::function<void(const QTreeWidgetItem&)> walk = [&](const QTreeWidgetItem& node) {
+    shown.push_back(&node);
+    if (node.isExpanded())
+      for (int k = 0; k < node.childCount(); ++k) walk(*node.child(k));
+  };
+  for (int k = 0; k < tree.topLevelItemCount(); ++k) walk(*tree.topLevelItem(k));
+  return shown;
+}
+
+// Every node the tree shows has its text whole in its cell and in view without scrolling.
+void ExpectEveryShownNodeWhole(const QTreeWidget& tree) {
+  for (const QTreeWidgetItem* node : ShownNodes(tree)) {
+    SCOPED_TRACE(node->text(0).toStdString());
+    EXPECT_GE(tree.visualItemRect(node).right() + 1, NodeTextEnd(tree, *node));
+    EXPECT_LE(NodeTextEnd(tree, *node), tree.viewport()->width());
+  }
+}
+
+void ProcessEventsAFewTimes() {
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+}
+
+// The project toolbar over the tree, which with its tab strip fills the rest of the dock (the top used
+// to stay empty).
+TEST(TMainFormProjectDock, TheTreeFillsTheDockBelowItsToolbarAndGoesWithTheProject) {
   TProjectWindowRig rig;
   OpenProjectWithPhoto(rig);
   QDockWidget& dock = Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
   const auto& pages = *dock.findChild<QTabWidget*>("PrjPageControl");
   ASSERT_TRUE(dock.isVisible());
   const QWidget& contents = *dock.widget();
-  EXPECT_LE(pages.mapTo(&contents, QPoint(0, 0)).y(), 4);
-  EXPECT_GE(pages.height(), contents.height() * 9 / 10);
-  // Restored narrow, as a layout saved from a narrow dock gives it back, then the project reopened.
-  rig.Main().resizeDocks({&dock}, {60}, Qt::Horizontal);
-  QApplication::processEvents();
-  rig.ReopenThroughMainWindow();
-  QApplication::processEvents();
-  const auto& tree = *dock.findChild<QTreeWidget*>("PrjTV");
-  ASSERT_EQ(tree.topLevelItemCount(), 1);
-  EXPECT_NE(tree.topLevelItem(0)->text(0).indexOf("site.vpj"), -1);
-  EXPECT_GE(tree.viewport()->width(), RootTextNeed(tree)) << tree.topLevelItem(0)->text(0).toStdString();
+  const QWidget& bar = Control<QWidget>(rig.Main(), "ToolBar_Project");
+  const int barBottom = bar.mapTo(&contents, QPoint(0, bar.height())).y();
+  EXPECT_LE(barBottom, contents.height() / 4);
+  EXPECT_LE(pages.mapTo(&contents, QPoint(0, 0)).y(), barBottom + 4);
+  EXPECT_GE(pages.height(), (contents.height() - barBottom) * 9 / 10);
   // Closed by its own command: the dock, empty now, goes too.
   rig.Main().InvalidateCmdStates(/*now=*/true);
   ASSERT_TRUE(rig.Main().ExecuteCmd(115));
@@ -98,6 +124,69 @@ TEST(TMainFormProjectDock, TheTreeFillsTheDockShowsItsRootWholeAndGoesWithThePro
   QApplication::processEvents();
   EXPECT_TRUE(ProjectForm.isNull());
   EXPECT_FALSE(dock.isVisible());
+}
+
+// A dock layout saved narrower than the tree's root text (a width Qt takes), restored as at start-up,
+// then a project opened: the dock is widened so that the root text shows whole.
+TEST(TMainFormProjectDock, ADockRestoredNarrowerThanTheRootTextIsWidenedWhenTheProjectOpens) {
+  TProjectWindowRig rig;
+  rig.ReopenThroughMainWindow();
+  rig.Main().show();
+  // A project whose name makes the root text wider than the narrowest dock Qt allows.
+  const std::string named = rig.PrjFolder() + "north_facade_survey.vpj";
+  std::filesystem::copy_file(rig.PrjFolder() + "site.vpj", named);
+  ASSERT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/false));
+  rig.Main().DoCmd_FileOpen(named, -1);
+  ProcessEventsAFewTimes();
+  QDockWidget& dock = Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
+  const auto& tree = *dock.findChild<QTreeWidget*>("PrjTV");
+  ASSERT_EQ(tree.topLevelItemCount(), 1);
+  const int narrow = dock.minimumSizeHint().width() + 10;
+  rig.Main().resizeDocks({&dock}, {narrow}, Qt::Horizontal);
+  QApplication::processEvents();
+  ASSERT_EQ(dock.width(), narrow) << "Qt took the narrow width";
+  ASSERT_GT(NodeTextEnd(tree, *tree.topLevelItem(0)), tree.viewport()->width()) << "narrower than the root text";
+  Ini::TIniFile layout(rig.Path("toolbars.ini"));
+  SaveToolbarLayout(rig.Main(), layout);
+  // Closed, the layout restored as the next start-up does, and the project opened again.
+  ASSERT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/false));
+  ASSERT_TRUE(RestoreToolbarLayout(rig.Main(), layout));
+  rig.Main().DoCmd_FileOpen(named, -1);
+  ProcessEventsAFewTimes();
+  const auto& reopened = *dock.findChild<QTreeWidget*>("PrjTV");
+  ASSERT_EQ(reopened.topLevelItemCount(), 1);
+  EXPECT_NE(reopened.topLevelItem(0)->text(0).indexOf("north_facade_survey"), -1);
+  EXPECT_LE(NodeTextEnd(reopened, *reopened.topLevelItem(0)), reopened.viewport()->width());
+  EXPECT_LE(dock.width(), dock.maximumWidth());
+}
+
+// With images whose names are longer than the default dock holds, every node the tree shows is whole
+// (a child's name used to be cut with an ellipsis, only the root being looked after); a name no dock
+// of the maximum width holds is not cut either: the tree scrolls to it.
+TEST(TMainFormProjectDock, EveryShownNodeIsWholeAndAWiderNameScrolls) {
+  TProjectWindowRig rig;
+  rig.ReopenThroughMainWindow();
+  rig.Main().show();
+  QApplication::processEvents();
+  QDockWidget& dock = Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
+  const int before = dock.width();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "north_facade_elevation.bmp", 8, 8));
+  rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "north_facade_rectified.bmp", 8, 8));
+  ProcessEventsAFewTimes();
+  const auto& tree = *dock.findChild<QTreeWidget*>("PrjTV");
+  ASSERT_EQ(ShownNodes(tree).size(), 3u);
+  EXPECT_GT(dock.width(), before) << "the names are wider than the dock at first";
+  ExpectEveryShownNodeWhole(tree);
+  const std::string wide = "a_source_image_whose_name_no_dock_of_the_largest_width_can_hold_whole.bmp";
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + wide, 8, 8));
+  ProcessEventsAFewTimes();
+  EXPECT_LE(dock.width(), dock.maximumWidth());
+  const QTreeWidgetItem& last = *tree.topLevelItem(0)->child(1);
+  ASSERT_NE(last.text(0).indexOf(QString::fromStdString(wide)), -1);
+  const int end = NodeTextEnd(tree, last);
+  ASSERT_GT(end, tree.viewport()->width()) << "wider than the dock at its widest";
+  EXPECT_GE(tree.visualItemRect(&last).right() + 1, end) << "whole in its cell";
+  EXPECT_GE(tree.horizontalScrollBar()->maximum(), end - tree.viewport()->width()) << "the tree scrolls to its end";
 }
 
 // Undo, redo, cut, copy and paste are handled by no window yet: their items are disabled, as every
