@@ -1,7 +1,7 @@
 // A window select over a drawing against Boost.Geometry's R-tree on the same boxes, in one run.
-// First a window that holds every entity, so both report all of them: ours visits every record (an
-// entity object, a layer status and a selector call per record) and rebuilds the selection set; the peer
-// answers from its packed tree. Then a window of 1 % of the drawing's area with the drawing's standard
+// First a window that holds every entity, so both report all of them: ours visits every record (a layer
+// status and a call of the bench's box selector per record, which reads records only and so gets no entity
+// object) and rebuilds the selection set; the peer answers from its packed tree. Then a window of 1 % of the drawing's area with the drawing's standard
 // selector, the program's own: ours asks its box index and tests the records it offers; the peer
 // answers the boxes the window covers, which include the texts and construction lines that the
 // standard selector never finds in a window, so ours may report fewer, never more. Prints the medians of
@@ -105,7 +105,7 @@ int main() {
       return 1;
     }
   }
-  std::printf("ours/peer at 10^5 records: %.2f (target <= 10)\n", ratioAtLargest);
+  std::printf("ours/peer at 10^5 records: %.2f (target <= 3)\n", ratioAtLargest);
   if (!CompareOnePercentWindows()) {
     std::printf("mismatch in the 1 %% window\n");
     return 1;
