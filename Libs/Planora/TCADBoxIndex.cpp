@@ -83,20 +83,24 @@ Box BoxOf(const CADEntityDataHdr& record) {
   return Box({record.BBox.min.x, record.BBox.min.y}, {record.BBox.max.x, record.BBox.max.y});
 }
 
-// Puts the candidates in key order, keys lying in [low, high). A question finds its candidates
-// in the tree's order; a comparison sort of thousands of them cost more than the query itself, so
-// larger sets go by the key's digits instead, as many passes as the drawing's key range needs.
+// Puts the candidates in key order, keys lying in [low, high) (equal keys are one record found twice, so
+// their order does not matter). A question finds its candidates in the tree's order, and a comparison
+// sort of them cost as much as the query itself: a few are sorted as single words (the key's offset
+// above the candidate's place), more by the key's digits, as many passes as the drawing's key range needs.
 void OrderByKey(TCHeapVector<Candidate>& items, TCHeapVector<Candidate>& scratch, int64_t low, int64_t high) {
-  constexpr size_t kComparisonSortBelow = 256;
-  if (items.size() < kComparisonSortBelow) {
-    // Equal keys are one record twice (found by the tree and kept as reaching), so any order of them will do.
-    std::sort(items.begin(), items.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
-    return;
-  }
-  constexpr unsigned kDigitBits = 11;
-  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  constexpr size_t kWordSortBelow = 256; // places take 8 bits of a word
   const uint64_t range = static_cast<uint64_t>(high - low);
   scratch.resize(items.size());
+  if (items.size() < kWordSortBelow && std::bit_width(range) <= 56) {
+    std::array<uint64_t, kWordSortBelow> words;
+    for (size_t i = 0; i < items.size(); ++i) words[i] = static_cast<uint64_t>(items[i].key - low) << 8 | i;
+    std::sort(words.begin(), words.begin() + static_cast<ptrdiff_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) scratch[i] = items[words[i] & 0xFF];
+    items.swap(scratch);
+    return;
+  }
+  constexpr unsigned kDigitBits = 8;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
   std::array<uint32_t, kBuckets> counts;
   for (unsigned shift = 0; shift < static_cast<unsigned>(std::bit_width(range)); shift += kDigitBits) {
     const auto digit = [&](const Candidate& c) {
