@@ -158,8 +158,8 @@ private:
   // Select's test of one record, with its entity held during the test when makeEntity is set, and hit
   // without asking the selector when hitByBox is set (then only its layer is read): kOk to go on,
   // kWalkStop after the first hit with StopAtFirst, or the failure to obtain the entity.
-  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates, bool makeEntity,
-                        bool hitByBox);
+  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates,
+                        bool makeEntity, bool hitByBox);
   // kOk when the record's layer is visible, hit-tested and unlocked, kNo when not, or the failure to
   // read its status.
   int32_t LayerPickable(const CADEntityDataHdr* record);

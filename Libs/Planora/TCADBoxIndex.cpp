@@ -294,20 +294,23 @@ bool TCADBoxIndex::Collect(const TCADIndexBox& box, const TCADIndexBox* within, 
     store.candidates.clear();
     const Box question({box.xMin, box.yMin}, {box.xMax, box.yMax});
     const auto inside = [within](const Box& b) {
-      return within != nullptr && within->xMin <= b.min_corner().get<0>() && b.max_corner().get<0>() <= within->xMax &&
-             within->yMin <= b.min_corner().get<1>() && b.max_corner().get<1>() <= within->yMax;
+      if (within == nullptr) return false;
+      const BoxPoint &low = b.min_corner(), &high = b.max_corner();
+      return within->xMin <= low.get<0>() && high.get<0>() <= within->xMax && within->yMin <= low.get<1>() &&
+             high.get<1>() <= within->yMax;
     };
-    store.tree.query(bgi::intersects(question), boost::make_function_output_iterator([&](const Value& value) {
-                       store.candidates.push_back({value.second.key, value.second.record, inside(value.first)});
-                     }));
-    const auto take = [&](uint32_t slot) {
+    const auto take = [&](const Value& value) {
+      store.candidates.push_back({value.second.key, value.second.record, inside(value.first)});
+    };
+    store.tree.query(bgi::intersects(question), boost::make_function_output_iterator(take));
+    const auto takeSlot = [&](uint32_t slot) {
       store.candidates.push_back({store.slots[slot].key, store.slots[slot].record, false});
     };
     for (size_t group = 0; group < kKindGroups; ++group)
       if (!store.loose[group].empty() && loose(KindOfGroup(group), user))
-        for (const uint32_t slot : store.loose[group]) take(slot);
+        for (const uint32_t slot : store.loose[group]) takeSlot(slot);
     if (withReaching)
-      for (const uint32_t slot : store.reaching) take(slot);
+      for (const uint32_t slot : store.reaching) takeSlot(slot);
     OrderByKey(store.candidates, store.scratch, store.headKey, store.tailKey);
     // A reaching record the tree found too is there twice.
     store.candidates.erase(std::unique(store.candidates.begin(), store.candidates.end(),

@@ -103,8 +103,8 @@ TEST(TCADBoxIndex, OrdersLargeAnswersAndTellsTheBoxesWithin) {
   for (CADEntityDataHdr& record : r.records) expected.push_back(&record);
   EXPECT_EQ(Ask(index, {-1, -1, 1000, 1}), expected);
   std::span<const TCADIndexCandidate> found;
-  ASSERT_TRUE(index.QueryWithin({99.5, -1, 800.5, 1}, {150, -1, 700, 0}, [](uint16_t, const void*) { return true; },
-                                nullptr, found));
+  const TCADBoxIndex::LooseFilter all = [](uint16_t, const void*) { return true; };
+  ASSERT_TRUE(index.QueryWithin({99.5, -1, 800.5, 1}, {150, -1, 700, 0}, all, nullptr, found));
   ASSERT_EQ(found.size(), 701u);
   for (size_t i = 0; i < found.size(); ++i) {
     EXPECT_EQ(found[i].record, &r.records[100 + i]);
