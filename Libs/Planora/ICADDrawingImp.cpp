@@ -22,8 +22,12 @@
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/TMakeAllocSafe.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <strings.h>
+#include <typeinfo>
 
 namespace Planora {
 
@@ -104,6 +108,39 @@ private:
 };
 
 void CopyStyle(char* to, const char* from) { std::memcpy(to, from, kCADLineStyleChars); }
+
+// The window of a select, as the standard selector reads it.
+TCADIndexBox WindowOf(const CADSelectParams& params) {
+  return {std::min(params.Pt1.x, params.Pt2.x), std::min(params.Pt1.y, params.Pt2.y),
+          std::max(params.Pt1.x, params.Pt2.x), std::max(params.Pt1.y, params.Pt2.y)};
+}
+
+// Whether the standard selector's window test of the record tests only points its box was made of, so
+// that a box within the window is a hit: a triangle's window grows by the tolerance, a circle's radius
+// and an arc's square are computed anew, a hatch's lone centre is not in its box, texts and construction
+// lines are not filed by their box.
+bool WindowDecidedByBox(const CADEntityDataHdr& record, double tolerance) {
+  if (record.Size < CADEntityRecordSize(record.Type)) return false; // the selector refuses it
+  switch (record.Type) {
+  case kCADKindPoint:
+  case kCADKindLine:
+  case kCADKindPolyline:
+  case kCADKindRect:
+  case kCADKindSquare:
+  case kCADKindSpline: return true;
+  case kCADKindTriangle: return tolerance >= 0.0;
+  default: return false;
+  }
+}
+
+// Asks for the lines of a candidate's head up to the layer, and for the kind's fields when its box does
+// not decide.
+void PrefetchCandidate(const TCADIndexCandidate& candidate) {
+  const auto* bytes = reinterpret_cast<const char*>(candidate.record);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + offsetof(CADEntityDataHdr, Layer));
+  if (!candidate.boxWithin) __builtin_prefetch(bytes + sizeof(CADEntityDataHdr));
+}
 
 } // namespace
 
@@ -368,9 +405,11 @@ int32_t ICADDrawingImp::Select(CADSelectParams* params) {
   if (!keep) selection_.Forget();
   const bool allCandidates = params->AllCandidates != 0;
   params->AllCandidates = 0;
+  const bool makeEntity =
+      selector_ == nullptr || selector_->CastTo(&ICADEntitySelector::ReadsRecordsOnlyID) == nullptr;
   ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) {
     if (!keep) TCADSelection::ClearMembership(record);
-    if (answer == kOk) answer = TestCandidate(record, params, allCandidates, /*makeEntity=*/true);
+    if (answer == kOk) answer = TestCandidate(record, params, allCandidates, makeEntity, /*hitByBox=*/false);
     return keep ? answer : kOk;
   });
   return answer == kWalkStop ? kOk : answer;
@@ -379,56 +418,60 @@ int32_t ICADDrawingImp::Select(CADSelectParams* params) {
 bool ICADDrawingImp::SelectIndexed(CADSelectParams* params, bool keep, int32_t& answer) {
   // Another selector may hit records beyond their boxes: only the standard one is asked by the index.
   if (selector_ == nullptr || selector_->CastTo(&ICADStdEntitySelectorImp::ClassID) == nullptr) return false;
+  const bool window = params->Window != 0;
+  // The standard selector's window tests the very points the box of some kinds is made of, so a box
+  // within the window is a hit; a subclass may test a kind otherwise.
+  const bool byBox = window && typeid(*selector_) == typeid(ICADStdEntitySelectorImp);
+  const TCADIndexBox within =
+      byBox ? WindowOf(*params) : TCADIndexBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   TCADIndexBox question{};
-  std::span<CADEntityDataHdr* const> candidates;
-  if (!SelectQuestion(*params, question) || !IndexCandidates(question, SelectWantsLoose, params, /*forSnap=*/false, candidates))
+  std::span<const TCADIndexCandidate> candidates;
+  if (!SelectQuestion(*params, question) || !BuildIndex() ||
+      !boxIndex_.QueryWithin(question, within, SelectWantsLoose, params, candidates))
     return false;
-  if (!keep) {
-    // What the walk does as it passes each record: every member loses its membership.
-    CADEntityDataHdr* next = nullptr;
-    for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
-      next = record->SelNext;
-      TCADSelection::ClearMembership(record);
-    }
-    selection_.Forget();
-  }
+  if (!keep) selection_.ClearAll(); // what the walk does as it passes each record
   const bool allCandidates = params->AllCandidates != 0;
   params->AllCandidates = 0;
   const Toolra::TMakeAllocSafe guard; // one for the entity objects of every candidate
   const uint64_t generation = boxIndex_.Generation();
   answer = kOk;
   for (size_t i = 0; i < candidates.size(); ++i) {
-    // The candidates lie anywhere in memory: the records a few places ahead are fetched meanwhile.
-    constexpr size_t kLookAhead = 8;
-    if (i + kLookAhead < candidates.size()) TCADRecordOrder::Prefetch(candidates[i + kLookAhead]);
-    CADEntityDataHdr* record = candidates[i];
+    // The candidates lie anywhere in memory: the records a few places ahead are fetched meanwhile, their
+    // head for every one and the kind's fields for those their box does not decide.
+    constexpr size_t kLookAhead = 16;
+    if (i + kLookAhead < candidates.size()) PrefetchCandidate(candidates[i + kLookAhead]);
+    CADEntityDataHdr* record = candidates[i].record;
     // A change during the walk (none of the standard strategies makes one) leaves only the records still
     // in the drawing to visit.
     if (boxIndex_.Generation() != generation && !boxIndex_.Holds(record)) continue;
-    // The standard selector reads every kind in place but the spline, whose curve it computes through
-    // the entity.
-    answer = TestCandidate(record, params, allCandidates, record->Type == kCADKindSpline);
+    const bool hitByBox = byBox && candidates[i].boxWithin && WindowDecidedByBox(*record, params->Tolerance);
+    // The standard selector reads every kind in place but the picked spline, whose curve it computes
+    // through the entity.
+    const bool makeEntity = !window && record->Type == kCADKindSpline;
+    answer = TestCandidate(record, params, allCandidates, makeEntity, hitByBox);
     if (answer != kOk) break;
   }
   if (answer == kWalkStop) answer = kOk;
   return true;
 }
 
+bool ICADDrawingImp::BuildIndex() {
+  if (boxIndex_.Built()) return true;
+  boxIndex_.BeginBuild();
+  order_.ForEach(entities_, kWalkStop, [&](CADEntityDataHdr* record) {
+    boxIndex_.Stage(record);
+    return kOk;
+  });
+  return boxIndex_.FinishBuild();
+}
+
 bool ICADDrawingImp::IndexCandidates(const TCADIndexBox& question, TCADBoxIndex::LooseFilter loose,
                                      const void* user, bool forSnap, std::span<CADEntityDataHdr* const>& found) {
-  if (!boxIndex_.Built()) {
-    boxIndex_.BeginBuild();
-    order_.ForEach(entities_, kWalkStop, [&](CADEntityDataHdr* record) {
-      boxIndex_.Stage(record);
-      return kOk;
-    });
-    if (!boxIndex_.FinishBuild()) return false;
-  }
-  return boxIndex_.Query(question, loose, user, forSnap, found);
+  return BuildIndex() && boxIndex_.Query(question, loose, user, forSnap, found);
 }
 
 int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates,
-                                      bool makeEntity) {
+                                      bool makeEntity, bool hitByBox) {
   if (!IsSelectable(*record)) return kOk;
   const bool selecting = params->SelectMode != 0;
   const bool wasSelected = IsSelected(*record);
@@ -437,7 +480,7 @@ int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams*
   if (makeEntity) {
     if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
   }
-  if (InternalSelectEntity(record, params) != kOk) return kOk;
+  if ((hitByBox ? LayerPickable(record) : InternalSelectEntity(record, params)) != kOk) return kOk;
   if (selecting) {
     if (!wasSelected) {
       AddEntityToSelection(record);
@@ -453,11 +496,15 @@ int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams*
 
 int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelectParams* params) {
   if (!IsHeader(record) || params == nullptr) return kInvalidArg;
-  uint32_t status = kCADLayerStatusOfMissing;
-  if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
-  if (!IsPickable(status)) return kNo;
+  if (const int32_t answer = LayerPickable(record); answer != kOk) return answer;
   if (selector_ == nullptr) return kFailed;
   return selector_->SelectEntity(record, params);
+}
+
+int32_t ICADDrawingImp::LayerPickable(const CADEntityDataHdr* record) {
+  uint32_t status = kCADLayerStatusOfMissing;
+  if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
+  return IsPickable(status) ? kOk : kNo;
 }
 
 int32_t ICADDrawingImp::SelectAll(CADEntityFilterProc filter, void* user) {
@@ -485,6 +532,10 @@ int32_t ICADDrawingImp::UnselectAll(CADEntityFilterProc filter, void* user) {
 }
 
 int32_t ICADDrawingImp::UnselectMembers(CADEntityFilterProc filter, void* user) {
+  if (filter == nullptr) {
+    selection_.ClearAll();
+    return kOk;
+  }
   CADEntityDataHdr* next = nullptr;
   for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
     next = record->SelNext;
@@ -940,6 +991,12 @@ int32_t ICADDrawingImp::HandOutEntity(CADEntityDataHdr* record, ICADEntity** out
 int32_t ICADDrawingImp::WalkLayerStatus(const CADEntityDataHdr* record, uint32_t& status) {
   status = kCADLayerStatusOfMissing;
   if (layers_ == nullptr) return kOk;
+  // The drawing made the table itself: its flat status table spares a list lookup per record.
+  uint32_t count = 0;
+  if (const uint32_t* table = static_cast<ICADLayersImp*>(layers_)->StatusTable(count); table != nullptr) {
+    if (record->Layer < count) status = table[record->Layer];
+    return kOk;
+  }
   const int32_t answer = layers_->FastGetLayerStatus(record->Layer, &status);
   // A layer past the table reads as visible and printable; ending the walk there hid every entity after it.
   return answer == kInvalidArg ? kOk : answer;

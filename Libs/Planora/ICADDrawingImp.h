@@ -155,9 +155,16 @@ private:
   // Removes the node's record through the clear procedure; marks the box.
   void DeleteNode(Contara::TPtrListNodeType_Dummy* node);
   void FreeRecord(CADEntityDataHdr* record);
-  // Select's test of one record, with its entity held during the test when makeEntity is set: kOk to go
-  // on, kWalkStop after the first hit with StopAtFirst, or the failure to obtain the entity.
-  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates, bool makeEntity);
+  // Select's test of one record, with its entity held during the test when makeEntity is set, and hit
+  // without asking the selector when hitByBox is set (then only its layer is read): kOk to go on,
+  // kWalkStop after the first hit with StopAtFirst, or the failure to obtain the entity.
+  int32_t TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates,
+                        bool makeEntity, bool hitByBox);
+  // kOk when the record's layer is visible, hit-tested and unlocked, kNo when not, or the failure to
+  // read its status.
+  int32_t LayerPickable(const CADEntityDataHdr* record);
+  // Builds the box index when it is not; false when it cannot be.
+  bool BuildIndex();
   // The records the index offers for a question, in drawing order; false when the walk must ask every
   // record (the index cannot be built, or the selector or snapper is not the standard one).
   bool IndexCandidates(const TCADIndexBox& question, TCADBoxIndex::LooseFilter loose, const void* user,

@@ -33,6 +33,11 @@ struct CADSelectParams {
 
 class ICADEntitySelector : public virtual Fundal::IStdInterface {
 public:
+  // A selector whose CastTo answers this id with a non-null pointer reads nothing of an entity but its
+  // record, so the drawing's select walk makes no entity object for the test (which costs more than
+  // the test itself over a large drawing).
+  static const char* const ReadsRecordsOnlyID;
+
   // kOk when the entity is hit, kNo when not.
   virtual int32_t SelectEntity(CADEntityDataHdr* record, CADSelectParams* params) = 0;
 };

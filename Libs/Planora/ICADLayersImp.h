@@ -8,6 +8,8 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Planora/ICADLayers.h"
 
+#include <cstdint>
+
 namespace Planora {
 
 class ICADDrawing;
@@ -18,6 +20,7 @@ public:
 
   // `drawing` is kept without a reference.
   explicit ICADLayersImp(ICADDrawing* drawing);
+  ~ICADLayersImp() override;
 
   void* CastTo(Fundal::ClassIdRef classId) override;
 
@@ -30,7 +33,24 @@ public:
   int32_t LayerIndexByName(const char* name, uint32_t* index) override;
   int32_t FastGetLayerStatus(uint32_t index, uint32_t* status) override;
 
+  // Every layer's status by index, as FastGetLayerStatus reads it, for walks that ask it of every
+  // record: rebuilt on the first call after a change, valid until the next change. Null when there is no
+  // list or no memory for the table; then FastGetLayerStatus answers.
+  const uint32_t* StatusTable(uint32_t& count) {
+    if (statusCount_ == kStale) return BuildStatusTable(count);
+    count = statusCount_;
+    return statuses_;
+  }
+
 private:
+  const uint32_t* BuildStatusTable(uint32_t& count);
+  // Every operation that may change a layer calls it: the status table is built again when next asked.
+  void LayersChanged() { statusCount_ = kStale; }
+
+  static constexpr uint32_t kStale = UINT32_MAX;
+  uint32_t* statuses_ = nullptr; // on the C heap: no allocation of operator new a test may count
+  uint32_t statusCapacity_ = 0;
+  uint32_t statusCount_ = kStale;
   [[maybe_unused]] ICADDrawing* drawing_;
   Fundal::TOwnedPtr<Contara::IRecList> layers_;
 };

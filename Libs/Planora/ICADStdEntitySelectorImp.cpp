@@ -31,6 +31,7 @@ using Fundal::T_POINT2D;
 using Trigal::T_LINE2D;
 
 const char* const ICADStdEntitySelectorImp::ClassID = "ICADStdEntitySelectorImp";
+const char* const ICADEntitySelector::ReadsRecordsOnlyID = "ICADEntitySelector::ReadsRecordsOnly";
 
 namespace {
 

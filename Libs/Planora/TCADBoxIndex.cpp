@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <boost/iterator/function_output_iterator.hpp>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -44,7 +45,13 @@ using TCHeapVector = std::vector<T, TCHeapAllocator<T>>;
 
 using BoxPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using Box = bg::model::box<BoxPoint>;
-using Value = std::pair<Box, uint32_t>; // a box and the slot of its record
+// What the tree holds of a record besides its box: what a question answers, so that it reads no slot.
+struct Filed {
+  CADEntityDataHdr* record;
+  int64_t key;
+  bool operator==(const Filed&) const = default;
+};
+using Value = std::pair<Box, Filed>;
 using Tree = bgi::rtree<Value, bgi::quadratic<16>, bgi::indexable<Value>, bgi::equal_to<Value>,
                         TCHeapAllocator<Value>>;
 
@@ -65,10 +72,7 @@ struct Slot {
   uint32_t reach;  // place in the list of filed records a snap reaches beyond their box, or kNone
 };
 
-struct Candidate {
-  int64_t key;
-  CADEntityDataHdr* record;
-};
+using Candidate = TCADIndexCandidate;
 
 bool IsFinite(const Trigal::T_BBOX3D& box) {
   return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
@@ -77,6 +81,38 @@ bool IsFinite(const Trigal::T_BBOX3D& box) {
 
 Box BoxOf(const CADEntityDataHdr& record) {
   return Box({record.BBox.min.x, record.BBox.min.y}, {record.BBox.max.x, record.BBox.max.y});
+}
+
+// Puts the candidates in key order, keys lying in [low, high) (equal keys are one record found twice, so
+// their order does not matter). A question finds its candidates in the tree's order, and a comparison
+// sort of them cost as much as the query itself: a few are sorted as single words (the key's offset
+// above the candidate's place), more by the key's digits, as many passes as the drawing's key range needs.
+void OrderByKey(TCHeapVector<Candidate>& items, TCHeapVector<Candidate>& scratch, int64_t low, int64_t high) {
+  constexpr size_t kWordSortBelow = 256; // places take 8 bits of a word
+  const uint64_t range = static_cast<uint64_t>(high - low);
+  scratch.resize(items.size());
+  if (items.size() < kWordSortBelow && std::bit_width(range) <= 56) {
+    std::array<uint64_t, kWordSortBelow> words;
+    for (size_t i = 0; i < items.size(); ++i) words[i] = static_cast<uint64_t>(items[i].key - low) << 8 | i;
+    std::sort(words.begin(), words.begin() + static_cast<ptrdiff_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) scratch[i] = items[words[i] & 0xFF];
+    items.swap(scratch);
+    return;
+  }
+  constexpr unsigned kDigitBits = 8;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  std::array<uint32_t, kBuckets> counts;
+  for (unsigned shift = 0; shift < static_cast<unsigned>(std::bit_width(range)); shift += kDigitBits) {
+    const auto digit = [&](const Candidate& c) {
+      return static_cast<size_t>((static_cast<uint64_t>(c.key - low) >> shift) & (kBuckets - 1));
+    };
+    counts.fill(0);
+    for (const Candidate& c : items) ++counts[digit(c)];
+    uint32_t start = 0;
+    for (uint32_t& count : counts) start += std::exchange(count, start);
+    for (const Candidate& c : items) scratch[counts[digit(c)]++] = c;
+    items.swap(scratch);
+  }
 }
 
 } // namespace
@@ -94,6 +130,7 @@ struct TCADBoxIndex::Store {
   Tree tree;
   TCHeapVector<Value> staged;
   TCHeapVector<Candidate> candidates;
+  TCHeapVector<Candidate> scratch; // the other half of the ordering's passes
   TCHeapVector<CADEntityDataHdr*> answer;
   int64_t headKey = 0; // the key of the first record
   int64_t tailKey = 0; // one past the key of the last record
@@ -122,9 +159,9 @@ struct TCADBoxIndex::Store {
       s.loose = kNone;
       if (SnapReachesPastBox(*s.record)) Enlist(reaching, slot, &Slot::reach);
       if (staging)
-        staged.emplace_back(s.box, slot);
+        staged.emplace_back(s.box, Filed{s.record, s.key});
       else
-        tree.insert(Value(s.box, slot));
+        tree.insert(Value(s.box, Filed{s.record, s.key}));
       return;
     }
     Enlist(loose[GroupOf(s.record->Type)], slot, &Slot::loose);
@@ -134,7 +171,7 @@ struct TCADBoxIndex::Store {
     Slot& s = slots[slot];
     if (s.reach != kNone) Delist(reaching, slot, &Slot::reach);
     if (s.loose == kNone)
-      tree.remove(Value(s.box, slot));
+      tree.remove(Value(s.box, Filed{s.record, s.key}));
     else
       Delist(loose[GroupOf(s.record->Type)], slot, &Slot::loose);
   }
@@ -249,37 +286,63 @@ bool TCADBoxIndex::Holds(const CADEntityDataHdr* record) const {
 
 uint64_t TCADBoxIndex::Generation() const { return generation_; }
 
-bool TCADBoxIndex::Query(const TCADIndexBox& box, LooseFilter loose, const void* user, bool withReaching,
-                         std::span<CADEntityDataHdr* const>& found) {
+bool TCADBoxIndex::Collect(const TCADIndexBox& box, const TCADIndexBox* within, LooseFilter loose,
+                           const void* user, bool withReaching) {
   if (!Built()) return false;
   Store& store = *store_;
   try {
     store.candidates.clear();
-    const auto take = [&](uint32_t slot) {
-      store.candidates.push_back({store.slots[slot].key, store.slots[slot].record});
-    };
     const Box question({box.xMin, box.yMin}, {box.xMax, box.yMax});
-    store.tree.query(bgi::intersects(question),
-                     boost::make_function_output_iterator([&](const Value& value) { take(value.second); }));
+    const auto inside = [within](const Box& b) {
+      if (within == nullptr) return false;
+      const BoxPoint &low = b.min_corner(), &high = b.max_corner();
+      return within->xMin <= low.get<0>() && high.get<0>() <= within->xMax && within->yMin <= low.get<1>() &&
+             high.get<1>() <= within->yMax;
+    };
+    const auto take = [&](const Value& value) {
+      store.candidates.push_back({value.second.key, value.second.record, inside(value.first)});
+    };
+    store.tree.query(bgi::intersects(question), boost::make_function_output_iterator(take));
+    const auto takeSlot = [&](uint32_t slot) {
+      store.candidates.push_back({store.slots[slot].key, store.slots[slot].record, false});
+    };
     for (size_t group = 0; group < kKindGroups; ++group)
       if (!store.loose[group].empty() && loose(KindOfGroup(group), user))
-        for (const uint32_t slot : store.loose[group]) take(slot);
+        for (const uint32_t slot : store.loose[group]) takeSlot(slot);
     if (withReaching)
-      for (const uint32_t slot : store.reaching) take(slot);
-    std::sort(store.candidates.begin(), store.candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+      for (const uint32_t slot : store.reaching) takeSlot(slot);
+    OrderByKey(store.candidates, store.scratch, store.headKey, store.tailKey);
     // A reaching record the tree found too is there twice.
     store.candidates.erase(std::unique(store.candidates.begin(), store.candidates.end(),
                                        [](const Candidate& a, const Candidate& b) { return a.key == b.key; }),
                            store.candidates.end());
-    store.answer.resize(store.candidates.size());
-    std::transform(store.candidates.begin(), store.candidates.end(), store.answer.begin(),
-                   [](const Candidate& c) { return c.record; });
   } catch (const std::bad_alloc&) {
     Forget();
     return false;
   }
+  return true;
+}
+
+bool TCADBoxIndex::Query(const TCADIndexBox& box, LooseFilter loose, const void* user, bool withReaching,
+                         std::span<CADEntityDataHdr* const>& found) {
+  if (!Collect(box, nullptr, loose, user, withReaching)) return false;
+  Store& store = *store_;
+  try {
+    store.answer.resize(store.candidates.size());
+  } catch (const std::bad_alloc&) {
+    Forget();
+    return false;
+  }
+  std::transform(store.candidates.begin(), store.candidates.end(), store.answer.begin(),
+                 [](const Candidate& c) { return c.record; });
   found = {store.answer.data(), store.answer.size()};
+  return true;
+}
+
+bool TCADBoxIndex::QueryWithin(const TCADIndexBox& box, const TCADIndexBox& within, LooseFilter loose,
+                               const void* user, std::span<const TCADIndexCandidate>& found) {
+  if (!Collect(box, &within, loose, user, /*withReaching=*/false)) return false;
+  found = {store_->candidates.data(), store_->candidates.size()};
   return true;
 }
 

@@ -26,6 +26,14 @@ struct TCADIndexBox {
   double xMin, yMin, xMax, yMax;
 };
 
+// A record a question finds, with its place in drawing order and whether its box as filed lies within
+// the rectangle the question named for that (never for a record kept aside).
+struct TCADIndexCandidate {
+  int64_t key;
+  CADEntityDataHdr* record;
+  bool boxWithin;
+};
+
 class TCADBoxIndex {
 public:
   // Decides for the records of a kind kept aside whether the question wants them; the application's
@@ -61,6 +69,10 @@ public:
   // next change or question. False when the index is not built or memory ran out.
   bool Query(const TCADIndexBox& box, LooseFilter loose, const void* user, bool withReaching,
              std::span<CADEntityDataHdr* const>& found);
+  // As Query without the reaching records, each candidate told whether its filed box lies within
+  // `within`: a window question decides many records by their box alone.
+  bool QueryWithin(const TCADIndexBox& box, const TCADIndexBox& within, LooseFilter loose, const void* user,
+                   std::span<const TCADIndexCandidate>& found);
 
   // Whether a record of this kind with this box is filed by its box.
   static bool IsFiledByBox(const CADEntityDataHdr& record);
@@ -73,6 +85,9 @@ private:
   // Runs `change` on the store; when memory runs out the index drops itself.
   template <class Change>
   void Guarded(Change&& change);
+  // Fills the store's candidates in drawing order; false when memory ran out (the index is dropped).
+  bool Collect(const TCADIndexBox& box, const TCADIndexBox* within, LooseFilter loose, const void* user,
+               bool withReaching);
 };
 
 } // namespace Planora

@@ -2,9 +2,14 @@
 
 #include "Fundal/ResultCodes.h"
 
+#include <cstdlib>
+
 namespace Planora {
 
+TCADSelection::~TCADSelection() { std::free(members_); }
+
 void TCADSelection::Append(CADEntityDataHdr* record) {
+  Track(record);
   record->Flags |= kCADFlagSelected;
   record->SelPrev = last_;
   record->SelNext = nullptr;
@@ -18,6 +23,7 @@ void TCADSelection::Append(CADEntityDataHdr* record) {
 
 void TCADSelection::Remove(CADEntityDataHdr* record) {
   ORTIVEX_ASSERT(count_ != 0);
+  if (record != last_) DropTrack();
   if (record == cursor_) {
     cursor_ = record->SelPrev;
     --cursorIndex_;
@@ -36,9 +42,51 @@ void TCADSelection::Remove(CADEntityDataHdr* record) {
   ClearMembership(record);
 }
 
-void TCADSelection::Forget() { *this = TCADSelection(); }
+void TCADSelection::Forget() {
+  count_ = 0;
+  first_ = last_ = cursor_ = nullptr;
+  cursorIndex_ = 0;
+  tracked_ = true;
+}
+
+void TCADSelection::ClearAll() {
+  if (tracked_) {
+    // The members lie anywhere in memory: the records a few places ahead are fetched meanwhile.
+    constexpr uint32_t kLookAhead = 16;
+    for (uint32_t i = 0; i < count_; ++i) {
+      if (i + kLookAhead < count_) {
+        const CADEntityDataHdr* ahead = members_[i + kLookAhead];
+        __builtin_prefetch(&ahead->Flags, 1);
+        __builtin_prefetch(&ahead->SelNext, 1);
+      }
+      ClearMembership(members_[i]);
+    }
+  } else {
+    CADEntityDataHdr* next = nullptr;
+    for (CADEntityDataHdr* record = first_; record != nullptr; record = next) {
+      next = record->SelNext;
+      ClearMembership(record);
+    }
+  }
+  Forget();
+}
+
+void TCADSelection::Track(CADEntityDataHdr* record) {
+  if (!tracked_) return;
+  if (count_ == capacity_) {
+    const uint32_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+    auto* grown = static_cast<CADEntityDataHdr**>(std::realloc(members_, capacity * sizeof *members_));
+    if (grown == nullptr) return DropTrack();
+    members_ = grown;
+    capacity_ = capacity;
+  }
+  members_[count_] = record;
+}
+
+void TCADSelection::DropTrack() { tracked_ = false; }
 
 CADEntityDataHdr* TCADSelection::At(uint32_t index) {
+  if (tracked_) return members_[index];
   // Walk from whichever of the oldest, the newest and the cursor lies nearest.
   CADEntityDataHdr* record = first_;
   uint32_t position = 0;

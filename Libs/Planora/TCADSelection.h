@@ -1,6 +1,10 @@
 // The selection set of a drawing, threaded through the records' SelPrev and SelNext fields, oldest
 // first. A record has kCADFlagSelected set exactly while it is a member. Reading the members by
 // position in turn costs one link per step: the last position reached is kept as a cursor.
+//
+// Beside the chain the members are kept in an array while the set only grows at its newest end (what a
+// select walk builds), so that emptying the set reads the records ahead instead of waiting for each link
+// in turn; a removal before the newest member drops the array until the set is next emptied.
 #pragma once
 
 #include "Planora/CADEntityData.h"
@@ -11,6 +15,11 @@ namespace Planora {
 
 class TCADSelection {
 public:
+  TCADSelection() = default;
+  ~TCADSelection();
+  TCADSelection(const TCADSelection&) = delete;
+  TCADSelection& operator=(const TCADSelection&) = delete;
+
   uint32_t Count() const { return count_; }
   CADEntityDataHdr* Oldest() const { return first_; }
   CADEntityDataHdr* Newest() const { return last_; }
@@ -21,6 +30,8 @@ public:
   void Remove(CADEntityDataHdr* record);
   // Forgets every member without touching the records (their bits and links are the caller's).
   void Forget();
+  // Clears every member's bit and links and empties the set: the cost of its members, not of the drawing.
+  void ClearAll();
   // The member at `index` (0 the oldest); index < Count().
   CADEntityDataHdr* At(uint32_t index);
 
@@ -32,11 +43,20 @@ public:
   }
 
 private:
+  // Appends to the member array; drops the array when memory runs out.
+  void Track(CADEntityDataHdr* record);
+  void DropTrack();
+
   uint32_t count_ = 0;
   CADEntityDataHdr* first_ = nullptr;
   CADEntityDataHdr* last_ = nullptr;
   CADEntityDataHdr* cursor_ = nullptr; // null: no cursor
   uint32_t cursorIndex_ = 0;
+  // The members oldest first while tracked_; on the C heap, so that selecting never fails or counts as
+  // an allocation of operator new.
+  CADEntityDataHdr** members_ = nullptr;
+  uint32_t capacity_ = 0;
+  bool tracked_ = true;
 };
 
 } // namespace Planora

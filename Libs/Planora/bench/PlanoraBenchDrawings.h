@@ -89,14 +89,15 @@ inline void ShapeEntity(ICADEntity* entity, double x, double y, double s) {
   }
 }
 
-// `count` records of the kinds in `kinds` in turn, with the bench selector installed (the drawing's
-// standard one with `boxSelector` false).
+// `count` records of the kinds in `kinds` in turn, with the bench selector installed (a box selector that
+// reads records only, so walks make no entity object for it; the drawing's standard one with
+// `boxSelector` false).
 inline TBenchDrawing MakeBenchDrawing(uint32_t count, uint32_t seed = 2024, bool boxSelector = true,
                                       std::span<const uint32_t> kinds = kKinds) {
   TBenchDrawing bench;
   AddBenchLayers(*bench.drawing);
   if (boxSelector) {
-    auto* selector = new Testing::TBoxSelector();
+    auto* selector = new Testing::TRecordBoxSelector();
     bench.drawing->SetEntitySelector(selector);
     selector->Release();
   }

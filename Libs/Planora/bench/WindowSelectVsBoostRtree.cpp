@@ -1,13 +1,13 @@
 // A window select over a drawing against Boost.Geometry's R-tree on the same boxes, in one run.
-// First a window that holds every entity, so both report all of them: ours visits every record (an
-// entity object, a layer status and a selector call per record) and rebuilds the selection set; the peer
-// answers from its packed tree. Then a window of 1 % of the drawing's area with the drawing's standard
-// selector, the program's own: ours asks its box index and tests the records it offers; the peer
-// answers the boxes the window covers, which include the texts and construction lines that the
-// standard selector never finds in a window, so ours may report fewer, never more. Prints the medians of
-// 7 runs and ours/peer for 10^3, 10^4 and 10^5 records (the whole window) and 10^4, 10^5 and 10^6 records
-// (1 %), after 20 runs of each that are not timed: over freshly built data both start up to three times
-// slower and settle within about 20 runs.
+// First a window that holds every entity, so both report all of them: ours visits every record (a layer
+// status and a call of the bench's box selector per record, which reads records only and so gets no
+// entity object) and rebuilds the selection set; the peer answers from its packed tree. Then a window of
+// 1 % of the drawing's area with the drawing's standard selector, the program's own: ours asks its box
+// index and tests the records it offers; the peer answers the boxes the window covers, which include the
+// texts and construction lines that the standard selector never finds in a window, so ours may report
+// fewer, never more. Prints the medians of 7 runs and ours/peer for 10^3, 10^4 and 10^5 records (the
+// whole window) and 10^4, 10^5 and 10^6 records (1 %), after 20 runs of each that are not timed: over
+// freshly built data both start up to three times slower and settle within about 20 runs.
 #include "Fundal/testing/TComparison.h"
 #include "PlanoraBenchDrawings.h"
 
@@ -105,7 +105,7 @@ int main() {
       return 1;
     }
   }
-  std::printf("ours/peer at 10^5 records: %.2f (target <= 10)\n", ratioAtLargest);
+  std::printf("ours/peer at 10^5 records: %.2f (target <= 3)\n", ratioAtLargest);
   if (!CompareOnePercentWindows()) {
     std::printf("mismatch in the 1 %% window\n");
     return 1;

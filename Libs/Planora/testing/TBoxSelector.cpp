@@ -23,4 +23,9 @@ int32_t TBoxSelector::SelectEntity(CADEntityDataHdr* record, CADSelectParams* pa
   return hit ? Fundal::kOk : Fundal::kNo;
 }
 
+void* TRecordBoxSelector::CastTo(Fundal::ClassIdRef classId) {
+  if (classId == &ReadsRecordsOnlyID) return static_cast<ICADEntitySelector*>(this);
+  return TBoxSelector::CastTo(classId);
+}
+
 } // namespace Planora::Testing

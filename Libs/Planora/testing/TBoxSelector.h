@@ -17,4 +17,11 @@ public:
   int32_t SelectEntity(CADEntityDataHdr* record, CADSelectParams* params) override;
 };
 
+// The box selector saying that it reads records only: the drawing's select walk makes no entity object
+// for it.
+class TRecordBoxSelector : public TBoxSelector {
+public:
+  void* CastTo(Fundal::ClassIdRef classId) override;
+};
+
 } // namespace Planora::Testing

@@ -656,6 +656,22 @@ TEST(ICADDrawingSelect, EmptyingFirstHoldsWhenTheWalkEndsEarly) {
   EXPECT_TRUE(Holds(*f.drawing, f.records, {f.records[0], f.records[1]}));
 }
 
+// A selector that reads records only gets no entity object per record: no allocation is asked, so none
+// can fail and end the walk.
+TEST(ICADDrawingSelect, ASelectorOfRecordsOnlyGetsNoEntityObjects) {
+  HitFixture f(5);
+  const Fundal::TOwnedPtr<TRecordBoxSelector> recordsOnly(new TRecordBoxSelector());
+  f.drawing->SetEntitySelector(recordsOnly.get());
+  CADSelectParams all = HitFixture::Window(-1, 9, 1);
+  all.KeepSelection = 0;
+  Fundal::FailNthAllocation(1);
+  EXPECT_EQ(f.drawing->Select(&all), kOk);
+  Fundal::FailNthAllocation(0);
+  EXPECT_TRUE(Holds(*f.drawing, f.records, f.records));
+  EXPECT_EQ(recordsOnly->calls, 5u);
+  for (const CADEntityDataHdr* record : f.records) EXPECT_EQ(record->EntityIntf, nullptr);
+}
+
 TEST(ICADDrawingSelect, UnselectableEntitiesAndUnpickableLayersAreNeverHit) {
   HitFixture f(4);
   AddLayer(*f.drawing, "locked", kVisiblePrintable | kCADLayerLocked);

@@ -181,5 +181,35 @@ TEST(ICADLayersFastGetLayerStatus, MissingLayersReadVisibleAndPrintable) {
   EXPECT_EQ(f.layers->FastGetLayerStatus(0, nullptr), kInvalidArg);
 }
 
+// The flat table the drawing's walks read: after every kind of change it holds what FastGetLayerStatus
+// reads, layer by layer.
+TEST(ICADLayersStatusTable, FollowsEveryChangeOfTheTable) {
+  LayersFixture f;
+  auto& table = *static_cast<ICADLayersImp*>(f.layers);
+  const auto expectSame = [&](const char* step) {
+    SCOPED_TRACE(step);
+    uint32_t tableCount = 99, count = 0;
+    const uint32_t* statuses = table.StatusTable(tableCount);
+    ASSERT_NE(statuses, nullptr);
+    f.layers->GetCount(&count);
+    ASSERT_EQ(tableCount, count);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t status = 0;
+      EXPECT_EQ(f.layers->FastGetLayerStatus(i, &status), kOk);
+      EXPECT_EQ(statuses[i], status) << "layer " << i;
+    }
+  };
+  expectSame("no layers");
+  f.Add({"a", "b", "c"});
+  expectSame("added");
+  const CADLayerSettings locked = Layer("b", kCADLayerVisible | kCADLayerLocked);
+  EXPECT_EQ(f.layers->SetLayer(1, &locked), kOk);
+  expectSame("replaced");
+  EXPECT_EQ(f.layers->DeleteLayer(0), kOk);
+  expectSame("deleted");
+  EXPECT_EQ(f.layers->Clear(), kOk);
+  expectSame("cleared");
+}
+
 } // namespace
 } // namespace Planora::Testing

@@ -7,6 +7,7 @@
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADStdEntitySelectorImp.h"
 #include "Planora/ICADStdEntitySnapperImp.h"
+#include "Planora/testing/TBoxSelector.h"
 #include "PlanoraFixtures.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,32 @@ TEST(TCADBoxIndex, KeepsRemovalsAndMovesAndSetsAsideWhatItCannotFile) {
                            false, found));
 }
 
+// Large answers are put in drawing order by the keys' digits, with keys on both sides of the first build;
+// a window question tells which boxes lie within its rectangle.
+TEST(TCADBoxIndex, OrdersLargeAnswersAndTellsTheBoxesWithin) {
+  TRecords r(900);
+  TCADBoxIndex index;
+  index.BeginBuild();
+  for (size_t i = 300; i < 600; ++i) index.Stage(&r.records[i]);
+  ASSERT_TRUE(index.FinishBuild());
+  for (size_t i = 300; i-- > 0;) index.Add(&r.records[i], /*first=*/true);
+  for (size_t i = 600; i < 900; ++i) index.Add(&r.records[i], /*first=*/false);
+  std::vector<CADEntityDataHdr*> expected;
+  for (CADEntityDataHdr& record : r.records) expected.push_back(&record);
+  EXPECT_EQ(Ask(index, {-1, -1, 1000, 1}), expected);
+  std::span<const TCADIndexCandidate> found;
+  const TCADBoxIndex::LooseFilter all = [](uint16_t, const void*) { return true; };
+  ASSERT_TRUE(index.QueryWithin({99.5, -1, 800.5, 1}, {150, -1, 700, 0}, all, nullptr, found));
+  ASSERT_EQ(found.size(), 701u);
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].record, &r.records[100 + i]);
+    EXPECT_EQ(found[i].boxWithin, 150 <= 100 + i && 100 + i <= 700) << i;
+    if (i > 0) {
+      EXPECT_LT(found[i - 1].key, found[i].key);
+    }
+  }
+}
+
 // -- The drawing's questions against the walk over every record -------------------------------------------
 
 // The standard selector behind another class: the drawing does not know it and walks every record.
@@ -130,6 +157,17 @@ public:
     AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
     AddLayer(*drawing, "hidden", kCADLayerPrintable);
     for (int i = 0; i < 120; ++i) AddOne();
+  }
+
+  // A polyline of 20 to 80 vertices stepping at random: a window that cuts it tests its vertices.
+  void AddLongPolyline() {
+    Points points{{Coordinate(), Coordinate()}};
+    for (size_t n = 20 + Below(61); points.size() < n;) {
+      const T_POINT2D& last = points.back();
+      points.push_back({last.x + Coordinate() / 20, last.y + Coordinate() / 20});
+    }
+    EntityRef entity = AddPolyline(*drawing, points, Below(2) == 0);
+    if (Below(8) == 0) RecordOf(entity.get())->Layer = 1;
   }
 
   void Edit() {
@@ -253,6 +291,46 @@ TEST(ICADDrawingBoxIndex, PicksAndWindowsAnswerAsTheWalkOnRandomDrawings) {
       const TSelectOutcome byIndex = SelectWith(drawing, indexed.get(), params, before);
       const TSelectOutcome byWalk = SelectWith(drawing, walking.get(), params, before);
       ASSERT_EQ(byIndex, byWalk) << "question " << question << " window " << params.Window;
+      ASSERT_TRUE(IsValid(drawing));
+    }
+  }
+}
+
+// Windows over the whole drawing and windows that cut long polylines, by the index with the standard
+// selector, and by the walk with a box selector that reads records only against one that needs the entity
+// objects: each pair answers alike.
+TEST(ICADDrawingBoxIndex, WholeDrawingAndPolylineWindowsAnswerAsTheWalk) {
+  for (uint32_t seed = 21; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    TRandomDrawing d(seed);
+    for (int i = 0; i < 40; ++i) d.AddLongPolyline();
+    ICADDrawingImp& drawing = *d.drawing;
+    const Fundal::TOwnedPtr<ICADStdEntitySelectorImp> indexed(new ICADStdEntitySelectorImp(&drawing));
+    const Fundal::TOwnedPtr<TWalkingSelector> walking(new TWalkingSelector(&drawing));
+    const Fundal::TOwnedPtr<TRecordBoxSelector> recordsOnly(new TRecordBoxSelector());
+    const Fundal::TOwnedPtr<TBoxSelector> withEntities(new TBoxSelector());
+    for (int question = 0; question < 60; ++question) {
+      if (question % 3 == 0) d.Edit();
+      if (question % 5 == 0) d.AddLongPolyline();
+      CADSelectParams params{};
+      params.size = sizeof params;
+      params.Window = 1;
+      params.SelectMode = d.Below(4) != 0;
+      const bool whole = d.Below(3) == 0;
+      const double side = whole ? 1000.0 : d.Coordinate() / 2;
+      params.Pt1 = whole ? T_POINT2D{-500, -500} : T_POINT2D{d.Coordinate(), d.Coordinate()};
+      params.Pt2 = {params.Pt1.x + side, params.Pt1.y + side};
+      params.Tolerance = d.Below(3) == 0 ? 0.0 : d.Coordinate() / 40;
+      params.KeepSelection = d.Below(2);
+      params.StopAtFirst = d.Below(6) == 0;
+      params.AllCandidates = d.Below(2);
+      const std::vector<CADEntityDataHdr*> before = SelectionOf(drawing);
+      const TSelectOutcome byIndex = SelectWith(drawing, indexed.get(), params, before);
+      const TSelectOutcome byWalk = SelectWith(drawing, walking.get(), params, before);
+      ASSERT_EQ(byIndex, byWalk) << "question " << question << (whole ? " whole drawing" : "");
+      const TSelectOutcome leanBoxes = SelectWith(drawing, recordsOnly.get(), params, before);
+      const TSelectOutcome boxes = SelectWith(drawing, withEntities.get(), params, before);
+      ASSERT_EQ(leanBoxes, boxes) << "question " << question;
       ASSERT_TRUE(IsValid(drawing));
     }
   }

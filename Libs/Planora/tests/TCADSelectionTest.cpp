@@ -69,5 +69,32 @@ TEST(TCADSelectionRemove, FromAnEmptySetStopsTheProgram) {
   EXPECT_DEATH(selection.Remove(&a), "count_ != 0");
 }
 
+// Emptying reads the members from the array while the set only grew at its newest end, and from the
+// chain after a removal before the newest member: either way every member loses its bit and links and
+// no other record is touched.
+TEST(TCADSelectionClearAll, ClearsEveryMemberFromTheArrayOrTheChain) {
+  for (const bool removeInside : {false, true}) {
+    SCOPED_TRACE(removeInside);
+    std::vector<CADEntityDataHdr> records(300);
+    TCADSelection selection;
+    for (size_t i = 0; i < records.size(); i += 2) selection.Append(&records[i]);
+    if (removeInside) selection.Remove(&records[10]);
+    selection.Remove(&records[298]); // the newest
+    EXPECT_EQ(selection.At(5), &records[removeInside ? 12 : 10]);
+    records[1].SelNext = &records[3]; // not a member: left as it is
+    selection.ClearAll();
+    EXPECT_EQ(selection.Count(), 0u);
+    EXPECT_EQ(selection.Oldest(), nullptr);
+    EXPECT_EQ(selection.Newest(), nullptr);
+    for (const CADEntityDataHdr& record : records) {
+      EXPECT_EQ(record.Flags & kCADFlagSelected, 0u);
+      EXPECT_EQ(record.SelPrev, nullptr);
+    }
+    EXPECT_EQ(records[1].SelNext, &records[3]);
+    selection.Append(&records[7]);
+    EXPECT_EQ(selection.At(0), &records[7]) << "the set starts anew";
+  }
+}
+
 } // namespace
 } // namespace Planora
