@@ -836,12 +836,13 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
 // -- Box and copies ----------------------------------------------------------------------------------------
 
 int32_t ICADDrawingImp::EntityBBoxChanged(ICADEntity* entity) {
-  bboxValid_ = false;
   CADEntityDataHdr* record = nullptr;
-  if (entity == nullptr || entity->GetEntityData(&record) != kOk || record == nullptr)
-    boxIndex_.Forget(); // which record changed is not known
-  else
-    boxIndex_.Update(record);
+  if (entity != nullptr && entity->GetEntityData(&record) == kOk && record != nullptr) {
+    RecordBBoxChanged(record);
+    return kOk;
+  }
+  bboxValid_ = false;
+  boxIndex_.Forget(); // which record changed is not known
   return kOk;
 }
 
@@ -867,6 +868,11 @@ int32_t ICADDrawingImp::RecalcBBox() {
     AddPointToBBox(bbox_, max);
     return kOk;
   });
+}
+
+void ICADDrawingImp::RecordBBoxChanged(CADEntityDataHdr* record) {
+  bboxValid_ = false;
+  boxIndex_.Update(record);
 }
 
 int32_t ICADDrawingImp::CloneEntity(ICADEntity* entity, ICADEntity** copy, uint32_t flags) {

@@ -106,17 +106,22 @@ public:
   virtual int32_t UnselectThisEntity(CADEntityDataHdr* record);
   // Recomputes the box from every entity's stored box (suppressed ones included).
   virtual int32_t RecalcBBox();
+  // What EntityBBoxChanged does for the entity of `record` (not null), for an edit of the record that
+  // made no entity object.
+  void RecordBBoxChanged(CADEntityDataHdr* record);
 
   // -- Reading the selection without entity objects --------------------------------------------
   // Calls visit(record) for each selected record, oldest first, until it answers false: what
   // EnumSelectedEntities walks, for a reader of the headers that needs no interface object per
   // entity (a walk over 10^6 selected entities would make and free as many). The records must not
-  // change during the walk. kFailed without a creator, as EnumSelectedEntities; kNo when stopped.
+  // change during the walk, but for the points and box of the record visited (its box change
+  // announced through RecordBBoxChanged). kFailed without a creator, as EnumSelectedEntities; kNo
+  // when stopped.
   template <class Visit>
   int32_t ForEachSelectedRecord(Visit&& visit) const {
     if (creator_ == nullptr) return Fundal::kFailed;
-    const CADEntityDataHdr* next = nullptr;
-    for (const CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
+    CADEntityDataHdr* next = nullptr;
+    for (CADEntityDataHdr* record = selection_.Oldest(); record != nullptr; record = next) {
       // The members lie anywhere in memory: the next one is fetched while this one is visited.
       next = record->SelNext;
       __builtin_prefetch(next);

@@ -3,6 +3,7 @@
 #include "Planora/CADBBox.h"
 #include "Planora/CADChainOffset.h"
 #include "Planora/CADPointFamily.h"
+#include "Planora/CADVertexMap.h"
 #include "Planora/ICADEntityHatch.h"
 #include "Planora/ICADEntityPolyline.h"
 #include "Planora/ICADEntitySpline.h"
@@ -22,19 +23,6 @@ using Fundal::kOutOfMemory;
 using Fundal::T_POINT2D;
 
 namespace {
-
-// Adds the heights the vertex spans at its x and y: z to z + elevation with a Z, else 0 twice.
-template <class Seq>
-void AddVertexToBox(Trigal::T_BBOX3D& box, const CADEntityDataHdr& header,
-                    const typename Seq::Vertex& vertex) {
-  const T_POINT2D p = Seq::PointOf(vertex);
-  const TCADVertexZ z = Seq::ZOf(header, vertex);
-  const double low = z.has ? z.z : 0.0, high = z.has ? z.z + header.ZElevation : 0.0;
-  AddPointToBBox(box, {p.x, p.y, low});
-  // The top has the x and y the box now holds: only its height can widen the box.
-  box.min.z = std::min(box.min.z, high);
-  box.max.z = std::max(box.max.z, high);
-}
 
 template <class Seq>
 uint32_t CountOf(typename Seq::List* list) {
@@ -241,14 +229,7 @@ int32_t TCADVertexSeqImp<Seq>::Transform(bool argumentsGiven, Op&& op) {
   if (const int32_t answer = SeqRecord(record); answer != kOk) return answer;
   // The box is taken in the same walk while the vertex is at hand; the change sequence (marked
   // modified, then the new box and its notice) stays that of Changed() with CalcBBox.
-  Trigal::T_BBOX3D box;
-  EmptyBBox(box);
-  ForEachVertex<Seq>(Seq::ListOf(*record), [&](typename Seq::Vertex& vertex) {
-    T_POINT2D p = Seq::PointOf(vertex);
-    op(p);
-    Seq::SetPointOf(vertex, p);
-    AddVertexToBox<Seq>(box, record->Hdr, vertex);
-  });
+  const Trigal::T_BBOX3D box = MapVertices<Seq>(*record, op);
   SetModified(1);
   record->Hdr.BBox = box;
   NotifyBBoxModified();

@@ -783,17 +783,30 @@ int32_t IVantorVectorsImp::ApplyGeometricFx(const VantorVectorGFx* fx) {
   if (ShortRecord(fx)) return kInvalidArg;
   int32_t answer = kOk;
   const Node* stopped = Walk(nullptr, 0, [&](VS_VANTORVECTOR& record, uint32_t) {
-    TVectorEdit edit(record);
-    answer = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return edit.Apply(*fx); });
-    if (edit.Marked()) {
-      if (record.object != nullptr)
-        record.object->SetModified(1);  // reaches the collection
-      else
-        SetModified(1);
-    }
+    answer = ApplyFxTo(record, *fx);
     return answer != kOk;
   });
   return stopped != nullptr ? answer : kOk;
+}
+
+int32_t IVantorVectorsImp::ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dymmy id,
+                                                       const VantorVectorGFx* fx) {
+  Node* node = LiveNode(id);
+  if (node == nullptr) return kInvalidArg;
+  if (ShortRecord(fx)) return kInvalidArg;
+  return ApplyFxTo(RecordAt(node), *fx);
+}
+
+int32_t IVantorVectorsImp::ApplyFxTo(VS_VANTORVECTOR& record, const VantorVectorGFx& fx) {
+  TVectorEdit edit(record);
+  const int32_t answer = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return edit.Apply(fx); });
+  if (edit.Marked()) {
+    if (record.object != nullptr)
+      record.object->SetModified(1);  // reaches the collection
+    else
+      SetModified(1);
+  }
+  return answer;
 }
 
 }  // namespace VantorLib

@@ -118,6 +118,10 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   Node* LiveNode(VantorVectorRuntimeID_Dymmy id) const;
   // How many vectors carry each code (for checks).
   const TVectorCodeCounts& CodeCounts() const { return codes_; }
+  // The vector of a live runtime identifier changed by `fx` as its IVantorVector::ApplyGeometricFx
+  // changes it, with no interface object made: for walks over many vectors. Not live: kInvalidArg, as
+  // GetVectorByRuntimeID; else what ApplyGeometricFx answers.
+  int32_t ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dymmy id, const VantorVectorGFx* fx);
 
   // Clears `record` and sets it up for `kind` with the defaults and its own lists (the vertex list cut
   // from `region` when one is given). kOutOfMemory with nothing left to free.
@@ -134,6 +138,8 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   static void VectorsListClearProc(void* record, Node* node, void* user);
   // The list's record at `node`.
   VS_VANTORVECTOR& RecordAt(Node* node) const;
+  // `fx` (checked) on one record, which is marked as its vector marks itself.
+  int32_t ApplyFxTo(VS_VANTORVECTOR& record, const VantorVectorGFx& fx);
   // A zero-filled record at the end, its node live and its runtime identifier set.
   int32_t AppendBlank(Node** node);
   // Removes the record at `node` (freed through the clear procedure).

@@ -62,6 +62,10 @@ TVistaraOpInfo OpInfo(const TVistaraGroupAppRefs& refs, DLBlockHandle block, uin
   return {sizeof(TVistaraOpInfo), refs, block, index, box};
 }
 
+int32_t AppendGroup(const TVistaraOpInfo& group, void* list) {
+  return static_cast<Contara::IRecList*>(list)->Append(&group, nullptr);
+}
+
 } // namespace
 
 // What a group query takes: a group whose box meets the rect (with no rect: a group the last replay
@@ -382,6 +386,43 @@ int32_t IDisplayListImp::GetGroupRefsByClipRectAndPt(const Fundal::T_IRECT2D* re
   return CollectGroups(rect, point, tolerance, out);
 }
 
+int32_t IDisplayListImp::VisitGroupsAt(const Fundal::T_IRECT2D* rect, const Fundal::T_IPOINT2D* point,
+                                       int32_t tolerance, TGroupVisit visit, void* user) {
+  if (visit == nullptr) return kInvalidArg;
+  Contara::IRecList* blocks = Current().blocks;
+  if (blocks == nullptr) return kOutOfMemory;
+  const TGroupFilter filter = {rect, point, std::abs(int64_t{tolerance})};
+  bool visited = false;
+  const std::vector<uint32_t>* candidates = GroupCandidates(filter);
+  if (candidates == nullptr) {
+    if (int32_t rc = CollectFrom(TDLCursor(blocks), filter, false, visit, user, &visited); rc != kOk)
+      return rc;
+    return visited ? kOk : kNo;
+  }
+  // The candidates' begin ops lie anywhere in the side stores: asking for all of them first lets their
+  // cache misses overlap instead of each test waiting for its own.
+  for (const uint32_t hit : *candidates) {
+    const auto* op = reinterpret_cast<const char*>(Current().groupIndex.Group(hit).op);
+    __builtin_prefetch(op);
+    __builtin_prefetch(op + sizeof(DLBeginGroupOp) - 1);
+  }
+  // A top-level group no candidate begins would only have been jumped over.
+  for (const uint32_t hit : *candidates) {
+    const TGroupBoxIndex::TGroupAt& at = Current().groupIndex.Group(hit);
+    const DLBeginGroupOp& group = *at.op;
+    int32_t rc = kOk;
+    if ((group.flags & kDLGroupHasSubgroups) != 0) {
+      rc = CollectFrom(TDLCursor(blocks, at.block, at.index), filter, true, visit, user, &visited);
+    } else if (filter.Takes(group)) {
+      // Nothing inside it can be taken, so its ops need no walk (a nested group marks its outer one).
+      visited = true;
+      rc = visit(OpInfo(group.refs, at.block->node, at.index, group.box), user);
+    }
+    if (rc != kOk) return rc;
+  }
+  return visited ? kOk : kNo;
+}
+
 // -- Clear procedures ---------------------------------------------------------------------------------------
 
 void IDisplayListImp::DLClearProc(void* record, Contara::TRecListNodeType_Dummy*, void* user) {
@@ -578,22 +619,10 @@ int32_t IDisplayListImp::CollectGroups(const Fundal::T_IRECT2D* rect, const Fund
                                        int32_t tolerance, Contara::IRecList** out) {
   if (out == nullptr) return kInvalidArg;
   *out = nullptr;
-  Contara::IRecList* blocks = Current().blocks;
-  if (blocks == nullptr) return kOutOfMemory;
+  if (Current().blocks == nullptr) return kOutOfMemory;
   Fundal::TOwnedPtr<Contara::IRecList> found(Contara::NewRecordList(sizeof(TVistaraOpInfo)));
   if (found == nullptr) return kOutOfMemory;
-  const TGroupFilter filter = {rect, point, std::abs(int64_t{tolerance})};
-  if (const std::vector<uint32_t>* candidates = GroupCandidates(filter); candidates != nullptr) {
-    // A top-level group no candidate begins would only have been jumped over.
-    for (const uint32_t position : *candidates) {
-      const TGroupBoxIndex::TGroupAt& group = Current().groupIndex.Group(position);
-      const TDLCursor at(blocks, group.block, group.index);
-      if (int32_t rc = CollectFrom(at, filter, true, *found); rc != kOk) return rc;
-    }
-  } else if (int32_t rc = CollectFrom(TDLCursor(blocks), filter, false, *found); rc != kOk) {
-    return rc;
-  }
-  if (found->IsEmpty() == kOk) return kNo;
+  if (int32_t rc = VisitGroupsAt(rect, point, tolerance, &AppendGroup, found.get()); rc != kOk) return rc;
   *out = found.release();
   return kOk;
 }
@@ -610,7 +639,7 @@ const std::vector<uint32_t>* IDisplayListImp::GroupCandidates(const TGroupFilter
 }
 
 int32_t IDisplayListImp::CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup,
-                                     Contara::IRecList& found) {
+                                     TGroupVisit visit, void* user, bool* visited) {
   int32_t depth = 0; // of the taken groups the cursor is in
   while (!at.AtEnd()) {
     const uint8_t code = at.Slot().code;
@@ -621,8 +650,9 @@ int32_t IDisplayListImp::CollectFrom(TDLCursor at, const TGroupFilter& filter, b
     } else {
       if (code == kOpBeginGroup) {
         const DLBeginGroupOp& group = at.Block().BeginGroup(at.Index());
-        const TVistaraOpInfo info = OpInfo(group.refs, at.Block().node, at.Index(), group.box);
-        if (int32_t rc = found.Append(&info, nullptr); rc != kOk) return rc;
+        *visited = true;
+        if (int32_t rc = visit(OpInfo(group.refs, at.Block().node, at.Index(), group.box), user); rc != kOk)
+          return rc;
         ++depth;
       } else if (code == kOpEndGroup) {
         --depth;

@@ -67,6 +67,16 @@ public:
   int32_t GetGroupRefsByClipRectAndPt(const Fundal::T_IRECT2D* rect, const Fundal::T_IPOINT2D* point,
                                       int32_t tolerance, Contara::IRecList** out) override;
 
+  // -- Group queries without a list ----------------------------------------------------------------------
+  // What a visit answers: kOk goes on, any other code ends the query with that code.
+  using TGroupVisit = int32_t (*)(const TVistaraOpInfo& group, void* user);
+  // Hands each group GetGroupRefsByClipRectAndPt would list to `visit`, in the same order, without
+  // making the list (a search on every mouse move need not build one). kOk when a group was visited,
+  // kNo when none was; null visit: kInvalidArg; lists missing: kOutOfMemory; else the code a visit
+  // ended it with. A visit must neither change nor query the list.
+  int32_t VisitGroupsAt(const Fundal::T_IRECT2D* rect, const Fundal::T_IPOINT2D* point, int32_t tolerance,
+                        TGroupVisit visit, void* user);
+
   // Clear procedure of the block lists (user: the display list): calls OnReleaseGroup for every
   // begin-group op left in the block, then frees the block's side store.
   static void DLClearProc(void* record, Contara::TRecListNodeType_Dummy* node, void* user);
@@ -142,12 +152,13 @@ private:
   void ReleaseGroup(DL_OPSBLOCK& block, uint16_t index);
   // Every change to the current list's ops, groups or group boxes calls this.
   void GroupsChanged() { Current().groupIndex.Drop(); }
-  // The list positions of the top-level groups whose boxes can pass `filter`, ascending; null when
-  // memory for the index ran out.
+  // The top-level groups whose boxes can pass `filter` (arguments of the index's Group), in list
+  // order; null when memory for the index ran out.
   const std::vector<uint32_t>* GroupCandidates(const TGroupFilter& filter);
-  // Appends the groups `filter` takes, walking from `at` to the end of the list or, with
-  // `oneGroup`, over the group that begins there only.
-  static int32_t CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup, Contara::IRecList& found);
+  // Visits the groups `filter` takes, walking from `at` to the end of the list or, with `oneGroup`,
+  // over the group that begins there only; *visited is set when one was.
+  static int32_t CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup, TGroupVisit visit,
+                             void* user, bool* visited);
   int32_t CollectGroups(const Fundal::T_IRECT2D* rect, const Fundal::T_IPOINT2D* point, int32_t tolerance,
                         Contara::IRecList** out);
 

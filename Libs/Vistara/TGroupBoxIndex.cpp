@@ -34,8 +34,9 @@ void TGroupBoxIndex::Build(Contara::IRecList* blocks) {
     if (code == kOpEmpty) {
       at.SkipEmptyRun();
     } else if (code == kOpBeginGroup) {
-      groups_.push_back({&at.Block(), at.Index()});
-      boxes_.push_back(at.Block().BeginGroup(at.Index()).box);
+      DLBeginGroupOp& group = at.Block().BeginGroup(at.Index());
+      groups_.push_back({&at.Block(), &group, static_cast<uint32_t>(groups_.size()), at.Index()});
+      boxes_.push_back(group.box);
       at.JumpOverGroup();
     } else {
       at.Next();
@@ -50,20 +51,26 @@ void TGroupBoxIndex::Build(Contara::IRecList* blocks) {
 // kFanout boxes of the level below, up to one root.
 void TGroupBoxIndex::Pack() {
   const auto count = static_cast<uint32_t>(groups_.size());
-  packed_.resize(count);
-  std::iota(packed_.begin(), packed_.end(), 0u);
+  std::vector<uint32_t> packed(count); // the list position of each packed group
+  std::iota(packed.begin(), packed.end(), 0u);
   const uint32_t leaves = (count + kFanout - 1) / kFanout;
   const auto slices = static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
   const uint32_t perSlice = std::max(slices, 1u) * kFanout;
-  std::sort(packed_.begin(), packed_.end(),
+  std::sort(packed.begin(), packed.end(),
             [this](uint32_t a, uint32_t b) { return CenterX(boxes_[a]) < CenterX(boxes_[b]); });
   for (uint32_t first = 0; first < count; first += perSlice) {
-    std::sort(packed_.begin() + first, packed_.begin() + std::min(count, first + perSlice),
+    std::sort(packed.begin() + first, packed.begin() + std::min(count, first + perSlice),
               [this](uint32_t a, uint32_t b) { return CenterY(boxes_[a]) < CenterY(boxes_[b]); });
   }
+  std::vector<TGroupAt> groups;
+  groups.reserve(count);
   std::vector<Fundal::T_IRECT2D> tree;
   tree.reserve(count + count / (kFanout - 1) + 2);
-  for (const uint32_t position : packed_) tree.push_back(boxes_[position]);
+  for (const uint32_t position : packed) {
+    groups.push_back(groups_[position]);
+    tree.push_back(boxes_[position]);
+  }
+  groups_.swap(groups);
   levelStart_.assign(1, 0);
   uint32_t begin = 0;
   uint32_t size = count;
@@ -86,22 +93,33 @@ void TGroupBoxIndex::Pack() {
 }
 
 const std::vector<uint32_t>& TGroupBoxIndex::Query(const TBoxQuery& query) {
+  found_.clear();
   hits_.clear();
-  if (!groups_.empty()) Search(static_cast<uint32_t>(levelStart_.size()) - 2, 0, query);
-  std::sort(hits_.begin(), hits_.end());
+  if (groups_.empty()) return hits_;
+  const auto top = static_cast<uint32_t>(levelStart_.size()) - 2;
+  if (!query.Admits(boxes_[levelStart_[top]])) return hits_;
+  if (top == 0)
+    found_.push_back(0); // a single group is the root
+  else
+    Search(top, 0, query);
+  std::sort(found_.begin(), found_.end());
+  hits_.resize(found_.size());
+  std::transform(found_.begin(), found_.end(), hits_.begin(), [](uint64_t key) { return uint32_t(key); });
   return hits_;
 }
 
 void TGroupBoxIndex::Search(uint32_t level, uint32_t node, const TBoxQuery& query) {
-  if (!query.Admits(boxes_[levelStart_[level] + node])) return;
-  if (level == 0) {
-    hits_.push_back(packed_[node]);
-    return;
-  }
+  // The children are tested here rather than each in a call of its own: a leaf's parent passes its
+  // admitted groups straight to the answer.
   const uint32_t below = levelStart_[level] - levelStart_[level - 1];
-  const uint32_t first = node * kFanout;
-  for (uint32_t child = first; child < std::min(below, first + kFanout); ++child) {
-    Search(level - 1, child, query);
+  const uint32_t first = node * kFanout, end = std::min(below, first + kFanout);
+  const Fundal::T_IRECT2D* boxes = boxes_.data() + levelStart_[level - 1];
+  for (uint32_t child = first; child < end; ++child) {
+    if (!query.Admits(boxes[child])) continue;
+    if (level == 1)
+      found_.push_back(uint64_t{groups_[child].position} << 32 | child);
+    else
+      Search(level - 1, child, query);
   }
 }
 

@@ -16,6 +16,7 @@ class IRecList;
 namespace Vistara {
 
 struct DL_OPSBLOCK;
+struct DLBeginGroupOp;
 
 // The boxes a query admits: box.xMin <= xMax, box.xMax >= xMin, and so in y. 64-bit, so a point
 // widened by any tolerance fits. Each condition is monotone in one coordinate, which is why a node
@@ -34,9 +35,12 @@ struct TBoxQuery {
 
 class TGroupBoxIndex {
 public:
-  // Where a top-level group's begin op lies.
+  // Where a top-level group's begin op lies. The op's address holds while the index does (a list
+  // grows or moves its side store only by recording, which drops the index).
   struct TGroupAt {
     DL_OPSBLOCK* block;
+    DLBeginGroupOp* op;
+    uint32_t position; // among the top-level groups, in list order
     uint16_t index;
   };
 
@@ -44,19 +48,22 @@ public:
   void Drop() { built_ = false; }
   // Indexes the top-level groups of `blocks` (not null). Throws std::bad_alloc, leaving it dropped.
   void Build(Contara::IRecList* blocks);
-  // The list positions of the top-level groups whose boxes `query` admits, ascending. The answer
-  // lives until the next query or build. Built only. Throws std::bad_alloc.
+  // The top-level groups whose boxes `query` admits, as arguments of Group, in list order. The
+  // answer lives until the next query or build. Built only. Throws std::bad_alloc.
   const std::vector<uint32_t>& Query(const TBoxQuery& query);
-  const TGroupAt& Group(uint32_t position) const { return groups_[position]; }
+  // The groups are kept in packed order, so that the groups of one query lie together in memory.
+  const TGroupAt& Group(uint32_t hit) const { return groups_[hit]; }
 
 private:
   void Pack();
+  // Finds the groups `query` admits under node `node` of level `level` (1 or above), whose own box
+  // it admits.
   void Search(uint32_t level, uint32_t node, const TBoxQuery& query);
 
-  std::vector<TGroupAt> groups_;         // in list order
+  std::vector<TGroupAt> groups_;         // in packed order
   std::vector<Fundal::T_IRECT2D> boxes_; // the groups' boxes in packed order, then each level's nodes'
-  std::vector<uint32_t> packed_;         // the list position of each packed group
   std::vector<uint32_t> levelStart_;     // where each level begins in boxes_, then boxes_.size()
+  std::vector<uint64_t> found_;          // list position above packed index, of each group found
   std::vector<uint32_t> hits_;
   bool built_ = false;
 };

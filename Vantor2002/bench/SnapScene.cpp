@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "Contara/IPtrList.h"
 #include "Fundal/ResultCodes.h"
 #include "Penvale/ICADToolPointImp.h"
 #include "Planora/CADEntityData.h"
@@ -81,6 +82,15 @@ bool TBenchSnapTool::MoveTo(const T_POINT2D& at) {
   int32_t answer = 0;
   FindSnapAt(&tool, &move.hdr, at, &answer);
   return HasSnapResult() == kOk;
+}
+
+uint32_t TBenchSnapTool::CandidateCount(const T_POINT2D& at) {
+  Contara::IPtrList* candidates = CandidatesAt(at);
+  if (candidates == nullptr) return 0;
+  uint32_t count = 0;
+  candidates->GetCount(&count);
+  Fundal::StdClassFree(candidates);
+  return count;
 }
 
 } // namespace VantorBench

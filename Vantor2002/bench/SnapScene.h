@@ -42,6 +42,8 @@ public:
                           Planora::CADSnapKnownElems* out) override;
   // One move at drawing point `at`: answers whether a snap point was found.
   bool MoveTo(const Fundal::T_POINT2D& at);
+  // How many candidates the search takes at device point `at`.
+  uint32_t CandidateCount(const Fundal::T_POINT2D& at);
 
 protected:
   Vantor::IVantorDisplayList* DisplayList() const override { return scene_.list.get(); }

@@ -6,7 +6,6 @@
 #include <span>
 
 #include "Contara/IPtrListImp.h"
-#include "Contara/IRecList.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
@@ -38,10 +37,9 @@ bool IsMouseEvent(const ToolEventHdr& event) {
 ToolEventCoords& PointOf(ToolEventHdr& event) { return reinterpret_cast<Gestra::ToolEventMouseMove&>(event).pt; }
 bool CtrlHeld(ToolEventHdr& event) { return reinterpret_cast<Gestra::ToolEventMouseMove&>(event).ctrl != 0; }
 
-int32_t AppendEntity(void* record, void* user, Contara::TRecListNodeType_Dummy*) {
-  const auto& info = *static_cast<const Vistara::TVistaraOpInfo*>(record);
-  auto* entity = static_cast<Planora::ICADEntity*>(Vistara::GroupKeyObject(info.refs));
-  return static_cast<Contara::IPtrList*>(user)->Append(entity, nullptr) == kOk ? 1 : 0;
+int32_t AppendEntity(const Vistara::TVistaraOpInfo& group, void* user) {
+  auto* entity = static_cast<Planora::ICADEntity*>(Vistara::GroupKeyObject(group.refs));
+  return static_cast<Contara::IPtrList*>(user)->Append(entity, nullptr);
 }
 
 } // namespace
@@ -102,20 +100,15 @@ Contara::IPtrList* IVantorSnapToolImp::CandidatesAt(const T_POINT2D& device) {
   IVantorDisplayList* list = DisplayList();
   if (list == nullptr) return nullptr;
   const T_IPOINT2D at{static_cast<int32_t>(device.x), static_cast<int32_t>(device.y)};
-  Contara::IRecList* groups = nullptr;
-  if (list->GetGroupRefsByClipRectAndPt(nullptr, &at, kSnapCandidateReach, &groups) != kOk || groups == nullptr)
-    return nullptr;
-  Contara::IPtrList* candidates = nullptr;
-  {
-    Toolra::TMakeAllocSafe guard;
-    candidates = Toolra::NewNoThrow<Contara::IPtrListImp>();
-    // A list cut short by memory would hide snap points: none is better than some.
-    if (candidates != nullptr && groups->ForEach(&AppendEntity, candidates) != kOk) {
-      StdClassFree(candidates);
-      candidates = nullptr;
-    }
+  Toolra::TMakeAllocSafe guard;
+  Contara::IPtrList* candidates = Toolra::NewNoThrow<Contara::IPtrListImp>();
+  // The groups' entities go straight into the candidates, with no list of groups in between. A list
+  // cut short by memory would hide snap points: none is better than some.
+  if (candidates != nullptr &&
+      list->VisitGroupsAt(nullptr, &at, kSnapCandidateReach, &AppendEntity, candidates) != kOk) {
+    StdClassFree(candidates);
+    candidates = nullptr;
   }
-  StdClassFree(groups);
   return candidates;
 }
 

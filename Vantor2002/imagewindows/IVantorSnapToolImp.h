@@ -83,11 +83,13 @@ protected:
   virtual IVantorDisplayList* DisplayList() const { return nullptr; }
 
   const TSnapResults& Held() const { return result_; }
+  // A new list (free it through the base object model) of the entities of the display list's groups
+  // within kSnapCandidateReach of `device`; null when there are none, no display list or memory ran out.
+  Contara::IPtrList* CandidatesAt(const Fundal::T_POINT2D& device);
 
 private:
   void MoveOntoSnapPoint(Gestra::ToolEventCoords& point);
   bool SameAsHeld(const TSnapResults& found) const;
-  Contara::IPtrList* CandidatesAt(const Fundal::T_POINT2D& device);
 
   Planora::ICADDrawing* drawing_;
   Planora::ICADDrawTarget* target_;

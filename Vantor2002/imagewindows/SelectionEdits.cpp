@@ -9,10 +9,14 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Planora/CADEntityData.h"
+#include "Planora/CADPointFamily.h"
+#include "Planora/CADRecordEdit.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "imagewindows/SelectionCommands.h"
@@ -134,6 +138,32 @@ void EditEntity(TEditWalk& walk, ICADEntity& entity) {
 int32_t EditEntityCB(ICADEntity* entity, void* user) {
   if (entity != nullptr) EditEntity(*static_cast<TEditWalk*>(user), *entity);
   return kGoOn;
+}
+
+// EditEntity for a polyline that shows a vector, made on the records in place: no entity object and no
+// vector object per record (a walk over 10^5 selected polylines would make and free as many). False,
+// nothing changed, for a record EditEntity must edit.
+bool EditRecordInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
+                       VantorLib::IVantorVectorsImp& vectors, Planora::CADEntityDataHdr& record) {
+  if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) return false;
+  if (vectors.ApplyGeometricFxByRuntimeID(record.AppData[0], &walk.fx) == kOk)
+    walk.edit.ApplyToRecord(drawing, record);
+  return true;
+}
+
+// EnumSelectedEntities with EditEntityCB, the records EditRecordInPlace takes edited in place.
+int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
+                            VantorLib::IVantorVectorsImp& vectors) {
+  int32_t failure = kOk;
+  const int32_t answer = drawing.ForEachSelectedRecord([&](Planora::CADEntityDataHdr& record) {
+    if (EditRecordInPlace(walk, drawing, vectors, record)) return true;
+    ICADEntity* entity = nullptr;
+    failure = drawing.GetEntityByID(record.RuntimeID, &entity);
+    if (failure != kOk) return false;
+    EditEntity(walk, *TRefPtr<ICADEntity>::Adopt(entity).get());
+    return true;
+  });
+  return failure != kOk ? failure : answer;
 }
 
 struct TOffsetWalk {
@@ -312,6 +342,30 @@ int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
   return kInvalidArg;
 }
 
+bool TSelectionEdit::MapsRecords() const {
+  return op_ == TOp::Move || op_ == TOp::Scale || op_ == TOp::Rotate || op_ == TOp::Mirror;
+}
+
+int32_t TSelectionEdit::ApplyToRecord(Planora::ICADDrawingImp& drawing,
+                                      Planora::CADEntityDataHdr& record) const {
+  using Planora::MapPolylineRecord;
+  switch (op_) {
+  case TOp::Move: return MapPolylineRecord(drawing, record, Planora::TMovePoint{image_.a});
+  case TOp::Scale: {
+    const T_POINT2D factors{value_, value_};
+    return MapPolylineRecord(drawing, record, Planora::TScalePoint{image_.a, factors});
+  }
+  case TOp::Rotate: return MapPolylineRecord(drawing, record, Planora::TRotatePoint(image_.a, value_));
+  case TOp::Mirror: {
+    const T_POINT2D axis[2] = {image_.a, image_.b};
+    return MapPolylineRecord(drawing, record, Planora::TMirrorPoint{axis});
+  }
+  case TOp::Stretch:
+  case TOp::Grip: break;
+  }
+  return kNo;
+}
+
 VantorVectorGFx TSelectionEdit::VectorFx(uint32_t flags) const {
   using namespace VantorLib;
   // The operands in the record's order, one point every 16 bytes.
@@ -357,6 +411,13 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr || edit.Op() == TSelectionEdit::TOp::Grip) return kInvalidArg;
   TEditWalk walk{site, edit, copy, edit.VectorFx(site.VectorFxFlags())};
+  Planora::ICADDrawingImp* records = Planora::DrawingForRecordEdits(drawing);
+  VantorLib::IVantorVectors* held = site.Vectors();
+  auto* vectors = held != nullptr ? static_cast<VantorLib::IVantorVectorsImp*>(
+                                        held->CastTo(&VantorLib::IVantorVectorsImp::ClassID))
+                                  : nullptr;
+  if (!copy && edit.MapsRecords() && records != nullptr && vectors != nullptr)
+    return EditSelectedRecords(walk, *records, *vectors);
   return drawing->EnumSelectedEntities(EditEntityCB, &walk);
 }
 

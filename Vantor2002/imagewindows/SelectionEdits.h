@@ -32,7 +32,9 @@ class IGfxRotoTrans;
 }
 namespace Planora {
 class ICADDrawing;
+class ICADDrawingImp;
 class ICADEntity;
+struct CADEntityDataHdr;
 struct CADEntityRuntimeID_Dummy;
 } // namespace Planora
 namespace VantorLib {
@@ -84,6 +86,12 @@ public:
   bool ApplyToEnds(Fundal::T_POINT2D& p1, Fundal::T_POINT2D& p2) const;
   // The entity's own transformation (not for Grip: kInvalidArg).
   int32_t ApplyTo(Planora::ICADEntity& entity) const;
+  // Whether ApplyToRecord can make this edit (Move, Scale, Rotate, Mirror).
+  bool MapsRecords() const;
+  // What ApplyTo does to a polyline's entity, done to its record of `drawing` in place with no entity
+  // object (Planora's MapPolylineRecord): its answer; kNo, nothing changed, for another record or an
+  // edit MapsRecords refuses.
+  int32_t ApplyToRecord(Planora::ICADDrawingImp& drawing, Planora::CADEntityDataHdr& record) const;
   // The vector's transformation carrying the operand sets of `flags` (kGFxImage, kGFxWorld); not for
   // Grip (operation -1, which every vector refuses).
   VantorLib::VantorVectorGFx VectorFx(uint32_t flags) const;

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,21 +20,25 @@
 
 #include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolOffset.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "RctfdToolFixtures.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "imagewindows/RctfdToolCompletion.h"
+#include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 
 namespace Vantor {
@@ -703,6 +709,128 @@ TEST(MoveGrip, AnUnknownEntityOrGripChangesNothing) {
   stranger.handleRef1 = 0;
   EXPECT_EQ(rig.Done("_handlemover", stranger), kOk);
   ExpectNear(rig.VectorItem(0).image, {{50, 50}, {90, 50}}, "line");
+}
+
+// -- Records edited in place ------------------------------------------------------------------------------
+
+// An owner of random polyline and line vectors, each shown by its entity: some selected, some of them
+// with their vector gone; world points a similarity of the image points.
+struct TRandomEditSite final : ISelectionEditSite {
+  explicit TRandomEditSite(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coordinate(-500, 500);
+    for (int i = 0; i < 60; ++i) {
+      const bool polyline = random() % 4 != 0;
+      const VantorLib::VantorVectorKind kind{polyline ? VantorLib::kVectorPolyline : VantorLib::kVectorLine, 0};
+      VantorLib::IVantorVector* made = nullptr;
+      if (vectors->NewVector(&kind, &made, nullptr, nullptr) != kOk) ADD_FAILURE();
+      const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+      const size_t count = polyline ? 1 + random() % 9 : 2;
+      for (size_t k = 0; k < count; ++k) {
+        const T_POINT2D p{coordinate(random), coordinate(random)};
+        const VantorLib::VantorVectorVertex v{sizeof v, p, {3000 - 0.02 * p.y, 7000 + 0.02 * p.x, 0}};
+        if (made->AddVtx(&v, nullptr) != kOk) ADD_FAILURE();
+      }
+      Planora::ICADEntity* entity = nullptr;
+      if (VectorToCADEntity(drawing.get(), made, &entity) != kOk) ADD_FAILURE();
+      if (random() % 3 != 0) entity->Select(0);
+      entity->Release();
+      if (random() % 10 == 0) DeleteVector(*vector.get());
+    }
+  }
+  void DeleteVector(VantorLib::IVantorVector& vector) {
+    VantorLib::VantorVectorRuntimeID_Dymmy id = VantorLib::kNoVectorRuntimeID;
+    vector.GetRuntimeID(&id);
+    vectors->DeleteVectorByRuntimeID(id);
+  }
+
+  Planora::ICADDrawing* Drawing() override { return drawing.get(); }
+  VantorLib::IVantorVectors* Vectors() override { return vectors.get(); }
+  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
+  bool ShowsRecord(uint16_t, uint32_t) override { return false; }
+  int32_t EditRecord(uint32_t, uint16_t, uint32_t, const TSelectionEdit&, bool) override {
+    return Fundal::kFailed;
+  }
+  void VectorGripMoved(VantorLib::IVantorVector&) override {}
+
+  Fundal::TOwnedPtr<VantorLib::IVantorVectorsImp> vectors{new VantorLib::IVantorVectorsImp()};
+  Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing{new Planora::ICADDrawingImp()};
+};
+
+// The walk as it was before records were edited in place: every selected entity's object made, its
+// vector's object made and changed, then the entity through its object.
+void EditThroughObjects(TRandomEditSite& site, const TSelectionEdit& edit) {
+  struct TOld {
+    TRandomEditSite& site;
+    const TSelectionEdit& edit;
+    VantorLib::VantorVectorGFx fx;
+  } old{site, edit, edit.VectorFx(site.VectorFxFlags())};
+  const auto editOne = [](Planora::ICADEntity* entity, void* user) -> int32_t {
+    auto& o = *static_cast<TOld*>(user);
+    const Fundal::TRefPtr<VantorLib::IVantorVector> vector = EntityVector(*entity, o.site.Vectors());
+    if (vector && vector->ApplyGeometricFx(&o.fx) == kOk) o.edit.ApplyTo(*entity);
+    return 1;
+  };
+  ASSERT_EQ(site.drawing->EnumSelectedEntities(editOne, &old), kOk);
+}
+
+// Every stored value the edits can change: each vector's vertices and each entity record's points and
+// box, as raw bits.
+std::vector<double> StoredValues(TRandomEditSite& site) {
+  std::vector<double> values;
+  site.vectors->EnumVectors(
+      [](VantorLib::IVantorVector* vector, void* user) -> int32_t {
+        uint32_t count = 0;
+        vector->GetVtxCount(&count);
+        for (uint32_t i = 0; i < count; ++i) {
+          VantorLib::VantorVectorVertex v{};
+          v.size = sizeof v;
+          vector->GetVtx(i, &v);
+          static_cast<std::vector<double>*>(user)->insert(static_cast<std::vector<double>*>(user)->end(),
+                                                          {v.image.x, v.image.y, v.world.x, v.world.y, v.world.z});
+        }
+        return 1;
+      },
+      &values);
+  uint32_t entities = 0;
+  site.drawing->GetEntityCount(&entities);
+  for (uint32_t i = 0; i < entities; ++i) {
+    Planora::ICADEntity* entity = nullptr;
+    site.drawing->GetEntityAt(i, &entity);
+    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+    for (const T_POINT2D& p : EntityPoints(*entity)) values.insert(values.end(), {p.x, p.y});
+    Fundal::T_POINT3D min{}, max{};
+    entity->GetBBox(&min, &max);
+    values.insert(values.end(), {min.x, min.y, min.z, max.x, max.y, max.z});
+  }
+  return values;
+}
+
+// The selected polylines are changed in their records with no entity or vector object made for them
+// (the lines still go through theirs); every vertex, point and box comes out bit for bit as through the
+// objects, and the same collections are marked modified.
+TEST(EditSelection, InPlaceRecordsComeOutAsThroughTheEntityObjectsOnRandomDrawings) {
+  const T_POINT2D imageCentre{30, -20}, worldCentre{2999, 7001};
+  const TSelectionEdit edits[] = {
+      TSelectionEdit::Move({12.5, -3.25}, {0.25, -0.0625}),
+      TSelectionEdit::Scale(imageCentre, worldCentre, 1.375),
+      TSelectionEdit::Rotate(imageCentre, worldCentre, 0.3),
+      TSelectionEdit::Mirror({-40, 10}, {300, 90}, {3000, 7000}, {3005, 7003}),
+  };
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const TSelectionEdit& edit : edits) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " op " << int(edit.Op()));
+      TRandomEditSite inPlace(seed), throughObjects(seed);
+      ASSERT_EQ(StoredValues(inPlace), StoredValues(throughObjects));
+      ASSERT_EQ(EditSelection(inPlace, edit, false), kOk);
+      EditThroughObjects(throughObjects, edit);
+      const std::vector<double> got = StoredValues(inPlace), want = StoredValues(throughObjects);
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0);
+      EXPECT_EQ(inPlace.vectors->CheckModified(), throughObjects.vectors->CheckModified());
+      EXPECT_EQ(inPlace.drawing->CheckModified(), throughObjects.drawing->CheckModified());
+    }
+  }
 }
 
 } // namespace

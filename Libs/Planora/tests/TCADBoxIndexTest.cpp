@@ -3,6 +3,8 @@
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Planora/CADPointFamily.h"
+#include "Planora/CADRecordEdit.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADStdEntitySelectorImp.h"
@@ -150,7 +152,8 @@ private:
 };
 
 // A seeded drawing of every kind the selector and snapper test by geometry, edited at random between the
-// questions: insertions at both ends, moves, point changes, copies and deletions.
+// questions: insertions at both ends, moves, point changes, copies, deletions and turns (of polylines
+// also in place, without an entity object).
 class TRandomDrawing {
 public:
   explicit TRandomDrawing(uint32_t seed) : random_(seed) {
@@ -201,9 +204,14 @@ public:
       }
       return;
     default: {
-      EntityRef entity = EntityOf(pick());
+      CADEntityDataHdr* record = pick();
       const T_POINT2D centre{Coordinate(), Coordinate()};
-      entity->ApplyRotation(&centre, 0.3);
+      // A polyline is also turned in place, as a walk over many selected records turns it.
+      if (MapsInPlace(*record) && Below(2) == 0) {
+        EXPECT_EQ(MapPolylineRecord(*drawing, *record, TRotatePoint(centre, 0.3)), kOk);
+        return;
+      }
+      EntityOf(record)->ApplyRotation(&centre, 0.3);
       return;
     }
     }

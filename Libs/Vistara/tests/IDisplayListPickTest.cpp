@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -256,6 +257,25 @@ std::vector<TTaken> Answer(IDisplayList& list, const T_IRECT2D* rect,
   return taken;
 }
 
+int32_t KeepGroup(const TVistaraOpInfo& group, void* user) {
+  static_cast<std::vector<TVistaraOpInfo>*>(user)->push_back(group);
+  return kOk;
+}
+
+// VisitGroupsAt hands over the very records GetGroupRefsByClipRectAndPt lists, in its order.
+bool VisitsAsItLists(IDisplayListImp& list, const T_IRECT2D* rect, const T_IPOINT2D* point, int32_t tolerance) {
+  std::vector<TVistaraOpInfo> visited;
+  const int32_t rc = list.VisitGroupsAt(rect, point, tolerance, &KeepGroup, &visited);
+  const std::vector<TVistaraOpInfo> listed = PickGroups(list, rect, point, tolerance);
+  const auto same = [](const TVistaraOpInfo& a, const TVistaraOpInfo& b) {
+    return a.size == b.size && std::memcmp(a.refs.bytes, b.refs.bytes, sizeof a.refs.bytes) == 0 &&
+           a.block == b.block && a.opIndex == b.opIndex && a.box.xMin == b.box.xMin && a.box.yMin == b.box.yMin &&
+           a.box.xMax == b.box.xMax && a.box.yMax == b.box.yMax;
+  };
+  return rc == (listed.empty() ? kNo : kOk) &&
+         std::equal(visited.begin(), visited.end(), listed.begin(), listed.end(), same);
+}
+
 // Random recordings (nested groups, empty groups, groups left open, moves between groups), changed
 // between queries by appends, deletes, clears and replays that flag groups outside their clip, each
 // query compared with the walk over the model. Enough groups that the index has several levels.
@@ -308,9 +328,39 @@ TEST(GetGroupRefsByClipRectAndPt, AnswersAsAWalkOverEveryGroupAcrossChanges) {
         const T_IRECT2D* r = below(2) == 0 ? &rect : nullptr;
         const T_IPOINT2D* p = below(3) != 0 ? &point : nullptr;
         ASSERT_EQ(Answer(list, r, p, tolerance), model.Answer(r, p, tolerance)) << "step " << step;
+        ASSERT_TRUE(VisitsAsItLists(list, r, p, tolerance)) << "step " << step;
       }
     }
   }
+}
+
+// A visit's code other than kOk ends the query and is answered; the groups before it were visited.
+TEST(VisitGroupsAt, AVisitsCodeEndsTheQueryAndNothingFoundIsNo) {
+  IDisplayListImp list(nullptr);
+  ASSERT_EQ(Record(list, "group 1; move 1,1; end 1; group 2; move 5,5; group 3; move 6,6; end 3; end 2"), kOk);
+  struct TStop {
+    size_t after;
+    std::vector<const void*> keys;
+  };
+  const auto stopAfter = [](const TVistaraOpInfo& group, void* user) {
+    auto& stop = *static_cast<TStop*>(user);
+    stop.keys.push_back(GroupKeyObject(group.refs));
+    return stop.keys.size() == stop.after ? Fundal::kFailed : kOk;
+  };
+  const T_IPOINT2D at = {3, 3};
+  for (const size_t after : {1u, 2u, 3u}) {
+    SCOPED_TRACE(after);
+    TStop stop{after, {}};
+    EXPECT_EQ(list.VisitGroupsAt(nullptr, &at, 10, stopAfter, &stop), Fundal::kFailed);
+    std::vector<const void*> first = {Obj(1), Obj(2), Obj(3)};
+    first.resize(after);
+    EXPECT_EQ(stop.keys, first);
+  }
+  TStop none{0, {}};
+  const T_IPOINT2D far = {500, 500};
+  EXPECT_EQ(list.VisitGroupsAt(nullptr, &far, 10, stopAfter, &none), kNo);
+  EXPECT_TRUE(none.keys.empty());
+  EXPECT_EQ(list.VisitGroupsAt(nullptr, &at, 10, nullptr, nullptr), kInvalidArg);
 }
 
 // Each list keeps its own groups' index: selecting, creating and deleting lists between queries

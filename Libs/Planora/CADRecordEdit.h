@@ -1,0 +1,28 @@
+// The geometric edits of a walk over many selected records that need no entity object per record: a
+// polyline record's points mapped in place, in the one walk over its vertex list that also takes its new
+// box, as the polyline entity's ApplyDelta, ApplyScaling, ApplyRotation and ApplyMirror map them. The
+// drawing then hears of the box change and is marked modified as it is from the entity.
+#pragma once
+
+#include <cstdint>
+
+namespace Planora {
+
+class ICADDrawing;
+class ICADDrawingImp;
+struct CADEntityDataHdr;
+
+// The drawing whose records these edits may change in place: an ICADDrawingImp whose creator is the
+// standard one or derives from it (its polylines are the standard polyline entities); else null.
+ICADDrawingImp* DrawingForRecordEdits(ICADDrawing* drawing);
+
+// Whether MapPolylineRecord changes the record: a polyline record of its full size with its vertex list.
+bool MapsInPlace(const CADEntityDataHdr& record);
+
+// `map` (TMovePoint, TScalePoint, TRotatePoint or TMirrorPoint) on every vertex of a polyline record of
+// `drawing`: kOk. A record MapsInPlace refuses: kNo, nothing changed (the caller edits it through its
+// entity, which answers as it does).
+template <class Map>
+int32_t MapPolylineRecord(ICADDrawingImp& drawing, CADEntityDataHdr& record, const Map& map);
+
+} // namespace Planora
