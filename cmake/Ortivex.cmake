@@ -54,9 +54,15 @@ endfunction()
 # Test code is built for a quick build, not for speed: its heavy work runs in the libraries, which keep
 # the build type's optimisation, while GoogleTest's macros cost about three times the compile time at
 # -O1 and above (more with the sanitizers).
+# Under the sanitizers, test code leaves out the null, alignment and dynamic-type checks, which instrument
+# every member access and double the compile time of a test source; a null access in a test still stops
+# it (AddressSanitizer reports the fault), and the libraries keep every check.
 function(ortivex_test_code target)
   ortivex_defaults(${target})
   target_compile_options(${target} PRIVATE -Og)
+  if(ORTIVEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,alignment,null)
+  endif()
 endfunction()
 
 # ortivex_test_shards(Target SHARDS n [FILTER pattern] [ENVIRONMENT var=value...]): CTest entries
@@ -98,6 +104,15 @@ function(ortivex_tests name)
   ortivex_test_shards(${name}Tests SHARDS "${ARG_SHARDS}")
 endfunction()
 
+# A benchmark is timed only in a build without the sanitizers; with them it is only compiled, as test code.
+function(ortivex_bench_code target)
+  if(ORTIVEX_SANITIZE)
+    ortivex_test_code(${target})
+  else()
+    ortivex_defaults(${target})
+  endif()
+endfunction()
+
 # ortivex_benchmark(Name SOURCES ... LINKS ...): <Name>Bench, built with everything, never run by CTest.
 function(ortivex_benchmark name)
   if(NOT ORTIVEX_BENCHMARKS)
@@ -106,7 +121,7 @@ function(ortivex_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name}Bench ${ARG_SOURCES})
   target_link_libraries(${name}Bench PRIVATE ${name} ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
-  ortivex_defaults(${name}Bench)
+  ortivex_bench_code(${name}Bench)
 endfunction()
 
 # ortivex_fuzz(Lib Reader SOURCES ... LINKS ...): the fuzz target of one reader of outside bytes.
