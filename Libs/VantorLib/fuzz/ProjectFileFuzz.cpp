@@ -22,7 +22,8 @@ namespace {
 using namespace VantorLib;
 using Bytes = std::vector<uint8_t>;
 
-const TPrjThumbnailDecoder kNoThumbnail = [](uint32_t, size_t, uint32_t, Pixora::IBaseImage** image) {
+const TPrjThumbnailDecoder kNoThumbnail = [](uint32_t, uint64_t, std::span<const uint8_t>,
+                                             Pixora::IBaseImage** image) {
   *image = nullptr;
   return Fundal::kOk;
 };
