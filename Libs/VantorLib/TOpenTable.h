@@ -80,6 +80,12 @@ class TOpenTable {
     for (const Entry& entry : slots_)
       if (!entry.Free()) visit(entry);
   }
+  // As above; `visit` may change an entry but neither its hash nor whether it is free.
+  template <class Visit>
+  void ForEach(Visit&& visit) {
+    for (Entry& entry : slots_)
+      if (!entry.Free()) visit(entry);
+  }
 
   // The slot where the probe for `hash` starts (the table must have slots). Visiting many hashes in
   // the order of their home slots walks the table front to back instead of missing the cache on each.

@@ -23,15 +23,6 @@ uint32_t TVectorCodeCounts::HashOf(std::string_view folded) noexcept {
   return uint32_t(std::hash<std::string_view>()(folded) >> 32);
 }
 
-namespace {
-
-// Matches the entry of the folded code `folded`.
-auto Holding(std::string_view folded) {
-  return [folded](const auto& entry) { return entry.folded == folded; };
-}
-
-}  // namespace
-
 void TVectorCodeCounts::Add(std::string_view code) {
   if (!code.empty()) Add(code, HashOf(Fold(code).View()));
 }
@@ -42,9 +33,31 @@ void TVectorCodeCounts::Add(std::string_view code, uint32_t hash) {
     ++entry->count;
     return;
   }
-  // The key is made before the table changes, so running out of memory leaves it as it was.
-  std::string key(folded.View());
-  table_.FindOrAdd(hash, Holding(folded.View())) = {hash, 1, std::move(key)};
+  if (unused_ >= kMinUnusedToCompact && unused_ >= pool_.size() / 2) CompactPool();
+  // The bytes go to the pool before the table changes; when the table cannot grow they are taken back.
+  const size_t at = pool_.size();
+  pool_.insert(pool_.end(), folded.bytes, folded.bytes + folded.size);
+  try {
+    TEntry& entry = table_.FindOrAdd(hash, Holding(folded.View()));
+    entry = {hash, 1, uint32_t(at), uint32_t(folded.size)};
+  } catch (...) {
+    pool_.resize(at);
+    throw;
+  }
+}
+
+void TVectorCodeCounts::CompactPool() {
+  size_t used = 0;
+  table_.ForEach([&](const TEntry& entry) { used += entry.size; });
+  std::vector<char> compact;
+  compact.reserve(used + kMinUnusedToCompact);
+  table_.ForEach([&](TEntry& entry) {
+    const std::string_view folded = Folded(entry);
+    entry.at = uint32_t(compact.size());
+    compact.insert(compact.end(), folded.begin(), folded.end());
+  });
+  pool_.swap(compact);
+  unused_ = 0;
 }
 
 void TVectorCodeCounts::AddAll(std::span<const std::string_view> codes) {
@@ -65,6 +78,9 @@ void TVectorCodeCounts::AddAll(std::span<const std::string_view> codes) {
   order.resize(start.back());
   for (size_t i = 0; i < codes.size(); ++i)
     if (!codes[i].empty()) order[start[table_.Home(hashes[i]) >> shift]++] = uint32_t(i);
+  size_t bytes = 0;
+  for (const std::string_view code : codes) bytes += std::min(code.size(), kMaxCodeBytes);
+  pool_.reserve(pool_.size() + bytes);
   size_t done = 0;
   try {
     for (; done < order.size(); ++done) Add(codes[order[done]], hashes[order[done]]);
@@ -78,7 +94,15 @@ void TVectorCodeCounts::Remove(std::string_view code) noexcept {
   if (code.empty()) return;
   const TFolded folded = Fold(code);
   TEntry* entry = table_.Find(HashOf(folded.View()), Holding(folded.View()));
-  if (entry != nullptr && --entry->count == 0) table_.Erase(*entry);
+  if (entry == nullptr || --entry->count != 0) return;
+  unused_ += entry->size;
+  table_.Erase(*entry);
+}
+
+void TVectorCodeCounts::Clear() noexcept {
+  table_.Clear();
+  pool_ = {};
+  unused_ = 0;
 }
 
 void TVectorCodeCounts::Change(std::string_view from, std::string_view to) {
@@ -94,7 +118,7 @@ bool TVectorCodeCounts::Contains(std::string_view code) const noexcept {
 
 TVectorCodeCounts::TCounts TVectorCodeCounts::Counts() const {
   TCounts counts;
-  table_.ForEach([&](const TEntry& e) { counts.emplace(e.folded, e.count); });
+  table_.ForEach([&](const TEntry& e) { counts.emplace(Folded(e), e.count); });
   return counts;
 }
 

@@ -1,7 +1,9 @@
 // How many vectors of a collection carry each code, codes compared without regard to ASCII case
 // (as Vcl::SameText compares them). It lets the collection tell whether a code is taken without
 // walking its vectors, so that making N vectors with fresh codes costs O(N), not O(N^2). Empty
-// codes are not counted; codes are at most kMaxCodeBytes long.
+// codes are not counted; codes are at most kMaxCodeBytes long. A slot holds 16 bytes and the folded
+// codes lie one after another in a pool, so that the table of a loaded list of 10^6 vectors takes a
+// third of what slots holding strings would.
 #pragma once
 
 #include "VantorLib/TOpenTable.h"
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace VantorLib {
 
@@ -31,7 +34,7 @@ class TVectorCodeCounts {
   // One vector's code changes from `from` to `to`. Throws std::bad_alloc (nothing changed).
   void Change(std::string_view from, std::string_view to);
   bool Contains(std::string_view code) const noexcept;
-  void Clear() noexcept { table_.Clear(); }
+  void Clear() noexcept;
   // Room for `more` further codes without growing. Throws std::bad_alloc (nothing changed).
   void Reserve(size_t more) { table_.Reserve(more); }
 
@@ -54,11 +57,26 @@ class TVectorCodeCounts {
   struct TEntry {
     uint32_t hash = 0;
     uint32_t count = 0;  // 0: a free slot
-    std::string folded;
+    uint32_t at = 0;     // the folded code's bytes in the pool
+    uint32_t size = 0;
     bool Free() const noexcept { return count == 0; }
     uint32_t Hash() const noexcept { return hash; }
   };
+  std::string_view Folded(const TEntry& entry) const noexcept {
+    return {pool_.data() + entry.at, entry.size};
+  }
+  // Matches the entry of the folded code `folded`.
+  auto Holding(std::string_view folded) const noexcept {
+    return [this, folded](const TEntry& entry) { return Folded(entry) == folded; };
+  }
+  // Writes the codes of the counted entries afresh into a pool of their bytes alone, once the bytes
+  // of codes no longer counted are as many. Throws std::bad_alloc (nothing changed).
+  void CompactPool();
+  static constexpr size_t kMinUnusedToCompact = 4096;
+
   TOpenTable<TEntry> table_;
+  std::vector<char> pool_;
+  size_t unused_ = 0;  // bytes of the pool whose codes are no longer counted
 };
 
 }  // namespace VantorLib

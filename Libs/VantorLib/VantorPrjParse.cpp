@@ -14,6 +14,7 @@
 #include "VantorLib/IVantorLayersImp.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/TPrjInput.h"
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
@@ -41,7 +42,7 @@ using namespace PrjFormat;
 
 namespace {
 
-// A range of the parsed bytes that a chunk or an element may use.
+// A range of the parsed bytes, in memory, that a chunk or an element may use.
 struct TRange {
   const uint8_t* at;
   size_t left;
@@ -55,6 +56,20 @@ struct TRange {
     return taken;
   }
   TRange Sub(uint64_t n) const { return {at, size_t(std::min<uint64_t>(n, left))}; }
+};
+
+// A chunk read piece by piece from the input, for the vector list: it may be most of the file.
+struct TStreamedRange {
+  TPrjInput& input;
+  uint64_t left;
+
+  // The next n bytes, valid until the next Take of the input, or null (nothing taken).
+  const uint8_t* Take(uint64_t n) {
+    if (n > left) return nullptr;
+    const uint8_t* taken = input.Take(n);
+    if (taken != nullptr) left -= n;
+    return taken;
+  }
 };
 
 struct TStdHeader {
@@ -97,41 +112,51 @@ struct TListIds {
 
 class TPrjParser {
  public:
-  TPrjParser(std::span<const uint8_t> bytes, IVantorProjectImp& project, const TPrjThumbnailDecoder& decode,
-             const TPrjBytesPassed& passed)
-      : base_(bytes.data()),
-        all_{bytes.data(), bytes.size()},
-        project_(project),
-        decode_(decode),
-        passed_(passed) {}
+  TPrjParser(TPrjInput& input, IVantorProjectImp& project, const TPrjThumbnailDecoder& decode)
+      : input_(input), project_(project), decode_(decode) {}
 
   int32_t Parse(uint32_t* headerValue) {
-    const uint8_t* header = all_.Take(kHeaderSize);
+    const int32_t answer = HeaderAndChunks(headerValue);
+    RaiseCounters();
+    // A stream that fails reads as bytes that end early; its own answer tells more.
+    return input_.Error() != kOk ? input_.Error() : answer;
+  }
+
+ private:
+  int32_t HeaderAndChunks(uint32_t* headerValue) {
+    const uint8_t* header = input_.Take(kHeaderSize);
     if (header == nullptr) return BadData();
     uint32_t version = 0, value = 0;
     if (!GetFileHeader(header, version, value)) return BadData();
     if (headerValue != nullptr) *headerValue = value;
-    const int32_t answer = Chunks(version);
-    RaiseCounters();
-    return answer;
+    return Chunks(version);
   }
 
- private:
+  // Nothing after the end chunk is read.
   int32_t Chunks(uint32_t fileVersion) {
-    while (all_.left >= kStdHeaderSize) {
-      const TStdHeader h = HeaderAt(all_.Take(kStdHeaderSize));
-      if (h.size > all_.left) return BadData();
-      if (h.tag == kTagEnd) return End(h, all_.Take(h.size));
+    while (input_.Left() >= kStdHeaderSize) {
+      const uint8_t* header = input_.Take(kStdHeaderSize);
+      if (header == nullptr) return BadData();
+      const TStdHeader h = HeaderAt(header);
+      if (h.size > input_.Left()) return BadData();
+      if (h.tag == kTagEnd) return End(h);
       if (h.tag == kTagCmpImages) {
         // Its size word undercounts the elements: the bytes bound it, not the size.
-        if (const int32_t answer = CmpImages(h, all_); answer != kOk) return answer;
+        if (const int32_t answer = CmpImages(h); answer != kOk) return answer;
         continue;
       }
-      TRange body{all_.Take(h.size), h.size};
-      if (const int32_t answer = Chunk(h, body); answer != kOk) return answer;
+      if (h.tag == kTagVectors) {
+        TStreamedRange body{input_, h.size};
+        if (const int32_t answer = Vectors(h, body); answer != kOk) return answer;
+        input_.Skip(body.left);  // bytes past the list's elements belong to the chunk
+        continue;
+      }
+      const uint8_t* at = input_.Take(h.size);
+      if (at == nullptr) return BadData();
+      if (const int32_t answer = Chunk(h, TRange{at, h.size}); answer != kOk) return answer;
     }
     // Files of the first version may end without their end chunk.
-    return fileVersion == kVersion1 && all_.left < kStdHeaderSize ? kOk : BadData();
+    return fileVersion == kVersion1 && input_.Left() < kStdHeaderSize ? kOk : BadData();
   }
 
   int32_t Chunk(const TStdHeader& h, TRange body) {
@@ -148,8 +173,6 @@ class TPrjParser {
         return SrcPoints(h, body);
       case kTagLayers:
         return Layers(h, body);
-      case kTagVectors:
-        return Vectors(h, body);
       case kTagRctfdPoints:
         return RctfdList<VantorRctfdGCPoint>(h, body, kMaxPoints, kTagRctfdPoint, kRctfdPointSize,
                                              &GetRctfdPoint, &VS_CMPIMAGE::gcPoints,
@@ -202,7 +225,8 @@ class TPrjParser {
   }
 
   // A list header of `words` u32 whose word `countWord` is the element count, at most `limit`.
-  static const uint8_t* ListHeader(TRange& body, uint32_t words, uint32_t countWord, uint32_t limit,
+  template <class Range>
+  static const uint8_t* ListHeader(Range& body, uint32_t words, uint32_t countWord, uint32_t limit,
                                    uint32_t* count) {
     const uint8_t* head = body.Take(4 * words);
     if (head == nullptr) return nullptr;
@@ -220,10 +244,10 @@ class TPrjParser {
 
   // -- Chunks --------------------------------------------------------------------------------------------
 
-  int32_t End(const TStdHeader& h, const uint8_t* body) {
-    if (h.version != kVersion1 || h.size != kEndSize || std::memcmp(body, "EOF", 4) != 0) return BadData();
-    all_.left = 0;  // nothing after the end chunk is read
-    return kOk;
+  int32_t End(const TStdHeader& h) {
+    if (h.version != kVersion1 || h.size != kEndSize) return BadData();
+    const uint8_t* body = input_.Take(h.size);
+    return body != nullptr && std::memcmp(body, "EOF", 4) == 0 ? kOk : BadData();
   }
 
   int32_t Search(const TStdHeader& h, TRange body) {
@@ -264,22 +288,24 @@ class TPrjParser {
     }
   }
 
-  int32_t CmpImages(const TStdHeader& h, TRange& rest) {
+  int32_t CmpImages(const TStdHeader& h) {
     uint32_t count = 0;
-    const uint8_t* head = ListHeader(rest, 2, 0, kMaxCmpImages, &count);
+    const uint8_t* head = ListHeader(input_, 2, 0, kMaxCmpImages, &count);
     if (h.version != kVersion1 || h.size < 8 || head == nullptr) return BadData();
     project_.SetNextCmpImageID(Fundal::GetLE<uint32_t>(head + 4));
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* at = rest.Take(kStdHeaderSize + kCmpCommonSize);
+      const uint8_t* at = input_.Take(kStdHeaderSize);
       if (at == nullptr) return BadData();
       const TStdHeader e = HeaderAt(at);
-      const uint8_t* common = at + kStdHeaderSize;
+      const bool sized = e.size == kCmpCommonSize + kRectPartSize || e.size == kCmpCommonSize + kMosaPartSize;
+      if (e.tag != kTagCmpImage || e.version != kVersion1 || !sized) return BadData();
+      const uint8_t* common = input_.Take(e.size);
+      if (common == nullptr) return BadData();
+      const uint8_t* part = common + kCmpCommonSize;
       const uint32_t kind = CmpKindOf(common);
       const bool rect = kind == kCmpKindRectified && e.size == kCmpCommonSize + kRectPartSize;
       const bool mosa = kind == kCmpKindMosaic && e.size == kCmpCommonSize + kMosaPartSize;
-      if (e.tag != kTagCmpImage || e.version != kVersion1 || !(rect || mosa)) return BadData();
-      const uint8_t* part = rest.Take(e.size - kCmpCommonSize);
-      if (part == nullptr) return BadData();
+      if (!(rect || mosa)) return BadData();
       VS_CMPIMAGE* image = nullptr;
       if (const int32_t answer = project_.AllocVS_CMPIMAGE(kind, &image); answer != kOk) return answer;
       GetCmpCommon(common, *image);
@@ -534,7 +560,8 @@ class TPrjParser {
     }
     Pixora::IBaseImage* thumbnail = nullptr;
     const uint32_t format = formatTag == kThumbJpeg ? kFormatJpeg : kFormatBitmap;
-    if (const int32_t answer = decode_(format, size_t(element.at - base_), bytes, &thumbnail); answer != kOk)
+    if (const int32_t answer = decode_(format, input_.OffsetOf(element.at), {element.at, bytes}, &thumbnail);
+        answer != kOk)
       return answer;
     if (image->thumbnail != nullptr) image->thumbnail->Release();
     image->thumbnail = thumbnail;  // the record becomes its first holder
@@ -543,16 +570,16 @@ class TPrjParser {
 
   // -- Vectors ---------------------------------------------------------------------------------------------
 
-  int32_t Vectors(const TStdHeader& h, TRange body) {
+  // The elements are taken one by one: each is valid only until the next is taken.
+  int32_t Vectors(const TStdHeader& h, TStreamedRange& body) {
     uint32_t count = 0;
     const uint8_t* head = ListHeader(body, 4, 3, kMaxVectors, &count);
     if (h.version != kVersion1 || head == nullptr || body.left < uint64_t{count} * kStdHeaderSize)
       return BadData();
+    const uint32_t srcId = Fundal::GetLE<uint32_t>(head), cmpId = Fundal::GetLE<uint32_t>(head + 4);
+    const uint32_t nextUniqueId = Fundal::GetLE<uint32_t>(head + 8);
     VS_IMAGEBASE* image = nullptr;
-    if (const int32_t answer =
-            FindImage(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4), &image);
-        answer != kOk)
-      return answer;
+    if (const int32_t answer = FindImage(srcId, cmpId, &image); answer != kOk) return answer;
     IVantorVectorsImp& vectors = *image->vectors;
     if (const int32_t answer = vectors.NeedVectorsList(); answer != kOk) return answer;
     TListIds& ids = IdsOf(vectors);
@@ -561,7 +588,7 @@ class TPrjParser {
     const uint64_t fits = body.left / (kStdHeaderSize + kVectorSizeV1);
     if (const int32_t answer = vectors.Reserve(uint32_t(std::min<uint64_t>(count, fits))); answer != kOk)
       return answer;
-    vectors.SetNextUniqueID(Fundal::GetLE<uint32_t>(head + 8));
+    vectors.SetNextUniqueID(nextUniqueId);
     layout548_ = std::nullopt;
     TListCodes codes;
     codes.Reserve(size_t(std::min<uint64_t>(count, fits)));
@@ -581,21 +608,11 @@ class TPrjParser {
         answer = BadData();
       else
         answer = Vector(vectors, element, v2, ids, codes);
-      Passed(body.at);
     }
     // The vectors read so far keep their codes whatever the list's answer, as when each code was set
     // with its vector.
     const int32_t coded = codes.SetOn(vectors);
     return answer != kOk ? answer : coded;
-  }
-
-  // Tells the bytes passed before `at`, in steps of some megabytes.
-  void Passed(const uint8_t* at) {
-    constexpr size_t kStep = size_t{8} << 20;
-    const auto offset = size_t(at - base_);
-    if (!passed_ || offset - told_ < kStep) return;
-    passed_(offset);
-    told_ = offset;
   }
 
   // The codes of a list's vectors, set on them together once the list is read (counting them one by
@@ -812,12 +829,9 @@ class TPrjParser {
     }
   }
 
-  const uint8_t* base_;
-  TRange all_;
+  TPrjInput& input_;
   IVantorProjectImp& project_;
   const TPrjThumbnailDecoder& decode_;
-  const TPrjBytesPassed& passed_;
-  size_t told_ = 0;  // the last offset told as passed
   std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
   std::vector<TListIds> lists_;     // every vector list this parse added to
   Contara::TNodeRegion vertexRegion_;  // the loaded vertex lists' objects and blocks
@@ -827,16 +841,31 @@ class TPrjParser {
 
 }  // namespace
 
-int32_t ParseProject(std::span<const uint8_t> bytes, IVantorProjectImp& project,
-                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue,
-                     const TPrjBytesPassed& passed) {
+namespace {
+
+int32_t ParseInput(TPrjInput& input, IVantorProjectImp& project, const TPrjThumbnailDecoder& decodeThumbnail,
+                   uint32_t* headerValue) {
   if (headerValue != nullptr) *headerValue = 0xFFFFFFFF;
   try {
-    TPrjParser parser(bytes, project, decodeThumbnail, passed);
+    TPrjParser parser(input, project, decodeThumbnail);
     return parser.Parse(headerValue);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
+}
+
+}  // namespace
+
+int32_t ParseProject(std::span<const uint8_t> bytes, IVantorProjectImp& project,
+                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue) {
+  TPrjInput input(bytes);
+  return ParseInput(input, project, decodeThumbnail, headerValue);
+}
+
+int32_t ParseProject(Streamel::IFIOIStream& stream, uint32_t start, uint32_t size, IVantorProjectImp& project,
+                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue, size_t blockSize) {
+  TPrjInput input(stream, start, size, blockSize);
+  return ParseInput(input, project, decodeThumbnail, headerValue);
 }
 
 }  // namespace VantorLib

@@ -1,6 +1,6 @@
-// The project file reader's core: it parses the bytes of a whole project file (or project block) held
-// in memory into a project. Loads from files, the project block of an image, the fuzz target and the
-// corpus replay all go through it.
+// The project file reader's core: it parses the bytes of a whole project file (or project block), held
+// in memory or read from a stream, into a project. Loads from files, the project block of an image, the
+// fuzz target and the corpus replay all go through it.
 #pragma once
 
 #include <cstddef>
@@ -11,20 +11,22 @@
 namespace Pixora {
 class IBaseImage;
 }
+namespace Streamel {
+class IFIOIStream;
+}
 
 namespace VantorLib {
 
 class IVantorProjectImp;
 
-// Decodes a thumbnail of image I/O `format` (5 JPEG, 2 Windows bitmap) from the `size` bytes at
-// `offset` of the parsed bytes. kOk with the new image (its first holder is the caller), else the
-// decoder's answer.
-using TPrjThumbnailDecoder =
-    std::function<int32_t(uint32_t format, size_t offset, uint32_t size, Pixora::IBaseImage** image)>;
+// Decodes a thumbnail of image I/O `format` (5 JPEG, 2 Windows bitmap) from `bytes`, which lie at
+// `offset` of the parsed bytes (the view is valid during the call only). kOk with the new image (its
+// first holder is the caller), else the decoder's answer.
+using TPrjThumbnailDecoder = std::function<int32_t(
+    uint32_t format, uint64_t offset, std::span<const uint8_t> bytes, Pixora::IBaseImage** image)>;
 
-// Told now and then that the parse is through the bytes before `offset` (of the parsed bytes); a file
-// mapping may then drop them from memory.
-using TPrjBytesPassed = std::function<void(size_t offset)>;
+// The bytes of a stream a parse reads at a time (a chunk other than a vector list is held whole).
+inline constexpr size_t kPrjReadBlock = size_t{1} << 20;
 
 // Adds what `bytes` hold to `project` (which it neither clears first nor cleans up after a failure).
 // `headerValue` (optional) is 0xFFFFFFFF until the header has passed its tests, then the file's value.
@@ -33,7 +35,12 @@ using TPrjBytesPassed = std::function<void(size_t offset)>;
 // an image the project does not have; kOutOfMemory; else the first failing answer of the model or
 // the decoder. After a load every identifier counter exceeds the identifiers read.
 int32_t ParseProject(std::span<const uint8_t> bytes, IVantorProjectImp& project,
+                     const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue);
+// The same for the `size` bytes of `stream` from `start`, read `blockSize` bytes at a time into one
+// buffer. The decoder may move the stream. A failing read answers the stream's answer, a stream that
+// ends early kFailed.
+int32_t ParseProject(Streamel::IFIOIStream& stream, uint32_t start, uint32_t size, IVantorProjectImp& project,
                      const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue,
-                     const TPrjBytesPassed& passed = {});
+                     size_t blockSize = kPrjReadBlock);
 
 }  // namespace VantorLib

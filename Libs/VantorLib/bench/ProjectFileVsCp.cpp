@@ -3,10 +3,10 @@
 // a few times (with an argument: that many vectors only). Our save (which flushes the file to disk
 // before renaming it over the old one) is timed against `cp` of the saved file followed by `sync` of
 // the copy, our load against `cp` of it to /dev/null. Each load runs in a fresh process of this program
-// (`--load <file>`), which also reports its peak memory above what it held before loading and the
-// memory the loaded model keeps. Prints the medians and our throughput over cp's (the target is at
-// least 0.5 for each, the load time linear in the vectors, and the peak at most the file size plus the
-// model). `--save <count> <file>` only writes such a project, for profiling loads of it.
+// (`--load <file>`), which also reports its user and system CPU time, its peak memory above what it
+// held before loading and the memory the loaded model keeps. Prints the medians and our throughput over cp's
+// (the target is at least 0.5 for each, the load time linear in the vectors, and the peak at most the file
+// size plus the model). `--save <count> <file>` only writes such a project, for profiling loads of it.
 #include "Contara/IRecList.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -23,6 +23,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,25 +88,38 @@ double StatusBytes(const char* field) {
   return kilobytes * 1024.0;
 }
 
-// The child's work: one load, printed as "seconds peak model" (bytes above what the process held before).
+// The process's user and system CPU seconds so far.
+std::pair<double, double> CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+// The child's work: one load, printed as "seconds peak model user system" (bytes above what the
+// process held before, CPU seconds of the load).
 int LoadOnce(const char* path) {
   const double before = StatusBytes("VmRSS");
   Fundal::TOwnedPtr<IVantorProjectImp> loaded(new IVantorProjectImp(nullptr));
+  const auto [userBefore, systemBefore] = CpuSeconds();
   const double seconds = Seconds([&] {
     if (loaded->LoadFromFile(path, nullptr) != Fundal::kOk) std::fprintf(stderr, "load failed\n");
   });
-  std::printf("%.6f %.0f %.0f\n", seconds, StatusBytes("VmHWM") - before, StatusBytes("VmRSS") - before);
+  const auto [user, system] = CpuSeconds();
+  std::printf("%.6f %.0f %.0f %.6f %.6f\n", seconds, StatusBytes("VmHWM") - before,
+              StatusBytes("VmRSS") - before, user - userBefore, system - systemBefore);
   return 0;
 }
 
 struct TLoadRun {
-  double seconds = 0.0, peak = 0.0, model = 0.0;
+  double seconds = 0.0, peak = 0.0, model = 0.0, user = 0.0, system = 0.0;
 };
 
 TLoadRun LoadInChild(const std::string& self, const std::string& path) {
   TLoadRun run;
   std::FILE* child = popen(("'" + self + "' --load '" + path + "'").c_str(), "r");
-  if (child == nullptr || std::fscanf(child, "%lf %lf %lf", &run.seconds, &run.peak, &run.model) != 3)
+  if (child == nullptr || std::fscanf(child, "%lf %lf %lf %lf %lf", &run.seconds, &run.peak, &run.model,
+                                      &run.user, &run.system) != 5)
     std::fprintf(stderr, "load child failed\n");
   if (child != nullptr) pclose(child);
   return run;
@@ -128,7 +143,7 @@ Fundal::TOwnedPtr<IVantorProjectImp> DrawnProject(int count) {
 
 void CompareAt(int count, int repetitions, const std::string& self, const std::filesystem::path& folder) {
   const std::string saved = (folder / "project.vpr").string(), copy = (folder / "copy.vpr").string();
-  std::vector<double> save, copySync, load, copyNull, peak, model;
+  std::vector<double> save, copySync, load, copyNull, peak, model, user, system;
   {
     const Fundal::TOwnedPtr<IVantorProjectImp> project = DrawnProject(count);
     for (int i = 0; i < repetitions; ++i) {
@@ -143,6 +158,8 @@ void CompareAt(int count, int repetitions, const std::string& self, const std::f
     load.push_back(run.seconds);
     peak.push_back(run.peak);
     model.push_back(run.model);
+    user.push_back(run.user);
+    system.push_back(run.system);
     copyNull.push_back(Seconds([&] { Run("cp '" + saved + "' /dev/null"); }));
   }
   const double megabytes = double(std::filesystem::file_size(saved)) / 1e6;
@@ -152,6 +169,7 @@ void CompareAt(int count, int repetitions, const std::string& self, const std::f
   std::printf("  load %.3f s (%.2f us a vector), cp to /dev/null %.3f s: throughput ours/cp %.2f "
               "(target >= 0.5)\n",
               Median(load), Median(load) / count * 1e6, Median(copyNull), Median(copyNull) / Median(load));
+  std::printf("  load CPU time: user %.3f s, system %.3f s\n", Median(user), Median(system));
   std::printf("  load peak %.1f MB above the start, the model keeps %.1f MB: peak - model %.1f MB, the "
               "file %.1f MB\n",
               Median(peak) / 1e6, Median(model) / 1e6, (Median(peak) - Median(model)) / 1e6, megabytes);

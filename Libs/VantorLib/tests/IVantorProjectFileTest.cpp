@@ -9,6 +9,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IBaseImage.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "Streamel/IFIOIStreamImp.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProjectLoaderImp.h"
@@ -56,7 +57,8 @@ PrjPtr Loaded(const Bytes& bytes, TPrjTempDir& dir, int32_t* code = nullptr, uin
 
 // Parses `bytes` in memory into `project`; thumbnails decode to no image.
 int32_t ParsedInto(IVantorProjectImp& project, const Bytes& bytes) {
-  const TPrjThumbnailDecoder none = [](uint32_t, size_t, uint32_t, Pixora::IBaseImage** image) {
+  const TPrjThumbnailDecoder none = [](uint32_t, uint64_t, std::span<const uint8_t>,
+                                       Pixora::IBaseImage** image) {
     *image = nullptr;
     return kOk;
   };
@@ -631,6 +633,72 @@ TEST(ProjectFileLoad, LoadedVertexListsAreEditedAndFreedEachOnItsOwn) {
   PrjPtr again = Loaded(Saved(*loaded, dir), dir);  // the first load's memory goes before the second's
   loaded.reset();
   EXPECT_EQ(VectorsOf(Source(*again, 1).image).size(), left.size());
+}
+
+// Parses the file at `path` (`size` bytes of it, its own size when 0) from its stream in blocks of
+// `blockSize` into a new project; the thumbnails' bytes are checked against `bytes` at their offsets.
+int32_t StreamedInto(IVantorProjectImp& project, const std::string& path, const Bytes& bytes,
+                     size_t blockSize, uint32_t size = 0) {
+  Streamel::IFIOIStreamImp stream;
+  EXPECT_EQ(stream.SetFileName(path.c_str()), kOk);
+  EXPECT_EQ(stream.Open(0), kOk);
+  const TPrjThumbnailDecoder check = [&](uint32_t, uint64_t offset, std::span<const uint8_t> thumbnail,
+                                         Pixora::IBaseImage** image) {
+    EXPECT_LE(offset + thumbnail.size(), bytes.size());
+    EXPECT_TRUE(std::equal(thumbnail.begin(), thumbnail.end(), bytes.begin() + std::ptrdiff_t(offset)));
+    EXPECT_EQ(stream.SeekAbs(0), kOk);  // as a decoder reading the stream moves it
+    *image = nullptr;
+    return kOk;
+  };
+  return ParseProject(stream, 0, size != 0 ? size : uint32_t(bytes.size()), project, check, nullptr,
+                      blockSize);
+}
+
+// Read through a buffer of a few bytes, every element straddles blocks; a cut or corrupt file answers
+// as when it is held whole, and what loads saves the same bytes.
+TEST(ProjectFileLoad, StreamedInSmallBlocksAnswersAsHeldWhole) {
+  TPrjTempDir dir;
+  const Bytes full = Saved(*MakeFullProject(), dir);
+  std::vector<std::pair<std::string, Bytes>> files = {{"full", full}};
+  // Some cuts: EveryCutOfTheFullFileFails parses them all from memory.
+  for (size_t size = 0; size < full.size(); size += full.size() / 41 + 1)
+    files.emplace_back("cut", Bytes(full.begin(), full.begin() + std::ptrdiff_t(size)));
+  Bytes vectorsPastTheEnd = full;
+  PutU32At(vectorsPastTheEnd, At(full, "VaVL", 24), 40);
+  files.emplace_back("vectorCount", vectorsPastTheEnd);
+  Bytes cmpSize = full;
+  PutU32At(cmpSize, At(full, "CImL", 20), 1u << 30);
+  files.emplace_back("computedSize", cmpSize);
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name + " " + std::to_string(bytes.size()));
+    const std::string path = dir.File("streamed.vpr");
+    WriteBytes(path, bytes);
+    PrjPtr whole = MakeCodecProject();
+    const int32_t expected = ParsedInto(*whole, bytes);
+    const std::vector<size_t> blockSizes =
+        name == "full" ? std::vector<size_t>{3, 64, kPrjReadBlock} : std::vector<size_t>{7};
+    for (const size_t blockSize : blockSizes) {
+      SCOPED_TRACE(blockSize);
+      PrjPtr streamed = MakeCodecProject();
+      ASSERT_EQ(StreamedInto(*streamed, path, bytes, blockSize), expected);
+      if (expected == kOk) {
+        EXPECT_EQ(Saved(*streamed, dir), Saved(*whole, dir));
+      }
+    }
+  }
+}
+
+// A stream that ends before the size it was given fails as a cut file does.
+TEST(ProjectFileLoad, StreamShorterThanItsSizeFails) {
+  TPrjTempDir dir;
+  const Bytes full = Saved(*MakeFullProject(), dir);
+  const Bytes half(full.begin(), full.begin() + std::ptrdiff_t(full.size() / 2));
+  const std::string path = dir.File("short.vpr");
+  WriteBytes(path, half);
+  for (const size_t blockSize : {size_t{64}, kPrjReadBlock}) {
+    PrjPtr project = MakeCodecProject();
+    EXPECT_EQ(StreamedInto(*project, path, half, blockSize, uint32_t(full.size())), kFailed);
+  }
 }
 
 // -- Safe save -------------------------------------------------------------------------------------------

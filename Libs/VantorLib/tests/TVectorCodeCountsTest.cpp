@@ -72,6 +72,40 @@ TEST(AddAll, CountsAsAddingEachCodeInTurn) {
   }
 }
 
+// Codes counted, renamed and removed many times over: the bytes of codes no longer counted are dropped
+// from time to time, and every count stays as an ordinary map of the folded codes keeps it.
+TEST(TVectorCodeCounts, ChangesAndRemovalsKeepTheCountsAcrossManyRounds) {
+  std::mt19937 random(7);
+  const std::vector<std::string> codes = SeededCodes(5, 600);
+  std::uniform_int_distribution<size_t> pick(0, codes.size() - 1);
+  TVectorCodeCounts counts;
+  std::vector<std::string> held;  // the codes of the vectors now counted, one entry each
+  for (int round = 0; round < 6000; ++round) {
+    const size_t which = held.empty() ? 0 : pick(random) % held.size();
+    switch (random() % 3) {
+      case 0:
+        held.push_back(codes[pick(random)]);
+        counts.Add(held.back());
+        break;
+      case 1:
+        if (held.empty()) break;
+        counts.Remove(held[which]);
+        held.erase(held.begin() + std::ptrdiff_t(which));
+        break;
+      default:
+        if (held.empty()) break;
+        const std::string& to = codes[pick(random)];
+        counts.Change(held[which], to);
+        held[which] = to;
+        break;
+    }
+    if (round % 500 != 499) continue;
+    ASSERT_EQ(counts.Counts(), AddedOneByOne({}, held).Counts()) << round;
+  }
+  for (const std::string& code : held) counts.Remove(code);
+  EXPECT_TRUE(counts.Counts().empty());
+}
+
 TEST(AddAll, RunningOutOfMemoryChangesNothing) {
   const std::vector<std::string> before = SeededCodes(5, 30), added = SeededCodes(6, 200);
   const std::vector<std::string_view> views = Views(added);
