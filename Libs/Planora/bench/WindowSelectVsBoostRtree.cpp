@@ -5,11 +5,11 @@
 // 1 % of the drawing's area with the drawing's standard selector, the program's own: ours asks its box
 // index and tests the records it offers; the peer answers the boxes the window covers, which include the
 // texts and construction lines that the standard selector never finds in a window, so ours may report
-// fewer, never more. Prints the medians of 7 runs and ours/peer for 10^3, 10^4 and 10^5 records (the
-// whole window) and 10^4, 10^5 and 10^6 records (1 %), after 20 runs of each that are not timed: over
-// freshly built data both start up to three times slower and settle within about 20 runs. Timed by the
-// thread's processor time (the machine is shared, so wall time would measure the neighbours), each sample
-// a batch of runs long enough for the clock's cost to vanish.
+// fewer, never more. Prints the medians of 7 timed batches (per run) and ours/peer for 10^3, 10^4 and
+// 10^5 records (the whole window) and 10^4, 10^5 and 10^6 records (1 %), after 20 runs of each that are
+// not timed: over freshly built data both start up to three times slower and settle within about 20
+// runs. Timed by the thread's processor time (the machine is shared, so wall time would measure the
+// neighbours), each sample a batch of runs long enough for the clock's cost to vanish.
 #include "PlanoraBenchDrawings.h"
 
 #include <algorithm>
@@ -55,7 +55,9 @@ double Median(std::vector<double> values) {
 template <class Ours, class Peer>
 double Compare(const char* work, int repetitions, Ours& ours, Peer& peer) {
   constexpr double kBatchSeconds = 1e-3;
-  const int batch = static_cast<int>(std::clamp(kBatchSeconds / std::max(SecondsPerRun(peer, 1), 1e-9), 1.0, 1e4));
+  constexpr int kTrialRuns = 16; // one run alone may be a slow one
+  const double trial = SecondsPerRun(peer, kTrialRuns);
+  const int batch = static_cast<int>(std::clamp(kBatchSeconds / std::max(trial, 1e-9), 1.0, 1e4));
   std::vector<double> oursSeconds, peerSeconds;
   for (int i = 0; i < repetitions; ++i) {
     oursSeconds.push_back(SecondsPerRun(ours, batch));
