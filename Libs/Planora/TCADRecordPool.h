@@ -7,7 +7,8 @@
 // A record given back is kept on a chain of its slot size and handed out again first, so a drawing that
 // deletes and adds records does not grow. A chunk goes back to the heap once no pool cuts from it any
 // more and none of its records is out or on a chain; a record may be given back to any pool (it joins
-// that pool's chains), also after the pool that cut it has ended.
+// that pool's chains), also after the pool that cut it has ended. A pool is used from one thread at a
+// time, as its drawing is; only the chunks' holds may be dropped from several.
 #pragma once
 
 #include <cstddef>
