@@ -133,11 +133,13 @@ bool WindowDecidedByBox(const CADEntityDataHdr& record, double tolerance) {
   }
 }
 
-// Asks for the lines of a candidate's head up to the layer, and for the kind's fields when its box does
-// not decide.
+// Asks for the lines of a candidate's head that a hit reads and writes (the flags, the selection links,
+// the layer: two lines or three, as the record lies), and for the kind's fields when its box does not
+// decide.
 void PrefetchCandidate(const TCADIndexCandidate& candidate) {
   const auto* bytes = reinterpret_cast<const char*>(candidate.record);
-  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes, 1);
+  __builtin_prefetch(bytes + offsetof(CADEntityDataHdr, SelPrev), 1);
   __builtin_prefetch(bytes + offsetof(CADEntityDataHdr, Layer));
   if (!candidate.boxWithin) __builtin_prefetch(bytes + sizeof(CADEntityDataHdr));
 }
@@ -470,7 +472,7 @@ bool ICADDrawingImp::IndexCandidates(const TCADIndexBox& question, TCADBoxIndex:
   return BuildIndex() && boxIndex_.Query(question, loose, user, forSnap, found);
 }
 
-int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates,
+inline int32_t ICADDrawingImp::TestCandidate(CADEntityDataHdr* record, CADSelectParams* params, bool allCandidates,
                                       bool makeEntity, bool hitByBox) {
   if (!IsSelectable(*record)) return kOk;
   const bool selecting = params->SelectMode != 0;
@@ -501,7 +503,7 @@ int32_t ICADDrawingImp::InternalSelectEntity(CADEntityDataHdr* record, CADSelect
   return selector_->SelectEntity(record, params);
 }
 
-int32_t ICADDrawingImp::LayerPickable(const CADEntityDataHdr* record) {
+inline int32_t ICADDrawingImp::LayerPickable(const CADEntityDataHdr* record) {
   uint32_t status = kCADLayerStatusOfMissing;
   if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
   return IsPickable(status) ? kOk : kNo;
@@ -994,7 +996,7 @@ int32_t ICADDrawingImp::HandOutEntity(CADEntityDataHdr* record, ICADEntity** out
   return kOk;
 }
 
-int32_t ICADDrawingImp::WalkLayerStatus(const CADEntityDataHdr* record, uint32_t& status) {
+inline int32_t ICADDrawingImp::WalkLayerStatus(const CADEntityDataHdr* record, uint32_t& status) {
   status = kCADLayerStatusOfMissing;
   if (layers_ == nullptr) return kOk;
   // The drawing made the table itself: its flat status table spares a list lookup per record.

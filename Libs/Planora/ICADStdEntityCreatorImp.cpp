@@ -2,6 +2,7 @@
 
 #include "Contara/IPtrListImp.h"
 #include "Contara/IRecListImp.h"
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADBBox.h"
 #include "Planora/ICADDrawingImp.h"
@@ -252,7 +253,9 @@ int32_t ICADStdEntityCreatorImp::AllocEntityData(uint32_t kind, uint32_t appId, 
   const uint32_t size = CADEntityRecordSize(kind);
   if (size == 0) return kNo;
   Toolra::TMakeAllocSafe guard;
-  auto* made = static_cast<CADEntityDataHdr*>(Toolra::AllocNoThrow(size));
+  // The test hook is asked once per record, as for a heap block of its own.
+  auto* made =
+      Fundal::AllocationShouldFail() ? nullptr : static_cast<CADEntityDataHdr*>(records_.Take(size));
   if (made == nullptr) return kOutOfMemory;
   std::memset(static_cast<void*>(made), 0, size);
   made->Size = size;
@@ -261,7 +264,7 @@ int32_t ICADStdEntityCreatorImp::AllocEntityData(uint32_t kind, uint32_t appId, 
   InitEntityDataHdr(made);
   if (const int32_t answer = InitTail(made, this); answer != kOk) {
     FreeOwnedParts(made);
-    std::free(made);
+    records_.Give(made);
     return answer;
   }
   *record = made;
@@ -307,7 +310,7 @@ int32_t ICADStdEntityCreatorImp::FreeEntityData(CADEntityDataHdr* record) {
       drawing->RemoveEntityFromSelection(record, 1);
   }
   FreeOwnedParts(record);
-  std::free(record);
+  records_.Give(record);
   return kOk;
 }
 

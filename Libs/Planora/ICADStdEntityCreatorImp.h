@@ -1,6 +1,7 @@
 // The standard entity creator: records of every standard kind with their defaults and owned lists,
 // and the entity objects over them. The drawing constructs one for itself; a program's creator
-// derives from it and passes the standard kinds on. Records are blocks of the C heap; entity objects
+// derives from it and passes the standard kinds on. Records are cut in order from the creator's pool
+// (any creator frees any creator's records; a record outlives its creator's pool); entity objects
 // are made by the kind's class (the common entity for the hatch, whose class is not part of this library
 // yet).
 #pragma once
@@ -9,6 +10,7 @@
 #include "Contara/IRecList.h"
 #include "Fundal/IStdInterfaceImp.h"
 #include "Planora/ICADEntityCreator.h"
+#include "Planora/TCADRecordPool.h"
 
 namespace Planora {
 
@@ -40,6 +42,7 @@ protected:
 
 private:
   ICADDrawing* drawing_;
+  TCADRecordPool records_;
 };
 
 } // namespace Planora

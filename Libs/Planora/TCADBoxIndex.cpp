@@ -284,8 +284,6 @@ bool TCADBoxIndex::Holds(const CADEntityDataHdr* record) const {
   return Built() && store_->slotOf.find(record) != store_->slotOf.end();
 }
 
-uint64_t TCADBoxIndex::Generation() const { return generation_; }
-
 bool TCADBoxIndex::Collect(const TCADIndexBox& box, const TCADIndexBox* within, LooseFilter loose,
                            const void* user, bool withReaching) {
   if (!Built()) return false;

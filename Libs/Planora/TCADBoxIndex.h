@@ -62,7 +62,7 @@ public:
   void Update(CADEntityDataHdr* record);
   bool Holds(const CADEntityDataHdr* record) const;
   // Raised by every change, so that a walk over a question's answer sees a change made during it.
-  uint64_t Generation() const;
+  uint64_t Generation() const { return generation_; }
 
   // The records whose box meets `box`, the records kept aside that `loose` admits and, withReaching, the
   // filed records a snap reaches beyond their box (SnapReachesPastBox), in drawing order; valid until the

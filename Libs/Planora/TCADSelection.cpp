@@ -8,19 +8,6 @@ namespace Planora {
 
 TCADSelection::~TCADSelection() { std::free(members_); }
 
-void TCADSelection::Append(CADEntityDataHdr* record) {
-  Track(record);
-  record->Flags |= kCADFlagSelected;
-  record->SelPrev = last_;
-  record->SelNext = nullptr;
-  if (last_ != nullptr)
-    last_->SelNext = record;
-  else
-    first_ = record;
-  last_ = record;
-  ++count_;
-}
-
 void TCADSelection::Remove(CADEntityDataHdr* record) {
   ORTIVEX_ASSERT(count_ != 0);
   if (record != last_) DropTrack();
@@ -71,16 +58,13 @@ void TCADSelection::ClearAll() {
   Forget();
 }
 
-void TCADSelection::Track(CADEntityDataHdr* record) {
-  if (!tracked_) return;
-  if (count_ == capacity_) {
-    const uint32_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
-    auto* grown = static_cast<CADEntityDataHdr**>(std::realloc(members_, capacity * sizeof *members_));
-    if (grown == nullptr) return DropTrack();
-    members_ = grown;
-    capacity_ = capacity;
-  }
-  members_[count_] = record;
+bool TCADSelection::Grow() {
+  const uint32_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
+  auto* grown = static_cast<CADEntityDataHdr**>(std::realloc(members_, capacity * sizeof *members_));
+  if (grown == nullptr) return false;
+  members_ = grown;
+  capacity_ = capacity;
+  return true;
 }
 
 void TCADSelection::DropTrack() { tracked_ = false; }

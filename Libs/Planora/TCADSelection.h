@@ -24,8 +24,19 @@ public:
   CADEntityDataHdr* Oldest() const { return first_; }
   CADEntityDataHdr* Newest() const { return last_; }
 
-  // Makes a record that is not a member the newest member.
-  void Append(CADEntityDataHdr* record);
+  // Makes a record that is not a member the newest member (inline: a select makes every hit one).
+  void Append(CADEntityDataHdr* record) {
+    Track(record);
+    record->Flags |= kCADFlagSelected;
+    record->SelPrev = last_;
+    record->SelNext = nullptr;
+    if (last_ != nullptr)
+      last_->SelNext = record;
+    else
+      first_ = record;
+    last_ = record;
+    ++count_;
+  }
   // Takes a member out; a member with an empty set is a broken invariant and stops the program.
   void Remove(CADEntityDataHdr* record);
   // Forgets every member without touching the records (their bits and links are the caller's).
@@ -44,7 +55,13 @@ public:
 
 private:
   // Appends to the member array; drops the array when memory runs out.
-  void Track(CADEntityDataHdr* record);
+  void Track(CADEntityDataHdr* record) {
+    if (!tracked_) return;
+    if (count_ == capacity_ && !Grow()) return DropTrack();
+    members_[count_] = record;
+  }
+  // Doubles the member array; false when memory runs out.
+  bool Grow();
   void DropTrack();
 
   uint32_t count_ = 0;

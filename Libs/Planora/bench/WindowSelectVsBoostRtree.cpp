@@ -5,15 +5,18 @@
 // 1 % of the drawing's area with the drawing's standard selector, the program's own: ours asks its box
 // index and tests the records it offers; the peer answers the boxes the window covers, which include the
 // texts and construction lines that the standard selector never finds in a window, so ours may report
-// fewer, never more. Prints the medians of 7 runs and ours/peer for 10^3, 10^4 and 10^5 records (the
-// whole window) and 10^4, 10^5 and 10^6 records (1 %), after 20 runs of each that are not timed: over
-// freshly built data both start up to three times slower and settle within about 20 runs.
-#include "Fundal/testing/TComparison.h"
+// fewer, never more. Prints the medians of 7 timed batches (per run) and ours/peer for 10^3, 10^4 and
+// 10^5 records (the whole window) and 10^4, 10^5 and 10^6 records (1 %), after 20 runs of each that are
+// not timed: over freshly built data both start up to three times slower and settle within about 20
+// runs. Timed by the thread's processor time (the machine is shared, so wall time would measure the
+// neighbours), each sample a batch of runs long enough for the clock's cost to vanish.
 #include "PlanoraBenchDrawings.h"
 
+#include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,47 @@ using BoostValue = std::pair<BoostBox, uint32_t>;
 namespace {
 
 using BoostTree = bgi::rtree<BoostValue, bgi::rstar<16>>;
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The processor time of one run of `work`, as the mean of a batch of `batch` runs.
+template <class Work>
+double SecondsPerRun(Work& work, int batch) {
+  const double start = CpuSeconds();
+  for (int i = 0; i < batch; ++i) work();
+  return (CpuSeconds() - start) / batch;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs batches of ours and the peer alternately `repetitions` times each, both batches as many runs as
+// make the peer's take about a millisecond; prints the medians per run and ours/peer, which it answers.
+template <class Ours, class Peer>
+double Compare(const char* work, int repetitions, Ours& ours, Peer& peer) {
+  constexpr double kBatchSeconds = 1e-3;
+  constexpr int kTrialRuns = 16; // one run alone may be a slow one
+  const double trial = SecondsPerRun(peer, kTrialRuns);
+  const int batch = static_cast<int>(std::clamp(kBatchSeconds / std::max(trial, 1e-9), 1.0, 1e4));
+  std::vector<double> oursSeconds, peerSeconds;
+  for (int i = 0; i < repetitions; ++i) {
+    oursSeconds.push_back(SecondsPerRun(ours, batch));
+    peerSeconds.push_back(SecondsPerRun(peer, batch));
+  }
+  const double oursMedian = Median(oursSeconds), peerMedian = Median(peerSeconds);
+  const double ratio = oursMedian / peerMedian;
+  std::printf("%-36s ours %10.4f ms   peer %10.4f ms   ours/peer %.3f   (medians of %d, batches of %d, thread "
+              "time)\n",
+              work, oursMedian * 1e3, peerMedian * 1e3, ratio, repetitions, batch);
+  std::fflush(stdout);
+  return ratio;
+}
 
 BoostTree PeerTree(const Planora::Bench::TBenchDrawing& bench) {
   std::vector<BoostValue> values;
@@ -66,7 +110,7 @@ TWindowRun CompareWindow(const char* work, Planora::Bench::TBenchDrawing& bench,
     ours();
     peer();
   }
-  const double ratio = OrtivexBench::Compare(work, 7, ours, peer);
+  const double ratio = Compare(work, 7, ours, peer);
   return {ratio, selected, found.size()};
 }
 

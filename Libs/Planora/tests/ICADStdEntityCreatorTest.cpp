@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace Planora::Testing {
 namespace {
@@ -343,6 +344,32 @@ TEST(ICADStdEntityCreatorFreeEntityData, ASelectedRecordLeavesTheSelectionFirst)
   ICADEntityCreator* creator = nullptr;
   drawing->GetEntityCreator(&creator);
   EXPECT_EQ(Fundal::TRefPtr<ICADEntityCreator>::Adopt(creator)->FreeEntityData(nullptr), kInvalidArg);
+}
+
+// Records of every kind, with their lists, made by one drawing's creator and freed by another's after the
+// first drawing has gone; then the second makes records again from what it was given.
+TEST(ICADStdEntityCreatorFreeEntityData, AnotherCreatorFreesRecordsThatOutliveTheirMaker) {
+  std::vector<CADEntityDataHdr*> records;
+  {
+    CreatorFixture maker;
+    for (int round = 0; round < 3; ++round)
+      for (uint32_t kind : {kCADKindPoint, kCADKindLine, kCADKindPolyline, kCADKindText, kCADKindHatch,
+                            kCADKindSpline, kCADKindCircle})
+        records.push_back(maker.Alloc(kind));
+  }
+  CreatorFixture other;
+  for (CADEntityDataHdr* record : records) {
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->AppID, 5u); // still the record's memory
+    EXPECT_EQ(other.creator->FreeEntityData(record), kOk);
+  }
+  for (uint32_t kind : {kCADKindPoint, kCADKindHatch}) {
+    CADEntityDataHdr* again = other.Alloc(kind);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Type, kind);
+    EXPECT_EQ(again->SelPrev, nullptr);
+    EXPECT_EQ(other.creator->FreeEntityData(again), kOk);
+  }
 }
 
 } // namespace
