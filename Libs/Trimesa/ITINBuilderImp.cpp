@@ -42,6 +42,8 @@ constexpr int32_t kMaxGridSide = 700;
 constexpr double kBoxMargin = 2e-4;
 // PtsPartialSortProc's grid.
 constexpr int kSortCells = 50;
+// How many insertions ahead the builder fetches a point's record into the cache.
+constexpr uint32_t kPrefetchAhead = 8;
 
 } // namespace
 
@@ -444,7 +446,10 @@ int32_t ITINBuilderImp::BuildUnconstrainedTIN() {
         return kNo;
     }
     // The points are taken along the Hilbert curve they were sorted by: each lies next to the last, so
-    // its location starts close by and its triangles are those just made, still in the cache.
+    // its location starts close by and its triangles are those just made, still in the cache. Their
+    // records lie in the order they were given, scattered over the whole list: the record of a point a
+    // few insertions on is fetched now, so that reading it then does not wait for memory.
+    if (left >= kPrefetchAhead) points_->Store().Prefetch(pending_.Peek(kPrefetchAhead));
     void* const point = pending_.Take(0);
     TTINCorePointData& p = *points_->Core(point);
     // A point without a finite position has no place in the TIN: it is passed over like a marked one.

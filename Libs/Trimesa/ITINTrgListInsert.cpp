@@ -413,6 +413,8 @@ int32_t ITINTrgListImp::DelaunayAcross(const TTINCoreTrgData& trg, const T_POINT
     if (quad.o2 == nullptr && p != e.pts[0] && p != e.pts[1]) quad.o2 = p;
   }
   if (opposite < 0 || end1 < 0 || end2 < 0 || quad.o2 == nullptr) return kFailed;
+  // A flip counts the far point's edges next: its count may lie in the node's second cache line.
+  points_->Store().Prefetch(quad.o2);
   const TTINCorePointData& far = *points_->Core(quad.o2);
   quad.o1 = trg.pts[opposite];
   quad.q2 = T_POINT2D{far.x, far.y};
@@ -444,6 +446,13 @@ int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
 
 int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
   for (void* trg; (trg = work.Take()) != nullptr;) {
+    // The next triangle's edges, often old ones far off in memory, are fetched while this one is
+    // tested: its own record is new and in the cache.
+    if (void* following = work.Front(); following != nullptr) {
+      for (void* edge : Core(following)->edges) {
+        if (edge != nullptr) edges_->Store().Prefetch(edge);
+      }
+    }
     const TTINCoreTrgData t = *Core(trg);
     T_POINT2D xy[3];
     bool read = false;

@@ -1,9 +1,12 @@
 #include "Trimesa/TINSpatialOrder.h"
 
+#include "Fundal/ResultCodes.h"
 #include "Trimesa/ITINPointsImp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace Trimesa {
@@ -45,15 +48,28 @@ uint64_t HilbertIndex(double x, double y, const Fundal::T_POINT3D& minimum,
 
 void SortAlongHilbertCurve(std::vector<void*>& handles, const ITINPointsImp& points,
                            const Fundal::T_POINT3D& minimum, const Fundal::T_POINT3D& maximum) {
-  std::vector<std::pair<uint64_t, void*>> keyed;
-  keyed.reserve(handles.size());
-  for (void* h : handles) {
-    const TTINCorePointData& p = *points.Core(h);
-    keyed.emplace_back(HilbertIndex(p.x, p.y, minimum, maximum), h);
+  static_assert(kOrder <= 16, "a curve position fits the upper 32 bits of a sort word");
+  // Each point as its curve position over its place in the list; two stable counting passes over the
+  // position's 16-bit halves order them by position and, among equal ones, by place: the order of a
+  // stable sort, in linear time.
+  const size_t count = handles.size();
+  ORTIVEX_ASSERT(count <= UINT32_MAX);
+  std::vector<uint64_t> words(count), spare(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TTINCorePointData& p = *points.Core(handles[i]);
+    words[i] = HilbertIndex(p.x, p.y, minimum, maximum) << 32 | i;
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < handles.size(); ++i) handles[i] = keyed[i].second;
+  constexpr size_t kDigits = size_t{1} << 16;
+  std::vector<size_t> start(kDigits + 1);
+  for (const int shift : {32, 48}) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const uint64_t w : words) ++start[((w >> shift) & (kDigits - 1)) + 1];
+    for (size_t d = 1; d <= kDigits; ++d) start[d] += start[d - 1];
+    for (const uint64_t w : words) spare[start[(w >> shift) & (kDigits - 1)]++] = w;
+    words.swap(spare);
+  }
+  const std::vector<void*> given = handles;
+  for (size_t i = 0; i < count; ++i) handles[i] = given[words[i] & UINT32_MAX];
 }
 
 } // namespace Trimesa

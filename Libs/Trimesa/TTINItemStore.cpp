@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define TIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -26,16 +30,34 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 
 namespace {
-// Nodes of the first block; each further block doubles, up to the last size.
+// Nodes of the first block; each further block doubles, up to blocks of kLastBlockBytes.
 constexpr uint32_t kFirstBlockNodes = 32;
-constexpr uint32_t kLastBlockNodes = 16384;
+// Two huge pages: a large TIN grows by blocks that start on a huge page and are paged in 2 MB at a
+// time. A small page takes a fault of its own at its first touch, which is most of what filling fresh
+// nodes costs on virtual machines; a list never holds more than one block it has not filled.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kLastBlockBytes = 2 * kHugePageBytes;
+// The block header keeps the nodes behind it aligned as the records need.
+constexpr size_t kBlockHeaderBytes = 16;
+// Records hold pointers, doubles and 32-bit words: 8-byte nodes, not the heap's 16-byte blocks.
+constexpr size_t kNodeAlign = alignof(void*);
+static_assert(alignof(double) <= kNodeAlign && alignof(uint64_t) <= kNodeAlign);
+
+void* AllocBlock(size_t bytes) {
+  if (bytes < kLastBlockBytes) return Toolra::AllocNoThrow(bytes);
+  if (Fundal::AllocationShouldFail()) return nullptr;
+  void* block = std::aligned_alloc(kHugePageBytes, bytes);
+#if defined(__linux__)
+  if (block != nullptr) madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
 } // namespace
 
 TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc,
                              void* user)
     : recordSize_(recordSize),
-      nodeSize_(static_cast<uint32_t>((sizeof(TLinks) + recordSize + alignof(std::max_align_t) - 1) /
-                                      alignof(std::max_align_t) * alignof(std::max_align_t))),
+      nodeSize_(static_cast<uint32_t>((sizeof(TLinks) + recordSize + kNodeAlign - 1) / kNodeAlign * kNodeAlign)),
       indexOffset_(indexOffset),
       clearProc_(clearProc),
       user_(user) {
@@ -52,18 +74,21 @@ TTINItemStore::~TTINItemStore() {
 // -- Nodes ------------------------------------------------------------------------------------
 
 bool TTINItemStore::Grow() {
-  const size_t bytes = sizeof(std::max_align_t) + size_t{list_->nextBlockNodes} * nodeSize_;
+  static_assert(sizeof(TBlock) <= kBlockHeaderBytes);
+  const uint32_t lastNodes = static_cast<uint32_t>((kLastBlockBytes - kBlockHeaderBytes) / nodeSize_);
+  const uint32_t count = std::min(list_->nextBlockNodes, lastNodes);
+  const size_t bytes = count == lastNodes ? kLastBlockBytes : kBlockHeaderBytes + size_t{count} * nodeSize_;
   Toolra::TMakeAllocSafe guard;
-  auto* block = static_cast<TBlock*>(Toolra::AllocNoThrow(bytes));
+  auto* block = static_cast<TBlock*>(AllocBlock(bytes));
   if (block == nullptr) return false;
   block->next = list_->blocks;
-  block->nodes = list_->nextBlockNodes;
+  block->nodes = count;
   list_->blocks = block;
-  unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + sizeof(std::max_align_t);
+  unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + kBlockHeaderBytes;
   list_->fresh = nodes;
-  list_->freshEnd = nodes + size_t{list_->nextBlockNodes} * nodeSize_;
-  TIN_POISON(nodes, size_t{list_->nextBlockNodes} * nodeSize_);
-  list_->nextBlockNodes = std::min(list_->nextBlockNodes * 2, kLastBlockNodes);
+  list_->freshEnd = nodes + size_t{count} * nodeSize_;
+  TIN_POISON(nodes, size_t{count} * nodeSize_);
+  list_->nextBlockNodes = std::min(count * 2, lastNodes);
   return true;
 }
 
@@ -161,7 +186,7 @@ void TTINItemStore::Clear() {
   while (list_->blocks != nullptr) {
     TBlock* const next = list_->blocks->next;
     // The poisoned nodes of a block must be readable again before the heap takes the block back.
-    TIN_UNPOISON(list_->blocks, sizeof(std::max_align_t) + size_t{list_->blocks->nodes} * nodeSize_);
+    TIN_UNPOISON(list_->blocks, kBlockHeaderBytes + size_t{list_->blocks->nodes} * nodeSize_);
     std::free(list_->blocks);
     list_->blocks = next;
   }

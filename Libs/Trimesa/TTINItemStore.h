@@ -119,6 +119,14 @@ class TTINItemStore {
     return Fundal::kOk;
   }
 
+  // Fetches the node of a handle into the cache, for a read a little later: the whole node, whose
+  // record may reach into a second cache line.
+  void Prefetch(const void* handle) const {
+    const auto* node = static_cast<const char*>(handle);
+    __builtin_prefetch(node);
+    __builtin_prefetch(node + nodeSize_ - 1);
+  }
+
   void* First() const { return list_ != nullptr ? list_->first : nullptr; }
   void* Last() const { return list_ != nullptr ? list_->last : nullptr; }
   static void* Next(void* handle) { return handle != nullptr ? static_cast<TLinks*>(handle)->next : nullptr; }

@@ -28,7 +28,7 @@ void TTINPendingPoints::Clear() {
   left_ = 0;
 }
 
-void* TTINPendingPoints::Take(uint32_t position) {
+uint32_t TTINPendingPoints::Find(uint32_t position) const {
   ORTIVEX_ASSERT(position < left_);
   // Descend to the last index whose prefix count is still at most `position`: the next is the one.
   uint32_t index = 0, before = position;
@@ -39,7 +39,11 @@ void* TTINPendingPoints::Take(uint32_t position) {
       before -= tree_[next];
     }
   }
-  const uint32_t found = index + 1;  // 1-based
+  return index;
+}
+
+void* TTINPendingPoints::Take(uint32_t position) {
+  const uint32_t found = Find(position) + 1;  // 1-based
   for (uint32_t i = found; i < tree_.size(); i += i & (0u - i)) --tree_[i];
   --left_;
   return handles_[found - 1];

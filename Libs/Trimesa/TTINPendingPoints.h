@@ -17,8 +17,13 @@ class TTINPendingPoints {
   uint32_t Count() const { return left_; }
   // The point at `position` (0-based, below Count()) among those left; it leaves the order.
   void* Take(uint32_t position);
+  // The point at `position` among those left, left in the order.
+  void* Peek(uint32_t position) const { return handles_[Find(position)]; }
 
  private:
+  // The 0-based index into the initial order of the point at `position` among those left.
+  uint32_t Find(uint32_t position) const;
+
   std::vector<void*> handles_;
   std::vector<uint32_t> tree_;  // 1-based Fenwick tree of 0/1 presence counts
   uint32_t left_ = 0;

@@ -43,6 +43,11 @@ class TTINTrgQueue {
     SkipRemoved();
     return head_ == items_.size();
   }
+  // The front entry, left in the queue; null when the queue is empty.
+  void* Front() {
+    SkipRemoved();
+    return head_ == items_.size() ? nullptr : items_[head_];
+  }
   // The front entry, taken out; null when the queue is empty.
   void* Take() {
     SkipRemoved();

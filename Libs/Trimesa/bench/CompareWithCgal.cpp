@@ -2,8 +2,8 @@
 // triangulations: the Delaunay TIN of 10^6 uniform random points (CGAL's Delaunay_triangulation_2 over
 // the range with the input index as vertex info), and the constrained one of 10^5 and of 10^6 points
 // with 1,000 non-crossing segments between them (CGAL's Constrained_Delaunay_triangulation_2 with exact
-// predicates: the points as a range, then insert_constraint). Medians of 5 runs each; seconds,
-// triangles, the heap the triangulation holds, and ours/CGAL.
+// predicates: the points as a range, then insert_constraint). Medians of 5 runs each; seconds (wall
+// and this thread's CPU), triangles, the heap the triangulation holds, and ours/CGAL of each.
 //
 // Before timing, each of our results is checked by input index: CGAL's triangulation of the points
 // plus our three enclosing points, without the triangles at those, must equal ours triangle for
@@ -12,8 +12,8 @@
 // crossings and our builder skips, are checked by validity (the TIN validator) and by the area, which
 // must be that of CGAL's triangulation.
 //
-// Usage: CompareWithCgal [--check]   --check: 10^4 points and 100 segments, and crossing segments over
-// 2,000 points, the checks only; exit code 1 on a mismatch. The test build runs it as the CTest step
+// Usage: CompareWithCgal [--check | --time]   --check: 10^4 points and 100 segments, and crossing
+// segments over 2,000 points, the checks only; exit code 1 on a mismatch. --time: the timings only. The test build runs it as the CTest step
 // TrimesaAgainstCgal (CGAL is the oracle of that test, and linked by nothing else).
 #include "Contara/IPtrListImp.h"
 #include "Fundal/ResultCodes.h"
@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -62,8 +63,12 @@ Triple Sorted(uint32_t a, uint32_t b, uint32_t c) {
   return t;
 }
 
-// The heap in use, in bytes: what a triangulation holds, whatever the allocator reuses.
-double HeapInUse() { return double(mallinfo2().uordblks); }
+// The heap in use, in bytes, blocks the allocator maps on their own included: what a triangulation
+// holds, whatever the allocator reuses.
+double HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd);
+}
 
 // -- Input --------------------------------------------------------------------------------------------
 
@@ -308,9 +313,24 @@ bool CheckCrossing(const char* work, const std::vector<Point>& input, const std:
 
 struct Run {
   double seconds;
+  double cpuSeconds;  // of this thread: on a shared machine, without the time others held the core
   uint32_t triangles;
   double heapBytes;
 };
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Wall and thread CPU seconds of one call.
+template <class Work>
+std::pair<double, double> Timed(Work&& work) {
+  const double cpu = ThreadSeconds();
+  const double wall = OrtivexBench::Seconds(work);
+  return {wall, ThreadSeconds() - cpu};
+}
 
 void Print(const char* work, const std::vector<Run>& ours, const std::vector<Run>& peer) {
   const auto median = [](const std::vector<Run>& runs, auto field) {
@@ -319,14 +339,16 @@ void Print(const char* work, const std::vector<Run>& ours, const std::vector<Run
     return OrtivexBench::Median(v);
   };
   const auto seconds = [](const Run& r) { return r.seconds; };
+  const auto cpu = [](const Run& r) { return r.cpuSeconds; };
   const auto memory = [](const Run& r) { return r.heapBytes / 1e6; };
   const double mine = median(ours, seconds), theirs = median(peer, seconds);
+  const double mineCpu = median(ours, cpu), theirsCpu = median(peer, cpu);
   std::printf(
-      "%-36s ours %8.3f s %9u triangles %6.0f MB heap   CGAL %8.3f s %9u triangles %6.0f MB heap   ours/CGAL "
-      "%.3f "
-      "(medians of %zu)\n",
-      work, mine, ours.front().triangles, median(ours, memory), theirs, peer.front().triangles,
-      median(peer, memory), mine / theirs, ours.size());
+      "%-36s ours %8.3f s (CPU %.3f) %9u triangles %6.0f MB heap   CGAL %8.3f s (CPU %.3f) %9u triangles %6.0f MB "
+      "heap   ours/CGAL %.3f, CPU %.3f, heap %.2f (medians of %zu)\n",
+      work, mine, mineCpu, ours.front().triangles, median(ours, memory), theirs, theirsCpu,
+      peer.front().triangles, median(peer, memory), mine / theirs, mineCpu / theirsCpu,
+      median(ours, memory) / median(peer, memory), ours.size());
   std::fflush(stdout);
 }
 
@@ -336,26 +358,25 @@ void Time(const char* work, const std::vector<Point>& input, const std::vector<S
     {
       Ours tin(input, segments);
       const double before = HeapInUse();
-      const double s = OrtivexBench::Seconds([&] { tin.Build(); });
-      ours.push_back(Run{s, tin.Triangles(), HeapInUse() - before});
+      const auto [s, cpu] = Timed([&] { tin.Build(); });
+      ours.push_back(Run{s, cpu, tin.Triangles(), HeapInUse() - before});
     }
     if (segments.empty()) {
       std::vector<std::pair<Point, uint32_t>> indexed;
       for (uint32_t i = 0; i < input.size(); ++i) indexed.emplace_back(input[i], i);
       const double before = HeapInUse();
       std::unique_ptr<Delaunay> dt;
-      const double s =
-          OrtivexBench::Seconds([&] { dt = std::make_unique<Delaunay>(indexed.begin(), indexed.end()); });
-      peer.push_back(Run{s, uint32_t(dt->number_of_faces()), HeapInUse() - before});
+      const auto [s, cpu] = Timed([&] { dt = std::make_unique<Delaunay>(indexed.begin(), indexed.end()); });
+      peer.push_back(Run{s, cpu, uint32_t(dt->number_of_faces()), HeapInUse() - before});
     } else {
       const double before = HeapInUse();
       std::unique_ptr<Constrained> cdt;
-      const double s = OrtivexBench::Seconds([&] {
+      const auto [s, cpu] = Timed([&] {
         cdt = std::make_unique<Constrained>();
         cdt->insert(input.begin(), input.end());
         for (const Segment& g : segments) cdt->insert_constraint(input[g.first], input[g.second]);
       });
-      peer.push_back(Run{s, uint32_t(cdt->number_of_faces()), HeapInUse() - before});
+      peer.push_back(Run{s, cpu, uint32_t(cdt->number_of_faces()), HeapInUse() - before});
     }
   }
   Print(work, ours, peer);
@@ -365,6 +386,7 @@ void Time(const char* work, const std::vector<Point>& input, const std::vector<S
 
 int main(int argc, char** argv) {
   const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+  const bool timeOnly = argc > 1 && std::strcmp(argv[1], "--time") == 0;
   const uint32_t delaunayPoints = check ? 10000 : 1000000;
   const uint32_t constrainedPoints = check ? 10000 : 100000;
   const uint32_t segmentCount = check ? 100 : 1000;
@@ -375,9 +397,9 @@ int main(int argc, char** argv) {
   std::snprintf(delaunay, sizeof delaunay, "Delaunay of %u points", delaunayPoints);
   std::snprintf(constrained, sizeof constrained, "Constrained, %u + %u segments", constrainedPoints,
                 segmentCount);
-  bool ok = Check(delaunay, many, {});
-  ok = Check(constrained, fewer, segments) && ok;
-  for (uint64_t seed = 1; seed <= 3; ++seed) {
+  bool ok = timeOnly || Check(delaunay, many, {});
+  ok = timeOnly || (Check(constrained, fewer, segments) && ok);
+  for (uint64_t seed = 1; seed <= 3 && !timeOnly; ++seed) {
     std::vector<Point> input(many.begin(), many.begin() + 2000);
     input.insert(input.end(), {Point(0, 0), Point(kSide, 0), Point(kSide, kSide), Point(0, kSide)});
     char crossing[64];

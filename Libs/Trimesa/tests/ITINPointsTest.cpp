@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Trimesa::testing {
 namespace {
@@ -141,6 +142,30 @@ TEST(ITINPointsHandles, NavigateByIndexAndNeighbourAndDelete) {
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(points->GetNextByHandle(h[0], &out), kOk);
   EXPECT_EQ(out, h[2]);
+}
+
+// Enough points that the list grows past its doubling blocks into blocks of whole huge pages: every
+// record keeps its place and value, freed nodes are taken again, and the blocks go back with the list.
+TEST(ITINPointsHandles, ALargeListKeepsEveryRecordAcrossItsBlocks) {
+  constexpr uint32_t kCount = 70000;
+  std::vector<Xyz> xyz;
+  for (uint32_t i = 0; i < kCount; ++i) xyz.push_back(Xyz{double(i), -double(i), 0.5});
+  TinLists tin = MakeTinLists();
+  std::vector<void*> handles = AddPoints(tin.points.get(), xyz);
+  for (uint32_t i = 0; i < kCount; i += 7) ASSERT_EQ(tin.points->DelPoint(handles[i]), kOk);
+  for (uint32_t i = 0; i < kCount; i += 7) handles[i] = AddPoint(tin.points.get(), xyz[i]);
+  // The deleted points came back at the tail: the list holds the others in their order, then those.
+  std::vector<void*> expected;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    if (i % 7 != 0) expected.push_back(handles[i]);
+  }
+  for (uint32_t i = 0; i < kCount; i += 7) expected.push_back(handles[i]);
+  EXPECT_EQ(HandlesOf(tin.points.get()), expected);
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const TTINCorePointData& p = *tin.points->Core(handles[i]);
+    ASSERT_EQ(p.x, double(i));
+    ASSERT_EQ(p.y, -double(i));
+  }
 }
 
 TEST(ITINPointsAbsoluteIndex, NumbersFromTheHeadAndResolvesByPosition) {

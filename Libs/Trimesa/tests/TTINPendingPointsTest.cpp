@@ -9,7 +9,7 @@ namespace {
 
 void* Handle(uintptr_t i) { return reinterpret_cast<void*>(i + 1); }
 
-TEST(TTINPendingPointsTake, GivesThePointAtAPositionAmongThoseLeftLikeAShrinkingList) {
+TEST(TTINPendingPointsTake, GivesAndPeeksThePointAtAPositionAmongThoseLeftLikeAShrinkingList) {
   for (const uint32_t n : {1u, 2u, 7u, 64u, 1000u}) {
     SCOPED_TRACE(n);
     std::vector<void*> handles, naive;
@@ -21,6 +21,8 @@ TEST(TTINPendingPointsTake, GivesThePointAtAPositionAmongThoseLeftLikeAShrinking
     while (!naive.empty()) {
       ASSERT_EQ(pending.Count(), naive.size());
       const auto position = static_cast<uint32_t>(random() % naive.size());
+      const auto peeked = static_cast<uint32_t>(random() % naive.size());
+      ASSERT_EQ(pending.Peek(peeked), naive[peeked]);
       ASSERT_EQ(pending.Take(position), naive[position]);
       naive.erase(naive.begin() + position);
     }
