@@ -13,6 +13,34 @@
 
 namespace Contara {
 
+// The memory ahead of a walk. A list filled by appends lies in memory in its own order, one block
+// after another: asking early for the cache lines ahead of the node being visited lets the misses of a
+// whole short list (a polyline's vertices) overlap instead of coming one link at a time, and keeps a
+// long walk a window ahead. The lines asked for stay within the bytes such a list would span from its
+// first node. Hints only (never read), so a list laid out otherwise costs nothing but the fetches.
+class TListPrefetch {
+public:
+  // `bytes`: the list's nodes (count times node bytes); their blocks' headers are allowed for.
+  TListPrefetch(const void* first, size_t bytes)
+      : ahead_(reinterpret_cast<uintptr_t>(first)), end_(ahead_ + bytes + bytes / 2) {
+    Pass(first);
+  }
+  // Asks for the lines up to the window ahead of `node` (null: none).
+  void Pass(const void* node) {
+    const auto at = reinterpret_cast<uintptr_t>(node);
+    if (at == 0) return;
+    ahead_ = std::max(ahead_, at);
+    for (const uintptr_t until = std::min(at + kWindowBytes, end_); ahead_ < until; ahead_ += kLineBytes)
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead_));
+  }
+
+private:
+  static constexpr uintptr_t kLineBytes = 64;
+  static constexpr uintptr_t kWindowBytes = 1024;
+  uintptr_t ahead_;
+  uintptr_t end_;
+};
+
 // -- Construction ----------------------------------------------------------------
 
 template <class Traits>
@@ -577,18 +605,11 @@ template <class Traits>
 template <class Proc, class... Extra>
 int32_t TNodeList<Traits>::ForEach(Proc proc, void* user, Extra... extra) {
   if (proc == nullptr) return Fundal::kInvalidArg;
+  TListPrefetch ahead(first_, size_t{count_} * NodeBytes());
   for (TListLinks* node = first_; node != nullptr;) {
     // Fetched first: the procedure may remove the node it is given.
     TListLinks* next = node->next;
-    // A list filled in one go has its nodes one stride apart: asking early for the two nodes that
-    // would follow `next` at that stride lets the walk overlap its cache misses instead of waiting for
-    // each link in turn. Hints only (never read), so a wrong guess costs nothing but the fetch.
-    if (next != nullptr) {
-      const auto at = reinterpret_cast<uintptr_t>(next);
-      const uintptr_t stride = at - reinterpret_cast<uintptr_t>(node);
-      __builtin_prefetch(reinterpret_cast<const void*>(at + stride));
-      __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * stride));
-    }
+    ahead.Pass(next);
     if (proc(Element(node), user, ToHandle(node), extra...) == 0) return Fundal::kNo;
     node = next;
   }

@@ -1,9 +1,11 @@
 // A rotation of 10^5 selected polylines of 10 vertices through the selection edits (each vector's
 // image and world points and its entity's points) against Boost.Geometry's transform of the same
 // points with the same affine maps (image, world and the entity's copy of the image points). Prints the
-// medians of 7 runs and ours/peer.
+// medians of 7 runs and ours/peer, by wall time and by the thread's processor time (the machine may be
+// shared, and then wall time also measures the neighbours).
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <boost/geometry.hpp>
@@ -61,6 +63,23 @@ struct TPeerScene {
   }
 };
 
+// The thread's processor time in seconds.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Wraps `work` so that each call adds its processor time to `seconds`.
+template <class Work>
+auto CpuTimed(Work& work, std::vector<double>& seconds) {
+  return [&work, &seconds] {
+    const double start = CpuSeconds();
+    work();
+    seconds.push_back(CpuSeconds() - start);
+  };
+}
+
 } // namespace
 
 int main() {
@@ -92,7 +111,12 @@ int main() {
     std::printf("mismatch: ours (%.12g, %.12g), peer (%.12g, %.12g)\n", v.image.x, v.image.y, image.x(), image.y());
     return 1;
   }
-  const double ratio = OrtivexBench::Compare("rotate 10^5 polylines of 10 vertices", 7, ours, theirs);
-  std::printf("ours/peer: %.2f (target <= 3)\n", ratio);
+  std::vector<double> oursCpu, peerCpu;
+  const double ratio = OrtivexBench::Compare("rotate 10^5 polylines of 10 vertices", 7,
+                                             CpuTimed(ours, oursCpu), CpuTimed(theirs, peerCpu));
+  const double oursCpuMedian = OrtivexBench::Median(oursCpu), peerCpuMedian = OrtivexBench::Median(peerCpu);
+  std::printf("thread CPU time: ours %.3f ms, peer %.3f ms, ours/peer %.3f\n", oursCpuMedian * 1e3,
+              peerCpuMedian * 1e3, oursCpuMedian / peerCpuMedian);
+  std::printf("ours/peer: %.2f by wall time (target <= 3)\n", ratio);
   return 0;
 }

@@ -672,6 +672,60 @@ TEST(IRecListForEach, VisitMayRemoveItsOwnNode) {
   EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 3}));
 }
 
+void AppendInts(IRecList& list, int32_t from, int32_t to) {
+  for (int32_t v = from; v < to; ++v) list.Append(&v, nullptr);
+}
+
+// The walk asks ahead for the memory after each node, as a list filled by appends lies; lists laid
+// out otherwise (built from the front, in the middle, reordered, joined, long enough for many blocks)
+// are still visited in their own order, each record once.
+TEST(IRecListForEach, VisitsInListOrderWhereverTheNodesLie) {
+  struct LayoutCase {
+    const char* name;
+    void (*build)(IRecList& list);
+  };
+  const LayoutCase cases[] = {
+      {"Appended", [](IRecList& l) { AppendInts(l, 0, 10); }},
+      {"Prepended", [](IRecList& l) { for (int32_t v = 0; v < 10; ++v) l.Prepend(&v, nullptr); }},
+      {"InsertedInTheMiddle",
+       [](IRecList& l) {
+         for (int32_t v = 0; v < 10; ++v) l.Insert(&v, v / 2, nullptr);
+       }},
+      {"Reversed", [](IRecList& l) { AppendInts(l, 0, 10); l.Reverse(); }},
+      {"SortedDescending",
+       [](IRecList& l) {
+         AppendInts(l, 0, 10);
+         l.Sort([](const void* a, const void* b, void*) -> int32_t { return IntOf(b) - IntOf(a); }, nullptr);
+       }},
+      {"Joined",
+       [](IRecList& l) {
+         Owned<IRecList> other = MakeIntList({20, 21, 22});
+         AppendInts(l, 0, 5);
+         l.Concat(other.get());
+       }},
+      {"ManyBlocks", [](IRecList& l) { AppendInts(l, 0, 5000); }},
+      {"ManyBlocksWithHoles",
+       [](IRecList& l) {
+         AppendInts(l, 0, 3000);
+         l.RemoveRange(100, 2000, 0);
+         AppendInts(l, 5000, 5500);
+       }},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<IRecList> list = MakeIntList();
+    c.build(*list);
+    std::vector<int32_t> visited;
+    auto collect = [](void* record, void* user, Node*) -> int32_t {
+      static_cast<std::vector<int32_t>*>(user)->push_back(IntOf(record));
+      return 1;
+    };
+    EXPECT_EQ(list->ForEach(collect, &visited), kOk);
+    EXPECT_EQ(visited, IntsOf(list.get()));
+    EXPECT_EQ(visited.size(), RecordCount(list.get()));
+  }
+}
+
 TEST(IRecListForEachEx, PassesTheSlotToEveryCall) {
   Owned<IRecList> list = MakeIntList({1, 2, 3});
   auto sum = [](void* record, void*, Node*, void** slot) -> int32_t {
