@@ -399,24 +399,26 @@ int32_t IDisplayListImp::VisitGroupsAt(const Fundal::T_IRECT2D* rect, const Fund
       return rc;
     return visited ? kOk : kNo;
   }
-  // The candidates' begin ops lie anywhere in the side stores: asking for all of them first lets their
-  // cache misses overlap instead of each test waiting for its own.
-  for (const uint32_t hit : *candidates) {
-    const auto* op = reinterpret_cast<const char*>(Current().groupIndex.Group(hit).op);
-    __builtin_prefetch(op);
-    __builtin_prefetch(op + sizeof(DLBeginGroupOp) - 1);
+  TGroupBoxIndex& index = Current().groupIndex;
+  if (rect == nullptr) index.ClipFlags(blocks);
+  // The candidates lie anywhere in the index's copies: asking for all of them first lets their cache
+  // misses overlap instead of each test waiting for its own.
+  for (const uint32_t position : *candidates) {
+    const auto* at = reinterpret_cast<const char*>(&index.Group(position));
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(TGroupBoxIndex::TGroupAt) - 1);
   }
-  // A top-level group no candidate begins would only have been jumped over.
-  for (const uint32_t hit : *candidates) {
-    const TGroupBoxIndex::TGroupAt& at = Current().groupIndex.Group(hit);
-    const DLBeginGroupOp& group = *at.op;
+  // A top-level group no candidate begins would only have been jumped over. A candidate's box passes
+  // the filter (the index admits exactly those boxes), so only its clip flag is left to ask.
+  for (const uint32_t position : *candidates) {
+    const TGroupBoxIndex::TGroupAt& at = index.Group(position);
     int32_t rc = kOk;
-    if ((group.flags & kDLGroupHasSubgroups) != 0) {
-      rc = CollectFrom(TDLCursor(blocks, at.block, at.index), filter, true, visit, user, &visited);
-    } else if (filter.Takes(group)) {
+    if ((at.flags & kDLGroupHasSubgroups) != 0) {
+      rc = CollectFrom(TDLCursor(blocks, BlockOf(blocks, at.block), at.index), filter, true, visit, user, &visited);
+    } else if (rect != nullptr || (at.flags & kDLGroupOutsideClip) == 0) {
       // Nothing inside it can be taken, so its ops need no walk (a nested group marks its outer one).
       visited = true;
-      rc = visit(OpInfo(group.refs, at.block->node, at.index, group.box), user);
+      rc = visit(OpInfo(at.refs, at.block, at.index, at.box), user);
     }
     if (rc != kOk) return rc;
   }
