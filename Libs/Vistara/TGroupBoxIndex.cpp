@@ -59,8 +59,7 @@ void TGroupBoxIndex::Build(Contara::IRecList* blocks) {
   const size_t words = (groups_.size() + 63) / 64;
   marks_.assign(words, 0);
   markedWords_.assign((words + 63) / 64, 0);
-  found_.clear();
-  found_.reserve(groups_.size());
+  found_.assign(groups_.size(), 0);
   Pack();
   built_ = true;
 }
@@ -117,18 +116,19 @@ void TGroupBoxIndex::Pack() {
   boxes_.swap(tree);
 }
 
-const std::vector<uint32_t>& TGroupBoxIndex::Query(const TBoxQuery& query) {
-  found_.clear();
-  if (groups_.empty()) return found_;
+std::span<const uint32_t> TGroupBoxIndex::Query(const TBoxQuery& query) {
+  foundCount_ = 0;
+  if (groups_.empty()) return {};
   const auto top = static_cast<uint32_t>(levelStart_.size()) - 2;
-  if (!query.Admits(boxes_[levelStart_[top]])) return found_;
+  if (!query.Admits(boxes_[levelStart_[top]])) return {};
   if (top == 0) {
-    found_.push_back(0); // a single group is the root
-    return found_;
+    found_[0] = 0; // a single group is the root
+    foundCount_ = 1;
+  } else {
+    Search(top, 0, query);
+    TakeMarked();
   }
-  Search(top, 0, query);
-  TakeMarked();
-  return found_;
+  return {found_.data(), foundCount_};
 }
 
 void TGroupBoxIndex::Search(uint32_t level, uint32_t node, const TBoxQuery& query) {
@@ -152,13 +152,15 @@ void TGroupBoxIndex::Search(uint32_t level, uint32_t node, const TBoxQuery& quer
 }
 
 void TGroupBoxIndex::TakeMarked() {
+  uint32_t* found = found_.data();
   for (size_t word = 0; word < markedWords_.size(); ++word) {
     for (uint64_t words = std::exchange(markedWords_[word], 0); words != 0; words &= words - 1) {
       const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(words));
       for (uint64_t bits = std::exchange(marks_[at], 0); bits != 0; bits &= bits - 1)
-        found_.push_back(static_cast<uint32_t>(at * 64 + static_cast<size_t>(std::countr_zero(bits))));
+        *found++ = static_cast<uint32_t>(at * 64 + static_cast<size_t>(std::countr_zero(bits)));
     }
   }
+  foundCount_ = static_cast<uint32_t>(found - found_.data());
 }
 
 } // namespace Vistara

@@ -9,6 +9,7 @@
 #include "Vistara/VistaraRecords.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Contara {
@@ -27,8 +28,9 @@ struct TBoxQuery {
   int64_t xMax;
   int64_t yMax;
 
+  // Without a branch per condition: a search tests many boxes, about half of which pass.
   bool Admits(const Fundal::T_IRECT2D& box) const {
-    return box.xMin <= xMax && box.yMin <= yMax && box.xMax >= xMin && box.yMax >= yMin;
+    return (box.xMin <= xMax) & (box.yMin <= yMax) & (box.xMax >= xMin) & (box.yMax >= yMin);
   }
 };
 
@@ -52,7 +54,7 @@ public:
   // The top-level groups whose boxes `query` admits, as their positions among the top-level groups
   // (arguments of Group), in list order. The answer lives until the next query or build. Built
   // only.
-  const std::vector<uint32_t>& Query(const TBoxQuery& query);
+  std::span<const uint32_t> Query(const TBoxQuery& query);
   // Groups are kept in list order, so that a query's answer reads them in the order it hands them on.
   const TGroupAt& Group(uint32_t position) const { return groups_[position]; }
 
@@ -81,6 +83,7 @@ private:
   std::vector<uint64_t> marks_;
   std::vector<uint64_t> markedWords_;
   std::vector<uint32_t> found_; // room for every group, so that a query allocates nothing
+  uint32_t foundCount_ = 0;
   bool built_ = false;
   bool clipFlagsRead_ = false;
 };
