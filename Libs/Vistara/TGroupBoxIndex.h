@@ -58,9 +58,10 @@ public:
   // Groups are kept in list order, so that a query's answer reads them in the order it hands them on.
   const TGroupAt& Group(uint32_t position) const { return groups_[position]; }
 
-  // A replay changed a group's kDLGroupOutsideClip flag: the copies are read again from `blocks`, the
-  // list the index was built from, by the next ClipFlags.
+  // A replay changed a group's kDLGroupOutsideClip flag: ClipFlags reads the copies again.
   void ClipFlagsChanged() { clipFlagsRead_ = false; }
+  // Brings the copies of the clip flags up to date from `blocks`, the list the index was built from.
+  // Built only.
   void ClipFlags(Contara::IRecList* blocks) {
     if (!clipFlagsRead_) ReadClipFlags(blocks);
   }
