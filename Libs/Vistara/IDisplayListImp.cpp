@@ -393,30 +393,32 @@ int32_t IDisplayListImp::VisitGroupsAt(const Fundal::T_IRECT2D* rect, const Fund
   if (blocks == nullptr) return kOutOfMemory;
   const TGroupFilter filter = {rect, point, std::abs(int64_t{tolerance})};
   bool visited = false;
-  const std::vector<uint32_t>* candidates = GroupCandidates(filter);
-  if (candidates == nullptr) {
+  std::span<const uint32_t> candidates;
+  if (!GroupCandidates(filter, &candidates)) {
     if (int32_t rc = CollectFrom(TDLCursor(blocks), filter, false, visit, user, &visited); rc != kOk)
       return rc;
     return visited ? kOk : kNo;
   }
-  // The candidates' begin ops lie anywhere in the side stores: asking for all of them first lets their
-  // cache misses overlap instead of each test waiting for its own.
-  for (const uint32_t hit : *candidates) {
-    const auto* op = reinterpret_cast<const char*>(Current().groupIndex.Group(hit).op);
-    __builtin_prefetch(op);
-    __builtin_prefetch(op + sizeof(DLBeginGroupOp) - 1);
+  TGroupBoxIndex& index = Current().groupIndex;
+  if (rect == nullptr) index.ClipFlags(blocks);
+  // The candidates lie anywhere in the index's copies: asking for all of them first lets their cache
+  // misses overlap instead of each test waiting for its own.
+  for (const uint32_t position : candidates) {
+    const auto* at = reinterpret_cast<const char*>(&index.Group(position));
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(TGroupBoxIndex::TGroupAt) - 1);
   }
-  // A top-level group no candidate begins would only have been jumped over.
-  for (const uint32_t hit : *candidates) {
-    const TGroupBoxIndex::TGroupAt& at = Current().groupIndex.Group(hit);
-    const DLBeginGroupOp& group = *at.op;
+  // A top-level group no candidate begins would only have been jumped over. A candidate's box passes
+  // the filter (the index admits exactly those boxes), so only its clip flag is left to ask.
+  for (const uint32_t position : candidates) {
+    const TGroupBoxIndex::TGroupAt& at = index.Group(position);
     int32_t rc = kOk;
-    if ((group.flags & kDLGroupHasSubgroups) != 0) {
-      rc = CollectFrom(TDLCursor(blocks, at.block, at.index), filter, true, visit, user, &visited);
-    } else if (filter.Takes(group)) {
+    if ((at.flags & kDLGroupHasSubgroups) != 0) {
+      rc = CollectFrom(TDLCursor(blocks, BlockOf(blocks, at.block), at.index), filter, true, visit, user, &visited);
+    } else if (rect != nullptr || (at.flags & kDLGroupOutsideClip) == 0) {
       // Nothing inside it can be taken, so its ops need no walk (a nested group marks its outer one).
       visited = true;
-      rc = visit(OpInfo(group.refs, at.block->node, at.index, group.box), user);
+      rc = visit(OpInfo(at.refs, at.block, at.index, at.box), user);
     }
     if (rc != kOk) return rc;
   }
@@ -627,15 +629,16 @@ int32_t IDisplayListImp::CollectGroups(const Fundal::T_IRECT2D* rect, const Fund
   return kOk;
 }
 
-const std::vector<uint32_t>* IDisplayListImp::GroupCandidates(const TGroupFilter& filter) {
+bool IDisplayListImp::GroupCandidates(const TGroupFilter& filter, std::span<const uint32_t>* out) {
   TGroupBoxIndex& index = Current().groupIndex;
   try {
     if (!index.Built()) index.Build(Current().blocks);
-    return &index.Query(filter.Boxes());
   } catch (const std::bad_alloc&) {
     index = {};
-    return nullptr;
+    return false;
   }
+  *out = index.Query(filter.Boxes());
+  return true;
 }
 
 int32_t IDisplayListImp::CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "Fundal/IStdInterfaceImp.h"
 #include "Vistara/DLOps.h"
@@ -152,9 +153,9 @@ private:
   void ReleaseGroup(DL_OPSBLOCK& block, uint16_t index);
   // Every change to the current list's ops, groups or group boxes calls this.
   void GroupsChanged() { Current().groupIndex.Drop(); }
-  // The top-level groups whose boxes can pass `filter` (arguments of the index's Group), in list
-  // order; null when memory for the index ran out.
-  const std::vector<uint32_t>* GroupCandidates(const TGroupFilter& filter);
+  // *out the top-level groups whose boxes can pass `filter` (arguments of the index's Group), in list
+  // order; false when memory for the index ran out.
+  bool GroupCandidates(const TGroupFilter& filter, std::span<const uint32_t>* out);
   // Visits the groups `filter` takes, walking from `at` to the end of the list or, with `oneGroup`,
   // over the group that begins there only; *visited is set when one was.
   static int32_t CollectFrom(TDLCursor at, const TGroupFilter& filter, bool oneGroup, TGroupVisit visit,

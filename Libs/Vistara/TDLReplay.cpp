@@ -66,7 +66,8 @@ bool TDLDrawer::Meets(const Fundal::T_IRECT2D& box) const {
 // -- The walk -----------------------------------------------------------------------------------------------
 
 TDLReplay::TDLReplay(IDisplayListImp& list, const TVistaraExecuteParms& parms)
-    : list_(list), blocks_(list.Current().blocks), parms_(parms), draw_(parms, state_) {}
+    : list_(list), blocks_(list.Current().blocks), groupIndex_(list.Current().groupIndex), parms_(parms),
+      draw_(parms, state_) {}
 
 int32_t TDLReplay::Run() {
   TDLCursor at(blocks_);
@@ -145,11 +146,14 @@ bool TDLReplay::EnterGroup(const TDLCursor& at) {
   DLBeginGroupOp& group = at.Block().BeginGroup(at.Index());
   const bool selected = (group.flags & kDLGroupSelected) != 0;
   if ((parms_.flags & kDLExecSelectedOnly) != 0 && !selected) return false;
-  if (!draw_.Meets(group.box)) {
-    group.flags |= kDLGroupOutsideClip;
-    return false;
+  const bool outside = !draw_.Meets(group.box);
+  const auto flags = static_cast<uint8_t>(outside ? group.flags | kDLGroupOutsideClip
+                                                  : group.flags & ~kDLGroupOutsideClip);
+  if (flags != group.flags) {
+    group.flags = flags;
+    groupIndex_.ClipFlagsChanged();
   }
-  group.flags &= static_cast<uint8_t>(~kDLGroupOutsideClip);
+  if (outside) return false;
   const TVistaraOpInfo info = {sizeof(TVistaraOpInfo), group.refs, at.Block().node, at.Index(),
                                draw_.OutBox(group.box)};
   return draw_.Renderer().BeginGroup(&info, selected ? kDLGroupSelected : 0, &parms_) == kOk;

@@ -17,6 +17,7 @@ class IHatchRegistry;
 namespace Vistara {
 
 class IDisplayListImp;
+class TGroupBoxIndex;
 class IDisplayListRender;
 
 // Pen values the renderer has not been sent yet (bits of DL_EXEC_INFO::pensToSend).
@@ -110,6 +111,7 @@ private:
 
   IDisplayListImp& list_;
   Contara::IRecList* blocks_;
+  TGroupBoxIndex& groupIndex_; // of the replayed list, told of each clip flag the replay changes
   const TVistaraExecuteParms& parms_;
   DL_EXEC_INFO state_{};
   TDLDrawer draw_;

@@ -153,6 +153,7 @@ public:
     bool outside;
     bool open;
     std::vector<size_t> children;
+    bool selected = false;
   };
 
   size_t Begin(uintptr_t key) {
@@ -186,8 +187,10 @@ public:
     groups_.clear();
     pen_ = {0, 0};
   }
-  // A replay flags the groups it meets outside the clip and does not look inside them.
-  void Replay(const T_IRECT2D& clip) { Replay(top_, clip); }
+  // A replay flags the groups it meets outside the clip and does not look inside them; one of the
+  // selected groups only passes over the others, flags and all.
+  void Replay(const T_IRECT2D& clip, bool selectedOnly) { Replay(top_, clip, selectedOnly); }
+  void Select(size_t group, bool selected) { groups_[group].selected = selected; }
 
   std::vector<TTaken> Answer(const T_IRECT2D* rect, const T_IPOINT2D* point,
                                                         int32_t tolerance) const {
@@ -218,11 +221,12 @@ private:
     }
     return all;
   }
-  void Replay(const std::vector<size_t>& level, const T_IRECT2D& clip) {
+  void Replay(const std::vector<size_t>& level, const T_IRECT2D& clip, bool selectedOnly) {
     for (const size_t g : level) {
       TGroup& group = groups_[g];
+      if (selectedOnly && !group.selected) continue;
       group.outside = !Meets(group.box, clip);
-      if (!group.outside) Replay(group.children, clip);
+      if (!group.outside) Replay(group.children, clip, selectedOnly);
     }
   }
   static bool Meets(const T_IRECT2D& box, const T_IRECT2D& rect) {
@@ -277,8 +281,9 @@ bool VisitsAsItLists(IDisplayListImp& list, const T_IRECT2D* rect, const T_IPOIN
 }
 
 // Random recordings (nested groups, empty groups, groups left open, moves between groups), changed
-// between queries by appends, deletes, clears and replays that flag groups outside their clip, each
-// query compared with the walk over the model. Enough groups that the index has several levels.
+// between queries by appends, deletes, clears, selections and replays (of every group or of the
+// selected ones) that flag groups outside their clip, each query compared with the walk over the
+// model. Enough groups that the index has several levels.
 TEST(GetGroupRefsByClipRectAndPt, AnswersAsAWalkOverEveryGroupAcrossChanges) {
   for (const uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
@@ -315,10 +320,19 @@ TEST(GetGroupRefsByClipRectAndPt, AnswersAsAWalkOverEveryGroupAcrossChanges) {
       } else if (what < 760) {
         const int32_t x = coordinate(), y = coordinate();
         const T_IRECT2D clip = {x, y, x + below(800), y + below(800)};
-        const TVistaraExecuteParms parms = ExecParms(&renderer, {double(clip.xMin), double(clip.yMin),
-                                                                 double(clip.xMax), double(clip.yMax)});
+        TVistaraExecuteParms parms = ExecParms(&renderer, {double(clip.xMin), double(clip.yMin),
+                                                           double(clip.xMax), double(clip.yMax)});
+        const bool selectedOnly = below(3) == 0;
+        parms.flags = selectedOnly ? kDLExecSelectedOnly : 0;
         ASSERT_EQ(list.Execute(&parms), kOk);
-        model.Replay(clip);
+        model.Replay(clip, selectedOnly);
+      } else if (what < 775) {
+        if (const std::optional<size_t> group = model.ClosedGroup(random)) {
+          const TVistaraOpInfo info = GroupInfo(model.Key(*group));
+          const bool selected = below(2) == 0;
+          ASSERT_EQ(list.GroupSelFlagChange(&info, selected ? 1 : 0), kOk);
+          model.Select(*group, selected);
+        }
       } else {
         const int32_t x = coordinate(), y = coordinate();
         const T_IRECT2D rect = below(8) == 0 ? T_IRECT2D{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}
