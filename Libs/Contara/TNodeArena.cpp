@@ -1,5 +1,7 @@
 #include "Contara/TNodeArena.h"
 
+#include "Contara/HugePages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -7,10 +9,6 @@
 #include <cstring>
 #include <new>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace Contara {
 
@@ -22,23 +20,6 @@ void* NextGivenBack(const void* node) {
   return next;
 }
 void SetNextGivenBack(void* node, void* next) { std::memcpy(node, &next, sizeof next); }
-
-// Where the system pages memory on demand, each first touch of a small page is a fault of its own (tens
-// of microseconds each on virtual machines); a huge page takes one fault for 512 of them. Only the whole
-// huge pages inside a block are advised, which is harmless wherever the heap placed it.
-constexpr size_t kHugePageBytes = size_t{2} << 20;
-
-void AdviseHugePages(void* block, size_t bytes) {
-#if defined(__linux__)
-  constexpr uintptr_t kHugePage = kHugePageBytes;
-  if (bytes < 2 * kHugePage) return;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)block, (void)bytes;
-#endif
-}
 } // namespace
 
 void* TNodeArena::Take(size_t bytes) {
@@ -113,11 +94,8 @@ void* TNodeRegion::Take(size_t bytes) {
   if (current_ == nullptr || static_cast<size_t>(end_ - cursor_) < bytes) {
     size_t chunkBytes = nextChunkBytes_;
     while (chunkBytes - RoundToNode(sizeof(TChunk)) < bytes) chunkBytes *= 2;
-    // Chunks of several huge pages start on one, so that every page of them can be huge.
-    void* fresh = chunkBytes >= 2 * kHugePageBytes ? std::aligned_alloc(kHugePageBytes, chunkBytes)
-                                                   : std::malloc(chunkBytes);
+    void* fresh = AllocHugePageBlock(chunkBytes);
     if (fresh == nullptr) return nullptr;
-    AdviseHugePages(fresh, chunkBytes);
     if (current_ != nullptr) Drop(current_);
     current_ = new (fresh) TChunk{1};
     cursor_ = static_cast<unsigned char*>(fresh) + RoundToNode(sizeof(TChunk));

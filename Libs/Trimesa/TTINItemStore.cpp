@@ -1,5 +1,6 @@
 #include "Trimesa/TTINItemStore.h"
 
+#include "Contara/HugePages.h"
 #include "Contara/IPtrList.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -9,10 +10,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -32,11 +29,9 @@ using Fundal::kOutOfMemory;
 namespace {
 // Nodes of the first block; each further block doubles, up to blocks of kLastBlockBytes.
 constexpr uint32_t kFirstBlockNodes = 32;
-// Two huge pages: a large TIN grows by blocks that start on a huge page and are paged in 2 MB at a
-// time. A small page takes a fault of its own at its first touch, which is most of what filling fresh
-// nodes costs on virtual machines; a list never holds more than one block it has not filled.
-constexpr size_t kHugePageBytes = size_t{2} << 20;
-constexpr size_t kLastBlockBytes = 2 * kHugePageBytes;
+// Two huge pages: a large TIN grows by blocks paged in 2 MB at a time (Contara/HugePages.h); a list
+// never holds more than one block it has not filled.
+constexpr size_t kLastBlockBytes = 2 * Contara::kHugePageBytes;
 // The block header keeps the nodes behind it aligned as the records need.
 constexpr size_t kBlockHeaderBytes = 16;
 // Records hold pointers, doubles and 32-bit words: 8-byte nodes, not the heap's 16-byte blocks.
@@ -46,11 +41,7 @@ static_assert(alignof(double) <= kNodeAlign && alignof(uint64_t) <= kNodeAlign);
 void* AllocBlock(size_t bytes) {
   if (bytes < kLastBlockBytes) return Toolra::AllocNoThrow(bytes);
   if (Fundal::AllocationShouldFail()) return nullptr;
-  void* block = std::aligned_alloc(kHugePageBytes, bytes);
-#if defined(__linux__)
-  if (block != nullptr) madvise(block, bytes, MADV_HUGEPAGE);
-#endif
-  return block;
+  return Contara::AllocHugePageBlock(bytes);
 }
 } // namespace
 
