@@ -129,6 +129,12 @@ private:
   // Widens `dock` (within its maximum) until the text of every node the project tree shows fits in
   // it; a wider name scrolls. Runs when the project comes and after the tree's nodes change.
   void WidenProjectDockForTree(QDockWidget& dock);
+  // The data dock's designed width: the property grid's group captions whole in the name column its
+  // divider rule gives it.
+  int DesignedTablesWidth() const;
+  // The data dock's width nearest `wanted` (not below its minimum) that leaves the image windows'
+  // area kImageAreaMinWidth: the data dock gives way to the image windows.
+  int TablesWidthLeavingImageArea(int wanted) const;
   void TileChildren(bool sideBySide);
   void ArrangeMinimizedChildren();
   void ChooseOrthoMode(uint16_t cmdId);
@@ -151,7 +157,13 @@ private:
   // The splitter panels' mouse handling (eventFilter).
   bool SplitterEvent(QFrame& panel, QDockWidget& dock, QEvent& event);
 
+  // About what an image window needs for its read-out: the docks leave the image windows' area this
+  // wide when they come or widen.
+  static constexpr int kImageAreaMinWidth = 240;
+
   bool formShown_ = false;
+  // The docks' sizes came from the stored layout (not the designed ones).
+  bool layoutRestored_ = false;
   bool firstIdle_ = true;
   bool commandLineOpened_ = false;
   // A widening of the project dock waits for the event loop (nodes come in bursts).

@@ -273,7 +273,7 @@ void TMainForm::ShowProjectDock() {
   dock.show();
   if (keepTables) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    resizeDocks({&tables}, {tablesWidth}, Qt::Horizontal);
+    resizeDocks({&tables}, {TablesWidthLeavingImageArea(tablesWidth)}, Qt::Horizontal);
   }
   QWidget& target = Control<QWidget>(*this, "ProjectDockableWndBottomPanel");
   QWidget* panel = Project() != nullptr ? Project()->BottomPanel() : nullptr;
@@ -312,7 +312,14 @@ void TMainForm::WidenProjectDockForTree(QDockWidget& dock) {
   // Laid out now, so that the tree's width is the one shown.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const int shortBy = TreeNodesWidth(*tree) - tree->viewport()->width();
-  if (shortBy > 0) resizeDocks({&dock}, {std::min(dock.width() + shortBy, dock.maximumWidth())}, Qt::Horizontal);
+  if (shortBy <= 0) return;
+  const int width = std::min(dock.width() + shortBy, dock.maximumWidth());
+  // The image windows' area gives what it has beyond an image window's room, the data dock the rest.
+  QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+  if (tables.isHidden() || tables.isFloating()) return resizeDocks({&dock}, {width}, Qt::Horizontal);
+  const int fromArea = std::max(MDIClient()->width() - kImageAreaMinWidth, 0);
+  const int fromTables = std::clamp(width - dock.width() - fromArea, 0, std::max(tables.width() - tables.minimumWidth(), 0));
+  resizeDocks({&dock, &tables}, {width, tables.width() - fromTables}, Qt::Horizontal);
 }
 
 void TMainForm::DoCmd_FileNew() {
