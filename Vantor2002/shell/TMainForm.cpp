@@ -527,8 +527,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   RunGuarded(kClassName, "FormShow", [&] {
     if (!layoutRestored_) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      resizeDocks({&Control<QDockWidget>(*this, "DataTabsDockableWnd")},
-                  {TablesWidthLeavingImageArea(DesignedTablesWidth())}, Qt::Horizontal);
+      resizeDocks({&Control<QDockWidget>(*this, "DataTabsDockableWnd")}, {DesignedTablesWidth()}, Qt::Horizontal);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      KeepImageArea();
     }
     FormShow();
   });
@@ -547,10 +548,18 @@ int TMainForm::DesignedTablesWidth() const {
   return gridWidth + tables.width() - page.width();
 }
 
-int TMainForm::TablesWidthLeavingImageArea(int wanted) const {
-  const QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
-  const int shared = tables.width() + MDIClient()->width() - kImageAreaMinWidth;
-  return std::max(std::min(wanted, shared), tables.minimumWidth());
+void TMainForm::KeepImageArea() {
+  QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+  const int shortBy = kImageAreaMinWidth - MDIClient()->width();
+  if (shortBy <= 0 || tables.isHidden() || tables.isFloating()) return;
+  resizeDocks({&tables}, {std::max(tables.width() - shortBy, tables.minimumWidth())}, Qt::Horizontal);
+}
+
+void TMainForm::KeepImageAreaLater() {
+  // Once the event loop has laid the docks out: their widths are known only then.
+  QMetaObject::invokeMethod(this, [this] {
+    if (!Destroying()) KeepImageArea();
+  }, Qt::QueuedConnection);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -132,9 +132,10 @@ private:
   // The data dock's designed width: the property grid's group captions whole in the name column its
   // divider rule gives it.
   int DesignedTablesWidth() const;
-  // The data dock's width nearest `wanted` (not below its minimum) that leaves the image windows'
-  // area kImageAreaMinWidth: the data dock gives way to the image windows.
-  int TablesWidthLeavingImageArea(int wanted) const;
+  // Narrows the data dock (not below its minimum) until the image windows' area is kImageAreaMinWidth
+  // wide: the data dock gives way to the image windows. Now, or once the docks are laid out.
+  void KeepImageArea();
+  void KeepImageAreaLater();
   void TileChildren(bool sideBySide);
   void ArrangeMinimizedChildren();
   void ChooseOrthoMode(uint16_t cmdId);

@@ -266,15 +266,17 @@ bool TMainForm::CloseProject() {
 void TMainForm::ShowProjectDock() {
   QDockWidget& dock = Control<QDockWidget>(*this, "ProjectDockableWnd");
   if (ProjectForm.isNull()) return dock.hide();
-  // The dock's width comes from the image windows' area, not from the data dock beside it.
+  // The dock's width comes from the image windows' area, not from the data dock beside it, as long as
+  // the area keeps an image window's room.
   QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
   const bool keepTables = dock.isHidden() && tables.isVisible() && !tables.isFloating();
   const int tablesWidth = tables.width();
   dock.show();
   if (keepTables) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    resizeDocks({&tables}, {TablesWidthLeavingImageArea(tablesWidth)}, Qt::Horizontal);
+    resizeDocks({&tables}, {tablesWidth}, Qt::Horizontal);
   }
+  KeepImageAreaLater();
   QWidget& target = Control<QWidget>(*this, "ProjectDockableWndBottomPanel");
   QWidget* panel = Project() != nullptr ? Project()->BottomPanel() : nullptr;
   if (panel != nullptr && panel->parentWidget() != &target) {
@@ -320,6 +322,7 @@ void TMainForm::WidenProjectDockForTree(QDockWidget& dock) {
   const int fromArea = std::max(MDIClient()->width() - kImageAreaMinWidth, 0);
   const int fromTables = std::clamp(width - dock.width() - fromArea, 0, std::max(tables.width() - tables.minimumWidth(), 0));
   resizeDocks({&dock, &tables}, {width, tables.width() - fromTables}, Qt::Horizontal);
+  KeepImageAreaLater();
 }
 
 void TMainForm::DoCmd_FileNew() {

@@ -286,9 +286,11 @@ TEST(TMainFormDesignedSize, TheRectifiedReadOutIsWholeInTheImageAreaAndTheComman
   for (const QSize size : {QSize(768, 590), QSize(1280, 1024)}) {
     SCOPED_TRACE(size.width());
     TProjectWindowRig rig;
-    rig.ReopenThroughMainWindow();
+    // The window shown first, then the project opened, as the program does.
     rig.Main().resize(size);
     rig.Main().show();
+    ProcessEventsAFewTimes();
+    rig.ReopenThroughMainWindow();
     ProcessEventsAFewTimes();
     ASSERT_EQ(rig.Main().size(), size);
     rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 400, 300));
