@@ -321,7 +321,8 @@ void TMainForm::WidenProjectDockForTree(QDockWidget& dock) {
   if (tables.isHidden() || tables.isFloating()) return resizeDocks({&dock}, {width}, Qt::Horizontal);
   const int fromArea = std::max(MDIClient()->width() - kImageAreaMinWidth, 0);
   const int fromTables = std::clamp(width - dock.width() - fromArea, 0, std::max(tables.width() - tables.minimumWidth(), 0));
-  resizeDocks({&dock, &tables}, {width, tables.width() - fromTables}, Qt::Horizontal);
+  if (fromTables > 0) resizeDocks({&tables}, {tables.width() - fromTables}, Qt::Horizontal);
+  resizeDocks({&dock}, {width}, Qt::Horizontal);
   KeepImageAreaLater();
 }
 
