@@ -218,7 +218,7 @@ const char* ObjPropGroupCaption(int group) {
   static constexpr const char* kCaptions[] = {"Coodinate",         "Coodinate P1",      "Coodinate P2",
                                               "Coodinate P3",      "Coodinate foto",    "Coodinate foto P1",
                                               "Coodinate foto P2", "Coodinate foto P3", "Retino"};
-  return group >= 1 && group <= 9 ? kCaptions[group - 1] : "(Label)";
+  return group >= 1 && group <= kObjPropGroupCaptions ? kCaptions[group - 1] : "(Label)";
 }
 
 std::string FormatObjPropValue(int slot, const TObjPropsAggregate& a, bool onlyWhenAllAgree) {

@@ -14,6 +14,8 @@ class TQvPropertyGrid;
 // does a slot number of 50 or more.
 std::string FormatObjPropValue(int slot, const TObjPropsAggregate& aggregate, bool onlyWhenAllAgree);
 
+// Groups 1 to kObjPropGroupCaptions have a caption of their own.
+inline constexpr int kObjPropGroupCaptions = 9;
 // The caption of a group's header row.
 const char* ObjPropGroupCaption(int group);
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -31,6 +32,9 @@ public:
 };
 
 namespace {
+
+// History lines the command line shows above itself at its designed height.
+constexpr int kDesignedHistoryLines = 4;
 
 QString TrimBlanksAndControls(const QString& text) {
   auto blank = [](QChar c) { return c.unicode() <= 0x20; };
@@ -77,6 +81,13 @@ TCmdEditorFrameType::TCmdEditorFrameType(QWidget* parent, std::function<QWidget*
   cmdLine_->installEventFilter(this);
   layout->addWidget(history_, 1);
   layout->addWidget(cmdLine_);
+}
+
+QSize TCmdEditorFrameType::sizeHint() const {
+  const QMargins pane = history_->contentsMargins();
+  const int historyHeight = kDesignedHistoryLines * history_->fontMetrics().lineSpacing() +
+                            2 * static_cast<int>(history_->document()->documentMargin()) + pane.top() + pane.bottom();
+  return {QFrame::sizeHint().width(), historyHeight + layout()->spacing() + cmdLine_->sizeHint().height()};
 }
 
 TCmdEditorFrameType::~TCmdEditorFrameType() {

@@ -69,6 +69,9 @@ public:
   QLineEdit& CmdRE() const { return *cmdLine_; }
   // The history pane's lines (none while it is empty).
   QStringList HistoryLines() const;
+  // The designed height: the command line under a few history lines, so that the image windows keep
+  // most of the main window's height.
+  QSize sizeHint() const override;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

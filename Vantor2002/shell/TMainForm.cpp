@@ -23,6 +23,8 @@
 #include "shell/StepTrace.h"
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainFormDataLinker.h"
+#include "shell/PropertyPanel.h"
+#include "shell/TQvPropertyGrid.h"
 #include "shell/TProjectForm.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
@@ -48,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -212,7 +215,7 @@ void TMainForm::FormCreate() {
   TraceStep("FormCreate");
   AppCmdEditor = &Control<TCmdEditorFrameType>(*this, "TCmdEditorFrameType1");
   const VantorGlobalsRec& globals = *AppGlobals;
-  RestoreToolbarLayout(*this, Ini::TIniFile(globals.ExeDir + "toolbars.ini"));
+  layoutRestored_ = RestoreToolbarLayout(*this, Ini::TIniFile(globals.ExeDir + "toolbars.ini"));
   Control<QDockWidget>(*this, "ProjectDockableWnd").hide();
   InitImgIOLib();
   MainForm_Text = Control<QLineEdit>(*this, "Text_TextEdit").text().toStdString();
@@ -521,7 +524,42 @@ void TMainForm::showEvent(QShowEvent* event) {
   TDKGUIMainForm::showEvent(event);
   if (formShown_ || event->spontaneous()) return;
   formShown_ = true;
-  RunGuarded(kClassName, "FormShow", [&] { FormShow(); });
+  RunGuarded(kClassName, "FormShow", [&] {
+    if (!layoutRestored_) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      resizeDocks({&Control<QDockWidget>(*this, "DataTabsDockableWnd")}, {DesignedTablesWidth()}, Qt::Horizontal);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      KeepImageArea();
+    }
+    FormShow();
+  });
+}
+
+int TMainForm::DesignedTablesWidth() const {
+  const QFrame& grid = Control<QFrame>(*this, "PropertyGrid");
+  const QFontMetrics metrics(grid.font());
+  int widest = 0;
+  for (int group = 1; group <= kObjPropGroupCaptions; ++group)
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(ObjPropGroupCaption(group))));
+  // A group's caption starts 12 pixels in and ends 2 before the divider.
+  const int gridWidth = TQvPropertyGrid::ClientWidthForLabel(12 + widest + 2) + 2 * grid.frameWidth();
+  const QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+  const QWidget& page = Control<QWidget>(*this, "PropertiesTabSheet");
+  return gridWidth + tables.width() - page.width();
+}
+
+void TMainForm::KeepImageArea() {
+  QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+  const int shortBy = kImageAreaMinWidth - MDIClient()->width();
+  if (shortBy <= 0 || tables.isHidden() || tables.isFloating()) return;
+  resizeDocks({&tables}, {std::max(tables.width() - shortBy, tables.minimumWidth())}, Qt::Horizontal);
+}
+
+void TMainForm::KeepImageAreaLater() {
+  // Once the event loop has laid the docks out: their widths are known only then.
+  QMetaObject::invokeMethod(this, [this] {
+    if (!Destroying()) KeepImageArea();
+  }, Qt::QueuedConnection);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

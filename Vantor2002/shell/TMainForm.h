@@ -129,6 +129,13 @@ private:
   // Widens `dock` (within its maximum) until the text of every node the project tree shows fits in
   // it; a wider name scrolls. Runs when the project comes and after the tree's nodes change.
   void WidenProjectDockForTree(QDockWidget& dock);
+  // The data dock's designed width: the property grid's group captions whole in the name column its
+  // divider rule gives it.
+  int DesignedTablesWidth() const;
+  // Narrows the data dock (not below its minimum) until the image windows' area is kImageAreaMinWidth
+  // wide: the data dock gives way to the image windows. Now, or once the docks are laid out.
+  void KeepImageArea();
+  void KeepImageAreaLater();
   void TileChildren(bool sideBySide);
   void ArrangeMinimizedChildren();
   void ChooseOrthoMode(uint16_t cmdId);
@@ -151,7 +158,13 @@ private:
   // The splitter panels' mouse handling (eventFilter).
   bool SplitterEvent(QFrame& panel, QDockWidget& dock, QEvent& event);
 
+  // About what an image window needs for its read-out: the docks leave the image windows' area this
+  // wide when they come or widen.
+  static constexpr int kImageAreaMinWidth = 240;
+
   bool formShown_ = false;
+  // The docks' sizes came from the stored layout (not the designed ones).
+  bool layoutRestored_ = false;
   bool firstIdle_ = true;
   bool commandLineOpened_ = false;
   // A widening of the project dock waits for the event loop (nodes come in bursts).

@@ -266,7 +266,8 @@ bool TMainForm::CloseProject() {
 void TMainForm::ShowProjectDock() {
   QDockWidget& dock = Control<QDockWidget>(*this, "ProjectDockableWnd");
   if (ProjectForm.isNull()) return dock.hide();
-  // The dock's width comes from the image windows' area, not from the data dock beside it.
+  // The dock's width comes from the image windows' area, not from the data dock beside it, as long as
+  // the area keeps an image window's room.
   QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
   const bool keepTables = dock.isHidden() && tables.isVisible() && !tables.isFloating();
   const int tablesWidth = tables.width();
@@ -275,6 +276,7 @@ void TMainForm::ShowProjectDock() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     resizeDocks({&tables}, {tablesWidth}, Qt::Horizontal);
   }
+  KeepImageAreaLater();
   QWidget& target = Control<QWidget>(*this, "ProjectDockableWndBottomPanel");
   QWidget* panel = Project() != nullptr ? Project()->BottomPanel() : nullptr;
   if (panel != nullptr && panel->parentWidget() != &target) {
@@ -312,7 +314,16 @@ void TMainForm::WidenProjectDockForTree(QDockWidget& dock) {
   // Laid out now, so that the tree's width is the one shown.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const int shortBy = TreeNodesWidth(*tree) - tree->viewport()->width();
-  if (shortBy > 0) resizeDocks({&dock}, {std::min(dock.width() + shortBy, dock.maximumWidth())}, Qt::Horizontal);
+  if (shortBy <= 0) return;
+  const int width = std::min(dock.width() + shortBy, dock.maximumWidth());
+  // The image windows' area gives what it has beyond an image window's room, the data dock the rest.
+  QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
+  if (tables.isHidden() || tables.isFloating()) return resizeDocks({&dock}, {width}, Qt::Horizontal);
+  const int fromArea = std::max(MDIClient()->width() - kImageAreaMinWidth, 0);
+  const int fromTables = std::clamp(width - dock.width() - fromArea, 0, std::max(tables.width() - tables.minimumWidth(), 0));
+  if (fromTables > 0) resizeDocks({&tables}, {tables.width() - fromTables}, Qt::Horizontal);
+  resizeDocks({&dock}, {width}, Qt::Horizontal);
+  KeepImageAreaLater();
 }
 
 void TMainForm::DoCmd_FileNew() {

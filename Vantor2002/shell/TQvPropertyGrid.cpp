@@ -134,6 +134,11 @@ void TQvPropertyGrid::PlaceDividerForWidth() {
   labelWidth_ = start <= kMinColumnWidth || start <= lowest ? start : std::max(lowest, kMinColumnWidth);
 }
 
+int TQvPropertyGrid::ClientWidthForLabel(int labelWidth) {
+  // The rule's two bounds, each solved for the client width (rounded up).
+  return std::max((100 * labelWidth + 480 + 29) / 30, 2 * (labelWidth + kMinColumnWidth));
+}
+
 void TQvPropertyGrid::RefreshContents(bool rebuild, int rowCount) {
   if (currentRow_ >= RowCount()) currentRow_ = -1;
   HideEditor();

@@ -142,6 +142,8 @@ public:
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const TQvPGRowRef* RowDef(int row) const;
   int LabelWidth() const { return labelWidth_; }
+  // The narrowest client width at which the divider rule gives the name column `labelWidth` pixels.
+  static int ClientWidthForLabel(int labelWidth);
   // The visible rows in order.
   const std::vector<int>& VisibleRows() const { return visibleRows_; }
   uint8_t EditorKind() const { return editorKind_; }

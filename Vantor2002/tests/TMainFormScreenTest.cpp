@@ -15,6 +15,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -38,6 +41,7 @@
 #include "shell/TScrollPaintBox.h"
 #include "shell/MainFormControls.h"
 #include "shell/SelectionProps.h"
+#include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TQvPropertyGrid.h"
 
@@ -271,6 +275,56 @@ TEST(TMainFormPropertyGrid, EveryNameShownFitsInTheNameColumn) {
         << def.name.toStdString() << " at width " << grid.width();
   }
   EXPECT_GT(shown, 3);
+}
+
+// At the main window's designed size (and a large one) with a project and its rectified image open, as
+// the user opens them: every text of the image window's read-out, filled with long values, is whole and
+// lies inside the image windows' area as it shows; the command line shows its prompt whole under a few
+// lines of history. The command line used to take so much height that the read-out's second and third
+// lines fell below the area.
+TEST(TMainFormDesignedSize, TheRectifiedReadOutIsWholeInTheImageAreaAndTheCommandLineKeepsItsHistory) {
+  for (const QSize size : {QSize(768, 590), QSize(1280, 1024)}) {
+    SCOPED_TRACE(size.width());
+    TProjectWindowRig rig;
+    // The window shown first, then the project opened, as the program does.
+    rig.Main().resize(size);
+    rig.Main().show();
+    ProcessEventsAFewTimes();
+    rig.ReopenThroughMainWindow();
+    ProcessEventsAFewTimes();
+    ASSERT_EQ(rig.Main().size(), size);
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 400, 300));
+    const uint32_t cmp = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 400, 300));
+    auto* window = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, cmp));
+    ASSERT_NE(window, nullptr);
+    ProcessEventsAFewTimes();
+    const Fundal::T_POINT2D a{1234567.8901, -4987654.321}, b{1234500.25, -4987000.5};
+    window->LiveMouseCoordsTracking(0, 0, {}, a);
+    window->ShowMoreCoordsInfo(&a, &b, false);
+    ProcessEventsAFewTimes();
+    const QWidget& area = *rig.Main().MDIClient()->viewport();
+    const QWidget& panel = *window->findChild<QWidget*>("Panel1");
+    int shown = 0;
+    for (const QLabel* label : panel.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      ++shown;
+      SCOPED_TRACE(label->objectName().toStdString() + " \"" + label->text().toStdString() + "\"");
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+      EXPECT_GE(label->height(), label->fontMetrics().height());
+      const QRect onArea(label->mapTo(&area, QPoint(0, 0)), label->size());
+      EXPECT_TRUE(area.rect().contains(onArea)) << "at " << onArea.x() << "," << onArea.y() << " in an area of "
+                                                << area.width() << " x " << area.height();
+    }
+    EXPECT_GE(shown, 16);
+    const auto& editor = Control<TCmdEditorFrameType>(rig.Main(), "TCmdEditorFrameType1");
+    const QLineEdit& line = editor.CmdRE();
+    ASSERT_TRUE(line.isVisible());
+    ASSERT_FALSE(line.text().isEmpty()) << "the prompt";
+    EXPECT_GE(line.width(), line.fontMetrics().horizontalAdvance(line.text()));
+    EXPECT_GE(line.height(), line.fontMetrics().height());
+    const QPlainTextEdit& history = editor.HistoryRE();
+    EXPECT_GE(history.viewport()->height(), 3 * history.fontMetrics().lineSpacing()) << "three lines of history";
+  }
 }
 
 } // namespace
