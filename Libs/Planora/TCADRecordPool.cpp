@@ -1,19 +1,12 @@
 #include "Planora/TCADRecordPool.h"
 
+#include "Contara/MemoryPoison.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define ORTIVEX_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
-#define ORTIVEX_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
-#else
-#define ORTIVEX_POISON(at, bytes) ((void)(at), (void)(bytes))
-#define ORTIVEX_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
-#endif
 
 namespace Planora {
 
@@ -38,7 +31,7 @@ TCADRecordPool::~TCADRecordPool() {
   for (void*& chain : chains_) {
     while (chain != nullptr) {
       void* record = chain;
-      ORTIVEX_UNPOISON(record, sizeof(void*));
+      Contara::UnpoisonMemory(record, sizeof(void*));
       std::memcpy(&chain, record, sizeof chain);
       Drop(static_cast<TChunk*>(HeadOf(record)->chunk));
     }
@@ -58,7 +51,7 @@ void* TCADRecordPool::Take(size_t bytes) {
   }
   const size_t lines = (bytes + sizeof(TSlotHead) + kLine - 1) / kLine;
   if (void* record = chains_[lines]; record != nullptr) {
-    ORTIVEX_UNPOISON(record, lines * kLine - sizeof(TSlotHead));
+    Contara::UnpoisonMemory(record, lines * kLine - sizeof(TSlotHead));
     std::memcpy(&chains_[lines], record, sizeof(void*));
     return record;
   }
@@ -80,7 +73,7 @@ void TCADRecordPool::Give(void* record) {
   const size_t lines = head->lines;
   std::memcpy(record, &chains_[lines], sizeof(void*));
   chains_[lines] = record;
-  ORTIVEX_POISON(record, lines * kLine - sizeof(TSlotHead));
+  Contara::PoisonMemory(record, lines * kLine - sizeof(TSlotHead));
 }
 
 bool TCADRecordPool::NewChunk(size_t slotBytes) {

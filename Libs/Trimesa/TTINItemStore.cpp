@@ -2,6 +2,7 @@
 
 #include "Contara/HugePages.h"
 #include "Contara/IPtrList.h"
+#include "Contara/MemoryPoison.h"
 #include "Fundal/ResultCodes.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trimesa/TINRecords.h"
@@ -10,15 +11,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define TIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define TIN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define TIN_POISON(address, size) ((void)(address), (void)(size))
-#define TIN_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
 
 namespace Trimesa {
 
@@ -78,7 +70,7 @@ bool TTINItemStore::Grow() {
   unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + kBlockHeaderBytes;
   list_->fresh = nodes;
   list_->freshEnd = nodes + size_t{count} * nodeSize_;
-  TIN_POISON(nodes, size_t{count} * nodeSize_);
+  Contara::PoisonMemory(nodes, size_t{count} * nodeSize_);
   list_->nextBlockNodes = std::min(count * 2, lastNodes);
   return true;
 }
@@ -86,13 +78,13 @@ bool TTINItemStore::Grow() {
 TTINItemStore::TLinks* TTINItemStore::TakeNode() {
   TLinks* node = list_->spare;
   if (node != nullptr) {
-    TIN_UNPOISON(node, nodeSize_);
+    Contara::UnpoisonMemory(node, nodeSize_);
     list_->spare = node->next;
   } else {
     if (list_->fresh == list_->freshEnd && !Grow()) return nullptr;
     node = reinterpret_cast<TLinks*>(list_->fresh);
     list_->fresh += nodeSize_;
-    TIN_UNPOISON(node, nodeSize_);
+    Contara::UnpoisonMemory(node, nodeSize_);
   }
   node->prev = node->next = nullptr;
   return node;
@@ -112,7 +104,7 @@ TTINItemStore::TLinks* TTINItemStore::NewNode(const void* record) {
 void TTINItemStore::FreeNode(TLinks* node) {
   node->next = list_->spare;
   list_->spare = node;
-  TIN_POISON(node, nodeSize_);
+  Contara::PoisonMemory(node, nodeSize_);
 }
 
 void TTINItemStore::Unlink(TLinks* node) {
@@ -177,7 +169,7 @@ void TTINItemStore::Clear() {
   while (list_->blocks != nullptr) {
     TBlock* const next = list_->blocks->next;
     // The poisoned nodes of a block must be readable again before the heap takes the block back.
-    TIN_UNPOISON(list_->blocks, kBlockHeaderBytes + size_t{list_->blocks->nodes} * nodeSize_);
+    Contara::UnpoisonMemory(list_->blocks, kBlockHeaderBytes + size_t{list_->blocks->nodes} * nodeSize_);
     std::free(list_->blocks);
     list_->blocks = next;
   }
