@@ -582,6 +582,45 @@ TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
   }
 }
 
+TEST(TPolyTriangulatorExecute, ShapesOfEverySizeGiveTheRecordedTriangles) {
+  // Recorded from the indexed cutter before its search for vertices near a diagonal was changed:
+  // rings large enough for the index to be laid again several times, of each shape the index
+  // meets differently (short diagonals crowded at their ends, long crowded bands, collinear
+  // lattices, rings the cutter cannot use up, a ring given the other way round).
+  struct Case {
+    const char* name;
+    std::function<std::vector<T_POINT2D>()> make;
+    unsigned order;
+    int32_t code;
+    size_t triangles;
+    uint64_t fingerprint;
+  };
+  const auto star = [](uint64_t seed, int n, double rMin, double rMax, double grid = 0) {
+    return [=] {
+      std::mt19937_64 rng(seed);
+      return Fixtures::RandomStar(rng, n, rMin, rMax, grid);
+    };
+  };
+  const Case cases[] = {
+      {"Star3k", star(11, 3000, 500, 1000), 0, Fundal::kOk, 2998, 0xdde331a7be226c7eu},
+      {"Star40k", star(12, 40000, 500, 1000), 0, Fundal::kOk, 39998, 0x984fee1ebbbbba27u},
+      {"StarWide20k", star(13, 20000, 1, 1000), 0, Fundal::kOk, 19998, 0x45775364c46de0ddu},
+      {"StarNarrow6k", star(14, 6000, 0.5, 1), 0, Fundal::kNo, 5473, 0xe235780a46acd7b2u},
+      {"GridStar1500", star(15, 1500, 100, 800, /*grid=*/1), 0, Fundal::kNo, 1298, 0xbdb1a77d2e893bbeu},
+      {"StarReversed20k", [=] { return Fixtures::Reversed(star(16, 20000, 200, 1000)()); }, 2, Fundal::kOk, 19998,
+       0xfde2b6bec37cb1fcu},
+      {"Spiral8k", [] { return Fixtures::Spiral(8000, 3); }, 0, Fundal::kOk, 7998, 0xc26497706cd7fb19u},
+      {"Comb3k", [] { return Fixtures::Comb(3000); }, 0, Fundal::kNo, 3003, 0x7575f5fee9770e37u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Triangulate(c.make(), c.order);
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(out.triangles.size(), c.triangles);
+    EXPECT_EQ(Fingerprint(out), c.fingerprint) << std::hex << Fingerprint(out);
+  }
+}
+
 TEST(TPolyTriangulatorExecute, ReversedRingDetectedGivesTheSameTrianglesRenumbered) {
   // Given counterclockwise with order 2, the working ring is the clockwise one again, its values
   // the reversed indices.
