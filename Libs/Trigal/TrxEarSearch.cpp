@@ -28,6 +28,8 @@ constexpr double kSafeMax = 0x1p400;
 constexpr double kSignBound = 4e-16;
 constexpr double kNearMargin = 2e-15;
 constexpr unsigned kInRing = ~0u;
+// Vertices tried on either side of a diagonal before its band is searched.
+constexpr unsigned kNeighbourProbes = 3;
 
 bool SafeCoordinate(double c) {
   const double a = std::fabs(c);
@@ -92,6 +94,12 @@ bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
   array.reset(Toolra::NewArrayNoThrow<T>(count));
   return array != nullptr;
 }
+// The same without clearing, for arrays written before they are read.
+template <class T>
+bool AllocateForOverwrite(std::unique_ptr<T[]>& array, size_t count) {
+  array.reset(Toolra::NewArrayForOverwriteNoThrow<T>(count));
+  return array != nullptr;
+}
 
 } // namespace
 
@@ -109,7 +117,7 @@ TEarSearch::~TEarSearch() = default;
 
 void TEarSearch::Prepare() {
   const unsigned n = ring_.Count();
-  if (n < kIndexFrom || !Allocate(pts_, n)) return;
+  if (n < kIndexFrom || !AllocateForOverwrite(pts_, n)) return;
   slots_ = n;
   T_POINT2D lo = ring_[0].Pt, hi = lo;
   for (unsigned k = 0; k < n; ++k) {
@@ -120,22 +128,23 @@ void TEarSearch::Prepare() {
   }
   extent_ = (hi.x - lo.x) + (hi.y - lo.y);
   if (!AllocateIndex()) return;
-  index_ = NewPointIndex();
+  index_ = NewPointIndex(nullptr);
   if (index_ == nullptr) return;
   indexedCount_ = n;
   simple_ = IsSimpleRing(std::span<const T_POINT2D>(pts_.get(), n));
   indexed_ = true;
 }
 
-std::unique_ptr<TEarSearch::TPointIndex> TEarSearch::NewPointIndex() const {
+std::unique_ptr<TEarSearch::TPointIndex> TEarSearch::NewPointIndex(std::unique_ptr<TPointIndex> reuse) {
   Toolra::TMakeAllocSafe guard;
   const unsigned n = ring_.Count();
-  std::unique_ptr<unsigned[]> slots;
-  std::unique_ptr<TPointIndex> index(Toolra::NewNoThrow<TPointIndex>());
-  if (index == nullptr || !Allocate(slots, n)) return nullptr;
+  std::unique_ptr<TPointIndex> index = reuse != nullptr ? std::move(reuse)
+                                                        : std::unique_ptr<TPointIndex>(Toolra::NewNoThrow<TPointIndex>());
+  if (index == nullptr || !order_.Reserve(n)) return nullptr;
+  unsigned* const slots = order_.get();
   unsigned slot = ring_.First();
   for (unsigned k = 0; k < n; ++k, slot = ring_.Next(slot)) slots[k] = slot;
-  if (!index->grid.Build(pts_.get(), slots_, kCellsPerPoint, slots.get(), n) ||
+  if (!index->grid.Build(pts_.get(), slots_, kCellsPerPoint, slots, n) ||
       !index->live.Build(index->grid) || !index->notRight.Build(index->grid))
     return nullptr;
   for (unsigned k = 0; k < n; ++k) {
@@ -150,8 +159,9 @@ bool TEarSearch::AllocateIndex() {
   // Each cut changes the candidates centred at its two neighbours, so at most n + 2n distinct
   // candidates wait between two changes of the tolerance.
   deferredRoom_ = 3 * n;
-  if (!Allocate(removed_, n) || !Allocate(removedAt_, n) || !Allocate(witness_, n) ||
-      !Allocate(deferred_, deferredRoom_) || !Allocate(deferredOf_, n))
+  if (!AllocateForOverwrite(removed_, n) || !AllocateForOverwrite(removedAt_, n) ||
+      !AllocateForOverwrite(witness_, n) || !AllocateForOverwrite(deferred_, deferredRoom_) ||
+      !Allocate(deferredOf_, n))
     return false;
   std::fill(removedAt_.get(), removedAt_.get() + n, kInRing);
   std::fill(witness_.get(), witness_.get() + n, TWitness{kInRing, kInRing, kInRing});
@@ -205,7 +215,11 @@ bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsig
   // The vertex found last time for this candidate is usually near again.
   TWitness& known = witness_[v];
   if (known.u == u && known.w == w && AliveAfter(known.point, since) && near(ring_[known.point].Pt)) return true;
-  unsigned found = kInRing;
+  unsigned found = NearNeighbour(u, w, near);
+  if (found != kInRing) {
+    known = {u, w, found};
+    return true;
+  }
   const TNearTest::TFarTest far = near.Far();
   index_->live.AnyNearLine(a, c, tol, [&, far](const TPointSet::TMember& m) {
     if (far(m.x, m.y) || !near.Near({m.x, m.y}) || !other(m.point)) return false;
@@ -220,6 +234,20 @@ bool TEarSearch::NearSince(unsigned u, unsigned v, unsigned w, double tol, unsig
   if (found == kInRing) return false;
   known = {u, w, found};
   return true;
+}
+
+template <class Near>
+unsigned TEarSearch::NearNeighbour(unsigned u, unsigned w, const Near& near) const {
+  // A vertex near a diagonal is most often one of the ring's next few beyond its ends, found here
+  // before the band is searched across the whole index (which cannot be spared when none is near).
+  // Vertices still in the ring were in it at any earlier time too.
+  if (!ring_.InRing(u) || !ring_.InRing(w) || ring_.Count() < 2 * kNeighbourProbes + 3) return kInRing;
+  for (unsigned k = 0, before = ring_.Prev(u), after = ring_.Next(w); k < kNeighbourProbes;
+       ++k, before = ring_.Prev(before), after = ring_.Next(after)) {
+    if (near(ring_[before].Pt)) return before;
+    if (near(ring_[after].Pt)) return after;
+  }
+  return kInRing;
 }
 
 bool TEarSearch::KnownNear(unsigned u, unsigned v, unsigned w, double tol) const {
@@ -266,9 +294,12 @@ void TEarSearch::Cut(unsigned u, unsigned v, unsigned w) {
   UpdateTurn(w);
   if (2 * ring_.Count() <= indexedCount_ && ring_.Count() >= kIndexFrom) {
     // Without memory for a new grid the old one answers the same, only more slowly.
-    std::unique_ptr<TPointIndex> fresh = NewPointIndex();
+    std::unique_ptr<TPointIndex> fresh = NewPointIndex(std::move(spare_));
     indexedCount_ = ring_.Count();
-    if (fresh != nullptr) index_ = std::move(fresh);
+    if (fresh != nullptr) {
+      spare_ = std::move(index_);
+      index_ = std::move(fresh);
+    }
   }
 }
 

@@ -85,12 +85,16 @@ private:
 
   struct TPointIndex;
   bool AllocateIndex();
-  // A grid over the vertices still in the ring with both sets filled; null when memory runs out.
-  std::unique_ptr<TPointIndex> NewPointIndex() const;
+  // A grid over the vertices still in the ring with both sets filled, laid in `reuse` when given;
+  // null when memory runs out.
+  std::unique_ptr<TPointIndex> NewPointIndex(std::unique_ptr<TPointIndex> reuse);
   bool TurnsRight(unsigned slot) const;
   void UpdateTurn(unsigned slot);
   // NearDiagonal against the ring as it was after `since` cuts.
   bool NearSince(unsigned u, unsigned v, unsigned w, double tol, unsigned since);
+  // A vertex of the ring next to u or w for which near(point) holds, or ~0 for none.
+  template <class Near>
+  unsigned NearNeighbour(unsigned u, unsigned w, const Near& near) const;
   bool AliveAfter(unsigned slot, unsigned cuts) const { return removedAt_[slot] >= cuts; }
 
   const TPolyTriangulatorRing& ring_;
@@ -100,6 +104,8 @@ private:
   unsigned slots_ = 0;                        // the ring's slots, all in it when prepared
   std::unique_ptr<Fundal::T_POINT2D[]> pts_; // their points
   std::unique_ptr<TPointIndex> index_;
+  std::unique_ptr<TPointIndex> spare_; // the index before, whose memory the next one reuses
+  TReusedArray<unsigned> order_;       // the ring's slots in ring order, while an index is laid
   unsigned indexedCount_ = 0; // vertices in the ring when index_ was laid
   unsigned cuts_ = 0;
   std::unique_ptr<unsigned[]> removed_;   // slots in the order they were cut off

@@ -19,12 +19,6 @@ constexpr double kWidthSlack = 1e-9;
 // An edge that advances less than this along (in lanes) is taken whole across.
 constexpr double kSteepRun = 1e-6;
 
-template <class T>
-bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
-  array.reset(Toolra::NewArrayNoThrow<T>(count));
-  return array != nullptr;
-}
-
 unsigned LaneCount(double extent, double side, double cells) {
   if (!(extent > 0)) return 1;
   const double lanes = std::min({std::ceil(extent / side), cells, double(kMaxLanes)});
@@ -41,7 +35,7 @@ bool TPointGrid::Build(const T_POINT2D* pts, unsigned count, double cellsPerPoin
 bool TPointGrid::Build(const T_POINT2D* pts, unsigned count, double cellsPerPoint, const unsigned* only,
                        unsigned onlyCount) {
   count_ = 0;
-  if (!Allocate(pts_, std::max(count, 1u)) || !Allocate(cellOf_, std::max(count, 1u))) return false;
+  if (!pts_.Reserve(std::max(count, 1u)) || !cellOf_.Reserve(std::max(count, 1u))) return false;
   std::copy(pts, pts + count, pts_.get());
   const auto covered = [&](unsigned k) { return only == nullptr ? k : only[k]; };
   minX_ = maxX_ = onlyCount > 0 ? pts[covered(0)].x : 0;
@@ -63,7 +57,8 @@ bool TPointGrid::Build(const T_POINT2D* pts, unsigned count, double cellsPerPoin
   scaleY_ = h > 0 ? rows_ / h : 0;
 
   const size_t cellCount = size_t{columns_} * rows_;
-  if (!Allocate(cellBegin_, cellCount + 1)) return false;
+  if (!cellBegin_.Reserve(cellCount + 1)) return false;
+  std::fill(cellBegin_.get(), cellBegin_.get() + cellCount + 1, 0u);
   for (unsigned k = 0; k < onlyCount; ++k) {
     const unsigned i = covered(k);
     cellOf_[i] = ColumnOf(pts[i].x) * rows_ + RowOf(pts[i].y);
@@ -153,16 +148,16 @@ TPointGrid::TTriangle TPointGrid::Triangle(const T_POINT2D& a, const T_POINT2D& 
 bool TPointSet::Build(const TPointGrid& grid) {
   grid_ = &grid;
   const unsigned count = std::max(grid.Count(), 1u);
-  if (!Allocate(members_, count) || !Allocate(size_, size_t{grid.Columns()} * grid.Rows()) ||
-      !Allocate(where_, count))
-    return false;
+  const size_t cellCount = size_t{grid.Columns()} * grid.Rows();
+  if (!members_.Reserve(count) || !cells_.Reserve(cellCount) || !where_.Reserve(count)) return false;
+  for (size_t cell = 0; cell < cellCount; ++cell) cells_[cell] = {grid.CellBegin(static_cast<unsigned>(cell)), 0};
   std::fill(where_.get(), where_.get() + count, kNone);
   return true;
 }
 
 void TPointSet::Add(unsigned point) {
   const unsigned cell = grid_->CellOfPoint(point);
-  const unsigned at = grid_->CellBegin(cell) + size_[cell]++;
+  const unsigned at = cells_[cell].begin + cells_[cell].size++;
   const T_POINT2D& p = grid_->Point(point);
   members_[at] = {p.x, p.y, point};
   where_[point] = at;
@@ -171,7 +166,7 @@ void TPointSet::Add(unsigned point) {
 void TPointSet::Remove(unsigned point) {
   const unsigned cell = grid_->CellOfPoint(point);
   const unsigned at = where_[point];
-  const unsigned last = grid_->CellBegin(cell) + --size_[cell];
+  const unsigned last = cells_[cell].begin + --cells_[cell].size;
   members_[at] = members_[last];
   where_[members_[at].point] = at;
   where_[point] = kNone;

@@ -15,13 +15,36 @@
 #include <memory>
 
 #include "Fundal/FundalTypes.h"
+#include "Toolra/TMakeAllocSafe.h"
 
 namespace Trigal {
+
+// An array that keeps its memory when asked for no more than it has, so that an index laid again
+// over fewer points reuses the pages of the last one instead of faulting in fresh ones. Elements
+// are not cleared.
+template <class T>
+class TReusedArray {
+public:
+  // Room for `count` elements; false when memory runs out (the array is then empty).
+  bool Reserve(size_t count) {
+    if (data_ != nullptr && capacity_ >= count) return true;
+    data_.reset(Toolra::NewArrayForOverwriteNoThrow<T>(count));
+    capacity_ = data_ != nullptr ? count : 0;
+    return data_ != nullptr;
+  }
+  T* get() const { return data_.get(); }
+  T& operator[](size_t i) const { return data_[i]; }
+
+private:
+  std::unique_ptr<T[]> data_;
+  size_t capacity_ = 0;
+};
 
 class TPointGrid {
 public:
   // Lays the grid over pts[0..count) (finite coordinates, copied) with about `cellsPerPoint` cells
-  // for each point. False when memory runs out.
+  // for each point. False when memory runs out. Laid again, the grid reuses its memory where that
+  // is large enough; sets over it must then be built again too.
   bool Build(const Fundal::T_POINT2D* pts, unsigned count, double cellsPerPoint);
   // The same over only the points pts[only[0..onlyCount)]: the box and the cells are theirs, and
   // only they may join a set over this grid. Point numbers stay those of pts.
@@ -134,12 +157,13 @@ private:
   unsigned columns_ = 1, rows_ = 1;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   double scaleX_ = 0, scaleY_ = 0; // lanes per unit (0 when all points share the coordinate)
-  std::unique_ptr<Fundal::T_POINT2D[]> pts_;
-  std::unique_ptr<unsigned[]> cellOf_;
-  std::unique_ptr<unsigned[]> cellBegin_; // columns * rows + 1 entries
+  TReusedArray<Fundal::T_POINT2D> pts_;
+  TReusedArray<unsigned> cellOf_;
+  TReusedArray<unsigned> cellBegin_; // columns * rows + 1 entries
 };
 
-// A subset of a grid's points. The grid must outlive the set and not be built again.
+// A subset of a grid's points. The grid must outlive the set, and the set be built again whenever
+// the grid is.
 class TPointSet {
 public:
   struct TMember {
@@ -147,7 +171,8 @@ public:
     unsigned point;
   };
 
-  // An empty set over `grid`; false when memory runs out.
+  // An empty set over `grid` (also when built before, over this grid laid again or another);
+  // false when memory runs out.
   bool Build(const TPointGrid& grid);
   void Add(unsigned point);
   // Point must be a member.
@@ -177,20 +202,24 @@ public:
 
 private:
   static constexpr unsigned kNone = ~0u;
+  // Where a cell's room begins in members_ (as in the grid) and how many members it holds, side by
+  // side: a query reads both for every cell it crosses.
+  struct TCell {
+    unsigned begin, size;
+  };
 
   template <class Cover, class Test>
   bool AnyInLanes(const Cover& cover, Test& test) const {
     // The arrays are read through plain pointers taken once: the test may write to memory, which
     // would otherwise make every member fetch go through the owners again.
     const TMember* const members = members_.get();
-    const unsigned* const sizes = size_.get();
-    const unsigned* const begins = grid_->CellBegins();
+    const TCell* const cells = cells_.get();
     const unsigned stride = cover.Stride();
     for (unsigned lane = cover.FirstLane(), last = cover.LastLane(); lane <= last; ++lane) {
       unsigned first = 0, end = 0;
       if (!cover.Span(lane, &first, &end)) continue;
       for (unsigned cell = cover.Cell(lane, first), k = first; k <= end; ++k, cell += stride) {
-        for (const TMember *m = members + begins[cell], *stop = m + sizes[cell]; m != stop; ++m)
+        for (const TMember *m = members + cells[cell].begin, *stop = m + cells[cell].size; m != stop; ++m)
           if (test(*m)) return true;
       }
     }
@@ -198,16 +227,16 @@ private:
   }
   template <class Test>
   bool AnyInCell(unsigned cell, Test& test) const {
-    const TMember* m = &members_[grid_->CellBegin(cell)];
-    for (const TMember* end = m + size_[cell]; m != end; ++m)
+    const TMember* m = &members_[cells_[cell].begin];
+    for (const TMember* end = m + cells_[cell].size; m != end; ++m)
       if (test(*m)) return true;
     return false;
   }
 
   const TPointGrid* grid_ = nullptr;
-  std::unique_ptr<TMember[]> members_;  // each cell's members at the start of its room
-  std::unique_ptr<unsigned[]> size_;    // members per cell
-  std::unique_ptr<unsigned[]> where_;   // index in members_ per point, kNone when absent
+  TReusedArray<TMember> members_; // each cell's members at the start of its room
+  TReusedArray<TCell> cells_;
+  TReusedArray<unsigned> where_; // index in members_ per point, kNone when absent
 };
 
 } // namespace Trigal
