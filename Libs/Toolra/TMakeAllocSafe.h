@@ -41,15 +41,6 @@ T* NewArrayNoThrow(std::size_t count) {
   return new (std::nothrow) T[count]();
 }
 
-// `new (std::nothrow) T[count]` (default-initialised: trivial elements keep whatever the memory
-// held), or null. For large arrays every element of which is written before it is read, where
-// clearing them first would touch every page twice.
-template <class T>
-T* NewArrayForOverwriteNoThrow(std::size_t count) {
-  if (Fundal::AllocationShouldFail()) return nullptr;
-  return new (std::nothrow) T[count];
-}
-
 // malloc / realloc from the C heap, or null; free the block with std::free.
 inline void* AllocNoThrow(std::size_t bytes) {
   return Fundal::AllocationShouldFail() ? nullptr : std::malloc(bytes);

@@ -94,12 +94,6 @@ bool Allocate(std::unique_ptr<T[]>& array, size_t count) {
   array.reset(Toolra::NewArrayNoThrow<T>(count));
   return array != nullptr;
 }
-// The same without clearing, for arrays written before they are read.
-template <class T>
-bool AllocateForOverwrite(std::unique_ptr<T[]>& array, size_t count) {
-  array.reset(Toolra::NewArrayForOverwriteNoThrow<T>(count));
-  return array != nullptr;
-}
 
 } // namespace
 
@@ -117,7 +111,7 @@ TEarSearch::~TEarSearch() = default;
 
 void TEarSearch::Prepare() {
   const unsigned n = ring_.Count();
-  if (n < kIndexFrom || !AllocateForOverwrite(pts_, n)) return;
+  if (n < kIndexFrom || !pts_.Reserve(n)) return;
   slots_ = n;
   T_POINT2D lo = ring_[0].Pt, hi = lo;
   for (unsigned k = 0; k < n; ++k) {
@@ -159,8 +153,7 @@ bool TEarSearch::AllocateIndex() {
   // Each cut changes the candidates centred at its two neighbours, so at most n + 2n distinct
   // candidates wait between two changes of the tolerance.
   deferredRoom_ = 3 * n;
-  if (!AllocateForOverwrite(removed_, n) || !AllocateForOverwrite(removedAt_, n) ||
-      !AllocateForOverwrite(witness_, n) || !AllocateForOverwrite(deferred_, deferredRoom_) ||
+  if (!removed_.Reserve(n) || !removedAt_.Reserve(n) || !witness_.Reserve(n) || !deferred_.Reserve(deferredRoom_) ||
       !Allocate(deferredOf_, n))
     return false;
   std::fill(removedAt_.get(), removedAt_.get() + n, kInRing);

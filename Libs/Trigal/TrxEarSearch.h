@@ -102,16 +102,16 @@ private:
   bool simple_ = false;
   double extent_ = 0; // width + height of the ring's box
   unsigned slots_ = 0;                        // the ring's slots, all in it when prepared
-  std::unique_ptr<Fundal::T_POINT2D[]> pts_; // their points
+  TReusedArray<Fundal::T_POINT2D> pts_;      // their points
   std::unique_ptr<TPointIndex> index_;
   std::unique_ptr<TPointIndex> spare_; // the index before, whose memory the next one reuses
   TReusedArray<unsigned> order_;       // the ring's slots in ring order, while an index is laid
   unsigned indexedCount_ = 0; // vertices in the ring when index_ was laid
   unsigned cuts_ = 0;
-  std::unique_ptr<unsigned[]> removed_;   // slots in the order they were cut off
-  std::unique_ptr<unsigned[]> removedAt_; // per slot: its place in removed_, or ~0 while in the ring
-  std::unique_ptr<TWitness[]> witness_;   // per centre slot
-  std::unique_ptr<TDeferred[]> deferred_;
+  TReusedArray<unsigned> removed_;   // slots in the order they were cut off
+  TReusedArray<unsigned> removedAt_; // per slot: its place in removed_, or ~0 while in the ring
+  TReusedArray<TWitness> witness_;   // per centre slot
+  TReusedArray<TDeferred> deferred_;
   std::unique_ptr<unsigned[]> deferredOf_; // per centre slot: index of its latest deferred record
   unsigned deferredCount_ = 0;
   unsigned deferredRoom_ = 0;

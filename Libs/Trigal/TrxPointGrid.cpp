@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Toolra/TMakeAllocSafe.h"
-
 namespace Trigal {
 
 using Fundal::T_POINT2D;

@@ -13,22 +13,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 
+#include "Fundal/AllocFailure.h"
 #include "Fundal/FundalTypes.h"
-#include "Toolra/TMakeAllocSafe.h"
 
 namespace Trigal {
 
 // An array that keeps its memory when asked for no more than it has, so that an index laid again
 // over fewer points reuses the pages of the last one instead of faulting in fresh ones. Elements
-// are not cleared.
+// are not cleared (clearing large arrays that are written before they are read would touch every
+// page twice).
 template <class T>
 class TReusedArray {
 public:
   // Room for `count` elements; false when memory runs out (the array is then empty).
   bool Reserve(size_t count) {
     if (data_ != nullptr && capacity_ >= count) return true;
-    data_.reset(Toolra::NewArrayForOverwriteNoThrow<T>(count));
+    data_.reset(Fundal::AllocationShouldFail() ? nullptr : new (std::nothrow) T[count]);
     capacity_ = data_ != nullptr ? count : 0;
     return data_ != nullptr;
   }
