@@ -1,6 +1,6 @@
 // The polygon triangulator against CGAL's constrained Delaunay triangulation of the same random
-// star-shaped simple polygon (both start from the list of vertices), at 10^3, 10^4 and 10^5
-// vertices, with each side's growth exponent between the sizes.
+// star-shaped simple polygon (both start from the list of vertices), at 10^3, 10^4, 10^5 and
+// 3 x 10^5 vertices, with each side's growth exponent between the sizes.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
@@ -61,7 +61,7 @@ int main() {
   std::printf("random star-shaped polygon, median of %d runs\n", Trigal::Comparison::kRepetitions);
   double lastOurs = 0, lastPeer = 0;
   int lastN = 0;
-  for (const int n : {1000, 10000, 100000}) {
+  for (const int n : {1000, 10000, 100000, 300000}) {
     const std::vector<T_POINT2D> ring = RandomStar(n);
     std::vector<K::Point_2> peerRing;
     for (const T_POINT2D& p : ring) peerRing.emplace_back(p.x, p.y);

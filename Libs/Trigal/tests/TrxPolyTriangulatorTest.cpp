@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -548,38 +549,46 @@ uint64_t Fingerprint(const Outcome& out) {
   return f.Value();
 }
 
-TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
-  // Recorded from the plain cutter (every candidate against every vertex and edge), which takes
-  // minutes to an hour on rings of this size.
-  struct Case {
-    const char* name;
-    std::function<std::vector<T_POINT2D>()> make;
-    int32_t code;
-    size_t triangles;
-    uint64_t fingerprint;
+// A ring whose triangles were recorded: Execute with `order` answers `code` with `triangles`
+// triangles whose Fingerprint is `fingerprint`.
+struct RecordedCase {
+  const char* name;
+  std::function<std::vector<T_POINT2D>()> make;
+  unsigned order;
+  int32_t code;
+  size_t triangles;
+  uint64_t fingerprint;
+};
+
+std::function<std::vector<T_POINT2D>()> Star(uint64_t seed, int n, double rMin, double rMax, double grid = 0) {
+  return [=] {
+    std::mt19937_64 rng(seed);
+    return Fixtures::RandomStar(rng, n, rMin, rMax, grid);
   };
-  const auto star = [](uint64_t seed, int n, double rMin, double rMax) {
-    return [=] {
-      std::mt19937_64 rng(seed);
-      return Fixtures::RandomStar(rng, n, rMin, rMax);
-    };
-  };
-  const Case cases[] = {
-      {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, Fundal::kOk, 9998, 0xfa6d3bfeab50e7a2u},
-      {"Spiral6kTight", [] { return Fixtures::Spiral(6000, 12); }, Fundal::kOk, 5998, 0x48725834603ccc73u},
-      {"Star10k", star(1, 10000, 500, 1000), Fundal::kOk, 9998, 0xb7d208692c12a823u},
-      // The tolerance floor of 1 over a ring this small: the cutter stops with diagonals left.
-      {"Star10kThin", star(2, 10000, 0.5, 1), Fundal::kNo, 8732, 0xadd118749d2766e5u},
-      // The teeth's tips lie on one line: every diagonal along it is refused.
-      {"Comb2500", [] { return Fixtures::Comb(2500); }, Fundal::kNo, 2503, 0xd61e15a9e993a6a4u},
-  };
-  for (const Case& c : cases) {
+}
+
+void ExpectRecorded(std::initializer_list<RecordedCase> cases) {
+  for (const RecordedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome out = Triangulate(c.make(), 0);
+    const Outcome out = Triangulate(c.make(), c.order);
     EXPECT_EQ(out.code, c.code);
     EXPECT_EQ(out.triangles.size(), c.triangles);
     EXPECT_EQ(Fingerprint(out), c.fingerprint) << std::hex << Fingerprint(out);
   }
+}
+
+TEST(TPolyTriangulatorExecute, LargeRingsGiveTheRecordedTriangles) {
+  // Recorded from the plain cutter (every candidate against every vertex and edge), which takes
+  // minutes to an hour on rings of this size.
+  ExpectRecorded({
+      {"Spiral10k", [] { return Fixtures::Spiral(10000, 8); }, 0, Fundal::kOk, 9998, 0xfa6d3bfeab50e7a2u},
+      {"Spiral6kTight", [] { return Fixtures::Spiral(6000, 12); }, 0, Fundal::kOk, 5998, 0x48725834603ccc73u},
+      {"Star10k", Star(1, 10000, 500, 1000), 0, Fundal::kOk, 9998, 0xb7d208692c12a823u},
+      // The tolerance floor of 1 over a ring this small: the cutter stops with diagonals left.
+      {"Star10kThin", Star(2, 10000, 0.5, 1), 0, Fundal::kNo, 8732, 0xadd118749d2766e5u},
+      // The teeth's tips lie on one line: every diagonal along it is refused.
+      {"Comb2500", [] { return Fixtures::Comb(2500); }, 0, Fundal::kNo, 2503, 0xd61e15a9e993a6a4u},
+  });
 }
 
 TEST(TPolyTriangulatorExecute, ShapesOfEverySizeGiveTheRecordedTriangles) {
@@ -587,38 +596,17 @@ TEST(TPolyTriangulatorExecute, ShapesOfEverySizeGiveTheRecordedTriangles) {
   // rings large enough for the index to be laid again several times, of each shape the index
   // meets differently (short diagonals crowded at their ends, long crowded bands, collinear
   // lattices, rings the cutter cannot use up, a ring given the other way round).
-  struct Case {
-    const char* name;
-    std::function<std::vector<T_POINT2D>()> make;
-    unsigned order;
-    int32_t code;
-    size_t triangles;
-    uint64_t fingerprint;
-  };
-  const auto star = [](uint64_t seed, int n, double rMin, double rMax, double grid = 0) {
-    return [=] {
-      std::mt19937_64 rng(seed);
-      return Fixtures::RandomStar(rng, n, rMin, rMax, grid);
-    };
-  };
-  const Case cases[] = {
-      {"Star3k", star(11, 3000, 500, 1000), 0, Fundal::kOk, 2998, 0xdde331a7be226c7eu},
-      {"Star40k", star(12, 40000, 500, 1000), 0, Fundal::kOk, 39998, 0x984fee1ebbbbba27u},
-      {"StarWide20k", star(13, 20000, 1, 1000), 0, Fundal::kOk, 19998, 0x45775364c46de0ddu},
-      {"StarNarrow6k", star(14, 6000, 0.5, 1), 0, Fundal::kNo, 5473, 0xe235780a46acd7b2u},
-      {"GridStar1500", star(15, 1500, 100, 800, /*grid=*/1), 0, Fundal::kNo, 1298, 0xbdb1a77d2e893bbeu},
-      {"StarReversed20k", [=] { return Fixtures::Reversed(star(16, 20000, 200, 1000)()); }, 2, Fundal::kOk, 19998,
+  ExpectRecorded({
+      {"Star3k", Star(11, 3000, 500, 1000), 0, Fundal::kOk, 2998, 0xdde331a7be226c7eu},
+      {"Star40k", Star(12, 40000, 500, 1000), 0, Fundal::kOk, 39998, 0x984fee1ebbbbba27u},
+      {"StarWide20k", Star(13, 20000, 1, 1000), 0, Fundal::kOk, 19998, 0x45775364c46de0ddu},
+      {"StarNarrow6k", Star(14, 6000, 0.5, 1), 0, Fundal::kNo, 5473, 0xe235780a46acd7b2u},
+      {"GridStar1500", Star(15, 1500, 100, 800, /*grid=*/1), 0, Fundal::kNo, 1298, 0xbdb1a77d2e893bbeu},
+      {"StarReversed20k", [] { return Fixtures::Reversed(Star(16, 20000, 200, 1000)()); }, 2, Fundal::kOk, 19998,
        0xfde2b6bec37cb1fcu},
       {"Spiral8k", [] { return Fixtures::Spiral(8000, 3); }, 0, Fundal::kOk, 7998, 0xc26497706cd7fb19u},
       {"Comb3k", [] { return Fixtures::Comb(3000); }, 0, Fundal::kNo, 3003, 0x7575f5fee9770e37u},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome out = Triangulate(c.make(), c.order);
-    EXPECT_EQ(out.code, c.code);
-    EXPECT_EQ(out.triangles.size(), c.triangles);
-    EXPECT_EQ(Fingerprint(out), c.fingerprint) << std::hex << Fingerprint(out);
-  }
+  });
 }
 
 TEST(TPolyTriangulatorExecute, ReversedRingDetectedGivesTheSameTrianglesRenumbered) {
