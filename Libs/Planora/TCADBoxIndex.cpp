@@ -83,14 +83,52 @@ Box BoxOf(const CADEntityDataHdr& record) {
   return Box({record.BBox.min.x, record.BBox.min.y}, {record.BBox.max.x, record.BBox.max.y});
 }
 
+// What ordering the candidates by key keeps between questions: a bit for each key of the drawing's range
+// and, for each key marked, the candidate's place.
+struct KeyMarks {
+  TCHeapVector<uint64_t> bits;
+  TCHeapVector<uint32_t> places;
+};
+
+// Orders by marking each candidate's key in a bitmap of the key range and reading the marks back in
+// order: when the candidates are not too sparse in the range, a pass over its words costs less than
+// sorting them. Of equal keys the first candidate stays.
+void OrderByMarks(TCHeapVector<Candidate>& items, TCHeapVector<Candidate>& scratch, KeyMarks& marks, int64_t low,
+                  uint64_t range) {
+  const size_t words = static_cast<size_t>((range + 63) / 64);
+  marks.bits.assign(words, 0);
+  if (marks.places.size() < range) marks.places.resize(static_cast<size_t>(range));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto offset = static_cast<uint64_t>(items[i].key - low);
+    uint64_t& word = marks.bits[offset / 64];
+    const uint64_t bit = uint64_t{1} << (offset % 64);
+    if ((word & bit) != 0) continue;
+    word |= bit;
+    marks.places[offset] = static_cast<uint32_t>(i);
+  }
+  size_t out = 0;
+  for (size_t w = 0; w < words; ++w)
+    for (uint64_t word = marks.bits[w]; word != 0; word &= word - 1)
+      scratch[out++] = items[marks.places[w * 64 + static_cast<size_t>(std::countr_zero(word))]];
+  scratch.resize(out);
+  items.swap(scratch);
+}
+
 // Puts the candidates in key order, keys lying in [low, high) (equal keys are one record found twice, so
 // their order does not matter). A question finds its candidates in the tree's order, and a comparison
-// sort of them cost as much as the query itself: a few are sorted as single words (the key's offset
-// above the candidate's place), more by the key's digits, as many passes as the drawing's key range needs.
-void OrderByKey(TCHeapVector<Candidate>& items, TCHeapVector<Candidate>& scratch, int64_t low, int64_t high) {
+// sort of them cost as much as the query itself: where they are dense enough in the key range they are
+// marked in a bitmap of it; otherwise a few are sorted as single words (the key's offset above the
+// candidate's place), more by the key's digits, as many passes as the drawing's key range needs.
+void OrderByKey(TCHeapVector<Candidate>& items, TCHeapVector<Candidate>& scratch, KeyMarks& marks, int64_t low,
+                int64_t high) {
   constexpr size_t kWordSortBelow = 256; // places take 8 bits of a word
+  constexpr uint64_t kMarkedKeysPerCandidate = 256; // at most four words of bits a candidate
+  // Beyond this the places no longer stay in the nearer caches, and the digits measured as fast.
+  constexpr uint64_t kMarkedRangeMax = uint64_t{1} << 18;
   const uint64_t range = static_cast<uint64_t>(high - low);
   scratch.resize(items.size());
+  if (range <= kMarkedKeysPerCandidate * items.size() && range <= kMarkedRangeMax)
+    return OrderByMarks(items, scratch, marks, low, range);
   if (items.size() < kWordSortBelow && std::bit_width(range) <= 56) {
     std::array<uint64_t, kWordSortBelow> words;
     for (size_t i = 0; i < items.size(); ++i) words[i] = static_cast<uint64_t>(items[i].key - low) << 8 | i;
@@ -131,6 +169,7 @@ struct TCADBoxIndex::Store {
   TCHeapVector<Value> staged;
   TCHeapVector<Candidate> candidates;
   TCHeapVector<Candidate> scratch; // the other half of the ordering's passes
+  KeyMarks marks;
   TCHeapVector<CADEntityDataHdr*> answer;
   int64_t headKey = 0; // the key of the first record
   int64_t tailKey = 0; // one past the key of the last record
@@ -309,7 +348,7 @@ bool TCADBoxIndex::Collect(const TCADIndexBox& box, const TCADIndexBox* within, 
         for (const uint32_t slot : store.loose[group]) takeSlot(slot);
     if (withReaching)
       for (const uint32_t slot : store.reaching) takeSlot(slot);
-    OrderByKey(store.candidates, store.scratch, store.headKey, store.tailKey);
+    OrderByKey(store.candidates, store.scratch, store.marks, store.headKey, store.tailKey);
     // A reaching record the tree found too is there twice.
     store.candidates.erase(std::unique(store.candidates.begin(), store.candidates.end(),
                                        [](const Candidate& a, const Candidate& b) { return a.key == b.key; }),

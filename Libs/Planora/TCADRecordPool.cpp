@@ -40,7 +40,9 @@ TCADRecordPool::~TCADRecordPool() {
 }
 
 void* TCADRecordPool::Take(size_t bytes) {
-  if (bytes > kMaxLines * kLine) {
+  // By the slot's lines with its head: a record up to 16 bytes shorter than the limit still needs one
+  // line more than the chains know.
+  if (bytes > kMaxLines * kLine - sizeof(TSlotHead)) {
     // Rare and large: a heap block of its own, still with its head so that Give knows it.
     if (bytes > SIZE_MAX / 2) return nullptr;
     const size_t slotBytes = (bytes + sizeof(TSlotHead) + kLine - 1) / kLine * kLine;

@@ -117,6 +117,43 @@ TEST(TCADBoxIndex, OrdersLargeAnswersAndTellsTheBoxesWithin) {
   }
 }
 
+// The keys of records added and taken out again stay unused, so the kept ones lie sparse in the key
+// range: dense, few sparse and many sparse answers each come back in drawing order, also where records
+// were put first.
+TEST(TCADBoxIndex, OrdersAnswersDenseOrSparseInTheKeyRange) {
+  struct Case {
+    size_t kept;
+    size_t gap; // keys used up after each kept record
+  };
+  for (const Case c : {Case{300, 0}, Case{50, 300}, Case{300, 300}, Case{2, 1000}}) {
+    TRecords r(c.kept + 1);
+    CADEntityDataHdr& passing = r.records[c.kept];
+    TCADBoxIndex index;
+    index.BeginBuild();
+    ASSERT_TRUE(index.FinishBuild());
+    // The first half put first, each before the one before it; the rest at the end.
+    for (size_t i = c.kept / 2; i-- > 0;) {
+      index.Add(&r.records[i], /*first=*/true);
+      for (size_t g = 0; g < c.gap; ++g) {
+        index.Add(&passing, true);
+        index.Remove(&passing);
+      }
+    }
+    for (size_t i = c.kept / 2; i < c.kept; ++i) {
+      index.Add(&r.records[i], /*first=*/false);
+      for (size_t g = 0; g < c.gap; ++g) {
+        index.Add(&passing, false);
+        index.Remove(&passing);
+      }
+    }
+    std::vector<CADEntityDataHdr*> expected;
+    for (size_t i = 0; i < c.kept; ++i) expected.push_back(&r.records[i]);
+    EXPECT_EQ(Ask(index, {-1, -1, 1e6, 1}), expected) << c.kept << " " << c.gap;
+    const std::vector<CADEntityDataHdr*> middle(expected.begin() + c.kept / 4, expected.begin() + c.kept / 2 + 1);
+    EXPECT_EQ(Ask(index, {c.kept / 4 - 0.5, -1, c.kept / 2 + 0.5, 1}), middle) << c.kept << " " << c.gap;
+  }
+}
+
 // -- The drawing's questions against the walk over every record -------------------------------------------
 
 // The standard selector behind another class: the drawing does not know it and walks every record.

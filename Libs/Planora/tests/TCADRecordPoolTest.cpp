@@ -82,6 +82,28 @@ TEST(TCADRecordPool, ManyChunksAndLargeRecordsAreFreedEachOnItsOwn) {
   for (size_t i = 1; i < records.size(); i += 2) later.Give(records[i]);
 }
 
+TEST(TCADRecordPool, RecordsAboutTheLargestPooledSizeAreRecordsOfTheirOwn) {
+  // Up to and past the largest slot: the 16-byte head takes a record of the last 16 bytes below the
+  // limit into one line more than the pool keeps chains for.
+  TCADRecordPool pool;
+  std::vector<void*> records{pool.Take(100)}; // so that the pool cuts from a chunk
+  for (size_t size = 2000; size <= 2100; size += 4) records.push_back(pool.Take(size));
+  for (size_t i = 0; i < records.size(); ++i) {
+    ASSERT_NE(records[i], nullptr);
+    EXPECT_EQ(Address(records[i]) % 64, 16u) << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(records[i], records[j]) << i << " " << j;
+  }
+  for (size_t i = 1; i < records.size(); ++i) std::memset(records[i], 7, 2000 + 4 * (i - 1));
+  for (void* record : records) pool.Give(record);
+  for (size_t size = 2000; size <= 2100; size += 4) {
+    void* again = pool.Take(size);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Address(again) % 64, 16u) << size;
+    std::memset(again, 8, size);
+    pool.Give(again);
+  }
+}
+
 TEST(TCADRecordPool, SizesBeyondAnyHeapAnswerNull) {
   TCADRecordPool pool;
   EXPECT_EQ(pool.Take(SIZE_MAX), nullptr);
