@@ -33,6 +33,17 @@ IRecList* NewRecordListIn(uint32_t recordSize, TNodeRegion& region) {
   return Toolra::NewNoThrow<IRecListImp>(recordSize);
 }
 
+void PrefetchListHead(const IRecList* list) {
+  if (list == nullptr) return;
+  // The interface's table (a walk starts with a call) and the list's fields behind it, as this class
+  // lays them out; another implementation only gets useless fetches.
+  constexpr uintptr_t kLineBytes = 64;
+  constexpr size_t kHeadBytes = sizeof(IRecList) + sizeof(TNodeList<TRecListTraits>);
+  const auto begin = reinterpret_cast<uintptr_t>(list);
+  for (uintptr_t line = begin & ~(kLineBytes - 1); line < begin + kHeadBytes; line += kLineBytes)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 const char* const IRecListImp::ClassID = "IRecListImp";
 
 IRecListImp::IRecListImp(uint32_t recordSize) : list_(recordSize == 0 ? kDefaultRecordSize : recordSize) {}

@@ -84,6 +84,11 @@ private:
   TNodeList<TRecListTraits> list_;
 };
 
+// Asks for the memory of `list` (a record list of any implementation, or null) that a walk over it
+// reads first, the object's head: a hint, for a walker over many lists that gives it a little before
+// each walk (a list object is a miss of its own, and its nodes cannot be asked for before it comes).
+void PrefetchListHead(const IRecList* list);
+
 // A new empty list of `recordSize`-byte records whose object is cut from `region` (from the heap when
 // the region has no room), for a loader that makes a list per record; null when memory runs out (the
 // allocation hook is asked as for any list). Free it through the base object model as any list.

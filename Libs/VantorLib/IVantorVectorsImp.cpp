@@ -798,6 +798,8 @@ int32_t IVantorVectorsImp::ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dym
 }
 
 int32_t IVantorVectorsImp::ApplyFxTo(VS_VANTORVECTOR& record, const VantorVectorGFx& fx) {
+  // The object pointer lies lines away from what the edit reads: asked for now, it comes while the edit works.
+  __builtin_prefetch(&record.object);
   TVectorEdit edit(record);
   const int32_t answer = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return edit.Apply(fx); });
   if (edit.Marked()) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <numbers>
 
+#include "Contara/IRecListImp.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
@@ -151,11 +153,28 @@ bool EditRecordInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
   return true;
 }
 
+// Asks early for what the in-place edit of a polyline record would wait for, one miss after another:
+// the walk fetches a record's first line only one record ahead, the polyline's list pointer lies lines
+// further on, and the list object it points to is a miss of its own. The record after the next one and
+// its list pointer's line are asked for now; this record's list object (its pointer asked for so two
+// records ago) now too, so that it comes while this record's vector is edited.
+void PrefetchPolylineParts(const Planora::CADEntityDataHdr& record) {
+  using Planora::CADEntityData_Polyline;
+  if (const Planora::CADEntityDataHdr* next = record.SelNext; next != nullptr && next->SelNext != nullptr) {
+    const auto* after = reinterpret_cast<const unsigned char*>(next->SelNext);
+    __builtin_prefetch(after);
+    __builtin_prefetch(after + offsetof(CADEntityData_Polyline, Vertices));
+  }
+  if (Planora::MapsInPlace(record))
+    Contara::PrefetchListHead(reinterpret_cast<const CADEntityData_Polyline&>(record).Vertices);
+}
+
 // EnumSelectedEntities with EditEntityCB, the records EditRecordInPlace takes edited in place.
 int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
                             VantorLib::IVantorVectorsImp& vectors) {
   int32_t failure = kOk;
   const int32_t answer = drawing.ForEachSelectedRecord([&](Planora::CADEntityDataHdr& record) {
+    PrefetchPolylineParts(record);
     if (EditRecordInPlace(walk, drawing, vectors, record)) return true;
     ICADEntity* entity = nullptr;
     failure = drawing.GetEntityByID(record.RuntimeID, &entity);
@@ -238,7 +257,13 @@ int32_t MoveVectorGrip(IVantorVector& vector, uint16_t kind, uint32_t grip, cons
 // -- TSelectionEdit ----------------------------------------------------------------------------------------
 
 TSelectionEdit::TSelectionEdit(TOp op, const TOperands& image, const TOperands& world, double value)
-    : op_(op), image_(image), world_(world), value_(value), cos_(std::cos(value)), sin_(std::sin(value)) {}
+    : op_(op),
+      image_(image),
+      world_(world),
+      value_(value),
+      cos_(std::cos(value)),
+      sin_(std::sin(value)),
+      recordRotation_(image.a, value) {}
 
 TSelectionEdit TSelectionEdit::Move(const T_POINT2D& imageDelta, const T_POINT2D& worldDelta) {
   return {TOp::Move, {imageDelta}, {worldDelta}, 0};
@@ -355,7 +380,7 @@ int32_t TSelectionEdit::ApplyToRecord(Planora::ICADDrawingImp& drawing,
     const T_POINT2D factors{value_, value_};
     return MapPolylineRecord(drawing, record, Planora::TScalePoint{image_.a, factors});
   }
-  case TOp::Rotate: return MapPolylineRecord(drawing, record, Planora::TRotatePoint(image_.a, value_));
+  case TOp::Rotate: return MapPolylineRecord(drawing, record, recordRotation_);
   case TOp::Mirror: {
     const T_POINT2D axis[2] = {image_.a, image_.b};
     return MapPolylineRecord(drawing, record, Planora::TMirrorPoint{axis});

@@ -25,6 +25,7 @@
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
+#include "Planora/CADPointFamily.h"
 #include "VantorLib/VantorVectorTypes.h"
 
 namespace Pictal {
@@ -112,6 +113,9 @@ private:
   double value_;      // Scale: the factor; Rotate: the angle
   double cos_, sin_;  // of the value, for Rotate
   uint32_t grip_ = 0;
+  // Rotate on the drawing's records, as their entities turn: its cos and sin taken once per edit, not
+  // once per record.
+  Planora::TRotatePoint recordRotation_;
 };
 
 // An offset copy's parameters: through a point, or by a distance towards a side point.

@@ -726,6 +726,22 @@ TEST(IRecListForEach, VisitsInListOrderWhereverTheNodesLie) {
   }
 }
 
+// A hint for walkers over many lists: it reads nothing, so the records, their order and the last-access
+// cache stay as they were; a null list is ignored.
+TEST(PrefetchListHead, ChangesNoAnswer) {
+  Owned<IRecList> list = MakeIntList({4, 5, 6});
+  Node* cached = nullptr;
+  ASSERT_EQ(list->Get(1, &cached), kOk);
+  PrefetchListHead(list.get());
+  PrefetchListHead(nullptr);
+  Node* node = nullptr;
+  uint32_t index = 0;
+  EXPECT_EQ(list->GetLastAccess(&node, &index), kOk);
+  EXPECT_EQ(node, cached);
+  EXPECT_EQ(index, 1u);
+  EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{4, 5, 6}));
+}
+
 TEST(IRecListForEachEx, PassesTheSlotToEveryCall) {
   Owned<IRecList> list = MakeIntList({1, 2, 3});
   auto sum = [](void* record, void*, Node*, void** slot) -> int32_t {
