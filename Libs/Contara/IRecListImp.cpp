@@ -79,6 +79,15 @@ int32_t IRecListImp::ClearNodePool() { return list_.ClearNodePool(); }
 
 int32_t IRecListImp::Append(const void* record, Node** out) { return list_.Append(record, out); }
 
+void* IRecListImp::AppendUncleared(Node** out) {
+  Node* node = nullptr;
+  if (list_.AppendUncleared(&node) != Fundal::kOk) return nullptr;
+  if (out != nullptr) *out = node;
+  void* record = nullptr;
+  list_.GetDataEx(node, &record);
+  return record;
+}
+
 int32_t IRecListImp::Prepend(const void* record, Node** out) { return list_.Prepend(record, out); }
 
 int32_t IRecListImp::InsertEx(const void* record, Node* after, Node** out) {

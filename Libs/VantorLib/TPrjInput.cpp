@@ -38,7 +38,7 @@ bool TPrjInput::Fill(size_t n) {
   if (stream_ == nullptr || error_ != Fundal::kOk) return false;
   const size_t size = std::max(n, blockSize_);
   if (buffer_.size() < size) {
-    std::vector<uint8_t> larger(size);
+    TBuffer larger(size);
     if (buffered_ != 0) std::memcpy(larger.data(), at_, buffered_);
     buffer_.swap(larger);
   } else if (buffered_ != 0) {

@@ -1,6 +1,7 @@
 #include "VantorLib/VantorPrjParse.h"
 
 #include "Contara/IPtrList.h"
+#include "Contara/HugePageAllocator.h"
 #include "Contara/IRecList.h"
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
@@ -642,8 +643,10 @@ class TPrjParser {
 
    private:
     static constexpr size_t kBlockSize = size_t{1} << 16;
-    std::vector<VS_VANTORVECTOR*> records_;
-    std::vector<std::string_view> codes_;
+    template <class T>
+    using TLarge = std::vector<T, Contara::THugePageAllocator<T, Contara::kScratchHugePageBytes>>;
+    TLarge<VS_VANTORVECTOR*> records_;
+    TLarge<std::string_view> codes_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* blockAt_ = nullptr;
     size_t blockLeft_ = 0;
@@ -699,12 +702,11 @@ class TPrjParser {
     // by the bytes just taken.
     Contara::ReserveRecords(vector.vertices, counts.vertexCount == 2 ? 4 : counts.vertexCount, &vertexRegion);
     const bool hatch = vector.kind.kind == kVectorHatch;
-    VS_VANTORVECTORVERTEX read[64];
-    for (uint32_t first = 0; first < counts.vertexCount; first += std::size(read)) {
-      const std::span<VS_VANTORVECTORVERTEX> batch(read, std::min<size_t>(counts.vertexCount - first, std::size(read)));
-      GetVertices(vertices + size_t{first} * vertexSize, v2, hatch, batch);
-      for (const VS_VANTORVECTORVERTEX& vertex : batch)
-        if (const int32_t answer = vector.vertices->Append(&vertex, nullptr); answer != kOk) return answer;
+    // Each vertex is decoded straight into its node, written once.
+    for (uint32_t i = 0; i < counts.vertexCount; ++i) {
+      auto* vertex = static_cast<VS_VANTORVECTORVERTEX*>(Contara::AppendRecordToFill(vector.vertices));
+      if (vertex == nullptr) return kOutOfMemory;
+      GetVertices(vertices + size_t{i} * vertexSize, v2, hatch, {vertex, 1});
     }
     if (const int32_t answer = FourCorners(vector); answer != kOk) return answer;
     return element.left == 0 ? kOk : Extra(vector, element);
