@@ -51,7 +51,8 @@ public:
   }
 };
 
-// For arrays that live only while a load runs: from a quarter huge page on.
-inline constexpr size_t kScratchHugePageBytes = kHugePageBytes / 4;
+// For arrays that live only while a load runs: from an eighth of a huge page on (64 small-page faults
+// cost more than one huge page).
+inline constexpr size_t kScratchHugePageBytes = kHugePageBytes / 8;
 
 } // namespace Contara

@@ -317,8 +317,12 @@ int32_t IVantorVectorsImp::Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS
   if (kind.kind == kVectorSpline) record->splineFlags = uint8_t(kSplineDefaultDegree << kSplineDegreeShift);
   if (kind.kind == kVectorHatch) {
     record->hatch.scale = 1.0;
-    Toolra::TMakeAllocSafe guard;
-    record->hatch.boundary = Toolra::NewNoThrow<Contara::IPtrListImp>();
+    if (region != nullptr) {
+      record->hatch.boundary = Contara::NewPointerListIn(*region);
+    } else {
+      Toolra::TMakeAllocSafe guard;
+      record->hatch.boundary = Toolra::NewNoThrow<Contara::IPtrListImp>();
+    }
     if (record->hatch.boundary == nullptr) {
       Free_VS_VANTORVECTOR(record);
       return kOutOfMemory;

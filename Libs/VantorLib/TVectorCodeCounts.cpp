@@ -71,8 +71,13 @@ void TVectorCodeCounts::CompactPool() {
 void TVectorCodeCounts::AddAll(std::span<const std::string_view> codes) {
   if (codes.empty()) return;
   // Nothing is counted before every allocation has succeeded; the counting below cannot fail.
-  using TScratch = std::vector<uint32_t, Contara::THugePageAllocator<uint32_t, Contara::kScratchHugePageBytes>>;
-  TScratch hashes(codes.size()), at(codes.size()), order;
+  // Each code's hash, where its folded bytes lie in the pool, and the order of the counting pass, in
+  // one array of whole huge pages.
+  std::vector<uint32_t, Contara::THugePageAllocator<uint32_t, Contara::kScratchHugePageBytes>> scratch(
+      3 * codes.size());
+  uint32_t* const hashes = scratch.data();
+  uint32_t* const at = hashes + codes.size();
+  uint32_t* const order = at + codes.size();
   std::vector<uint32_t> start((size_t{1} << kBucketBits) + 1);
   table_.Reserve(codes.size());
   size_t bytes = 0;
@@ -97,10 +102,9 @@ void TVectorCodeCounts::AddAll(std::span<const std::string_view> codes) {
   for (size_t i = 0; i < codes.size(); ++i)
     if (!codes[i].empty()) ++start[(table_.Home(hashes[i]) >> shift) + 1];
   for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  order.resize(start.back());
   for (size_t i = 0; i < codes.size(); ++i)
     if (!codes[i].empty()) order[start[table_.Home(hashes[i]) >> shift]++] = uint32_t(i);
-  for (const uint32_t i : order) {
+  for (const uint32_t i : std::span(order, start.back())) {
     const auto size = uint32_t(std::min(codes[i].size(), kMaxCodeBytes));
     const std::string_view folded(pool_.data() + at[i], size);
     TEntry& entry = table_.FindOrAdd(hashes[i], Holding(folded));  // room reserved: no growth

@@ -629,8 +629,7 @@ class TPrjParser {
       const size_t size = std::strlen(code);
       // Even an empty code gets a block: a view is never without memory behind it.
       if (size > blockLeft_ || blockAt_ == nullptr) {
-        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
-        blockAt_ = blocks_.back().get();
+        blockAt_ = blocks_.emplace_back(kBlockSize).data();
         blockLeft_ = kBlockSize;
       }
       std::memcpy(blockAt_, code, size);
@@ -642,12 +641,12 @@ class TPrjParser {
     int32_t SetOn(IVantorVectorsImp& vectors) const { return vectors.SetRecordCodes(records_, codes_); }
 
    private:
-    static constexpr size_t kBlockSize = size_t{1} << 16;
+    static constexpr size_t kBlockSize = size_t{1} << 20;
     template <class T>
     using TLarge = std::vector<T, Contara::THugePageAllocator<T, Contara::kScratchHugePageBytes>>;
     TLarge<VS_VANTORVECTOR*> records_;
     TLarge<std::string_view> codes_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<TLarge<char>> blocks_;  // each never grows
     char* blockAt_ = nullptr;
     size_t blockLeft_ = 0;
   };
@@ -703,8 +702,10 @@ class TPrjParser {
     Contara::ReserveRecords(vector.vertices, counts.vertexCount == 2 ? 4 : counts.vertexCount, &vertexRegion);
     const bool hatch = vector.kind.kind == kVectorHatch;
     // Each vertex is decoded straight into its node, written once.
+    Contara::IRecListImp* own = Contara::OwnRecordList(vector.vertices);
     for (uint32_t i = 0; i < counts.vertexCount; ++i) {
-      auto* vertex = static_cast<VS_VANTORVECTORVERTEX*>(Contara::AppendRecordToFill(vector.vertices));
+      auto* vertex = static_cast<VS_VANTORVECTORVERTEX*>(
+          own != nullptr ? own->AppendUncleared() : Contara::AppendRecordToFill(vector.vertices));
       if (vertex == nullptr) return kOutOfMemory;
       GetVertices(vertices + size_t{i} * vertexSize, v2, hatch, {vertex, 1});
     }
