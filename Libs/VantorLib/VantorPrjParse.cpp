@@ -1,7 +1,7 @@
 #include "VantorLib/VantorPrjParse.h"
 
-#include "Contara/IPtrList.h"
 #include "Contara/HugePageAllocator.h"
+#include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
@@ -629,8 +629,9 @@ class TPrjParser {
       const size_t size = std::strlen(code);
       // Even an empty code gets a block: a view is never without memory behind it.
       if (size > blockLeft_ || blockAt_ == nullptr) {
-        blockAt_ = blocks_.emplace_back(kBlockSize).data();
-        blockLeft_ = kBlockSize;
+        // Blocks grow from 64 KB to 1 MB, so that a short list costs little and a long one few blocks.
+        blockLeft_ = kFirstBlockSize << std::min<size_t>(blocks_.size(), 4);
+        blockAt_ = blocks_.emplace_back(blockLeft_).data();
       }
       std::memcpy(blockAt_, code, size);
       records_.push_back(&record);
@@ -641,7 +642,7 @@ class TPrjParser {
     int32_t SetOn(IVantorVectorsImp& vectors) const { return vectors.SetRecordCodes(records_, codes_); }
 
    private:
-    static constexpr size_t kBlockSize = size_t{1} << 20;
+    static constexpr size_t kFirstBlockSize = size_t{1} << 16;
     template <class T>
     using TLarge = std::vector<T, Contara::THugePageAllocator<T, Contara::kScratchHugePageBytes>>;
     TLarge<VS_VANTORVECTOR*> records_;
