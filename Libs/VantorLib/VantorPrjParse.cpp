@@ -621,6 +621,12 @@ class TPrjParser {
   // never move, so the views stay valid.
   class TListCodes {
    public:
+    TListCodes() = default;
+    TListCodes(const TListCodes&) = delete;
+    TListCodes& operator=(const TListCodes&) = delete;
+    ~TListCodes() {
+      for (const std::span<char> block : blocks_) TTextAllocator().deallocate(block.data(), block.size());
+    }
     void Reserve(size_t count) {
       records_.reserve(count);
       codes_.reserve(count);
@@ -630,8 +636,10 @@ class TPrjParser {
       // Even an empty code gets a block: a view is never without memory behind it.
       if (size > blockLeft_ || blockAt_ == nullptr) {
         // Blocks grow from 64 KB to 1 MB, so that a short list costs little and a long one few blocks.
-        blockLeft_ = kFirstBlockSize << std::min<size_t>(blocks_.size(), 4);
-        blockAt_ = blocks_.emplace_back(blockLeft_).data();
+        const size_t bytes = kFirstBlockSize << std::min<size_t>(blocks_.size(), 4);
+        blocks_.reserve(blocks_.size() + 1);
+        blockAt_ = blocks_.emplace_back(TTextAllocator().allocate(bytes), bytes).data();
+        blockLeft_ = bytes;
       }
       std::memcpy(blockAt_, code, size);
       records_.push_back(&record);
@@ -645,9 +653,10 @@ class TPrjParser {
     static constexpr size_t kFirstBlockSize = size_t{1} << 16;
     template <class T>
     using TLarge = std::vector<T, Contara::THugePageAllocator<T, Contara::kScratchHugePageBytes>>;
+    using TTextAllocator = Contara::THugePageAllocator<char, Contara::kScratchHugePageBytes>;
     TLarge<VS_VANTORVECTOR*> records_;
     TLarge<std::string_view> codes_;
-    std::vector<TLarge<char>> blocks_;  // each never grows
+    std::vector<std::span<char>> blocks_;  // from TTextAllocator, never cleared: written before read
     char* blockAt_ = nullptr;
     size_t blockLeft_ = 0;
   };
