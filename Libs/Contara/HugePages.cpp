@@ -12,7 +12,6 @@ namespace Contara {
 void AdviseHugePages(void* block, size_t bytes) {
 #if defined(__linux__)
   constexpr uintptr_t kHugePage = kHugePageBytes;
-  if (bytes < 2 * kHugePage) return;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);

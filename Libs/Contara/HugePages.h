@@ -9,7 +9,7 @@ namespace Contara {
 
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 
-// Advises the whole huge pages inside the block as such (blocks under two huge pages are left alone);
+// Advises the whole huge pages inside the block as such (a block holding none is left alone);
 // harmless wherever the heap placed the block, and nothing where the system has no such advice.
 void AdviseHugePages(void* block, size_t bytes);
 

@@ -1,6 +1,7 @@
 #include "Contara/IPtrListImp.h"
 
 #include "Contara/TNodeListBody.h"
+#include "Contara/TRegionList.h"
 #include "Fundal/ResultCodes.h"
 
 namespace Contara {
@@ -8,6 +9,8 @@ namespace Contara {
 namespace {
 enum : uint32_t { kOptionPooling = 0, kOptionPoolLimit = 1 };
 } // namespace
+
+IPtrList* NewPointerListIn(TNodeRegion& region) { return NewListIn<IPtrListImp>(region); }
 
 const char* const IPtrListImp::ClassID = "IPtrListImp";
 

@@ -76,4 +76,9 @@ private:
   TNodeList<TPtrListTraits> list_;
 };
 
+// A new empty pointer list whose object is cut from `region` (from the heap when the region has no
+// room), for a loader that makes a list per record; null when memory runs out (the allocation hook is
+// asked as for any list). Free it through the base object model as any list.
+IPtrList* NewPointerListIn(TNodeRegion& region);
+
 } // namespace Contara

@@ -1,36 +1,18 @@
 #include "Contara/IRecListImp.h"
 
 #include "Contara/TNodeListBody.h"
-#include "Fundal/AllocFailure.h"
+#include "Contara/TRegionList.h"
 #include "Fundal/ResultCodes.h"
-#include "Toolra/TMakeAllocSafe.h"
-
-#include <new>
 
 namespace Contara {
 
 namespace {
 constexpr uint32_t kDefaultRecordSize = 4;
 enum : uint32_t { kOptionRecordSize = 0, kOptionPooling = 1, kOptionPoolLimit = 2 };
-
-// A list whose object lies in a region: its last release gives the block back there.
-class TRegionRecListImp final : public IRecListImp {
-public:
-  using IRecListImp::IRecListImp;
-  static void* operator new(size_t, void* at) noexcept { return at; }
-  static void operator delete(void* at, void*) noexcept { TNodeRegion::Give(at); }
-  static void operator delete(void* at) noexcept { TNodeRegion::Give(at); }
-};
 } // namespace
 
 IRecList* NewRecordListIn(uint32_t recordSize, TNodeRegion& region) {
-  if (void* at = region.Take(sizeof(TRegionRecListImp)); at != nullptr) {
-    if (!Fundal::AllocationShouldFail()) return new (at) TRegionRecListImp(recordSize);
-    TNodeRegion::Give(at);
-    return nullptr;
-  }
-  Toolra::TMakeAllocSafe guard;
-  return Toolra::NewNoThrow<IRecListImp>(recordSize);
+  return NewListIn<IRecListImp>(region, recordSize);
 }
 
 void PrefetchListHead(const IRecList* list) {
@@ -89,6 +71,15 @@ int32_t IRecListImp::ClearNodePool() { return list_.ClearNodePool(); }
 // -- Insertion ---------------------------------------------------------------
 
 int32_t IRecListImp::Append(const void* record, Node** out) { return list_.Append(record, out); }
+
+void* IRecListImp::AppendUncleared(Node** out) {
+  Node* node = nullptr;
+  if (list_.AppendUncleared(&node) != Fundal::kOk) return nullptr;
+  if (out != nullptr) *out = node;
+  void* record = nullptr;
+  list_.GetDataEx(node, &record);
+  return record;
+}
 
 int32_t IRecListImp::Prepend(const void* record, Node** out) { return list_.Prepend(record, out); }
 

@@ -76,6 +76,11 @@ public:
   // the block is cut from `region` when given (see TNodeRegion). A hint (false when the heap had no
   // such block), which changes no answer.
   bool Reserve(uint32_t more, TNodeRegion* region = nullptr);
+  // A new tail node whose record keeps whatever bytes its memory held, for a caller that writes the
+  // whole record at once, before any other call on the list (a copy or the clear procedure would read
+  // it). The record's address, and the node in `out` when given; null when memory runs out (the list
+  // unchanged). Append with a null record is the form that clears.
+  void* AppendUncleared(Node** out = nullptr);
 
 private:
   // kOk when `other` holds records of this list's size, else its GetOption answer or kFailed.

@@ -79,6 +79,9 @@ public:
 
   // -- Insertion
   int32_t Append(const void* element, Handle** out);
+  // As Append, but the new node's payload keeps whatever bytes its memory held: for a caller that
+  // writes the whole element at once, before any other call on the list.
+  int32_t AppendUncleared(Handle** out);
   int32_t Prepend(const void* element, Handle** out);
   int32_t InsertEx(const void* element, Handle* after, Handle** out);
   int32_t Insert(const void* element, uint32_t index, Handle** out);

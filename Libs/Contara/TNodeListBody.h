@@ -262,9 +262,17 @@ void TNodeList<Traits>::FreeChain(TListLinks* node, int32_t clear) {
 
 template <class Traits>
 int32_t TNodeList<Traits>::Append(const void* element, Handle** out) {
+  Handle* made = nullptr;
+  if (const int32_t answer = AppendUncleared(&made); answer != Fundal::kOk) return answer;
+  Store(ToNode(made), element);
+  if (out != nullptr) *out = made;
+  return Fundal::kOk;
+}
+
+template <class Traits>
+int32_t TNodeList<Traits>::AppendUncleared(Handle** out) {
   TListLinks* node = AllocNode();
   if (node == nullptr) return Fundal::kOutOfMemory;
-  Store(node, element);
   LinkLast(node);
   if (out != nullptr) *out = ToHandle(node);
   return Fundal::kOk;

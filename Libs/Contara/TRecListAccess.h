@@ -28,13 +28,33 @@ inline IRecList* NewRecordList(uint32_t recordSize) {
   return Toolra::NewNoThrow<IRecListImp>(recordSize);
 }
 
+// `list` as this library's record list, or null when it is another implementation (or null).
+inline IRecListImp* OwnRecordList(IRecList* list) {
+  if (list == nullptr) return nullptr;
+  // The class answers its own identifier with its IRecList base.
+  void* own = list->CastTo(&IRecListImp::ClassID);
+  return own != nullptr ? static_cast<IRecListImp*>(static_cast<IRecList*>(own)) : nullptr;
+}
+
 // Room for `more` appended records in one block (cut from `region` when given) when `list` is this
 // library's record list (see IRecListImp::Reserve); nothing otherwise.
 inline void ReserveRecords(IRecList* list, uint32_t more, TNodeRegion* region = nullptr) {
-  if (list == nullptr) return;
-  // The class answers its own identifier with its IRecList base.
-  if (void* own = list->CastTo(&IRecListImp::ClassID); own != nullptr)
-    static_cast<IRecListImp*>(static_cast<IRecList*>(own))->Reserve(more, region);
+  if (IRecListImp* own = OwnRecordList(list); own != nullptr) own->Reserve(more, region);
+}
+
+// A new last record of `list` for the caller to write whole at once, before any other call on the
+// list: its bytes are left as they were when `list` is this library's record list (see
+// IRecListImp::AppendUncleared), zero otherwise. `out` (when given) receives the node. Null when memory
+// runs out (the list unchanged) or the list is null.
+inline void* AppendRecordToFill(IRecList* list, TRecListNodeType_Dummy** out = nullptr) {
+  if (IRecListImp* own = OwnRecordList(list); own != nullptr) return own->AppendUncleared(out);
+  if (list == nullptr) return nullptr;
+  TRecListNodeType_Dummy* node = nullptr;
+  void* record = nullptr;
+  if (list->Append(nullptr, &node) != Fundal::kOk || list->GetDataEx(node, &record) != Fundal::kOk)
+    return nullptr;
+  if (out != nullptr) *out = node;
+  return record;
 }
 
 // The record at `index`, or null when there is none.

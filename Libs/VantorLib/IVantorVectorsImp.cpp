@@ -166,11 +166,15 @@ int32_t IVantorVectorsImp::NeedVectorsList() {
   return kOk;
 }
 
-int32_t IVantorVectorsImp::AppendBlank(Node** node) {
+int32_t IVantorVectorsImp::AppendBlank(Node** node, bool cleared) {
   if (const int32_t answer = NeedVectorsList(); answer != kOk) return answer;
   // More vectors than one list of the project file holds would save a project that never opens again.
   if (Count() >= PrjFormat::kMaxVectors) return kFailed;
-  if (const int32_t answer = records_->Append(nullptr, node); answer != kOk) return answer;
+  if (cleared) {
+    if (const int32_t answer = records_->Append(nullptr, node); answer != kOk) return answer;
+  } else if (Contara::AppendRecordToFill(records_.get(), node) == nullptr) {
+    return kOutOfMemory;
+  }
   const bool listed = Fundal::AnswerOnOutOfMemory(false, [&] { return liveNodes_.Insert(*node); });
   if (!listed) {
     records_->RemoveNode(*node, 0);
@@ -183,7 +187,8 @@ int32_t IVantorVectorsImp::AppendBlank(Node** node) {
 int32_t IVantorVectorsImp::AppendRecord(const VantorVectorKind& kind, VS_VANTORVECTOR** record, Node** node,
                                         Contara::TNodeRegion* region) {
   Node* made = nullptr;
-  if (const int32_t answer = AppendBlank(&made); answer != kOk) return answer;
+  // Init_VS_VANTORVECTOR writes the whole record: clearing it first would write it twice.
+  if (const int32_t answer = AppendBlank(&made, false); answer != kOk) return answer;
   VS_VANTORVECTOR& fresh = RecordAt(made);
   if (const int32_t answer = Init_VS_VANTORVECTOR(kind, &fresh, region); answer != kOk) {
     RemoveAt(made);
@@ -312,8 +317,12 @@ int32_t IVantorVectorsImp::Init_VS_VANTORVECTOR(const VantorVectorKind& kind, VS
   if (kind.kind == kVectorSpline) record->splineFlags = uint8_t(kSplineDefaultDegree << kSplineDegreeShift);
   if (kind.kind == kVectorHatch) {
     record->hatch.scale = 1.0;
-    Toolra::TMakeAllocSafe guard;
-    record->hatch.boundary = Toolra::NewNoThrow<Contara::IPtrListImp>();
+    if (region != nullptr) {
+      record->hatch.boundary = Contara::NewPointerListIn(*region);
+    } else {
+      Toolra::TMakeAllocSafe guard;
+      record->hatch.boundary = Toolra::NewNoThrow<Contara::IPtrListImp>();
+    }
     if (record->hatch.boundary == nullptr) {
       Free_VS_VANTORVECTOR(record);
       return kOutOfMemory;

@@ -140,8 +140,9 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   VS_VANTORVECTOR& RecordAt(Node* node) const;
   // `fx` (checked) on one record, which is marked as its vector marks itself.
   int32_t ApplyFxTo(VS_VANTORVECTOR& record, const VantorVectorGFx& fx);
-  // A zero-filled record at the end, its node live and its runtime identifier set.
-  int32_t AppendBlank(Node** node);
+  // A record at the end, its node live and its runtime identifier set: zero-filled, or with its bytes
+  // left as they were when `cleared` is false, for a caller that then writes the whole record.
+  int32_t AppendBlank(Node** node, bool cleared = true);
   // Removes the record at `node` (freed through the clear procedure).
   int32_t RemoveAt(Node* node);
   // Frees every record; the indexes are emptied at once rather than record by record.

@@ -8,6 +8,8 @@
 // entry is in the table; moves do not throw.
 #pragma once
 
+#include "Contara/HugePageAllocator.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -64,7 +66,7 @@ class TOpenTable {
   void Reserve(size_t more) {
     const size_t wanted = size_ + more;
     if (wanted * 2 <= slots_.size()) return;
-    std::vector<Entry> old(std::bit_ceil(std::max<size_t>(wanted * 2, 16)));
+    TSlots old(std::bit_ceil(std::max<size_t>(wanted * 2, 16)));
     std::swap(old, slots_);
     for (Entry& entry : old)
       if (!entry.Free()) *Probe(entry.Hash(), [](const Entry&) { return false; }) = std::move(entry);
@@ -101,7 +103,9 @@ class TOpenTable {
     return &slots_[slot];
   }
 
-  std::vector<Entry> slots_;
+  // A loaded list of 10^5 vectors fills tables of megabytes at once.
+  using TSlots = std::vector<Entry, Contara::THugePageAllocator<Entry>>;
+  TSlots slots_;
   size_t size_ = 0;
 };
 

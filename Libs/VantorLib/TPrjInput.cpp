@@ -36,9 +36,10 @@ void TPrjInput::Skip(uint64_t n) {
 // Makes the next n bytes (n <= left_) lie in the buffer from at_ on, reading whole blocks.
 bool TPrjInput::Fill(size_t n) {
   if (stream_ == nullptr || error_ != Fundal::kOk) return false;
-  const size_t size = std::max(n, blockSize_);
+  // A short stream needs no more than its own bytes.
+  const size_t size = std::max(n, size_t(std::min<uint64_t>(blockSize_, left_)));
   if (buffer_.size() < size) {
-    std::vector<uint8_t> larger(size);
+    TBuffer larger(size);
     if (buffered_ != 0) std::memcpy(larger.data(), at_, buffered_);
     buffer_.swap(larger);
   } else if (buffered_ != 0) {

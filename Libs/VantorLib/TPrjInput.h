@@ -3,6 +3,8 @@
 // the whole file (and reads it at copying speed rather than page fault by page fault).
 #pragma once
 
+#include "Contara/HugePageAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -47,7 +49,9 @@ class TPrjInput {
   uint64_t start_ = 0;  // the stream position of offset 0
   uint64_t next_ = 0;   // the stream position of the next read
   size_t blockSize_ = 1;
-  std::vector<uint8_t> buffer_;
+  // Filled once a block: on huge pages, a fault or two instead of one per small page.
+  using TBuffer = std::vector<uint8_t, Contara::THugePageAllocator<uint8_t, Contara::kScratchHugePageBytes>>;
+  TBuffer buffer_;
   int32_t error_ = 0;
 };
 

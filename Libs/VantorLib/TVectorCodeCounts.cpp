@@ -1,20 +1,28 @@
 #include "VantorLib/TVectorCodeCounts.h"
 
+#include "Contara/HugePageAllocator.h"
+
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace VantorLib {
 
+size_t TVectorCodeCounts::FoldInto(std::string_view code, char* out) noexcept {
+  const size_t size = std::min(code.size(), kMaxCodeBytes);
+  for (size_t i = 0; i < size; ++i) {
+    const char c = code[i];
+    out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  }
+  return size;
+}
+
 TVectorCodeCounts::TFolded TVectorCodeCounts::Fold(std::string_view code) noexcept {
   TFolded folded;
-  folded.size = std::min(code.size(), kMaxCodeBytes);
-  for (size_t i = 0; i < folded.size; ++i) {
-    const char c = code[i];
-    folded.bytes[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-  }
+  folded.size = FoldInto(code, folded.bytes);
   return folded;
 }
 
@@ -62,31 +70,50 @@ void TVectorCodeCounts::CompactPool() {
 
 void TVectorCodeCounts::AddAll(std::span<const std::string_view> codes) {
   if (codes.empty()) return;
+  // Nothing is counted before every allocation has succeeded; the counting below cannot fail.
+  // Each code's hash, where its folded bytes lie in the pool, and the order of the counting pass, in
+  // one array of whole huge pages.
+  std::vector<uint32_t, Contara::THugePageAllocator<uint32_t, Contara::kScratchHugePageBytes>> scratch(
+      3 * codes.size());
+  uint32_t* const hashes = scratch.data();
+  uint32_t* const at = hashes + codes.size();
+  uint32_t* const order = at + codes.size();
+  std::vector<uint32_t> start((size_t{1} << kBucketBits) + 1);
   table_.Reserve(codes.size());
-  // The codes are visited by their home slot's top bits (a counting sort, stable): one bucket spans a
-  // few cache lines of the table, and the buckets come in table order.
-  constexpr uint32_t kBucketBits = 12;
-  const size_t mask = table_.Home(0xFFFFFFFF);  // the slot count less one
-  const int shift = std::max(0, int(std::bit_width(mask)) - int(kBucketBits));
-  std::vector<uint32_t> hashes(codes.size()), start((size_t{1} << kBucketBits) + 1), order;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i].empty()) continue;
-    hashes[i] = HashOf(Fold(codes[i]).View());
-    ++start[(table_.Home(hashes[i]) >> shift) + 1];
-  }
-  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  order.resize(start.back());
-  for (size_t i = 0; i < codes.size(); ++i)
-    if (!codes[i].empty()) order[start[table_.Home(hashes[i]) >> shift]++] = uint32_t(i);
   size_t bytes = 0;
   for (const std::string_view code : codes) bytes += std::min(code.size(), kMaxCodeBytes);
-  pool_.reserve(pool_.size() + bytes);
-  size_t done = 0;
-  try {
-    for (; done < order.size(); ++done) Add(codes[order[done]], hashes[order[done]]);
-  } catch (...) {
-    while (done > 0) Remove(codes[order[--done]]);
-    throw;
+  // Compacted now, as Add would at the first new code, so that the pool does not move below.
+  if (unused_ >= kMinUnusedToCompact && unused_ >= pool_.size() / 2) CompactPool();
+  // The codes are folded into the pool in their own order, in one pass over them; the counting pass
+  // below then visits them in table order without reading a code's bytes again unless its hash is
+  // taken. A code counted already leaves its bytes unused in the pool.
+  size_t end = pool_.size();
+  pool_.resize(end + bytes);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    at[i] = uint32_t(end);
+    const size_t size = FoldInto(codes[i], pool_.data() + end);
+    end += size;
+    if (size != 0) hashes[i] = HashOf({pool_.data() + at[i], size});
+  }
+  // The codes are visited by their home slot's top bits (a counting sort, stable): one bucket spans a
+  // few cache lines of the table, and the buckets come in table order.
+  const size_t mask = table_.Home(0xFFFFFFFF);  // the slot count less one
+  const int shift = std::max(0, int(std::bit_width(mask)) - int(kBucketBits));
+  for (size_t i = 0; i < codes.size(); ++i)
+    if (!codes[i].empty()) ++start[(table_.Home(hashes[i]) >> shift) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  for (size_t i = 0; i < codes.size(); ++i)
+    if (!codes[i].empty()) order[start[table_.Home(hashes[i]) >> shift]++] = uint32_t(i);
+  for (const uint32_t i : std::span(order, start.back())) {
+    const auto size = uint32_t(std::min(codes[i].size(), kMaxCodeBytes));
+    const std::string_view folded(pool_.data() + at[i], size);
+    TEntry& entry = table_.FindOrAdd(hashes[i], Holding(folded));  // room reserved: no growth
+    if (entry.Free()) {
+      entry = {hashes[i], 1, at[i], size};
+    } else {
+      ++entry.count;
+      unused_ += size;
+    }
   }
 }
 

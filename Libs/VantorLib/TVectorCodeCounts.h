@@ -50,6 +50,8 @@ class TVectorCodeCounts {
   };
   // The first kMaxCodeBytes bytes of `code` with ASCII letters lowered.
   static TFolded Fold(std::string_view code) noexcept;
+  // As Fold, written to `out`; answers the size.
+  static size_t FoldInto(std::string_view code, char* out) noexcept;
   static uint32_t HashOf(std::string_view folded) noexcept;
   // Add for a non-empty code whose folded form hashes to `hash`.
   void Add(std::string_view code, uint32_t hash);
@@ -73,6 +75,8 @@ class TVectorCodeCounts {
   // of codes no longer counted are as many. Throws std::bad_alloc (nothing changed).
   void CompactPool();
   static constexpr size_t kMinUnusedToCompact = 4096;
+  // AddAll sorts the codes into this many buckets by the top bits of their home slots.
+  static constexpr uint32_t kBucketBits = 12;
 
   TOpenTable<TEntry> table_;
   std::vector<char> pool_;

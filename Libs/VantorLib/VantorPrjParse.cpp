@@ -1,5 +1,6 @@
 #include "VantorLib/VantorPrjParse.h"
 
+#include "Contara/HugePageAllocator.h"
 #include "Contara/IPtrList.h"
 #include "Contara/IRecList.h"
 #include "Contara/TRecListAccess.h"
@@ -620,6 +621,12 @@ class TPrjParser {
   // never move, so the views stay valid.
   class TListCodes {
    public:
+    TListCodes() = default;
+    TListCodes(const TListCodes&) = delete;
+    TListCodes& operator=(const TListCodes&) = delete;
+    ~TListCodes() {
+      for (const std::span<char> block : blocks_) TTextAllocator().deallocate(block.data(), block.size());
+    }
     void Reserve(size_t count) {
       records_.reserve(count);
       codes_.reserve(count);
@@ -628,9 +635,11 @@ class TPrjParser {
       const size_t size = std::strlen(code);
       // Even an empty code gets a block: a view is never without memory behind it.
       if (size > blockLeft_ || blockAt_ == nullptr) {
-        blocks_.push_back(std::make_unique<char[]>(kBlockSize));
-        blockAt_ = blocks_.back().get();
-        blockLeft_ = kBlockSize;
+        // Blocks grow from 64 KB to 1 MB, so that a short list costs little and a long one few blocks.
+        const size_t bytes = kFirstBlockSize << std::min<size_t>(blocks_.size(), 4);
+        blocks_.reserve(blocks_.size() + 1);
+        blockAt_ = blocks_.emplace_back(TTextAllocator().allocate(bytes), bytes).data();
+        blockLeft_ = bytes;
       }
       std::memcpy(blockAt_, code, size);
       records_.push_back(&record);
@@ -641,10 +650,13 @@ class TPrjParser {
     int32_t SetOn(IVantorVectorsImp& vectors) const { return vectors.SetRecordCodes(records_, codes_); }
 
    private:
-    static constexpr size_t kBlockSize = size_t{1} << 16;
-    std::vector<VS_VANTORVECTOR*> records_;
-    std::vector<std::string_view> codes_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    static constexpr size_t kFirstBlockSize = size_t{1} << 16;
+    template <class T>
+    using TLarge = std::vector<T, Contara::THugePageAllocator<T, Contara::kScratchHugePageBytes>>;
+    using TTextAllocator = Contara::THugePageAllocator<char, Contara::kScratchHugePageBytes>;
+    TLarge<VS_VANTORVECTOR*> records_;
+    TLarge<std::string_view> codes_;
+    std::vector<std::span<char>> blocks_;  // from TTextAllocator, never cleared: written before read
     char* blockAt_ = nullptr;
     size_t blockLeft_ = 0;
   };
@@ -699,12 +711,13 @@ class TPrjParser {
     // by the bytes just taken.
     Contara::ReserveRecords(vector.vertices, counts.vertexCount == 2 ? 4 : counts.vertexCount, &vertexRegion);
     const bool hatch = vector.kind.kind == kVectorHatch;
-    VS_VANTORVECTORVERTEX read[64];
-    for (uint32_t first = 0; first < counts.vertexCount; first += std::size(read)) {
-      const std::span<VS_VANTORVECTORVERTEX> batch(read, std::min<size_t>(counts.vertexCount - first, std::size(read)));
-      GetVertices(vertices + size_t{first} * vertexSize, v2, hatch, batch);
-      for (const VS_VANTORVECTORVERTEX& vertex : batch)
-        if (const int32_t answer = vector.vertices->Append(&vertex, nullptr); answer != kOk) return answer;
+    // Each vertex is decoded straight into its node, written once.
+    Contara::IRecListImp* own = Contara::OwnRecordList(vector.vertices);
+    for (uint32_t i = 0; i < counts.vertexCount; ++i) {
+      auto* vertex = static_cast<VS_VANTORVECTORVERTEX*>(
+          own != nullptr ? own->AppendUncleared() : Contara::AppendRecordToFill(vector.vertices));
+      if (vertex == nullptr) return kOutOfMemory;
+      GetVertices(vertices + size_t{i} * vertexSize, v2, hatch, {vertex, 1});
     }
     if (const int32_t answer = FourCorners(vector); answer != kOk) return answer;
     return element.left == 0 ? kOk : Extra(vector, element);

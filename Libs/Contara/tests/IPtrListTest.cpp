@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ContaraFixtures.h"
+#include "Contara/IRecListImp.h"
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "ListDifferential.h"
 
@@ -50,6 +52,48 @@ TEST(IPtrListModel, RandomOperationsMatchStdList) {
   for (uint32_t seed : {11u, 12u, 13u, 14u}) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     ListDifferential<PtrListAdapter>(seed).Run(3000);
+  }
+}
+
+// Lists whose objects a region holds answer as any, lie one after another in it and outlive it; a
+// failing allocation hook answers null for either kind.
+TEST(NewListIn, ListsOfARegionAnswerAsAnyAndOutliveIt) {
+  std::vector<Owned<IPtrList>> pointers;
+  std::vector<Owned<IRecList>> records;
+  {
+    TNodeRegion region;
+    for (int32_t i = 0; i < 300; ++i) {
+      pointers.emplace_back(NewPointerListIn(region));
+      records.emplace_back(NewRecordListIn(sizeof i, region));
+      ASSERT_NE(pointers.back().get(), nullptr);
+      ASSERT_NE(records.back().get(), nullptr);
+      for (int32_t k = 0; k <= i % 5; ++k) {
+        ASSERT_EQ(pointers.back()->Append(P(uintptr_t(i + k + 1)), nullptr), kOk);
+        ASSERT_EQ(records.back()->Append(&k, nullptr), kOk);
+      }
+    }
+    const auto at = [](const void* object) { return reinterpret_cast<uintptr_t>(object); };
+    EXPECT_LT(at(pointers[0].get()), at(records[0].get()));
+    EXPECT_LT(at(records[0].get()), at(pointers[1].get()));
+    for (const bool pointer : {true, false}) {
+      Fundal::FailNthAllocation(1);
+      if (pointer) {
+        EXPECT_EQ(NewPointerListIn(region), nullptr);
+      } else {
+        EXPECT_EQ(NewRecordListIn(4, region), nullptr);
+      }
+      Fundal::FailNthAllocation(0);
+    }
+  }
+  for (int32_t i = 0; i < 300; ++i) {
+    std::vector<uintptr_t> expectedPointers;
+    std::vector<int32_t> expectedRecords;
+    for (int32_t k = 0; k <= i % 5; ++k) {
+      expectedPointers.push_back(uintptr_t(i + k + 1));
+      expectedRecords.push_back(k);
+    }
+    ASSERT_EQ(PtrsOf(pointers[size_t(i)].get()), expectedPointers) << i;
+    ASSERT_EQ(IntsOf(records[size_t(i)].get()), expectedRecords) << i;
   }
 }
 

@@ -203,6 +203,59 @@ TEST(IRecListStorage, ReservedRecordsLieInOneBlockAndStillAskTheHook) {
   }
 }
 
+// A list of another implementation, as the record helpers see it: it does not answer as this library's.
+class TForeignRecList final : public IRecListImp {
+public:
+  using IRecListImp::IRecListImp;
+  void* CastTo(Fundal::ClassIdRef classId) override {
+    return classId == &IRecListImp::ClassID ? nullptr : IRecListImp::CastTo(classId);
+  }
+};
+
+// A record appended for the caller to fill takes the last place with its node, the cache stays, and
+// a failed allocation leaves the list and `out` as they were; a list of another implementation gets
+// an ordinary zero-filled append.
+TEST(IRecListAppendToFill, TakesTheLastPlaceAndFailsWithoutAChange) {
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "another implementation" : "this library's list");
+    Owned<IRecList> list(foreign ? new TForeignRecList(sizeof(int32_t)) : new IRecListImp(sizeof(int32_t)));
+    for (const int32_t value : {1, 3}) ASSERT_EQ(list->Append(&value, nullptr), kOk);
+    // A pooled node with a record in it shows whether the append clears.
+    ASSERT_EQ(list->SetOption(1, 1), kOk);
+    const int32_t stale = 0x5A5A5A5A;
+    ASSERT_EQ(list->Append(&stale, nullptr), kOk);
+    ASSERT_EQ(list->RemoveRange(2, 1, 0), kOk);
+    Node* cached = nullptr;
+    ASSERT_EQ(list->Get(0, &cached), kOk);
+
+    Node* node = nullptr;
+    void* record = AppendRecordToFill(list.get(), &node);
+    ASSERT_NE(record, nullptr);
+    if (foreign) {
+      EXPECT_EQ(IntOf(record), 0);
+    }
+    const int32_t seven = 7;
+    std::memcpy(record, &seven, sizeof seven);
+    EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 3, 7}));
+    EXPECT_EQ(NodesOf(list.get()).back(), node);
+    void* data = nullptr;
+    ASSERT_EQ(list->GetDataEx(node, &data), kOk);
+    EXPECT_EQ(data, record);
+    EXPECT_EQ(LastAccessOf(list.get()).node, cached);
+    EXPECT_EQ(LastAccessOf(list.get()).index, 0u);
+
+    Node* sentinel = reinterpret_cast<Node*>(&sentinel);
+    Node* out = sentinel;
+    Fundal::FailNthAllocation(1);
+    EXPECT_EQ(AppendRecordToFill(list.get(), &out), nullptr);
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(out, sentinel);
+    EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 3, 7}));
+    EXPECT_EQ(LastAccessOf(list.get()).node, cached);
+  }
+  EXPECT_EQ(AppendRecordToFill(nullptr), nullptr);
+}
+
 // A removed node's memory serves the next insertion, pooling off.
 TEST(IRecListStorage, RemovedNodeIsReusedWithinTheList) {
   Owned<IRecList> list = MakeIntList({1, 2, 3});

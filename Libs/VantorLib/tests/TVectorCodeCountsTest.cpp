@@ -6,6 +6,7 @@
 #include "VantorLibFixtures.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -104,6 +105,29 @@ TEST(TVectorCodeCounts, ChangesAndRemovalsKeepTheCountsAcrossManyRounds) {
   }
   for (const std::string& code : held) counts.Remove(code);
   EXPECT_TRUE(counts.Counts().empty());
+}
+
+// Batches added together between removals: a batch that finds half the pool's bytes no longer counted
+// compacts it first, a code counted already leaves its bytes unused, and every count stays as an
+// ordinary map of the folded codes keeps it.
+TEST(AddAll, BatchesBetweenRemovalsKeepTheCounts) {
+  std::mt19937 random(9);
+  TVectorCodeCounts counts;
+  std::vector<std::string> held;  // the codes of the vectors now counted, one entry each
+  for (uint32_t round = 0; round < 40; ++round) {
+    const std::vector<std::string> batch = SeededCodes(round + 100, 50 + random() % 400);
+    counts.AddAll(Views(batch));
+    held.insert(held.end(), batch.begin(), batch.end());
+    std::shuffle(held.begin(), held.end(), random);
+    for (size_t i = held.size() / 2; i < held.size(); ++i) counts.Remove(held[i]);
+    held.resize(held.size() / 2);
+    ASSERT_EQ(counts.Counts(), AddedOneByOne({}, held).Counts()) << round;
+    for (const std::string& code : held) {
+      if (!code.empty()) {
+        ASSERT_TRUE(counts.Contains(code.substr(0, TVectorCodeCounts::kMaxCodeBytes))) << round;
+      }
+    }
+  }
 }
 
 TEST(AddAll, RunningOutOfMemoryChangesNothing) {
