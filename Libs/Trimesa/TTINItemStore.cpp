@@ -24,23 +24,27 @@ constexpr uint32_t kFirstBlockNodes = 32;
 // Two huge pages: a large TIN grows by blocks paged in 2 MB at a time (Contara/HugePages.h); a list
 // never holds more than one block it has not filled.
 constexpr size_t kLastBlockBytes = 2 * Contara::kHugePageBytes;
-// The block header keeps the nodes behind it aligned as the records need.
-constexpr size_t kBlockHeaderBytes = 16;
+// Blocks start on a cache line and the header takes one, so that a 64-byte node (a point or an edge)
+// is one line, not two halves.
+constexpr size_t kLineBytes = 64;
+constexpr size_t kBlockHeaderBytes = kLineBytes;
 // Records hold pointers, doubles and 32-bit words: 8-byte nodes, not the heap's 16-byte blocks.
 constexpr size_t kNodeAlign = alignof(void*);
 static_assert(alignof(double) <= kNodeAlign && alignof(uint64_t) <= kNodeAlign);
 
 void* AllocBlock(size_t bytes) {
-  if (bytes < kLastBlockBytes) return Toolra::AllocNoThrow(bytes);
   if (Fundal::AllocationShouldFail()) return nullptr;
+  if (bytes < kLastBlockBytes)
+    return std::aligned_alloc(kLineBytes, (bytes + kLineBytes - 1) / kLineBytes * kLineBytes);
   return Contara::AllocHugePageBlock(bytes);
 }
-} // namespace
+}  // namespace
 
 TTINItemStore::TTINItemStore(uint32_t recordSize, uint32_t indexOffset, Contara::TRecListClearProc clearProc,
                              void* user)
     : recordSize_(recordSize),
-      nodeSize_(static_cast<uint32_t>((sizeof(TLinks) + recordSize + kNodeAlign - 1) / kNodeAlign * kNodeAlign)),
+      nodeSize_(
+          static_cast<uint32_t>((sizeof(TLinks) + recordSize + kNodeAlign - 1) / kNodeAlign * kNodeAlign)),
       indexOffset_(indexOffset),
       clearProc_(clearProc),
       user_(user) {
@@ -287,4 +291,4 @@ int32_t TTINItemStore::AbsIndexByHandle(void* handle, uint32_t* out) const {
   return kOk;
 }
 
-} // namespace Trimesa
+}  // namespace Trimesa
