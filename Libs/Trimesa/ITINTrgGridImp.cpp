@@ -55,7 +55,7 @@ bool ShortRecord(const void* record) {
   return record == nullptr || Fundal::DSStructSize(record) < sizeof(TTINTrgGridCell);
 }
 
-}  // namespace
+} // namespace
 
 const char* const ITINTrgGridImp::ClassID = "ITINTrgGridImp";
 
@@ -289,4 +289,4 @@ int32_t ITINTrgGridImp::SetHitCounts(uint32_t lookups, uint32_t hits) {
   return kOk;
 }
 
-}  // namespace Trimesa
+} // namespace Trimesa

@@ -88,4 +88,4 @@ class ITINTrgGridImp : public ITINTrgGrid, public virtual Fundal::IStdDataInterf
   uint32_t hits_ = 0;
 };
 
-}  // namespace Trimesa
+} // namespace Trimesa

@@ -273,4 +273,4 @@ using TTINEnumEdgesProc = int32_t (*)(const TTINEdgeData* record, void* handle, 
 using TTINEnumTrgsProc = int32_t (*)(const TTINTrgData* record, void* handle, void* user);
 using TTINEnumConstraintsProc = int32_t (*)(const TTINConstraintData* record, void* handle, void* user);
 
-}  // namespace Trimesa
+} // namespace Trimesa

@@ -63,4 +63,4 @@ void* TTINPendingPoints::Take(uint32_t position) {
   return handles_[found - 1];
 }
 
-}  // namespace Trimesa
+} // namespace Trimesa

@@ -37,4 +37,4 @@ class TTINPendingPoints {
   uint32_t highBit_ = 0;  // the highest power of two not above the size
 };
 
-}  // namespace Trimesa
+} // namespace Trimesa

@@ -222,5 +222,5 @@ TEST(ITINTrgGridHitCounts, HitsNeverExceedLookups) {
   EXPECT_EQ(lookups + hits, 0u);
 }
 
-}  // namespace
-}  // namespace Trimesa::testing
+} // namespace
+} // namespace Trimesa::testing

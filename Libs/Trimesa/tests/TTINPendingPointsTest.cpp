@@ -64,5 +64,5 @@ TEST(TTINPendingPointsTake, FrontTakesThenTakesFromAnywhereAnswerLikeAShrinkingL
   }
 }
 
-}  // namespace
-}  // namespace Trimesa
+} // namespace
+} // namespace Trimesa
