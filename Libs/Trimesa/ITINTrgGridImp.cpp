@@ -35,6 +35,22 @@ int32_t MapAxis(double v, double lo, double hi, int32_t n) {
   return c >= n ? n - 1 : static_cast<int32_t>(c);
 }
 
+// A position scaled by a multiplication instead of MapAxis's division differs from its quotient by a
+// few units in the last place: clear of a cell border by this much (relative to the cell count) it
+// lies in the cell the division finds. Nearer, the division decides.
+constexpr double kBorderSlack = 1e-12;
+
+int32_t ScaledAxis(double v, double lo, double hi, int32_t n, double scale) {
+  if (!(hi - lo > 0)) return 0;
+  const double clamped = !(v >= lo) ? lo : (v > hi ? hi : v);
+  const double c = (clamped - lo) * scale + 0.5;
+  if (!(c < n + 1.0)) return MapAxis(v, lo, hi, n);
+  const auto cell = static_cast<int32_t>(c);
+  const double slack = kBorderSlack * (n + 1.0);
+  if (c - cell <= slack || cell + 1 - c <= slack) return MapAxis(v, lo, hi, n);
+  return cell >= n ? n - 1 : cell;
+}
+
 bool ShortRecord(const void* record) {
   return record == nullptr || Fundal::DSStructSize(record) < sizeof(TTINTrgGridCell);
 }
@@ -68,11 +84,22 @@ int32_t ITINTrgGridImp::AllocGrid(const T_IPOINT2D* size, TCells* out) {
 void ITINTrgGridImp::FreeGrid() {
   cells_.reset();
   size_ = T_IPOINT2D{0, 0};
+  UpdateScale();
   used_ = 0;
 }
 
 T_IPOINT2D ITINTrgGridImp::MapWith(const T_POINT2D& point, T_IPOINT2D size) const {
   return T_IPOINT2D{MapAxis(point.x, min_.x, max_.x, size.x), MapAxis(point.y, min_.y, max_.y, size.y)};
+}
+
+T_IPOINT2D ITINTrgGridImp::Map(const T_POINT2D& point) const {
+  return T_IPOINT2D{ScaledAxis(point.x, min_.x, max_.x, size_.x, scale_.x),
+                    ScaledAxis(point.y, min_.y, max_.y, size_.y, scale_.y)};
+}
+
+void ITINTrgGridImp::UpdateScale() {
+  const auto axis = [](double lo, double hi, int32_t n) { return hi - lo > 0 ? n / (hi - lo) : 0.0; };
+  scale_ = T_POINT2D{axis(min_.x, max_.x, size_.x), axis(min_.y, max_.y, size_.y)};
 }
 
 void ITINTrgGridImp::RemapCells(const TTINTrgGridCellImp* from, T_IPOINT2D fromSize, TTINTrgGridCellImp* to,
@@ -152,6 +179,7 @@ int32_t ITINTrgGridImp::SetXYRanges(const T_POINT2D* minimum, const T_POINT2D* m
   }
   min_ = lo;
   max_ = hi;
+  UpdateScale();
   if (cells_ != nullptr) {
     RemapCells();
     CountUsedCells();
@@ -174,6 +202,7 @@ int32_t ITINTrgGridImp::SetSize(const T_IPOINT2D* size) {
   if (cells_ != nullptr) RemapCells(cells_.get(), size_, cells.get(), *size);
   cells_ = std::move(cells);
   size_ = *size;
+  UpdateScale();
   CountUsedCells();
   return kOk;
 }

@@ -59,7 +59,7 @@ class ITINTrgGridImp : public ITINTrgGrid, public virtual Fundal::IStdDataInterf
   void CountUsedCells();
 
   // -- Direct access for the triangle list: the cell of a point (the grid has cells), and a cell ----
-  Fundal::T_IPOINT2D Map(const Fundal::T_POINT2D& point) const { return MapWith(point, size_); }
+  Fundal::T_IPOINT2D Map(const Fundal::T_POINT2D& point) const;
   bool HasCells() const { return cells_ != nullptr; }
   // Whether the point lies within the ranges (bounds included).
   bool Covers(const Fundal::T_POINT2D& point) const {
@@ -71,6 +71,8 @@ class ITINTrgGridImp : public ITINTrgGrid, public virtual Fundal::IStdDataInterf
 
  private:
   Fundal::T_IPOINT2D MapWith(const Fundal::T_POINT2D& point, Fundal::T_IPOINT2D size) const;
+  // Cells per unit on each axis at the present size and ranges, for Map.
+  void UpdateScale();
   size_t Index(Fundal::T_IPOINT2D cell) const { return size_t(cell.y) * size_t(size_.x) + size_t(cell.x); }
   // The cell of a checked argument, or null when it is null or outside the grid.
   TTINTrgGridCellImp* CellAt(const Fundal::T_IPOINT2D* cell);
@@ -79,6 +81,7 @@ class ITINTrgGridImp : public ITINTrgGrid, public virtual Fundal::IStdDataInterf
   Fundal::T_POINT2D min_{-kDefaultRange, -kDefaultRange};
   Fundal::T_POINT2D max_{kDefaultRange, kDefaultRange};
   Fundal::T_IPOINT2D size_{0, 0};
+  Fundal::T_POINT2D scale_{0, 0};
   TCells cells_;
   uint32_t used_ = 0;
   uint32_t lookups_ = 0;

@@ -246,6 +246,9 @@ class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterf
   int32_t InsertPoint(void* point, Work* work, void** newTrgs, TTINAddPtToTINInfo* info, void** destroyed);
   // One pass of OptimizeTrgs over `work`; flipped triangles go to `next`.
   int32_t OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next);
+  // Fetches into the cache the neighbours of `trg` across its sides not yet found in order, and then
+  // their points, all before the tests read them one after the other.
+  void PrefetchAcross(void* trg, const TTINCoreTrgData& core) const;
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
   // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
   // piece up to it is forced and *via names the vertex, from which the caller goes on.

@@ -444,6 +444,22 @@ int32_t ITINTrgListImp::InternalOptimizeTrgs(IPtrList* work, IPtrList* next) {
   }
 }
 
+void ITINTrgListImp::PrefetchAcross(void* trg, const TTINCoreTrgData& core) const {
+  void* neighbours[3];
+  int count = 0;
+  for (void* edge : core.edges) {
+    const TTINCoreEdgeData* e = edges_->Core(edge);
+    if (e == nullptr || edges_->CheckedStamp(edge) == checkStamp_) continue;
+    void* const other = e->trgs[0] == trg ? e->trgs[1] : e->trgs[0];
+    if (other == nullptr) continue;
+    store_.Prefetch(other);
+    neighbours[count++] = other;
+  }
+  for (int i = 0; i < count; ++i) {
+    for (void* p : Core(neighbours[i])->pts) points_->Store().Prefetch(p);
+  }
+}
+
 int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
   for (void* trg; (trg = work.Take()) != nullptr;) {
     // The next triangle's edges, often old ones far off in memory, are fetched while this one is
@@ -454,6 +470,7 @@ int32_t ITINTrgListImp::OptimizePass(TTINTrgQueue& work, TTINTrgQueue& next) {
       }
     }
     const TTINCoreTrgData t = *Core(trg);
+    PrefetchAcross(trg, t);
     T_POINT2D xy[3];
     bool read = false;
     bool flipped = false;

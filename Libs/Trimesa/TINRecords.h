@@ -199,11 +199,13 @@ struct TTINPointsMergeMapRec {
 };
 
 // -- Core records: the public records without their size word ------------------------
+// The edge count fills the word beside the value, so that the stored point with its links is one
+// 64-byte cache line and the count the builder keeps lies in the line of the coordinates.
 struct TTINCorePointData {
   uint32_t value;
+  uint32_t edgeCount;
   double x, y, z;
   uint32_t flags;
-  uint32_t edgeCount;
   uint16_t counter;
   uint16_t threshold;
 };
@@ -262,6 +264,7 @@ static_assert(sizeof(TTINComposedPtData) == 40);
 static_assert(sizeof(TTINProfilePtData) == 40);
 static_assert(sizeof(TTINBuilderCBData) == 68);
 static_assert(sizeof(TTINHullRecord) == 25);
+static_assert(sizeof(TTINPointRecord) == 48 && sizeof(TTINEdgeRecord) == 48);
 
 // Enumeration callbacks: (record converted into a template of the public record, handle, user value).
 // Their answer is ignored; the walk always goes to the end.

@@ -24,8 +24,11 @@ constexpr uint32_t kFirstBlockNodes = 32;
 // Two huge pages: a large TIN grows by blocks paged in 2 MB at a time (Contara/HugePages.h); a list
 // never holds more than one block it has not filled.
 constexpr size_t kLastBlockBytes = 2 * Contara::kHugePageBytes;
-// The block header keeps the nodes behind it aligned as the records need.
-constexpr size_t kBlockHeaderBytes = 16;
+// The header in front of the nodes: in the first, small blocks from the heap it keeps the nodes
+// aligned as the records need; a large block starts on a huge page and its header takes a cache line,
+// so that a 64-byte node (a point or an edge) is one line, not two halves.
+constexpr size_t kSmallHeaderBytes = 16;
+constexpr size_t kLargeHeaderBytes = 64;
 // Records hold pointers, doubles and 32-bit words: 8-byte nodes, not the heap's 16-byte blocks.
 constexpr size_t kNodeAlign = alignof(void*);
 static_assert(alignof(double) <= kNodeAlign && alignof(uint64_t) <= kNodeAlign);
@@ -57,17 +60,19 @@ TTINItemStore::~TTINItemStore() {
 // -- Nodes ------------------------------------------------------------------------------------
 
 bool TTINItemStore::Grow() {
-  static_assert(sizeof(TBlock) <= kBlockHeaderBytes);
-  const uint32_t lastNodes = static_cast<uint32_t>((kLastBlockBytes - kBlockHeaderBytes) / nodeSize_);
+  static_assert(sizeof(TBlock) <= kSmallHeaderBytes);
+  const uint32_t lastNodes = static_cast<uint32_t>((kLastBlockBytes - kLargeHeaderBytes) / nodeSize_);
   const uint32_t count = std::min(list_->nextBlockNodes, lastNodes);
-  const size_t bytes = count == lastNodes ? kLastBlockBytes : kBlockHeaderBytes + size_t{count} * nodeSize_;
+  const uint32_t header = count == lastNodes ? kLargeHeaderBytes : kSmallHeaderBytes;
+  const size_t bytes = count == lastNodes ? kLastBlockBytes : header + size_t{count} * nodeSize_;
   Toolra::TMakeAllocSafe guard;
   auto* block = static_cast<TBlock*>(AllocBlock(bytes));
   if (block == nullptr) return false;
   block->next = list_->blocks;
   block->nodes = count;
+  block->header = header;
   list_->blocks = block;
-  unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + kBlockHeaderBytes;
+  unsigned char* nodes = reinterpret_cast<unsigned char*>(block) + header;
   list_->fresh = nodes;
   list_->freshEnd = nodes + size_t{count} * nodeSize_;
   Contara::PoisonMemory(nodes, size_t{count} * nodeSize_);
@@ -169,7 +174,7 @@ void TTINItemStore::Clear() {
   while (list_->blocks != nullptr) {
     TBlock* const next = list_->blocks->next;
     // The poisoned nodes of a block must be readable again before the heap takes the block back.
-    Contara::UnpoisonMemory(list_->blocks, kBlockHeaderBytes + size_t{list_->blocks->nodes} * nodeSize_);
+    Contara::UnpoisonMemory(list_->blocks, list_->blocks->header + size_t{list_->blocks->nodes} * nodeSize_);
     std::free(list_->blocks);
     list_->blocks = next;
   }

@@ -136,6 +136,7 @@ class TTINItemStore {
   struct TBlock {
     TBlock* next;
     uint32_t nodes;
+    uint32_t header;  // bytes from the block's start to its first node
   };
   struct TList {
     TLinks* first = nullptr;

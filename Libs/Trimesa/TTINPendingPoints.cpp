@@ -9,15 +9,20 @@ namespace Trimesa {
 
 void TTINPendingPoints::Assign(std::vector<void*> handles) {
   handles_ = std::move(handles);
+  tree_.clear();
+  front_ = 0;
+  left_ = static_cast<uint32_t>(handles_.size());
+}
+
+void TTINPendingPoints::BuildTree() {
   const uint32_t n = static_cast<uint32_t>(handles_.size());
   tree_.assign(std::size_t{n} + 1, 0);
   // Linear construction: every node adds its count into its parent.
   for (uint32_t i = 1; i <= n; ++i) {
-    tree_[i] += 1;
+    tree_[i] += i > front_ ? 1 : 0;
     const uint32_t parent = i + (i & (0u - i));
     if (parent <= n) tree_[parent] += tree_[i];
   }
-  left_ = n;
   highBit_ = 1;
   while (highBit_ * 2 <= n) highBit_ *= 2;
 }
@@ -25,6 +30,7 @@ void TTINPendingPoints::Assign(std::vector<void*> handles) {
 void TTINPendingPoints::Clear() {
   handles_.clear();
   tree_.clear();
+  front_ = 0;
   left_ = 0;
 }
 
@@ -43,6 +49,14 @@ uint32_t TTINPendingPoints::Find(uint32_t position) const {
 }
 
 void* TTINPendingPoints::Take(uint32_t position) {
+  ORTIVEX_ASSERT(position < left_);
+  if (tree_.empty()) {
+    if (position == 0) {
+      --left_;
+      return handles_[front_++];
+    }
+    BuildTree();
+  }
   const uint32_t found = Find(position) + 1;  // 1-based
   for (uint32_t i = found; i < tree_.size(); i += i & (0u - i)) --tree_[i];
   --left_;

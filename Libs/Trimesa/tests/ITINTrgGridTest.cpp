@@ -3,6 +3,8 @@
 #include "Trimesa/ITINTrgGridImp.h"
 #include "Trimesa/testing/TinFixtures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace Trimesa::testing {
@@ -73,6 +75,38 @@ TEST(ITINTrgGridMapPoint, AZeroExtentAxisMapsToCellZero) {
   EXPECT_EQ(empty->MapPoint(&p, &cell), kFailed);
   EXPECT_EQ(cell.x, -1);
   EXPECT_EQ(cell.y, -1);
+}
+
+// The cell as the quotient (v - lo) / extent * n + 0.5 gives it, the last cell taking what reaches n.
+int32_t QuotientCell(double v, double lo, double hi, int32_t n) {
+  const double c = (std::clamp(v, lo, hi) - lo) / (hi - lo) * n + 0.5;
+  return c >= n ? n - 1 : static_cast<int32_t>(c);
+}
+
+// Map finds most cells by a multiplication: at every border of a cell, and the few doubles either side
+// of it, over ranges and sizes users meet, it must still answer as the quotient.
+TEST(ITINTrgGridMapPoint, AnswersAsTheQuotientAtEveryCellBorderAndBesideIt) {
+  struct Range {
+    double lo, hi;
+    int32_t n;
+  };
+  const Range ranges[] = {
+      {0, 10, 10},   {-3.7, 12.1, 7},           {0, 1, 700},       {5e5, 5.1e5, 333}, {-1e7, 1e7, 699},
+      {0.1, 0.3, 3}, {2.5e6, 2.5e6 + 1e-3, 97}, {-1e-9, 1e-9, 500}};
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(r.n);
+    Owned<ITINTrgGridImp> grid = MakeGrid({r.lo, r.lo}, {r.hi, r.hi}, {r.n, r.n});
+    for (int32_t k = 0; k <= r.n; ++k) {
+      // The border between cells k - 1 and k lies at lo + (k - 0.5) / n of the extent.
+      double v = r.lo + (r.hi - r.lo) * ((k - 0.5) / r.n);
+      for (int step = 0; step < 4; ++step) v = std::nextafter(v, -1e308);
+      for (int step = 0; step < 9; ++step, v = std::nextafter(v, 1e308)) {
+        const T_IPOINT2D cell = Map(grid.get(), {v, r.hi - (v - r.lo)});
+        ASSERT_EQ(cell.x, QuotientCell(v, r.lo, r.hi, r.n)) << v;
+        ASSERT_EQ(cell.y, QuotientCell(r.hi - (v - r.lo), r.lo, r.hi, r.n)) << v;
+      }
+    }
+  }
 }
 
 TEST(ITINTrgGridSetXYRanges, ABoxTwiceAsWideAsHighDoublesTheColumns) {
