@@ -133,12 +133,11 @@ bool TNodeArena::NewBlock(size_t bytes) {
 }
 
 bool TNodeArena::AddBlock(size_t nodes, size_t bytes, TNodeRegion* region) {
-  // Plain malloc: the list asks the allocation-failure hook once per node itself, so that a node's
-  // allocation fails or succeeds as before, whichever block it falls in.
+  // The heap directly, not through the allocation-failure hook: the list asks the hook once per node
+  // itself, so that a node's allocation fails or succeeds as before, whichever block it falls in.
   const size_t blockBytes = kHeaderBytes + nodes * bytes;
-  auto* block = static_cast<TBlock*>(region != nullptr ? region->Take(blockBytes) : std::malloc(blockBytes));
+  auto* block = static_cast<TBlock*>(region != nullptr ? region->Take(blockBytes) : AllocHugePageBlock(blockBytes));
   if (block == nullptr) return false;
-  if (region == nullptr) AdviseHugePages(block, blockBytes);
   block->inRegion = region != nullptr;
   block->next = blocks_;
   blocks_ = block;
