@@ -32,10 +32,8 @@ public:
     if (n > (SIZE_MAX - kHugePageBytes) / sizeof(T)) throw std::bad_array_new_length();
     const size_t bytes = n * sizeof(T);
     if (bytes < kFromBytes) return static_cast<T*>(::operator new(bytes));
-    const size_t whole = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    void* block = std::aligned_alloc(kHugePageBytes, whole);
+    void* block = AllocWholeHugePages(bytes);
     if (block == nullptr) throw std::bad_alloc();
-    AdviseHugePages(block, whole);
     return static_cast<T*>(block);
   }
   void deallocate(T* array, size_t n) noexcept {

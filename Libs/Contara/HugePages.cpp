@@ -20,8 +20,18 @@ void AdviseHugePages(void* block, size_t bytes) {
 #endif
 }
 
+void* AllocWholeHugePages(size_t bytes) {
+  if (bytes > SIZE_MAX - (kHugePageBytes - 1)) return nullptr;
+  // aligned_alloc takes only whole multiples of its alignment.
+  const size_t whole = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  void* block = std::aligned_alloc(kHugePageBytes, whole);
+  if (block != nullptr) AdviseHugePages(block, whole);
+  return block;
+}
+
 void* AllocHugePageBlock(size_t bytes) {
-  void* block = bytes >= 2 * kHugePageBytes ? std::aligned_alloc(kHugePageBytes, bytes) : std::malloc(bytes);
+  if (bytes >= 2 * kHugePageBytes) return AllocWholeHugePages(bytes);
+  void* block = std::malloc(bytes);
   if (block != nullptr) AdviseHugePages(block, bytes);
   return block;
 }

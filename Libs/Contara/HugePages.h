@@ -13,8 +13,12 @@ inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 // harmless wherever the heap placed the block, and nothing where the system has no such advice.
 void AdviseHugePages(void* block, size_t bytes);
 
-// A block of `bytes` for std::free: from two huge pages on it starts on a huge page and is advised, so
-// that every page of it can be huge; below that a plain heap block. Null when the heap has none.
+// A block of whole huge pages holding `bytes`, starting on one and advised, for std::free. Null when
+// the heap has none.
+void* AllocWholeHugePages(size_t bytes);
+
+// A block of `bytes` for std::free: from two huge pages on as AllocWholeHugePages, so that every page
+// of it can be huge; below that a plain heap block. Null when the heap has none.
 void* AllocHugePageBlock(size_t bytes);
 
 } // namespace Contara

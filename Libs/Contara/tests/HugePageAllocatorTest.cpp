@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace Contara::testing {
@@ -41,6 +42,25 @@ TEST(THugePageAllocator, ImpossibleSizesThrow) {
   EXPECT_THROW((void)allocator.allocate(SIZE_MAX / 4), std::bad_array_new_length);
   std::vector<uint64_t, THugePageAllocator<uint64_t>> array;
   EXPECT_THROW(array.reserve(array.max_size() + 1), std::length_error);
+}
+
+// Sizes that are no multiple of a huge page (a list's block is a header and whole nodes) are taken
+// whole: first and last byte writable, the large ones on a huge page; an impossible size is null.
+TEST(AllocHugePageBlock, BlocksOfAnySizeAreWholeAndLargeOnesStartOnAHugePage) {
+  for (const size_t bytes : {size_t{1}, kHugePageBytes - 1, 2 * kHugePageBytes, 2 * kHugePageBytes + 1,
+                             2 * kHugePageBytes + 4095, 3 * kHugePageBytes + 123}) {
+    SCOPED_TRACE(bytes);
+    auto* block = static_cast<unsigned char*>(AllocHugePageBlock(bytes));
+    ASSERT_NE(block, nullptr);
+    block[0] = 1;
+    block[bytes - 1] = 2;
+    if (bytes >= 2 * kHugePageBytes) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePageBytes, 0U);
+    }
+    std::free(block);
+  }
+  EXPECT_EQ(AllocWholeHugePages(SIZE_MAX), nullptr);
+  EXPECT_EQ(AllocHugePageBlock(SIZE_MAX - 1), nullptr);
 }
 
 } // namespace
