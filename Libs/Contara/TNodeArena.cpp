@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,10 @@ void* TNodeRegion::Take(size_t bytes) {
   current_->holds.fetch_add(1, std::memory_order_relaxed);
   std::memcpy(block, &current_, sizeof current_);
   return block + kRegionPrefixBytes;
+}
+
+void TNodeRegion::Expect(size_t bytes) {
+  nextChunkBytes_ = std::max(nextChunkBytes_, std::bit_ceil(std::min(bytes, kChunkBytes)));
 }
 
 void TNodeRegion::Give(void* block) {

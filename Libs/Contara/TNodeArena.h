@@ -28,6 +28,9 @@ public:
   void* Take(size_t bytes);
   // Gives back a block of Take (of any region, also one that has ended).
   static void Give(void* block);
+  // The region is about to be asked for about `bytes` in all: its next chunk is taken that large (up
+  // to the largest chunk), so that a large load starts on huge pages instead of growing up to them.
+  void Expect(size_t bytes);
 
 private:
   struct TChunk;

@@ -593,6 +593,8 @@ class TPrjParser {
     layout548_ = std::nullopt;
     TListCodes codes;
     codes.Reserve(size_t(std::min<uint64_t>(count, fits)));
+    // The vertex lists take about as many bytes as the list holds beyond the vector records.
+    vertexRegion_.Expect(size_t(std::min<uint64_t>(body.left, SIZE_MAX)));
     int32_t answer = kOk;
     for (uint32_t i = 0; i < count && answer == kOk; ++i) {
       const uint8_t* at = body.Take(kStdHeaderSize);

@@ -1,5 +1,7 @@
 #include "Contara/TNodeArena.h"
 
+#include "Contara/HugePages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -127,6 +129,35 @@ TEST(TNodeRegion, BlocksLieInOrderAndOutliveTheRegion) {
   // A list grown past its reservation takes further blocks from the heap as before.
   const std::vector<unsigned char*> more = TakeMany(arenas[1], 40);
   EXPECT_EQ(more.back()[0], 39);
+}
+
+// A region told how much is coming takes its first chunk that large (at most the largest chunk, which
+// starts on a huge page), so the same blocks need no further chunk; a small expectation changes nothing.
+TEST(TNodeRegion, AnExpectedSizeMakesTheFirstChunkThatLarge) {
+  constexpr size_t kNodes = 8;
+  const struct {
+    size_t expected;
+    bool moreChunks;
+    bool onHugePage;
+  } cases[] = {{0, true, false}, {1, true, false}, {size_t{1} << 20, false, false}, {SIZE_MAX, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::vector<TNodeArena> arenas(1000);
+    TNodeRegion region;
+    region.Expect(c.expected);
+    size_t newChunks = 0;
+    unsigned char* last = nullptr;
+    for (TNodeArena& arena : arenas) {
+      ASSERT_TRUE(arena.Reserve(kNodes, kBytes, &region));
+      const std::vector<unsigned char*> nodes = TakeMany(arena, kNodes);
+      if (last != nullptr && nodes.front() != last + 2 * kBytes) ++newChunks;
+      last = nodes.back();
+      if (&arena == &arenas.front() && c.onHugePage) {
+        EXPECT_LT(reinterpret_cast<uintptr_t>(nodes.front()) % kHugePageBytes, 256u);
+      }
+    }
+    EXPECT_EQ(newChunks > 0, c.moreChunks) << newChunks; // about 300 KB of blocks
+  }
 }
 
 } // namespace
