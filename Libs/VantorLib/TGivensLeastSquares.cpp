@@ -29,7 +29,7 @@ void TGivensLeastSquares::AddRow(const double* terms, const double (&values)[kSi
 
 void TGivensLeastSquares::SingularValues(uint32_t columns, double* sigma, double* smallest) const {
   const uint32_t k = std::clamp(columns, 1u, n_);
-  double block[kMaxUnknowns * kMaxUnknowns], vectors[kMaxUnknowns * kMaxUnknowns];
+  double block[kMaxUnknowns * kMaxUnknowns] = {}, vectors[kMaxUnknowns * kMaxUnknowns];
   for (uint32_t i = 0; i < k; ++i) std::copy_n(r_[i], k, block + i * k);
   SmallSingularValues(block, k, sigma, vectors);
   if (smallest != nullptr) std::copy_n(vectors + (k - 1) * k, k, smallest);

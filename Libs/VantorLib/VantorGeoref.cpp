@@ -109,7 +109,7 @@ int32_t LayoutCode(const TGivensLeastSquares& system, uint32_t order, double con
   uint32_t degree = 1;
   for (; degree < order; ++degree) {
     const double lower = system.Condition(TermCount(degree));
-    if (lower > kGeorefMaxCondition[degree] || lower >= 0.3 * std::pow(condition, double(degree) / order))
+    if (lower > kGeorefMaxCondition[degree] || lower >= 0.6 * std::pow(condition, double(degree) / order))
       break;
   }
   if (degree == 1) return kGeorefSingular;

@@ -28,10 +28,13 @@ inline constexpr int32_t kGeorefNearConic = 7;
 inline constexpr int32_t kGeorefNearCubic = 8;
 // The layout judge: the condition number of the design matrix of each order (the terms of the points
 // centred on their mean and scaled into [-1, 1] by their largest deviation), above which the points
-// cannot fix a polynomial of that order. Well-spread points stay below a tenth of these (a random
-// 3:2 spread of twice as many points as terms: about 5, 20 and 80); points within 0.1 % of their
-// extent from a line, two lines or a circle lie above them.
-inline constexpr double kGeorefMaxCondition[4] = {0, 100, 1000, 1000};
+// cannot fix a polynomial of that order. Twice as many points as terms spread at random over a 3:2
+// photo stay well below these (at most 17, 44 and 224 over 200 seeds); points of a 3000 x 2000 photo
+// within 1 px of one line, two lines or a circle lie above them (at least 230, 675 and 1380). Between
+// the two lie points in a strip (30 points in a 10:1 strip: about 18, 400 and 9000) and as many points
+// as terms that happen to lie near a curve of the order; past the limits control-point noise is
+// magnified a hundredfold and more across the photo.
+inline constexpr double kGeorefMaxCondition[4] = {0, 50, 200, 500};
 
 // The cause of a failing code and its remedy, for the user; an empty text for kGeorefOk or an unknown
 // code.

@@ -1,6 +1,7 @@
 // The polynomial fits against exact polynomial data, Eigen's least squares and MINPACK's
 // Levenberg-Marquardt on the same residuals; the refusals and their codes.
 #include "Fundal/AllocFailure.h"
+#include "GeorefLayouts.h"
 #include "Toolra/Minpack.h"
 #include "VantorLib/VantorGeoref.h"
 
@@ -352,23 +353,7 @@ TEST(RM_Georef, RefusalsLeaveTheOutputs) {
 
 namespace {
 
-// The least-squares fit of one coordinate over the terms of `order`, on coordinates centred and
-// scaled apart from the library's way (mean and RMS spread, Eigen's QR), evaluated at the points.
-Eigen::VectorXd OracleFit(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& value,
-                          uint32_t order) {
-  const Eigen::Index m = static_cast<Eigen::Index>(x.size()), n = (order + 1) * (order + 2) / 2;
-  const Eigen::Map<const Eigen::VectorXd> vx(x.data(), m), vy(y.data(), m), v(value.data(), m);
-  const double mx = vx.mean(), my = vy.mean(), mv = v.mean();
-  const double sx = std::sqrt((vx.array() - mx).square().mean()), sy = std::sqrt((vy.array() - my).square().mean());
-  const Eigen::ArrayXd u = (vx.array() - mx) / sx, w = (vy.array() - my) / sy;
-  Eigen::MatrixXd terms(m, n);
-  Eigen::Index column = 0;
-  for (uint32_t degree = 0; degree <= order; ++degree)
-    for (uint32_t j = 0; j <= degree; ++j) terms.col(column++) = u.pow(degree - j) * w.pow(j);
-  const Eigen::VectorXd centred = v.array() - mv;
-  const Eigen::VectorXd c = terms.colPivHouseholderQr().solve(centred);
-  return (terms * c).array() + mv;
-}
+using namespace VantorLib::Testing;
 
 // 40 noisy control points of a mildly non-linear map from a 3000 x 2000 pixel image to a plane of
 // 1 cm pixels, at three offsets of the plane. On raw coordinates near (5e5, 5e6) the normal equations
@@ -418,39 +403,6 @@ TEST(RM_ComputeGeorefEquations, MatchesLeastSquaresAtRealWorldOffsets) {
 
 // -- Layouts that cannot fix the order ----------------------------------------------------------
 
-// 30 control points of a 3000 x 2000 photo laid out as users lay them, each moved by 0.3 px of noise,
-// on a plane of 1 cm pixels at `offset` through a mild warp.
-enum class TLayout { kSpread, kNearOneLine, kCross, kTwoRows, kCircle, kRowAndPoint };
-
-struct TControl {
-  std::vector<double> sx, sy, dx, dy;
-};
-
-TControl LayoutPoints(TLayout layout, double offsetX, double offsetY, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> along(0, 1);
-  std::normal_distribution<double> noise(0, 0.3);
-  TControl c;
-  for (int i = 0; i < 30; ++i) {
-    const double t = along(random);
-    double x = 0, y = 0;
-    switch (layout) {
-      case TLayout::kSpread: x = 3000 * t, y = 2000 * along(random); break;
-      case TLayout::kNearOneLine: x = 3000 * t, y = 300 + 0.37 * x; break;
-      case TLayout::kCross: i % 2 != 0 ? (x = 3000 * t, y = 1000) : (x = 1500, y = 2000 * t); break;
-      case TLayout::kTwoRows: x = 3000 * t, y = i % 2 != 0 ? 100 : 1900; break;
-      case TLayout::kCircle: x = 1500 + 900 * std::cos(6.283 * t), y = 1000 + 900 * std::sin(6.283 * t); break;
-      case TLayout::kRowAndPoint: i == 29 ? (x = 1500, y = 1800) : (x = 3000 * t, y = 500); break;
-    }
-    x += noise(random), y += noise(random);
-    const double bend = 2e-5 * (x - 1500) * (y - 1000) / 1000;
-    c.sx.push_back(x), c.sy.push_back(y);
-    c.dx.push_back(offsetX + 0.01 * (x + 0.02 * y + bend + noise(random)));
-    c.dy.push_back(offsetY + 0.01 * (y - 0.03 * x + bend * bend + noise(random)));
-  }
-  return c;
-}
-
 // Orders 1 to 3 of each layout, with either plane first, at offsets 0 and at survey coordinates: a
 // layout that leaves the order free answers its own code, whose message names it; the others match
 // least squares within 1e-3 px. The normal equations answered 0 for all of them, up to 2.3e4 px off
@@ -480,7 +432,7 @@ TEST(RM_ComputeGeorefEquations, LayoutsThatCannotFixTheOrderAreRefusedByName) {
         for (uint32_t order = 1; order <= 3; ++order) {
           SCOPED_TRACE(testing::Message() << c.name << " offset " << offset.x << " swapped " << swapped << " order "
                                           << order);
-          TControl p = LayoutPoints(c.layout, offset.x, offset.y, order);
+          TControl p = LayoutPoints(c.layout, 30, 0.3, offset.x, offset.y, order);
           if (swapped) std::swap(p.sx, p.dx), std::swap(p.sy, p.dy);
           const RM_ControlPointsSet set{30, p.sx.data(), p.sy.data(), p.dx.data(), p.dy.data()};
           RM_RectifyEqCoeffs coeffs{};
