@@ -70,7 +70,8 @@ static_assert(sizeof(RM_RectifyEqCoeffs) == 328);
 // Otherwise `out` is cleared and gets the order; each direction then answers kGeorefTooFewPoints;
 // when its source points' design matrix exceeds kGeorefMaxCondition of the order, the layout that
 // leaves it free: kGeorefSingular (one line), kGeorefNearTwoLines, kGeorefNearConic or
-// kGeorefNearCubic, named by the lowest order the points cannot fix; kGeorefNoMemory; or
+// kGeorefNearCubic, named by the lowest order the points cannot fix (a band thin enough to spoil the
+// order names one line); kGeorefNoMemory; or
 // kGeorefRecordTooCoarse (the first plane in pixels: 0.01 of one, in the second plane the same
 // through the ratio of the planes' spreads). The first failure is answered; a failed inverse keeps the
 // forward sets, `valid` 0. kGeorefOk sets `valid` to 1. The caller's points are only read.

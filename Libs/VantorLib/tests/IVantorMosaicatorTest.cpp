@@ -692,7 +692,9 @@ TEST(IVantorMosaicatorComputeByPoints, TurnedTilesOfATextureLieOnOpenCVsGrid) {
     const TGridFigures f = FacadeMosaicFigures(method);
     EXPECT_GE(f.windows, 150);
     EXPECT_LT(f.meanShift, 0.05);
-    if (method == 1) EXPECT_LT(f.worstShift, 0.05);
+    if (method == 1) {
+      EXPECT_LT(f.worstShift, 0.05);
+    }
     EXPECT_LT(std::fabs(f.bias), 0.1);
     RecordProperty("method" + std::to_string(method),
                    testing::PrintToString(std::array<double, 3>{f.worstShift, f.meanShift, f.bias}));
