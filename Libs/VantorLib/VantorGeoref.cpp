@@ -93,8 +93,10 @@ bool NearTwoLines(const double (&c)[6], const TDirection& d, const TScaling& fro
   for (uint32_t i = 0; i < d.count; ++i) {
     const double x = from.X(d.x[i]), y = from.Y(d.y[i]);
     double nearest = HUGE_VAL;
-    for (const auto& l : lines)
-      nearest = std::min(nearest, std::fabs(l[0] * x + l[1] * y + l[2]) / std::hypot(l[0], l[1]));
+    for (const auto& l : lines) {
+      const double normal = std::hypot(l[0], l[1]);  // 0: the line at infinity, near no point
+      if (normal > 0) nearest = std::min(nearest, std::fabs(l[0] * x + l[1] * y + l[2]) / normal);
+    }
     sum += nearest * nearest;
   }
   return std::sqrt(sum / d.count) <= 0.01;
