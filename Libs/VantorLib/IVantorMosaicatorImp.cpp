@@ -303,10 +303,12 @@ int32_t IVantorMosaicatorImp::TComputation::Run() {
     for (uint32_t i = 0; i < n_; ++i) {
       const TSlot& slot = owner_.slots_[i];
       TMosaicSource source{slot.record.raster, widths_[i], heights_[i], {}, {}, {}};
-      // Output pixel (c, r) is (c - ox, r - oy) of image 0.
+      // Output pixel (c, r) covers [c, c + 1) x [r, r + 1) of image 0's pixels shifted by (ox, oy), the
+      // frame its control points and the sampler share: it is read at its centre,
+      // (c + 0.5 - ox, r + 0.5 - oy) of image 0, as the rectifiers read their destination pixels.
       const TAffine& m = maps_[i];
-      const double shifted[6] = {m[0] - m[1] * originX_ - m[2] * originY_, m[1], m[2],
-                                 m[3] - m[4] * originX_ - m[5] * originY_, m[4], m[5]};
+      const double cx = 0.5 - originX_, cy = 0.5 - originY_;
+      const double shifted[6] = {m[0] + m[1] * cx + m[2] * cy, m[1], m[2], m[3] + m[4] * cx + m[5] * cy, m[4], m[5]};
       std::copy(shifted, shifted + 6, source.map);
       source.cut.Set(slot.cut);
       source.inner.Set(slot.inner);

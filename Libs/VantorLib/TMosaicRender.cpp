@@ -48,14 +48,17 @@ ILTRasterImageImp* RasterImp(Pixora::IRasterImage* image) {
   return static_cast<ILTRasterImageImp*>(image->CastTo(&ILTRasterImageImp::ImpClassID));
 }
 
-// Reads one source: through its bitmap when it is the system's raster class, else its interface.
+// Reads one source: through its bitmap when it is the system's raster class, else its interface (whose
+// interpolated read truncates its channels).
 class TReader {
  public:
   explicit TReader(Pixora::IRasterImage* raster) : raster_(raster), imp_(RasterImp(raster)) {}
 
   void Sample(uint32_t method, uint32_t count, const double* xs, const double* ys, RGBQUAD* out) const {
-    if (imp_ != nullptr)
-      return Imaging::TBitmapSampler(imp_->Bitmap()).SampleRow(method, count, xs, ys, kWhite, out);
+    if (imp_ != nullptr) {
+      const Imaging::TBitmapSampler sampler(imp_->Bitmap(), Imaging::TBitmapSampler::TChannels::kRounded);
+      return sampler.SampleRow(method, count, xs, ys, kWhite, out);
+    }
     for (uint32_t i = 0; i < count; ++i) {
       Pixora::RGBCOLOR c{255, 255, 255};
       raster_->GetPixelRGBEx(method, xs[i], ys[i], nullptr, &c);
@@ -148,7 +151,7 @@ TSpan SpanOf(const TMosaicSource& s, const TMosaicQuad& quad, bool rect, uint32_
 }
 
 uint8_t Mix(uint8_t below, uint8_t top, double w) {
-  return static_cast<uint8_t>(std::clamp(below * (1.0 - w) + top * w, 0.0, 255.0));
+  return static_cast<uint8_t>(std::clamp(below * (1.0 - w) + top * w, 0.0, 255.0) + 0.5);
 }
 
 class TRowRenderer {

@@ -1,10 +1,13 @@
 // The pixel run of the mosaic: fills every output row from the images that cover it.
 //
-// Output pixel (c, r) lies at (m0 + m1 c + m2 r, m3 + m4 c + m5 r) in a source image (the image's
-// chain of pair transforms, composed into one affine map). An image covers the pixel when that
-// position lies in [0, W) x [0, H) and inside its cut outline; the topmost covering image (highest
-// index) gives the pixel, alone inside its inner outline or when nothing lies below, else blended with
-// the next lower covering image by the distances to the cut and inner borders. Each covered stretch of
+// The centre of output pixel (c, r) lies at (m0 + m1 c + m2 r, m3 + m4 c + m5 r) in a source image
+// (the image's chain of pair transforms, composed into one affine map), in the image's pixels with
+// pixel (i, j) covering [i, i + 1) x [j, j + 1), the sampler's frame. An image covers the pixel when
+// that position lies in [0, W) x [0, H) and inside its cut outline; the topmost covering image
+// (highest index) gives the pixel, alone inside its inner outline or when nothing lies below, else
+// blended with the next lower covering image by the distances to the cut and inner borders.
+// Interpolated reads and blends are rounded to the nearest level, so the mosaic keeps the images'
+// mean levels. Each covered stretch of
 // a row is one interval (the region is convex), so it is found per row and image from a few tests at
 // its ends, and the pixels of a run from one image are sampled as a row.
 #pragma once

@@ -1,6 +1,7 @@
 #include "VantorLib/VantorGeoref.h"
 
 #include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/TGivensLeastSquares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,86 +34,13 @@ bool AllFinite(const double* values, uint32_t count) {
   return std::all_of(values, values + count, [](double d) { return std::isfinite(d); });
 }
 
-// True when every point lies within 1e-9 of the points' spread from their principal axis. In
-// ordinary coordinates such points rarely give an exact zero pivot, and the fit through them would
-// come out wild but valid.
-bool OnOneLine(const TDirection& d) {
-  double mx = 0, my = 0;
-  for (uint32_t i = 0; i < d.count; ++i) mx += d.x[i], my += d.y[i];
-  mx /= d.count, my /= d.count;
-  double sxx = 0, sxy = 0, syy = 0;
-  for (uint32_t i = 0; i < d.count; ++i) {
-    const double dx = d.x[i] - mx, dy = d.y[i] - my;
-    sxx += dx * dx, sxy += dx * dy, syy += dy * dy;
-  }
-  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
-  const double c = std::cos(angle), s = std::sin(angle);
-  double along = 0, across = 0;
-  for (uint32_t i = 0; i < d.count; ++i) {
-    const double dx = d.x[i] - mx, dy = d.y[i] - my;
-    along = std::max(along, std::fabs(dx * c + dy * s));
-    across = std::max(across, std::fabs(dy * c - dx * s));
-  }
-  return across <= 1e-9 * along;
-}
-
-// The n x n system of a direction (row-major) and its two right-hand sides (u and v interleaved).
-void BuildSystem(const TDirection& d, uint32_t n, double* a, double* b) {
-  double t[10];
-  if (d.count == n) {
-    for (uint32_t i = 0; i < n; ++i) {
-      Terms(d.x[i], d.y[i], t);
-      std::copy_n(t, n, a + i * n);
-      b[2 * i] = d.u[i], b[2 * i + 1] = d.v[i];
-    }
-    return;
-  }
-  std::fill_n(a, n * n, 0.0);
-  std::fill_n(b, 2 * n, 0.0);
-  for (uint32_t i = 0; i < d.count; ++i) {
-    Terms(d.x[i], d.y[i], t);
-    for (uint32_t j = 0; j < n; ++j) {
-      for (uint32_t k = j; k < n; ++k) a[j * n + k] += t[j] * t[k];
-      b[2 * j] += t[j] * d.u[i], b[2 * j + 1] += t[j] * d.v[i];
-    }
-  }
-  for (uint32_t j = 0; j < n; ++j) {
-    for (uint32_t k = 0; k < j; ++k) a[j * n + k] = a[k * n + j];
-  }
-}
-
-// Reduced Gauss-Jordan elimination on both right-hand sides; a later row takes the pivot only when
-// strictly larger. False for an exact zero pivot.
-bool Eliminate(uint32_t n, double* a, double* b) {
-  for (uint32_t col = 0; col < n; ++col) {
-    uint32_t pivot = col;
-    for (uint32_t r = col + 1; r < n; ++r) {
-      if (std::fabs(a[r * n + col]) > std::fabs(a[pivot * n + col])) pivot = r;
-    }
-    if (a[pivot * n + col] == 0.0) return false;
-    if (pivot != col) {
-      std::swap_ranges(a + pivot * n, a + pivot * n + n, a + col * n);
-      std::swap(b[2 * pivot], b[2 * col]);
-      std::swap(b[2 * pivot + 1], b[2 * col + 1]);
-    }
-    const double* p = a + col * n;
-    for (uint32_t r = 0; r < n; ++r) {
-      if (r == col) continue;
-      double* row = a + r * n;
-      const double factor = row[col] / p[col];
-      for (uint32_t k = col; k < n; ++k) row[k] -= factor * p[k];
-      b[2 * r] -= factor * b[2 * col];
-      b[2 * r + 1] -= factor * b[2 * col + 1];
-    }
-  }
-  return true;
-}
-
 double Evaluate(const double* c, uint32_t order, double x, double y);
 
 // Centre and scale of a coordinate set: (v - centre) / scale lies within [-1, 1].
 struct TScaling {
   double cx, cy, scale;
+  double X(double x) const { return (x - cx) / scale; }
+  double Y(double y) const { return (y - cy) / scale; }
 };
 
 TScaling ScalingOf(const double* x, const double* y, uint32_t count) {
@@ -141,40 +69,86 @@ void ExpandInto(const double* c, uint32_t order, const TScaling& from, double fa
   }
 }
 
-// Fits in centred and scaled coordinates of both planes, where the normal equations stay well
-// conditioned at any offset, and expands the result back into the raw monomials the record holds.
-// `tolerance` is what the expanded record may miss the fit by on the control points, in the target
-// plane's units: at large offsets an order-3 record cancels more digits than a double has.
+// True when the points lie within 1 % of their spread of the two lines nearest to the conic
+// c0 + c1 x + c2 y + c3 x^2 + c4 xy + c5 y^2 = 0 (scaled coordinates): its matrix without its smallest
+// eigenvalue, a a^T - b b^T when the other two differ in sign, is the line pair (a + b)(a - b).
+bool NearTwoLines(const double (&c)[6], const TDirection& d, const TScaling& from) {
+  const double m[9] = {c[3], c[4] / 2, c[1] / 2, c[4] / 2, c[5], c[2] / 2, c[1] / 2, c[2] / 2, c[0]};
+  double sigma[3], v[9];
+  SmallSingularValues(m, 3, sigma, v);
+  auto eigenvalue = [&](int k) {
+    const double* e = v + 3 * k;
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) sum += e[i] * (m[3 * i] * e[0] + m[3 * i + 1] * e[1] + m[3 * i + 2] * e[2]);
+    return sum;
+  };
+  const double l0 = eigenvalue(0), l1 = eigenvalue(1);
+  if (!(l0 * l1 < 0)) return false;  // a point, or nothing real
+  double lines[2][3];
+  for (int i = 0; i < 3; ++i) {
+    const double a = std::sqrt(std::fabs(l0)) * v[i], b = std::sqrt(std::fabs(l1)) * v[3 + i];
+    lines[0][i] = a + b, lines[1][i] = a - b;
+  }
+  double sum = 0;
+  for (uint32_t i = 0; i < d.count; ++i) {
+    const double x = from.X(d.x[i]), y = from.Y(d.y[i]);
+    double nearest = HUGE_VAL;
+    for (const auto& l : lines) {
+      const double normal = std::hypot(l[0], l[1]);  // 0: the line at infinity, near no point
+      if (normal > 0) nearest = std::min(nearest, std::fabs(l[0] * x + l[1] * y + l[2]) / normal);
+    }
+    sum += nearest * nearest;
+  }
+  return std::sqrt(sum / d.count) <= 0.01;
+}
+
+// The layout that leaves the points' fit of `order` free (its condition `condition` above the limit),
+// named by the lowest order whose own design matrix is as badly conditioned: above that order's limit,
+// or as far above a good spread as this one is (a band thin enough to spoil order 3 spoils order 1 in
+// proportion, its condition growing as the band's width to the power of the order).
+int32_t LayoutCode(const TGivensLeastSquares& system, uint32_t order, double condition, const TDirection& d,
+                   const TScaling& from) {
+  uint32_t degree = 1;
+  for (; degree < order; ++degree) {
+    const double lower = system.Condition(TermCount(degree));
+    if (lower > kGeorefMaxCondition[degree] || lower >= 0.6 * std::pow(condition, double(degree) / order))
+      break;
+  }
+  if (degree == 1) return kGeorefSingular;
+  if (degree == 3) return kGeorefNearCubic;
+  double sigma[6], conic[6];
+  system.SingularValues(6, sigma, conic);
+  return NearTwoLines(conic, d, from) ? kGeorefNearTwoLines : kGeorefNearConic;
+}
+
+// Fits in centred and scaled coordinates of both planes, where the system stays well conditioned at
+// any offset, and expands the result back into the raw monomials the record holds. `tolerance` is
+// what the expanded record may miss the fit by on the control points, in the target plane's units: at
+// large offsets an order-3 record cancels more digits than a double has.
 int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, double* cu, double* cv) {
   const uint32_t n = TermCount(order);
   if (d.count < n) return kGeorefTooFewPoints;
-  if (OnOneLine(d)) return kGeorefSingular;
   Toolra::TMakeAllocSafe allocSafe;
-  const std::unique_ptr<double[]> memory(Toolra::NewArrayNoThrow<double>(n * n + 2 * n + 4 * d.count));
-  if (memory == nullptr) return kGeorefNoMemory;
-  double* a = memory.get();
-  double* b = a + n * n;
-  double* scaled = b + 2 * n;
+  const std::unique_ptr<TGivensLeastSquares> system(Toolra::NewNoThrow<TGivensLeastSquares>(n));
+  if (system == nullptr) return kGeorefNoMemory;
   const TScaling from = ScalingOf(d.x, d.y, d.count), to = ScalingOf(d.u, d.v, d.count);
+  double t[10];
   for (uint32_t i = 0; i < d.count; ++i) {
-    scaled[i] = (d.x[i] - from.cx) / from.scale, scaled[d.count + i] = (d.y[i] - from.cy) / from.scale;
-    scaled[2 * d.count + i] = (d.u[i] - to.cx) / to.scale, scaled[3 * d.count + i] = (d.v[i] - to.cy) / to.scale;
+    Terms(from.X(d.x[i]), from.Y(d.y[i]), t);
+    system->AddRow(t, {to.X(d.u[i]), to.Y(d.v[i])});
   }
-  const TDirection normalised{d.count, scaled, scaled + d.count, scaled + 2 * d.count, scaled + 3 * d.count};
-  BuildSystem(normalised, n, a, b);
-  if (!Eliminate(n, a, b)) return kGeorefSingular;
+  if (const double condition = system->Condition(n); !(condition <= kGeorefMaxCondition[order]))
+    return LayoutCode(*system, order, condition, d, from);
   double su[10] = {}, sv[10] = {};
-  for (uint32_t j = 0; j < n; ++j) {
-    su[j] = b[2 * j] / a[j * n + j];
-    sv[j] = b[2 * j + 1] / a[j * n + j];
-  }
+  if (!system->Solve(0, su) || !system->Solve(1, sv)) return kGeorefSingular;
   std::fill_n(cu, 10, 0.0), std::fill_n(cv, 10, 0.0);
   cu[0] = to.cx, cv[0] = to.cy;
   ExpandInto(su, order, from, to.scale, cu);
   ExpandInto(sv, order, from, to.scale, cv);
   for (uint32_t i = 0; i < d.count; ++i) {
-    const double fitU = to.cx + to.scale * Evaluate(su, order, normalised.x[i], normalised.y[i]);
-    const double fitV = to.cy + to.scale * Evaluate(sv, order, normalised.x[i], normalised.y[i]);
+    const double x = from.X(d.x[i]), y = from.Y(d.y[i]);
+    const double fitU = to.cx + to.scale * Evaluate(su, order, x, y);
+    const double fitV = to.cy + to.scale * Evaluate(sv, order, x, y);
     if (!(std::fabs(Evaluate(cu, order, d.x[i], d.y[i]) - fitU) <= tolerance) ||
         !(std::fabs(Evaluate(cv, order, d.x[i], d.y[i]) - fitV) <= tolerance))
       return kGeorefRecordTooCoarse;
@@ -225,12 +199,23 @@ int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t or
 const char* RM_GeorefMessage(int32_t code) {
   switch (code) {
     case kGeorefTooFewPoints: return "Too few control points for the order of the polynomial: add points or lower the order.";
-    case kGeorefSingular: return "The control points fix no polynomial (they lie on one line): spread them over the image.";
+    case kGeorefSingular:
+      return "The control points lie on or near one line, so they fix no polynomial across it: spread them over "
+             "the image.";
     case kGeorefNoMemory: return "Not enough memory for the polynomial fit.";
     case kGeorefInvalidArg: return "Invalid control points or order of the polynomial.";
     case kGeorefRecordTooCoarse:
       return "The polynomial's coefficients cannot hold this fit at these coordinates: choose a lower order, or "
              "coordinates nearer the origin.";
+    case kGeorefNearTwoLines:
+      return "The control points lie near two lines (or in one row with a point or two beside it), so they cannot "
+             "fix a polynomial of order 2 or 3: spread them over the image, or choose order 1.";
+    case kGeorefNearConic:
+      return "The control points lie near one circle or other conic, so they cannot fix a polynomial of order 2 or "
+             "3: add points inside and outside it, or choose order 1.";
+    case kGeorefNearCubic:
+      return "The control points lie near one curve of the third degree, so they cannot fix a polynomial of order "
+             "3: spread them over the image, or choose order 1 or 2.";
     default: return "";
   }
 }

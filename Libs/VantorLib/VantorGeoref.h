@@ -12,7 +12,7 @@ namespace VantorLib {
 
 inline constexpr int32_t kGeorefOk = 0;
 inline constexpr int32_t kGeorefTooFewPoints = 1;  // fewer points than terms
-inline constexpr int32_t kGeorefSingular = 2;      // the points fix no polynomial (one line, a zero pivot)
+inline constexpr int32_t kGeorefSingular = 2;      // the points lie on or near one line
 inline constexpr int32_t kGeorefNoMemory = 3;
 inline constexpr int32_t kGeorefInvalidArg = 4;
 // The stored raw-monomial record cannot hold the fit: evaluated on the control points it misses the
@@ -20,6 +20,21 @@ inline constexpr int32_t kGeorefInvalidArg = 4;
 // lower order, or move the coordinates nearer the origin.
 inline constexpr int32_t kGeorefRecordTooCoarse = 5;
 inline constexpr double kGeorefTolerancePixels = 0.01;
+// The points lie near a curve on which a polynomial of the order can vanish, so they leave it free in
+// some direction: near two lines (also one row of points with one or two beside it), near one circle
+// or other conic, or near one curve of the third degree (order 3 only).
+inline constexpr int32_t kGeorefNearTwoLines = 6;
+inline constexpr int32_t kGeorefNearConic = 7;
+inline constexpr int32_t kGeorefNearCubic = 8;
+// The layout judge: the condition number of the design matrix of each order (the terms of the points
+// centred on their mean and scaled into [-1, 1] by their largest deviation), above which the points
+// cannot fix a polynomial of that order. Twice as many points as terms spread at random over a 3:2
+// photo stay well below these (at most 17, 44 and 224 over 200 seeds); points of a 3000 x 2000 photo
+// within 1 px of one line, two lines or a circle lie above them (at least 230, 675 and 1380). Between
+// the two lie points in a strip (30 points in a 10:1 strip: about 18, 400 and 9000) and as many points
+// as terms that happen to lie near a curve of the order; past the limits control-point noise is
+// magnified a hundredfold and more across the photo.
+inline constexpr double kGeorefMaxCondition[4] = {0, 50, 200, 500};
 
 // The cause of a failing code and its remedy, for the user; an empty text for kGeorefOk or an unknown
 // code.
@@ -46,17 +61,20 @@ struct RM_RectifyEqCoeffs {
 };
 static_assert(sizeof(RM_RectifyEqCoeffs) == 328);
 
-// Fits the forward and then the inverse mapping: least squares over the normal equations, or an
-// exact interpolation when there are as many points as terms, both on coordinates centred and scaled
-// per plane (so that offsets such as (5e5, 5e6) lose no digits), then expanded into the raw monomials;
-// Gauss-Jordan elimination with partial pivoting, where an exact zero pivot means a singular system.
+// Fits the forward and then the inverse mapping by least squares (an exact interpolation when there
+// are as many points as terms) on coordinates centred and scaled per plane, so that offsets such as
+// (5e5, 5e6) lose no digits, through Givens rotations of the scaled terms (the normal equations would
+// square their condition); the result is expanded into the raw monomials the record holds.
 // kGeorefInvalidArg, `out` untouched: null `points` or `out`, an order other than 1 to 3, a null
 // coordinate array (count above 0) or a coordinate that is not finite.
-// Otherwise `out` is cleared and gets the order; each direction then answers kGeorefTooFewPoints,
-// kGeorefSingular (also when its source points lie on one line, within 1e-9 of their spread),
-// kGeorefNoMemory or kGeorefRecordTooCoarse (the first plane in pixels: 0.01 of one, in the second plane
-// the same through the ratio of the planes' spreads). The first failure is answered; a failed inverse keeps the forward sets, `valid` 0.
-// kGeorefOk sets `valid` to 1. The caller's points are only read.
+// Otherwise `out` is cleared and gets the order; each direction then answers kGeorefTooFewPoints;
+// when its source points' design matrix exceeds kGeorefMaxCondition of the order, the layout that
+// leaves it free: kGeorefSingular (one line), kGeorefNearTwoLines, kGeorefNearConic or
+// kGeorefNearCubic, named by the lowest order the points cannot fix (a band thin enough to spoil the
+// order names one line); kGeorefNoMemory; or
+// kGeorefRecordTooCoarse (the first plane in pixels: 0.01 of one, in the second plane the same
+// through the ratio of the planes' spreads). The first failure is answered; a failed inverse keeps the
+// forward sets, `valid` 0. kGeorefOk sets `valid` to 1. The caller's points are only read.
 int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order, RM_RectifyEqCoeffs* out);
 
 // Evaluates one point with the forward sets (`forward` non-zero) or the inverse ones (0).

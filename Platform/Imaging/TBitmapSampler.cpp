@@ -80,10 +80,11 @@ __attribute__((target("avx2"))) inline __m256d Channels(uint32_t bgr) {
 }
 
 template <class Load>
-__attribute__((target("avx2"))) void BilinearRowAvx2(const TBitmap& b, const Load& load, uint32_t count,
+__attribute__((target("avx2"))) void BilinearRowAvx2(const TBitmap& b, const Load& load, double bias, uint32_t count,
                                                      const double* xs, const double* ys, RGBQUAD outside,
                                                      RGBQUAD* out) {
   const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+  const __m256d biasLanes = _mm256_set1_pd(bias);
   const __m256d width = _mm256_set1_pd(b.width), height = _mm256_set1_pd(b.height);
   for (uint32_t first = 0; first < count; first += 4) {
     const uint32_t n = count - first < 4 ? count - first : 4;
@@ -123,7 +124,7 @@ __attribute__((target("avx2"))) void BilinearRowAvx2(const TBitmap& b, const Loa
       sum = _mm256_add_pd(sum, _mm256_mul_pd(Channels(load(row0, c1)), _mm256_broadcast_sd(&w10[j])));
       sum = _mm256_add_pd(sum, _mm256_mul_pd(Channels(load(row1, c0)), _mm256_broadcast_sd(&w01[j])));
       sum = _mm256_add_pd(sum, _mm256_mul_pd(Channels(load(row1, c1)), _mm256_broadcast_sd(&w11[j])));
-      __m128i c = _mm256_cvttpd_epi32(sum); // truncated, within 0..255
+      __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(sum, biasLanes)); // truncated, within 0..255
       c = _mm_packus_epi16(_mm_packus_epi32(c, c), c);
       const auto bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(c));
       std::memcpy(&out[first + j], &bgr, 4);
@@ -210,9 +211,10 @@ struct ToBgr8 {
 
 // `fallback(first, n, colours)` samples the points whose 8-byte reads would pass the end of the block.
 template <uint32_t Bytes, class Sink, class Fallback>
-ORTIVEX_AVX512 void BilinearRowAvx512(const TBitmap& b, uint32_t count, const double* xs, const double* ys,
-                                      RGBQUAD outside, const Sink& sink, const Fallback& fallback) {
+ORTIVEX_AVX512 void BilinearRowAvx512(const TBitmap& b, double bias, uint32_t count, const double* xs,
+                                      const double* ys, RGBQUAD outside, const Sink& sink, const Fallback& fallback) {
   const __m512d zero = _mm512_setzero_pd(), half = _mm512_set1_pd(0.5), one = _mm512_set1_pd(1.0);
+  const __m512d biasLanes = _mm512_set1_pd(bias);
   const __m512d width = _mm512_set1_pd(b.width), height = _mm512_set1_pd(b.height);
   const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(b.stride)), bytes = _mm256_set1_epi32(Bytes);
   // Block offsets stay below 2^31 (the bitmaps' limit), so they fit the gathers' signed indices.
@@ -250,6 +252,7 @@ ORTIVEX_AVX512 void BilinearRowAvx512(const TBitmap& b, uint32_t count, const do
       sum = _mm512_add_pd(sum, _mm512_mul_pd(row0.second[c], w10));
       sum = _mm512_add_pd(sum, _mm512_mul_pd(row1.first[c], w01));
       sum = _mm512_add_pd(sum, _mm512_mul_pd(row1.second[c], w11));
+      sum = _mm512_add_pd(sum, biasLanes);
       colour = _mm256_or_si256(colour, _mm256_slli_epi32(_mm512_maskz_cvttpd_epi32(kAll8, sum), 8 * c)); // within 0..255
     }
     sink(first, n, _mm256_mask_blend_epi32(inside, outsideColour, colour));
@@ -310,8 +313,8 @@ bool TBitmapSampler::BilinearRowWide(uint32_t count, const double* xs, const dou
     };
   };
   switch (bitmap_.bitsPerPixel) {
-    case 24: BilinearRowAvx512<3>(bitmap_, count, xs, ys, outside, sink, fallback(Bgr<3>{})); return true;
-    case 32: BilinearRowAvx512<4>(bitmap_, count, xs, ys, outside, sink, fallback(Bgr<4>{})); return true;
+    case 24: BilinearRowAvx512<3>(bitmap_, bias_, count, xs, ys, outside, sink, fallback(Bgr<3>{})); return true;
+    case 32: BilinearRowAvx512<4>(bitmap_, bias_, count, xs, ys, outside, sink, fallback(Bgr<4>{})); return true;
     default: return false;
   }
 }
@@ -324,9 +327,9 @@ void TBitmapSampler::SampleRow(uint32_t method, uint32_t count, const double* xs
   if (method == 1 && BilinearRowWide(count, xs, ys, outside, ToQuads8{out})) return;
   if (method == 1 && HasAvx2()) {
     switch (b.bitsPerPixel) {
-      case 24: return BilinearRowAvx2(b, LoadBgr3{b.bits + size_t{b.stride} * b.height}, count, xs, ys, outside, out);
-      case 32: return BilinearRowAvx2(b, LoadBgr4{}, count, xs, ys, outside, out);
-      case 8: return BilinearRowAvx2(b, LoadIndexed8{b.palette}, count, xs, ys, outside, out);
+      case 24: return BilinearRowAvx2(b, LoadBgr3{b.bits + size_t{b.stride} * b.height}, bias_, count, xs, ys, outside, out);
+      case 32: return BilinearRowAvx2(b, LoadBgr4{}, bias_, count, xs, ys, outside, out);
+      case 8: return BilinearRowAvx2(b, LoadIndexed8{b.palette}, bias_, count, xs, ys, outside, out);
       default: break;
     }
   }

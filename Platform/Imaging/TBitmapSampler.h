@@ -4,7 +4,8 @@
 // [0, width) x [0, height) first; the samplers then never read outside the bitmap. The single-point
 // forms are inline so the loops inline them; the depth switch inside PixelAt is the same for every
 // pixel of a loop and costs no virtual call. SampleRow serves a row of points at once with the depth
-// chosen once per row; its samples equal the single-point forms' bit for bit.
+// chosen once per row; its samples equal the single-point forms' bit for bit. The interpolated
+// channels (bilinear, bicubic) are truncated unless the sampler is made to round them.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +18,12 @@ namespace Imaging {
 
 class TBitmapSampler {
 public:
-  explicit TBitmapSampler(const TBitmap& bitmap) : bitmap_(bitmap) {}
+  // How the interpolated channels become whole numbers: truncated, as the raster's interpolated read
+  // gives them, or rounded to the nearest (halves up), which keeps a resampled image's mean level.
+  enum class TChannels { kTruncated, kRounded };
+
+  explicit TBitmapSampler(const TBitmap& bitmap, TChannels channels = TChannels::kTruncated)
+      : bitmap_(bitmap), bias_(channels == TChannels::kRounded ? 0.5 : 0.0) {}
 
   bool Contains(double x, double y) const {
     return x >= 0.0 && y >= 0.0 && x < bitmap_.width && y < bitmap_.height;
@@ -27,12 +33,12 @@ public:
   // The pixel that contains (x, y).
   RGBQUAD Nearest(double x, double y) const { return NearestWith(AnyDepth{bitmap_}, x, y); }
   // Bilinear over the 2 x 2 pixel centres around (x, y); beyond the outer centres the edge pixels
-  // repeat. Channels are truncated.
+  // repeat.
   RGBQUAD Bilinear(double x, double y) const { return BilinearWith(AnyDepth{bitmap_}, x, y); }
   // Cubic convolution (a = -1) over the 4 x 4 pixel centres around (x, y): with u = x - 0.5 and
   // v = y - 0.5 in centre coordinates, the pixels from (floor(u) - 1, floor(v) - 1), with t and s the
   // fractions of u and v; neighbours past an edge are replaced by the nearest one inside. At a pixel's
-  // centre it gives that pixel, as Nearest and Bilinear do. Channels are clamped to 0..255 and truncated.
+  // centre it gives that pixel, as Nearest and Bilinear do. Channels are clamped to 0..255.
   RGBQUAD Bicubic(double x, double y) const { return BicubicWith(AnyDepth{bitmap_}, x, y); }
 
   // Samples the points (xs[i], ys[i]), i < count, with `method` (0 Nearest, 1 Bilinear, 2 Bicubic; any
@@ -91,7 +97,7 @@ private:
     const RGBQUAD p01 = read(row1, ax.i0), p11 = read(row1, ax.i1);
     const double w00 = (1 - ax.f) * (1 - ay.f), w10 = ax.f * (1 - ay.f), w01 = (1 - ax.f) * ay.f, w11 = ax.f * ay.f;
     auto mix = [&](uint8_t RGBQUAD::*c) {
-      return static_cast<uint8_t>(p00.*c * w00 + p10.*c * w10 + p01.*c * w01 + p11.*c * w11);
+      return static_cast<uint8_t>(p00.*c * w00 + p10.*c * w10 + p01.*c * w01 + p11.*c * w11 + bias_);
     };
     return RGBQUAD{mix(&RGBQUAD::rgbBlue), mix(&RGBQUAD::rgbGreen), mix(&RGBQUAD::rgbRed), 0};
   }
@@ -112,7 +118,7 @@ private:
     }
     auto channel = [&](int c) {
       const double v = Cubic(s, h[c][0], h[c][1], h[c][2], h[c][3]);
-      return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+      return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0) + bias_);
     };
     return RGBQUAD{channel(0), channel(1), channel(2), 0};
   }
@@ -141,6 +147,7 @@ private:
   }
 
   const TBitmap& bitmap_;
+  double bias_; // added to an interpolated channel before it is truncated
 };
 
 } // namespace Imaging

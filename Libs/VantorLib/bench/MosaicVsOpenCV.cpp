@@ -4,8 +4,9 @@
 // cv::distanceTransform, accumulated in float, divided by the weight sum). 2 x 2 photo-like
 // 6000 x 4000 tiles overlapping by a tenth; medians of 5 alternating runs and the ratio ours/peer.
 //
-// OpenCV samples pixel centres at whole coordinates, ours at + 0.5, so its read positions are moved
-// by half a pixel.
+// Both read each output pixel at its centre (OpenCV's pixel centres lie at whole coordinates, ours at
+// + 0.5, and the tiles' offsets are whole pixels), so the two mosaics differ only in the blend and in
+// rounding: the mean absolute and the mean signed channel difference are printed.
 #include "Fundal/testing/TComparison.h"
 #include "MosaicScene.h"
 
@@ -32,8 +33,8 @@ cv::Mat FeatherMosaic(TMosaicScene& scene, cv::Size size) {
     const Fundal::T_POINT2D o = scene.Offset(k);
     const cv::Rect roi = cv::Rect(static_cast<int>(o.x), static_cast<int>(o.y), kTileWidth, kTileHeight) &
                          cv::Rect(0, 0, size.width, size.height);
-    // Canvas pixel (x, y) of the region reads the tile at (x + roi.x - o.x, y + roi.y - o.y), centred.
-    const cv::Matx23d map(1, 0, roi.x - o.x - 0.5, 0, 1, roi.y - o.y - 0.5);
+    // Canvas pixel (x, y) of the region reads the tile at (x + roi.x - o.x, y + roi.y - o.y).
+    const cv::Matx23d map(1, 0, roi.x - o.x, 0, 1, roi.y - o.y);
     cv::warpAffine(MatOf(scene.Tile(k)), warped, map, roi.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                    cv::BORDER_CONSTANT);
     cv::warpAffine(ones, mask, map, roi.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP,
@@ -75,10 +76,11 @@ int main() {
       [&] { peer = FeatherMosaic(scene, size); });
 
   const cv::Mat mine = MatOf(*ours);
-  cv::Mat difference;
+  cv::Mat difference, signedDifference;
   cv::absdiff(mine, peer, difference);
-  const cv::Scalar mean = cv::mean(difference);
-  std::printf("mean channel difference %.3f; MosaicVsOpenCV ratio %.3f (target 1.0)\n",
-              (mean[0] + mean[1] + mean[2]) / 3, ratio);
+  cv::subtract(mine, peer, signedDifference, cv::noArray(), CV_32FC3);
+  const cv::Scalar mean = cv::mean(difference), signedMean = cv::mean(signedDifference);
+  std::printf("mean channel difference %.3f, signed %+.3f; MosaicVsOpenCV ratio %.3f (target 1.0)\n",
+              (mean[0] + mean[1] + mean[2]) / 3, (signedMean[0] + signedMean[1] + signedMean[2]) / 3, ratio);
   return 0;
 }

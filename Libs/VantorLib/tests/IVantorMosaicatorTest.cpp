@@ -15,7 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <Eigen/Dense>
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -69,8 +72,10 @@ struct TTile {
 
 using TPicture = std::function<RGBQUAD(const TTile&, uint32_t x, uint32_t y)>;
 
-// The noise at the world place of the pixel's far corner: for tiles at half-pixel offsets each output
-// pixel reads the cell it lies in.
+// The noise at the world place of the pixel's centre. For tiles a quarter pixel off whole offsets the
+// centre of each output pixel lies in the tile pixel whose own centre is in the same cell, a quarter
+// pixel from its borders (whole offsets would leave the mosaic's size and shift to the pair fits'
+// last bits, half ones its centres on the tiles' pixel borders).
 RGBQUAD NoiseTile(const TTile& t, uint32_t x, uint32_t y) {
   const T_POINT2D w = t.World({x + 0.5, y + 0.5});
   return Noise(w.x, w.y);
@@ -283,8 +288,8 @@ TEST(IVantorMosaicatorSlots, IdentifiersReferencesAndLimits) {
 
 // -- Placement ----------------------------------------------------------------------------------
 
-// Every output pixel: white outside the tiles, else the noise of its place (blends of equal
-// values within 1).
+// Every output pixel: white where its centre lies outside the tiles, else the noise of its place
+// (blends of equal values within 1).
 void ExpectNoiseMosaic(TMosaicRig& rig, size_t n) {
   const TExtent e = ExtentOf(rig, n);
   const auto size = rig.Size();
@@ -294,7 +299,7 @@ void ExpectNoiseMosaic(TMosaicRig& rig, size_t n) {
   int wrong = 0;
   for (uint32_t r = 0; r < size[1]; ++r) {
     for (uint32_t c = 0; c < size[0]; ++c) {
-      const T_POINT2D w{c - ox, r - oy};
+      const T_POINT2D w{c + 0.5 - ox, r + 0.5 - oy};
       bool covered = false;
       for (size_t i = 0; i < n && !covered; ++i) {
         const T_POINT2D p = rig.Tile(i).Pixel(w);
@@ -314,13 +319,13 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
     std::vector<std::pair<size_t, size_t>> links;
   };
   const Case cases[] = {
-      {"two tiles", {{40, 30, {0, 0}}, {36, 28, {25.5, 10.5}}}, {{0, 1}}},
-      {"left of and above the first", {{40, 30, {0, 0}}, {36, 28, {-20.5, -9.5}}}, {{0, 1}}},
+      {"two tiles", {{40, 30, {0, 0}}, {36, 28, {25.25, 10.25}}}, {{0, 1}}},
+      {"left of and above the first", {{40, 30, {0, 0}}, {36, 28, {-20.25, -9.75}}}, {{0, 1}}},
       {"third through the second",
-       {{40, 30, {0, 0}}, {30, 30, {25.5, 5.5}}, {30, 20, {48.5, 20.5}}},
+       {{40, 30, {0, 0}}, {30, 30, {25.25, 5.25}}, {30, 20, {48.75, 20.25}}},
        {{0, 1}, {1, 2}}},
       {"falling chain",
-       {{40, 30, {0, 0}}, {30, 30, {50.5, 3.5}}, {30, 30, {25.5, 5.5}}, {30, 30, {70.5, 1.5}}},
+       {{40, 30, {0, 0}}, {30, 30, {50.25, 3.75}}, {30, 30, {25.25, 5.25}}, {30, 30, {70.75, 1.25}}},
        {{0, 2}, {2, 1}, {1, 3}}},
   };
   for (const Case& c : cases) {
@@ -343,18 +348,25 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
   }
 }
 
-TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsACopyOnePixelSmaller) {
-  TMosaicRig rig;
-  rig.AddTile({30, 20, {0, 0}});
-  ASSERT_EQ(rig.Compute(), kOk);
-  ASSERT_EQ(rig.Size(), (std::array<uint32_t, 2>{29, 19}));
-  for (uint32_t r = 0; r < 19; ++r) {
-    for (uint32_t c = 0; c < 29; ++c)
-      ASSERT_TRUE(Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0)) << c << " " << r;
+// Every output pixel reads the tile at its centre, so each mode gives the tile's own pixels (bilinear
+// once gave the truncated mean of each 2 x 2 block, read at the pixels' corners).
+TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsAnExactCopyOnePixelSmallerInEveryMode) {
+  for (const int32_t method : {0, 1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "method " << method);
+    TMosaicRig rig;
+    rig.Mosaic().SetOption(kMosaicOptionMethod, method);
+    rig.AddTile({30, 20, {0, 0}});
+    ASSERT_EQ(rig.Compute(), kOk);
+    ASSERT_EQ(rig.Size(), (std::array<uint32_t, 2>{29, 19}));
+    uint32_t differ = 0;
+    for (uint32_t r = 0; r < 19; ++r) {
+      for (uint32_t c = 0; c < 29; ++c) differ += !Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0);
+    }
+    EXPECT_EQ(differ, 0u);
+    uint32_t dpi = 0;
+    rig.Destination().GetHorzDPI(&dpi);
+    EXPECT_GE(dpi, 0u);
   }
-  uint32_t dpi = 0;
-  rig.Destination().GetHorzDPI(&dpi);
-  EXPECT_GE(dpi, 0u);
 }
 
 TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace) {
@@ -417,9 +429,9 @@ TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTranspar
   const double innerX = 8 * 29.5 / std::hypot(29.5, 19.5);
   const uint32_t r = 15;
   for (uint32_t c = 31; c < 31 + 12; ++c) {
-    const double x = c - 30.5;
+    const double x = c + 0.5 - 30.5;  // the pixel's centre in the upper tile
     const double w = x >= innerX ? 1.0 : ExpectedWeight(x, innerX);
-    const int expected = static_cast<int>(100 * (1 - w) + 200 * w);
+    const auto expected = std::lround(100 * (1 - w) + 200 * w);
     EXPECT_NEAR(rig.Out(c, r).rgbRed, expected, 1) << c;
   }
   // Transparent rows: over the lower tile it shows through, beyond it white.
@@ -502,7 +514,7 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
   uint32_t differ = 0;
   for (uint32_t r = 0; r < size[1]; ++r) {
     for (uint32_t c = 0; c < size[0]; ++c) {
-      T_POINT2D pos[3] = {{c - ox, r - oy}};
+      T_POINT2D pos[3] = {{c + 0.5 - ox, r + 0.5 - oy}};
       link01->ApplyRotoTrans(&pos[0], &pos[1]);
       link12->ApplyRotoTrans(&pos[1], &pos[2]);
       int top = -1, lower = -1;
@@ -515,7 +527,7 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
       RGBQUAD expected = kWhite;
       auto read = [&](int i) {
         const Imaging::TBitmap& b = rig.Raster(i).Bitmap();
-        return Imaging::TBitmapSampler(b).Bilinear(pos[i].x, pos[i].y);
+        return Imaging::TBitmapSampler(b, Imaging::TBitmapSampler::TChannels::kRounded).Bilinear(pos[i].x, pos[i].y);
       };
       if (top >= 0 && (lower < 0 || InsideOf(pos[top], outlines[top].inner, 4, outlines[top].innerCentre))) {
         expected = read(top);
@@ -535,7 +547,7 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
         if (w > 0.9) w = 1 - (1 - w) * std::sin(1 - w) / std::sin(0.1);
         const RGBQUAD t = read(top), b = read(lower);
         auto mix = [&](uint8_t bv, uint8_t tv) {
-          return uint8_t(std::clamp(bv * (1 - w) + tv * w, 0.0, 255.0));
+          return uint8_t(std::lround(std::clamp(bv * (1 - w) + tv * w, 0.0, 255.0)));
         };
         expected = {mix(b.rgbBlue, t.rgbBlue), mix(b.rgbGreen, t.rgbGreen), mix(b.rgbRed, t.rgbRed), 0};
       }
@@ -543,6 +555,150 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
     }
   }
   EXPECT_LE(differ, size[0] * size[1] / 1000) << differ << " of " << size[0] * size[1];
+}
+
+// -- The pixel grid against OpenCV ---------------------------------------------------------------
+
+// A facade-like grey texture: stripes and blobs of periods 17 to 31 px, within 40 to 215 (never the
+// white of uncovered pixels), at texture index (x, y).
+double Facade(double x, double y) {
+  const double k = 2 * std::numbers::pi;
+  return 127.5 + 45 * std::sin(k * x / 23 + 0.3) * std::sin(k * y / 17) + 30 * std::cos(k * (x + 0.6 * y) / 31) +
+         12 * std::sin(k * (0.8 * x - y) / 19);
+}
+
+cv::Mat FacadeTexture(int width, int height) {
+  cv::Mat texture(height, width, CV_8UC3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto v = static_cast<uint8_t>(std::lround(Facade(x, y)));
+      texture.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, v);
+    }
+  return texture;
+}
+
+// Bilinear read of a one-channel float image at (x, y), OpenCV's convention (pixel centres at whole
+// coordinates), edges repeated.
+double ReadAt(const cv::Mat& image, double x, double y) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const double fx = x - x0, fy = y - y0;
+  auto at = [&](int c, int r) {
+    return double(image.at<float>(std::clamp(r, 0, image.rows - 1), std::clamp(c, 0, image.cols - 1)));
+  };
+  return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) + fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+}
+
+// The shift s (output pixels) that best carries the reference onto the mosaic in `window`,
+// mosaic(p) = reference(p - s), by Gauss-Newton on the reference read bilinearly.
+Eigen::Vector2d ShiftIn(const cv::Mat& mosaic, const cv::Mat& reference, const cv::Rect& window) {
+  Eigen::Vector2d s = Eigen::Vector2d::Zero();
+  for (int step = 0; step < 4; ++step) {
+    Eigen::Matrix2d jj = Eigen::Matrix2d::Zero();
+    Eigen::Vector2d jr = Eigen::Vector2d::Zero();
+    for (int y = window.y; y < window.br().y; ++y)
+      for (int x = window.x; x < window.br().x; ++x) {
+        const double px = x - s.x(), py = y - s.y();
+        // d mosaic / d s = - gradient of the reference.
+        const Eigen::Vector2d g(-(ReadAt(reference, px + 0.5, py) - ReadAt(reference, px - 0.5, py)),
+                                -(ReadAt(reference, px, py + 0.5) - ReadAt(reference, px, py - 0.5)));
+        jj += g * g.transpose();
+        jr += g * (mosaic.at<float>(y, x) - ReadAt(reference, px, py));
+      }
+    s += jj.ldlt().solve(jr);
+  }
+  return s;
+}
+
+struct TGridFigures {
+  double worstShift = 0;  // the largest shift of a window, output pixels
+  double meanShift = 0;   // the length of the windows' mean shift
+  double bias = 0;        // mean of mosaic - reference over the covered pixels, grey levels
+  int windows = 0;
+};
+
+// Three tiles of the texture, turned and scaled a little at sub-pixel offsets and warped out of it by
+// OpenCV, mosaicked with `method`, against the texture warped by OpenCV straight onto the mosaic's
+// grid: the shifts of 15 x 15 windows over everything covered, seams and bands included.
+TGridFigures FacadeMosaicFigures(int32_t method) {
+  const cv::Mat texture = FacadeTexture(320, 280);
+  const cv::Point2d origin(40.3, 30.6);  // the texture index of world (0.5, 0.5), tile 0's first centre
+  TMosaicRig rig;
+  rig.Mosaic().SetOption(kMosaicOptionMethod, method);
+  rig.Mosaic().SetOption(kMosaicOptionBand, 12);
+  rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings);
+  const TTile tiles[] = {{120, 100, {0, 0}}, {124, 104, {70.4, 20.2}, 2, 1.03}, {116, 100, {30.7, 70.6}, -3, 0.97}};
+  for (const TTile& tile : tiles) {
+    // Tile index p is world World(p + 0.5), texture index World(p + 0.5) - 0.5 + origin.
+    const T_POINT2D o = tile.World({0.5, 0.5}), ex = tile.World({1.5, 0.5}), ey = tile.World({0.5, 1.5});
+    const cv::Matx23d map(ex.x - o.x, ey.x - o.x, o.x - 0.5 + origin.x, ex.y - o.y, ey.y - o.y, o.y - 0.5 + origin.y);
+    auto warped = std::make_shared<cv::Mat>();
+    cv::warpAffine(texture, *warped, map, cv::Size(int(tile.width), int(tile.height)),
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    rig.AddTile(tile, [warped](const TTile&, uint32_t x, uint32_t y) {
+      const cv::Vec3b v = warped->at<cv::Vec3b>(int(y), int(x));
+      return RGBQUAD{v[0], v[1], v[2], 0};
+    });
+  }
+  rig.Link(0, 1, {{80, 30}, {110, 35}, {85, 90}, {112, 88}});
+  rig.Link(1, 2, {{80, 100}, {140, 110}, {100, 120}, {130, 118}});
+  rig.Link(0, 2, {{40, 80}, {100, 78}, {60, 95}});
+  EXPECT_EQ(rig.Compute(), kOk);
+  const TExtent e = ExtentOf(rig, 3);
+  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const auto size = rig.Size();
+  // Output pixel (c, r) is world (c + 0.5 - ox, r + 0.5 - oy), texture index (c - ox, r - oy) + origin.
+  cv::Mat reference;
+  cv::warpAffine(texture, reference, cv::Matx23d(1, 0, origin.x - ox, 0, 1, origin.y - oy),
+                 cv::Size(static_cast<int>(size[0]), static_cast<int>(size[1])),
+                 cv::INTER_LINEAR | cv::WARP_INVERSE_MAP);
+  const int rows = static_cast<int>(size[1]), columns = static_cast<int>(size[0]);
+  cv::Mat mosaicGrey(rows, columns, CV_32F), referenceGrey, covered(rows, columns, CV_8U);
+  reference.convertTo(reference, CV_32FC3);
+  cv::extractChannel(reference, referenceGrey, 1);
+  double sum = 0;
+  int count = 0;
+  for (int r = 0; r < mosaicGrey.rows; ++r)
+    for (int c = 0; c < mosaicGrey.cols; ++c) {
+      const RGBQUAD out = rig.Out(uint32_t(c), uint32_t(r));
+      mosaicGrey.at<float>(r, c) = out.rgbGreen;
+      covered.at<uint8_t>(r, c) = !Near(out, kWhite, 0);
+      if (covered.at<uint8_t>(r, c) != 0) sum += out.rgbGreen - referenceGrey.at<float>(r, c), ++count;
+    }
+  TGridFigures figures;
+  figures.bias = sum / count;
+  Eigen::Vector2d sumShift = Eigen::Vector2d::Zero();
+  for (int y = 1; y + 16 < mosaicGrey.rows; y += 8)
+    for (int x = 1; x + 16 < mosaicGrey.cols; x += 8) {
+      const cv::Rect window(x, y, 15, 15);
+      if (cv::countNonZero(covered(window)) != window.area()) continue;
+      const Eigen::Vector2d shift = ShiftIn(mosaicGrey, referenceGrey, window);
+      figures.worstShift = std::max(figures.worstShift, shift.norm());
+      sumShift += shift;
+      ++figures.windows;
+    }
+  figures.meanShift = sumShift.norm() / figures.windows;
+  return figures;
+}
+
+// Every mode puts the tiles where OpenCV's resampling of the texture puts them: the windows' mean shift
+// below 0.05 px, and with bilinear reads every window within 0.05 px, seams and bands included (cubic
+// convolution with a = -1 moves a sample by up to 0.09 px with the position's fraction, nearest reads
+// by up to half a pixel, so only their mean is held to it). Interpolated reads and blends round: no
+// bias. The mosaic read each pixel at its corner: bilinear windows up to 0.78 px off, the levels 0.47
+// darker.
+TEST(IVantorMosaicatorComputeByPoints, TurnedTilesOfATextureLieOnOpenCVsGrid) {
+  for (const int32_t method : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "method " << method);
+    const TGridFigures f = FacadeMosaicFigures(method);
+    EXPECT_GE(f.windows, 150);
+    EXPECT_LT(f.meanShift, 0.05);
+    if (method == 1) {
+      EXPECT_LT(f.worstShift, 0.05);
+    }
+    EXPECT_LT(std::fabs(f.bias), 0.1);
+    RecordProperty("method" + std::to_string(method),
+                   testing::PrintToString(std::array<double, 3>{f.worstShift, f.meanShift, f.bias}));
+  }
 }
 
 // -- Fail reasons -------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The polynomial fits against exact polynomial data, Eigen's least squares and MINPACK's
 // Levenberg-Marquardt on the same residuals; the refusals and their codes.
 #include "Fundal/AllocFailure.h"
+#include "GeorefLayouts.h"
 #include "Toolra/Minpack.h"
 #include "VantorLib/VantorGeoref.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -277,7 +279,8 @@ TEST(RM_ComputeGeorefEquations, PointsOnOneLineAreSingular) {
         TPoints p;
         for (uint32_t i = 0; i < TermCount(order) + extra; ++i) {
           const double x = 17.0 + i * 431.7, y = 0.37 * x + 13.3;
-          const double u = 3 + i * 11.0, v = (i * i) % 7 * 100.0 + i;
+          // The other plane's points well spread, so that only the line fails.
+          const double u = std::fmod(37 + i * 1811.3, 6000), v = std::fmod(91 + i * 1283.7 + i * i * 37, 4000);
           onSecondPlane ? p.Add(u, v, x, y) : p.Add(x, y, u, v);
         }
         const RM_ControlPointsSet set = p.Set();
@@ -291,7 +294,10 @@ TEST(RM_ComputeGeorefEquations, PointsOnOneLineAreSingular) {
 
 TEST(RM_ComputeGeorefEquations, AllocationFailureAnswersNoMemory) {
   TPoints p;
-  for (int i = 0; i < 12; ++i) p.Add(i * 397 % 6000, i * 1013 % 4000, i * 7.5 + i * i, i * i * 0.5 - i);
+  for (int i = 0; i < 12; ++i) {
+    const double x = i * 397 % 6000, y = i * 1013 % 4000;
+    p.Add(x, y, 0.5 * x + 0.1 * y + 1e-5 * x * x, 3 + 0.2 * x - 0.6 * y);
+  }
   const RM_ControlPointsSet set = p.Set();
   RM_RectifyEqCoeffs reference{};
   ASSERT_EQ(RM_ComputeGeorefEquations(&set, 2, &reference), kGeorefOk);
@@ -347,23 +353,7 @@ TEST(RM_Georef, RefusalsLeaveTheOutputs) {
 
 namespace {
 
-// The least-squares fit of one coordinate over the terms of `order`, on coordinates centred and
-// scaled apart from the library's way (mean and RMS spread, Eigen's QR), evaluated at the points.
-Eigen::VectorXd OracleFit(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& value,
-                          uint32_t order) {
-  const Eigen::Index m = static_cast<Eigen::Index>(x.size()), n = (order + 1) * (order + 2) / 2;
-  const Eigen::Map<const Eigen::VectorXd> vx(x.data(), m), vy(y.data(), m), v(value.data(), m);
-  const double mx = vx.mean(), my = vy.mean(), mv = v.mean();
-  const double sx = std::sqrt((vx.array() - mx).square().mean()), sy = std::sqrt((vy.array() - my).square().mean());
-  const Eigen::ArrayXd u = (vx.array() - mx) / sx, w = (vy.array() - my) / sy;
-  Eigen::MatrixXd terms(m, n);
-  Eigen::Index column = 0;
-  for (uint32_t degree = 0; degree <= order; ++degree)
-    for (uint32_t j = 0; j <= degree; ++j) terms.col(column++) = u.pow(degree - j) * w.pow(j);
-  const Eigen::VectorXd centred = v.array() - mv;
-  const Eigen::VectorXd c = terms.colPivHouseholderQr().solve(centred);
-  return (terms * c).array() + mv;
-}
+using namespace VantorLib::Testing;
 
 // 40 noisy control points of a mildly non-linear map from a 3000 x 2000 pixel image to a plane of
 // 1 cm pixels, at three offsets of the plane. On raw coordinates near (5e5, 5e6) the normal equations
@@ -372,7 +362,7 @@ TEST(RM_ComputeGeorefEquations, MatchesLeastSquaresAtRealWorldOffsets) {
   struct Offset {
     double x, y;
   };
-  for (const Offset offset : {Offset{0, 0}, Offset{1e3, 2e3}, Offset{5e5, 5e6}}) {
+  for (const Offset offset : {Offset{0, 0}, Offset{1e3, 2e3}, Offset{5e5, 5e6}, Offset{1.5e6, 5e6}}) {
     for (uint32_t order = 1; order <= 3; ++order) {
       SCOPED_TRACE(testing::Message() << "offset " << offset.x << " order " << order);
       std::mt19937 random(order);
@@ -389,7 +379,7 @@ TEST(RM_ComputeGeorefEquations, MatchesLeastSquaresAtRealWorldOffsets) {
       const RM_ControlPointsSet set{40, sx.data(), sy.data(), dx.data(), dy.data()};
       RM_RectifyEqCoeffs coeffs{};
       const int32_t code = RM_ComputeGeorefEquations(&set, order, &coeffs);
-      if (order == 3 && offset.x == 5e5) {
+      if (order == 3 && offset.x >= 5e5) {
         EXPECT_EQ(code, kGeorefRecordTooCoarse);
         EXPECT_EQ(coeffs.valid, 0u);
         EXPECT_NE(std::string(RM_GeorefMessage(code)).find("lower order"), std::string::npos);
@@ -406,6 +396,75 @@ TEST(RM_ComputeGeorefEquations, MatchesLeastSquaresAtRealWorldOffsets) {
         ASSERT_EQ(RM_Georef(dx[i], dy[i], &x, &y, &coeffs, 0), kGeorefOk);
         EXPECT_NEAR(x, gx[i], 1e-3) << i;
         EXPECT_NEAR(y, gy[i], 1e-3) << i;
+      }
+    }
+  }
+}
+
+// -- Layouts that cannot fix the order ----------------------------------------------------------
+
+// Orders 1 to 3 of each layout, with either plane first, at offsets 0 and at survey coordinates: a
+// layout that leaves the order free answers its own code, whose message names it; the others match
+// least squares within 1e-3 px. The normal equations answered 0 for all of them, up to 2.3e4 px off
+// at the photo's corners, and at survey offsets refused some with the coordinates' code 5.
+TEST(RM_ComputeGeorefEquations, LayoutsThatCannotFixTheOrderAreRefusedByName) {
+  struct Case {
+    const char* name;
+    TLayout layout;
+    int32_t codes[3];  // orders 1, 2, 3
+    const char* named;
+  };
+  const Case cases[] = {
+      {"spread", TLayout::kSpread, {kGeorefOk, kGeorefOk, kGeorefOk}, ""},
+      {"near one line", TLayout::kNearOneLine, {kGeorefSingular, kGeorefSingular, kGeorefSingular}, "one line"},
+      {"two crossing lines", TLayout::kCross, {kGeorefOk, kGeorefNearTwoLines, kGeorefNearTwoLines}, "two lines"},
+      {"two rows", TLayout::kTwoRows, {kGeorefOk, kGeorefNearTwoLines, kGeorefNearTwoLines}, "two lines"},
+      {"circle", TLayout::kCircle, {kGeorefOk, kGeorefNearConic, kGeorefNearConic}, "circle"},
+      {"one row and a point", TLayout::kRowAndPoint, {kGeorefOk, kGeorefNearTwoLines, kGeorefNearTwoLines},
+       "one row"},
+  };
+  struct Offset {
+    double x, y;
+  };
+  for (const Case& c : cases) {
+    for (const Offset offset : {Offset{0, 0}, Offset{5e5, 5e6}, Offset{1.5e6, 5e6}}) {
+      for (const bool swapped : {false, true}) {
+        for (uint32_t order = 1; order <= 3; ++order) {
+          SCOPED_TRACE(testing::Message() << c.name << " offset " << offset.x << " swapped " << swapped << " order "
+                                          << order);
+          TControl p = LayoutPoints(c.layout, 30, 0.3, offset.x, offset.y, order);
+          if (swapped) std::swap(p.sx, p.dx), std::swap(p.sy, p.dy);
+          const RM_ControlPointsSet set{30, p.sx.data(), p.sy.data(), p.dx.data(), p.dy.data()};
+          RM_RectifyEqCoeffs coeffs{};
+          const int32_t code = RM_ComputeGeorefEquations(&set, order, &coeffs);
+          const int32_t expected = c.codes[order - 1];
+          if (expected != kGeorefOk) {
+            EXPECT_EQ(code, expected);
+            EXPECT_EQ(coeffs.valid, 0u);
+            const std::string message = RM_GeorefMessage(code);
+            EXPECT_NE(message.find(c.named), std::string::npos) << message;
+            EXPECT_EQ(message.find("coordinates"), std::string::npos) << message;
+            continue;
+          }
+          if (order == 3 && offset.x > 0) {  // the record's own limit, as for any spread
+            EXPECT_EQ(code, kGeorefRecordTooCoarse);
+            continue;
+          }
+          ASSERT_EQ(code, kGeorefOk);
+          // In photo pixels on both planes: one is 0.01 of the map plane's units.
+          const double forwardPixel = swapped ? 1.0 : 0.01, inversePixel = swapped ? 0.01 : 1.0;
+          const Eigen::VectorXd fx = OracleFit(p.sx, p.sy, p.dx, order), fy = OracleFit(p.sx, p.sy, p.dy, order);
+          const Eigen::VectorXd gx = OracleFit(p.dx, p.dy, p.sx, order), gy = OracleFit(p.dx, p.dy, p.sy, order);
+          for (int i = 0; i < 30; ++i) {
+            double x = 0, y = 0;
+            ASSERT_EQ(RM_Georef(p.sx[i], p.sy[i], &x, &y, &coeffs, 1), kGeorefOk);
+            EXPECT_NEAR(x / forwardPixel, fx[i] / forwardPixel, 1e-3) << i;
+            EXPECT_NEAR(y / forwardPixel, fy[i] / forwardPixel, 1e-3) << i;
+            ASSERT_EQ(RM_Georef(p.dx[i], p.dy[i], &x, &y, &coeffs, 0), kGeorefOk);
+            EXPECT_NEAR(x / inversePixel, gx[i] / inversePixel, 1e-3) << i;
+            EXPECT_NEAR(y / inversePixel, gy[i] / inversePixel, 1e-3) << i;
+          }
+        }
       }
     }
   }
