@@ -1,11 +1,10 @@
 #include "Fundal/testing/SurveyGeometry.h"
 
-#include <gmpxx.h>
-
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <gmpxx.h>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -174,8 +173,7 @@ std::vector<TSurveyFigure> SurveyFigures(uint32_t seed, int randomCount) {
       {"U", {{0, 0}, {8, 0}, {8, 8}, {6, 8}, {6, 4}, {2, 4}, {2, 8}, {0, 8}}},
       {"comb", {{0, 0}, {4, 0}, {4, 2}, {6, 2}, {6, 0}, {8, 0}, {8, 6}, {4, 6}, {4, 8}, {0, 8}}},
       {"staircase", {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {6, 4}, {6, 6}, {0, 6}}},
-      {"zigzag",
-       {{0, 0}, {8, 0}, {8, 4}, {7, 6}, {6, 4}, {5, 6}, {4, 4}, {3, 6}, {2, 4}, {1, 6}, {0, 4}}},
+      {"zigzag", {{0, 0}, {8, 0}, {8, 4}, {7, 6}, {6, 4}, {5, 6}, {4, 4}, {3, 6}, {2, 4}, {1, 6}, {0, 4}}},
       {"triangle", {{0, 0}, {8, 2}, {3, 7}}},
   };
   std::mt19937 rng(seed);
@@ -211,7 +209,8 @@ std::vector<TSurveyLine> RandomLines(uint32_t seed, int count) {
   for (int i = 0; i < count; ++i) {
     const T_POINT2D a{coordinate(rng), coordinate(rng)};
     const double direction = angle(rng);
-    lines.push_back({"random" + std::to_string(i), a, {a.x + std::cos(direction), a.y + std::sin(direction)}});
+    lines.push_back(
+        {"random" + std::to_string(i), a, {a.x + std::cos(direction), a.y + std::sin(direction)}});
   }
   return lines;
 }
@@ -247,7 +246,8 @@ std::vector<TSurveyCut> SurveyCuts(uint32_t seed, int randomCount, int linesPerF
   const std::vector<TSurveyFigure> figures = SurveyFigures(seed, randomCount);
   std::vector<TSurveyCut> cuts;
   const auto add = [&](const TSurveyFigure& f, const std::vector<TSurveyLine>& lines) {
-    for (const TSurveyLine& line : lines) cuts.push_back({f.name + " by " + line.name, f.ring, line.a, line.b});
+    for (const TSurveyLine& line : lines)
+      cuts.push_back({f.name + " by " + line.name, f.ring, line.a, line.b});
   };
   for (const TSurveyFigure& f : figures) {
     std::vector<TSurveyLine> lines = SurveyLines(f.ring, seed);
@@ -259,7 +259,8 @@ std::vector<TSurveyCut> SurveyCuts(uint32_t seed, int randomCount, int linesPerF
     add(f, lines);
   }
   uint32_t lineSeed = seed;
-  for (const TSurveyFigure& f : RoughFigures(figures, seed)) add(f, RandomLines(++lineSeed, linesPerFigure > 0 ? linesPerFigure : 4));
+  for (const TSurveyFigure& f : RoughFigures(figures, seed))
+    add(f, RandomLines(++lineSeed, linesPerFigure > 0 ? linesPerFigure : 4));
   return cuts;
 }
 
@@ -341,7 +342,8 @@ int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
 
 // -- Tally ------------------------------------------------------------------------------------------------
 
-void TSurveyTally::Add(const std::string& operation, std::size_t place, bool right, const std::string& fault) {
+void TSurveyTally::Add(const std::string& operation, std::size_t place, bool right,
+                       const std::string& fault) {
   std::vector<TCount>& row = counts_[operation];
   if (row.size() <= place) row.resize(place + 1);
   ++row[place].cases;

@@ -8,13 +8,13 @@
 // answer in grid units holds at each place after the move.
 #pragma once
 
+#include "Fundal/FundalTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "Fundal/FundalTypes.h"
 
 namespace Fundal::Testing {
 
