@@ -143,7 +143,7 @@ public:
         active_.push_back(byLeft_[entered++]);
       std::erase_if(active_, [&](uint32_t i) { return Right(i) + kRayEpsilon <= x; });
       crossings_.clear();
-      for (uint32_t i : active_) AddRayCrossings(edges_->Edge(i), i, x, &crossings_);
+      for (uint32_t i : active_) AddRayCrossings(edges_->Edge(i), i, x, kRayEpsilon, &crossings_);
       // Ties keep edge order, and an edge's start before its end: the order of a walk over the edges.
       std::stable_sort(
           crossings_.begin(), crossings_.end(),
