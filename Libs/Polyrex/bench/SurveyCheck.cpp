@@ -11,6 +11,7 @@ int main() {
   Polyrex::testing::SurveySplits(Fundal::Testing::SurveyCuts(68, 10, 0), &tally);
   Polyrex::testing::SurveyShapeMeasures(figures, &tally);
   Polyrex::testing::SurveyShapeMeasures(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  Polyrex::testing::SurveyUnionOutlines(figures, &tally);
   std::printf("%s%s", tally.Table().c_str(), tally.Faults(40).c_str());
   return tally.Wrong() == 0 ? 0 : 1;
 }

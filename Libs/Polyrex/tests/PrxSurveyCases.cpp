@@ -1,5 +1,6 @@
 #include "PrxSurveyCases.h"
 
+#include "Polyrex/PrxBoolOp.h"
 #include "Polyrex/PrxShape.h"
 #include "Polyrex/PrxShapeSet.h"
 #include "Polyrex/PrxSplit.h"
@@ -7,7 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <stdlib.h>
 #include <string>
 
 namespace Polyrex::testing {
@@ -37,7 +43,8 @@ using TShape = std::unique_ptr<PRX_SHP_T, TShapeFree>;
 using TSet = std::unique_ptr<PRX_SHPSET_T, TSetFree>;
 
 // The grid figure's index among the places: its pieces are the ones the other places must repeat.
-constexpr std::size_t kCanonicalPlace = 4; // size 1 at the origin
+constexpr std::size_t kCanonicalPlace = 4;   // size 1 at the origin
+constexpr std::size_t kLargestAtOrigin = 12; // size 1e6 at the origin
 
 TShape ClosedShape(const TRing& ring) {
   PRX_HSHP shape = nullptr;
@@ -184,6 +191,78 @@ std::string OpenArcs(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b, 
   return {};
 }
 
+// TMPDIR names a fresh folder for the life of the holder: the outline's file goes to the temporary folder.
+class TOwnTempFolder {
+public:
+  TOwnTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "polyrex-surveyXXXXXX").string();
+    folder_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_ = old;
+    hadOld_ = old != nullptr;
+    setenv("TMPDIR", folder_.c_str(), 1);
+  }
+  ~TOwnTempFolder() {
+    if (hadOld_) {
+      setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  TOwnTempFolder(const TOwnTempFolder&) = delete;
+  TOwnTempFolder& operator=(const TOwnTempFolder&) = delete;
+
+  std::string Outline() const { return folder_ + "/EDGEBUF.DXF"; }
+
+private:
+  std::string folder_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+struct TOutline {
+  int edges = -1; // -1: no file
+  double length = 0.0;
+};
+
+// The LINE entities of a DXF file: their count and summed planar length.
+TOutline ReadOutline(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  TOutline outline{0, 0.0};
+  std::string code, value;
+  double ends[4] = {0, 0, 0, 0}; // x1, y1, x2, y2 of the entity being read
+  bool inLine = false;
+  auto close = [&] {
+    if (inLine) outline.length += std::hypot(ends[2] - ends[0], ends[3] - ends[1]);
+  };
+  while (std::getline(in, code) && std::getline(in, value)) {
+    const int group = std::atoi(code.c_str());
+    if (group == 0) {
+      close();
+      inLine = value.rfind("LINE", 0) == 0;
+      outline.edges += inLine ? 1 : 0;
+    } else if (inLine && (group == 10 || group == 20 || group == 11 || group == 21)) {
+      ends[(group % 10 == 0 ? 0 : 2) + (group >= 20 ? 1 : 0)] = std::atof(value.c_str());
+    }
+  }
+  close();
+  return outline;
+}
+
+TOutline UnionOutline(const TRing& first, const TRing& second) {
+  PRX_HSHPSET raw = nullptr;
+  PrxShpSetAlloc(&raw, 0, 8);
+  const TSet set(raw);
+  for (const TRing* ring : {&first, &second})
+    PrxShpSetAddShape(set.get(), ClosedShape(*ring).release(), nullptr, nullptr);
+  const TOwnTempFolder folder;
+  PRX_HSHPSET none = nullptr;
+  if (PrxShpSetBoolOp(set.get(), 5, &none) != kPrxOk) return {};
+  return ReadOutline(folder.Outline());
+}
+
 } // namespace
 
 void SurveySplits(const std::vector<TSurveyCut>& cuts, TSurveyTally* tally) {
@@ -264,6 +343,31 @@ void SurveyShapeMeasures(const std::vector<TSurveyFigure>& figures, TSurveyTally
       }
       tally->Add("point inside", p, wrong == 0,
                  figure.name + ": " + std::to_string(wrong) + " cell centres on the wrong side");
+    }
+  }
+}
+
+void SurveyUnionOutlines(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
+  const std::vector<TSurveyPlace> places = SurveyPlaces();
+  for (const TSurveyFigure& figure : figures) {
+    TRing moved = figure.ring;
+    for (T_POINT2D& p : moved) p = {p.x + 3, p.y + 2};
+    // The reference is the largest figure at the origin, where the file's three decimals lose least.
+    const TSurveyPlace& unit = places[kLargestAtOrigin];
+    const TOutline canonical = UnionOutline(unit.At(figure.ring), unit.At(moved));
+    const double gridLength = canonical.length / unit.unit;
+    for (std::size_t p = 0; p < places.size(); ++p) {
+      const TSurveyPlace& place = places[p];
+      const TOutline outline = UnionOutline(place.At(figure.ring), place.At(moved));
+      // The file keeps three decimals: the length tells only where they are a small part of the figure.
+      const double slack = outline.edges * 2e-3 + 1e-9 * place.Length(gridLength);
+      const bool right = outline.edges == canonical.edges &&
+                         (place.size < 1e3 || std::fabs(outline.length - place.Length(gridLength)) <= slack);
+      char text[200];
+      std::snprintf(text, sizeof text, "%s: %d edges %.6f long, %d and %.6f at size 1e6 at 0",
+                    figure.name.c_str(), outline.edges, outline.length, canonical.edges,
+                    place.Length(gridLength));
+      tally->Add("union outline", p, right, text);
     }
   }
 }

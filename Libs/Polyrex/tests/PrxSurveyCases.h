@@ -18,4 +18,10 @@ void SurveySplits(const std::vector<Fundal::Testing::TSurveyCut>& cuts, Fundal::
 void SurveyShapeMeasures(const std::vector<Fundal::Testing::TSurveyFigure>& figures,
                          Fundal::Testing::TSurveyTally* tally);
 
+// The outline of the union of every figure and its copy moved by (3, 2) grid units (the boolean
+// operation's kind 5, written to EDGEBUF.DXF in a folder of its own): as many edges at every place as at
+// size 1e6 at the origin, and where the file's three decimals allow it, as long.
+void SurveyUnionOutlines(const std::vector<Fundal::Testing::TSurveyFigure>& figures,
+                         Fundal::Testing::TSurveyTally* tally);
+
 } // namespace Polyrex::testing

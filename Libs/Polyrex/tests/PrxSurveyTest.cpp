@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Polyrex {
 namespace {
 
@@ -25,6 +27,16 @@ TEST(PrxShpCalcArea, MeasuresAtSurveyOffsetsAndSizesMatchExactOnes) {
   const auto figures = SurveyFigures(68, 1);
   testing::SurveyShapeMeasures(figures, &tally);
   testing::SurveyShapeMeasures(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
+TEST(PrxShpSetBoolOp, UnionOutlinesAtSurveyOffsetsAndSizesAreTheSame) {
+  TSurveyTally tally;
+  // Every third figure: each outline is a file written and read back.
+  const auto all = SurveyFigures(68, 1);
+  std::vector<Fundal::Testing::TSurveyFigure> figures;
+  for (std::size_t i = 0; i < all.size(); i += 3) figures.push_back(all[i]);
+  testing::SurveyUnionOutlines(figures, &tally);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 
