@@ -302,7 +302,8 @@ double ExactLineDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D
 
 int ExactLocate(const TRing& ring, const T_POINT2D& p) { return Locate(Q(ring), Q(p)); }
 
-int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
+TExactStretches ExactStretches(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,
+                               double shortLength) {
   const TQPoint qa = Q(a), qb = Q(b);
   const std::vector<TQPoint> q = Q(ring);
   const mpq_class dx = qb.x - qa.x, dy = qb.y - qa.y;
@@ -327,7 +328,9 @@ int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
   std::sort(meets.begin(), meets.end());
   meets.erase(std::unique(meets.begin(), meets.end()), meets.end());
   const mpq_class squaredLength = dx * dx + dy * dy;
-  int chords = 0;
+  int chords = 0, shortChords = 0;
+  mpq_class inside = 0; // along the line, in units of |b - a|^2
+  const mpq_class shortSquared = mpq_class(shortLength) * mpq_class(shortLength) * squaredLength;
   for (std::size_t i = 0; i + 1 < meets.size(); ++i) {
     const mpq_class middle = (meets[i] + meets[i + 1]) / 2;
     const bool onOutline = std::any_of(onLine.begin(), onLine.end(), [&](const auto& stretch) {
@@ -335,9 +338,19 @@ int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
     });
     if (onOutline) continue;
     const mpq_class t = middle / squaredLength;
-    if (Locate(q, {qa.x + t * dx, qa.y + t * dy}) > 0) ++chords;
+    if (Locate(q, {qa.x + t * dx, qa.y + t * dy}) > 0) {
+      ++chords;
+      const mpq_class stretch = meets[i + 1] - meets[i];
+      inside += stretch;
+      if (stretch * stretch <= shortSquared) ++shortChords;
+    }
   }
-  return chords;
+  const mpq_class squared = inside * inside / squaredLength;
+  return {chords, std::sqrt(squared.get_d()), shortChords};
+}
+
+int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
+  return ExactStretches(ring, a, b).count;
 }
 
 // -- Tally ------------------------------------------------------------------------------------------------

@@ -99,6 +99,15 @@ int ExactLocate(const TRing& ring, const T_POINT2D& p);
 // The stretches of the line through a and b that run inside the polygon (between two points of the
 // outline, none of it on the outline): the cuts that split the polygon into pieces.
 int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b);
+// Those stretches, their summed length (rounded once from the exact value of its square), and how many
+// are no longer than `shortLength`: where a line only grazes a corner, rounding may lose such a one.
+struct TExactStretches {
+  int count;
+  double length;
+  int shortCount;
+};
+TExactStretches ExactStretches(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,
+                               double shortLength = 0.0);
 
 // -- Tally -------------------------------------------------------------------------------------------------
 
