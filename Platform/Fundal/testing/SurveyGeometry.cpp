@@ -300,6 +300,38 @@ double ExactLineDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D
   return sgn(cross) * std::sqrt(squared.get_d());
 }
 
+T_POINT2D ExactFoot(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
+  const TQPoint qa = Q(a), qb = Q(b), qp = Q(p);
+  const mpq_class dx = qb.x - qa.x, dy = qb.y - qa.y;
+  const mpq_class t = ((qp.x - qa.x) * dx + (qp.y - qa.y) * dy) / (dx * dx + dy * dy);
+  const mpq_class x = qa.x + t * dx, y = qa.y + t * dy;
+  return {x.get_d(), y.get_d()};
+}
+
+double ExactSegmentDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
+  const TQPoint qa = Q(a), qb = Q(b), qp = Q(p);
+  const mpq_class dx = qb.x - qa.x, dy = qb.y - qa.y;
+  const mpq_class length2 = dx * dx + dy * dy;
+  mpq_class t = length2 == 0 ? mpq_class(0) : mpq_class(((qp.x - qa.x) * dx + (qp.y - qa.y) * dy) / length2);
+  if (t < 0) t = 0;
+  if (t > 1) t = 1;
+  const mpq_class ex = qa.x + t * dx - qp.x, ey = qa.y + t * dy - qp.y;
+  const mpq_class squared = ex * ex + ey * ey;
+  return std::sqrt(squared.get_d());
+}
+
+bool ExactCrossing(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d,
+                   T_POINT2D* at) {
+  const TQPoint qa = Q(a), qb = Q(b), qc = Q(c), qd = Q(d);
+  const mpq_class ca = Cross(qc, qd, qa), cb = Cross(qc, qd, qb);
+  const mpq_class cc = Cross(qa, qb, qc), cd = Cross(qa, qb, qd);
+  if (sgn(ca) * sgn(cb) >= 0 || sgn(cc) * sgn(cd) >= 0) return false;
+  const mpq_class t = ca / (ca - cb);
+  const mpq_class x = qa.x + t * (qb.x - qa.x), y = qa.y + t * (qb.y - qa.y);
+  *at = {x.get_d(), y.get_d()};
+  return true;
+}
+
 int ExactLocate(const TRing& ring, const T_POINT2D& p) { return Locate(Q(ring), Q(p)); }
 
 TExactStretches ExactStretches(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,

@@ -94,6 +94,13 @@ int ExactSide(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p);
 // The signed distance of p from the line from a to b (positive left), rounded from the exact value of
 // its square.
 double ExactLineDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p);
+// The foot of p on the line through a and b, rounded.
+T_POINT2D ExactFoot(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p);
+// The distance of p from the segment from a to b, rounded from the exact value of its square.
+double ExactSegmentDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p);
+// Whether the segments a-b and c-d cross at one point inside both; *at gets it, rounded.
+bool ExactCrossing(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d,
+                   T_POINT2D* at);
 // +1 inside the polygon, 0 on its outline, -1 outside.
 int ExactLocate(const TRing& ring, const T_POINT2D& p);
 // The stretches of the line through a and b that run inside the polygon (between two points of the

@@ -1,0 +1,204 @@
+// The same figures at survey coordinates (offsets up to 5e6) and sizes from 1e-3 to 1e6 (the survey set of
+// Fundal/testing/SurveyGeometry.h), against exact oracles: the snap functions on every edge and the line
+// across, the vertex lists' orientation and point test, and the polygon offset of the figures whose edges
+// run along the axes. A crossing a tenth of a millimetre-sized figure beyond an edge's end counted as on
+// the edge (an absolute slack of 1e-5), and a sum over absolute coordinates turned small figures far out
+// flat or the wrong way round.
+#include "Fundal/testing/SurveyGeometry.h"
+#include "Trigal/TrxPolyOffset.h"
+#include "Trigal/TrxSnap.h"
+#include "Trigal/TrxVList2D.h"
+#include "Trigal/TrxVList3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Trigal {
+namespace {
+
+using Fundal::T_POINT2D;
+using Fundal::T_POINT3D;
+using Fundal::Testing::ExactCrossing;
+using Fundal::Testing::ExactFoot;
+using Fundal::Testing::ExactLocate;
+using Fundal::Testing::ExactTwiceArea;
+using Fundal::Testing::SurveyFigures;
+using Fundal::Testing::SurveyPlaces;
+using Fundal::Testing::TRing;
+using Fundal::Testing::TSurveyFigure;
+using Fundal::Testing::TSurveyPlace;
+using Fundal::Testing::TSurveyTally;
+
+// In grid units: a line across every figure of the grid, and the offset distance.
+constexpr T_POINT2D kAcrossFrom{-1, 3.3};
+constexpr T_POINT2D kAcrossTo{9, 4.7};
+constexpr double kOffset = 0.25;
+
+std::string Text(const char* what, const T_POINT2D& got, const T_POINT2D& expected) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s: %.17g,%.17g, expected %.17g,%.17g", what, got.x, got.y, expected.x,
+                expected.y);
+  return text;
+}
+
+bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+// Every edge against the line across, the segments' crossings where the exact crossing lies inside both
+// or clearly outside one (more than a thousandth of the edge beyond its end); the distance of a point
+// beside every edge.
+std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
+  const T_POINT2D from = place.At(kAcrossFrom), to = place.At(kAcrossTo);
+  const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
+  const std::size_t n = ring.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const T_POINT2D& a = ring[i];
+    const T_POINT2D& b = ring[(i + 1) % n];
+    T_POINT2D exact{}, got{};
+    const bool crosses = ExactCrossing(a, b, from, to, &exact);
+    const bool found = snapUtSegSegIntersect(&a, &b, &from, &to, &got, nullptr, nullptr);
+    const double sine = std::fabs((b.x - a.x) * (to.y - from.y) - (b.y - a.y) * (to.x - from.x)) /
+                        (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(to.x - from.x, to.y - from.y));
+    if (crosses && (!found || !Near(got, exact, 4 * tolerance / sine))) return Text("crossing", got, exact);
+    if (!crosses && found && sine > 0.01) {
+      // Off the edge: by more than a thousandth of it, it must not count.
+      const double beyond =
+          std::min(std::hypot(got.x - a.x, got.y - a.y), std::hypot(got.x - b.x, got.y - b.y));
+      if (beyond > 1e-3 * std::hypot(b.x - a.x, b.y - a.y)) return Text("a crossing off the edge", got, a);
+    }
+    const double side = place.Length(0.1);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const T_POINT2D at{a.x + 0.37 * (b.x - a.x) - side * (b.y - a.y) / length,
+                       a.y + 0.37 * (b.y - a.y) + side * (b.x - a.x) / length};
+    const T_POINT2D foot = ExactFoot(a, b, at);
+    const double aperture = place.Length(0.3);
+    long double d2 = 0;
+    const bool near = snapUtChkP2SegDist2(static_cast<long double>(aperture) * aperture, &at, &a, &b, &d2,
+                                          nullptr, nullptr);
+    const double expected = std::hypot(at.x - foot.x, at.y - foot.y);
+    if (!near || std::fabs(std::sqrt(static_cast<double>(d2)) - expected) > tolerance)
+      return Text("distance beside an edge", at, foot);
+  }
+  return {};
+}
+
+// The grid's cell centres off the figure's outline, and whether each lies inside.
+using TCentres = std::vector<std::pair<T_POINT2D, bool>>;
+
+TCentres CellCentres(const TRing& grid) {
+  TCentres centres;
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < 8; ++y) {
+      const T_POINT2D centre{x + 0.5, y + 0.5};
+      if (const int where = ExactLocate(grid, centre); where != 0) centres.push_back({centre, where > 0});
+    }
+  }
+  return centres;
+}
+
+// The orientation of the space list by the exact signed area, and both lists' point test at the cell
+// centres.
+std::string CheckVertexLists(const TRing& ring, const TCentres& centres, const TSurveyPlace& place) {
+  T_V2DLIST plane;
+  T_V3DLIST space;
+  for (const T_POINT2D& p : ring) {
+    plane.Add(p.x, p.y);
+    space.Add(p.x, p.y, 0.0);
+  }
+  plane.flags |= T_V2DLIST::kClosed;
+  space.SetClosed(1);
+  const int sign = ExactTwiceArea(ring) > 0 ? 1 : -1;
+  if (space.OrderCheck() != -sign) return "space list order " + std::to_string(space.OrderCheck());
+  for (const auto& [centre, inside] : centres) {
+    const T_POINT2D at = place.At(centre);
+    const T_VECTOR2D p(at);
+    if (plane.PtInsideCheck(&p) != inside || space.PtInsideCheck(&p) != inside)
+      return Text("point test", at, centre);
+  }
+  return {};
+}
+
+bool IsAxisParallel(const TRing& ring) {
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const T_POINT2D& a = ring[i];
+    const T_POINT2D& b = ring[(i + 1) % ring.size()];
+    if (a.x != b.x && a.y != b.y) return false;
+  }
+  return true;
+}
+
+// A clockwise figure offset outwards: one ring whose corners are where the moved edges exactly meet.
+std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
+  const std::size_t n = ring.size();
+  const double d = place.Length(kOffset);
+  TPolyOffset offset;
+  offset.InitBasePoly(static_cast<uint32_t>(n), 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const T_POINT3D p{ring[i].x, ring[i].y, 0.0};
+    offset.SetBasePolyPt(static_cast<uint32_t>(i), &p);
+    offset.SetBasePolyOfs(static_cast<uint32_t>(i), d);
+  }
+  offset.SetMode(1);
+  if (offset.Execute() != 0 || offset.GetNewPolyCount() != 1)
+    return "answered no ring or " + std::to_string(offset.GetNewPolyCount()) + " rings";
+  auto outward = [&](std::size_t i) { // left of a clockwise edge
+    const T_POINT2D& a = ring[i];
+    const T_POINT2D& b = ring[(i + 1) % n];
+    const double dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
+    return T_POINT2D{-dy, dx};
+  };
+  std::vector<T_POINT2D> got;
+  for (uint32_t k = 0; k < offset.GetNewPolyNumPts(0); ++k) {
+    T_POINT3D p{};
+    offset.GetNewPolyPt(0, k, &p);
+    got.push_back({p.x, p.y});
+  }
+  if (got.size() != n) return std::to_string(got.size()) + " corners of " + std::to_string(n);
+  const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
+  for (std::size_t i = 0; i < n; ++i) {
+    const T_POINT2D before = outward((i + n - 1) % n), after = outward(i);
+    const double bend = 1 + before.x * after.x + before.y * after.y;
+    const T_POINT2D exact{ring[i].x + d * (before.x + after.x) / bend,
+                          ring[i].y + d * (before.y + after.y) / bend};
+    const bool found =
+        std::any_of(got.begin(), got.end(), [&](const T_POINT2D& p) { return Near(p, exact, tolerance); });
+    if (!found) return Text("no offset corner at", exact, exact);
+  }
+  return {};
+}
+
+void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
+  const std::vector<TSurveyPlace> places = SurveyPlaces();
+  for (const TSurveyFigure& figure : figures) {
+    const bool clockwise = ExactTwiceArea(figure.ring) < 0;
+    const TCentres centres = CellCentres(figure.ring);
+    for (std::size_t p = 0; p < places.size(); ++p) {
+      const TSurveyPlace& place = places[p];
+      const TRing ring = place.At(figure.ring);
+      const std::string snap = CheckSnaps(ring, place);
+      tally->Add("snap functions", p, snap.empty(), figure.name + " " + snap);
+      const std::string lists = CheckVertexLists(ring, centres, place);
+      tally->Add("vertex lists", p, lists.empty(), figure.name + " " + lists);
+      if (!clockwise || !IsAxisParallel(figure.ring)) continue;
+      const std::string offset = CheckOffset(ring, place);
+      tally->Add("polygon offset", p, offset.empty(), figure.name + " " + offset);
+    }
+  }
+}
+
+TEST(TrxSurvey, SnapsOrientationsAndOffsetsAtSurveyOffsetsAndSizesMatchExactOnes) {
+  TSurveyTally tally;
+  const auto figures = SurveyFigures(68, 2);
+  Survey(figures, &tally);
+  Survey(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
+} // namespace
+} // namespace Trigal
