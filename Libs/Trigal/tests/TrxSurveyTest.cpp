@@ -1,11 +1,12 @@
-// The same figures at survey coordinates (offsets up to 5e6) and sizes from 1e-3 to 1e6 (the survey set of
-// Fundal/testing/SurveyGeometry.h), against exact oracles: the snap functions on every edge and the line
-// across, the vertex lists' orientation and point test, and the polygon offset of the figures whose edges
-// run along the axes. A crossing a tenth of a millimetre-sized figure beyond an edge's end counted as on
-// the edge (an absolute slack of 1e-5), and a sum over absolute coordinates turned small figures far out
-// flat or the wrong way round.
+// The same figures at survey coordinates (offsets up to 5e6) and sizes from 1e-3 to 1e6 (the survey set
+// of Fundal/testing/SurveyGeometry.h), against exact oracles: the snap functions on every edge and the
+// line across, the vertex lists' orientation and point test, the polygon offset of the figures whose
+// edges run along the axes, and the line fits. A crossing a tenth of a millimetre-sized figure beyond an
+// edge's end counted as on the edge (an absolute slack of 1e-5), and sums over absolute coordinates
+// turned small figures far out flat or the wrong way round and lost fitted lines their spread.
 #include "Fundal/testing/SurveyGeometry.h"
 #include "Trigal/TrxPolyOffset.h"
+#include "Trigal/TrxPolySimp.h"
 #include "Trigal/TrxSnap.h"
 #include "Trigal/TrxVList2D.h"
 #include "Trigal/TrxVList3D.h"
@@ -124,6 +125,36 @@ std::string CheckVertexLists(const TRing& ring, const TCentres& centres, const T
   return {};
 }
 
+// The least-squares line through each edge's ends and middle passes through them within the tolerance,
+// and the simplifier cuts the outline walked once round with every edge's middle into runs (as many at
+// every offset as at the origin, checked by the caller). The sums of both fits ran over absolute
+// coordinates, and points a few centimetres apart far out lost their spread.
+std::string CheckFits(const TRing& ring, const TSurveyPlace& place, uint32_t* runs) {
+  const double tolerance = 1e-9 * place.size + 8 * place.Spacing();
+  const std::size_t n = ring.size();
+  std::vector<T_POINT2D> chain;
+  for (std::size_t i = 0; i <= n; ++i) {
+    const T_POINT2D& a = ring[i % n];
+    chain.push_back(a);
+    if (i == n) break;
+    const T_POINT2D& b = ring[(i + 1) % n];
+    const T_POINT2D points[3] = {a, {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2}, b};
+    chain.push_back(points[1]);
+    T_LINE2D line;
+    if (a.x == b.x || !line.CalcFromPointsLeastSquares(3, points)) continue;
+    for (const T_POINT2D& p : points) {
+      const long double off = line.a * p.x + line.b * p.y + line.c;
+      if (std::fabs(static_cast<double>(off)) > tolerance) return Text("least-squares line misses", p, p);
+    }
+  }
+  T_POLYSIMPLIFIER simplifier;
+  for (const T_POINT2D& p : chain) simplifier.AddBasePt(&p);
+  const TPolySimpParms parms{place.Length(0.01), 0, kPolySimpMoveBorders | kPolySimpMerge, nullptr, 0};
+  if (!simplifier.Execute(&parms)) return "the simplifier failed";
+  *runs = simplifier.GetSimpLnCount();
+  return {};
+}
+
 bool IsAxisParallel(const TRing& ring) {
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const T_POINT2D& a = ring[i];
@@ -178,6 +209,7 @@ void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
   for (const TSurveyFigure& figure : figures) {
     const bool clockwise = ExactTwiceArea(figure.ring) < 0;
     const TCentres centres = CellCentres(figure.ring);
+    uint32_t runsAtOrigin = 0;
     for (std::size_t p = 0; p < places.size(); ++p) {
       const TSurveyPlace& place = places[p];
       const TRing ring = place.At(figure.ring);
@@ -185,6 +217,13 @@ void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
       tally->Add("snap functions", p, snap.empty(), figure.name + " " + snap);
       const std::string lists = CheckVertexLists(ring, centres, place);
       tally->Add("vertex lists", p, lists.empty(), figure.name + " " + lists);
+      uint32_t runs = 0;
+      std::string fits = CheckFits(ring, place, &runs);
+      // As many runs at every offset as at the origin, for each size (the origin comes first).
+      if (place.offset.x == 0 && place.offset.y == 0) runsAtOrigin = runs;
+      if (fits.empty() && runs != runsAtOrigin)
+        fits = std::to_string(runs) + " runs, " + std::to_string(runsAtOrigin) + " at the origin";
+      tally->Add("line fits", p, fits.empty(), figure.name + " " + fits);
       if (!clockwise || !IsAxisParallel(figure.ring)) continue;
       const std::string offset = CheckOffset(ring, place);
       tally->Add("polygon offset", p, offset.empty(), figure.name + " " + offset);
