@@ -7,9 +7,7 @@
 
 int main() {
   Fundal::Testing::TSurveyTally tally;
-  const auto figures = Fundal::Testing::SurveyFigures(68, 10);
-  Planora::Testing::SurveyPicksAndSnaps(figures, &tally);
-  Planora::Testing::SurveyPicksAndSnaps(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  Planora::Testing::SurveyPicksAndSnaps(Fundal::Testing::SurveySample(68, 10, 1), &tally);
   std::printf("%s%s", tally.Table().c_str(), tally.Faults(40).c_str());
   return tally.Wrong() == 0 ? 0 : 1;
 }

@@ -19,8 +19,12 @@ namespace {
 using Fundal::T_POINT2D;
 using Fundal::Testing::ExactCrossing;
 using Fundal::Testing::ExactFoot;
+using Fundal::Testing::ExactOutwardOffset;
 using Fundal::Testing::ExactSegmentDistance;
 using Fundal::Testing::ExactTwiceArea;
+using Fundal::Testing::IsAxisParallel;
+using Fundal::Testing::Near;
+using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
 using Fundal::Testing::TRing;
 using Fundal::Testing::TSurveyFigure;
@@ -34,17 +38,6 @@ constexpr double kOffset = 0.25;
 // A line across every figure of the grid, for the intersection snaps.
 constexpr T_POINT2D kAcrossFrom{-1, 3.3};
 constexpr T_POINT2D kAcrossTo{9, 4.7};
-
-std::string Text(const char* what, const T_POINT2D& got, const T_POINT2D& expected) {
-  char text[200];
-  std::snprintf(text, sizeof text, "%s: %.17g,%.17g, expected %.17g,%.17g", what, got.x, got.y, expected.x,
-                expected.y);
-  return text;
-}
-
-bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
-}
 
 T_POINT2D Along(const T_POINT2D& a, const T_POINT2D& b, double t) {
   return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
@@ -106,17 +99,17 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     const T_POINT2D nearEnd = Beside(Along(a, b, 0.1), a, b, place.Length(0.05));
     if (alone(nearEnd, (i + n - 1) % n) &&
         (!FindOne(*drawing, CADSNAP_ENDPOINT, nearEnd, aperture, &at) || !Near(at, a, 0.0)))
-      return Text("end point", at, a);
+      return PointFault("end point", at, a);
     const T_POINT2D middle = Along(a, b, 0.5);
     const T_POINT2D besideMiddle = Beside(middle, a, b, place.Length(0.1));
     if (alone(besideMiddle, i) &&
         (!FindOne(*drawing, CADSNAP_MIDPOINT, besideMiddle, aperture, &at) || !Near(at, middle, tolerance)))
-      return Text("midpoint", at, middle);
+      return PointFault("midpoint", at, middle);
     const T_POINT2D cursor = Beside(Along(a, b, 0.37), a, b, place.Length(0.1));
     const T_POINT2D foot = ExactFoot(a, b, cursor);
     if (alone(cursor, i) &&
         (!FindOne(*drawing, CADSNAP_NEAREST, cursor, aperture, &at) || !Near(at, foot, tolerance)))
-      return Text("nearest", at, foot);
+      return PointFault("nearest", at, foot);
   }
   // The crossings with the line across, each with its edge; those with another one near are left out.
   std::vector<std::pair<T_POINT2D, std::size_t>> crossings;
@@ -139,30 +132,21 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
                         (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(to.x - from.x, to.y - from.y));
     if (!FindOne(*drawing, CADSNAP_INTERSECTION, cursor, aperture, &at, partners.get()) ||
         !Near(at, crossing, 4 * tolerance / sine))
-      return Text("intersection", at, crossing);
+      return PointFault("intersection", at, crossing);
   }
   return {};
 }
 
-bool Picked(ICADDrawing& drawing, const T_POINT2D& at, double tolerance) {
+// Whether a pick at `at` within the tolerance (window 0) or a window from `at` to `to` selects the entity.
+bool Selects(ICADDrawing& drawing, uint32_t window, const T_POINT2D& at, const T_POINT2D& to,
+             double tolerance) {
   CADSelectParams params{};
   params.size = sizeof params;
+  params.Window = window;
   params.SelectMode = 1;
   params.Pt1 = at;
-  params.Tolerance = tolerance;
-  drawing.Select(&params);
-  uint32_t count = 0;
-  drawing.GetSelectedCount(&count);
-  return count == 1;
-}
-
-bool WindowPicked(ICADDrawing& drawing, const T_POINT2D& from, const T_POINT2D& to) {
-  CADSelectParams params{};
-  params.size = sizeof params;
-  params.Window = 1;
-  params.SelectMode = 1;
-  params.Pt1 = from;
   params.Pt2 = to;
+  params.Tolerance = tolerance;
   drawing.Select(&params);
   uint32_t count = 0;
   drawing.GetSelectedCount(&count);
@@ -186,13 +170,14 @@ std::string CheckPicks(const TRing& ring, const TRing& grid, const TSurveyPlace&
     const T_POINT2D& a = ring[i];
     const T_POINT2D& b = ring[(i + 1) % n];
     const T_POINT2D at = Beside(Along(a, b, 0.37), a, b, 0.5 * tolerance);
-    if (!Picked(*drawing, at, tolerance)) return Text("no hit beside an edge", at, Along(a, b, 0.37));
+    if (!Selects(*drawing, 0, at, at, tolerance))
+      return PointFault("no hit beside an edge", at, Along(a, b, 0.37));
   }
   for (int x = 0; x < 8; ++x) {
     for (int y = 0; y < 8; ++y) {
       const T_POINT2D at = place.At(T_POINT2D{x + 0.5, y + 0.5});
-      if (distance(at) >= 2 * tolerance && Picked(*drawing, at, tolerance))
-        return Text("a hit off the outline", at, at);
+      if (distance(at) >= 2 * tolerance && Selects(*drawing, 0, at, at, tolerance))
+        return PointFault("a hit off the outline", at, at);
     }
   }
   double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
@@ -203,21 +188,11 @@ std::string CheckPicks(const TRing& ring, const TRing& grid, const TSurveyPlace&
     yMax = std::max(yMax, p.y);
   }
   const T_POINT2D low = place.At(T_POINT2D{xMin - 0.1, yMin - 0.1});
-  if (!WindowPicked(*drawing, low, place.At(T_POINT2D{xMax + 0.1, yMax + 0.1})))
-    return Text("a window round the figure missed it", low, low);
-  if (WindowPicked(*drawing, low, place.At(T_POINT2D{xMax - 0.1, yMax + 0.1})))
-    return Text("a window short of the figure took it", low, low);
+  if (!Selects(*drawing, 1, low, place.At(T_POINT2D{xMax + 0.1, yMax + 0.1}), 0.0))
+    return PointFault("a window round the figure missed it", low, low);
+  if (Selects(*drawing, 1, low, place.At(T_POINT2D{xMax - 0.1, yMax + 0.1}), 0.0))
+    return PointFault("a window short of the figure took it", low, low);
   return {};
-}
-
-// Whether every edge runs along a grid axis.
-bool IsAxisParallel(const TRing& ring) {
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % ring.size()];
-    if (a.x != b.x && a.y != b.y) return false;
-  }
-  return true;
 }
 
 // The figure's outline moved out by the offset distance: each corner where its two edges' moved lines
@@ -225,14 +200,7 @@ bool IsAxisParallel(const TRing& ring) {
 std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
   DrawingPtr drawing = MakeDrawing();
   const EntityRef figure = AddPolyline(*drawing, ring, /*closed=*/true);
-  const std::size_t n = ring.size();
   const double turn = ExactTwiceArea(ring) > 0 ? 1.0 : -1.0; // outward: right of a counterclockwise edge
-  auto outward = [&](std::size_t i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % n];
-    const double dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
-    return T_POINT2D{turn * dy, -turn * dx};
-  };
   const double d = place.Length(kOffset);
   // Beside the first edge, nearer to its line than to any other edge's line (those run on whole grid
   // units, at least 0.04 from 0.37 of an edge's length).
@@ -241,13 +209,11 @@ std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
   if (int32_t rc = figure->ApplyOffset(&byDistance, &side, 1); rc != Fundal::kOk)
     return "answered " + std::to_string(rc);
   const Points moved = PointsOf(figure.get());
+  const TRing exact = ExactOutwardOffset(ring, d);
   const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
-  for (std::size_t i = 0; i < n; ++i) {
-    const T_POINT2D before = outward((i + n - 1) % n), after = outward(i);
-    const double bend = 1 + before.x * after.x + before.y * after.y;
-    const T_POINT2D exact{ring[i].x + d * (before.x + after.x) / bend,
-                          ring[i].y + d * (before.y + after.y) / bend};
-    if (moved.size() != n || !Near(moved[i], exact, tolerance)) return Text("offset corner", moved[i], exact);
+  if (moved.size() != exact.size()) return std::to_string(moved.size()) + " corners";
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    if (!Near(moved[i], exact[i], tolerance)) return PointFault("offset corner", moved[i], exact[i]);
   }
   return {};
 }

@@ -82,6 +82,18 @@ std::vector<TPiece> PiecesOf(PRX_HSHPSET set) {
   return pieces;
 }
 
+// The closed ring split by the line through a and b in `mode`: the split's answer, the pieces in *pieces.
+int32_t Split(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b, int32_t mode,
+              std::vector<TPiece>* pieces) {
+  const TShape shape = ClosedShape(ring);
+  const PRX_XY pa{a.x, a.y}, pb{b.x, b.y};
+  PRX_HSHPSET raw = nullptr;
+  const int32_t rc = PrxShpSplitByRay(shape.get(), &pa, &pb, mode, &raw);
+  const TSet set(raw);
+  if (rc == kPrxOk) *pieces = PiecesOf(set.get());
+  return rc;
+}
+
 std::string Coordinates(const TRing& ring) {
   std::string text;
   char buf[64];
@@ -123,13 +135,8 @@ TCutOracle CutOracle(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) 
 std::string CheckClosedPieces(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,
                               const TSurveyPlace& place) {
   const TCutOracle oracle = CutOracle(ring, a, b);
-  const TShape shape = ClosedShape(ring);
-  const PRX_XY pa{a.x, a.y}, pb{b.x, b.y};
-  PRX_HSHPSET raw = nullptr;
-  if (int32_t rc = PrxShpSplitByRay(shape.get(), &pa, &pb, 1, &raw); rc != kPrxOk)
-    return "answered " + std::to_string(rc);
-  const TSet set(raw);
-  const std::vector<TPiece> pieces = PiecesOf(set.get());
+  std::vector<TPiece> pieces;
+  if (int32_t rc = Split(ring, a, b, 1, &pieces); rc != kPrxOk) return "answered " + std::to_string(rc);
   const double area = oracle.whole;
   const double extent = place.Length(8 * std::sqrt(2.0));
   const double offLine = 2 * place.Spacing() + 1e-9 * extent;
@@ -177,17 +184,13 @@ struct TArcs {
 
 // The split into open arcs: answers the arcs' count and length, or a fault.
 std::string OpenArcs(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b, TArcs* arcs) {
-  const TShape shape = ClosedShape(ring);
-  const PRX_XY pa{a.x, a.y}, pb{b.x, b.y};
-  PRX_HSHPSET raw = nullptr;
-  if (int32_t rc = PrxShpSplitByRay(shape.get(), &pa, &pb, 0, &raw); rc != kPrxOk)
-    return "answered " + std::to_string(rc);
-  const TSet set(raw);
-  for (const TPiece& piece : PiecesOf(set.get())) {
+  std::vector<TPiece> pieces;
+  if (int32_t rc = Split(ring, a, b, 0, &pieces); rc != kPrxOk) return "answered " + std::to_string(rc);
+  for (const TPiece& piece : pieces) {
     if (piece.closed || piece.ring.size() < 2) return "a closed or empty arc" + Coordinates(piece.ring);
     arcs->length += Length(piece.ring, false);
   }
-  arcs->count = PiecesOf(set.get()).size();
+  arcs->count = pieces.size();
   return {};
 }
 

@@ -7,7 +7,6 @@
 #include "PrxSurveyCases.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace Polyrex {
@@ -19,14 +18,12 @@ using Fundal::Testing::TSurveyTally;
 TEST(PrxShpSplitByRay, PiecesAtSurveyOffsetsAndSizesMatchExactCuts) {
   TSurveyTally tally;
   testing::SurveySplits(Fundal::Testing::SurveyCuts(68, 1, 3), &tally);
-  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults(400);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 
 TEST(PrxShpCalcArea, MeasuresAtSurveyOffsetsAndSizesMatchExactOnes) {
   TSurveyTally tally;
-  const auto figures = SurveyFigures(68, 1);
-  testing::SurveyShapeMeasures(figures, &tally);
-  testing::SurveyShapeMeasures(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  testing::SurveyShapeMeasures(Fundal::Testing::SurveySample(68, 1, 1), &tally);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 

@@ -5,22 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace Stripel {
 namespace {
 
-using Fundal::Testing::SurveyFigures;
 using Fundal::Testing::TSurveyTally;
 
 TEST(HatchFigure, HatchesAtSurveyOffsetsAndSizesMatchExactStretches) {
   TSurveyTally tally;
   // Every fourth figure and its rough twin: every hatch line of each is measured exactly.
-  const auto all = SurveyFigures(68, 1);
-  std::vector<Fundal::Testing::TSurveyFigure> figures;
-  for (std::size_t i = 0; i < all.size(); i += 4) figures.push_back(all[i]);
-  testing::SurveyHatches(figures, &tally);
-  testing::SurveyHatches(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  testing::SurveyHatches(Fundal::Testing::SurveySample(68, 1, 4), &tally);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 

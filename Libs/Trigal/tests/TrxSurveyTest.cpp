@@ -27,8 +27,11 @@ using Fundal::T_POINT3D;
 using Fundal::Testing::ExactCrossing;
 using Fundal::Testing::ExactFoot;
 using Fundal::Testing::ExactLocate;
+using Fundal::Testing::ExactOutwardOffset;
 using Fundal::Testing::ExactTwiceArea;
-using Fundal::Testing::SurveyFigures;
+using Fundal::Testing::IsAxisParallel;
+using Fundal::Testing::Near;
+using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
 using Fundal::Testing::TRing;
 using Fundal::Testing::TSurveyFigure;
@@ -39,17 +42,6 @@ using Fundal::Testing::TSurveyTally;
 constexpr T_POINT2D kAcrossFrom{-1, 3.3};
 constexpr T_POINT2D kAcrossTo{9, 4.7};
 constexpr double kOffset = 0.25;
-
-std::string Text(const char* what, const T_POINT2D& got, const T_POINT2D& expected) {
-  char text[200];
-  std::snprintf(text, sizeof text, "%s: %.17g,%.17g, expected %.17g,%.17g", what, got.x, got.y, expected.x,
-                expected.y);
-  return text;
-}
-
-bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
-}
 
 // Every edge against the line across, the segments' crossings where the exact crossing lies inside both
 // or clearly outside one (more than a thousandth of the edge beyond its end); the distance of a point
@@ -66,12 +58,14 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     const bool found = snapUtSegSegIntersect(&a, &b, &from, &to, &got, nullptr, nullptr);
     const double sine = std::fabs((b.x - a.x) * (to.y - from.y) - (b.y - a.y) * (to.x - from.x)) /
                         (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(to.x - from.x, to.y - from.y));
-    if (crosses && (!found || !Near(got, exact, 4 * tolerance / sine))) return Text("crossing", got, exact);
+    if (crosses && (!found || !Near(got, exact, 4 * tolerance / sine)))
+      return PointFault("crossing", got, exact);
     if (!crosses && found && sine > 0.01) {
       // Off the edge: by more than a thousandth of it, it must not count.
       const double beyond =
           std::min(std::hypot(got.x - a.x, got.y - a.y), std::hypot(got.x - b.x, got.y - b.y));
-      if (beyond > 1e-3 * std::hypot(b.x - a.x, b.y - a.y)) return Text("a crossing off the edge", got, a);
+      if (beyond > 1e-3 * std::hypot(b.x - a.x, b.y - a.y))
+        return PointFault("a crossing off the edge", got, a);
     }
     const double side = place.Length(0.1);
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -84,7 +78,7 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
                                           nullptr, nullptr);
     const double expected = std::hypot(at.x - foot.x, at.y - foot.y);
     if (!near || std::fabs(std::sqrt(static_cast<double>(d2)) - expected) > tolerance)
-      return Text("distance beside an edge", at, foot);
+      return PointFault("distance beside an edge", at, foot);
   }
   return {};
 }
@@ -120,7 +114,7 @@ std::string CheckVertexLists(const TRing& ring, const TCentres& centres, const T
     const T_POINT2D at = place.At(centre);
     const T_VECTOR2D p(at);
     if (plane.PtInsideCheck(&p) != inside || space.PtInsideCheck(&p) != inside)
-      return Text("point test", at, centre);
+      return PointFault("point test", at, centre);
   }
   return {};
 }
@@ -144,7 +138,8 @@ std::string CheckFits(const TRing& ring, const TSurveyPlace& place, uint32_t* ru
     if (a.x == b.x || !line.CalcFromPointsLeastSquares(3, points)) continue;
     for (const T_POINT2D& p : points) {
       const long double off = line.a * p.x + line.b * p.y + line.c;
-      if (std::fabs(static_cast<double>(off)) > tolerance) return Text("least-squares line misses", p, p);
+      if (std::fabs(static_cast<double>(off)) > tolerance)
+        return PointFault("least-squares line misses", p, p);
     }
   }
   T_POLYSIMPLIFIER simplifier;
@@ -153,15 +148,6 @@ std::string CheckFits(const TRing& ring, const TSurveyPlace& place, uint32_t* ru
   if (!simplifier.Execute(&parms)) return "the simplifier failed";
   *runs = simplifier.GetSimpLnCount();
   return {};
-}
-
-bool IsAxisParallel(const TRing& ring) {
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % ring.size()];
-    if (a.x != b.x && a.y != b.y) return false;
-  }
-  return true;
 }
 
 // A clockwise figure offset outwards: one ring whose corners are where the moved edges exactly meet.
@@ -178,12 +164,6 @@ std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
   offset.SetMode(1);
   if (offset.Execute() != 0 || offset.GetNewPolyCount() != 1)
     return "answered no ring or " + std::to_string(offset.GetNewPolyCount()) + " rings";
-  auto outward = [&](std::size_t i) { // left of a clockwise edge
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % n];
-    const double dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
-    return T_POINT2D{-dy, dx};
-  };
   std::vector<T_POINT2D> got;
   for (uint32_t k = 0; k < offset.GetNewPolyNumPts(0); ++k) {
     T_POINT3D p{};
@@ -192,14 +172,10 @@ std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
   }
   if (got.size() != n) return std::to_string(got.size()) + " corners of " + std::to_string(n);
   const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
-  for (std::size_t i = 0; i < n; ++i) {
-    const T_POINT2D before = outward((i + n - 1) % n), after = outward(i);
-    const double bend = 1 + before.x * after.x + before.y * after.y;
-    const T_POINT2D exact{ring[i].x + d * (before.x + after.x) / bend,
-                          ring[i].y + d * (before.y + after.y) / bend};
+  for (const T_POINT2D& exact : ExactOutwardOffset(ring, d)) {
     const bool found =
         std::any_of(got.begin(), got.end(), [&](const T_POINT2D& p) { return Near(p, exact, tolerance); });
-    if (!found) return Text("no offset corner at", exact, exact);
+    if (!found) return PointFault("no offset corner at", exact, exact);
   }
   return {};
 }
@@ -233,9 +209,7 @@ void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
 
 TEST(TrxSurvey, SnapsOrientationsAndOffsetsAtSurveyOffsetsAndSizesMatchExactOnes) {
   TSurveyTally tally;
-  const auto figures = SurveyFigures(68, 2);
-  Survey(figures, &tally);
-  Survey(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  Survey(Fundal::Testing::SurveySample(68, 2, 1), &tally);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 

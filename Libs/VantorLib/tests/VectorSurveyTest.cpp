@@ -20,8 +20,10 @@ namespace {
 
 using Fundal::kOk;
 using Fundal::T_POINT2D;
+using Fundal::Testing::ExactOutwardOffset;
 using Fundal::Testing::ExactTwiceArea;
-using Fundal::Testing::SurveyFigures;
+using Fundal::Testing::IsAxisParallel;
+using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
 using Fundal::Testing::TRing;
 using Fundal::Testing::TSurveyFigure;
@@ -34,13 +36,6 @@ using Testing::VerticesOf;
 // In grid units: the offset distance, and the point the mirror, turn and scale go about.
 constexpr double kOffset = 0.25;
 constexpr T_POINT2D kPivot{4, 4};
-
-std::string Text(const char* what, const T_POINT2D& got, const T_POINT2D& expected) {
-  char text[200];
-  std::snprintf(text, sizeof text, "%s: %.17g,%.17g, expected %.17g,%.17g", what, got.x, got.y, expected.x,
-                expected.y);
-  return text;
-}
 
 // A vector whose image and world points are both the ring's.
 VectorRef AddPlaced(IVantorVectors& vectors, int32_t kind, const TRing& ring) {
@@ -63,7 +58,7 @@ std::string Compare(IVantorVector& vector, const TRing& expected, double toleran
     const T_POINT2D world{vertices[i].world.x, vertices[i].world.y};
     for (const T_POINT2D& got : {vertices[i].image, world}) {
       if (std::fabs(got.x - expected[i].x) > tolerance || std::fabs(got.y - expected[i].y) > tolerance)
-        return Text(what, got, expected[i]);
+        return PointFault(what, got, expected[i]);
     }
   }
   return {};
@@ -103,36 +98,6 @@ std::string CheckTransforms(const TRing& ring, const TSurveyPlace& place) {
   return {};
 }
 
-bool IsAxisParallel(const TRing& ring) {
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % ring.size()];
-    if (a.x != b.x && a.y != b.y) return false;
-  }
-  return true;
-}
-
-// The ring offset outwards by the distance, its corners where the moved edges exactly meet (unit
-// normals of 0 and 1 along the axes).
-TRing ExactOutward(const TRing& ring, double d) {
-  const std::size_t n = ring.size();
-  const double turn = ExactTwiceArea(ring) > 0 ? 1.0 : -1.0; // outward: right of a counterclockwise edge
-  auto outward = [&](std::size_t i) {
-    const T_POINT2D& a = ring[i];
-    const T_POINT2D& b = ring[(i + 1) % n];
-    const double dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
-    return T_POINT2D{turn * dy, -turn * dx};
-  };
-  TRing moved;
-  for (std::size_t i = 0; i < n; ++i) {
-    const T_POINT2D before = outward((i + n - 1) % n), after = outward(i);
-    const double bend = 1 + before.x * after.x + before.y * after.y;
-    moved.push_back(
-        {ring[i].x + d * (before.x + after.x) / bend, ring[i].y + d * (before.y + after.y) / bend});
-  }
-  return moved;
-}
-
 // Offset outwards by a distance towards a point just outside the first edge (nearer its line than any
 // other edge's: those run on whole grid units, at least 0.04 from 0.37 of an edge's length).
 std::string CheckOffset(const TRing& ring, int32_t kind, const TSurveyPlace& place, const char* what) {
@@ -147,7 +112,7 @@ std::string CheckOffset(const TRing& ring, int32_t kind, const TSurveyPlace& pla
   VectorRef vector = AddPlaced(*vectors, kind, ring);
   const VantorVectorGFx fx = Testing::OffsetFx(1, {d, 0}, {d, 0}, side, side);
   if (vector->ApplyGeometricFx(&fx) != kOk) return std::string(what) + " failed";
-  TRing expected = ExactOutward(ring, d);
+  TRing expected = ExactOutwardOffset(ring, d);
   // A rectangle's corner k becomes the meeting point of its moved edges k and k + 1.
   if (kind == kVectorRectangle) std::rotate(expected.begin(), expected.begin() + 1, expected.end());
   return Compare(*vector, expected, 1e-9 * place.size + 4 * place.Spacing(), what);
@@ -189,9 +154,7 @@ void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
 
 TEST(IVantorVectorSurvey, EditsAndMeasuresAtSurveyOffsetsAndSizesMatchExactOnes) {
   TSurveyTally tally;
-  const auto figures = SurveyFigures(68, 1);
-  Survey(figures, &tally);
-  Survey(Fundal::Testing::RoughFigures(figures, 68), &tally);
+  Survey(Fundal::Testing::SurveySample(68, 1, 1), &tally);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 

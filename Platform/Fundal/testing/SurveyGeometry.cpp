@@ -98,29 +98,6 @@ TRing ZigzagTop(std::mt19937& rng) {
   return WithoutRepeats(ring);
 }
 
-// Grid points in angle order about a point off the grid, each step turning less than half a turn so
-// that the point lies inside: simple, with edges in any direction.
-TRing GridStar(std::mt19937& rng) {
-  std::uniform_int_distribution<int> coordinate(0, 8), count(4, 10);
-  const T_POINT2D centre{4.0137, 4.0291};
-  for (;;) {
-    std::map<double, T_POINT2D> byAngle;
-    const int n = count(rng);
-    while (static_cast<int>(byAngle.size()) < n) {
-      const T_POINT2D p{static_cast<double>(coordinate(rng)), static_cast<double>(coordinate(rng))};
-      byAngle.emplace(std::atan2(p.y - centre.y, p.x - centre.x), p);
-    }
-    double previous = byAngle.rbegin()->first - 2 * std::numbers::pi, widest = 0.0;
-    TRing ring;
-    for (const auto& [angle, p] : byAngle) {
-      widest = std::max(widest, angle - previous);
-      previous = angle;
-      ring.push_back(p);
-    }
-    if (widest < std::numbers::pi - 0.01) return ring;
-  }
-}
-
 std::string Text(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
@@ -190,6 +167,27 @@ std::vector<TSurveyFigure> SurveyFigures(uint32_t seed, int randomCount) {
   return figures;
 }
 
+TRing GridStar(std::mt19937& rng) {
+  std::uniform_int_distribution<int> coordinate(0, 8), count(4, 10);
+  const T_POINT2D centre{4.0137, 4.0291};
+  for (;;) {
+    std::map<double, T_POINT2D> byAngle;
+    const int n = count(rng);
+    while (static_cast<int>(byAngle.size()) < n) {
+      const T_POINT2D p{static_cast<double>(coordinate(rng)), static_cast<double>(coordinate(rng))};
+      byAngle.emplace(std::atan2(p.y - centre.y, p.x - centre.x), p);
+    }
+    double previous = byAngle.rbegin()->first - 2 * std::numbers::pi, widest = 0.0;
+    TRing ring;
+    for (const auto& [angle, p] : byAngle) {
+      widest = std::max(widest, angle - previous);
+      previous = angle;
+      ring.push_back(p);
+    }
+    if (widest < std::numbers::pi - 0.01) return ring;
+  }
+}
+
 std::vector<TSurveyFigure> RoughFigures(const std::vector<TSurveyFigure>& figures, uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> shift(-1e-3, 1e-3);
@@ -200,6 +198,15 @@ std::vector<TSurveyFigure> RoughFigures(const std::vector<TSurveyFigure>& figure
     rough.push_back(moved);
   }
   return rough;
+}
+
+std::vector<TSurveyFigure> SurveySample(uint32_t seed, int randomCount, std::size_t step) {
+  const std::vector<TSurveyFigure> all = SurveyFigures(seed, randomCount);
+  std::vector<TSurveyFigure> sample;
+  for (std::size_t i = 0; i < all.size(); i += step) sample.push_back(all[i]);
+  const std::vector<TSurveyFigure> rough = RoughFigures(sample, seed);
+  sample.insert(sample.end(), rough.begin(), rough.end());
+  return sample;
 }
 
 std::vector<TSurveyLine> RandomLines(uint32_t seed, int count) {
@@ -383,6 +390,49 @@ TExactStretches ExactStretches(const TRing& ring, const T_POINT2D& a, const T_PO
 
 int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
   return ExactStretches(ring, a, b).count;
+}
+
+// -- Figures whose edges run along the axes ------------------------------------------------------------
+
+bool IsAxisParallel(const TRing& ring) {
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const T_POINT2D& a = ring[i];
+    const T_POINT2D& b = ring[(i + 1) % ring.size()];
+    if (a.x != b.x && a.y != b.y) return false;
+  }
+  return true;
+}
+
+TRing ExactOutwardOffset(const TRing& ring, double d) {
+  const std::size_t n = ring.size();
+  const double turn = ExactTwiceArea(ring) > 0 ? 1.0 : -1.0; // outward: right of a counterclockwise edge
+  auto outward = [&](std::size_t i) {
+    const T_POINT2D& a = ring[i];
+    const T_POINT2D& b = ring[(i + 1) % n];
+    const double dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
+    return T_POINT2D{turn * dy, -turn * dx};
+  };
+  TRing moved;
+  for (std::size_t i = 0; i < n; ++i) {
+    const T_POINT2D before = outward((i + n - 1) % n), after = outward(i);
+    const double bend = 1 + before.x * after.x + before.y * after.y;
+    moved.push_back(
+        {ring[i].x + d * (before.x + after.x) / bend, ring[i].y + d * (before.y + after.y) / bend});
+  }
+  return moved;
+}
+
+// -- Reporting ---------------------------------------------------------------------------------------
+
+bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+std::string PointFault(const char* what, const T_POINT2D& got, const T_POINT2D& expected) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s: %.17g,%.17g, expected %.17g,%.17g", what, got.x, got.y, expected.x,
+                expected.y);
+  return text;
 }
 
 // -- Tally ------------------------------------------------------------------------------------------------

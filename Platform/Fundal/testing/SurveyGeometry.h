@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,18 @@ struct TSurveyFigure {
 // orientations.
 std::vector<TSurveyFigure> SurveyFigures(uint32_t seed, int randomCount);
 
+// Grid points in angle order about a point off the grid, each step turning less than half a turn so
+// that the point lies inside: a simple polygon with edges in any direction, on the grid [0, 8]^2.
+TRing GridStar(std::mt19937& rng);
+
 // The figures with every vertex moved by up to 1e-3 grid units, seeded: full mantissas at every place
 // (the grid figures' coordinates need few bits, and sums over them often come out exact), still simple.
 // A place carries these only to its nearest doubles, so an oracle must take the placed points.
 std::vector<TSurveyFigure> RoughFigures(const std::vector<TSurveyFigure>& figures, uint32_t seed);
+
+// Every `step`-th figure of SurveyFigures(seed, randomCount), then the rough twins of those: the sample
+// a test runs where the check program runs them all.
+std::vector<TSurveyFigure> SurveySample(uint32_t seed, int randomCount, std::size_t step);
 
 struct TSurveyLine {
   std::string name;
@@ -115,6 +124,20 @@ struct TExactStretches {
 };
 TExactStretches ExactStretches(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,
                                double shortLength = 0.0);
+
+// -- Figures whose edges run along the axes ------------------------------------------------------------
+
+bool IsAxisParallel(const TRing& ring);
+// The ring of such a figure with every edge moved out by d (in by a negative d): each corner where its
+// two edges' moved lines meet (unit normals of 0 and 1, so exact but for the rounding of the result).
+TRing ExactOutwardOffset(const TRing& ring, double d);
+
+// -- Reporting ---------------------------------------------------------------------------------------
+
+// Whether the points are within `tolerance` of each other in x and in y.
+bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance);
+// "what: x,y, expected x,y" with all the digits.
+std::string PointFault(const char* what, const T_POINT2D& got, const T_POINT2D& expected);
 
 // -- Tally -------------------------------------------------------------------------------------------------
 
