@@ -124,6 +124,18 @@ function(ortivex_benchmark name)
   ortivex_bench_code(${name}Bench)
 endfunction()
 
+# ortivex_check(Lib Name SOURCES ... LINKS ...): a program that runs the full sweep of cases a test
+# samples and prints its table; built with the benchmarks, never run by CTest.
+function(ortivex_check lib name)
+  if(NOT ORTIVEX_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${lib} ${ARG_LINKS})
+  ortivex_bench_code(${name})
+endfunction()
+
 # ortivex_fuzz(Lib Reader SOURCES ... LINKS ...): the fuzz target of one reader of outside bytes.
 # Its sources define `int OrtivexFuzz::<Reader>(const uint8_t* data, size_t size)`. The fuzz build makes
 # <Reader>Fuzz, a libFuzzer program; the test build compiles the same entry into <Lib>Tests with a test

@@ -20,7 +20,12 @@ namespace Polyrex {
 namespace {
 
 constexpr uint32_t kUnionOutline = 5;
-constexpr double kTolerance = 0.000001;
+// The outline is worked out with the edges taken from the corner of their box, with tolerances relative
+// to the box: at survey coordinates an absolute ray tolerance of 1e-10 is below the spacing of doubles
+// (an edge's end on the ray then counts on one side of 1e6 and not on the other), and a cut tolerance of
+// 1e-6 is all of a very small figure.
+constexpr double kRelativeCutTolerance = 1e-9;
+constexpr double kRelativeRayTolerance = 1e-12;
 
 // -- Outline of the union ------------------------------------------------------------------------------
 
@@ -38,8 +43,8 @@ struct TLine {
   double At(const PRX_XYZ& p) const { return nx * p.x + ny * p.y + c; }
 };
 
-bool Apart(const PRX_XYZ& p, double x, double y) {
-  return std::fabs(p.x - x) > kTolerance || std::fabs(p.y - y) > kTolerance;
+bool Apart(const PRX_XYZ& p, double x, double y, double tolerance) {
+  return std::fabs(p.x - x) > tolerance || std::fabs(p.y - y) > tolerance;
 }
 
 // The point (x, y) of the edge's line, with the z of the edge there.
@@ -51,21 +56,21 @@ PRX_POINT PointOn(const PRX_EDGE& e, double x, double y) {
 }
 
 // The side of the edge's line a point lies on: 0 within the tolerance of the line.
-int SideOf(const TLine& line, const PRX_XYZ& p) {
+int SideOf(const TLine& line, const PRX_XYZ& p, double tolerance) {
   const double d = line.At(p);
-  return d > kTolerance ? 1 : (d < -kTolerance ? -1 : 0);
+  return d > tolerance ? 1 : (d < -tolerance ? -1 : 0);
 }
 
-bool WithinBox(const PRX_EDGE& e, double x, double y) {
-  return x >= std::min(e.start.x, e.end.x) - kTolerance && x <= std::max(e.start.x, e.end.x) + kTolerance &&
-         y >= std::min(e.start.y, e.end.y) - kTolerance && y <= std::max(e.start.y, e.end.y) + kTolerance;
+bool WithinBox(const PRX_EDGE& e, double x, double y, double tolerance) {
+  return x >= std::min(e.start.x, e.end.x) - tolerance && x <= std::max(e.start.x, e.end.x) + tolerance &&
+         y >= std::min(e.start.y, e.end.y) - tolerance && y <= std::max(e.start.y, e.end.y) + tolerance;
 }
 
 // Looks for the first edge B after A (at q) that A crosses, and cuts them there: kPrxOk when it cut
 // something, kPrxNotFound when nothing needs a cut, another code when a cut failed. B must have its ends
 // on either side of A's line, beyond the tolerance (an end on the line needs no cut, and cutting at it
 // again and again is how nearly parallel edges would go on for ever), and the point must lie on A.
-int32_t CutFirstCrossingPair(PRX_HEDGEBUF edges, uint32_t q) {
+int32_t CutFirstCrossingPair(PRX_HEDGEBUF edges, uint32_t q, double tolerance) {
   const uint32_t count = edges->records.Count();
   const PRX_EDGE a = edges->Edge(q);
   const double xA = std::max(a.start.x, a.end.x);
@@ -77,15 +82,15 @@ int32_t CutFirstCrossingPair(PRX_HEDGEBUF edges, uint32_t q) {
     const PRX_EDGE b = edges->Edge(bi);
     if (std::min(b.start.x, b.end.x) > xA) break;
     if (std::max(b.start.y, b.end.y) < yA0 || std::min(b.start.y, b.end.y) > yA1) continue;
-    if (SideOf(lineA, b.start) * SideOf(lineA, b.end) >= 0) continue;
+    if (SideOf(lineA, b.start, tolerance) * SideOf(lineA, b.end, tolerance) >= 0) continue;
     const TLine lineB = TLine::Of(b);
     const double det = lineA.nx * lineB.ny - lineA.ny * lineB.nx;
     if (det == 0.0) continue;
     const double x = (lineA.ny * lineB.c - lineB.ny * lineA.c) / det;
     const double y = (lineB.nx * lineA.c - lineA.nx * lineB.c) / det;
-    if (!WithinBox(a, x, y)) continue;
-    const bool cutA = Apart(a.start, x, y) && Apart(a.end, x, y);
-    const bool cutB = Apart(b.start, x, y) && Apart(b.end, x, y);
+    if (!WithinBox(a, x, y, tolerance)) continue;
+    const bool cutA = Apart(a.start, x, y, tolerance) && Apart(a.end, x, y, tolerance);
+    const bool cutB = Apart(b.start, x, y, tolerance) && Apart(b.end, x, y, tolerance);
     if (!cutA && !cutB) continue;
     if (cutA) {
       const PRX_POINT at = PointOn(a, x, y);
@@ -102,12 +107,12 @@ int32_t CutFirstCrossingPair(PRX_HEDGEBUF edges, uint32_t q) {
 
 // Cuts edges where they cross, restarting at the same edge after each cut. The cuts are bounded by the
 // square of the starting edge count: nearly parallel edges could otherwise be cut again and again.
-void CutCrossingEdges(PRX_HEDGEBUF edges) {
+void CutCrossingEdges(PRX_HEDGEBUF edges, double tolerance) {
   const uint64_t start = edges->records.Count();
   uint64_t cuts = 0;
   PrxEdgeBufSort(edges, kPrxEdgeSortXY);
   for (uint32_t q = 0; q + 1 < edges->records.Count() && cuts < start * start;) {
-    if (CutFirstCrossingPair(edges, q) == kPrxOk) {
+    if (CutFirstCrossingPair(edges, q, tolerance) == kPrxOk) {
       ++cuts;
       // A cut leaves the order nearly as it was: sorting by insertion gives the same stable order.
       edges->records.InsertionSort(&EdgeLess<&PRX_XYZ::x, &PRX_XYZ::y>);
@@ -122,7 +127,7 @@ void CutCrossingEdges(PRX_HEDGEBUF edges) {
 // edge's start before its end), without walking every edge for every ray.
 class TMiddleRays {
 public:
-  explicit TMiddleRays(PRX_HEDGEBUF edges) : edges_(edges) {
+  TMiddleRays(PRX_HEDGEBUF edges, double epsilon) : edges_(edges), epsilon_(epsilon) {
     const uint32_t n = edges->records.Count();
     byMiddle_.resize(n);
     byLeft_.resize(n);
@@ -139,11 +144,11 @@ public:
     std::size_t entered = 0;
     for (uint32_t r : byMiddle_) {
       const double x = Middle(r);
-      while (entered < byLeft_.size() && Left(byLeft_[entered]) - kRayEpsilon < x)
+      while (entered < byLeft_.size() && Left(byLeft_[entered]) - epsilon_ < x)
         active_.push_back(byLeft_[entered++]);
-      std::erase_if(active_, [&](uint32_t i) { return Right(i) + kRayEpsilon <= x; });
+      std::erase_if(active_, [&](uint32_t i) { return Right(i) + epsilon_ <= x; });
       crossings_.clear();
-      for (uint32_t i : active_) AddRayCrossings(edges_->Edge(i), i, x, &crossings_);
+      for (uint32_t i : active_) AddRayCrossings(edges_->Edge(i), i, x, epsilon_, &crossings_);
       // Ties keep edge order, and an edge's start before its end: the order of a walk over the edges.
       std::stable_sort(
           crossings_.begin(), crossings_.end(),
@@ -159,6 +164,7 @@ private:
   double Right(uint32_t i) const { return std::max(edges_->Edge(i).start.x, edges_->Edge(i).end.x); }
 
   PRX_HEDGEBUF edges_;
+  double epsilon_;
   std::vector<uint32_t> byMiddle_;
   std::vector<uint32_t> byLeft_;
   std::vector<uint32_t> active_;
@@ -168,9 +174,9 @@ private:
 // An edge is on the union's outline when, going up the vertical through its middle, the walk enters
 // the union there (no shape around below its crossing) or leaves it (none above). Each crossing raises
 // its shape's count; an odd count means inside that shape.
-void MarkOutline(PRX_HEDGEBUF edges, uint32_t shapes) {
+void MarkOutline(PRX_HEDGEBUF edges, uint32_t shapes, double epsilon) {
   std::vector<uint32_t> inside(shapes);
-  TMiddleRays rays(edges);
+  TMiddleRays rays(edges, epsilon);
   rays.ForEach([&](uint32_t r, const std::vector<TRayCrossing>& crossings) {
     PRX_EDGE& edge = edges->Edge(r);
     if (crossings.empty()) edge.flags |= kPrxEdgeOutline;
@@ -191,6 +197,18 @@ void MarkOutline(PRX_HEDGEBUF edges, uint32_t shapes) {
   });
 }
 
+// Moves every edge by (dx, dy).
+void Shift(PRX_HEDGEBUF edges, double dx, double dy) {
+  for (uint32_t i = 0; i < edges->records.Count(); ++i) {
+    PRX_EDGE& e = edges->Edge(i);
+    e.start.x += dx;
+    e.start.y += dy;
+    e.end.x += dx;
+    e.end.y += dy;
+  }
+  edges->bounds.valid = false;
+}
+
 // Each step works on what the steps before left, also when one of them failed.
 int32_t UnionOutline(PRX_HSHPSET set) {
   PRX_HEDGEBUF edges = nullptr;
@@ -200,8 +218,12 @@ int32_t UnionOutline(PRX_HSHPSET set) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path(noFolder);
     if (noFolder) return kPrxCannotCreateFile;
     PrxEdgeBufAddShapes(edges, set, 0);
-    CutCrossingEdges(edges);
-    MarkOutline(edges, set->records.Count());
+    const TBounds box = edges->Bounds();
+    const double extent = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+    Shift(edges, -box.min.x, -box.min.y);
+    CutCrossingEdges(edges, kRelativeCutTolerance * extent);
+    MarkOutline(edges, set->records.Count(), kRelativeRayTolerance * extent);
+    Shift(edges, box.min.x, box.min.y);
     return PrxEdgeBufDXFOut(edges, (folder / "EDGEBUF.DXF").string().c_str(), kPrxEdgeOutline);
   });
   PrxEdgeBufFree(edges);

@@ -194,7 +194,7 @@ int32_t PrxEdgeBufVRayInt(PRX_HEDGEBUF buffer, double x, PRX_HPTBUF* crossings, 
     std::vector<TRayCrossing> found;
     for (uint32_t i = 0; i < buffer->records.Count(); ++i) {
       const PRX_EDGE& e = buffer->Edge(i);
-      if ((e.flags & mask) != mask) AddRayCrossings(e, i, x, &found);
+      if ((e.flags & mask) != mask) AddRayCrossings(e, i, x, kRayEpsilon, &found);
     }
     SortRayCrossings(&found);
     if (!result->records.Insert(0, static_cast<uint32_t>(found.size()))) return kPrxOutOfMemory;
@@ -250,7 +250,7 @@ int32_t PrxEdgeBufRange2Shp2(PRX_HEDGEBUF buffer, uint32_t start, uint32_t count
   if (buffer == nullptr || shape == nullptr) return kPrxInvalidArg;
   const uint32_t size = buffer->records.Count();
   if (start >= size || count > size) return kPrxInvalidArg;
-  TPieceBuilder piece;
+  TPieceBuilder piece(kRange2ShpSquaredTolerance);
   auto emit = [shape](const PRX_XYZ& p) {
     const PRX_POINT vertex{p.x, p.y, p.z, 0};
     return PrxShpAddVtx(shape, &vertex, nullptr, nullptr) == kPrxOk;

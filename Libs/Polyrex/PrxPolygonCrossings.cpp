@@ -15,10 +15,12 @@ double Cross(const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
 
 class TPolygonLine {
 public:
-  TPolygonLine(const std::vector<PRX_EDGE>& edges, double x, std::vector<TRayCrossing>* out)
-      : edges_(edges), n_(edges.size()), x_(x), out_(out) {
+  TPolygonLine(const std::vector<PRX_EDGE>& edges, double x, double epsilon, std::vector<TRayCrossing>* out)
+      : edges_(edges), n_(edges.size()), x_(x), epsilon_(epsilon), out_(out) {
+    // From the first vertex: over absolute coordinates the sum of a small figure far from the origin
+    // rounds away (to exactly 0 for a 1 cm polygon at 5e6).
     double twiceArea = 0.0;
-    for (const PRX_EDGE& e : edges) twiceArea += e.start.x * e.end.y - e.end.x * e.start.y;
+    for (const PRX_EDGE& e : edges) twiceArea += Cross(edges.front().start, e.start, e.end);
     orientation_ = Sign(twiceArea);
   }
 
@@ -46,12 +48,12 @@ public:
 private:
   int Side(std::size_t vertex) const {
     const double d = edges_[vertex].start.x - x_;
-    return std::fabs(d) < kRayEpsilon ? 0 : Sign(d);
+    return std::fabs(d) < epsilon_ ? 0 : Sign(d);
   }
   const PRX_XYZ& Vertex(std::size_t i) const { return edges_[i % n_].start; }
 
   // A crossing inside edge e, as the line's crossings with an edge are computed everywhere.
-  void AddInside(std::size_t e) { AddRayCrossings(edges_[e], static_cast<uint32_t>(e), x_, out_); }
+  void AddInside(std::size_t e) { AddRayCrossings(edges_[e], static_cast<uint32_t>(e), x_, epsilon_, out_); }
 
   // The event at vertex v, kept by the edge e that begins or ends there.
   void AddAt(std::size_t v, std::size_t e) {
@@ -95,14 +97,16 @@ private:
   const std::vector<PRX_EDGE>& edges_;
   std::size_t n_;
   double x_;
+  double epsilon_;
   std::vector<TRayCrossing>* out_;
   int orientation_ = 0;
 };
 
 } // namespace
 
-void AddPolygonCrossings(const std::vector<PRX_EDGE>& edges, double x, std::vector<TRayCrossing>* out) {
-  TPolygonLine(edges, x, out).Run();
+void AddPolygonCrossings(const std::vector<PRX_EDGE>& edges, double x, double epsilon,
+                         std::vector<TRayCrossing>* out) {
+  TPolygonLine(edges, x, epsilon, out).Run();
 }
 
 } // namespace Polyrex

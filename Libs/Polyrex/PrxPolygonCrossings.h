@@ -11,8 +11,10 @@
 namespace Polyrex {
 
 // Appends the crossings of the vertical line at x with the closed outline `edges` (edge i runs from
-// vertex i to vertex i + 1, the last back to the first), unsorted. Equal points come in the order
-// the split must meet them along the line. May throw bad_alloc.
-void AddPolygonCrossings(const std::vector<PRX_EDGE>& edges, double x, std::vector<TRayCrossing>* out);
+// vertex i to vertex i + 1, the last back to the first), unsorted; a vertex within `epsilon` of the
+// line lies on it. Equal points come in the order the split must meet them along the line. May throw
+// bad_alloc.
+void AddPolygonCrossings(const std::vector<PRX_EDGE>& edges, double x, double epsilon,
+                         std::vector<TRayCrossing>* out);
 
 } // namespace Polyrex

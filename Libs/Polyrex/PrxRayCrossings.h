@@ -29,18 +29,20 @@ inline bool RayCrossingLess(const PRX_POINT& pa, const PRX_CROSSDATA& da, const 
 }
 
 // Appends the crossings of the vertical line at x with edge `index`: one where the edge crosses (x within
-// 1e-10 of its x range), both ends when the edge lies within 1e-10 of the line.
-inline void AddRayCrossings(const PRX_EDGE& e, uint32_t index, double x, std::vector<TRayCrossing>* out) {
+// `epsilon` of its x range), both ends when the edge lies within `epsilon` of the line. The public ray
+// query takes kRayEpsilon; the split one relative to its figure.
+inline void AddRayCrossings(const PRX_EDGE& e, uint32_t index, double x, double epsilon,
+                            std::vector<TRayCrossing>* out) {
   const double dx = e.end.x - e.start.x;
-  if (std::fabs(dx) >= kRayEpsilon) {
-    const bool within = (x > e.start.x - kRayEpsilon && x < e.end.x + kRayEpsilon) ||
-                        (x > e.end.x - kRayEpsilon && x < e.start.x + kRayEpsilon);
+  if (std::fabs(dx) >= epsilon) {
+    const bool within = (x > e.start.x - epsilon && x < e.end.x + epsilon) ||
+                        (x > e.end.x - epsilon && x < e.start.x + epsilon);
     if (!within) return;
     const double t = x - e.start.x;
     const PRX_POINT p{x, e.start.y + (e.end.y - e.start.y) / dx * t,
                       e.start.z + (e.end.z - e.start.z) / dx * t, 0};
     out->push_back({p, {e.shape, e.value, index, -1, kPrxCrossing, 0.0}});
-  } else if (std::fabs(x - e.start.x) < kRayEpsilon) {
+  } else if (std::fabs(x - e.start.x) < epsilon) {
     const double middle = (e.start.y + e.end.y) / 2;
     out->push_back({{x, e.start.y, e.start.z, 0}, {e.shape, e.value, index, -1, kPrxOnRay, middle}});
     out->push_back({{x, e.end.y, e.end.z, 0}, {e.shape, e.value, index, -1, kPrxOnRay, middle}});

@@ -20,6 +20,18 @@ void ForEachRingEdge(PRX_HSHP shape, Fn fn) {
   for (uint32_t i = 0; i < n; ++i) fn(Vertex(shape, i), Vertex(shape, i + 1 == n ? 0 : i + 1));
 }
 
+// Twice the signed area (positive counterclockwise), with the vertices taken from the first: a sum over
+// absolute coordinates cancels away at survey coordinates (a 1 cm figure 5e6 from the origin rounds
+// to nothing), one over coordinates from a vertex keeps the precision of the figure's own size.
+double TwiceSignedArea(PRX_HSHP shape) {
+  const PRX_POINT& o = Vertex(shape, 0);
+  double sum = 0.0;
+  ForEachRingEdge(shape, [&](const PRX_POINT& a, const PRX_POINT& b) {
+    sum += (a.x - o.x) * (b.y - o.y) - (b.x - o.x) * (a.y - o.y);
+  });
+  return sum;
+}
+
 } // namespace
 
 int32_t PrxShpAlloc(PRX_HSHP* shape, uint32_t extraVertexSize, uint32_t poolSize) {
@@ -134,9 +146,7 @@ int32_t PrxShpGetOrder(PRX_HSHP shape, int32_t* order) {
   if (!IsClosed(shape)) return kPrxNotClosed;
   if (VertexCount(shape) < 3) return kPrxTooFewVertices;
   // The sign of the signed area holds for every simple polygon, not just for convex ones.
-  double twiceArea = 0.0;
-  ForEachRingEdge(shape, [&](const PRX_POINT& a, const PRX_POINT& b) { twiceArea += a.x * b.y - b.x * a.y; });
-  *order = twiceArea >= 0.0 ? 1 : -1;
+  *order = TwiceSignedArea(shape) >= 0.0 ? 1 : -1;
   return kPrxOk;
 }
 
@@ -160,9 +170,7 @@ int32_t PrxShpCalcArea(PRX_HSHP shape, double* area) {
   if (area != nullptr) *area = 0.0;
   if (shape == nullptr || area == nullptr) return kPrxInvalidArg;
   if (VertexCount(shape) < 3) return kPrxOk;
-  double sum = 0.0;
-  ForEachRingEdge(shape, [&](const PRX_POINT& a, const PRX_POINT& b) { sum += (a.y + b.y) * (a.x - b.x); });
-  *area = std::fabs(sum / 2);
+  *area = std::fabs(TwiceSignedArea(shape) / 2);
   return kPrxOk;
 }
 
@@ -175,13 +183,16 @@ int32_t PrxShpCalcAreaXRng(PRX_HSHP shape, double xMin, double xMax, double* are
   ForEachRingEdge(shape, [&](const PRX_POINT& s, const PRX_POINT& e) {
     if ((s.x < xMin && e.x < xMin) || (s.x > xMax && e.x > xMax)) return;
     // Clip both ends into [xMin, xMax] along the edge; an edge reaching past a bound is not vertical.
+    // Heights are taken above y0 before they are interpolated: at survey coordinates a clipped end's
+    // own y would round to a spacing of doubles that is much of a small figure's height.
     auto clip = [&](const PRX_POINT& p, const PRX_POINT& q) {
       const double x = std::clamp(p.x, xMin, xMax);
-      return x == p.x ? PRX_XY{p.x, p.y} : PRX_XY{x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)};
+      const double height = p.y - y0;
+      return x == p.x ? PRX_XY{p.x, height} : PRX_XY{x, height + (q.y - p.y) * (x - p.x) / (q.x - p.x)};
     };
     const PRX_XY a = clip(s, e);
     const PRX_XY b = clip(e, s);
-    sum += (a.y - y0 + b.y - y0) * (a.x - b.x);
+    sum += (a.y + b.y) * (a.x - b.x);
   });
   *area = std::fabs(sum / 2);
   return kPrxOk;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -17,9 +18,12 @@ namespace Polyrex {
 
 namespace {
 
-// The split turns the shape so that the line becomes the vertical through a; a turn this small is
-// left out and the line taken as vertical.
-constexpr double kTurnThreshold = 0.0001;
+// The split works in a frame of its own: coordinates taken from a, turned so that the line becomes the
+// vertical x = 0. From a point of the line, a small figure far from the origin keeps the precision of
+// its own size (at 5e6 a sum over absolute coordinates rounds a 1 cm figure away). A vertex lies on
+// the line, and two points are one, within this part of the figure's extent: an absolute tolerance is
+// all of a tiny figure and less than the rounding of a huge one.
+constexpr double kRelativeTolerance = 1e-9;
 constexpr uint32_t kEvenSplit = kPrxSplitPoint | kPrxSplitEven;
 constexpr uint32_t kOddSplit = kPrxSplitPoint | kPrxSplitOdd;
 
@@ -68,11 +72,7 @@ bool IsProperPolygon(std::vector<PRX_XYZ>* ring) {
   }
   if (v.size() < 3) return false;
   double twiceArea = 0.0;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const PRX_XYZ& p = v[i];
-    const PRX_XYZ& q = v[(i + 1) % v.size()];
-    twiceArea += p.x * q.y - q.x * p.y;
-  }
+  for (std::size_t i = 1; i + 1 < v.size(); ++i) twiceArea += turn(v[0], v[i], v[i + 1]);
   return std::fabs(twiceArea) > 2 * flat;
 }
 
@@ -89,7 +89,8 @@ public:
   int32_t ClosedPieces();
 
 private:
-  std::vector<PRX_EDGE> ShapeEdges() const;
+  // The shape's edges in the split's frame; sets epsilon_.
+  std::vector<PRX_EDGE> ShapeEdges();
   void MergeAtVertices(const std::vector<PRX_EDGE>& original);
   TChain Chain(uint32_t first, uint32_t count);
   void Join(TChain* chain, const TChain& more);
@@ -102,31 +103,36 @@ private:
   double rot_;
   PRX_HSHPSET set_;
   bool closed_;
+  double epsilon_ = 0.0;
   std::vector<TRayCrossing> crossings_;
   std::vector<TCutEdge> edges_;
   std::vector<uint32_t> markers_; // the edges that begin at a split point, in order
   std::vector<TRange> ranges_;
 };
 
-std::vector<PRX_EDGE> TSplitter::ShapeEdges() const {
+std::vector<PRX_EDGE> TSplitter::ShapeEdges() {
   const uint32_t n = shape_->points->records.Count();
+  std::vector<PRX_XYZ> vertices(n);
+  const TTurn turn({0.0, 0.0}, rot_);
+  PRX_XYZ lo{}, hi{};
+  double reach = 0.0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const PRX_POINT& v = shape_->points->Point(i);
+    PRX_XYZ& p = vertices[i];
+    p = {v.x - a_.x, v.y - a_.y, v.z};
+    if (rot_ != 0.0) turn.Apply(p);
+    lo = i == 0 ? p : PRX_XYZ{std::min(lo.x, p.x), std::min(lo.y, p.y), 0.0};
+    hi = i == 0 ? p : PRX_XYZ{std::max(hi.x, p.x), std::max(hi.y, p.y), 0.0};
+    reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
+  }
+  // The figure's extent, and what turning about a far point of the line costs in rounding.
+  epsilon_ = kRelativeTolerance * std::max(hi.x - lo.x, hi.y - lo.y) +
+             16 * std::numeric_limits<double>::epsilon() * reach;
   const uint32_t count = closed_ ? n : n - 1;
   std::vector<PRX_EDGE> edges;
   edges.reserve(count);
-  const TTurn turn(a_, rot_);
-  for (uint32_t i = 0; i < count; ++i) {
-    PRX_EDGE e{shape_,
-               0,
-               static_cast<int32_t>(i),
-               XYZOf(shape_->points->Point(i)),
-               XYZOf(shape_->points->Point(i + 1 == n ? 0 : i + 1)),
-               0};
-    if (rot_ != 0.0) {
-      turn.Apply(e.start);
-      turn.Apply(e.end);
-    }
-    edges.push_back(e);
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    edges.push_back({shape_, 0, static_cast<int32_t>(i), vertices[i], vertices[i + 1 == n ? 0 : i + 1], 0});
   return edges;
 }
 
@@ -137,9 +143,10 @@ std::vector<PRX_EDGE> TSplitter::ShapeEdges() const {
 bool TSplitter::Cut() {
   const std::vector<PRX_EDGE> original = ShapeEdges();
   if (closed_) {
-    AddPolygonCrossings(original, a_.x, &crossings_);
+    AddPolygonCrossings(original, 0.0, epsilon_, &crossings_);
   } else {
-    for (uint32_t i = 0; i < original.size(); ++i) AddRayCrossings(original[i], i, a_.x, &crossings_);
+    for (uint32_t i = 0; i < original.size(); ++i)
+      AddRayCrossings(original[i], i, 0.0, epsilon_, &crossings_);
     MergeAtVertices(original);
   }
   if (crossings_.empty()) return false;
@@ -185,7 +192,7 @@ void TSplitter::MergeAtVertices(const std::vector<PRX_EDGE>& original) {
     if (crossings_[c].data.kind == kPrxCrossing)
       crossingOf[crossings_[c].data.edge] = static_cast<int32_t>(c);
   }
-  auto side = [this](double x) { return std::fabs(x - a_.x) < kRayEpsilon ? 0 : (x < a_.x ? -1 : 1); };
+  auto side = [this](double x) { return std::fabs(x) < epsilon_ ? 0 : (x < 0.0 ? -1 : 1); };
   std::vector<bool> dropped(crossings_.size());
   for (uint32_t out = 0; out < n; ++out) {
     if (out == 0) continue; // the first vertex has no edge coming in
@@ -231,7 +238,7 @@ bool TSplitter::IsChord(int32_t lower, int32_t upper) const {
 int32_t TSplitter::Emit(const TChain& chain, bool closed) {
   if (chain.head < 0) return kPrxOk;
   std::vector<PRX_XYZ> vertices;
-  TPieceBuilder builder;
+  TPieceBuilder builder(epsilon_ * epsilon_);
   auto collect = [&](const PRX_XYZ& p) {
     vertices.push_back(p);
     return true;
@@ -245,11 +252,13 @@ int32_t TSplitter::Emit(const TChain& chain, bool closed) {
   if (closed ? !IsProperPolygon(&vertices) : vertices.size() < 2) return kPrxOk;
   PRX_HSHP piece = nullptr;
   if (int32_t rc = PrxShpAlloc(&piece, 0, 32); rc != kPrxOk) return rc;
-  const TTurn back(a_, -rot_);
+  const TTurn back({0.0, 0.0}, -rot_);
   bool made = true;
   for (const PRX_XYZ& p : vertices) {
     PRX_POINT vertex{p.x, p.y, p.z, 0};
     if (rot_ != 0.0) back.Apply(vertex);
+    vertex.x += a_.x;
+    vertex.y += a_.y;
     made = made && PrxShpAddVtx(piece, &vertex, nullptr, nullptr) == kPrxOk;
   }
   if (made && closed) PrxShpModifyFlags(piece, kPrxShapeClosed, 1);
@@ -319,8 +328,9 @@ int32_t PrxShpSplitByRay(PRX_HSHP shape, const PRX_XY* a, const PRX_XY* b, int32
   if (dx != 0.0 || dy != 0.0) {
     const double theta =
         dx == 0.0 ? (dy > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2) : std::atan2(dy, dx);
-    double rot = std::numbers::pi / 2 - theta;
-    if (!(std::fabs(rot) > kTurnThreshold)) rot = 0.0;
+    // Turned however little: a line a ten-thousandth of a radian off the vertical, taken as vertical,
+    // cuts a figure up to a ten-thousandth of its length away from the line.
+    const double rot = std::numbers::pi / 2 - theta;
     rc = Fundal::AnswerOnOutOfMemory(kPrxOutOfMemory, [&] {
       TSplitter splitter(shape, *a, rot, pieces);
       if (!splitter.Cut()) return kPrxOk;

@@ -10,6 +10,7 @@
 #include "Toolra/Angles.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxCircle2D.h"
+#include "Trigal/TrxVListCore.h"
 #include "Trigal/TrxVList3D.h"
 #include "Trigal/TrxVect2D.h"
 #include "Trigal/TrxVect3D.h"
@@ -32,7 +33,6 @@ constexpr double kSwallowAngle = 1.5707963267948966; // only corners sharper tha
 constexpr L kCrossingEndGap = 1e-8L;         // crossings this close to an edge end are touches
 constexpr double kCrossingBoxGrowth = 1e-8;  // slack when finding the piece an edge was cut into
 constexpr double kDupedResultGap = 1e-6;     // consecutive result vertices nearer are one
-constexpr L kDegenerateArea = 1e-6L;         // |signed area| at most this: no orientation
 constexpr int kAbsDistance = 3 + 8;          // T_LINE2D::PtDistance: absolute orthogonal distance
 
 template <class T>
@@ -216,20 +216,6 @@ private:
   }
   std::vector<uint32_t> tree_;
 };
-
-L SignedArea(const T_V3DLIST& list) {
-  const unsigned n = list.GetCount();
-  if (n < 3) return 0.0L;
-  L sum = 0.0L;
-  const T_VECTOR3D* first = list.GetVertex(0);
-  const T_VECTOR3D* a = first;
-  for (unsigned i = 1; i <= n; ++i) {
-    const T_VECTOR3D* b = i == n ? first : list.GetVertex(i);
-    sum += L(a->x) * b->y - L(b->x) * a->y;
-    a = b;
-  }
-  return sum / 2;
-}
 
 } // namespace
 
@@ -763,9 +749,9 @@ void TPolyOffset::MeasureAndFilterResults() {
   for (uint32_t i = 0; i < count; ++i) {
     TPolyOffsetSubPoly* sub = SubAt(i);
     sub->List->RemoveDupedPts(/*consecutive=*/1, kDupedResultGap);
-    const L area = SignedArea(*sub->List);
-    sub->Orientation = area > kDegenerateArea ? -1 : (area < -kDegenerateArea ? 1 : 0);
-    sub->Area = static_cast<double>(std::fabs(area));
+    const vlist::TRingArea area = vlist::RingArea(vlist::TXYRing(*sub->List));
+    sub->Orientation = area.flat ? 0 : (area.twice > 0 ? -1 : 1);
+    sub->Area = static_cast<double>(std::fabs(area.twice / 2));
     subs[i] = sub;
   }
   if (keepOrg_ != 0) return;

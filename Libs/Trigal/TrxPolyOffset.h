@@ -66,7 +66,7 @@ struct TPolyOffsetIntID {
 // One result ring.
 struct TPolyOffsetSubPoly {
   T_V3DLIST* List;     // owned, closed; each vertex's ID is the OrgIdx of its offset-ring point
-  int32_t Orientation; // -1 counterclockwise, 0 degenerate, 1 clockwise (y up; |area| > 1e-6)
+  int32_t Orientation; // -1 counterclockwise, 0 degenerate (flat: vlist::RingArea), 1 clockwise (y up)
   double Area;         // absolute area
 };
 

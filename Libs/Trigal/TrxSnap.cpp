@@ -10,8 +10,12 @@ namespace Trigal {
 namespace {
 
 constexpr long double kNoDistance = 1e30L;
-// How far a crossing may lie outside a segment's box and still count as on it.
+// How far a crossing may lie outside a segment's box and still count as on it, as a part of the box's
+// larger side (1e-5 for a segment of unit extent); the spacing of doubles at the coordinates is added for
+// rounding. An absolute slack was a tenth of a millimetre-sized figure: beyond the end of an edge there,
+// the crossing with its extension was taken for a corner of the figure.
 constexpr double kSegmentSlack = 1e-5;
+constexpr double kRoundingSpacings = 4.0;
 // How far, as a fraction of the aperture, the cursor's foot may lie beyond an end of the segment. A
 // box rule in absolute units lost cursors beside steep or flat segments, whose extent in one axis is
 // narrower than the aperture.
@@ -42,10 +46,12 @@ bool FootAlongside(long double tol2, long double offsetX, long double offsetY, l
 }
 
 bool InGrownBox(const T_POINT2D& e1, const T_POINT2D& e2, const T_POINT2D& p) {
-  return std::min(e1.x, e2.x) - kSegmentSlack <= p.x &&
-         p.x <= std::max(e1.x, e2.x) + kSegmentSlack &&
-         std::min(e1.y, e2.y) - kSegmentSlack <= p.y &&
-         p.y <= std::max(e1.y, e2.y) + kSegmentSlack;
+  const double largest = std::max({std::fabs(e1.x), std::fabs(e1.y), std::fabs(e2.x), std::fabs(e2.y)});
+  const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
+  const double slack = kSegmentSlack * std::max(std::fabs(e2.x - e1.x), std::fabs(e2.y - e1.y)) +
+                       kRoundingSpacings * spacing;
+  return std::min(e1.x, e2.x) - slack <= p.x && p.x <= std::max(e1.x, e2.x) + slack &&
+         std::min(e1.y, e2.y) - slack <= p.y && p.y <= std::max(e1.y, e2.y) + slack;
 }
 
 enum class Bounded { None, Second, Both };

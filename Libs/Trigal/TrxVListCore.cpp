@@ -130,16 +130,28 @@ int OrderVotes(const TXYRing& ring) {
   return (votes > 0) - (votes < 0);
 }
 
-int SignedAreaOrder(const TXYRing& ring) {
+TRingArea RingArea(const TXYRing& ring) {
   const unsigned n = ring.size();
-  if (n < 3) return 0;
-  L twiceArea = 0;
+  if (n < 3) return {0.0L, true};
+  const T_POINT2D& o = ring[0];
+  L twiceArea = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
   for (unsigned i = 0; i < n; ++i) {
-    const T_POINT2D& p = ring[i];
-    const T_POINT2D& q = ring[(i + 1) % n];
-    twiceArea += L(p.x) * q.y - L(p.y) * q.x;
+    const L px = L(ring[i].x) - o.x, py = L(ring[i].y) - o.y;
+    const L qx = L(ring[(i + 1) % n].x) - o.x, qy = L(ring[(i + 1) % n].y) - o.y;
+    twiceArea += px * qy - py * qx;
+    xMin = std::min(xMin, px);
+    xMax = std::max(xMax, px);
+    yMin = std::min(yMin, py);
+    yMax = std::max(yMax, py);
   }
-  return twiceArea > 1e-6L ? -1 : (twiceArea < -1e-6L ? 1 : 0);
+  const L side = std::max(xMax - xMin, yMax - yMin);
+  return {twiceArea, std::fabs(twiceArea) <= 1e-10L * side * side};
+}
+
+int SignedAreaOrder(const TXYRing& ring) {
+  const TRingArea area = RingArea(ring);
+  if (area.flat) return 0;
+  return area.twice > 0 ? -1 : 1;
 }
 
 int FormCheck(const TXYRing& ring) {

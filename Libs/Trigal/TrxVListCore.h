@@ -328,8 +328,16 @@ bool HasIntersectionWithLine(const TXYRing& ring, bool closed, const T_VECTOR2D*
                              int isDir);
 // Turn votes: 1 left turns prevail, -1 right turns, 0 a tie.
 int OrderVotes(const TXYRing& ring);
-// -1 for a positive signed area above 1e-6, 1 for a negative one below -1e-6, else 0.
+// -1 for a positive signed area, 1 for a negative one, 0 for a flat ring (RingArea).
 int SignedAreaOrder(const TXYRing& ring);
+// Twice the signed area (positive counterclockwise, y up), summed from the first vertex: over absolute
+// coordinates the sum of a small figure far from the origin rounds away. `flat` when it is no more than
+// 1e-10 of the square of the box's larger side (at most rounding, or a sliver): no orientation.
+struct TRingArea {
+  long double twice;
+  bool flat;
+};
+TRingArea RingArea(const TXYRing& ring);
 int FormCheck(const TXYRing& ring);
 bool HasSelfIntersection(const TXYRing& ring, bool closed);
 // A new list of every crossing pair (empty when none), or null when memory runs out.

@@ -63,11 +63,14 @@ bool T_LINE2D::CalcFromPointsLeastSquares(unsigned n, const T_POINT2D* points) {
     return false;
   long double sx = 0.0L, sy = 0.0L, sxy = 0.0L, sxx = 0.0L;
   // Points on one vertical line have no regression of y on x; the sums alone may miss that by
-  // a rounding error and answer a steep line of noise, so it is checked directly.
+  // a rounding error and answer a steep line of noise, so it is checked directly. The sums run over
+  // coordinates from the first point: over absolute ones, points a few centimetres apart 5e6 from
+  // the origin lose their spread to rounding.
+  const long double x0 = points[0].x, y0 = points[0].y;
   bool allSameX = true;
   for (unsigned i = 0; i < n; ++i) {
-    const long double x = points[i].x;
-    const long double y = points[i].y;
+    const long double x = points[i].x - x0;
+    const long double y = points[i].y - y0;
     sx += x;
     sy += y;
     sxy += x * y;
@@ -79,7 +82,7 @@ bool T_LINE2D::CalcFromPointsLeastSquares(unsigned n, const T_POINT2D* points) {
   if (allSameX || dx == 0.0L)
     return false;
   const long double slope = (sxy - sx * sy / count) / dx;
-  const long double intercept = (sxx * sy - sx * sxy) / count / dx;
+  const long double intercept = (sxx * sy - sx * sxy) / count / dx + y0 - slope * x0;
   if (!std::isfinite(slope) || !std::isfinite(intercept))
     return false;
   const long double s = std::sqrt(static_cast<double>(slope * slope + 1.0L));

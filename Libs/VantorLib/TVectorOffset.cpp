@@ -119,8 +119,11 @@ double QuadSide(const TPoints& p, const TLines& lines, const T_POINT2D& side) {
   for (const TEdgeLine& line : lines) left += line.Side(side) >= 0 ? 1 : 0;
   if (left == lines.size()) return 1.0;
   if (left == 0) return -1.0;
+  // From the first corner: over absolute coordinates the sum of a small quadrilateral far from the
+  // origin rounds to noise, and its sign with it.
   double twiceArea = 0.0;
-  for (size_t k = 0; k < 4; ++k) twiceArea += p[k].x * p[(k + 1) % 4].y - p[(k + 1) % 4].x * p[k].y;
+  for (size_t k = 1; k + 1 < 4; ++k)
+    twiceArea += (p[k].x - p[0].x) * (p[k + 1].y - p[0].y) - (p[k + 1].x - p[0].x) * (p[k].y - p[0].y);
   return SignOf(twiceArea <= 0.0);  // counter-clockwise corners have the inside on the left
 }
 

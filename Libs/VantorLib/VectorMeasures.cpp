@@ -42,10 +42,18 @@ double SumOverEdges(const VS_VANTORVECTOR& record, bool closed, Fn&& fn) {
   return sum;
 }
 
+T_POINT2D WorldXYAt(const VS_VANTORVECTOR& record, uint32_t index) {
+  return WorldXY(*Contara::RecordAt<VS_VANTORVECTORVERTEX>(record.vertices, index));
+}
+
+// Heights are taken above the first point: summed over absolute coordinates, the area of a figure of
+// a few centimetres 5e6 from the origin rounds away.
 double PolygonArea(const VS_VANTORVECTOR& record) {
-  return std::fabs(
-             SumOverEdges(record, true,
-                          [](const T_POINT2D& a, const T_POINT2D& b) { return (a.x - b.x) * (a.y + b.y); })) /
+  const double base = WorldXYAt(record, 0).y;
+  return std::fabs(SumOverEdges(record, true,
+                                [base](const T_POINT2D& a, const T_POINT2D& b) {
+                                  return (a.x - b.x) * ((a.y - base) + (b.y - base));
+                                })) /
          2.0;
 }
 
@@ -55,10 +63,6 @@ double EdgeLengths(const VS_VANTORVECTOR& record, bool closed) {
 
 bool ClosedFourCorners(int32_t kind) {
   return kind == kVectorFourCorners || kind == kVectorSquare || kind == kVectorRectangle;
-}
-
-T_POINT2D WorldXYAt(const VS_VANTORVECTOR& record, uint32_t index) {
-  return WorldXY(*Contara::RecordAt<VS_VANTORVECTORVERTEX>(record.vertices, index));
 }
 
 double Radius(const VS_VANTORVECTOR& record) { return Distance(WorldXYAt(record, 0), WorldXYAt(record, 1)); }

@@ -4,6 +4,7 @@
 // half-plane intersections.
 #include "Polyrex/PrxSplit.h"
 
+#include "Fundal/testing/SurveyGeometry.h"
 #include "PolyrexFixtures.h"
 
 #include <gtest/gtest.h>
@@ -73,28 +74,12 @@ std::vector<Ring> NamedShapes() {
   return shapes;
 }
 
-// A polygon star-shaped about a point off the grid, from integer points of [0, 8]^2 in angle order,
-// each step turning less than half a turn so that the point lies inside: simple, and rich in collinear
-// edges and vertices on grid lines.
+// A polygon star-shaped about a point off the grid, from integer points of [0, 8]^2: simple, and rich in
+// collinear edges and vertices on grid lines.
 Ring RandomGridPolygon(std::mt19937& rng) {
-  std::uniform_int_distribution<int> coordinate(0, 8), count(4, 10);
-  const PRX_XY centre{4.0 + 0.0137, 4.0 + 0.0291};
-  for (;;) {
-    std::map<double, PRX_XY> byAngle;
-    const int n = count(rng);
-    while (static_cast<int>(byAngle.size()) < n) {
-      const PRX_XY p{static_cast<double>(coordinate(rng)), static_cast<double>(coordinate(rng))};
-      byAngle.emplace(std::atan2(p.y - centre.y, p.x - centre.x), p);
-    }
-    double previous = byAngle.rbegin()->first - 2 * std::numbers::pi, widest = 0.0;
-    Ring ring;
-    for (const auto& [angle, p] : byAngle) {
-      widest = std::max(widest, angle - previous);
-      previous = angle;
-      ring.push_back(p);
-    }
-    if (widest < std::numbers::pi - 0.01) return ring;
-  }
+  Ring ring;
+  for (const Fundal::T_POINT2D& p : Fundal::Testing::GridStar(rng)) ring.push_back({p.x, p.y});
+  return ring;
 }
 
 // Lines along every edge, through every vertex in three directions, and the grid lines in between.

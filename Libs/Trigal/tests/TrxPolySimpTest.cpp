@@ -237,20 +237,21 @@ std::vector<T_POINT2D> MakeChain(const ChainCase& c) {
   }
 }
 
-// Recorded from the simplifier before rounds that change nothing were skipped, when every round
-// still walked every line.
+// The line counts recorded from the simplifier before rounds that change nothing were skipped, when
+// every round still walked every line; the fingerprints recorded again when the fits came to sum
+// from a run's first point (the same lines, rounded differently).
 const ChainCase kChains[] = {
-      {"Zigzag40k", 0, 40000, 0.1, 0, 3, 1535, 0x2019de37baf5d8efu},
-      {"Zigzag40kPlain", 0, 40000, 0.1, 0, 0, 4776, 0x7c8b56c51ad1a25au},
-      {"Zigzag5kRelaxed", 0, 5000, 0.1, 0, 7, 187, 0x175af3ed275798c3u},
-      {"Zigzag5kBorders", 0, 5000, 0.1, 0, 1, 199, 0xab9bef2e8f760c4au},
-      {"Zigzag5kFewRounds", 0, 5000, 0.05, 3, 3, 178, 0x3c9bc18c1529628eu},
-      {"Zigzag5kAuto", 0, 5000, -1, 0, 3, 161, 0x96babe6bd7c8de7fu},
-      {"Arc4k", 1, 4000, 0.05, 0, 3, 69, 0x01e080b1229fec5au},
-      {"Arc4kRelaxed", 1, 4000, 0.05, 0, 6, 15, 0xd473f5a26d0f87dcu},
-      {"Walk3k", 2, 3000, 0.5, 0, 3, 375, 0xd71846afeb29154cu},
-      {"Walk3kPlain", 2, 3000, 0.5, 0, 0, 461, 0xfc1f25bf1cee27a7u},
-      {"Straight3k", 3, 3000, 0.01, 0, 3, 1, 0x4800de75caa65deeu},
+      {"Zigzag40k", 0, 40000, 0.1, 0, 3, 1535, 0xba96404a4f281624u},
+      {"Zigzag40kPlain", 0, 40000, 0.1, 0, 0, 4776, 0xf8e3c1641319810bu},
+      {"Zigzag5kRelaxed", 0, 5000, 0.1, 0, 7, 187, 0x3384e41cbaa50803u},
+      {"Zigzag5kBorders", 0, 5000, 0.1, 0, 1, 199, 0xea93151d8e537168u},
+      {"Zigzag5kFewRounds", 0, 5000, 0.05, 3, 3, 178, 0x5f3b4d42d279d658u},
+      {"Zigzag5kAuto", 0, 5000, -1, 0, 3, 161, 0x1cbf31241f79f17cu},
+      {"Arc4k", 1, 4000, 0.05, 0, 3, 69, 0xaf497b509a0b6f3cu},
+      {"Arc4kRelaxed", 1, 4000, 0.05, 0, 6, 15, 0x6ab5d0095d2b310du},
+      {"Walk3k", 2, 3000, 0.5, 0, 3, 375, 0x1ec9280dc9e2a1ecu},
+      {"Walk3kPlain", 2, 3000, 0.5, 0, 0, 461, 0x1b5fd12d95ac4cc8u},
+      {"Straight3k", 3, 3000, 0.01, 0, 3, 1, 0x2692571d3d572be7u},
 };
 
 bool AlwaysGoOn(T_POLYSIMPLIFIER*, uintptr_t user, uint32_t) {

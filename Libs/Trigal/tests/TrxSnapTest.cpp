@@ -93,6 +93,12 @@ TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
       {"WithinSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.000005, -1}, {1.000005, 1}, true,
        {1.000005, 0}},
       {"BeyondSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.0001, -1}, {1.0001, 1}, false, {}},
+      // The slack is 1e-5 of the segment's box: a crossing a tenth of a millimetre-sized segment
+      // beyond its end (within an absolute 1e-5) is not on it.
+      {"WithinSlackOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0},
+       {1e-3 + 5e-9, -1e-3}, {1e-3 + 5e-9, 1e-3}, true, {1e-3 + 5e-9, 0}},
+      {"BeyondSlackOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0}, {1.1e-3, -1e-3},
+       {1.1e-3, 1e-3}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

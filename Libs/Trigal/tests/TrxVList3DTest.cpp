@@ -39,9 +39,15 @@ TEST(VListOrderCheck, PlaneListVotesAndSpaceListMeasuresArea) {
        {{0, 0}, {4, 0}, {4, 4}, {3.5, 3.125}, {3, 2.5}, {2.5, 2.125}, {2, 2}, {1.5, 2.125}, {1, 2.5}, {0.5, 3.125}, {0, 4}},
        -1,
        -1},
-      // Twice the area is 2e-6, above the 1e-6 threshold; half of it is not.
+      // Flat is relative to the figure: a millimetre-sized triangle has its orientation (an absolute
+      // threshold of 1e-6 took it for flat), a sliver 1e-11 high on a base of 1 does not, nor one a
+      // millionth of that at 1e-3.
       {"Tiny", {{0, 0}, {1e-3, 0}, {1e-3, 2e-3}}, 1, -1},
-      {"TinierThanThreshold", {{0, 0}, {1e-3, 0}, {1e-3, 5e-4}}, 1, 0},
+      {"TinyAndLow", {{0, 0}, {1e-3, 0}, {1e-3, 5e-4}}, 1, -1},
+      {"Sliver", {{0, 0}, {1, 0}, {1, 1e-11}}, 1, 0},
+      {"TinySliver", {{0, 0}, {1e-3, 0}, {1e-3, 1e-14}}, 1, 0},
+      // The same millimetre triangle 5e6 from the origin: summed over absolute coordinates it rounded away.
+      {"TinyFarOut", {{5e6, 5e6}, {5e6 + 1e-3, 5e6}, {5e6 + 1e-3, 5e6 + 2e-3}}, 1, -1},
       {"TwoPoints", {{0, 0}, {1, 1}}, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,27 @@
+// Polyrex's operations on the same figures at every survey place (Fundal/testing/SurveyGeometry.h),
+// against exact oracles: the test runs a sample, the check program beside the benchmarks all of them.
+#pragma once
+
+#include "Fundal/testing/SurveyGeometry.h"
+
+#include <vector>
+
+namespace Polyrex::testing {
+
+// Splits of every figure by its line, into closed pieces and into open arcs: the count of pieces that of the
+// exact cuts, each closed piece on one side of the line, and the areas on each side those of the exact
+// half-planes within 1e-9 of the figure's area (and the spacing of doubles at the place, for the points a cut
+// makes).
+void SurveySplits(const std::vector<Fundal::Testing::TSurveyCut>& cuts, Fundal::Testing::TSurveyTally* tally);
+
+// Area, area between two abscissas, orientation and point containment of every figure.
+void SurveyShapeMeasures(const std::vector<Fundal::Testing::TSurveyFigure>& figures,
+                         Fundal::Testing::TSurveyTally* tally);
+
+// The outline of the union of every figure and its copy moved by (3, 2) grid units (the boolean
+// operation's kind 5, written to EDGEBUF.DXF in a folder of its own): as many edges at every place as at
+// size 1e6 at the origin, and where the file's three decimals allow it, as long.
+void SurveyUnionOutlines(const std::vector<Fundal::Testing::TSurveyFigure>& figures,
+                         Fundal::Testing::TSurveyTally* tally);
+
+} // namespace Polyrex::testing

@@ -1,0 +1,41 @@
+// The same figures at survey coordinates (offsets up to 5e6) and sizes from 1e-3 to 1e6, against exact
+// oracles: a sample here, all of them in PolyrexSurveyCheck (bench/SurveyCheck.cpp). Splits at UTM
+// offsets used to lose pieces (a shoelace sum over absolute coordinates came out 0), tiny figures lost
+// area (vertices closer than an absolute 1e-4 were merged), huge ones came back whole (a turned vertex
+// lay 1e-10 off the line, beyond an absolute tolerance), and a line a few millionths of a radian off
+// the vertical was taken as vertical; areas and orientations of small figures far out came out wrong.
+#include "PrxSurveyCases.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace Polyrex {
+namespace {
+
+using Fundal::Testing::SurveyFigures;
+using Fundal::Testing::TSurveyTally;
+
+TEST(PrxShpSplitByRay, PiecesAtSurveyOffsetsAndSizesMatchExactCuts) {
+  TSurveyTally tally;
+  testing::SurveySplits(Fundal::Testing::SurveyCuts(68, 1, 3), &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
+TEST(PrxShpCalcArea, MeasuresAtSurveyOffsetsAndSizesMatchExactOnes) {
+  TSurveyTally tally;
+  testing::SurveyShapeMeasures(Fundal::Testing::SurveySample(68, 1, 1), &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
+TEST(PrxShpSetBoolOp, UnionOutlinesAtSurveyOffsetsAndSizesAreTheSame) {
+  TSurveyTally tally;
+  // Every third figure: each outline is a file written and read back.
+  const auto all = SurveyFigures(68, 1);
+  std::vector<Fundal::Testing::TSurveyFigure> figures;
+  for (std::size_t i = 0; i < all.size(); i += 3) figures.push_back(all[i]);
+  testing::SurveyUnionOutlines(figures, &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
+} // namespace
+} // namespace Polyrex
