@@ -728,7 +728,8 @@ TEST(SelectPickFeedback, LongPressOnTheSelectionStartsAMoveWithThePress) {
   Gestra::ToolEventMouseClick away = MouseClick(Gestra::kToolEventMouseDown, 200, 200, false);
   EXPECT_EQ(Pick(rig, tool.get(), away), kNo);
   EXPECT_FALSE(rig.form->LongPressArmed()) << "a press beside the selection is no move";
-  EXPECT_EQ(Pick(rig, tool.get(), press), kNo);
+  // A press on the selection is handled (no selection window opens), and held it becomes a move.
+  EXPECT_EQ(Pick(rig, tool.get(), press), kOk);
   ASSERT_TRUE(rig.form->LongPressArmed());
   ASSERT_TRUE(rig.clock.pending);
   rig.tools->selected.clear();
