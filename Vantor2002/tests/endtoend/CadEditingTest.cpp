@@ -152,6 +152,11 @@ public:
     session.WindowCommand(definitionId);
     for (const T_POINT2D& p : points) session.Point(p.x, p.y);
   }
+  // Types the point (x, y) of the session's grid, as a user types it: "x,y".
+  void TypeAt(double x, double y) {
+    const T_POINT2D p = At(x, y);
+    session.Point(p.x, p.y);
+  }
   // Runs a drawing command with its points and ends it with Escape (it would go on drawing).
   void Draw(uint32_t definitionId, std::initializer_list<T_POINT2D> points) {
     Run(definitionId, points);
@@ -386,7 +391,7 @@ TEST(CadEditing, SnapsPlaceThePointsTheyMarkAtEveryZoom) {
       s.session.ClickToolButton(row.button);
       s.ZoomOn(At(row.target.x, row.target.y), zoom);
       s.Run(kLineCommand);
-      if (row.secondPoint) s.session.Point(At(kReference.x, kReference.y).x, At(kReference.x, kReference.y).y);
+      if (row.secondPoint) s.TypeAt(kReference.x, kReference.y);
       const QPoint cursor = s.ClientOf(At(row.target.x, row.target.y)) + row.offset;
       s.MoveTo(cursor);
       ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked";
@@ -394,7 +399,7 @@ TEST(CadEditing, SnapsPlaceThePointsTheyMarkAtEveryZoom) {
       EXPECT_TRUE(Near(WorldOfImage(marked), At(row.target.x, row.target.y))) << "the mark";
       QTest::mouseClick(s.View(), Qt::LeftButton, {}, cursor);
       s.session.Settle();
-      if (!row.secondPoint) s.session.Point(At(elsewhere.x, elsewhere.y).x, At(elsewhere.x, elsewhere.y).y);
+      if (!row.secondPoint) s.TypeAt(elsewhere.x, elsewhere.y);
       s.session.Escape();
       const TVectorFacts made = s.Last();
       ASSERT_EQ(made.kind, VantorLib::kVectorLine);
@@ -543,12 +548,12 @@ TEST(CadEditing, ScaleByATypedFactorOrByAPointsDistance) {
       s.session.Point(image.x, image.y);
     } else {
       s.session.Type("R");
-      s.session.Point(At(a.x, a.y).x, At(a.x, a.y).y);
+      s.TypeAt(a.x, a.y);
     }
     for (const std::string& answer : row.answers) {
       double dx = 0, dy = 0;
       if (std::sscanf(answer.c_str(), "@point %lf %lf", &dx, &dy) == 2)
-        s.session.Point(At(a.x + dx, a.y + dy).x, At(a.x + dx, a.y + dy).y);
+        s.TypeAt(a.x + dx, a.y + dy);
       else
         s.session.Type(answer);
     }
@@ -596,7 +601,7 @@ TEST(CadEditing, SplitCutsClosedAndOpenFiguresAlongTheSelectedLine) {
       s.Draw(kRectangleCommand, {At(row.figure[0].x, row.figure[0].y), At(row.figure[2].x, row.figure[2].y)});
     } else {
       s.Run(kPolylineCommand);
-      for (const T_POINT2D& p : row.figure) s.session.Point(At(p.x, p.y).x, At(p.x, p.y).y);
+      for (const T_POINT2D& p : row.figure) s.TypeAt(p.x, p.y);
       s.session.Type("F");
       s.session.Escape();
     }
@@ -732,7 +737,7 @@ TEST(CadEditing, AModifyCommandWithNothingSelectedAsksForASelectionFirst) {
     EXPECT_NE(std::find(said.begin(), said.end(), selectFirst), said.end()) << "the message";
     EXPECT_TRUE(s.window->ToolOwner()->SelectToolActive()) << "no tool took over";
     // Whatever is typed now is a command again, not a point of an edit.
-    s.session.Point(At(150, 150).x, At(150, 150).y);
+    s.TypeAt(150, 150);
     EXPECT_TRUE(Near(s.Last().world[0], {100, 100}));
   }
 }
