@@ -70,11 +70,19 @@ void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
 }
 
 void ICHScale::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key == 'P' && step_ == 2) {
+    // A second point on the base point would scale everything to nothing.
+    const T_POINT3D base = ToolPoint(0), point = AnswerPoint(answer);
+    if (point.x == base.x && point.y == base.y) return Reject();
+  }
   if (answer.key != 'S') return TPatternCmdHandler::HandleAnswer(answer);
   const double factor = answer.value.asReal;
   if (!(factor > 0.0)) return Reject();
-  const T_POINT3D base = ToolPoint(0);
-  Click({base.x + factor, base.y, base.z});
+  // The tool's factor is the distance of its two points in real coordinates, so the factor's point is
+  // placed there whatever the mode: in logic coordinates it would be the factor in pixels, scaled by
+  // the pixel's size. A window without real coordinates has its logic point as its real one.
+  const Fundal::T_POINT3D base = KnownPoint(0).real;
+  Click({base.x + factor, base.y, base.z}, /*flag=*/0);
 }
 
 int32_t ICHOffset::HandlePhaseChange(Gestra::ToolNotificationHdr* notification) {

@@ -8,7 +8,9 @@
 //   step 3 only), where P is a vector added to the tool's base point (known point 0; for stretch known
 //   point 2, the displacement's first point of phase 3), z only in real mode; I goes back one step.
 // - Rotate, A (degrees) at step 2: the base point B (known point 0) plus 100 (cos, sin), z of B.
-// - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise B + (s, 0, 0).
+// - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise the real base
+//   point + (s, 0, 0) clicked in real coordinates in either mode (the tool measures its factor there). A
+//   point typed on the base point prints 1004 and prompts again.
 // - Offset, step 1: D (a distance) or X (the default, tag 3 of "DocumentSettings" read at that moment)
 //   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), so the tool passes its two distance
 //   phases at once; A switches the tool to its through-point mode (phase 3, step 4), and I at step 4

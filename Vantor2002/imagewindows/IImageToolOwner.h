@@ -2,6 +2,8 @@
 // window itself needs to ask (cursor, snap results, the state of "_select", the selection box).
 #pragma once
 
+#include <cstdint>
+
 #include "Gestra/IToolManagerOwner.h"
 
 namespace Vantor {
@@ -24,6 +26,11 @@ public:
   // box starts in the first colours and erasing in others would leave a ghost.
   virtual bool HasSelectionBox() = 0;
   virtual void BlinkSelectionBox() = 0;
+  // A typed point fed as a click: where the user typed it, so the minimum track that keeps a shaky
+  // mouse from making degenerate figures does not refuse it. RouteEvent's answer.
+  virtual int32_t RouteTypedClick(Gestra::ToolEventHdr* event) { return RouteEvent(event); }
+  // True when the tool `toolName` works on the selected entities and none is selected.
+  virtual bool SelectionMissingFor(const char* /*toolName*/) { return false; }
 };
 
 } // namespace Vantor

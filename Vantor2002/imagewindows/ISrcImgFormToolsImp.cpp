@@ -31,8 +31,8 @@ constexpr TToolRow kTools[kSrcToolCount] = {
     {"_cadentev", C::Line, S::None, false, false, true, 2, {12, 13}, 0, false, false, false, F::Nothing},
     {"_gcpoint", C::Point, S::None, false, false, true, 1, {14}, 0, false, false, false, F::Nothing},
     {"_v_xline", C::XLine, S::None, false, false, true, 2, {20, 21}, 0, false, false, false, F::Nothing},
-    {"_dragmove", C::Drag2P, S::None, false, true, true, 1, {38}, 0, true, false, true, F::Nothing},
-    {"_dragcopy", C::Drag2P, S::None, false, true, true, 1, {39}, 0, true, false, true, F::Nothing},
+    {"_dragmove", C::Drag2P, S::None, false, true, true, 1, {38}, 0, true, false, true, F::Nothing, true},
+    {"_dragcopy", C::Drag2P, S::None, false, true, true, 1, {39}, 0, true, false, true, F::Nothing, true},
     {"_selectcroprect", C::Rectangle, S::None, false, false, true, 1, {54}, 0, false, false, false, F::Nothing},
     {"_handlemover", C::HandleDrag, S::None, false, true, true, 1, {55}, 0, false, false, false, F::Nothing},
 };

@@ -7,10 +7,14 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/ToolRecords.h"
+#include "Ordonna/ICmdIOTarget.h"
+#include "Ordonna/ICmdProcessor.h"
 #include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "shell/AppCmdProcessor.h"
+#include "shell/AppMessageIds.h"
+#include "shell/AppMessages.h"
 
 namespace Vantor {
 
@@ -62,7 +66,17 @@ int32_t IImageCmdCtx::QueryInterfaceByName(const char* name, Fundal::IStdInterfa
 
 int32_t IImageCmdCtx::SelectTool(const char* toolName) {
   IImageToolOwner* tools = ToolOwner();
-  return tools != nullptr ? tools->SelectToolByName(toolName) : kFailed;
+  if (tools == nullptr) return kFailed;
+  // An edit of the selection with nothing selected would ask for its points and change nothing.
+  if (tools->SelectionMissingFor(toolName)) {
+    Ordonna::ICmdIOTarget* target = nullptr;
+    if (processor_ != nullptr && processor_->GetIOTarget(&target) == kOk && target != nullptr) {
+      target->PrintLine(GetAppMessage(kMsgSelectObjectsFirst).c_str());
+      target->Release();
+    }
+    return kNo;
+  }
+  return tools->SelectToolByName(toolName);
 }
 
 int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) {
@@ -91,7 +105,7 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   click.pt.logic = image;
   click.pt.real = world;
   click.button = Gestra::kToolButtonLeft;
-  return tools->RouteEvent(&click.hdr);
+  return tools->RouteTypedClick(&click.hdr);
 }
 
 int32_t IImageCmdCtx::CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry* /*entry*/, int32_t flag) {

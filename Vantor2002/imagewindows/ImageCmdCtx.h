@@ -58,9 +58,10 @@ public:
   // window lacks the object. Other names are the parent's (kInvalidArg without one). Null name or out
   // pointer: kInvalidArg, the out pointer cleared when given.
   int32_t QueryInterfaceByName(const char* name, Fundal::IStdInterface** out) override;
-  // The tool owner's SelectToolByName; kFailed without an owner.
+  // The tool owner's SelectToolByName; kFailed without an owner. A tool that edits the selection while
+  // nothing is selected is not selected: the command line says so and the answer is kNo.
   int32_t SelectTool(const char* toolName) override;
-  // The point as an 84-byte click record (type 3, left button) to the tool owner's RouteEvent: flag
+  // The point as an 84-byte click record (type 3, left button) to the tool owner's RouteTypedClick: flag
   // nonzero, x and y are image coordinates and the world point's x, y are their transform (z kept);
   // flag 0, the point is a world point and the image point its inverse transform. Without a transform
   // both stay as given. The device point is the image point truncated toward zero and kept to the

@@ -1,6 +1,7 @@
 #include "imagewindows/ImageFormTools.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -280,6 +281,21 @@ int32_t IImageFormToolsImp::RouteEvent(Gestra::ToolEventHdr* event) {
   return manager_->HandleEvent(event);
 }
 
+int32_t IImageFormToolsImp::RouteTypedClick(Gestra::ToolEventHdr* event) {
+  const bool outer = std::exchange(routingTypedClick_, true);
+  const int32_t result = RouteEvent(event);
+  routingTypedClick_ = outer;
+  return result;
+}
+
+bool IImageFormToolsImp::SelectionMissingFor(const char* toolName) {
+  const int32_t index = toolName != nullptr ? ToolIndexNamed(table_, toolName) : -1;
+  if (index < 0 || !table_[index].editsSelection) return false;
+  uint32_t selected = 0;
+  if (Planora::ICADDrawing* drawing = window_.CADDrawing(); drawing != nullptr) drawing->GetSelectedCount(&selected);
+  return selected == 0;
+}
+
 void IImageFormToolsImp::UpdateToolCursor() {
   ITool* active = nullptr;
   if (manager_->GetActiveTool(&active) != kOk) return;
@@ -378,10 +394,13 @@ int32_t IImageFormToolsImp::HandleToolQuery(Gestra::IToolManager* manager, ITool
     return kInvalidArg;
   if (query->kind != Gestra::kToolQueryMinTrackSize) return kNotImplemented;
   if (query->size < sizeof(Gestra::ToolMinTrackQuery)) return kFailed;
-  // The tools compare device pixels; only the drag tools' fine track is in image units at the zoom.
+  // The tools compare device pixels; only the drag tools' fine track is in image units at the zoom. A
+  // typed point is exact: no track holds it back.
   const int32_t index = IndexOf(tool);
   double track = kMinTrack;
-  if (index >= 0 && table_[index].fineTrack) {
+  if (routingTypedClick_) {
+    track = 0;
+  } else if (index >= 0 && table_[index].fineTrack) {
     double f = 1;
     window_.Zoomer()->GetZoomFactor(&f);
     track = kFineTrack / f;

@@ -81,6 +81,7 @@ struct TToolRow {
   bool forgetsBox;        // a phase change drops the stored selection box
   bool fineTrack;         // drags of any length count
   TToolFeedback feedback;
+  bool editsSelection = false; // works on the selected entities: refused while none is selected
 };
 
 // The row's index in `table`; -1 for none.
@@ -130,6 +131,9 @@ public:
   bool ResumeSuspendedTool() override;
   bool HasSelectionBox() override;
   void BlinkSelectionBox() override;
+  // RouteEvent with the minimum track size 0 while the click is handled.
+  int32_t RouteTypedClick(Gestra::ToolEventHdr* event) override;
+  bool SelectionMissingFor(const char* toolName) override;
 
   // -- Tool reports --
   // Code 2: the cursor, the stored selection box, the read-out and the edit preview follow the phase;
@@ -206,6 +210,7 @@ private:
   TSelectionBoxState box_;
   int32_t cursorId_ = 0;
   std::function<bool()> shiftHeld_;
+  bool routingTypedClick_ = false;
 };
 
 } // namespace Vantor

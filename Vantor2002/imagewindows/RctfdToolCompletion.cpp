@@ -175,10 +175,12 @@ int32_t PlanTwoPoints(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVec
   return kOk;
 }
 
+// The tool collects the arc's start, a point on it and its end, in the order its prompts ask for them;
+// an arc vector, like the arc entity, keeps the start, the end and then the point between them.
 int32_t PlanArc(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
   const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
   plan.kind = VantorLib::kVectorArc;
-  plan.vertices = {Vertex(r.p1), Vertex(r.p2), Vertex(r.p3)};
+  plan.vertices = {Vertex(r.p1), Vertex(r.p3), Vertex(r.p2)};
   return kOk;
 }
 

@@ -266,13 +266,14 @@ int32_t Circle3P(const TBand& band) {
   return kOk;
 }
 
-// The arc runs counter-clockwise on the screen from its first end to its second; the ends are
-// exchanged so that it passes the third point.
+// The tool's points are the arc's start, a point on it and its end, as the arc is made of them. The arc
+// runs counter-clockwise on the screen from its first end to its second; the ends are exchanged so
+// that it passes the point between them.
 int32_t Arc3P(const TBand& band) {
   const auto& r = As<ToolDrawThreePoints>(band.request);
-  T_POINT2D first = band.Device(r.p1), second = band.Device(r.p2);
-  const T_POINT2D third = band.Device(r.p3);
-  const T_POINT2D a = ImagePoint(r.p1), b = ImagePoint(r.p2), c = ImagePoint(r.p3);
+  T_POINT2D first = band.Device(r.p1), second = band.Device(r.p3);
+  const T_POINT2D third = band.Device(r.p2);
+  const T_POINT2D a = ImagePoint(r.p1), b = ImagePoint(r.p3), c = ImagePoint(r.p2);
   if ((a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x) >= 0) std::swap(first, second);
   T_POINT2D centre{};
   double radius = 0;

@@ -92,6 +92,11 @@ struct TToolPreviewParms {
   Fundal::T_POINT2D a, b, c, d;
 };
 
+// A grip is taken where its square is drawn, nine pixels a side: within the circle through the
+// square's corners, at every zoom. A wider reach would take the clicks meant for the entities around a
+// selected one.
+inline constexpr double kGripPickPixels = 6.5;
+
 class TBaseImageForm : public TDKGUIMDIChildForm {
 public:
   // Takes over the caller's reference to `image` (may be null).
@@ -239,7 +244,7 @@ protected:
   // The name of the file of the image the window shows; empty when it has none.
   virtual std::string TurnCropFileName() const;
   // The pick distances, given in device pixels, in drawing units at the present zoom.
-  void SetPickApertures(double snapPixels, double gripPixels);
+  void SetPickApertures(double snapPixels, double gripPixels = kGripPickPixels);
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);

@@ -115,11 +115,13 @@ int32_t SelectByPick(W& window, const ToolNotificationHdr& hdr) {
   params.AllCandidates = 1;
   const int32_t code = SelectBy(window, params);
   if (code != kNo) return code;
+  // A click on an entity that stays selected is handled like one that selects it: it opens no
+  // selection window, which the next click would close instead of picking. Held, it moves the selection.
+  const bool onSelected = params.AllCandidates == 1 && params.SelectMode == 1;
   const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
-  if (before != 0 && params.AllCandidates == 1 && params.SelectMode == 1 && press != nullptr &&
-      press->hdr.type == Gestra::kToolEventMouseDown)
+  if (before != 0 && onSelected && press != nullptr && press->hdr.type == Gestra::kToolEventMouseDown)
     ArmDragOnLongPress(window, *press);
-  return kNo;
+  return onSelected ? kOk : kNo;
 }
 
 bool DragCopies(IImageToolOwner* tools) {

@@ -32,7 +32,8 @@ int32_t SelectByBox(W& window, const Gestra::ToolNotificationHdr& hdr);
 
 // "_select" picked (pick flag set): the entity under the press joins the selection (leaves it with
 // Shift). A press held on an entity of an unchanged selection turns into "_dragmove". Answers 0 when
-// the selection changed, 1 when not.
+// the selection changed or the press is on a selected entity, 1 when not: the tool then opens a
+// selection window.
 template <class W>
 int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
 

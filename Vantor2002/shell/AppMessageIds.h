@@ -8,6 +8,7 @@
 namespace Vantor {
 
 inline constexpr uint32_t kMsgStartupWindowHint = 1056; // hint of the start-up window
+inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selection typed with none
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -26,6 +27,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {5320, ""}, {5321, ""}, {5322, ""}, {5323, ""}, {5324, ""}, {5325, ""}, {5357, ""}, {5358, ""}, {5359, ""},
     // The rectified-image window's hatch refusals: nothing selected, no boundary among the selection.
     {5370, ""}, {5371, ""}, {5372, ""}, {5373, ""}, {5374, ""}, {5375, ""}, {5376, ""}, {5377, ""},
+    // An edit of the selection typed while nothing is selected.
+    {kMsgSelectObjectsFirst, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},

@@ -53,10 +53,10 @@ std::vector<std::string> Names(Ordonna::IRootCmdContext& root) {
 
 TEST(AppCmdTable, HoldsTheRowsOfEveryMenuCommandAndTheTwoLibraryCommands) {
   const auto table = AppCmdTable();
-  ASSERT_EQ(table.size(), 106u);
+  ASSERT_EQ(table.size(), 107u);
   std::set<uint32_t> messages;
   for (const TAppCmdRow& row : table) messages.insert(row.messageId);
-  EXPECT_EQ(messages.size(), 106u);
+  EXPECT_EQ(messages.size(), 107u);
   EXPECT_EQ(messages.count(5017), 0u);
   EXPECT_EQ(messages.count(5601), 0u);
   auto code = [&](uint32_t message) {
@@ -65,12 +65,12 @@ TEST(AppCmdTable, HoldsTheRowsOfEveryMenuCommandAndTheTwoLibraryCommands) {
   const std::pair<uint32_t, uint16_t> samples[] = {
       {5000, 101}, {5014, 115}, {5015, 151}, {5016, 305}, {5018, 200}, {5105, 206}, {5106, 208}, {5305, 408},
       {5306, 406}, {5310, 414}, {5311, 413}, {5500, 584}, {5508, 585}, {5513, 583}, {5600, 701}, {5602, 652},
-      {5614, 667}, {5615, 671}, {5622, 708}, {5800, 904}, {5803, 901}, {5904, 1307}, {5905, 1308},
+      {5614, 667}, {5615, 671}, {5622, 708}, {5623, 664}, {5800, 904}, {5803, 901}, {5904, 1307}, {5905, 1308},
       {5906, 1310}, {6000, 1402}, {6001, 1401},
   };
   for (const auto& [message, menuCode] : samples) EXPECT_EQ(code(message), menuCode) << message;
-  EXPECT_EQ(table[104].messageId, 1000u);
-  EXPECT_EQ(table[105].messageId, 1001u);
+  EXPECT_EQ(table[105].messageId, 1000u);
+  EXPECT_EQ(table[106].messageId, 1001u);
 }
 
 TEST(ShippedCommandTables, EveryLanguageDefinesEveryRowWithFiveFieldsAndExistingLists) {
@@ -126,7 +126,7 @@ TEST(IAppCmdCtxRegisterCmds, ATypedMenuCommandRunsItsIdOnTheMainWindow) {
 TEST(IAppCmdCtxRegisterCmds, MissingDefinitionsAreSkippedAndALanguageSwitchReplacesTheNames) {
   TFormOverInstall<TRecordingMainForm> over;
   std::vector<std::string> names = Names(*AppRootCmdCtx);
-  EXPECT_EQ(names.size(), 106u);
+  EXPECT_EQ(names.size(), 107u);
   EXPECT_NE(std::find(names.begin(), names.end(), "new"), names.end());
   // Italian command tables without the definition of 5600.
   const std::string italian = over.tree.Read("Support/Cmds/CMDTABLES.ITA");
@@ -143,7 +143,7 @@ TEST(IAppCmdCtxRegisterCmds, MissingDefinitionsAreSkippedAndALanguageSwitchRepla
   StartMessageLoaders();
   over.form->ApplyLanguage();
   names = Names(*AppRootCmdCtx);
-  EXPECT_EQ(names.size(), 105u);
+  EXPECT_EQ(names.size(), 106u);
   EXPECT_EQ(std::find(names.begin(), names.end(), "new"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "nuovo"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "proprieta"), names.end());

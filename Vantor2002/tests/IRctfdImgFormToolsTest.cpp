@@ -228,6 +228,38 @@ TEST(HandleToolQuery, MinimumTrackInDevicePixelsButFineForDrags) {
   EXPECT_EQ(rig.owner->HandleToolQuery(nullptr, rig.Tool("_v_line"), &query.hdr), kInvalidArg);
 }
 
+// A typed point is exact: a line typed one pixel long is made, where the same two clicks of the mouse
+// stay within its minimum track; typed clicks do not change the track the mouse has afterwards.
+TEST(RouteTypedClick, TypedPointsAreNotHeldToTheMinimumTrack) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "clicked");
+    TRctfdToolRig rig;
+    ASSERT_EQ(rig.owner->SelectToolByName("_v_line"), kOk);
+    uint32_t before = 0;
+    rig.form->Drawing()->GetEntityCount(&before);
+    for (const T_POINT2D& p : {T_POINT2D{100, 100}, T_POINT2D{101, 100}}) {
+      Gestra::ToolEventMouseClick click{};
+      click.hdr = {sizeof click, Gestra::kToolEventMouseClick};
+      click.pt = rig.CoordsAt(p);
+      click.pt.device = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)};
+      click.button = Gestra::kToolButtonLeft;
+      if (typed)
+        rig.owner->RouteTypedClick(&click.hdr);
+      else
+        rig.owner->RouteEvent(&click.hdr);
+    }
+    uint32_t after = 0;
+    rig.form->Drawing()->GetEntityCount(&after);
+    EXPECT_EQ(after, before + (typed ? 1u : 0u));
+    EXPECT_EQ(rig.Phase("_v_line"), typed ? 0 : 1);
+    const auto manager = HeldManager(*rig.owner);
+    Gestra::ToolMinTrackQuery query{};
+    query.hdr = {sizeof query, Gestra::kToolQueryMinTrackSize};
+    ASSERT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_v_line"), &query.hdr), kOk);
+    EXPECT_EQ(query.size.x, 4);
+  }
+}
+
 TEST(HandleMgrRequest, TypeZeroClearsTheReadoutWhenWhole) {
   TRctfdToolRig rig;
   const auto manager = HeldManager(*rig.owner);

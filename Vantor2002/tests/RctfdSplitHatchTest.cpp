@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "Planora/ICADEntityHatch.h"
 #include "Planora/ICADEntityHatchImp.h"
 #include "RctfdFormRig.h"
+#include "ShapelySplit.h"
 #include "TProjectFormFixtures.h"
 #include "TScriptedDialogService.h"
 #include "VantorLib/IVantorLayers.h"
@@ -49,7 +49,11 @@ using Testing::TDisplayUpdate;
 using Testing::TRctfdFormRig;
 using VantorLib::IVantorVector;
 using VantorLib::Testing::VerticesOf;
-using VantorTesting::CommandOutput;
+using VantorTesting::Describe;
+using VantorTesting::SameVertexSet;
+using VantorTesting::ShapelyPieces;
+using VantorTesting::SortPieces;
+using VantorTesting::TPiece;
 using VantorTesting::TScriptedDialogService;
 
 using TVectorRef = Fundal::TRefPtr<IVantorVector>;
@@ -138,68 +142,6 @@ struct TFigureRig {
       SelectWhere(rig.form->Drawing(), [id](const TEntityTag& t) { return t.data == id; });
   }
 };
-
-struct TPiece {
-  double area = 0;
-  std::vector<T_POINT2D> points;
-};
-
-double MinX(const TPiece& p) {
-  double m = INFINITY;
-  for (const T_POINT2D& q : p.points) m = std::min(m, q.x);
-  return m;
-}
-double MinY(const TPiece& p) {
-  double m = INFINITY;
-  for (const T_POINT2D& q : p.points) m = std::min(m, q.y);
-  return m;
-}
-
-void SortPieces(std::vector<TPiece>& pieces) {
-  std::sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
-    if (std::abs(a.area - b.area) > 1e-6) return a.area < b.area;
-    if (MinX(a) != MinX(b)) return MinX(a) < MinX(b);
-    return MinY(a) < MinY(b);
-  });
-}
-
-// shapely's pieces of the figure cut along the line through a and b.
-std::vector<TPiece> ShapelyPieces(bool closed, T_POINT2D a, T_POINT2D b, const std::vector<T_POINT2D>& figure) {
-  std::ostringstream command;
-  command.precision(17);
-  command << "/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/shapely_split.py " << (closed ? 1 : 0) << ' '
-          << a.x << ' ' << a.y << ' ' << b.x << ' ' << b.y;
-  for (const T_POINT2D& p : figure) command << ' ' << p.x << ' ' << p.y;
-  std::istringstream lines(CommandOutput(command.str()));
-  std::vector<TPiece> pieces;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream values(line);
-    TPiece piece;
-    values >> piece.area;
-    for (T_POINT2D p{}; values >> p.x >> p.y;) piece.points.push_back(p);
-    pieces.push_back(piece);
-  }
-  return pieces;
-}
-
-// Every point of `a` lies within the tolerance of a point of `b`, and the other way round.
-bool SameVertexSet(const std::vector<T_POINT2D>& a, const std::vector<T_POINT2D>& b) {
-  const auto covered = [](const std::vector<T_POINT2D>& from, const std::vector<T_POINT2D>& in) {
-    return std::all_of(from.begin(), from.end(), [&](const T_POINT2D& p) {
-      return std::any_of(in.begin(), in.end(), [&](const T_POINT2D& q) {
-        return std::abs(p.x - q.x) <= kTolerance && std::abs(p.y - q.y) <= kTolerance;
-      });
-    });
-  };
-  return covered(a, b) && covered(b, a);
-}
-
-std::string Describe(const std::vector<T_POINT2D>& points) {
-  std::ostringstream out;
-  out.precision(17);
-  for (const T_POINT2D& p : points) out << '(' << p.x << ", " << p.y << ") ";
-  return out.str();
-}
 
 // -- Split ------------------------------------------------------------------------------------------------
 
@@ -302,7 +244,7 @@ TEST(DoCmd_SplitByRay, PiecesMatchShapelyAndKeepTheFigureLook) {
     SortPieces(theirs);
     for (size_t i = 0; i < ours.size(); ++i) {
       EXPECT_NEAR(ours[i].area * kSquareMetresPerPixel, theirs[i].area * kSquareMetresPerPixel, kTolerance) << i;
-      EXPECT_TRUE(SameVertexSet(ours[i].points, theirs[i].points))
+      EXPECT_TRUE(SameVertexSet(ours[i].points, theirs[i].points, kTolerance))
           << "piece " << i << ": ours " << Describe(ours[i].points) << "shapely " << Describe(theirs[i].points);
     }
 

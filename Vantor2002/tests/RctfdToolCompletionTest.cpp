@@ -339,8 +339,10 @@ const std::vector<TVectorRow>& VectorRows() {
        kAppIdVector},
       {"_v_circle2p", TwoPoints("_v_circle2p", At(50, 50), At(60, 50)), 5, {Seen(50, 50), Seen(60, 50)},
        kCADKindCircle, kAppIdVector},
+      // Start, a point on the arc, end, as the prompts ask; kept as the arc entity keeps them: start, end,
+      // the point between.
       {"_v_arc3p", ThreePoints("_v_arc3p", At(0, 0), At(10, 10), At(20, 0)), 6,
-       {Seen(0, 0), Seen(10, 10), Seen(20, 0)}, kCADKindArc, kAppIdVector},
+       {Seen(0, 0), Seen(20, 0), Seen(10, 10)}, kCADKindArc, kAppIdVector},
       // Corners (x1, y1), (x1, y2), (x2, y2), (x2, y1) alike in the image and from the two world points.
       {"_v_rect", TwoPoints("_v_rect", At(10, 20, 1), At(110, 70, 3)), 3,
        {Seen(10, 20), Seen(10, 70), Seen(110, 70), Seen(110, 20)}, kCADKindRect, kAppIdVector},
@@ -726,7 +728,8 @@ TEST(SelectPickFeedback, LongPressOnTheSelectionStartsAMoveWithThePress) {
   Gestra::ToolEventMouseClick away = MouseClick(Gestra::kToolEventMouseDown, 200, 200, false);
   EXPECT_EQ(Pick(rig, tool.get(), away), kNo);
   EXPECT_FALSE(rig.form->LongPressArmed()) << "a press beside the selection is no move";
-  EXPECT_EQ(Pick(rig, tool.get(), press), kNo);
+  // A press on the selection is handled (no selection window opens), and held it becomes a move.
+  EXPECT_EQ(Pick(rig, tool.get(), press), kOk);
   ASSERT_TRUE(rig.form->LongPressArmed());
   ASSERT_TRUE(rig.clock.pending);
   rig.tools->selected.clear();

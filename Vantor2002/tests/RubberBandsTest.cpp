@@ -264,12 +264,12 @@ const TDirectCase kDirectCases[] = {
      }},
     {"Arc3P",
      [](TBandRig& r) {
-       auto q = Three(kToolDrawArc3P, r.At(10, 40), r.At(71, 45), r.At(40, 12));
+       auto q = Three(kToolDrawArc3P, r.At(10, 40), r.At(40, 12), r.At(71, 45));
        return r.Send(q);
      }},
     {"ArcOtherWay",
      [](TBandRig& r) {
-       auto q = Three(kToolDrawArc3P, r.At(71, 45), r.At(10, 40), r.At(40, 70));
+       auto q = Three(kToolDrawArc3P, r.At(71, 45), r.At(40, 70), r.At(10, 40));
        return r.Send(q);
      }},
     {"TextLeft", [](TBandRig& r) { auto q = Text(r.At(10, 60), r.At(80, 60), "Wall", 0); return r.Send(q); }},
@@ -480,27 +480,28 @@ TEST(HandleRubberBand, ThreePointCircleWithItsPolylineAndCentreCross) {
   EXPECT_GT(bottom, 0) << "the circle's bottom";
 }
 
-// The arc between the first two points passes the third, whatever their order.
-TEST(HandleRubberBand, ArcRunsThroughTheThirdPoint) {
+// The arc from the first point to the third passes the second (the start, a point on the arc and the
+// end, as the tool takes them), whatever the arc's sense.
+TEST(HandleRubberBand, ArcRunsThroughThePointBetweenItsEnds) {
   struct TCase {
     const char* name;
-    std::pair<int, int> p1, p2, p3;
+    std::pair<int, int> start, on, end;
     bool upperHalf;
   };
-  const TCase cases[] = {{"RightLeftOverTheTop", {70, 40}, {10, 40}, {40, 10}, true},
-                         {"LeftRightOverTheTop", {10, 40}, {70, 40}, {40, 10}, true},
-                         {"RightLeftUnderTheBottom", {70, 40}, {10, 40}, {40, 70}, false},
-                         {"LeftRightUnderTheBottom", {10, 40}, {70, 40}, {40, 70}, false}};
+  const TCase cases[] = {{"RightLeftOverTheTop", {70, 40}, {40, 10}, {10, 40}, true},
+                         {"LeftRightOverTheTop", {10, 40}, {40, 10}, {70, 40}, true},
+                         {"RightLeftUnderTheBottom", {70, 40}, {40, 70}, {10, 40}, false},
+                         {"LeftRightUnderTheBottom", {10, 40}, {40, 70}, {70, 40}, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TBandRig rig;
     const QImage before = rig.Front().copy();
-    auto q = Three(kToolDrawArc3P, rig.At(c.p1.first, c.p1.second), rig.At(c.p2.first, c.p2.second),
-                   rig.At(c.p3.first, c.p3.second));
+    auto q = Three(kToolDrawArc3P, rig.At(c.start.first, c.start.second), rig.At(c.on.first, c.on.second),
+                   rig.At(c.end.first, c.end.second));
     ASSERT_EQ(rig.Send(q), kOk);
     int near = 0, wrongSide = 0;
     for (const auto& [at, color] : Changed(before, rig.Front())) {
-      if (std::abs(at.first - c.p3.first) <= 2 && std::abs(at.second - c.p3.second) <= 2) ++near;
+      if (std::abs(at.first - c.on.first) <= 2 && std::abs(at.second - c.on.second) <= 2) ++near;
       if (c.upperHalf ? at.second > 43 : at.second < 37) ++wrongSide; // the cross reaches 3 pixels
     }
     EXPECT_GT(near, 0);

@@ -160,7 +160,8 @@ TEST(RectifiedImageFormZoom, ScaleAndPickDistances) {
   rig.form->ZoomAt(0, false, nullptr, 2.0);
   EXPECT_EQ(rig.Text("ZoomLabel"), "2.000X");
   EXPECT_DOUBLE_EQ(rig.form->SnapAperture(), 16);
-  EXPECT_DOUBLE_EQ(rig.form->GripAperture(), 18);
+  // A grip is taken within its drawn square, whatever the zoom.
+  EXPECT_DOUBLE_EQ(rig.form->GripAperture(), kGripPickPixels / 2);
   EXPECT_DOUBLE_EQ(rig.form->SnapToolParms().Aperture2, 256);
   const TScaleReadout s = ScaleOf(nullptr, 96, 96, 300, 300);
   const double dpi = rig.form->ScreenDpi() < 60 ? 60 : rig.form->ScreenDpi();

@@ -500,9 +500,9 @@ TEST(SourceImageFormReadouts, ZoomCoordinatesAndPickDistances) {
     rig.form->ZoomAt(0, false, nullptr, row.zoom);
     EXPECT_EQ(rig.Text("ZoomLabel"), row.label);
     EXPECT_DOUBLE_EQ(rig.form->SnapAperture(), 32 / row.zoom);
-    EXPECT_DOUBLE_EQ(rig.form->GripAperture(), 36 / row.zoom);
+    EXPECT_DOUBLE_EQ(rig.form->GripAperture(), kGripPickPixels / row.zoom);
     EXPECT_DOUBLE_EQ(rig.form->SnapToolParms().Aperture2, (32 / row.zoom) * (32 / row.zoom));
-    EXPECT_DOUBLE_EQ(rig.form->GripMoverParms().Aperture2, (36 / row.zoom) * (36 / row.zoom));
+    EXPECT_DOUBLE_EQ(rig.form->GripMoverParms().Aperture2, (kGripPickPixels / row.zoom) * (kGripPickPixels / row.zoom));
   }
   rig.form->LiveMouseCoordsTracking(0, 0, {}, {12.345678, -8});
   EXPECT_EQ(rig.Text("XCoordLabel"), "12.3457");

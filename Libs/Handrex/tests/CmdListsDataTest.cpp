@@ -162,7 +162,8 @@ void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list,
     const TCmdStep& step = table.steps[s];
     if (step.realId == 0) continue;
     SCOPED_TRACE("step " + std::to_string(s));
-    const bool withDefault = table.defaultStep == s;
+    // A table whose steps count from 0 has no default step (0 names none).
+    const bool withDefault = table.defaultStep != 0 && table.defaultStep == s;
     const bool twoModes = table.coords == TCoordUse::kRealOrLogic;
     const bool realZ = table.zFromPoint || (twoModes && step.pointUse != TPointUse::kDimensions);
     for (const auto& [id, zUsed] :

@@ -1,0 +1,763 @@
+// Drawing and editing on a rectified image as a surveyor does it: commands typed into the command line,
+// points typed or picked with the mouse under the object snaps, the selection made by clicks and the
+// modify commands run from their menu items; each result checked on the image's vectors against the
+// geometry the input implies (to 1e-9 of the drawing's size), and on the DXF export read back by ezdxf.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Pixora/PixoraTypes.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "ShapelySplit.h"
+#include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/TProjectFormImp.h"
+#include "endtoend/ProgramSession.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "imagewindows/ZoomedFrame.h"
+#include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainForm.h"
+#include "shell/TScrollPaintBox.h"
+#include "shell/VantorGlobals.h"
+
+namespace VantorTesting {
+namespace {
+
+namespace fs = std::filesystem;
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+// Menu commands, as the command tables map the typed names onto them.
+constexpr uint16_t kOpenProject = 102, kOpenImage = 301, kExportVectors = 151;
+// The rectified-image window's commands, by their definitions in the command tables.
+constexpr uint32_t kLineCommand = 5502, kPolylineCommand = 5503, kRectangleCommand = 5505, kCircleCommand = 5509,
+                   kArcCommand = 5511, kCopyCommand = 5602, kMirrorCommand = 5603, kOffsetCommand = 5604,
+                   kMoveCommand = 5606, kRotateCommand = 5607, kScaleCommand = 5608, kStretchCommand = 5609,
+                   kAlignCommand = 5615;
+// The position of "DXF v2000" among the vector export dialog's file types.
+constexpr int kDxfVersion2000 = 3;
+
+// The rectified image: 1000 x 800 pixels at half a metre a pixel, its lower left corner at the
+// session's origin of the survey grid.
+constexpr int kImageWidth = 1000, kImageHeight = 800;
+constexpr double kMetresPerPixel = 0.5;
+// The drawing's size, to which every tolerance is relative.
+constexpr double kDrawingSize = kImageWidth * kMetresPerPixel;
+constexpr double kTolerance = 1e-9 * kDrawingSize;
+// The grids the figures are drawn in: a site's local one, and a national one that puts the same figures
+// far from the origin.
+constexpr T_POINT2D kLocalGrid{0, 0}, kNationalGrid{500000, 5000000};
+constexpr T_POINT2D kGrids[] = {kLocalGrid, kNationalGrid};
+
+std::string GridName(const T_POINT2D& origin) { return origin.x == 0 ? "local grid" : "national grid"; }
+
+T_POINT2D gOrigin{};
+T_POINT2D WorldOfImage(const T_POINT2D& image) {
+  return {gOrigin.x + kMetresPerPixel * image.x, gOrigin.y + kMetresPerPixel * image.y};
+}
+T_POINT2D ImageOfWorld(const T_POINT2D& world) {
+  return {(world.x - gOrigin.x) / kMetresPerPixel, (world.y - gOrigin.y) / kMetresPerPixel};
+}
+// A world point given relative to the session's origin, as the tests write their figures.
+T_POINT2D At(double x, double y) { return {gOrigin.x + x, gOrigin.y + y}; }
+
+testing::AssertionResult Near(const T_POINT2D& got, const T_POINT2D& want, double tolerance = kTolerance) {
+  if (std::abs(got.x - want.x) <= tolerance && std::abs(got.y - want.y) <= tolerance)
+    return testing::AssertionSuccess();
+  char text[160];
+  std::snprintf(text, sizeof text, "(%.12g, %.12g) is not (%.12g, %.12g)", got.x, got.y, want.x, want.y);
+  return testing::AssertionFailure() << text;
+}
+
+// One vector as the model holds it, its world points relative to the session's origin.
+struct TVectorFacts {
+  int32_t kind = 0;
+  uintptr_t runtimeId = 0;
+  std::vector<T_POINT2D> world;
+  std::vector<T_POINT2D> image;
+};
+
+// The geometry of the DXF export as ezdxf reads it: one entity a row, its type and numbers.
+struct TDxfEntity {
+  std::string type;
+  std::vector<double> values;
+};
+
+// The program with a project of one photograph and its rectified, georeferenced image, whose window is
+// open, maximized and active.
+class TDrawingSession {
+public:
+  explicit TDrawingSession(T_POINT2D origin = kNationalGrid) {
+    gOrigin = origin;
+    const std::string photo = session.Document("site.jpg"), rectified = session.Document("site_R1.bmp");
+    QImage white(kImageWidth, kImageHeight, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_TRUE(white.save(QString::fromStdString(photo)));
+    EXPECT_TRUE(white.save(QString::fromStdString(rectified)));
+    WriteProject(photo, rectified);
+    session.dialogs.ExpectOpenFileName({session.Document("site.vpj")});
+    session.Command(kOpenProject);
+    const std::vector<std::string> tree = session.TreeTexts();
+    if (tree.size() != 3) {
+      ADD_FAILURE() << "the project tree has " << tree.size() << " nodes";
+      return;
+    }
+    session.ClickTreeNode(tree[2]);
+    session.Command(kOpenImage);
+    window = dynamic_cast<Vantor::TRectifiedImageForm*>(session.ProjectWindow()->GetCmpImageForm(1, 1));
+    if (window == nullptr) {
+      ADD_FAILURE() << "the rectified image's window did not open";
+      return;
+    }
+    Vantor::MainForm->resize(1400, 1000);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->showMaximized();
+    session.Settle();
+    session.Type("zoomfit");
+  }
+  // The project is left unsaved: the question at the end is answered No.
+  ~TDrawingSession() {
+    if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == kOk)
+      session.dialogs.ExpectMessageBox(Win32::IDNO);
+  }
+  TDrawingSession(const TDrawingSession&) = delete;
+  TDrawingSession& operator=(const TDrawingSession&) = delete;
+
+  // Types the window command of `definitionId`, then each point as "x,y".
+  void Run(uint32_t definitionId, std::initializer_list<T_POINT2D> points = {}) {
+    session.WindowCommand(definitionId);
+    for (const T_POINT2D& p : points) session.Point(p.x, p.y);
+  }
+  // Types the point (x, y) of the session's grid, as a user types it: "x,y".
+  void TypeAt(double x, double y) {
+    const T_POINT2D p = At(x, y);
+    session.Point(p.x, p.y);
+  }
+  // Runs a drawing command with its points and ends it with Escape (it would go on drawing).
+  void Draw(uint32_t definitionId, std::initializer_list<T_POINT2D> points) {
+    Run(definitionId, points);
+    session.Escape();
+  }
+  // Ends what runs and empties the selection, as two presses of Escape do.
+  void Reset() {
+    session.Escape();
+    session.Escape();
+  }
+
+  // Every vector of the image, in the drawing's order.
+  std::vector<TVectorFacts> Vectors() const {
+    std::vector<TVectorFacts> found;
+    VantorLib::IVantorVectors* held = nullptr;
+    if (window == nullptr || window->RectifiedImage()->GetVectors(&held) != kOk || held == nullptr) return found;
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+    uint32_t count = 0;
+    vectors->GetCount(&count);
+    for (uint32_t index = 0; index < count; ++index) {
+      VantorLib::IVantorVector* vector = nullptr;
+      if (vectors->GetVectorByIndex(index, &vector) != kOk || vector == nullptr) continue;
+      const auto v = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+      TVectorFacts facts;
+      VantorLib::VantorVectorKind kind{};
+      v->GetKind(&kind);
+      facts.kind = kind.kind;
+      v->GetRuntimeID(&facts.runtimeId);
+      uint32_t n = 0;
+      v->GetVtxCount(&n);
+      for (uint32_t k = 0; k < n; ++k) {
+        VantorLib::VantorVectorVertex vertex{};
+        vertex.size = sizeof vertex;
+        v->GetVtx(k, &vertex);
+        facts.world.push_back({vertex.world.x - gOrigin.x, vertex.world.y - gOrigin.y});
+        facts.image.push_back(vertex.image);
+        EXPECT_TRUE(Near(WorldOfImage(vertex.image), {vertex.world.x, vertex.world.y}))
+            << "vertex " << k << " of vector " << index << ": its world point is not its image point's";
+      }
+      found.push_back(facts);
+    }
+    return found;
+  }
+  TVectorFacts Last() const {
+    const std::vector<TVectorFacts> all = Vectors();
+    return all.empty() ? TVectorFacts{} : all.back();
+  }
+  // The runtime identifiers of the vectors whose entities are selected.
+  std::vector<uintptr_t> Selection() const {
+    std::vector<uintptr_t> ids;
+    if (window == nullptr) return ids;
+    window->Drawing()->EnumSelectedEntities(
+        [](Planora::ICADEntity* entity, void* user) {
+          uintptr_t data = 0;
+          entity->GetAppData(0, &data);
+          static_cast<std::vector<uintptr_t>*>(user)->push_back(data);
+          return int32_t{1};
+        },
+        &ids);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  // The window's client point that shows the world point `world`.
+  QPoint ClientOf(const T_POINT2D& world) const {
+    T_POINT2D zoomed{};
+    EXPECT_EQ(Vantor::DrawingToZoomed(*window->Zoomer(), ImageOfWorld(world), &zoomed), kOk);
+    const T_POINT2D origin = Vantor::ZoomedOrigin(*window->PaintBox());
+    return {static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y))};
+  }
+  QWidget* View() const { return window->PaintBox()->viewport(); }
+  // The mouse moved onto the client point, as a user moves it.
+  void MoveTo(const QPoint& client) {
+    EXPECT_TRUE(View()->rect().contains(client)) << "the point is not in the window's view";
+    QTest::mouseMove(View(), client);
+    session.Settle();
+  }
+  // Moved there and clicked with the left button.
+  void ClickAt(const QPoint& client, Qt::KeyboardModifiers keys = {}) {
+    MoveTo(client);
+    QTest::mouseClick(View(), Qt::LeftButton, keys, client);
+    session.Settle();
+  }
+  void ClickOn(const T_POINT2D& world, Qt::KeyboardModifiers keys = {}) { ClickAt(ClientOf(world), keys); }
+  // Zooms to `zoom` with the world point `world` in the middle of the view.
+  void ZoomOn(const T_POINT2D& world, double zoom) {
+    const T_POINT2D image = ImageOfWorld(world);
+    window->ZoomAt(0, false, &image, zoom);
+    session.Settle();
+  }
+  // Picks the main window's menu item `actionName`, as a user does in its menu.
+  void MenuItem(const char* actionName) {
+    QAction* action = Vantor::MainForm->findChild<QAction*>(actionName);
+    if (action == nullptr) return void(ADD_FAILURE() << "no menu item " << actionName);
+    EXPECT_TRUE(action->isEnabled()) << actionName << " is not enabled";
+    action->trigger();
+    session.Settle();
+  }
+
+  // The drawing exported as DXF and read back by ezdxf (drawing_dxf.py), its points relative to the
+  // session's origin.
+  std::vector<TDxfEntity> Exported() {
+    const std::string path = session.Document("drawing.dxf");
+    fs::remove(path);
+    session.dialogs.ExpectSaveFileName({path, kDxfVersion2000});
+    session.Command(kExportVectors);
+    std::istringstream lines(
+        CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/endtoend/drawing_dxf.py '" + path + "'"));
+    std::vector<TDxfEntity> entities;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      TDxfEntity entity;
+      fields >> entity.type;
+      for (double v = 0; fields >> v;) entity.values.push_back(v);
+      // Points: every value pair after a polyline's closed flag, the two pairs of a line, an arc's centre.
+      const size_t first = entity.type == "POLYLINE" ? 1 : 0;
+      const size_t pairs = entity.type == "ARC" || entity.type == "CIRCLE" ? 1 : entity.values.size() / 2;
+      for (size_t k = 0; k < pairs && first + 2 * k + 1 < entity.values.size(); ++k) {
+        entity.values[first + 2 * k] -= gOrigin.x;
+        entity.values[first + 2 * k + 1] -= gOrigin.y;
+      }
+      entities.push_back(entity);
+    }
+    return entities;
+  }
+
+  // The lines the command line shows from line `from` on.
+  std::vector<std::string> HistorySince(std::size_t from) const {
+    const std::vector<std::string> all = session.HistoryLines();
+    return from < all.size() ? std::vector<std::string>(all.begin() + from, all.end()) : std::vector<std::string>{};
+  }
+  std::size_t HistorySize() const { return session.HistoryLines().size(); }
+  std::string English(uint32_t id) const { return MessageOfFile(session.Installation().File("Vantor2002.ENG"), id); }
+  std::string Prompt(const char* list, uint32_t id) const {
+    const std::string definition = MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list), id);
+    return definition.substr(0, definition.find('|'));
+  }
+
+  TProgramSession session;
+  Vantor::TRectifiedImageForm* window = nullptr;
+
+private:
+  void WriteProject(const std::string& photo, const std::string& rectifiedFile) {
+    VantorLib::IVantorProject* project = Vantor::NewAppProject(Vantor::AppImgIOExpert);
+    ASSERT_NE(project, nullptr);
+    const auto imageInfo = [](const std::string& file) {
+      Pixora::IIL_IMGINFO info{};
+      info.size = sizeof info;
+      std::snprintf(info.fileName, sizeof info.fileName, "%s", file.c_str());
+      info.width = kImageWidth;
+      info.height = kImageHeight;
+      return info;
+    };
+    const Pixora::IIL_IMGINFO photoInfo = imageInfo(photo), rectifiedInfo = imageInfo(rectifiedFile);
+    uint32_t srcId = 0, cmpId = 0;
+    EXPECT_EQ(project->AddSourceImage(&photoInfo, &srcId), kOk);
+    VantorLib::IVantorSrcImage* source = nullptr;
+    EXPECT_EQ(project->GetSourceImageByID(srcId, &source), kOk);
+    EXPECT_EQ(source->AddComputedImage(VantorLib::kCmpKindRectified, &rectifiedInfo, &cmpId), kOk);
+    VantorLib::IVantorCmpImage* computed = nullptr;
+    EXPECT_EQ(source->GetComputedImageByID(cmpId, &computed), kOk);
+    auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed);
+    auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+    transform->SetOption(0, 0);
+    for (const T_POINT2D image : {T_POINT2D{0, 0}, T_POINT2D{kImageWidth, 0}, T_POINT2D{0, kImageHeight}}) {
+      Pictal::GfxRotoTransPoint point{};
+      point.size = sizeof point;
+      point.first = image;
+      point.second = WorldOfImage(image);
+      EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
+    }
+    EXPECT_EQ(transform->Compute(), kOk);
+    EXPECT_EQ(rectified->SetRotoTrans(transform.get()), kOk);
+    computed->Release();
+    source->Release();
+    EXPECT_EQ(project->SaveToFile(session.Document("site.vpj").c_str(), 0x30000), kOk);
+    Fundal::StdClassFree(project);
+  }
+};
+
+std::vector<TDxfEntity> OfType(const std::vector<TDxfEntity>& entities, const std::string& type) {
+  std::vector<TDxfEntity> found;
+  std::copy_if(entities.begin(), entities.end(), std::back_inserter(found),
+               [&](const TDxfEntity& e) { return e.type == type; });
+  return found;
+}
+
+// The DXF lines that run from `a` to `b`.
+size_t DxfLinesBetween(const std::vector<TDxfEntity>& entities, const T_POINT2D& a, const T_POINT2D& b) {
+  size_t n = 0;
+  for (const TDxfEntity& line : OfType(entities, "LINE"))
+    if (line.values.size() == 4 && Near({line.values[0], line.values[1]}, a) && Near({line.values[2], line.values[3]}, b))
+      ++n;
+  return n;
+}
+
+// -- Object snaps -----------------------------------------------------------------------------------------
+
+// The figures of the snap test, relative to the origin: a line A, a line B across it, a circle and a
+// slanting line D whose foot from the reference point lies inside it.
+const T_POINT2D kA1{100, 100}, kA2{300, 100}, kB1{250, 40}, kB2{250, 220}, kCentre{150, 250}, kOnCircle{190, 250},
+    kD1{350, 150}, kD2{450, 250}, kReference{350, 250};
+
+struct TSnapRow {
+  const char* mode;
+  const char* button;
+  T_POINT2D target;   // where the mode puts the point (relative to the origin)
+  QPoint offset;      // the cursor, this many pixels from the target's pixel
+  bool secondPoint;   // the snapped point is the line's second, after the reference point
+};
+
+TEST(CadEditing, SnapsPlaceThePointsTheyMarkAtEveryZoom) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
+  s.Draw(kLineCommand, {At(kB1.x, kB1.y), At(kB2.x, kB2.y)});
+  s.Draw(kCircleCommand, {At(kCentre.x, kCentre.y), At(kOnCircle.x, kOnCircle.y)});
+  s.Draw(kLineCommand, {At(kD1.x, kD1.y), At(kD2.x, kD2.y)});
+  // The perpendicular foot of the reference point on D: (350, 150) + (50, 50).
+  const TSnapRow rows[] = {
+      {"end point", "Snap_EndPointToolButton", kA2, {-3, 2}, false},
+      {"midpoint", "Snap_MidToolButton", {200, 100}, {3, 2}, false},
+      {"intersection", "Snap_IntersectionToolButton", {250, 100}, {3, -2}, false},
+      {"centre", "Snap_CenterToolButton", kCentre, {2, 3}, false},
+      {"perpendicular", "Snap_PerpendicularToolButton", {400, 200}, {2, -3}, true},
+  };
+  const T_POINT2D elsewhere{600, 380};
+  for (const double zoom : {0.5, 1.0, 2.5}) {
+    for (const TSnapRow& row : rows) {
+      SCOPED_TRACE(std::string(row.mode) + " at zoom " + std::to_string(zoom));
+      s.session.ClickToolButton("Snap_AllOffToolButton");
+      s.session.ClickToolButton(row.button);
+      s.ZoomOn(At(row.target.x, row.target.y), zoom);
+      s.Run(kLineCommand);
+      if (row.secondPoint) s.TypeAt(kReference.x, kReference.y);
+      const QPoint cursor = s.ClientOf(At(row.target.x, row.target.y)) + row.offset;
+      s.MoveTo(cursor);
+      ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked";
+      const T_POINT2D marked = s.window->SnapResult().Results[0].Pt;
+      EXPECT_TRUE(Near(WorldOfImage(marked), At(row.target.x, row.target.y))) << "the mark";
+      QTest::mouseClick(s.View(), Qt::LeftButton, {}, cursor);
+      s.session.Settle();
+      if (!row.secondPoint) s.TypeAt(elsewhere.x, elsewhere.y);
+      s.session.Escape();
+      const TVectorFacts made = s.Last();
+      ASSERT_EQ(made.kind, VantorLib::kVectorLine);
+      ASSERT_EQ(made.image.size(), 2u);
+      const size_t snapped = row.secondPoint ? 1 : 0;
+      EXPECT_TRUE(Near(made.image[snapped], marked, kTolerance / kMetresPerPixel)) << "the line's point";
+      EXPECT_TRUE(Near(made.world[snapped], row.target)) << "the line's world point";
+      EXPECT_TRUE(Near(made.world[1 - snapped], row.secondPoint ? kReference : elsewhere));
+    }
+  }
+  // Each snapped line is in the export where the marker was.
+  const std::vector<TDxfEntity> exported = s.Exported();
+  for (const TSnapRow& row : rows) {
+    SCOPED_TRACE(row.mode);
+    const size_t lines = row.secondPoint ? DxfLinesBetween(exported, kReference, row.target)
+                                         : DxfLinesBetween(exported, row.target, elsewhere);
+    EXPECT_EQ(lines, 3u) << "one line at each zoom";
+  }
+}
+
+// -- Three-point arc ---------------------------------------------------------------------------------------
+
+double DegreesOf(const T_POINT2D& centre, const T_POINT2D& p) {
+  double a = std::atan2(p.y - centre.y, p.x - centre.x) * 180 / std::numbers::pi;
+  return a < 0 ? a + 360 : a;
+}
+// The counter-clockwise turn from `from` to `to`, in [0, 360).
+double CcwDegrees(double from, double to) { return std::fmod(to - from + 720.0, 360.0); }
+
+TEST(CadEditing, ArcRunsFromItsStartThroughItsPointToItsEnd) {
+  struct TArcRow {
+    const char* name;
+    T_POINT2D start, on, end;
+    double sweepDeg;  // of the arc the prompts describe
+    bool clockwise;
+  };
+  // Points of the circle about (800, 100) with radius 50.
+  const T_POINT2D centre{800, 100};
+  const TArcRow rows[] = {
+      {"upper half, clockwise", {750, 100}, {800, 150}, {850, 100}, 180, true},
+      {"upper half, counter-clockwise", {850, 100}, {800, 150}, {750, 100}, 180, false},
+      {"three quarters, counter-clockwise", {850, 100}, {750, 100}, {800, 50}, 270, false},
+      {"three quarters, clockwise", {800, 50}, {750, 100}, {850, 100}, 270, true},
+  };
+  for (const T_POINT2D& grid : kGrids) {
+    SCOPED_TRACE(GridName(grid));
+    TDrawingSession s(grid);
+    ASSERT_NE(s.window, nullptr);
+    for (const TArcRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      s.Draw(kArcCommand, {At(row.start.x, row.start.y), At(row.on.x, row.on.y), At(row.end.x, row.end.y)});
+      const TVectorFacts arc = s.Last();
+      ASSERT_EQ(arc.kind, VantorLib::kVectorArc);
+      // The vector holds the arc's start, its end and a point of it between them.
+      ASSERT_EQ(arc.world.size(), 3u);
+      EXPECT_TRUE(Near(arc.world[0], row.start));
+      EXPECT_TRUE(Near(arc.world[1], row.end));
+      EXPECT_TRUE(Near(arc.world[2], row.on));
+    }
+    // ezdxf's arcs run counter-clockwise from their start angle to their end angle.
+    const std::vector<TDxfEntity> arcs = OfType(s.Exported(), "ARC");
+    ASSERT_EQ(arcs.size(), std::size(rows));
+    for (size_t k = 0; k < arcs.size(); ++k) {
+      const TArcRow& row = rows[k];
+      SCOPED_TRACE(row.name);
+      const std::vector<double>& v = arcs[k].values;
+      ASSERT_EQ(v.size(), 5u);
+      EXPECT_TRUE(Near({v[0], v[1]}, centre));
+      EXPECT_NEAR(v[2], 50, kTolerance);
+      const double from = DegreesOf(centre, row.clockwise ? row.end : row.start);
+      const double to = DegreesOf(centre, row.clockwise ? row.start : row.end);
+      EXPECT_NEAR(std::remainder(v[3] - from, 360.0), 0, 1e-9) << "start angle " << v[3];
+      EXPECT_NEAR(std::remainder(v[4] - to, 360.0), 0, 1e-9) << "end angle " << v[4];
+      EXPECT_NEAR(CcwDegrees(v[3], v[4]), row.sweepDeg, 1e-9);
+      EXPECT_LT(CcwDegrees(v[3], DegreesOf(centre, row.on)), CcwDegrees(v[3], v[4])) << "the arc passes its point";
+    }
+  }
+}
+
+// -- Align ---------------------------------------------------------------------------------------------------
+
+TEST(CadEditing, AlignBringsTheSourcePointsOntoTheTargets) {
+  for (const T_POINT2D& grid : kGrids) {
+    SCOPED_TRACE(GridName(grid));
+    TDrawingSession s(grid);
+    ASSERT_NE(s.window, nullptr);
+    s.Draw(kLineCommand, {At(100, 170), At(100, 270)});
+    s.ClickOn(At(100, 230));
+    ASSERT_EQ(s.Selection().size(), 1u);
+    // The points in the order the prompts ask for them.
+    const std::size_t from = s.HistorySize();
+    s.Run(kAlignCommand, {At(100, 170), At(300, 300), At(100, 270), At(400, 300)});
+    const std::vector<std::string> history = s.HistorySince(from);
+    std::vector<std::string> prompts;
+    for (uint32_t id : {1000, 1002, 1004, 1006}) prompts.push_back(s.Prompt("ALIGN.ENG", id));
+    size_t next = 0;
+    for (const std::string& line : history)
+      if (next < prompts.size() && line.starts_with(prompts[next])) ++next;
+    EXPECT_EQ(next, prompts.size()) << "the four prompts in order";
+    EXPECT_NE(prompts[1].find("target"), std::string::npos) << "the second point asked for is the first target";
+
+    const TVectorFacts line = s.Last();
+    ASSERT_EQ(line.world.size(), 2u);
+    EXPECT_TRUE(Near(line.world[0], {300, 300}));
+    EXPECT_TRUE(Near(line.world[1], {400, 300}));
+    EXPECT_EQ(DxfLinesBetween(s.Exported(), {300, 300}, {400, 300}), 1u);
+  }
+}
+
+// -- Scale ----------------------------------------------------------------------------------------------------
+
+TEST(CadEditing, ScaleByATypedFactorOrByAPointsDistance) {
+  struct TScaleRow {
+    const char* name;
+    std::vector<std::string> answers; // after the base point, in the prompts' order
+    double factor;
+    bool logic = false;               // the base point given in image coordinates
+  };
+  const TScaleRow rows[] = {
+      {"factor 0.5", {"0.5"}, 0.5},
+      {"factor 2", {"2"}, 2},
+      {"factor below a pixel's size", {"0.001"}, 0.001},
+      {"factor 0.25 in image coordinates", {"0.25"}, 0.25, true},
+      {"a point 3 m away", {"@point 0 3"}, 3},
+      {"a point a quarter metre away", {"@point 0.25 0"}, 0.25},
+      {"refused factors first", {"0", "-2", "4"}, 4},
+  };
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  double y = 40;
+  for (const TScaleRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    // A line of its own, 40 m long, selected alone; the base point its start.
+    const T_POINT2D a{100, y}, b{140, y};
+    y += 60;
+    s.Reset();
+    s.Draw(kLineCommand, {At(a.x, a.y), At(b.x, b.y)});
+    s.ClickOn(At(120, a.y));
+    ASSERT_EQ(s.Selection().size(), 1u);
+    const std::size_t from = s.HistorySize();
+    // The command keeps the coordinates it was last given: each row says which it gives.
+    s.Run(kScaleCommand);
+    if (row.logic) {
+      s.session.Type("L");
+      const T_POINT2D image = ImageOfWorld(At(a.x, a.y));
+      s.session.Point(image.x, image.y);
+    } else {
+      s.session.Type("R");
+      s.TypeAt(a.x, a.y);
+    }
+    for (const std::string& answer : row.answers) {
+      double dx = 0, dy = 0;
+      if (std::sscanf(answer.c_str(), "@point %lf %lf", &dx, &dy) == 2)
+        s.TypeAt(a.x + dx, a.y + dy);
+      else
+        s.session.Type(answer);
+    }
+    const TVectorFacts line = s.Last();
+    ASSERT_EQ(line.world.size(), 2u);
+    EXPECT_TRUE(Near(line.world[0], a));
+    EXPECT_TRUE(Near(line.world[1], {a.x + 40 * row.factor, a.y}));
+    if (row.answers.size() > 1) {
+      const std::vector<std::string> history = s.HistorySince(from);
+      const std::string refused = MessageOfFile(s.session.Installation().File("Support/Cmds/SCALE.ENG"), 1004);
+      EXPECT_EQ(std::count(history.begin(), history.end(), refused), 2) << "each refused factor is named";
+    }
+  }
+  // The scaled lines are exported where the model has them.
+  const std::vector<TDxfEntity> exported = s.Exported();
+  y = 40;
+  for (const TScaleRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DxfLinesBetween(exported, {100, y}, {100 + 40 * row.factor, y}), 1u);
+    y += 60;
+  }
+}
+
+// -- Split ----------------------------------------------------------------------------------------------------
+
+TEST(CadEditing, SplitCutsClosedAndOpenFiguresAlongTheSelectedLine) {
+  struct TSplitRow {
+    const char* name;
+    bool closed;
+    std::vector<T_POINT2D> figure; // relative to the origin
+    T_POINT2D clickOnFigure, a, b, clickOnLine;
+    bool typed;                    // the command typed, else its menu item
+  };
+  const TSplitRow rows[] = {
+      {"rectangle", true, {{100, 100}, {100, 150}, {200, 150}, {200, 100}}, {100, 140}, {150, 50}, {160, 200},
+       {152, 70}, false},
+      {"open polyline", false, {{300, 100}, {340, 160}, {380, 100}, {420, 160}}, {310, 115}, {280, 130}, {440, 131},
+       {285, 130.03125}, true},
+  };
+  for (const TSplitRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDrawingSession s;
+    ASSERT_NE(s.window, nullptr);
+    if (row.closed) {
+      s.Draw(kRectangleCommand, {At(row.figure[0].x, row.figure[0].y), At(row.figure[2].x, row.figure[2].y)});
+    } else {
+      s.Run(kPolylineCommand);
+      for (const T_POINT2D& p : row.figure) s.TypeAt(p.x, p.y);
+      s.session.Type("F");
+      s.session.Escape();
+    }
+    s.Draw(kLineCommand, {At(row.a.x, row.a.y), At(row.b.x, row.b.y)});
+    const std::vector<TVectorFacts> before = s.Vectors();
+    ASSERT_EQ(before.size(), 2u);
+    s.ClickOn(At(row.clickOnFigure.x, row.clickOnFigure.y));
+    s.ClickOn(At(row.clickOnLine.x, row.clickOnLine.y));
+    ASSERT_EQ(s.Selection().size(), 2u);
+    if (row.typed)
+      s.session.Type("split");
+    else
+      s.MenuItem("ModifySplitCmd");
+
+    // The figure is replaced by its pieces; the line stays.
+    const std::vector<TVectorFacts> after = s.Vectors();
+    std::vector<TPiece> ours;
+    bool lineKept = false;
+    for (const TVectorFacts& v : after) {
+      if (v.runtimeId == before[1].runtimeId) {
+        lineKept = true;
+        continue;
+      }
+      EXPECT_NE(v.runtimeId, before[0].runtimeId) << "the split figure is gone";
+      EXPECT_EQ(v.kind, row.closed ? VantorLib::kVectorPolygon : VantorLib::kVectorPolyline);
+      ours.push_back({0, v.world});
+    }
+    EXPECT_TRUE(lineKept);
+    std::vector<TPiece> theirs = ShapelyPieces(row.closed, row.a, row.b, row.figure);
+    ASSERT_GE(theirs.size(), 2u);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (TPiece& piece : theirs) piece.area = 0;
+    SortPieces(ours);
+    SortPieces(theirs);
+    for (size_t i = 0; i < ours.size(); ++i)
+      EXPECT_TRUE(SameVertexSet(ours[i].points, theirs[i].points, kTolerance))
+          << "piece " << i << ": ours " << Describe(ours[i].points) << "shapely " << Describe(theirs[i].points);
+    const std::vector<TDxfEntity> exported = s.Exported();
+    EXPECT_EQ(OfType(exported, "POLYLINE").size(), theirs.size());
+    EXPECT_EQ(DxfLinesBetween(exported, row.a, row.b), 1u);
+  }
+}
+
+// -- Selection by click --------------------------------------------------------------------------------------
+
+TEST(CadEditing, ClicksAddToTheSelectionAndShiftClicksTakeAwayEveryTime) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  // Lines 200 m long: a click half way between two grips is 50 m from both.
+  const T_POINT2D on[3] = {{200, 100}, {200, 200}, {200, 300}};
+  for (const T_POINT2D& p : on) s.Draw(kLineCommand, {At(p.x - 100, p.y), At(p.x + 100, p.y)});
+  std::vector<uintptr_t> ids;
+  for (const TVectorFacts& v : s.Vectors()) ids.push_back(v.runtimeId);
+  ASSERT_EQ(ids.size(), 3u);
+  const auto selected = [&](std::initializer_list<int> which) {
+    std::vector<uintptr_t> want;
+    for (int k : which) want.push_back(ids[k]);
+    std::sort(want.begin(), want.end());
+    return want;
+  };
+  const auto onLine = [&](int k) { return At(on[k].x - 50, on[k].y); };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    s.ClickOn(onLine(0));
+    EXPECT_EQ(s.Selection(), selected({0}));
+    s.ClickOn(onLine(1));
+    EXPECT_EQ(s.Selection(), selected({0, 1}));
+    s.ClickOn(onLine(1));
+    EXPECT_EQ(s.Selection(), selected({0, 1})) << "a click on a selected line keeps it";
+    s.ClickOn(onLine(2));
+    EXPECT_EQ(s.Selection(), selected({0, 1, 2}));
+    s.ClickOn(onLine(0), Qt::ShiftModifier);
+    EXPECT_EQ(s.Selection(), selected({1, 2}));
+    s.ClickOn(At(450, 50));
+    EXPECT_EQ(s.Selection(), selected({1, 2})) << "a click on nothing changes nothing";
+    s.session.Escape();
+    EXPECT_TRUE(s.Selection().empty());
+  }
+  // Nothing was moved by the clicks.
+  for (int k = 0; k < 3; ++k) {
+    const TVectorFacts v = s.Vectors()[k];
+    EXPECT_TRUE(Near(v.world[0], {on[k].x - 100, on[k].y}));
+    EXPECT_TRUE(Near(v.world[1], {on[k].x + 100, on[k].y}));
+  }
+}
+
+// A grip is taken where its square is drawn: a click 15 pixels beside a selected line's end picks the
+// line under it, and a drag that starts on the square moves the end.
+TEST(CadEditing, AClickBesideAGripPicksTheEntityUnderItAndADragOnTheGripMovesIt) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(100, 100), At(200, 100)});
+  // 7.5 m beyond the first line's end: 15 pixels at zoom 1 (half a metre a pixel).
+  s.Draw(kLineCommand, {At(207.5, 60), At(207.5, 140)});
+  const std::vector<TVectorFacts> lines = s.Vectors();
+  ASSERT_EQ(lines.size(), 2u);
+  s.ZoomOn(At(200, 100), 1.0);
+  s.ClickOn(At(120, 100));
+  ASSERT_EQ(s.Selection(), std::vector<uintptr_t>{lines[0].runtimeId});
+  s.ClickOn(At(207.5, 100));
+  std::vector<uintptr_t> both = {lines[0].runtimeId, lines[1].runtimeId};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(s.Selection(), both);
+  s.ClickOn(At(207.5, 100));
+  EXPECT_EQ(s.Selection(), both);
+  EXPECT_TRUE(Near(s.Vectors()[0].world[1], {200, 100})) << "no click moved the end";
+
+  // Pressed on the end's square, dragged 20 pixels up and released: the end follows.
+  const QPoint grip = s.ClientOf(At(200, 100)) + QPoint(1, 1);
+  s.MoveTo(grip);
+  QTest::mousePress(s.View(), Qt::LeftButton, {}, grip);
+  s.session.Settle();
+  s.MoveTo(grip + QPoint(0, -20));
+  QTest::mouseRelease(s.View(), Qt::LeftButton, {}, grip + QPoint(0, -20));
+  s.session.Settle();
+  const TVectorFacts moved = s.Vectors()[0];
+  EXPECT_TRUE(Near(moved.world[0], {100, 100}));
+  EXPECT_NEAR(moved.world[1].y, 110, 1.0) << "20 pixels up, within the pixel the mouse points at";
+}
+
+TEST(CadEditing, AModifyCommandWithNothingSelectedAsksForASelectionFirst) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(100, 100), At(200, 100)});
+  const std::string selectFirst = s.English(5378);
+  ASSERT_FALSE(selectFirst.empty());
+  for (const uint32_t command : {kMoveCommand, kCopyCommand, kMirrorCommand, kRotateCommand, kScaleCommand,
+                                 kStretchCommand, kAlignCommand, kOffsetCommand}) {
+    SCOPED_TRACE(command);
+    const std::size_t from = s.HistorySize();
+    s.Run(command);
+    const std::vector<std::string> said = s.HistorySince(from);
+    EXPECT_NE(std::find(said.begin(), said.end(), selectFirst), said.end()) << "the message";
+    EXPECT_TRUE(s.window->ToolOwner()->SelectToolActive()) << "no tool took over";
+    // Whatever is typed now is a command again, not a point of an edit.
+    s.TypeAt(150, 150);
+    EXPECT_TRUE(Near(s.Last().world[0], {100, 100}));
+  }
+}
+
+TEST(CadEditing, FirstPromptsShowNoFormatMarks) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(100, 100), At(200, 100)});
+  for (const uint32_t command : {kStretchCommand, kAlignCommand, kOffsetCommand}) {
+    SCOPED_TRACE(command);
+    s.Reset();
+    s.ClickOn(At(120, 100));
+    const std::size_t from = s.HistorySize();
+    s.Run(command);
+    for (const std::string& line : s.HistorySince(from)) EXPECT_EQ(line.find('%'), std::string::npos) << line;
+    const std::string prompt = Vantor::AppCmdEditor != nullptr ? Vantor::AppCmdEditor->CmdRE().text().toStdString() : "";
+    EXPECT_EQ(prompt.find('%'), std::string::npos) << prompt;
+    EXPECT_FALSE(prompt.empty());
+  }
+}
+
+} // namespace
+} // namespace VantorTesting

@@ -1,0 +1,38 @@
+#!/usr/bin/python3
+"""Prints the geometry ezdxf, an independent reader, finds in the model space of a DXF file, one entity
+a line at full precision: "LINE x1 y1 x2 y2", "ARC cx cy radius start end" (angles in degrees, the arc
+running counter-clockwise from start to end), "CIRCLE cx cy radius" and "POLYLINE closed x y ..."
+(closed 1 or 0; light-weight and 2D polylines alike); other entities as their type alone."""
+import sys
+
+import ezdxf
+
+
+def describe(entity):
+    kind = entity.dxftype()
+    if kind == "LINE":
+        s, e = entity.dxf.start, entity.dxf.end
+        return "LINE %r %r %r %r" % (s.x, s.y, e.x, e.y)
+    if kind == "ARC":
+        c = entity.dxf.center
+        return "ARC %r %r %r %r %r" % (c.x, c.y, entity.dxf.radius, entity.dxf.start_angle, entity.dxf.end_angle)
+    if kind == "CIRCLE":
+        c = entity.dxf.center
+        return "CIRCLE %r %r %r" % (c.x, c.y, entity.dxf.radius)
+    if kind == "LWPOLYLINE":
+        points = [p for p in entity.get_points("xy")]
+        return "POLYLINE %d " % int(entity.closed) + " ".join("%r %r" % p for p in points)
+    if kind == "POLYLINE":
+        points = [(v.dxf.location.x, v.dxf.location.y) for v in entity.vertices]
+        return "POLYLINE %d " % int(entity.is_closed) + " ".join("%r %r" % p for p in points)
+    return kind
+
+
+def main(path):
+    doc = ezdxf.readfile(path)
+    print("\n".join(describe(entity) for entity in doc.modelspace()))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
