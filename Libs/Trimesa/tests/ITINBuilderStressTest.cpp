@@ -2,7 +2,8 @@
 // a square outer boundary with a square hole: each built TIN is checked with exact predicates
 // (ValidateTin: strictly counter-clockwise triangles, each directed side once, Euler's relation,
 // Delaunay except across constraints), every segment the builder did not report as skipped is present
-// as a chain of constraint edges, and the area is the boundary's minus the hole's.
+// as a chain of constraint edges, every constraint edge lies on a present segment (a skipped one leaves
+// nothing), and the area is the boundary's minus the hole's.
 #include "Fundal/ResultCodes.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINBuilderImp.h"
@@ -85,6 +86,12 @@ StressInput LatticeCrossings(uint64_t seed, uint32_t side, uint32_t segments) {
 int Turn(const Xyz& a, const Xyz& b, const Xyz& c) {
   const T_POINT2D p{a.x, a.y}, q{b.x, b.y}, r{c.x, c.y};
   return Trigal::PtOrientationSign(&p, &q, &r);
+}
+
+// Whether p lies on the closed segment a-b.
+bool OnSegment(const Xyz& a, const Xyz& b, const Xyz& p) {
+  return Turn(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
 }
 
 // Whether the two segments share a point other than a common end.
@@ -174,9 +181,11 @@ StressResult BuildAndCheck(const StressInput& in, bool exactSkips) {
   };
 
   uint32_t expectedSkips = 0;
+  std::vector<Segment> kept = accepted;  // the boundary's, the hole's and the present breaklines
   for (const Segment& s : in.segments) {
     const bool present = graph.Chain(tin.points.get(), handles[s.first], handles[s.second]);
     r.present += present ? 1 : 0;
+    if (present) kept.push_back(s);
     if (!exactSkips) continue;
     const bool crosses = inHole(s.first) || inHole(s.second) ||
                          std::any_of(accepted.begin(), accepted.end(), [&](const Segment& t) {
@@ -192,6 +201,19 @@ StressResult BuildAndCheck(const StressInput& in, bool exactSkips) {
   }
   // A segment is either skipped or wholly present.
   EXPECT_EQ(r.present + r.skipped, in.segments.size());
+  // And a skipped one leaves nothing: every constraint edge lies on a segment that is present.
+  const auto at = [&](void* p) { return Xyz{tin.points->Core(p)->x, tin.points->Core(p)->y}; };
+  uint32_t stray = 0;
+  for (void* e : HandlesOf(tin.edges.get())) {
+    const TTINCoreEdgeData& edge = *tin.edges->Core(e);
+    if ((edge.flags & kTINConstraintEdge) == 0) continue;
+    const Xyz p = at(edge.pts[0]), q = at(edge.pts[1]);
+    const bool onKept = std::any_of(kept.begin(), kept.end(), [&](const Segment& s) {
+      return OnSegment(in.points[s.first], in.points[s.second], p) && OnSegment(in.points[s.first], in.points[s.second], q);
+    });
+    stray += onKept ? 0 : 1;
+  }
+  EXPECT_EQ(stray, 0u) << "constraint edges on no present segment";
   return r;
 }
 
