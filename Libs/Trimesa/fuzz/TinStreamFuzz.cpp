@@ -1,7 +1,8 @@
 // The TIN stream reader on arbitrary bytes. Whatever it accepts must be a TIN the kernel can work on:
-// its triangles turn strictly counter-clockwise and no two share a directed side (nothing folded or
-// stored twice); it is written and read back twice (reading reorders the edges, so the third writing must equal the
-// first), and a position is located in it.
+// its triangles turn strictly counter-clockwise, and on a small stream every pair of them is checked,
+// by exact predicates and independently of how the reader decides, to have interiors apart and every
+// two corners at distinct positions; it is written and read back twice (reading reorders the edges, so
+// the third writing must equal the first), and a position is located in it.
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -10,8 +11,9 @@
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -63,17 +65,44 @@ TBytes RoundTrip(TTin& from, TTin& to) {
   return bytes;
 }
 
-void AssertNoTrianglesOverlap(TTin& tin) {
-  std::vector<std::pair<void*, void*>> sides;
+using Corners = std::array<Fundal::T_POINT2D, 3>;
+
+// Whether the line of a side of `a` has `b` wholly on its outer closed half-plane (a counter-clockwise).
+bool PartedBySideOf(const Corners& a, const Corners& b) {
+  for (int k = 0; k < 3; ++k) {
+    const bool outside = std::all_of(b.begin(), b.end(), [&](const Fundal::T_POINT2D& p) {
+      return Trigal::PtOrientationSign(&a[k], &a[(k + 1) % 3], &p) <= 0;
+    });
+    if (outside) return true;
+  }
+  return false;
+}
+
+// Pair by pair, so only on streams this small.
+constexpr size_t kPairwiseMost = 300;
+
+// Two convex figures whose interiors do not meet are parted by the line of a side of one of them.
+void AssertTrianglesApart(TTin& tin) {
+  std::vector<Corners> trgs;
+  std::vector<std::pair<Fundal::T_POINT2D, void*>> corners;
   for (void* h = tin.trgs->Store().First(); h != nullptr; h = tin.trgs->Store().Next(h)) {
     const TTINCoreTrgData& t = *tin.trgs->Core(h);
-    Fundal::T_POINT2D xy[3];
-    for (int k = 0; k < 3; ++k) xy[k] = {tin.points->Core(t.pts[k])->x, tin.points->Core(t.pts[k])->y};
+    Corners xy;
+    for (int k = 0; k < 3; ++k) {
+      xy[k] = {tin.points->Core(t.pts[k])->x, tin.points->Core(t.pts[k])->y};
+      corners.emplace_back(xy[k], t.pts[k]);
+    }
     ORTIVEX_ASSERT(Trigal::PtOrientationSign(&xy[0], &xy[1], &xy[2]) > 0);
-    for (int k = 0; k < 3; ++k) sides.emplace_back(t.pts[k], t.pts[(k + 1) % 3]);
+    trgs.push_back(xy);
   }
-  std::sort(sides.begin(), sides.end());
-  ORTIVEX_ASSERT(std::adjacent_find(sides.begin(), sides.end()) == sides.end());
+  if (trgs.size() > kPairwiseMost) return;
+  for (size_t i = 0; i < trgs.size(); ++i)
+    for (size_t j = i + 1; j < trgs.size(); ++j)
+      ORTIVEX_ASSERT(PartedBySideOf(trgs[i], trgs[j]) || PartedBySideOf(trgs[j], trgs[i]));
+  for (size_t i = 0; i < corners.size(); ++i)
+    for (size_t j = i + 1; j < corners.size(); ++j)
+      ORTIVEX_ASSERT(corners[i].second == corners[j].second || corners[i].first.x != corners[j].first.x ||
+                     corners[i].first.y != corners[j].first.y);
 }
 
 } // namespace
@@ -86,7 +115,7 @@ int TinStream(const uint8_t* data, size_t size) {
     ORTIVEX_ASSERT(left == 0);
     return 0;
   }
-  AssertNoTrianglesOverlap(tin);
+  AssertTrianglesApart(tin);
   TTin second, third;
   const TBytes first = RoundTrip(tin, second);
   const TBytes again = RoundTrip(second, third);

@@ -3,11 +3,14 @@
 // (ValidateTin: strictly counter-clockwise triangles, each directed side once, Euler's relation,
 // Delaunay except across constraints), every segment the builder did not report as skipped is present
 // as a chain of constraint edges, every constraint edge lies on a present segment (a skipped one leaves
-// nothing), and the area is the boundary's minus the hole's.
+// nothing), the area is the boundary's minus the hole's, and the stream reader reads the TIN back.
+#include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINBuilderImp.h"
 #include "Trimesa/ITINConstraintSetImp.h"
+#include "Trimesa/ITINLoaderImp.h"
+#include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
 
@@ -131,6 +134,21 @@ struct ConstraintGraph {
   }
 };
 
+// The number of triangles of the TIN written to a stream and read into fresh lists (0 when the reader
+// refuses it).
+uint32_t ReadBackTriangles(TinLists& tin) {
+  Com::MemoryStream* stream = new Com::MemoryStream();
+  Owned<ITINSaverImp> saver(new ITINSaverImp());
+  Owned<ITINLoaderImp> loader(new ITINLoaderImp());
+  TinLists copy = MakeTinLists();
+  uint32_t triangles = 0;
+  if (saver->Execute(tin.trgs.get(), stream) == kOk && stream->Seek(0, Com::STREAM_SEEK_SET, nullptr) == Com::S_OK &&
+      loader->Execute(copy.trgs.get(), stream) == kOk)
+    triangles = TriangleCount(copy.trgs.get());
+  stream->Release();
+  return triangles;
+}
+
 struct StressResult {
   uint32_t skipped = 0;
   uint32_t present = 0;
@@ -214,6 +232,8 @@ StressResult BuildAndCheck(const StressInput& in, bool exactSkips) {
     stray += onKept ? 0 : 1;
   }
   EXPECT_EQ(stray, 0u) << "constraint edges on no present segment";
+  // The stream reader proves its triangles lie side by side: it reads the TIN back.
+  EXPECT_EQ(ReadBackTriangles(tin), TriangleCount(tin.trgs.get()));
   return r;
 }
 
