@@ -10,6 +10,7 @@
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
+#include "Trimesa/testing/TrianglesApart.h"
 
 #include <algorithm>
 #include <array>
@@ -65,29 +66,17 @@ TBytes RoundTrip(TTin& from, TTin& to) {
   return bytes;
 }
 
-using Corners = std::array<Fundal::T_POINT2D, 3>;
-
-// Whether the line of a side of `a` has `b` wholly on its outer closed half-plane (a counter-clockwise).
-bool PartedBySideOf(const Corners& a, const Corners& b) {
-  for (int k = 0; k < 3; ++k) {
-    const bool outside = std::all_of(b.begin(), b.end(), [&](const Fundal::T_POINT2D& p) {
-      return Trigal::PtOrientationSign(&a[k], &a[(k + 1) % 3], &p) <= 0;
-    });
-    if (outside) return true;
-  }
-  return false;
-}
-
 // Pair by pair, so only on streams this small.
 constexpr size_t kPairwiseMost = 300;
 
-// Two convex figures whose interiors do not meet are parted by the line of a side of one of them.
+// Every triangle turns counter-clockwise; on a small stream every pair has interiors apart and every two
+// corners of them lie at distinct positions.
 void AssertTrianglesApart(TTin& tin) {
-  std::vector<Corners> trgs;
+  std::vector<testing::TriangleCorners> trgs;
   std::vector<std::pair<Fundal::T_POINT2D, void*>> corners;
   for (void* h = tin.trgs->Store().First(); h != nullptr; h = tin.trgs->Store().Next(h)) {
     const TTINCoreTrgData& t = *tin.trgs->Core(h);
-    Corners xy;
+    testing::TriangleCorners xy;
     for (int k = 0; k < 3; ++k) {
       xy[k] = {tin.points->Core(t.pts[k])->x, tin.points->Core(t.pts[k])->y};
       corners.emplace_back(xy[k], t.pts[k]);
@@ -98,7 +87,7 @@ void AssertTrianglesApart(TTin& tin) {
   if (trgs.size() > kPairwiseMost) return;
   for (size_t i = 0; i < trgs.size(); ++i)
     for (size_t j = i + 1; j < trgs.size(); ++j)
-      ORTIVEX_ASSERT(PartedBySideOf(trgs[i], trgs[j]) || PartedBySideOf(trgs[j], trgs[i]));
+      ORTIVEX_ASSERT(testing::TrianglesApart(trgs[i], trgs[j]));
   for (size_t i = 0; i < corners.size(); ++i)
     for (size_t j = i + 1; j < corners.size(); ++j)
       ORTIVEX_ASSERT(corners[i].second == corners[j].second || corners[i].first.x != corners[j].first.x ||

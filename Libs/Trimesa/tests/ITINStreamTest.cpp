@@ -9,6 +9,7 @@
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
+#include "Trimesa/testing/TrianglesApart.h"
 #include "Trimesa/testing/TinValidator.h"
 
 #include <algorithm>
@@ -452,8 +453,7 @@ void SetDoubleAt(Bytes& bytes, size_t at, double v) {
 int Turn(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) { return Trigal::PtOrientationSign(&a, &b, &c); }
 
 // Whether a TIN stream (at the start of `bytes`, as the writer made it) is one the reader must accept,
-// judged pair by pair from the bytes: every triangle has area; no two have interiors that meet (two
-// convex figures whose interiors do not meet are parted by the line of a side of one of them); no two
+// judged pair by pair from the bytes: every triangle has area; no two have interiors that meet; no two
 // corners share a position; no corner lies inside another triangle's side.
 bool TrianglesLieApart(const Bytes& bytes) {
   const uint32_t pointAt = WordAt(bytes, 68), trgCount = WordAt(bytes, 88), trgAt = WordAt(bytes, 92);
@@ -470,18 +470,13 @@ bool TrianglesLieApart(const Bytes& bytes) {
     if (turn < 0) std::swap(c[1], c[2]);
     trgs.push_back(c);
   }
-  const auto parted = [](const Corners& a, const Corners& b) {
-    for (int k = 0; k < 3; ++k) {
-      if (std::all_of(b.begin(), b.end(),
-                      [&](const auto& q) { return Turn(a[k].second, a[(k + 1) % 3].second, q.second) <= 0; }))
-        return true;
-    }
-    return false;
+  const auto apart = [](const Corners& a, const Corners& b) {
+    return TrianglesApart({a[0].second, a[1].second, a[2].second}, {b[0].second, b[1].second, b[2].second});
   };
   const auto before = [](const T_POINT2D& p, const T_POINT2D& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); };
   for (size_t i = 0; i < trgs.size(); ++i) {
     for (size_t j = 0; j < trgs.size(); ++j) {
-      if (i < j && !parted(trgs[i], trgs[j]) && !parted(trgs[j], trgs[i])) return false;
+      if (i < j && !apart(trgs[i], trgs[j])) return false;
       for (const auto& [p, at] : trgs[j]) {
         for (int k = 0; k < 3; ++k) {
           const auto &[a, pa] = trgs[i][k];
