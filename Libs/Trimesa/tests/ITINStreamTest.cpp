@@ -491,11 +491,31 @@ bool TrianglesLieApart(const Bytes& bytes) {
   return true;
 }
 
+// The reader's answers against the oracle's, counted.
+struct TOracleTally {
+  uint32_t accepted = 0, refused = 0;
+  ::testing::AssertionResult Agrees(const Bytes& bytes) {
+    const bool apart = TrianglesLieApart(bytes);
+    (apart ? accepted : refused) += 1;
+    TinLists tin = MakeTinLists();
+    StreamRef in(bytes);
+    const int32_t code = Load(tin.trgs.get(), in.stream);
+    if (code == (apart ? kOk : kFailed)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the reader answers " << Fundal::ResultName(code) << " where the triangles "
+                                         << (apart ? "lie apart" : "do not");
+  }
+  // Each answer came up at least `least` times.
+  void ExpectBoth(uint32_t least) const {
+    EXPECT_GE(accepted, least);
+    EXPECT_GE(refused, least);
+  }
+};
+
 // TINs the builder made on a small grid, written, then one point moved at a time, near or far, on the
 // grid (coincidences, flat and folded triangles, corners on sides and overlaps all come up): the reader
 // accepts exactly the streams the oracle above accepts.
 TEST(ITINLoaderExecute, AcceptsExactlyTheStreamsWhoseTrianglesLieApart) {
-  uint32_t accepted = 0, refused = 0;
+  TOracleTally tally;
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 random(seed);
@@ -515,15 +535,10 @@ TEST(ITINLoaderExecute, AcceptsExactlyTheStreamsWhoseTrianglesLieApart) {
       const auto step = [&] { return (static_cast<double>(random() % 5) - 2) / 2; };
       for (size_t at : {160 + 24 * size_t{moved}, 160 + 24 * size_t{moved} + 8})
         SetDoubleAt(bytes, at, near ? DoubleAt(bytes, at) + step() : onGrid());
-      const bool apart = TrianglesLieApart(bytes);
-      TinLists tin = MakeTinLists();
-      StreamRef in(bytes);
-      ASSERT_EQ(Load(tin.trgs.get(), in.stream), apart ? kOk : kFailed) << "trial " << trial;
-      (apart ? accepted : refused) += 1;
+      ASSERT_TRUE(tally.Agrees(bytes)) << "trial " << trial;
     }
   }
-  EXPECT_GT(accepted, 100u);
-  EXPECT_GT(refused, 100u);
+  tally.ExpectBoth(100);
 }
 
 // A few triangles of random corners on a 5 x 5 grid, a corner at one position being one point and a
@@ -563,17 +578,9 @@ Bytes RandomSoup(std::mt19937_64& random) {
 
 TEST(ITINLoaderExecute, AcceptsExactlyTheTriangleSoupsWhoseTrianglesLieApart) {
   std::mt19937_64 random(3);
-  uint32_t accepted = 0, refused = 0;
-  for (int trial = 0; trial < 3000; ++trial) {
-    const Bytes bytes = RandomSoup(random);
-    const bool apart = TrianglesLieApart(bytes);
-    TinLists tin = MakeTinLists();
-    StreamRef in(bytes);
-    ASSERT_EQ(Load(tin.trgs.get(), in.stream), apart ? kOk : kFailed) << "trial " << trial;
-    (apart ? accepted : refused) += 1;
-  }
-  EXPECT_GT(accepted, 100u);
-  EXPECT_GT(refused, 100u);
+  TOracleTally tally;
+  for (int trial = 0; trial < 3000; ++trial) ASSERT_TRUE(tally.Agrees(RandomSoup(random))) << "trial " << trial;
+  tally.ExpectBoth(100);
 }
 
 // Each single allocation of a read failing in turn, in operator new and at the lists' allocation hook:
