@@ -78,7 +78,9 @@ public:
   // Moves all elements of `other` to the end of this list without copying; `other` is left empty with
   // its options, pool and clear procedure. Record sizes differ: kFailed with both lists unchanged.
   // A list concatenated with itself is unchanged. Null, or a non-empty list of another implementation
-  // (its nodes are not this library's): kInvalidArg.
+  // (its nodes are not this library's): kInvalidArg. Nodes `other` unlinked or handed out before stay
+  // valid while it lives; keeping them costs one small allocation, whose failure answers kOutOfMemory
+  // with both lists unchanged.
   virtual int32_t Concat(IRecList* other) = 0;
 
   // -- Removal -------------------------------------------------------------------

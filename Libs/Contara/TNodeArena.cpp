@@ -1,6 +1,7 @@
 #include "Contara/TNodeArena.h"
 
 #include "Contara/HugePages.h"
+#include "Fundal/AllocFailure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,13 +47,36 @@ void TNodeArena::Give(void* node) {
   givenBack_ = node;
 }
 
-void TNodeArena::Adopt(TNodeArena& other) {
-  if (other.blocks_ == nullptr) return;
-  TBlock* last = other.blocks_;
-  while (last->next != nullptr) last = last->next;
-  // The other arena's current block goes behind this one's, whose free tail stays in use.
-  last->next = blocks_;
-  blocks_ = std::exchange(other.blocks_, nullptr);
+TNodeArena::~TNodeArena() {
+  FreeBlocks();
+  DropShares(nullptr, std::exchange(kept_, nullptr));
+}
+
+bool TNodeArena::Adopt(TNodeArena& other, size_t kept) {
+  if (other.blocks_ == nullptr && other.adopted_ == nullptr) return true;
+  if (kept != 0) {
+    // The other arena's callers still use some of its nodes: it keeps a hold on all it has now.
+    auto* share = Fundal::AllocationShouldFail() ? nullptr : static_cast<TShare*>(std::malloc(sizeof(TShare)));
+    if (share == nullptr) return false;
+    *share = {2, adopted_, std::exchange(other.blocks_, nullptr), std::exchange(other.adopted_, nullptr),
+              other.kept_};
+    adopted_ = share;
+    other.kept_ = share;
+  } else {
+    if (other.blocks_ != nullptr) {
+      TBlock* last = other.blocks_;
+      while (last->next != nullptr) last = last->next;
+      // The other arena's current block goes behind this one's, whose free tail stays in use.
+      last->next = blocks_;
+      blocks_ = std::exchange(other.blocks_, nullptr);
+    }
+    if (other.adopted_ != nullptr) {
+      TShare* last = other.adopted_;
+      while (last->next != nullptr) last = last->next;
+      last->next = adopted_;
+      adopted_ = std::exchange(other.adopted_, nullptr);
+    }
+  }
   if (givenBack_ == nullptr) {
     givenBack_ = other.givenBack_;
   } else if (other.givenBack_ != nullptr) {
@@ -61,7 +85,7 @@ void TNodeArena::Adopt(TNodeArena& other) {
     SetNextGivenBack(tail, givenBack_);
     givenBack_ = other.givenBack_;
   }
-  out_ += std::exchange(other.out_, 0);
+  out_ += std::exchange(other.out_, 0) - kept;
   blockNodes_ += other.blockNodes_;
   if (cursor_ == nullptr) {
     cursor_ = other.cursor_;
@@ -70,6 +94,26 @@ void TNodeArena::Adopt(TNodeArena& other) {
   other.givenBack_ = nullptr;
   other.cursor_ = other.end_ = nullptr;
   other.blockNodes_ = 0;
+  return true;
+}
+
+void TNodeArena::DropShares(TShare* chain, TShare* single) {
+  TShare* freed = nullptr;  // shares without holds, linked through `next`, which no chain uses any more
+  const auto drop = [&](TShare* share) {
+    if (--share->holds == 0) share->next = std::exchange(freed, share);
+  };
+  const auto dropChain = [&](TShare* share) {
+    while (share != nullptr) drop(std::exchange(share, share->next));
+  };
+  dropChain(chain);
+  if (single != nullptr) drop(single);
+  while (freed != nullptr) {
+    TShare* share = std::exchange(freed, freed->next);
+    FreeChain(share->blocks);
+    dropChain(share->adopted);
+    if (share->kept != nullptr) drop(share->kept);
+    std::free(share);
+  }
 }
 
 // A chunk counts its blocks still out, plus one while it is the region's current chunk. Each block
@@ -152,14 +196,20 @@ bool TNodeArena::AddBlock(size_t nodes, size_t bytes, TNodeRegion* region) {
   return true;
 }
 
-void TNodeArena::FreeBlocks() {
-  while (blocks_ != nullptr) {
-    TBlock* block = std::exchange(blocks_, blocks_->next);
+void TNodeArena::FreeChain(TBlock* block) {
+  while (block != nullptr) {
+    TBlock* next = block->next;
     if (block->inRegion)
       TNodeRegion::Give(block);
     else
       std::free(block);
+    block = next;
   }
+}
+
+void TNodeArena::FreeBlocks() {
+  FreeChain(std::exchange(blocks_, nullptr));
+  DropShares(std::exchange(adopted_, nullptr), nullptr);
   cursor_ = end_ = nullptr;
   givenBack_ = nullptr;
   out_ = 0;

@@ -4,7 +4,9 @@
 // and handed out again first; once no node is out, every block goes back to the heap.
 //
 // A node stays valid while the arena that cut it lives (or the arena that adopted its blocks), also
-// when its list has unlinked it and handed it to a caller.
+// when its list has unlinked it and handed it to a caller. When another arena adopts the blocks while
+// some of their nodes are still out with such a caller, both hold the blocks: they go back to the heap
+// with the last of the two.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +55,7 @@ public:
   static constexpr size_t kNodeAlign = alignof(std::max_align_t);
 
   TNodeArena() = default;
-  ~TNodeArena() { FreeBlocks(); }
+  ~TNodeArena();
   TNodeArena(const TNodeArena&) = delete;
   TNodeArena& operator=(const TNodeArena&) = delete;
 
@@ -73,13 +75,27 @@ public:
   // Forgets the given-back nodes, as Take must then hand out nodes of another size. Their memory comes
   // back with the blocks.
   void DropGivenBack() { givenBack_ = nullptr; }
-  // Takes over every block of `other`, with its nodes out and given back; `other` is left empty.
-  void Adopt(TNodeArena& other);
+  // Nodes handed out and not given back.
+  size_t Out() const { return out_; }
+  // Takes over every block of `other`, with its nodes out and given back; `other` is left empty. `kept`
+  // of the nodes out stay with `other` (its list unlinked them): then `other` keeps a hold on the blocks
+  // too. False (nothing changed) when the allocation hook or the heap refuses the record of that hold.
+  bool Adopt(TNodeArena& other, size_t kept);
 
 private:
   struct TBlock {
     TBlock* next;
     bool inRegion;  // cut from a region, else a heap block of its own
+  };
+  // Blocks two arenas hold: those an arena gave up to another while nodes of them were still out with
+  // its own callers, with what that arena held then. Each is on one adopter's chain (through `next`)
+  // and is the `kept_` of the arena (or share) that gave it up.
+  struct TShare {
+    size_t holds;
+    TShare* next;
+    TBlock* blocks;
+    TShare* adopted;
+    TShare* kept;
   };
   static constexpr size_t kHeaderBytes = (sizeof(TBlock) + kNodeAlign - 1) / kNodeAlign * kNodeAlign;
   // A list's first blocks hold a few nodes and each further one half as many as all before it, up to a
@@ -90,7 +106,12 @@ private:
   bool NewBlock(size_t bytes);
   // Links a new block of `nodes` nodes of `bytes` in front and cuts from it; false when the heap has none.
   bool AddBlock(size_t nodes, size_t bytes, TNodeRegion* region = nullptr);
+  // Frees the blocks and drops the holds taken for nodes adopted; what `kept_` holds stays.
   void FreeBlocks();
+  static void FreeChain(TBlock* block);
+  // Drops one hold on each share of `chain` (linked through `next`) and on `single`; a share whose last
+  // hold goes frees its blocks and drops its own holds.
+  static void DropShares(TShare* chain, TShare* single);
 
   TBlock* blocks_ = nullptr;
   unsigned char* cursor_ = nullptr;
@@ -98,6 +119,8 @@ private:
   void* givenBack_ = nullptr;
   size_t out_ = 0;
   size_t blockNodes_ = 0;  // nodes of all blocks cut since the arena was last empty
+  TShare* adopted_ = nullptr;  // held for nodes taken over from other arenas
+  TShare* kept_ = nullptr;     // held for nodes of blocks given up to another arena
 };
 
 } // namespace Contara

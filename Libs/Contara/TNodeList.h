@@ -93,7 +93,8 @@ public:
   int32_t ReleaseControl(Handle** first, Handle** last);
   // `compatible()` answers kOk when the nodes of a non-empty `other` may join this list; `otherNodes`
   // is the machinery behind `other` (null: another implementation, whose nodes cannot join, kInvalidArg).
-  // The blocks of `other` come along with its nodes; its spare nodes are cut anew from fresh blocks.
+  // The blocks of `other` come along with its nodes (shared with `other` while nodes it unlinked live
+  // there); its spare nodes are cut anew from fresh blocks.
   template <class List, class Check>
   int32_t Concat(List* other, Check compatible, TNodeList* otherNodes);
 

@@ -368,17 +368,19 @@ int32_t TNodeList<Traits>::Concat(List* other, Check compatible, TNodeList* othe
   if (otherCount == 0) return Fundal::kOk;
   if (otherNodes == nullptr) return Fundal::kInvalidArg;
   if (int32_t rc = compatible(); rc != Fundal::kOk) return rc;
+  if (otherNodes != this) {
+    // The moved nodes live in the other list's blocks, which must live as long as this list now, and
+    // as long as the other list too while nodes it unlinked live there. Its spare nodes live there as
+    // well: the other list gets as many new ones.
+    const uint32_t spare = otherNodes->pooledCount_;
+    otherNodes->ClearNodePool();
+    const bool adopted = arena_.Adopt(otherNodes->arena_, otherNodes->arena_.Out() - otherCount);
+    otherNodes->RefillPool(spare);
+    if (!adopted) return Fundal::kOutOfMemory;
+  }
   Handle* chainFirst = nullptr;
   Handle* chainLast = nullptr;
   if (int32_t rc = other->ReleaseControl(&chainFirst, &chainLast); rc != Fundal::kOk) return rc;
-  if (otherNodes != this) {
-    // The moved nodes live in the other list's blocks, which must live as long as this list now.
-    // Its spare nodes live there too: the other list gets as many new ones.
-    const uint32_t spare = otherNodes->pooledCount_;
-    otherNodes->ClearNodePool();
-    arena_.Adopt(otherNodes->arena_);
-    otherNodes->RefillPool(spare);
-  }
   // Checked only now: when `other` is this list, its chain has just been released and this list is
   // empty, so the chain simply becomes the whole list again.
   if (count_ != 0) {

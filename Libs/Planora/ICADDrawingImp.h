@@ -109,6 +109,9 @@ public:
   // What EntityBBoxChanged does for the entity of `record` (not null), for an edit of the record that
   // made no entity object.
   void RecordBBoxChanged(CADEntityDataHdr* record);
+  // Files the box of `record` (not null) anew in the index of boxes and tells nothing else: for a box
+  // that changed while the entity was suppressed, which no listener hears of.
+  void RefileRecordBox(CADEntityDataHdr* record) { boxIndex_.Update(record); }
 
   // -- Reading the selection without entity objects --------------------------------------------
   // Calls visit(record) for each selected record, oldest first, until it answers false: what

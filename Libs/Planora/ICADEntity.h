@@ -59,8 +59,9 @@ public:
   // copy 0 or a null record: links this object to `record` (or to none); the EntityIntf fields are left
   // as they are. copy != 0: overwrites the linked record byte for byte with `record`, which must be an
   // image of that very record: equal size, runtime id, interface link, selection bit and links, and
-  // owned list and text pointers; anything else (or no linked record) answers kInvalidArg. A record whose
-  // size word is below the header is refused in both modes.
+  // owned list and text pointers; anything else (or no linked record) answers kInvalidArg. The box the
+  // image brings is then announced as by NotifyBBoxModified. A record whose size word is below the
+  // header is refused in both modes.
   virtual int32_t SetEntityData(CADEntityDataHdr* record, int32_t copy) = 0;
   // RuntimeID. Null out: kInvalidArg; 2 without record (out null).
   virtual int32_t GetID(CADEntityRuntimeID_Dummy** id) = 0;
@@ -79,7 +80,8 @@ public:
   virtual int32_t CheckFlag(uint32_t mask) = 0;
   // Sets (set != 0) or clears the mask's bits, bit 0 excepted; then clears kCADFlagEntityZ and
   // kCADFlagHasZ when kCADFlagWithoutZ is set, else sets kCADFlagEntityZ. Setting a suppression bit or
-  // kCADFlagNotSelectable unselects a selected entity first. Never marks the entity modified.
+  // kCADFlagNotSelectable unselects a selected entity first; clearing the last suppression bit announces
+  // the box (NotifyBBoxModified), which may have changed unheard. Never marks the entity modified.
   virtual int32_t ChangeFlag(uint32_t mask, int32_t set) = 0;
   // kOk when selected, kNo when not.
   virtual int32_t CheckSelected() = 0;
@@ -152,7 +154,9 @@ public:
   virtual int32_t GetBBox(Fundal::T_POINT3D* min, Fundal::T_POINT3D* max) = 0;
   // Rebuilds the box from the kind's geometry and tells the drawing; the common entity: kNotImplemented.
   virtual int32_t CalcBBox() = 0;
-  // Tells the drawing the box changed, unless a suppression bit is set.
+  // Tells the drawing the box changed (EntityBBoxChanged), unless a suppression bit is set: then only
+  // the drawing's index of boxes files it anew, so that picks, windows and snaps find the entity where
+  // it is once it shows again.
   virtual int32_t NotifyBBoxModified() = 0;
   // Appends the entity's outline to the hatch as a new path; the common entity gives none: kNo.
   virtual int32_t AddBoundaryToHatch(ICADEntityHatch* hatch) = 0;

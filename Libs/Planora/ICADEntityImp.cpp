@@ -131,6 +131,8 @@ int32_t ICADEntityImp::SetEntityData(CADEntityDataHdr* record, int32_t copy) {
   }
   if (record_ == nullptr || !IsImageOf(*record, *record_)) return kInvalidArg;
   std::memcpy(static_cast<void*>(record_), record, record_->Size);
+  // The image may bring another box (an undo does): the drawing must not go on finding the old one.
+  NotifyBBoxModified();
   return kOk;
 }
 
@@ -181,6 +183,7 @@ int32_t ICADEntityImp::ChangeFlag(uint32_t mask, int32_t set) {
   mask &= ~kCADFlagSelected;
   // An entity that can no longer be selected leaves the selection rather than stay in it unseen.
   if (set != 0 && (mask & kCADFlagsUnselectable) != 0 && (record_->Flags & kCADFlagSelected) != 0) Unselect();
+  const bool wasSuppressed = (record_->Flags & kCADFlagsSuppressed) != 0;
   if (set != 0)
     record_->Flags |= mask;
   else
@@ -189,6 +192,8 @@ int32_t ICADEntityImp::ChangeFlag(uint32_t mask, int32_t set) {
     record_->Flags &= ~kZBits;
   else
     record_->Flags |= kCADFlagEntityZ;
+  // The box may have changed unheard while suppressed: it is announced now.
+  if (wasSuppressed && (record_->Flags & kCADFlagsSuppressed) == 0) NotifyBBoxModified();
   return kOk;
 }
 
@@ -448,8 +453,11 @@ int32_t ICADEntityImp::CalcBBox() { return kNotImplemented; }
 
 int32_t ICADEntityImp::NotifyBBoxModified() {
   if (record_ == nullptr || drawing_ == nullptr) return kFailed;
-  if ((record_->Flags & kCADFlagsSuppressed) != 0) return kOk;
-  return drawing_->EntityBBoxChanged(this);
+  if ((record_->Flags & kCADFlagsSuppressed) == 0) return drawing_->EntityBBoxChanged(this);
+  // Nobody hears of it, but the drawing's index of boxes must still find the entity where it is: snaps
+  // reach suppressed entities too.
+  drawing_->RefileRecordBox(record_);
+  return kOk;
 }
 
 int32_t ICADEntityImp::SetBoxOf(std::initializer_list<T_POINT3D> corners) {

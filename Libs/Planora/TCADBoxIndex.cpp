@@ -70,6 +70,7 @@ struct Slot {
   Box box;         // as filed in the tree
   uint32_t loose;  // place in its kind's list of records kept aside, or kNone when filed by its box
   uint32_t reach;  // place in the list of filed records a snap reaches beyond their box, or kNone
+  uint16_t group;  // the kind group it was kept aside in: a record image may bring another kind
 };
 
 using Candidate = TCADIndexCandidate;
@@ -178,12 +179,12 @@ struct TCADBoxIndex::Store {
   uint32_t NewSlot(CADEntityDataHdr* record, int64_t key) {
     uint32_t slot = 0;
     if (freeSlots.empty()) {
-      slots.push_back({record, key, Box(), kNone, kNone});
+      slots.push_back({record, key, Box(), kNone, kNone, 0});
       slot = static_cast<uint32_t>(slots.size() - 1);
     } else {
       slot = freeSlots.back();
       freeSlots.pop_back();
-      slots[slot] = {record, key, Box(), kNone, kNone};
+      slots[slot] = {record, key, Box(), kNone, kNone, 0};
     }
     slotOf.emplace(record, slot);
     return slot;
@@ -203,7 +204,8 @@ struct TCADBoxIndex::Store {
         tree.insert(Value(s.box, Filed{s.record, s.key}));
       return;
     }
-    Enlist(loose[GroupOf(s.record->Type)], slot, &Slot::loose);
+    s.group = static_cast<uint16_t>(GroupOf(s.record->Type));
+    Enlist(loose[s.group], slot, &Slot::loose);
   }
 
   void Unfile(uint32_t slot) {
@@ -212,7 +214,7 @@ struct TCADBoxIndex::Store {
     if (s.loose == kNone)
       tree.remove(Value(s.box, Filed{s.record, s.key}));
     else
-      Delist(loose[GroupOf(s.record->Type)], slot, &Slot::loose);
+      Delist(loose[s.group], slot, &Slot::loose);
   }
 
   // A list of slots in which each slot knows its place through `place`.

@@ -24,7 +24,7 @@ using TTINBuilderCallback = int32_t (*)(ITINBuilder* builder, TTINBuilderCBData*
 
 // ITINBuilder::Execute's diagnostics: fewer than three points; constraint segments that could not be
 // forced (they cross an earlier constraint, or an end is excluded or lies on a constraint edge) and
-// were left out of an otherwise valid TIN.
+// were left out whole (no piece of them is a constraint edge) of an otherwise valid TIN.
 inline constexpr uint32_t kTINBuildTooFewPoints = 0x1u;
 inline constexpr uint32_t kTINBuildSegmentsSkipped = 0x2u;
 

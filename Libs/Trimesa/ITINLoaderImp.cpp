@@ -3,9 +3,9 @@
 #include "Com/IStream.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
-#include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TINStreamFormat.h"
+#include "Trimesa/TINSweepCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -21,17 +21,6 @@ using Fundal::GetLE;
 using Fundal::kOk;
 
 namespace {
-
-struct TStoredEdge {
-  uint32_t pts[2];
-  uint32_t trgs[2];
-  uint32_t flags;
-};
-
-struct TStoredTrg {
-  uint32_t pts[3];
-  uint32_t edges[3];
-};
 
 struct TDirectory {
   uint32_t total, pointCount, pointOffset, edgeCount, edgeOffset, trgCount, trgOffset;
@@ -67,7 +56,6 @@ private:
   int32_t ReadSections();
   int32_t CheckEdges() const;
   int32_t CheckTriangles() const;
-  int32_t CheckGeometry() const;
   int32_t Create();
 
   ITINTrgListImp& trgs_;
@@ -214,31 +202,6 @@ int32_t TTINStreamReader::CheckTriangles() const {
   return kOk;
 }
 
-// The topology can close over triangles that lie on top of each other. Each triangle must turn
-// strictly (by the exact test), and each side, taken in its triangle's counter-clockwise order, may
-// belong to one triangle only: a triangle stored twice, or two triangles on the same side of their
-// common edge (a fold), repeat a directed side.
-int32_t TTINStreamReader::CheckGeometry() const {
-  std::vector<uint64_t> sides;
-  try {
-    sides.reserve(3 * trgRecords_.size());
-  } catch (const std::bad_alloc&) {
-    return Fundal::kOutOfMemory;
-  }
-  for (const TStoredTrg& t : trgRecords_) {
-    Fundal::T_POINT2D xy[3];
-    for (int k = 0; k < 3; ++k) xy[k] = Fundal::T_POINT2D{pointRecords_[t.pts[k]].x, pointRecords_[t.pts[k]].y};
-    const int turn = Trigal::PtOrientationSign(&xy[0], &xy[1], &xy[2]);
-    if (turn == 0) return BadData();
-    for (int k = 0; k < 3; ++k) {
-      const uint64_t from = t.pts[turn > 0 ? k : (3 - k) % 3], to = t.pts[turn > 0 ? (k + 1) % 3 : 2 - k];
-      sides.push_back(from << 32 | to);
-    }
-  }
-  std::sort(sides.begin(), sides.end());
-  return std::adjacent_find(sides.begin(), sides.end()) == sides.end() ? kOk : BadData();
-}
-
 // Points, then empty edges and triangles, then the edges and triangles filled through the reader's
 // own tables of what it created.
 int32_t TTINStreamReader::Create() {
@@ -302,7 +265,8 @@ int32_t TTINStreamReader::Read() {
   int32_t result;
   if ((result = ReadHeader()) != kOk || (result = CheckDirectory()) != kOk ||
       (result = ReadSections()) != kOk || (result = CheckEdges()) != kOk ||
-      (result = CheckTriangles()) != kOk || (result = CheckGeometry()) != kOk || (result = Create()) != kOk) {
+      (result = CheckTriangles()) != kOk ||
+      (result = CheckSideBySide(pointRecords_, edgeRecords_, trgRecords_)) != kOk || (result = Create()) != kOk) {
     return result;
   }
   return stream_.Seek(static_cast<int64_t>(start_ + dir_.total), Com::STREAM_SEEK_SET, nullptr);

@@ -178,7 +178,9 @@ class ITINTrgList : public virtual Fundal::IStdDataInterface {
   // the constraint edge (null when none came of a flip). The replacement keeps every vertex in the
   // TIN, so `dropped` (optional) receives no point. kNo, with the TIN valid, when an end point is
   // excluded or lies on a constraint edge, or the segment crosses a constraint edge (the points stay
-  // inserted); kInvalidArg for a null point; kFailed without point or edge list.
+  // inserted, and no piece forced before the one that failed stays a constraint edge: the TIN is
+  // Delaunay around them again; `edge` null); kInvalidArg for a null point; kFailed without point or
+  // edge list.
   virtual int32_t ApplyConstraint2P(void* a, void* b, void** edge, Contara::IPtrList* dropped) = 0;
   // Forces the segments between consecutive points of the list (and from the last back to the first
   // when `closed`), skipping those whose ends are within squared distance 1e-10 and those answering

@@ -146,7 +146,7 @@ int32_t ITINTrgListImp::AppendTrianglesAround(void* point, IPtrList* list) {
   return result;
 }
 
-int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, void** via) {
+int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, void** via, std::vector<void*>& marked) {
   *via = nullptr;
   TTINAddPtToTINInfo infoA = NewInfo(), infoB = NewInfo();
   void* made[8];
@@ -157,10 +157,18 @@ int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, void*
   Fundal::TOwnedPtr<IPtrList> work = NewPtrList();
   if (work == nullptr) return kOutOfMemory;
   void* edge = nullptr;
-  if (h != l) result = PlaceSegment(h, l, infoA, infoB, made, work.get(), &edge, via);
+  if (h != l) result = PlaceSegment(h, l, infoA, infoB, made, work.get(), &edge, via, marked);
   if (result != kOk && result != kNo) return result;
   if (edge != nullptr) {
-    edges_->Core(edge)->flags |= kTINConstraintEdge;
+    TTINCoreEdgeData& core = *edges_->Core(edge);
+    if ((core.flags & kTINConstraintEdge) == 0) {
+      try {
+        marked.push_back(edge);
+      } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+      }
+      core.flags |= kTINConstraintEdge;
+    }
     if (outEdge != nullptr) *outEdge = edge;
   }
   // The insertions, the flip or the replacement left these triangles undecided: around the two
@@ -173,7 +181,7 @@ int32_t ITINTrgListImp::ForceSegment(void* from, void* to, void** outEdge, void*
 
 int32_t ITINTrgListImp::PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA,
                                      const TTINAddPtToTINInfo& infoB, void* const* made, IPtrList* work,
-                                     void** edge, void** via) {
+                                     void** edge, void** via, std::vector<void*>& marked) {
   const auto firstMadeWith = [&](const void* p) {
     for (int i = 0; i < 8; ++i) {
       if (made[i] != nullptr && HasVertex(*Core(made[i]), p)) return made[i];
@@ -205,7 +213,7 @@ int32_t ITINTrgListImp::PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo&
     // caller goes on from there.
     if (walk.stop == nullptr) return kNo;
     void* beyond = nullptr;
-    const int32_t result = ForceSegment(h, walk.stop, nullptr, &beyond);
+    const int32_t result = ForceSegment(h, walk.stop, nullptr, &beyond, marked);
     if (result != kOk) return result;
     if (beyond != nullptr) return kNo;
     *via = walk.stop;
@@ -237,13 +245,29 @@ int32_t ITINTrgListImp::InternalApplyConstraint2P(void* a, void* b, void** edge,
     return (c.flags & kTINPointExcluded) != 0 || !std::isfinite(c.x) || !std::isfinite(c.y);
   };
   if (excluded(a) || excluded(b)) return kNo;
-  // Vertices lying exactly on the segment cut it into pieces, forced one after the other.
+  // Vertices lying exactly on the segment cut it into pieces, forced one after the other; a segment with
+  // a piece that cannot be forced is skipped whole.
+  std::vector<void*> marked;
   for (void* from = a;;) {
     void* via = nullptr;
-    const int32_t result = ForceSegment(from, b, edge, &via);
+    const int32_t result = ForceSegment(from, b, edge, &via, marked);
+    if (result == kNo) return UnforcePieces(marked, edge);
     if (result != kOk || via == nullptr) return result;
     from = via;
   }
+}
+
+int32_t ITINTrgListImp::UnforcePieces(const std::vector<void*>& pieces, void** edge) {
+  if (edge != nullptr) *edge = nullptr;
+  if (pieces.empty()) return kNo;
+  for (void* piece : pieces) edges_->Core(piece)->flags &= ~kTINConstraintEdge;
+  Fundal::TOwnedPtr<IPtrList> list = NewPtrList();
+  if (list == nullptr) return kOutOfMemory;
+  for (void* piece : pieces) {
+    if (const int32_t result = list->Append(piece, nullptr); result != kOk) return result;
+  }
+  const int32_t result = OptimizeTrgsByEdges(list.get());
+  return result != kOk ? result : kNo;
 }
 
 int32_t ITINTrgListImp::ApplyConstraintPoly(IPtrList* points, int32_t closed, IPtrList* dropped) {

@@ -251,12 +251,17 @@ class ITINTrgListImp : public ITINTrgList, public virtual Fundal::IStdDataInterf
   void PrefetchAcross(void* trg, const TTINCoreTrgData& core) const;
   int32_t GrowAndOptimize(Contara::IPtrList* trgs);
   // One segment of InternalApplyConstraint2P. When a vertex lies exactly on the segment, only the
-  // piece up to it is forced and *via names the vertex, from which the caller goes on.
-  int32_t ForceSegment(void* from, void* to, void** edge, void** via);
+  // piece up to it is forced and *via names the vertex, from which the caller goes on. The edges it
+  // makes constraint edges (they were none) are appended to `marked`.
+  int32_t ForceSegment(void* from, void* to, void** edge, void** via, std::vector<void*>& marked);
   // Steps 3 to 7 of forcing h-l once both are vertices: *edge gets the segment's edge; new triangles go
   // to `work`. kNo, with the TIN as it was, when the segment cannot be forced.
   int32_t PlaceSegment(void* h, void* l, const TTINAddPtToTINInfo& infoA, const TTINAddPtToTINInfo& infoB,
-                       void* const* made, Contara::IPtrList* work, void** edge, void** via);
+                       void* const* made, Contara::IPtrList* work, void** edge, void** via,
+                       std::vector<void*>& marked);
+  // Makes the pieces of a segment that could not be forced whole no constraint edges again and the
+  // triangles around them Delaunay again; *edge (optional) becomes null. kNo, or the failure of that.
+  int32_t UnforcePieces(const std::vector<void*>& pieces, void** edge);
   // Appends (once each) the triangles that have `point` as a vertex.
   int32_t AppendTrianglesAround(void* point, Contara::IPtrList* list);
   // Flips the edges the open segment h-l crosses until none does; *edge gets the edge h-l and the

@@ -50,4 +50,15 @@ inline constexpr size_t kTrgOffsetAt = 32;
 // The edge flags word stored as bit 0: a constraint edge, whose top byte is exactly 0x80.
 inline constexpr uint32_t kStoredConstraint = 1;
 
+// An edge and a triangle record as read, their indices not yet checked.
+struct TStoredEdge {
+  uint32_t pts[2];
+  uint32_t trgs[2];
+  uint32_t flags;
+};
+struct TStoredTrg {
+  uint32_t pts[3];
+  uint32_t edges[3];
+};
+
 } // namespace Trimesa::TINStream

@@ -290,6 +290,69 @@ TEST(IRecListStorage, ConcatenatedNodesOutliveTheOtherListWhichKeepsItsPool) {
   EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 7, 8, 9, 7, 8, 9, 4, 5, 6}));
 }
 
+// A node taken out of a list (unlinked, or in a chain handed out) stays valid while that list lives, also
+// when another list has taken the list's remaining nodes with Concat and has gone since; the list goes on
+// working and gives the nodes back when it goes (ASan sees an early free, LeakSanitizer a late one).
+TEST(IRecListStorage, NodesTakenOutOfAListOutliveTheListThatConcatenatedIt) {
+  enum class Way { kRemoveLink, kReleaseControl };
+  for (const Way way : {Way::kRemoveLink, Way::kReleaseControl}) {
+    SCOPED_TRACE(way == Way::kRemoveLink ? "RemoveLink" : "ReleaseControl");
+    Owned<IRecList> list = MakeIntList({1, 2, 3, 4});
+    Node* kept = NodesOf(list.get())[1];
+    if (way == Way::kRemoveLink) {
+      ASSERT_EQ(list->RemoveLink(kept), kOk);
+    } else {
+      Node *first = nullptr, *last = nullptr;
+      ASSERT_EQ(list->ReleaseControl(&first, &last), kOk);
+      for (int32_t value : {1, 3, 4}) ASSERT_EQ(list->Append(&value, nullptr), kOk);
+    }
+    for (int generation = 0; generation < 3; ++generation) {
+      Owned<IRecList> taker = MakeIntList({9});
+      ASSERT_EQ(taker->Concat(list.get()), kOk);
+      EXPECT_EQ(IntsOf(taker.get()), (std::vector<int32_t>{9, 1, 3, 4}));
+      taker.reset();
+      int32_t value = 0;
+      EXPECT_EQ(list->CopyDataEx(kept, &value), kOk);
+      EXPECT_EQ(value, 2);
+      for (int32_t again : {1, 3, 4}) ASSERT_EQ(list->Append(&again, nullptr), kOk);
+      // Another node taken out in each round, whose blocks the next taker shares as well.
+      ASSERT_EQ(list->RemoveLink(NodesOf(list.get())[0]), kOk);
+      ASSERT_EQ(list->Prepend(&value, nullptr), kOk);
+      ASSERT_EQ(list->RemoveNode(NodesOf(list.get())[0], 0), kOk);
+      const int32_t one = 1;
+      ASSERT_EQ(list->Prepend(&one, nullptr), kOk);
+    }
+    int32_t value = 0;
+    EXPECT_EQ(list->CopyDataEx(kept, &value), kOk);
+    EXPECT_EQ(value, 2);
+  }
+}
+
+// Keeping the unlinked nodes of the other list costs Concat one allocation: when it fails, both lists
+// stay as they were, pooled spare nodes included.
+TEST(IRecListStorage, ConcatThatCannotKeepUnlinkedNodesChangesNothing) {
+  Owned<IRecList> list = MakeIntList({1});
+  Owned<IRecList> other = MakeIntList({7, 8, 9, 6});
+  ASSERT_EQ(other->SetOption(1, 1), kOk);
+  ASSERT_EQ(other->RemoveNode(NodesOf(other.get())[3], 0), kOk); // one spare node pooled
+  Node* kept = NodesOf(other.get())[1];
+  ASSERT_EQ(other->RemoveLink(kept), kOk);
+  Fundal::FailNthAllocation(1);
+  EXPECT_EQ(list->Concat(other.get()), kOutOfMemory);
+  Fundal::FailNthAllocation(1); // served by the spare node: the heap is not asked
+  const int32_t five = 5;
+  EXPECT_EQ(other->Append(&five, nullptr), kOk);
+  Fundal::FailNthAllocation(0);
+  EXPECT_EQ(IntsOf(list.get()), std::vector<int32_t>{1});
+  EXPECT_EQ(IntsOf(other.get()), (std::vector<int32_t>{7, 9, 5}));
+  EXPECT_EQ(list->Concat(other.get()), kOk);
+  EXPECT_EQ(IntsOf(list.get()), (std::vector<int32_t>{1, 7, 9, 5}));
+  EXPECT_EQ(other->IsEmpty(), kOk);
+  int32_t value = 0;
+  EXPECT_EQ(other->CopyDataEx(kept, &value), kOk);
+  EXPECT_EQ(value, 8);
+}
+
 // -- Insertion ------------------------------------------------------------------
 
 TEST(IRecListInsert, PositionsOutArgumentAndCache) {

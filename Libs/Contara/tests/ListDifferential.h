@@ -367,6 +367,7 @@ private:
   void OpConcat() {
     std::vector<int32_t> values;
     Owned<List> other = MakeOther(values);
+    if (Pick(0, 3) == 0) return OpConcatInto(other);
     EXPECT_EQ(list_->Concat(other.get()), Fundal::kOk);
     EXPECT_EQ(other->IsEmpty(), Fundal::kOk);
     if (values.empty()) return;
@@ -376,6 +377,16 @@ private:
       cache_ = static_cast<uint32_t>(model_.size() - 1);
     }
     model_.insert(model_.end(), values.begin(), values.end());
+  }
+
+  // Another list takes this list's nodes and goes: the nodes unlinked before stay this list's.
+  void OpConcatInto(Owned<List>& other) {
+    EXPECT_EQ(other->Concat(list_.get()), Fundal::kOk);
+    EXPECT_EQ(list_->IsEmpty(), Fundal::kOk);
+    other.reset();
+    if (model_.empty()) return;
+    model_.clear();
+    cache_.reset();
   }
 
   void OpCopy() {

@@ -1,11 +1,13 @@
 #include "Contara/TNodeArena.h"
 
 #include "Contara/HugePages.h"
+#include "Fundal/AllocFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Contara {
@@ -65,7 +67,7 @@ TEST(TNodeArenaAdopt, NodesOutliveTheArenaThatCutThem) {
     TNodeArena other;
     moved = TakeMany(other, 50);
     other.Give(moved[10]);
-    keeper.Adopt(other);
+    ASSERT_TRUE(keeper.Adopt(other, 0));
     const std::vector<unsigned char*> fresh = TakeMany(other, 2); // the other arena starts afresh
     for (unsigned char* node : fresh) other.Give(node);
   }
@@ -73,6 +75,46 @@ TEST(TNodeArenaAdopt, NodesOutliveTheArenaThatCutThem) {
   EXPECT_EQ(keeper.Take(kBytes), moved[10]); // given-back nodes came along
   for (size_t i = 0; i < moved.size(); ++i) keeper.Give(moved[i]);
   for (unsigned char* node : own) keeper.Give(node);
+}
+
+// Nodes still out with the other arena's caller keep its blocks while either arena lives, in whichever
+// order the arenas go, also through a chain of adoptions (ASan sees an early free, LeakSanitizer a
+// missed one). A refused hold changes nothing.
+TEST(TNodeArenaAdopt, NodesKeptOutLiveWhileEitherArenaHoldsTheirBlocks) {
+  for (const bool keeperGoesFirst : {false, true}) {
+    SCOPED_TRACE(keeperGoesFirst ? "keeper goes first" : "other goes first");
+    auto keeper = std::make_unique<TNodeArena>();
+    auto other = std::make_unique<TNodeArena>();
+    std::vector<unsigned char*> moved = TakeMany(*other, 30);
+    unsigned char* const kept = moved.back(); // its caller has it
+    moved.pop_back();
+    Fundal::FailNthAllocation(1);
+    EXPECT_FALSE(keeper->Adopt(*other, 1));
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(other->Out(), 30u);
+    ASSERT_TRUE(keeper->Adopt(*other, 1));
+    EXPECT_EQ(keeper->Out(), 29u);
+    EXPECT_EQ(other->Out(), 0u);
+    // The other arena goes on, keeps a node out again and gives its blocks to a third one.
+    std::vector<unsigned char*> later = TakeMany(*other, 5);
+    unsigned char* const keptLater = later.back();
+    later.pop_back();
+    TNodeArena third;
+    ASSERT_TRUE(third.Adopt(*other, 1));
+    for (unsigned char* node : later) third.Give(node); // the third's blocks go back with its last node
+    EXPECT_EQ(kept[kBytes - 1], 29);
+    EXPECT_EQ(keptLater[kBytes - 1], 4);
+    if (keeperGoesFirst) {
+      keeper.reset();
+      EXPECT_EQ(kept[kBytes - 1], 29); // still the other arena's
+      other.reset();
+    } else {
+      other.reset();
+      EXPECT_EQ(moved[0][kBytes - 1], 0); // still the keeper's
+      for (unsigned char* node : moved) keeper->Give(node);
+      keeper.reset();
+    }
+  }
 }
 
 // Reserved room is one block: every node after the reservation follows the one before; room already

@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <optional>
+#include <string>
 
 namespace Planora::Testing {
 namespace {
@@ -201,6 +204,44 @@ TEST(ICADDrawingClear, EveryRecordPassesTheDeleteProcedureInDrawingOrderAndLayer
   EXPECT_EQ(drawing->GetBBox(&min, &max), kOk);
   EXPECT_EQ(min, (T_POINT3D{0, 0, 0}));
   EXPECT_EQ(max, (T_POINT3D{0, 0, 0}));
+}
+
+// The bytes the C heap has handed out and not taken back; none under the sanitizers, whose allocator
+// keeps books of its own. What was freed and not reused does not count, so reuse changes nothing here.
+std::optional<size_t> HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return std::nullopt;
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The memory of the records a cleared drawing held serves records of another kind or goes back: 50,000
+// texts after 50,000 lines and a Clear take no more than 10 % beyond what they take in a fresh drawing.
+TEST(ICADDrawingClear, RecordsOfAnotherKindAfterAClearTakeWhatAFreshDrawingTakes) {
+  if (!HeapInUse()) GTEST_SKIP() << "the heap is measured without the sanitizers (the record pool's own "
+                                    "books are checked in every build)";
+  constexpr int kRecords = 50000;
+  const auto fill = [](ICADDrawing& drawing, uint32_t kind) {
+    for (int i = 0; i < kRecords; ++i) NewEntity(drawing, kind);
+  };
+  size_t fresh = 0;
+  {
+    const size_t before = *HeapInUse();
+    DrawingPtr drawing = MakeDrawing();
+    fill(*drawing, kCADKindText);
+    fresh = *HeapInUse() - before;
+  }
+  const size_t before = *HeapInUse();
+  DrawingPtr drawing = MakeDrawing();
+  fill(*drawing, kCADKindLine);
+  ASSERT_EQ(drawing->Clear(), kOk);
+  fill(*drawing, kCADKindText);
+  const size_t afterClear = *HeapInUse() - before;
+  RecordProperty("FreshBytes", std::to_string(fresh));
+  RecordProperty("AfterClearBytes", std::to_string(afterClear));
+  EXPECT_LE(afterClear, fresh + fresh / 10) << "fresh drawing " << fresh << " bytes";
 }
 
 TEST(ICADDrawingDeleteProc, InstallsWithGetAndReadsBackWithSet) {

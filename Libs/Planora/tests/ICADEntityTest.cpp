@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace Planora::Testing {
 namespace {
@@ -459,6 +460,32 @@ TEST(ICADEntityNotifyBBoxModified, SuppressedEntitiesDoNotTellTheDrawing) {
   EXPECT_EQ(f.entity->NotifyBBoxModified(), kOk);
   f.drawing->GetBBox(nullptr, &max);
   EXPECT_EQ(max, (T_POINT3D{9, 9, 9}));
+}
+
+// Boxes the drawing hears of late: one a record image brings (an undo writes it back), and one changed
+// while suppressed, announced when the last suppression bit goes. Neither marks the entity modified.
+TEST(ICADEntityNotifyBBoxModified, AnImageAndTheEndOfASuppressionTellTheDrawing) {
+  EntityFixture f;
+  T_POINT3D max{};
+  f.drawing->GetBBox(nullptr, &max);
+  std::vector<double> memory((f.record->Size + sizeof(double) - 1) / sizeof(double));
+  std::memcpy(memory.data(), f.record, f.record->Size);
+  auto* image = reinterpret_cast<CADEntityDataHdr*>(memory.data());
+  image->BBox = {{0, 0, 0}, {9, 9, 9}, false};
+  f.Unmark();
+  EXPECT_EQ(f.entity->SetEntityData(image, 1), kOk);
+  f.drawing->GetBBox(nullptr, &max);
+  EXPECT_EQ(max, (T_POINT3D{9, 9, 9}));
+  EXPECT_EQ(f.entity->ChangeFlag(0x8 | 0x10, 1), kOk);
+  f.record->BBox = {{0, 0, 0}, {4, 4, 4}, false};
+  EXPECT_EQ(f.entity->NotifyBBoxModified(), kOk);
+  EXPECT_EQ(f.entity->ChangeFlag(0x8, 0), kOk); // still suppressed by the other bit
+  f.drawing->GetBBox(nullptr, &max);
+  EXPECT_EQ(max, (T_POINT3D{9, 9, 9}));
+  EXPECT_EQ(f.entity->ChangeFlag(0x10, 0), kOk);
+  f.drawing->GetBBox(nullptr, &max);
+  EXPECT_EQ(max, (T_POINT3D{4, 4, 4}));
+  EXPECT_FALSE(f.Marked());
 }
 
 } // namespace

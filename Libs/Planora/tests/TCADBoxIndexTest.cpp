@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace Planora::Testing {
@@ -89,6 +90,34 @@ TEST(TCADBoxIndex, KeepsRemovalsAndMovesAndSetsAsideWhatItCannotFile) {
   std::span<CADEntityDataHdr* const> found;
   EXPECT_FALSE(index.Query({0, 0, 1, 1}, [](uint16_t, const void*) { return true; }, nullptr,
                            false, found));
+}
+
+// A record kept aside whose image brings another kind (a rectangle written as a square) is asked for
+// as the kind it has now, and leaves the other kind's list whole.
+TEST(TCADBoxIndex, ARecordKeptAsideFollowsItsKindWhenItChanges) {
+  TRecords r(3);
+  for (CADEntityDataHdr& record : r.records) {
+    record.Type = kCADKindRect;
+    record.BBox.empty = true; // kept aside
+  }
+  TCADBoxIndex index;
+  index.BeginBuild();
+  for (CADEntityDataHdr& record : r.records) index.Stage(&record);
+  ASSERT_TRUE(index.FinishBuild());
+  r.records[0].Type = kCADKindSquare;
+  index.Update(&r.records[0]);
+  const auto askKind = [&](uint16_t kind) {
+    std::span<CADEntityDataHdr* const> found;
+    EXPECT_TRUE(index.Query({0, 0, 1, 1}, [](uint16_t k, const void* user) { return k == *static_cast<const uint16_t*>(user); },
+                            &kind, false, found));
+    return std::vector<CADEntityDataHdr*>(found.begin(), found.end());
+  };
+  EXPECT_EQ(askKind(kCADKindSquare), std::vector<CADEntityDataHdr*>{&r.records[0]});
+  EXPECT_EQ(askKind(kCADKindRect), (std::vector<CADEntityDataHdr*>{&r.records[1], &r.records[2]}));
+  index.Remove(&r.records[0]);
+  index.Remove(&r.records[2]);
+  EXPECT_EQ(askKind(kCADKindRect), std::vector<CADEntityDataHdr*>{&r.records[1]});
+  EXPECT_TRUE(askKind(kCADKindSquare).empty());
 }
 
 // Large answers are put in drawing order by the keys' digits, with keys on both sides of the first build;
@@ -190,10 +219,12 @@ private:
 
 // A seeded drawing of every kind the selector and snapper test by geometry, edited at random between the
 // questions: insertions at both ends, moves, point changes, copies, deletions and turns (of polylines
-// also in place, without an entity object).
+// also in place, without an entity object); with `unannounced`, also the box changes the drawing hears
+// of in no notice of a box: a record image written back over its record (an undo), and moves while a
+// suppression bit is set.
 class TRandomDrawing {
 public:
-  explicit TRandomDrawing(uint32_t seed) : random_(seed) {
+  explicit TRandomDrawing(uint32_t seed, bool unannounced = false) : random_(seed), unannounced_(unannounced) {
     AddLayer(*drawing, "open", kCADLayerVisible | kCADLayerPrintable);
     AddLayer(*drawing, "hidden", kCADLayerPrintable);
     for (int i = 0; i < 120; ++i) AddOne();
@@ -213,6 +244,7 @@ public:
   void Edit() {
     std::vector<CADEntityDataHdr*> records = Records(*drawing);
     const auto pick = [&]() -> CADEntityDataHdr* { return records[Below(records.size())]; };
+    if (unannounced_ && Below(3) == 0) return EditUnannounced(pick());
     switch (Below(6)) {
     case 0: AddOne(); return;
     case 1: {
@@ -260,6 +292,31 @@ public:
   DrawingPtr drawing = MakeDrawing();
 
 private:
+  static constexpr uint32_t kHidden = 0x4; // one of the suppression bits
+
+  void EditUnannounced(CADEntityDataHdr* record) {
+    EntityRef entity = EntityOf(record);
+    const T_POINT2D delta{Coordinate() / 4, Coordinate() / 4};
+    // The kinds whose geometry lies in the record itself, so that its image restores all of it.
+    const bool wholeInRecord =
+        record->Type != kCADKindPolyline && record->Type != kCADKindSpline && record->Type != kCADKindHatch;
+    if (wholeInRecord && Below(2) == 0) {
+      std::vector<double> image((record->Size + sizeof(double) - 1) / sizeof(double));
+      std::memcpy(image.data(), record, record->Size);
+      entity->ApplyDelta(&delta);
+      EXPECT_EQ(entity->SetEntityData(reinterpret_cast<CADEntityDataHdr*>(image.data()), 1), kOk);
+      return;
+    }
+    // Moved while suppressed; the bit is cleared at once, or by a later edit of the record.
+    if (entity->CheckFlag(kCADFlagsSuppressed) == kOk && Below(2) == 0) {
+      entity->ChangeFlag(kCADFlagsSuppressed, 0);
+      return;
+    }
+    entity->ChangeFlag(kHidden, 1);
+    entity->ApplyDelta(&delta);
+    if (Below(2) == 0) entity->ChangeFlag(kHidden, 0);
+  }
+
   EntityRef EntityOf(CADEntityDataHdr* record) {
     ICADEntity* entity = nullptr;
     EXPECT_EQ(drawing->GetEntityByID(record->RuntimeID, &entity), kOk);
@@ -295,6 +352,7 @@ private:
   }
 
   std::mt19937 random_;
+  bool unannounced_;
 };
 
 struct TSelectOutcome {
@@ -313,6 +371,20 @@ TSelectOutcome SelectWith(ICADDrawingImp& drawing, ICADEntitySelector* selector,
   return {answer, params.ChangedCount, params.AllCandidates, SelectionOf(drawing)};
 }
 
+CADSelectParams RandomPickOrWindow(TRandomDrawing& d) {
+  CADSelectParams params{};
+  params.size = sizeof params;
+  params.Window = d.Below(2);
+  params.SelectMode = d.Below(4) != 0;
+  params.Pt1 = {d.Coordinate(), d.Coordinate()};
+  params.Pt2 = {params.Pt1.x + d.Coordinate() / 2, params.Pt1.y - d.Coordinate() / 2};
+  params.Tolerance = d.Below(5) == 0 ? 0.0 : d.Coordinate() / 20;
+  params.KeepSelection = d.Below(2);
+  params.StopAtFirst = d.Below(4) == 0;
+  params.AllCandidates = d.Below(2);
+  return params;
+}
+
 TEST(ICADDrawingBoxIndex, PicksAndWindowsAnswerAsTheWalkOnRandomDrawings) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
@@ -322,16 +394,7 @@ TEST(ICADDrawingBoxIndex, PicksAndWindowsAnswerAsTheWalkOnRandomDrawings) {
     const Fundal::TOwnedPtr<TWalkingSelector> walking(new TWalkingSelector(&drawing));
     for (int question = 0; question < 150; ++question) {
       d.Edit();
-      CADSelectParams params{};
-      params.size = sizeof params;
-      params.Window = d.Below(2);
-      params.SelectMode = d.Below(4) != 0;
-      params.Pt1 = {d.Coordinate(), d.Coordinate()};
-      params.Pt2 = {params.Pt1.x + d.Coordinate() / 2, params.Pt1.y - d.Coordinate() / 2};
-      params.Tolerance = d.Below(5) == 0 ? 0.0 : d.Coordinate() / 20;
-      params.KeepSelection = d.Below(2);
-      params.StopAtFirst = d.Below(4) == 0;
-      params.AllCandidates = d.Below(2);
+      const CADSelectParams params = RandomPickOrWindow(d);
       const std::vector<CADEntityDataHdr*> before = SelectionOf(drawing);
       const TSelectOutcome byIndex = SelectWith(drawing, indexed.get(), params, before);
       const TSelectOutcome byWalk = SelectWith(drawing, walking.get(), params, before);
@@ -447,29 +510,62 @@ TSnapOutcome SnapWith(ICADDrawingImp& drawing, ICADEntitySnapper* snapper, TSnap
   return {answer, {list.Results, list.Results + list.Head.Count}};
 }
 
-TEST(ICADDrawingBoxIndex, SnapsAnswerAsTheWalkOnRandomDrawings) {
+// A random snap question answered through the index and by the walk.
+std::pair<TSnapOutcome, TSnapOutcome> SnapBothWays(TRandomDrawing& d, ICADEntitySnapper* indexed,
+                                                   ICADEntitySnapper* walking) {
   static constexpr uint32_t kModes[] = {CADSNAP_ENDPOINT, CADSNAP_MIDPOINT, CADSNAP_QUADRANT, CADSNAP_NEAREST,
                                         CADSNAP_CENTER,   CADSNAP_NODE,     CADSNAP_PERPENDICULAR};
+  const double aperture = d.Coordinate() / 10;
+  TSnapQuery query(aperture * aperture, {d.Coordinate(), d.Coordinate()});
+  for (size_t i = 0, modes = 1 + d.Below(3); i < modes; ++i)
+    query.AddMode(kModes[d.Below(std::size(kModes))], static_cast<int32_t>(d.Below(3)));
+  query.AddReference({d.Coordinate(), d.Coordinate()});
+  const uint32_t most = 1 + static_cast<uint32_t>(d.Below(8));
+  const uint32_t onlySelected = d.Below(4) == 0;
+  TSnapOutcome byIndex = SnapWith(*d.drawing, indexed, query, most, onlySelected);
+  return {std::move(byIndex), SnapWith(*d.drawing, walking, query, most, onlySelected)};
+}
+
+TEST(ICADDrawingBoxIndex, SnapsAnswerAsTheWalkOnRandomDrawings) {
   for (uint32_t seed = 11; seed <= 15; ++seed) {
     SCOPED_TRACE(seed);
     TRandomDrawing d(seed);
-    ICADDrawingImp& drawing = *d.drawing;
     const Fundal::TOwnedPtr<ICADStdEntitySnapperImp> indexed(new ICADStdEntitySnapperImp());
     const Fundal::TOwnedPtr<TWalkingSnapper> walking(new TWalkingSnapper());
     for (int question = 0; question < 150; ++question) {
       d.Edit();
-      const double aperture = d.Coordinate() / 10;
-      TSnapQuery query(aperture * aperture, {d.Coordinate(), d.Coordinate()});
-      for (size_t i = 0, modes = 1 + d.Below(3); i < modes; ++i)
-        query.AddMode(kModes[d.Below(std::size(kModes))], static_cast<int32_t>(d.Below(3)));
-      query.AddReference({d.Coordinate(), d.Coordinate()});
-      const uint32_t most = 1 + static_cast<uint32_t>(d.Below(8));
-      const uint32_t onlySelected = d.Below(4) == 0;
-      const TSnapOutcome byIndex = SnapWith(drawing, indexed.get(), query, most, onlySelected);
-      const TSnapOutcome byWalk = SnapWith(drawing, walking.get(), query, most, onlySelected);
+      const auto [byIndex, byWalk] = SnapBothWays(d, indexed.get(), walking.get());
       ASSERT_EQ(byIndex, byWalk) << "question " << question;
     }
   }
+}
+
+// Box changes without a notice of the box: a record image written over its record, as an undo does, and
+// moves while a suppression bit is set, which picks skip but snaps do not. Each question is answered
+// through the index and by the walk; none may differ.
+TEST(ICADDrawingBoxIndex, AnswersAsTheWalkAfterRecordImagesAndSuppressedMoves) {
+  uint32_t questions = 0, differing = 0;
+  for (uint32_t seed = 31; seed <= 36; ++seed) {
+    SCOPED_TRACE(seed);
+    TRandomDrawing d(seed, /*unannounced=*/true);
+    ICADDrawingImp& drawing = *d.drawing;
+    const Fundal::TOwnedPtr<ICADStdEntitySelectorImp> indexedSelector(new ICADStdEntitySelectorImp(&drawing));
+    const Fundal::TOwnedPtr<TWalkingSelector> walkingSelector(new TWalkingSelector(&drawing));
+    const Fundal::TOwnedPtr<ICADStdEntitySnapperImp> indexedSnapper(new ICADStdEntitySnapperImp());
+    const Fundal::TOwnedPtr<TWalkingSnapper> walkingSnapper(new TWalkingSnapper());
+    for (int question = 0; question < 150; ++question, questions += 2) {
+      d.Edit();
+      const CADSelectParams params = RandomPickOrWindow(d);
+      const std::vector<CADEntityDataHdr*> before = SelectionOf(drawing);
+      const TSelectOutcome byIndex = SelectWith(drawing, indexedSelector.get(), params, before);
+      const TSelectOutcome byWalk = SelectWith(drawing, walkingSelector.get(), params, before);
+      differing += byIndex == byWalk ? 0 : 1;
+      ASSERT_TRUE(IsValid(drawing));
+      const auto [snapByIndex, snapByWalk] = SnapBothWays(d, indexedSnapper.get(), walkingSnapper.get());
+      differing += snapByIndex == snapByWalk ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << questions << " questions";
 }
 
 } // namespace

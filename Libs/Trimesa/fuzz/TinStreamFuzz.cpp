@@ -1,7 +1,8 @@
 // The TIN stream reader on arbitrary bytes. Whatever it accepts must be a TIN the kernel can work on:
-// its triangles turn strictly counter-clockwise and no two share a directed side (nothing folded or
-// stored twice); it is written and read back twice (reading reorders the edges, so the third writing must equal the
-// first), and a position is located in it.
+// its triangles turn strictly counter-clockwise, and on a small stream every pair of them is checked,
+// by exact predicates and independently of how the reader decides, to have interiors apart and every
+// two corners at distinct positions; it is written and read back twice (reading reorders the edges, so
+// the third writing must equal the first), and a position is located in it.
 #include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -9,9 +10,11 @@
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/ITINTrgListImp.h"
+#include "Trimesa/testing/TrianglesApart.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -63,17 +66,32 @@ TBytes RoundTrip(TTin& from, TTin& to) {
   return bytes;
 }
 
-void AssertNoTrianglesOverlap(TTin& tin) {
-  std::vector<std::pair<void*, void*>> sides;
+// Pair by pair, so only on streams this small.
+constexpr size_t kPairwiseMost = 300;
+
+// Every triangle turns counter-clockwise; on a small stream every pair has interiors apart and every two
+// corners of them lie at distinct positions.
+void AssertTrianglesApart(TTin& tin) {
+  std::vector<testing::TriangleCorners> trgs;
+  std::vector<std::pair<Fundal::T_POINT2D, void*>> corners;
   for (void* h = tin.trgs->Store().First(); h != nullptr; h = tin.trgs->Store().Next(h)) {
     const TTINCoreTrgData& t = *tin.trgs->Core(h);
-    Fundal::T_POINT2D xy[3];
-    for (int k = 0; k < 3; ++k) xy[k] = {tin.points->Core(t.pts[k])->x, tin.points->Core(t.pts[k])->y};
+    testing::TriangleCorners xy;
+    for (int k = 0; k < 3; ++k) {
+      xy[k] = {tin.points->Core(t.pts[k])->x, tin.points->Core(t.pts[k])->y};
+      corners.emplace_back(xy[k], t.pts[k]);
+    }
     ORTIVEX_ASSERT(Trigal::PtOrientationSign(&xy[0], &xy[1], &xy[2]) > 0);
-    for (int k = 0; k < 3; ++k) sides.emplace_back(t.pts[k], t.pts[(k + 1) % 3]);
+    trgs.push_back(xy);
   }
-  std::sort(sides.begin(), sides.end());
-  ORTIVEX_ASSERT(std::adjacent_find(sides.begin(), sides.end()) == sides.end());
+  if (trgs.size() > kPairwiseMost) return;
+  for (size_t i = 0; i < trgs.size(); ++i)
+    for (size_t j = i + 1; j < trgs.size(); ++j)
+      ORTIVEX_ASSERT(testing::TrianglesApart(trgs[i], trgs[j]));
+  for (size_t i = 0; i < corners.size(); ++i)
+    for (size_t j = i + 1; j < corners.size(); ++j)
+      ORTIVEX_ASSERT(corners[i].second == corners[j].second || corners[i].first.x != corners[j].first.x ||
+                     corners[i].first.y != corners[j].first.y);
 }
 
 } // namespace
@@ -86,7 +104,7 @@ int TinStream(const uint8_t* data, size_t size) {
     ORTIVEX_ASSERT(left == 0);
     return 0;
   }
-  AssertNoTrianglesOverlap(tin);
+  AssertTrianglesApart(tin);
   TTin second, third;
   const TBytes first = RoundTrip(tin, second);
   const TBytes again = RoundTrip(second, third);

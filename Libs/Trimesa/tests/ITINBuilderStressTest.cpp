@@ -2,11 +2,15 @@
 // a square outer boundary with a square hole: each built TIN is checked with exact predicates
 // (ValidateTin: strictly counter-clockwise triangles, each directed side once, Euler's relation,
 // Delaunay except across constraints), every segment the builder did not report as skipped is present
-// as a chain of constraint edges, and the area is the boundary's minus the hole's.
+// as a chain of constraint edges, every constraint edge lies on a present segment (a skipped one leaves
+// nothing), the area is the boundary's minus the hole's, and the stream reader reads the TIN back.
+#include "Com/MemoryStream.h"
 #include "Fundal/ResultCodes.h"
 #include "Trigal/TrxPredicates.h"
 #include "Trimesa/ITINBuilderImp.h"
 #include "Trimesa/ITINConstraintSetImp.h"
+#include "Trimesa/ITINLoaderImp.h"
+#include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
 
@@ -87,6 +91,12 @@ int Turn(const Xyz& a, const Xyz& b, const Xyz& c) {
   return Trigal::PtOrientationSign(&p, &q, &r);
 }
 
+// Whether p lies on the closed segment a-b.
+bool OnSegment(const Xyz& a, const Xyz& b, const Xyz& p) {
+  return Turn(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
+}
+
 // Whether the two segments share a point other than a common end.
 bool Cross(const Xyz& a, const Xyz& b, const Xyz& c, const Xyz& d) {
   return Turn(a, b, c) * Turn(a, b, d) < 0 && Turn(c, d, a) * Turn(c, d, b) < 0;
@@ -123,6 +133,21 @@ struct ConstraintGraph {
     return cur == b;
   }
 };
+
+// The number of triangles of the TIN written to a stream and read into fresh lists (0 when the reader
+// refuses it).
+uint32_t ReadBackTriangles(TinLists& tin) {
+  Com::MemoryStream* stream = new Com::MemoryStream();
+  Owned<ITINSaverImp> saver(new ITINSaverImp());
+  Owned<ITINLoaderImp> loader(new ITINLoaderImp());
+  TinLists copy = MakeTinLists();
+  uint32_t triangles = 0;
+  if (saver->Execute(tin.trgs.get(), stream) == kOk && stream->Seek(0, Com::STREAM_SEEK_SET, nullptr) == Com::S_OK &&
+      loader->Execute(copy.trgs.get(), stream) == kOk)
+    triangles = TriangleCount(copy.trgs.get());
+  stream->Release();
+  return triangles;
+}
 
 struct StressResult {
   uint32_t skipped = 0;
@@ -174,9 +199,11 @@ StressResult BuildAndCheck(const StressInput& in, bool exactSkips) {
   };
 
   uint32_t expectedSkips = 0;
+  std::vector<Segment> kept = accepted;  // the boundary's, the hole's and the present breaklines
   for (const Segment& s : in.segments) {
     const bool present = graph.Chain(tin.points.get(), handles[s.first], handles[s.second]);
     r.present += present ? 1 : 0;
+    if (present) kept.push_back(s);
     if (!exactSkips) continue;
     const bool crosses = inHole(s.first) || inHole(s.second) ||
                          std::any_of(accepted.begin(), accepted.end(), [&](const Segment& t) {
@@ -192,6 +219,21 @@ StressResult BuildAndCheck(const StressInput& in, bool exactSkips) {
   }
   // A segment is either skipped or wholly present.
   EXPECT_EQ(r.present + r.skipped, in.segments.size());
+  // And a skipped one leaves nothing: every constraint edge lies on a segment that is present.
+  const auto at = [&](void* p) { return Xyz{tin.points->Core(p)->x, tin.points->Core(p)->y}; };
+  uint32_t stray = 0;
+  for (void* e : HandlesOf(tin.edges.get())) {
+    const TTINCoreEdgeData& edge = *tin.edges->Core(e);
+    if ((edge.flags & kTINConstraintEdge) == 0) continue;
+    const Xyz p = at(edge.pts[0]), q = at(edge.pts[1]);
+    const bool onKept = std::any_of(kept.begin(), kept.end(), [&](const Segment& s) {
+      return OnSegment(in.points[s.first], in.points[s.second], p) && OnSegment(in.points[s.first], in.points[s.second], q);
+    });
+    stray += onKept ? 0 : 1;
+  }
+  EXPECT_EQ(stray, 0u) << "constraint edges on no present segment";
+  // The stream reader proves its triangles lie side by side: it reads the TIN back.
+  EXPECT_EQ(ReadBackTriangles(tin), TriangleCount(tin.trgs.get()));
   return r;
 }
 

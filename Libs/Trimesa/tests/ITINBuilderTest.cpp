@@ -336,6 +336,30 @@ TEST(ITINBuilderExecute, ACrossingBreaklineIsSkippedATJunctionIsForced) {
   }
 }
 
+// A breakline that runs through the vertex of an earlier one and then crosses another is skipped whole:
+// its first piece, up to the vertex, is no constraint either, and the TIN is Delaunay around it again.
+TEST(ITINBuilderExecute, ABreaklineSkippedAfterAVertexOnItLeavesNoPiece) {
+  Build b;
+  b.Points(Frame());
+  const std::vector<void*> before = b.Points({{3, 5}, {3, 9}});
+  const std::vector<void*> crossed = b.Points({{6, 1}, {6, 9}});
+  const std::vector<void*> skipped = b.Points({{0.5, 5}, {9.5, 5}});
+  b.Constraint(before, Kind(kTINConstraintBreakline));
+  b.Constraint(crossed, Kind(kTINConstraintBreakline));
+  b.Constraint(skipped, Kind(kTINConstraintBreakline));
+  ASSERT_EQ(b.Run(), kOk);
+  EXPECT_EQ(b.builder->SkippedSegments(), 1u);
+  EXPECT_NE(b.diag & kTINBuildSegmentsSkipped, 0u);
+  EXPECT_TRUE(IsConstraintBetween(b.tin.edges.get(), before[0], before[1]));
+  EXPECT_TRUE(IsConstraintBetween(b.tin.edges.get(), crossed[0], crossed[1]));
+  EXPECT_FALSE(IsConstraintBetween(b.tin.edges.get(), skipped[0], before[0]));
+  uint32_t constraints = 0;
+  for (void* e : HandlesOf(b.tin.edges.get())) constraints += (b.tin.edges->Core(e)->flags & kTINConstraintEdge) != 0;
+  EXPECT_EQ(constraints, 2u);
+  EXPECT_TRUE(b.Inserted(skipped[0]) && b.Inserted(skipped[1])); // its points stay in the TIN
+  EXPECT_TRUE(ValidateTin(b.tin.trgs.get()));
+}
+
 TEST(ITINBuilderExecute, RandomPointsWithBreaklinesMakeAConstrainedDelaunayTin) {
   Build b;
   b.Points(RandomPoints(3000, 31, 0, 0, 100));

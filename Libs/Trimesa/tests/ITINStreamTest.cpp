@@ -1,17 +1,25 @@
 #include "Com/MemoryStream.h"
+#include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
+#include "Trigal/TrxPredicates.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 #include "Trimesa/ITINLoaderImp.h"
 #include "Trimesa/ITINSaverImp.h"
 #include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
+#include "Trimesa/testing/TrianglesApart.h"
 #include "Trimesa/testing/TinValidator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -23,6 +31,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Fundal::kFailed;
 using Fundal::kOk;
+using Fundal::T_POINT2D;
 
 constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);
 
@@ -318,15 +327,40 @@ Bytes TinBytes(const std::vector<Xyz>& points, const std::vector<std::array<uint
   return w.bytes;
 }
 
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// Triangles each with three hull edges of its own: the stream of `points` cut into consecutive triples.
+Bytes SeparateTriangles(const std::vector<Xyz>& points) {
+  std::vector<std::array<uint32_t, 5>> edges;
+  std::vector<std::array<uint32_t, 6>> trgs;
+  for (uint32_t t = 0; 3 * t + 2 < points.size(); ++t) {
+    const uint32_t p = 3 * t;
+    for (uint32_t k = 0; k < 3; ++k) edges.push_back({p + k, p + (k + 1) % 3, t, kNone, 0});
+    trgs.push_back({p, p + 1, p + 2, p, p + 1, p + 2});
+  }
+  return TinBytes(points, edges, trgs);
+}
+
 // Streams whose topology closes (every edge links exactly the triangles that use it) over triangles
 // that lie on top of each other or have no area; they used to load with kOk.
-TEST(ITINLoaderExecute, FoldedDuplicatedAndFlatTrianglesAreRefused) {
-  constexpr uint32_t kNone = 0xFFFFFFFF;
+TEST(ITINLoaderExecute, OverlappingFoldedDuplicatedAndFlatTrianglesAreRefused) {
   const std::vector<Xyz> corner = {{0, 0}, {4, 0}, {0, 3}, {1, 1}};
   struct Case {
     const char* name;
     Bytes bytes;
   } cases[] = {
+      {"TheSameTriangleTwiceThroughDuplicatePointRecords",
+       SeparateTriangles({{0, 0}, {4, 0}, {0, 3}, {0, 0}, {4, 0}, {0, 3}})},
+      {"ASmallTriangleInsideABigOne", SeparateTriangles({{0, 0}, {10, 0}, {0, 10}, {1, 1}, {2, 1}, {1, 2}})},
+      {"TwoCrossingTriangles", SeparateTriangles({{0, 0}, {4, 0}, {0, 4}, {-1, 1}, {5, 1}, {2, 5}})},
+      {"ACornerOnAnotherTrianglesSide", SeparateTriangles({{0, 0}, {4, 0}, {0, 4}, {2, 0}, {3, -2}, {1, -2}})},
+      {"TwoTrianglesOverlappingAtTheirCommonCorner",
+       TinBytes({{0, 0}, {4, 0}, {0, 4}, {4, 1}, {1, 4}},
+                {{0, 1, 0, kNone, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {0, 3, 1, kNone, 0},
+                 {3, 4, 1, kNone, 0}, {4, 0, 1, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}, {0, 3, 4, 3, 4, 5}})},
+      {"ACornerWithoutAFinitePosition",
+       SeparateTriangles({{0, 0}, {4, 0}, {0, std::numeric_limits<double>::quiet_NaN()}})},
       {"TheSameTriangleTwiceOverItsEdges",
        TinBytes(corner, {{0, 1, 0, 1, 0}, {1, 2, 0, 1, 0}, {2, 0, 0, 1, 0}}, {{0, 1, 2, 0, 1, 2}, {0, 1, 2, 0, 1, 2}})},
       {"TheSameTriangleTwiceWithEdgesOfItsOwn",
@@ -354,14 +388,248 @@ TEST(ITINLoaderExecute, FoldedDuplicatedAndFlatTrianglesAreRefused) {
     EXPECT_TRUE(HandlesOf(tin.edges.get()).empty());
     EXPECT_EQ(StateOf(tin.points.get()), before);
   }
-  // The two triangles of the fold, on both sides of their edge, load.
-  TinLists tin = MakeTinLists();
-  StreamRef in(TinBytes({{0, 0}, {4, 0}, {0, 3}, {1, -1}},
-                        {{0, 1, 0, 1, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {1, 3, 1, kNone, 0},
-                         {3, 0, 1, kNone, 0}},
-                        {{0, 1, 2, 0, 1, 2}, {0, 3, 1, 4, 3, 0}}));
-  ASSERT_EQ(Load(tin.trgs.get(), in.stream), kOk);
-  EXPECT_TRUE(ValidateTin(tin.trgs.get(), {.delaunay = false}));
+}
+
+// Triangles that only touch, or lie apart, load; so do a triangle stored clockwise and a point no
+// triangle uses at the place of a corner.
+TEST(ITINLoaderExecute, TrianglesSideBySideLoad) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    size_t triangles;
+  } cases[] = {
+      {"TheFoldsTwoTrianglesOnBothSidesOfTheirEdge",
+       TinBytes({{0, 0}, {4, 0}, {0, 3}, {1, -1}},
+                {{0, 1, 0, 1, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {1, 3, 1, kNone, 0},
+                 {3, 0, 1, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}, {0, 3, 1, 4, 3, 0}}),
+       2},
+      {"TwoTrianglesApart", SeparateTriangles({{0, 0}, {4, 0}, {0, 4}, {5, 0}, {9, 0}, {5, 4}}), 2},
+      {"TwoTrianglesApartOnOneVertical", SeparateTriangles({{0, 0}, {0, 4}, {-3, 2}, {0, 5}, {3, 7}, {0, 9}}), 2},
+      {"TwoTrianglesMeetingAtACorner",
+       TinBytes({{0, 0}, {4, 0}, {0, 4}, {-4, 0}, {0, -4}},
+                {{0, 1, 0, kNone, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}, {0, 3, 1, kNone, 0},
+                 {3, 4, 1, kNone, 0}, {4, 0, 1, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}, {0, 3, 4, 3, 4, 5}}),
+       2},
+      {"AClockwiseTriangle", SeparateTriangles({{0, 0}, {0, 3}, {4, 0}}), 1},
+      {"AnUnusedPointAtACorner",
+       TinBytes({{0, 0}, {4, 0}, {0, 3}, {4, 0}}, {{0, 1, 0, kNone, 0}, {1, 2, 0, kNone, 0}, {2, 0, 0, kNone, 0}},
+                {{0, 1, 2, 0, 1, 2}}),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TinLists tin = MakeTinLists();
+    StreamRef in(c.bytes);
+    ASSERT_EQ(Load(tin.trgs.get(), in.stream), kOk);
+    EXPECT_EQ(HandlesOf(tin.trgs.get()).size(), c.triangles);
+    EXPECT_TRUE(ValidateTin(tin.trgs.get(), {.delaunay = false}));
+  }
+}
+
+// -- The reader against an independent oracle --------------------------------------------------------
+
+uint32_t WordAt(const Bytes& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+  return v;
+}
+
+double DoubleAt(const Bytes& bytes, size_t at) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= uint64_t{bytes[at + i]} << (8 * i);
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+void SetDoubleAt(Bytes& bytes, size_t at, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+int Turn(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) { return Trigal::PtOrientationSign(&a, &b, &c); }
+
+// Whether a TIN stream (at the start of `bytes`, as the writer made it) is one the reader must accept,
+// judged pair by pair from the bytes: every triangle has area; no two have interiors that meet; no two
+// corners share a position; no corner lies inside another triangle's side.
+bool TrianglesLieApart(const Bytes& bytes) {
+  const uint32_t pointAt = WordAt(bytes, 68), trgCount = WordAt(bytes, 88), trgAt = WordAt(bytes, 92);
+  using Corners = std::array<std::pair<uint32_t, T_POINT2D>, 3>;
+  std::vector<Corners> trgs;
+  for (uint32_t t = 0; t < trgCount; ++t) {
+    Corners c;
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t p = WordAt(bytes, trgAt + 24 * t + 4 * k);
+      c[k] = {p, {DoubleAt(bytes, pointAt + 24 * p), DoubleAt(bytes, pointAt + 24 * p + 8)}};
+    }
+    const int turn = Turn(c[0].second, c[1].second, c[2].second);
+    if (turn == 0) return false;
+    if (turn < 0) std::swap(c[1], c[2]);
+    trgs.push_back(c);
+  }
+  const auto apart = [](const Corners& a, const Corners& b) {
+    return TrianglesApart({a[0].second, a[1].second, a[2].second}, {b[0].second, b[1].second, b[2].second});
+  };
+  const auto before = [](const T_POINT2D& p, const T_POINT2D& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); };
+  for (size_t i = 0; i < trgs.size(); ++i) {
+    for (size_t j = 0; j < trgs.size(); ++j) {
+      if (i < j && !apart(trgs[i], trgs[j])) return false;
+      for (const auto& [p, at] : trgs[j]) {
+        for (int k = 0; k < 3; ++k) {
+          const auto &[a, pa] = trgs[i][k];
+          const auto &[b, pb] = trgs[i][(k + 1) % 3];
+          if (p != a && at.x == pa.x && at.y == pa.y) return false;  // two corners at one position
+          const bool inside = Turn(pa, pb, at) == 0 && (before(pa, at) ? before(at, pb) : before(pb, at) && before(at, pa));
+          if (p != a && p != b && inside) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The reader's answers against the oracle's, counted.
+struct TOracleTally {
+  uint32_t accepted = 0, refused = 0;
+  ::testing::AssertionResult Agrees(const Bytes& bytes) {
+    const bool apart = TrianglesLieApart(bytes);
+    (apart ? accepted : refused) += 1;
+    TinLists tin = MakeTinLists();
+    StreamRef in(bytes);
+    const int32_t code = Load(tin.trgs.get(), in.stream);
+    if (code == (apart ? kOk : kFailed)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the reader answers " << Fundal::ResultName(code) << " where the triangles "
+                                         << (apart ? "lie apart" : "do not");
+  }
+  // Each answer came up at least `least` times.
+  void ExpectBoth(uint32_t least) const {
+    EXPECT_GE(accepted, least);
+    EXPECT_GE(refused, least);
+  }
+};
+
+// TINs the builder made on a small grid, written, then one point moved at a time, near or far, on the
+// grid (coincidences, flat and folded triangles, corners on sides and overlaps all come up): the reader
+// accepts exactly the streams the oracle above accepts.
+TEST(ITINLoaderExecute, AcceptsExactlyTheStreamsWhoseTrianglesLieApart) {
+  TOracleTally tally;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 random(seed);
+    const auto onGrid = [&] { return static_cast<double>(random() % 19) / 2; };
+    std::vector<Xyz> xyz;
+    for (int i = 0; i < 24; ++i) xyz.push_back({onGrid(), onGrid()});
+    BuiltTin built = BuildTin(xyz);
+    ASSERT_EQ(built.result, kOk);
+    StreamRef out;
+    ASSERT_EQ(Save(built.tin.trgs.get(), out.stream), kOk);
+    const Bytes written = out.Contents();
+    for (int trial = 0; trial < 60; ++trial) {
+      Bytes bytes = written;
+      // Half the moves go anywhere on the grid, half a step or two from where the point was.
+      const uint32_t moved = static_cast<uint32_t>(random() % xyz.size());
+      const bool near = trial % 2 == 0;
+      const auto step = [&] { return (static_cast<double>(random() % 5) - 2) / 2; };
+      for (size_t at : {160 + 24 * size_t{moved}, 160 + 24 * size_t{moved} + 8})
+        SetDoubleAt(bytes, at, near ? DoubleAt(bytes, at) + step() : onGrid());
+      ASSERT_TRUE(tally.Agrees(bytes)) << "trial " << trial;
+    }
+  }
+  tally.ExpectBoth(100);
+}
+
+// A few triangles of random corners on a 5 x 5 grid, a corner at one position being one point and a
+// side of two triangles one edge: nested, crossing, touching, pinched, flat and doubled triangles.
+Bytes RandomSoup(std::mt19937_64& random) {
+  std::map<std::pair<double, double>, uint32_t> pointAt;
+  std::vector<Xyz> points;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> edgeOf;
+  std::vector<std::array<uint32_t, 5>> edges;
+  std::vector<std::array<uint32_t, 6>> trgs;
+  const uint32_t count = 2 + static_cast<uint32_t>(random() % 4);
+  while (trgs.size() < count) {
+    std::array<uint32_t, 3> p;
+    for (uint32_t& index : p) {
+      const std::pair<double, double> xy{double(random() % 5), double(random() % 5)};
+      const auto [it, added] = pointAt.emplace(xy, static_cast<uint32_t>(points.size()));
+      if (added) points.push_back({xy.first, xy.second});
+      index = it->second;
+    }
+    if (p[0] == p[1] || p[1] == p[2] || p[2] == p[0]) continue;
+    const auto t = static_cast<uint32_t>(trgs.size());
+    std::array<uint32_t, 6> trg{p[0], p[1], p[2], 0, 0, 0};
+    bool third = false;
+    for (int k = 0; k < 3; ++k) {
+      const std::pair<uint32_t, uint32_t> key = std::minmax(p[k], p[(k + 1) % 3]);
+      const auto [it, added] = edgeOf.emplace(key, static_cast<uint32_t>(edges.size()));
+      if (added) edges.push_back({key.first, key.second, t, kNone, 0});
+      else if (edges[it->second][3] == kNone) edges[it->second][3] = t;
+      else third = true;  // no edge links three triangles
+      trg[3 + k] = it->second;
+    }
+    if (third) return RandomSoup(random);
+    trgs.push_back(trg);
+  }
+  return TinBytes(points, edges, trgs);
+}
+
+TEST(ITINLoaderExecute, AcceptsExactlyTheTriangleSoupsWhoseTrianglesLieApart) {
+  std::mt19937_64 random(3);
+  TOracleTally tally;
+  for (int trial = 0; trial < 3000; ++trial) ASSERT_TRUE(tally.Agrees(RandomSoup(random))) << "trial " << trial;
+  tally.ExpectBoth(100);
+}
+
+// Each single allocation of a read failing in turn, in operator new and at the lists' allocation hook:
+// the reader answers kOutOfMemory, throws nothing (LeakSanitizer sees nothing kept) and leaves the lists
+// as it found them; with nothing failing it reads the TIN.
+TEST(ITINLoaderExecute, EachFailingAllocationAnswersOutOfMemoryAndChangesNothing) {
+  BuiltTin built = BuildTin(RandomPoints(30, 5, 0, 0, 10));
+  ASSERT_EQ(built.result, kOk);
+  StreamRef written;
+  ASSERT_EQ(Save(built.tin.trgs.get(), written.stream), kOk);
+  const Bytes bytes = written.Contents();
+  TinLists tin;
+  PointState before;
+  const auto fresh = [&] {
+    tin = MakeTinLists();
+    AddPoint(tin.points.get(), {7, 7, 7});
+    before = StateOf(tin.points.get());
+  };
+  fresh();
+  StreamRef in(bytes);
+  Owned<ITINLoaderImp> loader(new ITINLoaderImp());
+  const auto load = [&] {
+    in.stream->Seek(0, Com::STREAM_SEEK_SET, nullptr);
+    return loader->Execute(tin.trgs.get(), in.stream);
+  };
+  const auto unchanged = [&] {
+    return HandlesOf(tin.trgs.get()).empty() && HandlesOf(tin.edges.get()).empty() &&
+           StateOf(tin.points.get()) == before;
+  };
+  uint32_t failedRuns = 0;
+  Fundal::Testing::ForEveryNewFailure(load, [&](int32_t code, uint32_t failing) {
+    if (failing == 0) return;
+    ++failedRuns;
+    EXPECT_EQ(code, Fundal::kOutOfMemory) << "operator new call " << failing;
+    EXPECT_TRUE(unchanged()) << "operator new call " << failing;
+  });
+  EXPECT_GT(failedRuns, 0u);
+  fresh();
+  uint32_t n = 1;
+  for (;; ++n) {
+    Fundal::FailNthAllocation(n);
+    const int32_t code = load();
+    Fundal::FailNthAllocation(0);
+    if (code == kOk) break;
+    ASSERT_EQ(code, Fundal::kOutOfMemory) << "allocation " << n;
+    ASSERT_TRUE(unchanged()) << "allocation " << n;
+  }
+  EXPECT_GT(n, 1u);
+  EXPECT_TRUE(ValidateTin(tin.trgs.get()));
 }
 
 TEST(ITINLoaderExecute, AHeaderSizeOf100IsAcceptedAndTheDirectoryStillReadAt60) {
