@@ -234,16 +234,7 @@ void FalseAlarms() {
             std::mt19937 random(1000 + seed);
             std::vector<TVantorMathCadente> segments;
             double oracle = 0;
-            if (points) {
-              std::vector<Testing::TControlPoint> marks = Testing::SixControlPoints(view, 0.3);
-              Testing::AddNoise(marks, 1.0, view.PixelSize(), random);
-              segments = Testing::PairSegments(marks);
-              oracle = std::abs(Testing::OracleHomographyShape(view, marks).aspect);
-            } else {
-              if (!Testing::AxisSegments(view, 7, 8, segments)) continue;
-              Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
-              oracle = AspectError(view, Testing::OracleCamera(segments));
-            }
+            if (!Testing::NoisyTrial(view, points, 1.0, random, segments, oracle)) continue;
             ++trials;
             for (const int relative : {0, 1}) {
               TVantorMathRectifCalcParms p{};

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "VantorLib/VantorMath.h"
@@ -39,26 +40,26 @@ inline Eigen::Vector3d OracleVanishing(const std::vector<TVantorMathCadente>& se
   return Eigen::JacobiSVD<Eigen::MatrixXd>(a, Eigen::ComputeFullV).matrixV().col(2);
 }
 
-// f^2 of the oracle over |v1| |v2| (its sign is what counts); NaN when a vanishing point is at infinity.
-inline double OracleFocalSquaredRatio(const std::vector<TVantorMathCadente>& segments) {
-  Eigen::Vector2d vanishing[2];
+// The two axis directions' vanishing points; false when one is at infinity.
+inline bool OracleVanishingPoints(const std::vector<TVantorMathCadente>& segments, Eigen::Vector2d (&out)[2]) {
   for (int axis = 0; axis < 2; ++axis) {
     const Eigen::Vector3d v = OracleVanishing(segments, axis);
-    if (std::abs(v.z()) < 1e-12 * v.head<2>().norm()) return kOracleNaN;
-    vanishing[axis] = v.head<2>() / v.z();
+    if (std::abs(v.z()) < 1e-12 * v.head<2>().norm()) return false;
+    out[axis] = v.head<2>() / v.z();
   }
-  return -vanishing[0].dot(vanishing[1]) / (vanishing[0].norm() * vanishing[1].norm());
+  return true;
+}
+
+// f^2 of the oracle over |v1| |v2| (its sign is what counts); NaN when a vanishing point is at infinity.
+inline double OracleFocalSquaredRatio(const std::vector<TVantorMathCadente>& segments) {
+  Eigen::Vector2d v[2];
+  return OracleVanishingPoints(segments, v) ? -v[0].dot(v[1]) / (v[0].norm() * v[1].norm()) : kOracleNaN;
 }
 
 // The focal distance of the oracle; NaN when a vanishing point is at infinity or f^2 is not positive.
 inline double OracleFocal(const std::vector<TVantorMathCadente>& segments) {
-  Eigen::Vector2d vanishing[2];
-  for (int axis = 0; axis < 2; ++axis) {
-    const Eigen::Vector3d v = OracleVanishing(segments, axis);
-    if (std::abs(v.z()) < 1e-12 * v.head<2>().norm()) return kOracleNaN;
-    vanishing[axis] = v.head<2>() / v.z();
-  }
-  const double f2 = -vanishing[0].dot(vanishing[1]);
+  Eigen::Vector2d v[2];
+  const double f2 = OracleVanishingPoints(segments, v) ? -v[0].dot(v[1]) : kOracleNaN;
   return f2 > 0 ? std::sqrt(f2) : kOracleNaN;
 }
 
@@ -135,6 +136,26 @@ inline TShape OracleHomographyShape(const TPlaneView& view, const std::vector<TC
     const Eigen::Vector3d o = objectFromPhoto * Eigen::Vector3d(photo.x, photo.y, 1);
     return Fundal::T_POINT2D{o.x() / o.z(), o.y() / o.z()};
   });
+}
+
+// A trial of `view` as a user's data: 15 lines (7 + 8) or 6 control points (SixControlPoints, the
+// object turned 0.3 radians) with `sigma` pixels of noise from `random`, made into the search's
+// segments. `oracleAspect` gets how far the oracle's square is out of aspect. False when a line misses
+// the frame.
+inline bool NoisyTrial(const TPlaneView& view, bool points, double sigma, std::mt19937& random,
+                       std::vector<TVantorMathCadente>& segments, double& oracleAspect) {
+  if (points) {
+    std::vector<TControlPoint> marks = SixControlPoints(view, 0.3);
+    AddNoise(marks, sigma, view.PixelSize(), random);
+    segments = PairSegments(marks);
+    oracleAspect = std::abs(OracleHomographyShape(view, marks).aspect);
+    return true;
+  }
+  if (!AxisSegments(view, 7, 8, segments)) return false;
+  AddNoise(segments, sigma, view.PixelSize(), random);
+  const TVantorMathCameraCalibration oracle = OracleCamera(segments);
+  oracleAspect = oracle.valid == 1 ? std::abs(ShapeUnder(view, oracle).aspect) : INFINITY;
+  return true;
 }
 
 } // namespace VantorLib::Testing

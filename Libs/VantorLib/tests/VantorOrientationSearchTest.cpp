@@ -431,16 +431,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePh
           std::mt19937 random(1000 + seed);
           std::vector<TVantorMathCadente> segments;
           double oracle = 0;
-          if (points) {
-            std::vector<Testing::TControlPoint> marks = Testing::SixControlPoints(view, 0.3);
-            Testing::AddNoise(marks, 1.0, view.PixelSize(), random);
-            segments = Testing::PairSegments(marks);
-            oracle = std::abs(Testing::OracleHomographyShape(view, marks).aspect);
-          } else {
-            ASSERT_TRUE(Testing::AxisSegments(view, 7, 8, segments));
-            Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
-            oracle = std::abs(Testing::ShapeUnder(view, Testing::OracleCamera(segments)).aspect);
-          }
+          ASSERT_TRUE(Testing::NoisyTrial(view, points, 1.0, random, segments, oracle));
           ++trials;
           const TAnswer a = Search(segments, view.PixelSize());
           right += a.code == kOk && std::abs(Testing::ShapeUnder(view, a.parms.result).aspect) <= oracle + 0.01;
