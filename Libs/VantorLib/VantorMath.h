@@ -64,8 +64,9 @@ struct TVantorMathRectifCalcParms {
 // off whatever the photograph's size: with 1 pixel of noise, 15 lines stay below 1.0 pixel and the 15
 // pairs of 6 control points below 2.1 (99 % below 1.9). Away from the ends of the focal window, the
 // wrong minima of the error's long focal-distance valley that lie closer than 2.5 pixels are all in
-// weak perspective (a 105 mm view of a 640 x 480 frame tilted 10 degrees or less, aspect 1 to 3 % off),
-// where the lines leave the focal distance nearly open.
+// weak perspective (105 mm on a 30 mm frame of 640 x 480 pixels tilted 10 degrees or less, aspect 1 to
+// 3 % off), where the lines leave the focal distance nearly open. The same bound tells a near-frontal
+// view: one whose lines of a direction could be drawn parallel within it.
 inline constexpr double kMaxLineDeviationPixels = 2.0;
 // The same bound for a search that is not told the pixel size, as a fraction of the extent of all end
 // points: 0.8 pixels over 85 % of a 640 x 480 photograph, 3.7 over 3000 x 2000.
