@@ -58,12 +58,18 @@ struct TVantorMathRectifCalcParms {
   TVantorMathCameraCalibration result;
 };
 
-// The largest RMS distance, as a fraction of the extent of all end points, of the segments' end points
-// from the lines a found camera gives them (through each segment's middle towards the vanishing point
-// of its target direction) for the grid search to answer the camera as found: 0.8 pixels over 85 % of
-// a 640 x 480 photograph, 3.7 over 3000 x 2000. Half a pixel of noise on the end points stays below
-// 0.7e-3; the wrong minima of the error's long focal-distance valley, up to 28 % out of aspect, lie
-// above 1.7e-3.
+// The largest RMS distance, in pixels of the photograph, of the segments' end points from the lines a
+// found camera gives them (through each segment's middle towards the vanishing point of its target
+// direction) for the grid search to answer the camera as found. Clicks put end points about a pixel
+// off whatever the photograph's size: with 1 pixel of noise, 15 lines stay below 1.0 pixel and the 15
+// pairs of 6 control points below 2.1 (99 % below 1.9). Away from the ends of the focal window, the
+// wrong minima of the error's long focal-distance valley that lie closer than 2.5 pixels are all in
+// weak perspective (105 mm on a 30 mm frame of 640 x 480 pixels tilted 10 degrees or less, aspect 1 to
+// 3 % off), where the lines leave the focal distance nearly open. The same bound tells a near-frontal
+// view: one whose lines of a direction could be drawn parallel within it.
+inline constexpr double kMaxLineDeviationPixels = 2.0;
+// The same bound for a search that is not told the pixel size, as a fraction of the extent of all end
+// points: 0.8 pixels over 85 % of a 640 x 480 photograph, 3.7 over 3000 x 2000.
 inline constexpr double kMaxLineDeviation = 1.2e-3;
 
 // -- Camera record ----------------------------------------------------------------------------
@@ -97,15 +103,36 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // least-squares polish from the grid's answer, a closed-form vanishing-point estimate and focal
 // distances spread over the window (kappa also from the segments' photo directions); the lowest error
 // sum wins, the focal distance staying inside the window (fixed when it has no width or no step). The
-// result goes to parms->result. kOk with valid 1 and the matrix when the grid converged (never before
-// cycle 51) and the camera found sees every end point in front of it with the segments within
-// kMaxLineDeviation of its lines; kFailed with the best values but valid 0 when the cycles ran out, no
-// grid point gave a finite error, or the segments deviate from every camera beyond measurement noise
-// (inconsistent lines, a mirrored object frame); kOutOfMemory. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
-// range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound or a cycle whose grid
-// would exceed 10^7 points; any other failing code of the error sum (fewer than 4 segments: kInvalidArg
-// at the first point) ends the search with it.
+// result goes to parms->result. `pixelSize` is the side of a photograph's pixel in metres (the larger
+// one when they differ), 0 when not known.
+// kOk with valid 1 and the matrix when the grid converged (never before cycle 51) and the camera found
+// sees every end point in front of it with the segments within kMaxLineDeviationPixels pixels of its
+// lines (kMaxLineDeviation of the end points' extent without a pixel size).
+// kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite
+// error, the segments deviate from every camera beyond measurement noise (inconsistent lines, a
+// mirrored object frame), the least-squares vanishing points of two perpendicular directions admit no
+// real camera (f^2 <= 0) while neither direction's lines could be drawn parallel within that bound (the
+// lines of a near-frontal view admit any focal distance and keep their answer), or a free focal window
+// holds the camera at one of its ends: then the result's focal distance is exactly that end
+// (VantorFocalOnWindowEnd) and the lines call for one beyond it (VantorCadentiFocalEstimate).
+// kOutOfMemory. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
+// range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound, a negative or
+// non-finite pixel size or a cycle whose grid would exceed 10^7 points; any other failing code of the
+// error sum (fewer than 4 segments: kInvalidArg at the first point) ends the search with it.
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize);
+// The search without a pixel size.
 int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms);
+// The focal distance the segments imply in closed form: from the least-squares vanishing points of two
+// perpendicular target directions with two segments or more each (f^2 = -(v1 . v2), the principal
+// point on the optical axis), or, where the segments have no such pair (pairs of control points), from
+// the plane's homography through five segments or more. kOk with *outFocal; kFailed, *outFocal 0,
+// when there is none or it is imaginary; kInvalidArg for a short record, fewer than 2 segments, a null
+// or short segment or a null out.
+int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, double* outFocal);
+// After a search answered kFailed: whether the window held the camera at one of its ends, that is the
+// focal window is free (a width and a step) and the result's focal distance is exactly focalMin or
+// focalMax. False for a null or short record.
+bool VantorFocalOnWindowEnd(const TVantorMathRectifCalcParms* parms);
 // Iterative linear least-squares fit of the matrix entries (focal distance fixed at 0.05). kFailed for
 // a singular system or a matrix without finite angles; kInvalidArg as the grid search.
 int32_t VantorCalcOmFiKaFromCadentiNew(TVantorMathRectifCalcParms* parms);

@@ -215,17 +215,47 @@ TVec3 Cross(const TVec3& a, const TVec3& b) {
 // The plane direction of a target angle.
 TVec3 PlaneDirection(double target) { return {std::sin(target), std::cos(target), 0.0}; }
 
-// The cameras of two perpendicular directions' vanishing points va and vb: the principal point on the
-// optical axis gives f^2 = -(va . vb), and the two camera rays (-v, f) are the images of the two plane
-// directions. Each ray's sense is open; the senses that put the plane behind the camera are dropped
-// later. None when f^2 is not positive.
-void ClosedFormStarts(const TGroup& a, const TGroup& b, const T_POINT2D& va, const T_POINT2D& vb,
-                      std::vector<TCandidate>& out) {
-  const double f2 = -(va.x * vb.x + va.y * vb.y);
+// Two groups of perpendicular target directions with their least-squares vanishing points. With the
+// principal point on the optical axis a real camera needs f^2 = -(va . vb) > 0.
+struct TVanishingPair {
+  const TGroup* a;
+  const TGroup* b;
+  T_POINT2D va, vb;
+
+  double FocalSquared() const { return -(va.x * vb.x + va.y * vb.y); }
+};
+
+// Calls visit(a, b) for every pair of perpendicular groups of two segments or more.
+template <class Visit>
+void ForEachPerpendicularPair(const std::vector<TGroup>& groups, Visit&& visit) {
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    for (std::size_t j = i + 1; j < groups.size(); ++j) {
+      if (groups[i].segments.size() >= 2 && groups[j].segments.size() >= 2 &&
+          SameDirection(groups[i].key + kPi / 2, groups[j].key))
+        visit(groups[i], groups[j]);
+    }
+  }
+}
+
+// Every pair of perpendicular groups of two segments or more whose vanishing points are both found.
+std::vector<TVanishingPair> VanishingPairs(const std::vector<TGroup>& groups, double extent) {
+  std::vector<TVanishingPair> pairs;
+  ForEachPerpendicularPair(groups, [&](const TGroup& a, const TGroup& b) {
+    TVanishingPair pair{&a, &b, {}, {}};
+    if (VanishingPoint(a, extent, pair.va) && VanishingPoint(b, extent, pair.vb)) pairs.push_back(pair);
+  });
+  return pairs;
+}
+
+// The cameras of a pair with a real focal distance: the two camera rays (-v, f) are the images of the
+// two plane directions. Each ray's sense is open; the senses that put the plane behind the camera are
+// dropped later.
+void ClosedFormStarts(const TVanishingPair& pair, std::vector<TCandidate>& out) {
+  const double f2 = pair.FocalSquared();
   if (!(f2 > 0.0)) return;
   const double f = std::sqrt(f2);
-  const TVec3 ca = Unit({-va.x, -va.y, f}), cb = Unit({-vb.x, -vb.y, f});
-  const TVec3 da = PlaneDirection(a.key), db = PlaneDirection(b.key), dn = Cross(da, db);
+  const TVec3 ca = Unit({-pair.va.x, -pair.va.y, f}), cb = Unit({-pair.vb.x, -pair.vb.y, f});
+  const TVec3 da = PlaneDirection(pair.a->key), db = PlaneDirection(pair.b->key), dn = Cross(da, db);
   for (const double sa : {1.0, -1.0}) {
     for (const double sb : {1.0, -1.0}) {
       const TVec3 ra = {sa * ca[0], sa * ca[1], sa * ca[2]}, rb = {sb * cb[0], sb * cb[1], sb * cb[2]};
@@ -242,17 +272,37 @@ void ClosedFormStarts(const TGroup& a, const TGroup& b, const T_POINT2D& va, con
 
 void ClosedFormStarts(const TVantorMathRectifCalcParms& p, std::vector<TCandidate>& out) {
   const std::vector<TGroup> groups = GroupsOf(p);
-  const double extent = Extent(p);
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    for (std::size_t j = i + 1; j < groups.size(); ++j) {
-      if (groups[i].segments.size() < 2 || groups[j].segments.size() < 2 ||
-          !SameDirection(groups[i].key + kPi / 2, groups[j].key))
-        continue;
-      T_POINT2D vi, vj;
-      if (VanishingPoint(groups[i], extent, vi) && VanishingPoint(groups[j], extent, vj))
-        ClosedFormStarts(groups[i], groups[j], vi, vj, out);
-    }
+  for (const TVanishingPair& pair : VanishingPairs(groups, Extent(p))) ClosedFormStarts(pair, out);
+}
+
+// The RMS distance of a group's end points from parallel lines through the segments' middles, in the
+// direction that makes it least: how far the group is from showing its vanishing point at infinity.
+double ParallelDeviation(const TGroup& g) {
+  double s = 0.0, c = 0.0;
+  for (const TVantorMathCadente* seg : g.segments) {
+    const double dx = seg->p2.x - seg->p1.x, dy = seg->p2.y - seg->p1.y, l2 = dx * dx + dy * dy;
+    const double turn = 2 * std::atan2(dy, dx);
+    s += l2 * std::sin(turn), c += l2 * std::cos(turn);
   }
+  const double direction = 0.5 * std::atan2(s, c);
+  double sum = 0.0;
+  for (const TVantorMathCadente* seg : g.segments) {
+    const double dx = seg->p2.x - seg->p1.x, dy = seg->p2.y - seg->p1.y;
+    const double across = (dy * std::cos(direction) - dx * std::sin(direction)) / 2;
+    sum += across * across;
+  }
+  return std::sqrt(sum / g.segments.size());
+}
+
+// Lines that no real camera explains: every pair of perpendicular directions has its vanishing points
+// where f^2 <= 0, and neither direction of a pair can have its vanishing point at infinity within
+// `bound` (a near-frontal view, whose lines take any focal distance and so any sign of f^2 under noise).
+bool NoRealCamera(const TVantorMathRectifCalcParms& p, double bound) {
+  const std::vector<TGroup> groups = GroupsOf(p);
+  const std::vector<TVanishingPair> pairs = VanishingPairs(groups, Extent(p));
+  return !pairs.empty() && std::all_of(pairs.begin(), pairs.end(), [&](const TVanishingPair& pair) {
+    return !(pair.FocalSquared() > 0.0) && ParallelDeviation(*pair.a) > bound && ParallelDeviation(*pair.b) > bound;
+  });
 }
 
 // The unit vector x with the smallest |N x| of a symmetric positive semi-definite 6 x 6 matrix, by
@@ -294,10 +344,10 @@ bool SmallestEigenvector(std::array<std::array<double, 6>, 6> n, std::array<doub
 // the images h1, h2 of the plane's x and y directions (columns of the plane-to-photo homography, photo
 // coordinates over the extent) satisfy l . (h1 sin t + h2 cos t) = 0 for each segment's line l and
 // target t, linear in h1 and h2. Orthogonality of the two directions then gives f. Needs five
-// segments; none when the view is frontal (f undetermined) or f^2 comes out not positive.
-void HomographyStart(const TVantorMathRectifCalcParms& p, std::vector<TCandidate>& out) {
+// segments; false when the view is frontal (f undetermined) or f^2 comes out not positive.
+bool HomographyCamera(const TVantorMathRectifCalcParms& p, TCandidate& out) {
   const double extent = Extent(p);
-  if (p.cadentiCount < 5 || !(extent > 0.0)) return;
+  if (p.cadentiCount < 5 || !(extent > 0.0)) return false;
   std::array<std::array<double, 6>, 6> n{};
   for (uint32_t i = 0; i < p.cadentiCount; ++i) {
     const TVantorMathCadente& s = *p.cadenti[i];
@@ -310,9 +360,9 @@ void HomographyStart(const TVantorMathRectifCalcParms& p, std::vector<TCandidate
       for (int c = 0; c < 6; ++c) n[r][c] += row[r] * row[c];
   }
   std::array<double, 6> h{};
-  if (!SmallestEigenvector(n, h)) return;
+  if (!SmallestEigenvector(n, h)) return false;
   const double g2 = -(h[0] * h[3] + h[1] * h[4]) / (h[2] * h[5]);
-  if (!(g2 > 0.0) || !std::isfinite(g2)) return;
+  if (!(g2 > 0.0) || !std::isfinite(g2)) return false;
   const double g = std::sqrt(g2);
   const TVec3 rx = Unit({-h[0] / g, -h[1] / g, h[2]});
   TVec3 ry = {-h[3] / g, -h[4] / g, h[5]};
@@ -323,7 +373,13 @@ void HomographyStart(const TVantorMathRectifCalcParms& p, std::vector<TCandidate
   cc.cbSize = sizeof(cc);
   cc.valid = 1;
   for (int r = 0; r < 3; ++r) cc.mtx[r][0] = rx[r], cc.mtx[r][1] = ry[r], cc.mtx[r][2] = rz[r];
-  if (VantorCalcOmFiKaFromCameraMtx(&cc) == kOk) out.push_back({cc.omega, cc.fi, cc.kappa, g * extent});
+  if (VantorCalcOmFiKaFromCameraMtx(&cc) != kOk) return false;
+  out = {cc.omega, cc.fi, cc.kappa, g * extent};
+  return true;
+}
+
+void HomographyStart(const TVantorMathRectifCalcParms& p, std::vector<TCandidate>& out) {
+  if (TCandidate c{}; HomographyCamera(p, c)) out.push_back(c);
 }
 
 // Kappa of a camera looking straight at the plane: the mean turn from the segments' photo directions to
@@ -404,6 +460,33 @@ TCandidate Upright(TVantorMathRectifCalcParms& p, TCandidate c) {
   return agreement < 0.0 ? HalfTurned(c) : c;
 }
 
+// -- The focal window's ends ----------------------------------------------------------------------
+
+// How near an end of the window (relative) a camera is looked at again, and how much wider each way
+// the window it is then polished in.
+constexpr double kNearEnd = 1e-2;
+constexpr double kWiderWindow = 8.0;
+
+// The end of the window `best` is held at, 0 when none. A camera near an end is polished again from
+// where it is in a much wider window: moving past the end (or staying on it), it shows that the lines
+// call for a focal distance the window does not hold; moving back inside, it is a better camera and
+// takes the place of `best`. std::bad_alloc when the work arrays cannot be had.
+double HeldAtEnd(TVantorMathRectifCalcParms& p, const TFocalWindow& window, TCandidate& best) {
+  if (!window.free || (best.focal > window.lo * (1 + kNearEnd) && best.focal < window.hi * (1 - kNearEnd))) return 0.0;
+  TPolish wider(p, {window.lo / kWiderWindow, window.hi * kWiderWindow, true});
+  const TCandidate moved = wider.Run(best);
+  if (moved.focal <= window.lo) return window.lo;
+  if (moved.focal >= window.hi) return window.hi;
+  best = moved; // inside, so lower than `best` (the polish answers its start unless it gets lower)
+  return 0.0;
+}
+
+// The bound (metres) of the line deviation: kMaxLineDeviationPixels pixels of `pixelSize`, or
+// kMaxLineDeviation of the end points' extent when the pixel size is not known (0).
+double DeviationBound(const TVantorMathRectifCalcParms& p, double pixelSize) {
+  return pixelSize > 0.0 ? kMaxLineDeviationPixels * pixelSize : kMaxLineDeviation * Extent(p);
+}
+
 } // namespace
 
 double LineDeviation(const TVantorMathRectifCalcParms& parms, const TVantorMathCameraCalibration& cc) {
@@ -425,12 +508,37 @@ double LineDeviation(const TVantorMathRectifCalcParms& parms, const TVantorMathC
     weighted += w * distance * distance, weights += w, plain += distance * distance;
   }
   const double mean = weights > 0.0 ? weighted / weights : plain / parms.cadentiCount;
-  return std::sqrt(mean) / extent;
+  return std::sqrt(mean);
 }
 
-int32_t PolishOrientation(TVantorMathRectifCalcParms& parms) {
+bool ClosedFormFocal(const TVantorMathRectifCalcParms& parms, double& focal) {
+  const std::vector<TGroup> groups = GroupsOf(parms);
+  bool perpendicular = false;
+  ForEachPerpendicularPair(groups, [&](const TGroup&, const TGroup&) { perpendicular = true; });
+  if (perpendicular) {
+    for (const TVanishingPair& pair : VanishingPairs(groups, Extent(parms))) {
+      if (pair.FocalSquared() > 0.0) {
+        focal = std::sqrt(pair.FocalSquared());
+        return true;
+      }
+    }
+    return false;
+  }
+  TCandidate c{};
+  if (!HomographyCamera(parms, c)) return false;
+  focal = c.focal;
+  return true;
+}
+
+bool FocalOnWindowEnd(const TVantorMathRectifCalcParms& parms) {
+  const TFocalWindow window = FocalWindowOf(parms);
+  return window.free && (parms.result.focalDist == window.lo || parms.result.focalDist == window.hi);
+}
+
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
   const TFocalWindow window = FocalWindowOf(parms);
   TCandidate best{};
+  double end = 0.0;
   try {
     TPolish polish(parms, window);
     for (const TCandidate& start : Starts(parms, window)) {
@@ -439,15 +547,20 @@ int32_t PolishOrientation(TVantorMathRectifCalcParms& parms) {
     }
     // The fit stops where its finite differences no longer see a slope; started afresh from there it
     // goes on where the focal distance is barely seen (near-frontal views).
-    if (std::isfinite(best.error)) best = polish.Run(best);
+    if (std::isfinite(best.error)) {
+      best = polish.Run(best);
+      end = HeldAtEnd(parms, window, best);
+    }
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
   if (!std::isfinite(best.error)) return kFailed;
   best = Upright(parms, best);
   TVantorMathCameraCalibration& r = parms.result;
-  r.focalDist = best.focal, r.omega = best.omega, r.fi = best.fi, r.kappa = best.kappa;
-  return LineDeviation(parms, CameraOf(best)) <= kMaxLineDeviation ? kOk : kFailed;
+  r.focalDist = end != 0.0 ? end : best.focal, r.omega = best.omega, r.fi = best.fi, r.kappa = best.kappa;
+  const double bound = DeviationBound(parms, pixelSize);
+  if (end != 0.0 || NoRealCamera(parms, bound)) return kFailed;
+  return LineDeviation(parms, CameraOf(best)) <= bound ? kOk : kFailed;
 }
 
 } // namespace VantorLib

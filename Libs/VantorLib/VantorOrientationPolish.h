@@ -3,7 +3,8 @@
 // polish starts from several places: the grid's answer, a closed-form estimate from the vanishing
 // points, and focal distances spread over the window with the angles of those two or with kappa from
 // the segments' directions. The best camera is then judged against measurement noise: one that cannot
-// explain the segments is answered as not found rather than as a wrong camera.
+// explain the segments, that the focal window holds at one of its ends, or that the lines allow only
+// with an imaginary focal distance is answered as not found rather than as a wrong camera.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,26 @@ namespace VantorLib {
 
 // Moves parms.result (the grid's answer, angles and focal distance) to the lowest error sum reached
 // from all starts, keeping the focal distance inside [focalMin, focalMax] and fixed when the window
-// has no width or no step. kOk when that camera sees every end point in front of it and its line
-// deviation stays within kMaxLineDeviation; kFailed otherwise (result keeps the best values). Neither
-// answer touches `valid` or the matrix. kOutOfMemory when the work arrays cannot be had.
-int32_t PolishOrientation(TVantorMathRectifCalcParms& parms);
+// has no width or no step. kOk when that camera sees every end point in front of it, the focal window
+// does not hold it at an end, the lines admit a real camera (or the view is near frontal) and its line
+// deviation stays within the bound: kMaxLineDeviationPixels pixels of `pixelSize` (metres), or
+// kMaxLineDeviation of the end points' extent when `pixelSize` is 0. kFailed otherwise; result keeps
+// the best values, its focal distance exactly on the window's end when the window held it there.
+// Neither answer touches `valid` or the matrix. kOutOfMemory when the work arrays cannot be had.
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize);
 
-// The RMS distance of the segments' end points from the lines the camera gives them (through each
-// segment's middle towards the vanishing point of its target direction), weighted as the error sum,
-// over the diagonal of the end points' bounding box. Infinity when an end point lies behind the camera
-// or on its horizon.
+// The RMS distance (metres) of the segments' end points from the lines the camera gives them (through
+// each segment's middle towards the vanishing point of its target direction), weighted as the error
+// sum. Infinity when an end point lies behind the camera or on its horizon.
 double LineDeviation(const TVantorMathRectifCalcParms& parms, const TVantorMathCameraCalibration& cc);
+
+// The focal distance of the closed-form estimate: from the least-squares vanishing points of two
+// perpendicular target directions of two segments or more each, or, where the segments have no such
+// pair (pairs of control points), from the plane's homography through five segments or more. False
+// when there is none or it is imaginary.
+bool ClosedFormFocal(const TVantorMathRectifCalcParms& parms, double& focal);
+
+// Whether parms.result's focal distance lies exactly on an end of a free focal window.
+bool FocalOnWindowEnd(const TVantorMathRectifCalcParms& parms);
 
 } // namespace VantorLib

@@ -86,8 +86,8 @@ uint32_t CycleCount(const TVantorMathRectifCalcParms& p) {
 
 class TGridSearch {
 public:
-  explicit TGridSearch(TVantorMathRectifCalcParms& p)
-      : p_(p), focal_{p.focalMin, p.focalMax, p.focalStep, p.focalMin, 0},
+  TGridSearch(TVantorMathRectifCalcParms& p, double pixelSize)
+      : p_(p), pixelSize_(pixelSize), focal_{p.focalMin, p.focalMax, p.focalStep, p.focalMin, 0},
         fi_{-p.fiRange, p.fiRange, p.angleStep, 0, 0}, omega_{-p.omegaRange, p.omegaRange, p.angleStep, 0, 0},
         kappa_{-p.kappaRange, p.kappaRange, p.angleStep, 0, 0} {
     trial_.cbSize = sizeof(trial_);
@@ -103,7 +103,7 @@ public:
       if (const int32_t code = Cycle(); code != kOk) return code;
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
       if (i > 50 && Converged()) {
-        if (const int32_t code = PolishOrientation(p_); code != kOk) return code;
+        if (const int32_t code = PolishOrientation(p_, pixelSize_); code != kOk) return code;
         return VantorCalcCameraMtx(&r);
       }
       Narrow();
@@ -177,6 +177,7 @@ private:
   }
 
   TVantorMathRectifCalcParms& p_;
+  const double pixelSize_;
   TAxis focal_, fi_, omega_, kappa_;
   TVantorMathCameraCalibration trial_{};
   double bestError_ = kPi;
@@ -249,17 +250,34 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 
 // -- Searches ---------------------------------------------------------------------------------
 
-int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms) {
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize) {
   if (!UsableParms(parms)) return kInvalidArg;
   parms->result.valid = 0;
-  if (!UsableSearchParms(*parms)) return kInvalidArg;
-  TGridSearch search(*parms);
+  if (!UsableSearchParms(*parms) || !NonNegative(pixelSize)) return kInvalidArg;
+  TGridSearch search(*parms, pixelSize);
   const int32_t code = search.Run();
   if (!search.FoundAny() && code != kInvalidArg) {
     parms->result.valid = 0;
     return kFailed;
   }
   return code;
+}
+
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms) {
+  return VantorCalcOmFiKaFromCadentiOld(parms, 0.0);
+}
+
+int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, double* outFocal) {
+  if (outFocal == nullptr || !UsableParms(parms) || !UsableSegments(*parms)) return kInvalidArg;
+  *outFocal = 0.0;
+  double focal = 0.0;
+  if (!ClosedFormFocal(*parms, focal)) return kFailed;
+  *outFocal = focal;
+  return kOk;
+}
+
+bool VantorFocalOnWindowEnd(const TVantorMathRectifCalcParms* parms) {
+  return parms != nullptr && parms->cbSize >= sizeof(*parms) && FocalOnWindowEnd(*parms);
 }
 
 int32_t VantorCalcOmFiKaFromCadentiNew(TVantorMathRectifCalcParms* parms) {

@@ -25,6 +25,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
+#include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
@@ -50,7 +51,7 @@ constexpr char kClassName[] = "TSourceImageForm";
 std::string Text(uint32_t id) { return ProjectFormText::Msg(id); }
 std::string Text(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) { return ProjectFormText::Msg(id, args); }
 constexpr double kAngleTolerance = 0.0001;
-constexpr uint32_t kExifFocalLength = 37386;
+constexpr double kMetresPerInch = 0.0254;
 constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
 
 bool IsVertical(double angle) { return std::abs(angle) < kAngleTolerance; }
@@ -103,7 +104,7 @@ void ForEachUsedPair(VantorLib::IVantorSrcImage& source, Visit&& visit) {
 }
 
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
-double FixedFocalDistance(VantorLib::IVantorSrcImage& source, int32_t focalOption) {
+double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, int32_t focalOption) {
   if (focalOption == 1) {
     Metavue::IExifInfoSet* exif = nullptr;
     const std::string file = FileNameOfImage(&source);
@@ -114,11 +115,7 @@ double FixedFocalDistance(VantorLib::IVantorSrcImage& source, int32_t focalOptio
     Contara::ITaggedValSet* sub = nullptr;
     if (exif->GetSubSetByID(Metavue::kExifIfdSetID, &sub, nullptr) != Fundal::kOk || sub == nullptr) return 0;
     const auto heldSub = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(sub);
-    Contara::TaggedValSetValue value{};
-    value.size = sizeof value;
-    if (sub->GetValueByTag(kExifFocalLength, &value, nullptr) != Fundal::kOk) return 0;
-    if (value.type != Contara::kTaggedValFloat || value.count != 1 || !(value.data.asFloat > 0)) return 0;
-    return value.data.asFloat * 0.001;
+    return ExifFocalDistance(*sub, frame.dpiX, frame.dpiY, frame.width, frame.height);
   }
   if (focalOption == 2) {
     VantorLib::VantorImageInfo info{};
@@ -151,6 +148,18 @@ constexpr TOrientationInput kFromGCPoints{
     },
     PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed};
 
+// Why the search found no orientation: the focal window holding the camera at an end, with the
+// focal distance the lines call for, or the checks of the failed search.
+std::string FailureText(const TVantorMathRectifCalcParms& calc, const TOrientationInput& input,
+                        const std::string& fileName) {
+  double estimate = 0;
+  if (!VantorLib::VantorFocalOnWindowEnd(&calc) || VantorLib::VantorCadentiFocalEstimate(&calc, &estimate) != Fundal::kOk)
+    return ReasonText(input.failed, fileName, input.failed + 1, input.failed + 5);
+  return Text(input.failed, {fileName}) + "\n\n" +
+         Text(kMsgRctfWindowEnd, {calc.focalMin * 1000, calc.focalMax * 1000, estimate * 1000}) + "\n" +
+         Text(kMsgRctfWidenWindow);
+}
+
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
 // and a failed search are shown in a box.
 void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
@@ -161,16 +170,17 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
     return;
   }
   TRctfCalcLines lines;
-  if (input.lines(*subject.source, PhotoFrameOf(*subject.source, *subject.raster), lines) != Fundal::kOk) {
+  const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
+  if (input.lines(*subject.source, frame, lines) != Fundal::kOk) {
     Box(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory), kErrorBox);
     return;
   }
   TVantorMathRectifCalcParms calc{};
-  InitRctfCalcParms(*subject.project, *subject.source, RectificationSetupDlgLP.focalDistOption, calc);
+  InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
-  if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc) != Fundal::kOk) {
-    Box(ReasonText(input.failed, fileName, input.failed + 1, input.failed + 5), kErrorBox);
+  if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame)) != Fundal::kOk) {
+    Box(FailureText(calc, input, fileName), kErrorBox);
     return;
   }
   VantorLib::VantorCopyCC(&calc.result, &cc);
@@ -392,13 +402,15 @@ TPhotoFrame PhotoFrameOf(VantorLib::IVantorSrcImage& source, Pixora::IRasterImag
   raster.GetVertDPI(&dpiY);
   frame.dpiX = std::max<uint32_t>(dpiX, 10);
   frame.dpiY = std::max<uint32_t>(dpiY, 10);
+  raster.GetDimensions(&frame.width, &frame.height);
   return frame;
 }
 
 Fundal::T_POINT2D PhotoPoint(const TPhotoFrame& frame, const Fundal::T_POINT2D& pixel) {
-  constexpr double kMetresPerInch = 0.0254;
   return {(pixel.x - frame.axis.x) * kMetresPerInch / frame.dpiX, (pixel.y - frame.axis.y) * kMetresPerInch / frame.dpiY};
 }
+
+double PixelSize(const TPhotoFrame& frame) { return kMetresPerInch / std::min(frame.dpiX, frame.dpiY); }
 
 bool TRctfCalcLines::Reserve(std::size_t capacity) {
   const Toolra::TMakeAllocSafe allocSafe;
@@ -501,15 +513,15 @@ int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, 
   return Fundal::kOk;
 }
 
-void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, int32_t focalOption,
-                       TVantorMathRectifCalcParms& calc) {
+void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                       int32_t focalOption, TVantorMathRectifCalcParms& calc) {
   VantorLib::VantorRctfISearchParms search{};
   search.size = sizeof search;
   project.GetRctfISearchParms(&search);
   calc = {};
   calc.cbSize = sizeof calc;
   calc.cycles = search.cycles;
-  if (const double f = FixedFocalDistance(source, focalOption); f > 0) {
+  if (const double f = FixedFocalDistance(source, frame, focalOption); f > 0) {
     calc.focalMin = std::max(0.0001, f);
     calc.focalMax = f;
     calc.focalStep = (calc.focalMax - calc.focalMin) * 0.05;

@@ -57,6 +57,8 @@ inline constexpr uint32_t kMsgRctfPhaseRectifying = 6144;
 inline constexpr uint32_t kMsgRctfPhaseStoring = 6145;
 inline constexpr uint32_t kMsgRctfTooManyPoints = 6146;   // "%d": the most points a computation takes
 inline constexpr uint32_t kMsgRctfNoMemory = 6147;
+inline constexpr uint32_t kMsgRctfWindowEnd = 6148;      // "%.2f", "%.2f", "%.2f": the window and the estimate, mm
+inline constexpr uint32_t kMsgRctfWidenWindow = 6149;
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -65,15 +67,19 @@ inline constexpr uint32_t kMaxOrientationPoints = 1000;
 // -- Orientation ----------------------------------------------------------------------------------------
 
 // The photograph as the orientation computations see it: the optical axis (pixels, rows from the
-// bottom) and the resolution in dots per inch, below 10 taken as 10.
+// bottom), the resolution in dots per inch, below 10 taken as 10, and the size in pixels.
 struct TPhotoFrame {
   Fundal::T_POINT2D axis{};
   double dpiX = 10;
   double dpiY = 10;
+  uint32_t width = 0;
+  uint32_t height = 0;
 };
 TPhotoFrame PhotoFrameOf(VantorLib::IVantorSrcImage& source, Pixora::IRasterImage& raster);
 // A pixel point on the image plane in metres from the optical axis.
 Fundal::T_POINT2D PhotoPoint(const TPhotoFrame& frame, const Fundal::T_POINT2D& pixel);
+// The larger side of a pixel on the image plane, in metres.
+double PixelSize(const TPhotoFrame& frame);
 
 // The line records of one computation and the pointer array the computation reads.
 class TRctfCalcLines {
@@ -126,13 +132,16 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
 
 // The computation's search fields: the project's search parameters, with the focal distance fixed by
-// the set-up's focal option when it yields one (1: the image file's EXIF focal length, 2: the image
-// information's focal distance): smallest max(0.0001, f), largest f, step (largest - smallest) 0.05.
-void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, int32_t focalOption,
-                       VantorLib::TVantorMathRectifCalcParms& calc);
+// the set-up's focal option when it yields one (1: the image file's EXIF focal length in the units of
+// `frame`, ExifFocalDistance; 2: the image information's focal distance): smallest max(0.0001, f),
+// largest f, step (largest - smallest) 0.05.
+void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                       int32_t focalOption, VantorLib::TVantorMathRectifCalcParms& calc);
 
 // Fills `cc` for the calculation mode (0 vanishing lines, 1 control points, 2 and 3 the set-up's
-// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box.
+// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box;
+// a search whose camera the focal window holds at an end names the window and the focal distance the
+// closed-form estimate gives.
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
 
 // -- The run ---------------------------------------------------------------------------------------------

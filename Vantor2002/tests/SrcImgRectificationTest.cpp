@@ -122,24 +122,45 @@ T_POINT2D PixelOfPhoto(const T_POINT2D& photo) {
   return {photo.x * kPixelsPerMetre + TFacade::kWidth / 2.0, photo.y * kPixelsPerMetre + TFacade::kHeight / 2.0};
 }
 
-// The facade photograph as a source image of a project window, its optical axis on the centre.
+// How a photograph reaches the project: as the bitmap itself, or as a camera JPEG of `jpegDpi`
+// (written by GraphicsMagick) with the EXIF tags `exifTags` (exiftool's arguments), read back from its
+// file as the program reads a photograph.
+struct TPhotoFile {
+  uint32_t jpegDpi = 0;
+  std::string exifTags;
+};
+
+// The facade photograph (or another one) as a source image of a project window, its optical axis on
+// the centre.
 struct TFacadeProject {
   TProjectWindowRig rig;
   uint32_t srcId = 0;
   Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
-  Pixora::ILTRasterImageImp& raster;
+  Fundal::TRefPtr<Pixora::IRasterImage> raster;
 
-  explicit TFacadeProject(Pixora::ILTRasterImageImp& photograph = Facade().Photograph()) : raster(photograph) {
-    const std::string path = rig.Path("photos/facade.bmp");
+  explicit TFacadeProject(Pixora::ILTRasterImageImp& photograph = Facade().Photograph(), const TPhotoFile& file = {}) {
+    std::string path = rig.Path("photos/facade.bmp");
     std::filesystem::create_directories(rig.Path("photos"));
-    SaveBitmap(raster, path);
+    SaveBitmap(photograph, path);
+    raster = Fundal::TRefPtr<Pixora::IRasterImage>(&photograph);
+    if (file.jpegDpi != 0) {
+      const std::string jpeg = rig.Path("photos/facade.jpg"), dpi = std::to_string(file.jpegDpi);
+      CommandOutput("gm convert '" + path + "' -density " + dpi + "x" + dpi + " -units PixelsPerInch -quality 95 '" + jpeg + "'");
+      if (!file.exifTags.empty()) CommandOutput("exiftool -q -overwrite_original " + file.exifTags + " '" + jpeg + "'");
+      path = jpeg;
+      Pixora::IRasterImage* loaded = nullptr;
+      EXPECT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
+      raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+    }
     EXPECT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
     source = Source(rig, srcId);
-    const T_POINT2D centre{TFacade::kWidth / 2.0, TFacade::kHeight / 2.0};
+    uint32_t w = 0, h = 0;
+    photograph.GetDimensions(&w, &h);
+    const T_POINT2D centre{w / 2.0, h / 2.0};
     source->SetOpticalAxis(&centre);
   }
 
-  TSrcImgRectifySubject Subject() const { return {&rig.Project(), source.get(), srcId, &raster}; }
+  TSrcImgRectifySubject Subject() const { return {&rig.Project(), source.get(), srcId, raster.get()}; }
 
   // Two vertical and two horizontal segments of the facade as vanishing lines with their lengths
   // (3 m and 6 m), which make them known measures of the rectifier too.
@@ -313,6 +334,7 @@ struct TShapeBounds {
   double turn;   // radians
   double pixels; // plus `relative` times the markers' 1.6 m distance
   double relative;
+  int32_t focalOption = 0; // the set-up's
 };
 
 void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TShapeBounds& bounds) {
@@ -328,7 +350,7 @@ void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TSh
     AddPoint(*project.source.get(), PointCode(k).c_str(), facade.Pixel(centre.x(), centre.y()),
              {centre.x(), centre.y(), 0}, VantorLib::kGCPointNotUsed);
   }
-  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, 0, {}});
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, bounds.focalOption, {}});
   ASSERT_EQ(outcome.result, Fundal::kOk);
   VantorLib::IVantorRectifiedImage& rectified = Rectified(project.Computed(outcome.cmpId));
   Pixora::IRasterImage* loaded = nullptr;
@@ -382,6 +404,58 @@ TEST(DoCmd_RectifyImage, TiltsThatOnceGaveAWrongCameraGiveTheFacadeTrueToShape) 
     ExpectTrueToShape(facade, project, {true, true, 5e-3, 0, 5e-3});
     RectificationSetupDlgLP = {};
   }
+}
+
+// A camera JPEG's nominal density is not its sensor's: the facade photographed on 10 um pixels, saved
+// at 72 and 300 dpi with its lens in the EXIF data as exiftool writes it. Taking the focal length's
+// millimetres as metres of the photograph fixed the focal distance 35 and 8.5 times too short; through
+// the sensor's density or the 35-mm equivalent (84 mm for this 15 x 10 mm sensor) it is the camera's.
+TEST(DoCmd_RectifyImage, ExifFocalLengthOfACameraJpegFixesItsFocalDistance) {
+  const struct {
+    uint32_t dpi;
+    const char* tags;
+  } rows[] = {
+      {72, "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalPlaneYResolution=2540 -FocalPlaneResolutionUnit=inches"},
+      {300, "-FocalLength=35 -FocalLengthIn35mmFormat=84"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tags);
+    TFacadeProject project(Facade().Photograph(), {row.dpi, row.tags});
+    uint32_t dpi = 0;
+    project.raster->GetHorzDPI(&dpi);
+    ASSERT_EQ(dpi, row.dpi);
+    ExpectTrueToShape(Facade(), project, {false, false, 1e-3, 0.5, 0, /*focalOption=*/1});
+    RectificationSetupDlgLP = {};
+    ASSERT_EQ(project.ComputedCount(), 1u);
+    double focal = 0;
+    Rectified(project.Computed(1)).GetFocalDist(&focal);
+    EXPECT_NEAR(focal / (TFacade::kFocal * TFacade::kDpi / row.dpi), 1.0, 1e-9);
+  }
+}
+
+// A long lens on a camera photograph of 72 dpi: 300 mm (35-mm equivalent) on 640 x 480 pixels of
+// 0.35 mm is a focal distance of 1.88 m, beyond the default window's 1.5 m. The search held the
+// camera on the window's end and the run stored the facade 3 % out of aspect; now the box names the
+// window and what the lines call for, and no image is added.
+TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographNamesTheWindowsEndAndAddsNoImage) {
+  Pixora::ILTRasterImageImp photograph(nullptr);
+  ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
+  TFacadeProject project(photograph, {72, ""});
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(300, 72, 640, 480, 35, -25, 5);
+  std::vector<VantorLib::TVantorMathCadente> segments;
+  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 4, 4, segments));
+  for (const VantorLib::TVantorMathCadente& s : segments) {
+    const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
+    AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+  }
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.jpg"}) + "\n\n" +
+                                                             M(6148, {1.0, 1500.0, view.focal * 1000}) + "\n" + M(6149)});
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
 }
 
 TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
@@ -752,7 +826,7 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
     source->SetImageInfo(&info);
     VantorLib::TVantorMathRectifCalcParms calc{};
     calc.cadentiCount = 9;
-    InitRctfCalcParms(rig.Project(), *source.get(), row.option, calc);
+    InitRctfCalcParms(rig.Project(), *source.get(), {{8, 6}, 2540, 2540, 16, 12}, row.option, calc);
     EXPECT_EQ(calc.cbSize, sizeof calc);
     EXPECT_EQ(calc.cycles, 7u);
     EXPECT_DOUBLE_EQ(calc.focalMin, row.min);
@@ -763,6 +837,50 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
     EXPECT_EQ(calc.kappaRange, search.kappaRange);
     EXPECT_EQ(calc.cadentiCount, 0u);
     EXPECT_EQ(calc.result.cbSize, sizeof calc.result);
+  }
+}
+
+// The EXIF focal length in the units of the photograph's density, as exiftool writes the tags: through
+// the sensor's density (pixels per inch or per centimetre), else the 35-mm equivalent against the
+// photograph's diagonal, else the millimetres as metres (the rule of a film scanned at its density).
+TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
+  TProjectWindowRig rig;
+  const double diagonalAt72 = std::hypot(1500, 1000) * 0.0254 / 72; // metres
+  const struct {
+    const char* name;
+    const char* tags;
+    double dpi;
+    double focal;
+  } rows[] = {
+      {"sensor 2540/inch, 72 dpi", "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches", 72,
+       0.035 * 2540 / 72},
+      {"sensor 2540/inch, 300 dpi", "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches", 300,
+       0.035 * 2540 / 300},
+      {"sensor 1000/cm, 72 dpi", "-FocalLength=35 -FocalPlaneXResolution=1000 -FocalPlaneResolutionUnit=cm", 72,
+       0.035 * 2540 / 72},
+      {"sensor without its unit (inch)", "-FocalLength=35 -FocalPlaneXResolution=2540", 72, 0.035 * 2540 / 72},
+      {"35-mm equivalent, 72 dpi", "-FocalLength=35 -FocalLengthIn35mmFormat=84", 72,
+       0.084 / std::hypot(0.036, 0.024) * diagonalAt72},
+      {"both: the sensor's density wins", "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalLengthIn35mmFormat=50", 72,
+       0.035 * 2540 / 72},
+      {"neither: millimetres as metres", "-FocalLength=35", 72, 0.035},
+      {"an equivalent without the focal length", "-FocalLengthIn35mmFormat=84", 72, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = TProjectWindowRig::MakeImage(rig.Path("photos/exif" + std::to_string(&row - rows) + ".jpg"), 16, 12);
+    CommandOutput("exiftool -q -overwrite_original " + std::string(row.tags) + " '" + path + "'");
+    uint32_t srcId = 0;
+    ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
+    VantorLib::TVantorMathRectifCalcParms calc{};
+    InitRctfCalcParms(rig.Project(), *Source(rig, srcId).get(), {{750, 500}, row.dpi, row.dpi, 1500, 1000}, 1, calc);
+    if (row.focal == 0) {
+      EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
+      continue;
+    }
+    EXPECT_NEAR(calc.focalMax / row.focal, 1.0, 1e-12);
+    EXPECT_EQ(calc.focalMin, calc.focalMax);
+    EXPECT_EQ(calc.focalStep, 0.0);
   }
 }
 

@@ -1,10 +1,25 @@
-// The orientation search over the whole sweep of views the tests sample: omega and phi in
-// {0, +-3, +-5, +-8, +-10, +-20, +-30} degrees, kappa 2 or -10 degrees, f 18, 35 or 105 mm, frames of
-// 3000 x 2000 and 640 x 480 pixels (30 mm wide), 2 + 2 and 6 + 9 segments. Exact segments: the answers
-// 0 that are wrong (must be none) and the refusals. Then half a pixel of noise on the end points, 10
-// seeded trials per view with 6 + 9 segments, kappa 2 degrees and omega, phi in {3, -5, 8, -10, 20, -30}
-// degrees: the median relative focal error of the search against that of the closed-form SVD
-// vanishing-point estimate (Eigen).
+// The orientation search over the sweeps of views its tests sample, against the closed-form oracles
+// (Eigen): the SVD vanishing-point camera for lines and the direct homography for control points.
+//
+// 1. Exact segments, 4056 views: omega and phi in {0, +-3, +-5, +-8, +-10, +-20, +-30} degrees, kappa
+//    2 or -10 degrees, f 18, 35 or 105 mm on a 30 mm frame of 3000 x 2000 or 640 x 480 pixels, 2 + 2
+//    and 6 + 9 segments: the answers 0 that are wrong (must be none) and the refusals.
+// 2. Half a pixel of noise, 10 seeded trials per view with 6 + 9 segments, kappa 2 degrees and omega,
+//    phi in {3, -5, 8, -10, 20, -30} degrees: the median relative focal error against the oracle's.
+// 3. The focal window's ends: camera photographs at 72 dpi (35-mm equivalents 15 to 300 mm) and the
+//    same at 2540 dpi, 640 x 480, 3000 x 2000 and 8000 x 6000 pixels, tilts of 10 to 40 degrees, 2 + 2
+//    and 4 + 4 exact lines, the project's default window (1 to 1500 mm): the answers 0 that are wrong
+//    (must be none) and the refusals, with those that name the window's end.
+// 4. Noise of 0.5, 1 and 2 pixels on 2 + 2 and 4 + 4 lines, seeded random views: omega and phi in
+//    +-45 degrees, kappa anywhere, 35-mm equivalents of 15 to 300 mm, frames of 640 x 480 to 8000 x
+//    6000: answers 0 off in aspect by more than 1 % and 5 % against the oracle's, refusals, refusals
+//    where the oracle is within 1 %, and lines without a real camera (the oracle's f^2 <= 0): those
+//    answered 0 outside near-frontal views (must be none).
+// 5. False alarms: 15 lines and 6 control points with 1 pixel of noise on 640 x 480 and 8000 x 6000
+//    frames, spanning the middle 60 % of the frame (a facade with some street around it): the answers 0 within 1 % of the oracle's aspect, with the deviation judged in pixels and,
+//    as the search judged it before, relative to the end points' extent.
+//
+// Arguments: the sections to run (1 to 5), all by default; "--exact-only" runs section 1.
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/tests/OrientationOracle.h"
 #include "VantorLib/tests/OrientationScene.h"
@@ -15,20 +30,17 @@
 #include <cstdio>
 #include <numbers>
 #include <random>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace VantorLib;
+using Testing::TPlaneView;
 
 constexpr double kDegree = std::numbers::pi / 180;
-
-// The tilts (radians) of the noisy views.
-bool Noisy(double tiltRad) {
-  const double degrees = std::round(tiltRad / kDegree);
-  return degrees == 3 || degrees == -5 || degrees == 8 || degrees == -10 || degrees == 20 || degrees == -30;
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return NAN;
@@ -36,29 +48,37 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-int32_t Search(std::vector<TVantorMathCadente>& segments, TVantorMathCameraCalibration& result) {
+// The search with the project's default parameters; pixelSize 0 judges relative to the extent.
+int32_t Search(std::vector<TVantorMathCadente>& segments, double pixelSize, TVantorMathRectifCalcParms& out) {
   std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-  const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p);
-  result = p.result;
+  out = Testing::DefaultSearchParms(pointers);
+  const int32_t code = VantorCalcOmFiKaFromCadentiOld(&out, pixelSize);
+  out.cadenti = nullptr;
   return code;
 }
 
-} // namespace
+double AspectError(const TPlaneView& view, const TVantorMathCameraCalibration& cc) {
+  return cc.valid == 1 ? std::abs(Testing::ShapeUnder(view, cc).aspect) : INFINITY;
+}
 
-int main(int argc, char** argv) {
-  const bool withNoise = argc < 2 || std::string_view(argv[1]) != "--exact-only";
+// -- 1 and 2: the exact sweep and half a pixel of noise --------------------------------------------
+
+bool Noisy(double tiltRad) {
+  const double degrees = std::round(tiltRad / kDegree);
+  return degrees == 3 || degrees == -5 || degrees == 8 || degrees == -10 || degrees == 20 || degrees == -30;
+}
+
+int ExactSweep(bool withNoise) {
   int views = 0, answered = 0, wrong = 0, refusedDetermined = 0;
-  std::vector<double> times;
-  std::vector<double> oursMedians, oracleMedians;
+  std::vector<double> times, oursMedians, oracleMedians;
   int noisyViews = 0, noisyRefused = 0, noisyAspectOver1 = 0;
-  Testing::ForEachSweepView([&](const Testing::TPlaneView& view, int alongY, int alongX) {
+  Testing::ForEachSweepView([&](const TPlaneView& view, int alongY, int alongX) {
     std::vector<TVantorMathCadente> segments;
     if (!Testing::AxisSegments(view, alongY, alongX, segments)) return;
     ++views;
     TVantorMathRectifCalcParms p{};
     const auto start = std::chrono::steady_clock::now();
-    const int32_t code = Search(segments, p.result);
+    const int32_t code = Search(segments, view.PixelSize(), p);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     const Testing::TVerdict verdict = Testing::Judge(view, code, p);
     answered += verdict.answered, wrong += verdict.wrong;
@@ -75,7 +95,7 @@ int main(int argc, char** argv) {
       Testing::AddNoise(noisy, 0.5, view.PixelSize(), random);
       oracle.push_back(std::abs(Testing::OracleFocal(noisy) / view.focal - 1));
       TVantorMathRectifCalcParms q{};
-      if (Search(noisy, q.result) != 0) {
+      if (Search(noisy, view.PixelSize(), q) != 0) {
         ++noisyRefused;
         continue;
       }
@@ -85,15 +105,167 @@ int main(int argc, char** argv) {
     oursMedians.push_back(Median(ours));
     oracleMedians.push_back(Median(oracle));
   });
-  std::printf("exact segments: views %d, answered 0: %d, wrong answers 0: %d, refused with both tilts non-zero: %d\n",
+  std::printf("1. exact segments: views %d, answered 0: %d, wrong answers 0: %d, refused with both tilts non-zero: %d\n",
               views, answered, wrong, refusedDetermined);
-  std::printf("search time per view: median %.2f ms, max %.2f ms\n", Median(times), *std::max_element(times.begin(), times.end()));
-  if (!withNoise) return wrong == 0 ? 0 : 1;
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < oursMedians.size(); ++i) ratios.push_back(oursMedians[i] / oracleMedians[i]);
-  std::printf("0.5 px noise, 6 + 9 segments, %d views x 10 trials: refused %d, answered 0 with aspect off > 1 %%: %d\n",
-              noisyViews, noisyRefused, noisyAspectOver1);
-  std::printf("median focal error: ours %.4g, oracle %.4g; per-view ratio ours/oracle median %.3f, max %.3f\n",
-              Median(oursMedians), Median(oracleMedians), Median(ratios), *std::max_element(ratios.begin(), ratios.end()));
-  return wrong == 0 ? 0 : 1;
+  std::printf("   search time per view: median %.2f ms, max %.2f ms\n", Median(times),
+              *std::max_element(times.begin(), times.end()));
+  if (withNoise) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < oursMedians.size(); ++i) ratios.push_back(oursMedians[i] / oracleMedians[i]);
+    std::printf("2. 0.5 px noise, 6 + 9 segments, %d views x 10 trials: refused %d, answered 0 with aspect off > 1 %%: %d\n",
+                noisyViews, noisyRefused, noisyAspectOver1);
+    std::printf("   median focal error: ours %.4g, oracle %.4g; per-view ratio ours/oracle median %.3f, max %.3f\n",
+                Median(oursMedians), Median(oracleMedians), Median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+  }
+  return wrong;
+}
+
+// -- 3: the focal window's ends ------------------------------------------------------------------
+
+int WindowEnds() {
+  std::printf("3. focal window's ends, exact lines, window 1 to 1500 mm:\n");
+  std::printf("   %-5s %-5s %6s %9s %11s %12s %15s %14s\n", "dpi", "lines", "views", "answer 0", "0 wrong", "refused",
+              "on an end", "end, est. out");
+  struct TRow {
+    int views = 0, answered = 0, wrong = 0, refused = 0, onEnd = 0, estimateOutside = 0;
+  } rows[2][2];
+  Testing::ForEachCameraView([&](const TPlaneView& view) {
+    for (const int lines : {2, 4}) {
+      TRow& row = rows[view.pixel > 1e-4 ? 0 : 1][lines / 4];
+      std::vector<TVantorMathCadente> segments;
+      if (!Testing::AxisSegments(view, lines, lines, segments)) continue;
+      ++row.views;
+      TVantorMathRectifCalcParms p{};
+      const int32_t code = Search(segments, view.PixelSize(), p);
+      const Testing::TVerdict verdict = Testing::Judge(view, code, p);
+      row.answered += verdict.answered, row.wrong += verdict.wrong;
+      if (verdict.answered) continue;
+      ++row.refused;
+      if (!VantorFocalOnWindowEnd(&p)) continue;
+      ++row.onEnd;
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+      p.cadenti = pointers.data();
+      double estimate = 0;
+      if (VantorCadentiFocalEstimate(&p, &estimate) == 0 && (estimate < p.focalMin || estimate > p.focalMax))
+        ++row.estimateOutside;
+    }
+  });
+  int wrong = 0;
+  for (int d = 0; d < 2; ++d)
+    for (int l = 0; l < 2; ++l) {
+      const TRow& row = rows[d][l];
+      std::printf("   %-5d %d + %d %6d %9d %11d %12d %15d %14d\n", d == 0 ? 72 : 2540, 2 + 2 * l, 2 + 2 * l, row.views,
+                  row.answered, row.wrong, row.refused, row.onEnd, row.estimateOutside);
+      wrong += row.wrong;
+    }
+  return wrong;
+}
+
+// -- 4: noisy lines over random views ------------------------------------------------------------
+
+struct TNoiseRow {
+  int views = 0, answered = 0, off1 = 0, off5 = 0, oracleOff1 = 0, oracleOff5 = 0, refused = 0, refusedOnEnd = 0;
+  int refusedOracleWithin1 = 0, farNoCamera = 0, farNoCameraAnswered = 0, nearNoCamera = 0, nearNoCameraAnswered = 0,
+      nearNoCameraOff5 = 0;
+};
+
+int NoisyLines() {
+  std::printf("4. noisy lines over random views (omega, phi in +-45 deg, kappa anywhere, 15-300 mm, 640 x 480 to\n"
+              "   8000 x 6000); aspect off against the truth, ours / the oracle's; lines without a real camera (the\n"
+              "   oracle's f^2 <= 0) outside and inside near-frontal views:\n");
+  std::printf("   %-5s %-5s %5s %8s %11s %11s %13s %13s %14s %16s\n", "lines", "noise", "views", "answer 0", "off>1%",
+              "off>5%", "refused (end)", "ref., or.<1%", "far: n / 0", "near: n / 0 / >5%");
+  int farAnswered = 0;
+  for (const int lines : {2, 4}) {
+    for (const double sigma : {0.5, 1.0, 2.0}) {
+      TNoiseRow row;
+      Testing::ForEachRandomView(1500, 7 + lines * 10 + static_cast<uint32_t>(sigma * 4), [&](const TPlaneView& view,
+                                                                                              std::mt19937& random) {
+        std::vector<TVantorMathCadente> segments;
+        if (!Testing::SpreadSegments(view, lines, lines, segments)) return;
+        Testing::AddNoise(segments, sigma, view.PixelSize(), random);
+        ++row.views;
+        TVantorMathRectifCalcParms p{};
+        const int32_t code = Search(segments, view.PixelSize(), p);
+        const double oracle = AspectError(view, Testing::OracleCamera(segments));
+        row.oracleOff1 += oracle > 0.01, row.oracleOff5 += oracle > 0.05;
+        const bool noCamera = !(Testing::OracleFocalSquaredRatio(segments) > 0);
+        const bool nearFrontal = Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * view.PixelSize());
+        row.farNoCamera += noCamera && !nearFrontal, row.nearNoCamera += noCamera && nearFrontal;
+        if (code != 0) {
+          ++row.refused;
+          row.refusedOnEnd += VantorFocalOnWindowEnd(&p);
+          row.refusedOracleWithin1 += oracle <= 0.01;
+          return;
+        }
+        ++row.answered;
+        const double ours = AspectError(view, p.result);
+        row.off1 += ours > 0.01, row.off5 += ours > 0.05;
+        row.farNoCameraAnswered += noCamera && !nearFrontal;
+        row.nearNoCameraAnswered += noCamera && nearFrontal, row.nearNoCameraOff5 += noCamera && nearFrontal && ours > 0.05;
+        if (noCamera && !nearFrontal)
+          std::printf("   no camera answered: f %g angles %g %g %g frame %u noise %g\n", view.focal, view.omega / kDegree,
+                      view.fi / kDegree, view.kappa / kDegree, view.width, sigma);
+      });
+      std::printf("   %d + %d %-5g %5d %8d %5d / %-5d %5d / %-5d %7d (%3d) %13d %7d / %-6d %5d / %d / %d\n", lines, lines, sigma,
+                  row.views, row.answered, row.off1, row.oracleOff1, row.off5, row.oracleOff5, row.refused,
+                  row.refusedOnEnd, row.refusedOracleWithin1, row.farNoCamera, row.farNoCameraAnswered, row.nearNoCamera,
+                  row.nearNoCameraAnswered, row.nearNoCameraOff5);
+      farAnswered += row.farNoCameraAnswered;
+    }
+  }
+  return farAnswered;
+}
+
+// -- 5: false alarms -------------------------------------------------------------------------------
+
+void FalseAlarms() {
+  std::printf("5. false alarms, 1 px of noise, 5 views x 3 lenses x 20 seeds, the middle 60 %% of the frame:\n");
+  std::printf("   refusals, and answers 0 within 1 %% of the oracle's aspect, with the pixel bound and the relative one\n");
+  std::printf("   %-11s %-8s %6s %14s %16s %14s %16s\n", "frame", "data", "trials", "refused (px)", "right 0 (px)",
+              "refused (rel.)", "right 0 (rel.)");
+  for (const auto& [w, h] : {std::pair{640u, 480u}, {8000u, 6000u}}) {
+    for (const bool points : {false, true}) {
+      int trials = 0, refused[2] = {}, right[2] = {};
+      for (const double focal : {0.018, 0.035, 0.070})
+        for (const auto& [omega, fi] : {std::pair{5.0, -20.0}, {-20.0, 30.0}, {15.0, 15.0}, {-30.0, 10.0}, {25.0, -25.0}})
+          for (uint32_t seed = 0; seed < 20; ++seed) {
+            const TPlaneView view{focal, omega * kDegree, fi * kDegree, 2 * kDegree, w, h, 0, 0.6};
+            std::mt19937 random(1000 + seed);
+            std::vector<TVantorMathCadente> segments;
+            double oracle = 0;
+            if (!Testing::NoisyTrial(view, points, 1.0, random, segments, oracle)) continue;
+            ++trials;
+            for (const int relative : {0, 1}) {
+              TVantorMathRectifCalcParms p{};
+              const int32_t code = Search(segments, relative == 1 ? 0.0 : view.PixelSize(), p);
+              refused[relative] += code != 0;
+              right[relative] += code == 0 && AspectError(view, p.result) <= oracle + 0.01;
+            }
+          }
+      auto cell = [&](int n) { return 100.0 * n / trials; };
+      std::printf("   %4u x %-4u %-8s %6d %6d (%4.1f%%) %8d (%5.1f%%) %6d (%4.1f%%) %8d (%5.1f%%)\n", w, h,
+                  points ? "6 points" : "15 lines", trials, refused[0], cell(refused[0]), right[0], cell(right[0]),
+                  refused[1], cell(refused[1]), right[1], cell(right[1]));
+    }
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::set<int> sections;
+  bool exactOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--exact-only") exactOnly = true;
+    else sections.insert(std::stoi(argv[i]));
+  }
+  if (exactOnly) sections = {1};
+  if (sections.empty()) sections = {1, 2, 3, 4, 5};
+  int failures = 0;
+  if (sections.count(1) || sections.count(2)) failures += ExactSweep(sections.count(2) != 0);
+  if (sections.count(3)) failures += WindowEnds();
+  if (sections.count(4)) failures += NoisyLines();
+  if (sections.count(5)) FalseAlarms();
+  return failures == 0 ? 0 : 1;
 }

@@ -46,17 +46,20 @@ inline TVantorMathCameraCalibration MakeCamera(double focal, double omega, doubl
   return cc;
 }
 
-// A photograph of the plane: the camera (metres, radians) and the frame in pixels, 30 mm wide
-// whatever its pixel count, with the principal point at its centre.
+// A photograph of the plane: the camera (metres, radians) and the frame in pixels, with the principal
+// point at its centre; a pixel is `pixel` metres, or the frame 30 mm wide whatever its pixel count
+// when `pixel` is 0. The segments and control points span the middle `span` of the frame.
 struct TPlaneView {
   double focal, omega, fi, kappa;
   uint32_t width, height;
+  double pixel = 0;
+  double span = 0.85;
 
-  double PixelSize() const { return 0.030 / width; }
+  double PixelSize() const { return pixel > 0 ? pixel : 0.030 / width; }
   TVantorMathCameraCalibration Camera() const { return MakeCamera(focal, omega, fi, kappa); }
-  // Half the sides of the part of the frame the segments span (85 %), in metres.
-  double HalfWidth() const { return 0.425 * width * PixelSize(); }
-  double HalfHeight() const { return 0.425 * height * PixelSize(); }
+  // Half the sides of the part of the frame the segments span, in metres.
+  double HalfWidth() const { return span / 2 * width * PixelSize(); }
+  double HalfHeight() const { return span / 2 * height * PixelSize(); }
 };
 
 // Calls visit(view, alongY, alongX) for every view of the search's sweep, in this order: f 18, 35 and
@@ -76,6 +79,49 @@ void ForEachSweepView(Visit&& visit) {
             for (const double fi : kTilts)
               visit(TPlaneView{focal, omega * kDegree, fi * kDegree, kappa * kDegree, frame[0], frame[1]}, segments[0],
                     segments[1]);
+}
+
+// A camera photograph of `width` x `height` pixels at `dpi`, its lens given as a 35-mm equivalent
+// (the frame's width standing for 36 mm), angles in degrees.
+inline TPlaneView CameraView(double equivalentMm, double dpi, uint32_t width, uint32_t height, double omegaDeg,
+                             double fiDeg, double kappaDeg) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  const double pixel = 0.0254 / dpi;
+  return {equivalentMm / 36 * width * pixel, omegaDeg * kDegree, fiDeg * kDegree, kappaDeg * kDegree, width, height, pixel};
+}
+
+// Calls visit(view) for every camera photograph of the focal window's sweep, in this order: 72 and
+// 2540 dpi; 35-mm equivalents of 15, 24, 35, 50, 85, 135, 200 and 300 mm; 640 x 480, 3000 x 2000 and
+// 8000 x 6000 pixels; (omega, phi) of (35, -25), (-10, 20), (20, 40), (-40, -15), (15, 15) degrees,
+// kappa 5 degrees (240 views). At 72 dpi a pixel is 0.35 mm, and the longer lenses on the larger
+// frames have focal distances beyond the project's default window (1.5 m).
+template <class Visit>
+void ForEachCameraView(Visit&& visit) {
+  constexpr double kTilts[5][2] = {{35, -25}, {-10, 20}, {20, 40}, {-40, -15}, {15, 15}};
+  constexpr uint32_t kFrames[3][2] = {{640, 480}, {3000, 2000}, {8000, 6000}};
+  for (const double dpi : {72.0, 2540.0})
+    for (const double equivalent : {15.0, 24.0, 35.0, 50.0, 85.0, 135.0, 200.0, 300.0})
+      for (const auto& frame : kFrames)
+        for (const auto& tilt : kTilts) visit(CameraView(equivalent, dpi, frame[0], frame[1], tilt[0], tilt[1], 5));
+}
+
+// Calls visit(view, random) for `count` seeded random views: omega and phi uniform in +-45 degrees,
+// kappa anywhere, 35-mm equivalents of 15 to 300 mm (uniform in their logarithm) on frames of
+// 640 x 480, 1024 x 768, 3000 x 2000, 4000 x 3000 or 8000 x 6000 pixels 36 mm wide; `random` goes on
+// to make the view's noise.
+template <class Visit>
+void ForEachRandomView(int count, uint32_t seed, Visit&& visit) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  constexpr uint32_t kFrames[5][2] = {{640, 480}, {1024, 768}, {3000, 2000}, {4000, 3000}, {8000, 6000}};
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> tilt(-45, 45), turn(-180, 180), logEquivalent(std::log(15.0), std::log(300.0));
+  for (int i = 0; i < count; ++i) {
+    const auto& frame = kFrames[random() % 5];
+    const double equivalent = std::exp(logEquivalent(random));
+    const double omega = tilt(random), fi = tilt(random), kappa = turn(random);
+    visit(TPlaneView{equivalent * 0.001, omega * kDegree, fi * kDegree, kappa * kDegree, frame[0], frame[1], 0.036 / frame[0]},
+          random);
+  }
 }
 
 // Positive in front of the camera (the side the plane is seen on).
@@ -123,6 +169,29 @@ inline bool AxisSegments(const TPlaneView& v, int alongY, int alongX, std::vecto
   return true;
 }
 
+// `alongY` segments with target 0 and `alongX` with target pi/2, whatever kappa: each group's lines pass
+// through points spread across the frame at right angles to the group's photo direction at the
+// frame's centre. False when a line misses the frame or runs behind the camera.
+inline bool SpreadSegments(const TPlaneView& v, int alongY, int alongX, std::vector<TVantorMathCadente>& out) {
+  const TVantorMathCameraCalibration cc = v.Camera();
+  out.clear();
+  for (const auto& [target, n] : {std::pair{0.0, alongY}, {std::numbers::pi / 2, alongX}}) {
+    TVantorMathCadente through{};
+    if (!LineAcrossFrame(v, cc, {0, 0}, target, through)) return false;
+    const double dx = through.p2.x - through.p1.x, dy = through.p2.y - through.p1.y, length = std::hypot(dx, dy);
+    const Fundal::T_POINT2D across{-dy / length, dx / length};
+    const double reach = std::min(std::abs(across.x) > 0 ? v.HalfWidth() / std::abs(across.x) : 1e300,
+                                  std::abs(across.y) > 0 ? v.HalfHeight() / std::abs(across.y) : 1e300);
+    for (int i = 0; i < n; ++i) {
+      const double t = ((i + 0.5) / n * 2 - 1) * reach;
+      TVantorMathCadente s{};
+      if (!LineAcrossFrame(v, cc, {t * across.x, t * across.y}, target, s)) return false;
+      out.push_back(s);
+    }
+  }
+  return true;
+}
+
 // Gaussian noise of `sigmaPixels` on both coordinates of every end point.
 inline void AddNoise(std::vector<TVantorMathCadente>& segments, double sigmaPixels, double pixelSize,
                      std::mt19937& random) {
@@ -147,16 +216,14 @@ struct TControlPoint {
   Fundal::T_POINT2D object;
 };
 
-// `count` control points spread over the frame (a seeded scatter), whose object coordinates are the
-// rectified plane's turned by `turn` (mirrored in x first when `mirrored`), scaled by 400 and moved.
-inline std::vector<TControlPoint> ControlPoints(const TPlaneView& v, int count, double turn, bool mirrored,
-                                                uint32_t seed) {
+// Control points at the photo points `photos`, whose object coordinates are the rectified plane's
+// turned by `turn` (mirrored in x first when `mirrored`), scaled by 400 and moved.
+inline std::vector<TControlPoint> ControlPointsAt(const TPlaneView& v, const std::vector<Fundal::T_POINT2D>& photos,
+                                                  double turn, bool mirrored) {
   const TVantorMathCameraCalibration cc = v.Camera();
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> x(-v.HalfWidth(), v.HalfWidth()), y(-v.HalfHeight(), v.HalfHeight());
   std::vector<TControlPoint> points;
-  for (int i = 0; i < count; ++i) {
-    TControlPoint p{{x(random), y(random)}, {}};
+  for (const Fundal::T_POINT2D& photo : photos) {
+    TControlPoint p{photo, {}};
     Fundal::T_POINT2D plane{};
     VantorPhoto2Rectified(&p.photo, &plane, &cc);
     if (mirrored) plane.x = -plane.x;
@@ -165,6 +232,32 @@ inline std::vector<TControlPoint> ControlPoints(const TPlaneView& v, int count, 
     points.push_back(p);
   }
   return points;
+}
+
+// `count` control points spread over the frame (a seeded scatter), as ControlPointsAt.
+inline std::vector<TControlPoint> ControlPoints(const TPlaneView& v, int count, double turn, bool mirrored,
+                                                uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> x(-v.HalfWidth(), v.HalfWidth()), y(-v.HalfHeight(), v.HalfHeight());
+  std::vector<Fundal::T_POINT2D> photos;
+  for (int i = 0; i < count; ++i) {
+    const double px = x(random);
+    photos.push_back({px, y(random)});
+  }
+  return ControlPointsAt(v, photos, turn, mirrored);
+}
+
+// Six control points as a user marks them: near the spanned frame's four corners and two inner points
+// left and right of the centre, as ControlPointsAt.
+inline std::vector<TControlPoint> SixControlPoints(const TPlaneView& v, double turn) {
+  const double w = v.HalfWidth(), h = v.HalfHeight();
+  return ControlPointsAt(v, {{-w, -h}, {w, -h}, {w, h}, {-w, h}, {-0.4 * w, 0.2 * h}, {0.5 * w, -0.3 * h}}, turn, false);
+}
+
+// Gaussian noise of `sigmaPixels` on both coordinates of every control point's photo point.
+inline void AddNoise(std::vector<TControlPoint>& points, double sigmaPixels, double pixelSize, std::mt19937& random) {
+  std::normal_distribution<double> noise(0.0, sigmaPixels * pixelSize);
+  for (TControlPoint& p : points) p.photo.x += noise(random), p.photo.y += noise(random);
 }
 
 // The search's pseudo-segments between every pair i < j of control points, as the program makes them:
@@ -189,7 +282,10 @@ struct TShape {
   double aspect;     // the square's width over its height on the found plane, minus 1
 };
 
-inline TShape ShapeUnder(const TPlaneView& v, const TVantorMathCameraCalibration& found) {
+// The shape under any map `back` from the photograph to a plane (the found camera's rectified plane,
+// or object coordinates, whose turn shows in axisSkew only).
+template <class Back>
+TShape ShapeThrough(const TPlaneView& v, Back&& back) {
   const TVantorMathCameraCalibration truth = v.Camera();
   Fundal::T_POINT2D centre{}, side{};
   const Fundal::T_POINT2D axis{0, 0}, offAxis{v.HalfWidth() / 2, 0};
@@ -197,10 +293,9 @@ inline TShape ShapeUnder(const TPlaneView& v, const TVantorMathCameraCalibration
   VantorPhoto2Rectified(&offAxis, &side, &truth);
   const double a = std::hypot(side.x - centre.x, side.y - centre.y);
   auto carried = [&](double u, double w) {
-    Fundal::T_POINT2D plane{centre.x + u * a, centre.y + w * a}, photo{}, out{};
+    Fundal::T_POINT2D plane{centre.x + u * a, centre.y + w * a}, photo{};
     VantorRectified2Photo(&plane, &photo, &truth);
-    VantorPhoto2Rectified(&photo, &out, &found);
-    return out;
+    return back(photo);
   };
   const Fundal::T_POINT2D p0 = carried(0, 0), px = carried(1, 0), py = carried(0, 1), pq = carried(0.3, 0.7);
   const double wx = std::hypot(px.x - p0.x, px.y - p0.y), wy = std::hypot(py.x - p0.x, py.y - p0.y);
@@ -209,6 +304,14 @@ inline TShape ShapeUnder(const TPlaneView& v, const TVantorMathCameraCalibration
   const double predictedY = p0.y + 0.3 * (px.y - p0.y) + 0.7 * (py.y - p0.y);
   return {std::max(std::abs(px.y - p0.y) / wx, std::abs(py.x - p0.x) / wy),
           std::hypot(pq.x - predictedX, pq.y - predictedY) / size, wx / wy - 1};
+}
+
+inline TShape ShapeUnder(const TPlaneView& v, const TVantorMathCameraCalibration& found) {
+  return ShapeThrough(v, [&](const Fundal::T_POINT2D& photo) {
+    Fundal::T_POINT2D out{};
+    VantorPhoto2Rectified(&photo, &out, &found);
+    return out;
+  });
 }
 
 // The verdict on one answer of the search for a view: an answer 0 is wrong when, with both tilts

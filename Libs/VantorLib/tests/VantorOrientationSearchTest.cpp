@@ -1,7 +1,8 @@
 // The orientation search over the views users meet: a sampled sweep of cameras, tilts, frames and
 // segment counts on exact segments, half a pixel of noise against a closed-form oracle, inconsistent
-// lines, and control points with the object's axes turned or mirrored. The full sweep runs in the
-// benchmark program OrientationSweep.
+// lines, lines that no real camera explains, the ends of the focal window, a pixel of noise on small and
+// large photographs, and control points with the object's axes turned or mirrored. The full sweeps run
+// in the comparison program OrientationVsSvdOracle.
 #include "VantorLib/VantorMath.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "Fundal/ResultCodes.h"
@@ -30,12 +33,21 @@ struct TAnswer {
   TVantorMathRectifCalcParms parms;
 };
 
-TAnswer Search(std::vector<TVantorMathCadente>& segments) {
+// The search with the project's default parameters; a pixel size of 0 judges relative to the extent.
+TAnswer Search(std::vector<TVantorMathCadente>& segments, double pixelSize = 0.0) {
   std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
   TAnswer a{0, Testing::DefaultSearchParms(pointers)};
-  a.code = VantorCalcOmFiKaFromCadentiOld(&a.parms);
+  a.code = pixelSize > 0.0 ? VantorCalcOmFiKaFromCadentiOld(&a.parms, pixelSize) : VantorCalcOmFiKaFromCadentiOld(&a.parms);
   a.parms.cadenti = nullptr; // the pointers go with this function
   return a;
+}
+
+// The closed-form focal distance of the segments, 0 when the estimate answers otherwise than kOk.
+double Estimate(std::vector<TVantorMathCadente>& segments) {
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  const TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  double focal = -1;
+  return VantorCadentiFocalEstimate(&p, &focal) == kOk ? focal : 0.0;
 }
 
 // Every 53rd view of the product the sweep program runs whole (4056 views): omega and phi in
@@ -196,6 +208,288 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceStaysFixedThroughThePolis
   EXPECT_NEAR(p.result.omega, view.omega, 1e-9);
   EXPECT_NEAR(p.result.fi, view.fi, 1e-9);
   EXPECT_NEAR(p.result.kappa, view.kappa, 1e-9);
+}
+
+// -- The focal window's ends --------------------------------------------------------------------------
+
+// Camera photographs whose density is not the sensor's: at 72 dpi a pixel is 0.35 mm, so the focal
+// distance of a long lens lies beyond the default window (1 to 1500 mm). The polish held it on the
+// window's end and judged only the lines: a 300 mm view of a 640 x 480 photo answered 0 with f 1.5 m
+// (truth 1.88 m), the plane 3 % out of aspect. The same views at 2540 dpi are in the window.
+TEST(VantorCalcOmFiKaFromCadentiOld, FocalDistanceHeldOnAWindowEndAnswersFailedWithThatEnd) {
+  const struct Case {
+    const char* name;
+    double equivalent, dpi;
+    uint32_t width, height;
+    int lines;
+    double focalMin; // the window's smallest focal distance (the default's 1 mm unless given)
+    int end;         // 0 found, 1 held at focalMax, -1 held at focalMin
+  } cases[] = {
+      {"72 dpi, 300 mm, 640 x 480, 4 + 4", 300, 72, 640, 480, 4, 0.001, 1},
+      {"72 dpi, 300 mm, 640 x 480, 2 + 2", 300, 72, 640, 480, 2, 0.001, 1},
+      {"72 dpi, 85 mm, 3000 x 2000, 4 + 4", 85, 72, 3000, 2000, 4, 0.001, 1},
+      {"72 dpi, 85 mm, 640 x 480: inside", 85, 72, 640, 480, 4, 0.001, 0},
+      {"72 dpi, 237 mm, 640 x 480: 0.7 % inside the end", 237.5, 72, 640, 480, 4, 0.001, 0},
+      {"2540 dpi, 300 mm, 640 x 480", 300, 2540, 640, 480, 4, 0.001, 0},
+      {"2540 dpi, 85 mm, 3000 x 2000", 85, 2540, 3000, 2000, 2, 0.001, 0},
+      {"2540 dpi, 35 mm, 3000 x 2000, window from 50 mm", 35, 2540, 3000, 2000, 4, 0.05, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPlaneView view = Testing::CameraView(c.equivalent, c.dpi, c.width, c.height, 35, -25, 5);
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, c.lines, c.lines, segments));
+    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    p.focalMin = c.focalMin;
+    const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
+    if (c.end == 0) {
+      ASSERT_EQ(code, kOk);
+      EXPECT_FALSE(Testing::Judge(view, code, p).wrong) << "f " << p.result.focalDist << " truth " << view.focal;
+      EXPECT_FALSE(VantorFocalOnWindowEnd(&p));
+      continue;
+    }
+    EXPECT_EQ(code, kFailed) << "f " << p.result.focalDist << " aspect " << Testing::ShapeUnder(view, p.result).aspect;
+    EXPECT_EQ(p.result.valid, 0u);
+    EXPECT_EQ(p.result.focalDist, c.end > 0 ? p.focalMax : p.focalMin);
+    EXPECT_TRUE(VantorFocalOnWindowEnd(&p));
+    EXPECT_NEAR(Estimate(segments) / view.focal, 1.0, 1e-9); // what the lines call for
+  }
+}
+
+// A fixed focal distance has no window to be held at: a wrong one is judged by the lines alone.
+TEST(VantorFocalOnWindowEnd, OnlyAFreeWindowHasEnds) {
+  std::vector<TVantorMathCadente> none;
+  std::vector<TVantorMathCadente*> pointers;
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  const struct {
+    double min, max, step, found;
+    bool onEnd;
+  } rows[] = {{0.001, 1.5, 0.1, 1.5, true},     {0.001, 1.5, 0.1, 0.001, true},  {0.001, 1.5, 0.1, 1.4999, false},
+              {0.035, 0.035, 0.0, 0.035, false}, {0.001, 1.5, 0.0, 1.5, false},   {0.0, 1.5, 0.1, 0.0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.min << " " << row.max << " " << row.step << " " << row.found);
+    p.focalMin = row.min, p.focalMax = row.max, p.focalStep = row.step, p.result.focalDist = row.found;
+    EXPECT_EQ(VantorFocalOnWindowEnd(&p), row.onEnd);
+  }
+  EXPECT_FALSE(VantorFocalOnWindowEnd(nullptr));
+  p.cbSize = sizeof(p) - 1;
+  EXPECT_FALSE(VantorFocalOnWindowEnd(&p));
+}
+
+// Every 7th camera photograph of the comparison program's sweep (240 views at 72 and 2540 dpi, 15 to
+// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines): the right camera, or kFailed on a
+// window's end with the closed-form estimate beyond it; never a wrong camera answered 0.
+TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsEnd) {
+  int index = 0, onEnd = 0;
+  Testing::ForEachCameraView([&](const TPlaneView& view) {
+    if (index++ % 7 != 0) return;
+    const int lines = index % 2 == 0 ? 2 : 4;
+    SCOPED_TRACE(testing::Message() << "f " << view.focal << " pixel " << view.pixel << " frame " << view.width
+                                    << " lines " << lines);
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+    const TAnswer a = Search(segments, view.PixelSize());
+    EXPECT_FALSE(Testing::Judge(view, a.code, a.parms).wrong);
+    if (a.code == kOk) return;
+    ++onEnd;
+    EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms));
+    EXPECT_GT(Estimate(segments), a.parms.focalMax);
+  });
+  EXPECT_GT(onEnd, 0);
+}
+
+// -- Lines without a real camera ---------------------------------------------------------------------
+
+// Two lines per direction fix the four unknowns exactly, so the lines' deviation cannot tell a camera
+// that explains them from none. Here the two vanishing points lie where f^2 = -(v1 . v2) < 0, well off
+// the frame on both sides of its diagonal: no real camera exists, yet the polish once answered 0 with
+// a camera far off.
+TEST(VantorCalcOmFiKaFromCadentiOld, LinesWithoutARealCameraAnswerFailed) {
+  const TPlaneView frame{0.035, 0, 0, 0, 640, 480};
+  const T_POINT2D vanishing[2] = {{0.006, 0.05}, {0.05, 0.004}}; // of target 0 and of target pi/2
+  for (const int lines : {2, 4}) {
+    SCOPED_TRACE(lines);
+    std::vector<TVantorMathCadente> segments;
+    for (int axis = 0; axis < 2; ++axis) {
+      for (int i = 0; i < lines; ++i) {
+        const double t = ((i + 0.5) / lines * 2 - 1);
+        const T_POINT2D through = axis == 0 ? T_POINT2D{t * frame.HalfWidth(), 0} : T_POINT2D{0, t * frame.HalfHeight()};
+        const T_POINT2D v = vanishing[axis];
+        const double dx = v.x - through.x, dy = v.y - through.y, half = frame.HalfHeight() / std::hypot(dx, dy);
+        segments.push_back({sizeof(TVantorMathCadente), {through.x - half * dx, through.y - half * dy},
+                            {through.x + half * dx, through.y + half * dy}, {}, {}, axis == 0 ? 0 : kDegree * 90, 1.0});
+      }
+    }
+    ASSERT_LT(Testing::OracleFocalSquaredRatio(segments), 0.0);
+    ASSERT_FALSE(Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * frame.PixelSize()));
+    const TAnswer a = Search(segments, frame.PixelSize());
+    EXPECT_EQ(a.code, kFailed) << "f " << a.parms.result.focalDist << " omega " << a.parms.result.omega / kDegree;
+    EXPECT_EQ(a.parms.result.valid, 0u);
+    EXPECT_FALSE(VantorFocalOnWindowEnd(&a.parms) && Estimate(segments) > 0); // not blamed on the window
+    EXPECT_EQ(Estimate(segments), 0.0);
+  }
+}
+
+// Noisy 2 + 2 lines of random 1024 x 768 views (2 pixels of noise, 36 mm frames) whose closed form
+// has no real camera while neither direction's lines look parallel: with the deviation bound in pixels
+// and without the rule on f^2, each answered 0 with a camera 2 to 7 % out of aspect. End points in
+// pixels from the principal point; the first two segments run along the plane's y axis.
+TEST(VantorCalcOmFiKaFromCadentiOld, RecordedLinesWithoutARealCameraAnswerFailed) {
+  const double recorded[][4][4] = {
+      {{-117.88335036446958, 322.37246361400014, -386.82012371528538, -327.63197243467675},
+       {382.542546709578, 326.25327951431672, 122.36353228874532, -324.20247028732098},
+       {439.32848440096291, 14.075217567024646, -334.2773924363799, 328.49384612110936},
+       {306.50465128791188, -326.51310139108767, -437.15930770711191, -5.1359391811286059}},
+      {{-124.64604077928264, 191.93734002014202, -133.08674001768108, -194.06259913324348},
+       {128.21532577428204, 192.6774298968509, 128.06879064966662, -190.80343030132815},
+       {254.25357748946672, 90.567957163091634, -253.12899897075118, 100.64300261648859},
+       {258.74505090344553, -84.690808335048416, -257.19891234532463, -110.48266433926517}},
+      {{-233.26666088052275, 194.88966199785798, -69.385893161523256, -192.88090541446729},
+       {68.046366311574374, 189.66742021492584, 238.34070819054045, -191.94897313964964},
+       {179.25095555799194, 192.0730240638114, -257.63342958736706, 3.3716658699779578},
+       {256.77475718686134, 8.6772193600185812, -150.86576945259117, -191.0120485124196}},
+  };
+  const double pixel = 0.036 / 1024;
+  for (const auto& lines : recorded) {
+    SCOPED_TRACE(lines[0][0]);
+    std::vector<TVantorMathCadente> segments;
+    for (int k = 0; k < 4; ++k)
+      segments.push_back({sizeof(TVantorMathCadente), {lines[k][0] * pixel, lines[k][1] * pixel},
+                          {lines[k][2] * pixel, lines[k][3] * pixel}, {}, {}, k < 2 ? 0 : 90 * kDegree, 1.0});
+    ASSERT_LT(Testing::OracleFocalSquaredRatio(segments), 0.0);
+    ASSERT_FALSE(Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * pixel));
+    const TAnswer a = Search(segments, pixel);
+    EXPECT_EQ(a.code, kFailed) << "f " << a.parms.result.focalDist << " omega " << a.parms.result.omega / kDegree;
+  }
+}
+
+// A view tilted half a degree about one axis: its lines leave the focal distance open, and noise puts
+// their vanishing point at either end of the frame's axis, so f^2 of the closed form takes either
+// sign. Such views keep their answers unless the focal window holds the camera at an end (where an
+// imaginary f^2 leads, as once answered 0 with f = 1 mm).
+TEST(VantorCalcOmFiKaFromCadentiOld, NearFrontalViewsKeepTheirAnswers) {
+  const TPlaneView view{0.035, 0.5 * kDegree, 25 * kDegree, 2 * kDegree, 640, 480};
+  int imaginaryAnswered = 0;
+  for (uint32_t seed = 0; seed < 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
+    std::mt19937 random(seed);
+    Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
+    ASSERT_TRUE(Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * view.PixelSize()));
+    const TAnswer a = Search(segments, view.PixelSize());
+    if (a.code == kOk) imaginaryAnswered += !(Testing::OracleFocalSquaredRatio(segments) > 0);
+    else EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms)) << "f " << a.parms.result.focalDist;
+  }
+  EXPECT_GT(imaginaryAnswered, 0);
+}
+
+// Every 25th view of the comparison program's noisy 2 + 2 sweep: random views (omega, phi in +-45
+// degrees, kappa anywhere, 15 to 300 mm, 640 x 480 to 8000 x 6000) with 0.5 to 2 pixels of noise. No
+// answer 0 where the closed form has no real camera outside near-frontal views; an answer 0 is the
+// closed form's camera, the one that fits four lines exactly.
+TEST(VantorCalcOmFiKaFromCadentiOld, NoisyTwoAndTwoLinesGiveTheClosedFormsCameraOrFail) {
+  int index = 0;
+  for (const double sigma : {0.5, 1.0, 2.0}) {
+    Testing::ForEachRandomView(300, 27 + static_cast<uint32_t>(sigma * 4), [&](const TPlaneView& view, std::mt19937& random) {
+      std::vector<TVantorMathCadente> segments;
+      if (!Testing::SpreadSegments(view, 2, 2, segments)) return;
+      Testing::AddNoise(segments, sigma, view.PixelSize(), random);
+      if (index++ % 25 != 0) return;
+      SCOPED_TRACE(testing::Message() << "f " << view.focal << " angles " << view.omega / kDegree << " "
+                                      << view.fi / kDegree << " " << view.kappa / kDegree << " frame " << view.width
+                                      << " noise " << sigma);
+      const TAnswer a = Search(segments, view.PixelSize());
+      const TVantorMathCameraCalibration oracle = Testing::OracleCamera(segments);
+      if (oracle.valid == 0) {
+        if (!Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * view.PixelSize())) {
+          EXPECT_NE(a.code, kOk);
+        }
+        return;
+      }
+      if (a.code != kOk) return;
+      EXPECT_NEAR(a.parms.result.focalDist / oracle.focalDist, 1.0, 1e-6);
+      EXPECT_NEAR(Testing::ShapeUnder(view, a.parms.result).aspect, Testing::ShapeUnder(view, oracle).aspect, 1e-6);
+    });
+  }
+}
+
+// -- A pixel of noise on small and large photographs -------------------------------------------------
+
+// A user's clicks are about a pixel off whatever the photograph's size. The bound on the lines'
+// deviation was a fraction of the end points' extent (0.6 pixels on a facade filling 60 % of a 640 x
+// 480 photo) and refused half of these right answers there; it is now 2 pixels on every photograph.
+TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePhotographs) {
+  for (const auto& [w, h] : {std::pair{640u, 480u}, {8000u, 6000u}}) {
+    for (const bool points : {false, true}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h << (points ? ", 6 control points" : ", 15 lines"));
+      int trials = 0, right = 0;
+      for (const auto& [focal, omega, fi] : {std::tuple{0.018, -20.0, 30.0}, {0.035, 5.0, -20.0}, {0.035, 25.0, -25.0}}) {
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+          const TPlaneView view{focal, omega * kDegree, fi * kDegree, 2 * kDegree, w, h, 0, 0.6};
+          std::mt19937 random(1000 + seed);
+          std::vector<TVantorMathCadente> segments;
+          double oracle = 0;
+          ASSERT_TRUE(Testing::NoisyTrial(view, points, 1.0, random, segments, oracle));
+          ++trials;
+          const TAnswer a = Search(segments, view.PixelSize());
+          right += a.code == kOk && std::abs(Testing::ShapeUnder(view, a.parms.result).aspect) <= oracle + 0.01;
+        }
+      }
+      EXPECT_GE(right, 0.95 * trials);
+    }
+  }
+}
+
+TEST(VantorCalcOmFiKaFromCadentiOld, RefusesAPixelSizeThatIsNotOne) {
+  const TPlaneView view{0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, 640, 480};
+  std::vector<TVantorMathCadente> segments;
+  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
+  for (const double pixel : {-1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(pixel);
+    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, pixel), kInvalidArg);
+  }
+}
+
+// -- The closed-form estimate -----------------------------------------------------------------------
+
+TEST(VantorCadentiFocalEstimate, GivesTheFocalDistanceOfLinesAndOfControlPoints) {
+  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
+  std::vector<TVantorMathCadente> lines;
+  ASSERT_TRUE(Testing::AxisSegments(view, 4, 4, lines));
+  EXPECT_NEAR(Estimate(lines) / view.focal, 1.0, 1e-9);
+  std::vector<TVantorMathCadente> pairs = Testing::PairSegments(Testing::ControlPoints(view, 5, 0.7, false, 3));
+  EXPECT_NEAR(Estimate(pairs) / view.focal, 1.0, 1e-6);
+  // A frontal view has its vanishing points at infinity; three control points give three pairs, fewer
+  // than the homography of directions needs.
+  std::vector<TVantorMathCadente> frontal;
+  ASSERT_TRUE(Testing::AxisSegments({0.035, 0, 0, 0, 3000, 2000}, 4, 4, frontal));
+  EXPECT_EQ(Estimate(frontal), 0.0);
+  std::vector<TVantorMathCadente> three = Testing::PairSegments(Testing::ControlPoints(view, 3, 0.7, false, 3));
+  EXPECT_EQ(Estimate(three), 0.0);
+}
+
+TEST(VantorCadentiFocalEstimate, RefusesWhatItCannotRead) {
+  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
+  std::vector<TVantorMathCadente> lines;
+  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, lines));
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(lines);
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  double focal = -1;
+  EXPECT_EQ(VantorCadentiFocalEstimate(&p, nullptr), kInvalidArg);
+  EXPECT_EQ(VantorCadentiFocalEstimate(nullptr, &focal), kInvalidArg);
+  pointers[1] = nullptr;
+  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
+  pointers[1] = &lines[1];
+  lines[1].cbSize = sizeof(TVantorMathCadente) - 1;
+  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
+  lines[1].cbSize = sizeof(TVantorMathCadente);
+  p.cbSize = sizeof(p) - 1;
+  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
+  EXPECT_EQ(focal, -1.0);
 }
 
 } // namespace
