@@ -110,7 +110,7 @@ int32_t ImageInfo(IImgIOExpert*, const char* fileName, IIL_IMGINFO* info) {
   if (fileName == nullptr || info == nullptr || info->size < sizeof(IIL_IMGINFO)) return kInvalidArg;
   DSStructInit(info);
   Imaging::TImageInfo found{};
-  if (Imaging::PingImageFile(fileName, &found) != kOk) return kFailed;
+  if (const int32_t code = Imaging::PingImageFile(fileName, &found); code != kOk) return LoadAnswer(code);
   std::strncpy(info->fileName, fileName, sizeof info->fileName - 1);
   info->width = found.width;
   info->height = found.height;
@@ -206,7 +206,7 @@ IIOE_FILEFORMAT LTFormatRow(uint32_t index) {
 
 uint32_t LTFormatIdOfContent(const char* fileName) {
   Imaging::TFileBytes file;
-  if (fileName == nullptr || !file.Open(fileName)) return kFmtAny;
+  if (fileName == nullptr || file.Open(fileName) != kOk) return kFmtAny;
   const TImageFormat format = Imaging::FormatOfContent(file.Data(), file.Size());
   for (const TRowSpec& row : kRows) {
     if (row.format == format) return row.id;

@@ -183,13 +183,13 @@ int32_t LoadImageFile(const char* fileName, TBitmap* out) {
 int32_t LoadImageFileAtLeast(const char* fileName, uint32_t minWidth, uint32_t minHeight, TBitmap* out) {
   *out = EmptyBitmap();
   TFileBytes file;
-  if (!file.Open(fileName)) return kFailed;
+  if (const int32_t code = file.Open(fileName); code != kOk) return code;
   return DecodeAtLeast(file.Data(), file.Size(), FormatOfFileName(fileName), minWidth, minHeight, out);
 }
 
 int32_t PingImageFile(const char* fileName, TImageInfo* info) {
   TFileBytes file;
-  if (!file.Open(fileName)) return kFailed;
+  if (const int32_t code = file.Open(fileName); code != kOk) return code;
   return PingImage(file.Data(), file.Size(), FormatOfFileName(fileName), info);
 }
 

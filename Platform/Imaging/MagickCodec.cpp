@@ -256,6 +256,8 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
     *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), depth,
                        Dpi(image.xResolution(), image.resolutionUnits()), Dpi(image.yResolution(), image.resolutionUnits())};
     return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   } catch (...) {
     return BadData();
   }

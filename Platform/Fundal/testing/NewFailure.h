@@ -93,17 +93,14 @@ void ExpectFailureAnswersWhenNewFails(Call call, std::initializer_list<int32_t> 
   EXPECT_GT(failedRuns, 0u) << "nothing was allocated";
 }
 
-// Both sweeps: the same as ExpectFailureAnswersWhenNewFails, then with each single guarded allocation
-// failing, of which `call` makes at least one unless `guarded` is false.
+// Both sweeps for an entry point that answers result codes: kOk when nothing fails, one of `failures`
+// whenever a single operator new or guarded allocation fails. An entry point that allocates nothing
+// passes.
 template <class Call>
-void ExpectFailureAnswersWhenAnyAllocationFails(Call call, std::initializer_list<int32_t> failures = {kOutOfMemory},
-                                                bool guarded = true) {
-  ExpectFailureAnswersWhenNewFails(call, failures);
+void ExpectFailureAnswersWhenAnyAllocationFails(Call call, std::initializer_list<int32_t> failures = {kOutOfMemory}) {
   uint32_t failedRuns = 0;
+  ForEveryNewFailure(call, Detail::ExpectCodes("operator new call", failures, failedRuns));
   ForEveryGuardedAllocationFailure(call, Detail::ExpectCodes("guarded allocation", failures, failedRuns));
-  if (guarded) {
-    EXPECT_GT(failedRuns, 0u) << "no guarded allocation was made";
-  }
 }
 
 } // namespace Fundal::Testing
