@@ -877,7 +877,8 @@ TEST(ProjectFileLoad, EachFailingAllocationAnswersOutOfMemory) {
     SCOPED_TRACE(load.name);
     ASSERT_EQ(load.load(), kOk);  // what a process makes once is made now
     ASSERT_GT(SourceCount(*project), 0u);
-    Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] {
+    // Each run loads into a new project, so that each needs all of its memory.
+    Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter([&] { project = MakeCodecProject(); }, [&] {
       const int32_t answer = load.load();
       return answer == kOk || SourceCount(*project) == 0 ? answer : kFailed;
     });

@@ -25,10 +25,11 @@ bool NewFailurePending();
 namespace Detail {
 
 // Runs `call` with the k-th allocation counted by a hook failing (armed by `fail`, still due while
-// `pending`), for k = 1, 2, ... until a run makes no failure happen.
-template <class Fail, class Pending, class Call, class Check>
-void ForEveryFailureOf(const char* what, Fail fail, Pending pending, Call call, Check check) {
+// `pending`), for k = 1, 2, ... until a run makes no failure happen; `prepare` runs before each arming.
+template <class Fail, class Pending, class Prepare, class Call, class Check>
+void ForEveryFailureOf(const char* what, Fail fail, Pending pending, Prepare prepare, Call call, Check check) {
   for (uint32_t k = 1;; ++k) {
+    prepare();
     fail(k);
     bool escaped = false;
     decltype(call()) answer{};
@@ -56,13 +57,13 @@ void ForEveryFailureOf(const char* what, Fail fail, Pending pending, Call call, 
 // entry point it exercises (no SCOPED_TRACE or EXPECT inside it).
 template <class Call, class Check>
 void ForEveryNewFailure(Call call, Check check) {
-  Detail::ForEveryFailureOf("operator new call", FailNthNew, NewFailurePending, call, check);
+  Detail::ForEveryFailureOf("operator new call", FailNthNew, NewFailurePending, [] {}, call, check);
 }
 
 // The same for the guarded allocations of Toolra/TMakeAllocSafe.h (Fundal::FailNthAllocation).
 template <class Call, class Check>
 void ForEveryGuardedAllocationFailure(Call call, Check check) {
-  Detail::ForEveryFailureOf("guarded allocation", Fundal::FailNthAllocation, Fundal::AllocationFailurePending,
+  Detail::ForEveryFailureOf("guarded allocation", Fundal::FailNthAllocation, Fundal::AllocationFailurePending, [] {},
                             call, check);
 }
 
@@ -94,13 +95,22 @@ void ExpectFailureAnswersWhenNewFails(Call call, std::initializer_list<int32_t> 
 }
 
 // Both sweeps for an entry point that answers result codes: kOk when nothing fails, one of `failures`
-// whenever a single operator new or guarded allocation fails. An entry point that allocates nothing
-// passes.
+// whenever a single operator new or guarded allocation fails. `prepare` (which may allocate) runs before
+// each run, for an entry point that needs a fresh state each time. An entry point that allocates
+// nothing passes.
+template <class Prepare, class Call>
+void ExpectFailureAnswersWhenAnyAllocationFailsAfter(Prepare prepare, Call call,
+                                                     std::initializer_list<int32_t> failures = {kOutOfMemory}) {
+  uint32_t failedRuns = 0;
+  Detail::ForEveryFailureOf("operator new call", FailNthNew, NewFailurePending, prepare, call,
+                            Detail::ExpectCodes("operator new call", failures, failedRuns));
+  Detail::ForEveryFailureOf("guarded allocation", Fundal::FailNthAllocation, Fundal::AllocationFailurePending,
+                            prepare, call, Detail::ExpectCodes("guarded allocation", failures, failedRuns));
+}
+
 template <class Call>
 void ExpectFailureAnswersWhenAnyAllocationFails(Call call, std::initializer_list<int32_t> failures = {kOutOfMemory}) {
-  uint32_t failedRuns = 0;
-  ForEveryNewFailure(call, Detail::ExpectCodes("operator new call", failures, failedRuns));
-  ForEveryGuardedAllocationFailure(call, Detail::ExpectCodes("guarded allocation", failures, failedRuns));
+  ExpectFailureAnswersWhenAnyAllocationFailsAfter([] {}, call, failures);
 }
 
 } // namespace Fundal::Testing
