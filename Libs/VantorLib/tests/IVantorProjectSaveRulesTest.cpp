@@ -14,6 +14,7 @@
 #include "VantorLib/VantorTarvelAcqSettings.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
+#include "Win32/Win32File.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -243,30 +244,44 @@ TEST(IVantorProjectSaveToFile, TheWholeNameIsKeptOrRefusedBeforeAnythingIsWritte
 }
 
 // The safe save renamed its temporary file over the target, which needs only the folder's
-// permission: a project file the user had made read-only was replaced with answer 0.
+// permission: a project file the user had made read-only was replaced with answer 0. A file the user
+// may write in a folder the user may not write cannot be saved either; that refusal left the last
+// error at "success", so the program's box could not name the cause.
 TEST(IVantorProjectSaveToFile, AFileTheUserMayNotWriteIsLeftAsItWas) {
-  TPrjTempDir dir;
-  const std::string folder = dir.File("");
-  const std::string path = dir.File("protected.vpr");
-  ProjectPtr project = MakeProject();
-  AddSource(*project);
-  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
-  const Bytes old = ReadBytes(path);
-  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);  // the folder itself may be written
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  std::string reason;
-  const int32_t answer = Fundal::Testing::AsOrdinaryUser(
-      [&] {
-        ProjectPtr other = MakeProject();
-        AddSource(*other, "another.jpg");
-        AddSource(*other, "third.jpg");
-        return other->SaveToFile(path.c_str(), 0x30000);
-      },
-      &reason);
-  if (answer == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
-  EXPECT_EQ(answer, kFailed);
-  EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file stays
+  struct Case {
+    const char* name;
+    mode_t folderMode, fileMode;
+    uint32_t cause;
+  };
+  const Case cases[] = {{"ProtectedFile", 0777, 0444, Win32::ERROR_ACCESS_DENIED},
+                        {"ProtectedFolder", 0555, 0666, Win32::ERROR_CANNOT_MAKE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPrjTempDir dir;
+    const std::string folder = dir.File("");
+    const std::string path = dir.File("protected.vpr");
+    ProjectPtr project = MakeProject();
+    AddSource(*project);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+    const Bytes old = ReadBytes(path);
+    ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    std::string reason;
+    const int32_t answer = Fundal::Testing::AsOrdinaryUser(
+        [&] {
+          ProjectPtr other = MakeProject();
+          AddSource(*other, "another.jpg");
+          AddSource(*other, "third.jpg");
+          if (other->SaveToFile(path.c_str(), 0x30000) != kFailed) return 1;
+          return Win32::GetLastError() == c.cause ? 0 : 2;  // the cause, as the program's save box reads it
+        },
+        &reason);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    if (answer == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
+    EXPECT_EQ(answer, 0) << (answer == 1 ? "saved" : "another cause");
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file stays
+  }
 }
 
 // `text` in a record's text field (the texts of these tests fit).
