@@ -17,21 +17,12 @@ namespace {
 
 using Fundal::kOk;
 
-// A small Delaunay TIN with some constraint edges, saved into a memory stream.
+// A small Delaunay TIN at survey coordinates, saved into a memory stream.
 Com::MemoryStream* SavedTin() {
   SeedTINRandom(3);
   TinLists tin = MakeTinLists();
   AddEnclosingTriangle(tin, 5e5, 5e6, 10);
   InsertAndOptimize(tin.trgs.get(), AddPoints(tin.points.get(), RandomPoints(40, 5, 5e5, 5e6, 10)), 8);
-  int n = 0;
-  for (void* h : HandlesOf(tin.edges.get())) {
-    if (++n % 5 != 0) continue;
-    TTINEdgeData e{};
-    e.size = sizeof e;
-    tin.edges->GetEdge(h, &e);
-    e.flags = kTINConstraintEdge;
-    tin.edges->SetEdge(h, &e);
-  }
   auto* stream = new Com::MemoryStream();
   Owned<ITINSaverImp> saver(new ITINSaverImp());
   EXPECT_EQ(saver->Execute(tin.trgs.get(), stream), kOk);

@@ -300,15 +300,31 @@ Record Coded(const char* text) {
   return record;
 }
 
-// Sets the first element of a list again with `text` as its code.
+// One text setter of the model: answers its code for `text`.
+struct TTextSetter {
+  std::string name;
+  std::function<int32_t(const char*)> set;
+};
+
+// The two setters of a coded list of `image`: adding an element with the text as its code, and setting
+// its first element again with it. The list gets that first element here.
 template <class Image, class Record>
-int32_t RecodeFirst(Image& image, int32_t (Image::*get)(uint32_t, Record*),
-                    int32_t (Image::*set)(uint32_t, const Record*), const char* text) {
-  Record record{};
-  record.size = sizeof record;
-  EXPECT_EQ((image.*get)(0, &record), kOk);
-  Put(record.code, text);
-  return (image.*set)(0, &record);
+void AddListSetters(std::vector<TTextSetter>& setters, const std::string& name, Image& image,
+                    int32_t (Image::*add)(Record*, uint32_t*), int32_t (Image::*get)(uint32_t, Record*),
+                    int32_t (Image::*set)(uint32_t, const Record*)) {
+  Record first = Coded<Record>("first");
+  ASSERT_EQ((image.*add)(&first, nullptr), kOk);
+  setters.push_back({name + "Code", [&image, add](const char* text) {
+                       Record record = Coded<Record>(text);
+                       return (image.*add)(&record, nullptr);
+                     }});
+  setters.push_back({"Changed" + name + "Code", [&image, get, set](const char* text) {
+                       Record record{};
+                       record.size = sizeof record;
+                       EXPECT_EQ((image.*get)(0, &record), kOk);
+                       Put(record.code, text);
+                       return (image.*set)(0, &record);
+                     }});
 }
 
 // The setters used to take any bytes; the reader takes a field that is not UTF-8 for Windows-1252
@@ -328,16 +344,6 @@ TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
   ITolvexLayers* tolvexHeld = nullptr;
   ASSERT_EQ(image.GetTolvexLayers(&tolvexHeld), kOk);
   const auto tolvex = Testing::TRef<ITolvexLayers>::Adopt(tolvexHeld);
-  // One element in each list, to be set again.
-  const auto segment = Coded<VantorSrcCadente>("S");
-  const auto sourcePoint = Coded<VantorSrcGCPoint>("P");
-  const auto point = Coded<VantorRctfdGCPoint>("R");
-  const auto measure = Coded<VantorRctfdMeasure>("M");
-  ASSERT_EQ(source->AddCadente(const_cast<VantorSrcCadente*>(&segment), nullptr), kOk);
-  ASSERT_EQ(source->AddGCPoint(const_cast<VantorSrcGCPoint*>(&sourcePoint), nullptr), kOk);
-  ASSERT_EQ(image.AddGCPoint(const_cast<VantorRctfdGCPoint*>(&point), nullptr), kOk);
-  ASSERT_EQ(image.AddKnownMeasure(const_cast<VantorRctfdMeasure*>(&measure), nullptr), kOk);
-  ASSERT_EQ(image.AddComputedMeasure(const_cast<VantorRctfdMeasure*>(&measure), nullptr), kOk);
   const auto withInfo = [&](const std::function<void(VantorImageInfo&)>& put) {
     VantorImageInfo info{};
     info.size = sizeof info;
@@ -364,11 +370,7 @@ TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
     Put(layer.lineStyle, lineStyle);
     return layer;
   };
-  struct Case {
-    const char* name;
-    std::function<int32_t(const char*)> set;
-  };
-  const Case cases[] = {
+  std::vector<TTextSetter> cases = {
       {"ImageFileName", [&](const char* t) { return source->SetFileName(t); }},
       {"ImageCode", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.code, t); }); }},
       {"ImageSubject", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.subject, t); }); }},
@@ -417,55 +419,23 @@ TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
        [&](const char* t) {
          return Fundal::CastTo<IVantorVectorHatch, IVantorVectorHatchImp>(hatch.get())->SetHatchName(t);
        }},
-      {"SegmentCode",
-       [&](const char* t) {
-         auto r = Coded<VantorSrcCadente>(t);
-         return source->AddCadente(&r, nullptr);
-       }},
-      {"ChangedSegmentCode",
-       [&](const char* t) { return RecodeFirst(*source, &IVantorSrcImage::GetCadente, &IVantorSrcImage::SetCadente, t); }},
-      {"SourcePointCode",
-       [&](const char* t) {
-         auto r = Coded<VantorSrcGCPoint>(t);
-         return source->AddGCPoint(&r, nullptr);
-       }},
-      {"ChangedSourcePointCode",
-       [&](const char* t) { return RecodeFirst(*source, &IVantorSrcImage::GetGCPoint, &IVantorSrcImage::SetGCPoint, t); }},
-      {"RectifiedPointCode",
-       [&](const char* t) {
-         auto r = Coded<VantorRctfdGCPoint>(t);
-         return image.AddGCPoint(&r, nullptr);
-       }},
-      {"ChangedRectifiedPointCode",
-       [&](const char* t) {
-         return RecodeFirst(image, &IVantorRectifiedImage::GetGCPoint, &IVantorRectifiedImage::SetGCPoint, t);
-       }},
-      {"KnownMeasureCode",
-       [&](const char* t) {
-         auto r = Coded<VantorRctfdMeasure>(t);
-         return image.AddKnownMeasure(&r, nullptr);
-       }},
-      {"ChangedKnownMeasureCode",
-       [&](const char* t) {
-         return RecodeFirst(image, &IVantorRectifiedImage::GetKnownMeasure, &IVantorRectifiedImage::SetKnownMeasure, t);
-       }},
-      {"ComputedMeasureCode",
-       [&](const char* t) {
-         auto r = Coded<VantorRctfdMeasure>(t);
-         return image.AddComputedMeasure(&r, nullptr);
-       }},
-      {"ChangedComputedMeasureCode",
-       [&](const char* t) {
-         return RecodeFirst(image, &IVantorRectifiedImage::GetComputedMeasure,
-                            &IVantorRectifiedImage::SetComputedMeasure, t);
-       }},
       {"CodeTableLayerName", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.name, t); }); }},
       {"CodeTableLayerCode", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.code, t); }); }},
       {"CodeTableLayerShortText",
        [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.shortText, t); }); }},
       {"AcquisitionProfileName", withProfile},
   };
-  for (const Case& c : cases) {
+  AddListSetters(cases, "Segment", *source, &IVantorSrcImage::AddCadente, &IVantorSrcImage::GetCadente,
+                 &IVantorSrcImage::SetCadente);
+  AddListSetters(cases, "SourcePoint", *source, &IVantorSrcImage::AddGCPoint, &IVantorSrcImage::GetGCPoint,
+                 &IVantorSrcImage::SetGCPoint);
+  AddListSetters(cases, "RectifiedPoint", image, &IVantorRectifiedImage::AddGCPoint,
+                 &IVantorRectifiedImage::GetGCPoint, &IVantorRectifiedImage::SetGCPoint);
+  AddListSetters(cases, "KnownMeasure", image, &IVantorRectifiedImage::AddKnownMeasure,
+                 &IVantorRectifiedImage::GetKnownMeasure, &IVantorRectifiedImage::SetKnownMeasure);
+  AddListSetters(cases, "ComputedMeasure", image, &IVantorRectifiedImage::AddComputedMeasure,
+                 &IVantorRectifiedImage::GetComputedMeasure, &IVantorRectifiedImage::SetComputedMeasure);
+  for (const TTextSetter& c : cases) {
     SCOPED_TRACE(c.name);
     project->SetModified(0);
     for (const char* bad : {"Caf\xE9", "\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
