@@ -2,9 +2,10 @@
 // to their handlers as it meets them, so memory does not grow with the number of segments.
 //
 // Segment layout: 0xFF (up to five in a row: fill bytes), the marker code, then for every marker but
-// SOI, EOI and SOS a 16-bit big-endian length that counts itself and the payload. Exif data lives in
-// front of the image data, so the walk ends at SOS: neither the entropy-coded data nor whatever a
-// writer appended behind EOI (a project block, a second picture) is ever read.
+// the standalone ones (SOI, EOI, RST0 to RST7, TEM) and SOS a 16-bit big-endian length that counts
+// itself and the payload. Exif data lives in front of the image data, so the walk ends at SOS: neither
+// the entropy-coded data nor whatever a writer appended behind EOI (a project block, a second picture)
+// is ever read.
 #include "Metavue/IExifInfoExtractorImp.h"
 
 #include "Fundal/ResultCodes.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace Metavue {
 
@@ -34,13 +36,23 @@ constexpr uint8_t kEOI = 0xD9;
 constexpr uint8_t kSOS = 0xDA;
 constexpr uint8_t kAPP1 = 0xE1;
 constexpr uint8_t kAPP2 = 0xE2;
+constexpr uint8_t kRST0 = 0xD0;
+constexpr uint8_t kRST7 = 0xD7;
+constexpr uint8_t kTEM = 0x01;
 constexpr uint32_t kMaxMarkerPrefix = 5; // 0xFF bytes before a marker code, fill bytes included
-// Marker, length field and identifier in front of the TIFF header: "Exif\0\0".
+// Marker, length field and identifier in front of the TIFF header: "Exif\0" and a pad byte, 0 as the
+// standard has it or 0xFF as some writers put it (and other readers take it).
 constexpr uint32_t kExifHeaderBytes = 10;
+constexpr std::string_view kExifPads("\0\xFF", 2);
 // Marker, length field and identifier of a FlashPix segment: "FPXR\0", a zero byte and its version.
 constexpr uint32_t kFlashPixHeaderBytes = 11;
 // The shortest length field an Exif or FlashPix segment may carry.
 constexpr uint32_t kMinIdentifiedLength = 15;
+
+// Markers without a length field: the walk steps over their two bytes (EOI and SOS end it).
+bool IsStandalone(uint8_t code) {
+  return code == kSOI || code == kEOI || code == kTEM || (code >= kRST0 && code <= kRST7);
+}
 
 // One segment: its marker code, the file position of its first 0xFF-led marker byte pair and its
 // length field (the bytes behind the marker).
@@ -65,8 +77,9 @@ private:
   int32_t HandleExif(const TSegment& segment);
   int32_t HandleFlashPix(const TSegment& segment);
   // Whether the segment's first bytes carry `identifier` (with its terminator) behind the length
-  // field, followed by a zero byte.
-  int32_t HasIdentifier(const TSegment& segment, const char (&identifier)[5], uint32_t headerBytes, bool* yes);
+  // field, followed by one of the bytes of `pads`.
+  int32_t HasIdentifier(const TSegment& segment, const char (&identifier)[5], std::string_view pads,
+                        uint32_t headerBytes, bool* yes);
 
   Streamel::IFIOIStream* stream_;
   IExifInfoSet* set_;
@@ -87,7 +100,7 @@ int32_t TSegmentWalk::Run() {
     code = ReadSegment(pos, &segment);
     if (code != kOk) return code;
     if (segment.code == kEOI) return kOk;
-    if (segment.code == kSOI) {
+    if (IsStandalone(segment.code)) {
       pos = segment.position + 2;
       continue;
     }
@@ -122,14 +135,14 @@ int32_t TSegmentWalk::ReadSegment(uint64_t pos, TSegment* segment) {
   segment->code = head[prefix];
   segment->position = static_cast<uint32_t>(pos + prefix - 1);
   segment->length = 0;
-  if (segment->code == kSOI || segment->code == kEOI || segment->code == kSOS) return kOk;
+  if (IsStandalone(segment->code) || segment->code == kSOS) return kOk;
   if (got < prefix + 3) return BadData();
   segment->length = uint32_t{head[prefix + 1]} << 8 | head[prefix + 2];
   return segment->length < 2 ? BadData() : kOk;
 }
 
-int32_t TSegmentWalk::HasIdentifier(const TSegment& segment, const char (&identifier)[5], uint32_t headerBytes,
-                                    bool* yes) {
+int32_t TSegmentWalk::HasIdentifier(const TSegment& segment, const char (&identifier)[5], std::string_view pads,
+                                    uint32_t headerBytes, bool* yes) {
   *yes = false;
   if (segment.length + 2 <= headerBytes) return kOk;
   uint8_t head[kFlashPixHeaderBytes];
@@ -137,13 +150,14 @@ int32_t TSegmentWalk::HasIdentifier(const TSegment& segment, const char (&identi
   const int32_t code = ReadAt(segment.position, head, headerBytes, &got);
   if (code != kOk) return code;
   if (got < headerBytes) return BadData();
-  *yes = std::memcmp(head + 4, identifier, 5) == 0 && head[9] == 0 && segment.length >= kMinIdentifiedLength;
+  *yes = std::memcmp(head + 4, identifier, 5) == 0 && pads.find(static_cast<char>(head[9])) != std::string_view::npos &&
+         segment.length >= kMinIdentifiedLength;
   return kOk;
 }
 
 int32_t TSegmentWalk::HandleExif(const TSegment& segment) {
   bool isExif = false;
-  int32_t code = HasIdentifier(segment, "Exif", kExifHeaderBytes, &isExif);
+  int32_t code = HasIdentifier(segment, "Exif", kExifPads, kExifHeaderBytes, &isExif);
   if (code != kOk || !isExif) return code != kOk ? code : kNo;
   // The whole segment is read at once (at most 64 KiB); a segment the file cuts short is damaged.
   const uint32_t tiffBytes = segment.length + 2 - kExifHeaderBytes;
@@ -159,7 +173,7 @@ int32_t TSegmentWalk::HandleExif(const TSegment& segment) {
 
 int32_t TSegmentWalk::HandleFlashPix(const TSegment& segment) {
   bool isFlashPix = false;
-  int32_t code = HasIdentifier(segment, "FPXR", kFlashPixHeaderBytes, &isFlashPix);
+  int32_t code = HasIdentifier(segment, "FPXR", std::string_view("\0", 1), kFlashPixHeaderBytes, &isFlashPix);
   if (code != kOk || !isFlashPix) return code != kOk ? code : kNo;
   if (!budget_.Charge(sizeof(IExifInfoSetImp))) return BadData();
   Toolra::TMakeAllocSafe guard;

@@ -22,7 +22,7 @@ void* ILTImgIOExpertImp::CastTo(ClassIdRef classId) {
   return IImgIOExpertImp::CastTo(classId);
 }
 
-uint32_t ILTImgIOExpertImp::FormatIdOfContent(const char* fileName) { return LTFormatIdOfContent(fileName); }
+uint32_t ILTImgIOExpertImp::FormatIdOfContent(const char* fileName) { return LTFormatIdOfFile(fileName); }
 
 namespace {
 

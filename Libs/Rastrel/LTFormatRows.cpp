@@ -3,7 +3,6 @@
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
-#include "Imaging/FileBytes.h"
 #include "Imaging/ImageFormat.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Streamel/IFIOOStream.h"
@@ -110,7 +109,7 @@ int32_t ImageInfo(IImgIOExpert*, const char* fileName, IIL_IMGINFO* info) {
   if (fileName == nullptr || info == nullptr || info->size < sizeof(IIL_IMGINFO)) return kInvalidArg;
   DSStructInit(info);
   Imaging::TImageInfo found{};
-  if (Imaging::PingImageFile(fileName, &found) != kOk) return kFailed;
+  if (const int32_t code = Imaging::PingImageFile(fileName, &found); code != kOk) return LoadAnswer(code);
   std::strncpy(info->fileName, fileName, sizeof info->fileName - 1);
   info->width = found.width;
   info->height = found.height;
@@ -204,10 +203,9 @@ IIOE_FILEFORMAT LTFormatRow(uint32_t index) {
   return row;
 }
 
-uint32_t LTFormatIdOfContent(const char* fileName) {
-  Imaging::TFileBytes file;
-  if (fileName == nullptr || !file.Open(fileName)) return kFmtAny;
-  const TImageFormat format = Imaging::FormatOfContent(file.Data(), file.Size());
+uint32_t LTFormatIdOfFile(const char* fileName) {
+  if (fileName == nullptr) return kFmtAny;
+  const TImageFormat format = Imaging::FormatOfImageFile(fileName);
   for (const TRowSpec& row : kRows) {
     if (row.format == format) return row.id;
   }

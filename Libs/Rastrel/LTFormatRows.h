@@ -29,7 +29,8 @@ namespace Pixora {
 int32_t LTLoadFileAtLeast(IImgIOExpert* expert, const char* fileName, uint32_t minWidth, uint32_t minHeight,
                           IBaseImage** out);
 
-// The id of the row whose format the file's first bytes show; kFmtAny when none does.
-uint32_t LTFormatIdOfContent(const char* fileName);
+// The id of the row whose format the rows' load reads the file as (the name's, or the content's when
+// the bytes are not what the name says; Imaging::FormatOfImageFile); kFmtAny when none.
+uint32_t LTFormatIdOfFile(const char* fileName);
 
 } // namespace Pixora

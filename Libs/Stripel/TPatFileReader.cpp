@@ -64,6 +64,17 @@ void SetDashFractions(HatchPatLine* line) {
   line->dashes[line->dashCount - 1].end = 1.0;
 }
 
+// Whether a separator stands outside quotes: such a row has a field, so the row splitter answers none
+// only when memory ran out.
+bool HasSeparatorOutsideQuotes(std::string_view text, char separator) {
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    else if (c == separator && !quoted) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // -- Reading lines -------------------------------------------------------------------------------------
@@ -127,6 +138,7 @@ void ParsePatHeader(const char* text, HatchDefinitionHdr* def) {
 int32_t ParsePatFamily(const char* text, HatchPatLine* line) {
   Vcl::AnsiString fields[kMaxFamilyFields];
   const int count = Toolra::SplitCSVRow(kMaxFamilyFields, ',', text, fields);
+  if (count == 0 && HasSeparatorOutsideQuotes(text, ',')) return kOutOfMemory;
   if (count < 5) return Fundal::BadData();
   double values[kMaxFamilyFields] = {};
   for (int i = 0; i < count; ++i) {

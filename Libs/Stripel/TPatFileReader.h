@@ -42,7 +42,8 @@ private:
 bool ParsePatNumber(std::string_view field, double* value);
 // Name and description of a header line (text starting with "*") into the definition.
 void ParsePatHeader(const char* text, HatchDefinitionHdr* def);
-// A line family: kOk, or kFailed for fewer than five fields or a field that is not a number.
+// A line family: kOk, or kFailed for fewer than five fields or a field that is not a number;
+// kOutOfMemory when the row splitter ran out of memory.
 int32_t ParsePatFamily(const char* text, HatchPatLine* line);
 
 } // namespace Stripel

@@ -49,7 +49,8 @@ class ITolvexLayers : public virtual Fundal::IStdDataInterface {
   // Null or short: kInvalidArg.
   virtual int32_t GetLayerCollection(TolvexLayerCollection* collection) = 0;
   // Holds a copy (as much as both size words allow) and marks modified; null removes it as Clear
-  // does. Short: kInvalidArg; kOutOfMemory with nothing changed.
+  // does. Short, or a name, code or short text that is not UTF-8 (see VantorText.h): kInvalidArg;
+  // kOutOfMemory with nothing changed.
   virtual int32_t SetLayerCollection(const TolvexLayerCollection* collection) = 0;
   // Clears the result after its size word. The main polygon is the first vector of kind polygon with
   // sub-kind 1 (none: kFailed); its area is the main area. Every later vector whose parent identifier

@@ -9,6 +9,8 @@
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace VantorLib {
@@ -60,6 +62,12 @@ int32_t AddFigure(IVantorVectors& vectors, uint32_t index, VantorVectorUniqueID_
   return kOk;
 }
 
+bool HasUtf8Texts(const TolvexLayerCollection& collection) {
+  return std::all_of(std::begin(collection.layers), std::end(collection.layers), [](const TolvexLayerEntry& entry) {
+    return IsUtf8(FieldText(entry.name)) && IsUtf8(FieldText(entry.code)) && IsUtf8(FieldText(entry.shortText));
+  });
+}
+
 }  // namespace
 
 int32_t ITolvexLayersImp::Clear() {
@@ -88,7 +96,7 @@ int32_t ITolvexLayersImp::GetLayerCollection(TolvexLayerCollection* collection) 
 
 int32_t ITolvexLayersImp::SetLayerCollection(const TolvexLayerCollection* collection) {
   if (collection == nullptr) return Clear();
-  if (ShortRecord(collection)) return kInvalidArg;
+  if (ShortRecord(collection) || !HasUtf8Texts(*collection)) return kInvalidArg;
   if (collection_ == nullptr) {
     Toolra::TMakeAllocSafe guard;
     collection_.reset(Toolra::NewNoThrow<TolvexLayerCollection>());

@@ -316,6 +316,10 @@ int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
   SetIfGiven(version, VPRJ_BADIMGID);
   // A name no file can have must not cost the project it would replace.
   if (path == nullptr || strnlen(path, kPrjFileNameRoom) >= kPrjFileNameRoom) return kInvalidArg;
+  // The name is copied first: memory running out after the load would leave a loaded project behind a
+  // failed answer.
+  std::string name;
+  if (const int32_t answer = KeepFileName(name, path); answer != kOk) return answer;
   if (const int32_t answer = ClearProject(); answer != kOk) return answer;
   Fundal::TOwnedPtr<IVantorProjectLoaderImp> loader;
   {
@@ -334,7 +338,8 @@ int32_t IVantorProjectImp::LoadFromFile(const char* path, uint32_t* version) {
     ClearProject();
     return answer;
   }
-  return KeepFileName(fileName_, path);
+  fileName_.swap(name);
+  return kOk;
 }
 
 int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t headerValue) {

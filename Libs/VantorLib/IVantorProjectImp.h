@@ -66,7 +66,7 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // thumbnail nobody changed back as it was read: encoding it again would lose a little at every
   // save, and a reopened project would never save the same bytes twice. The project holds a
   // reference on `image` while it keeps them (until ClearProject). False when memory runs out
-  // (nothing is kept then; the thumbnail is encoded again when saved).
+  // (nothing is kept then; the load answers kOutOfMemory).
   bool KeepThumbnailBytes(Pixora::IBaseImage* image, uint32_t format, std::span<const uint8_t> bytes);
   // The bytes kept for `image` in `format` while the image is unmodified; null otherwise.
   const std::vector<uint8_t>* KeptThumbnailBytes(Pixora::IBaseImage* image, uint32_t format) const;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace VantorLib {
 
@@ -23,24 +24,37 @@ using Fundal::kOutOfMemory;
 
 namespace {
 
+// The thumbnails of the stream's bytes decoded by the project's image loader.
+int32_t DecodeThumbnail(Streamel::IFIOIStream& stream, uint32_t start, IVantorProjectImp& project, uint32_t format,
+                        uint64_t offset, std::span<const uint8_t> bytes, Pixora::IBaseImage** image) {
+  Pixora::IImgLoader* held = nullptr;
+  if (project.Expert() == nullptr) return kFailed;
+  if (const int32_t answer = project.Expert()->GetImgLoader(&held); answer != kOk) return answer;
+  const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(held);
+  if (const int32_t answer = stream.SeekAbs(uint32_t(start + offset)); answer != kOk) return answer;
+  const int32_t answer = loader->LoadImageStream(format, uint32_t(bytes.size()), &stream, image);
+  if (answer != kOk || *image == nullptr || project.KeepThumbnailBytes(*image, format, bytes)) return answer;
+  (*image)->Release();
+  *image = nullptr;
+  return kOutOfMemory;
+}
+
 // The stream's bytes from `start` to its end, read through one buffer, and what parses them.
 int32_t ParseStream(Streamel::IFIOIStream& stream, uint32_t start, IVantorProjectImp& project,
                     uint32_t* headerValue) {
   uint32_t size = 0;
   if (const int32_t answer = stream.GetSize(&size); answer != kOk) return answer;
   if (start > size || size - start < PrjFormat::kHeaderSize) return Fundal::BadData();
-  const TPrjThumbnailDecoder decode = [&](uint32_t format, uint64_t offset, std::span<const uint8_t> bytes,
-                                          Pixora::IBaseImage** image) {
-    Pixora::IImgLoader* held = nullptr;
-    if (project.Expert() == nullptr) return kFailed;
-    if (const int32_t answer = project.Expert()->GetImgLoader(&held); answer != kOk) return answer;
-    const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(held);
-    if (const int32_t answer = stream.SeekAbs(uint32_t(start + offset)); answer != kOk) return answer;
-    const int32_t answer = loader->LoadImageStream(format, uint32_t(bytes.size()), &stream, image);
-    if (answer == kOk && *image != nullptr) project.KeepThumbnailBytes(*image, format, bytes);
-    return answer;
-  };
-  return ParseProject(stream, start, size - start, project, decode, headerValue);
+  // Making the decoder may allocate too.
+  try {
+    const TPrjThumbnailDecoder decode = [&](uint32_t format, uint64_t offset, std::span<const uint8_t> bytes,
+                                            Pixora::IBaseImage** image) {
+      return DecodeThumbnail(stream, start, project, format, offset, bytes, image);
+    };
+    return ParseProject(stream, start, size - start, project, decode, headerValue);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }
 
 }  // namespace

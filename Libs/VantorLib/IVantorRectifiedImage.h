@@ -124,7 +124,8 @@ class IVantorRectifiedImage : public virtual IVantorCmpImage {
 
   // -- Acquisition settings ------------------------------------------------------------------------
   // Copies as much as both size words allow (each keeps its own). Null or short: kInvalidArg. Set
-  // marks modified.
+  // marks modified; it refuses (kInvalidArg, nothing changed) more than 32 profiles in use, a profile
+  // in use with more than 64 pairs or a name that is not UTF-8, which the project file cannot keep.
   virtual int32_t TarvelGetAcqSettings(VantorTarvelAcqSettings* settings) = 0;
   virtual int32_t TarvelSetAcqSettings(const VantorTarvelAcqSettings* settings) = 0;
 

@@ -380,6 +380,15 @@ namespace {
 
 void* AsElement(uint32_t color) { return reinterpret_cast<void*>(uintptr_t{color}); }
 
+// The project file keeps at most 32 profiles of at most 64 pairs, and reads a name that is not UTF-8
+// as Windows-1252 text; settings past either would come back changed, or not open at all.
+bool FitsTheProjectFile(const VantorTarvelAcqSettings& settings) {
+  if (settings.profileCount > kTarvelMaxProfiles) return false;
+  return std::all_of(settings.profiles, settings.profiles + settings.profileCount, [](const VantorTarvelProfile& p) {
+    return p.paramCount <= kTarvelMaxParams && IsUtf8(FieldText(p.name));
+  });
+}
+
 }  // namespace
 
 int32_t IVantorRectifiedImageImp::TarvelGetNumBkColors(uint32_t* count) {
@@ -436,7 +445,7 @@ int32_t IVantorRectifiedImageImp::TarvelGetAcqSettings(VantorTarvelAcqSettings* 
 
 int32_t IVantorRectifiedImageImp::TarvelSetAcqSettings(const VantorTarvelAcqSettings* settings) {
   if (Record() == nullptr) return kFailed;
-  if (ShortRecord(settings)) return kInvalidArg;
+  if (ShortRecord(settings) || !FitsTheProjectFile(*settings)) return kInvalidArg;
   Fundal::DSStructCopy(&Record()->tarvel, settings);
   return SetModified(1);
 }

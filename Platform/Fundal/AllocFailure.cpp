@@ -14,4 +14,6 @@ bool AllocationShouldFail() {
   return --allocationsUntilFailure == 0;
 }
 
+bool AllocationFailurePending() { return allocationsUntilFailure != 0; }
+
 } // namespace Fundal

@@ -12,4 +12,7 @@ void FailNthAllocation(uint32_t n);
 // Counts one guarded allocation; true when this one is to fail (the hook then disarms itself).
 bool AllocationShouldFail();
 
+// True while a failure asked for by FailNthAllocation has not happened yet.
+bool AllocationFailurePending();
+
 } // namespace Fundal

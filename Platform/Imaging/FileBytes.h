@@ -13,9 +13,9 @@ public:
   TFileBytes(const TFileBytes&) = delete;
   TFileBytes& operator=(const TFileBytes&) = delete;
 
-  // Maps the regular file; false when it cannot be opened or mapped (an empty file maps nothing and
-  // answers true with size 0).
-  bool Open(const char* fileName);
+  // Maps the regular file: kOk (an empty file maps nothing, with size 0), kFailed when it cannot be
+  // opened or is no regular file, kOutOfMemory when no room is left to map it. Allocates nothing.
+  int32_t Open(const char* fileName);
   const uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
 

@@ -106,22 +106,9 @@ TImageFormat FormatOfFileName(const char* fileName) {
 
 namespace {
 
-// Content first, except that a file named as one of the formats without a signature (CUT, Targa) is
-// taken as such when its first bytes only happen to look like a format with a weak one (PCX, PNM,
-// PICT): saved CUT files of some sizes have a header that passes for PCX's.
-TImageFormat FormatOf(const uint8_t* data, size_t size, TImageFormat hint) {
-  const TImageFormat format = FormatOfContent(data, size);
-  const bool weak = format == TImageFormat::Pcx || format == TImageFormat::Pnm || format == TImageFormat::Pict;
-  const bool noSignature = hint == TImageFormat::Cut || hint == TImageFormat::Targa;
-  return format == TImageFormat::Unknown || (weak && noSignature) ? hint : format;
-}
-
-// Decodes by content, else as `hint` says; a JPEG only as large as minWidth x minHeight needs.
-int32_t DecodeAtLeast(const uint8_t* data, size_t size, TImageFormat hint, uint32_t minWidth, uint32_t minHeight,
-                      TBitmap* out) {
-  *out = EmptyBitmap();
-  if (data == nullptr) return BadData();
-  const TImageFormat format = FormatOf(data, size, hint);
+// Decodes as `format` alone; a JPEG only as large as minWidth x minHeight needs.
+int32_t DecodeAs(TImageFormat format, const uint8_t* data, size_t size, uint32_t minWidth, uint32_t minHeight,
+                 TBitmap* out) {
   switch (format) {
     case TImageFormat::Unknown: return BadData();
     case TImageFormat::Bmp: return DecodeBmp(data, size, out);
@@ -133,15 +120,7 @@ int32_t DecodeAtLeast(const uint8_t* data, size_t size, TImageFormat hint, uint3
   }
 }
 
-} // namespace
-
-int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out) {
-  return DecodeAtLeast(data, size, hint, UINT32_MAX, UINT32_MAX, out);
-}
-
-int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info) {
-  if (data == nullptr) return BadData();
-  const TImageFormat format = FormatOf(data, size, hint);
+int32_t PingAs(TImageFormat format, const uint8_t* data, size_t size, TImageInfo* info) {
   switch (format) {
     case TImageFormat::Unknown: return BadData();
     case TImageFormat::Bmp: return PingBmp(data, size, info);
@@ -151,6 +130,66 @@ int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInf
     case TImageFormat::Psd: return PingPsd(data, size, info);
     default: return PingMagick(data, size, format, info);
   }
+}
+
+// The formats a file is read as, in turn: the one its name gives, then the one its first bytes show
+// when that is another. The name comes first because some formats have no signature (CUT, most Targa
+// files) and some signatures are weak (PCX, PNM, PICT): a saved CUT file can begin like a PCX one. The
+// content comes second because a file may carry the wrong extension.
+struct TCandidates {
+  TImageFormat first;
+  TImageFormat second; // Unknown when there is none
+};
+
+TCandidates CandidatesOf(const uint8_t* data, size_t size, TImageFormat named) {
+  const TImageFormat content = FormatOfContent(data, size);
+  if (named == TImageFormat::Unknown) return {content, TImageFormat::Unknown};
+  return {named, content == named ? TImageFormat::Unknown : content};
+}
+
+int32_t DecodeAtLeast(const uint8_t* data, size_t size, TImageFormat named, uint32_t minWidth, uint32_t minHeight,
+                      TBitmap* out) {
+  *out = EmptyBitmap();
+  if (data == nullptr) return BadData();
+  const TCandidates formats = CandidatesOf(data, size, named);
+  const int32_t code = DecodeAs(formats.first, data, size, minWidth, minHeight, out);
+  if (code == kOk || code == kOutOfMemory || formats.second == TImageFormat::Unknown) return code;
+  return DecodeAs(formats.second, data, size, minWidth, minHeight, out);
+}
+
+// Where name and content disagree, a ping by the name could take the bytes for what they are not (a
+// CUT header is any two sizes): only a decode tells, and then it also gives what a decode gives.
+int32_t PingDisputed(const TCandidates& formats, const uint8_t* data, size_t size, TImageInfo* info) {
+  TBitmap bitmap;
+  const int32_t code = DecodeAs(formats.first, data, size, UINT32_MAX, UINT32_MAX, &bitmap);
+  if (code == kOutOfMemory) return code;
+  if (code != kOk) return PingAs(formats.second, data, size, info);
+  *info = TImageInfo{bitmap.width, bitmap.height, bitmap.bitsPerPixel, bitmap.xDpi, bitmap.yDpi};
+  FreeBitmap(&bitmap);
+  return kOk;
+}
+
+// The format of the candidates the bytes are read as.
+TImageFormat FormatOfImage(const uint8_t* data, size_t size, TImageFormat named) {
+  const TCandidates formats = CandidatesOf(data, size, named);
+  if (formats.second == TImageFormat::Unknown) return formats.first;
+  TBitmap bitmap;
+  if (DecodeAs(formats.first, data, size, UINT32_MAX, UINT32_MAX, &bitmap) != kOk) return formats.second;
+  FreeBitmap(&bitmap);
+  return formats.first;
+}
+
+} // namespace
+
+int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out) {
+  return DecodeAtLeast(data, size, hint, UINT32_MAX, UINT32_MAX, out);
+}
+
+int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info) {
+  if (data == nullptr) return BadData();
+  const TCandidates formats = CandidatesOf(data, size, hint);
+  if (formats.second == TImageFormat::Unknown) return PingAs(formats.first, data, size, info);
+  return PingDisputed(formats, data, size, info);
 }
 
 int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options, TByteSink& sink) {
@@ -183,13 +222,19 @@ int32_t LoadImageFile(const char* fileName, TBitmap* out) {
 int32_t LoadImageFileAtLeast(const char* fileName, uint32_t minWidth, uint32_t minHeight, TBitmap* out) {
   *out = EmptyBitmap();
   TFileBytes file;
-  if (!file.Open(fileName)) return kFailed;
+  if (const int32_t code = file.Open(fileName); code != kOk) return code;
   return DecodeAtLeast(file.Data(), file.Size(), FormatOfFileName(fileName), minWidth, minHeight, out);
+}
+
+TImageFormat FormatOfImageFile(const char* fileName) {
+  TFileBytes file;
+  if (file.Open(fileName) != kOk) return TImageFormat::Unknown;
+  return FormatOfImage(file.Data(), file.Size(), FormatOfFileName(fileName));
 }
 
 int32_t PingImageFile(const char* fileName, TImageInfo* info) {
   TFileBytes file;
-  if (!file.Open(fileName)) return kFailed;
+  if (const int32_t code = file.Open(fileName); code != kOk) return code;
   return PingImage(file.Data(), file.Size(), FormatOfFileName(fileName), info);
 }
 

@@ -38,22 +38,30 @@ TImageFormat FormatOfContent(const uint8_t* data, size_t size);
 // pbm/pgm/ppm/pnm, cut, psd, ras/sun, wpg, pct/pict, tga.
 TImageFormat FormatOfFileName(const char* fileName);
 
-// Decodes by content, else as `hint` says. A hint of a format without a signature (Cut, Targa) also
-// wins over content that merely looks like PCX, PNM or PICT, whose signatures are weak.
+// Decodes as `hint` says (the format of the file's name), and as the content shows when that fails and
+// the content shows another format; by content alone for an Unknown hint. Name first, as some formats
+// have no signature (CUT, most Targa files) and some a weak one (PCX, PNM, PICT); content second, as
+// files can carry the wrong extension.
 int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out);
-// Width, height, depth and resolution without decoding the pixels (where the format allows).
+// Width, height, depth and resolution as DecodeImage would give them, in the same order of formats,
+// without decoding the pixels where the header settles them. Where hint and content disagree, the
+// bytes are decoded as the hint says to tell whether they are what it says.
 int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info);
 // Writes the bitmap in the format. Depths a format cannot hold are converted first (see each codec).
 // kInvalidArg for an empty bitmap or a format without a writer; kNotImplemented for a picture the format
 // cannot hold (colour as CUT); kFailed when the sink fails.
 int32_t EncodeImage(const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options, TByteSink& sink);
 
-// The same on named files: content first, then the extension. Saving replaces the file safely.
+// The same on named files, the extension naming the format (FormatOfFileName). Saving replaces the
+// file safely.
 int32_t LoadImageFile(const char* fileName, TBitmap* out);
 // The same for a picture about to be reduced: a JPEG decodes at libjpeg's smallest scale n/8 that keeps
 // both sides at least minWidth x minHeight (see DecodeJpegAtLeast), every other format whole.
 int32_t LoadImageFileAtLeast(const char* fileName, uint32_t minWidth, uint32_t minHeight, TBitmap* out);
 int32_t PingImageFile(const char* fileName, TImageInfo* info);
+// The format LoadImageFile reads the file as; Unknown when the file cannot be read or neither its name
+// nor its content gives one.
+TImageFormat FormatOfImageFile(const char* fileName);
 int32_t SaveImageFile(const char* fileName, const TBitmap& bitmap, TImageFormat format, const TEncodeOptions& options);
 
 } // namespace Imaging

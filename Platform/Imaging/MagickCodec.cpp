@@ -217,6 +217,38 @@ const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour
   return HasGreyPalette(bitmap) ? "PGM" : "PPM";
 }
 
+// Reads the whole picture whose ping is `pinged`, refusing one beyond FitsLimits before its pixels are
+// read; kOk or kFailed.
+int32_t ReadWhole(Magick::Image& image, const Magick::Image& pinged, const uint8_t* data, size_t size,
+                  TImageFormat format) {
+  if (!FitsLimits(static_cast<uint32_t>(std::min<size_t>(pinged.columns(), UINT32_MAX)),
+                  static_cast<uint32_t>(std::min<size_t>(pinged.rows(), UINT32_MAX)), 24)) {
+    return BadData();
+  }
+  ReadAny(image, data, size, format, /*ping=*/false);
+  if (image.columns() != pinged.columns() || image.rows() != pinged.rows()) return BadData();
+  return kOk;
+}
+
+// The depth a decode gives. A colour map of up to 256 entries or a true-colour header settles it; else
+// only the pixels tell grey from colour (the pings' grey flag is not the reads': a Sun raster with a
+// colour map of more than 256 entries pings as grey), so the picture is read whole.
+int32_t DecodedDepth(const Magick::Image& pinged, const uint8_t* data, size_t size, TImageFormat format,
+                     uint32_t* depth) {
+  if (HasTrueColourHeader(data, size, format)) {
+    *depth = 24;
+    return kOk;
+  }
+  if (IsMapped(pinged)) {
+    *depth = DepthOf(pinged);
+    return kOk;
+  }
+  Magick::Image image;
+  const int32_t code = ReadWhole(image, pinged, data, size, format);
+  if (code == kOk) *depth = DepthOf(image);
+  return code;
+}
+
 } // namespace
 
 int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out) {
@@ -226,13 +258,8 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
     PrepareMagick(); // before any Magick::Image exists
     Magick::Image pinged;
     ReadAny(pinged, data, size, format, /*ping=*/true);
-    if (!FitsLimits(static_cast<uint32_t>(std::min<size_t>(pinged.columns(), UINT32_MAX)),
-                    static_cast<uint32_t>(std::min<size_t>(pinged.rows(), UINT32_MAX)), 24)) {
-      return BadData();
-    }
     Magick::Image image;
-    ReadAny(image, data, size, format, /*ping=*/false);
-    if (image.columns() != pinged.columns() || image.rows() != pinged.rows()) return BadData();
+    if (const int32_t read = ReadWhole(image, pinged, data, size, format); read != kOk) return read;
     const int32_t code = CopyPixels(image, out);
     if (code != kOk) FreeBitmap(out);
     return code;
@@ -252,10 +279,13 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
     Magick::Image image;
     ReadAny(image, data, size, format, /*ping=*/true);
     if (image.columns() == 0 || image.rows() == 0) return BadData();
-    const uint32_t depth = HasTrueColourHeader(data, size, format) ? 24 : DepthOf(image);
+    uint32_t depth = 0;
+    if (const int32_t code = DecodedDepth(image, data, size, format, &depth); code != kOk) return code;
     *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), depth,
                        Dpi(image.xResolution(), image.resolutionUnits()), Dpi(image.yResolution(), image.resolutionUnits())};
     return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   } catch (...) {
     return BadData();
   }

@@ -33,7 +33,8 @@ public:
   int32_t GetExifInfoSetFromFile(const char* fileName, Metavue::IExifInfoSet** out) override;
 
 protected:
-  // The format id the file's content shows, or kFmtAny when unknown (the base knows no content).
+  // The format id the file is read as, judged by its bytes, or kFmtAny when unknown (the base knows no
+  // content, so the extension decides).
   virtual uint32_t FormatIdOfContent(const char* fileName);
 
 private:

@@ -97,6 +97,11 @@ bool MayReplace(int folderFd, const std::string& ownName) {
   return false;
 }
 
+// After a failed call on the folder: when its protection refused the call, the last error says so.
+void NoteFolderRefusal() {
+  if (errno == EACCES || errno == EPERM || errno == EROFS) SetLastError(ERROR_CANNOT_MAKE);
+}
+
 } // namespace
 
 TReplacingFile::~TReplacingFile() { Discard(); }
@@ -110,6 +115,7 @@ bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> m
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     targetName_ = target.substr(slash == std::string::npos ? 0 : slash + 1);
     folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0) NoteFolderRefusal();
     if (folderFd_ < 0 || !MayReplace(folderFd_, targetName_)) {
       Discard();
       return false;
@@ -117,6 +123,7 @@ bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> m
     const std::string prefix = TempPrefix(targetName_);
     RemoveLeftovers(folderFd_, prefix);
     fd_ = CreateTempFile(folderFd_, prefix, tempName_);
+    if (fd_ < 0) NoteFolderRefusal();
   } catch (const std::bad_alloc&) {
     Discard();
     return false;
@@ -151,6 +158,7 @@ bool TReplacingFile::Commit() {
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!flushed || !closed || ::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
+    if (flushed && closed) NoteFolderRefusal();
     Discard();
     return false;
   }

@@ -29,12 +29,15 @@ public:
   // Creates the temporary file beside `targetName` (any path the system takes). It gets `mode` when
   // given, else the target's permission bits when the target exists, else the ones a newly created
   // file gets. False when the target exists and the user may not write it (GetLastError then answers
-  // ERROR_ACCESS_DENIED, or ERROR_WRITE_PROTECT on a read-only file system; it answers ERROR_SUCCESS
-  // after every other outcome), when the temporary file cannot be created or memory runs out.
+  // ERROR_ACCESS_DENIED, or ERROR_WRITE_PROTECT on a read-only file system), when the temporary file
+  // cannot be created (ERROR_CANNOT_MAKE when the user may not write or search the folder, or it lies
+  // on a read-only file system) or memory runs out; GetLastError answers ERROR_SUCCESS after every
+  // other outcome.
   bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails).
   bool Write(std::string_view bytes);
-  // Flushes the temporary file and renames it over the target. False when anything failed.
+  // Flushes the temporary file and renames it over the target. False when anything failed (a rename
+  // the folder's protection refused sets ERROR_CANNOT_MAKE).
   bool Commit();
   // The temporary file while open (else INVALID_HANDLE_VALUE), for positioned reads and writes through
   // the Win32 calls; it stays owned by the replacement, which closes it in Commit or on discarding.

@@ -15,9 +15,11 @@ namespace Win32 {
 inline constexpr uint32_t ERROR_SUCCESS = 0;
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;  // the user may not write the file
 inline constexpr uint32_t ERROR_WRITE_PROTECT = 19; // the file lies on a read-only file system
+inline constexpr uint32_t ERROR_CANNOT_MAKE = 82;   // no file may be made in the folder (its protection)
 
-// The last error of this thread: set only by TReplacingFile::Open (so by every safe save and by
-// CopyFileA), which answers ERROR_SUCCESS unless it refused an existing target it may not write.
+// The last error of this thread: set only by TReplacingFile (so by every safe save and by CopyFileA),
+// which answers ERROR_SUCCESS unless it refused an existing target it may not write or could not make
+// its file in a folder the user may not write.
 uint32_t GetLastError();
 void SetLastError(uint32_t error);
 

@@ -50,8 +50,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The project saved to `file`; an exception counts as a failure. A save the file's protection refused
-// leaves its cause in the last error, which ShowSaveFailure names.
+// The project saved to `file`; an exception counts as a failure. A save the protection of the file or
+// of its folder refused leaves its cause in the last error, which ShowSaveFailure names.
 int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& file) {
   Win32::SetLastError(Win32::ERROR_SUCCESS);
   try {
@@ -61,12 +61,20 @@ int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& f
   }
 }
 
+// The folder a save of `file` writes in: for a link, the folder of the file it names (a link to no file
+// is replaced in its own folder).
+std::string FolderWrittenBySave(const std::string& file) {
+  std::error_code error;
+  const std::filesystem::path written = std::filesystem::weakly_canonical(file, error);
+  return FolderOf(error ? file : written.string());
+}
+
 // Told after a failed SaveProjectFile, before any other save.
 void ShowSaveFailure(const std::string& file) {
   const uint32_t cause = Win32::GetLastError();
-  const std::string why = cause == Win32::ERROR_ACCESS_DENIED || cause == Win32::ERROR_WRITE_PROTECT
-                              ? Msg(4498) + "\n" + Msg(4499)
-                              : Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+  std::string why = Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+  if (cause == Win32::ERROR_ACCESS_DENIED || cause == Win32::ERROR_WRITE_PROTECT) why = Msg(4498) + "\n" + Msg(4499);
+  if (cause == Win32::ERROR_CANNOT_MAKE) why = Msg(4501, {FolderWrittenBySave(file)}) + "\n" + Msg(4502);
   Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + why + "\n" + Msg(4479), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 

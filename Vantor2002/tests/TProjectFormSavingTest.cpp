@@ -140,6 +140,48 @@ TEST(TProjectFormSavePrj, AWriteProtectedProjectFileIsNamedAsTheCause) {
   EXPECT_EQ(ReadBytes(file), before);
 }
 
+// A project file the user may write in a folder the user may not write could not be saved (right),
+// but the box listed a missing folder, a full disk and another program as the possible causes; it
+// names the folder. For a link, that is the folder of the file the link names, which a save replaces.
+TEST(TProjectFormSavePrj, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to the file" : "the file");
+    TProjectWindowRig rig;
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
+    std::string file = rig.PrjFolder() + "site.vpj";
+    std::string locked = rig.PrjFolder();
+    if (link) {
+      locked = rig.Path("locked/");
+      std::filesystem::create_directories(locked);
+      std::filesystem::rename(file, locked + "site.vpj");
+      std::filesystem::create_symlink(locked + "site.vpj", file);
+      file = locked + "site.vpj";
+    }
+    const std::string before = ReadBytes(file);
+    ASSERT_EQ(chmod(rig.Path("").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(rig.PrjFolder().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    const std::string told = rig.Path("told.txt");
+    std::string reason;
+    const int32_t saved = Fundal::Testing::AsOrdinaryUser(
+        [&] {
+          // The backup copy cannot be made in the locked folder either: the user saves without one.
+          rig.dialogs.ExpectMessageBox(Win32::IDOK);
+          rig.dialogs.ExpectMessageBox(Win32::IDOK);
+          const int answer = rig.Window().SavePrj(false);
+          OrtivexTest::WriteBytes(told, rig.BoxTexts().empty() ? "" : rig.BoxTexts().back());
+          return answer;
+        },
+        &reason);
+    ASSERT_EQ(chmod(locked.c_str(), 0777), 0);
+    if (saved == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4501 " + locked + "\n#4502\n#4479");
+    EXPECT_EQ(ReadBytes(file), before);
+  }
+}
+
 TEST(TProjectFormSavePrj, NamesOfMoreThanTwentyTwoCharactersBringTheDialogBack) {
   struct Case {
     std::size_t stem;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -662,13 +663,23 @@ TEST(IFBKLoaderExecute, AllocationFailuresAnswerOutOfMemory) {
   }
 }
 
-// Memory running out at any allocation, the platform's string work included, answers a code.
+// Memory running out at any single allocation, through operator new (the platform's string work
+// included) or the guarded helpers, answers kOutOfMemory, for a file of every layout version.
 TEST(IFBKLoaderExecute, MemoryRunningOutAnywhereAnswersACode) {
   Fundal::TOwnedPtr<IFBKLoaderImp> loader(new IFBKLoaderImp());
   Fundal::TOwnedPtr<TVisitorHandler> handler(new TVisitorHandler([](IFBKDataSource&) { return kOk; }));
-  ASSERT_EQ(loader->SetFileName(FixturePath("fbk1059").c_str()), kOk);
   loader->SetDataHandler(handler.get());
-  Fundal::Testing::ExpectFailureAnswersWhenNewFails([&] { return loader->Execute(); }, {kOutOfMemory, kFailed});
+  for (const auto& entry : std::filesystem::directory_iterator(ORTIVEX_TEST_DATA)) {
+    if (entry.path().extension() != ".fbk") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ASSERT_EQ(loader->SetFileName(entry.path().c_str()), kOk);
+    const int32_t whole = loader->Execute();
+    ASSERT_TRUE(whole == kOk || whole == kFailed) << whole;  // some files end early on purpose
+    Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] {
+      const int32_t answer = loader->Execute();
+      return answer == whole ? kOk : answer;
+    });
+  }
 }
 
 TEST(IFBKLoaderExecute, KeptDataSourceAnswersFailedAfterTheCall) {

@@ -49,6 +49,16 @@ const TWalkCase kWalkCases[] = {
     {"ExifIdentifierWithLength14IsPassedOver", Jpeg({Segment(0xE1, "Exif\0\0MM\0\x2A\0\0"s)}), kOk, kEmptySet},
     {"ExifWithoutItsZeroByteIsPassedOver", Jpeg({Segment(0xE1, "Exif\0X"s + SmallTiff())}), kOk, kEmptySet},
     {"FlashPixWithoutZeroByteIsPassedOver", Jpeg({Segment(0xE2, "FPXR\0\x01\x01\0\0\0\0\0\0"s)}), kOk, kEmptySet},
+    {"FlashPixPaddedWithFFIsPassedOver", Jpeg({Segment(0xE2, "FPXR\0\xFF\x01\0\0\0\0\0\0"s)}), kOk, kEmptySet},
+    // Some writers pad the Exif identifier with 0xFF; other readers take it.
+    {"ExifPaddedWithFF", Jpeg({Segment(0xE1, "Exif\0\xFF"s + SmallTiff())}), kOk, kSmallSet},
+    // RST0 to RST7 and TEM have no length field: the next marker follows their two bytes.
+    {"StandaloneMarkersBeforeExif",
+     "\xFF\xD8\xFF\xD0\xFF\xD1\xFF\xD2\xFF\xD3\xFF\xD4\xFF\xD5\xFF\xD6\xFF\xD7\xFF\x01"s + ExifSegment(SmallTiff()) +
+         "\xFF\xD9"s,
+     kOk, kSmallSet},
+    {"StandaloneMarkerWithFillBytes", "\xFF\xD8\xFF\xFF\xD3"s + ExifSegment(SmallTiff()) + "\xFF\xD9"s, kOk, kSmallSet},
+    {"StandaloneMarkerLast", "\xFF\xD8"s + ExifSegment(SmallTiff()) + "\xFF\xD0"s, kOk, kSmallSet},
     // Five 0xFF in a row before a marker code (four fill bytes) are allowed; six are not.
     {"FourFillBytes", "\xFF\xD8"s + "\xFF\xFF\xFF\xFF"s + ExifSegment(SmallTiff()) + "\xFF\xD9"s, kOk, kSmallSet},
     {"FiveFillBytes", "\xFF\xD8"s + "\xFF\xFF\xFF\xFF\xFF"s + ExifSegment(SmallTiff()) + "\xFF\xD9"s, kFailed, {}},

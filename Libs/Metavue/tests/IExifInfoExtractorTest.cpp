@@ -111,6 +111,14 @@ TEST(ExtractFromFile, XmpAndIccSegmentsArePassedOver) {
   EXPECT_EQ(ExtractCopy("exif-MM-xmp-icc.jpg"), ExtractCopy("exif-MM.jpg"));
 }
 
+// exiftool reads these files' Exif data (the step MetavueExifAgainstExiftool compares every value);
+// a standalone marker used to be read as if it had a length, which ended the walk before the Exif
+// segment, and the pad byte 0xFF behind "Exif\0" made the segment be passed over: no set, or an empty one.
+TEST(ExtractFromFile, StandaloneMarkersAndAnFFPadStillGiveTheExifData) {
+  EXPECT_EQ(ExtractCopy("exif-II-standalone-markers.jpg"), ExtractCopy("exif-II.jpg"));
+  EXPECT_EQ(ExtractCopy("exif-MM-ff-pad.jpg"), ExtractCopy("exif-MM.jpg"));
+}
+
 // Bytes behind EOI (an appended project block, 10 KiB of anything, a second picture) used to be taken
 // for the scan's last two bytes and answered kFailed.
 TEST(ExtractFromFile, BytesAfterTheEndMarkerLeaveTheSetAlone) {

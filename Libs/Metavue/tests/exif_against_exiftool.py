@@ -12,6 +12,7 @@ import glob
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -133,7 +134,7 @@ def main():
             with open(path + ".ours.json") as f:
                 ours = json.load(f)
             with open(path, "rb") as f:
-                tiff_position = f.read().find(b"Exif\0\0") + 6
+                tiff_position = re.search(b"Exif\0[\0\xff]", f.read()).end()
             found, count = compare(os.path.basename(path), ours, exiftool_pairs(path), tiff_position)
             problems += found
             checked += count

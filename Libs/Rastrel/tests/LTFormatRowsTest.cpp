@@ -2,8 +2,10 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Imaging/ImageFormat.h"
 #include "Imaging/Transform.h"
+#include "Metavue/IExifInfoSet.h"
 #include "Pixora/IImgLoader.h"
 #include "Pixora/IImgSaver.h"
 #include "RastrelFixtures.h"
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -436,6 +439,78 @@ TEST(CreateThumbnailForFile, TruncatedOrCorruptJpegFails) {
       EXPECT_EQ(code, kFailed);
     }
     EXPECT_EQ(thumb != nullptr, code == kOk);
+  }
+}
+
+// Every reader of the rows, over a file of each format (a camera's JPEG with its EXIF data among
+// them): each single allocation that fails, through operator new or the guarded helpers, answers
+// kOutOfMemory, with nothing thrown or leaked.
+TEST(FormatRows, EachFailingAllocationOfAReadAnswersOutOfMemory) {
+  TRows rows;
+  Testing::TTempFolder folder;
+  std::vector<std::pair<uint32_t, std::string>> files = {{kFmtJpeg, std::string(ORTIVEX_EXIF_DATA) + "/exif-II.jpg"}};
+  for (const TRoundTrip& trip : kRoundTrips) {
+    const auto [bpp, kind] = trip.depths.front();
+    TImagePtr image = kind == TKind::Grey ? Testing::MakeGreyImage(9, 5, bpp, rows.expert)
+                                          : Testing::MakePatternImage(9, 5, bpp, rows.expert);
+    files.emplace_back(trip.id, folder.File("sweep" + std::to_string(trip.id) + "." + trip.extension));
+    ASSERT_EQ(rows.saver->SaveImageFile(trip.id, files.back().second.c_str(), image.get()), kOk);
+  }
+  for (const auto& [id, file] : files) {
+    SCOPED_TRACE(file);
+    TOwnedPtr<Streamel::IFIOIStream> in(new Streamel::IFIOIStreamImp);
+    in->SetFileName(file.c_str());
+    ASSERT_EQ(in->Open(0), kOk);
+    uint32_t size = 0;
+    in->GetSize(&size);
+    // The call's answer, once the image it made is freed.
+    const auto image = [](IBaseImage* made, int32_t code) {
+      if (made != nullptr) made->Release();
+      return code;
+    };
+    const struct {
+      const char* name;
+      std::function<int32_t()> read;
+    } reads[] = {
+        {"LoadImageFile",
+         [&] {
+           IBaseImage* made = nullptr;
+           const int32_t code = rows.loader->LoadImageFile(file.c_str(), &made);
+           return image(made, code);
+         }},
+        {"LoadImageStream",
+         [&] {
+           IBaseImage* made = nullptr;
+           in->SeekAbs(0);
+           const int32_t code = rows.loader->LoadImageStream(id, size, in.get(), &made);
+           return image(made, code);
+         }},
+        {"GetImageInfoFromFile",
+         [&] {
+           IIL_IMGINFO info{};
+           info.size = sizeof info;
+           return rows.expert->GetImageInfoFromFile(file.c_str(), &info);
+         }},
+        {"CreateThumbnailForFile",
+         [&] {
+           IBaseImage* made = nullptr;
+           const int32_t code = rows.expert->CreateThumbnailForFile(file.c_str(), 16, 16, 24, &made);
+           return image(made, code);
+         }},
+        {"GetExifInfoSetFromFile",
+         [&] {
+           if (id != kFmtJpeg) return kOk;
+           Metavue::IExifInfoSet* made = nullptr;
+           const int32_t code = rows.expert->GetExifInfoSetFromFile(file.c_str(), &made);
+           StdClassFree(made);
+           return code;
+         }},
+    };
+    for (const auto& read : reads) {
+      SCOPED_TRACE(read.name);
+      ASSERT_EQ(read.read(), kOk);  // what a process makes once is made now
+      Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails(read.read);
+    }
   }
 }
 

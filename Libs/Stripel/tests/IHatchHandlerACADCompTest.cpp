@@ -16,6 +16,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Stripel {
@@ -266,23 +267,30 @@ TEST(IHatchHandlerACADCompLoadFromFile, AFailedAllocationFreesEverythingMade) {
   EXPECT_GE(failures, 4); // stream, first definition, its growth, second definition
 }
 
+// Each single allocation that fails, through operator new or the guarded helpers, answers kOutOfMemory
+// with nothing thrown or leaked. Long fields and descriptions, so the strings of the reader need the
+// heap: the row splitter answers no fields when memory runs out, which used to read as a bad line
+// (kFailed).
 TEST(IHatchHandlerACADCompLoadFromFile, NoExceptionLeavesWhenMemoryRunsOut) {
-  // Long fields and descriptions, so the strings of the reader need the heap. Toolra's row splitter
-  // answers no fields when memory runs out, which reads as a bad line: kFailed is a failure answer too.
   TPatRegistry r;
   TTempDir dir;
   const std::string path =
       dir.Write("long.pat",
-                "*LONGNAME, a description long enough for the heap\n"
+                ReadFile(kSamplePath) + "*LONGNAME, a description long enough for the heap\n"
                 "0.000000000000000, 0.000000000000000, 0.0000000000000, 0, 1.0000000000000000\n");
-  Fundal::Testing::ExpectFailureAnswersWhenNewFails(
-      [&] {
-        HatchDefinitionHdr* defs[1] = {};
-        const int32_t rc = r.Handler()->LoadFromFile(path.c_str(), 0, 1, defs);
-        r.Registry()->FreeHatchDef(defs[0]);
-        return rc;
-      },
-      {kOutOfMemory, kFailed});
+  for (const auto& [file, count] : {std::pair{path, 4u}, std::pair{kSamplePath, 3u}}) {
+    SCOPED_TRACE(file);
+    Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] {
+      HatchDefinitionHdr* defs[4] = {};
+      const int32_t rc = r.Handler()->LoadFromFile(file.c_str(), 0, count, defs);
+      for (HatchDefinitionHdr* def : defs) r.Registry()->FreeHatchDef(def);
+      return rc;
+    });
+    Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] {
+      uint32_t found = 0;
+      return r.Handler()->GetFileInfo(file.c_str(), &found);
+    });
+  }
 }
 
 TEST(ParsePatNumber, WholeFieldsOnly) {

@@ -5,6 +5,7 @@
 #include "Contara/IRecList.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IBaseImage.h"
@@ -852,6 +853,35 @@ TEST(ProjectBlock, TrailerThatDoesNotAddUpAnswersFailed) {
     EXPECT_EQ(project->LoadFromImgFileWithVectors(path.c_str(), &version), kFailed);
     EXPECT_EQ(version, 0xFFFFFFFFu);
     EXPECT_EQ(SourceCount(*project), 0u);
+  }
+}
+
+// -- Out of memory ----------------------------------------------------------------------------------------
+
+// Each single allocation of a load that fails, through operator new or the guarded helpers, answers
+// kOutOfMemory and leaves an empty project, with nothing thrown or leaked. The thumbnails' decoder was
+// made outside the load's guard, so its operator new threw out of LoadFromFile.
+TEST(ProjectFileLoad, EachFailingAllocationAnswersOutOfMemory) {
+  TExported exported;
+  const std::string projectPath = exported.dir.File("full.vpr");
+  ASSERT_EQ(MakeFullProject()->SaveToFile(projectPath.c_str(), 0), kOk);
+  PrjPtr project = MakeCodecProject();
+  const struct {
+    const char* name;
+    std::function<int32_t()> load;
+  } loads[] = {
+      {"ProjectFile", [&] { return project->LoadFromFile(projectPath.c_str(), nullptr); }},
+      {"ImageWithProjectBlock", [&] { return project->LoadFromImgFileWithVectors(exported.path.c_str(), nullptr); }},
+  };
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.name);
+    ASSERT_EQ(load.load(), kOk);  // what a process makes once is made now
+    ASSERT_GT(SourceCount(*project), 0u);
+    // Each run loads into a new project, so that each needs all of its memory.
+    Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter([&] { project = MakeCodecProject(); }, [&] {
+      const int32_t answer = load.load();
+      return answer == kOk || SourceCount(*project) == 0 ? answer : kFailed;
+    });
   }
 }
 

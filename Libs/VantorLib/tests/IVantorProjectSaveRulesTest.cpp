@@ -4,14 +4,19 @@
 // are found by identifier however the list changes.
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/FileSystemCases.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
+#include "VantorLib/VantorTarvelAcqSettings.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
+#include "Win32/Win32File.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -239,87 +244,204 @@ TEST(IVantorProjectSaveToFile, TheWholeNameIsKeptOrRefusedBeforeAnythingIsWritte
 }
 
 // The safe save renamed its temporary file over the target, which needs only the folder's
-// permission: a project file the user had made read-only was replaced with answer 0.
+// permission: a project file the user had made read-only was replaced with answer 0. A file the user
+// may write in a folder the user may not write cannot be saved either; that refusal left the last
+// error at "success", so the program's box could not name the cause.
 TEST(IVantorProjectSaveToFile, AFileTheUserMayNotWriteIsLeftAsItWas) {
-  TPrjTempDir dir;
-  const std::string folder = dir.File("");
-  const std::string path = dir.File("protected.vpr");
-  ProjectPtr project = MakeProject();
-  AddSource(*project);
-  ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
-  const Bytes old = ReadBytes(path);
-  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);  // the folder itself may be written
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  std::string reason;
-  const int32_t answer = Fundal::Testing::AsOrdinaryUser(
-      [&] {
-        ProjectPtr other = MakeProject();
-        AddSource(*other, "another.jpg");
-        AddSource(*other, "third.jpg");
-        return other->SaveToFile(path.c_str(), 0x30000);
-      },
-      &reason);
-  if (answer == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
-  EXPECT_EQ(answer, kFailed);
-  EXPECT_EQ(ReadBytes(path), old);
-  EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file stays
+  struct Case {
+    const char* name;
+    mode_t folderMode, fileMode;
+    uint32_t cause;
+  };
+  const Case cases[] = {{"ProtectedFile", 0777, 0444, Win32::ERROR_ACCESS_DENIED},
+                        {"ProtectedFolder", 0555, 0666, Win32::ERROR_CANNOT_MAKE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPrjTempDir dir;
+    const std::string folder = dir.File("");
+    const std::string path = dir.File("protected.vpr");
+    ProjectPtr project = MakeProject();
+    AddSource(*project);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+    const Bytes old = ReadBytes(path);
+    ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    std::string reason;
+    const int32_t answer = Fundal::Testing::AsOrdinaryUser(
+        [&] {
+          ProjectPtr other = MakeProject();
+          AddSource(*other, "another.jpg");
+          AddSource(*other, "third.jpg");
+          if (other->SaveToFile(path.c_str(), 0x30000) != kFailed) return 1;
+          return Win32::GetLastError() == c.cause ? 0 : 2;  // the cause, as the program's save box reads it
+        },
+        &reason);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    if (answer == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
+    EXPECT_EQ(answer, 0) << (answer == 1 ? "saved" : "another cause");
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file stays
+  }
+}
+
+// `text` in a record's text field (the texts of these tests fit).
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+  std::strncpy(field, text, N - 1);
+}
+
+// A list element with its size word, no identifier and `text` as its code.
+template <class Record>
+Record Coded(const char* text) {
+  Record record{};
+  record.size = sizeof record;
+  record.id = 0xFFFFFFFF;
+  Put(record.code, text);
+  return record;
+}
+
+// One text setter of the model: answers its code for `text`.
+struct TTextSetter {
+  std::string name;
+  std::function<int32_t(const char*)> set;
+};
+
+// The two setters of a coded list of `image`: adding an element with the text as its code, and setting
+// its first element again with it. The list gets that first element here.
+template <class Image, class Record>
+void AddListSetters(std::vector<TTextSetter>& setters, const std::string& name, Image& image,
+                    int32_t (Image::*add)(Record*, uint32_t*), int32_t (Image::*get)(uint32_t, Record*),
+                    int32_t (Image::*set)(uint32_t, const Record*)) {
+  Record first = Coded<Record>("first");
+  ASSERT_EQ((image.*add)(&first, nullptr), kOk);
+  setters.push_back({name + "Code", [&image, add](const char* text) {
+                       Record record = Coded<Record>(text);
+                       return (image.*add)(&record, nullptr);
+                     }});
+  setters.push_back({"Changed" + name + "Code", [&image, get, set](const char* text) {
+                       Record record{};
+                       record.size = sizeof record;
+                       EXPECT_EQ((image.*get)(0, &record), kOk);
+                       Put(record.code, text);
+                       return (image.*set)(0, &record);
+                     }});
 }
 
 // The setters used to take any bytes; the reader takes a field that is not UTF-8 for Windows-1252
 // text of the older files, so "Caf\xE9" came back as "Café" and bytes such as "\xC3(" as other
-// characters.
+// characters. The code-table layers and the acquisition settings were the last to take them.
 TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
   ProjectPtr project = MakeProject();
   AddSource(*project);
   const auto source = SourceAt(*project, 0);
-  const auto vectors = VectorsOf(*source);
+  const auto rectified = Testing::ComputedByID(*source, AddComputed(*source, kCmpKindRectified));
+  auto& image = *Fundal::CastTo<IVantorRectifiedImage, IVantorRectifiedImageImp>(rectified.get());
+  IVantorVectors* held = nullptr;
+  ASSERT_EQ(source->GetVectors(&held), kOk);
+  const VectorsRef vectors = VectorsRef::Adopt(held);
   const VectorRef text = NewVector(*vectors, kVectorText);
   const VectorRef hatch = NewVector(*vectors, kVectorHatch);
-  struct Case {
-    const char* name;
-    std::function<int32_t(const char*)> set;
+  ITolvexLayers* tolvexHeld = nullptr;
+  ASSERT_EQ(image.GetTolvexLayers(&tolvexHeld), kOk);
+  const auto tolvex = Testing::TRef<ITolvexLayers>::Adopt(tolvexHeld);
+  const auto withInfo = [&](const std::function<void(VantorImageInfo&)>& put) {
+    VantorImageInfo info{};
+    info.size = sizeof info;
+    source->GetImageInfo(&info);
+    put(info);
+    return source->SetImageInfo(&info);
   };
-  const Case cases[] = {
+  const auto withLayers = [&](const std::function<void(TolvexLayerEntry&)>& put) {
+    TolvexLayerCollection collection{};
+    collection.size = sizeof collection;
+    tolvex->GetLayerCollection(&collection);
+    put(collection.layers[6]);
+    return tolvex->SetLayerCollection(&collection);
+  };
+  const auto withProfile = [&](const char* t) {
+    VantorTarvelAcqSettings settings{};
+    settings.size = sizeof settings;
+    image.TarvelGetAcqSettings(&settings);
+    Put(settings.profiles[4].name, t);
+    return image.TarvelSetAcqSettings(&settings);
+  };
+  const auto layerWith = [&](const char* name, const char* lineStyle) {
+    VantorLayerSettings layer = Layer(name);
+    Put(layer.lineStyle, lineStyle);
+    return layer;
+  };
+  std::vector<TTextSetter> cases = {
       {"ImageFileName", [&](const char* t) { return source->SetFileName(t); }},
-      {"ImageAuthor",
-       [&](const char* t) {
-         VantorImageInfo info{};
-         info.size = sizeof info;
-         source->GetImageInfo(&info);
-         std::strncpy(info.author, t, sizeof info.author - 1);
-         return source->SetImageInfo(&info);
-       }},
+      {"ImageCode", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.code, t); }); }},
+      {"ImageSubject", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.subject, t); }); }},
+      {"ImageDescription",
+       [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.description, t); }); }},
+      {"ImageAuthor", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.author, t); }); }},
       {"NewSourceImage",
        [&](const char* t) {
          const Pixora::IIL_IMGINFO info = Testing::ImgInfo(t);
          uint32_t id = 0;
          return project->AddSourceImage(&info, &id);
        }},
+      {"NewComputedImage",
+       [&](const char* t) {
+         const Pixora::IIL_IMGINFO info = Testing::ImgInfo(t);
+         uint32_t id = 0;
+         return source->AddComputedImage(kCmpKindMosaic, &info, &id);
+       }},
       {"LayerName",
        [&](const char* t) {
-         const VantorLayerSettings layer = Layer(t);
+         const VantorLayerSettings layer = layerWith(t, "");
          return LayersOf(*vectors)->AddLayer(&layer, nullptr);
+       }},
+      {"LayerLineStyle",
+       [&](const char* t) {
+         const VantorLayerSettings layer = layerWith("styled", t);
+         return LayersOf(*vectors)->AddLayer(&layer, nullptr);
+       }},
+      {"ChangedLayerName",
+       [&](const char* t) {
+         const VantorLayerSettings layer = layerWith(t, "");
+         return LayersOf(*vectors)->SetLayer(0, &layer);
        }},
       {"VectorText", [&](const char* t) { return text->SetText(t); }},
       {"VectorCode", [&](const char* t) { return text->SetCode(t); }},
       {"LineStyle", [&](const char* t) { return text->SetLineStyleName(t); }},
+      {"FontFace",
+       [&](const char* t) {
+         Pictal::GfxDrawTargetText2PFontSettings font{};
+         font.size = sizeof font;
+         font.height = 25;
+         Put(font.faceName, t);
+         return text->SetFontSettings(&font);
+       }},
       {"HatchPattern",
        [&](const char* t) {
          return Fundal::CastTo<IVantorVectorHatch, IVantorVectorHatchImp>(hatch.get())->SetHatchName(t);
        }},
-      {"SegmentCode",
-       [&](const char* t) {
-         VantorSrcCadente segment{};
-         segment.size = sizeof segment;
-         std::strncpy(segment.code, t, sizeof segment.code - 1);
-         return source->AddCadente(&segment, nullptr);
-       }},
+      {"CodeTableLayerName", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.name, t); }); }},
+      {"CodeTableLayerCode", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.code, t); }); }},
+      {"CodeTableLayerShortText",
+       [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.shortText, t); }); }},
+      {"AcquisitionProfileName", withProfile},
   };
-  for (const Case& c : cases) {
+  AddListSetters(cases, "Segment", *source, &IVantorSrcImage::AddCadente, &IVantorSrcImage::GetCadente,
+                 &IVantorSrcImage::SetCadente);
+  AddListSetters(cases, "SourcePoint", *source, &IVantorSrcImage::AddGCPoint, &IVantorSrcImage::GetGCPoint,
+                 &IVantorSrcImage::SetGCPoint);
+  AddListSetters(cases, "RectifiedPoint", image, &IVantorRectifiedImage::AddGCPoint,
+                 &IVantorRectifiedImage::GetGCPoint, &IVantorRectifiedImage::SetGCPoint);
+  AddListSetters(cases, "KnownMeasure", image, &IVantorRectifiedImage::AddKnownMeasure,
+                 &IVantorRectifiedImage::GetKnownMeasure, &IVantorRectifiedImage::SetKnownMeasure);
+  AddListSetters(cases, "ComputedMeasure", image, &IVantorRectifiedImage::AddComputedMeasure,
+                 &IVantorRectifiedImage::GetComputedMeasure, &IVantorRectifiedImage::SetComputedMeasure);
+  for (const TTextSetter& c : cases) {
     SCOPED_TRACE(c.name);
+    project->SetModified(0);
     for (const char* bad : {"Caf\xE9", "\xC3(", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
       EXPECT_EQ(c.set(bad), kInvalidArg);
-    EXPECT_EQ(c.set("Caf\xC3\xA9 \xE2\x82\xAC"), kOk);  // "Café €"
+    EXPECT_FALSE(Testing::Modified(*project));
+    EXPECT_EQ(c.set("\xC3\xA8 \xE2\x82\xAC"), kOk);  // "è €", short enough for every field
   }
   // What the setters took comes back unchanged.
   TPrjTempDir dir;
@@ -327,12 +449,65 @@ TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
   ASSERT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
   ProjectPtr reopened = MakeProject();
   ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
+  const char* const kept = "\xC3\xA8 \xE2\x82\xAC";
   char name[260] = {};
   ASSERT_EQ(SourceAt(*reopened, 0)->GetFileName(name, nullptr), kOk);
-  EXPECT_STREQ(name, "Caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_STREQ(name, kept);
   uint32_t count = 0;
   reopened->GetSourceImageCount(&count);
   EXPECT_EQ(count, 2u);
+  VS_CMPIMAGE* record = nullptr;
+  ASSERT_EQ(reopened->GetCmpImageRecByID(1, 1, &record, nullptr), kOk);
+  TolvexLayerCollection collection{};
+  collection.size = sizeof collection;
+  ASSERT_EQ(record->tolvexLayers->GetLayerCollection(&collection), kOk);
+  EXPECT_STREQ(collection.layers[6].name, kept);
+  EXPECT_STREQ(collection.layers[6].code, kept);
+  EXPECT_STREQ(collection.layers[6].shortText, kept);
+  EXPECT_STREQ(record->tarvel.profiles[4].name, kept);
+}
+
+// Settings past the project file's limits (33 profiles, 65 pairs in a profile) were kept, and the
+// project saved with them (answer 0) could not be opened again (answer 2). What the setter takes opens
+// again as it was.
+TEST(IVantorRectifiedImageTarvelSetAcqSettings, SettingsPastTheFileLimitsAreRefused) {
+  Testing::TRectifiedRig rig;
+  struct Case {
+    const char* name;
+    uint32_t profiles, pairs;
+    int32_t code;
+  };
+  const Case cases[] = {{"AllProfilesAllPairs", 32, 64, kOk},
+                        {"OneProfileTooMany", 33, 0, kInvalidArg},
+                        {"OnePairTooMany", 32, 65, kInvalidArg},
+                        {"NoProfile", 0, 0, kOk}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VantorTarvelAcqSettings settings = DefaultTarvelAcqSettings();
+    settings.profileCount = c.profiles;
+    for (uint32_t p = 0; p < std::min(c.profiles, kTarvelMaxProfiles); ++p) {
+      VantorTarvelProfile& profile = settings.profiles[p];
+      profile = {};
+      std::snprintf(profile.name, sizeof profile.name, "profile %u", p);
+      profile.paramCount = std::min(c.pairs, kTarvelMaxParams);
+      for (uint32_t k = 0; k < profile.paramCount; ++k) profile.params[k] = {k * 3, p + k / 64.0};
+    }
+    if (c.pairs > kTarvelMaxParams) settings.profiles[c.profiles - 1].paramCount = c.pairs;
+    rig.project->SetModified(0);
+    ASSERT_EQ(rig.rectified->TarvelSetAcqSettings(&settings), c.code);
+    if (c.code != kOk) {
+      EXPECT_FALSE(Testing::Modified(*rig.project));
+      continue;
+    }
+    TPrjTempDir dir;
+    const std::string path = dir.File("tarvel.vpr");
+    ASSERT_EQ(rig.project->SaveToFile(path.c_str(), 0x30000), kOk);
+    ProjectPtr reopened = MakeProject();
+    ASSERT_EQ(reopened->LoadFromFile(path.c_str(), nullptr), kOk);
+    VS_CMPIMAGE* record = nullptr;
+    ASSERT_EQ(reopened->GetCmpImageRecByID(1, 1, &record, nullptr), kOk);
+    EXPECT_EQ(std::memcmp(&record->tarvel, &settings, sizeof settings), 0);
+  }
 }
 
 // Computed images are found through an index by (source, computed identifier): after removals, in

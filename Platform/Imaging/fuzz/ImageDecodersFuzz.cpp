@@ -1,9 +1,12 @@
 // Fuzz entries of every decoder of outside bytes: our own BMP (and packed DIB), ILBM and Photoshop
 // readers, and the libjpeg, libtiff and GraphicsMagick paths through our code. A decoded bitmap is
-// walked once and written back, so a bitmap that claims more than it holds shows up too.
+// walked once and written back, so a bitmap that claims more than it holds shows up too. The entry of
+// whole files reads them as a named file is read (the name's format, then the content's) and holds the
+// ping to what the decode gives.
 #include <cstddef>
 #include <cstdint>
 
+#include "Fundal/ResultCodes.h"
 #include "Imaging/Bitmap.h"
 #include "Imaging/BmpCodec.h"
 #include "Imaging/ByteSink.h"
@@ -48,6 +51,24 @@ int32_t DecodeMagickAny(const uint8_t* data, size_t size, TBitmap* out) {
 // The thumbnail path's DCT-scaled decode (1/8 for anything from 128 pixels a side up).
 int32_t DecodeJpegSmall(const uint8_t* data, size_t size, TBitmap* out) { return DecodeJpegAtLeast(data, size, 16, 16, out); }
 
+// The first byte picks the format a file name would give (or none); the rest is the file.
+int ImageFileCheck(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  SetPixelByteLimit(uint64_t{1} << 24);
+  const auto named = static_cast<TImageFormat>(data[0] % (static_cast<uint8_t>(TImageFormat::Targa) + 1));
+  TBitmap bitmap;
+  const int32_t decoded = DecodeImage(data + 1, size - 1, named, &bitmap);
+  TImageInfo info{};
+  const int32_t pinged = PingImage(data + 1, size - 1, named, &info);
+  if (decoded == Fundal::kOk) {
+    ORTIVEX_ASSERT(pinged == Fundal::kOk);
+    ORTIVEX_ASSERT(info.width == bitmap.width && info.height == bitmap.height);
+    ORTIVEX_ASSERT(info.bitsPerPixel == bitmap.bitsPerPixel);
+    FreeBitmap(&bitmap);
+  }
+  return 0;
+}
+
 } // namespace
 
 namespace OrtivexFuzz {
@@ -63,4 +84,5 @@ int JpegDecoder(const uint8_t* data, size_t size) {
 }
 int TiffDecoder(const uint8_t* data, size_t size) { return Check(&DecodeTiff, data, size); }
 int MagickDecoder(const uint8_t* data, size_t size) { return Check(&DecodeMagickAny, data, size); }
+int ImageFile(const uint8_t* data, size_t size) { return ImageFileCheck(data, size); }
 } // namespace OrtivexFuzz

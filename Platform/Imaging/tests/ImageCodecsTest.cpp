@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -554,6 +555,86 @@ TEST(DecodeImage, HintOfAFormatWithoutSignatureBeatsAWeakOne) {
   FreeBitmap(&b);
 }
 
+// Runs a writer command with $p (a colour PPM), $g (a grey PGM) and $f (the file written) filled in.
+void Write(std::string command, const std::string& ppm, const std::string& pgm, const std::string& file) {
+  for (const auto& [key, value] : {std::pair<const char*, const std::string&>{"$p", ppm}, {"$g", pgm}, {"$f", file}}) {
+    for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, 2, value);
+  }
+  bool ok = false;
+  RunTool(command, &ok);
+  ASSERT_TRUE(ok) << command;
+}
+
+// The file is read, and pinged as it is read: the same size and depth.
+void ExpectReadAndPingedAlike(const std::string& file, const TBitmap& expected, TBitmap* read) {
+  ASSERT_EQ(LoadImageFile(file.c_str(), read), kOk);
+  EXPECT_TRUE(AsRgb(*read) == AsRgb(expected));
+  TImageInfo info{};
+  ASSERT_EQ(PingImageFile(file.c_str(), &info), kOk);
+  EXPECT_EQ(info.width, read->width);
+  EXPECT_EQ(info.height, read->height);
+  EXPECT_EQ(info.bitsPerPixel, read->bitsPerPixel);
+}
+
+// The name used to win over every content: a PCX of ppmtopcx or a PGM or PPM named ".cut" or ".tga" did
+// not open (answer 2). The name's format is tried first, the content's when that fails; a file whose
+// name and content agree, or whose format has no signature, is read as named.
+TEST(LoadImageFile, TheNamesFormatFirstThenTheContents) {
+  struct Case {
+    const char* writer;
+    const char* extension;
+    TImageFormat readAs;
+    bool grey;
+    bool opens = true;
+  };
+  const Case cases[] = {
+      {"ppmtopcx $p > $f", "cut", TImageFormat::Pcx, false},
+      {"ppmtopcx $p > $f", "tga", TImageFormat::Pcx, false},
+      {"ppmtopcx -24bit $p > $f", "cut", TImageFormat::Pcx, false},
+      {"ppmtopcx $p > $f", "pcx", TImageFormat::Pcx, false},
+      {"cat $g > $f", "cut", TImageFormat::Pnm, true},
+      {"cat $g > $f", "tga", TImageFormat::Pnm, true},
+      {"cat $p > $f", "cut", TImageFormat::Pnm, false},
+      {"cat $p > $f", "tga", TImageFormat::Pnm, false},
+      {"pnmtotiff $p > $f", "bmp", TImageFormat::Tiff, false},
+      {"pnmtorast $p > $f", "png", TImageFormat::Sun, false},
+      {"ppmtotga -rgb $p > $f", "tga", TImageFormat::Targa, false},
+      {"ppmtotga -rgb $p > $f", "pcx", TImageFormat::Pcx, false, false},  // no signature and a wrong name
+      {"cat $g > $f", "", TImageFormat::Pnm, true},
+  };
+  TempFolder folder;
+  TBitmap colour = MakeBitmap(17, 9, 4), grey = MakeBitmap(17, 9, 8, /*grey=*/true);
+  const std::string ppm = folder.File("in.ppm"), pgm = folder.File("in.pgm");
+  WriteFile(ppm, "P6 17 9 255\n" + AsRgb(colour));
+  std::string greys;
+  for (uint32_t y = 0; y < 9; ++y) {
+    for (uint32_t x = 0; x < 17; ++x) greys += static_cast<char>(PixelAt(grey, RowOf(grey, y), x).rgbRed);
+  }
+  WriteFile(pgm, "P5 17 9 255\n" + greys);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.writer << " as ." << c.extension);
+    const std::string file = folder.File(std::string("named.") + c.extension);
+    Write(c.writer, ppm, pgm, file);
+    EXPECT_EQ(FormatOfImageFile(file.c_str()), c.readAs);
+    TBitmap read;
+    if (!c.opens) {
+      EXPECT_EQ(LoadImageFile(file.c_str(), &read), kFailed);
+      continue;
+    }
+    ExpectReadAndPingedAlike(file, c.grey ? grey : colour, &read);
+    FreeBitmap(&read);
+  }
+  // Our CUT files keep loading as CUT at every size, also where their header passes for a PCX one.
+  TBitmap cut = MakeBitmap(522, 257, 8, /*grey=*/true);
+  const std::string file = folder.File("grey.cut");
+  ASSERT_EQ(SaveImageFile(file.c_str(), cut, TImageFormat::Cut, TEncodeOptions{}), kOk);
+  EXPECT_EQ(FormatOfImageFile(file.c_str()), TImageFormat::Cut);
+  TBitmap read;
+  ExpectReadAndPingedAlike(file, cut, &read);
+  FreeBitmap(&read);
+  FreeBitmap(&cut), FreeBitmap(&colour), FreeBitmap(&grey);
+}
+
 // CUT holds grey values only: colour used to be saved as grey with kOk.
 TEST(CutFiles, ColourPicturesAreRefusedAndGreyOnesKept) {
   TempFolder folder;
@@ -676,6 +757,75 @@ TEST(PingImage, DepthIsTheDecodedBitmapsForEveryFormat) {
       }
     }
   }
+}
+
+// A Sun raster written by hand: 8 bits per pixel over a colour map of `entries` entries (RMT_EQUAL_RGB),
+// entry i being (i, 255 - i mod 256, 7i mod 256); pixel (x, y) takes entry (x + 5y) mod entries.
+std::string SunWithColourMap(uint32_t width, uint32_t height, uint32_t entries, TBitmap* expected) {
+  const auto be32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift);
+  };
+  const uint32_t rowBytes = (width + 1) / 2 * 2;  // rows are padded to 16 bits
+  std::string file;
+  for (const uint32_t word : {0x59A66A95u, width, height, 8u, rowBytes * height, 1u, 1u, 3 * entries}) be32(file, word);
+  const auto channel = [](uint32_t i, int c) { return static_cast<uint8_t>(c == 0 ? i : c == 1 ? 255 - i : 7 * i); };
+  for (int c = 0; c < 3; ++c) {
+    for (uint32_t i = 0; i < entries; ++i) file += static_cast<char>(channel(i, c));
+  }
+  EXPECT_EQ(AllocBitmap(expected, width, height, 24), kOk);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < rowBytes; ++x) {
+      const uint32_t i = (x + 5 * y) % entries;
+      file += static_cast<char>(x < width ? i : 0);
+      if (x < width) SetPixelAt(*expected, RowOf(*expected, y), x, RGBQUAD{channel(i, 2), channel(i, 1), channel(i, 0), 0});
+    }
+  }
+  return file;
+}
+
+// A colour-mapped 8-bit Sun raster whose map holds more than 256 entries pinged as 8 bits while its
+// decode gave 24. Files of other tools in each format and depth they write: the ping gives the
+// decode's size and depth, and the decode the pixels written.
+TEST(PingImage, DepthOfOtherToolsFilesIsTheDecodedOnes) {
+  struct Case {
+    const char* writer;  // reads $p (a PPM: few colours, grey or many colours), writes $f
+    const char* extension;
+    bool colourMapOnly = false;  // writes 256 colours at most
+  };
+  const Case cases[] = {
+      {"pnmtorast $p > $f", "ras"},         {"pnmtorast -rle $p > $f", "ras"},  {"ppmtopcx $p > $f", "pcx"},
+      {"ppmtopcx -24bit $p > $f", "pcx"},   {"ppmtopcx -8bit $p > $f", "pcx"},  {"ppmtotga -rgb $p > $f", "tga"},
+      {"ppmtotga -cmap $p > $f", "tga", true},    {"pnmtopng $p > $f", "png"},        {"ppmtoxpm $p > $f", "xpm"},
+      {"ppmtopict $p > $f", "pct", true},         {"ppmtoilbm $p > $f", "iff"},       {"pnmtotiff $p > $f", "tif"},
+      {"ppmtobmp $p > $f", "bmp"},          {"cat $p > $f", "ppm"},             {"gm convert $p sun:$f", "ras"},
+      {"gm convert $p pcx:$f", "pcx"},      {"gm convert $p tga:$f", "tga"},    {"gm convert $p png:$f", "png"},
+  };
+  TempFolder folder;
+  const TBitmap sources[] = {MakeBitmap(17, 9, 4), MakeBitmap(17, 9, 8, /*grey=*/true), MakeBitmap(40, 24, 24)};
+  const std::string ppm = folder.File("in.ppm");
+  for (const TBitmap& source : sources) {
+    WriteFile(ppm, "P6 " + std::to_string(source.width) + " " + std::to_string(source.height) + " 255\n" + AsRgb(source));
+    for (const Case& c : cases) {
+      if (c.colourMapOnly && source.bitsPerPixel > 8) continue;
+      SCOPED_TRACE(testing::Message() << c.writer << " of " << source.bitsPerPixel << " bits");
+      const std::string file = folder.File(std::string("theirs.") + c.extension);
+      Write(c.writer, ppm, ppm, file);
+      TBitmap read;
+      ExpectReadAndPingedAlike(file, source, &read);
+      FreeBitmap(&read);
+    }
+  }
+  for (const uint32_t entries : {256u, 257u, 300u, 2u}) {
+    SCOPED_TRACE(testing::Message() << "Sun raster with " << entries << " colours");
+    TBitmap expected;
+    const std::string file = folder.File("mapped.ras");
+    WriteFile(file, SunWithColourMap(19, 7, entries, &expected));
+    TBitmap read;
+    ExpectReadAndPingedAlike(file, expected, &read);
+    EXPECT_EQ(read.bitsPerPixel, entries > 256 ? 24u : entries > 16 ? 8u : 1u);
+    FreeBitmap(&read), FreeBitmap(&expected);
+  }
+  for (const TBitmap& source : sources) FreeBitmap(const_cast<TBitmap*>(&source));
 }
 
 } // namespace

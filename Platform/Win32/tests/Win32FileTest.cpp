@@ -335,6 +335,44 @@ TEST(TReplacingFileOpen, ARefusalOfAProtectedTargetIsNamed) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"protected"});
 }
 
+// A file the user may write in a folder the user may not write cannot be replaced (the temporary file
+// cannot be made there); the refusal used to leave the last error at ERROR_SUCCESS, so the save box
+// could not say why. A folder that is gone is no refusal.
+TEST(TReplacingFileOpen, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
+  TempDir dir;
+  const std::string folder = dir.File("locked");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string target = folder + "/plan.vpr";
+  Put(target, "old");
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  std::string reason;
+  const int32_t answer = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        struct Case {
+          std::string target;
+          uint32_t cause;
+        };
+        const Case cases[] = {{target, ERROR_CANNOT_MAKE},
+                              {folder + "/new.vpr", ERROR_CANNOT_MAKE},
+                              {dir.File("gone/plan.vpr"), ERROR_SUCCESS}};
+        int32_t failed = 1;
+        for (const Case& c : cases) {
+          SetLastError(ERROR_WRITE_PROTECT);
+          TReplacingFile refused;
+          if (refused.Open(c.target) || GetLastError() != c.cause) return failed;
+          ++failed;
+        }
+        return 0;
+      },
+      &reason);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  if (answer == -1) GTEST_SKIP() << "cannot replace as an ordinary user: " << reason;
+  EXPECT_EQ(answer, 0) << "case " << answer;
+  EXPECT_EQ(Get(target), "old");
+}
+
 // A save killed between Open and Commit leaves its temporary file; the next save of that target
 // removes it, and files of other names (another target's temporary file included) stay.
 TEST(TReplacingFileOpen, ALeftoverOfTheSameTargetIsRemovedByTheNextReplacement) {
