@@ -100,7 +100,7 @@ private:
 // The project tree of a project holding the one photo `photo` with the computed images `computed`.
 std::vector<std::string> OnePhotoTree(const TEnglish& english, const std::string& project, const std::string& photo,
                                       const std::vector<std::string>& computed = {}) {
-  std::vector<std::string> tree = {project + ": 1 " + english(4452),
+  std::vector<std::string> tree = {project + ": 1 " + english(4456),
                                    english(4453, {"1", photo, std::to_string(computed.size())})};
   for (std::size_t k = 0; k < computed.size(); ++k) tree.push_back(std::to_string(k + 1) + ": " + computed[k]);
   return tree;
