@@ -255,7 +255,7 @@ void TMainForm::AppIdle(bool& done) {
         commandLineOpened_ = true;
         if (!CommandLineProject.empty()) DoCmd_FileOpen(CommandLineProject, -1);
       }
-      if (StartupWindow == nullptr) {
+      if (StartupWindow == nullptr || !StartupWindow->isVisible()) { // closed; its deletion may wait
         firstIdle_ = false;
         InvalidateCmdStates(/*now=*/true);
         return;
@@ -263,7 +263,11 @@ void TMainForm::AppIdle(bool& done) {
       if (QGuiApplication::applicationState() == Qt::ApplicationActive && !StartupWindow->isActiveWindow())
         StartupWindow->raise();
       setEnabled(false);
-      while (StartupWindow != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      {
+        const TStartupWindowCloser closer(*this);
+        while (StartupWindow != nullptr && StartupWindow->isVisible())
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
       setEnabled(true);
       show();
     });
