@@ -492,7 +492,9 @@ bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points) {
     const double x = p.objPt.x - objectX, y = p.objPt.y - objectY;
     xx += u * x, xy += u * y, yx += v * x, yy += v * y;
   }
-  return xx * yy - xy * yx < 0;
+  // Points on one line give no sense of turning: a determinant within rounding of 0 is not a mirror.
+  const double det = xx * yy - xy * yx;
+  return det < -1e-9 * (std::abs(xx * yy) + std::abs(xy * yx));
 }
 
 std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName) {
