@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -479,6 +480,7 @@ void TMainForm::DoCmd_SwitchLanguage(uint16_t cmdId) {
     }
     for (QMdiSubWindow* child : MDIClient()->subWindowList())
       if (child->widget() != nullptr) QCoreApplication::postEvent(child->widget(), new QEvent(kLanguageChangedEvent));
+    statusBar()->clearMessage(); // a hint of the old language would stay until the next hover
     // The command line greets in the new language too, below the old prompt.
     if (AppCmdEditor != nullptr) AppCmdEditor->SetPrompt(QString());
     RunStartupCommand();

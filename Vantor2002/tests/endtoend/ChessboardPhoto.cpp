@@ -1,12 +1,9 @@
 #include "endtoend/ChessboardPhoto.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include <QImage>
 #include <QPainter>
-#include <QPolygonF>
 
 namespace VantorTesting {
 
@@ -19,48 +16,14 @@ constexpr double kDistance = 0.5; // metres from the board's middle along the op
 constexpr double kLensMillimetres = 4.3;
 constexpr int kDotsPerMetre72Dpi = 2835;
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
-
-using TMatrix = std::array<double, 9>;
-
-TMatrix Multiply(const TMatrix& a, const TMatrix& b) {
-  TMatrix product{};
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 3; ++column)
-      for (int k = 0; k < 3; ++k) product[row * 3 + column] += a[row * 3 + k] * b[k * 3 + column];
-  return product;
-}
-
-// Camera to object: omega about x, then phi about y, then kappa about z.
-TMatrix CameraRotation() {
-  const double o = Radians(kOmega), p = Radians(kPhi), k = Radians(kKappa);
-  const TMatrix aboutX = {1, 0, 0, 0, std::cos(o), -std::sin(o), 0, std::sin(o), std::cos(o)};
-  const TMatrix aboutY = {std::cos(p), 0, std::sin(p), 0, 1, 0, -std::sin(p), 0, std::cos(p)};
-  const TMatrix aboutZ = {std::cos(k), -std::sin(k), 0, std::sin(k), std::cos(k), 0, 0, 0, 1};
-  return Multiply(Multiply(aboutX, aboutY), aboutZ);
-}
-
 } // namespace
 
-TChessboardView::TChessboardView() : rotation_(CameraRotation()) {
-  const double middle[3] = {kBoardWidth / 2, kBoardHeight / 2, 0};
-  for (int i = 0; i < 3; ++i) centre_[i] = middle[i] + kDistance * rotation_[i * 3 + 2];
-  const QPolygonF board({QPointF(0, 0), QPointF(kBoardWidth, 0), QPointF(kBoardWidth, kBoardHeight),
-                         QPointF(0, kBoardHeight)});
-  const QPolygonF photo({Project(0, 0), Project(kBoardWidth, 0), Project(kBoardWidth, kBoardHeight),
-                         Project(0, kBoardHeight)});
-  QTransform::quadToQuad(board, photo, objectToPhoto_);
-}
+TChessboardView::TChessboardView()
+    : camera_(kOmega, kPhi, kKappa, QPointF(kBoardWidth / 2, kBoardHeight / 2), kDistance, kFocalPixels,
+              kBoardPhotoWidth, kBoardPhotoHeight),
+      objectToPhoto_(camera_.ObjectToPhoto(kBoardWidth, kBoardHeight)) {}
 
-QPointF TChessboardView::Project(double x, double y) const {
-  const double d[3] = {x - centre_[0], y - centre_[1], -centre_[2]};
-  double camera[3] = {};
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) camera[i] += rotation_[k * 3 + i] * d[k]; // the transpose: object to camera
-  const double depth = -camera[2];
-  return {kBoardPhotoWidth / 2.0 + kFocalPixels * camera[0] / depth,
-          kBoardPhotoHeight / 2.0 - kFocalPixels * camera[1] / depth};
-}
+QPointF TChessboardView::Project(double x, double y) const { return camera_.Project(x, y); }
 
 bool TChessboardView::WriteJpeg(const std::string& path) const {
   QImage photo(kBoardPhotoWidth, kBoardPhotoHeight, QImage::Format_RGB32);

@@ -9,11 +9,12 @@
 // pixels, x to the right, y down, origin at the top left corner of the top left pixel.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include <QPointF>
 #include <QTransform>
+
+#include "endtoend/PinholeView.h"
 
 namespace VantorTesting {
 
@@ -38,8 +39,7 @@ public:
   bool WriteJpeg(const std::string& path) const;
 
 private:
-  std::array<double, 9> rotation_{}; // camera to object, row-major
-  std::array<double, 3> centre_{};   // projection centre, object metres (z out of the board)
+  TPinholeView camera_;
   QTransform objectToPhoto_;
 };
 
