@@ -256,7 +256,7 @@ void TMainForm::AppIdle(bool& done) {
         commandLineOpened_ = true;
         if (!CommandLineProject.empty()) DoCmd_FileOpen(CommandLineProject, -1);
       }
-      if (StartupWindow == nullptr || !StartupWindow->isVisible()) { // closed; its deletion may wait
+      if (StartupWindow == nullptr) {
         firstIdle_ = false;
         InvalidateCmdStates(/*now=*/true);
         return;
@@ -266,8 +266,7 @@ void TMainForm::AppIdle(bool& done) {
       setEnabled(false);
       {
         const TStartupWindowCloser closer(*this);
-        while (StartupWindow != nullptr && StartupWindow->isVisible())
-          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (StartupWindow != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
       setEnabled(true);
       show();

@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
-#include <QPolygonF>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -184,18 +183,7 @@ private:
 // The program's source frame to the rectified image's drawing frame: the source corners (0, 0),
 // (W - 1, 0), (W - 1, H - 1), (0, H - 1) onto the trapezium the rectification stored, corner by corner.
 QTransform SourceToRectified(const TRectified& rectified) {
-  QTransform map;
-  Fundal::T_POINT2D corners[4] = {};
-  if (!rectified || rectified->GetTrapezium(corners) != Fundal::kOk) {
-    ADD_FAILURE() << "the rectified image has no trapezium";
-    return map;
-  }
-  const double right = kPhotoWidth - 1.0, top = kPhotoHeight - 1.0;
-  const QPolygonF sourceCorners({QPointF(0, 0), QPointF(right, 0), QPointF(right, top), QPointF(0, top)});
-  QPolygonF trapezium;
-  for (const Fundal::T_POINT2D& corner : corners) trapezium << QPointF(corner.x, corner.y);
-  EXPECT_TRUE(QTransform::quadToQuad(sourceCorners, trapezium, map));
-  return map;
+  return VantorTesting::SourceToRectified(rectified ? &*rectified : nullptr, kPhotoWidth, kPhotoHeight);
 }
 
 // The rectified image's drawing point `at` in world coordinates through its roto-translation.

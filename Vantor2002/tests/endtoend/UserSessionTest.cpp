@@ -19,7 +19,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPolygonF>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -158,19 +157,8 @@ public:
   QTransform BoardToRectified() const {
     const auto computed = Computed();
     auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
-    Fundal::T_POINT2D corners[4] = {};
-    QTransform map;
-    if (rectified == nullptr || rectified->GetTrapezium(corners) != Fundal::kOk) {
-      ADD_FAILURE() << "no trapezium";
-      return map;
-    }
-    const double right = kBoardPhotoWidth - 1.0, top = kBoardPhotoHeight - 1.0;
-    const QPolygonF source({QPointF(0, 0), QPointF(right, 0), QPointF(right, top), QPointF(0, top)});
-    QPolygonF trapezium;
-    for (const Fundal::T_POINT2D& corner : corners) trapezium << QPointF(corner.x, corner.y);
-    EXPECT_TRUE(QTransform::quadToQuad(source, trapezium, map));
     const QTransform photoToSource(1, 0, 0, -1, -0.5, kBoardPhotoHeight - 0.5);
-    return view.ObjectToPhoto() * photoToSource * map;
+    return view.ObjectToPhoto() * photoToSource * SourceToRectified(rectified, kBoardPhotoWidth, kBoardPhotoHeight);
   }
 
   TProgramSession session;
