@@ -36,7 +36,7 @@ void CentreText(double x, double y, char (&text)[64]) {
 }  // namespace
 
 extern const TCmdPatternTable kTwoImagePointTable{
-    .stepOfPhase = kPhases12, .steps = kTwoImagePointSteps, .coords = TCoordUse::kImage};
+    .stepOfPhase = kPhases12, .steps = kTwoImagePointSteps, .coords = TCoordUse::kImage, .repeatedPointId = 1003};
 extern const TCmdPatternTable kKPointTable{
     .stepOfPhase = kPhases1, .steps = kKPointSteps, .coords = TCoordUse::kImage};
 extern const TCmdPatternTable kOptAxisTable{.stepOfPhase = kPhases1,

@@ -42,6 +42,9 @@ struct TCmdPatternTable {
   std::string_view realKeys{};                        // keys answered with a real
   TCoordUse coords = TCoordUse::kRealOrLogic;
   uint32_t refusalId = 0;     // printed after R when the window has no roto-translation (0: none)
+  // Printed, with the prompt again, when the tool does not take a point typed at the last step because
+  // it falls on the point before it (within a device pixel); 0: the prompt comes again alone.
+  uint32_t repeatedPointId = 0;
   uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
   uint32_t basePoint = 0;     // the tool's known point a displacement is added to
   uint32_t defaultStep = 0;   // the step whose prompts show a default in their one "%s" (0: none)

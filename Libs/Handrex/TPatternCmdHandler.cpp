@@ -141,7 +141,13 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
     Reject();
     return;
   }
+  const uint32_t before = step_;
   SimulateClick(&point, flag);
+  // A tool that takes the last point of its cycle moves on; one that stays has not taken it.
+  if (table_.repeatedPointId != 0 && before + 1 == table_.steps.size() && step_ == before && IsTerminated() != kOk) {
+    SayMsg(table_.repeatedPointId);
+    DoStep();
+  }
 }
 
 int32_t TPatternCmdHandler::SendFinish(uint32_t closed) {

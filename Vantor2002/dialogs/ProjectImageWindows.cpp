@@ -61,6 +61,11 @@ QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& 
   return window;
 }
 
+void ActivateImageWindow(QWidget& window) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+  if (sub != nullptr && sub->mdiArea() != nullptr) sub->mdiArea()->setActiveSubWindow(sub);
+}
+
 void UpdateImageWindowCaption(QWidget& window, const std::string& fileName) {
   window.setWindowTitle(QString::fromStdString(fileName));
 }

@@ -160,29 +160,30 @@ std::string FailureText(const TVantorMathRectifCalcParms& calc, const TOrientati
          Text(kMsgRctfWidenWindow);
 }
 
+// The run's box about the orientation: the progress window (which stays on top) goes first, so the
+// box is not left behind a window that still shows the run at its start.
+void OrientationBox(const std::string& text) {
+  if (RectifyWaitDialog != nullptr) RectifyWaitDialog->hide();
+  Box(text, kErrorBox);
+}
+
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
 // and a failed search are shown in a box.
 void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
                         TVantorMathCameraCalibration& cc) {
   const std::string fileName = ImageFileName(*subject.source);
-  if (const std::string refusal = input.refusal(*subject.source, fileName); !refusal.empty()) {
-    Box(refusal, kErrorBox);
-    return;
-  }
+  if (const std::string refusal = input.refusal(*subject.source, fileName); !refusal.empty())
+    return OrientationBox(refusal);
   TRctfCalcLines lines;
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
-  if (input.lines(*subject.source, frame, lines) != Fundal::kOk) {
-    Box(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory), kErrorBox);
-    return;
-  }
+  if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
+    return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};
   InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
-  if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame)) != Fundal::kOk) {
-    Box(FailureText(calc, input, fileName), kErrorBox);
-    return;
-  }
+  if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame)) != Fundal::kOk)
+    return OrientationBox(FailureText(calc, input, fileName));
   VantorLib::VantorCopyCC(&calc.result, &cc);
 }
 
@@ -472,21 +473,48 @@ TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source) {
   TGCPointCount count;
   uint32_t points = 0;
   source.GetGCPointCount(&points);
+  std::vector<VantorLib::VantorSrcGCPoint> used;
   for (uint32_t k = 0; k < points; ++k) {
     VantorLib::VantorSrcGCPoint point = GCPointRecord();
     if (source.GetGCPoint(k, &point) != Fundal::kOk) {
       count.readError = true;
       break;
     }
-    if (UsedInComputation(point)) ++count.usable;
+    if (UsedInComputation(point)) used.push_back(point);
   }
+  count.usable = static_cast<uint32_t>(used.size());
+  count.mirrored = MirroredObjectFrame(used);
   return count;
+}
+
+bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points) {
+  if (points.size() < 3) return false;
+  // A photograph of a plane keeps the sense in which points go round, seen from the camera: the
+  // best affine map from object to photo coordinates turns the same way as the true projective one.
+  // Its linear part is the cross-covariance of the centred points times a positive definite matrix,
+  // so the sign of the cross-covariance's determinant is the sign of the map's.
+  double photoX = 0, photoY = 0, objectX = 0, objectY = 0;
+  for (const VantorLib::VantorSrcGCPoint& p : points)
+    photoX += p.photoPt.x, photoY += p.photoPt.y, objectX += p.objPt.x, objectY += p.objPt.y;
+  const double n = static_cast<double>(points.size());
+  photoX /= n, photoY /= n, objectX /= n, objectY /= n;
+  double xx = 0, xy = 0, yx = 0, yy = 0; // photo by object
+  for (const VantorLib::VantorSrcGCPoint& p : points) {
+    const double u = p.photoPt.x - photoX, v = p.photoPt.y - photoY;
+    const double x = p.objPt.x - objectX, y = p.objPt.y - objectY;
+    xx += u * x, xy += u * y, yx += v * x, yy += v * y;
+  }
+  // Points on one line give no sense of turning: a determinant within rounding of 0 is not a mirror.
+  const double det = xx * yy - xy * yx;
+  return det < -1e-9 * (std::abs(xx * yy) + std::abs(xy * yx));
 }
 
 std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName) {
   if (!count.readError && count.usable > kMaxOrientationPoints)
     return Text(kMsgRctfPointsRefused, {fileName}) + "\n\n" +
            Text(kMsgRctfTooManyPoints, {static_cast<int>(kMaxOrientationPoints)});
+  if (!count.readError && count.usable >= 4 && count.mirrored)
+    return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsMirrored, kMsgRctfPointsMirrored + 2);
   if (!count.readError && count.usable >= 4) return {};
   return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsRefused + 1, kMsgRctfPointsRefused + 3);
 }
@@ -580,7 +608,11 @@ TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subjec
     Dialogs().Beep();
     return outcome;
   }
-  RunGuarded(kClassName, "DoCmd_RectifyImage", [&] { outcome = Run(subject); });
+  RunGuarded(kClassName, "DoCmd_RectifyImage", [&] {
+    outcome = Run(subject);
+    // The progress window is gone and the main window enabled again: the new window is the one that acts.
+    if (outcome.window != nullptr) ActivateImageWindow(*outcome.window);
+  });
   return outcome;
 }
 

@@ -17,10 +17,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorMath.h"
+#include "VantorLib/VantorModelRecords.h"
 
 class QWidget;
 
@@ -59,6 +61,7 @@ inline constexpr uint32_t kMsgRctfTooManyPoints = 6146;   // "%d": the most poin
 inline constexpr uint32_t kMsgRctfNoMemory = 6147;
 inline constexpr uint32_t kMsgRctfWindowEnd = 6148;      // "%.2f", "%.2f", "%.2f": the window and the estimate, mm
 inline constexpr uint32_t kMsgRctfWidenWindow = 6149;
+inline constexpr uint32_t kMsgRctfPointsMirrored = 6160; // then 6161 and 6162
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -115,12 +118,20 @@ TCadentiCount CountCadenti(VantorLib::IVantorSrcImage& source);
 std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName);
 
 // The control points a computation uses (not flagged as left out), counted; a record that cannot be
-// read stops the count and sets `readError`.
+// read stops the count and sets `readError`. `mirrored`: their object frame is mirrored against the
+// photograph (MirroredObjectFrame).
 struct TGCPointCount {
   uint32_t usable = 0;
   bool readError = false;
+  bool mirrored = false;
 };
 TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source);
+// Whether the points' object X and Y go round the other way than their photo points (x right, y up):
+// no camera in front of the object sees them so, and the search would only fail to converge. False
+// for fewer than three points or points on one line.
+bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points);
+// The refusal box's text: fewer than 4 used points, more than kMaxOrientationPoints, or a mirrored
+// object frame (messages 6160 to 6162); empty when the points can be used.
 std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName);
 
 // Every vanishing line with a known angle (in index order) as a line record: its end points on the

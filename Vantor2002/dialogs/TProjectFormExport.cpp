@@ -97,6 +97,7 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       request.title = ProjectFormText::Msg(kMsgExportTitle);
       request.filter = kVectExportFilter;
       request.defaultExt = kVectExportDefExt;
+      request.initialDir = FileDialogFolder(GetPrjFileName());
       request.fileName = StemOf(file);
       TFileDialogAnswer answer;
       if (!Dialogs().GetSaveFileName(request, answer)) return;

@@ -155,6 +155,7 @@ void TProjectFormImp::DoCmd_AddSrcImage(const std::string& path) {
     }
     TFileDialogRequest request;
     request.title = Msg(4512);
+    request.initialDir = FileDialogFolder(GetPrjFileName());
     request.multiSelect = true;
     TFileDialogAnswer answer;
     if (!Dialogs().GetOpenFileName(request, answer)) return;

@@ -45,7 +45,7 @@ using namespace ProjectFormText;
 namespace {
 
 constexpr uint32_t kMsgNoFile = 4451;
-constexpr uint32_t kMsgImages = 4452;
+constexpr uint32_t kMsgImages = 4452, kMsgOneImage = 4456;
 constexpr uint32_t kMsgSourceNode = 4453;
 constexpr uint32_t kMsgCaption = 4485;
 
@@ -234,7 +234,7 @@ void TProjectFormImp::UpdatePrjTVRoot() {
   Project()->GetSourceImageCount(&count);
   const std::string file = GetPrjFileName();
   root->setText(0, QString::fromStdString((file.empty() ? Msg(kMsgNoFile) : FileNameOf(file)) + ": " +
-                                          std::to_string(count) + " " + Msg(kMsgImages)));
+                                          std::to_string(count) + " " + Msg(count == 1 ? kMsgOneImage : kMsgImages)));
 }
 
 void TProjectFormImp::FillPrjTree() {

@@ -92,6 +92,7 @@ int TProjectFormImp::SavePrj(bool saveAs) {
       request.title = Msg(4511);
       request.filter = savePrjFilter;
       request.defaultExt = savePrjDefExt;
+      request.initialDir = FileDialogFolder(old);
       if (saveAs) request.fileName = old;
       for (;;) {
         TFileDialogAnswer answer;
@@ -210,6 +211,7 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     request.title = Msg(4513);
     request.filter = saveImgFilter_;
     request.defaultExt = saveImgDefExt_;
+    request.initialDir = FileDialogFolder(GetPrjFileName());
     const std::string fileName = FileNameOf(path);
     request.fileName = fileName.substr(0, std::min(fileName.size(), fileName.rfind('.')));
     TFileDialogAnswer answer;

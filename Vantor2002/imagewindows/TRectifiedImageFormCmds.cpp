@@ -40,6 +40,7 @@
 #include "dialogs/TLayersDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TZEPNDialog.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TImageMagnifier.h"
@@ -841,6 +842,12 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
     }
     FetchTransform();
     if (transform_ != nullptr) DoCmd_RecalcAll();
+    // A typed command's handler takes its coordinate mode when it is made: made again, the drawing
+    // commands read world coordinates now that the window has them (and image pixels without them).
+    if (cmdCtx_ != nullptr) {
+      cmdCtx_->UnregisterFormCmds();
+      cmdCtx_->RegisterFormCmds();
+    }
     AfterZoomUpdate();
     InvalidateCmdStates(false);
   });

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Toolra/CheckedFormat.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppCmdProcessor.h"
+#include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
 namespace Vantor {
@@ -35,7 +38,15 @@ void* ICHMenuCmdBase::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t ICHMenuCmdBase::InternalStart() {
   if (refusal_ != 0) return Ordonna::kCmdFailed;
-  return cmdProcessor_->ExecAppCmd(menuCode_, nullptr) == Fundal::kOk ? Ordonna::kCmdFinished : Ordonna::kCmdFailed;
+  if (cmdProcessor_->ExecAppCmd(menuCode_, nullptr) == Fundal::kOk) return Ordonna::kCmdFinished;
+  // The refusal says why in place of the processor's bare "could not be started".
+  const std::string why =
+      MainForm != nullptr ? MainForm->CmdRefusal(static_cast<uint16_t>(menuCode_), std::string(Ordonna::FieldText(cmdEntry_.name1))) : "";
+  Ordonna::ICmdIOTarget* target = nullptr;
+  if (why.empty() || cmdProcessor_->GetIOTarget(&target) != Fundal::kOk || target == nullptr) return Ordonna::kCmdFailed;
+  const auto held = Fundal::TRefPtr<Ordonna::ICmdIOTarget>::Adopt(target);
+  target->PrintLine(why.c_str());
+  return Ordonna::kCmdFinished;
 }
 
 void* ICHAppMenuCmd::CastTo(Fundal::ClassIdRef classId) {

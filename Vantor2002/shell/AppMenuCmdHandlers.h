@@ -17,7 +17,8 @@ public:
   ~ICHMenuCmdBase() override;
   void* CastTo(Fundal::ClassIdRef classId) override;
 
-  // kCmdFailed when refusing or when ExecAppCmd did not answer kOk, else kCmdFinished.
+  // kCmdFailed when refusing; kCmdFinished when ExecAppCmd answered kOk, and also when it did not but
+  // the main window could say why (that line printed); else kCmdFailed.
   int32_t InternalStart() override;
 
   uint32_t MenuCode() const { return menuCode_; }

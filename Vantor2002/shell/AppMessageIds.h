@@ -32,6 +32,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
+    // A new computed measure echoed on the command line: its code, length and unit.
+    {5504, "sfs"},
     // Quarter turns and crops of an image window's raster.
     {6200, ""}, {6201, ""}, {6202, ""}, {6203, "d"}, {6204, ""}, {6205, ""}, {6206, ""}, {6207, ""},
     {6208, ""}, {6209, ""}, {6211, ""}, {6212, ""},
@@ -41,6 +43,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {4463, ""}, {4464, ""}, {7014, ""}, {7015, "s"}, {7016, ""}, {7017, ""}, {7018, ""}, {7019, "s"},
     {7020, ""}, {7021, ""}, {7022, "s"}, {7023, ""}, {7024, ""}, {7025, "s"}, {7026, ""}, {7027, ""},
     {7028, ""}, {7029, "s"}, {7030, ""}, {7035, "s"},
+    // A typed command that cannot run now, and why: its name (and the active window's title).
+    {7040, "s"}, {7041, "s"}, {7042, "ss"},
     // Dialog buttons and units shared by the dialogs.
     {500, ""}, {501, ""}, {512, ""}, {601, ""},
     // The colour selection dialog.
@@ -81,7 +85,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {5215, ""}, {5216, ""}, {5217, ""}, {5218, ""}, {5219, ""}, {5220, ""}, {5221, ""},
     // The project window: tree and caption, adding, removing, scanning and saving images, saving the
     // project.
-    {4451, ""}, {4452, ""}, {4453, "dsd"}, {4454, ""}, {4455, "d"}, {4462, ""}, {4465, ""}, {4466, ""},
+    {4451, ""}, {4452, ""}, {4456, ""}, {4453, "dsd"}, {4454, ""}, {4455, "d"}, {4462, ""}, {4465, ""}, {4466, ""},
     {4467, ""}, {4468, ""}, {4469, ""}, {4470, ""}, {4471, "s"}, {4472, "s"}, {4473, ""}, {4474, ""},
     {4475, "s"}, {4476, ""}, {4477, ""}, {4478, ""}, {4479, ""}, {4480, "s"}, {4481, ""}, {4482, ""},
     {4483, ""}, {4484, ""}, {4485, ""}, {4486, ""}, {4487, ""}, {4488, ""}, {4489, ""}, {4490, ""},
@@ -165,7 +169,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {6120, ""}, {6121, ""}, {6122, ""}, {6123, ""}, {6124, ""}, {6125, "s"}, {6126, ""}, {6127, "s"},
     {6128, ""}, {6129, ""}, {6130, ""}, {6131, ""}, {6132, ""}, {6133, "s"}, {6134, ""}, {6135, ""},
     {6136, ""}, {6137, "s"}, {6138, ""}, {6139, ""}, {6140, ""}, {6141, ""}, {6142, ""}, {6143, ""},
-    {6144, ""}, {6145, ""}, {6146, "d"}, {6147, ""}, {6148, "fff"}, {6149, ""},
+    {6144, ""}, {6145, ""}, {6146, "d"}, {6147, ""}, {6148, "fff"}, {6149, ""}, {6160, ""}, {6161, ""},
+    {6162, ""},
 };
 
 } // namespace Vantor

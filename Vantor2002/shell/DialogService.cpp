@@ -4,7 +4,10 @@
 #include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 
+#include <filesystem>
 #include <utility>
+
+#include <QDir>
 
 namespace Vantor {
 
@@ -97,6 +100,12 @@ TMessageBoxButtons ButtonsOfMessageBox(uint32_t type) {
   const std::size_t defaultIndex = (type & MB_DEFMASK) >> 8;
   buttons.defaultAnswer = buttons.answers[defaultIndex < buttons.answers.size() ? defaultIndex : 0];
   return buttons;
+}
+
+std::string FileDialogFolder(const std::string& projectFile) {
+  const std::filesystem::path folder = std::filesystem::path(projectFile).parent_path();
+  if (!projectFile.empty() && !folder.empty()) return folder.string();
+  return QDir::homePath().toStdString();
 }
 
 std::vector<std::string> ChosenFiles(const TFileDialogAnswer& answer) {

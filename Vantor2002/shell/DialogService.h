@@ -34,6 +34,10 @@ struct TFileDialogAnswer {
 // The paths an answer names: fileNames, or fileName alone.
 std::vector<std::string> ChosenFiles(const TFileDialogAnswer& answer);
 
+// The folder a file dialog of a project opens in: the folder of `projectFile` when it names one, else
+// the user's home folder (never the program's working folder).
+std::string FileDialogFolder(const std::string& projectFile);
+
 // The extension a save dialog appends under the filter pair `index` (from 1) of `filter`: the first
 // pattern's extension when it is a plain "*.ext", else "".
 std::string DefaultExtOfFilter(std::string_view filter, int index);

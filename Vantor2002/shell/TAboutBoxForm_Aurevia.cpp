@@ -10,7 +10,9 @@
 
 #include <string>
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,6 +109,25 @@ void TAboutBoxForm_Aurevia::Label4Click() {
   const std::string helpFile =
       AppGlobals->IniFile.ReadString("HelpSystem", std::to_string(AppGlobals->Language), "VantorEng.chm");
   Dialogs().OpenDocument(AppGlobals->ExeDir + helpFile);
+}
+
+TStartupWindowCloser::TStartupWindowCloser(QWidget& waiting) : waiting_(waiting) {
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+TStartupWindowCloser::~TStartupWindowCloser() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool TStartupWindowCloser::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (StartupWindow == nullptr || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Close))
+    return false;
+  // The platform's window of the main window, or a widget in it.
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  const bool aimed = watched == waiting_.windowHandle() || (widget != nullptr && widget->window() == &waiting_);
+  if (!aimed) return false;
+  RunGuarded(kClassName, "FormClick", [] { StartupWindow->close(); });
+  event->ignore(); // a close request leaves the main window open
+  return true;
 }
 
 void ShowStartupWindow() {

@@ -42,6 +42,22 @@ extern TAboutBoxForm_Aurevia* StartupWindow;
 // Until when start-up waits for the start-up window; the clock's epoch until it is shown.
 extern std::chrono::steady_clock::time_point StartupDeadline;
 
+// While it lives, a mouse press, a key press or a request to close (Alt+F4) aimed at `waiting` (the
+// main window, disabled until the start-up window goes) closes the start-up window and is taken: the
+// start-up window closes on the first click or key whenever it comes, also when the main window lies
+// over it. Other windows (a box shown meanwhile) get their input as usual.
+class TStartupWindowCloser : public QObject {
+public:
+  explicit TStartupWindowCloser(QWidget& waiting);
+  ~TStartupWindowCloser() override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget& waiting_;
+};
+
 // Shows the start-up window on top of every window, paints it at once, and processes events until it
 // is closed or one second has passed, whichever comes first; the window stays open after that.
 void ShowStartupWindow();

@@ -35,6 +35,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -300,8 +301,7 @@ void TMainForm::ApplyLanguage() {
   RunGuarded(kClassName, "ApplyLanguage", [&] {
     TraceStep("ApplyLanguage");
     // The registry's patterns go: no image window may hold one.
-    for (QMdiSubWindow* window : MDIClient()->subWindowList())
-      ORTIVEX_ASSERT(window->widget() == ProjectForm.data());
+    ORTIVEX_ASSERT(!ImageWindowOpen());
     const std::string code = CurrentLanguageCode(AppGlobals->IniFile);
     FreeHatchRegistry();
     BuildHatchRegistry(("." + code).c_str());
@@ -512,13 +512,19 @@ void TMainForm::FormShow() {
   vectors.hide();
   vectors.setRowCount(kTableRows);
   MainFormDataLinker().UpdateMainForm();
-  // The start-up command of the command tables; an empty one would match an empty-named command.
-  if (const std::string startup = GetCmdTableMessage(kMsgStartupCmd); !startup.empty() && AppCmdProcessor != nullptr)
-    AppCmdProcessor->RunCmd(startup.c_str());
+  RunStartupCommand();
   // Once shown, the command line takes the focus (command 1309, by the key's own way).
   QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier));
   InvalidateCmdStates(/*now=*/true);
 }
+
+void TMainForm::RunStartupCommand() {
+  // An empty start-up command would match an empty-named command.
+  if (const std::string startup = GetCmdTableMessage(kMsgStartupCmd); !startup.empty() && AppCmdProcessor != nullptr)
+    AppCmdProcessor->RunCmd(startup.c_str());
+}
+
+bool TMainForm::ImageWindowOpen() const { return HasOpenChildWindow(*MDIClient()); }
 
 void TMainForm::showEvent(QShowEvent* event) {
   TDKGUIMainForm::showEvent(event);
@@ -564,7 +570,19 @@ void TMainForm::KeepImageAreaLater() {
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
   if (Destroying()) return;
-  RunGuarded(kClassName, "FormKeyDown", [&] { ExecuteCmd(kCmdFocusCmdEditor); });
+  const QWidget* typedIn = QApplication::focusWidget();
+  RunGuarded(kClassName, "FormKeyDown", [&] {
+    ExecuteCmd(kCmdFocusCmdEditor);
+    // A character typed elsewhere (the history pane, a dock) follows the focus to the command line,
+    // so the first letter of a command is not lost.
+    const QString text = event->text();
+    if (AppCmdEditor == nullptr || text.isEmpty() || !text[0].isPrint()) return;
+    QLineEdit& line = AppCmdEditor->CmdRE();
+    if (typedIn == &line || !line.isVisible()) return;
+    QKeyEvent copy(QEvent::KeyPress, event->key(), event->modifiers(), text, event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(&line, &copy);
+  });
   event->accept();
 }
 
@@ -606,13 +624,13 @@ bool TMainForm::FormCloseQuery() {
   globals.MainWindowX2 = placement.left() + placement.width() - 1;
   globals.MainWindowY2 = placement.top() + placement.height() - 1;
   CloseAllWindows(/*askUser=*/true);
-  return !HasOpenChildWindow(*MDIClient()) && ProjectForm.isNull();
+  return !ImageWindowOpen() && ProjectForm.isNull();
 }
 
 bool TMainForm::FormClose() {
   TraceStep("FormClose");
   CloseAllWindows(/*askUser=*/false);
-  return !HasOpenChildWindow(*MDIClient());
+  return !ImageWindowOpen();
 }
 
 bool TMainForm::CloseAllWindows(bool askUser) {

@@ -86,6 +86,10 @@ public:
   // The base, a hidden project window, the window's own ids; every other id goes to the command
   // processor (handled when it answers kOk).
   bool ProcessOnClick(uint16_t cmdId) override;
+  // Why the typed command `name` (of id `cmdId`) cannot run now: no project is open, no image window
+  // is active, or the active window does not offer it; empty while the id is enabled or the window is
+  // busy.
+  std::string CmdRefusal(uint16_t cmdId, const std::string& name);
   // The first idle moment keeps the window disabled until the start-up window goes and opens the
   // command line's project (once).
   void AppIdle(bool& done) override;
@@ -98,6 +102,8 @@ public:
   void DoCmd_FileSave(bool /*saveAs*/) {}
   void DoCmd_HelpAbout();
   void DoCmd_HelpOpenHelp();
+  // Closes the project's image windows (a window that stays keeps the language), restarts the message
+  // loaders in the language of `cmdId`, takes every text again and greets on the command line in it.
   void DoCmd_SwitchLanguage(uint16_t cmdId);
   // Dropped files: one project file replaces the open project, every other file joins the open
   // project as a source image.
@@ -148,6 +154,11 @@ private:
   bool FormClose();
   void FormDestroy();
   void DetachFromCmdEditor();
+  // Runs the command tables' start-up command (the greeting) through the command processor.
+  void RunStartupCommand();
+  // Whether an image window is open in the MDI area; the frame of a closed one, waiting for its
+  // deletion, is none.
+  bool ImageWindowOpen() const;
   void BuildLanguageMenu();
   void FillObjPropsCombos(bool keepPositions);
   void FillTextToolBar();

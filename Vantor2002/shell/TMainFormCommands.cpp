@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -86,6 +87,9 @@ bool IsJpegFile(const std::string& path) {
   return Vcl::SameText(extension, ".JPG") || Vcl::SameText(extension, ".JPEG") || Vcl::SameText(extension, ".JIF");
 }
 
+// A typed command whose id is not enabled: "%s" the command's name (and the active window's title).
+constexpr uint32_t kMsgCmdRefusedNoProject = 7040, kMsgCmdRefusedNoImageWindow = 7041, kMsgCmdRefusedInWindow = 7042;
+
 std::string Message(uint32_t id) { return GetAppMessage(id); }
 std::string Message(uint32_t id, const std::string& argument) { return Toolra::FormatChecked(Message(id), {argument}); }
 
@@ -141,8 +145,20 @@ void TMainForm::EnableCommands(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
       enabled.Add(id);
   for (uint16_t id : {kCmdFocusEditor, kCmdDataTabs, kCmdHideEditor, kCmdHelp, kCmdAbout}) enabled.Add(id);
   for (uint16_t id = kCmdFirstLanguage; id <= kCmdLastLanguage; ++id) enabled.Add(id);
+  // The language menu marks the language in use.
+  if (const int32_t current = kCmdFirstLanguage - 1 + AppGlobals->Language;
+      current >= kCmdFirstLanguage && current <= kCmdLastLanguage)
+    checked.Add(static_cast<uint16_t>(current));
   if (ProjectWindowHidden()) Project()->UpdateSets(enabled, checked);
   TDKGUIMainForm::EnableCommands(enabled, checked);
+}
+
+std::string TMainForm::CmdRefusal(uint16_t cmdId, const std::string& name) {
+  if (IsBusy() || IsCmdEnabled(cmdId)) return {};
+  if (ProjectForm.isNull()) return Message(kMsgCmdRefusedNoProject, name);
+  const TDKGUIMDIChildForm* child = ActiveMDIChild();
+  if (child == nullptr || child == ProjectForm.data()) return Message(kMsgCmdRefusedNoImageWindow, name);
+  return Toolra::FormatChecked(Message(kMsgCmdRefusedInWindow), {name, child->windowTitle().toStdString()});
 }
 
 bool TMainForm::ProcessOnClick(uint16_t cmdId) {
@@ -248,7 +264,10 @@ void TMainForm::AppIdle(bool& done) {
       if (QGuiApplication::applicationState() == Qt::ApplicationActive && !StartupWindow->isActiveWindow())
         StartupWindow->raise();
       setEnabled(false);
-      while (StartupWindow != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      {
+        const TStartupWindowCloser closer(*this);
+        while (StartupWindow != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
       setEnabled(true);
       show();
     });
@@ -352,6 +371,7 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
       request.title = dialog.property("windowTitle").toString().toStdString();
       request.filter = dialog.property("filter").toString().toStdString();
       request.defaultExt = dialog.property("defaultExt").toString().toStdString();
+      request.initialDir = FileDialogFolder(Project() != nullptr ? Project()->GetPrjFileName() : std::string());
       TFileDialogAnswer answer;
       if (!Dialogs().GetOpenFileName(request, answer)) return;
       file = answer.fileName;
@@ -442,8 +462,10 @@ void TMainForm::DoCmd_HelpOpenHelp() {
 void TMainForm::DoCmd_SwitchLanguage(uint16_t cmdId) {
   RunGuarded(kClassName, "DoCmd_SwitchLanguage", [&] {
     if (Project() != nullptr) {
-      Project()->CloseAllImgForms();
-      if (MDIClient()->subWindowList().size() > 1) return;
+      // A window that refused to close keeps the language: its patterns come from the hatch registry.
+      if (!Project()->CloseAllImgForms()) return;
+      ProcessPendingEvents(); // the frames of the closed windows go too
+      if (ImageWindowOpen()) return;
     }
     const int32_t number = cmdId - 1420;
     const std::string entry = AppGlobals->IniFile.ReadString("StartUp", "Language" + std::to_string(number), "");
@@ -457,6 +479,10 @@ void TMainForm::DoCmd_SwitchLanguage(uint16_t cmdId) {
     }
     for (QMdiSubWindow* child : MDIClient()->subWindowList())
       if (child->widget() != nullptr) QCoreApplication::postEvent(child->widget(), new QEvent(kLanguageChangedEvent));
+    statusBar()->clearMessage(); // a hint of the old language would stay until the next hover
+    // The command line greets in the new language too, below the old prompt.
+    if (AppCmdEditor != nullptr) AppCmdEditor->SetPrompt(QString());
+    RunStartupCommand();
   });
 }
 

@@ -36,8 +36,9 @@ QMessageBox::Icon IconOf(uint32_t type) {
 
 // Runs a file dialog for `request`; `save` chooses the save form.
 bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer, bool save) {
+  // Without a folder of its own the dialog opens in the user's home, not the program's working folder.
   QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
-                     QString::fromStdString(request.initialDir));
+                     QString::fromStdString(request.initialDir.empty() ? FileDialogFolder({}) : request.initialDir));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save                  ? QFileDialog::AnyFile

@@ -14,11 +14,15 @@
 #include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TMainForm.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace Vantor {
@@ -64,6 +68,50 @@ TEST(StartProgram, RunsTheStartUpAndShutDownStepsInOrder) {
   EXPECT_EQ(session->at("MainWindowMaximized"), "0");
   EXPECT_EQ(std::stoi(session->at("MainWindowX2")) - std::stoi(session->at("MainWindowX1")), 768 - 1);
   EXPECT_EQ(std::stoi(session->at("MainWindowY2")) - std::stoi(session->at("MainWindowY1")), 590 - 1);
+}
+
+// The main window waits disabled for the start-up window at its first idle moment. A click, a key or a
+// close request (Alt+F4 through a window manager) that reaches the main window instead, because the
+// start-up window lay behind it or the input came early, closes the start-up window: it used to be lost
+// and the program waited for a second click.
+TEST(StartProgram, TheFirstClickKeyOrCloseOnTheWaitingMainWindowEndsTheStartUpWindow) {
+  const std::pair<const char*, std::function<void(QWidget&)>> inputs[] = {
+      {"click", [](QWidget& window) { QTest::mouseClick(&window, Qt::LeftButton, {}, window.rect().center()); }},
+      {"key", [](QWidget& window) { QTest::keyClick(&window, Qt::Key_A); }},
+      {"close", [](QWidget& window) { window.close(); }},
+  };
+  for (const auto& [name, input] : inputs) {
+    SCOPED_TRACE(name);
+    const TInstallTree tree;
+    StartProgram(tree.ExePath()); // the start-up window's own wait ends after its second
+    ASSERT_NE(MainForm, nullptr);
+    ASSERT_NE(StartupWindow, nullptr);
+    // The first idle moment waits for the start-up window; the input arrives during that wait, and the
+    // loop ends once the wait is over (or, failing, after a bound).
+    bool aimed = false;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!aimed && MainForm != nullptr && !MainForm->isEnabled()) {
+        aimed = true;
+        input(*MainForm);
+      } else if (aimed && MainForm != nullptr && MainForm->isEnabled()) {
+        loop.quit();
+      }
+    });
+    poll.start(10);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    VantorTesting::ProcessDeferredDeletes();
+    EXPECT_TRUE(aimed);
+    EXPECT_EQ(StartupWindow, nullptr);
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(MainForm->isEnabled());
+    MainForm->close();
+    VantorTesting::ProcessDeferredDeletes();
+    FinishProgram();
+  }
 }
 
 TEST(RunProgram, AnExceptionFromAStepIsShownAndTheRunStillShutsDown) {

@@ -753,6 +753,50 @@ TEST(ComputeRctfParms, RefusedControlPointsNameWhatIsMissing) {
   EXPECT_EQ(GCPointRefusal(CountGCPoints(*project.source.get()), "facade.bmp"), "");
 }
 
+// The facade's control points (a true photograph of the plane) with their object frame turned, shifted
+// to survey coordinates or mirrored: only a mirror is refused, with its reason, before any search.
+TEST(MirroredObjectFrame, OnlyAFrameMirroredAgainstThePhotographIsRefused) {
+  const Eigen::Vector2d facadePoints[] = {{-2.5, -1.5}, {2.5, -1.5}, {2.5, 1.5}, {-2.5, 1.5}, {0.5, 0.2}};
+  const struct {
+    const char* name;
+    double turnDegrees;
+    double mirrorY; // -1: Y runs the other way
+    Eigen::Vector2d offset;
+    bool mirrored;
+  } rows[] = {
+      {"AsSeen", 0, 1, {0, 0}, false},           {"QuarterTurn", 90, 1, {0, 0}, false},
+      {"HalfTurnAtSurveyCoordinates", 180, 1, {5e5, 5e6}, false},
+      {"YDown", 0, -1, {0, 0}, true},            {"YDownTurned", 135, -1, {5e5, 5e6}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<VantorLib::VantorSrcGCPoint> points;
+    const double turn = row.turnDegrees * std::numbers::pi / 180;
+    for (const Eigen::Vector2d& p : facadePoints) {
+      const Eigen::Vector2d at = Facade().hit + p;
+      VantorLib::VantorSrcGCPoint point{};
+      point.size = sizeof point;
+      point.photoPt = Facade().Pixel(at.x(), at.y());
+      const double y = row.mirrorY * p.y();
+      point.objPt = {std::cos(turn) * p.x() - std::sin(turn) * y + row.offset.x(),
+                     std::sin(turn) * p.x() + std::cos(turn) * y + row.offset.y(), 0};
+      points.push_back(point);
+    }
+    EXPECT_EQ(MirroredObjectFrame(points), row.mirrored);
+    TFacadeProject project;
+    for (std::size_t k = 0; k < points.size(); ++k)
+      AddPoint(*project.source.get(), PointCode(k).c_str(), points[k].photoPt, points[k].objPt);
+    const std::string refusal = GCPointRefusal(CountGCPoints(*project.source.get()), "facade.bmp");
+    const std::string reason = M(6133, {"facade.bmp"}) + "\n\n" + M(6160) + "\n" + M(6161) + "\n" + M(6162);
+    EXPECT_EQ(refusal, row.mirrored ? reason : "");
+  }
+  // Too few points, or points on one line, have no sense of turning.
+  std::vector<VantorLib::VantorSrcGCPoint> line(4);
+  for (std::size_t k = 0; k < line.size(); ++k) line[k].photoPt = {10.0 * k, 5.0 * k}, line[k].objPt = {-0.1 * k, 0.3 * k, 0};
+  EXPECT_FALSE(MirroredObjectFrame(line));
+  EXPECT_FALSE(MirroredObjectFrame(std::span(line).first(2)));
+}
+
 TEST(ComputeRctfParms, PairsThatCannotBeHeldEndTheRunWithAMessage) {
   TFacadeProject project;
   for (int k = 0; k < 4; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 1.0 * (k % 2), 0});

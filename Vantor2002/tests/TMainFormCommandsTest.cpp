@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
@@ -111,6 +112,37 @@ TEST(TMainFormEnableCommands, WindowCommandsFollowTheNumberOfChildren) {
     for (uint16_t id : {113, 114, 115}) EXPECT_FALSE(rig.Form().IsCmdEnabled(id));
   }
   for (QWidget* child : children) delete child->parentWidget();
+}
+
+// A typed command whose id is disabled says why on the command line: no project, then no image window
+// (it used to print only that it could not be started).
+TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhy) {
+  TCommandsRig rig;
+  const auto typed = [&] {
+    QTest::keyClicks(&AppCmdEditor->CmdRE(), "km");
+    QTest::keyClick(&AppCmdEditor->CmdRE(), Qt::Key_Return);
+    const QStringList history = AppCmdEditor->HistoryLines();
+    return history.isEmpty() ? std::string() : history.back().toStdString();
+  };
+  rig.Form().InvalidateCmdStates(/*now=*/true);
+  EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7040), {"_knownmeasure"}));
+  rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
+  ASSERT_NE(rig.Project(), nullptr);
+  rig.Form().InvalidateCmdStates(/*now=*/true);
+  EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7041), {"_knownmeasure"}));
+  // An enabled command has no refusal.
+  EXPECT_EQ(rig.Form().CmdRefusal(101, "_new"), "");
+}
+
+// The language menu ticks the language in use, and only that one.
+TEST(TMainFormEnableCommands, TheLanguageInUseIsTicked) {
+  TCommandsRig rig;
+  for (const int32_t language : {1, 2}) {
+    AppGlobals->Language = language;
+    rig.Form().InvalidateCmdStates(/*now=*/true);
+    EXPECT_EQ(rig.Form().IsCmdChecked(1421), language == 1);
+    EXPECT_EQ(rig.Form().IsCmdChecked(1422), language == 2);
+  }
 }
 
 TEST(TMainFormUpdateMRUFileListMenu, NumbersTheRecentProjectsAndDoublesAmpersands) {

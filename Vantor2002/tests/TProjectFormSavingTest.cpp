@@ -220,7 +220,7 @@ TEST(TProjectFormSavePrj, SavingIntoAnotherFolderCopiesTheImagesAndRepointsThem)
   EXPECT_TRUE(SameBytes(photo, rig.Path("other/p.bmp")));
   EXPECT_EQ(FirstImageOfFile(moved), rig.Path("other/p.bmp"));
   EXPECT_FALSE(Modified(rig.Project()));
-  EXPECT_EQ(rig.Window().PrjTV().topLevelItem(0)->text(0).toStdString(), "site.vpj: 1 #4452");
+  EXPECT_EQ(rig.Window().PrjTV().topLevelItem(0)->text(0).toStdString(), "site.vpj: 1 #4456");
 }
 
 TEST(TProjectFormSavePrj, AFailedSaveAfterTheCopiesIsReported) {

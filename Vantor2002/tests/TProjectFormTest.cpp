@@ -120,7 +120,7 @@ TEST(TProjectFormLocalizeTexts, ALanguageChangeTakesTheTextsAgain) {
   QApplication::sendEvent(&rig.Window(), &changed);
   EXPECT_EQ(pages.tabText(0).toStdString(), "#4570");
   EXPECT_EQ(pages.tabText(1).toStdString(), "#4571");
-  EXPECT_EQ(TreeTexts(rig.Window().PrjTV()), (std::vector<std::string>{"site.vpj: 1 #4452", "#4453 1 p.bmp 0"}));
+  EXPECT_EQ(TreeTexts(rig.Window().PrjTV()), (std::vector<std::string>{"site.vpj: 1 #4456", "#4453 1 p.bmp 0"}));
 }
 
 TEST(TProjectFormAddSrcImage, ImageRecordHoldsWhatExiftoolReads) {
@@ -513,7 +513,7 @@ TEST(TProjectFormDoCmd_DelSelPrjItem, ASourceGoesWithItsComputedImagesOnlyWhenTh
     EXPECT_EQ(std::filesystem::exists(r2), refusing);
     EXPECT_TRUE(std::filesystem::exists(photo));
     if (!refusing) {
-      EXPECT_EQ(TreeTexts(rig.Window().PrjTV()), (std::vector<std::string>{"site.vpj: 1 #4452", "#4453 1 q.bmp 0"}));
+      EXPECT_EQ(TreeTexts(rig.Window().PrjTV()), (std::vector<std::string>{"site.vpj: 1 #4456", "#4453 1 q.bmp 0"}));
     }
   }
 }
@@ -531,7 +531,7 @@ TEST(TProjectFormDoCmd_DelSelPrjItem, AComputedImageAsksItsOwnQuestion) {
   rig.Window().DoCmd_DelSelPrjItem();
   EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4488\n\n#4489\n#4490", "#4488\n\n#4489\n#4490"}));
   EXPECT_FALSE(std::filesystem::exists(r1));
-  EXPECT_EQ(TreeTexts(rig.Window().PrjTV()), (std::vector<std::string>{"site.vpj: 1 #4452", "#4453 1 p.bmp 0"}));
+  EXPECT_EQ(TreeTexts(rig.Window().PrjTV()), (std::vector<std::string>{"site.vpj: 1 #4456", "#4453 1 p.bmp 0"}));
   EXPECT_EQ(rig.Window().PrjImgList().count(), 1);
 }
 

@@ -176,6 +176,7 @@ void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list,
     if (step.errorId != 0) plainLine(step.errorId);
   }
   if (table.refusalId != 0) plainLine(table.refusalId);
+  if (table.repeatedPointId != 0) plainLine(table.repeatedPointId);
   for (uint32_t id : table.lines) plainLine(id);
   for (uint32_t id : table.filledLines) {
     const std::string line = text(id);

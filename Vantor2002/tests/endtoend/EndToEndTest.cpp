@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
-#include <QPolygonF>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -100,7 +99,7 @@ private:
 // The project tree of a project holding the one photo `photo` with the computed images `computed`.
 std::vector<std::string> OnePhotoTree(const TEnglish& english, const std::string& project, const std::string& photo,
                                       const std::vector<std::string>& computed = {}) {
-  std::vector<std::string> tree = {project + ": 1 " + english(4452),
+  std::vector<std::string> tree = {project + ": 1 " + english(4456),
                                    english(4453, {"1", photo, std::to_string(computed.size())})};
   for (std::size_t k = 0; k < computed.size(); ++k) tree.push_back(std::to_string(k + 1) + ": " + computed[k]);
   return tree;
@@ -184,18 +183,7 @@ private:
 // The program's source frame to the rectified image's drawing frame: the source corners (0, 0),
 // (W - 1, 0), (W - 1, H - 1), (0, H - 1) onto the trapezium the rectification stored, corner by corner.
 QTransform SourceToRectified(const TRectified& rectified) {
-  QTransform map;
-  Fundal::T_POINT2D corners[4] = {};
-  if (!rectified || rectified->GetTrapezium(corners) != Fundal::kOk) {
-    ADD_FAILURE() << "the rectified image has no trapezium";
-    return map;
-  }
-  const double right = kPhotoWidth - 1.0, top = kPhotoHeight - 1.0;
-  const QPolygonF sourceCorners({QPointF(0, 0), QPointF(right, 0), QPointF(right, top), QPointF(0, top)});
-  QPolygonF trapezium;
-  for (const Fundal::T_POINT2D& corner : corners) trapezium << QPointF(corner.x, corner.y);
-  EXPECT_TRUE(QTransform::quadToQuad(sourceCorners, trapezium, map));
-  return map;
+  return VantorTesting::SourceToRectified(rectified ? &*rectified : nullptr, kPhotoWidth, kPhotoHeight);
 }
 
 // The rectified image's drawing point `at` in world coordinates through its roto-translation.

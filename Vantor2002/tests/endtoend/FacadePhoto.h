@@ -15,6 +15,8 @@
 #include <QPointF>
 #include <QTransform>
 
+#include "endtoend/PinholeView.h"
+
 namespace VantorTesting {
 
 inline constexpr int kPhotoWidth = 1600;
@@ -46,8 +48,7 @@ public:
   bool WriteJpeg(const std::string& path) const;
 
 private:
-  std::array<double, 9> rotation_{}; // camera to object, row-major
-  std::array<double, 3> centre_{};   // projection centre, object metres (z out of the facade)
+  TPinholeView camera_;
   std::array<QPointF, 4> corners_;
   QTransform objectToPhoto_;
 };

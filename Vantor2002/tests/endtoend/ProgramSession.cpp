@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPolygonF>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include "Fundal/TRefPtr.h"
 #include "ShellFixtures.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TProjectFormImp.h"
@@ -268,6 +270,21 @@ std::vector<std::string> TProgramSession::HistoryLines() const {
 }
 
 std::vector<std::string> TProgramSession::BoxTexts() const { return VantorTesting::BoxTexts(dialogs); }
+
+QTransform SourceToRectified(VantorLib::IVantorRectifiedImage* rectified, int width, int height) {
+  QTransform map;
+  Fundal::T_POINT2D corners[4] = {};
+  if (rectified == nullptr || rectified->GetTrapezium(corners) != Fundal::kOk) {
+    ADD_FAILURE() << "the rectified image has no trapezium";
+    return map;
+  }
+  const double right = width - 1.0, top = height - 1.0;
+  const QPolygonF source({QPointF(0, 0), QPointF(right, 0), QPointF(right, top), QPointF(0, top)});
+  QPolygonF trapezium;
+  for (const Fundal::T_POINT2D& corner : corners) trapezium << QPointF(corner.x, corner.y);
+  EXPECT_TRUE(QTransform::quadToQuad(source, trapezium, map));
+  return map;
+}
 
 std::string EnglishCommandName(const std::string& tablesFile, uint32_t messageId) {
   const std::optional<std::string> definition = LineOfFile(tablesFile, messageId);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <QTransform>
+
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Fundal/TRefPtr.h"
@@ -20,6 +22,9 @@
 #include "VantorLib/VantorImageRecords.h"
 #include "Vcl/tests/TempFolder.h"
 
+namespace VantorLib {
+class IVantorRectifiedImage;
+}
 namespace Vantor {
 class TBaseImageForm;
 class TProjectFormImp;
@@ -93,6 +98,11 @@ private:
   TInstallTree tree_;
   std::string documents_;
 };
+
+// The program's source frame to the rectified image's drawing frame: the corners (0, 0), (W - 1, 0),
+// (W - 1, H - 1), (0, H - 1) of a `width` x `height` source onto the trapezium the rectification stored,
+// corner by corner; the identity, and a failure, when there is none.
+QTransform SourceToRectified(VantorLib::IVantorRectifiedImage* rectified, int width, int height);
 
 // The English name (third field) of the command-table definition `messageId` in `tablesFile`; empty
 // when the file has no such definition.

@@ -6,7 +6,8 @@
 # window away, takes a screenshot of the screen (kept, its path printed) that must not be blank, finds
 # the first three top-level menu titles of the English message file on the menu bar by OCR, and quits
 # once with Alt+F4, after which the program must be gone with exit code 0. Every wait is bounded; the
-# program is ended by its id when it does not end.
+# program is ended by its id when it does not end. STARTS_UNDER_XVFB_LOADED=1 runs the program on one
+# core beside a busy loop.
 #   StartsUnderXvfb.sh <program> <source root> <output folder> [<project file> [box]]
 set -euo pipefail
 
@@ -41,9 +42,19 @@ export XDG_CACHE_HOME=$out/home/.cache QT_QPA_PLATFORM=xcb
 # A sanitizer build reports leaks at exit: the system libraries' own are suppressed, nothing else.
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/SystemLibraries.lsan
 
-"$install/$(basename "$program")" ${project:+"$project"} >"$out/program.log" 2>&1 &
+# With STARTS_UNDER_XVFB_LOADED=1 the program shares one core with a busy loop, as on a loaded machine.
+pin=()
+busy=
+if [[ ${STARTS_UNDER_XVFB_LOADED:-} == 1 ]]; then
+  core=$(taskset -cp $$ | sed 's/.*: //; s/[,-].*//')
+  pin=(taskset -c "$core")
+  "${pin[@]}" bash -c 'while :; do :; done' &
+  busy=$!
+fi
+"${pin[@]}" "$install/$(basename "$program")" ${project:+"$project"} >"$out/program.log" 2>&1 &
 pid=$!
 end_program() {
+  [[ -n $busy ]] && kill "$busy"
   if kill -0 "$pid" 2>/dev/null; then
     echo "the program did not end: ended by its id $pid"
     kill "$pid"

@@ -1,0 +1,432 @@
+// The program as a user meets it on a photographed chessboard: the language switched with an image
+// window open, the control-point run on the photo, the window that acts after a rectification, typed
+// input after a click in the history pane, the queried measure on the command line, and where the
+// file dialogs open. Run in the offscreen shards and once more on a virtual X display, where window
+// activation and focus behave as on a desktop.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTransform>
+#include <gtest/gtest.h>
+
+#include "DlgTestControls.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/TGCPointEditDlg.h"
+#include "dialogs/TGeoRefWizardDlg.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRctfdMeasureEditDlg.h"
+#include "dialogs/TRectificationSetupDlg.h"
+#include "endtoend/ChessboardPhoto.h"
+#include "endtoend/ProgramSession.h"
+#include "shell/DialogService.h"
+#include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainForm.h"
+#include "shell/VantorGlobals.h"
+
+namespace VantorTesting {
+namespace {
+
+constexpr uint16_t kNewProject = 101, kOpenImage = 301, kAddImage = 302, kRectify = 902, kGeoReference = 904;
+constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kExportVectors = 151;
+// The source window's tools, as its command table names them.
+constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403, kControlPoint = 5404;
+
+// The board's corners in object metres: lower left, lower right, upper right, upper left.
+const QPointF kCorners[4] = {{0, 0}, {kBoardWidth, 0}, {kBoardWidth, kBoardHeight}, {0, kBoardHeight}};
+
+// The photo frame (y down, origin at the top left corner of the top left pixel) to the program's
+// source frame (y up, pixel centres at whole numbers).
+QPointF Typed(const QPointF& photo) { return {photo.x() - 0.5, kBoardPhotoHeight - 0.5 - photo.y()}; }
+
+void KeyIn(QDialog& dialog, const char* name, const std::string& text) {
+  QLineEdit* edit = Control<QLineEdit>(dialog, name);
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+std::string Decimal(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// A session with a new project "board.vpj" holding the chessboard photo, whose window is open.
+class TBoardSession {
+public:
+  TBoardSession() {
+    EXPECT_TRUE(view.WriteJpeg(session.Document("board.jpg")));
+    session.dialogs.ExpectSaveFileName({session.Document("board.vpj")});
+    session.Command(kNewProject);
+    if (session.ProjectWindow() == nullptr) {
+      ADD_FAILURE() << "no project";
+      return;
+    }
+    session.dialogs.ExpectOpenFileName({session.Document("board.jpg")});
+    session.Command(kAddImage);
+    session.ClickTreeNode(session.TreeTexts().at(1));
+    session.Command(kOpenImage);
+  }
+
+  // The program closes without saving the project.
+  ~TBoardSession() {
+    if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk)
+      session.dialogs.ExpectMessageBox(Win32::IDNO);
+  }
+  TBoardSession(const TBoardSession&) = delete;
+  TBoardSession& operator=(const TBoardSession&) = delete;
+
+  QWidget* SourceWindow() const { return session.ProjectWindow()->GetSrcImageForm(1); }
+  QWidget* RectifiedWindow() const { return session.ProjectWindow()->GetCmpImageForm(1, 1); }
+  // The board point `object` (metres) where the photo shows it, in the source window's frame.
+  QPointF OnPhoto(const QPointF& object) const { return Typed(view.Project(object.x(), object.y())); }
+
+  // The board's outline as vertical and horizontal vanishing lines.
+  void DrawVanishingLines() {
+    const struct {
+      uint32_t tool;
+      int from, to;
+    } edges[] = {{kVerticalVanishingLine, 0, 3}, {kVerticalVanishingLine, 1, 2},
+                 {kHorizontalVanishingLine, 0, 1}, {kHorizontalVanishingLine, 3, 2}};
+    for (std::size_t k = 0; k < std::size(edges); ++k) {
+      if (k == 0 || edges[k].tool != edges[k - 1].tool) session.WindowCommand(edges[k].tool);
+      for (const int corner : {edges[k].from, edges[k].to}) {
+        const QPointF at = OnPhoto(kCorners[corner]);
+        session.Point(at.x(), at.y());
+      }
+      if (k + 1 == std::size(edges) || edges[k + 1].tool != edges[k].tool) session.Escape();
+    }
+  }
+
+  // The board's corners as control points with the object coordinates `object` gives them.
+  template <class ObjectOf>
+  void PlaceControlPoints(ObjectOf object) {
+    session.WindowCommand(kControlPoint);
+    for (const QPointF& corner : kCorners) {
+      const QPointF given = object(corner);
+      session.dialogs.ExpectDialog<Vantor::TGCPointEditDlg>([given](Vantor::TGCPointEditDlg& shown) {
+        KeyIn(shown, "O_X_Edit", Decimal(given.x()));
+        KeyIn(shown, "O_Y_Edit", Decimal(given.y()));
+        DlgClick(shown, "OkBtn");
+      });
+      const QPointF at = OnPhoto(corner);
+      session.Point(at.x(), at.y());
+    }
+    session.Escape();
+  }
+
+  void Rectify(int32_t mode) {
+    session.dialogs.ExpectDialog<Vantor::TRectificationSetupDlg>([mode](Vantor::TRectificationSetupDlg& shown) {
+      Control<QComboBox>(shown, "CalcModeCB")->setCurrentIndex(mode);
+      DlgClick(shown, "OkBtn");
+    });
+    session.Command(kRectify);
+  }
+
+  // The rectified image of the first rectification, held while the answer lives.
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> Computed() const {
+    VantorLib::IVantorCmpImage* held = nullptr;
+    const auto source = session.SourceImage(1);
+    if (source.get() == nullptr || source->GetComputedImageByID(1, &held) != Fundal::kOk)
+      ADD_FAILURE() << "no rectified image";
+    return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+  }
+
+  // Board metres to the rectified image's drawing frame: through the photo, the source frame and the
+  // map of the source's corners onto the trapezium the rectification stored.
+  QTransform BoardToRectified() const {
+    const auto computed = Computed();
+    auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+    const QTransform photoToSource(1, 0, 0, -1, -0.5, kBoardPhotoHeight - 0.5);
+    return view.ObjectToPhoto() * photoToSource * SourceToRectified(rectified, kBoardPhotoWidth, kBoardPhotoHeight);
+  }
+
+  TProgramSession session;
+  const TChessboardView view;
+};
+
+
+// `pattern` of a message file with its first "%s" filled with `value`.
+std::string Fill(std::string pattern, const std::string& value) {
+  if (const std::size_t at = pattern.find("%s"); at != std::string::npos) pattern.replace(at, 2, value);
+  return pattern;
+}
+
+// The text of prompt `id` of the English message list `list` (Support/Cmds/<list>.ENG), without its
+// answers.
+std::string Prompt(const TProgramSession& session, const char* list, uint32_t id) {
+  const std::string text = MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list + ".ENG"), id);
+  return text.substr(0, text.find('|'));
+}
+
+// The language menu's items in their order (English first, then Italian, as installed).
+std::vector<QAction*> LanguageItems() {
+  const QList<QAction*> actions = Control<QMenu>(*Vantor::MainForm, "LanguageMenu")->actions();
+  return {actions.begin(), actions.end()};
+}
+
+// What the installed English or Italian files say.
+struct TLanguage {
+  const char* code;
+  int itemIndex;
+};
+
+std::string Expand(std::string text) {
+  const std::string name = "%%APPVER%%";
+  if (const std::size_t at = text.find(name); at != std::string::npos) text.replace(at, name.size(), Vantor::AppGlobals->AppVersion);
+  return text;
+}
+
+// Switching the language from the Help menu while an image window is open: the window closes, the
+// program lives on, every caption and the command line's greeting come in the new language, and the
+// menu marks that language. It used to abort on a frame the closed window left behind.
+TEST(UserSessionLanguage, ASwitchWithAnImageWindowOpenTakesEveryTextAndMarksTheLanguage) {
+  TBoardSession board;
+  ASSERT_NE(board.SourceWindow(), nullptr);
+  const TInstallTree& install = board.session.Installation();
+  for (const TLanguage language : {TLanguage{"ITA", 1}, TLanguage{"ENG", 0}}) {
+    SCOPED_TRACE(language.code);
+    const std::vector<QAction*> items = LanguageItems();
+    ASSERT_EQ(items.size(), 2u);
+    items[static_cast<std::size_t>(language.itemIndex)]->trigger();
+    board.session.Settle();
+    ASSERT_NE(Vantor::MainForm, nullptr);
+    EXPECT_EQ(Vantor::AppGlobals->Language, language.itemIndex + 1);
+    EXPECT_EQ(board.SourceWindow(), nullptr);
+    const std::string messages = install.File(std::string("Vantor2002.") + language.code);
+    EXPECT_EQ(Control<QMenu>(*Vantor::MainForm, "EditMenu")->title().toStdString(), MessageOfFile(messages, 7200));
+    EXPECT_EQ(board.session.TreeTexts().at(0), "board.vpj: 1 " + MessageOfFile(messages, 4456));
+    // The greeting of the start-up command, then the idle prompt, in the new language.
+    const std::string version = install.File(std::string("Support/Cmds/VER.") + language.code);
+    const std::vector<std::string> history = board.session.HistoryLines();
+    ASSERT_GE(history.size(), 3u);
+    const std::vector<std::string> greeting(history.end() - 3, history.end());
+    EXPECT_EQ(greeting, (std::vector<std::string>{Expand(MessageOfFile(version, 1001)), MessageOfFile(version, 1002),
+                                                  MessageOfFile(version, 1003)}));
+    const std::string tables = install.File(std::string("Support/Cmds/CMDTABLES.") + language.code);
+    EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), MessageOfFile(tables, 110) + " ");
+    for (std::size_t k = 0; k < items.size(); ++k)
+      EXPECT_EQ(items[k]->isChecked(), static_cast<int>(k) == language.itemIndex) << k;
+  }
+  EXPECT_TRUE(board.session.BoxTexts().empty());
+}
+
+// A camera's photo of the chessboard, its four corners given as control points: the run finds the
+// orientation, and the rectified board is true to shape (right angles, its sides' ratio).
+TEST(UserSessionControlPoints, TheBoardsCornersRectifyItsPhotoTrueToShape) {
+  TBoardSession board;
+  board.PlaceControlPoints([](const QPointF& corner) { return corner; });
+  board.Rectify(Vantor::RSDLG_RMODE_PUNTI_ITER);
+  EXPECT_TRUE(board.session.BoxTexts().empty());
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  const QTransform toRectified = board.BoardToRectified();
+  QPointF at[4];
+  for (int k = 0; k < 4; ++k) at[k] = toRectified.map(kCorners[k]);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const QPointF along = at[(k + 1) % 4] - at[k], back = at[(k + 3) % 4] - at[k];
+    const double degrees = std::atan2(along.x() * back.y() - along.y() * back.x(),
+                                      along.x() * back.x() + along.y() * back.y()) * 180 / 3.14159265358979323846;
+    EXPECT_NEAR(std::abs(degrees), 90, 0.05);
+  }
+  const double width = std::hypot(at[1].x() - at[0].x(), at[1].y() - at[0].y());
+  const double height = std::hypot(at[3].x() - at[0].x(), at[3].y() - at[0].y());
+  EXPECT_NEAR(width / height / (kBoardWidth / kBoardHeight), 1, 1e-3);
+}
+
+// The dialog service of a session, which notes whether the rectification's progress window was on the
+// screen when a box came.
+class TBoxWitness : public Vantor::IDialogService {
+public:
+  explicit TBoxWitness(Vantor::IDialogService& inner) : inner_(inner), previous_(Vantor::InstallDialogService(this)) {}
+  ~TBoxWitness() override { Vantor::InstallDialogService(previous_); }
+  int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
+    progressShown.push_back(!Vantor::RectifyWaitDialog.isNull() && Vantor::RectifyWaitDialog->isVisible());
+    return inner_.MessageBox(text, caption, type);
+  }
+  bool GetOpenFileName(const Vantor::TFileDialogRequest& r, Vantor::TFileDialogAnswer& a) override {
+    return inner_.GetOpenFileName(r, a);
+  }
+  bool GetSaveFileName(const Vantor::TFileDialogRequest& r, Vantor::TFileDialogAnswer& a) override {
+    return inner_.GetSaveFileName(r, a);
+  }
+  int RunModal(QDialog& dialog) override { return inner_.RunModal(dialog); }
+  bool OpenDocument(const std::string& path) override { return inner_.OpenDocument(path); }
+  void Beep() override { inner_.Beep(); }
+
+  std::vector<bool> progressShown;
+
+private:
+  Vantor::IDialogService& inner_;
+  Vantor::IDialogService* previous_;
+};
+
+// Object coordinates whose Y runs down the photo (a frame mirrored against the photograph) fit no
+// camera: the run says so, instead of a search that "did not converge", and no progress window is left
+// on the screen behind the box.
+TEST(UserSessionControlPoints, MirroredObjectCoordinatesAreRefusedWithTheirReason) {
+  TBoardSession board;
+  board.PlaceControlPoints([](const QPointF& corner) { return QPointF(corner.x(), kBoardHeight - corner.y()); });
+  const std::string messages = board.session.Installation().File("Vantor2002.ENG");
+  const std::string expected = Fill(MessageOfFile(messages, 6133), "board.jpg") + "\n\n" + MessageOfFile(messages, 6160) +
+                               "\n" + MessageOfFile(messages, 6161) + "\n" + MessageOfFile(messages, 6162);
+  board.session.dialogs.ExpectDialog<Vantor::TRectificationSetupDlg>([](Vantor::TRectificationSetupDlg& shown) {
+    Control<QComboBox>(shown, "CalcModeCB")->setCurrentIndex(Vantor::RSDLG_RMODE_PUNTI_ITER);
+    DlgClick(shown, "OkBtn");
+  });
+  board.session.dialogs.ExpectMessageBox(Win32::IDOK);
+  {
+    const TBoxWitness witness(board.session.dialogs);
+    board.session.Command(kRectify);
+    EXPECT_EQ(witness.progressShown, std::vector<bool>{false});
+  }
+  EXPECT_EQ(board.session.BoxTexts(), std::vector<std::string>{expected});
+  EXPECT_EQ(board.RectifiedWindow(), nullptr);
+  EXPECT_TRUE(Vantor::MainForm->isEnabled());
+}
+
+// The window a rectification opens in front is the one that acts: the active child of the menus and
+// toolbars, and the one typed commands start in. A typed command that cannot run now says why.
+TEST(UserSessionWindows, ANewRectifiedWindowActsAndARefusedCommandSaysWhy) {
+  TBoardSession board;
+  board.DrawVanishingLines();
+  board.Rectify(Vantor::RSDLG_RMODE_CADENTI);
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  EXPECT_EQ(Vantor::MainForm->ActiveMDIChild(), board.RectifiedWindow());
+  const std::string known = Prompt(board.session, "KMEASURE", 1000);
+  board.session.Command(kKnownMeasure);
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), known + " ");
+  board.session.Escape();
+  // Back in the photo's window the known measure does not exist: the line says so and why.
+  auto* frame = qobject_cast<QMdiSubWindow*>(board.SourceWindow()->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  frame->mdiArea()->setActiveSubWindow(frame);
+  board.session.Settle();
+  ASSERT_EQ(Vantor::MainForm->ActiveMDIChild(), board.SourceWindow());
+  board.session.Command(kKnownMeasure);
+  const std::string messages = board.session.Installation().File("Vantor2002.ENG");
+  const std::string name = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5405);
+  const std::vector<std::string> history = board.session.HistoryLines();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 7042), "_" + name), board.SourceWindow()->windowTitle().toStdString()));
+}
+
+// A click in the command line's history pane (to read or copy a line) and then typing: every letter
+// reaches the command line, the first too.
+TEST(UserSessionCommandLine, AClickInTheHistoryLosesNoTypedLetter) {
+  TProgramSession session;
+  Vantor::MainForm->activateWindow();
+  QApplication::setActiveWindow(Vantor::MainForm);
+  QPlainTextEdit& history = Vantor::AppCmdEditor->HistoryRE();
+  QTest::mouseClick(history.viewport(), Qt::LeftButton, {}, history.viewport()->rect().center());
+  session.Settle();
+  for (const char letter : std::string("ver")) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, letter);
+    session.Settle();
+  }
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(),
+            MessageOfFile(session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 110) + " ver");
+}
+
+// The queried measure on a georeferenced image: its prompt names the units it reads, a point typed
+// within a pixel of the first is refused with a word, and the measure's length is echoed.
+TEST(UserSessionCommandLine, AQueriedMeasureNamesItsUnitsRefusesARepeatedPointAndEchoesItsLength) {
+  TBoardSession board;
+  board.DrawVanishingLines();
+  board.Rectify(Vantor::RSDLG_RMODE_CADENTI);
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  const QTransform toRectified = board.BoardToRectified();
+  board.session.dialogs.ExpectDialog<Vantor::TRctfdKMeasureEditDlg>([](Vantor::TRctfdKMeasureEditDlg& shown) {
+    KeyIn(shown, "LengthEdit", Decimal(kBoardWidth));
+    DlgClick(shown, "OkBtn");
+  });
+  board.session.Command(kKnownMeasure);
+  for (const QPointF& corner : {kCorners[0], kCorners[1]}) {
+    const QPointF at = toRectified.map(corner);
+    board.session.Point(at.x(), at.y());
+  }
+  board.session.Escape();
+  board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
+    DlgClick(shown, "Main_Kind_ScaleMs");
+    DlgClick(shown, "NextBtn");
+    DlgClick(shown, "NextBtn");
+    DlgClick(shown, "NextBtn");
+  });
+  board.session.Command(kGeoReference);
+  const std::string list = board.session.Installation().File("Support/Cmds/CMEASURE.ENG");
+  const auto prompt = [&](uint32_t id) { return Prompt(board.session, "CMEASURE", id); };
+  board.session.Command(kComputedMeasure);
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), prompt(1000) + " ");
+  EXPECT_NE(prompt(1000).find("(image x,y)"), std::string::npos);
+  // Metres read off the read-out are pixels here: the second point falls on the first.
+  board.session.Point(0, 0);
+  board.session.Point(0, kBoardHeight);
+  std::vector<std::string> history = board.session.HistoryLines();
+  ASSERT_GE(history.size(), 2u);
+  EXPECT_EQ(history[history.size() - 2], MessageOfFile(list, 1003));
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), prompt(1001) + " ");
+  board.session.Escape();
+  // Between the board's left corners: its height, in metres, echoed.
+  board.session.Command(kComputedMeasure);
+  for (const QPointF& corner : {kCorners[0], kCorners[3]}) {
+    const QPointF at = toRectified.map(corner);
+    board.session.Point(at.x(), at.y());
+  }
+  board.session.Escape();
+  const std::string messages = board.session.Installation().File("Vantor2002.ENG");
+  history = board.session.HistoryLines();
+  const auto echo = std::find_if(history.begin(), history.end(), [&](const std::string& line) {
+    return line.starts_with(Fill(MessageOfFile(messages, 5504), MessageOfFile(messages, 5503) + "1").substr(0, 12));
+  });
+  ASSERT_NE(echo, history.end());
+  char unit[16] = {}, code[16] = {};
+  double length = 0;
+  ASSERT_EQ(std::sscanf(echo->c_str(), "Measure %15[^:]: %lf %15s", code, &length, unit), 3) << *echo;
+  EXPECT_EQ(std::string(unit), MessageOfFile(messages, 603));
+  EXPECT_NEAR(length, kBoardHeight, kBoardHeight * 2e-3);
+}
+
+// File dialogs of a project open in the project's folder; the new project's, which has no folder yet,
+// in the user's home (not the program's working folder).
+TEST(UserSessionFileDialogs, AProjectsDialogsOpenInItsFolderANewOneInTheHome) {
+  TBoardSession board;
+  const std::vector<TDialogCall>& calls = board.session.dialogs.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, "GetSaveFileName");
+  EXPECT_EQ(calls[0].request.initialDir, QDir::homePath().toStdString());
+  EXPECT_EQ(calls[1].kind, "GetOpenFileName");
+  const std::string folder = std::filesystem::path(board.session.Document("board.vpj")).parent_path().string();
+  EXPECT_EQ(calls[1].request.initialDir, folder);
+  board.DrawVanishingLines();
+  board.Rectify(Vantor::RSDLG_RMODE_CADENTI);
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  board.session.dialogs.ExpectSaveFileName({}); // cancelled
+  board.session.Command(kExportVectors);
+  EXPECT_EQ(calls.back().kind, "GetSaveFileName");
+  EXPECT_EQ(calls.back().request.initialDir, folder);
+}
+
+} // namespace
+} // namespace VantorTesting
