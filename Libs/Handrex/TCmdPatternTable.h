@@ -42,8 +42,8 @@ struct TCmdPatternTable {
   std::string_view realKeys{};                        // keys answered with a real
   TCoordUse coords = TCoordUse::kRealOrLogic;
   uint32_t refusalId = 0;     // printed after R when the window has no roto-translation (0: none)
-  // Printed, with the prompt again, when the tool does not take a point typed at the last step because
-  // it falls on the point before it (within a device pixel); 0: the prompt comes again alone.
+  // Printed, with the prompt again, for a point typed within an image pixel of the tool's last point
+  // (image-coordinate tables only); 0: such a point goes to the tool.
   uint32_t repeatedPointId = 0;
   uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
   uint32_t basePoint = 0;     // the tool's known point a displacement is added to

@@ -141,13 +141,22 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
     Reject();
     return;
   }
-  const uint32_t before = step_;
-  SimulateClick(&point, flag);
-  // A tool that takes the last point of its cycle moves on; one that stays has not taken it.
-  if (table_.repeatedPointId != 0 && before + 1 == table_.steps.size() && step_ == before && IsTerminated() != kOk) {
+  if (RepeatsLastPoint(point)) {
     SayMsg(table_.repeatedPointId);
     DoStep();
+    return;
   }
+  SimulateClick(&point, flag);
+}
+
+// Typed points reach the tool exactly (no minimum track holds them back), so a point on the one
+// before would make a measure of nothing: the handler itself refuses it.
+bool TPatternCmdHandler::RepeatsLastPoint(const T_POINT3D& point) {
+  if (table_.repeatedPointId == 0 || table_.coords != TCoordUse::kImage || tool_ == nullptr) return false;
+  int32_t phase = -1;
+  if (tool_->GetPhase(&phase) != kOk || phase < 1) return false;
+  const Gestra::ToolEventCoords last = KnownPoint(static_cast<uint32_t>(phase - 1));
+  return std::hypot(point.x - last.logic.x, point.y - last.logic.y) < 1.0;
 }
 
 int32_t TPatternCmdHandler::SendFinish(uint32_t closed) {

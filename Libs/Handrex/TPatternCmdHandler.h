@@ -71,6 +71,9 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
 
  private:
   void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
+  // True when the table refuses a repeated point and `point` (image coordinates) lies within an image
+  // pixel of the tool's last known point.
+  bool RepeatsLastPoint(const Fundal::T_POINT3D& point);
 };
 
 }  // namespace Handrex

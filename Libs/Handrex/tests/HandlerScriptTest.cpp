@@ -527,7 +527,7 @@ TEST(HandlerScript, Photogrammetric) {
        kG,
        {Type("_querymeasure"), Type("0,0"), Type("0,0.4"), Type("0,50")},
        {"Select(_query_measure)", "P1000", "Click(d=0,0 l=0,0 r=1000,2000,0|1)", "P1001",
-        "Click(d=0,0 l=0,0.4 r=999.2,2000,0|1)", "P1001", "M1003", "P1001",
+        "M1003", "P1001",
         "Click(d=0,50 l=0,50 r=900,2000,0|1)", "Done(_query_measure|A[0,0 0,50])", "P1000",
         "Live(_querymeasure)"}},
       {"QueryMeasure",

@@ -385,7 +385,8 @@ TEST(UserSessionCommandLine, AQueriedMeasureNamesItsUnitsRefusesARepeatedPointAn
   board.session.Point(0, kBoardHeight);
   std::vector<std::string> history = board.session.HistoryLines();
   ASSERT_GE(history.size(), 2u);
-  EXPECT_EQ(history[history.size() - 2], MessageOfFile(list, 1003));
+  EXPECT_EQ(history[history.size() - 2], prompt(1001) + " 0," + Decimal(kBoardHeight));
+  EXPECT_EQ(history.back(), MessageOfFile(list, 1003));
   EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), prompt(1001) + " ");
   board.session.Escape();
   // Between the board's left corners: its height, in metres, echoed.
