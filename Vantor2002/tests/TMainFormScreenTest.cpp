@@ -250,31 +250,36 @@ private:
   QWidget window;
 };
 
-// The property grid in the main window's data dock, once the window is on the screen: every name it
-// shows fits in the name column (which used to be about 16 pixels wide, the divider having been
-// placed before the dock had its width), and the text that nothing is selected is gone.
-TEST(TMainFormPropertyGrid, EveryNameShownFitsInTheNameColumn) {
-  TFormOverInstall<TMainForm> over;
-  TMainForm& form = *over.form;
-  const TTwoSelectedLines selection;
-  form.show();
-  QApplication::processEvents();
-  const auto& grid = *form.findChild<TQvPropertyGrid*>("PropertyGrid");
-  ASSERT_TRUE(grid.isVisible());
-  ASSERT_GT(grid.RowCount(), 3);
-  EXPECT_FALSE(Control<QWidget>(form, "PropertyGridBackPanel").isVisible());
-  const QFontMetrics metrics(grid.font());
-  int shown = 0;
-  for (int row = 0; row < grid.RowCount(); ++row) {
-    const QRect cell = grid.CalcRowRect(row, /*valuePart=*/false);
-    if (cell.isEmpty()) continue;
-    ++shown;
-    const TQvPGRowRef& def = *grid.RowDef(row);
-    // The name starts 12 pixels per level plus 12 in and ends before the divider's two lines.
-    EXPECT_GE(grid.LabelWidth() - 2, 12 * def.level + 12 + metrics.horizontalAdvance(def.name))
-        << def.name.toStdString() << " at width " << grid.width();
+// The property grid in the main window's data dock, once the window is on the screen at the sizes users
+// meet: every row has a name and it fits in the name column, also on the current row (the column used
+// to be about 16 pixels wide, the divider having been placed before the dock had its width, and later
+// a third of the grid, which cut the group captions; the names themselves were missing from the message
+// files); the text that nothing is selected is gone.
+TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
+  for (const QSize size : {QSize(768, 590), QSize(1024, 768), QSize(1400, 950), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    TFormOverInstall<TMainForm> over;
+    TMainForm& form = *over.form;
+    const TTwoSelectedLines selection;
+    form.resize(size);
+    form.show();
+    QApplication::processEvents();
+    const auto& grid = *form.findChild<TQvPropertyGrid*>("PropertyGrid");
+    ASSERT_TRUE(grid.isVisible());
+    ASSERT_GT(grid.RowCount(), 3);
+    EXPECT_FALSE(Control<QWidget>(form, "PropertyGridBackPanel").isVisible());
+    const QFontMetrics metrics(grid.font());
+    int shown = 0;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      const TQvPGRowRef& def = *grid.RowDef(row);
+      EXPECT_FALSE(def.name.isEmpty()) << "row " << row;
+      if (grid.CalcRowRect(row, /*valuePart=*/false).isEmpty()) continue;
+      ++shown;
+      EXPECT_GE(grid.LabelWidth(), TQvPropertyGrid::LabelWidthFor(def.level, metrics.horizontalAdvance(def.name)))
+          << def.name.toStdString() << " at width " << grid.width();
+    }
+    EXPECT_GT(shown, 3);
   }
-  EXPECT_GT(shown, 3);
 }
 
 // At the main window's designed size (and a large one) with a project and its rectified image open, as
