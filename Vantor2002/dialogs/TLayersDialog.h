@@ -56,6 +56,7 @@ private:
   void BuildControls();
   void SetCaptions();
   void FillLayers();
+  void FitNameColumn();
   void ShowLayerDetails(int index);
   void UpdateDetailControls();
   void InvalidateLayerRow(int index);
