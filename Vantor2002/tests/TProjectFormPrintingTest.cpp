@@ -10,6 +10,9 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorVectorTypes.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TProjectFormImp.h"
@@ -26,7 +29,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace Vantor {
@@ -38,8 +43,10 @@ using VantorTesting::TProjectWindowRig;
 
 constexpr int kDpi = 40;
 
-// A project with one photo and its rectified image (200 x 100 pixels), the program's printer writing
-// a PDF at 40 dpi, no margins and the print choices as the run starts them; all put back at the end.
+// A project with one photo and its rectified image (200 x 100 pixels by default), the program's
+// printer writing a PDF at 40 dpi (0: at the resolution the program's printer has, as a user who
+// prints to a file gets it), no margins and the print choices as the run starts them; all put back at
+// the end.
 struct TPrintingRig {
   TProjectWindowRig rig;
   TPrintChoices savedChoices = PrintChoices;
@@ -47,10 +54,17 @@ struct TPrintingRig {
   uint32_t src = 0;
   uint32_t cmp = 0;
 
-  TPrintingRig() {
+  explicit TPrintingRig(int width = 200, int height = 100, int dpi = kDpi) {
     PrintChoices = {200.0, 1, 0};
     AppGlobals->MarginL = AppGlobals->MarginT = AppGlobals->MarginR = AppGlobals->MarginB = 0;
-    VantorTesting::UsePdfAsCurrentPrinter(pdf, kDpi);
+    if (dpi != 0) {
+      VantorTesting::UsePdfAsCurrentPrinter(pdf, dpi);
+    } else {
+      QPrinter& printer = CurrentPrinter();
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(pdf));
+      printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    }
     rig.Window().DoCmd_AddSrcImage(
         TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 60, 40, "blue"));
     VantorLib::IVantorSrcImage* held = nullptr;
@@ -58,11 +72,22 @@ struct TPrintingRig {
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
     source->GetID(&src);
     cmp = rig.AddComputed(src,
-                          TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", 200, 100, "gray"));
+                          TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", width, height, "gray"));
   }
   ~TPrintingRig() {
     PrintChoices = savedChoices;
     FreeCurrentPrinter();
+  }
+  // The rectified image, held while the result lives.
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> Computed() const {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    EXPECT_EQ(rig.Project().GetSourceImageByID(src, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    VantorLib::IVantorCmpImage* held = nullptr;
+    if (source.get() != nullptr) {
+      EXPECT_EQ(source->GetComputedImageByID(cmp, &held), Fundal::kOk);
+    }
+    return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
   }
   // The rectified image gets 1 cm pixels.
   void Georeference() const {
@@ -232,6 +257,84 @@ TEST(TProjectFormPrintImage, AnExceptionInTheRunShowsTheStandardBox) {
   EXPECT_EQ(printing.rig.BoxTexts()[0].rfind("[TProjectForm::PrintImage()]", 0), 0u)
       << printing.rig.BoxTexts()[0];
   EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+}
+
+// A vector of `kind` through `points` (image pixels; world 1 cm a pixel) in `colour` on the computed
+// image, for the window that prints it to load.
+Fundal::TRefPtr<VantorLib::IVantorVector> AddVector(VantorLib::IVantorCmpImage& image, int32_t kind,
+                                                    std::initializer_list<Fundal::T_POINT2D> points,
+                                                    uint32_t colour) {
+  VantorLib::IVantorVectors* held = nullptr;
+  EXPECT_EQ(image.GetVectors(&held), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  const VantorLib::VantorVectorKind vectorKind{kind, 0};
+  VantorLib::IVantorVector* made = nullptr;
+  EXPECT_EQ(vectors->NewVector(&vectorKind, &made, nullptr, nullptr), Fundal::kOk);
+  auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+  for (const Fundal::T_POINT2D& p : points) {
+    const VantorLib::VantorVectorVertex vertex{sizeof vertex, p, {p.x * 0.01, p.y * 0.01, 0}};
+    EXPECT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+  }
+  EXPECT_EQ(vector->SetColor(colour), Fundal::kOk);
+  return vector;
+}
+
+bool IsGray(QRgb c) {
+  return std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) < 12 && qRed(c) > 90 && qRed(c) < 230;
+}
+
+// Printed at 1:50 and 1:100 on the program's own printer writing a PDF (as a user who prints to a file
+// gets it): every length on paper within 0.1 mm of the scale, the photo's size too. The printer used to
+// draw on the screen's grid of 1/96 inch: the 200 mm edge of a board printed 4.233 mm at 1:50 (+5.8 %),
+// its 122 mm edge 2.7 % short, the photo 1.7 % short.
+TEST(TProjectFormPrintImage, PrintedLengthsAreWithinATenthOfAMillimetreOfTheScale) {
+  constexpr int kWidth = 1000, kHeight = 800; // 10 m x 8 m
+  TPrintingRig printing(kWidth, kHeight, /*dpi=*/0);
+  printing.Georeference();
+  const struct TLine {
+    Fundal::T_POINT2D from, to;
+  } lines[] = {{{103.3, 500.5}, {123.3, 500.5}},  // the board's 200 mm edge
+               {{300.7, 200.3}, {300.7, 212.5}},  // its 122 mm edge
+               {{20.25, 700.6}, {820.25, 700.6}}, // 8 m
+               {{950.4, 50.2}, {950.4, 650.2}}};  // 6 m
+  const auto computed = printing.Computed();
+  ASSERT_NE(computed.get(), nullptr);
+  for (const TLine& line : lines) AddVector(*computed.get(), VantorLib::kVectorLine, {line.from, line.to}, 0x0000FF);
+  PrintChoices.FitToPage = 0;
+  constexpr int kReadDpi = 1200;
+  constexpr double kNear = 1.5; // mm around an end where it is looked for
+  for (const double scale : {50.0, 100.0}) {
+    SCOPED_TRACE(scale);
+    PrintChoices.Scale = scale;
+    std::filesystem::remove(printing.pdf);
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+    // An image pixel is 1 cm: 10 / scale mm on paper, y down from the image's top edge.
+    const double mmPerPixel = 10.0 / scale;
+    const auto paper = [&](const Fundal::T_POINT2D& p) { return QPointF(p.x * mmPerPixel, (kHeight - p.y) * mmPerPixel); };
+    const auto extent = [&](const QPointF& at, bool (*inside)(QRgb)) {
+      const QRectF around(at.x() - kNear, at.y() - kNear, 2 * kNear, 2 * kNear);
+      return VantorTesting::ExtentMm(VantorTesting::RenderPdfRegion(printing.pdf, 1, kReadDpi, around), kReadDpi,
+                                     around, inside);
+    };
+    for (const TLine& line : lines) {
+      const bool across = line.from.y == line.to.y;
+      const QRectF first = extent(paper(line.from), &VantorTesting::IsRed);
+      const QRectF last = extent(paper(line.to), &VantorTesting::IsRed);
+      ASSERT_FALSE(first.isEmpty() || last.isEmpty()) << "the line's ends on paper";
+      const double printed = across ? last.right() - first.left() : first.bottom() - last.top();
+      const double expected = std::hypot(line.to.x - line.from.x, line.to.y - line.from.y) * mmPerPixel;
+      EXPECT_NEAR(printed, expected, 0.1) << "a line of " << expected << " mm";
+    }
+    // The photo from the page's corner (no margins) to its far corner.
+    const QRectF corner = extent(QPointF(kNear, kNear), &IsGray);
+    const QRectF farCorner = extent(QPointF(kWidth * mmPerPixel, kHeight * mmPerPixel), &IsGray);
+    ASSERT_FALSE(corner.isEmpty() || farCorner.isEmpty());
+    EXPECT_NEAR(corner.left(), 0, 0.1);
+    EXPECT_NEAR(corner.top(), 0, 0.1);
+    EXPECT_NEAR(farCorner.right(), kWidth * mmPerPixel, 0.1);
+    EXPECT_NEAR(farCorner.bottom(), kHeight * mmPerPixel, 0.1);
+  }
 }
 
 }  // namespace
