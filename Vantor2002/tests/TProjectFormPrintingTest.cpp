@@ -11,6 +11,8 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "Win32/MessageBox.h"
@@ -19,17 +21,26 @@
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "imagewindows/ZoomedFrame.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxZoomer.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <filesystem>
 #include <initializer_list>
 #include <gtest/gtest.h>
@@ -335,6 +346,127 @@ TEST(TProjectFormPrintImage, PrintedLengthsAreWithinATenthOfAMillimetreOfTheScal
     EXPECT_NEAR(farCorner.right(), kWidth * mmPerPixel, 0.1);
     EXPECT_NEAR(farCorner.bottom(), kHeight * mmPerPixel, 0.1);
   }
+}
+
+// The horizontal distance between neighbouring runs of `ink` along the rows of `region` of `image`:
+// the median over the rows of the distances between the runs' centres; 0 when no row crosses two runs.
+double RunSpacing(const QImage& image, const QRect& region, bool (*ink)(QRgb)) {
+  std::vector<double> gaps;
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    double previous = -1;
+    for (int x = region.left(); x <= region.right(); ++x) {
+      if (!ink(image.pixel(x, y))) continue;
+      const int start = x;
+      while (x + 1 <= region.right() && ink(image.pixel(x + 1, y))) ++x;
+      const double centre = (start + x) / 2.0;
+      // A run touching the region's edge may be cut: its centre is not the line's.
+      if (start > region.left() && x < region.right()) {
+        if (previous >= 0) gaps.push_back(centre - previous);
+        previous = centre;
+      } else {
+        previous = -1;
+      }
+    }
+  }
+  if (gaps.empty()) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
+
+// One drawing as a user meets it in three places: on the screen of its window, printed to a PDF at
+// 1:20 and exported to DXF (read by ezdxf). A hatch "Lines at 45 degrees" at scale 1 on a metre drawing
+// has its lines 0.125 m apart in all three, and a text is present in all three. The window used to fill
+// the hatch solid (its spacing taken in image pixels, not metres) and the print had neither hatch nor
+// text.
+TEST(TProjectFormPrintImage, TheSameDrawingOnScreenOnPaperAndInTheDxf) {
+  constexpr int kWidth = 400, kHeight = 300; // 4 m x 3 m, 1 cm a pixel
+  constexpr double kSpacing = 0.125;          // the pattern's, in metres at scale 1
+  constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+  TPrintingRig printing(kWidth, kHeight, /*dpi=*/0);
+  printing.Georeference();
+  const auto computed = printing.Computed();
+  ASSERT_NE(computed.get(), nullptr);
+  const Fundal::T_POINT2D square[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  AddVector(*computed.get(), VantorLib::kVectorPolygon, {square[0], square[1], square[2], square[3]}, kRed);
+  const auto hatchVector = AddVector(*computed.get(), VantorLib::kVectorHatch, {}, kRed);
+  auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(hatchVector.get());
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_EQ(hatch->SetHatchName("DIAGONAL"), Fundal::kOk);
+  EXPECT_EQ(hatch->SetHatchScaleFactor(1.0), Fundal::kOk);
+  for (const Fundal::T_POINT2D& p : square) {
+    VantorLib::VantorHatchPathVertex vertex{};
+    vertex.size = sizeof vertex;
+    vertex.image = p;
+    vertex.world = {p.x * 0.01, p.y * 0.01, 0};
+    EXPECT_EQ(hatch->AddPathVertex(&vertex, nullptr), Fundal::kOk);
+  }
+  const auto text = AddVector(*computed.get(), VantorLib::kVectorText, {{100, 250}, {300, 250}}, kBlue);
+  EXPECT_EQ(text->SetText("SAME"), Fundal::kOk);
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+  font.size = sizeof font;
+  std::snprintf(font.faceName, sizeof font.faceName, "DejaVu Sans");
+  font.height = 360; // tenths of a point
+  font.flags = 2;    // the height in points
+  EXPECT_EQ(text->SetFontSettings(&font), Fundal::kOk);
+
+  // On the screen: the window shows the whole square; its spacing in window pixels back to metres.
+  const TRectifiedWindows windows;
+  printing.rig.Main().resize(1024, 768);
+  printing.rig.Main().show();
+  auto* window = dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  ASSERT_NE(window, nullptr);
+  window->parentWidget()->resize(700, 600);
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  // Scrolled to the image's top left corner, 20 pixels in.
+  window->PaintBox()->horizontalScrollBar()->setValue(kScrollMargin - 20);
+  window->PaintBox()->verticalScrollBar()->setValue(kScrollMargin - 20);
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  double zoom = 0;
+  ASSERT_EQ(window->Zoomer()->GetZoomFactor(&zoom), Fundal::kOk);
+  const QImage screen = window->PaintBox()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto onScreen = [&](const Fundal::T_POINT2D& p) {
+    Fundal::T_POINT2D zoomed{};
+    EXPECT_EQ(DrawingToZoomed(*window->Zoomer(), p, &zoomed), Fundal::kOk);
+    const Fundal::T_POINT2D origin = ZoomedOrigin(*window->PaintBox());
+    return QPoint(static_cast<int>(zoomed.x + origin.x), static_cast<int>(zoomed.y + origin.y));
+  };
+  const QRect squareOnScreen = QRect(onScreen(square[3]), onScreen(square[1])).normalized().adjusted(4, 4, -4, -4);
+  ASSERT_TRUE(screen.rect().contains(squareOnScreen)) << "the square is shown whole";
+  const double screenSpacing = RunSpacing(screen, squareOnScreen, &VantorTesting::IsRed) / std::numbers::sqrt2;
+  EXPECT_NEAR(screenSpacing / zoom * 0.01, kSpacing, 1.0 / zoom * 0.01) << "one pixel of the screen";
+  int blue = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x) blue += IsBlue(screen.pixel(x, y)) ? 1 : 0;
+  EXPECT_GT(blue, 50) << "the text on the screen";
+
+  // On paper at 1:20: the square 50 mm from the image's corner, its spacing in millimetres.
+  PrintChoices.FitToPage = 0;
+  PrintChoices.Scale = 20;
+  printing.rig.Window().PrintImage(printing.src, printing.cmp);
+  ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+  constexpr int kReadDpi = 254; // 10 pixels a millimetre
+  const QRectF squareOnPaper(52, 52, 46, 46);
+  const QImage paper = VantorTesting::RenderPdfRegion(printing.pdf, 1, kReadDpi, squareOnPaper);
+  ASSERT_FALSE(paper.isNull());
+  const double paperSpacing = RunSpacing(paper, paper.rect(), &VantorTesting::IsRed) / std::numbers::sqrt2 / 10;
+  EXPECT_NEAR(paperSpacing * 20 / 1000, kSpacing, 0.1 * 20 / 1000) << "a tenth of a millimetre on paper";
+  EXPECT_NE(VantorTesting::PdfText(printing.pdf).find("SAME"), std::string::npos) << "the text on paper";
+
+  // In the DXF, as ezdxf lays the hatch's lines out itself.
+  const std::string dxf = printing.rig.Path("same.dxf");
+  printing.rig.Select({printing.src, printing.cmp});
+  printing.rig.dialogs.ExpectSaveFileName({dxf, 3});
+  EXPECT_TRUE(printing.rig.Window().ProcessOnClick(151));
+  const std::string facts =
+      VantorTesting::CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_and_text_dxf.py '" + dxf + "'");
+  double dxfSpacing = 0;
+  char pattern[64] = {};
+  ASSERT_EQ(std::sscanf(facts.c_str(), "hatch %63s %lf", pattern, &dxfSpacing), 2) << facts;
+  EXPECT_STREQ(pattern, "DIAGONAL");
+  EXPECT_NEAR(dxfSpacing, kSpacing, 1e-6);
+  EXPECT_NE(facts.find("text SAME"), std::string::npos) << facts;
 }
 
 }  // namespace
