@@ -129,6 +129,7 @@ void PrepareGrid(QTableWidget& grid, std::span<const int> widths) {
   grid.setColumnCount(static_cast<int>(widths.size()));
   for (size_t column = 0; column < widths.size(); ++column)
     grid.setColumnWidth(static_cast<int>(column), widths[column]);
+  FitColumnsToHeadings(grid);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "shell/TMainForm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -31,9 +33,12 @@
 #include "Planora/ICADEntity.h"
 #include "TMainFormFixtures.h"
 #include "TProjectFormFixtures.h"
+#include "VisibleTexts.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorProjectFixtures.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
@@ -214,6 +219,7 @@ public:
     block.srcImage = rig.source.get();
     block.rectifiedImage = rig.rectified;
     for (int i = 0; i < 2; ++i) AddLine(i);
+    AddPointAndMeasures();
     CollectSelectedEntityProps(block);
     block.selection.count = 2;
     EXPECT_TRUE(MainFormDataLinker().AddForm(&window));
@@ -224,6 +230,27 @@ public:
   ~TTwoSelectedLines() { MainFormDataLinker().RemoveForm(&window); }
 
 private:
+  // A control point and a known and a computed measure with survey-sized values, for the tables.
+  void AddPointAndMeasures() {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    std::snprintf(point.code, sizeof point.code, "P1");
+    point.photoPt = {12345.6789, 2345.6789};
+    point.objPt = {512345.6789, 5012345.6789, 0};
+    EXPECT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    measure.id = 0xFFFFFFFF;
+    std::snprintf(measure.code, sizeof measure.code, "K1");
+    measure.p1 = {12345.6789, 2345.6789};
+    measure.p2 = {13345.6789, 2345.6789};
+    measure.length = 12.5;
+    EXPECT_EQ(rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
+    std::snprintf(measure.code, sizeof measure.code, "C1");
+    EXPECT_EQ(rig.rectified->AddComputedMeasure(&measure, nullptr), Fundal::kOk);
+  }
+
   void AddLine(int i) {
     const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
     VantorLib::IVantorVector* made = nullptr;
@@ -280,6 +307,51 @@ TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
     }
     EXPECT_GT(shown, 3);
   }
+}
+
+// The data dock's pages at the window sizes users meet, every tab in front in turn: every heading of the
+// tables whole (they showed units only, or nothing: their messages were missing) and the counts under
+// the property grid whole (cut at the dock's edge).
+TEST(TMainFormDataDock, EveryTextOfEveryPageIsWholeAtEveryWindowSize) {
+  for (const QSize size : {QSize(768, 590), QSize(1024, 768), QSize(1400, 950), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    TFormOverInstall<TMainForm> over;
+    TMainForm& form = *over.form;
+    const TTwoSelectedLines selection;
+    form.resize(size);
+    form.show();
+    QApplication::processEvents();
+    auto& pages = Control<QTabWidget>(form, "TablesPageControl");
+    for (int page = 0; page < pages.count(); ++page) {
+      SCOPED_TRACE(pages.tabText(page).toStdString());
+      pages.setCurrentIndex(page);
+      ProcessEventsAFewTimes();
+      EXPECT_EQ(VantorTesting::CutTexts(*pages.widget(page)), std::vector<std::string>{});
+      const auto tables = pages.widget(page)->findChildren<QTableWidget*>();
+      for (const QTableWidget* table : tables) {
+        if (!table->isVisible()) continue;
+        for (int column = 0; column < table->columnCount(); ++column)
+          EXPECT_FALSE(table->horizontalHeaderItem(column)->text().startsWith(' ')) << "a heading of a unit only";
+      }
+    }
+  }
+}
+
+// The project tree at the main window's designed size with a photo and its rectified image: every node
+// whole, the root's too (it was cut at 768 x 590).
+TEST(TMainFormProjectDock, EveryShownNodeIsWholeAtTheDesignedSize) {
+  TProjectWindowRig rig;
+  rig.Main().resize(768, 590);
+  rig.Main().show();
+  ProcessEventsAFewTimes();
+  rig.ReopenThroughMainWindow();
+  ProcessEventsAFewTimes();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
+  rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 8, 8));
+  ProcessEventsAFewTimes();
+  const auto& tree = *Control<QDockWidget>(rig.Main(), "ProjectDockableWnd").findChild<QTreeWidget*>("PrjTV");
+  ASSERT_EQ(ShownNodes(tree).size(), 3u);
+  ExpectEveryShownNodeWhole(tree);
 }
 
 // At the main window's designed size (and a large one) with a project and its rectified image open, as
