@@ -35,6 +35,9 @@
 #include "TProjectFormFixtures.h"
 #include "VisibleTexts.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorLib/VantorModelRecords.h"
@@ -335,6 +338,61 @@ TEST(TMainFormDataDock, EveryTextOfEveryPageIsWholeAtEveryWindowSize) {
       }
     }
   }
+}
+
+// A selection made in the window the panels show while another tab is in front and the main window is
+// not the application's active window (a dialog or another program has the focus): opening Properties
+// shows the selection, not "Nothing selected" beside the grips (the panel used to wait for the main
+// window to be active).
+TEST(TMainFormPropertyGrid, ASelectionShowsWhicheverWindowHasTheFocus) {
+  TProjectWindowRig rig;
+  const VantorTesting::TRectifiedWindows windows;
+  rig.Main().resize(1024, 768);
+  rig.Main().show();
+  ProcessEventsAFewTimes();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
+  const uint32_t cmp = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30));
+  {
+    // A line of the image, which its window shows as an entity.
+    VantorLib::IVantorSrcImage* source = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &source), Fundal::kOk);
+    const auto heldSource = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(source);
+    VantorLib::IVantorCmpImage* computed = nullptr;
+    ASSERT_EQ(source->GetComputedImageByID(cmp, &computed), Fundal::kOk);
+    const auto heldComputed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(computed);
+    VantorLib::IVantorVectors* vectors = nullptr;
+    ASSERT_EQ(computed->GetVectors(&vectors), Fundal::kOk);
+    const auto heldVectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+    const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    for (const double x : {1.0, 20.0}) {
+      const VantorLib::VantorVectorVertex vertex{sizeof vertex, {x, x / 2}, {x, x / 2, 0}};
+      EXPECT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+    }
+  }
+  auto* window = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, cmp));
+  ASSERT_NE(window, nullptr);
+  ProcessEventsAFewTimes();
+  Planora::ICADEntity* made = nullptr;
+  uint32_t position = Planora::kCADPositionNone;
+  ASSERT_EQ(window->Drawing()->GetEntityByType(Planora::kCADKindLine, 5003, &made, &position), Fundal::kOk);
+  const auto line = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(made);
+  auto& pages = Control<QTabWidget>(rig.Main(), "TablesPageControl");
+  pages.setCurrentWidget(&Control<QWidget>(rig.Main(), "MeasuresTabSheet"));
+  QWidget elsewhere;
+  elsewhere.show();
+  QApplication::setActiveWindow(&elsewhere);
+  ProcessEventsAFewTimes();
+  ASSERT_FALSE(window->isActiveWindow());
+  ASSERT_EQ(line->Select(0), Fundal::kOk);
+  window->HandleSelectionChange();
+  pages.setCurrentWidget(&Control<QWidget>(rig.Main(), "PropertiesTabSheet"));
+  ProcessEventsAFewTimes();
+  EXPECT_TRUE(Control<QWidget>(rig.Main(), "PropertyGrid").isVisible());
+  EXPECT_FALSE(Control<QWidget>(rig.Main(), "PropertyGridBackPanel").isVisible()) << "Nothing selected";
+  EXPECT_FALSE(Control<QLabel>(rig.Main(), "PropsMoreInfosLabel").text().isEmpty());
 }
 
 // The project tree at the main window's designed size with a photo and its rectified image: every node

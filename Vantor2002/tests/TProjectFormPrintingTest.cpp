@@ -115,29 +115,7 @@ struct TPrintingRig {
   }
 };
 
-QWidget* NewRectifiedWindow(QWidget*, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  VantorLib::IVantorSrcImage* held = nullptr;
-  if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
-  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-  auto* window =
-      new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
-  MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
-  window->show();
-  return window;
-}
-
-// Rectified images open in the real window while it lives.
-struct TRectifiedWindows {
-  TImageWindowMaker saved = NewProjectImageWindow;
-  TRectifiedWindows() {
-    NewProjectImageWindow = &NewRectifiedWindow;
-    SetRctfdToolOwnerFactory([](TRectifiedImageForm&) { return new TQuietRctfdToolOwner(); });
-  }
-  ~TRectifiedWindows() {
-    NewProjectImageWindow = saved;
-    SetRctfdToolOwnerFactory(nullptr);
-  }
-};
+using VantorTesting::TRectifiedWindows;
 
 // A selected red line in `drawing`, printed with and without RasterOnly: red on paper only without,
 // and the selection is dropped for the print only when the drawing goes on paper.
