@@ -184,10 +184,12 @@ void TLayersDialog::BuildControls() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(20);
-  // The state and colour columns as wide as their headings, the names in the rest.
+  // The state and colour columns as wide as their headings, the line types as their names need (set
+  // with the layers), the names in the rest.
   for (int column = 0; column < kColumns; ++column)
-    grid_->horizontalHeader()->setSectionResizeMode(column, column == kNameColumn ? QHeaderView::Stretch
-                                                                                  : QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(column, column == kNameColumn        ? QHeaderView::Stretch
+                                                            : column == kLineStyleColumn ? QHeaderView::Fixed
+                                                                                         : QHeaderView::ResizeToContents);
   grid_->setItemDelegate(new TLayerCellPainter(*this));
   grid_->setMinimumSize(kLeastGridWidth, 200);
   layout->addWidget(grid_, 1);
@@ -278,6 +280,7 @@ bool TLayersDialog::ReadLayer(int index, VantorLayerSettings& layer) const {
 
 void TLayersDialog::WriteLayer(int index, const VantorLayerSettings& layer) {
   layers_->SetLayer(static_cast<uint32_t>(index), &layer);
+  FitColumns();
   InvalidateLayerRow(index);
 }
 
@@ -321,7 +324,7 @@ void TLayersDialog::FillLayers() {
   currentName_->setText(ReadLayer(static_cast<int>(current), layer) ? TextOfField(layer.name)
                                                                       : Msg(8118));
   grid_->setRowCount(static_cast<int>(count));
-  FitNameColumn();
+  FitColumns();
   const int n = static_cast<int>(count);
   totalLabel_->setText(QString::fromStdString(Toolra::FormatChecked(GetAppMessage(8116), {n})));
   shownLabel_->setText(QString::fromStdString(Toolra::FormatChecked(GetAppMessage(8117), {n})));
@@ -334,15 +337,22 @@ void TLayersDialog::FillLayers() {
 }
 
 // The grid wide enough for its headings and for the longest name whole in the name column (a name
-// used to shrink to its first letters when the headings took the width).
-void TLayersDialog::FitNameColumn() {
+// used to shrink to its first letters when the headings took the width), the line-type column for the
+// longest line type of the layers.
+void TLayersDialog::FitColumns() {
   const QHeaderView& header = *grid_->horizontalHeader();
   int widest = header.sectionSizeHint(kNameColumn);
-  for (int row = 0; row < grid_->rowCount(); ++row)
-    widest = std::max(widest, grid_->fontMetrics().horizontalAdvance(LayerName(row)) + kNameInsets);
-  int width = widest;
+  int lineTypes = header.sectionSizeHint(kLineStyleColumn);
+  for (int row = 0; row < grid_->rowCount(); ++row) {
+    VantorLayerSettings layer;
+    if (!ReadLayer(row, layer)) continue;
+    widest = std::max(widest, grid_->fontMetrics().horizontalAdvance(TextOfField(layer.name)) + kNameInsets);
+    lineTypes = std::max(lineTypes, grid_->fontMetrics().horizontalAdvance(TextOfField(layer.lineStyle)) + kNameInsets);
+  }
+  grid_->setColumnWidth(kLineStyleColumn, lineTypes);
+  int width = widest + lineTypes;
   for (int column = 0; column < kColumns; ++column)
-    if (column != kNameColumn) width += header.sectionSizeHint(column);
+    if (column != kNameColumn && column != kLineStyleColumn) width += header.sectionSizeHint(column);
   width += 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
   grid_->setMinimumWidth(std::max(width, kLeastGridWidth));
 }
@@ -470,7 +480,6 @@ void TLayersDialog::LayerNameEditChange() {
     if (!ReadLayer(index, layer)) return;
     StoreName(layer, Vcl::Trim(nameEdit_->text().toStdString()));
     WriteLayer(index, layer);
-    FitNameColumn();
   });
 }
 

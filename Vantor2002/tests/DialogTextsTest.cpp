@@ -126,7 +126,8 @@ TEST(DialogTexts, TheGeoreferencingWizardShowsEveryTextWholeOnEveryPage) {
   }
 }
 
-// The layer names in the Name column (one read "lam"), and every heading, whole.
+// The layer names in the Name column (one read "lam"), their line types ("CONTIN...") and every
+// heading, whole.
 TEST(DialogTexts, TheLayersDialogShowsEveryNameAndHeadingWhole) {
   const VantorTesting::TFakeGlobals globals;
   const std::vector<std::string> names = {"Walls", "lamp posts and street furniture", "Windows of the ground floor"};
@@ -143,7 +144,7 @@ TEST(DialogTexts, TheLayersDialogShowsEveryNameAndHeadingWhole) {
       layer.size = sizeof layer;
       std::strncpy(layer.name, name.c_str(), sizeof layer.name - 1);
       layer.flags = VantorLib::kLayerVisible | VantorLib::kLayerPrintable;
-      std::strcpy(layer.lineStyle, "CONTINUOUS");
+      std::strcpy(layer.lineStyle, name.size() % 2 == 0 ? "CONTINUOUS" : "DASH-DOT-DOT");
       ASSERT_EQ(layers->AddLayer(&layer, nullptr), Fundal::kOk);
     }
     TLayersDialog dialog(nullptr, drawing.get(), vectors.get());
@@ -152,6 +153,8 @@ TEST(DialogTexts, TheLayersDialogShowsEveryNameAndHeadingWhole) {
     const QFontMetrics metrics(grid.font());
     for (const std::string& name : names)
       EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance(QString::fromStdString(name)) + 4) << name;
+    for (const char* lineType : {"CONTINUOUS", "DASH-DOT-DOT"})
+      EXPECT_GE(grid.columnWidth(3), metrics.horizontalAdvance(QString::fromLatin1(lineType)) + 4) << lineType;
   }
 }
 
