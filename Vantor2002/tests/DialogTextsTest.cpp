@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ using VantorTesting::TShippedMessages;
 
 using TCuts = std::vector<std::string>;
 
+// `check` in each shipped language, with that language's messages installed.
+void InEachLanguage(const std::function<void()>& check) {
+  const VantorTesting::TFakeGlobals globals;
+  for (const char* language : kShippedLanguages) {
+    SCOPED_TRACE(language);
+    const TShippedMessages messages(language);
+    check();
+  }
+}
+
 TCuts CutTextsShown(QDialog& dialog) {
   DlgShowActive(dialog);
   for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
@@ -47,37 +58,34 @@ TCuts CutTextsShown(QDialog& dialog) {
 // End points far from the origin, as a photograph of some thousands of pixels gives them.
 constexpr Fundal::T_POINT2D kFar1{12345.890123, 23456.789012}, kFar2{34567.123456, 4567.891234};
 
+// A vanishing line's or a measure's record named `code`, its end points far from the origin.
+template <class Record>
+Record FarRecord(const char* code) {
+  Record record{};
+  record.size = sizeof record;
+  std::strcpy(record.code, code);
+  record.p1 = kFar1;
+  record.p2 = kFar2;
+  return record;
+}
+
 // The vanishing line's note used to be cut off after its first line.
 TEST(DialogTexts, TheVanishingLineDialogShowsEveryTextWhole) {
-  const VantorTesting::TFakeGlobals globals;
-  for (const char* language : kShippedLanguages) {
-    SCOPED_TRACE(language);
-    const TShippedMessages messages(language);
+  InEachLanguage([&] {
     VantorLib::Testing::TRectifiedRig rig;
-    VantorLib::VantorSrcCadente line{};
-    line.size = sizeof line;
-    std::strcpy(line.code, "V1");
-    line.p1 = kFar1;
-    line.p2 = kFar2;
+    auto line = FarRecord<VantorLib::VantorSrcCadente>("V1");
     line.length = 4.0;
     line.weight = 1.0;
     TCadenteEditDlg dialog(nullptr, *rig.source, line);
     EXPECT_EQ(CutTextsShown(dialog), TCuts{});
-  }
+  });
 }
 
 // The known measure's u and v fields showed ".890000" of "12345.890000".
 TEST(DialogTexts, TheMeasureDialogsShowEveryTextWhole) {
-  const VantorTesting::TFakeGlobals globals;
-  for (const char* language : kShippedLanguages) {
-    SCOPED_TRACE(language);
-    const TShippedMessages messages(language);
+  InEachLanguage([&] {
     VantorLib::Testing::TRectifiedRig rig;
-    VantorLib::VantorRctfdMeasure measure{};
-    measure.size = sizeof measure;
-    std::strcpy(measure.code, "K1");
-    measure.p1 = kFar1;
-    measure.p2 = kFar2;
+    auto measure = FarRecord<VantorLib::VantorRctfdMeasure>("K1");
     measure.length = 12345.6789;
     VantorLib::VantorRctfdKnownMeasure known = measure;
     TRctfdKMeasureEditDlg knownDialog(nullptr, rig.rectified, known);
@@ -85,18 +93,15 @@ TEST(DialogTexts, TheMeasureDialogsShowEveryTextWhole) {
     VantorLib::VantorRctfdComputedMeasure computed = measure;
     TRctfdCMeasureEditDlg computedDialog(nullptr, rig.rectified, computed);
     EXPECT_EQ(CutTextsShown(computedDialog), TCuts{}) << "computed";
-  }
+  });
 }
 
 // Every page of the wizard, each way through it: the radio captions and "metres per pixel" were cut.
 TEST(DialogTexts, TheGeoreferencingWizardShowsEveryTextWholeOnEveryPage) {
-  const VantorTesting::TFakeGlobals globals;
   const std::vector<std::vector<const char*>> ways = {
       {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}, {"Main_Kind_ScaleMs", "NextBtn", "NextBtn"},
       {"Main_Kind_RemoveRotoTrans", "NextBtn"}};
-  for (const char* language : kShippedLanguages) {
-    SCOPED_TRACE(language);
-    const TShippedMessages messages(language);
+  InEachLanguage([&] {
     for (const std::vector<const char*>& way : ways) {
       VantorLib::Testing::TRectifiedRig rig;
       // Three control points and a known measure, so that every way can be gone to its end.
@@ -123,17 +128,14 @@ TEST(DialogTexts, TheGeoreferencingWizardShowsEveryTextWholeOnEveryPage) {
         EXPECT_EQ(CutTextsShown(wizard), TCuts{}) << wizard.CurrentPageName().toStdString();
       }
     }
-  }
+  });
 }
 
 // The layer names in the Name column (one read "lam"), their line types ("CONTIN...") and every
 // heading, whole.
 TEST(DialogTexts, TheLayersDialogShowsEveryNameAndHeadingWhole) {
-  const VantorTesting::TFakeGlobals globals;
   const std::vector<std::string> names = {"Walls", "lamp posts and street furniture", "Windows of the ground floor"};
-  for (const char* language : kShippedLanguages) {
-    SCOPED_TRACE(language);
-    const TShippedMessages messages(language);
+  InEachLanguage([&] {
     Fundal::TOwnedPtr<VantorLib::IVantorVectors> vectors{new VantorLib::IVantorVectorsImp};
     Fundal::TOwnedPtr<Planora::ICADDrawing> drawing{new Planora::ICADDrawingImp};
     VantorLib::IVantorLayers* layers = nullptr;
@@ -155,7 +157,7 @@ TEST(DialogTexts, TheLayersDialogShowsEveryNameAndHeadingWhole) {
       EXPECT_GE(grid.columnWidth(0), metrics.horizontalAdvance(QString::fromStdString(name)) + 4) << name;
     for (const char* lineType : {"CONTINUOUS", "DASH-DOT-DOT"})
       EXPECT_GE(grid.columnWidth(3), metrics.horizontalAdvance(QString::fromLatin1(lineType)) + 4) << lineType;
-  }
+  });
 }
 
 } // namespace

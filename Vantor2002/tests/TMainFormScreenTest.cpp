@@ -280,20 +280,27 @@ private:
   QWidget window;
 };
 
+// `check` on the main window shown at each size users meet (its designed one up to a large screen's),
+// with two lines selected in an image window.
+void AtEachWindowSize(const std::function<void(TMainForm&)>& check) {
+  for (const QSize size : {QSize(768, 590), QSize(1024, 768), QSize(1400, 950), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    TFormOverInstall<TMainForm> over;
+    const TTwoSelectedLines selection;
+    over.form->resize(size);
+    over.form->show();
+    QApplication::processEvents();
+    check(*over.form);
+  }
+}
+
 // The property grid in the main window's data dock, once the window is on the screen at the sizes users
 // meet: every row has a name and it fits in the name column, also on the current row (the column used
 // to be about 16 pixels wide, the divider having been placed before the dock had its width, and later
 // a third of the grid, which cut the group captions; the names themselves were missing from the message
 // files); the text that nothing is selected is gone.
 TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
-  for (const QSize size : {QSize(768, 590), QSize(1024, 768), QSize(1400, 950), QSize(1920, 1080)}) {
-    SCOPED_TRACE(size.width());
-    TFormOverInstall<TMainForm> over;
-    TMainForm& form = *over.form;
-    const TTwoSelectedLines selection;
-    form.resize(size);
-    form.show();
-    QApplication::processEvents();
+  AtEachWindowSize([](TMainForm& form) {
     const auto& grid = *form.findChild<TQvPropertyGrid*>("PropertyGrid");
     ASSERT_TRUE(grid.isVisible());
     ASSERT_GT(grid.RowCount(), 3);
@@ -309,21 +316,14 @@ TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
           << def.name.toStdString() << " at width " << grid.width();
     }
     EXPECT_GT(shown, 3);
-  }
+  });
 }
 
 // The data dock's pages at the window sizes users meet, every tab in front in turn: every heading of the
 // tables whole (they showed units only, or nothing: their messages were missing) and the counts under
 // the property grid whole (cut at the dock's edge).
 TEST(TMainFormDataDock, EveryTextOfEveryPageIsWholeAtEveryWindowSize) {
-  for (const QSize size : {QSize(768, 590), QSize(1024, 768), QSize(1400, 950), QSize(1920, 1080)}) {
-    SCOPED_TRACE(size.width());
-    TFormOverInstall<TMainForm> over;
-    TMainForm& form = *over.form;
-    const TTwoSelectedLines selection;
-    form.resize(size);
-    form.show();
-    QApplication::processEvents();
+  AtEachWindowSize([](TMainForm& form) {
     auto& pages = Control<QTabWidget>(form, "TablesPageControl");
     for (int page = 0; page < pages.count(); ++page) {
       SCOPED_TRACE(pages.tabText(page).toStdString());
@@ -337,7 +337,7 @@ TEST(TMainFormDataDock, EveryTextOfEveryPageIsWholeAtEveryWindowSize) {
           EXPECT_FALSE(table->horizontalHeaderItem(column)->text().startsWith(' ')) << "a heading of a unit only";
       }
     }
-  }
+  });
 }
 
 // A selection made in the window the panels show while another tab is in front and the main window is
