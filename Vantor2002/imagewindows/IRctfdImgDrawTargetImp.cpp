@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <numbers>
 #include <utility>
 
@@ -22,6 +23,7 @@ namespace Vantor {
 
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
+using Fundal::kOutOfMemory;
 using Fundal::kOk;
 using Fundal::T_IPOINT2D;
 using Fundal::T_POINT2D;
@@ -438,7 +440,11 @@ int32_t IRctfdImgDrawTargetImp::HatchVertex(uint32_t path, uint16_t value, uint1
   if (parms_->canvas == nullptr) return kFailed;
   T_POINT2D at{};
   if (const int32_t answer = ToDevice(&p, &at); answer != kOk) return answer;
-  hatch_.points.push_back({path, value, static_cast<int16_t>(secondValue), at.x, at.y});
+  try {
+    hatch_.points.push_back({path, value, static_cast<int16_t>(secondValue), at.x, at.y});
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   return kOk;
 }
 

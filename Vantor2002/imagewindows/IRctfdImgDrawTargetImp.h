@@ -86,7 +86,8 @@ public:
                  const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
   // The scale and angle are the pattern's in world units, turned into image pixels through the
   // transform. With a list the hatch is recorded; on a canvas (a page) it is hatched at EndHatch through
-  // the program's hatch registry in the current colour and width. Neither: kFailed.
+  // the program's hatch registry in the current colour and width (a vertex the figure has no memory
+  // for: kOutOfMemory). Neither: kFailed.
   int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
