@@ -2,9 +2,13 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdProcessor.h"
+#include "Penvale/ICADToolTextImp.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace Handrex {
 
@@ -37,6 +41,10 @@ constexpr TCmdStep kRectSteps[] = {{},
                                    {1000, 1001, 1006, "LPR"},
                                    {1002, 1003, 1006, "DILPR"},
                                    {1004, 1005, 1006, "ILPR", TPointUse::kDimensions}};
+// Steps of the text: its words first (step 3, with the tool's text as the default), then the anchor and
+// the direction point.
+constexpr TCmdStep kTextSteps[] = {
+    {}, {1000, 1001, 1004, "LPR"}, {1002, 1003, 1004, "ILPR"}, {1005, 1005, 1004, "TX"}};
 constexpr TCmdStep kXLine2Steps[] = {{}, {2000, 2001, 2004, "LPR"}, {2002, 2003, 2004, "AHILPRV"}};
 constexpr TCmdStep kXLineSteps[] = {{}, {1000, 1000, 1002, "P"}, {1001, 1001, 1002, "AHIPV"}};
 
@@ -46,6 +54,11 @@ constexpr uint32_t kFinishLines[] = {1005};
 constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 constexpr std::array<int8_t, 4> kPhases123 = {1, 2, 3, -1};
+constexpr std::array<int8_t, 4> kPhasesText = {3, 2, -1, -1};
+
+constexpr uint32_t kTextStep = 3;
+constexpr uint32_t kTextNeedsWords = 1007;
+constexpr uint32_t kTextLines[] = {kTextNeedsWords};
 
 }  // namespace
 
@@ -64,7 +77,12 @@ extern const TCmdPatternTable kCircle2PTable{
     .stepOfPhase = kPhases12, .steps = kCircle2PSteps, .realKeys = "N"};
 extern const TCmdPatternTable kCircle3PTable{.stepOfPhase = kPhases123, .steps = kCircle3PSteps};
 extern const TCmdPatternTable kArc3PTable{.stepOfPhase = kPhases123, .steps = kArc3PSteps};
-extern const TCmdPatternTable kTextTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
+extern const TCmdPatternTable kTextTable{.stepOfPhase = kPhasesText,
+                                         .steps = kTextSteps,
+                                         .textKeys = "T",
+                                         .defaultStep = kTextStep,
+                                         .defaultlessId = 1006,
+                                         .lines = kTextLines};
 extern const TCmdPatternTable kXLine2Table{
     .stepOfPhase = kPhases12, .steps = kXLine2Steps, .realKeys = "A", .refusalId = 2005};
 extern const TCmdPatternTable kXLineTable{
@@ -114,6 +132,41 @@ void ICHCircle2P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
 void ICHCircle3P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key != 'C') return TPatternCmdHandler::HandleAnswer(answer);
   if (cmdProcessor_ != nullptr) cmdProcessor_->ExecAppCmd(kAppCircle2P, nullptr);
+}
+
+// -- Text ---------------------------------------------------------------------------------------
+
+Penvale::ICADToolText* ICHText::TextTool() const {
+  return Fundal::CastTo<Penvale::ICADToolText, Penvale::ICADToolTextImp>(tool_);
+}
+
+std::string ICHText::ToolText() const {
+  Penvale::ICADToolText* text = TextTool();
+  uint32_t length = 0;
+  if (text == nullptr || text->GetText(nullptr, &length) != Fundal::kOk || length == 0) return {};
+  std::vector<char> words(size_t{length} + 1, '\0');
+  if (text->GetText(words.data(), nullptr) != Fundal::kOk) return {};
+  return words.data();
+}
+
+bool ICHText::PromptDefault(Ordonna::TApplyPromptDefExtra& extra) {
+  const std::string words = ToolText();
+  if (words.empty()) return false;
+  extra.kind = Ordonna::kPromptDefaultText;
+  std::snprintf(extra.value.text, sizeof extra.value.text, "%s", words.c_str());
+  return true;
+}
+
+// Words of blanks only would make a text no one sees: they are refused like no words at all.
+void ICHText::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
+  if (answer.key != 'T' && answer.key != 'X') return TPatternCmdHandler::HandleAnswer(answer);
+  Penvale::ICADToolText* text = TextTool();
+  const std::string words = answer.key == 'T' ? answer.value.text : ToolText();
+  const bool taken = text != nullptr && words.find_first_not_of(" \t") != std::string::npos &&
+                     (answer.key == 'X' || text->SetText(words.c_str()) == Fundal::kOk);
+  if (taken) step_ = 1;
+  else SayMsg(kTextNeedsWords);
+  DoStep();
 }
 
 void TXLineCmdHandler::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {

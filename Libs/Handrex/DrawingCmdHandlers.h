@@ -17,9 +17,18 @@
 // - XLine2 and XLine, at step 2 from the first point B (known point 0): H clicks B + (20, 0), V
 //   B + (0, 20) (keeping B's z in real mode), A (degrees) B + 20 (cos, sin) with z 0. XLine works in
 //   image coordinates only; XLine2 prints 2005 when R finds no roto-translation.
+// - Text: step 3, the words (1005 with the tool's text as the default, 1006 without one), comes before
+//   the anchor: the tool's phase 0 brings it, its words bring step 1. No words to keep, or words of
+//   blanks only: message 1007 and the question again.
 #pragma once
 
+#include <string>
+
 #include "Handrex/TTableCmdHandler.h"
+
+namespace Penvale {
+class ICADToolText;
+}
 
 namespace Handrex {
 
@@ -111,9 +120,22 @@ class ICHArc3P final : public TTableCmdHandler<ICHArc3P, kArc3PTable> {
   using TTableCmdHandler::TTableCmdHandler;
 };
 
+// The text asks for its words before its two points: typed words become the tool's text, an empty
+// line keeps the tool's text (the text toolbar's, or the last one typed). With no words to keep, or
+// words of blanks only, message 1007 and the question again: no text is made without words.
 class ICHText final : public TTableCmdHandler<ICHText, kTextTable> {
  public:
   using TTableCmdHandler::TTableCmdHandler;
+
+ protected:
+  void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;
+  // The tool's text; none when it has no text.
+  bool PromptDefault(Ordonna::TApplyPromptDefExtra& extra) override;
+
+ private:
+  Penvale::ICADToolText* TextTool() const;
+  // The tool's text; empty without one.
+  std::string ToolText() const;
 };
 
 // The direction answers H, V and A both construction-line classes share.

@@ -5,7 +5,8 @@
 //
 // Message ids are those of the command's own message list. A prompt definition of a step must offer
 // exactly the step's keys: P a point (P3 where its z is used, else P2 or P3) unless the table makes it
-// a word, the keys of `realKeys` a real (type F or A), every other key a word (C[...]) or the empty
+// a word, the keys of `realKeys` a real (type F or A), the keys of `textKeys` any text (type S, which
+// takes every line: only for a step that asks for words), every other key a word (C[...]) or the empty
 // line.
 #pragma once
 
@@ -40,6 +41,7 @@ struct TCmdPatternTable {
   std::array<int8_t, 4> stepOfPhase{-1, -1, -1, -1};  // the step a tool phase 0-3 brings; -1 keeps it
   std::span<const TCmdStep> steps{};                  // by step number
   std::string_view realKeys{};                        // keys answered with a real
+  std::string_view textKeys{};                        // keys answered with any line of text (type S)
   TCoordUse coords = TCoordUse::kRealOrLogic;
   uint32_t refusalId = 0;     // printed after R when the window has no roto-translation (0: none)
   // Printed, with the prompt again, for a point typed within an image pixel of the tool's last point
@@ -48,6 +50,7 @@ struct TCmdPatternTable {
   uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
   uint32_t basePoint = 0;     // the tool's known point a displacement is added to
   uint32_t defaultStep = 0;   // the step whose prompts show a default in their one "%s" (0: none)
+  uint32_t defaultlessId = 0; // that step's prompt when the class has no default to show (0: none)
   bool zFromPoint = false;    // the answer P gives its z in every mode (the Z and elevation handlers)
   bool pointIsWord = false;   // P is a word, not a point (the PN handlers' "positive")
   bool ignoresLines = false;  // typed lines are matched and then ignored: no error, no prompt

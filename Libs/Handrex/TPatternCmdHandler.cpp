@@ -45,11 +45,13 @@ bool TPatternCmdHandler::RealMode() const { return realCoords_ && table_.coords 
 int32_t TPatternCmdHandler::DoStep() {
   const TCmdStep* step = CurrentStep();
   if (step == nullptr || cmdDef_ == nullptr) return kOk;
-  const uint32_t id = RealMode() ? step->realId : step->logicId;
+  Ordonna::TApplyPromptDefExtra extra{};
+  const bool defaultStep = table_.defaultStep != 0 && step_ == table_.defaultStep;
+  const bool withDefault = defaultStep && PromptDefault(extra);
+  uint32_t id = RealMode() ? step->realId : step->logicId;
+  if (defaultStep && !withDefault && table_.defaultlessId != 0) id = table_.defaultlessId;
   char text[Ordonna::kCmdMsgSize];
   if (id == 0 || cmdDef_->GetMsg(id, text, sizeof text) != kOk) return kOk;
-  Ordonna::TApplyPromptDefExtra extra{};
-  const bool withDefault = table_.defaultStep != 0 && step_ == table_.defaultStep && PromptDefault(extra);
   ApplyPromptDef(text, withDefault ? &extra : nullptr);
   return kOk;
 }

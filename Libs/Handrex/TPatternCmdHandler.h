@@ -5,7 +5,8 @@
 // - A phase-changed record (null or below kLeastNotificationSize: kInvalidArg, nothing changes) sets
 //   the step the table gives for the tool's phase and shows the step's prompt.
 // - DoStep is the only place a prompt is shown: the step's id for the mode, with the table's default
-//   where it has one; nothing without a list, an id or the message.
+//   where it has one (the table's defaultless prompt when the class has none to show); nothing
+//   without a list, an id or the message.
 // - A typed line that matches no answer prints the step's error message and the prompt again. A
 //   matched answer whose key the step does not take does nothing. The keys of the pattern: L and R
 //   switch the mode and prompt again (R prints the refusal message when there is no

@@ -236,9 +236,11 @@ QString TGeoRefWizardDlg::CurrentPageName() const { return NotebookPageName(*not
 
 // -- Pages --------------------------------------------------------------------------------------------------
 
+// A page's results are written before it shows: the wizard grows to them.
 void TGeoRefWizardDlg::ShowPage(const char* name) {
   SetNotebookPage(*notebook_, name);
   MainNotebookPageChanged();
+  FitToTexts();
 }
 
 void TGeoRefWizardDlg::UpdateButtons() {

@@ -30,10 +30,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace Vantor {
@@ -51,6 +53,9 @@ constexpr int kPrintableColumn = 5;
 constexpr int kColumns = 6;
 constexpr uint32_t kFirstHeaderMsg = 8131;
 constexpr size_t kMaxNameBytes = 255;
+constexpr int kLeastGridWidth = 520;
+// A name is drawn 2 pixels in from either side of its cell.
+constexpr int kNameInsets = 4;
 
 void StoreName(VantorLayerSettings& layer, const std::string& name) { VantorLib::FillField(layer.name, name); }
 
@@ -179,9 +184,14 @@ void TLayersDialog::BuildControls() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(20);
-  grid_->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  // The state and colour columns as wide as their headings, the line types as their names need (set
+  // with the layers), the names in the rest.
+  for (int column = 0; column < kColumns; ++column)
+    grid_->horizontalHeader()->setSectionResizeMode(column, column == kNameColumn        ? QHeaderView::Stretch
+                                                            : column == kLineStyleColumn ? QHeaderView::Fixed
+                                                                                         : QHeaderView::ResizeToContents);
   grid_->setItemDelegate(new TLayerCellPainter(*this));
-  grid_->setMinimumSize(520, 200);
+  grid_->setMinimumSize(kLeastGridWidth, 200);
   layout->addWidget(grid_, 1);
 
   auto* details = named(new QGroupBox(this), "DatailsGB");
@@ -270,6 +280,7 @@ bool TLayersDialog::ReadLayer(int index, VantorLayerSettings& layer) const {
 
 void TLayersDialog::WriteLayer(int index, const VantorLayerSettings& layer) {
   layers_->SetLayer(static_cast<uint32_t>(index), &layer);
+  FitColumns();
   InvalidateLayerRow(index);
 }
 
@@ -313,6 +324,7 @@ void TLayersDialog::FillLayers() {
   currentName_->setText(ReadLayer(static_cast<int>(current), layer) ? TextOfField(layer.name)
                                                                       : Msg(8118));
   grid_->setRowCount(static_cast<int>(count));
+  FitColumns();
   const int n = static_cast<int>(count);
   totalLabel_->setText(QString::fromStdString(Toolra::FormatChecked(GetAppMessage(8116), {n})));
   shownLabel_->setText(QString::fromStdString(Toolra::FormatChecked(GetAppMessage(8117), {n})));
@@ -322,6 +334,27 @@ void TLayersDialog::FillLayers() {
   grid_->setCurrentCell(row, row >= 0 ? kNameColumn : -1);
   RememberSelectedName();
   ShowLayerDetails(row);
+}
+
+// The grid wide enough for its headings and for the longest name whole in the name column (a name
+// used to shrink to its first letters when the headings took the width), the line-type column for the
+// longest line type of the layers.
+void TLayersDialog::FitColumns() {
+  const QHeaderView& header = *grid_->horizontalHeader();
+  int widest = header.sectionSizeHint(kNameColumn);
+  int lineTypes = header.sectionSizeHint(kLineStyleColumn);
+  for (int row = 0; row < grid_->rowCount(); ++row) {
+    VantorLayerSettings layer;
+    if (!ReadLayer(row, layer)) continue;
+    widest = std::max(widest, grid_->fontMetrics().horizontalAdvance(TextOfField(layer.name)) + kNameInsets);
+    lineTypes = std::max(lineTypes, grid_->fontMetrics().horizontalAdvance(TextOfField(layer.lineStyle)) + kNameInsets);
+  }
+  grid_->setColumnWidth(kLineStyleColumn, lineTypes);
+  int width = widest + lineTypes;
+  for (int column = 0; column < kColumns; ++column)
+    if (column != kNameColumn && column != kLineStyleColumn) width += header.sectionSizeHint(column);
+  width += 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+  grid_->setMinimumWidth(std::max(width, kLeastGridWidth));
 }
 
 void TLayersDialog::ShowLayerDetails(int index) {

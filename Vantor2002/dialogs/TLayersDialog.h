@@ -56,6 +56,8 @@ private:
   void BuildControls();
   void SetCaptions();
   void FillLayers();
+  // The line-type and name columns, and the grid, as wide as the layers' texts need.
+  void FitColumns();
   void ShowLayerDetails(int index);
   void UpdateDetailControls();
   void InvalidateLayerRow(int index);

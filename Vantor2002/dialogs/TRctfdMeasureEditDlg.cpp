@@ -175,6 +175,7 @@ void TRctfdMeasureEditDlg::showEvent(QShowEvent* event) {
     ShowComputedLength();
     findChild<QPushButton*>(QStringLiteral("OkBtn"))->setFocus();
   }
+  FitToTexts();
 }
 
 // -- OK -----------------------------------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 #include "shell/ExceptionBox.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <charconv>
 
 namespace Vantor {
@@ -20,7 +22,45 @@ void TVantorDialog::reject() { done(kModalCancel); }
 
 void TVantorDialog::showEvent(QShowEvent* event) {
   RunGuarded(metaObject()->className(), "FormShow", [this] { FormShow(); });
+  FitToTexts();
   QDialog::showEvent(event);
+}
+
+void TVantorDialog::FitToTexts() {
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    if (edit->text().isEmpty()) continue;
+    // The text between the frame and Qt's two pixels either side, and a pixel for the caret.
+    const QMargins margins = edit->textMargins();
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * frame + 4 + margins.left() +
+                       margins.right() + edit->contentsMargins().left() + edit->contentsMargins().right() + 1;
+    if (needed > edit->minimumWidth()) edit->setMinimumWidth(needed);
+  }
+  FitToContents();
+  // A wrapped text gets the height its width needs, which Qt's sizing of a window leaves out when the
+  // text sits in a group box's grid.
+  bool grown = false;
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (!label->wordWrap() || label->text().isEmpty() || !label->isVisibleTo(this)) continue;
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height()) {
+      label->setMinimumHeight(needed);
+      grown = true;
+    }
+  }
+  if (grown) FitToContents();
+}
+
+void TVantorDialog::FitToContents() {
+  if (layout() != nullptr) layout()->activate();
+  if (testAttribute(Qt::WA_Resized)) {
+    resize(size().expandedTo(minimumSizeHint()));
+  } else {
+    adjustSize();
+    // Still sized by its contents, not by anyone: the next show fits it again.
+    setAttribute(Qt::WA_Resized, false);
+  }
+  if (layout() != nullptr) layout()->activate();
 }
 
 QHBoxLayout* TVantorDialog::MakeOkCancelRow(const char* okName, const char* cancelName,

@@ -42,7 +42,20 @@ public:
 protected:
   // Sets the texts and values each time the dialog is shown; an exception is shown as this class's.
   virtual void FormShow() {}
+  // FormShow, then FitToTexts.
   void showEvent(QShowEvent* event) override;
+  // Every line edit at least as wide as the value it shows, and the dialog sized again to its
+  // contents: Qt sizes a window before its show event, when the texts FormShow sets are not there yet
+  // (a wrapped note then got no height). A dialog the program or the user sized keeps its size, grown
+  // where the contents need more. A class that fills its controls after the base's show event calls it
+  // again.
+  void FitToTexts();
+
+private:
+  // The layout's geometry now, and the dialog's size from its contents (or grown to them).
+  void FitToContents();
+
+protected:
 
   // The OK button (the default one) and the Cancel button at the right of a new row: OK runs `okClick`
   // as the handler "<okName>Click" (an exception shown as this class's), Cancel rejects. Further

@@ -12,6 +12,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Planora/ICADEntity.h"
+#include "Stripel/IHatchRegistry.h"
 #include "Toolra/Units.h"
 #include "Vistara/IDisplayList.h"
 
@@ -197,6 +198,50 @@ void CanvasCross(GdiCanvas::TGdiCanvas& canvas, const T_IPOINT2D& at, int32_t n)
   CrossStrokes(at, n, horizontal, vertical);
   CanvasFigure(canvas, horizontal, 2);
   CanvasFigure(canvas, vertical, 2);
+}
+
+namespace {
+
+int32_t DrawHatchOnCanvas(Stripel::HatchFigDrawProcParms* record) {
+  if (record->kind != Stripel::kHatchDrawSegment) return kOk;
+  auto& canvas = *reinterpret_cast<GdiCanvas::TGdiCanvas*>(record->user);
+  T_IPOINT2D ends[2];
+  if (!ToDevicePixel(record->p1, &ends[0])) return kOk;
+  // A dot is a pixel long, as the list's replay draws it.
+  const bool dot = (record->segFlags & Stripel::kHatchSegmentDot) != 0;
+  if (dot) ends[1] = {ends[0].x + 1, ends[0].y};
+  else if (!ToDevicePixel(record->p2, &ends[1])) return kOk;
+  CanvasFigure(canvas, ends, 2);
+  return kOk;
+}
+
+} // namespace
+
+int32_t HatchOnCanvas(Stripel::IHatchRegistry& registry, GdiCanvas::TGdiCanvas& canvas, const THatchOnCanvas& hatch) {
+  if (hatch.points.size() < 2) return kOk;
+  uint32_t paths = 0;
+  Fundal::T_RECT2D box{hatch.points[0].x, hatch.points[0].y, hatch.points[0].x, hatch.points[0].y};
+  for (const Stripel::HatchFigurePt& p : hatch.points) {
+    paths = std::max(paths, p.path + 1);
+    box = {std::min(box.xMin, p.x), std::min(box.yMin, p.y), std::max(box.xMax, p.x), std::max(box.yMax, p.y)};
+  }
+  Stripel::HatchFigureParms figure{};
+  figure.size = sizeof figure;
+  figure.defId = hatch.pattern;
+  figure.pathCount = paths;
+  figure.pointCount = static_cast<uint32_t>(hatch.points.size());
+  figure.points = hatch.points.data();
+  figure.drawProc = &DrawHatchOnCanvas;
+  figure.drawUser = reinterpret_cast<uintptr_t>(&canvas);
+  figure.fillMode = hatch.fillMode;
+  figure.scale = hatch.scale;
+  figure.angle = hatch.angleRad;
+  // A circle path reaches beyond its points: the scan covers the whole figure's box and more.
+  const double reach = std::max(box.xMax - box.xMin, box.yMax - box.yMin);
+  figure.clipRect = {box.xMin - reach, box.yMin - reach, box.xMax + reach, box.yMax + reach};
+  figure.minSpacing = 1.0;
+  figure.minPatternLength = 1.0;
+  return registry.HatchFigure(&figure);
 }
 
 } // namespace Vantor

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Fundal/FundalTypes.h"
+#include "Stripel/HatchRecords.h"
 
 namespace GdiCanvas {
 class TGdiCanvas;
@@ -18,6 +20,9 @@ struct TFontSpec;
 } // namespace GdiCanvas
 namespace Pictal {
 struct GfxDrawTargetText2PFontSettings;
+}
+namespace Stripel {
+class IHatchRegistry;
 }
 namespace Vistara {
 class IDisplayList;
@@ -82,5 +87,19 @@ int32_t EndEntityGroup(Vistara::IDisplayList& list, void* entity);
 // Move to the first point and line to the others in the canvas's current pen.
 void CanvasFigure(GdiCanvas::TGdiCanvas& canvas, const Fundal::T_IPOINT2D* points, std::size_t count);
 void CanvasCross(GdiCanvas::TGdiCanvas& canvas, const Fundal::T_IPOINT2D& at, int32_t n);
+
+// A hatch to draw on a canvas: pattern, fill rule, scale and angle in device pixels (y down), and the
+// figure's device points.
+struct THatchOnCanvas {
+  Stripel::HatchID_Dummy* pattern = nullptr;
+  uint32_t fillMode = 0;
+  double scale = 1;
+  double angleRad = 0;
+  std::vector<Stripel::HatchFigurePt> points;
+};
+// Hatches the figure through the registry, every segment and dot in the canvas's current pen; as the
+// display list replays a hatch, a pattern finer than a pixel fills the figure solid. The registry's
+// answer (kOk for fewer than two points).
+int32_t HatchOnCanvas(Stripel::IHatchRegistry& registry, GdiCanvas::TGdiCanvas& canvas, const THatchOnCanvas& hatch);
 
 } // namespace Vantor

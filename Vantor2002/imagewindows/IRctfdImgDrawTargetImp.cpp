@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <numbers>
-
+#include <utility>
 
 #include "Fundal/ResultCodes.h"
 #include "GdiCanvas/TGdiCanvas.h"
@@ -16,11 +17,13 @@
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/ZoomedFrame.h"
+#include "shell/AppHatchRegistry.h"
 
 namespace Vantor {
 
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
+using Fundal::kOutOfMemory;
 using Fundal::kOk;
 using Fundal::T_IPOINT2D;
 using Fundal::T_POINT2D;
@@ -396,25 +399,63 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
 
 // -- Hatches --------------------------------------------------------------------------------------------
 
+// A hatch's pattern is measured and turned in world units, as the export writes it: the transform's
+// linear part at the image's origin gives its spacing and angle in image pixels, the frame that the
+// list and the page scale by the zoom.
+void IRctfdImgDrawTargetImp::DrawingHatchLook(double scale, double angleRad, double* drawingScale,
+                                              double* drawingAngleRad) {
+  *drawingScale = scale;
+  *drawingAngleRad = angleRad;
+  if (parms_->transform == nullptr) return;
+  const T_POINT2D origin{0, 0};
+  T_POINT2D world{}, from{}, to{};
+  if (CvtDrawing2Space(&origin, &world) != kOk || CvtSpace2Drawing(&world, &from) != kOk) return;
+  const T_POINT2D along{world.x + std::cos(angleRad), world.y + std::sin(angleRad)};
+  if (CvtSpace2Drawing(&along, &to) != kOk) return;
+  const double pixelsPerUnit = std::hypot(to.x - from.x, to.y - from.y);
+  if (!std::isfinite(pixelsPerUnit) || pixelsPerUnit <= 0) return;
+  *drawingScale = scale * pixelsPerUnit;
+  *drawingAngleRad = std::atan2(to.y - from.y, to.x - from.x);
+}
+
 int32_t IRctfdImgDrawTargetImp::BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale,
                                            double angleRad) {
-  Vistara::IDisplayList* list = List();
-  return list == nullptr ? kFailed : list->BeginHatch(pattern, fillMode, scale, angleRad);
+  double drawingScale = scale, drawingAngle = angleRad;
+  DrawingHatchLook(scale, angleRad, &drawingScale, &drawingAngle);
+  if (Vistara::IDisplayList* list = List()) return list->BeginHatch(pattern, fillMode, drawingScale, drawingAngle);
+  if (parms_->canvas == nullptr) return kFailed;
+  // The page is hatched as the list's replay hatches the window: in device pixels, y down.
+  hatch_ = {pattern, fillMode, drawingScale * Zoom(), -drawingAngle, {}};
+  return kOk;
 }
 
 int32_t IRctfdImgDrawTargetImp::HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x,
                                             double y) {
-  Vistara::IDisplayList* list = List();
-  if (list == nullptr) return kFailed;
   const T_POINT2D p{x, y};
-  T_IPOINT2D at{};
-  if (const int32_t answer = ToPixel(&p, &at); answer != kOk) return answer;
-  return list->HatchVertex(path, value, secondValue, at.x, at.y);
+  if (Vistara::IDisplayList* list = List()) {
+    T_IPOINT2D at{};
+    if (const int32_t answer = ToPixel(&p, &at); answer != kOk) return answer;
+    return list->HatchVertex(path, value, secondValue, at.x, at.y);
+  }
+  if (parms_->canvas == nullptr) return kFailed;
+  T_POINT2D at{};
+  if (const int32_t answer = ToDevice(&p, &at); answer != kOk) return answer;
+  try {
+    hatch_.points.push_back({path, value, static_cast<int16_t>(secondValue), at.x, at.y});
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return kOk;
 }
 
 int32_t IRctfdImgDrawTargetImp::EndHatch() {
-  Vistara::IDisplayList* list = List();
-  return list == nullptr ? kFailed : list->EndHatch();
+  if (Vistara::IDisplayList* list = List()) return list->EndHatch();
+  if (parms_->canvas == nullptr) return kFailed;
+  const THatchOnCanvas hatch = std::exchange(hatch_, {});
+  if (hatch.points.size() < 2 || AppHatchRegistry == nullptr) return kOk;
+  TCopyModeAfter restore{*parms_->canvas};
+  PreparePen(*parms_->canvas, 0, false);
+  return HatchOnCanvas(*AppHatchRegistry, *parms_->canvas, hatch);
 }
 
 // -- Handles and line styles ----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/TImageWindowDrawTarget.h"
 
 namespace GdiCanvas {
@@ -83,7 +84,10 @@ public:
   // unless flags bit 28 is set.
   int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                  const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
-  // The hatch operations need a list (else kFailed).
+  // The scale and angle are the pattern's in world units, turned into image pixels through the
+  // transform. With a list the hatch is recorded; on a canvas (a page) it is hatched at EndHatch through
+  // the program's hatch registry in the current colour and width (a vertex the figure has no memory
+  // for: kOutOfMemory). Neither: kFailed.
   int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
@@ -122,6 +126,9 @@ private:
   int32_t RecordArc(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end, const Fundal::T_POINT2D& onArc);
   int32_t CanvasArc(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end, const Fundal::T_POINT2D& onArc,
                     uint32_t flags);
+  // The pattern's scale and angle in image pixels for `scale` and `angleRad` in world units; the same
+  // without a transform.
+  void DrawingHatchLook(double scale, double angleRad, double* drawingScale, double* drawingAngleRad);
   int32_t CanvasText(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const Fundal::T_IPOINT2D& d1,
                      const Fundal::T_IPOINT2D& d2, const char* text,
                      const Pictal::GfxDrawTargetText2PFontSettings& font, uint32_t flags);
@@ -132,6 +139,7 @@ private:
   char lineStyle_[256] = {};
   uint8_t canvasPenStyle_ = 0;
   std::vector<Fundal::T_IPOINT2D> scratch_; // the points of one circle or arc
+  THatchOnCanvas hatch_;                     // the hatch being collected for a canvas
 };
 
 } // namespace Vantor

@@ -13,6 +13,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
+#include "Ordonna/ICmdIOTarget.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolOffset.h"
 #include "Penvale/TToolGeometry.h"
@@ -54,6 +55,7 @@ using VantorLib::VantorVectorVertex;
 namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr uint32_t kMsgTextWithoutWords = 5379;
 constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
 // "Measure %s: %0.4f %s": a new computed measure's code, length and unit (metres 603, pixels 600).
 constexpr uint32_t kMsgMeasureResult = 5504, kMsgMetres = 603, kMsgPixels = 600;
@@ -285,9 +287,15 @@ Pictal::GfxDrawTargetText2PFontSettings FontOf(const Penvale::ToolTextFontSettin
   return font;
 }
 
+// A text without words, or of blanks only, would be a vector no one can see or pick: none is made, the
+// command line says why, and the cycle ends as a finished one (the text command asks for words again).
 int32_t PlanText(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
   const auto& r = As<Penvale::ToolNotifyText>(hdr);
   if (r.font.size < sizeof r.font) return kInvalidArg;
+  if (r.text == nullptr || std::string_view(r.text).find_first_not_of(" \t") == std::string_view::npos) {
+    if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgTextWithoutWords).c_str());
+    return kOk;
+  }
   const Penvale::ToolTextPointGroup& group = (r.flags & Penvale::kToolFlagSnapped) != 0 ? r.second : r.first;
   plan.kind = VantorLib::kVectorText;
   plan.vertices = {Vertex(group.anchor), Vertex(group.direction)};

@@ -26,7 +26,11 @@ void LinkSelection(TBaseImageForm& window, const std::function<bool(TMnFormLinkD
   if (drawing->GetSelectionInfos(&block.selection) != Fundal::kOk || !describe(block)) return;
   CollectSelectedEntityProps(block);
   linker.SetLinkDataEx(&window, 1, false, block);
-  linker.SetCurrentBlock(&window, 1, window.isActiveWindow());
+  // The panels show the linker's active window, whether or not the main window has the keyboard focus
+  // (a dialog, another program or the command line's history may hold it).
+  QWidget* shown = nullptr;
+  linker.GetCurrentLinkData(nullptr, nullptr, &shown, nullptr);
+  linker.SetCurrentBlock(&window, 1, shown == &window);
 }
 
 void LinkNewWindow(TBaseImageForm& window, TMnFormLinkData block) {

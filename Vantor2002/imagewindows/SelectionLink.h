@@ -2,7 +2,8 @@
 // selected block 0 (the defaults for new input) becomes current; otherwise block 1 gets the
 // drawing's selection summary, the window's own reading of it (`describe`: the kinds of colour, line
 // style, width and layer the panel shows), the properties aggregated over the selection, and becomes
-// current (refreshing the main window when the window is the active one).
+// current (refreshing the main window when the window is the linker's active one, whichever window
+// has the keyboard focus).
 #pragma once
 
 #include <functional>

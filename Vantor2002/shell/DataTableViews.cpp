@@ -1,5 +1,6 @@
 #include "shell/DataTableViews.h"
 
+#include <algorithm>
 #include <span>
 
 #include <QHeaderView>
@@ -114,6 +115,7 @@ void Headings(QTableWidget& table, std::span<const THeading> headings) {
   }
   table.setColumnCount(static_cast<int>(headings.size()));
   table.setHorizontalHeaderLabels(labels);
+  FitColumnsToHeadings(table);
 }
 
 QTableWidget* Table(QMainWindow& window, const char* name) { return window.findChild<QTableWidget*>(QString::fromLatin1(name)); }
@@ -138,6 +140,12 @@ void InstallDataTables(QMainWindow& window) {
     for (int c = 0; c < 8; ++c) vectors->setColumnWidth(c, kWidths[c]);
   }
   ApplyDataTableHeadings(window);
+}
+
+void FitColumnsToHeadings(QTableWidget& table) {
+  const QHeaderView& header = *table.horizontalHeader();
+  for (int column = 0; column < table.columnCount(); ++column)
+    table.setColumnWidth(column, std::max(table.columnWidth(column), header.sectionSizeHint(column)));
 }
 
 void ApplyDataTableHeadings(QMainWindow& window) {

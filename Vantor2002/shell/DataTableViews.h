@@ -4,12 +4,15 @@
 #pragma once
 
 class QMainWindow;
+class QTableWidget;
 
 namespace Vantor {
 
 // Installs the painters and the click handling on PointsDrawGrid, MeasuresDrawGrid and VectorsDrawGrid.
 void InstallDataTables(QMainWindow& window);
-// The headings in the current language.
+// The headings in the current language, each column at least as wide as its heading.
 void ApplyDataTableHeadings(QMainWindow& window);
+// Widens the columns whose heading is wider than the column: a heading is never cut.
+void FitColumnsToHeadings(QTableWidget& table);
 
 } // namespace Vantor

@@ -193,7 +193,10 @@ void BuildDocks(QMainWindow& window, QToolBar& projectBar) {
   ConnectPropertyPanel(*grid);
   propertiesLayout->addWidget(grid, 1);
   QWidget* moreInfos = Panel(properties, "PropsMoreInfosPanel");
-  BareLayout<QVBoxLayout>(moreInfos)->addWidget(Named(new QLabel(moreInfos), "PropsMoreInfosLabel"));
+  // The counts under the grid wrap: a dock narrower than their line would cut them.
+  auto* counts = Named(new QLabel(moreInfos), "PropsMoreInfosLabel");
+  counts->setWordWrap(true);
+  BareLayout<QVBoxLayout>(moreInfos)->addWidget(counts);
   propertiesLayout->addWidget(moreInfos);
   pages->addTab(properties, QString());
   TablePage(*pages, "PointsTabSheet", "PointsDrawGridBackPanel", "PointsDrawGrid");

@@ -30,8 +30,12 @@ void CopyPrinter(const QPrinter& from, QPrinter& to) {
   to.setDuplex(from.duplex());
 }
 
+// A printer at the device's own resolution: Qt's default is the screen's (1/96 inch), which would
+// put every printed length on that grid; a PDF has no pixels and gets the printer's fine one.
+std::unique_ptr<QPrinter> NewPrinter() { return std::make_unique<QPrinter>(QPrinter::HighResolution); }
+
 std::unique_ptr<QPrinter> CopyOfCurrent() {
-  auto copy = std::make_unique<QPrinter>();
+  auto copy = NewPrinter();
   CopyPrinter(CurrentPrinter(), *copy);
   return copy;
 }
@@ -40,7 +44,7 @@ std::unique_ptr<QPrinter> CopyOfCurrent() {
 
 QPrinter& CurrentPrinter() {
   std::unique_ptr<QPrinter>& printer = PrinterSlot();
-  if (!printer) printer = std::make_unique<QPrinter>();
+  if (!printer) printer = NewPrinter();
   return *printer;
 }
 

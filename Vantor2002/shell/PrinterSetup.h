@@ -12,7 +12,8 @@ class QWidget;
 
 namespace Vantor {
 
-// Made at the first use (after the application object), freed by FreeCurrentPrinter.
+// Made at the first use (after the application object) at the device's own resolution (a PDF file:
+// 1200 dpi), freed by FreeCurrentPrinter.
 QPrinter& CurrentPrinter();
 void FreeCurrentPrinter();
 

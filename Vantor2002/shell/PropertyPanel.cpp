@@ -86,9 +86,10 @@ void RowDef(int row, TQvPGRowRef& def) {
     def.buttonKind = kPGButtonsNone;
     def.level = 0;
     def.name = QString::fromLatin1(ObjPropGroupCaption(group));
+    // The members the group's rows show: a slot no selected entity has (a line's Z) is no member.
     std::string members = "(";
     for (int s = 0; s < kObjPropSlots && group != 10; ++s)
-      if (ObjPropGroup(s) == group) {
+      if (ObjPropGroup(s) == group && a.Common(s)) {
         if (members.size() > 1) members += ',';
         members += FormatObjPropValue(s, a, true);
       }

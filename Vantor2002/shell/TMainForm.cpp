@@ -130,6 +130,7 @@ void PrepareGrid(QTableWidget& grid, std::span<const int> widths) {
   grid.setColumnCount(static_cast<int>(widths.size()));
   for (size_t column = 0; column < widths.size(); ++column)
     grid.setColumnWidth(static_cast<int>(column), widths[column]);
+  FitColumnsToHeadings(grid);
 }
 
 } // namespace
@@ -547,8 +548,8 @@ int TMainForm::DesignedTablesWidth() const {
   int widest = 0;
   for (int group = 1; group <= kObjPropGroupCaptions; ++group)
     widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(ObjPropGroupCaption(group))));
-  // A group's caption starts 12 pixels in and ends 2 before the divider.
-  const int gridWidth = TQvPropertyGrid::ClientWidthForLabel(12 + widest + 2) + 2 * grid.frameWidth();
+  const int gridWidth =
+      TQvPropertyGrid::ClientWidthForLabel(TQvPropertyGrid::LabelWidthFor(0, widest)) + 2 * grid.frameWidth();
   const QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");
   const QWidget& page = Control<QWidget>(*this, "PropertiesTabSheet");
   return gridWidth + tables.width() - page.width();

@@ -131,7 +131,25 @@ void TQvPropertyGrid::PlaceDividerForWidth() {
   const int client = contentsRect().width();
   const int start = client / 2 - kMinColumnWidth;
   const int lowest = (30 * client - 480) / 100;
-  labelWidth_ = start <= kMinColumnWidth || start <= lowest ? start : std::max(lowest, kMinColumnWidth);
+  const int rule = start <= kMinColumnWidth || start <= lowest ? start : std::max(lowest, kMinColumnWidth);
+  // A name cut short says nothing: the names widen the column as far as two thirds of the grid, the
+  // values keep the rest.
+  labelWidth_ = std::max(rule, std::min(NamesWidth(), 2 * viewport()->width() / 3));
+}
+
+int TQvPropertyGrid::NamesWidth() const {
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  for (const TQvPGRowRef& row : rows_)
+    if (!row.name.isEmpty())
+      widest = std::max(widest, LabelWidthFor(std::max(row.level, 0), metrics.horizontalAdvance(row.name)));
+  return widest;
+}
+
+int TQvPropertyGrid::LabelWidthFor(int level, int textWidth) {
+  // The text starts a pixel and an indent per level and one more in; it ends two pixels before the
+  // divider, two more on the current row.
+  return 1 + kLevelIndent * (level + 1) + textWidth + 4;
 }
 
 int TQvPropertyGrid::ClientWidthForLabel(int labelWidth) {
@@ -157,6 +175,7 @@ void TQvPropertyGrid::RefreshContents(bool rebuild, int rowCount) {
     }
     AdjustGroups();
     AdjustScrollBar();
+    if (!dividerPlacedByUser_) PlaceDividerForWidth();
   }
   currentRow_ = rows_.empty() ? -1 : std::min(std::max(previous, 0), RowCount() - 1);
   viewport()->update();

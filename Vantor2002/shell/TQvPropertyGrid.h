@@ -144,6 +144,9 @@ public:
   int LabelWidth() const { return labelWidth_; }
   // The narrowest client width at which the divider rule gives the name column `labelWidth` pixels.
   static int ClientWidthForLabel(int labelWidth);
+  // The name column that shows a name `textWidth` pixels wide whole on a row of `level`, also on the
+  // current row.
+  static int LabelWidthFor(int level, int textWidth);
   // The visible rows in order.
   const std::vector<int>& VisibleRows() const { return visibleRows_; }
   uint8_t EditorKind() const { return editorKind_; }
@@ -185,8 +188,12 @@ private:
   int FirstShown() const;
   int PaintedBottom() const;
   bool NearDivider(const QPoint& at) const;
-  // The first divider position for the client width the grid has now.
+  // The first divider position for the client width the grid has now: the rule's, or wider where the
+  // rows' names need it, up to two thirds of the viewport. Until the user drags the divider, every
+  // resize and every rebuild of the rows places it again.
   void PlaceDividerForWidth();
+  // The name column every row's name needs (LabelWidthFor); 0 without rows.
+  int NamesWidth() const;
   void Press(QMouseEvent* event, bool doubleClick);
   void PaintRow(QPainter& painter, int row, const QRect& rect, bool current);
   void PaintText(QPainter& painter, int row, const QRect& rect, bool value, const TQvPGRowRef& def);

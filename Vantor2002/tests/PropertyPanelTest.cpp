@@ -17,6 +17,7 @@
 #include "Fundal/TRefPtr.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "IdTextLoader.h"
 #include "TScriptedDialogService.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -113,12 +114,49 @@ TEST(PropertyGridGetRowDef, RowsComeFromTheActiveWindowsAggregate) {
   EXPECT_EQ(colour.height, 20);
   const TQvPGRowRef& header = *grid.RowDef(1);
   EXPECT_EQ(header.name, "Coodinate");
-  EXPECT_EQ(header.value, "(1.5000,2.5000,0.0000)");
+  // Z is no member: the selection has none (it used to show as 0.0000).
+  EXPECT_EQ(header.value, "(1.5000,2.5000)");
   EXPECT_EQ(header.editorKind, kPGEditorReadOnlyLine);
   EXPECT_EQ(grid.RowDef(2)->level, 1);
   EXPECT_EQ(grid.RowDef(2)->value, "1.5000");
   EXPECT_EQ(grid.RowDef(3)->editorKind, kPGEditorLine);
   EXPECT_TRUE(linker.RemoveForm(&window));
+}
+
+// Several entities selected, as a desktop CAD program shows them: every row named, a value where all
+// agree and the text that the values differ where they do not, in the rows and in their group's
+// header, whose members are the rows shown (the header of two lines used to read "(400.0000,,0.0000)":
+// the differing text was missing and a Z no line has was listed).
+TEST(PropertyGridGetRowDef, SeveralEntitiesShowCommonValuesAndTheDiffersText) {
+  const VantorTesting::TIdTextLoader texts;
+  QWidget window;
+  TMnFormLinkData block;
+  block.props.Clear();
+  block.props.total = 2;
+  for (const double x : {400.0, 400.0}) block.props.Add(11, x); // the first points agree in X
+  for (const double y : {0.0, 25.0}) block.props.Add(12, y);    // and differ in Y
+  for (const double x : {500.0, 600.0}) block.props.Add(14, x);
+  for (const double y : {7.0, 7.0}) block.props.Add(15, y);
+  for (const char* code : {"L1", "L2"}) block.props.Add(0, std::string(code));
+  block.props.Finish();
+  ShowSelection(window, block);
+  TQvPropertyGrid grid;
+  ConnectPropertyPanel(grid);
+  grid.RefreshContents(true, ObjPropRowCount(block.props));
+  const std::string differs = GetAppMessage(15000);
+  ASSERT_FALSE(differs.empty());
+  std::map<std::string, std::string> values;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    const TQvPGRowRef& def = *grid.RowDef(row);
+    EXPECT_FALSE(def.name.isEmpty()) << row;
+    const std::string key = std::to_string(def.level) + " " + def.name.toStdString();
+    if (!values.contains(key)) values[key] = def.value.toStdString();
+  }
+  EXPECT_EQ(values["0 Coodinate P1"], "(400.0000," + differs + ")");
+  EXPECT_EQ(values["0 Coodinate P2"], "(" + differs + ",7.0000)");
+  EXPECT_EQ(values["0 " + GetAppMessage(11101)], differs);
+  EXPECT_EQ(grid.RowCount(), 7);
+  EXPECT_TRUE(MainFormDataLinker().RemoveForm(&window));
 }
 
 // The colour row's ellipsis in a window with the toolbar's colour list: the dialog starts from the

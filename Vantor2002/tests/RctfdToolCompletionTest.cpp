@@ -38,6 +38,8 @@
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
+#include "Ordonna/testing/TRecordingCmdIOTarget.h"
+#include "shell/TMainForm.h"
 
 namespace Vantor {
 namespace {
@@ -431,6 +433,30 @@ TEST(ToolActionDone, TextTakesThePairTheSnapBitNamesWithItsTextAndFont) {
     EXPECT_EQ(made.font.flags, 2u | 4u | 16u | 32u | (2u << 7));
     EXPECT_EQ(made.entityKind, Planora::kCADKindText);
   }
+}
+
+// A text cycle without words used to make an invisible text (DXF "TEXT ''") without a word: none is
+// made now, the command line says why, and the cycle ends as a finished one.
+TEST(ToolActionDone, ATextWithoutWordsMakesNothingAndSaysWhy) {
+  TWindowRig rig;
+  OrdonnaTesting::TRecordingCmdIOTarget target;
+  Ordonna::ICmdIOTarget* const saved = AppCmdIOTarget;
+  AppCmdIOTarget = &target;
+  const uint32_t before = rig.VectorCount();
+  for (const char* words : {static_cast<const char*>(nullptr), "", "   ", "\t "}) {
+    SCOPED_TRACE(words == nullptr ? "null" : words);
+    target.Clear();
+    ToolNotifyText record{};
+    record.first = {At(1, 2), At(50, 2), 0};
+    record.second = record.first;
+    record.text = words;
+    record.font.size = sizeof record.font;
+    record.font.height = 12;
+    EXPECT_EQ(Done(rig, "_v_text", record), kOk);
+    EXPECT_EQ(rig.VectorCount(), before);
+    EXPECT_EQ(target.Lines(), std::vector<std::string>{"#5379"});
+  }
+  AppCmdIOTarget = saved;
 }
 
 TEST(ToolActionDone, RefusalsMakeNothing) {

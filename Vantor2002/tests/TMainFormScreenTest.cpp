@@ -3,6 +3,7 @@
 #include "shell/TMainForm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -31,9 +33,15 @@
 #include "Planora/ICADEntity.h"
 #include "TMainFormFixtures.h"
 #include "TProjectFormFixtures.h"
+#include "VisibleTexts.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorProjectFixtures.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
@@ -214,6 +222,7 @@ public:
     block.srcImage = rig.source.get();
     block.rectifiedImage = rig.rectified;
     for (int i = 0; i < 2; ++i) AddLine(i);
+    AddPointAndMeasures();
     CollectSelectedEntityProps(block);
     block.selection.count = 2;
     EXPECT_TRUE(MainFormDataLinker().AddForm(&window));
@@ -224,6 +233,27 @@ public:
   ~TTwoSelectedLines() { MainFormDataLinker().RemoveForm(&window); }
 
 private:
+  // A control point and a known and a computed measure with survey-sized values, for the tables.
+  void AddPointAndMeasures() {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    std::snprintf(point.code, sizeof point.code, "P1");
+    point.photoPt = {12345.6789, 2345.6789};
+    point.objPt = {512345.6789, 5012345.6789, 0};
+    EXPECT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    measure.id = 0xFFFFFFFF;
+    std::snprintf(measure.code, sizeof measure.code, "K1");
+    measure.p1 = {12345.6789, 2345.6789};
+    measure.p2 = {13345.6789, 2345.6789};
+    measure.length = 12.5;
+    EXPECT_EQ(rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
+    std::snprintf(measure.code, sizeof measure.code, "C1");
+    EXPECT_EQ(rig.rectified->AddComputedMeasure(&measure, nullptr), Fundal::kOk);
+  }
+
   void AddLine(int i) {
     const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
     VantorLib::IVantorVector* made = nullptr;
@@ -250,31 +280,136 @@ private:
   QWidget window;
 };
 
-// The property grid in the main window's data dock, once the window is on the screen: every name it
-// shows fits in the name column (which used to be about 16 pixels wide, the divider having been
-// placed before the dock had its width), and the text that nothing is selected is gone.
-TEST(TMainFormPropertyGrid, EveryNameShownFitsInTheNameColumn) {
-  TFormOverInstall<TMainForm> over;
-  TMainForm& form = *over.form;
-  const TTwoSelectedLines selection;
-  form.show();
-  QApplication::processEvents();
-  const auto& grid = *form.findChild<TQvPropertyGrid*>("PropertyGrid");
-  ASSERT_TRUE(grid.isVisible());
-  ASSERT_GT(grid.RowCount(), 3);
-  EXPECT_FALSE(Control<QWidget>(form, "PropertyGridBackPanel").isVisible());
-  const QFontMetrics metrics(grid.font());
-  int shown = 0;
-  for (int row = 0; row < grid.RowCount(); ++row) {
-    const QRect cell = grid.CalcRowRect(row, /*valuePart=*/false);
-    if (cell.isEmpty()) continue;
-    ++shown;
-    const TQvPGRowRef& def = *grid.RowDef(row);
-    // The name starts 12 pixels per level plus 12 in and ends before the divider's two lines.
-    EXPECT_GE(grid.LabelWidth() - 2, 12 * def.level + 12 + metrics.horizontalAdvance(def.name))
-        << def.name.toStdString() << " at width " << grid.width();
+// `check` on the main window shown at each size users meet (its designed one up to a large screen's),
+// with two lines selected in an image window.
+void AtEachWindowSize(const std::function<void(TMainForm&)>& check) {
+  for (const QSize size : {QSize(768, 590), QSize(1024, 768), QSize(1400, 950), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    TFormOverInstall<TMainForm> over;
+    const TTwoSelectedLines selection;
+    over.form->resize(size);
+    over.form->show();
+    QApplication::processEvents();
+    check(*over.form);
   }
-  EXPECT_GT(shown, 3);
+}
+
+// The property grid in the main window's data dock, once the window is on the screen at the sizes users
+// meet: every row has a name and it fits in the name column, also on the current row (the column used
+// to be about 16 pixels wide, the divider having been placed before the dock had its width, and later
+// a third of the grid, which cut the group captions; the names themselves were missing from the message
+// files); the text that nothing is selected is gone.
+TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
+  AtEachWindowSize([](TMainForm& form) {
+    const auto& grid = *form.findChild<TQvPropertyGrid*>("PropertyGrid");
+    ASSERT_TRUE(grid.isVisible());
+    ASSERT_GT(grid.RowCount(), 3);
+    EXPECT_FALSE(Control<QWidget>(form, "PropertyGridBackPanel").isVisible());
+    const QFontMetrics metrics(grid.font());
+    int shown = 0;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      const TQvPGRowRef& def = *grid.RowDef(row);
+      EXPECT_FALSE(def.name.isEmpty()) << "row " << row;
+      if (grid.CalcRowRect(row, /*valuePart=*/false).isEmpty()) continue;
+      ++shown;
+      EXPECT_GE(grid.LabelWidth(), TQvPropertyGrid::LabelWidthFor(def.level, metrics.horizontalAdvance(def.name)))
+          << def.name.toStdString() << " at width " << grid.width();
+    }
+    EXPECT_GT(shown, 3);
+  });
+}
+
+// The data dock's pages at the window sizes users meet, every tab in front in turn: every heading of the
+// tables whole (they showed units only, or nothing: their messages were missing) and the counts under
+// the property grid whole (cut at the dock's edge).
+TEST(TMainFormDataDock, EveryTextOfEveryPageIsWholeAtEveryWindowSize) {
+  AtEachWindowSize([](TMainForm& form) {
+    auto& pages = Control<QTabWidget>(form, "TablesPageControl");
+    for (int page = 0; page < pages.count(); ++page) {
+      SCOPED_TRACE(pages.tabText(page).toStdString());
+      pages.setCurrentIndex(page);
+      ProcessEventsAFewTimes();
+      EXPECT_EQ(VantorTesting::CutTexts(*pages.widget(page)), std::vector<std::string>{});
+      const auto tables = pages.widget(page)->findChildren<QTableWidget*>();
+      for (const QTableWidget* table : tables) {
+        if (!table->isVisible()) continue;
+        for (int column = 0; column < table->columnCount(); ++column)
+          EXPECT_FALSE(table->horizontalHeaderItem(column)->text().startsWith(' ')) << "a heading of a unit only";
+      }
+    }
+  });
+}
+
+// A selection made in the window the panels show while another tab is in front and the main window is
+// not the application's active window (a dialog or another program has the focus): opening Properties
+// shows the selection, not "Nothing selected" beside the grips (the panel used to wait for the main
+// window to be active).
+TEST(TMainFormPropertyGrid, ASelectionShowsWhicheverWindowHasTheFocus) {
+  TProjectWindowRig rig;
+  const VantorTesting::TRectifiedWindows windows;
+  rig.Main().resize(1024, 768);
+  rig.Main().show();
+  ProcessEventsAFewTimes();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
+  const uint32_t cmp = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30));
+  {
+    // A line of the image, which its window shows as an entity.
+    VantorLib::IVantorSrcImage* source = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &source), Fundal::kOk);
+    const auto heldSource = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(source);
+    VantorLib::IVantorCmpImage* computed = nullptr;
+    ASSERT_EQ(source->GetComputedImageByID(cmp, &computed), Fundal::kOk);
+    const auto heldComputed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(computed);
+    VantorLib::IVantorVectors* vectors = nullptr;
+    ASSERT_EQ(computed->GetVectors(&vectors), Fundal::kOk);
+    const auto heldVectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+    const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    for (const double x : {1.0, 20.0}) {
+      const VantorLib::VantorVectorVertex vertex{sizeof vertex, {x, x / 2}, {x, x / 2, 0}};
+      EXPECT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+    }
+  }
+  auto* window = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, cmp));
+  ASSERT_NE(window, nullptr);
+  ProcessEventsAFewTimes();
+  Planora::ICADEntity* made = nullptr;
+  uint32_t position = Planora::kCADPositionNone;
+  ASSERT_EQ(window->Drawing()->GetEntityByType(Planora::kCADKindLine, 5003, &made, &position), Fundal::kOk);
+  const auto line = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(made);
+  auto& pages = Control<QTabWidget>(rig.Main(), "TablesPageControl");
+  pages.setCurrentWidget(&Control<QWidget>(rig.Main(), "MeasuresTabSheet"));
+  QWidget elsewhere;
+  elsewhere.show();
+  QApplication::setActiveWindow(&elsewhere);
+  ProcessEventsAFewTimes();
+  ASSERT_FALSE(window->isActiveWindow());
+  ASSERT_EQ(line->Select(0), Fundal::kOk);
+  window->HandleSelectionChange();
+  pages.setCurrentWidget(&Control<QWidget>(rig.Main(), "PropertiesTabSheet"));
+  ProcessEventsAFewTimes();
+  EXPECT_TRUE(Control<QWidget>(rig.Main(), "PropertyGrid").isVisible());
+  EXPECT_FALSE(Control<QWidget>(rig.Main(), "PropertyGridBackPanel").isVisible()) << "Nothing selected";
+  EXPECT_FALSE(Control<QLabel>(rig.Main(), "PropsMoreInfosLabel").text().isEmpty());
+}
+
+// The project tree at the main window's designed size with a photo and its rectified image: every node
+// whole, the root's too (it was cut at 768 x 590).
+TEST(TMainFormProjectDock, EveryShownNodeIsWholeAtTheDesignedSize) {
+  TProjectWindowRig rig;
+  rig.Main().resize(768, 590);
+  rig.Main().show();
+  ProcessEventsAFewTimes();
+  rig.ReopenThroughMainWindow();
+  ProcessEventsAFewTimes();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
+  rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 8, 8));
+  ProcessEventsAFewTimes();
+  const auto& tree = *Control<QDockWidget>(rig.Main(), "ProjectDockableWnd").findChild<QTreeWidget*>("PrjTV");
+  ASSERT_EQ(ShownNodes(tree).size(), 3u);
+  ExpectEveryShownNodeWhole(tree);
 }
 
 // At the main window's designed size (and a large one) with a project and its rectified image open, as

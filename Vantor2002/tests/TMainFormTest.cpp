@@ -32,10 +32,13 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Vantor {
 namespace {
@@ -373,10 +376,15 @@ TEST(TMainFormFormShow, HidesTheExportItemsAndTheTablesAndFocusesTheCommandLine)
   auto* points = Find<QTableWidget>(*form, "PointsDrawGrid");
   EXPECT_TRUE(points->isHidden());
   EXPECT_EQ(points->rowCount(), 2);
-  std::vector<int> widths;
-  for (int column = 0; column < points->columnCount(); ++column) widths.push_back(points->columnWidth(column));
-  EXPECT_EQ(widths, (std::vector<int>{36, 48, 104, 104, 90, 90, 40}));
-  EXPECT_EQ(Find<QTableWidget>(*form, "MeasuresDrawGrid")->columnWidth(8), 40);
+  // The designed widths, wider where a heading needs more.
+  const auto designed = [](const QTableWidget& table, int column, int width) {
+    return std::max(width, table.horizontalHeader()->sectionSizeHint(column));
+  };
+  const int pointWidths[] = {36, 48, 104, 104, 90, 90, 40};
+  for (int column = 0; column < points->columnCount(); ++column)
+    EXPECT_EQ(points->columnWidth(column), designed(*points, column, pointWidths[column])) << column;
+  const auto& measures = *Find<QTableWidget>(*form, "MeasuresDrawGrid");
+  EXPECT_EQ(measures.columnWidth(8), designed(measures, 8, 40));
   EXPECT_TRUE(Find<QTableWidget>(*form, "VectorsDrawGrid")->isHidden());
   EXPECT_TRUE(Find<QToolBar>(*form, "ToolBar_Trace")->isHidden());
   EXPECT_FALSE(Find<QMenu>(*form, "TraceMenu")->menuAction()->isVisible());

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <utility>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "shell/AppMessageIds.h"
+#include "TQuietRctfdToolOwner.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -141,5 +145,30 @@ uint32_t TProjectWindowRig::AddComputed(uint32_t srcId, const std::string& file)
 }
 
 std::vector<std::string> TProjectWindowRig::BoxTexts() const { return VantorTesting::BoxTexts(dialogs); }
+
+namespace {
+
+QWidget* NewRectifiedWindow(QWidget*, const Vantor::TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  auto* window =
+      new Vantor::TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
+  Vantor::MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+} // namespace
+
+TRectifiedWindows::TRectifiedWindows() : saved_(Vantor::NewProjectImageWindow) {
+  Vantor::NewProjectImageWindow = &NewRectifiedWindow;
+  Vantor::SetRctfdToolOwnerFactory([](Vantor::TRectifiedImageForm&) { return new Vantor::TQuietRctfdToolOwner(); });
+}
+
+TRectifiedWindows::~TRectifiedWindows() {
+  Vantor::NewProjectImageWindow = saved_;
+  Vantor::SetRctfdToolOwnerFactory(nullptr);
+}
 
 } // namespace VantorTesting

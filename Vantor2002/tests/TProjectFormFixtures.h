@@ -10,6 +10,7 @@
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Vcl/tests/TempFolder.h"
+#include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TProjectFormImp.h"
 
 namespace Pixora {
@@ -25,6 +26,19 @@ namespace VantorTesting {
 std::string CommandOutput(const std::string& command);
 
 using TProjectMaker = std::function<VantorLib::IVantorProject*(Pixora::IImgIOExpert*)>;
+
+// The project window opens rectified images in real rectified-image windows (with a quiet tool owner)
+// while it lives; the window makers of the program's tests come back after.
+class TRectifiedWindows {
+public:
+  TRectifiedWindows();
+  ~TRectifiedWindows();
+  TRectifiedWindows(const TRectifiedWindows&) = delete;
+  TRectifiedWindows& operator=(const TRectifiedWindows&) = delete;
+
+private:
+  Vantor::TImageWindowMaker saved_;
+};
 
 class TProjectWindowRig {
 public:

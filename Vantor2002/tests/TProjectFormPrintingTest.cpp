@@ -10,23 +10,39 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorVectorTypes.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "imagewindows/ZoomedFrame.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxZoomer.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <filesystem>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace Vantor {
@@ -38,8 +54,10 @@ using VantorTesting::TProjectWindowRig;
 
 constexpr int kDpi = 40;
 
-// A project with one photo and its rectified image (200 x 100 pixels), the program's printer writing
-// a PDF at 40 dpi, no margins and the print choices as the run starts them; all put back at the end.
+// A project with one photo and its rectified image (200 x 100 pixels by default), the program's
+// printer writing a PDF at 40 dpi (0: at the resolution the program's printer has, as a user who
+// prints to a file gets it), no margins and the print choices as the run starts them; all put back at
+// the end.
 struct TPrintingRig {
   TProjectWindowRig rig;
   TPrintChoices savedChoices = PrintChoices;
@@ -47,10 +65,17 @@ struct TPrintingRig {
   uint32_t src = 0;
   uint32_t cmp = 0;
 
-  TPrintingRig() {
+  explicit TPrintingRig(int width = 200, int height = 100, int dpi = kDpi) {
     PrintChoices = {200.0, 1, 0};
     AppGlobals->MarginL = AppGlobals->MarginT = AppGlobals->MarginR = AppGlobals->MarginB = 0;
-    VantorTesting::UsePdfAsCurrentPrinter(pdf, kDpi);
+    if (dpi != 0) {
+      VantorTesting::UsePdfAsCurrentPrinter(pdf, dpi);
+    } else {
+      QPrinter& printer = CurrentPrinter();
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(pdf));
+      printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    }
     rig.Window().DoCmd_AddSrcImage(
         TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 60, 40, "blue"));
     VantorLib::IVantorSrcImage* held = nullptr;
@@ -58,11 +83,22 @@ struct TPrintingRig {
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
     source->GetID(&src);
     cmp = rig.AddComputed(src,
-                          TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", 200, 100, "gray"));
+                          TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo_R1.bmp", width, height, "gray"));
   }
   ~TPrintingRig() {
     PrintChoices = savedChoices;
     FreeCurrentPrinter();
+  }
+  // The rectified image, held while the result lives.
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> Computed() const {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    EXPECT_EQ(rig.Project().GetSourceImageByID(src, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    VantorLib::IVantorCmpImage* held = nullptr;
+    if (source.get() != nullptr) {
+      EXPECT_EQ(source->GetComputedImageByID(cmp, &held), Fundal::kOk);
+    }
+    return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
   }
   // The rectified image gets 1 cm pixels.
   void Georeference() const {
@@ -79,29 +115,7 @@ struct TPrintingRig {
   }
 };
 
-QWidget* NewRectifiedWindow(QWidget*, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
-  VantorLib::IVantorSrcImage* held = nullptr;
-  if (subject.project->GetSourceImageByID(subject.srcId, &held) != Fundal::kOk) return nullptr;
-  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-  auto* window =
-      new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
-  MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
-  window->show();
-  return window;
-}
-
-// Rectified images open in the real window while it lives.
-struct TRectifiedWindows {
-  TImageWindowMaker saved = NewProjectImageWindow;
-  TRectifiedWindows() {
-    NewProjectImageWindow = &NewRectifiedWindow;
-    SetRctfdToolOwnerFactory([](TRectifiedImageForm&) { return new TQuietRctfdToolOwner(); });
-  }
-  ~TRectifiedWindows() {
-    NewProjectImageWindow = saved;
-    SetRctfdToolOwnerFactory(nullptr);
-  }
-};
+using VantorTesting::TRectifiedWindows;
 
 // A selected red line in `drawing`, printed with and without RasterOnly: red on paper only without,
 // and the selection is dropped for the print only when the drawing goes on paper.
@@ -232,6 +246,205 @@ TEST(TProjectFormPrintImage, AnExceptionInTheRunShowsTheStandardBox) {
   EXPECT_EQ(printing.rig.BoxTexts()[0].rfind("[TProjectForm::PrintImage()]", 0), 0u)
       << printing.rig.BoxTexts()[0];
   EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+}
+
+// A vector of `kind` through `points` (image pixels; world 1 cm a pixel) in `colour` on the computed
+// image, for the window that prints it to load.
+Fundal::TRefPtr<VantorLib::IVantorVector> AddVector(VantorLib::IVantorCmpImage& image, int32_t kind,
+                                                    std::initializer_list<Fundal::T_POINT2D> points,
+                                                    uint32_t colour) {
+  VantorLib::IVantorVectors* held = nullptr;
+  EXPECT_EQ(image.GetVectors(&held), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  const VantorLib::VantorVectorKind vectorKind{kind, 0};
+  VantorLib::IVantorVector* made = nullptr;
+  EXPECT_EQ(vectors->NewVector(&vectorKind, &made, nullptr, nullptr), Fundal::kOk);
+  auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+  for (const Fundal::T_POINT2D& p : points) {
+    const VantorLib::VantorVectorVertex vertex{sizeof vertex, p, {p.x * 0.01, p.y * 0.01, 0}};
+    EXPECT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+  }
+  EXPECT_EQ(vector->SetColor(colour), Fundal::kOk);
+  return vector;
+}
+
+bool IsGray(QRgb c) {
+  return std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) < 12 && qRed(c) > 90 && qRed(c) < 230;
+}
+
+// Printed at 1:50 and 1:100 on the program's own printer writing a PDF (as a user who prints to a file
+// gets it): every length on paper within 0.1 mm of the scale, the photo's size too. The printer used to
+// draw on the screen's grid of 1/96 inch: the 200 mm edge of a board printed 4.233 mm at 1:50 (+5.8 %),
+// its 122 mm edge 2.7 % short, the photo 1.7 % short.
+TEST(TProjectFormPrintImage, PrintedLengthsAreWithinATenthOfAMillimetreOfTheScale) {
+  constexpr int kWidth = 1000, kHeight = 800; // 10 m x 8 m
+  TPrintingRig printing(kWidth, kHeight, /*dpi=*/0);
+  printing.Georeference();
+  const struct TLine {
+    Fundal::T_POINT2D from, to;
+  } lines[] = {{{103.3, 500.5}, {123.3, 500.5}},  // the board's 200 mm edge
+               {{300.7, 200.3}, {300.7, 212.5}},  // its 122 mm edge
+               {{20.25, 700.6}, {820.25, 700.6}}, // 8 m
+               {{950.4, 50.2}, {950.4, 650.2}}};  // 6 m
+  const auto computed = printing.Computed();
+  ASSERT_NE(computed.get(), nullptr);
+  for (const TLine& line : lines) AddVector(*computed.get(), VantorLib::kVectorLine, {line.from, line.to}, 0x0000FF);
+  PrintChoices.FitToPage = 0;
+  constexpr int kReadDpi = 1200;
+  constexpr double kNear = 1.5; // mm around an end where it is looked for
+  for (const double scale : {50.0, 100.0}) {
+    SCOPED_TRACE(scale);
+    PrintChoices.Scale = scale;
+    std::filesystem::remove(printing.pdf);
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+    // An image pixel is 1 cm: 10 / scale mm on paper, y down from the image's top edge.
+    const double mmPerPixel = 10.0 / scale;
+    const auto paper = [&](const Fundal::T_POINT2D& p) { return QPointF(p.x * mmPerPixel, (kHeight - p.y) * mmPerPixel); };
+    const auto extent = [&](const QPointF& at, bool (*inside)(QRgb)) {
+      const QRectF around(at.x() - kNear, at.y() - kNear, 2 * kNear, 2 * kNear);
+      return VantorTesting::ExtentMm(VantorTesting::RenderPdfRegion(printing.pdf, 1, kReadDpi, around), kReadDpi,
+                                     around, inside);
+    };
+    for (const TLine& line : lines) {
+      const bool across = line.from.y == line.to.y;
+      const QRectF first = extent(paper(line.from), &VantorTesting::IsRed);
+      const QRectF last = extent(paper(line.to), &VantorTesting::IsRed);
+      ASSERT_FALSE(first.isEmpty() || last.isEmpty()) << "the line's ends on paper";
+      const double printed = across ? last.right() - first.left() : first.bottom() - last.top();
+      const double expected = std::hypot(line.to.x - line.from.x, line.to.y - line.from.y) * mmPerPixel;
+      EXPECT_NEAR(printed, expected, 0.1) << "a line of " << expected << " mm";
+    }
+    // The photo from the page's corner (no margins) to its far corner.
+    const QRectF corner = extent(QPointF(kNear, kNear), &IsGray);
+    const QRectF farCorner = extent(QPointF(kWidth * mmPerPixel, kHeight * mmPerPixel), &IsGray);
+    ASSERT_FALSE(corner.isEmpty() || farCorner.isEmpty());
+    EXPECT_NEAR(corner.left(), 0, 0.1);
+    EXPECT_NEAR(corner.top(), 0, 0.1);
+    EXPECT_NEAR(farCorner.right(), kWidth * mmPerPixel, 0.1);
+    EXPECT_NEAR(farCorner.bottom(), kHeight * mmPerPixel, 0.1);
+  }
+}
+
+// The horizontal distance between neighbouring runs of `ink` along the rows of `region` of `image`:
+// the median over the rows of the distances between the runs' centres; 0 when no row crosses two runs.
+double RunSpacing(const QImage& image, const QRect& region, bool (*ink)(QRgb)) {
+  std::vector<double> gaps;
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    double previous = -1;
+    for (int x = region.left(); x <= region.right(); ++x) {
+      if (!ink(image.pixel(x, y))) continue;
+      const int start = x;
+      while (x + 1 <= region.right() && ink(image.pixel(x + 1, y))) ++x;
+      const double centre = (start + x) / 2.0;
+      // A run touching the region's edge may be cut: its centre is not the line's.
+      if (start > region.left() && x < region.right()) {
+        if (previous >= 0) gaps.push_back(centre - previous);
+        previous = centre;
+      } else {
+        previous = -1;
+      }
+    }
+  }
+  if (gaps.empty()) return 0;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
+
+// One drawing as a user meets it in three places: on the screen of its window, printed to a PDF at
+// 1:20 and exported to DXF (read by ezdxf). A hatch "Lines at 45 degrees" at scale 1 on a metre drawing
+// has its lines 0.125 m apart in all three, and a text is present in all three. The window used to fill
+// the hatch solid (its spacing taken in image pixels, not metres) and the print had neither hatch nor
+// text.
+TEST(TProjectFormPrintImage, TheSameDrawingOnScreenOnPaperAndInTheDxf) {
+  constexpr int kWidth = 400, kHeight = 300; // 4 m x 3 m, 1 cm a pixel
+  constexpr double kSpacing = 0.125;          // the pattern's, in metres at scale 1
+  constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+  TPrintingRig printing(kWidth, kHeight, /*dpi=*/0);
+  printing.Georeference();
+  const auto computed = printing.Computed();
+  ASSERT_NE(computed.get(), nullptr);
+  const Fundal::T_POINT2D square[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  AddVector(*computed.get(), VantorLib::kVectorPolygon, {square[0], square[1], square[2], square[3]}, kRed);
+  const auto hatchVector = AddVector(*computed.get(), VantorLib::kVectorHatch, {}, kRed);
+  auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(hatchVector.get());
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_EQ(hatch->SetHatchName("DIAGONAL"), Fundal::kOk);
+  EXPECT_EQ(hatch->SetHatchScaleFactor(1.0), Fundal::kOk);
+  for (const Fundal::T_POINT2D& p : square) {
+    VantorLib::VantorHatchPathVertex vertex{};
+    vertex.size = sizeof vertex;
+    vertex.image = p;
+    vertex.world = {p.x * 0.01, p.y * 0.01, 0};
+    EXPECT_EQ(hatch->AddPathVertex(&vertex, nullptr), Fundal::kOk);
+  }
+  const auto text = AddVector(*computed.get(), VantorLib::kVectorText, {{100, 250}, {300, 250}}, kBlue);
+  EXPECT_EQ(text->SetText("SAME"), Fundal::kOk);
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+  font.size = sizeof font;
+  std::snprintf(font.faceName, sizeof font.faceName, "DejaVu Sans");
+  font.height = 360; // tenths of a point
+  font.flags = 2;    // the height in points
+  EXPECT_EQ(text->SetFontSettings(&font), Fundal::kOk);
+
+  // On the screen: the window shows the whole square; its spacing in window pixels back to metres.
+  const TRectifiedWindows windows;
+  printing.rig.Main().resize(1024, 768);
+  printing.rig.Main().show();
+  auto* window = dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  ASSERT_NE(window, nullptr);
+  window->parentWidget()->resize(700, 600);
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  // Scrolled to the image's top left corner, 20 pixels in.
+  window->PaintBox()->horizontalScrollBar()->setValue(kScrollMargin - 20);
+  window->PaintBox()->verticalScrollBar()->setValue(kScrollMargin - 20);
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  double zoom = 0;
+  ASSERT_EQ(window->Zoomer()->GetZoomFactor(&zoom), Fundal::kOk);
+  const QImage screen = window->PaintBox()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto onScreen = [&](const Fundal::T_POINT2D& p) {
+    Fundal::T_POINT2D zoomed{};
+    EXPECT_EQ(DrawingToZoomed(*window->Zoomer(), p, &zoomed), Fundal::kOk);
+    const Fundal::T_POINT2D origin = ZoomedOrigin(*window->PaintBox());
+    return QPoint(static_cast<int>(zoomed.x + origin.x), static_cast<int>(zoomed.y + origin.y));
+  };
+  const QRect squareOnScreen = QRect(onScreen(square[3]), onScreen(square[1])).normalized().adjusted(4, 4, -4, -4);
+  ASSERT_TRUE(screen.rect().contains(squareOnScreen)) << "the square is shown whole";
+  const double screenSpacing = RunSpacing(screen, squareOnScreen, &VantorTesting::IsRed) / std::numbers::sqrt2;
+  EXPECT_NEAR(screenSpacing / zoom * 0.01, kSpacing, 1.0 / zoom * 0.01) << "one pixel of the screen";
+  int blue = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x) blue += IsBlue(screen.pixel(x, y)) ? 1 : 0;
+  EXPECT_GT(blue, 50) << "the text on the screen";
+
+  // On paper at 1:20: the square 50 mm from the image's corner, its spacing in millimetres.
+  PrintChoices.FitToPage = 0;
+  PrintChoices.Scale = 20;
+  printing.rig.Window().PrintImage(printing.src, printing.cmp);
+  ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+  constexpr int kReadDpi = 254; // 10 pixels a millimetre
+  const QRectF squareOnPaper(52, 52, 46, 46);
+  const QImage paper = VantorTesting::RenderPdfRegion(printing.pdf, 1, kReadDpi, squareOnPaper);
+  ASSERT_FALSE(paper.isNull());
+  const double paperSpacing = RunSpacing(paper, paper.rect(), &VantorTesting::IsRed) / std::numbers::sqrt2 / 10;
+  EXPECT_NEAR(paperSpacing * 20 / 1000, kSpacing, 0.1 * 20 / 1000) << "a tenth of a millimetre on paper";
+  EXPECT_NE(VantorTesting::PdfText(printing.pdf).find("SAME"), std::string::npos) << "the text on paper";
+
+  // In the DXF, as ezdxf lays the hatch's lines out itself.
+  const std::string dxf = printing.rig.Path("same.dxf");
+  printing.rig.Select({printing.src, printing.cmp});
+  printing.rig.dialogs.ExpectSaveFileName({dxf, 3});
+  EXPECT_TRUE(printing.rig.Window().ProcessOnClick(151));
+  const std::string facts =
+      VantorTesting::CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_and_text_dxf.py '" + dxf + "'");
+  double dxfSpacing = 0;
+  char pattern[64] = {};
+  ASSERT_EQ(std::sscanf(facts.c_str(), "hatch %63s %lf", pattern, &dxfSpacing), 2) << facts;
+  EXPECT_STREQ(pattern, "DIAGONAL");
+  EXPECT_NEAR(dxfSpacing, kSpacing, 1e-6);
+  EXPECT_NE(facts.find("text SAME"), std::string::npos) << facts;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct TRow {
   int level = 0;
   uint8_t editorKind = kPGEditorLine;
   int height = 18;
+  const char* name = nullptr; // null: the grid's own "(Name of row # n)"
 };
 
 // A shown grid of `width` x `height` client pixels over `rows`, loaded.
@@ -33,6 +34,7 @@ std::unique_ptr<TQvPropertyGrid> MakeGrid(std::vector<TRow> rows, int width = 30
     def->level = r.level;
     def->editorKind = r.editorKind;
     def->height = r.height;
+    if (r.name != nullptr) def->name = QString::fromLatin1(r.name);
   };
   const int frame = 2 * grid->frameWidth();
   grid->resize(width + frame, height + frame);
@@ -175,12 +177,37 @@ TEST(TQvPropertyGridDivider, StartsFromTheClientWidth) {
     int clientWidth;
     int labelWidth;
   };
-  // Half the width less 16, lowered to (30 w - 480) / 100 but not below 16.
+  // Half the width less 16, lowered to (30 w - 480) / 100 but not below 16, for names that need less.
   const TCase cases[] = {{400, 115}, {200, 55}, {100, 25}, {80, 19}, {60, 14}};
   for (const TCase& c : cases) {
-    auto grid = MakeGrid(Flat(2), c.clientWidth, 100);
+    auto grid = MakeGrid({{0, kPGEditorLine, 18, ""}, {0, kPGEditorLine, 18, ""}}, c.clientWidth, 100);
     EXPECT_EQ(grid->LabelWidth(), c.labelWidth) << c.clientWidth;
   }
+}
+
+// Names the rule's column would cut widen it, as far as two thirds of the grid, at the first rows, at
+// a rebuild with longer names and at a resize; a divider the user placed stays where it is.
+TEST(TQvPropertyGridDivider, WidensForTheNamesUpToTwoThirdsOfTheGrid) {
+  const std::vector<TRow> rows = {{0, kPGEditorLine, 18, "Coordinates of the photo"}, {1, kPGEditorLine, 18, "Given length"}};
+  auto grid = MakeGrid(rows, 400, 100);
+  const QFontMetrics metrics(grid->font());
+  const int needed = std::max(TQvPropertyGrid::LabelWidthFor(0, metrics.horizontalAdvance("Coordinates of the photo")),
+                              TQvPropertyGrid::LabelWidthFor(1, metrics.horizontalAdvance("Given length")));
+  ASSERT_GT(needed, 115) << "wider than the rule's column";
+  EXPECT_EQ(grid->LabelWidth(), needed);
+  // Too narrow a grid: two thirds of it, the rest for the values.
+  const int frame = 2 * grid->frameWidth();
+  grid->resize(needed + frame, 100 + frame);
+  EXPECT_EQ(grid->LabelWidth(), 2 * grid->viewport()->width() / 3);
+  grid->resize(400 + frame, 100 + frame);
+  EXPECT_EQ(grid->LabelWidth(), needed);
+  // The user's divider stays, through rebuilds and resizes.
+  Mouse(*grid, QEvent::MouseButtonPress, {needed, Middle(*grid, 0)});
+  Mouse(*grid, QEvent::MouseMove, {needed - 40, Middle(*grid, 0)});
+  Mouse(*grid, QEvent::MouseButtonRelease, {needed - 40, Middle(*grid, 0)}, Qt::NoButton);
+  grid->RefreshContents(true, -1);
+  grid->resize(420 + frame, 100 + frame);
+  EXPECT_EQ(grid->LabelWidth(), needed - 40);
 }
 
 TEST(TQvPropertyGridDivider, DragStopsSixteenPixelsFromEitherEdgeAndWaitsForThePointer) {

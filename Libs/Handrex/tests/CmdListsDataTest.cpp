@@ -86,10 +86,11 @@ TPrompt ParsePrompt(const std::string& definition) {
 }
 
 // The value kind the handler reads for a key of the table.
-enum class TKind { kPoint, kReal, kWord };
+enum class TKind { kPoint, kReal, kText, kWord };
 
 TKind KindOf(const TCmdPatternTable& table, char key) {
   if (key == 'P' && !table.pointIsWord) return TKind::kPoint;
+  if (table.textKeys.find(key) != std::string_view::npos) return TKind::kText;
   return table.realKeys.find(key) != std::string_view::npos ? TKind::kReal : TKind::kWord;
 }
 
@@ -107,8 +108,11 @@ void CheckPrompt(const TCmdPatternTable& table, const TCmdStep& step, bool zUsed
   for (const TAnswer& answer : prompt.answers) {
     SCOPED_TRACE(std::string(1, answer.key) + "=" + answer.type);
     defaults += answer.isDefault ? 1 : 0;
-    EXPECT_NE(answer.type, "S") << "a text answer would swallow every mistyped line";
     switch (KindOf(table, answer.key)) {
+      case TKind::kText:
+        EXPECT_EQ(answer.type, "S");
+        EXPECT_FALSE(answer.isDefault) << "the empty line is tried first: it keeps the shown default";
+        break;
       case TKind::kPoint:
         EXPECT_TRUE(answer.type == "P3" || (!zUsed && answer.type == "P2"));
         EXPECT_TRUE(answer.isDefault) << "P is tried first: \"10,20\" also reads as an angle";
@@ -117,6 +121,7 @@ void CheckPrompt(const TCmdPatternTable& table, const TCmdStep& step, bool zUsed
         EXPECT_TRUE(answer.type == "F" || answer.type == "A");
         break;
       case TKind::kWord:
+        // A text answer would swallow every mistyped line: only a step that asks for words has one.
         EXPECT_TRUE(answer.type.empty() || (answer.type.starts_with("C[") && answer.type.ends_with("]")));
         if (!answer.type.empty()) {
           const auto [it, inserted] = wordKeys.emplace(answer.type, answer.key);
@@ -174,6 +179,12 @@ void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list,
       shapes[id] = prompt.shape;
     }
     if (step.errorId != 0) plainLine(step.errorId);
+    if (withDefault && table.defaultlessId != 0) {
+      SCOPED_TRACE("prompt without a default " + std::to_string(table.defaultlessId));
+      const TPrompt prompt = ParsePrompt(text(table.defaultlessId));
+      CheckPrompt(table, step, realZ, /*withDefault=*/false, prompt);
+      shapes[table.defaultlessId] = prompt.shape;
+    }
   }
   if (table.refusalId != 0) plainLine(table.refusalId);
   if (table.repeatedPointId != 0) plainLine(table.repeatedPointId);

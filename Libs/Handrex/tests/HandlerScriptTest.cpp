@@ -10,6 +10,7 @@
 #include "Gestra/ToolRecords.h"
 #include "HandrexFixtures.h"
 #include "Ordonna/testing/TRecordingCmdIOTarget.h"
+#include "Penvale/ICADToolTextImp.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@ using HandrexTesting::TFakeImageWindow;
 using HandrexTesting::THandrexRig;
 
 struct TAction {
-  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags };
+  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags, kToolText };
   Kind kind;
   std::string text{};
   uint32_t type = 0;
@@ -49,6 +50,8 @@ TAction SetInt(uint32_t tag, int32_t value) {
   return {TAction::Kind::kSetInt, "", tag, static_cast<double>(value)};
 }
 TAction ShowTags() { return {TAction::Kind::kShowTags, ""}; }
+// The text tool's text as the window sets it from the text toolbar ("": none).
+TAction ToolText(std::string text) { return {TAction::Kind::kToolText, std::move(text)}; }
 
 enum class TWindow { kSource, kRectified, kGeoreferenced };
 
@@ -101,6 +104,10 @@ void Perform(THandrexRig& rig, TFakeImageWindow& window, const TAction& action) 
                         OrdonnaTesting::RealText(window.SettingReal(3)) + "," +
                         std::to_string(window.SettingInt(4)) + "," + std::to_string(window.SettingInt(5)) +
                         ")");
+      return;
+    case TAction::Kind::kToolText:
+      if (auto* text = Fundal::CastTo<Penvale::ICADToolText, Penvale::ICADToolTextImp>(window.owner.Tool("_v_text")))
+        text->SetText(action.text.empty() ? nullptr : action.text.c_str());
       return;
   }
 }
@@ -248,12 +255,21 @@ TEST(HandlerScript, Drawing) {
        {Type("_freehand"), Type("0,0"), Type("10,0"), Type("20,0")},
        {"Select(_v_freehand)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "P1003",
         "Click(d=10,0 l=10,0 r=10,0,0|1)", "Click(d=20,0 l=20,0 r=20,0,0|1)", "Live(_freehand)"}},
+      // The words come first: typed ones become the tool's text, an empty line keeps it; each text
+      // asks again, the last words its default.
       {"Text",
        kR,
-       {Type("_text"), Type("0,0"), Type("10,0")},
-       {"Select(_v_text)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
-        "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_text|A[0,0 10,0 =3.142 | 0,0 10,0 =3.142 'Text'])",
-        "P1001", "Live(_text)"}},
+       {Type("_text"), Type("Wall A"), Type("0,0"), Type("10,0"), Type(""), Type("20,0"), Type("30,0")},
+       {"Select(_v_text)", "P1005", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_text|A[0,0 10,0 =3.142 | 0,0 10,0 =3.142 'Wall A'])",
+        "P1005", "P1001", "Click(d=20,0 l=20,0 r=20,0,0|1)", "P1003", "Click(d=30,0 l=30,0 r=30,0,0|1)",
+        "Done(_v_text|A[20,0 30,0 =3.142 | 20,0 30,0 =3.142 'Wall A'])", "P1005", "Live(_text)"}},
+      // Without words to keep, the question has no default and an empty line or blanks are refused:
+      // no text is made of nothing (it used to make an invisible one).
+      {"TextNeedsWords",
+       kR,
+       {ToolText(""), Type("_text"), Type(""), Type("   "), Type("Gate")},
+       {"Select(_v_text)", "P1006", "M1007", "P1006", "M1007", "P1006", "P1001", "Live(_text)"}},
       {"XLine2Directions",
        kG,
        {Type("_xline"), Type("L"), Type("10,20"), Type("H"), Type("10,20"), Type("V"), Type("10,20"),
