@@ -233,6 +233,8 @@ public:
   IClock& Clock() const { return *clock_; }
   // A drawing point in the window's frame (paint-box client pixels, not rounded).
   Fundal::T_POINT2D WindowPointAt(const Fundal::T_POINT2D& drawing) const;
+  // A drawing point in space: through the window's transform, the drawing point itself without one.
+  Fundal::T_POINT2D SpacePointOf(const Fundal::T_POINT2D& drawing) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

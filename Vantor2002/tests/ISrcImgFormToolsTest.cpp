@@ -416,6 +416,29 @@ TEST(ConstructionLine, IsAGreyVectorOnLayerZeroWithItsEntity) {
   EXPECT_EQ(entities[0].kind, Planora::kCADKindXLine);
 }
 
+// A snapped point is one point: its world point is the snapped image point, not the mouse's.
+TEST(ConstructionLine, SnappedPointIsItsWorldPointToo) {
+  TSrcToolRig rig;
+  StoreLine(rig, {100, 100}, {200, 100}, 0);
+  rig.form->DoCmd_SnapMode(812); // end points
+  ASSERT_EQ(rig.owner->SelectToolByName("_v_xline"), kOk);
+  rig.Click({198.5, 101.5});
+  rig.Click({130, 180});
+  VantorLib::IVantorVectors* found = nullptr;
+  ASSERT_EQ(rig.Image().GetVectors(&found), kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(found);
+  VantorLib::IVantorVector* made = nullptr;
+  ASSERT_EQ(vectors->GetVectorByIndex(0, &made), kOk);
+  const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+  VantorLib::VantorVectorVertex v0{};
+  v0.size = sizeof v0;
+  ASSERT_EQ(vector->GetVtx(0, &v0), kOk);
+  EXPECT_EQ(v0.image.x, 200);
+  EXPECT_EQ(v0.image.y, 100);
+  EXPECT_EQ(v0.world.x, 200);
+  EXPECT_EQ(v0.world.y, 100);
+}
+
 // The drag's image delta as the window's pixels give it.
 T_POINT2D DeltaOf(TSrcToolRig& rig, const T_POINT2D& from, const T_POINT2D& to) {
   const T_POINT2D a = rig.ImageAt(rig.PixelOf(from)), b = rig.ImageAt(rig.PixelOf(to));
