@@ -434,6 +434,31 @@ TEST(CadEditing, SnapsPlaceThePointsTheyMarkAtEveryZoom) {
   }
 }
 
+// A point typed while the mouse rests by a marked snap point is the point typed: the marker belongs to
+// the mouse, not to the keyboard.
+TEST(CadEditing, TypedPointsStayWhereTheyAreTypedWhileASnapIsMarked) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
+  s.session.ClickToolButton("Snap_AllOffToolButton");
+  s.session.ClickToolButton("Snap_EndPointToolButton");
+  const T_POINT2D typed[] = {{500, 400}, {600, 380}};
+  // The test library drops a move to where the pointer already is: each point has a pixel of its own.
+  const QPoint offsets[] = {{-3, 2}, {-2, 3}};
+  s.Run(kLineCommand);
+  for (size_t k = 0; k < std::size(typed); ++k) {
+    s.MoveTo(s.ClientOf(At(kA2.x, kA2.y)) + offsets[k]);
+    ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked";
+    s.TypeAt(typed[k].x, typed[k].y);
+  }
+  s.session.Escape();
+  const TVectorFacts made = s.Last();
+  ASSERT_EQ(made.kind, VantorLib::kVectorLine);
+  ASSERT_EQ(made.world.size(), 2u);
+  EXPECT_TRUE(Near(made.world[0], typed[0]));
+  EXPECT_TRUE(Near(made.world[1], typed[1]));
+}
+
 // -- Three-point arc ---------------------------------------------------------------------------------------
 
 double DegreesOf(const T_POINT2D& centre, const T_POINT2D& p) {
