@@ -696,13 +696,15 @@ void TBaseImageForm::PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMod
   Gestra::ToolEventMouseMove event{};
   event.hdr = {sizeof event, Gestra::kToolEventMouseMove};
   event.pt = CoordsOf(x, y);
-  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), event.pt.real.z},
-                          T_POINT2D{event.pt.real.x, event.pt.real.y});
   if (toolOwner_ != nullptr) {
     event.buttons = HeldCode(buttons);
     SetModifiers(shift, event.shift, event.alt, event.ctrl);
     Send(&event);
   }
+  // After the snap search of this move, which may have moved the event onto the snap point: the
+  // read-out shows the point a click here takes, not the snap of the move before.
+  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), event.pt.real.z},
+                          T_POINT2D{event.pt.real.x, event.pt.real.y});
   if (magnifier_ != nullptr && magnifier_->isVisible()) {
     magnifier_->SetCentre(event.pt.logic);
     magnifier_->update();

@@ -149,6 +149,8 @@ public:
   virtual void ClearToolPreview();
   virtual void RebuildDisplayList(int32_t mode);
   virtual void AfterZoomUpdate();
+  // Called on every mouse move once the tools have seen it: `space` is the point a click there takes
+  // (the snap point while one is held).
   virtual void LiveMouseCoordsTracking(int32_t x, int32_t y, const Fundal::T_POINT3D& zoomed,
                                        const Fundal::T_POINT2D& space);
   // 0 and 3: the entity is drawn into the display list; 1: its group is replaced; 2 and 4: removed.

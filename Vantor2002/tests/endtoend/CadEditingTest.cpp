@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -233,6 +234,17 @@ public:
     return {static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y))};
   }
   QWidget* View() const { return window->PaintBox()->viewport(); }
+  // The coordinate read-out under the view: the point it gives, and whether it gives it as snapped (red
+  // and bold).
+  struct TReadOut {
+    T_POINT2D at;
+    bool snapped;
+  };
+  TReadOut ReadOut() const {
+    const QLabel* x = window->Label("XCoordLabel");
+    const QLabel* y = window->Label("YCoordLabel");
+    return {{std::stod(x->text().toStdString()), std::stod(y->text().toStdString())}, x->font().bold()};
+  }
   // The mouse moved onto the client point, as a user moves it.
   void MoveTo(const QPoint& client) {
     EXPECT_TRUE(View()->rect().contains(client)) << "the point is not in the window's view";
@@ -457,6 +469,54 @@ TEST(CadEditing, TypedPointsStayWhereTheyAreTypedWhileASnapIsMarked) {
   ASSERT_EQ(made.world.size(), 2u);
   EXPECT_TRUE(Near(made.world[0], typed[0]));
   EXPECT_TRUE(Near(made.world[1], typed[1]));
+}
+
+// The read-out gives the point a click takes: the snap point, in red, from the move that finds it on,
+// and the mouse's point again from the move that leaves it. An end point is found while the cursor lies
+// alongside its segment, not past the segment's end.
+TEST(CadEditing, ReadOutGivesThePointTheClickTakes) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
+  s.session.ClickToolButton("Snap_AllOffToolButton");
+  s.session.ClickToolButton("Snap_EndPointToolButton");
+  s.ZoomOn(At(kA2.x, kA2.y), 1.0);
+  const QPoint end = s.ClientOf(At(kA2.x, kA2.y));
+  // Two pixels alongside the end: the test library drops a move to where the pointer already is.
+  const QPoint alongside = end + QPoint(-3, 2), alongside2 = end + QPoint(-2, 3), past = end + QPoint(4, 2),
+               away = end + QPoint(-60, 60);
+  // The displayed digits: four decimals.
+  constexpr double kShown = 5e-5;
+  struct TStep {
+    const char* name;
+    QPoint from, to;
+    bool snapped;
+  };
+  // The lines drawn run from the end away from `past`, so that none of them passes by it.
+  const TStep steps[] = {
+      {"onto the end from away", away, alongside, true},
+      {"alongside from past the end", past, alongside, true},
+      {"past the end from alongside it", alongside2, past, false},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    s.Run(kLineCommand);
+    s.MoveTo(step.from);
+    s.MoveTo(step.to);
+    EXPECT_EQ(s.window->SnapResult().Head.Count > 0, step.snapped) << "the marker";
+    const TDrawingSession::TReadOut shown = s.ReadOut();
+    EXPECT_EQ(shown.snapped, step.snapped) << "the read-out's colour";
+    if (step.snapped) {
+      EXPECT_TRUE(Near(shown.at, At(kA2.x, kA2.y), kShown));
+    }
+    QTest::mouseClick(s.View(), Qt::LeftButton, {}, step.to);
+    s.session.Settle();
+    s.TypeAt(100, 300);
+    s.session.Escape();
+    const TVectorFacts made = s.Last();
+    ASSERT_EQ(made.world.size(), 2u);
+    EXPECT_TRUE(Near(At(made.world[0].x, made.world[0].y), shown.at, kShown)) << "the read-out is the point taken";
+  }
 }
 
 // -- Three-point arc ---------------------------------------------------------------------------------------
