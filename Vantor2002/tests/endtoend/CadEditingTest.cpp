@@ -168,6 +168,11 @@ public:
     Run(definitionId, points);
     session.Escape();
   }
+  // Every snap mode off but the one of the snap toolbar's button `button`, as a user sets it there.
+  void SnapOnly(const char* button) {
+    session.ClickToolButton("Snap_AllOffToolButton");
+    session.ClickToolButton(button);
+  }
   // Ends what runs and empties the selection, as two presses of Escape do.
   void Reset() {
     session.Escape();
@@ -412,8 +417,7 @@ TEST(CadEditing, SnapsPlaceThePointsTheyMarkAtEveryZoom) {
     for (const double zoom : {0.5, 1.0, 2.5}) {
       for (const TSnapRow& row : rows) {
         SCOPED_TRACE(std::string(row.mode) + " at zoom " + std::to_string(zoom));
-        s.session.ClickToolButton("Snap_AllOffToolButton");
-        s.session.ClickToolButton(row.button);
+        s.SnapOnly(row.button);
         s.ZoomOn(At(row.target.x, row.target.y), zoom);
         s.Run(kLineCommand);
         if (row.secondPoint) s.TypeAt(kReference.x, kReference.y);
@@ -452,8 +456,7 @@ TEST(CadEditing, TypedPointsStayWhereTheyAreTypedWhileASnapIsMarked) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
-  s.session.ClickToolButton("Snap_AllOffToolButton");
-  s.session.ClickToolButton("Snap_EndPointToolButton");
+  s.SnapOnly("Snap_EndPointToolButton");
   const T_POINT2D typed[] = {{500, 400}, {600, 380}};
   // The test library drops a move to where the pointer already is: each point has a pixel of its own.
   const QPoint offsets[] = {{-3, 2}, {-2, 3}};
@@ -478,8 +481,7 @@ TEST(CadEditing, ReadOutGivesThePointTheClickTakes) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
-  s.session.ClickToolButton("Snap_AllOffToolButton");
-  s.session.ClickToolButton("Snap_EndPointToolButton");
+  s.SnapOnly("Snap_EndPointToolButton");
   s.ZoomOn(At(kA2.x, kA2.y), 1.0);
   const QPoint end = s.ClientOf(At(kA2.x, kA2.y));
   // Two pixels alongside the end: the test library drops a move to where the pointer already is.
