@@ -26,8 +26,9 @@ public:
   // box starts in the first colours and erasing in others would leave a ghost.
   virtual bool HasSelectionBox() = 0;
   virtual void BlinkSelectionBox() = 0;
-  // A typed point fed as a click: where the user typed it, so the minimum track that keeps a shaky
-  // mouse from making degenerate figures does not refuse it. RouteEvent's answer.
+  // A typed point fed as a click: where the user typed it, so neither the snap marked at the mouse
+  // moves it nor the minimum track that keeps a shaky mouse from making degenerate figures refuses
+  // it. RouteEvent's answer.
   virtual int32_t RouteTypedClick(Gestra::ToolEventHdr* event) { return RouteEvent(event); }
   // True when the tool `toolName` works on the selected entities and none is selected.
   virtual bool SelectionMissingFor(const char* /*toolName*/) { return false; }

@@ -10,7 +10,6 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
-#include "Pictal/IGfxRotoTrans.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
@@ -226,10 +225,6 @@ constexpr const char* kSrcReferenceTools[] = {"_cadenteh", "_cadentev"};
 
 std::span<const char* const> ReferenceTools(const TSourceImageForm&, bool) { return kSrcReferenceTools; }
 
-Pictal::IGfxRotoTrans* TransformOf(const TRectifiedImageForm& window) { return window.Transform(); }
-// A photograph's world points are its image points.
-Pictal::IGfxRotoTrans* TransformOf(const TSourceImageForm&) { return nullptr; }
-
 void AddPoint(Planora::CADSnapKnownElems& known, const T_POINT2D& point) {
   Planora::CADSnapKnownElement& e = known.Elems[known.Count++];
   e.Key = Planora::CADSNAP_KEY_REFPOINT;
@@ -303,14 +298,12 @@ int32_t TSnapWindowOps<W>::BuildKnownElems(W& window, Gestra::ITool* tool, ToolE
   return KnownElems(window.ToolOwner(), ReferenceTools(window, snapTool), tool, event, candidates, out);
 }
 
+// The snapped point's space point is found as the mouse's is, so that both stay one point: on an image
+// without a transform (a photograph, a rectified image not yet georeferenced) it is the drawing point.
 template <class W>
 void TSnapWindowOps<W>::UpdateSpacePoint(W& window, ToolEventCoords& point, const T_POINT3D& saved) {
-  T_POINT2D space{};
-  Pictal::IGfxRotoTrans* transform = TransformOf(window);
-  if (transform != nullptr && transform->ApplyRotoTrans(&point.logic, &space) == kOk)
-    point.real = {space.x, space.y, saved.z};
-  else
-    point.real = saved;
+  const T_POINT2D space = window.SpacePointOf(point.logic);
+  point.real = {space.x, space.y, saved.z};
 }
 
 template struct TSnapWindowOps<TRectifiedImageForm>;

@@ -6,8 +6,8 @@
 // The grip mover (IVantorHandleMoverToolImp) is this same search restricted to grips of selected
 // entities; the two rules in which it differs are the virtual SearchesInPhaseZeroOnly and
 // SelectedOnly. The window variants (..._RctfImg, ..._SrcImg) know their window: its display list gives
-// the candidate entities, its marker shows the result, its running tool gives reference points, and in
-// the rectified window its transform turns a snapped drawing point into the world point.
+// the candidate entities, its marker shows the result, its running tool gives reference points, and it
+// turns a snapped drawing point into the space point as it turns the mouse's (SpacePointOf).
 #pragma once
 
 #include <cstdint>
@@ -112,11 +112,10 @@ struct TSnapWindowOps {
                                  Contara::IPtrList* candidates, bool snapTool, Planora::CADSnapKnownElems* out);
   static void UpdateSpacePoint(W& window, Gestra::ToolEventCoords& point, const Fundal::T_POINT3D& saved);
 };
-// The rectified window: the transform gives the snapped point's world point; the reference tools are
-// the drawing tools, the snap tool's also the construction line and the offset.
+// The rectified window: the reference tools are the drawing tools, the snap tool's also the
+// construction line and the offset.
 using TRctfdSnapOps = TSnapWindowOps<TRectifiedImageForm>;
-// The source window: the world point stays (it is the image point); the reference tools are the two
-// vanishing-line tools.
+// The source window: the reference tools are the two vanishing-line tools.
 using TSrcSnapOps = TSnapWindowOps<TSourceImageForm>;
 
 // A friend of an image window: `Base` (the snap tool or the grip mover) with the window's display

@@ -282,6 +282,8 @@ int32_t IImageFormToolsImp::RouteEvent(Gestra::ToolEventHdr* event) {
 }
 
 int32_t IImageFormToolsImp::RouteTypedClick(Gestra::ToolEventHdr* event) {
+  // The snap tool moves a click onto the point it holds for the mouse.
+  ResetSnapResults();
   const bool outer = std::exchange(routingTypedClick_, true);
   const int32_t result = RouteEvent(event);
   routingTypedClick_ = outer;

@@ -131,7 +131,8 @@ public:
   bool ResumeSuspendedTool() override;
   bool HasSelectionBox() override;
   void BlinkSelectionBox() override;
-  // RouteEvent with the minimum track size 0 while the click is handled.
+  // RouteEvent with the snap results dropped first and the minimum track size 0 while the click is
+  // handled.
   int32_t RouteTypedClick(Gestra::ToolEventHdr* event) override;
   bool SelectionMissingFor(const char* toolName) override;
 

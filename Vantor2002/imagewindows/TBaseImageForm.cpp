@@ -427,6 +427,13 @@ T_POINT2D TBaseImageForm::WindowPointAt(const T_POINT2D& drawing) const {
   return {zoomed.x + origin.x, zoomed.y + origin.y};
 }
 
+// A transform that fails hands the point back unchanged.
+T_POINT2D TBaseImageForm::SpacePointOf(const T_POINT2D& drawing) const {
+  T_POINT2D space = drawing;
+  if (transform_ != nullptr) transform_->ApplyRotoTrans(&drawing, &space);
+  return space;
+}
+
 QPoint TBaseImageForm::WindowPointOf(const T_POINT2D& drawing) const {
   const T_POINT2D at = WindowPointAt(drawing);
   return {WindowPixel(at.x), WindowPixel(at.y)};
@@ -520,8 +527,7 @@ void TBaseImageForm::DrawSnapLabel() {
   std::string text = name != 0 ? GetAppMessage(name) : std::string();
   if (text.empty()) return;
   const Planora::CADSnapResult& first = snapResult_.Results[0];
-  T_POINT2D space = first.Pt;
-  if (transform_ != nullptr) transform_->ApplyRotoTrans(&first.Pt, &space);
+  const T_POINT2D space = SpacePointOf(first.Pt);
   text += '\n' + SnapCoordsText(space.x, space.y, first.Z);
   const QPoint at = WindowPointOf(first.Pt);
   QFont font("MS Sans Serif");
@@ -564,8 +570,7 @@ Gestra::ToolEventCoords TBaseImageForm::CoordsOf(int32_t x, int32_t y) const {
   Gestra::ToolEventCoords coords{};
   coords.device = {x + ScrollH() - kScrollMargin, y + ScrollV() - kScrollMargin};
   coords.logic = DrawingOfZoomed(coords.device.x, coords.device.y);
-  T_POINT2D space = coords.logic;
-  if (transform_ != nullptr) transform_->ApplyRotoTrans(&coords.logic, &space);
+  const T_POINT2D space = SpacePointOf(coords.logic);
   coords.real = {space.x, space.y, DefaultZ()};
   return coords;
 }
@@ -691,13 +696,15 @@ void TBaseImageForm::PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMod
   Gestra::ToolEventMouseMove event{};
   event.hdr = {sizeof event, Gestra::kToolEventMouseMove};
   event.pt = CoordsOf(x, y);
-  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), event.pt.real.z},
-                          T_POINT2D{event.pt.real.x, event.pt.real.y});
   if (toolOwner_ != nullptr) {
     event.buttons = HeldCode(buttons);
     SetModifiers(shift, event.shift, event.alt, event.ctrl);
     Send(&event);
   }
+  // After the snap search of this move, which may have moved the event onto the snap point: the
+  // read-out shows the point a click here takes, not the snap of the move before.
+  LiveMouseCoordsTracking(x, y, T_POINT3D{double(event.pt.device.x), double(event.pt.device.y), event.pt.real.z},
+                          T_POINT2D{event.pt.real.x, event.pt.real.y});
   if (magnifier_ != nullptr && magnifier_->isVisible()) {
     magnifier_->SetCentre(event.pt.logic);
     magnifier_->update();

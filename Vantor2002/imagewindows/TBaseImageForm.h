@@ -149,6 +149,8 @@ public:
   virtual void ClearToolPreview();
   virtual void RebuildDisplayList(int32_t mode);
   virtual void AfterZoomUpdate();
+  // Called on every mouse move once the tools have seen it: `space` is the point a click there takes
+  // (the snap point while one is held).
   virtual void LiveMouseCoordsTracking(int32_t x, int32_t y, const Fundal::T_POINT3D& zoomed,
                                        const Fundal::T_POINT2D& space);
   // 0 and 3: the entity is drawn into the display list; 1: its group is replaced; 2 and 4: removed.
@@ -233,6 +235,8 @@ public:
   IClock& Clock() const { return *clock_; }
   // A drawing point in the window's frame (paint-box client pixels, not rounded).
   Fundal::T_POINT2D WindowPointAt(const Fundal::T_POINT2D& drawing) const;
+  // A drawing point in space: through the window's transform, the drawing point itself without one.
+  Fundal::T_POINT2D SpacePointOf(const Fundal::T_POINT2D& drawing) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -555,8 +555,7 @@ void TRectifiedImageForm::LiveMouseCoordsTracking(int32_t, int32_t, const T_POIN
     const bool snapped = snap.Head.Count > 0;
     if (snapped) {
       const Planora::CADSnapResult& held = snap.Results[0];
-      at = held.Pt;
-      if (world) transform_->ApplyRotoTrans(&held.Pt, &at);
+      at = SpacePointOf(held.Pt);
       z = held.Z;
       e = held.ZElevation;
     }

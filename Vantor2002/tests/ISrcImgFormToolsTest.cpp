@@ -381,20 +381,29 @@ TEST(ControlPoint, TheDialogKeepsItsValuesOrCancelLeavesNothing) {
   }
 }
 
+// The photograph's one vector; null, and a failure, when it has none or more.
+Fundal::TRefPtr<VantorLib::IVantorVector> OnlyVector(TSrcToolRig& rig) {
+  VantorLib::IVantorVectors* found = nullptr;
+  EXPECT_EQ(rig.Image().GetVectors(&found), kOk);
+  if (found == nullptr) return {};
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(found);
+  uint32_t count = 0;
+  vectors->GetCount(&count);
+  VantorLib::IVantorVector* made = nullptr;
+  if (count != 1 || vectors->GetVectorByIndex(0, &made) != kOk || made == nullptr) {
+    ADD_FAILURE() << "the photograph has " << count << " vectors, not one";
+    return {};
+  }
+  return Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+}
+
 TEST(ConstructionLine, IsAGreyVectorOnLayerZeroWithItsEntity) {
   TSrcToolRig rig;
   ASSERT_EQ(rig.owner->SelectToolByName("_v_xline"), kOk);
   rig.Click({30, 30});
   rig.Click({130, 80});
-  VantorLib::IVantorVectors* found = nullptr;
-  ASSERT_EQ(rig.Image().GetVectors(&found), kOk);
-  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(found);
-  uint32_t count = 0;
-  vectors->GetCount(&count);
-  ASSERT_EQ(count, 1u);
-  VantorLib::IVantorVector* made = nullptr;
-  ASSERT_EQ(vectors->GetVectorByIndex(0, &made), kOk);
-  const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+  const auto vector = OnlyVector(rig);
+  ASSERT_NE(vector.get(), nullptr);
   VantorLib::VantorVectorKind kind{};
   vector->GetKind(&kind);
   EXPECT_EQ(kind.kind, VantorLib::kVectorConstructionLine);
@@ -414,6 +423,25 @@ TEST(ConstructionLine, IsAGreyVectorOnLayerZeroWithItsEntity) {
   const std::vector<TEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_EQ(entities[0].kind, Planora::kCADKindXLine);
+}
+
+// A snapped point is one point: its world point is the snapped image point, not the mouse's.
+TEST(ConstructionLine, SnappedPointIsItsWorldPointToo) {
+  TSrcToolRig rig;
+  StoreLine(rig, {100, 100}, {200, 100}, 0);
+  rig.form->DoCmd_SnapMode(812); // end points
+  ASSERT_EQ(rig.owner->SelectToolByName("_v_xline"), kOk);
+  rig.Click({198.5, 101.5});
+  rig.Click({130, 180});
+  const auto vector = OnlyVector(rig);
+  ASSERT_NE(vector.get(), nullptr);
+  VantorLib::VantorVectorVertex v0{};
+  v0.size = sizeof v0;
+  ASSERT_EQ(vector->GetVtx(0, &v0), kOk);
+  EXPECT_EQ(v0.image.x, 200);
+  EXPECT_EQ(v0.image.y, 100);
+  EXPECT_EQ(v0.world.x, 200);
+  EXPECT_EQ(v0.world.y, 100);
 }
 
 // The drag's image delta as the window's pixels give it.

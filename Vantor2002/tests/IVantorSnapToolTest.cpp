@@ -92,17 +92,24 @@ TEST(PreviewEvent, SnapSwitchOffLeavesEveryEvent) {
   EXPECT_EQ(FirstPointOf(rig, "_v_line").logic.x, 198);
 }
 
-TEST(PreviewEvent, WithoutTransformTheSnappedPressKeepsItsWorldPoint) {
-  TRctfdToolRig rig(false);
-  AddCross(rig);
-  rig.form->DoCmd_SnapMode(kCmdEndpoint);
-  rig.owner->SelectToolByName("_v_line");
-  rig.Move({198, 101});
-  rig.Press({198, 101});
-  const Gestra::ToolEventCoords first = FirstPointOf(rig, "_v_line");
-  EXPECT_EQ(first.logic.x, 200);
-  EXPECT_EQ(first.real.x, 198) << "no transform: the world point stays the mouse's";
-  EXPECT_EQ(first.real.y, 101);
+// A rectified image not yet georeferenced has its pixels as world points: the world point of a
+// snapped press is the snap point too, or the vector would keep the mouse's point beside the snapped one.
+TEST(PreviewEvent, WithoutTransformTheSnappedPressTakesTheSnapPointAsWorldPoint) {
+  for (const bool ctrl : {false, true}) {
+    TRctfdToolRig rig(false);
+    AddCross(rig);
+    rig.form->DoCmd_SnapMode(kCmdEndpoint);
+    rig.owner->SelectToolByName("_v_line");
+    rig.Move({198, 101}, ctrl, 2.5);
+    rig.Press({198, 101}, ctrl, 2.5);
+    const Gestra::ToolEventCoords first = FirstPointOf(rig, "_v_line");
+    const T_POINT2D at = ctrl ? T_POINT2D{198, 101} : T_POINT2D{200, 100};
+    EXPECT_EQ(first.logic.x, at.x) << (ctrl ? "with Ctrl" : "");
+    EXPECT_EQ(first.logic.y, at.y);
+    EXPECT_EQ(first.real.x, at.x);
+    EXPECT_EQ(first.real.y, at.y);
+    EXPECT_EQ(first.real.z, 2.5);
+  }
 }
 
 TEST(PreviewEvent, SetZTakesTheSnappedEntitysZ) {

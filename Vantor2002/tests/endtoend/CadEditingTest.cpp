@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -62,29 +63,34 @@ constexpr uint32_t kLineCommand = 5502, kPolylineCommand = 5503, kRectangleComma
 // The position of "DXF v2000" among the vector export dialog's file types.
 constexpr int kDxfVersion2000 = 3;
 
-// The rectified image: 1000 x 800 pixels at half a metre a pixel, its lower left corner at the
-// session's origin of the survey grid.
+// The rectified image: 1000 x 800 pixels.
 constexpr int kImageWidth = 1000, kImageHeight = 800;
-constexpr double kMetresPerPixel = 0.5;
-// The drawing's size, to which every tolerance is relative.
-constexpr double kDrawingSize = kImageWidth * kMetresPerPixel;
+// How the session's image lies on the ground.
+struct TImageFrame {
+  const char* name;
+  T_POINT2D origin;      // the world point of the image's lower left corner
+  double metresPerPixel;
+  bool georeferenced;    // false: the image as its rectification leaves it, its world points its pixels
+};
+// A site's local grid, a national one that puts the same figures far from the origin, both at half a
+// metre a pixel, and the image not yet georeferenced.
+constexpr TImageFrame kLocalGrid{"local grid", {0, 0}, 0.5, true};
+constexpr TImageFrame kNationalGrid{"national grid", {500000, 5000000}, 0.5, true};
+constexpr TImageFrame kNotGeoreferenced{"not georeferenced", {0, 0}, 1, false};
+constexpr TImageFrame kGrids[] = {kLocalGrid, kNationalGrid};
+// The georeferenced drawing's size, to which every tolerance is relative.
+constexpr double kDrawingSize = kImageWidth * kLocalGrid.metresPerPixel;
 constexpr double kTolerance = 1e-9 * kDrawingSize;
-// The grids the figures are drawn in: a site's local one, and a national one that puts the same figures
-// far from the origin.
-constexpr T_POINT2D kLocalGrid{0, 0}, kNationalGrid{500000, 5000000};
-constexpr T_POINT2D kGrids[] = {kLocalGrid, kNationalGrid};
 
-std::string GridName(const T_POINT2D& origin) { return origin.x == 0 ? "local grid" : "national grid"; }
-
-T_POINT2D gOrigin{};
+TImageFrame gFrame = kNationalGrid;
 T_POINT2D WorldOfImage(const T_POINT2D& image) {
-  return {gOrigin.x + kMetresPerPixel * image.x, gOrigin.y + kMetresPerPixel * image.y};
+  return {gFrame.origin.x + gFrame.metresPerPixel * image.x, gFrame.origin.y + gFrame.metresPerPixel * image.y};
 }
 T_POINT2D ImageOfWorld(const T_POINT2D& world) {
-  return {(world.x - gOrigin.x) / kMetresPerPixel, (world.y - gOrigin.y) / kMetresPerPixel};
+  return {(world.x - gFrame.origin.x) / gFrame.metresPerPixel, (world.y - gFrame.origin.y) / gFrame.metresPerPixel};
 }
 // A world point given relative to the session's origin, as the tests write their figures.
-T_POINT2D At(double x, double y) { return {gOrigin.x + x, gOrigin.y + y}; }
+T_POINT2D At(double x, double y) { return {gFrame.origin.x + x, gFrame.origin.y + y}; }
 
 testing::AssertionResult Near(const T_POINT2D& got, const T_POINT2D& want, double tolerance = kTolerance) {
   if (std::abs(got.x - want.x) <= tolerance && std::abs(got.y - want.y) <= tolerance)
@@ -108,12 +114,12 @@ struct TDxfEntity {
   std::vector<double> values;
 };
 
-// The program with a project of one photograph and its rectified, georeferenced image, whose window is
-// open, maximized and active.
+// The program with a project of one photograph and its rectified image in the session's frame, whose
+// window is open, maximized and active.
 class TDrawingSession {
 public:
-  explicit TDrawingSession(T_POINT2D origin = kNationalGrid) {
-    gOrigin = origin;
+  explicit TDrawingSession(const TImageFrame& frame = kNationalGrid) {
+    gFrame = frame;
     const std::string photo = session.Document("site.jpg"), rectified = session.Document("site_R1.bmp");
     QImage white(kImageWidth, kImageHeight, QImage::Format_RGB32);
     white.fill(Qt::white);
@@ -162,6 +168,11 @@ public:
     Run(definitionId, points);
     session.Escape();
   }
+  // Every snap mode off but the one of the snap toolbar's button `button`, as a user sets it there.
+  void SnapOnly(const char* button) {
+    session.ClickToolButton("Snap_AllOffToolButton");
+    session.ClickToolButton(button);
+  }
   // Ends what runs and empties the selection, as two presses of Escape do.
   void Reset() {
     session.Escape();
@@ -191,7 +202,7 @@ public:
         VantorLib::VantorVectorVertex vertex{};
         vertex.size = sizeof vertex;
         v->GetVtx(k, &vertex);
-        facts.world.push_back({vertex.world.x - gOrigin.x, vertex.world.y - gOrigin.y});
+        facts.world.push_back({vertex.world.x - gFrame.origin.x, vertex.world.y - gFrame.origin.y});
         facts.image.push_back(vertex.image);
         EXPECT_TRUE(Near(WorldOfImage(vertex.image), {vertex.world.x, vertex.world.y}))
             << "vertex " << k << " of vector " << index << ": its world point is not its image point's";
@@ -228,6 +239,17 @@ public:
     return {static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y))};
   }
   QWidget* View() const { return window->PaintBox()->viewport(); }
+  // The coordinate read-out under the view: the point it gives, and whether it gives it as snapped (red
+  // and bold).
+  struct TReadOut {
+    T_POINT2D at;
+    bool snapped;
+  };
+  TReadOut ReadOut() const {
+    const QLabel* x = window->Label("XCoordLabel");
+    const QLabel* y = window->Label("YCoordLabel");
+    return {{std::stod(x->text().toStdString()), std::stod(y->text().toStdString())}, x->font().bold()};
+  }
   // The mouse moved onto the client point, as a user moves it.
   void MoveTo(const QPoint& client) {
     EXPECT_TRUE(View()->rect().contains(client)) << "the point is not in the window's view";
@@ -275,8 +297,8 @@ public:
       const size_t first = entity.type == "POLYLINE" ? 1 : 0;
       const size_t pairs = entity.type == "ARC" || entity.type == "CIRCLE" ? 1 : entity.values.size() / 2;
       for (size_t k = 0; k < pairs && first + 2 * k + 1 < entity.values.size(); ++k) {
-        entity.values[first + 2 * k] -= gOrigin.x;
-        entity.values[first + 2 * k + 1] -= gOrigin.y;
+        entity.values[first + 2 * k] -= gFrame.origin.x;
+        entity.values[first + 2 * k + 1] -= gFrame.origin.y;
       }
       entities.push_back(entity);
     }
@@ -319,6 +341,14 @@ private:
     VantorLib::IVantorCmpImage* computed = nullptr;
     EXPECT_EQ(source->GetComputedImageByID(cmpId, &computed), kOk);
     auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed);
+    if (gFrame.georeferenced) Georeference(*rectified);
+    computed->Release();
+    source->Release();
+    EXPECT_EQ(project->SaveToFile(session.Document("site.vpj").c_str(), 0x30000), kOk);
+    Fundal::StdClassFree(project);
+  }
+  // The image's roto-translation onto the session's frame.
+  static void Georeference(VantorLib::IVantorRectifiedImage& rectified) {
     auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
     transform->SetOption(0, 0);
     for (const T_POINT2D image : {T_POINT2D{0, 0}, T_POINT2D{kImageWidth, 0}, T_POINT2D{0, kImageHeight}}) {
@@ -329,11 +359,7 @@ private:
       EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
     }
     EXPECT_EQ(transform->Compute(), kOk);
-    EXPECT_EQ(rectified->SetRotoTrans(transform.get()), kOk);
-    computed->Release();
-    source->Release();
-    EXPECT_EQ(project->SaveToFile(session.Document("site.vpj").c_str(), 0x30000), kOk);
-    Fundal::StdClassFree(project);
+    EXPECT_EQ(rectified.SetRotoTrans(transform.get()), kOk);
   }
 };
 
@@ -368,55 +394,130 @@ struct TSnapRow {
   bool secondPoint;   // the snapped point is the line's second, after the reference point
 };
 
+// The image as a rectification leaves it has no roto-translation: its world points are its pixels, and
+// a snapped point's world point is the snapped pixel as well.
 TEST(CadEditing, SnapsPlaceThePointsTheyMarkAtEveryZoom) {
+  for (const TImageFrame& frame : {kNationalGrid, kNotGeoreferenced}) {
+    SCOPED_TRACE(frame.name);
+    TDrawingSession s(frame);
+    ASSERT_NE(s.window, nullptr);
+    s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
+    s.Draw(kLineCommand, {At(kB1.x, kB1.y), At(kB2.x, kB2.y)});
+    s.Draw(kCircleCommand, {At(kCentre.x, kCentre.y), At(kOnCircle.x, kOnCircle.y)});
+    s.Draw(kLineCommand, {At(kD1.x, kD1.y), At(kD2.x, kD2.y)});
+    // The perpendicular foot of the reference point on D: (350, 150) + (50, 50).
+    const TSnapRow rows[] = {
+        {"end point", "Snap_EndPointToolButton", kA2, {-3, 2}, false},
+        {"midpoint", "Snap_MidToolButton", {200, 100}, {3, 2}, false},
+        {"intersection", "Snap_IntersectionToolButton", {250, 100}, {3, -2}, false},
+        {"centre", "Snap_CenterToolButton", kCentre, {2, 3}, false},
+        {"perpendicular", "Snap_PerpendicularToolButton", {400, 200}, {2, -3}, true},
+    };
+    const T_POINT2D elsewhere{600, 380};
+    for (const double zoom : {0.5, 1.0, 2.5}) {
+      for (const TSnapRow& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " at zoom " + std::to_string(zoom));
+        s.SnapOnly(row.button);
+        s.ZoomOn(At(row.target.x, row.target.y), zoom);
+        s.Run(kLineCommand);
+        if (row.secondPoint) s.TypeAt(kReference.x, kReference.y);
+        const QPoint cursor = s.ClientOf(At(row.target.x, row.target.y)) + row.offset;
+        s.MoveTo(cursor);
+        ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked";
+        const T_POINT2D marked = s.window->SnapResult().Results[0].Pt;
+        EXPECT_TRUE(Near(WorldOfImage(marked), At(row.target.x, row.target.y))) << "the mark";
+        QTest::mouseClick(s.View(), Qt::LeftButton, {}, cursor);
+        s.session.Settle();
+        if (!row.secondPoint) s.TypeAt(elsewhere.x, elsewhere.y);
+        s.session.Escape();
+        const TVectorFacts made = s.Last();
+        ASSERT_EQ(made.kind, VantorLib::kVectorLine);
+        ASSERT_EQ(made.image.size(), 2u);
+        const size_t snapped = row.secondPoint ? 1 : 0;
+        EXPECT_TRUE(Near(made.image[snapped], marked, kTolerance / gFrame.metresPerPixel)) << "the line's point";
+        EXPECT_TRUE(Near(made.world[snapped], row.target)) << "the line's world point";
+        EXPECT_TRUE(Near(made.world[1 - snapped], row.secondPoint ? kReference : elsewhere));
+      }
+    }
+    // Each snapped line is in the export where the marker was.
+    const std::vector<TDxfEntity> exported = s.Exported();
+    for (const TSnapRow& row : rows) {
+      SCOPED_TRACE(row.mode);
+      const size_t lines = row.secondPoint ? DxfLinesBetween(exported, kReference, row.target)
+                                           : DxfLinesBetween(exported, row.target, elsewhere);
+      EXPECT_EQ(lines, 3u) << "one line at each zoom";
+    }
+  }
+}
+
+// A point typed while the mouse rests by a marked snap point is the point typed: the marker belongs to
+// the mouse, not to the keyboard.
+TEST(CadEditing, TypedPointsStayWhereTheyAreTypedWhileASnapIsMarked) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
-  s.Draw(kLineCommand, {At(kB1.x, kB1.y), At(kB2.x, kB2.y)});
-  s.Draw(kCircleCommand, {At(kCentre.x, kCentre.y), At(kOnCircle.x, kOnCircle.y)});
-  s.Draw(kLineCommand, {At(kD1.x, kD1.y), At(kD2.x, kD2.y)});
-  // The perpendicular foot of the reference point on D: (350, 150) + (50, 50).
-  const TSnapRow rows[] = {
-      {"end point", "Snap_EndPointToolButton", kA2, {-3, 2}, false},
-      {"midpoint", "Snap_MidToolButton", {200, 100}, {3, 2}, false},
-      {"intersection", "Snap_IntersectionToolButton", {250, 100}, {3, -2}, false},
-      {"centre", "Snap_CenterToolButton", kCentre, {2, 3}, false},
-      {"perpendicular", "Snap_PerpendicularToolButton", {400, 200}, {2, -3}, true},
-  };
-  const T_POINT2D elsewhere{600, 380};
-  for (const double zoom : {0.5, 1.0, 2.5}) {
-    for (const TSnapRow& row : rows) {
-      SCOPED_TRACE(std::string(row.mode) + " at zoom " + std::to_string(zoom));
-      s.session.ClickToolButton("Snap_AllOffToolButton");
-      s.session.ClickToolButton(row.button);
-      s.ZoomOn(At(row.target.x, row.target.y), zoom);
-      s.Run(kLineCommand);
-      if (row.secondPoint) s.TypeAt(kReference.x, kReference.y);
-      const QPoint cursor = s.ClientOf(At(row.target.x, row.target.y)) + row.offset;
-      s.MoveTo(cursor);
-      ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked";
-      const T_POINT2D marked = s.window->SnapResult().Results[0].Pt;
-      EXPECT_TRUE(Near(WorldOfImage(marked), At(row.target.x, row.target.y))) << "the mark";
-      QTest::mouseClick(s.View(), Qt::LeftButton, {}, cursor);
-      s.session.Settle();
-      if (!row.secondPoint) s.TypeAt(elsewhere.x, elsewhere.y);
-      s.session.Escape();
-      const TVectorFacts made = s.Last();
-      ASSERT_EQ(made.kind, VantorLib::kVectorLine);
-      ASSERT_EQ(made.image.size(), 2u);
-      const size_t snapped = row.secondPoint ? 1 : 0;
-      EXPECT_TRUE(Near(made.image[snapped], marked, kTolerance / kMetresPerPixel)) << "the line's point";
-      EXPECT_TRUE(Near(made.world[snapped], row.target)) << "the line's world point";
-      EXPECT_TRUE(Near(made.world[1 - snapped], row.secondPoint ? kReference : elsewhere));
-    }
+  s.SnapOnly("Snap_EndPointToolButton");
+  const T_POINT2D typed[] = {{500, 400}, {600, 380}};
+  // The test library drops a move to where the pointer already is: each point has a pixel of its own.
+  const QPoint offsets[] = {{-3, 2}, {-2, 3}};
+  s.Run(kLineCommand);
+  for (size_t k = 0; k < std::size(typed); ++k) {
+    s.MoveTo(s.ClientOf(At(kA2.x, kA2.y)) + offsets[k]);
+    ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked";
+    s.TypeAt(typed[k].x, typed[k].y);
   }
-  // Each snapped line is in the export where the marker was.
-  const std::vector<TDxfEntity> exported = s.Exported();
-  for (const TSnapRow& row : rows) {
-    SCOPED_TRACE(row.mode);
-    const size_t lines = row.secondPoint ? DxfLinesBetween(exported, kReference, row.target)
-                                         : DxfLinesBetween(exported, row.target, elsewhere);
-    EXPECT_EQ(lines, 3u) << "one line at each zoom";
+  s.session.Escape();
+  const TVectorFacts made = s.Last();
+  ASSERT_EQ(made.kind, VantorLib::kVectorLine);
+  ASSERT_EQ(made.world.size(), 2u);
+  EXPECT_TRUE(Near(made.world[0], typed[0]));
+  EXPECT_TRUE(Near(made.world[1], typed[1]));
+}
+
+// The read-out gives the point a click takes: the snap point, in red, from the move that finds it on,
+// and the mouse's point again from the move that leaves it. An end point is found while the cursor lies
+// alongside its segment, not past the segment's end.
+TEST(CadEditing, ReadOutGivesThePointTheClickTakes) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(kA1.x, kA1.y), At(kA2.x, kA2.y)});
+  s.SnapOnly("Snap_EndPointToolButton");
+  s.ZoomOn(At(kA2.x, kA2.y), 1.0);
+  const QPoint end = s.ClientOf(At(kA2.x, kA2.y));
+  // Two pixels alongside the end: the test library drops a move to where the pointer already is.
+  const QPoint alongside = end + QPoint(-3, 2), alongside2 = end + QPoint(-2, 3), past = end + QPoint(4, 2),
+               away = end + QPoint(-60, 60);
+  // The displayed digits: four decimals.
+  constexpr double kShown = 5e-5;
+  struct TStep {
+    const char* name;
+    QPoint from, to;
+    bool snapped;
+  };
+  // The lines drawn run from the end away from `past`, so that none of them passes by it.
+  const TStep steps[] = {
+      {"onto the end from away", away, alongside, true},
+      {"alongside from past the end", past, alongside, true},
+      {"past the end from alongside it", alongside2, past, false},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    s.Run(kLineCommand);
+    s.MoveTo(step.from);
+    s.MoveTo(step.to);
+    EXPECT_EQ(s.window->SnapResult().Head.Count > 0, step.snapped) << "the marker";
+    const TDrawingSession::TReadOut shown = s.ReadOut();
+    EXPECT_EQ(shown.snapped, step.snapped) << "the read-out's colour";
+    if (step.snapped) {
+      EXPECT_TRUE(Near(shown.at, At(kA2.x, kA2.y), kShown));
+    }
+    QTest::mouseClick(s.View(), Qt::LeftButton, {}, step.to);
+    s.session.Settle();
+    s.TypeAt(100, 300);
+    s.session.Escape();
+    const TVectorFacts made = s.Last();
+    ASSERT_EQ(made.world.size(), 2u);
+    EXPECT_TRUE(Near(At(made.world[0].x, made.world[0].y), shown.at, kShown)) << "the read-out is the point taken";
   }
 }
 
@@ -444,8 +545,8 @@ TEST(CadEditing, ArcRunsFromItsStartThroughItsPointToItsEnd) {
       {"three quarters, counter-clockwise", {850, 100}, {750, 100}, {800, 50}, 270, false},
       {"three quarters, clockwise", {800, 50}, {750, 100}, {850, 100}, 270, true},
   };
-  for (const T_POINT2D& grid : kGrids) {
-    SCOPED_TRACE(GridName(grid));
+  for (const TImageFrame& grid : kGrids) {
+    SCOPED_TRACE(grid.name);
     TDrawingSession s(grid);
     ASSERT_NE(s.window, nullptr);
     for (const TArcRow& row : rows) {
@@ -482,8 +583,8 @@ TEST(CadEditing, ArcRunsFromItsStartThroughItsPointToItsEnd) {
 // -- Align ---------------------------------------------------------------------------------------------------
 
 TEST(CadEditing, AlignBringsTheSourcePointsOntoTheTargets) {
-  for (const T_POINT2D& grid : kGrids) {
-    SCOPED_TRACE(GridName(grid));
+  for (const TImageFrame& grid : kGrids) {
+    SCOPED_TRACE(grid.name);
     TDrawingSession s(grid);
     ASSERT_NE(s.window, nullptr);
     s.Draw(kLineCommand, {At(100, 170), At(100, 270)});
