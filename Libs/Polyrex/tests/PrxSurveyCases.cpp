@@ -1,5 +1,7 @@
 #include "PrxSurveyCases.h"
 
+#include "PolyrexFixtures.h"
+
 #include "Polyrex/PrxBoolOp.h"
 #include "Polyrex/PrxShape.h"
 #include "Polyrex/PrxShapeSet.h"
@@ -32,15 +34,6 @@ using Fundal::Testing::TSurveyCut;
 using Fundal::Testing::TSurveyFigure;
 using Fundal::Testing::TSurveyPlace;
 using Fundal::Testing::TSurveyTally;
-
-struct TShapeFree {
-  void operator()(PRX_HSHP shape) const { PrxShpFree(shape); }
-};
-struct TSetFree {
-  void operator()(PRX_HSHPSET set) const { PrxShpSetFree(set); }
-};
-using TShape = std::unique_ptr<PRX_SHP_T, TShapeFree>;
-using TSet = std::unique_ptr<PRX_SHPSET_T, TSetFree>;
 
 // The grid figure's index among the places: its pieces are the ones the other places must repeat.
 constexpr std::size_t kCanonicalPlace = 4;   // size 1 at the origin
