@@ -12,7 +12,7 @@ const char* const IVantorRectificationGridCCImp::ClassID = "IVantorRectification
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
+using Toolra::kMetresPerInch;
 
 // Source positions of the destination points (dx0 + i, y) through the homography h; the loop is made
 // for the vector widths a processor has (each lane computes the same IEEE operations).

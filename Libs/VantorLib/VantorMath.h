@@ -119,9 +119,7 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound, a negative or
 // non-finite pixel size or a cycle whose grid would exceed 10^7 points; any other failing code of the
 // error sum (fewer than 4 segments: kInvalidArg at the first point) ends the search with it.
-int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize);
-// The search without a pixel size.
-int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms);
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0);
 // The focal distance the segments imply in closed form: from the least-squares vanishing points of two
 // perpendicular target directions with two segments or more each (f^2 = -(v1 . v2), the principal
 // point on the optical axis), or, where the segments have no such pair (pairs of control points), from

@@ -263,17 +263,10 @@ int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double
   return code;
 }
 
-int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms) {
-  return VantorCalcOmFiKaFromCadentiOld(parms, 0.0);
-}
-
 int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, double* outFocal) {
   if (outFocal == nullptr || !UsableParms(parms) || !UsableSegments(*parms)) return kInvalidArg;
   *outFocal = 0.0;
-  double focal = 0.0;
-  if (!ClosedFormFocal(*parms, focal)) return kFailed;
-  *outFocal = focal;
-  return kOk;
+  return ClosedFormFocal(*parms, *outFocal) ? kOk : kFailed;
 }
 
 bool VantorFocalOnWindowEnd(const TVantorMathRectifCalcParms* parms) {

@@ -5,12 +5,13 @@
 
 #include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
+#include "Toolra/Units.h"
 
 namespace Vantor {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
+using Toolra::kMetresPerInch;
 constexpr double kFilmDiagonalMm = 43.266615305567875; // of the 36 x 24 mm frame
 
 // The value of `tag` when it is a single positive number, RATIONAL or integer.

@@ -16,6 +16,7 @@
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Toolra/Angles.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "Toolra/Units.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorImageRectifierCCImp.h"
 #include "VantorLib/IVantorProject.h"
@@ -51,7 +52,7 @@ constexpr char kClassName[] = "TSourceImageForm";
 std::string Text(uint32_t id) { return ProjectFormText::Msg(id); }
 std::string Text(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) { return ProjectFormText::Msg(id, args); }
 constexpr double kAngleTolerance = 0.0001;
-constexpr double kMetresPerInch = 0.0254;
+using Toolra::kMetresPerInch;
 constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
 
 bool IsVertical(double angle) { return std::abs(angle) < kAngleTolerance; }

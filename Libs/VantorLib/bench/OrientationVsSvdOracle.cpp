@@ -48,15 +48,6 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The search with the project's default parameters; pixelSize 0 judges relative to the extent.
-int32_t Search(std::vector<TVantorMathCadente>& segments, double pixelSize, TVantorMathRectifCalcParms& out) {
-  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-  out = Testing::DefaultSearchParms(pointers);
-  const int32_t code = VantorCalcOmFiKaFromCadentiOld(&out, pixelSize);
-  out.cadenti = nullptr;
-  return code;
-}
-
 double AspectError(const TPlaneView& view, const TVantorMathCameraCalibration& cc) {
   return cc.valid == 1 ? std::abs(Testing::ShapeUnder(view, cc).aspect) : INFINITY;
 }
@@ -78,7 +69,7 @@ int ExactSweep(bool withNoise) {
     ++views;
     TVantorMathRectifCalcParms p{};
     const auto start = std::chrono::steady_clock::now();
-    const int32_t code = Search(segments, view.PixelSize(), p);
+    const int32_t code = Testing::DefaultSearch(segments, view.PixelSize(), p);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     const Testing::TVerdict verdict = Testing::Judge(view, code, p);
     answered += verdict.answered, wrong += verdict.wrong;
@@ -95,7 +86,7 @@ int ExactSweep(bool withNoise) {
       Testing::AddNoise(noisy, 0.5, view.PixelSize(), random);
       oracle.push_back(std::abs(Testing::OracleFocal(noisy) / view.focal - 1));
       TVantorMathRectifCalcParms q{};
-      if (Search(noisy, view.PixelSize(), q) != 0) {
+      if (Testing::DefaultSearch(noisy, view.PixelSize(), q) != 0) {
         ++noisyRefused;
         continue;
       }
@@ -136,7 +127,7 @@ int WindowEnds() {
       if (!Testing::AxisSegments(view, lines, lines, segments)) continue;
       ++row.views;
       TVantorMathRectifCalcParms p{};
-      const int32_t code = Search(segments, view.PixelSize(), p);
+      const int32_t code = Testing::DefaultSearch(segments, view.PixelSize(), p);
       const Testing::TVerdict verdict = Testing::Judge(view, code, p);
       row.answered += verdict.answered, row.wrong += verdict.wrong;
       if (verdict.answered) continue;
@@ -186,7 +177,7 @@ int NoisyLines() {
         Testing::AddNoise(segments, sigma, view.PixelSize(), random);
         ++row.views;
         TVantorMathRectifCalcParms p{};
-        const int32_t code = Search(segments, view.PixelSize(), p);
+        const int32_t code = Testing::DefaultSearch(segments, view.PixelSize(), p);
         const double oracle = AspectError(view, Testing::OracleCamera(segments));
         row.oracleOff1 += oracle > 0.01, row.oracleOff5 += oracle > 0.05;
         const bool noCamera = !(Testing::OracleFocalSquaredRatio(segments) > 0);
@@ -238,7 +229,7 @@ void FalseAlarms() {
             ++trials;
             for (const int relative : {0, 1}) {
               TVantorMathRectifCalcParms p{};
-              const int32_t code = Search(segments, relative == 1 ? 0.0 : view.PixelSize(), p);
+              const int32_t code = Testing::DefaultSearch(segments, relative == 1 ? 0.0 : view.PixelSize(), p);
               refused[relative] += code != 0;
               right[relative] += code == 0 && AspectError(view, p.result) <= oracle + 0.01;
             }

@@ -12,6 +12,7 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorTarvelAcqSettings.h"
+#include "VantorLib/VantorText.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
 #include "Win32/Win32File.h"
@@ -284,19 +285,13 @@ TEST(IVantorProjectSaveToFile, AFileTheUserMayNotWriteIsLeftAsItWas) {
   }
 }
 
-// `text` in a record's text field (the texts of these tests fit).
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-}
-
 // A list element with its size word, no identifier and `text` as its code.
 template <class Record>
 Record Coded(const char* text) {
   Record record{};
   record.size = sizeof record;
   record.id = 0xFFFFFFFF;
-  Put(record.code, text);
+  FillField(record.code, text);
   return record;
 }
 
@@ -322,7 +317,7 @@ void AddListSetters(std::vector<TTextSetter>& setters, const std::string& name, 
                        Record record{};
                        record.size = sizeof record;
                        EXPECT_EQ((image.*get)(0, &record), kOk);
-                       Put(record.code, text);
+                       FillField(record.code, text);
                        return (image.*set)(0, &record);
                      }});
 }
@@ -362,21 +357,21 @@ TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
     VantorTarvelAcqSettings settings{};
     settings.size = sizeof settings;
     image.TarvelGetAcqSettings(&settings);
-    Put(settings.profiles[4].name, t);
+    FillField(settings.profiles[4].name, t);
     return image.TarvelSetAcqSettings(&settings);
   };
   const auto layerWith = [&](const char* name, const char* lineStyle) {
     VantorLayerSettings layer = Layer(name);
-    Put(layer.lineStyle, lineStyle);
+    FillField(layer.lineStyle, lineStyle);
     return layer;
   };
   std::vector<TTextSetter> cases = {
       {"ImageFileName", [&](const char* t) { return source->SetFileName(t); }},
-      {"ImageCode", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.code, t); }); }},
-      {"ImageSubject", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.subject, t); }); }},
+      {"ImageCode", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { FillField(i.code, t); }); }},
+      {"ImageSubject", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { FillField(i.subject, t); }); }},
       {"ImageDescription",
-       [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.description, t); }); }},
-      {"ImageAuthor", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { Put(i.author, t); }); }},
+       [&](const char* t) { return withInfo([t](VantorImageInfo& i) { FillField(i.description, t); }); }},
+      {"ImageAuthor", [&](const char* t) { return withInfo([t](VantorImageInfo& i) { FillField(i.author, t); }); }},
       {"NewSourceImage",
        [&](const char* t) {
          const Pixora::IIL_IMGINFO info = Testing::ImgInfo(t);
@@ -412,17 +407,17 @@ TEST(VantorTextSetters, TextThatIsNotUtf8AnswersInvalidArgAndChangesNothing) {
          Pictal::GfxDrawTargetText2PFontSettings font{};
          font.size = sizeof font;
          font.height = 25;
-         Put(font.faceName, t);
+         FillField(font.faceName, t);
          return text->SetFontSettings(&font);
        }},
       {"HatchPattern",
        [&](const char* t) {
          return Fundal::CastTo<IVantorVectorHatch, IVantorVectorHatchImp>(hatch.get())->SetHatchName(t);
        }},
-      {"CodeTableLayerName", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.name, t); }); }},
-      {"CodeTableLayerCode", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.code, t); }); }},
+      {"CodeTableLayerName", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { FillField(e.name, t); }); }},
+      {"CodeTableLayerCode", [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { FillField(e.code, t); }); }},
       {"CodeTableLayerShortText",
-       [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { Put(e.shortText, t); }); }},
+       [&](const char* t) { return withLayers([t](TolvexLayerEntry& e) { FillField(e.shortText, t); }); }},
       {"AcquisitionProfileName", withProfile},
   };
   AddListSetters(cases, "Segment", *source, &IVantorSrcImage::AddCadente, &IVantorSrcImage::GetCadente,

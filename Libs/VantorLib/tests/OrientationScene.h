@@ -37,6 +37,16 @@ inline std::vector<TVantorMathCadente*> Pointers(std::vector<TVantorMathCadente>
   return pointers;
 }
 
+// The search over `segments` with the project's default parameters; a pixel size of 0 judges relative
+// to the extent. `out` keeps no pointer to the segments.
+inline int32_t DefaultSearch(std::vector<TVantorMathCadente>& segments, double pixelSize, TVantorMathRectifCalcParms& out) {
+  std::vector<TVantorMathCadente*> pointers = Pointers(segments);
+  out = DefaultSearchParms(pointers);
+  const int32_t code = VantorCalcOmFiKaFromCadentiOld(&out, pixelSize);
+  out.cadenti = nullptr;
+  return code;
+}
+
 // A camera record from its angles (radians), with the matrix filled.
 inline TVantorMathCameraCalibration MakeCamera(double focal, double omega, double fi, double kappa) {
   TVantorMathCameraCalibration cc{};

@@ -35,10 +35,8 @@ struct TAnswer {
 
 // The search with the project's default parameters; a pixel size of 0 judges relative to the extent.
 TAnswer Search(std::vector<TVantorMathCadente>& segments, double pixelSize = 0.0) {
-  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-  TAnswer a{0, Testing::DefaultSearchParms(pointers)};
-  a.code = pixelSize > 0.0 ? VantorCalcOmFiKaFromCadentiOld(&a.parms, pixelSize) : VantorCalcOmFiKaFromCadentiOld(&a.parms);
-  a.parms.cadenti = nullptr; // the pointers go with this function
+  TAnswer a{};
+  a.code = Testing::DefaultSearch(segments, pixelSize, a.parms);
   return a;
 }
 
