@@ -96,10 +96,7 @@ TSlotHead* TCADRecordPool::TakeFree(size_t lines) {
     Contara::UnpoisonMemory(rest, kKeptBytes);
     *rest = {slot->chunk, static_cast<uint32_t>(slot->lines - lines), static_cast<uint32_t>(lines), 1};
     slot->lines = static_cast<uint32_t>(lines);
-    // A free slot never lies beside another free slot or the cursor: the one after the rest holds a
-    // record.
-    if (After(rest) != SlotsEnd(rest->chunk)) SlotAt(After(rest))->before = rest->lines;
-    Chain(rest);
+    FileFree(rest);
   }
   return slot;
 }
@@ -128,8 +125,7 @@ bool TCADRecordPool::NewChunk(size_t slotBytes) {
       Contara::UnpoisonMemory(rest, kKeptBytes);
       *rest = {current_, static_cast<uint32_t>((end_ - cursor_) / kLine), cursorBefore_, 1};
       cursor_ = end_;
-      Chain(rest);
-      Contara::PoisonMemory(Bytes(rest) + kKeptBytes, rest->lines * kLine - kKeptBytes);
+      FileFree(rest);
     }
   }
   auto* chunk = new (fresh) TChunk{this, nullptr, chunks_, chunkBytes, 0};
@@ -139,7 +135,6 @@ bool TCADRecordPool::NewChunk(size_t slotBytes) {
   cursor_ = Bytes(fresh) + kLine;
   end_ = Bytes(fresh) + chunkBytes;
   cursorBefore_ = 0;
-  heldBytes_ += chunkBytes;
   nextChunkBytes_ = std::min(kChunkBytes, chunkBytes * 2);
   return true;
 }
@@ -184,7 +179,11 @@ void TCADRecordPool::Keep(TSlotHead* slot) {
     return;
   }
   if (chunk->live == 0) return FreeChunk(chunk); // the slot is the whole chunk
-  if (After(slot) != slotsEnd) SlotAt(After(slot))->before = slot->lines;
+  FileFree(slot);
+}
+
+void TCADRecordPool::FileFree(TSlotHead* slot) {
+  if (After(slot) != SlotsEnd(slot->chunk)) SlotAt(After(slot))->before = slot->lines;
   Chain(slot);
   Contara::PoisonMemory(Bytes(slot) + kKeptBytes, slot->lines * kLine - kKeptBytes);
 }
@@ -205,10 +204,15 @@ void TCADRecordPool::Unchain(TSlotHead* slot) {
   if (chains_[chain] == nullptr) chained_ &= ~(uint64_t{1} << chain);
 }
 
+size_t TCADRecordPool::HeldBytes() const {
+  size_t held = 0;
+  for (const TChunk* chunk = chunks_; chunk != nullptr; chunk = chunk->next) held += chunk->bytes;
+  return held;
+}
+
 bool TCADRecordPool::SlotsAreSound() const {
-  size_t freeSlots = 0, held = 0;
+  size_t freeSlots = 0;
   for (const TChunk* chunk = chunks_; chunk != nullptr; chunk = chunk->next) {
-    held += chunk->bytes;
     if (chunk->pool != this || (chunk->prev == nullptr) != (chunk == chunks_)) return false;
     unsigned char* const end = SlotsEnd(chunk);
     size_t live = 0;
@@ -234,7 +238,7 @@ bool TCADRecordPool::SlotsAreSound() const {
       previous = slot;
     }
   }
-  return chained == freeSlots && held == heldBytes_;
+  return chained == freeSlots;
 }
 
 unsigned char* TCADRecordPool::SlotsEnd(const TChunk* chunk) const {
@@ -245,7 +249,6 @@ void TCADRecordPool::FreeChunk(TChunk* chunk) {
   (chunk->prev != nullptr ? chunk->prev->next : chunks_) = chunk->next;
   if (chunk->next != nullptr) chunk->next->prev = chunk->prev;
   if (chunk == current_) current_ = nullptr, cursor_ = end_ = nullptr;
-  heldBytes_ -= chunk->bytes;
   Contara::UnpoisonMemory(chunk, chunk->bytes);
   std::free(chunk);
 }

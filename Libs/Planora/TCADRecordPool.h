@@ -34,7 +34,7 @@ public:
   // Gives back a block of Take, of this pool or any other (it goes back to the pool that cut it).
   static void Give(void* record);
   // The bytes of the chunks this pool holds from the heap.
-  size_t HeldBytes() const { return heldBytes_; }
+  size_t HeldBytes() const;
   // For tests: each chunk's slots follow one another up to its end (the cursor for the one being cut),
   // each knowing the lines of the one before; no free slot lies beside another or before the cursor;
   // each chunk counts its records out; the chains hold exactly the free slots, each by its lines.
@@ -59,6 +59,9 @@ private:
   // Frees `slot` (its record given back), joined with its free neighbours; a chunk left without records
   // goes back to the heap, or is cut anew from its start when it is the current one.
   void Keep(TSlotHead* slot);
+  // Files a free slot on its chain: the slot after it learns its lines, and all but its head and links
+  // is poisoned.
+  void FileFree(TSlotHead* slot);
   void Chain(TSlotHead* slot);
   void Unchain(TSlotHead* slot);
   void FreeChunk(TChunk* chunk);
@@ -74,7 +77,6 @@ private:
   unsigned char* end_ = nullptr;
   uint32_t cursorBefore_ = 0; // the lines of the slot just before the cursor (0: none)
   size_t nextChunkBytes_ = kFirstChunkBytes;
-  size_t heldBytes_ = 0;
 };
 
 } // namespace Planora
