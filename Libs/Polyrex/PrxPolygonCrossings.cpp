@@ -1,6 +1,7 @@
 #include "Polyrex/PrxPolygonCrossings.h"
 
-#include <cmath>
+#include "Fundal/PlaneSums.h"
+
 #include <cstddef>
 
 namespace Polyrex {
@@ -9,19 +10,12 @@ namespace {
 
 int Sign(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
 
-double Cross(const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
-  return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
-}
-
 class TPolygonLine {
 public:
   TPolygonLine(const std::vector<PRX_EDGE>& edges, double x, double epsilon, std::vector<TRayCrossing>* out)
       : edges_(edges), n_(edges.size()), x_(x), epsilon_(epsilon), out_(out) {
-    // From the first vertex: over absolute coordinates the sum of a small figure far from the origin
-    // rounds away (to exactly 0 for a 1 cm polygon at 5e6).
-    double twiceArea = 0.0;
-    for (const PRX_EDGE& e : edges) twiceArea += Cross(edges.front().start, e.start, e.end);
-    orientation_ = Sign(twiceArea);
+    orientation_ = Sign(
+        Fundal::TwiceSignedArea(n_, [&edges](std::size_t i) -> const PRX_XYZ& { return edges[i].start; }));
   }
 
   void Run() {
@@ -46,10 +40,7 @@ public:
   }
 
 private:
-  int Side(std::size_t vertex) const {
-    const double d = edges_[vertex].start.x - x_;
-    return std::fabs(d) < epsilon_ ? 0 : Sign(d);
-  }
+  int Side(std::size_t vertex) const { return LineSide(edges_[vertex].start.x - x_, epsilon_); }
   const PRX_XYZ& Vertex(std::size_t i) const { return edges_[i % n_].start; }
 
   // A crossing inside edge e, as the line's crossings with an edge are computed everywhere.
@@ -71,9 +62,9 @@ private:
       if (sideBefore != sideAfter) return AddAt(first, first); // passes through the vertex
       // Touching: at a reflex vertex the inside lies on both sides of the line, which leaves the
       // polygon there and comes back; the pieces on the neighbours' side part at the vertex.
-      if (orientation_ * Cross(Vertex(in), Vertex(first), Vertex(out)) >= 0.0) return;
+      if (orientation_ * Fundal::Cross(Vertex(in), Vertex(first), Vertex(out)) >= 0.0) return;
       // The edge towards the lower neighbour meets the line first (as the line runs, upwards).
-      const bool inFirst = sideBefore * Cross(Vertex(first), Vertex(in), Vertex(out)) > 0.0;
+      const bool inFirst = sideBefore * Fundal::Cross(Vertex(first), Vertex(in), Vertex(out)) > 0.0;
       AddAt(first, inFirst ? in : first);
       AddAt(first, inFirst ? first : in);
       return;

@@ -13,6 +13,9 @@ namespace Polyrex {
 
 inline constexpr double kRayEpsilon = 1e-10;
 
+// -1 or 1 for the side of the vertical line that a point at x-offset d lies on, 0 within epsilon of it.
+inline int LineSide(double d, double epsilon) { return std::fabs(d) < epsilon ? 0 : (d < 0.0 ? -1 : 1); }
+
 struct TRayCrossing {
   PRX_POINT point;
   PRX_CROSSDATA data;

@@ -1,9 +1,11 @@
 #include "Polyrex/PrxShape.h"
 
+#include "Fundal/PlaneSums.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPtBuf.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace Polyrex {
 
@@ -20,16 +22,10 @@ void ForEachRingEdge(PRX_HSHP shape, Fn fn) {
   for (uint32_t i = 0; i < n; ++i) fn(Vertex(shape, i), Vertex(shape, i + 1 == n ? 0 : i + 1));
 }
 
-// Twice the signed area (positive counterclockwise), with the vertices taken from the first: a sum over
-// absolute coordinates cancels away at survey coordinates (a 1 cm figure 5e6 from the origin rounds
-// to nothing), one over coordinates from a vertex keeps the precision of the figure's own size.
 double TwiceSignedArea(PRX_HSHP shape) {
-  const PRX_POINT& o = Vertex(shape, 0);
-  double sum = 0.0;
-  ForEachRingEdge(shape, [&](const PRX_POINT& a, const PRX_POINT& b) {
-    sum += (a.x - o.x) * (b.y - o.y) - (b.x - o.x) * (a.y - o.y);
+  return Fundal::TwiceSignedArea(VertexCount(shape), [shape](std::size_t i) -> const PRX_POINT& {
+    return Vertex(shape, static_cast<uint32_t>(i));
   });
-  return sum;
 }
 
 } // namespace

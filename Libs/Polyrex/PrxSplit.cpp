@@ -1,6 +1,7 @@
 #include "Polyrex/PrxSplit.h"
 
 #include "Fundal/OutOfMemory.h"
+#include "Fundal/PlaneSums.h"
 #include "Polyrex/PrxObjects.h"
 #include "Polyrex/PrxPieceBuilder.h"
 #include "Polyrex/PrxPolygonCrossings.h"
@@ -54,16 +55,13 @@ bool IsProperPolygon(std::vector<PRX_XYZ>* ring) {
   double extent = 0.0;
   for (const PRX_XYZ& p : v) extent = std::max({extent, std::fabs(p.x - v[0].x), std::fabs(p.y - v[0].y)});
   const double flat = 1e-12 * extent * extent;
-  auto turn = [](const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
-    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
-  };
   auto back = [](const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
     return (p.x - o.x) * (q.x - p.x) + (p.y - o.y) * (q.y - p.y) < 0.0;
   };
   for (std::size_t i = 0; v.size() >= 3 && i < v.size();) {
     const PRX_XYZ& prev = v[(i + v.size() - 1) % v.size()];
     const PRX_XYZ& next = v[(i + 1) % v.size()];
-    if (std::fabs(turn(prev, v[i], next)) <= flat && back(prev, v[i], next)) {
+    if (std::fabs(Fundal::Cross(prev, v[i], next)) <= flat && back(prev, v[i], next)) {
       v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
       i = i == 0 ? 0 : i - 1; // the neighbours meet now: look at the one before again
     } else {
@@ -71,8 +69,10 @@ bool IsProperPolygon(std::vector<PRX_XYZ>* ring) {
     }
   }
   if (v.size() < 3) return false;
-  double twiceArea = 0.0;
-  for (std::size_t i = 1; i + 1 < v.size(); ++i) twiceArea += turn(v[0], v[i], v[i + 1]);
+  // The two edges at v[0] add exact zeros while the differences from it are finite; where one is not,
+  // the area is NaN or flat infinite with or without them, and no polygon is left.
+  const double twiceArea =
+      Fundal::TwiceSignedArea(v.size(), [&v](std::size_t i) -> const PRX_XYZ& { return v[i]; });
   return std::fabs(twiceArea) > 2 * flat;
 }
 
@@ -114,19 +114,18 @@ std::vector<PRX_EDGE> TSplitter::ShapeEdges() {
   const uint32_t n = shape_->points->records.Count();
   std::vector<PRX_XYZ> vertices(n);
   const TTurn turn({0.0, 0.0}, rot_);
-  PRX_XYZ lo{}, hi{};
   double reach = 0.0;
   for (uint32_t i = 0; i < n; ++i) {
     const PRX_POINT& v = shape_->points->Point(i);
     PRX_XYZ& p = vertices[i];
     p = {v.x - a_.x, v.y - a_.y, v.z};
     if (rot_ != 0.0) turn.Apply(p);
-    lo = i == 0 ? p : PRX_XYZ{std::min(lo.x, p.x), std::min(lo.y, p.y), 0.0};
-    hi = i == 0 ? p : PRX_XYZ{std::max(hi.x, p.x), std::max(hi.y, p.y), 0.0};
     reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
   }
+  TBounds box;
+  box.Refresh(n, [&vertices](uint64_t i) { return vertices[i]; });
   // The figure's extent, and what turning about a far point of the line costs in rounding.
-  epsilon_ = kRelativeTolerance * std::max(hi.x - lo.x, hi.y - lo.y) +
+  epsilon_ = kRelativeTolerance * std::max(box.max.x - box.min.x, box.max.y - box.min.y) +
              16 * std::numeric_limits<double>::epsilon() * reach;
   const uint32_t count = closed_ ? n : n - 1;
   std::vector<PRX_EDGE> edges;
@@ -192,7 +191,7 @@ void TSplitter::MergeAtVertices(const std::vector<PRX_EDGE>& original) {
     if (crossings_[c].data.kind == kPrxCrossing)
       crossingOf[crossings_[c].data.edge] = static_cast<int32_t>(c);
   }
-  auto side = [this](double x) { return std::fabs(x) < epsilon_ ? 0 : (x < 0.0 ? -1 : 1); };
+  auto side = [this](double x) { return LineSide(x, epsilon_); };
   std::vector<bool> dropped(crossings_.size());
   for (uint32_t out = 0; out < n; ++out) {
     if (out == 0) continue; // the first vertex has no edge coming in

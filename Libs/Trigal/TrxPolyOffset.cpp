@@ -750,7 +750,7 @@ void TPolyOffset::MeasureAndFilterResults() {
     TPolyOffsetSubPoly* sub = SubAt(i);
     sub->List->RemoveDupedPts(/*consecutive=*/1, kDupedResultGap);
     const vlist::TRingArea area = vlist::RingArea(vlist::TXYRing(*sub->List));
-    sub->Orientation = area.flat ? 0 : (area.twice > 0 ? -1 : 1);
+    sub->Orientation = area.Order();
     sub->Area = static_cast<double>(std::fabs(area.twice / 2));
     subs[i] = sub;
   }

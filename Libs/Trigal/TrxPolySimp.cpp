@@ -3,6 +3,7 @@
 #include "Contara/TRecListAccess.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
+#include "Trigal/TrxVect2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,33 +36,19 @@ IRecList* NewPointList() { return Contara::NewRecordList(static_cast<uint32_t>(s
 // precision; all zero with fewer than two distinct points.
 void FitLine(std::span<const T_POINT2D> points, TPolySimpLine& line) {
   line.A = line.B = line.C = 0.0;
-  const long double m = static_cast<long double>(points.size());
   if (points.empty()) return;
-  // Over coordinates from the first point: over absolute ones, points a few centimetres apart 5e6 from
-  // the origin lose their spread to rounding.
-  const long double x0 = points[0].x, y0 = points[0].y;
-  long double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
-  for (const T_POINT2D& p : points) {
-    const long double x = p.x - x0, y = p.y - y0;
-    sx += x;
-    sy += y;
-    sxy = sxy + x * y;
-    sxx = sxx + x * x;
-    syy = syy + y * y;
-  }
-  line.Centroid = {static_cast<double>(x0 + sx / m), static_cast<double>(y0 + sy / m)};
+  const TLineSums s(static_cast<unsigned>(points.size()), points.data());
+  line.Centroid = {static_cast<double>(s.x0 + s.sx / s.count), static_cast<double>(s.y0 + s.sy / s.count)};
   if (points.size() < 2) return;
-  const long double dxx = sxx - sx * sx / m;
-  const long double dxy = sxy - sy * sx / m;
-  const long double dyy = syy - sy * sy / m;
-  if (dxx == 0 && dyy == 0) return;
+  const long double dxx = s.SpreadX();
+  if (dxx == 0 && s.SpreadY() == 0) return;
   if (dxx == 0) {
     line.A = 1.0;
-    line.C = static_cast<double>(-(x0 + sx / m));
+    line.C = static_cast<double>(-(s.x0 + s.sx / s.count));
     return;
   }
-  const long double slope = dxy / dxx;
-  const long double intercept = ((sy * sxx - sxy * sx) / m) / dxx + y0 - slope * x0;
+  const long double slope = s.Slope();
+  const long double intercept = s.Intercept(slope);
   const long double length = std::sqrt(static_cast<double>(1 + slope * slope));
   line.A = static_cast<double>(-slope / length);
   line.B = static_cast<double>(1 / length);

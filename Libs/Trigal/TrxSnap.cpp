@@ -1,5 +1,6 @@
 #include "Trigal/TrxSnap.h"
 
+#include "Fundal/PlaneSums.h"
 #include "Trigal/TrxVect2D.h"
 
 #include <algorithm>
@@ -47,9 +48,8 @@ bool FootAlongside(long double tol2, long double offsetX, long double offsetY, l
 
 bool InGrownBox(const T_POINT2D& e1, const T_POINT2D& e2, const T_POINT2D& p) {
   const double largest = std::max({std::fabs(e1.x), std::fabs(e1.y), std::fabs(e2.x), std::fabs(e2.y)});
-  const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
   const double slack = kSegmentSlack * std::max(std::fabs(e2.x - e1.x), std::fabs(e2.y - e1.y)) +
-                       kRoundingSpacings * spacing;
+                       kRoundingSpacings * Fundal::SpacingAt(largest);
   return std::min(e1.x, e2.x) - slack <= p.x && p.x <= std::max(e1.x, e2.x) + slack &&
          std::min(e1.y, e2.y) - slack <= p.y && p.y <= std::max(e1.y, e2.y) + slack;
 }

@@ -1,7 +1,10 @@
 #include "Trigal/TrxVListCore.h"
 
 #include "Fundal/IStdInterface.h"
+#include "Fundal/PlaneSums.h"
 #include "Toolra/TMakeAllocSafe.h"
+
+#include <cstddef>
 
 namespace Trigal::vlist {
 
@@ -134,11 +137,12 @@ TRingArea RingArea(const TXYRing& ring) {
   const unsigned n = ring.size();
   if (n < 3) return {0.0L, true};
   const T_POINT2D& o = ring[0];
-  L twiceArea = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  const L twiceArea = Fundal::TwiceSignedArea<L>(n, [&ring](std::size_t i) -> const T_POINT2D& {
+    return ring[static_cast<unsigned>(i)];
+  });
+  L xMin = 0, xMax = 0, yMin = 0, yMax = 0;
   for (unsigned i = 0; i < n; ++i) {
     const L px = L(ring[i].x) - o.x, py = L(ring[i].y) - o.y;
-    const L qx = L(ring[(i + 1) % n].x) - o.x, qy = L(ring[(i + 1) % n].y) - o.y;
-    twiceArea += px * qy - py * qx;
     xMin = std::min(xMin, px);
     xMax = std::max(xMax, px);
     yMin = std::min(yMin, py);
@@ -148,11 +152,7 @@ TRingArea RingArea(const TXYRing& ring) {
   return {twiceArea, std::fabs(twiceArea) <= 1e-10L * side * side};
 }
 
-int SignedAreaOrder(const TXYRing& ring) {
-  const TRingArea area = RingArea(ring);
-  if (area.flat) return 0;
-  return area.twice > 0 ? -1 : 1;
-}
+int SignedAreaOrder(const TXYRing& ring) { return RingArea(ring).Order(); }
 
 int FormCheck(const TXYRing& ring) {
   const unsigned n = ring.size();

@@ -336,6 +336,9 @@ int SignedAreaOrder(const TXYRing& ring);
 struct TRingArea {
   long double twice;
   bool flat;
+
+  // -1 for a positive area, 1 for a negative one, 0 when flat.
+  int Order() const { return flat ? 0 : (twice > 0 ? -1 : 1); }
 };
 TRingArea RingArea(const TXYRing& ring);
 int FormCheck(const TXYRing& ring);

@@ -57,32 +57,28 @@ bool T_LINE2D::PtDistance(const T_POINT2D& p, int mode, long double& d) const {
   return true;
 }
 
-bool T_LINE2D::CalcFromPointsLeastSquares(unsigned n, const T_POINT2D* points) {
-  a = b = c = 0.0L;
-  if (n == 0)
-    return false;
-  long double sx = 0.0L, sy = 0.0L, sxy = 0.0L, sxx = 0.0L;
-  // Points on one vertical line have no regression of y on x; the sums alone may miss that by
-  // a rounding error and answer a steep line of noise, so it is checked directly. The sums run over
-  // coordinates from the first point: over absolute ones, points a few centimetres apart 5e6 from
-  // the origin lose their spread to rounding.
-  const long double x0 = points[0].x, y0 = points[0].y;
-  bool allSameX = true;
+TLineSums::TLineSums(unsigned n, const T_POINT2D* points) : x0(points[0].x), y0(points[0].y), count(n) {
   for (unsigned i = 0; i < n; ++i) {
-    const long double x = points[i].x - x0;
-    const long double y = points[i].y - y0;
+    const long double x = points[i].x - x0, y = points[i].y - y0;
     sx += x;
     sy += y;
     sxy += x * y;
     sxx += x * x;
-    allSameX = allSameX && points[i].x == points[0].x;
+    syy += y * y;
   }
-  const long double count = n;
-  const long double dx = sxx - sx * sx / count;
-  if (allSameX || dx == 0.0L)
+}
+
+bool T_LINE2D::CalcFromPointsLeastSquares(unsigned n, const T_POINT2D* points) {
+  a = b = c = 0.0L;
+  if (n == 0)
     return false;
-  const long double slope = (sxy - sx * sy / count) / dx;
-  const long double intercept = (sxx * sy - sx * sxy) / count / dx + y0 - slope * x0;
+  // Points on one vertical line have no regression of y on x: from the first point their x are all
+  // exactly 0, and so is the spread.
+  const TLineSums sums(n, points);
+  if (sums.SpreadX() == 0.0L)
+    return false;
+  const long double slope = sums.Slope();
+  const long double intercept = sums.Intercept(slope);
   if (!std::isfinite(slope) || !std::isfinite(intercept))
     return false;
   const long double s = std::sqrt(static_cast<double>(slope * slope + 1.0L));

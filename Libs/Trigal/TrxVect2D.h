@@ -134,4 +134,22 @@ struct T_LINE2D {
   bool CalcFromPointsLeastSquares(unsigned n, const T_POINT2D* points);
 };
 
+// The sums of a least-squares line of y on x through n > 0 points, over coordinates from the first:
+// over absolute ones, points a few centimetres apart 5e6 from the origin lose their spread to rounding.
+// Internal: every line fit of the library takes them from here, so that all fits round alike.
+struct TLineSums {
+  long double x0, y0; // the first point
+  long double count;
+  long double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
+
+  TLineSums(unsigned n, const T_POINT2D* points);
+  // count times the variance of x (of y): exactly 0 when all x (all y) are equal.
+  long double SpreadX() const { return sxx - sx * sx / count; }
+  long double SpreadY() const { return syy - sy * sy / count; }
+  long double Slope() const { return (sxy - sx * sy / count) / SpreadX(); }
+  long double Intercept(long double slope) const {
+    return (sxx * sy - sx * sxy) / count / SpreadX() + y0 - slope * x0;
+  }
+};
+
 } // namespace Trigal

@@ -1,6 +1,7 @@
 // The offsets of TVectorEdit. Each works on the image points and, alike, on the world x and y; the
 // decisions (which edge, which side) are taken on the image points and the world points follow the
 // same edge, so both sets move consistently.
+#include "Fundal/PlaneSums.h"
 #include "Fundal/ResultCodes.h"
 #include "Trigal/TrxCircle2D.h"
 #include "VantorLib/TEdgeLine.h"
@@ -122,8 +123,7 @@ double QuadSide(const TPoints& p, const TLines& lines, const T_POINT2D& side) {
   // From the first corner: over absolute coordinates the sum of a small quadrilateral far from the
   // origin rounds to noise, and its sign with it.
   double twiceArea = 0.0;
-  for (size_t k = 1; k + 1 < 4; ++k)
-    twiceArea += (p[k].x - p[0].x) * (p[k + 1].y - p[0].y) - (p[k + 1].x - p[0].x) * (p[k].y - p[0].y);
+  for (size_t k = 1; k + 1 < 4; ++k) twiceArea += Fundal::Cross(p[0], p[k], p[k + 1]);
   return SignOf(twiceArea <= 0.0);  // counter-clockwise corners have the inside on the left
 }
 

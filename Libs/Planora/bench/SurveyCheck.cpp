@@ -3,11 +3,8 @@
 // any answer is wrong. The test runs a sample of the same cases.
 #include "../tests/CADSurveyCases.h"
 
-#include <cstdio>
-
 int main() {
   Fundal::Testing::TSurveyTally tally;
   Planora::Testing::SurveyPicksAndSnaps(Fundal::Testing::SurveySample(68, 10, 1), &tally);
-  std::printf("%s%s", tally.Table().c_str(), tally.Faults(40).c_str());
-  return tally.Wrong() == 0 ? 0 : 1;
+  return tally.Report();
 }

@@ -23,6 +23,10 @@ using Fundal::Testing::ExactOutwardOffset;
 using Fundal::Testing::ExactSegmentDistance;
 using Fundal::Testing::ExactTwiceArea;
 using Fundal::Testing::IsAxisParallel;
+using Fundal::Testing::kAcrossFrom;
+using Fundal::Testing::kAcrossTo;
+using Fundal::Testing::kOffset;
+using Fundal::Testing::LineSine;
 using Fundal::Testing::Near;
 using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
@@ -31,13 +35,9 @@ using Fundal::Testing::TSurveyFigure;
 using Fundal::Testing::TSurveyPlace;
 using Fundal::Testing::TSurveyTally;
 
-// In grid units: the snap aperture's radius, the pick tolerance and the offset distance.
+// In grid units: the snap aperture's radius and the pick tolerance.
 constexpr double kAperture = 0.3;
 constexpr double kPickTolerance = 0.2;
-constexpr double kOffset = 0.25;
-// A line across every figure of the grid, for the intersection snaps.
-constexpr T_POINT2D kAcrossFrom{-1, 3.3};
-constexpr T_POINT2D kAcrossTo{9, 4.7};
 
 T_POINT2D Along(const T_POINT2D& a, const T_POINT2D& b, double t) {
   return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
@@ -78,7 +78,7 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
   partners->Append(figure.get(), nullptr);
   partners->Append(across.get(), nullptr);
   const double aperture = place.Length(kAperture);
-  const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
+  const double tolerance = place.PointTolerance(4);
   const std::size_t n = ring.size();
   for (std::size_t i = 0; i < n; ++i) {
     const T_POINT2D& a = ring[i];
@@ -128,8 +128,7 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     // Rounding moves the crossing of two lines at a small angle along them by its inverse.
     const T_POINT2D& a = ring[i];
     const T_POINT2D& b = ring[(i + 1) % n];
-    const double sine = std::fabs((b.x - a.x) * (to.y - from.y) - (b.y - a.y) * (to.x - from.x)) /
-                        (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(to.x - from.x, to.y - from.y));
+    const double sine = LineSine(a, b, from, to);
     if (!FindOne(*drawing, CADSNAP_INTERSECTION, cursor, aperture, &at, partners.get()) ||
         !Near(at, crossing, 4 * tolerance / sine))
       return PointFault("intersection", at, crossing);
@@ -210,7 +209,7 @@ std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
     return "answered " + std::to_string(rc);
   const Points moved = PointsOf(figure.get());
   const TRing exact = ExactOutwardOffset(ring, d);
-  const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
+  const double tolerance = place.PointTolerance(4);
   if (moved.size() != exact.size()) return std::to_string(moved.size()) + " corners";
   for (std::size_t i = 0; i < exact.size(); ++i) {
     if (!Near(moved[i], exact[i], tolerance)) return PointFault("offset corner", moved[i], exact[i]);

@@ -3,14 +3,11 @@
 // faults; exits 1 when any answer is wrong. The test runs a sample of the same cases.
 #include "../tests/PrxSurveyCases.h"
 
-#include <cstdio>
-
 int main() {
   Fundal::Testing::TSurveyTally tally;
   const auto figures = Fundal::Testing::SurveyFigures(68, 10);
   Polyrex::testing::SurveySplits(Fundal::Testing::SurveyCuts(68, 10, 0), &tally);
   Polyrex::testing::SurveyShapeMeasures(Fundal::Testing::SurveySample(68, 10, 1), &tally);
   Polyrex::testing::SurveyUnionOutlines(figures, &tally);
-  std::printf("%s%s", tally.Table().c_str(), tally.Faults(40).c_str());
-  return tally.Wrong() == 0 ? 0 : 1;
+  return tally.Report();
 }

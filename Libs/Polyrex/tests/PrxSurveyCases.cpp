@@ -23,12 +23,13 @@ namespace Polyrex::testing {
 namespace {
 
 using Fundal::T_POINT2D;
+using Fundal::Testing::CellCentres;
 using Fundal::Testing::ExactChords;
 using Fundal::Testing::ExactLeftArea;
 using Fundal::Testing::ExactLineDistance;
-using Fundal::Testing::ExactLocate;
 using Fundal::Testing::ExactTwiceArea;
 using Fundal::Testing::SurveyPlaces;
+using Fundal::Testing::TCentres;
 using Fundal::Testing::TRing;
 using Fundal::Testing::TSurveyCut;
 using Fundal::Testing::TSurveyFigure;
@@ -293,15 +294,7 @@ void SurveySplits(const std::vector<TSurveyCut>& cuts, TSurveyTally* tally) {
 void SurveyShapeMeasures(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
   const std::vector<TSurveyPlace> places = SurveyPlaces();
   for (const TSurveyFigure& figure : figures) {
-    // The cell centres of the grid, off the outline: inside or not.
-    std::vector<std::pair<T_POINT2D, bool>> centres;
-    for (int i = 0; i < 8; ++i) {
-      for (int j = 0; j < 8; ++j) {
-        const T_POINT2D centre{i + 0.5, j + 0.5};
-        if (const int where = ExactLocate(figure.ring, centre); where != 0)
-          centres.push_back({centre, where > 0});
-      }
-    }
+    const TCentres centres = CellCentres(figure.ring);
     for (std::size_t p = 0; p < places.size(); ++p) {
       const TSurveyPlace& place = places[p];
       const TRing ring = place.At(figure.ring);

@@ -3,11 +3,8 @@
 // test runs a sample of the same cases.
 #include "../tests/HatchSurveyCases.h"
 
-#include <cstdio>
-
 int main() {
   Fundal::Testing::TSurveyTally tally;
   Stripel::testing::SurveyHatches(Fundal::Testing::SurveySample(68, 10, 1), &tally);
-  std::printf("%s%s", tally.Table().c_str(), tally.Faults(40).c_str());
-  return tally.Wrong() == 0 ? 0 : 1;
+  return tally.Report();
 }

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Trigal {
@@ -24,31 +23,31 @@ namespace {
 
 using Fundal::T_POINT2D;
 using Fundal::T_POINT3D;
+using Fundal::Testing::CellCentres;
 using Fundal::Testing::ExactCrossing;
 using Fundal::Testing::ExactFoot;
-using Fundal::Testing::ExactLocate;
 using Fundal::Testing::ExactOutwardOffset;
 using Fundal::Testing::ExactTwiceArea;
 using Fundal::Testing::IsAxisParallel;
+using Fundal::Testing::kAcrossFrom;
+using Fundal::Testing::kAcrossTo;
+using Fundal::Testing::kOffset;
+using Fundal::Testing::LineSine;
 using Fundal::Testing::Near;
 using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
+using Fundal::Testing::TCentres;
 using Fundal::Testing::TRing;
 using Fundal::Testing::TSurveyFigure;
 using Fundal::Testing::TSurveyPlace;
 using Fundal::Testing::TSurveyTally;
-
-// In grid units: a line across every figure of the grid, and the offset distance.
-constexpr T_POINT2D kAcrossFrom{-1, 3.3};
-constexpr T_POINT2D kAcrossTo{9, 4.7};
-constexpr double kOffset = 0.25;
 
 // Every edge against the line across, the segments' crossings where the exact crossing lies inside both
 // or clearly outside one (more than a thousandth of the edge beyond its end); the distance of a point
 // beside every edge.
 std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
   const T_POINT2D from = place.At(kAcrossFrom), to = place.At(kAcrossTo);
-  const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
+  const double tolerance = place.PointTolerance(4);
   const std::size_t n = ring.size();
   for (std::size_t i = 0; i < n; ++i) {
     const T_POINT2D& a = ring[i];
@@ -56,8 +55,7 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     T_POINT2D exact{}, got{};
     const bool crosses = ExactCrossing(a, b, from, to, &exact);
     const bool found = snapUtSegSegIntersect(&a, &b, &from, &to, &got, nullptr, nullptr);
-    const double sine = std::fabs((b.x - a.x) * (to.y - from.y) - (b.y - a.y) * (to.x - from.x)) /
-                        (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(to.x - from.x, to.y - from.y));
+    const double sine = LineSine(a, b, from, to);
     if (crosses && (!found || !Near(got, exact, 4 * tolerance / sine)))
       return PointFault("crossing", got, exact);
     if (!crosses && found && sine > 0.01) {
@@ -81,20 +79,6 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
       return PointFault("distance beside an edge", at, foot);
   }
   return {};
-}
-
-// The grid's cell centres off the figure's outline, and whether each lies inside.
-using TCentres = std::vector<std::pair<T_POINT2D, bool>>;
-
-TCentres CellCentres(const TRing& grid) {
-  TCentres centres;
-  for (int x = 0; x < 8; ++x) {
-    for (int y = 0; y < 8; ++y) {
-      const T_POINT2D centre{x + 0.5, y + 0.5};
-      if (const int where = ExactLocate(grid, centre); where != 0) centres.push_back({centre, where > 0});
-    }
-  }
-  return centres;
 }
 
 // The orientation of the space list by the exact signed area, and both lists' point test at the cell
@@ -124,7 +108,7 @@ std::string CheckVertexLists(const TRing& ring, const TCentres& centres, const T
 // every offset as at the origin, checked by the caller). The sums of both fits ran over absolute
 // coordinates, and points a few centimetres apart far out lost their spread.
 std::string CheckFits(const TRing& ring, const TSurveyPlace& place, uint32_t* runs) {
-  const double tolerance = 1e-9 * place.size + 8 * place.Spacing();
+  const double tolerance = place.PointTolerance(8);
   const std::size_t n = ring.size();
   std::vector<T_POINT2D> chain;
   for (std::size_t i = 0; i <= n; ++i) {
@@ -171,7 +155,7 @@ std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
     got.push_back({p.x, p.y});
   }
   if (got.size() != n) return std::to_string(got.size()) + " corners of " + std::to_string(n);
-  const double tolerance = 1e-9 * place.size + 4 * place.Spacing();
+  const double tolerance = place.PointTolerance(4);
   for (const T_POINT2D& exact : ExactOutwardOffset(ring, d)) {
     const bool found =
         std::any_of(got.begin(), got.end(), [&](const T_POINT2D& p) { return Near(p, exact, tolerance); });

@@ -23,6 +23,7 @@ using Fundal::T_POINT2D;
 using Fundal::Testing::ExactOutwardOffset;
 using Fundal::Testing::ExactTwiceArea;
 using Fundal::Testing::IsAxisParallel;
+using Fundal::Testing::kOffset;
 using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
 using Fundal::Testing::TRing;
@@ -33,8 +34,7 @@ using Testing::MakeVectors;
 using Testing::VectorRef;
 using Testing::VerticesOf;
 
-// In grid units: the offset distance, and the point the mirror, turn and scale go about.
-constexpr double kOffset = 0.25;
+// In grid units: the point the mirror, turn and scale go about.
 constexpr T_POINT2D kPivot{4, 4};
 
 // A vector whose image and world points are both the ring's.
@@ -115,7 +115,7 @@ std::string CheckOffset(const TRing& ring, int32_t kind, const TSurveyPlace& pla
   TRing expected = ExactOutwardOffset(ring, d);
   // A rectangle's corner k becomes the meeting point of its moved edges k and k + 1.
   if (kind == kVectorRectangle) std::rotate(expected.begin(), expected.begin() + 1, expected.end());
-  return Compare(*vector, expected, 1e-9 * place.size + 4 * place.Spacing(), what);
+  return Compare(*vector, expected, place.PointTolerance(4), what);
 }
 
 void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {

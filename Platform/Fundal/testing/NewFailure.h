@@ -49,6 +49,21 @@ void ForEveryFailureOf(const char* what, Fail fail, Pending pending, Prepare pre
   }
 }
 
+// A check for entry points that answer result codes: kOk when nothing failed, one of `failures` when
+// something did; counts the runs with a failure in *failedRuns unless it is null.
+inline auto ExpectCodes(const char* what, std::initializer_list<int32_t> failures,
+                        uint32_t* failedRuns = nullptr) {
+  return [what, failures, failedRuns](int32_t code, uint32_t failing) {
+    if (failing == 0) {
+      EXPECT_EQ(code, kOk) << ResultName(code);
+      return;
+    }
+    if (failedRuns != nullptr) ++*failedRuns;
+    EXPECT_NE(std::find(failures.begin(), failures.end(), code), failures.end())
+        << what << " " << failing << " failing: " << ResultName(code);
+  };
+}
+
 } // namespace Detail
 
 // Runs `call` once for each operator new it makes, the k-th run with its k-th allocation failing, and
@@ -60,37 +75,12 @@ void ForEveryNewFailure(Call call, Check check) {
   Detail::ForEveryFailureOf("operator new call", FailNthNew, NewFailurePending, [] {}, call, check);
 }
 
-// The same for the guarded allocations of Toolra/TMakeAllocSafe.h (Fundal::FailNthAllocation).
-template <class Call, class Check>
-void ForEveryGuardedAllocationFailure(Call call, Check check) {
-  Detail::ForEveryFailureOf("guarded allocation", Fundal::FailNthAllocation, Fundal::AllocationFailurePending, [] {},
-                            call, check);
-}
-
-namespace Detail {
-
-// A check for entry points that answer result codes: kOk when nothing failed, one of `failures` when
-// something did; counts the runs with a failure.
-inline auto ExpectCodes(const char* what, std::initializer_list<int32_t> failures, uint32_t& failedRuns) {
-  return [what, failures, &failedRuns](int32_t code, uint32_t failing) {
-    if (failing == 0) {
-      EXPECT_EQ(code, kOk) << ResultName(code);
-      return;
-    }
-    ++failedRuns;
-    EXPECT_NE(std::find(failures.begin(), failures.end(), code), failures.end())
-        << what << " " << failing << " failing: " << ResultName(code);
-  };
-}
-
-} // namespace Detail
-
 // For an entry point that answers result codes: `call` answers kOk when no allocation fails and one
 // of `failures` whenever one does; it makes at least one allocation.
 template <class Call>
 void ExpectFailureAnswersWhenNewFails(Call call, std::initializer_list<int32_t> failures = {kOutOfMemory}) {
   uint32_t failedRuns = 0;
-  ForEveryNewFailure(call, Detail::ExpectCodes("allocation", failures, failedRuns));
+  ForEveryNewFailure(call, Detail::ExpectCodes("allocation", failures, &failedRuns));
   EXPECT_GT(failedRuns, 0u) << "nothing was allocated";
 }
 
@@ -101,11 +91,10 @@ void ExpectFailureAnswersWhenNewFails(Call call, std::initializer_list<int32_t> 
 template <class Prepare, class Call>
 void ExpectFailureAnswersWhenAnyAllocationFailsAfter(Prepare prepare, Call call,
                                                      std::initializer_list<int32_t> failures = {kOutOfMemory}) {
-  uint32_t failedRuns = 0;
   Detail::ForEveryFailureOf("operator new call", FailNthNew, NewFailurePending, prepare, call,
-                            Detail::ExpectCodes("operator new call", failures, failedRuns));
+                            Detail::ExpectCodes("operator new call", failures));
   Detail::ForEveryFailureOf("guarded allocation", Fundal::FailNthAllocation, Fundal::AllocationFailurePending,
-                            prepare, call, Detail::ExpectCodes("guarded allocation", failures, failedRuns));
+                            prepare, call, Detail::ExpectCodes("guarded allocation", failures));
 }
 
 template <class Call>

@@ -1,11 +1,12 @@
 #include "Fundal/testing/SurveyGeometry.h"
 
+#include "Fundal/PlaneSums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gmpxx.h>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <numbers>
 #include <random>
@@ -116,8 +117,7 @@ TRing TSurveyPlace::At(const TRing& grid) const {
 }
 
 double TSurveyPlace::Spacing() const {
-  const double largest = std::max(std::fabs(offset.x), std::fabs(offset.y)) + 8 * unit;
-  return std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
+  return SpacingAt(std::max(std::fabs(offset.x), std::fabs(offset.y)) + 8 * unit);
 }
 
 std::string TSurveyPlace::Name() const {
@@ -295,10 +295,6 @@ double ExactLeftArea(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) 
   return area.get_d();
 }
 
-int ExactSide(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
-  return Sign(Cross(Q(a), Q(b), Q(p)));
-}
-
 double ExactLineDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p) {
   const TQPoint qa = Q(a), qb = Q(b);
   const mpq_class cross = Cross(qa, qb, Q(p));
@@ -392,6 +388,17 @@ int ExactChords(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
   return ExactStretches(ring, a, b).count;
 }
 
+TCentres CellCentres(const TRing& grid) {
+  TCentres centres;
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < 8; ++y) {
+      const T_POINT2D centre{x + 0.5, y + 0.5};
+      if (const int where = ExactLocate(grid, centre); where != 0) centres.push_back({centre, where > 0});
+    }
+  }
+  return centres;
+}
+
 // -- Figures whose edges run along the axes ------------------------------------------------------------
 
 bool IsAxisParallel(const TRing& ring) {
@@ -428,6 +435,11 @@ bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
 }
 
+double LineSine(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d) {
+  return std::fabs((b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x)) /
+         (std::hypot(b.x - a.x, b.y - a.y) * std::hypot(d.x - c.x, d.y - c.y));
+}
+
 std::string PointFault(const char* what, const T_POINT2D& got, const T_POINT2D& expected) {
   char text[200];
   std::snprintf(text, sizeof text, "%s: %.17g,%.17g, expected %.17g,%.17g", what, got.x, got.y, expected.x,
@@ -442,14 +454,11 @@ void TSurveyTally::Add(const std::string& operation, std::size_t place, bool rig
   std::vector<TCount>& row = counts_[operation];
   if (row.size() <= place) row.resize(place + 1);
   ++row[place].cases;
-  ++cases_;
   if (right) return;
   ++row[place].wrong;
   ++wrong_;
   faults_.push_back(operation + ", " + SurveyPlaces()[place].Name() + ": " + fault);
 }
-
-int TSurveyTally::Cases() const { return cases_; }
 
 int TSurveyTally::Wrong() const { return wrong_; }
 
@@ -473,6 +482,11 @@ std::string TSurveyTally::Faults(std::size_t limit) const {
   for (std::size_t i = 0; i < faults_.size() && i < limit; ++i) text += faults_[i] + "\n";
   if (faults_.size() > limit) text += "... " + std::to_string(faults_.size() - limit) + " more\n";
   return text;
+}
+
+int TSurveyTally::Report() const {
+  std::printf("%s%s", Table().c_str(), Faults(40).c_str());
+  return wrong_ == 0 ? 0 : 1;
 }
 
 } // namespace Fundal::Testing

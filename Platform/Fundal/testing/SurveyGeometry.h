@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Fundal::Testing {
@@ -35,8 +36,15 @@ struct TSurveyPlace {
   // The spacing of doubles at the place's largest coordinates: what any point computed there may be
   // off by, whatever the figure's size.
   double Spacing() const;
+  // How far a computed point may be off: a billionth of the figure's size and `spacings` spacings.
+  double PointTolerance(double spacings) const { return 1e-9 * size + spacings * Spacing(); }
   std::string Name() const;
 };
+
+// In grid units: a line across every figure of the grid, and the distance the offset tests move by.
+inline constexpr T_POINT2D kAcrossFrom{-1, 3.3};
+inline constexpr T_POINT2D kAcrossTo{9, 4.7};
+inline constexpr double kOffset = 0.25;
 
 // Sizes 1e-3, 1, 1e3 and 1e6, each at the offsets 0, (1e3, 2e3), (5e5, 5e6) and (1.5e6, 5e6): size by
 // size, offset 0 first.
@@ -98,8 +106,6 @@ std::vector<TSurveyCut> SurveyCuts(uint32_t seed, int randomCount, int linesPerF
 double ExactTwiceArea(const TRing& ring);
 // The area of the polygon's part left of the line from a to b.
 double ExactLeftArea(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b);
-// +1 when p lies left of the line from a to b, -1 right of it, 0 on it.
-int ExactSide(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p);
 // The signed distance of p from the line from a to b (positive left), rounded from the exact value of
 // its square.
 double ExactLineDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& p);
@@ -125,6 +131,11 @@ struct TExactStretches {
 TExactStretches ExactStretches(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,
                                double shortLength = 0.0);
 
+// The grid's cell centres off the figure's outline (grid units, column by column), and whether each
+// lies inside.
+using TCentres = std::vector<std::pair<T_POINT2D, bool>>;
+TCentres CellCentres(const TRing& grid);
+
 // -- Figures whose edges run along the axes ------------------------------------------------------------
 
 bool IsAxisParallel(const TRing& ring);
@@ -136,6 +147,9 @@ TRing ExactOutwardOffset(const TRing& ring, double d);
 
 // Whether the points are within `tolerance` of each other in x and in y.
 bool Near(const T_POINT2D& a, const T_POINT2D& b, double tolerance);
+// |sin| of the angle between the lines a-b and c-d: a crossing of the two computed with rounding moves
+// along them by up to its inverse times that rounding.
+double LineSine(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d);
 // "what: x,y, expected x,y" with all the digits.
 std::string PointFault(const char* what, const T_POINT2D& got, const T_POINT2D& expected);
 
@@ -147,12 +161,14 @@ class TSurveyTally {
 public:
   // `place` indexes SurveyPlaces(); `fault` describes a wrong answer.
   void Add(const std::string& operation, std::size_t place, bool right, const std::string& fault = {});
-  int Cases() const;
   int Wrong() const;
   // One row per operation and place: cases and wrong answers.
   std::string Table() const;
   // The first `limit` faults, one a line.
   std::string Faults(std::size_t limit = 20) const;
+  // Prints the table and the first 40 faults to stdout; answers a check program's exit code: 0 when
+  // every answer was right, else 1.
+  int Report() const;
 
 private:
   struct TCount {
@@ -161,7 +177,6 @@ private:
   };
   std::map<std::string, std::vector<TCount>> counts_;
   std::vector<std::string> faults_;
-  int cases_ = 0;
   int wrong_ = 0;
 };
 
