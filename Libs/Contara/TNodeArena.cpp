@@ -22,6 +22,15 @@ void* NextGivenBack(const void* node) {
   return next;
 }
 void SetNextGivenBack(void* node, void* next) { std::memcpy(node, &next, sizeof next); }
+
+// Puts the chain `from` (not null) in front of `into`, linked through `next`, and leaves `from` empty.
+template <class T>
+void TakeChain(T*& into, T*& from) {
+  T* last = from;
+  while (last->next != nullptr) last = last->next;
+  last->next = into;
+  into = std::exchange(from, nullptr);
+}
 } // namespace
 
 void* TNodeArena::Take(size_t bytes) {
@@ -63,19 +72,9 @@ bool TNodeArena::Adopt(TNodeArena& other, size_t kept) {
     adopted_ = share;
     other.kept_ = share;
   } else {
-    if (other.blocks_ != nullptr) {
-      TBlock* last = other.blocks_;
-      while (last->next != nullptr) last = last->next;
-      // The other arena's current block goes behind this one's, whose free tail stays in use.
-      last->next = blocks_;
-      blocks_ = std::exchange(other.blocks_, nullptr);
-    }
-    if (other.adopted_ != nullptr) {
-      TShare* last = other.adopted_;
-      while (last->next != nullptr) last = last->next;
-      last->next = adopted_;
-      adopted_ = std::exchange(other.adopted_, nullptr);
-    }
+    // The other arena's current block goes behind this one's, whose free tail stays in use.
+    if (other.blocks_ != nullptr) TakeChain(blocks_, other.blocks_);
+    if (other.adopted_ != nullptr) TakeChain(adopted_, other.adopted_);
   }
   if (givenBack_ == nullptr) {
     givenBack_ = other.givenBack_;

@@ -261,12 +261,14 @@ int32_t ITINTrgListImp::UnforcePieces(const std::vector<void*>& pieces, void** e
   if (edge != nullptr) *edge = nullptr;
   if (pieces.empty()) return kNo;
   for (void* piece : pieces) edges_->Core(piece)->flags &= ~kTINConstraintEdge;
-  Fundal::TOwnedPtr<IPtrList> list = NewPtrList();
-  if (list == nullptr) return kOutOfMemory;
+  Fundal::TOwnedPtr<IPtrList> trgs = NewPtrList();
+  if (trgs == nullptr) return kOutOfMemory;
   for (void* piece : pieces) {
-    if (const int32_t result = list->Append(piece, nullptr); result != kOk) return result;
+    for (void* trg : edges_->Core(piece)->trgs) {
+      if (const int32_t result = AppendOnce(trgs.get(), trg); result != kOk) return result;
+    }
   }
-  const int32_t result = OptimizeTrgsByEdges(list.get());
+  const int32_t result = GrowAndOptimize(trgs.get());
   return result != kOk ? result : kNo;
 }
 

@@ -157,26 +157,32 @@ int32_t DecodeAtLeast(const uint8_t* data, size_t size, TImageFormat named, uint
   return DecodeAs(formats.second, data, size, minWidth, minHeight, out);
 }
 
+// Decodes the whole image as `format` only to learn whether it reads as that; on kOk *info (optional)
+// gets what the decode gave. The pixels are not kept.
+int32_t DecodeAsNamed(TImageFormat format, const uint8_t* data, size_t size, TImageInfo* info) {
+  TBitmap bitmap;
+  const int32_t code = DecodeAs(format, data, size, UINT32_MAX, UINT32_MAX, &bitmap);
+  if (code != kOk) return code;
+  if (info != nullptr) {
+    *info = TImageInfo{bitmap.width, bitmap.height, bitmap.bitsPerPixel, bitmap.xDpi, bitmap.yDpi};
+  }
+  FreeBitmap(&bitmap);
+  return kOk;
+}
+
 // Where name and content disagree, a ping by the name could take the bytes for what they are not (a
 // CUT header is any two sizes): only a decode tells, and then it also gives what a decode gives.
 int32_t PingDisputed(const TCandidates& formats, const uint8_t* data, size_t size, TImageInfo* info) {
-  TBitmap bitmap;
-  const int32_t code = DecodeAs(formats.first, data, size, UINT32_MAX, UINT32_MAX, &bitmap);
-  if (code == kOutOfMemory) return code;
-  if (code != kOk) return PingAs(formats.second, data, size, info);
-  *info = TImageInfo{bitmap.width, bitmap.height, bitmap.bitsPerPixel, bitmap.xDpi, bitmap.yDpi};
-  FreeBitmap(&bitmap);
-  return kOk;
+  const int32_t code = DecodeAsNamed(formats.first, data, size, info);
+  if (code == kOk || code == kOutOfMemory) return code;
+  return PingAs(formats.second, data, size, info);
 }
 
 // The format of the candidates the bytes are read as.
 TImageFormat FormatOfImage(const uint8_t* data, size_t size, TImageFormat named) {
   const TCandidates formats = CandidatesOf(data, size, named);
   if (formats.second == TImageFormat::Unknown) return formats.first;
-  TBitmap bitmap;
-  if (DecodeAs(formats.first, data, size, UINT32_MAX, UINT32_MAX, &bitmap) != kOk) return formats.second;
-  FreeBitmap(&bitmap);
-  return formats.first;
+  return DecodeAsNamed(formats.first, data, size, nullptr) == kOk ? formats.first : formats.second;
 }
 
 } // namespace
