@@ -619,7 +619,7 @@ TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subjec
   RunGuarded(kClassName, "DoCmd_RectifyImage", [&] {
     outcome = Run(subject);
     // The progress window is gone and the main window enabled again: the new window is the one that acts.
-    if (outcome.window != nullptr) ActivateImageWindow(*outcome.window);
+    if (outcome.window != nullptr) MakeActiveSubWindow(*outcome.window);
   });
   return outcome;
 }
