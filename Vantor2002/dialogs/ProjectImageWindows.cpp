@@ -61,7 +61,7 @@ QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& 
   return window;
 }
 
-void ActivateImageWindow(QWidget& window) {
+void MakeActiveSubWindow(QWidget& window) {
   auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
   if (sub != nullptr && sub->mdiArea() != nullptr) sub->mdiArea()->setActiveSubWindow(sub);
 }

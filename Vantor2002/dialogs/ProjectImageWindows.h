@@ -39,10 +39,10 @@ QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subjec
 // such source image.
 QWidget* NewRectifiedImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
 
-// Makes the window made here the active one of the MDI area, the one menus, toolbars and typed
-// commands go to; a window made while the main window was disabled is shown in front, but the area
-// would give the activation back to the window active before.
-void ActivateImageWindow(QWidget& window);
+// Makes the window the active one of its MDI area (nothing outside one), the one menus, toolbars and
+// typed commands go to; a window made while the main window was disabled is shown in front, but the
+// area would give the activation back to the window active before.
+void MakeActiveSubWindow(QWidget& window);
 
 // Shows the image's current file name in the window's caption.
 void UpdateImageWindowCaption(QWidget& window, const std::string& fileName);

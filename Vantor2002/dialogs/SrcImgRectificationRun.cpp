@@ -88,10 +88,9 @@ VantorLib::VantorSrcGCPoint GCPointRecord() {
 
 bool UsedInComputation(const VantorLib::VantorSrcGCPoint& point) { return (point.flags & VantorLib::kGCPointNotUsed) == 0; }
 
-// Calls `visit` (a, b) for every pair i < j of the control points used in computations, in index order.
-// The points are read once: a pair loop reading through the image would copy every record n times.
-template <class Visit>
-void ForEachUsedPair(VantorLib::IVantorSrcImage& source, Visit&& visit) {
+// The control points used in computations, in index order; a record that cannot be read is left out.
+// A pair loop takes them from here: reading through the image would copy every record n times.
+std::vector<VantorLib::VantorSrcGCPoint> UsedGCPoints(VantorLib::IVantorSrcImage& source) {
   uint32_t count = 0;
   source.GetGCPointCount(&count);
   std::vector<VantorLib::VantorSrcGCPoint> used;
@@ -100,8 +99,14 @@ void ForEachUsedPair(VantorLib::IVantorSrcImage& source, Visit&& visit) {
     VantorLib::VantorSrcGCPoint point = GCPointRecord();
     if (source.GetGCPoint(k, &point) == Fundal::kOk && UsedInComputation(point)) used.push_back(point);
   }
-  for (std::size_t i = 0; i < used.size(); ++i)
-    for (std::size_t j = i + 1; j < used.size(); ++j) visit(used[i], used[j]);
+  return used;
+}
+
+// Calls `visit` (a, b) for every pair i < j of `points`, in index order.
+template <class Visit>
+void ForEachPair(std::span<const VantorLib::VantorSrcGCPoint> points, Visit&& visit) {
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (std::size_t j = i + 1; j < points.size(); ++j) visit(points[i], points[j]);
 }
 
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
@@ -229,7 +234,7 @@ double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
 }
 
 void AddPairMeasures(VantorLib::IVantorSrcImage& source, VantorLib::IVantorImageRectifierCC& rectifier) {
-  ForEachUsedPair(source, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+  ForEachPair(UsedGCPoints(source), [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
     VantorLib::VantorImgRectifiedKMs measure{};
     measure.cbSize = sizeof measure;
     measure.p1 = a.photoPt;
@@ -511,13 +516,14 @@ bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points) {
 }
 
 std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName) {
-  if (!count.readError && count.usable > kMaxOrientationPoints)
+  if (count.readError || count.usable < 4)
+    return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsRefused + 1, kMsgRctfPointsRefused + 3);
+  if (count.usable > kMaxOrientationPoints)
     return Text(kMsgRctfPointsRefused, {fileName}) + "\n\n" +
            Text(kMsgRctfTooManyPoints, {static_cast<int>(kMaxOrientationPoints)});
-  if (!count.readError && count.usable >= 4 && count.mirrored)
+  if (count.mirrored)
     return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsMirrored, kMsgRctfPointsMirrored + 2);
-  if (!count.readError && count.usable >= 4) return {};
-  return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsRefused + 1, kMsgRctfPointsRefused + 3);
+  return {};
 }
 
 int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
@@ -533,9 +539,10 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
 }
 
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
-  const std::size_t usable = CountGCPoints(source).usable;
+  const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
+  const std::size_t usable = used.size();
   if (!lines.Reserve(usable < 2 ? 0 : usable * (usable - 1) / 2)) return Fundal::kOutOfMemory;
-  ForEachUsedPair(source, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+  ForEachPair(used, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
     const double azimuth = Toolra::aeCalcAzimut({a.objPt.x, a.objPt.y}, {b.objPt.x, b.objPt.y});
     lines.Add(PhotoPoint(frame, a.photoPt), PhotoPoint(frame, b.photoPt), azimuth, (a.weight + b.weight) / 2);
   });
@@ -612,7 +619,7 @@ TSrcImgRectifyOutcome RunSrcImgRectification(const TSrcImgRectifySubject& subjec
   RunGuarded(kClassName, "DoCmd_RectifyImage", [&] {
     outcome = Run(subject);
     // The progress window is gone and the main window enabled again: the new window is the one that acts.
-    if (outcome.window != nullptr) ActivateImageWindow(*outcome.window);
+    if (outcome.window != nullptr) MakeActiveSubWindow(*outcome.window);
   });
   return outcome;
 }

@@ -581,8 +581,7 @@ bool TProjectFormImp::HoldImage(int64_t srcId, int64_t cmpId, THeldImage& out) c
 QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   if (QWidget* open = cmpId < 0 ? GetSrcImageForm(srcId) : GetCmpImageForm(srcId, static_cast<uint32_t>(cmpId))) {
     open->show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()); sub != nullptr && sub->mdiArea() != nullptr)
-      sub->mdiArea()->setActiveSubWindow(sub);
+    MakeActiveSubWindow(*open);
     open->raise();
     return open;
   }

@@ -72,9 +72,13 @@ std::string FolderWrittenBySave(const std::string& file) {
 // Told after a failed SaveProjectFile, before any other save.
 void ShowSaveFailure(const std::string& file) {
   const uint32_t cause = Win32::GetLastError();
-  std::string why = Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
-  if (cause == Win32::ERROR_ACCESS_DENIED || cause == Win32::ERROR_WRITE_PROTECT) why = Msg(4498) + "\n" + Msg(4499);
-  if (cause == Win32::ERROR_CANNOT_MAKE) why = Msg(4501, {FolderWrittenBySave(file)}) + "\n" + Msg(4502);
+  std::string why;
+  if (cause == Win32::ERROR_ACCESS_DENIED || cause == Win32::ERROR_WRITE_PROTECT)
+    why = Msg(4498) + "\n" + Msg(4499);
+  else if (cause == Win32::ERROR_CANNOT_MAKE)
+    why = Msg(4501, {FolderWrittenBySave(file)}) + "\n" + Msg(4502);
+  else
+    why = Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
   Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + why + "\n" + Msg(4479), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 

@@ -71,8 +71,8 @@ int32_t IImageCmdCtx::SelectTool(const char* toolName) {
   if (tools->SelectionMissingFor(toolName)) {
     Ordonna::ICmdIOTarget* target = nullptr;
     if (processor_ != nullptr && processor_->GetIOTarget(&target) == kOk && target != nullptr) {
+      const auto held = Fundal::TRefPtr<Ordonna::ICmdIOTarget>::Adopt(target);
       target->PrintLine(GetAppMessage(kMsgSelectObjectsFirst).c_str());
-      target->Release();
     }
     return kNo;
   }

@@ -23,7 +23,6 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntitySelector.h"
-#include "Ordonna/ICmdIOTarget.h"
 #include "Toolra/CheckedFormat.h"
 #include "Trigal/TrxCircle2D.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -57,8 +56,8 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr uint32_t kMsgTextWithoutWords = 5379;
 constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
-// "Measure %s: %0.4f %s": a new computed measure's code, length and unit (metres 603, pixels 600).
-constexpr uint32_t kMsgMeasureResult = 5504, kMsgMetres = 603, kMsgPixels = 600;
+// "Measure %s: %0.4f %s": a new computed measure's code, length and unit (kMsgUnitMetres, kMsgUnitPixels).
+constexpr uint32_t kMsgMeasureResult = 5504;
 constexpr uint32_t kTagDefaultZ = 1, kTagDefaultElevation = 2, kTagOffsetDistance = 3, kTagSolidSign = 4;
 // Free hand keeps a point once it is this far from the last one kept, in x or y.
 constexpr double kFreeHandStep = 2.0;
@@ -393,7 +392,8 @@ int32_t Measure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, con
   }
   Refresh(window);
   if (!known && AppCmdIOTarget != nullptr) {
-    const std::string unit = GetAppMessage((measure.flags & VantorLib::kMeasureInMetres) != 0 ? kMsgMetres : kMsgPixels);
+    const std::string unit =
+        GetAppMessage((measure.flags & VantorLib::kMeasureInMetres) != 0 ? kMsgUnitMetres : kMsgUnitPixels);
     const std::string line =
         Toolra::FormatChecked(GetAppMessage(kMsgMeasureResult), {measure.code, measure.length, unit});
     AppCmdIOTarget->PrintLine(line.c_str());

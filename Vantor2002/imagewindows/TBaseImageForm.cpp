@@ -412,10 +412,10 @@ void TBaseImageForm::DoCmd_SnapMode(uint16_t cmdId) {
 
 void TBaseImageForm::ResetSnapAndGrips() {}
 
-void TBaseImageForm::SetPickApertures(double snapPixels, double gripPixels) {
+void TBaseImageForm::SetPickApertures() {
   const double zoom = ZoomFactor();
-  snapAperture_ = snapPixels / zoom;
-  gripAperture_ = gripPixels / zoom;
+  snapAperture_ = kSnapPickPixels / zoom;
+  gripAperture_ = kGripPickPixels / zoom;
   snapTable_.Aperture2 = snapAperture_ * snapAperture_;
   gripParms_.Aperture2 = gripAperture_ * gripAperture_;
 }

@@ -96,6 +96,8 @@ struct TToolPreviewParms {
 // square's corners, at every zoom. A wider reach would take the clicks meant for the entities around a
 // selected one.
 inline constexpr double kGripPickPixels = 6.5;
+// The snap tool's pick distance in device pixels, in both image windows.
+inline constexpr double kSnapPickPixels = 32;
 
 class TBaseImageForm : public TDKGUIMDIChildForm {
 public:
@@ -247,8 +249,8 @@ protected:
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
   // The name of the file of the image the window shows; empty when it has none.
   virtual std::string TurnCropFileName() const;
-  // The pick distances, given in device pixels, in drawing units at the present zoom.
-  void SetPickApertures(double snapPixels, double gripPixels = kGripPickPixels);
+  // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
+  void SetPickApertures();
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);

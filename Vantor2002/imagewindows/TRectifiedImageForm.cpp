@@ -72,7 +72,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kBlue = 0xFF0000;
 constexpr int32_t kMinScreenDpi = 60;
-constexpr double kSnapAperture = 32;
 constexpr uint32_t kBlinkMs = 200;
 constexpr uint32_t kEntityPoint = Planora::kCADKindPoint, kEntityLine = Planora::kCADKindLine;
 
@@ -518,7 +517,7 @@ void TRectifiedImageForm::AfterZoomUpdate() {
     Label("ScaleLabel")->setText(QString::fromStdString(s.scale != 0 ? Format("1:%0.1lf", s.scale) : none));
     Label("TrueScaleLabel")
         ->setText(QString::fromStdString(s.trueScale != 0 ? Format("[1:%0.1lf]", s.trueScale) : "[" + none + "]"));
-    SetPickApertures(kSnapAperture);
+    SetPickApertures();
   });
 }
 

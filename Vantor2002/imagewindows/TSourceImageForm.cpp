@@ -699,7 +699,7 @@ void TSourceImageForm::AfterZoomUpdate() {
   RunGuarded(ClassName(), "AfterZoomUpdate", [&] {
     const double zoom = ZoomFactor();
     Label("ZoomLabel")->setText(Format("%0.1f%%", zoom * 100));
-    SetPickApertures(kSrcSnapAperture);
+    SetPickApertures();
   });
 }
 

@@ -57,8 +57,6 @@ class TSourceImageForm;
 inline constexpr uint32_t kMaxSrcCadenti = 2000;
 inline constexpr uint32_t kMaxSrcGCPoints = 16000;
 inline constexpr uint32_t kMaxSrcVectors = 5000000;
-// The snap tool's pick distance in device pixels, turned into image pixels at every zoom change.
-inline constexpr double kSrcSnapAperture = 32;
 
 // Makes the window's tool owner (the window frees it); tests install a recording one. Null restores
 // the program's owner.

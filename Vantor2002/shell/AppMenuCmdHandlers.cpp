@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "Fundal/ResultCodes.h"
-#include "Fundal/TRefPtr.h"
-#include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Toolra/CheckedFormat.h"
 #include "Win32/MessageBox.h"
@@ -42,10 +40,7 @@ int32_t ICHMenuCmdBase::InternalStart() {
   // The refusal says why in place of the processor's bare "could not be started".
   const std::string why =
       MainForm != nullptr ? MainForm->CmdRefusal(static_cast<uint16_t>(menuCode_), std::string(Ordonna::FieldText(cmdEntry_.name1))) : "";
-  Ordonna::ICmdIOTarget* target = nullptr;
-  if (why.empty() || cmdProcessor_->GetIOTarget(&target) != Fundal::kOk || target == nullptr) return Ordonna::kCmdFailed;
-  const auto held = Fundal::TRefPtr<Ordonna::ICmdIOTarget>::Adopt(target);
-  target->PrintLine(why.c_str());
+  if (why.empty() || Say(why.c_str()) == 0) return Ordonna::kCmdFailed;
   return Ordonna::kCmdFinished;
 }
 

@@ -42,6 +42,7 @@
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/MainFormControls.h"
+#include "shell/MainFormTables.h"
 #include "shell/ObjPropsToolBar.h"
 #include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TCmdEditorFrameType.h"
@@ -64,7 +65,7 @@ enum : uint16_t {
   kCmdSelNext = 1301, kCmdSelPrev = 1302, kCmdTileVert = 1303, kCmdTileHorz = 1304, kCmdCascade = 1305,
   kCmdArrangeMin = 1306, kCmdCloseCurrent = 1307, kCmdCloseAll = 1308, kCmdFocusEditor = 1309,
   kCmdDataTabs = 1310, kCmdHideEditor = 1311, kCmdHelp = 1401, kCmdAbout = 1402,
-  kCmdFirstLanguage = 1421, kCmdLastLanguage = 1440,
+  kCmdFirstLanguage = kLanguageCmdBase + 1, kCmdLastLanguage = kLanguageCmdBase + kMaxLanguageItems,
   kCmdFirstTextStyle = 1601, kCmdLastTextStyle = 1609, kCmdTextStyle = 5111,
 };
 
@@ -146,7 +147,7 @@ void TMainForm::EnableCommands(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
   for (uint16_t id : {kCmdFocusEditor, kCmdDataTabs, kCmdHideEditor, kCmdHelp, kCmdAbout}) enabled.Add(id);
   for (uint16_t id = kCmdFirstLanguage; id <= kCmdLastLanguage; ++id) enabled.Add(id);
   // The language menu marks the language in use.
-  if (const int32_t current = kCmdFirstLanguage - 1 + AppGlobals->Language;
+  if (const int32_t current = kLanguageCmdBase + AppGlobals->Language;
       current >= kCmdFirstLanguage && current <= kCmdLastLanguage)
     checked.Add(static_cast<uint16_t>(current));
   if (ProjectWindowHidden()) Project()->UpdateSets(enabled, checked);
@@ -467,7 +468,7 @@ void TMainForm::DoCmd_SwitchLanguage(uint16_t cmdId) {
       ProcessPendingEvents(); // the frames of the closed windows go too
       if (ImageWindowOpen()) return;
     }
-    const int32_t number = cmdId - 1420;
+    const int32_t number = cmdId - kLanguageCmdBase;
     const std::string entry = AppGlobals->IniFile.ReadString("StartUp", "Language" + std::to_string(number), "");
     if (!SwitchMessageLoaders(LanguageCodeOfEntry(entry))) return;
     AppGlobals->IniFile.WriteInteger("StartUp", "Language", number);

@@ -312,10 +312,6 @@ public:
   }
   std::size_t HistorySize() const { return session.HistoryLines().size(); }
   std::string English(uint32_t id) const { return MessageOfFile(session.Installation().File("Vantor2002.ENG"), id); }
-  std::string Prompt(const char* list, uint32_t id) const {
-    const std::string definition = MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list), id);
-    return definition.substr(0, definition.find('|'));
-  }
 
   TProgramSession session;
   Vantor::TRectifiedImageForm* window = nullptr;
@@ -595,7 +591,7 @@ TEST(CadEditing, AlignBringsTheSourcePointsOntoTheTargets) {
     s.Run(kAlignCommand, {At(100, 170), At(300, 300), At(100, 270), At(400, 300)});
     const std::vector<std::string> history = s.HistorySince(from);
     std::vector<std::string> prompts;
-    for (uint32_t id : {1000, 1002, 1004, 1006}) prompts.push_back(s.Prompt("ALIGN.ENG", id));
+    for (uint32_t id : {1000, 1002, 1004, 1006}) prompts.push_back(Prompt(s.session, "ALIGN", id));
     size_t next = 0;
     for (const std::string& line : history)
       if (next < prompts.size() && line.starts_with(prompts[next])) ++next;

@@ -153,13 +153,6 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-// Types `text` key by key over the whole text of the dialog's edit `name`.
-void KeyIn(QDialog& dialog, const char* name, const char* text) {
-  QLineEdit* edit = Control<QLineEdit>(dialog, name);
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-}
-
 // The rectified image `cmpId` of source `srcId`, held while this lives.
 class TRectified {
 public:

@@ -11,6 +11,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPolygonF>
@@ -302,6 +303,17 @@ std::string EnglishCommandName(const std::string& tablesFile, uint32_t messageId
 
 std::string MessageOfFile(const std::string& messagesFile, uint32_t id) {
   return LineOfFile(messagesFile, id).value_or(std::string());
+}
+
+std::string Prompt(const TProgramSession& session, const char* list, uint32_t id) {
+  const std::string text = MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list + ".ENG"), id);
+  return text.substr(0, text.find('|'));
+}
+
+void KeyIn(QDialog& dialog, const char* name, const std::string& text) {
+  QLineEdit* edit = Control<QLineEdit>(dialog, name);
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
 } // namespace VantorTesting

@@ -22,6 +22,8 @@
 #include "VantorLib/VantorImageRecords.h"
 #include "Vcl/tests/TempFolder.h"
 
+class QDialog;
+
 namespace VantorLib {
 class IVantorRectifiedImage;
 }
@@ -109,5 +111,11 @@ QTransform SourceToRectified(VantorLib::IVantorRectifiedImage* rectified, int wi
 std::string EnglishCommandName(const std::string& tablesFile, uint32_t messageId);
 // The text of message `id` of a message file (id, tab, text a line); empty when there is none.
 std::string MessageOfFile(const std::string& messagesFile, uint32_t id);
+// The text of prompt `id` of the installed English command message list `list` (Support/Cmds/<list>.ENG),
+// without its answers.
+std::string Prompt(const TProgramSession& session, const char* list, uint32_t id);
+
+// Types `text` key by key over the whole text of the dialog's edit `name`.
+void KeyIn(QDialog& dialog, const char* name, const std::string& text);
 
 } // namespace VantorTesting

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -58,12 +57,6 @@ const QPointF kCorners[4] = {{0, 0}, {kBoardWidth, 0}, {kBoardWidth, kBoardHeigh
 // The photo frame (y down, origin at the top left corner of the top left pixel) to the program's
 // source frame (y up, pixel centres at whole numbers).
 QPointF Typed(const QPointF& photo) { return {photo.x() - 0.5, kBoardPhotoHeight - 0.5 - photo.y()}; }
-
-void KeyIn(QDialog& dialog, const char* name, const std::string& text) {
-  QLineEdit* edit = Control<QLineEdit>(dialog, name);
-  edit->selectAll();
-  QTest::keyClicks(edit, QString::fromStdString(text));
-}
 
 std::string Decimal(double value) {
   char text[64];
@@ -170,13 +163,6 @@ public:
 std::string Fill(std::string pattern, const std::string& value) {
   if (const std::size_t at = pattern.find("%s"); at != std::string::npos) pattern.replace(at, 2, value);
   return pattern;
-}
-
-// The text of prompt `id` of the English message list `list` (Support/Cmds/<list>.ENG), without its
-// answers.
-std::string Prompt(const TProgramSession& session, const char* list, uint32_t id) {
-  const std::string text = MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list + ".ENG"), id);
-  return text.substr(0, text.find('|'));
 }
 
 // The language menu's items in their order (English first, then Italian, as installed).
