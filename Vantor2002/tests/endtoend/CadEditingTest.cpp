@@ -20,9 +20,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "DrawTargetFixtures.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/PixoraTypes.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
@@ -52,6 +52,7 @@ namespace {
 namespace fs = std::filesystem;
 using Fundal::kOk;
 using Fundal::T_POINT2D;
+using Vantor::Testing::MakeImageToWorld;
 
 // Menu commands, as the command tables map the typed names onto them.
 constexpr uint16_t kOpenProject = 102, kOpenImage = 301, kExportVectors = 151;
@@ -345,16 +346,7 @@ private:
   }
   // The image's roto-translation onto the session's frame.
   static void Georeference(VantorLib::IVantorRectifiedImage& rectified) {
-    auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
-    transform->SetOption(0, 0);
-    for (const T_POINT2D image : {T_POINT2D{0, 0}, T_POINT2D{kImageWidth, 0}, T_POINT2D{0, kImageHeight}}) {
-      Pictal::GfxRotoTransPoint point{};
-      point.size = sizeof point;
-      point.first = image;
-      point.second = WorldOfImage(image);
-      EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
-    }
-    EXPECT_EQ(transform->Compute(), kOk);
+    const auto transform = MakeImageToWorld({{0, 0}, {kImageWidth, 0}, {0, kImageHeight}}, &WorldOfImage);
     EXPECT_EQ(rectified.SetRotoTrans(transform.get()), kOk);
   }
 };
