@@ -19,14 +19,15 @@ using Fundal::Testing::PointFault;
 using Fundal::Testing::TSurveyPlace;
 using Fundal::Testing::TSurveyTally;
 
-// The second segment: through x, or from x, in direction v for half a length h either way.
+// The segment that crosses the line of the tested one.
 struct TAcross {
   T_POINT2D c;
   T_POINT2D d;
 };
 
 // The three intersection tests of segment a-b with the segment c-d: each answers, and each point found is
-// within the rounding of the lines' crossing `at` (when given). Empty when all agree with `expected`.
+// within the rounding of the lines' crossing `at` (when given). Empty when all agree with `expected`; a
+// crossing where there is none is shown against the segment's start.
 std::string CheckCrossing(const T_POINT2D& a, const T_POINT2D& b, const TAcross& across, bool expected,
                           const T_POINT2D* at, const TSurveyPlace& place) {
   const double tolerance = place.PointTolerance(4) / LineSine(a, b, across.c, across.d);
@@ -40,9 +41,8 @@ std::string CheckCrossing(const T_POINT2D& a, const T_POINT2D& b, const TAcross&
   calls[1].found = snapUtSegSegIntersect(&across.c, &across.d, &a, &b, &calls[1].out, nullptr, nullptr);
   calls[2].found = snapUtLnSegIntersect(&across.c, &across.d, &a, &b, &calls[2].out, nullptr, nullptr);
   for (const TCall& call : calls) {
-    if (call.found != expected)
-      return std::string(call.name) + (expected ? ": no crossing" : ": a crossing") +
-             PointFault(" at", call.out, a);
+    if (!expected && call.found) return std::string(call.name) + PointFault(": a crossing", call.out, a);
+    if (expected && !call.found) return std::string(call.name) + ": no crossing";
     if (expected && at != nullptr && !Near(call.out, *at, tolerance))
       return std::string(call.name) + PointFault(": crossing", call.out, *at);
   }
