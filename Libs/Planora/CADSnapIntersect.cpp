@@ -41,7 +41,8 @@ TRank RankOf(uint16_t kind) {
 bool IsStraight(TRank rank) { return rank == TRank::Line || rank == TRank::Polyline || rank == TRank::Rect; }
 bool IsRound(TRank rank) { return rank == TRank::Circle || rank == TRank::Arc; }
 
-// A crossing a segment grown by this much in both axes can still hold (the slack of Trigal's tests).
+// How much farther than the aperture a segment near the cursor is still looked at: Trigal's tests grow a
+// segment only by rounding, far below this margin.
 constexpr double kSegmentSlack = 1e-5;
 
 // The segments of one side near the cursor, listed once in their order when they are few: a crossing

@@ -48,20 +48,24 @@ struct TChain {
   int32_t tail = -1;
 };
 
-// Takes out of a closed ring every vertex where it runs back the way it came (a spike of no width);
-// answers whether a polygon with an inside is left: 3 vertices or more and an area.
-bool IsProperPolygon(std::vector<PRX_XYZ>* ring) {
+// Takes out of a closed ring every vertex where it runs back the way it came within `tolerance` sideways
+// (a spike of no width: where the line touches a vertex, a piece runs to it and back); answers whether a
+// polygon with an inside is left, 3 vertices or more and wider than the tolerance. Both are judged by the
+// piece's own edges, never by the size of the whole figure: a corner of a millimetre notch on a
+// kilometre figure, whose right angle rounding in the turned frame tips a little past 90 degrees, is a
+// corner, not a spike.
+bool IsProperPolygon(std::vector<PRX_XYZ>* ring, double tolerance) {
   std::vector<PRX_XYZ>& v = *ring;
-  double extent = 0.0;
-  for (const PRX_XYZ& p : v) extent = std::max({extent, std::fabs(p.x - v[0].x), std::fabs(p.y - v[0].y)});
-  const double flat = 1e-12 * extent * extent;
-  auto back = [](const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
-    return (p.x - o.x) * (q.x - p.x) + (p.y - o.y) * (q.y - p.y) < 0.0;
+  // The spike's width: the height of the triangle prev, v, next over its longest side, which for a
+  // reversal is the longer of the two edges.
+  auto spike = [tolerance](const PRX_XYZ& o, const PRX_XYZ& p, const PRX_XYZ& q) {
+    const double inX = p.x - o.x, inY = p.y - o.y, outX = q.x - p.x, outY = q.y - p.y;
+    if (inX * outX + inY * outY >= 0.0) return false;
+    const double longer = std::max(std::hypot(inX, inY), std::hypot(outX, outY));
+    return std::fabs(Fundal::Cross(o, p, q)) <= tolerance * longer;
   };
   for (std::size_t i = 0; v.size() >= 3 && i < v.size();) {
-    const PRX_XYZ& prev = v[(i + v.size() - 1) % v.size()];
-    const PRX_XYZ& next = v[(i + 1) % v.size()];
-    if (std::fabs(Fundal::Cross(prev, v[i], next)) <= flat && back(prev, v[i], next)) {
+    if (spike(v[(i + v.size() - 1) % v.size()], v[i], v[(i + 1) % v.size()])) {
       v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
       i = i == 0 ? 0 : i - 1; // the neighbours meet now: look at the one before again
     } else {
@@ -69,11 +73,14 @@ bool IsProperPolygon(std::vector<PRX_XYZ>* ring) {
     }
   }
   if (v.size() < 3) return false;
+  TBounds box;
+  box.Refresh(v.size(), [&v](uint64_t i) { return v[i]; });
+  const double length = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
   // The two edges at v[0] add exact zeros while the differences from it are finite; where one is not,
   // the area is NaN or flat infinite with or without them, and no polygon is left.
   const double twiceArea =
       Fundal::TwiceSignedArea(v.size(), [&v](std::size_t i) -> const PRX_XYZ& { return v[i]; });
-  return std::fabs(twiceArea) > 2 * flat;
+  return std::fabs(twiceArea) > 2 * tolerance * length;
 }
 
 // One split: the cut edges in the scan frame, and the set the pieces go to.
@@ -248,7 +255,7 @@ int32_t TSplitter::Emit(const TChain& chain, bool closed) {
       builder.Add(e.start, e.end, ranges_[r].next < 0 && k + 1 == ranges_[r].count, collect);
     }
   }
-  if (closed ? !IsProperPolygon(&vertices) : vertices.size() < 2) return kPrxOk;
+  if (closed ? !IsProperPolygon(&vertices, epsilon_) : vertices.size() < 2) return kPrxOk;
   PRX_HSHP piece = nullptr;
   if (int32_t rc = PrxShpAlloc(&piece, 0, 32); rc != kPrxOk) return rc;
   const TTurn back({0.0, 0.0}, -rot_);

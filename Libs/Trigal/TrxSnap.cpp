@@ -11,12 +11,13 @@ namespace Trigal {
 namespace {
 
 constexpr long double kNoDistance = 1e30L;
-// How far a crossing may lie outside a segment's box and still count as on it, as a part of the box's
-// larger side (1e-5 for a segment of unit extent); the spacing of doubles at the coordinates is added for
-// rounding. An absolute slack was a tenth of a millimetre-sized figure: beyond the end of an edge there,
-// the crossing with its extension was taken for a corner of the figure.
-constexpr double kSegmentSlack = 1e-5;
+// How far a crossing may lie outside a segment's box and still count as on it: only what rounding moves
+// it by. Points rounded to the spacing of doubles at the coordinates move a line by that much, and the
+// crossing along the other line by that over the sine between them; a relative term covers the rounding
+// of the lines' coefficients. A slack growing with the segment (1e-5 of its extent) made segments meet
+// 1.9 cm past the end of a 2 km line.
 constexpr double kRoundingSpacings = 4.0;
+constexpr double kRelativeRounding = 1e-12;
 // How far, as a fraction of the aperture, the cursor's foot may lie beyond an end of the segment. A
 // box rule in absolute units lost cursors beside steep or flat segments, whose extent in one axis is
 // narrower than the aperture.
@@ -46,10 +47,11 @@ bool FootAlongside(long double tol2, long double offsetX, long double offsetY, l
   return -slack <= projection && projection <= length2 + slack;
 }
 
-bool InGrownBox(const T_POINT2D& e1, const T_POINT2D& e2, const T_POINT2D& p) {
+// `sine`: |sin| of the angle between the two lines, not zero.
+bool InGrownBox(const T_POINT2D& e1, const T_POINT2D& e2, const T_POINT2D& p, double sine) {
   const double largest = std::max({std::fabs(e1.x), std::fabs(e1.y), std::fabs(e2.x), std::fabs(e2.y)});
-  const double slack = kSegmentSlack * std::max(std::fabs(e2.x - e1.x), std::fabs(e2.y - e1.y)) +
-                       kRoundingSpacings * Fundal::SpacingAt(largest);
+  const double extent = std::max(std::fabs(e2.x - e1.x), std::fabs(e2.y - e1.y));
+  const double slack = kRoundingSpacings * Fundal::SpacingAt(largest) / sine + kRelativeRounding * extent;
   return std::min(e1.x, e2.x) - slack <= p.x && p.x <= std::max(e1.x, e2.x) + slack &&
          std::min(e1.y, e2.y) - slack <= p.y && p.y <= std::max(e1.y, e2.y) + slack;
 }
@@ -68,9 +70,11 @@ bool Intersect(const T_POINT2D& a1, const T_POINT2D& a2, const T_POINT2D& b1,
   if (lineA.Intersect(lineB, &crossing) != 0)
     return false;
   *out = crossing;
-  if (bounded != Bounded::None && !InGrownBox(b1, b2, crossing))
+  // The lines' normals are unit vectors: their cross product is the sine between the lines.
+  const double sine = static_cast<double>(std::fabs(lineA.a * lineB.b - lineB.a * lineA.b));
+  if (bounded != Bounded::None && !InGrownBox(b1, b2, crossing, sine))
     return false;
-  if (bounded == Bounded::Both && !InGrownBox(a1, a2, crossing))
+  if (bounded == Bounded::Both && !InGrownBox(a1, a2, crossing, sine))
     return false;
   if (ref != nullptr && d2 != nullptr) {
     const double dx = crossing.x - ref->x, dy = crossing.y - ref->y;

@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <numbers>
+#include <random>
 #include <sstream>
 #include <stdlib.h>
 #include <string>
@@ -27,6 +30,7 @@ using Fundal::Testing::CellCentres;
 using Fundal::Testing::ExactChords;
 using Fundal::Testing::ExactLeftArea;
 using Fundal::Testing::ExactLineDistance;
+using Fundal::Testing::ExactStretches;
 using Fundal::Testing::ExactTwiceArea;
 using Fundal::Testing::SurveyPlaces;
 using Fundal::Testing::TCentres;
@@ -260,7 +264,120 @@ TOutline UnionOutline(const TRing& first, const TRing& second) {
   return ReadOutline(folder.Outline());
 }
 
+struct TNotchedStrip {
+  TRing ring;
+  std::vector<T_POINT2D> through; // points the cutting lines pass through
+};
+
+// Counterclockwise from the lower left corner; the notches' corners are right angles, which rounding in
+// the split's turned frame may tip a little either way.
+TNotchedStrip NotchedStrip(const T_POINT2D& offset, double length, std::mt19937& rng) {
+  constexpr int kPerSide = 10;
+  const double width = length / 10;
+  std::uniform_real_distribution<double> size(1e-3, 1e-2), shift(-0.3, 0.3);
+  struct TNotch {
+    double x, w, d;
+  };
+  std::vector<TNotch> notches;
+  for (int k = 0; k < 2 * kPerSide; ++k)
+    notches.push_back({length * (k % kPerSide + 0.5 + shift(rng)) / kPerSide, size(rng), size(rng)});
+  TRing local{{0, 0}};
+  for (int k = 0; k < kPerSide; ++k) {
+    const TNotch& n = notches[k];
+    local.insert(local.end(), {{n.x, 0}, {n.x, n.d}, {n.x + n.w, n.d}, {n.x + n.w, 0}});
+  }
+  local.insert(local.end(), {{length, 0}, {length, width}});
+  for (int k = 2 * kPerSide; k-- > kPerSide;) {
+    const TNotch& n = notches[k];
+    local.insert(local.end(),
+                 {{n.x + n.w, width}, {n.x + n.w, width - n.d}, {n.x, width - n.d}, {n.x, width}});
+  }
+  local.push_back({0, width});
+  auto at = [&offset](const T_POINT2D& p) { return T_POINT2D{offset.x + p.x, offset.y + p.y}; };
+  TNotchedStrip strip;
+  for (const T_POINT2D& p : local) strip.ring.push_back(at(p));
+  // The middle; the mouth of a notch (along the edge at 0 and 180 degrees); inside a notch (through the
+  // notches deeper than half of it at 0 degrees); a vertex, the inner corner of a notch (along its floor).
+  strip.through = {at({length / 2, width / 2}), at({notches[3].x + notches[3].w / 2, 0}),
+                   at({notches[5].x + notches[5].w / 2, notches[5].d / 2}),
+                   at({notches[17].x, width - notches[17].d})};
+  return strip;
+}
+
+// One split of a notched strip: empty when right, else what is wrong. Where a vertex lies off the line but
+// within the split's tolerance of it (a notch as deep as the one the line runs along, to a few micrometres;
+// a line along an edge tilted by the rounding of its direction), the split takes it as on the line: the
+// exact count of pieces does not hold then, and slivers of that width along the line may go.
+std::string CheckNotchedSplit(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b,
+                              const TSurveyPlace& place) {
+  const TCutOracle oracle = CutOracle(ring, a, b);
+  std::vector<TPiece> pieces;
+  if (int32_t rc = Split(ring, a, b, 1, &pieces); rc != kPrxOk) return "answered " + std::to_string(rc);
+  const double band = 2 * place.PointTolerance(4);
+  std::vector<double> offLine(ring.size());
+  for (std::size_t i = 0; i < ring.size(); ++i) offLine[i] = std::fabs(ExactLineDistance(a, b, ring[i]));
+  const bool grazing =
+      std::any_of(offLine.begin(), offLine.end(), [&](double d) { return d > 0 && d <= band; });
+  char text[200];
+  if (!grazing && static_cast<int>(pieces.size()) != oracle.pieces) {
+    std::snprintf(text, sizeof text, "%zu pieces, %d exact", pieces.size(), oracle.pieces);
+    return text;
+  }
+  if (pieces.empty()) return {};
+  // Turned into the split's frame about a point of the line and back, a vertex moves by a few units of
+  // rounding of the figure's size and of the spacing at the place; the area moves by that times the
+  // length of the vertex's edges.
+  const double moved = 8 * std::numeric_limits<double>::epsilon() * place.size + 2 * place.Spacing();
+  double area = 0.0, perimeters = 0.0;
+  for (const TPiece& piece : pieces) {
+    if (!piece.closed || piece.ring.size() < 3) return "an open or flat piece" + Coordinates(piece.ring);
+    area += std::fabs(ExactTwiceArea(piece.ring)) / 2;
+    perimeters += Length(piece.ring, true);
+  }
+  const double slivers = grazing ? band * ExactStretches(ring, a, b).length : 0.0;
+  if (std::fabs(area - oracle.whole) > moved * perimeters + slivers) {
+    std::snprintf(text, sizeof text, "pieces of %.17g, the strip %.17g (%zu vertices in %zu pieces)", area,
+                  oracle.whole, ring.size(), pieces.size());
+    return text;
+  }
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const T_POINT2D& v = ring[i];
+    if (offLine[i] <= band) continue;
+    const bool kept = std::any_of(pieces.begin(), pieces.end(), [&](const TPiece& piece) {
+      return std::any_of(piece.ring.begin(), piece.ring.end(),
+                         [&](const T_POINT2D& p) { return Fundal::Testing::Near(p, v, band); });
+    });
+    if (!kept) return Fundal::Testing::PointFault("a vertex lost", v, v);
+  }
+  return {};
+}
+
 } // namespace
+
+void SurveyNotchedSplits(const std::vector<double>& lengths, const std::vector<uint32_t>& seeds,
+                         int angleStride, TSurveyTally* tally) {
+  const T_POINT2D offsets[] = {{0, 0}, {5e5, 5e6}};
+  for (const double length : lengths) {
+    for (const T_POINT2D& offset : offsets) {
+      const TSurveyPlace place{offset, length, length / 8};
+      for (const uint32_t seed : seeds) {
+        std::mt19937 rng(seed);
+        const TNotchedStrip strip = NotchedStrip(offset, length, rng);
+        for (std::size_t t = 0; t < strip.through.size(); ++t) {
+          for (int k = 0; k < 36; k += angleStride) {
+            const double angle = k * std::numbers::pi / 18;
+            const T_POINT2D& a = strip.through[t];
+            const T_POINT2D b{a.x + length * std::cos(angle), a.y + length * std::sin(angle)};
+            const std::string fault = CheckNotchedSplit(strip.ring, a, b, place);
+            char name[80];
+            std::snprintf(name, sizeof name, "seed %u, line %zu at %d degrees: ", seed, t, 10 * k);
+            tally->Add("split of notched strips", place, fault.empty(), name + fault);
+          }
+        }
+      }
+    }
+  }
+}
 
 void SurveySplits(const std::vector<TSurveyCut>& cuts, TSurveyTally* tally) {
   const std::vector<TSurveyPlace> places = SurveyPlaces();

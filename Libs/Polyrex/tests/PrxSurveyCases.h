@@ -4,6 +4,7 @@
 
 #include "Fundal/testing/SurveyGeometry.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Polyrex::testing {
@@ -23,5 +24,13 @@ void SurveyShapeMeasures(const std::vector<Fundal::Testing::TSurveyFigure>& figu
 // size 1e6 at the origin, and where the file's three decimals allow it, as long.
 void SurveyUnionOutlines(const std::vector<Fundal::Testing::TSurveyFigure>& figures,
                          Fundal::Testing::TSurveyTally* tally);
+
+// Strips of each length (a tenth as wide) with ten rectangular notches of 1 to 10 mm (seeded) cut into
+// each long side, at the offsets 0 and (5e5, 5e6), split into closed pieces by lines under 36 directions
+// through the strip's middle, the mouth of a notch, the inside of a notch and a notch's inner corner;
+// every `angleStride`-th direction. The pieces' areas sum to the strip's (within what rounding moves their
+// vertices), their count is that of the exact cuts, and every vertex off the line is a vertex of a piece.
+void SurveyNotchedSplits(const std::vector<double>& lengths, const std::vector<uint32_t>& seeds,
+                         int angleStride, Fundal::Testing::TSurveyTally* tally);
 
 } // namespace Polyrex::testing

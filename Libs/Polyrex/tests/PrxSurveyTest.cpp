@@ -21,6 +21,16 @@ TEST(PrxShpSplitByRay, PiecesAtSurveyOffsetsAndSizesMatchExactCuts) {
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 
+// Details small against the figure: the piece filter took a vertex for a spike by an area scaled by the
+// whole figure, and dropped millimetre notch corners of kilometre strips wherever rounding in the turned
+// frame tipped their right angle past 90 degrees (a 20 km strip at 5e6: 84 vertices came back as 48).
+// A sample: every third direction of one seed; PolyrexSurveyCheck runs all 36 of eight seeds.
+TEST(PrxShpSplitByRay, NotchedStripsKeepEveryNotchAndTheirArea) {
+  TSurveyTally tally;
+  testing::SurveyNotchedSplits({200.0, 2000.0, 20000.0}, {2}, 3, &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
 TEST(PrxShpCalcArea, MeasuresAtSurveyOffsetsAndSizesMatchExactOnes) {
   TSurveyTally tally;
   testing::SurveyShapeMeasures(Fundal::Testing::SurveySample(68, 1, 1), &tally);

@@ -1,7 +1,10 @@
 #include "Trigal/TrxSnap.h"
 
+#include "Fundal/PlaneSums.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -90,15 +93,27 @@ TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
       {"LnSegMiss", snapUtLnSegIntersect, {0, 0}, {1, 1}, {3, 0}, {2, 1}, false, {}},
       {"LnLnFar", snapUtLnLnIntersect, {0, 0}, {1, 1}, {10, 0}, {9, 1}, true, {5, 5}},
       {"EndOnSegment", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1, -1}, {1, 1}, true, {1, 0}},
-      {"WithinSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.000005, -1}, {1.000005, 1}, true,
-       {1.000005, 0}},
+      // The slack is only rounding: a spacing of doubles past the end is on the segment, 5e-6 of it
+      // (within the 1e-5 of its box that the slack once was) is not.
+      {"WithinRounding", snapUtSegSegIntersect, {0, 0}, {1, 0}, {0x1.0000000000001p0, -1},
+       {0x1.0000000000001p0, 1}, true, {0x1.0000000000001p0, 0}},
+      {"PastTheEnd", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.000005, -1}, {1.000005, 1}, false, {}},
       {"BeyondSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.0001, -1}, {1.0001, 1}, false, {}},
-      // The slack is 1e-5 of the segment's box: a crossing a tenth of a millimetre-sized segment
-      // beyond its end (within an absolute 1e-5) is not on it.
-      {"WithinSlackOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0},
-       {1e-3 + 5e-9, -1e-3}, {1e-3 + 5e-9, 1e-3}, true, {1e-3 + 5e-9, 0}},
+      {"WithinRoundingOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0},
+       {1e-3 + 5e-16, -1e-3}, {1e-3 + 5e-16, 1e-3}, true, {1e-3 + 5e-16, 0}},
+      {"PastTheEndOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0}, {1e-3 + 5e-9, -1e-3},
+       {1e-3 + 5e-9, 1e-3}, false, {}},
       {"BeyondSlackOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0}, {1.1e-3, -1e-3},
        {1.1e-3, 1e-3}, false, {}},
+      // Lines a millionth of a millimetre apart and a trillionth of a radian off parallel meet 1 km from
+      // the second segment: the slack along it is rounding over the sine, not its extent over the sine.
+      {"NearlyParallelApart", snapUtSegSegIntersect, {0, 0}, {1000, 0}, {1500, 1e-9}, {2500, 2e-9}, false,
+       {}},
+      // A 2 km line at survey coordinates: a crossing 1.9 cm past its end was taken as on it.
+      {"PastTheEndOfASurveyLine", snapUtSegSegIntersect, {5e5, 5e6}, {502000, 5e6}, {502000.019, 4999999},
+       {502000.019, 5000001}, false, {}},
+      {"AtTheEndOfASurveyLine", snapUtSegSegIntersect, {5e5, 5e6}, {502000, 5e6}, {502000, 4999999},
+       {502000, 5000001}, true, {502000, 5e6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,9 +122,12 @@ TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
     long double d2 = -1;
     EXPECT_EQ(c.fn(&c.a1, &c.a2, &c.b1, &c.b2, &out, &ref, &d2), c.meet);
     if (c.meet) {
-      EXPECT_NEAR(out.x, c.at.x, 1e-12);
-      EXPECT_NEAR(out.y, c.at.y, 1e-12);
-      EXPECT_NEAR(static_cast<double>(d2), c.at.x * c.at.x + c.at.y * c.at.y, 1e-9);
+      // Off by rounding: at survey coordinates a few spacings of doubles there.
+      const double tolerance = std::max(1e-12, 4 * Fundal::SpacingAt(std::max(c.at.x, c.at.y)));
+      EXPECT_NEAR(out.x, c.at.x, tolerance);
+      EXPECT_NEAR(out.y, c.at.y, tolerance);
+      const double d2Expected = c.at.x * c.at.x + c.at.y * c.at.y;
+      EXPECT_NEAR(static_cast<double>(d2), d2Expected, 1e-9 + 4 * tolerance * std::sqrt(d2Expected));
     } else {
       EXPECT_EQ(d2, kNone);
     }

@@ -5,6 +5,7 @@
 // edge's end counted as on the edge (an absolute slack of 1e-5), and sums over absolute coordinates
 // turned small figures far out flat or the wrong way round and lost fitted lines their spread.
 #include "Fundal/testing/SurveyGeometry.h"
+#include "TrxSnapSurveyCases.h"
 #include "Trigal/TrxPolyOffset.h"
 #include "Trigal/TrxPolySimp.h"
 #include "Trigal/TrxSnap.h"
@@ -194,6 +195,15 @@ void Survey(const std::vector<TSurveyFigure>& figures, TSurveyTally* tally) {
 TEST(TrxSurvey, SnapsOrientationsAndOffsetsAtSurveyOffsetsAndSizesMatchExactOnes) {
   TSurveyTally tally;
   Survey(Fundal::Testing::SurveySample(68, 2, 1), &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
+// Details small against the segment: the slack once grew with the segment (1e-5 of its box), and two
+// segments met 1.9 cm past the end of a 2 km line, 0.15 mm past a 20 m one. A sample; TrigalSurveyCheck
+// runs segments of 2 m to 20 km.
+TEST(SnapUtSegSegIntersect, NoCrossingPastTheEndsOfLongSegmentsAndEveryOneInsideOrAtAnEnd) {
+  TSurveyTally tally;
+  Testing::SurveySnapCrossings({20.0, 2000.0}, 1, &tally);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 

@@ -451,26 +451,32 @@ std::string PointFault(const char* what, const T_POINT2D& got, const T_POINT2D& 
 
 void TSurveyTally::Add(const std::string& operation, std::size_t place, bool right,
                        const std::string& fault) {
+  static const std::vector<TSurveyPlace> places = SurveyPlaces();
+  Add(operation, places[place], right, fault);
+}
+
+void TSurveyTally::Add(const std::string& operation, const TSurveyPlace& place, bool right,
+                       const std::string& fault) {
+  const std::string name = place.Name();
   std::vector<TCount>& row = counts_[operation];
-  if (row.size() <= place) row.resize(place + 1);
-  ++row[place].cases;
+  auto count = std::find_if(row.begin(), row.end(), [&](const TCount& c) { return c.place == name; });
+  if (count == row.end()) count = row.insert(row.end(), TCount{name});
+  ++count->cases;
   if (right) return;
-  ++row[place].wrong;
+  ++count->wrong;
   ++wrong_;
-  faults_.push_back(operation + ", " + SurveyPlaces()[place].Name() + ": " + fault);
+  faults_.push_back(operation + ", " + name + ": " + fault);
 }
 
 int TSurveyTally::Wrong() const { return wrong_; }
 
 std::string TSurveyTally::Table() const {
-  const std::vector<TSurveyPlace> places = SurveyPlaces();
   std::string text;
   char line[160];
   for (const auto& [operation, row] : counts_) {
-    for (std::size_t p = 0; p < row.size(); ++p) {
-      if (row[p].cases == 0) continue;
+    for (const TCount& count : row) {
       std::snprintf(line, sizeof line, "%-28s %-28s %8d cases %6d wrong\n", operation.c_str(),
-                    places[p].Name().c_str(), row[p].cases, row[p].wrong);
+                    count.place.c_str(), count.cases, count.wrong);
       text += line;
     }
   }

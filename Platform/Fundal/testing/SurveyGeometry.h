@@ -161,6 +161,10 @@ class TSurveyTally {
 public:
   // `place` indexes SurveyPlaces(); `fault` describes a wrong answer.
   void Add(const std::string& operation, std::size_t place, bool right, const std::string& fault = {});
+  // The same at a place of the test's own (figures of other sizes); an operation's rows come in the order
+  // their places are first met.
+  void Add(const std::string& operation, const TSurveyPlace& place, bool right,
+           const std::string& fault = {});
   int Wrong() const;
   // One row per operation and place: cases and wrong answers.
   std::string Table() const;
@@ -172,6 +176,7 @@ public:
 
 private:
   struct TCount {
+    std::string place;
     int cases = 0;
     int wrong = 0;
   };
