@@ -294,7 +294,9 @@ TEST(ExecuteHatch, HandsTheRecordedFigureToTheRegistryAndDrawsItsElements) {
   EXPECT_EQ(figure.defId, reinterpret_cast<Stripel::HatchID_Dummy*>(0x10));
   EXPECT_EQ(figure.fillMode, 5u);
   EXPECT_EQ(figure.scale, 6.0);
-  EXPECT_EQ(figure.angle, -0.5);
+  // The registry hatches the mirror image of the device's frame (y up): the recorded angle as it stands.
+  EXPECT_EQ(figure.angle, 0.5);
+  EXPECT_EQ(figure.clipRect.yMin, -100);
   EXPECT_EQ(figure.pathCount, 2u);
   EXPECT_EQ(figure.pointCount, 4u);
   EXPECT_EQ(figure.clipRect.xMin, -100);
