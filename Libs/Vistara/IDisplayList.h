@@ -94,7 +94,9 @@ public:
   // becomes current and widens the box of every open group.
   virtual int32_t MoveTo(int32_t x, int32_t y) = 0;
   // Opens a hatch: the pattern (the registry's identifier, not looked at here), fill mode, scale
-  // (multiplied by the replay's hatch scale) and angle in radians. A hatch already open: kFailed.
+  // (multiplied by the replay's hatch scale) and angle in radians, counter-clockwise as seen on the
+  // device (whose y runs down): the replay lays the pattern out as in a frame with y up. A hatch
+  // already open: kFailed.
   virtual int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale,
                              double angleRad) = 0;
   // One boundary vertex: its path index, two 16-bit values handed to the hatching, its position,

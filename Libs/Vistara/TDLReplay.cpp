@@ -3,6 +3,7 @@
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Stripel/HatchFigureYDown.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Vistara/IDisplayListImp.h"
 #include "Vistara/IDisplayListRender.h"
@@ -177,7 +178,7 @@ void TDLReplay::BeginHatch(const DLBeginHatchOp& op) {
   state_.vertices->Clear(0);
   state_.hatchPattern = op.pattern;
   state_.fillMode = op.fillMode;
-  state_.hatchAngle = -op.angle;
+  state_.hatchAngle = op.angle;
   state_.hatchScale = op.scale * parms_.hatchScale;
   state_.pathCount = 0;
 }
@@ -285,7 +286,8 @@ int32_t HatchCollectedFigure(Stripel::IHatchRegistry& registry, const TVistaraEx
   // Spacings and dashes under one pixel are filled solid.
   figure.minSpacing = 1.0;
   figure.minPatternLength = 1.0;
-  registry.HatchFigure(&figure);
+  // The recorded vertices are device pixels, y down; the pattern keeps the turn it has in the world.
+  Stripel::HatchFigureYDown(registry, &figure);
   constexpr uint8_t kFilledSolid = Stripel::kHatchSpacingTooFine | Stripel::kHatchPatternTooShort;
   return (figure.flags & kFilledSolid) != 0 ? kNo : kOk;
 }

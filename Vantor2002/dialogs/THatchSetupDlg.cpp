@@ -1,6 +1,7 @@
 #include "dialogs/THatchSetupDlg.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Stripel/HatchFigureYDown.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
@@ -72,21 +73,16 @@ int PixelOf(double value) {
 
 struct TPreviewPen {
   QPainter* painter;
-  double left;
-  double top;
-  double h;
 };
 
-QPoint PreviewPixel(const TPreviewPen& pen, const Fundal::T_POINT2D& p) {
-  return {PixelOf(p.x + pen.left), PixelOf(pen.h - p.y + pen.top)};
-}
+QPoint PreviewPixel(const Fundal::T_POINT2D& p) { return {PixelOf(p.x), PixelOf(p.y)}; }
 
 int32_t DrawPreviewSegment(Stripel::HatchFigDrawProcParms* record) {
   if (record->kind != Stripel::kHatchDrawSegment) return 0;
   const TPreviewPen& pen = *reinterpret_cast<const TPreviewPen*>(record->user);
-  const QPoint from = PreviewPixel(pen, record->p1);
+  const QPoint from = PreviewPixel(record->p1);
   if ((record->segFlags & Stripel::kHatchSegmentDot) == 0) {
-    const QPoint to = PreviewPixel(pen, record->p2);
+    const QPoint to = PreviewPixel(record->p2);
     pen.painter->drawLine(from, to);
     pen.painter->drawPoint(to);
   } else {
@@ -95,14 +91,16 @@ int32_t DrawPreviewSegment(Stripel::HatchFigDrawProcParms* record) {
   return 0;
 }
 
-// The preview inside the frame: (left, top) its first pixel, w x h its size.
+// The preview inside the frame: (left, top) its first pixel, w x h its size. It is hatched in the
+// list's pixels as the window and the page hatch theirs, so that a pattern turns the same way in all.
 void HatchPreview(QPainter& painter, Stripel::IHatchRegistry& registry, HatchID_Dummy* id,
                   const HatchDefinitionHdr& def, int left, int top, int w, int h) {
-  TPreviewPen pen{&painter, static_cast<double>(left), static_cast<double>(top), static_cast<double>(h)};
-  const Stripel::HatchFigurePt corners[] = {{0, Stripel::kHatchPtVertex, 0, 0.0, 0.0},
-                                            {0, Stripel::kHatchPtVertex, 0, static_cast<double>(w), 0.0},
-                                            {0, Stripel::kHatchPtVertex, 0, static_cast<double>(w), static_cast<double>(h)},
-                                            {0, Stripel::kHatchPtVertex, 0, 0.0, static_cast<double>(h)}};
+  TPreviewPen pen{&painter};
+  const double l = left, t = top, r = left + w, b = top + h;
+  const Stripel::HatchFigurePt corners[] = {{0, Stripel::kHatchPtVertex, 0, l, b},
+                                            {0, Stripel::kHatchPtVertex, 0, r, b},
+                                            {0, Stripel::kHatchPtVertex, 0, r, t},
+                                            {0, Stripel::kHatchPtVertex, 0, l, t}};
   Stripel::HatchFigureParms figure{};
   figure.size = sizeof figure;
   figure.defId = id;
@@ -111,13 +109,13 @@ void HatchPreview(QPainter& painter, Stripel::IHatchRegistry& registry, HatchID_
   figure.points = corners;
   figure.drawProc = &DrawPreviewSegment;
   figure.drawUser = reinterpret_cast<uintptr_t>(&pen);
-  figure.basePoint = {left + w * 0.5, top + h * 0.5};
+  figure.basePoint = {l + w * 0.5, t + h * 0.5};
   figure.scale = def.previewScale != 0.0 ? def.previewScale : kDefaultPreviewScale;
-  figure.clipRect = {0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
+  figure.clipRect = {l, t, r, b};
   // Finer than this the registry fills the preview solid: lines closer than a tenth of a pixel are grey.
   figure.minSpacing = 0.1;
   figure.minPatternLength = 0.05;
-  registry.HatchFigure(&figure);
+  Stripel::HatchFigureYDown(registry, &figure);
 }
 
 void DrawOpaqueText(QPainter& painter, const QRect& area, int alignment, const QString& text, const QColor& ink,

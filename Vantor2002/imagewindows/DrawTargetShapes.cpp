@@ -12,6 +12,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Planora/ICADEntity.h"
+#include "Stripel/HatchFigureYDown.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/Units.h"
 #include "Vistara/IDisplayList.h"
@@ -241,7 +242,7 @@ int32_t HatchOnCanvas(Stripel::IHatchRegistry& registry, GdiCanvas::TGdiCanvas& 
   figure.clipRect = {box.xMin - reach, box.yMin - reach, box.xMax + reach, box.yMax + reach};
   figure.minSpacing = 1.0;
   figure.minPatternLength = 1.0;
-  return registry.HatchFigure(&figure);
+  return Stripel::HatchFigureYDown(registry, &figure);
 }
 
 } // namespace Vantor

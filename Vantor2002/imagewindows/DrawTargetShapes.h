@@ -88,8 +88,8 @@ int32_t EndEntityGroup(Vistara::IDisplayList& list, void* entity);
 void CanvasFigure(GdiCanvas::TGdiCanvas& canvas, const Fundal::T_IPOINT2D* points, std::size_t count);
 void CanvasCross(GdiCanvas::TGdiCanvas& canvas, const Fundal::T_IPOINT2D& at, int32_t n);
 
-// A hatch to draw on a canvas: pattern, fill rule, scale and angle in device pixels (y down), and the
-// figure's device points.
+// A hatch to draw on a canvas: pattern, fill rule, scale in device pixels, angle counter-clockwise as
+// seen on the device, and the figure's device points (y down).
 struct THatchOnCanvas {
   Stripel::HatchID_Dummy* pattern = nullptr;
   uint32_t fillMode = 0;

@@ -424,8 +424,8 @@ int32_t IRctfdImgDrawTargetImp::BeginHatch(Stripel::HatchID_Dummy* pattern, uint
   DrawingHatchLook(scale, angleRad, &drawingScale, &drawingAngle);
   if (Vistara::IDisplayList* list = List()) return list->BeginHatch(pattern, fillMode, drawingScale, drawingAngle);
   if (parms_->canvas == nullptr) return kFailed;
-  // The page is hatched as the list's replay hatches the window: in device pixels, y down.
-  hatch_ = {pattern, fillMode, drawingScale * Zoom(), -drawingAngle, {}};
+  // The page is hatched as the list's replay hatches the window: in device pixels.
+  hatch_ = {pattern, fillMode, drawingScale * Zoom(), drawingAngle, {}};
   return kOk;
 }
 

@@ -283,10 +283,10 @@ TEST(PaintHatchItem, TheRegistryHatchesThePreviewInPixels) {
   const QImage lines = PaintedItem("HLINES");
   EXPECT_EQ(lines.pixelColor(0, 0), Qt::white) << "the item's background";
   EXPECT_EQ(lines.pixelColor(126, 30), Qt::black) << "the frame";
-  // The pattern's origin is the preview's centre, 27 pixels above its bottom: lines 27 - 10 k pixels up,
-  // at rows 3 + 54 - y.
-  for (const int row : {7, 17, 27, 37, 47}) EXPECT_EQ(InkPixels(lines, QRect(150, row, 140, 1)), 140) << row;
-  for (const int row : {12, 22, 32, 42, 52}) EXPECT_EQ(InkPixels(lines, QRect(150, row, 140, 1)), 0) << row;
+  // The pattern's origin is the preview's centre, row 3 + 54 / 2: lines 10 pixels apart through it (a
+  // line computed on a row's edge may be truncated to the row above).
+  for (const int row : {10, 20, 30, 40, 50}) EXPECT_EQ(InkPixels(lines, QRect(150, row - 1, 140, 2)), 140) << row;
+  for (const int row : {5, 15, 25, 35, 45, 55}) EXPECT_EQ(InkPixels(lines, QRect(150, row, 140, 1)), 0) << row;
   EXPECT_EQ(InkPixels(PaintedItem("FINE"), inside), inside.width() * inside.height());
   EXPECT_EQ(InkPixels(PaintedItem("SOLID"), inside), inside.width() * inside.height());
   EXPECT_EQ(InkPixels(PaintedItem("NONE"), QRect(0, 0, 300, 60)), 0) << "no definition: only the background";

@@ -3,6 +3,7 @@
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "InkLines.h"
 #include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
 #include "TQuietRctfdToolOwner.h"
@@ -17,6 +18,7 @@
 #include "VantorLib/VantorVectorTypes.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
+#include "dialogs/THatchSetupDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -24,6 +26,8 @@
 #include "imagewindows/ZoomedFrame.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxZoomer.h"
+#include "Stripel/IHatchRegistry.h"
+#include "shell/AppHatchRegistry.h"
 #include "shell/TScrollPaintBox.h"
 #include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
@@ -32,6 +36,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageLayout>
@@ -353,6 +358,80 @@ double RunSpacing(const QImage& image, const QRect& region, bool (*ink)(QRgb)) {
 
 bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
 
+// The square of the drawings below: 1 m at (1 m, 1 m), image pixels 100 to 200 at 1 cm a pixel.
+constexpr Fundal::T_POINT2D kSquare[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// The square drawn in red and hatched in red with `pattern` at scale 1, turned by `angleRad`.
+void AddHatchedSquare(VantorLib::IVantorCmpImage& image, const char* pattern, double angleRad) {
+  AddVector(image, VantorLib::kVectorPolygon, {kSquare[0], kSquare[1], kSquare[2], kSquare[3]}, kRed);
+  const auto hatchVector = AddVector(image, VantorLib::kVectorHatch, {}, kRed);
+  auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(hatchVector.get());
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_EQ(hatch->SetHatchName(pattern), Fundal::kOk);
+  EXPECT_EQ(hatch->SetHatchScaleFactor(1.0), Fundal::kOk);
+  EXPECT_EQ(hatch->SetHatchAngle(angleRad), Fundal::kOk);
+  for (const Fundal::T_POINT2D& p : kSquare) {
+    VantorLib::VantorHatchPathVertex vertex{};
+    vertex.size = sizeof vertex;
+    vertex.image = p;
+    vertex.world = {p.x * 0.01, p.y * 0.01, 0};
+    EXPECT_EQ(hatch->AddPathVertex(&vertex, nullptr), Fundal::kOk);
+  }
+}
+
+// What the rectified image's window shows in a 1024 x 768 main window, scrolled to 20 pixels before the
+// image's top left corner: its viewport grabbed, the square in it (4 pixels in from its edges) and the
+// zoom. An empty image when the window does not open.
+struct TWindowShot {
+  QImage screen;
+  QRect square;
+  double zoom = 0;
+};
+TWindowShot ShootWindow(TPrintingRig& printing) {
+  printing.rig.Main().resize(1024, 768);
+  printing.rig.Main().show();
+  auto* window = dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
+  if (window == nullptr) return {};
+  window->parentWidget()->resize(700, 600);
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  window->PaintBox()->horizontalScrollBar()->setValue(kScrollMargin - 20);
+  window->PaintBox()->verticalScrollBar()->setValue(kScrollMargin - 20);
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  TWindowShot shot;
+  EXPECT_EQ(window->Zoomer()->GetZoomFactor(&shot.zoom), Fundal::kOk);
+  shot.screen = window->PaintBox()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const auto onScreen = [&](const Fundal::T_POINT2D& p) {
+    Fundal::T_POINT2D zoomed{};
+    EXPECT_EQ(DrawingToZoomed(*window->Zoomer(), p, &zoomed), Fundal::kOk);
+    const Fundal::T_POINT2D origin = ZoomedOrigin(*window->PaintBox());
+    return QPoint(static_cast<int>(zoomed.x + origin.x), static_cast<int>(zoomed.y + origin.y));
+  };
+  shot.square = QRect(onScreen(kSquare[3]), onScreen(kSquare[1])).normalized().adjusted(4, 4, -4, -4);
+  return shot;
+}
+
+// Printed at 1:20 without margins: the square lies 50 to 100 mm from the image's corner; the page from
+// 52 to 98 mm read at 10 pixels a millimetre.
+constexpr int kSquareReadDpi = 254;
+QImage PrintedSquare(TPrintingRig& printing) {
+  PrintChoices.FitToPage = 0;
+  PrintChoices.Scale = 20;
+  std::filesystem::remove(printing.pdf);
+  printing.rig.Window().PrintImage(printing.src, printing.cmp);
+  EXPECT_EQ(PdfPageCount(printing.pdf), 1);
+  return VantorTesting::RenderPdfRegion(printing.pdf, 1, kSquareReadDpi, QRectF(52, 52, 46, 46));
+}
+
+// The image's drawing exported to `file` (DXF) and read by ezdxf: hatch_and_text_dxf.py's facts.
+std::string DxfFacts(TPrintingRig& printing, const std::string& file) {
+  printing.rig.Select({printing.src, printing.cmp});
+  printing.rig.dialogs.ExpectSaveFileName({file, 3});
+  EXPECT_TRUE(printing.rig.Window().ProcessOnClick(151));
+  return VantorTesting::CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_and_text_dxf.py '" +
+                                      file + "'");
+}
+
 // One drawing as a user meets it in three places: on the screen of its window, printed to a PDF at
 // 1:20 and exported to DXF (read by ezdxf). A hatch "Lines at 45 degrees" at scale 1 on a metre drawing
 // has its lines 0.125 m apart in all three, and a text is present in all three. The window used to fill
@@ -361,25 +440,11 @@ bool IsBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
 TEST(TProjectFormPrintImage, TheSameDrawingOnScreenOnPaperAndInTheDxf) {
   constexpr int kWidth = 400, kHeight = 300; // 4 m x 3 m, 1 cm a pixel
   constexpr double kSpacing = 0.125;          // the pattern's, in metres at scale 1
-  constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
   TPrintingRig printing(kWidth, kHeight, /*dpi=*/0);
   printing.Georeference();
   const auto computed = printing.Computed();
   ASSERT_NE(computed.get(), nullptr);
-  const Fundal::T_POINT2D square[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
-  AddVector(*computed.get(), VantorLib::kVectorPolygon, {square[0], square[1], square[2], square[3]}, kRed);
-  const auto hatchVector = AddVector(*computed.get(), VantorLib::kVectorHatch, {}, kRed);
-  auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(hatchVector.get());
-  ASSERT_NE(hatch, nullptr);
-  EXPECT_EQ(hatch->SetHatchName("DIAGONAL"), Fundal::kOk);
-  EXPECT_EQ(hatch->SetHatchScaleFactor(1.0), Fundal::kOk);
-  for (const Fundal::T_POINT2D& p : square) {
-    VantorLib::VantorHatchPathVertex vertex{};
-    vertex.size = sizeof vertex;
-    vertex.image = p;
-    vertex.world = {p.x * 0.01, p.y * 0.01, 0};
-    EXPECT_EQ(hatch->AddPathVertex(&vertex, nullptr), Fundal::kOk);
-  }
+  ASSERT_NO_FATAL_FAILURE(AddHatchedSquare(*computed.get(), "DIAGONAL", 0));
   const auto text = AddVector(*computed.get(), VantorLib::kVectorText, {{100, 250}, {300, 250}}, kBlue);
   EXPECT_EQ(text->SetText("SAME"), Fundal::kOk);
   Pictal::GfxDrawTargetText2PFontSettings font{};
@@ -391,60 +456,99 @@ TEST(TProjectFormPrintImage, TheSameDrawingOnScreenOnPaperAndInTheDxf) {
 
   // On the screen: the window shows the whole square; its spacing in window pixels back to metres.
   const TRectifiedWindows windows;
-  printing.rig.Main().resize(1024, 768);
-  printing.rig.Main().show();
-  auto* window = dynamic_cast<TRectifiedImageForm*>(printing.rig.Window().OpenCmpImageForm(printing.src, printing.cmp));
-  ASSERT_NE(window, nullptr);
-  window->parentWidget()->resize(700, 600);
-  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
-  // Scrolled to the image's top left corner, 20 pixels in.
-  window->PaintBox()->horizontalScrollBar()->setValue(kScrollMargin - 20);
-  window->PaintBox()->verticalScrollBar()->setValue(kScrollMargin - 20);
-  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
-  double zoom = 0;
-  ASSERT_EQ(window->Zoomer()->GetZoomFactor(&zoom), Fundal::kOk);
-  const QImage screen = window->PaintBox()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const auto onScreen = [&](const Fundal::T_POINT2D& p) {
-    Fundal::T_POINT2D zoomed{};
-    EXPECT_EQ(DrawingToZoomed(*window->Zoomer(), p, &zoomed), Fundal::kOk);
-    const Fundal::T_POINT2D origin = ZoomedOrigin(*window->PaintBox());
-    return QPoint(static_cast<int>(zoomed.x + origin.x), static_cast<int>(zoomed.y + origin.y));
-  };
-  const QRect squareOnScreen = QRect(onScreen(square[3]), onScreen(square[1])).normalized().adjusted(4, 4, -4, -4);
-  ASSERT_TRUE(screen.rect().contains(squareOnScreen)) << "the square is shown whole";
-  const double screenSpacing = RunSpacing(screen, squareOnScreen, &VantorTesting::IsRed) / std::numbers::sqrt2;
-  EXPECT_NEAR(screenSpacing / zoom * 0.01, kSpacing, 1.0 / zoom * 0.01) << "one pixel of the screen";
+  const TWindowShot shot = ShootWindow(printing);
+  ASSERT_FALSE(shot.screen.isNull());
+  ASSERT_TRUE(shot.screen.rect().contains(shot.square)) << "the square is shown whole";
+  const double screenSpacing = RunSpacing(shot.screen, shot.square, &VantorTesting::IsRed) / std::numbers::sqrt2;
+  EXPECT_NEAR(screenSpacing / shot.zoom * 0.01, kSpacing, 1.0 / shot.zoom * 0.01) << "one pixel of the screen";
   int blue = 0;
-  for (int y = 0; y < screen.height(); ++y)
-    for (int x = 0; x < screen.width(); ++x) blue += IsBlue(screen.pixel(x, y)) ? 1 : 0;
+  for (int y = 0; y < shot.screen.height(); ++y)
+    for (int x = 0; x < shot.screen.width(); ++x) blue += IsBlue(shot.screen.pixel(x, y)) ? 1 : 0;
   EXPECT_GT(blue, 50) << "the text on the screen";
 
-  // On paper at 1:20: the square 50 mm from the image's corner, its spacing in millimetres.
-  PrintChoices.FitToPage = 0;
-  PrintChoices.Scale = 20;
-  printing.rig.Window().PrintImage(printing.src, printing.cmp);
-  ASSERT_EQ(PdfPageCount(printing.pdf), 1);
-  constexpr int kReadDpi = 254; // 10 pixels a millimetre
-  const QRectF squareOnPaper(52, 52, 46, 46);
-  const QImage paper = VantorTesting::RenderPdfRegion(printing.pdf, 1, kReadDpi, squareOnPaper);
+  // On paper at 1:20: the square's spacing in millimetres.
+  const QImage paper = PrintedSquare(printing);
   ASSERT_FALSE(paper.isNull());
   const double paperSpacing = RunSpacing(paper, paper.rect(), &VantorTesting::IsRed) / std::numbers::sqrt2 / 10;
   EXPECT_NEAR(paperSpacing * 20 / 1000, kSpacing, 0.1 * 20 / 1000) << "a tenth of a millimetre on paper";
   EXPECT_NE(VantorTesting::PdfText(printing.pdf).find("SAME"), std::string::npos) << "the text on paper";
 
   // In the DXF, as ezdxf lays the hatch's lines out itself.
-  const std::string dxf = printing.rig.Path("same.dxf");
-  printing.rig.Select({printing.src, printing.cmp});
-  printing.rig.dialogs.ExpectSaveFileName({dxf, 3});
-  EXPECT_TRUE(printing.rig.Window().ProcessOnClick(151));
-  const std::string facts =
-      VantorTesting::CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_and_text_dxf.py '" + dxf + "'");
+  const std::string facts = DxfFacts(printing, printing.rig.Path("same.dxf"));
   double dxfSpacing = 0;
   char pattern[64] = {};
   ASSERT_EQ(std::sscanf(facts.c_str(), "hatch %63s %lf", pattern, &dxfSpacing), 2) << facts;
   EXPECT_STREQ(pattern, "DIAGONAL");
   EXPECT_NEAR(dxfSpacing, kSpacing, 1e-6);
   EXPECT_NE(facts.find("text SAME"), std::string::npos) << facts;
+}
+
+// The hatch dialog opened on `pattern`: the direction of its preview's lines, measured in the grabbed
+// pattern list.
+double PreviewDegrees(const char* pattern) {
+  Stripel::HatchID_Dummy* id = nullptr;
+  EXPECT_EQ(AppHatchRegistry->GetHatchDefByName(pattern, nullptr, &id), Fundal::kOk) << pattern;
+  const THatchSetupChoices saved = HatchSetupChoices;
+  HatchSetupChoices.HatchID = id;
+  HatchSetupChoices.CompactView = 0;
+  THatchSetupDlg dialog(nullptr);
+  HatchSetupChoices = saved;
+  dialog.show();
+  for (int pass = 0; pass < 4; ++pass) QApplication::processEvents();
+  auto* list = dialog.findChild<QListWidget*>(QStringLiteral("HatchesListBox"));
+  if (list == nullptr || list->currentItem() == nullptr) return std::nan("");
+  const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The preview's frame begins 126 pixels into the item and 2 down; its lines 2 pixels inside it.
+  const QRect item = list->visualItemRect(list->currentItem());
+  const QRect preview(item.left() + 129, item.top() + 5, item.width() - 134, item.height() - 10);
+  return VantorTesting::InkLinesDegrees(shot, preview, VantorTesting::NotTheBackground(shot, preview));
+}
+
+// A hatch turns one way wherever the user meets it: its pattern's angles and the hatch's own, counter-
+// clockwise with north up, on the screen, on paper, in the hatch dialog's preview (which shows the
+// pattern alone) and in the DXF (as ezdxf lays its lines out), each direction measured from what is
+// drawn. "Lines at 45 degrees" rose to the right in the preview and the DXF but fell to the right on the
+// screen and on paper, which mirrored the pattern.
+TEST(TProjectFormPrintImage, TheHatchTurnsTheSameWayOnScreenOnPaperInThePreviewAndInTheDxf) {
+  constexpr double kWithinDegrees = 0.5;
+  const struct Row {
+    const char* name;
+    const char* pattern;
+    double angleDeg;   // the hatch's own
+    double seenDeg;    // its lines', counter-clockwise from east
+    double previewDeg; // the pattern's lines'
+  } rows[] = {{"PatternLineAt45", "DIAGONAL", 0, 45, 45},
+              {"Turned45", "HORIZONTAL", 45, 45, 0},
+              {"Turned30", "HORIZONTAL", 30, 30, 0},
+              {"PatternLineAt45Turned30", "DIAGONAL", 30, 75, 45}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPrintingRig printing(400, 300, /*dpi=*/0);
+    printing.Georeference();
+    const auto computed = printing.Computed();
+    ASSERT_NE(computed.get(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddHatchedSquare(*computed.get(), row.pattern, row.angleDeg * std::numbers::pi / 180));
+
+    const TRectifiedWindows windows;
+    const TWindowShot shot = ShootWindow(printing);
+    ASSERT_TRUE(!shot.screen.isNull() && shot.screen.rect().contains(shot.square)) << "the square is shown whole";
+    const double screen = VantorTesting::InkLinesDegrees(shot.screen, shot.square, &VantorTesting::IsRed);
+    EXPECT_LT(VantorTesting::DegreesApart(screen, row.seenDeg), kWithinDegrees) << "on the screen: " << screen;
+
+    const QImage page = PrintedSquare(printing);
+    ASSERT_FALSE(page.isNull());
+    const double paper = VantorTesting::InkLinesDegrees(page, page.rect(), &VantorTesting::IsRed);
+    EXPECT_LT(VantorTesting::DegreesApart(paper, row.seenDeg), kWithinDegrees) << "on paper: " << paper;
+
+    const double preview = PreviewDegrees(row.pattern);
+    EXPECT_LT(VantorTesting::DegreesApart(preview, row.previewDeg), kWithinDegrees) << "in the preview: " << preview;
+
+    const std::string facts = DxfFacts(printing, printing.rig.Path("turned.dxf"));
+    char pattern[64] = {};
+    double spacing = 0, dxf = 0;
+    ASSERT_EQ(std::sscanf(facts.c_str(), "hatch %63s %lf %lf", pattern, &spacing, &dxf), 3) << facts;
+    EXPECT_LT(VantorTesting::DegreesApart(dxf, row.seenDeg), kWithinDegrees) << "in the DXF: " << dxf;
+  }
 }
 
 }  // namespace

@@ -283,7 +283,7 @@ TEST(ExecuteHatch, HandsTheRecordedFigureToTheRegistryAndDrawsItsElements) {
   IDisplayListImp list(&registry);
   ASSERT_EQ(Record(list, kTwoPathHatch), kOk);
   TRecordingRenderer renderer;
-  TVistaraExecuteParms parms = ExecParms(&renderer, {-100, -100, 100, 100});
+  TVistaraExecuteParms parms = ExecParms(&renderer, {-100, -50, 100, 120});
   parms.inputOffsetX = 1;
   parms.inputOffsetY = 2;
   parms.hatchScale = 3;
@@ -294,11 +294,15 @@ TEST(ExecuteHatch, HandsTheRecordedFigureToTheRegistryAndDrawsItsElements) {
   EXPECT_EQ(figure.defId, reinterpret_cast<Stripel::HatchID_Dummy*>(0x10));
   EXPECT_EQ(figure.fillMode, 5u);
   EXPECT_EQ(figure.scale, 6.0);
-  EXPECT_EQ(figure.angle, -0.5);
+  // The registry hatches the mirror image of the device's frame (y up): the recorded angle as it
+  // stands, the clip rectangle mirrored.
+  EXPECT_EQ(figure.angle, 0.5);
   EXPECT_EQ(figure.pathCount, 2u);
   EXPECT_EQ(figure.pointCount, 4u);
   EXPECT_EQ(figure.clipRect.xMin, -100);
-  EXPECT_EQ(figure.clipRect.yMax, 100);
+  EXPECT_EQ(figure.clipRect.yMin, -120);
+  EXPECT_EQ(figure.clipRect.xMax, 100);
+  EXPECT_EQ(figure.clipRect.yMax, 50);
   EXPECT_EQ(figure.minSpacing, 1.0);
   EXPECT_EQ(figure.minPatternLength, 1.0);
   EXPECT_EQ(figure.basePoint.x, 0.0);
