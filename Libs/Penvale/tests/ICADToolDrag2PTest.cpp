@@ -44,12 +44,15 @@ TEST(ICADToolDrag2PScript, ReleasePostsPressesNever) {
 TEST(ICADToolDrag2PScript, WithoutATrackAClickOnTheBaseKeepsTheBand) {
   TToolBench bench(new ICADToolDrag2PImp());
   bench.owner.minTrack = {0.0, 0.0, 0.0};
-  RunScript(bench, {
-                       {Activate(), "ON P0", 0},
-                       {Click(0, 0), "P1 +90[0,0 0,0] F[0,0 0,0] -90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0]", 1},
-                       {Click(0, 0), "-90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0] -90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0]", 1},
-                       {Click(50, 20), "-90[0,0 0,0] +90[0,0 50,20] F[0,0 50,20] -90[0,0 50,20] F[0,0 50,20] A[0,0 50,20] P0", 0, ""},
-                   });
+  RunScript(
+      bench,
+      {
+          {Activate(), "ON P0", 0},
+          {Click(0, 0), "P1 +90[0,0 0,0] F[0,0 0,0] -90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0]", 1},
+          {Click(0, 0), "-90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0] -90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0]", 1},
+          {Click(50, 20),
+           "-90[0,0 0,0] +90[0,0 50,20] F[0,0 50,20] -90[0,0 50,20] F[0,0 50,20] A[0,0 50,20] P0", 0, ""},
+      });
 }
 
 TEST(ICADToolMirrorScript, RectanglePatternWithTheAxis) {

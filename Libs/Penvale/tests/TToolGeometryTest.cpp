@@ -52,7 +52,8 @@ TEST(DeviceApart, WithoutATrackImagePointsDecide) {
     EXPECT_EQ(DeviceApart(a, b, 0, 0, /*both=*/false), c.apart);
     EXPECT_EQ(DeviceApart(a, b, 0, 0, /*both=*/true), c.apartInBoth);
     // A track of any size compares the device points alone.
-    EXPECT_EQ(DeviceApart(a, b, 1e-4, 1e-4, /*both=*/false), a.device.x != b.device.x || a.device.y != b.device.y);
+    EXPECT_EQ(DeviceApart(a, b, 1e-4, 1e-4, /*both=*/false),
+              a.device.x != b.device.x || a.device.y != b.device.y);
   }
 }
 

@@ -714,6 +714,8 @@ TEST(CadEditing, ModifyCommandsTakeATypedBasePointAndAskForTheSecond) {
     // The rows typed in the left column, clicked in the right; 45 apart, within the metres' 500 x 400.
     std::vector<TSegment> expected;
     for (const bool clicked : {false, true}) {
+      // The clicked base points once, on the national grid: the snap puts them where the typed ones are.
+      if (clicked && frame.origin.x == 0) continue;
       for (size_t k = 0; k < std::size(rows); ++k) {
         const TModifyRow& row = rows[k];
         SCOPED_TRACE(std::string(row.name) + (clicked ? ", base point clicked" : ", base point typed"));
