@@ -319,6 +319,26 @@ public:
   }
   std::size_t HistorySize() const { return session.HistoryLines().size(); }
   std::string English(uint32_t id) const { return MessageOfFile(session.Installation().File("Vantor2002.ENG"), id); }
+  // Message `id` of the English message list `list` of a command (Support/Cmds/<list>.ENG).
+  std::string CommandMessage(const char* list, uint32_t id) const {
+    return MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list + ".ENG"), id);
+  }
+  // Whether the command line has shown the line `text`, whole, from line `from` on.
+  bool Said(std::size_t from, const std::string& text) const {
+    const std::vector<std::string> said = HistorySince(from);
+    return !text.empty() && std::find(said.begin(), said.end(), text) != said.end();
+  }
+  // A row's answer: "@x y" the point (x, y) from `corner` typed as "x,y" of the grid, anything else the
+  // line typed as it stands. True for a point.
+  bool Answer(const T_POINT2D& corner, const std::string& answer) {
+    double dx = 0, dy = 0;
+    if (std::sscanf(answer.c_str(), "@%lf %lf", &dx, &dy) != 2) {
+      session.Type(answer);
+      return false;
+    }
+    TypeAt(corner.x + dx, corner.y + dy);
+    return true;
+  }
 
   TProgramSession session;
   Vantor::TRectifiedImageForm* window = nullptr;
@@ -658,7 +678,7 @@ TEST(CadEditing, ScaleByATypedFactorOrByAPointsDistance) {
     EXPECT_TRUE(Near(line.world[1], {a.x + 40 * row.factor, a.y}));
     if (row.answers.size() > 1) {
       const std::vector<std::string> history = s.HistorySince(from);
-      const std::string refused = MessageOfFile(s.session.Installation().File("Support/Cmds/SCALE.ENG"), 1004);
+      const std::string refused = s.CommandMessage("SCALE", 1004);
       EXPECT_EQ(std::count(history.begin(), history.end(), refused), 2) << "each refused factor is named";
     }
   }
@@ -785,7 +805,7 @@ TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
     uint32_t command;
     const char* list;
     uint32_t message;
-    std::vector<std::string> answers; // after the selection, "@x y" a point from the line's start
+    std::vector<std::string> answers; // after the selection, TDrawingSession::Answer's from the line's start
     T_POINT2D a, b;                   // the line afterwards, from its start
   };
   const TRefusalRow rows[] = {
@@ -808,18 +828,8 @@ TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
     ASSERT_EQ(s.Selection().size(), 1u);
     const std::size_t from = s.HistorySize();
     s.Run(row.command);
-    for (const std::string& answer : row.answers) {
-      double dx = 0, dy = 0;
-      if (std::sscanf(answer.c_str(), "@%lf %lf", &dx, &dy) == 2)
-        s.TypeAt(100 + dx, y + dy);
-      else
-        s.session.Type(answer);
-    }
-    const std::vector<std::string> said = s.HistorySince(from);
-    const std::string refused =
-        MessageOfFile(s.session.Installation().File(std::string("Support/Cmds/") + row.list + ".ENG"), row.message);
-    ASSERT_FALSE(refused.empty());
-    EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end()) << "the command's message";
+    for (const std::string& answer : row.answers) s.Answer({100, y}, answer);
+    EXPECT_TRUE(s.Said(from, s.CommandMessage(row.list, row.message))) << "the command's message";
     // No copy lies on its original: each row has its one line.
     EXPECT_EQ(s.Vectors().size(), k + 1);
     const TVectorFacts line = s.Last();
@@ -841,12 +851,12 @@ TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
     uint32_t command;
     const char* list;
     uint32_t message;
-    std::vector<std::string> answers; // "@x y" a point from the row's corner, else a line typed as it stands
-    bool clicked = false;             // the points clicked at zoom 8, 3 screen pixels apart
+    std::vector<std::string> answers; // TDrawingSession::Answer's, from the row's corner
+    bool clicked = false;             // two points clicked first at zoom 8, 3 screen pixels apart
   };
   const TDegenerateRow rows[] = {
       {"line of no length", kLineCommand, "LINE", 1005, {"@0 0", "@0.2 0.1"}},
-      {"line clicked twice within a pixel at zoom 8", kLineCommand, "LINE", 1005, {"@0 0", "@0 0"}, true},
+      {"line clicked twice within a pixel at zoom 8", kLineCommand, "LINE", 1005, {}, true},
       {"circle of no radius", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "@0.1 0"}},
       {"circle of a typed radius 0", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "0"}},
       {"rectangle of no area", kRectangleCommand, "RECT", 1007, {"@0 0", "@30 0.2"}},
@@ -866,9 +876,7 @@ TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
   s.TypeAt(340.1, 300);
   s.session.Type("F");
   s.session.Escape();
-  const std::string repeated = MessageOfFile(s.session.Installation().File("Support/Cmds/PLINE.ENG"), 1007);
-  const std::vector<std::string> saidByPolyline = s.HistorySince(from);
-  EXPECT_NE(std::find(saidByPolyline.begin(), saidByPolyline.end(), repeated), saidByPolyline.end());
+  EXPECT_TRUE(s.Said(from, s.CommandMessage("PLINE", 1007)));
   ASSERT_EQ(s.Vectors().size(), 1u);
   EXPECT_EQ(s.Last().world.size(), 2u);
 
@@ -879,26 +887,16 @@ TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
     s.Reset();
     from = s.HistorySize();
     s.Run(row.command);
-    if (row.clicked) s.ZoomOn(At(corner.x, corner.y), 8);
-    for (size_t i = 0; i < row.answers.size(); ++i) {
-      const std::string& answer = row.answers[i];
-      double dx = 0, dy = 0;
-      if (std::sscanf(answer.c_str(), "@%lf %lf", &dx, &dy) != 2) {
-        s.session.Type(answer);
-      } else if (row.clicked) {
-        // 3 screen pixels apart at zoom 8: three eighths of an image pixel.
-        s.ClickAt(s.ClientOf(At(corner.x + dx, corner.y + dy)) + QPoint(3 * static_cast<int>(i), 0));
-      } else {
-        s.TypeAt(corner.x + dx, corner.y + dy);
-      }
+    if (row.clicked) {
+      // 3 screen pixels apart at zoom 8: three eighths of an image pixel.
+      s.ZoomOn(At(corner.x, corner.y), 8);
+      s.ClickAt(s.ClientOf(At(corner.x, corner.y)));
+      s.ClickAt(s.ClientOf(At(corner.x, corner.y)) + QPoint(3, 0));
     }
+    for (const std::string& answer : row.answers) s.Answer(corner, answer);
     s.session.Escape();
     if (row.clicked) s.session.Type("zoomfit");
-    const std::vector<std::string> said = s.HistorySince(from);
-    const std::string refused =
-        MessageOfFile(s.session.Installation().File(std::string("Support/Cmds/") + row.list + ".ENG"), row.message);
-    ASSERT_FALSE(refused.empty());
-    EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end()) << "the command's message";
+    EXPECT_TRUE(s.Said(from, s.CommandMessage(row.list, row.message))) << "the command's message";
     EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
   }
   // The export holds the polyline alone, with its two vertices.
@@ -922,11 +920,10 @@ TEST(CadEditing, TextWordsOverTheLimitAreRefusedAndWordsAtItKeptWhole) {
   const std::size_t from = s.HistorySize();
   s.Run(kTextCommand);
   s.session.Type(tooLong);
-  std::string refused = MessageOfFile(s.session.Installation().File("Support/Cmds/TEXT.ENG"), 1008);
+  std::string refused = s.CommandMessage("TEXT", 1008);
   ASSERT_NE(refused.find("%s"), std::string::npos);
   refused.replace(refused.find("%s"), 2, "255");
-  const std::vector<std::string> said = s.HistorySince(from);
-  EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end()) << "the limit is named";
+  EXPECT_TRUE(s.Said(from, refused)) << "the limit is named";
   s.session.Type(atTheLimit);
   s.TypeAt(100, 100);
   s.TypeAt(150, 100);
