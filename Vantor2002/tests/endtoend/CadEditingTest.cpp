@@ -797,39 +797,50 @@ TEST(CadEditing, ModifyCommandsTakeATypedBasePointAndAskForTheSecond) {
   }
 }
 
+// A command run with answers that one of them must see refused: the command, its answers and the
+// message of the command's list the refusal prints.
+struct TRefusedRun {
+  const char* name;
+  uint32_t command;
+  const char* list;
+  uint32_t message;
+  std::vector<std::string> answers; // TDrawingSession::Answer's, from the row's corner
+};
+
+// Runs the command with its answers from `corner`; true when the command line said the message.
+bool RunRefused(TDrawingSession& s, const TRefusedRun& run, const T_POINT2D& corner) {
+  const std::size_t from = s.HistorySize();
+  s.Run(run.command);
+  for (const std::string& answer : run.answers) s.Answer(corner, answer);
+  return s.Said(from, s.CommandMessage(run.list, run.message));
+}
+
 // A second point on the base point is refused with the command's message and asked for again; the
 // next point finishes the edit.
 TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
   struct TRefusalRow {
-    const char* name;
-    uint32_t command;
-    const char* list;
-    uint32_t message;
-    std::vector<std::string> answers; // after the selection, TDrawingSession::Answer's from the line's start
-    T_POINT2D a, b;                   // the line afterwards, from its start
+    TRefusedRun run; // after the selection, from the line's start
+    T_POINT2D a, b;  // the line afterwards, from its start
   };
   const TRefusalRow rows[] = {
-      {"move", kMoveCommand, "MOVE", 2008, {"@0 0", "@0 0", "@10 5"}, {10, 5}, {30, 5}},
-      {"move by a displacement of 0", kMoveCommand, "MOVE", 2008, {"@0 0", "D", "0,0", "0,-5"}, {0, -5}, {20, -5}},
-      {"copy", kCopyCommand, "COPY", 2008, {"@0 0", "@0 0", "@0 0", "@0 0"}, {0, 0}, {20, 0}},
-      {"rotate", kRotateCommand, "ROTATE", 1005, {"@0 0", "@0 0", "@0 5"}, {0, 0}, {0, 20}},
-      {"scale", kScaleCommand, "SCALE", 1005, {"@0 0", "@0 0", "@1.5 0"}, {0, 0}, {30, 0}},
-      {"mirror", kMirrorCommand, "MIRROR", 1006, {"@0 0", "@0 0", "@0 5"}, {0, 0}, {-20, 0}},
+      {{"move", kMoveCommand, "MOVE", 2008, {"@0 0", "@0 0", "@10 5"}}, {10, 5}, {30, 5}},
+      {{"move by a displacement of 0", kMoveCommand, "MOVE", 2008, {"@0 0", "D", "0,0", "0,-5"}}, {0, -5}, {20, -5}},
+      {{"copy", kCopyCommand, "COPY", 2008, {"@0 0", "@0 0", "@0 0", "@0 0"}}, {0, 0}, {20, 0}},
+      {{"rotate", kRotateCommand, "ROTATE", 1005, {"@0 0", "@0 0", "@0 5"}}, {0, 0}, {0, 20}},
+      {{"scale", kScaleCommand, "SCALE", 1005, {"@0 0", "@0 0", "@1.5 0"}}, {0, 0}, {30, 0}},
+      {{"mirror", kMirrorCommand, "MIRROR", 1006, {"@0 0", "@0 0", "@0 5"}}, {0, 0}, {-20, 0}},
   };
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   double y = 40;
   for (size_t k = 0; k < std::size(rows); ++k) {
     const TRefusalRow& row = rows[k];
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.run.name);
     s.Reset();
     s.Draw(kLineCommand, {At(100, y), At(120, y)});
     s.ClickOn(At(110, y));
     ASSERT_EQ(s.Selection().size(), 1u);
-    const std::size_t from = s.HistorySize();
-    s.Run(row.command);
-    for (const std::string& answer : row.answers) s.Answer({100, y}, answer);
-    EXPECT_TRUE(s.Said(from, s.CommandMessage(row.list, row.message))) << "the command's message";
+    EXPECT_TRUE(RunRefused(s, row.run, {100, y})) << "the command's message";
     // No copy lies on its original: each row has its one line.
     EXPECT_EQ(s.Vectors().size(), k + 1);
     const TVectorFacts line = s.Last();
@@ -846,17 +857,8 @@ TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
 // (half a metre here), is refused at its step with the command's message, and nothing is made; the export
 // holds only what was drawn whole.
 TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
-  struct TDegenerateRow {
-    const char* name;
-    uint32_t command;
-    const char* list;
-    uint32_t message;
-    std::vector<std::string> answers; // TDrawingSession::Answer's, from the row's corner
-    bool clicked = false;             // two points clicked first at zoom 8, 3 screen pixels apart
-  };
-  const TDegenerateRow rows[] = {
+  const TRefusedRun rows[] = {
       {"line of no length", kLineCommand, "LINE", 1005, {"@0 0", "@0.2 0.1"}},
-      {"line clicked twice within a pixel at zoom 8", kLineCommand, "LINE", 1005, {}, true},
       {"circle of no radius", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "@0.1 0"}},
       {"circle of a typed radius 0", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "0"}},
       {"rectangle of no area", kRectangleCommand, "RECT", 1007, {"@0 0", "@30 0.2"}},
@@ -871,32 +873,33 @@ TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   // A polyline whose third point repeats its second keeps two vertices.
-  s.Run(kPolylineCommand, {At(300, 300), At(340, 300)});
-  std::size_t from = s.HistorySize();
-  s.TypeAt(340.1, 300);
-  s.session.Type("F");
+  EXPECT_TRUE(RunRefused(s, {"polyline", kPolylineCommand, "PLINE", 1007, {"@0 0", "@40 0", "@40.1 0", "F"}},
+                         {300, 300}));
   s.session.Escape();
-  EXPECT_TRUE(s.Said(from, s.CommandMessage("PLINE", 1007)));
   ASSERT_EQ(s.Vectors().size(), 1u);
   EXPECT_EQ(s.Last().world.size(), 2u);
 
   for (size_t k = 0; k < std::size(rows); ++k) {
-    const TDegenerateRow& row = rows[k];
+    const TRefusedRun& row = rows[k];
     SCOPED_TRACE(row.name);
     const T_POINT2D corner{50.0 + 120.0 * static_cast<double>(k % 3), 40.0 + 60.0 * static_cast<double>(k / 3)};
     s.Reset();
-    from = s.HistorySize();
-    s.Run(row.command);
-    if (row.clicked) {
-      // 3 screen pixels apart at zoom 8: three eighths of an image pixel.
-      s.ZoomOn(At(corner.x, corner.y), 8);
-      s.ClickAt(s.ClientOf(At(corner.x, corner.y)));
-      s.ClickAt(s.ClientOf(At(corner.x, corner.y)) + QPoint(3, 0));
-    }
-    for (const std::string& answer : row.answers) s.Answer(corner, answer);
+    EXPECT_TRUE(RunRefused(s, row, corner)) << "the command's message";
     s.session.Escape();
-    if (row.clicked) s.session.Type("zoomfit");
-    EXPECT_TRUE(s.Said(from, s.CommandMessage(row.list, row.message))) << "the command's message";
+    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
+  }
+  {
+    // Clicked 3 screen pixels apart at zoom 8: three eighths of an image pixel.
+    SCOPED_TRACE("line clicked twice within a pixel at zoom 8");
+    s.Reset();
+    const std::size_t from = s.HistorySize();
+    s.Run(kLineCommand);
+    s.ZoomOn(At(400, 250), 8);
+    s.ClickAt(s.ClientOf(At(400, 250)));
+    s.ClickAt(s.ClientOf(At(400, 250)) + QPoint(3, 0));
+    s.session.Escape();
+    s.session.Type("zoomfit");
+    EXPECT_TRUE(s.Said(from, s.CommandMessage("LINE", 1005))) << "the command's message";
     EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
   }
   // The export holds the polyline alone, with its two vertices.
