@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -56,37 +57,78 @@ constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 constexpr std::array<int8_t, 4> kPhases123 = {1, 2, 3, -1};
 constexpr std::array<int8_t, 4> kPhasesText = {3, 2, -1, -1};
 
+// A figure of no size is refused at its second point: a line, a circle, a vertex of a polyline.
+constexpr std::array<TPointRule, 4> kApartAt1 = {TPointRule::kAny, TPointRule::kApart};
+constexpr std::array<TPointRule, 4> kSidesApartAt1 = {TPointRule::kAny, TPointRule::kSidesApart};
+
 constexpr uint32_t kTextStep = 3;
 constexpr uint32_t kTextNeedsWords = 1007;
+constexpr uint32_t kTextTooLong = 1008;
 constexpr uint32_t kTextLines[] = {kTextNeedsWords};
+constexpr uint32_t kTextFilledLines[] = {kTextTooLong};
 
 }  // namespace
 
 extern const TCmdPatternTable kPointTable{.stepOfPhase = kPhases1, .steps = kPointSteps};
-extern const TCmdPatternTable kLineTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
-extern const TCmdPatternTable kPlineTable{
-    .stepOfPhase = kPhases12, .steps = kOpenFigureSteps, .lines = kPlineLines};
-extern const TCmdPatternTable kPgonTable{
-    .stepOfPhase = kPhases12, .steps = kPgonSteps, .lines = kFinishLines};
-extern const TCmdPatternTable kRectTable{.stepOfPhase = kPhases12, .steps = kRectSteps, .enteredStep = 3};
-extern const TCmdPatternTable kSquareTable{.stepOfPhase = kPhases12, .steps = kSquareSteps};
-extern const TCmdPatternTable kSplineTable{
-    .stepOfPhase = kPhases12, .steps = kOpenFigureSteps, .lines = kFinishLines};
+extern const TCmdPatternTable kLineTable{
+    .stepOfPhase = kPhases12, .steps = kTwoPointSteps, .pointRules = kApartAt1, .refusedPointId = 1005};
+extern const TCmdPatternTable kPlineTable{.stepOfPhase = kPhases12,
+                                          .steps = kOpenFigureSteps,
+                                          .pointRules = kApartAt1,
+                                          .refusedPointId = 1007,
+                                          .lines = kPlineLines};
+extern const TCmdPatternTable kPgonTable{.stepOfPhase = kPhases12,
+                                         .steps = kPgonSteps,
+                                         .pointRules = kApartAt1,
+                                         .refusedPointId = 1006,
+                                         .lines = kFinishLines};
+extern const TCmdPatternTable kRectTable{.stepOfPhase = kPhases12,
+                                         .steps = kRectSteps,
+                                         .pointRules = kSidesApartAt1,
+                                         .refusedPointId = 1007,
+                                         .enteredStep = 3};
+extern const TCmdPatternTable kSquareTable{
+    .stepOfPhase = kPhases12, .steps = kSquareSteps, .pointRules = kSidesApartAt1, .refusedPointId = 1007};
+extern const TCmdPatternTable kSplineTable{.stepOfPhase = kPhases12,
+                                           .steps = kOpenFigureSteps,
+                                           .pointRules = kApartAt1,
+                                           .refusedPointId = 1006,
+                                           .lines = kFinishLines};
 extern const TCmdPatternTable kFreeHandTable{.stepOfPhase = kPhases12, .steps = kTwoPointSteps};
-extern const TCmdPatternTable kCircle2PTable{
-    .stepOfPhase = kPhases12, .steps = kCircle2PSteps, .realKeys = "N"};
-extern const TCmdPatternTable kCircle3PTable{.stepOfPhase = kPhases123, .steps = kCircle3PSteps};
-extern const TCmdPatternTable kArc3PTable{.stepOfPhase = kPhases123, .steps = kArc3PSteps};
+extern const TCmdPatternTable kCircle2PTable{.stepOfPhase = kPhases12,
+                                             .steps = kCircle2PSteps,
+                                             .realKeys = "N",
+                                             .pointRules = kApartAt1,
+                                             .refusedPointId = 1005};
+extern const TCmdPatternTable kCircle3PTable{
+    .stepOfPhase = kPhases123,
+    .steps = kCircle3PSteps,
+    .pointRules = {TPointRule::kAny, TPointRule::kApart, TPointRule::kApart},
+    .refusedPointId = 1007};
+extern const TCmdPatternTable kArc3PTable{
+    .stepOfPhase = kPhases123,
+    .steps = kArc3PSteps,
+    .pointRules = {TPointRule::kAny, TPointRule::kApart, TPointRule::kOffTheLine},
+    .refusedPointId = 1007};
 extern const TCmdPatternTable kTextTable{.stepOfPhase = kPhasesText,
                                          .steps = kTextSteps,
                                          .textKeys = "T",
                                          .defaultStep = kTextStep,
                                          .defaultlessId = 1006,
-                                         .lines = kTextLines};
-extern const TCmdPatternTable kXLine2Table{
-    .stepOfPhase = kPhases12, .steps = kXLine2Steps, .realKeys = "A", .refusalId = 2005};
-extern const TCmdPatternTable kXLineTable{
-    .stepOfPhase = kPhases12, .steps = kXLineSteps, .realKeys = "A", .coords = TCoordUse::kImage};
+                                         .lines = kTextLines,
+                                         .filledLines = kTextFilledLines};
+extern const TCmdPatternTable kXLine2Table{.stepOfPhase = kPhases12,
+                                           .steps = kXLine2Steps,
+                                           .realKeys = "A",
+                                           .refusalId = 2005,
+                                           .pointRules = kApartAt1,
+                                           .refusedPointId = 2006};
+extern const TCmdPatternTable kXLineTable{.stepOfPhase = kPhases12,
+                                          .steps = kXLineSteps,
+                                          .realKeys = "A",
+                                          .coords = TCoordUse::kImage,
+                                          .pointRules = kApartAt1,
+                                          .refusedPointId = 1003};
 
 void ICHPline::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key == 'C') return SayIfRefused(SendFinish(1), 1006);
@@ -155,6 +197,14 @@ bool ICHText::PromptDefault(Ordonna::TApplyPromptDefExtra& extra) {
   extra.kind = Ordonna::kPromptDefaultText;
   std::snprintf(extra.value.text, sizeof extra.value.text, "%s", words.c_str());
   return true;
+}
+
+int32_t ICHText::InternalHandleUserInput(const char* line) {
+  if (step_ != kTextStep || line == nullptr || std::strlen(line) < Ordonna::kAnswerTextSize)
+    return TPatternCmdHandler::InternalHandleUserInput(line);
+  SayFilled(kTextTooLong, std::to_string(Ordonna::kAnswerTextSize - 1).c_str());
+  DoStep();
+  return Fundal::kOk;
 }
 
 // Words of blanks only would make a text no one sees: they are refused like no words at all.

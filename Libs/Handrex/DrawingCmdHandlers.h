@@ -19,7 +19,14 @@
 //   image coordinates only; XLine2 prints 2005 when R finds no roto-translation.
 // - Text: step 3, the words (1005 with the tool's text as the default, 1006 without one), comes before
 //   the anchor: the tool's phase 0 brings it, its words bring step 1. No words to keep, or words of
-//   blanks only: message 1007 and the question again.
+//   blanks only: message 1007 and the question again; words longer than an answer holds
+//   (Ordonna::kAnswerTextSize - 1 bytes): message 1008 with that limit and the question again, nothing
+//   kept.
+// - Every figure refuses, with its message, a point that would leave it without size (TPointRule): a
+//   line's, a circle's or a construction line's second point within an image pixel of the first, a
+//   rectangle's or square's corner within a pixel of the first in x or y, a vertex of a polyline,
+//   polygon or spline within a pixel of the last, an arc's points within a pixel of each other or of
+//   one line.
 #pragma once
 
 #include <string>
@@ -126,6 +133,9 @@ class ICHArc3P final : public TTableCmdHandler<ICHArc3P, kArc3PTable> {
 class ICHText final : public TTableCmdHandler<ICHText, kTextTable> {
  public:
   using TTableCmdHandler::TTableCmdHandler;
+
+  // Words longer than an answer holds are refused whole, with the limit, instead of being cut.
+  int32_t InternalHandleUserInput(const char* line) override;
 
  protected:
   void HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) override;

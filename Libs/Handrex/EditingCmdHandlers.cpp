@@ -45,21 +45,52 @@ constexpr TCmdStep kAlignSteps[] = {{1000, 1001, 1008, "LPR"},
                                     {1006, 1007, 1010, "ILPR"}};
 
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
+// An edit whose second point lies on its base point would change nothing, or scale to nothing.
+constexpr std::array<TPointRule, 4> kOffTheBaseAt1 = {TPointRule::kAny, TPointRule::kNotOnBase};
 
 }  // namespace
 
-extern const TCmdPatternTable kMoveTable{
-    .stepOfPhase = kPhases12, .steps = kMoveSteps, .coords = TCoordUse::kImage, .enteredStep = 3};
-extern const TCmdPatternTable kMove2Table{
-    .stepOfPhase = kPhases12, .steps = kMove2Steps, .refusalId = 2007, .enteredStep = 3};
-extern const TCmdPatternTable kMirrorTable{
-    .stepOfPhase = kPhases12, .steps = kMirrorSteps, .refusalId = 1005};
-extern const TCmdPatternTable kRotateTable{.stepOfPhase = kPhases12, .steps = kRotateSteps, .realKeys = "A"};
-extern const TCmdPatternTable kScaleTable{.stepOfPhase = kPhases12, .steps = kScaleSteps, .realKeys = "S"};
-extern const TCmdPatternTable kOffsetTable{
-    .stepOfPhase = {1, 2, 3, 4}, .steps = kOffsetSteps, .realKeys = "D", .defaultStep = 1};
+extern const TCmdPatternTable kMoveTable{.stepOfPhase = kPhases12,
+                                         .steps = kMoveSteps,
+                                         .coords = TCoordUse::kImage,
+                                         .pointRules = kOffTheBaseAt1,
+                                         .refusedPointId = 1004,
+                                         .enteredStep = 3};
+extern const TCmdPatternTable kMove2Table{.stepOfPhase = kPhases12,
+                                          .steps = kMove2Steps,
+                                          .refusalId = 2007,
+                                          .pointRules = kOffTheBaseAt1,
+                                          .refusedPointId = 2008,
+                                          .enteredStep = 3};
+extern const TCmdPatternTable kMirrorTable{.stepOfPhase = kPhases12,
+                                           .steps = kMirrorSteps,
+                                           .refusalId = 1005,
+                                           .pointRules = kOffTheBaseAt1,
+                                           .refusedPointId = 1006};
+extern const TCmdPatternTable kRotateTable{.stepOfPhase = kPhases12,
+                                           .steps = kRotateSteps,
+                                           .realKeys = "A",
+                                           .pointRules = kOffTheBaseAt1,
+                                           .refusedPointId = 1005};
+extern const TCmdPatternTable kScaleTable{.stepOfPhase = kPhases12,
+                                          .steps = kScaleSteps,
+                                          .realKeys = "S",
+                                          .pointRules = kOffTheBaseAt1,
+                                          .refusedPointId = 1005};
+extern const TCmdPatternTable kOffsetTable{.stepOfPhase = {1, 2, 3, 4},
+                                           .steps = kOffsetSteps,
+                                           .realKeys = "D",
+                                           .pointRules = kOffTheBaseAt1,
+                                           .refusedPointId = 1010,
+                                           .defaultStep = 1};
+// Stretch: the displacement's second point (phase 3) against its first (known point 2).
 extern const TCmdPatternTable kStretchTable{
-    .stepOfPhase = {0, 1, 2, 3}, .steps = kStretchSteps, .enteredStep = 4, .basePoint = 2};
+    .stepOfPhase = {0, 1, 2, 3},
+    .steps = kStretchSteps,
+    .pointRules = {TPointRule::kAny, TPointRule::kAny, TPointRule::kAny, TPointRule::kNotOnBase},
+    .refusedPointId = 1011,
+    .enteredStep = 4,
+    .basePoint = 2};
 extern const TCmdPatternTable kAlignTable{.stepOfPhase = {0, 1, 2, 3}, .steps = kAlignSteps};
 
 void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
@@ -70,11 +101,6 @@ void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
 }
 
 void ICHScale::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
-  if (answer.key == 'P' && step_ == 2) {
-    // A second point on the base point would scale everything to nothing.
-    const T_POINT3D base = ToolPoint(0), point = AnswerPoint(answer);
-    if (point.x == base.x && point.y == base.y) return Reject();
-  }
   if (answer.key != 'S') return TPatternCmdHandler::HandleAnswer(answer);
   const double factor = answer.value.asReal;
   if (!(factor > 0.0)) return Reject();

@@ -2,8 +2,6 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdContext.h"
-#include "Parlex/IMessageLoader.h"
-#include "Parlex/MessageText.h"
 
 #include <charconv>
 
@@ -35,8 +33,11 @@ void CentreText(double x, double y, char (&text)[64]) {
 
 }  // namespace
 
-extern const TCmdPatternTable kTwoImagePointTable{
-    .stepOfPhase = kPhases12, .steps = kTwoImagePointSteps, .coords = TCoordUse::kImage, .repeatedPointId = 1003};
+extern const TCmdPatternTable kTwoImagePointTable{.stepOfPhase = kPhases12,
+                                                  .steps = kTwoImagePointSteps,
+                                                  .coords = TCoordUse::kImage,
+                                                  .pointRules = {TPointRule::kAny, TPointRule::kApart},
+                                                  .refusedPointId = 1003};
 extern const TCmdPatternTable kKPointTable{
     .stepOfPhase = kPhases1, .steps = kKPointSteps, .coords = TCoordUse::kImage};
 extern const TCmdPatternTable kOptAxisTable{.stepOfPhase = kPhases1,
@@ -57,14 +58,7 @@ void ICHOptAxis::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   const Fundal::T_POINT3D centre{width * 0.5, height * 0.5, 0.0};
   char text[64];
   CentreText(centre.x, centre.y, text);
-  char format[Ordonna::kCmdMsgSize];
-  if (cmdDef_ != nullptr && cmdDef_->GetMsg(kCentreMsg, format, sizeof format) == Fundal::kOk) {
-    char line[Ordonna::kCmdMsgSize + 128];
-    Parlex::FillStringPlaceholder(format, text, line, sizeof line);
-    Say(line);
-  } else {
-    Say(text);
-  }
+  SayFilled(kCentreMsg, text);
   Click(centre, 1);
 }
 

@@ -32,6 +32,17 @@ struct TCmdStep {
   TPointUse pointUse = TPointUse::kClick;
 };
 
+// Where a point given at a tool phase (typed or clicked) may lie, against the points before it: the
+// tool's known point phase - 1 is the one before. Distances are in image pixels.
+enum class TPointRule : uint8_t {
+  kAny,         // anywhere
+  kApart,       // at least a pixel from the one before (no line of no length, no circle of no radius,
+                // no vertex twice)
+  kSidesApart,  // at least a pixel from the one before in x and in y (no rectangle of no area)
+  kOffTheLine,  // kApart, and at phase 2 at least a pixel off the line through the two before (an arc)
+  kNotOnBase,   // anywhere but exactly on the one before (the base point of an edit)
+};
+
 enum class TCoordUse : uint8_t {
   kRealOrLogic,  // real coordinates when the window has a roto-translation, switched by L and R
   kImage,        // image coordinates only: points clicked with z 0 and flag 1
@@ -44,9 +55,9 @@ struct TCmdPatternTable {
   std::string_view textKeys{};                        // keys answered with any line of text (type S)
   TCoordUse coords = TCoordUse::kRealOrLogic;
   uint32_t refusalId = 0;     // printed after R when the window has no roto-translation (0: none)
-  // Printed, with the prompt again, for a point typed within an image pixel of the tool's last point
-  // (image-coordinate tables only); 0: such a point goes to the tool.
-  uint32_t repeatedPointId = 0;
+  std::array<TPointRule, 4> pointRules{};  // by tool phase 0-3
+  // Printed, with the prompt again, for a point the phase's rule refuses; the tool never sees it.
+  uint32_t refusedPointId = 0;
   uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
   uint32_t basePoint = 0;     // the tool's known point a displacement is added to
   uint32_t defaultStep = 0;   // the step whose prompts show a default in their one "%s" (0: none)

@@ -3,8 +3,10 @@
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdContext.h"
 #include "Parlex/IMessageLoader.h"
+#include "Parlex/MessageText.h"
 #include "Penvale/ICADTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Handrex {
@@ -12,6 +14,20 @@ namespace Handrex {
 using Fundal::kInvalidArg;
 using Fundal::kOk;
 using Fundal::T_POINT3D;
+
+namespace {
+
+// The height of the triangle abc over its longest side: how far the three points lie from one line.
+// Zero when two of them coincide.
+double TriangleHeight(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, const Fundal::T_POINT2D& c) {
+  const double longest = std::max(
+      {std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y), std::hypot(a.x - c.x, a.y - c.y)});
+  if (longest == 0.0) return 0.0;
+  const double twiceArea = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+  return twiceArea / longest;
+}
+
+}  // namespace
 
 TPatternCmdHandler::TPatternCmdHandler(const Ordonna::TCmdCtxRegEntry* entry,
                                        Ordonna::ICmdProcessor* processor, const TCmdPatternTable& table)
@@ -143,22 +159,52 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
     Reject();
     return;
   }
-  if (RepeatsLastPoint(point)) {
-    SayMsg(table_.repeatedPointId);
-    DoStep();
-    return;
-  }
   SimulateClick(&point, flag);
 }
 
-// Typed points reach the tool exactly (no minimum track holds them back), so a point on the one
-// before would make a measure of nothing: the handler itself refuses it.
-bool TPatternCmdHandler::RepeatsLastPoint(const T_POINT3D& point) {
-  if (table_.repeatedPointId == 0 || table_.coords != TCoordUse::kImage || tool_ == nullptr) return false;
+// -- Points the figure cannot take ------------------------------------------------------------------
+
+int32_t TPatternCmdHandler::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
+                                         int32_t* answer) {
+  if (answer != nullptr) *answer = 0;
+  if (answer == nullptr || event == nullptr || pass == 0 || terminated_ || tool == nullptr ||
+      tool != static_cast<Gestra::ITool*>(tool_) || !Gestra::EventIsWhole(*event))
+    return kOk;
+  if (event->type != Gestra::kToolEventMouseDown && event->type != Gestra::kToolEventMouseClick) return kOk;
+  const auto& press = reinterpret_cast<const Gestra::ToolEventMouseClick&>(*event);
+  // The click of a double click ends a figure at the point already taken; it adds none.
+  if (event->type == Gestra::kToolEventMouseClick && press.dblClick != 0) return kOk;
+  if (!RefusesPoint(press.pt)) return kOk;
+  SayMsg(table_.refusedPointId);
+  DoStep();
+  *answer = 1;
+  return kOk;
+}
+
+// Typed points reach the tools exactly, and clicks at a high zoom lie closer than the tools' minimum
+// track of a few screen pixels: a figure of no size would be made, and exported, without this check.
+bool TPatternCmdHandler::RefusesPoint(const Gestra::ToolEventCoords& point) {
   int32_t phase = -1;
-  if (tool_->GetPhase(&phase) != kOk || phase < 1) return false;
-  const Gestra::ToolEventCoords last = KnownPoint(static_cast<uint32_t>(phase - 1));
-  return std::hypot(point.x - last.logic.x, point.y - last.logic.y) < 1.0;
+  if (tool_ == nullptr || tool_->GetPhase(&phase) != kOk || phase < 1 || phase >= 4) return false;
+  const TPointRule rule = table_.pointRules[static_cast<size_t>(phase)];
+  if (rule == TPointRule::kAny) return false;
+  const Gestra::ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
+  const double dx = point.logic.x - before.logic.x, dy = point.logic.y - before.logic.y;
+  switch (rule) {
+    case TPointRule::kApart:
+      return std::hypot(dx, dy) < 1.0;
+    case TPointRule::kSidesApart:
+      return std::fabs(dx) < 1.0 || std::fabs(dy) < 1.0;
+    case TPointRule::kOffTheLine:
+      return std::hypot(dx, dy) < 1.0 ||
+             (phase == 2 && TriangleHeight(KnownPoint(0).logic, before.logic, point.logic) < 1.0);
+    case TPointRule::kNotOnBase:
+      return point.logic.x == before.logic.x && point.logic.y == before.logic.y &&
+             point.real.x == before.real.x && point.real.y == before.real.y;
+    case TPointRule::kAny:
+      break;
+  }
+  return false;
 }
 
 int32_t TPatternCmdHandler::SendFinish(uint32_t closed) {
@@ -173,6 +219,14 @@ void TPatternCmdHandler::SayIfRefused(int32_t toolAnswer, uint32_t messageId) {
   if (toolAnswer == kOk) return;
   SayMsg(messageId);
   DoStep();
+}
+
+void TPatternCmdHandler::SayFilled(uint32_t id, const char* value) {
+  char format[Ordonna::kCmdMsgSize];
+  if (cmdDef_ == nullptr || cmdDef_->GetMsg(id, format, sizeof format) != kOk) return void(Say(value));
+  char line[Ordonna::kCmdMsgSize + 256];
+  Parlex::FillStringPlaceholder(format, value, line, sizeof line);
+  Say(line);
 }
 
 void TPatternCmdHandler::DispatchUpAndPrompt(uint32_t code) {

@@ -14,6 +14,9 @@
 //   x, y and z 0 with flag 1 otherwise); I sends the tool an Escape and prompts again when the tool
 //   refuses it, or, in the step entered by D, goes back one step without a key; D enters that step.
 // - A point that is not finite is never clicked: the error message and the prompt again.
+// - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
+//   edit from its base onto its base) never reaches the tool: the table's refused-point message and
+//   the prompt again. Typed points come to the tool as clicks, so one check sees both.
 //
 // A class departs from the pattern by overriding HandleAnswer for its own keys and leaving the rest
 // to the base.
@@ -35,6 +38,10 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   int32_t DoStep() override;
   // kOk in every case.
   int32_t InternalHandleUserInput(const char* line) override;
+  // While the command runs, swallows (answer 1) a press or a single click of the handler's tool whose
+  // point the phase's rule refuses, after the message and the prompt again; everything else passes.
+  int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
+                       int32_t* answer) override;
 
  protected:
   // A matched answer whose key the current step takes; the base does L, R, P, I and D.
@@ -64,6 +71,8 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   // After a record sent to the tool: when the tool refused it (an answer other than kOk), message
   // `messageId` and the prompt again.
   void SayIfRefused(int32_t toolAnswer, uint32_t messageId);
+  // Message `id` of the list with its one "%s" filled with `value`; `value` alone without the message.
+  void SayFilled(uint32_t id, const char* value);
   // Dispatches an application command upwards from the owner context (its answer is not used) and
   // prompts again.
   void DispatchUpAndPrompt(uint32_t code);
@@ -72,9 +81,8 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
 
  private:
   void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
-  // True when the table refuses a repeated point and `point` (image coordinates) lies within an image
-  // pixel of the tool's last known point.
-  bool RepeatsLastPoint(const Fundal::T_POINT3D& point);
+  // True when the rule of the tool's phase refuses `point` against the tool's points before it.
+  bool RefusesPoint(const Gestra::ToolEventCoords& point);
 };
 
 }  // namespace Handrex

@@ -140,7 +140,8 @@ protected:
   // Gestra's key handling, for keys a tool does not take.
   int32_t PassKey(Gestra::ToolEventKeyDown& event) { return IToolImp::DoKeyDown(event); }
   // Whether b lies far enough from a: starting from (1, 1), the owner's minimum track size (through
-  // ReqMinTrackSize) against the device distance, |dx| or |dy| reaching it, or both with `both`.
+  // ReqMinTrackSize) against the device distance, |dx| or |dy| reaching it, or both with `both`; a size
+  // of zero compares the image points exactly (DeviceApart).
   bool FarEnough(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b, bool both = false);
   // The tool's known point `index` (see GetKnownPt); the base has none.
   virtual int32_t KnownPoint(uint32_t index, const Gestra::ToolEventCoords** out);

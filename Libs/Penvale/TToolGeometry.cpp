@@ -18,6 +18,12 @@ int32_t ClampToInt32(double value) {
 }
 
 bool DeviceApart(const ToolEventCoords& a, const ToolEventCoords& b, double minX, double minY, bool both) {
+  // A typed point's device point is its image point truncated: two points typed within one pixel would
+  // share it, and a zero track would take a point typed twice as a second one.
+  if (minX == 0.0 && minY == 0.0) {
+    const bool differX = a.logic.x != b.logic.x, differY = a.logic.y != b.logic.y;
+    return both ? differX && differY : differX || differY;
+  }
   const double dx = std::fabs(double(b.device.x) - double(a.device.x));
   const double dy = std::fabs(double(b.device.y) - double(a.device.y));
   const bool apartX = dx >= minX;

@@ -12,7 +12,8 @@ namespace Penvale {
 int32_t ClampToInt32(double value);
 
 // Whether the device points lie apart by at least (minX, minY): |dx| >= minX or |dy| >= minY, or both
-// with `both`.
+// with `both`. A size of zero in both (no track: points typed, which are exact) asks whether the image
+// points differ at all, in x or y (both with `both`): the same point is never apart from itself.
 bool DeviceApart(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b, double minX, double minY,
                  bool both);
 

@@ -187,7 +187,7 @@ void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list,
     }
   }
   if (table.refusalId != 0) plainLine(table.refusalId);
-  if (table.repeatedPointId != 0) plainLine(table.repeatedPointId);
+  if (table.refusedPointId != 0) plainLine(table.refusedPointId);
   for (uint32_t id : table.lines) plainLine(id);
   for (uint32_t id : table.filledLines) {
     const std::string line = text(id);

@@ -39,6 +39,22 @@ TEST(ICADToolDrag2PScript, ReleasePostsPressesNever) {
                    });
 }
 
+// Without a track (points typed) a click is a press and a release on one point: the release is not
+// apart from the press, so the base point waits for its second point, which posts at its release.
+TEST(ICADToolDrag2PScript, WithoutATrackAClickOnTheBaseKeepsTheBand) {
+  TToolBench bench(new ICADToolDrag2PImp());
+  bench.owner.minTrack = {0.0, 0.0, 0.0};
+  RunScript(
+      bench,
+      {
+          {Activate(), "ON P0", 0},
+          {Click(0, 0), "P1 +90[0,0 0,0] F[0,0 0,0] -90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0]", 1},
+          {Click(0, 0), "-90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0] -90[0,0 0,0] +90[0,0 0,0] F[0,0 0,0]", 1},
+          {Click(50, 20),
+           "-90[0,0 0,0] +90[0,0 50,20] F[0,0 50,20] -90[0,0 50,20] F[0,0 50,20] A[0,0 50,20] P0", 0, ""},
+      });
+}
+
 TEST(ICADToolMirrorScript, RectanglePatternWithTheAxis) {
   TToolBench bench(new ICADToolMirrorImp());
   RunScript(bench, {

@@ -28,6 +28,35 @@ TEST(ClampToInt32, ClampsBeforeTruncating) {
   }
 }
 
+// Typed points share a device point (their image point truncated) within a pixel: without a track
+// they are apart when their image points differ at all, and the same point never is.
+TEST(DeviceApart, WithoutATrackImagePointsDecide) {
+  struct Case {
+    const char* name;
+    Fundal::T_POINT2D a, b;
+    bool apart, apartInBoth;
+  };
+  const Case cases[] = {
+      {"the same point", {10.25, 20}, {10.25, 20}, false, false},
+      {"a quarter pixel in x, one device point", {10.25, 20}, {10.5, 20}, true, false},
+      {"in x and in y", {10.25, 20}, {10.5, 20.75}, true, true},
+      {"survey coordinates a millimetre apart", {500001, 5000001}, {500001.001, 5000001}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gestra::ToolEventCoords a{}, b{};
+    a.logic = c.a;
+    b.logic = c.b;
+    a.device = {ClampToInt32(c.a.x), ClampToInt32(c.a.y)};
+    b.device = {ClampToInt32(c.b.x), ClampToInt32(c.b.y)};
+    EXPECT_EQ(DeviceApart(a, b, 0, 0, /*both=*/false), c.apart);
+    EXPECT_EQ(DeviceApart(a, b, 0, 0, /*both=*/true), c.apartInBoth);
+    // A track of any size compares the device points alone.
+    EXPECT_EQ(DeviceApart(a, b, 1e-4, 1e-4, /*both=*/false),
+              a.device.x != b.device.x || a.device.y != b.device.y);
+  }
+}
+
 TEST(DirectionAngle, VerticalAndZeroVectorsPointUpOrDown) {
   EXPECT_EQ(DirectionAngle(0.0, 0.0), std::numbers::pi / 2);
   EXPECT_EQ(DirectionAngle(0.0, 3.0), std::numbers::pi / 2);

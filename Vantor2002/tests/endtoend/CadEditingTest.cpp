@@ -58,9 +58,9 @@ using Vantor::Testing::MakeImageToWorld;
 constexpr uint16_t kOpenProject = 102, kOpenImage = 301, kExportVectors = 151;
 // The rectified-image window's commands, by their definitions in the command tables.
 constexpr uint32_t kLineCommand = 5502, kPolylineCommand = 5503, kRectangleCommand = 5505, kCircleCommand = 5509,
-                   kArcCommand = 5511, kCopyCommand = 5602, kMirrorCommand = 5603, kOffsetCommand = 5604,
-                   kMoveCommand = 5606, kRotateCommand = 5607, kScaleCommand = 5608, kStretchCommand = 5609,
-                   kAlignCommand = 5615;
+                   kArcCommand = 5511, kTextCommand = 5512, kCopyCommand = 5602, kMirrorCommand = 5603,
+                   kOffsetCommand = 5604, kMoveCommand = 5606, kRotateCommand = 5607, kScaleCommand = 5608,
+                   kStretchCommand = 5609, kAlignCommand = 5615;
 // The position of "DXF v2000" among the vector export dialog's file types.
 constexpr int kDxfVersion2000 = 3;
 
@@ -113,6 +113,7 @@ struct TVectorFacts {
 struct TDxfEntity {
   std::string type;
   std::vector<double> values;
+  std::string text;  // a TEXT's words
 };
 
 // The program with a project of one photograph and its rectified image in the session's frame, whose
@@ -293,6 +294,11 @@ public:
       std::istringstream fields(line);
       TDxfEntity entity;
       fields >> entity.type;
+      if (entity.type == "TEXT") {
+        std::getline(fields >> std::ws, entity.text);
+        entities.push_back(entity);
+        continue;
+      }
       for (double v = 0; fields >> v;) entity.values.push_back(v);
       // Points: every value pair after a polyline's closed flag, the two pairs of a line, an arc's centre.
       const size_t first = entity.type == "POLYLINE" ? 1 : 0;
@@ -313,6 +319,26 @@ public:
   }
   std::size_t HistorySize() const { return session.HistoryLines().size(); }
   std::string English(uint32_t id) const { return MessageOfFile(session.Installation().File("Vantor2002.ENG"), id); }
+  // Message `id` of the English message list `list` of a command (Support/Cmds/<list>.ENG).
+  std::string CommandMessage(const char* list, uint32_t id) const {
+    return MessageOfFile(session.Installation().File(std::string("Support/Cmds/") + list + ".ENG"), id);
+  }
+  // Whether the command line has shown the line `text`, whole, from line `from` on.
+  bool Said(std::size_t from, const std::string& text) const {
+    const std::vector<std::string> said = HistorySince(from);
+    return !text.empty() && std::find(said.begin(), said.end(), text) != said.end();
+  }
+  // A row's answer: "@x y" the point (x, y) from `corner` typed as "x,y" of the grid, anything else the
+  // line typed as it stands. True for a point.
+  bool Answer(const T_POINT2D& corner, const std::string& answer) {
+    double dx = 0, dy = 0;
+    if (std::sscanf(answer.c_str(), "@%lf %lf", &dx, &dy) != 2) {
+      session.Type(answer);
+      return false;
+    }
+    TypeAt(corner.x + dx, corner.y + dy);
+    return true;
+  }
 
   TProgramSession session;
   Vantor::TRectifiedImageForm* window = nullptr;
@@ -652,7 +678,7 @@ TEST(CadEditing, ScaleByATypedFactorOrByAPointsDistance) {
     EXPECT_TRUE(Near(line.world[1], {a.x + 40 * row.factor, a.y}));
     if (row.answers.size() > 1) {
       const std::vector<std::string> history = s.HistorySince(from);
-      const std::string refused = MessageOfFile(s.session.Installation().File("Support/Cmds/SCALE.ENG"), 1004);
+      const std::string refused = s.CommandMessage("SCALE", 1004);
       EXPECT_EQ(std::count(history.begin(), history.end(), refused), 2) << "each refused factor is named";
     }
   }
@@ -664,6 +690,263 @@ TEST(CadEditing, ScaleByATypedFactorOrByAPointsDistance) {
     EXPECT_EQ(DxfLinesBetween(exported, {100, y}, {100 + 40 * row.factor, y}), 1u);
     y += 60;
   }
+}
+
+// -- Typed base points ----------------------------------------------------------------------------------------
+
+// A segment of the drawing, relative to the session's origin.
+struct TSegment {
+  T_POINT2D a, b;
+};
+
+bool SameSegment(const TSegment& s, const T_POINT2D& a, const T_POINT2D& b) {
+  return (Near(s.a, a) && Near(s.b, b)) || (Near(s.a, b) && Near(s.b, a));
+}
+
+// Every modify command given its points as a surveyor types them, the base point included, in pixels, in
+// metres and on a national grid; and again with the base point clicked onto a line's end by the end-point
+// snap. Each row edits a line of its own, (0, 0)-(20, 0) from the row's corner, selected alone, and names
+// the lines the row's vectors are afterwards. Typing the base point of a move or copy used to end the
+// command: the second point became an unknown command, and a copy lay on its original.
+TEST(CadEditing, ModifyCommandsTakeATypedBasePointAndAskForTheSecond) {
+  struct TModifyRow {
+    const char* name;
+    uint32_t command;
+    std::vector<T_POINT2D> points; // in the prompts' order, from the row's corner
+    size_t base;                   // the point clicked in the clicked runs: an end of the line
+    std::vector<TSegment> after;   // the row's lines afterwards, from the row's corner
+  };
+  const TModifyRow rows[] = {
+      {"move", kMoveCommand, {{0, 0}, {25, 10}}, 0, {{{25, 10}, {45, 10}}}},
+      {"copy", kCopyCommand, {{20, 0}, {20, -15}}, 0, {{{0, 0}, {20, 0}}, {{0, -15}, {20, -15}}}},
+      {"rotate", kRotateCommand, {{0, 0}, {0, 5}}, 0, {{{0, 0}, {0, 20}}}},
+      {"scale", kScaleCommand, {{0, 0}, {2, 0}}, 0, {{{0, 0}, {40, 0}}}},
+      {"mirror", kMirrorCommand, {{0, 0}, {10, 10}}, 0, {{{0, 0}, {0, 20}}}},
+      {"stretch", kStretchCommand, {{15, -3}, {25, 3}, {20, 0}, {20, 10}}, 2, {{{0, 0}, {20, 10}}}},
+      {"align", kAlignCommand, {{0, 0}, {10, 15}, {20, 0}, {10, 35}}, 0, {{{10, 15}, {10, 35}}}},
+      {"offset", kOffsetCommand, {{0, 0}, {0, 4}, {10, 8}}, 0, {{{0, 0}, {20, 0}}, {{0, 4}, {20, 4}}}},
+  };
+  for (const TImageFrame& frame : {kNotGeoreferenced, kLocalGrid, kNationalGrid}) {
+    SCOPED_TRACE(frame.name);
+    TDrawingSession s(frame);
+    ASSERT_NE(s.window, nullptr);
+    s.SnapOnly("Snap_EndPointToolButton");
+    // The rows typed in the left column, clicked in the right; 45 apart, within the metres' 500 x 400.
+    std::vector<TSegment> expected;
+    for (const bool clicked : {false, true}) {
+      // The clicked base points once, on the national grid: the snap puts them where the typed ones are.
+      if (clicked && frame.origin.x == 0) continue;
+      for (size_t k = 0; k < std::size(rows); ++k) {
+        const TModifyRow& row = rows[k];
+        SCOPED_TRACE(std::string(row.name) + (clicked ? ", base point clicked" : ", base point typed"));
+        const T_POINT2D corner{clicked ? 300.0 : 50.0, 30.0 + 45.0 * static_cast<double>(k)};
+        const auto at = [&](const T_POINT2D& p) { return T_POINT2D{corner.x + p.x, corner.y + p.y}; };
+        s.Reset();
+        s.Draw(kLineCommand, {At(corner.x, corner.y), At(corner.x + 20, corner.y)});
+        const TVectorFacts line = s.Last();
+        const size_t before = s.Vectors().size();
+        s.ClickOn(At(corner.x + 10, corner.y));
+        ASSERT_EQ(s.Selection(), std::vector<uintptr_t>{line.runtimeId});
+        const std::size_t from = s.HistorySize();
+        s.Run(row.command);
+        for (size_t i = 0; i < row.points.size(); ++i) {
+          const T_POINT2D p = at(row.points[i]);
+          if (!clicked || i != row.base) {
+            s.TypeAt(p.x, p.y);
+            continue;
+          }
+          // At zoom 2 the snap's aperture holds no end of the rows beside; the cursor beside the end,
+          // alongside the line: the snap finds no end past the line's end.
+          s.ZoomOn(At(p.x, p.y), 2.0);
+          const QPoint cursor = s.ClientOf(At(p.x, p.y)) + QPoint(row.points[i].x == 0 ? 3 : -3, 2);
+          s.MoveTo(cursor);
+          ASSERT_GT(s.window->SnapResult().Head.Count, 0u) << "no snap is marked at the base point";
+          QTest::mouseClick(s.View(), Qt::LeftButton, {}, cursor);
+          s.session.Settle();
+        }
+        for (const std::string& said : s.HistorySince(from))
+          EXPECT_EQ(said.find("Unknown command"), std::string::npos) << said;
+        // The row's lines: its own and what the command added.
+        std::vector<TSegment> got;
+        const std::vector<TVectorFacts> all = s.Vectors();
+        for (size_t v = 0; v < all.size(); ++v) {
+          if (all[v].runtimeId != line.runtimeId && v < before) continue;
+          ASSERT_EQ(all[v].world.size(), 2u);
+          got.push_back({all[v].world[0], all[v].world[1]});
+        }
+        ASSERT_EQ(got.size(), row.after.size());
+        for (const TSegment& want : row.after) {
+          const bool found = std::any_of(got.begin(), got.end(), [&](const TSegment& g) {
+            return SameSegment(g, at(want.a), at(want.b));
+          });
+          std::ostringstream lines;
+          for (const TSegment& g : got)
+            lines << " (" << g.a.x << ", " << g.a.y << ")-(" << g.b.x << ", " << g.b.y << ")";
+          EXPECT_TRUE(found) << "no line from (" << at(want.a).x << ", " << at(want.a).y << ") to (" << at(want.b).x
+                             << ", " << at(want.b).y << "); the row's lines:" << lines.str();
+          expected.push_back({at(want.a), at(want.b)});
+        }
+      }
+    }
+    // Every line read back from the export where the model has it.
+    s.Reset();
+    const std::vector<TDxfEntity> exported = s.Exported();
+    for (const TSegment& line : expected)
+      EXPECT_EQ(DxfLinesBetween(exported, line.a, line.b) + DxfLinesBetween(exported, line.b, line.a), 1u)
+          << "(" << line.a.x << ", " << line.a.y << ") to (" << line.b.x << ", " << line.b.y << ")";
+  }
+}
+
+// A command run with answers that one of them must see refused: the command, its answers and the
+// message of the command's list the refusal prints.
+struct TRefusedRun {
+  const char* name;
+  uint32_t command;
+  const char* list;
+  uint32_t message;
+  std::vector<std::string> answers; // TDrawingSession::Answer's, from the row's corner
+};
+
+// Runs the command with its answers from `corner`; true when the command line said the message.
+bool RunRefused(TDrawingSession& s, const TRefusedRun& run, const T_POINT2D& corner) {
+  const std::size_t from = s.HistorySize();
+  s.Run(run.command);
+  for (const std::string& answer : run.answers) s.Answer(corner, answer);
+  return s.Said(from, s.CommandMessage(run.list, run.message));
+}
+
+// A second point on the base point is refused with the command's message and asked for again; the
+// next point finishes the edit.
+TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
+  struct TRefusalRow {
+    TRefusedRun run; // after the selection, from the line's start
+    T_POINT2D a, b;  // the line afterwards, from its start
+  };
+  const TRefusalRow rows[] = {
+      {{"move", kMoveCommand, "MOVE", 2008, {"@0 0", "@0 0", "@10 5"}}, {10, 5}, {30, 5}},
+      {{"move by a displacement of 0", kMoveCommand, "MOVE", 2008, {"@0 0", "D", "0,0", "0,-5"}}, {0, -5}, {20, -5}},
+      {{"copy", kCopyCommand, "COPY", 2008, {"@0 0", "@0 0", "@0 0", "@0 0"}}, {0, 0}, {20, 0}},
+      {{"rotate", kRotateCommand, "ROTATE", 1005, {"@0 0", "@0 0", "@0 5"}}, {0, 0}, {0, 20}},
+      {{"scale", kScaleCommand, "SCALE", 1005, {"@0 0", "@0 0", "@1.5 0"}}, {0, 0}, {30, 0}},
+      {{"mirror", kMirrorCommand, "MIRROR", 1006, {"@0 0", "@0 0", "@0 5"}}, {0, 0}, {-20, 0}},
+  };
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  double y = 40;
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const TRefusalRow& row = rows[k];
+    SCOPED_TRACE(row.run.name);
+    s.Reset();
+    s.Draw(kLineCommand, {At(100, y), At(120, y)});
+    s.ClickOn(At(110, y));
+    ASSERT_EQ(s.Selection().size(), 1u);
+    EXPECT_TRUE(RunRefused(s, row.run, {100, y})) << "the command's message";
+    // No copy lies on its original: each row has its one line.
+    EXPECT_EQ(s.Vectors().size(), k + 1);
+    const TVectorFacts line = s.Last();
+    ASSERT_EQ(line.world.size(), 2u);
+    EXPECT_TRUE(Near(line.world[0], {100 + row.a.x, y + row.a.y}));
+    EXPECT_TRUE(Near(line.world[1], {100 + row.b.x, y + row.b.y}));
+    y += 50;
+  }
+}
+
+// -- Figures of no size ---------------------------------------------------------------------------------------
+
+// A point that would leave a figure without size, typed or clicked within an image pixel of the one before
+// (half a metre here), is refused at its step with the command's message, and nothing is made; the export
+// holds only what was drawn whole.
+TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
+  const TRefusedRun rows[] = {
+      {"line of no length", kLineCommand, "LINE", 1005, {"@0 0", "@0.2 0.1"}},
+      {"circle of no radius", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "@0.1 0"}},
+      {"circle of a typed radius 0", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "0"}},
+      {"rectangle of no area", kRectangleCommand, "RECT", 1007, {"@0 0", "@30 0.2"}},
+      {"rectangle of a width under a pixel", kRectangleCommand, "RECT", 1007, {"@0 0", "D", "0.2,10"}},
+      {"polyline vertex twice", kPolylineCommand, "PLINE", 1007, {"@0 0", "@0 0"}},
+      {"arc's point on its start", kArcCommand, "ARC3P", 1007, {"@0 0", "@0.1 0.1"}},
+      {"arc's end on its start", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@0 0"}},
+      {"arc's end on its point", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@10.2 10"}},
+      {"arc's points on one line", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@20 20"}},
+      {"arc's points a tenth of a pixel off one line", kArcCommand, "ARC3P", 1007, {"@0 0", "@100 0", "@50 0.05"}},
+  };
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  // A polyline whose third point repeats its second keeps two vertices.
+  EXPECT_TRUE(RunRefused(s, {"polyline", kPolylineCommand, "PLINE", 1007, {"@0 0", "@40 0", "@40.1 0", "F"}},
+                         {300, 300}));
+  s.session.Escape();
+  ASSERT_EQ(s.Vectors().size(), 1u);
+  EXPECT_EQ(s.Last().world.size(), 2u);
+
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const TRefusedRun& row = rows[k];
+    SCOPED_TRACE(row.name);
+    const T_POINT2D corner{50.0 + 120.0 * static_cast<double>(k % 3), 40.0 + 60.0 * static_cast<double>(k / 3)};
+    s.Reset();
+    EXPECT_TRUE(RunRefused(s, row, corner)) << "the command's message";
+    s.session.Escape();
+    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
+  }
+  {
+    // Clicked 3 screen pixels apart at zoom 8: three eighths of an image pixel.
+    SCOPED_TRACE("line clicked twice within a pixel at zoom 8");
+    s.Reset();
+    const std::size_t from = s.HistorySize();
+    s.Run(kLineCommand);
+    s.ZoomOn(At(400, 250), 8);
+    s.ClickAt(s.ClientOf(At(400, 250)));
+    s.ClickAt(s.ClientOf(At(400, 250)) + QPoint(3, 0));
+    s.session.Escape();
+    s.session.Type("zoomfit");
+    EXPECT_TRUE(s.Said(from, s.CommandMessage("LINE", 1005))) << "the command's message";
+    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
+  }
+  // The export holds the polyline alone, with its two vertices.
+  const std::vector<TDxfEntity> exported = s.Exported();
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_EQ(exported[0].type, "POLYLINE");
+  EXPECT_EQ(exported[0].values.size(), 5u);
+}
+
+// -- Text ----------------------------------------------------------------------------------------------------
+
+// The command line takes the text command's words up to 255 bytes: longer words are refused whole with the
+// limit, not cut; words at the limit are kept whole, in the drawing and in the export.
+TEST(CadEditing, TextWordsOverTheLimitAreRefusedAndWordsAtItKeptWhole) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  std::string words;
+  for (int k = 0; words.size() < 300; ++k) words += "Wall " + std::to_string(k) + " ";
+  std::string tooLong = words.substr(0, 300), atTheLimit = words.substr(0, 255);
+  tooLong.back() = atTheLimit.back() = 'x';
+  const std::size_t from = s.HistorySize();
+  s.Run(kTextCommand);
+  s.session.Type(tooLong);
+  std::string refused = s.CommandMessage("TEXT", 1008);
+  ASSERT_NE(refused.find("%s"), std::string::npos);
+  refused.replace(refused.find("%s"), 2, "255");
+  EXPECT_TRUE(s.Said(from, refused)) << "the limit is named";
+  s.session.Type(atTheLimit);
+  s.TypeAt(100, 100);
+  s.TypeAt(150, 100);
+  s.session.Escape();
+  ASSERT_EQ(s.Vectors().size(), 1u) << "one text, of the words at the limit";
+  VantorLib::IVantorVectors* held = nullptr;
+  ASSERT_EQ(s.window->RectifiedImage()->GetVectors(&held), kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  VantorLib::IVantorVector* text = nullptr;
+  ASSERT_EQ(vectors->GetVectorByIndex(0, &text), kOk);
+  const auto hold = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(text);
+  uint32_t length = 0;
+  ASSERT_EQ(text->GetText(nullptr, &length), kOk);
+  std::string kept(length + 1, '\0');
+  ASSERT_EQ(text->GetText(kept.data(), nullptr), kOk);
+  kept.resize(length);
+  EXPECT_EQ(kept, atTheLimit);
+  const std::vector<TDxfEntity> exported = OfType(s.Exported(), "TEXT");
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_EQ(exported[0].text, atTheLimit);
 }
 
 // -- Split ----------------------------------------------------------------------------------------------------
