@@ -92,6 +92,24 @@ std::string PointCode(uint64_t k) {
   return code.append(std::to_string(k));
 }
 
+// The image file `path` added to the rig's project as a source image, with the raster the window
+// loads from it.
+struct TAddedImage {
+  uint32_t srcId = 0;
+  Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
+  Fundal::TRefPtr<Pixora::IRasterImage> raster;
+};
+
+TAddedImage AddImage(const TProjectWindowRig& rig, const std::string& path) {
+  TAddedImage added;
+  EXPECT_EQ(rig.Window().AddSourceImgToPrj(path, &added.srcId), Fundal::kOk);
+  added.source = Source(rig, added.srcId);
+  Pixora::IRasterImage* loaded = nullptr;
+  EXPECT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
+  added.raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  return added;
+}
+
 // A vanishing line from pixel a to pixel b; a NaN angle or length is unknown.
 void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN) {
   VantorLib::VantorSrcCadente line{};
@@ -529,23 +547,19 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   const std::string path = rig.Path("photos/wall.bmp");
   std::filesystem::create_directories(rig.Path("photos"));
   CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
-  uint32_t srcId = 0;
-  ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
-  const auto source = Source(rig, srcId);
-  Pixora::IRasterImage* loaded = nullptr;
-  ASSERT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
-  const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  const TAddedImage added = AddImage(rig, path);
+  ASSERT_TRUE(added.source && added.raster);
 
   RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0.1, -0.2, 0.3, 0.05}};
   rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
-  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), source.get(), srcId, raster.get()});
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), added.source.get(), added.srcId, added.raster.get()});
   ASSERT_EQ(outcome.result, Fundal::kOk);
   ASSERT_NE(outcome.window, nullptr);
   const std::string stored = rig.PrjFolder() + "wall_R1.bmp";
   EXPECT_EQ(CommandOutput("compare -metric AE '" + path + "' '" + stored + "' null: 2>&1; true"), "0");
 
   VantorLib::IVantorCmpImage* held = nullptr;
-  ASSERT_EQ(source->GetComputedImageByID(static_cast<uint32_t>(outcome.cmpId), &held), Fundal::kOk);
+  ASSERT_EQ(added.source->GetComputedImageByID(static_cast<uint32_t>(outcome.cmpId), &held), Fundal::kOk);
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
   VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
   double omega = 0, fi = 0, kappa = 0, focal = 0;
@@ -1019,20 +1033,17 @@ TEST(InitRctfCalcParms, ResizedAndCroppedCopiesGetTheTrueFocalDistanceOrSayWhyNo
     CommandOutput("gm convert -size " + std::to_string(row.width) + "x" + std::to_string(row.height) +
                   " xc:gray -density 72x72 -units PixelsPerInch '" + path + "'");
     CommandOutput("exiftool -q -overwrite_original " + row.tags + " '" + path + "'");
-    uint32_t srcId = 0;
-    ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
-    const auto source = Source(rig, srcId);
-    Pixora::IRasterImage* loaded = nullptr;
-    ASSERT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
-    const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
-    const TPhotoFrame photo = PhotoFrameOf(*source.get(), *raster.get());
+    const TAddedImage added = AddImage(rig, path);
+    ASSERT_TRUE(added.source && added.raster);
+    VantorLib::IVantorSrcImage& source = *added.source.get();
+    const TPhotoFrame photo = PhotoFrameOf(source, *added.raster.get());
     ASSERT_EQ(photo.dpiX, 72);
     for (const int32_t option : {1, 2}) {
       SCOPED_TRACE(option);
       const size_t boxes = rig.BoxTexts().size();
       if (row.reason != 0) rig.dialogs.ExpectMessageBox(Win32::IDOK);
       VantorLib::TVantorMathRectifCalcParms calc{};
-      InitRctfCalcParms(rig.Project(), *source.get(), photo, option, calc);
+      InitRctfCalcParms(rig.Project(), source, photo, option, calc);
       if (row.focalPixels == 0) {
         EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
         ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
