@@ -1,5 +1,6 @@
 #include "dialogs/ExifFocalDistance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -13,6 +14,14 @@ namespace {
 
 using Toolra::kMetresPerInch;
 constexpr double kFilmDiagonalMm = 43.266615305567875; // of the 36 x 24 mm frame
+// The sensor's density and the 35-mm equivalent of one frame agree within rounding and the cameras'
+// own crop factors; a resize or crop moves them apart by its whole factor.
+constexpr double kTagsAgree = 0.05;
+// A crop that changes the aspect less than this is too small to matter to the focal distance.
+constexpr double kSameAspect = 0.01;
+// The 35-mm equivalents of the lenses a photograph to rectify is taken with, fisheyes left out.
+constexpr double kMinEquivalentMm = 12;
+constexpr double kMaxEquivalentMm = 2400;
 
 // The value of `tag` when it is a single positive number, RATIONAL or integer.
 std::optional<double> PositiveNumber(Contara::ITaggedValSet& set, uint32_t tag) {
@@ -36,22 +45,59 @@ std::optional<double> SensorPixelsPerMetre(Contara::ITaggedValSet& set, uint32_t
   return std::nullopt;
 }
 
+struct TFrameSize {
+  double width, height;
+};
+
+// The frame the camera wrote, turned the way the photo's longer side lies: a photo turned a quarter
+// turn often keeps the tags of the frame as it was taken.
+std::optional<TFrameSize> WrittenFrame(Contara::ITaggedValSet& set, uint32_t width, uint32_t height) {
+  const std::optional<double> w = PositiveNumber(set, kExifPixelXDimension), h = PositiveNumber(set, kExifPixelYDimension);
+  if (!w || !h) return std::nullopt;
+  if (*w != *h && width != height && (*w > *h) != (width > height)) return TFrameSize{*h, *w};
+  return TFrameSize{*w, *h};
+}
+
+TExifFocal Fixed(double metres) { return {TExifFocalKind::kFixed, metres}; }
+
 } // namespace
 
-double ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height) {
+double PhotoDpi(uint32_t dpi) { return std::max<uint32_t>(dpi, 10); }
+
+TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height) {
   const std::optional<double> focalMm = PositiveNumber(exifIfd, kExifFocalLength);
-  if (!focalMm) return 0;
+  if (!focalMm) return {};
   const double focal = *focalMm * 0.001;
-  if (!(dpiX > 0) || !(dpiY > 0)) return focal;
+  if (!(dpiX > 0) || !(dpiY > 0) || width == 0 || height == 0) return Fixed(focal);
   const double pixelX = kMetresPerInch / dpiX, pixelY = kMetresPerInch / dpiY;
+  const double diagonal = std::hypot(width * pixelX, height * pixelY);
+
+  std::optional<double> byDensity, byEquivalent;
   if (const std::optional<double> density = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneXResolution))
-    return focal * *density * pixelX;
-  if (const std::optional<double> density = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneYResolution))
-    return focal * *density * pixelY;
-  const std::optional<double> equivalentMm = PositiveNumber(exifIfd, kExifFocalLengthIn35mmFilm);
-  if (equivalentMm && width > 0 && height > 0)
-    return *equivalentMm / kFilmDiagonalMm * std::hypot(width * pixelX, height * pixelY);
-  return focal;
+    byDensity = focal * *density * pixelX;
+  else if (const std::optional<double> densityY = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneYResolution))
+    byDensity = focal * *densityY * pixelY;
+  if (const std::optional<double> equivalentMm = PositiveNumber(exifIfd, kExifFocalLengthIn35mmFilm))
+    byEquivalent = *equivalentMm / kFilmDiagonalMm * diagonal;
+
+  const std::optional<TFrameSize> written = WrittenFrame(exifIfd, width, height);
+  const bool sizeChanged = written && (std::abs(written->width - width) > 1 || std::abs(written->height - height) > 1);
+  const bool tagsDisagree = byDensity && byEquivalent && std::abs(*byDensity / *byEquivalent - 1) > kTagsAgree;
+  if (sizeChanged || tagsDisagree) {
+    // Only the written frame at the photo's aspect shows a change of size in proportion (or a crop
+    // that keeps the aspect, which no tag tells from it).
+    const bool inProportion =
+        sizeChanged && std::abs(width * written->height / (height * written->width) - 1) <= kSameAspect;
+    if (!inProportion) return {TExifFocalKind::kResized, 0};
+    if (byEquivalent) return Fixed(*byEquivalent);
+    if (byDensity) return Fixed(*byDensity * std::hypot(width, height) / std::hypot(written->width, written->height));
+  } else {
+    if (byDensity) return Fixed(*byDensity);
+    if (byEquivalent) return Fixed(*byEquivalent);
+  }
+  const double impliedEquivalentMm = *focalMm * kFilmDiagonalMm / (diagonal * 1000);
+  if (impliedEquivalentMm < kMinEquivalentMm || impliedEquivalentMm > kMaxEquivalentMm) return {TExifFocalKind::kNoSensor, 0};
+  return Fixed(focal);
 }
 
 } // namespace Vantor

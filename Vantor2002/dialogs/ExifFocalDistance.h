@@ -3,6 +3,13 @@
 // a pixel), which is the sensor's only for a film scanned at its scanning density: a camera writes a
 // nominal 72 or 300 dpi, and its millimetres then stand for 6 to 75 times fewer pixels than the lens
 // covers. The sensor's own density, or the 35-mm equivalent, says how many pixels they cover.
+//
+// A photo resized or cropped after it was taken usually keeps its camera's tags. The sensor's density
+// then counts pixels the photo no longer has, and the 35-mm equivalent holds only while the whole
+// frame is kept: each rule is right for one of the two changes and wrong for the other. So the rule
+// is taken only where the data show which change was made; otherwise the focal distance is left to
+// the orientation computation, and the caller says why. The project's image information and the
+// rectification run convert through this one function.
 #pragma once
 
 #include <cstdint>
@@ -13,22 +20,45 @@ class ITaggedValSet;
 
 namespace Vantor {
 
-// EXIF tags of the Exif IFD that give the focal length and the sensor's scale.
+// EXIF tags of the Exif IFD that give the focal length, the sensor's scale and the frame's size.
 inline constexpr uint32_t kExifFocalLength = 37386;            // RATIONAL, millimetres
 inline constexpr uint32_t kExifFocalPlaneXResolution = 41486;  // RATIONAL, sensor pixels per unit
 inline constexpr uint32_t kExifFocalPlaneYResolution = 41487;
 inline constexpr uint32_t kExifFocalPlaneResolutionUnit = 41488; // SHORT: 2 inch (also when absent), 3 cm
 inline constexpr uint32_t kExifFocalLengthIn35mmFilm = 41989;  // SHORT, millimetres
+inline constexpr uint32_t kExifPixelXDimension = 40962;        // SHORT or LONG: the frame the camera wrote
+inline constexpr uint32_t kExifPixelYDimension = 40963;
+
+// The dots per inch the orientation computations count a photograph's pixels by: below 10, 10.
+double PhotoDpi(uint32_t dpi);
+
+enum class TExifFocalKind {
+  kNone,     // no single positive focal length
+  kFixed,    // `metres` holds the focal distance
+  kResized,  // the photo was resized or cropped in a way the data do not tell apart: left free
+  kNoSensor, // the millimetres alone, and at the photo's density they make no real camera: left free
+};
+
+struct TExifFocal {
+  TExifFocalKind kind = TExifFocalKind::kNone;
+  double metres = 0; // set for kFixed only
+};
 
 // The focal distance (metres) of the focal length of `exifIfd` (the Exif IFD's set) in the units of a
-// photograph of width x height pixels at dpiX x dpiY dots per inch:
-// - with the sensor's density (tags 41486 and 41488; 41487 and the vertical density when the
-//   horizontal one is missing): the focal length in sensor pixels, at the photograph's density;
-// - else with the 35-mm equivalent (tag 41989): that focal length over the 43.27 mm diagonal of a
-//   36 x 24 mm frame, times the photograph's diagonal;
-// - else the millimetres as metres, as if the photograph's density were the sensor's.
-// 0 when the data hold no single positive focal length. Values that are not single positive numbers,
-// a unit other than inch or centimetre and a photograph without pixels or density are passed over.
-double ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height);
+// photograph of width x height pixels at dpiX x dpiY dots per inch.
+// - The photo is taken as resized or cropped when the frame the camera wrote (tags 40962, 40963;
+//   either way round) is not its size, or when the sensor's density and the 35-mm equivalent give
+//   focal distances more than 5 % apart. Only a change of size in proportion (the written frame at the
+//   photo's aspect) is converted: through the 35-mm equivalent, else the sensor's density scaled by
+//   the change. Any other change answers kResized.
+// - An unchanged photo: through the sensor's density (tags 41486 and 41488; 41487 and the vertical
+//   density when the horizontal one is missing), else the 35-mm equivalent (tag 41989: that focal
+//   length over the 43.27 mm diagonal of a 36 x 24 mm frame, times the photograph's diagonal), else the
+//   millimetres as metres, as for a film scanned at its density. The millimetres alone answer
+//   kNoSensor where the frame they imply at the photo's density is no camera's (a 35-mm equivalent
+//   outside 12 to 2400 mm), as at a camera JPEG's nominal 72 or 300 dpi.
+// Values that are not single positive numbers and a unit other than inch or centimetre are passed
+// over. A photograph without pixels or density keeps the millimetres as metres.
+TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height);
 
 } // namespace Vantor

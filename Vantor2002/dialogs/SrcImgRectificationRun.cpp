@@ -1,6 +1,7 @@
 #include "dialogs/SrcImgRectificationRun.h"
 
 #include <QLabel>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
@@ -109,27 +110,44 @@ void ForEachPair(std::span<const VantorLib::VantorSrcGCPoint> points, Visit&& vi
     for (std::size_t j = i + 1; j < points.size(); ++j) visit(points[i], points[j]);
 }
 
+// The EXIF focal length of the image's file in the units of `frame`; none when the file has no EXIF data.
+TExifFocal ExifFocalOfFile(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame) {
+  Metavue::IExifInfoSet* exif = nullptr;
+  const std::string file = FileNameOfImage(&source);
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetExifInfoSetFromFile(file.c_str(), &exif) != Fundal::kOk ||
+      exif == nullptr)
+    return {};
+  const auto heldExif = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(exif);
+  Contara::ITaggedValSet* sub = nullptr;
+  if (exif->GetSubSetByID(Metavue::kExifIfdSetID, &sub, nullptr) != Fundal::kOk || sub == nullptr) return {};
+  const auto heldSub = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(sub);
+  return ExifFocalDistance(*sub, frame.dpiX, frame.dpiY, frame.width, frame.height);
+}
+
+// Says why the EXIF focal length is not used; the run goes on, so the progress window comes back.
+void ExifNotUsedBox(VantorLib::IVantorSrcImage& source, TExifFocalKind kind) {
+  const std::string text = Text(kMsgRctfExifNotUsed, {ImageFileName(source)}) + "\n\n" +
+                           Text(kind == TExifFocalKind::kResized ? kMsgRctfExifResized : kMsgRctfExifNoSensor) + "\n" +
+                           Text(kMsgRctfExifTypeIt);
+  const bool progressShown = RectifyWaitDialog != nullptr && RectifyWaitDialog->isVisible();
+  if (progressShown) RectifyWaitDialog->hide();
+  Box(text, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+  if (progressShown) RectifyWaitDialog->show();
+}
+
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
 double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, int32_t focalOption) {
-  if (focalOption == 1) {
-    Metavue::IExifInfoSet* exif = nullptr;
-    const std::string file = FileNameOfImage(&source);
-    if (AppImgIOExpert == nullptr || AppImgIOExpert->GetExifInfoSetFromFile(file.c_str(), &exif) != Fundal::kOk ||
-        exif == nullptr)
-      return 0;
-    const auto heldExif = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(exif);
-    Contara::ITaggedValSet* sub = nullptr;
-    if (exif->GetSubSetByID(Metavue::kExifIfdSetID, &sub, nullptr) != Fundal::kOk || sub == nullptr) return 0;
-    const auto heldSub = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(sub);
-    return ExifFocalDistance(*sub, frame.dpiX, frame.dpiY, frame.width, frame.height);
-  }
+  if (focalOption != 1 && focalOption != 2) return 0;
   if (focalOption == 2) {
     VantorLib::VantorImageInfo info{};
     info.size = sizeof info;
-    if (source.GetImageInfo(&info) != Fundal::kOk || !(info.focalDist > 0)) return 0;
-    return info.focalDist;
+    if (source.GetImageInfo(&info) == Fundal::kOk && info.focalDist > 0) return info.focalDist;
   }
-  return 0;
+  // An image added since the information takes the EXIF focal length by the same rule has none there
+  // for the same reason: both options say it.
+  const TExifFocal exif = ExifFocalOfFile(source, frame);
+  if (exif.kind == TExifFocalKind::kResized || exif.kind == TExifFocalKind::kNoSensor) ExifNotUsedBox(source, exif.kind);
+  return focalOption == 1 ? exif.metres : 0;
 }
 
 // Where an orientation computation takes its line records from, and the messages naming its
@@ -394,6 +412,9 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   made.raster->AddRef();
   outcome.window = NewProjectImageWindow(projectForm, {subject.project, subject.srcId, cmpId, file}, made.raster.get());
   projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
+  // The control points carry the object's coordinates, but the image takes them only through Georeference.
+  if (mode == RSDLG_RMODE_PUNTI_ITER && MainForm != nullptr)
+    MainForm->statusBar()->showMessage(QString::fromStdString(Text(kMsgRctfInPixels)));
   return outcome;
 }
 
@@ -407,8 +428,8 @@ TPhotoFrame PhotoFrameOf(VantorLib::IVantorSrcImage& source, Pixora::IRasterImag
   uint32_t dpiX = 0, dpiY = 0;
   raster.GetHorzDPI(&dpiX);
   raster.GetVertDPI(&dpiY);
-  frame.dpiX = std::max<uint32_t>(dpiX, 10);
-  frame.dpiY = std::max<uint32_t>(dpiY, 10);
+  frame.dpiX = PhotoDpi(dpiX);
+  frame.dpiY = PhotoDpi(dpiY);
   raster.GetDimensions(&frame.width, &frame.height);
   return frame;
 }
@@ -585,6 +606,12 @@ void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVanto
   case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc); break;
   case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc); break;
   case RSDLG_RMODE_PARMS3D:
+    // Angles without a focal distance make no camera.
+    if (!(RectificationSetupDlgLP.coeffs.focalDist > 0)) {
+      OrientationBox(Text(kMsgRctfNoTypedFocal, {ImageFileName(*subject.source)}) + "\n\n" + Text(kMsgRctfNoTypedFocal + 1));
+      break;
+    }
+    [[fallthrough]];
   case RSDLG_RMODE_PROMOTETORECTIFIED: {
     const TRctfCoeffs3D& typed = RectificationSetupDlgLP.coeffs;
     cc.focalDist = typed.focalDist;

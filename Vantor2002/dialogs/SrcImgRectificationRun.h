@@ -62,6 +62,12 @@ inline constexpr uint32_t kMsgRctfNoMemory = 6147;
 inline constexpr uint32_t kMsgRctfWindowEnd = 6148;      // "%.2f", "%.2f", "%.2f": the window and the estimate, mm
 inline constexpr uint32_t kMsgRctfWidenWindow = 6149;
 inline constexpr uint32_t kMsgRctfPointsMirrored = 6160; // then 6161 and 6162
+inline constexpr uint32_t kMsgRctfExifNotUsed = 6185;    // "%s", then 6186 or 6187, then 6188
+inline constexpr uint32_t kMsgRctfExifResized = 6186;
+inline constexpr uint32_t kMsgRctfExifNoSensor = 6187;
+inline constexpr uint32_t kMsgRctfExifTypeIt = 6188;
+inline constexpr uint32_t kMsgRctfNoTypedFocal = 6189;   // "%s", then 6190
+inline constexpr uint32_t kMsgRctfInPixels = 6191;       // the status line after a control-point rectification
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -145,14 +151,16 @@ int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, 
 // The computation's search fields: the project's search parameters, with the focal distance fixed by
 // the set-up's focal option when it yields one (1: the image file's EXIF focal length in the units of
 // `frame`, ExifFocalDistance; 2: the image information's focal distance): smallest max(0.0001, f),
-// largest f, step (largest - smallest) 0.05.
+// largest f, step (largest - smallest) 0.05. Where the EXIF data leave the focal distance free (option
+// 1, or option 2 on an image whose information holds none), a box says why (6185 to 6188) before the
+// focal range of the search parameters is taken.
 void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                        int32_t focalOption, VantorLib::TVantorMathRectifCalcParms& calc);
 
 // Fills `cc` for the calculation mode (0 vanishing lines, 1 control points, 2 and 3 the set-up's
 // typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box;
 // a search whose camera the focal window holds at an end names the window and the focal distance the
-// closed-form estimate gives.
+// closed-form estimate gives. Mode 2 without a typed focal distance (0 or less) asks for one in a box.
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
 
 // -- The run ---------------------------------------------------------------------------------------------
@@ -163,7 +171,8 @@ void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, Vantor
 int32_t VantorImgRctfrCB(uint32_t zero, uint32_t percent, void* user);
 
 // What a run did: ran (the set-up ended with OK and no other run was in progress), the rectifier's
-// or the storing's answer, and the new rectified image with its window.
+// or the storing's answer, and the new rectified image with its window. After a rectification from
+// control points the main window's status line says that the image is in pixels until georeferenced.
 struct TSrcImgRectifyOutcome {
   bool ran = false;
   int32_t result = -1;

@@ -189,7 +189,8 @@ void TGeoRefWizardDlg::BuildControls() {
       byPoints_ = radio("Main_Kind_PtAbs");
       byMeasures_ = radio("Main_Kind_ScaleMs");
       remove_ = radio("Main_Kind_RemoveRotoTrans");
-      byMeasures_->setChecked(true);
+      // An image with control points and no known measure can only be framed by its points.
+      (HasControlPointsOnly() ? byPoints_ : byMeasures_)->setChecked(true);
       column->insertWidget(column->count() - 1, group); // before the closing hint
     }
     column->addStretch(1);
@@ -211,6 +212,14 @@ void TGeoRefWizardDlg::BuildControls() {
   connect(prevBtn_, &QPushButton::clicked, this, [this] { RunGuarded("TGeoRefWizardDlg", "PrevBtnClick", [this] { PrevBtnClick(); }); });
   connect(nextBtn_, &QPushButton::clicked, this, [this] { RunGuarded("TGeoRefWizardDlg", "NextBtnClick", [this] { NextBtnClick(); }); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+bool TGeoRefWizardDlg::HasControlPointsOnly() const {
+  uint32_t points = 0, measures = 0;
+  if (image_ == nullptr || image_->GetGCPointCount(&points) != Fundal::kOk ||
+      image_->GetKnownMeasureCount(&measures) != Fundal::kOk)
+    return false;
+  return points > 0 && measures == 0;
 }
 
 void TGeoRefWizardDlg::SetCaptions() {

@@ -43,6 +43,9 @@ protected:
 
 private:
   void BuildControls();
+  // Whether the image has control points and no known measure: framing from the points is then the
+  // operation chosen when the wizard opens, else scaling from the measures.
+  bool HasControlPointsOnly() const;
   void SetCaptions();
   void ShowPage(const char* name);
   void MainNotebookPageChanged();

@@ -24,6 +24,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
 #include "Win32/Win32File.h"
+#include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ExifTree.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
@@ -65,7 +66,9 @@ void TakeDate(const Contara::TaggedValSetValue& value, VantorLib::VantorImageInf
   info.second = static_cast<uint8_t>(second);
 }
 
-void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLib::VantorImageInfo& info) {
+// The focal length is taken as the rectification run converts it, with the photo's own size and density.
+void TakeValue(Contara::ITaggedValSet& set, uint32_t setId, const Contara::TaggedValSetValue& value,
+               const Pixora::IIL_IMGINFO& photo, VantorLib::VantorImageInfo& info) {
   const bool text = value.type == Contara::kTaggedValString;
   const bool single = value.type == Contara::kTaggedValFloat && value.count == 1;
   if (setId == kExifMainSet) {
@@ -80,7 +83,12 @@ void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLi
     case 36867:
     case 36868: TakeDate(value, info); break;
     case 37382: if (single && !(info.objDist > 0)) info.objDist = value.data.asFloat; break;
-    case 37386: if (single && !(info.focalDist > 0)) info.focalDist = value.data.asFloat * 0.001; break;
+    case kExifFocalLength:
+      if (single && !(info.focalDist > 0)) {
+        const TExifFocal focal = ExifFocalDistance(set, PhotoDpi(photo.horzDpi), PhotoDpi(photo.vertDpi), photo.width, photo.height);
+        if (focal.kind == TExifFocalKind::kFixed) info.focalDist = focal.metres;
+      }
+      break;
     case 37510: if (text) FillIfEmpty(info.description, ExifText(value)); break;
     default: break;
     }
@@ -89,7 +97,7 @@ void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLi
 
 } // namespace
 
-void ExifToImageInfo(Contara::ITaggedValSet* set, VantorLib::VantorImageInfo& info) {
+void ExifToImageInfo(Contara::ITaggedValSet* set, const Pixora::IIL_IMGINFO& photo, VantorLib::VantorImageInfo& info) {
   if (set == nullptr) return;
   uint32_t setId = 0, count = 0, subSets = 0;
   set->GetSetID(&setId);
@@ -97,14 +105,14 @@ void ExifToImageInfo(Contara::ITaggedValSet* set, VantorLib::VantorImageInfo& in
   for (uint32_t k = 0; k < count; ++k) {
     Contara::TaggedValSetValue value{};
     value.size = sizeof value;
-    if (set->GetValue(k, &value) == Fundal::kOk) TakeValue(setId, value, info);
+    if (set->GetValue(k, &value) == Fundal::kOk) TakeValue(*set, setId, value, photo, info);
   }
   set->GetSubSetCount(&subSets);
   for (uint32_t k = 0; k < subSets; ++k) {
     Contara::ITaggedValSet* sub = nullptr;
     if (set->GetSubSet(k, &sub) != Fundal::kOk || sub == nullptr) continue;
     const auto held = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(sub);
-    ExifToImageInfo(sub, info);
+    ExifToImageInfo(sub, photo, info);
   }
 }
 
@@ -225,7 +233,7 @@ int32_t TProjectFormImp::AddSourceImgToPrj(const std::string& path, uint32_t* id
       VantorLib::VantorImageInfo record{};
       record.size = sizeof record;
       source->GetImageInfo(&record);
-      ExifToImageInfo(exif, record);
+      ExifToImageInfo(exif, info, record);
       source->SetImageInfo(&record);
       Fundal::StdClassFree(exif);
     }

@@ -29,6 +29,7 @@ class ITaggedValSet;
 }
 namespace Pixora {
 class IRasterImage;
+struct IIL_IMGINFO;
 }
 namespace VantorLib {
 class IVantorCmpImage;
@@ -55,8 +56,9 @@ inline constexpr uint32_t kMaxSourceImages = 2000;
 
 // The EXIF values of `set` and its sub-sets into the image record: a field is written only while it
 // is empty (the date while its year is unset), so the first value met wins; texts are cut on a UTF-8
-// character boundary. Sub-sets are released after use.
-void ExifToImageInfo(Contara::ITaggedValSet* set, VantorLib::VantorImageInfo& info);
+// character boundary. The focal length becomes the focal distance in the units of `photo` (its size and
+// density) by ExifFocalDistance, and stays unset where that leaves it free. Sub-sets are released after use.
+void ExifToImageInfo(Contara::ITaggedValSet* set, const Pixora::IIL_IMGINFO& photo, VantorLib::VantorImageInfo& info);
 
 class TProjectFormImp : public TProjectForm {
 public:

@@ -17,7 +17,8 @@
 
 namespace Vantor {
 
-TRectificationSetupLP RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {0.0, 0.0, 0.0, 0.036}};
+// No focal distance until one is typed: a run with the typed framing parameters asks for it then.
+TRectificationSetupLP RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {0.0, 0.0, 0.0, 0.0}};
 
 namespace {
 

@@ -33,7 +33,8 @@ struct TRectificationSetupLP {
   TRctfCoeffs3D coeffs;    // the orientation of modes 2 and 3
 };
 
-// Mode 0, nearest neighbour, computed focal distance, angles 0 and 36 mm when the program starts.
+// Mode 0, nearest neighbour, computed focal distance, angles 0 and no focal distance (0) when the
+// program starts.
 extern TRectificationSetupLP RectificationSetupDlgLP;
 
 class TRectificationSetupDlg : public TVantorDialog {

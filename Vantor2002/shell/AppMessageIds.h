@@ -167,6 +167,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {4333, ""}, {4334, ""}, {4335, ""}, {4350, ""}, {4351, ""}, {4352, ""}, {4353, ""}, {4354, ""}, {4355, "d"},
     {4356, ""}, {4357, "d"}, {4358, ""}, {4359, ""}, {4360, ""}, {4361, ""}, {4362, ""}, {4363, ""}, {4495, ""},
     {4496, ""}, {4497, ""},
+    // The rectification run: an EXIF focal length not used, typed framing without a focal distance, the
+    // image in pixels after a control-point rectification.
+    {6185, "s"}, {6186, ""}, {6187, ""}, {6188, ""}, {6189, "s"}, {6190, ""}, {6191, ""},
     // The orientation and rectification run of a source image.
     {6120, ""}, {6121, ""}, {6122, ""}, {6123, ""}, {6124, ""}, {6125, "s"}, {6126, ""}, {6127, "s"},
     {6128, ""}, {6129, ""}, {6130, ""}, {6131, ""}, {6132, ""}, {6133, "s"}, {6134, ""}, {6135, ""},

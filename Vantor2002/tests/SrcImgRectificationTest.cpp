@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -91,6 +92,24 @@ std::string PointCode(uint64_t k) {
   return code.append(std::to_string(k));
 }
 
+// The image file `path` added to the rig's project as a source image, with the raster the window
+// loads from it.
+struct TAddedImage {
+  uint32_t srcId = 0;
+  Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
+  Fundal::TRefPtr<Pixora::IRasterImage> raster;
+};
+
+TAddedImage AddImage(const TProjectWindowRig& rig, const std::string& path) {
+  TAddedImage added;
+  EXPECT_EQ(rig.Window().AddSourceImgToPrj(path, &added.srcId), Fundal::kOk);
+  added.source = Source(rig, added.srcId);
+  Pixora::IRasterImage* loaded = nullptr;
+  EXPECT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
+  added.raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  return added;
+}
+
 // A vanishing line from pixel a to pixel b; a NaN angle or length is unknown.
 void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN) {
   VantorLib::VantorSrcCadente line{};
@@ -171,10 +190,11 @@ struct TFacadeProject {
               segments[k].targetAngle == 0 ? 3.0 : 6.0);
   }
 
-  // Runs the command with the set-up dialog confirmed as `setup` says.
-  TSrcImgRectifyOutcome Run(const TRectificationSetupLP& setup) {
+  // Runs the command with the set-up dialog confirmed as `setup` says, answering `boxes` message boxes.
+  TSrcImgRectifyOutcome Run(const TRectificationSetupLP& setup, int boxes = 0) {
     RectificationSetupDlgLP = setup;
     rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    for (int k = 0; k < boxes; ++k) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(Subject());
     EXPECT_TRUE(RectifyWaitDialog.isNull());
     EXPECT_TRUE(MainForm->isEnabled());
@@ -335,6 +355,7 @@ struct TShapeBounds {
   double pixels; // plus `relative` times the markers' 1.6 m distance
   double relative;
   int32_t focalOption = 0; // the set-up's
+  int boxes = 0;           // the run shows and goes on
 };
 
 void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TShapeBounds& bounds) {
@@ -350,8 +371,9 @@ void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TSh
     AddPoint(*project.source.get(), PointCode(k).c_str(), facade.Pixel(centre.x(), centre.y()),
              {centre.x(), centre.y(), 0}, VantorLib::kGCPointNotUsed);
   }
-  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, bounds.focalOption, {}});
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 1, bounds.focalOption, {}}, bounds.boxes);
   ASSERT_EQ(outcome.result, Fundal::kOk);
+  EXPECT_TRUE(MainForm->statusBar()->currentMessage().isEmpty()); // the line is for control points only
   VantorLib::IVantorRectifiedImage& rectified = Rectified(project.Computed(outcome.cmpId));
   Pixora::IRasterImage* loaded = nullptr;
   ASSERT_EQ(project.rig.Window().LoadImageFromFile(project.rig.PrjFolder() + "facade_R1.bmp", &loaded), Fundal::kOk);
@@ -433,6 +455,21 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthOfACameraJpegFixesItsFocalDistance) {
   }
 }
 
+// A copy whose tags disagree (its sensor's density makes 35 mm 3500 pixels, its 35-mm equivalent half
+// as many) was resized or cropped in a way they do not tell: the focal distance is left free, a box
+// says why, and the run goes on to the facade true to shape.
+TEST(DoCmd_RectifyImage, ExifFocalLengthLeftFreeIsSaidAndTheRunGoesOn) {
+  TFacadeProject project(Facade().Photograph(), {72, "-FocalLength=35 -FocalPlaneXResolution=2540 "
+                                                     "-FocalPlaneResolutionUnit=inches -FocalLengthIn35mmFormat=42"});
+  ExpectTrueToShape(Facade(), project, {false, false, 1e-3, 0.5, 0, /*focalOption=*/1, /*boxes=*/1});
+  RectificationSetupDlgLP = {};
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6185, {"facade.jpg"}) + "\n\n" + M(6186) + "\n" + M(6188)});
+  ASSERT_EQ(project.ComputedCount(), 1u);
+  double focal = 0;
+  Rectified(project.Computed(1)).GetFocalDist(&focal);
+  EXPECT_NEAR(focal / (TFacade::kFocal * TFacade::kDpi / 72), 1.0, 0.02);
+}
+
 // A long lens on a camera photograph of 72 dpi: 300 mm (35-mm equivalent) on 640 x 480 pixels of
 // 0.35 mm is a focal distance of 1.88 m, beyond the default window's 1.5 m. The search held the
 // camera on the window's end and the run stored the facade 3 % out of aspect; now the box names the
@@ -458,6 +495,24 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographNamesTheWindowsEndAndAddsNoIm
   RectificationSetupDlgLP = {};
 }
 
+// The typed framing parameters without a focal distance (as the program starts: nothing typed) once
+// rectified with a camera nobody gave and stored a plain copy of the photo as a success.
+TEST(DoCmd_RectifyImage, TypedFramingWithoutAFocalDistanceAsksForItAndAddsNoImage) {
+  for (const double focal : {0.0, -0.035, static_cast<double>(NAN)}) {
+    SCOPED_TRACE(focal);
+    TFacadeProject project;
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PARMS3D, 0, 0, {0.2, -0.3, 0.1, focal}}, 1);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.window, nullptr);
+    EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6189, {"facade.bmp"}) + "\n\n" + M(6190)});
+    EXPECT_EQ(project.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
+    EXPECT_EQ(project.ComputedCount(), 0u);
+    EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  }
+  RectificationSetupDlgLP = {};
+}
+
 TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   TFacadeProject project;
   // Five points of the facade with their object coordinates; one more far off its mark is left out.
@@ -468,9 +523,12 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
              {facadePoints[k].x(), facadePoints[k].y(), 0});
   }
   AddPoint(*project.source.get(), "X", {10, 10}, {40, -30, 0}, VantorLib::kGCPointNotUsed);
+  EXPECT_TRUE(MainForm->statusBar()->currentMessage().isEmpty());
   const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
   ASSERT_EQ(outcome.result, Fundal::kOk);
   EXPECT_TRUE(project.rig.BoxTexts().empty());
+  // The points' metres reach the image only through Georeference: the status line says so.
+  EXPECT_EQ(MainForm->statusBar()->currentMessage().toStdString(), M(6191));
   const auto computed = project.Computed(outcome.cmpId);
   VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
   double omega = 0, fi = 0, kappa = 0;
@@ -489,23 +547,19 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   const std::string path = rig.Path("photos/wall.bmp");
   std::filesystem::create_directories(rig.Path("photos"));
   CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
-  uint32_t srcId = 0;
-  ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
-  const auto source = Source(rig, srcId);
-  Pixora::IRasterImage* loaded = nullptr;
-  ASSERT_EQ(rig.Window().LoadImageFromFile(path, &loaded), Fundal::kOk);
-  const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  const TAddedImage added = AddImage(rig, path);
+  ASSERT_TRUE(added.source && added.raster);
 
   RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0.1, -0.2, 0.3, 0.05}};
   rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
-  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), source.get(), srcId, raster.get()});
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), added.source.get(), added.srcId, added.raster.get()});
   ASSERT_EQ(outcome.result, Fundal::kOk);
   ASSERT_NE(outcome.window, nullptr);
   const std::string stored = rig.PrjFolder() + "wall_R1.bmp";
   EXPECT_EQ(CommandOutput("compare -metric AE '" + path + "' '" + stored + "' null: 2>&1; true"), "0");
 
   VantorLib::IVantorCmpImage* held = nullptr;
-  ASSERT_EQ(source->GetComputedImageByID(static_cast<uint32_t>(outcome.cmpId), &held), Fundal::kOk);
+  ASSERT_EQ(added.source->GetComputedImageByID(static_cast<uint32_t>(outcome.cmpId), &held), Fundal::kOk);
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
   VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
   double omega = 0, fi = 0, kappa = 0, focal = 0;
@@ -831,6 +885,13 @@ TEST(ComputeRctfParms, TypedModesTakeTheSetUpsOrientation) {
   cc.valid = 1;
   ComputeRctfParms(project.Subject(), 4, cc);
   EXPECT_EQ(cc.valid, 0u);
+  // Promoting resamples nothing: it needs no focal distance, and keeps the one typed, none here.
+  RectificationSetupDlgLP.coeffs.focalDist = 0;
+  cc.valid = 0;
+  ComputeRctfParms(project.Subject(), RSDLG_RMODE_PROMOTETORECTIFIED, cc);
+  EXPECT_EQ(cc.valid, 1u);
+  EXPECT_EQ(cc.focalDist, 0.0);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
   RectificationSetupDlgLP = {};
 }
 
@@ -870,7 +931,8 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
     source->SetImageInfo(&info);
     VantorLib::TVantorMathRectifCalcParms calc{};
     calc.cadentiCount = 9;
-    InitRctfCalcParms(rig.Project(), *source.get(), {{8, 6}, 2540, 2540, 16, 12}, row.option, calc);
+    // The frame of a 36 x 24 mm film scanned at 2540 dpi, where 35 mm are 0.035 m of the photograph.
+    InitRctfCalcParms(rig.Project(), *source.get(), {{1800, 1200}, 2540, 2540, 3600, 2400}, row.option, calc);
     EXPECT_EQ(calc.cbSize, sizeof calc);
     EXPECT_EQ(calc.cycles, 7u);
     EXPECT_DOUBLE_EQ(calc.focalMin, row.min);
@@ -886,7 +948,8 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
 
 // The EXIF focal length in the units of the photograph's density, as exiftool writes the tags: through
 // the sensor's density (pixels per inch or per centimetre), else the 35-mm equivalent against the
-// photograph's diagonal, else the millimetres as metres (the rule of a film scanned at its density).
+// photograph's diagonal, else the millimetres as metres where the photograph's density makes them a
+// camera's (a film scanned at its density); at a camera JPEG's 72 dpi they are left free with a box.
 TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
   TProjectWindowRig rig;
   const double diagonalAt72 = std::hypot(1500, 1000) * 0.0254 / 72; // metres
@@ -894,7 +957,8 @@ TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
     const char* name;
     const char* tags;
     double dpi;
-    double focal;
+    double focal; // 0: the search's own range
+    bool box = false;
   } rows[] = {
       {"sensor 2540/inch, 72 dpi", "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches", 72,
        0.035 * 2540 / 72},
@@ -905,9 +969,10 @@ TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
       {"sensor without its unit (inch)", "-FocalLength=35 -FocalPlaneXResolution=2540", 72, 0.035 * 2540 / 72},
       {"35-mm equivalent, 72 dpi", "-FocalLength=35 -FocalLengthIn35mmFormat=84", 72,
        0.084 / std::hypot(0.036, 0.024) * diagonalAt72},
-      {"both: the sensor's density wins", "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalLengthIn35mmFormat=50", 72,
+      {"both agreeing: the sensor's density", "-FocalLength=35 -FocalPlaneXResolution=2540 -FocalLengthIn35mmFormat=84", 72,
        0.035 * 2540 / 72},
-      {"neither: millimetres as metres", "-FocalLength=35", 72, 0.035},
+      {"neither, a film scanned at 2540 dpi: millimetres as metres", "-FocalLength=35", 2540, 0.035},
+      {"neither, 72 dpi: free", "-FocalLength=35", 72, 0, true},
       {"an equivalent without the focal length", "-FocalLengthIn35mmFormat=84", 72, 0},
   };
   for (const auto& row : rows) {
@@ -916,8 +981,11 @@ TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
     CommandOutput("exiftool -q -overwrite_original " + std::string(row.tags) + " '" + path + "'");
     uint32_t srcId = 0;
     ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
+    if (row.box) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const size_t boxes = rig.BoxTexts().size();
     VantorLib::TVantorMathRectifCalcParms calc{};
     InitRctfCalcParms(rig.Project(), *Source(rig, srcId).get(), {{750, 500}, row.dpi, row.dpi, 1500, 1000}, 1, calc);
+    EXPECT_EQ(rig.BoxTexts().size(), boxes + (row.box ? 1 : 0));
     if (row.focal == 0) {
       EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
       continue;
@@ -925,6 +993,69 @@ TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
     EXPECT_NEAR(calc.focalMax / row.focal, 1.0, 1e-12);
     EXPECT_EQ(calc.focalMin, calc.focalMax);
     EXPECT_EQ(calc.focalStep, 0.0);
+  }
+}
+
+// One camera and the copies users make of its photographs, as JPEGs of 72 dpi with the camera's tags
+// as exiftool writes them: a 24 x 16 mm sensor of 1200 x 800 pixels (1270 a inch), a 35 mm lens (1750
+// pixels; 52 mm in 35-mm terms, rounded as cameras write it). Both focal options, the EXIF data read at
+// the run and the image information filled when the photo was added, give the focal distance within
+// 5 % of the truth, or leave it free and say why. A crop that keeps the frame's aspect is not here: no
+// tag tells it from a copy resized in proportion, and it is taken as one.
+TEST(InitRctfCalcParms, ResizedAndCroppedCopiesGetTheTrueFocalDistanceOrSayWhyNot) {
+  TProjectWindowRig rig;
+  const std::string camera = "-FocalLength=35 -FocalPlaneXResolution=1270 -FocalPlaneYResolution=1270 "
+                             "-FocalPlaneResolutionUnit=inches -FocalLengthIn35mmFormat=52";
+  const std::string frame = " -ExifImageWidth=1200 -ExifImageHeight=800";
+  const struct {
+    const char* name;
+    int width, height;
+    std::string tags;
+    double focalPixels; // 0: left free
+    uint32_t reason = 0;
+  } rows[] = {
+      {"full frame, both tags and its frame", 1200, 800, camera + frame, 1750},
+      {"full frame without its frame", 1200, 800, camera, 1750},
+      {"quarter-size copy", 300, 200, camera + frame, 437.5},
+      {"quarter-size copy turned a quarter turn", 200, 300, camera + frame, 437.5},
+      {"quarter-size copy without its frame", 300, 200, camera, 0, kMsgRctfExifResized},
+      {"quarter-size copy, the equivalent alone", 300, 200, "-FocalLength=35 -FocalLengthIn35mmFormat=52" + frame, 437.5},
+      {"quarter-size copy, the sensor's density alone", 300, 200,
+       "-FocalLength=35 -FocalPlaneXResolution=1270 -FocalPlaneResolutionUnit=inches" + frame, 437.5},
+      {"half crop (the left half)", 600, 800, camera + frame, 0, kMsgRctfExifResized},
+      {"half crop without its frame", 600, 800, camera, 0, kMsgRctfExifResized},
+      {"the millimetres alone", 1200, 800, "-FocalLength=35", 0, kMsgRctfExifNoSensor},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = rig.Path("photos/copy" + std::to_string(&row - rows) + ".jpg");
+    std::filesystem::create_directories(rig.Path("photos"));
+    CommandOutput("gm convert -size " + std::to_string(row.width) + "x" + std::to_string(row.height) +
+                  " xc:gray -density 72x72 -units PixelsPerInch '" + path + "'");
+    CommandOutput("exiftool -q -overwrite_original " + row.tags + " '" + path + "'");
+    const TAddedImage added = AddImage(rig, path);
+    ASSERT_TRUE(added.source && added.raster);
+    VantorLib::IVantorSrcImage& source = *added.source.get();
+    const TPhotoFrame photo = PhotoFrameOf(source, *added.raster.get());
+    ASSERT_EQ(photo.dpiX, 72);
+    for (const int32_t option : {1, 2}) {
+      SCOPED_TRACE(option);
+      const size_t boxes = rig.BoxTexts().size();
+      if (row.reason != 0) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      VantorLib::TVantorMathRectifCalcParms calc{};
+      InitRctfCalcParms(rig.Project(), source, photo, option, calc);
+      if (row.focalPixels == 0) {
+        EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
+        ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
+        EXPECT_EQ(rig.BoxTexts().back(),
+                  M(kMsgRctfExifNotUsed, {path.substr(path.rfind('/') + 1)}) + "\n\n" + M(row.reason) + "\n" + M(kMsgRctfExifTypeIt));
+        EXPECT_EQ(rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+        continue;
+      }
+      EXPECT_EQ(rig.BoxTexts().size(), boxes);
+      EXPECT_NEAR(calc.focalMax / (row.focalPixels * 0.0254 / 72), 1.0, 0.05);
+      EXPECT_EQ(calc.focalMin, calc.focalMax);
+    }
   }
 }
 

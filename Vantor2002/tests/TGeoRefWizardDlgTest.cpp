@@ -37,12 +37,12 @@ using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
 // A rectified image with control points (three not aligned, or two; 0.01 m a pixel, axes exactly
-// orthogonal) and one known measure; with
+// orthogonal) and one known measure (none without `measure`); with
 // `scaled` it has the scaling of the measure as its roto-translation before the wizard starts.
 struct TImage {
   VantorLib::Testing::TRectifiedRig rig;
 
-  TImage(bool scaled, int controlPoints = 3) {
+  TImage(bool scaled, int controlPoints = 3, bool withMeasure = true) {
     const double points[3][4] = {{0, 0, 100, 200}, {1000, 0, 110, 200}, {0, 1000, 100, 210}};
     for (int i = 0; i < controlPoints; ++i) {
       VantorLib::VantorRctfdGCPoint point{};
@@ -59,7 +59,9 @@ struct TImage {
     std::strcpy(measure.code, "K1");
     measure.p2 = {100, 0};
     measure.length = 2.0;
-    EXPECT_EQ(rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
+    if (withMeasure) {
+      EXPECT_EQ(rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
+    }
     if (scaled) {
       EXPECT_EQ(rig.rectified->CalcRotoTrans(VantorLib::kRotoTransScaleByMeasures, nullptr), Fundal::kOk);
     }
@@ -140,6 +142,37 @@ TEST(TGeoRefWizardDlg, EachWayLeavesTheImagesRotoTranslation) {
     if (before) {
       EXPECT_EQ(before->GetRefCount(), c.end == TEnd::kSaved ? countBefore + 1 : countBefore - 1);
     }
+  }
+}
+
+// The operation chosen when the wizard opens: framing for an image that has control points and no
+// known measure (as a rectification from control points leaves it), scaling otherwise. Scaling was
+// once chosen for every image, and Next on such an image went to a scaling that could only fail.
+TEST(TGeoRefWizardDlg, OpensOnFramingForAnImageWithControlPointsAndNoMeasure) {
+  const struct {
+    const char* name;
+    int controlPoints;
+    bool measure;
+    bool framing;
+  } cases[] = {
+      {"points, no measure", 3, false, true},
+      {"points and a measure", 3, true, false},
+      {"a measure, no points", 0, true, false},
+      {"neither", 0, false, false},
+  };
+  const TIdTextLoader texts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScriptedDialogService dialogs;
+    TImage image(/*scaled=*/false, c.controlPoints, c.measure);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+    DlgShowActive(wizard);
+    EXPECT_EQ(Control<QRadioButton>(wizard, "Main_Kind_PtAbs")->isChecked(), c.framing);
+    EXPECT_EQ(Control<QRadioButton>(wizard, "Main_Kind_ScaleMs")->isChecked(), !c.framing);
+    EXPECT_EQ(wizard.focusWidget(), Control<QWidget>(wizard, c.framing ? "Main_Kind_PtAbs" : "Main_Kind_ScaleMs"));
+    Step(wizard, "Next");
+    EXPECT_EQ(wizard.CurrentPageName(), QString::fromLatin1(c.framing ? "PG_GEOREFBYPT_INTRO" : "PG_SCALEBYMS_INTRO"));
+    Step(wizard, "Cancel");
   }
 }
 

@@ -23,6 +23,7 @@
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IRasterImage.h"
+#include "Pixora/PixoraTypes.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorProjectImp.h"
@@ -240,6 +241,14 @@ TEST(TProjectFormAddSrcImage, TheLimitStopsAtTwoThousandSourceImages) {
   EXPECT_EQ(rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
 }
 
+// A 36 x 24 mm film scanned at 2540 dpi: its density is its film's, so the millimetres alone hold.
+Pixora::IIL_IMGINFO ScannedFilm() {
+  Pixora::IIL_IMGINFO photo{};
+  photo.size = sizeof photo;
+  photo.width = 3600, photo.height = 2400, photo.horzDpi = photo.vertDpi = 2540;
+  return photo;
+}
+
 TEST(ExifToImageInfo, TheFirstValidValueOfEachFieldWins) {
   struct Case {
     const char* date;
@@ -270,7 +279,7 @@ TEST(ExifToImageInfo, TheFirstValidValueOfEachFieldWins) {
     info.size = sizeof info;
     info.year = VantorLib::kImageDateUnset;
     info.hour = 255;
-    ExifToImageInfo(&root, info);
+    ExifToImageInfo(&root, ScannedFilm(), info);
     // A date refused in the first value leaves the field to the next one.
     const bool taken = c.year != VantorLib::kImageDateUnset;
     EXPECT_EQ(info.year, taken ? c.year : 2010);
@@ -287,7 +296,7 @@ TEST(ExifToImageInfo, TextsAreCutOnACharacterBoundary) {
   root.AddStrValue(315, (std::string(78, 'a') + "\xC3\xA9").c_str()); // 80 bytes: the last character does not fit
   VantorLib::VantorImageInfo info{};
   info.size = sizeof info;
-  ExifToImageInfo(&root, info);
+  ExifToImageInfo(&root, ScannedFilm(), info);
   EXPECT_EQ(std::string(info.author), std::string(78, 'a'));
 }
 

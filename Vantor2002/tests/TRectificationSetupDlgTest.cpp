@@ -143,7 +143,8 @@ TEST(TRectificationSetupDlgParams, CoefficientsAndSearchParametersStayWhenTheSet
   EXPECT_EQ(parms.stepDivisor, 3.0);
 }
 
-TEST(RectificationSetupDlgLP, StartsWithModeZeroNearestNeighbourComputedFocalAnd36Millimetres) {
+// No focal distance is typed at the start: a run with the typed framing parameters asks for one.
+TEST(RectificationSetupDlgLP, StartsWithModeZeroNearestNeighbourComputedFocalAndNoFocalDistance) {
   // No test leaves a change behind (TSavedChoices), so this is the record of the program's start.
   EXPECT_EQ(RectificationSetupDlgLP.calcMode, RSDLG_RMODE_CADENTI);
   EXPECT_EQ(RectificationSetupDlgLP.resampling, 0);
@@ -151,7 +152,7 @@ TEST(RectificationSetupDlgLP, StartsWithModeZeroNearestNeighbourComputedFocalAnd
   EXPECT_EQ(RectificationSetupDlgLP.coeffs.omega, 0.0);
   EXPECT_EQ(RectificationSetupDlgLP.coeffs.phi, 0.0);
   EXPECT_EQ(RectificationSetupDlgLP.coeffs.kappa, 0.0);
-  EXPECT_EQ(RectificationSetupDlgLP.coeffs.focalDist, 0.036);
+  EXPECT_EQ(RectificationSetupDlgLP.coeffs.focalDist, 0.0);
 }
 
 } // namespace

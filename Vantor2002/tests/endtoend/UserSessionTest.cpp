@@ -18,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -238,6 +240,47 @@ TEST(UserSessionControlPoints, TheBoardsCornersRectifyItsPhotoTrueToShape) {
   const double width = std::hypot(at[1].x() - at[0].x(), at[1].y() - at[0].y());
   const double height = std::hypot(at[3].x() - at[0].x(), at[3].y() - at[0].y());
   EXPECT_NEAR(width / height / (kBoardWidth / kBoardHeight), 1, 1e-3);
+}
+
+// The rectified board of a control-point rectification is in pixels until it is georeferenced, and the
+// status line says so. Georeference then opens on framing from the points (the image has them and no
+// known measure), and applying it puts every transferred corner at the metres it was given. The wizard
+// once opened on scaling from known measures, which such an image does not have.
+TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoints) {
+  TBoardSession board;
+  board.PlaceControlPoints([](const QPointF& corner) { return corner; });
+  board.Rectify(Vantor::RSDLG_RMODE_PUNTI_ITER);
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  const std::string messages = board.session.Installation().File("Vantor2002.ENG");
+  EXPECT_EQ(Vantor::MainForm->statusBar()->currentMessage().toStdString(), MessageOfFile(messages, 6191));
+  const auto computed = board.Computed();
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  ASSERT_NE(rectified, nullptr);
+  Pictal::IGfxRotoTrans* none = nullptr;
+  rectified->GetRotoTrans(&none);
+  EXPECT_EQ(none, nullptr);
+  board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
+    EXPECT_TRUE(Control<QRadioButton>(shown, "Main_Kind_PtAbs")->isChecked());
+    for (int k = 0; k < 3; ++k) DlgClick(shown, "NextBtn"); // the choice as it opens, compute, apply
+  });
+  board.session.Command(kGeoReference);
+  Pictal::IGfxRotoTrans* held = nullptr;
+  ASSERT_EQ(rectified->GetRotoTrans(&held), Fundal::kOk);
+  ASSERT_NE(held, nullptr);
+  const auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
+  uint32_t count = 0;
+  rectified->GetGCPointCount(&count);
+  ASSERT_EQ(count, 4u);
+  for (uint32_t k = 0; k < count; ++k) {
+    SCOPED_TRACE(k);
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(rectified->GetGCPoint(k, &point), Fundal::kOk);
+    Fundal::T_POINT2D world{};
+    ASSERT_EQ(rotoTrans->ApplyRotoTrans(&point.photoPt, &world), Fundal::kOk);
+    EXPECT_NEAR(world.x, point.objPt.x, kBoardWidth * 1e-3);
+    EXPECT_NEAR(world.y, point.objPt.y, kBoardWidth * 1e-3);
+  }
 }
 
 // The dialog service of a session, which notes whether the rectification's progress window was on the
