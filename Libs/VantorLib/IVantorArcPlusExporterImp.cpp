@@ -363,6 +363,11 @@ double ArcPlusAzimuth(double x0, double y0, double x1, double y1) {
 
 namespace {
 
+// The value as Arc+ keeps it. Never inlined: g++ 12's SLP vectorizer (-O2 and up) folds two
+// neighbouring double -> float -> double round trips into nothing, so points would be judged as
+// given instead of as kept.
+[[gnu::noinline]] double KeptInSinglePrecision(double value) { return static_cast<float>(value); }
+
 // The circle through three points on the perpendicular bisectors of AB and BC, in single precision.
 bool CircleThrough(const double a[2], const double b[2], const double c[2], float centre[2], float& radius) {
   const float mx = float(std::fmin(a[0], std::fmin(b[0], c[0]))),
@@ -399,7 +404,9 @@ bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2
                           TArcPlusArc& arc) {
   // Decided exactly on the points as Arc+ keeps them: the bisector construction below answers an
   // arbitrary circle for coinciding points and for points on one line.
-  const auto kept = [](const double p[2]) { return T_POINT2D{double(float(p[0])), double(float(p[1]))}; };
+  const auto kept = [](const double p[2]) {
+    return T_POINT2D{KeptInSinglePrecision(p[0]), KeptInSinglePrecision(p[1])};
+  };
   const T_POINT2D ka = kept(a), kb = kept(b), kc = kept(c);
   if (Trigal::PtOrientation(&ka, &kb, &kc) == 0.0) return false;
   float centre[2];

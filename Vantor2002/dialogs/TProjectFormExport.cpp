@@ -52,7 +52,8 @@ std::string StemOf(const std::string& path) {
 }
 
 // `leftOutText` receives what tells the user of the vectors the file could not take (empty for none).
-int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target, std::string& leftOutText) {
+int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target,
+                      std::string& leftOutText) {
   VantorLib::VantorVectorsExportParms parms{};
   parms.size = sizeof parms;
   const TVectExportCodes codes = VectExportCodesOf(target.filterIndex);

@@ -79,14 +79,16 @@ TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::II
   return {kPointsPerInch / width * dx * Toolra::kInchesPerMm, kPointsPerInch / height * dy * Toolra::kInchesPerMm};
 }
 
-std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut, VantorLib::IVantorLayers* layers) {
+std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut,
+                        VantorLib::IVantorLayers* layers) {
   if (leftOut.empty()) return {};
   std::string text = ProjectFormText::Msg(kMsgLeftOutCount, {static_cast<int>(leftOut.size())});
   const std::size_t listed = std::min(leftOut.size(), kLeftOutListed);
   for (std::size_t i = 0; i < listed; ++i) {
     const VantorLib::VantorLeftOutVector& vector = leftOut[i];
-    text += "\n" + ProjectFormText::Msg(kMsgLeftOutVector, {VectorTypeName(vector.kind), LayerNameOf(layers, vector.layer),
-                                                            vector.first.x, vector.first.y, ReasonText(vector.reason)});
+    text += "\n" + ProjectFormText::Msg(kMsgLeftOutVector,
+                                        {VectorTypeName(vector.kind), LayerNameOf(layers, vector.layer),
+                                         vector.first.x, vector.first.y, ReasonText(vector.reason)});
   }
   if (leftOut.size() > listed)
     text += "\n" + ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(leftOut.size() - listed)});

@@ -51,6 +51,7 @@ inline constexpr std::size_t kLeftOutListed = 10;
 // The text that tells which vectors an export left out and why: the count, then a line for each of
 // the first kLeftOutListed (its kind, the name of its layer in `layers` or "?" without one, its first
 // point, the reason), then how many more there are. Empty for an empty list.
-std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut, VantorLib::IVantorLayers* layers);
+std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut,
+                        VantorLib::IVantorLayers* layers);
 
 } // namespace Vantor

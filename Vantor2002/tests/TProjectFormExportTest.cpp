@@ -147,10 +147,9 @@ public:
   }
   // A line, a circle and a text 72 points high.
   void AddVectors() const {
-    const auto add = [&](int32_t kind, std::initializer_list<Fundal::T_POINT3D> points) { return AddVector(kind, points); };
-    add(VantorLib::kVectorLine, {{0, 0, 0}, {100, 50, 0}});
-    add(VantorLib::kVectorCircle, {{50, 50, 0}, {60, 50, 0}});
-    const auto text = add(VantorLib::kVectorText, {{10, 10, 0}, {40, 10, 0}});
+    AddVector(VantorLib::kVectorLine, {{0, 0, 0}, {100, 50, 0}});
+    AddVector(VantorLib::kVectorCircle, {{50, 50, 0}, {60, 50, 0}});
+    const auto text = AddVector(VantorLib::kVectorText, {{10, 10, 0}, {40, 10, 0}});
     EXPECT_EQ(text->SetText("North"), kOk);
     Pictal::GfxDrawTargetText2PFontSettings font{};
     font.size = sizeof font;
@@ -424,8 +423,9 @@ TEST(LeftOutText, NamesTheFirstTenAndCountsTheRest) {
   leftOut[1].reason = VantorLib::kLeftOutUnknownPattern;
   const std::string noArc = "its three points coincide or lie on one line, so no arc passes through them.";
   // Layer 77 does not exist.
-  std::string expected = "The file was written without 12 vector(s) it cannot hold:\nArc on layer ? at 0.000, 2.000: " +
-                         noArc + "\nHatch on layer 0 at 1.000, 2.000: its hatch pattern is not installed.";
+  std::string expected = "The file was written without 12 vector(s) it cannot hold:\n"
+                         "Arc on layer ? at 0.000, 2.000: " + noArc +
+                         "\nHatch on layer 0 at 1.000, 2.000: its hatch pattern is not installed.";
   for (int i = 2; i < 10; ++i) expected += "\nArc on layer 0 at " + std::to_string(i) + ".000, 2.000: " + noArc;
   EXPECT_EQ(LeftOutText(leftOut, layers.get()), expected + "\n... and 2 more.");
   EXPECT_EQ(LeftOutText({}, layers.get()), "");

@@ -291,7 +291,8 @@ std::string LeftOutJson(const VantorLeftOutVector& v) {
 }
 
 std::string FileJson(const TSampleFile& f) {
-  return Cat({"[", Quoted(f.name), ",", Quoted(f.version), ",", Bool(f.moved), ",", List(f.leftOut, LeftOutJson), "]"});
+  return Cat({"[", Quoted(f.name), ",", Quoted(f.version), ",", Bool(f.moved), ",", List(f.leftOut, LeftOutJson),
+              "]"});
 }
 
 } // namespace

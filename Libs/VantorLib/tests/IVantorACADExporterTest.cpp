@@ -232,9 +232,9 @@ TEST(IVantorACADExporterExport, DegenerateFiguresAreWrittenOrLeftOutAndListed) {
     TVectorSpec spec = c.spec;
     spec.layer = 1;
     const VectorsPtr vectors = MakeCollection({good, spec, point});
+    const T_POINT3D first = spec.world.empty() ? T_POINT3D{} : T_POINT3D{spec.world[0].x, spec.world[0].y, spec.z};
     const std::vector<TLeftOut> wanted =
-        c.written != nullptr ? std::vector<TLeftOut>{}
-                             : std::vector<TLeftOut>{{c.reason, spec.kind, 1, spec.world.empty() ? T_POINT3D{} : T_POINT3D{spec.world[0].x, spec.world[0].y, spec.z}}};
+        c.written != nullptr ? std::vector<TLeftOut>{} : std::vector<TLeftOut>{{c.reason, spec.kind, 1, first}};
     for (const uint32_t format : {kExportDXF, kExportDWG}) {
       const std::string file = folder.File(std::string(c.name) + (format == kExportDXF ? ".dxf" : ".dwg"));
       VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
