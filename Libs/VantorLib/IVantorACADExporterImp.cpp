@@ -32,6 +32,7 @@
 #include "VantorLib/TTTFontList.h"
 #include "VantorLib/VantorVectorRecords.h"
 #include "VantorLib/VantorVectorsExportParms.h"
+#include "VantorLib/VectorExportChecks.h"
 
 namespace VantorLib {
 
@@ -88,6 +89,12 @@ double DirectionRad(const T_POINT2D& from, const T_POINT2D& to) {
 
 bool IsSolidPattern(std::string_view name) { return name.empty() || Vcl::SameText(name, "SOLID"); }
 
+// The kinds the export looks at; the main program's own kinds have no drawing equivalent.
+bool IsDrawingKind(int32_t kind) {
+  return (kind >= kVectorFourCorners && kind <= kVectorText) || (kind >= kVectorPoint && kind <= kVectorHatch) ||
+         kind == kVectorConstructionLine;
+}
+
 } // namespace
 
 const char* const IVantorACADExporterImp::ClassID = "IVantorACADExporter";
@@ -105,10 +112,8 @@ void* IVantorACADExporterImp::CastTo(Fundal::ClassIdRef classId) {
 
 int32_t IVantorACADExporterImp::Export() {
   Toolra::TMakeAllocSafe guard;
-  leftOut_ = 0;
-  const int32_t answer = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return Run(); });
-  if (parms_->leftOut != nullptr) *parms_->leftOut = leftOut_;
-  return answer;
+  if (parms_->leftOut != nullptr) parms_->leftOut->clear();
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return Run(); });
 }
 
 int32_t IVantorACADExporterImp::Run() {
@@ -215,8 +220,10 @@ int32_t IVantorACADExporterImp::AddEntities() {
 }
 
 int32_t IVantorACADExporterImp::AddVector(const VS_VANTORVECTOR& record) {
+  if (!IsDrawingKind(record.kind.kind)) return kOk;
+  if (record.kind.kind == kVectorFourCorners) return LeaveOut(record, kLeftOutNoEntity);
+  if (const uint32_t flaw = ExportFlawOf(record); flaw != 0) return LeaveOut(record, flaw);
   switch (record.kind.kind) {
-  case kVectorFourCorners: return kFailed;
   case kVectorSquare:
   case kVectorRectangle: return AddVertexPolyline(record, 4, true);
   case kVectorPolygon: return AddVertexPolyline(record, UINT32_MAX, true);
@@ -229,7 +236,7 @@ int32_t IVantorACADExporterImp::AddVector(const VS_VANTORVECTOR& record) {
   case kVectorSpline: return AddSpline(record);
   case kVectorHatch: return AddHatch(record);
   case kVectorConstructionLine: return AddTwoPointEntity(record, true);
-  default: return kOk; // the main program's own kinds have no drawing equivalent
+  default: return kOk;
   }
 }
 
@@ -264,8 +271,6 @@ int32_t IVantorACADExporterImp::AddPolyline(const VS_VANTORVECTOR& record, const
 
 int32_t IVantorACADExporterImp::AddVertexPolyline(const VS_VANTORVECTOR& record, uint32_t limit, bool closed) {
   const uint32_t count = std::min(Contara::RecordCount(record.vertices), limit);
-  // A square or rectangle lacking one of its four corners cannot be exported.
-  if (limit != UINT32_MAX && count < limit) return kInvalidArg;
   std::vector<T_POINT3D> points(count);
   uint32_t index = 0;
   Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(record.vertices, [&](const VS_VANTORVECTORVERTEX& vertex) {
@@ -284,6 +289,7 @@ int32_t IVantorACADExporterImp::AddCircle(const VS_VANTORVECTOR& record) {
                                 [&] { return WorldVertex(record, 1, &rim); });
   // The radius is measured in the plane before the transform.
   const double radius = std::hypot(rim.x - centre.x, rim.y - centre.y);
+  if (answer == kOk && !std::isfinite(radius)) return LeaveOut(record, kLeftOutNotFinite);
   if (answer == kOk) answer = Transform(&centre);
   Autrel::IACADEntity* rawCircle = nullptr;
   if (answer == kOk) answer = modelSpace_->AddCircle(&centre, radius, &rawCircle);
@@ -295,8 +301,12 @@ int32_t IVantorACADExporterImp::AddArc(const VS_VANTORVECTOR& record) {
   T_POINT3D p[3]{};
   for (uint32_t i = 0; i < 3; ++i)
     if (const int32_t answer = WorldVertex(record, i, &p[i]); answer != kOk) return answer;
-  Trigal::T_CIRCLE2D circle(XY(p[0]), XY(p[1]), XY(p[2]));
-  if (!circle.Valid) return kFailed;
+  // Coinciding points and points on one line (both decided exactly) have no circle.
+  const Trigal::T_CIRCLE2D circle(XY(p[0]), XY(p[1]), XY(p[2]));
+  if (!circle.Valid) return LeaveOut(record, kLeftOutNoArc);
+  if (!std::isfinite(static_cast<double>(circle.R)) || !std::isfinite(circle.Center.x) ||
+      !std::isfinite(circle.Center.y))
+    return LeaveOut(record, kLeftOutNotFinite);
   // The ends in counterclockwise order: the arc runs from vertex 0 to vertex 1 through vertex 2.
   const double turn = (p[0].x - p[2].x) * (p[1].y - p[2].y) - (p[0].y - p[2].y) * (p[1].x - p[2].x);
   double startRad = DirectionRad(circle.Center, XY(p[0]));
@@ -359,10 +369,8 @@ int32_t IVantorACADExporterImp::AddTwoPointEntity(const VS_VANTORVECTOR& record,
   int32_t answer = FirstFailure([&] { return WorldVertex(record, 0, &first); },
                                 [&] { return WorldVertex(record, 1, &second); }, [&] { return Transform(&first); },
                                 [&] { return Transform(&second); });
-  if (answer == kOk && construction && first.x == second.x && first.y == second.y && first.z == second.z) {
-    ++leftOut_; // no direction: the other vectors are still worth exporting
-    return kOk;
-  }
+  if (answer == kOk && construction && first.x == second.x && first.y == second.y && first.z == second.z)
+    return LeaveOut(record, kLeftOutNoDirection);
   Autrel::IACADEntity* rawEntity = nullptr;
   if (answer == kOk)
     answer = construction ? modelSpace_->AddConstructionLine(&first, &second, &rawEntity)
@@ -409,10 +417,8 @@ int32_t IVantorACADExporterImp::AddHatch(const VS_VANTORVECTOR& record) {
   const std::string pattern = name.empty() ? std::string("SOLID") : std::string(name);
   Stripel::HatchID_Dummy* id = nullptr;
   Stripel::HatchDefinitionHdr* definition = nullptr;
-  if (parms_->hatches == nullptr || parms_->hatches->GetHatchDefByName(pattern.c_str(), &definition, &id) != kOk) {
-    ++leftOut_; // a pattern the registry does not know: the hatch is left out
-    return kOk;
-  }
+  if (parms_->hatches == nullptr || parms_->hatches->GetHatchDefByName(pattern.c_str(), &definition, &id) != kOk)
+    return LeaveOut(record, kLeftOutUnknownPattern);
 
   IVantorVector* rawVector = nullptr;
   int32_t answer = vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);
@@ -485,6 +491,11 @@ int32_t IVantorACADExporterImp::HatchPathsOf(IVantorVectorHatch& hatch, std::vec
 }
 
 // -- Helpers --------------------------------------------------------------------------------------
+
+int32_t IVantorACADExporterImp::LeaveOut(const VS_VANTORVECTOR& record, uint32_t reason) {
+  NoteLeftOut(*parms_, record, reason);
+  return kOk;
+}
 
 int32_t IVantorACADExporterImp::StandardSettings(Autrel::IACADEntity* entity, const VS_VANTORVECTOR& record,
                                                  bool lineType) {

@@ -5,10 +5,12 @@
 //
 // Colours are the vectors' resolved colours (a by-layer colour the layer's) as the nearest AutoCAD
 // colour index. Every entity lies on "Vectors"; points go through the parameters' transform when
-// there is one. Any failure stops the export and nothing is saved; a vector that cannot be converted
-// (kind 1, an arc through three points on a line, a number that is not finite) answers kFailed; a
-// hatch whose pattern the registry does not know and a construction line whose points are equal are
-// left out and counted (the parameters' leftOut).
+// there is one. A vector the formats cannot hold is left out and listed in the parameters' leftOut,
+// and the rest is saved: kind 1, a vector short of the vertices its kind is drawn from, a coordinate
+// or radius that is not finite, an arc whose three points coincide or lie on one line, a
+// construction line of two equal points, a hatch of a pattern the registry does not know. A line of
+// no length, a circle or an arc of radius 0 and a polyline of equal vertices are legal entities of
+// both formats and are written as they are. Any other failure stops the export and nothing is saved.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +51,8 @@ public:
   void* CastTo(Fundal::ClassIdRef classId) override;
 
   // Builds and saves the document: kOk, kOutOfMemory (also when memory runs out anywhere on the way),
-  // else the first failure of a document operation or of a vector.
+  // else the first failure of a document operation (kFailed when the file cannot be written) or of a
+  // vector (a vertex or spline computation, the parameters' transform or text height).
   virtual int32_t Export();
 
 private:
@@ -78,6 +81,8 @@ private:
                        std::vector<Autrel::ACADHatchPath>* paths);
 
   // -- Helpers --------------------------------------------------------------------------------
+  // Lists the vector as left out for `reason`; kOk, the export goes on.
+  int32_t LeaveOut(const VS_VANTORVECTOR& record, uint32_t reason);
   // Layer "Vectors", the colour and, when asked, the line type.
   int32_t StandardSettings(Autrel::IACADEntity* entity, const VS_VANTORVECTOR& record, bool lineType);
   int32_t ColorIndexOf(const VS_VANTORVECTOR& record, int16_t* index);
@@ -104,7 +109,6 @@ private:
   bool defaultFontRead_ = false;
   std::unordered_map<uint64_t, uint32_t> resolvedColors_; // (marker, layer) -> colour
   std::unordered_map<uint32_t, int16_t> colorIndices_;    // colour -> nearest colour index
-  uint32_t leftOut_ = 0;                                  // vectors left out
 };
 
 } // namespace VantorLib

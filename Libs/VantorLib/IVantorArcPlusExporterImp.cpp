@@ -8,18 +8,21 @@
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxPtDestination3.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "Trigal/TrxPredicates.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/SplineVectorPoints.h"
 #include "VantorLib/TDMPObjects.h"
 #include "VantorLib/VantorVectorRecords.h"
 #include "VantorLib/VantorVectorsExportParms.h"
+#include "VantorLib/VectorExportChecks.h"
 #include "Vcl/SysUtils.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -32,7 +35,6 @@ using namespace Fundal;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr uint32_t kMaxPolygonVertices = 2000;  // polygon-like vectors with more are left out
 constexpr uint32_t kChainPoints = 1901;         // longest chain of a spline's curve points
 constexpr uint32_t kSplineIntervals = 32;
 
@@ -50,13 +52,33 @@ double Normalized(double angle) {
   return angle;
 }
 
+// The kinds Arc+ has an entity for; the others (points, hatches, construction lines, the main
+// program's own kinds) are not written, as a kind and not as a fault of one vector.
+bool HasArcPlusEntity(int32_t kind) {
+  switch (kind) {
+    case kVectorSquare:
+    case kVectorRectangle:
+    case kVectorPolygon:
+    case kVectorPolyline:
+    case kVectorCircle:
+    case kVectorArc:
+    case kVectorText:
+    case kVectorLine:
+    case kVectorSpline:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The conversion of one vector into DMP objects.
 class TVectorConverter {
  public:
-  TVectorConverter(TDMPProject& project, IVantorVector& vector, const VantorVectorsExportParms& parms)
-      : project_(project), vector_(vector), parms_(parms) {}
+  TVectorConverter(TDMPProject& project, IVantorVector& vector, VS_VANTORVECTOR& record,
+                   const VantorVectorsExportParms& parms)
+      : project_(project), vector_(vector), record_(record), parms_(parms) {}
 
-  int32_t Run(VS_VANTORVECTOR& record);
+  int32_t Run();
 
  private:
   struct TCodes {
@@ -72,12 +94,14 @@ class TVectorConverter {
   void Arc();
   int32_t Text();
   void Line();
-  int32_t Spline(VS_VANTORVECTOR& record);
+  int32_t Spline();
+  void LeaveOut(uint32_t reason) const { NoteLeftOut(parms_, record_, reason); }
   template <class Styled>
   void Style(Styled& object) const;
 
   TDMPProject& project_;
   IVantorVector& vector_;
+  VS_VANTORVECTOR& record_;
   const VantorVectorsExportParms& parms_;
   TCodes codes_{};
   int32_t layer_ = 0;
@@ -127,7 +151,7 @@ std::unique_ptr<TDMPPoint> TVectorConverter::StyledPoint(double x, double y) con
 void TVectorConverter::Polygonal(int32_t kind) {
   uint32_t count = 0;
   vector_.GetVtxCount(&count);
-  if (count >= kMaxPolygonVertices) return;
+  if (count >= kArcPlusMaxVertices) return LeaveOut(kLeftOutTooManyVertices);
   auto polygon = Make<TDMPPolygon>();
   polygon->SetLayer(layer_);
   double xy[2];
@@ -161,8 +185,11 @@ void TVectorConverter::Circle() {
       {0, 1, 0, 0},
       {0, 0, 1, 0},
       {static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(z_), 1}};
+  // Judged before the conversion, which has no value for a radius beyond single precision.
+  const double radius = std::hypot(rim[0] - centre[0], rim[1] - centre[1]);
+  if (!(radius <= std::numeric_limits<float>::max())) return LeaveOut(kLeftOutNotFinite);
   auto arc = Make<TDMPArc>(matrix);
-  arc->SetRadius(static_cast<float>(std::hypot(rim[0] - centre[0], rim[1] - centre[1])));
+  arc->SetRadius(static_cast<float>(radius));
   arc->SetSweepAngle(360);
   Style(*arc);
   project_.AddObject(std::move(arc));
@@ -174,7 +201,7 @@ void TVectorConverter::Arc() {
   Vertex(1, b);
   Vertex(2, c);
   TArcPlusArc placed{};
-  if (!ArcPlusThreePointArc(a, b, c, z_, placed)) return;  // no circle: nothing to place
+  if (!ArcPlusThreePointArc(a, b, c, z_, placed)) return LeaveOut(kLeftOutNoArc);
   auto arc = Make<TDMPArc>(placed.matrix);
   arc->SetRadius(placed.radius);
   arc->SetSweepAngle(placed.sweepDegrees);
@@ -230,14 +257,14 @@ void TVectorConverter::Line() {
 
 // The curve points in open chains of at most kChainPoints, each chain starting at the last point
 // of the one before.
-int32_t TVectorConverter::Spline(VS_VANTORVECTOR& record) {
+int32_t TVectorConverter::Spline() {
   Pictal::IGfxPtSource3* rawSource = nullptr;
-  if (const int32_t code = AllocSplinePtSrc(&record, &rawSource); code != kOk) return code;
+  if (const int32_t code = AllocSplinePtSrc(&record_, &rawSource); code != kOk) return code;
   const TOwnedPtr<Pictal::IGfxPtSource3> source(rawSource);
   Pictal::IGfxPtDestination3* rawDestination = nullptr;
   if (const int32_t code = Pictal::AllocSplinePtDst(&rawDestination); code != kOk) return code;
   const TOwnedPtr<Pictal::IGfxPtDestination3> destination(rawDestination);
-  const uint32_t degree = (record.splineFlags & kSplineDegreeMask) >> kSplineDegreeShift;
+  const uint32_t degree = (record_.splineFlags & kSplineDegreeMask) >> kSplineDegreeShift;
   if (const int32_t code = Pictal::CalcSplinePts(rawSource, rawDestination, degree, kSplineIntervals);
       code != kOk) {
     return code;
@@ -262,9 +289,14 @@ int32_t TVectorConverter::Spline(VS_VANTORVECTOR& record) {
   return kOk;
 }
 
-int32_t TVectorConverter::Run(VS_VANTORVECTOR& record) {
+int32_t TVectorConverter::Run() {
   VantorVectorKind kind{};
   vector_.GetKind(&kind);
+  if (!HasArcPlusEntity(kind.kind)) return kOk;
+  if (const uint32_t flaw = ExportFlawOf(record_); flaw != 0) {
+    LeaveOut(flaw);
+    return kOk;
+  }
   ReadCommon();
   switch (kind.kind) {
     case kVectorSquare:
@@ -285,9 +317,9 @@ int32_t TVectorConverter::Run(VS_VANTORVECTOR& record) {
       Line();
       return kOk;
     case kVectorSpline:
-      return Spline(record);
+      return Spline();
     default:
-      return kOk;  // kinds Arc+ has no entity for
+      return kOk;
   }
 }
 
@@ -331,6 +363,11 @@ double ArcPlusAzimuth(double x0, double y0, double x1, double y1) {
 
 namespace {
 
+// The value as Arc+ keeps it. Never inlined: g++ 12's SLP vectorizer (-O2 and up) folds two
+// neighbouring double -> float -> double round trips into nothing, so points would be judged as
+// given instead of as kept.
+[[gnu::noinline]] double KeptInSinglePrecision(double value) { return static_cast<float>(value); }
+
 // The circle through three points on the perpendicular bisectors of AB and BC, in single precision.
 bool CircleThrough(const double a[2], const double b[2], const double c[2], float centre[2], float& radius) {
   const float mx = float(std::fmin(a[0], std::fmin(b[0], c[0]))),
@@ -365,6 +402,13 @@ bool CircleThrough(const double a[2], const double b[2], const double c[2], floa
 
 bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2], double z,
                           TArcPlusArc& arc) {
+  // Decided exactly on the points as Arc+ keeps them: the bisector construction below answers an
+  // arbitrary circle for coinciding points and for points on one line.
+  const auto kept = [](const double p[2]) {
+    return T_POINT2D{KeptInSinglePrecision(p[0]), KeptInSinglePrecision(p[1])};
+  };
+  const T_POINT2D ka = kept(a), kb = kept(b), kc = kept(c);
+  if (Trigal::PtOrientation(&ka, &kb, &kc) == 0.0) return false;
   float centre[2];
   if (!CircleThrough(a, b, c, centre, arc.radius)) return false;
   const double s = (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]) >= 0 ? -1.0 : 1.0;
@@ -403,11 +447,12 @@ int32_t IVantorArcPlusExporterImp::Convert(TDMPProject& project, Contara::TRecLi
   const auto id = reinterpret_cast<VantorVectorRuntimeID_Dymmy>(node);
   if (const int32_t code = vectors_->GetVectorByRuntimeID(id, &raw); code != kOk) return code;
   const auto held = TRefPtr<IVantorVector>::Adopt(raw);
-  return TVectorConverter(project, *raw, *parms_).Run(*static_cast<VS_VANTORVECTOR*>(record));
+  return TVectorConverter(project, *raw, *static_cast<VS_VANTORVECTOR*>(record), *parms_).Run();
 }
 
 int32_t IVantorArcPlusExporterImp::Export() {
   if (parms_ == nullptr || vectors_ == nullptr || records_ == nullptr) return kInvalidArg;
+  if (parms_->leftOut != nullptr) parms_->leftOut->clear();
   Toolra::TMakeAllocSafe guard;
   try {
     TDMPProject project(std::string(parms_->fileName, strnlen(parms_->fileName, sizeof parms_->fileName)));

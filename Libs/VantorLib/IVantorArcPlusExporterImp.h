@@ -28,7 +28,11 @@ class IVantorArcPlusExporterImp : public Fundal::IStdInterfaceImp {
   void* CastTo(Fundal::ClassIdRef classId) override;
   // Writes the file named by the parameters: kOk; kFailed when it cannot be written (an old file
   // stays as it was); kOutOfMemory; else the first failing answer of the conversion (a vector that
-  // cannot be reached, a text vertex, a spline computation), and nothing is written.
+  // cannot be reached, a spline computation), and nothing is written. A vector Arc+ cannot hold is
+  // left out and listed in the parameters' leftOut, the rest is written: one short of the vertices
+  // its kind is drawn from, with a coordinate or radius that is not finite, an arc whose three points
+  // (as Arc+ keeps them, in single precision) coincide or lie on one line, a polygon-like vector of
+  // kArcPlusMaxVertices vertices or more. A line of no length and a circle of radius 0 are written.
   virtual int32_t Export();
 
  private:
@@ -52,7 +56,8 @@ int32_t ArcPlusLineTypeCode(std::string_view name);
 double ArcPlusAzimuth(double x0, double y0, double x1, double y1);
 
 // The placement of an arc through three points (A first end, B second end, C between), in single
-// precision as Arc+ keeps it. False when the points have no circle.
+// precision as Arc+ keeps it. False when the points, rounded to single precision, coincide or lie on
+// one line (decided exactly), or give no finite circle.
 struct TArcPlusArc {
   float matrix[4][4];
   float radius;

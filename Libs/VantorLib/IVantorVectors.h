@@ -97,9 +97,10 @@ class IVantorVectors : public virtual Fundal::IStdDataInterface {
 
   // -- Export -------------------------------------------------------------------------------
   // By the parameters' format: "_DXF" and "_DWG" through the DXF/DWG exporter
-  // (IVantorACADExporterImp.h; DWG files answer kNotImplemented for now), "ARC+" and "_FBK"
-  // kNotImplemented, any other kInvalidArg. Null or short parameters, a file name without its
-  // terminator: kInvalidArg.
+  // (IVantorACADExporterImp.h), "ARC+" through the Arc+ exporter (IVantorArcPlusExporterImp.h),
+  // "_FBK" kNotImplemented, any other kInvalidArg; the vectors a format cannot hold are left out and
+  // listed in the parameters' leftOut. Null or short parameters, a file name without its terminator:
+  // kInvalidArg.
   virtual int32_t ExportToFile(const VantorVectorsExportParms* parms) = 0;
 
   // -- Clones -------------------------------------------------------------------------------

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorVectorTypes.h"
 
 class TTTFontList;  // the main program's TrueType font catalogue
 
@@ -15,6 +19,28 @@ class IHatchRegistry;
 
 namespace VantorLib {
 
+// Why an export left a vector out of its file (the rest of the file is written).
+enum VantorLeftOutReason : uint32_t {
+  kLeftOutNoEntity = 1,     // DXF/DWG: kind 1, which has no drawing entity
+  kLeftOutMissingPoints,    // fewer vertices than its kind is drawn from
+  kLeftOutNotFinite,        // a coordinate, or the radius they give, that is not a finite number
+  kLeftOutNoArc,            // a three-point arc whose points coincide or lie on one line: no circle
+  kLeftOutNoDirection,      // DXF/DWG: a construction line whose two points coincide
+  kLeftOutUnknownPattern,   // DXF/DWG: a hatch of a pattern the registry does not know
+  kLeftOutTooManyVertices,  // Arc+: a polygon-like vector of kArcPlusMaxVertices vertices or more
+};
+
+// Arc+ takes polygons of fewer vertices than this.
+inline constexpr uint32_t kArcPlusMaxVertices = 2000;
+
+// One vector an export left out, as the user finds it in the drawing.
+struct VantorLeftOutVector {
+  VantorVectorKind kind;
+  uint32_t layer;           // index into the collection's layer table
+  Fundal::T_POINT3D first;  // its first vertex in world coordinates as stored; 0, 0, 0 without one
+  uint32_t reason;          // VantorLeftOutReason
+};
+
 // Size-prefixed: size at least sizeof.
 struct VantorVectorsExportParms {
   uint32_t size;
@@ -26,10 +52,10 @@ struct VantorVectorsExportParms {
   double pageScaleY;                   // multiplies text heights
   Pictal::IGfxRotoTrans3D* transform;  // applied to every exported point; null for none
   Stripel::IHatchRegistry* hatches;
-  // When not null, a DXF/DWG export stores here how many vectors it left out (the rest is saved):
-  // construction lines whose two points are equal (they have no direction) and hatches of a pattern
-  // the registry does not know. The caller tells the user, so that nothing is lost unseen.
-  uint32_t* leftOut;
+  // When not null, an export empties it and lists there, in drawing order, the vectors its format
+  // cannot hold and that it left out of the file; the caller tells the user, so that nothing is lost
+  // unseen. After a failed export it lists those met before the failure.
+  std::vector<VantorLeftOutVector>* leftOut;
 };
 
 constexpr uint32_t FourCharCode(const char (&code)[5]) {

@@ -2,11 +2,14 @@
 // image's information.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVectors.h"
@@ -30,7 +33,6 @@ namespace {
 constexpr uint32_t kMsgExportFailed = 4505;
 constexpr uint32_t kMsgExportNoMemory = 4506;
 constexpr uint32_t kMsgExportNotWritten = 4507;
-constexpr uint32_t kMsgExportLeftOut = 4508;
 constexpr uint32_t kMsgExportTitle = 4514;
 
 using CmpImageRef = Fundal::TRefPtr<VantorLib::IVantorCmpImage>;
@@ -49,8 +51,9 @@ std::string StemOf(const std::string& path) {
   return file.substr(0, file.rfind('.'));
 }
 
-// `leftOut` receives how many vectors the file could not take.
-int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target, uint32_t& leftOut) {
+// `leftOutText` receives what tells the user of the vectors the file could not take (empty for none).
+int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target,
+                      std::string& leftOutText) {
   VantorLib::VantorVectorsExportParms parms{};
   parms.size = sizeof parms;
   const TVectExportCodes codes = VectExportCodesOf(target.filterIndex);
@@ -64,12 +67,19 @@ int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer
   parms.pageScaleX = pixel.x;
   parms.pageScaleY = pixel.y;
   parms.hatches = AppHatchRegistry;
+  std::vector<VantorLib::VantorLeftOutVector> leftOut;
   parms.leftOut = &leftOut;
   VantorLib::IVantorVectors* held = nullptr;
   const int32_t code = image.GetVectors(&held);
   Fundal::TRefPtr<VantorLib::IVantorVectors> vectors;
   if (const int32_t holding = Hold(code, held, vectors); holding != Fundal::kOk) return holding;
-  return vectors->ExportToFile(&parms);
+  const int32_t exported = vectors->ExportToFile(&parms);
+  if (exported != Fundal::kOk || leftOut.empty()) return exported;
+  VantorLib::IVantorLayers* heldLayers = nullptr;
+  const auto layers = Fundal::TRefPtr<VantorLib::IVantorLayers>::Adopt(
+      vectors->GetLayers(&heldLayers) == Fundal::kOk ? heldLayers : nullptr);
+  leftOutText = LeftOutText(leftOut, layers.get());
+  return Fundal::kOk;
 }
 
 void ShowExportFailure(int32_t code) {
@@ -88,7 +98,7 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
     }
     THeldImage held;
     char file[256] = {};
-    uint32_t leftOut = 0;
+    std::string leftOutText;
     int32_t code = cmpId >= 0 && HoldImage(srcId, cmpId, held) ? Fundal::kOk : Fundal::kInvalidArg;
     CmpImageRef computed = std::move(held.computed);
     if (code == Fundal::kOk) code = computed->GetFileName(file, nullptr);
@@ -101,12 +111,11 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       request.fileName = StemOf(file);
       TFileDialogAnswer answer;
       if (!Dialogs().GetSaveFileName(request, answer)) return;
-      code = ExportVectors(*computed.get(), answer, leftOut);
+      code = ExportVectors(*computed.get(), answer, leftOutText);
     }
     if (code != Fundal::kOk) ShowExportFailure(code);
-    else if (leftOut > 0)
-      Box(ProjectFormText::Msg(kMsgExportLeftOut, {static_cast<int>(leftOut)}),
-          Win32::MB_OK | Win32::MB_ICONINFORMATION);
+    else if (!leftOutText.empty())
+      Box(leftOutText, Win32::MB_OK | Win32::MB_ICONINFORMATION);
   });
 }
 

@@ -1,6 +1,8 @@
 #include "dialogs/VectorExport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "Fundal/IStdInterface.h"
@@ -10,15 +12,35 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/PixoraTypes.h"
 #include "Toolra/Units.h"
+#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorVectorsExportParms.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "shell/DataTables.h"
 
 namespace Vantor {
 
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
+
+constexpr uint32_t kMsgLeftOutCount = 7050;
+constexpr uint32_t kMsgLeftOutVector = 7051;
+constexpr uint32_t kMsgLeftOutMore = 7052;
+constexpr uint32_t kMsgLeftOutReasonBase = 7052; // + the reason, from kLeftOutNoEntity (1) on
+
+std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index) {
+  VantorLib::VantorLayerSettings layer{};
+  layer.size = sizeof layer;
+  if (layers == nullptr || layers->GetLayer(index, &layer) != Fundal::kOk) return "?";
+  return std::string(layer.name, strnlen(layer.name, sizeof layer.name));
+}
+
+std::string ReasonText(uint32_t reason) {
+  if (reason < VantorLib::kLeftOutNoEntity || reason > VantorLib::kLeftOutTooManyVertices) return "?";
+  return ProjectFormText::Msg(kMsgLeftOutReasonBase + reason);
+}
 
 } // namespace
 
@@ -55,6 +77,22 @@ TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::II
   const double dx = std::fabs(last.x - first.x);
   const double dy = std::fabs(last.y - first.y);
   return {kPointsPerInch / width * dx * Toolra::kInchesPerMm, kPointsPerInch / height * dy * Toolra::kInchesPerMm};
+}
+
+std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut,
+                        VantorLib::IVantorLayers* layers) {
+  if (leftOut.empty()) return {};
+  std::string text = ProjectFormText::Msg(kMsgLeftOutCount, {static_cast<int>(leftOut.size())});
+  const std::size_t listed = std::min(leftOut.size(), kLeftOutListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const VantorLib::VantorLeftOutVector& vector = leftOut[i];
+    text += "\n" + ProjectFormText::Msg(kMsgLeftOutVector,
+                                        {VectorTypeName(vector.kind), LayerNameOf(layers, vector.layer),
+                                         vector.first.x, vector.first.y, ReasonText(vector.reason)});
+  }
+  if (leftOut.size() > listed)
+    text += "\n" + ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(leftOut.size() - listed)});
+  return text;
 }
 
 } // namespace Vantor

@@ -1,16 +1,21 @@
 // What the project window's vector export hands the exporter besides the vectors: the format and
 // version codes of the file type chosen in the export dialog, and the size of one image pixel in
-// points of 1/72 inch (world coordinates taken as millimetres), which scales the exported texts.
+// points of 1/72 inch (world coordinates taken as millimetres), which scales the exported texts. And
+// what it tells the user of the vectors the file could not take.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Pixora {
 class IImgIOExpert;
 }
 namespace VantorLib {
 class IVantorCmpImage;
-}
+class IVantorLayers;
+struct VantorLeftOutVector;
+} // namespace VantorLib
 
 namespace Vantor {
 
@@ -39,5 +44,14 @@ struct TExportPixelSize {
 // through the image's roto-translation. 1.0 each unless `image` is a rectified image whose file
 // gives a size of at least one pixel and whose roto-translation has been computed.
 TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::IImgIOExpert* expert);
+
+// A box names at most this many left-out vectors one by one.
+inline constexpr std::size_t kLeftOutListed = 10;
+
+// The text that tells which vectors an export left out and why: the count, then a line for each of
+// the first kLeftOutListed (its kind, the name of its layer in `layers` or "?" without one, its first
+// point, the reason), then how many more there are. Empty for an empty list.
+std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut,
+                        VantorLib::IVantorLayers* layers);
 
 } // namespace Vantor

@@ -22,6 +22,7 @@
 #include "TProjectFormFixtures.h"
 #include "TScriptedDialogService.h"
 #include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
@@ -47,6 +48,8 @@ using VantorTesting::TProjectWindowRig;
 using WorldOfPixel = std::function<T_POINT2D(const T_POINT2D&)>;
 
 constexpr char kSummaryScript[] = ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/vector_export_summary.py";
+// The independent DWG reader of the Autrel tests: the DWG's entities against the DXF's.
+constexpr char kCompareDwgScript[] = ORTIVEX_SOURCE_ROOT "/Platform/Autrel/testing/compare_dxf_dwg.py";
 constexpr char kExportFailed[] = "#4505\n#4507";
 constexpr char kExportOutOfMemory[] = "#4505\n#4506";
 
@@ -106,25 +109,47 @@ public:
     ASSERT_NE(Rectified(), nullptr);
     EXPECT_EQ(Rectified()->SetRotoTrans(rotoTrans), kOk);
   }
+  Fundal::TRefPtr<VantorLib::IVantorVectors> Vectors() const {
+    VantorLib::IVantorVectors* held = nullptr;
+    EXPECT_EQ(computed->GetVectors(&held), kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  }
+  // A vector of `kind` through `points` on the layer of index `layer`, written through the vector API
+  // as a project holds it, whatever the drawing commands would refuse.
+  Fundal::TRefPtr<VantorLib::IVantorVector> AddVector(int32_t kind, std::initializer_list<Fundal::T_POINT3D> points,
+                                                      uint32_t layer = 0) const {
+    const VantorLib::VantorVectorKind vectorKind{kind, 0};
+    VantorLib::IVantorVector* made = nullptr;
+    EXPECT_EQ(Vectors()->NewVector(&vectorKind, &made, nullptr, nullptr), kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    for (const Fundal::T_POINT3D& p : points) {
+      const VantorLib::VantorVectorVertex vertex{sizeof vertex, {p.x, p.y}, p};
+      EXPECT_EQ(vector->AddVtx(&vertex, nullptr), kOk);
+    }
+    EXPECT_EQ(vector->SetLayerIndex(layer), kOk);
+    return vector;
+  }
+  // The index of a new layer `name`.
+  uint32_t AddLayer(const char* name) const {
+    VantorLib::IVantorLayers* held = nullptr;
+    EXPECT_EQ(Vectors()->GetLayers(&held), kOk);
+    const auto layers = Fundal::TRefPtr<VantorLib::IVantorLayers>::Adopt(held);
+    VantorLib::VantorLayerSettings layer{};
+    layer.size = sizeof layer;
+    std::snprintf(layer.name, sizeof layer.name, "%s", name);
+    uint32_t index = 0;
+    EXPECT_EQ(layers->AddLayer(&layer, &index), kOk);
+    return index;
+  }
+  // A 3-point arc whose start was typed twice (its through point), on the layer "Facade" at (20, 30.5).
+  void AddDegenerateArc() const {
+    AddVector(VantorLib::kVectorArc, {{20, 30.5, 0}, {80, 30.5, 0}, {20, 30.5, 0}}, AddLayer("Facade"));
+  }
   // A line, a circle and a text 72 points high.
   void AddVectors() const {
-    VantorLib::IVantorVectors* held = nullptr;
-    ASSERT_EQ(computed->GetVectors(&held), kOk);
-    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
-    const auto add = [&](int32_t kind, std::initializer_list<Fundal::T_POINT3D> points) {
-      const VantorLib::VantorVectorKind vectorKind{kind, 0};
-      VantorLib::IVantorVector* made = nullptr;
-      EXPECT_EQ(vectors->NewVector(&vectorKind, &made, nullptr, nullptr), kOk);
-      const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
-      for (const Fundal::T_POINT3D& p : points) {
-        const VantorLib::VantorVectorVertex vertex{sizeof vertex, {p.x, p.y}, p};
-        EXPECT_EQ(vector->AddVtx(&vertex, nullptr), kOk);
-      }
-      return vector;
-    };
-    add(VantorLib::kVectorLine, {{0, 0, 0}, {100, 50, 0}});
-    add(VantorLib::kVectorCircle, {{50, 50, 0}, {60, 50, 0}});
-    const auto text = add(VantorLib::kVectorText, {{10, 10, 0}, {40, 10, 0}});
+    AddVector(VantorLib::kVectorLine, {{0, 0, 0}, {100, 50, 0}});
+    AddVector(VantorLib::kVectorCircle, {{50, 50, 0}, {60, 50, 0}});
+    const auto text = AddVector(VantorLib::kVectorText, {{10, 10, 0}, {40, 10, 0}});
     EXPECT_EQ(text->SetText("North"), kOk);
     Pictal::GfxDrawTargetText2PFontSettings font{};
     font.size = sizeof font;
@@ -290,6 +315,19 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
   const Case cases[] = {
       {"NoSuchType", [](TExportRig& r) { return r.rig.Path("out.dxf"); }, 6, kExportFailed},
       {"FolderGone", [](TExportRig& r) { return r.rig.Path("gone/out.dxf"); }, 3, kExportFailed},
+      // The disk is the cause: its message alone, not the list of what the file could not take.
+      {"FolderGoneWithADegenerateArc",
+       [](TExportRig& r) {
+         r.AddDegenerateArc();
+         return r.rig.Path("gone/out.dxf");
+       },
+       3, kExportFailed},
+      {"FolderGoneWithADegenerateArcAsArcPlus",
+       [](TExportRig& r) {
+         r.AddDegenerateArc();
+         return r.rig.Path("gone/out.dmp");
+       },
+       1, kExportFailed},
       {"PathLongerThanTheRecordHolds",
        [](TExportRig& r) {
          // Each folder a short name, the whole past 259 bytes: cut short, it would name another file.
@@ -319,28 +357,78 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
   }
 }
 
+// A 3-point arc whose start was typed twice has no circle. It used to fail every export of its image
+// with the disk message and no file; now each format holds every other figure and one box names the
+// arc: its kind, its layer, its first point and why it is missing.
+TEST(TProjectFormDoCmd_ExportVectors, ADegenerateArcIsLeftOutAndNamedAndTheRestIsWritten) {
+  TExportRig rig;
+  rig.AddVectors();
+  rig.AddDegenerateArc();
+  rig.AddVector(VantorLib::kVectorArc, {{0, 0, 0}, {20, 0, 0}, {10, 10, 0}}); // a good one after it
+  const std::string named = "The file was written without 1 vector(s) it cannot hold:\n"
+                            "Arc on layer Facade at 20.000, 30.500: its three points coincide or lie on one line, "
+                            "so no arc passes through them.";
+  struct Case {
+    int filterIndex;
+    const char* name;
+  };
+  for (const Case& c : {Case{3, "out.dxf"}, Case{5, "out.dwg"}, Case{1, "out.dmp"}}) {
+    SCOPED_TRACE(c.name);
+    rig.Export(rig.rig.Path(c.name), c.filterIndex, /*failing=*/true); // the box is answered OK
+    EXPECT_EQ(rig.rig.BoxTexts().back(), named);
+    EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+  }
+  EXPECT_EQ(rig.rig.BoxTexts().size(), 3u); // one box an export
+  EXPECT_EQ(Summary(rig.rig.Path("out.dxf")), "AC1015\naudit clean\nlayers 0,Defpoints,Vectors\n"
+                                              "entities on Vectors\nARC 1\nCIRCLE 1\nLINE 1\nTEXT 1\n"
+                                              "text height 25.400\n");
+  const std::string compared = CommandOutput("/usr/bin/python3 " + std::string(kCompareDwgScript) + " '" +
+                                             rig.rig.Path("out.dwg") + "' '" + rig.rig.Path("out.dxf") + "'");
+  EXPECT_NE(compared.find("error\t0\nunknown\t0\nequal\t4 entities"), std::string::npos) << compared;
+  // Arc+: the line, the circle, the text and the good arc.
+  const std::string dmp = OrtivexTest::ReadBytes(rig.rig.Path("out.dmp"));
+  std::size_t entities = 0;
+  for (std::size_t at = 0; (at = dmp.find("\\ENTITY", at)) != std::string::npos; ++at) ++entities;
+  EXPECT_EQ(entities, 4u);
+}
+
 // A construction line of one point has no direction: the export used to fail as a whole; now the
-// file holds the rest and one box says how many vectors it could not take.
-TEST(TProjectFormDoCmd_ExportVectors, VectorsTheFileCannotHoldAreLeftOutAndCounted) {
+// file holds the rest and one box names the line.
+TEST(TProjectFormDoCmd_ExportVectors, VectorsTheFileCannotHoldAreLeftOutAndNamed) {
   for (const int filterIndex : {3, 5}) {
     SCOPED_TRACE(filterIndex);
     TExportRig rig;
     rig.AddVectors();
-    VantorLib::IVantorVectors* held = nullptr;
-    ASSERT_EQ(rig.computed->GetVectors(&held), kOk);
-    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
-    const VantorLib::VantorVectorKind kind{VantorLib::kVectorConstructionLine, 0};
-    VantorLib::IVantorVector* made = nullptr;
-    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), kOk);
-    const auto line = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
-    const VantorLib::VantorVectorVertex vertex{sizeof vertex, {7, 7}, {7, 7, 0}};
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(line->AddVtx(&vertex, nullptr), kOk);
+    rig.AddVector(VantorLib::kVectorConstructionLine, {{7, 7, 0}, {7, 7, 0}});
     const std::string path = rig.rig.Path(filterIndex == 3 ? "out.dxf" : "out.dwg");
     rig.Export(path, filterIndex, /*failing=*/true); // the box is answered OK
-    EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{"#4508 1"}));
+    EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{
+                                      "The file was written without 1 vector(s) it cannot hold:\nConstruction line on "
+                                      "layer 0 at 7.000, 7.000: its two points coincide, so it has no direction."}));
     EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
     EXPECT_TRUE(std::filesystem::exists(path));
   }
+}
+
+// The box names the first ten and counts the rest.
+TEST(LeftOutText, NamesTheFirstTenAndCountsTheRest) {
+  const TExportRig rig;
+  VantorLib::IVantorLayers* held = nullptr;
+  ASSERT_EQ(rig.Vectors()->GetLayers(&held), kOk);
+  const auto layers = Fundal::TRefPtr<VantorLib::IVantorLayers>::Adopt(held);
+  std::vector<VantorLib::VantorLeftOutVector> leftOut;
+  for (int i = 0; i < 12; ++i)
+    leftOut.push_back({{VantorLib::kVectorArc, 0}, i == 0 ? 77u : 0u, {1.0 * i, 2, 0}, VantorLib::kLeftOutNoArc});
+  leftOut[1].kind = {VantorLib::kVectorHatch, 0};
+  leftOut[1].reason = VantorLib::kLeftOutUnknownPattern;
+  const std::string noArc = "its three points coincide or lie on one line, so no arc passes through them.";
+  // Layer 77 does not exist.
+  std::string expected = "The file was written without 12 vector(s) it cannot hold:\n"
+                         "Arc on layer ? at 0.000, 2.000: " + noArc +
+                         "\nHatch on layer 0 at 1.000, 2.000: its hatch pattern is not installed.";
+  for (int i = 2; i < 10; ++i) expected += "\nArc on layer 0 at " + std::to_string(i) + ".000, 2.000: " + noArc;
+  EXPECT_EQ(LeftOutText(leftOut, layers.get()), expected + "\n... and 2 more.");
+  EXPECT_EQ(LeftOutText({}, layers.get()), "");
 }
 
 TEST(TProjectFormDoCmd_ExportVectors, CancellingTheDialogEndsTheCommandQuietly) {

@@ -174,6 +174,16 @@ std::vector<TVectorSpec> SampleSpecs() {
   add({.kind = kVectorHatch, .hatchName = "NET3", .hatchAngle = -1.0, .hatchScale = 0.5, .paths = square(0, 40, 0, 3)});
   add({.kind = kVectorHatch, .hatchName = "MISSING", .paths = square(0, 50, 0, 3)});
   add({.kind = kVectorConstructionLine, .world = {{0, 0, 0}, {3, 4, 0}}});
+  // Degenerate figures. A line of no length, a circle of radius 0, a rectangle of four equal corners
+  // and a polyline with a repeated vertex are legal entities and are written; arcs whose points
+  // coincide or lie on one line have no circle and are left out (they used to fail the whole export).
+  add({.kind = kVectorLine, .world = {{6, 6, 0}, {6, 6, 0}}});
+  add({.kind = kVectorCircle, .world = {{60, 60, 0}, {60, 60, 0}}, .z = 1});
+  add({.kind = kVectorRectangle, .world = {{3, 3, 0}, {3, 3, 0}, {3, 3, 0}, {3, 3, 0}}});
+  add({.kind = kVectorPolyline, .world = {{4, 4, 0}, {4, 4, 0}, {5, 4, 0}}});
+  add({.kind = kVectorArc, .world = {{0, 0, 0}, {4, 0, 0}, {0, 0, 0}}});            // its start typed twice
+  add({.kind = kVectorArc, .world = {{1, 1, 0}, {1, 1, 0}, {3, 2, 0}}, .z = 2});    // its end on its start
+  add({.kind = kVectorArc, .world = {{0, 0, 0}, {4, 2, 0}, {2, 1, 0}}, .layer = 1}); // on one line
   // Kinds the export leaves out.
   for (const int32_t kind : {0, kVectorKind9, kVectorKind14, kVectorKind15, kVectorKind17, 40})
     add({.kind = kind, .world = {{1, 1, 0}}});
@@ -276,8 +286,13 @@ std::string VectorJson(const TVectorSpec& v) {
 
 std::string FontEntryJson(const TTTFontInfo& f) { return Cat({"[", Quoted(f.faceName), ",", Quoted(f.fontFile), "]"}); }
 
+std::string LeftOutJson(const VantorLeftOutVector& v) {
+  return Cat({"[", Integer(v.kind.kind), ",", Integer(v.layer), ",", Point(v.first), ",", Integer(v.reason), "]"});
+}
+
 std::string FileJson(const TSampleFile& f) {
-  return Cat({"[", Quoted(f.name), ",", Quoted(f.version), ",", Bool(f.moved), "]"});
+  return Cat({"[", Quoted(f.name), ",", Quoted(f.version), ",", Bool(f.moved), ",", List(f.leftOut, LeftOutJson),
+              "]"});
 }
 
 } // namespace

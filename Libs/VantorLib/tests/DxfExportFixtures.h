@@ -92,12 +92,13 @@ inline constexpr double kSamplePageScaleY = 2.0;
 // Parameters for `file` with the page scales 1 and kSamplePageScaleY and nothing else.
 VantorVectorsExportParms ExportParms(uint32_t format, const char* version, const std::string& file);
 
-// A file of the sample: its name in the folder, the DXF version it must have and whether it was
-// exported through the translation.
+// A file of the sample: its name in the folder, the DXF version it must have, whether it was
+// exported through the translation and the vectors the export listed as left out.
 struct TSampleFile {
   std::string name;
   std::string version;
   bool moved;
+  std::vector<VantorLeftOutVector> leftOut{};
 };
 
 // The description the checker of the written files reads (check_dxf_export.py).

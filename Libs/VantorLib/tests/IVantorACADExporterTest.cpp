@@ -2,10 +2,13 @@
 // The sample of every kind is checked against ezdxf by check_dxf_export.py (a CTest of its own).
 #include "VantorLib/IVantorACADExporterImp.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,47 +151,131 @@ TEST(IVantorACADExporterExport, VersionAndFormat) {
   EXPECT_EQ(folder.FileCount(), 3u);
 }
 
-TEST(IVantorACADExporterExport, VectorsThatCannotBeConvertedStopTheExport) {
+// The reason, kind, layer and first point of each listed vector.
+struct TLeftOut {
+  uint32_t reason;
+  int32_t kind;
+  uint32_t layer;
+  T_POINT3D first;
+  // Coordinates bit for bit: a NaN the vector holds is listed as it is.
+  bool operator==(const TLeftOut& o) const {
+    const auto bits = [](const T_POINT3D& p) {
+      return std::array{std::bit_cast<uint64_t>(p.x), std::bit_cast<uint64_t>(p.y), std::bit_cast<uint64_t>(p.z)};
+    };
+    return reason == o.reason && kind == o.kind && layer == o.layer && bits(first) == bits(o.first);
+  }
+};
+
+std::vector<TLeftOut> Listed(const std::vector<VantorLeftOutVector>& leftOut) {
+  std::vector<TLeftOut> out;
+  for (const VantorLeftOutVector& v : leftOut) out.push_back({v.reason, v.kind.kind, v.layer, v.first});
+  return out;
+}
+
+void PrintTo(const TLeftOut& v, std::ostream* os) {
+  *os << "{reason " << v.reason << ", kind " << v.kind << ", layer " << v.layer << ", (" << v.first.x << ", "
+      << v.first.y << ", " << v.first.z << ")}";
+}
+
+// Each degenerate figure between two good ones: written as the entity the format has for it, or left
+// out and listed with its reason while the rest is saved. A degenerate arc used to fail every DXF and
+// DWG export of its drawing with kFailed (the program's disk message) and write nothing at all.
+TEST(IVantorACADExporterExport, DegenerateFiguresAreWrittenOrLeftOutAndListed) {
   const auto arc = [](std::vector<T_POINT3D> points) { return TVectorSpec{.kind = kVectorArc, .world = points}; };
+  constexpr double kE = 500000, kN = 5000000; // survey coordinates
   struct Case {
     const char* name;
     TVectorSpec spec;
-    double pageScaleY;
-    int32_t answer;
+    const char* written; // the entity it becomes; null when it is left out
+    uint32_t reason;
   };
   const Case cases[] = {
-      {"FourCorners", {.kind = kVectorFourCorners, .world = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, 1, kFailed},
-      {"StraightArc", arc({{0, 0, 0}, {2, 2, 0}, {1, 1, 0}}), 1, kFailed},
-      {"ArcOfOnePoint", arc({{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}), 1, kFailed},
-      {"NaNCoordinate", {.kind = kVectorLine, .world = {{0, 0, 0}, {kNaN, 1, 0}}}, 1, kFailed},
-      {"NaNZ", {.kind = kVectorPoint, .world = {{0, 0, 0}}, .z = kNaN}, 1, kFailed},
-      {"InfiniteRadius", {.kind = kVectorCircle, .world = {{-1e308, 0, 0}, {1e308, 0, 0}}}, 1, kFailed},
-      {"NaNHeight",
-       {.kind = kVectorText, .world = {{0, 0, 0}, {1, 0, 0}}, .font = TFontSpec{"Arial", 10, 0}},
-       kNaN,
-       kFailed},
-      {"SquareOfThreeCorners", {.kind = kVectorSquare, .world = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, 1, kInvalidArg},
-      {"CircleWithoutRim", {.kind = kVectorCircle, .world = {{0, 0, 0}}}, 1, kInvalidArg},
+      // Legal entities of both formats (ezdxf: "AutoCAD/BricsCAD: radius <= 0 is valid").
+      {"LineOfNoLength", {.kind = kVectorLine, .world = {{2, 3, 0}, {2, 3, 0}}}, "LINE", 0},
+      {"CircleOfRadiusZero", {.kind = kVectorCircle, .world = {{kE, kN, 0}, {kE, kN, 0}}}, "CIRCLE", 0},
+      {"RectangleOfFourEqualCorners",
+       {.kind = kVectorRectangle, .world = {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}},
+       "POLYLINE",
+       0},
+      {"PolylineWithARepeatedVertex",
+       {.kind = kVectorPolyline, .world = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}},
+       "POLYLINE",
+       0},
+      // A millimetre arc at survey coordinates has a circle: it is not taken for a degenerate one.
+      {"MillimetreArcFarOut", arc({{kE, kN, 0}, {kE + 0.002, kN, 0}, {kE + 0.001, kN + 0.001, 0}}), "ARC", 0},
+      // No circle passes through these (decided exactly).
+      {"ArcWithItsStartTypedTwice", arc({{0, 0, 0}, {4, 0, 0}, {0, 0, 0}}), nullptr, kLeftOutNoArc},
+      {"ArcWithItsEndOnItsStart", arc({{1, 2, 0}, {1, 2, 0}, {3, 5, 0}}), nullptr, kLeftOutNoArc},
+      {"ArcOfThreePointsOnALine", arc({{0, 0, 0}, {2, 2, 0}, {1, 1, 0}}), nullptr, kLeftOutNoArc},
+      {"ArcOfOnePoint", arc({{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}), nullptr, kLeftOutNoArc},
+      {"ArcOnALineFarOut", arc({{kE, kN, 0}, {kE + 0.5, kN + 0.25, 0}, {kE + 0.25, kN + 0.125, 0}}), nullptr,
+       kLeftOutNoArc},
+      {"ConstructionLineOfOnePoint", {.kind = kVectorConstructionLine, .world = {{1, 1, 0}, {1, 1, 0}}}, nullptr,
+       kLeftOutNoDirection},
+      // Records no drawing can hold.
+      {"FourCorners", {.kind = kVectorFourCorners, .world = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, nullptr,
+       kLeftOutNoEntity},
+      {"SquareOfThreeCorners", {.kind = kVectorSquare, .world = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, nullptr,
+       kLeftOutMissingPoints},
+      {"CircleWithoutRim", {.kind = kVectorCircle, .world = {{0, 0, 0}}}, nullptr, kLeftOutMissingPoints},
+      {"NaNCoordinate", {.kind = kVectorLine, .world = {{0, 0, 0}, {kNaN, 1, 0}}}, nullptr, kLeftOutNotFinite},
+      {"NaNZ", {.kind = kVectorPoint, .world = {{0, 0, 0}}, .z = kNaN}, nullptr, kLeftOutNotFinite},
+      {"InfiniteRadius", {.kind = kVectorCircle, .world = {{-1e308, 0, 0}, {1e308, 0, 0}}}, nullptr,
+       kLeftOutNotFinite},
   };
   const TVectorSpec good{.kind = kVectorLine, .world = {{0, 0, 0}, {1, 1, 0}}};
+  const TVectorSpec point{.kind = kVectorPoint, .world = {{5, 5, 0}}};
   TTempFolder folder;
+  std::vector<std::string> dxfs;
   for (const Case& c : cases) {
-    const VectorsPtr vectors = MakeCollection({good, c.spec, good});
-    VantorVectorsExportParms parms = ExportParms(kExportDXF, "R2K_", folder.File("a.dxf"));
-    parms.pageScaleY = c.pageScaleY;
-    EXPECT_EQ(vectors->ExportToFile(&parms), c.answer) << c.name;
-    EXPECT_EQ(folder.FileCount(), 0u) << c.name;
+    SCOPED_TRACE(c.name);
+    TVectorSpec spec = c.spec;
+    spec.layer = 1;
+    const VectorsPtr vectors = MakeCollection({good, spec, point});
+    const T_POINT3D first = spec.world.empty() ? T_POINT3D{} : T_POINT3D{spec.world[0].x, spec.world[0].y, spec.z};
+    const std::vector<TLeftOut> wanted =
+        c.written != nullptr ? std::vector<TLeftOut>{} : std::vector<TLeftOut>{{c.reason, spec.kind, 1, first}};
+    for (const uint32_t format : {kExportDXF, kExportDWG}) {
+      const std::string file = folder.File(std::string(c.name) + (format == kExportDXF ? ".dxf" : ".dwg"));
+      VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
+      std::vector<VantorLeftOutVector> leftOut(3); // an earlier export's list is replaced
+      parms.leftOut = &leftOut;
+      ASSERT_EQ(vectors->ExportToFile(&parms), kOk) << file;
+      EXPECT_EQ(Listed(leftOut), wanted) << file;
+      EXPECT_GT(std::filesystem::file_size(file), 0u);
+    }
+    const std::string dxf = folder.File(std::string(c.name) + ".dxf");
+    std::vector<std::string> types;
+    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES"))
+      if (e.type != "VERTEX" && e.type != "SEQEND") types.push_back(e.type);
+    std::vector<std::string> expected = {"LINE", "POINT"};
+    if (c.written != nullptr) expected.insert(expected.begin() + 1, c.written);
+    EXPECT_EQ(types, expected);
+    dxfs.push_back(dxf);
   }
+  std::string report;
+  EXPECT_TRUE(Autrel::Testing::EzdxfAuditIsClean(dxfs, &report)) << report;
+}
+
+// A text height the parameters make no number of is no fault of one vector: the export stops.
+TEST(IVantorACADExporterExport, ATextHeightThatIsNotANumberStopsTheExport) {
+  TTempFolder folder;
+  const VectorsPtr vectors = MakeCollection(
+      {{.kind = kVectorText, .world = {{0, 0, 0}, {1, 0, 0}}, .font = TFontSpec{"Arial", 10, 0}}});
+  VantorVectorsExportParms parms = ExportParms(kExportDXF, "R2K_", folder.File("a.dxf"));
+  parms.pageScaleY = kNaN;
+  EXPECT_EQ(vectors->ExportToFile(&parms), kFailed);
+  EXPECT_EQ(folder.FileCount(), 0u);
 }
 
 // A construction line of two equal points has no direction. It used to end the export with 10 and
-// no file; now it is left out, the rest is saved and the count of what was left out is given.
-TEST(IVantorACADExporterExport, AConstructionLineOfOnePointIsLeftOutAndCounted) {
+// no file; now it is left out, the rest is saved and the line is listed.
+TEST(IVantorACADExporterExport, AConstructionLineOfOnePointIsLeftOutAndListed) {
   const std::vector<TVectorSpec> specs = {
       {.kind = kVectorLine, .world = {{0, 0, 0}, {1, 1, 0}}},
       {.kind = kVectorConstructionLine, .world = {{1, 1, 0}, {1, 1, 0}}},
       {.kind = kVectorConstructionLine, .world = {{0, 0, 0}, {3, 4, 0}}},
-      {.kind = kVectorConstructionLine, .world = {{2, 2, 2}, {2, 2, 2}}},
+      {.kind = kVectorConstructionLine, .world = {{2, 2, 2}, {2, 2, 2}}, .layer = 1, .ownZ = true},
       {.kind = kVectorPoint, .world = {{2, 2, 0}}}};
   TTempFolder folder;
   for (const uint32_t format : {kExportDXF, kExportDWG}) {
@@ -196,10 +283,11 @@ TEST(IVantorACADExporterExport, AConstructionLineOfOnePointIsLeftOutAndCounted) 
     const VectorsPtr vectors = MakeCollection(specs);
     const std::string file = folder.File(format == kExportDXF ? "a.dxf" : "a.dwg");
     VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
-    uint32_t leftOut = 99;
+    std::vector<VantorLeftOutVector> leftOut;
     parms.leftOut = &leftOut;
     ASSERT_EQ(vectors->ExportToFile(&parms), kOk);
-    EXPECT_EQ(leftOut, 2u);
+    EXPECT_EQ(Listed(leftOut), (std::vector<TLeftOut>{{kLeftOutNoDirection, kVectorConstructionLine, 0, {1, 1, 0}},
+                                                     {kLeftOutNoDirection, kVectorConstructionLine, 1, {2, 2, 2}}}));
     if (format == kExportDWG) {
       EXPECT_TRUE(std::filesystem::file_size(file) > 0);
       continue;
@@ -231,15 +319,19 @@ TEST(IVantorACADExporterExport, KindsWithoutDrawingEquivalentAndUnknownPatternsA
   Testing::TPatternRegistry registry(Testing::ExportPatFile());
   VantorVectorsExportParms parms = ExportParms(kExportDXF, "R2K_", folder.File("a.dxf"));
   parms.hatches = registry.Get();
-  uint32_t leftOut = 99;
+  std::vector<VantorLeftOutVector> leftOut;
   parms.leftOut = &leftOut;
   ASSERT_EQ(vectors->ExportToFile(&parms), kOk);
-  EXPECT_EQ(leftOut, 1u); // the hatch of an unknown pattern; the kinds without equivalent are not lost
+  // The hatch of an unknown pattern, at its first boundary point; the kinds without equivalent are
+  // the program's own and are not lost.
+  const TLeftOut unknown{kLeftOutUnknownPattern, kVectorHatch, 0, {0, 0, 0}};
+  EXPECT_EQ(Listed(leftOut), std::vector<TLeftOut>{unknown});
   std::vector<std::string> types;
   for (const TDxfObject& e : ReadDxf(folder.File("a.dxf")).Section("ENTITIES")) types.push_back(e.type);
   EXPECT_EQ(types, (std::vector<std::string>{"HATCH", "POINT"}));
   parms.hatches = nullptr;
   ASSERT_EQ(vectors->ExportToFile(&parms), kOk);
+  EXPECT_EQ(Listed(leftOut), (std::vector<TLeftOut>{unknown, unknown}));
   types.clear();
   for (const TDxfObject& e : ReadDxf(folder.File("a.dxf")).Section("ENTITIES")) types.push_back(e.type);
   EXPECT_EQ(types, (std::vector<std::string>{"POINT"}));
@@ -285,6 +377,8 @@ TEST(IVantorACADExporterExport, OutOfMemoryAnswers30AndSavesNothing) {
   VantorVectorsExportParms parms = ExportParms(kExportDXF, "R2K_", folder.File("a.dxf"));
   parms.fonts = &fonts;
   parms.hatches = registry.Get();
+  std::vector<VantorLeftOutVector> leftOut; // the sample leaves vectors out: the list must grow too
+  parms.leftOut = &leftOut;
   uint32_t failing = 1;
   for (;; ++failing) {
     Fundal::FailNthAllocation(failing);

@@ -12,6 +12,7 @@
 #include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -54,10 +55,11 @@ struct TExported {
   int32_t code;
   std::string bytes;
 };
-TExported Export(IVantorVectors& vectors) {
+TExported Export(IVantorVectors& vectors, std::vector<VantorLeftOutVector>* leftOut = nullptr) {
   OrtivexTest::TTempFolder folder;
   const std::string name = folder.File("out.dmp");
-  const VantorVectorsExportParms parms = ParmsFor(name);
+  VantorVectorsExportParms parms = ParmsFor(name);
+  parms.leftOut = leftOut;
   const int32_t code = vectors.ExportToFile(&parms);
   return {code, code == kOk ? OrtivexTest::ReadBytes(name) : std::string()};
 }
@@ -151,19 +153,79 @@ TEST(IVantorArcPlusExporterExport, QuarterArcAndLineAndTextHeightUnits) {
   EXPECT_NE(exported.bytes.find(" tb=0.004233 0 "), std::string::npos);
 }
 
-TEST(IVantorArcPlusExporterExport, LongPolygonsAreLeftOutAndShorterOnesKept) {
+TEST(IVantorArcPlusExporterExport, LongPolygonsAreLeftOutAndListedAndShorterOnesKept) {
   for (const uint32_t n : {1999u, 2000u}) {
     auto vectors = MakeVectors();
     std::vector<T_POINT2D> points;
     for (uint32_t i = 0; i < n; ++i) points.push_back({std::cos(i * 0.003), std::sin(i * 0.003)});
     AddWorldVector(*vectors, kVectorPolyline, points);
     AddWorldVector(*vectors, kVectorLine, {{0, 0}, {1, 1}});
-    const TExported exported = Export(*vectors);
+    std::vector<VantorLeftOutVector> leftOut;
+    const TExported exported = Export(*vectors, &leftOut);
     ASSERT_EQ(exported.code, kOk);
     const std::vector<std::string> geoms = Values(exported.bytes, "GEOM");
     const std::vector<std::string> expected =
         n < 2000 ? std::vector<std::string>{"2", "1"} : std::vector<std::string>{"1"};
     EXPECT_EQ(geoms, expected) << n;
+    ASSERT_EQ(leftOut.size(), n < 2000 ? 0u : 1u) << n;
+    if (n < 2000) continue;
+    EXPECT_EQ(leftOut[0].reason, kLeftOutTooManyVertices);
+    EXPECT_EQ(leftOut[0].kind.kind, kVectorPolyline);
+    EXPECT_EQ(leftOut[0].first.x, 1.0);
+    EXPECT_EQ(leftOut[0].first.y, 0.0);
+  }
+}
+
+// Each degenerate figure between two lines: written, or left out and listed while the rest is
+// written. Arc+ keeps coordinates in single precision, so an arc is judged on its points as kept
+// there: three distinct points at survey coordinates may coincide in the file.
+TEST(IVantorArcPlusExporterExport, DegenerateFiguresAreWrittenOrLeftOutAndListed) {
+  constexpr double kE = 500000, kN = 5000000;
+  struct Case {
+    const char* name;
+    int32_t kind;
+    std::vector<T_POINT2D> points;
+    const char* geom; // the GEOM of what it becomes; null when it is left out
+    uint32_t reason;
+  };
+  const Case cases[] = {
+      {"LineOfNoLength", kVectorLine, {{2, 3}, {2, 3}}, "1", 0},
+      {"CircleOfRadiusZero", kVectorCircle, {{7, 7}, {7, 7}}, "5", 0},
+      {"RectangleOfFourEqualCorners", kVectorRectangle, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, "2", 0},
+      {"ArcWithItsStartTypedTwice", kVectorArc, {{0, 0}, {4, 0}, {0, 0}}, nullptr, kLeftOutNoArc},
+      {"ArcWithItsEndOnItsStart", kVectorArc, {{1, 2}, {1, 2}, {3, 5}}, nullptr, kLeftOutNoArc},
+      {"ArcOfThreePointsOnALine", kVectorArc, {{0, 0}, {2, 2}, {1, 1}}, nullptr, kLeftOutNoArc},
+      {"ArcOfOnePoint", kVectorArc, {{1, 1}, {1, 1}, {1, 1}}, nullptr, kLeftOutNoArc},
+      // 1 cm apart, under half a single-precision step (1/32 m) at 500 km: one point in the file.
+      {"ArcWhoseEndsMeetInSinglePrecision", kVectorArc, {{kE, kN}, {kE + 0.01, kN}, {kE + 0.005, kN + 3}}, nullptr,
+       kLeftOutNoArc},
+      {"ArcOfAMetreFarOut", kVectorArc, {{kE, kN}, {kE + 2, kN}, {kE + 1, kN + 1}}, "5", 0},
+      {"CircleWithoutRim", kVectorCircle, {{0, 0}}, nullptr, kLeftOutMissingPoints},
+      {"RadiusBeyondSinglePrecision", kVectorCircle, {{0, 0}, {1e39, 0}}, nullptr, kLeftOutNotFinite},
+      {"NaNCoordinate", kVectorLine, {{0, 0}, {std::nan(""), 1}}, nullptr, kLeftOutNotFinite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto vectors = MakeVectors();
+    AddWorldVector(*vectors, kVectorLine, {{0, 0}, {1, 1}});
+    EXPECT_EQ(AddWorldVector(*vectors, c.kind, c.points)->SetLayerIndex(3), kOk);
+    AddWorldVector(*vectors, kVectorLine, {{2, 2}, {3, 3}});
+    std::vector<VantorLeftOutVector> leftOut(2); // an earlier export's list is replaced
+    const TExported exported = Export(*vectors, &leftOut);
+    ASSERT_EQ(exported.code, kOk);
+    const std::vector<std::string> geoms =
+        c.geom != nullptr ? std::vector<std::string>{"1", c.geom, "1"} : std::vector<std::string>{"1", "1"};
+    EXPECT_EQ(Values(exported.bytes, "GEOM"), geoms);
+    if (c.geom != nullptr) {
+      EXPECT_TRUE(leftOut.empty());
+      continue;
+    }
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].reason, c.reason);
+    EXPECT_EQ(leftOut[0].kind.kind, c.kind);
+    EXPECT_EQ(leftOut[0].layer, 3u);
+    EXPECT_EQ(std::bit_cast<uint64_t>(leftOut[0].first.x), std::bit_cast<uint64_t>(c.points[0].x));
+    EXPECT_EQ(leftOut[0].first.y, c.points[0].y);
   }
 }
 
@@ -259,6 +321,29 @@ TEST(ArcPlusCodes, ThreePointsOnOneHorizontalHaveNoArc) {
   const double a[2] = {0, 1}, b[2] = {5, 1}, c[2] = {9, 1};
   TArcPlusArc arc{};
   EXPECT_FALSE(ArcPlusThreePointArc(a, b, c, 0, arc));
+}
+
+// The bisector construction used to place an arbitrary arc for these: the two bisectors of a
+// repeated point are one line (its slope was then replaced by 0.001), and a sloped line of points has
+// parallel bisectors.
+TEST(ArcPlusCodes, PointsThatCoincideOrLieOnALineHaveNoArc) {
+  struct Case {
+    const char* name;
+    double a[2], b[2], c[2];
+  };
+  const Case cases[] = {{"StartTypedTwice", {0, 0}, {4, 1}, {0, 0}},
+                        {"EndOnStart", {1, 2}, {1, 2}, {3, 5}},
+                        {"SlopedLine", {0, 0}, {4, 2}, {2, 1}},
+                        {"OnePoint", {3, 3}, {3, 3}, {3, 3}},
+                        {"EqualInSinglePrecision", {500000, 5000000}, {500000.01, 5000000}, {500000.005, 5000003}}};
+  for (const Case& c : cases) {
+    TArcPlusArc arc{};
+    EXPECT_FALSE(ArcPlusThreePointArc(c.a, c.b, c.c, 0, arc)) << c.name;
+  }
+  const double a[2] = {10, 0}, b[2] = {0, 10}, c[2] = {7.071, 7.071};
+  TArcPlusArc arc{};
+  EXPECT_TRUE(ArcPlusThreePointArc(a, b, c, 0, arc));
+  EXPECT_NEAR(arc.radius, 10.0, 1e-3);
 }
 
 }  // namespace

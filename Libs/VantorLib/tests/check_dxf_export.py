@@ -9,7 +9,10 @@ Each file must pass ezdxf's strict and recovering readers and their audits witho
 fix (check_dxf_audit.py), and its entities must be what this script derives from the description on
 its own: kinds, layer, colour (nearest palette colour), line types, text styles, coordinates,
 angles, heights, alignments, widths, closed flags and hatch patterns (against ezdxf's own reading
-and scaling of the same pattern file). Exit status 0 when everything matches."""
+and scaling of the same pattern file). The vectors the files cannot hold (arcs whose points coincide
+or lie on one line, hatches of a pattern the file lacks) must be missing from them and be the ones
+the export listed as left out, with their kind, layer, first point and reason. Exit status 0 when
+everything matches."""
 import contextlib
 import json
 import math
@@ -29,6 +32,8 @@ FORBIDDEN = set('<>/\\":;?*|=`')
 # The font of a text vector without settings of its own: the collection's default.
 DEFAULT_FONT = {"face": "Arial", "height": 120, "flags": 2}
 SKIPPED_KINDS = {0, 9, 14, 15}
+# The export's reasons for leaving a vector out (VantorLeftOutReason).
+NO_ARC, UNKNOWN_PATTERN = 4, 6
 
 
 def lower_ascii(text):
@@ -87,6 +92,11 @@ class Expectations:
     def world(self, v):
         return [[p[0], p[1], p[2] if v["ownZ"] else v["z"]] for p in v["world"]]
 
+    def first_point(self, v):
+        """The first vertex as stored: a hatch's vertices are its paths'."""
+        p = v["world"][0] if v["world"] else v["paths"][0][2]
+        return [p[0], p[1], p[2] if v["ownZ"] else v["z"]]
+
     def colour(self, v):
         c = v["colour"]
         if c == -1:
@@ -143,10 +153,21 @@ class Expectations:
             return self.entity(v, "XLINE", start=self.moved(w[0]), unit_vector=[dx / length, dy / length, dz / length])
         raise ValueError("kind %d" % k)
 
+    def left_out(self, v):
+        """Why the export must leave the vector out, or None. The sample's coordinates are small
+        integers, so the arcs' test is exact here."""
+        if v["kind"] == 6 and self.arc(v, self.world(v)) is None:
+            return NO_ARC
+        if v["kind"] == 13 and self.hatch(v) is None:
+            return UNKNOWN_PATTERN
+        return None
+
     def arc(self, v, w):
         (x0, y0, _), (x1, y1, _), (x2, y2, _) = w
-        # The circumcentre, from the perpendicular bisectors.
+        # The circumcentre, from the perpendicular bisectors; none for points on one line.
         d = 2 * (x0 * (y1 - y2) + x1 * (y2 - y0) + x2 * (y0 - y1))
+        if d == 0:
+            return None
         cx = ((x0 * x0 + y0 * y0) * (y1 - y2) + (x1 * x1 + y1 * y1) * (y2 - y0) + (x2 * x2 + y2 * y2) * (y0 - y1)) / d
         cy = ((x0 * x0 + y0 * y0) * (x2 - x1) + (x1 * x1 + y1 * y1) * (x0 - x2) + (x2 * x2 + y2 * y2) * (x1 - x0)) / d
         start = math.degrees(math.atan2(y0 - cy, x0 - cx))
@@ -308,13 +329,18 @@ class Checker:
                                                                (angle, base, offset, dashes)))
 
 
-def check_file(path, version, description, translation):
+def check_file(path, version, description, translation, left_out):
     checker = Checker(path)
     doc, _ = recover.readfile(path)
     checker.expect(doc.header["$ACADVER"] == version or (version == "AC1014" and doc.dxfversion == "AC1015"),
                    "version %s" % doc.header["$ACADVER"])
     expectations = Expectations(description, translation)
     wanted = [w for w in (expectations.of(v) for v in description["vectors"]) if w is not None]
+    # The list keeps the drawing's order and the points as stored, before any transform.
+    wanted_left_out = [[v["kind"], v["layer"], expectations.first_point(v), reason] for v, reason in
+                       ((v, expectations.left_out(v)) for v in description["vectors"]) if reason is not None]
+    got_left_out = [[kind, layer, first, reason] for kind, layer, first, reason in left_out]
+    checker.expect(got_left_out == wanted_left_out, "left out %s, want %s" % (got_left_out, wanted_left_out))
     got = list(doc.modelspace())
     checker.expect(len(got) == len(wanted), "%d entities, want %d" % (len(got), len(wanted)))
     for index, (e, want) in enumerate(zip(got, wanted)):
@@ -357,11 +383,11 @@ def main(sample_program, audit_folder):
             return 1
         description = json.load(open(os.path.join(folder, "sample.json"), encoding="utf-8"))
         problems = []
-        for name, version, moved in description["files"]:
+        for name, version, moved, left_out in description["files"]:
             path = os.path.join(folder, name)
             problems += ["%s: %s" % (name, p) for p in check_dxf_audit.problems_of(path)]
             translation = description["translation"] if moved else [0.0, 0.0, 0.0]
-            problems += check_file(path, version, description, translation)
+            problems += check_file(path, version, description, translation, left_out)
     for problem in problems:
         print(problem)
     print("%d problems" % len(problems))
