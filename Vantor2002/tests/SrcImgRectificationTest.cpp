@@ -438,6 +438,19 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthOfACameraJpegFixesItsFocalDistance) {
   }
 }
 
+// Runs the command from vanishing lines and expects the box of lines that leave the proportions open,
+// with no image, window or file added.
+void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName) {
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" +
+                                                             M(6164) + "\n" + M(6165)});
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
 // A long lens on a camera photograph of 72 dpi: 300 mm (35-mm equivalent) on 640 x 480 pixels of
 // 0.35 mm is a focal distance of 1.88 m, beyond the default window's 1.5 m. The search held the
 // camera on the window's end and the run stored the facade 3 % out of aspect. A pixel of noise moves
@@ -454,14 +467,7 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
     const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
     AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
   }
-  const TSrcImgRectifyOutcome outcome = project.RunToABox();
-  EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.jpg"}) + "\n\n" + M(6163) + "\n" +
-                                                             M(6164) + "\n" + M(6165)});
-  EXPECT_EQ(project.ComputedCount(), 0u);
-  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
-  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
-  RectificationSetupDlgLP = {};
+  ExpectTheLevelBoxAndNoImage(project, "facade.jpg");
 }
 
 // A facade photographed with the camera held level (omega 0), rendered as the program's own photo
@@ -476,14 +482,7 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithoutLengthsShowsTheLevelBoxAndAddsNoImage
   const std::vector<VantorLib::TVantorMathCadente> segments = facade.Segments();
   for (const size_t k : kFacadeLines)
     AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
-  const TSrcImgRectifyOutcome outcome = project.RunToABox();
-  EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.bmp"}) + "\n\n" + M(6163) + "\n" +
-                                                             M(6164) + "\n" + M(6165)});
-  EXPECT_EQ(project.ComputedCount(), 0u);
-  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
-  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
-  RectificationSetupDlgLP = {};
+  ExpectTheLevelBoxAndNoImage(project, "facade.bmp");
 }
 
 // The same level facades with the lengths of the lines (3 m vertical, 6 m horizontal): the rectifier's

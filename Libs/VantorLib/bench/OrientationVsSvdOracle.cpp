@@ -267,13 +267,10 @@ int LinesFix(int count) {
       Testing::ForEachFamilyTrial(family, count, 61 + static_cast<uint32_t>(family) * 10 + static_cast<uint32_t>(factor * 4),
                                   [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
         std::vector<TVantorMathCadente> segments;
-        if (!Testing::AxisSegments(trial.view, trial.lines, trial.lines, segments)) return;
-        Testing::AddNoise(segments, trial.sigma, trial.view.PixelSize(), random);
+        TVantorMathRectifCalcParms p{};
+        int32_t code = 0;
+        if (!Testing::SearchFamilyTrial(trial, factor, random, segments, p, code)) return;
         ++views;
-        std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-        TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-        if (factor > 0) p.focalMin = p.focalMax = factor * trial.view.focal, p.focalStep = 0;
-        const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, trial.view.PixelSize());
         const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
         oracleRight1 += oracle <= 0.01;
         if (code != 0) {

@@ -265,6 +265,21 @@ inline void TurnAboutMiddle(TVantorMathCadente& s, double turn) {
   }
 }
 
+// A trial's lines with its noise and the search over them with the project's default parameters, the
+// focal distance fixed at `factor` times the truth (free when 0). False, nothing searched, when a line
+// misses the frame; `out` keeps no pointer to the segments.
+inline bool SearchFamilyTrial(const TFamilyTrial& trial, double factor, std::mt19937& random,
+                              std::vector<TVantorMathCadente>& segments, TVantorMathRectifCalcParms& out, int32_t& code) {
+  if (!AxisSegments(trial.view, trial.lines, trial.lines, segments)) return false;
+  AddNoise(segments, trial.sigma, trial.view.PixelSize(), random);
+  std::vector<TVantorMathCadente*> pointers = Pointers(segments);
+  out = DefaultSearchParms(pointers);
+  if (factor > 0) out.focalMin = out.focalMax = factor * trial.view.focal, out.focalStep = 0;
+  code = VantorCalcOmFiKaFromCadentiOld(&out, trial.view.PixelSize());
+  out.cadenti = nullptr;
+  return true;
+}
+
 // A control point: where it is on the photograph and its object coordinates.
 struct TControlPoint {
   Fundal::T_POINT2D photo;

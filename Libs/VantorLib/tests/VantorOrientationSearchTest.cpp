@@ -522,13 +522,10 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FamiliesOfViewsAnswer0OnlyInShape) {
       Testing::ForEachFamilyTrial(family, 12, 5 + static_cast<uint32_t>(family), [&](const Testing::TFamilyTrial& trial,
                                                                                     std::mt19937& random) {
         std::vector<TVantorMathCadente> segments;
-        if (!Testing::AxisSegments(trial.view, trial.lines, trial.lines, segments)) return;
-        Testing::AddNoise(segments, trial.sigma, trial.view.PixelSize(), random);
+        TVantorMathRectifCalcParms p{};
+        int32_t code = 0;
+        if (!Testing::SearchFamilyTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, segments, p, code)) return;
         ++views;
-        std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-        TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-        if (fixedAtTruth) p.focalMin = p.focalMax = trial.view.focal, p.focalStep = 0;
-        const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, trial.view.PixelSize());
         const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
         oracleRight += oracle <= 0.01;
         open += code == kOrientationFocalOpen;
