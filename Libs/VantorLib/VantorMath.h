@@ -72,6 +72,11 @@ inline constexpr double kMaxLineDeviationPixels = 2.0;
 // points: 0.8 pixels over 85 % of a 640 x 480 photograph, 3.7 over 3000 x 2000.
 inline constexpr double kMaxLineDeviation = 1.2e-3;
 
+// The search's own answers, beside the shared result codes (VantorCalcOmFiKaFromCadentiOld).
+inline constexpr int32_t kOrientationFocalOpen = 3;         // the lines leave the focal distance open
+inline constexpr int32_t kOrientationFocalContradicted = 4; // the lines contradict the fixed focal distance
+inline constexpr int32_t kOrientationNoRealCamera = 5;      // no real camera explains the lines
+
 // -- Camera record ----------------------------------------------------------------------------
 // Fills mtx from the angles and sets valid. A non-finite angle clears valid and answers kFailed with
 // mtx untouched.
@@ -104,17 +109,38 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // distances spread over the window (kappa also from the segments' photo directions); the lowest error
 // sum wins, the focal distance staying inside the window (fixed when it has no width or no step). The
 // result goes to parms->result. `pixelSize` is the side of a photograph's pixel in metres (the larger
-// one when they differ), 0 when not known.
+// one when they differ), 0 when not known. "The bound" below is kMaxLineDeviationPixels pixels
+// (kMaxLineDeviation of the end points' extent without a pixel size); "the noise" is half of it.
+//
+// Segments that are two perpendicular groups of two or more and nothing else (vanishing lines) are
+// first judged by what the noise, moved onto each end point in turn, does to their closed-form camera:
+// - both groups parallel within the bound (a photograph square to the object): the camera without
+//   tilt, kappa from the segments, whatever the focal distance; kOk, or kFailed when it leaves them
+//   beyond the bound;
+// - a vanishing point at infinity, a closed form without a real camera that the noise could give
+//   one, or the noise moving the plane's proportions by more than 1.7 % (standard deviation; a camera
+//   held level or nearly so, a long lens on a small frame): the lines leave the focal distance open,
+//   whatever the deviation bound says of one group's parallel lines. With a free focal
+//   window the answer is kOrientationFocalOpen, the best camera found in `result` with valid 1 and its
+//   matrix: it rectifies every line to its direction, the proportions of the two axes being left to
+//   known lengths (or a focal distance). With a fixed focal distance that one is taken: kOk.
+// - a fixed focal distance (a window without width or step) the lines contradict, their closed form
+//   lying further from it than three standard deviations of a pixel of noise allow, and more than
+//   5 % off: kOrientationFocalContradicted, `result` at the fixed focal distance with valid 0;
+//   VantorCadentiFocalEstimate gives the lines' own.
+//
+// The answers:
 // kOk with valid 1 and the matrix when the grid converged (never before cycle 51) and the camera found
-// sees every end point in front of it with the segments within kMaxLineDeviationPixels pixels of its
-// lines (kMaxLineDeviation of the end points' extent without a pixel size).
-// kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite
-// error, the segments deviate from every camera beyond measurement noise (inconsistent lines, a
-// mirrored object frame), the least-squares vanishing points of two perpendicular directions admit no
-// real camera (f^2 <= 0) while neither direction's lines could be drawn parallel within that bound (the
-// lines of a near-frontal view admit any focal distance and keep their answer), or a free focal window
-// holds the camera at one of its ends: then the result's focal distance is exactly that end
-// (VantorFocalOnWindowEnd) and the lines call for one beyond it (VantorCadentiFocalEstimate).
+// sees every end point in front of it with the segments within the bound of its lines.
+// kOrientationFocalOpen and kOrientationFocalContradicted as above.
+// kOrientationNoRealCamera, valid 0, when the least-squares vanishing points of two perpendicular
+// directions admit no real camera (f^2 <= 0) beyond what the noise could change, neither direction's
+// lines could be drawn parallel within the bound, and each direction's lines meet in their vanishing
+// point within it (else the lines disagree: kFailed).
+// kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite error,
+// the segments deviate from every camera beyond the bound (inconsistent lines, a mirrored object
+// frame), or a free focal window holds the camera at one of its ends: then the result's focal distance
+// is exactly that end (VantorFocalOnWindowEnd) and the polish, let past it, went on beyond it.
 // kOutOfMemory. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
 // range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound, a negative or
 // non-finite pixel size or a cycle whose grid would exceed 10^7 points; any other failing code of the

@@ -247,6 +247,20 @@ std::vector<TVanishingPair> VanishingPairs(const std::vector<TGroup>& groups, do
   return pairs;
 }
 
+// The camera whose matrix carries the plane directions da, db into the camera rays ra, rb (unit, at
+// right angles); valid 1 with the angles when they can be had.
+bool CameraFromRays(const TVec3& ra, const TVec3& rb, const TVec3& da, const TVec3& db, double focal,
+                    TVantorMathCameraCalibration& cc) {
+  const TVec3 rn = Cross(ra, rb), dn = Cross(da, db);
+  cc = {};
+  cc.cbSize = sizeof(cc);
+  cc.valid = 1;
+  cc.focalDist = focal;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) cc.mtx[r][c] = ra[r] * da[c] + rb[r] * db[c] + rn[r] * dn[c];
+  return VantorCalcOmFiKaFromCameraMtx(&cc) == kOk;
+}
+
 // The cameras of a pair with a real focal distance: the two camera rays (-v, f) are the images of the
 // two plane directions. Each ray's sense is open; the senses that put the plane behind the camera are
 // dropped later.
@@ -255,17 +269,12 @@ void ClosedFormStarts(const TVanishingPair& pair, std::vector<TCandidate>& out) 
   if (!(f2 > 0.0)) return;
   const double f = std::sqrt(f2);
   const TVec3 ca = Unit({-pair.va.x, -pair.va.y, f}), cb = Unit({-pair.vb.x, -pair.vb.y, f});
-  const TVec3 da = PlaneDirection(pair.a->key), db = PlaneDirection(pair.b->key), dn = Cross(da, db);
+  const TVec3 da = PlaneDirection(pair.a->key), db = PlaneDirection(pair.b->key);
   for (const double sa : {1.0, -1.0}) {
     for (const double sb : {1.0, -1.0}) {
       const TVec3 ra = {sa * ca[0], sa * ca[1], sa * ca[2]}, rb = {sb * cb[0], sb * cb[1], sb * cb[2]};
-      const TVec3 rn = Cross(ra, rb);
       TVantorMathCameraCalibration cc{};
-      cc.cbSize = sizeof(cc);
-      cc.valid = 1;
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cc.mtx[r][c] = ra[r] * da[c] + rb[r] * db[c] + rn[r] * dn[c];
-      if (VantorCalcOmFiKaFromCameraMtx(&cc) == kOk) out.push_back({cc.omega, cc.fi, cc.kappa, f});
+      if (CameraFromRays(ra, rb, da, db, f, cc)) out.push_back({cc.omega, cc.fi, cc.kappa, f});
     }
   }
 }
@@ -294,15 +303,169 @@ double ParallelDeviation(const TGroup& g) {
   return std::sqrt(sum / g.segments.size());
 }
 
+// The RMS distance of a group's end points from the lines through the segments' middles towards the
+// group's vanishing point: how far its lines are from meeting in one point.
+double ConcurrenceDeviation(const TGroup& g, const T_POINT2D& vanishing) {
+  double sum = 0.0;
+  for (const TVantorMathCadente* s : g.segments) {
+    const double mx = (s->p1.x + s->p2.x) / 2, my = (s->p1.y + s->p2.y) / 2;
+    const double dx = vanishing.x - mx, dy = vanishing.y - my, length = std::hypot(dx, dy);
+    const double across = length > 0.0 ? ((s->p1.x - mx) * dy - (s->p1.y - my) * dx) / length : 0.0;
+    sum += across * across;
+  }
+  return std::sqrt(sum / g.segments.size());
+}
+
 // Lines that no real camera explains: every pair of perpendicular directions has its vanishing points
-// where f^2 <= 0, and neither direction of a pair can have its vanishing point at infinity within
-// `bound` (a near-frontal view, whose lines take any focal distance and so any sign of f^2 under noise).
+// where f^2 <= 0, neither direction of a pair can have its vanishing point at infinity within `bound`
+// (a near-frontal view, whose lines take any focal distance and so any sign of f^2 under noise), and
+// each direction's lines meet in their vanishing point within it (else the lines disagree, whatever
+// their vanishing points).
 bool NoRealCamera(const TVantorMathRectifCalcParms& p, double bound) {
   const std::vector<TGroup> groups = GroupsOf(p);
   const std::vector<TVanishingPair> pairs = VanishingPairs(groups, Extent(p));
   return !pairs.empty() && std::all_of(pairs.begin(), pairs.end(), [&](const TVanishingPair& pair) {
-    return !(pair.FocalSquared() > 0.0) && ParallelDeviation(*pair.a) > bound && ParallelDeviation(*pair.b) > bound;
+    return !(pair.FocalSquared() > 0.0) && ParallelDeviation(*pair.a) > bound && ParallelDeviation(*pair.b) > bound &&
+           ConcurrenceDeviation(*pair.a, pair.va) <= bound && ConcurrenceDeviation(*pair.b, pair.vb) <= bound;
   });
+}
+
+// -- What the lines fix ------------------------------------------------------------------------------
+
+// How much of the camera a pair of perpendicular directions fixes, judged by what a pixel of noise on
+// the end points does to the closed form: a photograph square to the object has both directions'
+// lines parallel, one taken with the camera level (or square to one direction) has one direction's
+// lines parallel and leaves the focal distance, and with it the plane's proportions, open. A nearly
+// level view whose vanishing point the noise can carry to infinity and back is as open.
+struct TLineFix {
+  bool frontal = false;     // both directions' lines parallel within the deviation bound
+  bool open = false;        // the noise leaves the proportions open (so do frontal lines)
+  double focal = 0.0;       // the closed form's focal distance, 0 when it has none
+  double focalSpread = 0.0; // how far a pixel of noise moves it: the standard deviation of its logarithm
+};
+
+// The proportions' spread (standard deviation, relative) above which the lines leave them open.
+constexpr double kOpenProportions = 0.017;
+
+// The closed form of two perpendicular groups: `cosine` = f^2 / (|va| |vb|), whose sign tells whether a
+// real camera exists, and that camera (the rays' senses as they come; valid 0 when none). False when a
+// vanishing point is at infinity.
+bool PairClosedForm(const TGroup& a, const TGroup& b, double extent, double& cosine, TVantorMathCameraCalibration& out) {
+  TVanishingPair pair{&a, &b, {}, {}};
+  out = {};
+  if (!VanishingPoint(a, extent, pair.va) || !VanishingPoint(b, extent, pair.vb)) return false;
+  cosine = pair.FocalSquared() / (std::hypot(pair.va.x, pair.va.y) * std::hypot(pair.vb.x, pair.vb.y));
+  if (!(pair.FocalSquared() > 0.0)) return true;
+  const double f = std::sqrt(pair.FocalSquared());
+  if (!CameraFromRays(Unit({-pair.va.x, -pair.va.y, f}), Unit({-pair.vb.x, -pair.vb.y, f}), PlaneDirection(a.key),
+                      PlaneDirection(b.key), f, out))
+    out.valid = 0;
+  return true;
+}
+
+// How `moved` distorts a small square of `camera`'s plane seen at photo point `at` (side `side` on the
+// photograph): the larger of its aspect less 1 and the cosine of its corner angle, in absolute value.
+double Distortion(const TVantorMathCameraCalibration& camera, const TVantorMathCameraCalibration& moved,
+                  const T_POINT2D& at, double side) {
+  T_POINT2D c0{}, cx{};
+  const T_POINT2D aside{at.x + side, at.y};
+  VantorPhoto2Rectified(&at, &c0, &camera);
+  VantorPhoto2Rectified(&aside, &cx, &camera);
+  const double a = std::hypot(cx.x - c0.x, cx.y - c0.y);
+  T_POINT2D q[3] = {c0, {c0.x + a, c0.y}, {c0.x, c0.y + a}};
+  for (T_POINT2D& p : q) {
+    T_POINT2D photo{};
+    VantorRectified2Photo(&p, &photo, &camera);
+    VantorPhoto2Rectified(&photo, &p, &moved);
+  }
+  const double xx = q[1].x - q[0].x, xy = q[1].y - q[0].y, yx = q[2].x - q[0].x, yy = q[2].y - q[0].y;
+  const double wx = std::hypot(xx, xy), wy = std::hypot(yx, yy);
+  if (!(wx > 0.0) || !(wy > 0.0)) return kInfinity;
+  const double d = std::max(std::abs(wx / wy - 1), std::abs(xx * yx + xy * yy) / (wx * wy));
+  return std::isfinite(d) ? d : kInfinity;
+}
+
+// Judges the lines when they are two perpendicular groups of two segments or more and nothing else;
+// any other segments (control points, lines of other directions) are judged by the search alone.
+// `noise` is one pixel (metres). Each end point is moved by the noise across its segment, both ways,
+// one at a time: the larger change of each adds in quadrature, as independent noise would. Lines
+// whose closed form has no real camera leave the focal distance open when the noise could give them
+// one (f^2 within three standard deviations of two pixels of noise from positive values).
+TLineFix JudgeLineFix(const TVantorMathRectifCalcParms& p, double bound, double noise) {
+  TLineFix fix;
+  const std::vector<TGroup> groups = GroupsOf(p);
+  if (groups.size() != 2 || groups[0].segments.size() < 2 || groups[1].segments.size() < 2 ||
+      !SameDirection(groups[0].key + kPi / 2, groups[1].key))
+    return fix;
+  const bool parallel[2] = {ParallelDeviation(groups[0]) <= bound, ParallelDeviation(groups[1]) <= bound};
+  fix.frontal = parallel[0] && parallel[1];
+  fix.open = true;
+  if (fix.frontal) return fix;
+  // Copies of the segments to move the end points of.
+  std::vector<TVantorMathCadente> copies;
+  for (const TGroup& g : groups)
+    for (const TVantorMathCadente* s : g.segments) copies.push_back(*s);
+  TGroup moved[2] = {{groups[0].key, {}}, {groups[1].key, {}}};
+  T_POINT2D centre{0.0, 0.0};
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    TVantorMathCadente& s = copies[i];
+    moved[i < groups[0].segments.size() ? 0 : 1].segments.push_back(&s);
+    centre.x += (s.p1.x + s.p2.x) / (2 * copies.size()), centre.y += (s.p1.y + s.p2.y) / (2 * copies.size());
+  }
+  const double extent = Extent(p);
+  double cosine = 0.0;
+  TVantorMathCameraCalibration nominal{};
+  if (!PairClosedForm(moved[0], moved[1], extent, cosine, nominal)) {
+    fix.open = true; // a vanishing point at infinity within rounding
+    return fix;
+  }
+  const bool real = nominal.valid == 1;
+  // One direction's lines parallel within the bound do not by themselves leave the proportions open:
+  // a real camera that the noise keeps real and in shape fixes them.
+  fix.open = !real && (parallel[0] || parallel[1]);
+  if (real) fix.focal = nominal.focalDist;
+  double cosineSum = 0.0, focalSum = 0.0, shapeSum = 0.0;
+  for (TVantorMathCadente& s : copies) {
+    const double length = std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y);
+    if (!(length > 0.0)) continue;
+    const T_POINT2D across{-(s.p2.y - s.p1.y) / length * noise, (s.p2.x - s.p1.x) / length * noise};
+    for (T_POINT2D* end : {&s.p1, &s.p2}) {
+      const T_POINT2D kept = *end;
+      double cosineChange = 0.0, focalChange = 0.0, shapeChange = 0.0;
+      for (const double sense : {1.0, -1.0}) {
+        *end = {kept.x + sense * across.x, kept.y + sense * across.y};
+        double c = 0.0;
+        TVantorMathCameraCalibration camera{};
+        if (!PairClosedForm(moved[0], moved[1], extent, c, camera) || (real && camera.valid != 1)) {
+          fix.open = true;
+          fix.focalSpread = kInfinity;
+          return fix;
+        }
+        cosineChange = std::max(cosineChange, std::abs(c - cosine));
+        if (!real) continue;
+        focalChange = std::max(focalChange, std::abs(std::log(camera.focalDist / nominal.focalDist)));
+        shapeChange = std::max(shapeChange, Distortion(nominal, camera, centre, extent / 6));
+      }
+      *end = kept;
+      cosineSum += cosineChange * cosineChange, focalSum += focalChange * focalChange, shapeSum += shapeChange * shapeChange;
+    }
+  }
+  if (!real) {
+    fix.open = fix.open || cosine + 3 * kMaxLineDeviationPixels * std::sqrt(cosineSum) > 0.0;
+    fix.focalSpread = kInfinity;
+    return fix;
+  }
+  fix.focalSpread = std::sqrt(focalSum);
+  fix.open = !(std::sqrt(shapeSum) <= kOpenProportions);
+  return fix;
+}
+
+// Whether a fixed focal distance lies farther from the lines' own than three standard deviations of a
+// pixel of noise allow, and more than 5 % off. Two pixels would keep wrong focal distances of twice
+// the truth on weakly tilted views, where a pixel already refuses the truth on at most 4 % of them.
+bool Contradicts(const TLineFix& fix, double fixedFocal) {
+  if (!(fix.focal > 0.0) || !(fixedFocal > 0.0)) return false;
+  return std::abs(std::log(fix.focal / fixedFocal)) > 3 * fix.focalSpread + std::log(1.05);
 }
 
 // The unit vector x with the smallest |N x| of a symmetric positive semi-definite 6 x 6 matrix, by
@@ -396,6 +559,9 @@ double KappaStart(const TVantorMathRectifCalcParms& p) {
   }
   return 0.5 * std::atan2(s, c);
 }
+
+// The camera square to the plane: no tilt, kappa from the segments' photo directions.
+TCandidate Frontal(const TVantorMathRectifCalcParms& p, double focal) { return {0.0, 0.0, KappaStart(p), focal}; }
 
 std::vector<double> FocalSeeds(const TFocalWindow& w, double fixed) {
   if (!w.free) return {fixed};
@@ -537,9 +703,12 @@ bool FocalOnWindowEnd(const TVantorMathRectifCalcParms& parms) {
 
 int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
   const TFocalWindow window = FocalWindowOf(parms);
+  const double bound = DeviationBound(parms, pixelSize);
   TCandidate best{};
   double end = 0.0;
+  TLineFix fix;
   try {
+    fix = JudgeLineFix(parms, bound, bound / kMaxLineDeviationPixels);
     TPolish polish(parms, window);
     for (const TCandidate& start : Starts(parms, window)) {
       const TCandidate polished = polish.Run(start);
@@ -549,18 +718,29 @@ int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
     // goes on where the focal distance is barely seen (near-frontal views).
     if (std::isfinite(best.error)) {
       best = polish.Run(best);
-      end = HeldAtEnd(parms, window, best);
+      // Where the lines leave the focal distance open, an end of the window is no verdict on them.
+      if (!fix.open) end = HeldAtEnd(parms, window, best);
     }
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
   if (!std::isfinite(best.error)) return kFailed;
-  best = Upright(parms, best);
   TVantorMathCameraCalibration& r = parms.result;
+  // Lines parallel within the bound that the camera without tilt does not explain within it (the two
+  // directions not at right angles on the photograph) leave the focal distance open like a level view.
+  if (const TCandidate frontal = Upright(parms, Frontal(parms, best.focal));
+      fix.frontal && LineDeviation(parms, CameraOf(frontal)) <= bound) {
+    r.focalDist = frontal.focal, r.omega = frontal.omega, r.fi = frontal.fi, r.kappa = frontal.kappa;
+    return kOk;
+  }
+  best = Upright(parms, best);
   r.focalDist = end != 0.0 ? end : best.focal, r.omega = best.omega, r.fi = best.fi, r.kappa = best.kappa;
-  const double bound = DeviationBound(parms, pixelSize);
-  if (end != 0.0 || NoRealCamera(parms, bound)) return kFailed;
-  return LineDeviation(parms, CameraOf(best)) <= bound ? kOk : kFailed;
+  const bool explained = LineDeviation(parms, CameraOf(best)) <= bound;
+  if (!window.free && Contradicts(fix, r.focalDist)) return kOrientationFocalContradicted;
+  if (fix.open) return !explained ? kFailed : window.free ? kOrientationFocalOpen : kOk;
+  if (NoRealCamera(parms, bound)) return kOrientationNoRealCamera;
+  if (end != 0.0) return kFailed;
+  return explained ? kOk : kFailed;
 }
 
 } // namespace VantorLib

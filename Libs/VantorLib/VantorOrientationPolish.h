@@ -4,7 +4,8 @@
 // points, and focal distances spread over the window with the angles of those two or with kappa from
 // the segments' directions. The best camera is then judged against measurement noise: one that cannot
 // explain the segments, that the focal window holds at one of its ends, or that the lines allow only
-// with an imaginary focal distance is answered as not found rather than as a wrong camera.
+// with an imaginary focal distance is answered as not found rather than as a wrong camera; lines that
+// a pixel of noise leaves without a focal distance, or that contradict a fixed one, say so.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,12 @@ namespace VantorLib {
 
 // Moves parms.result (the grid's answer, angles and focal distance) to the lowest error sum reached
 // from all starts, keeping the focal distance inside [focalMin, focalMax] and fixed when the window
-// has no width or no step. kOk when that camera sees every end point in front of it, the focal window
-// does not hold it at an end, the lines admit a real camera (or the view is near frontal) and its line
-// deviation stays within the bound: kMaxLineDeviationPixels pixels of `pixelSize` (metres), or
-// kMaxLineDeviation of the end points' extent when `pixelSize` is 0. kFailed otherwise; result keeps
-// the best values, its focal distance exactly on the window's end when the window held it there.
-// Neither answer touches `valid` or the matrix. kOutOfMemory when the work arrays cannot be had.
+// has no width or no step, and answers as VantorCalcOmFiKaFromCadentiOld does after its grid: kOk,
+// kOrientationFocalOpen, kOrientationFocalContradicted, kOrientationNoRealCamera or kFailed, with the
+// deviation bound kMaxLineDeviationPixels pixels of `pixelSize` (metres), or kMaxLineDeviation of the
+// end points' extent when `pixelSize` is 0. result keeps the best values, its focal distance exactly
+// on the window's end when the window held it there. No answer touches `valid` or the matrix.
+// kOutOfMemory when the work arrays cannot be had.
 int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize);
 
 // The RMS distance (metres) of the segments' end points from the lines the camera gives them (through

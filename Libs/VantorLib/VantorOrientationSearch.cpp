@@ -103,8 +103,10 @@ public:
       if (const int32_t code = Cycle(); code != kOk) return code;
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
       if (i > 50 && Converged()) {
-        if (const int32_t code = PolishOrientation(p_, pixelSize_); code != kOk) return code;
-        return VantorCalcCameraMtx(&r);
+        const int32_t code = PolishOrientation(p_, pixelSize_);
+        if (code != kOk && code != kOrientationFocalOpen) return code;
+        if (const int32_t filled = VantorCalcCameraMtx(&r); filled != kOk) return filled;
+        return code;
       }
       Narrow();
     }

@@ -150,38 +150,84 @@ double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame&
   return focalOption == 1 ? exif.metres : 0;
 }
 
+// Whether a vertical and a horizontal vanishing line each carry a known length: the rectifier's two
+// axis scales, fitted to them, then fix the proportions the lines leave open.
+bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
+  uint32_t count = 0;
+  source.GetCadentiCount(&count);
+  bool vertical = false, horizontal = false;
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) != Fundal::kOk ||
+        (line.flags & (VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength)) != 0 || !(line.length > 0))
+      continue;
+    vertical = vertical || IsVertical(line.angle);
+    horizontal = horizontal || IsHorizontal(line.angle);
+  }
+  return vertical && horizontal;
+}
+
 // Where an orientation computation takes its line records from, and the messages naming its
-// refusals and failures (each first message is formatted with the file name; the failed search's
-// five reasons follow its first message).
+// refusals and failures (each first message is formatted with the file name; `disagree` is followed by
+// the three checks from `checks` on), and whether what the user gave fixes the proportions where the
+// lines leave them open.
 struct TOrientationInput {
   std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
   int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
   uint32_t refused;
   uint32_t failed;
+  uint32_t disagree;
+  uint32_t checks;
+  bool (*lengthsFix)(VantorLib::IVantorSrcImage& source);
 };
 
 constexpr TOrientationInput kFromCadenti{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
       return CadentiRefusal(CountCadenti(source), fileName);
     },
-    CadentiLines, kMsgRctfLinesRefused, kMsgRctfLinesFailed};
+    CadentiLines, kMsgRctfLinesRefused, kMsgRctfLinesFailed, kMsgRctfLinesDisagree, kMsgRctfLinesFailed + 2,
+    LengthOnEachAxis};
 
 constexpr TOrientationInput kFromGCPoints{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
       return GCPointRefusal(CountGCPoints(source), fileName);
     },
-    PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed};
+    PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed, kMsgRctfPointsDisagree, kMsgRctfPointsFailed + 2,
+    [](VantorLib::IVantorSrcImage&) { return true; }}; // every pair carries its length
 
-// Why the search found no orientation: the focal window holding the camera at an end, with the
-// focal distance the lines call for, or the checks of the failed search.
-std::string FailureText(const TVantorMathRectifCalcParms& calc, const TOrientationInput& input,
-                        const std::string& fileName) {
+// The focal distance the lines or points call for by themselves, 0 when they call for none.
+double LinesFocal(const TVantorMathRectifCalcParms& calc) {
   double estimate = 0;
-  if (!VantorLib::VantorFocalOnWindowEnd(&calc) || VantorLib::VantorCadentiFocalEstimate(&calc, &estimate) != Fundal::kOk)
-    return ReasonText(input.failed, fileName, input.failed + 1, input.failed + 5);
-  return Text(input.failed, {fileName}) + "\n\n" +
-         Text(kMsgRctfWindowEnd, {calc.focalMin * 1000, calc.focalMax * 1000, estimate * 1000}) + "\n" +
-         Text(kMsgRctfWidenWindow);
+  return VantorLib::VantorCadentiFocalEstimate(&calc, &estimate) == Fundal::kOk ? estimate : 0.0;
+}
+
+// Why the search found no orientation, after the failed search's first message: the lines leaving the
+// proportions open, a fixed focal distance they contradict (with the option it came from), no real
+// camera, the focal window holding the camera at an end while the lines call for one beyond it, or
+// lines that no camera explains.
+std::string FailureText(int32_t code, const TVantorMathRectifCalcParms& calc, const TOrientationInput& input,
+                        const std::string& fileName, int32_t focalOption) {
+  std::string text = Text(input.failed, {fileName}) + "\n\n";
+  const double estimate = LinesFocal(calc);
+  switch (code) {
+  case VantorLib::kOrientationFocalOpen:
+    return text + Text(kMsgRctfLevel) + "\n" + Text(kMsgRctfLevel + 1) + "\n" + Text(kMsgRctfLevel + 2);
+  case VantorLib::kOrientationFocalContradicted:
+    return text +
+           Text(kMsgRctfFocalContradicted,
+                {Text(focalOption == 1 ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo), calc.focalMax * 1000,
+                 estimate * 1000}) +
+           "\n" + Text(kMsgRctfResizedPhoto);
+  case VantorLib::kOrientationNoRealCamera:
+    return text + Text(kMsgRctfNoRealCamera) + "\n" + Text(kMsgRctfNoRealCamera + 1);
+  default: break;
+  }
+  if (VantorLib::VantorFocalOnWindowEnd(&calc) && estimate > 0 && (estimate < calc.focalMin || estimate > calc.focalMax))
+    return text + Text(kMsgRctfWindowEnd, {calc.focalMin * 1000, calc.focalMax * 1000, estimate * 1000}) + "\n" +
+           Text(kMsgRctfWidenWindow);
+  text += Text(input.disagree);
+  for (uint32_t id = input.checks; id < input.checks + 3; ++id) text.append("\n").append(Text(id));
+  return text;
 }
 
 // The run's box about the orientation: the progress window (which stays on top) goes first, so the
@@ -192,7 +238,8 @@ void OrientationBox(const std::string& text) {
 }
 
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
-// and a failed search are shown in a box.
+// and a failed search are shown in a box. A camera of lines that leave the focal distance open is
+// taken when known lengths fix the proportions instead.
 void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
                         TVantorMathCameraCalibration& cc) {
   const std::string fileName = ImageFileName(*subject.source);
@@ -203,11 +250,13 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
     return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};
-  InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
+  const int32_t focalOption = RectificationSetupDlgLP.focalDistOption;
+  InitRctfCalcParms(*subject.project, *subject.source, frame, focalOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
-  if (VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame)) != Fundal::kOk)
-    return OrientationBox(FailureText(calc, input, fileName));
+  const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame));
+  const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
+  if (code != Fundal::kOk && !lengthsFix) return OrientationBox(FailureText(code, calc, input, fileName, focalOption));
   VantorLib::VantorCopyCC(&calc.result, &cc);
 }
 

@@ -68,6 +68,14 @@ inline constexpr uint32_t kMsgRctfExifNoSensor = 6187;
 inline constexpr uint32_t kMsgRctfExifTypeIt = 6188;
 inline constexpr uint32_t kMsgRctfNoTypedFocal = 6189;   // "%s", then 6190
 inline constexpr uint32_t kMsgRctfInPixels = 6191;       // the status line after a control-point rectification
+inline constexpr uint32_t kMsgRctfLevel = 6163;            // then 6164 and 6165: lines leaving the proportions open
+inline constexpr uint32_t kMsgRctfFocalContradicted = 6166; // "%s", "%.2f", "%.2f": the option, its and the lines' mm
+inline constexpr uint32_t kMsgRctfFocalFromExif = 6167;     // the option of the contradicted focal distance
+inline constexpr uint32_t kMsgRctfFocalFromInfo = 6168;
+inline constexpr uint32_t kMsgRctfResizedPhoto = 6169;
+inline constexpr uint32_t kMsgRctfNoRealCamera = 6170;      // then 6171
+inline constexpr uint32_t kMsgRctfLinesDisagree = 6172;     // then 6129 to 6131
+inline constexpr uint32_t kMsgRctfPointsDisagree = 6173;    // then 6139 to 6141
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.

@@ -355,6 +355,7 @@ struct TShapeBounds {
   double pixels; // plus `relative` times the markers' 1.6 m distance
   double relative;
   int32_t focalOption = 0; // the set-up's
+  bool lengths = false;    // the lines carry their lengths (3 m vertical, 6 m horizontal)
   int boxes = 0;           // the run shows and goes on
 };
 
@@ -365,7 +366,8 @@ void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TSh
     return bounds.roundEnds ? T_POINT2D{std::round(p.x), std::round(p.y)} : p;
   };
   for (const size_t k : kFacadeLines)
-    AddLine(*project.source.get(), end(segments[k].p1), end(segments[k].p2), segments[k].targetAngle, NAN);
+    AddLine(*project.source.get(), end(segments[k].p1), end(segments[k].p2), segments[k].targetAngle,
+            !bounds.lengths ? NAN : segments[k].targetAngle == 0 ? 3.0 : 6.0);
   for (int k = 0; k < 4; ++k) {
     const Eigen::Vector2d& centre = facade.markers[k].centre;
     AddPoint(*project.source.get(), PointCode(k).c_str(), facade.Pixel(centre.x(), centre.y()),
@@ -413,17 +415,20 @@ TEST(DoCmd_RectifyImage, WithoutKnownLengthsTheRasterIsTheFacadeTrueToShape) {
 
 // Tilts at which the orientation search once came back with a focal distance several times the truth
 // and answered it as found, the rectified facade up to 41 % too wide; the lines end on whole pixels.
+// A pixel of noise moves the proportions the 2 + 2 lines of the first view give by more than 1.7 %:
+// the lines leave them open, and the run takes them from the lines' lengths.
 TEST(DoCmd_RectifyImage, TiltsThatOnceGaveAWrongCameraGiveTheFacadeTrueToShape) {
   constexpr double kDegree = std::numbers::pi / 180;
   const struct {
     double omega, fi;
-  } cases[] = {{5, -20}, {-8, 10}, {10, 20}, {3, -15}};
+    bool lengths;
+  } cases[] = {{5, -20, true}, {-8, 10, false}, {10, 20, false}, {3, -15, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "omega " << c.omega << ", phi " << c.fi);
     const TFacade facade(c.omega * kDegree, c.fi * kDegree, 2 * kDegree);
     const VantorLib::Testing::TImagePtr photograph = facade.Render();
     TFacadeProject project(*photograph);
-    ExpectTrueToShape(facade, project, {true, true, 5e-3, 0, 5e-3});
+    ExpectTrueToShape(facade, project, {true, true, 5e-3, 0, 5e-3, 0, c.lengths});
     RectificationSetupDlgLP = {};
   }
 }
@@ -461,7 +466,8 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthOfACameraJpegFixesItsFocalDistance) {
 TEST(DoCmd_RectifyImage, ExifFocalLengthLeftFreeIsSaidAndTheRunGoesOn) {
   TFacadeProject project(Facade().Photograph(), {72, "-FocalLength=35 -FocalPlaneXResolution=2540 "
                                                      "-FocalPlaneResolutionUnit=inches -FocalLengthIn35mmFormat=42"});
-  ExpectTrueToShape(Facade(), project, {false, false, 1e-3, 0.5, 0, /*focalOption=*/1, /*boxes=*/1});
+  ExpectTrueToShape(Facade(), project,
+                    {false, false, 1e-3, 0.5, 0, /*focalOption=*/1, /*lengths=*/false, /*boxes=*/1});
   RectificationSetupDlgLP = {};
   EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6185, {"facade.jpg"}) + "\n\n" + M(6186) + "\n" + M(6188)});
   ASSERT_EQ(project.ComputedCount(), 1u);
@@ -470,11 +476,25 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthLeftFreeIsSaidAndTheRunGoesOn) {
   EXPECT_NEAR(focal / (TFacade::kFocal * TFacade::kDpi / 72), 1.0, 0.02);
 }
 
+// Runs the command from vanishing lines and expects the box of lines that leave the proportions open,
+// with no image, window or file added.
+void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName) {
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" +
+                                                             M(6164) + "\n" + M(6165)});
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
 // A long lens on a camera photograph of 72 dpi: 300 mm (35-mm equivalent) on 640 x 480 pixels of
 // 0.35 mm is a focal distance of 1.88 m, beyond the default window's 1.5 m. The search held the
-// camera on the window's end and the run stored the facade 3 % out of aspect; now the box names the
-// window and what the lines call for, and no image is added.
-TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographNamesTheWindowsEndAndAddsNoImage) {
+// camera on the window's end and the run stored the facade 3 % out of aspect. A pixel of noise moves
+// the proportions these lines give by 4 %: the box says the lines leave them open and names the two
+// remedies (widening the window would lead there), and no image is added.
+TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDistanceAndAddsNoImage) {
   Pixora::ILTRasterImageImp photograph(nullptr);
   ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
   TFacadeProject project(photograph, {72, ""});
@@ -485,10 +505,61 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographNamesTheWindowsEndAndAddsNoIm
     const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
     AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
   }
-  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  ExpectTheLevelBoxAndNoImage(project, "facade.jpg");
+}
+
+// A facade photographed with the camera held level (omega 0), rendered as the program's own photo
+// fixtures are: its vertical lines are parallel, and every focal distance fits its 2 + 2 lines with
+// another width over height. The run once stored it with whatever proportions the search came to; now,
+// without known lengths, it stops with the level box and adds nothing.
+TEST(DoCmd_RectifyImage, LevelFacadeWithoutLengthsShowsTheLevelBoxAndAddsNoImage) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  const TFacade facade(0, -20 * kDegree, 2 * kDegree);
+  const VantorLib::Testing::TImagePtr photograph = facade.Render();
+  TFacadeProject project(*photograph);
+  const std::vector<VantorLib::TVantorMathCadente> segments = facade.Segments();
+  for (const size_t k : kFacadeLines)
+    AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
+  ExpectTheLevelBoxAndNoImage(project, "facade.bmp");
+}
+
+// The same level facades with the lengths of the lines (3 m vertical, 6 m horizontal): the rectifier's
+// two axis scales, fitted to them, give the proportions the lines leave open. The markers of the
+// rectified raster, where their transferred points lie, are the facade's within 1 % of their distance.
+TEST(DoCmd_RectifyImage, LevelFacadeWithALengthInEachDirectionHasItsProportions) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  for (const auto& [fi, kappa] : {std::pair{-20.0, 2.0}, {30.0, -1.0}}) {
+    SCOPED_TRACE(testing::Message() << "phi " << fi << ", kappa " << kappa);
+    const TFacade facade(0, fi * kDegree, kappa * kDegree);
+    const VantorLib::Testing::TImagePtr photograph = facade.Render();
+    TFacadeProject project(*photograph);
+    ExpectTrueToShape(facade, project, {false, false, 5e-3, 0.5, 0.01, 0, /*lengths=*/true});
+    EXPECT_TRUE(project.rig.BoxTexts().empty());
+    RectificationSetupDlgLP = {};
+  }
+}
+
+// The focal distance of the image information four times the truth (a resized copy keeps its camera's
+// tags) and the facade's 2 + 2 lines, which fix their own: the search once answered 0 with the facade
+// far out of aspect. The box names both focal distances and where the wrong one came from, and no
+// image is added.
+TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoImage) {
+  TFacadeProject project;
+  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+  for (const size_t k : kFacadeLines)
+    AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
+  VantorLib::VantorImageInfo info{};
+  info.size = sizeof info;
+  ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
+  info.focalDist = 4 * TFacade::kFocal;
+  ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
+  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, /*focalDistOption=*/2, {}};
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
   EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.jpg"}) + "\n\n" +
-                                                             M(6148, {1.0, 1500.0, view.focal * 1000}) + "\n" + M(6149)});
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.bmp"}) + "\n\n" +
+                                                             M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6169)});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
@@ -592,7 +663,7 @@ TEST(DoCmd_RectifyImage, RefusedOrientationEndsTheRunWithItsBoxOnly) {
 
 // All eight facade segments, two vertical ones turned 10 degrees each way about their middles so that
 // they cross at 20 degrees: no camera explains them. The search once answered its nearest camera as
-// found and the run stored a distorted image; now it shows the failed search's message and adds none.
+// found and the run stored a distorted image; now it says no camera explains them and adds none.
 TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   TFacadeProject project;
   std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
@@ -602,8 +673,8 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
     AddLine(*project.source.get(), PixelOfPhoto(s.p1), PixelOfPhoto(s.p2), s.targetAngle);
   const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
-  std::string failed = M(6127, {"facade.bmp"}) + "\n\n" + M(6128);
-  for (uint32_t id = 6129; id <= 6132; ++id) failed.append("\n").append(M(id)); // not "\n" + M: GCC 12 misreads it
+  std::string failed = M(6127, {"facade.bmp"}) + "\n\n" + M(6172);
+  for (uint32_t id = 6129; id <= 6131; ++id) failed.append("\n").append(M(id)); // not "\n" + M: GCC 12 misreads it
   EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{failed});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);

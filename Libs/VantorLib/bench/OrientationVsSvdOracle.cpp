@@ -18,8 +18,16 @@
 // 5. False alarms: 15 lines and 6 control points with 1 pixel of noise on 640 x 480 and 8000 x 6000
 //    frames, spanning the middle 60 % of the frame (a facade with some street around it): the answers 0 within 1 % of the oracle's aspect, with the deviation judged in pixels and,
 //    as the search judged it before, relative to the end points' extent.
+// 6. What the lines fix: views held level (omega 0), nearly level (omega within +-2 degrees, |phi| 10
+//    to 45), with both tilts under 3 degrees and general, 24 to 135 mm, 640 x 480 to 6000 x 4000, 2 + 2
+//    and 4 + 4 lines with 0 to 2 pixels of noise, the focal distance free or fixed at 1, 0.5, 2 and 4
+//    times the truth: answers 0 more than 5 % out of shape (exact lines; noisy lines, and among them
+//    those where the oracle is within 1 %), refusals where the oracle is within 1 %, and the codes. A
+//    wrong focal distance fixed on level or nearly level views decides their proportions (the lines
+//    leave them open within the noise): those rows are shown, not counted as failures.
 //
-// Arguments: the sections to run (1 to 5), all by default; "--exact-only" runs section 1.
+// Arguments: the sections to run (1 to 6), all by default; "--exact-only" runs section 1; "--views N"
+// sets the views per row of section 6 (1000).
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/tests/OrientationOracle.h"
 #include "VantorLib/tests/OrientationScene.h"
@@ -242,21 +250,71 @@ void FalseAlarms() {
   }
 }
 
+// -- 6: what the lines fix --------------------------------------------------------------------------
+
+int LinesFix(int count) {
+  std::printf("6. what the lines fix, %d views a row (2 + 2 and 4 + 4 lines, noise 0 to 2 px); answers 0 more than 5 %%\n"
+              "   out of shape: exact lines, noisy lines (of which the oracle within 1 %%); refusals where the oracle\n"
+              "   is within 1 %%; the answers: 3 focal open, 4 focal contradicted, 5 no real camera, 2 failed:\n", count);
+  std::printf("   %-13s %-6s %6s %8s %8s %13s %14s %22s\n", "family", "focal", "views", "answer 0", "0 exact",
+              "0 noisy (or.)", "ref., or.<1%", "3 / 4 / 5 / 2");
+  constexpr double kFactors[] = {0, 1, 0.5, 2, 4};
+  int failures = 0;
+  for (const Testing::TViewFamily family : Testing::kViewFamilies) {
+    for (const double factor : kFactors) {
+      int views = 0, answered = 0, offExact = 0, offNoisy = 0, offOracleRight = 0, refusedRight = 0, oracleRight1 = 0;
+      int codes[4] = {};
+      Testing::ForEachFamilyTrial(family, count, 61 + static_cast<uint32_t>(family) * 10 + static_cast<uint32_t>(factor * 4),
+                                  [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
+        std::vector<TVantorMathCadente> segments;
+        TVantorMathRectifCalcParms p{};
+        int32_t code = 0;
+        if (!Testing::SearchFamilyTrial(trial, factor, random, segments, p, code)) return;
+        ++views;
+        const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
+        oracleRight1 += oracle <= 0.01;
+        if (code != 0) {
+          refusedRight += oracle <= 0.01;
+          codes[code == kOrientationFocalOpen ? 0 : code == kOrientationFocalContradicted ? 1
+                : code == kOrientationNoRealCamera ? 2 : 3] += 1;
+          return;
+        }
+        ++answered;
+        if (!(Testing::OutOfShape(trial.view, p.result) > 0.05)) return;
+        if (trial.sigma == 0) ++offExact;
+        else ++offNoisy, offOracleRight += oracle <= 0.01;
+      });
+      std::printf("   %-13s %-6s %6d %8d %8d %6d (%4d) %7d / %-5d %4d / %4d / %4d / %4d\n", Testing::FamilyName(family),
+                  factor == 0 ? "free" : factor == 1 ? "truth" : factor == 0.5 ? "0.5 x" : factor == 2 ? "2 x" : "4 x",
+                  views, answered, offExact, offNoisy, offOracleRight, refusedRight, oracleRight1, codes[0], codes[1],
+                  codes[2], codes[3]);
+      // A wrong focal distance on lines that leave it open decides the proportions: not counted.
+      const bool givenDecides = factor != 0 && factor != 1 && (family == Testing::TViewFamily::kLevel ||
+                                                               family == Testing::TViewFamily::kNearLevel);
+      if (!givenDecides) failures += offExact + offOracleRight;
+    }
+  }
+  return failures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   std::set<int> sections;
   bool exactOnly = false;
+  int familyViews = 1000;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--exact-only") exactOnly = true;
+    else if (std::string_view(argv[i]) == "--views" && i + 1 < argc) familyViews = std::stoi(argv[++i]);
     else sections.insert(std::stoi(argv[i]));
   }
   if (exactOnly) sections = {1};
-  if (sections.empty()) sections = {1, 2, 3, 4, 5};
+  if (sections.empty()) sections = {1, 2, 3, 4, 5, 6};
   int failures = 0;
   if (sections.count(1) || sections.count(2)) failures += ExactSweep(sections.count(2) != 0);
   if (sections.count(3)) failures += WindowEnds();
   if (sections.count(4)) failures += NoisyLines();
   if (sections.count(5)) FalseAlarms();
+  if (sections.count(6)) failures += LinesFix(familyViews);
   return failures == 0 ? 0 : 1;
 }

@@ -134,6 +134,51 @@ void ForEachRandomView(int count, uint32_t seed, Visit&& visit) {
   }
 }
 
+// The families of views the focal distance's judgement is swept over: the camera held level (omega 0),
+// nearly level (omega within +-2 degrees), both tilts under 3 degrees, and general views (|omega| 5 to
+// 35, |phi| 5 to 40 degrees).
+enum class TViewFamily { kLevel, kNearLevel, kBothSmall, kGeneral };
+inline constexpr TViewFamily kViewFamilies[] = {TViewFamily::kLevel, TViewFamily::kNearLevel, TViewFamily::kBothSmall,
+                                                TViewFamily::kGeneral};
+inline const char* FamilyName(TViewFamily f) {
+  constexpr const char* kNames[] = {"level", "near level", "both < 3 deg", "general"};
+  return kNames[static_cast<int>(f)];
+}
+
+// One trial of a family: the view, the lines per direction and the noise in pixels.
+struct TFamilyTrial {
+  TPlaneView view;
+  int lines;
+  double sigma;
+};
+
+// Calls visit(trial, random) for `count` seeded trials of `family`: |phi| 10 to 45 degrees for the
+// level families, kappa within +-3 degrees, 35-mm equivalents of 24 to 135 mm (uniform in their
+// logarithm) on frames of 640 x 480, 1024 x 768, 3000 x 2000 or 6000 x 4000 pixels 36 mm wide; in
+// turn 2 + 2 and 4 + 4 lines, and noise of 0, 2/3, 4/3 and 2 pixels. `random` goes on to make the noise.
+template <class Visit>
+void ForEachFamilyTrial(TViewFamily family, int count, uint32_t seed, Visit&& visit) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  constexpr uint32_t kFrames[4][2] = {{640, 480}, {1024, 768}, {3000, 2000}, {6000, 4000}};
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < count; ++i) {
+    const auto& frame = kFrames[random() % 4];
+    const double equivalent = std::exp(std::log(24.0) + unit(random) * std::log(135.0 / 24.0));
+    const double kappa = unit(random) * 6 - 3, sense = unit(random) < 0.5 ? -1 : 1;
+    double omega = 0, fi = 0;
+    switch (family) {
+    case TViewFamily::kLevel: fi = sense * (10 + 35 * unit(random)); break;
+    case TViewFamily::kNearLevel: omega = unit(random) * 4 - 2, fi = sense * (10 + 35 * unit(random)); break;
+    case TViewFamily::kBothSmall: omega = unit(random) * 6 - 3, fi = unit(random) * 6 - 3; break;
+    case TViewFamily::kGeneral: omega = (unit(random) < 0.5 ? -1 : 1) * (5 + 30 * unit(random)), fi = sense * (5 + 35 * unit(random)); break;
+    }
+    const TPlaneView view{equivalent / 36 * 0.036, omega * kDegree, fi * kDegree, kappa * kDegree, frame[0], frame[1],
+                          0.036 / frame[0]};
+    visit(TFamilyTrial{view, i / 4 % 2 == 0 ? 2 : 4, (i % 4) * 2.0 / 3}, random);
+  }
+}
+
 // Positive in front of the camera (the side the plane is seen on).
 inline double DepthOf(const Fundal::T_POINT2D& p, const TVantorMathCameraCalibration& cc) {
   const double u = -p.x / cc.focalDist, v = -p.y / cc.focalDist;
@@ -218,6 +263,21 @@ inline void TurnAboutMiddle(TVantorMathCadente& s, double turn) {
     const double dx = p->x - mx, dy = p->y - my;
     *p = {mx + c * dx - n * dy, my + n * dx + c * dy};
   }
+}
+
+// A trial's lines with its noise and the search over them with the project's default parameters, the
+// focal distance fixed at `factor` times the truth (free when 0). False, nothing searched, when a line
+// misses the frame; `out` keeps no pointer to the segments.
+inline bool SearchFamilyTrial(const TFamilyTrial& trial, double factor, std::mt19937& random,
+                              std::vector<TVantorMathCadente>& segments, TVantorMathRectifCalcParms& out, int32_t& code) {
+  if (!AxisSegments(trial.view, trial.lines, trial.lines, segments)) return false;
+  AddNoise(segments, trial.sigma, trial.view.PixelSize(), random);
+  std::vector<TVantorMathCadente*> pointers = Pointers(segments);
+  out = DefaultSearchParms(pointers);
+  if (factor > 0) out.focalMin = out.focalMax = factor * trial.view.focal, out.focalStep = 0;
+  code = VantorCalcOmFiKaFromCadentiOld(&out, trial.view.PixelSize());
+  out.cadenti = nullptr;
+  return true;
 }
 
 // A control point: where it is on the photograph and its object coordinates.
@@ -324,10 +384,23 @@ inline TShape ShapeUnder(const TPlaneView& v, const TVantorMathCameraCalibration
   });
 }
 
+// How far a camera's rectification is out of shape: the larger of the square's aspect less 1 and its
+// axes' skew, in absolute value; infinity for a camera without a matrix.
+inline double OutOfShape(const TPlaneView& v, const TVantorMathCameraCalibration& cc) {
+  if (cc.valid != 1) return INFINITY;
+  const TShape shape = ShapeUnder(v, cc);
+  return std::max(std::abs(shape.aspect), shape.axisSkew);
+}
+
+// How far out of shape the camera without tilt may leave a view whose lines are parallel within the
+// deviation bound.
+inline constexpr double kFrontalOutOfShape = 0.025;
+
 // The verdict on one answer of the search for a view: an answer 0 is wrong when, with both tilts
 // non-zero, the focal distance or an angle is off by more than 1e-6 (relative, radians) or the square
 // by more than 0.1 % in aspect; with a tilt of 0 (the lines then leave the focal distance open) when
-// the plane is not true to shape within 1e-6 after a scaling of each axis.
+// the plane is not true to shape within 1e-6 after a scaling of each axis; the camera without tilt when
+// it is more than kFrontalOutOfShape out of shape.
 struct TVerdict {
   bool answered;
   bool wrong;
@@ -337,6 +410,12 @@ struct TVerdict {
 inline TVerdict Judge(const TPlaneView& v, int32_t code, const TVantorMathRectifCalcParms& p) {
   TVerdict verdict{code == 0, false, std::abs(p.result.focalDist / v.focal - 1)};
   if (!verdict.answered) return verdict;
+  // The camera without tilt is answered where both directions' lines could be drawn parallel within
+  // the deviation bound, for any view within it.
+  if (p.result.omega == 0.0 && p.result.fi == 0.0) {
+    verdict.wrong = OutOfShape(v, p.result) > kFrontalOutOfShape;
+    return verdict;
+  }
   const TShape shape = ShapeUnder(v, p.result);
   const bool trueToShape = shape.axisSkew <= 1e-6 && shape.affineMiss <= 1e-6;
   if (v.omega == 0.0 || v.fi == 0.0) {

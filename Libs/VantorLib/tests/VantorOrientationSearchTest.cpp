@@ -1,7 +1,8 @@
 // The orientation search over the views users meet: a sampled sweep of cameras, tilts, frames and
 // segment counts on exact segments, half a pixel of noise against a closed-form oracle, inconsistent
 // lines, lines that no real camera explains, the ends of the focal window, a pixel of noise on small and
-// large photographs, and control points with the object's axes turned or mirrored. The full sweeps run
+// large photographs, control points with the object's axes turned or mirrored, and what the lines fix:
+// level, nearly level and frontal views, and a fixed focal distance the lines contradict. The full sweeps run
 // in the comparison program OrientationVsSvdOracle.
 #include "VantorLib/VantorMath.h"
 
@@ -66,10 +67,20 @@ TEST(VantorCalcOmFiKaFromCadentiOld, SweepOfExactViewsNeverAnswersAWrongCamera) 
     EXPECT_FALSE(verdict.wrong) << "answered f " << a.parms.result.focalDist << " angles "
                                 << a.parms.result.omega / kDegree << " " << a.parms.result.fi / kDegree << " "
                                 << a.parms.result.kappa / kDegree;
-    if (a.code == kOk) ++answered;
-    else EXPECT_EQ(a.code, kFailed);
+    if (a.code == kOk) {
+      ++answered;
+    } else {
+      // Exact segments are always explained; only a view of weak perspective (a tilt of 5 degrees or
+      // less, or the longest lens) may leave the focal distance open, with a camera true to the lines'
+      // directions within the error's flat valley.
+      ASSERT_EQ(a.code, kOrientationFocalOpen);
+      EXPECT_TRUE(view.focal == 0.105 || std::min(std::abs(view.omega), std::abs(view.fi)) <= 5 * kDegree);
+      const Testing::TShape shape = Testing::ShapeUnder(view, a.parms.result);
+      EXPECT_LT(shape.axisSkew, 1e-3);
+      EXPECT_LT(shape.affineMiss, 1e-3);
+    }
   });
-  EXPECT_EQ(answered, (index + 52) / 53); // exact segments are always explained
+  EXPECT_GT(answered, 0);
 }
 
 // Real photographs with half a pixel of noise on the end points: the focal distance as good as the
@@ -210,27 +221,29 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceStaysFixedThroughThePolis
 
 // -- The focal window's ends --------------------------------------------------------------------------
 
-// Camera photographs whose density is not the sensor's: at 72 dpi a pixel is 0.35 mm, so the focal
-// distance of a long lens lies beyond the default window (1 to 1500 mm). The polish held it on the
-// window's end and judged only the lines: a 300 mm view of a 640 x 480 photo answered 0 with f 1.5 m
-// (truth 1.88 m), the plane 3 % out of aspect. The same views at 2540 dpi are in the window.
+// A focal window that does not hold the camera the lines call for: the polish held it on the window's
+// end and judged only the lines (a 300 mm view of a 640 x 480 photo at 72 dpi answered 0 with f 1.5 m,
+// truth 1.88 m, the plane 3 % out of aspect). Now the window's end is answered with kFailed where the
+// lines fix their focal distance; where a pixel of noise leaves the proportions open by more than 2 %
+// (that long lens on that small frame: 4 to 6 %), the lines say so themselves.
 TEST(VantorCalcOmFiKaFromCadentiOld, FocalDistanceHeldOnAWindowEndAnswersFailedWithThatEnd) {
   const struct Case {
     const char* name;
     double equivalent, dpi;
     uint32_t width, height;
     int lines;
-    double focalMin; // the window's smallest focal distance (the default's 1 mm unless given)
-    int end;         // 0 found, 1 held at focalMax, -1 held at focalMin
+    double focalMin, focalMax; // the window (the default's 1 to 1500 mm unless given)
+    int end;                   // 0 found, 1 held at focalMax, -1 held at focalMin, 2 focal distance open
   } cases[] = {
-      {"72 dpi, 300 mm, 640 x 480, 4 + 4", 300, 72, 640, 480, 4, 0.001, 1},
-      {"72 dpi, 300 mm, 640 x 480, 2 + 2", 300, 72, 640, 480, 2, 0.001, 1},
-      {"72 dpi, 85 mm, 3000 x 2000, 4 + 4", 85, 72, 3000, 2000, 4, 0.001, 1},
-      {"72 dpi, 85 mm, 640 x 480: inside", 85, 72, 640, 480, 4, 0.001, 0},
-      {"72 dpi, 237 mm, 640 x 480: 0.7 % inside the end", 237.5, 72, 640, 480, 4, 0.001, 0},
-      {"2540 dpi, 300 mm, 640 x 480", 300, 2540, 640, 480, 4, 0.001, 0},
-      {"2540 dpi, 85 mm, 3000 x 2000", 85, 2540, 3000, 2000, 2, 0.001, 0},
-      {"2540 dpi, 35 mm, 3000 x 2000, window from 50 mm", 35, 2540, 3000, 2000, 4, 0.05, -1},
+      {"72 dpi, 300 mm, 640 x 480, 4 + 4: open", 300, 72, 640, 480, 4, 0.001, 1.5, 2},
+      {"72 dpi, 300 mm, 640 x 480, 2 + 2: open", 300, 72, 640, 480, 2, 0.001, 1.5, 2},
+      {"72 dpi, 85 mm, 3000 x 2000, 4 + 4", 85, 72, 3000, 2000, 4, 0.001, 1.5, 1},
+      {"72 dpi, 85 mm, 640 x 480: inside", 85, 72, 640, 480, 4, 0.001, 1.5, 0},
+      {"72 dpi, 85 mm, 640 x 480, window to 0.5 m", 85, 72, 640, 480, 4, 0.001, 0.5, 1},
+      {"72 dpi, 85 mm, 640 x 480: 0.7 % inside the end", 85, 72, 640, 480, 4, 0.001, 0.537, 0},
+      {"2540 dpi, 300 mm, 640 x 480: open", 300, 2540, 640, 480, 4, 0.001, 1.5, 2},
+      {"2540 dpi, 85 mm, 3000 x 2000", 85, 2540, 3000, 2000, 2, 0.001, 1.5, 0},
+      {"2540 dpi, 35 mm, 3000 x 2000, window from 50 mm", 35, 2540, 3000, 2000, 4, 0.05, 1.5, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,12 +252,17 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FocalDistanceHeldOnAWindowEndAnswersFailedW
     ASSERT_TRUE(Testing::AxisSegments(view, c.lines, c.lines, segments));
     std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
     TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-    p.focalMin = c.focalMin;
+    p.focalMin = c.focalMin, p.focalMax = c.focalMax;
     const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
     if (c.end == 0) {
       ASSERT_EQ(code, kOk);
       EXPECT_FALSE(Testing::Judge(view, code, p).wrong) << "f " << p.result.focalDist << " truth " << view.focal;
       EXPECT_FALSE(VantorFocalOnWindowEnd(&p));
+      continue;
+    }
+    if (c.end == 2) {
+      EXPECT_EQ(code, kOrientationFocalOpen);
+      EXPECT_LT(Testing::ShapeUnder(view, p.result).axisSkew, 1e-3); // the lines' directions, within the error's flat valley
       continue;
     }
     EXPECT_EQ(code, kFailed) << "f " << p.result.focalDist << " aspect " << Testing::ShapeUnder(view, p.result).aspect;
@@ -276,8 +294,9 @@ TEST(VantorFocalOnWindowEnd, OnlyAFreeWindowHasEnds) {
 }
 
 // Every 7th camera photograph of the comparison program's sweep (240 views at 72 and 2540 dpi, 15 to
-// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines): the right camera, or kFailed on a
-// window's end with the closed-form estimate beyond it; never a wrong camera answered 0.
+// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines): the right camera, the focal distance
+// open (long lenses on small frames), or kFailed on a window's end with the closed-form estimate
+// beyond it; never a wrong camera answered 0.
 TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsEnd) {
   int index = 0, onEnd = 0;
   Testing::ForEachCameraView([&](const TPlaneView& view) {
@@ -290,6 +309,10 @@ TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsE
     const TAnswer a = Search(segments, view.PixelSize());
     EXPECT_FALSE(Testing::Judge(view, a.code, a.parms).wrong);
     if (a.code == kOk) return;
+    if (a.code == kOrientationFocalOpen) { // long lenses on small frames: a camera true to the lines
+      EXPECT_LT(Testing::ShapeUnder(view, a.parms.result).axisSkew, 1e-3);
+      return;
+    }
     ++onEnd;
     EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms));
     EXPECT_GT(Estimate(segments), a.parms.focalMax);
@@ -322,7 +345,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, LinesWithoutARealCameraAnswerFailed) {
     ASSERT_LT(Testing::OracleFocalSquaredRatio(segments), 0.0);
     ASSERT_FALSE(Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * frame.PixelSize()));
     const TAnswer a = Search(segments, frame.PixelSize());
-    EXPECT_EQ(a.code, kFailed) << "f " << a.parms.result.focalDist << " omega " << a.parms.result.omega / kDegree;
+    EXPECT_EQ(a.code, kOrientationNoRealCamera) << "f " << a.parms.result.focalDist << " omega " << a.parms.result.omega / kDegree;
     EXPECT_EQ(a.parms.result.valid, 0u);
     EXPECT_FALSE(VantorFocalOnWindowEnd(&a.parms) && Estimate(segments) > 0); // not blamed on the window
     EXPECT_EQ(Estimate(segments), 0.0);
@@ -331,8 +354,10 @@ TEST(VantorCalcOmFiKaFromCadentiOld, LinesWithoutARealCameraAnswerFailed) {
 
 // Noisy 2 + 2 lines of random 1024 x 768 views (2 pixels of noise, 36 mm frames) whose closed form
 // has no real camera while neither direction's lines look parallel: with the deviation bound in pixels
-// and without the rule on f^2, each answered 0 with a camera 2 to 7 % out of aspect. End points in
-// pixels from the principal point; the first two segments run along the plane's y axis.
+// and without the rule on f^2, each answered 0 with a camera 2 to 7 % out of aspect. Now each is
+// refused: no real camera, or, where a pixel of noise could give the lines one, the focal distance
+// open. End points in pixels from the principal point; the first two segments run along the plane's
+// y axis.
 TEST(VantorCalcOmFiKaFromCadentiOld, RecordedLinesWithoutARealCameraAnswerFailed) {
   const double recorded[][4][4] = {
       {{-117.88335036446958, 322.37246361400014, -386.82012371528538, -327.63197243467675},
@@ -358,29 +383,173 @@ TEST(VantorCalcOmFiKaFromCadentiOld, RecordedLinesWithoutARealCameraAnswerFailed
     ASSERT_LT(Testing::OracleFocalSquaredRatio(segments), 0.0);
     ASSERT_FALSE(Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * pixel));
     const TAnswer a = Search(segments, pixel);
-    EXPECT_EQ(a.code, kFailed) << "f " << a.parms.result.focalDist << " omega " << a.parms.result.omega / kDegree;
+    EXPECT_TRUE(a.code == kOrientationNoRealCamera || a.code == kOrientationFocalOpen)
+        << a.code << ", f " << a.parms.result.focalDist << " omega " << a.parms.result.omega / kDegree;
   }
 }
 
 // A view tilted half a degree about one axis: its lines leave the focal distance open, and noise puts
 // their vanishing point at either end of the frame's axis, so f^2 of the closed form takes either
-// sign. Such views keep their answers unless the focal window holds the camera at an end (where an
-// imaginary f^2 leads, as once answered 0 with f = 1 mm).
-TEST(VantorCalcOmFiKaFromCadentiOld, NearFrontalViewsKeepTheirAnswers) {
+// sign. The search once answered 0 with whatever focal distance the noise gave (or held the camera at
+// the window's end and blamed the window); now it says the focal distance is open, and with the
+// focal distance fixed at the truth it answers that camera.
+TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) {
   const TPlaneView view{0.035, 0.5 * kDegree, 25 * kDegree, 2 * kDegree, 640, 480};
-  int imaginaryAnswered = 0;
-  for (uint32_t seed = 0; seed < 12; ++seed) {
+  for (uint32_t seed = 0; seed < 6; ++seed) {
     SCOPED_TRACE(seed);
     std::vector<TVantorMathCadente> segments;
     ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
     std::mt19937 random(seed);
     Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
-    ASSERT_TRUE(Testing::OracleNearFrontal(segments, kMaxLineDeviationPixels * view.PixelSize()));
     const TAnswer a = Search(segments, view.PixelSize());
-    if (a.code == kOk) imaginaryAnswered += !(Testing::OracleFocalSquaredRatio(segments) > 0);
-    else EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms)) << "f " << a.parms.result.focalDist;
+    EXPECT_EQ(a.code, kOrientationFocalOpen) << "f " << a.parms.result.focalDist;
+    EXPECT_EQ(a.parms.result.valid, 1u); // the best camera found, with its matrix
+    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    p.focalMin = p.focalMax = view.focal, p.focalStep = 0;
+    ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk);
+    EXPECT_LT(Testing::OutOfShape(view, p.result), 0.05);
   }
-  EXPECT_GT(imaginaryAnswered, 0);
+}
+
+// -- What the lines fix ----------------------------------------------------------------------------
+
+// A facade photographed with the camera held level: its vertical lines are parallel in the photograph
+// and any focal distance fits the lines, with another width over height. With the window free the
+// search once answered 0 with the proportions up to 26 times off; now it answers its own code with a
+// camera that rectifies every line to its direction, so that a scaling of each axis (known lengths)
+// gives the facade. With a focal distance fixed, that one decides.
+TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToTheLines) {
+  const struct {
+    double equivalent, fiDeg, kappaDeg;
+    uint32_t width, height;
+    int lines;
+  } views[] = {{24, 30, 2, 640, 480, 2}, {50, -15, -3, 3000, 2000, 4}, {135, 40, 0, 6000, 4000, 2}, {35, -45, 1, 1024, 768, 4}};
+  for (const auto& v : views) {
+    const TPlaneView view = Testing::CameraView(v.equivalent, 2540, v.width, v.height, 0, v.fiDeg, v.kappaDeg);
+    SCOPED_TRACE(testing::Message() << v.equivalent << " mm, phi " << v.fiDeg << ", " << v.width << " x " << v.height);
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, v.lines, v.lines, segments));
+    const TAnswer open = Search(segments, view.PixelSize());
+    ASSERT_EQ(open.code, kOrientationFocalOpen);
+    ASSERT_EQ(open.parms.result.valid, 1u);
+    const Testing::TShape shape = Testing::ShapeUnder(view, open.parms.result);
+    EXPECT_LT(shape.axisSkew, 1e-6);
+    EXPECT_LT(shape.affineMiss, 1e-6);
+    EXPECT_GE(open.parms.result.focalDist, open.parms.focalMin);
+    EXPECT_LE(open.parms.result.focalDist, open.parms.focalMax);
+    for (const double factor : {1.0, 0.5, 2.0}) {
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+      p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
+      ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk) << factor;
+      EXPECT_EQ(p.result.focalDist, factor * view.focal);
+      if (factor == 1.0) {
+        EXPECT_LT(Testing::OutOfShape(view, p.result), 1e-6);
+      }
+    }
+  }
+}
+
+// A photograph square to the object: both directions' lines parallel. Any focal distance fits them and
+// they give the same plane: the camera without tilt, turned as the lines are.
+TEST(VantorCalcOmFiKaFromCadentiOld, FrontalViewsAnswerTheCameraWithoutTilt) {
+  for (const double kappaDeg : {0.0, 2.5, -3.0}) {
+    for (const double fixed : {0.0, 0.02, 0.2}) {
+      SCOPED_TRACE(testing::Message() << "kappa " << kappaDeg << " fixed f " << fixed);
+      const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 0, 0, kappaDeg);
+      std::vector<TVantorMathCadente> segments;
+      ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
+      std::mt19937 random(3);
+      Testing::AddNoise(segments, 0.5, view.PixelSize(), random);
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+      if (fixed > 0) p.focalMin = p.focalMax = fixed, p.focalStep = 0;
+      ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk);
+      EXPECT_EQ(p.result.omega, 0.0);
+      EXPECT_EQ(p.result.fi, 0.0);
+      EXPECT_NEAR(p.result.kappa, view.kappa, 1e-3);
+      EXPECT_LT(Testing::OutOfShape(view, p.result), 1e-3);
+    }
+  }
+}
+
+// The focal distance of a resized copy's EXIF tags (twice or four times the truth) or of a half crop
+// (half of it), fixed for the search: the lines of an ordinary view fix their own, and the search once
+// answered 0 with the facade up to 42 % out of aspect. Now it names the contradiction, and the closed
+// form gives the lines' own focal distance; the truth fixed is answered.
+TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceTheLinesContradictAnswersItsCode) {
+  const TPlaneView views[] = {Testing::CameraView(35, 2540, 3000, 2000, 20, -25, 2),
+                              Testing::CameraView(50, 2540, 1024, 768, -10, 30, -3),
+                              Testing::CameraView(24, 2540, 6000, 4000, 8, -12, 1)};
+  for (const TPlaneView& view : views) {
+    for (const double factor : {1.0, 0.5, 2.0, 4.0}) {
+      for (const int lines : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "f " << view.focal << " x " << factor << ", " << lines << " + " << lines);
+        std::vector<TVantorMathCadente> segments;
+        ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+        std::mt19937 random(lines);
+        Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
+        std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+        TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+        p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
+        const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
+        if (factor == 1.0) {
+          EXPECT_EQ(code, kOk);
+          EXPECT_LT(Testing::OutOfShape(view, p.result), 0.02);
+          continue;
+        }
+        EXPECT_EQ(code, kOrientationFocalContradicted);
+        EXPECT_EQ(p.result.valid, 0u);
+        EXPECT_EQ(p.result.focalDist, factor * view.focal);
+        EXPECT_NEAR(Estimate(segments) / view.focal, 1.0, 0.1);
+      }
+    }
+  }
+}
+
+// Sampled rows of the comparison program's sweep of what the lines fix (section 6): views held level,
+// nearly level, with both tilts under 3 degrees and general ones, 2 + 2 and 4 + 4 lines with 0 to 2
+// pixels of noise, the focal distance free or fixed at the truth. No answer 0 more than 5 % out of
+// shape with exact lines, none with noisy ones where the closed form is within 1 %; where the window is
+// free, level views answer that the focal distance is open; right answers (the oracle within 1 %) of
+// general views are kept.
+TEST(VantorCalcOmFiKaFromCadentiOld, FamiliesOfViewsAnswer0OnlyInShape) {
+  for (const Testing::TViewFamily family : Testing::kViewFamilies) {
+    for (const bool fixedAtTruth : {false, true}) {
+      SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << (fixedAtTruth ? ", f fixed" : ", f free"));
+      int views = 0, oracleRight = 0, refusedRight = 0, open = 0;
+      Testing::ForEachFamilyTrial(family, 12, 5 + static_cast<uint32_t>(family), [&](const Testing::TFamilyTrial& trial,
+                                                                                    std::mt19937& random) {
+        std::vector<TVantorMathCadente> segments;
+        TVantorMathRectifCalcParms p{};
+        int32_t code = 0;
+        if (!Testing::SearchFamilyTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, segments, p, code)) return;
+        ++views;
+        const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
+        oracleRight += oracle <= 0.01;
+        open += code == kOrientationFocalOpen;
+        if (code != kOk) {
+          refusedRight += oracle <= 0.01;
+          return;
+        }
+        const double ours = Testing::OutOfShape(trial.view, p.result);
+        if (trial.sigma == 0 || oracle <= 0.01) {
+          EXPECT_LE(ours, 0.05) << "noise " << trial.sigma << " oracle " << oracle;
+        }
+      });
+      EXPECT_EQ(views, 12);
+      if (family == Testing::TViewFamily::kLevel && !fixedAtTruth) {
+        EXPECT_EQ(open, views);
+      }
+      if (fixedAtTruth) {
+        EXPECT_EQ(open, 0);
+      }
+      if (family == Testing::TViewFamily::kGeneral) {
+        EXPECT_LE(refusedRight, 0.05 * oracleRight + 1);
+      }
+    }
+  }
 }
 
 // Every 25th view of the comparison program's noisy 2 + 2 sweep: random views (omega, phi in +-45
