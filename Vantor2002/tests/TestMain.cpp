@@ -2,6 +2,7 @@
 // program's fonts, and a dialog service that fails any test showing a dialog it did not script.
 #include "TScriptedDialogService.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRectificationSetupDlg.h"
 #include "shell/ProgramFonts.h"
 
 #include <QApplication>
@@ -25,6 +26,17 @@ class TMouseButtonsLetGo : public testing::EmptyTestEventListener {
   }
 };
 
+// The rectification set-up's choices last as long as the program: each test starts with those of a
+// program just started, whatever the test before it chose or reset them to.
+class TRectificationChoicesAtStart : public testing::EmptyTestEventListener {
+public:
+  TRectificationChoicesAtStart() : atStart_(Vantor::RectificationSetupDlgLP) {}
+  void OnTestStart(const testing::TestInfo&) override { Vantor::RectificationSetupDlgLP = atStart_; }
+
+private:
+  const Vantor::TRectificationSetupLP atStart_;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -37,6 +49,7 @@ int main(int argc, char* argv[]) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // After the result printer in the list, so called before it at a test's end: the failure is the test's.
   testing::UnitTest::GetInstance()->listeners().Append(new TMouseButtonsLetGo);
+  testing::UnitTest::GetInstance()->listeners().Append(new TRectificationChoicesAtStart);
   VantorTesting::TScriptedDialogService noDialogs;
   return RUN_ALL_TESTS();
 }
