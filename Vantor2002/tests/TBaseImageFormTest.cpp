@@ -173,7 +173,9 @@ TEST(BaseImageFormEvents, MouseRecordsEqualTheirClosedForms) {
   QTest::mousePress(rig.View(), Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
   QTest::mouseMove(rig.View(), QPoint(31, 42));
   QTest::mouseRelease(rig.View(), Qt::LeftButton, Qt::NoModifier, QPoint(31, 42));
+  // QTest's double click on a widget is the second press alone: the user's second release follows it.
   QTest::mouseDClick(rig.View(), Qt::RightButton, Qt::NoModifier, QPoint(5, 6));
+  QTest::mouseRelease(rig.View(), Qt::RightButton, Qt::NoModifier, QPoint(5, 6));
   std::vector<uint32_t> mouseTypes;
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < recorder.events.size(); ++i)

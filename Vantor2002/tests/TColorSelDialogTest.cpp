@@ -221,7 +221,9 @@ TEST(Panel2DblClick, ADoubleClickedCellOrSwatchEndsTheDialogWithItsColour) {
     TColorSelRec choice{1, 0};
     TColorSelDialog dialog(nullptr, choice);
     const TVclRect cell = PaletteCell(250, 120, 35);
+    // QTest's double click on a widget is the second press alone: the user's second release follows it.
     QTest::mouseDClick(Control(dialog, "PalettePaintBox"), Qt::LeftButton, {}, QPoint(cell.left + 2, cell.top + 2));
+    QTest::mouseRelease(Control(dialog, "PalettePaintBox"), Qt::LeftButton, {}, QPoint(cell.left + 2, cell.top + 2));
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(choice.color, 35);
   }
@@ -229,6 +231,7 @@ TEST(Panel2DblClick, ADoubleClickedCellOrSwatchEndsTheDialogWithItsColour) {
     TColorSelRec choice{1, 0};
     TColorSelDialog dialog(nullptr, choice);
     QTest::mouseDClick(Control(dialog, "Panel16"), Qt::LeftButton);
+    QTest::mouseRelease(Control(dialog, "Panel16"), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(choice.color, 254);
   }

@@ -145,7 +145,7 @@ TEST(TRectificationSetupDlgParams, CoefficientsAndSearchParametersStayWhenTheSet
 
 // No focal distance is typed at the start: a run with the typed framing parameters asks for one.
 TEST(RectificationSetupDlgLP, StartsWithModeZeroNearestNeighbourComputedFocalAndNoFocalDistance) {
-  // No test leaves a change behind (TSavedChoices), so this is the record of the program's start.
+  // The test program gives every test the record of the program's start, whatever a test before it left.
   EXPECT_EQ(RectificationSetupDlgLP.calcMode, RSDLG_RMODE_CADENTI);
   EXPECT_EQ(RectificationSetupDlgLP.resampling, 0);
   EXPECT_EQ(RectificationSetupDlgLP.focalDistOption, 0);
