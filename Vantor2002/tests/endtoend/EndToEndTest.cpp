@@ -423,7 +423,9 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   session.ClickTreeNode(tree[1]);
   session.Command(kOpenImage);
   EXPECT_NE(session.ProjectWindow()->GetSrcImageForm(1), nullptr);
-  EXPECT_DOUBLE_EQ(session.SourceImageInfo(1).focalDist, kFocalMillimetres / 1000);
+  // The photo's EXIF gives 35 mm alone: at the photo's density no real lens has that focal distance,
+  // so the image information leaves it unknown rather than store the millimetres as metres.
+  EXPECT_EQ(session.SourceImageInfo(1).focalDist, -1.0);
   ASSERT_TRUE(Modified(session));
 
   // 2. Vanishing lines typed along the facade's edges in photo pixels: the left and right edges
@@ -675,7 +677,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   session.Command(kOpenProject);
   ASSERT_NE(session.ProjectWindow(), nullptr);
   EXPECT_EQ(session.TreeTexts(), rectifiedTree);
-  EXPECT_DOUBLE_EQ(session.SourceImageInfo(1).focalDist, kFocalMillimetres / 1000);
+  EXPECT_EQ(session.SourceImageInfo(1).focalDist, -1.0);
   const TKeptState reopened = Kept(session);
   // Exported again from the reopened project (its rectified image picked in the tree): entity by
   // entity the same drawing.
