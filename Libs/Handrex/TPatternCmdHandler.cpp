@@ -1,5 +1,6 @@
 #include "Handrex/TPatternCmdHandler.h"
 
+#include "Fundal/PlaneSums.h"
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdContext.h"
 #include "Parlex/IMessageLoader.h"
@@ -23,8 +24,7 @@ double TriangleHeight(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, co
   const double longest = std::max(
       {std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y), std::hypot(a.x - c.x, a.y - c.y)});
   if (longest == 0.0) return 0.0;
-  const double twiceArea = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-  return twiceArea / longest;
+  return std::fabs(Fundal::Cross(a, b, c)) / longest;
 }
 
 }  // namespace

@@ -385,47 +385,43 @@ double Distortion(const TVantorMathCameraCalibration& camera, const TVantorMathC
   return std::isfinite(d) ? d : kInfinity;
 }
 
-// Judges the lines when they are two perpendicular groups of two segments or more and nothing else;
-// any other segments (control points, lines of other directions) are judged by the search alone.
-// `noise` is one pixel (metres). Each end point is moved by the noise across its segment, both ways,
-// one at a time: the larger change of each adds in quadrature, as independent noise would. Lines
-// whose closed form has no real camera leave the focal distance open when the noise could give them
-// one (f^2 within three standard deviations of two pixels of noise from positive values).
-TLineFix JudgeLineFix(const TVantorMathRectifCalcParms& p, double bound, double noise) {
-  TLineFix fix;
-  const std::vector<TGroup> groups = GroupsOf(p);
-  if (groups.size() != 2 || groups[0].segments.size() < 2 || groups[1].segments.size() < 2 ||
-      !SameDirection(groups[0].key + kPi / 2, groups[1].key))
-    return fix;
-  const bool parallel[2] = {ParallelDeviation(groups[0]) <= bound, ParallelDeviation(groups[1]) <= bound};
-  fix.frontal = parallel[0] && parallel[1];
-  fix.open = true;
-  if (fix.frontal) return fix;
-  // Copies of the segments to move the end points of.
+// Two perpendicular groups of segments copied so that their end points can be moved, with their
+// closed form as the lines give it.
+struct TMovableLines {
   std::vector<TVantorMathCadente> copies;
-  for (const TGroup& g : groups)
-    for (const TVantorMathCadente* s : g.segments) copies.push_back(*s);
-  TGroup moved[2] = {{groups[0].key, {}}, {groups[1].key, {}}};
-  T_POINT2D centre{0.0, 0.0};
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    TVantorMathCadente& s = copies[i];
-    moved[i < groups[0].segments.size() ? 0 : 1].segments.push_back(&s);
-    centre.x += (s.p1.x + s.p2.x) / (2 * copies.size()), centre.y += (s.p1.y + s.p2.y) / (2 * copies.size());
-  }
-  const double extent = Extent(p);
+  TGroup groups[2];
+  T_POINT2D centre{0.0, 0.0}; // the segments' mean middle
+  double extent = 0.0;
   double cosine = 0.0;
   TVantorMathCameraCalibration nominal{};
-  if (!PairClosedForm(moved[0], moved[1], extent, cosine, nominal)) {
-    fix.open = true; // a vanishing point at infinity within rounding
-    return fix;
+
+  TMovableLines(const std::vector<TGroup>& source, double extentOfLines)
+      : groups{{source[0].key, {}}, {source[1].key, {}}}, extent(extentOfLines) {
+    for (const TGroup& g : source)
+      for (const TVantorMathCadente* s : g.segments) copies.push_back(*s);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      TVantorMathCadente& s = copies[i];
+      groups[i < source[0].segments.size() ? 0 : 1].segments.push_back(&s);
+      centre.x += (s.p1.x + s.p2.x) / (2 * copies.size()), centre.y += (s.p1.y + s.p2.y) / (2 * copies.size());
+    }
   }
-  const bool real = nominal.valid == 1;
-  // One direction's lines parallel within the bound do not by themselves leave the proportions open:
-  // a real camera that the noise keeps real and in shape fixes them.
-  fix.open = !real && (parallel[0] || parallel[1]);
-  if (real) fix.focal = nominal.focalDist;
+  bool ClosedForm(double& c, TVantorMathCameraCalibration& camera) const {
+    return PairClosedForm(groups[0], groups[1], extent, c, camera);
+  }
+};
+
+// What a pixel of noise does to the closed form: each end point is moved by `noise` across its
+// segment, both ways, one at a time, and the larger change of each point adds in quadrature, as
+// independent noise would. For a real nominal camera, the spreads of the focal distance's logarithm
+// and of the plane's proportions; otherwise of the cosine alone. False when a move carries a vanishing
+// point to infinity or takes a real camera away.
+struct TNoiseSpread {
+  double cosine = 0.0, focal = 0.0, shape = 0.0;
+};
+bool SpreadUnderNoise(TMovableLines& lines, double noise, TNoiseSpread& spread) {
+  const bool real = lines.nominal.valid == 1;
   double cosineSum = 0.0, focalSum = 0.0, shapeSum = 0.0;
-  for (TVantorMathCadente& s : copies) {
+  for (TVantorMathCadente& s : lines.copies) {
     const double length = std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y);
     if (!(length > 0.0)) continue;
     const T_POINT2D across{-(s.p2.y - s.p1.y) / length * noise, (s.p2.x - s.p1.x) / length * noise};
@@ -436,27 +432,55 @@ TLineFix JudgeLineFix(const TVantorMathRectifCalcParms& p, double bound, double 
         *end = {kept.x + sense * across.x, kept.y + sense * across.y};
         double c = 0.0;
         TVantorMathCameraCalibration camera{};
-        if (!PairClosedForm(moved[0], moved[1], extent, c, camera) || (real && camera.valid != 1)) {
-          fix.open = true;
-          fix.focalSpread = kInfinity;
-          return fix;
-        }
-        cosineChange = std::max(cosineChange, std::abs(c - cosine));
+        if (!lines.ClosedForm(c, camera) || (real && camera.valid != 1)) return false;
+        cosineChange = std::max(cosineChange, std::abs(c - lines.cosine));
         if (!real) continue;
-        focalChange = std::max(focalChange, std::abs(std::log(camera.focalDist / nominal.focalDist)));
-        shapeChange = std::max(shapeChange, Distortion(nominal, camera, centre, extent / 6));
+        focalChange = std::max(focalChange, std::abs(std::log(camera.focalDist / lines.nominal.focalDist)));
+        shapeChange = std::max(shapeChange, Distortion(lines.nominal, camera, lines.centre, lines.extent / 6));
       }
       *end = kept;
       cosineSum += cosineChange * cosineChange, focalSum += focalChange * focalChange, shapeSum += shapeChange * shapeChange;
     }
   }
-  if (!real) {
-    fix.open = fix.open || cosine + 3 * kMaxLineDeviationPixels * std::sqrt(cosineSum) > 0.0;
+  spread = {std::sqrt(cosineSum), std::sqrt(focalSum), std::sqrt(shapeSum)};
+  return true;
+}
+
+// Judges the lines when they are two perpendicular groups of two segments or more and nothing else;
+// any other segments (control points, lines of other directions) are judged by the search alone.
+// `noise` is one pixel (metres). Lines whose closed form has no real camera leave the focal distance
+// open when the noise could give them one (f^2 within three standard deviations of two pixels of noise
+// from positive values).
+TLineFix JudgeLineFix(const TVantorMathRectifCalcParms& p, double bound, double noise) {
+  TLineFix fix;
+  const std::vector<TGroup> groups = GroupsOf(p);
+  if (groups.size() != 2 || groups[0].segments.size() < 2 || groups[1].segments.size() < 2 ||
+      !SameDirection(groups[0].key + kPi / 2, groups[1].key))
+    return fix;
+  const bool parallel[2] = {ParallelDeviation(groups[0]) <= bound, ParallelDeviation(groups[1]) <= bound};
+  fix.frontal = parallel[0] && parallel[1];
+  fix.open = true;
+  if (fix.frontal) return fix;
+  TMovableLines lines(groups, Extent(p));
+  if (!lines.ClosedForm(lines.cosine, lines.nominal)) return fix; // a vanishing point at infinity within rounding
+  const bool real = lines.nominal.valid == 1;
+  // One direction's lines parallel within the bound do not by themselves leave the proportions open:
+  // a real camera that the noise keeps real and in shape fixes them.
+  fix.open = !real && (parallel[0] || parallel[1]);
+  if (real) fix.focal = lines.nominal.focalDist;
+  TNoiseSpread spread;
+  if (!SpreadUnderNoise(lines, noise, spread)) {
+    fix.open = true;
     fix.focalSpread = kInfinity;
     return fix;
   }
-  fix.focalSpread = std::sqrt(focalSum);
-  fix.open = !(std::sqrt(shapeSum) <= kOpenProportions);
+  if (!real) {
+    fix.open = fix.open || lines.cosine + 3 * kMaxLineDeviationPixels * spread.cosine > 0.0;
+    fix.focalSpread = kInfinity;
+    return fix;
+  }
+  fix.focalSpread = spread.focal;
+  fix.open = !(spread.shape <= kOpenProportions);
   return fix;
 }
 

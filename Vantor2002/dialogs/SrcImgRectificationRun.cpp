@@ -124,15 +124,24 @@ TExifFocal ExifFocalOfFile(VantorLib::IVantorSrcImage& source, const TPhotoFrame
   return ExifFocalDistance(*sub, frame.dpiX, frame.dpiY, frame.width, frame.height);
 }
 
-// Says why the EXIF focal length is not used; the run goes on, so the progress window comes back.
+// A box of the run: the progress window (which stays on top) goes first, so the box is not left behind
+// a window that still shows the run at its start; it comes back where the run goes on after the box.
+void RunBox(const std::string& text, uint32_t type, bool runGoesOn) {
+  const bool progressShown = RectifyWaitDialog != nullptr && RectifyWaitDialog->isVisible();
+  if (progressShown) RectifyWaitDialog->hide();
+  Box(text, type);
+  if (progressShown && runGoesOn) RectifyWaitDialog->show();
+}
+
+// The run's box about the orientation, which ends the run.
+void OrientationBox(const std::string& text) { RunBox(text, kErrorBox, /*runGoesOn=*/false); }
+
+// Says why the EXIF focal length is not used; the run goes on.
 void ExifNotUsedBox(VantorLib::IVantorSrcImage& source, TExifFocalKind kind) {
   const std::string text = Text(kMsgRctfExifNotUsed, {ImageFileName(source)}) + "\n\n" +
                            Text(kind == TExifFocalKind::kResized ? kMsgRctfExifResized : kMsgRctfExifNoSensor) + "\n" +
                            Text(kMsgRctfExifTypeIt);
-  const bool progressShown = RectifyWaitDialog != nullptr && RectifyWaitDialog->isVisible();
-  if (progressShown) RectifyWaitDialog->hide();
-  Box(text, Win32::MB_OK | Win32::MB_ICONINFORMATION);
-  if (progressShown) RectifyWaitDialog->show();
+  RunBox(text, Win32::MB_OK | Win32::MB_ICONINFORMATION, /*runGoesOn=*/true);
 }
 
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
@@ -228,13 +237,6 @@ std::string FailureText(int32_t code, const TVantorMathRectifCalcParms& calc, co
   text += Text(input.disagree);
   for (uint32_t id = input.checks; id < input.checks + 3; ++id) text.append("\n").append(Text(id));
   return text;
-}
-
-// The run's box about the orientation: the progress window (which stays on top) goes first, so the
-// box is not left behind a window that still shows the run at its start.
-void OrientationBox(const std::string& text) {
-  if (RectifyWaitDialog != nullptr) RectifyWaitDialog->hide();
-  Box(text, kErrorBox);
 }
 
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
