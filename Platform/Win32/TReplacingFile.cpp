@@ -154,8 +154,11 @@ bool TReplacingFile::Write(std::string_view bytes) {
 
 bool TReplacingFile::Commit() {
   if (fd_ < 0 || failed_) return false;
+  // A file system that delays its allocation (NFS, a quota) reports a full disk only here.
   const bool flushed = ::fsync(fd_) == 0;
+  if (!flushed) NoteDiskFull();
   const bool closed = ::close(fd_) == 0;
+  if (!closed) NoteDiskFull();
   fd_ = -1;
   if (!flushed || !closed || ::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
     if (flushed && closed) NoteFolderRefusal();

@@ -34,10 +34,11 @@ public:
   // on a read-only file system) or memory runs out; GetLastError answers ERROR_SUCCESS after every
   // other outcome.
   bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
-  // Appends bytes; false on a write error (the replacement is then doomed: Commit fails).
+  // Appends bytes; false on a write error (the replacement is then doomed: Commit fails). A full disk
+  // sets ERROR_DISK_FULL.
   bool Write(std::string_view bytes);
   // Flushes the temporary file and renames it over the target. False when anything failed (a rename
-  // the folder's protection refused sets ERROR_CANNOT_MAKE).
+  // the folder's protection refused sets ERROR_CANNOT_MAKE, a flush onto a full disk ERROR_DISK_FULL).
   bool Commit();
   // The temporary file while open (else INVALID_HANDLE_VALUE), for positioned reads and writes through
   // the Win32 calls; it stays owned by the replacement, which closes it in Commit or on discarding.

@@ -26,6 +26,10 @@ uint32_t GetLastError() { return lastError; }
 
 void SetLastError(uint32_t error) { lastError = error; }
 
+void NoteDiskFull() {
+  if (errno == ENOSPC || errno == EDQUOT) lastError = ERROR_DISK_FULL;
+}
+
 namespace {
 
 // Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01 (the POSIX epoch).
@@ -131,8 +135,10 @@ bool WriteFile(HANDLE handle, const void* buf, uint32_t n, uint32_t* written) {
   *written = 0;
   if (handle < 0) return false;
   size_t done = 0;
+  errno = 0; // a write that answers 0 bytes sets none
   const bool ok = WriteAll(handle, static_cast<const char*>(buf), n, &done);
   *written = static_cast<uint32_t>(done);
+  if (!ok) NoteDiskFull();
   return ok;
 }
 

@@ -16,12 +16,17 @@ inline constexpr uint32_t ERROR_SUCCESS = 0;
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;  // the user may not write the file
 inline constexpr uint32_t ERROR_WRITE_PROTECT = 19; // the file lies on a read-only file system
 inline constexpr uint32_t ERROR_CANNOT_MAKE = 82;   // no file may be made in the folder (its protection)
+inline constexpr uint32_t ERROR_DISK_FULL = 112;    // no space is left on the disk, or in the user's quota
 
-// The last error of this thread: set only by TReplacingFile (so by every safe save and by CopyFileA),
-// which answers ERROR_SUCCESS unless it refused an existing target it may not write or could not make
-// its file in a folder the user may not write.
+// The last error of this thread: set by TReplacingFile (so by every safe save and by CopyFileA), which
+// answers ERROR_SUCCESS unless it refused an existing target it may not write or could not make its
+// file in a folder the user may not write, and by WriteFile and TReplacingFile::Commit when the disk
+// is full (ERROR_DISK_FULL, kept until the next Open or SetLastError).
 uint32_t GetLastError();
 void SetLastError(uint32_t error);
+// After a failed write, flush or close: sets ERROR_DISK_FULL when errno says the disk or the user's
+// quota is full, and leaves the last error as it is otherwise.
+void NoteDiskFull();
 
 // Opens `name` with GENERIC_READ and/or GENERIC_WRITE access. OPEN_EXISTING: the file must exist;
 // CREATE_ALWAYS: it is created, or truncated to length 0. Only regular files open (folders, FIFOs and
@@ -34,8 +39,8 @@ bool CloseHandle(HANDLE handle);
 // Reads up to n bytes; fewer only at the end of the file. *read (required) holds the bytes read, also
 // on failure.
 bool ReadFile(HANDLE handle, void* buf, uint32_t n, uint32_t* read);
-// Writes all n bytes, going on after partial writes; false when the system stops short (a full disk).
-// *written (required) holds the bytes actually written, also on failure.
+// Writes all n bytes, going on after partial writes; false when the system stops short (a full disk
+// sets ERROR_DISK_FULL). *written (required) holds the bytes actually written, also on failure.
 bool WriteFile(HANDLE handle, const void* buf, uint32_t n, uint32_t* written);
 // Moves the position by `distance` from FILE_BEGIN, FILE_CURRENT or FILE_END; *newPos (optional) gets
 // the new position. False when the target would lie below 0 or the origin is unknown.

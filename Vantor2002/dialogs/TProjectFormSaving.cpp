@@ -22,6 +22,7 @@
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/WriteFailure.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TMainForm.h"
@@ -61,24 +62,16 @@ int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& f
   }
 }
 
-// The folder a save of `file` writes in: for a link, the folder of the file it names (a link to no file
-// is replaced in its own folder).
-std::string FolderWrittenBySave(const std::string& file) {
-  std::error_code error;
-  const std::filesystem::path written = std::filesystem::weakly_canonical(file, error);
-  return FolderOf(error ? file : written.string());
-}
-
-// Told after a failed SaveProjectFile, before any other save.
+// Told after a failed SaveProjectFile, before any other save: the cause and what to do about it.
 void ShowSaveFailure(const std::string& file) {
-  const uint32_t cause = Win32::GetLastError();
-  std::string why;
-  if (cause == Win32::ERROR_ACCESS_DENIED || cause == Win32::ERROR_WRITE_PROTECT)
-    why = Msg(4498) + "\n" + Msg(4499);
-  else if (cause == Win32::ERROR_CANNOT_MAKE)
-    why = Msg(4501, {FolderWrittenBySave(file)}) + "\n" + Msg(4502);
-  else
-    why = Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+  const TWriteFailure cause = LastWriteFailure();
+  std::string why = WriteFailureText(cause, file);
+  switch (cause) {
+  case TWriteFailure::kFileProtected: why += "\n" + Msg(4499); break;
+  case TWriteFailure::kFolderProtected: why += "\n" + Msg(4502); break;
+  case TWriteFailure::kDiskFull: why += "\n" + Msg(4516); break;
+  case TWriteFailure::kUnknown: break;
+  }
   Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + why + "\n" + Msg(4479), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 

@@ -182,6 +182,31 @@ TEST(TProjectFormSavePrj, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
   }
 }
 
+// A save to a full disk listed a missing folder, a full disk and another program as the possible
+// causes; it names the full disk and its folder, and the project stays modified.
+TEST(TProjectFormSavePrj, AFullDiskIsNamedAsTheCause) {
+  TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
+  const std::string disk = rig.Path("disk/");
+  std::filesystem::create_directories(disk);
+  const std::string told = rig.Path("told.txt");
+  std::string reason;
+  const int32_t saved = Fundal::Testing::OnASmallDisk(
+      disk, 64 * 1024,
+      [&] {
+        OrtivexTest::WriteBytes(disk + "filler", std::string(64 * 1024, 'x')); // takes what it can
+        rig.dialogs.ExpectSaveFileName({disk + "site.vpj", 1});
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        const int answer = rig.Window().SavePrj(true);
+        OrtivexTest::WriteBytes(told, rig.BoxTexts().empty() ? "" : rig.BoxTexts().back());
+        return answer + (Modified(rig.Project()) ? 0 : 10);
+      },
+      &reason);
+  if (saved == -1) GTEST_SKIP() << "no small disk: " << reason;
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4515 " + disk + "\n#4516\n#4479");
+}
+
 TEST(TProjectFormSavePrj, NamesOfMoreThanTwentyTwoCharactersBringTheDialogBack) {
   struct Case {
     std::size_t stem;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,14 +26,19 @@ std::string MakeNestedPath(const std::string& folder, std::size_t total) {
   return path;
 }
 
-int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {
+namespace {
+
+// Runs `work` in a child once `prepare` succeeded there; an exit code of 255 says it did not, and then
+// `refusal` is the reason.
+int32_t InChild(const std::function<bool()>& prepare, const std::function<int32_t()>& work, const char* refusal,
+                std::string* reason) {
   const pid_t child = ::fork();
   if (child == -1) {
     *reason = "fork failed";
     return -1;
   }
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(255);
+    if (!prepare()) ::_exit(255);
     const int32_t answer = work();
     ::_exit(answer < 0 || answer > 254 ? 254 : answer);
   }
@@ -41,10 +48,29 @@ int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason
     return -1;
   }
   if (WEXITSTATUS(status) == 255) {
-    *reason = "the user and group 65534 cannot be taken";
+    *reason = refusal;
     return -1;
   }
   return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {
+  const auto become = [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); };
+  return InChild(become, work, "the user and group 65534 cannot be taken", reason);
+}
+
+int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::function<int32_t()>& work,
+                     std::string* reason) {
+  const auto mountDisk = [&] {
+    // The mount stays in the child's own namespace, so nothing is left mounted if the test dies.
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  };
+  return InChild(mountDisk, work, "no file system can be mounted here", reason);
 }
 
 } // namespace Fundal::Testing

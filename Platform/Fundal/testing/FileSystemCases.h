@@ -1,5 +1,5 @@
-// File-system situations that several libraries' tests build: paths of a given length and work done
-// as an ordinary user.
+// File-system situations that several libraries' tests build: paths of a given length, work done as
+// an ordinary user and work done on a small disk that fills up.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +22,12 @@ std::string MakeNestedPath(const std::string& folder, std::size_t total);
 // did not end normally, and then `reason` says why. The child ends without destructors, so the
 // parent's objects are not freed twice and no leak is reported for them.
 int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason);
+
+// Runs `work` in a child process that sees a new empty file system of `bytes` bytes (a tmpfs in a mount
+// namespace of its own, gone with the child) at `folder`, which must be an existing empty folder; the
+// rest of the file system stays as it is, so the work can also write elsewhere. Answers as
+// AsOrdinaryUser: -1 with the reason when the system does not let the test mount one.
+int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::function<int32_t()>& work,
+                     std::string* reason);
 
 } // namespace Fundal::Testing

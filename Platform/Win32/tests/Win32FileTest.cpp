@@ -373,6 +373,48 @@ TEST(TReplacingFileOpen, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
   EXPECT_EQ(Get(target), "old");
 }
 
+// A full disk used to leave the last error as it was, so a save or a print could only guess at "the
+// folder, the name or the free space". A write that runs out of room names the full disk, the target
+// keeps its bytes and no temporary file stays; the next replacement with room works.
+TEST(TReplacingFileCommit, AFullDiskIsNamedAndTheTargetKept) {
+  TempDir dir;
+  const std::string disk = dir.File("disk");
+  ASSERT_TRUE(std::filesystem::create_directory(disk));
+  std::string reason;
+  const int32_t answer = Fundal::Testing::OnASmallDisk(
+      disk, 64 * 1024,
+      [&] {
+        const std::string target = disk + "/plan.vpr";
+        Put(target, "old");
+        {
+          TReplacingFile full;
+          if (!full.Open(target)) return 1;
+          const bool written = full.Write(std::string(256 * 1024, 'x'));
+          if (written && full.Commit()) return 2;
+          if (GetLastError() != ERROR_DISK_FULL) return 3;
+        }
+        if (Get(target) != "old") return 4;
+        if (std::distance(std::filesystem::directory_iterator(disk), {}) != 1) return 5;
+        TReplacingFile small;
+        if (!small.Open(target) || GetLastError() != ERROR_SUCCESS || !small.Write("new") || !small.Commit()) return 6;
+        return Get(target) == "new" ? 0 : 7;
+      },
+      &reason);
+  if (answer == -1) GTEST_SKIP() << "no small disk: " << reason;
+  EXPECT_EQ(answer, 0) << "step " << answer;
+}
+
+TEST(Win32ReadWriteFile, AWriteToAFullDeviceNamesTheFullDisk) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  SetLastError(ERROR_SUCCESS);
+  uint32_t written = 7;
+  EXPECT_FALSE(WriteFile(fd, "abc", 3, &written));
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  ::close(fd);
+}
+
 // A save killed between Open and Commit leaves its temporary file; the next save of that target
 // removes it, and files of other names (another target's temporary file included) stay.
 TEST(TReplacingFileOpen, ALeftoverOfTheSameTargetIsRemovedByTheNextReplacement) {

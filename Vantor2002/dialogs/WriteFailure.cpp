@@ -1,0 +1,45 @@
+#include "dialogs/WriteFailure.h"
+
+#include <filesystem>
+
+#include "Win32/Win32File.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
+
+namespace Vantor {
+
+using namespace ProjectFormText;
+
+namespace {
+
+// The folder a write of `file` goes to: for a link, the folder of the file it names (a link to no file
+// is replaced in its own folder).
+std::string FolderWritten(const std::string& file) {
+  std::error_code error;
+  const std::filesystem::path written = std::filesystem::weakly_canonical(file, error);
+  return FolderOf(error ? file : written.string());
+}
+
+} // namespace
+
+TWriteFailure LastWriteFailure() {
+  switch (Win32::GetLastError()) {
+  case Win32::ERROR_ACCESS_DENIED:
+  case Win32::ERROR_WRITE_PROTECT: return TWriteFailure::kFileProtected;
+  case Win32::ERROR_CANNOT_MAKE: return TWriteFailure::kFolderProtected;
+  case Win32::ERROR_DISK_FULL: return TWriteFailure::kDiskFull;
+  default: return TWriteFailure::kUnknown;
+  }
+}
+
+std::string WriteFailureText(TWriteFailure cause, const std::string& file) {
+  switch (cause) {
+  case TWriteFailure::kFileProtected: return Msg(4498);
+  case TWriteFailure::kFolderProtected: return Msg(4501, {FolderWritten(file)});
+  case TWriteFailure::kDiskFull: return Msg(4515, {FolderWritten(file)});
+  case TWriteFailure::kUnknown: break;
+  }
+  return Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+}
+
+} // namespace Vantor

@@ -1,0 +1,19 @@
+// Why a file could not be written, for the boxes of every command that writes one (the project's save,
+// a vector export, a print): each names the cause the same way and adds its own remedy.
+#pragma once
+
+#include <string>
+
+namespace Vantor {
+
+enum class TWriteFailure { kUnknown, kFileProtected, kFolderProtected, kDiskFull };
+
+// The cause that the last failed write through a safe replacement (or WriteFile) left in Win32's last
+// error; kUnknown when it named none.
+TWriteFailure LastWriteFailure();
+
+// The line naming `cause` for a write of `file` (the folder named is the one the write goes to, through
+// a link); kUnknown gives the three lines that list the likely causes.
+std::string WriteFailureText(TWriteFailure cause, const std::string& file);
+
+} // namespace Vantor
