@@ -43,6 +43,7 @@
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/ExifFocalDistance.h"
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "imagewindows/TSourceImageForm.h"
@@ -476,13 +477,19 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthLeftFreeIsSaidAndTheRunGoesOn) {
   EXPECT_NEAR(focal / (TFacade::kFocal * TFacade::kDpi / 72), 1.0, 0.02);
 }
 
+// How the boxes that ask for a length say to give one, in the words of the menu and of the
+// vanishing-line dialog.
+std::string RealLengthHow() {
+  return M(6235, {"Modify > Properties... (Alt+Return)", "Real length", "Use this length"});
+}
+
 // Runs the command from vanishing lines and expects the box of lines that leave the proportions open,
-// with no image, window or file added.
+// with its way to a length, and no image, window or file added.
 void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName) {
   const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" +
-                                                             M(6164) + "\n" + M(6165)});
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" + M(6164) +
+                                                             "\n" + M(6165) + "\n" + RealLengthHow()});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
@@ -539,31 +546,50 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithALengthInEachDirectionHasItsProportions)
   }
 }
 
-// The focal distance of the image information four times the truth (a resized copy keeps its camera's
-// tags) and the facade's 2 + 2 lines, which fix their own: the search once answered 0 with the facade
-// far out of aspect. The box names both focal distances and where the wrong one came from, and no
-// image is added.
+// A fixed focal distance four times the truth and the facade's 2 + 2 lines, which fix their own: the
+// search once answered 0 with the facade far out of aspect. The box names both focal distances and
+// where the wrong one came from, and no image is added. From the EXIF data, a resized or cropped copy
+// keeping its camera's tags is the likely cause; from the image information (typed, or stored from the
+// EXIF data) it once blamed the tags too, though a newcomer types the lens's millimetres there: it now
+// says the field's units, 35-mm terms of both values, and where to correct it. The facade photograph is
+// 1500 x 1000 pixels at 2540 dpi, where its 35 mm lens is 84 mm in 35-mm terms.
 TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoImage) {
-  TFacadeProject project;
-  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
-  for (const size_t k : kFacadeLines)
-    AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
-  VantorLib::VantorImageInfo info{};
-  info.size = sizeof info;
-  ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
-  info.focalDist = 4 * TFacade::kFocal;
-  ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
-  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, /*focalDistOption=*/2, {}};
-  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
-  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
-  EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.bmp"}) + "\n\n" +
-                                                             M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6169)});
-  EXPECT_EQ(project.ComputedCount(), 0u);
-  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
-  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
-  RectificationSetupDlgLP = {};
+  const std::string file = "-FocalLength=140 -FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches";
+  const struct {
+    const char* name;
+    int32_t option;
+    TPhotoFile photo;
+    const char* fileName;
+    std::string (*why)(); // the messages are there once the project is
+  } rows[] = {
+      {"EXIF data", 1, {2540, file}, "facade.jpg", [] { return M(6166, {M(6167), 140.0, 35.0}) + "\n" + M(6169); }},
+      {"image information", 2, {}, "facade.bmp", [] {
+         return M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6237, {"2540", 140.0, 336.0, 84.0}) + "\n" +
+                M(6234, {"Image > Image information... (Ctrl+I)", "Compute it", "Focal distance"});
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TFacadeProject project(Facade().Photograph(), row.photo);
+    const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+    for (const size_t k : kFacadeLines)
+      AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
+    info.focalDist = 4 * TFacade::kFocal;
+    ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
+    RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, row.option, {}};
+    project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
+    EXPECT_EQ(outcome.window, nullptr);
+    EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {row.fileName}) + "\n\n" + row.why()});
+    EXPECT_EQ(project.ComputedCount(), 0u);
+    EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+    RectificationSetupDlgLP = {};
+  }
 }
 
 // The typed framing parameters without a focal distance (as the program starts: nothing typed) once
@@ -678,6 +704,25 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{failed});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
+// Search parameters the search cannot take (here an angular step whose grid would hold more than ten
+// million points, as a stored project may have) made it answer an invalid argument, which the run
+// showed as lines no camera explains. The box now names the parameters and the way to their defaults.
+TEST(DoCmd_RectifyImage, SearchParametersTheSearchCannotTakeHaveABoxOfTheirOwn) {
+  TFacadeProject project;
+  project.AddFacadeLines();
+  VantorLib::VantorRctfISearchParms search = VantorLib::DefaultRctfISearchParms();
+  search.angleStep = 1e-4;
+  ASSERT_EQ(project.rig.Project().SetRctfISearchParms(&search), Fundal::kOk);
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts(),
+            std::vector<std::string>{M(6127, {"facade.bmp"}) + "\n\n" + M(6238) + "\n" +
+                                     M(6239, {"Compute > Rectify image... (Ctrl+R)", "Parameters...", "Defaults"})});
+  EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
   RectificationSetupDlgLP = {};
 }
@@ -982,16 +1027,19 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
     int32_t option;
     double infoFocal;
     double min, max, reserved, step;
+    bool box = false;
   } rows[] = {
       {&path, 1, 0.05, 0.035, 0.035, 0, 0},
       {&path, 2, 0.05, 0.05, 0.05, 0, 0},
-      {&path, 2, 0.00005, 0.0001, 0.00005, 0, (0.00005 - 0.0001) * 0.05},
+      // 0.05 mm, no lens's: left to the search's own window (it once turned the window upside down).
+      {&path, 2, 0.00005, 0.002, 0.9, 0.898, 0.01, true},
       {&path, 0, 0.05, 0.002, 0.9, 0.898, 0.01},
       {&plain, 1, 0.05, 0.002, 0.9, 0.898, 0.01}, // no EXIF focal length
       {&plain, 2, 0, 0.002, 0.9, 0.898, 0.01},    // none in the information either
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(*row.file + " " + std::to_string(row.option) + " " + std::to_string(row.infoFocal));
+    if (row.box) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     uint32_t srcId = 0;
     ASSERT_EQ(rig.Window().AddSourceImgToPrj(*row.file, &srcId), Fundal::kOk);
     const auto source = Source(rig, srcId);
@@ -1127,6 +1175,133 @@ TEST(InitRctfCalcParms, ResizedAndCroppedCopiesGetTheTrueFocalDistanceOrSayWhyNo
       EXPECT_NEAR(calc.focalMax / (row.focalPixels * 0.0254 / 72), 1.0, 0.05);
       EXPECT_EQ(calc.focalMin, calc.focalMax);
     }
+  }
+}
+
+// Every focal distance the EXIF data give passes the window of camera lenses (12 to 2400 mm in 35-mm
+// terms) whichever tag gives it, and a digital zoom is taken only where the tags show it is not in the
+// value yet; otherwise the focal distance is left free, a box names why, and the image information
+// stores none (a 35-mm equivalent of 65535 was stored and fixed as 963 m of this photo, a focal-plane
+// resolution of 1 an inch as 0.49 mm). JPEGs of 1500 x 1000 pixels at 72 dpi with the tags as exiftool
+// writes them: a 15 x 10 mm sensor of 2540 pixels an inch, so a 35 mm lens is 3500 pixels and 84 mm in
+// 35-mm terms.
+TEST(InitRctfCalcParms, ExifFocalDistancesNoLensHasOrUnderAZoomAreLeftFreeWithTheirBox) {
+  TProjectWindowRig rig;
+  const std::string sensor = "-FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches";
+  const std::string densityTags = "FocalLength, FocalPlaneXResolution";
+  const struct {
+    const char* name;
+    std::string tags;
+    double focalPixels; // 0: left free
+    std::string reason = {};
+  } rows[] = {
+      {"equivalent 12 (at the window's end)", "-FocalLength=35 -FocalLengthIn35mmFormat=12", 3500 * 12 / 84.0},
+      {"equivalent 11", "-FocalLength=35 -FocalLengthIn35mmFormat=11", 0, M(6230, {"FocalLengthIn35mmFormat", 11.0})},
+      {"equivalent 2400 (at the window's end)", "-FocalLength=35 -FocalLengthIn35mmFormat=2400", 3500 * 2400 / 84.0},
+      {"equivalent 2401", "-FocalLength=35 -FocalLengthIn35mmFormat=2401", 0, M(6230, {"FocalLengthIn35mmFormat", 2401.0})},
+      {"equivalent 65535", "-FocalLength=35 -FocalLengthIn35mmFormat=65535", 0,
+       M(6230, {"FocalLengthIn35mmFormat", 65535.0})},
+      {"sensor, 5.01 mm", "-FocalLength=5.01 " + sensor, 501},
+      {"sensor, 4.99 mm", "-FocalLength=4.99 " + sensor, 0, M(6230, {densityTags, 4.99 * 2.4})},
+      {"sensor, 999 mm", "-FocalLength=999 " + sensor, 99900},
+      {"sensor, 1001 mm", "-FocalLength=1001 " + sensor, 0, M(6230, {densityTags, 1001 * 2.4})},
+      {"focal-plane resolution 1 an inch", "-FocalLength=35 -FocalPlaneXResolution=1 -FocalPlaneResolutionUnit=inches", 0,
+       M(6230, {densityTags, 84.0 / 2540})},
+      {"2x zoom in the equivalent, not in the sensor's", "-FocalLength=35 " + sensor + " -FocalLengthIn35mmFormat=168 -DigitalZoomRatio=2",
+       7000},
+      {"2x zoom, the equivalent without it", "-FocalLength=35 " + sensor + " -FocalLengthIn35mmFormat=84 -DigitalZoomRatio=2", 0,
+       M(6231, {2.0})},
+      {"2x zoom, a phone's equivalent alone", "-FocalLength=4.25 -FocalLengthIn35mmFormat=58 -DigitalZoomRatio=2", 0,
+       M(6231, {2.0})},
+      {"2x zoom, the sensor alone", "-FocalLength=35 " + sensor + " -DigitalZoomRatio=2", 0, M(6231, {2.0})},
+      {"no zoom used (0)", "-FocalLength=35 " + sensor + " -DigitalZoomRatio=0", 3500},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = rig.Path("photos/lens" + std::to_string(&row - rows) + ".jpg");
+    std::filesystem::create_directories(rig.Path("photos"));
+    CommandOutput("gm convert -size 1500x1000 xc:gray -density 72x72 -units PixelsPerInch '" + path + "'");
+    CommandOutput("exiftool -q -overwrite_original " + row.tags + " '" + path + "'");
+    const TAddedImage added = AddImage(rig, path);
+    ASSERT_TRUE(added.source && added.raster);
+    VantorLib::IVantorSrcImage& source = *added.source.get();
+    const double focal = row.focalPixels * 0.0254 / 72;
+    // The image information holds what the run takes, and nothing where the run takes nothing.
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(source.GetImageInfo(&info), Fundal::kOk);
+    if (focal > 0) EXPECT_NEAR(info.focalDist / focal, 1.0, 1e-9);
+    else EXPECT_LE(info.focalDist, 0.0);
+    const TPhotoFrame photo = PhotoFrameOf(source, *added.raster.get());
+    for (const int32_t option : {1, 2}) {
+      SCOPED_TRACE(option);
+      const size_t boxes = rig.BoxTexts().size();
+      if (focal == 0) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      VantorLib::TVantorMathRectifCalcParms calc{};
+      InitRctfCalcParms(rig.Project(), source, photo, option, calc);
+      if (focal == 0) {
+        EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
+        ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
+        EXPECT_EQ(rig.BoxTexts().back(), M(kMsgRctfExifNotUsed, {path.substr(path.rfind('/') + 1)}) + "\n\n" + row.reason + "\n" +
+                                             M(kMsgRctfExifTypeIt));
+        continue;
+      }
+      EXPECT_EQ(rig.BoxTexts().size(), boxes);
+      EXPECT_NEAR(calc.focalMax / focal, 1.0, 1e-9);
+      EXPECT_EQ(calc.focalMin, calc.focalMax);
+    }
+  }
+}
+
+// The image information's focal distance (typed, or stored by an earlier version from the EXIF data)
+// where no camera lens has it, or under the search window's lowest end, is left free with a box that
+// gives its units; the search gets the project's window. A value under the lowest end once made the
+// window upside down and the search's refusal showed as "lines disagree". 50 mm typed from the lens on
+// a 72-dpi photo of 1500 x 1000 pixels is 3.4 mm in 35-mm terms.
+TEST(InitRctfCalcParms, AnImageInformationFocalDistanceNoLensHasIsLeftFreeWithItsUnits) {
+  TProjectWindowRig rig;
+  const std::string path = TProjectWindowRig::MakeImage(rig.Path("photos/typed.jpg"), 16, 12);
+  uint32_t srcId = 0;
+  ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
+  const auto source = Source(rig, srcId);
+  const TPhotoFrame camera{{750, 500}, 72, 72, 1500, 1000}, tiny{{100, 50}, 20000, 20000, 200, 100};
+  const std::string correct = M(kMsgRctfCorrectInfoFocal, {"Image > Image information... (Ctrl+I)", M(5813), M(5812)});
+  const struct {
+    const char* name;
+    TPhotoFrame frame;
+    double typed; // metres
+    bool fixed;
+    std::string reason = {};
+  } rows[] = {
+      {"2 m: 136 mm in 35-mm terms", camera, 2.0, true},
+      {"the lens's 50 mm", camera, 0.05, false,
+       M(kMsgRctfInfoFocalNoLens, {50.0, "72", FocalLength35mm(0.05, 72, 72, 1500, 1000)})},
+      {"100 m", camera, 100.0, false, M(kMsgRctfInfoFocalNoLens, {100000.0, "72", FocalLength35mm(100, 72, 72, 1500, 1000)})},
+      {"80 um of a tiny scan: a lens's, under the search's lowest end", tiny, 0.00008, false,
+       M(kMsgRctfFocalUnderSearch, {0.08, 0.1})},
+      {"0.1 mm of the tiny scan", tiny, 0.0001, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    source->GetImageInfo(&info);
+    info.focalDist = row.typed;
+    source->SetImageInfo(&info);
+    const size_t boxes = rig.BoxTexts().size();
+    if (!row.fixed) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    VantorLib::TVantorMathRectifCalcParms calc{};
+    InitRctfCalcParms(rig.Project(), *source.get(), row.frame, /*focalOption=*/2, calc);
+    if (row.fixed) {
+      EXPECT_EQ(rig.BoxTexts().size(), boxes);
+      EXPECT_EQ(calc.focalMax, row.typed);
+      EXPECT_EQ(calc.focalMin, row.typed);
+      continue;
+    }
+    EXPECT_LE(calc.focalMin, calc.focalMax);
+    EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
+    ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(rig.BoxTexts().back(), M(kMsgRctfInfoFocalNotUsed, {"typed.jpg"}) + "\n\n" + row.reason + "\n" + correct);
   }
 }
 
