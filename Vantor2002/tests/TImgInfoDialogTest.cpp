@@ -275,6 +275,47 @@ TEST(TImgInfoDialogFormat, AFileThatCannotBeReadShowsZerosAndAnUnknownSize) {
   EXPECT_EQ(LabelText(dialog, "Fmt_ImgFFmt"), QString());
 }
 
+// -- Focal distance ----------------------------------------------------------------------------------------------
+
+// The focal distance is in millimetres of the photograph at its dpi: the unit names the photograph's
+// dpi, and beside it the focal length in 35-mm terms follows what is typed, so a newcomer typing the
+// lens's 50 mm sees a 3 mm lens of this 1500 x 1000 photo at 72 dpi (the field once read "[mm]" alone
+// and the contradiction box then blamed the photo's tags). A rectified image keeps its photograph's
+// focal distance, so its units are the photograph's; a file that cannot be read leaves "[mm]".
+TEST(TImgInfoDialogFocal, TheUnitNamesThePhotosDpiAndThe35mmEquivalentFollowsTheTyping) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  const VantorTesting::TAppImgIOExpert imgIO;
+  const OrtivexTest::TTempFolder folder;
+  const std::string photo = folder.File("photo.jpg"), rectified = folder.File("photo_R1.bmp");
+  ASSERT_EQ(std::system(("gm convert -size 1500x1000 xc:gray -density 72x72 -units PixelsPerInch '" + photo + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("gm convert -size 800x600 xc:gray -density 300x300 -units PixelsPerInch BMP3:'" + rectified + "'").c_str()),
+            0);
+  TOneImage image(photo);
+  const uint32_t cmpId = VantorLib::Testing::AddComputed(*image.source, VantorLib::kCmpKindRectified, rectified.c_str());
+  const auto computed = VantorLib::Testing::ComputedByID(*image.source, cmpId);
+  for (VantorLib::IVantorImage* shown : {static_cast<VantorLib::IVantorImage*>(image.source.get()),
+                                         static_cast<VantorLib::IVantorImage*>(computed.get())}) {
+    SCOPED_TRACE(shown == image.source.get() ? "photo" : "rectified");
+    TImgInfoDialog dialog(nullptr, image.project.get(), shown, nullptr, 1);
+    DlgShowActive(dialog);
+    EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#6244 72]"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, "Gen_FDistEdit")->toolTip(), QStringLiteral("#6246"));
+    const std::pair<const char*, const char*> typed[] = {
+        {"50", "#6245 3.401575"}, {"2000", "#6245 136.062992"}, {"", ""}, {"abc", ""}, {"0", ""}};
+    for (const auto& [text, equivalent] : typed) {
+      DlgSetText(dialog, "Gen_FDistEdit", text);
+      EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel").toStdString(), equivalent) << text;
+    }
+  }
+  TOneImage lost("/nonexistent/photo.jpg");
+  TImgInfoDialog dialog(nullptr, lost.project.get(), lost.source.get(), nullptr, 1);
+  DlgShowActive(dialog);
+  EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#605]"));
+  DlgSetText(dialog, "Gen_FDistEdit", "50");
+  EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel"), QString());
+}
+
 // -- EXIF and processing pages -------------------------------------------------------------------------------
 
 TEST(TImgInfoDialogExif, TheCheckBoxSwitchesToTheFullView) {
