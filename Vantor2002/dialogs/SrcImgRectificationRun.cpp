@@ -238,13 +238,11 @@ bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
   return vertical && horizontal;
 }
 
-// The box of known lengths that disagree on one direction, naming both; empty when they agree. The
-// noise is the lines' own where they show it.
+// The box of known lengths that disagree on one direction, naming both; empty when they agree.
 std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const TVantorMathRectifCalcParms& calc,
                            const std::string& fileName) {
   const std::vector<TLineLength> lengths = LineLengthsOf(source, frame, calc.result);
-  double noisePixels = 1;
-  if (VantorLib::VantorCadentiNoisePixels(&calc, PixelSize(frame), &noisePixels) != Fundal::kOk) noisePixels = 1;
+  const double noisePixels = LengthsNoisePixels(calc, PixelSize(frame));
   const std::optional<TLengthDisagreement> found = DisagreeingLengths(lengths, noisePixels);
   if (!found) return {};
   const TLineLength &first = lengths[found->first], &second = lengths[found->second];
@@ -666,6 +664,12 @@ std::vector<TLineLength> LineLengthsOf(VantorLib::IVantorSrcImage& source, const
                        std::hypot(line.p2.x - line.p1.x, line.p2.y - line.p1.y)});
   }
   return lengths;
+}
+
+double LengthsNoisePixels(const TVantorMathRectifCalcParms& calc, double pixelSize) {
+  double noisePixels = 0;
+  if (VantorLib::VantorCadentiNoisePixels(&calc, pixelSize, &noisePixels) != Fundal::kOk) noisePixels = 0;
+  return std::max(noisePixels, 1.0);
 }
 
 std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels) {

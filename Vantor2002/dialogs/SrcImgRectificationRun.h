@@ -207,6 +207,12 @@ struct TLengthDisagreement {
 // and still catch a length typed 10 % wrong on lines of a few hundred pixels. None when all agree.
 std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels);
 
+// The end points' noise (pixels) a check of known lengths allows for: the lines' own where they show
+// more, a pixel (a click's accuracy) at least. Three or four lines a direction estimate their noise
+// too loosely to tighten a refusal of what the user measured (`calc` holds the lines and the camera
+// found; `pixelSize` is the photograph's, metres).
+double LengthsNoisePixels(const VantorLib::TVantorMathRectifCalcParms& calc, double pixelSize);
+
 // The computation's search fields: the project's search parameters, with the focal distance fixed by
 // the set-up's focal option when it yields one (1: the image file's EXIF focal length in the units of
 // `frame`, ExifFocalDistance; 2: the image information's focal distance): smallest max(0.0001, f),

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,9 +114,11 @@ TAddedImage AddImage(const TProjectWindowRig& rig, const std::string& path) {
 }
 
 // A vanishing line from pixel a to pixel b; a NaN angle or length is unknown.
-void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN) {
+void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN,
+             const char* code = "") {
   VantorLib::VantorSrcCadente line{};
   line.size = sizeof line;
+  std::snprintf(line.code, sizeof line.code, "%s", code);
   line.p1 = a, line.p2 = b;
   line.angle = std::isnan(angle) ? 0 : angle;
   line.length = std::isnan(length) ? 0 : length;
@@ -708,6 +712,36 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   RectificationSetupDlgLP = {};
 }
 
+// Two known lengths on one direction that the lines' proportions make a tenth apart (3 m and 3.3 m on
+// the facade's outer verticals, both 3 m): the rectifier once fitted its scale between them and the run
+// stored the image as a success. The box names both lines with their lengths and what the first makes
+// of the second, and says how to correct a length; no image is added.
+TEST(DoCmd_RectifyImage, KnownLengthsThatDisagreeOnOneDirectionAreRefusedNamingBoth) {
+  TFacadeProject project;
+  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+  const struct {
+    size_t segment;
+    double metres;
+    const char* code;
+  } lines[] = {{0, 3.0, "V1"}, {3, 3.3, "V2"}, {4, 6.0, "H1"}, {7, 6.0, "H2"}};
+  for (const auto& line : lines) {
+    const VantorLib::TVantorMathCadente& s = segments[line.segment];
+    AddLine(*project.source.get(), PixelOfPhoto(s.p1), PixelOfPhoto(s.p2), s.targetAngle, line.metres, line.code);
+  }
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+  const std::string box = project.rig.BoxTexts()[0];
+  const std::string named = M(6240, {"facade.bmp"}) + "\n\n" + M(6241, {"V1", 3.0, "V2", 3.3, 3.0}) + "\n";
+  EXPECT_EQ(box.substr(0, named.size()), named);
+  const std::string differ = M(6242, {10.0, 0.0, 0.0});
+  EXPECT_EQ(box.substr(named.size(), differ.find('%')), differ.substr(0, differ.find('%'))) << box;
+  EXPECT_TRUE(box.ends_with("\n" + RealLengthHow())) << box;
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
 // Search parameters the search cannot take (here an angular step whose grid would hold more than ten
 // million points, as a stored project may have) made it answer an invalid argument, which the run
 // showed as lines no camera explains. The box now names the parameters and the way to their defaults.
@@ -734,6 +768,101 @@ TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
   EXPECT_FALSE(outcome.ran);
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_FALSE(RectificationRunning());
+}
+
+// -- Known lengths -----------------------------------------------------------------------------------------
+
+// Two lengths on one direction agree when their ratio is the one their lines show on the plane within
+// 3 standard deviations of their end points' noise (noise x sqrt(2) over their pixels) and of half a
+// centimetre of measuring, both lengths' in quadrature; lengths on other directions are not compared.
+TEST(DisagreeingLengths, OnlyLengthsOnOneDirectionBeyondTheirNoiseDisagree) {
+  const auto line = [](const char* code, double angle, double metres, double onPlane, double pixels) {
+    return TLineLength{code, angle, metres, onPlane, pixels};
+  };
+  // 3 m and 3.3 m on 500 pixels at 1 px: 1.39 % allowed to the pair.
+  const double allowed500 = std::expm1(3 * std::sqrt(4.0 / (500 * 500) + std::pow(0.005 / 3, 2) + std::pow(0.005 / 3.3, 2)));
+  const struct {
+    const char* name;
+    std::vector<TLineLength> lengths;
+    double noise;
+    bool disagree;
+    size_t first = 0, second = 0;
+    double implied = 0;
+  } rows[] = {
+      {"two agreeing", {line("A", 0, 3, 1, 500), line("B", 0, 3, 1, 500)}, 1, false},
+      {"a tenth off", {line("A", 0, 3, 1, 500), line("B", 0, 3.3, 1, 500)}, 1, true, 0, 1, 3},
+      {"on the plane half as long", {line("A", 0, 3, 2, 500), line("B", 0, 1.5, 1, 250)}, 1, false},
+      {"1 % off on 500 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.03, 1, 500)}, 1, false},
+      {"1 % off on 5000 px and 30 m", {line("A", 0, 30, 1, 5000), line("B", 0, 30.3, 1, 5000)}, 1, true, 0, 1, 30},
+      {"2 % off at 2 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.06, 1, 500)}, 2, false},
+      {"2 % off at 0.5 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.06, 1, 500)}, 0.5, true, 0, 1, 3},
+      {"other directions", {line("A", 0, 3, 1, 500), line("B", kHalfPi, 30, 1, 500)}, 1, false},
+      {"a general direction", {line("A", 0.5, 3, 1, 500), line("B", 0.5, 3.3, 1, 500)}, 1, true, 0, 1, 3},
+      {"the first pair in index order",
+       {line("A", 0, 3, 1, 500), line("H", kHalfPi, 6, 1, 500), line("B", 0, 3, 1, 500), line("C", 0, 3.6, 1, 500)}, 1, true,
+       0, 3, 3},
+      {"a line of no pixels", {line("A", 0, 3, 1, 0), line("B", 0, 3.3, 1, 500)}, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<TLengthDisagreement> found = DisagreeingLengths(row.lengths, row.noise);
+    ASSERT_EQ(found.has_value(), row.disagree);
+    if (!found) continue;
+    EXPECT_EQ(found->first, row.first);
+    EXPECT_EQ(found->second, row.second);
+    EXPECT_NEAR(found->implied, row.implied, 1e-12);
+    EXPECT_NEAR(found->offBy, row.lengths[row.second].metres / row.implied - 1, 1e-12);
+  }
+  const std::vector<TLineLength> pair = {line("A", 0, 3, 1, 500), line("B", 0, 3.3, 1, 500)};
+  EXPECT_NEAR(DisagreeingLengths(pair, 1)->allowed, allowed500, 1e-12);
+}
+
+// The premise of the check, through the orientation search on noisy lines: any camera the lines leave
+// (the proportions of a level view are open) gives two parallel lines their true ratio within the
+// noise, so lengths given right are kept and a length given a tenth wrong is caught. Views of the
+// search's families with 4 + 4 lines over most of the frame at 0.5 to 2 px: the first two vertical
+// lines carry lengths, the truth from the camera that took the view. With the lines' own noise alone,
+// 7 of 400 such views had right lengths refused (their 3 or 4 lines a direction showed a third of
+// their noise); a pixel at least keeps them all.
+TEST(DisagreeingLengths, LengthsGivenRightAreKeptAndATenthWrongIsCaughtOverNoisyViews) {
+  using VantorLib::Testing::TFamilyTrial;
+  int trials = 0, keptRight = 0, caughtWrong = 0;
+  for (const VantorLib::Testing::TViewFamily family : VantorLib::Testing::kViewFamilies)
+    VantorLib::Testing::ForEachFamilyTrial(family, 25, 78, [&](const TFamilyTrial& trial, std::mt19937& random) {
+      std::vector<VantorLib::TVantorMathCadente> segments;
+      if (!VantorLib::Testing::SpreadSegments(trial.view, 4, 4, segments)) return;
+      const double pixel = trial.view.PixelSize();
+      const VantorLib::TVantorMathCameraCalibration truth = trial.view.Camera();
+      const auto onPlane = [](const VantorLib::TVantorMathCadente& s, const VantorLib::TVantorMathCameraCalibration& cc) {
+        T_POINT2D a = s.p1, b = s.p2;
+        VantorLib::VantorPhoto2Rectified(&a, &a, &cc);
+        VantorLib::VantorPhoto2Rectified(&b, &b, &cc);
+        return std::hypot(b.x - a.x, b.y - a.y);
+      };
+      // Real lengths of metres: the truth's plane at 10 m for the longer line.
+      const double metresPerPlane = 10 / std::max(onPlane(segments[0], truth), onPlane(segments[1], truth));
+      const double metres[2] = {onPlane(segments[0], truth) * metresPerPlane, onPlane(segments[1], truth) * metresPerPlane};
+      VantorLib::Testing::AddNoise(segments, std::max(trial.sigma, 0.5), pixel, random);
+      VantorLib::TVantorMathRectifCalcParms calc{};
+      const int32_t code = VantorLib::Testing::DefaultSearch(segments, pixel, calc);
+      if (code != Fundal::kOk && code != VantorLib::kOrientationFocalOpen) return;
+      std::vector<VantorLib::TVantorMathCadente*> pointers = VantorLib::Testing::Pointers(segments);
+      calc.cadentiCount = static_cast<uint32_t>(pointers.size());
+      calc.cadenti = pointers.data();
+      const double noise = LengthsNoisePixels(calc, pixel);
+
+      std::vector<TLineLength> given;
+      for (int k = 0; k < 2; ++k)
+        given.push_back({PointCode(k), 0, metres[k], onPlane(segments[k], calc.result),
+                         std::hypot(segments[k].p2.x - segments[k].p1.x, segments[k].p2.y - segments[k].p1.y) / pixel});
+      ++trials;
+      keptRight += !DisagreeingLengths(given, noise).has_value();
+      given[1].metres *= 1.1;
+      caughtWrong += DisagreeingLengths(given, noise).has_value();
+    });
+  ASSERT_GE(trials, 90);
+  EXPECT_EQ(keptRight, trials);
+  EXPECT_EQ(caughtWrong, trials);
 }
 
 // -- Control points ---------------------------------------------------------------------------------------
