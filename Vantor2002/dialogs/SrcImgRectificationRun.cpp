@@ -17,6 +17,7 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Toolra/Angles.h"
+#include "Toolra/CheckedFormat.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Toolra/Units.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -238,6 +239,9 @@ bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
   return vertical && horizontal;
 }
 
+// A fraction as the boxes write it: "10.0 %" (the message loader takes "%%" for a macro's mark).
+std::string PerCent(double fraction) { return Toolra::FormatChecked("%.1f %s", {fraction * 100, "%"}); }
+
 // The box of known lengths that disagree on one direction, naming both; empty when they agree.
 std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const TVantorMathRectifCalcParms& calc,
                            const std::string& fileName) {
@@ -248,7 +252,7 @@ std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame
   const TLineLength &first = lengths[found->first], &second = lengths[found->second];
   return Text(kMsgRctfLengthsDisagree, {fileName}) + "\n\n" +
          Text(kMsgRctfLengthsPair, {first.code, first.metres, second.code, second.metres, found->implied}) + "\n" +
-         Text(kMsgRctfLengthsBeyondNoise, {found->offBy * 100, found->allowed * 100, noisePixels}) + "\n" +
+         Text(kMsgRctfLengthsBeyondNoise, {PerCent(found->offBy), PerCent(found->allowed), noisePixels}) + "\n" +
          RealLengthHowText();
 }
 

@@ -88,7 +88,7 @@ inline constexpr uint32_t kMsgRctfSearchParmsRefused = 6238;    // then 6239
 inline constexpr uint32_t kMsgRctfRestoreSearchDefaults = 6239; // "%s": the menu path of the run
 inline constexpr uint32_t kMsgRctfLengthsDisagree = 6240;       // "%s", then 6241, 6242 and the length's how
 inline constexpr uint32_t kMsgRctfLengthsPair = 6241;           // "%s", "%.3f", "%s", "%.3f", "%.3f"
-inline constexpr uint32_t kMsgRctfLengthsBeyondNoise = 6242;    // "%.1f", "%.1f", "%.1f"
+inline constexpr uint32_t kMsgRctfLengthsBeyondNoise = 6242;    // "%s", "%s", "%.1f": per cents and the noise
 inline constexpr uint32_t kMsgRctfFocalUnderSearch = 6243;      // "%.4f", "%.1f": the focal and the lowest, mm
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would

@@ -184,7 +184,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The focal distance a run takes from the image, refused with its reason; a line's real length and
     // where a known measure goes; the search parameters the search refuses; disagreeing known lengths.
     {6230, "sf"}, {6231, "f"}, {6232, "s"}, {6233, "fsf"}, {6234, "sss"}, {6235, "sss"}, {6236, "s"},
-    {6237, "sfff"}, {6238, ""}, {6239, "sss"}, {6240, "s"}, {6241, "sfsff"}, {6242, "fff"}, {6243, "ff"},
+    {6237, "sfff"}, {6238, ""}, {6239, "sss"}, {6240, "s"}, {6241, "sfsff"}, {6242, "ssf"}, {6243, "ff"},
     // The image information's focal distance: its unit, its 35-mm equivalent and its hint.
     {6244, "s"}, {6245, "f"}, {6246, ""},
     // The data tables: headings, units and the kinds of the project's own entities.

@@ -734,8 +734,8 @@ TEST(DoCmd_RectifyImage, KnownLengthsThatDisagreeOnOneDirectionAreRefusedNamingB
   const std::string box = project.rig.BoxTexts()[0];
   const std::string named = M(6240, {"facade.bmp"}) + "\n\n" + M(6241, {"V1", 3.0, "V2", 3.3, 3.0}) + "\n";
   EXPECT_EQ(box.substr(0, named.size()), named);
-  const std::string differ = M(6242, {10.0, 0.0, 0.0});
-  EXPECT_EQ(box.substr(named.size(), differ.find('%')), differ.substr(0, differ.find('%'))) << box;
+  const std::string differ = M(6242, {"10.0 %", "", 0.0});
+  EXPECT_EQ(box.substr(named.size(), differ.find(',')), differ.substr(0, differ.find(','))) << box;
   EXPECT_TRUE(box.ends_with("\n" + RealLengthHow())) << box;
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());

@@ -612,6 +612,7 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   const std::string refused = session.BoxTexts()[1];
   EXPECT_EQ(refused.substr(0, refused.find('\n')), facade.English(6240, {"facade.jpg"}));
   EXPECT_NE(refused.find("VL1 (4.000 m) and VL2 (4.400 m)"), std::string::npos) << refused;
+  EXPECT_NE(refused.find(" 10.0 %, "), std::string::npos) << refused;
   EXPECT_EQ(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
 
   // Corrected: the facade rectified to its 6 m x 4 m.
