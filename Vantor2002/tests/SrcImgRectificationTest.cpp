@@ -537,9 +537,11 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithoutLengthsShowsTheLevelBoxAndAddsNoImage
 // The same level facades with the lengths of the lines (3 m vertical, 6 m horizontal): the rectifier's
 // two axis scales, fitted to them, give the proportions the lines leave open. The markers of the
 // rectified raster, where their transferred points lie, are the facade's within 1 % of their distance.
+// A facade photographed square on (both directions' lines parallel) leaves its proportions open too, and
+// takes them from the lengths the same way.
 TEST(DoCmd_RectifyImage, LevelFacadeWithALengthInEachDirectionHasItsProportions) {
   constexpr double kDegree = std::numbers::pi / 180;
-  for (const auto& [fi, kappa] : {std::pair{-20.0, 2.0}, {30.0, -1.0}}) {
+  for (const auto& [fi, kappa] : {std::pair{-20.0, 2.0}, {30.0, -1.0}, {0.0, 2.0}}) {
     SCOPED_TRACE(testing::Message() << "phi " << fi << ", kappa " << kappa);
     const TFacade facade(0, fi * kDegree, kappa * kDegree);
     const VantorLib::Testing::TImagePtr photograph = facade.Render();
