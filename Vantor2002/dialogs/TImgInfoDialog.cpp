@@ -163,13 +163,15 @@ void TImgInfoDialog::BuildControls() {
   objDistEdit_ = edit("Gen_ObjDistEdit", 9);
   general->addWidget(named(new QLabel, "Gen_DFocLabel1"), 6, 0);
   general->addWidget(focalEdit_, 6, 1, 1, 2);
-  general->addWidget(named(new QLabel, "Gen_DFocLabel2"), 6, 3);
+  // The unit names the photograph's dpi and the line under it the focal length in 35-mm terms: both
+  // span the columns of the hints, so the page keeps the width of its other rows.
+  general->addWidget(named(new QLabel, "Gen_DFocLabel2"), 6, 3, 1, 2);
   focalEquivalent_ = named(new QLabel, "Gen_DFocEquivLabel");
-  general->addWidget(focalEquivalent_, 6, 4);
+  general->addWidget(focalEquivalent_, 7, 1, 1, 4);
   connect(focalEdit_, &QLineEdit::textChanged, this, [this] { ShowFocalEquivalent(); });
-  general->addWidget(named(new QLabel, "Gen_DObjLabel1"), 7, 0);
-  general->addWidget(objDistEdit_, 7, 1, 1, 2);
-  general->addWidget(named(new QLabel, "Gen_DObjLabel2"), 7, 3);
+  general->addWidget(named(new QLabel, "Gen_DObjLabel1"), 8, 0);
+  general->addWidget(objDistEdit_, 8, 1, 1, 2);
+  general->addWidget(named(new QLabel, "Gen_DObjLabel2"), 8, 3);
 
   QGridLayout* format = page("TabSheet_Format");
   constexpr const char* kFormatRows[][2] = {

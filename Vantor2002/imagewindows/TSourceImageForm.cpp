@@ -369,7 +369,7 @@ uint32_t CountOr(Object* object, Getter getter, uint32_t limit) {
 
 std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
   if (cmdId != kCmdKnownMeasure) return {};
-  return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + " " + RealLengthHowText();
+  return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
 }
 
 void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {

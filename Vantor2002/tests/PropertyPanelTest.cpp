@@ -144,7 +144,11 @@ TEST(PropertyGridGetRowDef, NoRowOffersAFieldToTypeIn) {
     SCOPED_TRACE(grid.RowDef(row)->name.toStdString());
     EXPECT_NE(grid.RowDef(row)->editorKind, kPGEditorLine);
     ASSERT_TRUE(grid.ChangeCurrentRow(row, true, false));
-    if (auto* edit = qobject_cast<QLineEdit*>(grid.Editor())) EXPECT_TRUE(edit->isReadOnly());
+    if (auto* edit = qobject_cast<QLineEdit*>(grid.Editor())) {
+      EXPECT_TRUE(edit->isReadOnly());
+      // Grey like the cell, not white like a field to type in.
+      EXPECT_EQ(edit->palette().color(QPalette::Base), grid.palette().color(QPalette::Button));
+    }
   }
   EXPECT_TRUE(linker.RemoveForm(&window));
 }

@@ -8,6 +8,8 @@
 #include "TAppImgIOExpert.h"
 #include "TScriptedDialogService.h"
 #include "VantorProjectFixtures.h"
+#include "VisibleTexts.h"
+#include "ShellFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -314,6 +318,32 @@ TEST(TImgInfoDialogFocal, TheUnitNamesThePhotosDpiAndThe35mmEquivalentFollowsThe
   EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#605]"));
   DlgSetText(dialog, "Gen_FDistEdit", "50");
   EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel"), QString());
+}
+
+// The focal distance's unit and its 35-mm line whole in each language, on a photograph whose dpi
+// differ (the longest unit) and with the longest focal distance the field takes; the general page needs
+// no scrolling sideways at the dialog's opening size (the unit once widened a column of the page).
+TEST(TImgInfoDialogFocal, TheUnitAndThe35mmLineAreWholeAndThePageNeedsNoSidewaysScroll) {
+  const VantorTesting::TFakeGlobals globals;
+  TScriptedDialogService dialogs;
+  const VantorTesting::TAppImgIOExpert imgIO;
+  const OrtivexTest::TTempFolder folder;
+  const std::string photo = folder.File("photo.jpg");
+  ASSERT_EQ(std::system(("gm convert -size 6000x4000 xc:gray -density 72x96 -units PixelsPerInch '" + photo + "'").c_str()), 0);
+  for (const char* language : VantorTesting::kShippedLanguages) {
+    SCOPED_TRACE(language);
+    const VantorTesting::TShippedMessages messages(language);
+    TOneImage image(photo);
+    TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
+    DlgShowActive(dialog);
+    DlgSetText(dialog, "Gen_FDistEdit", "25460.00");
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    EXPECT_FALSE(LabelText(dialog, "Gen_DFocEquivLabel").isEmpty());
+    EXPECT_EQ(VantorTesting::CutTexts(dialog), std::vector<std::string>{});
+    auto* page = Control<QScrollArea>(dialog, "TabSheet_General");
+    EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << page->widget()->sizeHint().width() << " in "
+                                                            << page->viewport()->width();
+  }
 }
 
 // -- EXIF and processing pages -------------------------------------------------------------------------------

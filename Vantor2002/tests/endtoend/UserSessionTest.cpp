@@ -585,8 +585,10 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   // The known measure typed on the photo says where its lengths go.
   session.Command(kKnownMeasure);
   const std::string name = EnglishCommandName(session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5405);
-  ASSERT_FALSE(session.HistoryLines().empty());
-  EXPECT_EQ(session.HistoryLines().back(), facade.English(6236, {"_" + name}) + " " + how);
+  const std::vector<std::string> history = session.HistoryLines();
+  ASSERT_GE(history.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(history.end() - 2, history.end()),
+            (std::vector<std::string>{facade.English(6236, {"_" + name}), how}));
 
   // The left edge selected: the panel shows its given length, read-only.
   facade.Select(0);
