@@ -72,28 +72,38 @@ std::string Decimal(double value) {
   return text;
 }
 
+// A new project "<name>.vpj" made as a user makes it, holding the photo "<name>.jpg" of the documents
+// folder, whose window is opened; false, with a failure, when no project came.
+bool OpenInANewProject(TProgramSession& session, const std::string& name) {
+  session.dialogs.ExpectSaveFileName({session.Document(name + ".vpj")});
+  session.Command(kNewProject);
+  if (session.ProjectWindow() == nullptr) {
+    ADD_FAILURE() << "no project";
+    return false;
+  }
+  session.dialogs.ExpectOpenFileName({session.Document(name + ".jpg")});
+  session.Command(kAddImage);
+  session.ClickTreeNode(session.TreeTexts().at(1));
+  session.Command(kOpenImage);
+  return true;
+}
+
+// The answer to the closing program's question whether to save the project: no.
+void CloseWithoutSaving(TProgramSession& session) {
+  if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk)
+    session.dialogs.ExpectMessageBox(Win32::IDNO);
+}
+
 // A session with a new project "board.vpj" holding the chessboard photo, whose window is open.
 class TBoardSession {
 public:
   TBoardSession() {
     EXPECT_TRUE(view.WriteJpeg(session.Document("board.jpg")));
-    session.dialogs.ExpectSaveFileName({session.Document("board.vpj")});
-    session.Command(kNewProject);
-    if (session.ProjectWindow() == nullptr) {
-      ADD_FAILURE() << "no project";
-      return;
-    }
-    session.dialogs.ExpectOpenFileName({session.Document("board.jpg")});
-    session.Command(kAddImage);
-    session.ClickTreeNode(session.TreeTexts().at(1));
-    session.Command(kOpenImage);
+    OpenInANewProject(session, "board");
   }
 
   // The program closes without saving the project.
-  ~TBoardSession() {
-    if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk)
-      session.dialogs.ExpectMessageBox(Win32::IDNO);
-  }
+  ~TBoardSession() { CloseWithoutSaving(session); }
   TBoardSession(const TBoardSession&) = delete;
   TBoardSession& operator=(const TBoardSession&) = delete;
 
@@ -491,16 +501,7 @@ class TLevelFacadeSession {
 public:
   TLevelFacadeSession() : view(0, 25, 0) {
     EXPECT_TRUE(view.WriteJpeg(session.Document("facade.jpg")));
-    session.dialogs.ExpectSaveFileName({session.Document("facade.vpj")});
-    session.Command(kNewProject);
-    if (session.ProjectWindow() == nullptr) {
-      ADD_FAILURE() << "no project";
-      return;
-    }
-    session.dialogs.ExpectOpenFileName({session.Document("facade.jpg")});
-    session.Command(kAddImage);
-    session.ClickTreeNode(session.TreeTexts().at(1));
-    session.Command(kOpenImage);
+    if (!OpenInANewProject(session, "facade")) return;
     for (const auto& [tool, first] : {std::pair{kVerticalVanishingLine, 0}, {kHorizontalVanishingLine, 2}}) {
       session.WindowCommand(tool);
       for (int k = first; k < first + 2; ++k)
@@ -508,10 +509,7 @@ public:
       session.Escape();
     }
   }
-  ~TLevelFacadeSession() {
-    if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk)
-      session.dialogs.ExpectMessageBox(Win32::IDNO);
-  }
+  ~TLevelFacadeSession() { CloseWithoutSaving(session); }
   TLevelFacadeSession(const TLevelFacadeSession&) = delete;
   TLevelFacadeSession& operator=(const TLevelFacadeSession&) = delete;
 
