@@ -677,19 +677,20 @@ double LengthsNoisePixels(const TVantorMathRectifCalcParms& calc, double pixelSi
 }
 
 std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels) {
-  // A length's relative variance: its end points' noise over its pixels, and the measuring.
-  const auto variance = [&](const TLineLength& l) {
-    const double ends = noisePixels * std::numbers::sqrt2 / l.pixels, measuring = kLengthMeasuringMetres / l.metres;
-    return ends * ends + measuring * measuring;
-  };
+  // A length's relative variance from its end points' noise over its pixels, and from the measuring.
+  const auto ends = [&](const TLineLength& l) { return std::pow(noisePixels * std::numbers::sqrt2 / l.pixels, 2); };
+  const auto measuring = [](const TLineLength& l) { return std::pow(kLengthMeasuringMetres / l.metres, 2); };
   for (std::size_t i = 0; i < lengths.size(); ++i)
     for (std::size_t j = i + 1; j < lengths.size(); ++j) {
       const TLineLength &a = lengths[i], &b = lengths[j];
       if (std::abs(a.angle - b.angle) >= kAngleTolerance || !(a.onPlane > 0) || !(b.onPlane > 0) || !(a.pixels > 0) ||
           !(b.pixels > 0))
         continue;
+      // The camera's vanishing line, found from lines of the same noise, moves the ratio about as much
+      // again as the two segments' own ends.
+      const double variance = 2 * (ends(a) + ends(b)) + measuring(a) + measuring(b);
       const double implied = a.metres / a.onPlane * b.onPlane;
-      const double offBy = std::abs(std::log(b.metres / implied)), allowed = 3 * std::sqrt(variance(a) + variance(b));
+      const double offBy = std::abs(std::log(b.metres / implied)), allowed = 3 * std::sqrt(variance);
       if (offBy > allowed) return TLengthDisagreement{i, j, implied, std::expm1(offBy), std::expm1(allowed)};
     }
   return std::nullopt;

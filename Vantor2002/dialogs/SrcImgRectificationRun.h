@@ -201,10 +201,12 @@ struct TLengthDisagreement {
 // The first pair (in index order) of lines on one direction (angles within 0.0001) whose given lengths
 // disagree with the ratio their photo lengths show on the plane by more than 3 standard deviations.
 // Any camera with the plane's vanishing line gives parallel segments the same ratio, so the open
-// proportions of a level view do not enter: a length's relative spread is that of its end points,
-// `noisePixels` on each end of a segment of n pixels (noise x sqrt(2) / n), with the measuring spread
-// added, both lengths' in quadrature. Three standard deviations keep false alarms of a pair to 0.3 %
-// and still catch a length typed 10 % wrong on lines of a few hundred pixels. None when all agree.
+// proportions of a level view do not enter. A length's relative spread is that of its end points,
+// `noisePixels` on each end of a segment of n pixels (noise x sqrt(2) / n); the camera's vanishing
+// line, found from lines of the same noise, adds about as much again to a pair's ratio (measured over
+// noisy views); the measuring adds its own; all in quadrature. Three standard deviations leave 0.3 %
+// of right pairs refused, and catch a length typed 10 % wrong on lines of a few hundred pixels. None
+// when all agree.
 std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels);
 
 // The end points' noise (pixels) a check of known lengths allows for: the lines' own where they show

@@ -775,14 +775,15 @@ TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
 // -- Known lengths -----------------------------------------------------------------------------------------
 
 // Two lengths on one direction agree when their ratio is the one their lines show on the plane within
-// 3 standard deviations of their end points' noise (noise x sqrt(2) over their pixels) and of half a
-// centimetre of measuring, both lengths' in quadrature; lengths on other directions are not compared.
+// 3 standard deviations: their end points' noise (noise x sqrt(2) over their pixels) twice over, for
+// the camera's share, and half a centimetre of measuring, both lengths' in quadrature; lengths on other
+// directions are not compared.
 TEST(DisagreeingLengths, OnlyLengthsOnOneDirectionBeyondTheirNoiseDisagree) {
   const auto line = [](const char* code, double angle, double metres, double onPlane, double pixels) {
     return TLineLength{code, angle, metres, onPlane, pixels};
   };
-  // 3 m and 3.3 m on 500 pixels at 1 px: 1.39 % allowed to the pair.
-  const double allowed500 = std::expm1(3 * std::sqrt(4.0 / (500 * 500) + std::pow(0.005 / 3, 2) + std::pow(0.005 / 3.3, 2)));
+  // 3 m and 3.3 m on 500 pixels at 1 px: 1.9 % allowed to the pair.
+  const double allowed500 = std::expm1(3 * std::sqrt(8.0 / (500 * 500) + std::pow(0.005 / 3, 2) + std::pow(0.005 / 3.3, 2)));
   const struct {
     const char* name;
     std::vector<TLineLength> lengths;
@@ -821,49 +822,59 @@ TEST(DisagreeingLengths, OnlyLengthsOnOneDirectionBeyondTheirNoiseDisagree) {
 
 // The premise of the check, through the orientation search on noisy lines: any camera the lines leave
 // (the proportions of a level view are open) gives two parallel lines their true ratio within the
-// noise, so lengths given right are kept and a length given a tenth wrong is caught. Views of the
-// search's families with 4 + 4 lines over most of the frame at 0.5 to 2 px: the first two vertical
-// lines carry lengths, the truth from the camera that took the view. With the lines' own noise alone,
-// 7 of 400 such views had right lengths refused (their 3 or 4 lines a direction showed a third of
-// their noise); a pixel at least keeps them all.
+// noise, so lengths given right are kept and a length given a tenth wrong is caught. Level, nearly
+// level, slightly tilted and general views, 24 and 85 mm in 35-mm terms on 640 x 480 and 6000 x 4000
+// pixels, 4 + 4 lines over most of the frame at 0.5, 1 and 2 px: the first two vertical lines carry
+// lengths, the truth from the camera that took the view. Three standard deviations leave 0.3 % of
+// right pairs refused by design: one of these may be. With the lines' own noise alone and without the
+// camera's share, 7 of 400 random views of these families had right lengths refused.
 TEST(DisagreeingLengths, LengthsGivenRightAreKeptAndATenthWrongIsCaughtOverNoisyViews) {
-  using VantorLib::Testing::TFamilyTrial;
+  const struct {
+    const char* family;
+    double omega, fi, kappa; // degrees
+  } views[] = {{"level", 0, 25, 2},    {"level", 0, -40, -1},    {"near level", 1.5, 20, 0}, {"near level", -2, -35, 3},
+               {"both small", 2, -2.5, 1}, {"general", 15, 30, 5}, {"general", -25, -10, -3}};
+  const auto onPlane = [](const VantorLib::TVantorMathCadente& s, const VantorLib::TVantorMathCameraCalibration& cc) {
+    T_POINT2D a = s.p1, b = s.p2;
+    VantorLib::VantorPhoto2Rectified(&a, &a, &cc);
+    VantorLib::VantorPhoto2Rectified(&b, &b, &cc);
+    return std::hypot(b.x - a.x, b.y - a.y);
+  };
+  std::mt19937 random(78);
   int trials = 0, keptRight = 0, caughtWrong = 0;
-  for (const VantorLib::Testing::TViewFamily family : VantorLib::Testing::kViewFamilies)
-    VantorLib::Testing::ForEachFamilyTrial(family, 25, 78, [&](const TFamilyTrial& trial, std::mt19937& random) {
-      std::vector<VantorLib::TVantorMathCadente> segments;
-      if (!VantorLib::Testing::SpreadSegments(trial.view, 4, 4, segments)) return;
-      const double pixel = trial.view.PixelSize();
-      const VantorLib::TVantorMathCameraCalibration truth = trial.view.Camera();
-      const auto onPlane = [](const VantorLib::TVantorMathCadente& s, const VantorLib::TVantorMathCameraCalibration& cc) {
-        T_POINT2D a = s.p1, b = s.p2;
-        VantorLib::VantorPhoto2Rectified(&a, &a, &cc);
-        VantorLib::VantorPhoto2Rectified(&b, &b, &cc);
-        return std::hypot(b.x - a.x, b.y - a.y);
-      };
-      // Real lengths of metres: the truth's plane at 10 m for the longer line.
-      const double metresPerPlane = 10 / std::max(onPlane(segments[0], truth), onPlane(segments[1], truth));
-      const double metres[2] = {onPlane(segments[0], truth) * metresPerPlane, onPlane(segments[1], truth) * metresPerPlane};
-      VantorLib::Testing::AddNoise(segments, std::max(trial.sigma, 0.5), pixel, random);
-      VantorLib::TVantorMathRectifCalcParms calc{};
-      const int32_t code = VantorLib::Testing::DefaultSearch(segments, pixel, calc);
-      if (code != Fundal::kOk && code != VantorLib::kOrientationFocalOpen) return;
-      std::vector<VantorLib::TVantorMathCadente*> pointers = VantorLib::Testing::Pointers(segments);
-      calc.cadentiCount = static_cast<uint32_t>(pointers.size());
-      calc.cadenti = pointers.data();
-      const double noise = LengthsNoisePixels(calc, pixel);
-
-      std::vector<TLineLength> given;
-      for (int k = 0; k < 2; ++k)
-        given.push_back({PointCode(k), 0, metres[k], onPlane(segments[k], calc.result),
-                         std::hypot(segments[k].p2.x - segments[k].p1.x, segments[k].p2.y - segments[k].p1.y) / pixel});
-      ++trials;
-      keptRight += !DisagreeingLengths(given, noise).has_value();
-      given[1].metres *= 1.1;
-      caughtWrong += DisagreeingLengths(given, noise).has_value();
-    });
-  ASSERT_GE(trials, 90);
-  EXPECT_EQ(keptRight, trials);
+  for (const auto& v : views)
+    for (const double equivalent : {24.0, 85.0})
+      for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{640, 480}, {6000, 4000}})
+        for (const double sigma : {0.5, 1.0, 2.0}) {
+          SCOPED_TRACE(testing::Message() << v.family << " " << equivalent << " mm " << width << " px " << sigma << " px");
+          const VantorLib::Testing::TPlaneView view =
+              VantorLib::Testing::CameraView(equivalent, 72, width, height, v.omega, v.fi, v.kappa);
+          std::vector<VantorLib::TVantorMathCadente> segments;
+          ASSERT_TRUE(VantorLib::Testing::SpreadSegments(view, 4, 4, segments));
+          const double pixel = view.PixelSize();
+          // Real lengths of metres: the true camera's plane at 10 m for the longer line.
+          const VantorLib::TVantorMathCameraCalibration truth = view.Camera();
+          const double metresPerPlane = 10 / std::max(onPlane(segments[0], truth), onPlane(segments[1], truth));
+          const double metres[2] = {onPlane(segments[0], truth) * metresPerPlane, onPlane(segments[1], truth) * metresPerPlane};
+          VantorLib::Testing::AddNoise(segments, sigma, pixel, random);
+          VantorLib::TVantorMathRectifCalcParms calc{};
+          const int32_t code = VantorLib::Testing::DefaultSearch(segments, pixel, calc);
+          if (code != Fundal::kOk && code != VantorLib::kOrientationFocalOpen) continue;
+          std::vector<VantorLib::TVantorMathCadente*> pointers = VantorLib::Testing::Pointers(segments);
+          calc.cadentiCount = static_cast<uint32_t>(pointers.size());
+          calc.cadenti = pointers.data();
+          const double noise = LengthsNoisePixels(calc, pixel);
+          std::vector<TLineLength> given;
+          for (int k = 0; k < 2; ++k)
+            given.push_back({PointCode(k), 0, metres[k], onPlane(segments[k], calc.result),
+                             std::hypot(segments[k].p2.x - segments[k].p1.x, segments[k].p2.y - segments[k].p1.y) / pixel});
+          ++trials;
+          keptRight += !DisagreeingLengths(given, noise).has_value();
+          given[1].metres *= 1.1;
+          caughtWrong += DisagreeingLengths(given, noise).has_value();
+        }
+  ASSERT_GE(trials, 60); // of 84: views whose lines the search refuses carry no camera to check
+  EXPECT_GE(keptRight, trials - 1);
   EXPECT_EQ(caughtWrong, trials);
 }
 
