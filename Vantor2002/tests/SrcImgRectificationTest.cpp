@@ -519,6 +519,31 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
   ExpectTheLevelBoxAndNoImage(project, "facade.jpg");
 }
 
+// Today's camera photograph at its nominal 72 dpi: a normal lens (50 mm in 35-mm terms) on 6000 x 4000
+// pixels is a focal distance of 2.94 m in the photograph's units. The window of a new project (1 to
+// 1500 mm until this round) held the camera at its end and the run asked to widen it; the window of a
+// new project now holds it, and the lines give the camera.
+TEST(ComputeRctfParms, ANewProjectsWindowHoldsANormalLensOnTwentyFourMegapixelsAt72Dpi) {
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(50, 72, 6000, 4000, 20, -25, 3);
+  if (VantorLib::DefaultRctfISearchParms().focalMax < view.focal)
+    GTEST_SKIP() << "a new project's focal window ends at " << VantorLib::DefaultRctfISearchParms().focalMax << " m";
+  Pixora::ILTRasterImageImp photograph(nullptr);
+  ASSERT_EQ(photograph.CreateNew(6000, 4000, 8, nullptr), Fundal::kOk);
+  TFacadeProject project(photograph, {72, ""});
+  std::vector<VantorLib::TVantorMathCadente> segments;
+  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 2, 2, segments));
+  const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 3000, p.y / view.PixelSize() + 2000}; };
+  for (const VantorLib::TVantorMathCadente& s : segments) AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
+  VantorLib::TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof cc;
+  ComputeRctfParms(project.Subject(), RSDLG_RMODE_CADENTI, cc);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+  EXPECT_EQ(cc.valid, 1u);
+  EXPECT_NEAR(cc.focalDist / view.focal, 1, 0.01);
+  RectificationSetupDlgLP = {};
+}
+
 // A facade photographed with the camera held level (omega 0), rendered as the program's own photo
 // fixtures are: its vertical lines are parallel, and every focal distance fits its 2 + 2 lines with
 // another width over height. The run once stored it with whatever proportions the search came to; now,

@@ -31,6 +31,13 @@ bool operator==(const VantorRctfISearchParms& a, const VantorRctfISearchParms& b
          a.stepDivisor == b.stepDivisor;
 }
 
+// The focal window of the rows: 1 to 1500 mm with a step of 100 mm, whatever a new project's is.
+void SetFocalWindowOf1To1500Mm(VantorLib::IVantorProject& project) {
+  VantorRctfISearchParms parms = ParmsOf(project);
+  parms.focalMin = 0.001, parms.focalMax = 1.5, parms.reserved = 1.499, parms.focalStep = 0.1;
+  ASSERT_EQ(project.SetRctfISearchParms(&parms), Fundal::kOk);
+}
+
 // Double of `value` read as a float: what the dialog stores of a typed value.
 double Single(float value) { return value; }
 
@@ -45,7 +52,8 @@ struct TypedCase {
   double value;
 };
 
-// The project starts with the library's defaults; the dialog's other edits keep them.
+// The project starts with the library's defaults and a focal window of 1 to 1500 mm; the dialog's other
+// edits keep them.
 const TypedCase kTypedCases[] = {
     {"WindowOfSixtyAccepted", "AWndEdit", "60", false, "", &VantorRctfISearchParms::kappaRange,
      1.0471975511965976},
@@ -90,6 +98,7 @@ TEST_P(TRctfParmsDialogTyped, StoresSinglePrecisionValuesOrRefusesKeepingFocusAn
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);
   if (comma.Missing()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
   auto project = VantorLib::Testing::MakeProject();
+  SetFocalWindowOf1To1500Mm(*project);
   const VantorRctfISearchParms before = ParmsOf(*project);
   TRctfParmsDialog dialog(nullptr, *project);
   const VantorTesting::TOkAttempt attempt = VantorTesting::RunTypedRow<TRctfParmsDialog>(
@@ -161,6 +170,7 @@ TEST(TRctfParmsDialogShow, EditsShowTheRecordInTheDialogsUnits) {
   const TDialogShell shell;
   TScriptedDialogService service;
   auto project = VantorLib::Testing::MakeProject();
+  SetFocalWindowOf1To1500Mm(*project);
   VantorRctfISearchParms parms = ParmsOf(*project);
   parms.cycles = 750;
   ASSERT_EQ(project->SetRctfISearchParms(&parms), Fundal::kOk);
