@@ -52,17 +52,17 @@ TCoder CoderOf(TImageFormat format) {
     case TImageFormat::Sun: return {"SUN", 683};       // a run of 256 bytes in three, of 1-bit pixels
     case TImageFormat::Pict: return {"PICT", 512};     // PackBits' 128 bytes in two, of 1-bit pixels
     case TImageFormat::Targa: return {"TGA", 64};      // a run of 128 pixels in two bytes
-    // Two bytes repeat a row up to 255 times: only a page of one colour passes a row of 65,535 pixels
-    // in two bytes, as the run-length bitmaps' end of row does.
+    // Two bytes repeat a row up to 255 times, so a page of one colour packs better still; this allows a
+    // row of 65,535 pixels in two bytes, as the run-length bitmaps' end-of-row code does.
     case TImageFormat::Wpg: return {"WPG", 32768};
     default: return {nullptr, 0};
   }
 }
 
-// The most pixels the file's bytes can hold in the format.
+// The most pixels the file's bytes can hold in the format (none in a format without a coder).
 uint64_t PixelsHeld(size_t size, TImageFormat format) {
   const uint64_t perByte = CoderOf(format).pixelsPerByte;
-  return size > UINT64_MAX / perByte ? UINT64_MAX : size * perByte;
+  return perByte != 0 && size > UINT64_MAX / perByte ? UINT64_MAX : size * perByte;
 }
 
 uint8_t Byte(MagickLib::Quantum q) { return static_cast<uint8_t>(ScaleQuantumToChar(q)); }
