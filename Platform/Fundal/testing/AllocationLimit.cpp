@@ -21,8 +21,11 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 }
 
-// Called before the sanitizers have started: never instrumented.
-#define ORTIVEX_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined")))
+// Called before the sanitizers have started: never instrumented. Each call is handed on by a jump, so
+// that the sanitizer sees the true caller: LeakSanitizer lets the dynamic loader's blocks live on only
+// when the caller it sees is the loader.
+#define ORTIVEX_UNINSTRUMENTED \
+  __attribute__((no_sanitize("address", "undefined"), optimize("optimize-sibling-calls")))
 
 namespace Fundal::Testing {
 
