@@ -191,6 +191,8 @@ private:
   void RoundXLine();
   void XLineXLine();
   void XLineCurve();
+  // The construction line's crossings with the segments of `side` near the cursor, as proper points.
+  void AcrossXLine(TSide& side, const std::array<T_POINT2D, 2>& xline);
 
   // Whether the cursor lies in the segment's box grown by the aperture: a crossing on the segment within
   // the aperture of the cursor needs it, so every other segment is passed over at once.
@@ -334,11 +336,7 @@ void TPair::StraightRound() {
 // line) on the segment's line.
 void TPair::StraightXLine() {
   const std::array<T_POINT2D, 2> xline = second_.Points();
-  VisitNear(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
-    T_POINT2D x{};
-    if (Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, nullptr, nullptr))
-      Proper(x, FirstHeader());
-  });
+  AcrossXLine(first_, xline);
   if (best_.found || !q_.WantsExtensions()) return;
   VisitExtensionSegments(*first_.record, first_.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
     T_POINT2D x{};
@@ -381,9 +379,10 @@ void TPair::XLineXLine() {
 }
 
 // The construction line across the curve's segments, as across a polyline's.
-void TPair::XLineCurve() {
-  const std::array<T_POINT2D, 2> xline = first_.Points();
-  VisitNear(second_, [&](const TSnapVertex& a, const TSnapVertex& b) {
+void TPair::XLineCurve() { AcrossXLine(second_, first_.Points()); }
+
+void TPair::AcrossXLine(TSide& side, const std::array<T_POINT2D, 2>& xline) {
+  VisitNear(side, [&](const TSnapVertex& a, const TSnapVertex& b) {
     T_POINT2D x{};
     if (Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, nullptr, nullptr))
       Proper(x, FirstHeader());

@@ -450,6 +450,22 @@ void BM_FindSnapIntersectionsEveryRecordAPartner(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSnapIntersectionsEveryRecordAPartner)->Apply(Linear);
 
+// A polyline of the `count` points point(0) .. point(count - 1); answers its runtime id.
+template <class Point>
+CADEntityRuntimeID_Dummy* AddBenchPolyline(ICADDrawing& drawing, int count, Point point) {
+  ICADEntity* entity = nullptr;
+  drawing.NewEntity(kCADKindPolyline, 0, &entity, 0);
+  auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
+  for (int i = 0; i < count; ++i) {
+    const T_POINT2D p = point(i);
+    polyline->AddPoint(&p, nullptr);
+  }
+  CADEntityDataHdr* record = nullptr;
+  entity->GetEntityData(&record);
+  entity->Release();
+  return record->RuntimeID;
+}
+
 // The intersection snap of the entities under the cursor, each the others' partner: 2 to 32 polylines of
 // 2000 vertices, all crossing within the aperture. Each entity's segments are walked once a search for
 // those near the cursor, and every candidate pairs those with every partner's: the time grows with the
@@ -459,19 +475,11 @@ void BM_FindSnapIntersectionsOfCandidates(benchmark::State& state) {
   std::vector<CADEntityRuntimeID_Dummy*> ids;
   const int64_t count = state.range(0);
   for (int64_t k = 0; k < count; ++k) {
-    ICADEntity* entity = nullptr;
-    drawing->NewEntity(kCADKindPolyline, 0, &entity, 0);
-    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
     // Lines through (1000, 1000) in fanned directions, each a chain of 2000 vertices 1 unit apart.
     const double angle = std::numbers::pi * static_cast<double>(k) / static_cast<double>(count) + 0.1;
-    for (int i = -1000; i < 1000; ++i) {
-      const T_POINT2D p{1000 + (i + 0.5) * std::cos(angle), 1000 + (i + 0.5) * std::sin(angle)};
-      polyline->AddPoint(&p, nullptr);
-    }
-    CADEntityDataHdr* record = nullptr;
-    entity->GetEntityData(&record);
-    ids.push_back(record->RuntimeID);
-    entity->Release();
+    ids.push_back(AddBenchPolyline(*drawing, 2000, [&](int i) {
+      return T_POINT2D{1000 + (i - 999.5) * std::cos(angle), 1000 + (i - 999.5) * std::sin(angle)};
+    }));
   }
   TBenchSearch search(*drawing, {1000.1, 1000.2}, ids, /*useEntities=*/true, /*intersectionsOnly=*/true);
   uint32_t found = 0;
@@ -490,19 +498,10 @@ BENCHMARK(BM_FindSnapIntersectionsOfCandidates)
 void BM_FindSnapTwoLongPolylines(benchmark::State& state) {
   Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
   std::vector<CADEntityRuntimeID_Dummy*> ids;
-  for (const double sign : {1.0, -1.0}) {
-    ICADEntity* entity = nullptr;
-    drawing->NewEntity(kCADKindPolyline, 0, &entity, 0);
-    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
-    for (int i = 0; i < 10000; ++i) {
-      const T_POINT2D p{i * 0.5, sign * ((i % 2) * 2.0 - 1.0) + 0.001 * i};
-      polyline->AddPoint(&p, nullptr);
-    }
-    CADEntityDataHdr* record = nullptr;
-    entity->GetEntityData(&record);
-    ids.push_back(record->RuntimeID);
-    entity->Release();
-  }
+  for (const double sign : {1.0, -1.0})
+    ids.push_back(AddBenchPolyline(*drawing, 10000, [sign](int i) {
+      return T_POINT2D{i * 0.5, sign * ((i % 2) * 2.0 - 1.0) + 0.001 * i};
+    }));
   // The pieces from vertex 5000 to 5001 cross at (2500.25, 5.0005).
   TBenchSearch search(*drawing, {2500.3, 5.05}, ids, /*useEntities=*/true, /*intersectionsOnly=*/true);
   uint32_t found = 0;

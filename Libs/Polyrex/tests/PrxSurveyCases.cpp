@@ -117,6 +117,17 @@ bool IsVertexOf(const TRing& ring, const T_POINT2D& p) {
   return std::any_of(ring.begin(), ring.end(), [&](const T_POINT2D& v) { return v.x == p.x && v.y == p.y; });
 }
 
+// The signed distance (positive left of a to b) of the ring's vertex farthest from the line: the side a
+// piece lies on.
+double FarthestOffLine(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
+  double farthest = 0.0;
+  for (const T_POINT2D& p : ring) {
+    const double d = ExactLineDistance(a, b, p);
+    if (std::fabs(d) > std::fabs(farthest)) farthest = d;
+  }
+  return farthest;
+}
+
 // What the exact geometry says of one figure and one line.
 struct TCutOracle {
   int pieces;   // closed pieces: none when no chord
@@ -142,12 +153,8 @@ std::string CheckClosedPieces(const TRing& ring, const T_POINT2D& a, const T_POI
   int cuts = 0;
   for (const TPiece& piece : pieces) {
     if (!piece.closed || piece.ring.size() < 3) return "an open or flat piece" + Coordinates(piece.ring);
-    double farthest = 0.0;
-    for (const T_POINT2D& p : piece.ring) {
-      const double d = ExactLineDistance(a, b, p);
-      if (std::fabs(d) > std::fabs(farthest)) farthest = d;
-      cuts += IsVertexOf(ring, p) ? 0 : 1;
-    }
+    const double farthest = FarthestOffLine(piece.ring, a, b);
+    for (const T_POINT2D& p : piece.ring) cuts += IsVertexOf(ring, p) ? 0 : 1;
     for (const T_POINT2D& p : piece.ring) {
       if (ExactLineDistance(a, b, p) * (farthest > 0 ? 1 : -1) < -offLine)
         return "a piece on both sides:" + Coordinates(piece.ring);
@@ -368,12 +375,7 @@ std::string CheckSliverSplit(const TRing& ring, const T_POINT2D& a, const T_POIN
   double sides[2] = {0, 0}, perimeters = 0.0;
   for (const TPiece& piece : pieces) {
     if (!piece.closed || piece.ring.size() < 3) return "an open or flat piece" + Coordinates(piece.ring);
-    double farthest = 0.0;
-    for (const T_POINT2D& p : piece.ring) {
-      const double d = ExactLineDistance(a, b, p);
-      if (std::fabs(d) > std::fabs(farthest)) farthest = d;
-    }
-    sides[farthest > 0 ? 0 : 1] += std::fabs(ExactTwiceArea(piece.ring)) / 2;
+    sides[FarthestOffLine(piece.ring, a, b) > 0 ? 0 : 1] += std::fabs(ExactTwiceArea(piece.ring)) / 2;
     perimeters += Length(piece.ring, true);
   }
   const double tolerance = moved * perimeters;
