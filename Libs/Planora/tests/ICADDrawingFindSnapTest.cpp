@@ -170,8 +170,8 @@ TEST(ICADDrawingFindSnap, EqualDistancesGoByPriority) {
   EXPECT_EQ(s.At(2).Dist2, 0.25);
 }
 
-// A point's node and a circle's centre at 0.2 to 1 aperture from the cursor, drawn in either order: the
-// nearer answers, whatever the priorities, unless the two lie within a 32nd of the aperture of each other;
+// A point's node and a circle's centre at 0.2 to 1 aperture from the cursor, drawn in either order, at the
+// offsets 0 and (5e5, 5e6): the nearer answers, whatever the priorities, unless the two lie within a 32nd of the aperture of each other;
 // only then does the greater priority. Any candidate within the aperture used to win on priority, and equal
 // priorities by the order found.
 TEST(ICADDrawingFindSnap, TheNearestCandidateAnswersAndPriorityOnlyAmongTheEquallyNear) {
@@ -188,27 +188,31 @@ TEST(ICADDrawingFindSnap, TheNearestCandidateAnswersAndPriorityOnlyAmongTheEqual
       {0.9, 0.3, 0, -1000, CADSNAP_CENTER},   {0.5, 0.51, -1000, 0, CADSNAP_CENTER},
       {0.51, 0.5, 0, -500, CADSNAP_NODE},     {1.0 / 3, 0.35, -1000, 0, CADSNAP_CENTER},
   };
-  for (const double aperture : {1.0, 1e-3, 250.0}) {
-    for (const Case& c : cases) {
-      for (const bool circleFirst : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "aperture " << aperture << ", node at " << c.node << " (" << c.nodePriority
-                                        << "), centre at " << c.centre << " (" << c.centrePriority << ")"
-                                        << (circleFirst ? ", the circle drawn first" : ""));
-        Search s({0, 0}, aperture * aperture);
-        // The point to the right of the cursor, the circle's centre above it; the circle (radius 10
-        // apertures) finds its centre within half its radius.
-        const auto addCircle = [&] {
-          AddShape(*s.drawing, kCADKindCircle, {{0, c.centre * aperture}, {10 * aperture, c.centre * aperture}});
-        };
-        if (circleFirst) addCircle();
-        AddShape(*s.drawing, kCADKindPoint, {{c.node * aperture, 0}});
-        if (!circleFirst) addCircle();
-        s.query.AddMode(CADSNAP_NODE, c.nodePriority);
-        s.query.AddMode(CADSNAP_CENTER, c.centrePriority);
-        EXPECT_EQ(s.Find(), kOk);
-        ASSERT_EQ(s.Count(), 2u);
-        EXPECT_EQ(s.At(0).Mode, c.first);
-        EXPECT_NE(s.At(1).Mode, c.first);
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    for (const double aperture : {1.0, 1e-3, 250.0}) {
+      for (const Case& c : cases) {
+        for (const bool circleFirst : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "at " << offset.x << ", " << offset.y << ", aperture " << aperture
+                                          << ", node at " << c.node << " (" << c.nodePriority << "), centre at "
+                                          << c.centre << " (" << c.centrePriority << ")"
+                                          << (circleFirst ? ", the circle drawn first" : ""));
+          Search s(offset, aperture * aperture);
+          // The point to the right of the cursor, the circle's centre above it; the circle (radius 10
+          // apertures) finds its centre within half its radius.
+          const T_POINT2D centre{offset.x, offset.y + c.centre * aperture};
+          const auto addCircle = [&] {
+            AddShape(*s.drawing, kCADKindCircle, {centre, {centre.x + 10 * aperture, centre.y}});
+          };
+          if (circleFirst) addCircle();
+          AddShape(*s.drawing, kCADKindPoint, {{offset.x + c.node * aperture, offset.y}});
+          if (!circleFirst) addCircle();
+          s.query.AddMode(CADSNAP_NODE, c.nodePriority);
+          s.query.AddMode(CADSNAP_CENTER, c.centrePriority);
+          EXPECT_EQ(s.Find(), kOk);
+          ASSERT_EQ(s.Count(), 2u);
+          EXPECT_EQ(s.At(0).Mode, c.first);
+          EXPECT_NE(s.At(1).Mode, c.first);
+        }
       }
     }
   }
