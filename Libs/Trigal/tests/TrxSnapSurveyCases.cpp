@@ -2,12 +2,8 @@
 
 #include "Trigal/TrxSnap.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <gmpxx.h>
-#include <limits>
 #include <numbers>
 #include <string>
 
@@ -17,6 +13,7 @@ namespace {
 
 using Fundal::T_POINT2D;
 using Fundal::Testing::ExactCrossing;
+using Fundal::Testing::ExactMeeting;
 using Fundal::Testing::LineSine;
 using Fundal::Testing::Near;
 using Fundal::Testing::PointFault;
@@ -51,51 +48,6 @@ std::string CheckCrossing(const T_POINT2D& a, const T_POINT2D& b, const TAcross&
       return std::string(call.name) + PointFault(": crossing", call.out, *at);
   }
   return {};
-}
-
-// -- The exact meeting of two segments, on the doubles as given -------------------------------------
-
-struct TQPoint {
-  mpq_class x;
-  mpq_class y;
-};
-
-TQPoint Q(const T_POINT2D& p) { return {mpq_class(p.x), mpq_class(p.y)}; }
-
-// (b - a) x (p - a).
-mpq_class Cross(const TQPoint& a, const TQPoint& b, const TQPoint& p) {
-  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
-
-// The double nearest q, a tie to the even one.
-double NearestDouble(const mpq_class& q) {
-  const double towardZero = q.get_d();
-  double best = towardZero;
-  mpq_class bestGap = abs(q - mpq_class(best));
-  for (const double c : {std::nextafter(towardZero, -HUGE_VAL), std::nextafter(towardZero, HUGE_VAL)}) {
-    const mpq_class gap = abs(q - mpq_class(c));
-    const bool even = (std::bit_cast<uint64_t>(c) & 1) == 0;
-    if (gap < bestGap || (gap == bestGap && even)) {
-      best = c;
-      bestGap = gap;
-    }
-  }
-  return best;
-}
-
-// Whether the segment (or, `lineA`, the whole line) a1-a2 and the segment b1-b2 meet in exactly one point,
-// ends included; lines that are parallel or the same never do. *at gets the point, each coordinate the
-// double nearest it.
-bool ExactMeeting(const T_POINT2D& a1, const T_POINT2D& a2, const T_POINT2D& b1, const T_POINT2D& b2, bool lineA,
-                  T_POINT2D* at) {
-  const TQPoint qa1 = Q(a1), qa2 = Q(a2), qb1 = Q(b1), qb2 = Q(b2);
-  const mpq_class o1 = Cross(qa1, qa2, qb1), o2 = Cross(qa1, qa2, qb2);
-  const int s1 = sgn(o1), s2 = sgn(o2), s3 = sgn(Cross(qb1, qb2, qa1)), s4 = sgn(Cross(qb1, qb2, qa2));
-  if (s1 * s2 > 0 || (s1 == 0 && s2 == 0)) return false;
-  if (!lineA && (s3 * s4 > 0 || (s3 == 0 && s4 == 0))) return false;
-  const mpq_class t = o1 / (o1 - o2);
-  *at = {NearestDouble(qb1.x + t * (qb2.x - qb1.x)), NearestDouble(qb1.y + t * (qb2.y - qb1.y))};
-  return true;
 }
 
 // The snap functions on a-b and c-d against ExactMeeting: the segments in both orders and each one's line

@@ -5,6 +5,7 @@
 // and in the DXF export read back by ezdxf. The figures are drawn with the nearer point last, so that a
 // search going by the order found takes the wrong one.
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -82,6 +83,28 @@ struct TAimed {
   T_POINT2D elsewhere;
 };
 
+// On an image in pixels and on one at survey coordinates, with only the snap mode of the toolbar button
+// `button` on: `draw` makes the figures of one zoom, draws the lines from the snapped points and answers
+// them; each must be in the DXF export once.
+void OnEveryFrameAndZoom(const char* button, const std::function<std::vector<TAimed>(TDrawingSession&, double)>& draw) {
+  for (const TImageFrame& frame : {kNotGeoreferenced, kNationalGrid}) {
+    SCOPED_TRACE(frame.name);
+    TDrawingSession s(frame);
+    ASSERT_NE(s.window, nullptr);
+    s.SnapOnly(button);
+    std::vector<TAimed> aimed;
+    for (const double zoom : kZooms) {
+      SCOPED_TRACE("zoom " + std::to_string(static_cast<int>(zoom)));
+      for (const TAimed& a : draw(s, zoom)) aimed.push_back(a);
+    }
+    const std::vector<TDxfEntity> exported = s.Exported();
+    for (const TAimed& a : aimed) {
+      SCOPED_TRACE(a.name);
+      EXPECT_EQ(DxfLinesBetween(exported, a.target, a.elsewhere), 1u) << "the exported line";
+    }
+  }
+}
+
 // A square whose upper right corner lies at `corner`, hatched on a georeferenced image, and beside it a
 // text whose direction point lies (dx, dy) screen pixels from the corner, drawn first. The cursor, inside the square 2.2 pixels from
 // the corner, lies beside the text's baseline too: both ends are candidates, the text's 4.5 to 6.4 pixels
@@ -131,46 +154,36 @@ T_POINT2D ArcEndBesideABoard(TDrawingSession& s, const T_POINT2D& end, double dx
 // first won: the text's direction point 4 to 6 pixels off over the square's corner 2 pixels from the
 // cursor, the board's corner over the arc's end. The nearest end point answers.
 TEST(CadSnapping, TheEndPointNearestTheCursorAnswersAmongOthersInTheAperture) {
-  for (const TImageFrame& frame : {kNotGeoreferenced, kNationalGrid}) {
-    SCOPED_TRACE(frame.name);
-    TDrawingSession s(frame);
-    ASSERT_NE(s.window, nullptr);
-    s.SnapOnly("Snap_EndPointToolButton");
+  OnEveryFrameAndZoom("Snap_EndPointToolButton", [](TDrawingSession& s, double zoom) {
+    const double px = ScreenPixel(zoom), image = gFrame.metresPerPixel;
+    struct TRow {
+      const char* name;
+      bool square;
+      double dx, dy;  // the other point from the aimed one, in screen pixels
+      QPoint cursor;  // from the aimed one, in screen pixels (y down)
+    };
+    const TRow rows[] = {{"hatched square's corner, the text's point 4.2 px off", true, 3, 3, {-2, 1}},
+                         {"hatched square's corner, the text's point 3 px off", true, 0, 3, {-2, 1}},
+                         {"arc's end, the board's corner 4.2 px off", false, -3, -3, {1, -2}},
+                         {"arc's end, the board's corner 5 px off", false, -4, -3, {1, -2}}};
     std::vector<TAimed> aimed;
-    for (const double zoom : kZooms) {
-      const double px = ScreenPixel(zoom), image = gFrame.metresPerPixel;
-      struct TRow {
-        const char* name;
-        bool square;
-        double dx, dy;  // the other point from the aimed one, in screen pixels
-        QPoint cursor;  // from the aimed one, in screen pixels (y down)
-      };
-      const TRow rows[] = {{"hatched square's corner, the text's point 4.2 px off", true, 3, 3, {-2, 1}},
-                           {"hatched square's corner, the text's point 3 px off", true, 0, 3, {-2, 1}},
-                           {"arc's end, the board's corner 4.2 px off", false, -3, -3, {1, -2}},
-                           {"arc's end, the board's corner 5 px off", false, -4, -3, {1, -2}}};
-      for (size_t r = 0; r < std::size(rows); ++r) {
-        const TRow& row = rows[r];
-        const std::string name = std::string(row.name) + " at zoom " + std::to_string(static_cast<int>(zoom));
-        SCOPED_TRACE(name);
-        // Each row its own place of the image, the upper rows at zoom 1.
-        const T_POINT2D place{(150 + 220 * static_cast<double>(r)) * image, (zoom == 1 ? 650 : 300) * image};
-        s.ZoomOn(At(place.x, place.y), zoom);
-        const T_POINT2D target = row.square ? HatchedSquareBesideAText(s, place, row.dx, row.dy, px)
-                                            : ArcEndBesideABoard(s, place, row.dx, row.dy, px);
-        const T_POINT2D elsewhere = Off(place, 20, -150, image);
-        s.ZoomOn(At(target.x, target.y), zoom);
-        const T_POINT2D first = SnappedLine(s, target, row.cursor, target, elsewhere);
-        EXPECT_TRUE(Near(first, target)) << "the line starts on the aimed point";
-        aimed.push_back({name, target, elsewhere});
-      }
+    for (size_t r = 0; r < std::size(rows); ++r) {
+      const TRow& row = rows[r];
+      const std::string name = std::string(row.name) + " at zoom " + std::to_string(static_cast<int>(zoom));
+      SCOPED_TRACE(name);
+      // Each row its own place of the image, the upper rows at zoom 1.
+      const T_POINT2D place{(150 + 220 * static_cast<double>(r)) * image, (zoom == 1 ? 650 : 300) * image};
+      s.ZoomOn(At(place.x, place.y), zoom);
+      const T_POINT2D target = row.square ? HatchedSquareBesideAText(s, place, row.dx, row.dy, px)
+                                          : ArcEndBesideABoard(s, place, row.dx, row.dy, px);
+      const T_POINT2D elsewhere = Off(place, 20, -150, image);
+      s.ZoomOn(At(target.x, target.y), zoom);
+      const T_POINT2D first = SnappedLine(s, target, row.cursor, target, elsewhere);
+      EXPECT_TRUE(Near(first, target)) << "the line starts on the aimed point";
+      aimed.push_back({name, target, elsewhere});
     }
-    const std::vector<TDxfEntity> exported = s.Exported();
-    for (const TAimed& a : aimed) {
-      SCOPED_TRACE(a.name);
-      EXPECT_EQ(DxfLinesBetween(exported, a.target, a.elsewhere), 1u) << "the exported line";
-    }
-  }
+    return aimed;
+  });
 }
 
 // The crossing of the lines through a1, a2 and b1, b2 (the test's oracle; the lines are far from parallel).
@@ -187,42 +200,30 @@ T_POINT2D Crossing(const T_POINT2D& a1, const T_POINT2D& a2, const T_POINT2D& b1
 // cursor. The first partner with a crossing won, so the snap answered 7.1 or 9.7 pixels away and never
 // the crossing under the cursor. The line starts on the nearest crossing, as the polylines keep them.
 TEST(CadSnapping, TheIntersectionNearestTheCursorAnswersAmongThreePolylines) {
-  for (const TImageFrame& frame : {kNotGeoreferenced, kNationalGrid}) {
-    SCOPED_TRACE(frame.name);
-    TDrawingSession s(frame);
-    ASSERT_NE(s.window, nullptr);
-    s.SnapOnly("Snap_IntersectionToolButton");
-    std::vector<TAimed> aimed;
-    for (const double zoom : kZooms) {
-      const std::string name = "zoom " + std::to_string(static_cast<int>(zoom));
-      SCOPED_TRACE(name);
-      const double px = ScreenPixel(zoom), image = gFrame.metresPerPixel;
-      const T_POINT2D c{500 * image, (zoom == 1 ? 600 : 250) * image};
-      s.ZoomOn(At(c.x, c.y), zoom);
-      // Each second and third piece runs through the two points named, ten times as far on either side.
-      const T_POINT2D ab = Off(c, 7.1, 0, px), ac = Off(c, -9.7, 0, px), bc = Off(c, 0, 1.3, px);
-      const auto beyond = [&](const T_POINT2D& p, const T_POINT2D& q, double k) {
-        return T_POINT2D{p.x + k * (q.x - p.x), p.y + k * (q.y - p.y)};
-      };
-      DrawPolyline(s, {Off(c, -100, 0, px), Off(c, 100, 0, px), Off(c, 100, -60, px)});
-      DrawPolyline(s, {beyond(ab, bc, -10), beyond(ab, bc, 11), Off(beyond(ab, bc, 11), 0, 60, px)});
-      const TVectorFacts second = s.Last();
-      DrawPolyline(s, {beyond(ac, bc, -10), beyond(ac, bc, 11), Off(beyond(ac, bc, 11), 0, 60, px)});
-      const TVectorFacts third = s.Last();
-      ASSERT_GE(second.world.size(), 2u);
-      ASSERT_GE(third.world.size(), 2u);
-      const T_POINT2D target = Crossing(second.world[0], second.world[1], third.world[0], third.world[1]);
-      const T_POINT2D elsewhere = Off(c, 30, -150, image);
-      const T_POINT2D first = SnappedLine(s, c, {0, 0}, target, elsewhere);
-      EXPECT_TRUE(Near(first, target)) << "the line starts on the crossing under the cursor";
-      aimed.push_back({name, target, elsewhere});
+  OnEveryFrameAndZoom("Snap_IntersectionToolButton", [](TDrawingSession& s, double zoom) -> std::vector<TAimed> {
+    const double px = ScreenPixel(zoom), image = gFrame.metresPerPixel;
+    const T_POINT2D c{500 * image, (zoom == 1 ? 600 : 250) * image};
+    s.ZoomOn(At(c.x, c.y), zoom);
+    // Each second and third piece runs through the two points named, ten times as far on either side.
+    const T_POINT2D ab = Off(c, 7.1, 0, px), ac = Off(c, -9.7, 0, px), bc = Off(c, 0, 1.3, px);
+    const auto beyond = [&](const T_POINT2D& p, const T_POINT2D& q, double k) {
+      return T_POINT2D{p.x + k * (q.x - p.x), p.y + k * (q.y - p.y)};
+    };
+    DrawPolyline(s, {Off(c, -100, 0, px), Off(c, 100, 0, px), Off(c, 100, -60, px)});
+    DrawPolyline(s, {beyond(ab, bc, -10), beyond(ab, bc, 11), Off(beyond(ab, bc, 11), 0, 60, px)});
+    const TVectorFacts second = s.Last();
+    DrawPolyline(s, {beyond(ac, bc, -10), beyond(ac, bc, 11), Off(beyond(ac, bc, 11), 0, 60, px)});
+    const TVectorFacts third = s.Last();
+    if (second.world.size() < 2 || third.world.size() < 2) {
+      ADD_FAILURE() << "the polylines were not drawn";
+      return {};
     }
-    const std::vector<TDxfEntity> exported = s.Exported();
-    for (const TAimed& a : aimed) {
-      SCOPED_TRACE(a.name);
-      EXPECT_EQ(DxfLinesBetween(exported, a.target, a.elsewhere), 1u) << "the exported line";
-    }
-  }
+    const T_POINT2D target = Crossing(second.world[0], second.world[1], third.world[0], third.world[1]);
+    const T_POINT2D elsewhere = Off(c, 30, -150, image);
+    const T_POINT2D first = SnappedLine(s, c, {0, 0}, target, elsewhere);
+    EXPECT_TRUE(Near(first, target)) << "the line starts on the crossing under the cursor";
+    return {{"zoom " + std::to_string(static_cast<int>(zoom)), target, elsewhere}};
+  });
 }
 
 } // namespace
