@@ -25,6 +25,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {507, ""}, {5302, ""}, {5303, ""}, {5304, ""}, {5305, ""}, {5306, ""},
     {5307, ""}, {5308, ""}, {5313, ""}, {5314, ""}, {5315, ""}, {5316, ""}, {5317, ""}, {5318, ""}, {5319, ""},
     {5320, ""}, {5321, ""}, {5322, ""}, {5323, ""}, {5324, ""}, {5325, ""}, {5357, ""}, {5358, ""}, {5359, ""},
+    // The rectified-image window's offer of the georeferencing to a drawing command without world coordinates.
+    {5330, ""}, {5331, ""}, {5332, ""}, {5333, ""},
     // The rectified-image window's hatch refusals: nothing selected, no boundary among the selection.
     {5370, ""}, {5371, ""}, {5372, ""}, {5373, ""}, {5374, ""}, {5375, ""}, {5376, ""}, {5377, ""},
     // An edit of the selection typed while nothing is selected.
