@@ -74,7 +74,8 @@ bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
 // read-only file by an earlier version could otherwise never be replaced).
 void LetOwnerWrite(const char* path) {
   struct stat info {};
-  if (::lstat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) == 0)
+  if (::lstat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+      (info.st_mode & S_IWUSR) == 0)
     ::chmod(path, (info.st_mode | S_IWUSR) & 07777);
 }
 

@@ -194,7 +194,8 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
   return CopyFileToReplacement(source, destination, 0, out) && out.Commit();
 }
 
-bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode, TReplacingFile& out) {
+bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode,
+                           TReplacingFile& out) {
   if (source == nullptr || destination == nullptr) return false;
   const HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (in == INVALID_HANDLE_VALUE) return false;

@@ -453,7 +453,8 @@ TEST(TProjectFormSavePrj, TwoWindowsOfOneFileAskBeforeOneReplacesTheOthersSave) 
     if (answer == Win32::IDNO) rig.dialogs.ExpectSaveFileName({rig.PrjFolder() + "other.vpj", 1});
     EXPECT_EQ(second->SavePrj(false), answer == Win32::IDCANCEL ? 0 : 1);
     ASSERT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4600 site.vpj " + when + "\n#4601\n\n#4602"}));
-    EXPECT_EQ(rig.dialogs.Calls()[0].type, Win32::MB_YESNOCANCEL | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON3);
+    EXPECT_EQ(rig.dialogs.Calls()[0].type,
+              Win32::MB_YESNOCANCEL | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON3); // Cancel by default
     switch (answer) {
     case Win32::IDCANCEL:
       EXPECT_EQ(ReadBytes(file), firstSave);
@@ -658,7 +659,8 @@ TEST(TProjectFormSavePrj, TheBackupQuestionSaysWhyTheCopyCouldNotBeMade) {
       {"AFullDisk", onASmallDisk, [](TProjectWindowRig&) {},
        [&](TProjectWindowRig& rig) {
          const std::string file = saveAs(rig, rig.Path("disk/site.vpj"), true);
-         std::ofstream(rig.Path("disk/filler"), std::ios::binary) << std::string(64 * 1024, 'x'); // takes what it can
+         // The filler takes what room there is.
+         std::ofstream(rig.Path("disk/filler"), std::ios::binary) << std::string(64 * 1024, 'x');
          return file;
        },
        [&](TProjectWindowRig& rig) {
@@ -713,7 +715,8 @@ private:
 // which the killed save left whole; the next save works.
 TEST(TProjectFormOpen, ASaveKilledMidwayLeavesNothingTheNextOpeningTakes) {
   TStoppingSaveProject* stopping = nullptr;
-  TProjectWindowRig rig(true, [&](Pixora::IImgIOExpert* expert) { return stopping = new TStoppingSaveProject(expert); });
+  TProjectWindowRig rig(true,
+                        [&](Pixora::IImgIOExpert* expert) { return stopping = new TStoppingSaveProject(expert); });
   const std::string file = rig.PrjFolder() + "site.vpj";
   Change(rig.Project(), 1);
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
