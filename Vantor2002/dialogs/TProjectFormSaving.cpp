@@ -169,9 +169,10 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   const std::string old = GetPrjFileName();
   std::string file = old;
   if ((old.empty() || saveAs) && !AskPrjFileName(old, saveAs, file)) return false;
-  // Everything that can stop the save is judged before the backup is made, which a save that does
-  // not happen must leave as it is.
-  if (!Win32::CanReplace(file)) return ShowSaveFailure(file);
+  // What stops the save is judged before the backup is made, which a save that does not happen must
+  // leave as it is: the protection of the file and of its folder. A refusal the judgement cannot name
+  // (a folder that is gone) is left to the save, which meets and reports it.
+  if (!Win32::CanReplace(file) && LastWriteFailure() != TWriteFailure::kUnknown) return ShowSaveFailure(file);
   // Another file named in a save-as was confirmed by the file dialog.
   if (!old.empty() && SameFile(file, old)) {
     switch (AskAboutChangedFile(file)) {
