@@ -337,6 +337,88 @@ TEST(IVantorACADExporterExport, KindsWithoutDrawingEquivalentAndUnknownPatternsA
   EXPECT_EQ(types, (std::vector<std::string>{"POINT"}));
 }
 
+// A hatch stored with a scale or an angle its pattern cannot be drawn at (a project of an earlier
+// version, a file) used to fail every DXF and DWG export of its drawing with kInvalidArg and write
+// nothing; now it alone is left out and listed. ANSI31 has lines 0.125 apart: it is drawn from a scale
+// of 8e-6 (lines a micrometre apart) to 8e7 (ten million units apart). A solid fill is drawn whatever
+// its scale.
+TEST(IVantorACADExporterExport, AHatchOfAScaleOrAngleItsPatternCannotDrawIsLeftOutAndListed) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    const char* pattern;
+    double scale;
+    double angle;
+    bool written;
+  };
+  const Case cases[] = {
+      {"One", "ANSI31", 1.0, 0.5, true},
+      {"SmallestScale", "ANSI31", 8e-6, 0.0, true},
+      {"LargestScale", "ANSI31", 8e7, 0.0, true},
+      {"JustBelowTheSmallest", "ANSI31", std::nextafter(8e-6, 0.0), 0.0, false},
+      {"JustAboveTheLargest", "ANSI31", std::nextafter(8e7, kInf), 0.0, false},
+      {"Negative", "ANSI31", -1.0, 0.0, false},
+      {"Zero", "ANSI31", 0.0, 0.0, false},
+      {"Subnormal", "ANSI31", 1e-320, 0.0, false},
+      {"NaN", "ANSI31", kNaN, 0.0, false},
+      {"Infinite", "ANSI31", kInf, 0.0, false},
+      // DASHDOT has lines 0.5 apart and repeats its dashes every 1.0: from 2e-6 to 1e7.
+      {"DashesAtTheSmallestScale", "DASHDOT", 2e-6, 0.0, true},
+      {"DashesJustBelowIt", "DASHDOT", std::nextafter(2e-6, 0.0), 0.0, false},
+      {"DashesAtTheLargestScale", "DASHDOT", 1e7, 0.0, true},
+      {"DashesJustAboveIt", "DASHDOT", std::nextafter(1e7, kInf), 0.0, false},
+      {"AngleNotANumber", "ANSI31", 1.0, kNaN, false},
+      {"SolidOfNegativeScale", "", -1.0, 0.0, true},
+      {"SolidOfSubnormalScale", "", 1e-320, 0.0, true},
+      {"SolidOfAnAngleNotANumber", "", 1.0, kNaN, false},
+  };
+  constexpr double kE = 500000, kN = 5000000; // survey coordinates
+  const std::vector<Testing::TPathVertexSpec> square = {{0, kHatchSegmentPolygon, {kE, kN, 0}},
+                                                        {0, kHatchSegmentPolygon, {kE + 2, kN, 0}},
+                                                        {0, kHatchSegmentPolygon, {kE + 2, kN + 2, 0}},
+                                                        {0, kHatchSegmentPolygon, {kE, kN + 2, 0}}};
+  Testing::TPatternRegistry registry(Testing::ExportPatFile());
+  TTempFolder folder;
+  std::vector<std::string> dxfs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VectorsPtr vectors = MakeCollection({{.kind = kVectorLine, .world = {{0, 0, 0}, {1, 1, 0}}},
+                                               {.kind = kVectorHatch,
+                                                .layer = 1,
+                                                .hatchName = c.pattern,
+                                                .hatchAngle = c.angle,
+                                                .hatchScale = c.scale,
+                                                .paths = square},
+                                               {.kind = kVectorPoint, .world = {{5, 5, 0}}}});
+    std::vector<TLeftOut> wanted;
+    if (!c.written) wanted.push_back({kLeftOutHatchValues, kVectorHatch, 1, {kE, kN, 0}});
+    for (const uint32_t format : {kExportDXF, kExportDWG}) {
+      const std::string file = folder.File(std::string(c.name) + (format == kExportDXF ? ".dxf" : ".dwg"));
+      VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
+      parms.hatches = registry.Get();
+      std::vector<VantorLeftOutVector> leftOut;
+      parms.leftOut = &leftOut;
+      ASSERT_EQ(vectors->ExportToFile(&parms), kOk) << file;
+      EXPECT_EQ(Listed(leftOut), wanted) << file;
+      EXPECT_GT(std::filesystem::file_size(file), 0u);
+    }
+    const std::string dxf = folder.File(std::string(c.name) + ".dxf");
+    std::vector<std::string> types;
+    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES")) {
+      types.push_back(e.type);
+      if (e.type == "HATCH" && *c.pattern != '\0') {
+        EXPECT_EQ(e.Real(41), c.scale); // the pattern's scale
+      }
+    }
+    std::vector<std::string> expected = {"LINE", "POINT"};
+    if (c.written) expected.insert(expected.begin() + 1, "HATCH");
+    EXPECT_EQ(types, expected);
+    dxfs.push_back(dxf);
+  }
+  std::string report;
+  EXPECT_TRUE(Autrel::Testing::EzdxfAuditIsClean(dxfs, &report)) << report;
+}
+
 TEST(IVantorACADExporterExport, FailingTransformAnswersItsCode) {
   TTempFolder folder;
   const VectorsPtr vectors = MakeCollection({{.kind = kVectorPoint, .world = {{1, 2, 0}}}});
