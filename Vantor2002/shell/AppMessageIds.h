@@ -63,6 +63,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {17108, ""}, {17109, ""}, {17110, ""}, {17111, ""}, {17112, ""}, {17113, ""}, {17114, ""}, {17115, ""},
     {17116, ""}, {17117, ""}, {17118, ""}, {17119, ""}, {17120, ""}, {17121, ""}, {17122, ""}, {17123, ""},
     {17128, ""}, {17129, ""}, {17130, ""}, {17131, ""},
+    // Its refusal of a scale: the scales the chosen pattern is drawn at and why, or that it is drawn at none.
+    {7061, "ss"}, {7062, ""}, {7063, ""},
     // The record dialogs: rectification set-up and parameters, Z and elevation, progress windows,
     // vanishing lines and control points, with the buttons and units they share.
     {511, ""}, {600, ""}, {603, ""}, {605, ""}, {17350, ""}, {17351, ""},
