@@ -99,6 +99,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The vector export; the vectors it left out, each with its reason.
     {4505, ""}, {4506, ""}, {4507, ""}, {4514, ""}, {7050, "d"}, {7051, "ssffs"}, {7052, "d"}, {7053, ""},
     {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""}, {7060, ""},
+    // The remedy of an export that could not write its file: protected, its folder protected, disk full.
+    {7064, ""}, {7065, ""}, {7066, ""},
     {4550, ""}, {4551, ""}, {4570, ""}, {4571, ""}, {11000, "s"}, {11001, ""}, {11002, ""},
     // The EXIF tree of the image information dialog.
     {3200, ""}, {3201, ""}, {3202, ""}, {3203, ""}, {3204, ""}, {3205, ""}, {3206, ""}, {3300, ""}, {3301, ""},
