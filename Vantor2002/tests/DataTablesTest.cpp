@@ -1,6 +1,8 @@
 #include "shell/DataTables.h"
 
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 #include <QMainWindow>
 #include <QTableWidget>
@@ -8,14 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorVector.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "RctfdFormRig.h"
 #include "ShellFixtures.h"
 #include "TInstallTree.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorProjectFixtures.h"
+#include "VisibleTexts.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTableViews.h"
 #include "shell/MainFormControls.h"
@@ -73,6 +79,55 @@ TEST(MeasuresDrawGridDrawCell, KnownThenComputedMeasures) {
   EXPECT_EQ(MeasuresTableCell(block, 3, 2), "         2.5000");
   EXPECT_EQ(MeasuresTableCell(block, 8, 2), "--");
   EXPECT_EQ(MeasuresTableCell(block, 9, 2), "?");
+}
+
+// The lengths are headed in the image's unit: pixels until it is georeferenced (the heading read
+// "Length [m]" over pixels), metres after; a length in the other unit says its own.
+TEST(MeasuresDrawGridDrawCell, LengthsInTheImagesUnitAndOthersWithTheirOwn) {
+  const VantorTesting::TShippedMessages messages("ENG");
+  struct Case {
+    bool georeferenced;
+    uint32_t unit;
+    std::vector<std::string> lengths; // known 2.5 m, computed 250 pixels, computed 2.5 m
+  };
+  const Case cases[] = {
+      {false, 600, {"         2.5000 m", "       250.0000", "         2.5000 m"}},
+      {true, 603, {"         2.5000", "       250.0000 pixels", "         2.5000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.georeferenced);
+    VantorLib::Testing::TRectifiedRig rig;
+    if (c.georeferenced) {
+      ASSERT_EQ(rig.rectified->SetRotoTrans(Testing::MakeTransform({{0, 0}, {100, 0}, {0, 100}}).get()), kOk);
+    }
+    VantorLib::VantorRctfdMeasure m{};
+    m.size = sizeof m;
+    m.id = 0xFFFFFFFF;
+    std::strcpy(m.code, "K");
+    m.length = 2.5;
+    ASSERT_EQ(rig.rectified->AddKnownMeasure(&m, nullptr), kOk);
+    for (const auto& [code, length, flags] :
+         {std::tuple{"C1", 250.0, 0u}, std::tuple{"C2", 2.5, VantorLib::kMeasureInMetres}}) {
+      std::strcpy(m.code, code);
+      m.id = 0xFFFFFFFF;
+      m.length = length;
+      m.flags = flags;
+      ASSERT_EQ(rig.rectified->AddComputedMeasure(&m, nullptr), kOk);
+    }
+    TMnFormLinkData block;
+    block.rectifiedImage = rig.rectified;
+    EXPECT_EQ(MeasuresLengthUnit(block), c.unit);
+    std::vector<std::string> lengths;
+    for (int row = 1; row <= 3; ++row) lengths.push_back(MeasuresTableCell(block, 3, row));
+    EXPECT_EQ(lengths, c.lengths);
+  }
+  // A roto-translation never computed gives no metres.
+  VantorLib::Testing::TRectifiedRig rig;
+  const auto unfitted = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(rig.rectified->SetRotoTrans(unfitted.get()), kOk);
+  TMnFormLinkData block;
+  block.rectifiedImage = rig.rectified;
+  EXPECT_EQ(MeasuresLengthUnit(block), 600u);
 }
 
 class VectorsDrawGrid : public ::testing::Test {
