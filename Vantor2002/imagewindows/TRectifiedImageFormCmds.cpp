@@ -841,7 +841,10 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
       Dialogs().RunModal(dialog);
     }
     FetchTransform();
-    if (transform_ != nullptr) DoCmd_RecalcAll();
+    if (transform_ != nullptr) {
+      DoCmd_RecalcAll();
+      SetNextStep(0); // the step was this one
+    }
     // A typed command's handler takes its coordinate mode when it is made: made again, the drawing
     // commands read world coordinates now that the window has them (and image pixels without them).
     if (cmdCtx_ != nullptr) {
