@@ -330,6 +330,15 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
     EXPECT_NEAR(world.x, point.objPt.x, kBoardWidth * 1e-3);
     EXPECT_NEAR(world.y, point.objPt.y, kBoardWidth * 1e-3);
   }
+  // The georeferencing removed, the table heads pixels again (it kept "[m]"); the measure, not computed
+  // again without coordinates, says its own metres.
+  board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
+    DlgClick(shown, "Main_Kind_RemoveRotoTrans");
+    for (int k = 0; k < 2; ++k) DlgClick(shown, "NextBtn"); // the choice, remove
+  });
+  board.session.Command(kGeoReference);
+  EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText) + " m");
+  EXPECT_EQ(statusLine(), "");
 }
 
 // The dialog service of a session, which notes whether the rectification's progress window was on the
