@@ -1,7 +1,7 @@
 #include "shell/DataTables.h"
 
+#include <cstdio>
 #include <cstring>
-#include <tuple>
 #include <vector>
 
 #include <QMainWindow>
@@ -58,17 +58,22 @@ TEST(PointsDrawGridDrawCell, ARectifiedImageShowsItsOwnControlPoints) {
   EXPECT_EQ(PointsTableCell(block, 1, 2), "?") << "beyond the list";
 }
 
-TEST(MeasuresDrawGridDrawCell, KnownThenComputedMeasures) {
-  VantorLib::Testing::TRectifiedRig rig;
+// A known (`known`) or computed measure of `code`, `length` and `flags` added to `image`.
+void AddMeasure(VantorLib::IVantorRectifiedImage& image, bool known, const char* code, double length,
+                uint32_t flags = 0) {
   VantorLib::VantorRctfdMeasure m{};
   m.size = sizeof m;
   m.id = 0xFFFFFFFF;
-  std::strcpy(m.code, "K");
-  m.length = 2.5;
-  ASSERT_EQ(rig.rectified->AddKnownMeasure(&m, nullptr), kOk);
-  std::strcpy(m.code, "C");
-  m.id = 0xFFFFFFFF;
-  ASSERT_EQ(rig.rectified->AddComputedMeasure(&m, nullptr), kOk);
+  std::snprintf(m.code, sizeof m.code, "%s", code);
+  m.length = length;
+  m.flags = flags;
+  EXPECT_EQ(known ? image.AddKnownMeasure(&m, nullptr) : image.AddComputedMeasure(&m, nullptr), kOk);
+}
+
+TEST(MeasuresDrawGridDrawCell, KnownThenComputedMeasures) {
+  VantorLib::Testing::TRectifiedRig rig;
+  AddMeasure(*rig.rectified, /*known=*/true, "K", 2.5);
+  AddMeasure(*rig.rectified, /*known=*/false, "C", 2.5);
   TMnFormLinkData block;
   block.rectifiedImage = rig.rectified;
   EXPECT_EQ(MeasuresTableCell(block, 1, 1), "v=!");
@@ -100,20 +105,9 @@ TEST(MeasuresDrawGridDrawCell, LengthsInTheImagesUnitAndOthersWithTheirOwn) {
     if (c.georeferenced) {
       ASSERT_EQ(rig.rectified->SetRotoTrans(Testing::MakeTransform({{0, 0}, {100, 0}, {0, 100}}).get()), kOk);
     }
-    VantorLib::VantorRctfdMeasure m{};
-    m.size = sizeof m;
-    m.id = 0xFFFFFFFF;
-    std::strcpy(m.code, "K");
-    m.length = 2.5;
-    ASSERT_EQ(rig.rectified->AddKnownMeasure(&m, nullptr), kOk);
-    for (const auto& [code, length, flags] :
-         {std::tuple{"C1", 250.0, 0u}, std::tuple{"C2", 2.5, VantorLib::kMeasureInMetres}}) {
-      std::strcpy(m.code, code);
-      m.id = 0xFFFFFFFF;
-      m.length = length;
-      m.flags = flags;
-      ASSERT_EQ(rig.rectified->AddComputedMeasure(&m, nullptr), kOk);
-    }
+    AddMeasure(*rig.rectified, /*known=*/true, "K", 2.5);
+    AddMeasure(*rig.rectified, /*known=*/false, "C1", 250.0);
+    AddMeasure(*rig.rectified, /*known=*/false, "C2", 2.5, VantorLib::kMeasureInMetres);
     TMnFormLinkData block;
     block.rectifiedImage = rig.rectified;
     EXPECT_EQ(MeasuresLengthUnit(block), c.unit);

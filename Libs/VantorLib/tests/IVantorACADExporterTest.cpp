@@ -177,6 +177,27 @@ void PrintTo(const TLeftOut& v, std::ostream* os) {
       << v.first.y << ", " << v.first.z << ")}";
 }
 
+// Exports `vectors` to `folder` as DXF and DWG 2000 named `name` with the pattern registry `hatches`:
+// each answers kOk, lists `wanted` as left out (in place of what the list held) and writes a file.
+// Answers the types of the DXF's entities, vertices and sequence ends left out.
+std::vector<std::string> ExportBoth(IVantorVectors& vectors, const TTempFolder& folder, const std::string& name,
+                                    const std::vector<TLeftOut>& wanted, Stripel::IHatchRegistry* hatches = nullptr) {
+  for (const uint32_t format : {kExportDXF, kExportDWG}) {
+    const std::string file = folder.File(name + (format == kExportDXF ? ".dxf" : ".dwg"));
+    VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
+    parms.hatches = hatches;
+    std::vector<VantorLeftOutVector> leftOut(3); // an earlier export's list is replaced
+    parms.leftOut = &leftOut;
+    EXPECT_EQ(vectors.ExportToFile(&parms), kOk) << file;
+    EXPECT_EQ(Listed(leftOut), wanted) << file;
+    EXPECT_TRUE(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) << file;
+  }
+  std::vector<std::string> types;
+  for (const TDxfObject& e : ReadDxf(folder.File(name + ".dxf")).Section("ENTITIES"))
+    if (e.type != "VERTEX" && e.type != "SEQEND") types.push_back(e.type);
+  return types;
+}
+
 // Each degenerate figure between two good ones: written as the entity the format has for it, or left
 // out and listed with its reason while the rest is saved. A degenerate arc used to fail every DXF and
 // DWG export of its drawing with kFailed (the program's disk message) and write nothing at all.
@@ -235,23 +256,10 @@ TEST(IVantorACADExporterExport, DegenerateFiguresAreWrittenOrLeftOutAndListed) {
     const T_POINT3D first = spec.world.empty() ? T_POINT3D{} : T_POINT3D{spec.world[0].x, spec.world[0].y, spec.z};
     const std::vector<TLeftOut> wanted =
         c.written != nullptr ? std::vector<TLeftOut>{} : std::vector<TLeftOut>{{c.reason, spec.kind, 1, first}};
-    for (const uint32_t format : {kExportDXF, kExportDWG}) {
-      const std::string file = folder.File(std::string(c.name) + (format == kExportDXF ? ".dxf" : ".dwg"));
-      VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
-      std::vector<VantorLeftOutVector> leftOut(3); // an earlier export's list is replaced
-      parms.leftOut = &leftOut;
-      ASSERT_EQ(vectors->ExportToFile(&parms), kOk) << file;
-      EXPECT_EQ(Listed(leftOut), wanted) << file;
-      EXPECT_GT(std::filesystem::file_size(file), 0u);
-    }
-    const std::string dxf = folder.File(std::string(c.name) + ".dxf");
-    std::vector<std::string> types;
-    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES"))
-      if (e.type != "VERTEX" && e.type != "SEQEND") types.push_back(e.type);
     std::vector<std::string> expected = {"LINE", "POINT"};
     if (c.written != nullptr) expected.insert(expected.begin() + 1, c.written);
-    EXPECT_EQ(types, expected);
-    dxfs.push_back(dxf);
+    EXPECT_EQ(ExportBoth(*vectors, folder, c.name, wanted), expected);
+    dxfs.push_back(folder.File(std::string(c.name) + ".dxf"));
   }
   std::string report;
   EXPECT_TRUE(Autrel::Testing::EzdxfAuditIsClean(dxfs, &report)) << report;
@@ -392,27 +400,14 @@ TEST(IVantorACADExporterExport, AHatchOfAScaleOrAngleItsPatternCannotDrawIsLeftO
                                                {.kind = kVectorPoint, .world = {{5, 5, 0}}}});
     std::vector<TLeftOut> wanted;
     if (!c.written) wanted.push_back({kLeftOutHatchValues, kVectorHatch, 1, {kE, kN, 0}});
-    for (const uint32_t format : {kExportDXF, kExportDWG}) {
-      const std::string file = folder.File(std::string(c.name) + (format == kExportDXF ? ".dxf" : ".dwg"));
-      VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
-      parms.hatches = registry.Get();
-      std::vector<VantorLeftOutVector> leftOut;
-      parms.leftOut = &leftOut;
-      ASSERT_EQ(vectors->ExportToFile(&parms), kOk) << file;
-      EXPECT_EQ(Listed(leftOut), wanted) << file;
-      EXPECT_GT(std::filesystem::file_size(file), 0u);
-    }
+    std::vector<std::string> expected = {"LINE", "POINT"};
+    if (c.written) expected.insert(expected.begin() + 1, "HATCH");
+    EXPECT_EQ(ExportBoth(*vectors, folder, c.name, wanted, registry.Get()), expected);
     const std::string dxf = folder.File(std::string(c.name) + ".dxf");
-    std::vector<std::string> types;
-    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES")) {
-      types.push_back(e.type);
+    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES"))
       if (e.type == "HATCH" && *c.pattern != '\0') {
         EXPECT_EQ(e.Real(41), c.scale); // the pattern's scale
       }
-    }
-    std::vector<std::string> expected = {"LINE", "POINT"};
-    if (c.written) expected.insert(expected.begin() + 1, "HATCH");
-    EXPECT_EQ(types, expected);
     dxfs.push_back(dxf);
   }
   std::string report;
