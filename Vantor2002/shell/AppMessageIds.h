@@ -65,6 +65,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {17108, ""}, {17109, ""}, {17110, ""}, {17111, ""}, {17112, ""}, {17113, ""}, {17114, ""}, {17115, ""},
     {17116, ""}, {17117, ""}, {17118, ""}, {17119, ""}, {17120, ""}, {17121, ""}, {17122, ""}, {17123, ""},
     {17128, ""}, {17129, ""}, {17130, ""}, {17131, ""},
+    // Its refusal of a scale: the scales the chosen pattern is drawn at and why, or that it is drawn at none.
+    {7061, "ss"}, {7062, ""}, {7063, ""},
     // The record dialogs: rectification set-up and parameters, Z and elevation, progress windows,
     // vanishing lines and control points, with the buttons and units they share.
     {511, ""}, {600, ""}, {603, ""}, {605, ""}, {17350, ""}, {17351, ""},
@@ -101,7 +103,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {4600, "ss"}, {4601, ""}, {4602, ""}, {4603, ""}, {4604, ""},
     // The vector export; the vectors it left out, each with its reason.
     {4505, ""}, {4506, ""}, {4507, ""}, {4514, ""}, {7050, "d"}, {7051, "ssffs"}, {7052, "d"}, {7053, ""},
-    {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""},
+    {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""}, {7060, ""},
+    // The remedy of an export that could not write its file: protected, its folder protected, disk full.
+    {7064, ""}, {7065, ""}, {7066, ""},
     {4550, ""}, {4551, ""}, {4570, ""}, {4571, ""}, {11000, "s"}, {11001, ""}, {11002, ""},
     // The EXIF tree of the image information dialog.
     {3200, ""}, {3201, ""}, {3202, ""}, {3203, ""}, {3204, ""}, {3205, ""}, {3206, ""}, {3300, ""}, {3301, ""},
@@ -200,6 +204,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {11140, ""}, {11141, ""}, {11142, ""}, {11143, ""}, {11144, ""}, {11145, ""}, {11146, ""}, {11147, ""},
     {11148, ""}, {11149, ""}, {11150, ""}, {15000, ""}, {15001, "d"}, {15002, ""}, {15003, ""}, {15004, ""},
     {15005, ""}, {15006, ""}, {15007, ""}, {15008, ""}, {16000, "ddd"}, {1479, ""},
+    // The captions of its groups: coordinates, photo coordinates, hatch and font.
+    {7067, ""}, {7068, ""}, {7069, ""}, {7070, ""}, {7071, ""}, {7072, ""}, {7073, ""}, {7074, ""},
+    {7075, ""}, {7076, ""},
 };
 
 } // namespace Vantor
