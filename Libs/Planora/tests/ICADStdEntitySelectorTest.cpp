@@ -266,6 +266,44 @@ TEST(ICADStdEntitySelectorSelectEntityText, InsideTheTargetsTurnedBox) {
   selector->Release();
 }
 
+// A right-aligned or centred text's box lies away from its insertion point, where the user placed it and
+// its grip is drawn: a pick there takes it, whatever the box, but a window still needs the whole box.
+TEST(ICADStdEntitySelectorSelectEntityText, AtItsInsertionPointWhereverItsBox) {
+  DrawingPtr drawing = MakeDrawing();
+  EntityRef text = AddShape(*drawing, kCADKindText, {{0, 0}, {4, 0}});
+  TRecordingDrawTarget target;
+  target.answersTextBox = true;
+  const T_POINT2D box[4] = {{-10, 0}, {-6, 0}, {-6, 3}, {-10, 3}};
+  std::copy(box, box + 4, target.textBox);
+  Pictal::IGfxDrawTarget* targetVariable = AsGfxTarget(target);
+  ICADEntitySelector* selector = nullptr;
+  ASSERT_EQ(drawing->GetEntitySelector(&selector), kOk);
+  struct Case {
+    const char* name;
+    CADSelectParams params;
+    int32_t targetAnswer;
+    int32_t answer;
+  };
+  const Case cases[] = {{"OnTheInsertionPoint", Pick({0, 0}, 0.1), kOk, kOk},
+                        {"WithinTheTolerance", Pick({0.06, -0.06}, 0.1), kOk, kOk},
+                        {"JustBeyondIt", Pick({0.1, 0}, 0.1), kOk, kNo},
+                        {"OnTheDirectionPoint", Pick({4, 0}, 0.1), kOk, kNo},
+                        {"InTheBox", Pick({-8, 1}, 0.1), kOk, kOk},
+                        {"InsertionPointWithTheBoxRefused", Pick({0, 0}, 0.1), kNotImplemented, kOk},
+                        {"WindowAroundTheInsertionPointOnly", Window({-1, -1}, {5, 1}, 0.1), kOk, kNo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CADSelectParams params = c.params;
+    params.TextTarget = &targetVariable;
+    target.textBoxAnswer = c.targetAnswer;
+    EXPECT_EQ(selector->SelectEntity(RecordOf(text.get()), &params), c.answer);
+  }
+  CADSelectParams params = Pick({0, 0}, 0.1);
+  params.TextTarget = nullptr;
+  EXPECT_EQ(selector->SelectEntity(RecordOf(text.get()), &params), kNo) << "no target: texts are never hit";
+  selector->Release();
+}
+
 // -- Hatch pick --------------------------------------------------------------------------------------------
 
 TEST(ICADStdEntitySelectorSelectEntityHatch, HandsTheRegistryTheFigureAndRestoresItsReferences) {
