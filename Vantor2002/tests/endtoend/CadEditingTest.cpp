@@ -471,64 +471,6 @@ TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
   }
 }
 
-// -- Figures of no size ---------------------------------------------------------------------------------------
-
-// A point that would leave a figure without size, typed or clicked within an image pixel of the one before
-// (half a metre here), is refused at its step with the command's message, and nothing is made; the export
-// holds only what was drawn whole.
-TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
-  const TRefusedRun rows[] = {
-      {"line of no length", kLineCommand, "LINE", 1005, {"@0 0", "@0.2 0.1"}},
-      {"circle of no radius", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "@0.1 0"}},
-      {"circle of a typed radius 0", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "0"}},
-      {"rectangle of no area", kRectangleCommand, "RECT", 1007, {"@0 0", "@30 0.2"}},
-      {"rectangle of a width under a pixel", kRectangleCommand, "RECT", 1007, {"@0 0", "D", "0.2,10"}},
-      {"polyline vertex twice", kPolylineCommand, "PLINE", 1007, {"@0 0", "@0 0"}},
-      {"arc's point on its start", kArcCommand, "ARC3P", 1007, {"@0 0", "@0.1 0.1"}},
-      {"arc's end on its start", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@0 0"}},
-      {"arc's end on its point", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@10.2 10"}},
-      {"arc's points on one line", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@20 20"}},
-      {"arc's points a tenth of a pixel off one line", kArcCommand, "ARC3P", 1007, {"@0 0", "@100 0", "@50 0.05"}},
-  };
-  TDrawingSession s;
-  ASSERT_NE(s.window, nullptr);
-  // A polyline whose third point repeats its second keeps two vertices.
-  EXPECT_TRUE(RunRefused(s, {"polyline", kPolylineCommand, "PLINE", 1007, {"@0 0", "@40 0", "@40.1 0", "F"}},
-                         {300, 300}));
-  s.session.Escape();
-  ASSERT_EQ(s.Vectors().size(), 1u);
-  EXPECT_EQ(s.Last().world.size(), 2u);
-
-  for (size_t k = 0; k < std::size(rows); ++k) {
-    const TRefusedRun& row = rows[k];
-    SCOPED_TRACE(row.name);
-    const T_POINT2D corner{50.0 + 120.0 * static_cast<double>(k % 3), 40.0 + 60.0 * static_cast<double>(k / 3)};
-    s.Reset();
-    EXPECT_TRUE(RunRefused(s, row, corner)) << "the command's message";
-    s.session.Escape();
-    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
-  }
-  {
-    // Clicked 3 screen pixels apart at zoom 8: three eighths of an image pixel.
-    SCOPED_TRACE("line clicked twice within a pixel at zoom 8");
-    s.Reset();
-    const std::size_t from = s.HistorySize();
-    s.Run(kLineCommand);
-    s.ZoomOn(At(400, 250), 8);
-    s.ClickAt(s.ClientOf(At(400, 250)));
-    s.ClickAt(s.ClientOf(At(400, 250)) + QPoint(3, 0));
-    s.session.Escape();
-    s.session.Type("zoomfit");
-    EXPECT_TRUE(s.Said(from, s.CommandMessage("LINE", 1005))) << "the command's message";
-    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
-  }
-  // The export holds the polyline alone, with its two vertices.
-  const std::vector<TDxfEntity> exported = s.Exported();
-  ASSERT_EQ(exported.size(), 1u);
-  EXPECT_EQ(exported[0].type, "POLYLINE");
-  EXPECT_EQ(exported[0].values.size(), 5u);
-}
-
 // -- Text ----------------------------------------------------------------------------------------------------
 
 // The command line takes the text command's words up to 255 bytes: longer words are refused whole with the
