@@ -1,5 +1,6 @@
 #include "GdiCanvas/TGdiCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -24,6 +25,20 @@ COLORREF FromQRgb(uint32_t rgb) { return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u)
 namespace {
 
 QColor ColorOf(COLORREF color) { return QColor::fromRgb(ToQRgb(color)); }
+
+QFont QFontOf(const TFontSpec& wanted) {
+  QFont font(QString::fromStdString(wanted.face));
+  font.setPixelSize(std::max(1, std::abs(wanted.height)));
+  font.setWeight(wanted.weight >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+TTextExtent ExtentIn(const QFontMetrics& metrics, const std::string& text) {
+  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
 
 // Dash patterns of the one-pixel pens, in pixels: static tables, since every stepped line asks.
 std::span<const int32_t> DashesOf(TPenStyle style) {
@@ -294,13 +309,7 @@ void TGdiCanvas::SetPixel(int32_t x, int32_t y, COLORREF color) {
 }
 
 void TGdiCanvas::SetFont(const TFontSpec& wanted) {
-  QFont font(QString::fromStdString(wanted.face));
-  font.setPixelSize(std::max(1, std::abs(wanted.height)));
-  font.setWeight(wanted.weight >= 600 ? QFont::Bold : QFont::Normal);
-  font.setItalic(wanted.italic);
-  font.setUnderline(wanted.underline);
-  font.setStyleStrategy(QFont::NoAntialias);
-  *font_ = font;
+  *font_ = QFontOf(wanted);
   escapement_ = wanted.escapement;
 }
 
@@ -336,12 +345,14 @@ void TGdiCanvas::StrokeTextOutline(int32_t x, int32_t y, const std::string& text
   painter_->strokePath(turn.map(outline), painter_->pen());
 }
 
-TTextExtent TGdiCanvas::TextExtent(const std::string& text) const {
-  const QFontMetrics metrics(*font_);
-  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
-}
+TTextExtent TGdiCanvas::TextExtent(const std::string& text) const { return ExtentIn(QFontMetrics(*font_), text); }
 
 int32_t TGdiCanvas::FontDescent() const { return QFontMetrics(*font_).descent(); }
+
+TTextMetrics MeasureText(const TFontSpec& font, const std::string& text) {
+  const QFontMetrics metrics(QFontOf(font));
+  return {ExtentIn(metrics, text), metrics.descent()};
+}
 
 void TGdiCanvas::DrawSprite(int32_t x, int32_t y, const QImage& andMask, const QImage& xorImage) {
   if (!rasterOps_) return;

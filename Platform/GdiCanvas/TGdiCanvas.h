@@ -47,6 +47,17 @@ struct TTextExtent {
   int32_t height;
 };
 
+// A text's extent with the descent below its base line, in pixels.
+struct TTextMetrics {
+  TTextExtent extent;
+  int32_t descent;
+};
+
+// What TextOut of `text` in `font` covers, as any canvas measures it (the escapement aside): the glyphs'
+// size does not depend on the target, so it is measured without one, as a hit test measures a text that
+// a display list draws later.
+TTextMetrics MeasureText(const TFontSpec& font, const std::string& text);
+
 class TGdiCanvas {
 public:
   explicit TGdiCanvas(QImage& target);

@@ -9,6 +9,7 @@ namespace Vantor {
 
 inline constexpr uint32_t kMsgStartupWindowHint = 1056; // hint of the start-up window
 inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selection typed with none
+inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -33,6 +34,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {kMsgSelectObjectsFirst, ""},
     // A text tool's cycle without words.
     {5379, ""},
+    // A grip dropped where its figure would lose its size.
+    {kMsgGripLeavesNoSize, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},

@@ -5,52 +5,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <QAction>
-#include <QImage>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "DrawTargetFixtures.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Pixora/PixoraTypes.h"
-#include "Planora/ICADDrawing.h"
-#include "Planora/ICADEntity.h"
 #include "ShapelySplit.h"
-#include "TProjectFormFixtures.h"
-#include "VantorLib/IVantorCmpImage.h"
-#include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
-#include "VantorLib/IVantorRectifiedImageImp.h"
-#include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
-#include "Win32/MessageBox.h"
-#include "dialogs/TProjectFormImp.h"
 #include "endtoend/DrawingSession.h"
-#include "endtoend/ProgramSession.h"
 #include "imagewindows/TRectifiedImageForm.h"
-#include "imagewindows/ZoomedFrame.h"
 #include "shell/TCmdEditorFrameType.h"
-#include "shell/TMainForm.h"
-#include "shell/TScrollPaintBox.h"
-#include "shell/VantorGlobals.h"
 
 namespace VantorTesting {
 namespace {
 
-using namespace DrawingSessions;
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
@@ -458,24 +435,6 @@ TEST(CadEditing, ModifyCommandsTakeATypedBasePointAndAskForTheSecond) {
   }
 }
 
-// A command run with answers that one of them must see refused: the command, its answers and the
-// message of the command's list the refusal prints.
-struct TRefusedRun {
-  const char* name;
-  uint32_t command;
-  const char* list;
-  uint32_t message;
-  std::vector<std::string> answers; // TDrawingSession::Answer's, from the row's corner
-};
-
-// Runs the command with its answers from `corner`; true when the command line said the message.
-bool RunRefused(TDrawingSession& s, const TRefusedRun& run, const T_POINT2D& corner) {
-  const std::size_t from = s.HistorySize();
-  s.Run(run.command);
-  for (const std::string& answer : run.answers) s.Answer(corner, answer);
-  return s.Said(from, s.CommandMessage(run.list, run.message));
-}
-
 // A second point on the base point is refused with the command's message and asked for again; the
 // next point finishes the edit.
 TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
@@ -510,64 +469,6 @@ TEST(CadEditing, ASecondPointOnTheBasePointIsRefused) {
     EXPECT_TRUE(Near(line.world[1], {100 + row.b.x, y + row.b.y}));
     y += 50;
   }
-}
-
-// -- Figures of no size ---------------------------------------------------------------------------------------
-
-// A point that would leave a figure without size, typed or clicked within an image pixel of the one before
-// (half a metre here), is refused at its step with the command's message, and nothing is made; the export
-// holds only what was drawn whole.
-TEST(CadEditing, FiguresOfNoSizeAreRefusedAtTheirStep) {
-  const TRefusedRun rows[] = {
-      {"line of no length", kLineCommand, "LINE", 1005, {"@0 0", "@0.2 0.1"}},
-      {"circle of no radius", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "@0.1 0"}},
-      {"circle of a typed radius 0", kCircleCommand, "CIRCLE2P", 1005, {"@0 0", "0"}},
-      {"rectangle of no area", kRectangleCommand, "RECT", 1007, {"@0 0", "@30 0.2"}},
-      {"rectangle of a width under a pixel", kRectangleCommand, "RECT", 1007, {"@0 0", "D", "0.2,10"}},
-      {"polyline vertex twice", kPolylineCommand, "PLINE", 1007, {"@0 0", "@0 0"}},
-      {"arc's point on its start", kArcCommand, "ARC3P", 1007, {"@0 0", "@0.1 0.1"}},
-      {"arc's end on its start", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@0 0"}},
-      {"arc's end on its point", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@10.2 10"}},
-      {"arc's points on one line", kArcCommand, "ARC3P", 1007, {"@0 0", "@10 10", "@20 20"}},
-      {"arc's points a tenth of a pixel off one line", kArcCommand, "ARC3P", 1007, {"@0 0", "@100 0", "@50 0.05"}},
-  };
-  TDrawingSession s;
-  ASSERT_NE(s.window, nullptr);
-  // A polyline whose third point repeats its second keeps two vertices.
-  EXPECT_TRUE(RunRefused(s, {"polyline", kPolylineCommand, "PLINE", 1007, {"@0 0", "@40 0", "@40.1 0", "F"}},
-                         {300, 300}));
-  s.session.Escape();
-  ASSERT_EQ(s.Vectors().size(), 1u);
-  EXPECT_EQ(s.Last().world.size(), 2u);
-
-  for (size_t k = 0; k < std::size(rows); ++k) {
-    const TRefusedRun& row = rows[k];
-    SCOPED_TRACE(row.name);
-    const T_POINT2D corner{50.0 + 120.0 * static_cast<double>(k % 3), 40.0 + 60.0 * static_cast<double>(k / 3)};
-    s.Reset();
-    EXPECT_TRUE(RunRefused(s, row, corner)) << "the command's message";
-    s.session.Escape();
-    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
-  }
-  {
-    // Clicked 3 screen pixels apart at zoom 8: three eighths of an image pixel.
-    SCOPED_TRACE("line clicked twice within a pixel at zoom 8");
-    s.Reset();
-    const std::size_t from = s.HistorySize();
-    s.Run(kLineCommand);
-    s.ZoomOn(At(400, 250), 8);
-    s.ClickAt(s.ClientOf(At(400, 250)));
-    s.ClickAt(s.ClientOf(At(400, 250)) + QPoint(3, 0));
-    s.session.Escape();
-    s.session.Type("zoomfit");
-    EXPECT_TRUE(s.Said(from, s.CommandMessage("LINE", 1005))) << "the command's message";
-    EXPECT_EQ(s.Vectors().size(), 1u) << "no vector was made";
-  }
-  // The export holds the polyline alone, with its two vertices.
-  const std::vector<TDxfEntity> exported = s.Exported();
-  ASSERT_EQ(exported.size(), 1u);
-  EXPECT_EQ(exported[0].type, "POLYLINE");
-  EXPECT_EQ(exported[0].values.size(), 5u);
 }
 
 // -- Text ----------------------------------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 namespace VantorTesting {
 namespace {
 
-using namespace DrawingSessions;
+using Fundal::T_POINT2D;
 
 constexpr double kZooms[] = {1.0, 8.0};
 // A pixel on the screen, in world units, at the session's frame and `zoom`.
