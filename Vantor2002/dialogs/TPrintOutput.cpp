@@ -85,6 +85,8 @@ QPagedPaintDevice& TPrintOutput::Device() {
   return printer_;
 }
 
+bool TPrintOutput::Grey() const { return printer_.colorMode() == QPrinter::GrayScale; }
+
 bool TPrintOutput::WriteFailed() const { return file_ && file_->Failed(); }
 
 bool TPrintOutput::Commit() {

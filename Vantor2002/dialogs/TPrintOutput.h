@@ -30,6 +30,9 @@ class TPrintOutput {
   bool Open(const QString& title);
   // The device to paint on; valid after Open succeeded.
   QPagedPaintDevice& Device();
+  // Whether the print is to be drawn in grey: the printer is set so. A printer on paper greys what it
+  // is given itself; the PDF writer cannot, so the drawing must be grey already.
+  bool Grey() const;
   // Whether a write of the file has failed: the print can no longer be whole (the last error names
   // why). Always false on paper.
   bool WriteFailed() const;

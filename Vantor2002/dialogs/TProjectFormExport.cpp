@@ -94,13 +94,8 @@ std::string ExportFailureText(int32_t code, const std::string& file) {
   using ProjectFormText::Msg;
   if (code == Fundal::kOutOfMemory) return Msg(kMsgExportNoMemory);
   const TWriteFailure cause = LastWriteFailure();
-  switch (cause) {
-  case TWriteFailure::kFileProtected: return WriteFailureText(cause, file) + "\n" + Msg(kMsgExportFileProtected);
-  case TWriteFailure::kFolderProtected: return WriteFailureText(cause, file) + "\n" + Msg(kMsgExportFolderProtected);
-  case TWriteFailure::kDiskFull: return WriteFailureText(cause, file) + "\n" + Msg(kMsgExportDiskFull);
-  case TWriteFailure::kUnknown: break;
-  }
-  return Msg(kMsgExportNotWritten);
+  if (cause == TWriteFailure::kUnknown) return Msg(kMsgExportNotWritten);
+  return WriteFailureText(cause, file, {kMsgExportFileProtected, kMsgExportFolderProtected, kMsgExportDiskFull});
 }
 
 void ShowExportFailure(int32_t code, const std::string& file) {

@@ -71,14 +71,7 @@ int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& f
 // Told after a failed save (or a save judged unable to go ahead), before any other write: the cause
 // and what to do about it. Answers false, the save's answer.
 bool ShowSaveFailure(const std::string& file) {
-  const TWriteFailure cause = LastWriteFailure();
-  std::string why = WriteFailureText(cause, file);
-  switch (cause) {
-  case TWriteFailure::kFileProtected: why += "\n" + Msg(4499); break;
-  case TWriteFailure::kFolderProtected: why += "\n" + Msg(4502); break;
-  case TWriteFailure::kDiskFull: why += "\n" + Msg(4516); break;
-  case TWriteFailure::kUnknown: break;
-  }
+  const std::string why = WriteFailureText(LastWriteFailure(), file, {4499, 4502, 4516});
   Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + why + "\n" + Msg(4479), Win32::MB_OK | Win32::MB_ICONERROR);
   return false;
 }

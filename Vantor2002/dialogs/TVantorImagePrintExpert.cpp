@@ -51,7 +51,8 @@ class TPrintDocument {
       canvas_.reset();
       throw std::runtime_error("The printer cannot start the document.");
     }
-    dc_ = std::make_unique<GdiCanvas::TQtPainterContext>(canvas_->Painter());
+    canvas_->SetGrey(output.Grey());
+    dc_ = std::make_unique<GdiCanvas::TQtPainterContext>(canvas_->Painter(), output.Grey());
   }
   ~TPrintDocument() {
     if (canvas_) Abandon();

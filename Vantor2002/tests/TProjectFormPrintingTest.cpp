@@ -220,6 +220,38 @@ TEST(TProjectFormPrintImage, ASourceImagePrintsItsWindowsDrawingUnlessRasterOnly
   EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
 }
 
+// A printer set to grey prints grey: the photo (blue) and the window's red line, each still seen. The
+// PDF of a print to a file is written by a writer of its own, which has no grey mode, and came out in
+// colour whatever the printer's set-up.
+TEST(TProjectFormPrintImage, APrinterSetToGreyGetsTheImageAndTheDrawingInGrey) {
+  TPrintingRig printing;
+  CurrentPrinter().setColorMode(QPrinter::GrayScale);
+  auto* window = dynamic_cast<TSourceImageForm*>(printing.rig.Window().OpenSrcImageForm(printing.src));
+  ASSERT_NE(window, nullptr);
+  Planora::ICADEntity* line = nullptr;
+  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(line);
+  const Fundal::T_POINT2D from{0, 20}, to{60, 20};
+  line->SetPoint(0, &from);
+  line->SetPoint(1, &to);
+  line->SetColor(0x0000FF);
+  line->SetLineWidth(3);
+  PrintChoices.RasterOnly = 0;
+  printing.rig.Window().PrintImage(printing.src, -1);
+  ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+  const QImage page = VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+  int coloured = 0, dark = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      const int spread = std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+      coloured += spread > 8 ? 1 : 0;
+      dark += qGray(c) < 200 ? 1 : 0;
+    }
+  EXPECT_EQ(coloured, 0) << "pixels in colour";
+  EXPECT_GT(dark, 100) << "the photo and the line are printed";
+}
+
 TEST(TProjectFormPrintImage, ASourceImageIsFittedWhateverTheChoice) {
   TPrintingRig printing;
   PrintChoices.FitToPage = 0;
