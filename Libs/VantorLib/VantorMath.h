@@ -153,6 +153,14 @@ int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double
 // when there is none or it is imaginary; kInvalidArg for a short record, fewer than 2 segments, a null
 // or short segment or a null out.
 int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, double* outFocal);
+// The end points' noise the segments show, in pixels (`pixelSize` metres a pixel, > 0): from the
+// scatter of each perpendicular group of three or more about its least-squares vanishing point (each
+// end point's distance from the line through that point that fits its segment best, over the group's
+// lines less 2), never under half a pixel; one pixel where no group has three lines. Segments
+// whose lines coincide within 3 pixels (a line drawn twice, or one edge drawn in pieces) count as one
+// line. kOk with *outNoisePixels; kInvalidArg for a short record, fewer than 2 segments, a null or
+// short segment, a non-positive or non-finite pixel size or a null out; kOutOfMemory.
+int32_t VantorCadentiNoisePixels(const TVantorMathRectifCalcParms* parms, double pixelSize, double* outNoisePixels);
 // After a search answered kFailed: whether the window held the camera at one of its ends, that is the
 // focal window is free (a width and a step) and the result's focal distance is exactly focalMin or
 // focalMax. False for a null or short record.

@@ -2,6 +2,8 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Toolra/Minpack.h"
+#include "VantorLib/VantorCadentiGroups.h"
+#include "VantorLib/VantorSymmetricEigen.h"
 #include "VantorLib/VantorSegmentDirection.h"
 
 #include <algorithm>
@@ -145,47 +147,9 @@ private:
 
 // -- Starts ---------------------------------------------------------------------------------------
 
-// The target direction of a segment without its sense, in [0, pi).
-double DirectionKey(double target) {
-  double k = std::fmod(target, kPi);
-  if (k < 0.0) k += kPi;
-  return k;
-}
-
-bool SameDirection(double a, double b) { return std::abs(std::remainder(a - b, kPi)) < 1e-9; }
-
-// Segments of one target direction: on the plane they are parallel, so on the photograph they meet in
-// one vanishing point.
-struct TGroup {
-  double key;
-  std::vector<const TVantorMathCadente*> segments;
-};
-
-std::vector<TGroup> GroupsOf(const TVantorMathRectifCalcParms& p) {
-  std::vector<TGroup> groups;
-  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
-    const TVantorMathCadente* s = p.cadenti[i];
-    const double key = DirectionKey(s->targetAngle);
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const TGroup& g) { return SameDirection(g.key, key); });
-    if (it == groups.end()) it = groups.insert(groups.end(), TGroup{key, {}});
-    it->segments.push_back(s);
-  }
-  return groups;
-}
-
-double Extent(const TVantorMathRectifCalcParms& p) {
-  double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
-  for (uint32_t i = 0; i < p.cadentiCount; ++i) {
-    for (const T_POINT2D& e : {p.cadenti[i]->p1, p.cadenti[i]->p2}) {
-      x0 = std::min(x0, e.x), y0 = std::min(y0, e.y), x1 = std::max(x1, e.x), y1 = std::max(y1, e.y);
-    }
-  }
-  return std::hypot(x1 - x0, y1 - y0);
-}
-
 // The point nearest to all the group's lines in least squares (each line with a unit normal); false
 // when the lines are parallel within rounding or meet beyond a million extents (at infinity).
-bool VanishingPoint(const TGroup& g, double extent, T_POINT2D& out) {
+bool VanishingPoint(const TCadentiGroup& g, double extent, T_POINT2D& out) {
   double a00 = 0, a01 = 0, a11 = 0, b0 = 0, b1 = 0;
   for (const TVantorMathCadente* s : g.segments) {
     double nx = s->p1.y - s->p2.y, ny = s->p2.x - s->p1.x;
@@ -218,29 +182,17 @@ TVec3 PlaneDirection(double target) { return {std::sin(target), std::cos(target)
 // Two groups of perpendicular target directions with their least-squares vanishing points. With the
 // principal point on the optical axis a real camera needs f^2 = -(va . vb) > 0.
 struct TVanishingPair {
-  const TGroup* a;
-  const TGroup* b;
+  const TCadentiGroup* a;
+  const TCadentiGroup* b;
   T_POINT2D va, vb;
 
   double FocalSquared() const { return -(va.x * vb.x + va.y * vb.y); }
 };
 
-// Calls visit(a, b) for every pair of perpendicular groups of two segments or more.
-template <class Visit>
-void ForEachPerpendicularPair(const std::vector<TGroup>& groups, Visit&& visit) {
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    for (std::size_t j = i + 1; j < groups.size(); ++j) {
-      if (groups[i].segments.size() >= 2 && groups[j].segments.size() >= 2 &&
-          SameDirection(groups[i].key + kPi / 2, groups[j].key))
-        visit(groups[i], groups[j]);
-    }
-  }
-}
-
 // Every pair of perpendicular groups of two segments or more whose vanishing points are both found.
-std::vector<TVanishingPair> VanishingPairs(const std::vector<TGroup>& groups, double extent) {
+std::vector<TVanishingPair> VanishingPairs(const std::vector<TCadentiGroup>& groups, double extent) {
   std::vector<TVanishingPair> pairs;
-  ForEachPerpendicularPair(groups, [&](const TGroup& a, const TGroup& b) {
+  ForEachPerpendicularPair(groups, [&](const TCadentiGroup& a, const TCadentiGroup& b) {
     TVanishingPair pair{&a, &b, {}, {}};
     if (VanishingPoint(a, extent, pair.va) && VanishingPoint(b, extent, pair.vb)) pairs.push_back(pair);
   });
@@ -280,13 +232,13 @@ void ClosedFormStarts(const TVanishingPair& pair, std::vector<TCandidate>& out) 
 }
 
 void ClosedFormStarts(const TVantorMathRectifCalcParms& p, std::vector<TCandidate>& out) {
-  const std::vector<TGroup> groups = GroupsOf(p);
+  const std::vector<TCadentiGroup> groups = GroupsOf(p);
   for (const TVanishingPair& pair : VanishingPairs(groups, Extent(p))) ClosedFormStarts(pair, out);
 }
 
 // The RMS distance of a group's end points from parallel lines through the segments' middles, in the
 // direction that makes it least: how far the group is from showing its vanishing point at infinity.
-double ParallelDeviation(const TGroup& g) {
+double ParallelDeviation(const TCadentiGroup& g) {
   double s = 0.0, c = 0.0;
   for (const TVantorMathCadente* seg : g.segments) {
     const double dx = seg->p2.x - seg->p1.x, dy = seg->p2.y - seg->p1.y, l2 = dx * dx + dy * dy;
@@ -305,7 +257,7 @@ double ParallelDeviation(const TGroup& g) {
 
 // The RMS distance of a group's end points from the lines through the segments' middles towards the
 // group's vanishing point: how far its lines are from meeting in one point.
-double ConcurrenceDeviation(const TGroup& g, const T_POINT2D& vanishing) {
+double ConcurrenceDeviation(const TCadentiGroup& g, const T_POINT2D& vanishing) {
   double sum = 0.0;
   for (const TVantorMathCadente* s : g.segments) {
     const double mx = (s->p1.x + s->p2.x) / 2, my = (s->p1.y + s->p2.y) / 2;
@@ -322,7 +274,7 @@ double ConcurrenceDeviation(const TGroup& g, const T_POINT2D& vanishing) {
 // each direction's lines meet in their vanishing point within it (else the lines disagree, whatever
 // their vanishing points).
 bool NoRealCamera(const TVantorMathRectifCalcParms& p, double bound) {
-  const std::vector<TGroup> groups = GroupsOf(p);
+  const std::vector<TCadentiGroup> groups = GroupsOf(p);
   const std::vector<TVanishingPair> pairs = VanishingPairs(groups, Extent(p));
   return !pairs.empty() && std::all_of(pairs.begin(), pairs.end(), [&](const TVanishingPair& pair) {
     return !(pair.FocalSquared() > 0.0) && ParallelDeviation(*pair.a) > bound && ParallelDeviation(*pair.b) > bound &&
@@ -350,7 +302,7 @@ constexpr double kOpenProportions = 0.017;
 // The closed form of two perpendicular groups: `cosine` = f^2 / (|va| |vb|), whose sign tells whether a
 // real camera exists, and that camera (the rays' senses as they come; valid 0 when none). False when a
 // vanishing point is at infinity.
-bool PairClosedForm(const TGroup& a, const TGroup& b, double extent, double& cosine, TVantorMathCameraCalibration& out) {
+bool PairClosedForm(const TCadentiGroup& a, const TCadentiGroup& b, double extent, double& cosine, TVantorMathCameraCalibration& out) {
   TVanishingPair pair{&a, &b, {}, {}};
   out = {};
   if (!VanishingPoint(a, extent, pair.va) || !VanishingPoint(b, extent, pair.vb)) return false;
@@ -389,15 +341,15 @@ double Distortion(const TVantorMathCameraCalibration& camera, const TVantorMathC
 // closed form as the lines give it.
 struct TMovableLines {
   std::vector<TVantorMathCadente> copies;
-  TGroup groups[2];
+  TCadentiGroup groups[2];
   T_POINT2D centre{0.0, 0.0}; // the segments' mean middle
   double extent = 0.0;
   double cosine = 0.0;
   TVantorMathCameraCalibration nominal{};
 
-  TMovableLines(const std::vector<TGroup>& source, double extentOfLines)
+  TMovableLines(const std::vector<TCadentiGroup>& source, double extentOfLines)
       : groups{{source[0].key, {}}, {source[1].key, {}}}, extent(extentOfLines) {
-    for (const TGroup& g : source)
+    for (const TCadentiGroup& g : source)
       for (const TVantorMathCadente* s : g.segments) copies.push_back(*s);
     for (std::size_t i = 0; i < copies.size(); ++i) {
       TVantorMathCadente& s = copies[i];
@@ -453,7 +405,7 @@ bool SpreadUnderNoise(TMovableLines& lines, double noise, TNoiseSpread& spread) 
 // from positive values).
 TLineFix JudgeLineFix(const TVantorMathRectifCalcParms& p, double bound, double noise) {
   TLineFix fix;
-  const std::vector<TGroup> groups = GroupsOf(p);
+  const std::vector<TCadentiGroup> groups = GroupsOf(p);
   if (groups.size() != 2 || groups[0].segments.size() < 2 || groups[1].segments.size() < 2 ||
       !SameDirection(groups[0].key + kPi / 2, groups[1].key))
     return fix;
@@ -492,41 +444,6 @@ bool Contradicts(const TLineFix& fix, double fixedFocal) {
   return std::abs(std::log(fix.focal / fixedFocal)) > 3 * fix.focalSpread + std::log(1.05);
 }
 
-// The unit vector x with the smallest |N x| of a symmetric positive semi-definite 6 x 6 matrix, by
-// inverse iteration; false when a solve meets a zero pivot.
-bool SmallestEigenvector(std::array<std::array<double, 6>, 6> n, std::array<double, 6>& x) {
-  double trace = 0.0;
-  for (int i = 0; i < 6; ++i) trace += n[i][i];
-  for (int i = 0; i < 6; ++i) n[i][i] += 1e-13 * trace;
-  x.fill(1.0);
-  for (int iteration = 0; iteration < 30; ++iteration) {
-    std::array<std::array<double, 6>, 6> a = n;
-    std::array<double, 6> b = x;
-    for (int c = 0; c < 6; ++c) {
-      int pivot = c;
-      for (int r = c + 1; r < 6; ++r)
-        if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
-      if (a[pivot][c] == 0.0) return false;
-      std::swap(a[pivot], a[c]), std::swap(b[pivot], b[c]);
-      for (int r = c + 1; r < 6; ++r) {
-        const double factor = a[r][c] / a[c][c];
-        for (int k = c; k < 6; ++k) a[r][k] -= factor * a[c][k];
-        b[r] -= factor * b[c];
-      }
-    }
-    for (int r = 5; r >= 0; --r) {
-      for (int k = r + 1; k < 6; ++k) b[r] -= a[r][k] * b[k];
-      b[r] /= a[r][r];
-    }
-    double norm = 0.0;
-    for (const double v : b) norm += v * v;
-    norm = std::sqrt(norm);
-    if (!(norm > 0.0) || !std::isfinite(norm)) return false;
-    for (int i = 0; i < 6; ++i) x[i] = b[i] / norm;
-  }
-  return true;
-}
-
 // The camera from every segment at once, for segments of many directions (pairs of control points):
 // the images h1, h2 of the plane's x and y directions (columns of the plane-to-photo homography, photo
 // coordinates over the extent) satisfy l . (h1 sin t + h2 cos t) = 0 for each segment's line l and
@@ -535,7 +452,7 @@ bool SmallestEigenvector(std::array<std::array<double, 6>, 6> n, std::array<doub
 bool HomographyCamera(const TVantorMathRectifCalcParms& p, TCandidate& out) {
   const double extent = Extent(p);
   if (p.cadentiCount < 5 || !(extent > 0.0)) return false;
-  std::array<std::array<double, 6>, 6> n{};
+  TSymmetric<6> n{};
   for (uint32_t i = 0; i < p.cadentiCount; ++i) {
     const TVantorMathCadente& s = *p.cadenti[i];
     const TVec3 line = Cross({s.p1.x / extent, s.p1.y / extent, 1.0}, {s.p2.x / extent, s.p2.y / extent, 1.0});
@@ -546,8 +463,7 @@ bool HomographyCamera(const TVantorMathRectifCalcParms& p, TCandidate& out) {
     for (int r = 0; r < 6; ++r)
       for (int c = 0; c < 6; ++c) n[r][c] += row[r] * row[c];
   }
-  std::array<double, 6> h{};
-  if (!SmallestEigenvector(n, h)) return false;
+  const std::array<double, 6> h = SmallestEigenvector<6>(n);
   const double g2 = -(h[0] * h[3] + h[1] * h[4]) / (h[2] * h[5]);
   if (!(g2 > 0.0) || !std::isfinite(g2)) return false;
   const double g = std::sqrt(g2);
@@ -702,9 +618,9 @@ double LineDeviation(const TVantorMathRectifCalcParms& parms, const TVantorMathC
 }
 
 bool ClosedFormFocal(const TVantorMathRectifCalcParms& parms, double& focal) {
-  const std::vector<TGroup> groups = GroupsOf(parms);
+  const std::vector<TCadentiGroup> groups = GroupsOf(parms);
   bool perpendicular = false;
-  ForEachPerpendicularPair(groups, [&](const TGroup&, const TGroup&) { perpendicular = true; });
+  ForEachPerpendicularPair(groups, [&](const TCadentiGroup&, const TCadentiGroup&) { perpendicular = true; });
   if (perpendicular) {
     for (const TVanishingPair& pair : VanishingPairs(groups, Extent(parms))) {
       if (pair.FocalSquared() > 0.0) {

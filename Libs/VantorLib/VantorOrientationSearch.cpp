@@ -5,6 +5,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TColVec.h"
+#include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorOrientationPolish.h"
 #include "VantorLib/VantorSegmentDirection.h"
 
@@ -269,6 +270,18 @@ int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, doub
   if (outFocal == nullptr || !UsableParms(parms) || !UsableSegments(*parms)) return kInvalidArg;
   *outFocal = 0.0;
   return ClosedFormFocal(*parms, *outFocal) ? kOk : kFailed;
+}
+
+int32_t VantorCadentiNoisePixels(const TVantorMathRectifCalcParms* parms, double pixelSize, double* outNoisePixels) {
+  if (outNoisePixels == nullptr || !UsableParms(parms) || !UsableSegments(*parms) || !std::isfinite(pixelSize) ||
+      !(pixelSize > 0.0))
+    return kInvalidArg;
+  try {
+    *outNoisePixels = LinesNoise(*parms, pixelSize) / pixelSize;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return kOk;
 }
 
 bool VantorFocalOnWindowEnd(const TVantorMathRectifCalcParms* parms) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "OrientationOracle.h"
 #include "OrientationScene.h"
 #include "VantorLib/VantorOrientationPolish.h"
@@ -619,6 +620,109 @@ TEST(VantorCalcOmFiKaFromCadentiOld, RefusesAPixelSizeThatIsNotOne) {
     TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
     EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, pixel), kInvalidArg);
   }
+}
+
+// -- The lines' own noise -----------------------------------------------------------------------------
+
+// The noise the lines show, in pixels; -1 when it answers otherwise than kOk.
+double NoisePixels(std::vector<TVantorMathCadente>& segments, double pixelSize) {
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  const TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  double noise = -1;
+  return VantorCadentiNoisePixels(&p, pixelSize, &noise) == kOk ? noise : -1;
+}
+
+// Gaussian noise of a known size on the end points, against its estimate from the lines' scatter: the
+// mean of the squared estimate is the noise's variance (within three standard deviations of the
+// estimate's own sampling spread), on views of strong and weak perspective, small and large frames.
+TEST(VantorCadentiNoisePixels, TheScatterOfThreeLinesOrMoreGivesTheirNoise) {
+  const TPlaneView views[] = {Testing::CameraView(35, 2540, 3000, 2000, 20, -25, 2),
+                              Testing::CameraView(24, 72, 640, 480, -30, 35, -3),
+                              Testing::CameraView(85, 300, 6000, 4000, 0, 30, 1),
+                              Testing::CameraView(50, 72, 1024, 768, 2, -2, 0)};
+  for (const TPlaneView& view : views) {
+    for (const int lines : {3, 4, 8}) {
+      for (const double sigma : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "f " << view.focal << " frame " << view.width << " lines " << lines
+                                        << " noise " << sigma);
+        const int trials = 400 / (lines - 2); // 800 degrees of freedom
+        double squares = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+          std::vector<TVantorMathCadente> segments;
+          ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+          std::mt19937 random(40 + trial + static_cast<uint32_t>(1000 * sigma));
+          Testing::AddNoise(segments, sigma, view.PixelSize(), random);
+          const double noise = NoisePixels(segments, view.PixelSize());
+          squares += noise * noise;
+        }
+        const double freedom = trials * 2.0 * (lines - 2);
+        EXPECT_NEAR(squares / trials / (sigma * sigma), 1.0, 3 * std::sqrt(2 / freedom));
+      }
+    }
+  }
+}
+
+// What the lines cannot show: exact lines are never trusted below half a pixel; two lines a direction
+// (or lines of no perpendicular pair, or pairs of control points) show no scatter and count as a pixel.
+// A line given twice is one line: exact copies leave the estimate as it was, and two lines and a copy
+// are two lines (their scatter was 0, half a pixel).
+TEST(VantorCadentiNoisePixels, WhatTheLinesCannotShowCountsAsAPixelAndCopiesCountOnce) {
+  const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 20, -25, 2);
+  const double pixel = view.PixelSize();
+  std::vector<TVantorMathCadente> exact, two, noisy;
+  ASSERT_TRUE(Testing::AxisSegments(view, 4, 4, exact));
+  EXPECT_EQ(NoisePixels(exact, pixel), 0.5);
+  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, two));
+  std::mt19937 random(3);
+  Testing::AddNoise(two, 2.0, pixel, random);
+  EXPECT_EQ(NoisePixels(two, pixel), 1.0);
+  std::vector<TVantorMathCadente> twoAndACopy = two;
+  twoAndACopy.push_back(two[0]);
+  twoAndACopy.push_back(two[3]);
+  EXPECT_EQ(NoisePixels(twoAndACopy, pixel), 1.0);
+  std::vector<TVantorMathCadente> points = Testing::PairSegments(Testing::ControlPoints(view, 6, 0.3, false, 5));
+  EXPECT_EQ(NoisePixels(points, pixel), 1.0);
+  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, noisy));
+  Testing::AddNoise(noisy, 2.0, pixel, random);
+  const double once = NoisePixels(noisy, pixel);
+  EXPECT_GT(once, 0.5);
+  std::vector<TVantorMathCadente> twice = noisy;
+  twice.insert(twice.end(), noisy.begin(), noisy.end());
+  EXPECT_NEAR(NoisePixels(twice, pixel), once, 1e-6 * once);
+  // Lines of a third direction have no perpendicular group: they change nothing.
+  std::vector<TVantorMathCadente> third = noisy;
+  for (int i = 0; i < 3; ++i) third.push_back({sizeof(TVantorMathCadente), {0.001 * i, 0}, {0.001 * i + 0.002, 0.0015 * (i + 1)}, {}, {}, 0.6, 1});
+  EXPECT_NEAR(NoisePixels(third, pixel), once, 1e-9 * once);
+}
+
+TEST(VantorCadentiNoisePixels, RefusesWhatItCannotRead) {
+  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
+  std::vector<TVantorMathCadente> lines;
+  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, lines));
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(lines);
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  double noise = -1;
+  for (const double pixel : {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(pixel);
+    EXPECT_EQ(VantorCadentiNoisePixels(&p, pixel, &noise), kInvalidArg);
+  }
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, nullptr), kInvalidArg);
+  EXPECT_EQ(VantorCadentiNoisePixels(nullptr, 1e-5, &noise), kInvalidArg);
+  p.cadentiCount = 1;
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
+  p.cadentiCount = static_cast<uint32_t>(lines.size());
+  pointers[1] = nullptr;
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
+  pointers[1] = &lines[1];
+  lines[1].cbSize = sizeof(TVantorMathCadente) - 1;
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
+  lines[1].cbSize = sizeof(TVantorMathCadente);
+  p.cbSize = sizeof(p) - 1;
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
+  EXPECT_EQ(noise, -1.0);
+  p.cbSize = sizeof(p);
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kOk);
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiNoisePixels(&p, 1e-5, &noise); });
 }
 
 // -- The closed-form estimate -----------------------------------------------------------------------
