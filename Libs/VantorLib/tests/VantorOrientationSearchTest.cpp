@@ -452,25 +452,57 @@ TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToT
   }
 }
 
-// A photograph square to the object: both directions' lines parallel. Any focal distance fits them and
-// they give the same plane: the camera without tilt, turned as the lines are.
-TEST(VantorCalcOmFiKaFromCadentiOld, FrontalViewsAnswerTheCameraWithoutTilt) {
-  for (const double kappaDeg : {0.0, 2.5, -3.0}) {
-    for (const double fixed : {0.0, 0.02, 0.2}) {
-      SCOPED_TRACE(testing::Message() << "kappa " << kappaDeg << " fixed f " << fixed);
-      const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 0, 0, kappaDeg);
-      std::vector<TVantorMathCadente> segments;
-      ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
-      std::mt19937 random(3);
-      Testing::AddNoise(segments, 0.5, view.PixelSize(), random);
-      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-      if (fixed > 0) p.focalMin = p.focalMax = fixed, p.focalStep = 0;
-      ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk);
+// Both directions' lines parallel within the 2-pixel bound. The search once answered the camera
+// without tilt before any judgement, whatever the focal distance; under weak perspective (a facade
+// turned 10 to 25 degrees, its lines over a third of a small frame) that camera put the plane 5 to 12 %
+// out of shape. Such lines are now judged as any others: the camera without tilt where the turned
+// cameras that explain them as well keep the shape (a photograph square to the object, its focal
+// distance known and its lines long enough to show a turn), the proportions open where a turned camera
+// explains them as well (a focal distance free to be long, a long one fixed under short lines, and the
+// weakly turned views, whose lines show no more than 2 pixels of convergence).
+TEST(VantorCalcOmFiKaFromCadentiOld, BothDirectionsParallelAreJudgedAsAnyLines) {
+  const struct Row {
+    const char* name;
+    double equivalent, omegaDeg, fiDeg, kappaDeg;
+    uint32_t width, height;
+    double span, fixed, sigma; // fixed: times the true focal distance, 0 free
+    int lines;
+    int32_t code;
+    bool withoutTilt;
+  } rows[] = {
+      {"square, f known", 35, 0, 0, 2.5, 3000, 2000, 0.85, 1, 0.5, 2, kOk, true},
+      {"square, f half", 35, 0, 0, -3, 3000, 2000, 0.85, 0.5, 0.5, 2, kOk, true},
+      {"square, a long lens over 85 %", 35, 0, 0, 2.5, 3000, 2000, 0.85, 10, 0.5, 2, kOk, true},
+      {"square, a long lens over 25 %", 35, 0, 0, 2.5, 3000, 2000, 0.25, 10, 0.5, 2, kOrientationFocalOpen, false},
+      {"square, f free", 35, 0, 0, 0, 3000, 2000, 0.85, 0, 0.5, 2, kOrientationFocalOpen, false},
+      {"36 mm turned 10.5, f free", 36, 0, 10.5, 0, 640, 480, 0.3, 0, 0, 2, kOrientationFocalOpen, false},
+      {"36 mm turned 10.5, f known", 36, 0, 10.5, 0, 640, 480, 0.3, 1, 0, 2, kOrientationFocalOpen, false},
+      {"108 mm turned 24, f free", 108, 0, 24, 0, 640, 480, 0.3, 0, 0, 2, kOrientationFocalOpen, false},
+      {"108 mm turned 24 and 1.5, f known", 108, 1.5, 24, 0, 640, 480, 0.3, 1, 0, 2, kOrientationFocalOpen, false},
+      {"108 mm turned 24 and 1.5 over 85 %, f known", 108, 1.5, 24, 0, 640, 480, 0.85, 1, 0, 4, kOk, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TPlaneView view = Testing::CameraView(r.equivalent, 2540, r.width, r.height, r.omegaDeg, r.fiDeg, r.kappaDeg);
+    view.span = r.span;
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, r.lines, r.lines, segments));
+    std::mt19937 random(3);
+    Testing::AddNoise(segments, r.sigma, view.PixelSize(), random);
+    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    if (r.fixed > 0) p.focalMin = p.focalMax = r.fixed * view.focal, p.focalStep = 0;
+    ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), r.code);
+    ASSERT_EQ(p.result.valid, 1u);
+    if (r.withoutTilt) {
       EXPECT_EQ(p.result.omega, 0.0);
       EXPECT_EQ(p.result.fi, 0.0);
       EXPECT_NEAR(p.result.kappa, view.kappa, 1e-3);
-      EXPECT_LT(Testing::OutOfShape(view, p.result), 1e-3);
+    }
+    if (r.code == kOk) {
+      EXPECT_LT(Testing::OutOfShape(view, p.result), r.sigma == 0 ? 1e-6 : 2e-3);
+    } else { // a camera true to the lines' directions, for known lengths to scale
+      EXPECT_LT(Testing::ShapeUnder(view, p.result).axisSkew, 2e-3);
     }
   }
 }
@@ -543,9 +575,6 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FamiliesOfViewsAnswer0OnlyInShape) {
       if (family == Testing::TViewFamily::kLevel && !fixedAtTruth) {
         EXPECT_EQ(open, views);
       }
-      if (fixedAtTruth) {
-        EXPECT_EQ(open, 0);
-      }
       if (family == Testing::TViewFamily::kGeneral) {
         EXPECT_LE(refusedRight, 0.05 * oracleRight + 1);
       }
@@ -588,6 +617,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, NoisyTwoAndTwoLinesGiveTheClosedFormsCamera
 // A user's clicks are about a pixel off whatever the photograph's size. The bound on the lines'
 // deviation was a fraction of the end points' extent (0.6 pixels on a facade filling 60 % of a 640 x
 // 480 photo) and refused half of these right answers there; it is now 2 pixels on every photograph.
+// Lines are never refused as disagreeing; the weakly tilted view on the small frame (5 degrees) may
+// leave its proportions open under the noise its own lines show (1.0 to 1.4 pixels).
 TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePhotographs) {
   for (const auto& [w, h] : {std::pair{640u, 480u}, {8000u, 6000u}}) {
     for (const bool points : {false, true}) {
@@ -602,7 +633,9 @@ TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePh
           ASSERT_TRUE(Testing::NoisyTrial(view, points, 1.0, random, segments, oracle));
           ++trials;
           const TAnswer a = Search(segments, view.PixelSize());
-          right += a.code == kOk && std::abs(Testing::ShapeUnder(view, a.parms.result).aspect) <= oracle + 0.01;
+          EXPECT_NE(a.code, kFailed) << "seed " << seed;
+          right += (a.code == kOk && std::abs(Testing::ShapeUnder(view, a.parms.result).aspect) <= oracle + 0.01) ||
+                   a.code == kOrientationFocalOpen;
         }
       }
       EXPECT_GE(right, 0.95 * trials);
