@@ -5,6 +5,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TColVec.h"
+#include "VantorLib/VantorCameraMatrix.h"
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorOrientationPolish.h"
 #include "VantorLib/VantorSegmentDirection.h"
@@ -149,18 +150,27 @@ public:
   bool FoundAny() const { return foundAny_; }
 
 private:
+  // Each angle's values of a pass with their cosines and sines, taken once for all the points.
+  struct TAngleValue {
+    double angle;
+    TTurn turn;
+  };
+  static std::vector<TAngleValue>& Values(const TAxis& axis, std::vector<TAngleValue>& out) {
+    out.clear();
+    for (double v = axis.lo; v <= axis.hi;) {
+      out.push_back({v, TurnOf(v)});
+      if (!axis.Next(v)) break;
+    }
+    return out;
+  }
+
   int32_t Cycle() {
+    Values(fi_, fis_), Values(omega_, omegas_), Values(kappa_, kappas_);
     for (double f = focal_.lo; f <= focal_.hi * (1 + 1e-12); ) {
-      for (double fi = fi_.lo; fi <= fi_.hi; ) {
-        for (double omega = omega_.lo; omega <= omega_.hi; ) {
-          for (double kappa = kappa_.lo; kappa <= kappa_.hi; ) {
+      for (const TAngleValue& fi : fis_)
+        for (const TAngleValue& omega : omegas_)
+          for (const TAngleValue& kappa : kappas_)
             if (const int32_t code = Try(f, fi, omega, kappa); code != kOk) return code;
-            if (!kappa_.Next(kappa)) break;
-          }
-          if (!omega_.Next(omega)) break;
-        }
-        if (!fi_.Next(fi)) break;
-      }
       if (!focal_.Next(f)) break;
     }
     return kOk;
@@ -168,9 +178,12 @@ private:
 
   // The first point goes through the error sum itself, whose refusals end the search; the others
   // only need to know whether they beat the best, and stop adding segments once they cannot.
-  int32_t Try(double f, double fi, double omega, double kappa) {
-    trial_.focalDist = f, trial_.fi = fi, trial_.omega = omega, trial_.kappa = kappa;
-    if (const int32_t code = VantorCalcCameraMtx(&trial_); code != kOk) return code;
+  int32_t Try(double f, const TAngleValue& fi, const TAngleValue& omega, const TAngleValue& kappa) {
+    trial_.focalDist = f, trial_.fi = fi.angle, trial_.omega = omega.angle, trial_.kappa = kappa.angle;
+    // A value that is not finite has no matrix (VantorCalcCameraMtx refuses it).
+    if (!std::isfinite(fi.turn.c * omega.turn.c * kappa.turn.c)) return kFailed;
+    CameraMatrix(omega.turn, fi.turn, kappa.turn, trial_.mtx);
+    trial_.valid = 1;
     double error = 0.0;
     if (!checked_) {
       if (const int32_t code = VantorCalcCadentiErrorSum(&p_, &trial_, &error); code != kOk) return code;
@@ -182,7 +195,7 @@ private:
     foundAny_ = true;
     if (error < bestError_) {
       TVantorMathCameraCalibration& r = p_.result;
-      r.focalDist = f, r.fi = fi, r.omega = omega, r.kappa = kappa;
+      r.focalDist = f, r.fi = fi.angle, r.omega = omega.angle, r.kappa = kappa.angle;
       bestError_ = error;
     }
     return kOk;
@@ -217,6 +230,7 @@ private:
   TFocalAxis focal_;
   TAxis fi_, omega_, kappa_;
   TVantorMathCameraCalibration trial_{};
+  std::vector<TAngleValue> fis_, omegas_, kappas_;
   double bestError_ = kPi;
   bool foundAny_ = false;
   bool checked_ = false;
@@ -292,7 +306,12 @@ int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double
   parms->result.valid = 0;
   if (!UsableSearchParms(*parms) || !NonNegative(pixelSize)) return kInvalidArg;
   TGridSearch search(*parms, pixelSize);
-  const int32_t code = search.Run();
+  int32_t code = kOk;
+  try {
+    code = search.Run();
+  } catch (const std::bad_alloc&) { // the grid's values of a pass
+    return kOutOfMemory;
+  }
   if (!search.FoundAny() && code != kInvalidArg) {
     parms->result.valid = 0;
     return kFailed;

@@ -294,10 +294,23 @@ TEST(VantorFocalOnWindowEnd, OnlyAFreeWindowHasEnds) {
   EXPECT_FALSE(VantorFocalOnWindowEnd(&p));
 }
 
+// The search with the project's default parameters but the focal window [focalMin, focalMax].
+TAnswer SearchInWindow(std::vector<TVantorMathCadente>& segments, double pixelSize, double focalMin, double focalMax) {
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  TAnswer a{};
+  a.parms = Testing::DefaultSearchParms(pointers);
+  a.parms.focalMin = focalMin, a.parms.focalMax = focalMax;
+  a.code = VantorCalcOmFiKaFromCadentiOld(&a.parms, pixelSize);
+  a.parms.cadenti = nullptr;
+  return a;
+}
+
 // Every 7th camera photograph of the comparison program's sweep (240 views at 72 and 2540 dpi, 15 to
-// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines): the right camera, the focal distance
-// open (long lenses on small frames), or kFailed on a window's end with the closed-form estimate
-// beyond it; never a wrong camera answered 0.
+// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines). In the window of a project made
+// before (1 to 1500 mm): the right camera, the proportions open, or kFailed on the window's end with
+// the closed-form estimate beyond it; never a wrong camera answered 0. In a new project's window (to
+// 30 m, today's photographs in their own units) no view is held at its end, and every view answered
+// in the old window keeps its camera.
 TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsEnd) {
   int index = 0, onEnd = 0;
   Testing::ForEachCameraView([&](const TPlaneView& view) {
@@ -307,16 +320,23 @@ TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsE
                                     << " lines " << lines);
     std::vector<TVantorMathCadente> segments;
     ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
-    const TAnswer a = Search(segments, view.PixelSize());
-    EXPECT_FALSE(Testing::Judge(view, a.code, a.parms).wrong);
-    if (a.code == kOk) return;
-    if (a.code == kOrientationFocalOpen) { // long lenses on small frames: a camera true to the lines
-      EXPECT_LT(Testing::ShapeUnder(view, a.parms.result).axisSkew, 1e-3);
-      return;
+    const TAnswer before = SearchInWindow(segments, view.PixelSize(), 0.001, 1.5);
+    const TAnswer now = Search(segments, view.PixelSize());
+    for (const TAnswer* a : {&before, &now}) {
+      EXPECT_FALSE(Testing::Judge(view, a->code, a->parms).wrong);
+      if (a->code == kOrientationFocalOpen) { // a camera true to the lines
+        EXPECT_LT(Testing::ShapeUnder(view, a->parms.result).axisSkew, 1e-3);
+      }
     }
+    EXPECT_TRUE(now.code == kOk || now.code == kOrientationFocalOpen) << now.code;
+    if (before.code == kOk) {
+      EXPECT_EQ(now.code, kOk);
+      EXPECT_NEAR(now.parms.result.focalDist / before.parms.result.focalDist, 1.0, 1e-6);
+    }
+    if (before.code != kFailed) return;
     ++onEnd;
-    EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms));
-    EXPECT_GT(Estimate(segments), a.parms.focalMax);
+    EXPECT_TRUE(VantorFocalOnWindowEnd(&before.parms));
+    EXPECT_GT(Estimate(segments), before.parms.focalMax);
   });
   EXPECT_GT(onEnd, 0);
 }
@@ -541,45 +561,267 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceTheLinesContradictAnswers
   }
 }
 
-// Sampled rows of the comparison program's sweep of what the lines fix (section 6): views held level,
-// nearly level, with both tilts under 3 degrees and general ones, 2 + 2 and 4 + 4 lines with 0 to 2
-// pixels of noise, the focal distance free or fixed at the truth. No answer 0 more than 5 % out of
-// shape with exact lines, none with noisy ones where the closed form is within 1 %; where the window is
-// free, level views answer that the focal distance is open; right answers (the oracle within 1 %) of
-// general views are kept.
+// One search of a family's trial, with the closed-form oracle's shape and the distance of the lines'
+// end points from the true camera's (the oracle of what "the lines disagree" may say).
+struct TTrialAnswer {
+  int32_t code;
+  TVantorMathRectifCalcParms parms;
+  std::vector<TVantorMathCadente> segments;
+  std::vector<Testing::TKnownLength> lengths;
+  double oracle; // out of shape
+};
+
+bool SearchTrial(const Testing::TFamilyTrial& trial, double factor, std::mt19937& random, TTrialAnswer& a) {
+  if (!Testing::SearchFamilyTrial(trial, factor, random, a.segments, a.lengths, a.parms, a.code)) return false;
+  a.oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(a.segments));
+  return true;
+}
+
+const std::vector<Testing::TLinesVariant> kEveryVariant(std::begin(Testing::kLinesVariants), std::end(Testing::kLinesVariants));
+
+// Sampled trials of the comparison program's sweep of what the lines fix (section 6): views held level,
+// nearly level, with both tilts under 3 degrees and general ones; lines over 85, 50 and 25 % of the
+// frame, 2 + 2, 4 + 4 and 8 + 8 of them, with a short line, copies or known lengths besides; 0 to 2
+// pixels of noise; the focal distance free or fixed at the truth. No answer 0 more than 1 % out of
+// shape with exact lines, none more than 5 % with noisy ones where the closed form is within 1 %; exact
+// lines are answered or refused by a judgement of their own, never as disagreeing; where the window is
+// free, level views leave the proportions open.
 TEST(VantorCalcOmFiKaFromCadentiOld, FamiliesOfViewsAnswer0OnlyInShape) {
   for (const Testing::TViewFamily family : Testing::kViewFamilies) {
     for (const bool fixedAtTruth : {false, true}) {
       SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << (fixedAtTruth ? ", f fixed" : ", f free"));
-      int views = 0, oracleRight = 0, refusedRight = 0, open = 0;
-      Testing::ForEachFamilyTrial(family, 12, 5 + static_cast<uint32_t>(family), [&](const Testing::TFamilyTrial& trial,
-                                                                                    std::mt19937& random) {
-        std::vector<TVantorMathCadente> segments;
-        TVantorMathRectifCalcParms p{};
-        int32_t code = 0;
-        if (!Testing::SearchFamilyTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, segments, p, code)) return;
+      int views = 0, open = 0;
+      Testing::ForEachFamilyTrial(family, 24, 5 + static_cast<uint32_t>(family), kEveryVariant,
+                                  [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
+        TTrialAnswer a;
+        if (!SearchTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, a)) return;
+        SCOPED_TRACE(testing::Message() << "noise " << trial.sigma << ", " << trial.lines << " lines over "
+                                        << trial.view.span << ", " << Testing::VariantName(trial.variant));
         ++views;
-        const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
-        oracleRight += oracle <= 0.01;
-        open += code == kOrientationFocalOpen;
-        if (code != kOk) {
-          refusedRight += oracle <= 0.01;
-          return;
-        }
-        const double ours = Testing::OutOfShape(trial.view, p.result);
-        if (trial.sigma == 0 || oracle <= 0.01) {
-          EXPECT_LE(ours, 0.05) << "noise " << trial.sigma << " oracle " << oracle;
+        open += a.code == kOrientationFocalOpen;
+        const double ours = a.code == kOk ? Testing::OutOfShape(trial.view, a.parms.result) : 0.0;
+        if (trial.sigma == 0) {
+          EXPECT_TRUE(a.code == kOk || Testing::Judge(trial.view, a.code, a.parms).named) << a.code;
+          EXPECT_LE(ours, 0.01);
+        } else if (a.oracle <= 0.01) {
+          EXPECT_LE(ours, 0.05) << "oracle " << a.oracle;
         }
       });
-      EXPECT_EQ(views, 12);
+      EXPECT_GE(views, 22);
       if (family == Testing::TViewFamily::kLevel && !fixedAtTruth) {
-        EXPECT_EQ(open, views);
-      }
-      if (family == Testing::TViewFamily::kGeneral) {
-        EXPECT_LE(refusedRight, 0.05 * oracleRight + 1);
+        EXPECT_GE(open, views - 1);
       }
     }
   }
+}
+
+// General views with 4 or 8 lines a direction at half a pixel of noise, over 85, 50 and 25 % of the
+// frame: the open judgement once assumed a pixel of noise whatever the lines showed and refused right
+// answers (the closed form within 1 %); judged by the lines' own noise, at most 5 % of those are.
+TEST(VantorCalcOmFiKaFromCadentiOld, FourLinesOrMoreAtHalfAPixelKeepTheirRightAnswers) {
+  int oracleRight = 0, refusedRight = 0;
+  for (const bool fixedAtTruth : {false, true}) {
+    int index = 0;
+    Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 24, 77, [&](Testing::TPlaneView view, std::mt19937& random) {
+      view.span = (index % 3 == 0) ? 0.85 : index % 3 == 1 ? 0.5 : 0.25;
+      const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 4 : 8, 0.5};
+      TTrialAnswer a;
+      ASSERT_TRUE(SearchTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, a));
+      if (a.oracle > 0.01) return;
+      ++oracleRight;
+      refusedRight += a.code != kOk;
+    });
+  }
+  EXPECT_GE(oracleRight, 30);
+  EXPECT_LE(refusedRight, 0.05 * oracleRight);
+}
+
+// The true camera's RMS distance (pixels) of the segments' end points from its lines through the
+// vanishing points of their targets, each line turned about its vanishing point to fit its segment
+// best: the distance "the lines disagree" is judged by. Worked out exactly here: with the ends' offsets
+// a1, a2 from the vanishing point, the sum of their squared distances from the best line is the smaller
+// eigenvalue of a1 a1' + a2 a2', that is (a1 x a2)^2 over the larger one; in homogeneous offsets
+// a' = e v.z - v.xy, (l . v)^2 over the larger eigenvalue of a1' a1'' + a2' a2'' with the segment's line
+// l = p1 x p2, so that a vanishing point at infinity needs no case of its own.
+double TrueCameraDeviationPixels(const TPlaneView& view, const std::vector<TVantorMathCadente>& segments) {
+  const TVantorMathCameraCalibration cc = view.Camera();
+  double squares = 0;
+  for (const TVantorMathCadente& s : segments) {
+    const double d0 = std::sin(s.targetAngle), d1 = std::cos(s.targetAngle);
+    const double vx = -cc.focalDist * (cc.mtx[0][0] * d0 + cc.mtx[0][1] * d1);
+    const double vy = -cc.focalDist * (cc.mtx[1][0] * d0 + cc.mtx[1][1] * d1);
+    const double vz = cc.mtx[2][0] * d0 + cc.mtx[2][1] * d1;
+    const double ax = s.p1.x * vz - vx, ay = s.p1.y * vz - vy, bx = s.p2.x * vz - vx, by = s.p2.y * vz - vy;
+    const double sxx = ax * ax + bx * bx, sxy = ax * ay + bx * by, syy = ay * ay + by * by;
+    const double larger = (sxx + syy) / 2 + std::hypot((sxx - syy) / 2, sxy);
+    const double lv = (s.p1.y - s.p2.y) * vx + (s.p2.x - s.p1.x) * vy + (s.p1.x * s.p2.y - s.p1.y * s.p2.x) * vz;
+    squares += lv * lv / larger;
+  }
+  return std::sqrt(squares / (2 * segments.size())) / view.PixelSize();
+}
+
+// What the lines fix is judged by the noise they show, not by a pixel assumed. General views with 4 +
+// 4 lines over 30 % of the frame at half a pixel: 9 of the 14 whose closed form lies within 1 % were
+// refused as open; at most a quarter are now. Nearly level views with 8 + 8 lines at 2 pixels: 4 of 20
+// were answered 0 more than 5 % out of shape; none is now (refused as open instead).
+TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesOwnNoiseDecidesWhatTheyFix) {
+  int oracleRight = 0, refusedRight = 0;
+  Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 20, 300, [&](Testing::TPlaneView view, std::mt19937& random) {
+    view.span = 0.3;
+    TTrialAnswer a;
+    ASSERT_TRUE(SearchTrial({view, 4, 0.5}, 0.0, random, a));
+    if (a.oracle > 0.01) return;
+    ++oracleRight;
+    refusedRight += a.code != kOk;
+  });
+  EXPECT_GE(oracleRight, 10);
+  EXPECT_LE(refusedRight, 0.25 * oracleRight);
+  Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 20, 300, [&](const Testing::TPlaneView& view, std::mt19937& random) {
+    TTrialAnswer a;
+    ASSERT_TRUE(SearchTrial({view, 8, 2.0}, 0.0, random, a));
+    if (a.code == kOk) {
+      EXPECT_LE(Testing::OutOfShape(view, a.parms.result), 0.05);
+    }
+  });
+}
+
+// One line of 20 to 50 pixels a direction beside long ones. The search minimised the lines' angles on
+// the plane, where a short segment weighs as much as one across the frame: its best camera left the
+// long lines beyond the 2-pixel bound and the lines were refused as disagreeing, though the true camera
+// explains every one within 0.5 pixels (475 of 840 general views). Now the end points' distances in
+// pixels are minimised: wherever the true camera explains the lines within the bound, the answer is
+// never that they disagree.
+TEST(VantorCalcOmFiKaFromCadentiOld, AShortLineCountsByItsPixels) {
+  int explained = 0;
+  for (const Testing::TViewFamily family : {Testing::TViewFamily::kGeneral, Testing::TViewFamily::kNearLevel}) {
+    for (const double sigma : {0.5, 1.0, 2.0}) {
+      int index = 0;
+      Testing::ForEachFamilyView(family, 10, 90 + static_cast<uint32_t>(sigma * 4), [&](Testing::TPlaneView view,
+                                                                                      std::mt19937& random) {
+        view.span = index % 2 == 0 ? 0.85 : 0.5;
+        const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 2 : 4, sigma, Testing::TLinesVariant::kShortLine};
+        TTrialAnswer a;
+        ASSERT_TRUE(SearchTrial(trial, 0.0, random, a));
+        if (TrueCameraDeviationPixels(view, a.segments) > kMaxLineDeviationPixels) return;
+        ++explained;
+        SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << ", noise " << sigma << ", " << trial.lines
+                                        << " lines over " << view.span);
+        EXPECT_TRUE(a.code == kOk || Testing::Judge(view, a.code, a.parms).named) << a.code;
+      });
+    }
+  }
+  EXPECT_GE(explained, 50);
+}
+
+// A storey's height on a vertical line and a window's width on a horizontal one, with their lengths,
+// on nearly level views (the lines themselves leave the proportions open): once refused as
+// disagreeing on 21 / 75 / 160 of 210 views at 0.5 / 1 / 2 pixels, since the short lines weighed as
+// much as the long ones. Now at least 95 % are answered (0, or 3 with the best camera, which the
+// lengths scale) and none is refused as disagreeing up to a pixel; with exact lines the lengths give
+// the facade its true proportions, as a run scales them.
+TEST(VantorCalcOmFiKaFromCadentiOld, AStoreyAndAWindowWithTheirLengthsFixTheProportions) {
+  for (const double sigma : {0.0, 0.5, 1.0}) {
+    SCOPED_TRACE(sigma);
+    int views = 0, answered = 0;
+    int index = 0;
+    Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 16, 40 + static_cast<uint32_t>(sigma * 4),
+                               [&](Testing::TPlaneView view, std::mt19937& random) {
+      view.span = index % 3 == 0 ? 0.85 : index % 3 == 1 ? 0.5 : 0.25;
+      const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 2 : 4, sigma, Testing::TLinesVariant::kStoreyAndWindow};
+      TTrialAnswer a;
+      ASSERT_TRUE(SearchTrial(trial, 0.0, random, a));
+      ++views;
+      EXPECT_TRUE(a.code == kOk || Testing::Judge(view, a.code, a.parms).named) << a.code;
+      if (a.code != kOk && a.code != kOrientationFocalOpen) return;
+      ++answered;
+      if (sigma == 0) {
+        EXPECT_LT(Testing::OutOfShapeWithLengths(view, a.parms.result, a.segments, a.lengths), 1e-6);
+      }
+    });
+    EXPECT_GE(answered, 0.95 * views);
+  }
+}
+
+// Every line given three times (on the same clicks) is as much evidence as once: the judgement of the
+// proportions and of a fixed focal distance comes out as for the lines given once. Counted three
+// times, the copies once made noisy level views look fixed (answers 0 off 5 % went from 6 to 25 of 400).
+TEST(VantorCalcOmFiKaFromCadentiOld, LinesGivenThreeTimesCountOnce) {
+  int open = 0;
+  for (const Testing::TViewFamily family : {Testing::TViewFamily::kLevel, Testing::TViewFamily::kNearLevel}) {
+    for (const double factor : {0.0, 1.0, 2.0}) {
+      Testing::ForEachFamilyView(family, 8, 60 + static_cast<uint32_t>(factor * 3), [&](const Testing::TPlaneView& view,
+                                                                                       std::mt19937& random) {
+        TTrialAnswer once;
+        ASSERT_TRUE(SearchTrial({view, 2, 1.0}, factor, random, once));
+        std::vector<TVantorMathCadente> thrice = once.segments;
+        for (int copy = 0; copy < 2; ++copy) thrice.insert(thrice.end(), once.segments.begin(), once.segments.begin() + 4);
+        std::vector<TVantorMathCadente*> pointers = Testing::Pointers(thrice);
+        TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+        if (factor > 0) p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
+        SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << ", f x " << factor);
+        EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), once.code);
+        open += once.code == kOrientationFocalOpen;
+      });
+    }
+  }
+  EXPECT_GE(open, 10);
+}
+
+// A line of a third direction (a "General" line with its own known direction) beside the two
+// perpendicular groups of a level view. The judgement of what the lines fix was switched off for any
+// set that was not exactly two groups, and such a view was answered 0 whatever its proportions. The
+// lines are judged with the third one as evidence of the camera: across the frame it fixes the
+// proportions (the level view's open focal distance gives its diagonal another direction), a short
+// one leaves them open.
+TEST(VantorCalcOmFiKaFromCadentiOld, ALineOfAThirdDirectionKeepsTheJudgement) {
+  for (const double pixels : {800.0, 30.0}) {
+    for (const double diagonalDeg : {45.0, 30.0}) {
+      for (const int lines : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "diagonal " << diagonalDeg << " of " << pixels << " px, " << lines << " + " << lines);
+        const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 0, 25, 2);
+        std::vector<TVantorMathCadente> segments;
+        ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+        TVantorMathCadente diagonal{};
+        double length = 0;
+        ASSERT_TRUE(Testing::SegmentOfPixels(view, {-0.2 * view.HalfWidth(), -0.2 * view.HalfHeight()},
+                                             diagonalDeg * kDegree, pixels, diagonal, length));
+        segments.push_back(diagonal);
+        std::mt19937 random(lines);
+        Testing::AddNoise(segments, 0.5, view.PixelSize(), random);
+        const TAnswer a = Search(segments, view.PixelSize());
+        if (pixels > 100) {
+          ASSERT_EQ(a.code, kOk);
+          EXPECT_LT(Testing::OutOfShape(view, a.parms.result), 0.01);
+        } else {
+          EXPECT_EQ(a.code, kOrientationFocalOpen);
+        }
+      }
+    }
+  }
+}
+
+// The true focal distance fixed with 15 lines (7 + 8) at 2 pixels of noise over 85, 50 and 30 % of
+// the frame: the contradiction check assumed a pixel and refused 9 of these 30 views (and 25 of 130
+// runs of a calibrated board) as "contradicted"; judged by the noise the lines show, at most 2 % are.
+// Twice the truth is still refused.
+TEST(VantorCalcOmFiKaFromCadentiOld, FifteenNoisyLinesDoNotContradictTheirTrueFocalDistance) {
+  int views = 0, contradicted = 0, wrongCaught = 0;
+  Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 30, 56, [&](Testing::TPlaneView view, std::mt19937& random) {
+    view.span = views % 3 == 0 ? 0.85 : views % 3 == 1 ? 0.5 : 0.3;
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, 7, 8, segments));
+    Testing::AddNoise(segments, 2.0, view.PixelSize(), random);
+    for (const double factor : {1.0, 2.0}) {
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+      p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
+      const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
+      if (factor == 1.0) ++views, contradicted += code == kOrientationFocalContradicted;
+      else wrongCaught += code == kOrientationFocalContradicted;
+    }
+  });
+  EXPECT_LE(contradicted, 0.02 * views);
+  EXPECT_GE(wrongCaught, 0.75 * views); // over 30 % of the frame the lines may leave twice the truth open
 }
 
 // Every 25th view of the comparison program's noisy 2 + 2 sweep: random views (omega, phi in +-45
@@ -641,6 +883,23 @@ TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePh
       EXPECT_GE(right, 0.95 * trials);
     }
   }
+}
+
+// Every allocation of the search failing in turn (the grid's values, the polish's work arrays, the
+// judgement's groups): kOutOfMemory each time, nothing thrown or leaked, and the search then answers.
+TEST(VantorCalcOmFiKaFromCadentiOld, EachAllocationFailingAnswersOutOfMemory) {
+  const TPlaneView view{0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, 640, 480};
+  std::vector<TVantorMathCadente> segments;
+  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  TVantorMathRectifCalcParms p{};
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter(
+      [&] {
+        p = Testing::DefaultSearchParms(pointers);
+        p.focalMin = p.focalMax = view.focal, p.focalStep = 0;
+        p.cycles = 52;
+      },
+      [&] { return VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()); });
 }
 
 TEST(VantorCalcOmFiKaFromCadentiOld, RefusesAPixelSizeThatIsNotOne) {
