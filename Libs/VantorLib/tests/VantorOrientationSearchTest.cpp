@@ -987,36 +987,6 @@ TEST(VantorCadentiNoisePixels, WhatTheLinesCannotShowCountsAsAPixelAndCopiesCoun
   EXPECT_NEAR(NoisePixels(third, pixel), once, 1e-9 * once);
 }
 
-TEST(VantorCadentiNoisePixels, RefusesWhatItCannotRead) {
-  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
-  std::vector<TVantorMathCadente> lines;
-  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, lines));
-  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(lines);
-  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-  double noise = -1;
-  for (const double pixel : {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-    SCOPED_TRACE(pixel);
-    EXPECT_EQ(VantorCadentiNoisePixels(&p, pixel, &noise), kInvalidArg);
-  }
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, nullptr), kInvalidArg);
-  EXPECT_EQ(VantorCadentiNoisePixels(nullptr, 1e-5, &noise), kInvalidArg);
-  p.cadentiCount = 1;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  p.cadentiCount = static_cast<uint32_t>(lines.size());
-  pointers[1] = nullptr;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  pointers[1] = &lines[1];
-  lines[1].cbSize = sizeof(TVantorMathCadente) - 1;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  lines[1].cbSize = sizeof(TVantorMathCadente);
-  p.cbSize = sizeof(p) - 1;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  EXPECT_EQ(noise, -1.0);
-  p.cbSize = sizeof(p);
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kOk);
-  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiNoisePixels(&p, 1e-5, &noise); });
-}
-
 // -- The closed-form estimate -----------------------------------------------------------------------
 
 TEST(VantorCadentiFocalEstimate, GivesTheFocalDistanceOfLinesAndOfControlPoints) {
@@ -1035,24 +1005,49 @@ TEST(VantorCadentiFocalEstimate, GivesTheFocalDistanceOfLinesAndOfControlPoints)
   EXPECT_EQ(Estimate(three), 0.0);
 }
 
-TEST(VantorCadentiFocalEstimate, RefusesWhatItCannotRead) {
+// The closed-form estimate and the lines' noise read the same segments and refuse the same bad ones,
+// their outs untouched; the noise also refuses a pixel size that is not one. Each allocation failing in
+// turn answers kOutOfMemory.
+TEST(VantorCadentiFocalEstimate, AndTheNoiseRefuseWhatTheyCannotRead) {
   const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
   std::vector<TVantorMathCadente> lines;
-  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, lines));
+  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, lines));
   std::vector<TVantorMathCadente*> pointers = Testing::Pointers(lines);
   TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-  double focal = -1;
+  const struct {
+    const char* name;
+    void (*spoil)(TVantorMathRectifCalcParms&, std::vector<TVantorMathCadente>&);
+  } spoilers[] = {
+      {"NullSegment", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { q.cadenti[1] = nullptr; }},
+      {"ShortSegment", [](TVantorMathRectifCalcParms&, std::vector<TVantorMathCadente>& l) { --l[1].cbSize; }},
+      {"ShortRecord", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { --q.cbSize; }},
+      {"OneSegment", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { q.cadentiCount = 1; }},
+      {"NullSegments", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { q.cadenti = nullptr; }},
+  };
+  for (const auto& spoiler : spoilers) {
+    SCOPED_TRACE(spoiler.name);
+    std::vector<TVantorMathCadente> spoiled = lines;
+    std::vector<TVantorMathCadente*> spoiledPointers = Testing::Pointers(spoiled);
+    TVantorMathRectifCalcParms q = Testing::DefaultSearchParms(spoiledPointers);
+    spoiler.spoil(q, spoiled);
+    double focal = -1, noise = -1;
+    EXPECT_EQ(VantorCadentiFocalEstimate(&q, &focal), kInvalidArg);
+    EXPECT_EQ(VantorCadentiNoisePixels(&q, 1e-5, &noise), kInvalidArg);
+    EXPECT_EQ(focal, -1.0);
+    EXPECT_EQ(noise, -1.0);
+  }
+  double out = -1;
   EXPECT_EQ(VantorCadentiFocalEstimate(&p, nullptr), kInvalidArg);
-  EXPECT_EQ(VantorCadentiFocalEstimate(nullptr, &focal), kInvalidArg);
-  pointers[1] = nullptr;
-  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
-  pointers[1] = &lines[1];
-  lines[1].cbSize = sizeof(TVantorMathCadente) - 1;
-  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
-  lines[1].cbSize = sizeof(TVantorMathCadente);
-  p.cbSize = sizeof(p) - 1;
-  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
-  EXPECT_EQ(focal, -1.0);
+  EXPECT_EQ(VantorCadentiFocalEstimate(nullptr, &out), kInvalidArg);
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, nullptr), kInvalidArg);
+  EXPECT_EQ(VantorCadentiNoisePixels(nullptr, 1e-5, &out), kInvalidArg);
+  for (const double pixel : {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(pixel);
+    EXPECT_EQ(VantorCadentiNoisePixels(&p, pixel, &out), kInvalidArg);
+  }
+  EXPECT_EQ(out, -1.0);
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiNoisePixels(&p, 1e-5, &out); });
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiFocalEstimate(&p, &out); });
 }
 
 } // namespace
