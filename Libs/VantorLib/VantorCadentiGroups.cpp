@@ -106,7 +106,8 @@ std::vector<TCadentiGroup> GroupsOf(const TVantorMathRectifCalcParms& p) {
   for (uint32_t i = 0; i < p.cadentiCount; ++i) {
     const TVantorMathCadente* s = p.cadenti[i];
     const double key = DirectionKey(s->targetAngle);
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const TCadentiGroup& g) { return SameDirection(g.key, key); });
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const TCadentiGroup& g) { return SameDirection(g.key, key); });
     if (it == groups.end()) it = groups.insert(groups.end(), TCadentiGroup{key, {}, {}});
     it->segments.push_back(s);
     it->indices.push_back(i);

@@ -75,7 +75,8 @@ TLinesModel::TLinesModel(const TVantorMathRectifCalcParms& parms, double pixel)
     factors_.push_back(std::sqrt(2 * w));
     if (plain) weights_ += w;
     const TVantorMathCadente& s = *parms.cadenti[i];
-    centre_.x += (s.p1.x + s.p2.x) / (2 * parms.cadentiCount), centre_.y += (s.p1.y + s.p2.y) / (2 * parms.cadentiCount);
+    centre_.x += (s.p1.x + s.p2.x) / (2 * parms.cadentiCount);
+    centre_.y += (s.p1.y + s.p2.y) / (2 * parms.cadentiCount);
   }
   noise_ = LinesNoise(parms, pixel);
 }

@@ -276,6 +276,10 @@ struct TRecord {
   double ours, oracle, withLengths; // out of shape; infinity where there is nothing to measure
 };
 
+bool HasLengths(const TRecord& r) {
+  return r.variant == Testing::TLinesVariant::kStoreyAndWindow || r.variant == Testing::TLinesVariant::kWholeFacade;
+}
+
 // The counts of a row of records.
 struct TTally {
   int views = 0, answered = 0, exactOff1 = 0, noisyOff5 = 0, noisyOff5OracleRight = 0, off5 = 0;
@@ -297,7 +301,7 @@ struct TTally {
       open += r.code == kOrientationFocalOpen, contradicted += r.code == kOrientationFocalContradicted;
       noCamera += r.code == kOrientationNoRealCamera, onEnd += r.code == 2 && r.onEnd, disagree += r.code == 2 && !r.onEnd;
     }
-    if (r.variant == Testing::TLinesVariant::kStoreyAndWindow || r.variant == Testing::TLinesVariant::kWholeFacade) {
+    if (HasLengths(r)) {
       ++lengthsViews;
       if (r.code == 0 || r.code == kOrientationFocalOpen) {
         ++lengthsAnswered;
@@ -322,7 +326,8 @@ void PrintRow(const std::string& key, const TTally& t) {
 
 // Prints one table: the records `keep` keeps, in rows by `key`, in the order of the keys' first records.
 template <class Keep, class Key>
-std::vector<std::pair<std::string, TTally>> Table(const std::vector<TRecord>& records, const char* title, Keep keep, Key key) {
+std::vector<std::pair<std::string, TTally>> Table(const std::vector<TRecord>& records, const char* title, Keep keep,
+                                                  Key key) {
   std::vector<std::pair<std::string, TTally>> rows;
   for (const TRecord& r : records) {
     if (!keep(r)) continue;
@@ -368,12 +373,16 @@ int LinesFix(int count) {
                 std::vector<Testing::TKnownLength> lengths;
                 TVantorMathRectifCalcParms p{};
                 int32_t code = 0;
-                if (!Testing::SearchFamilyTrial({view, lines, sigma, variant}, factor, noise, segments, lengths, p, code)) return;
+                if (!Testing::SearchFamilyTrial({view, lines, sigma, variant}, factor, noise, segments, lengths, p, code))
+                  return;
                 const bool answer = code == 0 || code == kOrientationFocalOpen;
-                records.push_back({family, span, sigma, factor, lines, variant, code, code == 2 && VantorFocalOnWindowEnd(&p),
+                const double withLengths = answer && !lengths.empty()
+                                               ? Testing::OutOfShapeWithLengths(view, p.result, segments, lengths)
+                                               : INFINITY;
+                records.push_back({family, span, sigma, factor, lines, variant, code,
+                                   code == 2 && VantorFocalOnWindowEnd(&p),
                                    answer ? Testing::OutOfShape(view, p.result) : INFINITY,
-                                   Testing::OutOfShape(view, Testing::OracleCamera(segments)),
-                                   answer && !lengths.empty() ? Testing::OutOfShapeWithLengths(view, p.result, segments, lengths) : INFINITY});
+                                   Testing::OutOfShape(view, Testing::OracleCamera(segments)), withLengths});
               }
             });
           }
@@ -381,13 +390,15 @@ int LinesFix(int count) {
   Table(records, "by family and focal distance:", [](const TRecord&) { return true; },
         [](const TRecord& r) { return std::string(Testing::FamilyName(r.family)) + ", " + FactorName(r.factor); });
   Table(records, "the focal distance free or true, by span and lines:", freeOrTruth,
-        [](const TRecord& r) { return Format("%.0f %%, %.0f + %.0f", r.span * 100, r.lines) + Format(" + %.0f", r.lines); });
+        [](const TRecord& r) { return Format("%.0f %%, %.0f + ", r.span * 100, r.lines) + Format("%.0f", r.lines); });
   Table(records, "the focal distance free or true, by what the lines are:", freeOrTruth,
         [](const TRecord& r) { return std::string(Testing::VariantName(r.variant)); });
   Table(records, "the focal distance free or true, by noise:", freeOrTruth,
         [](const TRecord& r) { return Format("%.1f px, ", r.sigma) + FactorName(r.factor); });
   Table(records, "general views, 4 or more lines a direction at 0.5 px, by focal distance:",
-        [](const TRecord& r) { return r.family == Testing::TViewFamily::kGeneral && r.lines >= 4 && r.sigma == 0.5 && r.factor <= 1; },
+        [](const TRecord& r) {
+          return r.family == Testing::TViewFamily::kGeneral && r.lines >= 4 && r.sigma == 0.5 && r.factor <= 1;
+        },
         [](const TRecord& r) { return std::string(FactorName(r.factor)); });
 
   // The targets, over the rows where the focal distance is free or true (a wrong one fixed on
@@ -402,15 +413,16 @@ int LinesFix(int count) {
   }
   int disagreeWithLengths = 0;
   for (const TRecord& r : records)
-    disagreeWithLengths += freeOrTruth(r) && r.sigma <= 1 && r.code == 2 && !r.onEnd &&
-                           (r.variant == Testing::TLinesVariant::kStoreyAndWindow || r.variant == Testing::TLinesVariant::kWholeFacade);
+    disagreeWithLengths += freeOrTruth(r) && r.sigma <= 1 && r.code == 2 && !r.onEnd && HasLengths(r);
   auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
   const double off5Share = all.answered > 0 ? 100.0 * all.off5 / all.answered : 0;
-  const double lengthsShare = lengthsUpTo1.lengthsViews > 0 ? 100.0 * lengthsUpTo1.lengthsAnswered / lengthsUpTo1.lengthsViews : 0;
+  const double lengthsShare =
+      lengthsUpTo1.lengthsViews > 0 ? 100.0 * lengthsUpTo1.lengthsAnswered / lengthsUpTo1.lengthsViews : 0;
   const double refusedShare = general05.oracleRight > 0 ? 100.0 * general05.refusedOracleRight / general05.oracleRight : 0;
   const double contradictedShare = truth2.views > 0 ? 100.0 * truth2.contradicted / truth2.views : 0;
   std::printf("   targets (focal distance free or true):\n");
-  std::printf("   exact lines answered 0 more than 1 %% out of shape: %d (%s)\n", all.exactOff1, verdict(all.exactOff1 == 0));
+  std::printf("   exact lines answered 0 more than 1 %% out of shape: %d (%s)\n", all.exactOff1,
+              verdict(all.exactOff1 == 0));
   std::printf("   noisy lines answered 0 more than 5 %% out where the oracle is within 1 %%: %d (%s)\n",
               all.noisyOff5OracleRight, verdict(all.noisyOff5OracleRight == 0));
   std::printf("   answers 0 more than 5 %% out of shape: %d of %d, %.2f %% (%s)\n", all.off5, all.answered, off5Share,

@@ -320,7 +320,8 @@ inline bool SegmentOfPixels(const TPlaneView& v, Fundal::T_POINT2D from, double 
   VantorRectified2Photo(&probe, &seen, &cc);
   planeLength = pixels * v.PixelSize() * step / std::hypot(seen.x - from.x, seen.y - from.y);
   for (const double sense : {1.0, -1.0}) {
-    const Fundal::T_POINT2D end{start.x + sense * planeLength * std::sin(target), start.y + sense * planeLength * std::cos(target)};
+    const Fundal::T_POINT2D end{start.x + sense * planeLength * std::sin(target),
+                                start.y + sense * planeLength * std::cos(target)};
     Fundal::T_POINT2D photo{};
     VantorRectified2Photo(&end, &photo, &cc);
     out = TVantorMathCadente{sizeof(TVantorMathCadente), from, photo, {}, {}, target, 1.0};
@@ -351,7 +352,8 @@ inline bool TrialSegments(const TFamilyTrial& trial, std::mt19937& random, std::
   switch (trial.variant) {
   case TLinesVariant::kShortLine: {
     std::uniform_real_distribution<double> pixels(20, 50);
-    if (!add({0.3 * hw, -0.2 * hh}, 0.0, pixels(random), false) || !add({-0.25 * hw, 0.3 * hh}, kPi / 2, pixels(random), false))
+    if (!add({0.3 * hw, -0.2 * hh}, 0.0, pixels(random), false) ||
+        !add({-0.25 * hw, 0.3 * hh}, kPi / 2, pixels(random), false))
       return false;
     break;
   }

@@ -577,7 +577,8 @@ bool SearchTrial(const Testing::TFamilyTrial& trial, double factor, std::mt19937
   return true;
 }
 
-const std::vector<Testing::TLinesVariant> kEveryVariant(std::begin(Testing::kLinesVariants), std::end(Testing::kLinesVariants));
+const std::vector<Testing::TLinesVariant> kEveryVariant(std::begin(Testing::kLinesVariants),
+                                                        std::end(Testing::kLinesVariants));
 
 // Sampled trials of the comparison program's sweep of what the lines fix (section 6): views held level,
 // nearly level, with both tilts under 3 degrees and general ones; lines over 85, 50 and 25 % of the
@@ -676,7 +677,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesOwnNoiseDecidesWhatTheyFix) {
   });
   EXPECT_GE(oracleRight, 10);
   EXPECT_LE(refusedRight, 0.25 * oracleRight);
-  Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 20, 300, [&](const Testing::TPlaneView& view, std::mt19937& random) {
+  Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 20, 300, [&](const TPlaneView& view, std::mt19937& random) {
     TTrialAnswer a;
     ASSERT_TRUE(SearchTrial({view, 8, 2.0}, 0.0, random, a));
     if (a.code == kOk) {
@@ -777,7 +778,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, ALineOfAThirdDirectionKeepsTheJudgement) {
   for (const double pixels : {800.0, 30.0}) {
     for (const double diagonalDeg : {45.0, 30.0}) {
       for (const int lines : {2, 4}) {
-        SCOPED_TRACE(testing::Message() << "diagonal " << diagonalDeg << " of " << pixels << " px, " << lines << " + " << lines);
+        SCOPED_TRACE(testing::Message() << "diagonal " << diagonalDeg << " of " << pixels << " px, " << lines << " + "
+                                        << lines);
         const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 0, 25, 2);
         std::vector<TVantorMathCadente> segments;
         ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
@@ -983,7 +985,8 @@ TEST(VantorCadentiNoisePixels, WhatTheLinesCannotShowCountsAsAPixelAndCopiesCoun
   EXPECT_NEAR(NoisePixels(twice, pixel), once, 1e-6 * once);
   // Lines of a third direction have no perpendicular group: they change nothing.
   std::vector<TVantorMathCadente> third = noisy;
-  for (int i = 0; i < 3; ++i) third.push_back({sizeof(TVantorMathCadente), {0.001 * i, 0}, {0.001 * i + 0.002, 0.0015 * (i + 1)}, {}, {}, 0.6, 1});
+  for (int i = 0; i < 3; ++i)
+    third.push_back({sizeof(TVantorMathCadente), {0.001 * i, 0}, {0.001 * i + 0.002, 0.0015 * (i + 1)}, {}, {}, 0.6, 1});
   EXPECT_NEAR(NoisePixels(third, pixel), once, 1e-9 * once);
 }
 
@@ -1041,7 +1044,8 @@ TEST(VantorCadentiFocalEstimate, AndTheNoiseRefuseWhatTheyCannotRead) {
   EXPECT_EQ(VantorCadentiFocalEstimate(nullptr, &out), kInvalidArg);
   EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, nullptr), kInvalidArg);
   EXPECT_EQ(VantorCadentiNoisePixels(nullptr, 1e-5, &out), kInvalidArg);
-  for (const double pixel : {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+  for (const double pixel :
+       {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     SCOPED_TRACE(pixel);
     EXPECT_EQ(VantorCadentiNoisePixels(&p, pixel, &out), kInvalidArg);
   }
