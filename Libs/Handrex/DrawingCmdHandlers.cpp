@@ -57,7 +57,9 @@ constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 constexpr std::array<int8_t, 4> kPhases123 = {1, 2, 3, -1};
 constexpr std::array<int8_t, 4> kPhasesText = {3, 2, -1, -1};
 
-// A figure of no size is refused at its second point: a line, a circle, a vertex of a polyline.
+// A figure of no size is refused at its second point: a line, a circle, a vertex of a polyline. Points are
+// judged by the precision they were given in, whatever the image's pixels: a 1 cm line typed in metres on
+// 2 cm pixels is a line.
 constexpr std::array<TPointRule, 4> kApartAt1 = {TPointRule::kAny, TPointRule::kApart};
 constexpr std::array<TPointRule, 4> kSidesApartAt1 = {TPointRule::kAny, TPointRule::kSidesApart};
 

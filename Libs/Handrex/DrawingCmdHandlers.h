@@ -22,11 +22,11 @@
 //   blanks only: message 1007 and the question again; words longer than an answer holds
 //   (Ordonna::kAnswerTextSize - 1 bytes): message 1008 with that limit and the question again, nothing
 //   kept.
-// - Every figure refuses, with its message, a point that would leave it without size (TPointRule): a
-//   line's, a circle's or a construction line's second point within an image pixel of the first, a
-//   rectangle's or square's corner within a pixel of the first in x or y, a vertex of a polyline,
-//   polygon or spline within a pixel of the last, an arc's points within a pixel of each other or of
-//   one line.
+// - Every figure refuses, with its message, a point that would leave it without size (TPointRule),
+//   within the precision its points were given in (a typed coordinate's rounding, a click's screen
+//   pixel): a line's, a circle's or a construction line's second point on the first, a rectangle's or
+//   square's corner on the first's x or y, a vertex of a polyline, polygon or spline on the last, an
+//   arc's points on each other or on one line.
 #pragma once
 
 #include <string>

@@ -46,7 +46,7 @@ constexpr TCmdStep kAlignSteps[] = {{1000, 1001, 1008, "LPR"},
 
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
 // An edit whose second point lies on its base point would change nothing, or scale to nothing.
-constexpr std::array<TPointRule, 4> kOffTheBaseAt1 = {TPointRule::kAny, TPointRule::kNotOnBase};
+constexpr std::array<TPointRule, 4> kOffTheBaseAt1 = {TPointRule::kAny, TPointRule::kApart};
 
 }  // namespace
 
@@ -83,12 +83,14 @@ extern const TCmdPatternTable kOffsetTable{.stepOfPhase = {1, 2, 3, 4},
                                            .pointRules = kOffTheBaseAt1,
                                            .refusedPointId = 1010,
                                            .defaultStep = 1};
-// Stretch: the displacement's second point (phase 3) against its first (known point 2).
+// Stretch: the displacement's second point (phase 3) against its first (known point 2); and the figures
+// it reshapes, of which none may lose its size (a line's end stretched onto its other end).
 extern const TCmdPatternTable kStretchTable{
     .stepOfPhase = {0, 1, 2, 3},
     .steps = kStretchSteps,
-    .pointRules = {TPointRule::kAny, TPointRule::kAny, TPointRule::kAny, TPointRule::kNotOnBase},
+    .pointRules = {TPointRule::kAny, TPointRule::kAny, TPointRule::kAny, TPointRule::kKeepsFigures},
     .refusedPointId = 1011,
+    .figureRefusedId = 1012,
     .enteredStep = 4,
     .basePoint = 2};
 extern const TCmdPatternTable kAlignTable{.stepOfPhase = {0, 1, 2, 3}, .steps = kAlignSteps};

@@ -10,10 +10,12 @@
 // - Rotate, A (degrees) at step 2: the base point B (known point 0) plus 100 (cos, sin), z of B.
 // - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise the real base
 //   point + (s, 0, 0) clicked in real coordinates in either mode (the tool measures its factor there).
-// - A second point exactly on the base point (TPointRule::kNotOnBase: move and copy, mirror, rotate,
-//   scale, the offset's distance, the stretch's displacement), typed, given as a displacement of 0 or
-//   clicked, is refused with the command's message and asked for again: the edit would change nothing,
-//   lay copies on their originals or scale to nothing.
+// - A second point on the base point (TPointRule::kApart: move and copy, mirror, rotate, scale, the
+//   offset's distance, the stretch's displacement), typed (to its rounding), given as a displacement of
+//   0 or clicked (within a screen pixel), is refused with the command's message and asked for again:
+//   the edit would change nothing, lay copies on their originals or scale to nothing.
+// - Stretch: a displacement that would leave a figure it reshapes without size (a line's end onto its
+//   other end, a vertex onto its neighbour) is refused with message 1012, as the window judges it.
 // - Offset, step 1: D (a distance) or X (the default, tag 3 of "DocumentSettings" read at that moment)
 //   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), so the tool passes its two distance
 //   phases at once; A switches the tool to its through-point mode (phase 3, step 4), and I at step 4

@@ -36,7 +36,7 @@ void CentreText(double x, double y, char (&text)[64]) {
 extern const TCmdPatternTable kTwoImagePointTable{.stepOfPhase = kPhases12,
                                                   .steps = kTwoImagePointSteps,
                                                   .coords = TCoordUse::kImage,
-                                                  .pointRules = {TPointRule::kAny, TPointRule::kApart},
+                                                  .pointRules = {TPointRule::kAny, TPointRule::kPixelApart},
                                                   .refusedPointId = 1003};
 extern const TCmdPatternTable kKPointTable{
     .stepOfPhase = kPhases1, .steps = kKPointSteps, .coords = TCoordUse::kImage};

@@ -33,14 +33,18 @@ struct TCmdStep {
 };
 
 // Where a point given at a tool phase (typed or clicked) may lie, against the points before it: the
-// tool's known point phase - 1 is the one before. Distances are in image pixels.
+// tool's known point phase - 1 is the one before. "Apart" is within the precision the points were given
+// in (Fundal/PointPrecision.h): a typed coordinate's rounding, a clicked point's screen pixel; judged in
+// image and in real coordinates, since the figure keeps both.
 enum class TPointRule : uint8_t {
-  kAny,         // anywhere
-  kApart,       // at least a pixel from the one before (no line of no length, no circle of no radius,
-                // no vertex twice)
-  kSidesApart,  // at least a pixel from the one before in x and in y (no rectangle of no area)
-  kOffTheLine,  // kApart, and at phase 2 at least a pixel off the line through the two before (an arc)
-  kNotOnBase,   // anywhere but exactly on the one before (the base point of an edit)
+  kAny,          // anywhere
+  kApart,        // apart from the one before (no line of no length, no circle of no radius, no vertex
+                 // twice, no edit from its base onto its base)
+  kSidesApart,   // apart from the one before in x and in y (no rectangle of no area)
+  kOffTheLine,   // kApart, and at phase 2 off the line through the two before (an arc)
+  kPixelApart,   // at least an image pixel from the one before: a mark on the image itself, whose pixels
+                 // are what it is given in
+  kKeepsFigures, // kApart, and no figure the edit reshapes is left without size (the window judges)
 };
 
 enum class TCoordUse : uint8_t {
@@ -58,6 +62,8 @@ struct TCmdPatternTable {
   std::array<TPointRule, 4> pointRules{};  // by tool phase 0-3
   // Printed, with the prompt again, for a point the phase's rule refuses; the tool never sees it.
   uint32_t refusedPointId = 0;
+  // Printed instead for a point kKeepsFigures refuses because a figure would lose its size.
+  uint32_t figureRefusedId = 0;
   uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
   uint32_t basePoint = 0;     // the tool's known point a displacement is added to
   uint32_t defaultStep = 0;   // the step whose prompts show a default in their one "%s" (0: none)

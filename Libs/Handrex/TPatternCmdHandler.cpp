@@ -1,7 +1,8 @@
 #include "Handrex/TPatternCmdHandler.h"
 
-#include "Fundal/PlaneSums.h"
+#include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
+#include "Gestra/IToolManager.h"
 #include "Ordonna/ICmdContext.h"
 #include "Parlex/IMessageLoader.h"
 #include "Parlex/MessageText.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Handrex {
 
@@ -18,13 +20,29 @@ using Fundal::T_POINT3D;
 
 namespace {
 
-// The height of the triangle abc over its longest side: how far the three points lie from one line.
-// Zero when two of them coincide.
-double TriangleHeight(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, const Fundal::T_POINT2D& c) {
-  const double longest = std::max(
-      {std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y), std::hypot(a.x - c.x, a.y - c.y)});
-  if (longest == 0.0) return 0.0;
-  return std::fabs(Fundal::Cross(a, b, c)) / longest;
+using Gestra::ToolEventCoords;
+using Fundal::T_POINT2D;
+
+T_POINT2D LogicOf(const ToolEventCoords& c) { return c.logic; }
+T_POINT2D RealOf(const ToolEventCoords& c) { return {c.real.x, c.real.y}; }
+
+// Whether `point` leaves the figure without size under `rule`, against `before` (and, for a third point,
+// the line through `first` and `before`), in the coordinates `of` takes: within their rounding, or
+// within `click` where a point was clicked.
+template <class Of>
+bool WithoutSize(TPointRule rule, bool third, const ToolEventCoords& first, const ToolEventCoords& before,
+                 const ToolEventCoords& point, Of of, double click) {
+  const T_POINT2D a = of(first), b = of(before), p = of(point);
+  const double magnitude = third ? Fundal::Magnitude({a, b, p}) : Fundal::Magnitude({b, p});
+  const double tolerance = std::max(click, Fundal::RoundingAt(magnitude));
+  switch (rule) {
+    case TPointRule::kSidesApart:
+      return std::fabs(p.x - b.x) <= tolerance || std::fabs(p.y - b.y) <= tolerance;
+    case TPointRule::kOffTheLine:
+      return third ? Fundal::OnOneLine(a, b, p, tolerance) : Fundal::Coincide(b, p, tolerance);
+    default:
+      return Fundal::Coincide(b, p, tolerance);
+  }
 }
 
 }  // namespace
@@ -159,7 +177,9 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
     Reject();
     return;
   }
+  const bool outer = std::exchange(typing_, true);
   SimulateClick(&point, flag);
+  typing_ = outer;
 }
 
 // -- Points the figure cannot take ------------------------------------------------------------------
@@ -174,8 +194,14 @@ int32_t TPatternCmdHandler::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gest
   const auto& press = reinterpret_cast<const Gestra::ToolEventMouseClick&>(*event);
   // The click of a double click ends a figure at the point already taken; it adds none.
   if (event->type == Gestra::kToolEventMouseClick && press.dblClick != 0) return kOk;
-  if (!RefusesPoint(press.pt)) return kOk;
-  SayMsg(table_.refusedPointId);
+  // Typed points reach the tool as clicks from this handler; every other press is the mouse's.
+  const bool clicked = !typing_;
+  const TRefusal refusal = Refusal(press.pt, clicked);
+  if (refusal == TRefusal::kNone) {
+    Remember(press.pt, clicked);
+    return kOk;
+  }
+  SayMsg(refusal == TRefusal::kFigure ? table_.figureRefusedId : table_.refusedPointId);
   DoStep();
   *answer = 1;
   return kOk;
@@ -183,28 +209,56 @@ int32_t TPatternCmdHandler::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gest
 
 // Typed points reach the tools exactly, and clicks at a high zoom lie closer than the tools' minimum
 // track of a few screen pixels: a figure of no size would be made, and exported, without this check.
-bool TPatternCmdHandler::RefusesPoint(const Gestra::ToolEventCoords& point) {
+TPatternCmdHandler::TRefusal TPatternCmdHandler::Refusal(const ToolEventCoords& point, bool clicked) {
   int32_t phase = -1;
-  if (tool_ == nullptr || tool_->GetPhase(&phase) != kOk || phase < 1 || phase >= 4) return false;
+  if (tool_ == nullptr || tool_->GetPhase(&phase) != kOk || phase < 1 || phase >= 4) return TRefusal::kNone;
   const TPointRule rule = table_.pointRules[static_cast<size_t>(phase)];
-  if (rule == TPointRule::kAny) return false;
-  const Gestra::ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
-  const double dx = point.logic.x - before.logic.x, dy = point.logic.y - before.logic.y;
-  switch (rule) {
-    case TPointRule::kApart:
-      return std::hypot(dx, dy) < 1.0;
-    case TPointRule::kSidesApart:
-      return std::fabs(dx) < 1.0 || std::fabs(dy) < 1.0;
-    case TPointRule::kOffTheLine:
-      return std::hypot(dx, dy) < 1.0 ||
-             (phase == 2 && TriangleHeight(KnownPoint(0).logic, before.logic, point.logic) < 1.0);
-    case TPointRule::kNotOnBase:
-      return point.logic.x == before.logic.x && point.logic.y == before.logic.y &&
-             point.real.x == before.real.x && point.real.y == before.real.y;
-    case TPointRule::kAny:
-      break;
+  if (rule == TPointRule::kAny) return TRefusal::kNone;
+  const ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
+  if (rule == TPointRule::kPixelApart) {
+    const bool within = std::hypot(point.logic.x - before.logic.x, point.logic.y - before.logic.y) < 1.0;
+    return within ? TRefusal::kPoint : TRefusal::kNone;
+  }
+  const bool third = rule == TPointRule::kOffTheLine && phase == 2;
+  const ToolEventCoords first = third ? KnownPoint(0) : before;
+  const bool anyClicked = clicked || WasClicked(before) || (third && WasClicked(first));
+  const double click = anyClicked ? Fundal::ClickPrecision(ScreenPixel()) : 0.0;
+  if (WithoutSize(rule, third, first, before, point, LogicOf, click) ||
+      WithoutSize(rule, third, first, before, point, RealOf, 0.0))
+    return TRefusal::kPoint;
+  if (rule == TPointRule::kKeepsFigures && LeavesFigureWithoutSize(point, clicked)) return TRefusal::kFigure;
+  return TRefusal::kNone;
+}
+
+bool TPatternCmdHandler::WasClicked(const ToolEventCoords& known) const {
+  const uint32_t held = std::min<uint32_t>(givenCount_, given_.size());
+  for (uint32_t k = 1; k <= held; ++k) {
+    const TGivenPoint& given = given_[(givenCount_ - k) % given_.size()];
+    if (given.logic.x == known.logic.x && given.logic.y == known.logic.y) return given.clicked;
   }
   return false;
+}
+
+void TPatternCmdHandler::Remember(const ToolEventCoords& point, bool clicked) {
+  given_[givenCount_++ % given_.size()] = {point.logic, clicked};
+}
+
+double TPatternCmdHandler::ScreenPixel() {
+  Gestra::ToolScreenPixelQuery query{{sizeof query, Gestra::kToolQueryScreenPixel}, 1.0};
+  auto* tool = static_cast<Gestra::ITool*>(tool_);
+  // A window that cannot tell is taken at zoom 1, a pixel of the image a pixel of the screen.
+  if (toolManager_ == nullptr || tool == nullptr || toolManager_->ToolQuery(tool, &query.hdr) != kOk ||
+      !std::isfinite(query.size) || query.size <= 0.0)
+    return 1.0;
+  return query.size;
+}
+
+bool TPatternCmdHandler::LeavesFigureWithoutSize(const ToolEventCoords& point, bool clicked) {
+  Gestra::ToolFigureSizeQuery query{
+      {sizeof query, Gestra::kToolQueryFigureSize}, point, clicked ? 1u : 0u, 0};
+  auto* tool = static_cast<Gestra::ITool*>(tool_);
+  return toolManager_ != nullptr && tool != nullptr && toolManager_->ToolQuery(tool, &query.hdr) == kOk &&
+         query.noSize != 0;
 }
 
 int32_t TPatternCmdHandler::SendFinish(uint32_t closed) {

@@ -16,7 +16,10 @@
 // - A point that is not finite is never clicked: the error message and the prompt again.
 // - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
 //   edit from its base onto its base) never reaches the tool: the table's refused-point message and
-//   the prompt again. Typed points come to the tool as clicks, so one check sees both.
+//   the prompt again. Typed points come to the tool as clicks, so one check sees both; each is judged
+//   by the precision it was given in, a typed one by its rounding and a pressed one by the window's
+//   screen pixel (asked of the window, Gestra's query kind 1), and so is each point before it that the
+//   handler saw given.
 //
 // A class departs from the pattern by overriding HandleAnswer for its own keys and leaving the rest
 // to the base.
@@ -26,6 +29,8 @@
 #include "Handrex/ICADToolCmdHandler.h"
 #include "Handrex/TCmdPatternTable.h"
 #include "Ordonna/CmdAnswerMatch.h"
+
+#include <array>
 
 namespace Handrex {
 
@@ -39,7 +44,8 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   // kOk in every case.
   int32_t InternalHandleUserInput(const char* line) override;
   // While the command runs, swallows (answer 1) a press or a single click of the handler's tool whose
-  // point the phase's rule refuses, after the message and the prompt again; everything else passes.
+  // point the phase's rule refuses, after the message and the prompt again; everything else passes
+  // (the points let pass are remembered with how they were given).
   int32_t PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
                        int32_t* answer) override;
 
@@ -80,9 +86,29 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   const TCmdPatternTable& table_;
 
  private:
+  // A point the tool was given: its image point and whether it was clicked (else typed).
+  struct TGivenPoint {
+    Fundal::T_POINT2D logic;
+    bool clicked;
+  };
+  // What the rule of the tool's phase makes of a point.
+  enum class TRefusal : uint8_t { kNone, kPoint, kFigure };
+
   void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
-  // True when the rule of the tool's phase refuses `point` against the tool's points before it.
-  bool RefusesPoint(const Gestra::ToolEventCoords& point);
+  // Whether and why the rule of the tool's phase refuses `point` against the tool's points before it.
+  TRefusal Refusal(const Gestra::ToolEventCoords& point, bool clicked);
+  // Whether the known point was last given by a click (a point the handler did not see: typed).
+  bool WasClicked(const Gestra::ToolEventCoords& known) const;
+  void Remember(const Gestra::ToolEventCoords& point, bool clicked);
+  // The window's screen pixel in image units (1 where the window does not tell).
+  double ScreenPixel();
+  // Whether the window answers that the tool's action with `point` leaves a figure without size.
+  bool LeavesFigureWithoutSize(const Gestra::ToolEventCoords& point, bool clicked);
+
+  bool typing_ = false;  // a typed point is being clicked
+  // The last points given, newest at (givenCount_ - 1) % size: enough for every known point a rule reads.
+  std::array<TGivenPoint, 8> given_{};
+  uint32_t givenCount_ = 0;
 };
 
 }  // namespace Handrex

@@ -75,12 +75,12 @@ void SquareCorner(const ToolEventCoords& first, ToolEventCoords& second) {
   if (std::fabs(dx) < std::fabs(dy)) {
     const double s = dy >= 0.0 ? 1.0 : -1.0;
     second.device.y = SquaredDevice(first.device.y, s, first.device.x, second.device.x);
-    second.logic.y = std::trunc(first.logic.y + s * std::fabs(second.logic.x - first.logic.x));
+    second.logic.y = first.logic.y + s * std::fabs(second.logic.x - first.logic.x);
     second.real.y = first.real.y + s * std::fabs(dx);
   } else {
     const double s = dx >= 0.0 ? 1.0 : -1.0;
     second.device.x = SquaredDevice(first.device.x, s, first.device.y, second.device.y);
-    second.logic.x = std::trunc(first.logic.x + s * std::fabs(second.logic.y - first.logic.y));
+    second.logic.x = first.logic.x + s * std::fabs(second.logic.y - first.logic.y);
     second.real.x = first.real.x + s * std::fabs(dy);
   }
 }

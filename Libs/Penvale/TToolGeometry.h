@@ -33,8 +33,9 @@ void TurnAbout(const Gestra::ToolEventCoords& anchor, const Gestra::ToolEventCoo
 
 // Squares the second corner of a rectangle on the first: with d = second - first in real coordinates,
 // when |dx| < |dy| the y extent is replaced by the x extent (device y = y1 + s|device dx|, logic y =
-// trunc(y1 + s|logic dx|), real y = y1 + s|dx|, s the sign of dy); otherwise the x extent by the y
-// extent the same way. The other fields stay.
+// y1 + s|logic dx|, real y = y1 + s|dx|, s the sign of dy); otherwise the x extent by the y extent the
+// same way. The other fields stay. The logic corner keeps its fraction: cut to a whole pixel, a square
+// typed in metres on coarse pixels would lose up to a pixel of its side, and below a pixel all of it.
 void SquareCorner(const Gestra::ToolEventCoords& first, Gestra::ToolEventCoords& second);
 
 }  // namespace Penvale

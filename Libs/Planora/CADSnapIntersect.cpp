@@ -1,16 +1,20 @@
 #include "Planora/CADSnapIntersect.h"
 
 #include "Contara/IPtrList.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADSnapSegments.h"
 #include "Planora/ICADEntity.h"
+#include "Planora/TCADBoxIndex.h"
 #include "Trigal/TrxCircle2D.h"
 #include "Trigal/TrxSnap.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace Planora {
 
@@ -41,20 +45,97 @@ TRank RankOf(uint16_t kind) {
 bool IsStraight(TRank rank) { return rank == TRank::Line || rank == TRank::Polyline || rank == TRank::Rect; }
 bool IsRound(TRank rank) { return rank == TRank::Circle || rank == TRank::Arc; }
 
-// How much farther than the aperture a segment near the cursor is still looked at: Trigal's tests grow a
-// segment only by rounding, far below this margin.
+// How far beyond the aperture a box (of a segment or of an entity) is still looked at: the crossings of
+// segments are exact, those with circles off by rounding, far below this margin at any coordinates.
 constexpr double kSegmentSlack = 1e-5;
+constexpr double kRelativeSlack = 1e-9;
 
-// The segments of one side near the cursor, listed once in their order when they are few: a crossing
-// within the aperture lies on one of them, so the pairs of two long polylines are tried without walking
-// the second for every segment of the first.
-struct TNearSegments {
-  static constexpr size_t kCapacity = 64;
-  enum class TState { Unknown, Listed, TooMany };
-  TState state = TState::Unknown;
-  size_t count = 0;
-  std::array<TSnapVertex, 2 * kCapacity> ends;
+double ReachOf(const TCADSnapQuery& q) {
+  const T_POINT2D& c = q.Cursor();
+  return std::sqrt(static_cast<double>(q.Aperture2())) * (1 + kRelativeSlack) + kSegmentSlack +
+         kRelativeSlack * std::fmax(std::fabs(c.x), std::fabs(c.y));
+}
+
+bool InGrownBox(double xMin, double yMin, double xMax, double yMax, const T_POINT2D& p, double reach) {
+  return xMin - reach <= p.x && p.x <= xMax + reach && yMin - reach <= p.y && p.y <= yMax + reach;
+}
+
+// The segments an extension may run through: a line's, an open polyline's first and last.
+template <class Visit>
+void VisitExtensionSegments(const CADEntityDataHdr& record, TRank rank, Visit&& visit) {
+  if (rank == TRank::Line) {
+    const auto& line = reinterpret_cast<const CADEntityData_Line&>(record);
+    visit(TSnapVertex{line.P1, 0, {}}, TSnapVertex{line.P2, 1, {}});
+    return;
+  }
+  if (rank != TRank::Polyline || (record.Flags & kCADFlagClosed) != 0) return;
+  Contara::IRecList* list = reinterpret_cast<const CADEntityData_Polyline&>(record).Vertices;
+  uint32_t n = 0;
+  if (list == nullptr || list->GetCount(&n) != kOk || n < 2) return;
+  const auto vertex = [&](uint32_t index) {
+    void* item = nullptr;
+    list->GetData(index, &item);
+    const auto& v = *static_cast<const CADEntityPolylineVertex*>(item);
+    return TSnapVertex{CADPolylineSeq::PointOf(v), index, CADPolylineSeq::ZOf(record, v)};
+  };
+  visit(vertex(0), vertex(1));
+  if (n > 2) visit(vertex(n - 2), vertex(n - 1));
+}
+
+// Whether a point of a pair within the aperture may lie on the snapped entity: its stored box comes
+// within the aperture of the cursor, or a rule may extend it beyond the box (a line or an open polyline when
+// the entry wants extensions, an arc's full circle), or it has no box to go by (a construction line, a
+// record whose box the drawing does not keep).
+bool SnappedMayMeetNearCursor(const CADEntityDataHdr& record, TRank rank, const TCADSnapQuery& q, double reach) {
+  if (rank == TRank::XLine || rank == TRank::Arc || !TCADBoxIndex::IsFiledByBox(record)) return true;
+  if (q.WantsExtensions() && (rank == TRank::Line || rank == TRank::Polyline)) return true;
+  const Trigal::T_BBOX3D& box = record.BBox;
+  return InGrownBox(box.min.x, box.min.y, box.max.x, box.max.y, q.Cursor(), reach);
+}
+
+// The same for a partner of the snapped entity's rank `snapped`. A partner is extended only where it is
+// the first of its pair, a line or an open polyline against a snapped rectangle, circle or construction
+// line; then the line of an end segment must pass within the aperture of the cursor.
+bool PartnerMayMeetNearCursor(const CADEntityDataHdr& record, TRank rank, TRank snapped, const TCADSnapQuery& q,
+                              double reach) {
+  if (rank == TRank::XLine || !TCADBoxIndex::IsFiledByBox(record)) return true;
+  const Trigal::T_BBOX3D& box = record.BBox;
+  if (InGrownBox(box.min.x, box.min.y, box.max.x, box.max.y, q.Cursor(), reach)) return true;
+  if (!q.WantsExtensions() || (snapped != TRank::Rect && snapped != TRank::Circle && snapped != TRank::XLine))
+    return false;
+  bool near = false;
+  VisitExtensionSegments(record, rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    near = near || Trigal::snapUtP2LinDist2(&q.Cursor(), &a.pt, &b.pt) < static_cast<long double>(reach) * reach;
+  });
+  return near;
+}
+
+} // namespace
+
+// One entity's segments near the cursor, in their order: a crossing within the aperture lies on one of
+// them, so each pair of entities pairs only these.
+struct TCADSnapSegmentCache::TEntry {
+  bool listed = false;
+  std::vector<std::array<TSnapVertex, 2>> near;
+  std::optional<TSplineCurve> curve; // a spline's, made once it is paired with a straight entity
 };
+
+TCADSnapSegmentCache::TCADSnapSegmentCache() = default;
+TCADSnapSegmentCache::~TCADSnapSegmentCache() = default;
+
+TCADSnapSegmentCache::TEntry& TCADSnapSegmentCache::Of(const CADEntityDataHdr* record, const T_POINT2D& cursor,
+                                                       double reach) {
+  if (cursor.x != cursor_.x || cursor.y != cursor_.y || reach != reach_) {
+    entries_.clear();
+    cursor_ = cursor;
+    reach_ = reach;
+  }
+  std::unique_ptr<TEntry>& entry = entries_[record];
+  if (entry == nullptr) entry = std::make_unique<TEntry>();
+  return *entry;
+}
+
+namespace {
 
 // One entity of the pair.
 struct TSide {
@@ -62,13 +143,12 @@ struct TSide {
   ICADEntity* entity;
   TRank rank;
   bool snapped;
-  std::optional<TSplineCurve> curve; // a spline's, made once for the pair when a crossing may be near
-  TNearSegments near;
+  TCADSnapSegmentCache::TEntry& known;
 
   template <class Visit>
   bool VisitSegments(Visit&& visit) const {
     if (rank != TRank::Spline) return Planora::VisitSegments(*record, visit);
-    return curve && curve->VisitSegments(visit);
+    return known.curve && known.curve->VisitSegments(visit);
   }
   // A construction line's two points.
   std::array<T_POINT2D, 2> Points() const {
@@ -82,72 +162,60 @@ const Kind& KindOf(const TSide& side) {
   return reinterpret_cast<const Kind&>(*side.record);
 }
 
-// The segments an extension may run through: a line's, an open polyline's first and last.
-template <class Visit>
-bool VisitExtensionSegments(const TSide& side, Visit&& visit) {
-  if (side.rank == TRank::Line) {
-    const auto& line = KindOf<CADEntityData_Line>(side);
-    return visit(TSnapVertex{line.P1, 0, {}}, TSnapVertex{line.P2, 1, {}});
-  }
-  if (side.rank != TRank::Polyline || (side.record->Flags & kCADFlagClosed) != 0) return false;
-  const auto& polyline = KindOf<CADEntityData_Polyline>(side);
-  Contara::IRecList* list = polyline.Vertices;
-  uint32_t n = 0;
-  if (list == nullptr || list->GetCount(&n) != kOk || n < 2) return false;
-  const auto vertex = [&](uint32_t index) {
-    void* item = nullptr;
-    list->GetData(index, &item);
-    const auto& v = *static_cast<const CADEntityPolylineVertex*>(item);
-    return TSnapVertex{CADPolylineSeq::PointOf(v), index, CADPolylineSeq::ZOf(*side.record, v)};
-  };
-  return visit(vertex(0), vertex(1)) || visit(vertex(n - 2), vertex(n - 1));
-}
+// A point of a pair: where, how far from the cursor, and what the result records of it.
+struct TPairPoint {
+  bool found = false;
+  T_POINT2D pt{};
+  double d2 = 0.0;
+  TSnapHeight height{};
+  int32_t subIndex = 0; // 1 for an extension
+  uint32_t extKind = 0;
+  std::array<T_POINT2D, 3> extPts{};
+};
 
-// The pair and what its results need.
+// One pair and its nearest point: the rules offer every point they find, and of those within the aperture
+// the nearest stays (the first found of equally near ones). Extensions are looked for only where the pair
+// has no proper point.
 class TPair {
 public:
-  TPair(TCADSnapQuery& q, TSide& first, TSide& second)
-      : q_(q),
-        first_(first),
-        second_(second),
-        reach_(std::sqrt(static_cast<double>(q.Aperture2())) + kSegmentSlack) {}
+  TPair(TCADSnapQuery& q, TSide& first, TSide& second, double reach)
+      : q_(q), first_(first), second_(second), reach_(reach) {}
 
-  bool Apply();
+  const TPairPoint& Apply();
 
 private:
-  bool StraightStraight();
-  bool StraightRound();
-  bool StraightXLine();
-  bool RoundRound();
-  bool RoundXLine();
-  bool XLineXLine();
-  bool XLineCurve();
+  void StraightStraight();
+  void StraightRound();
+  void StraightXLine();
+  void RoundRound();
+  void RoundXLine();
+  void XLineXLine();
+  void XLineCurve();
+  // The construction line's crossings with the segments of `side` near the cursor, as proper points.
+  void AcrossXLine(TSide& side, const std::array<T_POINT2D, 2>& xline);
 
   // Whether the cursor lies in the segment's box grown by the aperture: a crossing on the segment within
   // the aperture of the cursor needs it, so every other segment is passed over at once.
   bool NearCursor(const TSnapVertex& a, const TSnapVertex& b) const {
-    const T_POINT2D& c = q_.Cursor();
-    return std::fmin(a.pt.x, b.pt.x) - reach_ <= c.x && c.x <= std::fmax(a.pt.x, b.pt.x) + reach_ &&
-           std::fmin(a.pt.y, b.pt.y) - reach_ <= c.y && c.y <= std::fmax(a.pt.y, b.pt.y) + reach_;
+    return InGrownBox(std::fmin(a.pt.x, b.pt.x), std::fmin(a.pt.y, b.pt.y), std::fmax(a.pt.x, b.pt.x),
+                      std::fmax(a.pt.y, b.pt.y), q_.Cursor(), reach_);
   }
-  bool Within(const T_POINT2D& p) const { return q_.Dist2(p) < q_.Aperture2(); }
-  // visit(a, b) for the segments of `side` near the cursor, in order, until it answers true.
+  // visit(a, b) for the segments of `side` near the cursor, in order.
   template <class Visit>
-  bool VisitNearSegments(TSide& side, Visit&& visit);
+  void VisitNear(TSide& side, Visit&& visit);
   // The result's Z: the first entity's header, but in the line-polyline pair the line's header when it
   // has both Z bits (0 and 0 with the entity-wide bit alone) and otherwise the polyline segment's.
   TSnapHeight HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSnapVertex* b) const;
-  bool Proper(const T_POINT2D& x, TSnapHeight height) {
-    q_.Hit(x, q_.Dist2(x), height, 0);
-    return true;
+  void Offer(const T_POINT2D& x, TSnapHeight height, int32_t subIndex, uint32_t extKind,
+             std::initializer_list<T_POINT2D> piece) {
+    const double d2 = q_.Dist2(x);
+    if (!(d2 < q_.Aperture2()) || (best_.found && !(d2 < best_.d2))) return;
+    best_ = {true, x, d2, height, subIndex, extKind, {}};
+    std::copy(piece.begin(), piece.end(), best_.extPts.begin());
   }
-  bool Extension(const T_POINT2D& x, TSnapHeight height, uint32_t kind,
-                 std::initializer_list<T_POINT2D> piece) {
-    q_.Hit(x, q_.Dist2(x), height, 1);
-    q_.Result().ExtKind = kind;
-    uint32_t i = 0;
-    for (const T_POINT2D& p : piece) q_.Result().ExtPts[i++] = p;
-    return true;
+  void Proper(const T_POINT2D& x, TSnapHeight height) { Offer(x, height, 0, 0, {}); }
+  void Extension(const T_POINT2D& x, TSnapHeight height, uint32_t kind, std::initializer_list<T_POINT2D> piece) {
+    Offer(x, height, 1, kind, piece);
   }
   TSnapHeight FirstHeader() const { return {first_.record->Z, first_.record->ZElevation}; }
   bool IsLinePolyline() const { return first_.rank == TRank::Line && second_.rank == TRank::Polyline; }
@@ -156,6 +224,7 @@ private:
   TSide& first_;
   TSide& second_;
   double reach_;
+  TPairPoint best_;
 };
 
 TSnapHeight TPair::HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSnapVertex* b) const {
@@ -167,58 +236,40 @@ TSnapHeight TPair::HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSna
 }
 
 template <class Visit>
-bool TPair::VisitNearSegments(TSide& side, Visit&& visit) {
-  TNearSegments& near = side.near;
-  if (near.state == TNearSegments::TState::Unknown) {
-    near.state = TNearSegments::TState::Listed;
+void TPair::VisitNear(TSide& side, Visit&& visit) {
+  TCADSnapSegmentCache::TEntry& known = side.known;
+  if (!known.listed) {
+    known.listed = true;
     side.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
-      if (!NearCursor(a, b)) return false;
-      if (near.count == TNearSegments::kCapacity) {
-        near.state = TNearSegments::TState::TooMany;
-        return true;
-      }
-      near.ends[2 * near.count] = a;
-      near.ends[2 * near.count + 1] = b;
-      ++near.count;
+      if (NearCursor(a, b)) known.near.push_back({a, b}); // may throw bad_alloc: kOutOfMemory
       return false;
     });
   }
-  if (near.state == TNearSegments::TState::TooMany)
-    return side.VisitSegments(
-        [&](const TSnapVertex& a, const TSnapVertex& b) { return NearCursor(a, b) && visit(a, b); });
-  for (size_t i = 0; i < near.count; ++i)
-    if (visit(near.ends[2 * i], near.ends[2 * i + 1])) return true;
-  return false;
+  for (const auto& segment : known.near) visit(segment[0], segment[1]);
 }
 
 // Straight with straight (and with a spline's curve): crossings of the segments, then of the extended
 // entity's segment lines with the other's segments.
-bool TPair::StraightStraight() {
-  const bool found = VisitNearSegments(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
-    return VisitNearSegments(second_, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
+void TPair::StraightStraight() {
+  VisitNear(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    VisitNear(second_, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
-      long double d2 = 0.0L;
-      if (!Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) ||
-          !(d2 < q_.Aperture2()))
-        return false;
-      return Proper(x, HeightAt(x, &e1, &e2));
+      if (Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, nullptr, nullptr))
+        Proper(x, HeightAt(x, &e1, &e2));
     });
   });
-  if (found || !q_.WantsExtensions()) return found;
+  if (best_.found || !q_.WantsExtensions()) return;
   // In the line-polyline pair the snapped one of the two is extended, elsewhere the first.
   const bool extendFirst = !IsLinePolyline() || first_.snapped;
   const TSide& extended = extendFirst ? first_ : second_;
   TSide& other = extendFirst ? second_ : first_;
-  return VisitExtensionSegments(extended, [&](const TSnapVertex& a, const TSnapVertex& b) {
-    return VisitNearSegments(other, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
+  VisitExtensionSegments(*extended.record, extended.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    VisitNear(other, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
-      long double d2 = 0.0L;
-      if (!Trigal::snapUtLnSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, &q_.Cursor(), &d2) ||
-          !(d2 < q_.Aperture2()))
-        return false;
+      if (!Trigal::snapUtLnSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, nullptr, nullptr)) return;
       const TSnapVertex& polyA = extendFirst ? e1 : a;
       const TSnapVertex& polyB = extendFirst ? e2 : b;
-      return Extension(x, HeightAt(x, &polyA, &polyB), 0, {a.pt, b.pt});
+      Extension(x, HeightAt(x, &polyA, &polyB), 0, {a.pt, b.pt});
     });
   });
 }
@@ -230,82 +281,6 @@ int RoundLinePoints(Trigal::T_CIRCLE2D& round, bool arc, const T_POINT2D& p, con
   const int code = round.CalcLineIntersection(&p, &q, out);
   if (code == 2) return 2;
   return arc && code == 3 ? 1 : 0;
-}
-
-// Straight with circle or arc: the round one's points on each segment, then on the extended segment lines,
-// then (an arc snapped against a line or polyline) the arc's full circle on the segments.
-bool TPair::StraightRound() {
-  const bool arc = second_.rank == TRank::Arc;
-  Trigal::T_CIRCLE2D circle;
-  Trigal::T_ARC3P2D arcShape;
-  if (arc) {
-    const auto& record = KindOf<CADEntityData_Arc>(second_);
-    arcShape = Trigal::T_ARC3P2D(record.P1, record.P3, record.P2);
-  } else {
-    const auto& record = KindOf<CADEntityData_Circle>(second_);
-    circle.Center = record.Center;
-    circle.R = std::hypot(record.RadiusPt.x - record.Center.x, record.RadiusPt.y - record.Center.y);
-    circle.Valid = 1;
-  }
-  Trigal::T_CIRCLE2D& round = arc ? static_cast<Trigal::T_CIRCLE2D&>(arcShape) : circle;
-  const bool found = first_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
-    if (!NearCursor(a, b)) return false;
-    T_POINT2D points[2];
-    const int n = RoundLinePoints(round, arc, a.pt, b.pt, points);
-    for (int i = 0; i < n; ++i)
-      if (Within(points[i]) && T_LINE2D::CheckPtInRect(a.pt, b.pt, points[i]))
-        return Proper(points[i], FirstHeader());
-    return false;
-  });
-  if (found) return true;
-  if (q_.WantsExtensions() && (!arc || first_.snapped) &&
-      VisitExtensionSegments(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
-        T_POINT2D points[2];
-        const int n = RoundLinePoints(round, arc, a.pt, b.pt, points);
-        for (int i = 0; i < n; ++i)
-          if (Within(points[i])) return Extension(points[i], FirstHeader(), 0, {a.pt, b.pt});
-        return false;
-      }))
-    return true;
-  if (!arc || !second_.snapped || first_.rank == TRank::Rect) return false;
-  const auto& record = KindOf<CADEntityData_Arc>(second_);
-  return first_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
-    if (!NearCursor(a, b)) return false;
-    T_POINT2D points[2];
-    if (arcShape.T_CIRCLE2D::CalcLineIntersection(&a.pt, &b.pt, points) != 2) return false;
-    for (const T_POINT2D& x : points)
-      if (T_LINE2D::CheckPtInRect(a.pt, b.pt, x) && Within(x))
-        return Extension(x, FirstHeader(), 1, {record.P1, record.P2, record.P3});
-    return false;
-  });
-}
-
-// Straight with a construction line: a line's crossing lies on it or on its extension; a polyline's or
-// rectangle's on a segment, an open polyline's also on the lines of its end segments.
-bool TPair::StraightXLine() {
-  const std::array<T_POINT2D, 2> xline = second_.Points();
-  if (first_.rank == TRank::Line) {
-    const auto& line = KindOf<CADEntityData_Line>(first_);
-    T_POINT2D x{};
-    if (T_LINE2D(line.P1, line.P2).Intersect(T_LINE2D(xline[0], xline[1]), &x) != 0 || !Within(x))
-      return false;
-    if (T_LINE2D::CheckPtInRect(line.P1, line.P2, x)) return Proper(x, FirstHeader());
-    return q_.WantsExtensions() && Extension(x, FirstHeader(), 0, {line.P1, line.P2});
-  }
-  const bool found = first_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
-    T_POINT2D x{};
-    long double d2 = 0.0L;
-    return NearCursor(a, b) &&
-           Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, &q_.Cursor(), &d2) &&
-           d2 < q_.Aperture2() && Proper(x, FirstHeader());
-  });
-  if (found || !q_.WantsExtensions()) return found;
-  return VisitExtensionSegments(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
-    T_POINT2D x{};
-    long double d2 = 0.0L;
-    return Trigal::snapUtLnLnIntersect(&a.pt, &b.pt, &xline[0], &xline[1], &x, &q_.Cursor(), &d2) &&
-           d2 < q_.Aperture2() && Extension(x, FirstHeader(), 0, {a.pt, b.pt});
-  });
 }
 
 // The circle of a circle entity, or the arc of an arc entity.
@@ -328,9 +303,51 @@ struct TRoundShape {
   Trigal::T_CIRCLE2D& Shape() { return isArc ? static_cast<Trigal::T_CIRCLE2D&>(arc) : circle; }
 };
 
-// Circles and arcs with each other: the first point within the aperture, else the second. A circle with
-// a circle or an arc also takes a single touching point, two arcs do not.
-bool TPair::RoundRound() {
+// Straight with circle or arc: the round one's points on each segment, then on the extended segment lines,
+// then (an arc snapped against a line or polyline) the arc's full circle on the segments.
+void TPair::StraightRound() {
+  TRoundShape round(second_);
+  const auto pointsOn = [&](const TSnapVertex& a, const TSnapVertex& b, auto&& use) {
+    T_POINT2D points[2];
+    const int n = RoundLinePoints(round.Shape(), round.isArc, a.pt, b.pt, points);
+    for (int i = 0; i < n; ++i) use(points[i]);
+  };
+  VisitNear(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    pointsOn(a, b, [&](const T_POINT2D& x) {
+      if (T_LINE2D::CheckPtInRect(a.pt, b.pt, x)) Proper(x, FirstHeader());
+    });
+  });
+  if (best_.found) return;
+  if (q_.WantsExtensions() && (!round.isArc || first_.snapped))
+    VisitExtensionSegments(*first_.record, first_.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
+      pointsOn(a, b, [&](const T_POINT2D& x) { Extension(x, FirstHeader(), 0, {a.pt, b.pt}); });
+    });
+  if (best_.found || !round.isArc || !second_.snapped || first_.rank == TRank::Rect) return;
+  const auto& record = KindOf<CADEntityData_Arc>(second_);
+  VisitNear(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    T_POINT2D points[2];
+    if (round.arc.T_CIRCLE2D::CalcLineIntersection(&a.pt, &b.pt, points) != 2) return;
+    for (const T_POINT2D& x : points)
+      if (T_LINE2D::CheckPtInRect(a.pt, b.pt, x)) Extension(x, FirstHeader(), 1, {record.P1, record.P2, record.P3});
+  });
+}
+
+// Straight with a construction line: the crossing on a segment, else (an open polyline's end segment or a
+// line) on the segment's line.
+void TPair::StraightXLine() {
+  const std::array<T_POINT2D, 2> xline = second_.Points();
+  AcrossXLine(first_, xline);
+  if (best_.found || !q_.WantsExtensions()) return;
+  VisitExtensionSegments(*first_.record, first_.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
+    T_POINT2D x{};
+    if (Trigal::snapUtLnLnIntersect(&a.pt, &b.pt, &xline[0], &xline[1], &x, nullptr, nullptr))
+      Extension(x, FirstHeader(), 0, {a.pt, b.pt});
+  });
+}
+
+// Circles and arcs with each other. A circle with a circle or an arc also takes a single touching point,
+// two arcs do not.
+void TPair::RoundRound() {
   TRoundShape first(first_), second(second_);
   T_POINT2D points[2];
   int n = 0;
@@ -344,68 +361,55 @@ bool TPair::RoundRound() {
     const int code = first.arc.CalcArcIntersection(second.arc, points);
     n = code == 3 ? 2 : code == 4 ? 1 : 0;
   }
-  for (int i = 0; i < n; ++i)
-    if (Within(points[i])) return Proper(points[i], FirstHeader());
-  return false;
+  for (int i = 0; i < n; ++i) Proper(points[i], FirstHeader());
 }
 
-bool TPair::RoundXLine() {
+void TPair::RoundXLine() {
   TRoundShape round(first_);
   const std::array<T_POINT2D, 2> xline = second_.Points();
   T_POINT2D points[2];
   const int n = RoundLinePoints(round.Shape(), round.isArc, xline[0], xline[1], points);
-  for (int i = 0; i < n; ++i)
-    if (Within(points[i])) return Proper(points[i], FirstHeader());
-  return false;
+  for (int i = 0; i < n; ++i) Proper(points[i], FirstHeader());
 }
 
-bool TPair::XLineXLine() {
+void TPair::XLineXLine() {
   const std::array<T_POINT2D, 2> a = first_.Points(), b = second_.Points();
   T_POINT2D x{};
-  return T_LINE2D(a[0], a[1]).Intersect(T_LINE2D(b[0], b[1]), &x) == 0 && Within(x) &&
-         Proper(x, FirstHeader());
+  if (T_LINE2D(a[0], a[1]).Intersect(T_LINE2D(b[0], b[1]), &x) == 0) Proper(x, FirstHeader());
 }
 
 // The construction line across the curve's segments, as across a polyline's.
-bool TPair::XLineCurve() {
-  const std::array<T_POINT2D, 2> xline = first_.Points();
-  return second_.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
+void TPair::XLineCurve() { AcrossXLine(second_, first_.Points()); }
+
+void TPair::AcrossXLine(TSide& side, const std::array<T_POINT2D, 2>& xline) {
+  VisitNear(side, [&](const TSnapVertex& a, const TSnapVertex& b) {
     T_POINT2D x{};
-    long double d2 = 0.0L;
-    return NearCursor(a, b) &&
-           Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, &q_.Cursor(), &d2) &&
-           d2 < q_.Aperture2() && Proper(x, FirstHeader());
+    if (Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, nullptr, nullptr))
+      Proper(x, FirstHeader());
   });
 }
 
-bool TPair::Apply() {
+const TPairPoint& TPair::Apply() {
   const TRank a = first_.rank, b = second_.rank;
   if (IsStraight(a)) {
-    if (IsStraight(b) || b == TRank::Spline) return StraightStraight();
-    if (IsRound(b)) return StraightRound();
-    return b == TRank::XLine && StraightXLine();
+    if (IsStraight(b) || b == TRank::Spline)
+      StraightStraight();
+    else if (IsRound(b))
+      StraightRound();
+    else if (b == TRank::XLine)
+      StraightXLine();
+  } else if (IsRound(a)) {
+    if (IsRound(b))
+      RoundRound();
+    else if (b == TRank::XLine)
+      RoundXLine();
+  } else if (a == TRank::XLine) {
+    if (b == TRank::XLine)
+      XLineXLine();
+    else if (b == TRank::Spline)
+      XLineCurve();
   }
-  if (IsRound(a)) {
-    if (IsRound(b)) return RoundRound();
-    return b == TRank::XLine && RoundXLine();
-  }
-  if (a != TRank::XLine) return false;
-  if (b == TRank::XLine) return XLineXLine();
-  return b == TRank::Spline && XLineCurve();
-}
-
-// Whether p lies within `reach` of the box of the spline's control points. A B-spline curve lies in the
-// convex hull of its control points, so a crossing within the aperture of a cursor farther away cannot exist.
-bool NearControlPoints(const CADEntityData_Spline& spline, const T_POINT2D& p, double reach) {
-  bool any = false;
-  T_POINT2D low{}, high{};
-  ForEachVertex<CADSplineSeq>(spline.CtrlPoints, [&](const T_POINT2D& v) {
-    low = any ? T_POINT2D{std::fmin(low.x, v.x), std::fmin(low.y, v.y)} : v;
-    high = any ? T_POINT2D{std::fmax(high.x, v.x), std::fmax(high.y, v.y)} : v;
-    any = true;
-  });
-  return any && low.x - reach <= p.x && p.x <= high.x + reach && low.y - reach <= p.y &&
-         p.y <= high.y + reach;
+  return best_;
 }
 
 // The partner's record when it is a whole record of a kind with a pair rule, other than the snapped one.
@@ -417,34 +421,57 @@ const CADEntityDataHdr* PartnerRecord(ICADEntity* partner, const CADEntityDataHd
   return record;
 }
 
-} // namespace
-
-int32_t SnapIntersection(TCADSnapQuery& q) {
-  if (q.Mode() != CADSNAP_INTERSECTION || !q.FindElement(CADSNAP_KEY_PARTNERS)) return kNo;
-  Contara::IPtrList* partners = q.ElementPartners();
-  if (partners == nullptr) return kNo;
+// The nearest point of the snapped entity with every partner, and the partner's id.
+int32_t NearestOfPairs(TCADSnapQuery& q, Contara::IPtrList& partners, TCADSnapSegmentCache& cache, double reach) {
   CADEntityDataHdr& snapped = q.Record();
+  const auto sideOf = [&](const CADEntityDataHdr* record, ICADEntity* entity, bool isSnapped) {
+    return TSide{record, entity, RankOf(record->Type), isSnapped, cache.Of(record, q.Cursor(), reach)};
+  };
+  TSide mine = sideOf(&snapped, snapped.EntityIntf, true);
+  TPairPoint best;
+  CADEntityRuntimeID_Dummy* partnerId = nullptr;
   Contara::TPtrListNodeType_Dummy* node = nullptr;
-  for (partners->GetFirst(&node); node != nullptr; partners->GetNext(node, &node)) {
+  for (partners.GetFirst(&node); node != nullptr; partners.GetNext(node, &node)) {
     void* item = nullptr;
-    partners->GetDataEx(node, &item);
+    partners.GetDataEx(node, &item);
     auto* partner = static_cast<ICADEntity*>(item);
     const CADEntityDataHdr* record = PartnerRecord(partner, snapped);
-    if (record == nullptr) continue;
-    TSide mine{&snapped, snapped.EntityIntf, RankOf(snapped.Type), true, {}, {}};
-    TSide theirs{record, partner, RankOf(record->Type), false, {}, {}};
+    if (record == nullptr || !PartnerMayMeetNearCursor(*record, RankOf(record->Type), mine.rank, q, reach)) continue;
+    TSide theirs = sideOf(record, partner, false);
     const bool mineFirst = mine.rank <= theirs.rank;
     TSide& first = mineFirst ? mine : theirs;
     TSide& second = mineFirst ? theirs : mine;
     if (second.rank == TRank::Spline && (IsStraight(first.rank) || first.rank == TRank::XLine) &&
-        NearControlPoints(KindOf<CADEntityData_Spline>(second), q.Cursor(),
-                          std::sqrt(static_cast<double>(q.Aperture2())) + kSegmentSlack))
-      second.curve.emplace(second.entity);
-    if (!TPair(q, first, second).Apply()) continue;
-    q.Result().PartnerID = record->RuntimeID;
-    return kOk;
+        !second.known.curve)
+      second.known.curve.emplace(second.entity);
+    const TPairPoint found = TPair(q, first, second, reach).Apply();
+    if (!found.found || (best.found && !(found.d2 < best.d2))) continue;
+    best = found;
+    partnerId = record->RuntimeID;
   }
-  return kNo;
+  if (!best.found) return kNo;
+  q.Hit(best.pt, best.d2, best.height, best.subIndex);
+  q.Result().PartnerID = partnerId;
+  if (best.subIndex == 1) {
+    q.Result().ExtKind = best.extKind;
+    std::copy(best.extPts.begin(), best.extPts.end(), q.Result().ExtPts);
+  }
+  return kOk;
+}
+
+} // namespace
+
+int32_t SnapIntersection(TCADSnapQuery& q, TCADSnapSegmentCache* search) {
+  if (q.Mode() != CADSNAP_INTERSECTION || !q.FindElement(CADSNAP_KEY_PARTNERS)) return kNo;
+  Contara::IPtrList* partners = q.ElementPartners();
+  const CADEntityDataHdr& snapped = q.Record();
+  const double reach = ReachOf(q);
+  if (partners == nullptr || !SnappedMayMeetNearCursor(snapped, RankOf(snapped.Type), q, reach)) return kNo;
+  return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory, [&] {
+    if (search != nullptr) return NearestOfPairs(q, *partners, *search, reach);
+    TCADSnapSegmentCache own;
+    return NearestOfPairs(q, *partners, own, reach);
+  });
 }
 
 } // namespace Planora

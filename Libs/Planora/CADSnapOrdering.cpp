@@ -4,6 +4,7 @@
 #include "Planora/ICADEntitySnapper.h"
 #include "Trigal/TrxVect2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -47,18 +48,53 @@ double ConstrainedAngleDeg(const T_POINT2D& reference, const T_POINT2D& cursor, 
   return whole * step.stepDeg + step.offsetDeg;
 }
 
+// Deliberately not the ordering the snap records were designed with, which counted two results as equally
+// distant when their squared distances differed by less than the squared aperture: any candidate inside
+// the aperture could then win on priority or on the order it was found in (a text's point 27 pixels away
+// over a corner 3.5 pixels from the cursor). Equally near is now a pixel's worth of distance.
+double DistanceOf(const CADSnapResult& r) { return std::sqrt(std::fmax(r.Dist2, 0.0)); }
+
+double EquallyNearWithin(const CADSnapEnableParms& table) {
+  return kEquallyNearFraction * std::sqrt(std::fmax(table.Aperture2, 0.0));
+}
+
+int32_t PriorityOf(const CADSnapResult& r, const CADSnapEnableParms& table) {
+  return table.Entries[r.EnableIndex].Priority;
+}
+
 } // namespace
 
+bool SnapRanksBefore(const CADSnapResult& a, const CADSnapResult& b, const CADSnapEnableParms& table) {
+  const double da = DistanceOf(a), db = DistanceOf(b);
+  if (std::fabs(da - db) < EquallyNearWithin(table)) return PriorityOf(a, table) > PriorityOf(b, table);
+  return da < db;
+}
+
 void OrderSnapResults(CADSnapResult* results, uint32_t count, const CADSnapEnableParms& table) {
-  const double aperture2 = table.Aperture2;
-  const auto priority = [&](const CADSnapResult& r) { return table.Entries[r.EnableIndex].Priority; };
-  for (uint32_t j = 0; j < count; ++j)
-    for (uint32_t k = j + 1; k < count; ++k) {
-      const double difference = results[j].Dist2 - results[k].Dist2;
-      if (difference > aperture2 ||
-          (std::fabs(difference) < aperture2 && priority(results[j]) < priority(results[k])))
-        std::swap(results[j], results[k]);
+  const double tie = EquallyNearWithin(table);
+  for (uint32_t j = 0; j < count; ++j) {
+    uint32_t nearest = j;
+    for (uint32_t k = j + 1; k < count; ++k)
+      if (DistanceOf(results[k]) < DistanceOf(results[nearest])) nearest = k;
+    const double reach = DistanceOf(results[nearest]) + tie;
+    uint32_t best = nearest;
+    for (uint32_t k = j; k < count; ++k) {
+      if (!(DistanceOf(results[k]) < reach)) continue;
+      const int32_t pk = PriorityOf(results[k], table), pb = PriorityOf(results[best], table);
+      if (pk > pb || (pk == pb && DistanceOf(results[k]) < DistanceOf(results[best]))) best = k;
     }
+    // The ones passed over keep their order of finding.
+    std::rotate(results + j, results + best, results + best + 1);
+  }
+}
+
+void KeepBestSnapResult(CADSnapResult* results, uint32_t count, const CADSnapResult& candidate,
+                        const CADSnapEnableParms& table) {
+  if (count == 0) return;
+  uint32_t last = 0;
+  for (uint32_t k = 1; k < count; ++k)
+    if (!SnapRanksBefore(results[k], results[last], table)) last = k;
+  if (SnapRanksBefore(candidate, results[last], table)) results[last] = candidate;
 }
 
 bool ChooseOrthoMode(ICADEntitySnapper& snapper, CADSnapEnableParms* table, uint32_t& mode) {

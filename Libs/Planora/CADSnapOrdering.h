@@ -9,10 +9,22 @@ namespace Planora {
 
 class ICADEntitySnapper;
 
-// Orders the results by distance, results closer together than the aperture by the priority of their
-// mode table entry (greater first), by the plain exchange of every pair j < k that is out of order. With
-// three or more results near each other that is no strict order: the outcome is that of the exchanges.
+// Two results are equally near the cursor when their distances (not their squares) differ by less than
+// this part of the aperture: a pixel at the program's aperture of 32 pixels, far above rounding. Only
+// equally near results go by the priority of their mode; otherwise the nearer comes first, whatever the
+// priorities.
+inline constexpr double kEquallyNearFraction = 1.0 / 32;
+
+// Whether `a` goes before `b`: nearer the cursor, or equally near with a greater priority.
+bool SnapRanksBefore(const CADSnapResult& a, const CADSnapResult& b, const CADSnapEnableParms& table);
+
+// Orders the results nearest first: each place takes, of the results left, the one of greatest priority
+// among those equally near the nearest (the nearer of equal priorities, then the one found first).
 void OrderSnapResults(CADSnapResult* results, uint32_t count, const CADSnapEnableParms& table);
+
+// A full list keeps the best: `candidate` replaces the result that ranks last when it ranks before that one.
+void KeepBestSnapResult(CADSnapResult* results, uint32_t count, const CADSnapResult& candidate,
+                        const CADSnapEnableParms& table);
 
 // The ortho mode the table switches on, by precedence: 5 deg, 45 deg, 90 deg, horizontal, vertical.
 // False when it has none.

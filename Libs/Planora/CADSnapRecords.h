@@ -52,14 +52,14 @@ inline constexpr uint32_t kCADSnapNoIndex = 0xFFFFFFFF;
 // One entry of the mode table.
 struct CADSnapEnableEntry {
   uint32_t Mode;
-  int32_t Priority; // of two results closer than the aperture, the greater priority comes first
+  int32_t Priority; // of two results equally near the cursor (OrderSnapResults), the greater comes first
   uint8_t Flags;    // kCADSnapWantExtensions
 };
 
 // The mode table.
 struct CADSnapEnableParms {
   uint32_t size;
-  double Aperture2;            // the aperture, squared; also the tolerance of equal distances
+  double Aperture2;            // the aperture, squared; a 32nd of the aperture is the tolerance of equal distances
   uint32_t Count;              // entries
   CADSnapEnableEntry* Entries; // in the caller's order; normally EntryStore
   CADSnapEnableEntry EntryStore[kCADSnapEntryStore];
@@ -125,7 +125,7 @@ struct CADFindSnapParms {
   Contara::IPtrList* Entities; // ICADEntity pointers: the candidates when UseEntities is set
   CADSnapKnownElems* KnownElems;
   CADSnapEnableParms* EnableParms;
-  uint32_t MaxResults; // the search stops with this many results; not above the list's Capacity
+  uint32_t MaxResults; // the most results kept (the best of all found); not above the list's Capacity
   CADSnapResultList* Results;
   uint32_t OnlySelected; // non-zero: selected entities only
   uint32_t UseEntities;  // non-zero: the candidates of Entities (none when null); zero: every entity

@@ -57,11 +57,18 @@ bool BandTest(long double t, const T_POINT2D& c, const T_POINT2D& a, const T_POI
   return false;
 }
 
-// The rule of the query's mode over the segments `walk` visits, with a running tolerance from the aperture.
+// The rule of the query's mode over the segments `walk` visits. Node, end point and midpoint take, of the
+// segments the cursor lies beside within the aperture, the point nearest the cursor (the later of equally
+// near ones): a running tolerance that a segment's line distance had to beat let a segment passing nearer
+// the cursor put its far end or middle over the corner under the cursor. Nearest and perpendicular keep the
+// segment the cursor lies nearest to, through the running tolerance.
 template <class Walk>
 void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
   const T_POINT2D& c = q.Cursor();
   long double t = q.Aperture2();
+  const auto nearest = [&](const T_POINT2D& p, double d2, TSnapHeight h, int32_t subIndex) {
+    if (!q.Found() || d2 <= q.Result().Dist2) q.Hit(p, d2, h, subIndex);
+  };
   walk([&](const TSnapVertex& a, const TSnapVertex& b) {
     long double dL = 0.0L, dA = 0.0L, dB = 0.0L;
     if (!BandTest(t, c, a.pt, b.pt, dL, &dA, &dB)) return false;
@@ -69,15 +76,13 @@ void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
     case CADSNAP_NODE:
     case CADSNAP_ENDPOINT: {
       const TSnapVertex& end = dA < dB ? a : b;
-      t = dA < dB ? dA : dB;
-      q.Hit(end.pt, static_cast<double>(t), height.AtVertex(end),
-            q.Mode() == CADSNAP_NODE ? static_cast<int32_t>(end.index) : 0);
+      nearest(end.pt, static_cast<double>(dA < dB ? dA : dB), height.AtVertex(end),
+              q.Mode() == CADSNAP_NODE ? static_cast<int32_t>(end.index) : 0);
       break;
     }
     case CADSNAP_MIDPOINT: {
       const T_POINT2D mid{(a.pt.x + b.pt.x) / 2, (a.pt.y + b.pt.y) / 2};
-      t = dL;
-      q.Hit(mid, q.Dist2(mid), height.AtMidpoint(a, b));
+      nearest(mid, q.Dist2(mid), height.AtMidpoint(a, b), 0);
       break;
     }
     case CADSNAP_NEAREST: {

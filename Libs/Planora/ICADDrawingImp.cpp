@@ -8,6 +8,7 @@
 #include "Planora/CADBBox.h"
 #include "Planora/CADHolding.h"
 #include "Planora/CADIndexQuestions.h"
+#include "Planora/CADSnapIntersect.h"
 #include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADEntityBlockListImp.h"
@@ -758,6 +759,26 @@ bool IsSnappable(uint32_t status) {
   return (status & (kCADLayerVisible | kCADLayerNoHitTest)) == kCADLayerVisible;
 }
 
+// The standard snapper lists each entity's segments near the cursor once for a whole search, not once for
+// every candidate that pairs with it.
+class TSearchSegments {
+public:
+  explicit TSearchSegments(ICADEntitySnapper& snapper)
+      : standard_(static_cast<ICADStdEntitySnapperImp*>(
+            static_cast<ICADEntitySnapper*>(snapper.CastTo(&ICADStdEntitySnapperImp::ClassID)))) {
+    if (standard_ != nullptr) standard_->SetSearchSegments(&segments_);
+  }
+  ~TSearchSegments() {
+    if (standard_ != nullptr) standard_->SetSearchSegments(nullptr);
+  }
+  TSearchSegments(const TSearchSegments&) = delete;
+  TSearchSegments& operator=(const TSearchSegments&) = delete;
+
+private:
+  ICADStdEntitySnapperImp* standard_;
+  TCADSnapSegmentCache segments_;
+};
+
 } // namespace
 
 int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
@@ -767,29 +788,36 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
   CADSnapResultList& list = *parms->Results;
   CADSnapResult* const results = SnapResultsOf(&list);
   list.Count = 0;
+  const TSearchSegments segments(*snapper_);
   CADSnapParms query{sizeof(CADSnapParms), nullptr, 0, parms->EnableParms, parms->KnownElems, nullptr};
   const auto full = [&] { return list.Count >= parms->MaxResults; };
-  // Every mode of the table on one candidate, each result taken into the next place of the list.
+  // Every mode of the table on one candidate, each result taken into the next place of the list. The walk
+  // goes on over every candidate once the list is full, each new result taking the place of the worst when
+  // it ranks before it: a walk that stopped at MaxResults left the nearest candidate unasked whenever ten
+  // others came first.
+  CADSnapResult spare{};
   const auto snapCandidate = [&](CADEntityDataHdr* record, ICADEntity* entity) -> int32_t {
     uint32_t status = 0;
     if (parms->OnlySelected != 0 && !IsSelected(*record)) return kOk;
     if (const int32_t answer = WalkLayerStatus(record, status); answer != kOk) return answer;
     if (!IsSnappable(status)) return kOk;
-    for (uint32_t i = 0; i < parms->EnableParms->Count && !full(); ++i) {
+    for (uint32_t i = 0; i < parms->EnableParms->Count; ++i) {
       query.Entity = record;
       query.EnableIndex = i;
-      query.Result = &results[list.Count];
+      query.Result = full() ? &spare : &results[list.Count];
       const int32_t answer = snapper_->SnapEntity(&query);
       if (answer != kOk && answer != kNo) return answer;
       if (answer != kOk || query.Result->Mode == 0) continue;
       entity->GetID(&query.Result->EntityID);
       query.Result->EnableIndex = i;
-      ++list.Count;
+      if (query.Result == &spare)
+        KeepBestSnapResult(results, list.Count, spare, *parms->EnableParms);
+      else
+        ++list.Count;
     }
     return kOk;
   };
   const auto snapRecord = [&](CADEntityDataHdr* record) {
-    if (full()) return kWalkStop;
     EntityRef entity;
     if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
     return snapCandidate(record, entity.get());
@@ -804,7 +832,7 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
     for (CADEntityDataHdr* record : candidates) {
       if (boxIndex_.Generation() != generation && !boxIndex_.Holds(record)) continue;
       if (const int32_t answer = snapRecord(record); answer != kOk) {
-        failure = answer == kWalkStop ? kOk : answer;
+        failure = answer;
         break;
       }
     }
@@ -812,8 +840,7 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
     failure = ForEachRecord(order_, entities_, snapRecord);
   } else if (parms->Entities != nullptr) {
     Node* node = nullptr;
-    for (parms->Entities->GetFirst(&node); node != nullptr && failure == kOk && !full();
-         parms->Entities->GetNext(node, &node)) {
+    for (parms->Entities->GetFirst(&node); node != nullptr && failure == kOk; parms->Entities->GetNext(node, &node)) {
       void* item = nullptr;
       parms->Entities->GetDataEx(node, &item);
       auto* entity = static_cast<ICADEntity*>(item);

@@ -366,6 +366,9 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Text(CADEntityDataHdr* record, CA
   if (!IsParams(params)) return kInvalidArg;
   if (const int32_t answer = KindOf(record, text); answer != kOk) return answer;
   if (params->TextTarget == nullptr || *params->TextTarget == nullptr) return kNo;
+  // The insertion point is where the user put the text, and where its grip is drawn: it takes a pick
+  // whatever the box, which a right or centred alignment puts elsewhere.
+  if (params->Window == 0 && Distance(params->Pt1, text->P1) < params->Tolerance) return kOk;
   Pictal::GfxDrawTargetText2PFontSettings font{};
   font.size = sizeof font;
   std::memcpy(font.faceName, text->FontFace, strnlen(text->FontFace, sizeof font.faceName - 1));

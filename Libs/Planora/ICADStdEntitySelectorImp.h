@@ -49,7 +49,8 @@ public:
   // Picked on the circle strictly on P3's side of the chord P1-P2.
   virtual int32_t SelectEntity_Arc(CADEntityDataHdr* record, CADSelectParams* params);
   virtual int32_t SelectEntity_Triangle(CADEntityDataHdr* record, CADSelectParams* params);
-  // The box comes from the draw target *TextTarget; no target (or a refused box): never hit.
+  // The box comes from the draw target *TextTarget; no target: never hit. A pick within the tolerance of
+  // the insertion point P1 hits, whatever the box; a refused box is hit nowhere else.
   virtual int32_t SelectEntity_Text(CADEntityDataHdr* record, CADSelectParams* params);
   // Picked on the pattern's lines through the drawing's hatch registry (a solid fill, an unknown
   // pattern or no registry: never); in a window by every polygon vertex and every circle's square.

@@ -1,5 +1,6 @@
-// The standard object snapper a drawing makes for itself. It keeps no state: each call works on what it
-// is handed. SnapEntity asks the simple snap of the entity's kind (SmpInternalSnapEntity), and when that
+// The standard object snapper a drawing makes for itself. It keeps no state of its own: each call works on
+// what it is handed, and during one of its drawing's searches it keeps the segments near the cursor it has
+// listed for the intersections (SetSearchSegments). SnapEntity asks the simple snap of the entity's kind (SmpInternalSnapEntity), and when that
 // finds nothing the complex snap (CpxInternalSnapEntity: intersections); the dispatchers check the query
 // (kInvalidArg), clear the result place and call the kind operation of the record's kind, which answers
 // kOk with a result or kNo. A subclass changes a kind's snap geometry by overriding its kind operation.
@@ -11,6 +12,7 @@
 namespace Planora {
 
 class ICADEntityXLine;
+class TCADSnapSegmentCache;
 
 class ICADStdEntitySnapperImp : public ICADEntitySnapper, public virtual Fundal::IStdDataInterfaceImp {
 public:
@@ -74,6 +76,13 @@ public:
   // Of two consecutive points closer than 0.00001 (squared) the one with the greater Dist2 goes (the
   // second on a tie); the walk goes on after the survivor's pair.
   virtual int32_t InternalSnap2DPointsToXLinePurgeDupesPts(Contara::IRecList* points, double t2);
+
+  // The drawing's FindSnap hands its search's list of segments near the cursor for the length of the
+  // search, so that each entity's are listed once however many candidates pair with it; null afterwards.
+  void SetSearchSegments(TCADSnapSegmentCache* segments) { searchSegments_ = segments; }
+
+private:
+  TCADSnapSegmentCache* searchSegments_ = nullptr;
 };
 
 } // namespace Planora

@@ -50,11 +50,13 @@ struct TChain {
 
 // Takes out of a closed ring every vertex where it runs back the way it came within `tolerance` sideways
 // (a spike of no width: where the line touches a vertex, a piece runs to it and back); answers whether a
-// polygon with an inside is left, 3 vertices or more and wider than the tolerance. Both are judged by the
-// piece's own edges, never by the size of the whole figure: a corner of a millimetre notch on a
-// kilometre figure, whose right angle rounding in the turned frame tips a little past 90 degrees, is a
-// corner, not a spike.
-bool IsProperPolygon(std::vector<PRX_XYZ>* ring, double tolerance) {
+// piece is left: 3 vertices or more, one of them off the line (the vertical x = 0) as the crossings take
+// it, more than the tolerance. A piece within the tolerance everywhere is the line running along the
+// outline; any other is cut off, however thin (a rule by area dropped triangles up to twice the tolerance
+// wide). Spikes are judged by the piece's own edges, never by the size of the whole figure: a corner of a
+// millimetre notch on a kilometre figure, whose right angle rounding in the turned frame tips a little
+// past 90 degrees, is a corner, not a spike.
+bool IsPiece(std::vector<PRX_XYZ>* ring, double tolerance) {
   std::vector<PRX_XYZ>& v = *ring;
   // The spike's width: the height of the triangle prev, v, next over its longest side, which for a
   // reversal is the longer of the two edges.
@@ -72,15 +74,8 @@ bool IsProperPolygon(std::vector<PRX_XYZ>* ring, double tolerance) {
       ++i;
     }
   }
-  if (v.size() < 3) return false;
-  TBounds box;
-  box.Refresh(v.size(), [&v](uint64_t i) { return v[i]; });
-  const double length = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-  // The two edges at v[0] add exact zeros while the differences from it are finite; where one is not,
-  // the area is NaN or flat infinite with or without them, and no polygon is left.
-  const double twiceArea =
-      Fundal::TwiceSignedArea(v.size(), [&v](std::size_t i) -> const PRX_XYZ& { return v[i]; });
-  return std::fabs(twiceArea) > 2 * tolerance * length;
+  return v.size() >= 3 &&
+         std::any_of(v.begin(), v.end(), [tolerance](const PRX_XYZ& p) { return LineSide(p.x, tolerance) != 0; });
 }
 
 // One split: the cut edges in the scan frame, and the set the pieces go to.
@@ -255,7 +250,7 @@ int32_t TSplitter::Emit(const TChain& chain, bool closed) {
       builder.Add(e.start, e.end, ranges_[r].next < 0 && k + 1 == ranges_[r].count, collect);
     }
   }
-  if (closed ? !IsProperPolygon(&vertices, epsilon_) : vertices.size() < 2) return kPrxOk;
+  if (closed ? !IsPiece(&vertices, epsilon_) : vertices.size() < 2) return kPrxOk;
   PRX_HSHP piece = nullptr;
   if (int32_t rc = PrxShpAlloc(&piece, 0, 32); rc != kPrxOk) return rc;
   const TTurn back({0.0, 0.0}, -rot_);

@@ -7,8 +7,10 @@ namespace Polyrex {
 
 // Splits the shape by the line through a and b (directed from a to b) into a new set the caller owns.
 // Mode 1 cuts a closed shape into closed pieces (those on one side of each chord, then the rest);
-// any other mode cuts the outline into open pieces between the crossings. A line that misses the shape,
-// or a and b equal, gives an empty set. Null argument: kPrxInvalidArg; fewer than 2 vertices:
+// any other mode cuts the outline into open pieces between the crossings. A vertex less than a billionth
+// of the figure's extent off the line lies on it; a closed piece is kept when one of its vertices lies
+// farther off, however thin it is. A line that misses the shape (or only runs along its outline), or a and
+// b equal, gives an empty set. Null argument: kPrxInvalidArg; fewer than 2 vertices:
 // kPrxTooFewForEdges; kPrxOutOfMemory. On failure *set is null.
 int32_t PrxShpSplitByRay(PRX_HSHP shape, const PRX_XY* a, const PRX_XY* b, int32_t mode, PRX_HSHPSET* set);
 

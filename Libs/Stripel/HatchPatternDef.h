@@ -59,6 +59,17 @@ inline const HatchPatLine* PatLines(const HatchDefinitionHdr* def) {
   return reinterpret_cast<const HatchPatLine*>(reinterpret_cast<const char*>(def) + kHatchPatLinesOffset);
 }
 
+// Whether `def` is the solid fill, which hatching fills whatever families it has: its name is "SOLID"
+// in any case.
+inline bool IsSolidHatchDef(const HatchDefinitionHdr& def) {
+  constexpr char kSolid[] = "solid";
+  for (std::size_t i = 0; i < sizeof kSolid; ++i) {
+    const char c = def.name[i];
+    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kSolid[i]) return false;
+  }
+  return true;
+}
+
 // True when the size word covers the tail and `lineCount` families within `capacity`.
 inline bool IsWellFormedPatDef(const HatchDefinitionHdr* def) {
   if (def == nullptr || def->size < kHatchPatLinesOffset) return false;

@@ -101,15 +101,6 @@ bool MarkTooFine(HatchFigureParms& p, const HatchPatLine* lines, uint32_t count)
   return (p.flags & kTooFineBits) != 0;
 }
 
-bool NameIsSolid(const HatchDefinitionHdr& def) {
-  constexpr char kSolid[] = "solid";
-  for (std::size_t i = 0; i < sizeof kSolid; ++i) {
-    const char c = def.name[i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kSolid[i]) return false;
-  }
-  return true;
-}
-
 bool CheckFigureRecord(const HatchFigureParms* p, uint32_t minPoints, bool needsDraw) {
   return p != nullptr && p->size >= sizeof *p && p->defId != nullptr && p->pathCount > 0 &&
          p->pointCount >= minPoints && (!needsDraw || p->drawProc != nullptr) &&
@@ -429,7 +420,7 @@ int32_t IHatchHandlerACADCompImp::HatchFigure(HatchFigureParms* parms) {
   TPrepared prepared;
   if (int32_t rc = Prepare(parms, 2, /*needsDraw=*/true, &prepared); rc != kOk) return rc;
   const bool tooFine = MarkTooFine(*parms, prepared.lines, prepared.lineCount);
-  if (tooFine || NameIsSolid(*prepared.def)) return HatchFigureSolid(parms);
+  if (tooFine || IsSolidHatchDef(*prepared.def)) return HatchFigureSolid(parms);
   std::unique_ptr<TFigEdgesList> edges;
   if (int32_t rc = AllocFigEdgeList(parms, &edges); rc != kOk) return rc;
   TDrawSink sink(*parms, prepared.def);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Toolra {
 
@@ -69,6 +70,15 @@ bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
   return false;
 }
 
+// A regular file of this user without the owner's write permission gets it (a backup copied from a
+// read-only file by an earlier version could otherwise never be replaced).
+void LetOwnerWrite(const char* path) {
+  struct stat info {};
+  if (::lstat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+      (info.st_mode & S_IWUSR) == 0)
+    ::chmod(path, (info.st_mode | S_IWUSR) & 07777);
+}
+
 } // namespace
 
 char* MakeBackupName(const char* fileName, char* buffer) {
@@ -89,12 +99,22 @@ char* MakeBackupName(const char* fileName, char* buffer) {
   return buffer;
 }
 
-int MakeBackupCopy(const char* fileName) {
-  if (fileName == nullptr) return 0;
+bool TBackupCopy::Make(const char* fileName) {
+  copy_.Discard();
+  Win32::SetLastError(Win32::ERROR_SUCCESS);
+  if (fileName == nullptr) return false;
   char backup[kFileNameBufferSize];
   MakeBackupName(fileName, backup);
-  if (backup[0] == '\0' || std::strcmp(backup, fileName) == 0) return 0;
-  return Win32::CopyFileA(fileName, backup, /*failIfExists=*/false) ? 1 : 0;
+  if (backup[0] == '\0' || std::strcmp(backup, fileName) == 0) return false;
+  LetOwnerWrite(backup);
+  return Win32::CopyFileToReplacement(fileName, backup, S_IWUSR, copy_);
+}
+
+bool TBackupCopy::Keep() { return copy_.Commit(); }
+
+int MakeBackupCopy(const char* fileName) {
+  TBackupCopy backup;
+  return backup.Make(fileName) && backup.Keep() ? 1 : 0;
 }
 
 bool CreateTempFile(const char* prefix, const char* extension, char* buffer) {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "Win32/TReplacingFile.h"
+
 namespace Toolra {
 
 inline constexpr std::size_t kFileNameBufferSize = 256;
@@ -22,8 +24,29 @@ inline constexpr std::size_t kFileNameBufferSize = 256;
 // a lack of memory gives an empty buffer.
 char* MakeBackupName(const char* fileName, char* buffer);
 
-// Copies the file to its backup name, replacing an earlier backup only once the copy is complete. 0
-// when the backup name would be the file itself (no extension) or too long, or the copy fails.
+// A backup copy made in two steps, so that a save which fails can leave the earlier backup as it was:
+// Make copies the file to a new version of its backup, Keep puts that version in place, and a copy
+// dropped without Keep (destroyed, or made again) leaves the earlier backup untouched.
+//
+// The copy gets the file's permission bits with the owner's write permission added, so that the next
+// backup can replace it although the file was read-only; an earlier backup of the same owner that
+// lacks that permission (one made before this rule) gets it back first.
+class TBackupCopy {
+public:
+  // False when the file has no backup name of its own (no extension, or a name that would not fit),
+  // cannot be read, or the copy cannot be written; Win32's last error then names a backup the user may
+  // not replace, a folder the user may not make files in, or a full disk (else ERROR_SUCCESS).
+  bool Make(const char* fileName);
+  // Puts the copy made last in place of the earlier backup; false when there is none or that failed
+  // (the earlier backup then stays).
+  bool Keep();
+
+private:
+  Win32::TReplacingFile copy_;
+};
+
+// Copies the file to its backup name at once (TBackupCopy's Make and Keep): 1 when the copy is in
+// place, else 0 with the earlier backup as it was.
 int MakeBackupCopy(const char* fileName);
 
 // A name "<temp folder>/<prefix><random number><extension>" that no file has, in `buffer`. The folder is

@@ -22,11 +22,11 @@ bool snapUtChkP2SegDist2(long double tol2, const T_POINT2D* p, const T_POINT2D* 
                          long double* d2B);
 
 // True when the lines (segments) meet in one point, written to out; parallel or identical lines,
-// and a line through two equal points, never meet (out untouched). A point on a segment may lie
-// outside the segment's box only by what rounding moves it: four spacings of doubles at the segment's
-// coordinates over the sine between the lines, and 1e-12 of the box's larger side. When ref and d2 are
-// given and the answer is true, d2 holds the squared distance from ref to the point; on false it holds
-// 1e30.
+// and a line through two equal points, never meet (out untouched). Whether the crossing lies on a segment,
+// ends included, is decided exactly on the doubles given, and the point written is then the double
+// nearest the exact crossing (where the two share an end, or one's end lies on the other, that end
+// itself). The crossing of two lines is computed in extended precision. When ref and d2 are given and the
+// answer is true, d2 holds the squared distance from ref to the point; on false it holds 1e30.
 bool snapUtLnLnIntersect(const T_POINT2D* a1, const T_POINT2D* a2, const T_POINT2D* b1,
                          const T_POINT2D* b2, T_POINT2D* out, const T_POINT2D* ref,
                          long double* d2);

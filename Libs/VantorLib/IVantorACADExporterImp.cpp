@@ -21,6 +21,7 @@
 #include "Pictal/IGfxPtSource3.h"
 #include "Pictal/IGfxRotoTrans3D.h"
 #include "Stripel/HatchPatternDef.h"
+#include "Stripel/HatchScaleRange.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/Angles.h"
 #include "Toolra/TMakeAllocSafe.h"
@@ -419,6 +420,10 @@ int32_t IVantorACADExporterImp::AddHatch(const VS_VANTORVECTOR& record) {
   Stripel::HatchDefinitionHdr* definition = nullptr;
   if (parms_->hatches == nullptr || parms_->hatches->GetHatchDefByName(pattern.c_str(), &definition, &id) != kOk)
     return LeaveOut(record, kLeftOutUnknownPattern);
+  // A solid fill has no lines to scale: whatever scale it stores, it is drawn.
+  const bool solid = IsSolidPattern(name);
+  const bool drawable = solid || Stripel::IsDrawableHatchScale(definition, record.hatch.scale);
+  if (!drawable || !std::isfinite(record.hatch.angle)) return LeaveOut(record, kLeftOutHatchValues);
 
   IVantorVector* rawVector = nullptr;
   int32_t answer = vectors_->GetVectorByRuntimeID(record.runtimeId, &rawVector);
@@ -428,7 +433,6 @@ int32_t IVantorACADExporterImp::AddHatch(const VS_VANTORVECTOR& record) {
   if (hatch == nullptr) return kFailed;
 
   std::vector<Autrel::ACADHatchLine> lines;
-  const bool solid = IsSolidPattern(name);
   if (!solid && Stripel::IsWellFormedPatDef(definition)) {
     const Stripel::HatchPatLine* families = Stripel::PatLines(definition);
     for (uint32_t i = 0; i < Stripel::PatTail(definition)->lineCount; ++i) lines.push_back(ToHatchLine(families[i]));
@@ -441,7 +445,7 @@ int32_t IVantorACADExporterImp::AddHatch(const VS_VANTORVECTOR& record) {
                                    solid ? 1u : 0u,
                                    solid ? "SOLID" : pattern.c_str(),
                                    record.hatch.angle,
-                                   record.hatch.scale,
+                                   solid ? 1.0 : record.hatch.scale,
                                    static_cast<uint32_t>(lines.size()),
                                    lines.data(),
                                    static_cast<uint32_t>(paths.size()),

@@ -8,9 +8,11 @@
 // there is one. A vector the formats cannot hold is left out and listed in the parameters' leftOut,
 // and the rest is saved: kind 1, a vector short of the vertices its kind is drawn from, a coordinate
 // or radius that is not finite, an arc whose three points coincide or lie on one line, a
-// construction line of two equal points, a hatch of a pattern the registry does not know. A line of
-// no length, a circle or an arc of radius 0 and a polyline of equal vertices are legal entities of
-// both formats and are written as they are. Any other failure stops the export and nothing is saved.
+// construction line of two equal points, a hatch of a pattern the registry does not know, or one with
+// an angle that is not finite or a scale its pattern cannot be drawn at (Stripel/HatchScaleRange.h;
+// a solid fill is drawn whatever its scale). A line of no length, a circle or an arc of radius 0 and a
+// polyline of equal vertices are legal entities of both formats and are written as they are. Any other
+// failure stops the export and nothing is saved.
 #pragma once
 
 #include <cstdint>

@@ -46,13 +46,16 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
+// The focal window covers today's photographs in their own units, where a pixel is 0.0254 / dpi
+// metres: 24 to 300 mm in 35-mm terms on frames of up to 50 million pixels at 72 dpi (300 mm on a 16:9
+// frame of 9428 pixels is 27.7 m), and the short lenses of small frames scanned at thousands of dpi.
 VantorRctfISearchParms MakeDefaultSearchParms() {
   VantorRctfISearchParms p{};
   p.size = sizeof p;
   p.cycles = 0;
   p.focalMin = 0.001;
-  p.focalMax = 1.5;
-  p.reserved = 1.499;
+  p.focalMax = 30.0;
+  p.reserved = 29.999;
   p.focalStep = 0.1;
   p.focalTol = 1e-5;
   p.angleTol = 1e-5;

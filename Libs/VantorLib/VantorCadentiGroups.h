@@ -1,13 +1,16 @@
-// Segments of one target direction, shared by the orientation search's judgements: on the plane they
-// are parallel, so on the photograph they meet in one vanishing point, and their scatter about it is
-// the noise of the clicks that drew them. Angles are the segments' targets, from the plane's y axis
-// towards x, in radians.
+// Segments of one target direction, shared by the orientation search and its judgements: on the plane
+// they are parallel, so on the photograph they meet in one vanishing point, and their scatter about it
+// is the noise of the clicks that drew them. Angles are the segments' targets, from the plane's y axis
+// towards x, in radians; lengths are photo coordinates (metres).
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
+#include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorMath.h"
 
 namespace VantorLib {
@@ -20,13 +23,14 @@ bool SameDirection(double a, double b);
 struct TCadentiGroup {
   double key; // DirectionKey of the segments' targets
   std::vector<const TVantorMathCadente*> segments;
+  std::vector<uint32_t> indices; // of the segments in parms.cadenti
 };
 
 // The segments grouped by direction, in the order of their first segments. std::bad_alloc when the
-// groups cannot be had.
+// groups cannot be had (so for every function below that allocates).
 std::vector<TCadentiGroup> GroupsOf(const TVantorMathRectifCalcParms& parms);
 
-// The diagonal of the box of every end point (metres).
+// The diagonal of the box of every end point.
 double Extent(const TVantorMathRectifCalcParms& parms);
 
 // Calls visit(a, b) for every pair of perpendicular groups of two segments or more.
@@ -41,26 +45,37 @@ void ForEachPerpendicularPair(const std::vector<TCadentiGroup>& groups, Visit&& 
   }
 }
 
-// The scatter of a group's lines about the point they meet in: the sum of the squared distances
-// (metres^2) of the end points from the lines through the vanishing point that fit each segment best,
-// at the vanishing point that makes the sum least (which may lie at infinity), and its degrees of
-// freedom, the lines less 2. Segments whose lines coincide within `sameLine` metres (a line drawn twice, or one edge drawn
-// in pieces) count as one line: each weighs by the share of its copies. Segments of no length are left
-// out.
-struct TGroupScatter {
-  double squares = 0.0;
-  double freedom = 0.0;
-};
-TGroupScatter ScatterOf(const TCadentiGroup& group, double sameLine);
-
 // How far apart, in pixels, the end points of two segments of one direction may lie from each other's
 // line for the two to count as one line: clicks about a pixel off, drawn twice.
 inline constexpr double kSameLinePixels = 3.0;
 
-// The end points' noise (metres) that the perpendicular groups of three lines or more show about
-// their vanishing points, pooled over their degrees of freedom; `pixel` is a pixel's side (metres).
-// Never under half a pixel; a pixel where no such group shows its scatter. std::bad_alloc when the
-// groups cannot be had.
+// Each segment's share of its line, by its index in parms.cadenti: 1 over the number of segments of its
+// direction whose lines coincide with its own within `sameLine`, directly or through others (a line
+// drawn twice, or one edge drawn in pieces, is one line). A segment of no length has a share of 1.
+std::vector<double> SegmentShares(const TVantorMathRectifCalcParms& parms, double sameLine);
+
+// The point a group's lines meet in, homogeneous (unit length; at infinity when its last coordinate is
+// 0), where the sum of the squared distances of the end points from the lines through it that fit each
+// segment best is least, each segment weighed by its share of its line (SegmentShares within the
+// group); that sum, and the group's lines counted once each. Segments of no length are left out; with
+// fewer than two lines the point is 0.
+struct TVanishingFit {
+  std::array<double, 3> point{0.0, 0.0, 0.0};
+  double squares = 0.0; // the sum over both ends of every segment
+  double lines = 0.0;
+};
+TVanishingFit FitVanishingPoint(const TCadentiGroup& group, double sameLine);
+
+// The fitted point on the photograph; false when it lies at infinity, or beyond a million `extent`s.
+bool FiniteVanishingPoint(const TVanishingFit& fit, double extent, Fundal::T_POINT2D& out);
+
+// The RMS distance of a group's end points from parallel lines through the segments' middles, in the
+// direction that makes it least: how far the group is from showing its vanishing point at infinity.
+double ParallelDeviation(const TCadentiGroup& group);
+
+// The end points' noise that the perpendicular groups of three lines or more show about their
+// vanishing points, pooled over their degrees of freedom (each group's lines less 2); `pixel` is a
+// pixel's side. Never under half a pixel; a pixel where no such group shows its scatter.
 double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel);
 
 } // namespace VantorLib

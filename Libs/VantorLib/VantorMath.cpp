@@ -1,9 +1,9 @@
 #include "VantorLib/VantorMath.h"
 
 #include "Fundal/ResultCodes.h"
+#include "VantorLib/VantorCameraMatrix.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace VantorLib {
 
@@ -46,13 +46,7 @@ int32_t VantorCalcCameraMtx(TVantorMathCameraCalibration* cc) {
     cc->valid = 0;
     return kFailed;
   }
-  const double co = std::cos(cc->omega), so = std::sin(cc->omega);
-  const double cp = std::cos(cc->fi), sp = std::sin(cc->fi);
-  const double ck = std::cos(cc->kappa), sk = std::sin(cc->kappa);
-  const double m[3][3] = {{cp * ck, -co * sk - so * sp * ck, -so * sk + co * sp * ck},
-                          {cp * sk, co * ck - so * sp * sk, so * ck + co * sp * sk},
-                          {-sp, -so * cp, co * cp}};
-  std::memcpy(cc->mtx, m, sizeof m);
+  CameraMatrix(TurnOf(cc->omega), TurnOf(cc->fi), TurnOf(cc->kappa), cc->mtx);
   cc->valid = 1;
   return kOk;
 }

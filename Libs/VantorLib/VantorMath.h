@@ -59,21 +59,20 @@ struct TVantorMathRectifCalcParms {
 };
 
 // The largest RMS distance, in pixels of the photograph, of the segments' end points from the lines a
-// found camera gives them (through each segment's middle towards the vanishing point of its target
-// direction) for the grid search to answer the camera as found. Clicks put end points about a pixel
-// off whatever the photograph's size: with 1 pixel of noise, 15 lines stay below 1.0 pixel and the 15
-// pairs of 6 control points below 2.1 (99 % below 1.9). Away from the ends of the focal window, the
-// wrong minima of the error's long focal-distance valley that lie closer than 2.5 pixels are all in
-// weak perspective (105 mm on a 30 mm frame of 640 x 480 pixels tilted 10 degrees or less, aspect 1 to
-// 3 % off), where the lines leave the focal distance nearly open. The same bound tells a near-frontal
-// view: one whose lines of a direction could be drawn parallel within it.
+// found camera gives them (through the vanishing point of each segment's target direction, turned to
+// fit the segment best) for the grid search to answer the camera as found. Clicks put end points about
+// a pixel off whatever the photograph's size: with 1 pixel of noise, 15 lines stay below 1.0 pixel and
+// the 15 pairs of 6 control points below 2.1 (99 % below 1.9). Away from the ends of the focal window,
+// the wrong minima of the long focal-distance valley that lie closer than 2.5 pixels are all in weak
+// perspective (105 mm on a 30 mm frame of 640 x 480 pixels tilted 10 degrees or less, aspect 1 to 3 %
+// off), where the lines leave the focal distance nearly open.
 inline constexpr double kMaxLineDeviationPixels = 2.0;
 // The same bound for a search that is not told the pixel size, as a fraction of the extent of all end
 // points: 0.8 pixels over 85 % of a 640 x 480 photograph, 3.7 over 3000 x 2000.
 inline constexpr double kMaxLineDeviation = 1.2e-3;
 
 // The search's own answers, beside the shared result codes (VantorCalcOmFiKaFromCadentiOld).
-inline constexpr int32_t kOrientationFocalOpen = 3;         // the lines leave the focal distance open
+inline constexpr int32_t kOrientationFocalOpen = 3;         // the lines leave the proportions open
 inline constexpr int32_t kOrientationFocalContradicted = 4; // the lines contradict the fixed focal distance
 inline constexpr int32_t kOrientationNoRealCamera = 5;      // no real camera explains the lines
 
@@ -104,54 +103,66 @@ int32_t VantorAbs2PhotoTanDir(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* ou
 // record or a null out.
 int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVantorMathCameraCalibration* cc,
                                   double* outError);
-// Grid search over focal distance, phi, omega and kappa, narrowing the windows cycle by cycle, then a
-// least-squares polish from the grid's answer, a closed-form vanishing-point estimate and focal
-// distances spread over the window (kappa also from the segments' photo directions); the lowest error
-// sum wins, the focal distance staying inside the window (fixed when it has no width or no step). The
-// result goes to parms->result. `pixelSize` is the side of a photograph's pixel in metres (the larger
-// one when they differ), 0 when not known. "The bound" below is kMaxLineDeviationPixels pixels
-// (kMaxLineDeviation of the end points' extent without a pixel size); "the noise" is half of it.
+// Grid search over focal distance, phi, omega and kappa, narrowing the windows cycle by cycle (the
+// focal distances of a pass a constant ratio apart, at most 16 in the first), then a least-squares
+// polish from the grid's answer, closed-form vanishing-point estimates and focal distances spread over
+// the window (kappa also from the segments' photo directions). The polish minimises what the bound
+// judges: the sum over every end point of its squared distance from its segment's line under the
+// camera (through the vanishing point of the segment's target, turned to fit it best), so a short
+// segment counts by its own pixels; segments whose lines coincide within 3 pixels (a line drawn twice)
+// count once. The lowest sum wins, the focal distance staying inside the window (fixed when it has no
+// width or no step). The result goes to parms->result. `pixelSize` is the side of a photograph's pixel
+// in metres (the larger one when they differ), 0 when not known. "The bound" below is
+// kMaxLineDeviationPixels pixels (kMaxLineDeviation of the end points' extent without a pixel size);
+// "the noise" is the end points' noise the lines show (VantorCadentiNoisePixels; with no pixel size,
+// in units of half the bound).
 //
-// Segments that are two perpendicular groups of two or more and nothing else (vanishing lines) are
-// first judged by what the noise, moved onto each end point in turn, does to their closed-form camera:
-// - both groups parallel within the bound (a photograph square to the object): the camera without
-//   tilt, kappa from the segments, whatever the focal distance; kOk, or kFailed when it leaves them
-//   beyond the bound;
-// - a vanishing point at infinity, a closed form without a real camera that the noise could give
-//   one, or the noise moving the plane's proportions by more than 1.7 % (standard deviation; a camera
-//   held level or nearly so, a long lens on a small frame): the lines leave the focal distance open,
-//   whatever the deviation bound says of one group's parallel lines. With a free focal
-//   window the answer is kOrientationFocalOpen, the best camera found in `result` with valid 1 and its
-//   matrix: it rectifies every line to its direction, the proportions of the two axes being left to
-//   known lengths (or a focal distance). With a fixed focal distance that one is taken: kOk.
-// - a fixed focal distance (a window without width or step) the lines contradict, their closed form
-//   lying further from it than three standard deviations of a pixel of noise allow, and more than
-//   5 % off: kOrientationFocalContradicted, `result` at the fixed focal distance with valid 0;
-//   VantorCadentiFocalEstimate gives the lines' own.
+// Segments with two perpendicular groups of two or more (vanishing lines, also beside lines of other
+// directions) are judged by what their noise leaves of the plane: the cameras that explain them as
+// well as the best one (a sum within the noise squared of its sum), reached along the focal distances
+// of the window (or at the fixed one) and every way the angles can turn there, must put a small square
+// at the lines' centre within 1.7 % of the best camera's shape (aspect and right angle); lines parallel
+// in both directions are judged so too. Otherwise, or where the best camera lies at an end of a free
+// window held there by vanishing points that no real camera takes (f^2 <= 0), the lines leave the
+// proportions open: kOrientationFocalOpen, the best camera found in `result` with valid 1 and its
+// matrix; it rectifies every line to its direction, the proportions of the two axes being left to known
+// lengths. That holds with a fixed focal distance too: one that turned cameras explain as well does not
+// fix them. Where the proportions are fixed and both directions' lines are parallel within the bound,
+// the camera without tilt (kappa from the segments) is answered if it explains them as well and keeps
+// the shape within 0.5 %.
 //
 // The answers:
 // kOk with valid 1 and the matrix when the grid converged (never before cycle 51) and the camera found
-// sees every end point in front of it with the segments within the bound of its lines.
-// kOrientationFocalOpen and kOrientationFocalContradicted as above.
-// kOrientationNoRealCamera, valid 0, when the least-squares vanishing points of two perpendicular
-// directions admit no real camera (f^2 <= 0) beyond what the noise could change, neither direction's
-// lines could be drawn parallel within the bound, and each direction's lines meet in their vanishing
-// point within it (else the lines disagree: kFailed).
+// sees every end point in front of it with the segments within the bound of its lines, and, for
+// vanishing lines, the proportions are fixed. Pairs of control points (no perpendicular groups) fix the
+// plane through their layout and are not judged.
+// kOrientationFocalOpen as above (valid 1): also where a free window holds the camera at an end but
+// the lines leave the proportions open beyond it.
+// kOrientationFocalContradicted, valid 0, `result` at the fixed focal distance: a fixed focal distance
+// (a window without width or step) that the lines' own camera (the focal distance free) explains so
+// much worse that it lies further from theirs than three standard deviations of the noise allow, and
+// 5 % besides; VantorCadentiFocalEstimate gives the lines' own.
+// kOrientationNoRealCamera, valid 0, when no camera explains the lines within the bound and the
+// vanishing points of two perpendicular directions admit no real camera (f^2 <= 0), neither
+// direction's lines could be drawn parallel within the bound, and each direction's lines meet in their
+// vanishing point within it (else the lines disagree: kFailed).
 // kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite error,
 // the segments deviate from every camera beyond the bound (inconsistent lines, a mirrored object
-// frame), or a free focal window holds the camera at one of its ends: then the result's focal distance
-// is exactly that end (VantorFocalOnWindowEnd) and the polish, let past it, went on beyond it.
+// frame; never where the closed form or a camera found explains them within it), or a free focal window
+// holds the camera at one of its ends where a camera beyond it explains the lines better than their
+// noise allows: then the result's focal distance is exactly that end (VantorFocalOnWindowEnd).
 // kOutOfMemory. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
 // range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound, a negative or
 // non-finite pixel size or a cycle whose grid would exceed 10^7 points; any other failing code of the
 // error sum (fewer than 4 segments: kInvalidArg at the first point) ends the search with it.
 int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0);
 // The focal distance the segments imply in closed form: from the least-squares vanishing points of two
-// perpendicular target directions with two segments or more each (f^2 = -(v1 . v2), the principal
-// point on the optical axis), or, where the segments have no such pair (pairs of control points), from
-// the plane's homography through five segments or more. kOk with *outFocal; kFailed, *outFocal 0,
-// when there is none or it is imaginary; kInvalidArg for a short record, fewer than 2 segments, a null
-// or short segment or a null out.
+// perpendicular target directions with two segments or more each (the points nearest to the end
+// points' lines through them, f^2 = -(v1 . v2), the principal point on the optical axis), or, where the
+// segments have no such pair (pairs of control points), from the plane's homography through five
+// segments or more. kOk with *outFocal; kFailed, *outFocal 0, when there is none or it is imaginary;
+// kInvalidArg for a short record, fewer than 2 segments, a null or short segment or a null out;
+// kOutOfMemory.
 int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, double* outFocal);
 // The end points' noise the segments show, in pixels (`pixelSize` metres a pixel, > 0): from the
 // scatter of each perpendicular group of three or more about its least-squares vanishing point (each

@@ -5,6 +5,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TColVec.h"
+#include "VantorLib/VantorCameraMatrix.h"
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorOrientationPolish.h"
 #include "VantorLib/VantorSegmentDirection.h"
@@ -51,7 +52,7 @@ double ErrorSumBelow(TVantorMathRectifCalcParms& p, const TVantorMathCameraCalib
 
 // -- Grid search ------------------------------------------------------------------------------
 
-// One searched value: its window, its step and its previous best.
+// One searched angle: its window, its step and its previous best.
 struct TAxis {
   double lo, hi, step, previous, change;
 
@@ -65,6 +66,38 @@ struct TAxis {
     v = next;
     return v <= hi;
   }
+};
+
+// The most focal distances of a pass. A window of today's photographs in their own units spans four
+// decades and more (a millimetre to tens of metres): stepped evenly, its first pass alone would cost
+// hundreds of angle grids, and it would still leave a single point below its first step, where a lens
+// on a small frame lies.
+constexpr double kFocalPoints = 16;
+
+// The searched focal distance, spaced by ratio: from lo, each point `ratio` times the one before, up to
+// hi. The first pass has as many points as the step would give evenly, at most kFocalPoints.
+struct TFocalAxis {
+  double lo, hi, logStep, previous, change;
+
+  static TFocalAxis Of(const TVantorMathRectifCalcParms& p) {
+    const double lo = p.focalMin > 0.0 ? p.focalMin : p.focalMax * 1e-6;
+    const double evenly = p.focalStep == 0.0 ? 1.0 : std::floor((p.focalMax - lo) / p.focalStep) + 1.0;
+    const double points = std::min(evenly, kFocalPoints);
+    const double logStep = points >= 2.0 && lo > 0.0 ? std::log(p.focalMax / lo) / (points - 1.0) : 0.0;
+    return {p.focalStep == 0.0 || !(lo > 0.0) ? p.focalMin : lo, p.focalMax, logStep, p.focalMin, 0.0};
+  }
+  double Points() const {
+    return logStep == 0.0 ? 1.0 : std::floor(std::log(hi / lo) / logStep + 1e-9) + 1.0;
+  }
+  // Advances `v` by the ratio; false when the pass is over. The last point may lie a rounding above hi.
+  bool Next(double& v) const {
+    const double next = v * std::exp(logStep);
+    if (logStep == 0.0 || next == v) return false;
+    v = next;
+    return v <= hi * (1 + 1e-12);
+  }
+  // The absolute step at the previous best.
+  double Step() const { return previous * std::expm1(logStep); }
 };
 
 bool NonNegative(double v) { return std::isfinite(v) && v >= 0.0; }
@@ -88,7 +121,7 @@ uint32_t CycleCount(const TVantorMathRectifCalcParms& p) {
 class TGridSearch {
 public:
   TGridSearch(TVantorMathRectifCalcParms& p, double pixelSize)
-      : p_(p), pixelSize_(pixelSize), focal_{p.focalMin, p.focalMax, p.focalStep, p.focalMin, 0},
+      : p_(p), pixelSize_(pixelSize), focal_(TFocalAxis::Of(p)),
         fi_{-p.fiRange, p.fiRange, p.angleStep, 0, 0}, omega_{-p.omegaRange, p.omegaRange, p.angleStep, 0, 0},
         kappa_{-p.kappaRange, p.kappaRange, p.angleStep, 0, 0} {
     trial_.cbSize = sizeof(trial_);
@@ -117,18 +150,27 @@ public:
   bool FoundAny() const { return foundAny_; }
 
 private:
+  // Each angle's values of a pass with their cosines and sines, taken once for all the points.
+  struct TAngleValue {
+    double angle;
+    TTurn turn;
+  };
+  static std::vector<TAngleValue>& Values(const TAxis& axis, std::vector<TAngleValue>& out) {
+    out.clear();
+    for (double v = axis.lo; v <= axis.hi;) {
+      out.push_back({v, TurnOf(v)});
+      if (!axis.Next(v)) break;
+    }
+    return out;
+  }
+
   int32_t Cycle() {
-    for (double f = focal_.lo; f <= focal_.hi; ) {
-      for (double fi = fi_.lo; fi <= fi_.hi; ) {
-        for (double omega = omega_.lo; omega <= omega_.hi; ) {
-          for (double kappa = kappa_.lo; kappa <= kappa_.hi; ) {
+    Values(fi_, fis_), Values(omega_, omegas_), Values(kappa_, kappas_);
+    for (double f = focal_.lo; f <= focal_.hi * (1 + 1e-12); ) {
+      for (const TAngleValue& fi : fis_)
+        for (const TAngleValue& omega : omegas_)
+          for (const TAngleValue& kappa : kappas_)
             if (const int32_t code = Try(f, fi, omega, kappa); code != kOk) return code;
-            if (!kappa_.Next(kappa)) break;
-          }
-          if (!omega_.Next(omega)) break;
-        }
-        if (!fi_.Next(fi)) break;
-      }
       if (!focal_.Next(f)) break;
     }
     return kOk;
@@ -136,9 +178,12 @@ private:
 
   // The first point goes through the error sum itself, whose refusals end the search; the others
   // only need to know whether they beat the best, and stop adding segments once they cannot.
-  int32_t Try(double f, double fi, double omega, double kappa) {
-    trial_.focalDist = f, trial_.fi = fi, trial_.omega = omega, trial_.kappa = kappa;
-    if (const int32_t code = VantorCalcCameraMtx(&trial_); code != kOk) return code;
+  int32_t Try(double f, const TAngleValue& fi, const TAngleValue& omega, const TAngleValue& kappa) {
+    trial_.focalDist = f, trial_.fi = fi.angle, trial_.omega = omega.angle, trial_.kappa = kappa.angle;
+    // A value that is not finite has no matrix (VantorCalcCameraMtx refuses it).
+    if (!std::isfinite(fi.turn.c * omega.turn.c * kappa.turn.c)) return kFailed;
+    CameraMatrix(omega.turn, fi.turn, kappa.turn, trial_.mtx);
+    trial_.valid = 1;
     double error = 0.0;
     if (!checked_) {
       if (const int32_t code = VantorCalcCadentiErrorSum(&p_, &trial_, &error); code != kOk) return code;
@@ -150,21 +195,22 @@ private:
     foundAny_ = true;
     if (error < bestError_) {
       TVantorMathCameraCalibration& r = p_.result;
-      r.focalDist = f, r.fi = fi, r.omega = omega, r.kappa = kappa;
+      r.focalDist = f, r.fi = fi.angle, r.omega = omega.angle, r.kappa = kappa.angle;
       bestError_ = error;
     }
     return kOk;
   }
 
-  static void TakeBest(TAxis& axis, double best) {
+  template <class Axis>
+  static void TakeBest(Axis& axis, double best) {
     axis.change = std::abs(best - axis.previous);
     axis.previous = best;
   }
 
   bool Converged() const {
     auto angleDone = [&](const TAxis& a) { return a.change <= p_.angleTol && a.step <= 0.5 * p_.angleTol; };
-    return focal_.change <= p_.focalTol && focal_.step <= 0.5 * p_.focalTol && angleDone(fi_) && angleDone(omega_) &&
-           angleDone(kappa_);
+    return focal_.change <= p_.focalTol && focal_.Step() <= 0.5 * p_.focalTol && angleDone(fi_) &&
+           angleDone(omega_) && angleDone(kappa_);
   }
 
   void Narrow() {
@@ -173,16 +219,18 @@ private:
       a->lo = a->previous - w, a->hi = a->previous + w;
       a->step /= p_.stepDivisor;
     }
-    const double k = p_.windowFactor * focal_.step;
-    focal_.lo = std::max(p_.focalMin, focal_.previous - k);
-    focal_.hi = std::min(p_.focalMax, focal_.previous + k);
-    focal_.step /= p_.stepDivisor;
+    const double k = std::exp(p_.windowFactor * focal_.logStep);
+    focal_.lo = std::max(p_.focalMin, focal_.previous / k);
+    focal_.hi = std::min(p_.focalMax, focal_.previous * k);
+    focal_.logStep /= p_.stepDivisor;
   }
 
   TVantorMathRectifCalcParms& p_;
   const double pixelSize_;
-  TAxis focal_, fi_, omega_, kappa_;
+  TFocalAxis focal_;
+  TAxis fi_, omega_, kappa_;
   TVantorMathCameraCalibration trial_{};
+  std::vector<TAngleValue> fis_, omegas_, kappas_;
   double bestError_ = kPi;
   bool foundAny_ = false;
   bool checked_ = false;
@@ -258,7 +306,12 @@ int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double
   parms->result.valid = 0;
   if (!UsableSearchParms(*parms) || !NonNegative(pixelSize)) return kInvalidArg;
   TGridSearch search(*parms, pixelSize);
-  const int32_t code = search.Run();
+  int32_t code = kOk;
+  try {
+    code = search.Run();
+  } catch (const std::bad_alloc&) { // the grid's values of a pass
+    return kOutOfMemory;
+  }
   if (!search.FoundAny() && code != kInvalidArg) {
     parms->result.valid = 0;
     return kFailed;
@@ -269,7 +322,11 @@ int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double
 int32_t VantorCadentiFocalEstimate(const TVantorMathRectifCalcParms* parms, double* outFocal) {
   if (outFocal == nullptr || !UsableParms(parms) || !UsableSegments(*parms)) return kInvalidArg;
   *outFocal = 0.0;
-  return ClosedFormFocal(*parms, *outFocal) ? kOk : kFailed;
+  try {
+    return ClosedFormFocal(*parms, *outFocal) ? kOk : kFailed;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }
 
 int32_t VantorCadentiNoisePixels(const TVantorMathRectifCalcParms* parms, double pixelSize, double* outNoisePixels) {

@@ -46,7 +46,7 @@ struct VantorRctfISearchParms {
   double stepDivisor;   // step division per cycle
 };
 
-// 0, 0.001, 1.5, 1.499, 0.1, 1e-5, 1e-5, 10 degrees, 60 degrees three times, 1.4, 1.5.
+// 0, 0.001, 30, 29.999, 0.1, 1e-5, 1e-5, 10 degrees, 60 degrees three times, 1.4, 1.5.
 const VantorRctfISearchParms& DefaultRctfISearchParms();
 
 // What every image record holds. The record owns its thumbnail (a counted reference) and its vector

@@ -1,5 +1,5 @@
-// The eigenvector of the smallest eigenvalue of a small symmetric matrix, by cyclic Jacobi rotations:
-// exact to rounding however close the eigenvalues are, where inverse iteration crawls.
+// Eigenvalues and eigenvectors of a small symmetric matrix, by cyclic Jacobi rotations: exact to
+// rounding however close the eigenvalues are, where inverse iteration crawls.
 #pragma once
 
 #include <array>
@@ -11,9 +11,16 @@ namespace VantorLib {
 template <std::size_t N>
 using TSymmetric = std::array<std::array<double, N>, N>;
 
-// The unit eigenvector of the smallest eigenvalue of `a` (symmetric; only its values are used).
 template <std::size_t N>
-std::array<double, N> SmallestEigenvector(TSymmetric<N> a) {
+struct TEigen {
+  std::array<double, N> values;
+  TSymmetric<N> vectors; // vectors[k][i]: the i-th eigenvector's k-th coordinate (unit columns)
+};
+
+// The eigenvalues of `a` (symmetric; only its values are used) with their eigenvectors, in no order.
+// A matrix that is not finite comes back unrotated.
+template <std::size_t N>
+TEigen<N> SymmetricEigen(TSymmetric<N> a) {
   TSymmetric<N> v{};
   for (std::size_t i = 0; i < N; ++i) v[i][i] = 1.0;
   for (int sweep = 0; sweep < 50; ++sweep) {
@@ -22,7 +29,7 @@ std::array<double, N> SmallestEigenvector(TSymmetric<N> a) {
       diagonal += a[p][p] * a[p][p];
       for (std::size_t q = p + 1; q < N; ++q) off += a[p][q] * a[p][q];
     }
-    if (!(off > 1e-34 * diagonal)) break; // also ends on a matrix that is not finite
+    if (!(off > 1e-34 * diagonal)) break;
     for (std::size_t p = 0; p < N; ++p) {
       for (std::size_t q = p + 1; q < N; ++q) {
         if (a[p][q] == 0.0) continue;
@@ -44,11 +51,21 @@ std::array<double, N> SmallestEigenvector(TSymmetric<N> a) {
       }
     }
   }
+  TEigen<N> out{};
+  for (std::size_t i = 0; i < N; ++i) out.values[i] = a[i][i];
+  out.vectors = v;
+  return out;
+}
+
+// The unit eigenvector of the smallest eigenvalue of `a`.
+template <std::size_t N>
+std::array<double, N> SmallestEigenvector(const TSymmetric<N>& a) {
+  const TEigen<N> e = SymmetricEigen<N>(a);
   std::size_t smallest = 0;
   for (std::size_t i = 1; i < N; ++i)
-    if (a[i][i] < a[smallest][smallest]) smallest = i;
+    if (e.values[i] < e.values[smallest]) smallest = i;
   std::array<double, N> x{};
-  for (std::size_t k = 0; k < N; ++k) x[k] = v[k][smallest];
+  for (std::size_t k = 0; k < N; ++k) x[k] = e.vectors[k][smallest];
   return x;
 }
 

@@ -28,6 +28,7 @@ enum VantorLeftOutReason : uint32_t {
   kLeftOutNoDirection,      // DXF/DWG: a construction line whose two points coincide
   kLeftOutUnknownPattern,   // DXF/DWG: a hatch of a pattern the registry does not know
   kLeftOutTooManyVertices,  // Arc+: a polygon-like vector of kArcPlusMaxVertices vertices or more
+  kLeftOutHatchValues,      // DXF/DWG: a hatch whose pattern scale or angle cannot be drawn
 };
 
 // Arc+ takes polygons of fewer vertices than this.

@@ -1,5 +1,6 @@
 #include "GdiCanvas/TGdiCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -21,9 +22,26 @@ uint32_t ToQRgb(COLORREF color) {
 
 COLORREF FromQRgb(uint32_t rgb) { return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16); }
 
+uint32_t GreyQRgb(uint32_t rgb) {
+  const auto grey = static_cast<uint32_t>(qGray(rgb));
+  return 0xFF000000u | (grey << 16) | (grey << 8) | grey;
+}
+
 namespace {
 
-QColor ColorOf(COLORREF color) { return QColor::fromRgb(ToQRgb(color)); }
+QFont QFontOf(const TFontSpec& wanted) {
+  QFont font(QString::fromStdString(wanted.face));
+  font.setPixelSize(std::max(1, std::abs(wanted.height)));
+  font.setWeight(wanted.weight >= 600 ? QFont::Bold : QFont::Normal);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+TTextExtent ExtentIn(const QFontMetrics& metrics, const std::string& text) {
+  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
 
 // Dash patterns of the one-pixel pens, in pixels: static tables, since every stepped line asks.
 std::span<const int32_t> DashesOf(TPenStyle style) {
@@ -46,6 +64,10 @@ double ParamAngleDegrees(double dx, double dyUp, double rx, double ry) {
 }
 
 } // namespace
+
+uint32_t TGdiCanvas::Rgb(COLORREF color) const { return grey_ ? GreyQRgb(ToQRgb(color)) : ToQRgb(color); }
+
+QColor TGdiCanvas::Colour(COLORREF color) const { return QColor::fromRgb(Rgb(color)); }
 
 TGdiCanvas::TGdiCanvas(QImage& target) {
   if (target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32) {
@@ -85,7 +107,7 @@ void TGdiCanvas::SetBkMode(TBkMode mode) {
 
 void TGdiCanvas::SetBkColor(COLORREF color) {
   bkColor_ = color;
-  painter_->setBackground(ColorOf(color));
+  painter_->setBackground(Colour(color));
 }
 
 void TGdiCanvas::ApplyMode(TPenMode mode) {
@@ -96,7 +118,7 @@ void TGdiCanvas::ApplyMode(TPenMode mode) {
 }
 
 void TGdiCanvas::ApplyPen() {
-  QPen pen(ColorOf(penColor_));
+  QPen pen(Colour(penColor_));
   if (penWidth_ <= 1) {
     pen.setCosmetic(true);
     pen.setWidth(0);
@@ -116,9 +138,9 @@ void TGdiCanvas::ApplyPen() {
 
 void TGdiCanvas::ApplyBrush() {
   switch (brushStyle_) {
-  case TBrushStyle::Solid: painter_->setBrush(ColorOf(brushColor_)); break;
+  case TBrushStyle::Solid: painter_->setBrush(Colour(brushColor_)); break;
   case TBrushStyle::Clear: painter_->setBrush(Qt::NoBrush); break;
-  case TBrushStyle::DiagCross: painter_->setBrush(QBrush(ColorOf(brushColor_), Qt::DiagCrossPattern)); break;
+  case TBrushStyle::DiagCross: painter_->setBrush(QBrush(Colour(brushColor_), Qt::DiagCrossPattern)); break;
   }
 }
 
@@ -147,7 +169,7 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
   }
   if (pixels_ != nullptr) {
     // Straight into the rows: the mode's pixel operation, the background's in opaque gaps.
-    const uint32_t pen = ToQRgb(penColor_), bk = ToQRgb(bkColor_);
+    const uint32_t pen = Rgb(penColor_), bk = Rgb(bkColor_);
     const bool gaps = opaque_;
     auto write = [this](int32_t x, int32_t y, uint32_t color) {
       if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width_) ||
@@ -180,7 +202,7 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
   QVector<QPoint> on, off;
   StepPolyline(xy, count, [&](int32_t x, int32_t y, bool drawn) { (drawn ? on : off).push_back(QPoint(x, y)); });
   ApplyMode(penMode_);
-  QPen pen(ColorOf(penColor_), 0);
+  QPen pen(Colour(penColor_), 0);
   pen.setCosmetic(true);
   painter_->setPen(pen);
   painter_->drawPoints(on.constData(), static_cast<int>(on.size()));
@@ -290,17 +312,11 @@ void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, i
 
 void TGdiCanvas::SetPixel(int32_t x, int32_t y, COLORREF color) {
   painter_->setCompositionMode(QPainter::CompositionMode_Source);
-  painter_->fillRect(QRect(x, y, 1, 1), ColorOf(color));
+  painter_->fillRect(QRect(x, y, 1, 1), Colour(color));
 }
 
 void TGdiCanvas::SetFont(const TFontSpec& wanted) {
-  QFont font(QString::fromStdString(wanted.face));
-  font.setPixelSize(std::max(1, std::abs(wanted.height)));
-  font.setWeight(wanted.weight >= 600 ? QFont::Bold : QFont::Normal);
-  font.setItalic(wanted.italic);
-  font.setUnderline(wanted.underline);
-  font.setStyleStrategy(QFont::NoAntialias);
-  *font_ = font;
+  *font_ = QFontOf(wanted);
   escapement_ = wanted.escapement;
 }
 
@@ -316,7 +332,7 @@ void TGdiCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TTextAli
   painter_->save();
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_->setBackgroundMode(Qt::TransparentMode);
-  painter_->setPen(ColorOf(penColor_));
+  painter_->setPen(Colour(penColor_));
   painter_->setFont(*font_);
   painter_->translate(x, y);
   painter_->rotate(-escapement_ / 10.0);
@@ -336,12 +352,14 @@ void TGdiCanvas::StrokeTextOutline(int32_t x, int32_t y, const std::string& text
   painter_->strokePath(turn.map(outline), painter_->pen());
 }
 
-TTextExtent TGdiCanvas::TextExtent(const std::string& text) const {
-  const QFontMetrics metrics(*font_);
-  return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
-}
+TTextExtent TGdiCanvas::TextExtent(const std::string& text) const { return ExtentIn(QFontMetrics(*font_), text); }
 
 int32_t TGdiCanvas::FontDescent() const { return QFontMetrics(*font_).descent(); }
+
+TTextMetrics MeasureText(const TFontSpec& font, const std::string& text) {
+  const QFontMetrics metrics(QFontOf(font));
+  return {ExtentIn(metrics, text), metrics.descent()};
+}
 
 void TGdiCanvas::DrawSprite(int32_t x, int32_t y, const QImage& andMask, const QImage& xorImage) {
   if (!rasterOps_) return;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class QColor;
 class QFont;
 class QImage;
 class QPaintDevice;
@@ -47,6 +48,17 @@ struct TTextExtent {
   int32_t height;
 };
 
+// A text's extent with the descent below its base line, in pixels.
+struct TTextMetrics {
+  TTextExtent extent;
+  int32_t descent;
+};
+
+// What TextOut of `text` in `font` covers, as any canvas measures it (the escapement aside): the glyphs'
+// size does not depend on the target, so it is measured without one, as a hit test measures a text that
+// a display list draws later.
+TTextMetrics MeasureText(const TFontSpec& font, const std::string& text);
+
 class TGdiCanvas {
 public:
   explicit TGdiCanvas(QImage& target);
@@ -56,6 +68,9 @@ public:
   TGdiCanvas& operator=(const TGdiCanvas&) = delete;
 
   bool CanRasterOp() const { return rasterOps_; }
+  // Every colour set from now on is drawn as its grey, as a printer set to print in grey prints it (a
+  // PDF writer has no grey mode of its own). Set before anything is drawn.
+  void SetGrey(bool grey) { grey_ = grey; }
 
   void SetPenColor(COLORREF color);
   void SetPenWidth(int32_t width);
@@ -112,8 +127,13 @@ private:
   template <class Plot>
   void StepPolyline(const int32_t* xy, std::size_t count, Plot plot);
 
+  // The Qt colour a COLORREF is drawn in, grey when the canvas draws in grey.
+  uint32_t Rgb(COLORREF color) const;
+  QColor Colour(COLORREF color) const;
+
   std::unique_ptr<QPainter> painter_;
   bool rasterOps_;
+  bool grey_ = false;
   // One-pixel lines into an RGB32 image are written straight into its rows (null for other targets).
   uint32_t* pixels_ = nullptr;
   int32_t width_ = 0;
@@ -136,5 +156,7 @@ private:
 // COLORREF to Qt's colour and back.
 uint32_t ToQRgb(COLORREF color);
 COLORREF FromQRgb(uint32_t rgb);
+// The opaque grey of a Qt colour, by the weights Qt's printing gives the grey mode (qGray).
+uint32_t GreyQRgb(uint32_t rgb);
 
 } // namespace GdiCanvas

@@ -1,14 +1,16 @@
 #include "GdiCanvas/TQtPainterContext.h"
 
 #include "GdiCanvas/DIBSource.h"
+#include "GdiCanvas/TGdiCanvas.h"
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 
 namespace GdiCanvas {
 
-TQtPainterContext::TQtPainterContext(QPainter& painter) : painter_(painter) {}
+TQtPainterContext::TQtPainterContext(QPainter& painter, bool grey) : painter_(painter), grey_(grey) {}
 
 int32_t TQtPainterContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDst, int32_t hDst, int32_t xSrc,
                                          int32_t ySrc, int32_t wSrc, int32_t hSrc, const void* bits,
@@ -22,6 +24,10 @@ int32_t TQtPainterContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDs
     const uint8_t* row = source.Row(int64_t{ySrc} + y);
     source.ReadRow(row, static_cast<std::size_t>(wSrc), [xSrc](std::size_t i) { return xSrc + static_cast<int32_t>(i); },
                    reinterpret_cast<uint32_t*>(part.scanLine(y)));
+    if (grey_) {
+      auto* pixels = reinterpret_cast<uint32_t*>(part.scanLine(y));
+      std::transform(pixels, pixels + wSrc, pixels, GreyQRgb);
+    }
   }
   painter_.save();
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);

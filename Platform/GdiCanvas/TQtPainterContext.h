@@ -15,8 +15,9 @@ namespace GdiCanvas {
 
 class TQtPainterContext : public Win32::TDeviceContext {
  public:
-  // `painter` must outlive the context.
-  explicit TQtPainterContext(QPainter& painter);
+  // `painter` must outlive the context. With `grey`, images are drawn in grey, as TGdiCanvas::SetGrey
+  // draws its colours.
+  explicit TQtPainterContext(QPainter& painter, bool grey = false);
 
   int32_t StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDst, int32_t hDst, int32_t xSrc, int32_t ySrc,
                         int32_t wSrc, int32_t hSrc, const void* bits, const Win32::BITMAPINFO* info,
@@ -29,6 +30,7 @@ class TQtPainterContext : public Win32::TDeviceContext {
 
  private:
   QPainter& painter_;
+  bool grey_;
   Win32::HPALETTE palette_ = nullptr;
   std::vector<Win32::HPALETTE> saved_;  // the palette of each saved level
 };

@@ -168,6 +168,26 @@ struct ToolMinTrackQuery {
   Fundal::T_POINT3D size;
 };
 
+// Query kind 1: the owner overwrites `size` with the size of one device pixel of its view, at the view's
+// zoom, in logic units: how precisely a point clicked there is known.
+inline constexpr uint32_t kToolQueryScreenPixel = 1;
+struct ToolScreenPixelQuery {
+  ToolQueryHdr hdr;
+  double size;
+};
+
+// Query kind 2: whether the tool's action, taking `point` as its next point, would leave a figure of the
+// owner's drawing without size; `clicked` non-zero for a point clicked in the view (known to its screen
+// pixel), zero for a typed one (known to its rounding). The owner writes `noSize` (1: it would) and
+// answers kOk; kNotImplemented where the action reshapes no figure.
+inline constexpr uint32_t kToolQueryFigureSize = 2;
+struct ToolFigureSizeQuery {
+  ToolQueryHdr hdr;
+  ToolEventCoords point;
+  uint32_t clicked;
+  uint32_t noSize;
+};
+
 // A request to the owner about the manager itself; the type's fields follow.
 struct ToolMgrRequestHdr {
   uint32_t size;

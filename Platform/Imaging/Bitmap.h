@@ -60,6 +60,13 @@ uint64_t PixelByteLimit();
 // True when a bitmap of this size and depth may be made: both sides 1 to kMaxSide, a valid depth and
 // no more pixel bytes than the limit. Decoders ask before they allocate anything.
 bool FitsLimits(uint32_t width, uint32_t height, uint32_t bitsPerPixel);
+// True when `dataBytes` bytes of a code that gives at most `perByte` (> 0) units (decoded bytes, pixels
+// or samples, as each decoder states) for each of its bytes can hold `needed` units. Decoders ask this too
+// before they allocate, with their code's best case, which no real file passes: a file of a few bytes
+// cannot make them ask for more than its data could decode to.
+constexpr bool DataCanHold(uint64_t dataBytes, uint64_t perByte, uint64_t needed) {
+  return needed / perByte + (needed % perByte != 0 ? 1 : 0) <= dataBytes;
+}
 
 // The default palette of a depth: 1 and 4 bits entry 0 black, entry 1 white, the rest black; 8 bits a
 // grey ramp. `out` has 256 slots; unused ones are zeroed.

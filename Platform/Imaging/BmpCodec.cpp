@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr uint32_t kInfoHeaderBytes = 40;
+// Run-length data may end a row (or the picture) in a two-byte code, whatever the row's width, so its
+// best case is a row of 65,535 pixels in two bytes; no encoder does better than that over a picture.
+constexpr uint64_t kRlePixelsPerByte = 32768;
 
 struct TDibHeader {
   uint32_t headerSize = 0;
@@ -191,21 +194,28 @@ int32_t DecodeRle(const uint8_t* bits, size_t available, const TDibHeader& h, TB
   }
 }
 
+bool IsRle(const TDibHeader& h) { return h.compression == Win32::BI_RLE8 || h.compression == Win32::BI_RLE4; }
+
+// Whether the `available` bytes of pixel data can hold the rows: uncompressed ones all, run-length ones
+// in as many bytes as their best case needs.
+bool HoldsRows(const TDibHeader& h, size_t available) {
+  if (IsRle(h)) return DataCanHold(available, kRlePixelsPerByte, uint64_t{h.width} * h.height);
+  const uint64_t stride = (uint64_t{h.width} * h.bitsPerPixel + 31) / 32 * 4; // a width past the limits too
+  return available / stride >= h.height;
+}
+
 // Header read; makes the bitmap and decodes the pixels at `bits`.
 int32_t DecodeDib(const TDibHeader& h, const RGBQUAD* palette, uint32_t colours, const uint8_t* bits, size_t available,
                   TBitmap* out) {
   bool copyRows = true;
   const uint32_t depth = TargetDepth(h, copyRows);
-  if (!FitsLimits(h.width, h.height, depth)) return BadData();
-  // Uncompressed rows must all be there before anything is allocated.
-  const bool rle = h.compression == Win32::BI_RLE8 || h.compression == Win32::BI_RLE4;
-  if (!rle && available / StrideOf(h.width, h.bitsPerPixel) < h.height) return BadData();
+  if (!FitsLimits(h.width, h.height, depth) || !HoldsRows(h, available)) return BadData();
   int32_t code = AllocBitmap(out, h.width, h.height, depth, depth <= 8 ? palette : nullptr);
   if (code != kOk) return code;
   if (depth <= 8) out->colourCount = colours;
   out->xDpi = DpiOf(h.xPelsPerMeter);
   out->yDpi = DpiOf(h.yPelsPerMeter);
-  code = rle ? DecodeRle(bits, available, h, *out) : DecodeRows(bits, available, h, *out);
+  code = IsRle(h) ? DecodeRle(bits, available, h, *out) : DecodeRows(bits, available, h, *out);
   if (code != kOk) FreeBitmap(out);
   return code;
 }
@@ -273,6 +283,7 @@ int32_t PingBmp(const uint8_t* data, size_t size, TImageInfo* info) {
   uint32_t colours = 0, bitsAt = 0;
   const int32_t code = ReadBmpHeaders(data, size, h, palette, colours, bitsAt);
   if (code != kOk) return code;
+  if (!HoldsRows(h, size - bitsAt)) return BadData();
   bool copyRows = true;
   *info = TImageInfo{h.width, h.height, TargetDepth(h, copyRows), DpiOf(h.xPelsPerMeter), DpiOf(h.yPelsPerMeter)};
   return kOk;

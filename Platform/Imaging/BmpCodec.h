@@ -5,7 +5,8 @@
 // headers and the 40- to 124-byte Windows headers; 1, 4, 8 bits paletted (biClrUsed entries, else
 // 2^bits), RLE8 and RLE4, 16 bits (5-5-5, or bit fields read into 24 bits unless they are 5-5-5), 24
 // bits, 32 bits (bit fields other than 8-8-8 read into 24 bits); rows bottom-up or top-down (negative
-// height). Resolution from pixels per metre.
+// height). Resolution from pixels per metre. Uncompressed rows must all be in the file; run-length
+// data at least one byte for each 32,768 pixels (a row's end code gives a row of 65,535 in two bytes).
 // Write: the 40-byte header (every depth, 16 bits as 5-5-5, biClrUsed = the palette's entries) or the
 // OS/2 1.x header (1, 4, 8, 24 bits: 16 and 32 are written as 24); rows bottom-up, no compression.
 #pragma once

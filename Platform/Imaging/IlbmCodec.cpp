@@ -34,6 +34,10 @@ struct TIlbm {
 
 bool IsHam(const TIlbm& ilbm) { return (ilbm.camg & kCamgHam) != 0; }
 
+size_t PlaneBytesOf(const TIlbm& ilbm) { return (size_t{ilbm.width} + 15) / 16 * 2; }
+// A row of every plane, the mask plane included.
+size_t RowBytesOf(const TIlbm& ilbm) { return PlaneBytesOf(ilbm) * (ilbm.planes + (ilbm.masking == 1 ? 1u : 0u)); }
+
 uint32_t DepthOf(const TIlbm& ilbm) {
   if (IsHam(ilbm)) return 24;
   return ilbm.planes == 1 ? 1 : ilbm.planes <= 4 ? 4 : ilbm.planes <= 8 ? 8 : 24;
@@ -77,7 +81,11 @@ int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm) {
   const bool planesOk = IsHam(ilbm) ? ilbm.planes >= 3 && ilbm.planes <= 8 : (ilbm.planes >= 1 && ilbm.planes <= 8) || ilbm.planes == 24;
   if (!planesOk || ilbm.compression > 1 || ilbm.masking > 3) return BadData();
   if (!FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm))) return BadData();
-  return kOk;
+  // Every row must be there before anything is allocated: raw rows whole, ByteRun1 rows each in at
+  // least the bytes that can unpack to a whole row.
+  const uint64_t rowBytes = RowBytesOf(ilbm);
+  const uint64_t bodyBytes = ilbm.compression == 0 ? rowBytes : PackedBytesAtLeast(rowBytes);
+  return bodyBytes * ilbm.height <= ilbm.bodySize ? kOk : BadData();
 }
 
 void FinishPalette(TIlbm& ilbm, uint32_t depth) {
@@ -139,9 +147,8 @@ private:
 };
 
 int32_t DecodeBody(const TIlbm& ilbm, TBitmap& out) {
-  const size_t planeBytes = (size_t{ilbm.width} + 15) / 16 * 2;
-  const size_t rowPlanes = size_t{ilbm.planes} + (ilbm.masking == 1 ? 1 : 0);
-  std::vector<uint8_t> row(planeBytes * rowPlanes);
+  const size_t planeBytes = PlaneBytesOf(ilbm);
+  std::vector<uint8_t> row(RowBytesOf(ilbm));
   TByteReader body(ilbm.body, ilbm.bodySize);
   THamRow ham(ilbm);
   for (uint32_t y = 0; y < ilbm.height; ++y) {
@@ -177,9 +184,6 @@ int32_t DecodeIlbm(const uint8_t* data, size_t size, TBitmap* out) {
   if (code != kOk) return code;
   const uint32_t depth = DepthOf(ilbm);
   if (depth <= 8) FinishPalette(ilbm, depth);
-  // Uncompressed bodies must hold every row before anything is allocated.
-  const uint64_t rowBytes = (uint64_t{ilbm.width} + 15) / 16 * 2 * (ilbm.planes + (ilbm.masking == 1 ? 1 : 0));
-  if (ilbm.compression == 0 && rowBytes * ilbm.height > ilbm.bodySize) return BadData();
   code = AllocBitmap(out, ilbm.width, ilbm.height, depth, depth <= 8 ? ilbm.palette : nullptr);
   if (code != kOk) return code;
   if (depth <= 8) out->colourCount = std::max<uint32_t>(ilbm.colours, 1);

@@ -1,7 +1,9 @@
 // The raster file formats the codecs know, how a file's format is recognised, and the entry points
 // that decode, inspect and encode any of them. Every decoder takes the whole file in memory, checks each
-// length against the bytes present, refuses images outside FitsLimits before allocating, and answers
-// kOk, kFailed (bad or unsupported data) or kOutOfMemory; the bitmap is empty unless kOk.
+// length against the bytes present, refuses images outside FitsLimits, and files whose data cannot hold
+// the image they declare (DataCanHold, with the best case of their code, which each codec names),
+// before allocating, and answers kOk, kFailed (bad or unsupported data) or kOutOfMemory; the bitmap is
+// empty unless kOk. A ping refuses such a file too.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,10 @@
 namespace Imaging {
 
 class TByteSink;
+
+// The most channels (colour, alpha and spot) a picture may carry: Photoshop's limit, which also bounds
+// the samples of the TIFF files it writes. The Photoshop and TIFF readers refuse more.
+inline constexpr uint32_t kMaxChannels = 56;
 
 enum class TImageFormat : uint8_t {
   Unknown, Bmp, Jpeg, Tiff, Png, Pcx, Xpm, Ilbm, Pnm, Cut, Psd, Sun, Wpg, Pict, Targa

@@ -154,6 +154,16 @@ void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap, bool direct) {
   }
 }
 
+// Whether the file is long enough for the blocks of every component its header declares (their
+// layout is known once the header is read).
+bool HoldsBlocks(const jpeg_decompress_struct& info, size_t size) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < info.num_components; ++i) {
+    blocks += uint64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
+  }
+  return DataCanHold(size, kJpegSamplesPerByte, 64 * blocks);
+}
+
 // Picks libjpeg's smallest output scale n/8 whose sides still cover minWidth x minHeight, so the
 // caller's own reduction keeps the quality while the decoder skips most of the inverse DCT work.
 void ChooseScale(jpeg_decompress_struct& info, uint32_t minWidth, uint32_t minHeight) {
@@ -188,9 +198,13 @@ int32_t DecodeJpegAtLeast(const uint8_t* data, size_t size, uint32_t minWidth, u
   const uint32_t depth = ChooseOutput(info);
   ChooseScale(info, minWidth, minHeight);
   const uint32_t width = info.output_width, height = info.output_height;
-  if (!FitsLimits(width, height, depth) || AllocBitmap(out, width, height, depth) != kOk) {
+  if (!FitsLimits(width, height, depth) || !HoldsBlocks(info, size)) {
     jpeg_destroy_decompress(&info);
-    return FitsLimits(width, height, depth) ? kOutOfMemory : BadData();
+    return BadData();
+  }
+  if (AllocBitmap(out, width, height, depth) != kOk) {
+    jpeg_destroy_decompress(&info);
+    return kOutOfMemory;
   }
   out->xDpi = DpiOf(info, info.X_density);
   out->yDpi = DpiOf(info, info.Y_density);
@@ -217,6 +231,10 @@ int32_t PingJpeg(const uint8_t* data, size_t size, TImageInfo* result) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  if (!HoldsBlocks(info, size)) {
+    jpeg_destroy_decompress(&info);
+    return BadData();
+  }
   const uint32_t depth = ChooseOutput(info);
   *result = TImageInfo{info.image_width, info.image_height, depth, DpiOf(info, info.X_density), DpiOf(info, info.Y_density)};
   jpeg_destroy_decompress(&info);

@@ -16,6 +16,12 @@ namespace Imaging {
 
 class TByteSink;
 
+// The most samples one byte of JPEG data holds: every 8 x 8 block of a Huffman-coded picture costs at
+// least a bit, its DC code. A file too short for the blocks its header declares is refused before
+// anything is allocated (TIFF's JPEG strips are held to the same). Only arithmetic-coded pictures of
+// one flat colour, and progressive files without their DC scans, pack more; no photograph does.
+inline constexpr uint64_t kJpegSamplesPerByte = 512;
+
 int32_t DecodeJpeg(const uint8_t* data, size_t size, TBitmap* out);
 // The same decoded at libjpeg's smallest scale n/8 (n = 1..8) that keeps both sides at least
 // minWidth x minHeight (the full size when none smaller does); the resolution stays the file's.

@@ -20,7 +20,9 @@ namespace {
 // GraphicsMagick's colour macros name its types unqualified.
 using namespace MagickLib;
 
-void PrepareMagick() {
+// GraphicsMagick's limits: one thread, FitsLimits' sides, no disk, and at most `pixels` pixels, never
+// more than a 24-bit bitmap (the largest a decode gives) of the byte limit.
+void PrepareMagick(uint64_t pixels = UINT64_MAX) {
   static const bool initialised = [] {
     Magick::InitializeMagick(nullptr);
     MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
@@ -30,23 +32,37 @@ void PrepareMagick() {
     return true;
   }();
   (void)initialised;
-  // A 24-bit bitmap is the largest a decode gives.
-  MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, static_cast<int64_t>(PixelByteLimit() / 3));
+  MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, static_cast<int64_t>(std::min(pixels, PixelByteLimit() / 3)));
 }
 
-const char* CoderOf(TImageFormat format) {
+struct TCoder {
+  const char* name;
+  // The most pixels one byte of the format's files holds: its densest run or code over its smallest
+  // pixels, which no real picture passes. A picture that would need more is refused before it is read.
+  uint64_t pixelsPerByte;
+};
+
+TCoder CoderOf(TImageFormat format) {
   switch (format) {
-    case TImageFormat::Png: return "PNG";
-    case TImageFormat::Pcx: return "PCX";
-    case TImageFormat::Xpm: return "XPM";
-    case TImageFormat::Pnm: return "PNM";
-    case TImageFormat::Cut: return "CUT";
-    case TImageFormat::Sun: return "SUN";
-    case TImageFormat::Wpg: return "WPG";
-    case TImageFormat::Pict: return "PICT";
-    case TImageFormat::Targa: return "TGA";
-    default: return nullptr;
+    case TImageFormat::Png: return {"PNG", 8 * 1032};  // Deflate's 1032 bytes a byte, of 1-bit pixels
+    case TImageFormat::Pcx: return {"PCX", 252};       // a run of 63 bytes in two, of 1-bit pixels
+    case TImageFormat::Xpm: return {"XPM", 1};         // a character at least for each pixel
+    case TImageFormat::Pnm: return {"PNM", 8};         // raw bitmaps, eight pixels a byte
+    case TImageFormat::Cut: return {"CUT", 512};       // a run of 127 bytes in two, of up to 8 pixels each
+    case TImageFormat::Sun: return {"SUN", 683};       // a run of 256 bytes in three, of 1-bit pixels
+    case TImageFormat::Pict: return {"PICT", 512};     // PackBits' 128 bytes in two, of 1-bit pixels
+    case TImageFormat::Targa: return {"TGA", 64};      // a run of 128 pixels in two bytes
+    // Two bytes repeat a row up to 255 times, so a page of one colour packs better still; this allows a
+    // row of 65,535 pixels in two bytes, as the run-length bitmaps' end-of-row code does.
+    case TImageFormat::Wpg: return {"WPG", 32768};
+    default: return {nullptr, 0};
   }
+}
+
+// The most pixels the file's bytes can hold in the format (none in a format without a coder).
+uint64_t PixelsHeld(size_t size, TImageFormat format) {
+  const uint64_t perByte = CoderOf(format).pixelsPerByte;
+  return perByte != 0 && size > UINT64_MAX / perByte ? UINT64_MAX : size * perByte;
 }
 
 uint8_t Byte(MagickLib::Quantum q) { return static_cast<uint8_t>(ScaleQuantumToChar(q)); }
@@ -81,15 +97,14 @@ bool HasTrueColourHeader(const uint8_t* data, size_t size, TImageFormat format) 
 }
 
 void Read(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat format, bool ping) {
-  PrepareMagick();
   image.quiet(true);
   const Magick::Blob blob(data, size);
   // The coder is always named: GraphicsMagick's own recognition would also reach coders that read
   // other files or run scripts (MVG, MSL, SVG ...), which outside bytes must never do.
-  image.magick(CoderOf(format));
+  image.magick(CoderOf(format).name);
   // Named as "CUT:" the coder is binding; a named magick alone still yields to GraphicsMagick's look at
   // the first bytes, which takes many CUT files for PCX.
-  image.fileName(std::string(CoderOf(format)) + ":");
+  image.fileName(std::string(CoderOf(format).name) + ":");
   if (ping) image.ping(blob);
   else image.read(blob);
 }
@@ -101,7 +116,10 @@ void ReadXpm(Magick::Image& image, const uint8_t* data, size_t size, bool ping) 
   else Read(image, reinterpret_cast<const uint8_t*>(hex.data()), hex.size(), TImageFormat::Xpm, ping);
 }
 
+// A read (not a ping) may make no more pixels than the file holds: a backstop to MayRead, for coders
+// whose read makes other pictures than their ping reports.
 void ReadAny(Magick::Image& image, const uint8_t* data, size_t size, TImageFormat format, bool ping) {
+  PrepareMagick(ping ? UINT64_MAX : PixelsHeld(size, format));
   if (format == TImageFormat::Xpm) ReadXpm(image, data, size, ping);
   else Read(image, data, size, format, ping);
 }
@@ -211,20 +229,30 @@ bool HasShuffledGreys(const TBitmap& bitmap) {
 }
 
 const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour) {
-  if (format != TImageFormat::Pnm) return CoderOf(format);
+  if (format != TImageFormat::Pnm) return CoderOf(format).name;
   if (trueColour) return "PPM";
   if (bitmap.bitsPerPixel == 1 && HasGreyPalette(bitmap)) return "PBM";
   return HasGreyPalette(bitmap) ? "PGM" : "PPM";
 }
 
-// Reads the whole picture whose ping is `pinged`, refusing one beyond FitsLimits before its pixels are
+// Whether the file's bytes can hold the pinged picture.
+bool HoldsPixels(const Magick::Image& pinged, size_t size, TImageFormat format) {
+  const uint64_t w = pinged.columns(), h = pinged.rows();
+  return w != 0 && h != 0 && w <= UINT32_MAX && h <= UINT32_MAX && w * h <= PixelsHeld(size, format);
+}
+
+// Whether the pinged picture may be read: held by the file and inside FitsLimits at 24 bits, the most a
+// decode gives.
+bool MayRead(const Magick::Image& pinged, size_t size, TImageFormat format) {
+  return HoldsPixels(pinged, size, format) &&
+         FitsLimits(static_cast<uint32_t>(pinged.columns()), static_cast<uint32_t>(pinged.rows()), 24);
+}
+
+// Reads the whole picture whose ping is `pinged`, refusing one MayRead refuses before its pixels are
 // read; kOk or kFailed.
 int32_t ReadWhole(Magick::Image& image, const Magick::Image& pinged, const uint8_t* data, size_t size,
                   TImageFormat format) {
-  if (!FitsLimits(static_cast<uint32_t>(std::min<size_t>(pinged.columns(), UINT32_MAX)),
-                  static_cast<uint32_t>(std::min<size_t>(pinged.rows(), UINT32_MAX)), 24)) {
-    return BadData();
-  }
+  if (!MayRead(pinged, size, format)) return BadData();
   ReadAny(image, data, size, format, /*ping=*/false);
   if (image.columns() != pinged.columns() || image.rows() != pinged.rows()) return BadData();
   return kOk;
@@ -253,7 +281,7 @@ int32_t DecodedDepth(const Magick::Image& pinged, const uint8_t* data, size_t si
 
 int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out) {
   *out = EmptyBitmap();
-  if (CoderOf(format) == nullptr) return BadData();
+  if (CoderOf(format).name == nullptr) return BadData();
   try {
     PrepareMagick(); // before any Magick::Image exists
     Magick::Image pinged;
@@ -273,12 +301,12 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
 }
 
 int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info) {
-  if (CoderOf(format) == nullptr) return BadData();
+  if (CoderOf(format).name == nullptr) return BadData();
   try {
     PrepareMagick();
     Magick::Image image;
     ReadAny(image, data, size, format, /*ping=*/true);
-    if (image.columns() == 0 || image.rows() == 0) return BadData();
+    if (!HoldsPixels(image, size, format)) return BadData();
     uint32_t depth = 0;
     if (const int32_t code = DecodedDepth(image, data, size, format, &depth); code != kOk) return code;
     *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), depth,

@@ -1,6 +1,9 @@
 // The formats served through GraphicsMagick: PNG, PCX, XPM, PBM/PGM/PPM, Sun raster, PICT and Targa
 // both ways, Dr Halo CUT and WordPerfect graphics for reading. GraphicsMagick runs with one thread and
 // with width, height and pixel limits matching FitsLimits; its exceptions never leave these functions.
+// A picture whose ping declares more pixels than the file's bytes can hold in its format's best case
+// (PNG 8,256 a byte, PCX 252, XPM 1, PNM 8, CUT 512, Sun 683, PICT 512, Targa 64, WPG 32,768) is
+// refused before it is read, and GraphicsMagick's pixel limit holds each read to the same.
 // Read: colour-mapped images of up to 256 entries into 1, 4 or 8 bits with their map, grey images into
 // an 8-bit grey ramp (two-level ones into 1 bit), everything else into 24 bits; the resolution from
 // the file's density (inch or centimetre). Write: paletted bitmaps as colour-mapped images (grey ramps

@@ -70,7 +70,7 @@ int32_t ReadHeader(const uint8_t* data, size_t size, TPsd& p) {
   const bool depthOk = p.mode == kModeBitmap ? p.depth == 1 : (p.depth == 8 || p.depth == 16);
   const bool modeOk = p.mode == kModeBitmap || p.mode == kModeGrey || p.mode == kModeIndexed || p.mode == kModeRgb ||
                       p.mode == kModeCmyk || p.mode == kModeDuotone;
-  if (!modeOk || !depthOk || p.channels < needed || p.channels > 56) return BadData();
+  if (!modeOk || !depthOk || p.channels < needed || p.channels > kMaxChannels) return BadData();
   if (p.width > kMaxSide || p.height > kMaxSide || !FitsLimits(p.width, p.height, BitmapDepth(p))) return BadData();
   // Colour mode data: the colour table of indexed images.
   if (!r.U32BE(length) || !r.Has(length)) return BadData();
@@ -88,59 +88,79 @@ int32_t ReadHeader(const uint8_t* data, size_t size, TPsd& p) {
   return kOk;
 }
 
-// The channel rows of the merged image, one plane after another, each row `rowBytes` long.
-int32_t ReadPlanes(const uint8_t* data, size_t size, const TPsd& p, uint16_t planes, size_t rowBytes,
-                   std::vector<uint8_t>& pixels) {
+uint16_t PlanesOf(const TPsd& p) { return p.mode == kModeRgb ? 3 : p.mode == kModeCmyk ? 4 : 1; }
+
+// Where the rows of the merged image's planes lie: raw, one plane after another, or PackBits, after a
+// table of byte counts that has a row for every channel, read or not.
+struct TPlaneRows {
+  uint16_t planes = 0;
+  size_t rowBytes = 0;
+  const uint8_t* counts = nullptr; // big-endian 16-bit; null for raw rows
+  const uint8_t* first = nullptr;
+
+  uint32_t CountOf(size_t row) const { return uint32_t{counts[2 * row]} << 8 | counts[2 * row + 1]; }
+};
+
+// Finds the rows and checks that every row read is there before anything is allocated: raw rows
+// whole, packed rows each with at least the bytes that can unpack to a whole row.
+int32_t LocatePlaneRows(const uint8_t* data, size_t size, const TPsd& p, TPlaneRows& rows) {
   TByteReader r(data, size);
   r.Seek(p.imageData);
   uint16_t compression = 0;
   if (!r.U16BE(compression) || compression > 1) return BadData();
-  const uint64_t rows = uint64_t{p.channels} * p.height;
-  if (compression == 0 && rowBytes * uint64_t{planes} * p.height > r.Left()) return BadData();
-  if (compression == 1 && rows * 2 > r.Left()) return BadData();
-  pixels.resize(rowBytes * planes * p.height);
+  rows.planes = PlanesOf(p);
+  rows.rowBytes = p.depth == 1 ? (size_t{p.width} + 7) / 8 : size_t{p.width} * p.depth / 8;
+  const uint64_t planeRows = uint64_t{rows.planes} * p.height;
   if (compression == 0) {
-    r.Bytes(pixels.data(), pixels.size());
+    if (planeRows * rows.rowBytes > r.Left()) return BadData();
+    rows.first = r.Here();
     return kOk;
   }
-  std::vector<uint16_t> counts(rows);
-  for (uint16_t& count : counts) r.U16BE(count);
-  for (uint64_t i = 0; i < uint64_t{planes} * p.height; ++i) {
-    if (!r.Has(counts[i])) return BadData();
-    TByteReader packed(r.Here(), counts[i]);
-    if (!UnpackBits(packed, pixels.data() + i * rowBytes, rowBytes)) return BadData();
-    r.Skip(counts[i]);
+  rows.counts = r.Here();
+  if (!r.Skip(2 * uint64_t{p.channels} * p.height)) return BadData();
+  rows.first = r.Here();
+  uint64_t packed = 0;
+  for (uint64_t i = 0; i < planeRows; ++i) {
+    if (rows.CountOf(i) < PackedBytesAtLeast(rows.rowBytes)) return BadData();
+    packed += rows.CountOf(i);
   }
-  return kOk;
+  return packed <= r.Left() ? kOk : BadData();
 }
 
-int32_t DecodePixels(const uint8_t* data, size_t size, const TPsd& p, TBitmap& out) {
-  const uint16_t planes = p.mode == kModeRgb ? 3 : p.mode == kModeCmyk ? 4 : 1;
-  const size_t rowBytes = p.depth == 1 ? (size_t{p.width} + 7) / 8 : size_t{p.width} * p.depth / 8;
-  std::vector<uint8_t> pixels;
-  const int32_t code = ReadPlanes(data, size, p, planes, rowBytes, pixels);
-  if (code != kOk) return code;
-  const size_t step = p.depth / 8; // 16-bit samples keep their high (first) byte
-  auto sample = [&](uint32_t plane, uint32_t y, uint32_t x) {
-    return pixels[(size_t{plane} * p.height + y) * rowBytes + x * step];
-  };
-  for (uint32_t y = 0; y < p.height; ++y) {
-    uint8_t* row = RowOf(out, y);
-    if (p.depth == 1) {
-      std::copy_n(pixels.data() + size_t{y} * rowBytes, rowBytes, row);
-      continue;
-    }
+// Puts one row of one plane into the bitmap row: 16-bit samples keep their high (first) byte; planes
+// of colour go to red, green and blue in turn, and CMYK's black then scales them.
+void PutPlaneRow(const TPsd& p, uint16_t plane, const uint8_t* samples, size_t rowBytes, uint8_t* row) {
+  if (p.depth == 1) {
+    std::copy_n(samples, rowBytes, row);
+    return;
+  }
+  const size_t step = p.depth / 8;
+  if (PlanesOf(p) == 1) {
+    for (uint32_t x = 0; x < p.width; ++x) row[x] = samples[x * step];
+  } else if (plane < 3) {
+    for (uint32_t x = 0; x < p.width; ++x) row[3 * x + 2 - plane] = samples[x * step];
+  } else {
     for (uint32_t x = 0; x < p.width; ++x) {
-      if (planes == 1) {
-        row[x] = sample(0, y, x);
-      } else if (planes == 3) {
-        row[3 * x] = sample(2, y, x), row[3 * x + 1] = sample(1, y, x), row[3 * x + 2] = sample(0, y, x);
-      } else {
-        const uint32_t k = sample(3, y, x);
-        row[3 * x] = static_cast<uint8_t>((sample(2, y, x) * k + 127) / 255);
-        row[3 * x + 1] = static_cast<uint8_t>((sample(1, y, x) * k + 127) / 255);
-        row[3 * x + 2] = static_cast<uint8_t>((sample(0, y, x) * k + 127) / 255);
+      const uint32_t k = samples[x * step];
+      for (uint8_t* c = row + 3 * x; c != row + 3 * x + 3; ++c) *c = static_cast<uint8_t>((*c * k + 127) / 255);
+    }
+  }
+}
+
+// Plane by plane straight into the bitmap, so that no more than a row is held beside it.
+int32_t DecodePixels(const TPlaneRows& rows, const TPsd& p, TBitmap& out) {
+  std::vector<uint8_t> unpacked(rows.counts != nullptr ? rows.rowBytes : 0);
+  const uint8_t* next = rows.first;
+  for (uint16_t plane = 0; plane < rows.planes; ++plane) {
+    for (uint32_t y = 0; y < p.height; ++y, next += rows.counts == nullptr ? rows.rowBytes : 0) {
+      const uint8_t* samples = next;
+      if (rows.counts != nullptr) {
+        TByteReader row(next, rows.CountOf(size_t{plane} * p.height + y));
+        if (!UnpackBits(row, unpacked.data(), rows.rowBytes)) return BadData();
+        next += row.Size();
+        samples = unpacked.data();
       }
+      PutPlaneRow(p, plane, samples, rows.rowBytes, RowOf(out, y));
     }
   }
   return kOk;
@@ -164,7 +184,9 @@ uint16_t ModeFor(const TBitmap& bitmap) {
 int32_t DecodePsd(const uint8_t* data, size_t size, TBitmap* out) {
   *out = EmptyBitmap();
   TPsd p;
+  TPlaneRows rows;
   int32_t code = ReadHeader(data, size, p);
+  if (code == kOk) code = LocatePlaneRows(data, size, p, rows);
   if (code != kOk) return code;
   const uint32_t depth = BitmapDepth(p);
   RGBQUAD palette[256] = {};
@@ -173,14 +195,16 @@ int32_t DecodePsd(const uint8_t* data, size_t size, TBitmap* out) {
   code = AllocBitmap(out, p.width, p.height, depth, entries);
   if (code != kOk) return code;
   out->xDpi = p.xDpi, out->yDpi = p.yDpi;
-  code = AnswerOnOutOfMemory(kOutOfMemory, [&] { return DecodePixels(data, size, p, *out); });
+  code = AnswerOnOutOfMemory(kOutOfMemory, [&] { return DecodePixels(rows, p, *out); });
   if (code != kOk) FreeBitmap(out);
   return code;
 }
 
 int32_t PingPsd(const uint8_t* data, size_t size, TImageInfo* info) {
   TPsd p;
-  const int32_t code = ReadHeader(data, size, p);
+  TPlaneRows rows;
+  int32_t code = ReadHeader(data, size, p);
+  if (code == kOk) code = LocatePlaneRows(data, size, p, rows);
   if (code == kOk) *info = TImageInfo{p.width, p.height, BitmapDepth(p), p.xDpi, p.yDpi};
   return code;
 }

@@ -3,6 +3,7 @@
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
+#include "Imaging/JpegCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,13 +94,42 @@ struct TTiffCloser {
 };
 using TTiffPtr = std::unique_ptr<TIFF, TTiffCloser>;
 
+// The most bytes one byte of a code can give: its best case, which no real file passes.
+constexpr uint64_t kPackBitsRatio = 64;   // two bytes repeat a byte 128 times
+constexpr uint64_t kLzwRatio = 4096;      // a code of at least 9 bits stands for fewer than 4,096 bytes
+constexpr uint64_t kDeflateRatio = 1032;  // 258 bytes from a length and a distance of a bit each
+// The codes libtiff may have besides (Zstandard, LZMA, WebP, LERC, JBIG...): a strip or tile of one flat
+// colour packs to a few bytes in each, Zstandard's 128 KiB blocks to 4; this is four times that.
+constexpr uint64_t kOtherRatio = uint64_t{1} << 17;
+
+uint64_t BestRatio(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return kPackBitsRatio;
+    case COMPRESSION_LZW: return kLzwRatio;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return kDeflateRatio;
+    // Group 4 codes a row like the one above it in one bit.
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return std::max<uint64_t>(8 * rowBytes, 1);
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG: return kJpegSamplesPerByte;
+    default: return kOtherRatio;
+  }
+}
+
+// Reading, no single block of libtiff's larger than the file could decode to, nor than twice the
+// largest bitmap; writing, the bitmap's bound alone.
 TTiffPtr Open(TMemoryFile& file, const char* mode) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, QuietHandler, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, QuietHandler, nullptr);
-  // No single block larger than the largest bitmap, whatever a header claims.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<uint64_t>(PixelByteLimit() * 2, INT64_MAX)));
+  uint64_t largest = std::min<uint64_t>(PixelByteLimit() * 2, INT64_MAX);
+  if (file.data != nullptr) largest = std::min(largest, std::max<uint64_t>(file.size, 1) * kOtherRatio);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(largest));
   TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap, options);
   TIFFOpenOptionsFree(options);
   return TTiffPtr(tiff);
@@ -108,6 +138,7 @@ TTiffPtr Open(TMemoryFile& file, const char* mode) {
 struct TTiffShape {
   uint32_t width = 0, height = 0;
   uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+  uint16_t compression = COMPRESSION_NONE;
   uint16_t orientation = ORIENTATION_TOPLEFT;
   uint32_t xDpi = kDefaultDpi, yDpi = kDefaultDpi;
   bool tiled = false;
@@ -128,6 +159,7 @@ TTiffShape ShapeOf(TIFF* tiff) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &s.bits);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &s.planar);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &s.orientation);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &s.compression);
   if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &s.photometric) == 0) {
     s.photometric = s.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }
@@ -142,6 +174,26 @@ TTiffShape ShapeOf(TIFF* tiff) {
   if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) != 0) s.xDpi = DpiFrom(x, unit);
   if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) != 0) s.yDpi = DpiFrom(y, unit);
   return s;
+}
+
+// Whether the header declares what the readers take (1 to kMaxChannels samples of 1, 2, 4, 8 or 16
+// bits) and the strips or tiles hold it: the bytes each declares, cut at the file's end, times the best
+// ratio of the image's code must cover all they decode to and the one block a read of one asks for.
+bool HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize) {
+  const bool bitsOk = s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16;
+  if (!bitsOk || s.samples == 0 || s.samples > kMaxChannels || s.width == 0 || s.height == 0) return false;
+  const uint32_t chunks = s.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  const uint64_t chunkBytes = s.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+  const uint64_t rowBytes = s.tiled ? TIFFTileRowSize64(tiff) : TIFFScanlineSize64(tiff);
+  if (chunks == 0 || chunkBytes == 0 || rowBytes == 0) return false;
+  const uint64_t planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
+  const uint64_t decoded = s.tiled ? chunks * chunkBytes : rowBytes * s.height * planes;
+  uint64_t held = 0;
+  for (uint32_t i = 0; i < chunks && held < fileSize; ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tiff, i);
+    if (offset < fileSize) held += std::min<uint64_t>(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
+  }
+  return DataCanHold(std::min(held, fileSize), BestRatio(s.compression, rowBytes), std::max(decoded, chunkBytes));
 }
 
 // The bitmap depth a direct read gives, or 0 when the image goes through the RGBA reader.
@@ -350,6 +402,7 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
     TTiffPtr tiff = Open(file, "r");
     if (!tiff) return BadData();
     const TTiffShape s = ShapeOf(tiff.get());
+    if (!HoldsImage(tiff.get(), s, size)) return BadData();
     const uint32_t depth = DirectDepth(s);
     if (!FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
     int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), s, out);
@@ -365,9 +418,10 @@ int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info) {
   TTiffPtr tiff = Open(file, "r");
   if (!tiff) return BadData();
   const TTiffShape s = ShapeOf(tiff.get());
+  if (!HoldsImage(tiff.get(), s, size)) return BadData();
   const uint32_t depth = DirectDepth(s);
   *info = TImageInfo{s.width, s.height, depth != 0 ? depth : 24, s.xDpi, s.yDpi};
-  return s.width != 0 && s.height != 0 ? kOk : BadData();
+  return kOk;
 }
 
 int32_t EncodeTiff(const TBitmap& bitmap, TByteSink& sink) {

@@ -10,8 +10,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Win32 {
@@ -50,8 +51,20 @@ std::string TempPrefix(std::string_view ownName) {
   return name;
 }
 
-// Removes what an earlier replacement of the same target left when its process died before it could
-// commit or discard.
+// Whether the folder's entry `name` is the file `fd` has open: a remover may take the name away from a
+// file in the moment before its replacement locks it.
+bool NamesFile(int folderFd, const char* name, int fd) {
+  struct stat named {}, opened {};
+  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Whether no replacement holds the open file: its lock can be taken, or the file system has no locks.
+bool Unheld(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+// Removes what earlier replacements of the same target left when their process died before it could
+// commit or discard. Each file is locked before it is removed, so a replacement that starts meanwhile
+// cannot lose the file it has just made.
 void RemoveLeftovers(int folderFd, const std::string& prefix) {
   const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
@@ -66,12 +79,15 @@ void RemoveLeftovers(int folderFd, const std::string& prefix) {
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
     if (name.size() != prefix.size() + kRandomChars || !name.starts_with(prefix)) continue;
-    ::unlinkat(folderFd, entry->d_name, 0);
+    const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (Unheld(fd) && NamesFile(folderFd, entry->d_name, fd)) ::unlinkat(folderFd, entry->d_name, 0);
+    ::close(fd);
   }
 }
 
-// A new file of the name `prefix` plus random characters, created in the folder; its name goes to
-// `name` (untouched when none could be made: -1).
+// A new file of the name `prefix` plus random characters, created in the folder and locked; its name
+// goes to `name` (untouched when none could be made: -1).
 int CreateTempFile(int folderFd, const std::string& prefix, std::string& name) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::string candidate = prefix;
@@ -81,16 +97,27 @@ int CreateTempFile(int folderFd, const std::string& prefix, std::string& name) {
     candidate.resize(prefix.size());
     for (const unsigned char r : random) candidate += kChars[r % (sizeof kChars - 1)];
     const int fd = ::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) name.swap(candidate);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno != EEXIST) return -1;
+    if (fd < 0) continue;
+    // A file that a remover took for a leftover before it was locked here is gone or going: another
+    // name is tried.
+    if (!Unheld(fd) || !NamesFile(folderFd, candidate.c_str(), fd)) {
+      ::close(fd);
+      continue;
+    }
+    name.swap(candidate);
+    return fd;
   }
   return -1;
 }
 
 // A target that exists and that this user may not write is not replaced: the rename would need only
 // the folder's permission, so the file's own protection would be ignored. The cause goes to the last
-// error, so the caller can name it.
+// error, so the caller can name it. Nor is anything but a regular file (a folder cannot be renamed
+// over, and a device must not be).
 bool MayReplace(int folderFd, const std::string& ownName) {
+  struct stat target {};
+  if (::fstatat(folderFd, ownName.c_str(), &target, 0) == 0 && !S_ISREG(target.st_mode)) return false;
   if (::faccessat(folderFd, ownName.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return true;
   if (errno == EACCES || errno == EPERM) SetLastError(ERROR_ACCESS_DENIED);
   if (errno == EROFS) SetLastError(ERROR_WRITE_PROTECT);
@@ -102,7 +129,53 @@ void NoteFolderRefusal() {
   if (errno == EACCES || errno == EPERM || errno == EROFS) SetLastError(ERROR_CANNOT_MAKE);
 }
 
+// The folder that a replacement of `targetName` writes in, opened to name files in (-1, with errno,
+// when it cannot be), and the target's own name in it.
+int OpenTargetFolder(std::string_view targetName, std::string& ownName) {
+  const std::string target = ResolvedTarget(std::string(targetName));
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  ownName = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Closes a descriptor at the end of the scope.
+struct TClosing {
+  int fd;
+  ~TClosing() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 } // namespace
+
+bool CanReplace(std::string_view targetName) {
+  SetLastError(ERROR_SUCCESS);
+  try {
+    std::string ownName;
+    const TClosing folder{OpenTargetFolder(targetName, ownName)};
+    // The order of Open's judgements: the target's own protection is named before the folder's.
+    if (folder.fd < 0) {
+      NoteFolderRefusal();
+      return false;
+    }
+    if (!MayReplace(folder.fd, ownName)) return false;
+    if (::faccessat(folder.fd, ".", W_OK | X_OK, AT_EACCESS) == 0) return true;
+    NoteFolderRefusal();
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void RemoveReplacementLeftovers(std::string_view targetName) {
+  try {
+    std::string ownName;
+    const TClosing folder{OpenTargetFolder(targetName, ownName)};
+    if (folder.fd >= 0) RemoveLeftovers(folder.fd, TempPrefix(ownName));
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 TReplacingFile::~TReplacingFile() { Discard(); }
 
@@ -110,11 +183,7 @@ bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> m
   Discard();
   SetLastError(ERROR_SUCCESS);
   try {
-    const std::string target = ResolvedTarget(std::string(targetName));
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    targetName_ = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folderFd_ = OpenTargetFolder(targetName, targetName_);
     if (folderFd_ < 0) NoteFolderRefusal();
     if (folderFd_ < 0 || !MayReplace(folderFd_, targetName_)) {
       Discard();
@@ -154,6 +223,9 @@ bool TReplacingFile::Write(std::string_view bytes) {
 
 bool TReplacingFile::Commit() {
   if (fd_ < 0 || failed_) return false;
+  // The lock lasts while a descriptor of the open file does: this copy keeps it until the file has its
+  // final name, so no remover of leftovers takes the file in between.
+  const TClosing locked{::fcntl(fd_, F_DUPFD_CLOEXEC, 0)};
   // A file system that delays its allocation (NFS, a quota) reports a full disk only here.
   const bool flushed = ::fsync(fd_) == 0;
   if (!flushed) NoteDiskFull();

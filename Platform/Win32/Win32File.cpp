@@ -190,11 +190,17 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
   if (source == nullptr || destination == nullptr) return false;
   struct stat existing;
   if (failIfExists && ::stat(destination, &existing) == 0) return false;
+  TReplacingFile out;
+  return CopyFileToReplacement(source, destination, 0, out) && out.Commit();
+}
+
+bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode,
+                           TReplacingFile& out) {
+  if (source == nullptr || destination == nullptr) return false;
   const HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (in == INVALID_HANDLE_VALUE) return false;
   struct stat sourceInfo;
-  TReplacingFile out;
-  bool ok = ::fstat(in, &sourceInfo) == 0 && out.Open(destination, sourceInfo.st_mode & 07777);
+  bool ok = ::fstat(in, &sourceInfo) == 0 && out.Open(destination, (sourceInfo.st_mode | addedMode) & 07777);
   char block[65536];
   while (ok) {
     uint32_t got = 0;
@@ -203,7 +209,8 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
     ok = out.Write(std::string_view(block, got));
   }
   ::close(in);
-  return ok && out.Commit();
+  if (!ok) out.Discard();
+  return ok;
 }
 
 HANDLE CreateFileMappingReadOnly(HANDLE file, uint64_t maximumSize) {

@@ -11,6 +11,8 @@
 
 namespace Win32 {
 
+class TReplacingFile;
+
 // The last errors the layer names.
 inline constexpr uint32_t ERROR_SUCCESS = 0;
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;  // the user may not write the file
@@ -18,9 +20,9 @@ inline constexpr uint32_t ERROR_WRITE_PROTECT = 19; // the file lies on a read-o
 inline constexpr uint32_t ERROR_CANNOT_MAKE = 82;   // no file may be made in the folder (its protection)
 inline constexpr uint32_t ERROR_DISK_FULL = 112;    // no space is left on the disk, or in the user's quota
 
-// The last error of this thread: set by TReplacingFile (so by every safe save and by CopyFileA), which
-// answers ERROR_SUCCESS unless it refused an existing target it may not write or could not make its
-// file in a folder the user may not write, and by WriteFile and TReplacingFile::Commit when the disk
+// The last error of this thread: set by TReplacingFile and CanReplace (so by every safe save and by
+// CopyFileA), which answer ERROR_SUCCESS unless they refused an existing target the user may not write
+// or a folder the user may not make files in, and by WriteFile and TReplacingFile::Commit when the disk
 // is full (ERROR_DISK_FULL, kept until the next Open or SetLastError).
 uint32_t GetLastError();
 void SetLastError(uint32_t error);
@@ -59,6 +61,11 @@ bool IsSameFile(HANDLE handle, const char* name);
 // leaves the destination as it was. With failIfExists an existing destination is refused. The copy
 // gets the source's permission bits. FIFOs and devices are refused without waiting.
 bool CopyFileA(const char* source, const char* destination, bool failIfExists);
+// CopyFileA's work without its end: `out` is opened on `destination` and gets all bytes of `source`,
+// with the source's permission bits or-ed with `addedMode`; the caller commits it (or drops it, which
+// leaves the destination as it was). False when the source cannot be read or `out` refused; `out` is
+// then discarded.
+bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode, TReplacingFile& out);
 
 // A read-only mapping object of an open file whose maximum size is maximumSize bytes; refused
 // (INVALID_HANDLE_VALUE) for a size of 0 or beyond the file's length. Close it with CloseHandle.

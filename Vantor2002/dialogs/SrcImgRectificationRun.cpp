@@ -1,7 +1,6 @@
 #include "dialogs/SrcImgRectificationRun.h"
 
 #include <QLabel>
-#include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +37,7 @@
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -568,8 +568,8 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   outcome.window = NewProjectImageWindow(projectForm, {subject.project, subject.srcId, cmpId, file}, made.raster.get());
   projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
   // The control points carry the object's coordinates, but the image takes them only through Georeference.
-  if (mode == RSDLG_RMODE_PUNTI_ITER && MainForm != nullptr)
-    MainForm->statusBar()->showMessage(QString::fromStdString(Text(kMsgRctfInPixels)));
+  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER)
+    rectified->SetNextStep(kMsgRctfInPixels);
   return outcome;
 }
 

@@ -2,7 +2,10 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Stripel/HatchFigureYDown.h"
+#include "Stripel/HatchScaleRange.h"
 #include "Stripel/IHatchRegistry.h"
+#include "Toolra/CheckedFormat.h"
+#include "Vcl/FloatToStrF.h"
 #include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppHatchRegistry.h"
@@ -61,8 +64,6 @@ constexpr const char* kAngleItems[] = {"0", "15", "30", "45", "60", "75", "90", 
 HatchID_Dummy* IdOf(const QListWidgetItem* item) {
   return item == nullptr ? nullptr : reinterpret_cast<HatchID_Dummy*>(item->data(kIdRole).value<qulonglong>());
 }
-
-bool IsSolid(const HatchDefinitionHdr& def) { return Vcl::SameText(def.name, "SOLID"); }
 
 // A device coordinate truncated toward zero, kept inside int.
 int PixelOf(double value) {
@@ -126,6 +127,36 @@ void DrawOpaqueText(QPainter& painter, const QRect& area, int alignment, const Q
   painter.drawText(area, alignment | Qt::TextSingleLine, text);
 }
 
+constexpr uint32_t kMsgScaleNotValid = 17130;
+constexpr uint32_t kMsgScaleNotPositive = 17131;
+constexpr uint32_t kMsgScaleRange = 7061; // the two ends
+constexpr uint32_t kMsgScaleRangeWhy = 7062;
+constexpr uint32_t kMsgScaleNoneDrawn = 7063;
+
+// `end` of `range` with four significant digits in the dialog's general format, rounded into the
+// range: an end shown rounded out of it would be refused when typed.
+std::string ScaleEndText(double end, const Stripel::HatchScaleRange& range) {
+  const double unit = std::pow(10.0, std::floor(std::log10(end)) - 3);
+  const double inwards = end == range.smallest ? 1.0 : -1.0;
+  for (double digits = std::round(end / unit), step = 0; step < 3; ++step, digits += inwards) {
+    const std::string text = Vcl::FloatToStrF(digits * unit, Vcl::TFloatFormat::kFloatGeneral, 4, 0);
+    const std::optional<double> read = Vcl::ScanDouble(text);
+    if (read && *read >= range.smallest && *read <= range.largest) return text;
+  }
+  return Vcl::FloatToStrF(end, Vcl::TFloatFormat::kFloatGeneral, 17, 0);
+}
+
+// Why the scale typed is refused: the scales the chosen pattern is drawn at and why no others, or that
+// it needs a positive one.
+std::string ScaleRefusal(const Stripel::HatchScaleRange& range) {
+  const std::string refused = GetAppMessage(kMsgScaleNotValid);
+  if (!range.scaled) return refused + GetAppMessage(kMsgScaleNotPositive);
+  if (range.smallest > range.largest) return refused + GetAppMessage(kMsgScaleNoneDrawn);
+  const std::string ends = Toolra::FormatChecked(
+      GetAppMessage(kMsgScaleRange), {ScaleEndText(range.smallest, range), ScaleEndText(range.largest, range)});
+  return refused + ends + "\n" + GetAppMessage(kMsgScaleRangeWhy);
+}
+
 // The pattern list's items, drawn by PaintHatchItem; their size follows the view.
 class THatchItemPainter : public QStyledItemDelegate {
 public:
@@ -181,7 +212,7 @@ void PaintHatchItem(QPainter& painter, const QRect& item, Stripel::IHatchRegistr
   const int h = b - t;
   if (w > 0 && h > 0) {
     painter.setClipRect(QRect(l, t, w, h));
-    if (IsSolid(*def)) painter.fillRect(QRect(l, t, w, h), ink);
+    if (Stripel::IsSolidHatchDef(*def)) painter.fillRect(QRect(l, t, w, h), ink);
     else HatchPreview(painter, registry, id, *def, l, t, w, h);
     painter.setClipRect(item);
   }
@@ -389,7 +420,7 @@ void THatchSetupDlg::CategoryComboBoxClick() {
   registry_->EnumHatchDefsByCategory(
       category,
       [](HatchDefinitionHdr* def, uintptr_t id, Stripel::IHatchHandler*, void* user) -> int32_t {
-        if (!IsSolid(*def))
+        if (!Stripel::IsSolidHatchDef(*def))
           static_cast<std::vector<TPattern>*>(user)->push_back(
               {TextOfField(def->description), reinterpret_cast<HatchID_Dummy*>(id)});
         return 1;
@@ -447,8 +478,10 @@ void THatchSetupDlg::OkButtonClick() {
       return;
     }
     const std::optional<double> scale = ScanEdit(*scaleEdit_);
-    if (!scale || *scale == 0.0) {
-      ShowInputError(JoinedMessages(17130, 17131, ""));
+    HatchDefinitionHdr* def = nullptr;
+    if (registry_ == nullptr || registry_->GetHatchDefByID(id, &def) != Fundal::kOk) def = nullptr;
+    if (!scale || !Stripel::IsDrawableHatchScale(def, *scale)) {
+      ShowInputError(ScaleRefusal(Stripel::DrawableHatchScales(def)));
       scaleEdit_->setFocus();
       return;
     }

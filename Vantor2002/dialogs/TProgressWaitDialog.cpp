@@ -14,6 +14,7 @@ namespace Vantor {
 
 QPointer<TRectifyWaitDialog> RectifyWaitDialog;
 QPointer<TMosaicizingWaitDialog> MosaicizingWaitDialog;
+QPointer<TPrintWaitDialog> PrintWaitDialog;
 
 TProgressWaitDialog::TProgressWaitDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint),
@@ -69,6 +70,13 @@ TMosaicizingWaitDialog::TMosaicizingWaitDialog(QWidget* owner) : TProgressWaitDi
 void TMosaicizingWaitDialog::showEvent(QShowEvent* event) {
   RunGuarded("TMosaicizingWaitDialog", "FormShow", [this] { SetTexts(4400, 4401); });
   TProgressWaitDialog::showEvent(event);
+}
+
+TPrintWaitDialog::TPrintWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) {
+  // Without a modal loop still: the print's callback runs the events. A close of the main window would
+  // otherwise reach it while the main window is disabled.
+  setWindowModality(Qt::ApplicationModal);
+  RunGuarded("TPrintWaitDialog", "TPrintWaitDialog", [this] { SetTexts(7603, 7604); });
 }
 
 void Start(TProgressWaitDialog& window, const QString& firstPhase) {

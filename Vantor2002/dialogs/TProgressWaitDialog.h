@@ -1,8 +1,8 @@
-// The progress windows of the two long computations, rectification and mosaic. They compute nothing:
-// the computation runs on the user-interface thread in the caller, whose progress callback writes the
-// phase and percentage here and reads the cancel flag. A window is modeless and always on top; Enter,
-// Escape, the cancel button and any attempt to close it (close box, Alt+F4) all set the cancel flag,
-// which stays set; only the caller ends the window, by destroying it.
+// The progress windows of the long runs: rectification, mosaic and printing. They compute nothing:
+// the run goes on in the caller on the user-interface thread, whose progress callback writes the
+// phase and percentage here and reads the cancel flag. A window is always on top and shown without a
+// modal loop; Enter, Escape, the cancel button and any attempt to close it (close box, Alt+F4) all set
+// the cancel flag, which stays set; only the caller ends the window, by destroying it.
 #pragma once
 
 #include "shell/UiGuards.h"
@@ -62,9 +62,18 @@ protected:
   void showEvent(QShowEvent* event) override;
 };
 
+// While a print runs; its texts are set when it is made. It blocks every other window of the program
+// (the print paints the drawing of an image window, which nothing may close meanwhile).
+class TPrintWaitDialog : public TProgressWaitDialog {
+  Q_OBJECT
+public:
+  explicit TPrintWaitDialog(QWidget* owner);
+};
+
 // The open windows, for the callbacks; null while none is open.
 extern QPointer<TRectifyWaitDialog> RectifyWaitDialog;
 extern QPointer<TMosaicizingWaitDialog> MosaicizingWaitDialog;
+extern QPointer<TPrintWaitDialog> PrintWaitDialog;
 
 // One computation under a progress window: makes the window over `mainWindow`, publishes it in
 // `slot`, writes the first phase and 0 %, disables the main window, shows the window and paints it.

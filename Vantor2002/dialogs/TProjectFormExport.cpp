@@ -14,11 +14,13 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorsExportParms.h"
+#include "Win32/Win32File.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TImgInfoDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/VectorExport.h"
+#include "dialogs/WriteFailure.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -32,8 +34,12 @@ namespace {
 
 constexpr uint32_t kMsgExportFailed = 4505;
 constexpr uint32_t kMsgExportNoMemory = 4506;
-constexpr uint32_t kMsgExportNotWritten = 4507;
+constexpr uint32_t kMsgExportNotWritten = 4507; // the cause could not be told
 constexpr uint32_t kMsgExportTitle = 4514;
+// What to do when the file is protected, its folder is, or the disk is full.
+constexpr uint32_t kMsgExportFileProtected = 7064;
+constexpr uint32_t kMsgExportFolderProtected = 7065;
+constexpr uint32_t kMsgExportDiskFull = 7066;
 
 using CmpImageRef = Fundal::TRefPtr<VantorLib::IVantorCmpImage>;
 
@@ -82,9 +88,19 @@ int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer
   return Fundal::kOk;
 }
 
-void ShowExportFailure(int32_t code) {
-  const uint32_t reason = code == Fundal::kOutOfMemory ? kMsgExportNoMemory : kMsgExportNotWritten;
-  Box(ProjectFormText::Msg(kMsgExportFailed) + "\n" + ProjectFormText::Msg(reason), Win32::MB_OK | Win32::MB_ICONERROR);
+// Why the export of `file` failed with `code` and what to do: the cause the write left in the last
+// error, as a save names it, or the disk message when none can be told.
+std::string ExportFailureText(int32_t code, const std::string& file) {
+  using ProjectFormText::Msg;
+  if (code == Fundal::kOutOfMemory) return Msg(kMsgExportNoMemory);
+  const TWriteFailure cause = LastWriteFailure();
+  if (cause == TWriteFailure::kUnknown) return Msg(kMsgExportNotWritten);
+  return WriteFailureText(cause, file, {kMsgExportFileProtected, kMsgExportFolderProtected, kMsgExportDiskFull});
+}
+
+void ShowExportFailure(int32_t code, const std::string& file) {
+  Box(ProjectFormText::Msg(kMsgExportFailed) + "\n" + ExportFailureText(code, file),
+      Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 } // namespace
@@ -96,9 +112,12 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       srcId = SelectedIds().src;
       cmpId = SelectedIds().cmp;
     }
+    // Only this export's write may name a cause.
+    Win32::SetLastError(Win32::ERROR_SUCCESS);
     THeldImage held;
     char file[256] = {};
     std::string leftOutText;
+    TFileDialogAnswer answer;
     int32_t code = cmpId >= 0 && HoldImage(srcId, cmpId, held) ? Fundal::kOk : Fundal::kInvalidArg;
     CmpImageRef computed = std::move(held.computed);
     if (code == Fundal::kOk) code = computed->GetFileName(file, nullptr);
@@ -109,11 +128,10 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       request.defaultExt = kVectExportDefExt;
       request.initialDir = FileDialogFolder(GetPrjFileName());
       request.fileName = StemOf(file);
-      TFileDialogAnswer answer;
       if (!Dialogs().GetSaveFileName(request, answer)) return;
       code = ExportVectors(*computed.get(), answer, leftOutText);
     }
-    if (code != Fundal::kOk) ShowExportFailure(code);
+    if (code != Fundal::kOk) ShowExportFailure(code, answer.fileName);
     else if (!leftOutText.empty())
       Box(leftOutText, Win32::MB_OK | Win32::MB_ICONINFORMATION);
   });

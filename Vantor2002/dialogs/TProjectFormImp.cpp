@@ -190,6 +190,7 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
     sub->setGeometry(0, 0, 240, std::max(0, sub->mdiArea()->height() - 29));
   LocalizeTexts();
   pageControl_->setCurrentIndex(0);
+  RunGuarded(kClassName, "TProjectForm", [&] { NoteFileOpened(); });
 }
 
 TProjectFormImp::~TProjectFormImp() {

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include "Fundal/TRefPtr.h"
+#include "dialogs/ProjectFileStamp.h"
 #include "shell/TProjectForm.h"
 
 class QButtonGroup;
@@ -200,6 +201,20 @@ private:
   // The image's thumbnail made from `path` (160 x 128, 24 bits, quality 100); none when it fails.
   void StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path);
   bool BuildImageSaveFilter();
+
+  // -- Saving the project: SavePrj's steps, whose exceptions reach it --
+  enum class TChangedFileAnswer { kReplace, kSaveElsewhere, kDontSave };
+  bool SavePrjNow(bool saveAs);
+  // The file dialog until it gives a name the project file may have (into `file`); false: cancelled.
+  bool AskPrjFileName(const std::string& old, bool saveAs, std::string& file);
+  // When `file` (the project's own) holds other contents than this window last read or wrote there,
+  // the user is asked, with the time of its last write, whether to replace it; else kReplace.
+  TChangedFileAnswer AskAboutChangedFile(const std::string& file) const;
+  // The project saved to `file`, whose stamp is taken again when the save succeeded.
+  int32_t SaveAndStamp(const std::string& file);
+  // On opening: the temporary files that a killed save of the project (or of its backup) left are
+  // removed, and the file's stamp taken.
+  void NoteFileOpened();
   // Deletes the panel, wherever it lives, once nothing in it can reach this window any more.
   void DeletePanel();
 
@@ -213,6 +228,8 @@ private:
   std::vector<TImgForm> imgForms_;
   std::string saveImgFilter_;
   std::string saveImgDefExt_;
+  // The project file as this window last read or wrote it.
+  TFileStamp fileStamp_;
   bool closing_ = false;
 };
 

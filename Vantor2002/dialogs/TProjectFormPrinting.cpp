@@ -1,5 +1,6 @@
 // Printing an image of the project: the print dialog, then the print job over the image's raster and
-// the drawing of its window.
+// the drawing of its window, under its progress window. A sheet plan of more pages than a person can
+// lay out is asked about first: a scale typed a thousand times too small runs to millions of pages.
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -9,15 +10,22 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
+#include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorImagePrintExpert.h"
 #include "dialogs/TVantorPrintDialog.h"
+#include "dialogs/WriteFailure.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/PrinterSetup.h"
+#include "shell/TMainForm.h"
 
+#include <QLabel>
+#include <QPrinter>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +39,55 @@ namespace {
 
 // The four lines of the box refusing a print at a scale of an image without georeference.
 constexpr uint32_t kMsgNoGeoreference[] = {10150, 10151, 10152, 10153};
+
+// A print of more pages is asked about first.
+constexpr int32_t kPagesWithoutAsking = 100;
+constexpr uint32_t kMsgManyPages = 7600, kMsgCheckScale = 7601, kMsgPrintThemAll = 7602;
+// The phase of the progress window: a page, the end of the document.
+constexpr uint32_t kMsgPrintingPage = 7605, kMsgEndingDocument = 7606;
+// The box of a print that could not be written: what happened, the remedies, the outcome.
+constexpr uint32_t kMsgNotWritten = 7607, kMsgNothingWritten = 7611;
+constexpr TWriteRemedies kPrintRemedies{7608, 7609, 7610};
+
+// The scale's denominator as typed: its shortest form.
+std::string ScaleText(double scale) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, scale).ptr;
+  return std::string(text, end);
+}
+
+// Whether the user wants all of a print's pages.
+bool MayPrintPages(const TPageGrid& grid, double scale) {
+  const std::string text =
+      ProjectFormText::Msg(kMsgManyPages, {grid.across * grid.down, grid.across, grid.down}) + "\n" +
+      ProjectFormText::Msg(kMsgCheckScale, {ScaleText(scale)}) + "\n" +
+      ProjectFormText::Msg(kMsgPrintThemAll);
+  return Box(text, Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2) == Win32::IDYES;
+}
+
+// Told after a print to `file` failed to be written, by the cause Win32's last error names.
+void ShowPrintWriteFailure(const std::string& file) {
+  const std::string why = WriteFailureText(LastWriteFailure(), file, kPrintRemedies);
+  Box(ProjectFormText::Msg(kMsgNotWritten, {FileNameOf(file)}) + "\n\n" + why + "\n" +
+          ProjectFormText::Msg(kMsgNothingWritten),
+      Win32::MB_OK | Win32::MB_ICONERROR);
+}
+
+// The progress window's phase once `done` of `pages` are printed.
+QString PrintPhase(int32_t done, int32_t pages) {
+  return QString::fromStdString(done < pages ? ProjectFormText::Msg(kMsgPrintingPage, {done + 1, pages})
+                                             : ProjectFormText::Msg(kMsgEndingDocument));
+}
+
+// Runs the print of `pages` pages under its progress window, which shows the page being printed and
+// stops the print when the user cancels.
+int32_t RunUnderProgressWindow(const TImagePrintJob& job, int32_t pages) {
+  const TProgressWindowRun<TPrintWaitDialog> progress(PrintWaitDialog, MainForm, PrintPhase(0, pages));
+  return TVantorImagePrintExpert(job).Run([&](int32_t done, int32_t total) {
+    progress->StatusLabel()->setText(PrintPhase(done, total));
+    return progress->Step(static_cast<int>(int64_t{done} * 100 / total));
+  });
+}
 
 // The drawing of the image's window, with its selection cleared so that no selection marks are
 // printed; null when the window is not one that has a drawing.
@@ -93,6 +150,14 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   job.image = computed ? static_cast<VantorLib::IVantorImage*>(held.computed.get()) : held.source.get();
   job.raster = raster.get();
   job.transform = transform.get();
+  job.printer = &CurrentPrinter();
+  std::snprintf(job.title, sizeof job.title, "%s", AppGlobals != nullptr ? AppGlobals->AppTitle.c_str() : "");
+  job.flags = !computed || PrintChoices.FitToPage != 0 ? kPrintFitToPage : 0;
+  job.scale = PrintChoices.Scale;
+  // Asked before the image's window opens: No leaves everything as it was.
+  const TPageGrid grid = TVantorImagePrintExpert(job).Pages();
+  const int32_t pages = grid.across * grid.down;
+  if (pages > kPagesWithoutAsking && !MayPrintPages(grid, job.scale)) return;
   if (PrintChoices.RasterOnly == 0) {
     // The opening operation reports a window it cannot open; the raster is then printed alone.
     const auto source = static_cast<uint32_t>(srcId); // in range: the image is held
@@ -100,11 +165,8 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
         computed ? OpenCmpImageForm(source, static_cast<uint32_t>(cmpId)) : OpenSrcImageForm(source);
     job.drawing = PrintableDrawingOf(window);
   }
-  job.printer = &CurrentPrinter();
-  std::snprintf(job.title, sizeof job.title, "%s", AppGlobals != nullptr ? AppGlobals->AppTitle.c_str() : "");
-  job.flags = !computed || PrintChoices.FitToPage != 0 ? kPrintFitToPage : 0;
-  job.scale = PrintChoices.Scale;
-  TVantorImagePrintExpert(job).Run();
+  if (RunUnderProgressWindow(job, pages) == Fundal::kFailed)
+    ShowPrintWriteFailure(job.printer->outputFileName().toStdString());
 }
 
 }  // namespace Vantor

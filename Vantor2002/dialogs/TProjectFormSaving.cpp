@@ -17,7 +17,9 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
+#include "Win32/TReplacingFile.h"
 #include "Win32/Win32File.h"
+#include "dialogs/ProjectFileStamp.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
@@ -40,6 +42,10 @@ constexpr uint32_t kPrjSaveValue = 0x30000;
 constexpr std::size_t kMaxPrjNameWithDot = 23;
 // Image file names are kept in fields of 256 bytes.
 constexpr std::size_t kMaxImagePath = 255;
+// The question about a project file changed on disk takes three messages from this one.
+constexpr uint32_t kMsgChangedOnDisk = 4600;
+constexpr uint32_t kMsgNoBackupName = 4603;
+constexpr uint32_t kMsgBackupNameTaken = 4604;
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -62,82 +68,144 @@ int32_t SaveProjectFile(VantorLib::IVantorProject& project, const std::string& f
   }
 }
 
-// Told after a failed SaveProjectFile, before any other save: the cause and what to do about it.
-void ShowSaveFailure(const std::string& file) {
-  const TWriteFailure cause = LastWriteFailure();
-  std::string why = WriteFailureText(cause, file);
-  switch (cause) {
-  case TWriteFailure::kFileProtected: why += "\n" + Msg(4499); break;
-  case TWriteFailure::kFolderProtected: why += "\n" + Msg(4502); break;
-  case TWriteFailure::kDiskFull: why += "\n" + Msg(4516); break;
-  case TWriteFailure::kUnknown: break;
-  }
+// Told after a failed save (or a save judged unable to go ahead), before any other write: the cause
+// and what to do about it. Answers false, the save's answer.
+bool ShowSaveFailure(const std::string& file) {
+  const std::string why = WriteFailureText(LastWriteFailure(), file, {4499, 4502, 4516});
   Box(Msg(4475, {FileNameOf(file)}) + "\n\n" + why + "\n" + Msg(4479), Win32::MB_OK | Win32::MB_ICONERROR);
+  return false;
 }
 
 void ShowImageSaveFailure() { Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR); }
 
+std::string BackupNameOf(const std::string& file) {
+  char backup[Toolra::kFileNameBufferSize] = {};
+  Toolra::MakeBackupName(file.c_str(), backup);
+  return backup;
+}
+
+// Why the backup copy of `file` could not be made, read right after the copy failed.
+std::string BackupFailureText(const std::string& file, const std::string& backup) {
+  const TWriteFailure cause = LastWriteFailure();
+  if (backup.empty() || backup == file) return Msg(kMsgNoBackupName);
+  std::error_code error;
+  if (cause == TWriteFailure::kUnknown && std::filesystem::exists(backup, error) &&
+      !std::filesystem::is_regular_file(backup, error))
+    return Msg(kMsgBackupNameTaken);
+  return WriteFailureText(cause, backup);
+}
+
+// Whether the user saves although the backup copy of `file` could not be made (the box names why).
+bool SaveWithoutBackup(const std::string& file) {
+  const std::string backup = BackupNameOf(file);
+  const std::string text = Msg(4471, {FileNameOf(file)}) + "\n" + Msg(4472, {backup}) + "\n" +
+                           BackupFailureText(file, backup) + "\n\n" + Msg(4473) + "\n" + Msg(4474);
+  return Box(text, Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION) == Win32::IDOK;
+}
+
 } // namespace
 
 int TProjectFormImp::SavePrj(bool saveAs) {
-  int saved = 0;
-  RunGuarded(kClassName, "SavePrj", [&] {
-    const std::string old = GetPrjFileName();
-    std::string file = old;
-    if (old.empty() || saveAs) {
-      TFileDialogRequest request;
-      request.title = Msg(4511);
-      request.filter = savePrjFilter;
-      request.defaultExt = savePrjDefExt;
-      request.initialDir = FileDialogFolder(old);
-      if (saveAs) request.fileName = old;
-      for (;;) {
-        TFileDialogAnswer answer;
-        if (!Dialogs().GetSaveFileName(request, answer)) return;
-        if (NameWithBareDot(answer.fileName).size() <= kMaxPrjNameWithDot) {
-          file = answer.fileName;
-          break;
-        }
-        Box(Msg(4465) + "\n" + Msg(4466) + "\n" + Msg(4467) + "\n" + Msg(4468) + "\n" + Msg(4469) + "\n" + Msg(4470),
-            Win32::MB_OK | Win32::MB_ICONERROR);
-        request.fileName = answer.fileName;
-      }
+  bool saved = false;
+  RunGuarded(kClassName, "SavePrj", [&] { saved = SavePrjNow(saveAs); });
+  return saved ? 1 : 0;
+}
+
+bool TProjectFormImp::AskPrjFileName(const std::string& old, bool saveAs, std::string& file) {
+  TFileDialogRequest request;
+  request.title = Msg(4511);
+  request.filter = savePrjFilter;
+  request.defaultExt = savePrjDefExt;
+  request.initialDir = FileDialogFolder(old);
+  if (saveAs) request.fileName = old;
+  for (;;) {
+    TFileDialogAnswer answer;
+    if (!Dialogs().GetSaveFileName(request, answer)) return false;
+    if (NameWithBareDot(answer.fileName).size() <= kMaxPrjNameWithDot) {
+      file = answer.fileName;
+      return true;
     }
-    if (std::filesystem::exists(file) && Toolra::MakeBackupCopy(file.c_str()) == 0) {
-      char backup[Toolra::kFileNameBufferSize] = {};
-      Toolra::MakeBackupName(file.c_str(), backup);
-      const std::string text = Msg(4471, {FileNameOf(file)}) + "\n" + Msg(4472, {std::string(backup)}) + "\n\n" +
-                               Msg(4473) + "\n" + Msg(4474);
-      if (Box(text, Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION) != Win32::IDOK) return;
+    Box(Msg(4465) + "\n" + Msg(4466) + "\n" + Msg(4467) + "\n" + Msg(4468) + "\n" + Msg(4469) + "\n" + Msg(4470),
+        Win32::MB_OK | Win32::MB_ICONERROR);
+    request.fileName = answer.fileName;
+  }
+}
+
+TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const std::string& file) const {
+  const TFileStamp now = StampOf(file);
+  if (!ChangedSince(fileStamp_, now)) return TChangedFileAnswer::kReplace;
+  const std::string text = Msg(kMsgChangedOnDisk, {FileNameOf(file), LastWriteText(now)}) + "\n" +
+                           Msg(kMsgChangedOnDisk + 1) + "\n\n" + Msg(kMsgChangedOnDisk + 2);
+  switch (Box(text, Win32::MB_YESNOCANCEL | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON3)) {
+  case Win32::IDYES: return TChangedFileAnswer::kReplace;
+  case Win32::IDNO: return TChangedFileAnswer::kSaveElsewhere;
+  default: return TChangedFileAnswer::kDontSave;
+  }
+}
+
+int32_t TProjectFormImp::SaveAndStamp(const std::string& file) {
+  const int32_t code = SaveProjectFile(*Project(), file);
+  if (code == Fundal::kOk) fileStamp_ = StampOf(file);
+  return code;
+}
+
+void TProjectFormImp::NoteFileOpened() {
+  const std::string file = GetPrjFileName();
+  if (file.empty()) return;
+  // What a save killed midway left: the project's new version and the backup's.
+  Win32::RemoveReplacementLeftovers(file);
+  if (const std::string backup = BackupNameOf(file); !backup.empty()) Win32::RemoveReplacementLeftovers(backup);
+  fileStamp_ = StampOf(file);
+}
+
+bool TProjectFormImp::SavePrjNow(bool saveAs) {
+  const std::string old = GetPrjFileName();
+  std::string file = old;
+  if ((old.empty() || saveAs) && !AskPrjFileName(old, saveAs, file)) return false;
+  // What stops the save is judged before the backup is made, which a save that does not happen must
+  // leave as it is: the protection of the file and of its folder. A refusal the judgement cannot name
+  // (a folder that is gone) is left to the save, which meets and reports it.
+  if (!Win32::CanReplace(file) && LastWriteFailure() != TWriteFailure::kUnknown) return ShowSaveFailure(file);
+  // Another file named in a save-as was confirmed by the file dialog.
+  if (!old.empty() && SameFile(file, old)) {
+    switch (AskAboutChangedFile(file)) {
+    case TChangedFileAnswer::kReplace: break;
+    case TChangedFileAnswer::kSaveElsewhere: return SavePrjNow(/*saveAs=*/true);
+    case TChangedFileAnswer::kDontSave: return false;
     }
-    int32_t code = Fundal::kFailed;
-    {
-      const THourglassGuard hourglass;
-      code = SaveProjectFile(*Project(), file);
-      InvalidateCmdStates(false);
+  }
+  // Kept only once the save succeeded: until then the earlier backup is the file before the last
+  // save that did.
+  Toolra::TBackupCopy backup;
+  if (std::filesystem::exists(file) && !backup.Make(file.c_str()) && !SaveWithoutBackup(file)) return false;
+  int32_t code = Fundal::kFailed;
+  {
+    const THourglassGuard hourglass;
+    code = SaveAndStamp(file);
+    InvalidateCmdStates(false);
+  }
+  if (code != Fundal::kOk) return ShowSaveFailure(file);
+  // A backup that cannot take its place now keeps the earlier one, itself a good file.
+  backup.Keep();
+  Project()->SetModified(0);
+  if (old.empty() || saveAs) {
+    UpdateCaption();
+    UpdatePrjTVRoot();
+  }
+  if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
+      Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
+    const THourglassGuard hourglass;
+    CopyPrjImagesToFolder(FolderOf(file));
+    // The copies are only known to the project once it is saved again.
+    code = SaveAndStamp(file);
+    UpdatePrjTVRoot();
+    if (code != Fundal::kOk) {
+      Project()->SetModified(1);
+      return ShowSaveFailure(file);
     }
-    if (code != Fundal::kOk) return ShowSaveFailure(file);
     Project()->SetModified(0);
-    if (old.empty() || saveAs) {
-      UpdateCaption();
-      UpdatePrjTVRoot();
-    }
-    if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
-        Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
-      const THourglassGuard hourglass;
-      CopyPrjImagesToFolder(FolderOf(file));
-      // The copies are only known to the project once it is saved again.
-      code = SaveProjectFile(*Project(), file);
-      UpdatePrjTVRoot();
-      if (code != Fundal::kOk) {
-        Project()->SetModified(1);
-        return ShowSaveFailure(file);
-      }
-      Project()->SetModified(0);
-    }
-    saved = 1;
-  });
-  return saved;
+  }
+  return true;
 }
 
 void TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {

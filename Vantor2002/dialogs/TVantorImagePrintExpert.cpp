@@ -9,11 +9,11 @@
 #include "Pixora/IBaseImage.h"
 #include "Planora/ICADDrawing.h"
 #include "Toolra/Units.h"
+#include "dialogs/TPrintOutput.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -42,17 +42,17 @@ int32_t Saturated(long double value) {
   return value <= lowest ? lowest : value >= highest ? highest : static_cast<int32_t>(value);
 }
 
-// The document on the printer: begun by the constructor, abandoned by the destructor unless ended.
+// The document on the output: begun by the constructor, abandoned by the destructor unless ended.
 class TPrintDocument {
  public:
-  TPrintDocument(QPrinter& printer, const char* title) : printer_(printer) {
-    printer.setDocName(QString::fromUtf8(title));
-    canvas_ = std::make_unique<GdiCanvas::TGdiCanvas>(static_cast<QPaintDevice&>(printer));
+  explicit TPrintDocument(TPrintOutput& output) : output_(output) {
+    canvas_ = std::make_unique<GdiCanvas::TGdiCanvas>(static_cast<QPaintDevice&>(output.Device()));
     if (!canvas_->Painter().isActive()) {
       canvas_.reset();
       throw std::runtime_error("The printer cannot start the document.");
     }
-    dc_ = std::make_unique<GdiCanvas::TQtPainterContext>(canvas_->Painter());
+    canvas_->SetGrey(output.Grey());
+    dc_ = std::make_unique<GdiCanvas::TQtPainterContext>(canvas_->Painter(), output.Grey());
   }
   ~TPrintDocument() {
     if (canvas_) Abandon();
@@ -64,32 +64,28 @@ class TPrintDocument {
   Win32::HDC DeviceContext() { return dc_.get(); }
 
   void NewPage() {
-    if (!printer_.newPage()) throw std::runtime_error("The printer cannot start a new page.");
+    if (!output_.Device().newPage()) throw std::runtime_error("The printer cannot start a new page.");
   }
-  void End() {
+  // False when the file could not be written whole.
+  bool End() {
     dc_.reset();
     const bool ended = canvas_->Painter().end();
     canvas_.reset();
     if (!ended) {
-      RemoveOutputFile();
+      output_.Abandon();
       throw std::runtime_error("The printer cannot finish the document.");
     }
+    return output_.Commit();
   }
 
  private:
-  // A printer that cannot cancel a document (Qt's PDF and CUPS engines) finishes it: a file it was
-  // writing would claim a print that never completed, so it goes.
   void Abandon() noexcept {
     dc_.reset();
-    const bool aborted = printer_.abort();
+    output_.Abandon();
     canvas_.reset();
-    if (!aborted) RemoveOutputFile();
-  }
-  void RemoveOutputFile() noexcept {
-    if (!printer_.outputFileName().isEmpty()) QFile::remove(printer_.outputFileName());
   }
 
-  QPrinter& printer_;
+  TPrintOutput& output_;
   std::unique_ptr<GdiCanvas::TGdiCanvas> canvas_;
   std::unique_ptr<GdiCanvas::TQtPainterContext> dc_;
 };
@@ -101,6 +97,8 @@ struct TPagePlan {
   double width, height;
   TPrintArea clip;
   TPageGrid grid;
+  TPrintArea area;            // the printable area of every page
+  uint32_t pixelsX, pixelsY;  // the raster's
 };
 
 }  // namespace
@@ -163,10 +161,11 @@ namespace {
 
 // The part of the raster that falls into the page's clip, and only that part: a vector page would
 // otherwise carry the whole raster for every page.
-void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& plan, int64_t x, int64_t y,
-                 uint32_t w, uint32_t h) {
-  const std::optional<TVisibleSpan> across = VisibleSpan(w, x, plan.width, plan.clip.left, plan.clip.right);
-  const std::optional<TVisibleSpan> down = VisibleSpan(h, y, plan.height, plan.clip.top, plan.clip.bottom);
+void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& plan, int64_t x, int64_t y) {
+  const std::optional<TVisibleSpan> across =
+      VisibleSpan(plan.pixelsX, x, plan.width, plan.clip.left, plan.clip.right);
+  const std::optional<TVisibleSpan> down =
+      VisibleSpan(plan.pixelsY, y, plan.height, plan.clip.top, plan.clip.bottom);
   if (!across || !down) return;
   Pixora::DisplayOnDCParams params{};
   params.size = sizeof params;
@@ -179,13 +178,12 @@ void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& pla
   raster.DisplayOnDC(&params);
 }
 
-}  // namespace
-
-void TVantorImagePrintExpert::Run() {
-  const THourglassGuard hourglass;
-  if (job_.printer == nullptr || job_.raster == nullptr)
+// Where the job's image lies on its pages, with `zoomer` set up for its drawing. Throws the job's
+// refusals.
+TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
+  if (job.printer == nullptr || job.raster == nullptr)
     throw std::invalid_argument("A print needs a printer and an image.");
-  QPrinter& printer = *job_.printer;
+  const QPrinter& printer = *job.printer;
   const int32_t dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
   int32_t margins[4] = {};
   if (AppGlobals != nullptr) {
@@ -197,34 +195,49 @@ void TVantorImagePrintExpert::Run() {
     throw std::runtime_error("The margins leave nothing of the page to print on.");
 
   uint32_t w = 0, h = 0;
-  job_.raster->GetDimensions(&w, &h);
-  const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
-  zoomer->SetBaseExts(w, h);
-  TPagePlan plan{};
-  if ((job_.flags & kPrintFitToPage) != 0) {
+  job.raster->GetDimensions(&w, &h);
+  zoomer.SetBaseExts(w, h);
+  if ((job.flags & kPrintFitToPage) != 0) {
     double zw = 0, zh = 0;
-    zoomer->SetMaxZoomedExts(kFitMaxZoomed, kFitMaxZoomed);
-    zoomer->CalcZoomFit(area.Width(), area.Height());
-    zoomer->GetZoomedExts(&zw, &zh);
+    zoomer.SetMaxZoomedExts(kFitMaxZoomed, kFitMaxZoomed);
+    zoomer.CalcZoomFit(area.Width(), area.Height());
+    zoomer.GetZoomedExts(&zw, &zh);
     const auto x0 = static_cast<int32_t>(area.left + (area.Width() - zw) * 0.5);
     const auto y0 = static_cast<int32_t>(area.top + (area.Height() - zh) * 0.5);
-    plan = {x0, y0, zw, zh, {x0, y0, Saturated(std::trunc(x0 + zw)), Saturated(std::trunc(y0 + zh))}, {1, 1}};
-  } else {
-    if (job_.transform == nullptr)
-      throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
-    Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
-    job_.transform->ApplyRotoTrans(&corners[0], &corners[0]);
-    job_.transform->ApplyRotoTrans(&corners[1], &corners[1]);
-    const TPrintedSize size = PrintedSize(std::abs(corners[1].x - corners[0].x),
-                                          std::abs(corners[1].y - corners[0].y), job_.scale, dpiX, dpiY);
-    zoomer->SetMaxZoomedExts(kScaleMaxZoomed, kScaleMaxZoomed);
-    zoomer->CalcZoomFit(size.width, size.height);
-    const std::optional<TPageGrid> grid = PageGrid(area, size);
-    if (!grid) throw std::runtime_error("The print at this scale needs more pages than a document can hold.");
-    plan = {area.left, area.top, size.width, size.height, area, *grid};
+    const TPrintArea clip{x0, y0, Saturated(std::trunc(x0 + zw)), Saturated(std::trunc(y0 + zh))};
+    return {x0, y0, zw, zh, clip, {1, 1}, area, w, h};
   }
+  if (job.transform == nullptr)
+    throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
+  Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
+  job.transform->ApplyRotoTrans(&corners[0], &corners[0]);
+  job.transform->ApplyRotoTrans(&corners[1], &corners[1]);
+  const TPrintedSize size = PrintedSize(std::abs(corners[1].x - corners[0].x),
+                                        std::abs(corners[1].y - corners[0].y), job.scale, dpiX, dpiY);
+  zoomer.SetMaxZoomedExts(kScaleMaxZoomed, kScaleMaxZoomed);
+  zoomer.CalcZoomFit(size.width, size.height);
+  const std::optional<TPageGrid> grid = PageGrid(area, size);
+  if (!grid) throw std::runtime_error("The print at this scale needs more pages than a document can hold.");
+  return {area.left, area.top, size.width, size.height, area, *grid, area, w, h};
+}
 
-  TPrintDocument document(printer, job_.title);
+}  // namespace
+
+TPageGrid TVantorImagePrintExpert::Pages() const {
+  const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
+  return PlanPages(job_, *zoomer.get()).grid;
+}
+
+int32_t TVantorImagePrintExpert::Run(const TProgress& progress) {
+  const THourglassGuard hourglass;
+  const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
+  const TPagePlan plan = PlanPages(job_, *zoomer.get());
+  const int32_t pages = plan.grid.across * plan.grid.down;
+  const auto stopped = [&](int32_t done) { return progress && progress(done, pages) == 0; };
+
+  TPrintOutput output(*job_.printer);
+  if (!output.Open(QString::fromUtf8(job_.title))) return Fundal::kFailed;
+  TPrintDocument document(output);
   TRctfdImgDrawTargetParms parms{};
   parms.canvas = &document.Canvas();
   parms.zoomer = zoomer.get();
@@ -232,12 +245,17 @@ void TVantorImagePrintExpert::Run() {
   parms.rasterImage = job_.raster;
   parms.flags = kDrawTargetPrinting;
   QPainter& painter = document.Canvas().Painter();
+  const TPrintArea& area = plan.area;
   for (int32_t i = 0; i < plan.grid.across; ++i) {
     for (int32_t j = 0; j < plan.grid.down; ++j) {
-      if (i != 0 || j != 0) document.NewPage();
+      const int32_t done = i * plan.grid.down + j;
+      if (stopped(done)) return Fundal::kNo;
+      // A file that has lost bytes cannot be whole: the pages left would be painted for nothing.
+      if (output.WriteFailed()) return Fundal::kFailed;
+      if (done != 0) document.NewPage();
       const int64_t x = plan.originX - int64_t{area.Width()} * i,
                     y = plan.originY - int64_t{area.Height()} * j;
-      PaintRaster(*job_.raster, document.DeviceContext(), plan, x, y, w, h);
+      PaintRaster(*job_.raster, document.DeviceContext(), plan, x, y);
       if (job_.drawing == nullptr) continue;
       // The drawing keeps to the printable area too: what spills into a margin would show twice once
       // the pages are laid side by side.
@@ -250,7 +268,8 @@ void TVantorImagePrintExpert::Run() {
       painter.setClipping(false);
     }
   }
-  document.End();
+  if (stopped(pages)) return Fundal::kNo;
+  return document.End() ? Fundal::kOk : Fundal::kFailed;
 }
 
 }  // namespace Vantor

@@ -3,14 +3,14 @@
 // taken column by column (each column top to bottom). The printable area is the page less the print
 // margins of the settings record, counted in whole millimetres.
 //
-// The job owns nothing it points to. Run refuses a job before the document starts when the printable
-// area is empty, when a print at a scale has no transform or its pages would not fit in a 32-bit
-// count; a document the printer cannot start or
-// continue, and any exception inside the run, abandon the document (a file being written is removed)
-// and reach the caller as an exception. The hourglass shows for the run.
+// The job owns nothing it points to. A job is refused before anything is written (std::exception) when
+// the printable area is empty, when a print at a scale has no transform or its pages would not fit in
+// a 32-bit count. A print to a file is written through TPrintOutput: the file appears under its name
+// only once whole. The hourglass shows for the run.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -88,7 +88,18 @@ class TVantorImagePrintExpert {
   TVantorImagePrintExpert(const TVantorImagePrintExpert&) = delete;
   TVantorImagePrintExpert& operator=(const TVantorImagePrintExpert&) = delete;
 
-  void Run();
+  // The pages the job takes, across and down. Throws the refusals Run would.
+  TPageGrid Pages() const;
+
+  // Called before each page with the pages done so far (0 to pages - 1), and once more with `pages`
+  // when the last is painted, before the document ends; an answer of 0 stops the print.
+  using TProgress = std::function<int32_t(int32_t done, int32_t pages)>;
+
+  // Prints the job. kOk: printed. kNo: stopped by `progress`. kFailed: the file could not be written
+  // whole (Win32's last error names why). Whatever the print does not finish is abandoned: a file's
+  // name keeps what it held. Refusals, a printer that cannot start, continue or end a document and any
+  // exception inside the run reach the caller as exceptions.
+  int32_t Run(const TProgress& progress = {});
 
  private:
   TImagePrintJob job_;

@@ -38,7 +38,7 @@ std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index) {
 }
 
 std::string ReasonText(uint32_t reason) {
-  if (reason < VantorLib::kLeftOutNoEntity || reason > VantorLib::kLeftOutTooManyVertices) return "?";
+  if (reason < VantorLib::kLeftOutNoEntity || reason > VantorLib::kLeftOutHatchValues) return "?";
   return ProjectFormText::Msg(kMsgLeftOutReasonBase + reason);
 }
 

@@ -42,4 +42,15 @@ std::string WriteFailureText(TWriteFailure cause, const std::string& file) {
   return Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
 }
 
+std::string WriteFailureText(TWriteFailure cause, const std::string& file, const TWriteRemedies& remedies) {
+  const std::string text = WriteFailureText(cause, file);
+  switch (cause) {
+  case TWriteFailure::kFileProtected: return text + "\n" + Msg(remedies.fileProtected);
+  case TWriteFailure::kFolderProtected: return text + "\n" + Msg(remedies.folderProtected);
+  case TWriteFailure::kDiskFull: return text + "\n" + Msg(remedies.diskFull);
+  case TWriteFailure::kUnknown: break;
+  }
+  return text;
+}
+
 } // namespace Vantor

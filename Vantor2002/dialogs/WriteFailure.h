@@ -2,6 +2,7 @@
 // a vector export, a print): each names the cause the same way and adds its own remedy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Vantor {
@@ -15,5 +16,12 @@ TWriteFailure LastWriteFailure();
 // The line naming `cause` for a write of `file` (the folder named is the one the write goes to, through
 // a link); kUnknown gives the three lines that list the likely causes.
 std::string WriteFailureText(TWriteFailure cause, const std::string& file);
+
+// The messages saying what the user of a command can do about each named cause.
+struct TWriteRemedies {
+  uint32_t fileProtected, folderProtected, diskFull;
+};
+// The cause's lines as above, then for a named cause its remedy on a line of its own.
+std::string WriteFailureText(TWriteFailure cause, const std::string& file, const TWriteRemedies& remedies);
 
 } // namespace Vantor

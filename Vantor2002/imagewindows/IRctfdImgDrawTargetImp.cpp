@@ -371,12 +371,13 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
   T_POINT2D d1{}, d2{};
   if (const int32_t answer = ToDevice(p1, &d1); answer != kOk) return answer;
   if (const int32_t answer = ToDevice(p2, &d2); answer != kOk) return answer;
-  TGdiCanvas* canvas = parms_->canvas;
-  if (canvas == nullptr || parms_->zoomer == nullptr) return kFailed;
-  canvas->SetFont(CanvasFontOf(DLFontOf(*font, FontHeight(*font)), 0));
+  if (parms_->zoomer == nullptr) return kFailed;
+  // Measured without the canvas: the window's target draws into its display list and has none, and a text
+  // is as wide on the screen as on any page.
   const std::string measured = text == nullptr || text[0] == '\0' ? "|g" : text;
-  const GdiCanvas::TTextExtent extent = canvas->TextExtent(measured);
-  const double w = extent.width, h = extent.height, d = canvas->FontDescent();
+  const GdiCanvas::TTextMetrics metrics =
+      GdiCanvas::MeasureText(CanvasFontOf(DLFontOf(*font, FontHeight(*font)), 0), measured);
+  const double w = metrics.extent.width, h = metrics.extent.height, d = metrics.descent;
   // The text runs at phi counter-clockwise as seen on the device (y down).
   const double phi = TextAngle(*p1, *p2) - std::numbers::pi;
   const double c = std::cos(phi), s = std::sin(phi);
@@ -386,7 +387,9 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
   case 2: anchor = {d2.x - w * c, d2.y + w * s}; break;
   default: break;
   }
-  const T_POINT2D box[4] = {{0, d}, {w, d}, {w, -h - d}, {0, -h - d}};
+  // From the descent below the base line up to the ascent above it, as the display list frames a selected
+  // text.
+  const T_POINT2D box[4] = {{0, d}, {w, d}, {w, d - h}, {0, d - h}};
   // Back through the offset CvtDrawing2Device added, so that the corners drawn again land on the text.
   const T_POINT2D offset = DeviceOffset();
   for (int k = 0; k < 4; ++k) {

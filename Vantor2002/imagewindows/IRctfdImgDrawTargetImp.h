@@ -91,9 +91,10 @@ public:
   int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
-  // The text's box measured on the record's canvas (null or empty text: "|g"), its corners in drawing
-  // coordinates: (0, d), (w, d), (w, -h - d), (0, -h - d) of the measured size and descent, turned
-  // to the text's direction and anchored by its alignment. No canvas: kFailed.
+  // The text's box as its font measures it (null or empty text: "|g"), with or without a canvas, its
+  // corners in drawing coordinates: (0, d), (w, d), (w, d - h), (0, d - h) of the measured size and
+  // descent (device y down), turned to the text's direction and anchored by its alignment. No zoomer:
+  // kFailed.
   int32_t GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                        const Pictal::GfxDrawTargetText2PFontSettings* font, Fundal::T_POINT2D* corners) override;
   // On a canvas a 7 x 7 yellow box with a blue exclusive-or border; with a list nothing.

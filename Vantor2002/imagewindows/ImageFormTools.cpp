@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 
+#include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManagerImp.h"
@@ -38,7 +39,9 @@
 #include "Planora/ICADDrawing.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IVantorSnapToolImp.h"
+#include "imagewindows/SelectionEdits.h"
 #include "imagewindows/TBaseImageForm.h"
+#include "imagewindows/ZoomedFrame.h"
 #include "shell/AppMessages.h"
 #include "shell/ScreenCursors.h"
 #include "shell/TScrollPaintBox.h"
@@ -394,20 +397,43 @@ int32_t IImageFormToolsImp::HandleDrawRequest(Gestra::IToolManager* manager, ITo
 int32_t IImageFormToolsImp::HandleToolQuery(Gestra::IToolManager* manager, ITool* tool, Gestra::ToolQueryHdr* query) {
   if (manager == nullptr || tool == nullptr || query == nullptr || query->size < sizeof(Gestra::ToolQueryHdr))
     return kInvalidArg;
-  if (query->kind != Gestra::kToolQueryMinTrackSize) return kNotImplemented;
-  if (query->size < sizeof(Gestra::ToolMinTrackQuery)) return kFailed;
-  // The tools compare device pixels; only the drag tools' fine track is in image units at the zoom. A
-  // typed point is exact: no track holds it back.
-  const int32_t index = IndexOf(tool);
-  double track = kMinTrack;
-  if (routingTypedClick_) {
-    track = 0;
-  } else if (index >= 0 && table_[index].fineTrack) {
-    double f = 1;
-    window_.Zoomer()->GetZoomFactor(&f);
-    track = kFineTrack / f;
+  switch (query->kind) {
+  case Gestra::kToolQueryMinTrackSize: {
+    if (query->size < sizeof(Gestra::ToolMinTrackQuery)) return kFailed;
+    // The tools compare device pixels; only the drag tools' fine track is in image units at the zoom. A
+    // typed point is exact: no track holds it back.
+    const int32_t index = IndexOf(tool);
+    double track = kMinTrack;
+    if (routingTypedClick_) track = 0;
+    else if (index >= 0 && table_[index].fineTrack) track = kFineTrack * ScreenPixel(window_.Zoomer());
+    reinterpret_cast<Gestra::ToolMinTrackQuery*>(query)->size = {track, track, 0};
+    return kOk;
   }
-  reinterpret_cast<Gestra::ToolMinTrackQuery*>(query)->size = {track, track, 0};
+  case Gestra::kToolQueryScreenPixel:
+    if (query->size < sizeof(Gestra::ToolScreenPixelQuery)) return kFailed;
+    reinterpret_cast<Gestra::ToolScreenPixelQuery*>(query)->size = ScreenPixel(window_.Zoomer());
+    return kOk;
+  case Gestra::kToolQueryFigureSize:
+    if (query->size < sizeof(Gestra::ToolFigureSizeQuery)) return kFailed;
+    return FigureSizeQuery(tool, *reinterpret_cast<Gestra::ToolFigureSizeQuery*>(query));
+  default: return kNotImplemented;
+  }
+}
+
+// Of the window's tools only the stretch reshapes figures by a point: its second point of the
+// displacement, in phase 3, moves what lies inside the window of its first two.
+int32_t IImageFormToolsImp::FigureSizeQuery(ITool* tool, Gestra::ToolFigureSizeQuery& query) {
+  int32_t phase = -1;
+  if (IndexOf(tool) < 0 || tool->CheckName("_stretch") != kOk || tool->GetPhase(&phase) != kOk || phase != 3)
+    return kNotImplemented;
+  Planora::ICADDrawing* drawing = window_.CADDrawing();
+  ToolEventCoords corner1{}, corner2{}, base{};
+  if (drawing == nullptr || tool->GetKnownPt(0, &corner1) != kOk || tool->GetKnownPt(1, &corner2) != kOk ||
+      tool->GetKnownPt(2, &base) != kOk)
+    return kFailed;
+  const T_POINT2D shift{query.point.logic.x - base.logic.x, query.point.logic.y - base.logic.y};
+  const double click = query.clicked != 0 ? Fundal::ClickPrecision(ScreenPixel(window_.Zoomer())) : 0.0;
+  query.noSize = StretchLeavesNoSize(*drawing, corner1.logic, corner2.logic, shift, click) ? 1 : 0;
   return kOk;
 }
 

@@ -3,7 +3,8 @@
 // name (the unselect command before a tool that does not work on the selection, zoom and pan over the
 // running tool), the window's input events fed to the manager (a press on a grip under "_select"
 // starts "_handlemover"), the paint box's cursor following the active tool and its phase, the pan
-// tool's scrolling, the minimum track query, and the selection box's blink.
+// tool's scrolling, the queries of the minimum track, the screen pixel and the stretch's figures, and the
+// selection box's blink.
 //
 // What a window's owner supplies: its tool table (TToolRow, creation order; "_select" and
 // "_handlemover" must be rows, "_handlemover" the last), its snap tool and grip mover (BuildSnapTools),
@@ -29,6 +30,7 @@ namespace Gestra {
 class IToolManagerImp;
 class IToolRegistryImp;
 struct ToolEventCoords;
+struct ToolFigureSizeQuery;
 } // namespace Gestra
 
 namespace Vantor {
@@ -194,6 +196,8 @@ protected:
 
 private:
   int32_t ActivateFound(Gestra::ITool* tool);
+  // Query kind 2: the stretch's figures judged for its next point; kNotImplemented for another tool.
+  int32_t FigureSizeQuery(Gestra::ITool* tool, Gestra::ToolFigureSizeQuery& query);
   bool GripUnderCursor() const;
   void ShowPoints(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b);
   int32_t PanFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QWheelEvent>
 
 #include "Fundal/ResultCodes.h"
@@ -20,6 +21,7 @@
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TScrollPaintBox.h"
 
@@ -108,13 +110,20 @@ void TImageWindowInput::FollowFrame(std::function<void()> activated) {
                             });
 }
 
-void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context) {
+void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context, uint32_t nextStep) {
   RunGuarded(window.ClassName(), "FormActivate", [&] {
     // Before its first show the linker does not know the window: asking would leave none active.
     if (linked) MainFormDataLinker().SetActiveForm(&window, true);
     if (AppCmdEditor != nullptr) AppCmdEditor->SelectForm(&window);
     if (context != nullptr) context->Activate();
+    ShowNextStep(nextStep);
   });
+}
+
+void ShowNextStep(uint32_t message) {
+  if (MainForm == nullptr) return;
+  if (message == 0) MainForm->statusBar()->clearMessage();
+  else MainForm->statusBar()->showMessage(QString::fromStdString(GetAppMessage(message)));
 }
 
 void TImageWindowInput::ScrollBy(int32_t dh, int32_t dv) {

@@ -102,8 +102,14 @@ private:
 };
 
 // The window became its MDI area's active window: the linker's active window (once it knows the window,
-// `linked`), the command line's current window and `context` (when there is one) the active context.
-void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context);
+// `linked`), the command line's current window and `context` (when there is one) the active context;
+// the main window's status line shows the window's next step (ShowNextStep).
+void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context,
+                         uint32_t nextStep = 0);
+
+// The main window's status line tells the step to take next in the active image window: the text of
+// application message `message`, or nothing for 0 (a hint another window left is not shown on this one).
+void ShowNextStep(uint32_t message);
 
 // Whether the tool of `name` is the active tool or waits suspended (false without a manager): the tick
 // of a tool's command.

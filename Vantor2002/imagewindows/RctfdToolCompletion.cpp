@@ -633,15 +633,8 @@ int32_t SetZOfSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 }
 
 int32_t MoveSelectedGrip(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyHandleDrag>(hdr);
   TRctfdEditSite site(window);
-  auto* id = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(static_cast<uintptr_t>(r.handleRef1));
-  const TRefPtr<Planora::ICADEntity> entity = MoveGrip(site, id, r.handleRef2, ImageOf(r.point));
-  if (!entity) return kOk;
-  window.UpdateEntityDisplay(entity.get(), 1);
-  window.PaintBox()->Invalidate();
-  window.HandleSelectionChange();
-  return kOk;
+  return MoveGripOfSelection(window, site, hdr);
 }
 
 // -- Zoom, defaults, crop ---------------------------------------------------------------------------------

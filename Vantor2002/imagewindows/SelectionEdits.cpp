@@ -11,6 +11,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Planora/CADEntityData.h"
+#include "Planora/CADFigureSize.h"
 #include "Planora/CADPointFamily.h"
 #include "Planora/CADRecordEdit.h"
 #include "Planora/ICADDrawing.h"
@@ -454,7 +455,8 @@ int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
 }
 
 TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip,
-                             const T_POINT2D& at) {
+                             const T_POINT2D& at, double clickPrecision, bool& refused) {
+  refused = false;
   Planora::ICADDrawing* drawing = site.Drawing();
   ICADEntity* found = nullptr;
   if (drawing == nullptr || id == nullptr || drawing->GetEntityByID(id, &found) != kOk || found == nullptr) return {};
@@ -462,6 +464,12 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   Planora::CADEntityHandleInfo info{};
   info.size = sizeof info;
   if (entity->GetHandleInfo(grip, &info) != kOk) return {};
+  bool noSize = false;
+  if (Planora::EditLeavesNoSize(*entity.get(), Planora::TCADPointsEdit::Grip(grip, at), clickPrecision, &noSize) == kOk &&
+      noSize) {
+    refused = true;
+    return {};
+  }
   info.position = at;
   if (entity->HandleMoved(&info) != kOk) return {};
   const TEntityKind k = KindOf(*entity.get());
@@ -471,6 +479,33 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
     if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) site.VectorGripMoved(*vector.get());
   }
   return entity;
+}
+
+namespace {
+
+struct TStretchJudge {
+  Planora::TCADPointsEdit edit;
+  double clickPrecision;
+  bool noSize;
+};
+
+int32_t JudgeStretchCB(ICADEntity* entity, void* user) {
+  auto& judge = *static_cast<TStretchJudge*>(user);
+  bool noSize = false;
+  if (Planora::EditLeavesNoSize(*entity, judge.edit, judge.clickPrecision, &noSize) == kOk && noSize) {
+    judge.noSize = true;
+    return 0; // one figure is enough
+  }
+  return kGoOn;
+}
+
+} // namespace
+
+bool StretchLeavesNoSize(Planora::ICADDrawing& drawing, const T_POINT2D& corner1, const T_POINT2D& corner2,
+                         const T_POINT2D& shift, double clickPrecision) {
+  TStretchJudge judge{Planora::TCADPointsEdit::Stretch(corner1, corner2, shift), clickPrecision, false};
+  drawing.EnumSelectedEntities(JudgeStretchCB, &judge);
+  return judge.noSize;
 }
 
 // -- Shared measures ---------------------------------------------------------------------------------------

@@ -155,9 +155,18 @@ int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 
 // Drags grip `grip` of the entity with runtime id `id` to the image point `at`: the entity's handle,
 // then the record or vector behind it (the grip rules of the entity's kind). Answers the entity with
-// a reference for the caller, who updates its display; empty when it or its grip is not found.
+// a reference for the caller, who updates its display; empty when it or its grip is not found, or when
+// the drag would leave the figure without size (Planora's EditLeavesNoSize, within `clickPrecision`:
+// the grip is the mouse's): then `refused` is set and nothing changes.
 Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id,
-                                             uint32_t grip, const Fundal::T_POINT2D& at);
+                                             uint32_t grip, const Fundal::T_POINT2D& at, double clickPrecision,
+                                             bool& refused);
+
+// Whether stretching the selection (the points inside the box of `corner1` and `corner2` moved by
+// `shift`, image units) would leave a selected figure without size, within `clickPrecision` (0 for a
+// typed point) or the rounding of its points; an entity that cannot be judged does not refuse it.
+bool StretchLeavesNoSize(Planora::ICADDrawing& drawing, const Fundal::T_POINT2D& corner1,
+                         const Fundal::T_POINT2D& corner2, const Fundal::T_POINT2D& shift, double clickPrecision);
 
 // The turn of an align: in each frame (image, world) the angle of p2 - p4 minus that of p1 - p3, a
 // zero direction counting as angle 0. Each frame's turn is brought into (-pi, pi] and the two are

@@ -227,15 +227,8 @@ int32_t DragSelection(TSourceImageForm& window, const ToolNotificationHdr& hdr) 
 }
 
 int32_t MoveSelectedGrip(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyHandleDrag>(hdr);
   TSrcEditSite site(window);
-  auto* id = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(static_cast<uintptr_t>(r.handleRef1));
-  const TRefPtr<Planora::ICADEntity> entity = MoveGrip(site, id, r.handleRef2, r.point.logic);
-  if (!entity) return kOk;
-  window.UpdateEntityDisplay(entity.get(), 1);
-  window.PaintBox()->Invalidate();
-  window.HandleSelectionChange();
-  return kOk;
+  return MoveGripOfSelection(window, site, hdr);
 }
 
 int32_t ZoomIn(TSourceImageForm& window, const ToolNotificationHdr& hdr) { return ZoomInByTool(window, hdr); }

@@ -251,6 +251,7 @@ void TRectifiedImageForm::Loaded() {
 
 TRectifiedImageForm::~TRectifiedImageForm() {
   tearingDown_ = true;
+  SetNextStep(0); // not left on the status line of the window that follows
   // The project window and the linker forget the window before anything they could reach goes.
   RunGuarded(ClassName(), "FormDestroy", [&] {
     if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
@@ -729,7 +730,12 @@ void TRectifiedImageForm::LocalizeControls() {
 
 void TRectifiedImageForm::FormActivate() {
   if (tearingDown_ || Destroying()) return;
-  ActivateImageWindow(*this, linked_, cmdCtx_);
+  ActivateImageWindow(*this, linked_, cmdCtx_, nextStep_);
+}
+
+void TRectifiedImageForm::SetNextStep(uint32_t message) {
+  nextStep_ = message;
+  if (IsActiveChild()) ShowNextStep(message);
 }
 
 } // namespace Vantor

@@ -841,7 +841,12 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
       Dialogs().RunModal(dialog);
     }
     FetchTransform();
-    if (transform_ != nullptr) DoCmd_RecalcAll();
+    if (transform_ != nullptr) {
+      DoCmd_RecalcAll();
+      SetNextStep(0); // the step was this one
+    } else {
+      HandleSelectionChange(); // the data tables show the image's lengths in pixels again
+    }
     // A typed command's handler takes its coordinate mode when it is made: made again, the drawing
     // commands read world coordinates now that the window has them (and image pixels without them).
     if (cmdCtx_ != nullptr) {

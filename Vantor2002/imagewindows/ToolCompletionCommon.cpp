@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
+#include "Ordonna/ICmdIOTarget.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 #include "Planora/ICADEntitySelector.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -19,7 +22,10 @@
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "imagewindows/VectorEntities.h"
+#include "imagewindows/ZoomedFrame.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
+#include "shell/TMainForm.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -50,9 +56,7 @@ Planora::CADSelectParams SelectParams(TBaseImageForm& window, Pictal::IGfxDrawTa
   Planora::CADSelectParams params{};
   params.size = sizeof params;
   params.TextTarget = target;
-  double zoom = 1;
-  if (window.Zoomer() == nullptr || window.Zoomer()->GetZoomFactor(&zoom) != kOk || zoom <= 0) zoom = 1;
-  params.Tolerance = kPickPixels / zoom;
+  params.Tolerance = kPickPixels * ScreenPixel(window.Zoomer());
   params.KeepSelection = 1;
   return params;
 }
@@ -175,6 +179,21 @@ int32_t ZoomWindowByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr)
 }
 
 template <class W>
+int32_t MoveGripOfSelection(W& window, ISelectionEditSite& site, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyHandleDrag>(hdr);
+  auto* id = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(static_cast<uintptr_t>(r.handleRef1));
+  bool refused = false;
+  const TRefPtr<Planora::ICADEntity> entity =
+      MoveGrip(site, id, r.handleRef2, r.point.logic, Fundal::ClickPrecision(ScreenPixel(window.Zoomer())), refused);
+  if (refused && AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgGripLeavesNoSize).c_str());
+  if (!entity) return kOk;
+  window.UpdateEntityDisplay(entity.get(), 1);
+  window.PaintBox()->Invalidate();
+  window.HandleSelectionChange();
+  return kOk;
+}
+
+template <class W>
 int32_t CropByTool(W& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   double y1 = r.p1.logic.y, y2 = r.p2.logic.y;
@@ -198,9 +217,11 @@ template void RefreshWindow(TRectifiedImageForm&);
 template int32_t SelectByBox(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t SelectByPick(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t CropByTool(TRectifiedImageForm&, const ToolNotificationHdr&);
+template int32_t MoveGripOfSelection(TRectifiedImageForm&, ISelectionEditSite&, const ToolNotificationHdr&);
 template void RefreshWindow(TSourceImageForm&);
 template int32_t SelectByBox(TSourceImageForm&, const ToolNotificationHdr&);
 template int32_t SelectByPick(TSourceImageForm&, const ToolNotificationHdr&);
 template int32_t CropByTool(TSourceImageForm&, const ToolNotificationHdr&);
+template int32_t MoveGripOfSelection(TSourceImageForm&, ISelectionEditSite&, const ToolNotificationHdr&);
 
 } // namespace Vantor

@@ -1,5 +1,5 @@
 // The finished tool cycles both image windows handle alike: the selection by box and by pick, the
-// three zoom tools and the crop rectangle. `W` is the window (TRectifiedImageForm, TSourceImageForm);
+// three zoom tools, the grip drag and the crop rectangle. `W` is the window (TRectifiedImageForm, TSourceImageForm);
 // it supplies its drawing, its tool owner, HandleSelectionChange and CropImage.
 #pragma once
 
@@ -11,6 +11,7 @@
 namespace Vantor {
 
 class IImageToolOwner;
+class ISelectionEditSite;
 class TSelectionEdit;
 class TBaseImageForm;
 
@@ -53,6 +54,13 @@ int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, 
 int32_t ZoomInByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
 int32_t ZoomOutByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
 int32_t ZoomWindowByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
+
+// "_handlemover" dropped a grip of the entity it names (MoveGrip through `site`, the window's edit site):
+// the entity is shown anew; a drop that would leave its figure without size, within the window's screen
+// pixel, is refused with the application message kMsgGripLeavesNoSize on the command line and changes
+// nothing. Answers 0.
+template <class W>
+int32_t MoveGripOfSelection(W& window, ISelectionEditSite& site, const Gestra::ToolNotificationHdr& hdr);
 
 // The crop rectangle in whole pixels from the top, into the window's CropImage. Answers 0.
 template <class W>

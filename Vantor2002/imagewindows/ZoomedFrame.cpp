@@ -29,4 +29,10 @@ T_POINT2D ZoomedOrigin(const TScrollPaintBox& box) {
           static_cast<double>(kScrollMargin - box.verticalScrollBar()->value())};
 }
 
+double ScreenPixel(Pictal::IGfxZoomer* zoomer) {
+  double zoom = 1;
+  if (zoomer == nullptr || zoomer->GetZoomFactor(&zoom) != kOk || !(zoom > 0)) return 1;
+  return 1 / zoom;
+}
+
 } // namespace Vantor

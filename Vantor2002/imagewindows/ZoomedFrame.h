@@ -24,5 +24,8 @@ int32_t DrawingToZoomed(Pictal::IGfxZoomer& zoomer, const Fundal::T_POINT2D& dra
 int32_t ZoomedToDrawing(Pictal::IGfxZoomer& zoomer, Fundal::T_POINT2D zoomed, Fundal::T_POINT2D* drawing);
 // kScrollMargin less the scroll bars' values.
 Fundal::T_POINT2D ZoomedOrigin(const TScrollPaintBox& box);
+// The size of one window pixel in drawing units at the zoomer's zoom: 1 / zoom, or 1 where the zoomer is
+// missing or cannot tell.
+double ScreenPixel(Pictal::IGfxZoomer* zoomer);
 
 } // namespace Vantor

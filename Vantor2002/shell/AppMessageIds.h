@@ -9,6 +9,7 @@ namespace Vantor {
 
 inline constexpr uint32_t kMsgStartupWindowHint = 1056; // hint of the start-up window
 inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selection typed with none
+inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -25,12 +26,16 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {507, ""}, {5302, ""}, {5303, ""}, {5304, ""}, {5305, ""}, {5306, ""},
     {5307, ""}, {5308, ""}, {5313, ""}, {5314, ""}, {5315, ""}, {5316, ""}, {5317, ""}, {5318, ""}, {5319, ""},
     {5320, ""}, {5321, ""}, {5322, ""}, {5323, ""}, {5324, ""}, {5325, ""}, {5357, ""}, {5358, ""}, {5359, ""},
+    // The rectified-image window's offer of the georeferencing to a drawing command without world coordinates.
+    {5330, ""}, {5331, ""}, {5332, ""}, {5333, ""},
     // The rectified-image window's hatch refusals: nothing selected, no boundary among the selection.
     {5370, ""}, {5371, ""}, {5372, ""}, {5373, ""}, {5374, ""}, {5375, ""}, {5376, ""}, {5377, ""},
     // An edit of the selection typed while nothing is selected.
     {kMsgSelectObjectsFirst, ""},
     // A text tool's cycle without words.
     {5379, ""},
+    // A grip dropped where its figure would lose its size.
+    {kMsgGripLeavesNoSize, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
@@ -63,6 +68,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {17108, ""}, {17109, ""}, {17110, ""}, {17111, ""}, {17112, ""}, {17113, ""}, {17114, ""}, {17115, ""},
     {17116, ""}, {17117, ""}, {17118, ""}, {17119, ""}, {17120, ""}, {17121, ""}, {17122, ""}, {17123, ""},
     {17128, ""}, {17129, ""}, {17130, ""}, {17131, ""},
+    // Its refusal of a scale: the scales the chosen pattern is drawn at and why, or that it is drawn at none.
+    {7061, "ss"}, {7062, ""}, {7063, ""},
     // The record dialogs: rectification set-up and parameters, Z and elevation, progress windows,
     // vanishing lines and control points, with the buttons and units they share.
     {511, ""}, {600, ""}, {603, ""}, {605, ""}, {17350, ""}, {17351, ""},
@@ -94,9 +101,14 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {4491, ""}, {4492, ""}, {4493, ""}, {4494, ""}, {4498, ""}, {4499, ""}, {4500, ""}, {4501, "s"}, {4502, ""}, {4511, ""}, {4512, ""}, {4513, ""},
     // Why a file could not be written: its disk is full; the save's remedy.
     {4515, "s"}, {4516, ""},
+    // A project file changed on disk since it was opened or saved: its name and last write, the question;
+    // why a backup copy could not be made: no name of its own, its name taken by a folder.
+    {4600, "ss"}, {4601, ""}, {4602, ""}, {4603, ""}, {4604, ""},
     // The vector export; the vectors it left out, each with its reason.
     {4505, ""}, {4506, ""}, {4507, ""}, {4514, ""}, {7050, "d"}, {7051, "ssffs"}, {7052, "d"}, {7053, ""},
-    {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""},
+    {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""}, {7060, ""},
+    // The remedy of an export that could not write its file: protected, its folder protected, disk full.
+    {7064, ""}, {7065, ""}, {7066, ""},
     {4550, ""}, {4551, ""}, {4570, ""}, {4571, ""}, {11000, "s"}, {11001, ""}, {11002, ""},
     // The EXIF tree of the image information dialog.
     {3200, ""}, {3201, ""}, {3202, ""}, {3203, ""}, {3204, ""}, {3205, ""}, {3206, ""}, {3300, ""}, {3301, ""},
@@ -145,6 +157,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {10000, ""}, {10001, ""}, {10002, ""}, {10003, ""}, {10004, ""}, {10005, ""}, {10006, ""}, {10007, ""},
     {10008, ""}, {10009, ""}, {10010, ""}, {10011, ""}, {10012, ""}, {10013, ""}, {10014, ""}, {10015, ""},
     {10016, ""}, {10017, ""}, {10150, ""}, {10151, ""}, {10152, ""}, {10153, ""},
+    // A print of many pages asked about; its progress window; a print that could not be written.
+    {7600, "ddd"}, {7601, "s"}, {7602, ""}, {7603, ""}, {7604, ""}, {7605, "dd"}, {7606, ""}, {7607, "s"},
+    {7608, ""}, {7609, ""}, {7610, ""}, {7611, ""},
     // The georeferencing wizard.
     {502, ""}, {503, ""}, {504, ""}, {505, ""}, {602, ""}, {604, ""}, {1700, ""}, {1701, ""}, {1702, ""},
     {1703, ""}, {1704, ""}, {1705, ""}, {1707, ""}, {1708, ""}, {1709, ""}, {1710, ""}, {1711, ""}, {1713, ""},
@@ -201,6 +216,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {11140, ""}, {11141, ""}, {11142, ""}, {11143, ""}, {11144, ""}, {11145, ""}, {11146, ""}, {11147, ""},
     {11148, ""}, {11149, ""}, {11150, ""}, {15000, ""}, {15001, "d"}, {15002, ""}, {15003, ""}, {15004, ""},
     {15005, ""}, {15006, ""}, {15007, ""}, {15008, ""}, {16000, "ddd"}, {1479, ""},
+    // The captions of its groups: coordinates, photo coordinates, hatch and font.
+    {7067, ""}, {7068, ""}, {7069, ""}, {7070, ""}, {7071, ""}, {7072, ""}, {7073, ""}, {7074, ""},
+    {7075, ""}, {7076, ""},
 };
 
 } // namespace Vantor

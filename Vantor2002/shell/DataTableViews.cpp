@@ -23,12 +23,17 @@ namespace {
 
 enum class TTable { kPoints, kMeasures, kVectors };
 
+constexpr uint32_t kMsgUnitPixels = 600;
+constexpr int kMeasureLengthColumn = 3;
+
 struct THeading {
   uint32_t message;
   uint32_t unit; // 0: none
 };
+// The unit of the active image's lengths: pixels until it is georeferenced, then metres.
+constexpr uint32_t kUnitOfImage = UINT32_MAX;
 constexpr THeading kPointHeadings[] = {{1461, 0}, {1462, 0}, {1463, 0}, {1464, 0}, {1465, 0}, {1466, 0}, {1467, 0}};
-constexpr THeading kMeasureHeadings[] = {{1461, 0},   {1486, 0},   {1462, 0},   {1468, 603}, {1469, 600},
+constexpr THeading kMeasureHeadings[] = {{1461, 0},   {1486, 0},   {1462, 0},   {1468, kUnitOfImage}, {1469, 600},
                                          {1470, 600}, {1471, 600}, {1472, 600}, {1477, 0}};
 constexpr THeading kVectorHeadings[] = {{1461, 0},   {1462, 0},   {1486, 0},   {1474, 0},
                                         {1475, 607}, {1476, 603}, {1487, 603}, {1488, 0}};
@@ -106,16 +111,25 @@ private:
   QMainWindow& window_;
 };
 
-void Headings(QTableWidget& table, std::span<const THeading> headings) {
+QString HeadingText(const THeading& heading, uint32_t imageUnit) {
+  std::string text = GetAppMessage(heading.message);
+  const uint32_t unit = heading.unit == kUnitOfImage ? imageUnit : heading.unit;
+  if (unit != 0) text += " [" + GetAppMessage(unit) + "]";
+  return QString::fromStdString(text);
+}
+
+void Headings(QTableWidget& table, std::span<const THeading> headings, uint32_t imageUnit) {
   QStringList labels;
-  for (const THeading& h : headings) {
-    std::string text = GetAppMessage(h.message);
-    if (h.unit != 0) text += " [" + GetAppMessage(h.unit) + "]";
-    labels.append(QString::fromStdString(text));
-  }
+  for (const THeading& h : headings) labels.append(HeadingText(h, imageUnit));
   table.setColumnCount(static_cast<int>(headings.size()));
   table.setHorizontalHeaderLabels(labels);
   FitColumnsToHeadings(table);
+}
+
+uint32_t ActiveImageUnit() {
+  TMnFormLinkData block;
+  return MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block) ? MeasuresLengthUnit(block)
+                                                                                      : kMsgUnitPixels;
 }
 
 QTableWidget* Table(QMainWindow& window, const char* name) { return window.findChild<QTableWidget*>(QString::fromLatin1(name)); }
@@ -149,9 +163,19 @@ void FitColumnsToHeadings(QTableWidget& table) {
 }
 
 void ApplyDataTableHeadings(QMainWindow& window) {
-  if (QTableWidget* t = Table(window, "PointsDrawGrid")) Headings(*t, kPointHeadings);
-  if (QTableWidget* t = Table(window, "MeasuresDrawGrid")) Headings(*t, kMeasureHeadings);
-  if (QTableWidget* t = Table(window, "VectorsDrawGrid")) Headings(*t, kVectorHeadings);
+  const uint32_t unit = ActiveImageUnit();
+  if (QTableWidget* t = Table(window, "PointsDrawGrid")) Headings(*t, kPointHeadings, unit);
+  if (QTableWidget* t = Table(window, "MeasuresDrawGrid")) Headings(*t, kMeasureHeadings, unit);
+  if (QTableWidget* t = Table(window, "VectorsDrawGrid")) Headings(*t, kVectorHeadings, unit);
+}
+
+void FollowImageUnit(QMainWindow& window, const TMnFormLinkData& block) {
+  QTableWidget* measures = Table(window, "MeasuresDrawGrid");
+  if (measures == nullptr) return;
+  const uint32_t unit = MeasuresLengthUnit(block);
+  const QTableWidgetItem* length = measures->horizontalHeaderItem(kMeasureLengthColumn);
+  if (length == nullptr || length->text() != HeadingText(kMeasureHeadings[kMeasureLengthColumn], unit))
+    Headings(*measures, kMeasureHeadings, unit);
 }
 
 } // namespace Vantor

@@ -8,10 +8,15 @@ class QTableWidget;
 
 namespace Vantor {
 
+struct TMnFormLinkData;
+
 // Installs the painters and the click handling on PointsDrawGrid, MeasuresDrawGrid and VectorsDrawGrid.
 void InstallDataTables(QMainWindow& window);
-// The headings in the current language, each column at least as wide as its heading.
+// The headings in the current language, each column at least as wide as its heading; the measures'
+// lengths in the unit of the active image window's image (MeasuresLengthUnit).
 void ApplyDataTableHeadings(QMainWindow& window);
+// The measures' length heading in the unit of `block`'s image, set again only when it changes.
+void FollowImageUnit(QMainWindow& window, const TMnFormLinkData& block);
 // Widens the columns whose heading is wider than the column: a heading is never cut.
 void FitColumnsToHeadings(QTableWidget& table);
 

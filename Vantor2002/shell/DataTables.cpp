@@ -9,6 +9,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADEntityData.h"
+#include "Pictal/IGfxRotoTrans.h"
 #include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -29,6 +30,8 @@ namespace {
 using Fundal::kOk;
 
 constexpr uint32_t kMsgNone = 507;
+constexpr uint32_t kMsgUnitPixels = 600;
+constexpr uint32_t kMsgUnitMetres = 603;
 constexpr uint32_t kMsgNo = 508;
 constexpr uint32_t kMsgYes = 509;
 constexpr uint32_t kMsgControlPoint = 6617;
@@ -67,12 +70,21 @@ std::string PointCell(const Point& p, int column, int row) {
   }
 }
 
-std::string MeasureCell(const VantorLib::VantorRctfdMeasure& m, bool known, int column, int row) {
+// The length of a measure, with its unit when it is not the heading's: a known measure's length is the
+// metres the user gave, a computed one's is in metres once computed through the roto-translation.
+std::string MeasureLength(const VantorLib::VantorRctfdMeasure& m, bool known, uint32_t headingUnit) {
+  const bool metres = known || (m.flags & VantorLib::kMeasureInMetres) != 0;
+  const uint32_t unit = metres ? kMsgUnitMetres : kMsgUnitPixels;
+  const std::string length = Format("%15.4lf", m.length);
+  return unit == headingUnit ? length : length + " " + GetAppMessage(unit);
+}
+
+std::string MeasureCell(const VantorLib::VantorRctfdMeasure& m, bool known, int column, int row, uint32_t lengthUnit) {
   switch (column) {
   case 0: return std::to_string(row);
   case 1: return known ? "v=!" : "v=?";
   case 2: return Code(m.code);
-  case 3: return Format("%15.4lf", m.length);
+  case 3: return MeasureLength(m, known, lengthUnit);
   case 4: return Format("%15.4lf", m.p1.x);
   case 5: return Format("%15.4lf", m.p1.y);
   case 6: return Format("%15.4lf", m.p2.x);
@@ -168,11 +180,19 @@ std::string MeasuresTableCell(const TMnFormLinkData& block, int column, int row)
   if (image == nullptr || row < 1 || image->GetKnownMeasureCount(&known) != kOk) return "?";
   VantorLib::VantorRctfdMeasure m;
   const auto index = static_cast<uint32_t>(row - 1);
-  if (index < known)
-    return ReadRecord(image, &VantorLib::IVantorRectifiedImage::GetKnownMeasure, index, m) ? MeasureCell(m, true, column, row) : "?";
-  return ReadRecord(image, &VantorLib::IVantorRectifiedImage::GetComputedMeasure, index - known, m)
-             ? MeasureCell(m, false, column, row)
-             : "?";
+  const bool isKnown = index < known;
+  const bool read = isKnown ? ReadRecord(image, &VantorLib::IVantorRectifiedImage::GetKnownMeasure, index, m)
+                            : ReadRecord(image, &VantorLib::IVantorRectifiedImage::GetComputedMeasure, index - known, m);
+  const uint32_t unit = column == 3 ? MeasuresLengthUnit(block) : kMsgUnitPixels;
+  return read ? MeasureCell(m, isKnown, column, row, unit) : "?";
+}
+
+uint32_t MeasuresLengthUnit(const TMnFormLinkData& block) {
+  Pictal::IGfxRotoTrans* held = nullptr;
+  if (block.rectifiedImage == nullptr || block.rectifiedImage->GetRotoTrans(&held) != kOk || held == nullptr)
+    return kMsgUnitPixels;
+  const auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
+  return rotoTrans->CheckRotoTransValid() == kOk ? kMsgUnitMetres : kMsgUnitPixels;
 }
 
 std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row) {

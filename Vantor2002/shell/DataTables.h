@@ -16,8 +16,14 @@ namespace Vantor {
 struct TMnFormLinkData;
 
 std::string PointsTableCell(const TMnFormLinkData& block, int column, int row);
+// A measure's length carries its unit when the heading gives another (a known measure's metres
+// before the image is georeferenced).
 std::string MeasuresTableCell(const TMnFormLinkData& block, int column, int row);
 std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row);
+
+// The unit message the measures table heads its lengths with: metres (603) once the block's rectified
+// image is georeferenced (it has a roto-translation that maps), else pixels (600).
+uint32_t MeasuresLengthUnit(const TMnFormLinkData& block);
 
 // Whether the entity of `row` is selected in the block's drawing.
 bool VectorsTableRowSelected(const TMnFormLinkData& block, int row);

@@ -30,6 +30,8 @@ constexpr uint32_t kMsgFirstFillMode = 15002;
 constexpr uint32_t kMsgNo = 508;
 constexpr uint32_t kMsgYes = 509;
 constexpr uint32_t kMsgFirstSlotName = 11101;
+// Coordinates, P1 to P3, photo coordinates, P1 to P3, hatch, font.
+constexpr uint32_t kMsgFirstGroupCaption = 7067;
 constexpr int kRowHeight = 20;
 
 std::string Printf(const char* format, auto value) {
@@ -87,7 +89,7 @@ void RowDef(int row, TQvPGRowRef& def) {
     def.editorKind = kPGEditorReadOnlyLine;
     def.buttonKind = kPGButtonsNone;
     def.level = 0;
-    def.name = QString::fromLatin1(ObjPropGroupCaption(group));
+    def.name = QString::fromStdString(ObjPropGroupCaption(group));
     // The members the group's rows show: a slot no selected entity has (a line's Z) is no member.
     std::string members = "(";
     for (int s = 0; s < kObjPropSlots && group != 10; ++s)
@@ -217,11 +219,9 @@ void ChooseColorInDialog(QWidget& grid, int row) {
 
 } // namespace
 
-const char* ObjPropGroupCaption(int group) {
-  static constexpr const char* kCaptions[] = {"Coodinate",         "Coodinate P1",      "Coodinate P2",
-                                              "Coodinate P3",      "Coodinate foto",    "Coodinate foto P1",
-                                              "Coodinate foto P2", "Coodinate foto P3", "Retino"};
-  return group >= 1 && group <= kObjPropGroupCaptions ? kCaptions[group - 1] : "(Label)";
+std::string ObjPropGroupCaption(int group) {
+  if (group < 1 || group > kObjPropGroupCaptions) return "(Label)";
+  return Message(kMsgFirstGroupCaption + static_cast<uint32_t>(group - 1));
 }
 
 std::string FormatObjPropValue(int slot, const TObjPropsAggregate& a, bool onlyWhenAllAgree) {

@@ -15,9 +15,9 @@ class TQvPropertyGrid;
 std::string FormatObjPropValue(int slot, const TObjPropsAggregate& aggregate, bool onlyWhenAllAgree);
 
 // Groups 1 to kObjPropGroupCaptions have a caption of their own.
-inline constexpr int kObjPropGroupCaptions = 9;
-// The caption of a group's header row.
-const char* ObjPropGroupCaption(int group);
+inline constexpr int kObjPropGroupCaptions = 10;
+// The caption of a group's header row in the current language ("(Label)" for any other group).
+std::string ObjPropGroupCaption(int group);
 
 // Connects the grid's row, editor, painting, button and change events to the panel.
 void ConnectPropertyPanel(TQvPropertyGrid& grid);

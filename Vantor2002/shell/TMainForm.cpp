@@ -547,7 +547,7 @@ int TMainForm::DesignedTablesWidth() const {
   const QFontMetrics metrics(grid.font());
   int widest = 0;
   for (int group = 1; group <= kObjPropGroupCaptions; ++group)
-    widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(ObjPropGroupCaption(group))));
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(ObjPropGroupCaption(group))));
   const int gridWidth =
       TQvPropertyGrid::ClientWidthForLabel(TQvPropertyGrid::LabelWidthFor(0, widest)) + 2 * grid.frameWidth();
   const QDockWidget& tables = Control<QDockWidget>(*this, "DataTabsDockableWnd");

@@ -19,6 +19,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "Vcl/SysUtils.h"
 #include "shell/AppMessages.h"
+#include "shell/DataTableViews.h"
 #include "shell/ObjPropsLists.h"
 #include "shell/ObjPropsToolBar.h"
 #include "shell/TDKGUIMainForm.h"
@@ -105,7 +106,7 @@ void RefreshTables(TDKGUIMainForm& form, const TMnFormLinkData& block) {
   ShowTable(form, "PointsDrawGrid", points);
   const uint32_t measures = Count(block.rectifiedImage, &IVantorRectifiedImage::GetKnownMeasureCount) +
                             Count(block.rectifiedImage, &IVantorRectifiedImage::GetComputedMeasureCount);
-  ShowTable(form, "MeasuresDrawGrid", measures);
+  if (ShowTable(form, "MeasuresDrawGrid", measures) != nullptr) FollowImageUnit(form, block);
   if (QTableWidget* vectors =
           ShowTable(form, "VectorsDrawGrid", Count(block.drawing, &Planora::ICADDrawing::GetEntityCount))) {
     const int row = std::max(vectors->currentRow(), 0);

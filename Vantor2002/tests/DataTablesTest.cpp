@@ -1,6 +1,8 @@
 #include "shell/DataTables.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <QMainWindow>
 #include <QTableWidget>
@@ -8,14 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorVector.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "RctfdFormRig.h"
 #include "ShellFixtures.h"
 #include "TInstallTree.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorProjectFixtures.h"
+#include "VisibleTexts.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTableViews.h"
 #include "shell/MainFormControls.h"
@@ -52,17 +58,22 @@ TEST(PointsDrawGridDrawCell, ARectifiedImageShowsItsOwnControlPoints) {
   EXPECT_EQ(PointsTableCell(block, 1, 2), "?") << "beyond the list";
 }
 
-TEST(MeasuresDrawGridDrawCell, KnownThenComputedMeasures) {
-  VantorLib::Testing::TRectifiedRig rig;
+// A known (`known`) or computed measure of `code`, `length` and `flags` added to `image`.
+void AddMeasure(VantorLib::IVantorRectifiedImage& image, bool known, const char* code, double length,
+                uint32_t flags = 0) {
   VantorLib::VantorRctfdMeasure m{};
   m.size = sizeof m;
   m.id = 0xFFFFFFFF;
-  std::strcpy(m.code, "K");
-  m.length = 2.5;
-  ASSERT_EQ(rig.rectified->AddKnownMeasure(&m, nullptr), kOk);
-  std::strcpy(m.code, "C");
-  m.id = 0xFFFFFFFF;
-  ASSERT_EQ(rig.rectified->AddComputedMeasure(&m, nullptr), kOk);
+  std::snprintf(m.code, sizeof m.code, "%s", code);
+  m.length = length;
+  m.flags = flags;
+  EXPECT_EQ(known ? image.AddKnownMeasure(&m, nullptr) : image.AddComputedMeasure(&m, nullptr), kOk);
+}
+
+TEST(MeasuresDrawGridDrawCell, KnownThenComputedMeasures) {
+  VantorLib::Testing::TRectifiedRig rig;
+  AddMeasure(*rig.rectified, /*known=*/true, "K", 2.5);
+  AddMeasure(*rig.rectified, /*known=*/false, "C", 2.5);
   TMnFormLinkData block;
   block.rectifiedImage = rig.rectified;
   EXPECT_EQ(MeasuresTableCell(block, 1, 1), "v=!");
@@ -73,6 +84,44 @@ TEST(MeasuresDrawGridDrawCell, KnownThenComputedMeasures) {
   EXPECT_EQ(MeasuresTableCell(block, 3, 2), "         2.5000");
   EXPECT_EQ(MeasuresTableCell(block, 8, 2), "--");
   EXPECT_EQ(MeasuresTableCell(block, 9, 2), "?");
+}
+
+// The lengths are headed in the image's unit: pixels until it is georeferenced (the heading read
+// "Length [m]" over pixels), metres after; a length in the other unit says its own.
+TEST(MeasuresDrawGridDrawCell, LengthsInTheImagesUnitAndOthersWithTheirOwn) {
+  const VantorTesting::TShippedMessages messages("ENG");
+  struct Case {
+    bool georeferenced;
+    uint32_t unit;
+    std::vector<std::string> lengths; // known 2.5 m, computed 250 pixels, computed 2.5 m
+  };
+  const Case cases[] = {
+      {false, 600, {"         2.5000 m", "       250.0000", "         2.5000 m"}},
+      {true, 603, {"         2.5000", "       250.0000 pixels", "         2.5000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.georeferenced);
+    VantorLib::Testing::TRectifiedRig rig;
+    if (c.georeferenced) {
+      ASSERT_EQ(rig.rectified->SetRotoTrans(Testing::MakeTransform({{0, 0}, {100, 0}, {0, 100}}).get()), kOk);
+    }
+    AddMeasure(*rig.rectified, /*known=*/true, "K", 2.5);
+    AddMeasure(*rig.rectified, /*known=*/false, "C1", 250.0);
+    AddMeasure(*rig.rectified, /*known=*/false, "C2", 2.5, VantorLib::kMeasureInMetres);
+    TMnFormLinkData block;
+    block.rectifiedImage = rig.rectified;
+    EXPECT_EQ(MeasuresLengthUnit(block), c.unit);
+    std::vector<std::string> lengths;
+    for (int row = 1; row <= 3; ++row) lengths.push_back(MeasuresTableCell(block, 3, row));
+    EXPECT_EQ(lengths, c.lengths);
+  }
+  // A roto-translation never computed gives no metres.
+  VantorLib::Testing::TRectifiedRig rig;
+  const auto unfitted = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(rig.rectified->SetRotoTrans(unfitted.get()), kOk);
+  TMnFormLinkData block;
+  block.rectifiedImage = rig.rectified;
+  EXPECT_EQ(MeasuresLengthUnit(block), 600u);
 }
 
 class VectorsDrawGrid : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Planora/ICADDrawingImp.h"
 #include "ShellFixtures.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorProjectFixtures.h"
@@ -25,6 +26,7 @@
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/TLayersDialog.h"
+#include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "shell/AppMessages.h"
 
@@ -93,6 +95,21 @@ TEST(DialogTexts, TheMeasureDialogsShowEveryTextWhole) {
     VantorLib::VantorRctfdComputedMeasure computed = measure;
     TRctfdCMeasureEditDlg computedDialog(nullptr, rig.rectified, computed);
     EXPECT_EQ(CutTextsShown(computedDialog), TCuts{}) << "computed";
+  });
+}
+
+// A print's progress window with its longest phases: the last page of the most a document holds, and
+// the end of the document.
+TEST(DialogTexts, ThePrintsProgressWindowShowsEveryPhaseWhole) {
+  InEachLanguage([&] {
+    const std::string phases[] = {Toolra::FormatChecked(GetAppMessage(7605), {2147483647, 2147483647}),
+                                  GetAppMessage(7606)};
+    for (const std::string& phase : phases) {
+      SCOPED_TRACE(phase);
+      TPrintWaitDialog window(nullptr);
+      window.StatusLabel()->setText(QString::fromStdString(phase));
+      EXPECT_EQ(CutTextsShown(window), TCuts{});
+    }
   });
 }
 

@@ -552,12 +552,25 @@ TEST(IRctfdImgDrawTargetCanvas, WithoutCanvasAnswersFailed) {
   TCanvasRig rig;
   rig.parms.canvas = nullptr;
   const T_POINT2D a{1, 1}, b{5, 5};
-  const auto font = FontOf(20, 1);
-  T_POINT2D box[4];
   EXPECT_EQ(rig.target->Line(&a, &b, 0), kFailed);
   EXPECT_EQ(rig.target->Point(&a, 0), kFailed);
   EXPECT_EQ(rig.target->DrawHandle(&a), kFailed);
-  EXPECT_EQ(rig.target->GetText2PBox(&a, &b, "x", &font, box), kFailed);
+}
+
+// The window's target draws into its display list and has no canvas: a text's box is measured all the
+// same, as it is on a canvas (a hit test on a text used to find no box, so no text could be selected).
+TEST(IRctfdImgDrawTargetCanvas, TextBoxIsMeasuredWithoutACanvas) {
+  TCanvasRig rig;
+  const T_POINT2D p1{20, 200}, p2{180, 200};
+  const auto font = FontOf(20, 1);
+  T_POINT2D onCanvas[4], without[4];
+  ASSERT_EQ(rig.target->GetText2PBox(&p1, &p2, "Hxg", &font, onCanvas), kOk);
+  rig.parms.canvas = nullptr;
+  ASSERT_EQ(rig.target->GetText2PBox(&p1, &p2, "Hxg", &font, without), kOk);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(without[k].x, onCanvas[k].x) << k;
+    EXPECT_EQ(without[k].y, onCanvas[k].y) << k;
+  }
 }
 
 } // namespace

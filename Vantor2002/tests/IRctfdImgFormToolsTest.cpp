@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -226,6 +227,62 @@ TEST(HandleToolQuery, MinimumTrackInDevicePixelsButFineForDrags) {
   query.hdr = {sizeof query, 3};
   EXPECT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_v_line"), &query.hdr), kNotImplemented);
   EXPECT_EQ(rig.owner->HandleToolQuery(nullptr, rig.Tool("_v_line"), &query.hdr), kInvalidArg);
+}
+
+// The screen pixel is the zoom's inverse in image units; a short record answers kFailed.
+TEST(HandleToolQuery, ScreenPixelIsTheZoomsInverse) {
+  TRctfdToolRig rig;
+  const auto manager = HeldManager(*rig.owner);
+  for (const double zoom : {0.25, 1.0, 8.0}) {
+    rig.form->Zoomer()->SetZoomFactor(0, zoom);
+    Gestra::ToolScreenPixelQuery query{{sizeof query, Gestra::kToolQueryScreenPixel}, 0};
+    ASSERT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_v_line"), &query.hdr), kOk);
+    EXPECT_DOUBLE_EQ(query.size, 1 / zoom);
+  }
+  Gestra::ToolScreenPixelQuery query{{sizeof(Gestra::ToolQueryHdr), Gestra::kToolQueryScreenPixel}, 0};
+  EXPECT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_v_line"), &query.hdr), Fundal::kFailed);
+}
+
+// The stretch, at its last point, asks whether a selected figure would lose its size: a line's end moved
+// onto its other end would, typed to its rounding or clicked within a screen pixel; a tenth of a pixel
+// short of it, typed, would not. Other tools and other phases reshape nothing by a point.
+TEST(HandleToolQuery, TheStretchsFiguresAreJudgedForItsLastPoint) {
+  TRctfdToolRig rig;
+  const auto manager = HeldManager(*rig.owner);
+  rig.AddLine({100, 100}, {200, 100}, /*select=*/true);
+  const auto ask = [&](const char* tool, const T_POINT2D& p, bool clicked) {
+    Gestra::ToolFigureSizeQuery query{
+        {sizeof query, Gestra::kToolQueryFigureSize}, rig.CoordsAt(p), clicked ? 1u : 0u, 7};
+    const int32_t answer = rig.owner->HandleToolQuery(manager.get(), rig.Tool(tool), &query.hdr);
+    return std::pair{answer, query.noSize};
+  };
+  EXPECT_EQ(ask("_v_line", {100, 100}, false).first, kNotImplemented);
+  ASSERT_EQ(rig.owner->SelectToolByName("_stretch"), kOk);
+  EXPECT_EQ(ask("_stretch", {100, 100}, false).first, kNotImplemented) << "phase 0";
+  // The window around the line's end (200, 100), the base on that end.
+  for (const T_POINT2D& p : {T_POINT2D{190, 90}, T_POINT2D{210, 110}, T_POINT2D{200, 100}}) {
+    Gestra::ToolEventMouseClick click{};
+    click.hdr = {sizeof click, Gestra::kToolEventMouseClick};
+    click.pt = rig.CoordsAt(p);
+    click.button = Gestra::kToolButtonLeft;
+    rig.owner->RouteTypedClick(&click.hdr);
+  }
+  ASSERT_EQ(rig.Phase("_stretch"), 3);
+  rig.form->Zoomer()->SetZoomFactor(0, 2);
+  const struct {
+    const char* name;
+    T_POINT2D to;
+    bool clicked;
+    uint32_t noSize;
+  } rows[] = {{"onto the other end, typed", {100, 100}, false, 1},
+              {"a tenth of a pixel short of it, typed", {100.1, 100}, false, 0},
+              {"a tenth of a pixel short of it, clicked at zoom 2", {100.1, 100}, true, 1},
+              {"a pixel short of it, clicked at zoom 2", {101, 100}, true, 0}};
+  for (const auto& row : rows) {
+    const auto [answer, noSize] = ask("_stretch", row.to, row.clicked);
+    EXPECT_EQ(answer, kOk) << row.name;
+    EXPECT_EQ(noSize, row.noSize) << row.name;
+  }
 }
 
 // A typed point is exact: a line typed one pixel long is made, where the same two clicks of the mouse

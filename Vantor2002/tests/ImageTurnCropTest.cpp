@@ -176,7 +176,8 @@ struct TTurnCropRig {
     computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
     rectified = dynamic_cast<VantorLib::IVantorRectifiedImage*>(computed.get());
     AddRecords();
-    EXPECT_EQ(rig.Project().SaveToFile(ProjectFile().c_str(), 0x30000), kOk);
+    // Through the window, which would take a save behind its back for another program's.
+    EXPECT_EQ(rig.Window().SavePrj(false), 1);
 
     SetRctfdToolOwnerFactory([this](TRectifiedImageForm&) { return tools = new TRecordingTools; });
     Pixora::IRasterImage* raster = nullptr;

@@ -20,6 +20,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "IdTextLoader.h"
 #include "TScriptedDialogService.h"
+#include "VisibleTexts.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ObjPropsAggregate.h"
@@ -85,15 +86,33 @@ TEST(FormatObjPropValue, DifferingValuesAndBadSlotsGiveTheDiffersText) {
   EXPECT_EQ(FormatObjPropValue(50, a, false), GetAppMessage(15000));
 }
 
-TEST(ObjPropGroupCaption, LiteralCaptions) {
-  EXPECT_STREQ(ObjPropGroupCaption(1), "Coodinate");
-  EXPECT_STREQ(ObjPropGroupCaption(8), "Coodinate foto P3");
-  EXPECT_STREQ(ObjPropGroupCaption(9), "Retino");
-  EXPECT_STREQ(ObjPropGroupCaption(10), "(Label)");
+// The group headers used to read "Coodinate foto P1" and "Retino" in both languages, and "(Label)" over
+// a text's font.
+TEST(ObjPropGroupCaption, EachGroupIsCaptionedInTheCurrentLanguage) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> captions; // groups 1 to 10
+  };
+  const Case cases[] = {
+      {"ENG",
+       {"Coordinates", "Coordinates P1", "Coordinates P2", "Coordinates P3", "Photo coordinates",
+        "Photo coordinates P1", "Photo coordinates P2", "Photo coordinates P3", "Hatch", "Font"}},
+      {"ITA",
+       {"Coordinate", "Coordinate P1", "Coordinate P2", "Coordinate P3", "Coordinate foto", "Coordinate foto P1",
+        "Coordinate foto P2", "Coordinate foto P3", "Retino", "Carattere"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const VantorTesting::TShippedMessages messages(c.language);
+    std::vector<std::string> captions;
+    for (int group = 1; group <= kObjPropGroupCaptions; ++group) captions.push_back(ObjPropGroupCaption(group));
+    EXPECT_EQ(captions, c.captions);
+    EXPECT_EQ(ObjPropGroupCaption(11), "(Label)");
+  }
 }
 
 // The grid over the active window's selection: headers with their members' values, levels, editors.
 TEST(PropertyGridGetRowDef, RowsComeFromTheActiveWindowsAggregate) {
+  const VantorTesting::TShippedMessages messages("ENG");
   QWidget window;
   TMainFormDataLinker& linker = MainFormDataLinker();
   TMnFormLinkData block;
@@ -114,7 +133,7 @@ TEST(PropertyGridGetRowDef, RowsComeFromTheActiveWindowsAggregate) {
   EXPECT_EQ(colour.ownerDraw, kPGDrawValue | kPGDrawItems);
   EXPECT_EQ(colour.height, 20);
   const TQvPGRowRef& header = *grid.RowDef(1);
-  EXPECT_EQ(header.name, "Coodinate");
+  EXPECT_EQ(header.name, "Coordinates");
   // Z is no member: the selection has none (it used to show as 0.0000).
   EXPECT_EQ(header.value, "(1.5000,2.5000)");
   EXPECT_EQ(header.editorKind, kPGEditorReadOnlyLine);
@@ -182,8 +201,8 @@ TEST(PropertyGridGetRowDef, SeveralEntitiesShowCommonValuesAndTheDiffersText) {
     const std::string key = std::to_string(def.level) + " " + def.name.toStdString();
     if (!values.contains(key)) values[key] = def.value.toStdString();
   }
-  EXPECT_EQ(values["0 Coodinate P1"], "(400.0000," + differs + ")");
-  EXPECT_EQ(values["0 Coodinate P2"], "(" + differs + ",7.0000)");
+  EXPECT_EQ(values["0 " + ObjPropGroupCaption(2)], "(400.0000," + differs + ")");
+  EXPECT_EQ(values["0 " + ObjPropGroupCaption(3)], "(" + differs + ",7.0000)");
   EXPECT_EQ(values["0 " + GetAppMessage(11101)], differs);
   EXPECT_EQ(grid.RowCount(), 7);
   EXPECT_TRUE(MainFormDataLinker().RemoveForm(&window));

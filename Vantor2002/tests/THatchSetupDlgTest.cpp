@@ -152,15 +152,11 @@ TEST(OkButtonClick, StoresTheChoicesOrRefusesTheNumbers) {
       {"-30", "1", -30, 1, nullptr},
       {"-750", "1", -30, 1, nullptr},
       {" 45 deg", "0.5x", 45, 0.5, nullptr},
-      {"1e2", "-2", 100, -2, nullptr},
+      {"1e2", "2", 100, 2, nullptr},
       {"abc", "1", 0, 0, "#17128#17129"},
       {"", "1", 0, 0, "#17128#17129"},
       {"inf", "1", 0, 0, "#17128#17129"},
       {"nan", "1", 0, 0, "#17128#17129"},
-      {"30", "0", 0, 0, "#17130#17131"},
-      {"30", "-0.0", 0, 0, "#17130#17131"},
-      {"30", "1e999", 0, 0, "#17130#17131"},
-      {"30", "scale", 0, 0, "#17130#17131"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {
@@ -185,6 +181,69 @@ TEST(OkButtonClick, StoresTheChoicesOrRefusesTheNumbers) {
     EXPECT_EQ(HatchSetupChoices.HatchID, registry.IdOf("ANSI31"));
     EXPECT_DOUBLE_EQ(HatchSetupChoices.Angle, c.angleDeg * std::numbers::pi / 180);
     EXPECT_EQ(HatchSetupChoices.HatchScale, c.hatchScale);
+  }
+}
+
+// A scale is taken only where the chosen pattern can be drawn (Stripel/HatchScaleRange.h): its lines
+// at least a micrometre apart and none of its lengths over ten million units. -1 and 1e-320 used to
+// be stored, and every DXF export of the image then failed. ANSI31 has lines 0.125 apart: 8e-6 to 8e7;
+// DOTS repeats its dots every 0.1 on lines 0.1 apart: 0.00001 (exactly 9.999999999999999e-06) to 1e8.
+TEST(OkButtonClick, TakesOnlyAScaleThePatternCanBeDrawnAt) {
+  const char* const ansi31 = "#17130#7061 8E-6 8E7\n#7062";
+  const char* const dots = "#17130#7061 0.00001 1E8\n#7062";
+  struct TCase {
+    const char* pattern;
+    const char* scale;
+    double stored;
+    const char* box; // null: accepted
+  } const cases[] = {
+      {"ANSI31", "1", 1, nullptr},
+      {"ANSI31", "8E-6", 8e-6, nullptr},
+      {"ANSI31", "8E7", 8e7, nullptr},
+      {"ANSI31", "7.999999999999998e-06", 0, ansi31},
+      {"ANSI31", "80000000.00000001", 0, ansi31},
+      {"ANSI31", "-1", 0, ansi31},
+      {"ANSI31", "-2", 0, ansi31},
+      {"ANSI31", "0", 0, ansi31},
+      {"ANSI31", "-0.0", 0, ansi31},
+      {"ANSI31", "1e-320", 0, ansi31},
+      {"ANSI31", "nan", 0, ansi31},
+      {"ANSI31", "inf", 0, ansi31},
+      {"ANSI31", "1e999", 0, ansi31},
+      {"ANSI31", "scale", 0, ansi31},
+      {"DOTS", "1E-5", 1e-5, nullptr},
+      {"DOTS", "9.999999999999999e-06", 9.999999999999999e-06, nullptr},
+      {"DOTS", "9.999999999999997e-06", 0, dots},
+      {"DOTS", "1E8", 1e8, nullptr},
+      {"DOTS", "100000000.00000001", 0, dots},
+      // The solid fill has no lines to scale: any positive number.
+      {"SOLID", "1e300", 1e300, nullptr},
+      {"SOLID", "-1", 0, "#17130#17131"},
+      {"SOLID", "1e-320", 0, "#17130#17131"},
+  };
+  const TIdTextLoader texts;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.scale);
+    const THatchRegistryOf registry(kTwoCategories);
+    const bool solid = std::string_view(c.pattern) == "SOLID";
+    HatchSetupChoices = {registry.IdOf(solid ? "ANSI31" : c.pattern), 0.0, 1.0, 1, 0, 0};
+    TScriptedDialogService dialogs;
+    if (c.box != nullptr) dialogs.ExpectMessageBox(Win32::IDOK);
+    THatchSetupDlg dialog(nullptr);
+    if (solid) Control<QListWidget>(dialog, "HatchesListBox")->setCurrentRow(0); // atop the first category
+    const QListWidgetItem* chosen = Control<QListWidget>(dialog, "HatchesListBox")->currentItem();
+    ASSERT_EQ(chosen->data(Qt::UserRole).value<qulonglong>(), reinterpret_cast<uintptr_t>(registry.IdOf(c.pattern)));
+    Control<QLineEdit>(dialog, "ScaleEdit")->setText(QString::fromLatin1(c.scale));
+    Click(dialog, "OkButton");
+    if (c.box == nullptr) {
+      EXPECT_EQ(dialog.result(), 1);
+      EXPECT_EQ(HatchSetupChoices.HatchScale, c.stored);
+      continue;
+    }
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    EXPECT_EQ(dialogs.Calls()[0].text, c.box);
+    EXPECT_EQ(HatchSetupChoices.HatchScale, 1.0);
   }
 }
 

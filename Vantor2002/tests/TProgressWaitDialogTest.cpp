@@ -1,6 +1,7 @@
 #include "DialogTestShell.h"
 #include "dialogs/TProgressWaitDialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,19 +14,40 @@ namespace {
 
 using VantorTesting::TDialogShell;
 
-TEST(TProgressWaitDialogTexts, RectifyAtCreationMosaicWhenShown) {
-  const TDialogShell shell;
+// A run of a window that sets its texts when made: its texts, first phase and flags, and the global
+// pointer that names it while the run lasts. The rectification's window is modeless; the print's blocks
+// every other window.
+template <class Window>
+void ExpectRunAtCreation(QPointer<Window>& slot, const char* caption, const char* statusCaption,
+                         Qt::WindowModality modality) {
   QWidget mainWindow;
+  mainWindow.show();
   {
-    TProgressWindowRun<TRectifyWaitDialog> run(RectifyWaitDialog, &mainWindow, "first");
-    EXPECT_EQ(run->windowTitle(), "#5900");
-    EXPECT_EQ(run->findChild<QLabel*>("StatusLabel1")->text(), "#5901");
-    EXPECT_EQ(run->findChild<QPushButton*>("CancelButton")->text(), "#501");
-    EXPECT_EQ(run->StatusLabel()->text(), "first");
-    EXPECT_EQ(run->ProgressBar()->value(), 0);
-    EXPECT_TRUE(run->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_FALSE(run->isModal());
+    TProgressWindowRun<Window> run(slot, &mainWindow, "first");
+    EXPECT_EQ(slot, &*run);
+    const TProgressWaitDialog& window = *run;
+    EXPECT_EQ(window.windowTitle(), caption);
+    EXPECT_EQ(window.findChild<QLabel*>("StatusLabel1")->text(), statusCaption);
+    EXPECT_EQ(window.findChild<QPushButton*>("CancelButton")->text(), "#501");
+    EXPECT_EQ(window.StatusLabel()->text(), "first");
+    EXPECT_EQ(window.ProgressBar()->value(), 0);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(window.windowModality(), modality);
+    EXPECT_EQ(QApplication::activeModalWidget(), modality == Qt::ApplicationModal ? &window : nullptr);
+    EXPECT_FALSE(mainWindow.isEnabled());
   }
+  EXPECT_TRUE(slot.isNull());
+  EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+// A print paints an image window's drawing while its progress window runs the events, and the
+// disabled main window still takes a close from the window manager, which would free that drawing: the
+// print's window is the application's modal window, which Qt lets no other window's input or close pass.
+TEST(TProgressWaitDialogTexts, RectifyAndPrintAtCreationMosaicWhenShown) {
+  const TDialogShell shell;
+  ExpectRunAtCreation(RectifyWaitDialog, "#5900", "#5901", Qt::NonModal);
+  ExpectRunAtCreation(PrintWaitDialog, "#7603", "#7604", Qt::ApplicationModal);
+  QWidget mainWindow;
   TMosaicizingWaitDialog mosaic(&mainWindow);
   EXPECT_EQ(mosaic.windowTitle(), "");
   mosaic.show();

@@ -10,11 +10,13 @@
 
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Fundal/AllocFailure.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/FileSystemCases.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/IRasterImage.h"
@@ -28,12 +30,15 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorDialog.h"
+#include "shell/AppHatchRegistry.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/TMainForm.h"
@@ -144,6 +149,18 @@ public:
   // A 3-point arc whose start was typed twice (its through point), on the layer "Facade" at (20, 30.5).
   void AddDegenerateArc() const {
     AddVector(VantorLib::kVectorArc, {{20, 30.5, 0}, {80, 30.5, 0}, {20, 30.5, 0}}, AddLayer("Facade"));
+  }
+  // A 2 x 2 square at (20, 30.5) hatched with `pattern` at `scale` on the layer of index `layer`.
+  void AddHatch(const char* pattern, double scale, uint32_t layer = 0) const {
+    const auto vector = AddVector(VantorLib::kVectorHatch, {}, layer);
+    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(vector.get());
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(hatch->SetHatchName(pattern), kOk);
+    EXPECT_EQ(hatch->SetHatchScaleFactor(scale), kOk);
+    for (const T_POINT2D p : {T_POINT2D{20, 30.5}, T_POINT2D{22, 30.5}, T_POINT2D{22, 32.5}, T_POINT2D{20, 32.5}}) {
+      const VantorLib::VantorHatchPathVertex vertex{sizeof vertex, p, {p.x, p.y, 0}, 0, 0, 0};
+      EXPECT_EQ(hatch->AddPathVertex(&vertex, nullptr), kOk);
+    }
   }
   // A line, a circle and a text 72 points high.
   void AddVectors() const {
@@ -357,6 +374,83 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
   }
 }
 
+// Every write of an export failed with one text, "check its folder, its name and the free space",
+// whatever stopped it; now the box names the cause as the project's save does, and what to do. The
+// file there before is kept, and once the cause is gone the same export writes it.
+TEST(TProjectFormDoCmd_ExportVectors, AWriteThatFailsNamesItsCause) {
+  enum class TCause { kFileProtected, kFolderProtected, kDiskFull };
+  struct Case {
+    const char* name;
+    TCause cause;
+    int filterIndex;
+    const char* file;
+  };
+  const Case cases[] = {{"ProtectedDxf", TCause::kFileProtected, 3, "out.dxf"},
+                        {"ProtectedDwg", TCause::kFileProtected, 5, "out.dwg"},
+                        {"ProtectedDmp", TCause::kFileProtected, 1, "out.dmp"},
+                        {"ReadOnlyFolderDxf", TCause::kFolderProtected, 3, "out.dxf"},
+                        {"ReadOnlyFolderDmp", TCause::kFolderProtected, 1, "out.dmp"},
+                        {"FullDiskDxf", TCause::kDiskFull, 3, "out.dxf"},
+                        {"FullDiskDwg", TCause::kDiskFull, 5, "out.dwg"},
+                        {"FullDiskDmp", TCause::kDiskFull, 1, "out.dmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TExportRig rig;
+    rig.AddVectors();
+    ASSERT_EQ(chmod(rig.rig.Path("").c_str(), 0777), 0); // the ordinary user tells what the box said
+    const std::string folder = rig.rig.Path("target/");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + c.file;
+    const std::string told = rig.rig.Path("told.txt");
+    const auto exportAndTell = [&] {
+      rig.Export(path, c.filterIndex, /*failing=*/true);
+      OrtivexTest::WriteBytes(told, rig.rig.BoxTexts().empty() ? "" : rig.rig.BoxTexts().back());
+      return 0;
+    };
+    std::string reason;
+    int32_t ran = -1;
+    std::string expected;
+    switch (c.cause) {
+    case TCause::kFileProtected:
+      OrtivexTest::WriteBytes(path, "the last good copy");
+      ASSERT_EQ(chmod(folder.c_str(), 0777), 0); // the file's own protection is the only one
+      ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+      ran = Fundal::Testing::AsOrdinaryUser(exportAndTell, &reason);
+      ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+      expected = "#4505\n#4498\nExport the vectors under another name, or remove the file's protection.";
+      break;
+    case TCause::kFolderProtected:
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+      ran = Fundal::Testing::AsOrdinaryUser(exportAndTell, &reason);
+      ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+      expected = "#4505\n#4501 " + folder + "\nExport the vectors into another folder.";
+      break;
+    case TCause::kDiskFull:
+      ran = Fundal::Testing::OnASmallDisk(
+          folder, 64 * 1024,
+          [&] {
+            OrtivexTest::WriteBytes(folder + "filler", std::string(64 * 1024, 'x')); // takes what it can
+            return exportAndTell();
+          },
+          &reason);
+      expected = "#4505\n#4515 " + folder + "\nFree some space on it, or export the vectors to another disk.";
+      break;
+    }
+    if (ran == -1) GTEST_SKIP() << reason;
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(OrtivexTest::ReadBytes(told), expected);
+    if (c.cause == TCause::kFileProtected) {
+      EXPECT_EQ(OrtivexTest::ReadBytes(path), "the last good copy");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    rig.Export(path, c.filterIndex); // the cause gone, the next try writes the file
+    EXPECT_TRUE(rig.rig.BoxTexts().empty());
+    EXPECT_NE(OrtivexTest::ReadBytes(path), "the last good copy");
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+  }
+}
+
 // A 3-point arc whose start was typed twice has no circle. It used to fail every export of its image
 // with the disk message and no file; now each format holds every other figure and one box names the
 // arc: its kind, its layer, its first point and why it is missing.
@@ -407,6 +501,37 @@ TEST(TProjectFormDoCmd_ExportVectors, VectorsTheFileCannotHoldAreLeftOutAndNamed
                                       "layer 0 at 7.000, 7.000: its two points coincide, so it has no direction."}));
     EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
     EXPECT_TRUE(std::filesystem::exists(path));
+  }
+}
+
+// A hatch stored with a scale its pattern cannot be drawn at (-1 and 1e-320 were taken by the hatch
+// dialog, and a project may hold them) failed every DXF and DWG export of its image with the disk
+// message and no file; now the file holds every other figure and the box names the hatch.
+TEST(TProjectFormDoCmd_ExportVectors, AHatchOfAScaleItsPatternCannotDrawIsLeftOutAndNamed) {
+  const std::string named = "The file was written without 1 vector(s) it cannot hold:\nHatch on layer Facade "
+                            "at 20.000, 30.500: its pattern cannot be drawn at its scale or angle; hatch the "
+                            "figure again.";
+  for (const double scale : {-1.0, 1e-320}) {
+    SCOPED_TRACE(scale);
+    TExportRig rig;
+    rig.AddVectors();
+    ASSERT_NE(AppHatchRegistry, nullptr); // the program's, with its shipped patterns
+    rig.AddHatch("DIAGONAL", scale, rig.AddLayer("Facade"));
+    rig.AddHatch("DIAGONAL", 0.5); // a good one beside it
+    for (const auto& [filterIndex, name] : {std::pair{3, "out.dxf"}, std::pair{5, "out.dwg"}}) {
+      SCOPED_TRACE(name);
+      rig.Export(rig.rig.Path(name), filterIndex, /*failing=*/true); // the box is answered OK
+      const std::vector<std::string> boxes = rig.rig.BoxTexts();
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back(), named);
+      EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+    }
+    EXPECT_EQ(Summary(rig.rig.Path("out.dxf")), "AC1015\naudit clean\nlayers 0,Defpoints,Vectors\n"
+                                                "entities on Vectors\nCIRCLE 1\nHATCH 1\nLINE 1\nTEXT 1\n"
+                                                "text height 25.400\n");
+    const std::string compared = CommandOutput("/usr/bin/python3 " + std::string(kCompareDwgScript) + " '" +
+                                               rig.rig.Path("out.dwg") + "' '" + rig.rig.Path("out.dxf") + "'");
+    EXPECT_NE(compared.find("error\t0\nunknown\t0\nequal\t4 entities"), std::string::npos) << compared;
   }
 }
 

@@ -1,10 +1,14 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/FileSystemCases.h"
+#include "InkLines.h"
+#include "Pictal/IGfxDrawTarget.h"
+#include "Pictal/IGfxZoomer.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
-#include "InkLines.h"
 #include "PrintTestSupport.h"
+#include "Stripel/IHatchRegistry.h"
 #include "TProjectFormFixtures.h"
 #include "TQuietRctfdToolOwner.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -19,40 +23,45 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/THatchSetupDlg.h"
+#include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorPrintDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "imagewindows/ZoomedFrame.h"
-#include "Pictal/IGfxDrawTarget.h"
-#include "Pictal/IGfxZoomer.h"
-#include "Stripel/IHatchRegistry.h"
 #include "shell/AppHatchRegistry.h"
-#include "shell/TScrollPaintBox.h"
 #include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/VantorGlobals.h"
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <filesystem>
-#include <initializer_list>
+#include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <numbers>
+#include <sys/stat.h>
 
 namespace Vantor {
 namespace {
 
+using OrtivexTest::ReadBytes;
 using VantorTesting::HasRed;
 using VantorTesting::PdfPageCount;
 using VantorTesting::TProjectWindowRig;
@@ -209,6 +218,38 @@ TEST(TProjectFormPrintImage, ASourceImagePrintsItsWindowsDrawingUnlessRasterOnly
   ASSERT_NE(window, nullptr);
   ASSERT_NO_FATAL_FAILURE(ExpectDrawingPrintedUnlessRasterOnly(printing, window->Drawing(), -1));
   EXPECT_TRUE(printing.rig.dialogs.Calls().empty());
+}
+
+// A printer set to grey prints grey: the photo (blue) and the window's red line, each still seen. The
+// PDF of a print to a file is written by a writer of its own, which has no grey mode, and came out in
+// colour whatever the printer's set-up.
+TEST(TProjectFormPrintImage, APrinterSetToGreyGetsTheImageAndTheDrawingInGrey) {
+  TPrintingRig printing;
+  CurrentPrinter().setColorMode(QPrinter::GrayScale);
+  auto* window = dynamic_cast<TSourceImageForm*>(printing.rig.Window().OpenSrcImageForm(printing.src));
+  ASSERT_NE(window, nullptr);
+  Planora::ICADEntity* line = nullptr;
+  ASSERT_EQ(window->Drawing()->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+  const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(line);
+  const Fundal::T_POINT2D from{0, 20}, to{60, 20};
+  line->SetPoint(0, &from);
+  line->SetPoint(1, &to);
+  line->SetColor(0x0000FF);
+  line->SetLineWidth(3);
+  PrintChoices.RasterOnly = 0;
+  printing.rig.Window().PrintImage(printing.src, -1);
+  ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+  const QImage page = VantorTesting::RenderPdfPage(printing.pdf, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+  int coloured = 0, dark = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      const int spread = std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+      coloured += spread > 8 ? 1 : 0;
+      dark += qGray(c) < 200 ? 1 : 0;
+    }
+  EXPECT_EQ(coloured, 0) << "pixels in colour";
+  EXPECT_GT(dark, 100) << "the photo and the line are printed";
 }
 
 TEST(TProjectFormPrintImage, ASourceImageIsFittedWhateverTheChoice) {
@@ -548,6 +589,305 @@ TEST(TProjectFormPrintImage, TheHatchTurnsTheSameWayOnScreenOnPaperInThePreviewA
     double spacing = 0, dxf = 0;
     ASSERT_EQ(std::sscanf(facts.c_str(), "hatch %63s %lf %lf", pattern, &spacing, &dxf), 3) << facts;
     EXPECT_LT(VantorTesting::DegreesApart(dxf, row.seenDeg), kWithinDegrees) << "in the DXF: " << dxf;
+  }
+}
+
+// -- Faults on the way to paper ---------------------------------------------------------------------
+
+// An incompressible image of `width` x `height` in place of the file at `path`: its print is larger than
+// the small disks below, and reaches the file in several writes.
+void MakeNoiseImage(const std::string& path, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  uint32_t state = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      image.setPixel(x, y, state >> 8);
+    }
+  EXPECT_TRUE(image.save(QString::fromStdString(path), "BMP"));
+}
+
+// The names in `folder`, sorted, each followed by a blank.
+std::string Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + " ";
+  return listing;
+}
+
+// The boxes shown so far, each followed by "|".
+std::string Boxes(const TPrintingRig& printing) {
+  std::string texts;
+  for (const std::string& text : printing.rig.BoxTexts()) texts += text + "|";
+  return texts;
+}
+
+// The print command on the rectified image, Print pressed in its dialog, the box that may follow
+// answered with OK.
+void PrintThroughTheDialog(TPrintingRig& printing, bool boxFollows) {
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>(
+      [](TVantorPrintDialog& shown) { VantorTesting::Click(shown, "PrintBtn"); });
+  if (boxFollows) printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+}
+
+// The print command again, with `file` chosen as the printer's file in the printer set-up first.
+void PrintThroughTheDialogTo(TPrintingRig& printing, const std::string& file) {
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    VantorTesting::Click(shown, "PrnSetupBtn");
+    VantorTesting::Click(shown, "PrintBtn");
+  });
+  printing.rig.dialogs.ExpectRunModal([file](QDialog& dialog) {
+    auto* setup = qobject_cast<QPrintDialog*>(&dialog);
+    if (setup == nullptr) return int(QDialog::Rejected);
+    setup->printer()->setOutputFileName(QString::fromStdString(file));
+    return int(QDialog::Accepted);
+  });
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+}
+
+// A child process that runs `work` in a situation of its own; -1 with `reason` when it cannot be made.
+using TInChild = std::function<int32_t(const std::function<int32_t()>& work, std::string* reason)>;
+
+// In a child made by `inChild`: the print command to `folder` + "print.pdf" after `prepare`, its box
+// answered; then `between`, and the print command again to a file elsewhere chosen in the printer
+// set-up. Answers the boxes shown, each followed by "|", then ";" and what `folder` held after the first
+// print; empty, with `reason`, when the child could not be made. The second PDF is `next`.
+std::string PrintFailingThenElsewhere(TPrintingRig& printing, const std::string& folder, const std::string& next,
+                                      const TInChild& inChild, const std::function<void()>& prepare,
+                                      const std::function<void()>& between, std::string* reason) {
+  MakeNoiseImage(printing.rig.ImageFile(printing.src, printing.cmp), 200, 100);
+  const std::string told = printing.rig.Path("told.txt");
+  VantorTesting::EndQtPoolThreads();
+  const int32_t answer = inChild(
+      [&] {
+        prepare();
+        VantorTesting::UsePdfAsCurrentPrinter(folder + "print.pdf", kDpi);
+        PrintThroughTheDialog(printing, /*boxFollows=*/true);
+        const std::string afterFirst = Listing(folder);
+        between();
+        PrintThroughTheDialogTo(printing, next);
+        OrtivexTest::WriteBytes(told, Boxes(printing) + ";" + afterFirst);
+        return 0;
+      },
+      reason);
+  return answer == -1 ? std::string() : ReadBytes(told);
+}
+
+// A print to a full disk closed its dialog as after a success and left what fitted of the PDF; every
+// later print of the run, to any folder, wrote an empty PDF without a word: the program's one printer
+// kept the failed state of its PDF engine. The full disk is named, nothing of the print stays on it,
+// and the next print, to another folder, is whole.
+TEST(TProjectFormDoCmd_Print, AFullDiskIsNamedAndTheNextPrintIsWhole) {
+  TPrintingRig printing;
+  const std::string disk = printing.rig.Path("disk/");
+  std::filesystem::create_directories(disk);
+  const std::string next = printing.rig.Path("next.pdf");
+  std::string reason;
+  const std::string told = PrintFailingThenElsewhere(
+      printing, disk, next,
+      [&](const std::function<int32_t()>& work, std::string* why) {
+        return Fundal::Testing::OnASmallDisk(disk, 64 * 1024, work, why);
+      },
+      [&] { OrtivexTest::WriteBytes(disk + "filler", std::string(64 * 1024, 'x')); }, [] {}, &reason);
+  if (told.empty()) GTEST_SKIP() << "no small disk: " << reason;
+  EXPECT_EQ(told, "#7607 print.pdf\n\n#4515 " + disk + "\n#7610\n#7611|;filler ");
+  EXPECT_EQ(PdfPageCount(next), 1);
+}
+
+// The same path where no disk can be mounted: the file may not grow past 16 KiB, so its writes fail as
+// on a disk that cannot hold it (a cause the system does not name: the box lists the likely ones).
+TEST(TProjectFormDoCmd_Print, AFailedWriteIsSaidAndTheNextPrintIsWhole) {
+  TPrintingRig printing;
+  const std::string folder = printing.rig.Path("prints/");
+  std::filesystem::create_directories(folder);
+  const std::string next = printing.rig.Path("next.pdf");
+  std::string reason;
+  const std::string told = PrintFailingThenElsewhere(
+      printing, folder, next,
+      [](const std::function<int32_t()>& work, std::string* why) {
+        return Fundal::Testing::WithFileSizeLimit(16 * 1024, work, why);
+      },
+      [] {}, &Fundal::Testing::LiftFileSizeLimit, &reason);
+  if (told.empty()) GTEST_SKIP() << "no file-size limit: " << reason;
+  EXPECT_EQ(told, "#7607 print.pdf\n\n#4476\n#4477\n#4478\n#7611|;");
+  EXPECT_EQ(PdfPageCount(next), 1);
+}
+
+// A print the user may not write: to a folder of another user's, over a write-protected file. Each
+// ended with the program's exception box; each names its cause, and nothing in the folder changes.
+TEST(TProjectFormPrintImage, AProtectedFolderOrFileIsNamedAsTheCause) {
+  const struct Row {
+    const char* name;
+    bool lockFolder;  // else an earlier print is write-protected
+    const char* cause;
+  } rows[] = {{"ReadOnlyFolder", true, "#4501 {folder}\n#7609"},
+              {"WriteProtectedFile", false, "#4498\n#7608"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPrintingRig printing;
+    const std::string folder = printing.rig.Path("prints/");
+    std::filesystem::create_directories(folder);
+    const std::string pdf = folder + "print.pdf";
+    if (!row.lockFolder) {
+      OrtivexTest::WriteBytes(pdf, "an earlier print");
+      ASSERT_EQ(chmod(pdf.c_str(), 0444), 0);
+    }
+    const std::string before = Listing(folder);
+    ASSERT_EQ(chmod(printing.rig.Path("").c_str(), 0777), 0);  // the ordinary user reaches the image
+    ASSERT_EQ(chmod(printing.rig.PrjFolder().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), row.lockFolder ? 0555 : 0777), 0);
+    VantorTesting::UsePdfAsCurrentPrinter(pdf, kDpi);
+    PrintChoices.RasterOnly = 1;
+    const std::string told = printing.rig.Path("told.txt");
+    std::string reason;
+    VantorTesting::EndQtPoolThreads();
+    const int32_t answer = Fundal::Testing::AsOrdinaryUser(
+        [&] {
+          printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+          printing.rig.Window().PrintImage(printing.src, printing.cmp);
+          OrtivexTest::WriteBytes(told, Boxes(printing));
+          return 0;
+        },
+        &reason);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    if (answer == -1) GTEST_SKIP() << "cannot print as an ordinary user: " << reason;
+    std::string cause = row.cause;
+    if (const std::size_t at = cause.find("{folder}"); at != std::string::npos) cause.replace(at, 8, folder);
+    EXPECT_EQ(ReadBytes(told), "#7607 print.pdf\n\n" + cause + "\n#7611|");
+    EXPECT_EQ(Listing(folder), before);
+    if (!row.lockFolder) {
+      EXPECT_EQ(ReadBytes(pdf), "an earlier print");
+    }
+  }
+}
+
+// The scale 1:0.001, typed for 1:1000, was accepted and the print ran toward 32 million pages with
+// no way to stop it but killing the program. It is asked about, naming the pages; No prints nothing
+// and leaves the image's window closed.
+TEST(TProjectFormDoCmd_Print, AScaleOfMillionsOfPagesIsAskedAboutAndNoPrintsNothing) {
+  TPrintingRig printing;
+  printing.Georeference();
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
+    VantorTesting::TypeText(shown, "ScaleEdit", "0.001");
+    VantorTesting::Click(shown, "PrintBtn");
+  });
+  printing.rig.dialogs.ExpectMessageBox(Win32::IDNO);
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+  // 2 m x 1 m at 1:0.001 and 40 dpi: 3149606.3 x 1574803.1 pixels over pages of 331 x 468:
+  // trunc((331 + 3149606.3 - 1) / 331) = 9516 across, trunc((468 + 1574803.1 - 1) / 468) = 3365 down.
+  EXPECT_EQ(printing.rig.BoxTexts(),
+            std::vector<std::string>{"#7600 32021340 9516 3365\n#7601 0.001\n#7602"});
+  EXPECT_EQ(printing.rig.dialogs.Calls().back().type,
+            Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2);
+  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+  EXPECT_EQ(printing.rig.Window().ImgFormCount(), 0u);
+}
+
+// A sheet plan of up to 100 pages prints without a question; more pages are asked about: Yes prints
+// them all, No nothing.
+TEST(TProjectFormPrintImage, MoreThanAHundredPagesAreAskedAbout) {
+  const struct Row {
+    const char* name;
+    int height;      // image pixels of 1 cm: 2 m wide, at 1:1 10 pages across, ceil(height / 29.7 cm) down
+    int32_t answer;  // 0: no question
+    int pages;       // in the PDF; 0: no PDF
+  } rows[] = {{"AHundredPrintWithoutAQuestion", 280, 0, 100},
+              {"AHundredAndTenAskedYesPrintsThem", 300, Win32::IDYES, 110},
+              {"AHundredAndTenAskedNoPrintsNothing", 300, Win32::IDNO, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPrintingRig printing(200, row.height);
+    printing.Georeference();
+    PrintChoices = {1.0, 0, 1};
+    if (row.answer != 0) printing.rig.dialogs.ExpectMessageBox(row.answer);
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    const std::vector<std::string> asked{"#7600 110 10 11\n#7601 1\n#7602"};
+    EXPECT_EQ(printing.rig.BoxTexts(), row.answer != 0 ? asked : std::vector<std::string>{});
+    if (row.pages != 0) {
+      EXPECT_EQ(PdfPageCount(printing.pdf), row.pages);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+    }
+  }
+}
+
+// The progress window shown by a print, null when none is shown.
+TProgressWaitDialog* ShownProgressWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* progress = qobject_cast<TProgressWaitDialog*>(window);
+        progress != nullptr && progress->isVisible())
+      return progress;
+  return nullptr;
+}
+
+// Stops the print running under the progress window the way a user does, once its bar has reached
+// `percent`; notes what the window showed and what `folder` held then. Watches from the event loop,
+// which the print's progress window runs between pages.
+class TStopPrintAt {
+ public:
+  TStopPrintAt(int percent, void (*stop)(TProgressWaitDialog&), std::string folder) {
+    watch_.setInterval(0);
+    QObject::connect(&watch_, &QTimer::timeout, [this, percent, stop, folder] {
+      TProgressWaitDialog* window = ShownProgressWindow();
+      if (window == nullptr || window->ProgressBar()->value() < percent) return;
+      watch_.stop();
+      shown = window->windowTitle().toStdString() + "|" +
+              window->findChild<QLabel*>("StatusLabel1")->text().toStdString() + "|" +
+              window->StatusLabel()->text().toStdString();
+      mainWindowEnabled = MainForm != nullptr && MainForm->isEnabled();
+      during = Listing(folder);
+      stop(*window);
+    });
+    watch_.start();
+  }
+  std::string shown, during;
+  bool mainWindowEnabled = true;
+
+ private:
+  QTimer watch_;
+};
+
+// A print could not be stopped: no progress window, and the print dialog ignored Close and Escape. The
+// print shows the progress window; Escape or its close box stops it between two pages, the partial
+// file goes (an earlier print under the name stays as it was), and the next print is whole.
+TEST(TProjectFormPrintImage, ALongPrintIsStoppedFromItsProgressWindowAndLeavesNoPartialFile) {
+  const struct Way {
+    const char* name;
+    void (*stop)(TProgressWaitDialog&);
+  } ways[] = {{"Escape", [](TProgressWaitDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); }},
+              {"CloseBox", [](TProgressWaitDialog& window) { window.close(); }}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    TPrintingRig printing;
+    printing.Georeference();
+    PrintChoices = {1.0, 0, 1};  // 2 m x 1 m at 1:1: 10 x 4 pages
+    const std::string folder = std::filesystem::path(printing.pdf).parent_path().string() + "/";
+    const auto printStopped = [&] {
+      TStopPrintAt stopper(25, way.stop, folder);
+      printing.rig.Window().PrintImage(printing.src, printing.cmp);
+      EXPECT_EQ(stopper.shown, "#7603|#7604|#7605 11 40");
+      EXPECT_FALSE(stopper.mainWindowEnabled);
+      EXPECT_NE(stopper.during.find(".~"), std::string::npos)
+          << "the partial file while printing: " << stopper.during;
+      EXPECT_EQ(ShownProgressWindow(), nullptr);
+      EXPECT_TRUE(printing.rig.Main().isEnabled());
+    };
+    printStopped();
+    EXPECT_EQ(printing.rig.BoxTexts(), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+    EXPECT_EQ(Listing(folder).find(".~"), std::string::npos) << Listing(folder);
+
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 40);
+    const std::string whole = ReadBytes(printing.pdf);
+    printStopped();
+    EXPECT_EQ(ReadBytes(printing.pdf), whole);
+    EXPECT_EQ(Listing(folder).find(".~"), std::string::npos) << Listing(folder);
   }
 }
 

@@ -1,8 +1,16 @@
 #include "dialogs/TProjectFormImp.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -44,6 +52,57 @@ std::string FirstImageOfFile(const std::string& path) {
   char name[256] = {};
   source->GetFileName(name, nullptr);
   return name;
+}
+
+// A change that every save writes, made without the image library: a child process must not run it
+// (its worker threads do not survive a fork). The search's cycle count tells the saves apart.
+void Change(VantorLib::IVantorProject& project, uint32_t cycles) {
+  VantorLib::VantorRctfISearchParms parms{};
+  parms.size = sizeof parms;
+  ASSERT_EQ(project.GetRctfISearchParms(&parms), Fundal::kOk);
+  parms.cycles = cycles;
+  ASSERT_EQ(project.SetRctfISearchParms(&parms), Fundal::kOk);
+}
+
+// The cycle count the project file at `path` holds (0 when it cannot be read).
+uint32_t CyclesOfFile(const std::string& path) {
+  VantorLib::IVantorProjectImp project(AppImgIOExpert);
+  VantorLib::VantorRctfISearchParms parms{};
+  parms.size = sizeof parms;
+  if (project.LoadFromFile(path.c_str(), nullptr) != Fundal::kOk) return 0;
+  project.GetRctfISearchParms(&parms);
+  return parms.cycles;
+}
+
+// The project file opened in a second project window, as a second copy of the program opens it.
+TProjectFormImp* OpenAgain(TProjectWindowRig& rig) {
+  VantorLib::IVantorProject* project = NewAppProject(AppImgIOExpert);
+  EXPECT_EQ(project->LoadFromFile((rig.PrjFolder() + "site.vpj").c_str(), nullptr), Fundal::kOk);
+  return static_cast<TProjectFormImp*>(CreateProjectForm(&rig.Main(), project));
+}
+
+// The time of the last write of `path` set to `seconds` since 1970; answers that time as the local
+// clock reads it, from date(1).
+std::string SetLastWrite(const std::string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  return CommandOutput("date -d @" + std::to_string(seconds) + " '+%Y-%m-%d %H:%M:%S' | tr -d '\\n'");
+}
+
+std::string ModeOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "none";
+  std::ostringstream mode;
+  mode << std::oct << (info.st_mode & 07777);
+  return mode.str();
+}
+
+// The names of the temporary files in `folder` (a save's are hidden, ".~...").
+std::vector<std::string> HiddenFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename());
+  return names;
 }
 
 // Answers its saves from the real project until save number `failFrom` (counted from 1), which
@@ -90,8 +149,8 @@ TEST(TProjectFormSavePrj, ABackupThatCannotBeMadeLetsTheUserChoose) {
     rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
     rig.dialogs.ExpectMessageBox(answer);
     EXPECT_EQ(rig.Window().SavePrj(false), answer == Win32::IDOK ? 1 : 0);
-    EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4471 site.vpj\n#4472 " + rig.PrjFolder() +
-                                                        "site.~vpj\n\n#4473\n#4474"}));
+    ASSERT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4471 site.vpj\n#4472 " + rig.PrjFolder() +
+                                                        "site.~vpj\n#4604\n\n#4473\n#4474"}));
     EXPECT_EQ(rig.dialogs.Calls()[0].type, Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION);
     EXPECT_EQ(ReadBytes(file) == before, answer != Win32::IDOK);
     EXPECT_EQ(Modified(rig.Project()), answer != Win32::IDOK);
@@ -138,6 +197,8 @@ TEST(TProjectFormSavePrj, AWriteProtectedProjectFileIsNamedAsTheCause) {
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4498\n#4499\n#4479|");
   EXPECT_EQ(ReadBytes(file), before);
+  // Judged before the backup, which a save that cannot happen leaves alone.
+  EXPECT_FALSE(std::filesystem::exists(rig.PrjFolder() + "site.~vpj"));
 }
 
 // A project file the user may write in a folder the user may not write could not be saved (right),
@@ -166,18 +227,20 @@ TEST(TProjectFormSavePrj, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
     std::string reason;
     const int32_t saved = Fundal::Testing::AsOrdinaryUser(
         [&] {
-          // The backup copy cannot be made in the locked folder either: the user saves without one.
-          rig.dialogs.ExpectMessageBox(Win32::IDOK);
+          // Judged before the backup copy, which used to be asked about first although no save could
+          // follow it.
           rig.dialogs.ExpectMessageBox(Win32::IDOK);
           const int answer = rig.Window().SavePrj(false);
-          OrtivexTest::WriteBytes(told, rig.BoxTexts().empty() ? "" : rig.BoxTexts().back());
+          std::string texts;
+          for (const std::string& text : rig.BoxTexts()) texts += text + "|";
+          OrtivexTest::WriteBytes(told, texts);
           return answer;
         },
         &reason);
     ASSERT_EQ(chmod(locked.c_str(), 0777), 0);
     if (saved == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4501 " + locked + "\n#4502\n#4479");
+    EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4501 " + locked + "\n#4502\n#4479|");
     EXPECT_EQ(ReadBytes(file), before);
   }
 }
@@ -368,6 +431,332 @@ TEST(TProjectFormDestructor, TheProjectJoinsTheRecentListWhichKeepsTen) {
   char first[256] = {};
   AppGlobals->MRUFileList.Get(0, first);
   EXPECT_EQ(std::string(first), rig.PrjFolder() + "site.vpj");
+}
+
+// Two copies of the program on one project: the first saves, then the second, opened before, saved
+// over it without a word and the first one's save was gone. The second is asked, with the time of the
+// file's last write; Cancel leaves the first one's save, Yes replaces it (the first one's save stays in
+// the backup, and the first copy is asked in its turn), No saves under another name.
+TEST(TProjectFormSavePrj, TwoWindowsOfOneFileAskBeforeOneReplacesTheOthersSave) {
+  for (const int32_t answer : {Win32::IDCANCEL, Win32::IDYES, Win32::IDNO}) {
+    SCOPED_TRACE(answer);
+    TProjectWindowRig rig;
+    const std::string file = rig.PrjFolder() + "site.vpj";
+    TProjectFormImp& first = rig.Window();
+    TProjectFormImp* second = OpenAgain(rig);
+    Change(*first.Project(), 1);
+    ASSERT_EQ(first.SavePrj(false), 1);
+    const std::string firstSave = ReadBytes(file);
+    const std::string when = SetLastWrite(file, 1000000000);
+    Change(*second->Project(), 2);
+    rig.dialogs.ExpectMessageBox(answer);
+    if (answer == Win32::IDNO) rig.dialogs.ExpectSaveFileName({rig.PrjFolder() + "other.vpj", 1});
+    EXPECT_EQ(second->SavePrj(false), answer == Win32::IDCANCEL ? 0 : 1);
+    ASSERT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4600 site.vpj " + when + "\n#4601\n\n#4602"}));
+    EXPECT_EQ(rig.dialogs.Calls()[0].type,
+              Win32::MB_YESNOCANCEL | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON3); // Cancel by default
+    switch (answer) {
+    case Win32::IDCANCEL:
+      EXPECT_EQ(ReadBytes(file), firstSave);
+      EXPECT_TRUE(Modified(*second->Project()));
+      break;
+    case Win32::IDYES:
+      EXPECT_EQ(CyclesOfFile(file), 2u);
+      EXPECT_EQ(ReadBytes(rig.PrjFolder() + "site.~vpj"), firstSave);
+      Change(*first.Project(), 3);
+      rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+      EXPECT_EQ(first.SavePrj(false), 0);
+      ASSERT_EQ(rig.BoxTexts().size(), 2u);
+      EXPECT_TRUE(rig.BoxTexts()[1].starts_with("#4600 site.vpj ")) << rig.BoxTexts()[1];
+      EXPECT_EQ(CyclesOfFile(file), 2u);
+      break;
+    default:
+      EXPECT_EQ(rig.dialogs.Calls()[1].request.fileName, file);
+      EXPECT_EQ(ReadBytes(file), firstSave);
+      EXPECT_EQ(CyclesOfFile(rig.PrjFolder() + "other.vpj"), 2u);
+      EXPECT_EQ(second->GetPrjFileName(), rig.PrjFolder() + "other.vpj");
+      EXPECT_FALSE(Modified(*second->Project()));
+    }
+    delete second;
+  }
+}
+
+// What was done to the project file between its opening and the save decides the question: other
+// contents are asked about (also at the same size and time of last write), the same bytes written
+// again are not, and a file that is gone has nothing a save could replace.
+TEST(TProjectFormSavePrj, AChangeOnDiskIsJudgedByTheContents) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> change;
+    bool asks;
+  };
+  const auto rewrite = [](const std::string& file, const std::string& bytes) {
+    std::filesystem::remove(file);
+    OrtivexTest::WriteBytes(file, bytes);
+  };
+  const Case cases[] = {
+      {"Untouched", [](const std::string&) {}, false},
+      {"WrittenAgainWithTheSameBytes",
+       [&](const std::string& file) {
+         rewrite(file, ReadBytes(file));
+         SetLastWrite(file, 1000000000);
+       },
+       false},
+      {"OneByteChangedWithSizeAndTimeKept",
+       [](const std::string& file) {
+         struct stat info {};
+         ASSERT_EQ(::stat(file.c_str(), &info), 0);
+         std::string bytes = ReadBytes(file);
+         bytes[bytes.size() / 2] ^= 1;
+         std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).write(bytes.data(), bytes.size());
+         const timespec times[2] = {info.st_atim, info.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+       },
+       true},
+      {"Deleted", [](const std::string& file) { std::filesystem::remove(file); }, false},
+      {"RenamedAway", [](const std::string& file) { std::filesystem::rename(file, file + ".moved"); }, false},
+      {"AnotherProjectMovedIn",
+       [&](const std::string& file) {
+         VantorLib::IVantorProjectImp other(AppImgIOExpert);
+         Change(other, 9);
+         ASSERT_EQ(other.SaveToFile((file + ".other").c_str(), 0x30000), Fundal::kOk);
+         std::filesystem::rename(file + ".other", file);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProjectWindowRig rig;
+    const std::string file = rig.PrjFolder() + "site.vpj";
+    const std::string opened = ReadBytes(file);
+    Change(rig.Project(), 5);
+    c.change(file);
+    const std::string onDisk = std::filesystem::exists(file) ? ReadBytes(file) : "";
+    if (c.asks) rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+    EXPECT_EQ(rig.Window().SavePrj(false), c.asks ? 0 : 1);
+    EXPECT_EQ(rig.BoxTexts().size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(ReadBytes(file), onDisk);
+    } else {
+      EXPECT_EQ(CyclesOfFile(file), 5u);
+    }
+    if (std::filesystem::exists(file + ".moved")) {
+      EXPECT_EQ(ReadBytes(file + ".moved"), opened);
+    }
+  }
+}
+
+// A save-as onto another project's file replaces it once the file dialog confirmed it (the other
+// file was never this window's, so no change of it is asked about); its contents go to its backup,
+// and the next save of that file asks nothing.
+TEST(TProjectFormSavePrj, ASaveAsOntoAnotherProjectsFileAsksOnlyTheFileDialog) {
+  TProjectWindowRig rig;
+  const std::string other = rig.PrjFolder() + "other.vpj";
+  OrtivexTest::WriteBytes(other, "another project's bytes");
+  Change(rig.Project(), 4);
+  rig.dialogs.ExpectSaveFileName({other, 1});
+  EXPECT_EQ(rig.Window().SavePrj(true), 1);
+  Change(rig.Project(), 6);
+  EXPECT_EQ(rig.Window().SavePrj(false), 1);
+  EXPECT_TRUE(rig.BoxTexts().empty());
+  EXPECT_EQ(CyclesOfFile(other), 6u);
+  EXPECT_EQ(CyclesOfFile(rig.PrjFolder() + "other.~vpj"), 4u);
+}
+
+// A save to a read-only project used to copy it to the backup first, read-only too; from then on
+// every save asked to go on without a backup, without saying why, and the backup kept the old
+// contents. The refused save touches no backup; the next one, once the file may be written, makes a
+// backup its owner may write, and each later backup holds the file before its save.
+TEST(TProjectFormSavePrj, AReadOnlyProjectThenAWritableOneKeepTheBackupGood) {
+  TProjectWindowRig rig;
+  ASSERT_EQ(chmod(rig.Path("").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(rig.PrjFolder().c_str(), 0777), 0);
+  const std::string file = rig.PrjFolder() + "mine.vpj", backup = rig.PrjFolder() + "mine.~vpj";
+  const std::string told = rig.Path("told.txt");
+  std::string reason;
+  const int32_t step = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        ::umask(022);
+        std::ostringstream report;
+        rig.dialogs.ExpectSaveFileName({file, 1}); // a file of this user
+        if (rig.Window().SavePrj(true) != 1) return 1;
+        const std::string firstSave = ReadBytes(file);
+        if (chmod(file.c_str(), 0444) != 0) return 2;
+        Change(rig.Project(), 1);
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        if (rig.Window().SavePrj(false) != 0) return 3;
+        report << "refused: " << rig.BoxTexts().back() << ", backup " << ModeOf(backup) << "\n";
+        if (chmod(file.c_str(), 0644) != 0) return 4;
+        if (rig.Window().SavePrj(false) != 1) return 5;
+        report << "saved: boxes " << rig.BoxTexts().size() << ", backup " << ModeOf(backup)
+               << (ReadBytes(backup) == firstSave ? " of the first save" : " of something else") << "\n";
+        const std::string secondSave = ReadBytes(file);
+        Change(rig.Project(), 2);
+        if (rig.Window().SavePrj(false) != 1) return 6;
+        report << "saved again: boxes " << rig.BoxTexts().size() << ", backup " << ModeOf(backup)
+               << (ReadBytes(backup) == secondSave ? " of the second save" : " of something else");
+        OrtivexTest::WriteBytes(told, report.str());
+        return 0;
+      },
+      &reason);
+  if (step == -1) GTEST_SKIP() << "cannot save as an ordinary user: " << reason;
+  ASSERT_EQ(step, 0) << "step " << step;
+  EXPECT_EQ(ReadBytes(told), "refused: #4475 mine.vpj\n\n#4498\n#4499\n#4479, backup none\n"
+                             "saved: boxes 1, backup 644 of the first save\n"
+                             "saved again: boxes 1, backup 644 of the second save");
+  EXPECT_EQ(CyclesOfFile(file), 2u);
+}
+
+// The question about saving without a backup said only that the copy could not be made; it says why.
+// Cancel saves nothing.
+TEST(TProjectFormSavePrj, TheBackupQuestionSaysWhyTheCopyCouldNotBeMade) {
+  using TWork = std::function<int32_t()>;
+  using TRunner = std::function<int32_t(TProjectWindowRig&, const TWork&, std::string*)>;
+  const TRunner here = [](TProjectWindowRig&, const TWork& work, std::string*) { return work(); };
+  const TRunner asOrdinaryUser = [](TProjectWindowRig&, const TWork& work, std::string* reason) {
+    return Fundal::Testing::AsOrdinaryUser(work, reason);
+  };
+  const TRunner onASmallDisk = [](TProjectWindowRig& rig, const TWork& work, std::string* reason) {
+    std::filesystem::create_directories(rig.Path("disk"));
+    return Fundal::Testing::OnASmallDisk(rig.Path("disk"), 64 * 1024, work, reason);
+  };
+  const auto saveAs = [](TProjectWindowRig& rig, const std::string& file, bool otherFolder) {
+    rig.dialogs.ExpectSaveFileName({file, 1});
+    if (otherFolder) rig.dialogs.ExpectMessageBox(Win32::IDNO); // no images to copy
+    EXPECT_EQ(rig.Window().SavePrj(true), 1);
+    return file;
+  };
+  const auto question = [](const std::string& name, const std::string& backup, const std::string& cause) {
+    return "#4471 " + name + "\n#4472 " + backup + "\n" + cause + "\n\n#4473\n#4474";
+  };
+  struct Case {
+    const char* name;
+    TRunner run;
+    // Run first, as root in this process: what the case needs of the file system.
+    std::function<void(TProjectWindowRig&)> before;
+    // Run where the save runs: the project saved where the case needs it; answers its file.
+    std::function<std::string(TProjectWindowRig&)> project;
+    std::function<std::string(TProjectWindowRig&)> asked;
+  };
+  const Case cases[] = {
+      {"AFolderHasItsName", here,
+       [](TProjectWindowRig& rig) { std::filesystem::create_directories(rig.PrjFolder() + "site.~vpj"); },
+       [](TProjectWindowRig& rig) { return rig.PrjFolder() + "site.vpj"; },
+       [&](TProjectWindowRig& rig) { return question("site.vpj", rig.PrjFolder() + "site.~vpj", "#4604"); }},
+      {"TheNameHasNoExtension", here, [](TProjectWindowRig&) {},
+       [&](TProjectWindowRig& rig) { return saveAs(rig, rig.PrjFolder() + "site", false); },
+       [&](TProjectWindowRig& rig) { return question("site", rig.PrjFolder() + "site", "#4603"); }},
+      {"AnotherUsersReadOnlyBackup", asOrdinaryUser,
+       [](TProjectWindowRig& rig) {
+         ASSERT_EQ(chmod(rig.Path("").c_str(), 0777), 0);
+         ASSERT_EQ(chmod(rig.PrjFolder().c_str(), 0777), 0);
+         ASSERT_EQ(chmod((rig.PrjFolder() + "site.vpj").c_str(), 0666), 0);
+         OrtivexTest::WriteBytes(rig.PrjFolder() + "site.~vpj", "root's backup");
+         ASSERT_EQ(chmod((rig.PrjFolder() + "site.~vpj").c_str(), 0444), 0);
+       },
+       [](TProjectWindowRig& rig) { return rig.PrjFolder() + "site.vpj"; },
+       [&](TProjectWindowRig& rig) { return question("site.vpj", rig.PrjFolder() + "site.~vpj", "#4498"); }},
+      {"AFullDisk", onASmallDisk, [](TProjectWindowRig&) {},
+       [&](TProjectWindowRig& rig) {
+         const std::string file = saveAs(rig, rig.Path("disk/site.vpj"), true);
+         // The filler takes what room there is.
+         std::ofstream(rig.Path("disk/filler"), std::ios::binary) << std::string(64 * 1024, 'x');
+         return file;
+       },
+       [&](TProjectWindowRig& rig) {
+         return question("site.vpj", rig.Path("disk/site.~vpj"), "#4515 " + rig.Path("disk/"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProjectWindowRig rig;
+    c.before(rig);
+    const std::string told = rig.Path("told.txt");
+    std::string reason;
+    const int32_t answer = c.run(
+        rig,
+        [&] {
+          const std::string file = c.project(rig);
+          const std::string before = ReadBytes(file);
+          Change(rig.Project(), 7);
+          rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+          const int saved = rig.Window().SavePrj(false);
+          OrtivexTest::WriteBytes(told, rig.BoxTexts().empty() ? "" : rig.BoxTexts().back());
+          return saved + (ReadBytes(file) == before ? 0 : 10);
+        },
+        &reason);
+    if (answer == -1) {
+      std::cerr << c.name << " not run: " << reason << "\n";
+      continue;
+    }
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ReadBytes(told), c.asked(rig));
+  }
+}
+
+// A project whose saves stop for good once told to: the save asks for the search parameters after
+// it made its temporary file, and there it writes to `tell` and waits to be killed.
+class TStoppingSaveProject : public VantorLib::IVantorProjectImp {
+public:
+  using IVantorProjectImp::IVantorProjectImp;
+  void StopSavesAndTell(int tell) { tell_ = tell; }
+  int32_t GetRctfISearchParms(VantorLib::VantorRctfISearchParms* parms) override {
+    if (tell_ >= 0 && ::write(tell_, "s", 1) == 1)
+      for (;;) ::pause();
+    return IVantorProjectImp::GetRctfISearchParms(parms);
+  }
+
+private:
+  int tell_ = -1;
+};
+
+// A save killed midway left a hidden temporary file of the project's size until the next save of that
+// project. The next opening removes it (the backup's too) and opens the project from its real file,
+// which the killed save left whole; the next save works.
+TEST(TProjectFormOpen, ASaveKilledMidwayLeavesNothingTheNextOpeningTakes) {
+  TStoppingSaveProject* stopping = nullptr;
+  TProjectWindowRig rig(true,
+                        [&](Pixora::IImgIOExpert* expert) { return stopping = new TStoppingSaveProject(expert); });
+  const std::string file = rig.PrjFolder() + "site.vpj";
+  Change(rig.Project(), 1);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string lastGood = ReadBytes(file);
+  Change(rig.Project(), 2);
+  int stopped[2];
+  ASSERT_EQ(::pipe(stopped), 0);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::close(stopped[0]);
+    stopping->StopSavesAndTell(stopped[1]);
+    rig.Window().SavePrj(false);
+    ::_exit(1); // not reached
+  }
+  ::close(stopped[1]);
+  char state = 0;
+  const bool inTheSave = ::read(stopped[0], &state, 1) == 1;
+  ::close(stopped[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(inTheSave);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(HiddenFiles(rig.PrjFolder()).size(), 2u); // the project's new version and its backup's
+  EXPECT_EQ(ReadBytes(file), lastGood);
+  rig.ReopenThroughMainWindow();
+  EXPECT_TRUE(HiddenFiles(rig.PrjFolder()).empty());
+  EXPECT_EQ(rig.Window().GetPrjFileName(), file);
+  EXPECT_EQ(CyclesOfFile(file), 1u);
+  VantorLib::VantorRctfISearchParms parms{};
+  parms.size = sizeof parms;
+  ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
+  EXPECT_EQ(parms.cycles, 1u);
+  Change(rig.Project(), 3);
+  EXPECT_EQ(rig.Window().SavePrj(false), 1);
+  EXPECT_EQ(CyclesOfFile(file), 3u);
+  EXPECT_EQ(CyclesOfFile(rig.PrjFolder() + "site.~vpj"), 1u);
+  EXPECT_TRUE(HiddenFiles(rig.PrjFolder()).empty());
+  EXPECT_TRUE(rig.BoxTexts().empty());
 }
 
 } // namespace

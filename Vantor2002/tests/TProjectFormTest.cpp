@@ -20,6 +20,7 @@
 #include "Contara/ITaggedValSetImp.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/AllocationLimit.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IRasterImage.h"
@@ -470,6 +471,25 @@ TEST(TProjectFormOpenSrcImageForm, AnOpenWindowIsShownAgainAndAMissingFileIsRepo
   EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 gone.bmp\n\n#4481\n#4484"}));
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
+}
+
+// A file that declares far more than its bytes hold (65,277 x 231 pixels of 264 samples in 220 bytes of
+// TIFF, whose one strip alone would take 4 GB) is said to be damaged, not short of memory, and its load
+// asks for no more than a few megabytes on the way.
+TEST(TProjectFormOpenSrcImageForm, AFileThatDeclaresMoreThanItHoldsIsReportedDamaged) {
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.tif", 8, 8);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  std::filesystem::copy_file(ORTIVEX_SOURCE_ROOT "/Platform/Imaging/fuzz/corpus/TiffDecoder/declared/tiff-264-samples-65277x231-lzw",
+                             photo, std::filesystem::copy_options::overwrite_existing);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  constexpr size_t kFewMegabytes = size_t{16} << 20;
+  {
+    const Fundal::Testing::TAllocationLimit limit(kFewMegabytes);
+    EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
+    EXPECT_LE(limit.Largest(), kFewMegabytes);
+  }
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 p.tif\n\n#4481\n#4484"}));
 }
 
 TEST(TProjectFormLoadImageFromFile, AFileMovedWithItsProjectIsFoundBesideIt) {

@@ -40,6 +40,7 @@
 #include "imagewindows/VectorEntities.h"
 #include "shell/TDKGUICmdSet.h"
 #include "shell/TMainFormDataLinker.h"
+#include "IdTextLoader.h"
 #include "RctfdFormRig.h"
 #include "TProjectFormFixtures.h"
 #include "TScriptedDialogService.h"
@@ -392,18 +393,20 @@ TEST(RectifiedImageFormProcessOnClick, SelectionCommandsSelectAndRecordTheListAg
   EXPECT_EQ(selected, 0u);
 }
 
-// Drawing needs the world: without it the user is offered the georeferencing, and OK runs it.
+// Drawing needs the world: without it the user is offered the georeferencing, and OK runs it. The
+// offer's four lines were missing from both message files, so the box showed empty lines.
 TEST(RectifiedImageFormDoCmd_DrawTool, WithoutTransformOffersTheGeoreferencing) {
   for (const int32_t answer : {Win32::IDOK, Win32::IDCANCEL}) {
     SCOPED_TRACE(answer);
     VantorTesting::TScriptedDialogService dialogs;
+    const VantorTesting::TIdTextLoader texts;
     TRctfdFormRig rig(/*georeferenced=*/false);
     rig.tools->selected.clear();
     dialogs.ExpectMessageBox(answer);
     EXPECT_TRUE(rig.form->ProcessOnClick(553));
     ASSERT_EQ(dialogs.Calls().size(), 1u);
     EXPECT_EQ(dialogs.Calls()[0].type, 0x41u);
-    EXPECT_EQ(std::count(dialogs.Calls()[0].text.begin(), dialogs.Calls()[0].text.end(), '\n'), 3);
+    EXPECT_EQ(dialogs.Calls()[0].text, "#5330\n#5331\n#5332\n#5333");
     EXPECT_TRUE(rig.tools->selected.empty());
     EXPECT_EQ(rig.form->commands, answer == Win32::IDOK ? std::vector<uint16_t>{904} : std::vector<uint16_t>{});
   }

@@ -7,6 +7,7 @@
 #include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
 #include "Vcl/tests/TempFolder.h"
+#include "Win32/Win32File.h"
 #include "dialogs/TVantorImagePrintExpert.h"
 #include "shell/VantorGlobals.h"
 
@@ -21,6 +22,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vantor {
@@ -184,7 +186,9 @@ struct TPrintRig {
     job.scale = scale;
     return job;
   }
-  void Run(const TImagePrintJob& job) const { TVantorImagePrintExpert(job).Run(); }
+  int32_t Run(const TImagePrintJob& job, const TVantorImagePrintExpert::TProgress& progress = {}) const {
+    return TVantorImagePrintExpert(job).Run(progress);
+  }
 };
 
 int32_t MarginPixels(int32_t hundredths, int dpi) {
@@ -205,12 +209,15 @@ TEST(TVantorImagePrintExpertRun, PdfPagesAreTheGridOfPaperAndMargins) {
     TPrintRig rig(100, margins);
     rig.raster = MakeRaster(300, 200, [](uint32_t x, uint32_t) { return x % 2 ? 0x3060A0 : 0xA06030; });
     rig.transform = MakeCentimetreTransform();
-    rig.Run(rig.Job(0, c.scale));
+    EXPECT_EQ(rig.Run(rig.Job(0, c.scale)), Fundal::kOk);
     const int32_t w = VantorTesting::A4WidthPixels(100) - 2 * MarginPixels(1000, 100);
     const int32_t h = VantorTesting::A4HeightPixels(100) - MarginPixels(1000, 100) - MarginPixels(1500, 100);
     const double pw = 3 / c.scale / 0.0254 * 100, ph = 2 / c.scale / 0.0254 * 100;
     const int across = static_cast<int>((w + pw - 1) / w), down = static_cast<int>((h + ph - 1) / h);
     EXPECT_EQ(PdfPageCount(rig.pdf), across * down) << across << " x " << down;
+    const TPageGrid pages = TVantorImagePrintExpert(rig.Job(0, c.scale)).Pages();
+    EXPECT_EQ(pages.across, across);
+    EXPECT_EQ(pages.down, down);
   }
 }
 
@@ -411,12 +418,56 @@ TEST(TVantorImagePrintExpertRun, RefusalsComeBeforeTheDocumentStarts) {
   }
 }
 
-TEST(TVantorImagePrintExpertRun, APrinterThatCannotStartTheDocumentIsAnError) {
+// A file that cannot be made (its folder is missing) fails before anything is painted; the last error
+// names no cause, which the caller's box then guesses at.
+TEST(TVantorImagePrintExpertRun, AFileThatCannotBeMadeFailsBeforeAPageIsPainted) {
   TPrintRig rig(50, kNoMargins);
   rig.printer->setOutputFileName(QString::fromStdString(rig.folder.File("missing/folder/print.pdf")));
   rig.raster = MakeRaster(30, 20, [](uint32_t, uint32_t) { return 0; });
-  EXPECT_THROW(rig.Run(rig.Job(kPrintFitToPage, 1)), std::runtime_error);
+  int progressCalls = 0;
+  EXPECT_EQ(rig.Run(rig.Job(kPrintFitToPage, 1), [&](int32_t, int32_t) { return ++progressCalls, 1; }),
+            Fundal::kFailed);
+  EXPECT_EQ(progressCalls, 0);
+  EXPECT_EQ(Win32::GetLastError(), Win32::ERROR_SUCCESS);
+  EXPECT_FALSE(std::filesystem::exists(rig.folder.File("missing")));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The progress callback sees each page before it is painted and the end before the document ends;
+// a stop at any of them prints nothing, and an earlier print under the name stays as it was.
+TEST(TVantorImagePrintExpertRun, ProgressSeesEveryPageAndStopsThePrint) {
+  const struct Row {
+    const char* name;
+    int32_t stopAt;  // the `done` answered with 0; -1 never
+  } rows[] = {{"NeverStopped", -1},
+              {"StoppedBeforeTheFirstPage", 0},
+              {"StoppedBeforeTheThird", 2},
+              {"StoppedAtTheEnd", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPrintRig rig(40, kNoMargins);
+    OrtivexTest::WriteBytes(rig.pdf, "earlier");
+    rig.raster = MakeRaster(200, 100, [](uint32_t, uint32_t) { return 0x808080; });
+    rig.transform = MakeCentimetreTransform();
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    const int32_t answer = rig.Run(rig.Job(0, 4), [&](int32_t done, int32_t pages) {
+      calls.emplace_back(done, pages);
+      return done == row.stopAt ? 0 : 1;
+    });
+    // 2 m x 1 m at 1:4 and 40 dpi: 3 pages.
+    const int32_t seen = row.stopAt < 0 ? 3 : row.stopAt;
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (int32_t done = 0; done <= seen; ++done) expected.emplace_back(done, 3);
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(answer, row.stopAt < 0 ? Fundal::kOk : Fundal::kNo);
+    if (row.stopAt < 0) {
+      EXPECT_EQ(PdfPageCount(rig.pdf), 3);
+    } else {
+      EXPECT_EQ(OrtivexTest::ReadBytes(rig.pdf), "earlier");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.folder.Path()), {}), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 // A raster that fails while the second page is painted.
@@ -439,6 +490,7 @@ TEST(TVantorImagePrintExpertRun, AnInterruptedDocumentIsAbandoned) {
   rig.transform = MakeCentimetreTransform();
   EXPECT_THROW(rig.Run(rig.Job(0, 1)), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(rig.pdf));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.folder.Path()), {}), 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace HandrexTesting {
 
@@ -105,7 +106,10 @@ int32_t TFakeImgCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t fl
                     " l=" + RealText(logic.x) + "," + RealText(logic.y) + " r=" + RealText(real.x) + "," +
                     RealText(real.y) + "," + RealText(real.z) + "|" + std::to_string(flag) + ")");
   }
-  return owner_->RouteEvent(&click.hdr);
+  const bool outer = std::exchange(owner_->routingTypedClick, true);
+  const int32_t answer = owner_->RouteEvent(&click.hdr);
+  owner_->routingTypedClick = outer;
+  return answer;
 }
 
 int32_t TFakeImgCmdCtx::DispatchAppCmd(uint32_t code, void* data, int32_t direction) {

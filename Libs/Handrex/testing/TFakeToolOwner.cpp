@@ -287,8 +287,14 @@ int32_t TFakeToolOwner::HandleToolQuery(Gestra::IToolManager* mgr, ITool* tool, 
   const std::string name = ToolName(tool);
   const bool fine = name == "_dragmove" || name == "_dragcopy" ||
                     (name == "_stretch" && kind_ == TWindowKind::kRectifiedImage);
-  minTrack = fine ? Fundal::T_POINT3D{0.0001, 0.0001, 0.0} : Fundal::T_POINT3D{4.0, 4.0, 0.0};
-  return TToolRecorder::HandleToolQuery(mgr, tool, query);
+  minTrack = routingTypedClick ? Fundal::T_POINT3D{0.0, 0.0, 0.0}
+             : fine              ? Fundal::T_POINT3D{0.0001, 0.0001, 0.0}
+                                 : Fundal::T_POINT3D{4.0, 4.0, 0.0};
+  const int32_t answer = TToolRecorder::HandleToolQuery(mgr, tool, query);
+  if (answer == kOk && query != nullptr && query->kind == Gestra::kToolQueryScreenPixel &&
+      query->size >= sizeof(Gestra::ToolScreenPixelQuery))
+    reinterpret_cast<Gestra::ToolScreenPixelQuery*>(query)->size = screenPixel;
+  return answer;
 }
 
 }  // namespace HandrexTesting

@@ -59,6 +59,10 @@ class TFakeToolOwner : public PenvaleTesting::TToolRecorder {
 
   Fundal::TOwnedPtr<Gestra::IToolRegistryImp> registry;
   Fundal::TOwnedPtr<Gestra::IToolManagerImp> manager;
+  // The window's screen pixel in image units, as query kind 1 answers it (1: zoom 1).
+  double screenPixel = 1.0;
+  // Set while a typed point is routed: as in the windows, no minimum track holds it back.
+  bool routingTypedClick = false;
 
  private:
   int32_t ActionDone(Gestra::ITool* tool, int32_t answer);

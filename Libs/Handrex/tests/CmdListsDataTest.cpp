@@ -188,6 +188,7 @@ void CheckRowList(const TWindowCmdRow& row, const Parlex::TMessageTable& list,
   }
   if (table.refusalId != 0) plainLine(table.refusalId);
   if (table.refusedPointId != 0) plainLine(table.refusedPointId);
+  if (table.figureRefusedId != 0) plainLine(table.figureRefusedId);
   for (uint32_t id : table.lines) plainLine(id);
   for (uint32_t id : table.filledLines) {
     const std::string line = text(id);

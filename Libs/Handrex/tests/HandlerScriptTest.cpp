@@ -25,7 +25,7 @@ using HandrexTesting::TFakeImageWindow;
 using HandrexTesting::THandrexRig;
 
 struct TAction {
-  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags, kToolText };
+  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags, kToolText, kScreenPixel };
   Kind kind;
   std::string text{};
   uint32_t type = 0;
@@ -52,6 +52,8 @@ TAction SetInt(uint32_t tag, int32_t value) {
 TAction ShowTags() { return {TAction::Kind::kShowTags, ""}; }
 // The text tool's text as the window sets it from the text toolbar ("": none).
 TAction ToolText(std::string text) { return {TAction::Kind::kToolText, std::move(text)}; }
+// The window's screen pixel in image units from now on (the zoom's inverse).
+TAction ScreenPixel(double size) { return {TAction::Kind::kScreenPixel, "", 0, size}; }
 
 enum class TWindow { kSource, kRectified, kGeoreferenced };
 
@@ -104,6 +106,9 @@ void Perform(THandrexRig& rig, TFakeImageWindow& window, const TAction& action) 
                         OrdonnaTesting::RealText(window.SettingReal(3)) + "," +
                         std::to_string(window.SettingInt(4)) + "," + std::to_string(window.SettingInt(5)) +
                         ")");
+      return;
+    case TAction::Kind::kScreenPixel:
+      window.owner.screenPixel = action.x;
       return;
     case TAction::Kind::kToolText:
       if (auto* text = Fundal::CastTo<Penvale::ICADToolText, Penvale::ICADToolTextImp>(window.owner.Tool("_v_text")))
@@ -185,7 +190,8 @@ TEST(HandlerScript, Drawing) {
        kG,
        {Type("_circle2p"), Type("5,5,1"), Type("5")},
        {"Select(_v_circle2p)", "P1000", "Click(d=-997,497 l=-997.5,497.5 r=5,5,1|0)", "P1002",
-        "Click(d=-997,495 l=-997.5,495 r=10,5,1|0)", "P1002", "Live(_circle2p)"}},
+        "Click(d=-997,495 l=-997.5,495 r=10,5,1|0)", "Done(_v_circle2p|A[-997,497 -997,495])", "P1000",
+        "Live(_circle2p)"}},
       {"Circle3PSwitchesTo2P",
        kR,
        {Type("_circle3p"), Type("C")},
@@ -244,12 +250,12 @@ TEST(HandlerScript, Drawing) {
        {"Select(_v_rect)", "P1000", "Click(d=-999,499 l=-999,499.5 r=1,2,3|0)", "P1002", "P1004",
         "Click(d=-996,494 l=-996.5,494.5 r=11,7,3|0)", "Done(_v_rect|A[-999,499 -996,494])", "P1000",
         "Live(_rectangle)"}},
-      {"SquareSmallerSideAndMinimumTrack",
+      {"SquareSmallerSide",
        kR,
        {Type("_square"), Type("0,0"), Type("x"), Type("8,3"), Type("8,10")},
        {"Select(_v_square)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "M1006", "P1003",
-        "Click(d=8,3 l=8,3 r=8,3,0|1)", "P1003", "Click(d=8,10 l=8,10 r=8,10,0|1)",
-        "Done(_v_square|A[0,0 8,8])", "P1001", "Live(_square)"}},
+        "Click(d=8,3 l=8,3 r=8,3,0|1)", "Done(_v_square|A[0,0 3,3])", "P1001",
+        "Click(d=8,10 l=8,10 r=8,10,0|1)", "P1003", "Live(_square)"}},
       {"FreeHand",
        kR,
        {Type("_freehand"), Type("0,0"), Type("10,0"), Type("20,0")},
@@ -271,57 +277,64 @@ TEST(HandlerScript, Drawing) {
        {ToolText(""), Type("_text"), Type(""), Type("   "), Type("Gate")},
        {"Select(_v_text)", "P1006", "M1007", "P1006", "M1007", "P1006", "P1001", "Live(_text)"}},
       // A point that would leave the figure without size is refused at its step with the command's
-      // message, before the tool sees it; the next point is taken.
-      {"LineSecondPointWithinAPixel",
+      // message, before the tool sees it; the next point is taken. Typed points are judged to their
+      // rounding, whatever the image's pixels: half a pixel apart is a figure (the tools' records show
+      // device points, the image points cut to whole pixels). A point typed on the one before in real
+      // coordinates is refused; half a pixel away (1.12 real units) it makes the line, where the rule of
+      // whole image pixels refused it.
+      {"LineSecondPointTypedTwice",
        kR,
-       {Type("_line"), Type("0,0"), Type("0.5,0.5"), Type("10,0")},
-       {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
-        "Click(d=0,0 l=0.5,0.5 r=0.5,0.5,0|1)", "M1005", "P1003", "Click(d=10,0 l=10,0 r=10,0,0|1)",
-        "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
-      {"LineRealSecondPointWithinAPixel",
+       {Type("_line"), Type("0,0"), Type("0,0"), Type("0.5,0.5")},
+       {"Select(_v_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "Click(d=0,0 l=0,0 r=0,0,0|1)",
+        "M1005", "P1003", "Click(d=0,0 l=0.5,0.5 r=0.5,0.5,0|1)", "Done(_v_line|A[0,0 0,0])", "P1001",
+        "Live(_line)"}},
+      {"LineRealSecondPointHalfAPixelAway",
        kG,
-       {Type("_line"), Type("0,0"), Type("1,0.5"), Type("10,0")},
+       {Type("_line"), Type("0,0"), Type("0,0"), Type("1,0.5")},
        {"Select(_v_line)", "P1000", "Click(d=-1000,500 l=-1000,500 r=0,0,0|0)", "P1002",
-        "Click(d=-999,499 l=-999.75,499.5 r=1,0.5,0|0)", "M1005", "P1002",
-        "Click(d=-1000,495 l=-1000,495 r=10,0,0|0)", "Done(_v_line|A[-1000,500 -1000,495])", "P1000",
+        "Click(d=-1000,500 l=-1000,500 r=0,0,0|0)", "M1005", "P1002",
+        "Click(d=-999,499 l=-999.75,499.5 r=1,0.5,0|0)", "Done(_v_line|A[-1000,500 -999,499])", "P1000",
         "Live(_line)"}},
       {"Circle2PRadiusZero",
        kR,
        {Type("_circle2p"), Type("5,5"), Type("0"), Type("5.5,5")},
        {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003",
-        "Click(d=5,5 l=5,5 r=5,5,0|1)", "M1005", "P1003", "Click(d=5,5 l=5.5,5 r=5.5,5,0|1)", "M1005",
-        "P1003", "Live(_circle2p)"}},
+        "Click(d=5,5 l=5,5 r=5,5,0|1)", "M1005", "P1003", "Click(d=5,5 l=5.5,5 r=5.5,5,0|1)",
+        "Done(_v_circle2p|A[5,5 5,5])", "P1001", "Live(_circle2p)"}},
       {"RectNoArea",
        kR,
-       {Type("_rectangle"), Type("0,0"), Type("10,0.5"), Type("D"), Type("0.5,10")},
+       {Type("_rectangle"), Type("0,0"), Type("10,0"), Type("D"), Type("0,10"), Type("0.5,10")},
        {"Select(_v_rect)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
-        "Click(d=10,0 l=10,0.5 r=10,0.5,0|1)", "M1007", "P1003", "P1005",
-        "Click(d=0,10 l=0.5,10 r=0.5,10,0|1)", "M1007", "P1005", "Live(_rectangle)"}},
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "M1007", "P1003", "P1005", "M1006",
+        "Click(d=0,10 l=0.5,10 r=0.5,10,0|1)", "Done(_v_rect|A[0,0 0,10])", "P1001", "Live(_rectangle)"}},
       {"SquareNoSide",
        kR,
-       {Type("_square"), Type("0,0"), Type("8,0.5")},
-       {"Select(_v_square)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
-        "Click(d=8,0 l=8,0.5 r=8,0.5,0|1)", "M1007", "P1003", "Live(_square)"}},
+       {Type("_square"), Type("0,0"), Type("8,0"), Type("8,0.5")},
+       {"Select(_v_square)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "Click(d=8,0 l=8,0 r=8,0,0|1)",
+        "M1007", "P1003", "Click(d=8,0 l=8,0.5 r=8,0.5,0|1)", "Done(_v_square|A[0,0 0,0])", "P1001",
+        "Live(_square)"}},
       {"PlineVertexTwice",
        kR,
-       {Type("_pline"), Type("0,0"), Type("10,0"), Type("10.5,0"), Type("F")},
+       {Type("_pline"), Type("0,0"), Type("10,0"), Type("10,0"), Type("10.5,0"), Type("F")},
        {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
-        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "Click(d=10,0 l=10.5,0 r=10.5,0,0|1)", "M1007", "P1003",
-        "ToolFinish(_v_pline|0)", "Done(_v_pline|A{0,0 10,0})", "P1001", "Live(_pline)"}},
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "Click(d=10,0 l=10,0 r=10,0,0|1)", "M1007", "P1003",
+        "Click(d=10,0 l=10.5,0 r=10.5,0,0|1)", "P1003", "ToolFinish(_v_pline|0)",
+        "Done(_v_pline|A{0,0 10,0 10,0})", "P1001", "Live(_pline)"}},
       {"Circle3PPointTwice",
        kR,
-       {Type("_circle3p"), Type("0,0"), Type("0.5,0"), Type("10,0"), Type("10,0.5")},
+       {Type("_circle3p"), Type("0,0"), Type("0,0"), Type("0.5,0"), Type("0.5,0"), Type("10,0.5")},
        {"Select(_v_circle3p)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
-        "Click(d=0,0 l=0.5,0 r=0.5,0,0|1)", "M1007", "P1003", "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1005",
-        "Click(d=10,0 l=10,0.5 r=10,0.5,0|1)", "M1007", "P1005", "Live(_circle3p)"}},
+        "Click(d=0,0 l=0,0 r=0,0,0|1)", "M1007", "P1003", "Click(d=0,0 l=0.5,0 r=0.5,0,0|1)", "P1005",
+        "Click(d=0,0 l=0.5,0 r=0.5,0,0|1)", "M1007", "P1005", "Click(d=10,0 l=10,0.5 r=10,0.5,0|1)",
+        "Done(_v_circle3p|A[0,0 0,0 10,0])", "P1001", "Live(_circle3p)"}},
       {"Arc3PPointsOnALineOrOnEachOther",
        kR,
-       {Type("_arc3p"), Type("0,0"), Type("10,10"), Type("20,20"), Type("0.5,0"), Type("10.5,10"),
-        Type("20,0")},
+       {Type("_arc3p"), Type("0,0"), Type("10,10"), Type("20,20"), Type("0,0"), Type("10,10"),
+        Type("10.5,10")},
        {"Select(_v_arc3p)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
         "Click(d=10,10 l=10,10 r=10,10,0|1)", "P1005", "Click(d=20,20 l=20,20 r=20,20,0|1)", "M1007", "P1005",
-        "Click(d=0,0 l=0.5,0 r=0.5,0,0|1)", "M1007", "P1005", "Click(d=10,10 l=10.5,10 r=10.5,10,0|1)",
-        "M1007", "P1005", "Click(d=20,0 l=20,0 r=20,0,0|1)", "Done(_v_arc3p|A[0,0 10,10 20,0])", "P1001",
+        "Click(d=0,0 l=0,0 r=0,0,0|1)", "M1007", "P1005", "Click(d=10,10 l=10,10 r=10,10,0|1)", "M1007",
+        "P1005", "Click(d=10,10 l=10.5,10 r=10.5,10,0|1)", "Done(_v_arc3p|A[0,0 10,10 10,10])", "P1001",
         "Live(_arc3p)"}},
       {"XLine2Directions",
        kG,
@@ -362,10 +375,10 @@ TEST(HandlerScript, Drawing) {
        {"Select(_v_xline)", "P2001", "M2005", "P2001", "Live(_xline)"}},
       {"XLineSourcePointTwice",
        kS,
-       {Type("_xline"), Type("10,20"), Type("10.5,20"), Type("H")},
+       {Type("_xline"), Type("10,20"), Type("10,20"), Type("10.5,20")},
        {"Select(_v_xline)", "P1000", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1001",
-        "Click(d=10,20 l=10.5,20 r=10.5,20,0|1)", "M1003", "P1001", "Click(d=30,20 l=30,20 r=30,20,0|1)",
-        "Done(_v_xline|A[10,20 30,20])", "P1000", "Live(_xline)"}},
+        "Click(d=10,20 l=10,20 r=10,20,0|1)", "M1003", "P1001", "Click(d=10,20 l=10.5,20 r=10.5,20,0|1)",
+        "Done(_v_xline|A[10,20 10,20])", "P1000", "Live(_xline)"}},
       {"XLineSource",
        kS,
        {Type("_xline"), Type("10,20"), Type("-90"), Type("L")},
@@ -436,7 +449,8 @@ TEST(HandlerScript, Editing) {
        kR,
        {Type("_scale"), Type("10,20"), Type("0"), Type("-2"), Type("2.5")},
        {"Select(_scale)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003", "M1004", "P1003", "M1004",
-        "P1003", "Click(d=12,20 l=12.5,20 r=12.5,20,0|0)", "P1003", "Live(_scale)"}},
+        "P1003", "Click(d=12,20 l=12.5,20 r=12.5,20,0|0)", "Done(_scale|A[10,20 12,20 =2.5])", "P1001",
+        "Live(_scale)"}},
       {"ScaleFactorLargeEnough",
        kR,
        {Type("_scale"), Type("10,20"), Type("12.5")},
@@ -508,13 +522,15 @@ TEST(HandlerScript, Editing) {
        kR,
        {SetReal(3, 2.25), Type("_offset"), Type(""), Type("0,20")},
        {"Select(_offset)", "P1001<2.25>", "Click(d=0,0 l=0,0 r=0,0,0|1)",
-        "Click(d=2,0 l=2.25,0 r=2.25,0,0|1)", "P1003", "Click(d=0,20 l=0,20 r=0,20,0|1)", "P1005",
-        "Live(_offset)"}},
-      {"OffsetDistanceInsideMinimumTrack",
+        "Click(d=2,0 l=2.25,0 r=2.25,0,0|1)", "P1005", "Click(d=0,20 l=0,20 r=0,20,0|1)",
+        "Done(_offset|A[0,0 2,0 0,20])", "P1001<2.25>", "Live(_offset)"}},
+      // A typed distance is exact: the tool's minimum track (4 here), which holds back clicks, does not
+      // hold it back.
+      {"OffsetTypedDistanceBelowTheMinimumTrack",
        kR,
        {Type("_offset"), Type("3"), Type("I")},
        {"Select(_offset)", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|1)", "Click(d=3,0 l=3,0 r=3,0,0|1)",
-        "P1003", "ToolKey(_offset|27)", "P1001<1>", "Live(_offset)"}},
+        "P1005", "ToolKey(_offset|27)", "P1001<1>", "Live(_offset)"}},
       {"OffsetThroughPointMode",
        kR,
        {Type("_offset"), Type("A"), Type("5,5"), Type("I")},
@@ -749,6 +765,14 @@ TEST(HandlerScript, ToolbarAndMouse) {
        {Pick("_v_line"), Press(0, 0), Release(0, 0), Press(0.5, 0.5), Release(0.5, 0.5), Press(10, 0),
         Release(10, 0)},
        {"Select(_v_line)", "ShowPrompt()", "L(_line)", "P1001", "P1003", "M1005", "P1003",
+        "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
+      // At zoom 8 a screen pixel is an eighth of the image's: a press a tenth of an image pixel from the
+      // first is refused, one a fifth away is the tool's to judge (within its minimum track it waits).
+      {"LinePressWithinAScreenPixelAtZoom8",
+       kR,
+       {ScreenPixel(0.125), Pick("_v_line"), Press(0, 0), Release(0, 0), Press(0.1, 0), Release(0.1, 0),
+        Press(0.2, 0), Release(0.2, 0), Press(10, 0), Release(10, 0)},
+       {"Select(_v_line)", "ShowPrompt()", "L(_line)", "P1001", "P1003", "M1005", "P1003", "P1003",
         "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
       {"ToolbarLineOverTypedCircle",
        kR,

@@ -103,7 +103,9 @@ TEST(TurnAbout, HugeDeviceDistancesAreClamped) {
   EXPECT_EQ(out.device.x, std::numeric_limits<int32_t>::max());
 }
 
-TEST(SquareCorner, LogicCornerIsAWholeNumberAndOtherFieldsStay) {
+// The squared logic corner keeps its fraction (it used to be cut to a whole number: a square of half a
+// pixel's side had none in the image).
+TEST(SquareCorner, LogicCornerIsSquaredExactlyAndOtherFieldsStay) {
   Gestra::ToolEventCoords first = GestraTesting::MakePoint(0, 0);
   first.logic = {0.5, 0.5};
   Gestra::ToolEventCoords second = GestraTesting::MakePoint(4, 20);
@@ -111,7 +113,7 @@ TEST(SquareCorner, LogicCornerIsAWholeNumberAndOtherFieldsStay) {
   second.real.z = 2.0;
   SquareCorner(first, second);
   EXPECT_EQ(second.device.y, 4);
-  EXPECT_EQ(second.logic.y, 4.0);  // trunc(0.5 + 3.75)
+  EXPECT_EQ(second.logic.y, 4.25);  // 0.5 + 3.75
   EXPECT_EQ(second.logic.x, 4.25);
   EXPECT_EQ(second.real.y, 4.0);
   EXPECT_EQ(second.real.z, 2.0);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -337,12 +338,14 @@ void FillFullTable(CADSnapEnableParms& table, double aperture2) {
 }
 
 // A snap search as the snap tool makes it: the full table, the cursor and a reference point, the given
-// entities as candidates (every entity of the drawing without them) and as partners, ten places.
+// entities as candidates (every entity of the drawing without them) and as partners (or the partners
+// given apart), ten places.
 class TBenchSearch {
 public:
   TBenchSearch(ICADDrawing& drawing, T_POINT2D cursor, const std::vector<CADEntityRuntimeID_Dummy*>& ids,
-               bool useEntities, bool intersectionsOnly = false)
-      : drawing_(drawing), entities_(new Contara::IPtrListImp()) {
+               bool useEntities, bool intersectionsOnly = false,
+               const std::vector<CADEntityRuntimeID_Dummy*>* partnerIds = nullptr)
+      : drawing_(drawing), entities_(new Contara::IPtrListImp()), partners_(new Contara::IPtrListImp()) {
     FillFullTable(table_, 1.0);
     if (intersectionsOnly) {
       table_.Count = 1;
@@ -354,13 +357,9 @@ public:
     known_.Elems[known_.Count].Key = CADSNAP_KEY_REFPOINT;
     known_.Elems[known_.Count++].Value.Point = {cursor.x - 3, cursor.y - 4};
     known_.Elems[known_.Count].Key = CADSNAP_KEY_PARTNERS;
-    known_.Elems[known_.Count++].Value.Partners = entities_.get();
-    for (CADEntityRuntimeID_Dummy* id : ids) {
-      ICADEntity* entity = nullptr;
-      drawing.GetEntityByID(id, &entity);
-      entities_->Append(entity, nullptr);
-      held_.emplace_back(Fundal::TRefPtr<ICADEntity>::Adopt(entity));
-    }
+    known_.Elems[known_.Count++].Value.Partners = partnerIds != nullptr ? partners_.get() : entities_.get();
+    Hold(ids, *entities_);
+    if (partnerIds != nullptr) Hold(*partnerIds, *partners_);
     parms_.size = sizeof parms_;
     parms_.Entities = entities_.get();
     parms_.KnownElems = &known_;
@@ -375,12 +374,22 @@ public:
   }
 
 private:
+  void Hold(const std::vector<CADEntityRuntimeID_Dummy*>& ids, Contara::IPtrList& list) {
+    for (CADEntityRuntimeID_Dummy* id : ids) {
+      ICADEntity* entity = nullptr;
+      drawing_.GetEntityByID(id, &entity);
+      list.Append(entity, nullptr);
+      held_.emplace_back(Fundal::TRefPtr<ICADEntity>::Adopt(entity));
+    }
+  }
+
   ICADDrawing& drawing_;
   CADSnapEnableParms table_{};
   CADSnapKnownElems known_{};
   TCADSnapResultList<10> list_;
   CADFindSnapParms parms_{};
   Fundal::TOwnedPtr<Contara::IPtrList> entities_;
+  Fundal::TOwnedPtr<Contara::IPtrList> partners_;
   std::vector<Fundal::TRefPtr<ICADEntity>> held_;
 };
 
@@ -424,24 +433,75 @@ void BM_FindSnapWholeDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSnapWholeDrawing)->Apply(Linear);
 
+// The intersection snap of the ten entities under the cursor with every record of the drawing as a partner:
+// each partner whose box lies away from the cursor costs one box test, so the time grows with the
+// candidates times the partners' count, never with the partners' segments (with every polyline a partner,
+// one search took minutes).
+void BM_FindSnapIntersectionsEveryRecordAPartner(benchmark::State& state) {
+  TBenchDrawing& bench = DrawingOf(Size(state));
+  const Trigal::T_BBOX3D& box = bench.boxes[bench.boxes.size() / 2 + 1];
+  const T_POINT2D cursor{(box.min.x + box.max.x) / 2, box.min.y};
+  TBenchSearch search(*bench.drawing, cursor, NearestRecords(bench, cursor, 10), /*useEntities=*/true,
+                      /*intersectionsOnly=*/true, &bench.ids);
+  uint32_t found = 0;
+  for (auto _ : state) found = search.Find();
+  state.counters["results"] = found;
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FindSnapIntersectionsEveryRecordAPartner)->Apply(Linear);
+
+// A polyline of the `count` points point(0) .. point(count - 1); answers its runtime id.
+template <class Point>
+CADEntityRuntimeID_Dummy* AddBenchPolyline(ICADDrawing& drawing, int count, Point point) {
+  ICADEntity* entity = nullptr;
+  drawing.NewEntity(kCADKindPolyline, 0, &entity, 0);
+  auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
+  for (int i = 0; i < count; ++i) {
+    const T_POINT2D p = point(i);
+    polyline->AddPoint(&p, nullptr);
+  }
+  CADEntityDataHdr* record = nullptr;
+  entity->GetEntityData(&record);
+  entity->Release();
+  return record->RuntimeID;
+}
+
+// The intersection snap of the entities under the cursor, each the others' partner: 2 to 32 polylines of
+// 2000 vertices, all crossing within the aperture. Each entity's segments are walked once a search for
+// those near the cursor, and every candidate pairs those with every partner's: the time grows with the
+// candidates' length once and with the square of their count.
+void BM_FindSnapIntersectionsOfCandidates(benchmark::State& state) {
+  Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
+  std::vector<CADEntityRuntimeID_Dummy*> ids;
+  const int64_t count = state.range(0);
+  for (int64_t k = 0; k < count; ++k) {
+    // Lines through (1000, 1000) in fanned directions, each a chain of 2000 vertices 1 unit apart.
+    const double angle = std::numbers::pi * static_cast<double>(k) / static_cast<double>(count) + 0.1;
+    ids.push_back(AddBenchPolyline(*drawing, 2000, [&](int i) {
+      return T_POINT2D{1000 + (i - 999.5) * std::cos(angle), 1000 + (i - 999.5) * std::sin(angle)};
+    }));
+  }
+  TBenchSearch search(*drawing, {1000.1, 1000.2}, ids, /*useEntities=*/true, /*intersectionsOnly=*/true);
+  uint32_t found = 0;
+  for (auto _ : state) found = search.Find();
+  state.counters["results"] = found;
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_FindSnapIntersectionsOfCandidates)
+    ->RangeMultiplier(2)
+    ->Range(2, 32)
+    ->Complexity(benchmark::oNSquared)
+    ->Unit(benchmark::kMicrosecond);
+
 // The intersection snap of two polylines of 10^4 vertices each, zigzags that cross at the cursor, each the
 // other's partner.
 void BM_FindSnapTwoLongPolylines(benchmark::State& state) {
   Fundal::TOwnedPtr<ICADDrawingImp> drawing(new ICADDrawingImp());
   std::vector<CADEntityRuntimeID_Dummy*> ids;
-  for (const double sign : {1.0, -1.0}) {
-    ICADEntity* entity = nullptr;
-    drawing->NewEntity(kCADKindPolyline, 0, &entity, 0);
-    auto* polyline = static_cast<ICADEntityPolyline*>(entity->CastTo(&ICADEntityPolylineImp::ClassID));
-    for (int i = 0; i < 10000; ++i) {
-      const T_POINT2D p{i * 0.5, sign * ((i % 2) * 2.0 - 1.0) + 0.001 * i};
-      polyline->AddPoint(&p, nullptr);
-    }
-    CADEntityDataHdr* record = nullptr;
-    entity->GetEntityData(&record);
-    ids.push_back(record->RuntimeID);
-    entity->Release();
-  }
+  for (const double sign : {1.0, -1.0})
+    ids.push_back(AddBenchPolyline(*drawing, 10000, [sign](int i) {
+      return T_POINT2D{i * 0.5, sign * ((i % 2) * 2.0 - 1.0) + 0.001 * i};
+    }));
   // The pieces from vertex 5000 to 5001 cross at (2500.25, 5.0005).
   TBenchSearch search(*drawing, {2500.3, 5.05}, ids, /*useEntities=*/true, /*intersectionsOnly=*/true);
   uint32_t found = 0;

@@ -86,9 +86,11 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     // Away from the line across, whose own snaps would be nearer.
     if (ExactSegmentDistance(from, to, a) < 2 * aperture || ExactSegmentDistance(from, to, b) < 2 * aperture)
       continue;
-    // The snaps take the segment nearest to the cursor: none other may be as near (for the end point,
-    // none but the one that ends there too).
+    // The snaps answer the candidate nearest the cursor: no other segment may lie within the aperture
+    // (for the end point, none but the one that ends there too), the line across included, which an edge
+    // may cross far from its ends.
     auto alone = [&](const T_POINT2D& cursor, std::size_t alsoAllowed) {
+      if (ExactSegmentDistance(from, to, cursor) < aperture) return false;
       for (std::size_t k = 0; k < n; ++k) {
         if (k != i && k != alsoAllowed && ExactSegmentDistance(ring[k], ring[(k + 1) % n], cursor) < aperture)
           return false;

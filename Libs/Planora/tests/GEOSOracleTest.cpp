@@ -2,7 +2,7 @@
 // (mitre buffers of seeded convex polygons as closed polylines and as rectangles, mitre offset curves of
 // open polylines that turn by 5 to 30 degrees at each vertex: the same vertices) and the intersection snaps
 // of straight kinds (a crossing within the aperture exists exactly when the snapper finds a proper
-// intersection, and then at one of GEOS's points).
+// intersection, and then at one of GEOS's points; of three polylines the search answers the nearest).
 #include "Contara/IPtrListImp.h"
 #include "PlanoraFixtures.h"
 
@@ -299,6 +299,71 @@ TEST(SnapIntersectionVsGEOS, ACrossingWithinTheApertureIffAProperResultAtIt) {
   }
   EXPECT_GT(checked, 1900);
   EXPECT_GT(found, 300) << "the rounds must hold crossings near the cursor";
+}
+
+// Three seeded polylines, each a candidate and a partner of the others, the cursor near one of their
+// crossings (or anywhere): the search answers the crossing of any two nearest the cursor when it lies
+// within the aperture, at GEOS's point, and nothing otherwise; at the offsets 0 and (5e5, 5e6). The first
+// partner with a crossing used to win, so the nearest pair often went unasked.
+TEST(SnapIntersectionVsGEOS, TheSearchAnswersTheNearestCrossingOfThreePolylines) {
+  TGeosOracle geos;
+  constexpr double kAperture2 = 1.0;
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset.x << ", " << offset.y);
+    // GEOS rounds a crossing its own way: a few spacings of doubles at the place over the sine between the
+    // segments; rounds whose two nearest crossings lie within that of each other prove nothing.
+    const double tolerance = offset.x == 0 ? kSame : 1e-6;
+    std::mt19937 random(79);
+    int found = 0, checked = 0;
+    for (int round = 0; round < 600; ++round) {
+      SCOPED_TRACE(round);
+      std::vector<Points> lines;
+      for (int k = 0; k < 3; ++k) {
+        Points line = TurningPolyline(random);
+        for (T_POINT2D& p : line) p = {p.x + offset.x, p.y + offset.y};
+        lines.push_back(line);
+      }
+      Points crossings;
+      for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+          for (const T_POINT2D& p : geos.Crossings(lines[i], lines[j])) crossings.push_back(p);
+      T_POINT2D cursor{offset.x + Uniform(random, 0, 10), offset.y + Uniform(random, 0, 10)};
+      if (!crossings.empty() && Uniform(random, 0, 1) < 0.9) {
+        const T_POINT2D& near = crossings[std::uniform_int_distribution<size_t>(0, crossings.size() - 1)(random)];
+        cursor = {near.x + Uniform(random, -0.8, 0.8), near.y + Uniform(random, -0.8, 0.8)};
+      }
+      const auto distance = [&](const T_POINT2D& p) { return std::hypot(p.x - cursor.x, p.y - cursor.y); };
+      std::sort(crossings.begin(), crossings.end(),
+                [&](const T_POINT2D& a, const T_POINT2D& b) { return distance(a) < distance(b); });
+      if (!crossings.empty() && (std::fabs(distance(crossings[0]) - 1) < tolerance ||
+                                 (crossings.size() > 1 && distance(crossings[1]) - distance(crossings[0]) < tolerance)))
+        continue;
+      const bool within = !crossings.empty() && distance(crossings[0]) < 1;
+      DrawingPtr drawing = MakeDrawing();
+      Fundal::TOwnedPtr<Contara::IPtrList> candidates(new Contara::IPtrListImp());
+      std::vector<EntityRef> entities;
+      for (const Points& line : lines) {
+        entities.push_back(AddPolyline(*drawing, line));
+        candidates->Append(entities.back().get(), nullptr);
+      }
+      TSnapQuery query(kAperture2, cursor);
+      query.AddMode(CADSNAP_INTERSECTION);
+      query.AddPartners(candidates.get());
+      TCADSnapResultList<10> list;
+      CADFindSnapParms parms{sizeof parms, candidates.get(), &query.known, &query.table, 10, list.List(), 0, 1};
+      ASSERT_EQ(drawing->FindSnap(&parms), kOk);
+      ++checked;
+      ASSERT_EQ(list.Head.Count != 0, within);
+      if (!within) continue;
+      ++found;
+      const T_POINT2D& got = list.Results[0].Pt;
+      EXPECT_TRUE(std::fabs(got.x - crossings[0].x) <= tolerance && std::fabs(got.y - crossings[0].y) <= tolerance)
+          << "ours (" << got.x << ", " << got.y << "), GEOS's nearest (" << crossings[0].x << ", " << crossings[0].y
+          << ")";
+    }
+    EXPECT_GT(checked, 500);
+    EXPECT_GT(found, 150) << "the rounds must hold crossings near the cursor";
+  }
 }
 
 } // namespace

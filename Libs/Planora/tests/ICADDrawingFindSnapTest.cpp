@@ -1,6 +1,6 @@
 // The drawing's snap search: its checks, the candidates (the drawing's or the caller's, selected only,
-// layer rules), the walk's end at MaxResults or a failure, the ordering of the results and the ortho
-// constraint at the head.
+// layer rules), the best results kept in a full list, the walk's end at a failure, the ordering of the
+// results and the ortho constraint at the head.
 #include "Contara/IPtrListImp.h"
 #include "Fundal/AllocFailure.h"
 #include "Planora/CADSnapOrdering.h"
@@ -128,11 +128,35 @@ TEST(ICADDrawingFindSnap, AFullListGetsNoOrtho) {
   s.parms.MaxResults = 1;
   EXPECT_EQ(s.Find(), kOk);
   ASSERT_EQ(s.Count(), 1u);
-  EXPECT_EQ(s.At(0).Mode, CADSNAP_NEAREST) << "the walk ended at MaxResults, the first line's";
+  EXPECT_EQ(s.At(0).Mode, CADSNAP_NEAREST) << "equally near: the first found stays";
   EXPECT_EQ(s.At(0).Pt, (T_POINT2D{2, 1}));
 }
 
-TEST(ICADDrawingFindSnap, EqualDistancesWithinTheApertureGoByPriority) {
+// The walk stopped at MaxResults: the nearest candidate, drawn last, was never asked.
+TEST(ICADDrawingFindSnap, AFullListKeepsTheNearest) {
+  for (const bool callersList : {false, true}) {
+    SCOPED_TRACE(callersList ? "the caller's candidates" : "the drawing's");
+    Search s({0, 0});
+    EntityList entities(new Contara::IPtrListImp());
+    std::vector<EntityRef> points;
+    for (const double x : {0.9, 0.8, 0.7, 0.5, 0.3}) {
+      points.push_back(AddShape(*s.drawing, kCADKindPoint, {{x, 0}}));
+      entities->Append(points.back().get(), nullptr);
+    }
+    if (callersList) {
+      s.parms.Entities = entities.get();
+      s.parms.UseEntities = 1;
+    }
+    s.query.AddMode(CADSNAP_NODE);
+    s.parms.MaxResults = 2;
+    EXPECT_EQ(s.Find(), kOk);
+    ASSERT_EQ(s.Count(), 2u);
+    EXPECT_EQ(s.At(0).Pt, (T_POINT2D{0.3, 0}));
+    EXPECT_EQ(s.At(1).Pt, (T_POINT2D{0.5, 0}));
+  }
+}
+
+TEST(ICADDrawingFindSnap, EqualDistancesGoByPriority) {
   Search s({0, 0});
   AddShape(*s.drawing, kCADKindCircle, {{0, 5.5}, {0, 0.5}}); // nearest (0, 0.5) at 0.25
   AddShape(*s.drawing, kCADKindPoint, {{0.2, 0.4}});          // node and nearest at 0.2
@@ -146,32 +170,91 @@ TEST(ICADDrawingFindSnap, EqualDistancesWithinTheApertureGoByPriority) {
   EXPECT_EQ(s.At(2).Dist2, 0.25);
 }
 
-TEST(OrderSnapResults, ThePlainExchangeOfEveryPairOutOfOrder) {
+// A point's node and a circle's centre at 0.2 to 1 aperture from the cursor, drawn in either order, at the
+// offsets 0 and (5e5, 5e6): the nearer answers, whatever the priorities, unless the two lie within a 32nd of the aperture of each other;
+// only then does the greater priority. Any candidate within the aperture used to win on priority, and equal
+// priorities by the order found.
+TEST(ICADDrawingFindSnap, TheNearestCandidateAnswersAndPriorityOnlyAmongTheEquallyNear) {
   struct Case {
-    const char* name;
-    std::vector<std::pair<double, int32_t>> results; // distance, priority
-    std::vector<double> expected;                    // the distances in the order that comes out
+    double node, centre;                 // distances from the cursor, in apertures
+    int32_t nodePriority, centrePriority;
+    uint32_t first;                      // the mode that answers
   };
   const Case cases[] = {
-      {"ByDistance", {{5, 0}, {2, 0}, {9, 0}}, {2, 5, 9}},
-      {"CloserThanTheApertureByPriority", {{0.25, -1000}, {0.2, 0}}, {0.2, 0.25}},
-      {"EqualPrioritiesKeepTheirOrderWithinTheAperture", {{0.25, 0}, {0.2, 0}}, {0.25, 0.2}},
-      // a (0, prio 0), b (0.8, 5), c (1.6, 10): each neighbour pair is within the aperture, a and c
-      // are not, and the exchanges end with the farthest first.
-      {"NoStrictOrder", {{0.0, 0}, {0.8, 5}, {1.6, 10}}, {1.6, 0.8, 0.0}}};
+      {0.2, 0.9, 0, 0, CADSNAP_NODE},         {0.9, 0.2, 0, 0, CADSNAP_CENTER},
+      {0.5, 0.6, 0, 0, CADSNAP_NODE},         {0.6, 0.5, 0, 0, CADSNAP_CENTER},
+      {0.98, 0.2, 0, 0, CADSNAP_CENTER},      {0.5, 0.52, 0, 0, CADSNAP_NODE},
+      {0.2, 0.9, -1000, 0, CADSNAP_NODE},     {0.3, 0.4, -1000, 0, CADSNAP_NODE},
+      {0.9, 0.3, 0, -1000, CADSNAP_CENTER},   {0.5, 0.51, -1000, 0, CADSNAP_CENTER},
+      {0.51, 0.5, 0, -500, CADSNAP_NODE},     {1.0 / 3, 0.35, -1000, 0, CADSNAP_CENTER},
+  };
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    for (const double aperture : {1.0, 1e-3, 250.0}) {
+      for (const Case& c : cases) {
+        for (const bool circleFirst : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "at " << offset.x << ", " << offset.y << ", aperture " << aperture
+                                          << ", node at " << c.node << " (" << c.nodePriority << "), centre at "
+                                          << c.centre << " (" << c.centrePriority << ")"
+                                          << (circleFirst ? ", the circle drawn first" : ""));
+          Search s(offset, aperture * aperture);
+          // The point to the right of the cursor, the circle's centre above it; the circle (radius 10
+          // apertures) finds its centre within half its radius.
+          const T_POINT2D centre{offset.x, offset.y + c.centre * aperture};
+          const auto addCircle = [&] {
+            AddShape(*s.drawing, kCADKindCircle, {centre, {centre.x + 10 * aperture, centre.y}});
+          };
+          if (circleFirst) addCircle();
+          AddShape(*s.drawing, kCADKindPoint, {{offset.x + c.node * aperture, offset.y}});
+          if (!circleFirst) addCircle();
+          s.query.AddMode(CADSNAP_NODE, c.nodePriority);
+          s.query.AddMode(CADSNAP_CENTER, c.centrePriority);
+          EXPECT_EQ(s.Find(), kOk);
+          ASSERT_EQ(s.Count(), 2u);
+          EXPECT_EQ(s.At(0).Mode, c.first);
+          EXPECT_NE(s.At(1).Mode, c.first);
+        }
+      }
+    }
+  }
+}
+
+TEST(OrderSnapResults, NearestFirstAndPriorityAmongTheEquallyNear) {
+  struct Result {
+    double distance;
+    int32_t priority;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Result> results; // in the order found
+    std::vector<int> expected;   // their positions in the order that comes out
+  };
+  // The aperture is 1: results within 1/32 of each other are equally near.
+  const Case cases[] = {
+      {"ByDistance", {{0.5, 0}, {0.2, 0}, {0.9, 0}}, {1, 0, 2}},
+      {"NearerBeatsPriority", {{0.6, 0}, {0.5, -1000}}, {1, 0}},
+      {"EquallyNearByPriority", {{0.5, -1000}, {0.52, 0}}, {1, 0}},
+      {"EqualPrioritiesNearerFirst", {{0.5, 0}, {0.45, 0}}, {1, 0}},
+      {"EqualPrioritiesWithinAPixelNearerFirst", {{0.51, 0}, {0.5, 0}}, {1, 0}},
+      {"EqualEverythingKeepsTheOrderFound", {{0.5, 0}, {0.5, 0}, {0.5, 0}}, {0, 1, 2}},
+      // Each neighbour within 1/32 of the next: the greatest priority near the nearest goes first, then
+      // the next place starts again from the nearest left.
+      {"AChainOfNeighbours", {{0.50, 0}, {0.52, 5}, {0.54, 10}}, {1, 0, 2}},
+      {"BeyondTheApertureByDistance", {{3.0, 0}, {1.5, -1000}, {2.0, 5}}, {1, 2, 0}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSnapQuery query(1.0, {0, 0});
     std::vector<CADSnapResult> results;
-    for (const auto& [dist2, priority] : c.results) {
+    for (size_t i = 0; i < c.results.size(); ++i) {
       CADSnapResult r{};
-      r.Dist2 = dist2;
-      r.EnableIndex = query.AddMode(CADSNAP_NODE, priority);
+      r.Dist2 = c.results[i].distance * c.results[i].distance;
+      r.SubIndex = static_cast<int32_t>(i);
+      r.EnableIndex = query.AddMode(CADSNAP_NODE, c.results[i].priority);
       results.push_back(r);
     }
     OrderSnapResults(results.data(), static_cast<uint32_t>(results.size()), query.table);
-    std::vector<double> order;
-    for (const CADSnapResult& r : results) order.push_back(r.Dist2);
+    std::vector<int> order;
+    for (const CADSnapResult& r : results) order.push_back(r.SubIndex);
     EXPECT_EQ(order, c.expected);
   }
 }

@@ -218,6 +218,34 @@ TEST(ICADStdEntitySelectorSelectEntity, KindsWithoutATestAndBadRecords) {
 
 // -- Text ----------------------------------------------------------------------------------------------
 
+// A pick or a window at a text whose box the target answers (`targetAnswer`) as `box`.
+struct TTextCase {
+  const char* name;
+  CADSelectParams params;
+  int32_t targetAnswer;
+  int32_t answer;
+};
+
+void ExpectTextCases(ICADEntity* text, TRecordingDrawTarget& target, const T_POINT2D (&box)[4],
+                     std::initializer_list<TTextCase> cases) {
+  target.answersTextBox = true;
+  std::copy(box, box + 4, target.textBox);
+  Pictal::IGfxDrawTarget* targetVariable = AsGfxTarget(target);
+  ICADDrawing* drawing = nullptr;
+  ASSERT_EQ(text->GetDrawing(&drawing), kOk);
+  ICADEntitySelector* selector = nullptr;
+  ASSERT_EQ(drawing->GetEntitySelector(&selector), kOk);
+  drawing->Release();
+  for (const TTextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CADSelectParams params = c.params;
+    params.TextTarget = &targetVariable;
+    target.textBoxAnswer = c.targetAnswer;
+    EXPECT_EQ(selector->SelectEntity(RecordOf(text), &params), c.answer);
+  }
+  selector->Release();
+}
+
 TEST(ICADStdEntitySelectorSelectEntityText, InsideTheTargetsTurnedBox) {
   DrawingPtr drawing = MakeDrawing();
   EntityRef text = AddShape(*drawing, kCADKindText, {{0, 0}, {4, 3}});
@@ -227,31 +255,16 @@ TEST(ICADStdEntitySelectorSelectEntityText, InsideTheTargetsTurnedBox) {
   record.FontSize2 = 7;
   record.FontStyle = 0xABCDE;
   TRecordingDrawTarget target;
-  target.answersTextBox = true;
   const T_POINT2D box[4] = {{0, 0}, {4, 3}, {1, 7}, {-3, 4}}; // a 5 x 5 square turned, counterclockwise
-  std::copy(box, box + 4, target.textBox);
-  Pictal::IGfxDrawTarget* targetVariable = AsGfxTarget(target);
+  ExpectTextCases(text.get(), target, box,
+                  {{"Inside", Pick({0.5, 3.5}, 0.1), kOk, kOk},
+                   {"OutsideTheBoxNearP1P2", Pick({4, 0}, 0.1), kOk, kNo},
+                   {"OnASide", Pick({2, 1.5}, 0.1), kOk, kOk},
+                   {"BoxRefused", Pick({0.5, 3.5}, 0.1), kNotImplemented, kNo},
+                   {"WindowEnlarged", Window({-2.5, 0.5}, {3.5, 6.5}, 0.5), kOk, kOk},
+                   {"WindowTooSmall", Window({-2.5, 0.5}, {3.4, 6.5}, 0.5), kOk, kNo}});
   ICADEntitySelector* selector = nullptr;
   ASSERT_EQ(drawing->GetEntitySelector(&selector), kOk);
-  struct Case {
-    const char* name;
-    CADSelectParams params;
-    int32_t targetAnswer;
-    int32_t answer;
-  };
-  const Case cases[] = {{"Inside", Pick({0.5, 3.5}, 0.1), kOk, kOk},
-                        {"OutsideTheBoxNearP1P2", Pick({4, 0}, 0.1), kOk, kNo},
-                        {"OnASide", Pick({2, 1.5}, 0.1), kOk, kOk},
-                        {"BoxRefused", Pick({0.5, 3.5}, 0.1), kNotImplemented, kNo},
-                        {"WindowEnlarged", Window({-2.5, 0.5}, {3.5, 6.5}, 0.5), kOk, kOk},
-                        {"WindowTooSmall", Window({-2.5, 0.5}, {3.4, 6.5}, 0.5), kOk, kNo}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CADSelectParams params = c.params;
-    params.TextTarget = &targetVariable;
-    target.textBoxAnswer = c.targetAnswer;
-    EXPECT_EQ(selector->SelectEntity(RecordOf(text.get()), &params), c.answer);
-  }
   EXPECT_EQ(target.lastTextBoxFont.size, sizeof target.lastTextBoxFont);
   EXPECT_EQ(std::string(target.lastTextBoxFont.faceName), std::string(255, 'F'));
   EXPECT_EQ(target.lastTextBoxFont.height, 25);
@@ -263,6 +276,29 @@ TEST(ICADStdEntitySelectorSelectEntityText, InsideTheTargetsTurnedBox) {
   Pictal::IGfxDrawTarget* noTarget = nullptr;
   params.TextTarget = &noTarget;
   EXPECT_EQ(selector->SelectEntity(RecordOf(text.get()), &params), kNo);
+  selector->Release();
+}
+
+// A right-aligned or centred text's box lies away from its insertion point, where the user placed it and
+// its grip is drawn: a pick there takes it, whatever the box, but a window still needs the whole box.
+TEST(ICADStdEntitySelectorSelectEntityText, AtItsInsertionPointWhereverItsBox) {
+  DrawingPtr drawing = MakeDrawing();
+  EntityRef text = AddShape(*drawing, kCADKindText, {{0, 0}, {4, 0}});
+  TRecordingDrawTarget target;
+  const T_POINT2D box[4] = {{-10, 0}, {-6, 0}, {-6, 3}, {-10, 3}};
+  ExpectTextCases(text.get(), target, box,
+                  {{"OnTheInsertionPoint", Pick({0, 0}, 0.1), kOk, kOk},
+                   {"WithinTheTolerance", Pick({0.06, -0.06}, 0.1), kOk, kOk},
+                   {"JustBeyondIt", Pick({0.1, 0}, 0.1), kOk, kNo},
+                   {"OnTheDirectionPoint", Pick({4, 0}, 0.1), kOk, kNo},
+                   {"InTheBox", Pick({-8, 1}, 0.1), kOk, kOk},
+                   {"InsertionPointWithTheBoxRefused", Pick({0, 0}, 0.1), kNotImplemented, kOk},
+                   {"WindowAroundTheInsertionPointOnly", Window({-1, -1}, {5, 1}, 0.1), kOk, kNo}});
+  ICADEntitySelector* selector = nullptr;
+  ASSERT_EQ(drawing->GetEntitySelector(&selector), kOk);
+  CADSelectParams params = Pick({0, 0}, 0.1);
+  params.TextTarget = nullptr;
+  EXPECT_EQ(selector->SelectEntity(RecordOf(text.get()), &params), kNo) << "no target: texts are never hit";
   selector->Release();
 }
 

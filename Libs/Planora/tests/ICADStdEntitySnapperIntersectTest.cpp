@@ -144,19 +144,23 @@ TEST(ICADStdEntitySnapperIntersection, PairRules) {
   }
 }
 
-TEST(ICADStdEntitySnapperIntersection, TheFirstPartnerWithAPointWins) {
+// Every partner is tried and the nearest crossing answers; the first partner of the list that had one
+// used to win.
+TEST(ICADStdEntitySnapperIntersection, TheNearestPartnerAnswers) {
   DrawingPtr drawing = MakeDrawing();
   EntityRef snapped = kRising(*drawing);
-  EntityRef far = AddShape(*drawing, kCADKindLine, {{0, 20}, {20, 0}}); // crosses at (10, 10)
-  EntityRef near1 = kFalling(*drawing);
-  EntityRef near2 = AddShape(*drawing, kCADKindLine, {{5, 0}, {5, 10}});
+  EntityRef far = AddShape(*drawing, kCADKindLine, {{0, 11}, {11, 0}});    // crosses at (5.5, 5.5)
+  EntityRef near = AddShape(*drawing, kCADKindLine, {{5, 0}, {5, 10}});    // crosses at (5, 5)
+  EntityRef away = AddShape(*drawing, kCADKindLine, {{0, 20}, {20, 0}});   // at (10, 10), beyond the aperture
   Fundal::TOwnedPtr<Contara::IPtrList> partners(new Contara::IPtrListImp());
-  for (ICADEntity* e : {far.get(), near2.get(), near1.get()}) partners->Append(e, nullptr);
-  TSnapQuery query(1.0, {5.2, 5.1});
+  for (ICADEntity* e : {away.get(), far.get(), near.get()}) partners->Append(e, nullptr);
+  TSnapQuery query(1.0, {5.1, 5.2});
   query.AddMode(CADSNAP_INTERSECTION);
   query.AddPartners(partners.get());
   EXPECT_EQ(query.Snap(*drawing, snapped.get()), kOk);
-  EXPECT_EQ(query.result.PartnerID, RecordOf(near2.get())->RuntimeID) << "the list's order, not the distance";
+  EXPECT_EQ(query.result.PartnerID, RecordOf(near.get())->RuntimeID);
+  EXPECT_EQ(query.result.Pt, (T_POINT2D{5, 5}));
+  EXPECT_DOUBLE_EQ(query.result.Dist2, 0.05);
   TSnapQuery noPartners(1.0, {5.2, 5.1});
   noPartners.AddMode(CADSNAP_INTERSECTION);
   EXPECT_EQ(noPartners.Snap(*drawing, snapped.get()), kNo);
@@ -166,9 +170,29 @@ TEST(ICADStdEntitySnapperIntersection, TheFirstPartnerWithAPointWins) {
   EXPECT_EQ(nullList.Snap(*drawing, snapped.get()), kNo);
 }
 
-TEST(ICADStdEntitySnapperIntersection, ManySegmentsNearTheCursorKeepTheRulesOrder) {
-  // Two zigzags of 200 vertices that cross in the middle of every piece; with an aperture over all of them
-  // the first piece of the first with the first piece of the second decides.
+// Within a pair too the nearest point answers, not the first of the rule's order: two circles' crossings, a
+// line's two points on a circle, the crossings of two zigzags all within the aperture.
+TEST(ICADStdEntitySnapperIntersection, TheNearestPointOfAPairAnswers) {
+  struct Case {
+    const char* name;
+    Maker snapped, partner;
+    T_POINT2D cursor;
+    T_POINT2D pt;
+  };
+  const std::vector<Case> cases = {
+      {"TwoCircles", kCircle5, Shape(kCADKindCircle, {{6, 0}, {6, 5}}), {3, -3}, {3, -4}},
+      {"TwoCirclesTheOtherWay", kCircle5, Shape(kCADKindCircle, {{6, 0}, {6, 5}}), {3, 3}, {3, 4}},
+      {"ALineAcrossACircle", Shape(kCADKindLine, {{-10, 3}, {10, 3}}), kCircle5, {3, 3.5}, {4, 3}},
+      {"ALineAcrossACircleTheOtherWay", Shape(kCADKindLine, {{-10, 3}, {10, 3}}), kCircle5, {-3, 3.5}, {-4, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PairSearch s(c.snapped, c.partner, c.cursor, false);
+    s.query.table.Aperture2 = 100; // both points within
+    ASSERT_EQ(s.Snap(), kOk);
+    EXPECT_TRUE(Near({s.query.result.Pt}, {c.pt}, 1e-12));
+  }
+  // Two zigzags of 200 vertices that cross in the middle of every piece.
   for (const double aperture2 : {1.0, 1e6}) {
     SCOPED_TRACE(aperture2);
     DrawingPtr drawing = MakeDrawing();
@@ -184,10 +208,33 @@ TEST(ICADStdEntitySnapperIntersection, ManySegmentsNearTheCursorKeepTheRulesOrde
     query.AddMode(CADSNAP_INTERSECTION);
     query.AddPartners(partners.get());
     ASSERT_EQ(query.Snap(*drawing, a.get()), kOk);
-    // Not the nearest crossing: the first in order within the aperture.
-    const T_POINT2D expected = aperture2 > 1 ? T_POINT2D{0.25, 0} : T_POINT2D{49.75, 0};
-    EXPECT_TRUE(Near({query.result.Pt}, {expected}, 1e-12));
+    EXPECT_EQ(query.result.Pt, (T_POINT2D{50.25, 0}));
   }
+}
+
+// Three polylines near the cursor, each candidate and partner: the search answers the nearest of the three
+// pairs' crossings. With the first partner of each winning, it answered the crossings 0.071 and 0.097 away
+// and never that of the second and third, 0.013 away.
+TEST(ICADStdEntitySnapperIntersection, TheSearchAnswersTheNearestCrossingOfAnyPair) {
+  DrawingPtr drawing = MakeDrawing();
+  const T_POINT2D cursor{10, 10};
+  // The first along y = 10; the second crosses it at (10.071, 10), the third at (9.903, 10), and the two
+  // cross each other at (10, 10.013). The third's last piece crosses the first 0.873 away.
+  EntityRef first = AddPolyline(*drawing, {{0, 10}, {20, 10}, {20, 0}});
+  EntityRef second = AddPolyline(*drawing, {{10.781, 9.87}, {9.361, 10.13}, {9.361, 20}});
+  EntityRef third = AddPolyline(*drawing, {{8.933, 9.87}, {10.873, 10.13}, {10.873, 0}});
+  Fundal::TOwnedPtr<Contara::IPtrList> candidates(new Contara::IPtrListImp());
+  for (ICADEntity* e : {first.get(), second.get(), third.get()}) candidates->Append(e, nullptr);
+  TSnapQuery query(1.0, cursor);
+  query.AddMode(CADSNAP_INTERSECTION);
+  query.AddPartners(candidates.get());
+  TCADSnapResultList<10> list;
+  CADFindSnapParms parms{sizeof parms, candidates.get(), &query.known, &query.table, 10, list.List(), 0, 1};
+  ASSERT_EQ(drawing->FindSnap(&parms), kOk);
+  ASSERT_GT(list.Head.Count, 0u);
+  EXPECT_TRUE(Near({list.Results[0].Pt}, {{10, 10.013}}, 1e-12));
+  EXPECT_EQ(list.Results[0].EntityID, RecordOf(second.get())->RuntimeID);
+  EXPECT_EQ(list.Results[0].PartnerID, RecordOf(third.get())->RuntimeID);
 }
 
 TEST(ICADStdEntitySnapperIntersection, LinePolylineZ) {

@@ -184,10 +184,18 @@ TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnTheOtherStraightKinds) {
       {"ClosedDoesNotRevisit", Polyline({{0, 0}, {10, 0}, {20, 0}}, true), {15, 0.5}, CADSNAP_NODE, {}, kOk,
        {20, 0},
        25.25, 2},
-      // The running tolerance becomes the end's distance: a farther segment end can still win.
-      {"LastPassingSegmentDecides", Polyline({{0, 0}, {10, 0}, {10, 10}}), {9.8, 0.3}, CADSNAP_ENDPOINT, {},
-       kOk,
-       {10, 0}, 0.13},
+      {"TheCornerOfTwoPassingSegments", Polyline({{0, 0}, {10, 0}, {10, 10}}), {9.8, 0.3}, CADSNAP_ENDPOINT, {},
+       kOk, {10, 0}, 0.13},
+      // A later segment passing nearer the cursor than the corner (0.02 off it) put its own nearer end, 50
+      // units away, over the corner: the running tolerance became the end's distance and a segment's line
+      // distance had to beat it. The nearest end of the segments beside the cursor answers.
+      {"TheNearestEndOfThePassingSegments", Polyline({{0, 0}, {10, 0}, {10, 10}, {-40, 0.32}, {60, 0.32}}),
+       {9.8, 0.3}, CADSNAP_ENDPOINT, {}, kOk, {10, 0}, 0.13},
+      {"TheNearestNodeOfThePassingSegments", Polyline({{0, 0}, {10, 0}, {10, 10}, {-40, 0.32}, {60, 0.32}}),
+       {9.8, 0.3}, CADSNAP_NODE, {}, kOk, {10, 0}, 0.13, 1},
+      // Likewise the midpoint of a segment passing nearer, 15 units away, over the one 0.2 from the cursor.
+      {"TheNearestMidpointOfThePassingSegments", Polyline({{0, 0}, {10, 0}, {10, 0.3}, {-30, 0.3}}), {5, 0.2},
+       CADSNAP_MIDPOINT, {}, kOk, {5, 0}, 0.04},
       {"PolylineMidpoint", Polyline(kSquare), {9.5, 6}, CADSNAP_MIDPOINT, {}, kOk, {10, 5}, 1.25},
       {"RectangleCorner", Shape(kCADKindRect, kSquare), {9.5, 9}, CADSNAP_NODE, {}, kOk, {10, 10}, 1.25, 2},
       {"SquareAsRectangle", Shape(kCADKindSquare, kSquare), {0.5, 9}, CADSNAP_NODE, {}, kOk, {0, 10}, 1.25,

@@ -117,6 +117,17 @@ bool IsVertexOf(const TRing& ring, const T_POINT2D& p) {
   return std::any_of(ring.begin(), ring.end(), [&](const T_POINT2D& v) { return v.x == p.x && v.y == p.y; });
 }
 
+// The signed distance (positive left of a to b) of the ring's vertex farthest from the line: the side a
+// piece lies on.
+double FarthestOffLine(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b) {
+  double farthest = 0.0;
+  for (const T_POINT2D& p : ring) {
+    const double d = ExactLineDistance(a, b, p);
+    if (std::fabs(d) > std::fabs(farthest)) farthest = d;
+  }
+  return farthest;
+}
+
 // What the exact geometry says of one figure and one line.
 struct TCutOracle {
   int pieces;   // closed pieces: none when no chord
@@ -142,12 +153,8 @@ std::string CheckClosedPieces(const TRing& ring, const T_POINT2D& a, const T_POI
   int cuts = 0;
   for (const TPiece& piece : pieces) {
     if (!piece.closed || piece.ring.size() < 3) return "an open or flat piece" + Coordinates(piece.ring);
-    double farthest = 0.0;
-    for (const T_POINT2D& p : piece.ring) {
-      const double d = ExactLineDistance(a, b, p);
-      if (std::fabs(d) > std::fabs(farthest)) farthest = d;
-      cuts += IsVertexOf(ring, p) ? 0 : 1;
-    }
+    const double farthest = FarthestOffLine(piece.ring, a, b);
+    for (const T_POINT2D& p : piece.ring) cuts += IsVertexOf(ring, p) ? 0 : 1;
     for (const T_POINT2D& p : piece.ring) {
       if (ExactLineDistance(a, b, p) * (farthest > 0 ? 1 : -1) < -offLine)
         return "a piece on both sides:" + Coordinates(piece.ring);
@@ -352,7 +359,87 @@ std::string CheckNotchedSplit(const TRing& ring, const T_POINT2D& a, const T_POI
   return {};
 }
 
+// The split's tolerance: a vertex this near the line (relative to the figure's extent) lies on it.
+constexpr double kSplitTolerance = 1e-9;
+
+// One split cutting a sliver off a strip of length `length`, its far vertex `widths` tolerances off the line:
+// empty when right, else what is wrong.
+std::string CheckSliverSplit(const TRing& ring, const T_POINT2D& a, const T_POINT2D& b, double widths,
+                             double length, const TSurveyPlace& place) {
+  const TCutOracle oracle = CutOracle(ring, a, b);
+  std::vector<TPiece> pieces;
+  if (int32_t rc = Split(ring, a, b, 1, &pieces); rc != kPrxOk) return "answered " + std::to_string(rc);
+  // Turned into the split's frame about a point of the line and back, a vertex moves by a few units of
+  // rounding of the figure's size and of the spacing at the place; an area by that times its outline.
+  const double moved = 8 * std::numeric_limits<double>::epsilon() * length + 2 * place.Spacing();
+  double sides[2] = {0, 0}, perimeters = 0.0;
+  for (const TPiece& piece : pieces) {
+    if (!piece.closed || piece.ring.size() < 3) return "an open or flat piece" + Coordinates(piece.ring);
+    sides[FarthestOffLine(piece.ring, a, b) > 0 ? 0 : 1] += std::fabs(ExactTwiceArea(piece.ring)) / 2;
+    perimeters += Length(piece.ring, true);
+  }
+  const double tolerance = moved * perimeters;
+  const double left = oracle.left, right = oracle.whole - left;
+  char text[200];
+  if (widths > 1) {
+    if (static_cast<int>(pieces.size()) != oracle.pieces) {
+      std::snprintf(text, sizeof text, "%zu pieces, %d exact", pieces.size(), oracle.pieces);
+      return text;
+    }
+    if (std::fabs(sides[0] - left) > tolerance || std::fabs(sides[1] - right) > tolerance) {
+      std::snprintf(text, sizeof text, "areas %.17g | %.17g, exact %.17g | %.17g", sides[0], sides[1], left, right);
+      return text;
+    }
+    return {};
+  }
+  // Within the tolerance the line may run along the side (no cut, no pieces), or the sliver go, and no more.
+  if (pieces.empty()) return {};
+  const double sliver = std::min(left, right), kept = sides[0] + sides[1];
+  if (kept > oracle.whole + tolerance || kept < oracle.whole - sliver - tolerance) {
+    std::snprintf(text, sizeof text, "pieces of %.17g, the strip %.17g, the sliver %.17g", kept, oracle.whole,
+                  sliver);
+    return text;
+  }
+  return {};
+}
+
 } // namespace
+
+void SurveySliverSplits(const std::vector<double>& lengths, int angleStride, TSurveyTally* tally) {
+  const T_POINT2D offsets[] = {{0, 0}, {5e5, 5e6}};
+  const double widths[] = {0.5, 1.25, 1.5, 2.0, 3.0};
+  for (const double length : lengths) {
+    for (const T_POINT2D& offset : offsets) {
+      const TSurveyPlace place{offset, length, length / 8};
+      for (int k = 0; k < 36; k += angleStride) {
+        const double angle = k * std::numbers::pi / 18 + 0.0123;
+        const T_POINT2D u{std::cos(angle), std::sin(angle)}, n{-u.y, u.x};
+        const double width = length / 10;
+        const auto at = [&](double along, double across) {
+          return T_POINT2D{offset.x + length / 3 + along * u.x + across * n.x,
+                           offset.y + length / 7 + along * u.y + across * n.y};
+        };
+        const TRing ring{at(0, 0), at(length, 0), at(length, width), at(0, width)};
+        for (const double w : widths) {
+          const double off = w * kSplitTolerance * length;
+          struct TLine {
+            const char* name;
+            T_POINT2D a, b;
+          };
+          const TLine lines[] = {{"along the side", at(0, off), at(length, off)},
+                                 {"to the side's end", at(0, off), at(length, 0)},
+                                 {"across the side's middle", at(0, off), at(length, -off)}};
+          for (const TLine& line : lines) {
+            const std::string fault = CheckSliverSplit(ring, line.a, line.b, w, length, place);
+            char name[96];
+            std::snprintf(name, sizeof name, "%g tolerances, %s, at %d degrees: ", w, line.name, 10 * k);
+            tally->Add("split off a sliver", place, fault.empty(), name + fault);
+          }
+        }
+      }
+    }
+  }
+}
 
 void SurveyNotchedSplits(const std::vector<double>& lengths, const std::vector<uint32_t>& seeds,
                          int angleStride, TSurveyTally* tally) {

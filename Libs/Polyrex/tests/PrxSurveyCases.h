@@ -33,4 +33,12 @@ void SurveyUnionOutlines(const std::vector<Fundal::Testing::TSurveyFigure>& figu
 void SurveyNotchedSplits(const std::vector<double>& lengths, const std::vector<uint32_t>& seeds,
                          int angleStride, Fundal::Testing::TSurveyTally* tally);
 
+// Strips of each length (a tenth as wide) under 36 directions (every `angleStride`-th) at the offsets 0 and
+// (5e5, 5e6), split into closed pieces by lines that cut a sliver off a long side, its far vertex 0.5 to 3
+// times the split's tolerance (a billionth of the strip's length) off the line: the line along the side, or
+// meeting it at an end or in the middle. A sliver whose far vertex lies beyond the tolerance is a piece:
+// the count that of the exact cuts, the areas on each side those of the exact half-planes; a thinner one
+// may go, with no more than its own area.
+void SurveySliverSplits(const std::vector<double>& lengths, int angleStride, Fundal::Testing::TSurveyTally* tally);
+
 } // namespace Polyrex::testing

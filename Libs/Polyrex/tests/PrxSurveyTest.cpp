@@ -31,6 +31,16 @@ TEST(PrxShpSplitByRay, NotchedStripsKeepEveryNotchAndTheirArea) {
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 
+// A sliver cut off a strip is a piece when its far vertex lies beyond the tolerance off the line, as the
+// crossings take it: a rule by area (twice the area above twice the tolerance times the piece's length)
+// dropped triangles one to two tolerances wide, 0.13 to 0.2 square metres of a 20 km strip. A sample:
+// every sixth direction; PolyrexSurveyCheck runs all 36.
+TEST(PrxShpSplitByRay, SliversBeyondTheToleranceArePieces) {
+  TSurveyTally tally;
+  testing::SurveySliverSplits({200.0, 2000.0, 20000.0}, 6, &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
 TEST(PrxShpCalcArea, MeasuresAtSurveyOffsetsAndSizesMatchExactOnes) {
   TSurveyTally tally;
   testing::SurveyShapeMeasures(Fundal::Testing::SurveySample(68, 1, 1), &tally);

@@ -1,11 +1,14 @@
 #include "Toolra/FileNames.h"
 
+#include "Fundal/testing/FileSystemCases.h"
 #include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
+#include "Win32/Win32File.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -71,6 +74,84 @@ TEST(MakeBackupCopy, FailsWithoutAnExtensionOrASourceAndKeepsTheEarlierBackup) {
   EXPECT_EQ(MakeBackupCopy(folder.File("pipe.prj").c_str()), 0);
   EXPECT_FALSE(std::filesystem::exists(folder.File("pipe.~prj")));
   EXPECT_EQ(MakeBackupCopy(nullptr), 0);
+}
+
+// A save makes its backup copy before it writes and keeps it only once the save succeeded: a dropped
+// copy leaves the earlier backup and no temporary file.
+TEST(TBackupCopy, ADroppedCopyLeavesTheEarlierBackup) {
+  OrtivexTest::TTempFolder folder;
+  const std::string file = folder.File("job.prj"), backup = folder.File("job.~prj");
+  WriteBytes(file, "new");
+  WriteBytes(backup, "old backup");
+  {
+    TBackupCopy copy;
+    ASSERT_TRUE(copy.Make(file.c_str()));
+    EXPECT_EQ(ReadBytes(backup), "old backup");
+  }
+  EXPECT_EQ(ReadBytes(backup), "old backup");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+  TBackupCopy copy;
+  EXPECT_FALSE(copy.Keep()); // nothing made yet
+  ASSERT_TRUE(copy.Make(file.c_str()));
+  EXPECT_TRUE(copy.Keep());
+  EXPECT_EQ(ReadBytes(backup), "new");
+  EXPECT_FALSE(copy.Keep()); // kept once
+}
+
+// A backup copied from a read-only project file used to be read-only too: every later backup was
+// refused, so each save asked to go on without one and the backup kept its old contents. The copy
+// lets its owner write it, and an earlier backup of the same owner gets that permission back; one of
+// another owner stays as it is, and the refusal is named.
+TEST(TBackupCopy, TheCopyLetsItsOwnerWriteIt) {
+  OrtivexTest::TTempFolder folder;
+  struct Case {
+    const char* name;
+    mode_t fileMode;
+    int earlier;       // 0: no earlier backup, 1: one of the saving user, 2: one of another user
+    mode_t earlierMode;
+    bool made;
+    mode_t backupMode; // afterwards
+    uint32_t cause;
+  };
+  const Case cases[] = {
+      {"ReadOnlyFile", 0444, 0, 0, true, 0644, Win32::ERROR_SUCCESS},
+      {"GroupAndOthersKept", 0640, 0, 0, true, 0640, Win32::ERROR_SUCCESS},
+      {"EarlierReadOnlyBackupOfTheUser", 0644, 1, 0444, true, 0644, Win32::ERROR_SUCCESS},
+      {"EarlierReadOnlyBackupOfAnotherUser", 0644, 2, 0444, false, 0444, Win32::ERROR_ACCESS_DENIED},
+  };
+  const auto folderOf = [&](const Case& c) { return folder.File(c.name) + "/"; };
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(std::filesystem::create_directory(folderOf(c)));
+    ASSERT_EQ(::chmod(folderOf(c).c_str(), 0777), 0);
+    if (c.earlier != 2) continue;
+    WriteBytes(folderOf(c) + "job.~prj", "old backup");
+    ASSERT_EQ(::chmod((folderOf(c) + "job.~prj").c_str(), c.earlierMode), 0);
+  }
+  std::string reason;
+  const int32_t failed = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        for (int32_t k = 0; k < static_cast<int32_t>(std::size(cases)); ++k) {
+          const Case& c = cases[k];
+          const std::string file = folderOf(c) + "job.prj", backup = folderOf(c) + "job.~prj";
+          WriteBytes(file, "new");
+          if (::chmod(file.c_str(), c.fileMode) != 0) return 100 + k;
+          if (c.earlier == 1) {
+            WriteBytes(backup, "old backup");
+            if (::chmod(backup.c_str(), c.earlierMode) != 0) return 100 + k;
+          }
+          Win32::SetLastError(Win32::ERROR_DISK_FULL);
+          const bool made = MakeBackupCopy(file.c_str()) != 0;
+          struct stat info {};
+          if (made != c.made || Win32::GetLastError() != c.cause || ::stat(backup.c_str(), &info) != 0 ||
+              (info.st_mode & 07777) != c.backupMode || ReadBytes(backup) != (c.made ? "new" : "old backup"))
+            return k + 1;
+        }
+        return 0;
+      },
+      &reason);
+  if (failed == -1) GTEST_SKIP() << "cannot copy as an ordinary user: " << reason;
+  EXPECT_EQ(failed, 0) << "case " << failed;
 }
 
 TEST(CreateTempFileInFolder, AnswersTheFirstFreeNumberedName) {

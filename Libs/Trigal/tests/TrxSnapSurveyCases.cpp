@@ -13,6 +13,7 @@ namespace {
 
 using Fundal::T_POINT2D;
 using Fundal::Testing::ExactCrossing;
+using Fundal::Testing::ExactMeeting;
 using Fundal::Testing::LineSine;
 using Fundal::Testing::Near;
 using Fundal::Testing::PointFault;
@@ -47,6 +48,39 @@ std::string CheckCrossing(const T_POINT2D& a, const T_POINT2D& b, const TAcross&
       return std::string(call.name) + PointFault(": crossing", call.out, *at);
   }
   return {};
+}
+
+// The snap functions on a-b and c-d against ExactMeeting: the segments in both orders and each one's line
+// against the other segment. Each call is a case of `operation` (whether they meet) and, where they do, of
+// `operation` ", point" (the point the exact one).
+void CheckMeeting(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d,
+                  const std::string& operation, const std::string& name, const TSurveyPlace& place,
+                  TSurveyTally* tally) {
+  using Fn = bool (*)(const T_POINT2D*, const T_POINT2D*, const T_POINT2D*, const T_POINT2D*, T_POINT2D*,
+                      const T_POINT2D*, long double*);
+  struct TCall {
+    const char* name;
+    Fn fn;
+    const T_POINT2D *p1, *p2, *q1, *q2;
+    bool line;
+  };
+  const TCall calls[] = {{"segments", snapUtSegSegIntersect, &a, &b, &c, &d, false},
+                         {"segments swapped", snapUtSegSegIntersect, &c, &d, &a, &b, false},
+                         {"first's line", snapUtLnSegIntersect, &a, &b, &c, &d, true},
+                         {"second's line", snapUtLnSegIntersect, &c, &d, &a, &b, true}};
+  for (const TCall& call : calls) {
+    T_POINT2D exact{}, got{};
+    const bool meet = ExactMeeting(*call.p1, *call.p2, *call.q1, *call.q2, call.line, &exact);
+    const bool answered = call.fn(call.p1, call.p2, call.q1, call.q2, &got, nullptr, nullptr);
+    const std::string what = name + call.name;
+    std::string fault;
+    if (answered && !meet) fault = PointFault(": met at", got, *call.q1);
+    if (!answered && meet) fault = PointFault(": missed", exact, exact);
+    tally->Add(operation, place, fault.empty(), what + fault);
+    if (meet && answered)
+      tally->Add(operation + ", point", place, got.x == exact.x && got.y == exact.y,
+                 what + PointFault(": at", got, exact));
+  }
 }
 
 } // namespace
@@ -97,13 +131,55 @@ void SurveySnapCrossings(const std::vector<double>& lengths, int directionStride
                        std::string(name) + "inside, " + fault);
           }
           for (const T_POINT2D& end : {a, b}) {
+            // A segment ending at the end meets it there; one drawn through it, rounded, passes a hair
+            // to either side of it, and meets the segment where the exact answer says.
             const TAcross ending{end, {end.x + h * vx, end.y + h * vy}};
-            for (const TAcross& across : {through(end), ending}) {
-              const std::string fault = CheckCrossing(a, b, across, true, &end, place);
-              tally->Add("snap inside and at the ends", place, fault.empty(),
-                         std::string(name) + "at an end, " + fault);
-            }
+            const std::string fault = CheckCrossing(a, b, ending, true, &end, place);
+            tally->Add("snap inside and at the ends", place, fault.empty(), std::string(name) + "at an end, " + fault);
+            const TAcross across = through(end);
+            T_POINT2D exact{};
+            const bool meet = ExactMeeting(a, b, across.c, across.d, false, &exact);
+            const std::string through = CheckCrossing(a, b, across, meet, &exact, place);
+            tally->Add("snap inside and at the ends", place, through.empty(),
+                       std::string(name) + "through an end, " + through);
           }
+        }
+      }
+    }
+  }
+}
+
+void SurveyNearParallelCrossings(const std::vector<double>& lengths, int directionStride, TSurveyTally* tally) {
+  const T_POINT2D offsets[] = {{0, 0}, {5e5, 5e6}};
+  const double angles[] = {1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-11, 1e-12};
+  const double gaps[] = {1e-3, 1e-2, 1.0, 10.0, 1e3};
+  for (const double length : lengths) {
+    for (const T_POINT2D& offset : offsets) {
+      const TSurveyPlace place{offset, length, length / 8};
+      for (int k = 0; k < 36; k += directionStride) {
+        // A little off the tenths of a turn, so that the directions have full mantissas.
+        const double direction = k * std::numbers::pi / 18 + 0.0123;
+        const double ux = std::cos(direction), uy = std::sin(direction);
+        const T_POINT2D a{offset.x + length / 3, offset.y + length / 7};
+        const T_POINT2D b{a.x + length * ux, a.y + length * uy};
+        for (const double angle : angles) {
+          const double vx = ux * std::cos(angle) - uy * std::sin(angle);
+          const double vy = ux * std::sin(angle) + uy * std::cos(angle);
+          const auto from = [&](const T_POINT2D& p, double s) { return T_POINT2D{p.x + s * vx, p.y + s * vy}; };
+          char text[96];
+          std::snprintf(text, sizeof text, "at %d degrees, %g rad apart: ", 10 * k, angle);
+          const std::string name = text;
+          for (const double gap : gaps) {
+            // Both end `gap` before the lines' crossing, the second running back along the first.
+            const T_POINT2D crossing{b.x + gap * ux, b.y + gap * uy};
+            CheckMeeting(a, b, from(crossing, -gap - length), from(crossing, -gap), "near-parallel, past the ends",
+                         name + std::to_string(gap) + " m past, ", place, tally);
+          }
+          for (const double along : {-length, length})
+            CheckMeeting(a, b, b, from(b, along), "near-parallel, a shared end", name, place, tally);
+          const T_POINT2D middle{a.x + length / 2 * ux, a.y + length / 2 * uy};
+          CheckMeeting(a, b, from(middle, -length / 3), from(middle, length / 4), "near-parallel, across", name,
+                       place, tally);
         }
       }
     }

@@ -93,14 +93,16 @@ TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
       {"LnSegMiss", snapUtLnSegIntersect, {0, 0}, {1, 1}, {3, 0}, {2, 1}, false, {}},
       {"LnLnFar", snapUtLnLnIntersect, {0, 0}, {1, 1}, {10, 0}, {9, 1}, true, {5, 5}},
       {"EndOnSegment", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1, -1}, {1, 1}, true, {1, 0}},
-      // The slack is only rounding: a spacing of doubles past the end is on the segment, 5e-6 of it
-      // (within the 1e-5 of its box that the slack once was) is not.
-      {"WithinRounding", snapUtSegSegIntersect, {0, 0}, {1, 0}, {0x1.0000000000001p0, -1},
-       {0x1.0000000000001p0, 1}, true, {0x1.0000000000001p0, 0}},
+      // Decided exactly: a spacing of doubles past the end is past it, as is 5e-6 (within the 1e-5 of
+      // its box that the slack once was).
+      {"ASpacingPastTheEnd", snapUtSegSegIntersect, {0, 0}, {1, 0}, {0x1.0000000000001p0, -1},
+       {0x1.0000000000001p0, 1}, false, {}},
       {"PastTheEnd", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.000005, -1}, {1.000005, 1}, false, {}},
       {"BeyondSlack", snapUtSegSegIntersect, {0, 0}, {1, 0}, {1.0001, -1}, {1.0001, 1}, false, {}},
-      {"WithinRoundingOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0},
-       {1e-3 + 5e-16, -1e-3}, {1e-3 + 5e-16, 1e-3}, true, {1e-3 + 5e-16, 0}},
+      {"ASpacingPastTheEndOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0},
+       {1e-3 + 5e-16, -1e-3}, {1e-3 + 5e-16, 1e-3}, false, {}},
+      {"AtTheEndOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0}, {1e-3, -1e-3}, {1e-3, 1e-3},
+       true, {1e-3, 0}},
       {"PastTheEndOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0}, {1e-3 + 5e-9, -1e-3},
        {1e-3 + 5e-9, 1e-3}, false, {}},
       {"BeyondSlackOfASmallSegment", snapUtSegSegIntersect, {0, 0}, {1e-3, 0}, {1.1e-3, -1e-3},
@@ -114,6 +116,13 @@ TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
        {502000.019, 5000001}, false, {}},
       {"AtTheEndOfASurveyLine", snapUtSegSegIntersect, {5e5, 5e6}, {502000, 5e6}, {502000, 4999999},
        {502000, 5000001}, true, {502000, 5e6}},
+      // The exact crossing's products neither overflow nor underflow at the ends of the double range.
+      {"HugeCoordinates", snapUtSegSegIntersect, {0, 0}, {0x1p1000, 0x1p1000}, {0, 0x1p1000}, {0x1p1000, 0},
+       true, {0x1p999, 0x1p999}},
+      {"TinyCoordinates", snapUtSegSegIntersect, {0, 0}, {0x1p-1000, 0x1p-1000}, {0, 0x1p-1000},
+       {0x1p-1000, 0}, true, {0x1p-1001, 0x1p-1001}},
+      {"SubnormalCoordinates", snapUtSegSegIntersect, {0, 0}, {0x1p-1070, 0x1p-1070}, {0, 0x1p-1070},
+       {0x1p-1070, 0}, true, {0x1p-1071, 0x1p-1071}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,12 +131,17 @@ TEST(SnapUtIntersect, SegmentsLinesAndTheirBoxes) {
     long double d2 = -1;
     EXPECT_EQ(c.fn(&c.a1, &c.a2, &c.b1, &c.b2, &out, &ref, &d2), c.meet);
     if (c.meet) {
-      // Off by rounding: at survey coordinates a few spacings of doubles there.
-      const double tolerance = std::max(1e-12, 4 * Fundal::SpacingAt(std::max(c.at.x, c.at.y)));
-      EXPECT_NEAR(out.x, c.at.x, tolerance);
-      EXPECT_NEAR(out.y, c.at.y, tolerance);
-      const double d2Expected = c.at.x * c.at.x + c.at.y * c.at.y;
-      EXPECT_NEAR(static_cast<double>(d2), d2Expected, 1e-9 + 4 * tolerance * std::sqrt(d2Expected));
+      if (c.fn == snapUtLnLnIntersect) {
+        // Off by rounding: at survey coordinates a few spacings of doubles there.
+        const double tolerance = std::max(1e-12, 4 * Fundal::SpacingAt(std::max(c.at.x, c.at.y)));
+        EXPECT_NEAR(out.x, c.at.x, tolerance);
+        EXPECT_NEAR(out.y, c.at.y, tolerance);
+      } else {
+        // Every crossing of the table is a double: the nearest one is the crossing.
+        EXPECT_EQ(out.x, c.at.x);
+        EXPECT_EQ(out.y, c.at.y);
+      }
+      EXPECT_EQ(d2, static_cast<long double>(out.x) * out.x + static_cast<long double>(out.y) * out.y);
     } else {
       EXPECT_EQ(d2, kNone);
     }

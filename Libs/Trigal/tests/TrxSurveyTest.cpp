@@ -207,5 +207,16 @@ TEST(SnapUtSegSegIntersect, NoCrossingPastTheEndsOfLongSegmentsAndEveryOneInside
   EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
 }
 
+// Segments nearly parallel: a slack of rounding over the sine between the lines has no bound there, and
+// at (5e5, 5e6) segments a billionth to a trillionth of a radian apart met a metre to a kilometre past
+// both ends; from a shared end the point came back 0.39 m off it. Whether they meet is decided exactly,
+// and the point is the double nearest the exact crossing. A sample: every ninth direction;
+// TrigalSurveyCheck runs all 36.
+TEST(SnapUtSegSegIntersect, NearlyParallelSegmentsMeetWhereTheyExactlyDo) {
+  TSurveyTally tally;
+  Testing::SurveyNearParallelCrossings({20.0, 2000.0}, 9, &tally);
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Table() << tally.Faults();
+}
+
 } // namespace
 } // namespace Trigal

@@ -1,6 +1,7 @@
-// Speed of the orientation search with the project's default parameters on a 3000 x 2000 photograph
-// (f 35 mm, turned 5, -20, 2 degrees): 4 + 4 and 6 + 9 vanishing-line segments spanning most of the
-// frame, with half a pixel of noise on their end points as a user's clicks have.
+// Speed of the orientation search on a 3000 x 2000 photograph (f 35 mm, turned 5, -20, 2 degrees): 4 + 4
+// and 6 + 9 vanishing-line segments spanning most of the frame, with half a pixel of noise on their end
+// points as a user's clicks have; the focal window of a project made before 2 metres were too few (1 to
+// 1500 mm) and the wide one of a new project.
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/tests/OrientationScene.h"
 
@@ -25,9 +26,10 @@ void BM_OrientationSearch(benchmark::State& state) {
   std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
   for (auto _ : state) {
     TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-    benchmark::DoNotOptimize(VantorCalcOmFiKaFromCadentiOld(&p));
+    if (state.range(1) == 1) p.focalMin = 0.001, p.focalMax = 30.0, p.focalStep = 0.1;
+    benchmark::DoNotOptimize(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()));
   }
 }
-BENCHMARK(BM_OrientationSearch)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrientationSearch)->ArgsProduct({{8, 15}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace

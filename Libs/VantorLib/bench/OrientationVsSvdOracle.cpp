@@ -19,15 +19,18 @@
 //    frames, spanning the middle 60 % of the frame (a facade with some street around it): the answers 0 within 1 % of the oracle's aspect, with the deviation judged in pixels and,
 //    as the search judged it before, relative to the end points' extent.
 // 6. What the lines fix: views held level (omega 0), nearly level (omega within +-2 degrees, |phi| 10
-//    to 45), with both tilts under 3 degrees and general, 24 to 135 mm, 640 x 480 to 6000 x 4000, 2 + 2
-//    and 4 + 4 lines with 0 to 2 pixels of noise, the focal distance free or fixed at 1, 0.5, 2 and 4
-//    times the truth: answers 0 more than 5 % out of shape (exact lines; noisy lines, and among them
-//    those where the oracle is within 1 %), refusals where the oracle is within 1 %, and the codes. A
-//    wrong focal distance fixed on level or nearly level views decides their proportions (the lines
-//    leave them open within the noise): those rows are shown, not counted as failures.
+//    to 45), with both tilts under 3 degrees and general, 24 to 135 mm, 640 x 480 to 6000 x 4000; lines
+//    over 85, 50 and 25 % of the frame, 2 + 2, 4 + 4 and 8 + 8 of them, plain, with a short line a
+//    direction, each given twice, with a storey's and a window's lengths, with the whole facade's; noise
+//    of 0, 0.5, 1 and 2 pixels; the focal distance free or fixed at 1, 0.5, 2 and 4 times the truth:
+//    answers 0 out of shape (exact lines more than 1 %; noisy lines more than 5 %, and among them those
+//    where the oracle is within 1 %), refusals where the oracle is within 1 %, the codes, and with known
+//    lengths the shape after a run's scaling; the targets at the end. A wrong focal distance
+//    fixed on level or nearly level views decides their proportions (the lines leave them open within
+//    the noise): those rows are shown, not counted as failures.
 //
 // Arguments: the sections to run (1 to 6), all by default; "--exact-only" runs section 1; "--views N"
-// sets the views per row of section 6 (1000).
+// sets the views a cell of section 6 (10).
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/tests/OrientationOracle.h"
 #include "VantorLib/tests/OrientationScene.h"
@@ -68,7 +71,7 @@ bool Noisy(double tiltRad) {
 }
 
 int ExactSweep(bool withNoise) {
-  int views = 0, answered = 0, wrong = 0, refusedDetermined = 0;
+  int views = 0, answered = 0, wrong = 0, refusedDetermined = 0, named = 0, unnamed = 0;
   std::vector<double> times, oursMedians, oracleMedians;
   int noisyViews = 0, noisyRefused = 0, noisyAspectOver1 = 0;
   Testing::ForEachSweepView([&](const TPlaneView& view, int alongY, int alongX) {
@@ -81,7 +84,11 @@ int ExactSweep(bool withNoise) {
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     const Testing::TVerdict verdict = Testing::Judge(view, code, p);
     answered += verdict.answered, wrong += verdict.wrong;
+    named += !verdict.answered && verdict.named, unnamed += !verdict.answered && !verdict.named;
     if (!verdict.answered && view.omega != 0 && view.fi != 0) ++refusedDetermined;
+    if (!verdict.answered && !verdict.named)
+      std::printf("refused unnamed (%d): f %g frame %u segments %d+%d angles %g %g %g\n", code, view.focal, view.width,
+                  alongY, alongX, view.omega / kDegree, view.fi / kDegree, view.kappa / kDegree);
     if (verdict.wrong)
       std::printf("wrong: f %g frame %u segments %d+%d angles %g %g %g -> f %g\n", view.focal, view.width, alongY, alongX,
                   view.omega / kDegree, view.fi / kDegree, view.kappa / kDegree, p.result.focalDist);
@@ -104,8 +111,9 @@ int ExactSweep(bool withNoise) {
     oursMedians.push_back(Median(ours));
     oracleMedians.push_back(Median(oracle));
   });
-  std::printf("1. exact segments: views %d, answered 0: %d, wrong answers 0: %d, refused with both tilts non-zero: %d\n",
-              views, answered, wrong, refusedDetermined);
+  std::printf("1. exact segments: views %d, answered 0: %d, wrong answers 0: %d; refused by a named judgement: %d\n"
+              "   (with both tilts non-zero: %d), refused otherwise: %d\n",
+              views, answered, wrong, named, refusedDetermined, unnamed);
   std::printf("   search time per view: median %.2f ms, max %.2f ms\n", Median(times),
               *std::max_element(times.begin(), times.end()));
   if (withNoise) {
@@ -116,7 +124,7 @@ int ExactSweep(bool withNoise) {
     std::printf("   median focal error: ours %.4g, oracle %.4g; per-view ratio ours/oracle median %.3f, max %.3f\n",
                 Median(oursMedians), Median(oracleMedians), Median(ratios), *std::max_element(ratios.begin(), ratios.end()));
   }
-  return wrong;
+  return wrong + unnamed;
 }
 
 // -- 3: the focal window's ends ------------------------------------------------------------------
@@ -252,49 +260,180 @@ void FalseAlarms() {
 
 // -- 6: what the lines fix --------------------------------------------------------------------------
 
-int LinesFix(int count) {
-  std::printf("6. what the lines fix, %d views a row (2 + 2 and 4 + 4 lines, noise 0 to 2 px); answers 0 more than 5 %%\n"
-              "   out of shape: exact lines, noisy lines (of which the oracle within 1 %%); refusals where the oracle\n"
-              "   is within 1 %%; the answers: 3 focal open, 4 focal contradicted, 5 no real camera, 2 failed:\n", count);
-  std::printf("   %-13s %-6s %6s %8s %8s %13s %14s %22s\n", "family", "focal", "views", "answer 0", "0 exact",
-              "0 noisy (or.)", "ref., or.<1%", "3 / 4 / 5 / 2");
-  constexpr double kFactors[] = {0, 1, 0.5, 2, 4};
-  int failures = 0;
-  for (const Testing::TViewFamily family : Testing::kViewFamilies) {
-    for (const double factor : kFactors) {
-      int views = 0, answered = 0, offExact = 0, offNoisy = 0, offOracleRight = 0, refusedRight = 0, oracleRight1 = 0;
-      int codes[4] = {};
-      Testing::ForEachFamilyTrial(family, count, 61 + static_cast<uint32_t>(family) * 10 + static_cast<uint32_t>(factor * 4),
-                                  [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
-        std::vector<TVantorMathCadente> segments;
-        TVantorMathRectifCalcParms p{};
-        int32_t code = 0;
-        if (!Testing::SearchFamilyTrial(trial, factor, random, segments, p, code)) return;
-        ++views;
-        const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
-        oracleRight1 += oracle <= 0.01;
-        if (code != 0) {
-          refusedRight += oracle <= 0.01;
-          codes[code == kOrientationFocalOpen ? 0 : code == kOrientationFocalContradicted ? 1
-                : code == kOrientationNoRealCamera ? 2 : 3] += 1;
-          return;
-        }
-        ++answered;
-        if (!(Testing::OutOfShape(trial.view, p.result) > 0.05)) return;
-        if (trial.sigma == 0) ++offExact;
-        else ++offNoisy, offOracleRight += oracle <= 0.01;
-      });
-      std::printf("   %-13s %-6s %6d %8d %8d %6d (%4d) %7d / %-5d %4d / %4d / %4d / %4d\n", Testing::FamilyName(family),
-                  factor == 0 ? "free" : factor == 1 ? "truth" : factor == 0.5 ? "0.5 x" : factor == 2 ? "2 x" : "4 x",
-                  views, answered, offExact, offNoisy, offOracleRight, refusedRight, oracleRight1, codes[0], codes[1],
-                  codes[2], codes[3]);
-      // A wrong focal distance on lines that leave it open decides the proportions: not counted.
-      const bool givenDecides = factor != 0 && factor != 1 && (family == Testing::TViewFamily::kLevel ||
-                                                               family == Testing::TViewFamily::kNearLevel);
-      if (!givenDecides) failures += offExact + offOracleRight;
+constexpr double kFactors[] = {0, 1, 0.5, 2, 4};
+const char* FactorName(double factor) {
+  return factor == 0 ? "free" : factor == 1 ? "truth" : factor == 0.5 ? "0.5 x" : factor == 2 ? "2 x" : "4 x";
+}
+
+// One search of the families' sweep.
+struct TRecord {
+  Testing::TViewFamily family;
+  double span, sigma, factor;
+  int lines;
+  Testing::TLinesVariant variant;
+  int32_t code;
+  bool onEnd;
+  double ours, oracle, withLengths; // out of shape; infinity where there is nothing to measure
+};
+
+bool HasLengths(const TRecord& r) {
+  return r.variant == Testing::TLinesVariant::kStoreyAndWindow || r.variant == Testing::TLinesVariant::kWholeFacade;
+}
+
+// The counts of a row of records.
+struct TTally {
+  int views = 0, answered = 0, exactOff1 = 0, noisyOff5 = 0, noisyOff5OracleRight = 0, off5 = 0;
+  int oracleRight = 0, refusedOracleRight = 0, open = 0, contradicted = 0, noCamera = 0, onEnd = 0, disagree = 0;
+  int lengthsViews = 0, lengthsAnswered = 0, lengthsOff1 = 0, lengthsOff5 = 0;
+
+  void Add(const TRecord& r) {
+    ++views;
+    const bool oracleWithin1 = r.oracle <= 0.01;
+    oracleRight += oracleWithin1;
+    if (r.code == 0) {
+      ++answered;
+      exactOff1 += r.sigma == 0 && r.ours > 0.01;
+      off5 += r.ours > 0.05;
+      noisyOff5 += r.sigma > 0 && r.ours > 0.05;
+      noisyOff5OracleRight += r.sigma > 0 && r.ours > 0.05 && oracleWithin1;
+    } else {
+      refusedOracleRight += oracleWithin1;
+      open += r.code == kOrientationFocalOpen, contradicted += r.code == kOrientationFocalContradicted;
+      noCamera += r.code == kOrientationNoRealCamera, onEnd += r.code == 2 && r.onEnd, disagree += r.code == 2 && !r.onEnd;
+    }
+    if (HasLengths(r)) {
+      ++lengthsViews;
+      if (r.code == 0 || r.code == kOrientationFocalOpen) {
+        ++lengthsAnswered;
+        lengthsOff1 += r.withLengths > 0.01, lengthsOff5 += r.withLengths > 0.05;
+      }
     }
   }
-  return failures;
+};
+
+void PrintHeader(const char* key) {
+  std::printf("   %-24s %6s %7s %6s %12s %7s %13s %26s %16s\n", key, "views", "ans. 0", "ex>1%", "noisy>5%(or)", "all>5%",
+              "ref.(or<1%)", "open/contra/nocam/end/disag", "lengths ans/>5%");
+}
+
+void PrintRow(const std::string& key, const TTally& t) {
+  auto percent = [](int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; };
+  std::printf("   %-24s %6d %7d %6d %6d (%3d) %6.2f%% %5d/%-6d %5d/%4d/%4d/%4d/%4d %7.1f%%/%4d\n", key.c_str(), t.views,
+              t.answered, t.exactOff1, t.noisyOff5, t.noisyOff5OracleRight, percent(t.off5, t.answered),
+              t.refusedOracleRight, t.oracleRight, t.open, t.contradicted, t.noCamera, t.onEnd, t.disagree,
+              percent(t.lengthsAnswered, t.lengthsViews), t.lengthsOff5);
+}
+
+// Prints one table: the records `keep` keeps, in rows by `key`, in the order of the keys' first records.
+template <class Keep, class Key>
+std::vector<std::pair<std::string, TTally>> Table(const std::vector<TRecord>& records, const char* title, Keep keep,
+                                                  Key key) {
+  std::vector<std::pair<std::string, TTally>> rows;
+  for (const TRecord& r : records) {
+    if (!keep(r)) continue;
+    const std::string k = key(r);
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.first == k; });
+    if (it == rows.end()) it = rows.insert(rows.end(), {k, TTally{}});
+    it->second.Add(r);
+  }
+  std::printf("   %s\n", title);
+  PrintHeader("");
+  for (const auto& [k, t] : rows) PrintRow(k, t);
+  return rows;
+}
+
+std::string Format(const char* format, double a, double b = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+int LinesFix(int count) {
+  std::printf("6. what the lines fix: %d views a cell of family x span (85, 50, 25 %%) x lines (2 + 2, 4 + 4, 8 + 8) x\n"
+              "   variant (plain, a short line a direction, every line given twice, a storey and a window with their\n"
+              "   lengths, the whole facade's lengths) x noise (0, 0.5, 1, 2 px), each searched with the focal distance\n"
+              "   free, true and 0.5 / 2 / 4 x. Columns: answers 0, of them exact lines more than 1 %% out of shape,\n"
+              "   noisy lines more than 5 %% (of which the closed-form oracle within 1 %%), all answers 0 more than 5 %%;\n"
+              "   refusals where the oracle is within 1 %% / views where it is; codes 3 / 4 / 5 / window end / lines\n"
+              "   disagree; with lengths: answered (0, or 3 which a run scales) and more than 5 %% out after scaling.\n",
+              count);
+  std::vector<TRecord> records;
+  uint32_t cell = 0;
+  for (const Testing::TViewFamily family : Testing::kViewFamilies)
+    for (const double span : {0.85, 0.5, 0.25})
+      for (const int lines : {2, 4, 8})
+        for (const Testing::TLinesVariant variant : Testing::kLinesVariants)
+          for (const double sigma : {0.0, 0.5, 1.0, 2.0}) {
+            Testing::ForEachFamilyView(family, count, 101 + cell++, [&](Testing::TPlaneView view, std::mt19937& random) {
+              view.span = span;
+              const uint32_t noiseSeed = random();
+              for (const double factor : kFactors) {
+                std::mt19937 noise(noiseSeed); // the same lines for every focal setting
+                std::vector<TVantorMathCadente> segments;
+                std::vector<Testing::TKnownLength> lengths;
+                TVantorMathRectifCalcParms p{};
+                int32_t code = 0;
+                if (!Testing::SearchFamilyTrial({view, lines, sigma, variant}, factor, noise, segments, lengths, p, code))
+                  return;
+                const bool answer = code == 0 || code == kOrientationFocalOpen;
+                const double withLengths = answer && !lengths.empty()
+                                               ? Testing::OutOfShapeWithLengths(view, p.result, segments, lengths)
+                                               : INFINITY;
+                records.push_back({family, span, sigma, factor, lines, variant, code,
+                                   code == 2 && VantorFocalOnWindowEnd(&p),
+                                   answer ? Testing::OutOfShape(view, p.result) : INFINITY,
+                                   Testing::OutOfShape(view, Testing::OracleCamera(segments)), withLengths});
+              }
+            });
+          }
+  auto freeOrTruth = [](const TRecord& r) { return r.factor == 0 || r.factor == 1; };
+  Table(records, "by family and focal distance:", [](const TRecord&) { return true; },
+        [](const TRecord& r) { return std::string(Testing::FamilyName(r.family)) + ", " + FactorName(r.factor); });
+  Table(records, "the focal distance free or true, by span and lines:", freeOrTruth,
+        [](const TRecord& r) { return Format("%.0f %%, %.0f + ", r.span * 100, r.lines) + Format("%.0f", r.lines); });
+  Table(records, "the focal distance free or true, by what the lines are:", freeOrTruth,
+        [](const TRecord& r) { return std::string(Testing::VariantName(r.variant)); });
+  Table(records, "the focal distance free or true, by noise:", freeOrTruth,
+        [](const TRecord& r) { return Format("%.1f px, ", r.sigma) + FactorName(r.factor); });
+  Table(records, "general views, 4 or more lines a direction at 0.5 px, by focal distance:",
+        [](const TRecord& r) {
+          return r.family == Testing::TViewFamily::kGeneral && r.lines >= 4 && r.sigma == 0.5 && r.factor <= 1;
+        },
+        [](const TRecord& r) { return std::string(FactorName(r.factor)); });
+
+  // The targets, over the rows where the focal distance is free or true (a wrong one fixed on
+  // lines that leave it open decides the proportions: shown above, not counted).
+  TTally all, lengthsUpTo1, general05, truth2;
+  for (const TRecord& r : records) {
+    if (!freeOrTruth(r)) continue;
+    all.Add(r);
+    if (r.sigma <= 1) lengthsUpTo1.Add(r);
+    if (r.family == Testing::TViewFamily::kGeneral && r.lines >= 4 && r.sigma == 0.5) general05.Add(r);
+    if (r.factor == 1 && r.sigma == 2) truth2.Add(r);
+  }
+  int disagreeWithLengths = 0;
+  for (const TRecord& r : records)
+    disagreeWithLengths += freeOrTruth(r) && r.sigma <= 1 && r.code == 2 && !r.onEnd && HasLengths(r);
+  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+  const double off5Share = all.answered > 0 ? 100.0 * all.off5 / all.answered : 0;
+  const double lengthsShare =
+      lengthsUpTo1.lengthsViews > 0 ? 100.0 * lengthsUpTo1.lengthsAnswered / lengthsUpTo1.lengthsViews : 0;
+  const double refusedShare = general05.oracleRight > 0 ? 100.0 * general05.refusedOracleRight / general05.oracleRight : 0;
+  const double contradictedShare = truth2.views > 0 ? 100.0 * truth2.contradicted / truth2.views : 0;
+  std::printf("   targets (focal distance free or true):\n");
+  std::printf("   exact lines answered 0 more than 1 %% out of shape: %d (%s)\n", all.exactOff1,
+              verdict(all.exactOff1 == 0));
+  std::printf("   noisy lines answered 0 more than 5 %% out where the oracle is within 1 %%: %d (%s)\n",
+              all.noisyOff5OracleRight, verdict(all.noisyOff5OracleRight == 0));
+  std::printf("   answers 0 more than 5 %% out of shape: %d of %d, %.2f %% (%s)\n", all.off5, all.answered, off5Share,
+              verdict(off5Share <= 1));
+  std::printf("   with lengths in each direction, up to 1 px: answered %.1f %% (%s), refused as lines disagree %d (%s)\n",
+              lengthsShare, verdict(lengthsShare >= 95), disagreeWithLengths, verdict(disagreeWithLengths == 0));
+  std::printf("   general views, 4 or more lines at 0.5 px: refused where the oracle is within 1 %%: %d of %d, %.1f %% (%s)\n",
+              general05.refusedOracleRight, general05.oracleRight, refusedShare, verdict(refusedShare <= 5));
+  std::printf("   the true focal distance at 2 px refused as contradicted: %d of %d, %.1f %% (%s)\n", truth2.contradicted,
+              truth2.views, contradictedShare, verdict(contradictedShare <= 2));
+  return all.exactOff1 + all.noisyOff5OracleRight;
 }
 
 } // namespace
@@ -302,7 +441,7 @@ int LinesFix(int count) {
 int main(int argc, char** argv) {
   std::set<int> sections;
   bool exactOnly = false;
-  int familyViews = 1000;
+  int familyViews = 10;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--exact-only") exactOnly = true;
     else if (std::string_view(argv[i]) == "--views" && i + 1 < argc) familyViews = std::stoi(argv[++i]);

@@ -177,6 +177,27 @@ void PrintTo(const TLeftOut& v, std::ostream* os) {
       << v.first.y << ", " << v.first.z << ")}";
 }
 
+// Exports `vectors` to `folder` as DXF and DWG 2000 named `name` with the pattern registry `hatches`:
+// each answers kOk, lists `wanted` as left out (in place of what the list held) and writes a file.
+// Answers the types of the DXF's entities, vertices and sequence ends left out.
+std::vector<std::string> ExportBoth(IVantorVectors& vectors, const TTempFolder& folder, const std::string& name,
+                                    const std::vector<TLeftOut>& wanted, Stripel::IHatchRegistry* hatches = nullptr) {
+  for (const uint32_t format : {kExportDXF, kExportDWG}) {
+    const std::string file = folder.File(name + (format == kExportDXF ? ".dxf" : ".dwg"));
+    VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
+    parms.hatches = hatches;
+    std::vector<VantorLeftOutVector> leftOut(3); // an earlier export's list is replaced
+    parms.leftOut = &leftOut;
+    EXPECT_EQ(vectors.ExportToFile(&parms), kOk) << file;
+    EXPECT_EQ(Listed(leftOut), wanted) << file;
+    EXPECT_TRUE(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) << file;
+  }
+  std::vector<std::string> types;
+  for (const TDxfObject& e : ReadDxf(folder.File(name + ".dxf")).Section("ENTITIES"))
+    if (e.type != "VERTEX" && e.type != "SEQEND") types.push_back(e.type);
+  return types;
+}
+
 // Each degenerate figure between two good ones: written as the entity the format has for it, or left
 // out and listed with its reason while the rest is saved. A degenerate arc used to fail every DXF and
 // DWG export of its drawing with kFailed (the program's disk message) and write nothing at all.
@@ -235,23 +256,10 @@ TEST(IVantorACADExporterExport, DegenerateFiguresAreWrittenOrLeftOutAndListed) {
     const T_POINT3D first = spec.world.empty() ? T_POINT3D{} : T_POINT3D{spec.world[0].x, spec.world[0].y, spec.z};
     const std::vector<TLeftOut> wanted =
         c.written != nullptr ? std::vector<TLeftOut>{} : std::vector<TLeftOut>{{c.reason, spec.kind, 1, first}};
-    for (const uint32_t format : {kExportDXF, kExportDWG}) {
-      const std::string file = folder.File(std::string(c.name) + (format == kExportDXF ? ".dxf" : ".dwg"));
-      VantorVectorsExportParms parms = ExportParms(format, "R2K_", file);
-      std::vector<VantorLeftOutVector> leftOut(3); // an earlier export's list is replaced
-      parms.leftOut = &leftOut;
-      ASSERT_EQ(vectors->ExportToFile(&parms), kOk) << file;
-      EXPECT_EQ(Listed(leftOut), wanted) << file;
-      EXPECT_GT(std::filesystem::file_size(file), 0u);
-    }
-    const std::string dxf = folder.File(std::string(c.name) + ".dxf");
-    std::vector<std::string> types;
-    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES"))
-      if (e.type != "VERTEX" && e.type != "SEQEND") types.push_back(e.type);
     std::vector<std::string> expected = {"LINE", "POINT"};
     if (c.written != nullptr) expected.insert(expected.begin() + 1, c.written);
-    EXPECT_EQ(types, expected);
-    dxfs.push_back(dxf);
+    EXPECT_EQ(ExportBoth(*vectors, folder, c.name, wanted), expected);
+    dxfs.push_back(folder.File(std::string(c.name) + ".dxf"));
   }
   std::string report;
   EXPECT_TRUE(Autrel::Testing::EzdxfAuditIsClean(dxfs, &report)) << report;
@@ -335,6 +343,75 @@ TEST(IVantorACADExporterExport, KindsWithoutDrawingEquivalentAndUnknownPatternsA
   types.clear();
   for (const TDxfObject& e : ReadDxf(folder.File("a.dxf")).Section("ENTITIES")) types.push_back(e.type);
   EXPECT_EQ(types, (std::vector<std::string>{"POINT"}));
+}
+
+// A hatch stored with a scale or an angle its pattern cannot be drawn at (a project of an earlier
+// version, a file) used to fail every DXF and DWG export of its drawing with kInvalidArg and write
+// nothing; now it alone is left out and listed. ANSI31 has lines 0.125 apart: it is drawn from a scale
+// of 8e-6 (lines a micrometre apart) to 8e7 (ten million units apart). A solid fill is drawn whatever
+// its scale.
+TEST(IVantorACADExporterExport, AHatchOfAScaleOrAngleItsPatternCannotDrawIsLeftOutAndListed) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    const char* pattern;
+    double scale;
+    double angle;
+    bool written;
+  };
+  const Case cases[] = {
+      {"One", "ANSI31", 1.0, 0.5, true},
+      {"SmallestScale", "ANSI31", 8e-6, 0.0, true},
+      {"LargestScale", "ANSI31", 8e7, 0.0, true},
+      {"JustBelowTheSmallest", "ANSI31", std::nextafter(8e-6, 0.0), 0.0, false},
+      {"JustAboveTheLargest", "ANSI31", std::nextafter(8e7, kInf), 0.0, false},
+      {"Negative", "ANSI31", -1.0, 0.0, false},
+      {"Zero", "ANSI31", 0.0, 0.0, false},
+      {"Subnormal", "ANSI31", 1e-320, 0.0, false},
+      {"NaN", "ANSI31", kNaN, 0.0, false},
+      {"Infinite", "ANSI31", kInf, 0.0, false},
+      // DASHDOT has lines 0.5 apart and repeats its dashes every 1.0: from 2e-6 to 1e7.
+      {"DashesAtTheSmallestScale", "DASHDOT", 2e-6, 0.0, true},
+      {"DashesJustBelowIt", "DASHDOT", std::nextafter(2e-6, 0.0), 0.0, false},
+      {"DashesAtTheLargestScale", "DASHDOT", 1e7, 0.0, true},
+      {"DashesJustAboveIt", "DASHDOT", std::nextafter(1e7, kInf), 0.0, false},
+      {"AngleNotANumber", "ANSI31", 1.0, kNaN, false},
+      {"SolidOfNegativeScale", "", -1.0, 0.0, true},
+      {"SolidOfSubnormalScale", "", 1e-320, 0.0, true},
+      {"SolidOfAnAngleNotANumber", "", 1.0, kNaN, false},
+  };
+  constexpr double kE = 500000, kN = 5000000; // survey coordinates
+  const std::vector<Testing::TPathVertexSpec> square = {{0, kHatchSegmentPolygon, {kE, kN, 0}},
+                                                        {0, kHatchSegmentPolygon, {kE + 2, kN, 0}},
+                                                        {0, kHatchSegmentPolygon, {kE + 2, kN + 2, 0}},
+                                                        {0, kHatchSegmentPolygon, {kE, kN + 2, 0}}};
+  Testing::TPatternRegistry registry(Testing::ExportPatFile());
+  TTempFolder folder;
+  std::vector<std::string> dxfs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VectorsPtr vectors = MakeCollection({{.kind = kVectorLine, .world = {{0, 0, 0}, {1, 1, 0}}},
+                                               {.kind = kVectorHatch,
+                                                .layer = 1,
+                                                .hatchName = c.pattern,
+                                                .hatchAngle = c.angle,
+                                                .hatchScale = c.scale,
+                                                .paths = square},
+                                               {.kind = kVectorPoint, .world = {{5, 5, 0}}}});
+    std::vector<TLeftOut> wanted;
+    if (!c.written) wanted.push_back({kLeftOutHatchValues, kVectorHatch, 1, {kE, kN, 0}});
+    std::vector<std::string> expected = {"LINE", "POINT"};
+    if (c.written) expected.insert(expected.begin() + 1, "HATCH");
+    EXPECT_EQ(ExportBoth(*vectors, folder, c.name, wanted, registry.Get()), expected);
+    const std::string dxf = folder.File(std::string(c.name) + ".dxf");
+    for (const TDxfObject& e : ReadDxf(dxf).Section("ENTITIES"))
+      if (e.type == "HATCH" && *c.pattern != '\0') {
+        EXPECT_EQ(e.Real(41), c.scale); // the pattern's scale
+      }
+    dxfs.push_back(dxf);
+  }
+  std::string report;
+  EXPECT_TRUE(Autrel::Testing::EzdxfAuditIsClean(dxfs, &report)) << report;
 }
 
 TEST(IVantorACADExporterExport, FailingTransformAnswersItsCode) {

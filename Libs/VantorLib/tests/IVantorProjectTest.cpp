@@ -74,8 +74,8 @@ TEST(IVantorProject, NewProjectIsEmptyWithTheDefaultSearchParameters) {
   const std::pair<double, double> kValues[] = {
       // (the project's, the expected)
       {defaults.focalMin, 0.001},
-      {defaults.focalMax, 1.5},
-      {defaults.reserved, 1.499},
+      {defaults.focalMax, 30.0},
+      {defaults.reserved, 29.999},
       {defaults.focalStep, 0.1},
       {defaults.focalTol, 1e-5},
       {defaults.angleTol, 1e-5},
@@ -108,7 +108,7 @@ TEST(IVantorProjectSearchParms, SetCopiesANullRecordRestoresTheDefaultsAndBothMa
   ASSERT_EQ(project->SetRctfISearchParms(nullptr), kOk);
   EXPECT_TRUE(Modified(*project));
   project->GetRctfISearchParms(&read);
-  EXPECT_EQ(read.focalMax, 1.5);
+  EXPECT_EQ(read.focalMax, 30.0);
 
   project->SetModified(0);
   parms.size = sizeof parms - 1;

@@ -1,7 +1,9 @@
 // Synthetic views of a plane for the orientation search, shared by its tests, its benchmark and its
-// sweep program: the segments a user draws along the plane's two axes across most of the frame, or
-// the control points of a known plane, all exact, made with the camera formulas written out here
-// (homogeneous vanishing points), and the project's default search parameters.
+// sweep program: the segments a user draws along the plane's two axes across a part of the frame (with
+// a short line, copies or known lengths besides), or the control points of a known plane, all exact,
+// made with the camera formulas written out here (homogeneous vanishing points); the project's default
+// search parameters; and how far out of shape an answer's camera puts the plane, with or without the
+// axes scaled by known lengths as a run scales them.
 #pragma once
 
 #include <algorithm>
@@ -12,19 +14,22 @@
 #include <vector>
 
 #include "Fundal/FundalTypes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/VantorMath.h"
+#include "VantorLib/VantorProjectRecords.h"
 
 namespace VantorLib::Testing {
 
-// The project's default search parameters over `segments`, with a result record of size sizeof.
+// The search parameters of a new project over `segments`, with a result record of size sizeof.
 inline TVantorMathRectifCalcParms DefaultSearchParms(std::vector<TVantorMathCadente*>& segments) {
-  constexpr double kDegree = std::numbers::pi / 180;
+  const VantorRctfISearchParms& d = DefaultRctfISearchParms();
   TVantorMathRectifCalcParms p{};
   p.cbSize = sizeof(p);
-  p.focalMin = 0.001, p.focalMax = 1.5, p.reserved = 1.499, p.focalStep = 0.1, p.focalTol = 1e-5;
-  p.angleTol = 1e-5, p.angleStep = 10 * kDegree;
-  p.omegaRange = p.fiRange = p.kappaRange = 60 * kDegree;
-  p.windowFactor = 1.4, p.stepDivisor = 1.5;
+  p.cycles = d.cycles, p.focalMin = d.focalMin, p.focalMax = d.focalMax, p.reserved = d.reserved;
+  p.focalStep = d.focalStep, p.focalTol = d.focalTol, p.angleTol = d.angleTol, p.angleStep = d.angleStep;
+  p.omegaRange = d.omegaRange, p.fiRange = d.fiRange, p.kappaRange = d.kappaRange;
+  p.windowFactor = d.windowFactor, p.stepDivisor = d.stepDivisor;
   p.cadentiCount = static_cast<uint32_t>(segments.size());
   p.cadenti = segments.data();
   p.result.cbSize = sizeof(p.result);
@@ -145,19 +150,35 @@ inline const char* FamilyName(TViewFamily f) {
   return kNames[static_cast<int>(f)];
 }
 
-// One trial of a family: the view, the lines per direction and the noise in pixels.
+// What a trial's lines are besides the ones spread across the frame: nothing more; a short line of 20
+// to 50 pixels in each direction; every line given twice (a near copy, a quarter pixel off, as a line
+// drawn again on the same clicks); a storey's height on a vertical line and a window's width on a
+// horizontal one, with their lengths (what a surveyor measures); the lengths of the longest vertical
+// and horizontal lines (the whole facade).
+enum class TLinesVariant { kPlain, kShortLine, kGivenTwice, kStoreyAndWindow, kWholeFacade };
+inline constexpr TLinesVariant kLinesVariants[] = {TLinesVariant::kPlain, TLinesVariant::kShortLine,
+                                                   TLinesVariant::kGivenTwice, TLinesVariant::kStoreyAndWindow,
+                                                   TLinesVariant::kWholeFacade};
+inline const char* VariantName(TLinesVariant v) {
+  constexpr const char* kNames[] = {"plain", "short line", "given twice", "storey+window", "whole facade"};
+  return kNames[static_cast<int>(v)];
+}
+
+// One trial of a family: the view (with the part of the frame its lines span), the lines per direction,
+// the noise in pixels and what else the lines are.
 struct TFamilyTrial {
   TPlaneView view;
   int lines;
   double sigma;
+  TLinesVariant variant = TLinesVariant::kPlain;
 };
 
-// Calls visit(trial, random) for `count` seeded trials of `family`: |phi| 10 to 45 degrees for the
-// level families, kappa within +-3 degrees, 35-mm equivalents of 24 to 135 mm (uniform in their
-// logarithm) on frames of 640 x 480, 1024 x 768, 3000 x 2000 or 6000 x 4000 pixels 36 mm wide; in
-// turn 2 + 2 and 4 + 4 lines, and noise of 0, 2/3, 4/3 and 2 pixels. `random` goes on to make the noise.
+// Calls visit(view, random) for `count` seeded views of `family`: |phi| 10 to 45 degrees for the level
+// families, kappa within +-3 degrees, 35-mm equivalents of 24 to 135 mm (uniform in their logarithm) on
+// frames of 640 x 480, 1024 x 768, 3000 x 2000 or 6000 x 4000 pixels 36 mm wide, lines over 85 % of
+// the frame. `random` goes on to make the lines' noise.
 template <class Visit>
-void ForEachFamilyTrial(TViewFamily family, int count, uint32_t seed, Visit&& visit) {
+void ForEachFamilyView(TViewFamily family, int count, uint32_t seed, Visit&& visit) {
   constexpr double kDegree = std::numbers::pi / 180;
   constexpr uint32_t kFrames[4][2] = {{640, 480}, {1024, 768}, {3000, 2000}, {6000, 4000}};
   std::mt19937 random(seed);
@@ -173,10 +194,26 @@ void ForEachFamilyTrial(TViewFamily family, int count, uint32_t seed, Visit&& vi
     case TViewFamily::kBothSmall: omega = unit(random) * 6 - 3, fi = unit(random) * 6 - 3; break;
     case TViewFamily::kGeneral: omega = (unit(random) < 0.5 ? -1 : 1) * (5 + 30 * unit(random)), fi = sense * (5 + 35 * unit(random)); break;
     }
-    const TPlaneView view{equivalent / 36 * 0.036, omega * kDegree, fi * kDegree, kappa * kDegree, frame[0], frame[1],
-                          0.036 / frame[0]};
-    visit(TFamilyTrial{view, i / 4 % 2 == 0 ? 2 : 4, (i % 4) * 2.0 / 3}, random);
+    visit(TPlaneView{equivalent / 36 * 0.036, omega * kDegree, fi * kDegree, kappa * kDegree, frame[0], frame[1],
+                     0.036 / frame[0]},
+          random);
   }
+}
+
+// Calls visit(trial, random) for `count` seeded trials of `family` (views as ForEachFamilyView), in turn
+// with noise of 0, 0.5, 1 and 2 pixels, then 2 + 2, 4 + 4 and 8 + 8 lines, then lines over 85, 50 and
+// 25 % of the frame, then each of `variants`.
+template <class Visit>
+void ForEachFamilyTrial(TViewFamily family, int count, uint32_t seed, const std::vector<TLinesVariant>& variants,
+                        Visit&& visit) {
+  constexpr double kSigmas[] = {0, 0.5, 1, 2}, kSpans[] = {0.85, 0.5, 0.25};
+  constexpr int kLines[] = {2, 4, 8};
+  int i = 0;
+  ForEachFamilyView(family, count, seed, [&](TPlaneView view, std::mt19937& random) {
+    view.span = kSpans[i / 12 % 3];
+    visit(TFamilyTrial{view, kLines[i / 4 % 3], kSigmas[i % 4], variants[i / 36 % variants.size()]}, random);
+    ++i;
+  });
 }
 
 // Positive in front of the camera (the side the plane is seen on).
@@ -265,13 +302,103 @@ inline void TurnAboutMiddle(TVantorMathCadente& s, double turn) {
   }
 }
 
-// A trial's lines with its noise and the search over them with the project's default parameters, the
-// focal distance fixed at `factor` times the truth (free when 0). False, nothing searched, when a line
-// misses the frame; `out` keeps no pointer to the segments.
+// A known length on one of a trial's segments: its index and its length on the true camera's plane.
+struct TKnownLength {
+  std::size_t segment;
+  double length;
+};
+
+// The segment from photo point `from` along the plane direction `target` whose photo length is about
+// `pixels`, and its length on the plane; false when it leaves the frame or runs behind the camera.
+inline bool SegmentOfPixels(const TPlaneView& v, Fundal::T_POINT2D from, double target, double pixels,
+                            TVantorMathCadente& out, double& planeLength) {
+  const TVantorMathCameraCalibration cc = v.Camera();
+  Fundal::T_POINT2D start{}, probe{}, seen{};
+  VantorPhoto2Rectified(&from, &start, &cc);
+  const double step = 1e-3 * v.HalfWidth();
+  probe = {start.x + step * std::sin(target), start.y + step * std::cos(target)};
+  VantorRectified2Photo(&probe, &seen, &cc);
+  planeLength = pixels * v.PixelSize() * step / std::hypot(seen.x - from.x, seen.y - from.y);
+  for (const double sense : {1.0, -1.0}) {
+    const Fundal::T_POINT2D end{start.x + sense * planeLength * std::sin(target),
+                                start.y + sense * planeLength * std::cos(target)};
+    Fundal::T_POINT2D photo{};
+    VantorRectified2Photo(&end, &photo, &cc);
+    out = TVantorMathCadente{sizeof(TVantorMathCadente), from, photo, {}, {}, target, 1.0};
+    if (std::abs(photo.x) <= v.width * v.PixelSize() / 2 && std::abs(photo.y) <= v.height * v.PixelSize() / 2 &&
+        DepthOf(from, cc) > 0.0 && DepthOf(photo, cc) > 0.0)
+      return true;
+  }
+  return false;
+}
+
+// A trial's lines (AxisSegments) with what its variant adds, and their noise; `lengths` gets the known
+// lengths of the variants that give them. False when a line misses the frame.
+inline bool TrialSegments(const TFamilyTrial& trial, std::mt19937& random, std::vector<TVantorMathCadente>& segments,
+                          std::vector<TKnownLength>& lengths) {
+  constexpr double kPi = std::numbers::pi;
+  const TPlaneView& v = trial.view;
+  lengths.clear();
+  if (!AxisSegments(v, trial.lines, trial.lines, segments)) return false;
+  const double hw = v.HalfWidth(), hh = v.HalfHeight();
+  auto add = [&](Fundal::T_POINT2D from, double target, double pixels, bool known) {
+    TVantorMathCadente s{};
+    double length = 0;
+    if (!SegmentOfPixels(v, from, target, pixels, s, length)) return false;
+    if (known) lengths.push_back({segments.size(), length});
+    segments.push_back(s);
+    return true;
+  };
+  switch (trial.variant) {
+  case TLinesVariant::kShortLine: {
+    std::uniform_real_distribution<double> pixels(20, 50);
+    if (!add({0.3 * hw, -0.2 * hh}, 0.0, pixels(random), false) ||
+        !add({-0.25 * hw, 0.3 * hh}, kPi / 2, pixels(random), false))
+      return false;
+    break;
+  }
+  case TLinesVariant::kStoreyAndWindow:
+    if (!add({-0.4 * hw, -0.45 * hh}, 0.0, 0.6 * hh / v.PixelSize(), true) ||
+        !add({0.15 * hw, 0.25 * hh}, kPi / 2, 0.24 * hw / v.PixelSize(), true))
+      return false;
+    break;
+  case TLinesVariant::kWholeFacade: {
+    const TVantorMathCameraCalibration cc = v.Camera();
+    for (const double target : {0.0, kPi / 2}) {
+      TKnownLength longest{0, 0.0};
+      for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i].targetAngle != target) continue;
+        Fundal::T_POINT2D a{}, b{};
+        VantorPhoto2Rectified(&segments[i].p1, &a, &cc);
+        VantorPhoto2Rectified(&segments[i].p2, &b, &cc);
+        if (const double length = std::hypot(b.x - a.x, b.y - a.y); length > longest.length) longest = {i, length};
+      }
+      lengths.push_back(longest);
+    }
+    break;
+  }
+  default: break;
+  }
+  AddNoise(segments, trial.sigma, v.PixelSize(), random);
+  if (trial.variant == TLinesVariant::kGivenTwice) {
+    const std::size_t n = segments.size();
+    std::normal_distribution<double> jitter(0.0, 0.25 * v.PixelSize());
+    for (std::size_t i = 0; i < n; ++i) {
+      TVantorMathCadente copy = segments[i];
+      for (Fundal::T_POINT2D* p : {&copy.p1, &copy.p2}) p->x += jitter(random), p->y += jitter(random);
+      segments.push_back(copy);
+    }
+  }
+  return true;
+}
+
+// A trial's lines and the search over them with the project's default parameters, the focal distance
+// fixed at `factor` times the truth (free when 0). False, nothing searched, when a line misses the
+// frame; `out` keeps no pointer to the segments.
 inline bool SearchFamilyTrial(const TFamilyTrial& trial, double factor, std::mt19937& random,
-                              std::vector<TVantorMathCadente>& segments, TVantorMathRectifCalcParms& out, int32_t& code) {
-  if (!AxisSegments(trial.view, trial.lines, trial.lines, segments)) return false;
-  AddNoise(segments, trial.sigma, trial.view.PixelSize(), random);
+                              std::vector<TVantorMathCadente>& segments, std::vector<TKnownLength>& lengths,
+                              TVantorMathRectifCalcParms& out, int32_t& code) {
+  if (!TrialSegments(trial, random, segments, lengths)) return false;
   std::vector<TVantorMathCadente*> pointers = Pointers(segments);
   out = DefaultSearchParms(pointers);
   if (factor > 0) out.focalMin = out.focalMax = factor * trial.view.focal, out.focalStep = 0;
@@ -392,38 +519,66 @@ inline double OutOfShape(const TPlaneView& v, const TVantorMathCameraCalibration
   return std::max(std::abs(shape.aspect), shape.axisSkew);
 }
 
-// How far out of shape the camera without tilt may leave a view whose lines are parallel within the
-// deviation bound.
-inline constexpr double kFrontalOutOfShape = 0.025;
+// How far out of shape the plane comes out of a found camera scaled along its axes as a run scales it
+// with known lengths: Compute_ScalesByDist fitted to each length's segment carried onto the camera's
+// plane, the segment's direction its target's. Infinity where the scales cannot be fitted.
+inline double OutOfShapeWithLengths(const TPlaneView& v, const TVantorMathCameraCalibration& cc,
+                                    const std::vector<TVantorMathCadente>& segments,
+                                    const std::vector<TKnownLength>& lengths) {
+  if (cc.valid != 1) return INFINITY;
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> scales(new Pictal::IGfxRotoTransImp());
+  scales->SetOption(0, 2);
+  for (const TKnownLength& known : lengths) {
+    const TVantorMathCadente& s = segments[known.segment];
+    Pictal::GfxRotoTransPoint point{};
+    point.size = sizeof(point);
+    VantorPhoto2Rectified(&s.p1, &point.first, &cc);
+    VantorPhoto2Rectified(&s.p2, &point.second, &cc);
+    point.distance = known.length;
+    point.angle = std::numbers::pi / 2 - s.targetAngle; // measured from the x axis
+    point.flags = Pictal::kGfxRotoTransUseAngle;
+    scales->AddRefPoint(&point, nullptr);
+  }
+  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+  coeffs.size = sizeof(coeffs);
+  if (scales->Compute() != 0 || scales->GetStreamableCoeffs(&coeffs) != 0) return INFINITY;
+  const double sx = coeffs.coeffs[0], sy = coeffs.coeffs[1];
+  const TShape shape = ShapeThrough(v, [&](const Fundal::T_POINT2D& photo) {
+    Fundal::T_POINT2D plane{};
+    VantorPhoto2Rectified(&photo, &plane, &cc);
+    return Fundal::T_POINT2D{sx * plane.x, sy * plane.y};
+  });
+  const double out = std::max(std::abs(shape.aspect), shape.axisSkew);
+  return std::isfinite(out) ? out : INFINITY;
+}
 
-// The verdict on one answer of the search for a view: an answer 0 is wrong when, with both tilts
-// non-zero, the focal distance or an angle is off by more than 1e-6 (relative, radians) or the square
-// by more than 0.1 % in aspect; with a tilt of 0 (the lines then leave the focal distance open) when
-// the plane is not true to shape within 1e-6 after a scaling of each axis; the camera without tilt when
-// it is more than kFrontalOutOfShape out of shape.
+// The verdict on one answer of the search for a view: an answer 0 is wrong when the plane comes out of
+// its camera more than 0.1 % out of aspect or off its axes by more than 1e-6 (relative), and, with
+// both tilts non-zero, when the focal distance or an angle is off by more than 1e-6 (relative,
+// radians); the camera without tilt when it is more than 1 % out of shape. A refusal is named when it
+// is one of the search's own codes or the window's end; any other (lines that disagree) is not.
 struct TVerdict {
   bool answered;
   bool wrong;
+  bool named;
   double focalError; // relative
 };
 
 inline TVerdict Judge(const TPlaneView& v, int32_t code, const TVantorMathRectifCalcParms& p) {
-  TVerdict verdict{code == 0, false, std::abs(p.result.focalDist / v.focal - 1)};
+  TVerdict verdict{code == 0, false, code == kOrientationFocalOpen || code == kOrientationFocalContradicted ||
+                                         code == kOrientationNoRealCamera || (code == 2 && VantorFocalOnWindowEnd(&p)),
+                   std::abs(p.result.focalDist / v.focal - 1)};
   if (!verdict.answered) return verdict;
-  // The camera without tilt is answered where both directions' lines could be drawn parallel within
-  // the deviation bound, for any view within it.
   if (p.result.omega == 0.0 && p.result.fi == 0.0) {
-    verdict.wrong = OutOfShape(v, p.result) > kFrontalOutOfShape;
+    verdict.wrong = OutOfShape(v, p.result) > 0.01;
     return verdict;
   }
   const TShape shape = ShapeUnder(v, p.result);
-  const bool trueToShape = shape.axisSkew <= 1e-6 && shape.affineMiss <= 1e-6;
-  if (v.omega == 0.0 || v.fi == 0.0) {
-    verdict.wrong = !trueToShape;
-  } else {
+  verdict.wrong = shape.axisSkew > 1e-6 || shape.affineMiss > 1e-6 || std::abs(shape.aspect) > 1e-3;
+  if (v.omega != 0.0 && v.fi != 0.0) {
     const double angleError = std::max({std::abs(p.result.omega - v.omega), std::abs(p.result.fi - v.fi),
                                         std::abs(std::remainder(p.result.kappa - v.kappa, 2 * std::numbers::pi))});
-    verdict.wrong = verdict.focalError > 1e-6 || angleError > 1e-6 || !trueToShape || std::abs(shape.aspect) > 1e-3;
+    verdict.wrong = verdict.wrong || verdict.focalError > 1e-6 || angleError > 1e-6;
   }
   return verdict;
 }

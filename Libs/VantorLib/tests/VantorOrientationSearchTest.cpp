@@ -294,10 +294,23 @@ TEST(VantorFocalOnWindowEnd, OnlyAFreeWindowHasEnds) {
   EXPECT_FALSE(VantorFocalOnWindowEnd(&p));
 }
 
+// The search with the project's default parameters but the focal window [focalMin, focalMax].
+TAnswer SearchInWindow(std::vector<TVantorMathCadente>& segments, double pixelSize, double focalMin, double focalMax) {
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  TAnswer a{};
+  a.parms = Testing::DefaultSearchParms(pointers);
+  a.parms.focalMin = focalMin, a.parms.focalMax = focalMax;
+  a.code = VantorCalcOmFiKaFromCadentiOld(&a.parms, pixelSize);
+  a.parms.cadenti = nullptr;
+  return a;
+}
+
 // Every 7th camera photograph of the comparison program's sweep (240 views at 72 and 2540 dpi, 15 to
-// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines): the right camera, the focal distance
-// open (long lenses on small frames), or kFailed on a window's end with the closed-form estimate
-// beyond it; never a wrong camera answered 0.
+// 300 mm, 640 x 480 to 8000 x 6000, exact 2 + 2 and 4 + 4 lines). In the window of a project made
+// before (1 to 1500 mm): the right camera, the proportions open, or kFailed on the window's end with
+// the closed-form estimate beyond it; never a wrong camera answered 0. In a new project's window (to
+// 30 m, today's photographs in their own units) no view is held at its end, and every view answered
+// in the old window keeps its camera.
 TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsEnd) {
   int index = 0, onEnd = 0;
   Testing::ForEachCameraView([&](const TPlaneView& view) {
@@ -307,16 +320,23 @@ TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsE
                                     << " lines " << lines);
     std::vector<TVantorMathCadente> segments;
     ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
-    const TAnswer a = Search(segments, view.PixelSize());
-    EXPECT_FALSE(Testing::Judge(view, a.code, a.parms).wrong);
-    if (a.code == kOk) return;
-    if (a.code == kOrientationFocalOpen) { // long lenses on small frames: a camera true to the lines
-      EXPECT_LT(Testing::ShapeUnder(view, a.parms.result).axisSkew, 1e-3);
-      return;
+    const TAnswer before = SearchInWindow(segments, view.PixelSize(), 0.001, 1.5);
+    const TAnswer now = Search(segments, view.PixelSize());
+    for (const TAnswer* a : {&before, &now}) {
+      EXPECT_FALSE(Testing::Judge(view, a->code, a->parms).wrong);
+      if (a->code == kOrientationFocalOpen) { // a camera true to the lines
+        EXPECT_LT(Testing::ShapeUnder(view, a->parms.result).axisSkew, 1e-3);
+      }
     }
+    EXPECT_TRUE(now.code == kOk || now.code == kOrientationFocalOpen) << now.code;
+    if (before.code == kOk) {
+      EXPECT_EQ(now.code, kOk);
+      EXPECT_NEAR(now.parms.result.focalDist / before.parms.result.focalDist, 1.0, 1e-6);
+    }
+    if (before.code != kFailed) return;
     ++onEnd;
-    EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms));
-    EXPECT_GT(Estimate(segments), a.parms.focalMax);
+    EXPECT_TRUE(VantorFocalOnWindowEnd(&before.parms));
+    EXPECT_GT(Estimate(segments), before.parms.focalMax);
   });
   EXPECT_GT(onEnd, 0);
 }
@@ -452,25 +472,57 @@ TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToT
   }
 }
 
-// A photograph square to the object: both directions' lines parallel. Any focal distance fits them and
-// they give the same plane: the camera without tilt, turned as the lines are.
-TEST(VantorCalcOmFiKaFromCadentiOld, FrontalViewsAnswerTheCameraWithoutTilt) {
-  for (const double kappaDeg : {0.0, 2.5, -3.0}) {
-    for (const double fixed : {0.0, 0.02, 0.2}) {
-      SCOPED_TRACE(testing::Message() << "kappa " << kappaDeg << " fixed f " << fixed);
-      const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 0, 0, kappaDeg);
-      std::vector<TVantorMathCadente> segments;
-      ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
-      std::mt19937 random(3);
-      Testing::AddNoise(segments, 0.5, view.PixelSize(), random);
-      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-      if (fixed > 0) p.focalMin = p.focalMax = fixed, p.focalStep = 0;
-      ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk);
+// Both directions' lines parallel within the 2-pixel bound. The search once answered the camera
+// without tilt before any judgement, whatever the focal distance; under weak perspective (a facade
+// turned 10 to 25 degrees, its lines over a third of a small frame) that camera put the plane 5 to 12 %
+// out of shape. Such lines are now judged as any others: the camera without tilt where the turned
+// cameras that explain them as well keep the shape (a photograph square to the object, its focal
+// distance known and its lines long enough to show a turn), the proportions open where a turned camera
+// explains them as well (a focal distance free to be long, a long one fixed under short lines, and the
+// weakly turned views, whose lines show no more than 2 pixels of convergence).
+TEST(VantorCalcOmFiKaFromCadentiOld, BothDirectionsParallelAreJudgedAsAnyLines) {
+  const struct Row {
+    const char* name;
+    double equivalent, omegaDeg, fiDeg, kappaDeg;
+    uint32_t width, height;
+    double span, fixed, sigma; // fixed: times the true focal distance, 0 free
+    int lines;
+    int32_t code;
+    bool withoutTilt;
+  } rows[] = {
+      {"square, f known", 35, 0, 0, 2.5, 3000, 2000, 0.85, 1, 0.5, 2, kOk, true},
+      {"square, f half", 35, 0, 0, -3, 3000, 2000, 0.85, 0.5, 0.5, 2, kOk, true},
+      {"square, a long lens over 85 %", 35, 0, 0, 2.5, 3000, 2000, 0.85, 10, 0.5, 2, kOk, true},
+      {"square, a long lens over 25 %", 35, 0, 0, 2.5, 3000, 2000, 0.25, 10, 0.5, 2, kOrientationFocalOpen, false},
+      {"square, f free", 35, 0, 0, 0, 3000, 2000, 0.85, 0, 0.5, 2, kOrientationFocalOpen, false},
+      {"36 mm turned 10.5, f free", 36, 0, 10.5, 0, 640, 480, 0.3, 0, 0, 2, kOrientationFocalOpen, false},
+      {"36 mm turned 10.5, f known", 36, 0, 10.5, 0, 640, 480, 0.3, 1, 0, 2, kOrientationFocalOpen, false},
+      {"108 mm turned 24, f free", 108, 0, 24, 0, 640, 480, 0.3, 0, 0, 2, kOrientationFocalOpen, false},
+      {"108 mm turned 24 and 1.5, f known", 108, 1.5, 24, 0, 640, 480, 0.3, 1, 0, 2, kOrientationFocalOpen, false},
+      {"108 mm turned 24 and 1.5 over 85 %, f known", 108, 1.5, 24, 0, 640, 480, 0.85, 1, 0, 4, kOk, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TPlaneView view = Testing::CameraView(r.equivalent, 2540, r.width, r.height, r.omegaDeg, r.fiDeg, r.kappaDeg);
+    view.span = r.span;
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, r.lines, r.lines, segments));
+    std::mt19937 random(3);
+    Testing::AddNoise(segments, r.sigma, view.PixelSize(), random);
+    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    if (r.fixed > 0) p.focalMin = p.focalMax = r.fixed * view.focal, p.focalStep = 0;
+    ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), r.code);
+    ASSERT_EQ(p.result.valid, 1u);
+    if (r.withoutTilt) {
       EXPECT_EQ(p.result.omega, 0.0);
       EXPECT_EQ(p.result.fi, 0.0);
       EXPECT_NEAR(p.result.kappa, view.kappa, 1e-3);
-      EXPECT_LT(Testing::OutOfShape(view, p.result), 1e-3);
+    }
+    if (r.code == kOk) {
+      EXPECT_LT(Testing::OutOfShape(view, p.result), r.sigma == 0 ? 1e-6 : 2e-3);
+    } else { // a camera true to the lines' directions, for known lengths to scale
+      EXPECT_LT(Testing::ShapeUnder(view, p.result).axisSkew, 2e-3);
     }
   }
 }
@@ -509,48 +561,269 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceTheLinesContradictAnswers
   }
 }
 
-// Sampled rows of the comparison program's sweep of what the lines fix (section 6): views held level,
-// nearly level, with both tilts under 3 degrees and general ones, 2 + 2 and 4 + 4 lines with 0 to 2
-// pixels of noise, the focal distance free or fixed at the truth. No answer 0 more than 5 % out of
-// shape with exact lines, none with noisy ones where the closed form is within 1 %; where the window is
-// free, level views answer that the focal distance is open; right answers (the oracle within 1 %) of
-// general views are kept.
+// One search of a family's trial, with the closed-form oracle's shape and the distance of the lines'
+// end points from the true camera's (the oracle of what "the lines disagree" may say).
+struct TTrialAnswer {
+  int32_t code;
+  TVantorMathRectifCalcParms parms;
+  std::vector<TVantorMathCadente> segments;
+  std::vector<Testing::TKnownLength> lengths;
+  double oracle; // out of shape
+};
+
+bool SearchTrial(const Testing::TFamilyTrial& trial, double factor, std::mt19937& random, TTrialAnswer& a) {
+  if (!Testing::SearchFamilyTrial(trial, factor, random, a.segments, a.lengths, a.parms, a.code)) return false;
+  a.oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(a.segments));
+  return true;
+}
+
+const std::vector<Testing::TLinesVariant> kEveryVariant(std::begin(Testing::kLinesVariants),
+                                                        std::end(Testing::kLinesVariants));
+
+// Sampled trials of the comparison program's sweep of what the lines fix (section 6): views held level,
+// nearly level, with both tilts under 3 degrees and general ones; lines over 85, 50 and 25 % of the
+// frame, 2 + 2, 4 + 4 and 8 + 8 of them, with a short line, copies or known lengths besides; 0 to 2
+// pixels of noise; the focal distance free or fixed at the truth. No answer 0 more than 1 % out of
+// shape with exact lines, none more than 5 % with noisy ones where the closed form is within 1 %; exact
+// lines are answered or refused by a judgement of their own, never as disagreeing; where the window is
+// free, level views leave the proportions open.
 TEST(VantorCalcOmFiKaFromCadentiOld, FamiliesOfViewsAnswer0OnlyInShape) {
   for (const Testing::TViewFamily family : Testing::kViewFamilies) {
     for (const bool fixedAtTruth : {false, true}) {
       SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << (fixedAtTruth ? ", f fixed" : ", f free"));
-      int views = 0, oracleRight = 0, refusedRight = 0, open = 0;
-      Testing::ForEachFamilyTrial(family, 12, 5 + static_cast<uint32_t>(family), [&](const Testing::TFamilyTrial& trial,
-                                                                                    std::mt19937& random) {
-        std::vector<TVantorMathCadente> segments;
-        TVantorMathRectifCalcParms p{};
-        int32_t code = 0;
-        if (!Testing::SearchFamilyTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, segments, p, code)) return;
+      int views = 0, open = 0;
+      Testing::ForEachFamilyTrial(family, 24, 5 + static_cast<uint32_t>(family), kEveryVariant,
+                                  [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
+        TTrialAnswer a;
+        if (!SearchTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, a)) return;
+        SCOPED_TRACE(testing::Message() << "noise " << trial.sigma << ", " << trial.lines << " lines over "
+                                        << trial.view.span << ", " << Testing::VariantName(trial.variant));
         ++views;
-        const double oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(segments));
-        oracleRight += oracle <= 0.01;
-        open += code == kOrientationFocalOpen;
-        if (code != kOk) {
-          refusedRight += oracle <= 0.01;
-          return;
-        }
-        const double ours = Testing::OutOfShape(trial.view, p.result);
-        if (trial.sigma == 0 || oracle <= 0.01) {
-          EXPECT_LE(ours, 0.05) << "noise " << trial.sigma << " oracle " << oracle;
+        open += a.code == kOrientationFocalOpen;
+        const double ours = a.code == kOk ? Testing::OutOfShape(trial.view, a.parms.result) : 0.0;
+        if (trial.sigma == 0) {
+          EXPECT_TRUE(a.code == kOk || Testing::Judge(trial.view, a.code, a.parms).named) << a.code;
+          EXPECT_LE(ours, 0.01);
+        } else if (a.oracle <= 0.01) {
+          EXPECT_LE(ours, 0.05) << "oracle " << a.oracle;
         }
       });
-      EXPECT_EQ(views, 12);
+      EXPECT_GE(views, 22);
       if (family == Testing::TViewFamily::kLevel && !fixedAtTruth) {
-        EXPECT_EQ(open, views);
-      }
-      if (fixedAtTruth) {
-        EXPECT_EQ(open, 0);
-      }
-      if (family == Testing::TViewFamily::kGeneral) {
-        EXPECT_LE(refusedRight, 0.05 * oracleRight + 1);
+        EXPECT_GE(open, views - 1);
       }
     }
   }
+}
+
+// General views with 4 or 8 lines a direction at half a pixel of noise, over 85, 50 and 25 % of the
+// frame: the open judgement once assumed a pixel of noise whatever the lines showed and refused right
+// answers (the closed form within 1 %); judged by the lines' own noise, at most 5 % of those are.
+TEST(VantorCalcOmFiKaFromCadentiOld, FourLinesOrMoreAtHalfAPixelKeepTheirRightAnswers) {
+  int oracleRight = 0, refusedRight = 0;
+  for (const bool fixedAtTruth : {false, true}) {
+    int index = 0;
+    Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 24, 77, [&](Testing::TPlaneView view, std::mt19937& random) {
+      view.span = (index % 3 == 0) ? 0.85 : index % 3 == 1 ? 0.5 : 0.25;
+      const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 4 : 8, 0.5};
+      TTrialAnswer a;
+      ASSERT_TRUE(SearchTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, a));
+      if (a.oracle > 0.01) return;
+      ++oracleRight;
+      refusedRight += a.code != kOk;
+    });
+  }
+  EXPECT_GE(oracleRight, 30);
+  EXPECT_LE(refusedRight, 0.05 * oracleRight);
+}
+
+// The true camera's RMS distance (pixels) of the segments' end points from its lines through the
+// vanishing points of their targets, each line turned about its vanishing point to fit its segment
+// best: the distance "the lines disagree" is judged by. Worked out exactly here: with the ends' offsets
+// a1, a2 from the vanishing point, the sum of their squared distances from the best line is the smaller
+// eigenvalue of a1 a1' + a2 a2', that is (a1 x a2)^2 over the larger one; in homogeneous offsets
+// a' = e v.z - v.xy, (l . v)^2 over the larger eigenvalue of a1' a1'' + a2' a2'' with the segment's line
+// l = p1 x p2, so that a vanishing point at infinity needs no case of its own.
+double TrueCameraDeviationPixels(const TPlaneView& view, const std::vector<TVantorMathCadente>& segments) {
+  const TVantorMathCameraCalibration cc = view.Camera();
+  double squares = 0;
+  for (const TVantorMathCadente& s : segments) {
+    const double d0 = std::sin(s.targetAngle), d1 = std::cos(s.targetAngle);
+    const double vx = -cc.focalDist * (cc.mtx[0][0] * d0 + cc.mtx[0][1] * d1);
+    const double vy = -cc.focalDist * (cc.mtx[1][0] * d0 + cc.mtx[1][1] * d1);
+    const double vz = cc.mtx[2][0] * d0 + cc.mtx[2][1] * d1;
+    const double ax = s.p1.x * vz - vx, ay = s.p1.y * vz - vy, bx = s.p2.x * vz - vx, by = s.p2.y * vz - vy;
+    const double sxx = ax * ax + bx * bx, sxy = ax * ay + bx * by, syy = ay * ay + by * by;
+    const double larger = (sxx + syy) / 2 + std::hypot((sxx - syy) / 2, sxy);
+    const double lv = (s.p1.y - s.p2.y) * vx + (s.p2.x - s.p1.x) * vy + (s.p1.x * s.p2.y - s.p1.y * s.p2.x) * vz;
+    squares += lv * lv / larger;
+  }
+  return std::sqrt(squares / (2 * segments.size())) / view.PixelSize();
+}
+
+// What the lines fix is judged by the noise they show, not by a pixel assumed. General views with 4 +
+// 4 lines over 30 % of the frame at half a pixel: 9 of the 14 whose closed form lies within 1 % were
+// refused as open; at most a quarter are now. Nearly level views with 8 + 8 lines at 2 pixels: 4 of 20
+// were answered 0 more than 5 % out of shape; none is now (refused as open instead).
+TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesOwnNoiseDecidesWhatTheyFix) {
+  int oracleRight = 0, refusedRight = 0;
+  Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 20, 300, [&](Testing::TPlaneView view, std::mt19937& random) {
+    view.span = 0.3;
+    TTrialAnswer a;
+    ASSERT_TRUE(SearchTrial({view, 4, 0.5}, 0.0, random, a));
+    if (a.oracle > 0.01) return;
+    ++oracleRight;
+    refusedRight += a.code != kOk;
+  });
+  EXPECT_GE(oracleRight, 10);
+  EXPECT_LE(refusedRight, 0.25 * oracleRight);
+  Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 20, 300, [&](const TPlaneView& view, std::mt19937& random) {
+    TTrialAnswer a;
+    ASSERT_TRUE(SearchTrial({view, 8, 2.0}, 0.0, random, a));
+    if (a.code == kOk) {
+      EXPECT_LE(Testing::OutOfShape(view, a.parms.result), 0.05);
+    }
+  });
+}
+
+// One line of 20 to 50 pixels a direction beside long ones. The search minimised the lines' angles on
+// the plane, where a short segment weighs as much as one across the frame: its best camera left the
+// long lines beyond the 2-pixel bound and the lines were refused as disagreeing, though the true camera
+// explains every one within 0.5 pixels (475 of 840 general views). Now the end points' distances in
+// pixels are minimised: wherever the true camera explains the lines within the bound, the answer is
+// never that they disagree.
+TEST(VantorCalcOmFiKaFromCadentiOld, AShortLineCountsByItsPixels) {
+  int explained = 0;
+  for (const Testing::TViewFamily family : {Testing::TViewFamily::kGeneral, Testing::TViewFamily::kNearLevel}) {
+    for (const double sigma : {0.5, 1.0, 2.0}) {
+      int index = 0;
+      Testing::ForEachFamilyView(family, 10, 90 + static_cast<uint32_t>(sigma * 4), [&](Testing::TPlaneView view,
+                                                                                      std::mt19937& random) {
+        view.span = index % 2 == 0 ? 0.85 : 0.5;
+        const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 2 : 4, sigma, Testing::TLinesVariant::kShortLine};
+        TTrialAnswer a;
+        ASSERT_TRUE(SearchTrial(trial, 0.0, random, a));
+        if (TrueCameraDeviationPixels(view, a.segments) > kMaxLineDeviationPixels) return;
+        ++explained;
+        SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << ", noise " << sigma << ", " << trial.lines
+                                        << " lines over " << view.span);
+        EXPECT_TRUE(a.code == kOk || Testing::Judge(view, a.code, a.parms).named) << a.code;
+      });
+    }
+  }
+  EXPECT_GE(explained, 50);
+}
+
+// A storey's height on a vertical line and a window's width on a horizontal one, with their lengths,
+// on nearly level views (the lines themselves leave the proportions open): once refused as
+// disagreeing on 21 / 75 / 160 of 210 views at 0.5 / 1 / 2 pixels, since the short lines weighed as
+// much as the long ones. Now at least 95 % are answered (0, or 3 with the best camera, which the
+// lengths scale) and none is refused as disagreeing up to a pixel; with exact lines the lengths give
+// the facade its true proportions, as a run scales them.
+TEST(VantorCalcOmFiKaFromCadentiOld, AStoreyAndAWindowWithTheirLengthsFixTheProportions) {
+  for (const double sigma : {0.0, 0.5, 1.0}) {
+    SCOPED_TRACE(sigma);
+    int views = 0, answered = 0;
+    int index = 0;
+    Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 16, 40 + static_cast<uint32_t>(sigma * 4),
+                               [&](Testing::TPlaneView view, std::mt19937& random) {
+      view.span = index % 3 == 0 ? 0.85 : index % 3 == 1 ? 0.5 : 0.25;
+      const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 2 : 4, sigma, Testing::TLinesVariant::kStoreyAndWindow};
+      TTrialAnswer a;
+      ASSERT_TRUE(SearchTrial(trial, 0.0, random, a));
+      ++views;
+      EXPECT_TRUE(a.code == kOk || Testing::Judge(view, a.code, a.parms).named) << a.code;
+      if (a.code != kOk && a.code != kOrientationFocalOpen) return;
+      ++answered;
+      if (sigma == 0) {
+        EXPECT_LT(Testing::OutOfShapeWithLengths(view, a.parms.result, a.segments, a.lengths), 1e-6);
+      }
+    });
+    EXPECT_GE(answered, 0.95 * views);
+  }
+}
+
+// Every line given three times (on the same clicks) is as much evidence as once: the judgement of the
+// proportions and of a fixed focal distance comes out as for the lines given once. Counted three
+// times, the copies once made noisy level views look fixed (answers 0 off 5 % went from 6 to 25 of 400).
+TEST(VantorCalcOmFiKaFromCadentiOld, LinesGivenThreeTimesCountOnce) {
+  int open = 0;
+  for (const Testing::TViewFamily family : {Testing::TViewFamily::kLevel, Testing::TViewFamily::kNearLevel}) {
+    for (const double factor : {0.0, 1.0, 2.0}) {
+      Testing::ForEachFamilyView(family, 8, 60 + static_cast<uint32_t>(factor * 3), [&](const Testing::TPlaneView& view,
+                                                                                       std::mt19937& random) {
+        TTrialAnswer once;
+        ASSERT_TRUE(SearchTrial({view, 2, 1.0}, factor, random, once));
+        std::vector<TVantorMathCadente> thrice = once.segments;
+        for (int copy = 0; copy < 2; ++copy) thrice.insert(thrice.end(), once.segments.begin(), once.segments.begin() + 4);
+        std::vector<TVantorMathCadente*> pointers = Testing::Pointers(thrice);
+        TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+        if (factor > 0) p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
+        SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << ", f x " << factor);
+        EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), once.code);
+        open += once.code == kOrientationFocalOpen;
+      });
+    }
+  }
+  EXPECT_GE(open, 10);
+}
+
+// A line of a third direction (a "General" line with its own known direction) beside the two
+// perpendicular groups of a level view. The judgement of what the lines fix was switched off for any
+// set that was not exactly two groups, and such a view was answered 0 whatever its proportions. The
+// lines are judged with the third one as evidence of the camera: across the frame it fixes the
+// proportions (the level view's open focal distance gives its diagonal another direction), a short
+// one leaves them open.
+TEST(VantorCalcOmFiKaFromCadentiOld, ALineOfAThirdDirectionKeepsTheJudgement) {
+  for (const double pixels : {800.0, 30.0}) {
+    for (const double diagonalDeg : {45.0, 30.0}) {
+      for (const int lines : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << "diagonal " << diagonalDeg << " of " << pixels << " px, " << lines << " + "
+                                        << lines);
+        const TPlaneView view = Testing::CameraView(35, 2540, 3000, 2000, 0, 25, 2);
+        std::vector<TVantorMathCadente> segments;
+        ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+        TVantorMathCadente diagonal{};
+        double length = 0;
+        ASSERT_TRUE(Testing::SegmentOfPixels(view, {-0.2 * view.HalfWidth(), -0.2 * view.HalfHeight()},
+                                             diagonalDeg * kDegree, pixels, diagonal, length));
+        segments.push_back(diagonal);
+        std::mt19937 random(lines);
+        Testing::AddNoise(segments, 0.5, view.PixelSize(), random);
+        const TAnswer a = Search(segments, view.PixelSize());
+        if (pixels > 100) {
+          ASSERT_EQ(a.code, kOk);
+          EXPECT_LT(Testing::OutOfShape(view, a.parms.result), 0.01);
+        } else {
+          EXPECT_EQ(a.code, kOrientationFocalOpen);
+        }
+      }
+    }
+  }
+}
+
+// The true focal distance fixed with 15 lines (7 + 8) at 2 pixels of noise over 85, 50 and 30 % of
+// the frame: the contradiction check assumed a pixel and refused 9 of these 30 views (and 25 of 130
+// runs of a calibrated board) as "contradicted"; judged by the noise the lines show, at most 2 % are.
+// Twice the truth is still refused.
+TEST(VantorCalcOmFiKaFromCadentiOld, FifteenNoisyLinesDoNotContradictTheirTrueFocalDistance) {
+  int views = 0, contradicted = 0, wrongCaught = 0;
+  Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 30, 56, [&](Testing::TPlaneView view, std::mt19937& random) {
+    view.span = views % 3 == 0 ? 0.85 : views % 3 == 1 ? 0.5 : 0.3;
+    std::vector<TVantorMathCadente> segments;
+    ASSERT_TRUE(Testing::AxisSegments(view, 7, 8, segments));
+    Testing::AddNoise(segments, 2.0, view.PixelSize(), random);
+    for (const double factor : {1.0, 2.0}) {
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+      p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
+      const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
+      if (factor == 1.0) ++views, contradicted += code == kOrientationFocalContradicted;
+      else wrongCaught += code == kOrientationFocalContradicted;
+    }
+  });
+  EXPECT_LE(contradicted, 0.02 * views);
+  EXPECT_GE(wrongCaught, 0.75 * views); // over 30 % of the frame the lines may leave twice the truth open
 }
 
 // Every 25th view of the comparison program's noisy 2 + 2 sweep: random views (omega, phi in +-45
@@ -588,6 +861,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, NoisyTwoAndTwoLinesGiveTheClosedFormsCamera
 // A user's clicks are about a pixel off whatever the photograph's size. The bound on the lines'
 // deviation was a fraction of the end points' extent (0.6 pixels on a facade filling 60 % of a 640 x
 // 480 photo) and refused half of these right answers there; it is now 2 pixels on every photograph.
+// Lines are never refused as disagreeing; the weakly tilted view on the small frame (5 degrees) may
+// leave its proportions open under the noise its own lines show (1.0 to 1.4 pixels).
 TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePhotographs) {
   for (const auto& [w, h] : {std::pair{640u, 480u}, {8000u, 6000u}}) {
     for (const bool points : {false, true}) {
@@ -602,12 +877,31 @@ TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePh
           ASSERT_TRUE(Testing::NoisyTrial(view, points, 1.0, random, segments, oracle));
           ++trials;
           const TAnswer a = Search(segments, view.PixelSize());
-          right += a.code == kOk && std::abs(Testing::ShapeUnder(view, a.parms.result).aspect) <= oracle + 0.01;
+          EXPECT_NE(a.code, kFailed) << "seed " << seed;
+          right += (a.code == kOk && std::abs(Testing::ShapeUnder(view, a.parms.result).aspect) <= oracle + 0.01) ||
+                   a.code == kOrientationFocalOpen;
         }
       }
       EXPECT_GE(right, 0.95 * trials);
     }
   }
+}
+
+// Every allocation of the search failing in turn (the grid's values, the polish's work arrays, the
+// judgement's groups): kOutOfMemory each time, nothing thrown or leaked, and the search then answers.
+TEST(VantorCalcOmFiKaFromCadentiOld, EachAllocationFailingAnswersOutOfMemory) {
+  const TPlaneView view{0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, 640, 480};
+  std::vector<TVantorMathCadente> segments;
+  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  TVantorMathRectifCalcParms p{};
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter(
+      [&] {
+        p = Testing::DefaultSearchParms(pointers);
+        p.focalMin = p.focalMax = view.focal, p.focalStep = 0;
+        p.cycles = 52;
+      },
+      [&] { return VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()); });
 }
 
 TEST(VantorCalcOmFiKaFromCadentiOld, RefusesAPixelSizeThatIsNotOne) {
@@ -691,38 +985,9 @@ TEST(VantorCadentiNoisePixels, WhatTheLinesCannotShowCountsAsAPixelAndCopiesCoun
   EXPECT_NEAR(NoisePixels(twice, pixel), once, 1e-6 * once);
   // Lines of a third direction have no perpendicular group: they change nothing.
   std::vector<TVantorMathCadente> third = noisy;
-  for (int i = 0; i < 3; ++i) third.push_back({sizeof(TVantorMathCadente), {0.001 * i, 0}, {0.001 * i + 0.002, 0.0015 * (i + 1)}, {}, {}, 0.6, 1});
+  for (int i = 0; i < 3; ++i)
+    third.push_back({sizeof(TVantorMathCadente), {0.001 * i, 0}, {0.001 * i + 0.002, 0.0015 * (i + 1)}, {}, {}, 0.6, 1});
   EXPECT_NEAR(NoisePixels(third, pixel), once, 1e-9 * once);
-}
-
-TEST(VantorCadentiNoisePixels, RefusesWhatItCannotRead) {
-  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
-  std::vector<TVantorMathCadente> lines;
-  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, lines));
-  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(lines);
-  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-  double noise = -1;
-  for (const double pixel : {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-    SCOPED_TRACE(pixel);
-    EXPECT_EQ(VantorCadentiNoisePixels(&p, pixel, &noise), kInvalidArg);
-  }
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, nullptr), kInvalidArg);
-  EXPECT_EQ(VantorCadentiNoisePixels(nullptr, 1e-5, &noise), kInvalidArg);
-  p.cadentiCount = 1;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  p.cadentiCount = static_cast<uint32_t>(lines.size());
-  pointers[1] = nullptr;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  pointers[1] = &lines[1];
-  lines[1].cbSize = sizeof(TVantorMathCadente) - 1;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  lines[1].cbSize = sizeof(TVantorMathCadente);
-  p.cbSize = sizeof(p) - 1;
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kInvalidArg);
-  EXPECT_EQ(noise, -1.0);
-  p.cbSize = sizeof(p);
-  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, &noise), kOk);
-  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiNoisePixels(&p, 1e-5, &noise); });
 }
 
 // -- The closed-form estimate -----------------------------------------------------------------------
@@ -743,24 +1008,50 @@ TEST(VantorCadentiFocalEstimate, GivesTheFocalDistanceOfLinesAndOfControlPoints)
   EXPECT_EQ(Estimate(three), 0.0);
 }
 
-TEST(VantorCadentiFocalEstimate, RefusesWhatItCannotRead) {
+// The closed-form estimate and the lines' noise read the same segments and refuse the same bad ones,
+// their outs untouched; the noise also refuses a pixel size that is not one. Each allocation failing in
+// turn answers kOutOfMemory.
+TEST(VantorCadentiFocalEstimate, AndTheNoiseRefuseWhatTheyCannotRead) {
   const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
   std::vector<TVantorMathCadente> lines;
-  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, lines));
+  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, lines));
   std::vector<TVantorMathCadente*> pointers = Testing::Pointers(lines);
   TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-  double focal = -1;
+  const struct {
+    const char* name;
+    void (*spoil)(TVantorMathRectifCalcParms&, std::vector<TVantorMathCadente>&);
+  } spoilers[] = {
+      {"NullSegment", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { q.cadenti[1] = nullptr; }},
+      {"ShortSegment", [](TVantorMathRectifCalcParms&, std::vector<TVantorMathCadente>& l) { --l[1].cbSize; }},
+      {"ShortRecord", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { --q.cbSize; }},
+      {"OneSegment", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { q.cadentiCount = 1; }},
+      {"NullSegments", [](TVantorMathRectifCalcParms& q, std::vector<TVantorMathCadente>&) { q.cadenti = nullptr; }},
+  };
+  for (const auto& spoiler : spoilers) {
+    SCOPED_TRACE(spoiler.name);
+    std::vector<TVantorMathCadente> spoiled = lines;
+    std::vector<TVantorMathCadente*> spoiledPointers = Testing::Pointers(spoiled);
+    TVantorMathRectifCalcParms q = Testing::DefaultSearchParms(spoiledPointers);
+    spoiler.spoil(q, spoiled);
+    double focal = -1, noise = -1;
+    EXPECT_EQ(VantorCadentiFocalEstimate(&q, &focal), kInvalidArg);
+    EXPECT_EQ(VantorCadentiNoisePixels(&q, 1e-5, &noise), kInvalidArg);
+    EXPECT_EQ(focal, -1.0);
+    EXPECT_EQ(noise, -1.0);
+  }
+  double out = -1;
   EXPECT_EQ(VantorCadentiFocalEstimate(&p, nullptr), kInvalidArg);
-  EXPECT_EQ(VantorCadentiFocalEstimate(nullptr, &focal), kInvalidArg);
-  pointers[1] = nullptr;
-  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
-  pointers[1] = &lines[1];
-  lines[1].cbSize = sizeof(TVantorMathCadente) - 1;
-  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
-  lines[1].cbSize = sizeof(TVantorMathCadente);
-  p.cbSize = sizeof(p) - 1;
-  EXPECT_EQ(VantorCadentiFocalEstimate(&p, &focal), kInvalidArg);
-  EXPECT_EQ(focal, -1.0);
+  EXPECT_EQ(VantorCadentiFocalEstimate(nullptr, &out), kInvalidArg);
+  EXPECT_EQ(VantorCadentiNoisePixels(&p, 1e-5, nullptr), kInvalidArg);
+  EXPECT_EQ(VantorCadentiNoisePixels(nullptr, 1e-5, &out), kInvalidArg);
+  for (const double pixel :
+       {0.0, -1e-5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(pixel);
+    EXPECT_EQ(VantorCadentiNoisePixels(&p, pixel, &out), kInvalidArg);
+  }
+  EXPECT_EQ(out, -1.0);
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiNoisePixels(&p, 1e-5, &out); });
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiFocalEstimate(&p, &out); });
 }
 
 } // namespace

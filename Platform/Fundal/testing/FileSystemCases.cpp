@@ -1,10 +1,12 @@
 #include "FileSystemCases.h"
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,24 @@ int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::fu
     return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
   };
   return InChild(mountDisk, work, "no file system can be mounted here", reason);
+}
+
+int32_t WithFileSizeLimit(std::size_t bytes, const std::function<int32_t()>& work, std::string* reason) {
+  const auto limit = [bytes] {
+    rlimit size{};
+    if (::getrlimit(RLIMIT_FSIZE, &size) != 0 || (size.rlim_max != RLIM_INFINITY && size.rlim_max < bytes))
+      return false;
+    size.rlim_cur = bytes;
+    return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &size) == 0;
+  };
+  return InChild(limit, work, "the file-size limit cannot be set", reason);
+}
+
+void LiftFileSizeLimit() {
+  rlimit size{};
+  if (::getrlimit(RLIMIT_FSIZE, &size) != 0) return;
+  size.rlim_cur = size.rlim_max;
+  ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
 } // namespace Fundal::Testing

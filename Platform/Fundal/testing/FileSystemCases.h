@@ -1,5 +1,5 @@
 // File-system situations that several libraries' tests build: paths of a given length, work done as
-// an ordinary user and work done on a small disk that fills up.
+// an ordinary user, work done on a small disk that fills up and work whose files cannot grow.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +29,12 @@ int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason
 // AsOrdinaryUser: -1 with the reason when the system does not let the test mount one.
 int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::function<int32_t()>& work,
                      std::string* reason);
+
+// Runs `work` in a child process whose writes cannot take any file past `bytes` bytes (the file-size
+// limit, its signal ignored): the write that would fails with EFBIG, as on a disk that cannot hold
+// the file, wherever it goes, so it needs no mount. LiftFileSizeLimit, called from `work`, lets files
+// grow again. Answers as AsOrdinaryUser.
+int32_t WithFileSizeLimit(std::size_t bytes, const std::function<int32_t()>& work, std::string* reason);
+void LiftFileSizeLimit();
 
 } // namespace Fundal::Testing

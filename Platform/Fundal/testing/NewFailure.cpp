@@ -1,5 +1,6 @@
 #include "Fundal/testing/NewFailure.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -10,10 +11,16 @@ namespace Fundal::Testing {
 
 namespace {
 
-// Test binaries run on one thread, so a plain counter suffices.
+// Test binaries run on one thread, so plain counters suffice.
 uint32_t callsUntilFailure = 0;
+std::size_t sizeLimit = 0;
+std::size_t largestSize = 0;
 
-bool ShouldFail() {
+bool ShouldFail(std::size_t size) {
+  if (sizeLimit != 0) {
+    largestSize = std::max(largestSize, size);
+    if (size > sizeLimit) return true;
+  }
   if (callsUntilFailure == 0) return false;
   return --callsUntilFailure == 0;
 }
@@ -36,6 +43,13 @@ void FailNthNew(uint32_t n) { callsUntilFailure = n; }
 
 bool NewFailurePending() { return callsUntilFailure != 0; }
 
+void LimitNewSize(std::size_t bytes) {
+  sizeLimit = bytes;
+  largestSize = 0;
+}
+
+std::size_t LargestNewSize() { return largestSize; }
+
 } // namespace Fundal::Testing
 
 using Fundal::Testing::Next;
@@ -45,24 +59,24 @@ using Fundal::Testing::TNewNoThrow;
 
 void* operator new(std::size_t size) {
   static const TNew next = Next<TNew>("_Znwm");
-  if (ShouldFail()) throw std::bad_alloc();
+  if (ShouldFail(size)) throw std::bad_alloc();
   return next(size);
 }
 
 void* operator new[](std::size_t size) {
   static const TNew next = Next<TNew>("_Znam");
-  if (ShouldFail()) throw std::bad_alloc();
+  if (ShouldFail(size)) throw std::bad_alloc();
   return next(size);
 }
 
 void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
   static const TNewNoThrow next = Next<TNewNoThrow>("_ZnwmRKSt9nothrow_t");
-  if (ShouldFail()) return nullptr;
+  if (ShouldFail(size)) return nullptr;
   return next(size, tag);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   static const TNewNoThrow next = Next<TNewNoThrow>("_ZnamRKSt9nothrow_t");
-  if (ShouldFail()) return nullptr;
+  if (ShouldFail(size)) return nullptr;
   return next(size, tag);
 }

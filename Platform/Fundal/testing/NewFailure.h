@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -21,6 +22,11 @@ namespace Fundal::Testing {
 void FailNthNew(uint32_t n);
 // True while a failure asked for by FailNthNew has not happened yet.
 bool NewFailurePending();
+// From now on every operator new asking for more than `bytes` fails as FailNthNew's failure does, and
+// the largest size asked is kept; 0 lifts the limit. See AllocationLimit.h for the C allocation calls.
+void LimitNewSize(std::size_t bytes);
+// The largest size operator new was asked for since the last LimitNewSize, granted or not.
+std::size_t LargestNewSize();
 
 namespace Detail {
 

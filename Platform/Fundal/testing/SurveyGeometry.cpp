@@ -3,7 +3,9 @@
 #include "Fundal/PlaneSums.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gmpxx.h>
 #include <iterator>
@@ -43,6 +45,21 @@ std::vector<TQPoint> Q(const TRing& ring) {
 }
 
 int Sign(const mpq_class& v) { return sgn(v); }
+
+// The double nearest q, a tie to the even one.
+double NearestDouble(const mpq_class& q) {
+  const double towardZero = q.get_d();
+  double best = towardZero;
+  mpq_class bestGap = abs(q - mpq_class(best));
+  for (const double c : {std::nextafter(towardZero, -HUGE_VAL), std::nextafter(towardZero, HUGE_VAL)}) {
+    const mpq_class gap = abs(q - mpq_class(c));
+    if (gap < bestGap || (gap == bestGap && (std::bit_cast<uint64_t>(c) & 1) == 0)) {
+      best = c;
+      bestGap = gap;
+    }
+  }
+  return best;
+}
 
 // +1 inside, 0 on the outline, -1 outside.
 int Locate(const std::vector<TQPoint>& ring, const TQPoint& p) {
@@ -332,6 +349,18 @@ bool ExactCrossing(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, c
   const mpq_class t = ca / (ca - cb);
   const mpq_class x = qa.x + t * (qb.x - qa.x), y = qa.y + t * (qb.y - qa.y);
   *at = {x.get_d(), y.get_d()};
+  return true;
+}
+
+bool ExactMeeting(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d, bool firstIsLine,
+                  T_POINT2D* at) {
+  const TQPoint qa = Q(a), qb = Q(b), qc = Q(c), qd = Q(d);
+  const mpq_class oc = Cross(qa, qb, qc), od = Cross(qa, qb, qd);
+  const int sc = sgn(oc), sd = sgn(od), sa = sgn(Cross(qc, qd, qa)), sb = sgn(Cross(qc, qd, qb));
+  if (sc * sd > 0 || (sc == 0 && sd == 0)) return false;
+  if (!firstIsLine && (sa * sb > 0 || (sa == 0 && sb == 0))) return false;
+  const mpq_class t = oc / (oc - od);
+  *at = {NearestDouble(qc.x + t * (qd.x - qc.x)), NearestDouble(qc.y + t * (qd.y - qc.y))};
   return true;
 }
 

@@ -116,6 +116,11 @@ double ExactSegmentDistance(const T_POINT2D& a, const T_POINT2D& b, const T_POIN
 // Whether the segments a-b and c-d cross at one point inside both; *at gets it, rounded.
 bool ExactCrossing(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d,
                    T_POINT2D* at);
+// Whether the segment (or, `firstIsLine`, the whole line) a-b and the segment c-d meet in exactly one point,
+// ends included (lines that are parallel or the same never do); *at gets it, each coordinate the double
+// nearest it (a tie to the even one).
+bool ExactMeeting(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d, bool firstIsLine,
+                  T_POINT2D* at);
 // +1 inside the polygon, 0 on its outline, -1 outside.
 int ExactLocate(const TRing& ring, const T_POINT2D& p);
 // The stretches of the line through a and b that run inside the polygon (between two points of the

@@ -1,5 +1,6 @@
 #include "Imaging/ImageFormat.h"
 
+#include "CraftedFiles.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/BmpCodec.h"
 #include "Imaging/ByteSink.h"
@@ -165,6 +166,46 @@ TEST(OwnDecoders, HandWrittenFixtures) {
       const RGBQUAD p = PixelAt(b, RowOf(b, at.second), at.first);
       EXPECT_EQ(ColourKey(p), colour) << at.first << "," << at.second;
     }
+    FreeBitmap(&b);
+  }
+}
+
+// The merged image of every mode and depth, raw and packed, goes plane by plane into the pixels:
+// 16-bit samples by their high byte, CMYK (stored inverted) as each of C, M, Y times K / 255, bitmap
+// mode 1 as black, extra channels skipped. Expected colours worked out by hand (0xRRGGBB).
+TEST(OwnDecoders, PhotoshopPlanesOfEveryModeAndDepth) {
+  constexpr uint16_t kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4;
+  const auto literal = [](const std::string& row) { return static_cast<char>(row.size() - 1) + row; };
+  // A packed image: the byte counts of the rows (one per row of every channel), then the rows.
+  const auto packed = [](const std::vector<std::string>& rows) {
+    std::string table, data;
+    for (const std::string& row : rows) table += static_cast<char>(row.size() >> 8), table += static_cast<char>(row.size()), data += row;
+    return table + data;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<uint32_t> colours; // of row 0, from column 0 on
+  };
+  const Case cases[] = {
+      {"rgb16-raw", Crafted::Psd(3, 2, 1, 16, kRgb, 0, std::string("\x12\x34\xFF\x00" "\x56\x00\x00\x11" "\x9A\x00\x7F\x80", 12)),
+       {0x12569A, 0xFF007F}},
+      {"cmyk8-packed", Crafted::Psd(4, 2, 1, 8, kCmyk, 1,
+                                    packed({literal("\xC8\x64"), literal("\x32\xFF"), literal(std::string("\x00\x80", 2)), literal("\xFF\x80")})),
+       {0xC83200, 0x328040}},
+      {"bitmap-raw", Crafted::Psd(1, 10, 1, 1, kBitmap, 0, std::string("\xA0\x40", 2)),
+       {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x000000}},
+      {"grey16-packed-with-alpha", Crafted::Psd(2, 3, 1, 16, kGrey, 1, packed({literal("\x10\x01\x20\x02\x30\x03"), literal("\xFF\xFF\xFF\xFF\xFF\xFF")})),
+       {0x101010, 0x202020, 0x303030}},
+      {"indexed-raw", Crafted::Psd(1, 2, 1, 8, kIndexed, 0, std::string("\x07\xF0", 2)), {0x070707, 0xF0F0F0}},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap b;
+    ASSERT_EQ(DecodePsd(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), &b), kOk);
+    ASSERT_EQ(b.width, c.colours.size());
+    for (uint32_t x = 0; x < b.width; ++x) EXPECT_EQ(ColourKey(PixelAt(b, RowOf(b, 0), x)), c.colours[x]) << x;
     FreeBitmap(&b);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -212,6 +213,35 @@ TEST(Win32CopyFile, ReplacesThroughATemporaryFile) {
   EXPECT_EQ(entries, 2); // no temporary file is left behind
 }
 
+// A backup copy is written before the save it belongs to and put in place only after it: until the
+// commit the destination keeps its bytes, and the copy can add the owner's write permission.
+TEST(Win32CopyFileToReplacement, WaitsForItsCommitAndAddsThePermissionAsked) {
+  TempDir dir;
+  Put(dir.File("src"), "new");
+  Put(dir.File("dst"), "old");
+  ASSERT_EQ(chmod(dir.File("src").c_str(), 0444), 0);
+  {
+    TReplacingFile out;
+    ASSERT_TRUE(CopyFileToReplacement(dir.File("src").c_str(), dir.File("dst").c_str(), 0200, out));
+    EXPECT_EQ(Get(dir.File("dst")), "old");
+    ASSERT_TRUE(out.Commit());
+  }
+  EXPECT_EQ(Get(dir.File("dst")), "new");
+  struct stat info;
+  ASSERT_EQ(stat(dir.File("dst").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  {
+    TReplacingFile dropped;
+    ASSERT_TRUE(CopyFileToReplacement(dir.File("dst").c_str(), dir.File("src").c_str(), 0, dropped));
+  }
+  EXPECT_EQ(Get(dir.File("src")), "new");
+  TReplacingFile refused;
+  EXPECT_FALSE(CopyFileToReplacement(dir.File("missing").c_str(), dir.File("dst").c_str(), 0, refused));
+  EXPECT_EQ(refused.Handle(), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Get(dir.File("dst")), "new");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dst", "src"}));
+}
+
 TEST(Win32FileMapping, ViewsOutliveTheirHandlesAndOnlyViewsUnmap) {
   TempDir dir;
   Put(dir.File("a"), "mapped bytes");
@@ -261,6 +291,8 @@ TEST(Win32File, OutOfMemoryAnswersFailureAndChangesNothing) {
         return file.Open(destination) && file.Write("replaced") && file.Commit();
       },
       [&](bool replaced, uint32_t failing) { EXPECT_EQ(replaced, failing == 0) << failing; });
+  ForEveryNewFailure([&] { return CanReplace(destination); },
+                     [&](bool can, uint32_t failing) { EXPECT_EQ(can, failing == 0) << failing; });
   Handle file{CreateFileA(source.c_str(), GENERIC_READ, 0, OPEN_EXISTING)};
   const HANDLE mapping = CreateFileMappingReadOnly(file.value, 3);
   ASSERT_NE(mapping, INVALID_HANDLE_VALUE);
@@ -442,6 +474,162 @@ TEST(TReplacingFileOpen, ALeftoverOfTheSameTargetIsRemovedByTheNextReplacement) 
   EXPECT_EQ(Get(dir.File("plan.vpr.XXXXXX")), "a user's file");
   ASSERT_TRUE(pending.Write("y") && pending.Commit());
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"other.vpr", "plan.vpr", "plan.vpr.XXXXXX"}));
+}
+
+// A replacement of `target` in another process, stopped between its Open and its Commit, as another
+// program in the middle of a save. It goes on only when told: Commit lets it finish, Kill ends it
+// with SIGKILL, as a save killed midway. Nothing here waits on time.
+class TSaveInAnotherProcess {
+public:
+  TSaveInAnotherProcess(const std::string& target, const std::string& bytes) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      TReplacingFile file;
+      const bool opened = file.Open(target) && file.Write(bytes);
+      const char state = opened ? 'o' : 'f';
+      char order = 0;
+      if (::write(ready[1], &state, 1) != 1 || ::read(go[0], &order, 1) != 1) ::_exit(2);
+      ::_exit(opened && file.Commit() ? 0 : 1);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char state = 0;
+    opened_ = child_ > 0 && ::read(ready[0], &state, 1) == 1 && state == 'o';
+    ::close(ready[0]);
+  }
+  ~TSaveInAnotherProcess() { Kill(); }
+  TSaveInAnotherProcess(const TSaveInAnotherProcess&) = delete;
+  TSaveInAnotherProcess& operator=(const TSaveInAnotherProcess&) = delete;
+
+  bool Opened() const { return opened_; }
+  bool Commit() {
+    if (child_ <= 0 || ::write(go_, "c", 1) != 1) return false;
+    return End() == 0;
+  }
+  void Kill() {
+    if (child_ > 0) ::kill(child_, SIGKILL);
+    End();
+  }
+
+private:
+  // The child's exit code once it ended (-1 when it was killed or there is none).
+  int End() {
+    int status = 0;
+    const bool waited = child_ > 0 && ::waitpid(child_, &status, 0) == child_;
+    child_ = -1;
+    if (go_ >= 0) ::close(go_);
+    go_ = -1;
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  pid_t child_ = -1;
+  int go_ = -1;
+  bool opened_ = false;
+};
+
+// Two programs saving one file: the second save's Open took the first one's temporary file for a
+// leftover and removed it, so the first save failed although nothing was wrong with it.
+TEST(TReplacingFileOpen, AReplacementInProgressElsewhereKeepsItsFile) {
+  TempDir dir;
+  const std::string target = dir.File("plan.vpr");
+  Put(target, "old");
+  TSaveInAnotherProcess other(target, "other's");
+  ASSERT_TRUE(other.Opened());
+  ASSERT_TRUE(Replace(target, "mine"));
+  EXPECT_EQ(Get(target), "mine");
+  EXPECT_TRUE(other.Commit());
+  EXPECT_EQ(Get(target), "other's");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"plan.vpr"});
+}
+
+// The opening of a file removes what killed saves of it left (also when it is named through a link),
+// as the next save does; a save still in progress, another target's replacement and other files stay,
+// and the last error is the caller's.
+TEST(RemoveReplacementLeftovers, RemovesWhatKilledSavesLeftAndNothingElse) {
+  TempDir dir;
+  const std::string target = dir.File("plan.vpr");
+  const std::string link = dir.File("link.vpr");
+  Put(target, "old");
+  Put(dir.File("plan.vpr.XXXXXX"), "a user's file");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  TSaveInAnotherProcess live(target, "whole");
+  ASSERT_TRUE(live.Opened());
+  TReplacingFile pending;
+  ASSERT_TRUE(pending.Open(dir.File("other.vpr")));
+  // plan.vpr, link.vpr, the user's file and the two replacements' temporary files
+  ASSERT_EQ(dir.Names().size(), 5u);
+  // A leftover made through either name is removed through the other.
+  for (const auto& [saved, opened] : {std::pair{target, link}, std::pair{link, target}}) {
+    SCOPED_TRACE(saved);
+    TSaveInAnotherProcess killed(saved, "half");
+    ASSERT_TRUE(killed.Opened());
+    killed.Kill();
+    ASSERT_EQ(dir.Names().size(), 6u);
+    SetLastError(ERROR_DISK_FULL);
+    RemoveReplacementLeftovers(opened);
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(dir.Names().size(), 5u);
+  }
+  RemoveReplacementLeftovers(dir.File("gone/plan.vpr")); // no folder: nothing to do
+  EXPECT_TRUE(live.Commit());
+  EXPECT_EQ(Get(target), "whole");
+  ASSERT_TRUE(pending.Write("y") && pending.Commit());
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.vpr", "other.vpr", "plan.vpr", "plan.vpr.XXXXXX"}));
+  EXPECT_EQ(Get(dir.File("plan.vpr.XXXXXX")), "a user's file");
+}
+
+// A save judges whether it can go ahead before it makes a backup copy: the judgement gives Open's own
+// answer and cause for every target, and writes nothing.
+TEST(CanReplace, JudgesAsOpenWouldWithoutWriting) {
+  TempDir dir;
+  const std::string locked = dir.File("locked");
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  Put(dir.File("free.vpr"), "f");
+  Put(dir.File("protected.vpr"), "p");
+  Put(locked + "/inside.vpr", "i");
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("folder.vpr")));
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.File("free.vpr").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.File("protected.vpr").c_str(), 0444), 0);
+  ASSERT_EQ(chmod((locked + "/inside.vpr").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  struct Case {
+    std::string target;
+    bool can;
+    uint32_t cause;
+  };
+  const Case cases[] = {
+      {dir.File("free.vpr"), true, ERROR_SUCCESS},
+      {dir.File("new.vpr"), true, ERROR_SUCCESS},
+      {dir.File("protected.vpr"), false, ERROR_ACCESS_DENIED},
+      {locked + "/inside.vpr", false, ERROR_CANNOT_MAKE},
+      {locked + "/new.vpr", false, ERROR_CANNOT_MAKE},
+      {dir.File("gone/new.vpr"), false, ERROR_SUCCESS},
+      {dir.File("folder.vpr"), false, ERROR_SUCCESS}, // a rename cannot replace it
+  };
+  const std::vector<std::string> before = dir.Names();
+  std::string reason;
+  const int32_t failed = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        for (int32_t k = 0; k < static_cast<int32_t>(std::size(cases)); ++k) {
+          const Case& c = cases[k];
+          SetLastError(ERROR_DISK_FULL);
+          if (CanReplace(c.target) != c.can || GetLastError() != c.cause) return k + 1;
+          TReplacingFile file;
+          if (file.Open(c.target) != c.can || GetLastError() != c.cause) return k + 1;
+        }
+        return 0;
+      },
+      &reason);
+  ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+  if (failed == -1) GTEST_SKIP() << "cannot judge as an ordinary user: " << reason;
+  EXPECT_EQ(failed, 0) << "case " << failed;
+  EXPECT_EQ(dir.Names(), before);
 }
 
 } // namespace

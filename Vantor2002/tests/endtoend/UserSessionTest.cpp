@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTransform>
 #include <gtest/gtest.h>
@@ -44,10 +45,12 @@
 #include "endtoend/ChessboardPhoto.h"
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
+#include "shell/DataTables.h"
 #include "shell/DialogService.h"
 #include "shell/TCmdEditorFrameType.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "shell/TMainForm.h"
+#include "shell/TMainFormDataLinker.h"
 #include "shell/TQvPropertyGrid.h"
 #include "shell/VantorGlobals.h"
 
@@ -109,6 +112,13 @@ public:
 
   QWidget* SourceWindow() const { return session.ProjectWindow()->GetSrcImageForm(1); }
   QWidget* RectifiedWindow() const { return session.ProjectWindow()->GetCmpImageForm(1, 1); }
+  // Brings `window` to the front of the image windows, as a user picks it from the Window menu.
+  void Activate(QWidget* window) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->mdiArea()->setActiveSubWindow(frame);
+    session.Settle();
+  }
   // The board point `object` (metres) where the photo shows it, in the source window's frame.
   QPointF OnPhoto(const QPointF& object) const { return Typed(view.Project(object.x(), object.y())); }
 
@@ -262,19 +272,50 @@ TEST(UserSessionControlPoints, TheBoardsCornersRectifyItsPhotoTrueToShape) {
 // status line says so. Georeference then opens on framing from the points (the image has them and no
 // known measure), and applying it puts every transferred corner at the metres it was given. The wizard
 // once opened on scaling from known measures, which such an image does not have.
+// The status line's step belongs to the rectified image's window: it used to stay after Georeference
+// and over the photograph's window. The Measures table headed "Length [m]" over pixels; its unit now
+// follows the image.
 TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoints) {
   TBoardSession board;
   board.PlaceControlPoints([](const QPointF& corner) { return corner; });
   board.Rectify(Vantor::RSDLG_RMODE_PUNTI_ITER);
   ASSERT_NE(board.RectifiedWindow(), nullptr);
   const std::string messages = board.session.Installation().File("Vantor2002.ENG");
-  EXPECT_EQ(Vantor::MainForm->statusBar()->currentMessage().toStdString(), MessageOfFile(messages, 6191));
+  const std::string hint = MessageOfFile(messages, 6191);
+  const auto statusLine = [] { return Vantor::MainForm->statusBar()->currentMessage().toStdString(); };
+  EXPECT_EQ(statusLine(), hint);
+  board.Activate(board.SourceWindow());
+  EXPECT_EQ(statusLine(), "") << "the photograph's window has control points, but the step is not its own";
+  board.Activate(board.RectifiedWindow());
+  EXPECT_EQ(statusLine(), hint);
   const auto computed = board.Computed();
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
   ASSERT_NE(rectified, nullptr);
   Pictal::IGfxRotoTrans* none = nullptr;
   rectified->GetRotoTrans(&none);
   EXPECT_EQ(none, nullptr);
+  // A measure queried along the board's bottom edge, from corner to corner as the points mark them.
+  Fundal::T_POINT2D ends[2]{};
+  for (uint32_t k = 0; k < 2; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(rectified->GetGCPoint(k, &point), Fundal::kOk);
+    ends[k] = point.photoPt;
+  }
+  board.session.Command(kComputedMeasure);
+  for (const Fundal::T_POINT2D& end : ends) board.session.Point(end.x, end.y);
+  board.session.Escape();
+  const auto measuresTable = [&] {
+    const auto* table = Vantor::MainForm->findChild<QTableWidget*>(QStringLiteral("MeasuresDrawGrid"));
+    Vantor::TMnFormLinkData block;
+    if (table == nullptr || !Vantor::MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block))
+      return std::string("no table");
+    return table->horizontalHeaderItem(3)->text().toStdString() + " |" + Vantor::MeasuresTableCell(block, 3, 1);
+  };
+  const double pixels = std::hypot(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
+  char lengthText[32];
+  std::snprintf(lengthText, sizeof lengthText, "%15.4f", pixels);
+  EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText));
   board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
     EXPECT_TRUE(Control<QRadioButton>(shown, "Main_Kind_PtAbs")->isChecked());
     for (int k = 0; k < 3; ++k) DlgClick(shown, "NextBtn"); // the choice as it opens, compute, apply
@@ -284,6 +325,14 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
   ASSERT_EQ(rectified->GetRotoTrans(&held), Fundal::kOk);
   ASSERT_NE(held, nullptr);
   const auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
+  // The step taken, the hint is gone, on this window and when it comes to the front again; the measure
+  // is in metres, the board's width, under a heading that says so.
+  EXPECT_EQ(statusLine(), "");
+  board.Activate(board.SourceWindow());
+  board.Activate(board.RectifiedWindow());
+  EXPECT_EQ(statusLine(), "");
+  std::snprintf(lengthText, sizeof lengthText, "%15.4f", kBoardWidth);
+  EXPECT_EQ(measuresTable(), "Length [m] |" + std::string(lengthText));
   uint32_t count = 0;
   rectified->GetGCPointCount(&count);
   ASSERT_EQ(count, 4u);
@@ -297,6 +346,15 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
     EXPECT_NEAR(world.x, point.objPt.x, kBoardWidth * 1e-3);
     EXPECT_NEAR(world.y, point.objPt.y, kBoardWidth * 1e-3);
   }
+  // The georeferencing removed, the table heads pixels again (it kept "[m]"); the measure, not computed
+  // again without coordinates, says its own metres.
+  board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
+    DlgClick(shown, "Main_Kind_RemoveRotoTrans");
+    for (int k = 0; k < 2; ++k) DlgClick(shown, "NextBtn"); // the choice, remove
+  });
+  board.session.Command(kGeoReference);
+  EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText) + " m");
+  EXPECT_EQ(statusLine(), "");
 }
 
 // The dialog service of a session, which notes whether the rectification's progress window was on the

@@ -33,8 +33,11 @@ def element(tag, body, version=V1):
     return chunk(tag, body, version)
 
 
-DEFAULT_SEARCH = [0.001, 1.5, 1.499, 0.1, 0.00001, 0.00001, math.radians(10), math.radians(60),
+# The search parameters of a project made before the focal window reached today's photographs (1 mm to
+# 1.5 m; the legacy file's are twice these), and of a new project (1 mm to 30 m).
+EARLIER_SEARCH = [0.001, 1.5, 1.499, 0.1, 0.00001, 0.00001, math.radians(10), math.radians(60),
                   math.radians(60), math.radians(60), 1.4, 1.5]
+DEFAULT_SEARCH = [0.001, 30.0, 29.999] + EARLIER_SEARCH[3:]
 
 
 def search(cycles=0, values=DEFAULT_SEARCH):
@@ -160,7 +163,7 @@ def legacy_project():
     """A file of the first version: CadL 1, vector elements 1 (a two-vertex square, a text with a font), an
     unknown chunk, TVAS 1 and 2 (skipped), WTLy of 540 bytes, no end chunk."""
     data = header(V1, value=0x1234, marker=0x55555555)
-    data += search(3, [v * 2 for v in DEFAULT_SEARCH])
+    data += search(3, [v * 2 for v in EARLIER_SEARCH])
     data += src_image_list(9, [src_image(5, "photo.jpg", (320.0, 240.0), code="IMG", subject="Facade",
                                          date=(2001, 7, 14), time=(10, 20, 30), focal=0.05, distance=12.5)])
     data += cadenti(5, 4, [segment(1, "S1", (1, 2), (3, 4), (0.5, 2.0, 1.0), (1, 0, 1), False),

@@ -1,0 +1,187 @@
+#include "VantorLib/VantorOrientationJudge.h"
+
+#include "VantorLib/VantorSymmetricEigen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace VantorLib {
+
+using Fundal::T_POINT2D;
+
+namespace {
+
+// The first step (relative) along the focal distances from the best camera; each next one is twice
+// as long, so that a window of any width is crossed in a few dozen steps.
+constexpr double kFirstFocalStep = 0.01;
+// How often the border of the allowance is halved towards, along the focal distances and along a
+// turn of the angles.
+constexpr int kBisections = 6;
+// The largest turn (radians) of any angle tried from a camera: beyond it the sums are no quadratic.
+constexpr double kLargestTurn = 0.6;
+// The step of the angles' numerical derivatives.
+constexpr double kAngleDelta = 1e-6;
+
+// Unit ways in the axes of an ellipsoid: each axis both ways, and the diagonals of each pair.
+constexpr double kHalfRoot = 0.70710678118654752;
+constexpr std::array<double, 3> kWays[] = {
+    {1, 0, 0},   {-1, 0, 0},  {0, 1, 0},   {0, -1, 0},  {0, 0, 1},   {0, 0, -1},
+    {kHalfRoot, kHalfRoot, 0},  {kHalfRoot, -kHalfRoot, 0},  {-kHalfRoot, kHalfRoot, 0},  {-kHalfRoot, -kHalfRoot, 0},
+    {kHalfRoot, 0, kHalfRoot},  {kHalfRoot, 0, -kHalfRoot},  {-kHalfRoot, 0, kHalfRoot},  {-kHalfRoot, 0, -kHalfRoot},
+    {0, kHalfRoot, kHalfRoot},  {0, kHalfRoot, -kHalfRoot},  {0, -kHalfRoot, kHalfRoot},  {0, -kHalfRoot, -kHalfRoot}};
+
+class TProportions {
+public:
+  TProportions(const TLinesModel& model, TPolish& polish, const TCandidate& best)
+      : model_(model), polish_(polish), best_(CameraOf(best)), side_(model.Extent() / 6),
+        budget_(best.error + model.Noise() * model.Noise()) {}
+
+  // Whether `c` explains the lines as well as the best camera and puts the plane out of its shape.
+  bool Beyond(const TCandidate& c) const {
+    return c.error <= budget_ && Distortion(best_, CameraOf(c), model_.Centre(), side_) > kOpenProportions;
+  }
+
+  // Whether the angles can turn from `c` (polished at its focal distance) to a camera that does, every
+  // way the sums allow: each axis of the ellipsoid of the sums' quadratic model within the allowance
+  // left, and each pair's diagonals, checked on the true sums (halved towards the border where the
+  // model promised too much).
+  bool Turns(const TCandidate& c) const {
+    if (Beyond(c)) return true;
+    const double allowance = budget_ - c.error;
+    std::array<std::vector<double>, 3> columns;
+    if (!(allowance > 0.0) || !Derivatives(c, columns)) return false;
+    TSymmetric<3> normal{};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b)
+        for (uint32_t i = 0; i < model_.Count(); ++i) normal[a][b] += columns[a][i] * columns[b][i];
+    const TEigen<3> eigen = SymmetricEigen<3>(normal);
+    std::array<double, 3> reach; // along each axis, to the border of the allowance
+    for (int k = 0; k < 3; ++k) reach[k] = eigen.values[k] > 0.0 ? std::sqrt(allowance / eigen.values[k]) : 1e3;
+    for (const std::array<double, 3>& way : kWays) {
+      std::array<double, 3> turn{};
+      for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) turn[k] += way[a] * reach[a] * eigen.vectors[k][a];
+      if (TurnsBeyond(c, turn)) return true;
+    }
+    return false;
+  }
+
+  // Whether the focal distances from the best camera one way (`sense` +1 up, -1 down) within `window`
+  // reach a camera that does: the best angles at each, doubling the step while the sums allow, then
+  // halving towards their border.
+  bool AlongFocal(const TCandidate& best, const TFocalWindow& window, double sense) {
+    TCandidate inside = best;
+    double step = kFirstFocalStep;
+    for (bool last = false; !last; step *= 2) {
+      double f = inside.focal * std::exp(sense * step);
+      if (f <= window.lo || f >= window.hi) f = sense > 0 ? window.hi : window.lo, last = true;
+      if (f == inside.focal) return false;
+      const TCandidate reached = AtFocal(inside, f);
+      if (reached.error <= budget_) {
+        if (Turns(reached)) return true;
+        inside = reached;
+        continue;
+      }
+      double lo = std::log(inside.focal), hi = std::log(f);
+      TCandidate border = inside;
+      for (int k = 0; k < kBisections; ++k) {
+        const TCandidate middle = AtFocal(border, std::exp((lo + hi) / 2));
+        if (middle.error <= budget_) border = middle, lo = (lo + hi) / 2;
+        else hi = (lo + hi) / 2;
+      }
+      return border.focal != inside.focal && Turns(border);
+    }
+    return false;
+  }
+
+private:
+  // The best angles at focal distance f, from those of `from`.
+  TCandidate AtFocal(const TCandidate& from, double f) {
+    return polish_.Run({from.omega, from.fi, from.kappa, f}, {f, f, false});
+  }
+
+  // The residuals' derivatives by the three angles at `c`, central differences.
+  bool Derivatives(const TCandidate& c, std::array<std::vector<double>, 3>& columns) const {
+    std::vector<double> plus(model_.Count()), minus(model_.Count());
+    for (int k = 0; k < 3; ++k) {
+      TCandidate up = c, down = c;
+      (k == 0 ? up.omega : k == 1 ? up.fi : up.kappa) += kAngleDelta;
+      (k == 0 ? down.omega : k == 1 ? down.fi : down.kappa) -= kAngleDelta;
+      if (!model_.Residuals(CameraOf(up), plus.data()) || !model_.Residuals(CameraOf(down), minus.data())) return false;
+      columns[k].resize(model_.Count());
+      for (uint32_t i = 0; i < model_.Count(); ++i) columns[k][i] = (plus[i] - minus[i]) / (2 * kAngleDelta);
+    }
+    return true;
+  }
+
+  // The angles of `c` turned by `turn` (held within kLargestTurn), or by the largest part of it that
+  // the sums allow.
+  bool TurnsBeyond(const TCandidate& c, std::array<double, 3> turn) const {
+    const double largest = std::max({std::abs(turn[0]), std::abs(turn[1]), std::abs(turn[2])});
+    if (!(largest > 0.0)) return false;
+    if (largest > kLargestTurn)
+      for (double& t : turn) t *= kLargestTurn / largest;
+    auto turned = [&](double part) {
+      TCandidate t{c.omega + part * turn[0], c.fi + part * turn[1], c.kappa + part * turn[2], c.focal};
+      t.error = model_.SumOfSquares(t);
+      return t;
+    };
+    TCandidate whole = turned(1.0);
+    if (whole.error > budget_) {
+      double lo = 0.0, hi = 1.0;
+      whole = c;
+      for (int k = 0; k < kBisections; ++k) {
+        const TCandidate middle = turned((lo + hi) / 2);
+        if (middle.error <= budget_) whole = middle, lo = (lo + hi) / 2;
+        else hi = (lo + hi) / 2;
+      }
+    }
+    return Beyond(whole);
+  }
+
+  const TLinesModel& model_;
+  TPolish& polish_;
+  const TVantorMathCameraCalibration best_;
+  const double side_, budget_;
+};
+
+} // namespace
+
+double Distortion(const TVantorMathCameraCalibration& camera, const TVantorMathCameraCalibration& moved,
+                  const T_POINT2D& at, double side) {
+  T_POINT2D c0{}, cx{};
+  const T_POINT2D aside{at.x + side, at.y};
+  VantorPhoto2Rectified(&at, &c0, &camera);
+  VantorPhoto2Rectified(&aside, &cx, &camera);
+  const double a = std::hypot(cx.x - c0.x, cx.y - c0.y);
+  T_POINT2D q[3] = {c0, {c0.x + a, c0.y}, {c0.x, c0.y + a}};
+  for (T_POINT2D& p : q) {
+    T_POINT2D photo{};
+    VantorRectified2Photo(&p, &photo, &camera);
+    VantorPhoto2Rectified(&photo, &p, &moved);
+  }
+  const double xx = q[1].x - q[0].x, xy = q[1].y - q[0].y, yx = q[2].x - q[0].x, yy = q[2].y - q[0].y;
+  const double wx = std::hypot(xx, xy), wy = std::hypot(yx, yy);
+  if (!(wx > 0.0) || !(wy > 0.0)) return kInfinity;
+  const double d = std::max(std::abs(wx / wy - 1), std::abs(xx * yx + xy * yy) / (wx * wy));
+  return std::isfinite(d) ? d : kInfinity;
+}
+
+bool LeavesProportionsOpen(const TLinesModel& model, TPolish& polish, const TFocalWindow& window,
+                           const TCandidate& best, const std::vector<TCandidate>& found) {
+  TProportions proportions(model, polish, best);
+  if (std::any_of(found.begin(), found.end(), [&](const TCandidate& c) { return proportions.Beyond(c); })) return true;
+  if (proportions.Turns(best)) return true;
+  return window.free && (proportions.AlongFocal(best, window, 1.0) || proportions.AlongFocal(best, window, -1.0));
+}
+
+bool Contradicts(const TLinesModel& model, const TCandidate& fixed, const TCandidate& free) {
+  const double apart = std::abs(std::log(free.focal / fixed.focal));
+  const double chi2 = (fixed.error - free.error) / (model.Noise() * model.Noise());
+  if (!(chi2 > 9.0) || !std::isfinite(apart)) return false;
+  // The lines' allowance says how far one standard deviation of the focal distance's logarithm reaches.
+  return apart * (1 - 3 / std::sqrt(chi2)) > std::log(1.05);
+}
+
+} // namespace VantorLib

@@ -1,0 +1,33 @@
+// What the project window knows of its project file as it last read or wrote it: enough to tell that
+// another program, or another copy of this one, has saved over it since. The contents decide, not the
+// time: a file written again with the same bytes has not changed, and a file changed within the same
+// tick of the file system's clock has.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace Vantor {
+
+struct TFileStamp {
+  bool exists = false;
+  uint64_t size = 0;
+  timespec lastWrite{};
+  // Whether `digest` holds the CRC-32 of the contents (none for a file that could not be read whole).
+  bool digested = false;
+  uint32_t digest = 0;
+};
+
+// The stamp of the file `path` names now (through a link, of the file it names); reads the whole file.
+TFileStamp StampOf(const std::string& path);
+
+// Whether the file now holds other contents than when `was` was taken. A file that is gone holds
+// nothing a save could replace, so it has not changed; a file where there was none has. Without both
+// digests the size and the time of the last write decide.
+bool ChangedSince(const TFileStamp& was, const TFileStamp& now);
+
+// The local time of the stamp's last write, "YYYY-MM-DD hh:mm:ss".
+std::string LastWriteText(const TFileStamp& stamp);
+
+} // namespace Vantor
