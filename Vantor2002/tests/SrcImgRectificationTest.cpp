@@ -525,8 +525,6 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
 // new project now holds it, and the lines give the camera.
 TEST(ComputeRctfParms, ANewProjectsWindowHoldsANormalLensOnTwentyFourMegapixelsAt72Dpi) {
   const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(50, 72, 6000, 4000, 20, -25, 3);
-  if (VantorLib::DefaultRctfISearchParms().focalMax < view.focal)
-    GTEST_SKIP() << "a new project's focal window ends at " << VantorLib::DefaultRctfISearchParms().focalMax << " m";
   Pixora::ILTRasterImageImp photograph(nullptr);
   ASSERT_EQ(photograph.CreateNew(6000, 4000, 8, nullptr), Fundal::kOk);
   TFacadeProject project(photograph, {72, ""});
