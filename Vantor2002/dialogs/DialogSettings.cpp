@@ -17,4 +17,9 @@ void WriteMaxFocalDistMm(double millimetres) {
   if (AppGlobals != nullptr) AppGlobals->IniFile.WriteFloat(kSection, kKey, millimetres);
 }
 
+double LargestFocalDistMm() {
+  const double setting = ReadMaxFocalDistMm(kFocalDistReachMm);
+  return setting > kFocalDistReachMm ? setting : kFocalDistReachMm;
+}
+
 } // namespace Vantor

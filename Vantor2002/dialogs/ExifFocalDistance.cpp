@@ -19,9 +19,6 @@ constexpr double kFilmDiagonalMm = 43.266615305567875; // of the 36 x 24 mm fram
 constexpr double kTagsAgree = 0.05;
 // A crop that changes the aspect less than this is too small to matter to the focal distance.
 constexpr double kSameAspect = 0.01;
-// The 35-mm equivalents of the lenses a photograph to rectify is taken with, fisheyes left out.
-constexpr double kMinEquivalentMm = 12;
-constexpr double kMaxEquivalentMm = 2400;
 
 // The value of `tag` when it is a single positive number, RATIONAL or integer.
 std::optional<double> PositiveNumber(Contara::ITaggedValSet& set, uint32_t tag) {
@@ -60,9 +57,35 @@ std::optional<TFrameSize> WrittenFrame(Contara::ITaggedValSet& set, uint32_t wid
 
 TExifFocal Fixed(double metres) { return {TExifFocalKind::kFixed, metres}; }
 
+constexpr char kDensityXTags[] = "FocalLength, FocalPlaneXResolution";
+constexpr char kDensityYTags[] = "FocalLength, FocalPlaneYResolution";
+constexpr char kEquivalentTag[] = "FocalLengthIn35mmFormat";
+
+TExifFocal NoLens(double equivalentMm, const char* tags) { return {TExifFocalKind::kNoLens, 0, equivalentMm, tags}; }
+
+// The digital zoom ratio, 1 where none was used (no tag, 0, or not above 1).
+double DigitalZoom(Contara::ITaggedValSet& set) { return std::max(PositiveNumber(set, kExifDigitalZoomRatio).value_or(1), 1.0); }
+
 } // namespace
 
 double PhotoDpi(uint32_t dpi) { return std::max<uint32_t>(dpi, 10); }
+
+std::string PhotoDpiText(double dpiX, double dpiY) {
+  const auto text = [](double dpi) { return std::to_string(static_cast<long>(dpi)); };
+  return dpiX == dpiY ? text(dpiX) : text(dpiX) + " x " + text(dpiY);
+}
+
+double FocalLength35mm(double metres, double dpiX, double dpiY, uint32_t width, uint32_t height) {
+  if (!(dpiX > 0) || !(dpiY > 0) || width == 0 || height == 0) return 0;
+  const double diagonal = std::hypot(width * kMetresPerInch / dpiX, height * kMetresPerInch / dpiY);
+  return metres / diagonal * kFilmDiagonalMm;
+}
+
+bool IsLensFocalLength35mm(double equivalentMm) {
+  // The ends count whatever rounding a conversion to and from the photograph's units adds.
+  constexpr double kRounding = 1e-9;
+  return equivalentMm >= kMinEquivalentMm * (1 - kRounding) && equivalentMm <= kMaxEquivalentMm * (1 + kRounding);
+}
 
 TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height) {
   const std::optional<double> focalMm = PositiveNumber(exifIfd, kExifFocalLength);
@@ -71,16 +94,34 @@ TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, doubl
   if (!(dpiX > 0) || !(dpiY > 0) || width == 0 || height == 0) return Fixed(focal);
   const double pixelX = kMetresPerInch / dpiX, pixelY = kMetresPerInch / dpiY;
   const double diagonal = std::hypot(width * pixelX, height * pixelY);
+  const std::optional<TFrameSize> written = WrittenFrame(exifIfd, width, height);
 
   std::optional<double> byDensity, byEquivalent;
-  if (const std::optional<double> density = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneXResolution))
+  const char* densityTags = kDensityXTags;
+  if (const std::optional<double> density = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneXResolution)) {
     byDensity = focal * *density * pixelX;
-  else if (const std::optional<double> densityY = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneYResolution))
+  } else if (const std::optional<double> densityY = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneYResolution)) {
     byDensity = focal * *densityY * pixelY;
-  if (const std::optional<double> equivalentMm = PositiveNumber(exifIfd, kExifFocalLengthIn35mmFilm))
-    byEquivalent = *equivalentMm / kFilmDiagonalMm * diagonal;
+    densityTags = kDensityYTags;
+  }
+  const std::optional<double> equivalentMm = PositiveNumber(exifIfd, kExifFocalLengthIn35mmFilm);
+  if (equivalentMm) byEquivalent = *equivalentMm / kFilmDiagonalMm * diagonal;
 
-  const std::optional<TFrameSize> written = WrittenFrame(exifIfd, width, height);
+  // A focal distance no lens has means a tag written wrong: nothing the tags say is taken then. The
+  // sensor's density counts the pixels of the frame the camera wrote, so its lens is judged on that frame.
+  if (byDensity) {
+    const double frameDiagonal = written ? std::hypot(written->width * pixelX, written->height * pixelY) : diagonal;
+    const double densityEquivalentMm = *byDensity / frameDiagonal * kFilmDiagonalMm;
+    if (!IsLensFocalLength35mm(densityEquivalentMm)) return NoLens(densityEquivalentMm, densityTags);
+  }
+  if (equivalentMm && !IsLensFocalLength35mm(*equivalentMm)) return NoLens(*equivalentMm, kEquivalentTag);
+
+  if (const double zoom = DigitalZoom(exifIfd); zoom > 1) {
+    const bool equivalentHoldsIt = byDensity && byEquivalent && std::abs(*byEquivalent / (*byDensity * zoom) - 1) <= kTagsAgree;
+    if (!equivalentHoldsIt) return {TExifFocalKind::kZoomed, 0, 0, "", zoom};
+    *byDensity *= zoom;
+  }
+
   const bool sizeChanged = written && (std::abs(written->width - width) > 1 || std::abs(written->height - height) > 1);
   const bool tagsDisagree = byDensity && byEquivalent && std::abs(*byDensity / *byEquivalent - 1) > kTagsAgree;
   if (sizeChanged || tagsDisagree) {
@@ -95,8 +136,7 @@ TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, doubl
     if (byDensity) return Fixed(*byDensity);
     if (byEquivalent) return Fixed(*byEquivalent);
   }
-  const double impliedEquivalentMm = *focalMm * kFilmDiagonalMm / (diagonal * 1000);
-  if (impliedEquivalentMm < kMinEquivalentMm || impliedEquivalentMm > kMaxEquivalentMm) return {TExifFocalKind::kNoSensor, 0};
+  if (!IsLensFocalLength35mm(FocalLength35mm(focal, dpiX, dpiY, width, height))) return {TExifFocalKind::kNoSensor, 0};
   return Fixed(focal);
 }
 

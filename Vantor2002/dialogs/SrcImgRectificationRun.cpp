@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Toolra/Angles.h"
+#include "Toolra/CheckedFormat.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Toolra/Units.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -26,17 +28,20 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
+#include "VantorLib/VantorText.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
+#include "shell/MainFormControls.h"
 #include "shell/TMainForm.h"
 #include "shell/UiGuards.h"
 
@@ -53,6 +58,12 @@ constexpr char kClassName[] = "TSourceImageForm";
 std::string Text(uint32_t id) { return ProjectFormText::Msg(id); }
 std::string Text(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) { return ProjectFormText::Msg(id, args); }
 constexpr double kAngleTolerance = 0.0001;
+// The search window's lowest end, metres: a focal distance fixed under it would turn the window upside down.
+constexpr double kLowestFocalDistance = 0.0001;
+constexpr uint32_t kMsgSetupFocalGroup = 5812;
+constexpr uint32_t kMsgSetupComputeFocal = 5813;
+constexpr uint32_t kMsgSetupParameters = 5807;
+constexpr uint32_t kMsgParmsDefaults = 5701;
 using Toolra::kMetresPerInch;
 constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
 
@@ -68,6 +79,10 @@ std::string ReasonText(uint32_t first, const std::string& fileName, uint32_t sec
 }
 
 std::string ImageFileName(VantorLib::IVantorSrcImage& source) { return FileNameOf(FileNameOfImage(&source)); }
+
+std::string MenuPath(const char* itemName) {
+  return MenuPathText(itemName, [](uint32_t id) { return GetAppMessage(id); });
+}
 
 TVantorMathCameraCalibration EmptyCalibration() {
   TVantorMathCameraCalibration cc{};
@@ -136,12 +151,52 @@ void RunBox(const std::string& text, uint32_t type, bool runGoesOn) {
 // The run's box about the orientation, which ends the run.
 void OrientationBox(const std::string& text) { RunBox(text, kErrorBox, /*runGoesOn=*/false); }
 
-// Says why the EXIF focal length is not used; the run goes on.
-void ExifNotUsedBox(VantorLib::IVantorSrcImage& source, TExifFocalKind kind) {
-  const std::string text = Text(kMsgRctfExifNotUsed, {ImageFileName(source)}) + "\n\n" +
-                           Text(kind == TExifFocalKind::kResized ? kMsgRctfExifResized : kMsgRctfExifNoSensor) + "\n" +
-                           Text(kMsgRctfExifTypeIt);
+// Why the EXIF data give no focal distance of the photograph.
+std::string ExifReason(const TExifFocal& exif) {
+  switch (exif.kind) {
+  case TExifFocalKind::kResized: return Text(kMsgRctfExifResized);
+  case TExifFocalKind::kNoLens: return Text(kMsgRctfExifNoLens, {exif.tags, exif.equivalentMm});
+  case TExifFocalKind::kZoomed: return Text(kMsgRctfExifZoomed, {exif.zoom});
+  default: return Text(kMsgRctfExifNoSensor);
+  }
+}
+
+// Says why the EXIF focal length is not used (`reason`); the run goes on.
+void ExifNotUsedBox(VantorLib::IVantorSrcImage& source, const std::string& reason) {
+  const std::string text = Text(kMsgRctfExifNotUsed, {ImageFileName(source)}) + "\n\n" + reason + "\n" + Text(kMsgRctfExifTypeIt);
   RunBox(text, Win32::MB_OK | Win32::MB_ICONINFORMATION, /*runGoesOn=*/true);
+}
+
+std::string DpiText(const TPhotoFrame& frame) { return PhotoDpiText(frame.dpiX, frame.dpiY); }
+
+double FocalLength35mmOf(double metres, const TPhotoFrame& frame) {
+  return FocalLength35mm(metres, frame.dpiX, frame.dpiY, frame.width, frame.height);
+}
+
+// The remedy for a focal distance of the image information: correct it there, or compute it.
+std::string CorrectInfoFocalText() {
+  return Text(kMsgRctfCorrectInfoFocal, {MenuPath("ImageShowImgInfoCmd"), Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)});
+}
+
+// Why a focal distance taken from the image cannot be searched, empty when it can: under the search
+// window's lowest end (where the window would turn upside down), or no camera lens's in 35-mm terms
+// (`noLens`; a photograph without pixels cannot tell).
+std::string UnsearchableFocal(double metres, const TPhotoFrame& frame, const std::function<std::string()>& noLens) {
+  if (metres < kLowestFocalDistance) return Text(kMsgRctfFocalUnderSearch, {metres * 1000, kLowestFocalDistance * 1000});
+  const double equivalentMm = FocalLength35mmOf(metres, frame);
+  return equivalentMm == 0 || IsLensFocalLength35mm(equivalentMm) ? std::string() : noLens();
+}
+
+// The focal distance of the image information when it can be searched; otherwise a box says why and
+// the answer is 0.
+double InfoFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, double metres) {
+  const std::string reason = UnsearchableFocal(metres, frame, [&] {
+    return Text(kMsgRctfInfoFocalNoLens, {metres * 1000, DpiText(frame), FocalLength35mmOf(metres, frame)});
+  });
+  if (reason.empty()) return metres;
+  RunBox(Text(kMsgRctfInfoFocalNotUsed, {ImageFileName(source)}) + "\n\n" + reason + "\n" + CorrectInfoFocalText(),
+         Win32::MB_OK | Win32::MB_ICONINFORMATION, /*runGoesOn=*/true);
+  return 0;
 }
 
 // The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
@@ -150,13 +205,21 @@ double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame&
   if (focalOption == 2) {
     VantorLib::VantorImageInfo info{};
     info.size = sizeof info;
-    if (source.GetImageInfo(&info) == Fundal::kOk && info.focalDist > 0) return info.focalDist;
+    if (source.GetImageInfo(&info) == Fundal::kOk && info.focalDist > 0) return InfoFocalDistance(source, frame, info.focalDist);
   }
   // An image added since the information takes the EXIF focal length by the same rule has none there
   // for the same reason: both options say it.
   const TExifFocal exif = ExifFocalOfFile(source, frame);
-  if (exif.kind == TExifFocalKind::kResized || exif.kind == TExifFocalKind::kNoSensor) ExifNotUsedBox(source, exif.kind);
-  return focalOption == 1 ? exif.metres : 0;
+  std::string reason;
+  if (exif.kind == TExifFocalKind::kFixed)
+    reason = UnsearchableFocal(exif.metres, frame, [&] {
+      return Text(kMsgRctfExifNoLens, {"FocalLength", FocalLength35mmOf(exif.metres, frame)});
+    });
+  else if (exif.kind != TExifFocalKind::kNone)
+    reason = ExifReason(exif);
+  if (reason.empty()) return focalOption == 1 ? exif.metres : 0;
+  ExifNotUsedBox(source, reason);
+  return 0;
 }
 
 // Whether a vertical and a horizontal vanishing line each carry a known length: the rectifier's two
@@ -176,10 +239,27 @@ bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
   return vertical && horizontal;
 }
 
+// A fraction as the boxes write it: "10.0 %" (the message loader takes "%%" for a macro's mark).
+std::string PerCent(double fraction) { return Toolra::FormatChecked("%.1f %s", {fraction * 100, "%"}); }
+
+// The box of known lengths that disagree on one direction, naming both; empty when they agree.
+std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const TVantorMathRectifCalcParms& calc,
+                           const std::string& fileName) {
+  const std::vector<TLineLength> lengths = LineLengthsOf(source, frame, calc.result);
+  const double noisePixels = LengthsNoisePixels(calc, PixelSize(frame));
+  const std::optional<TLengthDisagreement> found = DisagreeingLengths(lengths, noisePixels);
+  if (!found) return {};
+  const TLineLength &first = lengths[found->first], &second = lengths[found->second];
+  return Text(kMsgRctfLengthsDisagree, {fileName}) + "\n\n" +
+         Text(kMsgRctfLengthsPair, {first.code, first.metres, second.code, second.metres, found->implied}) + "\n" +
+         Text(kMsgRctfLengthsBeyondNoise, {PerCent(found->offBy), PerCent(found->allowed), noisePixels}) + "\n" +
+         RealLengthHowText();
+}
+
 // Where an orientation computation takes its line records from, and the messages naming its
 // refusals and failures (each first message is formatted with the file name; `disagree` is followed by
-// the three checks from `checks` on), and whether what the user gave fixes the proportions where the
-// lines leave them open.
+// the three checks from `checks` on), whether what the user gave fixes the proportions where the lines
+// leave them open, and what refuses the camera found (the known lengths' box; empty when none).
 struct TOrientationInput {
   std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
   int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
@@ -188,6 +268,8 @@ struct TOrientationInput {
   uint32_t disagree;
   uint32_t checks;
   bool (*lengthsFix)(VantorLib::IVantorSrcImage& source);
+  std::string (*cameraRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                               const TVantorMathRectifCalcParms& calc, const std::string& fileName);
 };
 
 constexpr TOrientationInput kFromCadenti{
@@ -195,14 +277,18 @@ constexpr TOrientationInput kFromCadenti{
       return CadentiRefusal(CountCadenti(source), fileName);
     },
     CadentiLines, kMsgRctfLinesRefused, kMsgRctfLinesFailed, kMsgRctfLinesDisagree, kMsgRctfLinesFailed + 2,
-    LengthOnEachAxis};
+    LengthOnEachAxis, LengthsRefusal};
 
+// Every pair carries its length, and the lengths are the points' own distances.
 constexpr TOrientationInput kFromGCPoints{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
       return GCPointRefusal(CountGCPoints(source), fileName);
     },
     PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed, kMsgRctfPointsDisagree, kMsgRctfPointsFailed + 2,
-    [](VantorLib::IVantorSrcImage&) { return true; }}; // every pair carries its length
+    [](VantorLib::IVantorSrcImage&) { return true; },
+    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, const std::string&) {
+      return std::string();
+    }};
 
 // The focal distance the lines or points call for by themselves, 0 when they call for none.
 double LinesFocal(const TVantorMathRectifCalcParms& calc) {
@@ -210,25 +296,40 @@ double LinesFocal(const TVantorMathRectifCalcParms& calc) {
   return VantorLib::VantorCadentiFocalEstimate(&calc, &estimate) == Fundal::kOk ? estimate : 0.0;
 }
 
+// The contradiction box's explanation of where the fixed focal distance came from: a resized or
+// cropped photograph keeping its camera's tags (EXIF), or the image information's units (typed).
+std::string ContradictedFocalText(const TVantorMathRectifCalcParms& calc, const TPhotoFrame& frame, int32_t focalOption,
+                                  double estimate) {
+  if (focalOption == 1) return Text(kMsgRctfResizedPhoto);
+  return Text(kMsgRctfInfoFocalContradicted, {DpiText(frame), calc.focalMax * 1000, FocalLength35mmOf(calc.focalMax, frame),
+                                              FocalLength35mmOf(estimate, frame)}) +
+         "\n" + CorrectInfoFocalText();
+}
+
 // Why the search found no orientation, after the failed search's first message: the lines leaving the
 // proportions open, a fixed focal distance they contradict (with the option it came from), no real
-// camera, the focal window holding the camera at an end while the lines call for one beyond it, or
-// lines that no camera explains.
+// camera, search parameters the search cannot take, a lack of memory, the focal window holding the
+// camera at an end while the lines call for one beyond it, or lines that no camera explains.
 std::string FailureText(int32_t code, const TVantorMathRectifCalcParms& calc, const TOrientationInput& input,
-                        const std::string& fileName, int32_t focalOption) {
+                        const std::string& fileName, const TPhotoFrame& frame, int32_t focalOption) {
   std::string text = Text(input.failed, {fileName}) + "\n\n";
   const double estimate = LinesFocal(calc);
   switch (code) {
   case VantorLib::kOrientationFocalOpen:
-    return text + Text(kMsgRctfLevel) + "\n" + Text(kMsgRctfLevel + 1) + "\n" + Text(kMsgRctfLevel + 2);
+    return text + Text(kMsgRctfLevel) + "\n" + Text(kMsgRctfLevel + 1) + "\n" + Text(kMsgRctfLevel + 2) + "\n" +
+           RealLengthHowText();
   case VantorLib::kOrientationFocalContradicted:
     return text +
            Text(kMsgRctfFocalContradicted,
                 {Text(focalOption == 1 ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo), calc.focalMax * 1000,
                  estimate * 1000}) +
-           "\n" + Text(kMsgRctfResizedPhoto);
+           "\n" + ContradictedFocalText(calc, frame, focalOption, estimate);
   case VantorLib::kOrientationNoRealCamera:
     return text + Text(kMsgRctfNoRealCamera) + "\n" + Text(kMsgRctfNoRealCamera + 1);
+  case Fundal::kInvalidArg:
+    return text + Text(kMsgRctfSearchParmsRefused) + "\n" +
+           Text(kMsgRctfRestoreSearchDefaults, {MenuPath("ComputeRectifyImgCmd"), Text(kMsgSetupParameters), Text(kMsgParmsDefaults)});
+  case Fundal::kOutOfMemory: return text + Text(kMsgRctfNoMemory);
   default: break;
   }
   if (VantorLib::VantorFocalOnWindowEnd(&calc) && estimate > 0 && (estimate < calc.focalMin || estimate > calc.focalMax))
@@ -258,7 +359,10 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   calc.cadenti = lines.Pointers();
   const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame));
   const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
-  if (code != Fundal::kOk && !lengthsFix) return OrientationBox(FailureText(code, calc, input, fileName, focalOption));
+  if (code != Fundal::kOk && !lengthsFix)
+    return OrientationBox(FailureText(code, calc, input, fileName, frame, focalOption));
+  if (const std::string refusal = input.cameraRefusal(*subject.source, frame, calc, fileName); !refusal.empty())
+    return OrientationBox(refusal);
   VantorLib::VantorCopyCC(&calc.result, &cc);
 }
 
@@ -547,6 +651,51 @@ std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileNa
   return text;
 }
 
+std::vector<TLineLength> LineLengthsOf(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                                       const TVantorMathCameraCalibration& camera) {
+  std::vector<TLineLength> lengths;
+  uint32_t count = 0;
+  source.GetCadentiCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) != Fundal::kOk ||
+        (line.flags & (VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength)) != 0 || !(line.length > 0))
+      continue;
+    Fundal::T_POINT2D a = PhotoPoint(frame, line.p1), b = PhotoPoint(frame, line.p2);
+    VantorLib::VantorPhoto2Rectified(&a, &a, &camera);
+    VantorLib::VantorPhoto2Rectified(&b, &b, &camera);
+    lengths.push_back({std::string(VantorLib::FieldText(line.code)), line.angle, line.length, std::hypot(b.x - a.x, b.y - a.y),
+                       std::hypot(line.p2.x - line.p1.x, line.p2.y - line.p1.y)});
+  }
+  return lengths;
+}
+
+double LengthsNoisePixels(const TVantorMathRectifCalcParms& calc, double pixelSize) {
+  double noisePixels = 0;
+  if (VantorLib::VantorCadentiNoisePixels(&calc, pixelSize, &noisePixels) != Fundal::kOk) noisePixels = 0;
+  return std::max(noisePixels, 1.0);
+}
+
+std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels) {
+  // A length's relative variance from its end points' noise over its pixels, and from the measuring.
+  const auto ends = [&](const TLineLength& l) { return std::pow(noisePixels * std::numbers::sqrt2 / l.pixels, 2); };
+  const auto measuring = [](const TLineLength& l) { return std::pow(kLengthMeasuringMetres / l.metres, 2); };
+  for (std::size_t i = 0; i < lengths.size(); ++i)
+    for (std::size_t j = i + 1; j < lengths.size(); ++j) {
+      const TLineLength &a = lengths[i], &b = lengths[j];
+      if (std::abs(a.angle - b.angle) >= kAngleTolerance || !(a.onPlane > 0) || !(b.onPlane > 0) || !(a.pixels > 0) ||
+          !(b.pixels > 0))
+        continue;
+      // The camera's vanishing line, found from lines of the same noise, moves the ratio about as much
+      // again as the two segments' own ends.
+      const double variance = 2 * (ends(a) + ends(b)) + measuring(a) + measuring(b);
+      const double implied = a.metres / a.onPlane * b.onPlane;
+      const double offBy = std::abs(std::log(b.metres / implied)), allowed = 3 * std::sqrt(variance);
+      if (offBy > allowed) return TLengthDisagreement{i, j, implied, std::expm1(offBy), std::expm1(allowed)};
+    }
+  return std::nullopt;
+}
+
 TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source) {
   TGCPointCount count;
   uint32_t points = 0;
@@ -630,7 +779,7 @@ void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrc
   calc.cbSize = sizeof calc;
   calc.cycles = search.cycles;
   if (const double f = FixedFocalDistance(source, frame, focalOption); f > 0) {
-    calc.focalMin = std::max(0.0001, f);
+    calc.focalMin = std::max(kLowestFocalDistance, f);
     calc.focalMax = f;
     calc.focalStep = (calc.focalMax - calc.focalMin) * 0.05;
   } else {

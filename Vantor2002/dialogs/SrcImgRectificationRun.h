@@ -17,8 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorMath.h"
@@ -76,6 +78,18 @@ inline constexpr uint32_t kMsgRctfResizedPhoto = 6169;
 inline constexpr uint32_t kMsgRctfNoRealCamera = 6170;      // then 6171
 inline constexpr uint32_t kMsgRctfLinesDisagree = 6172;     // then 6129 to 6131
 inline constexpr uint32_t kMsgRctfPointsDisagree = 6173;    // then 6139 to 6141
+inline constexpr uint32_t kMsgRctfExifNoLens = 6230;        // "%s", "%.0f": the tags and their 35-mm focal length
+inline constexpr uint32_t kMsgRctfExifZoomed = 6231;        // "%.2f": the digital zoom ratio
+inline constexpr uint32_t kMsgRctfInfoFocalNotUsed = 6232;  // "%s", then a reason and 6234
+inline constexpr uint32_t kMsgRctfInfoFocalNoLens = 6233;   // "%.2f", "%s", "%.0f": mm, the dpi, 35-mm terms
+inline constexpr uint32_t kMsgRctfCorrectInfoFocal = 6234;  // "%s" x 3: the menu path, the option, its group
+inline constexpr uint32_t kMsgRctfInfoFocalContradicted = 6237; // "%s", "%.2f", "%.0f", "%.0f"
+inline constexpr uint32_t kMsgRctfSearchParmsRefused = 6238;    // then 6239
+inline constexpr uint32_t kMsgRctfRestoreSearchDefaults = 6239; // "%s": the menu path of the run
+inline constexpr uint32_t kMsgRctfLengthsDisagree = 6240;       // "%s", then 6241, 6242 and the length's how
+inline constexpr uint32_t kMsgRctfLengthsPair = 6241;           // "%s", "%.3f", "%s", "%.3f", "%.3f"
+inline constexpr uint32_t kMsgRctfLengthsBeyondNoise = 6242;    // "%s", "%s", "%.1f": per cents and the noise
+inline constexpr uint32_t kMsgRctfFocalUnderSearch = 6243;      // "%.4f", "%.1f": the focal and the lowest, mm
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -155,6 +169,51 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
 // image plane, the azimuth from point i's object X, Y to point j's, the mean of the two weights.
 // kOutOfMemory when the n (n - 1) / 2 records cannot be made.
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+
+// -- Known lengths of the vanishing lines -------------------------------------------------------------
+
+// A vanishing line with a known direction and a known real length, as the photograph shows it.
+struct TLineLength {
+  std::string code;
+  double angle = 0;   // its direction on the object, radians
+  double metres = 0;  // the real length given
+  double onPlane = 0; // its length on the rectified plane of the camera found (only ratios count)
+  double pixels = 0;  // its length in the photograph, pixels
+};
+// The vanishing lines of `source` that carry both a direction and a length (in index order), measured
+// under `camera` (a valid one) in the photograph `frame`.
+std::vector<TLineLength> LineLengthsOf(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                                       const VantorLib::TVantorMathCameraCalibration& camera);
+
+// The spread of a measured real length, metres (one standard deviation): lengths are measured to the
+// half centimetre with a tape or a laser meter.
+inline constexpr double kLengthMeasuringMetres = 0.005;
+// Two known lengths on one direction that disagree: `first` and `second` index the lines, `implied` is
+// the length the first makes of the second at the lines' proportions (metres), `offBy` how far the
+// second's given length lies from it and `allowed` how far it may (both relative).
+struct TLengthDisagreement {
+  std::size_t first = 0;
+  std::size_t second = 0;
+  double implied = 0;
+  double offBy = 0;
+  double allowed = 0;
+};
+// The first pair (in index order) of lines on one direction (angles within 0.0001) whose given lengths
+// disagree with the ratio their photo lengths show on the plane by more than 3 standard deviations.
+// Any camera with the plane's vanishing line gives parallel segments the same ratio, so the open
+// proportions of a level view do not enter. A length's relative spread is that of its end points,
+// `noisePixels` on each end of a segment of n pixels (noise x sqrt(2) / n); the camera's vanishing
+// line, found from lines of the same noise, adds about as much again to a pair's ratio (measured over
+// noisy views); the measuring adds its own; all in quadrature. Three standard deviations leave 0.3 %
+// of right pairs refused, and catch a length typed 10 % wrong on lines of a few hundred pixels. None
+// when all agree.
+std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels);
+
+// The end points' noise (pixels) a check of known lengths allows for: the lines' own where they show
+// more, a pixel (a click's accuracy) at least. Three or four lines a direction estimate their noise
+// too loosely to tighten a refusal of what the user measured (`calc` holds the lines and the camera
+// found; `pixelSize` is the photograph's, metres).
+double LengthsNoisePixels(const VantorLib::TVantorMathRectifCalcParms& calc, double pixelSize);
 
 // The computation's search fields: the project's search parameters, with the focal distance fixed by
 // the set-up's focal option when it yields one (1: the image file's EXIF focal length in the units of

@@ -1,7 +1,10 @@
 #include "dialogs/TCadenteEditDlg.h"
 
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
+#include "shell/MainFormControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,8 +58,15 @@ constexpr TCaption kButtonCaptions[] = {
     {"KindGenRB", 1312, false},         {"LengthIgnoreRB", 1317, false},    {"LengthUseRB", 1318, false},
     {"OkBtn", kMsgOk, false},           {"CancelButton", kMsgCancel, false}};
 constexpr uint32_t kWeightCaption = 1315;
+// "select the line, then <menu path>, and under <group> choose <button>..."
+constexpr uint32_t kMsgRealLengthHow = 6235;
 
 } // namespace
+
+std::string RealLengthHowText() {
+  const std::string path = MenuPathText("ModifyPropertiesCmd", [](uint32_t id) { return GetAppMessage(id); });
+  return Toolra::FormatChecked(GetAppMessage(kMsgRealLengthHow), {path, GetAppMessage(1316), GetAppMessage(1318)});
+}
 
 TCadenteEditDlg::TCadenteEditDlg(QWidget* owner, VantorLib::IVantorSrcImage& image,
                                  VantorLib::VantorSrcCadente& cadente)

@@ -2,6 +2,8 @@
 // vanishing line of a source image, edited in the caller's copy of the record (see TRecordEditDlg).
 #pragma once
 
+#include <string>
+
 #include "VantorLib/VantorModelRecords.h"
 #include "dialogs/TRecordEditDlg.h"
 
@@ -15,6 +17,11 @@ class IVantorSrcImage;
 }
 
 namespace Vantor {
+
+// How a user gives a vanishing line its real length, in the words of the menus and of this dialog
+// in the current language: select the line, the Properties item of the Modify menu with its
+// shortcut, and the dialog's "use this length" choice under "Real length".
+std::string RealLengthHowText();
 
 class TCadenteEditDlg : public TRecordEditDlg {
   Q_OBJECT

@@ -39,7 +39,7 @@ constexpr double kLargestAngleDeg = 60;
 TEditRctfCoeffsDialog::TEditRctfCoeffsDialog(QWidget* owner, TRctfCoeffs3D& coeffs)
     : TVantorDialog(owner),
       coeffs_(coeffs),
-      maxFocalDistM_(MetresFromMillimetres(ReadMaxFocalDistMm(/*defaultMm=*/500))) {
+      maxFocalDistM_(MetresFromMillimetres(LargestFocalDistMm())) {
   auto* layout = new QVBoxLayout(this);
   auto* box = Make<QGroupBox>("ParmsGroupBox");
   auto* grid = new QGridLayout(box);

@@ -18,8 +18,8 @@ struct TRctfCoeffs3D {
 class TEditRctfCoeffsDialog : public TVantorDialog {
   Q_OBJECT
 public:
-  // Reads the largest focal distance accepted from the settings ("Fixes" / "MaxDFoc", millimetres,
-  // 500 when missing); this dialog never writes the setting.
+  // Reads the largest focal distance accepted from the settings ("Fixes" / "MaxDFoc", millimetres),
+  // never below kFocalDistReachMm; this dialog never writes the setting.
   TEditRctfCoeffsDialog(QWidget* owner, TRctfCoeffs3D& coeffs);
 
 private:

@@ -14,6 +14,7 @@
 #include "VantorLib/VantorText.h"
 #include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
+#include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ExifTree.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -48,6 +49,10 @@ using VantorLib::VantorImageInfo;
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 constexpr double kMinFocalDistMm = 0.00099;
+// The focal distance's unit at the photograph's dpi, its 35-mm equivalent, and its hint.
+constexpr uint32_t kMsgFocalUnitAtDpi = 6244;
+constexpr uint32_t kMsgFocal35mm = 6245;
+constexpr uint32_t kMsgFocalHint = 6246;
 
 QString TwoDigits(long value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -158,10 +163,15 @@ void TImgInfoDialog::BuildControls() {
   objDistEdit_ = edit("Gen_ObjDistEdit", 9);
   general->addWidget(named(new QLabel, "Gen_DFocLabel1"), 6, 0);
   general->addWidget(focalEdit_, 6, 1, 1, 2);
-  general->addWidget(named(new QLabel, "Gen_DFocLabel2"), 6, 3);
-  general->addWidget(named(new QLabel, "Gen_DObjLabel1"), 7, 0);
-  general->addWidget(objDistEdit_, 7, 1, 1, 2);
-  general->addWidget(named(new QLabel, "Gen_DObjLabel2"), 7, 3);
+  // The unit names the photograph's dpi and the line under it the focal length in 35-mm terms: both
+  // span the columns of the hints, so the page keeps the width of its other rows.
+  general->addWidget(named(new QLabel, "Gen_DFocLabel2"), 6, 3, 1, 2);
+  focalEquivalent_ = named(new QLabel, "Gen_DFocEquivLabel");
+  general->addWidget(focalEquivalent_, 7, 1, 1, 4);
+  connect(focalEdit_, &QLineEdit::textChanged, this, [this] { ShowFocalEquivalent(); });
+  general->addWidget(named(new QLabel, "Gen_DObjLabel1"), 8, 0);
+  general->addWidget(objDistEdit_, 8, 1, 1, 2);
+  general->addWidget(named(new QLabel, "Gen_DObjLabel2"), 8, 3);
 
   QGridLayout* format = page("TabSheet_Format");
   constexpr const char* kFormatRows[][2] = {
@@ -224,7 +234,10 @@ void TImgInfoDialog::SetCaptions() {
       {"Fmt_ImgIsLoadedLabel", 3046}, {"Elab_SrcImgLabel1", 3080}, {"Elab_KindLabel1", 3081},
       {"Elab_ParamsLabel1", 3082}, {"Elab_MoreInfosLabel1", 3083}};
   for (const auto& [name, id] : kCaptions) findChild<QLabel*>(QString::fromLatin1(name))->setText(Msg(id));
-  findChild<QLabel*>(QStringLiteral("Gen_DFocLabel2"))->setText(LabelText(605));
+  const QString focalHint = Msg(kMsgFocalHint);
+  for (QWidget* focal : std::initializer_list<QWidget*>{findChild<QLabel*>(QStringLiteral("Gen_DFocLabel1")), focalEdit_,
+                                                        findChild<QLabel*>(QStringLiteral("Gen_DFocLabel2")), focalEquivalent_})
+    focal->setToolTip(focalHint);
   findChild<QLabel*>(QStringLiteral("Gen_DObjLabel2"))->setText(LabelText(603));
   for (int i = 0; i < 4; ++i) pages_->setTabText(i, Msg(3003 + i));
   showAll_->setText(Msg(3060));
@@ -244,6 +257,38 @@ void TImgInfoDialog::showEvent(QShowEvent* event) {
 
 std::string TImgInfoDialog::ImageFileName() const { return VantorLib::FileNameOfImage(image_); }
 
+void TImgInfoDialog::ShowFocalUnits() {
+  // A computed image keeps the focal distance of the photograph it was made from, in that one's pixels.
+  std::string photoFile = ImageFileName();
+  VantorLib::IVantorSrcImage* source = nullptr;
+  if (project_ != nullptr && project_->GetSourceImageByID(sourceId_, &source) == Fundal::kOk && source != nullptr) {
+    const auto held = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(source);
+    photoFile = VantorLib::FileNameOfImage(source);
+  }
+  Pixora::IIL_IMGINFO photo{};
+  photo.size = sizeof photo;
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImageInfoFromFile(photoFile.c_str(), &photo) != Fundal::kOk)
+    photo.width = photo.height = 0;
+  photoDpiX_ = PhotoDpi(photo.horzDpi);
+  photoDpiY_ = PhotoDpi(photo.vertDpi);
+  photoWidth_ = photo.width;
+  photoHeight_ = photo.height;
+  const std::string dpiText = PhotoDpiText(photoDpiX_, photoDpiY_);
+  findChild<QLabel*>(QStringLiteral("Gen_DFocLabel2"))
+      ->setText(photoWidth_ == 0 ? LabelText(605)
+                                 : QLatin1Char('[') + QString::fromStdString(Toolra::FormatChecked(
+                                                          GetAppMessage(kMsgFocalUnitAtDpi), {dpiText})) +
+                                       QLatin1Char(']'));
+}
+
+void TImgInfoDialog::ShowFocalEquivalent() {
+  const std::optional<double> focalMm = ScanEdit(*focalEdit_);
+  const double equivalentMm =
+      focalMm && *focalMm > 0 ? FocalLength35mm(*focalMm * 0.001, photoDpiX_, photoDpiY_, photoWidth_, photoHeight_) : 0;
+  focalEquivalent_->setText(equivalentMm > 0 ? QString::fromStdString(Toolra::FormatChecked(GetAppMessage(kMsgFocal35mm), {equivalentMm}))
+                                             : QString());
+}
+
 void TImgInfoDialog::LoadExifInfo() {
   const std::string fileName = ImageFileName();
   findChild<QLabel*>(QStringLiteral("ImageLabel2"))->setText(QString::fromStdString(fileName));
@@ -260,6 +305,7 @@ void TImgInfoDialog::AllPagesSetup() {
       ->setText(projectName[0] != '\0' ? TextOfField(projectName.data(), projectName.size())
                                        : Msg(3007));
   findChild<QLabel*>(QStringLiteral("ImageLabel2"))->setText(QString::fromStdString(ImageFileName()));
+  ShowFocalUnits();
   PgSetup_General();
   RunGuarded("TImgInfoDialog", "PgSetup_Formato", [this] { PgSetup_Formato(); });
   PgSetup_EXIF();

@@ -70,6 +70,9 @@ private:
   // at the first refused entry.
   bool ReadGeneralPage(VantorLib::VantorImageInfo& info);
   std::string ImageFileName() const;
+  // The focal distance's unit with the photograph's dpi, and its 35-mm equivalent as typed.
+  void ShowFocalUnits();
+  void ShowFocalEquivalent();
 
   VantorLib::IVantorProject* project_;
   VantorLib::IVantorImage* image_;
@@ -78,6 +81,10 @@ private:
   VantorLib::VantorImageInfo info_{};
   Contara::ITaggedValSet* exif_ = nullptr; // owned
   bool busy_ = false;
+  // The photograph whose pixels the focal distance counts (the source image's file): its dots per
+  // inch as the orientation counts them, and its size; no size when the file cannot be read.
+  double photoDpiX_ = 0, photoDpiY_ = 0;
+  uint32_t photoWidth_ = 0, photoHeight_ = 0;
 
   QTabWidget* pages_ = nullptr;
   QLineEdit* codeEdit_ = nullptr;
@@ -91,6 +98,7 @@ private:
   QLineEdit* minuteEdit_ = nullptr;
   QLineEdit* secondEdit_ = nullptr;
   QLineEdit* focalEdit_ = nullptr;
+  QLabel* focalEquivalent_ = nullptr;
   QLineEdit* objDistEdit_ = nullptr;
   QTreeWidget* exifTree_ = nullptr;
   QCheckBox* showAll_ = nullptr;

@@ -20,8 +20,6 @@ namespace Vantor {
 
 namespace {
 
-constexpr double kLowestMaxFocalDistMm = 2000;
-
 // The edits in the order the form shows them: label, edit, unit label, caption, unit, decimals.
 struct TEditRow {
   const char* label;
@@ -69,14 +67,11 @@ TRctfParmsDialog::TRctfParmsDialog(QWidget* owner, VantorLib::IVantorProject& pr
     : TVantorDialog(owner), project_(project), maxCyclesCombo_(Make<QComboBox>("MaxCyclesCombo")) {
   parms_.size = sizeof parms_;
   project_.GetRctfISearchParms(&parms_);
-  // A setting below the lowest limit would refuse usual lenses; a missing one (NaN here) is written
-  // too, so the 3D framing dialog, whose own default is lower, accepts the same range.
-  const double maxMm = ReadMaxFocalDistMm(std::numeric_limits<double>::quiet_NaN());
-  maxFocalDistM_ = MetresFromMillimetres(maxMm);
-  if (!(maxFocalDistM_ >= 2.0)) {
-    maxFocalDistM_ = 2.0;
-    WriteMaxFocalDistMm(kLowestMaxFocalDistMm);
-  }
+  // A setting below the dialogs' reach would refuse the focal distances of today's photographs; it is
+  // raised and written back, and a missing one (NaN here) is written too.
+  if (!(ReadMaxFocalDistMm(std::numeric_limits<double>::quiet_NaN()) >= kFocalDistReachMm))
+    WriteMaxFocalDistMm(kFocalDistReachMm);
+  maxFocalDistM_ = MetresFromMillimetres(LargestFocalDistMm());
 
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;

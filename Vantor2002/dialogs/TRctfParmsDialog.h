@@ -19,8 +19,8 @@ class TRctfParmsDialog : public TVantorDialog {
   Q_OBJECT
 public:
   // Copies the project's record (the project is not held: it must outlive the dialog) and reads the
-  // largest focal distance from the settings ("Fixes" / "MaxDFoc", 2000 mm when missing); a setting
-  // below 2000 mm is raised to 2000 and written back at once.
+  // largest focal distance from the settings ("Fixes" / "MaxDFoc"); a setting missing or below
+  // kFocalDistReachMm is raised to it and written back at once.
   TRctfParmsDialog(QWidget* owner, VantorLib::IVantorProject& project);
 
   // The largest focal distance the dialog accepts, metres.

@@ -35,6 +35,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "Vcl/SysUtils.h"
 #include "dialogs/TCadenteEditDlg.h"
@@ -79,6 +80,9 @@ constexpr uint32_t kBlinkMs = 100;
 // image's name, and the panel's and popup's captions.
 constexpr uint32_t kMsgNoProjectName = 6117, kMsgCaptionImage = 6118, kMsgCaptionTail = 6119;
 constexpr uint32_t kMsgXLabel = 6101, kMsgYLabel = 6102, kMsgZoomSubMenu = 6104;
+// The known-measure command, a rectified image's, and what the photo's window says of it.
+constexpr uint16_t kCmdKnownMeasure = 506;
+constexpr uint32_t kMsgKnownMeasureOnPhoto = 6236;
 constexpr std::pair<const char*, uint32_t> kPopupTexts[] = {
     {"GoBackToToolCmd", 6103}, {"PanCmd", 6105},    {"SelectCmd", 6106},  {"PropertiesCmd", 6107},
     {"Zoom1_1Cmd", 6108},      {"ZoomInCmd", 6109}, {"ZoomOutCmd", 6110}, {"ZoomWindowCmd", 6111}};
@@ -362,6 +366,11 @@ uint32_t CountOr(Object* object, Getter getter, uint32_t limit) {
 }
 
 } // namespace
+
+std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
+  if (cmdId != kCmdKnownMeasure) return {};
+  return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
+}
 
 void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
   if (tearingDown_ || Destroying() || PaintBox() == nullptr) return;

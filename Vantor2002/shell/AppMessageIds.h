@@ -196,6 +196,12 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {6162, ""},
     {6163, ""}, {6164, ""}, {6165, ""}, {6166, "sff"}, {6167, ""}, {6168, ""}, {6169, ""}, {6170, ""},
     {6171, ""}, {6172, ""}, {6173, ""},
+    // The focal distance a run takes from the image, refused with its reason; a line's real length and
+    // where a known measure goes; the search parameters the search refuses; disagreeing known lengths.
+    {6230, "sf"}, {6231, "f"}, {6232, "s"}, {6233, "fsf"}, {6234, "sss"}, {6235, "sss"}, {6236, "s"},
+    {6237, "sfff"}, {6238, ""}, {6239, "sss"}, {6240, "s"}, {6241, "sfsff"}, {6242, "ssf"}, {6243, "ff"},
+    // The image information's focal distance: its unit, its 35-mm equivalent and its hint.
+    {6244, "s"}, {6245, "f"}, {6246, ""},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

@@ -298,6 +298,41 @@ void ApplyMainFormTexts(QMainWindow& window, const std::function<std::string(uin
   }
 }
 
+namespace {
+
+// A caption as its menu shows it: "&&" is an ampersand, a lone "&" marks the mnemonic.
+std::string WithoutMnemonic(const std::string& caption) {
+  std::string shown;
+  for (size_t k = 0; k < caption.size(); ++k) {
+    if (caption[k] == '&' && k + 1 < caption.size()) ++k;
+    shown += caption[k];
+  }
+  return shown;
+}
+
+std::string CaptionOf(std::string_view name, const std::function<std::string(uint32_t)>& text) {
+  for (const TLocalisedText& row : MainFormTexts())
+    if (row.kind == TTextKind::kText && name == row.name) return WithoutMnemonic(text(row.messageId));
+  return std::string(name);
+}
+
+} // namespace
+
+std::string MenuPathText(std::string_view itemName, const std::function<std::string(uint32_t)>& text) {
+  const std::span<const TMenuEntry> entries = MainMenuEntries();
+  const auto entryOf = [&](std::string_view name) {
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const TMenuEntry& e) { return e.name != nullptr && name == e.name; });
+  };
+  const auto item = entryOf(itemName);
+  if (item == entries.end() || item->kind != TMenuEntryKind::kItem) return {};
+  std::string path = CaptionOf(itemName, text);
+  for (auto menu = entryOf(item->menu); menu != entries.end(); menu = entryOf(menu->menu))
+    path = CaptionOf(menu->name, text) + " > " + path;
+  if (*item->shortcut != '\0') path += std::string(" (") + item->shortcut + ")";
+  return path;
+}
+
 std::vector<TLanguageItem> LanguageItems(const Ini::TIniFile& settings) {
   std::vector<TLanguageItem> items;
   const int32_t count = std::min(settings.ReadInteger("StartUp", "LanguageCount", 0), kMaxLanguageEntries);

@@ -49,6 +49,10 @@ THintParts SplitHint(std::string_view hint);
 // toolbar, dock and dialog titles, page and panel texts, the text field's text; hints as tooltip and
 // status tip. The dialog's title is the "windowTitle" property of the child named "OpenDialog".
 void ApplyMainFormTexts(QMainWindow& window, const std::function<std::string(uint32_t)>& text);
+// How a user reaches the menu item `itemName` as the menus show it: the containing menus' titles and
+// the item's caption from `text(messageId)` without their mnemonic marks, joined by " > ", and its
+// shortcut in brackets ("Modify > Properties... (Alt+Return)"). Empty for a name no menu holds.
+std::string MenuPathText(std::string_view itemName, const std::function<std::string(uint32_t)>& text);
 
 // The language menu's items from the settings: "StartUp"/"LanguageCount" entries "Language<j>",
 // trimmed; each non-empty entry holding "|" gives an item captioned "&<letter>: <name before |>", the

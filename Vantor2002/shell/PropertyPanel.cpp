@@ -65,12 +65,14 @@ int SlotOfRow(const TObjPropsAggregate& aggregate, int row) {
   return at.header || at.displayIndex < 0 ? -1 : aggregate.order[at.displayIndex];
 }
 
+// The panel takes no typed value: a value that is not chosen from a list is read-only text, so no
+// field invites typing that the panel would drop (a character typed outside a field goes to the
+// command line, as everywhere in the main window).
 uint8_t EditorOf(int slot) {
   switch (slot) {
   case 2: case 3: case 4: case 5: case 26: case 27: case 30: case 38: case 39: case 41: case 42: case 43: case 45:
   case 46: return kPGEditorList;
-  case 32: case 33: case 34: return kPGEditorReadOnlyLine;
-  default: return kPGEditorLine;
+  default: return kPGEditorReadOnlyLine;
   }
 }
 

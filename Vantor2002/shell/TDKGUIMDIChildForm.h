@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <QWidget>
 
@@ -38,6 +39,9 @@ public:
   virtual bool IsCmdChecked(uint16_t cmdId);
   // The idle call while this window is the active child; the base does nothing.
   virtual void AppIsIdle(bool& done);
+  // What this window says of the command `name` (id `cmdId`) it does not offer, where it has a word of
+  // its own, such as where that work is done instead (lines parted by '\n'); empty in the base.
+  virtual std::string CmdRefusal(uint16_t /*cmdId*/, const std::string& /*name*/) const { return {}; }
   // The raster an image window shows, without a reference added (a holder adds its own); null for a
   // window that shows none.
   virtual Pixora::IRasterImage* ImageRaster() const { return nullptr; }

@@ -159,6 +159,7 @@ std::string TMainForm::CmdRefusal(uint16_t cmdId, const std::string& name) {
   if (ProjectForm.isNull()) return Message(kMsgCmdRefusedNoProject, name);
   const TDKGUIMDIChildForm* child = ActiveMDIChild();
   if (child == nullptr || child == ProjectForm.data()) return Message(kMsgCmdRefusedNoImageWindow, name);
+  if (std::string own = child->CmdRefusal(cmdId, name); !own.empty()) return own;
   return Toolra::FormatChecked(Message(kMsgCmdRefusedInWindow), {name, child->windowTitle().toStdString()});
 }
 

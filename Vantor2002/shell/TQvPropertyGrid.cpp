@@ -527,7 +527,13 @@ void TQvPropertyGrid::CreateEditorWidget(const TQvPGRowRef& def) {
     edit_ = new QLineEdit(inner_);
     edit_->setFrame(false);
     edit_->setReadOnly(def.editorKind == kPGEditorReadOnlyLine);
-    if (def.editorKind == kPGEditorReadOnlyLine) edit_->setPalette(QPalette(GridColor(this)));
+    if (def.editorKind == kPGEditorReadOnlyLine) {
+      // The field's own background is its palette's base: grey, as the cell under it, so that it does
+      // not look like a field to type in.
+      QPalette grey(GridColor(this));
+      grey.setColor(QPalette::Base, GridColor(this));
+      edit_->setPalette(grey);
+    }
     if (maxLength > 0) edit_->setMaxLength(maxLength);
     editor = edit_;
     break;

@@ -1,6 +1,7 @@
 // The focal distance of a photograph in its own units from the EXIF focal length: the sensor's density,
-// the 35-mm equivalent, resized and cropped photos, the millimetres alone, and the values that are
-// passed over. Sets built by hand; files written by exiftool are read in SrcImgRectificationTest.
+// the 35-mm equivalent, resized and cropped photos, the millimetres alone, the lens window every tag's
+// focal distance passes, the digital zoom, and the values that are passed over. Sets built by hand;
+// files written by exiftool are read in SrcImgRectificationTest.
 #include "dialogs/ExifFocalDistance.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ double ByEquivalent(double equivalentMm, double dpi, double width = 1500, double
 }
 
 constexpr TExifFocalKind kFixed = TExifFocalKind::kFixed, kResized = TExifFocalKind::kResized,
-                         kNoSensor = TExifFocalKind::kNoSensor, kNone = TExifFocalKind::kNone;
+                         kNoSensor = TExifFocalKind::kNoSensor, kNone = TExifFocalKind::kNone,
+                         kNoLens = TExifFocalKind::kNoLens, kZoomed = TExifFocalKind::kZoomed;
 
 TEST(ExifFocalDistance, ConvertsThroughTheSensorsDensityOrThe35mmEquivalent) {
   const TEntry focal{kExifFocalLength, {35}};
@@ -104,6 +106,117 @@ TEST(ExifFocalDistance, ConvertsThroughTheSensorsDensityOrThe35mmEquivalent) {
     EXPECT_EQ(answer.kind, row.kind);
     EXPECT_NEAR(answer.metres, row.metres, 1e-12 * (1 + row.metres));
   }
+}
+
+// Every focal distance a tag gives passes the window of camera lenses, 12 to 2400 mm in 35-mm terms,
+// before it is taken or compared: a 35-mm equivalent of 65535 was fixed as 770 m of a 72-dpi photo,
+// and a focal-plane resolution of 1 per inch as 0.49 mm. The rows lie at each end of the window (the
+// equivalent's whole millimetres exactly, the sensor's density a hair inside) and past it.
+TEST(ExifFocalDistance, AFocalDistanceNoCameraLensHasIsLeftFreeWhicheverTagGivesIt) {
+  const TEntry inch{kExifFocalPlaneResolutionUnit, {2}, false};
+  const auto lens = [](double mm) { return TEntry{kExifFocalLength, {mm}}; };
+  const auto equivalent = [](double mm) { return TEntry{kExifFocalLengthIn35mmFilm, {mm}, false}; };
+  const auto density = [](double perInch) { return TEntry{kExifFocalPlaneXResolution, {perInch}}; };
+  constexpr char kDensityTags[] = "FocalLength, FocalPlaneXResolution";
+  constexpr char kEquivalentTag[] = "FocalLengthIn35mmFormat";
+  // 1 mm of this sensor's lens is 2.4 mm in 35-mm terms.
+  const struct {
+    const char* name;
+    std::vector<TEntry> entries;
+    TExifFocalKind kind;
+    double metres;             // kFixed
+    double equivalentMm = 0;   // kNoLens
+    const char* tags = "";     // kNoLens
+    double dpi = 72;
+  } rows[] = {
+      {"equivalent 12", {lens(35), equivalent(12)}, kFixed, ByEquivalent(12, 72)},
+      {"equivalent 11", {lens(35), equivalent(11)}, kNoLens, 0, 11, kEquivalentTag},
+      {"equivalent 2400", {lens(35), equivalent(2400)}, kFixed, ByEquivalent(2400, 72)},
+      {"equivalent 2401", {lens(35), equivalent(2401)}, kNoLens, 0, 2401, kEquivalentTag},
+      {"equivalent 65535", {lens(35), equivalent(65535)}, kNoLens, 0, 65535, kEquivalentTag},
+      {"equivalent 65535 beside a good density", {lens(35), density(2540), inch, equivalent(65535)}, kNoLens, 0, 65535,
+       kEquivalentTag},
+      {"density: 5.01 mm (12.02)", {lens(5.01), density(2540), inch}, kFixed, AtDensity(72) * 5.01 / 35},
+      {"density: 4.99 mm (11.98)", {lens(4.99), density(2540), inch}, kNoLens, 0, 11.976, kDensityTags},
+      {"density: 999 mm (2397.6)", {lens(999), density(2540), inch}, kFixed, AtDensity(72) * 999 / 35},
+      {"density: 1001 mm (2402.4)", {lens(1001), density(2540), inch}, kNoLens, 0, 2402.4, kDensityTags},
+      {"1 pixel per inch", {lens(35), density(1), inch}, kNoLens, 0, 84.0 / 2540, kDensityTags},
+      {"1 pixel per inch beside a good equivalent", {lens(35), density(1), inch, equivalent(84)}, kNoLens, 0, 84.0 / 2540,
+       kDensityTags},
+      {"65535 mm on the sensor", {lens(65535), density(2540), inch}, kNoLens, 0, 65535 * 2.4, kDensityTags},
+      {"vertical density alone", {lens(1001), {kExifFocalPlaneYResolution, {2540}}, inch}, kNoLens, 0, 2402.4,
+       "FocalLength, FocalPlaneYResolution"},
+      // The sensor's density counts the pixels of the frame the camera wrote: a quarter-size copy of a
+      // 1200 mm lens on a 60 x 40 mm sensor (720 mm in 35-mm terms) is a lens's, though at the copy's
+      // diagonal it would be 2880 mm.
+      {"quarter-size copy, density alone",
+       {lens(1200), density(2540), inch, {kExifPixelXDimension, {6000}, false}, {kExifPixelYDimension, {4000}, false}},
+       kFixed, AtDensity(72) * 1200 / 35 / 4},
+      // The millimetres alone are judged as before: no lens at this density.
+      {"1 mm alone on a film scanned at 2540 dpi", {lens(1)}, kNoSensor, 0, 0, "", 2540},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TExifFocal answer = FocalOf(row.entries, row.dpi, row.dpi);
+    EXPECT_EQ(answer.kind, row.kind);
+    EXPECT_NEAR(answer.metres, row.metres, 1e-12 * (1 + row.metres));
+    EXPECT_NEAR(answer.equivalentMm, row.equivalentMm, 1e-9 * (1 + row.equivalentMm));
+    EXPECT_STREQ(answer.tags, row.tags);
+  }
+}
+
+// A digital zoom magnifies the photo's pixels over the lens's: the millimetres and the sensor's density
+// never hold it, the 35-mm equivalent holds it in some cameras (Apple's) and not in others. Where the
+// equivalent is the density's focal distance times the zoom it is applied; a phone photo of a 2x zoom
+// once got half its focal distance, or the "resized or cropped" box where both tags were written.
+TEST(ExifFocalDistance, ADigitalZoomIsAppliedWhereTheTagsShowItElseTheFocalDistanceIsLeftFree) {
+  const TEntry focal{kExifFocalLength, {35}}, inch{kExifFocalPlaneResolutionUnit, {2}, false};
+  const TEntry density{kExifFocalPlaneXResolution, {2540}};
+  const auto equivalent = [](double mm) { return TEntry{kExifFocalLengthIn35mmFilm, {mm}, false}; };
+  const auto zoom = [](double ratio) { return TEntry{kExifDigitalZoomRatio, {ratio}}; };
+  const struct {
+    const char* name;
+    std::vector<TEntry> entries;
+    TExifFocalKind kind;
+    double metres;
+    double zoom = 0;
+    double dpi = 72;
+  } rows[] = {
+      {"2x, the equivalent holds it", {focal, density, inch, equivalent(168), zoom(2)}, kFixed, AtDensity(72) * 2},
+      {"2x, within 5 %", {focal, density, inch, equivalent(175), zoom(2)}, kFixed, AtDensity(72) * 2},
+      {"1.4x, the equivalent holds it", {focal, density, inch, equivalent(118), zoom(1.4)}, kFixed, AtDensity(72) * 1.4},
+      {"2x, the equivalent without it", {focal, density, inch, equivalent(84), zoom(2)}, kZoomed, 0, 2},
+      {"2x, the equivalent alone", {focal, equivalent(168), zoom(2)}, kZoomed, 0, 2},
+      {"2x, the density alone", {focal, density, inch, zoom(2)}, kZoomed, 0, 2},
+      {"2x, the millimetres alone on a film scan", {focal, zoom(2)}, kZoomed, 0, 2, 2540},
+      {"1x: none", {focal, density, inch, equivalent(84), zoom(1)}, kFixed, AtDensity(72)},
+      {"0: none used", {focal, density, inch, equivalent(84), zoom(0)}, kFixed, AtDensity(72)},
+      {"0.5: none", {focal, equivalent(84), zoom(0.5)}, kFixed, ByEquivalent(84, 72)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TExifFocal answer = FocalOf(row.entries, row.dpi, row.dpi);
+    EXPECT_EQ(answer.kind, row.kind);
+    EXPECT_NEAR(answer.metres, row.metres, 1e-12 * (1 + row.metres));
+    EXPECT_EQ(answer.zoom, row.zoom);
+  }
+}
+
+TEST(FocalLength35mm, TheFocalDistanceOverThePhotosDiagonalInTheFilmsTerms) {
+  // 35 mm on a 36 x 24 mm film scanned at 2540 dpi (3600 x 2400 pixels) is 35 mm; the same photo's
+  // pixels at 72 dpi make 35 mm of it a 1 mm lens in 35-mm terms.
+  EXPECT_NEAR(FocalLength35mm(0.035, 2540, 2540, 3600, 2400), 35, 1e-12);
+  EXPECT_NEAR(FocalLength35mm(0.035, 72, 72, 3600, 2400), 35 * 72 / 2540.0, 1e-12);
+  EXPECT_NEAR(FocalLength35mm(0.035, 2540, 1270, 3600, 1200), 35, 1e-12);
+  EXPECT_EQ(FocalLength35mm(0.035, 0, 72, 3600, 2400), 0);
+  EXPECT_EQ(FocalLength35mm(0.035, 72, 72, 0, 2400), 0);
+  EXPECT_FALSE(IsLensFocalLength35mm(11.999));
+  EXPECT_TRUE(IsLensFocalLength35mm(12));
+  EXPECT_TRUE(IsLensFocalLength35mm(2400));
+  EXPECT_FALSE(IsLensFocalLength35mm(2400.001));
+  EXPECT_FALSE(IsLensFocalLength35mm(NAN));
+  EXPECT_EQ(PhotoDpiText(72, 72), "72");
+  EXPECT_EQ(PhotoDpiText(72, 96), "72 x 96");
 }
 
 TEST(ExifFocalDistance, APhotographWithoutDensityOrPixelsKeepsTheOldRule) {

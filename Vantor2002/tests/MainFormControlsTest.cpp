@@ -2,6 +2,7 @@
 
 #include "Ini/TIniFile.h"
 #include "TInstallTree.h"
+#include "endtoend/ProgramSession.h"
 #include "shell/MainFormTables.h"
 
 #include <set>
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace Vantor {
@@ -143,6 +146,58 @@ TEST(MainFormTables, ShortcutsAreTheKeysUsersType) {
       withShortcut += !item->shortcut().isEmpty();
     }
   EXPECT_EQ(withShortcut, 59); // every shortcut of the menus transcribed
+}
+
+// A caption as a menu shows it: "&&" an ampersand, a lone "&" the mnemonic's mark.
+std::string Shown(const QString& caption) {
+  QString shown;
+  for (qsizetype k = 0; k < caption.size(); ++k) {
+    if (caption[k] == QLatin1Char('&') && k + 1 < caption.size()) ++k;
+    shown += caption[k];
+  }
+  return shown.toStdString();
+}
+
+// The path to `item` as the menu bar holds it: the titles of the menus it lies in, up to the bar.
+std::string MenuBarPath(QAction& item) {
+  std::string path = Shown(item.text());
+  for (QAction* at = &item;;) {
+    QMenu* menu = nullptr;
+    for (QObject* holder : at->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(holder)) menu = m;
+    if (menu == nullptr) break;
+    path = Shown(menu->title()) + " > " + path;
+    at = menu->menuAction();
+  }
+  if (!item.shortcut().isEmpty()) path += " (" + item.shortcut().toString().toStdString() + ")";
+  return path;
+}
+
+// The way the boxes name to a menu item is the menu bar's, in both languages: the menus' titles and
+// the item's caption without their mnemonic marks, and its shortcut.
+TEST(MenuPathText, IsThePathTheMenuBarShowsWithItsShortcut) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  const struct {
+    const char* code;
+    const char* properties; // as a reader of the menu bar reads it
+  } languages[] = {{"ENG", "Modify > Properties... (Alt+Return)"}, {"ITA", "Edita > Proprietà... (Alt+Return)"}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    const std::string file = VantorTesting::SourceFile(std::string("Vantor2002/data/Vantor2002.") + language.code);
+    const auto text = [&](uint32_t id) { return VantorTesting::MessageOfFile(file, id); };
+    ApplyMainFormTexts(window, text);
+    EXPECT_EQ(MenuPathText("ModifyPropertiesCmd", text), language.properties);
+    for (const char* item : {"ModifyPropertiesCmd", "ImageShowImgInfoCmd", "ComputeRectifyImgCmd", "ImageRotate90CWCmd",
+                             "ToolsKnownLMeasureCmd"}) {
+      SCOPED_TRACE(item);
+      auto* action = qobject_cast<QAction*>(MainFormControl(window, item));
+      ASSERT_NE(action, nullptr);
+      EXPECT_EQ(MenuPathText(item, text), MenuBarPath(*action));
+    }
+  }
+  EXPECT_EQ(MenuPathText("ModifyMenuThatIsNot", [](uint32_t) { return std::string("x"); }), "");
+  EXPECT_EQ(MenuPathText("_ModifyMenu", [](uint32_t) { return std::string("x"); }), "") << "a menu, not an item";
 }
 
 } // namespace

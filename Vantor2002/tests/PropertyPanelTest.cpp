@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,7 +139,36 @@ TEST(PropertyGridGetRowDef, RowsComeFromTheActiveWindowsAggregate) {
   EXPECT_EQ(header.editorKind, kPGEditorReadOnlyLine);
   EXPECT_EQ(grid.RowDef(2)->level, 1);
   EXPECT_EQ(grid.RowDef(2)->value, "1.5000");
-  EXPECT_EQ(grid.RowDef(3)->editorKind, kPGEditorLine);
+  EXPECT_EQ(grid.RowDef(3)->editorKind, kPGEditorReadOnlyLine); // the panel takes no typed value
+  EXPECT_TRUE(linker.RemoveForm(&window));
+}
+
+// The panel takes no typed value, so no row offers a field to type in: a value is read-only text or a
+// list. The given length of a vanishing line offered one, whose typing went to the command line
+// ("Unknown command") and left the length as it was.
+TEST(PropertyGridGetRowDef, NoRowOffersAFieldToTypeIn) {
+  QWidget window;
+  TMainFormDataLinker& linker = MainFormDataLinker();
+  TMnFormLinkData block;
+  block.props.Clear();
+  block.props.total = 1;
+  for (int slot = 0; slot < kObjPropSlots; ++slot) block.props.Add(slot, 1.0);
+  block.props.Finish();
+  ShowSelection(window, block);
+  TQvPropertyGrid grid;
+  ConnectPropertyPanel(grid);
+  grid.RefreshContents(true, ObjPropRowCount(block.props));
+  ASSERT_GT(grid.RowCount(), 40);
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    SCOPED_TRACE(grid.RowDef(row)->name.toStdString());
+    EXPECT_NE(grid.RowDef(row)->editorKind, kPGEditorLine);
+    ASSERT_TRUE(grid.ChangeCurrentRow(row, true, false));
+    if (auto* edit = qobject_cast<QLineEdit*>(grid.Editor())) {
+      EXPECT_TRUE(edit->isReadOnly());
+      // Grey like the cell, not white like a field to type in.
+      EXPECT_EQ(edit->palette().color(QPalette::Base), grid.palette().color(QPalette::Button));
+    }
+  }
   EXPECT_TRUE(linker.RemoveForm(&window));
 }
 

@@ -9,12 +9,14 @@
 #include "Stripel/IHatchRegistry.h"
 #include "TInstallTree.h"
 #include "Toolra/CheckedFormat.h"
+#include "Vcl/tests/TempFolder.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/MainFormControls.h"
 #include "shell/MainFormTables.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -178,6 +180,34 @@ TEST(ShippedSettings, TheInstallationNamesBothLanguagesAndTheirHelp) {
   EXPECT_EQ(help->size(), 2u);
   for (const auto& [number, helpFile] : *help)
     EXPECT_TRUE(std::filesystem::exists(SourceFile(helpFile))) << helpFile;
+}
+
+// Each language's help page says how a vanishing line gets its real length in the words of that
+// language's menu and vanishing-line dialog (the help once said to mark known measures on the photo).
+TEST(ShippedHelp, EachPageNamesTheWayToALinesRealLengthAsTheMenusShowIt) {
+  const VantorTesting::TFakeGlobals globals;
+  for (const char* code : kLanguageCodes) {
+    SCOPED_TRACE(code);
+    Fundal::TOwnedPtr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp);
+    ASSERT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()),
+              Fundal::kOk);
+    const auto text = [&](uint32_t id) {
+      char message[kMessageBufferSize] = {};
+      loader->GetMsg(id, message, sizeof message);
+      return std::string(message);
+    };
+    std::string page = OrtivexTest::ReadBytes(SourceFile(std::string("Support/Help/") + code + "/index.html"));
+    for (std::size_t at; (at = page.find("&gt;")) != std::string::npos;) page.replace(at, 4, ">");
+    // The page's lines are wrapped: its words read with one blank for each run of white space.
+    std::string words;
+    for (const char c : page) {
+      const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+      if (!blank) words += c;
+      else if (!words.empty() && words.back() != ' ') words += ' ';
+    }
+    for (const std::string& said : {MenuPathText("ModifyPropertiesCmd", text), text(1316), text(1318)})
+      EXPECT_NE(words.find(said), std::string::npos) << said;
+  }
 }
 
 // The names, in order, per category of the registry of `extension`.

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/ExifFocalDistance.h"
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "imagewindows/TSourceImageForm.h"
@@ -111,9 +114,11 @@ TAddedImage AddImage(const TProjectWindowRig& rig, const std::string& path) {
 }
 
 // A vanishing line from pixel a to pixel b; a NaN angle or length is unknown.
-void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN) {
+void AddLine(VantorLib::IVantorSrcImage& source, T_POINT2D a, T_POINT2D b, double angle, double length = NAN,
+             const char* code = "") {
   VantorLib::VantorSrcCadente line{};
   line.size = sizeof line;
+  std::snprintf(line.code, sizeof line.code, "%s", code);
   line.p1 = a, line.p2 = b;
   line.angle = std::isnan(angle) ? 0 : angle;
   line.length = std::isnan(length) ? 0 : length;
@@ -476,13 +481,19 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthLeftFreeIsSaidAndTheRunGoesOn) {
   EXPECT_NEAR(focal / (TFacade::kFocal * TFacade::kDpi / 72), 1.0, 0.02);
 }
 
+// How the boxes that ask for a length say to give one, in the words of the menu and of the
+// vanishing-line dialog.
+std::string RealLengthHow() {
+  return M(6235, {"Modify > Properties... (Alt+Return)", "Real length", "Use this length"});
+}
+
 // Runs the command from vanishing lines and expects the box of lines that leave the proportions open,
-// with no image, window or file added.
+// with its way to a length, and no image, window or file added.
 void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName) {
   const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" +
-                                                             M(6164) + "\n" + M(6165)});
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" + M(6164) +
+                                                             "\n" + M(6165) + "\n" + RealLengthHow()});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
@@ -508,6 +519,29 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
   ExpectTheLevelBoxAndNoImage(project, "facade.jpg");
 }
 
+// Today's camera photograph at its nominal 72 dpi: a normal lens (50 mm in 35-mm terms) on 6000 x 4000
+// pixels is a focal distance of 2.94 m in the photograph's units. The window of a new project (1 to
+// 1500 mm until this round) held the camera at its end and the run asked to widen it; the window of a
+// new project now holds it, and the lines give the camera.
+TEST(ComputeRctfParms, ANewProjectsWindowHoldsANormalLensOnTwentyFourMegapixelsAt72Dpi) {
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(50, 72, 6000, 4000, 20, -25, 3);
+  Pixora::ILTRasterImageImp photograph(nullptr);
+  ASSERT_EQ(photograph.CreateNew(6000, 4000, 8, nullptr), Fundal::kOk);
+  TFacadeProject project(photograph, {72, ""});
+  std::vector<VantorLib::TVantorMathCadente> segments;
+  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 2, 2, segments));
+  const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 3000, p.y / view.PixelSize() + 2000}; };
+  for (const VantorLib::TVantorMathCadente& s : segments) AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
+  VantorLib::TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof cc;
+  ComputeRctfParms(project.Subject(), RSDLG_RMODE_CADENTI, cc);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+  EXPECT_EQ(cc.valid, 1u);
+  EXPECT_NEAR(cc.focalDist / view.focal, 1, 0.01);
+  RectificationSetupDlgLP = {};
+}
+
 // A facade photographed with the camera held level (omega 0), rendered as the program's own photo
 // fixtures are: its vertical lines are parallel, and every focal distance fits its 2 + 2 lines with
 // another width over height. The run once stored it with whatever proportions the search came to; now,
@@ -526,9 +560,11 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithoutLengthsShowsTheLevelBoxAndAddsNoImage
 // The same level facades with the lengths of the lines (3 m vertical, 6 m horizontal): the rectifier's
 // two axis scales, fitted to them, give the proportions the lines leave open. The markers of the
 // rectified raster, where their transferred points lie, are the facade's within 1 % of their distance.
+// A facade photographed square on (both directions' lines parallel) leaves its proportions open too, and
+// takes them from the lengths the same way.
 TEST(DoCmd_RectifyImage, LevelFacadeWithALengthInEachDirectionHasItsProportions) {
   constexpr double kDegree = std::numbers::pi / 180;
-  for (const auto& [fi, kappa] : {std::pair{-20.0, 2.0}, {30.0, -1.0}}) {
+  for (const auto& [fi, kappa] : {std::pair{-20.0, 2.0}, {30.0, -1.0}, {0.0, 2.0}}) {
     SCOPED_TRACE(testing::Message() << "phi " << fi << ", kappa " << kappa);
     const TFacade facade(0, fi * kDegree, kappa * kDegree);
     const VantorLib::Testing::TImagePtr photograph = facade.Render();
@@ -539,31 +575,50 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithALengthInEachDirectionHasItsProportions)
   }
 }
 
-// The focal distance of the image information four times the truth (a resized copy keeps its camera's
-// tags) and the facade's 2 + 2 lines, which fix their own: the search once answered 0 with the facade
-// far out of aspect. The box names both focal distances and where the wrong one came from, and no
-// image is added.
+// A fixed focal distance four times the truth and the facade's 2 + 2 lines, which fix their own: the
+// search once answered 0 with the facade far out of aspect. The box names both focal distances and
+// where the wrong one came from, and no image is added. From the EXIF data, a resized or cropped copy
+// keeping its camera's tags is the likely cause; from the image information (typed, or stored from the
+// EXIF data) it once blamed the tags too, though a newcomer types the lens's millimetres there: it now
+// says the field's units, 35-mm terms of both values, and where to correct it. The facade photograph is
+// 1500 x 1000 pixels at 2540 dpi, where its 35 mm lens is 84 mm in 35-mm terms.
 TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoImage) {
-  TFacadeProject project;
-  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
-  for (const size_t k : kFacadeLines)
-    AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
-  VantorLib::VantorImageInfo info{};
-  info.size = sizeof info;
-  ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
-  info.focalDist = 4 * TFacade::kFocal;
-  ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
-  RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, /*focalDistOption=*/2, {}};
-  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
-  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
-  EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {"facade.bmp"}) + "\n\n" +
-                                                             M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6169)});
-  EXPECT_EQ(project.ComputedCount(), 0u);
-  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
-  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
-  RectificationSetupDlgLP = {};
+  const std::string file = "-FocalLength=140 -FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches";
+  const struct {
+    const char* name;
+    int32_t option;
+    TPhotoFile photo;
+    const char* fileName;
+    std::string (*why)(); // the messages are there once the project is
+  } rows[] = {
+      {"EXIF data", 1, {2540, file}, "facade.jpg", [] { return M(6166, {M(6167), 140.0, 35.0}) + "\n" + M(6169); }},
+      {"image information", 2, {}, "facade.bmp", [] {
+         return M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6237, {"2540", 140.0, 336.0, 84.0}) + "\n" +
+                M(6234, {"Image > Image information... (Ctrl+I)", "Compute it", "Focal distance"});
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TFacadeProject project(Facade().Photograph(), row.photo);
+    const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+    for (const size_t k : kFacadeLines)
+      AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
+    info.focalDist = 4 * TFacade::kFocal;
+    ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
+    RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, row.option, {}};
+    project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
+    EXPECT_EQ(outcome.window, nullptr);
+    EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {row.fileName}) + "\n\n" + row.why()});
+    EXPECT_EQ(project.ComputedCount(), 0u);
+    EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+    RectificationSetupDlgLP = {};
+  }
 }
 
 // The typed framing parameters without a focal distance (as the program starts: nothing typed) once
@@ -682,6 +737,55 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
   RectificationSetupDlgLP = {};
 }
 
+// Two known lengths on one direction that the lines' proportions make a tenth apart (3 m and 3.3 m on
+// the facade's outer verticals, both 3 m): the rectifier once fitted its scale between them and the run
+// stored the image as a success. The box names both lines with their lengths and what the first makes
+// of the second, and says how to correct a length; no image is added.
+TEST(DoCmd_RectifyImage, KnownLengthsThatDisagreeOnOneDirectionAreRefusedNamingBoth) {
+  TFacadeProject project;
+  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+  const struct {
+    size_t segment;
+    double metres;
+    const char* code;
+  } lines[] = {{0, 3.0, "V1"}, {3, 3.3, "V2"}, {4, 6.0, "H1"}, {7, 6.0, "H2"}};
+  for (const auto& line : lines) {
+    const VantorLib::TVantorMathCadente& s = segments[line.segment];
+    AddLine(*project.source.get(), PixelOfPhoto(s.p1), PixelOfPhoto(s.p2), s.targetAngle, line.metres, line.code);
+  }
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+  const std::string box = project.rig.BoxTexts()[0];
+  const std::string named = M(6240, {"facade.bmp"}) + "\n\n" + M(6241, {"V1", 3.0, "V2", 3.3, 3.0}) + "\n";
+  EXPECT_EQ(box.substr(0, named.size()), named);
+  const std::string differ = M(6242, {"10.0 %", "", 0.0});
+  EXPECT_EQ(box.substr(named.size(), differ.find(',')), differ.substr(0, differ.find(','))) << box;
+  EXPECT_TRUE(box.ends_with("\n" + RealLengthHow())) << box;
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
+// Search parameters the search cannot take (here an angular step whose grid would hold more than ten
+// million points, as a stored project may have) made it answer an invalid argument, which the run
+// showed as lines no camera explains. The box now names the parameters and the way to their defaults.
+TEST(DoCmd_RectifyImage, SearchParametersTheSearchCannotTakeHaveABoxOfTheirOwn) {
+  TFacadeProject project;
+  project.AddFacadeLines();
+  VantorLib::VantorRctfISearchParms search = VantorLib::DefaultRctfISearchParms();
+  search.angleStep = 1e-4;
+  ASSERT_EQ(project.rig.Project().SetRctfISearchParms(&search), Fundal::kOk);
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.rig.BoxTexts(),
+            std::vector<std::string>{M(6127, {"facade.bmp"}) + "\n\n" + M(6238) + "\n" +
+                                     M(6239, {"Compute > Rectify image... (Ctrl+R)", "Parameters...", "Defaults"})});
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
 TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
   TFacadeProject project;
   project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "CancelBtn"); });
@@ -689,6 +793,112 @@ TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
   EXPECT_FALSE(outcome.ran);
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_FALSE(RectificationRunning());
+}
+
+// -- Known lengths -----------------------------------------------------------------------------------------
+
+// Two lengths on one direction agree when their ratio is the one their lines show on the plane within
+// 3 standard deviations: their end points' noise (noise x sqrt(2) over their pixels) twice over, for
+// the camera's share, and half a centimetre of measuring, both lengths' in quadrature; lengths on other
+// directions are not compared.
+TEST(DisagreeingLengths, OnlyLengthsOnOneDirectionBeyondTheirNoiseDisagree) {
+  const auto line = [](const char* code, double angle, double metres, double onPlane, double pixels) {
+    return TLineLength{code, angle, metres, onPlane, pixels};
+  };
+  // 3 m and 3.3 m on 500 pixels at 1 px: 1.9 % allowed to the pair.
+  const double allowed500 = std::expm1(3 * std::sqrt(8.0 / (500 * 500) + std::pow(0.005 / 3, 2) + std::pow(0.005 / 3.3, 2)));
+  const struct {
+    const char* name;
+    std::vector<TLineLength> lengths;
+    double noise;
+    bool disagree;
+    size_t first = 0, second = 0;
+    double implied = 0;
+  } rows[] = {
+      {"two agreeing", {line("A", 0, 3, 1, 500), line("B", 0, 3, 1, 500)}, 1, false},
+      {"a tenth off", {line("A", 0, 3, 1, 500), line("B", 0, 3.3, 1, 500)}, 1, true, 0, 1, 3},
+      {"on the plane half as long", {line("A", 0, 3, 2, 500), line("B", 0, 1.5, 1, 250)}, 1, false},
+      {"1 % off on 500 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.03, 1, 500)}, 1, false},
+      {"1 % off on 5000 px and 30 m", {line("A", 0, 30, 1, 5000), line("B", 0, 30.3, 1, 5000)}, 1, true, 0, 1, 30},
+      {"2 % off at 2 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.06, 1, 500)}, 2, false},
+      {"2 % off at 0.5 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.06, 1, 500)}, 0.5, true, 0, 1, 3},
+      {"other directions", {line("A", 0, 3, 1, 500), line("B", kHalfPi, 30, 1, 500)}, 1, false},
+      {"a general direction", {line("A", 0.5, 3, 1, 500), line("B", 0.5, 3.3, 1, 500)}, 1, true, 0, 1, 3},
+      {"the first pair in index order",
+       {line("A", 0, 3, 1, 500), line("H", kHalfPi, 6, 1, 500), line("B", 0, 3, 1, 500), line("C", 0, 3.6, 1, 500)}, 1, true,
+       0, 3, 3},
+      {"a line of no pixels", {line("A", 0, 3, 1, 0), line("B", 0, 3.3, 1, 500)}, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<TLengthDisagreement> found = DisagreeingLengths(row.lengths, row.noise);
+    ASSERT_EQ(found.has_value(), row.disagree);
+    if (!found) continue;
+    EXPECT_EQ(found->first, row.first);
+    EXPECT_EQ(found->second, row.second);
+    EXPECT_NEAR(found->implied, row.implied, 1e-12);
+    EXPECT_NEAR(found->offBy, row.lengths[row.second].metres / row.implied - 1, 1e-12);
+  }
+  const std::vector<TLineLength> pair = {line("A", 0, 3, 1, 500), line("B", 0, 3.3, 1, 500)};
+  EXPECT_NEAR(DisagreeingLengths(pair, 1)->allowed, allowed500, 1e-12);
+}
+
+// The premise of the check, through the orientation search on noisy lines: any camera the lines leave
+// (the proportions of a level view are open) gives two parallel lines their true ratio within the
+// noise, so lengths given right are kept and a length given a tenth wrong is caught. Level, nearly
+// level, slightly tilted and general views, 24 and 85 mm in 35-mm terms on 640 x 480 and 6000 x 4000
+// pixels, 4 + 4 lines over most of the frame at 0.5, 1 and 2 px: the first two vertical lines carry
+// lengths, the truth from the camera that took the view. Three standard deviations leave 0.3 % of
+// right pairs refused by design: one of these may be. With the lines' own noise alone and without the
+// camera's share, 7 of 400 random views of these families had right lengths refused.
+TEST(DisagreeingLengths, LengthsGivenRightAreKeptAndATenthWrongIsCaughtOverNoisyViews) {
+  const struct {
+    const char* family;
+    double omega, fi, kappa; // degrees
+  } views[] = {{"level", 0, 25, 2},    {"level", 0, -40, -1},    {"near level", 1.5, 20, 0}, {"near level", -2, -35, 3},
+               {"both small", 2, -2.5, 1}, {"general", 15, 30, 5}, {"general", -25, -10, -3}};
+  const auto onPlane = [](const VantorLib::TVantorMathCadente& s, const VantorLib::TVantorMathCameraCalibration& cc) {
+    T_POINT2D a = s.p1, b = s.p2;
+    VantorLib::VantorPhoto2Rectified(&a, &a, &cc);
+    VantorLib::VantorPhoto2Rectified(&b, &b, &cc);
+    return std::hypot(b.x - a.x, b.y - a.y);
+  };
+  std::mt19937 random(78);
+  int trials = 0, keptRight = 0, caughtWrong = 0;
+  for (const auto& v : views)
+    for (const double equivalent : {24.0, 85.0})
+      for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{640, 480}, {6000, 4000}})
+        for (const double sigma : {0.5, 1.0, 2.0}) {
+          SCOPED_TRACE(testing::Message() << v.family << " " << equivalent << " mm " << width << " px " << sigma << " px");
+          const VantorLib::Testing::TPlaneView view =
+              VantorLib::Testing::CameraView(equivalent, 72, width, height, v.omega, v.fi, v.kappa);
+          std::vector<VantorLib::TVantorMathCadente> segments;
+          ASSERT_TRUE(VantorLib::Testing::SpreadSegments(view, 4, 4, segments));
+          const double pixel = view.PixelSize();
+          // Real lengths of metres: the true camera's plane at 10 m for the longer line.
+          const VantorLib::TVantorMathCameraCalibration truth = view.Camera();
+          const double metresPerPlane = 10 / std::max(onPlane(segments[0], truth), onPlane(segments[1], truth));
+          const double metres[2] = {onPlane(segments[0], truth) * metresPerPlane, onPlane(segments[1], truth) * metresPerPlane};
+          VantorLib::Testing::AddNoise(segments, sigma, pixel, random);
+          VantorLib::TVantorMathRectifCalcParms calc{};
+          const int32_t code = VantorLib::Testing::DefaultSearch(segments, pixel, calc);
+          if (code != Fundal::kOk && code != VantorLib::kOrientationFocalOpen) continue;
+          std::vector<VantorLib::TVantorMathCadente*> pointers = VantorLib::Testing::Pointers(segments);
+          calc.cadentiCount = static_cast<uint32_t>(pointers.size());
+          calc.cadenti = pointers.data();
+          const double noise = LengthsNoisePixels(calc, pixel);
+          std::vector<TLineLength> given;
+          for (int k = 0; k < 2; ++k)
+            given.push_back({PointCode(k), 0, metres[k], onPlane(segments[k], calc.result),
+                             std::hypot(segments[k].p2.x - segments[k].p1.x, segments[k].p2.y - segments[k].p1.y) / pixel});
+          ++trials;
+          keptRight += !DisagreeingLengths(given, noise).has_value();
+          given[1].metres *= 1.1;
+          caughtWrong += DisagreeingLengths(given, noise).has_value();
+        }
+  ASSERT_GE(trials, 60); // of 84: views whose lines the search refuses carry no camera to check
+  EXPECT_GE(keptRight, trials - 1);
+  EXPECT_EQ(caughtWrong, trials);
 }
 
 // -- Control points ---------------------------------------------------------------------------------------
@@ -982,16 +1192,19 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
     int32_t option;
     double infoFocal;
     double min, max, reserved, step;
+    bool box = false;
   } rows[] = {
       {&path, 1, 0.05, 0.035, 0.035, 0, 0},
       {&path, 2, 0.05, 0.05, 0.05, 0, 0},
-      {&path, 2, 0.00005, 0.0001, 0.00005, 0, (0.00005 - 0.0001) * 0.05},
+      // 0.05 mm, no lens's: left to the search's own window (it once turned the window upside down).
+      {&path, 2, 0.00005, 0.002, 0.9, 0.898, 0.01, true},
       {&path, 0, 0.05, 0.002, 0.9, 0.898, 0.01},
       {&plain, 1, 0.05, 0.002, 0.9, 0.898, 0.01}, // no EXIF focal length
       {&plain, 2, 0, 0.002, 0.9, 0.898, 0.01},    // none in the information either
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(*row.file + " " + std::to_string(row.option) + " " + std::to_string(row.infoFocal));
+    if (row.box) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     uint32_t srcId = 0;
     ASSERT_EQ(rig.Window().AddSourceImgToPrj(*row.file, &srcId), Fundal::kOk);
     const auto source = Source(rig, srcId);
@@ -1127,6 +1340,133 @@ TEST(InitRctfCalcParms, ResizedAndCroppedCopiesGetTheTrueFocalDistanceOrSayWhyNo
       EXPECT_NEAR(calc.focalMax / (row.focalPixels * 0.0254 / 72), 1.0, 0.05);
       EXPECT_EQ(calc.focalMin, calc.focalMax);
     }
+  }
+}
+
+// Every focal distance the EXIF data give passes the window of camera lenses (12 to 2400 mm in 35-mm
+// terms) whichever tag gives it, and a digital zoom is taken only where the tags show it is not in the
+// value yet; otherwise the focal distance is left free, a box names why, and the image information
+// stores none (a 35-mm equivalent of 65535 was stored and fixed as 963 m of this photo, a focal-plane
+// resolution of 1 an inch as 0.49 mm). JPEGs of 1500 x 1000 pixels at 72 dpi with the tags as exiftool
+// writes them: a 15 x 10 mm sensor of 2540 pixels an inch, so a 35 mm lens is 3500 pixels and 84 mm in
+// 35-mm terms.
+TEST(InitRctfCalcParms, ExifFocalDistancesNoLensHasOrUnderAZoomAreLeftFreeWithTheirBox) {
+  TProjectWindowRig rig;
+  const std::string sensor = "-FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches";
+  const std::string densityTags = "FocalLength, FocalPlaneXResolution";
+  const struct {
+    const char* name;
+    std::string tags;
+    double focalPixels; // 0: left free
+    std::string reason = {};
+  } rows[] = {
+      {"equivalent 12 (at the window's end)", "-FocalLength=35 -FocalLengthIn35mmFormat=12", 3500 * 12 / 84.0},
+      {"equivalent 11", "-FocalLength=35 -FocalLengthIn35mmFormat=11", 0, M(6230, {"FocalLengthIn35mmFormat", 11.0})},
+      {"equivalent 2400 (at the window's end)", "-FocalLength=35 -FocalLengthIn35mmFormat=2400", 3500 * 2400 / 84.0},
+      {"equivalent 2401", "-FocalLength=35 -FocalLengthIn35mmFormat=2401", 0, M(6230, {"FocalLengthIn35mmFormat", 2401.0})},
+      {"equivalent 65535", "-FocalLength=35 -FocalLengthIn35mmFormat=65535", 0,
+       M(6230, {"FocalLengthIn35mmFormat", 65535.0})},
+      {"sensor, 5.01 mm", "-FocalLength=5.01 " + sensor, 501},
+      {"sensor, 4.99 mm", "-FocalLength=4.99 " + sensor, 0, M(6230, {densityTags, 4.99 * 2.4})},
+      {"sensor, 999 mm", "-FocalLength=999 " + sensor, 99900},
+      {"sensor, 1001 mm", "-FocalLength=1001 " + sensor, 0, M(6230, {densityTags, 1001 * 2.4})},
+      {"focal-plane resolution 1 an inch", "-FocalLength=35 -FocalPlaneXResolution=1 -FocalPlaneResolutionUnit=inches", 0,
+       M(6230, {densityTags, 84.0 / 2540})},
+      {"2x zoom in the equivalent, not in the sensor's", "-FocalLength=35 " + sensor + " -FocalLengthIn35mmFormat=168 -DigitalZoomRatio=2",
+       7000},
+      {"2x zoom, the equivalent without it", "-FocalLength=35 " + sensor + " -FocalLengthIn35mmFormat=84 -DigitalZoomRatio=2", 0,
+       M(6231, {2.0})},
+      {"2x zoom, a phone's equivalent alone", "-FocalLength=4.25 -FocalLengthIn35mmFormat=58 -DigitalZoomRatio=2", 0,
+       M(6231, {2.0})},
+      {"2x zoom, the sensor alone", "-FocalLength=35 " + sensor + " -DigitalZoomRatio=2", 0, M(6231, {2.0})},
+      {"no zoom used (0)", "-FocalLength=35 " + sensor + " -DigitalZoomRatio=0", 3500},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = rig.Path("photos/lens" + std::to_string(&row - rows) + ".jpg");
+    std::filesystem::create_directories(rig.Path("photos"));
+    CommandOutput("gm convert -size 1500x1000 xc:gray -density 72x72 -units PixelsPerInch '" + path + "'");
+    CommandOutput("exiftool -q -overwrite_original " + row.tags + " '" + path + "'");
+    const TAddedImage added = AddImage(rig, path);
+    ASSERT_TRUE(added.source && added.raster);
+    VantorLib::IVantorSrcImage& source = *added.source.get();
+    const double focal = row.focalPixels * 0.0254 / 72;
+    // The image information holds what the run takes, and nothing where the run takes nothing.
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(source.GetImageInfo(&info), Fundal::kOk);
+    if (focal > 0) EXPECT_NEAR(info.focalDist / focal, 1.0, 1e-9);
+    else EXPECT_LE(info.focalDist, 0.0);
+    const TPhotoFrame photo = PhotoFrameOf(source, *added.raster.get());
+    for (const int32_t option : {1, 2}) {
+      SCOPED_TRACE(option);
+      const size_t boxes = rig.BoxTexts().size();
+      if (focal == 0) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      VantorLib::TVantorMathRectifCalcParms calc{};
+      InitRctfCalcParms(rig.Project(), source, photo, option, calc);
+      if (focal == 0) {
+        EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
+        ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
+        EXPECT_EQ(rig.BoxTexts().back(), M(kMsgRctfExifNotUsed, {path.substr(path.rfind('/') + 1)}) + "\n\n" + row.reason + "\n" +
+                                             M(kMsgRctfExifTypeIt));
+        continue;
+      }
+      EXPECT_EQ(rig.BoxTexts().size(), boxes);
+      EXPECT_NEAR(calc.focalMax / focal, 1.0, 1e-9);
+      EXPECT_EQ(calc.focalMin, calc.focalMax);
+    }
+  }
+}
+
+// The image information's focal distance (typed, or stored by an earlier version from the EXIF data)
+// where no camera lens has it, or under the search window's lowest end, is left free with a box that
+// gives its units; the search gets the project's window. A value under the lowest end once made the
+// window upside down and the search's refusal showed as "lines disagree". 50 mm typed from the lens on
+// a 72-dpi photo of 1500 x 1000 pixels is 3.4 mm in 35-mm terms.
+TEST(InitRctfCalcParms, AnImageInformationFocalDistanceNoLensHasIsLeftFreeWithItsUnits) {
+  TProjectWindowRig rig;
+  const std::string path = TProjectWindowRig::MakeImage(rig.Path("photos/typed.jpg"), 16, 12);
+  uint32_t srcId = 0;
+  ASSERT_EQ(rig.Window().AddSourceImgToPrj(path, &srcId), Fundal::kOk);
+  const auto source = Source(rig, srcId);
+  const TPhotoFrame camera{{750, 500}, 72, 72, 1500, 1000}, tiny{{100, 50}, 20000, 20000, 200, 100};
+  const std::string correct = M(kMsgRctfCorrectInfoFocal, {"Image > Image information... (Ctrl+I)", M(5813), M(5812)});
+  const struct {
+    const char* name;
+    TPhotoFrame frame;
+    double typed; // metres
+    bool fixed;
+    std::string reason = {};
+  } rows[] = {
+      {"2 m: 136 mm in 35-mm terms", camera, 2.0, true},
+      {"the lens's 50 mm", camera, 0.05, false,
+       M(kMsgRctfInfoFocalNoLens, {50.0, "72", FocalLength35mm(0.05, 72, 72, 1500, 1000)})},
+      {"100 m", camera, 100.0, false, M(kMsgRctfInfoFocalNoLens, {100000.0, "72", FocalLength35mm(100, 72, 72, 1500, 1000)})},
+      {"80 um of a tiny scan: a lens's, under the search's lowest end", tiny, 0.00008, false,
+       M(kMsgRctfFocalUnderSearch, {0.08, 0.1})},
+      {"0.1 mm of the tiny scan", tiny, 0.0001, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    source->GetImageInfo(&info);
+    info.focalDist = row.typed;
+    source->SetImageInfo(&info);
+    const size_t boxes = rig.BoxTexts().size();
+    if (!row.fixed) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    VantorLib::TVantorMathRectifCalcParms calc{};
+    InitRctfCalcParms(rig.Project(), *source.get(), row.frame, /*focalOption=*/2, calc);
+    if (row.fixed) {
+      EXPECT_EQ(rig.BoxTexts().size(), boxes);
+      EXPECT_EQ(calc.focalMax, row.typed);
+      EXPECT_EQ(calc.focalMin, row.typed);
+      continue;
+    }
+    EXPECT_LE(calc.focalMin, calc.focalMax);
+    EXPECT_EQ(calc.focalMax, VantorLib::DefaultRctfISearchParms().focalMax);
+    ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(rig.BoxTexts().back(), M(kMsgRctfInfoFocalNotUsed, {"typed.jpg"}) + "\n\n" + row.reason + "\n" + correct);
   }
 }
 

@@ -8,6 +8,8 @@
 #include "TAppImgIOExpert.h"
 #include "TScriptedDialogService.h"
 #include "VantorProjectFixtures.h"
+#include "VisibleTexts.h"
+#include "ShellFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -273,6 +277,73 @@ TEST(TImgInfoDialogFormat, AFileThatCannotBeReadShowsZerosAndAnUnknownSize) {
   EXPECT_EQ(LabelText(dialog, "Fmt_ImgBPP"), QStringLiteral("#3050 1 0"));
   EXPECT_EQ(LabelText(dialog, "Fmt_ImgFSz"), QStringLiteral("#3051"));
   EXPECT_EQ(LabelText(dialog, "Fmt_ImgFFmt"), QString());
+}
+
+// -- Focal distance ----------------------------------------------------------------------------------------------
+
+// The focal distance is in millimetres of the photograph at its dpi: the unit names the photograph's
+// dpi, and beside it the focal length in 35-mm terms follows what is typed, so a newcomer typing the
+// lens's 50 mm sees a 3 mm lens of this 1500 x 1000 photo at 72 dpi (the field once read "[mm]" alone
+// and the contradiction box then blamed the photo's tags). A rectified image keeps its photograph's
+// focal distance, so its units are the photograph's; a file that cannot be read leaves "[mm]".
+TEST(TImgInfoDialogFocal, TheUnitNamesThePhotosDpiAndThe35mmEquivalentFollowsTheTyping) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  const VantorTesting::TAppImgIOExpert imgIO;
+  const OrtivexTest::TTempFolder folder;
+  const std::string photo = folder.File("photo.jpg"), rectified = folder.File("photo_R1.bmp");
+  ASSERT_EQ(std::system(("gm convert -size 1500x1000 xc:gray -density 72x72 -units PixelsPerInch '" + photo + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("gm convert -size 800x600 xc:gray -density 300x300 -units PixelsPerInch BMP3:'" + rectified + "'").c_str()),
+            0);
+  TOneImage image(photo);
+  const uint32_t cmpId = VantorLib::Testing::AddComputed(*image.source, VantorLib::kCmpKindRectified, rectified.c_str());
+  const auto computed = VantorLib::Testing::ComputedByID(*image.source, cmpId);
+  for (VantorLib::IVantorImage* shown : {static_cast<VantorLib::IVantorImage*>(image.source.get()),
+                                         static_cast<VantorLib::IVantorImage*>(computed.get())}) {
+    SCOPED_TRACE(shown == image.source.get() ? "photo" : "rectified");
+    TImgInfoDialog dialog(nullptr, image.project.get(), shown, nullptr, 1);
+    DlgShowActive(dialog);
+    EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#6244 72]"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, "Gen_FDistEdit")->toolTip(), QStringLiteral("#6246"));
+    const std::pair<const char*, const char*> typed[] = {
+        {"50", "#6245 3.401575"}, {"2000", "#6245 136.062992"}, {"", ""}, {"abc", ""}, {"0", ""}};
+    for (const auto& [text, equivalent] : typed) {
+      DlgSetText(dialog, "Gen_FDistEdit", text);
+      EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel").toStdString(), equivalent) << text;
+    }
+  }
+  TOneImage lost("/nonexistent/photo.jpg");
+  TImgInfoDialog dialog(nullptr, lost.project.get(), lost.source.get(), nullptr, 1);
+  DlgShowActive(dialog);
+  EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#605]"));
+  DlgSetText(dialog, "Gen_FDistEdit", "50");
+  EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel"), QString());
+}
+
+// The focal distance's unit and its 35-mm line whole in each language, on a photograph whose dpi
+// differ (the longest unit) and with the longest focal distance the field takes; the general page needs
+// no scrolling sideways at the dialog's opening size (the unit once widened a column of the page).
+TEST(TImgInfoDialogFocal, TheUnitAndThe35mmLineAreWholeAndThePageNeedsNoSidewaysScroll) {
+  const VantorTesting::TFakeGlobals globals;
+  TScriptedDialogService dialogs;
+  const VantorTesting::TAppImgIOExpert imgIO;
+  const OrtivexTest::TTempFolder folder;
+  const std::string photo = folder.File("photo.jpg");
+  ASSERT_EQ(std::system(("gm convert -size 6000x4000 xc:gray -density 72x96 -units PixelsPerInch '" + photo + "'").c_str()), 0);
+  for (const char* language : VantorTesting::kShippedLanguages) {
+    SCOPED_TRACE(language);
+    const VantorTesting::TShippedMessages messages(language);
+    TOneImage image(photo);
+    TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
+    DlgShowActive(dialog);
+    DlgSetText(dialog, "Gen_FDistEdit", "25460.00");
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    EXPECT_FALSE(LabelText(dialog, "Gen_DFocEquivLabel").isEmpty());
+    EXPECT_EQ(VantorTesting::CutTexts(dialog), std::vector<std::string>{});
+    auto* page = Control<QScrollArea>(dialog, "TabSheet_General");
+    EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << page->widget()->sizeHint().width() << " in "
+                                                            << page->viewport()->width();
+  }
 }
 
 // -- EXIF and processing pages -------------------------------------------------------------------------------

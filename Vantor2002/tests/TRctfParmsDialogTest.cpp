@@ -31,6 +31,13 @@ bool operator==(const VantorRctfISearchParms& a, const VantorRctfISearchParms& b
          a.stepDivisor == b.stepDivisor;
 }
 
+// The focal window of the rows: 1 to 1500 mm with a step of 100 mm, whatever a new project's is.
+void SetFocalWindowOf1To1500Mm(VantorLib::IVantorProject& project) {
+  VantorRctfISearchParms parms = ParmsOf(project);
+  parms.focalMin = 0.001, parms.focalMax = 1.5, parms.reserved = 1.499, parms.focalStep = 0.1;
+  ASSERT_EQ(project.SetRctfISearchParms(&parms), Fundal::kOk);
+}
+
 // Double of `value` read as a float: what the dialog stores of a typed value.
 double Single(float value) { return value; }
 
@@ -45,7 +52,8 @@ struct TypedCase {
   double value;
 };
 
-// The project starts with the library's defaults; the dialog's other edits keep them.
+// The project starts with the library's defaults and a focal window of 1 to 1500 mm; the dialog's other
+// edits keep them.
 const TypedCase kTypedCases[] = {
     {"WindowOfSixtyAccepted", "AWndEdit", "60", false, "", &VantorRctfISearchParms::kappaRange,
      1.0471975511965976},
@@ -71,8 +79,12 @@ const TypedCase kTypedCases[] = {
      &VantorRctfISearchParms::angleTol, 0.0010000000474974513},
     {"SmallestFocalMillimetresToMetres", "FDMinEdit", "35", false, "", &VantorRctfISearchParms::focalMin,
      0.035},
-    {"SmallestFocalAboveTheLimitNamesIt", "FDMinEdit", "2000.1", false, "#5718\n\n#5719 2000", nullptr, 0},
-    {"LargestBelowSmallestNamesBoth", "FDMaxEdit", "0.5", false, "#5720\n\n#5721 1 2000", nullptr, 0},
+    {"SmallestFocalAboveTheLimitNamesIt", "FDMinEdit", "204000.1", false, "#5718\n\n#5719 204000", nullptr, 0},
+    {"LargestBelowSmallestNamesBoth", "FDMaxEdit", "0.5", false, "#5720\n\n#5721 1 204000", nullptr, 0},
+    // A normal lens on a photograph of 50 million pixels at 72 dpi: 300 mm in 35-mm terms is 25.46 m
+    // of its pixels. It was refused beyond 2000 mm unless the settings file was edited.
+    {"LargestOfTodaysPhotographsAccepted", "FDMaxEdit", "25460", false, "", &VantorRctfISearchParms::focalMax,
+     MetresFromMillimetres(25460)},
     {"LargestSetsTheRange", "FDMaxEdit", "101", false, "", &VantorRctfISearchParms::reserved, 0.101 - 0.001},
     {"FocalStepAboveTheRangeNamesIt", "FDStepEdit", "1500", false, "#5722\n\n#5723 1499", nullptr, 0},
 };
@@ -86,6 +98,7 @@ TEST_P(TRctfParmsDialogTyped, StoresSinglePrecisionValuesOrRefusesKeepingFocusAn
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);
   if (comma.Missing()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
   auto project = VantorLib::Testing::MakeProject();
+  SetFocalWindowOf1To1500Mm(*project);
   const VantorRctfISearchParms before = ParmsOf(*project);
   TRctfParmsDialog dialog(nullptr, *project);
   const VantorTesting::TOkAttempt attempt = VantorTesting::RunTypedRow<TRctfParmsDialog>(
@@ -119,15 +132,17 @@ struct MaxDFocCase {
   bool accepted;
 };
 
+// The dialogs' reach is 204 m: a 2400 mm lens in 35-mm terms on 50 million pixels at 72 dpi.
 const MaxDFocCase kMaxDFocCases[] = {
-    {"MissingIsWrittenAs2000", "", "2000", "2000", true},
-    {"BelowIsRaisedTo2000", "[Fixes]\nMaxDFoc=1500\n", "2000", "2000.1", false},
-    {"AboveIsKeptAndAllowed", "[Fixes]\nMaxDFoc=3000\n", "3000", "3000", true},
+    {"MissingIsWrittenAsTheReach", "", "204000", "204000", true},
+    {"BelowIsRaisedToTheReach", "[Fixes]\nMaxDFoc=1500\n", "204000", "204000.1", false},
+    {"TheShippedSettingIsRaised", "[Fixes]\nMaxDFoc=512\n", "204000", "25460", true},
+    {"AboveIsKeptAndAllowed", "[Fixes]\nMaxDFoc=300000\n", "300000", "300000", true},
 };
 
 class TRctfParmsDialogMaxDFoc : public testing::TestWithParam<MaxDFocCase> {};
 
-TEST_P(TRctfParmsDialogMaxDFoc, NeverBelow2000AndWrittenBackWhenRaised) {
+TEST_P(TRctfParmsDialogMaxDFoc, NeverBelowTheReachAndWrittenBackWhenRaised) {
   const MaxDFocCase& c = GetParam();
   const TDialogShell shell(c.settings);
   TScriptedDialogService service;
@@ -155,6 +170,7 @@ TEST(TRctfParmsDialogShow, EditsShowTheRecordInTheDialogsUnits) {
   const TDialogShell shell;
   TScriptedDialogService service;
   auto project = VantorLib::Testing::MakeProject();
+  SetFocalWindowOf1To1500Mm(*project);
   VantorRctfISearchParms parms = ParmsOf(*project);
   parms.cycles = 750;
   ASSERT_EQ(project->SetRctfISearchParms(&parms), Fundal::kOk);

@@ -15,9 +15,11 @@ constexpr double kDistance = 8;
 
 } // namespace
 
-TFacadeView::TFacadeView()
-    : camera_(kOmega, kPhi, kKappa, QPointF(kFacadeWidth / 2, kFacadeHeight / 2), kDistance, kFocalPixels, kPhotoWidth,
-              kPhotoHeight),
+TFacadeView::TFacadeView() : TFacadeView(kOmega, kPhi, kKappa) {}
+
+TFacadeView::TFacadeView(double omegaDegrees, double phiDegrees, double kappaDegrees)
+    : camera_(omegaDegrees, phiDegrees, kappaDegrees, QPointF(kFacadeWidth / 2, kFacadeHeight / 2), kDistance, kFocalPixels,
+              kPhotoWidth, kPhotoHeight),
       corners_({Project(0, 0), Project(kFacadeWidth, 0), Project(kFacadeWidth, kFacadeHeight), Project(0, kFacadeHeight)}),
       objectToPhoto_(camera_.ObjectToPhoto(kFacadeWidth, kFacadeHeight)) {}
 

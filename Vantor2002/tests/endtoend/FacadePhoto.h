@@ -32,7 +32,10 @@ inline constexpr double kBlueLeft = 4, kBlueBottom = 1, kBlueSide = 1;
 
 class TFacadeView {
 public:
+  // The acceptance run's view; or the camera turned by `omegaDegrees`, `phiDegrees` and `kappaDegrees`
+  // (omega 0: the camera held level).
   TFacadeView();
+  TFacadeView(double omegaDegrees, double phiDegrees, double kappaDegrees);
 
   // Where the facade point (x, y) in metres lands in the photo (pinhole projection).
   QPointF Project(double x, double y) const;

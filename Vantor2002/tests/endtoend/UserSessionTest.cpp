@@ -19,8 +19,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/TProgressWaitDialog.h"
@@ -40,12 +43,15 @@
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "endtoend/ChessboardPhoto.h"
+#include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
 #include "shell/DataTables.h"
 #include "shell/DialogService.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "imagewindows/TBaseImageForm.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
+#include "shell/TQvPropertyGrid.h"
 #include "shell/VantorGlobals.h"
 
 namespace VantorTesting {
@@ -69,28 +75,38 @@ std::string Decimal(double value) {
   return text;
 }
 
+// A new project "<name>.vpj" made as a user makes it, holding the photo "<name>.jpg" of the documents
+// folder, whose window is opened; false, with a failure, when no project came.
+bool OpenInANewProject(TProgramSession& session, const std::string& name) {
+  session.dialogs.ExpectSaveFileName({session.Document(name + ".vpj")});
+  session.Command(kNewProject);
+  if (session.ProjectWindow() == nullptr) {
+    ADD_FAILURE() << "no project";
+    return false;
+  }
+  session.dialogs.ExpectOpenFileName({session.Document(name + ".jpg")});
+  session.Command(kAddImage);
+  session.ClickTreeNode(session.TreeTexts().at(1));
+  session.Command(kOpenImage);
+  return true;
+}
+
+// The answer to the closing program's question whether to save the project: no.
+void CloseWithoutSaving(TProgramSession& session) {
+  if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk)
+    session.dialogs.ExpectMessageBox(Win32::IDNO);
+}
+
 // A session with a new project "board.vpj" holding the chessboard photo, whose window is open.
 class TBoardSession {
 public:
   TBoardSession() {
     EXPECT_TRUE(view.WriteJpeg(session.Document("board.jpg")));
-    session.dialogs.ExpectSaveFileName({session.Document("board.vpj")});
-    session.Command(kNewProject);
-    if (session.ProjectWindow() == nullptr) {
-      ADD_FAILURE() << "no project";
-      return;
-    }
-    session.dialogs.ExpectOpenFileName({session.Document("board.jpg")});
-    session.Command(kAddImage);
-    session.ClickTreeNode(session.TreeTexts().at(1));
-    session.Command(kOpenImage);
+    OpenInANewProject(session, "board");
   }
 
   // The program closes without saving the project.
-  ~TBoardSession() {
-    if (session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk)
-      session.dialogs.ExpectMessageBox(Win32::IDNO);
-  }
+  ~TBoardSession() { CloseWithoutSaving(session); }
   TBoardSession(const TBoardSession&) = delete;
   TBoardSession& operator=(const TBoardSession&) = delete;
 
@@ -404,15 +420,16 @@ TEST(UserSessionWindows, ANewRectifiedWindowActsAndARefusedCommandSaysWhy) {
   board.session.Command(kKnownMeasure);
   EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), known + " ");
   board.session.Escape();
-  // Back in the photo's window the known measure does not exist: the line says so and why.
+  // Back in the photo's window the queried measure does not exist: the line says so and why (the
+  // known measure's word there is UserSessionLengths').
   auto* frame = qobject_cast<QMdiSubWindow*>(board.SourceWindow()->parentWidget());
   ASSERT_NE(frame, nullptr);
   frame->mdiArea()->setActiveSubWindow(frame);
   board.session.Settle();
   ASSERT_EQ(Vantor::MainForm->ActiveMDIChild(), board.SourceWindow());
-  board.session.Command(kKnownMeasure);
+  board.session.Command(kComputedMeasure);
   const std::string messages = board.session.Installation().File("Vantor2002.ENG");
-  const std::string name = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5405);
+  const std::string name = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5406);
   const std::vector<std::string> history = board.session.HistoryLines();
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 7042), "_" + name), board.SourceWindow()->windowTitle().toStdString()));
@@ -514,6 +531,168 @@ TEST(UserSessionFileDialogs, AProjectsDialogsOpenInItsFolderANewOneInTheHome) {
   board.session.Command(kExportVectors);
   EXPECT_EQ(calls.back().kind, "GetSaveFileName");
   EXPECT_EQ(calls.back().request.initialDir, folder);
+}
+
+} // namespace
+} // namespace VantorTesting
+
+namespace VantorTesting {
+namespace {
+
+// `pattern` of a message file with its conversions filled from `values`, in order.
+std::string FillAll(std::string pattern, const std::vector<std::string>& values) {
+  std::size_t from = 0;
+  for (const std::string& value : values) {
+    const std::size_t at = pattern.find('%', from);
+    if (at == std::string::npos) break;
+    const std::size_t end = pattern.find_first_of("sdf", at);
+    pattern.replace(at, end + 1 - at, value);
+    from = at + value.size();
+  }
+  return pattern;
+}
+
+// A session with a new project "facade.vpj" holding a photo of the facade taken with the camera held
+// level (omega 0, turned 25 degrees), its window open and the facade's edges drawn as vanishing lines:
+// left and right (vertical), base and top (horizontal).
+class TLevelFacadeSession {
+public:
+  TLevelFacadeSession() : view(0, 25, 0) {
+    EXPECT_TRUE(view.WriteJpeg(session.Document("facade.jpg")));
+    if (!OpenInANewProject(session, "facade")) return;
+    for (const auto& [tool, first] : {std::pair{kVerticalVanishingLine, 0}, {kHorizontalVanishingLine, 2}}) {
+      session.WindowCommand(tool);
+      for (int k = first; k < first + 2; ++k)
+        for (const QPointF& end : {Edge(k).first, Edge(k).second}) session.Point(end.x(), end.y());
+      session.Escape();
+    }
+  }
+  ~TLevelFacadeSession() { CloseWithoutSaving(session); }
+  TLevelFacadeSession(const TLevelFacadeSession&) = delete;
+  TLevelFacadeSession& operator=(const TLevelFacadeSession&) = delete;
+
+  // Edge k of the facade (left, right, base, top) in the source window's frame.
+  std::pair<QPointF, QPointF> Edge(int k) const {
+    constexpr int kEnds[4][2] = {{0, 3}, {1, 2}, {0, 1}, {3, 2}};
+    const auto typed = [](const QPointF& photo) { return QPointF(photo.x() - 0.5, kPhotoHeight - 0.5 - photo.y()); };
+    return {typed(view.Corners()[kEnds[k][0]]), typed(view.Corners()[kEnds[k][1]])};
+  }
+  Vantor::TBaseImageForm& SourceWindow() const {
+    return *dynamic_cast<Vantor::TBaseImageForm*>(session.ProjectWindow()->GetSrcImageForm(1));
+  }
+
+  // Selects edge k with a click on its middle, as a user picks a line.
+  void Select(int k) {
+    session.Type("_unselectall");
+    const auto [a, b] = Edge(k);
+    session.ClickDrawingPoint(SourceWindow(), {(a.x() + b.x()) / 2, (a.y() + b.y()) / 2});
+  }
+
+  // Gives the selected line the real length `metres` in its dialog, opened with Alt+Return.
+  void GiveLength(const std::string& metres) {
+    session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([metres](Vantor::TCadenteEditDlg& shown) {
+      DlgClick(shown, "LengthUseRB");
+      KeyIn(shown, "LengthEdit", metres);
+      DlgClick(shown, "OkBtn");
+    });
+    // The shortcut belongs to the main window, which takes keys once it is the active window.
+    Vantor::MainForm->activateWindow();
+    QApplication::setActiveWindow(Vantor::MainForm);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::AltModifier);
+    session.Settle();
+  }
+
+  // Rectifies from the vanishing lines, answering the box the run is to show when `box`.
+  void Rectify(bool box) {
+    session.dialogs.ExpectDialog<Vantor::TRectificationSetupDlg>([](Vantor::TRectificationSetupDlg& shown) {
+      Control<QComboBox>(shown, "CalcModeCB")->setCurrentIndex(Vantor::RSDLG_RMODE_CADENTI);
+      DlgClick(shown, "OkBtn");
+    });
+    if (box) session.dialogs.ExpectMessageBox(Win32::IDOK);
+    session.Command(kRectify);
+  }
+
+  std::string English(uint32_t id, const std::vector<std::string>& values = {}) const {
+    return FillAll(MessageOfFile(session.Installation().File("Vantor2002.ENG"), id), values);
+  }
+
+  TProgramSession session;
+  const TFacadeView view;
+};
+
+// A facade photographed with the camera held level: its vertical lines are parallel and cannot fix its
+// proportions. The box that asks for a known length on a line of each direction says how to give one
+// in the words of the menu and the dialog (a newcomer tried the known measure on the photo, and the
+// known measure there says where the photo's lengths go). The properties panel offers no field to
+// type a length in. A length given wrong on one direction is refused naming both lines; given right
+// through Alt+Return and the vanishing-line dialog, the lengths reach the run and the rectified
+// facade has its proportions.
+TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) {
+  TLevelFacadeSession facade;
+  TProgramSession& session = facade.session;
+  const std::string how =
+      facade.English(6235, {"Modify > Properties... (Alt+Return)", facade.English(1316), facade.English(1318)});
+  facade.Rectify(/*box=*/true);
+  ASSERT_EQ(session.BoxTexts().size(), 1u);
+  EXPECT_EQ(session.BoxTexts()[0], facade.English(6127, {"facade.jpg"}) + "\n\n" + facade.English(6163) + "\n" +
+                                       facade.English(6164) + "\n" + facade.English(6165) + "\n" + how);
+  EXPECT_EQ(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
+
+  // The known measure typed on the photo says where its lengths go.
+  session.Command(kKnownMeasure);
+  const std::string name = EnglishCommandName(session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5405);
+  const std::vector<std::string> history = session.HistoryLines();
+  ASSERT_GE(history.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(history.end() - 2, history.end()),
+            (std::vector<std::string>{facade.English(6236, {"_" + name}), how}));
+
+  // The left edge selected: the panel shows its given length, read-only.
+  facade.Select(0);
+  auto* grid = Vantor::MainForm->findChild<Vantor::TQvPropertyGrid*>("PropertyGrid");
+  ASSERT_NE(grid, nullptr);
+  int lengthRow = -1;
+  for (int row = 0; row < grid->RowCount(); ++row)
+    if (grid->RowDef(row) != nullptr && grid->RowDef(row)->name.toStdString() == facade.English(11132)) lengthRow = row;
+  ASSERT_GE(lengthRow, 0);
+  ASSERT_TRUE(grid->ChangeCurrentRow(lengthRow, true, false));
+  auto* editor = qobject_cast<QLineEdit*>(grid->Editor());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isReadOnly());
+
+  // The left edge 4 m, the base 6 m, the right edge wrongly 4.4 m: refused, both named.
+  facade.GiveLength("4");
+  facade.Select(2);
+  facade.GiveLength("6");
+  facade.Select(1);
+  facade.GiveLength("4.4");
+  facade.Rectify(/*box=*/true);
+  ASSERT_EQ(session.BoxTexts().size(), 2u);
+  const std::string refused = session.BoxTexts()[1];
+  EXPECT_EQ(refused.substr(0, refused.find('\n')), facade.English(6240, {"facade.jpg"}));
+  EXPECT_NE(refused.find("VL1 (4.000 m) and VL2 (4.400 m)"), std::string::npos) << refused;
+  EXPECT_NE(refused.find(" 10.0 %, "), std::string::npos) << refused;
+  EXPECT_EQ(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
+
+  // Corrected: the facade rectified to its 6 m x 4 m.
+  facade.Select(1);
+  facade.GiveLength("4");
+  facade.Rectify(/*box=*/false);
+  EXPECT_EQ(session.BoxTexts().size(), 2u);
+  ASSERT_NE(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(1);
+  VantorLib::IVantorCmpImage* held = nullptr;
+  ASSERT_EQ(source->GetComputedImageByID(1, &held), Fundal::kOk);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  const QTransform photoToSource(1, 0, 0, -1, -0.5, kPhotoHeight - 0.5);
+  const QTransform toRectified =
+      facade.view.ObjectToPhoto() * photoToSource * SourceToRectified(rectified, kPhotoWidth, kPhotoHeight);
+  QPointF at[4];
+  const QPointF corners[4] = {{0, 0}, {kFacadeWidth, 0}, {kFacadeWidth, kFacadeHeight}, {0, kFacadeHeight}};
+  for (int k = 0; k < 4; ++k) at[k] = toRectified.map(corners[k]);
+  const double width = std::hypot(at[1].x() - at[0].x(), at[1].y() - at[0].y());
+  const double height = std::hypot(at[3].x() - at[0].x(), at[3].y() - at[0].y());
+  EXPECT_NEAR(width / height / (kFacadeWidth / kFacadeHeight), 1, 0.01);
 }
 
 } // namespace
