@@ -67,7 +67,9 @@ endfunction()
 
 # ortivex_test_shards(Target SHARDS n [FILTER pattern] [ENVIRONMENT var=value...]): CTest entries
 # <Target>.<i>of<n>, each running one GoogleTest shard of the binary. A process per test would spend most
-# of the run starting processes under the sanitizers; a few shards per binary keep the cores busy.
+# of the run starting processes under the sanitizers; a few shards per binary keep the cores busy. The
+# timeout only guards against a hang, which would otherwise hold the run until CI gives up on it: the
+# longest shard takes under three minutes on two loaded cores.
 function(ortivex_test_shards target)
   cmake_parse_arguments(ARG "" "SHARDS;FILTER" "ENVIRONMENT" ${ARGN})
   if(NOT ARG_SHARDS)
@@ -81,7 +83,7 @@ function(ortivex_test_shards target)
   foreach(i RANGE ${last})
     set(test ${target}.${i}of${ARG_SHARDS})
     add_test(NAME ${test} COMMAND ${target} ${filter})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 ENVIRONMENT
       "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i};ORTIVEX_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()

@@ -86,12 +86,14 @@ std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftO
   const std::size_t listed = std::min(leftOut.size(), kLeftOutListed);
   for (std::size_t i = 0; i < listed; ++i) {
     const VantorLib::VantorLeftOutVector& vector = leftOut[i];
-    text += "\n" + ProjectFormText::Msg(kMsgLeftOutVector,
-                                        {VectorTypeName(vector.kind), LayerNameOf(layers, vector.layer),
-                                         vector.first.x, vector.first.y, ReasonText(vector.reason)});
+    text += '\n';
+    text += ProjectFormText::Msg(kMsgLeftOutVector, {VectorTypeName(vector.kind), LayerNameOf(layers, vector.layer),
+                                                     vector.first.x, vector.first.y, ReasonText(vector.reason)});
   }
-  if (leftOut.size() > listed)
-    text += "\n" + ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(leftOut.size() - listed)});
+  if (leftOut.size() > listed) {
+    text += '\n';
+    text += ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(leftOut.size() - listed)});
+  }
   return text;
 }
 

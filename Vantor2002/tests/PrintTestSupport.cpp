@@ -5,11 +5,9 @@
 #include "TProjectFormFixtures.h"
 #include "shell/PrinterSetup.h"
 
-#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -121,11 +119,5 @@ QRectF ExtentMm(const QImage& region, int dpi, const QRectF& mm, bool (*inside)(
 }
 
 std::string PdfText(const std::string& pdf) { return CommandOutput("pdftotext '" + pdf + "' -"); }
-
-void EndQtPoolThreads() {
-  // The painting's pool is the application's child; the global one stands beside it.
-  for (QThreadPool* pool : QCoreApplication::instance()->findChildren<QThreadPool*>()) pool->waitForDone();
-  QThreadPool::globalInstance()->waitForDone();
-}
 
 }  // namespace VantorTesting

@@ -48,9 +48,4 @@ QRectF ExtentMm(const QImage& region, int dpi, const QRectF& mm, bool (*inside)(
 // The text pdftotext reads from the PDF.
 std::string PdfText(const std::string& pdf);
 
-// Ends the threads of Qt's thread pools, to which the raster paint engine and image scaling hand work.
-// A child made by fork (Fundal::Testing's AsOrdinaryUser, OnASmallDisk...) has only the thread that
-// forked, and would wait for ever on work given to a pool thread it does not have: call this first.
-void EndQtPoolThreads();
-
 }  // namespace VantorTesting

@@ -106,7 +106,6 @@ TEST(TPrintOutputCommit, AFailedWriteIsSeenAndLeavesNothing) {
   OrtivexTest::TTempFolder folder;
   const std::string pdf = folder.File("out.pdf");
   const std::unique_ptr<QPrinter> printer = MakePdfPrinter(pdf, 300);
-  VantorTesting::EndQtPoolThreads();
   std::string reason;
   const int32_t answer = Fundal::Testing::WithFileSizeLimit(
       64 * 1024,

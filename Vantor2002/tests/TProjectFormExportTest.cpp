@@ -16,11 +16,11 @@
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Fundal/testing/FileSystemCases.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/IRasterImage.h"
 #include "Pixora/PixoraTypes.h"
+#include "QtForkCases.h"
 #include "TProjectFormFixtures.h"
 #include "TScriptedDialogService.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -415,18 +415,18 @@ TEST(TProjectFormDoCmd_ExportVectors, AWriteThatFailsNamesItsCause) {
       OrtivexTest::WriteBytes(path, "the last good copy");
       ASSERT_EQ(chmod(folder.c_str(), 0777), 0); // the file's own protection is the only one
       ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-      ran = Fundal::Testing::AsOrdinaryUser(exportAndTell, &reason);
+      ran = VantorTesting::AsOrdinaryUser(exportAndTell, &reason);
       ASSERT_EQ(chmod(path.c_str(), 0644), 0);
       expected = "#4505\n#4498\nExport the vectors under another name, or remove the file's protection.";
       break;
     case TCause::kFolderProtected:
       ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-      ran = Fundal::Testing::AsOrdinaryUser(exportAndTell, &reason);
+      ran = VantorTesting::AsOrdinaryUser(exportAndTell, &reason);
       ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
       expected = "#4505\n#4501 " + folder + "\nExport the vectors into another folder.";
       break;
     case TCause::kDiskFull:
-      ran = Fundal::Testing::OnASmallDisk(
+      ran = VantorTesting::OnASmallDisk(
           folder, 64 * 1024,
           [&] {
             OrtivexTest::WriteBytes(folder + "filler", std::string(64 * 1024, 'x')); // takes what it can

@@ -8,6 +8,7 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "PrintTestSupport.h"
+#include "QtForkCases.h"
 #include "Stripel/IHatchRegistry.h"
 #include "TProjectFormFixtures.h"
 #include "TQuietRctfdToolOwner.h"
@@ -652,16 +653,15 @@ void PrintThroughTheDialogTo(TPrintingRig& printing, const std::string& file) {
 // A child process that runs `work` in a situation of its own; -1 with `reason` when it cannot be made.
 using TInChild = std::function<int32_t(const std::function<int32_t()>& work, std::string* reason)>;
 
-// In a child made by `inChild`: the print command to `folder` + "print.pdf" after `prepare`, its box
-// answered; then `between`, and the print command again to a file elsewhere chosen in the printer
-// set-up. Answers the boxes shown, each followed by "|", then ";" and what `folder` held after the first
-// print; empty, with `reason`, when the child could not be made. The second PDF is `next`.
+// Within what `inChild` sets up (a child process or a file-size limit): the print command to `folder` +
+// "print.pdf" after `prepare`, its box answered; then `between`, and the print command again to a file
+// elsewhere chosen in the printer set-up. Answers the boxes shown, each followed by "|", then ";" and what `folder` held after the first
+// print; empty, with `reason`, when that could not be set up. The second PDF is `next`.
 std::string PrintFailingThenElsewhere(TPrintingRig& printing, const std::string& folder, const std::string& next,
                                       const TInChild& inChild, const std::function<void()>& prepare,
                                       const std::function<void()>& between, std::string* reason) {
   MakeNoiseImage(printing.rig.ImageFile(printing.src, printing.cmp), 200, 100);
   const std::string told = printing.rig.Path("told.txt");
-  VantorTesting::EndQtPoolThreads();
   const int32_t answer = inChild(
       [&] {
         prepare();
@@ -690,7 +690,7 @@ TEST(TProjectFormDoCmd_Print, AFullDiskIsNamedAndTheNextPrintIsWhole) {
   const std::string told = PrintFailingThenElsewhere(
       printing, disk, next,
       [&](const std::function<int32_t()>& work, std::string* why) {
-        return Fundal::Testing::OnASmallDisk(disk, 64 * 1024, work, why);
+        return VantorTesting::OnASmallDisk(disk, 64 * 1024, work, why);
       },
       [&] { OrtivexTest::WriteBytes(disk + "filler", std::string(64 * 1024, 'x')); }, [] {}, &reason);
   if (told.empty()) GTEST_SKIP() << "no small disk: " << reason;
@@ -744,8 +744,7 @@ TEST(TProjectFormPrintImage, AProtectedFolderOrFileIsNamedAsTheCause) {
     PrintChoices.RasterOnly = 1;
     const std::string told = printing.rig.Path("told.txt");
     std::string reason;
-    VantorTesting::EndQtPoolThreads();
-    const int32_t answer = Fundal::Testing::AsOrdinaryUser(
+    const int32_t answer = VantorTesting::AsOrdinaryUser(
         [&] {
           printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
           printing.rig.Window().PrintImage(printing.src, printing.cmp);

@@ -17,7 +17,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
-#include "Fundal/testing/FileSystemCases.h"
+#include "QtForkCases.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -183,7 +183,7 @@ TEST(TProjectFormSavePrj, AWriteProtectedProjectFileIsNamedAsTheCause) {
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   const std::string told = rig.Path("told.txt");
   std::string reason;
-  const int32_t saved = Fundal::Testing::AsOrdinaryUser(
+  const int32_t saved = VantorTesting::AsOrdinaryUser(
       [&] {
         rig.dialogs.ExpectMessageBox(Win32::IDOK); // the child's box: the parent's script sees none
         const int answer = rig.Window().SavePrj(false);
@@ -225,7 +225,7 @@ TEST(TProjectFormSavePrj, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     const std::string told = rig.Path("told.txt");
     std::string reason;
-    const int32_t saved = Fundal::Testing::AsOrdinaryUser(
+    const int32_t saved = VantorTesting::AsOrdinaryUser(
         [&] {
           // Judged before the backup copy, which used to be asked about first although no save could
           // follow it.
@@ -254,7 +254,7 @@ TEST(TProjectFormSavePrj, AFullDiskIsNamedAsTheCause) {
   std::filesystem::create_directories(disk);
   const std::string told = rig.Path("told.txt");
   std::string reason;
-  const int32_t saved = Fundal::Testing::OnASmallDisk(
+  const int32_t saved = VantorTesting::OnASmallDisk(
       disk, 64 * 1024,
       [&] {
         OrtivexTest::WriteBytes(disk + "filler", std::string(64 * 1024, 'x')); // takes what it can
@@ -574,7 +574,7 @@ TEST(TProjectFormSavePrj, AReadOnlyProjectThenAWritableOneKeepTheBackupGood) {
   const std::string file = rig.PrjFolder() + "mine.vpj", backup = rig.PrjFolder() + "mine.~vpj";
   const std::string told = rig.Path("told.txt");
   std::string reason;
-  const int32_t step = Fundal::Testing::AsOrdinaryUser(
+  const int32_t step = VantorTesting::AsOrdinaryUser(
       [&] {
         ::umask(022);
         std::ostringstream report;
@@ -614,11 +614,11 @@ TEST(TProjectFormSavePrj, TheBackupQuestionSaysWhyTheCopyCouldNotBeMade) {
   using TRunner = std::function<int32_t(TProjectWindowRig&, const TWork&, std::string*)>;
   const TRunner here = [](TProjectWindowRig&, const TWork& work, std::string*) { return work(); };
   const TRunner asOrdinaryUser = [](TProjectWindowRig&, const TWork& work, std::string* reason) {
-    return Fundal::Testing::AsOrdinaryUser(work, reason);
+    return VantorTesting::AsOrdinaryUser(work, reason);
   };
   const TRunner onASmallDisk = [](TProjectWindowRig& rig, const TWork& work, std::string* reason) {
     std::filesystem::create_directories(rig.Path("disk"));
-    return Fundal::Testing::OnASmallDisk(rig.Path("disk"), 64 * 1024, work, reason);
+    return VantorTesting::OnASmallDisk(rig.Path("disk"), 64 * 1024, work, reason);
   };
   const auto saveAs = [](TProjectWindowRig& rig, const std::string& file, bool otherFolder) {
     rig.dialogs.ExpectSaveFileName({file, 1});
@@ -724,6 +724,7 @@ TEST(TProjectFormOpen, ASaveKilledMidwayLeavesNothingTheNextOpeningTakes) {
   Change(rig.Project(), 2);
   int stopped[2];
   ASSERT_EQ(::pipe(stopped), 0);
+  VantorTesting::EndQtPoolThreads();
   const pid_t child = ::fork();
   ASSERT_NE(child, -1);
   if (child == 0) {

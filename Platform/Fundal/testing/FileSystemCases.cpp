@@ -75,15 +75,43 @@ int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::fu
   return InChild(mountDisk, work, "no file system can be mounted here", reason);
 }
 
-int32_t WithFileSizeLimit(std::size_t bytes, const std::function<int32_t()>& work, std::string* reason) {
-  const auto limit = [bytes] {
-    rlimit size{};
-    if (::getrlimit(RLIMIT_FSIZE, &size) != 0 || (size.rlim_max != RLIM_INFINITY && size.rlim_max < bytes))
-      return false;
+namespace {
+
+// The file-size limit and its signal as they were, put back when the work ends however it ends.
+class TFileSizeLimitScope {
+public:
+  bool Set(std::size_t bytes) {
+    if (::getrlimit(RLIMIT_FSIZE, &before_) != 0) return false;
+    if (before_.rlim_max != RLIM_INFINITY && before_.rlim_max < bytes) return false;
+    signalBefore_ = ::signal(SIGXFSZ, SIG_IGN);
+    if (signalBefore_ == SIG_ERR) return false;
+    rlimit size = before_;
     size.rlim_cur = bytes;
-    return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &size) == 0;
-  };
-  return InChild(limit, work, "the file-size limit cannot be set", reason);
+    set_ = ::setrlimit(RLIMIT_FSIZE, &size) == 0;
+    return set_;
+  }
+  ~TFileSizeLimitScope() {
+    if (set_) ::setrlimit(RLIMIT_FSIZE, &before_);
+    if (signalBefore_ != SIG_ERR) ::signal(SIGXFSZ, signalBefore_);
+  }
+
+private:
+  rlimit before_{};
+  void (*signalBefore_)(int) = SIG_ERR;
+  bool set_ = false;
+};
+
+} // namespace
+
+int32_t WithFileSizeLimit(std::size_t bytes, const std::function<int32_t()>& work, std::string* reason) {
+  // In this process rather than a child: a fork beside the threads a library keeps could inherit a
+  // lock one of them held, or hand work to a thread the child does not have, and wait for ever.
+  TFileSizeLimitScope limit;
+  if (!limit.Set(bytes)) {
+    *reason = "the file-size limit cannot be set";
+    return -1;
+  }
+  return work();
 }
 
 void LiftFileSizeLimit() {

@@ -30,10 +30,10 @@ int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason
 int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::function<int32_t()>& work,
                      std::string* reason);
 
-// Runs `work` in a child process whose writes cannot take any file past `bytes` bytes (the file-size
-// limit, its signal ignored): the write that would fails with EFBIG, as on a disk that cannot hold
-// the file, wherever it goes, so it needs no mount. LiftFileSizeLimit, called from `work`, lets files
-// grow again. Answers as AsOrdinaryUser.
+// Runs `work` in this process with the file-size limit at `bytes` and its signal ignored, both put back
+// afterwards: a write that would take a file past `bytes` fails with EFBIG, as on a disk that cannot
+// hold the file, wherever it goes, so it needs no mount. LiftFileSizeLimit, called from `work`, lets
+// files grow again. Answers what `work` answers, or -1 with the reason when the limit cannot be set.
 int32_t WithFileSizeLimit(std::size_t bytes, const std::function<int32_t()>& work, std::string* reason);
 void LiftFileSizeLimit();
 

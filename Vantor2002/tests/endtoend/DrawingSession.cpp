@@ -139,12 +139,9 @@ std::vector<TVectorFacts> TDrawingSession::Vectors() const {
     v->GetKind(&kind);
     facts.kind = kind.kind;
     v->GetRuntimeID(&facts.runtimeId);
-    uint32_t n = 0;
-    v->GetVtxCount(&n);
-    for (uint32_t k = 0; k < n; ++k) {
-      VantorLib::VantorVectorVertex vertex{};
-      vertex.size = sizeof vertex;
-      v->GetVtx(k, &vertex);
+    const std::vector<VantorLib::VantorVectorVertex> vertices = Vertices(*v.get());
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+      const VantorLib::VantorVectorVertex& vertex = vertices[k];
       facts.world.push_back({vertex.world.x - gFrame.origin.x, vertex.world.y - gFrame.origin.y});
       facts.image.push_back(vertex.image);
       EXPECT_TRUE(Near(WorldOfImage(vertex.image), {vertex.world.x, vertex.world.y}))

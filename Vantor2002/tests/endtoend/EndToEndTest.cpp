@@ -112,21 +112,6 @@ const QTransform kPhotoToProgram(1, 0, 0, -1, -0.5, kPhotoHeight - 0.5);
 
 QPointF Typed(const QPointF& photo) { return kPhotoToProgram.map(photo); }
 
-// Every record of a list of `object` that `count` counts and `get` reads (size-prefixed records).
-template <class Record, class Object, class Count, class Get>
-std::vector<Record> Records(Object& object, Count count, Get get) {
-  std::vector<Record> records;
-  uint32_t n = 0;
-  if ((object.*count)(&n) != Fundal::kOk) return records;
-  for (uint32_t index = 0; index < n; ++index) {
-    Record record{};
-    record.size = sizeof record;
-    EXPECT_EQ((object.*get)(index, &record), Fundal::kOk);
-    records.push_back(record);
-  }
-  return records;
-}
-
 std::vector<VantorLib::VantorSrcCadente> VanishingLines(const TProgramSession& session, uint32_t srcId) {
   const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(srcId);
   if (source.get() == nullptr) return {};
@@ -245,12 +230,6 @@ private:
   Fundal::TRefPtr<VantorLib::IVantorVectors> vectors_;
   Fundal::TRefPtr<VantorLib::IVantorLayers> layers_;
 };
-
-// The vertices of `vector`.
-std::vector<VantorLib::VantorVectorVertex> Vertices(VantorLib::IVantorVector& vector) {
-  return Records<VantorLib::VantorVectorVertex>(vector, &VantorLib::IVantorVector::GetVtxCount,
-                                                &VantorLib::IVantorVector::GetVtx);
-}
 
 uint32_t LayerOf(VantorLib::IVantorVector& vector) {
   uint32_t layer = VantorLib::kNoLayer;

@@ -310,6 +310,11 @@ std::string Prompt(const TProgramSession& session, const char* list, uint32_t id
   return text.substr(0, text.find('|'));
 }
 
+std::vector<VantorLib::VantorVectorVertex> Vertices(VantorLib::IVantorVector& vector) {
+  return Records<VantorLib::VantorVectorVertex>(vector, &VantorLib::IVantorVector::GetVtxCount,
+                                                &VantorLib::IVantorVector::GetVtx);
+}
+
 void KeyIn(QDialog& dialog, const char* name, const std::string& text) {
   QLineEdit* edit = Control<QLineEdit>(dialog, name);
   edit->selectAll();

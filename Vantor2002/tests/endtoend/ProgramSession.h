@@ -13,11 +13,14 @@
 #include <vector>
 
 #include <QTransform>
+#include <gtest/gtest.h>
 
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Fundal/TRefPtr.h"
 #include "Fundal/FundalTypes.h"
+#include "Fundal/ResultCodes.h"
+#include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "Vcl/tests/TempFolder.h"
@@ -114,6 +117,24 @@ std::string MessageOfFile(const std::string& messagesFile, uint32_t id);
 // The text of prompt `id` of the installed English command message list `list` (Support/Cmds/<list>.ENG),
 // without its answers.
 std::string Prompt(const TProgramSession& session, const char* list, uint32_t id);
+
+// Every record of a list of `object` that `count` counts and `get` reads (size-prefixed records).
+template <class Record, class Object, class Count, class Get>
+std::vector<Record> Records(Object& object, Count count, Get get) {
+  std::vector<Record> records;
+  uint32_t n = 0;
+  if ((object.*count)(&n) != Fundal::kOk) return records;
+  for (uint32_t index = 0; index < n; ++index) {
+    Record record{};
+    record.size = sizeof record;
+    EXPECT_EQ((object.*get)(index, &record), Fundal::kOk);
+    records.push_back(record);
+  }
+  return records;
+}
+
+// The vertices of `vector`.
+std::vector<VantorLib::VantorVectorVertex> Vertices(VantorLib::IVantorVector& vector);
 
 // Types `text` key by key over the whole text of the dialog's edit `name`.
 void KeyIn(QDialog& dialog, const char* name, const std::string& text);
