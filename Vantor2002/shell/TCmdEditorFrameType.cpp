@@ -71,7 +71,9 @@ TCmdEditorFrameType::TCmdEditorFrameType(QWidget* parent, std::function<QWidget*
   history_->setReadOnly(true);
   history_->setFrameShape(QFrame::NoFrame);
   history_->setFocusPolicy(Qt::ClickFocus);
+  // Both bars always there: a bar that came with a long line would cover the last line just scrolled to.
   history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   history_->setLineWrapMode(QPlainTextEdit::NoWrap);
   cmdLine_ = new QLineEdit(this);
   cmdLine_->setObjectName("CmdRE");
@@ -127,7 +129,16 @@ QStringList TCmdEditorFrameType::HistoryLines() const {
 void TCmdEditorFrameType::SetHistory(const QStringList& lines) {
   history_->setPlainText(lines.join(QChar('\n')));
   historyLines_ = static_cast<int>(lines.size());
-  history_->moveCursor(QTextCursor::End);
+  ShowLastLine();
+}
+
+void TCmdEditorFrameType::ShowLastLine() {
+  // The caret at the last line's start, not its end: the history scrolls down to that line but keeps
+  // the beginnings of lines in view, where a message wider than the panel says what it is about.
+  QTextCursor cursor(history_->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  history_->setTextCursor(cursor);
   history_->ensureCursorVisible();
 }
 
@@ -167,8 +178,7 @@ void TCmdEditorFrameType::AppendHistoryLine(const QString& text) {
   if (historyLines_ > 0) cursor.insertBlock();
   cursor.insertText(text);
   ++historyLines_;
-  history_->setTextCursor(cursor);
-  history_->ensureCursorVisible();
+  ShowLastLine();
 }
 
 bool TCmdEditorFrameType::SetPrompt(const QString& prompt) {

@@ -85,6 +85,7 @@ private:
   bool CmdREKeyDown(int key);
   void Recall(bool up);
   void SetHistory(const QStringList& lines);
+  void ShowLastLine();
   // Where the typed text starts in the command line: after the prompt and its blank.
   int TextStart() const;
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -234,6 +235,37 @@ TEST(TCmdEditorFrameTypeKeys, APointTypedWithTheCaretInsideThePromptGoesToTheEnd
     rig.Key(Qt::Key_Return);
     EXPECT_EQ(rig.processor.lines, std::vector<std::string>{"12.5,40"});
   }
+}
+
+// A message wider than the panel scrolled the history to its end, so every line showed only its last
+// words. The history shows its last line from its beginning, after a new line, on a return to a
+// window's history and after a resize.
+TEST(TCmdEditorFrameTypeHistory, TheLastLineIsShownFromItsBeginning) {
+  TEditorRig rig;
+  QWidget other;
+  ASSERT_TRUE(rig.editor.AttachForm(&other));
+  rig.editor.resize(400, 120);
+  rig.editor.show();
+  const auto showsLastLineStart = [&] {
+    QCoreApplication::processEvents();
+    const QPlainTextEdit& history = rig.editor.HistoryRE();
+    EXPECT_EQ(history.horizontalScrollBar()->value(), 0);
+    QTextCursor last(history.document());
+    last.movePosition(QTextCursor::End);
+    last.movePosition(QTextCursor::StartOfBlock);
+    EXPECT_TRUE(history.viewport()->rect().contains(history.cursorRect(last)))
+        << "the last line's start lies outside the history's view";
+  };
+  for (int line = 0; line < 20; ++line) rig.editor.AppendHistoryLine(QString("line %1").arg(line));
+  rig.editor.AppendHistoryLine("The command works on a rectified image, " + QString(300, 'x'));
+  ASSERT_GT(rig.editor.HistoryRE().horizontalScrollBar()->maximum(), 0);
+  showsLastLineStart();
+  ASSERT_TRUE(rig.editor.SelectForm(&other));
+  ASSERT_TRUE(rig.editor.SelectForm(&rig.mainForm));
+  showsLastLineStart();
+  rig.editor.resize(300, 90);
+  showsLastLineStart();
+  rig.editor.DetachForm(&other);
 }
 
 } // namespace
