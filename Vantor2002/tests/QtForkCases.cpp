@@ -11,6 +11,7 @@ void EndQtPoolThreads() {
   // The painting's pool is the application's child; the global one stands beside it.
   for (QThreadPool* pool : QCoreApplication::instance()->findChildren<QThreadPool*>()) pool->waitForDone();
   QThreadPool::globalInstance()->waitForDone();
+  Fundal::Testing::LetEndingThreadsEnd();
 }
 
 int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {

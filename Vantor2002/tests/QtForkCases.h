@@ -11,7 +11,8 @@
 
 namespace VantorTesting {
 
-// Ends the threads of Qt's thread pools; the next work given to a pool starts new ones.
+// Ends the threads of Qt's thread pools and waits until no other thread is left (as far as a bound);
+// the next work given to a pool starts new ones.
 void EndQtPoolThreads();
 
 int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -30,10 +32,20 @@ std::string MakeNestedPath(const std::string& folder, std::size_t total) {
 
 namespace {
 
+std::size_t ThreadsOfThisProcess() {
+  std::error_code error;
+  std::size_t threads = 0;
+  for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+       task.increment(error))
+    ++threads;
+  return threads;
+}
+
 // Runs `work` in a child once `prepare` succeeded there; an exit code of 255 says it did not, and then
 // `refusal` is the reason.
 int32_t InChild(const std::function<bool()>& prepare, const std::function<int32_t()>& work, const char* refusal,
                 std::string* reason) {
+  LetEndingThreadsEnd();
   const pid_t child = ::fork();
   if (child == -1) {
     *reason = "fork failed";
@@ -57,6 +69,10 @@ int32_t InChild(const std::function<bool()>& prepare, const std::function<int32_
 }
 
 } // namespace
+
+void LetEndingThreadsEnd() {
+  for (int wait = 0; wait < 500 && ThreadsOfThisProcess() > 1; ++wait) ::usleep(10'000);
+}
 
 int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason) {
   const auto become = [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); };

@@ -17,6 +17,12 @@ inline constexpr std::size_t kNameMaxBytes = 255;
 // std::invalid_argument when `total` leaves no room for one character of a file name.
 std::string MakeNestedPath(const std::string& folder, std::size_t total);
 
+// Waits, for five seconds at most, until the calling thread is the process's only one. A thread that
+// was told to end and waited for may still be handing its memory back to the allocator, under the
+// allocator's lock, and a child forked then would find the lock taken for ever. The helpers below that
+// fork call it first.
+void LetEndingThreadsEnd();
+
 // Runs `work` in a child process with the user and group 65534 when the test runs as root (else as
 // the current user); the child's answer (0-254), or -1 when the child could not become that user or
 // did not end normally, and then `reason` says why. The child ends without destructors, so the
