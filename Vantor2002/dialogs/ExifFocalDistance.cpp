@@ -57,6 +57,9 @@ std::optional<TFrameSize> WrittenFrame(Contara::ITaggedValSet& set, uint32_t wid
 
 TExifFocal Fixed(double metres) { return {TExifFocalKind::kFixed, metres}; }
 
+// The focal length in 35-mm terms of `metres` on a frame whose diagonal is `diagonal` metres.
+double Equivalent35mm(double metres, double diagonal) { return metres / diagonal * kFilmDiagonalMm; }
+
 constexpr char kDensityXTags[] = "FocalLength, FocalPlaneXResolution";
 constexpr char kDensityYTags[] = "FocalLength, FocalPlaneYResolution";
 constexpr char kEquivalentTag[] = "FocalLengthIn35mmFormat";
@@ -77,8 +80,7 @@ std::string PhotoDpiText(double dpiX, double dpiY) {
 
 double FocalLength35mm(double metres, double dpiX, double dpiY, uint32_t width, uint32_t height) {
   if (!(dpiX > 0) || !(dpiY > 0) || width == 0 || height == 0) return 0;
-  const double diagonal = std::hypot(width * kMetresPerInch / dpiX, height * kMetresPerInch / dpiY);
-  return metres / diagonal * kFilmDiagonalMm;
+  return Equivalent35mm(metres, std::hypot(width * kMetresPerInch / dpiX, height * kMetresPerInch / dpiY));
 }
 
 bool IsLensFocalLength35mm(double equivalentMm) {
@@ -111,7 +113,7 @@ TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, doubl
   // sensor's density counts the pixels of the frame the camera wrote, so its lens is judged on that frame.
   if (byDensity) {
     const double frameDiagonal = written ? std::hypot(written->width * pixelX, written->height * pixelY) : diagonal;
-    const double densityEquivalentMm = *byDensity / frameDiagonal * kFilmDiagonalMm;
+    const double densityEquivalentMm = Equivalent35mm(*byDensity, frameDiagonal);
     if (!IsLensFocalLength35mm(densityEquivalentMm)) return NoLens(densityEquivalentMm, densityTags);
   }
   if (equivalentMm && !IsLensFocalLength35mm(*equivalentMm)) return NoLens(*equivalentMm, kEquivalentTag);
@@ -136,7 +138,7 @@ TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, doubl
     if (byDensity) return Fixed(*byDensity);
     if (byEquivalent) return Fixed(*byEquivalent);
   }
-  if (!IsLensFocalLength35mm(FocalLength35mm(focal, dpiX, dpiY, width, height))) return {TExifFocalKind::kNoSensor, 0};
+  if (!IsLensFocalLength35mm(Equivalent35mm(focal, diagonal))) return {TExifFocalKind::kNoSensor, 0};
   return Fixed(focal);
 }
 

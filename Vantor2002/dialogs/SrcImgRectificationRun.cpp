@@ -33,8 +33,8 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
-#include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TCadenteEditDlg.h"
+#include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -80,10 +80,6 @@ std::string ReasonText(uint32_t first, const std::string& fileName, uint32_t sec
 
 std::string ImageFileName(VantorLib::IVantorSrcImage& source) { return FileNameOf(FileNameOfImage(&source)); }
 
-std::string MenuPath(const char* itemName) {
-  return MenuPathText(itemName, [](uint32_t id) { return GetAppMessage(id); });
-}
-
 TVantorMathCameraCalibration EmptyCalibration() {
   TVantorMathCameraCalibration cc{};
   cc.cbSize = sizeof cc;
@@ -94,6 +90,20 @@ VantorLib::VantorSrcCadente CadenteRecord() {
   VantorLib::VantorSrcCadente line{};
   line.size = sizeof line;
   return line;
+}
+
+// The vanishing lines of `source` that carry both a direction and a known length, in index order.
+std::vector<VantorLib::VantorSrcCadente> CadentiWithLength(VantorLib::IVantorSrcImage& source) {
+  std::vector<VantorLib::VantorSrcCadente> lines;
+  uint32_t count = 0;
+  source.GetCadentiCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) == Fundal::kOk &&
+        (line.flags & (VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength)) == 0 && line.length > 0)
+      lines.push_back(line);
+  }
+  return lines;
 }
 
 VantorLib::VantorSrcGCPoint GCPointRecord() {
@@ -175,7 +185,8 @@ double FocalLength35mmOf(double metres, const TPhotoFrame& frame) {
 
 // The remedy for a focal distance of the image information: correct it there, or compute it.
 std::string CorrectInfoFocalText() {
-  return Text(kMsgRctfCorrectInfoFocal, {MenuPath("ImageShowImgInfoCmd"), Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)});
+  return Text(kMsgRctfCorrectInfoFocal, {MenuPathText("ImageShowImgInfoCmd", GetAppMessage),
+                                         Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)});
 }
 
 // Why a focal distance taken from the image cannot be searched, empty when it can: under the search
@@ -225,18 +236,12 @@ double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame&
 // Whether a vertical and a horizontal vanishing line each carry a known length: the rectifier's two
 // axis scales, fitted to them, then fix the proportions the lines leave open.
 bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
-  uint32_t count = 0;
-  source.GetCadentiCount(&count);
-  bool vertical = false, horizontal = false;
-  for (uint32_t k = 0; k < count; ++k) {
-    VantorLib::VantorSrcCadente line = CadenteRecord();
-    if (source.GetCadente(k, &line) != Fundal::kOk ||
-        (line.flags & (VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength)) != 0 || !(line.length > 0))
-      continue;
-    vertical = vertical || IsVertical(line.angle);
-    horizontal = horizontal || IsHorizontal(line.angle);
-  }
-  return vertical && horizontal;
+  const std::vector<VantorLib::VantorSrcCadente> lines = CadentiWithLength(source);
+  const auto any = [&](bool (*is)(double)) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const VantorLib::VantorSrcCadente& line) { return is(line.angle); });
+  };
+  return any(IsVertical) && any(IsHorizontal);
 }
 
 // A fraction as the boxes write it: "10.0 %" (the message loader takes "%%" for a macro's mark).
@@ -328,7 +333,8 @@ std::string FailureText(int32_t code, const TVantorMathRectifCalcParms& calc, co
     return text + Text(kMsgRctfNoRealCamera) + "\n" + Text(kMsgRctfNoRealCamera + 1);
   case Fundal::kInvalidArg:
     return text + Text(kMsgRctfSearchParmsRefused) + "\n" +
-           Text(kMsgRctfRestoreSearchDefaults, {MenuPath("ComputeRectifyImgCmd"), Text(kMsgSetupParameters), Text(kMsgParmsDefaults)});
+           Text(kMsgRctfRestoreSearchDefaults, {MenuPathText("ComputeRectifyImgCmd", GetAppMessage),
+                                                Text(kMsgSetupParameters), Text(kMsgParmsDefaults)});
   case Fundal::kOutOfMemory: return text + Text(kMsgRctfNoMemory);
   default: break;
   }
@@ -654,13 +660,7 @@ std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileNa
 std::vector<TLineLength> LineLengthsOf(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                        const TVantorMathCameraCalibration& camera) {
   std::vector<TLineLength> lengths;
-  uint32_t count = 0;
-  source.GetCadentiCount(&count);
-  for (uint32_t k = 0; k < count; ++k) {
-    VantorLib::VantorSrcCadente line = CadenteRecord();
-    if (source.GetCadente(k, &line) != Fundal::kOk ||
-        (line.flags & (VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength)) != 0 || !(line.length > 0))
-      continue;
+  for (const VantorLib::VantorSrcCadente& line : CadentiWithLength(source)) {
     Fundal::T_POINT2D a = PhotoPoint(frame, line.p1), b = PhotoPoint(frame, line.p2);
     VantorLib::VantorPhoto2Rectified(&a, &a, &camera);
     VantorLib::VantorPhoto2Rectified(&b, &b, &camera);

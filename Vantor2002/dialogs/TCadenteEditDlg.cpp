@@ -64,7 +64,7 @@ constexpr uint32_t kMsgRealLengthHow = 6235;
 } // namespace
 
 std::string RealLengthHowText() {
-  const std::string path = MenuPathText("ModifyPropertiesCmd", [](uint32_t id) { return GetAppMessage(id); });
+  const std::string path = MenuPathText("ModifyPropertiesCmd", GetAppMessage);
   return Toolra::FormatChecked(GetAppMessage(kMsgRealLengthHow), {path, GetAppMessage(1316), GetAppMessage(1318)});
 }
 

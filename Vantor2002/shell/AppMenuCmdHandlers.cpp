@@ -40,13 +40,7 @@ int32_t ICHMenuCmdBase::InternalStart() {
   // The refusal says why in place of the processor's bare "could not be started".
   const std::string why =
       MainForm != nullptr ? MainForm->CmdRefusal(static_cast<uint16_t>(menuCode_), std::string(Ordonna::FieldText(cmdEntry_.name1))) : "";
-  if (why.empty()) return Ordonna::kCmdFailed;
-  // A refusal of several lines goes into the history a line at a time.
-  for (std::size_t from = 0; from <= why.size();) {
-    const std::size_t end = std::min(why.find('\n', from), why.size());
-    if (Say(why.substr(from, end - from).c_str()) == 0) return Ordonna::kCmdFailed;
-    from = end + 1;
-  }
+  if (why.empty() || Say(why.c_str()) == 0) return Ordonna::kCmdFailed;
   return Ordonna::kCmdFinished;
 }
 

@@ -176,8 +176,8 @@ void TCmdEditorFrameType::AppendHistoryLine(const QString& text) {
   QTextCursor cursor(history_->document());
   cursor.movePosition(QTextCursor::End);
   if (historyLines_ > 0) cursor.insertBlock();
-  cursor.insertText(text);
-  ++historyLines_;
+  cursor.insertText(text); // each '\n' starts a line of its own
+  historyLines_ += static_cast<int>(text.count(QChar('\n'))) + 1;
   ShowLastLine();
 }
 

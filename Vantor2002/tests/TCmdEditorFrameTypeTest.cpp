@@ -237,6 +237,22 @@ TEST(TCmdEditorFrameTypeKeys, APointTypedWithTheCaretInsideThePromptGoesToTheEnd
   }
 }
 
+// A text of several lines (a refusal that says how) takes a line of the history each, kept as such
+// when the window's history is put away and shown again.
+TEST(TCmdEditorFrameTypeHistory, ATextOfSeveralLinesTakesALineEach) {
+  TEditorRig rig;
+  QWidget other;
+  ASSERT_TRUE(rig.editor.AttachForm(&other));
+  rig.editor.AppendHistoryLine("first");
+  rig.editor.AppendHistoryLine("why\nhow");
+  EXPECT_EQ(rig.editor.HistoryLines(), (QStringList{"first", "why", "how"}));
+  ASSERT_TRUE(rig.editor.SelectForm(&other));
+  ASSERT_TRUE(rig.editor.SelectForm(&rig.mainForm));
+  rig.editor.AppendHistoryLine("next");
+  EXPECT_EQ(rig.editor.HistoryLines(), (QStringList{"first", "why", "how", "next"}));
+  rig.editor.DetachForm(&other);
+}
+
 // A message wider than the panel scrolled the history to its end, so every line showed only its last
 // words. The history shows its last line from its beginning, after a new line, on a return to a
 // window's history and after a resize.

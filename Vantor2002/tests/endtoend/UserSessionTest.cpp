@@ -14,12 +14,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -45,10 +45,10 @@
 #include "endtoend/ChessboardPhoto.h"
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
+#include "imagewindows/TBaseImageForm.h"
 #include "shell/DataTables.h"
 #include "shell/DialogService.h"
 #include "shell/TCmdEditorFrameType.h"
-#include "imagewindows/TBaseImageForm.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TQvPropertyGrid.h"
@@ -533,11 +533,6 @@ TEST(UserSessionFileDialogs, AProjectsDialogsOpenInItsFolderANewOneInTheHome) {
   EXPECT_EQ(calls.back().request.initialDir, folder);
 }
 
-} // namespace
-} // namespace VantorTesting
-
-namespace VantorTesting {
-namespace {
 
 // `pattern` of a message file with its conversions filled from `values`, in order.
 std::string FillAll(std::string pattern, const std::vector<std::string>& values) {
