@@ -3,17 +3,20 @@
 #include "Contara/IPtrList.h"
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
+#include "Planora/CADSnapOrdering.h"
 #include "Planora/CADSnapSegments.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/TCADBoxIndex.h"
 #include "Trigal/TrxCircle2D.h"
+#include "Trigal/TrxPredicates.h"
 #include "Trigal/TrxSnap.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <optional>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace Planora {
@@ -45,10 +48,11 @@ TRank RankOf(uint16_t kind) {
 bool IsStraight(TRank rank) { return rank == TRank::Line || rank == TRank::Polyline || rank == TRank::Rect; }
 bool IsRound(TRank rank) { return rank == TRank::Circle || rank == TRank::Arc; }
 
-// How far beyond the aperture a box (of a segment or of an entity) is still looked at: the crossings of
-// segments are exact, those with circles off by rounding, far below this margin at any coordinates.
+// How far beyond the aperture a piece is still looked at: the crossings of segments are exact, those with
+// circles off by rounding, far below this margin at any coordinates.
 constexpr double kSegmentSlack = 1e-5;
 constexpr double kRelativeSlack = 1e-9;
+constexpr long double kFar = std::numeric_limits<long double>::infinity();
 
 double ReachOf(const TCADSnapQuery& q) {
   const T_POINT2D& c = q.Cursor();
@@ -58,6 +62,26 @@ double ReachOf(const TCADSnapQuery& q) {
 
 bool InGrownBox(double xMin, double yMin, double xMax, double yMax, const T_POINT2D& p, double reach) {
   return xMin - reach <= p.x && p.x <= xMax + reach && yMin - reach <= p.y && p.y <= yMax + reach;
+}
+
+// The distances of the cursor from a piece, in extended precision and lowered by far more than their
+// rounding: the walk passes a figure over as having no point nearer than this, which must hold.
+long double Lowered(long double distance, double reach) {
+  return distance == kFar ? kFar : std::fmax(0.0L, distance - kRelativeSlack * (distance + reach));
+}
+
+long double SegmentDistance(const T_POINT2D& c, const T_POINT2D& a, const T_POINT2D& b) {
+  const long double dx = static_cast<long double>(b.x) - a.x, dy = static_cast<long double>(b.y) - a.y;
+  const long double cx = static_cast<long double>(c.x) - a.x, cy = static_cast<long double>(c.y) - a.y;
+  const long double length2 = dx * dx + dy * dy;
+  const long double t = length2 > 0 ? std::clamp((cx * dx + cy * dy) / length2, 0.0L, 1.0L) : 0.0L;
+  return std::hypot(cx - t * dx, cy - t * dy);
+}
+
+// The distance from the line through a and b; none when they coincide.
+long double LineDistance(const T_POINT2D& c, const T_POINT2D& a, const T_POINT2D& b) {
+  const long double d2 = Trigal::snapUtP2LinDist2(&c, &a, &b);
+  return d2 >= 1e30L ? kFar : std::sqrt(d2);
 }
 
 // The segments an extension may run through: a line's, an open polyline's first and last.
@@ -93,63 +117,171 @@ bool SnappedMayMeetNearCursor(const CADEntityDataHdr& record, TRank rank, const 
   return InGrownBox(box.min.x, box.min.y, box.max.x, box.max.y, q.Cursor(), reach);
 }
 
-// The same for a partner of the snapped entity's rank `snapped`. A partner is extended only where it is
-// the first of its pair, a line or an open polyline against a snapped rectangle, circle or construction
-// line; then the line of an end segment must pass within the aperture of the cursor.
-bool PartnerMayMeetNearCursor(const CADEntityDataHdr& record, TRank rank, TRank snapped, const TCADSnapQuery& q,
-                              double reach) {
-  if (rank == TRank::XLine || !TCADBoxIndex::IsFiledByBox(record)) return true;
-  const Trigal::T_BBOX3D& box = record.BBox;
-  if (InGrownBox(box.min.x, box.min.y, box.max.x, box.max.y, q.Cursor(), reach)) return true;
-  if (!q.WantsExtensions() || (snapped != TRank::Rect && snapped != TRank::Circle && snapped != TRank::XLine))
+using TSegment = std::array<TSnapVertex, 2>;
+
+// A figure that may give a pair a point within the aperture: its pieces that pass within the reach, and
+// how near the cursor any point it gives a pair can lie.
+struct TFigure {
+  const CADEntityDataHdr* record = nullptr;
+  ICADEntity* entity = nullptr;
+  TRank rank = TRank::None;
+  uint32_t position = 0;      // in the partner list: of equally near points, the first partner's answers
+  long double from = kFar;    // no point of the figure in a pair lies nearer the cursor than this
+  long double fromExtended = kFar; // nor on its extensions
+  std::array<double, 2> from2{}; // the squares of the two, without and with the extensions
+  std::vector<TSegment> near; // the segments (a spline's curve's) that pass within the reach, in order
+
+  double From2(bool extensions) const { return from2[extensions ? 1 : 0]; }
+};
+
+// The round figure's distance: that of its circle (an arc's points and its full circle's lie on it).
+long double RoundDistance(const CADEntityDataHdr& record, TRank rank, const T_POINT2D& c) {
+  T_POINT2D centre{};
+  long double r = 0;
+  if (rank == TRank::Arc) {
+    const auto& arc = reinterpret_cast<const CADEntityData_Arc&>(record);
+    const Trigal::T_ARC3P2D shape(arc.P1, arc.P3, arc.P2);
+    if (!shape.Valid) return kFar;
+    centre = shape.Center;
+    r = shape.R;
+  } else {
+    const auto& circle = reinterpret_cast<const CADEntityData_Circle&>(record);
+    centre = circle.Center;
+    r = std::hypot(static_cast<long double>(circle.RadiusPt.x) - centre.x,
+                   static_cast<long double>(circle.RadiusPt.y) - centre.y);
+  }
+  return std::fabs(std::hypot(static_cast<long double>(c.x) - centre.x, static_cast<long double>(c.y) - centre.y) - r);
+}
+
+// Lists the figure of `record` (with `extensions`, its extension lines too); false where no point of it
+// within the reach can be in a pair. May throw bad_alloc.
+bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t position, const T_POINT2D& c,
+                double reach, bool extensions, TFigure& figure) {
+  figure = TFigure{};
+  figure.record = &record;
+  figure.entity = entity;
+  figure.rank = RankOf(record.Type);
+  figure.position = position;
+  const auto take = [&](const TSnapVertex& a, const TSnapVertex& b) {
+    const long double d = SegmentDistance(c, a.pt, b.pt);
+    if (d > reach) return false;
+    figure.near.push_back({a, b});
+    if (d < figure.from) figure.from = d;
     return false;
-  bool near = false;
-  VisitExtensionSegments(record, rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
-    near = near || Trigal::snapUtP2LinDist2(&q.Cursor(), &a.pt, &b.pt) < static_cast<long double>(reach) * reach;
-  });
-  return near;
+  };
+  const bool boxNear = !TCADBoxIndex::IsFiledByBox(record) ||
+                       InGrownBox(record.BBox.min.x, record.BBox.min.y, record.BBox.max.x, record.BBox.max.y, c, reach);
+  switch (figure.rank) {
+  case TRank::Line:
+  case TRank::Polyline:
+  case TRank::Rect:
+    if (boxNear) VisitSegments(record, take);
+    break;
+  case TRank::Spline:
+    if (boxNear) TSplineCurve(entity).VisitSegments(take);
+    break;
+  case TRank::Circle:
+  case TRank::Arc: figure.from = RoundDistance(record, figure.rank, c); break;
+  case TRank::XLine: {
+    const auto& xline = reinterpret_cast<const CADEntityData_XLine&>(record);
+    figure.from = LineDistance(c, xline.P1, xline.P2);
+    break;
+  }
+  case TRank::None: return false;
+  }
+  figure.fromExtended = figure.from;
+  if (extensions)
+    VisitExtensionSegments(record, figure.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
+      figure.fromExtended = std::fmin(figure.fromExtended, LineDistance(c, a.pt, b.pt));
+    });
+  if (!(figure.fromExtended <= reach)) return false;
+  figure.from = Lowered(figure.from, reach);
+  figure.fromExtended = Lowered(figure.fromExtended, reach);
+  // Lowered by far more than the rounding of the squares.
+  figure.from2 = {static_cast<double>(figure.from * figure.from), static_cast<double>(figure.fromExtended * figure.fromExtended)};
+  return true;
+}
+
+// The partner's record when it is a whole record of a kind with a pair rule.
+const CADEntityDataHdr* PartnerRecord(ICADEntity* partner) {
+  CADEntityDataHdr* record = nullptr;
+  if (partner == nullptr || partner->GetEntityData(&record) != kOk || record == nullptr) return nullptr;
+  if (RankOf(record->Type) == TRank::None || record->Size < CADEntityRecordSize(record->Type)) return nullptr;
+  return record;
 }
 
 } // namespace
 
-// One entity's segments near the cursor, in their order: a crossing within the aperture lies on one of
-// them, so each pair of entities pairs only these.
-struct TCADSnapSegmentCache::TEntry {
-  bool listed = false;
-  std::vector<std::array<TSnapVertex, 2>> near;
-  std::optional<TSplineCurve> curve; // a spline's, made once it is paired with a straight entity
+// The figures of one partner list near one cursor, in the list's order, and their places taken nearest
+// first, without and with the extensions.
+struct TCADSnapSearch::TFigures {
+  Contara::IPtrList* partners = nullptr;
+  T_POINT2D cursor{};
+  double reach = -1.0;
+  bool extensions = false;
+  std::vector<TFigure> figures;
+  std::array<std::vector<uint32_t>, 2> nearestFirst;
+  std::unordered_map<const CADEntityDataHdr*, uint32_t> placeOf;
+
+  const TFigure* Of(const CADEntityDataHdr* record) const {
+    const auto found = placeOf.find(record);
+    return found == placeOf.end() ? nullptr : &figures[found->second];
+  }
 };
 
-TCADSnapSegmentCache::TCADSnapSegmentCache() = default;
-TCADSnapSegmentCache::~TCADSnapSegmentCache() = default;
+TCADSnapSearch::TCADSnapSearch(const TCADSnapKeeper* keeper) : keeper_(keeper) {}
+TCADSnapSearch::~TCADSnapSearch() = default;
 
-TCADSnapSegmentCache::TEntry& TCADSnapSegmentCache::Of(const CADEntityDataHdr* record, const T_POINT2D& cursor,
-                                                       double reach) {
-  if (cursor.x != cursor_.x || cursor.y != cursor_.y || reach != reach_) {
-    entries_.clear();
-    cursor_ = cursor;
-    reach_ = reach;
+double TCADSnapSearch::KeepBelow2(uint32_t entry) const {
+  return keeper_ != nullptr ? keeper_->KeepBelow2(entry) : std::numeric_limits<double>::infinity();
+}
+
+const TCADSnapSearch::TFigures& TCADSnapSearch::FiguresNear(Contara::IPtrList& partners, const T_POINT2D& cursor,
+                                                            double reach, bool extensions) {
+  if (figures_ != nullptr && figures_->partners == &partners && figures_->cursor.x == cursor.x &&
+      figures_->cursor.y == cursor.y && figures_->reach == reach && (figures_->extensions || !extensions))
+    return *figures_;
+  figures_.reset();
+  auto made = std::make_unique<TFigures>();
+  made->partners = &partners;
+  made->cursor = cursor;
+  made->reach = reach;
+  made->extensions = extensions;
+  Contara::TPtrListNodeType_Dummy* node = nullptr;
+  uint32_t position = 0;
+  for (partners.GetFirst(&node); node != nullptr; partners.GetNext(node, &node), ++position) {
+    void* item = nullptr;
+    partners.GetDataEx(node, &item);
+    auto* partner = static_cast<ICADEntity*>(item);
+    const CADEntityDataHdr* record = PartnerRecord(partner);
+    TFigure figure;
+    if (record == nullptr || !ListFigure(*record, partner, position, cursor, reach, extensions, figure)) continue;
+    made->placeOf.emplace(record, static_cast<uint32_t>(made->figures.size()));
+    made->figures.push_back(std::move(figure));
   }
-  std::unique_ptr<TEntry>& entry = entries_[record];
-  if (entry == nullptr) entry = std::make_unique<TEntry>();
-  return *entry;
+  for (const bool extensions : {false, true}) {
+    std::vector<uint32_t>& order = made->nearestFirst[extensions ? 1 : 0];
+    order.resize(made->figures.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Of equally near figures the first in the list first.
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const double fromA = made->figures[a].From2(extensions), fromB = made->figures[b].From2(extensions);
+      return fromA < fromB || (fromA == fromB && a < b);
+    });
+  }
+  figures_ = std::move(made);
+  return *figures_;
 }
 
 namespace {
 
 // One entity of the pair.
 struct TSide {
-  const CADEntityDataHdr* record;
-  ICADEntity* entity;
-  TRank rank;
+  const TFigure& figure;
   bool snapped;
-  TCADSnapSegmentCache::TEntry& known;
+  const CADEntityDataHdr* record = figure.record;
+  TRank rank = figure.rank;
 
-  template <class Visit>
-  bool VisitSegments(Visit&& visit) const {
-    if (rank != TRank::Spline) return Planora::VisitSegments(*record, visit);
-    return known.curve && known.curve->VisitSegments(visit);
-  }
   // A construction line's two points.
   std::array<T_POINT2D, 2> Points() const {
     const auto& xline = *reinterpret_cast<const CADEntityData_XLine*>(record);
@@ -178,8 +310,11 @@ struct TPairPoint {
 // has no proper point.
 class TPair {
 public:
-  TPair(TCADSnapQuery& q, TSide& first, TSide& second, double reach)
-      : q_(q), first_(first), second_(second), reach_(reach) {}
+  // Points farther than the square root of `useless2` are of no use to the caller: a segment crossing that
+  // must lie so far is not computed, unless it is needed to tell whether the pair has a proper point
+  // (which keeps its extensions out).
+  TPair(TCADSnapQuery& q, const TSide& first, const TSide& second, double useless2)
+      : q_(q), first_(first), second_(second), useless2_(useless2) {}
 
   const TPairPoint& Apply();
 
@@ -192,17 +327,14 @@ private:
   void XLineXLine();
   void XLineCurve();
   // The construction line's crossings with the segments of `side` near the cursor, as proper points.
-  void AcrossXLine(TSide& side, const std::array<T_POINT2D, 2>& xline);
+  void AcrossXLine(const TSide& side, const std::array<T_POINT2D, 2>& xline);
 
-  // Whether the cursor lies in the segment's box grown by the aperture: a crossing on the segment within
-  // the aperture of the cursor needs it, so every other segment is passed over at once.
-  bool NearCursor(const TSnapVertex& a, const TSnapVertex& b) const {
-    return InGrownBox(std::fmin(a.pt.x, b.pt.x), std::fmin(a.pt.y, b.pt.y), std::fmax(a.pt.x, b.pt.x),
-                      std::fmax(a.pt.y, b.pt.y), q_.Cursor(), reach_);
-  }
-  // visit(a, b) for the segments of `side` near the cursor, in order.
+  // visit(a, b) for the segments of `side` near the cursor, in order: a crossing within the aperture lies
+  // on one of them.
   template <class Visit>
-  void VisitNear(TSide& side, Visit&& visit);
+  void VisitNear(const TSide& side, Visit&& visit) {
+    for (const TSegment& segment : side.figure.near) visit(segment[0], segment[1]);
+  }
   // The result's Z: the first entity's header, but in the line-polyline pair the line's header when it
   // has both Z bits (0 and 0 with the entity-wide bit alone) and otherwise the polyline segment's.
   TSnapHeight HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSnapVertex* b) const;
@@ -220,12 +352,66 @@ private:
   TSnapHeight FirstHeader() const { return {first_.record->Z, first_.record->ZElevation}; }
   bool IsLinePolyline() const { return first_.rank == TRank::Line && second_.rank == TRank::Polyline; }
 
+  // Whether the crossing of the segments, if they cross, can be of use: not beyond what the caller or the
+  // pair's best so far asks, nor past the aperture while that is needed to know whether the pair has a proper
+  // point.
+  bool MayUse(const TSnapVertex& a, const TSnapVertex& b, const TSnapVertex& e1, const TSnapVertex& e2) const;
+
   TCADSnapQuery& q_;
-  TSide& first_;
-  TSide& second_;
-  double reach_;
+  const TSide& first_;
+  const TSide& second_;
+  double useless2_;
   TPairPoint best_;
 };
+
+// A lower bound of the distance from c of the crossing of the lines a-b and e-f: the crossing computed in
+// extended precision less far more than its rounding; 0 where the lines are (nearly) parallel.
+long double CrossingDistanceAtLeast(const T_POINT2D& c, const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& e,
+                                    const T_POINT2D& f) {
+  using L = long double;
+  const L ux = L(b.x) - a.x, uy = L(b.y) - a.y, vx = L(f.x) - e.x, vy = L(f.y) - e.y;
+  const L wx = L(e.x) - a.x, wy = L(e.y) - a.y;
+  const L d = ux * vy - uy * vx;
+  if (d == 0) return 0;
+  const L t = (wx * vy - wy * vx) / d;
+  const L x = a.x + t * ux, y = a.y + t * uy;
+  const L distance = std::sqrt((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y));
+  // The rounding grows with the inverse sine between the lines; the norms are taken as sums, which bound them.
+  const L lu = std::fabs(ux) + std::fabs(uy), lv = std::fabs(vx) + std::fabs(vy);
+  const L inverseSine = lu * lv / std::fabs(d);
+  const L scale = inverseSine * (std::fabs(wx) + std::fabs(wy) + (std::fabs(t) + 1) * lu) + std::fabs(L(a.x)) +
+                  std::fabs(L(a.y)) + std::fabs(x) + std::fabs(y) + distance;
+  const L atLeast = distance - 1e-15L * scale;
+  return atLeast > 0 ? atLeast : 0;
+}
+
+// The end two segments share, when they share one: where they meet unless they lie on one line.
+const T_POINT2D* SharedEnd(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& e, const T_POINT2D& f) {
+  const auto same = [](const T_POINT2D& p, const T_POINT2D& q) { return p.x == q.x && p.y == q.y; };
+  if (same(a, e) || same(a, f)) return &a;
+  if (same(b, e) || same(b, f)) return &b;
+  return nullptr;
+}
+
+// Whether the segments surely do not cross: the ends of one strictly on one side of the other's line. The
+// signs are exact where not 0 (a 0 may be a value below the double range), so this never passes over a
+// crossing the exact test finds; most pairs that do not cross end here, cheaply.
+bool Apart(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& e, const T_POINT2D& f) {
+  const auto oneSide = [](const T_POINT2D& p, const T_POINT2D& q, const T_POINT2D& r, const T_POINT2D& s) {
+    const int first = Trigal::PtOrientationSign(&p, &q, &r);
+    return first != 0 && first == Trigal::PtOrientationSign(&p, &q, &s);
+  };
+  return oneSide(a, b, e, f) || oneSide(e, f, a, b);
+}
+
+bool TPair::MayUse(const TSnapVertex& a, const TSnapVertex& b, const TSnapVertex& e1, const TSnapVertex& e2) const {
+  double beyond2 = q_.WantsExtensions() && !best_.found ? static_cast<double>(q_.Aperture2()) : useless2_;
+  if (best_.found && best_.d2 < beyond2) beyond2 = best_.d2;
+  if (const T_POINT2D* shared = SharedEnd(a.pt, b.pt, e1.pt, e2.pt)) return !(q_.Dist2(*shared) > beyond2);
+  if (Apart(a.pt, b.pt, e1.pt, e2.pt)) return false;
+  const long double atLeast = CrossingDistanceAtLeast(q_.Cursor(), a.pt, b.pt, e1.pt, e2.pt);
+  return !(atLeast * atLeast > beyond2);
+}
 
 TSnapHeight TPair::HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSnapVertex* b) const {
   if (!IsLinePolyline()) return FirstHeader();
@@ -235,26 +421,13 @@ TSnapHeight TPair::HeightAt(const T_POINT2D& x, const TSnapVertex* a, const TSna
   return TSnapZ(*second_.record).Along(*a, *b, x);
 }
 
-template <class Visit>
-void TPair::VisitNear(TSide& side, Visit&& visit) {
-  TCADSnapSegmentCache::TEntry& known = side.known;
-  if (!known.listed) {
-    known.listed = true;
-    side.VisitSegments([&](const TSnapVertex& a, const TSnapVertex& b) {
-      if (NearCursor(a, b)) known.near.push_back({a, b}); // may throw bad_alloc: kOutOfMemory
-      return false;
-    });
-  }
-  for (const auto& segment : known.near) visit(segment[0], segment[1]);
-}
-
 // Straight with straight (and with a spline's curve): crossings of the segments, then of the extended
 // entity's segment lines with the other's segments.
 void TPair::StraightStraight() {
   VisitNear(first_, [&](const TSnapVertex& a, const TSnapVertex& b) {
     VisitNear(second_, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
-      if (Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, nullptr, nullptr))
+      if (MayUse(a, b, e1, e2) && Trigal::snapUtSegSegIntersect(&a.pt, &b.pt, &e1.pt, &e2.pt, &x, nullptr, nullptr))
         Proper(x, HeightAt(x, &e1, &e2));
     });
   });
@@ -262,7 +435,7 @@ void TPair::StraightStraight() {
   // In the line-polyline pair the snapped one of the two is extended, elsewhere the first.
   const bool extendFirst = !IsLinePolyline() || first_.snapped;
   const TSide& extended = extendFirst ? first_ : second_;
-  TSide& other = extendFirst ? second_ : first_;
+  const TSide& other = extendFirst ? second_ : first_;
   VisitExtensionSegments(*extended.record, extended.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
     VisitNear(other, [&](const TSnapVertex& e1, const TSnapVertex& e2) {
       T_POINT2D x{};
@@ -381,7 +554,7 @@ void TPair::XLineXLine() {
 // The construction line across the curve's segments, as across a polyline's.
 void TPair::XLineCurve() { AcrossXLine(second_, first_.Points()); }
 
-void TPair::AcrossXLine(TSide& side, const std::array<T_POINT2D, 2>& xline) {
+void TPair::AcrossXLine(const TSide& side, const std::array<T_POINT2D, 2>& xline) {
   VisitNear(side, [&](const TSnapVertex& a, const TSnapVertex& b) {
     T_POINT2D x{};
     if (Trigal::snapUtLnSegIntersect(&xline[0], &xline[1], &a.pt, &b.pt, &x, nullptr, nullptr))
@@ -412,42 +585,36 @@ const TPairPoint& TPair::Apply() {
   return best_;
 }
 
-// The partner's record when it is a whole record of a kind with a pair rule, other than the snapped one.
-const CADEntityDataHdr* PartnerRecord(ICADEntity* partner, const CADEntityDataHdr& snapped) {
-  CADEntityDataHdr* record = nullptr;
-  if (partner == nullptr || partner->GetEntityData(&record) != kOk || record == nullptr || record == &snapped)
-    return nullptr;
-  if (RankOf(record->Type) == TRank::None || record->Size < CADEntityRecordSize(record->Type)) return nullptr;
-  return record;
-}
-
-// The nearest point of the snapped entity with every partner, and the partner's id.
-int32_t NearestOfPairs(TCADSnapQuery& q, Contara::IPtrList& partners, TCADSnapSegmentCache& cache, double reach) {
-  CADEntityDataHdr& snapped = q.Record();
-  const auto sideOf = [&](const CADEntityDataHdr* record, ICADEntity* entity, bool isSnapped) {
-    return TSide{record, entity, RankOf(record->Type), isSnapped, cache.Of(record, q.Cursor(), reach)};
-  };
-  TSide mine = sideOf(&snapped, snapped.EntityIntf, true);
+// The nearest point of the snapped entity with any partner, and the partner's id. The partners come nearest
+// first; the walk ends where neither figure of a pair can hold a point nearer than the best so far (of
+// equally near points the first partner's answers) nor below `limit2`.
+int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures, const TFigure& mine,
+                       double limit2) {
+  const bool extensions = q.WantsExtensions();
   TPairPoint best;
+  uint32_t bestPosition = 0;
   CADEntityRuntimeID_Dummy* partnerId = nullptr;
-  Contara::TPtrListNodeType_Dummy* node = nullptr;
-  for (partners.GetFirst(&node); node != nullptr; partners.GetNext(node, &node)) {
-    void* item = nullptr;
-    partners.GetDataEx(node, &item);
-    auto* partner = static_cast<ICADEntity*>(item);
-    const CADEntityDataHdr* record = PartnerRecord(partner, snapped);
-    if (record == nullptr || !PartnerMayMeetNearCursor(*record, RankOf(record->Type), mine.rank, q, reach)) continue;
-    TSide theirs = sideOf(record, partner, false);
+  // A figure none of whose points lies nearer than the limit or the best so far (an equally near one may
+  // still answer) ends the walk.
+  const auto beyond = [&](double from2) { return !(from2 < limit2) || (best.found && from2 > best.d2); };
+  const double belowLimit2 = std::nextafter(limit2, 0.0);
+  if (beyond(mine.From2(extensions))) return kNo;
+  for (const uint32_t place : figures.nearestFirst[extensions ? 1 : 0]) {
+    const TFigure& theirs = figures.figures[place];
+    if (beyond(theirs.From2(extensions))) break;
+    if (theirs.record == mine.record) continue;
     const bool mineFirst = mine.rank <= theirs.rank;
-    TSide& first = mineFirst ? mine : theirs;
-    TSide& second = mineFirst ? theirs : mine;
-    if (second.rank == TRank::Spline && (IsStraight(first.rank) || first.rank == TRank::XLine) &&
-        !second.known.curve)
-      second.known.curve.emplace(second.entity);
-    const TPairPoint found = TPair(q, first, second, reach).Apply();
-    if (!found.found || (best.found && !(found.d2 < best.d2))) continue;
+    const TSide mySide{mine, true}, theirSide{theirs, false};
+    // Of no use: at or past the limit, or beyond the best so far (an equally near one may still answer).
+    const double useless2 = best.found && best.d2 < belowLimit2 ? best.d2 : belowLimit2;
+    TPair pair(q, mineFirst ? mySide : theirSide, mineFirst ? theirSide : mySide, useless2);
+    const TPairPoint& found = pair.Apply();
+    if (!found.found || !(found.d2 < limit2)) continue;
+    if (best.found && !(found.d2 < best.d2 || (found.d2 == best.d2 && theirs.position < bestPosition))) continue;
     best = found;
-    partnerId = record->RuntimeID;
+    bestPosition = theirs.position;
+    partnerId = theirs.record->RuntimeID;
+    if (beyond(mine.From2(extensions))) break;
   }
   if (!best.found) return kNo;
   q.Hit(best.pt, best.d2, best.height, best.subIndex);
@@ -459,18 +626,29 @@ int32_t NearestOfPairs(TCADSnapQuery& q, Contara::IPtrList& partners, TCADSnapSe
   return kOk;
 }
 
+int32_t SearchIntersection(TCADSnapQuery& q, TCADSnapSearch& search, Contara::IPtrList& partners, double reach) {
+  const CADEntityDataHdr& snapped = q.Record();
+  const double limit2 = std::fmin(static_cast<double>(q.Aperture2()), search.KeepBelow2(q.EnableIndex()));
+  const bool extensions = q.WantsExtensions();
+  const TCADSnapSearch::TFigures& figures = search.FiguresNear(partners, q.Cursor(), reach, extensions);
+  if (const TFigure* mine = figures.Of(&snapped)) return NearestOfPairs(q, figures, *mine, limit2);
+  TFigure mine;
+  if (!ListFigure(snapped, snapped.EntityIntf, 0, q.Cursor(), reach, extensions, mine)) return kNo;
+  return NearestOfPairs(q, figures, mine, limit2);
+}
+
 } // namespace
 
-int32_t SnapIntersection(TCADSnapQuery& q, TCADSnapSegmentCache* search) {
+int32_t SnapIntersection(TCADSnapQuery& q, TCADSnapSearch* search) {
   if (q.Mode() != CADSNAP_INTERSECTION || !q.FindElement(CADSNAP_KEY_PARTNERS)) return kNo;
   Contara::IPtrList* partners = q.ElementPartners();
   const CADEntityDataHdr& snapped = q.Record();
   const double reach = ReachOf(q);
   if (partners == nullptr || !SnappedMayMeetNearCursor(snapped, RankOf(snapped.Type), q, reach)) return kNo;
   return Fundal::AnswerOnOutOfMemory(Fundal::kOutOfMemory, [&] {
-    if (search != nullptr) return NearestOfPairs(q, *partners, *search, reach);
-    TCADSnapSegmentCache own;
-    return NearestOfPairs(q, *partners, own, reach);
+    if (search != nullptr) return SearchIntersection(q, *search, *partners, reach);
+    TCADSnapSearch own;
+    return SearchIntersection(q, own, *partners, reach);
   });
 }
 

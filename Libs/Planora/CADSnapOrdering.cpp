@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -64,37 +65,78 @@ int32_t PriorityOf(const CADSnapResult& r, const CADSnapEnableParms& table) {
 
 } // namespace
 
-bool SnapRanksBefore(const CADSnapResult& a, const CADSnapResult& b, const CADSnapEnableParms& table) {
-  const double da = DistanceOf(a), db = DistanceOf(b);
-  if (std::fabs(da - db) < EquallyNearWithin(table)) return PriorityOf(a, table) > PriorityOf(b, table);
-  return da < db;
+TCADSnapKeeper::TCADSnapKeeper(const CADSnapEnableParms& table, uint32_t maxResults)
+    : table_(table), maxResults_(maxResults) {}
+
+namespace {
+
+// The ranking within one priority: nearer first, then found first. A total order; as a heap's order it
+// puts the result that ranks last on top.
+constexpr auto RanksBefore = [](const auto& a, const auto& b) {
+  return a.distance < b.distance || (a.distance == b.distance && a.found < b.found);
+};
+
+} // namespace
+
+size_t TCADSnapKeeper::LevelOf(int32_t priority) const {
+  size_t i = 0;
+  while (i < levels_.size() && levels_[i].priority != priority) ++i;
+  return i;
 }
 
-void OrderSnapResults(CADSnapResult* results, uint32_t count, const CADSnapEnableParms& table) {
-  const double tie = EquallyNearWithin(table);
-  for (uint32_t j = 0; j < count; ++j) {
-    uint32_t nearest = j;
-    for (uint32_t k = j + 1; k < count; ++k)
-      if (DistanceOf(results[k]) < DistanceOf(results[nearest])) nearest = k;
-    const double reach = DistanceOf(results[nearest]) + tie;
-    uint32_t best = nearest;
-    for (uint32_t k = j; k < count; ++k) {
-      if (!(DistanceOf(results[k]) < reach)) continue;
-      const int32_t pk = PriorityOf(results[k], table), pb = PriorityOf(results[best], table);
-      if (pk > pb || (pk == pb && DistanceOf(results[k]) < DistanceOf(results[best]))) best = k;
-    }
-    // The ones passed over keep their order of finding.
-    std::rotate(results + j, results + best, results + best + 1);
+void TCADSnapKeeper::Offer(const CADSnapResult& result) {
+  if (maxResults_ == 0) return;
+  const int32_t priority = PriorityOf(result, table_);
+  const size_t level = LevelOf(priority);
+  if (level == levels_.size()) levels_.push_back(TLevel{priority, {}, 0});
+  const TKept kept{result, DistanceOf(result), found_++};
+  std::vector<TKept>& heap = levels_[level].heap;
+  if (heap.size() < maxResults_) {
+    heap.push_back(kept);
+    std::push_heap(heap.begin(), heap.end(), RanksBefore);
+    return;
   }
+  if (!RanksBefore(kept, heap.front())) return;
+  std::pop_heap(heap.begin(), heap.end(), RanksBefore);
+  heap.back() = kept;
+  std::push_heap(heap.begin(), heap.end(), RanksBefore);
 }
 
-void KeepBestSnapResult(CADSnapResult* results, uint32_t count, const CADSnapResult& candidate,
-                        const CADSnapEnableParms& table) {
-  if (count == 0) return;
-  uint32_t last = 0;
-  for (uint32_t k = 1; k < count; ++k)
-    if (!SnapRanksBefore(results[k], results[last], table)) last = k;
-  if (SnapRanksBefore(candidate, results[last], table)) results[last] = candidate;
+double TCADSnapKeeper::KeepBelow2(uint32_t entry) const {
+  const size_t level = LevelOf(table_.Entries[entry].Priority);
+  if (level == levels_.size() || levels_[level].heap.size() < maxResults_)
+    return std::numeric_limits<double>::infinity();
+  // A later result must be strictly nearer than the last kept; its distance is the square root of its
+  // Dist2 (a negative one counting as 0), which comes below the last's only when Dist2 does.
+  return std::fmax(levels_[level].heap.front().result.Dist2, 0.0);
+}
+
+uint32_t TCADSnapKeeper::Write(CADSnapResult* places) {
+  for (TLevel& level : levels_) {
+    std::sort_heap(level.heap.begin(), level.heap.end(), RanksBefore);
+    level.next = 0;
+  }
+  const auto front = [](const TLevel& level) -> const TKept* {
+    return level.next < level.heap.size() ? &level.heap[level.next] : nullptr;
+  };
+  const double tie = EquallyNearWithin(table_);
+  uint32_t count = 0;
+  for (; count < maxResults_; ++count) {
+    // The nearest left, then of the levels whose nearest left lies within the tie of it the one of
+    // greatest priority: within a level the ranking takes the results in order.
+    TLevel* nearest = nullptr;
+    for (TLevel& level : levels_)
+      if (const TKept* f = front(level); f != nullptr && (nearest == nullptr || f->distance < front(*nearest)->distance))
+        nearest = &level;
+    if (nearest == nullptr) break;
+    const double reach = front(*nearest)->distance + tie;
+    TLevel* best = nearest;
+    for (TLevel& level : levels_)
+      if (const TKept* f = front(level); f != nullptr && f->distance < reach && level.priority > best->priority)
+        best = &level;
+    places[count] = best->heap[best->next++].result;
+  }
+  return count;
 }
 
 bool ChooseOrthoMode(ICADEntitySnapper& snapper, CADSnapEnableParms* table, uint32_t& mode) {

@@ -1,9 +1,12 @@
-// The last two steps of a snap search (ICADDrawing::FindSnap) over the results of the object snaps:
-// their order, and the orthogonal or angular constraint from the reference point put at the head.
+// The last steps of a snap search (ICADDrawing::FindSnap) over the results of the object snaps: which it
+// keeps, their order, and the orthogonal or angular constraint from the reference point put at the head.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
 #include "Planora/CADSnapRecords.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Planora {
 
@@ -15,16 +18,48 @@ class ICADEntitySnapper;
 // priorities.
 inline constexpr double kEquallyNearFraction = 1.0 / 32;
 
-// Whether `a` goes before `b`: nearer the cursor, or equally near with a greater priority.
-bool SnapRanksBefore(const CADSnapResult& a, const CADSnapResult& b, const CADSnapEnableParms& table);
+// The results a search keeps and their order. The order: each place takes, of the results left, the one of
+// greatest priority among those equally near the nearest (the nearer of equal priorities, then the one
+// found first). Equally near is not transitive, so no single ranking of the results gives that order;
+// but within one priority it takes them nearest first (the first found of equally near ones), so the
+// first n places hold only results that are among the n best of their priority by that ranking. The
+// keeper holds those, whatever order they were found in, and orders them when asked.
+class TCADSnapKeeper {
+public:
+  // `table` (the search's) outlives the keeper; at most `maxResults` results are written.
+  TCADSnapKeeper(const CADSnapEnableParms& table, uint32_t maxResults);
 
-// Orders the results nearest first: each place takes, of the results left, the one of greatest priority
-// among those equally near the nearest (the nearer of equal priorities, then the one found first).
-void OrderSnapResults(CADSnapResult* results, uint32_t count, const CADSnapEnableParms& table);
+  // Takes a result of table entry result.EnableIndex, found after all given before. May throw
+  // std::bad_alloc; what was kept stays.
+  void Offer(const CADSnapResult& result);
+  // A result of table entry `entry` is kept only when its squared distance lies below this (infinity
+  // while the entry's priority has room): a snap need not look for one farther.
+  double KeepBelow2(uint32_t entry) const;
+  // Writes the first places of the order into `places` (room for maxResults); answers how many. Once.
+  uint32_t Write(CADSnapResult* places);
 
-// A full list keeps the best: `candidate` replaces the result that ranks last when it ranks before that one.
-void KeepBestSnapResult(CADSnapResult* results, uint32_t count, const CADSnapResult& candidate,
-                        const CADSnapEnableParms& table);
+private:
+  struct TKept {
+    CADSnapResult result;
+    double distance;
+    uint64_t found;
+  };
+  // The results kept of one priority, a heap with the one that ranks last on top; Write sorts it and
+  // writes from `next` on.
+  struct TLevel {
+    int32_t priority;
+    std::vector<TKept> heap;
+    size_t next;
+  };
+
+  // The place of the priority's level in levels_, levels_.size() when there is none.
+  size_t LevelOf(int32_t priority) const;
+
+  const CADSnapEnableParms& table_;
+  uint32_t maxResults_;
+  uint64_t found_ = 0;
+  std::vector<TLevel> levels_;
+};
 
 // The ortho mode the table switches on, by precedence: 5 deg, 45 deg, 90 deg, horizontal, vertical.
 // False when it has none.

@@ -52,7 +52,7 @@ inline constexpr uint32_t kCADSnapNoIndex = 0xFFFFFFFF;
 // One entry of the mode table.
 struct CADSnapEnableEntry {
   uint32_t Mode;
-  int32_t Priority; // of two results equally near the cursor (OrderSnapResults), the greater comes first
+  int32_t Priority; // of two results equally near the cursor (TCADSnapKeeper), the greater comes first
   uint8_t Flags;    // kCADSnapWantExtensions
 };
 

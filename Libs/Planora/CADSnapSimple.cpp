@@ -60,8 +60,10 @@ bool BandTest(long double t, const T_POINT2D& c, const T_POINT2D& a, const T_POI
 // The rule of the query's mode over the segments `walk` visits. Node, end point and midpoint take, of the
 // segments the cursor lies beside within the aperture, the point nearest the cursor (the later of equally
 // near ones): a running tolerance that a segment's line distance had to beat let a segment passing nearer
-// the cursor put its far end or middle over the corner under the cursor. Nearest and perpendicular keep the
-// segment the cursor lies nearest to, through the running tolerance.
+// the cursor put its far end or middle over the corner under the cursor. Node and end point also take an
+// end that lies within the aperture of the cursor wherever the cursor lies about it: past the end, the
+// band test of its segment fails. Nearest and perpendicular keep the segment the cursor lies nearest to,
+// through the running tolerance.
 template <class Walk>
 void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
   const T_POINT2D& c = q.Cursor();
@@ -71,27 +73,37 @@ void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
   };
   walk([&](const TSnapVertex& a, const TSnapVertex& b) {
     long double dL = 0.0L, dA = 0.0L, dB = 0.0L;
-    if (!BandTest(t, c, a.pt, b.pt, dL, &dA, &dB)) return false;
+    const bool beside = BandTest(t, c, a.pt, b.pt, dL, &dA, &dB);
     switch (q.Mode()) {
     case CADSNAP_NODE:
     case CADSNAP_ENDPOINT: {
+      if (!beside) {
+        // A segment of no length is no figure: it has no ends.
+        if (a.pt.x == b.pt.x && a.pt.y == b.pt.y) break;
+        dA = q.Dist2(a.pt);
+        dB = q.Dist2(b.pt);
+      }
       const TSnapVertex& end = dA < dB ? a : b;
-      nearest(end.pt, static_cast<double>(dA < dB ? dA : dB), height.AtVertex(end),
-              q.Mode() == CADSNAP_NODE ? static_cast<int32_t>(end.index) : 0);
+      const double d2 = static_cast<double>(dA < dB ? dA : dB);
+      if (beside || d2 < q.Aperture2())
+        nearest(end.pt, d2, height.AtVertex(end), q.Mode() == CADSNAP_NODE ? static_cast<int32_t>(end.index) : 0);
       break;
     }
     case CADSNAP_MIDPOINT: {
+      if (!beside) break;
       const T_POINT2D mid{(a.pt.x + b.pt.x) / 2, (a.pt.y + b.pt.y) / 2};
       nearest(mid, q.Dist2(mid), height.AtMidpoint(a, b), 0);
       break;
     }
     case CADSNAP_NEAREST: {
+      if (!beside) break;
       const T_POINT2D near = Foot(a.pt, b.pt, c);
       t = dL;
       q.Hit(near, q.Dist2(near), height.Along(a, b, near));
       break;
     }
     case CADSNAP_PERPENDICULAR: {
+      if (!beside) break;
       const T_POINT2D foot = Foot(a.pt, b.pt, q.ElementPoint());
       if (!T_LINE2D::CheckPtInRect(a.pt, b.pt, foot)) break;
       t = dL;
@@ -302,14 +314,16 @@ int32_t SnapArcKind(TCADSnapQuery& q) {
     if (q.Dist2(c) < 2 * q.Aperture2()) q.Hit(c, q.Dist2(c), height);
     return q.Answer();
   }
-  if (!round.Near(q) || !range.Contains(round.CursorAngle(q))) return kNo;
-  switch (q.Mode()) {
-  case CADSNAP_NODE:
-  case CADSNAP_ENDPOINT: {
+  const bool beside = round.Near(q) && range.Contains(round.CursorAngle(q));
+  if (q.Mode() == CADSNAP_NODE || q.Mode() == CADSNAP_ENDPOINT) {
+    // Beside the arc its nearer end wherever it lies; an end within the aperture of the cursor whatever
+    // the cursor's angle, so the half of the aperture past the end finds it too.
     const T_POINT2D& end = q.Dist2(record.P1) < q.Dist2(record.P2) ? record.P1 : record.P2;
-    q.Hit(end, q.Dist2(end), height);
-    break;
+    if (beside || q.Dist2(end) < q.Aperture2()) q.Hit(end, q.Dist2(end), height);
+    return q.Answer();
   }
+  if (!beside) return kNo;
+  switch (q.Mode()) {
   case CADSNAP_MIDPOINT: {
     const T_POINT2D mid = OnCircle(c, r, (range.arc.StartAngle + range.arc.EndAngle) / 2);
     q.Hit(mid, q.Dist2(mid), height);

@@ -759,24 +759,25 @@ bool IsSnappable(uint32_t status) {
   return (status & (kCADLayerVisible | kCADLayerNoHitTest)) == kCADLayerVisible;
 }
 
-// The standard snapper lists each entity's segments near the cursor once for a whole search, not once for
-// every candidate that pairs with it.
-class TSearchSegments {
+// The standard snapper learns what it needs for the intersections once for a whole search, not once for
+// every candidate that pairs with a figure, and looks for none the search would not keep.
+class TSnapSearchScope {
 public:
-  explicit TSearchSegments(ICADEntitySnapper& snapper)
+  TSnapSearchScope(ICADEntitySnapper& snapper, const TCADSnapKeeper& keeper)
       : standard_(static_cast<ICADStdEntitySnapperImp*>(
-            static_cast<ICADEntitySnapper*>(snapper.CastTo(&ICADStdEntitySnapperImp::ClassID)))) {
-    if (standard_ != nullptr) standard_->SetSearchSegments(&segments_);
+            static_cast<ICADEntitySnapper*>(snapper.CastTo(&ICADStdEntitySnapperImp::ClassID)))),
+        search_(&keeper) {
+    if (standard_ != nullptr) standard_->SetSearch(&search_);
   }
-  ~TSearchSegments() {
-    if (standard_ != nullptr) standard_->SetSearchSegments(nullptr);
+  ~TSnapSearchScope() {
+    if (standard_ != nullptr) standard_->SetSearch(nullptr);
   }
-  TSearchSegments(const TSearchSegments&) = delete;
-  TSearchSegments& operator=(const TSearchSegments&) = delete;
+  TSnapSearchScope(const TSnapSearchScope&) = delete;
+  TSnapSearchScope& operator=(const TSnapSearchScope&) = delete;
 
 private:
   ICADStdEntitySnapperImp* standard_;
-  TCADSnapSegmentCache segments_;
+  TCADSnapSearch search_;
 };
 
 } // namespace
@@ -786,16 +787,15 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
   if (entities_ == nullptr) return kOutOfMemory;
   if (creator_ == nullptr || snapper_ == nullptr) return kFailed;
   CADSnapResultList& list = *parms->Results;
-  CADSnapResult* const results = SnapResultsOf(&list);
   list.Count = 0;
-  const TSearchSegments segments(*snapper_);
+  // Every result is offered to the keeper, which keeps the best whatever the order found: a walk that
+  // stopped at MaxResults left the nearest candidate unasked whenever ten others came first.
+  TCADSnapKeeper keeper(*parms->EnableParms, parms->MaxResults);
+  const TSnapSearchScope search(*snapper_, keeper);
   CADSnapParms query{sizeof(CADSnapParms), nullptr, 0, parms->EnableParms, parms->KnownElems, nullptr};
-  const auto full = [&] { return list.Count >= parms->MaxResults; };
-  // Every mode of the table on one candidate, each result taken into the next place of the list. The walk
-  // goes on over every candidate once the list is full, each new result taking the place of the worst when
-  // it ranks before it: a walk that stopped at MaxResults left the nearest candidate unasked whenever ten
-  // others came first.
-  CADSnapResult spare{};
+  CADSnapResult place{};
+  query.Result = &place;
+  // Every mode of the table on one candidate.
   const auto snapCandidate = [&](CADEntityDataHdr* record, ICADEntity* entity) -> int32_t {
     uint32_t status = 0;
     if (parms->OnlySelected != 0 && !IsSelected(*record)) return kOk;
@@ -804,16 +804,16 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
     for (uint32_t i = 0; i < parms->EnableParms->Count; ++i) {
       query.Entity = record;
       query.EnableIndex = i;
-      query.Result = full() ? &spare : &results[list.Count];
       const int32_t answer = snapper_->SnapEntity(&query);
       if (answer != kOk && answer != kNo) return answer;
-      if (answer != kOk || query.Result->Mode == 0) continue;
-      entity->GetID(&query.Result->EntityID);
-      query.Result->EnableIndex = i;
-      if (query.Result == &spare)
-        KeepBestSnapResult(results, list.Count, spare, *parms->EnableParms);
-      else
-        ++list.Count;
+      if (answer != kOk || place.Mode == 0) continue;
+      entity->GetID(&place.EntityID);
+      place.EnableIndex = i;
+      if (!Fundal::AnswerOnOutOfMemory(false, [&] {
+            keeper.Offer(place);
+            return true;
+          }))
+        return kOutOfMemory;
     }
     return kOk;
   };
@@ -853,10 +853,10 @@ int32_t ICADDrawingImp::FindSnap(CADFindSnapParms* parms) {
         failure = record == nullptr ? kFailed : snapCandidate(record, entity);
     }
   }
-  OrderSnapResults(results, list.Count, *parms->EnableParms);
+  list.Count = keeper.Write(SnapResultsOf(&list));
   uint32_t mode = 0, referenceIndex = kCADSnapNoIndex;
   CADSnapKnownElement* reference = nullptr;
-  if (!full() && ChooseOrthoMode(*snapper_, parms->EnableParms, mode) &&
+  if (list.Count < parms->MaxResults && ChooseOrthoMode(*snapper_, parms->EnableParms, mode) &&
       snapper_->GetKElent(parms->KnownElems, CADSNAP_KEY_REFPOINT, &reference, &referenceIndex) == kOk)
     AddOrthoResult(list, mode, reference->Value.Point, referenceIndex, parms->KnownElems->CursorPt);
   return failure;

@@ -200,7 +200,7 @@ int32_t ICADStdEntitySnapperImp::SmpSnap_EllipseArcEntity(CADSnapParms* parms) {
 // -- Complex snaps ----------------------------------------------------------------------------------
 
 int32_t ICADStdEntitySnapperImp::CpxSnap_LineEntity(CADSnapParms* parms) {
-  return Simple(*this, parms, [this](TCADSnapQuery& q) { return SnapIntersection(q, searchSegments_); });
+  return Simple(*this, parms, [this](TCADSnapQuery& q) { return SnapIntersection(q, search_); });
 }
 int32_t ICADStdEntitySnapperImp::CpxSnap_PolylineEntity(CADSnapParms* parms) {
   return CpxSnap_LineEntity(parms);

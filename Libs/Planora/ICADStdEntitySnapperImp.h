@@ -1,6 +1,6 @@
 // The standard object snapper a drawing makes for itself. It keeps no state of its own: each call works on
-// what it is handed, and during one of its drawing's searches it keeps the segments near the cursor it has
-// listed for the intersections (SetSearchSegments). SnapEntity asks the simple snap of the entity's kind (SmpInternalSnapEntity), and when that
+// what it is handed, and during one of its drawing's searches it keeps what that search learnt for the
+// intersections (SetSearch). SnapEntity asks the simple snap of the entity's kind (SmpInternalSnapEntity), and when that
 // finds nothing the complex snap (CpxInternalSnapEntity: intersections); the dispatchers check the query
 // (kInvalidArg), clear the result place and call the kind operation of the record's kind, which answers
 // kOk with a result or kNo. A subclass changes a kind's snap geometry by overriding its kind operation.
@@ -12,7 +12,7 @@
 namespace Planora {
 
 class ICADEntityXLine;
-class TCADSnapSegmentCache;
+class TCADSnapSearch;
 
 class ICADStdEntitySnapperImp : public ICADEntitySnapper, public virtual Fundal::IStdDataInterfaceImp {
 public:
@@ -77,12 +77,13 @@ public:
   // second on a tie); the walk goes on after the survivor's pair.
   virtual int32_t InternalSnap2DPointsToXLinePurgeDupesPts(Contara::IRecList* points, double t2);
 
-  // The drawing's FindSnap hands its search's list of segments near the cursor for the length of the
-  // search, so that each entity's are listed once however many candidates pair with it; null afterwards.
-  void SetSearchSegments(TCADSnapSegmentCache* segments) { searchSegments_ = segments; }
+  // The drawing's FindSnap hands its search for the length of the search, so that the figures near the
+  // cursor are listed once however many candidates pair with them, and no intersection is looked for that
+  // the search would not keep; null afterwards.
+  void SetSearch(TCADSnapSearch* search) { search_ = search; }
 
 private:
-  TCADSnapSegmentCache* searchSegments_ = nullptr;
+  TCADSnapSearch* search_ = nullptr;
 };
 
 } // namespace Planora

@@ -23,6 +23,7 @@ public:
   TCADSnapQuery(ICADEntitySnapper& snapper, CADSnapParms& parms);
 
   uint32_t Mode() const { return mode_; }
+  uint32_t EnableIndex() const { return parms_.EnableIndex; }
   CADEntityDataHdr& Record() const { return *parms_.Entity; }
   long double Aperture2() const { return parms_.EnableParms->Aperture2; }
   bool WantsExtensions() const { return (entry_.Flags & kCADSnapWantExtensions) != 0; }

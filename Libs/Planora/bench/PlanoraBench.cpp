@@ -8,6 +8,7 @@
 #include "Planora/ICADDrawTargetImp.h"
 #include "Planora/ICADEntityHatchImp.h"
 #include "Planora/testing/TRecordingDrawTarget.h"
+#include "Planora/testing/TSnapCrossingScene.h"
 #include "Stripel/IHatchHandlerACADCompImp.h"
 #include "Stripel/IHatchRegistryImp.h"
 #include "PlanoraBenchDrawings.h"
@@ -23,6 +24,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace Planora::Bench {
 namespace {
@@ -509,6 +511,34 @@ void BM_FindSnapTwoLongPolylines(benchmark::State& state) {
   state.counters["results"] = found;
 }
 BENCHMARK(BM_FindSnapTwoLongPolylines)->Unit(benchmark::kMicrosecond);
+
+// One search as the image window makes it on a dense drawing (end point, midpoint and intersection, every
+// line a candidate and a partner, the aperture 32 units): 32 to 3,000 lines crossing in the aperture, in
+// each family of layout, and 10^2 to 10^5 short lines scattered over the window's reach.
+Testing::TSnapCrossingScene& CrossingSceneOf(Testing::TCrossingFamily family, uint32_t count) {
+  static std::map<std::pair<Testing::TCrossingFamily, uint32_t>, std::unique_ptr<Testing::TSnapCrossingScene>> scenes;
+  auto& slot = scenes[{family, count}];
+  if (!slot)
+    slot = std::make_unique<Testing::TSnapCrossingScene>(
+        Testing::MakeSnapCrossingScene(family, count, 83, {1000, 1000}, 32));
+  return *slot;
+}
+
+void BM_FindSnapDense(benchmark::State& state) {
+  const auto family = static_cast<Testing::TCrossingFamily>(state.range(1));
+  Testing::TSnapCrossingSearch search(CrossingSceneOf(family, Size(state)), /*intersectionOnly=*/false);
+  for (auto _ : state) search.Find();
+  state.SetLabel(Testing::NameOf(family));
+  state.counters["results"] = search.Count();
+}
+void DenseCases(benchmark::internal::Benchmark* b) {
+  for (const Testing::TCrossingFamily family : Testing::kCrossingFamilies)
+    for (const int64_t count : {32, 100, 300, 1000, 3000}) b->Args({count, static_cast<int64_t>(family)});
+  for (const int64_t count : {100, 1000, 10000, 100000})
+    b->Args({count, static_cast<int64_t>(Testing::TCrossingFamily::ScatteredShort)});
+  b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FindSnapDense)->Apply(DenseCases);
 
 // -- The slopes --------------------------------------------------------------------------------------
 

@@ -3,14 +3,18 @@
 // results and the ortho constraint at the head.
 #include "Contara/IPtrListImp.h"
 #include "Fundal/AllocFailure.h"
+#include "Fundal/testing/NewFailure.h"
 #include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADStdEntitySnapperImp.h"
+#include "Planora/testing/TSnapCrossingScene.h"
 #include "PlanoraFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <random>
 
 namespace Planora::Testing {
 namespace {
@@ -218,7 +222,112 @@ TEST(ICADDrawingFindSnap, TheNearestCandidateAnswersAndPriorityOnlyAmongTheEqual
   }
 }
 
-TEST(OrderSnapResults, NearestFirstAndPriorityAmongTheEquallyNear) {
+// An arc's ends with the cursor before, on and past each end, by the end's own tangent and off the arc
+// within the aperture, beside lines that pass about 0.7 aperture from the end and whose far ends lie 2.5
+// apertures and more away: the arc's end answers, at the offsets 0 and (5e5, 5e6) and apertures of 1e-3 to
+// 1e3, from the drawing's records and from the caller's list. The arc's end was offered only while the
+// cursor's angle lay within the arc's range, so past the end the lines' far ends answered (88 pixels off
+// with the cursor 1.7 pixels from the end), and beside an arc alone nothing did.
+TEST(ICADDrawingFindSnap, AnArcsEndsBeforeOnAndPastEachEnd) {
+  constexpr double kDeg = std::numbers::pi / 180;
+  const auto at = [](double r, double deg) { return T_POINT2D{r * std::cos(deg * kDeg), r * std::sin(deg * kDeg)}; };
+  struct Cursor {
+    const char* name;
+    double along, out; // apertures along the end's tangent away from the arc, and out from the centre
+  };
+  const Cursor cursors[] = {{"Before", -0.3, 0.1}, {"On", 0, 0},          {"Past", 0.3, 0.1},
+                            {"PastInside", 0.4, -0.5}, {"JustPast", 0.05, 0}, {"FarPastWithinTheAperture", 0.9, 0.2}};
+  int checked = 0;
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    for (const double a : {1e-3, 1.0, 1e3}) {
+      for (const bool callersList : {false, true}) {
+        for (const bool withLines : {false, true}) {
+          // The upper arc of radius 3 apertures from 30 to 150 degrees.
+          const double r = 3 * a;
+          const auto place = [&](T_POINT2D p) { return T_POINT2D{offset.x + p.x, offset.y + p.y}; };
+          const T_POINT2D ends[2] = {place(at(r, 30)), place(at(r, 150))};
+          for (int end = 0; end < 2; ++end) {
+            // The tangent at the end pointing away from the arc, and the way out from the centre.
+            const double angle = end == 0 ? 30 : 150;
+            const T_POINT2D away = at(1, end == 0 ? angle - 90 : angle + 90), out = at(1, angle);
+            for (const Cursor& c : cursors) {
+              SCOPED_TRACE(testing::Message() << "offset " << offset.x << ", aperture " << a << ", end " << end << ", "
+                                              << c.name << (callersList ? ", the caller's list" : "")
+                                              << (withLines ? ", beside lines" : ""));
+              const T_POINT2D cursor{ends[end].x + a * (c.along * away.x + c.out * out.x),
+                                     ends[end].y + a * (c.along * away.y + c.out * out.y)};
+              Search s(cursor, a * a);
+              EntityList entities(new Contara::IPtrListImp());
+              std::vector<EntityRef> held;
+              held.push_back(AddShape(*s.drawing, kCADKindArc, {ends[0], ends[1], place(at(r, 90))}));
+              if (withLines) {
+                // Lines across the arc's end at 0.7 aperture, each reaching 2.5 to 4 apertures either way.
+                for (const double side : {-0.7, 0.7}) {
+                  const T_POINT2D mid{ends[end].x + side * a * out.x, ends[end].y + side * a * out.y};
+                  held.push_back(AddShape(*s.drawing, kCADKindLine,
+                                          {{mid.x - 2.5 * a * away.x, mid.y - 2.5 * a * away.y},
+                                           {mid.x + 4 * a * away.x, mid.y + 4 * a * away.y}}));
+                }
+              }
+              for (const EntityRef& e : held) entities->Append(e.get(), nullptr);
+              if (callersList) {
+                s.parms.Entities = entities.get();
+                s.parms.UseEntities = 1;
+              }
+              s.query.AddMode(CADSNAP_ENDPOINT);
+              ASSERT_EQ(s.Find(), kOk);
+              ASSERT_GE(s.Count(), 1u);
+              EXPECT_EQ(s.At(0).Pt, ends[end]);
+              EXPECT_EQ(s.At(0).EntityID, RecordOf(held[0].get())->RuntimeID);
+              const double dx = ends[end].x - cursor.x, dy = ends[end].y - cursor.y;
+              EXPECT_NEAR(std::sqrt(s.At(0).Dist2), std::hypot(dx, dy), 1e-9 * a);
+              ++checked;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 2 * 3 * 2 * 2 * 2 * 6);
+}
+
+// The keeper's results in its order, of results found in the order given (distance, priority), their
+// positions given back in SubIndex.
+struct TKeeperRun {
+  TSnapQuery query{1.0, {0, 0}};
+  std::vector<CADSnapResult> results;
+
+  void Add(double distance, int32_t priority) {
+    CADSnapResult r{};
+    r.Dist2 = distance * distance;
+    r.SubIndex = static_cast<int32_t>(results.size());
+    r.EnableIndex = EntryOf(priority);
+    results.push_back(r);
+  }
+  // The table's entry of the priority, added when there is none.
+  uint32_t EntryOf(int32_t priority) {
+    for (uint32_t i = 0; i < query.table.Count; ++i)
+      if (query.table.Entries[i].Priority == priority) return i;
+    return query.AddMode(CADSNAP_NODE, priority);
+  }
+  // Offers the results in the order of `found` (positions), keeps `maxResults`; answers the positions written.
+  std::vector<int> Keep(uint32_t maxResults, const std::vector<size_t>& found) {
+    TCADSnapKeeper keeper(query.table, maxResults);
+    for (const size_t i : found) keeper.Offer(results[i]);
+    std::vector<CADSnapResult> places(maxResults);
+    places.resize(keeper.Write(places.data()));
+    std::vector<int> order;
+    for (const CADSnapResult& r : places) order.push_back(r.SubIndex);
+    return order;
+  }
+  std::vector<int> Keep(uint32_t maxResults) {
+    std::vector<size_t> found(results.size());
+    for (size_t i = 0; i < found.size(); ++i) found[i] = i;
+    return Keep(maxResults, found);
+  }
+};
+
+TEST(TCADSnapKeeper, NearestFirstAndPriorityAmongTheEquallyNear) {
   struct Result {
     double distance;
     int32_t priority;
@@ -243,19 +352,66 @@ TEST(OrderSnapResults, NearestFirstAndPriorityAmongTheEquallyNear) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TSnapQuery query(1.0, {0, 0});
-    std::vector<CADSnapResult> results;
-    for (size_t i = 0; i < c.results.size(); ++i) {
-      CADSnapResult r{};
-      r.Dist2 = c.results[i].distance * c.results[i].distance;
-      r.SubIndex = static_cast<int32_t>(i);
-      r.EnableIndex = query.AddMode(CADSNAP_NODE, c.results[i].priority);
-      results.push_back(r);
+    TKeeperRun run;
+    for (const Result& r : c.results) run.Add(r.distance, r.priority);
+    EXPECT_EQ(run.Keep(static_cast<uint32_t>(c.results.size())), c.expected);
+  }
+}
+
+// The place-by-place order of every result, as the search orders them: the oracle of what a full list keeps.
+std::vector<int> OrderOfAll(const TKeeperRun& run) {
+  const double tie = kEquallyNearFraction;
+  std::vector<int> left(run.results.size()), order;
+  for (size_t i = 0; i < left.size(); ++i) left[i] = static_cast<int>(i);
+  const auto distance = [&](int i) { return std::sqrt(run.results[i].Dist2); };
+  const auto priority = [&](int i) { return run.query.table.Entries[run.results[i].EnableIndex].Priority; };
+  while (!left.empty()) {
+    size_t nearest = 0;
+    for (size_t k = 1; k < left.size(); ++k)
+      if (distance(left[k]) < distance(left[nearest])) nearest = k;
+    size_t best = nearest;
+    for (size_t k = 0; k < left.size(); ++k) {
+      if (!(distance(left[k]) < distance(left[nearest]) + tie)) continue;
+      if (priority(left[k]) > priority(left[best]) ||
+          (priority(left[k]) == priority(left[best]) && distance(left[k]) < distance(left[best])))
+        best = k;
     }
-    OrderSnapResults(results.data(), static_cast<uint32_t>(results.size()), query.table);
-    std::vector<int> order;
-    for (const CADSnapResult& r : results) order.push_back(r.SubIndex);
-    EXPECT_EQ(order, c.expected);
+    order.push_back(left[best]);
+    left.erase(left.begin() + static_cast<long>(best));
+  }
+  return order;
+}
+
+// A full list drops by one order of the results, so what it keeps does not depend on the order they were
+// found in: always the first places of all of them in order. The ranking that picked the result to drop
+// took two results within a pixel of each other by priority, which is not transitive: found as 0.50, 0.52,
+// 0.54 (priorities 0, 5, 10) two places kept (0.52, 0.50), found the other way round (0.54, 0.52).
+TEST(TCADSnapKeeper, AFullListKeepsTheFirstPlacesWhateverTheOrderFound) {
+  {
+    TKeeperRun chain;
+    chain.Add(0.50, 0);
+    chain.Add(0.52, 5);
+    chain.Add(0.54, 10);
+    EXPECT_EQ(chain.Keep(2, {0, 1, 2}), (std::vector<int>{1, 0}));
+    EXPECT_EQ(chain.Keep(2, {2, 1, 0}), (std::vector<int>{1, 0}));
+  }
+  std::mt19937 random(83);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    TKeeperRun run;
+    // Distances on a grid of a 64th of the aperture, so that results often lie within a pixel of each other
+    // and some are equally near; three priorities as the window gives them.
+    const int count = std::uniform_int_distribution<int>(1, 40)(random);
+    const int32_t priorities[] = {0, -500, -1000};
+    for (int i = 0; i < count; ++i)
+      run.Add(std::uniform_int_distribution<int>(0, 80)(random) / 64.0,
+              priorities[std::uniform_int_distribution<int>(0, 2)(random)]);
+    const auto maxResults = static_cast<uint32_t>(std::uniform_int_distribution<int>(1, 12)(random));
+    std::vector<int> expected = OrderOfAll(run);
+    expected.resize(std::min<size_t>(expected.size(), maxResults));
+    std::vector<size_t> found(run.results.size());
+    for (size_t i = 0; i < found.size(); ++i) found[i] = i;
+    EXPECT_EQ(run.Keep(maxResults, found), expected);
   }
 }
 
@@ -357,6 +513,22 @@ TEST(ICADDrawingFindSnap, OutOfMemoryFetchingACandidate) {
   Fundal::FailNthAllocation(0);
   EXPECT_EQ(s.Count(), 0u);
   EXPECT_TRUE(IsValid(*s.drawing));
+}
+
+// The search's own memory (the best results it keeps, the figures near the cursor it lists for the
+// intersections) failing at any single allocation: kOutOfMemory, nothing thrown or leaked, and the next
+// search finds what it found before.
+TEST(ICADDrawingFindSnap, EveryAllocationFailingAnswersOutOfMemory) {
+  TSnapCrossingScene scene = MakeSnapCrossingScene(TCrossingFamily::Fan, 32, 7, {5e5, 5e6}, 1.0);
+  TSnapCrossingSearch search(scene, /*intersectionOnly=*/false);
+  ASSERT_EQ(search.Find(), kOk);
+  const uint32_t count = search.Count();
+  const CADSnapResult first = search.At(0);
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return search.Find(); });
+  ASSERT_EQ(search.Find(), kOk);
+  EXPECT_EQ(search.Count(), count);
+  EXPECT_EQ(search.At(0).Pt, first.Pt);
+  EXPECT_TRUE(IsValid(*scene.drawing, /*noObjects=*/false));
 }
 
 TEST(ICADDrawingFindSnap, InvalidQueries) {

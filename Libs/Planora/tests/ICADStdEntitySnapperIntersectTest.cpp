@@ -170,6 +170,27 @@ TEST(ICADStdEntitySnapperIntersection, TheNearestPartnerAnswers) {
   EXPECT_EQ(nullList.Snap(*drawing, snapped.get()), kNo);
 }
 
+// Of partners that meet the snapped line at the same point, the one first in the list answers, whichever of
+// them passes nearer the cursor elsewhere (the partners are looked at nearest first).
+TEST(ICADStdEntitySnapperIntersection, OfEquallyNearCrossingsTheFirstPartnerInTheListAnswers) {
+  DrawingPtr drawing = MakeDrawing();
+  EntityRef snapped = AddShape(*drawing, kCADKindLine, {{0, 0}, {10, 0}});
+  EntityRef upright = AddShape(*drawing, kCADKindLine, {{5, -5}, {5, 5}});   // through the cursor's foot
+  EntityRef slanted = AddShape(*drawing, kCADKindLine, {{0, -5}, {10, 5}});  // 0.21 from the cursor
+  for (const bool slantedFirst : {true, false}) {
+    SCOPED_TRACE(slantedFirst ? "the slanted line first" : "the upright line first");
+    Fundal::TOwnedPtr<Contara::IPtrList> partners(new Contara::IPtrListImp());
+    partners->Append(slantedFirst ? slanted.get() : upright.get(), nullptr);
+    partners->Append(slantedFirst ? upright.get() : slanted.get(), nullptr);
+    TSnapQuery query(1.0, {5, 0.3});
+    query.AddMode(CADSNAP_INTERSECTION);
+    query.AddPartners(partners.get());
+    ASSERT_EQ(query.Snap(*drawing, snapped.get()), kOk);
+    EXPECT_EQ(query.result.Pt, (T_POINT2D{5, 0}));
+    EXPECT_EQ(query.result.PartnerID, RecordOf((slantedFirst ? slanted : upright).get())->RuntimeID);
+  }
+}
+
 // Within a pair too the nearest point answers, not the first of the rule's order: two circles' crossings, a
 // line's two points on a circle, the crossings of two zigzags all within the aperture.
 TEST(ICADStdEntitySnapperIntersection, TheNearestPointOfAPairAnswers) {
