@@ -128,7 +128,7 @@ TEST(CadEditing, TypedPointsStayWhereTheyAreTypedWhileASnapIsMarked) {
 
 // The read-out gives the point a click takes: the snap point, in red, from the move that finds it on,
 // and the mouse's point again from the move that leaves it. An end point is found while the cursor lies
-// alongside its segment, not past the segment's end.
+// alongside its segment, and past the segment's end too while within the aperture of the end.
 TEST(CadEditing, ReadOutGivesThePointTheClickTakes) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
@@ -150,7 +150,8 @@ TEST(CadEditing, ReadOutGivesThePointTheClickTakes) {
   const TStep steps[] = {
       {"onto the end from away", away, alongside, true},
       {"alongside from past the end", past, alongside, true},
-      {"past the end from alongside it", alongside2, past, false},
+      {"past the end from alongside it", alongside2, past, true},
+      {"away from past the end", past, away, false},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.name);

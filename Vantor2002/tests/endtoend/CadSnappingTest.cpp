@@ -1,6 +1,6 @@
 // Object snaps as a user aims them on a rectified image crowded with points: the end point under the
-// cursor among others a few pixels away, and the crossing under the cursor among the crossings of three
-// polylines, at zoom 1 and 8, on an image still in pixels and on one georeferenced at survey coordinates
+// cursor among others a few pixels away, an arc's end with the cursor past it beside a line, and the crossing
+// under the cursor among the crossings of three polylines, at zoom 1 and 8, on an image still in pixels and on one georeferenced at survey coordinates
 // (metres, 5e6 from the origin). Every line drawn from a snapped point is checked on the image's vectors
 // and in the DXF export read back by ezdxf. The figures are drawn with the nearer point last, so that a
 // search going by the order found takes the wrong one.
@@ -180,6 +180,60 @@ TEST(CadSnapping, TheEndPointNearestTheCursorAnswersAmongOthersInTheAperture) {
       s.ZoomOn(At(target.x, target.y), zoom);
       const T_POINT2D first = SnappedLine(s, target, row.cursor, target, elsewhere);
       EXPECT_TRUE(Near(first, target)) << "the line starts on the aimed point";
+      aimed.push_back({name, target, elsewhere});
+    }
+    return aimed;
+  });
+}
+
+// An arc a quarter turn counter-clockwise from `start` about the point 60 pixels left of it, and with
+// `beside`, a line passing 22 pixels from the aimed end across the way on past it, reaching 88 pixels on
+// either side. Answers the aimed end (the start, or with `last` the end) as the arc keeps it.
+T_POINT2D ArcEndPastALine(TDrawingSession& s, const T_POINT2D& start, bool last, bool beside, double px) {
+  const T_POINT2D centre = Off(start, -60, 0, px);
+  const T_POINT2D on = Off(centre, 60 * std::cos(std::numbers::pi / 4), 60 * std::sin(std::numbers::pi / 4), px),
+                  end = Off(centre, 0, 60, px);
+  const T_POINT2D aimed = last ? end : start;
+  if (beside) {
+    // Below the start (the arc leaves it upwards), left of the end (it arrives there leftwards).
+    const T_POINT2D from = last ? Off(aimed, -22, -88, px) : Off(aimed, -88, -22, px);
+    const T_POINT2D to = last ? Off(aimed, -22, 88, px) : Off(aimed, 88, -22, px);
+    s.Draw(kLineCommand, {At(from.x, from.y), At(to.x, to.y)});
+  }
+  s.Draw(kArcCommand, {At(start.x, start.y), At(on.x, on.y), At(end.x, end.y)});
+  const TVectorFacts arc = s.Last();
+  EXPECT_EQ(arc.kind, VantorLib::kVectorArc);
+  return arc.world.empty() ? aimed : VertexNearest(arc, aimed);
+}
+
+// An arc's end with the cursor 2 to 2.2 pixels past it, where the cursor's angle lies outside the arc: its
+// end was offered only within the arc's range, so beside a line passing 20 pixels off the line's far end,
+// 88 pixels away, answered, and beside the arc alone nothing. The arc's end answers, and the line drawn
+// from it starts there on the image's vectors and in the DXF export.
+TEST(CadSnapping, AnArcsEndAnswersWithTheCursorPastIt) {
+  OnEveryFrameAndZoom("Snap_EndPointToolButton", [](TDrawingSession& s, double zoom) {
+    const double px = ScreenPixel(zoom), image = gFrame.metresPerPixel;
+    struct TRow {
+      const char* name;
+      bool last, beside;
+      QPoint cursor; // from the aimed end, in screen pixels (y down)
+    };
+    const TRow rows[] = {{"the start past it, beside a line", false, true, {0, 2}},
+                         {"the start past it, the arc alone", false, false, {1, 2}},
+                         {"the end past it, beside a line", true, true, {-2, 0}},
+                         {"the end past it, the arc alone", true, false, {-2, -1}}};
+    std::vector<TAimed> aimed;
+    for (size_t r = 0; r < std::size(rows); ++r) {
+      const TRow& row = rows[r];
+      const std::string name = std::string(row.name) + " at zoom " + std::to_string(static_cast<int>(zoom));
+      SCOPED_TRACE(name);
+      const T_POINT2D place{(150 + 220 * static_cast<double>(r)) * image, (zoom == 1 ? 600 : 250) * image};
+      s.ZoomOn(At(place.x, place.y), zoom);
+      const T_POINT2D target = ArcEndPastALine(s, place, row.last, row.beside, px);
+      const T_POINT2D elsewhere = Off(place, 20, -150, image);
+      s.ZoomOn(At(target.x, target.y), zoom);
+      const T_POINT2D first = SnappedLine(s, target, row.cursor, target, elsewhere);
+      EXPECT_TRUE(Near(first, target)) << "the line starts on the arc's end";
       aimed.push_back({name, target, elsewhere});
     }
     return aimed;
