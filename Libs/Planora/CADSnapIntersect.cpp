@@ -110,7 +110,8 @@ void VisitExtensionSegments(const CADEntityDataHdr& record, TRank rank, Visit&& 
 // within the aperture of the cursor, or a rule may extend it beyond the box (a line or an open polyline when
 // the entry wants extensions, an arc's full circle), or it has no box to go by (a construction line, a
 // record whose box the drawing does not keep).
-bool SnappedMayMeetNearCursor(const CADEntityDataHdr& record, TRank rank, const TCADSnapQuery& q, double reach) {
+bool SnappedMayMeetNearCursor(const CADEntityDataHdr& record, TRank rank, const TCADSnapQuery& q,
+                              double reach) {
   if (rank == TRank::XLine || rank == TRank::Arc || !TCADBoxIndex::IsFiledByBox(record)) return true;
   if (q.WantsExtensions() && (rank == TRank::Line || rank == TRank::Polyline)) return true;
   const Trigal::T_BBOX3D& box = record.BBox;
@@ -150,7 +151,8 @@ long double RoundDistance(const CADEntityDataHdr& record, TRank rank, const T_PO
     r = std::hypot(static_cast<long double>(circle.RadiusPt.x) - centre.x,
                    static_cast<long double>(circle.RadiusPt.y) - centre.y);
   }
-  return std::fabs(std::hypot(static_cast<long double>(c.x) - centre.x, static_cast<long double>(c.y) - centre.y) - r);
+  return std::fabs(
+      std::hypot(static_cast<long double>(c.x) - centre.x, static_cast<long double>(c.y) - centre.y) - r);
 }
 
 // Lists the figure of `record` (with `extensions`, its extension lines too); false where no point of it
@@ -169,8 +171,9 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t pos
     if (d < figure.from) figure.from = d;
     return false;
   };
-  const bool boxNear = !TCADBoxIndex::IsFiledByBox(record) ||
-                       InGrownBox(record.BBox.min.x, record.BBox.min.y, record.BBox.max.x, record.BBox.max.y, c, reach);
+  const bool boxNear =
+      !TCADBoxIndex::IsFiledByBox(record) ||
+      InGrownBox(record.BBox.min.x, record.BBox.min.y, record.BBox.max.x, record.BBox.max.y, c, reach);
   switch (figure.rank) {
   case TRank::Line:
   case TRank::Polyline:
@@ -198,7 +201,8 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t pos
   figure.from = Lowered(figure.from, reach);
   figure.fromExtended = Lowered(figure.fromExtended, reach);
   // Lowered by far more than the rounding of the squares.
-  figure.from2 = {static_cast<double>(figure.from * figure.from), static_cast<double>(figure.fromExtended * figure.fromExtended)};
+  figure.from2 = {static_cast<double>(figure.from * figure.from),
+                  static_cast<double>(figure.fromExtended * figure.fromExtended)};
   return true;
 }
 
@@ -236,8 +240,9 @@ double TCADSnapSearch::KeepBelow2(uint32_t entry) const {
   return keeper_ != nullptr ? keeper_->KeepBelow2(entry) : std::numeric_limits<double>::infinity();
 }
 
-const TCADSnapSearch::TFigures& TCADSnapSearch::FiguresNear(Contara::IPtrList& partners, const T_POINT2D& cursor,
-                                                            double reach, bool extensions) {
+const TCADSnapSearch::TFigures& TCADSnapSearch::FiguresNear(Contara::IPtrList& partners,
+                                                            const T_POINT2D& cursor, double reach,
+                                                            bool extensions) {
   if (figures_ != nullptr && figures_->partners == &partners && figures_->cursor.x == cursor.x &&
       figures_->cursor.y == cursor.y && figures_->reach == reach && (figures_->extensions || !extensions))
     return *figures_;
@@ -255,7 +260,8 @@ const TCADSnapSearch::TFigures& TCADSnapSearch::FiguresNear(Contara::IPtrList& p
     auto* partner = static_cast<ICADEntity*>(item);
     const CADEntityDataHdr* record = PartnerRecord(partner);
     TFigure figure;
-    if (record == nullptr || !ListFigure(*record, partner, position, cursor, reach, extensions, figure)) continue;
+    if (record == nullptr || !ListFigure(*record, partner, position, cursor, reach, extensions, figure))
+      continue;
     made->placeOf.emplace(record, static_cast<uint32_t>(made->figures.size()));
     made->figures.push_back(std::move(figure));
   }
@@ -610,7 +616,8 @@ int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures
     TPair pair(q, mineFirst ? mySide : theirSide, mineFirst ? theirSide : mySide, useless2);
     const TPairPoint& found = pair.Apply();
     if (!found.found || !(found.d2 < limit2)) continue;
-    if (best.found && !(found.d2 < best.d2 || (found.d2 == best.d2 && theirs.position < bestPosition))) continue;
+    if (best.found && !(found.d2 < best.d2 || (found.d2 == best.d2 && theirs.position < bestPosition)))
+      continue;
     best = found;
     bestPosition = theirs.position;
     partnerId = theirs.record->RuntimeID;
@@ -626,7 +633,8 @@ int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures
   return kOk;
 }
 
-int32_t SearchIntersection(TCADSnapQuery& q, TCADSnapSearch& search, Contara::IPtrList& partners, double reach) {
+int32_t SearchIntersection(TCADSnapQuery& q, TCADSnapSearch& search, Contara::IPtrList& partners,
+                           double reach) {
   const CADEntityDataHdr& snapped = q.Record();
   const double limit2 = std::fmin(static_cast<double>(q.Aperture2()), search.KeepBelow2(q.EnableIndex()));
   const bool extensions = q.WantsExtensions();

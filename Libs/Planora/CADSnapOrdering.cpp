@@ -126,13 +126,15 @@ uint32_t TCADSnapKeeper::Write(CADSnapResult* places) {
     // greatest priority: within a level the ranking takes the results in order.
     TLevel* nearest = nullptr;
     for (TLevel& level : levels_)
-      if (const TKept* f = front(level); f != nullptr && (nearest == nullptr || f->distance < front(*nearest)->distance))
+      if (const TKept* f = front(level);
+          f != nullptr && (nearest == nullptr || f->distance < front(*nearest)->distance))
         nearest = &level;
     if (nearest == nullptr) break;
     const double reach = front(*nearest)->distance + tie;
     TLevel* best = nearest;
     for (TLevel& level : levels_)
-      if (const TKept* f = front(level); f != nullptr && f->distance < reach && level.priority > best->priority)
+      if (const TKept* f = front(level);
+          f != nullptr && f->distance < reach && level.priority > best->priority)
         best = &level;
     places[count] = best->heap[best->next++].result;
   }

@@ -86,7 +86,8 @@ void SegmentRules(TCADSnapQuery& q, const TSnapZ& height, Walk&& walk) {
       const TSnapVertex& end = dA < dB ? a : b;
       const double d2 = static_cast<double>(dA < dB ? dA : dB);
       if (beside || d2 < q.Aperture2())
-        nearest(end.pt, d2, height.AtVertex(end), q.Mode() == CADSNAP_NODE ? static_cast<int32_t>(end.index) : 0);
+        nearest(end.pt, d2, height.AtVertex(end),
+                q.Mode() == CADSNAP_NODE ? static_cast<int32_t>(end.index) : 0);
       break;
     }
     case CADSNAP_MIDPOINT: {

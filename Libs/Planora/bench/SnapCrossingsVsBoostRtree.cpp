@@ -29,12 +29,13 @@ namespace {
 using Planora::Testing::TCrossingFamily;
 
 // The peer's nearest crossing within the aperture (HUGE_VAL for none).
-double PeerNearest(const bgi::rtree<BoostValue, bgi::rstar<16>>& tree, const Planora::Testing::TSnapCrossingScene& scene,
-                   std::vector<BoostValue>& found) {
+double PeerNearest(const bgi::rtree<BoostValue, bgi::rstar<16>>& tree,
+                   const Planora::Testing::TSnapCrossingScene& scene, std::vector<BoostValue>& found) {
   const double a = scene.aperture;
   const BoostPoint cursor(scene.cursor.x, scene.cursor.y);
   found.clear();
-  tree.query(bgi::intersects(BoostBox({scene.cursor.x - a, scene.cursor.y - a}, {scene.cursor.x + a, scene.cursor.y + a})),
+  tree.query(bgi::intersects(BoostBox({scene.cursor.x - a, scene.cursor.y - a},
+                                      {scene.cursor.x + a, scene.cursor.y + a})),
              std::back_inserter(found));
   std::vector<BoostSegment> near;
   for (const BoostValue& v : found)
@@ -59,7 +60,8 @@ int main() {
   };
   std::vector<TCase> cases;
   for (const uint32_t count : {32u, 100u, 300u, 1000u, 3000u}) cases.push_back({TCrossingFamily::Fan, count});
-  for (const uint32_t count : {100u, 1000u, 10000u, 100000u}) cases.push_back({TCrossingFamily::ScatteredShort, count});
+  for (const uint32_t count : {100u, 1000u, 10000u, 100000u})
+    cases.push_back({TCrossingFamily::ScatteredShort, count});
   int mismatches = 0;
   for (const TCase& c : cases) {
     Planora::Testing::TSnapCrossingScene scene =

@@ -20,7 +20,9 @@ class TFigureMaker {
 public:
   explicit TFigureMaker(uint32_t seed) : random_(seed) {}
 
-  double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+  double Uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random_);
+  }
   T_POINT2D Direction() {
     const double angle = Uniform(0, std::numbers::pi);
     return {std::cos(angle), std::sin(angle)};
@@ -56,9 +58,12 @@ std::vector<TSegment> FamilyFigure(TCrossingFamily family, uint32_t count, uint3
                                                          make.Uniform(0.05, 1)));
       break;
     case TCrossingFamily::DrawnTwice:
-      lines.push_back(i % 3 == 2 ? TSegment{lines.back()[1], lines.back()[0]} : make.LongThrough(make.InDisk(0.95)));
+      lines.push_back(i % 3 == 2 ? TSegment{lines.back()[1], lines.back()[0]}
+                                 : make.LongThrough(make.InDisk(0.95)));
       break;
-    case TCrossingFamily::Star: lines.push_back(TFigureMaker::Through(star, make.Direction(), 0, make.Uniform(4, 20))); break;
+    case TCrossingFamily::Star:
+      lines.push_back(TFigureMaker::Through(star, make.Direction(), 0, make.Uniform(4, 20)));
+      break;
     case TCrossingFamily::Hatching:
       // Two lines across, then the hatching evenly over the aperture.
       if (i < 2) {
@@ -99,8 +104,8 @@ int TSnapCrossingScene::IndexOf(const CADEntityRuntimeID_Dummy* id) const {
   return -1;
 }
 
-TSnapCrossingScene MakeSnapCrossingScene(TCrossingFamily family, uint32_t count, uint32_t seed, T_POINT2D cursor,
-                                         double aperture) {
+TSnapCrossingScene MakeSnapCrossingScene(TCrossingFamily family, uint32_t count, uint32_t seed,
+                                         T_POINT2D cursor, double aperture) {
   TSnapCrossingScene scene;
   scene.family = family;
   scene.cursor = cursor;

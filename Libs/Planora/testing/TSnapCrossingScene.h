@@ -29,9 +29,9 @@ enum class TCrossingFamily {
   Hatching,        // parallel lines across the aperture, two lines crossing them
   ScatteredShort,  // pieces of up to 10/32 aperture over a square of 25 apertures around the cursor
 };
-inline constexpr TCrossingFamily kCrossingFamilies[] = {TCrossingFamily::Fan,        TCrossingFamily::ShortBesideLong,
-                                                        TCrossingFamily::DrawnTwice, TCrossingFamily::Star,
-                                                        TCrossingFamily::Hatching};
+inline constexpr TCrossingFamily kCrossingFamilies[] = {
+    TCrossingFamily::Fan, TCrossingFamily::ShortBesideLong, TCrossingFamily::DrawnTwice,
+    TCrossingFamily::Star, TCrossingFamily::Hatching};
 const char* NameOf(TCrossingFamily family);
 
 struct TSnapCrossingScene {

@@ -109,17 +109,19 @@ TVerdict Judge(TSnapCrossingScene& scene, double tolerance, std::string& fault) 
     }
     if (!BoostCrossing(SegmentOf(scene.segments[line]), SegmentOf(scene.segments[partner]), at) ||
         !Fundal::Testing::Near(at, r.Pt, tolerance)) {
-      fault = "place " + std::to_string(k) + ": " + Fundal::Testing::PointFault("not Boost's crossing", r.Pt, at);
+      fault =
+          "place " + std::to_string(k) + ": " + Fundal::Testing::PointFault("not Boost's crossing", r.Pt, at);
       return TVerdict::Wrong;
     }
     if (!nearest[line].found || std::fabs(nearest[line].distance - distance) > tolerance) {
-      fault = "place " + std::to_string(k) + Text(": %.17g from the cursor, the line's nearest crossing %.17g",
-                                                  distance, nearest[line].distance);
+      fault = "place " + std::to_string(k) +
+              Text(": %.17g from the cursor, the line's nearest crossing %.17g", distance,
+                   nearest[line].distance);
       return TVerdict::Wrong;
     }
     if (std::fabs(inside[k] - distance) > tolerance) {
-      fault = "place " + std::to_string(k) + Text(": %.17g from the cursor, Boost's answer in that place %.17g",
-                                                  distance, inside[k]);
+      fault = "place " + std::to_string(k) +
+              Text(": %.17g from the cursor, Boost's answer in that place %.17g", distance, inside[k]);
       return TVerdict::Wrong;
     }
   }
@@ -150,15 +152,16 @@ void SweepCrossings(const TCrossingSweep& sweep, Fundal::Testing::TSurveyTally& 
         const TSurveyPlace reach{cursor, 32 * aperture, 4 * aperture};
         const double tolerance = 1e-8 * aperture + 1024 * reach.Spacing();
         for (uint32_t seed = 0; seed < sweep.seeds; ++seed) {
-          TSnapCrossingScene scene = MakeSnapCrossingScene(family, count, 100 * count + seed, cursor, aperture);
+          TSnapCrossingScene scene =
+              MakeSnapCrossingScene(family, count, 100 * count + seed, cursor, aperture);
           std::string fault;
           const TVerdict verdict = Judge(scene, tolerance, fault);
           if (verdict == TVerdict::Open) {
             ++*openCases;
             continue;
           }
-          tally.Add(std::string(NameOf(family)) + " " + std::to_string(count), place, verdict == TVerdict::Right,
-                    "seed " + std::to_string(seed) + ": " + fault);
+          tally.Add(std::string(NameOf(family)) + " " + std::to_string(count), place,
+                    verdict == TVerdict::Right, "seed " + std::to_string(seed) + ": " + fault);
         }
       }
     }

@@ -5,6 +5,7 @@
 // cursor, each at Boost's point. The table gives each layout's searches and wrong answers.
 #include "CADSnapCrossingCases.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace Planora::Testing {
