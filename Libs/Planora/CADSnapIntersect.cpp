@@ -70,12 +70,14 @@ long double Lowered(long double distance, double reach) {
   return distance == kFar ? kFar : std::fmax(0.0L, distance - kRelativeSlack * (distance + reach));
 }
 
+// The squares of doubles' differences never overflow in the extended format.
 long double SegmentDistance(const T_POINT2D& c, const T_POINT2D& a, const T_POINT2D& b) {
   const long double dx = static_cast<long double>(b.x) - a.x, dy = static_cast<long double>(b.y) - a.y;
   const long double cx = static_cast<long double>(c.x) - a.x, cy = static_cast<long double>(c.y) - a.y;
   const long double length2 = dx * dx + dy * dy;
   const long double t = length2 > 0 ? std::clamp((cx * dx + cy * dy) / length2, 0.0L, 1.0L) : 0.0L;
-  return std::hypot(cx - t * dx, cy - t * dy);
+  const long double ex = cx - t * dx, ey = cy - t * dy;
+  return std::sqrt(ex * ex + ey * ey);
 }
 
 // The distance from the line through a and b; none when they coincide.
@@ -165,6 +167,10 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t pos
   figure.rank = RankOf(record.Type);
   figure.position = position;
   const auto take = [&](const TSnapVertex& a, const TSnapVertex& b) {
+    // Most segments of a long figure lie away: their box grown by the reach tells so without a division.
+    if (!InGrownBox(std::fmin(a.pt.x, b.pt.x), std::fmin(a.pt.y, b.pt.y), std::fmax(a.pt.x, b.pt.x),
+                    std::fmax(a.pt.y, b.pt.y), c, reach))
+      return false;
     const long double d = SegmentDistance(c, a.pt, b.pt);
     if (d > reach) return false;
     figure.near.push_back({a, b});
