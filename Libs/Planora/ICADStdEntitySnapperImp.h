@@ -1,9 +1,10 @@
 // The standard object snapper a drawing makes for itself. It keeps no state of its own: each call works on
 // what it is handed, and during one of its drawing's searches it keeps what that search learnt for the
-// intersections (SetSearch). SnapEntity asks the simple snap of the entity's kind (SmpInternalSnapEntity), and when that
-// finds nothing the complex snap (CpxInternalSnapEntity: intersections); the dispatchers check the query
-// (kInvalidArg), clear the result place and call the kind operation of the record's kind, which answers
-// kOk with a result or kNo. A subclass changes a kind's snap geometry by overriding its kind operation.
+// intersections (SetSearch). SnapEntity asks the simple snap of the entity's kind (SmpInternalSnapEntity),
+// and when that finds nothing the complex snap (CpxInternalSnapEntity: intersections); the dispatchers
+// check the query (kInvalidArg), clear the result place and call the kind operation of the record's kind,
+// which answers kOk with a result or kNo. A subclass changes a kind's snap geometry by overriding its kind
+// operation.
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
