@@ -143,7 +143,8 @@ void BM_StdSelectPick(benchmark::State& state) {
 BENCHMARK(BM_StdSelectPick)->Apply(Linear);
 
 // One figure a click: the figures under the click in the order clicks take them, each with its distance,
-// from the index (the cost of what lies under the click).
+// from the index. Its time grows with the figures under the click (counter "hits"), not with the drawing:
+// here every text lies under it, the bench's target answering one box for all.
 void BM_StdPickOrder(benchmark::State& state) {
   TStdSelectDrawing& select = StdSelectDrawingOf(Size(state));
   std::vector<CADEntityDataHdr*> order;
