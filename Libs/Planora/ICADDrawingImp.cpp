@@ -463,7 +463,9 @@ bool ICADDrawingImp::SelectIndexed(CADSelectParams* params, bool keep, int32_t& 
 int32_t ICADDrawingImp::PickOrder(const CADSelectParams& params, double sameNear,
                                   std::vector<CADEntityDataHdr*>& order) {
   order.clear();
-  if (params.size < sizeof(CADSelectParams) || params.Window != 0 || !(sameNear >= 0.0)) return kInvalidArg;
+  if (params.size < sizeof(CADSelectParams) || params.Window != 0 || !(sameNear >= 0.0) ||
+      !(params.Tolerance >= 0.0) || !std::isfinite(params.Tolerance))
+    return kInvalidArg;
   if (entities_ == nullptr) return kOutOfMemory;
   if (selector_ == nullptr) return kFailed;
   std::vector<TCADPickHit> hits;

@@ -141,9 +141,9 @@ public:
   // selectable entity on a visible, hit-tested, unlocked layer that the selector hits (params: a pick,
   // Window 0, at Pt1 within Tolerance, texts measured through TextTarget; nothing else is read), each
   // hit's distance the least tolerance at which the selector still hits it. Two hits within `sameNear`
-  // (drawing units) count as equally near. `order` is emptied first. kInvalidArg for a null or short
-  // record, a window, or a `sameNear` that is not a number of 0 or more; kOutOfMemory; the failure to
-  // obtain an entity object a test needs. On a failure `order` is empty.
+  // (drawing units) count as equally near. `order` is emptied first. kInvalidArg for a short record, a
+  // window, or a Tolerance or `sameNear` that is not a finite number of 0 or more; kOutOfMemory; the
+  // failure to obtain an entity object a test needs. On a failure `order` is empty.
   int32_t PickOrder(const CADSelectParams& params, double sameNear, std::vector<CADEntityDataHdr*>& order);
   // The selection tool's clicks on this drawing, one figure a click.
   TCADPickCycle& PickCycle() { return pickCycle_; }

@@ -424,9 +424,10 @@ int32_t IImageFormToolsImp::HandleToolQuery(Gestra::IToolManager* manager, ITool
 
 // Of the window's tools two reshape figures by a point: the stretch's second point of the displacement,
 // in phase 3, moves what lies inside the window of its first two; the scale's second point, in phase 1,
-// gives the factor (its distance from the base in real coordinates, as the tool measures it). A point that
-// scales the selection also scales the world coordinates its vectors keep, whose rounding is coarser on a
-// national grid than the image's: a figure within it has no size there.
+// gives the factor (its distance from the base in real coordinates, as the tool measures it). The scaled
+// points are computed, not clicked: their precision is their rounding, a click's pixel only tells the
+// factor. A scale of the selection also scales the world coordinates its vectors keep, whose rounding is
+// coarser on a national grid than the image's: a figure within it has no size there.
 int32_t IImageFormToolsImp::FigureSizeQuery(ITool* tool, Gestra::ToolFigureSizeQuery& query) {
   int32_t phase = -1;
   if (IndexOf(tool) < 0 || tool->GetPhase(&phase) != kOk) return kNotImplemented;

@@ -192,7 +192,7 @@ void FollowImageUnit(QMainWindow& window, const TMnFormLinkData& block) {
       return item != nullptr && item->text() == HeadingText(headings[column], unit);
     };
     for (size_t column = 0; column < headings.size(); ++column)
-      if (headings[column].unit >= kAreaUnitOfImage && !shown(column)) {
+      if (!shown(column)) {
         Headings(*table, headings, unit);
         break;
       }

@@ -170,6 +170,8 @@ TEST(ICADDrawingPickOrder, SelectableHitsOnlyThroughTheIndexAndTheWalk) {
   CADSelectParams shortRecord = Pick({5, 0}, 0.5);
   shortRecord.size = sizeof shortRecord - 1;
   EXPECT_EQ(drawing->PickOrder(shortRecord, 0.1, order), kInvalidArg);
+  for (const double tolerance : {-1.0, std::nan(""), HUGE_VAL})
+    EXPECT_EQ(drawing->PickOrder(Pick({5, 0}, tolerance), 0.1, order), kInvalidArg) << tolerance;
 }
 
 // Every allocation the list makes may fail, an entity object's, a spline curve's or the list's own:
