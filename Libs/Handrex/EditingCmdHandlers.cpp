@@ -72,11 +72,14 @@ extern const TCmdPatternTable kRotateTable{.stepOfPhase = kPhases12,
                                            .realKeys = "A",
                                            .pointRules = kOffTheBaseAt1,
                                            .refusedPointId = 1005};
+// Scale: the second point (or the factor's) off the base, and no figure scaled to nothing (a factor of
+// 1e-12 on a national grid) or past the largest number.
 extern const TCmdPatternTable kScaleTable{.stepOfPhase = kPhases12,
                                           .steps = kScaleSteps,
                                           .realKeys = "S",
-                                          .pointRules = kOffTheBaseAt1,
-                                          .refusedPointId = 1005};
+                                          .pointRules = {TPointRule::kAny, TPointRule::kKeepsFigures},
+                                          .refusedPointId = 1005,
+                                          .figureRefusedId = 1006};
 extern const TCmdPatternTable kOffsetTable{.stepOfPhase = {1, 2, 3, 4},
                                            .steps = kOffsetSteps,
                                            .realKeys = "D",

@@ -16,6 +16,9 @@
 //   the edit would change nothing, lay copies on their originals or scale to nothing.
 // - Stretch: a displacement that would leave a figure it reshapes without size (a line's end onto its
 //   other end, a vertex onto its neighbour) is refused with message 1012, as the window judges it.
+// - Scale: a second point or factor that would leave a selected figure without size (its points within
+//   their rounding, in the image or in the world, or past the largest number) is refused with message
+//   1006, as the window judges it.
 // - Offset, step 1: D (a distance) or X (the default, tag 3 of "DocumentSettings" read at that moment)
 //   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), so the tool passes its two distance
 //   phases at once; A switches the tool to its through-point mode (phase 3, step 4), and I at step 4

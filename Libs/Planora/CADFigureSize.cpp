@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -31,13 +32,17 @@ struct TPart {
   bool three;
 };
 
+bool IsFinite(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // Whether the part's points have a size within the precision: their rounding, or `click`.
 template <class At>
 bool HasSize(const TPart& part, At at, double click) {
   const T_POINT2D a = at(part.a), b = at(part.b);
+  if (!IsFinite(a) || !IsFinite(b)) return false;
   if (!part.three)
     return !Fundal::Coincide(a, b, std::max(click, Fundal::RoundingAt(Fundal::Magnitude({a, b}))));
   const T_POINT2D c = at(part.c);
+  if (!IsFinite(c)) return false;
   return !Fundal::OnOneLine(a, b, c, std::max(click, Fundal::RoundingAt(Fundal::Magnitude({a, b, c}))));
 }
 
@@ -81,6 +86,7 @@ constexpr uint32_t kMostFixedPoints = 4;
 int32_t ApplyTo(ICADEntity& entity, const TCADPointsEdit& edit) {
   if (edit.kind == TCADPointsEdit::TKind::kStretch)
     return entity.ApplyStretch(&edit.corner1, &edit.corner2, &edit.delta);
+  if (edit.kind == TCADPointsEdit::TKind::kScale) return entity.ApplyScaling(&edit.to, &edit.delta);
   CADEntityHandleInfo info{};
   info.size = sizeof info;
   if (const int32_t answer = entity.GetHandleInfo(edit.grip, &info); answer != kOk) return answer;
@@ -128,9 +134,18 @@ int32_t ListLeavesNoSize(ICADEntity& entity, const TCADPointsEdit& edit, double 
     return kFailed;
   if (edit.kind == TCADPointsEdit::TKind::kGrip && edit.grip >= count) return kInvalidArg;
   TStretchPoint stretch{edit.corner1, edit.corner2, edit.delta};
+  const TScalePoint scale{edit.to, edit.delta};
   const auto moved = [&](uint32_t i, T_POINT2D p) {
-    if (edit.kind == TCADPointsEdit::TKind::kGrip) return i == edit.grip ? edit.to : p;
-    stretch(p);
+    switch (edit.kind) {
+      case TCADPointsEdit::TKind::kGrip:
+        return i == edit.grip ? edit.to : p;
+      case TCADPointsEdit::TKind::kStretch:
+        stretch(p);
+        return p;
+      case TCADPointsEdit::TKind::kScale:
+        scale(p);
+        return p;
+    }
     return p;
   };
   // Two consecutive vertices, before and after the edit: indexes 0 and 1 of the pair.

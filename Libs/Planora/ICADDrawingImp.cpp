@@ -8,6 +8,7 @@
 #include "Planora/CADBBox.h"
 #include "Planora/CADHolding.h"
 #include "Planora/CADIndexQuestions.h"
+#include "Planora/CADPickOrder.h"
 #include "Planora/CADSnapIntersect.h"
 #include "Planora/CADSnapOrdering.h"
 #include "Planora/ICADDrawTarget.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <typeinfo>
 
@@ -456,6 +458,65 @@ bool ICADDrawingImp::SelectIndexed(CADSelectParams* params, bool keep, int32_t& 
   }
   if (answer == kWalkStop) answer = kOk;
   return true;
+}
+
+int32_t ICADDrawingImp::PickOrder(const CADSelectParams& params, double sameNear,
+                                  std::vector<CADEntityDataHdr*>& order) {
+  order.clear();
+  if (params.size < sizeof(CADSelectParams) || params.Window != 0 || !(sameNear >= 0.0) ||
+      !(params.Tolerance >= 0.0) || !std::isfinite(params.Tolerance))
+    return kInvalidArg;
+  if (entities_ == nullptr) return kOutOfMemory;
+  if (selector_ == nullptr) return kFailed;
+  std::vector<TCADPickHit> hits;
+  CADSelectParams probe = params;
+  // A test that ran out of memory is no miss: the list would leave out a figure the click hits.
+  int32_t shortOfMemory = kOk;
+  const auto hitAt = [&](CADEntityDataHdr* record, double tolerance) {
+    probe.Tolerance = tolerance;
+    const int32_t answer = selector_->SelectEntity(record, &probe);
+    if (answer == kOutOfMemory) shortOfMemory = answer;
+    return answer == kOk;
+  };
+  // The standard selector (and a subclass of it) reads every kind in its record but the spline, and hits
+  // nothing beyond a record's box: the index offers the candidates. Any other one is asked of every
+  // record, with its entity object unless it reads records only.
+  const bool standard = selector_->CastTo(&ICADStdEntitySelectorImp::ClassID) != nullptr;
+  const bool recordsOnly = standard || selector_->CastTo(&ICADEntitySelector::ReadsRecordsOnlyID) != nullptr;
+  const auto visit = [&](CADEntityDataHdr* record, int64_t position) {
+    if (!IsSelectable(*record) || LayerPickable(record) != kOk) return kOk;
+    EntityRef entity;
+    if (!recordsOnly || (standard && record->Type == kCADKindSpline)) {
+      if (const int32_t answer = ObtainEntity(record, entity); answer != kOk) return answer;
+    }
+    if (!hitAt(record, params.Tolerance)) return shortOfMemory;
+    const double distance = PickDistance(params.Tolerance, [&](double t) { return hitAt(record, t); });
+    hits.push_back({record, position, distance});
+    return shortOfMemory;
+  };
+  int32_t answer = kOk;
+  try {
+    TCADIndexBox question{};
+    std::span<const TCADIndexCandidate> candidates;
+    const Toolra::TMakeAllocSafe guard; // for the entity objects
+    if (standard && SelectQuestion(params, question) && BuildIndex() &&
+        boxIndex_.QueryWithin(question, {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL}, SelectWantsLoose, &params,
+                              candidates)) {
+      for (size_t i = 0; i < candidates.size() && answer == kOk; ++i)
+        answer = visit(candidates[i].record, candidates[i].key);
+    } else {
+      int64_t position = 0;
+      answer = ForEachRecord(order_, entities_, [&](CADEntityDataHdr* record) { return visit(record, position++); });
+    }
+    if (answer != kOk) return answer;
+    OrderPickHits(hits, sameNear);
+    order.reserve(hits.size());
+    for (const TCADPickHit& hit : hits) order.push_back(hit.record);
+  } catch (const std::bad_alloc&) {
+    order.clear();
+    return kOutOfMemory;
+  }
+  return kOk;
 }
 
 bool ICADDrawingImp::BuildIndex() {
@@ -1059,6 +1120,7 @@ void ICADDrawingImp::DeleteNode(Node* node) {
 }
 
 void ICADDrawingImp::FreeRecord(CADEntityDataHdr* record) {
+  pickCycle_.Forget(record);
   boxIndex_.Remove(record);
   ForgetHatchReferences(record);
   if (deleteProc_.proc != nullptr) {

@@ -14,9 +14,12 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/TCADBoxIndex.h"
 #include "Planora/TCADHatchBoundaryIndex.h"
+#include "Planora/TCADPickCycle.h"
 #include "Planora/TCADRecordOrder.h"
 #include "Planora/TCADSelection.h"
 #include "Trigal/TrxBBox3D.h"
+
+#include <vector>
 
 namespace Planora {
 
@@ -133,6 +136,18 @@ public:
     return Fundal::kOk;
   }
 
+  // -- One figure a click ---------------------------------------------------------------------------
+  // The figures a pick hits, in the order clicks at that place take them (CADPickOrder.h): every
+  // selectable entity on a visible, hit-tested, unlocked layer that the selector hits (params: a pick,
+  // Window 0, at Pt1 within Tolerance, texts measured through TextTarget; nothing else is read), each
+  // hit's distance the least tolerance at which the selector still hits it. Two hits within `sameNear`
+  // (drawing units) count as equally near. `order` is emptied first. kInvalidArg for a short record, a
+  // window, or a Tolerance or `sameNear` that is not a finite number of 0 or more; kOutOfMemory; the
+  // failure to obtain an entity object a test needs. On a failure `order` is empty.
+  int32_t PickOrder(const CADSelectParams& params, double sameNear, std::vector<CADEntityDataHdr*>& order);
+  // The selection tool's clicks on this drawing, one figure a click.
+  TCADPickCycle& PickCycle() { return pickCycle_; }
+
   // -- Hatch boundary references -------------------------------------------------------------------
   // A hatch keeps the RuntimeID of each boundary entity; the drawing keeps, per id, the hatches whose
   // list holds it, so that deleting a record drops its id from just those hatches, and deleting any
@@ -205,6 +220,7 @@ private:
   bool bboxValid_ = false;
   TCADHatchBoundaryIndex hatchReferences_;
   bool clearing_ = false; // Clear frees every record: no reference needs keeping
+  TCADPickCycle pickCycle_{*this};
 };
 
 } // namespace Planora

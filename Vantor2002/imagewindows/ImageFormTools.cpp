@@ -1,5 +1,6 @@
 #include "imagewindows/ImageFormTools.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -36,6 +37,7 @@
 #include "Penvale/ICADToolXLineImp.h"
 #include "Penvale/ICADToolZoomImp.h"
 #include "Pictal/IGfxZoomer.h"
+#include "Planora/CADFigureSize.h"
 #include "Planora/ICADDrawing.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "imagewindows/IVantorSnapToolImp.h"
@@ -420,21 +422,42 @@ int32_t IImageFormToolsImp::HandleToolQuery(Gestra::IToolManager* manager, ITool
   }
 }
 
-// Of the window's tools only the stretch reshapes figures by a point: its second point of the
-// displacement, in phase 3, moves what lies inside the window of its first two.
+// Of the window's tools two reshape figures by a point: the stretch's second point of the displacement,
+// in phase 3, moves what lies inside the window of its first two; the scale's second point, in phase 1,
+// gives the factor (its distance from the base in real coordinates, as the tool measures it). The scaled
+// points are computed, not clicked: their precision is their rounding, a click's pixel only tells the
+// factor. A scale of the selection also scales the world coordinates its vectors keep, whose rounding is
+// coarser on a national grid than the image's: a figure within it has no size there.
 int32_t IImageFormToolsImp::FigureSizeQuery(ITool* tool, Gestra::ToolFigureSizeQuery& query) {
   int32_t phase = -1;
-  if (IndexOf(tool) < 0 || tool->CheckName("_stretch") != kOk || tool->GetPhase(&phase) != kOk || phase != 3)
-    return kNotImplemented;
+  if (IndexOf(tool) < 0 || tool->GetPhase(&phase) != kOk) return kNotImplemented;
+  const bool stretch = phase == 3 && tool->CheckName("_stretch") == kOk;
+  const bool scale = phase == 1 && tool->CheckName("_scale") == kOk;
+  if (!stretch && !scale) return kNotImplemented;
   Planora::ICADDrawing* drawing = window_.CADDrawing();
-  ToolEventCoords corner1{}, corner2{}, base{};
-  if (drawing == nullptr || tool->GetKnownPt(0, &corner1) != kOk || tool->GetKnownPt(1, &corner2) != kOk ||
-      tool->GetKnownPt(2, &base) != kOk)
-    return kFailed;
-  const T_POINT2D shift{query.point.logic.x - base.logic.x, query.point.logic.y - base.logic.y};
+  ToolEventCoords known[3]{};
+  for (uint32_t i = 0; i < (stretch ? 3u : 1u); ++i)
+    if (tool->GetKnownPt(i, &known[i]) != kOk) return kFailed;
+  if (drawing == nullptr) return kFailed;
+  if (scale) {
+    const ToolEventCoords& base = known[0];
+    const double factor = std::hypot(query.point.real.x - base.real.x, query.point.real.y - base.real.y);
+    const auto edit = Planora::TCADPointsEdit::Scale(base.logic, factor);
+    query.noSize = SelectionLeavesNoSize(*drawing, edit, WorldRoundingAt(base.logic)) ? 1 : 0;
+    return kOk;
+  }
+  const T_POINT2D shift{query.point.logic.x - known[2].logic.x, query.point.logic.y - known[2].logic.y};
   const double click = query.clicked != 0 ? Fundal::ClickPrecision(ScreenPixel(window_.Zoomer())) : 0.0;
-  query.noSize = StretchLeavesNoSize(*drawing, corner1.logic, corner2.logic, shift, click) ? 1 : 0;
+  const auto edit = Planora::TCADPointsEdit::Stretch(known[0].logic, known[1].logic, shift);
+  query.noSize = SelectionLeavesNoSize(*drawing, edit, click) ? 1 : 0;
   return kOk;
+}
+
+double IImageFormToolsImp::WorldRoundingAt(const T_POINT2D& at) const {
+  const T_POINT2D world = window_.SpacePointOf(at), next = window_.SpacePointOf({at.x + 1, at.y});
+  const double worldPerUnit = std::hypot(next.x - world.x, next.y - world.y);
+  if (!std::isfinite(worldPerUnit) || worldPerUnit <= 0) return 0;
+  return Fundal::RoundingAt(Fundal::Magnitude({world})) / worldPerUnit;
 }
 
 int32_t IImageFormToolsImp::GetToolManager(Gestra::IToolManager** out) {

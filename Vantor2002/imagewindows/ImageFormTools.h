@@ -196,8 +196,12 @@ protected:
 
 private:
   int32_t ActivateFound(Gestra::ITool* tool);
-  // Query kind 2: the stretch's figures judged for its next point; kNotImplemented for another tool.
+  // Query kind 2: the stretch's or the scale's figures judged for its next point; kNotImplemented for
+  // another tool.
   int32_t FigureSizeQuery(Gestra::ITool* tool, Gestra::ToolFigureSizeQuery& query);
+  // The rounding of the world coordinates at the drawing point `at`, in drawing units: the drawing's own
+  // where the window's world is its drawing; 0 where the world has no size.
+  double WorldRoundingAt(const Fundal::T_POINT2D& at) const;
   bool GripUnderCursor() const;
   void ShowPoints(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b);
   int32_t PanFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);

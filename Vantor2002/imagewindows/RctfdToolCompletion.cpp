@@ -9,6 +9,7 @@
 
 #include "Contara/IPtrList.h"
 #include "Contara/ITaggedValSet.h"
+#include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
@@ -154,9 +155,21 @@ int32_t ListPoints(Contara::IPtrList* list, std::vector<const ToolEventCoords*>&
   return points.size() == count ? kOk : kInvalidArg;
 }
 
-int32_t PlanFromList(Contara::IPtrList* list, int32_t kind, size_t least, TVectorPlan& plan) {
+// Whether two points the user gave are one: their image or their world points coincide within their
+// rounding, as the same point typed twice or clicked twice on one screen pixel does.
+bool SamePoint(const ToolEventCoords& a, const ToolEventCoords& b) {
+  const auto coincide = [](const T_POINT2D& p, const T_POINT2D& q) {
+    return Coincide(p, q, RoundingAt(Magnitude({p, q})));
+  };
+  return coincide(ImageOf(a), ImageOf(b)) || coincide(WorldXY(a), WorldXY(b));
+}
+
+// A closed figure (`closed`) whose last point is its first given again keeps it once: its closing side
+// runs back to the first point anyway, and would have no size.
+int32_t PlanFromList(Contara::IPtrList* list, int32_t kind, size_t least, bool closed, TVectorPlan& plan) {
   std::vector<const ToolEventCoords*> points;
   if (const int32_t code = ListPoints(list, points); code != kOk) return code;
+  if (closed && points.size() > 1 && SamePoint(*points.front(), *points.back())) points.pop_back();
   if (points.size() < least) return kOk;
   plan.kind = kind;
   for (const ToolEventCoords* p : points) plan.vertices.push_back(Vertex(*p));
@@ -241,17 +254,18 @@ int32_t PlanCircle3P(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVect
 }
 
 int32_t PlanPolygon(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
-  return PlanFromList(As<Penvale::ToolNotifyPolyline>(hdr).vertices, VantorLib::kVectorPolygon, 3, plan);
+  return PlanFromList(As<Penvale::ToolNotifyPolyline>(hdr).vertices, VantorLib::kVectorPolygon, 3, true, plan);
 }
 
 int32_t PlanPolyline(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
   const auto& r = As<Penvale::ToolNotifyPolyline>(hdr);
-  if ((r.flags & Penvale::kToolFlagClosed) != 0) return PlanFromList(r.vertices, VantorLib::kVectorPolygon, 3, plan);
-  return PlanFromList(r.vertices, VantorLib::kVectorPolyline, 2, plan);
+  if ((r.flags & Penvale::kToolFlagClosed) != 0)
+    return PlanFromList(r.vertices, VantorLib::kVectorPolygon, 3, true, plan);
+  return PlanFromList(r.vertices, VantorLib::kVectorPolyline, 2, false, plan);
 }
 
 int32_t PlanSpline(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
-  return PlanFromList(As<Penvale::ToolNotifyVertexList>(hdr).vertices, VantorLib::kVectorSpline, 2, plan);
+  return PlanFromList(As<Penvale::ToolNotifyVertexList>(hdr).vertices, VantorLib::kVectorSpline, 2, false, plan);
 }
 
 // A stroke's points thinned: one is kept when it moved more than the step in x or y from the last one

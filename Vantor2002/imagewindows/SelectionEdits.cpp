@@ -483,16 +483,16 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
 
 namespace {
 
-struct TStretchJudge {
-  Planora::TCADPointsEdit edit;
-  double clickPrecision;
+struct TSizeJudge {
+  const Planora::TCADPointsEdit& edit;
+  double precision;
   bool noSize;
 };
 
-int32_t JudgeStretchCB(ICADEntity* entity, void* user) {
-  auto& judge = *static_cast<TStretchJudge*>(user);
+int32_t JudgeSizeCB(ICADEntity* entity, void* user) {
+  auto& judge = *static_cast<TSizeJudge*>(user);
   bool noSize = false;
-  if (Planora::EditLeavesNoSize(*entity, judge.edit, judge.clickPrecision, &noSize) == kOk && noSize) {
+  if (Planora::EditLeavesNoSize(*entity, judge.edit, judge.precision, &noSize) == kOk && noSize) {
     judge.noSize = true;
     return 0; // one figure is enough
   }
@@ -501,10 +501,9 @@ int32_t JudgeStretchCB(ICADEntity* entity, void* user) {
 
 } // namespace
 
-bool StretchLeavesNoSize(Planora::ICADDrawing& drawing, const T_POINT2D& corner1, const T_POINT2D& corner2,
-                         const T_POINT2D& shift, double clickPrecision) {
-  TStretchJudge judge{Planora::TCADPointsEdit::Stretch(corner1, corner2, shift), clickPrecision, false};
-  drawing.EnumSelectedEntities(JudgeStretchCB, &judge);
+bool SelectionLeavesNoSize(Planora::ICADDrawing& drawing, const Planora::TCADPointsEdit& edit, double precision) {
+  TSizeJudge judge{edit, precision, false};
+  drawing.EnumSelectedEntities(JudgeSizeCB, &judge);
   return judge.noSize;
 }
 

@@ -37,6 +37,7 @@ class ICADDrawingImp;
 class ICADEntity;
 struct CADEntityDataHdr;
 struct CADEntityRuntimeID_Dummy;
+struct TCADPointsEdit;
 } // namespace Planora
 namespace VantorLib {
 class IVantorVector;
@@ -162,11 +163,11 @@ Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora:
                                              uint32_t grip, const Fundal::T_POINT2D& at, double clickPrecision,
                                              bool& refused);
 
-// Whether stretching the selection (the points inside the box of `corner1` and `corner2` moved by
-// `shift`, image units) would leave a selected figure without size, within `clickPrecision` (0 for a
-// typed point) or the rounding of its points; an entity that cannot be judged does not refuse it.
-bool StretchLeavesNoSize(Planora::ICADDrawing& drawing, const Fundal::T_POINT2D& corner1,
-                         const Fundal::T_POINT2D& corner2, const Fundal::T_POINT2D& shift, double clickPrecision);
+// Whether an edit of the selection's points (a stretch, a scale; image units) would leave a selected
+// figure without size, within `precision` (a click's screen pixel, or what the world coordinates tell
+// apart, in image units; 0 for neither) or the rounding of its points; an entity that cannot be judged
+// does not refuse it.
+bool SelectionLeavesNoSize(Planora::ICADDrawing& drawing, const Planora::TCADPointsEdit& edit, double precision);
 
 // The turn of an align: in each frame (image, world) the angle of p2 - p4 minus that of p1 - p3, a
 // zero direction counting as angle 0. Each frame's turn is brought into (-pi, pi] and the two are

@@ -12,6 +12,7 @@
 #include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntitySelector.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -61,22 +62,31 @@ Planora::CADSelectParams SelectParams(TBaseImageForm& window, Pictal::IGfxDrawTa
   return params;
 }
 
-// Selects by `params`; answers 0 when the selection changed (the window shows it), else 1.
-template <class W>
-int32_t SelectBy(W& window, Planora::CADSelectParams& params) {
-  Planora::ICADDrawing* drawing = window.CADDrawing();
-  if (drawing == nullptr) return kFailed;
-  if (const int32_t code = drawing->Select(&params); code != kOk) return code;
+// Selects by `select(params)` (the drawing's Select, or one figure a click); answers 0 when the selection
+// changed (the window shows it), else 1.
+template <class W, class Select>
+int32_t SelectBy(W& window, Planora::CADSelectParams& params, Select select) {
+  if (const int32_t code = select(params); code != kOk) return code;
   if (params.ChangedCount == 0) return kNo;
   RefreshWindow(window);
   window.InvalidateCmdStates(false);
   return kOk;
 }
 
-// A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires.
 template <class W>
-void ArmDragOnLongPress(W& window, const Gestra::ToolEventMouseClick& press) {
-  window.IsLongPress([&window, copy = press]() mutable {
+int32_t SelectBy(W& window, Planora::CADSelectParams& params) {
+  Planora::ICADDrawing* drawing = window.CADDrawing();
+  if (drawing == nullptr) return kFailed;
+  return SelectBy(window, params, [drawing](Planora::CADSelectParams& p) { return drawing->Select(&p); });
+}
+
+// A press held on the selection becomes a move: "_dragmove" takes the press when the watch fires. A press
+// that took the next figure at the place of the one before (`cycle` set) moves the selection it was
+// pressed on: the cycle step is undone first.
+template <class W>
+void ArmDragOnLongPress(W& window, const Gestra::ToolEventMouseClick& press, Planora::TCADPickCycle* cycle) {
+  window.IsLongPress([&window, copy = press, cycle]() mutable {
+    if (cycle != nullptr && cycle->UndoCycle() == kOk) RefreshWindow(window);
     IImageToolOwner* tools = window.ToolOwner();
     if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
   });
@@ -117,14 +127,22 @@ int32_t SelectByPick(W& window, const ToolNotificationHdr& hdr) {
   params.SelectMode = AddFlag(hdr, Gestra::kToolEventMouseDown);
   params.Pt1 = params.Pt2 = r.p1.logic;
   params.AllCandidates = 1;
-  const int32_t code = SelectBy(window, params);
+  // One figure a click, the next one at the same place with the next click; figures closer together than
+  // a screen pixel are equally near. A drawing of another make selects all it hits.
+  auto* imp = static_cast<Planora::ICADDrawingImp*>(drawing->CastTo(&Planora::ICADDrawingImp::ImpClassID));
+  Planora::TCADPickCycle* cycle = imp != nullptr ? &imp->PickCycle() : nullptr;
+  const double sameNear = ScreenPixel(window.Zoomer());
+  const int32_t code = cycle == nullptr ? SelectBy(window, params) : SelectBy(window, params, [&](auto& p) {
+    return cycle->Click(&p, sameNear);
+  });
+  const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
+  const bool pressed = press != nullptr && press->hdr.type == Gestra::kToolEventMouseDown;
+  if (code == kOk && cycle != nullptr && cycle->Cycled() && pressed) ArmDragOnLongPress(window, *press, cycle);
   if (code != kNo) return code;
   // A click on an entity that stays selected is handled like one that selects it: it opens no
   // selection window, which the next click would close instead of picking. Held, it moves the selection.
   const bool onSelected = params.AllCandidates == 1 && params.SelectMode == 1;
-  const Gestra::ToolEventMouseClick* press = TriggeringClick(hdr);
-  if (before != 0 && onSelected && press != nullptr && press->hdr.type == Gestra::kToolEventMouseDown)
-    ArmDragOnLongPress(window, *press);
+  if (before != 0 && onSelected && pressed) ArmDragOnLongPress(window, *press, nullptr);
   return onSelected ? kOk : kNo;
 }
 

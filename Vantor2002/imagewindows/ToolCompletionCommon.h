@@ -31,10 +31,12 @@ void RefreshWindow(W& window);
 template <class W>
 int32_t SelectByBox(W& window, const Gestra::ToolNotificationHdr& hdr);
 
-// "_select" picked (pick flag set): the entity under the press joins the selection (leaves it with
-// Shift). A press held on an entity of an unchanged selection turns into "_dragmove". Answers 0 when
-// the selection changed or the press is on a selected entity, 1 when not: the tool then opens a
-// selection window.
+// "_select" picked (pick flag set): one entity under the press joins the selection (leaves it with
+// Shift), the nearest and, among those within a screen pixel of it, the one drawn last; a press again at
+// that place gives it back and takes the next one there (Planora's TCADPickCycle). A press held on an
+// entity of an unchanged selection, or held after such a step (undone first), turns into "_dragmove".
+// Answers 0 when the selection changed or the press is on a selected entity, 1 when not: the tool then
+// opens a selection window.
 template <class W>
 int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
 

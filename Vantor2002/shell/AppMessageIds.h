@@ -10,6 +10,7 @@ namespace Vantor {
 inline constexpr uint32_t kMsgStartupWindowHint = 1056; // hint of the start-up window
 inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selection typed with none
 inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
+inline constexpr uint32_t kMsgUnitSquarePixels = 7080;   // the unit of areas in an image's pixels
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -205,7 +206,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},
-    {1488, ""}, {607, ""}, {6617, ""}, {6618, ""}, {6619, ""}, {6620, ""}, {6621, ""}, {6622, ""},
+    {1488, ""}, {607, ""}, {kMsgUnitSquarePixels, ""}, {6617, ""}, {6618, ""}, {6619, ""}, {6620, ""}, {6621, ""}, {6622, ""},
     // The property panel: the name of every property, the text of differing values, the count's format,
     // the fill modes and the counts under the grid.
     {11100, ""}, {11101, ""}, {11102, ""}, {11103, ""}, {11104, ""}, {11105, ""}, {11106, ""}, {11107, ""},

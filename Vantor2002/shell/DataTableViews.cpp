@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTables.h"
 #include "shell/TDKGUIMDIChildForm.h"
@@ -24,19 +25,21 @@ namespace {
 enum class TTable { kPoints, kMeasures, kVectors };
 
 constexpr uint32_t kMsgUnitPixels = 600;
-constexpr int kMeasureLengthColumn = 3;
+constexpr uint32_t kMsgUnitMetres = 603;
+constexpr uint32_t kMsgUnitSquareMetres = 607;
 
 struct THeading {
   uint32_t message;
   uint32_t unit; // 0: none
 };
-// The unit of the active image's lengths: pixels until it is georeferenced, then metres.
+// The unit of the active image's lengths: pixels until it is georeferenced, then metres; and of its areas.
 constexpr uint32_t kUnitOfImage = UINT32_MAX;
+constexpr uint32_t kAreaUnitOfImage = UINT32_MAX - 1;
 constexpr THeading kPointHeadings[] = {{1461, 0}, {1462, 0}, {1463, 0}, {1464, 0}, {1465, 0}, {1466, 0}, {1467, 0}};
 constexpr THeading kMeasureHeadings[] = {{1461, 0},   {1486, 0},   {1462, 0},   {1468, kUnitOfImage}, {1469, 600},
                                          {1470, 600}, {1471, 600}, {1472, 600}, {1477, 0}};
 constexpr THeading kVectorHeadings[] = {{1461, 0},   {1462, 0},   {1486, 0},   {1474, 0},
-                                        {1475, 607}, {1476, 603}, {1487, 603}, {1488, 0}};
+                                        {1475, kAreaUnitOfImage}, {1476, kUnitOfImage}, {1487, kUnitOfImage}, {1488, 0}};
 
 bool Centred(TTable table, int column) {
   switch (table) {
@@ -111,9 +114,17 @@ private:
   QMainWindow& window_;
 };
 
+uint32_t UnitOf(const THeading& heading, uint32_t imageUnit) {
+  switch (heading.unit) {
+  case kUnitOfImage: return imageUnit;
+  case kAreaUnitOfImage: return imageUnit == kMsgUnitMetres ? kMsgUnitSquareMetres : kMsgUnitSquarePixels;
+  default: return heading.unit;
+  }
+}
+
 QString HeadingText(const THeading& heading, uint32_t imageUnit) {
   std::string text = GetAppMessage(heading.message);
-  const uint32_t unit = heading.unit == kUnitOfImage ? imageUnit : heading.unit;
+  const uint32_t unit = UnitOf(heading, imageUnit);
   if (unit != 0) text += " [" + GetAppMessage(unit) + "]";
   return QString::fromStdString(text);
 }
@@ -170,12 +181,22 @@ void ApplyDataTableHeadings(QMainWindow& window) {
 }
 
 void FollowImageUnit(QMainWindow& window, const TMnFormLinkData& block) {
-  QTableWidget* measures = Table(window, "MeasuresDrawGrid");
-  if (measures == nullptr) return;
   const uint32_t unit = MeasuresLengthUnit(block);
-  const QTableWidgetItem* length = measures->horizontalHeaderItem(kMeasureLengthColumn);
-  if (length == nullptr || length->text() != HeadingText(kMeasureHeadings[kMeasureLengthColumn], unit))
-    Headings(*measures, kMeasureHeadings, unit);
+  const std::pair<const char*, std::span<const THeading>> tables[] = {{"MeasuresDrawGrid", kMeasureHeadings},
+                                                                      {"VectorsDrawGrid", kVectorHeadings}};
+  for (const auto& [name, headings] : tables) {
+    QTableWidget* table = Table(window, name);
+    if (table == nullptr) continue;
+    const auto shown = [&](size_t column) {
+      const QTableWidgetItem* item = table->horizontalHeaderItem(static_cast<int>(column));
+      return item != nullptr && item->text() == HeadingText(headings[column], unit);
+    };
+    for (size_t column = 0; column < headings.size(); ++column)
+      if (!shown(column)) {
+        Headings(*table, headings, unit);
+        break;
+      }
+  }
 }
 
 } // namespace Vantor

@@ -70,13 +70,18 @@ std::string PointCell(const Point& p, int column, int row) {
   }
 }
 
-// The length of a measure, with its unit when it is not the heading's: a known measure's length is the
-// metres the user gave, a computed one's is in metres once computed through the roto-translation.
-std::string MeasureLength(const VantorLib::VantorRctfdMeasure& m, bool known, uint32_t headingUnit) {
+// A length printed with `format`, with its unit when it is not the heading's.
+std::string Length(const char* format, double length, uint32_t unit, uint32_t headingUnit) {
+  const std::string text = Format(format, length);
+  return unit == headingUnit ? text : text + " " + GetAppMessage(unit);
+}
+
+// The length of a measure in its unit: a known measure's length is the metres the user gave, a computed
+// one's is in metres once computed through the roto-translation.
+std::string MeasureLength(const VantorLib::VantorRctfdMeasure& m, bool known, const char* format,
+                          uint32_t headingUnit) {
   const bool metres = known || (m.flags & VantorLib::kMeasureInMetres) != 0;
-  const uint32_t unit = metres ? kMsgUnitMetres : kMsgUnitPixels;
-  const std::string length = Format("%15.4lf", m.length);
-  return unit == headingUnit ? length : length + " " + GetAppMessage(unit);
+  return Length(format, m.length, metres ? kMsgUnitMetres : kMsgUnitPixels, headingUnit);
 }
 
 std::string MeasureCell(const VantorLib::VantorRctfdMeasure& m, bool known, int column, int row, uint32_t lengthUnit) {
@@ -84,7 +89,7 @@ std::string MeasureCell(const VantorLib::VantorRctfdMeasure& m, bool known, int 
   case 0: return std::to_string(row);
   case 1: return known ? "v=!" : "v=?";
   case 2: return Code(m.code);
-  case 3: return MeasureLength(m, known, lengthUnit);
+  case 3: return MeasureLength(m, known, "%15.4lf", lengthUnit);
   case 4: return Format("%15.4lf", m.p1.x);
   case 5: return Format("%15.4lf", m.p1.y);
   case 6: return Format("%15.4lf", m.p2.x);
@@ -221,8 +226,9 @@ std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row) 
     if (!ReadRecordByID(block.srcImage, &IVantorSrcImage::GetCadentiCount, &IVantorSrcImage::GetCadente, id, line)) return none;
     if (column == 1) return Code(line.code);
     if (column == 2) return DirectionText(line);
-    if (column == 5) return (line.flags & VantorLib::kCadenteNoLength) != 0 ? none : Format("%0.4lf", line.length);
-    return none;
+    if (column != 5) return none;
+    return (line.flags & kCadenteNoLength) != 0 ? none
+                                                : Length("%0.4lf", line.length, kMsgUnitMetres, MeasuresLengthUnit(block));
   }
   if (kind == Planora::kCADKindLine && (appId == 5001 || appId == 5002) && block.rectifiedImage != nullptr) {
     const bool known = appId == 5001;
@@ -233,7 +239,7 @@ std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row) 
     if (!found) return none;
     if (column == 1) return Code(m.code);
     if (column == 2) return GetAppMessage(known ? kMsgKnownMeasure : kMsgComputedMeasure);
-    if (column == 5) return Format("%0.4lf", m.length);
+    if (column == 5) return MeasureLength(m, known, "%0.4lf", MeasuresLengthUnit(block));
     return none;
   }
   IVantorVector* vector = nullptr;

@@ -19,10 +19,13 @@ std::string PointsTableCell(const TMnFormLinkData& block, int column, int row);
 // A measure's length carries its unit when the heading gives another (a known measure's metres
 // before the image is georeferenced).
 std::string MeasuresTableCell(const TMnFormLinkData& block, int column, int row);
+// The vectors' lengths, areas and heights are in the image's unit; a length of another unit carries it
+// (a vanishing line's or a known measure's metres in pixels).
 std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row);
 
-// The unit message the measures table heads its lengths with: metres (603) once the block's rectified
-// image is georeferenced (it has a roto-translation that maps), else pixels (600).
+// The unit message the measures and vectors tables head their lengths with: metres (603) once the block's
+// rectified image is georeferenced (it has a roto-translation that maps), else pixels (600); a
+// photograph's are pixels.
 uint32_t MeasuresLengthUnit(const TMnFormLinkData& block);
 
 // Whether the entity of `row` is selected in the block's drawing.

@@ -106,13 +106,14 @@ void RefreshTables(TDKGUIMainForm& form, const TMnFormLinkData& block) {
   ShowTable(form, "PointsDrawGrid", points);
   const uint32_t measures = Count(block.rectifiedImage, &IVantorRectifiedImage::GetKnownMeasureCount) +
                             Count(block.rectifiedImage, &IVantorRectifiedImage::GetComputedMeasureCount);
-  if (ShowTable(form, "MeasuresDrawGrid", measures) != nullptr) FollowImageUnit(form, block);
+  ShowTable(form, "MeasuresDrawGrid", measures);
   if (QTableWidget* vectors =
           ShowTable(form, "VectorsDrawGrid", Count(block.drawing, &Planora::ICADDrawing::GetEntityCount))) {
     const int row = std::max(vectors->currentRow(), 0);
     vectors->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, std::max(vectors->columnCount() - 1, 0)),
                               true);
   }
+  FollowImageUnit(form, block);
 }
 
 void RefreshPropertyPanel(TDKGUIMainForm& form, const TMnFormLinkData& block, uint32_t blockIndex) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QTableWidget>
 #include <QTest>
@@ -209,6 +210,67 @@ TEST_F(VectorsDrawGrid, AShiftClickInTheWindowsTableSelectsTheEntity) {
   QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::AltModifier, firstRow);
   EXPECT_FALSE(VectorsTableRowSelected(block, 1));
   EXPECT_TRUE(linker.RemoveForm(&owner));
+}
+
+// The lengths of the project's own lines are metres: a vanishing line's on the photograph, a known
+// measure's before the image is georeferenced, a computed one's once computed so; under the heading's
+// pixels they say so. The vectors' lengths are the image's. All were shown bare under "[m]".
+TEST_F(VectorsDrawGrid, LengthsInAnotherUnitThanTheImagesSayTheirOwn) {
+  const VantorTesting::TShippedMessages messages("ENG");
+  VantorLib::Testing::TRectifiedRig rig;
+  VantorLib::VantorSrcCadente line{};
+  line.size = sizeof line;
+  std::strcpy(line.code, "VL1");
+  line.length = 4;
+  uint32_t index = 0;
+  ASSERT_EQ(rig.source->AddCadente(&line, &index), kOk);
+  ASSERT_EQ(rig.source->GetCadente(index, &line), kOk);
+  AddMeasure(*rig.rectified, /*known=*/true, "K", 2.5);
+  AddMeasure(*rig.rectified, /*known=*/false, "C", 2.5, VantorLib::kMeasureInMetres);
+  VantorLib::VantorRctfdMeasure known{}, computed{};
+  known.size = computed.size = sizeof known;
+  ASSERT_EQ(rig.rectified->GetKnownMeasure(0, &known), kOk);
+  ASSERT_EQ(rig.rectified->GetComputedMeasure(0, &computed), kOk);
+  Add(Planora::kCADKindLine, 5000, line.id);     // row 3
+  Add(Planora::kCADKindLine, 5001, known.id);    // row 4
+  Add(Planora::kCADKindLine, 5002, computed.id); // row 5
+
+  block.srcImage = rig.source.get();
+  EXPECT_EQ(VectorsTableCell(block, 5, 1), "   5.0000") << "the vector's, in the image's pixels";
+  EXPECT_EQ(VectorsTableCell(block, 5, 3), "4.0000 m") << "the photograph's line";
+  block.rectifiedImage = rig.rectified;
+  EXPECT_EQ(VectorsTableCell(block, 5, 4), "2.5000 m");
+  EXPECT_EQ(VectorsTableCell(block, 5, 5), "2.5000 m");
+  ASSERT_EQ(rig.rectified->SetRotoTrans(Testing::MakeTransform({{0, 0}, {100, 0}, {0, 100}}).get()), kOk);
+  EXPECT_EQ(VectorsTableCell(block, 5, 1), "   5.0000") << "the vector's, in metres now";
+  EXPECT_EQ(VectorsTableCell(block, 5, 4), "2.5000");
+  EXPECT_EQ(VectorsTableCell(block, 5, 5), "2.5000");
+}
+
+// The Vectors table heads its lengths, areas and heights in the active image's unit, as the Measures
+// table its lengths: pixels (and square pixels) until the image is georeferenced, metres after. They
+// stayed "[m]" and "[m²]" over pixels.
+TEST_F(VectorsDrawGrid, TheUnitHeadingsFollowTheImage) {
+  const VantorTesting::TShippedMessages messages("ENG");
+  QMainWindow window;
+  BuildMainFormControls(window);
+  InstallDataTables(window);
+  auto& table = *window.findChild<QTableWidget*>("VectorsDrawGrid");
+  const auto headings = [&] {
+    std::vector<std::string> texts;
+    for (int column = 4; column <= 6; ++column) texts.push_back(table.horizontalHeaderItem(column)->text().toStdString());
+    return texts;
+  };
+  VantorLib::Testing::TRectifiedRig rig;
+  block.rectifiedImage = rig.rectified;
+  FollowImageUnit(window, block);
+  EXPECT_EQ(headings(), (std::vector<std::string>{"Area [pixels²]", "Length [pixels]", "Z/Elevation [pixels]"}));
+  ASSERT_EQ(rig.rectified->SetRotoTrans(Testing::MakeTransform({{0, 0}, {100, 0}, {0, 100}}).get()), kOk);
+  FollowImageUnit(window, block);
+  EXPECT_EQ(headings(), (std::vector<std::string>{"Area [m²]", "Length [m]", "Z/Elevation [m]"}));
+  EXPECT_EQ(window.findChild<QTableWidget*>("MeasuresDrawGrid")->horizontalHeaderItem(3)->text(), "Length [m]");
+  for (int column = 0; column < table.columnCount(); ++column)
+    EXPECT_GE(table.columnWidth(column), table.horizontalHeader()->sectionSizeHint(column)) << "no heading cut";
 }
 
 TEST(VectorTypeNameId, EachKindAndSubKindHasItsMessage) {

@@ -285,6 +285,39 @@ TEST(HandleToolQuery, TheStretchsFiguresAreJudgedForItsLastPoint) {
   }
 }
 
+// The scale, at its second point, asks whether a selected figure would lose its size at the factor the
+// point gives (its real distance from the base): judged in the image and in the world its vectors keep,
+// whose rounding 7 km from the origin is 1.8e-10 pixels here, coarser than the image's 1.1e-13; and a
+// factor that would throw the points past the largest number. The line is 100 pixels (2 m) long; the
+// factor reaches the query as the point's real x beside the base's, so at 2998 m 1e-12 is 9.1e-13 there.
+TEST(HandleToolQuery, TheScalesFiguresAreJudgedForItsFactor) {
+  for (const bool georeferenced : {true, false}) {
+    SCOPED_TRACE(georeferenced ? "georeferenced" : "in pixels");
+    TRctfdToolRig rig(georeferenced);
+    const auto manager = HeldManager(*rig.owner);
+    rig.AddLine({100, 100}, {200, 100}, /*select=*/true);
+    ASSERT_EQ(rig.owner->SelectToolByName("_scale"), kOk);
+    Gestra::ToolEventMouseClick click{};
+    click.hdr = {sizeof click, Gestra::kToolEventMouseClick};
+    click.pt = rig.CoordsAt({100, 100});
+    click.button = Gestra::kToolButtonLeft;
+    rig.owner->RouteTypedClick(&click.hdr);
+    ASSERT_EQ(rig.Phase("_scale"), 1);
+    const struct {
+      double factor;
+      uint32_t noSize[2]; // georeferenced, in pixels
+    } rows[] = {{2, {0, 0}},     {1e-3, {0, 0}},  {1e-11, {0, 0}}, {1e-12, {1, 0}},
+                {1e-16, {1, 1}}, {1e300, {0, 0}}, {1e307, {1, 1}}};
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.factor);
+      Gestra::ToolFigureSizeQuery query{{sizeof query, Gestra::kToolQueryFigureSize}, click.pt, 0, 7};
+      query.point.real.x += row.factor;
+      ASSERT_EQ(rig.owner->HandleToolQuery(manager.get(), rig.Tool("_scale"), &query.hdr), kOk);
+      EXPECT_EQ(query.noSize, row.noSize[georeferenced ? 0 : 1]);
+    }
+  }
+}
+
 // A typed point is exact: a line typed one pixel long is made, where the same two clicks of the mouse
 // stay within its minimum track; typed clicks do not change the track the mouse has afterwards.
 TEST(RouteTypedClick, TypedPointsAreNotHeldToTheMinimumTrack) {

@@ -767,6 +767,58 @@ TEST(SelectPickFeedback, LongPressOnTheSelectionStartsAMoveWithThePress) {
   EXPECT_EQ(rig.tools->routed[0].pt.logic.y, 11);
 }
 
+// The first x of each selected entity, in selection order.
+std::vector<double> SelectedStarts(TWindowRig& rig) {
+  std::vector<double> starts;
+  for (uint32_t i = 0; i < rig.Selected(); ++i) {
+    Planora::ICADEntity* entity = nullptr;
+    EXPECT_EQ(rig.form->Drawing()->GetSelectedEntity(i, &entity), kOk);
+    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+    T_POINT2D p{};
+    entity->GetPoint(0, &p);
+    starts.push_back(p.x);
+  }
+  return starts;
+}
+
+// A line drawn along the first one: a press on both takes it, drawn last; a press again at that place
+// gives it back and takes the first line; held there, it moves the line the press found selected. Both
+// were selected by one press, and Properties opened on the first.
+TEST(SelectPickFeedback, APressAgainTakesTheNextFigureThereAndHeldMovesTheOneItFound) {
+  TWindowRig rig;
+  {
+    VantorLib::IVantorVectors* vectors = nullptr;
+    ASSERT_EQ(rig.Image().GetVectors(&vectors), kOk);
+    const auto held = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+    const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
+    VantorLib::IVantorVector* line = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &line, nullptr, nullptr), kOk);
+    for (const double x : {15.0, 25.0}) {
+      const VantorLib::VantorVectorVertex v{sizeof v, {x, 10}, {x, 10, 0}};
+      EXPECT_EQ(line->AddVtx(&v, nullptr), kOk);
+    }
+    line->Release();
+  }
+  rig.form->RebuildDisplayList(1);
+  const TTool tool("_select", new ICADToolSelectImp());
+  Gestra::ToolEventMouseClick press = MouseClick(Gestra::kToolEventMouseDown, 20, 10.2, false);
+  ASSERT_EQ(Pick(rig, tool.get(), press), kOk);
+  EXPECT_EQ(SelectedStarts(rig), std::vector{15.0}) << "the line drawn last";
+  EXPECT_FALSE(rig.form->LongPressArmed());
+  ASSERT_EQ(Pick(rig, tool.get(), press), kOk);
+  EXPECT_EQ(SelectedStarts(rig), std::vector{10.0}) << "the next one there";
+  ASSERT_TRUE(rig.form->LongPressArmed());
+  rig.tools->selected.clear();
+  std::exchange(rig.clock.pending, nullptr)();
+  EXPECT_EQ(SelectedStarts(rig), std::vector{15.0}) << "held: the selection the press found";
+  EXPECT_EQ(rig.tools->selected, std::vector<std::string>{"_dragmove"});
+  ASSERT_EQ(rig.tools->routed.size(), 1u);
+  // Shift takes the first selected one there out.
+  Gestra::ToolEventMouseClick shifted = MouseClick(Gestra::kToolEventMouseDown, 20, 10.2, true);
+  EXPECT_EQ(Pick(rig, tool.get(), shifted), kOk);
+  EXPECT_EQ(rig.Selected(), 0u);
+}
+
 TEST(SelectPickFeedback, BoxDragShowsTheTwoPointReadOutOncePastThePress) {
   TWindowRig rig;
   const TTool tool("_select", new ICADToolSelectImp());

@@ -25,6 +25,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Planora::Bench {
 namespace {
@@ -142,6 +143,22 @@ void BM_StdSelectPick(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StdSelectPick)->Apply(Linear);
+
+// One figure a click: the figures under the click in the order clicks take them, each with its distance,
+// from the index. Its time grows with the figures under the click (counter "hits"), not with the drawing:
+// here every text lies under it, the bench's target answering one box for all.
+void BM_StdPickOrder(benchmark::State& state) {
+  TStdSelectDrawing& select = StdSelectDrawingOf(Size(state));
+  std::vector<CADEntityDataHdr*> order;
+  for (auto _ : state) {
+    const CADSelectParams params = select.Params(false);
+    select.bench.drawing->PickOrder(params, 1.0 / 3, order);
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.counters["hits"] = static_cast<double>(order.size());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdPickOrder)->Apply(Constant)->Unit(benchmark::kMicrosecond);
 
 void BM_StdSelectWindow(benchmark::State& state) {
   StdSelect(state, StdSelectDrawingOf(Size(state)), true);

@@ -134,6 +134,64 @@ TEST(CADEditLeavesNoSize, JudgesEveryKindsFigureOnTheEditedPoints) {
   }
 }
 
+// A scale about the figure's corner judged on the figure it would give, every kind at the four places of
+// the table above: a factor leaves a figure without size where it brings its parts within the rounding
+// of their coordinates (about 4e-9 at 5e6, 9e-16 near 0), or throws its points past the largest double;
+// figures 5 to 20 units across. The factors are far enough from those bounds that rounding cannot decide.
+TEST(CADEditLeavesNoSize, AScaleIsJudgedOnTheFigureItWouldGive) {
+  struct TPlace {
+    const char* name;
+    T_POINT2D offset;
+    double unit;
+  };
+  const TPlace places[] = {{"origin, units", {0, 0}, 1},
+                           {"national grid, units", {5e5, 5e6}, 1},
+                           {"origin, millimetres", {0, 0}, 1e-3},
+                           {"national grid, millimetres", {5e5, 5e6}, 1e-3}};
+  struct TFactorRow {
+    double factor;
+    bool noSize[4]; // at each place
+  };
+  const TFactorRow rows[] = {
+      {2, {false, false, false, false}},          {0.5, {false, false, false, false}},
+      {1e-3, {false, false, false, false}},       {1e-8, {false, false, false, true}},
+      {1e-12, {false, true, false, true}},        {1e-20, {true, true, true, true}},
+      {1e-300, {true, true, true, true}},         {5e-324, {true, true, true, true}},
+      {1e300, {false, false, false, false}},      {1e308, {true, true, false, false}},
+  };
+  const TFigure figures[] = {kLine,   kRect,  kSquare, kArc,
+                             kTriangle, kCircle, kOpen, kClosed,
+                             {kCADKindSpline, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}}};
+  // Texts and points have no rule; a scale leaves a construction line, which has no ends, as it is.
+  const TFigure noRule[] = {{kCADKindText, {{0, 0}, {10, 0}}}, {kCADKindPoint, {{0, 0}}},
+                            {kCADKindXLine, {{0, 0}, {10, 0}}}};
+  for (size_t k = 0; k < std::size(places); ++k) {
+    const TPlace& place = places[k];
+    const auto at = [&](T_POINT2D p) {
+      return T_POINT2D{place.offset.x + place.unit * p.x, place.offset.y + place.unit * p.y};
+    };
+    const auto judge = [&](const TFigure& shape, double factor) {
+      DrawingPtr drawing = MakeDrawing();
+      TFigure figure = shape;
+      for (T_POINT2D& p : figure.points) p = at(p);
+      EntityRef entity = Make(*drawing, figure);
+      const Points before = PointsOf(entity.get(), static_cast<uint32_t>(figure.points.size()));
+      bool noSize = false;
+      EXPECT_EQ(EditLeavesNoSize(*entity.get(), TCADPointsEdit::Scale(place.offset, factor), 0, &noSize), kOk);
+      EXPECT_EQ(PointsOf(entity.get(), static_cast<uint32_t>(figure.points.size())), before);
+      return noSize;
+    };
+    for (const TFactorRow& row : rows) {
+      for (const TFigure& figure : figures) {
+        SCOPED_TRACE(std::string(place.name) + ", kind " + std::to_string(figure.kind) + ", factor " +
+                     std::to_string(row.factor));
+        EXPECT_EQ(judge(figure, row.factor), row.noSize[k]);
+      }
+      for (const TFigure& figure : noRule) EXPECT_FALSE(judge(figure, row.factor)) << "kind " << figure.kind;
+    }
+  }
+}
+
 // Typed points are known to their rounding: a point a few spacings of doubles from the other end at
 // 5e6 coincides with it; one 10 nm away does not.
 TEST(CADEditLeavesNoSize, TypedPointsAreKnownToTheirRounding) {

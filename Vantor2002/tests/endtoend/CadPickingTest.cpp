@@ -136,6 +136,91 @@ TEST(CadPicking, ATextIsTakenByItsLettersItsInsertionPointOrAWindow) {
 }
 
 
+// Figures drawn over each other are taken one a click: a short line drawn along a long one, a text over a
+// line. The first click takes the one drawn last, each click again at that place the next, after the last
+// the first; beyond the short line the long one is alone. One click took them all, so an edit or a length
+// meant for one went to both.
+TEST(CadPicking, FiguresDrawnOverEachOtherAreTakenOneAClick) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.session.ClickToolButton("Snap_AllOffToolButton");
+  s.Draw(kLineCommand, {At(10, 10), At(60, 10)});
+  s.Draw(kLineCommand, {At(25, 10), At(45, 10)});
+  s.Draw(kLineCommand, {At(90, 10), At(170, 10)});
+  s.Run(kTextCommand);
+  s.session.Type("Gate");
+  s.TypeAt(100, 10);
+  s.TypeAt(160, 10);
+  s.session.Escape();
+  const std::vector<TVectorFacts> made = s.Vectors();
+  ASSERT_EQ(made.size(), 4u);
+  const uintptr_t longLine = made[0].runtimeId, shortLine = made[1].runtimeId, underText = made[2].runtimeId,
+                  text = made[3].runtimeId;
+  s.ZoomOn(At(60, 10), 1.0);
+  s.Reset();
+  const struct {
+    const char* name;
+    T_POINT2D at;
+    std::vector<uintptr_t> taken; // by each click in turn
+  } rows[] = {{"lines that coincide", {35, 10}, {shortLine, longLine, shortLine}},
+              {"the long line beyond the short one", {15, 10}, {longLine, longLine}},
+              {"a text over a line, at its insertion point", {100, 10}, {text, underText, text}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    s.Reset();
+    for (const uintptr_t taken : row.taken) {
+      s.ClickOn(At(row.at.x, row.at.y));
+      EXPECT_EQ(s.Selection(), std::vector<uintptr_t>{taken});
+    }
+  }
+  // Taken alone, the short line moves alone.
+  s.Reset();
+  s.ClickOn(At(35, 10));
+  ASSERT_EQ(s.Selection(), std::vector<uintptr_t>{shortLine});
+  s.Run(kMoveCommand, {At(25, 10), At(25, 20)});
+  s.Reset();
+  const std::vector<TVectorFacts> after = s.Vectors();
+  EXPECT_TRUE(Near(after[0].world[0], {10, 10})) << "the long line stays";
+  EXPECT_TRUE(Near(after[1].world[0], {25, 20})) << "the short line moved";
+}
+
+// A polygon closed by giving its first point again, typed or clicked on its screen pixel, keeps that point
+// once: its closing side runs back to the first point, in the model and in the export. It kept it twice, a
+// closing side of no size. A point a screen pixel from the first is a vertex of its own.
+TEST(CadPicking, APolygonClosedOnItsFirstPointKeepsItOnce) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.session.ClickToolButton("Snap_AllOffToolButton");
+  const std::vector<T_POINT2D> corners{{20, 20}, {60, 20}, {60, 50}};
+  // Typed: the first point again, then Close.
+  s.Run(kPolygonCommand);
+  for (const T_POINT2D& p : corners) s.TypeAt(p.x, p.y);
+  s.TypeAt(corners[0].x, corners[0].y);
+  s.session.Type("C");
+  s.Reset();
+  TVectorFacts typed = s.Last();
+  ASSERT_EQ(typed.kind, VantorLib::kVectorPolygon);
+  ASSERT_EQ(typed.world.size(), 3u) << "typed";
+  // Clicked: the first point's screen pixel again, then a pixel beside it; each closed with C.
+  s.ZoomOn(At(140, 35), 1.0);
+  for (const int beside : {0, 1}) {
+    SCOPED_TRACE(beside);
+    s.Run(kPolygonCommand);
+    for (const T_POINT2D& p : corners) s.ClickOn(At(p.x + 100, p.y));
+    s.ClickAt(s.ClientOf(At(corners[0].x + 100, corners[0].y)) + QPoint(beside, 0));
+    s.session.Type("C");
+    s.Reset();
+    const TVectorFacts clicked = s.Last();
+    ASSERT_EQ(clicked.kind, VantorLib::kVectorPolygon);
+    EXPECT_EQ(clicked.world.size(), beside == 0 ? 3u : 4u);
+  }
+  const std::vector<TDxfEntity> polylines = OfType(s.Exported(), "POLYLINE");
+  ASSERT_EQ(polylines.size(), 3u);
+  EXPECT_EQ(polylines[0].values.size(), 1 + 2 * 3u) << "three vertices";
+  EXPECT_EQ(polylines[1].values.size(), 1 + 2 * 3u);
+  EXPECT_EQ(polylines[2].values.size(), 1 + 2 * 4u);
+}
+
 // -- Figures judged by the precision of their points ------------------------------------------------------------
 
 // An image georeferenced on a national grid at 2 cm a pixel: an orthophoto's resolution, where survey details
@@ -386,6 +471,38 @@ TEST(CadPicking, AGripOrAStretchThatWouldLeaveAFigureWithoutSizeIsRefused) {
   const std::vector<TDxfEntity> exported = s.Exported();
   EXPECT_EQ(DxfLinesBetween(exported, line.world[0], line.world[1]), 1u) << "the dragged line";
   EXPECT_EQ(DxfLinesBetween(exported, c, {c.x + 0.01, c.y}), 1u) << "the stretched line";
+}
+
+// A scale whose factor would leave a selected figure without size is refused with its message and
+// changes nothing. On 2 cm pixels of a national grid a 1 cm line scaled by 1e-8 would be 1e-10 m long at
+// coordinates of 5e6 m, whose rounding is 4e-9 m (in the image, 250 pixels from its corner, it would still
+// have a size); 1e-12 lies within the rounding of the base point itself. A factor of 0.5 makes it half a
+// centimetre. Every factor above 0 was taken.
+TEST(CadPicking, AScaleThatWouldLeaveAFigureWithoutSizeIsRefused) {
+  TDrawingSession s(kTwoCentimetrePixels);
+  ASSERT_NE(s.window, nullptr);
+  s.session.ClickToolButton("Snap_AllOffToolButton");
+  const T_POINT2D a{5, 5}, b{5.01, 5};
+  s.Draw(kLineCommand, {At(a.x, a.y), At(b.x, b.y)});
+  s.ZoomOn(At(5, 5), 8.0);
+  s.ClickOn(At(5.005, 5));
+  ASSERT_EQ(s.Selection().size(), 1u);
+  std::size_t from = s.HistorySize();
+  s.Run(kScaleCommand, {At(a.x, a.y)});
+  s.session.Type("0.00000001");
+  EXPECT_TRUE(s.Said(from, s.CommandMessage("SCALE", 1006))) << "the figure's refusal";
+  from = s.HistorySize();
+  s.session.Type("0.000000000001");
+  EXPECT_TRUE(s.Said(from, s.CommandMessage("SCALE", 1005))) << "the base point's";
+  TVectorFacts line = s.Vectors()[0];
+  EXPECT_TRUE(Near(line.world[0], a) && Near(line.world[1], b)) << "the line as it was";
+  s.session.Type("0.5");
+  s.Reset();
+  line = s.Vectors()[0];
+  EXPECT_TRUE(Near(line.world[0], a));
+  EXPECT_TRUE(Near(line.world[1], {a.x + 0.005, a.y}));
+  const std::vector<TDxfEntity> exported = s.Exported();
+  EXPECT_EQ(DxfLinesBetween(exported, a, {a.x + 0.005, a.y}), 1u);
 }
 
 } // namespace

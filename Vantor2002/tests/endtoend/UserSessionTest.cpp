@@ -30,6 +30,8 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -312,10 +314,17 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
       return std::string("no table");
     return table->horizontalHeaderItem(3)->text().toStdString() + " |" + Vantor::MeasuresTableCell(block, 3, 1);
   };
+  // The Vectors table's units follow the image as well; they stayed metres.
+  const auto vectorsUnits = [] {
+    const auto* table = Vantor::MainForm->findChild<QTableWidget*>(QStringLiteral("VectorsDrawGrid"));
+    if (table == nullptr || table->isHidden()) return std::string("no table");
+    return table->horizontalHeaderItem(4)->text().toStdString() + " " + table->horizontalHeaderItem(5)->text().toStdString();
+  };
   const double pixels = std::hypot(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
   char lengthText[32];
   std::snprintf(lengthText, sizeof lengthText, "%15.4f", pixels);
   EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText));
+  EXPECT_EQ(vectorsUnits(), "Area [pixels²] Length [pixels]");
   board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
     EXPECT_TRUE(Control<QRadioButton>(shown, "Main_Kind_PtAbs")->isChecked());
     for (int k = 0; k < 3; ++k) DlgClick(shown, "NextBtn"); // the choice as it opens, compute, apply
@@ -333,6 +342,7 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
   EXPECT_EQ(statusLine(), "");
   std::snprintf(lengthText, sizeof lengthText, "%15.4f", kBoardWidth);
   EXPECT_EQ(measuresTable(), "Length [m] |" + std::string(lengthText));
+  EXPECT_EQ(vectorsUnits(), "Area [m²] Length [m]");
   uint32_t count = 0;
   rectified->GetGCPointCount(&count);
   ASSERT_EQ(count, 4u);
@@ -354,6 +364,7 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
   });
   board.session.Command(kGeoReference);
   EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText) + " m");
+  EXPECT_EQ(vectorsUnits(), "Area [pixels²] Length [pixels]");
   EXPECT_EQ(statusLine(), "");
 }
 
@@ -583,9 +594,11 @@ public:
     session.ClickDrawingPoint(SourceWindow(), {(a.x() + b.x()) / 2, (a.y() + b.y()) / 2});
   }
 
-  // Gives the selected line the real length `metres` in its dialog, opened with Alt+Return.
+  // Gives the selected line the real length `metres` in its dialog, opened with Alt+Return; the code
+  // the dialog shows is noted in `dialogCodes`.
   void GiveLength(const std::string& metres) {
-    session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([metres](Vantor::TCadenteEditDlg& shown) {
+    session.dialogs.ExpectDialog<Vantor::TCadenteEditDlg>([this, metres](Vantor::TCadenteEditDlg& shown) {
+      dialogCodes.push_back(Control<QLineEdit>(shown, "CodeEdit")->text().toStdString());
       DlgClick(shown, "LengthUseRB");
       KeyIn(shown, "LengthEdit", metres);
       DlgClick(shown, "OkBtn");
@@ -611,9 +624,81 @@ public:
     return FillAll(MessageOfFile(session.Installation().File("Vantor2002.ENG"), id), values);
   }
 
+  // The photograph's vanishing lines, in their order.
+  std::vector<VantorLib::VantorSrcCadente> Lines() const {
+    const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = session.SourceImage(1);
+    return Records<VantorLib::VantorSrcCadente>(*source.get(), &VantorLib::IVantorSrcImage::GetCadentiCount,
+                                                &VantorLib::IVantorSrcImage::GetCadente);
+  }
+  // The codes of the selected lines, in selection order.
+  std::vector<std::string> SelectedCodes() const {
+    std::vector<std::string> codes;
+    Planora::ICADDrawing* drawing = SourceWindow().CADDrawing();
+    uint32_t count = 0;
+    drawing->GetSelectedCount(&count);
+    const std::vector<VantorLib::VantorSrcCadente> lines = Lines();
+    for (uint32_t i = 0; i < count; ++i) {
+      Planora::ICADEntity* entity = nullptr;
+      if (drawing->GetSelectedEntity(i, &entity) != Fundal::kOk) continue;
+      uintptr_t id = 0;
+      entity->GetAppData(0, &id);
+      entity->Release();
+      for (const VantorLib::VantorSrcCadente& line : lines)
+        if (line.id == id) codes.push_back(line.code);
+    }
+    return codes;
+  }
+
   TProgramSession session;
   const TFacadeView view;
+  std::vector<std::string> dialogCodes;
 };
+
+// A surveyor marks a storey of known height on the facade's left edge, where a longer vanishing line
+// runs already: a short line drawn over it. A click on both takes the short one, drawn last, and
+// Alt+Return opens its dialog, where the typed length lands; a click again at that place takes the long
+// one, and its dialog opens for it. One click used to select both, and the dialog opened on the long one
+// first: the length went to the wrong line.
+TEST(UserSessionLengths, ALengthGivenByClicksLandsOnTheShortLineDrawnOverALongOne) {
+  TLevelFacadeSession facade;
+  TProgramSession& session = facade.session;
+  const auto [a, b] = facade.Edge(0);
+  const auto along = [&](double t) {
+    return Fundal::T_POINT2D{a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t};
+  };
+  session.WindowCommand(kVerticalVanishingLine);
+  for (const double t : {0.4, 0.7}) session.Point(along(t).x, along(t).y);
+  session.Escape();
+  std::vector<VantorLib::VantorSrcCadente> lines = facade.Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string longCode = lines[0].code, shortCode = lines[4].code;
+
+  session.Type("_unselectall");
+  session.ClickDrawingPoint(facade.SourceWindow(), along(0.55));
+  EXPECT_EQ(facade.SelectedCodes(), std::vector{shortCode}) << "the line drawn last";
+  facade.GiveLength("3.2");
+  EXPECT_EQ(facade.dialogCodes, std::vector{shortCode}) << "one dialog, the short line's";
+  lines = facade.Lines();
+  EXPECT_EQ(lines[4].length, 3.2);
+  EXPECT_EQ(lines[4].flags & VantorLib::kCadenteNoLength, 0u);
+  EXPECT_NE(lines[0].flags & VantorLib::kCadenteNoLength, 0u) << "the long line has no length";
+
+  // A click again at that place: the long one alone, and its dialog.
+  session.ClickDrawingPoint(facade.SourceWindow(), along(0.55));
+  EXPECT_EQ(facade.SelectedCodes(), std::vector{longCode});
+  facade.GiveLength("8");
+  EXPECT_EQ(facade.dialogCodes, (std::vector{shortCode, longCode}));
+  lines = facade.Lines();
+  EXPECT_EQ(lines[0].length, 8);
+  EXPECT_EQ(lines[4].length, 3.2);
+  // And again: the short one.
+  session.ClickDrawingPoint(facade.SourceWindow(), along(0.55));
+  EXPECT_EQ(facade.SelectedCodes(), std::vector{shortCode});
+  // Beyond the short line the long one is alone under the click.
+  session.Type("_unselectall");
+  session.ClickDrawingPoint(facade.SourceWindow(), along(0.2));
+  EXPECT_EQ(facade.SelectedCodes(), std::vector{longCode});
+}
 
 // A facade photographed with the camera held level: its vertical lines are parallel and cannot fix its
 // proportions. The box that asks for a known length on a line of each direction says how to give one

@@ -1,0 +1,43 @@
+// The order in which clicks at one place take the figures they hit: the nearest first, and among those
+// equally near the one drawn last, as it lies on top. Figures that coincide (a short line drawn along a
+// longer one, a text over a line) are all hit by one click; one click takes one of them, and each click
+// again at that place the next.
+//
+// "Equally near" is within `sameNear` of the nearest of a group (a screen pixel: closer than that, a click
+// cannot tell two figures apart). The groups are formed from the nearest hit outwards, each from the
+// nearest hit the groups before left, so the order is one total order whatever order the hits come in.
+#pragma once
+
+#include "Planora/CADEntityData.h"
+
+#include <cstdint>
+#include <span>
+
+namespace Planora {
+
+struct TCADPickHit {
+  CADEntityDataHdr* record;
+  int64_t position; // in drawing order: larger was drawn later
+  double distance;  // from the click, 0 for a click inside a figure
+};
+
+// Sorts `hits` into the order clicks take them. Two hits at one position keep their order.
+void OrderPickHits(std::span<TCADPickHit> hits, double sameNear);
+
+// The distance from the click at which a figure stops being hit: the least tolerance, to within a 1024th
+// of `tolerance`, at which `hitAt(t)` holds, given that it holds at `tolerance`; 0 when it holds at 0 (a
+// click inside a triangle or a text's box). A hit test hits more as its tolerance grows, which every
+// kind's pick does.
+template <class HitAt>
+double PickDistance(double tolerance, HitAt&& hitAt) {
+  if (hitAt(0.0)) return 0.0;
+  constexpr int kHalvings = 10;
+  double outside = 0.0, inside = tolerance;
+  for (int i = 0; i < kHalvings; ++i) {
+    const double middle = (outside + inside) / 2;
+    (hitAt(middle) ? inside : outside) = middle;
+  }
+  return inside;
+}
+
+} // namespace Planora
