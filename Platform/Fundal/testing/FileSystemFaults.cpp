@@ -35,20 +35,23 @@ TFileSystemFaultScope::~TFileSystemFaultScope() { fault.reset(); }
 extern "C" {
 
 int flock(int fd, int operation) {
+  using Fundal::Testing::Is;
+  using Fundal::Testing::Refuse;
   using Fundal::Testing::TFileSystemFault;
-  if (Fundal::Testing::Is(TFileSystemFault::kNoLocks)) return Fundal::Testing::Refuse(ENOLCK);
-  if (Fundal::Testing::Is(TFileSystemFault::kLocksLikeNfs) && (operation & LOCK_UN) == 0) {
+  if (Is(TFileSystemFault::kNoLocks)) return Refuse(ENOLCK);
+  if (Is(TFileSystemFault::kLocksRefusedAsBadDescriptor)) return Refuse(EBADF);
+  if (Is(TFileSystemFault::kLocksLikeNfs) && (operation & LOCK_UN) == 0) {
     const int access = ::fcntl(fd, F_GETFL);
     if (access < 0) return -1;
     const bool mayRead = (access & O_ACCMODE) != O_WRONLY, mayWrite = (access & O_ACCMODE) != O_RDONLY;
-    if ((operation & LOCK_EX) != 0 ? !mayWrite : !mayRead) return Fundal::Testing::Refuse(EBADF);
+    if ((operation & LOCK_EX) != 0 ? !mayWrite : !mayRead) return Refuse(EBADF);
   }
   return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }
 
 int linkat(int oldFolder, const char* oldPath, int newFolder, const char* newPath, int flags) {
-  if (Fundal::Testing::Is(Fundal::Testing::TFileSystemFault::kNoHardLinks))
-    return Fundal::Testing::Refuse(EPERM);
+  using Fundal::Testing::TFileSystemFault;
+  if (Fundal::Testing::Is(TFileSystemFault::kNoHardLinks)) return Fundal::Testing::Refuse(EPERM);
   return static_cast<int>(::syscall(SYS_linkat, oldFolder, oldPath, newFolder, newPath, flags));
 }
 

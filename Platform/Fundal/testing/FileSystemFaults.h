@@ -13,6 +13,8 @@ enum class TFileSystemFault {
   kLocksLikeNfs,
   // Every flock fails with ENOLCK: a file system without locks (an NFS server without a lock service).
   kNoLocks,
+  // Every flock fails with EBADF, as NFS answers a lock the descriptor's access does not allow.
+  kLocksRefusedAsBadDescriptor,
   // link and linkat fail with EPERM: a file system without hard links (FAT, exFAT).
   kNoHardLinks,
 };

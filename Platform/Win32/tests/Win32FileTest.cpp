@@ -600,6 +600,7 @@ TEST(RemoveReplacementLeftovers, OnlyALockTakenLetsAFileGoWhateverTheFileSystem)
       {"LocalLocks", std::nullopt, true},
       {"LocksLikeNfs", TFileSystemFault::kLocksLikeNfs, true},
       {"NoLocks", TFileSystemFault::kNoLocks, false},
+      {"EveryLockABadDescriptor", TFileSystemFault::kLocksRefusedAsBadDescriptor, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
