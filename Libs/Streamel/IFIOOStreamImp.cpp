@@ -6,6 +6,7 @@
 #include "Win32/TReplacingFile.h"
 #include "Win32/Win32File.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Streamel {
@@ -49,6 +50,15 @@ private:
   int32_t code_ = kOk;
 };
 
+// What the last replacing stream of this thread put in place (see LastReplacementDigest).
+struct TReplacementDigest {
+  bool known = false;
+  TPathName fileName;
+  uint64_t size = 0;
+  uint32_t crc = 0;
+};
+thread_local TReplacementDigest lastReplacement;
+
 } // namespace
 
 const char* const IFIOOStreamImp::ClassID = "IFIOOStreamImp";
@@ -88,16 +98,35 @@ int32_t IFIOOStreamImp::OpenReplacing(uint32_t flags) {
     return kFailed;
   }
   replacing_ = std::move(file);
+  written_ = TWrittenCRC();
   return kOk;
 }
 
 int32_t IFIOOStreamImp::Close() {
   if (replacing_ == nullptr) return IFIOIStreamImp::Close();
+  // Bytes written past the stream (through its handle) would show in the file's size, if anywhere.
+  Win32::WIN32_FILE_ATTRIBUTE_DATA file{};
+  const bool whole = written_.Known() && Win32::GetFileAttributesByHandle(replacing_->Handle(), &file) &&
+                     ((uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow) == written_.Size();
   ForgetHandle();
   const bool committed = replacing_->Commit();
   replacing_.reset();
+  lastReplacement.known = committed && whole && lastReplacement.fileName.Set(FileName()) == kOk;
+  lastReplacement.size = written_.Size();
+  lastReplacement.crc = written_.Value();
   return committed ? kOk : kFailed;
 }
+
+bool IFIOOStreamImp::LastReplacementDigest(const char* fileName, uint64_t* size, uint32_t* crc) {
+  if (fileName == nullptr || !lastReplacement.known ||
+      std::strcmp(fileName, lastReplacement.fileName.c_str()) != 0)
+    return false;
+  if (size != nullptr) *size = lastReplacement.size;
+  if (crc != nullptr) *crc = lastReplacement.crc;
+  return true;
+}
+
+void IFIOOStreamImp::ForgetReplacementDigest() { lastReplacement.known = false; }
 
 int32_t IFIOOStreamImp::SeekAbs(uint32_t pos) { return RaiseSizeToPos(IFIOIStreamImp::SeekAbs(pos)); }
 
@@ -145,10 +174,40 @@ int32_t IFIOOStreamImp::Write(const void* buf, uint32_t n) {
   if (IsClosed()) return kFailed;
   const uint64_t end = Position() + n;
   if (end > 0xFFFFFFFFu) return kFailed; // the end would lie past the last 32-bit position
+  if (replacing_ != nullptr && !NoteReplacingWrite(buf, n)) return kFailed;
   // A partial write (a full disk) is a failure: the caller must not believe all n bytes arrived.
-  if (!WriteAtPosition(buf, n)) return kFailed;
+  if (!WriteAtPosition(buf, n)) {
+    written_.Lose();
+    return kFailed;
+  }
   if (end > RecordedSize()) SetRecordedSize(static_cast<uint32_t>(end));
   return kOk;
+}
+
+bool IFIOOStreamImp::NoteReplacingWrite(const void* buf, uint32_t n) {
+  if (!written_.Known()) return true;
+  const uint64_t pos = Position();
+  const auto* bytes = static_cast<const unsigned char*>(buf);
+  uint64_t at = pos;
+  uint32_t left = n;
+  while (left > 0 && at < written_.Size()) {
+    unsigned char old[4096];
+    const auto k = static_cast<uint32_t>(std::min<uint64_t>({left, sizeof old, written_.Size() - at}));
+    uint32_t got = 0;
+    if (Read(old, k, &got) != kOk || got != k) {
+      written_.Lose();
+      break;
+    }
+    written_.Wrote(at, old, bytes, k);
+    at += k, bytes += k, left -= k;
+  }
+  // The write goes where the stream stood before the bytes it replaces were read.
+  if (Position() != pos && IFIOIStreamImp::SeekAbs(static_cast<uint32_t>(pos)) != kOk) {
+    written_.Lose();
+    return false;
+  }
+  if (written_.Known()) written_.Wrote(at, nullptr, bytes, left);
+  return true;
 }
 
 int32_t IFIOOStreamImp::WriteAtOfs(uint32_t ofs, int32_t restore, const void* buf, uint32_t n) {

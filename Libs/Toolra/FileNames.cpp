@@ -99,18 +99,35 @@ char* MakeBackupName(const char* fileName, char* buffer) {
   return buffer;
 }
 
-bool TBackupCopy::Make(const char* fileName) {
-  copy_.Discard();
+bool TBackupCopy::PrepareName(const char* fileName) {
+  Drop();
   Win32::SetLastError(Win32::ERROR_SUCCESS);
+  linked_ = false;
   if (fileName == nullptr) return false;
-  char backup[kFileNameBufferSize];
-  MakeBackupName(fileName, backup);
-  if (backup[0] == '\0' || std::strcmp(backup, fileName) == 0) return false;
-  LetOwnerWrite(backup);
-  return Win32::CopyFileToReplacement(fileName, backup, S_IWUSR, copy_);
+  MakeBackupName(fileName, backup_);
+  if (backup_[0] == '\0' || std::strcmp(backup_, fileName) == 0) return false;
+  LetOwnerWrite(backup_);
+  return true;
 }
 
-bool TBackupCopy::Keep() { return copy_.Commit(); }
+bool TBackupCopy::Make(const char* fileName) {
+  return PrepareName(fileName) && Win32::CopyFileToReplacement(fileName, backup_, S_IWUSR, copy_);
+}
+
+bool TBackupCopy::Link(const char* fileName) {
+  linked_ = PrepareName(fileName) && copy_.OpenAsLink(backup_, fileName);
+  return linked_;
+}
+
+bool TBackupCopy::Keep() {
+  if (!copy_.Commit()) return false;
+  // The file a second name was made of has been replaced by now: its mode is the backup's alone.
+  if (linked_) LetOwnerWrite(backup_);
+  linked_ = false;
+  return true;
+}
+
+void TBackupCopy::Drop() { copy_.Discard(); }
 
 int MakeBackupCopy(const char* fileName) {
   TBackupCopy backup;

@@ -25,24 +25,40 @@ inline constexpr std::size_t kFileNameBufferSize = 256;
 char* MakeBackupName(const char* fileName, char* buffer);
 
 // A backup copy made in two steps, so that a save which fails can leave the earlier backup as it was:
-// Make copies the file to a new version of its backup, Keep puts that version in place, and a copy
-// dropped without Keep (destroyed, or made again) leaves the earlier backup untouched.
+// Make copies the file to a new version of its backup (Link gives the file a second name instead),
+// Keep puts that version in place, and a copy dropped without Keep (by Drop, destruction, or making it
+// again) leaves the earlier backup untouched.
 //
-// The copy gets the file's permission bits with the owner's write permission added, so that the next
-// backup can replace it although the file was read-only; an earlier backup of the same owner that
-// lacks that permission (one made before this rule) gets it back first.
+// The backup lets its owner write it (a copy gets the file's permission bits with the owner's write
+// permission added; a second name gets it once kept), so that the next backup can replace it although
+// the file was read-only; an earlier backup of the same owner that lacks that permission (one made
+// before this rule) gets it back first.
 class TBackupCopy {
 public:
   // False when the file has no backup name of its own (no extension, or a name that would not fit),
   // cannot be read, or the copy cannot be written; Win32's last error then names a backup the user may
   // not replace, a folder the user may not make files in, or a full disk (else ERROR_SUCCESS).
   bool Make(const char* fileName);
-  // Puts the copy made last in place of the earlier backup; false when there is none or that failed
+  // As Make, but the new version is a second name of the file (a hard link), which takes no room on
+  // the disk. For a file that is replaced (a new file renamed over its name, as a save does) before
+  // Keep: until then the file and its new backup are one file. False, with Win32's last error
+  // ERROR_SUCCESS, where the file system gives no second name here (the caller may copy with Make), and
+  // for Make's reasons, with its last errors.
+  bool Link(const char* fileName);
+  // Puts the version made last in place of the earlier backup; false when there is none or that failed
   // (the earlier backup then stays).
   bool Keep();
+  // Drops the version made last (the earlier backup stays); Win32's last error is kept.
+  void Drop();
 
 private:
+  // The backup name of `fileName` in backup_, the earlier backup made writable by its owner; false
+  // when the file has no backup name of its own.
+  bool PrepareName(const char* fileName);
+
   Win32::TReplacingFile copy_;
+  bool linked_ = false;
+  char backup_[kFileNameBufferSize] = {};
 };
 
 // Copies the file to its backup name at once (TBackupCopy's Make and Keep): 1 when the copy is in

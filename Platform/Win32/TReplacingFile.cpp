@@ -51,16 +51,29 @@ std::string TempPrefix(std::string_view ownName) {
   return name;
 }
 
+// Whether the folder's entry `name` is the file `file` describes.
+bool NamesInode(int folderFd, const char* name, const struct stat& file) {
+  struct stat named {};
+  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == file.st_dev &&
+         named.st_ino == file.st_ino;
+}
+
 // Whether the folder's entry `name` is the file `fd` has open: a remover may take the name away from a
 // file in the moment before its replacement locks it.
 bool NamesFile(int folderFd, const char* name, int fd) {
-  struct stat named {}, opened {};
-  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  struct stat opened {};
+  return ::fstat(fd, &opened) == 0 && NamesInode(folderFd, name, opened);
 }
 
-// Whether no replacement holds the open file: its lock can be taken, or the file system has no locks.
-bool Unheld(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+// Whether a replacement may go on with the file it has just made: it holds the file's lock, or the
+// file system has no locks (then nobody can tell its file from a leftover, and nobody removes one).
+bool Locked(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+// Whether no replacement holds the file a remover has open: only a lock actually taken proves it, so
+// every failure counts as held. The lock is shared, which a descriptor open for reading may take on
+// every file system (NFS refuses an exclusive lock there with EBADF); it cannot be had while a
+// replacement holds its own, nor a replacement take its own while a remover holds this one.
+bool Unheld(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }
 
 // Removes what earlier replacements of the same target left when their process died before it could
 // commit or discard. Each file is locked before it is removed, so a replacement that starts meanwhile
@@ -86,27 +99,69 @@ void RemoveLeftovers(int folderFd, const std::string& prefix) {
   }
 }
 
+// `prefix` plus random characters in `name`; false when the system gives no random bytes.
+bool RandomName(const std::string& prefix, std::string& name) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[kRandomChars];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
+  name = prefix;
+  for (const unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+  return true;
+}
+
+constexpr int kNameAttempts = 100;
+
 // A new file of the name `prefix` plus random characters, created in the folder and locked; its name
 // goes to `name` (untouched when none could be made: -1).
 int CreateTempFile(int folderFd, const std::string& prefix, std::string& name) {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string candidate = prefix;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned char random[kRandomChars];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    candidate.resize(prefix.size());
-    for (const unsigned char r : random) candidate += kChars[r % (sizeof kChars - 1)];
+  std::string candidate;
+  for (int attempt = 0; attempt < kNameAttempts && RandomName(prefix, candidate); ++attempt) {
     const int fd = ::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return -1;
     if (fd < 0) continue;
     // A file that a remover took for a leftover before it was locked here is gone or going: another
     // name is tried.
-    if (!Unheld(fd) || !NamesFile(folderFd, candidate.c_str(), fd)) {
+    if (!Locked(fd) || !NamesFile(folderFd, candidate.c_str(), fd)) {
       ::close(fd);
       continue;
     }
     name.swap(candidate);
     return fd;
+  }
+  return -1;
+}
+
+// The folder's entry `name` opened to be locked: for writing where the user may, which an exclusive
+// lock needs on some file systems (NFS), else for reading.
+int OpenToLock(int folderFd, const char* name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int fd = ::openat(folderFd, name, O_RDWR | kFlags);
+  return fd >= 0 ? fd : ::openat(folderFd, name, O_RDONLY | kFlags);
+}
+
+// A second name of the regular file `existing` (through a link, of the file it names) in the folder,
+// `prefix` plus random characters, locked as CreateTempFile's files are; its name goes to `name`
+// (untouched when none was made: -1). The lock is the file's, so one held elsewhere is another save's
+// of the same file, or a remover's that takes the name away: then no name is made.
+int LinkTempFile(int folderFd, const std::string& prefix, const std::string& existing, std::string& name) {
+  struct stat file {};
+  if (::stat(existing.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return -1;
+  std::string candidate;
+  for (int attempt = 0; attempt < kNameAttempts && RandomName(prefix, candidate); ++attempt) {
+    if (::linkat(AT_FDCWD, existing.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    const int fd = OpenToLock(folderFd, candidate.c_str());
+    if (fd >= 0 && Locked(fd) && NamesInode(folderFd, candidate.c_str(), file)) {
+      name.swap(candidate);
+      return fd;
+    }
+    const bool ours =
+        fd >= 0 ? NamesFile(folderFd, candidate.c_str(), fd) : NamesInode(folderFd, candidate.c_str(), file);
+    if (ours) ::unlinkat(folderFd, candidate.c_str(), 0);
+    if (fd >= 0) ::close(fd);
+    return -1;
   }
   return -1;
 }
@@ -180,27 +235,11 @@ void RemoveReplacementLeftovers(std::string_view targetName) {
 TReplacingFile::~TReplacingFile() { Discard(); }
 
 bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> mode) {
-  Discard();
-  SetLastError(ERROR_SUCCESS);
-  try {
-    folderFd_ = OpenTargetFolder(targetName, targetName_);
-    if (folderFd_ < 0) NoteFolderRefusal();
-    if (folderFd_ < 0 || !MayReplace(folderFd_, targetName_)) {
-      Discard();
-      return false;
-    }
-    const std::string prefix = TempPrefix(targetName_);
-    RemoveLeftovers(folderFd_, prefix);
-    fd_ = CreateTempFile(folderFd_, prefix, tempName_);
-    if (fd_ < 0) NoteFolderRefusal();
-  } catch (const std::bad_alloc&) {
-    Discard();
+  if (!Begin(targetName, [&](const std::string& prefix) {
+        fd_ = CreateTempFile(folderFd_, prefix, tempName_);
+        if (fd_ < 0) NoteFolderRefusal();
+      }))
     return false;
-  }
-  if (fd_ < 0) {
-    Discard();
-    return false;
-  }
   if (!mode) {
     struct stat target {};
     mode = ::fstatat(folderFd_, targetName_.c_str(), &target, 0) == 0 ? (target.st_mode & 07777) : NewFileMode();
@@ -209,8 +248,35 @@ bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> m
   return !failed_;
 }
 
+bool TReplacingFile::OpenAsLink(std::string_view targetName, std::string_view existing) {
+  if (!Begin(targetName, [&](const std::string& prefix) {
+        fd_ = LinkTempFile(folderFd_, prefix, std::string(existing), tempName_);
+      }))
+    return false;
+  linked_ = true;
+  return true;
+}
+
+template <class MakeTemp>
+bool TReplacingFile::Begin(std::string_view targetName, MakeTemp makeTemp) {
+  Discard();
+  SetLastError(ERROR_SUCCESS);
+  try {
+    folderFd_ = OpenTargetFolder(targetName, targetName_);
+    if (folderFd_ < 0) NoteFolderRefusal();
+    if (folderFd_ >= 0 && MayReplace(folderFd_, targetName_)) {
+      const std::string prefix = TempPrefix(targetName_);
+      RemoveLeftovers(folderFd_, prefix);
+      makeTemp(prefix);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  if (fd_ < 0) Discard();
+  return fd_ >= 0;
+}
+
 bool TReplacingFile::Write(std::string_view bytes) {
-  if (fd_ < 0 || failed_) return false;
+  if (fd_ < 0 || failed_ || linked_) return false;
   constexpr std::size_t kChunk = 1u << 30; // WriteFile counts in 32 bits
   while (!bytes.empty() && !failed_) {
     const auto n = static_cast<uint32_t>(bytes.size() < kChunk ? bytes.size() : kChunk);
@@ -226,8 +292,9 @@ bool TReplacingFile::Commit() {
   // The lock lasts while a descriptor of the open file does: this copy keeps it until the file has its
   // final name, so no remover of leftovers takes the file in between.
   const TClosing locked{::fcntl(fd_, F_DUPFD_CLOEXEC, 0)};
-  // A file system that delays its allocation (NFS, a quota) reports a full disk only here.
-  const bool flushed = ::fsync(fd_) == 0;
+  // A file system that delays its allocation (NFS, a quota) reports a full disk only here. A second
+  // name of a file wrote nothing.
+  const bool flushed = linked_ || ::fsync(fd_) == 0;
   if (!flushed) NoteDiskFull();
   const bool closed = ::close(fd_) == 0;
   if (!closed) NoteDiskFull();
@@ -237,6 +304,9 @@ bool TReplacingFile::Commit() {
     Discard();
     return false;
   }
+  // A rename onto another name of the same file does nothing: that second name is taken back.
+  if (linked_ && NamesFile(folderFd_, tempName_.c_str(), locked.fd))
+    ::unlinkat(folderFd_, tempName_.c_str(), 0);
   tempName_.clear();
   Discard();
   return true;
@@ -251,6 +321,7 @@ void TReplacingFile::Discard() {
   folderFd_ = -1;
   targetName_.clear();
   failed_ = false;
+  linked_ = false;
 }
 
 } // namespace Win32

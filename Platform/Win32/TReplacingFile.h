@@ -5,8 +5,9 @@
 // leaves the last good copy untouched. A symbolic link is followed, so the file it names is replaced
 // and the link stays a link. A target the user may not write is never replaced. The temporary file's
 // name is short whatever the target's name, and the file is locked (flock) while its replacement
-// lives, in this process or another: a temporary file nobody holds is what a killed save left behind,
-// and the next replacement of the same target removes it (RemoveReplacementLeftovers does so alone).
+// lives, in this process or another: a temporary file whose lock can be taken is what a killed save
+// left behind, and the next replacement of the same target removes it (RemoveReplacementLeftovers does
+// so alone). A file whose lock cannot be taken, for whatever reason, is kept.
 #pragma once
 
 #include "Win32/Win32Types.h"
@@ -36,20 +37,34 @@ public:
   // on a read-only file system) or memory runs out; GetLastError answers ERROR_SUCCESS after every
   // other outcome.
   bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
+  // As Open, but the replacement is a second name (a hard link) of the existing regular file `existing`
+  // (through a link, of the file it names) instead of a new file, which takes no room: Commit gives
+  // that file the target's name as well. Nothing can be written to it (Write answers false, Handle
+  // INVALID_HANDLE_VALUE). False with Open's last errors where Open refuses the target; false with
+  // ERROR_SUCCESS where no such name can be made (a file system without hard links, another file
+  // system than the target's folder, a folder the user may not write, too many links), where another
+  // save holds the file, or when `existing` is no regular file.
+  bool OpenAsLink(std::string_view targetName, std::string_view existing);
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails). A full disk
   // sets ERROR_DISK_FULL.
   bool Write(std::string_view bytes);
-  // Flushes the temporary file and renames it over the target. False when anything failed (a rename
-  // the folder's protection refused sets ERROR_CANNOT_MAKE, a flush onto a full disk ERROR_DISK_FULL).
+  // Flushes the temporary file (a second name has nothing to flush) and renames it over the target.
+  // False when anything failed (a rename the folder's protection refused sets ERROR_CANNOT_MAKE, a flush
+  // onto a full disk ERROR_DISK_FULL).
   bool Commit();
   // Removes the temporary file and leaves the target as it was (as destruction does); the last error
   // is kept.
   void Discard();
   // The temporary file while open (else INVALID_HANDLE_VALUE), for positioned reads and writes through
   // the Win32 calls; it stays owned by the replacement, which closes it in Commit or on discarding.
-  HANDLE Handle() const { return fd_; }
+  HANDLE Handle() const { return linked_ ? INVALID_HANDLE_VALUE : fd_; }
 
 private:
+  // Discards what was open, takes the target's folder and name, judges the target and removes what
+  // killed replacements of it left; then makeTemp(prefix) makes the temporary file in fd_ and tempName_.
+  // False (all discarded) when any step failed.
+  template <class MakeTemp>
+  bool Begin(std::string_view targetName, MakeTemp makeTemp);
 
   // The names are the last components in the folder `folderFd_` has open, so the target's full path
   // may take all the system allows although the temporary name is longer than the target's own.
@@ -58,6 +73,7 @@ private:
   std::string tempName_;
   int fd_ = -1;
   bool failed_ = false;
+  bool linked_ = false; // the temporary name is a second name of an existing file
 };
 
 // Whether a replacement of `targetName` may be made now, judged without writing anything: its folder
@@ -67,8 +83,9 @@ private:
 bool CanReplace(std::string_view targetName);
 
 // Removes the temporary files that replacements of `targetName` left when their process died before
-// they could commit or discard. A replacement in progress, in this or another process, keeps its file.
-// Where the file system has no locks, a leftover is told by its name alone. The last error is kept.
+// they could commit or discard. Only a lock taken on a file proves that no replacement is writing it:
+// a replacement in progress, in this or another process, keeps its file, and so does a file whose lock
+// cannot be taken for another reason (a file system without locks). The last error is kept.
 void RemoveReplacementLeftovers(std::string_view targetName);
 
 } // namespace Win32

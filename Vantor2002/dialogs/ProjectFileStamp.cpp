@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Streamel/FileCRC.h"
+#include "Streamel/IFIOOStreamImp.h"
 
 #include <sys/stat.h>
 
@@ -15,6 +16,18 @@ TFileStamp StampOf(const std::string& path) {
   stamp.size = static_cast<uint64_t>(info.st_size);
   stamp.lastWrite = info.st_mtim;
   stamp.digested = Streamel::CalcFileCRC(path.c_str(), &stamp.digest) == Fundal::kOk;
+  return stamp;
+}
+
+TFileStamp StampOfWritten(const std::string& path) {
+  TFileStamp stamp;
+  if (!Streamel::IFIOOStreamImp::LastReplacementDigest(path.c_str(), &stamp.size, &stamp.digest))
+    return StampOf(path);
+  // What this program wrote, even when another program has written since: its save is then a change.
+  stamp.exists = true;
+  stamp.digested = true;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) stamp.lastWrite = info.st_mtim;
   return stamp;
 }
 

@@ -21,6 +21,10 @@ struct TFileStamp {
 
 // The stamp of the file `path` names now (through a link, of the file it names); reads the whole file.
 TFileStamp StampOf(const std::string& path);
+// The stamp of what was written to `path` by the replacing stream that has just put it in place here
+// (its size and checksum, taken while it wrote; the file is not read again), with the time of the
+// file's last write; StampOf(path) when that stream kept none.
+TFileStamp StampOfWritten(const std::string& path);
 
 // Whether the file now holds other contents than when `was` was taken. A file that is gone holds
 // nothing a save could replace, so it has not changed; a file where there was none has. Without both

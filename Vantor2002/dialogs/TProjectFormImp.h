@@ -210,7 +210,7 @@ private:
   // When `file` (the project's own) holds other contents than this window last read or wrote there,
   // the user is asked, with the time of its last write, whether to replace it; else kReplace.
   TChangedFileAnswer AskAboutChangedFile(const std::string& file) const;
-  // The project saved to `file`, whose stamp is taken again when the save succeeded.
+  // The project saved to `file`; when the save succeeded, the stamp becomes that of what it wrote.
   int32_t SaveAndStamp(const std::string& file);
   // On opening: the temporary files that a killed save of the project (or of its backup) left are
   // removed, and the file's stamp taken.

@@ -12,6 +12,7 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
+#include "Streamel/IFIOOStreamImp.h"
 #include "Toolra/FileNames.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
@@ -46,6 +47,7 @@ constexpr std::size_t kMaxImagePath = 255;
 constexpr uint32_t kMsgChangedOnDisk = 4600;
 constexpr uint32_t kMsgNoBackupName = 4603;
 constexpr uint32_t kMsgBackupNameTaken = 4604;
+constexpr uint32_t kMsgBackupNeedsRoom = 4605;
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -84,7 +86,8 @@ std::string BackupNameOf(const std::string& file) {
   return backup;
 }
 
-// Why the backup copy of `file` could not be made, read right after the copy failed.
+// Why the backup copy of `file` could not be made, read right after the copy failed. A full disk is
+// the copy's doing: a backup that took no room would not have met it.
 std::string BackupFailureText(const std::string& file, const std::string& backup) {
   const TWriteFailure cause = LastWriteFailure();
   if (backup.empty() || backup == file) return Msg(kMsgNoBackupName);
@@ -92,6 +95,8 @@ std::string BackupFailureText(const std::string& file, const std::string& backup
   if (cause == TWriteFailure::kUnknown && std::filesystem::exists(backup, error) &&
       !std::filesystem::is_regular_file(backup, error))
     return Msg(kMsgBackupNameTaken);
+  if (cause == TWriteFailure::kDiskFull)
+    return WriteFailureText(cause, backup) + "\n" + Msg(kMsgBackupNeedsRoom);
   return WriteFailureText(cause, backup);
 }
 
@@ -144,8 +149,9 @@ TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const s
 }
 
 int32_t TProjectFormImp::SaveAndStamp(const std::string& file) {
+  Streamel::IFIOOStreamImp::ForgetReplacementDigest();
   const int32_t code = SaveProjectFile(*Project(), file);
-  if (code == Fundal::kOk) fileStamp_ = StampOf(file);
+  if (code == Fundal::kOk) fileStamp_ = StampOfWritten(file);
   return code;
 }
 
@@ -175,14 +181,26 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
     }
   }
   // Kept only once the save succeeded: until then the earlier backup is the file before the last
-  // save that did.
+  // save that did. A second name of the file takes no room; where none can be made the backup is a
+  // copy, which needs as much room as the file.
   Toolra::TBackupCopy backup;
-  if (std::filesystem::exists(file) && !backup.Make(file.c_str()) && !SaveWithoutBackup(file)) return false;
-  int32_t code = Fundal::kFailed;
-  {
+  bool backupIsCopy = false;
+  if (std::filesystem::exists(file) && !backup.Link(file.c_str())) {
+    backupIsCopy = backup.Make(file.c_str());
+    if (!backupIsCopy && !SaveWithoutBackup(file)) return false;
+  }
+  const auto save = [&] {
     const THourglassGuard hourglass;
-    code = SaveAndStamp(file);
+    const int32_t code = SaveAndStamp(file);
     InvalidateCmdStates(false);
+    return code;
+  };
+  int32_t code = save();
+  // The copy took the room the save needed: without it the save may fit.
+  if (code != Fundal::kOk && backupIsCopy && LastWriteFailure() == TWriteFailure::kDiskFull) {
+    backup.Drop();
+    if (!SaveWithoutBackup(file)) return false;
+    code = save();
   }
   if (code != Fundal::kOk) return ShowSaveFailure(file);
   // A backup that cannot take its place now keeps the earlier one, itself a good file.

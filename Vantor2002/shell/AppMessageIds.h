@@ -103,8 +103,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // Why a file could not be written: its disk is full; the save's remedy.
     {4515, "s"}, {4516, ""},
     // A project file changed on disk since it was opened or saved: its name and last write, the question;
-    // why a backup copy could not be made: no name of its own, its name taken by a folder.
-    {4600, "ss"}, {4601, ""}, {4602, ""}, {4603, ""}, {4604, ""},
+    // why a backup copy could not be made: no name of its own, its name taken by a folder, a copy that
+    // needs room.
+    {4600, "ss"}, {4601, ""}, {4602, ""}, {4603, ""}, {4604, ""}, {4605, ""},
     // The vector export; the vectors it left out, each with its reason.
     {4505, ""}, {4506, ""}, {4507, ""}, {4514, ""}, {7050, "d"}, {7051, "ssffs"}, {7052, "d"}, {7053, ""},
     {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""}, {7060, ""},

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +19,11 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/FileSystemFaults.h"
 #include "QtForkCases.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorProjectImp.h"
+#include "Streamel/IFIOOStreamImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "Win32/MessageBox.h"
 #include "shell/TMainForm.h"
@@ -62,6 +66,19 @@ void Change(VantorLib::IVantorProject& project, uint32_t cycles) {
   ASSERT_EQ(project.GetRctfISearchParms(&parms), Fundal::kOk);
   parms.cycles = cycles;
   ASSERT_EQ(project.SetRctfISearchParms(&parms), Fundal::kOk);
+}
+
+// `count` source images with names of 200 bytes, made without the image library (no file, no
+// thumbnail): a project file that takes some room.
+void Grow(VantorLib::IVantorProject& project, int count) {
+  for (int k = 0; k < count; ++k) {
+    Pixora::IIL_IMGINFO info{};
+    info.size = sizeof info;
+    std::snprintf(info.fileName, sizeof info.fileName, "/photos/%0192d.jpg", k);
+    info.width = 4000, info.height = 3000, info.bitsPerPixel = 24;
+    uint32_t id = 0;
+    ASSERT_EQ(project.AddSourceImage(&info, &id), Fundal::kOk);
+  }
 }
 
 // The cycle count the project file at `path` holds (0 when it cannot be read).
@@ -268,6 +285,70 @@ TEST(TProjectFormSavePrj, AFullDiskIsNamedAsTheCause) {
   if (saved == -1) GTEST_SKIP() << "no small disk: " << reason;
   EXPECT_EQ(saved, 0);
   EXPECT_EQ(ReadBytes(told), "#4475 site.vpj\n\n#4515 " + disk + "\n#4516\n#4479");
+}
+
+// With room for one more copy of the project and not two, a save was refused as "disk full": its
+// backup copy, written first, took the room. The backup is a second name of the file the save replaces
+// and takes none. Where the disk gives no second names the backup is a copy; when the copy leaves the
+// save no room the box says so and asks: OK saves without a backup, Cancel does not save. The backup
+// of the save before stays as it was either way.
+TEST(TProjectFormSavePrj, ASaveNeedsRoomForOneCopyOfTheProject) {
+  struct Case {
+    const char* name;
+    bool secondNames;
+    int32_t answer;  // to the question, when one is asked
+    int32_t outcome; // saved * 100 + the file (2 the save before, 3 a new one) * 10 + the backup's save
+  };
+  const Case cases[] = {
+      {"SecondNames", true, 0, 132},
+      {"NoSecondNamesSaveWithoutBackup", false, Win32::IDOK, 131},
+      {"NoSecondNamesDoNotSave", false, Win32::IDCANCEL, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProjectWindowRig rig;
+    Grow(rig.Project(), 150);
+    const std::string disk = rig.Path("disk/"), file = disk + "site.vpj", backup = disk + "site.~vpj";
+    std::filesystem::create_directories(disk);
+    const std::string told = rig.Path("told.txt");
+    std::string reason;
+    const int32_t outcome = VantorTesting::OnASmallDisk(
+        disk, 4 << 20,
+        [&] {
+          std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
+          if (!c.secondNames) fault.emplace(Fundal::Testing::TFileSystemFault::kNoHardLinks);
+          rig.dialogs.ExpectSaveFileName({file, 1});
+          rig.dialogs.ExpectMessageBox(Win32::IDNO); // another folder: no images to copy
+          Change(rig.Project(), 1);
+          if (rig.Window().SavePrj(true) != 1) return 201;
+          const std::string first = ReadBytes(file);
+          Change(rig.Project(), 2);
+          if (rig.Window().SavePrj(false) != 1 || ReadBytes(backup) != first) return 202;
+          const std::string second = ReadBytes(file);
+          // What is left: room for the project once and a half.
+          struct statvfs room {};
+          if (::statvfs(disk.c_str(), &room) != 0) return 203;
+          const std::size_t page = 4096, free = room.f_bavail * room.f_frsize;
+          const std::size_t filler = (free - second.size() * 3 / 2) / page * page;
+          OrtivexTest::WriteBytes(disk + "filler", std::string(filler, 'x'));
+          Change(rig.Project(), 3);
+          if (c.answer != 0) rig.dialogs.ExpectMessageBox(c.answer);
+          const int saved = rig.Window().SavePrj(false);
+          std::string boxes;
+          for (std::size_t k = 1; k < rig.BoxTexts().size(); ++k) boxes += rig.BoxTexts()[k] + "|";
+          OrtivexTest::WriteBytes(told, boxes + (Modified(rig.Project()) ? "modified" : "saved"));
+          const std::string now = ReadBytes(file), kept = ReadBytes(backup);
+          return saved * 100 + (now == second ? 2 : now.size() == second.size() ? 3 : 9) * 10 +
+                 (kept == first ? 1 : kept == second ? 2 : 9);
+        },
+        &reason);
+    if (outcome == -1) GTEST_SKIP() << "no small disk: " << reason;
+    EXPECT_EQ(outcome, c.outcome);
+    const std::string question =
+        "#4471 site.vpj\n#4472 " + backup + "\n#4515 " + disk + "\n#4605\n\n#4473\n#4474|";
+    const std::string after = c.outcome / 100 == 1 ? "saved" : "modified";
+    EXPECT_EQ(ReadBytes(told), (c.secondNames ? "" : question) + after);
+  }
 }
 
 TEST(TProjectFormSavePrj, NamesOfMoreThanTwentyTwoCharactersBringTheDialogBack) {
@@ -481,6 +562,38 @@ TEST(TProjectFormSavePrj, TwoWindowsOfOneFileAskBeforeOneReplacesTheOthersSave) 
   }
 }
 
+// The save takes the checksum of what it writes while writing it, no longer by reading the file again:
+// it is the file's (Python's zlib, for a project whose writer patches a thumbnail's header after its
+// bytes), the next save of the untouched file asks nothing, and a save by another window is still
+// noticed.
+TEST(TProjectFormSavePrj, TheChecksumTakenWhileSavingIsTheFiles) {
+  TProjectWindowRig rig;
+  const std::string file = rig.PrjFolder() + "site.vpj";
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 300, 200));
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  ASSERT_TRUE(Streamel::IFIOOStreamImp::LastReplacementDigest(file.c_str(), &size, &crc));
+  EXPECT_EQ(size, std::filesystem::file_size(file));
+  constexpr char kPrintCrc[] = "import sys, zlib; print(zlib.crc32(open(sys.argv[1], \"rb\").read()))";
+  const std::string command = "/usr/bin/python3 -c '" + std::string(kPrintCrc) + "' '" + file + "'";
+  const std::string zlib = CommandOutput(command);
+  EXPECT_EQ(std::to_string(crc) + "\n", zlib);
+  Change(rig.Project(), 1);
+  EXPECT_EQ(rig.Window().SavePrj(false), 1);
+  EXPECT_TRUE(rig.BoxTexts().empty());
+  TProjectFormImp* second = OpenAgain(rig);
+  Change(*second->Project(), 2);
+  ASSERT_EQ(second->SavePrj(false), 1);
+  delete second;
+  Change(rig.Project(), 3);
+  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  EXPECT_EQ(rig.Window().SavePrj(false), 0);
+  ASSERT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_TRUE(rig.BoxTexts()[0].starts_with("#4600 site.vpj ")) << rig.BoxTexts()[0];
+  EXPECT_EQ(CyclesOfFile(file), 2u);
+}
+
 // What was done to the project file between its opening and the save decides the question: other
 // contents are asked about (also at the same size and time of last write), the same bytes written
 // again are not, and a file that is gone has nothing a save could replace.
@@ -616,9 +729,18 @@ TEST(TProjectFormSavePrj, TheBackupQuestionSaysWhyTheCopyCouldNotBeMade) {
   const TRunner asOrdinaryUser = [](TProjectWindowRig&, const TWork& work, std::string* reason) {
     return VantorTesting::AsOrdinaryUser(work, reason);
   };
-  const TRunner onASmallDisk = [](TProjectWindowRig& rig, const TWork& work, std::string* reason) {
+  // A backup that takes room is a copy, made where the disk gives no second names.
+  const TRunner onASmallDiskWithoutSecondNames = [](TProjectWindowRig& rig, const TWork& work,
+                                                     std::string* reason) {
     std::filesystem::create_directories(rig.Path("disk"));
-    return VantorTesting::OnASmallDisk(rig.Path("disk"), 64 * 1024, work, reason);
+    return VantorTesting::OnASmallDisk(
+        rig.Path("disk"), 64 * 1024,
+        [&] {
+          using Fundal::Testing::TFileSystemFault;
+          const Fundal::Testing::TFileSystemFaultScope noLinks(TFileSystemFault::kNoHardLinks);
+          return work();
+        },
+        reason);
   };
   const auto saveAs = [](TProjectWindowRig& rig, const std::string& file, bool otherFolder) {
     rig.dialogs.ExpectSaveFileName({file, 1});
@@ -656,7 +778,7 @@ TEST(TProjectFormSavePrj, TheBackupQuestionSaysWhyTheCopyCouldNotBeMade) {
        },
        [](TProjectWindowRig& rig) { return rig.PrjFolder() + "site.vpj"; },
        [&](TProjectWindowRig& rig) { return question("site.vpj", rig.PrjFolder() + "site.~vpj", "#4498"); }},
-      {"AFullDisk", onASmallDisk, [](TProjectWindowRig&) {},
+      {"AFullDisk", onASmallDiskWithoutSecondNames, [](TProjectWindowRig&) {},
        [&](TProjectWindowRig& rig) {
          const std::string file = saveAs(rig, rig.Path("disk/site.vpj"), true);
          // The filler takes what room there is.
@@ -664,7 +786,7 @@ TEST(TProjectFormSavePrj, TheBackupQuestionSaysWhyTheCopyCouldNotBeMade) {
          return file;
        },
        [&](TProjectWindowRig& rig) {
-         return question("site.vpj", rig.Path("disk/site.~vpj"), "#4515 " + rig.Path("disk/"));
+         return question("site.vpj", rig.Path("disk/site.~vpj"), "#4515 " + rig.Path("disk/") + "\n#4605");
        }},
   };
   for (const Case& c : cases) {
@@ -712,52 +834,63 @@ private:
 
 // A save killed midway left a hidden temporary file of the project's size until the next save of that
 // project. The next opening removes it (the backup's too) and opens the project from its real file,
-// which the killed save left whole; the next save works.
+// which the killed save left whole; the next save works. A save still in progress in another program
+// keeps its files, also where locks behave as on NFS: there an exclusive lock on a file opened for
+// reading fails with EBADF, which the opening took for "nobody writes it" and removed that save's file.
 TEST(TProjectFormOpen, ASaveKilledMidwayLeavesNothingTheNextOpeningTakes) {
-  TStoppingSaveProject* stopping = nullptr;
-  TProjectWindowRig rig(true,
-                        [&](Pixora::IImgIOExpert* expert) { return stopping = new TStoppingSaveProject(expert); });
-  const std::string file = rig.PrjFolder() + "site.vpj";
-  Change(rig.Project(), 1);
-  ASSERT_EQ(rig.Window().SavePrj(false), 1);
-  const std::string lastGood = ReadBytes(file);
-  Change(rig.Project(), 2);
-  int stopped[2];
-  ASSERT_EQ(::pipe(stopped), 0);
-  VantorTesting::EndQtPoolThreads();
-  const pid_t child = ::fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
+  for (const bool likeNfs : {false, true}) {
+    SCOPED_TRACE(likeNfs ? "locks as on NFS" : "local locks");
+    std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
+    if (likeNfs) fault.emplace(Fundal::Testing::TFileSystemFault::kLocksLikeNfs);
+    TStoppingSaveProject* stopping = nullptr;
+    TProjectWindowRig rig(
+        true, [&](Pixora::IImgIOExpert* expert) { return stopping = new TStoppingSaveProject(expert); });
+    const std::string file = rig.PrjFolder() + "site.vpj";
+    Change(rig.Project(), 1);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    const std::string lastGood = ReadBytes(file);
+    Change(rig.Project(), 2);
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    VantorTesting::EndQtPoolThreads();
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::close(stopped[0]);
+      stopping->StopSavesAndTell(stopped[1]);
+      rig.Window().SavePrj(false);
+      ::_exit(1); // not reached
+    }
+    ::close(stopped[1]);
+    char state = 0;
+    const bool inTheSave = ::read(stopped[0], &state, 1) == 1;
     ::close(stopped[0]);
-    stopping->StopSavesAndTell(stopped[1]);
-    rig.Window().SavePrj(false);
-    ::_exit(1); // not reached
+    // The project opened while the other program's save is in progress: its files stay.
+    rig.ReopenThroughMainWindow();
+    const std::size_t inProgress = HiddenFiles(rig.PrjFolder()).size();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(inTheSave);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(inProgress, 2u); // the project's new version and its backup's
+    EXPECT_EQ(HiddenFiles(rig.PrjFolder()).size(), 2u);
+    EXPECT_EQ(ReadBytes(file), lastGood);
+    rig.ReopenThroughMainWindow();
+    EXPECT_TRUE(HiddenFiles(rig.PrjFolder()).empty());
+    EXPECT_EQ(rig.Window().GetPrjFileName(), file);
+    EXPECT_EQ(CyclesOfFile(file), 1u);
+    VantorLib::VantorRctfISearchParms parms{};
+    parms.size = sizeof parms;
+    ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
+    EXPECT_EQ(parms.cycles, 1u);
+    Change(rig.Project(), 3);
+    EXPECT_EQ(rig.Window().SavePrj(false), 1);
+    EXPECT_EQ(CyclesOfFile(file), 3u);
+    EXPECT_EQ(CyclesOfFile(rig.PrjFolder() + "site.~vpj"), 1u);
+    EXPECT_TRUE(HiddenFiles(rig.PrjFolder()).empty());
+    EXPECT_TRUE(rig.BoxTexts().empty());
   }
-  ::close(stopped[1]);
-  char state = 0;
-  const bool inTheSave = ::read(stopped[0], &state, 1) == 1;
-  ::close(stopped[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(inTheSave);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  EXPECT_EQ(HiddenFiles(rig.PrjFolder()).size(), 2u); // the project's new version and its backup's
-  EXPECT_EQ(ReadBytes(file), lastGood);
-  rig.ReopenThroughMainWindow();
-  EXPECT_TRUE(HiddenFiles(rig.PrjFolder()).empty());
-  EXPECT_EQ(rig.Window().GetPrjFileName(), file);
-  EXPECT_EQ(CyclesOfFile(file), 1u);
-  VantorLib::VantorRctfISearchParms parms{};
-  parms.size = sizeof parms;
-  ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
-  EXPECT_EQ(parms.cycles, 1u);
-  Change(rig.Project(), 3);
-  EXPECT_EQ(rig.Window().SavePrj(false), 1);
-  EXPECT_EQ(CyclesOfFile(file), 3u);
-  EXPECT_EQ(CyclesOfFile(rig.PrjFolder() + "site.~vpj"), 1u);
-  EXPECT_TRUE(HiddenFiles(rig.PrjFolder()).empty());
-  EXPECT_TRUE(rig.BoxTexts().empty());
 }
 
 } // namespace

@@ -17,16 +17,6 @@ namespace {
 
 using namespace Fundal;
 
-// Bitwise CRC-32 straight from the definition, independent of the table-driven code.
-uint32_t ReferenceCRC32(const std::string& bytes) {
-  uint32_t r = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    r ^= byte;
-    for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ ((r & 1) != 0 ? 0xEDB88320u : 0);
-  }
-  return ~r;
-}
-
 TEST(UpdateCRC32, MatchesTheStandardCheckValueAndTheBitwiseDefinition) {
   EXPECT_EQ(UpdateCRC32(0, "123456789", 9), 0xCBF43926u); // the published check value
   EXPECT_EQ(UpdateCRC32(0, "", 0), 0u);

@@ -1,11 +1,17 @@
 #include "Streamel/IFIOOStreamImp.h"
 
+#include "Com/IStream.h"
 #include "Fundal/ResultCodes.h"
 #include "StreamelFixtures.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -383,6 +389,114 @@ TEST(IFIOOStreamReplacing, RefusesTheKeepingFlagAndAMissingFolder) {
   ASSERT_EQ(stream->SetFileName(dir.File("no/a").c_str()), kOk);
   EXPECT_EQ(stream->Open(kFIOOpenReplacing), kFailed);
   EXPECT_EQ(stream->IsOpen(), kNo);
+}
+
+// The save of a project learns the checksum of what it wrote from its stream: reading the file again
+// for it took a large save 30 % longer. It must be the file's, however the writer moved about: header
+// words patched after their body, a seek past the end, text lines, writes through the COM adapter.
+TEST(IFIOOStreamReplacing, TheDigestKeptWhileWritingIsTheFiles) {
+  TTempDir dir;
+  const std::string path = dir.File("project");
+  WriteFileBytes(path, "old contents");
+  const std::string body = PseudoRandomBytes(70000, 3);
+  {
+    TOutputHolder stream = OpenOutput(path, kFIOOpenReplacing);
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(stream->Write("\0\0\0\0", 4), kOk);
+    ASSERT_EQ(stream->Write(body.data(), static_cast<uint32_t>(body.size())), kOk);
+    ASSERT_EQ(stream->WriteAtOfs(0, /*restore=*/1, "SIZE", 4), kOk);
+    ASSERT_EQ(stream->WriteAtOfs(30000, /*restore=*/1, body.data(), 9000), kOk); // over 4096-byte reads
+    ASSERT_EQ(stream->SeekAbs(80000), kOk);
+    ASSERT_EQ(stream->Write("after a gap", 11), kOk);
+    ASSERT_EQ(stream->WriteStrLn("a line", kFIOWholeText), kOk);
+    ASSERT_EQ(stream->SetSize(90000), kOk); // the recorded size only
+    Com::IStream* com = nullptr;
+    ASSERT_EQ(stream->GetCOMStream(&com), kOk);
+    uint32_t written = 0;
+    EXPECT_EQ(com->Write("through COM", 11, &written), Com::S_OK);
+    com->Release();
+    ASSERT_EQ(stream->WriteAtOfs(79990, /*restore=*/0, "across the gap's start", 22), kOk);
+    EXPECT_FALSE(IFIOOStreamImp::LastReplacementDigest(path.c_str(), nullptr, nullptr)); // none yet
+    ASSERT_EQ(stream->Close(), kOk);
+  }
+  const std::string file = ReadFileBytes(path);
+  ASSERT_GT(file.size(), 90000u);
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  ASSERT_TRUE(IFIOOStreamImp::LastReplacementDigest(path.c_str(), &size, &crc));
+  EXPECT_EQ(size, file.size());
+  EXPECT_EQ(crc, ReferenceCRC32(file));
+  EXPECT_FALSE(IFIOOStreamImp::LastReplacementDigest(dir.File("other").c_str(), &size, &crc));
+  EXPECT_FALSE(IFIOOStreamImp::LastReplacementDigest(nullptr, &size, &crc));
+  IFIOOStreamImp::ForgetReplacementDigest();
+  EXPECT_FALSE(IFIOOStreamImp::LastReplacementDigest(path.c_str(), &size, &crc));
+}
+
+// What went past the stream, or did not arrive whole, leaves no digest: the caller reads the file.
+TEST(IFIOOStreamReplacing, NoDigestWhereTheBytesAreNotKnown) {
+  TTempDir dir;
+  const std::string path = dir.File("project");
+  const std::string bytes = PseudoRandomBytes(100, 1);
+  struct Case {
+    const char* name;
+    std::function<void(IFIOOStreamImp&)> write;
+  };
+  const Case cases[] = {
+      {"ThroughTheHandle",
+       [&](IFIOOStreamImp& stream) {
+         ASSERT_EQ(stream.Write(bytes.data(), 40), kOk);
+         Win32::HANDLE handle = Win32::INVALID_HANDLE_VALUE;
+         ASSERT_EQ(stream.GetOSHandle(&handle), kOk);
+         ASSERT_EQ(::pwrite(handle, "tail", 4, 40), 4);
+       }},
+      {"AWriteThatFailedMidway",
+       [&](IFIOOStreamImp& stream) {
+         ASSERT_EQ(stream.Write(bytes.data(), 40), kOk);
+         TFileSizeLimit limit(64);
+         ASSERT_TRUE(limit.ok());
+         EXPECT_EQ(stream.Write(bytes.data() + 40, 60), kFailed); // 24 of the 60 bytes arrive
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IFIOOStreamImp::ForgetReplacementDigest();
+    TOutputHolder stream = OpenOutput(path, kFIOOpenReplacing);
+    ASSERT_TRUE(stream);
+    c.write(*stream);
+    ASSERT_EQ(stream->Close(), kOk);
+    EXPECT_FALSE(IFIOOStreamImp::LastReplacementDigest(path.c_str(), nullptr, nullptr));
+  }
+}
+
+// Run by crc_against_zlib.py: each given file is written again through a replacing stream, its first
+// word patched after the rest as a header is, and the digest kept while writing goes to <file>.digest
+// (eight hex digits) for Python's zlib.crc32 to check.
+TEST(ReplacementDigestExternal, RewritesGivenFilesAndTellsTheirDigests) {
+  const char* folder = std::getenv("ORTIVEX_DIGEST_FIXTURES");
+  if (folder == nullptr) GTEST_SKIP() << "run through the zlib CTest step";
+  std::vector<std::string> given; // listed first: the folder gains files meanwhile
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    given.push_back(entry.path().string());
+  int files = 0;
+  for (const std::string& path : given) {
+    const std::string bytes = ReadFileBytes(path);
+    {
+      TOutputHolder stream = OpenOutput(path, kFIOOpenReplacing);
+      ASSERT_TRUE(stream);
+      ASSERT_EQ(stream->Write("WORD", 4), kOk);
+      ASSERT_EQ(stream->Write(bytes.data(), static_cast<uint32_t>(bytes.size())), kOk);
+      const auto word = static_cast<uint32_t>(std::min<size_t>(4, bytes.size()));
+      ASSERT_EQ(stream->WriteAtOfs(0, /*restore=*/1, bytes.data(), word), kOk);
+      ASSERT_EQ(stream->Close(), kOk);
+    }
+    uint32_t crc = 0;
+    ASSERT_TRUE(IFIOOStreamImp::LastReplacementDigest(path.c_str(), nullptr, &crc)) << path;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc);
+    WriteFileBytes(path + ".digest", hex);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 } // namespace

@@ -48,6 +48,15 @@ std::string PseudoRandomBytes(size_t n, uint32_t seed) {
   return bytes;
 }
 
+uint32_t ReferenceCRC32(const std::string& bytes) {
+  uint32_t r = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    r ^= byte;
+    for (int bit = 0; bit < 8; ++bit) r = (r >> 1) ^ ((r & 1) != 0 ? 0xEDB88320u : 0);
+  }
+  return ~r;
+}
+
 namespace {
 template <class Holder>
 Holder OpenStream(const std::string& path, uint32_t flags) {

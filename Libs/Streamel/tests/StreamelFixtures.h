@@ -35,6 +35,8 @@ std::string ReadFileBytes(const std::string& path);
 bool FileExists(const std::string& path);
 // n bytes of a fixed pseudo-random sequence (the same for the same seed).
 std::string PseudoRandomBytes(size_t n, uint32_t seed);
+// The CRC-32 bit by bit straight from its definition, independent of the library's code.
+uint32_t ReferenceCRC32(const std::string& bytes);
 
 using TInputHolder = Fundal::TOwnedPtr<IFIOIStreamImp>;
 using TOutputHolder = Fundal::TOwnedPtr<IFIOOStreamImp>;

@@ -1,7 +1,10 @@
-"""Checks the checksum trailers that Streamel writes against Python's zlib.crc32.
+"""Checks the CRC-32 values that Streamel computes against Python's zlib.crc32.
 
 Writes files of sizes around the 32000-byte read block, lets the test binary append trailers
-(WriteFileCRCExternal), and compares each trailer with zlib.crc32 of the original bytes.
+(WriteFileCRCExternal), and compares each trailer with zlib.crc32 of the original bytes. Then lets it
+write copies of the files through replacing streams that patch their first word afterwards
+(ReplacementDigestExternal), and compares the checksum each stream kept while writing with
+zlib.crc32 of the file it left.
 Usage: crc_against_zlib.py <StreamelTests binary>
 """
 import os
@@ -37,8 +40,30 @@ def main():
                 failures += 1
                 print("mismatch for %d bytes: trailer %s, zlib %08x"
                       % (len(data), written[len(data):].hex(), zlib.crc32(data)))
-        print("%d passed, %d failed" % (len(originals) - failures, failures))
-        return 1 if failures else 0
+        print("trailers: %d passed, %d failed" % (len(originals) - failures, failures))
+    digest_failures = check_digests(binary, rng)
+    return 1 if failures or digest_failures else 0
+
+
+def check_digests(binary, rng):
+    with tempfile.TemporaryDirectory(prefix="digest", dir="/tmp") as folder:
+        for size in SIZES:
+            with open(os.path.join(folder, "f%d.bin" % size), "wb") as f:
+                f.write(bytes(rng.getrandbits(8) for _ in range(size)))
+        env = dict(os.environ, ORTIVEX_DIGEST_FIXTURES=folder)
+        subprocess.run([binary, "--gtest_filter=ReplacementDigestExternal.*"], env=env, check=True)
+        failures = 0
+        for size in SIZES:
+            path = os.path.join(folder, "f%d.bin" % size)
+            with open(path, "rb") as f:
+                expected = zlib.crc32(f.read()) & 0xFFFFFFFF
+            with open(path + ".digest") as f:
+                kept = int(f.read(), 16)
+            if kept != expected:
+                failures += 1
+                print("digest mismatch for %d bytes: kept %08x, zlib %08x" % (size, kept, expected))
+        print("digests: %d passed, %d failed" % (len(SIZES) - failures, failures))
+        return failures
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "Toolra/FileNames.h"
 
 #include "Fundal/testing/FileSystemCases.h"
+#include "Fundal/testing/FileSystemFaults.h"
 #include "Fundal/testing/NewFailure.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/Win32File.h"
@@ -154,6 +155,68 @@ TEST(TBackupCopy, TheCopyLetsItsOwnerWriteIt) {
   EXPECT_EQ(failed, 0) << "case " << failed;
 }
 
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// A save's backup copied the file first and so needed room for a second copy of it. As a second name
+// of the file the save then replaces, the backup is that file itself: no room taken, put in place only
+// once kept, and writable by its owner once it is no longer the project file.
+TEST(TBackupCopy, ALinkedBackupIsTheReplacedFileItself) {
+  OrtivexTest::TTempFolder folder;
+  const std::string file = folder.File("job.prj"), backup = folder.File("job.~prj");
+  WriteBytes(file, "first save");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  WriteBytes(backup, "old backup");
+  {
+    TBackupCopy dropped;
+    ASSERT_TRUE(dropped.Link(file.c_str()));
+    dropped.Drop();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+  TBackupCopy copy;
+  ASSERT_TRUE(copy.Link(file.c_str()));
+  const ino_t firstSave = InodeOf(file);
+  Win32::TReplacingFile save; // as a save replaces the file: the new one gets its mode
+  ASSERT_TRUE(save.Open(file) && save.Write("second save") && save.Commit());
+  EXPECT_EQ(ReadBytes(backup), "old backup");
+  ASSERT_TRUE(copy.Keep());
+  EXPECT_EQ(ReadBytes(backup), "first save");
+  EXPECT_EQ(InodeOf(backup), firstSave);
+  EXPECT_EQ(ModeOf(backup), 0644u);
+  EXPECT_EQ(ModeOf(file), 0444u);
+  EXPECT_EQ(ReadBytes(file), "second save");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+  EXPECT_FALSE(copy.Keep()); // kept once
+}
+
+// Where the file system gives no second name, Link says so without naming a cause, and the copy is
+// made instead.
+TEST(TBackupCopy, WhereNoSecondNameCanBeMadeTheFileIsCopied) {
+  OrtivexTest::TTempFolder folder;
+  const std::string file = folder.File("job.prj"), backup = folder.File("job.~prj");
+  WriteBytes(file, "saved");
+  WriteBytes(backup, "old backup");
+  const Fundal::Testing::TFileSystemFaultScope noLinks(Fundal::Testing::TFileSystemFault::kNoHardLinks);
+  TBackupCopy copy;
+  Win32::SetLastError(Win32::ERROR_DISK_FULL);
+  EXPECT_FALSE(copy.Link(file.c_str()));
+  EXPECT_EQ(Win32::GetLastError(), Win32::ERROR_SUCCESS);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+  ASSERT_TRUE(copy.Make(file.c_str()));
+  ASSERT_TRUE(copy.Keep());
+  EXPECT_EQ(ReadBytes(backup), "saved");
+  EXPECT_NE(InodeOf(backup), InodeOf(file));
+}
+
 TEST(CreateTempFileInFolder, AnswersTheFirstFreeNumberedName) {
   OrtivexTest::TTempFolder folder;
   WriteBytes(folder.File("Img1.bmp"), "");
@@ -228,6 +291,13 @@ TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
                      });
   ForEveryNewFailure([&] { return MakeBackupCopy(file.c_str()); },
                      [&](int copied, uint32_t failing) { EXPECT_EQ(copied, failing == 0 ? 1 : 0) << failing; });
+  ForEveryNewFailure(
+      [&] {
+        TBackupCopy backup;
+        return backup.Link(file.c_str()) && backup.Keep();
+      },
+      [&](bool linked, uint32_t failing) { EXPECT_EQ(linked, failing == 0) << failing; });
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2); // no name left over
   ForEveryNewFailure([&] { return CreateTempFileInFolder(folder.Path().c_str(), "Image of the survey", "bmp", buffer); },
                      [&](bool made, uint32_t failing) {
                        EXPECT_EQ(made, failing == 0) << failing;

@@ -1,6 +1,7 @@
 #include "Win32/Win32File.h"
 
 #include "Fundal/testing/FileSystemCases.h"
+#include "Fundal/testing/FileSystemFaults.h"
 #include "Fundal/testing/NewFailure.h"
 #include "Win32/TReplacingFile.h"
 
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -581,6 +583,134 @@ TEST(RemoveReplacementLeftovers, RemovesWhatKilledSavesLeftAndNothingElse) {
   ASSERT_TRUE(pending.Write("y") && pending.Commit());
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.vpr", "other.vpr", "plan.vpr", "plan.vpr.XXXXXX"}));
   EXPECT_EQ(Get(dir.File("plan.vpr.XXXXXX")), "a user's file");
+}
+
+// The leftover check takes a lock on each candidate: only a lock taken proves that no save is writing
+// it. On NFS an exclusive flock on a descriptor open for reading fails with EBADF; the check took that
+// for "not held" and removed the temporary file of another program's save in progress. Where no lock
+// can be had at all, nothing is removed, and saves go on.
+TEST(RemoveReplacementLeftovers, OnlyALockTakenLetsAFileGoWhateverTheFileSystem) {
+  using Fundal::Testing::TFileSystemFault;
+  struct Case {
+    const char* name;
+    std::optional<TFileSystemFault> fault;
+    bool leftoverRemoved;
+  };
+  const Case cases[] = {
+      {"LocalLocks", std::nullopt, true},
+      {"LocksLikeNfs", TFileSystemFault::kLocksLikeNfs, true},
+      {"NoLocks", TFileSystemFault::kNoLocks, false},
+      {"EveryLockABadDescriptor", TFileSystemFault::kLocksRefusedAsBadDescriptor, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
+    if (c.fault) fault.emplace(*c.fault);
+    TempDir dir;
+    const std::string target = dir.File("plan.vpr");
+    Put(target, "old");
+    TSaveInAnotherProcess live(target, "whole");
+    ASSERT_TRUE(live.Opened());
+    {
+      TSaveInAnotherProcess killed(target, "half");
+      ASSERT_TRUE(killed.Opened());
+      killed.Kill();
+    }
+    ASSERT_EQ(dir.Names().size(), 3u);
+    RemoveReplacementLeftovers(target);
+    EXPECT_EQ(dir.Names().size(), c.leftoverRemoved ? 2u : 3u);
+    EXPECT_TRUE(live.Commit());
+    EXPECT_EQ(Get(target), "whole");
+    // A save here goes on whether it could lock its file or not.
+    ASSERT_TRUE(Replace(target, "mine"));
+    EXPECT_EQ(Get(target), "mine");
+    EXPECT_EQ(dir.Names().size(), c.leftoverRemoved ? 1u : 2u);
+  }
+}
+
+std::pair<dev_t, ino_t> InodeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return {info.st_dev, info.st_ino};
+}
+
+// A backup made as a second name of the file it keeps takes no room: the save that follows needs room
+// for one copy only. Until the commit the earlier backup stays; a discarded one leaves no name behind.
+TEST(TReplacingFileOpenAsLink, GivesTheFileASecondNameOnlyOnCommit) {
+  TempDir dir;
+  const std::string file = dir.File("plan.vpr"), backup = dir.File("plan.~vpr");
+  Put(file, "saved before");
+  Put(backup, "earlier backup");
+  const auto saved = InodeOf(file);
+  {
+    TReplacingFile dropped;
+    ASSERT_TRUE(dropped.OpenAsLink(backup, file));
+    EXPECT_EQ(dropped.Handle(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(dropped.Write("x")); // it would write into the file itself
+    EXPECT_EQ(dir.Names().size(), 3u);
+  }
+  EXPECT_EQ(Get(backup), "earlier backup");
+  EXPECT_EQ(dir.Names().size(), 2u);
+  TReplacingFile link;
+  ASSERT_TRUE(link.OpenAsLink(backup, file));
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  ASSERT_TRUE(Replace(file, "saved now"));
+  EXPECT_EQ(Get(backup), "earlier backup");
+  ASSERT_TRUE(link.Commit());
+  EXPECT_EQ(Get(backup), "saved before");
+  EXPECT_EQ(InodeOf(backup), saved);
+  EXPECT_EQ(Get(file), "saved now");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plan.vpr", "plan.~vpr"}));
+}
+
+// Where no second name can be made the answer is false with no cause named (the caller copies), and
+// nothing is left; a target Open refuses is refused with Open's cause.
+TEST(TReplacingFileOpenAsLink, RefusesWhereNoSecondNameCanBeMade) {
+  TempDir dir;
+  const std::string file = dir.File("plan.vpr"), backup = dir.File("plan.~vpr");
+  Put(file, "saved");
+  ASSERT_EQ(::mkdir(dir.File("folder.vpr").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.File("taken.~vpr").c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    std::string target, existing;
+    std::optional<Fundal::Testing::TFileSystemFault> fault;
+  };
+  const Case cases[] = {
+      {"NoHardLinks", backup, file, Fundal::Testing::TFileSystemFault::kNoHardLinks},
+      {"NoFile", backup, dir.File("gone.vpr"), std::nullopt},
+      {"AFolder", backup, dir.File("folder.vpr"), std::nullopt},
+      {"TargetIsAFolder", dir.File("taken.~vpr"), file, std::nullopt},
+      {"NoTargetFolder", dir.File("gone/plan.~vpr"), file, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
+    if (c.fault) fault.emplace(*c.fault);
+    SetLastError(ERROR_DISK_FULL);
+    TReplacingFile link;
+    EXPECT_FALSE(link.OpenAsLink(c.target, c.existing));
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.vpr", "plan.vpr", "taken.~vpr"}));
+  }
+  // Another save holds the file (its own second name of it): none is made beside it.
+  TReplacingFile first, second;
+  ASSERT_TRUE(first.OpenAsLink(backup, file));
+  EXPECT_FALSE(second.OpenAsLink(dir.File("other.~vpr"), file));
+  EXPECT_EQ(dir.Names().size(), 4u);
+  const std::string locked = dir.File("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  std::string reason;
+  const int32_t refusal = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        TReplacingFile link;
+        return link.OpenAsLink(locked + "/plan.~vpr", file) ? 1000 : static_cast<int32_t>(GetLastError());
+      },
+      &reason);
+  if (refusal == -1) GTEST_SKIP() << "cannot link as an ordinary user: " << reason;
+  // A folder the user may not write: the copy made instead names it.
+  EXPECT_EQ(refusal, static_cast<int32_t>(ERROR_SUCCESS));
 }
 
 // A save judges whether it can go ahead before it makes a backup copy: the judgement gives Open's own

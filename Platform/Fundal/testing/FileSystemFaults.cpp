@@ -1,0 +1,60 @@
+#include "Fundal/testing/FileSystemFaults.h"
+
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Fundal::Testing {
+
+namespace {
+
+// Test binaries run their tests on one thread.
+std::optional<TFileSystemFault> fault;
+
+bool Is(TFileSystemFault kind) { return fault == kind; }
+
+int Refuse(int error) {
+  errno = error;
+  return -1;
+}
+
+} // namespace
+
+TFileSystemFaultScope::TFileSystemFaultScope(TFileSystemFault kind) { fault = kind; }
+
+TFileSystemFaultScope::~TFileSystemFaultScope() { fault.reset(); }
+
+} // namespace Fundal::Testing
+
+// The stand-ins: the process's calls of these names, the libraries' included, reach them first. The
+// system's own work is asked of the kernel directly.
+extern "C" {
+
+int flock(int fd, int operation) {
+  using Fundal::Testing::Is;
+  using Fundal::Testing::Refuse;
+  using Fundal::Testing::TFileSystemFault;
+  if (Is(TFileSystemFault::kNoLocks)) return Refuse(ENOLCK);
+  if (Is(TFileSystemFault::kLocksRefusedAsBadDescriptor)) return Refuse(EBADF);
+  if (Is(TFileSystemFault::kLocksLikeNfs) && (operation & LOCK_UN) == 0) {
+    const int access = ::fcntl(fd, F_GETFL);
+    if (access < 0) return -1;
+    const bool mayRead = (access & O_ACCMODE) != O_WRONLY, mayWrite = (access & O_ACCMODE) != O_RDONLY;
+    if ((operation & LOCK_EX) != 0 ? !mayWrite : !mayRead) return Refuse(EBADF);
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
+int linkat(int oldFolder, const char* oldPath, int newFolder, const char* newPath, int flags) {
+  using Fundal::Testing::TFileSystemFault;
+  if (Fundal::Testing::Is(TFileSystemFault::kNoHardLinks)) return Fundal::Testing::Refuse(EPERM);
+  return static_cast<int>(::syscall(SYS_linkat, oldFolder, oldPath, newFolder, newPath, flags));
+}
+
+int link(const char* oldPath, const char* newPath) { return linkat(AT_FDCWD, oldPath, AT_FDCWD, newPath, 0); }
+
+} // extern "C"

@@ -1,0 +1,31 @@
+// Faults of file systems that a test machine's own disks do not show, made in the test process by
+// standing in for the C library's flock, link and linkat (this target defines them and hands every
+// other call to the system). Link FundalFileSystemFaults only into a test binary that uses it. A child
+// forked while a fault is on keeps it.
+#pragma once
+
+namespace Fundal::Testing {
+
+enum class TFileSystemFault {
+  // flock takes an exclusive lock only on a descriptor open for writing and a shared one only on a
+  // descriptor open for reading, and refuses the other with EBADF: NFS makes flock a byte-range lock,
+  // which asks for that access.
+  kLocksLikeNfs,
+  // Every flock fails with ENOLCK: a file system without locks (an NFS server without a lock service).
+  kNoLocks,
+  // Every flock fails with EBADF, as NFS answers a lock the descriptor's access does not allow.
+  kLocksRefusedAsBadDescriptor,
+  // link and linkat fail with EPERM: a file system without hard links (FAT, exFAT).
+  kNoHardLinks,
+};
+
+// The fault is on while the object lives (one at a time).
+class TFileSystemFaultScope {
+public:
+  explicit TFileSystemFaultScope(TFileSystemFault fault);
+  ~TFileSystemFaultScope();
+  TFileSystemFaultScope(const TFileSystemFaultScope&) = delete;
+  TFileSystemFaultScope& operator=(const TFileSystemFaultScope&) = delete;
+};
+
+} // namespace Fundal::Testing
