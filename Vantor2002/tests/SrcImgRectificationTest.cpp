@@ -637,6 +637,86 @@ TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoI
   }
 }
 
+// A level facade taken with a long lens (300 mm in 35-mm terms) on a 640 x 480 photo of 72 dpi, its
+// true focal distance given (the EXIF 35-mm equivalent alone, or typed in the image information), its
+// 2 + 2 lines clicked on whole pixels: they still leave the proportions open within a pixel of noise.
+// The box once asked for "the focal distance" just given; it now says which one was used and where it
+// came from, and offers what was not given: a length on each axis, or four lines or more in each
+// direction. With 4 + 4 lines and the focal distance, the facade rectifies.
+TEST(DoCmd_RectifyImage, AFocalDistanceGivenIsNamedAndNotAskedForAgain) {
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(300, 72, 640, 480, 0, -25, 5);
+  // 288 mm over the 43.27 mm diagonal of 35-mm film is the view's focal distance over its diagonal.
+  const double exifFocal = 288 / std::hypot(36.0, 24.0) * std::hypot(640, 480) * 0.0254 / 72;
+  const struct {
+    const char* name;
+    int32_t option;
+    const char* tags;
+    int lines;
+    double focal; // metres
+    uint32_t source;
+  } rows[] = {
+      {"the EXIF 35-mm equivalent alone", 1, "-FocalLengthIn35mmFormat=288", 2, exifFocal, 6253},
+      {"the image information", 2, "", 2, view.focal, 6252},
+      {"the image information, 4 + 4 lines", 2, "", 4, view.focal, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pixora::ILTRasterImageImp photograph(nullptr);
+    ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
+    TFacadeProject project(photograph, {72, row.tags});
+    std::vector<VantorLib::TVantorMathCadente> segments;
+    ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, row.lines, row.lines, segments));
+    const auto pixel = [&](const T_POINT2D& p) {
+      return T_POINT2D{std::round(p.x / view.PixelSize() + 320), std::round(p.y / view.PixelSize() + 240)};
+    };
+    for (const VantorLib::TVantorMathCadente& s : segments) AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
+    if (row.option == 2) info.focalDist = row.focal;
+    ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, row.option, {}}, row.source != 0 ? 1 : 0);
+    RectificationSetupDlgLP = {};
+    if (row.source == 0) {
+      EXPECT_NE(outcome.window, nullptr);
+      EXPECT_TRUE(project.rig.BoxTexts().empty());
+      continue;
+    }
+    EXPECT_EQ(outcome.window, nullptr);
+    EXPECT_EQ(project.rig.BoxTexts(),
+              std::vector<std::string>{M(6127, {"facade.jpg"}) + "\n\n" + M(6163) + "\n" +
+                                       M(6250, {row.focal * 1000, FocalLength35mm(row.focal, 72, 72, 640, 480), M(row.source)}) +
+                                       "\n" + M(6254) + "\n" + M(6255) + "\n" + M(6258, {2, 2}) + "\n" + RealLengthHow()});
+    EXPECT_EQ(project.ComputedCount(), 0u);
+  }
+}
+
+// The facade's camera (35 mm) searched in a window that ends at 20 mm, as a project's stored window may
+// end short of a photograph's focal distance: the search holds the camera at that end, where cameras
+// beyond it explain the lines better. The box names the window, that end, the focal distance the lines
+// call for and how to widen the window in the search parameters; no image is added.
+TEST(DoCmd_RectifyImage, AWindowHoldingTheCameraAtItsEndIsNamedWithTheWayToWidenIt) {
+  TFacadeProject project;
+  project.AddFacadeLines();
+  VantorLib::VantorRctfISearchParms search = VantorLib::DefaultRctfISearchParms();
+  search.focalMax = 0.02, search.reserved = search.focalMax - search.focalMin, search.focalStep = 0.002;
+  ASSERT_EQ(project.rig.Project().SetRctfISearchParms(&search), Fundal::kOk);
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+  const std::string box = project.rig.BoxTexts()[0];
+  const std::string end = M(6127, {"facade.bmp"}) + "\n\n" + M(6262, {1.0, 20.0}) + "\n";
+  EXPECT_EQ(box.substr(0, end.size()), end) << box;
+  const std::string widen = "\n" + M(6265, {"Compute > Rectify image... (Ctrl+R)", "Parameters...", "Largest focal distance", 204000.0}) +
+                            "\n" + M(6267);
+  EXPECT_TRUE(box.ends_with(widen)) << box;
+  const std::string callFor = M(6263, {35.0});
+  EXPECT_NE(box.find(callFor.substr(0, callFor.find("35"))), std::string::npos) << box;
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
 // The boxes of the search's answers against what the run was given, a table over where the focal
 // distance came from (nothing, the EXIF data through the sensor's density, the EXIF 35-mm equivalent
 // alone, the image information) and the answers (the proportions left open with 2 + 2 lines and no
