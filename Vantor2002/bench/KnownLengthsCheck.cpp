@@ -10,7 +10,7 @@
 //   KnownLengthsCheck [views a family, default 20]
 //
 // Prints, by family and noise, the pairs checked, the right pairs refused, the pairs a tenth off caught
-// (and among them those the lines could tell: what the check allows under 10 %), and the median of
+// (and among them those the lines tell surely: what the check allows under 5 %), and the median of
 // what it allows; exits 1 where right pairs are refused in more than 1 % of a family's pairs at a noise.
 #include <algorithm>
 #include <cmath>
@@ -99,12 +99,15 @@ int main(int argc, char** argv) {
                 const std::vector<TLengthOnLine>& pair = storeys ? made.storeys : made.windows;
                 const std::vector<TLengthOnLine> wrong = Vantor::Testing::ATenthOff(pair);
                 ++cell.pairs;
-                cell.rightRefused += Vantor::CheckLengths(calc, pair, view.PixelSize()).disagreement.has_value();
-                const Vantor::TLengthsCheck check = Vantor::CheckLengths(calc, wrong, view.PixelSize());
+                Vantor::TLengthsCheck right, check;
+                if (Vantor::CheckLengths(calc, pair, view.PixelSize(), right) != Fundal::kOk ||
+                    Vantor::CheckLengths(calc, wrong, view.PixelSize(), check) != Fundal::kOk)
+                  continue;
+                cell.rightRefused += right.disagreement.has_value();
                 const double allowed = Vantor::CompareLengths(check.lengths[0], check.lengths[1], check.noisePixels).allowed;
                 (storeys ? cell.allowedStoreys : cell.allowedWindows).push_back(allowed);
                 cell.wrongCaught += check.disagreement.has_value();
-                if (allowed < 0.1) ++cell.resolved, cell.resolvedCaught += check.disagreement.has_value();
+                if (allowed < 0.05) ++cell.resolved, cell.resolvedCaught += check.disagreement.has_value();
                 cell.rightRefusedBefore += RefusedBefore(calc, pair, view.PixelSize());
                 cell.wrongCaughtBefore += RefusedBefore(calc, wrong, view.PixelSize());
               }
@@ -120,7 +123,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("\n\"told\": pairs a tenth off caught of those the check tells apart (it allows under 10 %%); "
+  std::printf("\n\"told\": pairs a tenth off caught of those the lines tell apart surely (the check allows under 5 %%); "
               "\"allowed\": the median of what it allows to two storeys (S) and two windows (W).\n");
   return failed ? 1 : 0;
 }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
+#include <new>
 #include <numbers>
 #include <utility>
 
+#include "Fundal/ResultCodes.h"
 #include "VantorLib/VantorCadentiGroups.h"
 
 namespace Vantor {
@@ -217,12 +218,17 @@ std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLengt
   return std::nullopt;
 }
 
-TLengthsCheck CheckLengths(const TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given, double pixelSize) {
-  TLengthsCheck check;
-  check.lengths = MeasureLengths(calc, given, pixelSize);
-  check.noisePixels = LengthsNoisePixels(calc, pixelSize);
-  check.disagreement = DisagreeingLengths(check.lengths, check.noisePixels);
-  return check;
+int32_t CheckLengths(const TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given, double pixelSize,
+                     TLengthsCheck& out) {
+  try {
+    out.lengths = MeasureLengths(calc, given, pixelSize);
+    out.noisePixels = LengthsNoisePixels(calc, pixelSize);
+    out.disagreement = DisagreeingLengths(out.lengths, out.noisePixels);
+    return Fundal::kOk;
+  } catch (const std::bad_alloc&) {
+    out = {};
+    return Fundal::kOutOfMemory;
+  }
 }
 
 } // namespace Vantor

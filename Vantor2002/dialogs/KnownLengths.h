@@ -51,7 +51,7 @@ struct TLineLength {
 
 // Each of `given` measured under calc.result (a camera with its matrix) over the lines of `calc`, with
 // its slopes; `pixelSize` is a pixel's side in the lines' metres (the larger one). A record past the
-// computation's lines is left out.
+// computation's lines is left out. std::bad_alloc when memory runs out (so LengthsNoisePixels).
 std::vector<TLineLength> MeasureLengths(const VantorLib::TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given,
                                         double pixelSize);
 
@@ -90,13 +90,15 @@ struct TLengthDisagreement : TLengthComparison {
 std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels);
 
 // The check a run makes of the known lengths `given` on the lines of `calc` under the camera found
-// (calc.result): the lengths measured, the noise allowed for, and the first pair that disagrees.
+// (calc.result): the lengths measured, the noise allowed for, and the first pair that disagrees. kOk;
+// kOutOfMemory, `out` emptied, when memory runs out (MeasureLengths and LengthsNoisePixels throw
+// std::bad_alloc then).
 struct TLengthsCheck {
   std::vector<TLineLength> lengths;
   double noisePixels = 0;
   std::optional<TLengthDisagreement> disagreement;
 };
-TLengthsCheck CheckLengths(const VantorLib::TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given,
-                           double pixelSize);
+int32_t CheckLengths(const VantorLib::TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given,
+                     double pixelSize, TLengthsCheck& out);
 
 } // namespace Vantor

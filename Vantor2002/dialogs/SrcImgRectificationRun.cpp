@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -274,7 +275,9 @@ std::string PerCent(double fraction) { return Toolra::FormatChecked("%.1f %s", {
 // lines of theirs can be told apart; empty when they agree.
 std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const TVantorMathRectifCalcParms& calc,
                            const std::string& fileName) {
-  const TLengthsCheck check = CheckLengths(calc, LengthsOnLines(source), PixelSize(frame));
+  TLengthsCheck check;
+  if (CheckLengths(calc, LengthsOnLines(source), PixelSize(frame), check) != Fundal::kOk)
+    return Text(kMsgRctfLinesFailed, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory);
   if (!check.disagreement) return {};
   const TLengthDisagreement& found = *check.disagreement;
   const TLineLength &first = check.lengths[found.first], &second = check.lengths[found.second];
@@ -358,37 +361,48 @@ std::string FocalSourceText(const TFocalGiven& focal) {
   return Text(kMsgRctfFocalFromExifTags, {focal.exifTags});
 }
 
+// The lines of a box, one a line.
+std::string BoxLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+  return text;
+}
+
 // Lines that leave the proportions open: the focal distance used, if one was given, and what fixes
 // the proportions that the user has not given yet.
 std::string OpenText(const TSearchAnswer& a) {
-  std::string text = Text(kMsgRctfLevel);
+  std::vector<std::string> lines{Text(kMsgRctfLevel)};
   const bool focalGiven = a.focal.metres > 0;
   if (focalGiven)
-    text += "\n" + Text(kMsgRctfFocalUsed, {a.focal.metres * 1000, FocalLength35mmOf(a.focal.metres, a.frame),
-                                             FocalSourceText(a.focal)});
-  text += "\n" + Text(kMsgRctfWhatFixes) + "\n";
-  if (!a.verticalLength && !a.horizontalLength) text += Text(kMsgRctfLengthBothAxes);
-  else text += Text(a.verticalLength ? kMsgRctfLengthHorizontalToo : kMsgRctfLengthVerticalToo);
+    lines.push_back(Text(kMsgRctfFocalUsed, {a.focal.metres * 1000, FocalLength35mmOf(a.focal.metres, a.frame),
+                                             FocalSourceText(a.focal)}));
+  lines.push_back(Text(kMsgRctfWhatFixes));
+  if (!a.verticalLength && !a.horizontalLength) lines.push_back(Text(kMsgRctfLengthBothAxes));
+  else lines.push_back(Text(a.verticalLength ? kMsgRctfLengthHorizontalToo : kMsgRctfLengthVerticalToo));
   const bool fewLines = a.verticalLines < 4 || a.horizontalLines < 4;
   const int vertical = static_cast<int>(a.verticalLines), horizontal = static_cast<int>(a.horizontalLines);
-  if (focalGiven && fewLines) text += "\n" + Text(kMsgRctfMoreLines, {vertical, horizontal});
-  if (!focalGiven) text += "\n" + (fewLines ? Text(kMsgRctfFocalAndMoreLines, {vertical, horizontal}) : Text(kMsgRctfGiveFocal));
-  return text + "\n" + RealLengthHowText();
+  if (focalGiven && fewLines) lines.push_back(Text(kMsgRctfMoreLines, {vertical, horizontal}));
+  if (!focalGiven) lines.push_back(fewLines ? Text(kMsgRctfFocalAndMoreLines, {vertical, horizontal}) : Text(kMsgRctfGiveFocal));
+  lines.push_back(RealLengthHowText());
+  return BoxLines(lines);
 }
 
 // A fixed focal distance the lines contradict: both values, a resize or crop where the pixels show
 // one, and what to check where the value came from.
 std::string ContradictedText(const TSearchAnswer& a) {
   const bool fromExif = a.focal.source == TFocalSource::kExif;
-  std::string text = Text(kMsgRctfFocalContradicted, {Text(fromExif ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo),
-                                                      a.focal.metres * 1000, a.estimate * 1000});
-  if (a.frameChanged) text += "\n" + Text(kMsgRctfPixelsNotTheFrame);
-  if (fromExif)
-    return text + "\n" + Text(kMsgRctfExifContradicted, {a.focal.exifTags, Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)});
-  return text + "\n" +
-         Text(kMsgRctfInfoFocalContradicted, {DpiText(a.frame), a.focal.metres * 1000, FocalLength35mmOf(a.focal.metres, a.frame),
-                                              FocalLength35mmOf(a.estimate, a.frame)}) +
-         "\n" + CorrectInfoFocalText();
+  std::vector<std::string> lines{Text(kMsgRctfFocalContradicted, {Text(fromExif ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo),
+                                                                  a.focal.metres * 1000, a.estimate * 1000})};
+  if (a.frameChanged) lines.push_back(Text(kMsgRctfPixelsNotTheFrame));
+  if (fromExif) {
+    lines.push_back(Text(kMsgRctfExifContradicted, {a.focal.exifTags, Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
+  } else {
+    lines.push_back(Text(kMsgRctfInfoFocalContradicted, {DpiText(a.frame), a.focal.metres * 1000,
+                                                         FocalLength35mmOf(a.focal.metres, a.frame),
+                                                         FocalLength35mmOf(a.estimate, a.frame)}));
+    lines.push_back(CorrectInfoFocalText());
+  }
+  return BoxLines(lines);
 }
 
 // The search's window held the camera at one of its ends where cameras beyond it explain the lines as
@@ -396,15 +410,20 @@ std::string ContradictedText(const TSearchAnswer& a) {
 // and how to widen the window there (the search parameters take 1 mm to the setting's largest).
 std::string WindowEndText(const TSearchAnswer& a) {
   const bool shortest = a.found <= a.focalMin;
-  std::string text = Text(shortest ? kMsgRctfShortestEnd : kMsgRctfLongestEnd, {a.focalMin * 1000, a.focalMax * 1000});
+  std::vector<std::string> lines{
+      Text(shortest ? kMsgRctfShortestEnd : kMsgRctfLongestEnd, {a.focalMin * 1000, a.focalMax * 1000})};
   if (a.estimate > 0 && (shortest ? a.estimate < a.focalMin : a.estimate > a.focalMax))
-    text += "\n" + Text(kMsgRctfLinesCallFor, {a.estimate * 1000});
+    lines.push_back(Text(kMsgRctfLinesCallFor, {a.estimate * 1000}));
   const std::string path = MenuPathText("ComputeRectifyImgCmd", GetAppMessage);
-  if (shortest && !(a.focalMin * 1000 > kSmallestFocalDistMm)) return text + "\n" + Text(kMsgRctfWindowCannotWiden);
-  text += "\n" + (shortest ? Text(kMsgRctfLowerTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsSmallestFocal)})
-                            : Text(kMsgRctfRaiseTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsLargestFocal),
-                                                         LargestFocalDistMm()}));
-  return text + "\n" + Text(kMsgRctfOrGiveFocal);
+  if (shortest && !(a.focalMin * 1000 > kSmallestFocalDistMm)) {
+    lines.push_back(Text(kMsgRctfWindowCannotWiden));
+    return BoxLines(lines);
+  }
+  lines.push_back(shortest ? Text(kMsgRctfLowerTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsSmallestFocal)})
+                           : Text(kMsgRctfRaiseTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsLargestFocal),
+                                                        LargestFocalDistMm()}));
+  lines.push_back(Text(kMsgRctfOrGiveFocal));
+  return BoxLines(lines);
 }
 
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
@@ -425,12 +444,17 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
   const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame));
-  const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
-  if (code != Fundal::kOk && !lengthsFix)
-    return OrientationBox(
-        SearchFailureText(AnswerOf(code, calc, focal, *subject.source, frame), input.fromLines, fileName));
-  if (const std::string refusal = input.cameraRefusal(*subject.source, frame, calc, fileName); !refusal.empty())
-    return OrientationBox(refusal);
+  // What the answer is judged and named by takes memory of its own.
+  try {
+    const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
+    if (code != Fundal::kOk && !lengthsFix)
+      return OrientationBox(
+          SearchFailureText(AnswerOf(code, calc, focal, *subject.source, frame), input.fromLines, fileName));
+    if (const std::string refusal = input.cameraRefusal(*subject.source, frame, calc, fileName); !refusal.empty())
+      return OrientationBox(refusal);
+  } catch (const std::bad_alloc&) {
+    return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
+  }
   VantorLib::VantorCopyCC(&calc.result, &cc);
 }
 

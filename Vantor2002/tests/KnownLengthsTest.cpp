@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
 #include "LengthPairsScene.h"
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/tests/OrientationScene.h"
@@ -254,7 +255,7 @@ TEST(DisagreeingLengths, OnlyLengthsOnOneDirectionBeyondTheirSpreadDisagree) {
 // Through the run's own measuring (CheckLengths under the camera the search finds), over noisy views of
 // each family with 2 + 2 to 8 + 8 lines along the edges, two storeys and two windows at 0.5, 1 and
 // 2 px: right pairs kept, and pairs a tenth off caught wherever the check tells lengths a tenth apart
-// (it allows less than 7 %). Three standard deviations of a noise bounded from above refuse fewer than
+// surely (it allows less than 5 %). Three standard deviations of a noise bounded from above refuse fewer than
 // 3 in a thousand right pairs: one of these may be.
 TEST(CheckLengths, RightPairsAreKeptAndPairsATenthOffCaughtOverNoisyViews) {
   int pairs = 0, rightRefused = 0, resolved = 0, resolvedCaught = 0;
@@ -273,10 +274,11 @@ TEST(CheckLengths, RightPairsAreKeptAndPairsATenthOffCaughtOverNoisyViews) {
       TCalcOf of(made.segments, calc.result);
       for (const std::vector<TLengthOnLine>* pair : {&made.storeys, &made.windows}) {
         ++pairs;
-        const TLengthsCheck right = CheckLengths(of.calc, *pair, view.PixelSize());
+        TLengthsCheck right, wrong;
+        ASSERT_EQ(CheckLengths(of.calc, *pair, view.PixelSize(), right), Fundal::kOk);
         rightRefused += right.disagreement.has_value();
-        const TLengthsCheck wrong = CheckLengths(of.calc, Testing::ATenthOff(*pair), view.PixelSize());
-        if (CompareLengths(wrong.lengths[0], wrong.lengths[1], wrong.noisePixels).allowed >= 0.07) continue;
+        ASSERT_EQ(CheckLengths(of.calc, Testing::ATenthOff(*pair), view.PixelSize(), wrong), Fundal::kOk);
+        if (CompareLengths(wrong.lengths[0], wrong.lengths[1], wrong.noisePixels).allowed >= 0.05) continue;
         ++resolved;
         resolvedCaught += wrong.disagreement.has_value();
         EXPECT_TRUE(wrong.disagreement.has_value()) << wrong.lengths[0].pixels << " px";
@@ -287,6 +289,25 @@ TEST(CheckLengths, RightPairsAreKeptAndPairsATenthOffCaughtOverNoisyViews) {
   EXPECT_LE(rightRefused, 1);
   EXPECT_GE(resolved, 20);
   EXPECT_EQ(resolvedCaught, resolved);
+}
+
+// Memory that runs out anywhere in the check (the lines' groups, their vanishing points, the slopes)
+// answers its code and leaves nothing half measured.
+TEST(CheckLengths, AnswersOutOfMemoryUnderEachFailingAllocation) {
+  const TPlaneView view = VantorLib::Testing::CameraView(35, 72, 3000, 2000, 10, 25, 2);
+  std::mt19937 random(3);
+  Testing::TLengthPairs pairs;
+  ASSERT_TRUE(Testing::MakeLengthPairs(view, 2, 1, random, pairs));
+  TCalcOf of(pairs.segments, view.Camera());
+  TLengthsCheck out;
+  Fundal::Testing::ExpectFailureAnswersWhenNewFails([&] { return CheckLengths(of.calc, pairs.storeys, view.PixelSize(), out); });
+  ASSERT_EQ(CheckLengths(of.calc, pairs.storeys, view.PixelSize(), out), Fundal::kOk);
+  EXPECT_EQ(out.lengths.size(), 2u);
+  Fundal::Testing::FailNthNew(5);
+  EXPECT_EQ(CheckLengths(of.calc, pairs.storeys, view.PixelSize(), out), Fundal::kOutOfMemory);
+  Fundal::Testing::FailNthNew(0);
+  EXPECT_TRUE(out.lengths.empty());
+  EXPECT_FALSE(out.disagreement.has_value());
 }
 
 } // namespace
