@@ -27,10 +27,10 @@
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorText.h"
-#include "VantorLib/VantorCadentiGroups.h"
 #include "dialogs/DialogSettings.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ProjectFormMessages.h"
@@ -355,7 +355,7 @@ TSearchAnswer AnswerOf(int32_t code, const TVantorMathRectifCalcParms& calc, con
 
 // Where a focal distance given came from, as the box of lines leaving the proportions open names it.
 std::string FocalSourceText(const TFocalGiven& focal) {
-  if (focal.source == TFocalSource::kInfo) return Text(kMsgRctfFocalFromInfo2);
+  if (focal.source == TFocalSource::kInfo) return Text(kMsgRctfFocalFromImageInfo);
   // The 35-mm equivalent alone stands for the whole frame, which no tag can confirm: the box says so.
   if (focal.exifTags == "FocalLengthIn35mmFormat") return Text(kMsgRctfFocalFromEquivalent);
   return Text(kMsgRctfFocalFromExifTags, {focal.exifTags});

@@ -89,7 +89,7 @@ inline constexpr uint32_t kMsgRctfLengthsPair = 6241;           // "%s", "%.3f",
 inline constexpr uint32_t kMsgRctfFocalUnderSearch = 6243;      // "%.4f", "%.1f": the focal and the lowest, mm
 inline constexpr uint32_t kMsgRctfFocalUsed = 6250;             // "%.2f", "%.0f", "%s": mm, 35-mm terms, its source
 inline constexpr uint32_t kMsgRctfFocalFromExifTags = 6251;     // "%s": the tags
-inline constexpr uint32_t kMsgRctfFocalFromInfo2 = 6252;        // the image information
+inline constexpr uint32_t kMsgRctfFocalFromImageInfo = 6252;    // the image information
 inline constexpr uint32_t kMsgRctfFocalFromEquivalent = 6253;   // the 35-mm equivalent as the whole frame's
 inline constexpr uint32_t kMsgRctfWhatFixes = 6254;             // then the remedies not yet taken, one a line
 inline constexpr uint32_t kMsgRctfLengthBothAxes = 6255;
@@ -242,9 +242,9 @@ struct TSearchAnswer {
 std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const std::string& fileName);
 
 // Fills `cc` for the calculation mode (0 vanishing lines, 1 control points, 2 and 3 the set-up's
-// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box;
-// a search whose camera the focal window holds at an end names the window and the focal distance the
-// closed-form estimate gives. Mode 2 without a typed focal distance (0 or less) asks for one in a box.
+// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box
+// (SearchFailureText), so are known lengths that disagree (CheckLengths). Mode 2 without a typed focal
+// distance (0 or less) asks for one in a box.
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
 
 // -- The run ---------------------------------------------------------------------------------------------
