@@ -10,6 +10,8 @@ namespace Vantor {
 // photograph of 50 million pixels at 72 dpi, whose diagonal of 10,408 pixels is 3.67 m. A camera's
 // photograph counts its pixels at its nominal 72 dpi, so its focal distance is metres in those units.
 inline constexpr double kFocalDistReachMm = 204000;
+// The smallest focal distance (millimetres) the search parameters take.
+inline constexpr double kSmallestFocalDistMm = 1;
 
 double ReadMaxFocalDistMm(double defaultMm);
 void WriteMaxFocalDistMm(double millimetres);

@@ -17,8 +17,6 @@ constexpr double kFilmDiagonalMm = 43.266615305567875; // of the 36 x 24 mm fram
 // The sensor's density and the 35-mm equivalent of one frame agree within rounding and the cameras'
 // own crop factors; a resize or crop moves them apart by its whole factor.
 constexpr double kTagsAgree = 0.05;
-// A crop that changes the aspect less than this is too small to matter to the focal distance.
-constexpr double kSameAspect = 0.01;
 
 // The value of `tag` when it is a single positive number, RATIONAL or integer.
 std::optional<double> PositiveNumber(Contara::ITaggedValSet& set, uint32_t tag) {
@@ -55,7 +53,7 @@ std::optional<TFrameSize> WrittenFrame(Contara::ITaggedValSet& set, uint32_t wid
   return TFrameSize{*w, *h};
 }
 
-TExifFocal Fixed(double metres) { return {TExifFocalKind::kFixed, metres}; }
+TExifFocal Fixed(double metres, const char* tags) { return {TExifFocalKind::kFixed, metres, 0, tags}; }
 
 // The focal length in 35-mm terms of `metres` on a frame whose diagonal is `diagonal` metres.
 double Equivalent35mm(double metres, double diagonal) { return metres / diagonal * kFilmDiagonalMm; }
@@ -63,6 +61,9 @@ double Equivalent35mm(double metres, double diagonal) { return metres / diagonal
 constexpr char kDensityXTags[] = "FocalLength, FocalPlaneXResolution";
 constexpr char kDensityYTags[] = "FocalLength, FocalPlaneYResolution";
 constexpr char kEquivalentTag[] = "FocalLengthIn35mmFormat";
+constexpr char kDensityXZoomTags[] = "FocalLength, FocalPlaneXResolution, DigitalZoomRatio";
+constexpr char kDensityYZoomTags[] = "FocalLength, FocalPlaneYResolution, DigitalZoomRatio";
+constexpr char kMillimetresTag[] = "FocalLength";
 
 TExifFocal NoLens(double equivalentMm, const char* tags) { return {TExifFocalKind::kNoLens, 0, equivalentMm, tags}; }
 
@@ -91,22 +92,25 @@ bool IsLensFocalLength35mm(double equivalentMm) {
 
 TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height) {
   const std::optional<double> focalMm = PositiveNumber(exifIfd, kExifFocalLength);
-  if (!focalMm) return {};
-  const double focal = *focalMm * 0.001;
-  if (!(dpiX > 0) || !(dpiY > 0) || width == 0 || height == 0) return Fixed(focal);
+  const std::optional<double> equivalentMm = PositiveNumber(exifIfd, kExifFocalLengthIn35mmFilm);
+  if (!focalMm && !equivalentMm) return {};
+  const bool noPhoto = !(dpiX > 0) || !(dpiY > 0) || width == 0 || height == 0;
+  if (noPhoto) return focalMm ? Fixed(*focalMm * 0.001, kMillimetresTag) : TExifFocal{};
   const double pixelX = kMetresPerInch / dpiX, pixelY = kMetresPerInch / dpiY;
   const double diagonal = std::hypot(width * pixelX, height * pixelY);
   const std::optional<TFrameSize> written = WrittenFrame(exifIfd, width, height);
 
   std::optional<double> byDensity, byEquivalent;
-  const char* densityTags = kDensityXTags;
-  if (const std::optional<double> density = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneXResolution)) {
-    byDensity = focal * *density * pixelX;
-  } else if (const std::optional<double> densityY = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneYResolution)) {
-    byDensity = focal * *densityY * pixelY;
-    densityTags = kDensityYTags;
+  bool densityOfY = false; // the vertical density stands in for a missing horizontal one
+  if (focalMm) {
+    if (const std::optional<double> density = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneXResolution)) {
+      byDensity = *focalMm * 0.001 * *density * pixelX;
+    } else if (const std::optional<double> densityY = SensorPixelsPerMetre(exifIfd, kExifFocalPlaneYResolution)) {
+      byDensity = *focalMm * 0.001 * *densityY * pixelY;
+      densityOfY = true;
+    }
   }
-  const std::optional<double> equivalentMm = PositiveNumber(exifIfd, kExifFocalLengthIn35mmFilm);
+  const char* densityTags = densityOfY ? kDensityYTags : kDensityXTags;
   if (equivalentMm) byEquivalent = *equivalentMm / kFilmDiagonalMm * diagonal;
 
   // A focal distance no lens has means a tag written wrong: nothing the tags say is taken then. The
@@ -122,24 +126,19 @@ TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, doubl
     const bool equivalentHoldsIt = byDensity && byEquivalent && std::abs(*byEquivalent / (*byDensity * zoom) - 1) <= kTagsAgree;
     if (!equivalentHoldsIt) return {TExifFocalKind::kZoomed, 0, 0, "", zoom};
     *byDensity *= zoom;
+    densityTags = densityOfY ? kDensityYZoomTags : kDensityXZoomTags;
   }
 
+  // A resize and a crop that keeps the aspect change the written frame alike, and each changes the
+  // focal distance in the photo's pixels in its own way.
   const bool sizeChanged = written && (std::abs(written->width - width) > 1 || std::abs(written->height - height) > 1);
   const bool tagsDisagree = byDensity && byEquivalent && std::abs(*byDensity / *byEquivalent - 1) > kTagsAgree;
-  if (sizeChanged || tagsDisagree) {
-    // Only the written frame at the photo's aspect shows a change of size in proportion (or a crop
-    // that keeps the aspect, which no tag tells from it).
-    const bool inProportion =
-        sizeChanged && std::abs(width * written->height / (height * written->width) - 1) <= kSameAspect;
-    if (!inProportion) return {TExifFocalKind::kResized, 0};
-    if (byEquivalent) return Fixed(*byEquivalent);
-    if (byDensity) return Fixed(*byDensity * std::hypot(width, height) / std::hypot(written->width, written->height));
-  } else {
-    if (byDensity) return Fixed(*byDensity);
-    if (byEquivalent) return Fixed(*byEquivalent);
-  }
+  if (sizeChanged || tagsDisagree) return {TExifFocalKind::kResized, 0};
+  if (byDensity) return Fixed(*byDensity, densityTags);
+  if (byEquivalent) return Fixed(*byEquivalent, kEquivalentTag);
+  const double focal = *focalMm * 0.001;
   if (!IsLensFocalLength35mm(Equivalent35mm(focal, diagonal))) return {TExifFocalKind::kNoSensor, 0};
-  return Fixed(focal);
+  return Fixed(focal, kMillimetresTag);
 }
 
 } // namespace Vantor

@@ -6,11 +6,11 @@
 //
 // A photo resized or cropped after it was taken usually keeps its camera's tags. The sensor's density
 // then counts pixels the photo no longer has, and the 35-mm equivalent holds only while the whole
-// frame is kept: each rule is right for one of the two changes and wrong for the other. So the rule
-// is taken only where the data show which change was made; otherwise the focal distance is left to
-// the orientation computation, and the caller says why. So is a focal distance no camera lens has (a
-// tag written wrong) and one a digital zoom may or may not be in. The project's image information and
-// the rectification run convert through this one function.
+// frame is kept: each rule is right for one of the two changes and wrong for the other, and no tag
+// tells a resize from a crop that keeps the frame's aspect. So a photo whose pixels differ from the
+// frame its tags describe is left to the orientation computation, and the caller says why. So is a
+// focal distance no camera lens has (a tag written wrong) and one a digital zoom may or may not be in.
+// The project's image information and the rectification run convert through this one function.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,7 @@ bool IsLensFocalLength35mm(double equivalentMm);
 enum class TExifFocalKind {
   kNone,     // no single positive focal length
   kFixed,    // `metres` holds the focal distance
-  kResized,  // the photo was resized or cropped in a way the data do not tell apart: left free
+  kResized,  // the photo's pixels differ from the frame its tags describe (resized or cropped): left free
   kNoSensor, // the millimetres alone, and at the photo's density they make no real camera: left free
   kNoLens,   // a tag gives a focal distance no camera lens has: left free
   kZoomed,   // a digital zoom the tags do not show to be in their focal length or not: left free
@@ -63,23 +63,23 @@ struct TExifFocal {
   TExifFocalKind kind = TExifFocalKind::kNone;
   double metres = 0;       // kFixed: the focal distance
   double equivalentMm = 0; // kNoLens: the focal length in 35-mm terms the tags give
-  const char* tags = "";   // kNoLens: the names of the tags it comes from, as exiftool writes them
+  const char* tags = "";   // kFixed, kNoLens: the names of the tags it comes from, as exiftool writes them
   double zoom = 0;         // kZoomed: the digital zoom ratio
 };
 
 // The focal distance (metres) of the focal length of `exifIfd` (the Exif IFD's set) in the units of a
 // photograph of width x height pixels at dpiX x dpiY dots per inch.
-// - The photo is taken as resized or cropped when the frame the camera wrote (tags 40962, 40963;
-//   either way round) is not its size, or when the sensor's density and the 35-mm equivalent give
-//   focal distances more than 5 % apart. Only a change of size in proportion (the written frame at the
-//   photo's aspect) is converted: through the 35-mm equivalent, else the sensor's density scaled by
-//   the change. Any other change answers kResized.
-// - An unchanged photo: through the sensor's density (tags 41486 and 41488; 41487 and the vertical
-//   density when the horizontal one is missing), else the 35-mm equivalent (tag 41989: that focal
-//   length over the 43.27 mm diagonal of a 36 x 24 mm frame, times the photograph's diagonal), else the
-//   millimetres as metres, as for a film scanned at its density. The millimetres alone answer
-//   kNoSensor where the frame they imply at the photo's density is no camera's (a 35-mm equivalent
-//   outside 12 to 2400 mm), as at a camera JPEG's nominal 72 or 300 dpi.
+// - The photo's pixels differ from the frame its tags describe where the frame the camera wrote (tags
+//   40962, 40963; either way round) is not its size, or where the sensor's density and the 35-mm
+//   equivalent give focal distances more than 5 % apart (the frame the density makes of the lens's
+//   35-mm terms is not the photo's): resized or cropped, kResized.
+// - Otherwise through the sensor's density (tags 41486 and 41488; 41487 and the vertical density when
+//   the horizontal one is missing), else the 35-mm equivalent (tag 41989, also without a focal length
+//   tag: the equivalent of the whole frame, that focal length over the 43.27 mm diagonal of a 36 x 24 mm
+//   frame, times the photograph's diagonal), else the millimetres as metres, as for a film scanned at
+//   its density. The millimetres alone answer kNoSensor where the frame they imply at the photo's
+//   density is no camera's (a 35-mm equivalent outside 12 to 2400 mm), as at a camera JPEG's nominal
+//   72 or 300 dpi.
 // - Every focal distance the tags give passes the lens window first (IsLensFocalLength35mm): one
 //   outside it answers kNoLens, whichever tag it comes from, before the tags are compared.
 // - A digital zoom above 1 (tag 41988) magnifies the photo's pixels over the lens's: the millimetres
@@ -87,7 +87,8 @@ struct TExifFocal {
 //   in others. It is applied to the sensor's density where the 35-mm equivalent is that density's
 //   focal distance times the zoom (within 5 %); any other photo with a zoom answers kZoomed.
 // Values that are not single positive numbers and a unit other than inch or centimetre are passed
-// over. A photograph without pixels or density keeps the millimetres as metres.
+// over; kNone without a focal length or a 35-mm equivalent. A photograph without pixels or density
+// keeps the millimetres as metres (none from an equivalent alone).
 TExifFocal ExifFocalDistance(Contara::ITaggedValSet& exifIfd, double dpiX, double dpiY, uint32_t width, uint32_t height);
 
 } // namespace Vantor

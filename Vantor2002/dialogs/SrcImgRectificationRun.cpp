@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -26,9 +27,11 @@
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorText.h"
+#include "dialogs/DialogSettings.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
@@ -64,6 +67,8 @@ constexpr uint32_t kMsgSetupFocalGroup = 5812;
 constexpr uint32_t kMsgSetupComputeFocal = 5813;
 constexpr uint32_t kMsgSetupParameters = 5807;
 constexpr uint32_t kMsgParmsDefaults = 5701;
+constexpr uint32_t kMsgParmsSmallestFocal = 5704;
+constexpr uint32_t kMsgParmsLargestFocal = 5705;
 using Toolra::kMetresPerInch;
 constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
 
@@ -92,18 +97,23 @@ VantorLib::VantorSrcCadente CadenteRecord() {
   return line;
 }
 
-// The vanishing lines of `source` that carry both a direction and a known length, in index order.
-std::vector<VantorLib::VantorSrcCadente> CadentiWithLength(VantorLib::IVantorSrcImage& source) {
-  std::vector<VantorLib::VantorSrcCadente> lines;
-  uint32_t count = 0;
+bool HasDirection(const VantorLib::VantorSrcCadente& line) { return (line.flags & VantorLib::kCadenteNoDirection) == 0; }
+
+// Calls visit(line, record) for every vanishing line of `source` with a known direction, in index
+// order, with its record's index among the computation's line records (CadentiLines); a line that
+// cannot be read is passed over.
+template <class Visit>
+void ForEachDirectedLine(VantorLib::IVantorSrcImage& source, Visit&& visit) {
+  uint32_t count = 0, record = 0;
   source.GetCadentiCount(&count);
   for (uint32_t k = 0; k < count; ++k) {
     VantorLib::VantorSrcCadente line = CadenteRecord();
-    if (source.GetCadente(k, &line) == Fundal::kOk &&
-        (line.flags & (VantorLib::kCadenteNoDirection | VantorLib::kCadenteNoLength)) == 0 && line.length > 0)
-      lines.push_back(line);
+    if (source.GetCadente(k, &line) == Fundal::kOk && HasDirection(line)) visit(line, record++);
   }
-  return lines;
+}
+
+bool HasLength(const VantorLib::VantorSrcCadente& line) {
+  return (line.flags & VantorLib::kCadenteNoLength) == 0 && line.length > 0;
 }
 
 VantorLib::VantorSrcGCPoint GCPointRecord() {
@@ -210,13 +220,16 @@ double InfoFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& 
   return 0;
 }
 
-// The focal distance (metres) the set-up's focal option takes from the image, 0 when none.
-double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, int32_t focalOption) {
-  if (focalOption != 1 && focalOption != 2) return 0;
+// The focal distance the set-up's focal option takes from the image, none where it takes none.
+TFocalGiven FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, int32_t focalOption) {
+  if (focalOption != 1 && focalOption != 2) return {};
   if (focalOption == 2) {
     VantorLib::VantorImageInfo info{};
     info.size = sizeof info;
-    if (source.GetImageInfo(&info) == Fundal::kOk && info.focalDist > 0) return InfoFocalDistance(source, frame, info.focalDist);
+    if (source.GetImageInfo(&info) == Fundal::kOk && info.focalDist > 0) {
+      const double metres = InfoFocalDistance(source, frame, info.focalDist);
+      return metres > 0 ? TFocalGiven{metres, TFocalSource::kInfo, {}} : TFocalGiven{};
+    }
   }
   // An image added since the information takes the EXIF focal length by the same rule has none there
   // for the same reason: both options say it.
@@ -224,54 +237,66 @@ double FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame&
   std::string reason;
   if (exif.kind == TExifFocalKind::kFixed)
     reason = UnsearchableFocal(exif.metres, frame, [&] {
-      return Text(kMsgRctfExifNoLens, {"FocalLength", FocalLength35mmOf(exif.metres, frame)});
+      return Text(kMsgRctfExifNoLens, {exif.tags, FocalLength35mmOf(exif.metres, frame)});
     });
   else if (exif.kind != TExifFocalKind::kNone)
     reason = ExifReason(exif);
-  if (reason.empty()) return focalOption == 1 ? exif.metres : 0;
+  if (reason.empty())
+    return focalOption == 1 && exif.kind == TExifFocalKind::kFixed ? TFocalGiven{exif.metres, TFocalSource::kExif, exif.tags}
+                                                                   : TFocalGiven{};
   ExifNotUsedBox(source, reason);
-  return 0;
+  return {};
 }
 
-// Whether a vertical and a horizontal vanishing line each carry a known length: the rectifier's two
-// axis scales, fitted to them, then fix the proportions the lines leave open.
+// Which axes carry a known length on a vanishing line of theirs: the rectifier's two axis scales,
+// fitted to them, fix the proportions the lines leave open where both do.
+struct TAxesWithLength {
+  bool vertical = false, horizontal = false;
+};
+TAxesWithLength AxesWithLength(VantorLib::IVantorSrcImage& source) {
+  TAxesWithLength axes;
+  ForEachDirectedLine(source, [&](const VantorLib::VantorSrcCadente& line, uint32_t) {
+    if (!HasLength(line)) return;
+    axes.vertical = axes.vertical || IsVertical(line.angle);
+    axes.horizontal = axes.horizontal || IsHorizontal(line.angle);
+  });
+  return axes;
+}
+
 bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
-  const std::vector<VantorLib::VantorSrcCadente> lines = CadentiWithLength(source);
-  const auto any = [&](bool (*is)(double)) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const VantorLib::VantorSrcCadente& line) { return is(line.angle); });
-  };
-  return any(IsVertical) && any(IsHorizontal);
+  const TAxesWithLength axes = AxesWithLength(source);
+  return axes.vertical && axes.horizontal;
 }
 
 // A fraction as the boxes write it: "10.0 %" (the message loader takes "%%" for a macro's mark).
 std::string PerCent(double fraction) { return Toolra::FormatChecked("%.1f %s", {fraction * 100, "%"}); }
 
-// The box of known lengths that disagree on one direction, naming both; empty when they agree.
+// The box of known lengths that disagree on one direction, naming both and how far apart lengths on
+// lines of theirs can be told apart; empty when they agree.
 std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const TVantorMathRectifCalcParms& calc,
                            const std::string& fileName) {
-  const std::vector<TLineLength> lengths = LineLengthsOf(source, frame, calc.result);
-  const double noisePixels = LengthsNoisePixels(calc, PixelSize(frame));
-  const std::optional<TLengthDisagreement> found = DisagreeingLengths(lengths, noisePixels);
-  if (!found) return {};
-  const TLineLength &first = lengths[found->first], &second = lengths[found->second];
+  TLengthsCheck check;
+  if (CheckLengths(calc, LengthsOnLines(source), PixelSize(frame), check) != Fundal::kOk)
+    return Text(kMsgRctfLinesFailed, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory);
+  if (!check.disagreement) return {};
+  const TLengthDisagreement& found = *check.disagreement;
+  const TLineLength &first = check.lengths[found.first], &second = check.lengths[found.second];
   return Text(kMsgRctfLengthsDisagree, {fileName}) + "\n\n" +
-         Text(kMsgRctfLengthsPair, {first.code, first.metres, second.code, second.metres, found->implied}) + "\n" +
-         Text(kMsgRctfLengthsBeyondNoise, {PerCent(found->offBy), PerCent(found->allowed), noisePixels}) + "\n" +
-         RealLengthHowText();
+         Text(kMsgRctfLengthsPair, {first.code, first.metres, second.code, second.metres, found.implied}) + "\n" +
+         Text(kMsgRctfLengthsResolution,
+              {PerCent(found.offBy), first.pixels, second.pixels, check.noisePixels, PerCent(found.allowed)}) +
+         "\n" + RealLengthHowText();
 }
 
-// Where an orientation computation takes its line records from, and the messages naming its
-// refusals and failures (each first message is formatted with the file name; `disagree` is followed by
-// the three checks from `checks` on), whether what the user gave fixes the proportions where the lines
-// leave them open, and what refuses the camera found (the known lengths' box; empty when none).
+// Where an orientation computation takes its line records from, the message naming its refusals
+// (formatted with the file name), whether the lines are vanishing lines (else pairs of control
+// points), whether what the user gave fixes the proportions where the lines leave them open, and
+// what refuses the camera found (the known lengths' box; empty when none).
 struct TOrientationInput {
   std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
   int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
   uint32_t refused;
-  uint32_t failed;
-  uint32_t disagree;
-  uint32_t checks;
+  bool fromLines;
   bool (*lengthsFix)(VantorLib::IVantorSrcImage& source);
   std::string (*cameraRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                const TVantorMathRectifCalcParms& calc, const std::string& fileName);
@@ -281,16 +306,14 @@ constexpr TOrientationInput kFromCadenti{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
       return CadentiRefusal(CountCadenti(source), fileName);
     },
-    CadentiLines, kMsgRctfLinesRefused, kMsgRctfLinesFailed, kMsgRctfLinesDisagree, kMsgRctfLinesFailed + 2,
-    LengthOnEachAxis, LengthsRefusal};
+    CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal};
 
 // Every pair carries its length, and the lengths are the points' own distances.
 constexpr TOrientationInput kFromGCPoints{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
       return GCPointRefusal(CountGCPoints(source), fileName);
     },
-    PairLines, kMsgRctfPointsRefused, kMsgRctfPointsFailed, kMsgRctfPointsDisagree, kMsgRctfPointsFailed + 2,
-    [](VantorLib::IVantorSrcImage&) { return true; },
+    PairLines, kMsgRctfPointsRefused, /*fromLines=*/false, [](VantorLib::IVantorSrcImage&) { return true; },
     [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, const std::string&) {
       return std::string();
     }};
@@ -301,49 +324,106 @@ double LinesFocal(const TVantorMathRectifCalcParms& calc) {
   return VantorLib::VantorCadentiFocalEstimate(&calc, &estimate) == Fundal::kOk ? estimate : 0.0;
 }
 
-// The contradiction box's explanation of where the fixed focal distance came from: a resized or
-// cropped photograph keeping its camera's tags (EXIF), or the image information's units (typed).
-std::string ContradictedFocalText(const TVantorMathRectifCalcParms& calc, const TPhotoFrame& frame, int32_t focalOption,
-                                  double estimate) {
-  if (focalOption == 1) return Text(kMsgRctfResizedPhoto);
-  return Text(kMsgRctfInfoFocalContradicted, {DpiText(frame), calc.focalMax * 1000, FocalLength35mmOf(calc.focalMax, frame),
-                                              FocalLength35mmOf(estimate, frame)}) +
-         "\n" + CorrectInfoFocalText();
+// The lines of the axis of target `angle` among the computation's, a line drawn twice counted once.
+uint32_t LinesOfAxis(const TVantorMathRectifCalcParms& calc, double angle, double pixelSize) {
+  for (const VantorLib::TCadentiGroup& group : VantorLib::GroupsOf(calc))
+    if (VantorLib::SameDirection(group.key, angle))
+      return static_cast<uint32_t>(std::lround(VantorLib::FitVanishingPoint(group, VantorLib::kSameLinePixels * pixelSize).lines));
+  return 0;
 }
 
-// Why the search found no orientation, after the failed search's first message: the lines leaving the
-// proportions open, a fixed focal distance they contradict (with the option it came from), no real
-// camera, search parameters the search cannot take, a lack of memory, the focal window holding the
-// camera at an end while the lines call for one beyond it, or lines that no camera explains.
-std::string FailureText(int32_t code, const TVantorMathRectifCalcParms& calc, const TOrientationInput& input,
-                        const std::string& fileName, const TPhotoFrame& frame, int32_t focalOption) {
-  std::string text = Text(input.failed, {fileName}) + "\n\n";
-  const double estimate = LinesFocal(calc);
-  switch (code) {
-  case VantorLib::kOrientationFocalOpen:
-    return text + Text(kMsgRctfLevel) + "\n" + Text(kMsgRctfLevel + 1) + "\n" + Text(kMsgRctfLevel + 2) + "\n" +
-           RealLengthHowText();
-  case VantorLib::kOrientationFocalContradicted:
-    return text +
-           Text(kMsgRctfFocalContradicted,
-                {Text(focalOption == 1 ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo), calc.focalMax * 1000,
-                 estimate * 1000}) +
-           "\n" + ContradictedFocalText(calc, frame, focalOption, estimate);
-  case VantorLib::kOrientationNoRealCamera:
-    return text + Text(kMsgRctfNoRealCamera) + "\n" + Text(kMsgRctfNoRealCamera + 1);
-  case Fundal::kInvalidArg:
-    return text + Text(kMsgRctfSearchParmsRefused) + "\n" +
-           Text(kMsgRctfRestoreSearchDefaults, {MenuPathText("ComputeRectifyImgCmd", GetAppMessage),
-                                                Text(kMsgSetupParameters), Text(kMsgParmsDefaults)});
-  case Fundal::kOutOfMemory: return text + Text(kMsgRctfNoMemory);
-  default: break;
-  }
-  if (VantorLib::VantorFocalOnWindowEnd(&calc) && estimate > 0 && (estimate < calc.focalMin || estimate > calc.focalMax))
-    return text + Text(kMsgRctfWindowEnd, {calc.focalMin * 1000, calc.focalMax * 1000, estimate * 1000}) + "\n" +
-           Text(kMsgRctfWidenWindow);
-  text += Text(input.disagree);
-  for (uint32_t id = input.checks; id < input.checks + 3; ++id) text.append("\n").append(Text(id));
+// What the box of the search's answer `code` over `calc` names.
+TSearchAnswer AnswerOf(int32_t code, const TVantorMathRectifCalcParms& calc, const TFocalGiven& focal,
+                       VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame) {
+  TSearchAnswer answer;
+  answer.code = code;
+  answer.onWindowEnd = code == Fundal::kFailed && VantorLib::VantorFocalOnWindowEnd(&calc);
+  answer.focal = focal;
+  answer.focalMin = calc.focalMin;
+  answer.focalMax = calc.focalMax;
+  answer.found = calc.result.focalDist;
+  answer.estimate = LinesFocal(calc);
+  answer.frame = frame;
+  answer.verticalLines = LinesOfAxis(calc, 0, PixelSize(frame));
+  answer.horizontalLines = LinesOfAxis(calc, std::numbers::pi / 2, PixelSize(frame));
+  const TAxesWithLength axes = AxesWithLength(source);
+  answer.verticalLength = axes.vertical;
+  answer.horizontalLength = axes.horizontal;
+  answer.frameChanged = ExifFocalOfFile(source, frame).kind == TExifFocalKind::kResized;
+  return answer;
+}
+
+// Where a focal distance given came from, as the box of lines leaving the proportions open names it.
+std::string FocalSourceText(const TFocalGiven& focal) {
+  if (focal.source == TFocalSource::kInfo) return Text(kMsgRctfFocalFromImageInfo);
+  // The 35-mm equivalent alone stands for the whole frame, which no tag can confirm: the box says so.
+  if (focal.exifTags == "FocalLengthIn35mmFormat") return Text(kMsgRctfFocalFromEquivalent);
+  return Text(kMsgRctfFocalFromExifTags, {focal.exifTags});
+}
+
+// The lines of a box, one a line.
+std::string BoxLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
   return text;
+}
+
+// Lines that leave the proportions open: the focal distance used, if one was given, and what fixes
+// the proportions that the user has not given yet.
+std::string OpenText(const TSearchAnswer& a) {
+  std::vector<std::string> lines{Text(kMsgRctfLevel)};
+  const bool focalGiven = a.focal.metres > 0;
+  if (focalGiven)
+    lines.push_back(Text(kMsgRctfFocalUsed, {a.focal.metres * 1000, FocalLength35mmOf(a.focal.metres, a.frame),
+                                             FocalSourceText(a.focal)}));
+  lines.push_back(Text(kMsgRctfWhatFixes));
+  if (!a.verticalLength && !a.horizontalLength) lines.push_back(Text(kMsgRctfLengthBothAxes));
+  else lines.push_back(Text(a.verticalLength ? kMsgRctfLengthHorizontalToo : kMsgRctfLengthVerticalToo));
+  const bool fewLines = a.verticalLines < 4 || a.horizontalLines < 4;
+  const int vertical = static_cast<int>(a.verticalLines), horizontal = static_cast<int>(a.horizontalLines);
+  if (focalGiven && fewLines) lines.push_back(Text(kMsgRctfMoreLines, {vertical, horizontal}));
+  if (!focalGiven) lines.push_back(fewLines ? Text(kMsgRctfFocalAndMoreLines, {vertical, horizontal}) : Text(kMsgRctfGiveFocal));
+  lines.push_back(RealLengthHowText());
+  return BoxLines(lines);
+}
+
+// A fixed focal distance the lines contradict: both values, a resize or crop where the pixels show
+// one, and what to check where the value came from.
+std::string ContradictedText(const TSearchAnswer& a) {
+  const bool fromExif = a.focal.source == TFocalSource::kExif;
+  std::vector<std::string> lines{Text(kMsgRctfFocalContradicted, {Text(fromExif ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo),
+                                                                  a.focal.metres * 1000, a.estimate * 1000})};
+  if (a.frameChanged) lines.push_back(Text(kMsgRctfPixelsNotTheFrame));
+  if (fromExif) {
+    lines.push_back(Text(kMsgRctfExifContradicted, {a.focal.exifTags, Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
+  } else {
+    lines.push_back(Text(kMsgRctfInfoFocalContradicted, {DpiText(a.frame), a.focal.metres * 1000,
+                                                         FocalLength35mmOf(a.focal.metres, a.frame),
+                                                         FocalLength35mmOf(a.estimate, a.frame)}));
+    lines.push_back(CorrectInfoFocalText());
+  }
+  return BoxLines(lines);
+}
+
+// The search's window held the camera at one of its ends where cameras beyond it explain the lines as
+// well with another shape: the window, that end, the lines' own focal distance where it lies beyond,
+// and how to widen the window there (the search parameters take 1 mm to the setting's largest).
+std::string WindowEndText(const TSearchAnswer& a) {
+  const bool shortest = a.found <= a.focalMin;
+  std::vector<std::string> lines{
+      Text(shortest ? kMsgRctfShortestEnd : kMsgRctfLongestEnd, {a.focalMin * 1000, a.focalMax * 1000})};
+  if (a.estimate > 0 && (shortest ? a.estimate < a.focalMin : a.estimate > a.focalMax))
+    lines.push_back(Text(kMsgRctfLinesCallFor, {a.estimate * 1000}));
+  const std::string path = MenuPathText("ComputeRectifyImgCmd", GetAppMessage);
+  if (shortest && !(a.focalMin * 1000 > kSmallestFocalDistMm)) {
+    lines.push_back(Text(kMsgRctfWindowCannotWiden));
+    return BoxLines(lines);
+  }
+  lines.push_back(shortest ? Text(kMsgRctfLowerTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsSmallestFocal)})
+                           : Text(kMsgRctfRaiseTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsLargestFocal),
+                                                        LargestFocalDistMm()}));
+  lines.push_back(Text(kMsgRctfOrGiveFocal));
+  return BoxLines(lines);
 }
 
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
@@ -359,16 +439,22 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
     return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};
-  const int32_t focalOption = RectificationSetupDlgLP.focalDistOption;
-  InitRctfCalcParms(*subject.project, *subject.source, frame, focalOption, calc);
+  const TFocalGiven focal =
+      InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
   const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame));
-  const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
-  if (code != Fundal::kOk && !lengthsFix)
-    return OrientationBox(FailureText(code, calc, input, fileName, frame, focalOption));
-  if (const std::string refusal = input.cameraRefusal(*subject.source, frame, calc, fileName); !refusal.empty())
-    return OrientationBox(refusal);
+  // What the answer is judged and named by takes memory of its own.
+  try {
+    const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
+    if (code != Fundal::kOk && !lengthsFix)
+      return OrientationBox(
+          SearchFailureText(AnswerOf(code, calc, focal, *subject.source, frame), input.fromLines, fileName));
+    if (const std::string refusal = input.cameraRefusal(*subject.source, frame, calc, fileName); !refusal.empty())
+      return OrientationBox(refusal);
+  } catch (const std::bad_alloc&) {
+    return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
+  }
   VantorLib::VantorCopyCC(&calc.result, &cc);
 }
 
@@ -657,43 +743,14 @@ std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileNa
   return text;
 }
 
-std::vector<TLineLength> LineLengthsOf(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                                       const TVantorMathCameraCalibration& camera) {
-  std::vector<TLineLength> lengths;
-  for (const VantorLib::VantorSrcCadente& line : CadentiWithLength(source)) {
-    Fundal::T_POINT2D a = PhotoPoint(frame, line.p1), b = PhotoPoint(frame, line.p2);
-    VantorLib::VantorPhoto2Rectified(&a, &a, &camera);
-    VantorLib::VantorPhoto2Rectified(&b, &b, &camera);
-    lengths.push_back({std::string(VantorLib::FieldText(line.code)), line.angle, line.length, std::hypot(b.x - a.x, b.y - a.y),
+std::vector<TLengthOnLine> LengthsOnLines(VantorLib::IVantorSrcImage& source) {
+  std::vector<TLengthOnLine> given;
+  ForEachDirectedLine(source, [&](const VantorLib::VantorSrcCadente& line, uint32_t record) {
+    if (HasLength(line))
+      given.push_back({std::string(VantorLib::FieldText(line.code)), line.length, record,
                        std::hypot(line.p2.x - line.p1.x, line.p2.y - line.p1.y)});
-  }
-  return lengths;
-}
-
-double LengthsNoisePixels(const TVantorMathRectifCalcParms& calc, double pixelSize) {
-  double noisePixels = 0;
-  if (VantorLib::VantorCadentiNoisePixels(&calc, pixelSize, &noisePixels) != Fundal::kOk) noisePixels = 0;
-  return std::max(noisePixels, 1.0);
-}
-
-std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels) {
-  // A length's relative variance from its end points' noise over its pixels, and from the measuring.
-  const auto ends = [&](const TLineLength& l) { return std::pow(noisePixels * std::numbers::sqrt2 / l.pixels, 2); };
-  const auto measuring = [](const TLineLength& l) { return std::pow(kLengthMeasuringMetres / l.metres, 2); };
-  for (std::size_t i = 0; i < lengths.size(); ++i)
-    for (std::size_t j = i + 1; j < lengths.size(); ++j) {
-      const TLineLength &a = lengths[i], &b = lengths[j];
-      if (std::abs(a.angle - b.angle) >= kAngleTolerance || !(a.onPlane > 0) || !(b.onPlane > 0) || !(a.pixels > 0) ||
-          !(b.pixels > 0))
-        continue;
-      // The camera's vanishing line, found from lines of the same noise, moves the ratio about as much
-      // again as the two segments' own ends.
-      const double variance = 2 * (ends(a) + ends(b)) + measuring(a) + measuring(b);
-      const double implied = a.metres / a.onPlane * b.onPlane;
-      const double offBy = std::abs(std::log(b.metres / implied)), allowed = 3 * std::sqrt(variance);
-      if (offBy > allowed) return TLengthDisagreement{i, j, implied, std::expm1(offBy), std::expm1(allowed)};
-    }
-  return std::nullopt;
+  });
+  return given;
 }
 
 TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source) {
@@ -751,11 +808,9 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
   uint32_t count = 0;
   source.GetCadentiCount(&count);
   if (!lines.Reserve(count)) return Fundal::kOutOfMemory;
-  for (uint32_t k = 0; k < count; ++k) {
-    VantorLib::VantorSrcCadente line = CadenteRecord();
-    if (source.GetCadente(k, &line) != Fundal::kOk || (line.flags & VantorLib::kCadenteNoDirection) != 0) continue;
+  ForEachDirectedLine(source, [&](const VantorLib::VantorSrcCadente& line, uint32_t) {
     lines.Add(PhotoPoint(frame, line.p1), PhotoPoint(frame, line.p2), line.angle, line.weight);
-  }
+  });
   return Fundal::kOk;
 }
 
@@ -770,17 +825,18 @@ int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, 
   return Fundal::kOk;
 }
 
-void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                       int32_t focalOption, TVantorMathRectifCalcParms& calc) {
+TFocalGiven InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source,
+                              const TPhotoFrame& frame, int32_t focalOption, TVantorMathRectifCalcParms& calc) {
   VantorLib::VantorRctfISearchParms search{};
   search.size = sizeof search;
   project.GetRctfISearchParms(&search);
   calc = {};
   calc.cbSize = sizeof calc;
   calc.cycles = search.cycles;
-  if (const double f = FixedFocalDistance(source, frame, focalOption); f > 0) {
-    calc.focalMin = std::max(kLowestFocalDistance, f);
-    calc.focalMax = f;
+  const TFocalGiven focal = FixedFocalDistance(source, frame, focalOption);
+  if (focal.metres > 0) {
+    calc.focalMin = std::max(kLowestFocalDistance, focal.metres);
+    calc.focalMax = focal.metres;
     calc.focalStep = (calc.focalMax - calc.focalMin) * 0.05;
   } else {
     calc.focalMin = search.focalMin;
@@ -797,6 +853,27 @@ void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrc
   calc.windowFactor = search.windowFactor;
   calc.stepDivisor = search.stepDivisor;
   calc.result.cbSize = sizeof calc.result;
+  return focal;
+}
+
+std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const std::string& fileName) {
+  std::string text = Text(fromLines ? kMsgRctfLinesFailed : kMsgRctfPointsFailed, {fileName}) + "\n\n";
+  switch (answer.code) {
+  case VantorLib::kOrientationFocalOpen: return text + OpenText(answer);
+  case VantorLib::kOrientationFocalContradicted: return text + ContradictedText(answer);
+  case VantorLib::kOrientationNoRealCamera: return text + Text(kMsgRctfNoRealCamera) + "\n" + Text(kMsgRctfNoRealCamera + 1);
+  case Fundal::kInvalidArg:
+    return text + Text(kMsgRctfSearchParmsRefused) + "\n" +
+           Text(kMsgRctfRestoreSearchDefaults, {MenuPathText("ComputeRectifyImgCmd", GetAppMessage),
+                                                Text(kMsgSetupParameters), Text(kMsgParmsDefaults)});
+  case Fundal::kOutOfMemory: return text + Text(kMsgRctfNoMemory);
+  default: break;
+  }
+  if (answer.onWindowEnd) return text + WindowEndText(answer);
+  text += Text(fromLines ? kMsgRctfLinesDisagree : kMsgRctfPointsDisagree);
+  const uint32_t checks = (fromLines ? kMsgRctfLinesFailed : kMsgRctfPointsFailed) + 2;
+  for (uint32_t id = checks; id < checks + 3; ++id) text.append("\n").append(Text(id));
+  return text;
 }
 
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVantorMathCameraCalibration& cc) {

@@ -25,6 +25,7 @@
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "dialogs/KnownLengths.h"
 
 class QWidget;
 
@@ -61,8 +62,6 @@ inline constexpr uint32_t kMsgRctfPhaseRectifying = 6144;
 inline constexpr uint32_t kMsgRctfPhaseStoring = 6145;
 inline constexpr uint32_t kMsgRctfTooManyPoints = 6146;   // "%d": the most points a computation takes
 inline constexpr uint32_t kMsgRctfNoMemory = 6147;
-inline constexpr uint32_t kMsgRctfWindowEnd = 6148;      // "%.2f", "%.2f", "%.2f": the window and the estimate, mm
-inline constexpr uint32_t kMsgRctfWidenWindow = 6149;
 inline constexpr uint32_t kMsgRctfPointsMirrored = 6160; // then 6161 and 6162
 inline constexpr uint32_t kMsgRctfExifNotUsed = 6185;    // "%s", then 6186 or 6187, then 6188
 inline constexpr uint32_t kMsgRctfExifResized = 6186;
@@ -70,11 +69,10 @@ inline constexpr uint32_t kMsgRctfExifNoSensor = 6187;
 inline constexpr uint32_t kMsgRctfExifTypeIt = 6188;
 inline constexpr uint32_t kMsgRctfNoTypedFocal = 6189;   // "%s", then 6190
 inline constexpr uint32_t kMsgRctfInPixels = 6191;       // the status line after a control-point rectification
-inline constexpr uint32_t kMsgRctfLevel = 6163;            // then 6164 and 6165: lines leaving the proportions open
+inline constexpr uint32_t kMsgRctfLevel = 6163;            // lines leaving the proportions open, then 6250 to 6260
 inline constexpr uint32_t kMsgRctfFocalContradicted = 6166; // "%s", "%.2f", "%.2f": the option, its and the lines' mm
 inline constexpr uint32_t kMsgRctfFocalFromExif = 6167;     // the option of the contradicted focal distance
 inline constexpr uint32_t kMsgRctfFocalFromInfo = 6168;
-inline constexpr uint32_t kMsgRctfResizedPhoto = 6169;
 inline constexpr uint32_t kMsgRctfNoRealCamera = 6170;      // then 6171
 inline constexpr uint32_t kMsgRctfLinesDisagree = 6172;     // then 6129 to 6131
 inline constexpr uint32_t kMsgRctfPointsDisagree = 6173;    // then 6139 to 6141
@@ -86,10 +84,30 @@ inline constexpr uint32_t kMsgRctfCorrectInfoFocal = 6234;  // "%s" x 3: the men
 inline constexpr uint32_t kMsgRctfInfoFocalContradicted = 6237; // "%s", "%.2f", "%.0f", "%.0f"
 inline constexpr uint32_t kMsgRctfSearchParmsRefused = 6238;    // then 6239
 inline constexpr uint32_t kMsgRctfRestoreSearchDefaults = 6239; // "%s": the menu path of the run
-inline constexpr uint32_t kMsgRctfLengthsDisagree = 6240;       // "%s", then 6241, 6242 and the length's how
+inline constexpr uint32_t kMsgRctfLengthsDisagree = 6240;       // "%s", then 6241, 6270 and the length's how
 inline constexpr uint32_t kMsgRctfLengthsPair = 6241;           // "%s", "%.3f", "%s", "%.3f", "%.3f"
-inline constexpr uint32_t kMsgRctfLengthsBeyondNoise = 6242;    // "%s", "%s", "%.1f": per cents and the noise
 inline constexpr uint32_t kMsgRctfFocalUnderSearch = 6243;      // "%.4f", "%.1f": the focal and the lowest, mm
+inline constexpr uint32_t kMsgRctfFocalUsed = 6250;             // "%.2f", "%.0f", "%s": mm, 35-mm terms, its source
+inline constexpr uint32_t kMsgRctfFocalFromExifTags = 6251;     // "%s": the tags
+inline constexpr uint32_t kMsgRctfFocalFromImageInfo = 6252;    // the image information
+inline constexpr uint32_t kMsgRctfFocalFromEquivalent = 6253;   // the 35-mm equivalent as the whole frame's
+inline constexpr uint32_t kMsgRctfWhatFixes = 6254;             // then the remedies not yet taken, one a line
+inline constexpr uint32_t kMsgRctfLengthBothAxes = 6255;
+inline constexpr uint32_t kMsgRctfLengthHorizontalToo = 6256;
+inline constexpr uint32_t kMsgRctfLengthVerticalToo = 6257;
+inline constexpr uint32_t kMsgRctfMoreLines = 6258;             // "%d", "%d": the lines of each axis
+inline constexpr uint32_t kMsgRctfFocalAndMoreLines = 6259;     // "%d", "%d"
+inline constexpr uint32_t kMsgRctfGiveFocal = 6260;
+inline constexpr uint32_t kMsgRctfShortestEnd = 6261;           // "%.2f", "%.2f": the window, mm
+inline constexpr uint32_t kMsgRctfLongestEnd = 6262;            // "%.2f", "%.2f"
+inline constexpr uint32_t kMsgRctfLinesCallFor = 6263;          // "%.2f": the lines' estimate, mm
+inline constexpr uint32_t kMsgRctfLowerTheEnd = 6264;           // "%s", "%s", "%s": the menu path, button, field
+inline constexpr uint32_t kMsgRctfRaiseTheEnd = 6265;           // "%s", "%s", "%s", "%.0f": ... and the largest mm
+inline constexpr uint32_t kMsgRctfWindowCannotWiden = 6266;
+inline constexpr uint32_t kMsgRctfOrGiveFocal = 6267;
+inline constexpr uint32_t kMsgRctfExifContradicted = 6268;      // "%s", "%s", "%s": the tags, the option, its group
+inline constexpr uint32_t kMsgRctfPixelsNotTheFrame = 6269;
+inline constexpr uint32_t kMsgRctfLengthsResolution = 6270;     // "%s", "%.0f", "%.0f", "%.1f", "%s"
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -172,62 +190,61 @@ int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, 
 
 // -- Known lengths of the vanishing lines -------------------------------------------------------------
 
-// A vanishing line with a known direction and a known real length, as the photograph shows it.
-struct TLineLength {
-  std::string code;
-  double angle = 0;   // its direction on the object, radians
-  double metres = 0;  // the real length given
-  double onPlane = 0; // its length on the rectified plane of the camera found (only ratios count)
-  double pixels = 0;  // its length in the photograph, pixels
-};
-// The vanishing lines of `source` that carry both a direction and a length (in index order), measured
-// under `camera` (a valid one) in the photograph `frame`.
-std::vector<TLineLength> LineLengthsOf(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                                       const VantorLib::TVantorMathCameraCalibration& camera);
+// The vanishing lines of `source` that carry both a direction and a length (in index order), each with
+// its line among the records CadentiLines makes.
+std::vector<TLengthOnLine> LengthsOnLines(VantorLib::IVantorSrcImage& source);
 
-// The spread of a measured real length, metres (one standard deviation): lengths are measured to the
-// half centimetre with a tape or a laser meter.
-inline constexpr double kLengthMeasuringMetres = 0.005;
-// Two known lengths on one direction that disagree: `first` and `second` index the lines, `implied` is
-// the length the first makes of the second at the lines' proportions (metres), `offBy` how far the
-// second's given length lies from it and `allowed` how far it may (both relative).
-struct TLengthDisagreement {
-  std::size_t first = 0;
-  std::size_t second = 0;
-  double implied = 0;
-  double offBy = 0;
-  double allowed = 0;
-};
-// The first pair (in index order) of lines on one direction (angles within 0.0001) whose given lengths
-// disagree with the ratio their photo lengths show on the plane by more than 3 standard deviations.
-// Any camera with the plane's vanishing line gives parallel segments the same ratio, so the open
-// proportions of a level view do not enter. A length's relative spread is that of its end points,
-// `noisePixels` on each end of a segment of n pixels (noise x sqrt(2) / n); the camera's vanishing
-// line, found from lines of the same noise, adds about as much again to a pair's ratio (measured over
-// noisy views); the measuring adds its own; all in quadrature. Three standard deviations leave 0.3 %
-// of right pairs refused, and catch a length typed 10 % wrong on lines of a few hundred pixels. None
-// when all agree.
-std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels);
+// -- The focal distance and the boxes of the search's answers -----------------------------------------
 
-// The end points' noise (pixels) a check of known lengths allows for: the lines' own where they show
-// more, a pixel (a click's accuracy) at least. Three or four lines a direction estimate their noise
-// too loosely to tighten a refusal of what the user measured (`calc` holds the lines and the camera
-// found; `pixelSize` is the photograph's, metres).
-double LengthsNoisePixels(const VantorLib::TVantorMathRectifCalcParms& calc, double pixelSize);
+// Where a focal distance given to the search came from.
+enum class TFocalSource { kNone, kExif, kInfo };
+// The focal distance a run fixed the search at (0 and kNone where it was searched) and, from the EXIF
+// data, the tags it comes from.
+struct TFocalGiven {
+  double metres = 0;
+  TFocalSource source = TFocalSource::kNone;
+  std::string exifTags;
+};
 
 // The computation's search fields: the project's search parameters, with the focal distance fixed by
 // the set-up's focal option when it yields one (1: the image file's EXIF focal length in the units of
 // `frame`, ExifFocalDistance; 2: the image information's focal distance): smallest max(0.0001, f),
 // largest f, step (largest - smallest) 0.05. Where the EXIF data leave the focal distance free (option
 // 1, or option 2 on an image whose information holds none), a box says why (6185 to 6188) before the
-// focal range of the search parameters is taken.
-void InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                       int32_t focalOption, VantorLib::TVantorMathRectifCalcParms& calc);
+// focal range of the search parameters is taken. The answer is the focal distance fixed, if any.
+TFocalGiven InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source,
+                              const TPhotoFrame& frame, int32_t focalOption, VantorLib::TVantorMathRectifCalcParms& calc);
+
+// What the box of a search's answer names: the answer, the focal distance given, the search's window
+// and the focal distance of the camera found (metres), the focal distance the lines call for by
+// themselves (0 where none), the photograph, the lines of each axis counted once each (a line drawn
+// twice is one), the axes that carry a known length, and whether the photo's pixels differ from the
+// frame its EXIF tags describe.
+struct TSearchAnswer {
+  int32_t code = 0;
+  bool onWindowEnd = false; // kFailed: the window held the camera at an end (VantorFocalOnWindowEnd)
+  TFocalGiven focal;
+  double focalMin = 0, focalMax = 0;
+  double found = 0;
+  double estimate = 0;
+  TPhotoFrame frame;
+  uint32_t verticalLines = 0, horizontalLines = 0;
+  bool verticalLength = false, horizontalLength = false;
+  bool frameChanged = false;
+};
+// The text of the box of a failed search from vanishing lines (`fromLines`) or control points, the
+// image file `fileName` (no folder). Lines leaving the proportions open: what was used and the remedies
+// not yet taken (a length on each axis the lengths lack, more lines where an axis has fewer than four,
+// the focal distance where none was given). A focal distance they contradict: both values, where it
+// came from, and a resize or crop only where the pixels differ from the frame the tags describe. A
+// window holding the camera at an end: the window, that end and how to widen it (or that it cannot
+// widen further there).
+std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const std::string& fileName);
 
 // Fills `cc` for the calculation mode (0 vanishing lines, 1 control points, 2 and 3 the set-up's
-// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box;
-// a search whose camera the focal window holds at an end names the window and the focal distance the
-// closed-form estimate gives. Mode 2 without a typed focal distance (0 or less) asks for one in a box.
+// typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box
+// (SearchFailureText), so are known lengths that disagree (CheckLengths). Mode 2 without a typed focal
+// distance (0 or less) asks for one in a box.
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
 
 // -- The run ---------------------------------------------------------------------------------------------

@@ -66,9 +66,7 @@ void TakeDate(const Contara::TaggedValSetValue& value, VantorLib::VantorImageInf
   info.second = static_cast<uint8_t>(second);
 }
 
-// The focal length is taken as the rectification run converts it, with the photo's own size and density.
-void TakeValue(Contara::ITaggedValSet& set, uint32_t setId, const Contara::TaggedValSetValue& value,
-               const Pixora::IIL_IMGINFO& photo, VantorLib::VantorImageInfo& info) {
+void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLib::VantorImageInfo& info) {
   const bool text = value.type == Contara::kTaggedValString;
   const bool single = value.type == Contara::kTaggedValFloat && value.count == 1;
   if (setId == kExifMainSet) {
@@ -83,12 +81,6 @@ void TakeValue(Contara::ITaggedValSet& set, uint32_t setId, const Contara::Tagge
     case 36867:
     case 36868: TakeDate(value, info); break;
     case 37382: if (single && !(info.objDist > 0)) info.objDist = value.data.asFloat; break;
-    case kExifFocalLength:
-      if (single && !(info.focalDist > 0)) {
-        const TExifFocal focal = ExifFocalDistance(set, PhotoDpi(photo.horzDpi), PhotoDpi(photo.vertDpi), photo.width, photo.height);
-        if (focal.kind == TExifFocalKind::kFixed) info.focalDist = focal.metres;
-      }
-      break;
     case 37510: if (text) FillIfEmpty(info.description, ExifText(value)); break;
     default: break;
     }
@@ -105,7 +97,13 @@ void ExifToImageInfo(Contara::ITaggedValSet* set, const Pixora::IIL_IMGINFO& pho
   for (uint32_t k = 0; k < count; ++k) {
     Contara::TaggedValSetValue value{};
     value.size = sizeof value;
-    if (set->GetValue(k, &value) == Fundal::kOk) TakeValue(*set, setId, value, photo, info);
+    if (set->GetValue(k, &value) == Fundal::kOk) TakeValue(setId, value, info);
+  }
+  // The focal distance comes from the Exif IFD's tags together (the focal length or the 35-mm
+  // equivalent alone), as the rectification run converts them, with the photo's own size and density.
+  if (setId == kExifSubSet && !(info.focalDist > 0)) {
+    const TExifFocal focal = ExifFocalDistance(*set, PhotoDpi(photo.horzDpi), PhotoDpi(photo.vertDpi), photo.width, photo.height);
+    if (focal.kind == TExifFocalKind::kFixed) info.focalDist = focal.metres;
   }
   set->GetSubSetCount(&subSets);
   for (uint32_t k = 0; k < subSets; ++k) {

@@ -147,7 +147,7 @@ bool TRctfParmsDialog::ReadControls() {
   fresh.angleStep = RadiansFromDegrees(step);
 
   const double focalMin = read(kFDMin);
-  if (!(focalMin >= 1 && focalMin <= maxMm + 0.00001))
+  if (!(focalMin >= kSmallestFocalDistMm && focalMin <= maxMm + 0.00001))
     return refuse(5718, Toolra::FormatChecked(GetAppMessage(5719), {maxMm}));
   fresh.focalMin = MetresFromMillimetres(focalMin);
 

@@ -194,16 +194,22 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {6120, ""}, {6121, ""}, {6122, ""}, {6123, ""}, {6124, ""}, {6125, "s"}, {6126, ""}, {6127, "s"},
     {6128, ""}, {6129, ""}, {6130, ""}, {6131, ""}, {6132, ""}, {6133, "s"}, {6134, ""}, {6135, ""},
     {6136, ""}, {6137, "s"}, {6138, ""}, {6139, ""}, {6140, ""}, {6141, ""}, {6142, ""}, {6143, ""},
-    {6144, ""}, {6145, ""}, {6146, "d"}, {6147, ""}, {6148, "fff"}, {6149, ""}, {6160, ""}, {6161, ""},
+    {6144, ""}, {6145, ""}, {6146, "d"}, {6147, ""}, {6160, ""}, {6161, ""},
     {6162, ""},
-    {6163, ""}, {6164, ""}, {6165, ""}, {6166, "sff"}, {6167, ""}, {6168, ""}, {6169, ""}, {6170, ""},
+    {6163, ""}, {6166, "sff"}, {6167, ""}, {6168, ""}, {6170, ""},
     {6171, ""}, {6172, ""}, {6173, ""},
     // The focal distance a run takes from the image, refused with its reason; a line's real length and
     // where a known measure goes; the search parameters the search refuses; disagreeing known lengths.
     {6230, "sf"}, {6231, "f"}, {6232, "s"}, {6233, "fsf"}, {6234, "sss"}, {6235, "sss"}, {6236, "s"},
-    {6237, "sfff"}, {6238, ""}, {6239, "sss"}, {6240, "s"}, {6241, "sfsff"}, {6242, "ssf"}, {6243, "ff"},
+    {6237, "sfff"}, {6238, ""}, {6239, "sss"}, {6240, "s"}, {6241, "sfsff"}, {6243, "ff"},
     // The image information's focal distance: its unit, its 35-mm equivalent and its hint.
     {6244, "s"}, {6245, "f"}, {6246, ""},
+    // The boxes of the search's answers: the focal distance used and where it came from, the remedies
+    // not yet taken, the window's end and how to widen it, a contradicted EXIF focal distance, a photo
+    // whose pixels are not its tags' frame, and how far apart lengths on lines this short can be told.
+    {6250, "ffs"}, {6251, "s"}, {6252, ""}, {6253, ""}, {6254, ""}, {6255, ""}, {6256, ""}, {6257, ""},
+    {6258, "dd"}, {6259, "dd"}, {6260, ""}, {6261, "ff"}, {6262, "ff"}, {6263, "f"}, {6264, "sss"},
+    {6265, "sssf"}, {6266, ""}, {6267, ""}, {6268, "sss"}, {6269, ""}, {6270, "sfffs"},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

@@ -1,6 +1,7 @@
 // The focal distance of a photograph in its own units from the EXIF focal length: the sensor's density,
-// the 35-mm equivalent, resized and cropped photos, the millimetres alone, the lens window every tag's
-// focal distance passes, the digital zoom, and the values that are passed over. Sets built by hand;
+// the 35-mm equivalent (also alone), resized and cropped photos left free, the millimetres alone, the
+// lens window every tag's focal distance passes, the digital zoom, the tags a value comes from, and the
+// values that are passed over. Sets built by hand;
 // files written by exiftool are read in SrcImgRectificationTest.
 #include "dialogs/ExifFocalDistance.h"
 
@@ -77,16 +78,24 @@ TEST(ExifFocalDistance, ConvertsThroughTheSensorsDensityOrThe35mmEquivalent) {
        ByEquivalent(84, 72)},
       {"the frame written is the photo's", with({focal, density, equivalent}, frame(1500, 1000)), kFixed, AtDensity(72)},
       {"the photo turned a quarter turn", with({focal, density}, frame(1000, 1500)), kFixed, AtDensity(72)},
-      // Resized or cropped.
+      {"frame written a pixel off", with({focal, equivalent}, frame(1501, 999)), kFixed, ByEquivalent(84, 72)},
+      // Resized or cropped: the pixels differ from the frame the tags describe. A copy at half the size
+      // and the centre half of the frame (its aspect kept) carry the same tags; the first has half the
+      // focal distance in its pixels, the second the whole one: both are left free.
       {"tags half apart, no frame", {focal, density, {kExifFocalLengthIn35mmFilm, {42}, false}}, kResized, 0},
       {"tags half apart, the photo's frame", with({focal, density, {kExifFocalLengthIn35mmFilm, {42}, false}}, frame(1500, 1000)),
        kResized, 0},
-      {"half-size copy: the equivalent", with({focal, density, equivalent}, frame(3000, 2000)), kFixed, ByEquivalent(84, 72)},
-      {"half-size copy turned", with({focal, density, equivalent}, frame(2000, 3000)), kFixed, ByEquivalent(84, 72)},
-      {"half-size copy, density only: scaled", with({focal, density}, frame(3000, 2000)), kFixed, AtDensity(72) / 2},
-      {"half-size copy, rounded frame", with({focal, equivalent}, frame(3001, 1999)), kFixed, ByEquivalent(84, 72)},
+      {"half-size copy or centre crop", with({focal, density, equivalent}, frame(3000, 2000)), kResized, 0},
+      {"half-size copy turned", with({focal, density, equivalent}, frame(2000, 3000)), kResized, 0},
+      {"half-size copy, density only", with({focal, density}, frame(3000, 2000)), kResized, 0},
+      {"half-size copy, the equivalent only", with({focal, equivalent}, frame(3001, 1999)), kResized, 0},
       {"crop of another aspect", with({focal, density, equivalent}, frame(1500, 2000)), kResized, 0},
       {"crop of another aspect, density only", with({focal, density}, frame(3000, 1000)), kResized, 0},
+      // The 35-mm equivalent without the lens's millimetres: the equivalent of the whole frame.
+      {"the equivalent alone", {equivalent}, kFixed, ByEquivalent(84, 72)},
+      {"the equivalent alone beside a density", {density, equivalent}, kFixed, ByEquivalent(84, 72)},
+      {"the equivalent alone, the photo's frame", with({equivalent}, frame(1500, 1000)), kFixed, ByEquivalent(84, 72)},
+      {"the equivalent alone, a half-size copy", with({equivalent}, frame(3000, 2000)), kResized, 0},
       // The millimetres alone: a film scanned at its density, or no camera at a nominal density.
       {"millimetres alone, 2540 dpi", {focal}, kFixed, 0.035, 2540},
       {"millimetres alone, 72 dpi", {focal}, kNoSensor, 0},
@@ -94,9 +103,9 @@ TEST(ExifFocalDistance, ConvertsThroughTheSensorsDensityOrThe35mmEquivalent) {
       {"zero density, 2540 dpi", {focal, {kExifFocalPlaneXResolution, {0}}}, kFixed, 0.035, 2540},
       {"two densities, 2540 dpi", {focal, {kExifFocalPlaneXResolution, {2540, 2540}}}, kFixed, 0.035, 2540},
       {"zero equivalent, 72 dpi", {focal, {kExifFocalLengthIn35mmFilm, {0}, false}}, kNoSensor, 0},
-      {"half-size copy, millimetres alone, 2540 dpi", with({focal}, frame(3000, 2000)), kFixed, 0.035, 2540},
-      // No focal length.
-      {"no focal length", {density, equivalent}, kNone, 0},
+      {"half-size copy, millimetres alone, 2540 dpi", with({focal}, frame(3000, 2000)), kResized, 0, 2540},
+      // Neither a focal length nor an equivalent.
+      {"no focal length", {density}, kNone, 0},
       {"zero focal length", {{kExifFocalLength, {0}}, density}, kNone, 0},
       {"two focal lengths", {{kExifFocalLength, {35, 50}}}, kNone, 0},
   };
@@ -148,10 +157,11 @@ TEST(ExifFocalDistance, AFocalDistanceNoCameraLensHasIsLeftFreeWhicheverTagGives
        "FocalLength, FocalPlaneYResolution"},
       // The sensor's density counts the pixels of the frame the camera wrote: a quarter-size copy of a
       // 1200 mm lens on a 60 x 40 mm sensor (720 mm in 35-mm terms) is a lens's, though at the copy's
-      // diagonal it would be 2880 mm.
+      // diagonal it would be 2880 mm; the copy is left free as resized.
       {"quarter-size copy, density alone",
        {lens(1200), density(2540), inch, {kExifPixelXDimension, {6000}, false}, {kExifPixelYDimension, {4000}, false}},
-       kFixed, AtDensity(72) * 1200 / 35 / 4},
+       kResized, 0},
+      {"equivalent 11 alone", {equivalent(11)}, kNoLens, 0, 11, kEquivalentTag},
       // The millimetres alone are judged as before: no lens at this density.
       {"1 mm alone on a film scanned at 2540 dpi", {lens(1)}, kNoSensor, 0, 0, "", 2540},
   };
@@ -161,7 +171,9 @@ TEST(ExifFocalDistance, AFocalDistanceNoCameraLensHasIsLeftFreeWhicheverTagGives
     EXPECT_EQ(answer.kind, row.kind);
     EXPECT_NEAR(answer.metres, row.metres, 1e-12 * (1 + row.metres));
     EXPECT_NEAR(answer.equivalentMm, row.equivalentMm, 1e-9 * (1 + row.equivalentMm));
-    EXPECT_STREQ(answer.tags, row.tags);
+    if (row.kind == kNoLens) {
+      EXPECT_STREQ(answer.tags, row.tags);
+    }
   }
 }
 
@@ -228,6 +240,35 @@ TEST(ExifFocalDistance, APhotographWithoutDensityOrPixelsKeepsTheOldRule) {
   EXPECT_NEAR(FocalOf(density, 300, 72).metres, 0.035 * 2540 / 300, 1e-15); // the horizontal density's
   EXPECT_NEAR(FocalOf(equivalent, 72, 144).metres,
               84 / std::hypot(36, 24) * std::hypot(1500 / 72.0, 1000 / 144.0) * 0.0254, 1e-15);
+  // An equivalent alone needs the photo's frame to be converted.
+  EXPECT_EQ(FocalOf({{kExifFocalLengthIn35mmFilm, {84}, false}}, 72, 72, 0, 1000).kind, kNone);
+}
+
+// What the run names as the focal distance's source: the tags a fixed focal distance comes from.
+TEST(ExifFocalDistance, AFixedFocalDistanceNamesTheTagsItComesFrom) {
+  const TEntry focal{kExifFocalLength, {35}}, inch{kExifFocalPlaneResolutionUnit, {2}, false};
+  const TEntry equivalent{kExifFocalLengthIn35mmFilm, {84}, false};
+  const struct {
+    const char* name;
+    std::vector<TEntry> entries;
+    const char* tags;
+    double dpi = 72;
+  } rows[] = {
+      {"x density", {focal, {kExifFocalPlaneXResolution, {2540}}, inch}, "FocalLength, FocalPlaneXResolution"},
+      {"y density", {focal, {kExifFocalPlaneYResolution, {2540}}, inch}, "FocalLength, FocalPlaneYResolution"},
+      {"a zoom the equivalent holds",
+       {focal, {kExifFocalPlaneXResolution, {2540}}, inch, {kExifFocalLengthIn35mmFilm, {168}, false}, {kExifDigitalZoomRatio, {2}}},
+       "FocalLength, FocalPlaneXResolution, DigitalZoomRatio"},
+      {"the equivalent beside the millimetres", {focal, equivalent}, "FocalLengthIn35mmFormat"},
+      {"the equivalent alone", {equivalent}, "FocalLengthIn35mmFormat"},
+      {"the millimetres of a film scan", {focal}, "FocalLength", 2540},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TExifFocal answer = FocalOf(row.entries, row.dpi, row.dpi);
+    EXPECT_EQ(answer.kind, kFixed);
+    EXPECT_STREQ(answer.tags, row.tags);
+  }
 }
 
 TEST(ExifFocalDistance, FocalLengthStoredAsTextIsPassedOver) {

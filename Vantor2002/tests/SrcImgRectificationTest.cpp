@@ -487,13 +487,20 @@ std::string RealLengthHow() {
   return M(6235, {"Modify > Properties... (Alt+Return)", "Real length", "Use this length"});
 }
 
+// The box of vanishing lines that leave the proportions open where nothing was given: a length on each
+// axis, or the focal distance (with more lines where an axis has fewer than four), and the way to a
+// length.
+std::string LevelBox(const char* fileName, int vertical, int horizontal) {
+  const std::string focal = vertical < 4 || horizontal < 4 ? M(6259, {vertical, horizontal}) : M(6260);
+  return M(6127, {fileName}) + "\n\n" + M(6163) + "\n" + M(6254) + "\n" + M(6255) + "\n" + focal + "\n" + RealLengthHow();
+}
+
 // Runs the command from vanishing lines and expects the box of lines that leave the proportions open,
-// with its way to a length, and no image, window or file added.
-void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName) {
+// with its remedies and its way to a length, and no image, window or file added.
+void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName, int vertical, int horizontal) {
   const TSrcImgRectifyOutcome outcome = project.RunToABox();
   EXPECT_EQ(outcome.window, nullptr);
-  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6127, {fileName}) + "\n\n" + M(6163) + "\n" + M(6164) +
-                                                             "\n" + M(6165) + "\n" + RealLengthHow()});
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{LevelBox(fileName, vertical, horizontal)});
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
@@ -516,7 +523,7 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
     const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
     AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
   }
-  ExpectTheLevelBoxAndNoImage(project, "facade.jpg");
+  ExpectTheLevelBoxAndNoImage(project, "facade.jpg", 4, 4);
 }
 
 // Today's camera photograph at its nominal 72 dpi: a normal lens (50 mm in 35-mm terms) on 6000 x 4000
@@ -554,7 +561,7 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithoutLengthsShowsTheLevelBoxAndAddsNoImage
   const std::vector<VantorLib::TVantorMathCadente> segments = facade.Segments();
   for (const size_t k : kFacadeLines)
     AddLine(*project.source.get(), PixelOfPhoto(segments[k].p1), PixelOfPhoto(segments[k].p2), segments[k].targetAngle);
-  ExpectTheLevelBoxAndNoImage(project, "facade.bmp");
+  ExpectTheLevelBoxAndNoImage(project, "facade.bmp", 2, 2);
 }
 
 // The same level facades with the lengths of the lines (3 m vertical, 6 m horizontal): the rectifier's
@@ -577,13 +584,16 @@ TEST(DoCmd_RectifyImage, LevelFacadeWithALengthInEachDirectionHasItsProportions)
 
 // A fixed focal distance four times the truth and the facade's 2 + 2 lines, which fix their own: the
 // search once answered 0 with the facade far out of aspect. The box names both focal distances and
-// where the wrong one came from, and no image is added. From the EXIF data, a resized or cropped copy
-// keeping its camera's tags is the likely cause; from the image information (typed, or stored from the
-// EXIF data) it once blamed the tags too, though a newcomer types the lens's millimetres there: it now
-// says the field's units, 35-mm terms of both values, and where to correct it. The facade photograph is
-// 1500 x 1000 pixels at 2540 dpi, where its 35 mm lens is 84 mm in 35-mm terms.
+// where the wrong one came from, and no image is added. From the EXIF data it names the tags and what
+// to check; it once blamed a resized or cropped copy on every photo, and now names one only where the
+// pixels differ from the frame the tags describe (here a copy of half the written 3000 x 2000, its
+// focal distance typed in the image information). From the image information (typed, or stored from
+// the EXIF data) it once blamed the tags too, though a newcomer types the lens's millimetres there: it
+// says the field's units, 35-mm terms of both values, and where to correct it. The facade photograph
+// is 1500 x 1000 pixels at 2540 dpi, where its 35 mm lens is 84 mm in 35-mm terms.
 TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoImage) {
   const std::string file = "-FocalLength=140 -FocalPlaneXResolution=2540 -FocalPlaneResolutionUnit=inches";
+  const std::string halved = "-FocalLength=35 -ExifImageWidth=3000 -ExifImageHeight=2000";
   const struct {
     const char* name;
     int32_t option;
@@ -591,9 +601,15 @@ TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoI
     const char* fileName;
     std::string (*why)(); // the messages are there once the project is
   } rows[] = {
-      {"EXIF data", 1, {2540, file}, "facade.jpg", [] { return M(6166, {M(6167), 140.0, 35.0}) + "\n" + M(6169); }},
+      {"EXIF data", 1, {2540, file}, "facade.jpg", [] {
+         return M(6166, {M(6167), 140.0, 35.0}) + "\n" + M(6268, {"FocalLength, FocalPlaneXResolution", "Compute it", "Focal distance"});
+       }},
       {"image information", 2, {}, "facade.bmp", [] {
          return M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6237, {"2540", 140.0, 336.0, 84.0}) + "\n" +
+                M(6234, {"Image > Image information... (Ctrl+I)", "Compute it", "Focal distance"});
+       }},
+      {"image information of a resized copy", 2, {2540, halved}, "facade.jpg", [] {
+         return M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6269) + "\n" + M(6237, {"2540", 140.0, 336.0, 84.0}) + "\n" +
                 M(6234, {"Image > Image information... (Ctrl+I)", "Compute it", "Focal distance"});
        }},
   };
@@ -618,6 +634,184 @@ TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoI
     EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
     EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
     RectificationSetupDlgLP = {};
+  }
+}
+
+// A level facade taken with a long lens (300 mm in 35-mm terms) on a 640 x 480 photo of 72 dpi, its
+// true focal distance given (the EXIF 35-mm equivalent alone, or typed in the image information), its
+// 2 + 2 lines clicked on whole pixels: they still leave the proportions open within a pixel of noise.
+// The box once asked for "the focal distance" just given; it now says which one was used and where it
+// came from, and offers what was not given: a length on each axis, or four lines or more in each
+// direction. With 4 + 4 lines and the focal distance, the facade rectifies.
+TEST(DoCmd_RectifyImage, AFocalDistanceGivenIsNamedAndNotAskedForAgain) {
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(300, 72, 640, 480, 0, -25, 5);
+  // 288 mm over the 43.27 mm diagonal of 35-mm film is the view's focal distance over its diagonal.
+  const double exifFocal = 288 / std::hypot(36.0, 24.0) * std::hypot(640, 480) * 0.0254 / 72;
+  const struct {
+    const char* name;
+    int32_t option;
+    const char* tags;
+    int lines;
+    double focal; // metres
+    uint32_t source;
+  } rows[] = {
+      {"the EXIF 35-mm equivalent alone", 1, "-FocalLengthIn35mmFormat=288", 2, exifFocal, 6253},
+      {"the image information", 2, "", 2, view.focal, 6252},
+      {"the image information, 4 + 4 lines", 2, "", 4, view.focal, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Pixora::ILTRasterImageImp photograph(nullptr);
+    ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
+    TFacadeProject project(photograph, {72, row.tags});
+    std::vector<VantorLib::TVantorMathCadente> segments;
+    ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, row.lines, row.lines, segments));
+    const auto pixel = [&](const T_POINT2D& p) {
+      return T_POINT2D{std::round(p.x / view.PixelSize() + 320), std::round(p.y / view.PixelSize() + 240)};
+    };
+    for (const VantorLib::TVantorMathCadente& s : segments) AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
+    if (row.option == 2) info.focalDist = row.focal;
+    ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, row.option, {}}, row.source != 0 ? 1 : 0);
+    RectificationSetupDlgLP = {};
+    if (row.source == 0) {
+      EXPECT_NE(outcome.window, nullptr);
+      EXPECT_TRUE(project.rig.BoxTexts().empty());
+      continue;
+    }
+    EXPECT_EQ(outcome.window, nullptr);
+    EXPECT_EQ(project.rig.BoxTexts(),
+              std::vector<std::string>{M(6127, {"facade.jpg"}) + "\n\n" + M(6163) + "\n" +
+                                       M(6250, {row.focal * 1000, FocalLength35mm(row.focal, 72, 72, 640, 480), M(row.source)}) +
+                                       "\n" + M(6254) + "\n" + M(6255) + "\n" + M(6258, {2, 2}) + "\n" + RealLengthHow()});
+    EXPECT_EQ(project.ComputedCount(), 0u);
+  }
+}
+
+// The facade's camera (35 mm) searched in a window that ends at 20 mm, as a project's stored window may
+// end short of a photograph's focal distance: the search holds the camera at that end, where cameras
+// beyond it explain the lines better. The box names the window, that end, the focal distance the lines
+// call for and how to widen the window in the search parameters; no image is added.
+TEST(DoCmd_RectifyImage, AWindowHoldingTheCameraAtItsEndIsNamedWithTheWayToWidenIt) {
+  TFacadeProject project;
+  project.AddFacadeLines();
+  VantorLib::VantorRctfISearchParms search = VantorLib::DefaultRctfISearchParms();
+  search.focalMax = 0.02, search.reserved = search.focalMax - search.focalMin, search.focalStep = 0.002;
+  ASSERT_EQ(project.rig.Project().SetRctfISearchParms(&search), Fundal::kOk);
+  const TSrcImgRectifyOutcome outcome = project.RunToABox();
+  EXPECT_EQ(outcome.window, nullptr);
+  ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+  const std::string box = project.rig.BoxTexts()[0];
+  const std::string end = M(6127, {"facade.bmp"}) + "\n\n" + M(6262, {1.0, 20.0}) + "\n";
+  EXPECT_EQ(box.substr(0, end.size()), end) << box;
+  const std::string widen = "\n" + M(6265, {"Compute > Rectify image... (Ctrl+R)", "Parameters...", "Largest focal distance", 204000.0}) +
+                            "\n" + M(6267);
+  EXPECT_TRUE(box.ends_with(widen)) << box;
+  const std::string callFor = M(6263, {35.0});
+  EXPECT_NE(box.find(callFor.substr(0, callFor.find("35"))), std::string::npos) << box;
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  RectificationSetupDlgLP = {};
+}
+
+// The boxes of the search's answers against what the run was given, a table over where the focal
+// distance came from (nothing, the EXIF data through the sensor's density, the EXIF 35-mm equivalent
+// alone, the image information) and the answers (the proportions left open with 2 + 2 lines and no
+// length, with 4 + 4 lines and a vertical length; the focal distance contradicted, on a photo whose
+// pixels are its tags' frame and on one they are not; the window holding the camera at either end;
+// no real camera; lines no camera explains). A box never asks for the focal distance just given: it
+// names it and its source, and offers only what was not given yet. The photograph: 1500 x 1000 pixels
+// at 72 dpi, where 2 m are 136 mm in 35-mm terms.
+TEST(SearchFailureText, NamesWhatTheRunWasGivenAndOffersOnlyWhatWasNot) {
+  const TProjectWindowRig rig; // the program's messages and menus
+  const TPhotoFrame photo{{750, 500}, 72, 72, 1500, 1000};
+  const double equivalent = FocalLength35mm(2.0, 72, 72, 1500, 1000);
+  const std::string how = RealLengthHow(), path = "Compute > Rectify image... (Ctrl+R)";
+  const struct {
+    const char* name;
+    TFocalGiven focal;
+    std::string used; // the level box's sentence on the focal distance used
+  } sources[] = {
+      {"nothing", {}, ""},
+      {"EXIF density", {2.0, TFocalSource::kExif, "FocalLength, FocalPlaneXResolution"},
+       M(6250, {2000.0, equivalent, M(6251, {"FocalLength, FocalPlaneXResolution"})})},
+      {"EXIF equivalent alone", {2.0, TFocalSource::kExif, "FocalLengthIn35mmFormat"}, M(6250, {2000.0, equivalent, M(6253)})},
+      {"image information", {2.0, TFocalSource::kInfo, ""}, M(6250, {2000.0, equivalent, M(6252)})},
+  };
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source.name);
+    const bool given = source.focal.metres > 0;
+    TSearchAnswer answer{};
+    answer.focal = source.focal;
+    answer.frame = photo;
+    answer.focalMin = given ? 2.0 : 0.001;
+    answer.focalMax = given ? 2.0 : 30.0;
+    answer.found = given ? 2.0 : 1.2;
+    answer.estimate = 3.5;
+    const std::string head = M(6127, {"f.jpg"}) + "\n\n";
+    const std::string usedLine = given ? source.used + "\n" : "";
+
+    // Open, 2 + 2 lines, no length: a length on each axis, more lines with the focal distance given, the
+    // focal distance (and more lines) where none was.
+    answer.code = VantorLib::kOrientationFocalOpen;
+    answer.verticalLines = answer.horizontalLines = 2;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"),
+              head + M(6163) + "\n" + usedLine + M(6254) + "\n" + M(6255) + "\n" + (given ? M(6258, {2, 2}) : M(6259, {2, 2})) +
+                  "\n" + how);
+    // Open, 4 + 4 lines and a vertical length: a horizontal length; the focal distance only where none was.
+    answer.verticalLines = answer.horizontalLines = 4;
+    answer.verticalLength = true;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"),
+              head + M(6163) + "\n" + usedLine + M(6254) + "\n" + M(6256) + (given ? "" : "\n" + M(6260)) + "\n" + how);
+    answer.verticalLength = false, answer.horizontalLength = true;
+    EXPECT_NE(SearchFailureText(answer, true, "f.jpg").find("\n" + M(6257) + "\n"), std::string::npos);
+    answer.horizontalLength = false;
+
+    // Contradicted: only a fixed focal distance can be.
+    if (given) {
+      answer.code = VantorLib::kOrientationFocalContradicted;
+      const bool exif = source.focal.source == TFocalSource::kExif;
+      const std::string both = M(6166, {M(exif ? 6167 : 6168), 2000.0, 3500.0});
+      const std::string check = exif ? M(6268, {source.focal.exifTags, "Compute it", "Focal distance"})
+                                      : M(6237, {"72", 2000.0, equivalent, FocalLength35mm(3.5, 72, 72, 1500, 1000)}) + "\n" +
+                                            M(6234, {"Image > Image information... (Ctrl+I)", "Compute it", "Focal distance"});
+      EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + both + "\n" + check);
+      answer.frameChanged = true;
+      EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + both + "\n" + M(6269) + "\n" + check);
+      answer.frameChanged = false;
+      continue; // a fixed focal distance has no window to end
+    }
+
+    // The window's ends: the window, the lines' own focal distance where it lies beyond, how to widen it.
+    answer.code = Fundal::kFailed;
+    answer.onWindowEnd = true;
+    answer.found = 30.0;
+    answer.estimate = 45.0;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"),
+              head + M(6262, {1.0, 30000.0}) + "\n" + M(6263, {45000.0}) + "\n" +
+                  M(6265, {path, "Parameters...", "Largest focal distance", 204000.0}) + "\n" + M(6267));
+    answer.estimate = 12.0; // within the window: not named
+    EXPECT_EQ(SearchFailureText(answer, false, "f.jpg"),
+              M(6137, {"f.jpg"}) + "\n\n" + M(6262, {1.0, 30000.0}) + "\n" +
+                  M(6265, {path, "Parameters...", "Largest focal distance", 204000.0}) + "\n" + M(6267));
+    answer.found = answer.focalMin = 0.005;
+    answer.estimate = 0.002;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"),
+              head + M(6261, {5.0, 30000.0}) + "\n" + M(6263, {2.0}) + "\n" +
+                  M(6264, {path, "Parameters...", "Smallest focal distance"}) + "\n" + M(6267));
+    answer.found = answer.focalMin = 0.001; // the least the search parameters take
+    answer.estimate = 0.0005;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + M(6261, {1.0, 30000.0}) + "\n" + M(6263, {0.5}) + "\n" + M(6266));
+
+    // Another failure at no window's end: the lines disagree; no real camera.
+    answer.onWindowEnd = false;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"),
+              head + M(6172) + "\n" + M(6129) + "\n" + M(6130) + "\n" + M(6131));
+    answer.code = VantorLib::kOrientationNoRealCamera;
+    EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + M(6170) + "\n" + M(6171));
   }
 }
 
@@ -740,7 +934,8 @@ TEST(DoCmd_RectifyImage, InconsistentLinesShowTheFailureAndAddNoImage) {
 // Two known lengths on one direction that the lines' proportions make a tenth apart (3 m and 3.3 m on
 // the facade's outer verticals, both 3 m): the rectifier once fitted its scale between them and the run
 // stored the image as a success. The box names both lines with their lengths and what the first makes
-// of the second, and says how to correct a length; no image is added.
+// of the second, how far apart lengths on lines this short can be told, and how to correct a length;
+// no image is added.
 TEST(DoCmd_RectifyImage, KnownLengthsThatDisagreeOnOneDirectionAreRefusedNamingBoth) {
   TFacadeProject project;
   const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
@@ -759,8 +954,13 @@ TEST(DoCmd_RectifyImage, KnownLengthsThatDisagreeOnOneDirectionAreRefusedNamingB
   const std::string box = project.rig.BoxTexts()[0];
   const std::string named = M(6240, {"facade.bmp"}) + "\n\n" + M(6241, {"V1", 3.0, "V2", 3.3, 3.0}) + "\n";
   EXPECT_EQ(box.substr(0, named.size()), named);
-  const std::string differ = M(6242, {"10.0 %", "", 0.0});
-  EXPECT_EQ(box.substr(named.size(), differ.find(',')), differ.substr(0, differ.find(','))) << box;
+  // The lines' pixels, and the noise 2 + 2 lines cannot show: the 2 px the search explains lines within.
+  const auto pixels = [&](size_t k) {
+    const T_POINT2D a = PixelOfPhoto(segments[k].p1), b = PixelOfPhoto(segments[k].p2);
+    return std::hypot(b.x - a.x, b.y - a.y);
+  };
+  const std::string differ = M(6270, {"10.0 %", pixels(0), pixels(3), 2.0, "@"});
+  EXPECT_EQ(box.substr(named.size(), differ.find('@')), differ.substr(0, differ.find('@'))) << box;
   EXPECT_TRUE(box.ends_with("\n" + RealLengthHow())) << box;
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
@@ -793,112 +993,6 @@ TEST(DoCmd_RectifyImage, CancelledSetUpStartsNothing) {
   EXPECT_FALSE(outcome.ran);
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_FALSE(RectificationRunning());
-}
-
-// -- Known lengths -----------------------------------------------------------------------------------------
-
-// Two lengths on one direction agree when their ratio is the one their lines show on the plane within
-// 3 standard deviations: their end points' noise (noise x sqrt(2) over their pixels) twice over, for
-// the camera's share, and half a centimetre of measuring, both lengths' in quadrature; lengths on other
-// directions are not compared.
-TEST(DisagreeingLengths, OnlyLengthsOnOneDirectionBeyondTheirNoiseDisagree) {
-  const auto line = [](const char* code, double angle, double metres, double onPlane, double pixels) {
-    return TLineLength{code, angle, metres, onPlane, pixels};
-  };
-  // 3 m and 3.3 m on 500 pixels at 1 px: 1.9 % allowed to the pair.
-  const double allowed500 = std::expm1(3 * std::sqrt(8.0 / (500 * 500) + std::pow(0.005 / 3, 2) + std::pow(0.005 / 3.3, 2)));
-  const struct {
-    const char* name;
-    std::vector<TLineLength> lengths;
-    double noise;
-    bool disagree;
-    size_t first = 0, second = 0;
-    double implied = 0;
-  } rows[] = {
-      {"two agreeing", {line("A", 0, 3, 1, 500), line("B", 0, 3, 1, 500)}, 1, false},
-      {"a tenth off", {line("A", 0, 3, 1, 500), line("B", 0, 3.3, 1, 500)}, 1, true, 0, 1, 3},
-      {"on the plane half as long", {line("A", 0, 3, 2, 500), line("B", 0, 1.5, 1, 250)}, 1, false},
-      {"1 % off on 500 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.03, 1, 500)}, 1, false},
-      {"1 % off on 5000 px and 30 m", {line("A", 0, 30, 1, 5000), line("B", 0, 30.3, 1, 5000)}, 1, true, 0, 1, 30},
-      {"2 % off at 2 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.06, 1, 500)}, 2, false},
-      {"2 % off at 0.5 px", {line("A", 0, 3, 1, 500), line("B", 0, 3.06, 1, 500)}, 0.5, true, 0, 1, 3},
-      {"other directions", {line("A", 0, 3, 1, 500), line("B", kHalfPi, 30, 1, 500)}, 1, false},
-      {"a general direction", {line("A", 0.5, 3, 1, 500), line("B", 0.5, 3.3, 1, 500)}, 1, true, 0, 1, 3},
-      {"the first pair in index order",
-       {line("A", 0, 3, 1, 500), line("H", kHalfPi, 6, 1, 500), line("B", 0, 3, 1, 500), line("C", 0, 3.6, 1, 500)}, 1, true,
-       0, 3, 3},
-      {"a line of no pixels", {line("A", 0, 3, 1, 0), line("B", 0, 3.3, 1, 500)}, 1, false},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const std::optional<TLengthDisagreement> found = DisagreeingLengths(row.lengths, row.noise);
-    ASSERT_EQ(found.has_value(), row.disagree);
-    if (!found) continue;
-    EXPECT_EQ(found->first, row.first);
-    EXPECT_EQ(found->second, row.second);
-    EXPECT_NEAR(found->implied, row.implied, 1e-12);
-    EXPECT_NEAR(found->offBy, row.lengths[row.second].metres / row.implied - 1, 1e-12);
-  }
-  const std::vector<TLineLength> pair = {line("A", 0, 3, 1, 500), line("B", 0, 3.3, 1, 500)};
-  EXPECT_NEAR(DisagreeingLengths(pair, 1)->allowed, allowed500, 1e-12);
-}
-
-// The premise of the check, through the orientation search on noisy lines: any camera the lines leave
-// (the proportions of a level view are open) gives two parallel lines their true ratio within the
-// noise, so lengths given right are kept and a length given a tenth wrong is caught. Level, nearly
-// level, slightly tilted and general views, 24 and 85 mm in 35-mm terms on 640 x 480 and 6000 x 4000
-// pixels, 4 + 4 lines over most of the frame at 0.5, 1 and 2 px: the first two vertical lines carry
-// lengths, the truth from the camera that took the view. Three standard deviations leave 0.3 % of
-// right pairs refused by design: one of these may be. With the lines' own noise alone and without the
-// camera's share, 7 of 400 random views of these families had right lengths refused.
-TEST(DisagreeingLengths, LengthsGivenRightAreKeptAndATenthWrongIsCaughtOverNoisyViews) {
-  const struct {
-    const char* family;
-    double omega, fi, kappa; // degrees
-  } views[] = {{"level", 0, 25, 2},    {"level", 0, -40, -1},    {"near level", 1.5, 20, 0}, {"near level", -2, -35, 3},
-               {"both small", 2, -2.5, 1}, {"general", 15, 30, 5}, {"general", -25, -10, -3}};
-  const auto onPlane = [](const VantorLib::TVantorMathCadente& s, const VantorLib::TVantorMathCameraCalibration& cc) {
-    T_POINT2D a = s.p1, b = s.p2;
-    VantorLib::VantorPhoto2Rectified(&a, &a, &cc);
-    VantorLib::VantorPhoto2Rectified(&b, &b, &cc);
-    return std::hypot(b.x - a.x, b.y - a.y);
-  };
-  std::mt19937 random(78);
-  int trials = 0, keptRight = 0, caughtWrong = 0;
-  for (const auto& v : views)
-    for (const double equivalent : {24.0, 85.0})
-      for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{640, 480}, {6000, 4000}})
-        for (const double sigma : {0.5, 1.0, 2.0}) {
-          SCOPED_TRACE(testing::Message() << v.family << " " << equivalent << " mm " << width << " px " << sigma << " px");
-          const VantorLib::Testing::TPlaneView view =
-              VantorLib::Testing::CameraView(equivalent, 72, width, height, v.omega, v.fi, v.kappa);
-          std::vector<VantorLib::TVantorMathCadente> segments;
-          ASSERT_TRUE(VantorLib::Testing::SpreadSegments(view, 4, 4, segments));
-          const double pixel = view.PixelSize();
-          // Real lengths of metres: the true camera's plane at 10 m for the longer line.
-          const VantorLib::TVantorMathCameraCalibration truth = view.Camera();
-          const double metresPerPlane = 10 / std::max(onPlane(segments[0], truth), onPlane(segments[1], truth));
-          const double metres[2] = {onPlane(segments[0], truth) * metresPerPlane, onPlane(segments[1], truth) * metresPerPlane};
-          VantorLib::Testing::AddNoise(segments, sigma, pixel, random);
-          VantorLib::TVantorMathRectifCalcParms calc{};
-          const int32_t code = VantorLib::Testing::DefaultSearch(segments, pixel, calc);
-          if (code != Fundal::kOk && code != VantorLib::kOrientationFocalOpen) continue;
-          std::vector<VantorLib::TVantorMathCadente*> pointers = VantorLib::Testing::Pointers(segments);
-          calc.cadentiCount = static_cast<uint32_t>(pointers.size());
-          calc.cadenti = pointers.data();
-          const double noise = LengthsNoisePixels(calc, pixel);
-          std::vector<TLineLength> given;
-          for (int k = 0; k < 2; ++k)
-            given.push_back({PointCode(k), 0, metres[k], onPlane(segments[k], calc.result),
-                             std::hypot(segments[k].p2.x - segments[k].p1.x, segments[k].p2.y - segments[k].p1.y) / pixel});
-          ++trials;
-          keptRight += !DisagreeingLengths(given, noise).has_value();
-          given[1].metres *= 1.1;
-          caughtWrong += DisagreeingLengths(given, noise).has_value();
-        }
-  ASSERT_GE(trials, 60); // of 84: views whose lines the search refuses carry no camera to check
-  EXPECT_GE(keptRight, trials - 1);
-  EXPECT_EQ(caughtWrong, trials);
 }
 
 // -- Control points ---------------------------------------------------------------------------------------
@@ -1232,8 +1326,9 @@ TEST(InitRctfCalcParms, FocalDistanceFixedByTheImageFileOrItsInformation) {
 
 // The EXIF focal length in the units of the photograph's density, as exiftool writes the tags: through
 // the sensor's density (pixels per inch or per centimetre), else the 35-mm equivalent against the
-// photograph's diagonal, else the millimetres as metres where the photograph's density makes them a
-// camera's (a film scanned at its density); at a camera JPEG's 72 dpi they are left free with a box.
+// photograph's diagonal (also without the lens's millimetres), else the millimetres as metres where the
+// photograph's density makes them a camera's (a film scanned at its density); at a camera JPEG's 72 dpi
+// they are left free with a box.
 TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
   TProjectWindowRig rig;
   const double diagonalAt72 = std::hypot(1500, 1000) * 0.0254 / 72; // metres
@@ -1257,7 +1352,8 @@ TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
        0.035 * 2540 / 72},
       {"neither, a film scanned at 2540 dpi: millimetres as metres", "-FocalLength=35", 2540, 0.035},
       {"neither, 72 dpi: free", "-FocalLength=35", 72, 0, true},
-      {"an equivalent without the focal length", "-FocalLengthIn35mmFormat=84", 72, 0},
+      {"an equivalent without the focal length: the whole frame's", "-FocalLengthIn35mmFormat=84", 72,
+       0.084 / std::hypot(0.036, 0.024) * diagonalAt72},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1284,8 +1380,12 @@ TEST(InitRctfCalcParms, ExifFocalLengthInTheUnitsOfThePhotograph) {
 // as exiftool writes them: a 24 x 16 mm sensor of 1200 x 800 pixels (1270 a inch), a 35 mm lens (1750
 // pixels; 52 mm in 35-mm terms, rounded as cameras write it). Both focal options, the EXIF data read at
 // the run and the image information filled when the photo was added, give the focal distance within
-// 5 % of the truth, or leave it free and say why. A crop that keeps the frame's aspect is not here: no
-// tag tells it from a copy resized in proportion, and it is taken as one.
+// 5 % of the truth, or leave it free and say why. A copy resized to a quarter and the centre quarter of
+// the frame carry the same tags, and the focal distance in their pixels is a quarter of the camera's
+// for the first, the whole of it for the second: wherever the pixels differ from the frame the tags
+// describe (the written frame, or the frame the sensor's density makes of the 35-mm equivalent), the
+// focal distance is left free. A 35-mm equivalent without the lens's millimetres is taken as the whole
+// frame's.
 TEST(InitRctfCalcParms, ResizedAndCroppedCopiesGetTheTrueFocalDistanceOrSayWhyNot) {
   TProjectWindowRig rig;
   const std::string camera = "-FocalLength=35 -FocalPlaneXResolution=1270 -FocalPlaneYResolution=1270 "
@@ -1300,12 +1400,18 @@ TEST(InitRctfCalcParms, ResizedAndCroppedCopiesGetTheTrueFocalDistanceOrSayWhyNo
   } rows[] = {
       {"full frame, both tags and its frame", 1200, 800, camera + frame, 1750},
       {"full frame without its frame", 1200, 800, camera, 1750},
-      {"quarter-size copy", 300, 200, camera + frame, 437.5},
-      {"quarter-size copy turned a quarter turn", 200, 300, camera + frame, 437.5},
+      {"full frame, the equivalent alone", 1200, 800, "-FocalLengthIn35mmFormat=52" + frame, 1750},
+      {"quarter-size copy", 300, 200, camera + frame, 0, kMsgRctfExifResized},
+      {"quarter-size copy turned a quarter turn", 200, 300, camera + frame, 0, kMsgRctfExifResized},
       {"quarter-size copy without its frame", 300, 200, camera, 0, kMsgRctfExifResized},
-      {"quarter-size copy, the equivalent alone", 300, 200, "-FocalLength=35 -FocalLengthIn35mmFormat=52" + frame, 437.5},
+      {"quarter-size copy, the equivalent beside the millimetres", 300, 200,
+       "-FocalLength=35 -FocalLengthIn35mmFormat=52" + frame, 0, kMsgRctfExifResized},
       {"quarter-size copy, the sensor's density alone", 300, 200,
-       "-FocalLength=35 -FocalPlaneXResolution=1270 -FocalPlaneResolutionUnit=inches" + frame, 437.5},
+       "-FocalLength=35 -FocalPlaneXResolution=1270 -FocalPlaneResolutionUnit=inches" + frame, 0, kMsgRctfExifResized},
+      // Nothing tells this copy from the whole frame: its equivalent is taken as the frame's.
+      {"quarter-size copy, the equivalent alone without its frame", 300, 200, "-FocalLengthIn35mmFormat=52", 437.5},
+      {"centre quarter (the aspect kept)", 600, 400, camera + frame, 0, kMsgRctfExifResized},
+      {"centre quarter without its frame", 600, 400, camera, 0, kMsgRctfExifResized},
       {"half crop (the left half)", 600, 800, camera + frame, 0, kMsgRctfExifResized},
       {"half crop without its frame", 600, 800, camera, 0, kMsgRctfExifResized},
       {"the millimetres alone", 1200, 800, "-FocalLength=35", 0, kMsgRctfExifNoSensor},

@@ -715,7 +715,8 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   facade.Rectify(/*box=*/true);
   ASSERT_EQ(session.BoxTexts().size(), 1u);
   EXPECT_EQ(session.BoxTexts()[0], facade.English(6127, {"facade.jpg"}) + "\n\n" + facade.English(6163) + "\n" +
-                                       facade.English(6164) + "\n" + facade.English(6165) + "\n" + how);
+                                       facade.English(6254) + "\n" + facade.English(6255) + "\n" +
+                                       facade.English(6259, {"2", "2"}) + "\n" + how);
   EXPECT_EQ(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
 
   // The known measure typed on the photo says where its lengths go.
@@ -750,7 +751,7 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   const std::string refused = session.BoxTexts()[1];
   EXPECT_EQ(refused.substr(0, refused.find('\n')), facade.English(6240, {"facade.jpg"}));
   EXPECT_NE(refused.find("VL1 (4.000 m) and VL2 (4.400 m)"), std::string::npos) << refused;
-  EXPECT_NE(refused.find(" 10.0 %, "), std::string::npos) << refused;
+  EXPECT_NE(refused.find(" 10.0 %. "), std::string::npos) << refused;
   EXPECT_EQ(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
 
   // Corrected: the facade rectified to its 6 m x 4 m.
