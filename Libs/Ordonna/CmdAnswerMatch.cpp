@@ -176,9 +176,8 @@ std::optional<int64_t> DecimalOrder(const TNumberForm& form) {
   }
   const std::string_view exponent = WithoutSign(form.exponent);
   int64_t power = 0;
-  if (!exponent.empty() && std::from_chars(exponent.data(), exponent.data() + exponent.size(), power).ec != std::errc()) {
-    power = INT64_MAX / 2;
-  }
+  const auto [end, error] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+  if (!exponent.empty() && error != std::errc()) power = INT64_MAX / 2;
   return order + (form.exponent.starts_with('-') ? -power : power);
 }
 
@@ -207,7 +206,8 @@ TNumberRefusal RefusalOf(std::string_view word) {
 } // namespace
 
 bool IsNumberAnswerType(std::string_view type) {
-  return type == "I" || type.starts_with('F') || type.starts_with('A') || type.starts_with("P2") || type.starts_with("P3");
+  return type == "I" || type.starts_with('F') || type.starts_with('A') || type.starts_with("P2") ||
+         type.starts_with("P3");
 }
 
 TRefusedNumber RefusedNumberOf(std::string_view line) {
@@ -217,7 +217,8 @@ TRefusedNumber RefusedNumberOf(std::string_view line) {
     line.remove_prefix(start);
     const std::string_view word = line.substr(0, line.find_first_of(" \t,"));
     line.remove_prefix(word.size());
-    if (const TNumberRefusal reason = RefusalOf(word); reason != TNumberRefusal::kNone) return {reason, Shown(word)};
+    const TNumberRefusal reason = RefusalOf(word);
+    if (reason != TNumberRefusal::kNone) return {reason, Shown(word)};
   }
   return {};
 }

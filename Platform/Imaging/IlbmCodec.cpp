@@ -82,12 +82,15 @@ int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm, TImageInfo* in
   if (!header || ilbm.body == nullptr) return BadData();
   // Hold-and-modify keeps two planes for the code and at least one for the value.
   const bool planesOk = IsHam(ilbm) ? ilbm.planes >= 3 && ilbm.planes <= 8 : (ilbm.planes >= 1 && ilbm.planes <= 8) || ilbm.planes == 24;
-  if (!planesOk || ilbm.compression > 1 || ilbm.masking > 3 || ilbm.width == 0 || ilbm.height == 0) return BadData();
+  if (!planesOk || ilbm.compression > 1 || ilbm.masking > 3) return BadData();
+  if (ilbm.width == 0 || ilbm.height == 0) return BadData();
   // Every row must be there before anything is allocated: raw rows whole, ByteRun1 rows each in at
   // least the bytes that can unpack to a whole row.
   const uint64_t rowBytes = RowBytesOf(ilbm);
   const uint64_t bodyBytes = ilbm.compression == 0 ? rowBytes : PackedBytesAtLeast(rowBytes);
-  if (bodyBytes * ilbm.height > ilbm.bodySize) return info != nullptr ? Damaged(ilbm.width, ilbm.height, info) : Damaged();
+  if (bodyBytes * ilbm.height > ilbm.bodySize) {
+    return info != nullptr ? Damaged(ilbm.width, ilbm.height, info) : Damaged();
+  }
   return FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm)) ? kOk : BadData();
 }
 

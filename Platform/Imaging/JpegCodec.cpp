@@ -52,9 +52,11 @@ extern "C" void OnJpegOutput(j_common_ptr) {}
 extern "C" void OnJpegProgress(j_common_ptr common) {
   auto* error = reinterpret_cast<TJpegError*>(common->err);
   const jpeg_progress_mgr& p = *common->progress;
-  const double pass = p.pass_limit > 0 ? std::min(1.0, static_cast<double>(p.pass_counter) / static_cast<double>(p.pass_limit)) : 0.0;
+  const double counted = static_cast<double>(p.pass_counter), limit = static_cast<double>(p.pass_limit);
+  const double pass = p.pass_limit > 0 ? std::min(1.0, counted / limit) : 0.0;
   const double passes = std::max(p.total_passes, p.completed_passes + 1);
-  error->reportedDone = std::max(error->reportedDone, static_cast<uint64_t>((p.completed_passes + pass) / passes * 1000));
+  const auto done = static_cast<uint64_t>((p.completed_passes + pass) / passes * 1000);
+  error->reportedDone = std::max(error->reportedDone, done);
   if (DecodeGoesOn(error->reportedDone, 1000)) return;
   error->stopped = true;
   std::longjmp(error->jump, 1);

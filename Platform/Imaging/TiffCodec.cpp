@@ -201,8 +201,8 @@ int32_t HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize) {
     const uint64_t offset = TIFFGetStrileOffset(tiff, i);
     if (offset < fileSize) held += std::min<uint64_t>(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
   }
-  const bool holds = DataCanHold(std::min(held, fileSize), BestRatio(s.compression, rowBytes), std::max(decoded, chunkBytes));
-  return holds ? kOk : kDamaged;
+  const uint64_t ratio = BestRatio(s.compression, rowBytes);
+  return DataCanHold(std::min(held, fileSize), ratio, std::max(decoded, chunkBytes)) ? kOk : kDamaged;
 }
 
 // The bitmap depth a direct read gives, or 0 when the image goes through the RGBA reader.
@@ -413,7 +413,8 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
     TTiffPtr tiff = Open(file, "r");
     if (!tiff) return BadData();
     const TTiffShape s = ShapeOf(tiff.get());
-    if (const int32_t held = HoldsImage(tiff.get(), s, size); held != kOk) return held == kDamaged ? Damaged() : held;
+    const int32_t held = HoldsImage(tiff.get(), s, size);
+    if (held != kOk) return held == kDamaged ? Damaged() : held;
     const uint32_t depth = DirectDepth(s);
     if (!TakesSamples(s) || !FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
     int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), s, out);
