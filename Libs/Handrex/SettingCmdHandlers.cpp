@@ -132,7 +132,7 @@ template <uint32_t WrittenTag>
 int32_t TSetPNCmdHandler<WrittenTag>::InternalHandleUserInput(const char* line) {
   TCmdHandlerParsedAnswer answer{};
   if (ParseAnswer(line, &answer) != 1) {
-    SayMsg(kErrorMsg);
+    SayRefusal(kErrorMsg);
     DoStep();
     return Fundal::kOk;
   }

@@ -93,7 +93,7 @@ int32_t TPatternCmdHandler::DoStep() {
 bool TPatternCmdHandler::PromptDefault(Ordonna::TApplyPromptDefExtra&) { return false; }
 
 void TPatternCmdHandler::Reject() {
-  if (const TCmdStep* step = CurrentStep(); step != nullptr && step->errorId != 0) SayMsg(step->errorId);
+  if (const TCmdStep* step = CurrentStep(); step != nullptr && step->errorId != 0) SayRefusal(step->errorId);
   DoStep();
 }
 

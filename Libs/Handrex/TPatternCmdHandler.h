@@ -58,7 +58,7 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   // Sets the step from the tool's phase. kInvalidArg for a short record (nothing changes), else kOk.
   int32_t TakeToolPhase(const Gestra::ToolNotificationHdr* notification);
   const TCmdStep* CurrentStep() const;
-  // The current step's error message and its prompt again.
+  // The current step's error message (with why a typed number was refused) and its prompt again.
   void Reject();
   // True in real coordinates (never for the image-coordinate variant).
   bool RealMode() const;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Ordonna {
 
@@ -64,6 +66,7 @@ public:
     } else if (error != std::errc()) {
       return false;
     }
+    if (std::fabs(value) > kTypedNumberLimit) return false;
     rest_.remove_prefix(length);
     return true;
   }
@@ -118,7 +121,107 @@ bool Matched(TCmdHandlerParsedAnswer& answer, TCmdAnswerKind kind) {
   return true;
 }
 
+std::string_view WithoutSign(std::string_view word) {
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+  return word;
+}
+
+bool NamesNoFiniteNumber(std::string_view word) {
+  word = WithoutSign(word);
+  return EqualNoCase(word, "nan") || EqualNoCase(word, "inf") || EqualNoCase(word, "infinity");
+}
+
+size_t DigitsAt(std::string_view text, size_t at) {
+  size_t n = at;
+  while (n < text.size() && IsDigit(text[n])) ++n;
+  return n - at;
+}
+
+// A word in number form: digits with a point among or before them, and an exponent's digits.
+struct TNumberForm {
+  std::string_view integer;  // the digits before the point
+  std::string_view fraction; // the digits after it
+  std::string_view exponent; // with its sign; empty without an exponent
+};
+
+// Reads the unsigned `word` whole as a number's form; false for any other word.
+bool ReadNumberForm(std::string_view word, TNumberForm& form) {
+  size_t at = DigitsAt(word, 0);
+  form.integer = word.substr(0, at);
+  if (at < word.size() && word[at] == '.') {
+    form.fraction = word.substr(at + 1, DigitsAt(word, at + 1));
+    at += 1 + form.fraction.size();
+  }
+  if (form.integer.empty() && form.fraction.empty()) return false;
+  if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+    const size_t sign = at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 1 : 0;
+    const size_t digits = DigitsAt(word, at + 1 + sign);
+    if (digits == 0) return false;
+    form.exponent = word.substr(at + 1, sign + digits);
+    at += 1 + sign + digits;
+  }
+  return at == word.size();
+}
+
+// The power of ten of the form's first significant digit (a number of 1 to 9.99... is 0), or nothing for
+// a form of zeros; exponents past the int64 range are held at its ends.
+std::optional<int64_t> DecimalOrder(const TNumberForm& form) {
+  int64_t order = 0;
+  if (const size_t lead = form.integer.find_first_not_of('0'); lead != std::string_view::npos) {
+    order = static_cast<int64_t>(form.integer.size() - lead) - 1;
+  } else if (const size_t zeros = form.fraction.find_first_not_of('0'); zeros != std::string_view::npos) {
+    order = -static_cast<int64_t>(zeros) - 1;
+  } else {
+    return std::nullopt;
+  }
+  const std::string_view exponent = WithoutSign(form.exponent);
+  int64_t power = 0;
+  const auto [end, error] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+  if (!exponent.empty() && error != std::errc()) power = INT64_MAX / 2;
+  return order + (form.exponent.starts_with('-') ? -power : power);
+}
+
+std::string Shown(std::string_view word) {
+  if (word.size() <= kRefusedNumberShown) return std::string(word);
+  return std::string(word.substr(0, kRefusedNumberShown)) + "...";
+}
+
+// Why no answer can take `word`, where it is a number.
+TNumberRefusal RefusalOf(std::string_view word) {
+  if (NamesNoFiniteNumber(word)) return TNumberRefusal::kNotFinite;
+  TNumberForm form;
+  if (!ReadNumberForm(WithoutSign(word), form)) return TNumberRefusal::kNone;
+  // 1e15 and all below it have an order up to 15; the orders past the doubles need no value.
+  const std::optional<int64_t> order = DecimalOrder(form);
+  if (order.has_value() && *order > 15) return TNumberRefusal::kOutOfRange;
+  if (order.has_value() && *order == 15) {
+    double value = 0;
+    const std::string_view digits = WithoutSign(word);
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (value > kTypedNumberLimit) return TNumberRefusal::kOutOfRange;
+  }
+  return form.exponent.empty() ? TNumberRefusal::kNone : TNumberRefusal::kExponent;
+}
+
 } // namespace
+
+bool IsNumberAnswerType(std::string_view type) {
+  return type == "I" || type.starts_with('F') || type.starts_with('A') || type.starts_with("P2") ||
+         type.starts_with("P3");
+}
+
+TRefusedNumber RefusedNumberOf(std::string_view line) {
+  while (!line.empty()) {
+    const size_t start = line.find_first_not_of(" \t,");
+    if (start == std::string_view::npos) break;
+    line.remove_prefix(start);
+    const std::string_view word = line.substr(0, line.find_first_of(" \t,"));
+    line.remove_prefix(word.size());
+    const TNumberRefusal reason = RefusalOf(word);
+    if (reason != TNumberRefusal::kNone) return {reason, Shown(word)};
+  }
+  return {};
+}
 
 bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer) {
   if (type.empty()) return line.empty() && Matched(answer, kAnswerEmpty);

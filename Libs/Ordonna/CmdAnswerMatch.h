@@ -2,12 +2,14 @@
 //
 // Numbers: an integer is unsigned decimal digits after optional blanks, at most 2147483647; a real is
 // optional blanks, an optional '+' or '-', one or more decimal digits and an optional '.' with more
-// digits (no exponent), its value correctly rounded as strtod gives it in the "C" locale; a point is
-// reals separated by commas, blanks allowed around the commas. Blanks are spaces and TABs.
+// digits (no exponent), its value correctly rounded as strtod gives it in the "C" locale, at most
+// kTypedNumberLimit in size; a point is reals separated by commas, blanks allowed around the commas.
+// Blanks are spaces and TABs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "Fundal/FundalTypes.h"
@@ -47,5 +49,32 @@ static_assert(sizeof(TCmdHandlerParsedAnswer::value) == kAnswerTextSize);
 // F..., A..., P2..., P3...; the first test that holds sets answer.kind and answer.value and answers
 // true. A type that is none of these matches nothing. The key is not touched.
 bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer);
+
+// The largest size of a typed real: a coordinate there is still known to half a unit by the precision
+// of typed points (four spacings of doubles), beyond it not to a unit; and no figure's products come
+// near the end of the doubles. A larger real matches no answer.
+inline constexpr double kTypedNumberLimit = 1e15;
+
+// Whether an answer of the upper-case type takes numbers (I, F..., A..., P2..., P3...).
+bool IsNumberAnswerType(std::string_view type);
+
+// Why a typed line that no answer took holds a number no answer can take.
+enum class TNumberRefusal : int32_t {
+  kNone,       // none of its numbers is at fault
+  kNotFinite,  // a word naming no finite number: nan, inf or infinity, in any case, signed or not
+  kOutOfRange, // a number larger than kTypedNumberLimit in size, in digits or with an exponent
+  kExponent,   // a number within the limit written with an exponent (1e-3), which no answer reads
+};
+
+struct TRefusedNumber {
+  TNumberRefusal reason = TNumberRefusal::kNone;
+  std::string text; // the number as typed, its first kRefusedNumberShown bytes and "..." when longer
+};
+inline constexpr size_t kRefusedNumberShown = 32;
+
+// The first number of `line` that no answer can take, and why. The line's words are its runs between
+// blanks and commas; a word is a number when it reads whole as an optional sign, digits with a point
+// among or before them, and an optional exponent, or names infinity or NaN.
+TRefusedNumber RefusedNumberOf(std::string_view line);
 
 } // namespace Ordonna

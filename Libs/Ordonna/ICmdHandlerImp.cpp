@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace Ordonna {
 
@@ -292,11 +293,32 @@ int32_t ICmdHandlerImp::ParseAnswer(const char* line, TCmdHandlerParsedAnswer* o
     ShowDefinitionBox("ICmdHandler::ParseAnswer(): no active prompt!");
     return 0;
   }
+  refusedNumber_ = {};
   if (defaultAnswerIdx_ >= 0 && TryAnswerMatch(static_cast<uint32_t>(defaultAnswerIdx_), line, out) == 1) return 1;
   for (uint32_t i = 0; i < possibleAnswers_.size(); ++i) {
     if (static_cast<int32_t>(i) != defaultAnswerIdx_ && TryAnswerMatch(i, line, out) == 1) return 1;
   }
+  if (TakesNumbers()) refusedNumber_ = RefusedNumberOf(line);
   return 0;
+}
+
+int32_t ICmdHandlerImp::SayRefusal(uint32_t id) {
+  const int32_t said = SayMsg(id);
+  const TRefusedNumber refused = std::exchange(refusedNumber_, {});
+  if (ioTarget_ == nullptr || refused.reason == TNumberRefusal::kNone) return said;
+  const TCmdStdMsg kind = refused.reason == TNumberRefusal::kNotFinite    ? kStdMsgNotFinite
+                          : refused.reason == TNumberRefusal::kOutOfRange ? kStdMsgOutOfRange
+                                                                          : kStdMsgExponent;
+  ioTarget_->PrintStdMsg(kind, refused.text.c_str());
+  return said;
+}
+
+bool ICmdHandlerImp::TakesNumbers() {
+  char key = 0;
+  char type[kAnswerTypeSize];
+  return std::any_of(possibleAnswers_.begin(), possibleAnswers_.end(), [&](const std::string& answer) {
+    return SplitAnswerDef(answer.c_str(), &key, type) == 1 && IsNumberAnswerType(type);
+  });
 }
 
 } // namespace Ordonna

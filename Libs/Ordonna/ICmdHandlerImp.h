@@ -125,8 +125,14 @@ public:
   // record cleared when it does not match or the answer definition is bad.
   virtual int32_t TryAnswerMatch(uint32_t index, const char* line, TCmdHandlerParsedAnswer* out);
   // Matches the line against the current prompt's answers, the default first, then the others in
-  // order: 1 for the first match; 0 for none, or without an active prompt.
+  // order: 1 for the first match; 0 for none, or without an active prompt. A line none took where the
+  // prompt takes numbers is kept with the number that was its fault, for SayRefusal.
   virtual int32_t ParseAnswer(const char* line, TCmdHandlerParsedAnswer* out);
+
+  // Prints message `id` of the loaded list (as SayMsg) and, when the last line ParseAnswer refused
+  // holds a number no answer can take, the processor's standard message that says why, with that
+  // number (kStdMsgNotFinite, kStdMsgOutOfRange, kStdMsgExponent). SayMsg's answer.
+  int32_t SayRefusal(uint32_t id);
 
 protected:
   // Releases the loaded message list.
@@ -142,9 +148,12 @@ protected:
   bool promptActive_ = false;
   std::vector<std::string> possibleAnswers_;
   int32_t defaultAnswerIdx_ = -1;
+  TRefusedNumber refusedNumber_; // of the last line ParseAnswer refused; none after a match
 
 private:
   void ShowPromptText(const std::string& text, const TApplyPromptDefExtra* extra);
+  // Whether an answer of the current prompt takes numbers.
+  bool TakesNumbers();
 };
 
 // The factory every handler class offers as its CreateHandler: a new T made under the allocation

@@ -23,6 +23,11 @@ enum TCmdStdMsg : int32_t {
   kStdMsgTransparent = 5,   // a kept-alive command started itself over a suspended one; its first name
   kStdMsgKind6 = 6,         // not given by the processor; an argument
   kStdMsgStartRefused = 7,  // a command refused to start; its first name
+  // Why a typed line was refused, after the handler's own message (ICmdHandlerImp::SayRefusal); the
+  // number as typed (TRefusedNumber).
+  kStdMsgNotFinite = 8,     // a word naming no finite number (nan, inf)
+  kStdMsgOutOfRange = 9,    // a number larger than the typed numbers' limit in size
+  kStdMsgExponent = 10,     // a number written with an exponent
 };
 
 class ICmdIOTarget : public virtual Fundal::IStdInterface {

@@ -53,8 +53,16 @@ TImageFormat FormatOfId(uint32_t formatId) {
   return TImageFormat::Unknown;
 }
 
-// Decoder answers: out of memory stays, everything else is the failure of a load.
-int32_t LoadAnswer(int32_t code) { return code == kOutOfMemory ? kOutOfMemory : kFailed; }
+// Decoder answers: out of memory, a damaged file and a stop by the caller's progress observer stay;
+// everything else is the failure of a load.
+int32_t LoadAnswer(int32_t code) {
+  switch (code) {
+    case kOutOfMemory: return kOutOfMemory;
+    case Imaging::kDamaged: return kImgDamaged;
+    case kNo: return kNo;
+    default: return kFailed;
+  }
+}
 
 // Wraps a freshly decoded bitmap in a new image bound to the expert.
 int32_t WrapBitmap(IImgIOExpert* expert, Imaging::TBitmap* bitmap, IBaseImage** out) {
@@ -109,7 +117,8 @@ int32_t ImageInfo(IImgIOExpert*, const char* fileName, IIL_IMGINFO* info) {
   if (fileName == nullptr || info == nullptr || info->size < sizeof(IIL_IMGINFO)) return kInvalidArg;
   DSStructInit(info);
   Imaging::TImageInfo found{};
-  if (const int32_t code = Imaging::PingImageFile(fileName, &found); code != kOk) return LoadAnswer(code);
+  const int32_t code = Imaging::PingImageFile(fileName, &found);
+  if (code != kOk && code != Imaging::kDamaged) return LoadAnswer(code);
   std::strncpy(info->fileName, fileName, sizeof info->fileName - 1);
   info->width = found.width;
   info->height = found.height;
@@ -117,7 +126,7 @@ int32_t ImageInfo(IImgIOExpert*, const char* fileName, IIL_IMGINFO* info) {
   info->horzDpi = found.xDpi;
   info->vertDpi = found.yDpi;
   info->reserved = 0;
-  return kOk;
+  return code == kOk ? kOk : kImgDamaged;
 }
 
 int32_t SaveFile(const TRowSpec& row, uint32_t formatId, const char* fileName, IBaseImage* image) {

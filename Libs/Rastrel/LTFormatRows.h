@@ -1,5 +1,7 @@
 // The fourteen format rows of the provider and their callbacks. Every row loads through the same
-// callbacks (the codecs recognise the data); the save callbacks write the row's format.
+// callbacks (the codecs recognise the data); the save callbacks write the row's format. Loads and the
+// image information answer kImgDamaged for a damaged file (the information then its declared size),
+// and a load stopped by the caller's progress observer of its thread's decodes kNo.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,9 @@
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteIO.h"
 #include "Imaging/Convert.h"
+#include "Imaging/DecodeProgress.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -142,6 +144,7 @@ int32_t DecodeRows(const uint8_t* bits, size_t available, const TDibHeader& h, T
   if (available / fileStride < h.height) return BadData();
   const TMask masks[3] = {TMask(h.masks[0]), TMask(h.masks[1]), TMask(h.masks[2])};
   for (uint32_t i = 0; i < h.height; ++i) {
+    if (!DecodeGoesOn(i, h.height)) return kNo;
     const uint8_t* in = bits + i * fileStride;
     uint8_t* row = RowOf(out, h.topDown ? i : h.height - 1 - i);
     if (copyRows) {
@@ -177,6 +180,7 @@ int32_t DecodeRle(const uint8_t* bits, size_t available, const TDibHeader& h, TB
     }
     if (value == 0) {
       x = 0, ++line;
+      if (!DecodeGoesOn(std::min(line, h.height), h.height)) return kNo;
     } else if (value == 1) {
       return kOk;
     } else if (value == 2) {
@@ -209,7 +213,8 @@ int32_t DecodeDib(const TDibHeader& h, const RGBQUAD* palette, uint32_t colours,
                   TBitmap* out) {
   bool copyRows = true;
   const uint32_t depth = TargetDepth(h, copyRows);
-  if (!FitsLimits(h.width, h.height, depth) || !HoldsRows(h, available)) return BadData();
+  if (!HoldsRows(h, available)) return Damaged();
+  if (!FitsLimits(h.width, h.height, depth)) return BadData();
   int32_t code = AllocBitmap(out, h.width, h.height, depth, depth <= 8 ? palette : nullptr);
   if (code != kOk) return code;
   if (depth <= 8) out->colourCount = colours;
@@ -283,7 +288,7 @@ int32_t PingBmp(const uint8_t* data, size_t size, TImageInfo* info) {
   uint32_t colours = 0, bitsAt = 0;
   const int32_t code = ReadBmpHeaders(data, size, h, palette, colours, bitsAt);
   if (code != kOk) return code;
-  if (!HoldsRows(h, size - bitsAt)) return BadData();
+  if (!HoldsRows(h, size - bitsAt)) return Damaged(h.width, h.height, info);
   bool copyRows = true;
   *info = TImageInfo{h.width, h.height, TargetDepth(h, copyRows), DpiOf(h.xPelsPerMeter), DpiOf(h.yPelsPerMeter)};
   return kOk;

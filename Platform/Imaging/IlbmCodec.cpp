@@ -3,6 +3,7 @@
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteIO.h"
+#include "Imaging/DecodeProgress.h"
 #include "Imaging/PackBits.h"
 
 #include <algorithm>
@@ -43,7 +44,9 @@ uint32_t DepthOf(const TIlbm& ilbm) {
   return ilbm.planes == 1 ? 1 : ilbm.planes <= 4 ? 4 : ilbm.planes <= 8 ? 8 : 24;
 }
 
-int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm) {
+// The chunks of a picture the bitmap can take: kDamaged (with the declared size in `info`, when
+// given) where the body cannot hold its rows, kFailed past the bitmap's limits.
+int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm, TImageInfo* info) {
   TByteReader r(data, size);
   uint32_t form = 0, length = 0, type = 0;
   if (!r.U32BE(form) || form != Tag("FORM") || !r.U32BE(length) || !r.U32BE(type) || type != Tag("ILBM")) return BadData();
@@ -80,12 +83,15 @@ int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm) {
   // Hold-and-modify keeps two planes for the code and at least one for the value.
   const bool planesOk = IsHam(ilbm) ? ilbm.planes >= 3 && ilbm.planes <= 8 : (ilbm.planes >= 1 && ilbm.planes <= 8) || ilbm.planes == 24;
   if (!planesOk || ilbm.compression > 1 || ilbm.masking > 3) return BadData();
-  if (!FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm))) return BadData();
+  if (ilbm.width == 0 || ilbm.height == 0) return BadData();
   // Every row must be there before anything is allocated: raw rows whole, ByteRun1 rows each in at
   // least the bytes that can unpack to a whole row.
   const uint64_t rowBytes = RowBytesOf(ilbm);
   const uint64_t bodyBytes = ilbm.compression == 0 ? rowBytes : PackedBytesAtLeast(rowBytes);
-  return bodyBytes * ilbm.height <= ilbm.bodySize ? kOk : BadData();
+  if (bodyBytes * ilbm.height > ilbm.bodySize) {
+    return info != nullptr ? Damaged(ilbm.width, ilbm.height, info) : Damaged();
+  }
+  return FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm)) ? kOk : BadData();
 }
 
 void FinishPalette(TIlbm& ilbm, uint32_t depth) {
@@ -152,6 +158,7 @@ int32_t DecodeBody(const TIlbm& ilbm, TBitmap& out) {
   TByteReader body(ilbm.body, ilbm.bodySize);
   THamRow ham(ilbm);
   for (uint32_t y = 0; y < ilbm.height; ++y) {
+    if (!DecodeGoesOn(y, ilbm.height)) return kNo;
     const bool ok = ilbm.compression == 1 ? UnpackBits(body, row.data(), row.size()) : body.Bytes(row.data(), row.size());
     if (!ok) return BadData();
     uint8_t* target = RowOf(out, y);
@@ -180,7 +187,7 @@ int32_t DecodeBody(const TIlbm& ilbm, TBitmap& out) {
 int32_t DecodeIlbm(const uint8_t* data, size_t size, TBitmap* out) {
   *out = EmptyBitmap();
   TIlbm ilbm;
-  int32_t code = ReadChunks(data, size, ilbm);
+  int32_t code = ReadChunks(data, size, ilbm, nullptr);
   if (code != kOk) return code;
   const uint32_t depth = DepthOf(ilbm);
   if (depth <= 8) FinishPalette(ilbm, depth);
@@ -194,7 +201,7 @@ int32_t DecodeIlbm(const uint8_t* data, size_t size, TBitmap* out) {
 
 int32_t PingIlbm(const uint8_t* data, size_t size, TImageInfo* info) {
   TIlbm ilbm;
-  const int32_t code = ReadChunks(data, size, ilbm);
+  const int32_t code = ReadChunks(data, size, ilbm, info);
   if (code == kOk) *info = TImageInfo{ilbm.width, ilbm.height, DepthOf(ilbm), kDefaultDpi, kDefaultDpi};
   return code;
 }

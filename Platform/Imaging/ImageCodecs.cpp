@@ -147,14 +147,21 @@ TCandidates CandidatesOf(const uint8_t* data, size_t size, TImageFormat named) {
   return {named, content == named ? TImageFormat::Unknown : content};
 }
 
+// Whether the first candidate's answer stands without the second's: a read, no memory, or a stop.
+bool Settles(int32_t code) { return code == kOk || code == kOutOfMemory || code == kNo; }
+
+// The answer of two candidates that both refused the file: a file damaged as one format and no picture
+// of the other is damaged.
+int32_t Refusal(int32_t first, int32_t second) { return first == kDamaged && second == kFailed ? kDamaged : second; }
+
 int32_t DecodeAtLeast(const uint8_t* data, size_t size, TImageFormat named, uint32_t minWidth, uint32_t minHeight,
                       TBitmap* out) {
   *out = EmptyBitmap();
   if (data == nullptr) return BadData();
   const TCandidates formats = CandidatesOf(data, size, named);
   const int32_t code = DecodeAs(formats.first, data, size, minWidth, minHeight, out);
-  if (code == kOk || code == kOutOfMemory || formats.second == TImageFormat::Unknown) return code;
-  return DecodeAs(formats.second, data, size, minWidth, minHeight, out);
+  if (Settles(code) || formats.second == TImageFormat::Unknown) return code;
+  return Refusal(code, DecodeAs(formats.second, data, size, minWidth, minHeight, out));
 }
 
 // Decodes the whole image as `format` only to learn whether it reads as that; on kOk *info (optional)
@@ -174,8 +181,10 @@ int32_t DecodeAsNamed(TImageFormat format, const uint8_t* data, size_t size, TIm
 // CUT header is any two sizes): only a decode tells, and then it also gives what a decode gives.
 int32_t PingDisputed(const TCandidates& formats, const uint8_t* data, size_t size, TImageInfo* info) {
   const int32_t code = DecodeAsNamed(formats.first, data, size, info);
-  if (code == kOk || code == kOutOfMemory) return code;
-  return PingAs(formats.second, data, size, info);
+  if (Settles(code)) return code;
+  const int32_t second = PingAs(formats.second, data, size, info);
+  if (Refusal(code, second) != kDamaged || second == kDamaged) return second;
+  return PingAs(formats.first, data, size, info); // for the size it declares
 }
 
 // The format of the candidates the bytes are read as.
@@ -186,6 +195,16 @@ TImageFormat FormatOfImage(const uint8_t* data, size_t size, TImageFormat named)
 }
 
 } // namespace
+
+int32_t Damaged(std::source_location where) {
+  BadData(where);
+  return kDamaged;
+}
+
+int32_t Damaged(uint32_t width, uint32_t height, TImageInfo* info, std::source_location where) {
+  *info = TImageInfo{width, height, 0, 0, 0};
+  return Damaged(where);
+}
 
 int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out) {
   return DecodeAtLeast(data, size, hint, UINT32_MAX, UINT32_MAX, out);

@@ -1,19 +1,27 @@
 // The raster file formats the codecs know, how a file's format is recognised, and the entry points
 // that decode, inspect and encode any of them. Every decoder takes the whole file in memory, checks each
-// length against the bytes present, refuses images outside FitsLimits, and files whose data cannot hold
-// the image they declare (DataCanHold, with the best case of their code, which each codec names),
-// before allocating, and answers kOk, kFailed (bad or unsupported data) or kOutOfMemory; the bitmap is
-// empty unless kOk. A ping refuses such a file too.
+// length against the bytes present, refuses files whose data cannot hold the image they declare
+// (DataCanHold, with the best case of their code, which each codec names) as damaged, and images
+// outside FitsLimits, before allocating; it answers kOk, kDamaged, kFailed (bad or unsupported data,
+// or past the limits), kNo (stopped by the decode's progress observer, DecodeProgress.h) or
+// kOutOfMemory; the bitmap is empty unless kOk. A ping refuses a damaged file too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 #include "Imaging/Bitmap.h"
 
 namespace Imaging {
 
 class TByteSink;
+
+// A file of the format whose data cannot hold the picture its header declares: damaged or cut short,
+// told apart from kFailed, which also answers bytes that are no picture of the format at all. A ping
+// that answers it gives the declared width and height (the rest of its record 0). Where the data
+// cannot hold a picture past the bitmap's limits either, the file is damaged.
+inline constexpr int32_t kDamaged = 40;
 
 // The most channels (colour, alpha and spot) a picture may carry: Photoshop's limit, which also bounds
 // the samples of the TIFF files it writes. The Photoshop and TIFF readers refuse more.
@@ -44,14 +52,22 @@ TImageFormat FormatOfContent(const uint8_t* data, size_t size);
 // pbm/pgm/ppm/pnm, cut, psd, ras/sun, wpg, pct/pict, tga.
 TImageFormat FormatOfFileName(const char* fileName);
 
+// Every damaged file's exit (Fundal::BadData's breakpoint too): answers kDamaged. The second sets the
+// ping's record to the declared size first.
+int32_t Damaged(std::source_location where = std::source_location::current());
+int32_t Damaged(uint32_t width, uint32_t height, TImageInfo* info,
+                std::source_location where = std::source_location::current());
+
 // Decodes as `hint` says (the format of the file's name), and as the content shows when that fails and
 // the content shows another format; by content alone for an Unknown hint. Name first, as some formats
 // have no signature (CUT, most Targa files) and some a weak one (PCX, PNM, PICT); content second, as
-// files can carry the wrong extension.
+// files can carry the wrong extension. When neither reads the file, kDamaged wins over kFailed: the
+// bytes are that format's, only too few.
 int32_t DecodeImage(const uint8_t* data, size_t size, TImageFormat hint, TBitmap* out);
 // Width, height, depth and resolution as DecodeImage would give them, in the same order of formats,
 // without decoding the pixels where the header settles them. Where hint and content disagree, the
-// bytes are decoded as the hint says to tell whether they are what it says.
+// bytes are decoded as the hint says to tell whether they are what it says. kDamaged with the declared
+// width and height where DecodeImage would answer kDamaged for the size the header declares.
 int32_t PingImage(const uint8_t* data, size_t size, TImageFormat hint, TImageInfo* info);
 // Writes the bitmap in the format. Depths a format cannot hold are converted first (see each codec).
 // kInvalidArg for an empty bitmap or a format without a writer; kNotImplemented for a picture the format

@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
+#include "Imaging/DecodeProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,12 @@ namespace {
 
 struct TJpegError {
   jpeg_error_mgr manager;
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
   bool endedEarly;
   bool outOfMemory;
+  bool stopped;          // by the decode's progress observer
+  uint64_t reportedDone; // thousandths of the decode reported so far
 };
 
 extern "C" void OnJpegError(j_common_ptr common) {
@@ -42,13 +46,33 @@ extern "C" void OnJpegMessage(j_common_ptr common, int level) {
 
 extern "C" void OnJpegOutput(j_common_ptr) {}
 
+// libjpeg's estimate of its work done (the passes over the rows, a progressive file's scans read into
+// its coefficients among them), in thousandths that never go back, to the decode's observer; a stop
+// leaves by the error's jump.
+extern "C" void OnJpegProgress(j_common_ptr common) {
+  auto* error = reinterpret_cast<TJpegError*>(common->err);
+  const jpeg_progress_mgr& p = *common->progress;
+  const double counted = static_cast<double>(p.pass_counter), limit = static_cast<double>(p.pass_limit);
+  const double pass = p.pass_limit > 0 ? std::min(1.0, counted / limit) : 0.0;
+  const double passes = std::max(p.total_passes, p.completed_passes + 1);
+  const auto done = static_cast<uint64_t>((p.completed_passes + pass) / passes * 1000);
+  error->reportedDone = std::max(error->reportedDone, done);
+  if (DecodeGoesOn(error->reportedDone, 1000)) return;
+  error->stopped = true;
+  std::longjmp(error->jump, 1);
+}
+
 void InitError(TJpegError& error) {
   jpeg_std_error(&error.manager);
   error.manager.error_exit = OnJpegError;
   error.manager.emit_message = OnJpegMessage;
   error.manager.output_message = OnJpegOutput;
+  error.progress = jpeg_progress_mgr{};
+  error.progress.progress_monitor = OnJpegProgress;
   error.endedEarly = false;
   error.outOfMemory = false;
+  error.stopped = false;
+  error.reportedDone = 0;
 }
 
 uint32_t DpiOf(const jpeg_decompress_struct& info, uint16_t density) {
@@ -154,14 +178,27 @@ void WriteRows(jpeg_compress_struct& info, const TBitmap& bitmap, bool direct) {
   }
 }
 
-// Whether the file is long enough for the blocks of every component its header declares (their
-// layout is known once the header is read).
-bool HoldsBlocks(const jpeg_decompress_struct& info, size_t size) {
+// The 8 x 8 blocks of every component the header declares (their layout is known once it is read).
+uint64_t BlocksOf(const jpeg_decompress_struct& info) {
   uint64_t blocks = 0;
   for (int i = 0; i < info.num_components; ++i) {
     blocks += uint64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
   }
-  return DataCanHold(size, kJpegSamplesPerByte, 64 * blocks);
+  return blocks;
+}
+
+// Whether the file is long enough for the blocks its header declares, by the floor of its code: a bit a
+// block in Huffman coding. Arithmetic coding has none: its decoder reads the end of the data as zeros,
+// so a picture of one flat colour fits in a few bytes at any size.
+bool HoldsBlocks(const jpeg_decompress_struct& info, size_t size) {
+  return info.arith_code != 0 || DataCanHold(size, kJpegSamplesPerByte, 64 * BlocksOf(info));
+}
+
+// Whether the coefficients a decode of several scans keeps, two bytes a sample for the whole picture,
+// stay within the bitmap's byte limit. Huffman coding's floor already holds them to the file's size;
+// an arithmetic-coded picture is held here instead.
+bool KeepsCoefficients(j_decompress_ptr info) {
+  return info->arith_code == 0 || !jpeg_has_multiple_scans(info) || 128 * BlocksOf(*info) <= PixelByteLimit();
 }
 
 // Picks libjpeg's smallest output scale n/8 whose sides still cover minWidth x minHeight, so the
@@ -190,15 +227,20 @@ int32_t DecodeJpegAtLeast(const uint8_t* data, size_t size, uint32_t minWidth, u
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_decompress(&info);
     FreeBitmap(out);
-    return error.outOfMemory ? kOutOfMemory : BadData();
+    return error.stopped ? kNo : error.outOfMemory ? kOutOfMemory : BadData();
   }
   jpeg_create_decompress(&info);
+  info.progress = &error.progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   const uint32_t depth = ChooseOutput(info);
   ChooseScale(info, minWidth, minHeight);
   const uint32_t width = info.output_width, height = info.output_height;
-  if (!FitsLimits(width, height, depth) || !HoldsBlocks(info, size)) {
+  if (!HoldsBlocks(info, size)) {
+    jpeg_destroy_decompress(&info);
+    return Damaged();
+  }
+  if (!FitsLimits(width, height, depth) || !KeepsCoefficients(&info)) {
     jpeg_destroy_decompress(&info);
     return BadData();
   }
@@ -214,7 +256,7 @@ int32_t DecodeJpegAtLeast(const uint8_t* data, size_t size, uint32_t minWidth, u
   jpeg_destroy_decompress(&info);
   if (error.endedEarly) {
     FreeBitmap(out);
-    return BadData();
+    return Damaged();
   }
   return kOk;
 }
@@ -232,8 +274,9 @@ int32_t PingJpeg(const uint8_t* data, size_t size, TImageInfo* result) {
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (!HoldsBlocks(info, size)) {
+    const uint32_t width = info.image_width, height = info.image_height;
     jpeg_destroy_decompress(&info);
-    return BadData();
+    return Damaged(width, height, result);
   }
   const uint32_t depth = ChooseOutput(info);
   *result = TImageInfo{info.image_width, info.image_height, depth, DpiOf(info, info.X_density), DpiOf(info, info.Y_density)};

@@ -1,7 +1,7 @@
 // JPEG/JFIF through libjpeg-turbo. Read: grey images into 8 bits with a grey ramp, colour into 24-bit
 // blue-green-red rows decoded straight into the bitmap, CMYK and YCCK (Adobe inverted or plain) into 24
 // bits; the JFIF density gives the resolution; bytes after the end-of-image mark are ignored; data that
-// ends early is bad data. Write: 8-bit grey-ramp images as grey JPEGs, every other depth as colour from
+// ends early is damaged. Write: 8-bit grey-ramp images as grey JPEGs, every other depth as colour from
 // its blue-green-red rows, baseline with the integer DCT, the resolution in the JFIF density (dots per
 // inch).
 #pragma once
@@ -16,10 +16,12 @@ namespace Imaging {
 
 class TByteSink;
 
-// The most samples one byte of JPEG data holds: every 8 x 8 block of a Huffman-coded picture costs at
-// least a bit, its DC code. A file too short for the blocks its header declares is refused before
-// anything is allocated (TIFF's JPEG strips are held to the same). Only arithmetic-coded pictures of
-// one flat colour, and progressive files without their DC scans, pack more; no photograph does.
+// The most samples one byte of Huffman-coded JPEG data holds: every 8 x 8 block costs at least a bit,
+// its DC code. A Huffman-coded file too short for the blocks its header declares is refused as damaged
+// before anything is allocated (TIFF's JPEG strips are held to the same). Only progressive files
+// without their DC scans pack more; no photograph does. Arithmetic coding has no such floor (one flat
+// colour takes a few bytes at any size): those pictures are held to the bitmap's limits alone, and
+// the coefficients a progressive one keeps to the bitmap's byte limit.
 inline constexpr uint64_t kJpegSamplesPerByte = 512;
 
 int32_t DecodeJpeg(const uint8_t* data, size_t size, TBitmap* out);

@@ -1,11 +1,15 @@
 #include "Imaging/MagickCodec.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Imaging/ByteIO.h"
 #include "Imaging/ByteSink.h"
+#include "Imaging/DecodeProgress.h"
 #include "Imaging/XpmColours.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,11 +24,26 @@ namespace {
 // GraphicsMagick's colour macros name its types unqualified.
 using namespace MagickLib;
 
+// A read's progress, in thousandths that never go back (a coder may make several passes), and whether
+// the decode's observer stopped it: some coders then end the read early without an exception.
+thread_local uint64_t magickDone = 0;
+thread_local bool magickStopped = false;
+
+extern "C" MagickPassFail OnMagickProgress(const char*, const magick_int64_t quantum,
+                                           const magick_uint64_t span, MagickLib::ExceptionInfo*) {
+  if (span == 0 || quantum < 0) return MagickPass;
+  magickDone = std::max(magickDone, std::min<uint64_t>(static_cast<uint64_t>(quantum), span) * 1000 / span);
+  if (DecodeGoesOn(magickDone, 1000)) return MagickPass;
+  magickStopped = true;
+  return MagickFail;
+}
+
 // GraphicsMagick's limits: one thread, FitsLimits' sides, no disk, and at most `pixels` pixels, never
 // more than a 24-bit bitmap (the largest a decode gives) of the byte limit.
 void PrepareMagick(uint64_t pixels = UINT64_MAX) {
   static const bool initialised = [] {
     Magick::InitializeMagick(nullptr);
+    MagickLib::SetMonitorHandler(OnMagickProgress);
     MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
     MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxSide);
     MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxSide);
@@ -63,6 +82,84 @@ TCoder CoderOf(TImageFormat format) {
 uint64_t PixelsHeld(size_t size, TImageFormat format) {
   const uint64_t perByte = CoderOf(format).pixelsPerByte;
   return perByte != 0 && size > UINT64_MAX / perByte ? UINT64_MAX : size * perByte;
+}
+
+// The size a header declares, read here for the formats whose header is a few fixed fields: where
+// GraphicsMagick's ping refuses a file (some of its coders weigh the data against the size themselves,
+// and every one against the pixel limit) it gives no size, and a damaged file is told by it. Zero sides
+// for a header that declares none.
+struct TDeclared {
+  uint64_t width = 0;
+  uint64_t height = 0;
+};
+
+// PNM: "P1" to "P6", then the width and the height in decimals, blanks and comments ('#' to the line's
+// end) between.
+TDeclared PnmSize(const uint8_t* data, size_t size) {
+  size_t at = 2;
+  const auto number = [&]() -> uint64_t {
+    while (at < size && (std::isspace(data[at]) != 0 || data[at] == '#')) {
+      if (data[at] == '#') {
+        while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+      } else {
+        ++at;
+      }
+    }
+    uint64_t value = 0;
+    const size_t first = at;
+    while (at < size && at - first < 10 && std::isdigit(data[at]) != 0) value = value * 10 + (data[at++] - '0');
+    return value;
+  };
+  const uint64_t width = number();
+  return {width, number()};
+}
+
+// The header's fixed fields must hold together first: the signature where the format has one, the
+// fields' few legal values where it has none (a text file named .tga is no damaged Targa file).
+TDeclared DeclaredSize(const uint8_t* data, size_t size, TImageFormat format) {
+  TByteReader r(data, size);
+  uint16_t a = 0, b = 0, c = 0, d = 0;
+  uint32_t w = 0, h = 0;
+  const auto startsWith = [&](std::string_view signature) {
+    return size >= signature.size() && std::memcmp(data, signature.data(), signature.size()) == 0;
+  };
+  switch (format) {
+    case TImageFormat::Png: // the IHDR chunk after the signature
+      if (!startsWith("\x89PNG\r\n\x1A\n") || !r.Seek(16) || !r.U32BE(w) || !r.U32BE(h)) return {};
+      return {w, h};
+    case TImageFormat::Pcx: // version 0 to 5, run-length coded; the window, inclusive
+      if (size < 128 || data[0] != 0x0A || data[1] > 5 || data[2] != 1) return {};
+      if (!r.Seek(4) || !r.U16LE(a) || !r.U16LE(b) || !r.U16LE(c) || !r.U16LE(d) || c < a || d < b) return {};
+      return {uint64_t{c} - a + 1, uint64_t{d} - b + 1};
+    case TImageFormat::Cut: // the width, the height and a zero word
+      if (!r.U16LE(a) || !r.U16LE(b) || !r.U16LE(c) || c != 0) return {};
+      return {a, b};
+    case TImageFormat::Targa: { // a colour map or none, a known image type and pixel depth
+      if (size < 18 || data[1] > 1) return {};
+      const uint8_t type = data[2], depth = data[16];
+      const bool typeOk = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+      const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+      if (!typeOk || !depthOk || !r.Seek(12) || !r.U16LE(a) || !r.U16LE(b)) return {};
+      return {a, b};
+    }
+    case TImageFormat::Sun:
+      if (!startsWith("\x59\xA6\x6A\x95") || !r.Seek(4) || !r.U32BE(w) || !r.U32BE(h)) return {};
+      return {w, h};
+    case TImageFormat::Pict: { // the frame after the preamble and the picture size: top, left, bottom, right
+      if (!r.Seek(514) || !r.U16BE(a) || !r.U16BE(b) || !r.U16BE(c) || !r.U16BE(d)) return {};
+      const int32_t width = int16_t(d) - int16_t(b), height = int16_t(c) - int16_t(a);
+      return width > 0 && height > 0 ? TDeclared{uint64_t(width), uint64_t(height)} : TDeclared{};
+    }
+    case TImageFormat::Pnm:
+      return size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6' ? PnmSize(data, size) : TDeclared{};
+    default: return {};
+  }
+}
+
+// Whether a file GraphicsMagick refused is damaged: its header declares a size its bytes cannot hold.
+bool IsDamagedHeader(const TDeclared& declared, size_t size, TImageFormat format) {
+  return declared.width != 0 && declared.height != 0 && declared.width <= UINT32_MAX && declared.height <= UINT32_MAX &&
+         declared.width * declared.height > PixelsHeld(size, format);
 }
 
 uint8_t Byte(MagickLib::Quantum q) { return static_cast<uint8_t>(ScaleQuantumToChar(q)); }
@@ -235,24 +332,29 @@ const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour
   return HasGreyPalette(bitmap) ? "PGM" : "PPM";
 }
 
-// Whether the file's bytes can hold the pinged picture.
+// Whether the file's bytes can hold the pinged picture (of a size HasSize takes).
 bool HoldsPixels(const Magick::Image& pinged, size_t size, TImageFormat format) {
-  const uint64_t w = pinged.columns(), h = pinged.rows();
-  return w != 0 && h != 0 && w <= UINT32_MAX && h <= UINT32_MAX && w * h <= PixelsHeld(size, format);
+  return uint64_t{pinged.columns()} * pinged.rows() <= PixelsHeld(size, format);
 }
 
-// Whether the pinged picture may be read: held by the file and inside FitsLimits at 24 bits, the most a
-// decode gives.
-bool MayRead(const Magick::Image& pinged, size_t size, TImageFormat format) {
-  return HoldsPixels(pinged, size, format) &&
-         FitsLimits(static_cast<uint32_t>(pinged.columns()), static_cast<uint32_t>(pinged.rows()), 24);
+// Whether the pinged picture is one: a size of whole pixels a bitmap's sides can count.
+bool HasSize(const Magick::Image& pinged) {
+  return pinged.columns() != 0 && pinged.rows() != 0 && pinged.columns() <= UINT32_MAX && pinged.rows() <= UINT32_MAX;
+}
+
+// Whether the pinged picture may be read: kOk when the file holds it and it lies inside FitsLimits at
+// 24 bits, the most a decode gives; kDamaged when the file cannot hold it; else kFailed.
+int32_t MayRead(const Magick::Image& pinged, size_t size, TImageFormat format) {
+  if (!HasSize(pinged)) return BadData();
+  if (!HoldsPixels(pinged, size, format)) return Damaged();
+  return FitsLimits(static_cast<uint32_t>(pinged.columns()), static_cast<uint32_t>(pinged.rows()), 24) ? kOk : BadData();
 }
 
 // Reads the whole picture whose ping is `pinged`, refusing one MayRead refuses before its pixels are
-// read; kOk or kFailed.
+// read; kOk, kDamaged or kFailed.
 int32_t ReadWhole(Magick::Image& image, const Magick::Image& pinged, const uint8_t* data, size_t size,
                   TImageFormat format) {
-  if (!MayRead(pinged, size, format)) return BadData();
+  if (const int32_t code = MayRead(pinged, size, format); code != kOk) return code;
   ReadAny(image, data, size, format, /*ping=*/false);
   if (image.columns() != pinged.columns() || image.rows() != pinged.rows()) return BadData();
   return kOk;
@@ -282,12 +384,16 @@ int32_t DecodedDepth(const Magick::Image& pinged, const uint8_t* data, size_t si
 int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBitmap* out) {
   *out = EmptyBitmap();
   if (CoderOf(format).name == nullptr) return BadData();
+  magickDone = 0;
+  magickStopped = false;
   try {
     PrepareMagick(); // before any Magick::Image exists
     Magick::Image pinged;
     ReadAny(pinged, data, size, format, /*ping=*/true);
     Magick::Image image;
-    if (const int32_t read = ReadWhole(image, pinged, data, size, format); read != kOk) return read;
+    const int32_t read = ReadWhole(image, pinged, data, size, format);
+    if (magickStopped) return kNo;
+    if (read != kOk) return read;
     const int32_t code = CopyPixels(image, out);
     if (code != kOk) FreeBitmap(out);
     return code;
@@ -296,7 +402,8 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
     return kOutOfMemory;
   } catch (...) {
     FreeBitmap(out);
-    return BadData();
+    if (magickStopped) return kNo;
+    return IsDamagedHeader(DeclaredSize(data, size, format), size, format) ? Damaged() : BadData();
   }
 }
 
@@ -306,7 +413,10 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
     PrepareMagick();
     Magick::Image image;
     ReadAny(image, data, size, format, /*ping=*/true);
-    if (!HoldsPixels(image, size, format)) return BadData();
+    if (!HasSize(image)) return BadData();
+    if (!HoldsPixels(image, size, format)) {
+      return Damaged(static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), info);
+    }
     uint32_t depth = 0;
     if (const int32_t code = DecodedDepth(image, data, size, format, &depth); code != kOk) return code;
     *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), depth,
@@ -315,7 +425,9 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   } catch (...) {
-    return BadData();
+    const TDeclared declared = DeclaredSize(data, size, format);
+    if (!IsDamagedHeader(declared, size, format)) return BadData();
+    return Damaged(static_cast<uint32_t>(declared.width), static_cast<uint32_t>(declared.height), info);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteIO.h"
+#include "Imaging/DecodeProgress.h"
 #include "Imaging/PackBits.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ int32_t ReadHeader(const uint8_t* data, size_t size, TPsd& p) {
   const bool modeOk = p.mode == kModeBitmap || p.mode == kModeGrey || p.mode == kModeIndexed || p.mode == kModeRgb ||
                       p.mode == kModeCmyk || p.mode == kModeDuotone;
   if (!modeOk || !depthOk || p.channels < needed || p.channels > kMaxChannels) return BadData();
-  if (p.width > kMaxSide || p.height > kMaxSide || !FitsLimits(p.width, p.height, BitmapDepth(p))) return BadData();
+  if (p.width > kMaxSide || p.height > kMaxSide) return BadData();
   // Colour mode data: the colour table of indexed images.
   if (!r.U32BE(length) || !r.Has(length)) return BadData();
   if (p.mode == kModeIndexed) {
@@ -102,7 +103,8 @@ struct TPlaneRows {
 };
 
 // Finds the rows and checks that every row read is there before anything is allocated: raw rows
-// whole, packed rows each with at least the bytes that can unpack to a whole row.
+// whole, packed rows each with at least the bytes that can unpack to a whole row; kDamaged where they
+// are not.
 int32_t LocatePlaneRows(const uint8_t* data, size_t size, const TPsd& p, TPlaneRows& rows) {
   TByteReader r(data, size);
   r.Seek(p.imageData);
@@ -112,19 +114,29 @@ int32_t LocatePlaneRows(const uint8_t* data, size_t size, const TPsd& p, TPlaneR
   rows.rowBytes = p.depth == 1 ? (size_t{p.width} + 7) / 8 : size_t{p.width} * p.depth / 8;
   const uint64_t planeRows = uint64_t{rows.planes} * p.height;
   if (compression == 0) {
-    if (planeRows * rows.rowBytes > r.Left()) return BadData();
+    if (planeRows * rows.rowBytes > r.Left()) return kDamaged;
     rows.first = r.Here();
     return kOk;
   }
   rows.counts = r.Here();
-  if (!r.Skip(2 * uint64_t{p.channels} * p.height)) return BadData();
+  if (!r.Skip(2 * uint64_t{p.channels} * p.height)) return kDamaged;
   rows.first = r.Here();
   uint64_t packed = 0;
   for (uint64_t i = 0; i < planeRows; ++i) {
-    if (rows.CountOf(i) < PackedBytesAtLeast(rows.rowBytes)) return BadData();
+    if (rows.CountOf(i) < PackedBytesAtLeast(rows.rowBytes)) return kDamaged;
     packed += rows.CountOf(i);
   }
-  return packed <= r.Left() ? kOk : BadData();
+  return packed <= r.Left() ? kOk : kDamaged;
+}
+
+// The header, and the rows of a picture the bitmap can take: kDamaged (with the declared size in
+// `info`, when given) where the file cannot hold them, kFailed past the bitmap's limits.
+int32_t ReadPicture(const uint8_t* data, size_t size, TPsd& p, TPlaneRows& rows, TImageInfo* info) {
+  int32_t code = ReadHeader(data, size, p);
+  if (code == kOk) code = LocatePlaneRows(data, size, p, rows);
+  if (code == kDamaged) return info != nullptr ? Damaged(p.width, p.height, info) : Damaged();
+  if (code != kOk) return code;
+  return FitsLimits(p.width, p.height, BitmapDepth(p)) ? kOk : BadData();
 }
 
 // Puts one row of one plane into the bitmap row: 16-bit samples keep their high (first) byte; planes
@@ -153,6 +165,7 @@ int32_t DecodePixels(const TPlaneRows& rows, const TPsd& p, TBitmap& out) {
   const uint8_t* next = rows.first;
   for (uint16_t plane = 0; plane < rows.planes; ++plane) {
     for (uint32_t y = 0; y < p.height; ++y, next += rows.counts == nullptr ? rows.rowBytes : 0) {
+      if (!DecodeGoesOn(uint64_t{plane} * p.height + y, uint64_t{rows.planes} * p.height)) return kNo;
       const uint8_t* samples = next;
       if (rows.counts != nullptr) {
         TByteReader row(next, rows.CountOf(size_t{plane} * p.height + y));
@@ -185,8 +198,7 @@ int32_t DecodePsd(const uint8_t* data, size_t size, TBitmap* out) {
   *out = EmptyBitmap();
   TPsd p;
   TPlaneRows rows;
-  int32_t code = ReadHeader(data, size, p);
-  if (code == kOk) code = LocatePlaneRows(data, size, p, rows);
+  int32_t code = ReadPicture(data, size, p, rows, nullptr);
   if (code != kOk) return code;
   const uint32_t depth = BitmapDepth(p);
   RGBQUAD palette[256] = {};
@@ -203,8 +215,7 @@ int32_t DecodePsd(const uint8_t* data, size_t size, TBitmap* out) {
 int32_t PingPsd(const uint8_t* data, size_t size, TImageInfo* info) {
   TPsd p;
   TPlaneRows rows;
-  int32_t code = ReadHeader(data, size, p);
-  if (code == kOk) code = LocatePlaneRows(data, size, p, rows);
+  const int32_t code = ReadPicture(data, size, p, rows, info);
   if (code == kOk) *info = TImageInfo{p.width, p.height, BitmapDepth(p), p.xDpi, p.yDpi};
   return code;
 }

@@ -3,6 +3,7 @@
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
+#include "Imaging/DecodeProgress.h"
 #include "Imaging/JpegCodec.h"
 
 #include <algorithm>
@@ -176,24 +177,32 @@ TTiffShape ShapeOf(TIFF* tiff) {
   return s;
 }
 
-// Whether the header declares what the readers take (1 to kMaxChannels samples of 1, 2, 4, 8 or 16
-// bits) and the strips or tiles hold it: the bytes each declares, cut at the file's end, times the best
-// ratio of the image's code must cover all they decode to and the one block a read of one asks for.
-bool HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize) {
+// Whether the readers take the samples the header declares: 1 to kMaxChannels of 1, 2, 4, 8 or 16 bits.
+bool TakesSamples(const TTiffShape& s) {
   const bool bitsOk = s.bits == 1 || s.bits == 2 || s.bits == 4 || s.bits == 8 || s.bits == 16;
-  if (!bitsOk || s.samples == 0 || s.samples > kMaxChannels || s.width == 0 || s.height == 0) return false;
+  return bitsOk && s.samples != 0 && s.samples <= kMaxChannels;
+}
+
+// Whether the strips or tiles hold the image the header declares: kOk, kDamaged where the bytes each
+// declares, cut at the file's end, times the best ratio of the image's code cannot cover all they
+// decode to and the one block a read of one asks for, kFailed for a layout of nothing.
+int32_t HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize) {
+  if (s.samples == 0 || s.width == 0 || s.height == 0) return BadData();
   const uint32_t chunks = s.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
   const uint64_t chunkBytes = s.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
   const uint64_t rowBytes = s.tiled ? TIFFTileRowSize64(tiff) : TIFFScanlineSize64(tiff);
-  if (chunks == 0 || chunkBytes == 0 || rowBytes == 0) return false;
+  if (chunks == 0 || chunkBytes == 0 || rowBytes == 0) return BadData();
   const uint64_t planes = s.planar == PLANARCONFIG_SEPARATE ? s.samples : 1;
-  const uint64_t decoded = s.tiled ? chunks * chunkBytes : rowBytes * s.height * planes;
+  // Sizes past the limits go on counting at the largest value, so they stay more than any file holds.
+  const auto times = [](uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; };
+  const uint64_t decoded = s.tiled ? times(chunks, chunkBytes) : times(times(rowBytes, s.height), planes);
   uint64_t held = 0;
   for (uint32_t i = 0; i < chunks && held < fileSize; ++i) {
     const uint64_t offset = TIFFGetStrileOffset(tiff, i);
     if (offset < fileSize) held += std::min<uint64_t>(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
   }
-  return DataCanHold(std::min(held, fileSize), BestRatio(s.compression, rowBytes), std::max(decoded, chunkBytes));
+  const uint64_t ratio = BestRatio(s.compression, rowBytes);
+  return DataCanHold(std::min(held, fileSize), ratio, std::max(decoded, chunkBytes)) ? kOk : kDamaged;
 }
 
 // The bitmap depth a direct read gives, or 0 when the image goes through the RGBA reader.
@@ -274,6 +283,7 @@ int32_t ReadStrips(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out
   TTiffBuffer strip = TiffBuffer(stripBytes);
   if (!strip) return kOutOfMemory;
   for (uint32_t first = 0, index = 0; first < s.height; first += rowsPerStrip, ++index) {
+    if (!DecodeGoesOn(first, s.height)) return kNo;
     if (TIFFReadEncodedStrip(tiff, index, strip.get(), stripBytes) < 0) return BadData();
     const uint32_t rows = std::min(rowsPerStrip, s.height - first);
     for (uint32_t i = 0; i < rows; ++i) CopyRow(s, depth, strip.get() + i * fileStride, RowOf(*out, first + i), 0, s.width);
@@ -292,6 +302,7 @@ int32_t ReadTiles(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out)
   TTiffBuffer tile = TiffBuffer(tileBytes);
   if (!tile) return kOutOfMemory;
   for (uint32_t y0 = 0; y0 < s.height; y0 += std::min(s.tileLength, s.height - y0)) {
+    if (!DecodeGoesOn(y0, s.height)) return kNo;
     for (uint32_t x0 = 0; x0 < s.width; x0 += std::min(s.tileWidth, s.width - x0)) {
       if (TIFFReadTile(tiff, tile.get(), x0, y0, 0, 0) < 0) return BadData();
       const uint32_t rows = std::min(s.tileLength, s.height - y0), columns = std::min(s.tileWidth, s.width - x0);
@@ -402,9 +413,10 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
     TTiffPtr tiff = Open(file, "r");
     if (!tiff) return BadData();
     const TTiffShape s = ShapeOf(tiff.get());
-    if (!HoldsImage(tiff.get(), s, size)) return BadData();
+    const int32_t held = HoldsImage(tiff.get(), s, size);
+    if (held != kOk) return held == kDamaged ? Damaged() : held;
     const uint32_t depth = DirectDepth(s);
-    if (!FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
+    if (!TakesSamples(s) || !FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
     int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), s, out);
     if (result == kOk) out->xDpi = s.xDpi, out->yDpi = s.yDpi;
     return result;
@@ -418,7 +430,10 @@ int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info) {
   TTiffPtr tiff = Open(file, "r");
   if (!tiff) return BadData();
   const TTiffShape s = ShapeOf(tiff.get());
-  if (!HoldsImage(tiff.get(), s, size)) return BadData();
+  if (const int32_t held = HoldsImage(tiff.get(), s, size); held != kOk) {
+    return held == kDamaged ? Damaged(s.width, s.height, info) : held;
+  }
+  if (!TakesSamples(s)) return BadData();
   const uint32_t depth = DirectDepth(s);
   *info = TImageInfo{s.width, s.height, depth != 0 ? depth : 24, s.xDpi, s.yDpi};
   return kOk;

@@ -37,8 +37,8 @@ public:
   virtual int32_t GetImgSaver(IImgSaver** out) = 0;
 
   // -- Information -------------------------------------------------------------
-  // Fills `info` through the information callback of the loader row of the file. kFailed when no row
-  // serves the file.
+  // Fills `info` through the information callback of the loader row of the file: the row's answer
+  // (kImgDamaged with the declared size for a damaged file). kFailed when no row serves the file.
   virtual int32_t GetImageInfoFromFile(const char* fileName, IIL_IMGINFO* info) = 0;
   // A new image of the file fitted into width x height (see the implementation's contract).
   virtual int32_t CreateThumbnailForFile(const char* fileName, uint32_t width, uint32_t height,

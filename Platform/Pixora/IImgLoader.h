@@ -12,7 +12,8 @@ namespace Pixora {
 class IImgLoader : public virtual Fundal::IStdInterface {
 public:
   // Loads the file through the row its content (else its extension) selects. kInvalidArg for nulls;
-  // kFailed when no row serves the file; else the row's answer.
+  // kFailed when no row serves the file; else the row's answer: kImgDamaged for a damaged file, kNo
+  // when the caller's progress observer of its thread's decodes stopped the load.
   virtual int32_t LoadImageFile(const char* fileName, IBaseImage** out) = 0;
   // Loads byteCount bytes from the stream's position through the row with that format id; the stream
   // then stands behind them. kFailed when no row has the id; else the row's answer.

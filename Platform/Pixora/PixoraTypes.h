@@ -67,6 +67,11 @@ inline constexpr uint32_t kFmtSun = 15;
 inline constexpr uint32_t kFmtWpg = 16;
 inline constexpr uint32_t kFmtPict = 17;
 
+// Answered by loads and image information for a file of a row's format whose data cannot hold the
+// picture its header declares (damaged, or cut short); the information record then holds the declared
+// width and height, its other numbers 0. A file no row reads is answered kFailed.
+inline constexpr int32_t kImgDamaged = 40;
+
 // Image information, size-first: the caller sets `size` (at least sizeof).
 struct IIL_IMGINFO {
   uint32_t size;

@@ -42,6 +42,10 @@ namespace {
 
 constexpr uint32_t kExifMainSet = 0;
 constexpr uint32_t kExifSubSet = 1;
+// A damaged file, with the size its header declares: in the add box (between 11000 and 11002), and
+// in the open box (for 4484).
+constexpr uint32_t kMsgDamagedNotAdded = 4521;
+constexpr uint32_t kMsgDamagedNotShown = 4522;
 
 template <std::size_t N>
 void FillIfEmpty(char (&field)[N], std::string_view text) {
@@ -85,6 +89,24 @@ void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLi
     default: break;
     }
   }
+}
+
+// The file a load of `path` reads: images moved together with their project are found beside it.
+std::string FileToLoad(const std::string& path, const std::string& projectFile) {
+  const std::string folder = FolderOf(projectFile);
+  return !folder.empty() && !std::filesystem::exists(path) ? folder + FileNameOf(path) : path;
+}
+
+// The size a damaged file's header declares, as its information gives it; false when that fails too.
+bool DeclaredSize(const std::string& file, uint32_t& width, uint32_t& height) {
+  Pixora::IIL_IMGINFO info{};
+  info.size = sizeof info;
+  if (AppImgIOExpert == nullptr || file.size() >= sizeof info.fileName) return false;
+  const int32_t code = AppImgIOExpert->GetImageInfoFromFile(file.c_str(), &info);
+  if (code != Fundal::kOk && code != Pixora::kImgDamaged) return false;
+  width = info.width;
+  height = info.height;
+  return true;
 }
 
 } // namespace
@@ -208,6 +230,11 @@ int32_t TProjectFormImp::AddSourceImgToPrj(const std::string& path, uint32_t* id
     answer = AppImgIOExpert == nullptr || path.size() >= sizeof info.fileName
                  ? Fundal::kFailed
                  : AppImgIOExpert->GetImageInfoFromFile(path.c_str(), &info);
+    if (answer == Pixora::kImgDamaged) {
+      const std::string damaged = Msg(11000) + Msg(kMsgDamagedNotAdded) + Msg(11002);
+      Box(Toolra::FormatChecked(damaged, {FileNameOf(path), info.width, info.height}), Win32::MB_OK | Win32::MB_ICONERROR);
+      return;
+    }
     if (answer != Fundal::kOk) {
       Box(Toolra::FormatChecked(Msg(11000) + Msg(11001) + Msg(11002), {FileNameOf(path)}),
           Win32::MB_OK | Win32::MB_ICONERROR);
@@ -256,10 +283,7 @@ int32_t TProjectFormImp::LoadImageFromFile(const std::string& path, Pixora::IRas
     if (answer != Fundal::kOk || held == nullptr) return;
     const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(held);
     const THourglassGuard hourglass;
-    std::string file = path;
-    // Images moved together with their project are found beside it.
-    if (const std::string folder = FolderOf(GetPrjFileName()); !folder.empty() && !std::filesystem::exists(path))
-      file = folder + FileNameOf(path);
+    const std::string file = FileToLoad(path, GetPrjFileName());
     try {
       Pixora::IBaseImage* image = nullptr;
       answer = loader->LoadImageFile(file.c_str(), &image);
@@ -276,6 +300,18 @@ int32_t TProjectFormImp::LoadImageFromFile(const std::string& path, Pixora::IRas
   });
   if (!ran) answer = Fundal::kFailed;
   return answer;
+}
+
+void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
+  std::string text = Msg(4480, {FileNameOf(path)}) + "\n\n" + Msg(4481) + "\n";
+  uint32_t width = 0, height = 0;
+  if (code == Fundal::kOutOfMemory)
+    text.append(Msg(4482)).append("\n").append(Msg(4483));
+  else if (code == Pixora::kImgDamaged && DeclaredSize(FileToLoad(path, GetPrjFileName()), width, height))
+    text.append(Msg(kMsgDamagedNotShown, {width, height}));
+  else
+    text.append(Msg(4484));
+  Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 void TProjectFormImp::DoCmd_DelSelPrjItem() {

@@ -29,6 +29,7 @@
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/PrjImgListItem.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
@@ -549,15 +550,6 @@ std::string TProjectFormImp::SourceFileName(uint32_t srcId) const {
   return FileNameOfImage(source.get());
 }
 
-void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
-  std::string text = Msg(4480, {FileNameOf(path)}) + "\n\n" + Msg(4481);
-  if (code == Fundal::kOutOfMemory)
-    text.append("\n").append(Msg(4482)).append("\n").append(Msg(4483));
-  else
-    text.append("\n").append(Msg(4484));
-  Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
-}
-
 bool TProjectFormImp::HoldImage(int64_t srcId, int64_t cmpId, THeldImage& out) const {
   VantorLib::IVantorSrcImage* heldSource = nullptr;
   if (srcId < 0 || srcId > UINT32_MAX) return false;
@@ -590,7 +582,13 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   if (!HoldImage(srcId, cmpId, held)) return nullptr;
   const std::string& file = held.file;
   Pixora::IRasterImage* raster = nullptr;
-  if (const int32_t code = LoadImageFromFile(file, &raster); code != Fundal::kOk || raster == nullptr) {
+  int32_t code = Fundal::kFailed;
+  {
+    const TOpenImageProgress progress(MainForm, FileNameOf(file));
+    code = LoadImageFromFile(file, &raster);
+  }
+  if (code == Fundal::kNo) return nullptr; // cancelled in its progress window: nothing to say
+  if (code != Fundal::kOk || raster == nullptr) {
     ShowLoadFailure(file, code);
     return nullptr;
   }

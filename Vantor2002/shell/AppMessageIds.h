@@ -112,6 +112,11 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The remedy of an export that could not write its file: protected, its folder protected, disk full.
     {7064, ""}, {7065, ""}, {7066, ""},
     {4550, ""}, {4551, ""}, {4570, ""}, {4571, ""}, {11000, "s"}, {11001, ""}, {11002, ""},
+    // A damaged image file, with the size its header declares (the add box, the open box); the window of
+    // a photo that is long to open: caption, status caption, phase.
+    {4521, "dd"}, {4522, "dd"}, {4523, ""}, {4524, ""}, {4525, "s"},
+    // Why the command line refused a typed number (the number), or a line too long (its length, the most).
+    {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.
     {3200, ""}, {3201, ""}, {3202, ""}, {3203, ""}, {3204, ""}, {3205, ""}, {3206, ""}, {3300, ""}, {3301, ""},
     {3302, ""}, {3303, ""}, {3304, ""}, {3305, ""}, {3306, ""}, {3307, ""}, {3308, ""}, {3309, ""}, {3310, ""},

@@ -23,6 +23,8 @@ struct TStdMsg {
 constexpr std::array<TStdMsg, 8> kStdMsgs = {{
     {120, false}, {121, true}, {122, true}, {123, false}, {126, false}, {124, true}, {125, true}, {127, true},
 }};
+// Why a typed number was refused (kinds 8 to 10): the program's own messages, filled with the number.
+constexpr std::array<uint32_t, 3> kNumberRefusalMsgs = {4517, 4518, 4519};
 
 void Prompt(const std::string& text) {
   if (AppCmdEditor != nullptr) AppCmdEditor->SetPrompt(QString::fromStdString(text));
@@ -46,6 +48,10 @@ void* IVantorCmdIOTarget::CastTo(Fundal::ClassIdRef classId) {
 }
 
 std::string StdMsgText(int32_t kind, const char* argument) {
+  if (kind >= Ordonna::kStdMsgNotFinite && kind <= Ordonna::kStdMsgExponent) {
+    const uint32_t id = kNumberRefusalMsgs[static_cast<size_t>(kind - Ordonna::kStdMsgNotFinite)];
+    return Toolra::FormatChecked(GetAppMessage(id), {argument != nullptr ? argument : ""});
+  }
   if (kind < 0 || kind >= static_cast<int32_t>(kStdMsgs.size())) return {};
   const TStdMsg& msg = kStdMsgs[static_cast<size_t>(kind)];
   const std::string text = GetCmdTableMessage(msg.messageId);

@@ -32,11 +32,13 @@ public:
   int32_t PrintLine(const char* text) override;
   int32_t PrintLines(uint32_t count, const char* const* texts) override;
   // Kinds 0-7 select command-table messages 120, 121, 122, 123, 126, 124, 125, 127; kinds 1, 2, 5,
-  // 6 and 7 are formats filled with `argument`. An empty text and any other kind append nothing.
+  // 6 and 7 are formats filled with `argument`. Kinds 8-10, why a typed number was refused, are
+  // application messages 4517-4519 filled with the number. An empty text and any other kind append
+  // nothing.
   int32_t PrintStdMsg(int32_t kind, const char* argument) override;
 };
 
-// The command-table message of a standard message kind, filled; empty for an unknown kind.
+// The message of a standard message kind, filled; empty for an unknown kind.
 std::string StdMsgText(int32_t kind, const char* argument);
 
 } // namespace Vantor

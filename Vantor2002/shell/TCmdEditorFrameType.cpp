@@ -14,6 +14,8 @@
 
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
+#include "Toolra/CheckedFormat.h"
+#include "shell/AppMessages.h"
 #include "shell/TMainForm.h"
 
 namespace Vantor {
@@ -35,6 +37,8 @@ namespace {
 
 // History lines the command line shows above itself at its designed height.
 constexpr int kDesignedHistoryLines = 4;
+// Why a line was not sent: its length and the most the command line takes.
+constexpr uint32_t kMsgLineTooLong = 4520;
 
 QString TrimBlanksAndControls(const QString& text) {
   auto blank = [](QChar c) { return c.unicode() <= 0x20; };
@@ -207,11 +211,25 @@ void TCmdEditorFrameType::ClearCmdLine() {
 
 int TCmdEditorFrameType::TextStart() const { return static_cast<int>(validator_->prefix.size()); }
 
-void TCmdEditorFrameType::SubmitLine(const QString& text) {
+void TCmdEditorFrameType::Remember(const QString& text) {
   if (TCmdEditorStatus* state = CurrentStatus(); state != nullptr && !text.isEmpty()) {
     state->typedCmds.append(text);
     state->recallIndex = static_cast<int32_t>(state->typedCmds.size()) - 1;
   }
+}
+
+void TCmdEditorFrameType::RefuseLongLine(const QString& text) {
+  const QString prompt = CurrentStatus()->prompt;
+  SetPrompt(QString());
+  Remember(text);
+  const int length = static_cast<int>(text.size());
+  const std::string why = Toolra::FormatChecked(GetAppMessage(kMsgLineTooLong), {length, kMaxCmdLineText});
+  AppendHistoryLine(QString::fromStdString(why));
+  SetPrompt(prompt);
+}
+
+void TCmdEditorFrameType::SubmitLine(const QString& text) {
+  Remember(text);
   if (AppCmdProcessor == nullptr) return;
   const QByteArray line = text.toUtf8();
   if (AppCmdProcessor->HandleUserInput(line.constData()) != 0 && AppCmdIOTarget != nullptr)
@@ -241,9 +259,11 @@ bool TCmdEditorFrameType::CmdREKeyDown(int key) {
   case Qt::Key_Return:
   case Qt::Key_Enter: {
     const int start = state != nullptr ? TextStart() : 0;
-    QString line = cmdLine_->text().mid(start);
-    if (state != nullptr) line = line.left(kMaxCmdLineText);
-    line = TrimBlanksAndControls(line);
+    const QString line = TrimBlanksAndControls(cmdLine_->text().mid(start));
+    if (state != nullptr && line.size() > kMaxCmdLineText) {
+      RefuseLongLine(line);
+      return true;
+    }
     SetPrompt(QString());
     SubmitLine(line);
     return true;

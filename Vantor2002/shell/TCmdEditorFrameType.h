@@ -31,7 +31,9 @@ struct TCmdEditorStatus {
   QString typedText;
 };
 
-// Text after the prompt kept or sent at most.
+// Text after the prompt kept or sent at most. A longer line (its blanks at both ends aside) is not
+// sent: it goes into the history with why, and the prompt is shown again, for a line cut short would
+// say something else than what was typed.
 inline constexpr int kMaxCmdLineText = 1024;
 
 class TCmdEditorFrameType : public QFrame {
@@ -83,6 +85,11 @@ private:
 
   // True when the key was consumed.
   bool CmdREKeyDown(int key);
+  // A non-empty line into the current state's typed commands, the recall index on it.
+  void Remember(const QString& text);
+  // A line past kMaxCmdLineText with a current state: into the history and the typed commands, why
+  // after it, and the state's prompt again.
+  void RefuseLongLine(const QString& text);
   void Recall(bool up);
   void SetHistory(const QStringList& lines);
   void ShowLastLine();

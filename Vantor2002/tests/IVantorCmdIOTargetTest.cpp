@@ -68,10 +68,18 @@ TEST(IVantorCmdIOTargetShowPromptDef, TheValueIsWrittenAsTextIntoTheFormat) {
   }
 }
 
+// Kinds 0-7 are the command tables' messages; 8-10, why a typed number was refused, the program's own
+// (the shipped English texts here), filled with the number.
 TEST(IVantorCmdIOTargetPrintStdMsg, EachKindAppendsItsMessage) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "M120"},      {1, "M121 arg"}, {2, "M122 arg"}, {3, "M123"}, {4, "M126"},
-      {5, "M124 arg"},  {6, "M125 arg"}, {7, "M127 arg"}, {8, nullptr}, {-1, nullptr},
+      {5, "M124 arg"},  {6, "M125 arg"}, {7, "M127 arg"},
+      {8, "arg is not a finite number: type numbers in decimals, such as 12.5."},
+      {9, "arg is out of range: numbers and coordinates are typed from -1E15 to 1E15; beyond that a point can no "
+          "longer be placed to within a unit."},
+      {10, "arg is written with an exponent, which the command line does not read: type the number in decimals "
+           "(0.001, not 1E-3)."},
+      {11, nullptr}, {-1, nullptr},
   };
   for (const auto& [kind, expected] : cases) {
     SCOPED_TRACE(kind);

@@ -125,11 +125,16 @@ TEST(TCmdEditorFrameTypeKeys, EnterSendsTheTrimmedTextAfterThePromptAndEmptiesTh
   EXPECT_EQ(rig.processor.lines, (std::vector<std::string>{"zoom", ""}));
   EXPECT_EQ(rig.editor.CurrentStatus()->typedCmds, QStringList{"zoom"});
   EXPECT_TRUE(rig.Line().isEmpty());
-  // At most 1024 characters after the prompt are sent.
+  // 1024 characters after the prompt (blanks around them aside) are sent; a longer line is not.
   rig.editor.SetPrompt("P");
-  rig.editor.CmdRE().setText("P " + QString(1500, 'x'));
+  rig.editor.CmdRE().setText("P  " + QString(1024, 'x') + " ");
   rig.Key(Qt::Key_Return);
   EXPECT_EQ(rig.processor.lines.back().size(), 1024u);
+  rig.editor.SetPrompt("P");
+  rig.editor.CmdRE().setText("P " + QString(1025, 'x'));
+  rig.Key(Qt::Key_Return);
+  EXPECT_EQ(rig.processor.lines.size(), 3u);
+  EXPECT_EQ(rig.Line().toStdString(), "P ");
   // Without a current window the whole trimmed line goes, recorded nowhere.
   rig.editor.DetachForm(&rig.mainForm);
   rig.editor.CmdRE().setText(" free ");
@@ -185,6 +190,25 @@ TEST(TCmdEditorFrameTypeSelectForm, EachWindowKeepsItsHistoryPromptTextAndRecall
   EXPECT_FALSE(rig.editor.SelectForm(nullptr));
   EXPECT_FALSE(rig.editor.SelectForm(&first));
   rig.editor.DetachForm(&second);
+}
+
+// A line longer than the command line takes is not sent cut short, which would say something else
+// than was typed: it goes into the history with why, can be recalled to be mended, and the prompt
+// comes back.
+TEST(TCmdEditorFrameTypeKeys, ALineTooLongIsNotSentAndSaysWhy) {
+  TEditorRig rig;
+  rig.editor.SetPrompt("Point:");
+  const QString typed = QString(10000, '1') + ",5";
+  rig.editor.CmdRE().setText("Point: " + typed);
+  rig.Key(Qt::Key_Return);
+  EXPECT_TRUE(rig.processor.lines.empty());
+  ASSERT_EQ(rig.editor.HistoryLines().size(), 2);
+  EXPECT_EQ(rig.editor.HistoryLines()[0], "Point: " + typed);
+  // No message file here: the message's text is empty and its numbers follow it.
+  EXPECT_EQ(rig.editor.HistoryLines()[1].toStdString(), " 10002 1024");
+  EXPECT_EQ(rig.Line().toStdString(), "Point: ");
+  rig.Key(Qt::Key_Up);
+  EXPECT_EQ(rig.Line(), "Point: " + typed);
 }
 
 TEST(TCmdEditorFrameTypeSaveFormState, KeepsAtMost1024TypedCharacters) {

@@ -474,8 +474,8 @@ TEST(TProjectFormOpenSrcImageForm, AnOpenWindowIsShownAgainAndAMissingFileIsRepo
 }
 
 // A file that declares far more than its bytes hold (65,277 x 231 pixels of 264 samples in 220 bytes of
-// TIFF, whose one strip alone would take 4 GB) is said to be damaged, not short of memory, and its load
-// asks for no more than a few megabytes on the way.
+// TIFF, whose one strip alone would take 4 GB) is said to be damaged, with the size it declares, not
+// short of memory, and its load asks for no more than a few megabytes on the way.
 TEST(TProjectFormOpenSrcImageForm, AFileThatDeclaresMoreThanItHoldsIsReportedDamaged) {
   TProjectWindowRig rig;
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.tif", 8, 8);
@@ -489,7 +489,7 @@ TEST(TProjectFormOpenSrcImageForm, AFileThatDeclaresMoreThanItHoldsIsReportedDam
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
     EXPECT_LE(limit.Largest(), kFewMegabytes);
   }
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 p.tif\n\n#4481\n#4484"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 p.tif\n\n#4481\n#4522 65277 231"}));
 }
 
 TEST(TProjectFormLoadImageFromFile, AFileMovedWithItsProjectIsFoundBesideIt) {

@@ -183,18 +183,22 @@ TEST(ICADToolCmdHandlerStepBack, WithoutToolAnswersFailed) {
   EXPECT_EQ(Handler(*window, "_noline")->StepBack(), Fundal::kFailed);
 }
 
-// A typed real too large for a double matches no answer; a sum that overflows is never clicked.
+// A typed real past the typed numbers' range (1e15 in size) matches no answer, whether a double holds
+// it or not, and is refused with why (standard message 9, the number cut after 32 bytes): nothing is
+// clicked, so no base point and displacement typed can add up to an overflow either.
 TEST(PatternInput, NonFiniteValuesAreNeverClicked) {
   const std::string huge = "1" + std::string(308, '0');  // 1e308, finite
+  const std::string why = "S9(" + std::string("1") + std::string(31, '0') + "...)";
   const struct {
     const char* what;
     std::vector<std::string> before;
     std::string line;
     Journal journal;
   } cases[] = {
-      {"overflowing real", {"_line"}, "1" + std::string(400, '0') + ",0", {"M1004", "P1001"}},
-      {"displacement overflowing", {"_move", huge + ",0", "D"}, huge + ",0", {"M2006", "P2005"}},
-      {"scale overflowing", {"_scale", huge + ",0"}, huge, {"M1004", "P1003"}},
+      {"overflowing real", {"_line"}, "1" + std::string(400, '0') + ",0", {"M1004", why, "P1001"}},
+      {"base point of 1e308", {"_move"}, huge + ",0", {"M2006", why, "P2001"}},
+      {"displacement of 1e308", {"_move", "0,0", "D"}, huge + ",0", {"M2006", why, "P2005"}},
+      {"factor of 1e308", {"_scale", "0,0"}, huge, {"M1004", why, "P1003"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -156,12 +156,13 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
                                "0.3",
                                "123456789.123456789",
                                "0.30000000000000004",
-                               "9007199254740993",
+                               "562949953421312.0625", // halfway between two doubles: to even
                                "3.14159265358979323846264338327950288",
                                "0.000000000000000000000000000000123",
                                "-2.2250738585072014",
                                "4.9406564584124654",
-                               "17976931348623157" + std::string(292, '0'), // the largest double
+                               "1000000000000000",                          // the largest size taken
+                               "0." + std::string(319, '0') + "1",          // 1e-320, a subnormal
                                "0." + std::string(400, '0') + "1"};         // rounds to 0
   Handler handler = NewHandler();
   ASSERT_EQ(handler->ApplyPromptDef("R|R=F|A=A", nullptr), 1);
@@ -172,11 +173,83 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
     EXPECT_EQ(answer.kind, kAnswerReal);
     EXPECT_EQ(answer.value.asReal, std::strtod(text.c_str(), nullptr));
   }
-  // Beyond the largest double: no answer rather than an infinity.
+  // Beyond the typed numbers' range, up to the largest double and past it: no answer rather than a
+  // number no figure can take, or an infinity.
   TCmdHandlerParsedAnswer answer;
   std::string tooLarge(401, '0');
   tooLarge[0] = '1';
-  EXPECT_EQ(handler->ParseAnswer(tooLarge.c_str(), &answer), 0);
+  for (const std::string& text : {std::string("1000000000000001"), "17976931348623157" + std::string(292, '0'), tooLarge}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    EXPECT_EQ(handler->ParseAnswer(text.c_str(), &answer), 0);
+  }
+}
+
+// A typed number no answer takes is refused with why, named as typed (cut after 32 bytes): not a
+// finite number, out of the typed numbers' range (1e15 in size, as digits or with an exponent), or
+// written with an exponent. 1e-320 is a number: in decimals a point takes it (a subnormal double); with
+// an exponent it is refused as such. Lines refused for no number's sake get no reason.
+TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
+  struct TCase {
+    const char* prompt;
+    std::string line;
+    int32_t matched; // ParseAnswer's answer
+    const char* said; // the target's calls after SayRefusal(1001)
+  };
+  const std::string subnormal = "0." + std::string(319, '0') + "1"; // 1e-320
+  const std::string digits309 = "1" + std::string(308, '0');
+  const TCase cases[] = {
+      {"Pt|!P=P3|L=C[L]", "0,0", 1, ""},
+      {"Pt|!P=P3|L=C[L]", "12.5, -3.25", 1, ""},
+      {"Pt|!P=P3|L=C[L]", subnormal + ",5", 1, ""},
+      {"Pt|!P=P3|L=C[L]", "1000000000000000,-1000000000000000", 1, ""},
+      {"Pt|!P=P3|L=C[L]", "L", 1, ""},
+      {"Pt|!P=P3|L=C[L]", "1e-320,5", 0, "PrintStdMsg(10|1e-320)"},
+      {"Pt|!P=P3|L=C[L]", "1E3,5", 0, "PrintStdMsg(10|1E3)"},
+      {"Pt|!P=P3|L=C[L]", "1e308,5", 0, "PrintStdMsg(9|1e308)"},
+      {"Pt|!P=P3|L=C[L]", "5,-2e15", 0, "PrintStdMsg(9|-2e15)"},
+      {"Pt|!P=P3|L=C[L]", "1e99999999999999999999,0", 0, "PrintStdMsg(9|1e99999999999999999999)"},
+      {"Pt|!P=P3|L=C[L]", "0.0001e20,0", 0, "PrintStdMsg(9|0.0001e20)"},
+      {"Pt|!P=P3|L=C[L]", "1000000000000000.5,0", 0, "PrintStdMsg(9|1000000000000000.5)"},
+      {"Pt|!P=P3|L=C[L]", digits309 + ",0", 0, "PrintStdMsg(9|10000000000000000000000000000000...)"},
+      {"Pt|!P=P3|L=C[L]", "nan,5", 0, "PrintStdMsg(8|nan)"},
+      {"Pt|!P=P3|L=C[L]", "5, NaN", 0, "PrintStdMsg(8|NaN)"},
+      {"Pt|!P=P3|L=C[L]", "inf,inf", 0, "PrintStdMsg(8|inf)"},
+      {"Pt|!P=P3|L=C[L]", "-inf,0", 0, "PrintStdMsg(8|-inf)"},
+      {"Pt|!P=P3|L=C[L]", "+Infinity,0", 0, "PrintStdMsg(8|+Infinity)"},
+      {"Pt|!P=P3|L=C[L]", "abc", 0, ""},
+      {"Pt|!P=P3|L=C[L]", "1,2,3,4", 0, ""},
+      {"Pt|!P=P3|L=C[L]", ".5,1", 0, ""},
+      {"Len|!D=F", "1e-3", 0, "PrintStdMsg(10|1e-3)"},
+      {"Len|!D=F", "2000000000000000", 0, "PrintStdMsg(9|2000000000000000)"},
+      {"Ang|!A=A", "-nan", 0, "PrintStdMsg(8|-nan)"},
+      {"Words only|Y=C[Yes]|N=C[No]", "nan", 0, ""},
+      {"Words only|Y=C[Yes]|N=C[No]", "1e308", 0, ""},
+  };
+  Handler handler = NewHandler();
+  ASSERT_EQ(handler->LoadCmdDef(nullptr), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.prompt) + " <- '" + c.line.substr(0, 40) + "'");
+    ASSERT_EQ(handler->ApplyPromptDef(c.prompt, nullptr), 1);
+    TCmdHandlerParsedAnswer answer;
+    EXPECT_EQ(handler->ParseAnswer(c.line.c_str(), &answer), c.matched);
+    if (c.matched == 1 && answer.kind == kAnswerPoint3D) {
+      const std::string x = c.line.substr(0, c.line.find(','));
+      EXPECT_EQ(answer.value.asPoint3D.x, std::strtod(x.c_str(), nullptr));
+    }
+    rig.target->Clear();
+    EXPECT_EQ(handler->SayRefusal(1001), 1);
+    TCallLog said{"PrintLine(Hello from the list)"};
+    if (*c.said != '\0') said.push_back(c.said);
+    EXPECT_EQ(rig.target->Calls(), said);
+  }
+  // The reason goes with the refusal it explains, once.
+  handler->ApplyPromptDef("Pt|!P=P3", nullptr);
+  TCmdHandlerParsedAnswer answer;
+  handler->ParseAnswer("nan,0", &answer);
+  handler->ParseAnswer("1,0", &answer);
+  rig.target->Clear();
+  handler->SayRefusal(1001);
+  EXPECT_EQ(rig.target->Calls(), TCallLog{"PrintLine(Hello from the list)"});
 }
 
 TEST_F(HandlerTest, TextAnswersKeep255Bytes) {

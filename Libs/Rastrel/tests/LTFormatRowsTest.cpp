@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/testing/NewFailure.h"
+#include "Imaging/DecodeProgress.h"
 #include "Imaging/ImageFormat.h"
 #include "Imaging/Transform.h"
 #include "Metavue/IExifInfoSet.h"
@@ -288,6 +289,48 @@ TEST(FormatRows, LoadsByContentWhateverTheExtension) {
   EXPECT_TRUE(Testing::PixelDump(*loaded) == Testing::PixelDump(*image));
 }
 
+// A file whose data cannot hold the picture its header declares is answered kImgDamaged by the image
+// information (with that size), the load and the thumbnail, whatever its name; bytes of no known format
+// kFailed; a load the caller's progress observer stops kNo, with nothing made.
+TEST(FormatRows, DamagedFilesAreToldFromFilesOfNoKnownFormat) {
+  TRows rows;
+  Testing::TTempFolder folder;
+  // A Windows bitmap's headers declaring 60,000 x 60,000 pixels of 24 bits, and no row.
+  std::string damaged = "BM";
+  for (const uint32_t v : {54u, 0u, 54u, 40u, 60000u, 60000u, 0x180001u, 0u, 0u, 0u, 0u, 0u, 0u}) {
+    for (int i = 0; i < 4; ++i) damaged += static_cast<char>(v >> (8 * i));
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t code;
+  } cases[] = {{"damaged.bmp", damaged, kImgDamaged}, {"damaged.jpg", damaged, kImgDamaged},
+               {"notes.jpg", "Not a picture.\n", kFailed}, {"notes.bmp", "Not a picture.\n", kFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder.File(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    IIL_IMGINFO info{};
+    info.size = sizeof info;
+    EXPECT_EQ(rows.expert->GetImageInfoFromFile(file.c_str(), &info), c.code);
+    EXPECT_EQ(info.width, c.code == kImgDamaged ? 60000u : 0u);
+    EXPECT_EQ(info.height, c.code == kImgDamaged ? 60000u : 0u);
+    int32_t loaded = kOk;
+    EXPECT_FALSE(rows.Load(file, &loaded));
+    EXPECT_EQ(loaded, c.code);
+    IBaseImage* thumb = nullptr;
+    EXPECT_EQ(rows.expert->CreateThumbnailForFile(file.c_str(), 160, 128, 24, &thumb), c.code);
+    EXPECT_EQ(thumb, nullptr);
+  }
+  TImagePtr image = Testing::MakePatternImage(64, 48, 24, rows.expert);
+  const std::string photo = folder.File("photo.jpg");
+  ASSERT_EQ(rows.saver->SaveImageFile(kFmtJpeg, photo.c_str(), image.get()), kOk);
+  const Imaging::TDecodeProgress stop([](uint64_t, uint64_t) { return false; });
+  int32_t loaded = kOk;
+  EXPECT_FALSE(rows.Load(photo, &loaded));
+  EXPECT_EQ(loaded, kNo);
+}
+
 TEST(CreateThumbnailForFile, FitsSizesAndKeepsNoTemporaryFile) {
   TRows rows;
   Testing::TTempFolder folder;
@@ -423,10 +466,13 @@ TEST(CreateThumbnailForFile, TruncatedOrCorruptJpegFails) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string corrupt = bytes;
   for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) corrupt[i] = '\xFF'; // markers inside the scan
-  // Cut files are bad data at any scale; damage the decoder reads past answers as the full load does.
-  const std::pair<std::string, bool> cases[] = {
-      {bytes.substr(0, 300), true}, {bytes.substr(0, bytes.size() / 2), true}, {bytes.substr(0, bytes.size() - 2), true}, {corrupt, false}};
-  for (const auto& [damaged, cut] : cases) {
+  // Cut files are refused at any scale, damaged where the header is whole; damage the decoder reads
+  // past answers as the full load does (kOk: no expectation of its own).
+  const std::pair<std::string, int32_t> cases[] = {{bytes.substr(0, 300), kFailed},
+                                                   {bytes.substr(0, bytes.size() / 2), kImgDamaged},
+                                                   {bytes.substr(0, bytes.size() - 2), kImgDamaged},
+                                                   {corrupt, kOk}};
+  for (const auto& [damaged, cutCode] : cases) {
     SCOPED_TRACE(damaged.size());
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << damaged;
     int32_t loaded = kOk;
@@ -435,8 +481,8 @@ TEST(CreateThumbnailForFile, TruncatedOrCorruptJpegFails) {
     const int32_t code = rows.expert->CreateThumbnailForFile(broken.c_str(), 160, 128, 24, &thumb);
     TOwnedPtr<IBaseImage> owned(thumb);
     EXPECT_EQ(code, loaded);
-    if (cut) {
-      EXPECT_EQ(code, kFailed);
+    if (cutCode != kOk) {
+      EXPECT_EQ(code, cutCode);
     }
     EXPECT_EQ(thumb != nullptr, code == kOk);
   }

@@ -2,7 +2,7 @@
 // readers, and the libjpeg, libtiff and GraphicsMagick paths through our code. A decoded bitmap is
 // walked once and written back, so a bitmap that claims more than it holds shows up too. The entry of
 // whole files reads them as a named file is read (the name's format, then the content's) and holds the
-// ping to what the decode gives.
+// ping to what the decode gives, a damaged file's answer included.
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +60,8 @@ int ImageFileCheck(const uint8_t* data, size_t size) {
   const int32_t decoded = DecodeImage(data + 1, size - 1, named, &bitmap);
   TImageInfo info{};
   const int32_t pinged = PingImage(data + 1, size - 1, named, &info);
+  // A ping calls damaged only what the decode does (which also sees data that ends early).
+  if (pinged == kDamaged) ORTIVEX_ASSERT(decoded == kDamaged);
   if (decoded == Fundal::kOk) {
     ORTIVEX_ASSERT(pinged == Fundal::kOk);
     ORTIVEX_ASSERT(info.width == bitmap.width && info.height == bitmap.height);

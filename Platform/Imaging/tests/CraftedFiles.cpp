@@ -82,21 +82,37 @@ std::string Ilbm(uint16_t width, uint16_t height, uint8_t planes, uint8_t compre
   return s + "ILBM" + chunks;
 }
 
-std::string Jpeg(bool progressive, uint16_t width, uint16_t height, uint8_t components, const std::string& scan) {
+namespace {
+
+std::string JpegOf(bool arithmetic, bool progressive, uint16_t width, uint16_t height, uint8_t components,
+                   const std::string& scan) {
   std::string s = "\xFF\xD8";
   Segment(s, 0xDB, '\0' + std::string(64, '\1'));
   std::string frame = "\x08";
   Be16(frame, height), Be16(frame, width);
   frame += static_cast<char>(components);
   for (uint8_t c = 1; c <= components; ++c) frame += static_cast<char>(c), frame += '\x11', frame += '\0';
-  Segment(s, progressive ? 0xC2 : 0xC0, frame);
-  const std::string oneCode = '\1' + std::string(15, '\0') + '\0'; // one code of one bit, for the symbol 0
-  Segment(s, 0xC4, '\x00' + oneCode + '\x10' + oneCode);
+  // Start of frame: baseline or progressive, Huffman- or arithmetic-coded.
+  Segment(s, arithmetic ? (progressive ? 0xCA : 0xC9) : (progressive ? 0xC2 : 0xC0), frame);
+  if (!arithmetic) {
+    const std::string oneCode = '\1' + std::string(15, '\0') + '\0'; // one code of one bit, for the symbol 0
+    Segment(s, 0xC4, '\x00' + oneCode + '\x10' + oneCode);
+  }
   std::string header(1, static_cast<char>(components));
   for (uint8_t c = 1; c <= components; ++c) header += static_cast<char>(c), header += '\0';
   header += progressive ? std::string("\x00\x00\x00", 3) : std::string("\x00\x3F\x00", 3);
   Segment(s, 0xDA, header);
   return s + scan + "\xFF\xD9";
+}
+
+} // namespace
+
+std::string Jpeg(bool progressive, uint16_t width, uint16_t height, uint8_t components, const std::string& scan) {
+  return JpegOf(/*arithmetic=*/false, progressive, width, height, components, scan);
+}
+
+std::string ArithmeticJpeg(bool progressive, uint16_t width, uint16_t height, uint8_t components, const std::string& scan) {
+  return JpegOf(/*arithmetic=*/true, progressive, width, height, components, scan);
 }
 
 std::string Tiff(std::vector<TTiffTag> tags, const std::string& data) {

@@ -25,6 +25,9 @@ std::string Ilbm(uint16_t width, uint16_t height, uint8_t planes, uint8_t compre
 // each block of a scan whose bits are all 0 costs one bit in a DC-only progressive scan (DC 0) and two in
 // a baseline one (DC 0, end of block). `scan` is the entropy-coded data of one scan of every component.
 std::string Jpeg(bool progressive, uint16_t width, uint16_t height, uint8_t components, const std::string& scan);
+// The same frame arithmetic-coded (no Huffman tables, the default conditioning): its decoder reads the
+// end of `scan` as zeros, so an empty scan decodes too.
+std::string ArithmeticJpeg(bool progressive, uint16_t width, uint16_t height, uint8_t components, const std::string& scan);
 
 // Little-endian TIFF: the header, `data` from offset 8, then one directory with the tags (sorted as
 // given). Values of StripOffsets and TileOffsets count from the start of `data`.

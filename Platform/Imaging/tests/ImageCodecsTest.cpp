@@ -105,7 +105,9 @@ std::string PpmPixels(const std::string& ppm, uint32_t* w = nullptr, uint32_t* h
   return ppm.substr(static_cast<size_t>(in.tellg()));
 }
 
-TEST(OwnDecoders, EveryCutOfAFixtureAnswersFailed) {
+// A cut file is refused: as damaged where the header is whole and the rows it declares are not all
+// there, else as bad data.
+TEST(OwnDecoders, EveryCutOfAFixtureIsRefused) {
   std::vector<std::pair<std::string, int32_t (*)(const uint8_t*, size_t, TBitmap*)>> fixtures;
   for (const char* name : {"rgb24", "pal8", "bw1", "rle8-hand", "os2-core24"}) fixtures.emplace_back(ReadFile(kCorpus + "BmpDecoder/" + name), &DecodeBmp);
   fixtures.emplace_back(ReadFile(kCorpus + "BmpDecoder/bitfields565-dib"), &DecodePackedDIB);
@@ -129,7 +131,8 @@ TEST(OwnDecoders, EveryCutOfAFixtureAnswersFailed) {
     ASSERT_EQ(fixtures[f].second(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &out), kOk);
     FreeBitmap(&out);
     for (size_t n = 0; n < bytes.size(); ++n) {
-      ASSERT_EQ(fixtures[f].second(reinterpret_cast<const uint8_t*>(bytes.data()), n, &out), kFailed) << "cut at " << n;
+      const int32_t code = fixtures[f].second(reinterpret_cast<const uint8_t*>(bytes.data()), n, &out);
+      ASSERT_TRUE(code == kFailed || code == kDamaged) << ResultName(code) << " cut at " << n;
       EXPECT_FALSE(IsAllocated(out));
     }
   }
@@ -372,10 +375,11 @@ TEST(DecodeJpegAtLeast, TakesTheSmallestScaleThatCoversAndMatchesDjpeg) {
     EXPECT_TRUE(AsRgb(read) == djpeg);
     FreeBitmap(&read);
   }
-  // Data that ends early stays bad data at every scale.
-  for (const size_t cut : {size_t{2}, size_t{200}, bytes.size() / 2, bytes.size() - 2}) {
+  // Data that ends early is refused at every scale: with its header whole, as damaged.
+  for (const auto& [cut, code] : {std::pair{size_t{2}, kFailed}, std::pair{size_t{200}, kFailed},
+                                  std::pair{bytes.size() / 2, kDamaged}, std::pair{bytes.size() - 2, kDamaged}}) {
     TBitmap read;
-    EXPECT_EQ(DecodeJpegAtLeast(data, cut, 16, 16, &read), kFailed) << "cut at " << cut;
+    EXPECT_EQ(DecodeJpegAtLeast(data, cut, 16, 16, &read), code) << "cut at " << cut;
     EXPECT_FALSE(IsAllocated(read));
   }
 }

@@ -512,6 +512,76 @@ TEST(CadEditing, TextWordsOverTheLimitAreRefusedAndWordsAtItKeptWhole) {
   EXPECT_EQ(exported[0].text, atTheLimit);
 }
 
+// -- Typed numbers ----------------------------------------------------------------------------------------
+
+// `text` with its one "%s" (or its "%d"s, in order) filled.
+std::string Filled(std::string text, std::initializer_list<std::string> values) {
+  for (const std::string& value : values) {
+    const size_t at = text.find_first_of('%');
+    if (at == std::string::npos || at + 1 >= text.size()) break;
+    text.replace(at, 2, value);
+  }
+  return text;
+}
+
+// A point typed on the command line is taken, or refused with why in the program's words: numbers in
+// decimals up to 1e15 in size (1e-320 in decimals among them), none written with an exponent, none that
+// is not a finite number, and no line longer than the command line takes, which is not sent at all.
+TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  struct TRow {
+    const char* name;
+    std::string line;
+    uint32_t why; // 0: taken
+    std::string number;
+  };
+  const TRow rows[] = {
+      {"zero", "0,0", 0, ""},
+      {"ordinary", "1234.5,-678.25", 0, ""},
+      {"1e-320 in decimals", "0." + std::string(319, '0') + "1,0", 0, ""},
+      {"a million billion", "1000000000000000,0", 0, ""},
+      {"1e-320", "1e-320,0", 4519, "1e-320"},
+      {"1e308", "1e308,0", 4518, "1e308"},
+      {"1e308 in digits", "1" + std::string(308, '0') + ",0", 4518, "1" + std::string(31, '0') + "..."},
+      {"NaN", "NaN,0", 4517, "NaN"},
+      {"inf", "inf,0", 4517, "inf"},
+      {"-inf", "0,-inf", 4517, "-inf"},
+  };
+  const std::string invalid = s.CommandMessage("LINE", 1004);
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    s.Reset();
+    s.Run(kLineCommand);
+    const std::size_t from = s.HistorySize();
+    s.session.Type(row.line);
+    const std::string prompt = Vantor::AppCmdEditor->CmdRE().text().toStdString();
+    if (row.why == 0) {
+      EXPECT_FALSE(s.Said(from, invalid));
+      EXPECT_EQ(prompt.rfind("Line: second point", 0), 0u) << prompt;
+      continue;
+    }
+    const std::vector<std::string> said = s.HistorySince(from);
+    ASSERT_EQ(said.size(), 3u); // the line typed, the command's refusal, why
+    EXPECT_EQ(said[1], invalid);
+    EXPECT_EQ(said[2], Filled(s.English(row.why), {row.number}));
+    EXPECT_EQ(prompt.rfind("Line: first point", 0), 0u) << prompt;
+  }
+  // Ten thousand characters, pasted: the line goes into the history with why, and nothing is sent.
+  s.Reset();
+  s.Run(kLineCommand);
+  const std::size_t from = s.HistorySize();
+  const std::string pasted = std::string(9998, '1') + ",0";
+  Vantor::AppCmdEditor->CmdRE().insert(QString::fromStdString(pasted));
+  QTest::keyClick(&Vantor::AppCmdEditor->CmdRE(), Qt::Key_Return);
+  const std::vector<std::string> said = s.HistorySince(from);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_TRUE(said[0].ends_with(": " + pasted));
+  EXPECT_EQ(said[1], Filled(s.English(4520), {"10000", "1024"}));
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString().rfind("Line: first point", 0), 0u);
+  EXPECT_TRUE(s.Vectors().empty());
+}
+
 // -- Split ----------------------------------------------------------------------------------------------------
 
 TEST(CadEditing, SplitCutsClosedAndOpenFiguresAlongTheSelectedLine) {

@@ -1,0 +1,165 @@
+// What the project window says of image files it cannot read, and how it opens a photo that takes long.
+#include "dialogs/TProjectFormImp.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TProjectFormFixtures.h"
+#include "Vcl/tests/TempFolder.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/OpenImageProgress.h"
+#include "imagewindows/ImageWindowSeams.h"
+#include "shell/AppMessages.h"
+#include "shell/TMainForm.h"
+
+namespace Vantor {
+namespace {
+
+using VantorTesting::TProjectWindowRig;
+
+// A JPEG header declaring 60,000 x 60,000 pixels of colour over 64 bytes of data.
+const std::string kDamagedJpeg =
+    ORTIVEX_SOURCE_ROOT "/Platform/Imaging/fuzz/corpus/JpegDecoder/declared/jpeg-colour-60000-square-few-bytes";
+
+// The rig's messages switched to the shipped English ones.
+void SpeakEnglish(TProjectWindowRig& rig) {
+  rig.tree.Write("Vantor2002.ENG", OrtivexTest::ReadBytes(ORTIVEX_SOURCE_ROOT "/Vantor2002/data/Vantor2002.ENG"));
+  ASSERT_TRUE(SwitchMessageLoaders("ENG"));
+}
+
+// A damaged file is called damaged, with the size its header declares; a text file named .jpg an image
+// of no known format. Each box names its file, and nothing is added. By ids, then as the user reads it.
+TEST(TProjectFormAddSrcImage, ADamagedFileIsCalledDamagedWithItsSizeAndATextFileNoImage) {
+  TProjectWindowRig rig;
+  const std::string damaged = rig.PrjFolder() + "facade.jpg";
+  std::filesystem::copy_file(kDamagedJpeg, damaged);
+  const std::string text = rig.PrjFolder() + "notes.jpg";
+  OrtivexTest::WriteBytes(text, "Measured on site, 12 May.\n");
+  for (int i = 0; i < 4; ++i) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage(damaged);
+  rig.Window().DoCmd_AddSrcImage(text);
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#11000 facade.jpg#4521 60000 60000#11002",
+                                                      "#11000 notes.jpg#11001#11002"}));
+  SpeakEnglish(rig);
+  rig.Window().DoCmd_AddSrcImage(damaged);
+  rig.Window().DoCmd_AddSrcImage(text);
+  ASSERT_EQ(rig.BoxTexts().size(), 4u);
+  EXPECT_EQ(rig.BoxTexts()[2], "The file facade.jpg could not be read—it is damaged: its header declares a picture of "
+                               "60000 x 60000 pixels, which its data cannot hold—and has not been added.");
+  EXPECT_EQ(rig.BoxTexts()[3], "The file notes.jpg could not be read—it is not an image of a known format—and has not "
+                               "been added.");
+  for (const auto& call : rig.dialogs.Calls()) EXPECT_EQ(call.type, Win32::MB_OK | Win32::MB_ICONERROR);
+  EXPECT_EQ(rig.ImageFile(1), "<none>");
+}
+
+// A photo damaged after it was added is called damaged when it is opened, with its declared size.
+TEST(TProjectFormOpenSrcImageForm, APhotoDamagedSinceItWasAddedIsCalledDamaged) {
+  TProjectWindowRig rig;
+  SpeakEnglish(rig);
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 8, 8);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  std::filesystem::copy_file(kDamagedJpeg, photo, std::filesystem::copy_options::overwrite_existing);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{
+                                "The image file facade.jpg could not be opened.\n\nThe image is not shown.\nThe file is "
+                                "damaged: its header declares a picture of 60000 x 60000 pixels, which its data cannot "
+                                "hold."}));
+  EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+}
+
+// A clock that moves on by `stepMs` each time it is read, and presses the open window's cancel button
+// once it has seen it `cancelAfter` times (never when 0), as a user would while the photo is read.
+class TReadingClock : public IClock {
+public:
+  TReadingClock(uint32_t stepMs, int cancelAfter) : stepMs_(stepMs), cancelAfter_(cancelAfter) {}
+  uint32_t NowMs() override {
+    if (TOpenImageWaitDialog* window = OpenImageWaitDialog.data()) {
+      seen.push_back({window->windowTitle().toStdString(), window->StatusLabel()->text().toStdString(),
+                      window->ProgressBar()->value(), window->isVisible(), MainForm->isEnabled()});
+      if (static_cast<int>(seen.size()) == cancelAfter_) {
+        QTest::mouseClick(window->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+      }
+    }
+    return now_ += stepMs_;
+  }
+  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
+  void CancelTimer(uint32_t) override {}
+
+  struct TSeen {
+    std::string title;
+    std::string phase;
+    int percent;
+    bool visible;
+    bool mainEnabled;
+  };
+  std::vector<TSeen> seen;
+
+private:
+  uint32_t now_ = 0;
+  uint32_t stepMs_;
+  int cancelAfter_;
+};
+
+class TOpenClock {
+public:
+  explicit TOpenClock(IClock& clock) { SetOpenImageClock(&clock); }
+  ~TOpenClock() { SetOpenImageClock(nullptr); }
+};
+
+// A photo that opens within a second shows no progress window; one that takes longer shows it after
+// that second, over a disabled main window, with the file's name and the share read growing, and goes
+// when the photo is open; its cancel stops the reading: no window, no box, nothing added.
+TEST(TProjectFormOpenSrcImageForm, APhotoLongToOpenShowsItsProgressWhoseCancelOpensNothing) {
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 1200, 900);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  {
+    TReadingClock quick(0, 0);
+    const TOpenClock clock(quick);
+    QWidget* window = rig.Window().OpenSrcImageForm(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(quick.seen.empty());
+    rig.Window().CloseThisForm(window);
+  }
+  {
+    TReadingClock slow(300, 0);
+    const TOpenClock clock(slow);
+    ASSERT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+    ASSERT_GE(slow.seen.size(), 2u);
+    EXPECT_EQ(slow.seen.front().title, "#4523");
+    EXPECT_EQ(slow.seen.front().phase, "#4525 facade.jpg");
+    EXPECT_TRUE(slow.seen.front().visible);
+    EXPECT_FALSE(slow.seen.front().mainEnabled);
+    EXPECT_GT(slow.seen.back().percent, slow.seen.front().percent);
+    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+    rig.Window().CloseAllImgForms();
+  }
+  {
+    TReadingClock cancelled(300, 2);
+    const TOpenClock clock(cancelled);
+    EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
+    EXPECT_EQ(cancelled.seen.size(), 2u); // the read stops at its next report
+    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(rig.BoxTexts().empty());
+    // The next opening works as the first.
+    TReadingClock again(0, 0);
+    const TOpenClock quick(again);
+    EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+    EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+  }
+}
+
+} // namespace
+} // namespace Vantor
