@@ -68,8 +68,10 @@ void TVantorDialog::FitTitle() {
   const int frame = frameGeometry().width() - geometry().width();
   const int room = screen() != nullptr ? screen()->availableGeometry().width() - frame : needed;
   auto* shown = findChild<QLabel*>(QLatin1String(kTitleLabel), Qt::FindDirectChildrenOnly);
+  // A width, not a minimum: a minimum set on the dialog would take the minimum size's upkeep from its
+  // layout, and pages that change their contents would be squeezed.
+  titleWidth_ = needed <= room ? needed : 0;
   if (needed <= room) {
-    if (minimumWidth() < needed) setMinimumWidth(needed);
     if (shown != nullptr) shown->hide();
     return;
   }
@@ -92,9 +94,10 @@ void TVantorDialog::FitTitle() {
 void TVantorDialog::FitToContents() {
   if (layout() != nullptr) layout()->activate();
   if (testAttribute(Qt::WA_Resized)) {
-    resize(size().expandedTo(minimumSizeHint()));
+    resize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(titleWidth_, 0)));
   } else {
     adjustSize();
+    if (width() < titleWidth_) resize(titleWidth_, height());
     // Still sized by its contents, not by anyone: the next show fits it again.
     setAttribute(Qt::WA_Resized, false);
   }

@@ -59,6 +59,8 @@ private:
   // wrapped above its controls, as the title bar cuts it.
   void FitTitle();
 
+  int titleWidth_ = 0;  // the width FitTitle asks for; 0 where the title is shown inside the dialog
+
 protected:
 
   // The OK button (the default one) and the Cancel button at the right of a new row: OK runs `okClick`
