@@ -262,6 +262,8 @@ TPaper PaperOf(const TImagePrintJob& job) {
     throw std::invalid_argument("A print needs a printer and an image.");
   const QPrinter& printer = *job.printer;
   const int32_t dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
+  // Every length on paper is counted in its dots.
+  if (dpiX <= 0 || dpiY <= 0) throw std::runtime_error("The printer has no resolution.");
   int32_t margins[4] = {};
   if (AppGlobals != nullptr) {
     margins[0] = AppGlobals->MarginL, margins[1] = AppGlobals->MarginT;

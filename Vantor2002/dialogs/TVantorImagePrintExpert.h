@@ -84,6 +84,7 @@ struct TScaleOutcome {
   // extent of no size, or not a finite number).
   double leastScale, greatestScale;
 };
+// The resolutions are above 0.
 TScaleOutcome JudgeScale(const TPrintArea& area, double extentXm, double extentYm, double scale, int32_t dpiX,
                          int32_t dpiY);
 
