@@ -121,7 +121,10 @@ TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t
 namespace {
 
 // Pages across and down before any limit; NaN where the area is empty or a size is not a number.
-TPrintedSize UnlimitedGrid(const TPrintArea& area, const TPrintedSize& size) {
+struct TUnlimitedGrid {
+  double across, down;
+};
+TUnlimitedGrid UnlimitedGrid(const TPrintArea& area, const TPrintedSize& size) {
   const double w = area.Width(), h = area.Height();
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   if (w <= 0 || h <= 0 || !(size.width >= 0) || !(size.height >= 0)) return {nan, nan};
@@ -129,20 +132,20 @@ TPrintedSize UnlimitedGrid(const TPrintArea& area, const TPrintedSize& size) {
 }
 
 // A page each way: the printed image is at least a device pixel wide and high.
-bool GivesAPage(const TPrintedSize& grid) { return grid.width >= 1 && grid.height >= 1; }
+bool GivesAPage(const TUnlimitedGrid& grid) { return grid.across >= 1 && grid.down >= 1; }
 
 // Pages a 32-bit count holds (never an infinite or undefined count).
-bool Countable(const TPrintedSize& grid) {
-  return grid.width * grid.height <= std::numeric_limits<int32_t>::max();
+bool Countable(const TUnlimitedGrid& grid) {
+  return grid.across * grid.down <= std::numeric_limits<int32_t>::max();
 }
 
 }  // namespace
 
 std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size) {
-  const TPrintedSize grid = UnlimitedGrid(area, size);
+  const TUnlimitedGrid grid = UnlimitedGrid(area, size);
   // No page would leave the run nothing to print and a count of 0 pages to divide by.
   if (!GivesAPage(grid) || !Countable(grid)) return {};
-  return TPageGrid{static_cast<int32_t>(grid.width), static_cast<int32_t>(grid.height)};
+  return TPageGrid{static_cast<int32_t>(grid.across), static_cast<int32_t>(grid.down)};
 }
 
 namespace {
@@ -170,10 +173,12 @@ TScaleOutcome JudgeScale(const TPrintArea& area, double extentXm, double extentY
                          int32_t dpiY) {
   const auto grid = [&](double n) { return UnlimitedGrid(area, PrintedSize(extentXm, extentYm, n, dpiX, dpiY)); };
   TScaleOutcome outcome{};
-  const TPrintedSize pages = grid(scale);
+  const TUnlimitedGrid pages = grid(scale);
   outcome.prints = GivesAPage(pages) && Countable(pages);
-  if (!(pages.width >= 1)) outcome.dotMm = 25.4 / dpiX;
-  else if (!(pages.height >= 1)) outcome.dotMm = 25.4 / dpiY;
+  if (!(pages.across >= 1))
+    outcome.dotMm = 25.4 / dpiX;
+  else if (!(pages.down >= 1))
+    outcome.dotMm = 25.4 / dpiY;
   // The same figures in extended precision, whose range holds what a scale such as 1E-320 gives.
   const long double n = scale;
   outcome.widthMm = extentXm * 1000.0L / n;
