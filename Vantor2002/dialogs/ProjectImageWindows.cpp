@@ -1,9 +1,12 @@
 #include "dialogs/ProjectImageWindows.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
@@ -18,13 +21,61 @@ namespace Vantor {
 
 namespace {
 
-// Puts the window into the main window's MDI area, which its frame fills from the top left corner;
-// the frame goes when the window does.
+// `frame` moved, and made smaller where it must be, to lie within `area`. An area narrower than the
+// window's contents need cuts the contents rather than the title bar with its buttons.
+QRect Within(const QRect& frame, const QRect& area) {
+  const int width = std::min(frame.width(), area.width()), height = std::min(frame.height(), area.height());
+  return {std::clamp(frame.x(), area.left(), area.right() + 1 - width),
+          std::clamp(frame.y(), area.top(), area.bottom() + 1 - height), width, height};
+}
+
+// Keeps the image windows within their area when it changes size: a dock that widens beside it when an
+// image window becomes active, or a smaller main window, left a window as wide as the area was, its
+// close button under the dock. A window that filled the area fills it again; one that lay within it is
+// moved and, where it must be, made smaller to lie within it again. A window the user put across the
+// area's edge stays where it is.
+class TAreaFitter final : public QObject {
+ public:
+  static constexpr char kName[] = "ImageWindowsFitter";
+
+  // Lives on the area's viewport, the parent of the windows' frames, and goes with it.
+  explicit TAreaFitter(QWidget& viewport) : QObject(&viewport) {
+    setObjectName(QLatin1String(kName));
+    viewport.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Resize) {
+      const auto* resize = static_cast<QResizeEvent*>(event);
+      Refit(QRect(QPoint(0, 0), resize->oldSize()), QRect(QPoint(0, 0), resize->size()));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Refit(const QRect& before, const QRect& now) const {
+    for (QMdiSubWindow* sub : parent()->findChildren<QMdiSubWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (sub->isMaximized() || sub->isMinimized()) continue;
+      const QRect frame = sub->geometry();
+      if (frame == before)
+        sub->setGeometry(now);
+      else if (before.contains(frame) && !now.contains(frame))
+        sub->setGeometry(Within(frame, now));
+    }
+  }
+};
+
+// Puts the window into the main window's MDI area, which its frame fills from the top left corner, and
+// keeps it within the area; the frame goes when the window does.
 void ShowInMDIArea(QWidget& window) {
   if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
     QMdiArea& area = *MainForm->MDIClient();
+    QWidget& viewport = *area.viewport();
+    if (viewport.findChild<QObject*>(QLatin1String(TAreaFitter::kName), Qt::FindDirectChildrenOnly) == nullptr)
+      new TAreaFitter(viewport);
     QMdiSubWindow* sub = area.addSubWindow(&window);
-    sub->setGeometry(area.viewport()->rect());
+    sub->setGeometry(viewport.rect());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(&window, &QObject::destroyed, sub, &QObject::deleteLater);
   }

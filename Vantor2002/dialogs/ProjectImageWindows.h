@@ -1,7 +1,8 @@
 // How the project window makes the windows of its images: NewProjectImageWindow picks the maker of
 // the subject's kind, a computed image's window (TRectifiedImageForm) or the source image's
-// (TSourceImageForm). A window made here lives in the main window's MDI area, and its frame goes with
-// it; the project window learns of its end through QObject::destroyed.
+// (TSourceImageForm). A window made here lives in the main window's MDI area, which it fills when it
+// opens and within which it is kept when the area changes size; its frame goes with it; the project
+// window learns of its end through QObject::destroyed.
 #pragma once
 
 #include <cstdint>

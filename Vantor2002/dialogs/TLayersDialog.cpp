@@ -282,6 +282,7 @@ void TLayersDialog::WriteLayer(int index, const VantorLayerSettings& layer) {
   layers_->SetLayer(static_cast<uint32_t>(index), &layer);
   FitColumns();
   InvalidateLayerRow(index);
+  ShowCurrentLayer();
 }
 
 QString TLayersDialog::LayerName(int index) const {
@@ -320,9 +321,7 @@ void TLayersDialog::FillLayers() {
     layers_->GetCurrentLayer(&current);
     layers_->GetCount(&count);
   }
-  VantorLayerSettings layer;
-  currentName_->setText(ReadLayer(static_cast<int>(current), layer) ? TextOfField(layer.name)
-                                                                      : Msg(8118));
+  ShowCurrentLayer();
   grid_->setRowCount(static_cast<int>(count));
   FitColumns();
   const int n = static_cast<int>(count);
@@ -355,6 +354,13 @@ void TLayersDialog::FitColumns() {
     if (column != kNameColumn && column != kLineStyleColumn) width += header.sectionSizeHint(column);
   width += 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
   grid_->setMinimumWidth(std::max(width, kLeastGridWidth));
+}
+
+void TLayersDialog::ShowCurrentLayer() {
+  uint32_t current = VantorLib::kNoLayer;
+  if (layers_) layers_->GetCurrentLayer(&current);
+  VantorLayerSettings layer;
+  currentName_->setText(ReadLayer(static_cast<int>(current), layer) ? TextOfField(layer.name) : Msg(8118));
 }
 
 void TLayersDialog::ShowLayerDetails(int index) {
@@ -464,13 +470,13 @@ void TLayersDialog::DelLayerBtnClick() {
 void TLayersDialog::MakeCurrLayerBtnClick() {
   RunGuarded("TLayersDialog", "MakeCurrLayerBtnClick", [this] {
     const int index = SelectedLayer();
-    if (index >= 0 && layers_->SetCurrentLayer(static_cast<uint32_t>(index)) == Fundal::kOk)
-      currentName_->setText(LayerName(index));
+    if (index >= 0) layers_->SetCurrentLayer(static_cast<uint32_t>(index));
+    ShowCurrentLayer();
   });
 }
 
-// Every keystroke renames the layer and makes it current; the current-layer label keeps its text
-// until the layer is made current on purpose.
+// Every keystroke renames the layer and makes it current, and the current-layer label says so: it
+// kept the former current layer's name, which the user then took for the layer new figures go on.
 void TLayersDialog::LayerNameEditChange() {
   if (updating_) return;
   RunGuarded("TLayersDialog", "LayerNameEditChange", [this] {

@@ -58,6 +58,9 @@ private:
   void FillLayers();
   // The line-type and name columns, and the grid, as wide as the layers' texts need.
   void FitColumns();
+  // The current-layer label: the name of the table's current layer, read afresh (every change of the
+  // current layer or of a name passes here).
+  void ShowCurrentLayer();
   void ShowLayerDetails(int index);
   void UpdateDetailControls();
   void InvalidateLayerRow(int index);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace Vantor {
 
@@ -86,6 +87,11 @@ void Start(TProgressWaitDialog& window, const QString& firstPhase) {
   window.setEnabled(true);
   window.show();
   QCoreApplication::processEvents();
+}
+
+int PercentDone(int32_t done, int32_t total) {
+  if (total <= 0) return 100;
+  return static_cast<int>(int64_t{std::clamp(done, 0, total)} * 100 / total);
 }
 
 } // namespace Vantor

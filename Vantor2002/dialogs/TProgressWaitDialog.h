@@ -106,4 +106,8 @@ private:
 // The shared start of a run (see TProgressWindowRun).
 void Start(TProgressWaitDialog& window, const QString& firstPhase);
 
+// The percentage `done` of `total` makes for the bar, 0 to 100; 100 when there is nothing to do (a
+// total of 0 or less), so no count of a run is ever a divisor.
+int PercentDone(int32_t done, int32_t total);
+
 } // namespace Vantor

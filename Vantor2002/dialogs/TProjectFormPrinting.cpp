@@ -25,9 +25,13 @@
 
 #include <QLabel>
 #include <QPrinter>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,11 +53,88 @@ constexpr uint32_t kMsgPrintingPage = 7605, kMsgEndingDocument = 7606;
 constexpr uint32_t kMsgNotWritten = 7607, kMsgNothingWritten = 7611;
 constexpr TWriteRemedies kPrintRemedies{7608, 7609, 7610};
 
-// The scale's denominator as typed: its shortest form.
+// The box refusing a scale: the scale; what it gives on paper (smaller than a dot, or too many
+// pages); the scales that print the image, or that none does.
+constexpr uint32_t kMsgScaleRefused = 7612, kMsgSmallerThanADot = 7613, kMsgTooManyPages = 7614,
+                   kMsgScalesThatPrint = 7615, kMsgNoScalePrints = 7616;
+
+// A scale's denominator in its shortest form, written out (0.0000421, 20300) unless that takes more
+// than about 15 digits (1e-320, 1e+308).
 std::string ScaleText(double scale) {
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, scale).ptr;
+  const bool writtenOut = scale >= 1e-6 && scale < 1e15;
+  const auto end = writtenOut ? std::to_chars(text, text + sizeof text, scale, std::chars_format::fixed).ptr
+                              : std::to_chars(text, text + sizeof text, scale).ptr;
   return std::string(text, end);
+}
+
+// A size or a count for the box: three significant digits, whole numbers under 10^15 in full, the
+// very large and very small (what 1:1e-320 and 1:1e308 give) with an exponent.
+std::string FiguresText(long double value) {
+  char text[64];
+  if (value >= 1e15L || (value != 0 && value < 1e-4L))
+    std::snprintf(text, sizeof text, "%.3Lg", value);
+  else if (value == std::trunc(value) || value >= 100)
+    std::snprintf(text, sizeof text, "%.0Lf", value);
+  else
+    std::snprintf(text, sizeof text, "%.*Lf", 2 - static_cast<int>(std::floor(std::log10(value))), value);
+  std::string shown = text;
+  // Fixed decimals carry zeros that add nothing: 0.50 is 0.5.
+  if (shown.find('.') != std::string::npos && shown.find('e') == std::string::npos) {
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') shown.pop_back();
+  }
+  return shown;
+}
+
+// `value` to `digits` significant digits rounded up (`up`) or down, as a double: the decimal is formed
+// exactly, and the conversion of a decimal on one side of a double never lands on the other side.
+double RoundedTo(double value, int digits, bool up) {
+  char text[64];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1).ptr;
+  std::string mantissa(text, std::find(text, end, 'e'));
+  mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
+  const int exponent = std::atoi(std::find(text, end, 'e') + 1) - (digits - 1);
+  const auto decimal = [&](long long m) {
+    const std::string written = std::to_string(m) + "e" + std::to_string(exponent);
+    double parsed = 0;
+    std::from_chars(written.data(), written.data() + written.size(), parsed);
+    return parsed;
+  };
+  const long long m = std::stoll(mantissa);
+  const double nearest = decimal(m);
+  if (up ? nearest >= value : nearest <= value) return nearest;
+  return decimal(up ? m + 1 : m - 1);
+}
+
+// The scales that print, as a person reads them: the least rounded up and the greatest rounded down
+// to as few significant digits as keep them in order.
+std::pair<double, double> ReadableScales(double least, double greatest) {
+  for (int digits = 3; digits < 17; ++digits) {
+    const double from = RoundedTo(least, digits, /*up=*/true), to = RoundedTo(greatest, digits, /*up=*/false);
+    if (std::isfinite(from) && std::isfinite(to) && from <= to) return {from, to};
+  }
+  return {least, greatest};
+}
+
+// The box refusing a print at `scale` for what `outcome` says it gives.
+void ShowScaleRefusal(const TScaleOutcome& outcome, double scale) {
+  std::string text = ProjectFormText::Msg(kMsgScaleRefused, {ScaleText(scale)}) + "\n";
+  const std::string width = FiguresText(outcome.widthMm), height = FiguresText(outcome.heightMm);
+  if (outcome.dotMm > 0)
+    text += ProjectFormText::Msg(kMsgSmallerThanADot, {width, height, FiguresText(outcome.dotMm)});
+  else
+    text += ProjectFormText::Msg(kMsgTooManyPages, {width, height, FiguresText(outcome.across * outcome.down),
+                                                    FiguresText(outcome.across), FiguresText(outcome.down)});
+  text += "\n";
+  if (outcome.greatestScale > 0) {
+    const auto [from, to] = ReadableScales(outcome.leastScale, outcome.greatestScale);
+    text += ProjectFormText::Msg(kMsgScalesThatPrint, {ScaleText(from), ScaleText(to)});
+  } else {
+    text += ProjectFormText::Msg(kMsgNoScalePrints);
+  }
+  Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 // Whether the user wants all of a print's pages.
@@ -85,7 +166,7 @@ int32_t RunUnderProgressWindow(const TImagePrintJob& job, int32_t pages) {
   const TProgressWindowRun<TPrintWaitDialog> progress(PrintWaitDialog, MainForm, PrintPhase(0, pages));
   return TVantorImagePrintExpert(job).Run([&](int32_t done, int32_t total) {
     progress->StatusLabel()->setText(PrintPhase(done, total));
-    return progress->Step(static_cast<int>(int64_t{done} * 100 / total));
+    return progress->Step(PercentDone(done, total));
   });
 }
 
@@ -154,8 +235,13 @@ void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   std::snprintf(job.title, sizeof job.title, "%s", AppGlobals != nullptr ? AppGlobals->AppTitle.c_str() : "");
   job.flags = !computed || PrintChoices.FitToPage != 0 ? kPrintFitToPage : 0;
   job.scale = PrintChoices.Scale;
-  // Asked before the image's window opens: No leaves everything as it was.
-  const TPageGrid grid = TVantorImagePrintExpert(job).Pages();
+  // Refused or asked before the image's window opens: nothing changes.
+  const TVantorImagePrintExpert expert(job);
+  if (const std::optional<TScaleOutcome> outcome = expert.ScaleOutcome(); outcome && !outcome->prints) {
+    ShowScaleRefusal(*outcome, job.scale);
+    return;
+  }
+  const TPageGrid grid = expert.Pages();
   const int32_t pages = grid.across * grid.down;
   if (pages > kPagesWithoutAsking && !MayPrintPages(grid, job.scale)) return;
   if (PrintChoices.RasterOnly == 0) {

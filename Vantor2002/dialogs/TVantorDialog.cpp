@@ -7,14 +7,23 @@
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <charconv>
 
 namespace Vantor {
+
+namespace {
+// The label that shows a title the title bar cannot hold.
+constexpr char kTitleLabel[] = "TitleLabel";
+} // namespace
 
 TVantorDialog::TVantorDialog(QWidget* owner) : QDialog(owner) {}
 
@@ -27,6 +36,7 @@ void TVantorDialog::showEvent(QShowEvent* event) {
 }
 
 void TVantorDialog::FitToTexts() {
+  FitTitle();
   for (QLineEdit* edit : findChildren<QLineEdit*>()) {
     if (edit->text().isEmpty()) continue;
     // The text between the frame and Qt's two pixels either side, and a pixel for the caret.
@@ -51,12 +61,43 @@ void TVantorDialog::FitToTexts() {
   if (grown) FitToContents();
 }
 
+void TVantorDialog::FitTitle() {
+  const QString title = windowTitle();
+  const int needed = TitleBarWidth(*this, title);
+  // The frame the window manager adds is known once the window has been shown; none before.
+  const int frame = frameGeometry().width() - geometry().width();
+  const int room = screen() != nullptr ? screen()->availableGeometry().width() - frame : needed;
+  auto* shown = findChild<QLabel*>(QLatin1String(kTitleLabel), Qt::FindDirectChildrenOnly);
+  // A width, not a minimum: a minimum set on the dialog would take the minimum size's upkeep from its
+  // layout, and pages that change their contents would be squeezed.
+  titleWidth_ = needed <= room ? needed : 0;
+  if (needed <= room) {
+    if (shown != nullptr) shown->hide();
+    return;
+  }
+  auto* rows = qobject_cast<QBoxLayout*>(layout());
+  if (rows == nullptr) return;
+  if (shown == nullptr) {
+    shown = new QLabel(this);
+    shown->setObjectName(QLatin1String(kTitleLabel));
+    shown->setWordWrap(true);
+    shown->setTextFormat(Qt::PlainText);
+    rows->insertWidget(0, shown);
+  }
+  // A name without blanks breaks anywhere: a zero-width space after each character.
+  QString breakable;
+  for (const QChar c : title) breakable += QString(c) + QChar(0x200B);
+  shown->setText(breakable);
+  shown->show();
+}
+
 void TVantorDialog::FitToContents() {
   if (layout() != nullptr) layout()->activate();
   if (testAttribute(Qt::WA_Resized)) {
-    resize(size().expandedTo(minimumSizeHint()));
+    resize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(titleWidth_, 0)));
   } else {
     adjustSize();
+    if (width() < titleWidth_) resize(titleWidth_, height());
     // Still sized by its contents, not by anyone: the next show fits it again.
     setAttribute(Qt::WA_Resized, false);
   }
@@ -83,6 +124,14 @@ QHBoxLayout* TVantorDialog::MakeOkCancelRow(const char* okName, const char* canc
 void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName) {
   dialog.findChild<QPushButton*>(QString::fromLatin1(okName))->setText(Msg(kMsgOk));
   dialog.findChild<QPushButton*>(QString::fromLatin1(cancelName))->setText(Msg(kMsgCancel));
+}
+
+int TitleBarWidth(const QWidget& window, const QString& title) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  // The icon at the left and up to three buttons at the right, each about as wide as the bar is high.
+  const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+  return QFontMetrics(font).horizontalAdvance(title) + 4 * bar;
 }
 
 QString Msg(uint32_t id) { return QString::fromStdString(GetAppMessage(id)); }

@@ -54,6 +54,12 @@ protected:
 private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them).
   void FitToContents();
+  // The dialog at least as wide as its title bar needs (TitleBarWidth) where the screen has the room;
+  // a title wider than the screen (a photo's long name in it) is shown whole inside the dialog too,
+  // wrapped above its controls, as the title bar cuts it.
+  void FitTitle();
+
+  int titleWidth_ = 0;  // the width FitTitle asks for; 0 where the title is shown inside the dialog
 
 protected:
 
@@ -70,6 +76,10 @@ protected:
     return widget;
   }
 };
+
+// The width a title bar needs to show `title` whole: the text in the title bars' bold font and room
+// for the window's icon and buttons.
+int TitleBarWidth(const QWidget& window, const QString& title);
 
 // The OK and Cancel messages on the dialog's buttons named `okName` and `cancelName`.
 void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName);

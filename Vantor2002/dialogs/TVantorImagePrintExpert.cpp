@@ -17,7 +17,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -26,9 +28,11 @@ namespace Vantor {
 
 namespace {
 
-// The largest zoomed extents of the drawing's zoomer: fitted, and at a scale.
-constexpr double kFitMaxZoomed = 120000;
-constexpr double kScaleMaxZoomed = 500000;
+// The drawing's zoomer takes whatever zoom the raster is printed at: outside its limits (120,000 device
+// pixels fitted, 500,000 at a scale, 1 at least) it kept its last zoom, and the drawing came out at
+// another scale than the raster on a plotter's large page or a frieze printed at 1:1. The pages clip
+// what lies beyond them.
+constexpr double kNoZoomedLimit = std::numeric_limits<double>::infinity();
 
 // Multiplied in this order, as the page set-up's figures have always been turned into pixels: 10 mm
 // at 254 dpi are 99 pixels, not 100.
@@ -114,12 +118,86 @@ TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t
   return {Toolra::kInchesPerMetre * (extentXm / scale) * dpiX, Toolra::kInchesPerMetre * (extentYm / scale) * dpiY};
 }
 
-std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size) {
+namespace {
+
+// Pages across and down before any limit; NaN where the area is empty or a size is not a number.
+struct TUnlimitedGrid {
+  double across, down;
+};
+TUnlimitedGrid UnlimitedGrid(const TPrintArea& area, const TPrintedSize& size) {
   const double w = area.Width(), h = area.Height();
-  if (w <= 0 || h <= 0 || !(size.width >= 0) || !(size.height >= 0)) return {};
-  const double across = std::trunc((w + size.width - 1) / w), down = std::trunc((h + size.height - 1) / h);
-  if (!(across * down <= std::numeric_limits<int32_t>::max())) return {};  // also infinite sizes
-  return TPageGrid{static_cast<int32_t>(across), static_cast<int32_t>(down)};
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  if (w <= 0 || h <= 0 || !(size.width >= 0) || !(size.height >= 0)) return {nan, nan};
+  return {std::trunc((w + size.width - 1) / w), std::trunc((h + size.height - 1) / h)};
+}
+
+// A page each way: the printed image is at least a device pixel wide and high.
+bool GivesAPage(const TUnlimitedGrid& grid) { return grid.across >= 1 && grid.down >= 1; }
+
+// Pages a 32-bit count holds (never an infinite or undefined count).
+bool Countable(const TUnlimitedGrid& grid) {
+  return grid.across * grid.down <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size) {
+  const TUnlimitedGrid grid = UnlimitedGrid(area, size);
+  // No page would leave the run nothing to print and a count of 0 pages to divide by.
+  if (!GivesAPage(grid) || !Countable(grid)) return {};
+  return TPageGrid{static_cast<int32_t>(grid.across), static_cast<int32_t>(grid.down)};
+}
+
+namespace {
+
+// The first of the positive finite doubles at which `holds`, which is false below some double and true
+// from it on, is true; nothing when it is true nowhere. Doubles of one sign are ordered as the integers
+// of their bits, so the search is exact in 64 steps.
+std::optional<double> FirstHolding(const std::function<bool(double)>& holds) {
+  uint64_t lo = std::bit_cast<uint64_t>(std::numeric_limits<double>::denorm_min());
+  uint64_t hi = std::bit_cast<uint64_t>(std::numeric_limits<double>::max());
+  if (!holds(std::bit_cast<double>(hi))) return {};
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (holds(std::bit_cast<double>(mid)))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return std::bit_cast<double>(lo);
+}
+
+}  // namespace
+
+TScaleOutcome JudgeScale(const TPrintArea& area, double extentXm, double extentYm, double scale, int32_t dpiX,
+                         int32_t dpiY) {
+  const auto grid = [&](double n) { return UnlimitedGrid(area, PrintedSize(extentXm, extentYm, n, dpiX, dpiY)); };
+  TScaleOutcome outcome{};
+  const TUnlimitedGrid pages = grid(scale);
+  outcome.prints = GivesAPage(pages) && Countable(pages);
+  if (!(pages.across >= 1))
+    outcome.dotMm = 25.4 / dpiX;
+  else if (!(pages.down >= 1))
+    outcome.dotMm = 25.4 / dpiY;
+  // The same figures in extended precision, whose range holds what a scale such as 1E-320 gives.
+  const long double n = scale;
+  outcome.widthMm = extentXm * 1000.0L / n;
+  outcome.heightMm = extentYm * 1000.0L / n;
+  const long double w = area.Width(), h = area.Height();
+  const long double printedW = static_cast<long double>(Toolra::kInchesPerMetre) * (extentXm / n) * dpiX;
+  const long double printedH = static_cast<long double>(Toolra::kInchesPerMetre) * (extentYm / n) * dpiY;
+  outcome.across = w > 0 ? std::trunc((w + printedW - 1) / w) : 0;
+  outcome.down = h > 0 ? std::trunc((h + printedH - 1) / h) : 0;
+  // A larger N prints smaller: a page each way up to the greatest N, a countable plan from the least.
+  const std::optional<double> beyondGreatest = FirstHolding([&](double m) { return !GivesAPage(grid(m)); });
+  const std::optional<double> least = FirstHolding([&](double m) { return Countable(grid(m)); });
+  const double greatest = !beyondGreatest ? std::numeric_limits<double>::max()
+                                          : std::nextafter(*beyondGreatest, 0.0);
+  if (least && greatest > 0 && *least <= greatest) {
+    outcome.leastScale = *least;
+    outcome.greatestScale = greatest;
+  }
+  return outcome;
 }
 
 std::optional<TVisibleSpan> VisibleSpan(uint32_t pixels, int64_t origin, double extent, int32_t clipMin,
@@ -178,13 +256,19 @@ void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& pla
   raster.DisplayOnDC(&params);
 }
 
-// Where the job's image lies on its pages, with `zoomer` set up for its drawing. Throws the job's
-// refusals.
-TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
+// The page the job prints on: its resolution and its printable area. Throws the refusals of the job's
+// parts and of margins that leave no area.
+struct TPaper {
+  int32_t dpiX, dpiY;
+  TPrintArea area;
+};
+TPaper PaperOf(const TImagePrintJob& job) {
   if (job.printer == nullptr || job.raster == nullptr)
     throw std::invalid_argument("A print needs a printer and an image.");
   const QPrinter& printer = *job.printer;
   const int32_t dpiX = printer.logicalDpiX(), dpiY = printer.logicalDpiY();
+  // Every length on paper is counted in its dots.
+  if (dpiX <= 0 || dpiY <= 0) throw std::runtime_error("The printer has no resolution.");
   int32_t margins[4] = {};
   if (AppGlobals != nullptr) {
     margins[0] = AppGlobals->MarginL, margins[1] = AppGlobals->MarginT;
@@ -193,13 +277,31 @@ TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
   const TPrintArea area = PrintableArea({0, 0, printer.width(), printer.height()}, margins, dpiX, dpiY);
   if (area.Width() <= 0 || area.Height() <= 0)
     throw std::runtime_error("The margins leave nothing of the page to print on.");
+  return {dpiX, dpiY, area};
+}
 
+// The world extent in metres of the raster of `w` x `h` pixels, from its corners through the job's
+// transform. Throws where a print at a scale has no transform.
+Fundal::T_POINT2D WorldExtent(const TImagePrintJob& job, uint32_t w, uint32_t h) {
+  if (job.transform == nullptr)
+    throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
+  Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
+  job.transform->ApplyRotoTrans(&corners[0], &corners[0]);
+  job.transform->ApplyRotoTrans(&corners[1], &corners[1]);
+  return {std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y)};
+}
+
+// Where the job's image lies on its pages, with `zoomer` set up for its drawing. Throws the job's
+// refusals.
+TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
+  const auto [dpiX, dpiY, area] = PaperOf(job);
   uint32_t w = 0, h = 0;
   job.raster->GetDimensions(&w, &h);
   zoomer.SetBaseExts(w, h);
+  zoomer.SetMinZoomedExts(0, 0);
+  zoomer.SetMaxZoomedExts(kNoZoomedLimit, kNoZoomedLimit);
   if ((job.flags & kPrintFitToPage) != 0) {
     double zw = 0, zh = 0;
-    zoomer.SetMaxZoomedExts(kFitMaxZoomed, kFitMaxZoomed);
     zoomer.CalcZoomFit(area.Width(), area.Height());
     zoomer.GetZoomedExts(&zw, &zh);
     const auto x0 = static_cast<int32_t>(area.left + (area.Width() - zw) * 0.5);
@@ -207,17 +309,11 @@ TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
     const TPrintArea clip{x0, y0, Saturated(std::trunc(x0 + zw)), Saturated(std::trunc(y0 + zh))};
     return {x0, y0, zw, zh, clip, {1, 1}, area, w, h};
   }
-  if (job.transform == nullptr)
-    throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
-  Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
-  job.transform->ApplyRotoTrans(&corners[0], &corners[0]);
-  job.transform->ApplyRotoTrans(&corners[1], &corners[1]);
-  const TPrintedSize size = PrintedSize(std::abs(corners[1].x - corners[0].x),
-                                        std::abs(corners[1].y - corners[0].y), job.scale, dpiX, dpiY);
-  zoomer.SetMaxZoomedExts(kScaleMaxZoomed, kScaleMaxZoomed);
+  const Fundal::T_POINT2D extent = WorldExtent(job, w, h);
+  const TPrintedSize size = PrintedSize(extent.x, extent.y, job.scale, dpiX, dpiY);
   zoomer.CalcZoomFit(size.width, size.height);
   const std::optional<TPageGrid> grid = PageGrid(area, size);
-  if (!grid) throw std::runtime_error("The print at this scale needs more pages than a document can hold.");
+  if (!grid) throw std::runtime_error("The print at this scale gives no page or more than a document can hold.");
   return {area.left, area.top, size.width, size.height, area, *grid, area, w, h};
 }
 
@@ -226,6 +322,15 @@ TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
 TPageGrid TVantorImagePrintExpert::Pages() const {
   const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
   return PlanPages(job_, *zoomer.get()).grid;
+}
+
+std::optional<TScaleOutcome> TVantorImagePrintExpert::ScaleOutcome() const {
+  const TPaper paper = PaperOf(job_);
+  if ((job_.flags & kPrintFitToPage) != 0) return {};
+  uint32_t w = 0, h = 0;
+  job_.raster->GetDimensions(&w, &h);
+  const Fundal::T_POINT2D extent = WorldExtent(job_, w, h);
+  return JudgeScale(paper.area, extent.x, extent.y, job_.scale, paper.dpiX, paper.dpiY);
 }
 
 int32_t TVantorImagePrintExpert::Run(const TProgress& progress) {

@@ -4,9 +4,10 @@
 // margins of the settings record, counted in whole millimetres.
 //
 // The job owns nothing it points to. A job is refused before anything is written (std::exception) when
-// the printable area is empty, when a print at a scale has no transform or its pages would not fit in
-// a 32-bit count. A print to a file is written through TPrintOutput: the file appears under its name
-// only once whole. The hourglass shows for the run.
+// the printable area is empty, when a print at a scale has no transform, or when its scale gives no
+// page (the image smaller than a device pixel) or more pages than a 32-bit count; ScaleOutcome tells
+// the last two beforehand, in the user's terms. A print to a file is written through TPrintOutput: the
+// file appears under its name only once whole. The hourglass shows for the run.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +65,28 @@ struct TPrintedSize {
 TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t dpiX, int32_t dpiY);
 
 // Pages across and down for a printed size over an area: trunc((W + PW - 1) / W) and the same down.
-// Nothing when the area is empty, a size is not a finite number or the pages exceed a 32-bit count.
+// Nothing when the area is empty, a size is not a finite number, a size under one device pixel gives
+// no page, or the pages exceed a 32-bit count.
 struct TPageGrid {
   int32_t across, down;
 };
 std::optional<TPageGrid> PageGrid(const TPrintArea& area, const TPrintedSize& size);
+
+// What a print of a world extent (metres) at 1:scale gives on `area`, for the box that refuses it.
+// `prints` is exactly whether PageGrid gives pages; sizes and pages are in extended precision, so a
+// scale such as 1E-320 still has finite figures to show.
+struct TScaleOutcome {
+  bool prints;
+  long double widthMm, heightMm;  // the image on paper
+  long double across, down;       // pages as PageGrid counts them, without its limit
+  double dotMm;                   // a device pixel along the axis that gives no page, else 0
+  // The least and greatest N of the scales 1:N that print the extent; both 0 when none does (an
+  // extent of no size, or not a finite number).
+  double leastScale, greatestScale;
+};
+// The resolutions are above 0.
+TScaleOutcome JudgeScale(const TPrintArea& area, double extentXm, double extentYm, double scale, int32_t dpiX,
+                         int32_t dpiY);
 
 // What a page shows of one axis of the raster: source pixels [first, last) and the device pixels
 // [deviceFirst, deviceLast) they cover, for a raster of `pixels` whose pixel 0 starts at `origin` and
@@ -90,6 +108,9 @@ class TVantorImagePrintExpert {
 
   // The pages the job takes, across and down. Throws the refusals Run would.
   TPageGrid Pages() const;
+  // What the job's scale gives; nothing for a job fitted to the page. Throws Run's refusals of the page
+  // and of a missing transform.
+  std::optional<TScaleOutcome> ScaleOutcome() const;
 
   // Called before each page with the pages done so far (0 to pages - 1), and once more with `pages`
   // when the last is painted, before the document ends; an answer of 0 stops the print.

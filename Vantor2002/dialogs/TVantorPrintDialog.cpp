@@ -1,5 +1,7 @@
 #include "dialogs/TVantorPrintDialog.h"
 
+#include "Toolra/CheckedFormat.h"
+#include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 #include "shell/PrinterSetup.h"
 #include "shell/UiGuards.h"
@@ -45,6 +47,20 @@ constexpr const char* kCaptioned[] = {"",
 constexpr uint32_t kMsgFirstCaption = 10000;
 constexpr uint32_t kMsgBadScale = 10016;
 constexpr uint32_t kMsgBadScaleHint = 10017;
+
+// The printer field: a print to a file, then a printer, then none.
+constexpr uint32_t kMsgPrintToFile = 7617;
+constexpr uint32_t kMsgNoPrinter = 7618;
+
+// What the printer field names: the file a print to a file goes to (the printer then has no name), else
+// the printer.
+QString PrinterCaption(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty())
+    return QString::fromStdString(
+        Toolra::FormatChecked(GetAppMessage(kMsgPrintToFile), {printer.outputFileName().toStdString()}));
+  if (!printer.printerName().isEmpty()) return printer.printerName();
+  return Msg(kMsgNoPrinter);
+}
 
 // An information label: the information colours of the style.
 QLabel* InfoLabel(QLabel* label) {
@@ -156,7 +172,7 @@ void TVantorPrintDialog::FormShow() {
 }
 
 void TVantorPrintDialog::ShowPrinterName() {
-  prnNameLabel2_->setText(QLatin1Char(' ') + CurrentPrinter().printerName());
+  prnNameLabel2_->setText(QLatin1Char(' ') + PrinterCaption(CurrentPrinter()));
 }
 
 void TVantorPrintDialog::UpdateControls() {

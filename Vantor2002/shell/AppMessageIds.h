@@ -167,6 +167,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // A print of many pages asked about; its progress window; a print that could not be written.
     {7600, "ddd"}, {7601, "s"}, {7602, ""}, {7603, ""}, {7604, ""}, {7605, "dd"}, {7606, ""}, {7607, "s"},
     {7608, ""}, {7609, ""}, {7610, ""}, {7611, ""},
+    // A print scale refused for what it gives on paper.
+    {7612, "s"}, {7613, "sss"}, {7614, "sssss"}, {7615, "ss"}, {7616, ""},
+    // The print dialog's printer field: a print to a file, no printer.
+    {7617, "s"}, {7618, ""},
     // The georeferencing wizard.
     {502, ""}, {503, ""}, {504, ""}, {505, ""}, {602, ""}, {604, ""}, {1700, ""}, {1701, ""}, {1702, ""},
     {1703, ""}, {1704, ""}, {1705, ""}, {1707, ""}, {1708, ""}, {1709, ""}, {1710, ""}, {1711, ""}, {1713, ""},

@@ -23,8 +23,8 @@ using Fundal::T_POINT2D;
 
 T_POINT2D WorldOf(const T_POINT2D& image) { return {2 * image.x + 1000, 2 * image.y + 5000}; }
 
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeImageToWorld(std::initializer_list<T_POINT2D> images,
-                                                           T_POINT2D (*worldOf)(const T_POINT2D&)) {
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeImageToWorld(
+    std::initializer_list<T_POINT2D> images, const std::function<T_POINT2D(const T_POINT2D&)>& worldOf) {
   auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
   transform->SetOption(0, 0);
   for (const T_POINT2D image : images) {

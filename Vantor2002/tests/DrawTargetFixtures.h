@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -37,8 +38,9 @@ inline double WorldLength(double imageLength) { return 2 * imageLength; }
 
 // An image-to-world transform computed from the image points `images` and the world points `worldOf`
 // gives them.
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeImageToWorld(std::initializer_list<Fundal::T_POINT2D> images,
-                                                           Fundal::T_POINT2D (*worldOf)(const Fundal::T_POINT2D&));
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeImageToWorld(
+    std::initializer_list<Fundal::T_POINT2D> images,
+    const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>& worldOf);
 
 struct TRctfdRig {
   Fundal::TRefPtr<Pictal::IGfxZoomerImp> zoomer;

@@ -54,11 +54,26 @@ Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(
   return raster;
 }
 
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform() {
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform() { return MakeScaledTransform(0.01); }
+
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeScaledTransform(double metres) {
   return Vantor::Testing::MakeImageToWorld({{0, 0}, {100, 0}, {0, 100}, {100, 100}},
-                                           [](const Fundal::T_POINT2D& p) {
-                                             return Fundal::T_POINT2D{p.x * 0.01, p.y * 0.01};
+                                           [metres](const Fundal::T_POINT2D& p) {
+                                             return Fundal::T_POINT2D{p.x * metres, p.y * metres};
                                            });
+}
+
+bool TPrintOracle::Prints() const { return across >= 1 && down >= 1 && across * down <= 2147483647.0L; }
+
+TPrintOracle PrintOracle(int32_t areaWidth, int32_t areaHeight, long double extentXm, long double extentYm,
+                         long double scale, int dpiX, int dpiY) {
+  constexpr long double kInchesPerMetre = 1000.0L / 25.4L;
+  TPrintOracle oracle{};
+  oracle.pixelsX = extentXm / scale * kInchesPerMetre * dpiX;
+  oracle.pixelsY = extentYm / scale * kInchesPerMetre * dpiY;
+  oracle.across = std::floor((areaWidth + oracle.pixelsX - 1) / areaWidth);
+  oracle.down = std::floor((areaHeight + oracle.pixelsY - 1) / areaHeight);
+  return oracle;
 }
 
 int PdfPageCount(const std::string& pdf) {

@@ -30,6 +30,20 @@ Fundal::TRefPtr<Pixora::ILTRasterImageImp> MakeRaster(
     uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& colour);
 // Image pixels to world metres: 1 cm a pixel along both axes.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeCentimetreTransform();
+// Image pixels to world metres: `metres` a pixel along both axes.
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeScaledTransform(double metres);
+
+// What a print of a world extent at 1:scale takes, worked out from the definitions in extended
+// precision (not by the program's page plan): the printed size in device pixels is the extent on paper
+// in inches times the resolution, and a page is one printable area, the last one taken once any pixel
+// of it is printed (trunc((W + PW - 1) / W)). It prints when it gives a page each way and no more pages
+// than a 32-bit count.
+struct TPrintOracle {
+  long double pixelsX, pixelsY, across, down;
+  bool Prints() const;
+};
+TPrintOracle PrintOracle(int32_t areaWidth, int32_t areaHeight, long double extentXm, long double extentYm,
+                         long double scale, int dpiX, int dpiY);
 
 // "Pages:" of pdfinfo; -1 when it cannot be read.
 int PdfPageCount(const std::string& pdf);

@@ -24,6 +24,7 @@
 #include <QtTest/QTest>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,7 +340,58 @@ TEST(LayerNameEditChange, EveryKeystrokeRenamesTheLayerAndMakesItCurrent) {
   QTest::keyClicks(edit, QStringLiteral(" Ro"));
   EXPECT_EQ(image.Layer(1).name, std::string("Ro"));
   EXPECT_EQ(image.Current(), 1u);
-  EXPECT_EQ(Control<QLabel>(dialog, "CurrLayerNameLabel2")->text(), QStringLiteral("0")) << "label kept";
+  EXPECT_EQ(Control<QLabel>(dialog, "CurrLayerNameLabel2")->text(), QStringLiteral("Ro")) << "the label follows";
+}
+
+// The current-layer label kept a name the current layer no longer had ("Current layer: 0" after a
+// layer was made current by its renaming). After every step a user takes it names the table's current
+// layer.
+TEST(TLayersDialog, TheCurrentLayerLabelNamesTheCurrentLayerAfterEveryStep) {
+  const TIdTextLoader texts;
+  TImageLayers image({"A", "B", "C"});
+  TLayersDialog dialog(nullptr, image.drawing.get(), image.vectors.get());
+  ShowActive(dialog);
+  auto* edit = Control<QLineEdit>(dialog, "LayerNameEdit");
+  TScriptedDialogService dialogs;
+  const struct Step {
+    const char* name;
+    std::function<void()> take;
+  } steps[] = {
+      {"Shown", [] {}},
+      {"MakeCurrent", [&] { ClickCell(dialog, 2, 0), Click(dialog, "MakeCurrLayerBtn"); }},
+      {"DoubleClickARow",
+       [&] {
+         QTableWidget* grid = Grid(dialog);
+         const QPoint at = grid->visualRect(grid->model()->index(1, 0)).center();
+         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+       }},
+      {"RenameAnotherLayer",
+       [&] {
+         ClickCell(dialog, 3, 0);
+         edit->setFocus(Qt::MouseFocusReason);
+         edit->selectAll();
+         QTest::keyClicks(edit, QStringLiteral("Roof"));
+       }},
+      {"RenameRefusedAndPutBack",
+       [&] {
+         edit->selectAll();
+         QTest::keyClicks(edit, QStringLiteral("a"));
+         dialogs.ExpectMessageBox(Win32::IDOK);
+         Control(dialog, "LayerColorCB")->setFocus(Qt::TabFocusReason);
+       }},
+      {"NewLayer", [&] { Click(dialog, "NewLayerBtn"); }},
+      {"MakeTheNewLayerCurrent", [&] { Click(dialog, "MakeCurrLayerBtn"); }},
+      {"MakeTheFirstCurrent", [&] { ClickCell(dialog, 0, 0), Click(dialog, "MakeCurrLayerBtn"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.take();
+    EXPECT_EQ(Control<QLabel>(dialog, "CurrLayerNameLabel2")->text().toStdString(),
+              std::string(image.Layer(image.Current()).name));
+  }
+  EXPECT_EQ(image.Names(), (std::vector<std::string>{"0", "A", "B", "C", "#8119 1"}));
+  EXPECT_EQ(image.Current(), 0u);
 }
 
 TEST(LayerNameEditExit, ARefusedNameIsReportedAndTheLayerGetsBackItsName) {

@@ -462,5 +462,74 @@ TEST(TMainFormDesignedSize, TheRectifiedReadOutIsWholeInTheImageAreaAndTheComman
   }
 }
 
+// Where the image windows' frames lie: `window`'s frame within the area's viewport, and its title bar's
+// right end (the close button) left of the data dock, on the main window.
+void ExpectWithinTheArea(TMainForm& main, QWidget& window) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+  ASSERT_NE(sub, nullptr);
+  const QWidget& area = *main.MDIClient()->viewport();
+  EXPECT_TRUE(area.rect().contains(sub->geometry()))
+      << "a frame at " << sub->x() << "," << sub->y() << " of " << sub->width() << " x " << sub->height()
+      << " in an area of " << area.width() << " x " << area.height();
+  const auto& dock = Control<QDockWidget>(main, "DataTabsDockableWnd");
+  ASSERT_TRUE(dock.isVisible());
+  EXPECT_LT(sub->mapTo(&main, QPoint(sub->width() - 1, 0)).x(), dock.x()) << "the close button under the dock";
+}
+
+// The image windows as a project opens them, a photo's and then its rectified image's, with the data
+// dock shown, at the main window's designed size and on a large screen; then the main window made
+// smaller and larger. The data dock widens when an image window becomes active, and a window opened as
+// wide as the area was left wider than the area beside the dock, its close button under the dock.
+// Every window lies within the area; one that filled it fills it again; one the user put across its
+// edge stays there.
+TEST(TMainFormImageWindows, EveryImageWindowLiesWithinTheAreaBesideTheDataDock) {
+  for (const QSize size : {QSize(768, 590), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    TProjectWindowRig rig;
+    rig.Main().resize(size);
+    rig.Main().show();
+    ProcessEventsAFewTimes();
+    rig.ReopenThroughMainWindow();
+    ProcessEventsAFewTimes();
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 400, 300));
+    const uint32_t cmp =
+        rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 400, 300));
+    QWidget* photo = rig.Window().OpenSrcImageForm(1);
+    ASSERT_NE(photo, nullptr);
+    ProcessEventsAFewTimes();
+    QWidget* rectified = rig.Window().OpenCmpImageForm(1, cmp);
+    ASSERT_NE(rectified, nullptr);
+    ProcessEventsAFewTimes();
+    const QWidget& area = *rig.Main().MDIClient()->viewport();
+    for (QWidget* window : {photo, rectified}) {
+      ASSERT_NO_FATAL_FAILURE(ExpectWithinTheArea(rig.Main(), *window));
+      EXPECT_EQ(window->parentWidget()->geometry(), area.rect()) << "the window fills the area";
+    }
+    // Larger from the designed size, smaller from the large one, and back: the windows that filled the
+    // area follow it.
+    for (const QSize other : {size.width() < 1024 ? QSize(1024, 768) : QSize(1280, 900), size}) {
+      rig.Main().resize(other);
+      ProcessEventsAFewTimes();
+      for (QWidget* window : {photo, rectified}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectWithinTheArea(rig.Main(), *window));
+        EXPECT_EQ(window->parentWidget()->geometry(), area.rect());
+      }
+    }
+    // A window the user made smaller and put in the area's right part is moved back within it; one put
+    // across the area's edge stays where it is.
+    QWidget& inside = *photo->parentWidget();
+    QWidget& across = *rectified->parentWidget();
+    inside.setGeometry(area.width() / 2, 0, area.width() / 2, 200);
+    across.setGeometry(area.width() - 100, 10, 260, 200);
+    const QRect acrossBefore = across.geometry();
+    const QSize insideSize = inside.size();
+    rig.Main().resize(size - QSize(40, 0));
+    ProcessEventsAFewTimes();
+    ASSERT_NO_FATAL_FAILURE(ExpectWithinTheArea(rig.Main(), *photo));
+    EXPECT_EQ(inside.size(), insideSize) << "moved, not made smaller";
+    EXPECT_EQ(across.geometry(), acrossBefore);
+  }
+}
+
 } // namespace
 } // namespace Vantor

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace Vantor {
 namespace {
@@ -107,6 +109,22 @@ TEST(TProgressWindowRun, EndingTheRunDestroysTheWindowAndEnablesTheMainWindowAls
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(RectifyWaitDialog.isNull());
   EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+// The print's callback divided by its page count, and a plan of 0 pages killed the program with a
+// divide trap. No total is a divisor unguarded; the bar stays within 0 to 100.
+TEST(PercentDone, EveryCountGivesAPercentageAndNoneIsADivisorUnguarded) {
+  const struct Row {
+    int32_t done, total;
+    int percent;
+  } rows[] = {{0, 0, 100},          {5, 0, 100},   {0, -1, 100}, {0, 3, 0},
+              {1, 3, 33},           {2, 3, 66},    {3, 3, 100},  {4, 3, 100},
+              {-1, 3, 0},           {INT32_MAX - 1, INT32_MAX, 99}, {INT32_MAX, INT32_MAX, 100},
+              {1, INT32_MAX, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.done) + " of " + std::to_string(row.total));
+    EXPECT_EQ(PercentDone(row.done, row.total), row.percent);
+  }
 }
 
 } // namespace

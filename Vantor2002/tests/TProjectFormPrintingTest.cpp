@@ -21,6 +21,7 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/THatchSetupDlg.h"
@@ -57,6 +58,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <numbers>
+#include <optional>
 #include <sys/stat.h>
 
 namespace Vantor {
@@ -115,8 +117,8 @@ struct TPrintingRig {
     }
     return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
   }
-  // The rectified image gets 1 cm pixels.
-  void Georeference() const {
+  // The rectified image gets pixels of `metres` (1 cm unless told).
+  void Georeference(double metres = 0.01) const {
     VantorLib::IVantorSrcImage* heldSource = nullptr;
     ASSERT_EQ(rig.Project().GetSourceImageByID(src, &heldSource), Fundal::kOk);
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
@@ -126,7 +128,7 @@ struct TPrintingRig {
     auto* rectified =
         Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
     ASSERT_NE(rectified, nullptr);
-    ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeCentimetreTransform().get()), Fundal::kOk);
+    ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeScaledTransform(metres).get()), Fundal::kOk);
   }
 };
 
@@ -785,6 +787,98 @@ TEST(TProjectFormDoCmd_Print, AScaleOfMillionsOfPagesIsAskedAboutAndNoPrintsNoth
             Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2);
   EXPECT_FALSE(std::filesystem::exists(printing.pdf));
   EXPECT_EQ(printing.rig.Window().ImgFormCount(), 0u);
+}
+
+// The scale typed in the print dialog of `printing`'s rectified image, Print pressed; a refusal of the
+// dialog answered and the dialog closed; the box of a refused scale answered, the question of many
+// pages answered No. `boxes`: the boxes the dialog and the command show.
+void PrintAtTypedScale(TPrintingRig& printing, const std::string& typed, int dialogBoxes, int commandBoxes) {
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([typed](TVantorPrintDialog& shown) {
+    VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
+    VantorTesting::TypeText(shown, "ScaleEdit", QString::fromStdString(typed));
+    VantorTesting::Click(shown, "PrintBtn");
+    if (shown.isVisible()) VantorTesting::Click(shown, "CloseBtn");
+  });
+  for (int box = 0; box < dialogBoxes; ++box) printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  for (int box = 0; box < commandBoxes; ++box) printing.rig.dialogs.ExpectMessageBox(Win32::IDNO);
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+}
+
+// The ids that begin the lines of `text` ("#7612 50000\n#7613 ..." gives "7612 7613").
+std::string LineIds(const std::string& text) {
+  std::string ids;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    const std::size_t end = text.find_first_of(" \n", at);
+    ids += (ids.empty() ? "" : " ") + text.substr(at + 1, (end == std::string::npos ? text.size() : end) - at - 1);
+    if (text.find('\n', at) == std::string::npos) break;
+  }
+  return ids;
+}
+
+// Every scale typed in the print dialog, over images of 1 mm to 10 km, on the program's own printer
+// writing a PDF at 1200 dpi: refused by the dialog (0, not a number), refused with the box that names
+// the scale, what it gives on paper and the scales that print (under a printer's dot, more pages than a
+// document holds), asked about (more than 100 pages, No) or printed on the pages the oracle counts, at
+// least one. A scale that left the image under a device pixel made a plan of 0 pages, and the progress
+// window's step divided by it: the program died of a divide trap (1:50,000 for the board). 1E-320 got
+// the program's internal error box.
+TEST(TProjectFormDoCmd_Print, EveryTypedScalePrintsAPageOrIsRefusedWithTheScalesThatPrint) {
+  const struct Image {
+    const char* name;
+    int width, height;  // pixels
+    double metres;      // a pixel's
+  } images[] = {{"AMillimetre", 200, 100, 5e-6}, {"TheBoard", 110, 86, 0.005}, {"TenKilometres", 200, 100, 50}};
+  const char* typedScales[] = {"0", "1e-320", "1e-6", "1", "50000", "1e9", "1e308", "nan"};
+  constexpr int kDpi1200 = 1200;
+  for (const Image& image : images)
+    for (const char* typed : typedScales) {
+      SCOPED_TRACE(std::string(image.name) + " at 1:" + typed);
+      TPrintingRig printing(image.width, image.height, /*dpi=*/0);
+      printing.Georeference(image.metres);
+      ASSERT_EQ(CurrentPrinter().logicalDpiX(), kDpi1200);
+      const std::optional<double> scale = Vcl::ScanDouble(typed);
+      const bool dialogRefuses = !scale || !(*scale > 0);
+      const VantorTesting::TPrintOracle oracle =
+          dialogRefuses ? VantorTesting::TPrintOracle{}
+                        : VantorTesting::PrintOracle(CurrentPrinter().width(), CurrentPrinter().height(),
+                                                     image.width * image.metres, image.height * image.metres,
+                                                     *scale, kDpi1200, kDpi1200);
+      const bool refused = !dialogRefuses && !oracle.Prints();
+      const bool asked = !dialogRefuses && !refused && oracle.across * oracle.down > 100;
+      PrintAtTypedScale(printing, typed, dialogRefuses || refused ? 1 : 0, asked ? 1 : 0);
+      const std::vector<std::string> boxes = printing.rig.BoxTexts();
+      std::string expected = dialogRefuses ? "10016 10017" : asked ? "7600 7601 7602" : "";
+      if (refused) expected = oracle.across < 1 || oracle.down < 1 ? "7612 7613 7615" : "7612 7614 7615";
+      ASSERT_EQ(boxes.size(), expected.empty() ? 0u : 1u);
+      if (!boxes.empty()) {
+        EXPECT_EQ(LineIds(boxes[0]), expected) << boxes[0];
+      }
+      if (refused) {
+        EXPECT_EQ(printing.rig.Window().ImgFormCount(), 0u) << "refused before the image's window opens";
+      }
+      if (dialogRefuses || refused || asked) {
+        EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+      } else {
+        EXPECT_GE(PdfPageCount(printing.pdf), 1);
+        EXPECT_EQ(PdfPageCount(printing.pdf), oracle.across * oracle.down);
+      }
+    }
+}
+
+// The board, 0.55 m x 0.43 m, at 1:50,000: the box in the program's words, with the board on paper,
+// the printer's dot and the scales that print it: from 1:0.0000420222 (below, more pages than a 32-bit
+// count; worked out in exact fractions) rounded up, to 1:20,314.96 (where it is a dot high at 1200 dpi)
+// rounded down.
+TEST(TProjectFormDoCmd_Print, TheBoardAtOneTo50000IsRefusedNamingItsSizeOnPaperAndTheScalesThatPrintIt) {
+  TPrintingRig printing(110, 86, /*dpi=*/0);
+  printing.Georeference(0.005);
+  PrintAtTypedScale(printing, "50000", 1, 0);
+  EXPECT_EQ(printing.rig.BoxTexts(),
+            std::vector<std::string>{"#7612 50000\n#7613 0.011 0.0086 0.0212\n#7615 0.0000421 20300"});
+  EXPECT_EQ(printing.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
+  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+  // The scale stays as typed, for the user to mend it in the dialog.
+  EXPECT_EQ(PrintChoices.Scale, 50000);
 }
 
 // A sheet plan of up to 100 pages prints without a question; more pages are asked about: Yes prints

@@ -1,13 +1,18 @@
 #include "DialogTestShell.h"
+#include "Vcl/SysUtils.h"
 #include "VantorProjectFixtures.h"
 #include "dialogs/TRctfParmsDialog.h"
 #include "dialogs/TRectificationSetupDlg.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace Vantor {
 namespace {
@@ -144,6 +149,47 @@ TEST(TRectificationSetupDlgParams, CoefficientsAndSearchParametersStayWhenTheSet
 }
 
 // No focal distance is typed at the start: a run with the typed framing parameters asks for one.
+// The title names the photo, and the window manager cut a long name in the middle ("Rectification of
+// BUILDIN... Q.JPG"): the dialog was as narrow as its controls. It is as wide as the title needs where
+// the screen has the room; a title wider than the screen is shown whole in the dialog, wrapped, and the
+// dialog stays on the screen.
+TEST(TRectificationSetupDlgShow, TheTitleFitsOrIsShownWrappedInTheDialog) {
+  const TDialogShell shell;
+  const TSavedChoices saved;
+  const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+  const struct Row {
+    const char* name;
+    std::string file;
+    bool fits;
+  } rows[] = {{"AName", "/photos/BUILDING_NORTH_FACADE_SURVEY_2024_Q.JPG", true},
+              {"ANameWiderThanTheScreen", "/photos/" + std::string(160, 'W') + ".JPG", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TScriptedDialogService service;
+    const TProjectWithImage data(row.file.c_str());
+    TRectificationSetupDlg dialog(nullptr, *data.project, *data.image);
+    service.ExpectDialog<TRectificationSetupDlg>([&](TRectificationSetupDlg& shown) {
+      const QString title = shown.windowTitle();
+      ASSERT_EQ(title.toStdString(), "#5800 " + Vcl::AnsiUpperCase(Vcl::ExtractFileName(row.file)));
+      ASSERT_EQ(TitleBarWidth(shown, title) <= screenWidth, row.fits);
+      auto* label = shown.findChild<QLabel*>("TitleLabel");
+      if (row.fits) {
+        EXPECT_GE(shown.width(), TitleBarWidth(shown, title));
+        EXPECT_TRUE(label == nullptr || !label->isVisible());
+      } else {
+        EXPECT_LE(shown.frameGeometry().width(), screenWidth);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(label->text().remove(QChar(0x200B)), title) << "the whole title";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line of it";
+        EXPECT_LE(label->width(), shown.width());
+      }
+      VantorTesting::Click(shown, "CancelBtn");
+    });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+  }
+}
+
 TEST(RectificationSetupDlgLP, StartsWithModeZeroNearestNeighbourComputedFocalAndNoFocalDistance) {
   // The test program gives every test the record of the program's start, whatever a test before it left.
   EXPECT_EQ(RectificationSetupDlgLP.calcMode, RSDLG_RMODE_CADENTI);

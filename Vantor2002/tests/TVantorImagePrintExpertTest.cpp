@@ -15,6 +15,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,11 @@ const GridCase kGridCases[] = {
     {"NegativeAreaRefused", {0, 500, 1000, 400}, {100, 100}, true, 0, 0},
     {"InfiniteSizeRefused", {0, 0, 1000, 2000}, {kInf, 100}, true, 0, 0},
     {"NaNSizeRefused", {0, 0, 1000, 2000}, {100, std::nan("")}, true, 0, 0},
+    // Under a device pixel one way the image gives no page: the run had 0 pages to divide by.
+    {"ADevicePixelEachWayIsOnePage", {0, 0, 1000, 2000}, {1, 1}, false, 1, 1},
+    {"UnderADevicePixelAcrossGivesNoPage", {0, 0, 1000, 2000}, {0.999, 500}, true, 0, 0},
+    {"UnderADevicePixelDownGivesNoPage", {0, 0, 1000, 2000}, {500, 0.5}, true, 0, 0},
+    {"NoSizeGivesNoPage", {0, 0, 1000, 2000}, {0, 0}, true, 0, 0},
 };
 
 TEST(PageGrid, PagesAcrossAndDownOrRefusal) {
@@ -113,6 +119,138 @@ TEST(PageGrid, PagesAcrossAndDownOrRefusal) {
     if (!grid) continue;
     EXPECT_EQ(grid->across, c.across);
     EXPECT_EQ(grid->down, c.down);
+  }
+}
+
+// -- Judging a scale ---------------------------------------------------------------------------------
+
+using VantorTesting::PrintOracle;
+using VantorTesting::TPrintOracle;
+
+// A board of 0.55 m x 0.43 m on an A4 page at 1200 dpi: above 1:20,314.96 it is under a
+// device pixel high; at 1:50,000 the run divided by its 0 pages and the program died.
+TEST(JudgeScale, TheBoardAtOneTo50000IsUnderADotWithTheScalesThatPrintIt) {
+  const TPrintArea a4{0, 0, VantorTesting::A4WidthPixels(1200), VantorTesting::A4HeightPixels(1200)};
+  const TScaleOutcome outcome = JudgeScale(a4, 0.55, 0.43, 50000, 1200, 1200);
+  EXPECT_FALSE(outcome.prints);
+  EXPECT_DOUBLE_EQ(static_cast<double>(outcome.widthMm), 0.011);
+  EXPECT_DOUBLE_EQ(static_cast<double>(outcome.heightMm), 0.0086);
+  EXPECT_DOUBLE_EQ(outcome.dotMm, 25.4 / 1200);
+  EXPECT_EQ(outcome.across, 0);
+  EXPECT_EQ(outcome.down, 0);
+  // Up to where the board is a device pixel high, within the rounding of the page plan.
+  EXPECT_NEAR(outcome.greatestScale / (0.43 / 0.0254 * 1200), 1, 1e-11);
+  // From where its pages first fit a 32-bit count, worked out in exact fractions.
+  EXPECT_NEAR(outcome.leastScale / 4.202217675666737e-05, 1, 1e-11);
+}
+
+// The scales of the sweep: those users have typed, then one in each factor of ten from 1E-320 to
+// 1E308.
+std::vector<double> SweptScales() {
+  std::vector<double> scales = {9.99989e-321, 1e-6, 1, 50000, 1e9, 1e308};
+  for (int decade = -320; decade <= 307; ++decade) scales.push_back(3.7 * std::pow(10.0, decade));
+  return scales;
+}
+
+// Page counts alike: exactly up to the counts a plan may have; beyond, which the box shows to three
+// digits, within a page or 14 digits (the two sides round the inches in a metre differently).
+bool SameCount(long double a, long double b) {
+  return a == b || (a > 2147483647.0L && std::abs(a - b) <= std::max(1.0L, 1e-14L * a));
+}
+
+// How near a threshold rounding decides: the plan's (W + PW - 1) / W loses a part of PW under an ulp of
+// W (up to 10^-11 on an A0 page at 2400 dpi), and the inches in a metre are rounded once.
+constexpr long double kThreshold = 1e-10L;
+
+// Whether the oracle answers alike kThreshold either side of `scale`: else the scale lies on a
+// threshold, where rounding decides and either answer is right.
+bool OracleFirm(const TPrintArea& area, double ex, double ey, long double scale, int dpi) {
+  const auto prints = [&](long double n) {
+    return PrintOracle(area.Width(), area.Height(), ex, ey, n, dpi, dpi).Prints();
+  };
+  return prints(scale * (1 - kThreshold)) == prints(scale) && prints(scale * (1 + kThreshold)) == prints(scale);
+}
+
+// Images of 1 mm to 10 km, square, twice as wide as high and a hundredth as high, on A4 with and
+// without 20 mm margins and on A0, at 72 to 2400 dpi, at every scale from 1E-320 to 1E308: the answer
+// whether a scale prints, the size on paper, the pages and the least and greatest scales that print,
+// each against the oracle worked out in extended precision from the definitions. A scale within
+// kThreshold of a threshold counts for either answer.
+TEST(JudgeScale, SweepOfImagesPapersAndScalesAgainstTheOracle) {
+  const double widths[] = {1e-3, 1e-2, 0.55, 20, 1e3, 1e4};
+  const double aspects[] = {1, 0.5, 0.01};
+  const int dpis[] = {72, 300, 1200, 2400};
+  const struct Paper {
+    const char* name;
+    double widthMm, heightMm, marginMm;
+  } papers[] = {{"A4", 210, 297, 0}, {"A4 less 20 mm", 210, 297, 20}, {"A0", 841, 1189, 0}};
+  const std::vector<double> scales = SweptScales();
+  std::printf("%-8s %8s %10s %10s %10s %8s %10s\n", "image m", "scales", "threshold", "decision", "figures",
+              "ranges", "wrong");
+  for (const double width : widths) {
+    int judged = 0, atThreshold = 0, wrongDecision = 0, wrongFigures = 0, ranges = 0, wrongRange = 0;
+    for (const double aspect : aspects)
+      for (const int dpi : dpis)
+        for (const Paper& paper : papers) {
+          const auto pixels = [&](double mm) { return static_cast<int32_t>(mm / 25.4 * dpi); };
+          const TPrintArea area{pixels(paper.marginMm), pixels(paper.marginMm),
+                                pixels(paper.widthMm - paper.marginMm), pixels(paper.heightMm - paper.marginMm)};
+          const double height = width * aspect;
+          const auto prints = [&](long double n) {
+            return PrintOracle(area.Width(), area.Height(), width, height, n, dpi, dpi).Prints();
+          };
+          for (const double scale : scales) {
+            ++judged;
+            const TScaleOutcome outcome = JudgeScale(area, width, height, scale, dpi, dpi);
+            const TPrintOracle oracle = PrintOracle(area.Width(), area.Height(), width, height, scale, dpi, dpi);
+            char where[160];
+            std::snprintf(where, sizeof where, "%g m x %g m at 1:%g on %s at %d dpi: %Lg x %Lg pages, oracle %Lg x %Lg",
+                          width, height, scale, paper.name, dpi, outcome.across, outcome.down, oracle.across,
+                          oracle.down);
+            if (!OracleFirm(area, width, height, scale, dpi)) {
+              ++atThreshold;
+              continue;
+            }
+            if (outcome.prints != oracle.Prints()) {
+              ++wrongDecision;
+              ADD_FAILURE() << "decision for " << where;
+            }
+            // On paper: the size, the pages, and a dot named exactly where a way gives no page.
+            const bool underADot = oracle.across < 1 || oracle.down < 1;
+            if (std::abs(outcome.widthMm * 1e-3L * scale / width - 1) > 1e-15L ||
+                std::abs(outcome.heightMm * 1e-3L * scale / height - 1) > 1e-15L ||
+                !SameCount(outcome.across, oracle.across) || !SameCount(outcome.down, oracle.down) ||
+                (outcome.dotMm > 0) != underADot) {
+              ++wrongFigures;
+              ADD_FAILURE() << "figures for " << where;
+            }
+          }
+          // The scales that print are the extent's and the paper's alone.
+          ++ranges;
+          const TScaleOutcome outcome = JudgeScale(area, width, height, 1, dpi, dpi);
+          const long double least = outcome.leastScale, greatest = outcome.greatestScale;
+          if (!(least > 0 && least <= greatest && prints(least * (1 + kThreshold)) &&
+                prints(greatest * (1 - kThreshold)) && !prints(least * (1 - kThreshold)) &&
+                !prints(greatest * (1 + kThreshold)))) {
+            ++wrongRange;
+            ADD_FAILURE() << "the scales that print " << width << " m x " << height << " m on " << paper.name
+                          << " at " << dpi << " dpi: 1:" << outcome.leastScale << " to 1:" << outcome.greatestScale;
+          }
+        }
+    std::printf("%-8g %8d %10d %10d %10d %8d %10d\n", width, judged, atThreshold, wrongDecision, wrongFigures,
+                ranges, wrongRange);
+  }
+}
+
+// An extent of no size prints at no scale, and says so.
+TEST(JudgeScale, AnExtentOfNoSizePrintsAtNoScale) {
+  const TPrintArea area{0, 0, 1000, 1400};
+  for (const double extent : {0.0, std::nan(""), kInf}) {
+    SCOPED_TRACE(extent);
+    const TScaleOutcome outcome = JudgeScale(area, extent, 1, 100, 300, 300);
+    EXPECT_FALSE(outcome.prints);
+    EXPECT_EQ(outcome.leastScale, 0);
+    EXPECT_EQ(outcome.greatestScale, 0);
   }
 }
 
@@ -391,6 +529,57 @@ TEST(TVantorImagePrintExpertRun, DrawingIsPrintedOnEveryPageItCrosses) {
   }
 }
 
+// Prints whose image spans more device pixels than the zoomer of the drawing was let reach: a frieze of
+// 6 m x 0.2 m at 1:1 and 2400 dpi spans 566,929 pixels over 29 pages; a drawing fitted to an A0 page at
+// 2880 dpi 134,800 pixels. The zoomer refused the fit (500,000 and 120,000 pixels at most) and the
+// drawing was drawn at the image's own pixels, on the first page's corner. A red line across the image
+// near its right end lies where the raster's column lies, on the page that shows it.
+TEST(TVantorImagePrintExpertRun, TheDrawingKeepsTheRastersScaleOnPrintsOfMillionsOfPixels) {
+  const struct Row {
+    const char* name;
+    int dpi;
+    QPageSize::PageSizeId paper;
+    uint32_t w, h;  // raster pixels of 1 cm
+    uint8_t flags;
+  } rows[] = {{"AFriezeAtOneToOneAt2400Dpi", 2400, QPageSize::A4, 600, 20, 0},
+              {"FittedToA0At2880Dpi", 2880, QPageSize::A0, 100, 140, kPrintFitToPage}};
+  constexpr double kColumn = 0.95;  // of the raster's width, where the line is drawn
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPrintRig rig(row.dpi, kNoMargins);
+    rig.printer->setPageLayout(QPageLayout(QPageSize(row.paper), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    rig.raster = MakeRaster(row.w, row.h, [](uint32_t, uint32_t) { return 0xE0E0E0; });
+    rig.transform = MakeCentimetreTransform();
+    Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing(new Planora::ICADDrawingImp());
+    Planora::ICADEntity* line = nullptr;
+    ASSERT_EQ(drawing->NewEntity(Planora::kCADKindLine, 1, &line, 0), Fundal::kOk);
+    const Fundal::T_POINT2D from{kColumn * row.w, 0}, to{kColumn * row.w, static_cast<double>(row.h)};
+    line->SetPoint(0, &from);
+    line->SetPoint(1, &to);
+    line->SetColor(0x0000FF);
+    line->SetLineWidth(3);
+    line->Release();
+    ASSERT_EQ(rig.Run(rig.Job(row.flags, 1, drawing.get())), Fundal::kOk);
+    // Where the raster puts the column: at 1:1 a pixel is 1 cm on paper; fitted, the page's width or
+    // height over the raster's, the image centred.
+    const int32_t pageW = rig.printer->width(), pageH = rig.printer->height();
+    const double zoom = row.flags != 0 ? std::min(double(pageW) / row.w, double(pageH) / row.h)
+                                       : 0.01 / 0.0254 * row.dpi;
+    const double x0 = row.flags != 0 ? std::trunc((pageW - row.w * zoom) / 2) : 0;
+    const double y0 = row.flags != 0 ? std::trunc((pageH - row.h * zoom) / 2) : 0;
+    const double x = x0 + kColumn * row.w * zoom;
+    const int page = static_cast<int>(x / pageW) + 1;
+    ASSERT_EQ(PdfPageCount(rig.pdf), row.flags != 0 ? 1 : 29);
+    const double mmPerPixel = 25.4 / row.dpi;
+    const QPointF at((x - (page - 1) * pageW) * mmPerPixel, (y0 + row.h * zoom / 2) * mmPerPixel);
+    const QRectF around(at.x() - 2, at.y() - 2, 4, 4);
+    const QRectF red = VantorTesting::ExtentMm(VantorTesting::RenderPdfRegion(rig.pdf, page, row.dpi, around),
+                                               row.dpi, around, &VantorTesting::IsRed);
+    ASSERT_FALSE(red.isEmpty()) << "the line on page " << page << " near " << at.x() << ", " << at.y() << " mm";
+    EXPECT_NEAR(red.center().x(), at.x(), 0.1);
+  }
+}
+
 struct RefusalCase {
   const char* name;
   int32_t margins[4];
@@ -403,6 +592,7 @@ const RefusalCase kRefusalCases[] = {
     {"MarginsWiderThanThePaper", {11000, 0, 11000, 0}, kPrintFitToPage, 1, true},
     {"MarginsTallerThanThePaper", {0, 15000, 0, 15000}, 0, 100, true},
     {"MorePagesThanA32BitCount", {0, 0, 0, 0}, 0, 1e-9, true},
+    {"UnderADevicePixel", {0, 0, 0, 0}, 0, 1e6, true},
     {"AScaleWithoutTransform", {0, 0, 0, 0}, 0, 100, false},
 };
 

@@ -1,11 +1,14 @@
 #include "DialogTestShell.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TVantorPrintDialog.h"
+#include "shell/PrinterSetup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -143,6 +146,43 @@ TEST(TVantorPrintDialogClick, ChoicesChangeAtTheClickAndStayAfterClose) {
   EXPECT_EQ(Dialogs().RunModal(again), kModalCancel);
   EXPECT_EQ(PrintChoices.FitToPage, 1);
   EXPECT_EQ(PrintChoices.RasterOnly, 0);
+}
+
+// The printer field showed the printer's name alone, and a print to a file has none: after Print to
+// File was chosen in the printer set-up the field stayed empty. It names the file, follows every
+// set-up confirmed, and says when there is neither printer nor file.
+TEST(TVantorPrintDialogPrinter, TheFieldFollowsThePrinterSetUpAndNamesTheFileOfAPrintToAFile) {
+  const TDialogShell shell;
+  const TFreshPrintChoices choices;
+  TScriptedDialogService service;
+  QPrinter& printer = CurrentPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString());
+  const auto setUp = [&service](const char* file, bool confirmed) {
+    service.ExpectRunModal([file, confirmed](QDialog& dialog) {
+      auto* setup = qobject_cast<QPrintDialog*>(&dialog);
+      if (setup == nullptr) return int(QDialog::Rejected);
+      setup->printer()->setOutputFileName(QString::fromLatin1(file));
+      return int(confirmed ? QDialog::Accepted : QDialog::Rejected);
+    });
+  };
+  TVantorPrintDialog dialog(nullptr, false, "/prj/site_R1.bmp");
+  service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    const auto field = [&shown] { return Control<QLabel>(shown, "PrnNameLabel2")->text().toStdString(); };
+    EXPECT_EQ(field(), " #7618");
+    VantorTesting::Click(shown, "PrnSetupBtn");
+    EXPECT_EQ(field(), " #7617 /prints/site.pdf");
+    VantorTesting::Click(shown, "PrnSetupBtn");
+    EXPECT_EQ(field(), " #7617 /prints/site.pdf") << "a set-up cancelled changes nothing";
+    VantorTesting::Click(shown, "PrnSetupBtn");
+    EXPECT_EQ(field(), " #7617 /prints/other.pdf");
+    VantorTesting::Click(shown, "CloseBtn");
+  });
+  setUp("/prints/site.pdf", true);
+  setUp("/prints/cancelled.pdf", false);
+  setUp("/prints/other.pdf", true);
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+  FreeCurrentPrinter();
 }
 
 }  // namespace
