@@ -346,12 +346,13 @@ TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsE
 // Exact lines of views whose focal distance lies past the window's end (camera photographs at 72 dpi
 // in the window of a project made before, 1 to 1500 mm; lenses of 400 to 1200 mm at 72 dpi in a new
 // project's, to 30 m): the camera held on the end was answered 0 where the cameras past it explain the
-// lines as well, 1 to 6.5 % out of shape. Now the cameras past the end are judged with it: an answer
-// 0 is never more than 1 % out; the others are refused, on the window's end or as open.
+// lines as well (1200 mm on 3000 x 2000 pixels, 35 m, with 2 + 2 lines: f 30 m, 1.3 % out of shape).
+// Now the cameras past the end are judged with it: an answer 0 is never more than 1 % out; the others
+// are refused, on the window's end or as open.
 TEST(VantorCalcOmFiKaFromCadentiOld, ExactViewsPastAWindowsEndAreNeverAnsweredOutOfShape) {
   int index = 0, onEnd = 0;
-  auto judge = [&](const TPlaneView& view, double focalMax) {
-    if (index++ % 3 != 0) return;
+  auto judge = [&](const TPlaneView& view, double focalMax, int every) {
+    if (index++ % every != 0) return;
     for (const int lines : {2, 4}) {
       SCOPED_TRACE(testing::Message() << "f " << view.focal << " pixel " << view.pixel << " frame " << view.width
                                       << " lines " << lines << " window to " << focalMax);
@@ -369,9 +370,9 @@ TEST(VantorCalcOmFiKaFromCadentiOld, ExactViewsPastAWindowsEndAreNeverAnsweredOu
       }
     }
   };
-  Testing::ForEachCameraView([&](const TPlaneView& view) { judge(view, 1.5); });
-  Testing::ForEachLongLensView([&](const TPlaneView& view) { judge(view, 30.0); });
-  EXPECT_GT(onEnd, 20);
+  Testing::ForEachCameraView([&](const TPlaneView& view) { judge(view, 1.5, 3); });
+  Testing::ForEachLongLensView([&](const TPlaneView& view) { judge(view, 30.0, 1); });
+  EXPECT_GT(onEnd, 50);
 }
 
 // -- Lines without a real camera ---------------------------------------------------------------------
@@ -731,7 +732,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FourLinesOrMoreKeepTheirRightAnswersWithThe
 // pixels of scatter in about one view in six (four degrees of freedom). Judged by that point estimate,
 // the cameras the noise allows were too few; the upper bound of the noise from its degrees of freedom
 // holds the clicks' pixel in nine views of ten. Level views with such lines and the focal distance
-// free are refused, never answered with another shape.
+// free are refused, never answered with another shape (the search once answered 4 of these 120, up
+// to 31 % out of shape).
 TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesNoiseIsBoundFromItsDegreesOfFreedom) {
   int views = 0, quiet = 0;
   Testing::ForEachFamilyView(Testing::TViewFamily::kLevel, 120, 300, [&](Testing::TPlaneView view,
