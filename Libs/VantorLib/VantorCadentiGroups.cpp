@@ -209,7 +209,7 @@ double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel) {
 
 double LinesNoiseBound(const TVantorMathRectifCalcParms& parms, double pixel) {
   const TLinesScatter scatter = LinesScatter(parms, pixel);
-  if (!(scatter.freedom > 0.0)) return kMaxLineDeviationPixels * pixel;
+  if (!(scatter.freedom > 0.0)) return kUnseenNoisePixels * pixel;
   const double lower = StatLib::ChiSquareQuantile(1.0 - kNoiseBoundLevel, scatter.freedom);
   return std::max(0.5 * pixel, std::sqrt(scatter.squares / lower));
 }

@@ -89,10 +89,13 @@ double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel);
 // How sure the upper bound of the noise is: a few lines show their noise loosely (four lines a
 // direction have two degrees of freedom each), and clicks a pixel off can scatter as if half a pixel.
 inline constexpr double kNoiseBoundLevel = 0.85;
+// The bound of the noise of lines that show no scatter (two lines a direction), in pixels: about what
+// the bound of clicks a pixel off comes to where the lines show it (1.7 pixels with four lines a
+// direction, 1.3 with eight). A pixel would be the clicks' usual noise, not a bound on it.
+inline constexpr double kUnseenNoisePixels = 1.5;
 // The upper confidence bound at kNoiseBoundLevel of the end points' noise, from the scatter's sum of
-// squares and degrees of freedom (over the lower quantile of chi-square). Never under half a pixel.
-// Where no group shows its scatter (two lines a direction) the bound is the clicks' largest noise the
-// search allows, kMaxLineDeviationPixels: a pixel would be the clicks' usual noise, not a bound on it.
+// squares and degrees of freedom (over the lower quantile of chi-square). Never under half a pixel;
+// kUnseenNoisePixels where no group shows its scatter.
 double LinesNoiseBound(const TVantorMathRectifCalcParms& parms, double pixel);
 
 } // namespace VantorLib

@@ -120,8 +120,8 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // the quantile at 95 % of chi-square with the degrees of freedom of the plane's shape the search leaves
 // free (its tilt, and the focal distance in a free window: 3; fixed: 2), times the square of an upper
 // bound of the noise: at 85 % from the lines' scatter and its degrees of freedom (each perpendicular
-// group of three lines or more, its lines less 2), never under half a pixel, and 2 pixels (the bound)
-// where no group has three lines. "Their shape" is measured over the area the lines cover (the corners
+// group of three lines or more, its lines less 2), never under half a pixel, and 1.5 pixels where no
+// group has three lines. "Their shape" is measured over the area the lines cover (the corners
 // of the box of their end points): the spread of the scales of its sides and diagonals.
 //
 // Segments with two perpendicular groups of two or more (vanishing lines, also beside lines of other

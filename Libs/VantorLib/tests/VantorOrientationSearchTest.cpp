@@ -226,7 +226,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceStaysFixedThroughThePolis
 // end and judged only the lines (a 300 mm view of a 640 x 480 photo at 72 dpi answered 0 with f 1.5 m,
 // truth 1.88 m, the plane 3 % out of aspect). Now the window's end is answered with kFailed where the
 // lines past it fix their shape (four exact lines a direction, judged at half a pixel); where the noise
-// the lines allow leaves the proportions open (two lines a direction, judged at 2 pixels), the lines
+// the lines allow leaves the proportions open (two lines a direction, judged at 1.5 pixels), the lines
 // say so themselves.
 TEST(VantorCalcOmFiKaFromCadentiOld, FocalDistanceHeldOnAWindowEndAnswersFailedWithThatEnd) {
   const struct Case {
@@ -447,9 +447,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, RecordedLinesWithoutARealCameraAnswerFailed
 // their vanishing point at either end of the frame's axis, so f^2 of the closed form takes either
 // sign. The search once answered 0 with whatever focal distance the noise gave (or held the camera at
 // the window's end and blamed the window); now it says the focal distance is open. With the focal
-// distance fixed at the truth, four lines a direction mostly give that camera (never another shape);
-// two lines a direction show no scatter, so their noise is bound at 2 pixels, and under that they
-// still leave the shape open.
+// distance fixed at the truth the lines mostly give that camera, never another shape (where the noise
+// they allow leaves it open, they say so).
 TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) {
   const TPlaneView view{0.035, 0.5 * kDegree, 25 * kDegree, 2 * kDegree, 640, 480};
   int answered = 0;
@@ -467,10 +466,6 @@ TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) 
       TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
       p.focalMin = p.focalMax = view.focal, p.focalStep = 0;
       const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
-      if (lines == 2) {
-        EXPECT_EQ(code, kOrientationFocalOpen);
-        continue;
-      }
       ASSERT_TRUE(code == kOk || code == kOrientationFocalOpen) << code;
       answered += code == kOk;
       if (code == kOk) {
@@ -478,7 +473,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) 
       }
     }
   }
-  EXPECT_GE(answered, 4); // of 6
+  EXPECT_GE(answered, 8); // of 12
 }
 
 // -- What the lines fix ----------------------------------------------------------------------------
@@ -488,7 +483,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) 
 // search once answered 0 with the proportions up to 26 times off; now it answers its own code with a
 // camera that rectifies every line to its direction, so that a scaling of each axis (known lengths)
 // gives the facade. With a focal distance fixed and four lines a direction, that one decides; two
-// lines a direction may still leave the shape open under the 2 pixels their noise is bound at.
+// lines a direction may still leave the shape open under the 1.5 pixels their noise is bound at.
 TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToTheLines) {
   const struct {
     double equivalent, fiDeg, kappaDeg;
@@ -514,7 +509,7 @@ TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToT
       p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
       const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
       EXPECT_EQ(p.result.focalDist, factor * view.focal);
-      // Two lines a direction show no scatter: bound at 2 pixels, their noise may leave the shape open.
+      // Two lines a direction show no scatter: bound at 1.5 pixels, their noise may leave the shape open.
       if (v.lines == 2 && code == kOrientationFocalOpen) continue;
       ASSERT_EQ(code, kOk) << factor;
       if (factor == 1.0) {
