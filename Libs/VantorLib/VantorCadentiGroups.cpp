@@ -1,5 +1,6 @@
 #include "VantorLib/VantorCadentiGroups.h"
 
+#include "StatLib/ChiSquare.h"
 #include "VantorLib/VantorSymmetricEigen.h"
 
 #include <algorithm>
@@ -188,17 +189,29 @@ double ParallelDeviation(const TCadentiGroup& g) {
   return std::sqrt(sum / g.segments.size());
 }
 
-double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel) {
+TLinesScatter LinesScatter(const TVantorMathRectifCalcParms& parms, double pixel) {
   const std::vector<TCadentiGroup> groups = GroupsOf(parms);
-  double squares = 0.0, freedom = 0.0;
+  TLinesScatter scatter;
   ForEachPerpendicularPair(groups, [&](const TCadentiGroup& a, const TCadentiGroup& b) {
     for (const TCadentiGroup* g : {&a, &b}) {
       const TVanishingFit fit = FitVanishingPoint(*g, kSameLinePixels * pixel);
-      if (fit.lines > 2.5) squares += fit.squares, freedom += fit.lines - 2;
+      if (fit.lines > 2.5) scatter.squares += fit.squares, scatter.freedom += fit.lines - 2;
     }
   });
-  if (!(freedom > 0.0)) return pixel;
-  return std::max(0.5 * pixel, std::sqrt(squares / freedom));
+  return scatter;
+}
+
+double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel) {
+  const TLinesScatter scatter = LinesScatter(parms, pixel);
+  if (!(scatter.freedom > 0.0)) return pixel;
+  return std::max(0.5 * pixel, std::sqrt(scatter.squares / scatter.freedom));
+}
+
+double LinesNoiseBound(const TVantorMathRectifCalcParms& parms, double pixel) {
+  const TLinesScatter scatter = LinesScatter(parms, pixel);
+  if (!(scatter.freedom > 0.0)) return kUnseenNoisePixels * pixel;
+  const double lower = StatLib::ChiSquareQuantile(1.0 - kNoiseBoundLevel, scatter.freedom);
+  return std::max(0.5 * pixel, std::sqrt(scatter.squares / lower));
 }
 
 } // namespace VantorLib

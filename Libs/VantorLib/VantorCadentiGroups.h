@@ -73,9 +73,29 @@ bool FiniteVanishingPoint(const TVanishingFit& fit, double extent, Fundal::T_POI
 // direction that makes it least: how far the group is from showing its vanishing point at infinity.
 double ParallelDeviation(const TCadentiGroup& group);
 
-// The end points' noise that the perpendicular groups of three lines or more show about their
-// vanishing points, pooled over their degrees of freedom (each group's lines less 2); `pixel` is a
-// pixel's side. Never under half a pixel; a pixel where no such group shows its scatter.
+// The scatter of the perpendicular groups of three lines or more about their vanishing points: the sum
+// of the squared distances of their end points from their lines (VantorCadentiGroups' fits), and its
+// degrees of freedom, each group's lines less 2 (0 where no group shows its scatter).
+struct TLinesScatter {
+  double squares = 0.0;
+  double freedom = 0.0;
+};
+TLinesScatter LinesScatter(const TVantorMathRectifCalcParms& parms, double pixel);
+
+// The end points' noise that scatter shows, its sum of squares over its degrees of freedom; `pixel` is
+// a pixel's side. Never under half a pixel; a pixel where no group shows its scatter.
 double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel);
+
+// How sure the upper bound of the noise is: a few lines show their noise loosely (four lines a
+// direction have two degrees of freedom each), and clicks a pixel off can scatter as if half a pixel.
+inline constexpr double kNoiseBoundLevel = 0.85;
+// The bound of the noise of lines that show no scatter (two lines a direction), in pixels: about what
+// the bound of clicks a pixel off comes to where the lines show it (1.7 pixels with four lines a
+// direction, 1.3 with eight). A pixel would be the clicks' usual noise, not a bound on it.
+inline constexpr double kUnseenNoisePixels = 1.5;
+// The upper confidence bound at kNoiseBoundLevel of the end points' noise, from the scatter's sum of
+// squares and degrees of freedom (over the lower quantile of chi-square). Never under half a pixel;
+// kUnseenNoisePixels where no group shows its scatter.
+double LinesNoiseBound(const TVantorMathRectifCalcParms& parms, double pixel);
 
 } // namespace VantorLib

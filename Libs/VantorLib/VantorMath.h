@@ -114,22 +114,28 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // width or no step). The result goes to parms->result. `pixelSize` is the side of a photograph's pixel
 // in metres (the larger one when they differ), 0 when not known. "The bound" below is
 // kMaxLineDeviationPixels pixels (kMaxLineDeviation of the end points' extent without a pixel size);
-// "the noise" is the end points' noise the lines show (VantorCadentiNoisePixels; with no pixel size,
-// in units of half the bound).
+// pixels below are half the bound where no pixel size is given.
+//
+// The cameras the lines allow are those whose sum lies within a confidence region of the lowest sum:
+// the quantile at 95 % of chi-square with the degrees of freedom of the plane's shape the search leaves
+// free (its tilt, and the focal distance in a free window: 3; fixed: 2), times the square of an upper
+// bound of the noise: at 85 % from the lines' scatter and its degrees of freedom (each perpendicular
+// group of three lines or more, its lines less 2), never under half a pixel, and 1.5 pixels where no
+// group has three lines. "Their shape" is measured over the area the lines cover (the corners
+// of the box of their end points): the spread of the scales of its sides and diagonals.
 //
 // Segments with two perpendicular groups of two or more (vanishing lines, also beside lines of other
-// directions) are judged by what their noise leaves of the plane: the cameras that explain them as
-// well as the best one (a sum within the noise squared of its sum), reached along the focal distances
-// of the window (or at the fixed one) and every way the angles can turn there, must put a small square
-// at the lines' centre within 1.7 % of the best camera's shape (aspect and right angle); lines parallel
-// in both directions are judged so too. Otherwise, or where the best camera lies at an end of a free
-// window held there by vanishing points that no real camera takes (f^2 <= 0), the lines leave the
-// proportions open: kOrientationFocalOpen, the best camera found in `result` with valid 1 and its
-// matrix; it rectifies every line to its direction, the proportions of the two axes being left to known
-// lengths. That holds with a fixed focal distance too: one that turned cameras explain as well does not
-// fix them. Where the proportions are fixed and both directions' lines are parallel within the bound,
-// the camera without tilt (kappa from the segments) is answered if it explains them as well and keeps
-// the shape within 0.5 %.
+// directions) are judged by that region: every camera in it, reached along the focal distances of the
+// window (or at the fixed one; past the window's end where the best camera lies within 1 % of it) and
+// every way the angles can turn there, and the other valleys' minima, must give the area within 5 % of
+// the best camera's shape; lines parallel in both directions are judged so too. Otherwise, or where
+// the best camera lies at an end of a free window held there by vanishing points that no real camera
+// takes (f^2 <= 0), the lines leave the proportions open: kOrientationFocalOpen, the best camera found
+// in `result` with valid 1 and its matrix; it rectifies every line to its direction, the proportions of
+// the two axes being left to known lengths. That holds with a fixed focal distance too: one that turned
+// cameras in the region share does not fix them. Where the proportions are fixed and both directions'
+// lines are parallel within the bound, the camera without tilt (kappa from the segments) is answered if
+// it lies in the region and keeps the shape within 0.5 %.
 //
 // The answers:
 // kOk with valid 1 and the matrix when the grid converged (never before cycle 51) and the camera found
@@ -137,11 +143,10 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // vanishing lines, the proportions are fixed. Pairs of control points (no perpendicular groups) fix the
 // plane through their layout and are not judged.
 // kOrientationFocalOpen as above (valid 1): also where a free window holds the camera at an end but
-// the lines leave the proportions open beyond it.
+// the lines leave the proportions open past it.
 // kOrientationFocalContradicted, valid 0, `result` at the fixed focal distance: a fixed focal distance
-// (a window without width or step) that the lines' own camera (the focal distance free) explains so
-// much worse that it lies further from theirs than three standard deviations of the noise allow, and
-// 5 % besides; VantorCadentiFocalEstimate gives the lines' own.
+// (a window without width or step) outside the region of the lines' own cameras (the focal distance
+// free), and more than 5 % beyond it; VantorCadentiFocalEstimate gives the lines' own.
 // kOrientationNoRealCamera, valid 0, when no camera explains the lines within the bound and the
 // vanishing points of two perpendicular directions admit no real camera (f^2 <= 0), neither
 // direction's lines could be drawn parallel within the bound, and each direction's lines meet in their
@@ -149,12 +154,11 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite error,
 // the segments deviate from every camera beyond the bound (inconsistent lines, a mirrored object
 // frame; never where the closed form or a camera found explains them within it), or a free focal window
-// holds the camera at one of its ends where a camera beyond it explains the lines better than their
-// noise allows: then the result's focal distance is exactly that end (VantorFocalOnWindowEnd).
-// kOutOfMemory. kInvalidArg for fewer than 2 segments, a negative or non-finite step, tolerance, angle
-// range, windowFactor or stepDivisor, a stepDivisor of 0, a non-finite focal bound, a negative or
-// non-finite pixel size or a cycle whose grid would exceed 10^7 points; any other failing code of the
-// error sum (fewer than 4 segments: kInvalidArg at the first point) ends the search with it.
+// holds the camera on one of its ends where the lines' own camera lies past it: the camera on the end
+// explains them outside the region (or not within the bound), the cameras past the end in the region
+// give the area more than 1 % out of its shape (an answer held there is the window's, not the lines'),
+// or, for control points, the lines' own lies past the end at all. Then the result's focal distance is
+// exactly that end (VantorFocalOnWindowEnd).
 int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0);
 // The focal distance the segments imply in closed form: from the least-squares vanishing points of two
 // perpendicular target directions with two segments or more each (the points nearest to the end

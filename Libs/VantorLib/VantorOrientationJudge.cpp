@@ -33,13 +33,16 @@ constexpr std::array<double, 3> kWays[] = {
 
 class TProportions {
 public:
-  TProportions(const TLinesModel& model, TPolish& polish, const TCandidate& best)
-      : model_(model), polish_(polish), best_(CameraOf(best)), side_(model.Extent() / 6),
-        budget_(best.error + model.Noise() * model.Noise()) {}
+  // Cameras count when their sums lie within `budget`, and, where `past` is free, their focal distances
+  // outside it.
+  TProportions(const TLinesModel& model, TPolish& polish, const TCandidate& best, double budget, double threshold,
+               const TFocalWindow& past = {0.0, 0.0, false})
+      : model_(model), polish_(polish), best_(CameraOf(best)), corners_(model.Corners(best_)), budget_(budget),
+        threshold_(threshold), past_(past) {}
 
-  // Whether `c` explains the lines as well as the best camera and puts the plane out of its shape.
+  // Whether `c` counts and puts the lines' area out of the best camera's shape.
   bool Beyond(const TCandidate& c) const {
-    return c.error <= budget_ && Distortion(best_, CameraOf(c), model_.Centre(), side_) > kOpenProportions;
+    return Counts(c) && c.error <= budget_ && Distortion(best_, CameraOf(c), corners_) > threshold_;
   }
 
   // Whether the angles can turn from `c` (polished at its focal distance) to a camera that does, every
@@ -47,6 +50,7 @@ public:
   // left, and each pair's diagonals, checked on the true sums (halved towards the border where the
   // model promised too much).
   bool Turns(const TCandidate& c) const {
+    if (!Counts(c)) return false; // the turns keep its focal distance
     if (Beyond(c)) return true;
     const double allowance = budget_ - c.error;
     std::array<std::vector<double>, 3> columns;
@@ -96,6 +100,8 @@ public:
   }
 
 private:
+  bool Counts(const TCandidate& c) const { return !past_.free || c.focal < past_.lo || c.focal > past_.hi; }
+
   // The best angles at focal distance f, from those of `from`.
   TCandidate AtFocal(const TCandidate& from, double f) {
     return polish_.Run({from.omega, from.fi, from.kappa, f}, {f, f, false});
@@ -143,45 +149,54 @@ private:
   const TLinesModel& model_;
   TPolish& polish_;
   const TVantorMathCameraCalibration best_;
-  const double side_, budget_;
+  const std::array<T_POINT2D, 4> corners_;
+  const double budget_, threshold_;
+  const TFocalWindow past_;
 };
 
 } // namespace
 
 double Distortion(const TVantorMathCameraCalibration& camera, const TVantorMathCameraCalibration& moved,
-                  const T_POINT2D& at, double side) {
-  T_POINT2D c0{}, cx{};
-  const T_POINT2D aside{at.x + side, at.y};
-  VantorPhoto2Rectified(&at, &c0, &camera);
-  VantorPhoto2Rectified(&aside, &cx, &camera);
-  const double a = std::hypot(cx.x - c0.x, cx.y - c0.y);
-  T_POINT2D q[3] = {c0, {c0.x + a, c0.y}, {c0.x, c0.y + a}};
-  for (T_POINT2D& p : q) {
-    T_POINT2D photo{};
-    VantorRectified2Photo(&p, &photo, &camera);
-    VantorPhoto2Rectified(&photo, &p, &moved);
+                  const std::array<T_POINT2D, 4>& corners) {
+  std::array<T_POINT2D, 4> a, b;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    VantorPhoto2Rectified(&corners[i], &a[i], &camera);
+    VantorPhoto2Rectified(&corners[i], &b[i], &moved);
   }
-  const double xx = q[1].x - q[0].x, xy = q[1].y - q[0].y, yx = q[2].x - q[0].x, yy = q[2].y - q[0].y;
-  const double wx = std::hypot(xx, xy), wy = std::hypot(yx, yy);
-  if (!(wx > 0.0) || !(wy > 0.0)) return kInfinity;
-  const double d = std::max(std::abs(wx / wy - 1), std::abs(xx * yx + xy * yy) / (wx * wy));
-  return std::isfinite(d) ? d : kInfinity;
+  double lowest = kInfinity, highest = 0.0;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    for (std::size_t j = i + 1; j < corners.size(); ++j) {
+      const double scale = std::hypot(b[j].x - b[i].x, b[j].y - b[i].y) / std::hypot(a[j].x - a[i].x, a[j].y - a[i].y);
+      if (!(scale > 0.0) || !std::isfinite(scale)) return kInfinity;
+      lowest = std::min(lowest, scale), highest = std::max(highest, scale);
+    }
+  }
+  return highest / lowest - 1;
 }
 
 bool LeavesProportionsOpen(const TLinesModel& model, TPolish& polish, const TFocalWindow& window,
-                           const TCandidate& best, const std::vector<TCandidate>& found) {
-  TProportions proportions(model, polish, best);
+                           const TCandidate& best, const std::vector<TCandidate>& found, double budget) {
+  TProportions proportions(model, polish, best, budget, kSameShape);
   if (std::any_of(found.begin(), found.end(), [&](const TCandidate& c) { return proportions.Beyond(c); })) return true;
   if (proportions.Turns(best)) return true;
   return window.free && (proportions.AlongFocal(best, window, 1.0) || proportions.AlongFocal(best, window, -1.0));
 }
 
+bool ShapeChangesPastEnd(const TLinesModel& model, TPolish& polish, const TFocalWindow& window,
+                         const TFocalWindow& wider, const TCandidate& best, const TCandidate& beyond, double budget) {
+  TProportions proportions(model, polish, best, budget, kEndShape, window);
+  const double sense = window.NearerEnd(best.focal) == window.hi ? 1.0 : -1.0;
+  return proportions.Beyond(beyond) || proportions.AlongFocal(best, wider, sense);
+}
+
 bool Contradicts(const TLinesModel& model, const TCandidate& fixed, const TCandidate& free) {
   const double apart = std::abs(std::log(free.focal / fixed.focal));
-  const double chi2 = (fixed.error - free.error) / (model.Noise() * model.Noise());
-  if (!(chi2 > 9.0) || !std::isfinite(apart)) return false;
-  // The lines' allowance says how far one standard deviation of the focal distance's logarithm reaches.
-  return apart * (1 - 3 / std::sqrt(chi2)) > std::log(1.05);
+  const double allowance = model.Allowance(kShapeParametersWithFocal);
+  const double rise = fixed.error - free.error;
+  if (!(rise > allowance) || !std::isfinite(apart)) return false;
+  // Where the sums rise as the square of the focal distance's logarithm, the region's border lies
+  // `apart` times the square root of allowance over rise from the lines' own.
+  return apart * (1 - std::sqrt(allowance / rise)) > std::log(1.05);
 }
 
 } // namespace VantorLib

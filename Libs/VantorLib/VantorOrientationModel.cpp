@@ -1,6 +1,7 @@
 #include "VantorLib/VantorOrientationModel.h"
 
 #include "Fundal/ResultCodes.h"
+#include "StatLib/ChiSquare.h"
 #include "Toolra/Minpack.h"
 #include "VantorLib/VantorCadentiGroups.h"
 
@@ -70,15 +71,41 @@ TLinesModel::TLinesModel(const TVantorMathRectifCalcParms& parms, double pixel)
   // Weights that sum to nothing leave every segment its own.
   const bool plain = !(weights_ > 0.0) && std::isfinite(weights_);
   if (plain) weights_ = 0.0;
+  low_ = high_ = parms.cadenti[0]->p1;
   for (uint32_t i = 0; i < parms.cadentiCount; ++i) {
     const double w = plain ? shares[i] : std::max(parms.cadenti[i]->weight, 0.0) * shares[i];
     factors_.push_back(std::sqrt(2 * w));
     if (plain) weights_ += w;
+    lines_ += shares[i];
     const TVantorMathCadente& s = *parms.cadenti[i];
-    centre_.x += (s.p1.x + s.p2.x) / (2 * parms.cadentiCount);
-    centre_.y += (s.p1.y + s.p2.y) / (2 * parms.cadentiCount);
+    for (const T_POINT2D& e : {s.p1, s.p2}) {
+      centre_.x += e.x / (2 * parms.cadentiCount), centre_.y += e.y / (2 * parms.cadentiCount);
+      low_ = {std::min(low_.x, e.x), std::min(low_.y, e.y)}, high_ = {std::max(high_.x, e.x), std::max(high_.y, e.y)};
+    }
   }
-  noise_ = LinesNoise(parms, pixel);
+  noise_ = LinesNoiseBound(parms, pixel);
+}
+
+double TLinesModel::Allowance(int parameters) const {
+  const double meanWeight = lines_ > 0.0 ? weights_ / lines_ : 1.0;
+  return StatLib::ChiSquareQuantile(kRegionLevel, parameters) * noise_ * noise_ * meanWeight;
+}
+
+std::array<T_POINT2D, 4> TLinesModel::Corners(const TVantorMathCameraCalibration& cc) const {
+  double nearest = kInfinity;
+  for (uint32_t i = 0; i < p_.cadentiCount; ++i)
+    nearest = std::min({nearest, Depth(p_.cadenti[i]->p1, cc), Depth(p_.cadenti[i]->p2, cc)});
+  // The depth is affine on the photograph and the mean lies no nearer the horizon than the nearest end
+  // point, so the corner reaches that depth on its way to the mean.
+  const double centre = Depth(centre_, cc);
+  std::array<T_POINT2D, 4> corners{{{low_.x, low_.y}, {high_.x, low_.y}, {high_.x, high_.y}, {low_.x, high_.y}}};
+  for (T_POINT2D& c : corners) {
+    const double depth = Depth(c, cc);
+    if (depth >= nearest || !(centre > depth)) continue;
+    const double t = std::min(1.0, (nearest - depth) / (centre - depth));
+    c = {c.x + t * (centre_.x - c.x), c.y + t * (centre_.y - c.y)};
+  }
+  return corners;
 }
 
 bool TLinesModel::Residuals(const TVantorMathCameraCalibration& cc, double* out) const {

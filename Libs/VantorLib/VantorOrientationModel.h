@@ -5,6 +5,7 @@
 // photo coordinates (metres), angles radians.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -15,6 +16,14 @@
 namespace VantorLib {
 
 inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// How sure the judgements are that the cameras they weigh include the true one: the level of the
+// confidence region of the lines' sums (with the noise at its upper bound).
+inline constexpr double kRegionLevel = 0.95;
+// The parameters of the plane's shape a search leaves free: its tilt (two angles: the third turns the
+// plane within itself) and, in a free window, the focal distance.
+inline constexpr int kShapeParameters = 2;
+inline constexpr int kShapeParametersWithFocal = 3;
 
 // A trial orientation, or a polished one with its sum of squares.
 struct TCandidate {
@@ -30,6 +39,8 @@ struct TFocalWindow {
   bool free;
 
   double Clamp(double f) const;
+  // The end nearer f (in ratio).
+  double NearerEnd(double f) const { return f * f > lo * hi ? hi : lo; }
 };
 
 // The window of the parameters: free where it has a width and a step (a window reaching down to 0 or
@@ -49,11 +60,18 @@ public:
 
   const TVantorMathRectifCalcParms& Parms() const { return p_; }
   uint32_t Count() const { return p_.cadentiCount; }
-  // The end points' noise the lines show (LinesNoise).
+  // The upper bound of the end points' noise the lines show (LinesNoiseBound).
   double Noise() const { return noise_; }
-  // The diagonal of the end points' box, and their segments' mean middle.
+  // How much above the least sum of squares the sums of the cameras the lines allow reach: the
+  // quantile at kRegionLevel of chi-square with `parameters` degrees of freedom (kShapeParameters or
+  // kShapeParametersWithFocal), times the noise's bound squared (and the segments' mean weight).
+  double Allowance(int parameters) const;
+  // The diagonal of the end points' box.
   double Extent() const { return extent_; }
-  Fundal::T_POINT2D Centre() const { return centre_; }
+  // The area the lines cover as `cc` sees it: the corners of the end points' box, each moved towards
+  // the end points' mean, where needed, until it lies no nearer the plane's horizon than the end point
+  // nearest it (a corner of the box can lie beyond the horizon where no line reaches).
+  std::array<Fundal::T_POINT2D, 4> Corners(const TVantorMathCameraCalibration& cc) const;
 
   // One residual a segment: its ends' distance from its line times the square root of twice its weight
   // and share, so that the squares sum over every end point. False, `out` unspecified, when an end
@@ -69,8 +87,10 @@ private:
   const TVantorMathRectifCalcParms& p_;
   std::vector<double> factors_; // sqrt(2 x weight x share) a segment
   double weights_ = 0.0;        // the sum of weight x share
+  double lines_ = 0.0;          // the sum of the shares
   double noise_ = 0.0, extent_ = 0.0;
   Fundal::T_POINT2D centre_{0.0, 0.0};
+  Fundal::T_POINT2D low_{0.0, 0.0}, high_{0.0, 0.0}; // the end points' box
 };
 
 // Levenberg-Marquardt over omega, phi, kappa and, in a free window, the focal distance, minimising the

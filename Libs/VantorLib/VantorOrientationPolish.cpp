@@ -285,18 +285,24 @@ bool NearEnd(const TFocalWindow& window, const TCandidate& c) {
 // The window much wider each way.
 TFocalWindow Wider(const TFocalWindow& window) { return {window.lo / kWiderWindow, window.hi * kWiderWindow, true}; }
 
-// The camera `best` becomes polished again in a much wider window when it lies near an end of a free
-// one: moving past the end to a camera that explains the lines better than their noise allows of
-// `best`, it shows that the lines call for a focal distance the window does not hold; moving back
-// inside, it is a better camera and takes the place of `best`. `best` itself when neither.
-TCandidate BeyondEnd(const TLinesModel& model, TPolish& polish, const TFocalWindow& window, TCandidate& best) {
+// The lines' own best camera where `best` lies near an end of a free window: `best` polished again in a
+// much wider window. Moving back inside, it is a better camera and takes the place of `best`; moving
+// past the end to a lower sum, it is the lines' own; otherwise `best` itself.
+TCandidate PastEnd(TPolish& polish, const TFocalWindow& window, TCandidate& best) {
   if (!NearEnd(window, best)) return best;
   const TCandidate moved = polish.Run(best, Wider(window));
   if (moved.focal > window.lo && moved.focal < window.hi) {
     best = moved; // inside, so not higher than `best` (the polish answers its start unless it gets lower)
     return best;
   }
-  return moved.error < best.error - model.Noise() * model.Noise() ? moved : best;
+  return moved.error < best.error ? moved : best;
+}
+
+// The refusal of a camera the window holds on its end: kFailed, the result's focal distance exactly on
+// the end `best` lies at or near.
+int32_t HeldOnWindowEnd(TVantorMathRectifCalcParms& parms, const TFocalWindow& window, const TCandidate& best) {
+  parms.result.focalDist = window.NearerEnd(best.focal);
+  return kFailed;
 }
 
 // The bound (metres) of the line deviation: kMaxLineDeviationPixels pixels of `pixelSize`, or
@@ -366,9 +372,13 @@ int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
     std::vector<TCandidate> found;
     TCandidate best = BestOf(polish, Starts(model, window, sameLine), window, found);
     if (!std::isfinite(best.error)) return kFailed;
-    const TCandidate beyond = BeyondEnd(model, polish, window, best);
+    const TCandidate own = PastEnd(polish, window, best);
     best = Upright(parms, best);
     Answer(parms, best);
+    // The cameras the lines allow: their sums within the allowance of the shape's parameters the search
+    // leaves free of the lowest sum, the lines' own past a window's end included.
+    const double budget =
+        std::min(best.error, own.error) + model.Allowance(window.free ? kShapeParametersWithFocal : kShapeParameters);
     if (!window.free && Contradicts(model, best, OwnCamera(model, polish, best, sameLine)))
       return kOrientationFocalContradicted;
     // Control points (no perpendicular pair of directions) fix the plane through their layout, which
@@ -376,26 +386,34 @@ int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
     const std::vector<TCadentiGroup> groups = GroupsOf(parms);
     const bool judged = HasPerpendicularPair(groups);
     const bool explained = model.Deviation(best.error) <= bound;
-    if (!explained && !(model.Deviation(beyond.error) <= bound) && NoRealCamera(parms, bound, sameLine))
+    if (!explained && !(model.Deviation(own.error) <= bound) && NoRealCamera(parms, bound, sameLine))
       return kOrientationNoRealCamera;
-    if (beyond.focal != best.focal) {
-      // Where the lines leave the proportions open even beyond the window, its end is no verdict on them.
-      if (explained && judged && LeavesProportionsOpen(model, polish, Wider(window), beyond, found))
+    // The window holds the answer on its end where the lines' own camera lies past it.
+    const bool held = own.focal != best.focal;
+    if (held && (!explained || !(best.error <= budget) || !judged)) {
+      // Where the lines leave the proportions open past the end too, a wider window would not help.
+      if (explained && judged && LeavesProportionsOpen(model, polish, Wider(window), own, found, budget))
         return kOrientationFocalOpen;
-      parms.result.focalDist = beyond.focal < window.lo ? window.lo : window.hi;
-      return kFailed;
+      return HeldOnWindowEnd(parms, window, best);
     }
     if (!explained) return kFailed;
     if (!judged) return kOk;
     // Vanishing points that no real camera takes (f^2 <= 0) leave the focal distance to the noise when
     // a real camera explains them: the nearest ones lie where it runs off to 0 or to infinity, and a
     // window's end, not the lines, holds the best of them there.
-    if (NearEnd(window, best) && !RealClosedForm(groups, model.Extent(), sameLine)) return kOrientationFocalOpen;
-    if (LeavesProportionsOpen(model, polish, window, best, found)) return kOrientationFocalOpen;
+    const bool nearEnd = NearEnd(window, best);
+    if (nearEnd && !RealClosedForm(groups, model.Extent(), sameLine)) return kOrientationFocalOpen;
+    // Near an end the cameras past it are judged too: the window cuts the cameras the lines allow, not
+    // what the lines show.
+    if (LeavesProportionsOpen(model, polish, nearEnd ? Wider(window) : window, best, found, budget))
+      return kOrientationFocalOpen;
+    if (held && ShapeChangesPastEnd(model, polish, window, Wider(window), best, own, budget))
+      return HeldOnWindowEnd(parms, window, best);
     TCandidate frontal = Upright(parms, Frontal(parms, best.focal));
     frontal.error = model.SumOfSquares(frontal);
-    if (AllParallel(groups, bound) && frontal.error <= best.error + model.Noise() * model.Noise() &&
-        Distortion(CameraOf(best), CameraOf(frontal), model.Centre(), model.Extent() / 6) <= kFrontalShape)
+    const TVantorMathCameraCalibration camera = CameraOf(best);
+    if (AllParallel(groups, bound) && frontal.error <= budget &&
+        Distortion(camera, CameraOf(frontal), model.Corners(camera)) <= kFrontalShape)
       Answer(parms, frontal);
     return kOk;
   } catch (const std::bad_alloc&) {

@@ -8,8 +8,10 @@
 //    phi in {3, -5, 8, -10, 20, -30} degrees: the median relative focal error against the oracle's.
 // 3. The focal window's ends: camera photographs at 72 dpi (35-mm equivalents 15 to 300 mm) and the
 //    same at 2540 dpi, 640 x 480, 3000 x 2000 and 8000 x 6000 pixels, tilts of 10 to 40 degrees, 2 + 2
-//    and 4 + 4 exact lines, the project's default window (1 to 1500 mm): the answers 0 that are wrong
-//    (must be none) and the refusals, with those that name the window's end.
+//    and 4 + 4 exact lines, in the window of a project made before (1 to 1500 mm); and long lenses at
+//    72 dpi (400 to 1200 mm) in a new project's window (1 mm to 30 m), most beyond it: the answers 0
+//    that are wrong or more than 1 % out of shape (must be none), and the refusals, with those that
+//    name the window's end.
 // 4. Noise of 0.5, 1 and 2 pixels on 2 + 2 and 4 + 4 lines, seeded random views: omega and phi in
 //    +-45 degrees, kappa anywhere, 35-mm equivalents of 15 to 300 mm, frames of 640 x 480 to 8000 x
 //    6000: answers 0 off in aspect by more than 1 % and 5 % against the oracle's, refusals, refusals
@@ -20,14 +22,17 @@
 //    as the search judged it before, relative to the end points' extent.
 // 6. What the lines fix: views held level (omega 0), nearly level (omega within +-2 degrees, |phi| 10
 //    to 45), with both tilts under 3 degrees and general, 24 to 135 mm, 640 x 480 to 6000 x 4000; lines
-//    over 85, 50 and 25 % of the frame, 2 + 2, 4 + 4 and 8 + 8 of them, plain, with a short line a
-//    direction, each given twice, with a storey's and a window's lengths, with the whole facade's; noise
-//    of 0, 0.5, 1 and 2 pixels; the focal distance free or fixed at 1, 0.5, 2 and 4 times the truth:
-//    answers 0 out of shape (exact lines more than 1 %; noisy lines more than 5 %, and among them those
-//    where the oracle is within 1 %), refusals where the oracle is within 1 %, the codes, and with known
-//    lengths the shape after a run's scaling; the targets at the end. A wrong focal distance
-//    fixed on level or nearly level views decides their proportions (the lines leave them open within
-//    the noise): those rows are shown, not counted as failures.
+//    over 85, 50 and 25 % of the frame, in its middle or against a corner, 2 + 2, 4 + 4 and 8 + 8 of
+//    them, plain, with a short line a direction, each given twice, with a storey's and a window's
+//    lengths, with the whole facade's; noise of 0, 0.5, 1 and 2 pixels; the focal distance free, true
+//    and twice the truth. Each answer is measured over the facade the lines cover (the box of their end
+//    points) against the closed-form oracle at the same focal distance: answers 0 out of shape (exact
+//    lines more than 1 %; noisy lines more than 5 %), refusals where the oracle is within 1 %, the
+//    codes, with known lengths the shape after a run's scaling, and the targets in every family:
+//    answers 0 more than 5 % out at most 1 % of them, the true focal distance contradicted at most 2 %
+//    at 1 and at 2 pixels, and with four lines a direction or more, views whose oracle is within 1 %
+//    refused at most 5 %. Twice the truth fixed on lines that leave the focal distance open decides the
+//    proportions: those rows are shown, not counted.
 //
 // Arguments: the sections to run (1 to 6), all by default; "--exact-only" runs section 1; "--views N"
 // sets the views a cell of section 6 (10).
@@ -129,43 +134,70 @@ int ExactSweep(bool withNoise) {
 
 // -- 3: the focal window's ends ------------------------------------------------------------------
 
+struct TEndRow {
+  int views = 0, answered = 0, wrong = 0, off1 = 0, open = 0, onEnd = 0, estimateOutside = 0, other = 0;
+};
+
+// The exact 2 + 2 and 4 + 4 lines of `view` searched in the window [focalMin, focalMax] into `row`.
+void SearchAtEnds(const TPlaneView& view, int lines, double focalMin, double focalMax, TEndRow& row) {
+  std::vector<TVantorMathCadente> segments;
+  if (!Testing::AxisSegments(view, lines, lines, segments)) return;
+  ++row.views;
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+  TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+  p.focalMin = focalMin, p.focalMax = focalMax;
+  const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
+  const Testing::TVerdict verdict = Testing::Judge(view, code, p);
+  row.answered += verdict.answered, row.wrong += verdict.wrong;
+  if (verdict.answered) {
+    const double out = Testing::OutOfShapeOver(view, p.result, segments);
+    row.off1 += out > 0.01;
+    if (out > 0.01)
+      std::printf("   answered 0 %.2f %% out: f %g (found %g) frame %u lines %d window %g-%g\n", 100 * out, view.focal,
+                  p.result.focalDist, view.width, lines, focalMin, focalMax);
+    return;
+  }
+  row.open += code == kOrientationFocalOpen;
+  if (!VantorFocalOnWindowEnd(&p)) {
+    row.other += code != kOrientationFocalOpen;
+    return;
+  }
+  ++row.onEnd;
+  double estimate = 0;
+  if (VantorCadentiFocalEstimate(&p, &estimate) == 0 && (estimate < p.focalMin || estimate > p.focalMax))
+    ++row.estimateOutside;
+}
+
 int WindowEnds() {
-  std::printf("3. focal window's ends, exact lines, window 1 to 1500 mm:\n");
-  std::printf("   %-5s %-5s %6s %9s %11s %12s %15s %14s\n", "dpi", "lines", "views", "answer 0", "0 wrong", "refused",
-              "on an end", "end, est. out");
-  struct TRow {
-    int views = 0, answered = 0, wrong = 0, refused = 0, onEnd = 0, estimateOutside = 0;
-  } rows[2][2];
+  std::printf("3. focal window's ends, exact lines: the stored window of a project made before (1 to 1500 mm) over\n"
+              "   camera photographs at 72 and 2540 dpi, and the new window (1 mm to 30 m) over long lenses at 72 dpi\n"
+              "   and over the same camera photographs;\n"
+              "   answers 0 wrong (the strict verdict) and more than 1 %% out (the facade), refusals as open, on the\n"
+              "   window's end (and of those with the closed form outside the window), and others:\n");
+  std::printf("   %-24s %-5s %6s %9s %7s %7s %6s %9s %10s %6s\n", "window, photos", "lines", "views", "answer 0",
+              "wrong", ">1% out", "open", "on end", "est. out", "other");
+  TEndRow rows[5][2];
   Testing::ForEachCameraView([&](const TPlaneView& view) {
+    const int dpi = view.pixel > 1e-4 ? 0 : 1;
     for (const int lines : {2, 4}) {
-      TRow& row = rows[view.pixel > 1e-4 ? 0 : 1][lines / 4];
-      std::vector<TVantorMathCadente> segments;
-      if (!Testing::AxisSegments(view, lines, lines, segments)) continue;
-      ++row.views;
-      TVantorMathRectifCalcParms p{};
-      const int32_t code = Testing::DefaultSearch(segments, view.PixelSize(), p);
-      const Testing::TVerdict verdict = Testing::Judge(view, code, p);
-      row.answered += verdict.answered, row.wrong += verdict.wrong;
-      if (verdict.answered) continue;
-      ++row.refused;
-      if (!VantorFocalOnWindowEnd(&p)) continue;
-      ++row.onEnd;
-      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-      p.cadenti = pointers.data();
-      double estimate = 0;
-      if (VantorCadentiFocalEstimate(&p, &estimate) == 0 && (estimate < p.focalMin || estimate > p.focalMax))
-        ++row.estimateOutside;
+      SearchAtEnds(view, lines, 0.001, 1.5, rows[dpi][lines / 4]);
+      SearchAtEnds(view, lines, 0.001, 30.0, rows[3 + dpi][lines / 4]);
     }
   });
-  int wrong = 0;
-  for (int d = 0; d < 2; ++d)
+  Testing::ForEachLongLensView([&](const TPlaneView& view) {
+    for (const int lines : {2, 4}) SearchAtEnds(view, lines, 0.001, 30.0, rows[2][lines / 4]);
+  });
+  const char* names[5] = {"1-1500 mm, 72 dpi", "1-1500 mm, 2540 dpi", "1 mm-30 m, 400-1200 mm", "1 mm-30 m, 72 dpi",
+                          "1 mm-30 m, 2540 dpi"};
+  int failures = 0;
+  for (int w = 0; w < 5; ++w)
     for (int l = 0; l < 2; ++l) {
-      const TRow& row = rows[d][l];
-      std::printf("   %-5d %d + %d %6d %9d %11d %12d %15d %14d\n", d == 0 ? 72 : 2540, 2 + 2 * l, 2 + 2 * l, row.views,
-                  row.answered, row.wrong, row.refused, row.onEnd, row.estimateOutside);
-      wrong += row.wrong;
+      const TEndRow& row = rows[w][l];
+      std::printf("   %-24s %d + %d %6d %9d %7d %7d %6d %9d %10d %6d\n", names[w], 2 + 2 * l, 2 + 2 * l, row.views,
+                  row.answered, row.wrong, row.off1, row.open, row.onEnd, row.estimateOutside, row.other);
+      failures += row.wrong + row.off1;
     }
-  return wrong;
+  return failures;
 }
 
 // -- 4: noisy lines over random views ------------------------------------------------------------
@@ -260,20 +292,20 @@ void FalseAlarms() {
 
 // -- 6: what the lines fix --------------------------------------------------------------------------
 
-constexpr double kFactors[] = {0, 1, 0.5, 2, 4};
-const char* FactorName(double factor) {
-  return factor == 0 ? "free" : factor == 1 ? "truth" : factor == 0.5 ? "0.5 x" : factor == 2 ? "2 x" : "4 x";
-}
+constexpr double kFactors[] = {0, 1, 2};
+const char* FactorName(double factor) { return factor == 0 ? "free" : factor == 1 ? "truth" : "2 x"; }
 
 // One search of the families' sweep.
 struct TRecord {
   Testing::TViewFamily family;
-  double span, sigma, factor;
+  double span;
+  bool corner;
+  double sigma, factor;
   int lines;
   Testing::TLinesVariant variant;
   int32_t code;
   bool onEnd;
-  double ours, oracle, withLengths; // out of shape; infinity where there is nothing to measure
+  double ours, oracle, withLengths; // the facade out of shape; infinity where there is nothing to measure
 };
 
 bool HasLengths(const TRecord& r) {
@@ -309,25 +341,24 @@ struct TTally {
       }
     }
   }
+  double Share(int n, int of) const { return of > 0 ? 100.0 * n / of : 0.0; }
 };
 
-void PrintHeader(const char* key) {
-  std::printf("   %-24s %6s %7s %6s %12s %7s %13s %26s %16s\n", key, "views", "ans. 0", "ex>1%", "noisy>5%(or)", "all>5%",
-              "ref.(or<1%)", "open/contra/nocam/end/disag", "lengths ans/>5%");
+void PrintHeader() {
+  std::printf("   %-26s %6s %7s %6s %12s %7s %13s %26s %16s\n", "", "views", "ans. 0", "ex>1%", "noisy>5%(or)",
+              "all>5%", "ref.(or<1%)", "open/contra/nocam/end/disag", "lengths ans/>5%");
 }
 
 void PrintRow(const std::string& key, const TTally& t) {
-  auto percent = [](int n, int of) { return of > 0 ? 100.0 * n / of : 0.0; };
-  std::printf("   %-24s %6d %7d %6d %6d (%3d) %6.2f%% %5d/%-6d %5d/%4d/%4d/%4d/%4d %7.1f%%/%4d\n", key.c_str(), t.views,
-              t.answered, t.exactOff1, t.noisyOff5, t.noisyOff5OracleRight, percent(t.off5, t.answered),
+  std::printf("   %-26s %6d %7d %6d %6d (%3d) %6.2f%% %5d/%-6d %5d/%4d/%4d/%4d/%4d %7.1f%%/%4d\n", key.c_str(), t.views,
+              t.answered, t.exactOff1, t.noisyOff5, t.noisyOff5OracleRight, t.Share(t.off5, t.answered),
               t.refusedOracleRight, t.oracleRight, t.open, t.contradicted, t.noCamera, t.onEnd, t.disagree,
-              percent(t.lengthsAnswered, t.lengthsViews), t.lengthsOff5);
+              t.Share(t.lengthsAnswered, t.lengthsViews), t.lengthsOff5);
 }
 
-// Prints one table: the records `keep` keeps, in rows by `key`, in the order of the keys' first records.
+// Tallies the records `keep` keeps in rows by `key`, in the order of the keys' first records.
 template <class Keep, class Key>
-std::vector<std::pair<std::string, TTally>> Table(const std::vector<TRecord>& records, const char* title, Keep keep,
-                                                  Key key) {
+std::vector<std::pair<std::string, TTally>> Tally(const std::vector<TRecord>& records, Keep keep, Key key) {
   std::vector<std::pair<std::string, TTally>> rows;
   for (const TRecord& r : records) {
     if (!keep(r)) continue;
@@ -336,10 +367,14 @@ std::vector<std::pair<std::string, TTally>> Table(const std::vector<TRecord>& re
     if (it == rows.end()) it = rows.insert(rows.end(), {k, TTally{}});
     it->second.Add(r);
   }
-  std::printf("   %s\n", title);
-  PrintHeader("");
-  for (const auto& [k, t] : rows) PrintRow(k, t);
   return rows;
+}
+
+template <class Keep, class Key>
+void Table(const std::vector<TRecord>& records, const char* title, Keep keep, Key key) {
+  std::printf("   %s\n", title);
+  PrintHeader();
+  for (const auto& [k, t] : Tally(records, keep, key)) PrintRow(k, t);
 }
 
 std::string Format(const char* format, double a, double b = 0) {
@@ -348,92 +383,127 @@ std::string Format(const char* format, double a, double b = 0) {
   return text;
 }
 
-int LinesFix(int count) {
-  std::printf("6. what the lines fix: %d views a cell of family x span (85, 50, 25 %%) x lines (2 + 2, 4 + 4, 8 + 8) x\n"
-              "   variant (plain, a short line a direction, every line given twice, a storey and a window with their\n"
-              "   lengths, the whole facade's lengths) x noise (0, 0.5, 1, 2 px), each searched with the focal distance\n"
-              "   free, true and 0.5 / 2 / 4 x. Columns: answers 0, of them exact lines more than 1 %% out of shape,\n"
-              "   noisy lines more than 5 %% (of which the closed-form oracle within 1 %%), all answers 0 more than 5 %%;\n"
-              "   refusals where the oracle is within 1 %% / views where it is; codes 3 / 4 / 5 / window end / lines\n"
-              "   disagree; with lengths: answered (0, or 3 which a run scales) and more than 5 %% out after scaling.\n",
-              count);
+std::vector<TRecord> FamilyRecords(int count) {
   std::vector<TRecord> records;
   uint32_t cell = 0;
   for (const Testing::TViewFamily family : Testing::kViewFamilies)
     for (const double span : {0.85, 0.5, 0.25})
-      for (const int lines : {2, 4, 8})
-        for (const Testing::TLinesVariant variant : Testing::kLinesVariants)
-          for (const double sigma : {0.0, 0.5, 1.0, 2.0}) {
-            Testing::ForEachFamilyView(family, count, 101 + cell++, [&](Testing::TPlaneView view, std::mt19937& random) {
-              view.span = span;
-              const uint32_t noiseSeed = random();
-              for (const double factor : kFactors) {
-                std::mt19937 noise(noiseSeed); // the same lines for every focal setting
-                std::vector<TVantorMathCadente> segments;
-                std::vector<Testing::TKnownLength> lengths;
-                TVantorMathRectifCalcParms p{};
-                int32_t code = 0;
-                if (!Testing::SearchFamilyTrial({view, lines, sigma, variant}, factor, noise, segments, lengths, p, code))
-                  return;
-                const bool answer = code == 0 || code == kOrientationFocalOpen;
-                const double withLengths = answer && !lengths.empty()
-                                               ? Testing::OutOfShapeWithLengths(view, p.result, segments, lengths)
-                                               : INFINITY;
-                records.push_back({family, span, sigma, factor, lines, variant, code,
-                                   code == 2 && VantorFocalOnWindowEnd(&p),
-                                   answer ? Testing::OutOfShape(view, p.result) : INFINITY,
-                                   Testing::OutOfShape(view, Testing::OracleCamera(segments)), withLengths});
-              }
-            });
-          }
-  auto freeOrTruth = [](const TRecord& r) { return r.factor == 0 || r.factor == 1; };
+      for (const bool corner : {false, true})
+        for (const int lines : {2, 4, 8})
+          for (const Testing::TLinesVariant variant : Testing::kLinesVariants)
+            for (const double sigma : {0.0, 0.5, 1.0, 2.0}) {
+              Testing::ForEachFamilyView(family, count, 101 + cell++, [&](Testing::TPlaneView view,
+                                                                          std::mt19937& random) {
+                view.span = span;
+                if (corner) view.ShiftToCorner(random() % 2 - 0.5, random() % 2 - 0.5);
+                const uint32_t noiseSeed = random();
+                for (const double factor : kFactors) {
+                  std::mt19937 noise(noiseSeed); // the same lines for every focal setting
+                  std::vector<TVantorMathCadente> segments;
+                  std::vector<Testing::TKnownLength> lengths;
+                  TVantorMathRectifCalcParms p{};
+                  int32_t code = 0;
+                  const Testing::TFamilyTrial trial{view, lines, sigma, variant};
+                  if (!Testing::SearchFamilyTrial(trial, factor, noise, segments, lengths, p, code)) return;
+                  const bool answer = code == 0 || code == kOrientationFocalOpen;
+                  const double withLengths = answer && !lengths.empty()
+                                                 ? Testing::OutOfShapeWithLengths(view, p.result, segments, lengths)
+                                                 : INFINITY;
+                  const TVantorMathCameraCalibration oracle =
+                      factor == 0 ? Testing::OracleCamera(segments)
+                                  : Testing::OracleCameraAtFocal(segments, factor * view.focal);
+                  records.push_back({family, span, corner, sigma, factor, lines, variant, code,
+                                     code == 2 && VantorFocalOnWindowEnd(&p),
+                                     answer ? Testing::OutOfShapeOver(view, p.result, segments) : INFINITY,
+                                     Testing::OutOfShapeOver(view, oracle, segments), withLengths});
+                }
+              });
+            }
+  return records;
+}
+
+// The targets in one family: answers 0 more than 5 % out, the true focal distance contradicted
+// at 1 and 2 pixels, and with four lines a direction or more the views whose closed form (at the same
+// focal distance) is within 1 % refused.
+int FamilyTargets(const std::vector<TRecord>& records) {
+  std::printf("   targets by family (the focal distance free or true; refused where the closed form at the same focal\n"
+              "   distance is within 1 %%, with 4 + 4 and 8 + 8 lines):\n");
+  std::printf("   %-14s %-6s %7s %15s %13s %13s %22s\n", "family", "focal", "ans. 0", ">5% out (<=1%)", "contra. 1 px",
+              "contra. 2 px", "4+ lines: ref.(<=5%)");
+  int failures = 0;
+  auto mark = [&](bool met) { failures += !met; return met ? " " : "!"; };
+  for (const Testing::TViewFamily family : Testing::kViewFamilies) {
+    for (const double factor : {0.0, 1.0}) {
+      TTally all, at1, at2, many;
+      for (const TRecord& r : records) {
+        if (r.family != family || r.factor != factor) continue;
+        all.Add(r);
+        if (r.sigma == 1) at1.Add(r);
+        if (r.sigma == 2) at2.Add(r);
+        if (r.lines >= 4) many.Add(r);
+      }
+      const double off5 = all.Share(all.off5, all.answered), c1 = at1.Share(at1.contradicted, at1.views),
+                   c2 = at2.Share(at2.contradicted, at2.views),
+                   refused = many.Share(many.refusedOracleRight, many.oracleRight);
+      std::printf("   %-14s %-6s %7d %4d %6.2f%%%s %5d %5.1f%%%s %5d %5.1f%%%s %5d/%-5d %5.1f%%%s\n",
+                  Testing::FamilyName(family), FactorName(factor), all.answered, all.off5, off5, mark(off5 <= 1),
+                  at1.contradicted, c1, mark(c1 <= 2), at2.contradicted, c2, mark(c2 <= 2), many.refusedOracleRight,
+                  many.oracleRight, refused, mark(refused <= 5));
+    }
+  }
+  return failures;
+}
+
+int LinesFix(int count) {
+  std::printf("6. what the lines fix: %d views a cell of family x span (85, 50, 25 %%) x place (the frame's middle, a\n"
+              "   corner) x lines (2 + 2, 4 + 4, 8 + 8) x variant (plain, a short line a direction, every line given\n"
+              "   twice, a storey and a window with their lengths, the whole facade's lengths) x noise (0, 0.5, 1,\n"
+              "   2 px), each searched with the focal distance free, true and twice the truth. Out of shape: the\n"
+              "   spread of the scales of the facade's sides and diagonals (the box of the lines). Columns: answers\n"
+              "   0, of them exact lines more than 1 %% out, noisy lines more than 5 %% (of which the closed-form\n"
+              "   oracle at the same focal distance within 1 %%), all answers 0 more than 5 %%; refusals where the\n"
+              "   oracle is within 1 %% / views where it is; codes 3 / 4 / 5 / window end / lines disagree; with\n"
+              "   lengths: answered (0, or 3 which a run scales) and more than 5 %% out after scaling.\n",
+              count);
+  const std::vector<TRecord> records = FamilyRecords(count);
+  auto freeOrTruth = [](const TRecord& r) { return r.factor <= 1; };
   Table(records, "by family and focal distance:", [](const TRecord&) { return true; },
         [](const TRecord& r) { return std::string(Testing::FamilyName(r.family)) + ", " + FactorName(r.factor); });
-  Table(records, "the focal distance free or true, by span and lines:", freeOrTruth,
-        [](const TRecord& r) { return Format("%.0f %%, %.0f + ", r.span * 100, r.lines) + Format("%.0f", r.lines); });
+  Table(records, "the focal distance free or true, by span, place and lines:", freeOrTruth, [](const TRecord& r) {
+    return Format("%.0f %%, ", r.span * 100) + (r.corner ? "corner, " : "middle, ") +
+           Format("%.0f + %.0f", r.lines, r.lines);
+  });
   Table(records, "the focal distance free or true, by what the lines are:", freeOrTruth,
         [](const TRecord& r) { return std::string(Testing::VariantName(r.variant)); });
-  Table(records, "the focal distance free or true, by noise:", freeOrTruth,
+  Table(records, "by noise and focal distance:", [](const TRecord&) { return true; },
         [](const TRecord& r) { return Format("%.1f px, ", r.sigma) + FactorName(r.factor); });
-  Table(records, "general views, 4 or more lines a direction at 0.5 px, by focal distance:",
+  Table(records, "4 or more lines a direction, by family, focal distance (free or true) and noise:",
+        [](const TRecord& r) { return r.lines >= 4 && r.factor <= 1; },
         [](const TRecord& r) {
-          return r.family == Testing::TViewFamily::kGeneral && r.lines >= 4 && r.sigma == 0.5 && r.factor <= 1;
-        },
-        [](const TRecord& r) { return std::string(FactorName(r.factor)); });
-
-  // The targets, over the rows where the focal distance is free or true (a wrong one fixed on
-  // lines that leave it open decides the proportions: shown above, not counted).
-  TTally all, lengthsUpTo1, general05, truth2;
+          return std::string(Testing::FamilyName(r.family)) + ", " + FactorName(r.factor) +
+                 Format(", %.1f px", r.sigma);
+        });
+  int failures = FamilyTargets(records);
+  TTally all, lengths;
+  int disagreeWithLengths = 0;
   for (const TRecord& r : records) {
     if (!freeOrTruth(r)) continue;
     all.Add(r);
-    if (r.sigma <= 1) lengthsUpTo1.Add(r);
-    if (r.family == Testing::TViewFamily::kGeneral && r.lines >= 4 && r.sigma == 0.5) general05.Add(r);
-    if (r.factor == 1 && r.sigma == 2) truth2.Add(r);
+    if (r.sigma <= 1) lengths.Add(r);
+    disagreeWithLengths += r.sigma <= 1 && r.code == 2 && !r.onEnd && HasLengths(r);
   }
-  int disagreeWithLengths = 0;
-  for (const TRecord& r : records)
-    disagreeWithLengths += freeOrTruth(r) && r.sigma <= 1 && r.code == 2 && !r.onEnd && HasLengths(r);
-  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
-  const double off5Share = all.answered > 0 ? 100.0 * all.off5 / all.answered : 0;
-  const double lengthsShare =
-      lengthsUpTo1.lengthsViews > 0 ? 100.0 * lengthsUpTo1.lengthsAnswered / lengthsUpTo1.lengthsViews : 0;
-  const double refusedShare = general05.oracleRight > 0 ? 100.0 * general05.refusedOracleRight / general05.oracleRight : 0;
-  const double contradictedShare = truth2.views > 0 ? 100.0 * truth2.contradicted / truth2.views : 0;
-  std::printf("   targets (focal distance free or true):\n");
+  auto verdict = [&](bool met) {
+    failures += !met;
+    return met ? "met" : "NOT MET";
+  };
+  const double lengthsShare = lengths.Share(lengths.lengthsAnswered, lengths.lengthsViews);
   std::printf("   exact lines answered 0 more than 1 %% out of shape: %d (%s)\n", all.exactOff1,
               verdict(all.exactOff1 == 0));
-  std::printf("   noisy lines answered 0 more than 5 %% out where the oracle is within 1 %%: %d (%s)\n",
-              all.noisyOff5OracleRight, verdict(all.noisyOff5OracleRight == 0));
-  std::printf("   answers 0 more than 5 %% out of shape: %d of %d, %.2f %% (%s)\n", all.off5, all.answered, off5Share,
-              verdict(off5Share <= 1));
+  std::printf("   noisy lines answered 0 more than 5 %% out where the oracle is within 1 %%: %d\n",
+              all.noisyOff5OracleRight);
   std::printf("   with lengths in each direction, up to 1 px: answered %.1f %% (%s), refused as lines disagree %d (%s)\n",
               lengthsShare, verdict(lengthsShare >= 95), disagreeWithLengths, verdict(disagreeWithLengths == 0));
-  std::printf("   general views, 4 or more lines at 0.5 px: refused where the oracle is within 1 %%: %d of %d, %.1f %% (%s)\n",
-              general05.refusedOracleRight, general05.oracleRight, refusedShare, verdict(refusedShare <= 5));
-  std::printf("   the true focal distance at 2 px refused as contradicted: %d of %d, %.1f %% (%s)\n", truth2.contradicted,
-              truth2.views, contradictedShare, verdict(contradictedShare <= 2));
-  return all.exactOff1 + all.noisyOff5OracleRight;
+  return failures;
 }
 
 } // namespace

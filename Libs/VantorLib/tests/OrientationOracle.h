@@ -80,6 +80,24 @@ inline TVantorMathCameraCalibration OracleCamera(const std::vector<TVantorMathCa
   return cc;
 }
 
+// The oracle's camera at a fixed focal distance: the camera rays (-v.xy, f v.z) of the two homogeneous
+// vanishing points (one at infinity needs no case of its own), made perpendicular by turning each
+// equally in their common plane.
+inline TVantorMathCameraCalibration OracleCameraAtFocal(const std::vector<TVantorMathCadente>& segments, double focal) {
+  const Eigen::Vector3d vy = OracleVanishing(segments, 0), vx = OracleVanishing(segments, 1);
+  const Eigen::Vector3d ry0 = Eigen::Vector3d(-vy.x(), -vy.y(), focal * vy.z()).normalized();
+  const Eigen::Vector3d rx0 = Eigen::Vector3d(-vx.x(), -vx.y(), focal * vx.z()).normalized();
+  const Eigen::Vector3d sum = (rx0 + ry0).normalized(), difference = (rx0 - ry0).normalized();
+  const Eigen::Vector3d rx = (sum + difference) / std::sqrt(2.0), ry = (sum - difference) / std::sqrt(2.0);
+  const Eigen::Vector3d rz = rx.cross(ry);
+  TVantorMathCameraCalibration cc{};
+  cc.cbSize = sizeof(cc);
+  for (int r = 0; r < 3; ++r) cc.mtx[r][0] = rx(r), cc.mtx[r][1] = ry(r), cc.mtx[r][2] = rz(r);
+  cc.focalDist = focal;
+  cc.valid = rz.allFinite() ? 1 : 0;
+  return cc;
+}
+
 // The RMS distance (metres) of an axis group's end points from parallel lines through the segments'
 // middles in the direction that fits them best (the main axis of the segments' vectors).
 inline double OracleParallelDeviation(const std::vector<TVantorMathCadente>& segments, int axis) {

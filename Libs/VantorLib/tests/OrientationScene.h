@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -63,18 +64,28 @@ inline TVantorMathCameraCalibration MakeCamera(double focal, double omega, doubl
 
 // A photograph of the plane: the camera (metres, radians) and the frame in pixels, with the principal
 // point at its centre; a pixel is `pixel` metres, or the frame 30 mm wide whatever its pixel count
-// when `pixel` is 0. The segments and control points span the middle `span` of the frame.
+// when `pixel` is 0. The segments and control points span a part `span` of the frame's sides, centred
+// at (shiftX, shiftY) halves of the frame's sides from its centre (0, 0: the middle of the frame;
+// 1 - span: against its sides).
 struct TPlaneView {
   double focal, omega, fi, kappa;
   uint32_t width, height;
   double pixel = 0;
   double span = 0.85;
+  double shiftX = 0, shiftY = 0;
 
   double PixelSize() const { return pixel > 0 ? pixel : 0.030 / width; }
   TVantorMathCameraCalibration Camera() const { return MakeCamera(focal, omega, fi, kappa); }
-  // Half the sides of the part of the frame the segments span, in metres.
+  // Half the sides of the part of the frame the segments span, in metres, and its centre.
   double HalfWidth() const { return span / 2 * width * PixelSize(); }
   double HalfHeight() const { return span / 2 * height * PixelSize(); }
+  Fundal::T_POINT2D Middle() const {
+    return {shiftX * width * PixelSize() / 2, shiftY * height * PixelSize() / 2};
+  }
+  // The spanned part against the corner of the frame the signs of `x` and `y` point to.
+  void ShiftToCorner(double x, double y) {
+    shiftX = std::copysign(1 - span, x), shiftY = std::copysign(1 - span, y);
+  }
 };
 
 // Calls visit(view, alongY, alongX) for every view of the search's sweep, in this order: f 18, 35 and
@@ -118,6 +129,19 @@ void ForEachCameraView(Visit&& visit) {
     for (const double equivalent : {15.0, 24.0, 35.0, 50.0, 85.0, 135.0, 200.0, 300.0})
       for (const auto& frame : kFrames)
         for (const auto& tilt : kTilts) visit(CameraView(equivalent, dpi, frame[0], frame[1], tilt[0], tilt[1], 5));
+}
+
+// Calls visit(view) for every long-lens photograph at 72 dpi of the new focal window's sweep (1 mm to
+// 30 m), in this order: 35-mm equivalents of 400, 600, 800 and 1200 mm; 3000 x 2000, 6000 x 4000 and
+// 8000 x 6000 pixels; the tilts of ForEachCameraView (60 views). Their focal distances run from 11 m
+// to 94 m, most beyond the window (600 mm on 6000 x 4000 pixels is 35 m).
+template <class Visit>
+void ForEachLongLensView(Visit&& visit) {
+  constexpr double kTilts[5][2] = {{35, -25}, {-10, 20}, {20, 40}, {-40, -15}, {15, 15}};
+  constexpr uint32_t kFrames[3][2] = {{3000, 2000}, {6000, 4000}, {8000, 6000}};
+  for (const double equivalent : {400.0, 600.0, 800.0, 1200.0})
+    for (const auto& frame : kFrames)
+      for (const auto& tilt : kTilts) visit(CameraView(equivalent, 72, frame[0], frame[1], tilt[0], tilt[1], 5));
 }
 
 // Calls visit(view, random) for `count` seeded random views: omega and phi uniform in +-45 degrees,
@@ -202,7 +226,7 @@ void ForEachFamilyView(TViewFamily family, int count, uint32_t seed, Visit&& vis
 
 // Calls visit(trial, random) for `count` seeded trials of `family` (views as ForEachFamilyView), in turn
 // with noise of 0, 0.5, 1 and 2 pixels, then 2 + 2, 4 + 4 and 8 + 8 lines, then lines over 85, 50 and
-// 25 % of the frame, then each of `variants`.
+// 25 % of the frame, then in its middle and against a corner; each of `variants` in turn besides.
 template <class Visit>
 void ForEachFamilyTrial(TViewFamily family, int count, uint32_t seed, const std::vector<TLinesVariant>& variants,
                         Visit&& visit) {
@@ -211,7 +235,8 @@ void ForEachFamilyTrial(TViewFamily family, int count, uint32_t seed, const std:
   int i = 0;
   ForEachFamilyView(family, count, seed, [&](TPlaneView view, std::mt19937& random) {
     view.span = kSpans[i / 12 % 3];
-    visit(TFamilyTrial{view, kLines[i / 4 % 3], kSigmas[i % 4], variants[i / 36 % variants.size()]}, random);
+    if (i / 36 % 2 == 1) view.ShiftToCorner(i / 4 % 2 - 0.5, i / 12 % 2 - 0.5);
+    visit(TFamilyTrial{view, kLines[i / 4 % 3], kSigmas[i % 4], variants[i % variants.size()]}, random);
     ++i;
   });
 }
@@ -237,7 +262,8 @@ inline bool LineAcrossFrame(const TPlaneView& v, const TVantorMathCameraCalibrat
     lo = std::max(lo, std::min(a, b)), hi = std::min(hi, std::max(a, b));
     return true;
   };
-  if (!clip(q.x, tx, v.HalfWidth()) || !clip(q.y, ty, v.HalfHeight()) || !(hi > lo)) return false;
+  const Fundal::T_POINT2D m = v.Middle();
+  if (!clip(q.x - m.x, tx, v.HalfWidth()) || !clip(q.y - m.y, ty, v.HalfHeight()) || !(hi > lo)) return false;
   out = TVantorMathCadente{sizeof(TVantorMathCadente), {q.x + lo * tx, q.y + lo * ty}, {q.x + hi * tx, q.y + hi * ty},
                            {}, {}, target, 1.0};
   return DepthOf(out.p1, cc) > 0.0 && DepthOf(out.p2, cc) > 0.0;
@@ -253,7 +279,9 @@ inline bool AxisSegments(const TPlaneView& v, int alongY, int alongX, std::vecto
     const bool y = k < alongY;
     const int i = y ? k : k - alongY, n = y ? alongY : alongX;
     const double t = (i + 0.5) / n * 2 - 1;
-    const Fundal::T_POINT2D q = y ? Fundal::T_POINT2D{t * v.HalfWidth(), 0} : Fundal::T_POINT2D{0, t * v.HalfHeight()};
+    const Fundal::T_POINT2D m = v.Middle();
+    const Fundal::T_POINT2D q =
+        y ? Fundal::T_POINT2D{m.x + t * v.HalfWidth(), m.y} : Fundal::T_POINT2D{m.x, m.y + t * v.HalfHeight()};
     TVantorMathCadente s{};
     if (!LineAcrossFrame(v, cc, q, y ? 0.0 : std::numbers::pi / 2, s)) return false;
     out.push_back(s);
@@ -267,9 +295,10 @@ inline bool AxisSegments(const TPlaneView& v, int alongY, int alongX, std::vecto
 inline bool SpreadSegments(const TPlaneView& v, int alongY, int alongX, std::vector<TVantorMathCadente>& out) {
   const TVantorMathCameraCalibration cc = v.Camera();
   out.clear();
+  const Fundal::T_POINT2D m = v.Middle();
   for (const auto& [target, n] : {std::pair{0.0, alongY}, {std::numbers::pi / 2, alongX}}) {
     TVantorMathCadente through{};
-    if (!LineAcrossFrame(v, cc, {0, 0}, target, through)) return false;
+    if (!LineAcrossFrame(v, cc, m, target, through)) return false;
     const double dx = through.p2.x - through.p1.x, dy = through.p2.y - through.p1.y, length = std::hypot(dx, dy);
     const Fundal::T_POINT2D across{-dy / length, dx / length};
     const double reach = std::min(std::abs(across.x) > 0 ? v.HalfWidth() / std::abs(across.x) : 1e300,
@@ -277,7 +306,7 @@ inline bool SpreadSegments(const TPlaneView& v, int alongY, int alongX, std::vec
     for (int i = 0; i < n; ++i) {
       const double t = ((i + 0.5) / n * 2 - 1) * reach;
       TVantorMathCadente s{};
-      if (!LineAcrossFrame(v, cc, {t * across.x, t * across.y}, target, s)) return false;
+      if (!LineAcrossFrame(v, cc, {m.x + t * across.x, m.y + t * across.y}, target, s)) return false;
       out.push_back(s);
     }
   }
@@ -344,6 +373,7 @@ inline bool TrialSegments(const TFamilyTrial& trial, std::mt19937& random, std::
   auto add = [&](Fundal::T_POINT2D from, double target, double pixels, bool known) {
     TVantorMathCadente s{};
     double length = 0;
+    from.x += v.Middle().x, from.y += v.Middle().y;
     if (!SegmentOfPixels(v, from, target, pixels, s, length)) return false;
     if (known) lengths.push_back({segments.size(), length});
     segments.push_back(s);
@@ -519,7 +549,65 @@ inline double OutOfShape(const TPlaneView& v, const TVantorMathCameraCalibration
   return std::max(std::abs(shape.aspect), shape.axisSkew);
 }
 
-// How far out of shape the plane comes out of a found camera scaled along its axes as a run scales it
+// The facade the segments cover: the corners of the box of their end points, each moved towards the end
+// points' mean where the true camera sees it nearer the plane's horizon than the end point nearest it
+// (a corner where no line reaches can lie past the horizon).
+inline std::array<Fundal::T_POINT2D, 4> FacadeCorners(const TPlaneView& v,
+                                                      const std::vector<TVantorMathCadente>& segments) {
+  const TVantorMathCameraCalibration truth = v.Camera();
+  Fundal::T_POINT2D low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY}, mean{0, 0};
+  double nearest = INFINITY;
+  for (const TVantorMathCadente& s : segments) {
+    for (const Fundal::T_POINT2D& e : {s.p1, s.p2}) {
+      low = {std::min(low.x, e.x), std::min(low.y, e.y)}, high = {std::max(high.x, e.x), std::max(high.y, e.y)};
+      mean.x += e.x / (2 * segments.size()), mean.y += e.y / (2 * segments.size());
+      nearest = std::min(nearest, DepthOf(e, truth));
+    }
+  }
+  std::array<Fundal::T_POINT2D, 4> corners{{{low.x, low.y}, {high.x, low.y}, {high.x, high.y}, {low.x, high.y}}};
+  for (Fundal::T_POINT2D& c : corners) {
+    // Halved towards the mean until deep enough: the depth is affine, so this ends.
+    for (int k = 0; k < 60 && DepthOf(c, truth) < nearest * (1 - 1e-12); ++k)
+      c = {(c.x + mean.x) / 2, (c.y + mean.y) / 2};
+  }
+  return corners;
+}
+
+// How far out of shape a map `back` from the photograph to a plane rectifies the facade the segments
+// cover: the scales of the six distances between its corners (sides and diagonals), as `back` puts
+// them over as the true camera does, the largest over the smallest less 1; infinity where one cannot
+// be carried.
+template <class Back>
+double FacadeOutOfShape(const TPlaneView& v, const std::vector<TVantorMathCadente>& segments, Back&& back) {
+  const TVantorMathCameraCalibration truth = v.Camera();
+  const std::array<Fundal::T_POINT2D, 4> corners = FacadeCorners(v, segments);
+  double lowest = INFINITY, highest = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = i + 1; j < 4; ++j) {
+      Fundal::T_POINT2D ti{}, tj{};
+      VantorPhoto2Rectified(&corners[i], &ti, &truth);
+      VantorPhoto2Rectified(&corners[j], &tj, &truth);
+      const Fundal::T_POINT2D bi = back(corners[i]), bj = back(corners[j]);
+      const double scale = std::hypot(bj.x - bi.x, bj.y - bi.y) / std::hypot(tj.x - ti.x, tj.y - ti.y);
+      if (!(scale > 0) || !std::isfinite(scale)) return INFINITY;
+      lowest = std::min(lowest, scale), highest = std::max(highest, scale);
+    }
+  }
+  return highest / lowest - 1;
+}
+
+// How far out of shape a found camera rectifies the facade; infinity for a camera without a matrix.
+inline double OutOfShapeOver(const TPlaneView& v, const TVantorMathCameraCalibration& cc,
+                             const std::vector<TVantorMathCadente>& segments) {
+  if (cc.valid != 1) return INFINITY;
+  return FacadeOutOfShape(v, segments, [&](const Fundal::T_POINT2D& photo) {
+    Fundal::T_POINT2D out{};
+    VantorPhoto2Rectified(&photo, &out, &cc);
+    return out;
+  });
+}
+
+// How far out of shape the facade comes out of a found camera scaled along its axes as a run scales it
 // with known lengths: Compute_ScalesByDist fitted to each length's segment carried onto the camera's
 // plane, the segment's direction its target's. Infinity where the scales cannot be fitted.
 inline double OutOfShapeWithLengths(const TPlaneView& v, const TVantorMathCameraCalibration& cc,
@@ -543,13 +631,11 @@ inline double OutOfShapeWithLengths(const TPlaneView& v, const TVantorMathCamera
   coeffs.size = sizeof(coeffs);
   if (scales->Compute() != 0 || scales->GetStreamableCoeffs(&coeffs) != 0) return INFINITY;
   const double sx = coeffs.coeffs[0], sy = coeffs.coeffs[1];
-  const TShape shape = ShapeThrough(v, [&](const Fundal::T_POINT2D& photo) {
+  return FacadeOutOfShape(v, segments, [&](const Fundal::T_POINT2D& photo) {
     Fundal::T_POINT2D plane{};
     VantorPhoto2Rectified(&photo, &plane, &cc);
     return Fundal::T_POINT2D{sx * plane.x, sy * plane.y};
   });
-  const double out = std::max(std::abs(shape.aspect), shape.axisSkew);
-  return std::isfinite(out) ? out : INFINITY;
 }
 
 // The verdict on one answer of the search for a view: an answer 0 is wrong when the plane comes out of

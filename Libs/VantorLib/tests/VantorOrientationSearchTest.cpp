@@ -225,8 +225,9 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceStaysFixedThroughThePolis
 // A focal window that does not hold the camera the lines call for: the polish held it on the window's
 // end and judged only the lines (a 300 mm view of a 640 x 480 photo at 72 dpi answered 0 with f 1.5 m,
 // truth 1.88 m, the plane 3 % out of aspect). Now the window's end is answered with kFailed where the
-// lines fix their focal distance; where a pixel of noise leaves the proportions open by more than 2 %
-// (that long lens on that small frame: 4 to 6 %), the lines say so themselves.
+// lines past it fix their shape (four exact lines a direction, judged at half a pixel); where the noise
+// the lines allow leaves the proportions open (two lines a direction, judged at 1.5 pixels), the lines
+// say so themselves.
 TEST(VantorCalcOmFiKaFromCadentiOld, FocalDistanceHeldOnAWindowEndAnswersFailedWithThatEnd) {
   const struct Case {
     const char* name;
@@ -236,13 +237,14 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FocalDistanceHeldOnAWindowEndAnswersFailedW
     double focalMin, focalMax; // the window (the default's 1 to 1500 mm unless given)
     int end;                   // 0 found, 1 held at focalMax, -1 held at focalMin, 2 focal distance open
   } cases[] = {
-      {"72 dpi, 300 mm, 640 x 480, 4 + 4: open", 300, 72, 640, 480, 4, 0.001, 1.5, 2},
+      {"72 dpi, 300 mm, 640 x 480, 4 + 4", 300, 72, 640, 480, 4, 0.001, 1.5, 1},
       {"72 dpi, 300 mm, 640 x 480, 2 + 2: open", 300, 72, 640, 480, 2, 0.001, 1.5, 2},
       {"72 dpi, 85 mm, 3000 x 2000, 4 + 4", 85, 72, 3000, 2000, 4, 0.001, 1.5, 1},
       {"72 dpi, 85 mm, 640 x 480: inside", 85, 72, 640, 480, 4, 0.001, 1.5, 0},
       {"72 dpi, 85 mm, 640 x 480, window to 0.5 m", 85, 72, 640, 480, 4, 0.001, 0.5, 1},
       {"72 dpi, 85 mm, 640 x 480: 0.7 % inside the end", 85, 72, 640, 480, 4, 0.001, 0.537, 0},
-      {"2540 dpi, 300 mm, 640 x 480: open", 300, 2540, 640, 480, 4, 0.001, 1.5, 2},
+      {"2540 dpi, 300 mm, 640 x 480: inside", 300, 2540, 640, 480, 4, 0.001, 1.5, 0},
+      {"2540 dpi, 300 mm, 640 x 480, 2 + 2: open", 300, 2540, 640, 480, 2, 0.001, 1.5, 2},
       {"2540 dpi, 85 mm, 3000 x 2000", 85, 2540, 3000, 2000, 2, 0.001, 1.5, 0},
       {"2540 dpi, 35 mm, 3000 x 2000, window from 50 mm", 35, 2540, 3000, 2000, 4, 0.05, 1.5, -1},
   };
@@ -341,6 +343,38 @@ TEST(VantorCalcOmFiKaFromCadentiOld, CameraPhotographsGiveTheCameraOrTheWindowsE
   EXPECT_GT(onEnd, 0);
 }
 
+// Exact lines of views whose focal distance lies past the window's end (camera photographs at 72 dpi
+// in the window of a project made before, 1 to 1500 mm; lenses of 400 to 1200 mm at 72 dpi in a new
+// project's, to 30 m): the camera held on the end was answered 0 where the cameras past it explain the
+// lines as well (1200 mm on 3000 x 2000 pixels, 35 m, with 2 + 2 lines: f 30 m, 1.3 % out of shape).
+// Now the cameras past the end are judged with it: an answer 0 is never more than 1 % out; the others
+// are refused, on the window's end or as open.
+TEST(VantorCalcOmFiKaFromCadentiOld, ExactViewsPastAWindowsEndAreNeverAnsweredOutOfShape) {
+  int index = 0, onEnd = 0;
+  auto judge = [&](const TPlaneView& view, double focalMax, int every) {
+    if (index++ % every != 0) return;
+    for (const int lines : {2, 4}) {
+      SCOPED_TRACE(testing::Message() << "f " << view.focal << " pixel " << view.pixel << " frame " << view.width
+                                      << " lines " << lines << " window to " << focalMax);
+      std::vector<TVantorMathCadente> segments;
+      ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+      const TAnswer a = SearchInWindow(segments, view.PixelSize(), 0.001, focalMax);
+      if (a.code == kOk) {
+        EXPECT_LE(Testing::OutOfShapeOver(view, a.parms.result, segments), 0.01);
+        continue;
+      }
+      ASSERT_TRUE(a.code == kFailed || a.code == kOrientationFocalOpen) << a.code;
+      if (a.code == kFailed) {
+        EXPECT_TRUE(VantorFocalOnWindowEnd(&a.parms));
+        ++onEnd;
+      }
+    }
+  };
+  Testing::ForEachCameraView([&](const TPlaneView& view) { judge(view, 1.5, 3); });
+  Testing::ForEachLongLensView([&](const TPlaneView& view) { judge(view, 30.0, 1); });
+  EXPECT_GT(onEnd, 50);
+}
+
 // -- Lines without a real camera ---------------------------------------------------------------------
 
 // Two lines per direction fix the four unknowns exactly, so the lines' deviation cannot tell a camera
@@ -412,25 +446,34 @@ TEST(VantorCalcOmFiKaFromCadentiOld, RecordedLinesWithoutARealCameraAnswerFailed
 // A view tilted half a degree about one axis: its lines leave the focal distance open, and noise puts
 // their vanishing point at either end of the frame's axis, so f^2 of the closed form takes either
 // sign. The search once answered 0 with whatever focal distance the noise gave (or held the camera at
-// the window's end and blamed the window); now it says the focal distance is open, and with the
-// focal distance fixed at the truth it answers that camera.
+// the window's end and blamed the window); now it says the focal distance is open. With the focal
+// distance fixed at the truth the lines mostly give that camera, never another shape (where the noise
+// they allow leaves it open, they say so).
 TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) {
   const TPlaneView view{0.035, 0.5 * kDegree, 25 * kDegree, 2 * kDegree, 640, 480};
-  for (uint32_t seed = 0; seed < 6; ++seed) {
-    SCOPED_TRACE(seed);
-    std::vector<TVantorMathCadente> segments;
-    ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
-    std::mt19937 random(seed);
-    Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
-    const TAnswer a = Search(segments, view.PixelSize());
-    EXPECT_EQ(a.code, kOrientationFocalOpen) << "f " << a.parms.result.focalDist;
-    EXPECT_EQ(a.parms.result.valid, 1u); // the best camera found, with its matrix
-    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
-    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
-    p.focalMin = p.focalMax = view.focal, p.focalStep = 0;
-    ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk);
-    EXPECT_LT(Testing::OutOfShape(view, p.result), 0.05);
+  int answered = 0;
+  for (const int lines : {2, 4}) {
+    for (uint32_t seed = 0; seed < 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << lines << " lines a direction, seed " << seed);
+      std::vector<TVantorMathCadente> segments;
+      ASSERT_TRUE(Testing::AxisSegments(view, lines, lines, segments));
+      std::mt19937 random(seed);
+      Testing::AddNoise(segments, 1.0, view.PixelSize(), random);
+      const TAnswer a = Search(segments, view.PixelSize());
+      EXPECT_EQ(a.code, kOrientationFocalOpen) << "f " << a.parms.result.focalDist;
+      EXPECT_EQ(a.parms.result.valid, 1u); // the best camera found, with its matrix
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
+      TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+      p.focalMin = p.focalMax = view.focal, p.focalStep = 0;
+      const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
+      ASSERT_TRUE(code == kOk || code == kOrientationFocalOpen) << code;
+      answered += code == kOk;
+      if (code == kOk) {
+        EXPECT_LT(Testing::OutOfShapeOver(view, p.result, segments), 0.05);
+      }
+    }
   }
+  EXPECT_GE(answered, 8); // of 12
 }
 
 // -- What the lines fix ----------------------------------------------------------------------------
@@ -439,7 +482,8 @@ TEST(VantorCalcOmFiKaFromCadentiOld, NearlyLevelViewsLeaveTheFocalDistanceOpen) 
 // and any focal distance fits the lines, with another width over height. With the window free the
 // search once answered 0 with the proportions up to 26 times off; now it answers its own code with a
 // camera that rectifies every line to its direction, so that a scaling of each axis (known lengths)
-// gives the facade. With a focal distance fixed, that one decides.
+// gives the facade. With a focal distance fixed and four lines a direction, that one decides; two
+// lines a direction may still leave the shape open under the 1.5 pixels their noise is bound at.
 TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToTheLines) {
   const struct {
     double equivalent, fiDeg, kappaDeg;
@@ -463,8 +507,11 @@ TEST(VantorCalcOmFiKaFromCadentiOld, LevelViewsAnswerFocalOpenWithACameraTrueToT
       std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
       TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
       p.focalMin = p.focalMax = factor * view.focal, p.focalStep = 0;
-      ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize()), kOk) << factor;
+      const int32_t code = VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize());
       EXPECT_EQ(p.result.focalDist, factor * view.focal);
+      // Two lines a direction show no scatter: bound at 1.5 pixels, their noise may leave the shape open.
+      if (v.lines == 2 && code == kOrientationFocalOpen) continue;
+      ASSERT_EQ(code, kOk) << factor;
       if (factor == 1.0) {
         EXPECT_LT(Testing::OutOfShape(view, p.result), 1e-6);
       }
@@ -561,80 +608,158 @@ TEST(VantorCalcOmFiKaFromCadentiOld, FixedFocalDistanceTheLinesContradictAnswers
   }
 }
 
-// One search of a family's trial, with the closed-form oracle's shape and the distance of the lines'
-// end points from the true camera's (the oracle of what "the lines disagree" may say).
+// One search of a family's trial, with how far out of shape the closed-form oracle at the same focal
+// distance (free, or the one fixed) rectifies the facade the lines cover.
 struct TTrialAnswer {
   int32_t code;
   TVantorMathRectifCalcParms parms;
   std::vector<TVantorMathCadente> segments;
   std::vector<Testing::TKnownLength> lengths;
-  double oracle; // out of shape
+  double oracle;
 };
 
 bool SearchTrial(const Testing::TFamilyTrial& trial, double factor, std::mt19937& random, TTrialAnswer& a) {
   if (!Testing::SearchFamilyTrial(trial, factor, random, a.segments, a.lengths, a.parms, a.code)) return false;
-  a.oracle = Testing::OutOfShape(trial.view, Testing::OracleCamera(a.segments));
+  const TVantorMathCameraCalibration oracle = factor > 0
+                                                  ? Testing::OracleCameraAtFocal(a.segments, factor * trial.view.focal)
+                                                  : Testing::OracleCamera(a.segments);
+  a.oracle = Testing::OutOfShapeOver(trial.view, oracle, a.segments);
   return true;
 }
 
 const std::vector<Testing::TLinesVariant> kEveryVariant(std::begin(Testing::kLinesVariants),
                                                         std::end(Testing::kLinesVariants));
 
-// Sampled trials of the comparison program's sweep of what the lines fix (section 6): views held level,
-// nearly level, with both tilts under 3 degrees and general ones; lines over 85, 50 and 25 % of the
-// frame, 2 + 2, 4 + 4 and 8 + 8 of them, with a short line, copies or known lengths besides; 0 to 2
-// pixels of noise; the focal distance free or fixed at the truth. No answer 0 more than 1 % out of
-// shape with exact lines, none more than 5 % with noisy ones where the closed form is within 1 %; exact
-// lines are answered or refused by a judgement of their own, never as disagreeing; where the window is
-// free, level views leave the proportions open.
-TEST(VantorCalcOmFiKaFromCadentiOld, FamiliesOfViewsAnswer0OnlyInShape) {
+// What a family's sampled trials show of the judgement, each trial's lines searched with the focal
+// distance free, true and twice the truth. Shapes are measured over the facade the lines cover.
+struct TFamilyTally {
+  int answered = 0, off5 = 0;                      // answers 0 with the focal distance free or true
+  int twice = 0, twiceContradicted = 0;            // with twice the truth
+  int truthAt1 = 0, contradictedAt1 = 0, truthAt2 = 0, contradictedAt2 = 0;
+
+  // Tallies one search, checking what every search must pass: exact lines refused by a judgement of
+  // their own, and answered within 1 % with the focal distance free or true.
+  void Add(const Testing::TFamilyTrial& trial, double factor, const TTrialAnswer& a) {
+    const double ours = a.code == kOk ? Testing::OutOfShapeOver(trial.view, a.parms.result, a.segments) : 0.0;
+    EXPECT_TRUE(a.code == kOk || Testing::Judge(trial.view, a.code, a.parms).named || trial.sigma > 0) << a.code;
+    if (factor == 2) {
+      ++twice, twiceContradicted += a.code == kOrientationFocalContradicted;
+      return;
+    }
+    if (trial.sigma == 0) {
+      EXPECT_LE(ours, 0.01);
+    }
+    answered += a.code == kOk, off5 += ours > 0.05;
+    if (factor == 0) return;
+    if (trial.sigma == 1) ++truthAt1, contradictedAt1 += a.code == kOrientationFocalContradicted;
+    if (trial.sigma == 2) ++truthAt2, contradictedAt2 += a.code == kOrientationFocalContradicted;
+  }
+};
+
+// Sampled trials of the comparison program's sweep of what the lines fix (section 6), in every family
+// (views held level, nearly level, with both tilts under 3 degrees, and general ones): lines over 85,
+// 50 and 25 % of the frame, in its middle or against a corner, 2 + 2, 4 + 4 and 8 + 8 of them, with a
+// short line, copies or known lengths besides; 0 to 2 pixels of noise. The lines fix the proportions
+// only where every camera their noise allows gives the same shape: answers 0 more than 5 % out of
+// shape at most 1 % of the answers 0 (level views with the focal distance free: 46 of 91 on the
+// comparison program's sweep before, with a one-sigma region and the noise's point estimate); the true
+// focal distance contradicted in at most 2 % of the views at 1 and at 2 pixels (2.1 % before). Exact
+// lines are answered within 1 % or refused by a judgement of their own. Twice the truth fixed is mostly
+// caught in general views (lines over a quarter of a small frame may leave it open); on level views it
+// decides the proportions and is not counted.
+TEST(VantorCalcOmFiKaFromCadentiOld, EachFamilyIsAnswered0OnlyInShapeAndKeepsItsTrueFocalDistance) {
   for (const Testing::TViewFamily family : Testing::kViewFamilies) {
-    for (const bool fixedAtTruth : {false, true}) {
-      SCOPED_TRACE(testing::Message() << Testing::FamilyName(family) << (fixedAtTruth ? ", f fixed" : ", f free"));
-      int views = 0, open = 0;
-      Testing::ForEachFamilyTrial(family, 24, 5 + static_cast<uint32_t>(family), kEveryVariant,
-                                  [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
-        TTrialAnswer a;
-        if (!SearchTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, a)) return;
+    SCOPED_TRACE(Testing::FamilyName(family));
+    TFamilyTally t;
+    Testing::ForEachFamilyTrial(family, 144, 5 + static_cast<uint32_t>(family), kEveryVariant,
+                                [&](const Testing::TFamilyTrial& trial, std::mt19937& random) {
+      const uint32_t noiseSeed = random();
+      for (const double factor : {0.0, 1.0, 2.0}) {
         SCOPED_TRACE(testing::Message() << "noise " << trial.sigma << ", " << trial.lines << " lines over "
-                                        << trial.view.span << ", " << Testing::VariantName(trial.variant));
-        ++views;
-        open += a.code == kOrientationFocalOpen;
-        const double ours = a.code == kOk ? Testing::OutOfShape(trial.view, a.parms.result) : 0.0;
-        if (trial.sigma == 0) {
-          EXPECT_TRUE(a.code == kOk || Testing::Judge(trial.view, a.code, a.parms).named) << a.code;
-          EXPECT_LE(ours, 0.01);
-        } else if (a.oracle <= 0.01) {
-          EXPECT_LE(ours, 0.05) << "oracle " << a.oracle;
-        }
-      });
-      EXPECT_GE(views, 22);
-      if (family == Testing::TViewFamily::kLevel && !fixedAtTruth) {
-        EXPECT_GE(open, views - 1);
+                                        << trial.view.span << " shifted " << trial.view.shiftX << ", "
+                                        << Testing::VariantName(trial.variant) << ", focal x " << factor);
+        std::mt19937 noise(noiseSeed); // the same lines for each focal distance
+        TTrialAnswer a;
+        if (!SearchTrial(trial, factor, noise, a)) return;
+        t.Add(trial, factor, a);
       }
+    });
+    EXPECT_GE(t.truthAt2, 30);
+    EXPECT_LE(t.off5, 0.01 * t.answered) << "of " << t.answered;
+    EXPECT_LE(t.contradictedAt1, 0.02 * t.truthAt1) << "of " << t.truthAt1;
+    EXPECT_LE(t.contradictedAt2, 0.02 * t.truthAt2) << "of " << t.truthAt2;
+    if (family == Testing::TViewFamily::kGeneral) {
+      EXPECT_GE(t.twiceContradicted, 0.6 * t.twice) << "of " << t.twice;
     }
   }
 }
 
-// General views with 4 or 8 lines a direction at half a pixel of noise, over 85, 50 and 25 % of the
-// frame: the open judgement once assumed a pixel of noise whatever the lines showed and refused right
-// answers (the closed form within 1 %); judged by the lines' own noise, at most 5 % of those are.
-TEST(VantorCalcOmFiKaFromCadentiOld, FourLinesOrMoreAtHalfAPixelKeepTheirRightAnswers) {
-  int oracleRight = 0, refusedRight = 0;
-  for (const bool fixedAtTruth : {false, true}) {
-    int index = 0;
-    Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 24, 77, [&](Testing::TPlaneView view, std::mt19937& random) {
-      view.span = (index % 3 == 0) ? 0.85 : index % 3 == 1 ? 0.5 : 0.25;
-      const Testing::TFamilyTrial trial{view, index++ % 2 == 0 ? 4 : 8, 0.5};
+// Four or eight noisy lines a direction (0.5 to 2 pixels) with the true focal distance fixed, over 85,
+// 50 and 25 % of the frame, in its middle or against a corner: of the views whose closed form at that
+// focal distance is within 1 % of the facade's shape, at most 5 % are refused in every family (the
+// rest of the refusals are views whose closed form is further out: the lines leave their shape
+// open). With the focal distance free the lines of level and nearly level views leave it open,
+// whatever the closed form happens to give, and are refused.
+TEST(VantorCalcOmFiKaFromCadentiOld, FourLinesOrMoreKeepTheirRightAnswersWithTheTrueFocalDistance) {
+  constexpr double kSigmas[] = {0.5, 1, 2}, kSpans[] = {0.85, 0.5, 0.25};
+  for (const Testing::TViewFamily family : Testing::kViewFamilies) {
+    SCOPED_TRACE(Testing::FamilyName(family));
+    int index = 0, right = 0, refusedRight = 0;
+    Testing::ForEachFamilyView(family, 800, 77 + static_cast<uint32_t>(family), [&](Testing::TPlaneView view,
+                                                                                    std::mt19937& random) {
+      view.span = kSpans[index / 6 % 3];
+      if (index / 18 % 2 == 1) view.ShiftToCorner(index % 2 - 0.5, index / 2 % 2 - 0.5);
+      const Testing::TFamilyTrial trial{view, index % 2 == 0 ? 4 : 8, kSigmas[index / 2 % 3],
+                                        Testing::kLinesVariants[index % 5]};
+      ++index;
       TTrialAnswer a;
-      ASSERT_TRUE(SearchTrial(trial, fixedAtTruth ? 1.0 : 0.0, random, a));
+      ASSERT_TRUE(SearchTrial(trial, 1.0, random, a));
       if (a.oracle > 0.01) return;
-      ++oracleRight;
+      ++right;
       refusedRight += a.code != kOk;
     });
+    EXPECT_GE(right, 300);
+    EXPECT_LE(refusedRight, 0.05 * right) << "of " << right;
   }
-  EXPECT_GE(oracleRight, 30);
-  EXPECT_LE(refusedRight, 0.05 * oracleRight);
+}
+
+// Lines whose scatter is small by chance: four lines a direction at a pixel of noise show less than 0.6
+// pixels of scatter in about one view in six (four degrees of freedom). Judged by that point estimate,
+// the cameras the noise allows were too few; the upper bound of the noise from its degrees of freedom
+// holds the clicks' pixel in nine views of ten. Level views with such lines and the focal distance
+// free are refused, never answered with another shape (the search once answered 4 of these 120, up
+// to 31 % out of shape).
+TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesNoiseIsBoundFromItsDegreesOfFreedom) {
+  int views = 0, quiet = 0;
+  Testing::ForEachFamilyView(Testing::TViewFamily::kLevel, 120, 300, [&](Testing::TPlaneView view,
+                                                                         std::mt19937& random) {
+    view.span = views % 2 == 0 ? 0.85 : 0.5;
+    TTrialAnswer a;
+    ASSERT_TRUE(SearchTrial({view, 4, 1.0}, 0.0, random, a));
+    ++views;
+    std::vector<TVantorMathCadente*> pointers = Testing::Pointers(a.segments);
+    const TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    double noise = 0;
+    ASSERT_EQ(VantorCadentiNoisePixels(&p, view.PixelSize(), &noise), kOk);
+    quiet += noise < 0.6;
+    EXPECT_NE(a.code, kOk) << "noise shown " << noise << " px, out of shape "
+                           << Testing::OutOfShapeOver(view, a.parms.result, a.segments);
+  });
+  EXPECT_GE(quiet, 3);
+}
+
+// What the lines fix is judged by the noise they show, not by a pixel assumed: nearly level views
+// with 8 + 8 lines at 2 pixels: 4 of 20 were answered 0 more than 5 % out of shape; none is now
+// (refused as open instead).
+TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesOwnNoiseDecidesWhatTheyFix) {
+  Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 20, 300, [&](const TPlaneView& view,
+                                                                            std::mt19937& random) {
+    TTrialAnswer a;
+    ASSERT_TRUE(SearchTrial({view, 8, 2.0}, 0.0, random, a));
+    if (a.code == kOk) {
+      EXPECT_LE(Testing::OutOfShapeOver(view, a.parms.result, a.segments), 0.05);
+    }
+  });
 }
 
 // The true camera's RMS distance (pixels) of the segments' end points from its lines through the
@@ -659,31 +784,6 @@ double TrueCameraDeviationPixels(const TPlaneView& view, const std::vector<TVant
     squares += lv * lv / larger;
   }
   return std::sqrt(squares / (2 * segments.size())) / view.PixelSize();
-}
-
-// What the lines fix is judged by the noise they show, not by a pixel assumed. General views with 4 +
-// 4 lines over 30 % of the frame at half a pixel: 9 of the 14 whose closed form lies within 1 % were
-// refused as open; at most a quarter are now. Nearly level views with 8 + 8 lines at 2 pixels: 4 of 20
-// were answered 0 more than 5 % out of shape; none is now (refused as open instead).
-TEST(VantorCalcOmFiKaFromCadentiOld, TheLinesOwnNoiseDecidesWhatTheyFix) {
-  int oracleRight = 0, refusedRight = 0;
-  Testing::ForEachFamilyView(Testing::TViewFamily::kGeneral, 20, 300, [&](Testing::TPlaneView view, std::mt19937& random) {
-    view.span = 0.3;
-    TTrialAnswer a;
-    ASSERT_TRUE(SearchTrial({view, 4, 0.5}, 0.0, random, a));
-    if (a.oracle > 0.01) return;
-    ++oracleRight;
-    refusedRight += a.code != kOk;
-  });
-  EXPECT_GE(oracleRight, 10);
-  EXPECT_LE(refusedRight, 0.25 * oracleRight);
-  Testing::ForEachFamilyView(Testing::TViewFamily::kNearLevel, 20, 300, [&](const TPlaneView& view, std::mt19937& random) {
-    TTrialAnswer a;
-    ASSERT_TRUE(SearchTrial({view, 8, 2.0}, 0.0, random, a));
-    if (a.code == kOk) {
-      EXPECT_LE(Testing::OutOfShape(view, a.parms.result), 0.05);
-    }
-  });
 }
 
 // One line of 20 to 50 pixels a direction beside long ones. The search minimised the lines' angles on
@@ -890,9 +990,9 @@ TEST(VantorCalcOmFiKaFromCadentiOld, OnePixelOfNoiseIsExplainedOnSmallAndLargePh
 // Every allocation of the search failing in turn (the grid's values, the polish's work arrays, the
 // judgement's groups): kOutOfMemory each time, nothing thrown or leaked, and the search then answers.
 TEST(VantorCalcOmFiKaFromCadentiOld, EachAllocationFailingAnswersOutOfMemory) {
-  const TPlaneView view{0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, 640, 480};
+  const TPlaneView view{0.035, 20 * kDegree, -25 * kDegree, 2 * kDegree, 640, 480};
   std::vector<TVantorMathCadente> segments;
-  ASSERT_TRUE(Testing::AxisSegments(view, 2, 2, segments));
+  ASSERT_TRUE(Testing::AxisSegments(view, 3, 3, segments));
   std::vector<TVantorMathCadente*> pointers = Testing::Pointers(segments);
   TVantorMathRectifCalcParms p{};
   Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter(

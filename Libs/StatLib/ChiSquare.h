@@ -1,0 +1,19 @@
+// The chi-square distribution for any positive number of degrees of freedom, whole or not: what a
+// least-squares fit needs for the confidence region of its parameters (the sum of squares may grow by
+// a quantile times the noise's variance) and for a confidence bound on a variance estimated from a sum
+// of squares with few degrees of freedom.
+#pragma once
+
+namespace StatLib {
+
+// P(X <= x) for X chi-square distributed with `freedom` degrees of freedom, the regularised lower
+// incomplete gamma function P(freedom / 2, x / 2), to about 1e-14. 0 for x <= 0, 1 for x = infinity;
+// NaN when freedom is not positive and finite, or x is NaN.
+double ChiSquareCdf(double x, double freedom);
+
+// The x where ChiSquareCdf(x, freedom) = p, to about 1e-13 relative: 0 for p = 0, infinity for p = 1;
+// NaN when p lies outside [0, 1] or freedom is not positive and finite. Some hundred evaluations of
+// the distribution function.
+double ChiSquareQuantile(double p, double freedom);
+
+}  // namespace StatLib
