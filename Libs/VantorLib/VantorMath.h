@@ -151,14 +151,14 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // vanishing points of two perpendicular directions admit no real camera (f^2 <= 0), neither
 // direction's lines could be drawn parallel within the bound, and each direction's lines meet in their
 // vanishing point within it (else the lines disagree: kFailed).
-// kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite error,
-// the segments deviate from every camera beyond the bound (inconsistent lines, a mirrored object
-// frame; never where the closed form or a camera found explains them within it), or a free focal window
-// holds the camera on one of its ends where the lines' own camera lies past it: the camera on the end
-// explains them outside the region (or not within the bound), the cameras past the end in the region
-// give the area more than 1 % out of its shape (an answer held there is the window's, not the lines'),
-// or, for control points, the lines' own lies past the end at all. Then the result's focal distance is
-// exactly that end (VantorFocalOnWindowEnd).
+// kFailed with the best values but valid 0 when the cycles ran out, no grid point gave a finite error, the
+// segments deviate from every camera beyond the bound (inconsistent lines, a mirrored object frame; never
+// where the closed form or a camera found explains them within it), or a free focal window holds the camera
+// on one of its ends where the lines' own camera lies past it and a camera past the end explains them
+// within the bound: the camera on the end explains them outside the region (or not within the bound), the
+// cameras past the end in the region give the area more than 1 % out of its shape (an answer held there is
+// the window's, not the lines'), or, for control points, the lines' own lies past the end at all. Then, and
+// only then, the result's focal distance is exactly that end (VantorFocalOnWindowEnd).
 int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0);
 // The focal distance the segments imply in closed form: from the least-squares vanishing points of two
 // perpendicular target directions with two segments or more each (the points nearest to the end

@@ -276,6 +276,7 @@ TCandidate Upright(const TVantorMathRectifCalcParms& p, TCandidate c) {
 // the window it is then polished in.
 constexpr double kNearEnd = 1e-2;
 constexpr double kWiderWindow = 8.0;
+constexpr double kWidestWindow = 1e4;
 
 // Whether `c` lies near an end of a free window.
 bool NearEnd(const TFocalWindow& window, const TCandidate& c) {
@@ -298,10 +299,29 @@ TCandidate PastEnd(TPolish& polish, const TFocalWindow& window, TCandidate& best
   return moved.error < best.error ? moved : best;
 }
 
+// Whether a camera past the end `own` lies at explains the lines within `bound`: `own` itself, or the
+// camera it leads to in a window as wide as any lens's (a focal distance many times past the wider one's
+// end, exact lines of a long lens on a coarse window's end).
+bool ExplainedPastEnd(const TLinesModel& model, TPolish& polish, const TFocalWindow& window, const TCandidate& own,
+                      double bound) {
+  if (model.Deviation(own.error) <= bound) return true;
+  const TFocalWindow widest{window.lo / kWidestWindow, window.hi * kWidestWindow, true};
+  return model.Deviation(polish.Run(own, widest).error) <= bound;
+}
+
 // The refusal of a camera the window holds on its end: kFailed, the result's focal distance exactly on
 // the end `best` lies at or near.
 int32_t HeldOnWindowEnd(TVantorMathRectifCalcParms& parms, const TFocalWindow& window, const TCandidate& best) {
   parms.result.focalDist = window.NearerEnd(best.focal);
+  return kFailed;
+}
+
+// The refusal of lines that no camera explains: kFailed, the result's focal distance never exactly on an
+// end of a free window, so that the refusal is not read as one the window's end made.
+int32_t LinesDisagree(TVantorMathRectifCalcParms& parms, const TFocalWindow& window) {
+  double& focal = parms.result.focalDist;
+  if (window.free && focal == window.lo) focal = std::nextafter(focal, window.hi);
+  else if (window.free && focal == window.hi) focal = std::nextafter(focal, window.lo);
   return kFailed;
 }
 
@@ -388,15 +408,17 @@ int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
     const bool explained = model.Deviation(best.error) <= bound;
     if (!explained && !(model.Deviation(own.error) <= bound) && NoRealCamera(parms, bound, sameLine))
       return kOrientationNoRealCamera;
-    // The window holds the answer on its end where the lines' own camera lies past it.
+    // The window holds the answer on its end where the lines' own camera lies past it; where no camera
+    // past the end explains the lines either, a wider window would not help: they disagree.
     const bool held = own.focal != best.focal;
     if (held && (!explained || !(best.error <= budget) || !judged)) {
+      if (!explained && !ExplainedPastEnd(model, polish, window, own, bound)) return LinesDisagree(parms, window);
       // Where the lines leave the proportions open past the end too, a wider window would not help.
       if (explained && judged && LeavesProportionsOpen(model, polish, Wider(window), own, found, budget))
         return kOrientationFocalOpen;
       return HeldOnWindowEnd(parms, window, best);
     }
-    if (!explained) return kFailed;
+    if (!explained) return LinesDisagree(parms, window);
     if (!judged) return kOk;
     // Vanishing points that no real camera takes (f^2 <= 0) leave the focal distance to the noise when
     // a real camera explains them: the nearest ones lie where it runs off to 0 or to infinity, and a

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Fundal/ResultCodes.h"
+#include "StatLib/ChiSquare.h"
 #include "VantorLib/VantorCadentiGroups.h"
 
 namespace Vantor {
@@ -121,50 +122,7 @@ void FillSlopes(const TVantorMathRectifCalcParms& calc, std::span<const TLengthO
       }
 }
 
-// The regularised lower incomplete gamma function P(a, x), a > 0, x >= 0: its series below a + 1, its
-// continued fraction above.
-double LowerGammaRatio(double a, double x) {
-  if (x <= 0) return 0;
-  const double front = std::exp(-x + a * std::log(x) - std::lgamma(a));
-  constexpr double kEpsilon = 1e-16;
-  constexpr int kTerms = 1000;
-  if (x < a + 1) {
-    double term = 1 / a, sum = term;
-    for (int n = 1; n < kTerms && std::abs(term) > std::abs(sum) * kEpsilon; ++n) {
-      term *= x / (a + n);
-      sum += term;
-    }
-    return std::min(1.0, sum * front);
-  }
-  constexpr double kTiny = 1e-300;
-  double b = x + 1 - a, c = 1 / kTiny, d = 1 / b, fraction = d;
-  for (int i = 1; i < kTerms; ++i) {
-    const double an = -i * (i - a);
-    b += 2;
-    d = an * d + b;
-    if (std::abs(d) < kTiny) d = kTiny;
-    c = b + an / c;
-    if (std::abs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    const double delta = d * c;
-    fraction *= delta;
-    if (std::abs(delta - 1) < kEpsilon) break;
-  }
-  return std::max(0.0, 1 - front * fraction);
-}
-
 } // namespace
-
-double ChiSquareQuantile(double freedom, double probability) {
-  const auto below = [&](double x) { return LowerGammaRatio(freedom / 2, x / 2); };
-  double low = 0, high = freedom + 10 * std::sqrt(2 * freedom) + 10;
-  while (below(high) < probability) high *= 2;
-  for (int i = 0; i < 200 && high - low > 1e-15 * high; ++i) {
-    const double middle = (low + high) / 2;
-    (below(middle) < probability ? low : high) = middle;
-  }
-  return (low + high) / 2;
-}
 
 std::vector<TLineLength> MeasureLengths(const TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given,
                                         double pixelSize) {
@@ -181,15 +139,12 @@ std::vector<TLineLength> MeasureLengths(const TVantorMathRectifCalcParms& calc, 
 }
 
 double LengthsNoisePixels(const TVantorMathRectifCalcParms& calc, double pixelSize) {
-  double squares = 0, freedom = 0;
-  for (const TCadentiGroup& group : VantorLib::GroupsOf(calc)) {
-    const VantorLib::TVanishingFit fit = VantorLib::FitVanishingPoint(group, VantorLib::kSameLinePixels * pixelSize);
-    if (fit.lines > 2.5) squares += fit.squares, freedom += fit.lines - 2;
-  }
   const double bound = VantorLib::kMaxLineDeviationPixels;
-  if (!(freedom > 0) || !(pixelSize > 0)) return bound;
-  const double upper = std::sqrt(squares / ChiSquareQuantile(freedom, 1 - kNoiseConfidence)) / pixelSize;
-  return std::clamp(upper, kClickRoundingPixels, bound);
+  if (!(pixelSize > 0)) return bound;
+  const VantorLib::TLinesScatter scatter = VantorLib::LinesScatter(calc, pixelSize);
+  if (!(scatter.freedom > 0)) return bound;
+  const double lower = StatLib::ChiSquareQuantile(1 - kNoiseConfidence, scatter.freedom);
+  return std::clamp(std::sqrt(scatter.squares / lower) / pixelSize, kClickRoundingPixels, bound);
 }
 
 TLengthComparison CompareLengths(const TLineLength& first, const TLineLength& second, double noisePixels) {

@@ -62,10 +62,6 @@ std::vector<TLineLength> MeasureLengths(const VantorLib::TVantorMathRectifCalcPa
 // rounding of a click to a whole pixel (1 / sqrt(12)).
 double LengthsNoisePixels(const VantorLib::TVantorMathRectifCalcParms& calc, double pixelSize);
 
-// The value under which a chi-square variable of `freedom` degrees (> 0) falls with probability
-// `probability` (0 to 1, both ends excluded).
-double ChiSquareQuantile(double freedom, double probability);
-
 // How a known length `second` compares with `first`: `implied` is the length the first makes of the
 // second at the lines' proportions (the ratio of their lengths on the plane, metres), `offBy` how far
 // the second's given length lies from it and `allowed` how far it may (both relative). A length may

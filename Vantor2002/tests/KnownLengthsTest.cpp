@@ -15,6 +15,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/NewFailure.h"
 #include "LengthPairsScene.h"
+#include "StatLib/ChiSquare.h"
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/tests/OrientationScene.h"
 
@@ -40,27 +41,6 @@ struct TCalcOf {
     calc.result = camera;
   }
 };
-
-// -- The chi-square quantile ---------------------------------------------------------------------------
-
-// Against the distribution's closed forms: one degree, erf(sqrt(x / 2)); three, that less
-// sqrt(2 x / pi) e^(-x / 2); an even number 2m, 1 - e^(-x / 2) times the first m terms of e^(x / 2).
-TEST(ChiSquareQuantile, FallsWhereTheDistributionsClosedFormsReachTheProbability) {
-  const auto closedForm = [](double freedom, double x) {
-    if (freedom == 1) return std::erf(std::sqrt(x / 2));
-    if (freedom == 3) return std::erf(std::sqrt(x / 2)) - std::sqrt(2 * x / std::numbers::pi) * std::exp(-x / 2);
-    double term = 1, sum = 1;
-    for (int k = 1; k < freedom / 2; ++k) sum += term *= x / 2 / k;
-    return 1 - std::exp(-x / 2) * sum;
-  };
-  for (const double freedom : {1.0, 2.0, 3.0, 4.0, 6.0, 12.0, 40.0, 200.0})
-    for (const double p : {0.001, 0.05, 0.5, 0.95, 0.999}) {
-      SCOPED_TRACE(testing::Message() << freedom << " degrees, " << p);
-      const double x = ChiSquareQuantile(freedom, p);
-      EXPECT_NEAR(closedForm(freedom, x), p, 1e-12 * std::max(1.0, 1 / p));
-    }
-  EXPECT_NEAR(ChiSquareQuantile(2, 0.05), -2 * std::log(0.95), 1e-14);
-}
 
 // -- The noise allowed for ----------------------------------------------------------------------------
 
@@ -92,7 +72,7 @@ TEST(LengthsNoisePixels, TheUpperBoundOfTheLinesScatterBetweenAClicksRoundingAnd
     const double freedom = 2.0 * (row.lines - 2);
     double scatter = 0; // the search's own estimate, never under half a pixel
     ASSERT_EQ(VantorLib::VantorCadentiNoisePixels(&of.calc, pixel, &scatter), Fundal::kOk);
-    const double bound = scatter * std::sqrt(freedom / ChiSquareQuantile(freedom, 0.05));
+    const double bound = scatter * std::sqrt(freedom / StatLib::ChiSquareQuantile(0.05, freedom));
     if (row.sigma == 0) EXPECT_NEAR(noise, 1 / std::sqrt(12.0), 1e-12);
     else if (scatter > 0.5 && bound < 2) EXPECT_NEAR(noise, bound, 1e-9);
     else EXPECT_LE(noise, 2.0);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <string>
@@ -362,6 +363,7 @@ struct TShapeBounds {
   int32_t focalOption = 0; // the set-up's
   bool lengths = false;    // the lines carry their lengths (3 m vertical, 6 m horizontal)
   int boxes = 0;           // the run shows and goes on
+  bool allLines = false;   // the facade's eight lines rather than its outer four
 };
 
 void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TShapeBounds& bounds) {
@@ -370,7 +372,12 @@ void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TSh
     const T_POINT2D p = PixelOfPhoto(photo);
     return bounds.roundEnds ? T_POINT2D{std::round(p.x), std::round(p.y)} : p;
   };
-  for (const size_t k : kFacadeLines)
+  std::vector<size_t> lines(std::begin(kFacadeLines), std::end(kFacadeLines));
+  if (bounds.allLines) {
+    lines.resize(segments.size());
+    std::iota(lines.begin(), lines.end(), size_t{0});
+  }
+  for (const size_t k : lines)
     AddLine(*project.source.get(), end(segments[k].p1), end(segments[k].p2), segments[k].targetAngle,
             !bounds.lengths ? NAN : segments[k].targetAngle == 0 ? 3.0 : 6.0);
   for (int k = 0; k < 4; ++k) {
@@ -413,15 +420,16 @@ void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TSh
   EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), bounds.turn);
 }
 
+// The facade's four lines a direction fix its proportions; its outer two a direction leave them open
+// (a 35 mm lens on a 15 mm frame sees too little perspective for them to fix them against a click's noise).
 TEST(DoCmd_RectifyImage, WithoutKnownLengthsTheRasterIsTheFacadeTrueToShape) {
   TFacadeProject project;
-  ExpectTrueToShape(Facade(), project, {false, false, 1e-3, 0.5, 0});
+  ExpectTrueToShape(Facade(), project, {false, false, 1e-3, 0.5, 0, 0, false, 0, /*allLines=*/true});
 }
 
 // Tilts at which the orientation search once came back with a focal distance several times the truth
 // and answered it as found, the rectified facade up to 41 % too wide; the lines end on whole pixels.
-// A pixel of noise moves the proportions the 2 + 2 lines of the first view give by more than 1.7 %:
-// the lines leave them open, and the run takes them from the lines' lengths.
+// The first view's lines are given their lengths; the others give four lines a direction.
 TEST(DoCmd_RectifyImage, TiltsThatOnceGaveAWrongCameraGiveTheFacadeTrueToShape) {
   constexpr double kDegree = std::numbers::pi / 180;
   const struct {
@@ -433,7 +441,7 @@ TEST(DoCmd_RectifyImage, TiltsThatOnceGaveAWrongCameraGiveTheFacadeTrueToShape) 
     const TFacade facade(c.omega * kDegree, c.fi * kDegree, 2 * kDegree);
     const VantorLib::Testing::TImagePtr photograph = facade.Render();
     TFacadeProject project(*photograph);
-    ExpectTrueToShape(facade, project, {true, true, 5e-3, 0, 5e-3, 0, c.lengths});
+    ExpectTrueToShape(facade, project, {true, true, 5e-3, 0, 5e-3, 0, c.lengths, 0, /*allLines=*/!c.lengths});
     RectificationSetupDlgLP = {};
   }
 }
@@ -467,12 +475,12 @@ TEST(DoCmd_RectifyImage, ExifFocalLengthOfACameraJpegFixesItsFocalDistance) {
 
 // A copy whose tags disagree (its sensor's density makes 35 mm 3500 pixels, its 35-mm equivalent half
 // as many) was resized or cropped in a way they do not tell: the focal distance is left free, a box
-// says why, and the run goes on to the facade true to shape.
+// says why, and the run goes on to the facade true to shape, which its four lines a direction fix.
 TEST(DoCmd_RectifyImage, ExifFocalLengthLeftFreeIsSaidAndTheRunGoesOn) {
   TFacadeProject project(Facade().Photograph(), {72, "-FocalLength=35 -FocalPlaneXResolution=2540 "
                                                      "-FocalPlaneResolutionUnit=inches -FocalLengthIn35mmFormat=42"});
   ExpectTrueToShape(Facade(), project,
-                    {false, false, 1e-3, 0.5, 0, /*focalOption=*/1, /*lengths=*/false, /*boxes=*/1});
+                    {false, false, 1e-3, 0.5, 0, /*focalOption=*/1, /*lengths=*/false, /*boxes=*/1, /*allLines=*/true});
   RectificationSetupDlgLP = {};
   EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{M(6185, {"facade.jpg"}) + "\n\n" + M(6186) + "\n" + M(6188)});
   ASSERT_EQ(project.ComputedCount(), 1u);
@@ -509,21 +517,21 @@ void ExpectTheLevelBoxAndNoImage(TFacadeProject& project, const char* fileName, 
 
 // A long lens on a camera photograph of 72 dpi: 300 mm (35-mm equivalent) on 640 x 480 pixels of
 // 0.35 mm is a focal distance of 1.88 m, beyond the default window's 1.5 m. The search held the
-// camera on the window's end and the run stored the facade 3 % out of aspect. A pixel of noise moves
-// the proportions these lines give by 4 %: the box says the lines leave them open and names the two
-// remedies (widening the window would lead there), and no image is added.
+// camera on the window's end and the run stored the facade 3 % out of aspect. Two lines a direction,
+// judged at a click's noise, leave the proportions open: the box says so and names the remedies
+// (widening the window would lead there), and no image is added. (Four exact lines a direction fix them.)
 TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDistanceAndAddsNoImage) {
   Pixora::ILTRasterImageImp photograph(nullptr);
   ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
   TFacadeProject project(photograph, {72, ""});
   const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(300, 72, 640, 480, 35, -25, 5);
   std::vector<VantorLib::TVantorMathCadente> segments;
-  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 4, 4, segments));
+  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 2, 2, segments));
   for (const VantorLib::TVantorMathCadente& s : segments) {
     const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
     AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
   }
-  ExpectTheLevelBoxAndNoImage(project, "facade.jpg", 4, 4);
+  ExpectTheLevelBoxAndNoImage(project, "facade.jpg", 2, 2);
 }
 
 // Today's camera photograph at its nominal 72 dpi: a normal lens (50 mm in 35-mm terms) on 6000 x 4000

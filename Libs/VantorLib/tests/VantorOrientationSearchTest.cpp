@@ -120,20 +120,28 @@ TEST(VantorCalcOmFiKaFromCadentiOld, HalfAPixelOfNoiseMatchesTheClosedFormEstima
   }
 }
 
+TAnswer SearchInWindow(std::vector<TVantorMathCadente>& segments, double pixelSize, double focalMin, double focalMax);
+
 // Two lines of one axis turned 10 degrees each way about their middles cross at 20 degrees: no camera
-// explains them, and the search says so instead of answering the nearest one.
+// explains them, and the search says so instead of answering the nearest one. Nor does it blame a
+// window's end, in the default window or in a new project's (1 mm to 30 m), where the best of the
+// cameras that do not explain them lay on the end and the run once said to widen the window.
 TEST(VantorCalcOmFiKaFromCadentiOld, InconsistentLinesAnswerFailed) {
-  for (const auto& [w, h] : {std::pair{3000u, 2000u}, {640u, 480u}}) {
-    SCOPED_TRACE(w);
-    const TPlaneView view{0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, w, h};
+  const TPlaneView views[] = {{0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, 3000, 2000},
+                              {0.035, 5 * kDegree, -20 * kDegree, 2 * kDegree, 640, 480},
+                              {0.035, 15 * kDegree, -20 * kDegree, 5 * kDegree, 1500, 1000, 1e-5}};
+  for (const TPlaneView& view : views) {
+    SCOPED_TRACE(view.width);
     std::vector<TVantorMathCadente> segments;
     ASSERT_TRUE(Testing::AxisSegments(view, 4, 4, segments));
     Testing::TurnAboutMiddle(segments[0], 10 * kDegree);
     Testing::TurnAboutMiddle(segments[1], -10 * kDegree);
-    TAnswer a = Search(segments);
-    EXPECT_EQ(a.code, kFailed);
-    EXPECT_EQ(a.parms.result.valid, 0u);
-    EXPECT_GT(a.parms.result.focalDist, 0.0); // the best values stay
+    for (TAnswer a : {Search(segments), SearchInWindow(segments, view.PixelSize(), 0.001, 30)}) {
+      EXPECT_EQ(a.code, kFailed);
+      EXPECT_EQ(a.parms.result.valid, 0u);
+      EXPECT_GT(a.parms.result.focalDist, 0.0); // the best values stay
+      EXPECT_FALSE(VantorFocalOnWindowEnd(&a.parms));
+    }
   }
 }
 
