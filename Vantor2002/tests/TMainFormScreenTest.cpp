@@ -412,6 +412,18 @@ TEST(TMainFormProjectDock, EveryShownNodeIsWholeAtTheDesignedSize) {
   ExpectEveryShownNodeWhole(tree);
 }
 
+// The main window shown at `size` first, then the project opened, as the program does, and given a photo
+// and a rectified image of it (neither window open): the rectified image's id.
+uint32_t ShowAProjectWithARectifiedPhoto(TProjectWindowRig& rig, const QSize& size) {
+  rig.Main().resize(size);
+  rig.Main().show();
+  ProcessEventsAFewTimes();
+  rig.ReopenThroughMainWindow();
+  ProcessEventsAFewTimes();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 400, 300));
+  return rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 400, 300));
+}
+
 // At the main window's designed size (and a large one) with a project and its rectified image open, as
 // the user opens them: every text of the image window's read-out, filled with long values, is whole and
 // lies inside the image windows' area as it shows; the command line shows its prompt whole under a few
@@ -421,15 +433,8 @@ TEST(TMainFormDesignedSize, TheRectifiedReadOutIsWholeInTheImageAreaAndTheComman
   for (const QSize size : {QSize(768, 590), QSize(1280, 1024)}) {
     SCOPED_TRACE(size.width());
     TProjectWindowRig rig;
-    // The window shown first, then the project opened, as the program does.
-    rig.Main().resize(size);
-    rig.Main().show();
-    ProcessEventsAFewTimes();
-    rig.ReopenThroughMainWindow();
-    ProcessEventsAFewTimes();
+    const uint32_t cmp = ShowAProjectWithARectifiedPhoto(rig, size);
     ASSERT_EQ(rig.Main().size(), size);
-    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 400, 300));
-    const uint32_t cmp = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 400, 300));
     auto* window = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, cmp));
     ASSERT_NE(window, nullptr);
     ProcessEventsAFewTimes();
@@ -486,14 +491,7 @@ TEST(TMainFormImageWindows, EveryImageWindowLiesWithinTheAreaBesideTheDataDock) 
   for (const QSize size : {QSize(768, 590), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());
     TProjectWindowRig rig;
-    rig.Main().resize(size);
-    rig.Main().show();
-    ProcessEventsAFewTimes();
-    rig.ReopenThroughMainWindow();
-    ProcessEventsAFewTimes();
-    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 400, 300));
-    const uint32_t cmp =
-        rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 400, 300));
+    const uint32_t cmp = ShowAProjectWithARectifiedPhoto(rig, size);
     QWidget* photo = rig.Window().OpenSrcImageForm(1);
     ASSERT_NE(photo, nullptr);
     ProcessEventsAFewTimes();
