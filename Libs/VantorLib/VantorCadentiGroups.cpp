@@ -207,11 +207,14 @@ double LinesNoise(const TVantorMathRectifCalcParms& parms, double pixel) {
   return std::max(0.5 * pixel, std::sqrt(scatter.squares / scatter.freedom));
 }
 
+double TLinesScatter::NoiseBound(double level) const {
+  return std::sqrt(squares / StatLib::ChiSquareQuantile(1.0 - level, freedom));
+}
+
 double LinesNoiseBound(const TVantorMathRectifCalcParms& parms, double pixel) {
   const TLinesScatter scatter = LinesScatter(parms, pixel);
   if (!(scatter.freedom > 0.0)) return kUnseenNoisePixels * pixel;
-  const double lower = StatLib::ChiSquareQuantile(1.0 - kNoiseBoundLevel, scatter.freedom);
-  return std::max(0.5 * pixel, std::sqrt(scatter.squares / lower));
+  return std::max(0.5 * pixel, scatter.NoiseBound(kNoiseBoundLevel));
 }
 
 } // namespace VantorLib

@@ -79,6 +79,10 @@ double ParallelDeviation(const TCadentiGroup& group);
 struct TLinesScatter {
   double squares = 0.0;
   double freedom = 0.0;
+
+  // The upper confidence bound at `level` of the end points' noise: the sum of squares over the lower
+  // quantile of chi-square with these degrees of freedom. Only where freedom > 0.
+  double NoiseBound(double level) const;
 };
 TLinesScatter LinesScatter(const TVantorMathRectifCalcParms& parms, double pixel);
 
@@ -93,9 +97,9 @@ inline constexpr double kNoiseBoundLevel = 0.85;
 // the bound of clicks a pixel off comes to where the lines show it (1.7 pixels with four lines a
 // direction, 1.3 with eight). A pixel would be the clicks' usual noise, not a bound on it.
 inline constexpr double kUnseenNoisePixels = 1.5;
-// The upper confidence bound at kNoiseBoundLevel of the end points' noise, from the scatter's sum of
-// squares and degrees of freedom (over the lower quantile of chi-square). Never under half a pixel;
-// kUnseenNoisePixels where no group shows its scatter.
+// The upper confidence bound at kNoiseBoundLevel of the end points' noise the scatter shows
+// (TLinesScatter::NoiseBound). Never under half a pixel; kUnseenNoisePixels where no group shows its
+// scatter.
 double LinesNoiseBound(const TVantorMathRectifCalcParms& parms, double pixel);
 
 } // namespace VantorLib

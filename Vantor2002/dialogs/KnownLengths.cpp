@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "Fundal/ResultCodes.h"
-#include "StatLib/ChiSquare.h"
 #include "VantorLib/VantorCadentiGroups.h"
 
 namespace Vantor {
@@ -143,8 +142,7 @@ double LengthsNoisePixels(const TVantorMathRectifCalcParms& calc, double pixelSi
   if (!(pixelSize > 0)) return bound;
   const VantorLib::TLinesScatter scatter = VantorLib::LinesScatter(calc, pixelSize);
   if (!(scatter.freedom > 0)) return bound;
-  const double lower = StatLib::ChiSquareQuantile(1 - kNoiseConfidence, scatter.freedom);
-  return std::clamp(std::sqrt(scatter.squares / lower) / pixelSize, kClickRoundingPixels, bound);
+  return std::clamp(scatter.NoiseBound(kNoiseConfidence) / pixelSize, kClickRoundingPixels, bound);
 }
 
 TLengthComparison CompareLengths(const TLineLength& first, const TLineLength& second, double noisePixels) {
