@@ -87,13 +87,9 @@ public:
         inside = reached;
         continue;
       }
-      double lo = std::log(inside.focal), hi = std::log(f);
-      TCandidate border = inside;
-      for (int k = 0; k < kBisections; ++k) {
-        const TCandidate middle = AtFocal(border, std::exp((lo + hi) / 2));
-        if (middle.error <= budget_) border = middle, lo = (lo + hi) / 2;
-        else hi = (lo + hi) / 2;
-      }
+      const TCandidate border = Border(inside, std::log(inside.focal), std::log(f), [&](const TCandidate& from, double t) {
+        return AtFocal(from, std::exp(t));
+      });
       return border.focal != inside.focal && Turns(border);
     }
     return false;
@@ -101,6 +97,19 @@ public:
 
 private:
   bool Counts(const TCandidate& c) const { return !past_.free || c.focal < past_.lo || c.focal > past_.hi; }
+
+  // The camera nearest the border of the budget found by halving t between lo (`inside`, within it) and
+  // hi (beyond it) kBisections times; at(from, t) gives the camera at t from `from`, the last one within.
+  template <class At>
+  TCandidate Border(TCandidate inside, double lo, double hi, At&& at) const {
+    for (int k = 0; k < kBisections; ++k) {
+      const double middle = (lo + hi) / 2;
+      const TCandidate c = at(inside, middle);
+      if (c.error <= budget_) inside = c, lo = middle;
+      else hi = middle;
+    }
+    return inside;
+  }
 
   // The best angles at focal distance f, from those of `from`.
   TCandidate AtFocal(const TCandidate& from, double f) {
@@ -133,17 +142,9 @@ private:
       t.error = model_.SumOfSquares(t);
       return t;
     };
-    TCandidate whole = turned(1.0);
-    if (whole.error > budget_) {
-      double lo = 0.0, hi = 1.0;
-      whole = c;
-      for (int k = 0; k < kBisections; ++k) {
-        const TCandidate middle = turned((lo + hi) / 2);
-        if (middle.error <= budget_) whole = middle, lo = (lo + hi) / 2;
-        else hi = (lo + hi) / 2;
-      }
-    }
-    return Beyond(whole);
+    const TCandidate whole = turned(1.0);
+    if (!(whole.error > budget_)) return Beyond(whole);
+    return Beyond(Border(c, 0.0, 1.0, [&](const TCandidate&, double part) { return turned(part); }));
   }
 
   const TLinesModel& model_;
