@@ -16,21 +16,6 @@ namespace Vantor::Testing {
 
 using VantorLib::Testing::TPlaneView;
 
-// The segment from photo point `from` along the plane direction `target` (from the y axis towards x) of
-// `planeLength` on the true camera's plane; false when it leaves the frame or runs behind the camera.
-inline bool SegmentOnPlane(const TPlaneView& v, Fundal::T_POINT2D from, double target, double planeLength,
-                           VantorLib::TVantorMathCadente& out) {
-  const VantorLib::TVantorMathCameraCalibration cc = v.Camera();
-  Fundal::T_POINT2D start{}, photo{};
-  VantorLib::VantorPhoto2Rectified(&from, &start, &cc);
-  const Fundal::T_POINT2D end{start.x + planeLength * std::sin(target), start.y + planeLength * std::cos(target)};
-  VantorLib::VantorRectified2Photo(&end, &photo, &cc);
-  out = VantorLib::TVantorMathCadente{sizeof(VantorLib::TVantorMathCadente), from, photo, {}, {}, target, 1.0};
-  const double halfW = v.width * v.PixelSize() / 2, halfH = v.height * v.PixelSize() / 2;
-  return std::abs(photo.x) <= halfW && std::abs(photo.y) <= halfH && VantorLib::Testing::DepthOf(from, cc) > 0 &&
-         VantorLib::Testing::DepthOf(photo, cc) > 0;
-}
-
 // A trial's lines: `lines` + `lines` along the facade's edges, then two storeys (vertical, 3 m each,
 // one above and right of the other) and two windows (horizontal, 1.2 m each), with their lengths.
 struct TLengthPairs {
@@ -63,7 +48,7 @@ inline bool MakeLengthPairs(const TPlaneView& v, int lines, double sigma, std::m
                {{0.15 * hw, 0.55 * hh}, kHalfPi, 0.4 * storeyPlane, kWindowMetres, false}};
   for (const auto& pair : pairs) {
     VantorLib::TVantorMathCadente s{};
-    if (!SegmentOnPlane(v, pair.from, pair.target, pair.plane, s)) return false;
+    if (!VantorLib::Testing::SegmentOnPlane(v, pair.from, pair.target, pair.plane, s)) return false;
     const double pixels = std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y) / v.PixelSize();
     const TLengthOnLine length{pair.storey ? "S" : "W", pair.metres, static_cast<uint32_t>(out.segments.size()), pixels};
     (pair.storey ? out.storeys : out.windows).push_back(length);

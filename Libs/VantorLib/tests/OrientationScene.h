@@ -337,8 +337,24 @@ struct TKnownLength {
   double length;
 };
 
+// The segment from photo point `from` along the plane direction `target` (from the y axis towards x) of
+// `planeLength` on the true camera's plane (negative: the other way); false when it leaves the frame or
+// runs behind the camera.
+inline bool SegmentOnPlane(const TPlaneView& v, Fundal::T_POINT2D from, double target, double planeLength,
+                           TVantorMathCadente& out) {
+  const TVantorMathCameraCalibration cc = v.Camera();
+  Fundal::T_POINT2D start{}, photo{};
+  VantorPhoto2Rectified(&from, &start, &cc);
+  const Fundal::T_POINT2D end{start.x + planeLength * std::sin(target), start.y + planeLength * std::cos(target)};
+  VantorRectified2Photo(&end, &photo, &cc);
+  out = TVantorMathCadente{sizeof(TVantorMathCadente), from, photo, {}, {}, target, 1.0};
+  return std::abs(photo.x) <= v.width * v.PixelSize() / 2 && std::abs(photo.y) <= v.height * v.PixelSize() / 2 &&
+         DepthOf(from, cc) > 0.0 && DepthOf(photo, cc) > 0.0;
+}
+
 // The segment from photo point `from` along the plane direction `target` whose photo length is about
-// `pixels`, and its length on the plane; false when it leaves the frame or runs behind the camera.
+// `pixels`, either way that stays in the frame, and its length on the plane; false when it leaves the
+// frame or runs behind the camera both ways.
 inline bool SegmentOfPixels(const TPlaneView& v, Fundal::T_POINT2D from, double target, double pixels,
                             TVantorMathCadente& out, double& planeLength) {
   const TVantorMathCameraCalibration cc = v.Camera();
@@ -348,17 +364,7 @@ inline bool SegmentOfPixels(const TPlaneView& v, Fundal::T_POINT2D from, double 
   probe = {start.x + step * std::sin(target), start.y + step * std::cos(target)};
   VantorRectified2Photo(&probe, &seen, &cc);
   planeLength = pixels * v.PixelSize() * step / std::hypot(seen.x - from.x, seen.y - from.y);
-  for (const double sense : {1.0, -1.0}) {
-    const Fundal::T_POINT2D end{start.x + sense * planeLength * std::sin(target),
-                                start.y + sense * planeLength * std::cos(target)};
-    Fundal::T_POINT2D photo{};
-    VantorRectified2Photo(&end, &photo, &cc);
-    out = TVantorMathCadente{sizeof(TVantorMathCadente), from, photo, {}, {}, target, 1.0};
-    if (std::abs(photo.x) <= v.width * v.PixelSize() / 2 && std::abs(photo.y) <= v.height * v.PixelSize() / 2 &&
-        DepthOf(from, cc) > 0.0 && DepthOf(photo, cc) > 0.0)
-      return true;
-  }
-  return false;
+  return SegmentOnPlane(v, from, target, planeLength, out) || SegmentOnPlane(v, from, target, -planeLength, out);
 }
 
 // A trial's lines (AxisSegments) with what its variant adds, and their noise; `lengths` gets the known
