@@ -277,7 +277,7 @@ std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame
                            const std::string& fileName) {
   TLengthsCheck check;
   if (CheckLengths(calc, LengthsOnLines(source), PixelSize(frame), check) != Fundal::kOk)
-    return Text(kMsgRctfLinesFailed, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory);
+    return ReasonText(kMsgRctfLinesFailed, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory);
   if (!check.disagreement) return {};
   const TLengthDisagreement& found = *check.disagreement;
   const TLineLength &first = check.lengths[found.first], &second = check.lengths[found.second];
@@ -437,7 +437,7 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   TRctfCalcLines lines;
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
   if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
-    return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
+    return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};
   const TFocalGiven focal =
       InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
@@ -453,7 +453,7 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
     if (const std::string refusal = input.cameraRefusal(*subject.source, frame, calc, fileName); !refusal.empty())
       return OrientationBox(refusal);
   } catch (const std::bad_alloc&) {
-    return OrientationBox(Text(input.refused, {fileName}) + "\n\n" + Text(kMsgRctfNoMemory));
+    return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
   }
   VantorLib::VantorCopyCC(&calc.result, &cc);
 }
@@ -857,22 +857,22 @@ TFocalGiven InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVa
 }
 
 std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const std::string& fileName) {
-  std::string text = Text(fromLines ? kMsgRctfLinesFailed : kMsgRctfPointsFailed, {fileName}) + "\n\n";
+  const uint32_t failed = fromLines ? kMsgRctfLinesFailed : kMsgRctfPointsFailed;
+  std::string text = Text(failed, {fileName}) + "\n\n";
   switch (answer.code) {
   case VantorLib::kOrientationFocalOpen: return text + OpenText(answer);
   case VantorLib::kOrientationFocalContradicted: return text + ContradictedText(answer);
-  case VantorLib::kOrientationNoRealCamera: return text + Text(kMsgRctfNoRealCamera) + "\n" + Text(kMsgRctfNoRealCamera + 1);
+  case VantorLib::kOrientationNoRealCamera: return ReasonText(failed, fileName, kMsgRctfNoRealCamera, kMsgRctfNoRealCamera + 1);
   case Fundal::kInvalidArg:
     return text + Text(kMsgRctfSearchParmsRefused) + "\n" +
            Text(kMsgRctfRestoreSearchDefaults, {MenuPathText("ComputeRectifyImgCmd", GetAppMessage),
                                                 Text(kMsgSetupParameters), Text(kMsgParmsDefaults)});
-  case Fundal::kOutOfMemory: return text + Text(kMsgRctfNoMemory);
+  case Fundal::kOutOfMemory: return ReasonText(failed, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory);
   default: break;
   }
   if (answer.onWindowEnd) return text + WindowEndText(answer);
   text += Text(fromLines ? kMsgRctfLinesDisagree : kMsgRctfPointsDisagree);
-  const uint32_t checks = (fromLines ? kMsgRctfLinesFailed : kMsgRctfPointsFailed) + 2;
-  for (uint32_t id = checks; id < checks + 3; ++id) text.append("\n").append(Text(id));
+  for (uint32_t id = failed + 2; id < failed + 5; ++id) text.append("\n").append(Text(id));
   return text;
 }
 
