@@ -202,7 +202,7 @@ int32_t Damaged(std::source_location where) {
 }
 
 int32_t Damaged(uint32_t width, uint32_t height, TImageInfo* info, std::source_location where) {
-  *info = TImageInfo{width, height, 0, 0, 0};
+  if (info != nullptr) *info = TImageInfo{width, height, 0, 0, 0};
   return Damaged(where);
 }
 
