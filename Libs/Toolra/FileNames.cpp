@@ -102,7 +102,6 @@ char* MakeBackupName(const char* fileName, char* buffer) {
 bool TBackupCopy::PrepareName(const char* fileName) {
   Drop();
   Win32::SetLastError(Win32::ERROR_SUCCESS);
-  linked_ = false;
   if (fileName == nullptr) return false;
   MakeBackupName(fileName, backup_);
   if (backup_[0] == '\0' || std::strcmp(backup_, fileName) == 0) return false;
@@ -115,15 +114,14 @@ bool TBackupCopy::Make(const char* fileName) {
 }
 
 bool TBackupCopy::Link(const char* fileName) {
-  linked_ = PrepareName(fileName) && copy_.OpenAsLink(backup_, fileName);
-  return linked_;
+  return PrepareName(fileName) && copy_.OpenAsLink(backup_, fileName);
 }
 
 bool TBackupCopy::Keep() {
   if (!copy_.Commit()) return false;
-  // The file a second name was made of has been replaced by now: its mode is the backup's alone.
-  if (linked_) LetOwnerWrite(backup_);
-  linked_ = false;
+  // The file a second name was made of has been replaced by now: its mode is the backup's alone. A
+  // copy was made with the owner's write permission already.
+  LetOwnerWrite(backup_);
   return true;
 }
 

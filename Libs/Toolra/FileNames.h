@@ -57,7 +57,6 @@ private:
   bool PrepareName(const char* fileName);
 
   Win32::TReplacingFile copy_;
-  bool linked_ = false;
   char backup_[kFileNameBufferSize] = {};
 };
 

@@ -180,7 +180,7 @@ int32_t DecodeRle(const uint8_t* bits, size_t available, const TDibHeader& h, TB
     }
     if (value == 0) {
       x = 0, ++line;
-      if (!DecodeGoesOn(std::min(line, h.height), h.height)) return kNo;
+      if (!DecodeGoesOn(line, h.height)) return kNo;
     } else if (value == 1) {
       return kOk;
     } else if (value == 2) {

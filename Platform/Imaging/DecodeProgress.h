@@ -29,7 +29,8 @@ private:
   TDecodeProgress* outer_;
 };
 
-// What the decoders call: false when this thread's observer asks to stop; true without one.
+// What the decoders call: false when this thread's observer asks to stop; true without one. A `done`
+// past `total` reports the whole.
 bool DecodeGoesOn(uint64_t done, uint64_t total);
 
 } // namespace Imaging

@@ -88,9 +88,7 @@ int32_t ReadChunks(const uint8_t* data, size_t size, TIlbm& ilbm, TImageInfo* in
   // least the bytes that can unpack to a whole row.
   const uint64_t rowBytes = RowBytesOf(ilbm);
   const uint64_t bodyBytes = ilbm.compression == 0 ? rowBytes : PackedBytesAtLeast(rowBytes);
-  if (bodyBytes * ilbm.height > ilbm.bodySize) {
-    return info != nullptr ? Damaged(ilbm.width, ilbm.height, info) : Damaged();
-  }
+  if (bodyBytes * ilbm.height > ilbm.bodySize) return Damaged(ilbm.width, ilbm.height, info);
   return FitsLimits(ilbm.width, ilbm.height, DepthOf(ilbm)) ? kOk : BadData();
 }
 

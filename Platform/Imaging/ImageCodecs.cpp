@@ -183,8 +183,9 @@ int32_t PingDisputed(const TCandidates& formats, const uint8_t* data, size_t siz
   const int32_t code = DecodeAsNamed(formats.first, data, size, info);
   if (Settles(code)) return code;
   const int32_t second = PingAs(formats.second, data, size, info);
-  if (Refusal(code, second) != kDamaged || second == kDamaged) return second;
-  return PingAs(formats.first, data, size, info); // for the size it declares
+  // Damaged as the first and no picture of the second (Refusal): the first's ping gives the size it declares.
+  if (Refusal(code, second) == kDamaged && second != kDamaged) return PingAs(formats.first, data, size, info);
+  return second;
 }
 
 // The format of the candidates the bytes are read as.
@@ -202,7 +203,7 @@ int32_t Damaged(std::source_location where) {
 }
 
 int32_t Damaged(uint32_t width, uint32_t height, TImageInfo* info, std::source_location where) {
-  *info = TImageInfo{width, height, 0, 0, 0};
+  if (info != nullptr) *info = TImageInfo{width, height, 0, 0, 0};
   return Damaged(where);
 }
 

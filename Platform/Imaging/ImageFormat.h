@@ -53,7 +53,7 @@ TImageFormat FormatOfContent(const uint8_t* data, size_t size);
 TImageFormat FormatOfFileName(const char* fileName);
 
 // Every damaged file's exit (Fundal::BadData's breakpoint too): answers kDamaged. The second sets the
-// ping's record to the declared size first.
+// ping's record (when one is given: a decode has none) to the declared size first.
 int32_t Damaged(std::source_location where = std::source_location::current());
 int32_t Damaged(uint32_t width, uint32_t height, TImageInfo* info,
                 std::source_location where = std::source_location::current());

@@ -84,10 +84,8 @@ uint64_t PixelsHeld(size_t size, TImageFormat format) {
   return perByte != 0 && size > UINT64_MAX / perByte ? UINT64_MAX : size * perByte;
 }
 
-// The size a header declares, read here for the formats whose header is a few fixed fields: where
-// GraphicsMagick's ping refuses a file (some of its coders weigh the data against the size themselves,
-// and every one against the pixel limit) it gives no size, and a damaged file is told by it. Zero sides
-// for a header that declares none.
+// The size a file declares, as a ping gives it or its header holds it. Zero sides for a header that
+// declares none.
 struct TDeclared {
   uint64_t width = 0;
   uint64_t height = 0;
@@ -114,8 +112,11 @@ TDeclared PnmSize(const uint8_t* data, size_t size) {
   return {width, number()};
 }
 
-// The header's fixed fields must hold together first: the signature where the format has one, the
-// fields' few legal values where it has none (a text file named .tga is no damaged Targa file).
+// The size a header declares, read here for the formats whose header is a few fixed fields: where
+// GraphicsMagick's ping refuses a file (some of its coders weigh the data against the size themselves,
+// and every one against the pixel limit) it gives no size, and a damaged file is told by it. The
+// header's fixed fields must hold together first: the signature where the format has one, the fields'
+// few legal values where it has none (a text file named .tga is no damaged Targa file).
 TDeclared DeclaredSize(const uint8_t* data, size_t size, TImageFormat format) {
   TByteReader r(data, size);
   uint16_t a = 0, b = 0, c = 0, d = 0;
@@ -156,10 +157,21 @@ TDeclared DeclaredSize(const uint8_t* data, size_t size, TImageFormat format) {
   }
 }
 
-// Whether a file GraphicsMagick refused is damaged: its header declares a size its bytes cannot hold.
-bool IsDamagedHeader(const TDeclared& declared, size_t size, TImageFormat format) {
-  return declared.width != 0 && declared.height != 0 && declared.width <= UINT32_MAX && declared.height <= UINT32_MAX &&
-         declared.width * declared.height > PixelsHeld(size, format);
+// A declared size (a ping's or a header's) against the file's bytes: kOk where they can hold it, kDamaged
+// (the size in `info`, when given) where they cannot, kFailed where it is no size of whole pixels a
+// bitmap's sides can count.
+int32_t JudgeSize(const TDeclared& declared, size_t size, TImageFormat format, TImageInfo* info) {
+  const uint64_t w = declared.width, h = declared.height;
+  if (w == 0 || h == 0 || w > UINT32_MAX || h > UINT32_MAX) return BadData();
+  if (w * h <= PixelsHeld(size, format)) return kOk;
+  return Damaged(static_cast<uint32_t>(w), static_cast<uint32_t>(h), info);
+}
+
+// The answer for a file GraphicsMagick refused: kDamaged (the declared size in `info`, when given)
+// where its header declares a size its bytes cannot hold, else kFailed.
+int32_t Refused(const uint8_t* data, size_t size, TImageFormat format, TImageInfo* info) {
+  const int32_t code = JudgeSize(DeclaredSize(data, size, format), size, format, info);
+  return code == kOk ? BadData() : code;
 }
 
 uint8_t Byte(MagickLib::Quantum q) { return static_cast<uint8_t>(ScaleQuantumToChar(q)); }
@@ -332,21 +344,12 @@ const char* WriterOf(const TBitmap& bitmap, TImageFormat format, bool trueColour
   return HasGreyPalette(bitmap) ? "PGM" : "PPM";
 }
 
-// Whether the file's bytes can hold the pinged picture (of a size HasSize takes).
-bool HoldsPixels(const Magick::Image& pinged, size_t size, TImageFormat format) {
-  return uint64_t{pinged.columns()} * pinged.rows() <= PixelsHeld(size, format);
-}
-
-// Whether the pinged picture is one: a size of whole pixels a bitmap's sides can count.
-bool HasSize(const Magick::Image& pinged) {
-  return pinged.columns() != 0 && pinged.rows() != 0 && pinged.columns() <= UINT32_MAX && pinged.rows() <= UINT32_MAX;
-}
+TDeclared SizeOf(const Magick::Image& pinged) { return {pinged.columns(), pinged.rows()}; }
 
 // Whether the pinged picture may be read: kOk when the file holds it and it lies inside FitsLimits at
 // 24 bits, the most a decode gives; kDamaged when the file cannot hold it; else kFailed.
 int32_t MayRead(const Magick::Image& pinged, size_t size, TImageFormat format) {
-  if (!HasSize(pinged)) return BadData();
-  if (!HoldsPixels(pinged, size, format)) return Damaged();
+  if (const int32_t code = JudgeSize(SizeOf(pinged), size, format, nullptr); code != kOk) return code;
   return FitsLimits(static_cast<uint32_t>(pinged.columns()), static_cast<uint32_t>(pinged.rows()), 24) ? kOk : BadData();
 }
 
@@ -403,7 +406,7 @@ int32_t DecodeMagick(const uint8_t* data, size_t size, TImageFormat format, TBit
   } catch (...) {
     FreeBitmap(out);
     if (magickStopped) return kNo;
-    return IsDamagedHeader(DeclaredSize(data, size, format), size, format) ? Damaged() : BadData();
+    return Refused(data, size, format, nullptr);
   }
 }
 
@@ -413,10 +416,7 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
     PrepareMagick();
     Magick::Image image;
     ReadAny(image, data, size, format, /*ping=*/true);
-    if (!HasSize(image)) return BadData();
-    if (!HoldsPixels(image, size, format)) {
-      return Damaged(static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), info);
-    }
+    if (const int32_t code = JudgeSize(SizeOf(image), size, format, info); code != kOk) return code;
     uint32_t depth = 0;
     if (const int32_t code = DecodedDepth(image, data, size, format, &depth); code != kOk) return code;
     *info = TImageInfo{static_cast<uint32_t>(image.columns()), static_cast<uint32_t>(image.rows()), depth,
@@ -425,9 +425,7 @@ int32_t PingMagick(const uint8_t* data, size_t size, TImageFormat format, TImage
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   } catch (...) {
-    const TDeclared declared = DeclaredSize(data, size, format);
-    if (!IsDamagedHeader(declared, size, format)) return BadData();
-    return Damaged(static_cast<uint32_t>(declared.width), static_cast<uint32_t>(declared.height), info);
+    return Refused(data, size, format, info);
   }
 }
 

@@ -134,7 +134,7 @@ int32_t LocatePlaneRows(const uint8_t* data, size_t size, const TPsd& p, TPlaneR
 int32_t ReadPicture(const uint8_t* data, size_t size, TPsd& p, TPlaneRows& rows, TImageInfo* info) {
   int32_t code = ReadHeader(data, size, p);
   if (code == kOk) code = LocatePlaneRows(data, size, p, rows);
-  if (code == kDamaged) return info != nullptr ? Damaged(p.width, p.height, info) : Damaged();
+  if (code == kDamaged) return Damaged(p.width, p.height, info);
   if (code != kOk) return code;
   return FitsLimits(p.width, p.height, BitmapDepth(p)) ? kOk : BadData();
 }

@@ -183,10 +183,11 @@ bool TakesSamples(const TTiffShape& s) {
   return bitsOk && s.samples != 0 && s.samples <= kMaxChannels;
 }
 
-// Whether the strips or tiles hold the image the header declares: kOk, kDamaged where the bytes each
-// declares, cut at the file's end, times the best ratio of the image's code cannot cover all they
-// decode to and the one block a read of one asks for, kFailed for a layout of nothing.
-int32_t HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize) {
+// Whether the strips or tiles hold the image the header declares: kOk, kDamaged (with the declared
+// size in `info`, when given) where the bytes each declares, cut at the file's end, times the best
+// ratio of the image's code cannot cover all they decode to and the one block a read of one asks for,
+// kFailed for a layout of nothing.
+int32_t HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize, TImageInfo* info) {
   if (s.samples == 0 || s.width == 0 || s.height == 0) return BadData();
   const uint32_t chunks = s.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
   const uint64_t chunkBytes = s.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
@@ -202,7 +203,8 @@ int32_t HoldsImage(TIFF* tiff, const TTiffShape& s, uint64_t fileSize) {
     if (offset < fileSize) held += std::min<uint64_t>(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
   }
   const uint64_t ratio = BestRatio(s.compression, rowBytes);
-  return DataCanHold(std::min(held, fileSize), ratio, std::max(decoded, chunkBytes)) ? kOk : kDamaged;
+  const bool holds = DataCanHold(std::min(held, fileSize), ratio, std::max(decoded, chunkBytes));
+  return holds ? kOk : Damaged(s.width, s.height, info);
 }
 
 // The bitmap depth a direct read gives, or 0 when the image goes through the RGBA reader.
@@ -413,8 +415,7 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
     TTiffPtr tiff = Open(file, "r");
     if (!tiff) return BadData();
     const TTiffShape s = ShapeOf(tiff.get());
-    const int32_t held = HoldsImage(tiff.get(), s, size);
-    if (held != kOk) return held == kDamaged ? Damaged() : held;
+    if (const int32_t held = HoldsImage(tiff.get(), s, size, nullptr); held != kOk) return held;
     const uint32_t depth = DirectDepth(s);
     if (!TakesSamples(s) || !FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
     int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), s, out);
@@ -430,9 +431,7 @@ int32_t PingTiff(const uint8_t* data, size_t size, TImageInfo* info) {
   TTiffPtr tiff = Open(file, "r");
   if (!tiff) return BadData();
   const TTiffShape s = ShapeOf(tiff.get());
-  if (const int32_t held = HoldsImage(tiff.get(), s, size); held != kOk) {
-    return held == kDamaged ? Damaged(s.width, s.height, info) : held;
-  }
+  if (const int32_t held = HoldsImage(tiff.get(), s, size, info); held != kOk) return held;
   if (!TakesSamples(s)) return BadData();
   const uint32_t depth = DirectDepth(s);
   *info = TImageInfo{s.width, s.height, depth != 0 ? depth : 24, s.xDpi, s.yDpi};

@@ -109,26 +109,36 @@ bool RandomName(const std::string& prefix, std::string& name) {
   return true;
 }
 
-constexpr int kNameAttempts = 100;
+// What a maker of a temporary file answers for a name that is taken: another is tried.
+constexpr int kTryAnotherName = -2;
+
+// The descriptor make(candidate) answers for the first of up to 100 names `prefix` plus random
+// characters for which it answers other than kTryAnotherName; that name goes to `name` (untouched when
+// none was made: -1).
+template <class Make>
+int MakeUnderFreshName(const std::string& prefix, std::string& name, Make make) {
+  std::string candidate;
+  for (int attempt = 0; attempt < 100 && RandomName(prefix, candidate); ++attempt) {
+    const int fd = make(candidate);
+    if (fd == kTryAnotherName) continue;
+    if (fd >= 0) name.swap(candidate);
+    return fd;
+  }
+  return -1;
+}
 
 // A new file of the name `prefix` plus random characters, created in the folder and locked; its name
 // goes to `name` (untouched when none could be made: -1).
 int CreateTempFile(int folderFd, const std::string& prefix, std::string& name) {
-  std::string candidate;
-  for (int attempt = 0; attempt < kNameAttempts && RandomName(prefix, candidate); ++attempt) {
+  return MakeUnderFreshName(prefix, name, [folderFd](const std::string& candidate) {
     const int fd = ::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return -1;
-    if (fd < 0) continue;
+    if (fd < 0) return errno == EEXIST ? kTryAnotherName : -1;
     // A file that a remover took for a leftover before it was locked here is gone or going: another
     // name is tried.
-    if (!Locked(fd) || !NamesFile(folderFd, candidate.c_str(), fd)) {
-      ::close(fd);
-      continue;
-    }
-    name.swap(candidate);
-    return fd;
-  }
-  return -1;
+    if (Locked(fd) && NamesFile(folderFd, candidate.c_str(), fd)) return fd;
+    ::close(fd);
+    return kTryAnotherName;
+  });
 }
 
 // The folder's entry `name` opened to be locked: for writing where the user may, which an exclusive
@@ -146,24 +156,17 @@ int OpenToLock(int folderFd, const char* name) {
 int LinkTempFile(int folderFd, const std::string& prefix, const std::string& existing, std::string& name) {
   struct stat file {};
   if (::stat(existing.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return -1;
-  std::string candidate;
-  for (int attempt = 0; attempt < kNameAttempts && RandomName(prefix, candidate); ++attempt) {
-    if (::linkat(AT_FDCWD, existing.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
-      return -1;
-    }
+  return MakeUnderFreshName(prefix, name, [&](const std::string& candidate) {
+    if (::linkat(AT_FDCWD, existing.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return errno == EEXIST ? kTryAnotherName : -1;
     const int fd = OpenToLock(folderFd, candidate.c_str());
-    if (fd >= 0 && Locked(fd) && NamesInode(folderFd, candidate.c_str(), file)) {
-      name.swap(candidate);
-      return fd;
-    }
+    if (fd >= 0 && Locked(fd) && NamesInode(folderFd, candidate.c_str(), file)) return fd;
     const bool ours =
         fd >= 0 ? NamesFile(folderFd, candidate.c_str(), fd) : NamesInode(folderFd, candidate.c_str(), file);
     if (ours) ::unlinkat(folderFd, candidate.c_str(), 0);
     if (fd >= 0) ::close(fd);
     return -1;
-  }
-  return -1;
+  });
 }
 
 // A target that exists and that this user may not write is not replaced: the rename would need only
