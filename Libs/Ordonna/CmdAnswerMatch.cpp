@@ -26,6 +26,85 @@ std::string_view BracketWord(std::string_view type) {
   return word.substr(0, word.find(']'));
 }
 
+std::string_view WithoutSign(std::string_view word) {
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+  return word;
+}
+
+size_t DigitsAt(std::string_view text, size_t at) {
+  size_t n = at;
+  while (n < text.size() && IsDigit(text[n])) ++n;
+  return n - at;
+}
+
+// A number in decimals: digits with a point among or before them, and an exponent's digits.
+struct TNumberForm {
+  std::string_view integer;  // the digits before the point
+  std::string_view fraction; // the digits after it
+  std::string_view exponent; // with its sign; empty without an exponent
+};
+
+// The digits and the point at the front of the unsigned `text`, no exponent read: their length.
+size_t ReadDecimals(std::string_view text, TNumberForm& form) {
+  size_t at = DigitsAt(text, 0);
+  form.integer = text.substr(0, at);
+  if (at < text.size() && text[at] == '.') {
+    form.fraction = text.substr(at + 1, DigitsAt(text, at + 1));
+    at += 1 + form.fraction.size();
+  }
+  return at;
+}
+
+// Reads the unsigned `word` whole as a number's form; false for any other word.
+bool ReadNumberForm(std::string_view word, TNumberForm& form) {
+  size_t at = ReadDecimals(word, form);
+  if (form.integer.empty() && form.fraction.empty()) return false;
+  if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+    const size_t sign = at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 1 : 0;
+    const size_t digits = DigitsAt(word, at + 1 + sign);
+    if (digits == 0) return false;
+    form.exponent = word.substr(at + 1, sign + digits);
+    at += 1 + sign + digits;
+  }
+  return at == word.size();
+}
+
+// The power of ten of the form's first significant digit (a number of 1 to 9.99... is 0), or nothing for
+// a form of zeros; exponents past the int64 range are held at its ends.
+std::optional<int64_t> DecimalOrder(const TNumberForm& form) {
+  int64_t order = 0;
+  if (const size_t lead = form.integer.find_first_not_of('0'); lead != std::string_view::npos) {
+    order = static_cast<int64_t>(form.integer.size() - lead) - 1;
+  } else if (const size_t zeros = form.fraction.find_first_not_of('0'); zeros != std::string_view::npos) {
+    order = -static_cast<int64_t>(zeros) - 1;
+  } else {
+    return std::nullopt;
+  }
+  const std::string_view exponent = WithoutSign(form.exponent);
+  int64_t power = 0;
+  const auto [end, error] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+  if (!exponent.empty() && error != std::errc()) power = INT64_MAX / 2;
+  return order + (form.exponent.starts_with('-') ? -power : power);
+}
+
+// The value of `text`, an optional sign and the number `form` reads of the rest, correctly rounded as
+// strtod gives it (too small for a double it is zero); false when it is larger than kTypedNumberLimit in
+// size. What answers take and what refusals name are judged here alike.
+bool TypedValue(std::string_view text, const TNumberForm& form, double& value) {
+  // 1e15 and all below it have an order up to 15; the orders past the doubles need no value.
+  if (const std::optional<int64_t> order = DecimalOrder(form); order.has_value() && *order > 15) return false;
+  // from_chars takes no '+'.
+  const std::string_view digits = WithoutSign(text);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    value = 0.0; // an order up to 15 leaves only what is too small
+  } else if (error != std::errc() || end != digits.data() + digits.size()) {
+    return false;
+  }
+  if (text.starts_with('-')) value = -value;
+  return std::fabs(value) <= kTypedNumberLimit;
+}
+
 // Reads numbers and words from the front of a typed line.
 class TLineScanner {
 public:
@@ -38,35 +117,20 @@ public:
   }
   bool ReadInt(int32_t& value) {
     SkipBlanks();
-    const size_t digits = DigitCount(0);
+    const size_t digits = DigitsAt(rest_, 0);
     if (digits == 0) return false;
     const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + digits, value);
     if (error != std::errc()) return false; // beyond the 32-bit range
     rest_.remove_prefix(digits);
     return true;
   }
+  // A real: digits before any point, and no exponent.
   bool ReadReal(double& value) {
     SkipBlanks();
-    size_t length = !rest_.empty() && (rest_[0] == '+' || rest_[0] == '-') ? 1 : 0;
-    const size_t integerDigits = DigitCount(length);
-    if (integerDigits == 0) return false;
-    length += integerDigits;
-    if (length < rest_.size() && rest_[length] == '.') length += 1 + DigitCount(length + 1);
-    // from_chars takes no '+'; it rounds correctly, as strtod does.
-    const bool negative = rest_[0] == '-';
-    const size_t skip = rest_[0] == '+' ? 1 : 0;
-    const auto [end, error] =
-        std::from_chars(rest_.data() + skip, rest_.data() + length, value, std::chars_format::fixed);
-    if (end != rest_.data() + length) return false;
-    if (error == std::errc::result_out_of_range) {
-      // Too small for a double reads as zero, as strtod reads it; too large matches nothing.
-      const std::string_view integer = rest_.substr(skip + (negative ? 1 : 0), integerDigits);
-      if (integer.find_first_not_of('0') != std::string_view::npos) return false;
-      value = negative ? -0.0 : 0.0;
-    } else if (error != std::errc()) {
-      return false;
-    }
-    if (std::fabs(value) > kTypedNumberLimit) return false;
+    const size_t sign = rest_.size() - WithoutSign(rest_).size();
+    TNumberForm form;
+    const size_t length = sign + ReadDecimals(rest_.substr(sign), form);
+    if (form.integer.empty() || !TypedValue(rest_.substr(0, length), form, value)) return false;
     rest_.remove_prefix(length);
     return true;
   }
@@ -84,12 +148,6 @@ public:
   }
 
 private:
-  size_t DigitCount(size_t from) const {
-    size_t n = from;
-    while (n < rest_.size() && IsDigit(rest_[n])) ++n;
-    return n - from;
-  }
-
   std::string_view rest_;
 };
 
@@ -121,64 +179,9 @@ bool Matched(TCmdHandlerParsedAnswer& answer, TCmdAnswerKind kind) {
   return true;
 }
 
-std::string_view WithoutSign(std::string_view word) {
-  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
-  return word;
-}
-
 bool NamesNoFiniteNumber(std::string_view word) {
   word = WithoutSign(word);
   return EqualNoCase(word, "nan") || EqualNoCase(word, "inf") || EqualNoCase(word, "infinity");
-}
-
-size_t DigitsAt(std::string_view text, size_t at) {
-  size_t n = at;
-  while (n < text.size() && IsDigit(text[n])) ++n;
-  return n - at;
-}
-
-// A word in number form: digits with a point among or before them, and an exponent's digits.
-struct TNumberForm {
-  std::string_view integer;  // the digits before the point
-  std::string_view fraction; // the digits after it
-  std::string_view exponent; // with its sign; empty without an exponent
-};
-
-// Reads the unsigned `word` whole as a number's form; false for any other word.
-bool ReadNumberForm(std::string_view word, TNumberForm& form) {
-  size_t at = DigitsAt(word, 0);
-  form.integer = word.substr(0, at);
-  if (at < word.size() && word[at] == '.') {
-    form.fraction = word.substr(at + 1, DigitsAt(word, at + 1));
-    at += 1 + form.fraction.size();
-  }
-  if (form.integer.empty() && form.fraction.empty()) return false;
-  if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
-    const size_t sign = at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 1 : 0;
-    const size_t digits = DigitsAt(word, at + 1 + sign);
-    if (digits == 0) return false;
-    form.exponent = word.substr(at + 1, sign + digits);
-    at += 1 + sign + digits;
-  }
-  return at == word.size();
-}
-
-// The power of ten of the form's first significant digit (a number of 1 to 9.99... is 0), or nothing for
-// a form of zeros; exponents past the int64 range are held at its ends.
-std::optional<int64_t> DecimalOrder(const TNumberForm& form) {
-  int64_t order = 0;
-  if (const size_t lead = form.integer.find_first_not_of('0'); lead != std::string_view::npos) {
-    order = static_cast<int64_t>(form.integer.size() - lead) - 1;
-  } else if (const size_t zeros = form.fraction.find_first_not_of('0'); zeros != std::string_view::npos) {
-    order = -static_cast<int64_t>(zeros) - 1;
-  } else {
-    return std::nullopt;
-  }
-  const std::string_view exponent = WithoutSign(form.exponent);
-  int64_t power = 0;
-  const auto [end, error] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
-  if (!exponent.empty() && error != std::errc()) power = INT64_MAX / 2;
-  return order + (form.exponent.starts_with('-') ? -power : power);
 }
 
 std::string Shown(std::string_view word) {
@@ -191,15 +194,8 @@ TNumberRefusal RefusalOf(std::string_view word) {
   if (NamesNoFiniteNumber(word)) return TNumberRefusal::kNotFinite;
   TNumberForm form;
   if (!ReadNumberForm(WithoutSign(word), form)) return TNumberRefusal::kNone;
-  // 1e15 and all below it have an order up to 15; the orders past the doubles need no value.
-  const std::optional<int64_t> order = DecimalOrder(form);
-  if (order.has_value() && *order > 15) return TNumberRefusal::kOutOfRange;
-  if (order.has_value() && *order == 15) {
-    double value = 0;
-    const std::string_view digits = WithoutSign(word);
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (value > kTypedNumberLimit) return TNumberRefusal::kOutOfRange;
-  }
+  double value = 0;
+  if (!TypedValue(word, form, value)) return TNumberRefusal::kOutOfRange;
   return form.exponent.empty() ? TNumberRefusal::kNone : TNumberRefusal::kExponent;
 }
 

@@ -36,7 +36,7 @@ void TVantorDialog::showEvent(QShowEvent* event) {
 }
 
 void TVantorDialog::FitToTexts() {
-  FitTitle();
+  const int titleWidth = FitTitle();
   for (QLineEdit* edit : findChildren<QLineEdit*>()) {
     if (edit->text().isEmpty()) continue;
     // The text between the frame and Qt's two pixels either side, and a pixel for the caret.
@@ -46,7 +46,7 @@ void TVantorDialog::FitToTexts() {
                        margins.right() + edit->contentsMargins().left() + edit->contentsMargins().right() + 1;
     if (needed > edit->minimumWidth()) edit->setMinimumWidth(needed);
   }
-  FitToContents();
+  FitToContents(titleWidth);
   // A wrapped text gets the height its width needs, which Qt's sizing of a window leaves out when the
   // text sits in a group box's grid.
   bool grown = false;
@@ -58,10 +58,10 @@ void TVantorDialog::FitToTexts() {
       grown = true;
     }
   }
-  if (grown) FitToContents();
+  if (grown) FitToContents(titleWidth);
 }
 
-void TVantorDialog::FitTitle() {
+int TVantorDialog::FitTitle() {
   const QString title = windowTitle();
   const int needed = TitleBarWidth(*this, title);
   // The frame the window manager adds is known once the window has been shown; none before.
@@ -70,13 +70,12 @@ void TVantorDialog::FitTitle() {
   auto* shown = findChild<QLabel*>(QLatin1String(kTitleLabel), Qt::FindDirectChildrenOnly);
   // A width, not a minimum: a minimum set on the dialog would take the minimum size's upkeep from its
   // layout, and pages that change their contents would be squeezed.
-  titleWidth_ = needed <= room ? needed : 0;
   if (needed <= room) {
     if (shown != nullptr) shown->hide();
-    return;
+    return needed;
   }
   auto* rows = qobject_cast<QBoxLayout*>(layout());
-  if (rows == nullptr) return;
+  if (rows == nullptr) return 0;
   if (shown == nullptr) {
     shown = new QLabel(this);
     shown->setObjectName(QLatin1String(kTitleLabel));
@@ -89,15 +88,16 @@ void TVantorDialog::FitTitle() {
   for (const QChar c : title) breakable += QString(c) + QChar(0x200B);
   shown->setText(breakable);
   shown->show();
+  return 0;
 }
 
-void TVantorDialog::FitToContents() {
+void TVantorDialog::FitToContents(int leastWidth) {
   if (layout() != nullptr) layout()->activate();
   if (testAttribute(Qt::WA_Resized)) {
-    resize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(titleWidth_, 0)));
+    resize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(leastWidth, 0)));
   } else {
     adjustSize();
-    if (width() < titleWidth_) resize(titleWidth_, height());
+    if (width() < leastWidth) resize(leastWidth, height());
     // Still sized by its contents, not by anyone: the next show fits it again.
     setAttribute(Qt::WA_Resized, false);
   }

@@ -52,14 +52,13 @@ protected:
   void FitToTexts();
 
 private:
-  // The layout's geometry now, and the dialog's size from its contents (or grown to them).
-  void FitToContents();
-  // The dialog at least as wide as its title bar needs (TitleBarWidth) where the screen has the room;
+  // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least
+  // `leastWidth` wide.
+  void FitToContents(int leastWidth);
+  // The width the title bar needs (TitleBarWidth) where the screen has the room, for the dialog to take;
   // a title wider than the screen (a photo's long name in it) is shown whole inside the dialog too,
-  // wrapped above its controls, as the title bar cuts it.
-  void FitTitle();
-
-  int titleWidth_ = 0;  // the width FitTitle asks for; 0 where the title is shown inside the dialog
+  // wrapped above its controls, as the title bar cuts it, and the answer is 0.
+  int FitTitle();
 
 protected:
 

@@ -114,8 +114,25 @@ TPrintArea PrintableArea(const TPrintArea& clip, const int32_t (&margins)[4], in
           Saturated(clip.bottom - MarginPixels(margins[3], dpiY))};
 }
 
+namespace {
+
+// The device pixels an extent of `extentM` metres takes at 1:scale, in `Real`: the page plan's doubles,
+// or the extended precision of the figures a refusal shows.
+template <class Real>
+Real PrintedPixels(double extentM, Real scale, int32_t dpi) {
+  return static_cast<Real>(Toolra::kInchesPerMetre) * (extentM / scale) * dpi;
+}
+
+// Pages along an axis of `span` device pixels for `printed` device pixels, without limit.
+template <class Real>
+Real PagesAlong(Real span, Real printed) {
+  return std::trunc((span + printed - 1) / span);
+}
+
+}  // namespace
+
 TPrintedSize PrintedSize(double extentXm, double extentYm, double scale, int32_t dpiX, int32_t dpiY) {
-  return {Toolra::kInchesPerMetre * (extentXm / scale) * dpiX, Toolra::kInchesPerMetre * (extentYm / scale) * dpiY};
+  return {PrintedPixels(extentXm, scale, dpiX), PrintedPixels(extentYm, scale, dpiY)};
 }
 
 namespace {
@@ -128,7 +145,7 @@ TUnlimitedGrid UnlimitedGrid(const TPrintArea& area, const TPrintedSize& size) {
   const double w = area.Width(), h = area.Height();
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   if (w <= 0 || h <= 0 || !(size.width >= 0) || !(size.height >= 0)) return {nan, nan};
-  return {std::trunc((w + size.width - 1) / w), std::trunc((h + size.height - 1) / h)};
+  return {PagesAlong(w, size.width), PagesAlong(h, size.height)};
 }
 
 // A page each way: the printed image is at least a device pixel wide and high.
@@ -184,10 +201,8 @@ TScaleOutcome JudgeScale(const TPrintArea& area, double extentXm, double extentY
   outcome.widthMm = extentXm * 1000.0L / n;
   outcome.heightMm = extentYm * 1000.0L / n;
   const long double w = area.Width(), h = area.Height();
-  const long double printedW = static_cast<long double>(Toolra::kInchesPerMetre) * (extentXm / n) * dpiX;
-  const long double printedH = static_cast<long double>(Toolra::kInchesPerMetre) * (extentYm / n) * dpiY;
-  outcome.across = w > 0 ? std::trunc((w + printedW - 1) / w) : 0;
-  outcome.down = h > 0 ? std::trunc((h + printedH - 1) / h) : 0;
+  outcome.across = w > 0 ? PagesAlong(w, PrintedPixels(extentXm, n, dpiX)) : 0;
+  outcome.down = h > 0 ? PagesAlong(h, PrintedPixels(extentYm, n, dpiY)) : 0;
   // A larger N prints smaller: a page each way up to the greatest N, a countable plan from the least.
   const std::optional<double> beyondGreatest = FirstHolding([&](double m) { return !GivesAPage(grid(m)); });
   const std::optional<double> least = FirstHolding([&](double m) { return Countable(grid(m)); });

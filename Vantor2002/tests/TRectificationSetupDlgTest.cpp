@@ -1,16 +1,16 @@
 #include "DialogTestShell.h"
-#include "Vcl/SysUtils.h"
 #include "VantorProjectFixtures.h"
+#include "Vcl/SysUtils.h"
 #include "dialogs/TRctfParmsDialog.h"
 #include "dialogs/TRectificationSetupDlg.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
-#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -148,7 +148,6 @@ TEST(TRectificationSetupDlgParams, CoefficientsAndSearchParametersStayWhenTheSet
   EXPECT_EQ(parms.stepDivisor, 3.0);
 }
 
-// No focal distance is typed at the start: a run with the typed framing parameters asks for one.
 // The title names the photo, and the window manager cut a long name in the middle ("Rectification of
 // BUILDIN... Q.JPG"): the dialog was as narrow as its controls. It is as wide as the title needs where
 // the screen has the room; a title wider than the screen is shown whole in the dialog, wrapped, and the
@@ -190,6 +189,7 @@ TEST(TRectificationSetupDlgShow, TheTitleFitsOrIsShownWrappedInTheDialog) {
   }
 }
 
+// No focal distance is typed at the start: a run with the typed framing parameters asks for one.
 TEST(RectificationSetupDlgLP, StartsWithModeZeroNearestNeighbourComputedFocalAndNoFocalDistance) {
   // The test program gives every test the record of the program's start, whatever a test before it left.
   EXPECT_EQ(RectificationSetupDlgLP.calcMode, RSDLG_RMODE_CADENTI);
