@@ -14,11 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <limits>
-#include <span>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 namespace Planora {
@@ -132,15 +130,9 @@ struct TFigure {
   // No point of the figure in a pair lies nearer the cursor than the square root of these: without and
   // with its extensions.
   std::array<double, 2> from2{};
-  // Its segments (a spline's curve's) that pass within the reach, in order: a run of the list they were
-  // listed into.
-  uint32_t firstNear = 0;
-  uint32_t nearCount = 0;
+  std::vector<TSegment> near; // the segments (a spline's curve's) that pass within the reach, in order
 
   double From2(bool extensions) const { return from2[extensions ? 1 : 0]; }
-  std::span<const TSegment> Near(const std::vector<TSegment>& segments) const {
-    return {segments.data() + firstNear, nearCount};
-  }
 };
 
 // The round figure's distance: that of its circle (an arc's points and its full circle's lie on it).
@@ -163,15 +155,13 @@ long double RoundDistance(const CADEntityDataHdr& record, TRank rank, const T_PO
       std::hypot(static_cast<long double>(c.x) - centre.x, static_cast<long double>(c.y) - centre.y) - r);
 }
 
-// Lists the figure of `record` (with `extensions`, its extension lines too), its segments near the cursor
-// appended to `segments`; false, with `segments` as it was, where no point of it within the reach can be
-// in a pair. May throw bad_alloc.
+// Lists the figure of `record` (with `extensions`, its extension lines too); false where no point of it
+// within the reach can be in a pair. May throw bad_alloc.
 bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, const T_POINT2D& c, double reach,
-                bool extensions, std::vector<TSegment>& segments, TFigure& figure) {
+                bool extensions, TFigure& figure) {
   figure = TFigure{};
   figure.record = &record;
   figure.rank = RankOf(record.Type);
-  const size_t firstNear = segments.size();
   long double from = kFar; // no point of the figure in a pair lies nearer the cursor than this
   const auto take = [&](const TSnapVertex& a, const TSnapVertex& b) {
     // Most segments of a long figure lie away: their box grown by the reach tells so without a division.
@@ -180,7 +170,7 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, const T_POIN
       return false;
     const long double d = SegmentDistance(c, a.pt, b.pt);
     if (d > reach) return false;
-    segments.push_back({a, b});
+    figure.near.push_back({a, b});
     if (d < from) from = d;
     return false;
   };
@@ -210,16 +200,11 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, const T_POIN
     VisitExtensionSegments(record, figure.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
       fromExtended = std::fmin(fromExtended, LineDistance(c, a.pt, b.pt));
     });
-  if (!(fromExtended <= reach)) {
-    segments.resize(firstNear);
-    return false;
-  }
+  if (!(fromExtended <= reach)) return false;
   from = Lowered(from, reach);
   fromExtended = Lowered(fromExtended, reach);
   // Lowered by far more than the rounding of the squares.
   figure.from2 = {static_cast<double>(from * from), static_cast<double>(fromExtended * fromExtended)};
-  figure.firstNear = static_cast<uint32_t>(firstNear);
-  figure.nearCount = static_cast<uint32_t>(segments.size() - firstNear);
   return true;
 }
 
@@ -234,24 +219,20 @@ const CADEntityDataHdr* PartnerRecord(ICADEntity* partner) {
 } // namespace
 
 // The figures of one partner list near one cursor, in the list's order (of equally near points, the one
-// of the figure first in it answers), with their segments near the cursor in one list, and their places
-// taken nearest first: without the extensions, and with them where they were listed.
+// of the figure first in it answers), and their places taken nearest first, without and with the
+// extensions.
 struct TCADSnapSearch::TFigures {
-  using TPlace = std::pair<const CADEntityDataHdr*, uint32_t>;
-
   Contara::IPtrList* partners = nullptr;
   T_POINT2D cursor{};
   double reach = -1.0;
   bool extensions = false;
-  std::vector<TSegment> segments;
   std::vector<TFigure> figures;
   std::array<std::vector<uint32_t>, 2> nearestFirst;
-  std::vector<TPlace> placeOf; // by record
+  std::unordered_map<const CADEntityDataHdr*, uint32_t> placeOf;
 
-  static bool RecordBefore(const TPlace& a, const TPlace& b) { return std::less<>{}(a.first, b.first); }
   const TFigure* Of(const CADEntityDataHdr* record) const {
-    const auto found = std::lower_bound(placeOf.begin(), placeOf.end(), TPlace{record, 0}, RecordBefore);
-    return found == placeOf.end() || found->first != record ? nullptr : &figures[found->second];
+    const auto found = placeOf.find(record);
+    return found == placeOf.end() ? nullptr : &figures[found->second];
   }
 };
 
@@ -281,20 +262,18 @@ const TCADSnapSearch::TFigures& TCADSnapSearch::FiguresNear(Contara::IPtrList& p
     auto* partner = static_cast<ICADEntity*>(item);
     const CADEntityDataHdr* record = PartnerRecord(partner);
     TFigure figure;
-    if (record == nullptr || !ListFigure(*record, partner, cursor, reach, extensions, made->segments, figure))
+    if (record == nullptr || !ListFigure(*record, partner, cursor, reach, extensions, figure))
       continue;
-    made->placeOf.emplace_back(record, static_cast<uint32_t>(made->figures.size()));
-    made->figures.push_back(figure);
+    made->placeOf.emplace(record, static_cast<uint32_t>(made->figures.size()));
+    made->figures.push_back(std::move(figure));
   }
-  std::sort(made->placeOf.begin(), made->placeOf.end(), TFigures::RecordBefore);
-  for (const bool withExtensions : {false, true}) {
-    if (withExtensions && !extensions) break;
-    std::vector<uint32_t>& order = made->nearestFirst[withExtensions ? 1 : 0];
+  for (const bool extensions : {false, true}) {
+    std::vector<uint32_t>& order = made->nearestFirst[extensions ? 1 : 0];
     order.resize(made->figures.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     // Of equally near figures the first in the list first.
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      const double fromA = made->figures[a].From2(withExtensions), fromB = made->figures[b].From2(withExtensions);
+      const double fromA = made->figures[a].From2(extensions), fromB = made->figures[b].From2(extensions);
       return fromA < fromB || (fromA == fromB && a < b);
     });
   }
@@ -307,7 +286,6 @@ namespace {
 // One entity of the pair.
 struct TSide {
   const TFigure& figure;
-  std::span<const TSegment> near; // the figure's segments near the cursor
   bool snapped;
   const CADEntityDataHdr* record = figure.record;
   TRank rank = figure.rank;
@@ -363,7 +341,7 @@ private:
   // on one of them.
   template <class Visit>
   void VisitNear(const TSide& side, Visit&& visit) {
-    for (const TSegment& segment : side.near) visit(segment[0], segment[1]);
+    for (const TSegment& segment : side.figure.near) visit(segment[0], segment[1]);
   }
   // The result's Z: the first entity's header, but in the line-polyline pair the line's header when it
   // has both Z bits (0 and 0 with the entity-wide bit alone) and otherwise the polyline segment's.
@@ -619,7 +597,7 @@ const TPairPoint& TPair::Apply() {
 // first; the walk ends where neither figure of a pair can hold a point nearer than the best so far (of
 // equally near points the first partner's answers) nor below `limit2`.
 int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures, const TFigure& mine,
-                       std::span<const TSegment> mineNear, double limit2) {
+                       double limit2) {
   const bool extensions = q.WantsExtensions();
   TPairPoint best;
   uint32_t bestPlace = 0;
@@ -634,7 +612,7 @@ int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures
     if (beyond(theirs.From2(extensions))) break;
     if (theirs.record == mine.record) continue;
     const bool mineFirst = mine.rank <= theirs.rank;
-    const TSide mySide{mine, mineNear, true}, theirSide{theirs, theirs.Near(figures.segments), false};
+    const TSide mySide{mine, true}, theirSide{theirs, false};
     // Of no use: at or past the limit, or beyond the best so far (an equally near one may still answer).
     const double useless2 = best.found && best.d2 < belowLimit2 ? best.d2 : belowLimit2;
     TPair pair(q, mineFirst ? mySide : theirSide, mineFirst ? theirSide : mySide, useless2);
@@ -662,12 +640,10 @@ int32_t SearchIntersection(TCADSnapQuery& q, TCADSnapSearch& search, Contara::IP
   const double limit2 = std::fmin(static_cast<double>(q.Aperture2()), search.KeepBelow2(q.EnableIndex()));
   const bool extensions = q.WantsExtensions();
   const TCADSnapSearch::TFigures& figures = search.FiguresNear(partners, q.Cursor(), reach, extensions);
-  if (const TFigure* mine = figures.Of(&snapped))
-    return NearestOfPairs(q, figures, *mine, mine->Near(figures.segments), limit2);
-  std::vector<TSegment> segments;
+  if (const TFigure* mine = figures.Of(&snapped)) return NearestOfPairs(q, figures, *mine, limit2);
   TFigure mine;
-  if (!ListFigure(snapped, snapped.EntityIntf, q.Cursor(), reach, extensions, segments, mine)) return kNo;
-  return NearestOfPairs(q, figures, mine, mine.Near(segments), limit2);
+  if (!ListFigure(snapped, snapped.EntityIntf, q.Cursor(), reach, extensions, mine)) return kNo;
+  return NearestOfPairs(q, figures, mine, limit2);
 }
 
 } // namespace
