@@ -126,12 +126,10 @@ using TSegment = std::array<TSnapVertex, 2>;
 // how near the cursor any point it gives a pair can lie.
 struct TFigure {
   const CADEntityDataHdr* record = nullptr;
-  ICADEntity* entity = nullptr;
   TRank rank = TRank::None;
-  uint32_t position = 0;      // in the partner list: of equally near points, the first partner's answers
-  long double from = kFar;    // no point of the figure in a pair lies nearer the cursor than this
-  long double fromExtended = kFar; // nor on its extensions
-  std::array<double, 2> from2{}; // the squares of the two, without and with the extensions
+  // No point of the figure in a pair lies nearer the cursor than the square root of these: without and
+  // with its extensions.
+  std::array<double, 2> from2{};
   std::vector<TSegment> near; // the segments (a spline's curve's) that pass within the reach, in order
 
   double From2(bool extensions) const { return from2[extensions ? 1 : 0]; }
@@ -159,13 +157,12 @@ long double RoundDistance(const CADEntityDataHdr& record, TRank rank, const T_PO
 
 // Lists the figure of `record` (with `extensions`, its extension lines too); false where no point of it
 // within the reach can be in a pair. May throw bad_alloc.
-bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t position, const T_POINT2D& c,
-                double reach, bool extensions, TFigure& figure) {
+bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, const T_POINT2D& c, double reach,
+                bool extensions, TFigure& figure) {
   figure = TFigure{};
   figure.record = &record;
-  figure.entity = entity;
   figure.rank = RankOf(record.Type);
-  figure.position = position;
+  long double from = kFar; // no point of the figure in a pair lies nearer the cursor than this
   const auto take = [&](const TSnapVertex& a, const TSnapVertex& b) {
     // Most segments of a long figure lie away: their box grown by the reach tells so without a division.
     if (!InGrownBox(std::fmin(a.pt.x, b.pt.x), std::fmin(a.pt.y, b.pt.y), std::fmax(a.pt.x, b.pt.x),
@@ -174,7 +171,7 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t pos
     const long double d = SegmentDistance(c, a.pt, b.pt);
     if (d > reach) return false;
     figure.near.push_back({a, b});
-    if (d < figure.from) figure.from = d;
+    if (d < from) from = d;
     return false;
   };
   const bool boxNear =
@@ -190,25 +187,24 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, uint32_t pos
     if (boxNear) TSplineCurve(entity).VisitSegments(take);
     break;
   case TRank::Circle:
-  case TRank::Arc: figure.from = RoundDistance(record, figure.rank, c); break;
+  case TRank::Arc: from = RoundDistance(record, figure.rank, c); break;
   case TRank::XLine: {
     const auto& xline = reinterpret_cast<const CADEntityData_XLine&>(record);
-    figure.from = LineDistance(c, xline.P1, xline.P2);
+    from = LineDistance(c, xline.P1, xline.P2);
     break;
   }
   case TRank::None: return false;
   }
-  figure.fromExtended = figure.from;
+  long double fromExtended = from; // nor on its extensions
   if (extensions)
     VisitExtensionSegments(record, figure.rank, [&](const TSnapVertex& a, const TSnapVertex& b) {
-      figure.fromExtended = std::fmin(figure.fromExtended, LineDistance(c, a.pt, b.pt));
+      fromExtended = std::fmin(fromExtended, LineDistance(c, a.pt, b.pt));
     });
-  if (!(figure.fromExtended <= reach)) return false;
-  figure.from = Lowered(figure.from, reach);
-  figure.fromExtended = Lowered(figure.fromExtended, reach);
+  if (!(fromExtended <= reach)) return false;
+  from = Lowered(from, reach);
+  fromExtended = Lowered(fromExtended, reach);
   // Lowered by far more than the rounding of the squares.
-  figure.from2 = {static_cast<double>(figure.from * figure.from),
-                  static_cast<double>(figure.fromExtended * figure.fromExtended)};
+  figure.from2 = {static_cast<double>(from * from), static_cast<double>(fromExtended * fromExtended)};
   return true;
 }
 
@@ -222,8 +218,9 @@ const CADEntityDataHdr* PartnerRecord(ICADEntity* partner) {
 
 } // namespace
 
-// The figures of one partner list near one cursor, in the list's order, and their places taken nearest
-// first, without and with the extensions.
+// The figures of one partner list near one cursor, in the list's order (of equally near points, the one
+// of the figure first in it answers), and their places taken nearest first, without and with the
+// extensions.
 struct TCADSnapSearch::TFigures {
   Contara::IPtrList* partners = nullptr;
   T_POINT2D cursor{};
@@ -259,14 +256,13 @@ const TCADSnapSearch::TFigures& TCADSnapSearch::FiguresNear(Contara::IPtrList& p
   made->reach = reach;
   made->extensions = extensions;
   Contara::TPtrListNodeType_Dummy* node = nullptr;
-  uint32_t position = 0;
-  for (partners.GetFirst(&node); node != nullptr; partners.GetNext(node, &node), ++position) {
+  for (partners.GetFirst(&node); node != nullptr; partners.GetNext(node, &node)) {
     void* item = nullptr;
     partners.GetDataEx(node, &item);
     auto* partner = static_cast<ICADEntity*>(item);
     const CADEntityDataHdr* record = PartnerRecord(partner);
     TFigure figure;
-    if (record == nullptr || !ListFigure(*record, partner, position, cursor, reach, extensions, figure))
+    if (record == nullptr || !ListFigure(*record, partner, cursor, reach, extensions, figure))
       continue;
     made->placeOf.emplace(record, static_cast<uint32_t>(made->figures.size()));
     made->figures.push_back(std::move(figure));
@@ -604,7 +600,7 @@ int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures
                        double limit2) {
   const bool extensions = q.WantsExtensions();
   TPairPoint best;
-  uint32_t bestPosition = 0;
+  uint32_t bestPlace = 0;
   CADEntityRuntimeID_Dummy* partnerId = nullptr;
   // A figure none of whose points lies nearer than the limit or the best so far (an equally near one may
   // still answer) ends the walk.
@@ -622,10 +618,9 @@ int32_t NearestOfPairs(TCADSnapQuery& q, const TCADSnapSearch::TFigures& figures
     TPair pair(q, mineFirst ? mySide : theirSide, mineFirst ? theirSide : mySide, useless2);
     const TPairPoint& found = pair.Apply();
     if (!found.found || !(found.d2 < limit2)) continue;
-    if (best.found && !(found.d2 < best.d2 || (found.d2 == best.d2 && theirs.position < bestPosition)))
-      continue;
+    if (best.found && !(found.d2 < best.d2 || (found.d2 == best.d2 && place < bestPlace))) continue;
     best = found;
-    bestPosition = theirs.position;
+    bestPlace = place;
     partnerId = theirs.record->RuntimeID;
     if (beyond(mine.From2(extensions))) break;
   }
@@ -647,7 +642,7 @@ int32_t SearchIntersection(TCADSnapQuery& q, TCADSnapSearch& search, Contara::IP
   const TCADSnapSearch::TFigures& figures = search.FiguresNear(partners, q.Cursor(), reach, extensions);
   if (const TFigure* mine = figures.Of(&snapped)) return NearestOfPairs(q, figures, *mine, limit2);
   TFigure mine;
-  if (!ListFigure(snapped, snapped.EntityIntf, 0, q.Cursor(), reach, extensions, mine)) return kNo;
+  if (!ListFigure(snapped, snapped.EntityIntf, q.Cursor(), reach, extensions, mine)) return kNo;
   return NearestOfPairs(q, figures, mine, limit2);
 }
 

@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTables.h"
 #include "shell/TDKGUIMDIChildForm.h"
@@ -23,10 +22,6 @@ namespace Vantor {
 namespace {
 
 enum class TTable { kPoints, kMeasures, kVectors };
-
-constexpr uint32_t kMsgUnitPixels = 600;
-constexpr uint32_t kMsgUnitMetres = 603;
-constexpr uint32_t kMsgUnitSquareMetres = 607;
 
 struct THeading {
   uint32_t message;
@@ -117,7 +112,7 @@ private:
 uint32_t UnitOf(const THeading& heading, uint32_t imageUnit) {
   switch (heading.unit) {
   case kUnitOfImage: return imageUnit;
-  case kAreaUnitOfImage: return imageUnit == kMsgUnitMetres ? kMsgUnitSquareMetres : kMsgUnitSquarePixels;
+  case kAreaUnitOfImage: return AreaUnitOf(imageUnit);
   default: return heading.unit;
   }
 }
@@ -138,9 +133,9 @@ void Headings(QTableWidget& table, std::span<const THeading> headings, uint32_t 
 }
 
 uint32_t ActiveImageUnit() {
-  TMnFormLinkData block;
-  return MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block) ? MeasuresLengthUnit(block)
-                                                                                      : kMsgUnitPixels;
+  TMnFormLinkData block; // left empty without an active window: the unit of no image, pixels
+  MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block);
+  return MeasuresLengthUnit(block);
 }
 
 QTableWidget* Table(QMainWindow& window, const char* name) { return window.findChild<QTableWidget*>(QString::fromLatin1(name)); }

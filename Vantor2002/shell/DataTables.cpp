@@ -19,6 +19,7 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/ProjectRecords.h"
 #include "shell/TMainFormDataLinker.h"
@@ -32,6 +33,7 @@ using Fundal::kOk;
 constexpr uint32_t kMsgNone = 507;
 constexpr uint32_t kMsgUnitPixels = 600;
 constexpr uint32_t kMsgUnitMetres = 603;
+constexpr uint32_t kMsgUnitSquareMetres = 607;
 constexpr uint32_t kMsgNo = 508;
 constexpr uint32_t kMsgYes = 509;
 constexpr uint32_t kMsgControlPoint = 6617;
@@ -198,6 +200,10 @@ uint32_t MeasuresLengthUnit(const TMnFormLinkData& block) {
     return kMsgUnitPixels;
   const auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
   return rotoTrans->CheckRotoTransValid() == kOk ? kMsgUnitMetres : kMsgUnitPixels;
+}
+
+uint32_t AreaUnitOf(uint32_t lengthUnit) {
+  return lengthUnit == kMsgUnitMetres ? kMsgUnitSquareMetres : kMsgUnitSquarePixels;
 }
 
 std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row) {

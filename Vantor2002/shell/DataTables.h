@@ -27,6 +27,9 @@ std::string VectorsTableCell(const TMnFormLinkData& block, int column, int row);
 // rectified image is georeferenced (it has a roto-translation that maps), else pixels (600); a
 // photograph's are pixels.
 uint32_t MeasuresLengthUnit(const TMnFormLinkData& block);
+// The unit message of areas in the length unit `lengthUnit` (MeasuresLengthUnit's): square metres (607)
+// for metres, else square pixels (kMsgUnitSquarePixels).
+uint32_t AreaUnitOf(uint32_t lengthUnit);
 
 // Whether the entity of `row` is selected in the block's drawing.
 bool VectorsTableRowSelected(const TMnFormLinkData& block, int row);
