@@ -87,22 +87,25 @@ std::optional<int64_t> DecimalOrder(const TNumberForm& form) {
   return order + (form.exponent.starts_with('-') ? -power : power);
 }
 
+// How a typed number's size stands against what the command line takes.
+enum class TTypedSize { kTaken, kTooLarge, kTooSmall };
+
 // The value of `text`, an optional sign and the number `form` reads of the rest, correctly rounded as
-// strtod gives it (too small for a double it is zero); false when it is larger than kTypedNumberLimit in
-// size. What answers take and what refusals name are judged here alike.
-bool TypedValue(std::string_view text, const TNumberForm& form, double& value) {
+// strtod gives it, and whether its size is taken: not larger than kTypedNumberLimit, and not so small
+// that only 0 holds it. What answers take and what refusals name are judged here alike.
+TTypedSize TypedValue(std::string_view text, const TNumberForm& form, double& value) {
   // 1e15 and all below it have an order up to 15; the orders past the doubles need no value.
-  if (const std::optional<int64_t> order = DecimalOrder(form); order.has_value() && *order > 15) return false;
+  if (const std::optional<int64_t> order = DecimalOrder(form); order.has_value() && *order > 15) {
+    return TTypedSize::kTooLarge;
+  }
   // from_chars takes no '+'.
   const std::string_view digits = WithoutSign(text);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    value = 0.0; // an order up to 15 leaves only what is too small
-  } else if (error != std::errc() || end != digits.data() + digits.size()) {
-    return false;
-  }
+  // An order up to 15 leaves only what is too small: a digit that is not 0 which the double loses.
+  if (error == std::errc::result_out_of_range) return TTypedSize::kTooSmall;
+  if (error != std::errc() || end != digits.data() + digits.size()) return TTypedSize::kTooLarge;
   if (text.starts_with('-')) value = -value;
-  return std::fabs(value) <= kTypedNumberLimit;
+  return std::fabs(value) <= kTypedNumberLimit ? TTypedSize::kTaken : TTypedSize::kTooLarge;
 }
 
 // Reads numbers and words from the front of a typed line.
@@ -115,6 +118,7 @@ public:
     SkipBlanks();
     return rest_.empty();
   }
+  std::string_view Rest() const { return rest_; }
   bool ReadInt(int32_t& value) {
     SkipBlanks();
     const size_t digits = DigitsAt(rest_, 0);
@@ -130,7 +134,7 @@ public:
     const size_t sign = rest_.size() - WithoutSign(rest_).size();
     TNumberForm form;
     const size_t length = sign + ReadDecimals(rest_.substr(sign), form);
-    if (form.integer.empty() || !TypedValue(rest_.substr(0, length), form, value)) return false;
+    if (form.integer.empty() || TypedValue(rest_.substr(0, length), form, value) != TTypedSize::kTaken) return false;
     rest_.remove_prefix(length);
     return true;
   }
@@ -151,27 +155,15 @@ private:
   std::string_view rest_;
 };
 
-bool MatchRealAndWord(std::string_view word, std::string_view line, double& value) {
-  TLineScanner scan(line);
-  return scan.ReadReal(value) && scan.ReadWord(word);
-}
-
-bool MatchReal(std::string_view line, double& value) {
-  TLineScanner scan(line);
-  return scan.ReadReal(value) && scan.AtEnd();
-}
-
-bool MatchPoint2D(std::string_view line, Fundal::T_POINT2D& point) {
-  TLineScanner scan(line);
-  return scan.ReadReal(point.x) && scan.ReadComma() && scan.ReadReal(point.y) && scan.AtEnd();
-}
-
-bool MatchPoint3D(std::string_view line, Fundal::T_POINT3D& point) {
-  TLineScanner scan(line);
+// Reads the point of a P2 or P3 answer; a P3 point's z is 0 where the line gives two coordinates.
+bool ReadPoint(TLineScanner& scan, bool withZ, Fundal::T_POINT3D& point) {
   if (!scan.ReadReal(point.x) || !scan.ReadComma() || !scan.ReadReal(point.y)) return false;
   point.z = 0.0;
-  if (scan.ReadComma() && !scan.ReadReal(point.z)) return false;
-  return scan.AtEnd();
+  if (!withZ) return true;
+  // A comma not followed by a real is left unread: the point is what came before it.
+  TLineScanner third = scan;
+  if (third.ReadComma() && third.ReadReal(point.z)) scan = third;
+  return true;
 }
 
 bool Matched(TCmdHandlerParsedAnswer& answer, TCmdAnswerKind kind) {
@@ -179,14 +171,54 @@ bool Matched(TCmdHandlerParsedAnswer& answer, TCmdAnswerKind kind) {
   return true;
 }
 
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return upper;
+}
+
+// The answer a type of any case stands for, its word as the type writes it; nothing for a type that
+// matches no line. The tests run in the answer types' fixed order.
+std::optional<TExpectedAnswer> ExpectedAnswerOf(std::string_view type) {
+  const std::string upper = UpperCase(type);
+  if (upper.empty()) return TExpectedAnswer{kAnswerEmpty, {}};
+  if (upper.starts_with("C[")) return TExpectedAnswer{kAnswerWord, std::string(BracketWord(type))};
+  if (upper == "S") return TExpectedAnswer{kAnswerText, {}};
+  if (upper == "I") return TExpectedAnswer{kAnswerInt, {}};
+  if (upper.starts_with("F[")) return TExpectedAnswer{kAnswerRealAndWord, std::string(BracketWord(type))};
+  if (upper.starts_with('F')) return TExpectedAnswer{kAnswerReal, {}};
+  if (upper.starts_with('A')) return TExpectedAnswer{kAnswerAngle, {}};
+  if (upper.starts_with("P2")) return TExpectedAnswer{kAnswerPoint2D, {}};
+  if (upper.starts_with("P3")) return TExpectedAnswer{kAnswerPoint3D, {}};
+  return std::nullopt;
+}
+
+// Reads the number answer `expected` from the front of `scan`, setting the answer's kind and value:
+// false, the scanner anywhere, for an answer that takes no number or a front it cannot read. F[word]
+// takes its real alone too, as the type beginning with F that it also is.
+bool ReadNumberAnswer(TLineScanner& scan, const TExpectedAnswer& expected, TCmdHandlerParsedAnswer& answer) {
+  switch (expected.kind) {
+  case kAnswerInt: return scan.ReadInt(answer.value.asInt) && Matched(answer, kAnswerInt);
+  case kAnswerReal:
+  case kAnswerRealAndWord:
+    if (!scan.ReadReal(answer.value.asReal)) return false;
+    return Matched(answer, expected.kind == kAnswerRealAndWord && scan.ReadWord(expected.word) ? kAnswerRealAndWord
+                                                                                                : kAnswerReal);
+  case kAnswerAngle: return scan.ReadReal(answer.value.asReal) && Matched(answer, kAnswerAngle);
+  case kAnswerPoint2D: {
+    Fundal::T_POINT3D point{};
+    if (!ReadPoint(scan, /*withZ=*/false, point)) return false;
+    answer.value.asPoint2D = {point.x, point.y};
+    return Matched(answer, kAnswerPoint2D);
+  }
+  case kAnswerPoint3D: return ReadPoint(scan, /*withZ=*/true, answer.value.asPoint3D) && Matched(answer, kAnswerPoint3D);
+  default: return false;
+  }
+}
+
 bool NamesNoFiniteNumber(std::string_view word) {
   word = WithoutSign(word);
   return EqualNoCase(word, "nan") || EqualNoCase(word, "inf") || EqualNoCase(word, "infinity");
-}
-
-std::string Shown(std::string_view word) {
-  if (word.size() <= kRefusedNumberShown) return std::string(word);
-  return std::string(word.substr(0, kRefusedNumberShown)) + "...";
 }
 
 // Why no answer can take `word`, where it is a number.
@@ -195,15 +227,20 @@ TNumberRefusal RefusalOf(std::string_view word) {
   TNumberForm form;
   if (!ReadNumberForm(WithoutSign(word), form)) return TNumberRefusal::kNone;
   double value = 0;
-  if (!TypedValue(word, form, value)) return TNumberRefusal::kOutOfRange;
+  switch (TypedValue(word, form, value)) {
+  case TTypedSize::kTooLarge: return TNumberRefusal::kOutOfRange;
+  case TTypedSize::kTooSmall: return TNumberRefusal::kTooSmall;
+  case TTypedSize::kTaken: break;
+  }
   return form.exponent.empty() ? TNumberRefusal::kNone : TNumberRefusal::kExponent;
 }
 
 } // namespace
 
 bool IsNumberAnswerType(std::string_view type) {
-  return type == "I" || type.starts_with('F') || type.starts_with('A') || type.starts_with("P2") ||
-         type.starts_with("P3");
+  const std::optional<TExpectedAnswer> answer = ExpectedAnswerOf(type);
+  return answer.has_value() && answer->kind != kAnswerEmpty && answer->kind != kAnswerWord &&
+         answer->kind != kAnswerText;
 }
 
 TRefusedNumber RefusedNumberOf(std::string_view line) {
@@ -214,29 +251,61 @@ TRefusedNumber RefusedNumberOf(std::string_view line) {
     const std::string_view word = line.substr(0, line.find_first_of(" \t,"));
     line.remove_prefix(word.size());
     const TNumberRefusal reason = RefusalOf(word);
-    if (reason != TNumberRefusal::kNone) return {reason, Shown(word)};
+    if (reason != TNumberRefusal::kNone) return {reason, ShownText(word)};
   }
   return {};
 }
 
 bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer) {
-  if (type.empty()) return line.empty() && Matched(answer, kAnswerEmpty);
-  if (type.starts_with("C[")) return EqualNoCase(line, BracketWord(type)) && Matched(answer, kAnswerWord);
-  if (type == "S") {
+  const std::optional<TExpectedAnswer> expected = ExpectedAnswerOf(type);
+  if (!expected.has_value()) return false;
+  switch (expected->kind) {
+  case kAnswerEmpty: return line.empty() && Matched(answer, kAnswerEmpty);
+  case kAnswerWord: return EqualNoCase(line, expected->word) && Matched(answer, kAnswerWord);
+  case kAnswerText: {
     const size_t length = Parlex::Utf8PrefixBytes(line, kAnswerTextSize - 1);
     std::memcpy(answer.value.text, line.data(), length);
     answer.value.text[length] = '\0';
     return Matched(answer, kAnswerText);
   }
-  if (type == "I") return TLineScanner(line).ReadInt(answer.value.asInt) && Matched(answer, kAnswerInt);
-  if (type.starts_with("F[") && MatchRealAndWord(BracketWord(type), line, answer.value.asReal)) {
-    return Matched(answer, kAnswerRealAndWord);
+  default: {
+    TLineScanner scan(line);
+    return ReadNumberAnswer(scan, *expected, answer) && scan.AtEnd();
   }
-  if (type.starts_with('F')) return MatchReal(line, answer.value.asReal) && Matched(answer, kAnswerReal);
-  if (type.starts_with('A')) return TLineScanner(line).ReadReal(answer.value.asReal) && Matched(answer, kAnswerAngle);
-  if (type.starts_with("P2")) return MatchPoint2D(line, answer.value.asPoint2D) && Matched(answer, kAnswerPoint2D);
-  if (type.starts_with("P3")) return MatchPoint3D(line, answer.value.asPoint3D) && Matched(answer, kAnswerPoint3D);
-  return false;
+  }
+}
+
+std::string_view TextAfterNumber(std::span<const std::string> types, std::string_view line) {
+  std::string_view shortest;
+  bool read = false;
+  for (const std::string& type : types) {
+    const std::optional<TExpectedAnswer> expected = ExpectedAnswerOf(type);
+    TLineScanner scan(line);
+    TCmdHandlerParsedAnswer scratch{};
+    if (!expected.has_value() || !ReadNumberAnswer(scan, *expected, scratch)) continue;
+    scan.SkipBlanks();
+    if (!read || scan.Rest().size() < shortest.size()) shortest = scan.Rest();
+    read = true;
+  }
+  return shortest;
+}
+
+std::string ShownText(std::string_view text) {
+  if (text.size() <= kRefusedNumberShown) return std::string(text);
+  return std::string(text.substr(0, Parlex::Utf8PrefixBytes(text, kRefusedNumberShown))) + "...";
+}
+
+std::vector<TExpectedAnswer> ExpectedAnswers(std::string_view types) {
+  std::vector<TExpectedAnswer> expected;
+  for (;;) {
+    const std::string_view type = types.substr(0, types.find('|'));
+    if (const std::optional<TExpectedAnswer> answer = ExpectedAnswerOf(type);
+        answer.has_value() && std::find(expected.begin(), expected.end(), *answer) == expected.end()) {
+      expected.push_back(*answer);
+    }
+    if (type.size() == types.size()) return expected;
+    types.remove_prefix(type.size() + 1);
+  }
 }
 
 } // namespace Ordonna

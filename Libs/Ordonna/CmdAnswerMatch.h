@@ -3,14 +3,17 @@
 // Numbers: an integer is unsigned decimal digits after optional blanks, at most 2147483647; a real is
 // optional blanks, an optional '+' or '-', one or more decimal digits and an optional '.' with more
 // digits (no exponent), its value correctly rounded as strtod gives it in the "C" locale, at most
-// kTypedNumberLimit in size; a point is reals separated by commas, blanks allowed around the commas.
-// Blanks are spaces and TABs.
+// kTypedNumberLimit in size and, unless all its digits are 0, not so small that a double holds it only
+// as 0; a point is reals separated by commas, blanks allowed around the commas. Blanks are spaces and
+// TABs. Every answer reads the whole line: after what it takes only blanks may follow.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Fundal/FundalTypes.h"
 
@@ -21,10 +24,10 @@ enum TCmdAnswerKind : int32_t {
   kAnswerEmpty = 0,       // type empty: the line is empty
   kAnswerWord = 1,        // C[word]: the line is the word, without regard to ASCII case
   kAnswerText = 2,        // S: any line; the value is its first 255 bytes
-  kAnswerInt = 3,         // I: the line begins with an integer
+  kAnswerInt = 3,         // I: an integer and nothing but blanks
   kAnswerReal = 4,        // F...: a real and nothing but blanks
-  kAnswerRealAndWord = 5, // F[word]: a real immediately followed by the word
-  kAnswerAngle = 6,       // A...: the line begins with a real (taken as typed)
+  kAnswerRealAndWord = 5, // F[word]: a real immediately followed by the word, then nothing but blanks
+  kAnswerAngle = 6,       // A...: a real (taken as typed) and nothing but blanks
   kAnswerPoint2D = 7,     // P2...: two reals, nothing but blanks after
   kAnswerPoint3D = 8,     // P3...: two or three reals (z 0 when missing), nothing but blanks after
 };
@@ -55,7 +58,7 @@ bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerPa
 // near the end of the doubles. A larger real matches no answer.
 inline constexpr double kTypedNumberLimit = 1e15;
 
-// Whether an answer of the upper-case type takes numbers (I, F..., A..., P2..., P3...).
+// Whether an answer of the type, in any case, takes numbers (I, F..., A..., P2..., P3...).
 bool IsNumberAnswerType(std::string_view type);
 
 // Why a typed line that no answer took holds a number no answer can take.
@@ -63,7 +66,9 @@ enum class TNumberRefusal : int32_t {
   kNone,       // none of its numbers is at fault
   kNotFinite,  // a word naming no finite number: nan, inf or infinity, in any case, signed or not
   kOutOfRange, // a number larger than kTypedNumberLimit in size, in digits or with an exponent
-  kExponent,   // a number within the limit written with an exponent (1e-3), which no answer reads
+  kExponent,   // a number within the limits written with an exponent (1e-3), which no answer reads
+  kTooSmall,   // a number with a digit other than 0 that a double holds only as 0 (1e-400, in digits
+               // or with an exponent)
 };
 
 struct TRefusedNumber {
@@ -76,5 +81,27 @@ inline constexpr size_t kRefusedNumberShown = 32;
 // blanks and commas; a word is a number when it reads whole as an optional sign, digits with a point
 // among or before them, and an optional exponent, or names infinity or NaN.
 TRefusedNumber RefusedNumberOf(std::string_view line);
+
+// What follows the longest front of `line` that a number answer of `types` reads (types as in a prompt
+// definition, any case; the others are passed over), blanks before it skipped; empty when no number
+// answer reads the front of the line, or nothing but blanks follows. What an answer reads there is
+// what it would take were the line to end: "45 junk" gives "junk" for an angle, "1,2,3,4" ",4" for a
+// point.
+std::string_view TextAfterNumber(std::span<const std::string> types, std::string_view line);
+// `text` as a refusal names it: its first kRefusedNumberShown bytes (never a broken character) and
+// "..." when longer.
+std::string ShownText(std::string_view text);
+
+// One kind of answer a prompt takes, as the user is told.
+struct TExpectedAnswer {
+  TCmdAnswerKind kind;
+  std::string word; // of C[word] and F[word], as the definition writes it
+  bool operator==(const TExpectedAnswer&) const = default;
+};
+
+// The answers of `types`, answer types separated by '|' in any case (as kStdMsgExpected passes them):
+// one entry for each, in their order, an entry given before left out; types that match no line are
+// left out too.
+std::vector<TExpectedAnswer> ExpectedAnswers(std::string_view types);
 
 } // namespace Ordonna

@@ -293,32 +293,55 @@ int32_t ICmdHandlerImp::ParseAnswer(const char* line, TCmdHandlerParsedAnswer* o
     ShowDefinitionBox("ICmdHandler::ParseAnswer(): no active prompt!");
     return 0;
   }
-  refusedNumber_ = {};
+  refusal_ = {};
   if (defaultAnswerIdx_ >= 0 && TryAnswerMatch(static_cast<uint32_t>(defaultAnswerIdx_), line, out) == 1) return 1;
   for (uint32_t i = 0; i < possibleAnswers_.size(); ++i) {
     if (static_cast<int32_t>(i) != defaultAnswerIdx_ && TryAnswerMatch(i, line, out) == 1) return 1;
   }
-  if (TakesNumbers()) refusedNumber_ = RefusedNumberOf(line);
+  try {
+    refusal_ = RefusalOf(line);
+  } catch (const std::bad_alloc&) {
+    refusal_ = {}; // the refusal goes without its reason
+  }
   return 0;
 }
 
 int32_t ICmdHandlerImp::SayRefusal(uint32_t id) {
   const int32_t said = SayMsg(id);
-  const TRefusedNumber refused = std::exchange(refusedNumber_, {});
-  if (ioTarget_ == nullptr || refused.reason == TNumberRefusal::kNone) return said;
-  const TCmdStdMsg kind = refused.reason == TNumberRefusal::kNotFinite    ? kStdMsgNotFinite
-                          : refused.reason == TNumberRefusal::kOutOfRange ? kStdMsgOutOfRange
-                                                                          : kStdMsgExponent;
-  ioTarget_->PrintStdMsg(kind, refused.text.c_str());
+  const TRefusalReason refusal = std::exchange(refusal_, {});
+  if (ioTarget_ != nullptr && refusal.kind >= 0) ioTarget_->PrintStdMsg(refusal.kind, refusal.argument.c_str());
   return said;
 }
 
-bool ICmdHandlerImp::TakesNumbers() {
+std::vector<std::string> ICmdHandlerImp::AnswerTypes() {
+  std::vector<std::string> types;
   char key = 0;
-  char type[kAnswerTypeSize];
-  return std::any_of(possibleAnswers_.begin(), possibleAnswers_.end(), [&](const std::string& answer) {
-    return SplitAnswerDef(answer.c_str(), &key, type) == 1 && IsNumberAnswerType(type);
-  });
+  char upper[kAnswerTypeSize];
+  for (const std::string& answer : possibleAnswers_) {
+    if (SplitAnswerDef(answer.c_str(), &key, upper) == 1) types.push_back(answer.substr(2));
+  }
+  return types;
+}
+
+ICmdHandlerImp::TRefusalReason ICmdHandlerImp::RefusalOf(std::string_view line) {
+  const std::vector<std::string> types = AnswerTypes();
+  if (types.empty()) return {};
+  if (std::any_of(types.begin(), types.end(), [](const std::string& type) { return IsNumberAnswerType(type); })) {
+    const TRefusedNumber number = RefusedNumberOf(line);
+    switch (number.reason) {
+    case TNumberRefusal::kNotFinite: return {kStdMsgNotFinite, number.text};
+    case TNumberRefusal::kOutOfRange: return {kStdMsgOutOfRange, number.text};
+    case TNumberRefusal::kExponent: return {kStdMsgExponent, number.text};
+    case TNumberRefusal::kTooSmall: return {kStdMsgTooSmall, number.text};
+    case TNumberRefusal::kNone: break;
+    }
+    if (const std::string_view after = TextAfterNumber(types, line); !after.empty()) {
+      return {kStdMsgTrailing, ShownText(after)};
+    }
+  }
+  std::string joined = types.front();
+  for (size_t i = 1; i < types.size(); ++i) joined.append("|").append(types[i]);
+  return {line.empty() ? kStdMsgEmptyAnswer : kStdMsgExpected, joined};
 }
 
 } // namespace Ordonna

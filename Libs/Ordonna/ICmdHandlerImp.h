@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Fundal/IStdInterfaceImp.h"
@@ -125,13 +126,17 @@ public:
   // record cleared when it does not match or the answer definition is bad.
   virtual int32_t TryAnswerMatch(uint32_t index, const char* line, TCmdHandlerParsedAnswer* out);
   // Matches the line against the current prompt's answers, the default first, then the others in
-  // order: 1 for the first match; 0 for none, or without an active prompt. A line none took where the
-  // prompt takes numbers is kept with the number that was its fault, for SayRefusal.
+  // order: 1 for the first match; 0 for none, or without an active prompt. A line none took is kept
+  // with why, for SayRefusal.
   virtual int32_t ParseAnswer(const char* line, TCmdHandlerParsedAnswer* out);
 
-  // Prints message `id` of the loaded list (as SayMsg) and, when the last line ParseAnswer refused
-  // holds a number no answer can take, the processor's standard message that says why, with that
-  // number (kStdMsgNotFinite, kStdMsgOutOfRange, kStdMsgExponent). SayMsg's answer.
+  // Prints message `id` of the loaded list (as SayMsg) and, when the last line ParseAnswer refused,
+  // the processor's standard message that says why: where the prompt takes numbers, a number in it no
+  // answer can take, named as typed (kStdMsgNotFinite, kStdMsgOutOfRange, kStdMsgExponent,
+  // kStdMsgTooSmall), or what follows the number an answer reads (kStdMsgTrailing); otherwise what
+  // the prompt takes (kStdMsgEmptyAnswer for an empty line, kStdMsgExpected for any other), given
+  // as the prompt's answer types separated by '|' (a prompt without answers says nothing more).
+  // SayMsg's answer.
   int32_t SayRefusal(uint32_t id);
 
 protected:
@@ -148,12 +153,19 @@ protected:
   bool promptActive_ = false;
   std::vector<std::string> possibleAnswers_;
   int32_t defaultAnswerIdx_ = -1;
-  TRefusedNumber refusedNumber_; // of the last line ParseAnswer refused; none after a match
+  // Why the last line ParseAnswer refused was refused: a standard message and its argument; kind -1
+  // after a match, or once said.
+  struct TRefusalReason {
+    int32_t kind = -1;
+    std::string argument;
+  };
+  TRefusalReason refusal_;
 
 private:
   void ShowPromptText(const std::string& text, const TApplyPromptDefExtra* extra);
-  // Whether an answer of the current prompt takes numbers.
-  bool TakesNumbers();
+  // The current prompt's answer types as written (any case), of the well-formed definitions.
+  std::vector<std::string> AnswerTypes();
+  TRefusalReason RefusalOf(std::string_view line);
 };
 
 // The factory every handler class offers as its CreateHandler: a new T made under the allocation

@@ -28,6 +28,13 @@ enum TCmdStdMsg : int32_t {
   kStdMsgNotFinite = 8,     // a word naming no finite number (nan, inf)
   kStdMsgOutOfRange = 9,    // a number larger than the typed numbers' limit in size
   kStdMsgExponent = 10,     // a number written with an exponent
+  kStdMsgTooSmall = 11,     // a number that only 0 holds, its digits not all 0
+  // The text that follows the number an answer reads, as typed (ShownText).
+  kStdMsgTrailing = 12,
+  // What the prompt takes, for a line none of its answers took, no number being at fault: the prompt's
+  // answer types separated by '|' (ExpectedAnswers reads them).
+  kStdMsgExpected = 13,     // a line that is not empty
+  kStdMsgEmptyAnswer = 14,  // an empty line
 };
 
 class ICmdIOTarget : public virtual Fundal::IStdInterface {

@@ -33,8 +33,11 @@ public:
   int32_t PrintLines(uint32_t count, const char* const* texts) override;
   // Kinds 0-7 select command-table messages 120, 121, 122, 123, 126, 124, 125, 127; kinds 1, 2, 5,
   // 6 and 7 are formats filled with `argument`. Kinds 8-10, why a typed number was refused, are
-  // application messages 4517-4519 filled with the number. An empty text and any other kind append
-  // nothing.
+  // application messages 4517-4519 filled with the number; kinds 11 and 12 (a number too small, what
+  // follows a number) command-table messages 128 and 129 filled with the argument; kinds 13 and 14
+  // (what the prompt takes) 130 and 131 filled with the answer types of the argument in words:
+  // messages 140-147 by kind, the words of C[...] together in 148 or 149, the last joined by 150.
+  // An empty text and any other kind append nothing.
   int32_t PrintStdMsg(int32_t kind, const char* argument) override;
 };
 

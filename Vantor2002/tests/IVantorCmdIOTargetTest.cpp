@@ -1,6 +1,8 @@
 #include "shell/IVantorCmdIOTarget.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include <QLineEdit>
@@ -14,11 +16,12 @@ namespace Vantor {
 namespace {
 
 // Command tables whose texts name their ids, over an editor showing one window's state.
+constexpr const char* kTablesNamingIds = "110\tIdle>\n120\tM120\n121\tM121 %s\n122\tM122 %s\n123\tM123\n124\tM124 %s\n"
+                                         "125\tM125 %s\n126\tM126\n127\tM127 %s\n";
+
 struct TTargetRig {
-  TTargetRig() : globals((tree.Write("Support/Cmds/CMDTABLES.ENG",
-                                     "110\tIdle>\n120\tM120\n121\tM121 %s\n122\tM122 %s\n123\tM123\n124\tM124 %s\n"
-                                     "125\tM125 %s\n126\tM126\n127\tM127 %s\n"),
-                          tree)),
+  explicit TTargetRig(const std::string& tables = kTablesNamingIds)
+      : globals((tree.Write("Support/Cmds/CMDTABLES.ENG", tables), tree)),
                  editor(nullptr, [this] { return &window; }, [] { return nullptr; }) {
     AppCmdEditor = &editor;
     editor.AttachForm(&window);
@@ -69,7 +72,8 @@ TEST(IVantorCmdIOTargetShowPromptDef, TheValueIsWrittenAsTextIntoTheFormat) {
 }
 
 // Kinds 0-7 are the command tables' messages; 8-10, why a typed number was refused, the program's own
-// (the shipped English texts here), filled with the number.
+// (the shipped English texts here), filled with the number. Kinds 11-14 are told with the shipped
+// command tables below.
 TEST(IVantorCmdIOTargetPrintStdMsg, EachKindAppendsItsMessage) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "M120"},      {1, "M121 arg"}, {2, "M122 arg"}, {3, "M123"}, {4, "M126"},
@@ -79,7 +83,7 @@ TEST(IVantorCmdIOTargetPrintStdMsg, EachKindAppendsItsMessage) {
           "longer be placed to within a unit."},
       {10, "arg is written with an exponent, which the command line does not read: type the number in decimals "
            "(0.001, not 1E-3)."},
-      {11, nullptr}, {-1, nullptr},
+      {15, nullptr}, {-1, nullptr},
   };
   for (const auto& [kind, expected] : cases) {
     SCOPED_TRACE(kind);
@@ -103,6 +107,52 @@ TEST(IVantorCmdIOTargetPrintLines, AppendsEachTextAsOneLine) {
   EXPECT_TRUE(rig.editor.CmdRE().text().isEmpty());
   EXPECT_EQ(rig.target.PrintLine("still"), 0);
   EXPECT_EQ(rig.History().back(), "still");
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Why a typed line was refused, in the shipped command tables' words of both languages: a number too
+// small, the text after a number, and what the prompt takes, each answer once in the prompt's order,
+// its words together, the last joined by "or"; a prompt that takes nothing says nothing more.
+TEST(IVantorCmdIOTargetPrintStdMsg, ARefusedLineIsToldWhyAndWhatThePromptTakes) {
+  struct TCase {
+    const char* language;
+    int32_t kind;
+    const char* argument;
+    const char* said; // nullptr: nothing
+  };
+  const TCase cases[] = {
+      {"ENG", 11, "1e-400", "1e-400 is too small: so close to 0 a number can no longer be told from 0 (the smallest "
+                            "is about 5E-324). Type 0, or a larger number."},
+      {"ENG", 12, "junk", "The line goes on after the number with \"junk\", which no answer of this prompt reads: "
+                          "type the answer alone."},
+      {"ENG", 13, "P3|A|C[Undo]|C[I]|C[Logic]|C[L]",
+       "The prompt takes a point (x,y or x,y,z), an angle in degrees (30.5) or one of the words Undo, I, Logic, L."},
+      {"ENG", 14, "P3", "Nothing was typed: the prompt takes a point (x,y or x,y,z)."},
+      {"ENG", 13, "c[Yes]", "The prompt takes the word Yes."},
+      {"ENG", 13, "C[Abort]|P3|F|C[A]|",
+       "The prompt takes one of the words Abort, A, a point (x,y or x,y,z), a number (12.5) or an empty answer "
+       "(Enter)."},
+      {"ENG", 13, "P2|I|F[m]|S",
+       "The prompt takes a point (x,y), a whole number from 0 to 2147483647, a number followed by m or any text."},
+      {"ENG", 13, "Z", nullptr},
+      {"ENG", 14, "", "Nothing was typed: the prompt takes an empty answer (Enter)."},
+      {"ITA", 13, "P3|A|C[Indietro]|C[I]",
+       "Il prompt accetta un punto (x,y o x,y,z), un angolo in gradi (30.5) o una delle parole Indietro, I."},
+      {"ITA", 14, "P3|C[L]", "Non è stato digitato nulla: il prompt accetta un punto (x,y o x,y,z) o la parola L."},
+      {"ITA", 12, "x", "La riga prosegue dopo il numero con \"x\", che nessuna risposta di questo prompt legge: "
+                       "scrivere la risposta da sola."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.kind) + " " + c.argument);
+    // The rig reads the tables as English: the shipped file of the language under that name.
+    TTargetRig rig(ReadFile(VantorTesting::SourceFile(std::string("Support/Cmds/CMDTABLES.") + c.language)));
+    EXPECT_EQ(rig.target.PrintStdMsg(c.kind, c.argument), 0);
+    EXPECT_EQ(rig.History(), c.said != nullptr ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
+  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Handrex/testing/THandrexRig.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Ordonna/ICmdIOTarget.h"
 #include "Parlex/MessageText.h"
 
 #include <algorithm>
@@ -74,7 +75,12 @@ std::string CompactEntry(const std::string& entry) {
     const std::string argument = Argument(entry, 11);
     const size_t bar = argument.find('|');
     if (bar == std::string::npos) return Cat({"S", argument});
-    return Cat({"S", argument.substr(0, bar), "(", argument.substr(bar + 1), ")"});
+    const std::string kind = argument.substr(0, bar);
+    // What a prompt takes names its words in the list's language: the kind alone keeps one journal for all.
+    if (kind == std::to_string(Ordonna::kStdMsgExpected) || kind == std::to_string(Ordonna::kStdMsgEmptyAnswer)) {
+      return Cat({"S", kind});
+    }
+    return Cat({"S", kind, "(", argument.substr(bar + 1), ")"});
   }
   return entry;
 }

@@ -27,8 +27,9 @@ struct TListRule {
   std::set<uint32_t> withArgument;
 };
 
-const TListRule kCmdTables = {{100, 110, 120, 121, 122, 123, 124, 125, 126, 127, 1000, 1001},
-                              {121, 122, 124, 125, 127}};
+const TListRule kCmdTables = {{100, 110, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 140, 141, 142, 143,
+                               144, 145, 146, 147, 148, 149, 150, 1000, 1001},
+                              {121, 122, 124, 125, 127, 128, 129, 130, 131, 143, 148, 149}};
 const TListRule kSysInfoList = {{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1013, 1014, 1015}, {}};
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ const AnswerCase kAnswerCases[] = {
     {"Pt|!P=P2|X=C[Exit]", "10", 0, 0, nullptr},
     {"Pt|!P=P2|X=C[Exit]", "1,2,3", 0, 0, nullptr},
     {"Pt|!P=P2|X=C[Exit]", " 1.5 , -2.25 ", 'P', kAnswerPoint2D, "1.5", -2.25},
-    {"N|N=I|T=S", "123abc", 'N', kAnswerInt, "123"},
+    {"N|N=I|T=S", "123abc", 'T', kAnswerText, "123abc"},
     {"N|N=I|T=S", " 42", 'N', kAnswerInt, "42"},
     {"N|N=I|T=S", "007", 'N', kAnswerInt, "7"},
     {"N|N=I|T=S", "2147483647", 'N', kAnswerInt, "2147483647"},
@@ -85,16 +86,18 @@ const AnswerCase kAnswerCases[] = {
     {"L|F=F|A=A", "+1.25", 'F', kAnswerReal, "1.25"},
     {"L|F=F|A=A", "-0.1", 'F', kAnswerReal, "-0.1"},
     {"L|F=F|A=A", "1.", 'F', kAnswerReal, "1."},
-    {"L|F=F|A=A", "2.5x", 'A', kAnswerAngle, "2.5"},
-    {"L|F=F|A=A", "30d", 'A', kAnswerAngle, "30"},
-    {"L|F=F|A=A", "1e5", 'A', kAnswerAngle, "1"},
+    {"L|F=F|A=A", "2.5x", 0, 0, nullptr},
+    {"L|F=F|A=A", "30d", 0, 0, nullptr},
+    {"L|F=F|A=A", "1e5", 0, 0, nullptr},
+    {"L|A=A", "30 ", 'A', kAnswerAngle, "30"},
     {"L|F=F|A=A", ".5", 0, 0, nullptr},
     {"L|F=F|A=A", "-", 0, 0, nullptr},
     {"L|F=F|A=A", "- 5", 0, 0, nullptr},
     {"L|F=F|A=A", "", 0, 0, nullptr},
     {"D|D=F[m]", "2.5m", 'D', kAnswerRealAndWord, "2.5"},
     {"D|D=F[m]", "2.5M", 'D', kAnswerRealAndWord, "2.5"},
-    {"D|D=F[m]", "2.5mm and more", 'D', kAnswerRealAndWord, "2.5"},
+    {"D|D=F[m]", "2.5m ", 'D', kAnswerRealAndWord, "2.5"},
+    {"D|D=F[m]", "2.5mm and more", 0, 0, nullptr},
     {"D|D=F[m]", "2.5", 'D', kAnswerReal, "2.5"},
     {"D|D=F[m]", "2.5 m", 0, 0, nullptr},
     {"D|D=F[m]", "m", 0, 0, nullptr},
@@ -163,7 +166,8 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
                                "4.9406564584124654",
                                "1000000000000000",                          // the largest size taken
                                "0." + std::string(319, '0') + "1",          // 1e-320, a subnormal
-                               "0." + std::string(400, '0') + "1"};         // rounds to 0
+                               "0." + std::string(323, '0') + "3",          // to the least subnormal
+                               "0." + std::string(500, '0')};               // 0, however written
   Handler handler = NewHandler();
   ASSERT_EQ(handler->ApplyPromptDef("R|R=F|A=A", nullptr), 1);
   for (const std::string& text : reals) {
@@ -174,11 +178,13 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
     EXPECT_EQ(answer.value.asReal, std::strtod(text.c_str(), nullptr));
   }
   // Beyond the typed numbers' range, up to the largest double and past it: no answer rather than a
-  // number no figure can take, or an infinity.
+  // number no figure can take, or an infinity; below the doubles, no answer rather than a 0 the user
+  // did not type.
   TCmdHandlerParsedAnswer answer;
   std::string tooLarge(401, '0');
   tooLarge[0] = '1';
-  for (const std::string& text : {std::string("1000000000000001"), "17976931348623157" + std::string(292, '0'), tooLarge}) {
+  for (const std::string& text : {std::string("1000000000000001"), "17976931348623157" + std::string(292, '0'), tooLarge,
+                                  "0." + std::string(399, '0') + "1", "-0." + std::string(324, '0') + "2"}) {
     SCOPED_TRACE(text.substr(0, 20));
     EXPECT_EQ(handler->ParseAnswer(text.c_str(), &answer), 0);
   }
@@ -187,7 +193,7 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
 // A typed number no answer takes is refused with why, named as typed (cut after 32 bytes): not a
 // finite number, out of the typed numbers' range (1e15 in size, as digits or with an exponent), or
 // written with an exponent. 1e-320 is a number: in decimals a point takes it (a subnormal double); with
-// an exponent it is refused as such. Lines refused for no number's sake get no reason.
+// an exponent it is refused as such. Lines refused for no number's sake are told what the prompt takes.
 TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
   struct TCase {
     const char* prompt;
@@ -217,14 +223,14 @@ TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
       {kPoint, "inf,inf", 0, "PrintStdMsg(8|inf)"},
       {kPoint, "-inf,0", 0, "PrintStdMsg(8|-inf)"},
       {kPoint, "+Infinity,0", 0, "PrintStdMsg(8|+Infinity)"},
-      {kPoint, "abc", 0, ""},
-      {kPoint, "1,2,3,4", 0, ""},
-      {kPoint, ".5,1", 0, ""},
+      {kPoint, "abc", 0, "PrintStdMsg(13|P3|C[L])"},
+      {kPoint, "1,2,3,4", 0, "PrintStdMsg(12|,4)"},
+      {kPoint, ".5,1", 0, "PrintStdMsg(13|P3|C[L])"},
       {"Len|!D=F", "1e-3", 0, "PrintStdMsg(10|1e-3)"},
       {"Len|!D=F", "2000000000000000", 0, "PrintStdMsg(9|2000000000000000)"},
       {"Ang|!A=A", "-nan", 0, "PrintStdMsg(8|-nan)"},
-      {"Words only|Y=C[Yes]|N=C[No]", "nan", 0, ""},
-      {"Words only|Y=C[Yes]|N=C[No]", "1e308", 0, ""},
+      {"Words only|Y=C[Yes]|N=C[No]", "nan", 0, "PrintStdMsg(13|C[Yes]|C[No])"},
+      {"Words only|Y=C[Yes]|N=C[No]", "1e308", 0, "PrintStdMsg(13|C[Yes]|C[No])"},
   };
   Handler handler = NewHandler();
   ASSERT_EQ(handler->LoadCmdDef(nullptr), 1);
@@ -493,6 +499,115 @@ TEST_F(HandlerTest, SettingValuesAreReadAndReplacedInTheNamedSet) {
   EXPECT_EQ(handler->RepSettingValue("DocumentSettings", &replacement), kNo);
   EXPECT_EQ(handler->RepSettingValue("DocumentSettings", nullptr), kInvalidArg);
   EXPECT_EQ(settings->GetRefCount(), 0u); // held by the root alone: every lookup gave its reference back
+}
+
+// Every answer type against the lines that once slipped through or were refused without a word: a
+// number with text after it, an exponent, reals below and above the range, the empty line and a word.
+// Each answer reads the whole line; a refused line is told why: a number's fault, what follows the
+// number the prompt reads (the answer reading the most of the line), or what the prompt takes.
+TEST_F(HandlerTest, EveryAnswerTypeReadsTheWholeLineAndARefusedLineIsToldWhy) {
+  struct TCase {
+    const char* prompt;
+    std::string line;
+    int32_t kind; // -1: no answer takes the line
+    std::string said; // the target's call after the refusal message; empty: none
+  };
+  const std::string tiny = "0." + std::string(399, '0') + "1"; // 1e-400: only 0 holds it
+  const std::string tinyShown = "0." + std::string(30, '0') + "...";
+  const char* const kRotate = "Rot|!P=P3|A=A|I=C[Undo]|I=C[I]";
+  std::vector<TCase> cases = {
+      {"E|E=", "", kAnswerEmpty, ""},
+      {"E|E=", "x", -1, "PrintStdMsg(13|)"},
+      {"E|E=", "45 junk", -1, "PrintStdMsg(13|)"},
+      {"EW|E=|Y=C[Yes]", "no", -1, "PrintStdMsg(13||C[Yes])"},
+      {"W|Y=C[Yes]", "yes", kAnswerWord, ""},
+      {"W|Y=C[Yes]", "yes no", -1, "PrintStdMsg(13|C[Yes])"},
+      {"W|Y=C[Yes]", "", -1, "PrintStdMsg(14|C[Yes])"},
+      {"W|Y=C[Yes]", "1e400", -1, "PrintStdMsg(13|C[Yes])"}, // no number is asked for
+      {"T|T=S", "45 junk", kAnswerText, ""},
+      {"T|T=S", "", kAnswerText, ""},
+      {"N|N=I", "42 ", kAnswerInt, ""},
+      {"N|N=I", "42junk", -1, "PrintStdMsg(12|junk)"},
+      {"N|N=I", "12.5", -1, "PrintStdMsg(12|.5)"},
+      {"R|R=F", "2.5", kAnswerReal, ""},
+      {"R|R=F", "1e-400", -1, "PrintStdMsg(11|1e-400)"},
+      {"R|R=F", "-" + tiny, -1, "PrintStdMsg(11|-" + tinyShown.substr(0, 31) + "...)"},
+      {"R|R=F", "inf", -1, "PrintStdMsg(8|inf)"},
+      {"D|D=F[m]", "2.5m", kAnswerRealAndWord, ""},
+      {"D|D=F[m]", "2.5", kAnswerReal, ""},
+      {"D|D=F[m]", "2.5m junk", -1, "PrintStdMsg(12|junk)"},
+      {"D|D=F[m]", "2.5 m", -1, "PrintStdMsg(12|m)"},
+      {"A|A=A", "-45.5", kAnswerAngle, ""},
+      {"A|A=A", "1000000000000001", -1, "PrintStdMsg(9|1000000000000001)"},
+      {"P|P=P2", "1,2", kAnswerPoint2D, ""},
+      {"P|P=P2", "1,2,3", -1, "PrintStdMsg(12|,3)"},
+      {"P|P=P2", "1", -1, "PrintStdMsg(13|P2)"},
+      {"P|P=P3", "1,2,3", kAnswerPoint3D, ""},
+      {"P|P=P3", "1,2,3,4", -1, "PrintStdMsg(12|,4)"},
+      {"P|P=P3", "1,2,", -1, "PrintStdMsg(12|,)"},
+      {kRotate, "10,20", kAnswerPoint3D, ""},
+      {kRotate, "45", kAnswerAngle, ""},
+      {kRotate, "undo", kAnswerWord, ""},
+      {kRotate, "45 junk", -1, "PrintStdMsg(12|junk)"},
+      {kRotate, "10,20 junk", -1, "PrintStdMsg(12|junk)"}, // the point reads more than the angle
+      {kRotate, "1e2", -1, "PrintStdMsg(10|1e2)"},
+      {kRotate, tiny, -1, "PrintStdMsg(11|" + tinyShown + ")"},
+      {kRotate, "", -1, "PrintStdMsg(14|P3|A|C[Undo]|C[I])"},
+      {kRotate, "_line", -1, "PrintStdMsg(13|P3|A|C[Undo]|C[I])"},
+      {"Z|Q=Z", "", -1, "PrintStdMsg(14|Z)"}, // a type that takes nothing: the target says no more
+      {"no answers", "x", -1, ""},
+  };
+  // Every type that takes numbers, against the same lines: its numbers (the point's others 0) with text
+  // after them, with an exponent, above the range and below it; the empty line; a command's name.
+  struct TNumberType {
+    const char* prompt;
+    const char* type;
+    std::string others; // after the first number
+  };
+  const TNumberType numberTypes[] = {
+      {"N|N=I", "I", ""}, {"R|R=F", "F", ""}, {"D|D=F[m]", "F[m]", ""}, {"A|A=A", "A", ""},
+      {"P|P=P2", "P2", ",0"}, {"P|P=P3", "P3", ",0,0"}};
+  for (const TNumberType& t : numberTypes) {
+    const std::string type = t.type;
+    cases.push_back({t.prompt, "45" + t.others + " junk", -1, "PrintStdMsg(12|junk)"});
+    cases.push_back({t.prompt, "1e2" + t.others, -1, "PrintStdMsg(10|1e2)"});
+    cases.push_back({t.prompt, "1e400" + t.others, -1, "PrintStdMsg(9|1e400)"});
+    cases.push_back({t.prompt, tiny + t.others, -1, "PrintStdMsg(11|" + tinyShown + ")"});
+    cases.push_back({t.prompt, "", -1, "PrintStdMsg(14|" + type + ")"});
+    cases.push_back({t.prompt, "_line", -1, "PrintStdMsg(13|" + type + ")"});
+  }
+  Handler handler = NewHandler();
+  ASSERT_EQ(handler->LoadCmdDef(nullptr), 1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.prompt) + " <- '" + c.line.substr(0, 40) + "'");
+    ASSERT_EQ(handler->ApplyPromptDef(c.prompt, nullptr), 1);
+    TCmdHandlerParsedAnswer answer;
+    EXPECT_EQ(handler->ParseAnswer(c.line.c_str(), &answer), c.kind >= 0 ? 1 : 0);
+    EXPECT_EQ(answer.kind, c.kind >= 0 ? c.kind : 0);
+    rig.target->Clear();
+    handler->SayRefusal(1001);
+    TCallLog said{"PrintLine(Hello from the list)"};
+    if (!c.said.empty()) said.push_back(c.said);
+    EXPECT_EQ(rig.target->Calls(), said);
+  }
+}
+
+TEST(ExpectedAnswers, EachAnswerOnceInItsOrderWordsAsWritten) {
+  const std::vector<TExpectedAnswer> expected = ExpectedAnswers("p3|A|C[Undo]|c[I]|P3|C[Undo]|F[m]|f|I|S||P2|Z");
+  const std::vector<TExpectedAnswer> want = {
+      {kAnswerPoint3D, ""}, {kAnswerAngle, ""}, {kAnswerWord, "Undo"}, {kAnswerWord, "I"},
+      {kAnswerRealAndWord, "m"}, {kAnswerReal, ""}, {kAnswerInt, ""}, {kAnswerText, ""},
+      {kAnswerEmpty, ""}, {kAnswerPoint2D, ""}};
+  EXPECT_EQ(expected, want);
+  EXPECT_EQ(ExpectedAnswers(""), (std::vector<TExpectedAnswer>{{kAnswerEmpty, ""}}));
+  EXPECT_TRUE(ExpectedAnswers("Z").empty());
+}
+
+TEST(ShownText, CutsAfter32BytesAtACharacterBoundary) {
+  EXPECT_EQ(ShownText(std::string(32, 'a')), std::string(32, 'a'));
+  EXPECT_EQ(ShownText(std::string(33, 'a')), std::string(32, 'a') + "...");
+  // "è" takes two bytes: at bytes 32 and 33 it is left out whole.
+  EXPECT_EQ(ShownText(std::string(31, 'a') + "\xC3\xA8" + "b"), std::string(31, 'a') + "...");
 }
 
 } // namespace

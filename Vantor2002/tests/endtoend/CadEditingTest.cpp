@@ -764,5 +764,72 @@ TEST(CadEditing, FirstPromptsShowNoFormatMarks) {
   }
 }
 
+// Rotate's angle is read from the whole line, as every answer: a number with an exponent, one with text
+// after it, one so small that only 0 holds it, an empty answer and a command name typed at a point prompt
+// change nothing, and the command line says why and what the prompt takes; the prompt is asked again, and
+// the next answer rotates.
+TEST(CadEditing, RotateAnswersAreReadWholeAndARefusalSaysWhyAndWhatThePromptTakes) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(100, 100), At(120, 100)});
+  const std::string tiny = "0." + std::string(399, '0') + "1";
+  const char* const kCentrePrompt = "Rotate: centre";
+  const char* const kAnglePrompt = "Rotate: point of the direction or angle";
+  const std::string takesAngle = "The prompt takes a point (x,y or x,y,z), an angle in degrees (30.5) or one of the "
+                                 "words Undo, I, Logic, L, Real, R.";
+  struct TRow {
+    const char* name;
+    bool atCentre; // typed at the centre's prompt, else at the angle's
+    std::string line;
+    std::string why;
+  };
+  const TRow rows[] = {
+      {"a command name for the centre", true, "line",
+       "The prompt takes a point (x,y or x,y,z) or one of the words Logic, L, Real, R."},
+      {"an empty centre", true, "", "Nothing was typed: the prompt takes a point (x,y or x,y,z) or one of the words "
+                                    "Logic, L, Real, R."},
+      {"1e2", false, "1e2", Filled(s.English(4519), {"1e2"})},
+      {"1e400", false, "1e400", Filled(s.English(4518), {"1e400"})},
+      {"45 junk", false, "45 junk",
+       "The line goes on after the number with \"junk\", which no answer of this prompt reads: type the answer "
+       "alone."},
+      {"1e-400 in decimals", false, tiny,
+       "0." + std::string(30, '0') + "... is too small: so close to 0 a number can no longer be told from 0 (the "
+                                     "smallest is about 5E-324). Type 0, or a larger number."},
+      {"an empty angle", false, "", "Nothing was typed: the " + takesAngle.substr(4)},
+      {"a command name for the angle", false, "line", takesAngle},
+  };
+  const std::string invalid = s.CommandMessage("ROTATE", 1004);
+  const std::vector<TVectorFacts> before = s.Vectors();
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    s.Reset();
+    s.ClickOn(At(110, 100));
+    ASSERT_EQ(s.Selection().size(), 1u);
+    s.Run(kRotateCommand);
+    if (!row.atCentre) s.TypeAt(100, 100);
+    const std::size_t from = s.HistorySize();
+    s.session.Type(row.line);
+    const std::vector<std::string> said = s.HistorySince(from);
+    ASSERT_EQ(said.size(), 3u); // the line typed, the command's refusal, why
+    EXPECT_EQ(said[1], invalid);
+    EXPECT_EQ(said[2], row.why);
+    const std::string prompt = Vantor::AppCmdEditor->CmdRE().text().toStdString();
+    EXPECT_EQ(prompt.rfind(row.atCentre ? kCentrePrompt : kAnglePrompt, 0), 0u) << prompt;
+    ASSERT_EQ(s.Vectors().size(), before.size());
+    EXPECT_TRUE(Near(s.Last().world[0], {100, 100}));
+    EXPECT_TRUE(Near(s.Last().world[1], {120, 100}));
+  }
+  // The next try works: 90 degrees about the line's start.
+  s.Reset();
+  s.ClickOn(At(110, 100));
+  s.Run(kRotateCommand);
+  s.TypeAt(100, 100);
+  s.session.Type("90");
+  ASSERT_EQ(s.Vectors().size(), before.size());
+  EXPECT_TRUE(Near(s.Last().world[0], {100, 100}));
+  EXPECT_TRUE(Near(s.Last().world[1], {100, 120}));
+}
+
 } // namespace
 } // namespace VantorTesting
