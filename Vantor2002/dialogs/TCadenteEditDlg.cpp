@@ -24,7 +24,8 @@ namespace {
 // Angles within this of 0 or pi/2 show as vertical or horizontal.
 constexpr double kKindTolerance = 0.0001;
 constexpr double kHalfPi = std::numbers::pi / 2;
-constexpr double kShortestLength = 0.001;
+constexpr TNumberRange kAngleRange{-90, 90};       // degrees
+constexpr TNumberRange kLengthRange{0.001, kTypedNumberLimit}; // metres
 
 // Captions set when the dialog is shown: control, message; a unit in brackets where `unit` is set.
 struct TCaption {
@@ -218,41 +219,32 @@ void TCadenteEditDlg::OkBtnClick() {
                                                  &VantorLib::IVantorSrcImage::IndexOfCadenteByCode,
                                                  &VantorLib::IVantorSrcImage::GetCadente);
   };
-  if (!TakeCode(cadente_.code, sizeof cadente_.code, cadente_.id, idOfCode, {1330, 1331, 1332})) return;
-  if (!ReadNumber(*p1U_, cadente_.p1.x, 1333, 1337, /*focus=*/true) ||
-      !ReadNumber(*p1V_, cadente_.p1.y, 1334, 1337, /*focus=*/true) ||
-      !ReadNumber(*p2U_, cadente_.p2.x, 1335, 1337, /*focus=*/true) ||
-      !ReadNumber(*p2V_, cadente_.p2.y, 1336, 1337, /*focus=*/true))
+  VantorLib::VantorSrcCadente cadente = cadente_;
+  if (!TakeCode(cadente.code, sizeof cadente.code, cadente.id, idOfCode, {1330, 1331, 1332})) return;
+  if (!ReadNumber(*p1U_, kCoordinateRange, cadente.p1.x, 1333, 1337, /*focus=*/true) ||
+      !ReadNumber(*p1V_, kCoordinateRange, cadente.p1.y, 1334, 1337, /*focus=*/true) ||
+      !ReadNumber(*p2U_, kCoordinateRange, cadente.p2.x, 1335, 1337, /*focus=*/true) ||
+      !ReadNumber(*p2V_, kCoordinateRange, cadente.p2.y, 1336, 1337, /*focus=*/true))
     return;
 
-  const auto setFlag = [this](uint32_t flag, bool on) {
-    cadente_.flags = on ? cadente_.flags | flag : cadente_.flags & ~flag;
+  const auto setFlag = [&cadente](uint32_t flag, bool on) {
+    cadente.flags = on ? cadente.flags | flag : cadente.flags & ~flag;
   };
   setFlag(VantorLib::kCadenteNoDirection, kindIgnore_->isChecked());
   if (kindVert_->isChecked()) {
-    cadente_.angle = 0;
+    cadente.angle = 0;
   } else if (kindHorz_->isChecked()) {
-    cadente_.angle = kHalfPi;
+    cadente.angle = kHalfPi;
   } else if (kindGen_->isChecked()) {
-    const std::optional<double> degrees = ScanEdit(*angleEdit_);
-    if (!degrees || *degrees < -90 || *degrees > 90) {
-      Refuse(1338, 1339);
-      angleEdit_->setFocus();
-      return;
-    }
-    cadente_.angle = RadiansFromDegrees(*degrees);
+    double degrees = 0;
+    if (!ReadNumber(*angleEdit_, kAngleRange, degrees, 1338, 1339, /*focus=*/true)) return;
+    cadente.angle = RadiansFromDegrees(degrees);
   }
   setFlag(VantorLib::kCadenteNoLength, lengthIgnore_->isChecked());
-  if (!lengthIgnore_->isChecked()) {
-    const std::optional<double> length = ScanEdit(*lengthEdit_);
-    if (!length || *length < kShortestLength) {
-      Refuse(1340, 1341);
-      lengthEdit_->setFocus();
-      return;
-    }
-    cadente_.length = *length;
-  }
-  cadente_.weight = WeightOf(*weightTrackBar_);
+  if (!lengthIgnore_->isChecked() && !ReadNumber(*lengthEdit_, kLengthRange, cadente.length, 1340, 1341, /*focus=*/true))
+    return;
+  cadente.weight = WeightOf(*weightTrackBar_);
+  cadente_ = cadente;
   done(kModalOk);
 }
 

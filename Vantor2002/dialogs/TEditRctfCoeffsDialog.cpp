@@ -2,6 +2,7 @@
 
 #include "Toolra/CheckedFormat.h"
 #include "dialogs/DialogSettings.h"
+#include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 
@@ -16,9 +17,6 @@ namespace Vantor {
 
 namespace {
 
-// A value that does not begin with a number: outside every range below.
-constexpr double kNotANumber = -1e100;
-
 struct TRow {
   const char* label;
   const char* edit;
@@ -32,7 +30,7 @@ constexpr TRow kRows[] = {{"OmegaLabel", "OmegaEdit", "OmegaUMisLabel", 1502, kM
                           {"DFocLabel", "DFocEdit", "DFocUMisLabel", 1505, kMsgUnitMillimetres}};
 // The refusal messages of the three angles.
 constexpr uint32_t kAngleMessages[3][2] = {{1506, 1507}, {1508, 1509}, {1510, 1511}};
-constexpr double kLargestAngleDeg = 60;
+constexpr TNumberRange kAngleRange{-60, 60}; // degrees
 
 } // namespace
 
@@ -66,21 +64,22 @@ void TEditRctfCoeffsDialog::FormShow() {
 }
 
 void TEditRctfCoeffsDialog::OkButtonClick() {
-  double read[4];
-  for (int row = 0; row < 4; ++row)
-    read[row] = ScanEdit(*findChild<QLineEdit*>(kRows[row].edit)).value_or(kNotANumber);
-  const auto refuse = [this](int row, const std::string& text) {
-    ShowInputError(text);
-    findChild<QLineEdit*>(kRows[row].edit)->setFocus();
-  };
-  for (int row = 0; row < 3; ++row) {
-    if (read[row] < -kLargestAngleDeg || read[row] > kLargestAngleDeg)
-      return refuse(row, JoinedMessages(kAngleMessages[row][0], kAngleMessages[row][1], "\n\n"));
-  }
   const double maxMm = MillimetresFromMetres(maxFocalDistM_);
-  if (read[3] < 1 || read[3] > maxMm + 0.001) {
-    const std::string format = Toolra::FormatChecked("%s\n\n%s", {GetAppMessage(1512), GetAppMessage(1513)});
-    return refuse(3, Toolra::FormatChecked(format, {maxMm}));
+  const TNumberRange ranges[4] = {kAngleRange, kAngleRange, kAngleRange, {1, maxMm + 0.001}};
+  double read[4];
+  for (int row = 0; row < 4; ++row) {
+    auto* edit = findChild<QLineEdit*>(kRows[row].edit);
+    const TTypedNumber typed = ReadTypedNumber(*edit, ranges[row]);
+    if (typed.fault != TNumberFault::kNone) {
+      const std::string refusal =
+          row < 3 ? JoinedMessages(kAngleMessages[row][0], kAngleMessages[row][1], "\n\n")
+                  : Toolra::FormatChecked(
+                        Toolra::FormatChecked("%s\n\n%s", {GetAppMessage(1512), GetAppMessage(1513)}), {maxMm});
+      RefuseNumber(refusal, ranges[row], typed.fault);
+      edit->setFocus();
+      return;
+    }
+    read[row] = typed.value;
   }
   coeffs_ = {RadiansFromDegrees(read[0]), RadiansFromDegrees(read[1]), RadiansFromDegrees(read[2]),
              MetresFromMillimetres(read[3])};

@@ -109,7 +109,8 @@ bool TGCPointDlgBase::ReadPoint(char (&code)[64], uint32_t ownId, const TIdOfCod
   double* fields[5] = {&photo.x, &photo.y, &object.x, &object.y, &object.z};
   for (int coord = 0; coord < 5; ++coord) {
     const uint32_t second = coord < 2 ? form_.photoSecond : form_.objSecond;
-    if (!ReadNumber(*coordEdits_[coord], *fields[coord], form_.coordRefusals[coord], second, /*focus=*/false))
+    if (!ReadNumber(*coordEdits_[coord], kCoordinateRange, *fields[coord], form_.coordRefusals[coord], second,
+                    /*focus=*/false))
       return false;
   }
   return true;
@@ -155,11 +156,13 @@ void TGCPointEditDlg::OkBtnClick() {
                                                  &VantorLib::IVantorSrcImage::IndexOfGCPointByCode,
                                                  &VantorLib::IVantorSrcImage::GetGCPoint);
   };
-  if (!ReadPoint(point_.code, point_.id, idOfCode, point_.photoPt, point_.objPt)) return;
-  point_.weight = WeightOf(*weightTrackBar_);
-  point_.flags &= ~(VantorLib::kGCPointNotUsed | VantorLib::kGCPointNotTransferred);
-  if (DontUseInCalcCB()->isChecked()) point_.flags |= VantorLib::kGCPointNotUsed;
-  if (dontTransfer_->isChecked()) point_.flags |= VantorLib::kGCPointNotTransferred;
+  VantorLib::VantorSrcGCPoint point = point_;
+  if (!ReadPoint(point.code, point.id, idOfCode, point.photoPt, point.objPt)) return;
+  point.weight = WeightOf(*weightTrackBar_);
+  point.flags &= ~(VantorLib::kGCPointNotUsed | VantorLib::kGCPointNotTransferred);
+  if (DontUseInCalcCB()->isChecked()) point.flags |= VantorLib::kGCPointNotUsed;
+  if (dontTransfer_->isChecked()) point.flags |= VantorLib::kGCPointNotTransferred;
+  point_ = point;
   done(kModalOk);
 }
 
@@ -187,9 +190,11 @@ void TRctfdGCPointEditDlg::OkBtnClick() {
                                                    &VantorLib::IVantorRectifiedImage::IndexOfGCPointByCode,
                                                    &VantorLib::IVantorRectifiedImage::GetGCPoint);
   };
-  if (!ReadPoint(point_.code, point_.id, idOfCode, point_.photoPt, point_.objPt)) return;
-  point_.flags &= ~VantorLib::kGCPointNotUsed;
-  if (DontUseInCalcCB()->isChecked()) point_.flags |= VantorLib::kGCPointNotUsed;
+  VantorLib::VantorRctfdGCPoint point = point_;
+  if (!ReadPoint(point.code, point.id, idOfCode, point.photoPt, point.objPt)) return;
+  point.flags &= ~VantorLib::kGCPointNotUsed;
+  if (DontUseInCalcCB()->isChecked()) point.flags |= VantorLib::kGCPointNotUsed;
+  point_ = point;
   done(kModalOk);
 }
 

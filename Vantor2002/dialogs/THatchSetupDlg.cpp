@@ -127,6 +127,9 @@ void DrawOpaqueText(QPainter& painter, const QRect& area, int alignment, const Q
   painter.drawText(area, alignment | Qt::TextSingleLine, text);
 }
 
+// Degrees, as the command line takes them; any turn is taken modulo a whole one.
+constexpr TNumberRange kAngleRange{-kTypedNumberLimit, kTypedNumberLimit};
+
 constexpr uint32_t kMsgScaleNotValid = 17130;
 constexpr uint32_t kMsgScaleNotPositive = 17131;
 constexpr uint32_t kMsgScaleRange = 7061; // the two ends
@@ -471,9 +474,9 @@ void THatchSetupDlg::OkButtonClick() {
   RunGuarded("THatchSetupDlg", "OkButtonClick", [this] {
     if (patterns_->currentItem() == nullptr) return;
     HatchID_Dummy* id = IdOf(patterns_->currentItem());
-    const std::optional<double> angle = ScanEdit(*angleEdit_);
-    if (!angle) {
-      ShowInputError(JoinedMessages(17128, 17129, ""));
+    const TTypedNumber angle = ReadTypedNumber(*angleEdit_, kAngleRange);
+    if (angle.fault != TNumberFault::kNone) {
+      RefuseNumber(JoinedMessages(17128, 17129, ""), kAngleRange, angle.fault);
       angleEdit_->setFocus();
       return;
     }
@@ -488,7 +491,7 @@ void THatchSetupDlg::OkButtonClick() {
     const int mode = modes_->checkedId();
     if (mode < 0) return Dialogs().Beep();
     HatchSetupChoices.HatchID = id;
-    HatchSetupChoices.Angle = std::fmod(*angle, 360.0) * 3.141592653589793 * 0.005555555555555556;
+    HatchSetupChoices.Angle = std::fmod(angle.value, 360.0) * 3.141592653589793 * 0.005555555555555556;
     HatchSetupChoices.HatchScale = *scale;
     HatchSetupChoices.Associative = associative_->isChecked() ? 1 : 0;
     HatchSetupChoices.FillMode = static_cast<uint8_t>(mode);

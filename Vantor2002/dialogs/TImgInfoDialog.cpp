@@ -13,6 +13,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
 #include "Vcl/SysUtils.h"
+#include "dialogs/DialogSettings.h"
 #include "dialogs/DlgShared.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ExifTree.h"
@@ -49,6 +50,7 @@ using VantorLib::VantorImageInfo;
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 constexpr double kMinFocalDistMm = 0.00099;
+constexpr TNumberRange kShootingDistRange{0, 100000}; // metres
 // The focal distance's unit at the photograph's dpi, its 35-mm equivalent, and its hint.
 constexpr uint32_t kMsgFocalUnitAtDpi = 6244;
 constexpr uint32_t kMsgFocal35mm = 6245;
@@ -450,18 +452,26 @@ bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
   info.minute = static_cast<uint8_t>(values[4]);
   info.second = static_cast<uint8_t>(values[5]);
 
-  info.focalDist = -1.0;
-  if (!focalEdit_->text().isEmpty()) {
-    const std::optional<double> focalMm = ScanEdit(*focalEdit_);
-    if (!focalMm || *focalMm < kMinFocalDistMm) return refuse(focalEdit_, 3033);
-    info.focalDist = *focalMm * 0.001;
-  }
-  info.objDist = -1.0;
-  if (!objDistEdit_->text().isEmpty()) {
-    const std::optional<double> objDist = ScanEdit(*objDistEdit_);
-    if (!objDist || *objDist < 0) return refuse(objDistEdit_, 3034);
-    info.objDist = *objDist;
-  }
+  // The two distances give the scale of a georeference by focal and shooting distance (metres per
+  // pixel: their ratio over the pixels per metre); within these ranges its coordinates stay finite.
+  const TNumberRange focalRange{kMinFocalDistMm, LargestFocalDistMm()};
+  const auto readDistance = [](QLineEdit* edit, const TNumberRange& range, uint32_t firstMsg, double& value) {
+    value = -1.0;
+    if (edit->text().isEmpty()) return true;
+    const TTypedNumber read = ReadTypedNumber(*edit, range);
+    if (read.fault != TNumberFault::kNone) {
+      RefuseNumber(JoinedMessages(firstMsg, 3031, "\n"), range, read.fault);
+      edit->setFocus();
+      return false;
+    }
+    value = read.value;
+    return true;
+  };
+  double focalMm = 0;
+  if (!readDistance(focalEdit_, focalRange, 3033, focalMm) ||
+      !readDistance(objDistEdit_, kShootingDistRange, 3034, info.objDist))
+    return false;
+  info.focalDist = focalMm > 0 ? focalMm * 0.001 : -1.0;
   return true;
 }
 

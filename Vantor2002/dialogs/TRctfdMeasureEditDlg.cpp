@@ -20,7 +20,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Vantor {
 
@@ -30,6 +32,8 @@ constexpr uint32_t kMsgPixels = 600;
 constexpr uint32_t kMsgMetres = 603;
 constexpr int kCodeChars = 63;
 constexpr double kMinKnownLength = 0.00001;
+constexpr uint32_t kMsgSamePoints = 5624;
+constexpr double kLargestImageSide = 65535;
 
 constexpr const char* kPointEdits[] = {"P1_U_Edit", "P1_V_Edit", "P2_U_Edit", "P2_V_Edit"};
 
@@ -198,15 +202,29 @@ bool TRctfdMeasureEditDlg::CodeOfAnother(const std::string& code) const {
 }
 
 bool TRctfdMeasureEditDlg::ReadCoordinate(QLineEdit* edit, uint32_t firstMsg, double& value) {
-  if (const std::optional<double> read = ScanEdit(*edit)) {
-    value = *read;
+  const TTypedNumber read = ReadTypedNumber(*edit, kCoordinateRange);
+  if (read.fault == TNumberFault::kNone) {
+    value = read.value;
     return true;
   }
-  Refuse(edit, firstMsg, ids_.coordinateHint);
+  RefuseNumber(JoinedMessages(firstMsg, ids_.coordinateHint, "\n"), kCoordinateRange, read.fault);
+  edit->setFocus();
   return false;
 }
 
+TNumberRange KnownLengthRange(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2) {
+  const double pixels = std::hypot(p2.x - p1.x, p2.y - p1.y);
+  // The image's coordinates are its pixels' times the scale: the largest picture the program opens, or
+  // the measure's own end points where they lie farther out, must stay within what the command line takes.
+  const double farthest = std::max({kLargestImageSide, std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
+  const double most = kTypedNumberLimit / farthest * pixels;
+  // A scale (metres per pixel) below the normal doubles maps nothing back.
+  const double least = std::max(kMinKnownLength, std::numeric_limits<double>::min() * pixels);
+  return {least, most};
+}
+
 void TRctfdMeasureEditDlg::OkBtnClick() {
+  VantorLib::VantorRctfdMeasure read = record_;
   const std::string code = TrimmedText(*codeEdit_);
   if (code.empty()) {
     codeEdit_->setText(TextOfField(record_.code));
@@ -217,21 +235,29 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
     Refuse(codeEdit_, ids_.otherCode, ids_.codeHint);
     return;
   }
-  VantorLib::FillField(record_.code, sizeof record_.code, code);
-  double* coordinates[] = {&record_.p1.x, &record_.p1.y, &record_.p2.x, &record_.p2.y};
+  VantorLib::FillField(read.code, sizeof read.code, code);
+  double* coordinates[] = {&read.p1.x, &read.p1.y, &read.p2.x, &read.p2.y};
   for (int i = 0; i < 4; ++i)
     if (!ReadCoordinate(pointEdits_[i], ids_.coordinates[i], *coordinates[i])) return;
   if (known_) {
-    auto* lengthEdit = findChild<QLineEdit*>(QStringLiteral("LengthEdit"));
-    const std::optional<double> length = ScanEdit(*lengthEdit);
-    if (!length || *length < kMinKnownLength) {
-      Refuse(lengthEdit, 5622, 5623);
+    if (read.p1.x == read.p2.x && read.p1.y == read.p2.y) {
+      // No length in metres gives a scale to a segment of no pixels.
+      Refuse(pointEdits_[2], kMsgSamePoints, ids_.coordinateHint);
       return;
     }
-    record_.length = *length;
+    auto* lengthEdit = findChild<QLineEdit*>(QStringLiteral("LengthEdit"));
+    const TNumberRange range = KnownLengthRange(read.p1, read.p2);
+    const TTypedNumber length = ReadTypedNumber(*lengthEdit, range);
+    if (length.fault != TNumberFault::kNone) {
+      RefuseNumber(JoinedMessages(5622, 5623, "\n"), range, length.fault);
+      lengthEdit->setFocus();
+      return;
+    }
+    read.length = length.value;
     const bool notUsed = findChild<QCheckBox*>(QStringLiteral("DontUseInCalcCB"))->isChecked();
-    record_.flags = notUsed ? record_.flags | VantorLib::kMeasureNotUsed : record_.flags & ~VantorLib::kMeasureNotUsed;
+    read.flags = notUsed ? read.flags | VantorLib::kMeasureNotUsed : read.flags & ~VantorLib::kMeasureNotUsed;
   }
+  record_ = read;
   done(1);
 }
 

@@ -3,14 +3,15 @@
 // segment whose length the program measures, in metres through the image's roto-translation, else
 // in pixels). Both edit the caller's copy of the record in place; the caller writes it back into
 // the image only after result 1 (2: Cancel, Escape or the close box). OK checks the code (not empty,
-// not another measure's of the same kind) and the end points, and for a known measure the length.
+// not another measure's of the same kind) and the end points, and for a known measure the length, all
+// before the record changes.
 // Controls carry their names as object names.
 #pragma once
 
 #include <cstdint>
 
 #include "VantorLib/VantorModelRecords.h"
-#include "dialogs/TVantorDialog.h"
+#include "dialogs/DlgShared.h"
 
 class QLabel;
 class QLineEdit;
@@ -71,6 +72,11 @@ public:
   // the record changes at once. A failing query of the roto-translation changes nothing.
   void ReCalcButtonClick();
 };
+
+// The lengths in metres a known measure from `p1` to `p2` (pixels, not the same point) takes: at least
+// 0.00001, giving a normal scale in metres per pixel, and giving no coordinate of the image (of up to
+// 65535 pixels a side, or out to the end points) beyond 1e15.
+TNumberRange KnownLengthRange(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2);
 
 // Runs the known-measure dialog through the dialog service and answers its result (1 OK, 2 Cancel).
 int ShowRctfdKMeasureEditDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image,

@@ -42,14 +42,15 @@ bool TRecordEditDlg::TakeCode(char* field, size_t fieldSize, uint32_t ownId, con
   return true;
 }
 
-bool TRecordEditDlg::ReadNumber(QLineEdit& edit, double& field, uint32_t first, uint32_t second, bool focus) {
-  const std::optional<double> value = ScanEdit(edit);
-  if (!value) {
-    Refuse(first, second);
+bool TRecordEditDlg::ReadNumber(QLineEdit& edit, const TNumberRange& range, double& field, uint32_t first,
+                                uint32_t second, bool focus) {
+  const TTypedNumber read = ReadTypedNumber(edit, range);
+  if (read.fault != TNumberFault::kNone) {
+    RefuseNumber(JoinedMessages(first, second, "\n"), range, read.fault);
     if (focus) edit.setFocus();
     return false;
   }
-  field = *value;
+  field = read.value;
   return true;
 }
 

@@ -1,11 +1,11 @@
 // The base of the dialogs that edit one coded record of an image (vanishing line, control point): the
 // code edit with its uniqueness check, numbers read into the record one by one, and the weight track
-// bar. The dialogs edit the caller's copy of the record; the caller writes it back into the image only
-// when the run answers kModalOk, so the fields stored before a refused one do no harm.
+// bar. The dialogs edit the caller's copy of the record, and change it only when OK takes every field;
+// the caller writes it back into the image only when the run answers kModalOk.
 #pragma once
 
 #include "Fundal/ResultCodes.h"
-#include "dialogs/TVantorDialog.h"
+#include "dialogs/DlgShared.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,9 +54,11 @@ protected:
   // takes the focus and the answer is false.
   bool TakeCode(char* field, size_t fieldSize, uint32_t ownId, const TIdOfCode& idOfCode,
                 const TCodeMessages& messages);
-  // The number at the start of `edit` into `field`; otherwise the refusal `first` + line feed +
-  // `second` is shown (the edit takes the focus when `focus` is set) and the answer is false.
-  bool ReadNumber(QLineEdit& edit, double& field, uint32_t first, uint32_t second, bool focus);
+  // The number at the start of `edit` into `field` when `range` takes it; otherwise the refusal `first`
+  // + line feed + `second` + the range is shown (the edit takes the focus when `focus` is set) and the
+  // answer is false.
+  bool ReadNumber(QLineEdit& edit, const TNumberRange& range, double& field, uint32_t first, uint32_t second,
+                  bool focus);
   // Shows the refusal of two messages joined by a line feed.
   static void Refuse(uint32_t first, uint32_t second);
 

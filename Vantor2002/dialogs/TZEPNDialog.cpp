@@ -1,6 +1,6 @@
 #include "dialogs/TZEPNDialog.h"
 
-#include "Vcl/SysUtils.h"
+#include "dialogs/DlgShared.h"
 #include "shell/ExceptionBox.h"
 
 #include <QComboBox>
@@ -111,58 +111,51 @@ void TZEPNDialog::FormShow() {
   pnSelCB_->setCurrentIndex(kKeepItem);
 }
 
-bool TZEPNDialog::ReadSelZ(const std::string& text) {
-  const bool relative = text.starts_with('@');
-  const std::optional<double> z = Vcl::ScanDouble(relative ? std::string_view(text).substr(1) : text);
-  if (!z) return false;
-  settings_.selZ = *z;
-  settings_.flags = static_cast<uint8_t>((settings_.flags & ~kZEPNSelZRelative) | kZEPNSelZGiven |
-                                         (relative ? kZEPNSelZRelative : 0));
-  return true;
-}
-
 void TZEPNDialog::OkButtonClick() {
-  // Each check stores its value before the next runs; the caller ignores the record unless OK.
-  const auto refuse = [](QLineEdit* edit, uint32_t first, uint32_t second) {
-    ShowInputError(JoinedMessages(first, second, ""));
+  // Read into a copy: a refused field leaves the caller's record as it was.
+  TZEPNSettings read = settings_;
+  const auto number = [](QLineEdit* edit, std::string_view text, uint32_t first, uint32_t second, double& value) {
+    const TTypedNumber typed = ReadTypedNumber(text, kCoordinateRange);
+    if (typed.fault == TNumberFault::kNone) {
+      value = typed.value;
+      return true;
+    }
+    RefuseNumber(JoinedMessages(first, second, ""), kCoordinateRange, typed.fault);
     edit->setFocus();
+    return false;
   };
-  const std::optional<double> defZ = Vcl::ScanDouble(TrimmedText(*zDefEdit_));
-  if (!defZ) return refuse(zDefEdit_, 17373, 17374);
-  settings_.defZ = *defZ;
-  const std::optional<double> defElevation = Vcl::ScanDouble(TrimmedText(*eDefEdit_));
-  if (!defElevation) return refuse(eDefEdit_, 17375, 17376);
-  settings_.defElevation = *defElevation;
-  settings_.defSolidType = pnDefCB_->currentIndex() == kPositiveItem ? 1 : -1;
+  if (!number(zDefEdit_, TrimmedText(*zDefEdit_), 17373, 17374, read.defZ) ||
+      !number(eDefEdit_, TrimmedText(*eDefEdit_), 17375, 17376, read.defElevation))
+    return;
+  read.defSolidType = pnDefCB_->currentIndex() == kPositiveItem ? 1 : -1;
 
   if (zSelEdit_->isEnabled()) {
     const std::string text = TrimmedText(*zSelEdit_);
-    if (text.empty()) {
-      settings_.flags &= static_cast<uint8_t>(~(kZEPNSelZGiven | kZEPNSelZRelative));
-    } else if (!ReadSelZ(text)) {
-      return refuse(zSelEdit_, 17377, 17378);
+    read.flags &= static_cast<uint8_t>(~(kZEPNSelZGiven | kZEPNSelZRelative));
+    if (!text.empty()) {
+      const bool relative = text.starts_with('@');
+      if (!number(zSelEdit_, std::string_view(text).substr(relative ? 1 : 0), 17377, 17378, read.selZ)) return;
+      read.flags |= static_cast<uint8_t>(kZEPNSelZGiven | (relative ? kZEPNSelZRelative : 0));
     }
   }
   if (eSelEdit_->isEnabled()) {
     const std::string text = TrimmedText(*eSelEdit_);
-    if (text.empty()) {
-      settings_.flags &= static_cast<uint8_t>(~kZEPNSelElevationGiven);
-    } else if (const std::optional<double> elevation = Vcl::ScanDouble(text)) {
-      settings_.selElevation = *elevation;
-      settings_.flags |= kZEPNSelElevationGiven;
-    } else {
-      return refuse(eSelEdit_, 17379, 17380);
+    read.flags &= static_cast<uint8_t>(~kZEPNSelElevationGiven);
+    if (!text.empty()) {
+      if (!number(eSelEdit_, text, 17379, 17380, read.selElevation)) return;
+      read.flags |= kZEPNSelElevationGiven;
     }
   }
   if (pnSelCB_->isEnabled()) {
     const int item = pnSelCB_->currentIndex();
     if (item == kPositiveItem || item == kNegativeItem) {
-      settings_.flags |= kZEPNSelSolidTypeGiven;
-      settings_.selSolidType = item == kPositiveItem ? 1 : -1;
+      read.flags |= kZEPNSelSolidTypeGiven;
+      read.selSolidType = item == kPositiveItem ? 1 : -1;
     } else {
-      settings_.flags &= static_cast<uint8_t>(~kZEPNSelSolidTypeGiven);
+      read.flags &= static_cast<uint8_t>(~kZEPNSelSolidTypeGiven);
     }
   }
+  settings_ = read;
   done(kModalOk);
 }
 

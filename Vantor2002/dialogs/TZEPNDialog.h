@@ -1,6 +1,7 @@
 // The Z, elevation and solid-type dialog of the rectified-image window: the defaults new entities get
 // and the values to give the selected entities, for export to programs that extrude or build solids.
-// It edits the window's record in place; the window uses the record only when the run answers kModalOk.
+// OK changes the window's record only when it takes every field; the window uses the record only when
+// the run answers kModalOk.
 #pragma once
 
 #include "dialogs/TVantorDialog.h"
@@ -39,8 +40,6 @@ public:
 private:
   void FormShow() override;
   void OkButtonClick();
-  // Reads a selection edit: "@number" (relative) or "number"; false when neither starts the text.
-  bool ReadSelZ(const std::string& text);
 
   TZEPNSettings& settings_;
   QLineEdit* zDefEdit_;

@@ -116,10 +116,10 @@ TEST(TImgInfoDialogOk, ChecksEachEntryAndStoresOnlyWhenAllPass) {
       {"Gen_TimeHourEdit", "24", "#3032\n#3031"},   {"Gen_TimeMinuteEdit", "60", "#3032\n#3031"},
       {"Gen_TimeSecondsEdit", "-1", "#3032\n#3031"}, {"Gen_TimeSecondsEdit", "5s", "#3032\n#3031"},
       {"Gen_TimeHourEdit", "7", nullptr},
-      {"Gen_FDistEdit", "0.00099", nullptr},        {"Gen_FDistEdit", "0.00098", "#3033\n#3031"},
-      {"Gen_FDistEdit", "abc", "#3033\n#3031"},     {"Gen_FDistEdit", "inf", "#3033\n#3031"},
-      {"Gen_ObjDistEdit", "0", nullptr},            {"Gen_ObjDistEdit", "-0.5", "#3034\n#3031"},
-      {"Gen_ObjDistEdit", "nan", "#3034\n#3031"},
+      {"Gen_FDistEdit", "0.00099", nullptr},        {"Gen_FDistEdit", "0.00098", "#3033\n#3031\n#513 0.00099 204000"},
+      {"Gen_FDistEdit", "abc", "#3033\n#3031\n#513 0.00099 204000"},     {"Gen_FDistEdit", "inf", "#3033\n#3031\n#513 0.00099 204000"},
+      {"Gen_ObjDistEdit", "0", nullptr},            {"Gen_ObjDistEdit", "-0.5", "#3034\n#3031\n#513 0 1e+05"},
+      {"Gen_ObjDistEdit", "nan", "#3034\n#3031\n#513 0 1e+05"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {
