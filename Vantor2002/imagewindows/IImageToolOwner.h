@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Gestra/IToolManagerOwner.h"
+#include "Gestra/ToolRecords.h"
 
 namespace Vantor {
 
@@ -30,6 +31,13 @@ public:
   // moves it nor the minimum track that keeps a shaky mouse from making degenerate figures refuses
   // it. RouteEvent's answer.
   virtual int32_t RouteTypedClick(Gestra::ToolEventHdr* event) { return RouteEvent(event); }
+  // The press `press` starts the tool `toolName` as a move by the mouse: the tool takes the press at
+  // once, the rest of the drag only once the mouse has travelled the platform's drag distance from the
+  // press; a release before that ends the tool with nothing moved. The tool's or RouteEvent's answer.
+  virtual int32_t StartMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press) {
+    const int32_t code = SelectToolByName(toolName);
+    return code != 0 ? code : RouteEvent(&press.hdr);
+  }
   // True when the tool `toolName` works on the selected entities and none is selected.
   virtual bool SelectionMissingFor(const char* /*toolName*/) { return false; }
 };

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QScrollBar>
 
 #include "Fundal/PointPrecision.h"
@@ -129,6 +131,17 @@ int32_t PhaseOf(ITool* tool) {
   return tool->GetPhase(&phase) == kOk ? phase : -1;
 }
 
+// As Qt starts a drag: a press becomes a drag once the mouse has moved the platform's drag distance.
+bool PastDragDistance(const ToolEventCoords& from, const ToolEventCoords& to) {
+  const QPoint travel(to.device.x - from.device.x, to.device.y - from.device.y);
+  return travel.manhattanLength() >= QApplication::startDragDistance();
+}
+
+template <class Event>
+ToolEventCoords* PointOf(Gestra::ToolEventHdr& event) {
+  return event.size >= sizeof(Event) ? &reinterpret_cast<Event&>(event).pt : nullptr;
+}
+
 } // namespace
 
 const char* const IImageFormToolsImp::ClassID = "IImageFormToolsImp";
@@ -231,6 +244,7 @@ void IImageFormToolsImp::ClearPreviews(bool withSecondaries) {
 }
 
 int32_t IImageFormToolsImp::SelectToolByName(const char* name) {
+  drag_.reset();
   BeforeToolChange();
   int32_t result = kOk;
   if (name == nullptr) {
@@ -274,16 +288,71 @@ bool IImageFormToolsImp::GripUnderCursor() const {
 int32_t IImageFormToolsImp::RouteEvent(Gestra::ToolEventHdr* event) {
   if (event == nullptr || event->size < sizeof(Gestra::ToolEventHdr)) return kInvalidArg;
   UpdateToolCursor();
-  if (event->type == Gestra::kToolEventMouseDown && tools_[select_] != nullptr &&
-      manager_->IsActiveTool(tools_[select_]) == kOk && GripUnderCursor()) {
+  if (drag_)
+    if (const std::optional<int32_t> answer = RouteDragEvent(*event)) return *answer;
+  if (event->type == Gestra::kToolEventMouseDown && event->size >= sizeof(Gestra::ToolEventMouseClick) &&
+      tools_[select_] != nullptr && manager_->IsActiveTool(tools_[select_]) == kOk && GripUnderCursor()) {
     // The press that lands on a grip is the first press of the grip drag.
     const Planora::CADSnapResult& grip = window_.SnapResult().Results[0];
     auto& drag = dynamic_cast<Penvale::ICADToolHandleDrag&>(*tools_[handleMover_]);
     drag.SetHandleRefs(reinterpret_cast<uintptr_t>(grip.EntityID), static_cast<uint32_t>(grip.SubIndex));
+    const T_POINT2D at = grip.Pt;
     if (gripMover_ != nullptr) gripMover_->ResetSnapResult();
-    SelectToolByName(table_[handleMover_].name);
+    return BeginMouseDrag(table_[handleMover_].name, reinterpret_cast<Gestra::ToolEventMouseClick&>(*event), at);
   }
   return manager_->HandleEvent(event);
+}
+
+int32_t IImageFormToolsImp::StartMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press) {
+  return BeginMouseDrag(toolName, press, std::nullopt);
+}
+
+int32_t IImageFormToolsImp::BeginMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press,
+                                           std::optional<T_POINT2D> grip) {
+  if (const int32_t code = SelectToolByName(toolName); code != kOk) return code;
+  drag_ = TMouseDrag{press.pt, grip};
+  FollowDrag(press.pt);
+  return manager_->HandleEvent(&press.hdr);
+}
+
+// A click, or a press held without travel, moves nothing: the tool sees no move and no release until
+// the drag distance is passed, and a release short of it ends the drag. A press while a drag is under
+// way (its tool dropped it at an Escape) ends it and goes to "_select".
+std::optional<int32_t> IImageFormToolsImp::RouteDragEvent(Gestra::ToolEventHdr& event) {
+  ToolEventCoords* point = nullptr;
+  switch (event.type) {
+  case Gestra::kToolEventMouseMove: point = PointOf<Gestra::ToolEventMouseMove>(event); break;
+  case Gestra::kToolEventMouseUp: point = PointOf<Gestra::ToolEventMouseClick>(event); break;
+  case Gestra::kToolEventMouseDown:
+  case Gestra::kToolEventMouseClick: EndMouseDrag(); return std::nullopt;
+  default: return std::nullopt;
+  }
+  if (point == nullptr) return std::nullopt;
+  drag_->started = drag_->started || PastDragDistance(drag_->press, *point);
+  const bool release = event.type == Gestra::kToolEventMouseUp;
+  if (!drag_->started) {
+    if (release) EndMouseDrag();
+    return kOk;
+  }
+  FollowDrag(*point);
+  const int32_t answer = manager_->HandleEvent(&event);
+  if (release) EndMouseDrag();
+  return answer;
+}
+
+void IImageFormToolsImp::FollowDrag(ToolEventCoords& point) const {
+  if (!drag_ || !drag_->grip) return;
+  // The travel first: a point on the press adds an exact zero to the grip.
+  const T_POINT2D& press = drag_->press.logic;
+  point.logic = {drag_->grip->x + (point.logic.x - press.x), drag_->grip->y + (point.logic.y - press.y)};
+  const T_POINT2D space = window_.SpacePointOf(point.logic);
+  point.real.x = space.x;
+  point.real.y = space.y;
+}
+
+void IImageFormToolsImp::EndMouseDrag() {
+  drag_.reset();
+  if (!SelectToolActive()) SelectToolByName(Gestra::kSelectToolName);
 }
 
 int32_t IImageFormToolsImp::RouteTypedClick(Gestra::ToolEventHdr* event) {

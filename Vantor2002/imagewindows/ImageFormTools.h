@@ -2,7 +2,7 @@
 // their registry and manager, the object-snap tool and the grip mover as friends, tools selected by
 // name (the unselect command before a tool that does not work on the selection, zoom and pan over the
 // running tool), the window's input events fed to the manager (a press on a grip under "_select"
-// starts "_handlemover"), the paint box's cursor following the active tool and its phase, the pan
+// starts "_handlemover"; a move by the mouse waits for the platform's drag distance), the paint box's cursor following the active tool and its phase, the pan
 // tool's scrolling, the queries of the minimum track, the screen pixel and the stretch's figures, and the
 // selection box's blink.
 //
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -137,6 +138,9 @@ public:
   // handled.
   int32_t RouteTypedClick(Gestra::ToolEventHdr* event) override;
   bool SelectionMissingFor(const char* toolName) override;
+  // A grip drag moves the grip by the mouse's travel from the press, never onto the cursor: the press
+  // lands anywhere on the grip's square.
+  int32_t StartMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press) override;
 
   // -- Tool reports --
   // Code 2: the cursor, the stored selection box, the read-out and the edit preview follow the phase;
@@ -203,6 +207,20 @@ private:
   // where the window's world is its drawing; 0 where the world has no size.
   double WorldRoundingAt(const Fundal::T_POINT2D& at) const;
   bool GripUnderCursor() const;
+  // A move by the mouse under way: the press as the mouse gave it, and for a grip drag the grip's point,
+  // which the events carry in place of the cursor's, moved by the cursor's travel.
+  struct TMouseDrag {
+    Gestra::ToolEventCoords press;
+    std::optional<Fundal::T_POINT2D> grip;
+    bool started = false;
+  };
+  int32_t BeginMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press,
+                         std::optional<Fundal::T_POINT2D> grip);
+  // A mouse event while a move by the mouse is under way; nothing for other events.
+  std::optional<int32_t> RouteDragEvent(Gestra::ToolEventHdr& event);
+  void FollowDrag(Gestra::ToolEventCoords& point) const;
+  // Back to "_select", unless it is active already.
+  void EndMouseDrag();
   void ShowPoints(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b);
   int32_t PanFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
 
@@ -220,6 +238,7 @@ private:
   int32_t cursorId_ = 0;
   std::function<bool()> shiftHeld_;
   bool routingTypedClick_ = false;
+  std::optional<TMouseDrag> drag_;
 };
 
 } // namespace Vantor

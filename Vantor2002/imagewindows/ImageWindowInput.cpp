@@ -73,7 +73,7 @@ void TImageWindowInput::Install(TSite site) {
   });
   // The way back runs Esc without a sender, so no key reaches the tools.
   QObject::connect(goBack_, &QAction::triggered, &window_, [this, className] {
-    RunGuarded(className, "GoBackToToolCmdClick", [&] { KeyDown(Qt::Key_Escape, {}, false); });
+    RunGuarded(className, "GoBackToToolCmdClick", [&] { KeyDown(Qt::Key_Escape, {}, TKeyFrom::kMenu); });
   });
   TScrollPaintBox* box = window_.PaintBox();
   box->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -229,12 +229,15 @@ void TImageWindowInput::HandToCommandLine(int key, Qt::KeyboardModifiers shift) 
     QApplication::postEvent(&AppCmdEditor->CmdRE(), new QKeyEvent(QEvent::KeyPress, key, shift, lastKeyText_));
 }
 
-bool TImageWindowInput::KeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard) {
+bool TImageWindowInput::KeyDown(int key, Qt::KeyboardModifiers shift, TKeyFrom from) {
   bool consumed = false;
   if (GoingAway()) return false;
   RunGuarded(window_.ClassName(), "FormKeyDown", [&] {
     IImageToolOwner* tools = Tools();
-    if (fromKeyboard && tools != nullptr && window_.PaintBoxKeyDown(static_cast<uint32_t>(key), shift)) {
+    const auto code = static_cast<uint32_t>(key);
+    const bool toolsUsed = tools != nullptr && (from == TKeyFrom::kPaintBox ? window_.PaintBoxKeyDown(code, shift)
+                                                : from == TKeyFrom::kCommandLine && window_.ToolKeyDown(code, shift));
+    if (toolsUsed) {
       consumed = true;
       return;
     }
@@ -247,7 +250,7 @@ bool TImageWindowInput::KeyDown(int key, Qt::KeyboardModifiers shift, bool fromK
     // A modifier alone starts a chord (Ctrl+arrow, Ctrl+wheel): it must not move the focus away.
     const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
                              key == Qt::Key_Meta || key == Qt::Key_AltGr;
-    if (!consumed && fromKeyboard && !modifierKey) {
+    if (!consumed && from == TKeyFrom::kPaintBox && !modifierKey) {
       HandToCommandLine(key, shift);
       consumed = true;
     }
@@ -297,10 +300,11 @@ std::optional<bool> TImageWindowInput::Filter(QObject* watched, QEvent* event,
     baseFilter(); // a key ends a long-press watch
     return KeyDown(key->key(), key->modifiers());
   }
-  // Escape typed in the command line ends the window's tool command as it does on the paint box.
+  // Escape typed in the command line does what it does on the paint box: the tool takes back its last
+  // point, or the window ends the tool's command.
   if (watched == &window_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-    return KeyDown(Qt::Key_Escape, static_cast<QKeyEvent*>(event)->modifiers(), /*fromKeyboard=*/false);
+    return KeyDown(Qt::Key_Escape, static_cast<QKeyEvent*>(event)->modifiers(), TKeyFrom::kCommandLine);
   if (watched == box && event->type() == QEvent::KeyRelease) {
     if (IImageToolOwner* tools = Tools(); tools != nullptr)
       RunGuarded(window_.ClassName(), "FormKeyUp", [&] { tools->UpdateToolCursor(); });

@@ -59,10 +59,12 @@ public:
   // Makes the popup menu on the paint box and wires its way back; call once the paint box exists.
   void Install(TSite site);
 
-  // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed. Keys
-  // that do not come from the keyboard (the popup's way back) are not offered to the tools nor
-  // handed to the command line.
-  bool KeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
+  // Where a key comes from: the paint box (the tools hear it first; a key nobody uses goes on to the
+  // command line), the command line (the tools hear its Escape first, which takes back a typed point),
+  // or a menu item standing for the key (neither: the popup's way back).
+  enum class TKeyFrom : uint8_t { kPaintBox, kCommandLine, kMenu };
+  // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed.
+  bool KeyDown(int key, Qt::KeyboardModifiers shift, TKeyFrom from = TKeyFrom::kPaintBox);
   // A wheel event's share: answers whether the wheel was handled.
   bool MouseWheel(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, const QPoint& at, int delta);
   // The window's event filter's share for the paint box: key press and release, and the wheel on its

@@ -41,6 +41,16 @@ using namespace Fundal;
 
 namespace {
 
+// The tools know keys by their virtual-key codes: Qt's codes of letters, digits and space are those, its
+// codes of Escape and Shift are not (with Qt's code an Escape never reached the tools' Escape).
+uint32_t ToolKeyOf(uint32_t qtKey) {
+  switch (qtKey) {
+  case Qt::Key_Escape: return Gestra::kToolKeyEscape;
+  case Qt::Key_Shift: return Gestra::kToolKeyShift;
+  default: return qtKey;
+  }
+}
+
 constexpr uint32_t kSecondaryLists = 7;
 constexpr uint32_t kHatchGrey = 0xFFC0C0C0u;
 constexpr uint32_t kLongPressMs = 700;
@@ -722,10 +732,14 @@ void TBaseImageForm::PaintBoxMouseUp(uint32_t button, Qt::KeyboardModifiers shif
 }
 
 bool TBaseImageForm::PaintBoxKeyDown(uint32_t key, Qt::KeyboardModifiers shift) {
-  if (toolOwner_ == nullptr || !paintBox_->hasFocus()) return false;
+  return paintBox_->hasFocus() && ToolKeyDown(key, shift);
+}
+
+bool TBaseImageForm::ToolKeyDown(uint32_t key, Qt::KeyboardModifiers shift) {
+  if (toolOwner_ == nullptr) return false;
   Gestra::ToolEventKeyDown event{};
   event.hdr = {sizeof event, Gestra::kToolEventKeyDown};
-  event.key = key;
+  event.key = ToolKeyOf(key);
   SetModifiers(shift, event.shift, event.alt, event.ctrl);
   return Send(&event) == kOk;
 }

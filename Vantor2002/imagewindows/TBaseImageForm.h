@@ -133,6 +133,9 @@ public:
   // the first entry's space point.
   virtual void ShowSnapFeedback(const Planora::CADSnapResultList* results);
   bool SnapOn() const { return snapOn_ != 0; }
+  // Whether a click snaps: the switch on and a mode in the table. The snap button shows this, so that it
+  // never looks pressed while nothing snaps.
+  bool Snapping() const { return SnapOn() && snapTable_.Count != 0; }
   // Whether the switch of command 811 to 827 is on.
   bool SnapModeOn(uint16_t cmdId) const;
   // The table the snap tool searches with; the tool owner sets its aperture.
@@ -165,8 +168,11 @@ public:
                                  int32_t y);
   virtual void PaintBoxMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
   virtual void PaintBoxMouseUp(uint32_t button, Qt::KeyboardModifiers shift, int32_t x, int32_t y);
-  // Sends the key to the tools; answers true when they used it (the key is consumed).
+  // Sends the key to the tools while the paint box has the focus; answers true when they used it (the
+  // key is consumed).
   virtual bool PaintBoxKeyDown(uint32_t key, Qt::KeyboardModifiers shift);
+  // Sends the key to the tools wherever the focus is (the command line's Escape); true when they used it.
+  bool ToolKeyDown(uint32_t key, Qt::KeyboardModifiers shift);
   // Arms the long-press watcher: `onLongPress` runs once when 700 ms pass with no key or mouse event
   // on the paint box (a release included); arming again replaces the watch. The tool owners start a
   // drag move from it.

@@ -668,7 +668,8 @@ void TRectifiedImageForm::HandleSelectionChange() {
 // -- Keys and wheel ----------------------------------------------------------------------------------------
 
 bool TRectifiedImageForm::FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard) {
-  return input_.KeyDown(key, shift, fromKeyboard);
+  return input_.KeyDown(key, shift,
+                        fromKeyboard ? TImageWindowInput::TKeyFrom::kPaintBox : TImageWindowInput::TKeyFrom::kMenu);
 }
 
 bool TRectifiedImageForm::FormMouseWheel(Qt::KeyboardModifiers shift, Qt::MouseButtons buttons, const QPoint& at,

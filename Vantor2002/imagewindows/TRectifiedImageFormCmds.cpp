@@ -404,7 +404,7 @@ TRctfdCmdState TRectifiedImageForm::ReadCmdState() {
   s.magnifierShown = Magnifier() != nullptr && Magnifier()->isVisible();
   s.rasterHidden = RasterHidden();
   s.drawingHidden = DrawingHidden();
-  s.snapOn = SnapOn();
+  s.snapOn = Snapping();
   for (uint16_t id = 811; id <= 827; ++id)
     if (SnapModeOn(id)) s.snapModes |= 1u << (id - 811);
   rectified_->GetGCPointCount(&s.controlPoints);

@@ -423,7 +423,7 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
     rule(652, c.selection, on("_dragcopy"));
     rule(656, c.selection, on("_dragmove"));
     rule(701, c.selection, false);
-    rule(801, true, SnapOn());
+    rule(801, true, Snapping());
     rule(802, true, false);
     rule(902, true, false);
     // The snap modes: centre, quadrant and tangent find nothing on points and lines.

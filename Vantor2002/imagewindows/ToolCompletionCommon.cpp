@@ -88,7 +88,7 @@ void ArmDragOnLongPress(W& window, const Gestra::ToolEventMouseClick& press, Pla
   window.IsLongPress([&window, copy = press, cycle]() mutable {
     if (cycle != nullptr && cycle->UndoCycle() == kOk) RefreshWindow(window);
     IImageToolOwner* tools = window.ToolOwner();
-    if (tools != nullptr && tools->SelectToolByName("_dragmove") == kOk) tools->RouteEvent(&copy.hdr);
+    if (tools != nullptr) tools->StartMouseDrag("_dragmove", copy);
   });
 }
 

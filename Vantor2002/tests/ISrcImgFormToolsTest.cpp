@@ -511,8 +511,9 @@ TEST(HandleMover, TheMiddleGripOfALineKeepsItsLengthAndDirection) {
   ASSERT_EQ(rig.form->SnapResult().Head.Count, 1u) << "the grip mover shows the middle grip";
   rig.Drag({110, 85}, {140, 60});
   const VantorSrcCadente line = LineAt(rig.Image(), 0);
-  const T_POINT2D at = rig.ImageAt(rig.PixelOf({140, 60}));
-  ExpectNear({(line.p1.x + line.p2.x) / 2, (line.p1.y + line.p2.y) / 2}, at, 1e-6);
+  // The middle moves by the mouse's travel from the press, wherever on the grip's square it was pressed.
+  const T_POINT2D from = rig.ImageAt(rig.PixelOf({110, 85})), to = rig.ImageAt(rig.PixelOf({140, 60}));
+  ExpectNear({(line.p1.x + line.p2.x) / 2, (line.p1.y + line.p2.y) / 2}, {110 + to.x - from.x, 85 + to.y - from.y}, 1e-6);
   ExpectNear({line.p2.x - line.p1.x, line.p2.y - line.p1.y}, {100, 50}, 1e-6);
   const std::vector<TEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);

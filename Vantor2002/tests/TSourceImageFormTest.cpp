@@ -368,7 +368,7 @@ TEST(SourceImageFormUpdateSets, EnabledAndTickedByTheWindowsState) {
       {206, false, false}, {208, true, false},  {209, false, false}, {401, true, false},  {403, true, false},
       {405, true, false},  {408, true, false},  {410, true, false},  {413, true, false},  {416, true, false},
       {501, true, false},  {503, true, false},  {504, true, true},   {505, true, false},  {584, true, false},
-      {652, false, false}, {656, false, false}, {701, false, false}, {801, true, true},   {902, true, false},
+      {652, false, false}, {656, false, false}, {701, false, false}, {801, true, false},  {902, true, false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(s.enabled.Check(row.id), row.enabled) << row.id;

@@ -682,6 +682,10 @@ TEST(CadEditing, ClicksAddToTheSelectionAndShiftClicksTakeAwayEveryTime) {
     EXPECT_EQ(s.Selection(), selected({1, 2}));
     s.ClickOn(At(450, 50));
     EXPECT_EQ(s.Selection(), selected({1, 2})) << "a click on nothing changes nothing";
+    // The click on nothing left a selection window open: the first Escape closes it, the second
+    // empties the selection.
+    s.session.Escape();
+    EXPECT_EQ(s.Selection(), selected({1, 2}));
     s.session.Escape();
     EXPECT_TRUE(s.Selection().empty());
   }

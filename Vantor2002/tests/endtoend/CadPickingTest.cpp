@@ -437,16 +437,18 @@ TEST(CadPicking, AGripOrAStretchThatWouldLeaveAFigureWithoutSizeIsRefused) {
     ASSERT_EQ(s.Selection(), std::vector<uintptr_t>{lines[0].runtimeId});
     s.DragFrom(s.ClientOf(At(end.x, end.y)) + QPoint(1, 1), to);
   };
+  // The grip moves by the mouse's travel from the press, 1 pixel right of and below the end: the drag
+  // ends 1 pixel right of and below the point it lays the end on.
   s.ZoomOn(At(5.5, 5), 1.0);
   std::size_t from = s.HistorySize();
-  dragGrip(b, s.ClientOf(At(a.x, a.y)));
+  dragGrip(b, s.ClientOf(At(a.x, a.y)) + QPoint(1, 1));
   EXPECT_TRUE(s.Said(from, gripRefused)) << "the grip's message";
   TVectorFacts line = s.Vectors()[0];
   EXPECT_TRUE(Near(line.world[0], a) && Near(line.world[1], b)) << "the line as it was";
 
   s.ZoomOn(At(5.5, 5), 8.0);
   from = s.HistorySize();
-  dragGrip(b, s.ClientOf(At(a.x, a.y)) + QPoint(6, 0));
+  dragGrip(b, s.ClientOf(At(a.x, a.y)) + QPoint(6, 0) + QPoint(1, 1));
   EXPECT_FALSE(s.Said(from, gripRefused));
   line = s.Vectors()[0];
   const double screenPixel = kTwoCentimetrePixels.metresPerPixel / 8;

@@ -199,15 +199,22 @@ void TProgramSession::ClickToolButton(const char* actionName) {
 }
 
 void TProgramSession::ClickDrawingPoint(Vantor::TBaseImageForm& window, const Fundal::T_POINT2D& at) {
+  const QPoint client = ClientOfDrawingPoint(window, at);
+  if (!window.PaintBox()->viewport()->rect().contains(client)) return;
+  QTest::mouseClick(window.PaintBox()->viewport(), Qt::LeftButton, {}, client);
+  Settle();
+}
+
+QPoint TProgramSession::ClientOfDrawingPoint(Vantor::TBaseImageForm& window, const Fundal::T_POINT2D& at) const {
   Fundal::T_POINT2D zoomed{};
-  if (window.Zoomer() == nullptr || Vantor::DrawingToZoomed(*window.Zoomer(), at, &zoomed) != Fundal::kOk)
-    return void(ADD_FAILURE() << "the window cannot place the point " << at.x << "," << at.y);
+  if (window.Zoomer() == nullptr || Vantor::DrawingToZoomed(*window.Zoomer(), at, &zoomed) != Fundal::kOk) {
+    ADD_FAILURE() << "the window cannot place the point " << at.x << "," << at.y;
+    return {-1, -1};
+  }
   const Fundal::T_POINT2D origin = Vantor::ZoomedOrigin(*window.PaintBox());
   const QPoint client(static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y)));
-  QWidget* view = window.PaintBox()->viewport();
-  if (!view->rect().contains(client)) return void(ADD_FAILURE() << "the point is not in the window's view");
-  QTest::mouseClick(view, Qt::LeftButton, {}, client);
-  Settle();
+  if (!window.PaintBox()->viewport()->rect().contains(client)) ADD_FAILURE() << "the point is not in the window's view";
+  return client;
 }
 
 void TProgramSession::Settle() {

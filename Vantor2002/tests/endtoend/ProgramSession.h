@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,9 @@ public:
   // Clicks the image window `window` with the left mouse button where its zoomer shows the drawing
   // point `at`.
   void ClickDrawingPoint(Vantor::TBaseImageForm& window, const Fundal::T_POINT2D& at);
+  // The client point of the image window's view where its zoomer shows the drawing point `at` (a failure
+  // when the view does not show it).
+  QPoint ClientOfDrawingPoint(Vantor::TBaseImageForm& window, const Fundal::T_POINT2D& at) const;
   // Runs the event loop until nothing is left to do and the program has had its idle moment. A
   // program that never gets there fails the test after a generous bound.
   void Settle();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -48,6 +50,7 @@
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
 #include "imagewindows/TBaseImageForm.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/DataTables.h"
 #include "shell/DialogService.h"
 #include "shell/TCmdEditorFrameType.h"
@@ -610,6 +613,16 @@ public:
     session.Settle();
   }
 
+  // Opens the selection's dialog `Dialog` with Alt+Return, as GiveLength does, and closes it with OK.
+  template <class Dialog>
+  void PropertiesOk() {
+    session.dialogs.ExpectDialog<Dialog>([](Dialog& shown) { DlgClick(shown, "OkBtn"); });
+    Vantor::MainForm->activateWindow();
+    QApplication::setActiveWindow(Vantor::MainForm);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::AltModifier);
+    session.Settle();
+  }
+
   // Rectifies from the vanishing lines, answering the box the run is to show when `box`.
   void Rectify(bool box) {
     session.dialogs.ExpectDialog<Vantor::TRectificationSetupDlg>([](Vantor::TRectificationSetupDlg& shown) {
@@ -774,6 +787,146 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   const double width = std::hypot(at[1].x() - at[0].x(), at[1].y() - at[0].y());
   const double height = std::hypot(at[3].x() - at[0].x(), at[3].y() - at[0].y());
   EXPECT_NEAR(width / height / (kFacadeWidth / kFacadeHeight), 1, 0.01);
+}
+
+
+// -- Clicks and keys in the photo's window -------------------------------------------------------------
+
+// Every vanishing line's and control point's photo points, bit for bit.
+std::vector<double> PhotoBits(const TLevelFacadeSession& facade) {
+  std::vector<double> bits;
+  for (const VantorLib::VantorSrcCadente& line : facade.Lines())
+    bits.insert(bits.end(), {line.p1.x, line.p1.y, line.p2.x, line.p2.y});
+  const Fundal::TRefPtr<VantorLib::IVantorSrcImage> source = facade.session.SourceImage(1);
+  for (const VantorLib::VantorSrcGCPoint& point :
+       Records<VantorLib::VantorSrcGCPoint>(*source.get(), &VantorLib::IVantorSrcImage::GetGCPointCount,
+                                            &VantorLib::IVantorSrcImage::GetGCPoint))
+    bits.insert(bits.end(), {point.photoPt.x, point.photoPt.y});
+  return bits;
+}
+
+// After a vanishing line's or a control point's Properties closed with OK, the mouse a few pixels off
+// the line's middle grip or the point: a click, two clicks, or a press moved less than the drag
+// distance move nothing (two clicks used to move the line by the offset between the cursor and its
+// middle). A drag moves the line by the mouse's travel.
+TEST(UserSessionClicks, NoClickAfterPropertiesOkMovesAVanishingLineOrAControlPoint) {
+  TLevelFacadeSession facade;
+  TProgramSession& session = facade.session;
+  ASSERT_NE(session.ProjectWindow(), nullptr);
+  const QPointF blue = facade.view.BlueCentre();
+  const Fundal::T_POINT2D point{blue.x() - 0.5, kPhotoHeight - 0.5 - blue.y()};
+  session.WindowCommand(kControlPoint);
+  session.dialogs.ExpectDialog<Vantor::TGCPointEditDlg>([](Vantor::TGCPointEditDlg& shown) { DlgClick(shown, "OkBtn"); });
+  session.Point(point.x, point.y);
+  session.Escape();
+  Vantor::TBaseImageForm& window = facade.SourceWindow();
+  QWidget* view = window.PaintBox()->viewport();
+  const auto [a, b] = facade.Edge(2);
+  const Fundal::T_POINT2D middle{(a.x() + b.x()) / 2, (a.y() + b.y()) / 2};
+  ASSERT_EQ(PhotoBits(facade).size(), 4 * 4 + 2u);
+
+  const auto move = [&](const QPoint& at, Qt::MouseButtons held) {
+    QMouseEvent moved(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &moved);
+    session.Settle();
+  };
+  const auto click = [&](const QPoint& at) {
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    session.Settle();
+  };
+  const QPoint shortOfADrag(QApplication::startDragDistance() - 1, 0);
+  const struct {
+    const char* name;
+    std::function<void(const QPoint&)> give;
+  } clicks[] = {{"a click", click},
+                {"a click, a click",
+                 [&](const QPoint& at) {
+                   click(at);
+                   click(at);
+                 }},
+                {"a press moved short of a drag", [&](const QPoint& at) {
+                   QTest::mousePress(view, Qt::LeftButton, {}, at);
+                   move(at + shortOfADrag, Qt::LeftButton);
+                   QTest::mouseRelease(view, Qt::LeftButton, {}, at + shortOfADrag);
+                   session.Settle();
+                 }}};
+  for (const auto& row : clicks) {
+    SCOPED_TRACE(row.name);
+    {
+      SCOPED_TRACE("the base line");
+      facade.Select(2);
+      ASSERT_EQ(facade.SelectedCodes().size(), 1u);
+      facade.PropertiesOk<Vantor::TCadenteEditDlg>();
+      const std::vector<double> before = PhotoBits(facade);
+      const QPoint at = session.ClientOfDrawingPoint(window, middle) + QPoint(3, 2);
+      move(at, Qt::NoButton);
+      row.give(at);
+      EXPECT_EQ(PhotoBits(facade), before);
+    }
+    {
+      SCOPED_TRACE("the control point");
+      session.Type("_unselectall");
+      session.ClickDrawingPoint(window, point);
+      facade.PropertiesOk<Vantor::TGCPointEditDlg>();
+      const std::vector<double> before = PhotoBits(facade);
+      const QPoint at = session.ClientOfDrawingPoint(window, point) + QPoint(2, 2);
+      move(at, Qt::NoButton);
+      row.give(at);
+      EXPECT_EQ(PhotoBits(facade), before);
+    }
+  }
+
+  // A drag from beside the middle grip moves the line by the travel.
+  facade.Select(2);
+  const std::vector<double> before = PhotoBits(facade);
+  const QPoint from = session.ClientOfDrawingPoint(window, middle) + QPoint(3, 2);
+  const QPoint travel(QApplication::startDragDistance() + 5, 12);
+  Fundal::T_POINT2D start{}, end{};
+  window.ClientToImage(from.x(), from.y(), &start);
+  window.ClientToImage((from + travel).x(), (from + travel).y(), &end);
+  move(from, Qt::NoButton);
+  QTest::mousePress(view, Qt::LeftButton, {}, from);
+  move(from + travel, Qt::LeftButton);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, from + travel);
+  session.Settle();
+  const VantorLib::VantorSrcCadente moved = facade.Lines().at(2);
+  EXPECT_NEAR(moved.p1.x, before[8] + (end.x - start.x), 1e-9);
+  EXPECT_NEAR(moved.p1.y, before[9] + (end.y - start.y), 1e-9);
+  EXPECT_NEAR(moved.p2.x, before[10] + (end.x - start.x), 1e-9);
+  EXPECT_NEAR(moved.p2.y, before[11] + (end.y - start.y), 1e-9);
+}
+
+// Unselect all, typed or from the menu, and Escape in the command line or on the photo empty the
+// selection of the photo's window.
+TEST(UserSessionClicks, UnselectAllAndEscapeEmptyThePhotosSelection) {
+  TLevelFacadeSession facade;
+  TProgramSession& session = facade.session;
+  ASSERT_NE(session.ProjectWindow(), nullptr);
+  Vantor::TBaseImageForm& window = facade.SourceWindow();
+  const struct {
+    const char* name;
+    std::function<void()> give;
+  } ways[] = {{"typed", [&] { session.Type("_unselectall"); }},
+              {"the menu",
+               [&] {
+                 QAction* item = Vantor::MainForm->findChild<QAction*>("EditUnselectAllCmd");
+                 ASSERT_NE(item, nullptr);
+                 EXPECT_TRUE(item->isEnabled());
+                 item->trigger();
+                 session.Settle();
+               }},
+              {"Escape in the command line", [&] { session.Escape(); }},
+              {"Escape on the photo", [&] {
+                 QTest::keyClick(window.PaintBox(), Qt::Key_Escape);
+                 session.Settle();
+               }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    facade.Select(0);
+    ASSERT_EQ(facade.SelectedCodes().size(), 1u);
+    way.give();
+    EXPECT_TRUE(facade.SelectedCodes().empty());
+  }
 }
 
 } // namespace

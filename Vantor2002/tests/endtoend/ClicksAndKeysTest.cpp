@@ -1,0 +1,297 @@
+// Clicks and keys on a rectified image as a user gives them: a click, two clicks, a press held still
+// or moved less than the platform's drag distance change no figure, to the last bit; a drag moves a
+// grip or the selection by the mouse's own travel from the press; Escape takes back the last point of a
+// polyline or polygon in the making; Unselect all and Escape empty the selection; the snap button shows
+// whether anything snaps.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TManualClock.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "endtoend/DrawingSession.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "shell/TMainForm.h"
+#include "shell/TScrollPaintBox.h"
+
+namespace VantorTesting {
+namespace {
+
+using Fundal::T_POINT2D;
+
+// The image points of every vector, in the drawing's order: what a click must leave bit for bit.
+std::vector<std::vector<T_POINT2D>> ImagePoints(const TDrawingSession& s) {
+  std::vector<std::vector<T_POINT2D>> points;
+  for (const TVectorFacts& v : s.Vectors()) points.push_back(v.image);
+  return points;
+}
+
+bool SameBits(const std::vector<std::vector<T_POINT2D>>& a, const std::vector<std::vector<T_POINT2D>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (size_t k = 0; k < a[i].size(); ++k)
+      if (a[i][k].x != b[i][k].x || a[i][k].y != b[i][k].y) return false;
+  }
+  return true;
+}
+
+// A line from (100, 100) to (200, 100) m and a rectangle beside it, the line selected, at zoom 1 (half
+// a metre a pixel): the line's grips at its ends and its middle, 100 pixels apart.
+class TClickScene {
+public:
+  TClickScene() {
+    if (s.window == nullptr) return;
+    s.Draw(kLineCommand, {At(100, 100), At(200, 100)});
+    s.Draw(kRectangleCommand, {At(100, 150), At(200, 200)});
+    s.ZoomOn(At(150, 120), 1.0);
+    s.window->SetClock(&clock);
+    line = s.Vectors().at(0).runtimeId;
+    SelectLine();
+  }
+  ~TClickScene() {
+    if (s.window != nullptr) s.window->SetClock(nullptr);
+  }
+
+  void SelectLine() {
+    if (s.Selection() != std::vector<uintptr_t>{line}) {
+      s.Reset();
+      s.ClickOn(At(120, 100));
+    }
+    ASSERT_EQ(s.Selection(), std::vector<uintptr_t>{line});
+  }
+  // The mouse moved onto `at` with the left button held, as the system sends a drag's moves.
+  void DragMove(const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, at, s.View()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.View(), &move);
+    s.session.Settle();
+  }
+  void Press(const QPoint& at) {
+    s.MoveTo(at);
+    QTest::mousePress(s.View(), Qt::LeftButton, {}, at);
+    s.session.Settle();
+  }
+  void Release(const QPoint& at) {
+    QTest::mouseRelease(s.View(), Qt::LeftButton, {}, at);
+    s.session.Settle();
+  }
+  // The press held still until the window's long-press watch fires.
+  void Hold() {
+    clock.FireAll();
+    s.session.Settle();
+  }
+  T_POINT2D ImageAt(const QPoint& client) const {
+    T_POINT2D image{};
+    s.window->ClientToImage(client.x(), client.y(), &image);
+    return image;
+  }
+
+  TDrawingSession s;
+  Vantor::TManualClock clock;
+  uintptr_t line = 0;
+};
+
+// Short of the drag distance: its manhattan length one pixel less.
+QPoint ShortOfADrag() { return QPoint(QApplication::startDragDistance() - 1, 0); }
+
+struct TClickRow {
+  const char* name;
+  std::function<void(TClickScene&, const QPoint&)> give;
+};
+
+const TClickRow kClicks[] = {
+    {"a click", [](TClickScene& c, const QPoint& at) { c.s.ClickAt(at); }},
+    {"a click, a click",
+     [](TClickScene& c, const QPoint& at) {
+       c.s.ClickAt(at);
+       c.s.ClickAt(at);
+     }},
+    {"a double click",
+     [](TClickScene& c, const QPoint& at) {
+       c.s.MoveTo(at);
+       QTest::mouseDClick(c.s.View(), Qt::LeftButton, {}, at);
+       c.s.session.Settle();
+     }},
+    {"a press moved short of a drag",
+     [](TClickScene& c, const QPoint& at) {
+       c.Press(at);
+       c.DragMove(at + ShortOfADrag());
+       c.Release(at + ShortOfADrag());
+     }},
+    {"a press held, then moved short of a drag",
+     [](TClickScene& c, const QPoint& at) {
+       c.Press(at);
+       c.Hold();
+       c.DragMove(at + ShortOfADrag());
+       c.Release(at + ShortOfADrag());
+     }},
+    {"a press held, a click",
+     [](TClickScene& c, const QPoint& at) {
+       c.Press(at);
+       c.Hold();
+       c.Release(at);
+       c.s.ClickAt(at + QPoint(30, 40));
+     }},
+};
+
+// On the middle grip, a few pixels off its centre (where a click used to put the line's middle), on an
+// end grip, and on the line away from every grip.
+TEST(CadClicks, NoClickMovesAFigureOnAGripOrOnTheSelection) {
+  TClickScene c;
+  ASSERT_NE(c.s.window, nullptr);
+  const std::vector<std::vector<T_POINT2D>> before = ImagePoints(c.s);
+  const struct {
+    const char* name;
+    T_POINT2D world;
+    QPoint off;
+  } places[] = {{"middle grip", At(150, 100), {3, 2}}, {"end grip", At(200, 100), {-2, 3}}, {"line", At(175, 100), {0, 1}}};
+  for (const auto& place : places) {
+    for (const TClickRow& row : kClicks) {
+      SCOPED_TRACE(std::string(row.name) + " on the " + place.name);
+      c.SelectLine();
+      row.give(c, c.s.ClientOf(place.world) + place.off);
+      EXPECT_TRUE(SameBits(ImagePoints(c.s), before));
+      EXPECT_TRUE(c.s.window->ToolOwner()->SelectToolActive()) << "the click leaves the selection tool active";
+    }
+  }
+}
+
+TEST(CadClicks, ADragMovesAGripOrTheSelectionByItsOwnTravel) {
+  TClickScene c;
+  ASSERT_NE(c.s.window, nullptr);
+  const QPoint travel(QApplication::startDragDistance() + 7, -20);
+  // The line's world point at `t` along it (0 its first end, 1 its second), where the line lies now.
+  const auto along = [&](double t) {
+    const std::vector<T_POINT2D> world = c.s.Vectors().at(0).world;
+    return At(world[0].x + (world[1].x - world[0].x) * t, world[0].y + (world[1].y - world[0].y) * t);
+  };
+  const struct {
+    const char* name;
+    double t;
+    QPoint off;
+    bool held;
+    bool moves[2]; // which ends move
+  } drags[] = {{"the middle grip, pressed beside its centre", 0.5, {3, 2}, false, {true, true}},
+               {"the line, the press held after a click", 0.75, {0, 1}, true, {true, true}},
+               {"the second end's grip", 1.0, {-2, 3}, false, {false, true}}};
+  for (const auto& drag : drags) {
+    SCOPED_TRACE(drag.name);
+    c.SelectLine();
+    const std::vector<T_POINT2D> before = c.s.Vectors().at(0).image;
+    const QPoint from = c.s.ClientOf(along(drag.t)) + drag.off;
+    const T_POINT2D shift{c.ImageAt(from + travel).x - c.ImageAt(from).x, c.ImageAt(from + travel).y - c.ImageAt(from).y};
+    if (drag.held) {
+      // A press held after a click, as a user takes up what the click selected.
+      c.s.Reset();
+      c.s.ClickAt(from);
+      ASSERT_EQ(c.s.Selection(), std::vector<uintptr_t>{c.line});
+      c.Press(from);
+      c.Hold();
+    } else {
+      c.Press(from);
+    }
+    c.DragMove(from + travel / 2);
+    c.DragMove(from + travel);
+    c.Release(from + travel);
+    const std::vector<T_POINT2D> after = c.s.Vectors().at(0).image;
+    for (size_t k = 0; k < 2; ++k) {
+      if (drag.moves[k]) {
+        EXPECT_TRUE(Near(after[k], {before[k].x + shift.x, before[k].y + shift.y}, 1e-9)) << "end " << k;
+      } else {
+        EXPECT_EQ(after[k].x, before[k].x);
+        EXPECT_EQ(after[k].y, before[k].y);
+      }
+    }
+    EXPECT_TRUE(c.s.window->ToolOwner()->SelectToolActive());
+  }
+}
+
+// -- Escape in a polyline or polygon ------------------------------------------------------------------
+
+TEST(CadKeys, EscapeTakesBackTheLastPointOfAPolylineOrPolygonInTheMaking) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  const std::vector<T_POINT2D> typed{{20, 20}, {60, 20}, {60, 50}, {40, 70}, {20, 50}};
+  const struct {
+    const char* name;
+    uint32_t command;
+    int32_t kind;
+    const char* finish;
+  } figures[] = {{"polyline", kPolylineCommand, VantorLib::kVectorPolyline, "F"},
+                 {"polygon", kPolygonCommand, VantorLib::kVectorPolygon, "C"}};
+  const struct {
+    const char* name;
+    std::function<void()> press;
+  } escapes[] = {{"in the command line", [&] { s.session.Escape(); }},
+                 {"on the image", [&] {
+                    s.window->PaintBox()->setFocus();
+                    QTest::keyClick(s.window->PaintBox(), Qt::Key_Escape);
+                    s.session.Settle();
+                  }}};
+  for (const auto& figure : figures) {
+    for (const auto& escape : escapes) {
+      SCOPED_TRACE(std::string(figure.name) + ", Escape " + escape.name);
+      const size_t count = s.Vectors().size();
+      s.Run(figure.command);
+      for (const T_POINT2D& p : typed) s.TypeAt(p.x, p.y);
+      escape.press();
+      s.session.Type(figure.finish);
+      s.Reset();
+      ASSERT_EQ(s.Vectors().size(), count + 1);
+      const TVectorFacts made = s.Last();
+      EXPECT_EQ(made.kind, figure.kind);
+      ASSERT_EQ(made.world.size(), typed.size() - 1) << "every point but the last";
+      for (size_t k = 0; k + 1 < typed.size(); ++k) EXPECT_TRUE(Near(made.world[k], typed[k])) << k;
+    }
+  }
+}
+
+// -- The selection ---------------------------------------------------------------------------------------
+
+TEST(CadKeys, UnselectAllAndEscapeEmptyTheSelection) {
+  TClickScene c;
+  ASSERT_NE(c.s.window, nullptr);
+  const struct {
+    const char* name;
+    std::function<void()> give;
+  } ways[] = {{"typed", [&] { c.s.session.Type("_unselectall"); }},
+              {"the menu", [&] { c.s.MenuItem("EditUnselectAllCmd"); }},
+              {"Escape in the command line", [&] { c.s.session.Escape(); }},
+              {"Escape on the image", [&] {
+                 QTest::keyClick(c.s.window->PaintBox(), Qt::Key_Escape);
+                 c.s.session.Settle();
+               }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    c.SelectLine();
+    way.give();
+    EXPECT_TRUE(c.s.Selection().empty());
+  }
+}
+
+// -- The snap button ----------------------------------------------------------------------------------------
+
+TEST(CadSnapButton, LooksPressedOnlyWhileSomethingSnaps) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  auto* button = Vantor::MainForm->findChild<QAction*>("Snap_GlobalOnOffToolButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->isChecked()) << "no snap mode is on at the start";
+  s.session.ClickToolButton("Snap_EndPointToolButton");
+  EXPECT_TRUE(button->isChecked());
+  s.session.ClickToolButton("Snap_GlobalOnOffToolButton");
+  EXPECT_FALSE(button->isChecked()) << "snap switched off";
+  s.session.ClickToolButton("Snap_GlobalOnOffToolButton");
+  EXPECT_TRUE(button->isChecked());
+  s.session.ClickToolButton("Snap_AllOffToolButton");
+  EXPECT_FALSE(button->isChecked()) << "every mode off";
+}
+
+} // namespace
+} // namespace VantorTesting
