@@ -171,16 +171,16 @@ void TCadenteEditDlg::FormShow() {
   for (const TCaption& caption : kButtonCaptions)
     findChild<QAbstractButton*>(caption.name)->setText(Msg(caption.id));
   ShowCode(cadente_.code);
-  p1U_->setText(FixedText(cadente_.p1.x, 6));
-  p1V_->setText(FixedText(cadente_.p1.y, 6));
-  p2U_->setText(FixedText(cadente_.p2.x, 6));
-  p2V_->setText(FixedText(cadente_.p2.y, 6));
+  ShowNumber(*p1U_, cadente_.p1.x, 6);
+  ShowNumber(*p1V_, cadente_.p1.y, 6);
+  ShowNumber(*p2U_, cadente_.p2.x, 6);
+  ShowNumber(*p2V_, cadente_.p2.y, 6);
 
   const bool noDirection = (cadente_.flags & VantorLib::kCadenteNoDirection) != 0;
-  const QString angleDeg = FixedText(DegreesFromRadians(cadente_.angle), 2);
+  const double angleDeg = DegreesFromRadians(cadente_.angle);
   if (noDirection) {
     kindIgnore_->setChecked(true);
-    angleEdit_->setText(angleDeg);
+    ShowNumber(*angleEdit_, angleDeg, 2);
   } else if (std::fabs(cadente_.angle) < kKindTolerance) {
     kindVert_->setChecked(true);
     angleEdit_->clear();
@@ -189,14 +189,14 @@ void TCadenteEditDlg::FormShow() {
     angleEdit_->clear();
   } else {
     kindGen_->setChecked(true);
-    angleEdit_->setText(angleDeg);
+    ShowNumber(*angleEdit_, angleDeg, 2);
   }
   const bool angleOn = !noDirection && !angleEdit_->text().isEmpty();
   for (const char* name : {"AngleLabel1", "AngleLabel2"}) findChild<QLabel*>(name)->setEnabled(angleOn);
   angleEdit_->setEnabled(angleOn);
 
   ((cadente_.flags & VantorLib::kCadenteNoLength) != 0 ? lengthIgnore_ : lengthUse_)->setChecked(true);
-  lengthEdit_->setText(FixedText(cadente_.length, 6));
+  ShowNumber(*lengthEdit_, cadente_.length, 6);
   LengthUseRBClick();
   ShowWeight(*weightTrackBar_, *weightLabel_, kWeightCaption, cadente_.weight);
 }
@@ -238,7 +238,7 @@ void TCadenteEditDlg::OkBtnClick() {
   } else if (kindGen_->isChecked()) {
     double degrees = 0;
     if (!ReadNumber(*angleEdit_, kAngleRange, degrees, 1338, 1339, /*focus=*/true)) return;
-    cadente.angle = RadiansFromDegrees(degrees);
+    if (!Unedited(*angleEdit_)) cadente.angle = RadiansFromDegrees(degrees);
   }
   setFlag(VantorLib::kCadenteNoLength, lengthIgnore_->isChecked());
   if (!lengthIgnore_->isChecked() && !ReadNumber(*lengthEdit_, kLengthRange, cadente.length, 1340, 1341, /*focus=*/true))

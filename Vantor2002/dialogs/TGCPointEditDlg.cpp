@@ -98,7 +98,7 @@ void TGCPointDlgBase::ShowPoint(const char* code, const Fundal::T_POINT2D& photo
   for (int coord = 0; coord < 5; ++coord) {
     findChild<QLabel*>(Numbered(form_.coordLabels[coord], 1))->setText(Msg(form_.coordCaptions[coord]));
     findChild<QLabel*>(Numbered(form_.coordLabels[coord], 2))->setText(UnitCaption(kCoordUnits[coord]));
-    coordEdits_[coord]->setText(FixedText(values[coord], 6));
+    ShowNumber(*coordEdits_[coord], values[coord], 6);
   }
   ShowCode(code);
 }

@@ -210,5 +210,49 @@ TEST(TCadenteEditDlgOk, IgnoredLengthIsNotReadAndCodesAreTrimmedAndCutOnACharact
   EXPECT_EQ(line.weight, 0.73);
 }
 
+// The fields show the record rounded to their decimals; an OK that changes nothing once moved the line by
+// that rounding. A field typed again with the same digits it showed is the same field: still unedited.
+TEST(TCadenteEditDlgOk, AnOkThatChangesNothingKeepsEveryNumberBitForBit) {
+  const TDialogShell shell;
+  TScriptedDialogService service;
+  TTwoLines lines;
+  VantorSrcCadente line = lines.edited;
+  line.p1 = {10.123456789012, 20.000000123};
+  line.p2 = {1299.7777777777, 599.49999999};
+  line.angle = 0.3;
+  line.length = 2.123456789;
+  const VantorSrcCadente before = line;
+  for (const bool retypeSame : {false, true}) {
+    SCOPED_TRACE(retypeSame ? "a field retyped with its own text" : "nothing typed");
+    TCadenteEditDlg dialog(nullptr, *lines.rig.source, line);
+    service.ExpectDialog<TCadenteEditDlg>([retypeSame](TCadenteEditDlg& shown) {
+      EXPECT_TRUE(VantorTesting::Control<QRadioButton>(shown, "KindGenRB")->isChecked());
+      if (retypeSame) {
+        auto* p1u = VantorTesting::Control<QLineEdit>(shown, "P1_U_Edit");
+        p1u->setText(p1u->text());
+      }
+      VantorTesting::Click(shown, "OkBtn");
+    });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+    EXPECT_EQ(line.p1.x, before.p1.x);
+    EXPECT_EQ(line.p1.y, before.p1.y);
+    EXPECT_EQ(line.p2.x, before.p2.x);
+    EXPECT_EQ(line.p2.y, before.p2.y);
+    EXPECT_EQ(line.angle, before.angle);
+    EXPECT_EQ(line.length, before.length);
+  }
+  // Typed digits are taken as typed.
+  TCadenteEditDlg dialog(nullptr, *lines.rig.source, line);
+  service.ExpectDialog<TCadenteEditDlg>([](TCadenteEditDlg& shown) {
+    VantorTesting::Control<QLineEdit>(shown, "P1_U_Edit")->setText("10.5");
+    VantorTesting::Control<QLineEdit>(shown, "AngleEdit")->setText("45");
+    VantorTesting::Click(shown, "OkBtn");
+  });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+  EXPECT_EQ(line.p1.x, 10.5);
+  EXPECT_DOUBLE_EQ(line.angle, std::numbers::pi / 4);
+  EXPECT_EQ(line.p2.x, before.p2.x);
+}
+
 } // namespace
 } // namespace Vantor

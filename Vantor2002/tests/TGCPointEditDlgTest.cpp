@@ -184,5 +184,24 @@ TEST(TRctfdGCPointEditDlgShow, PlaneReferenceNeverShownAndFocusOnObjectX) {
   EXPECT_EQ(point.flags, VantorLib::kGCPointPlaneReference);
 }
 
+// The fields show the coordinates rounded to six decimals; an OK that changes nothing keeps them whole.
+TEST(TGCPointEditDlgOk, AnOkThatChangesNothingKeepsEveryCoordinateBitForBit) {
+  const TDialogShell shell;
+  TScriptedDialogService service;
+  TPoints points;
+  VantorSrcGCPoint point = points.source;
+  point.photoPt = {1234.5678901234, 0.1};
+  point.objPt = {512345.6789012345, 5012345.0000001, 12.3456789};
+  const VantorSrcGCPoint before = point;
+  TGCPointEditDlg dialog(nullptr, *points.rig.source, point);
+  service.ExpectDialog<TGCPointEditDlg>([](TGCPointEditDlg& shown) { VantorTesting::Click(shown, "OkBtn"); });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+  EXPECT_EQ(point.photoPt.x, before.photoPt.x);
+  EXPECT_EQ(point.photoPt.y, before.photoPt.y);
+  EXPECT_EQ(point.objPt.x, before.objPt.x);
+  EXPECT_EQ(point.objPt.y, before.objPt.y);
+  EXPECT_EQ(point.objPt.z, before.objPt.z);
+}
+
 } // namespace
 } // namespace Vantor
