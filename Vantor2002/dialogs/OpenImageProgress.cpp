@@ -80,16 +80,18 @@ bool TOpenImageProgress::GoOn(uint32_t phaseId, uint64_t done, uint64_t total) {
 
 bool OpeningGoesOn(uint64_t done, uint64_t total) {
   TOpenImageProgress* opening = currentOpening;
-  return opening == nullptr || opening->GoOn(kMsgLoadingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
+  // Once the window shows, nothing is cancelled any more: a drawing reloaded meanwhile (another window's)
+  // must load whole.
+  return opening == nullptr || opening->showing_ || opening->GoOn(kMsgLoadingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
 }
 
 bool OpeningCancelled() { return currentOpening != nullptr && currentOpening->cancelled_; }
 
 bool OpeningStepWithoutShare() {
   TOpenImageProgress* opening = currentOpening;
-  if (opening == nullptr || opening->cancelled_ ||
-      !opening->ShowPhase(kMsgDisplayingDrawing, opening->clock_.NowMs(), /*busy=*/true))
-    return false;
+  if (opening == nullptr || opening->cancelled_) return false;
+  opening->showing_ = true;
+  if (!opening->ShowPhase(kMsgDisplayingDrawing, opening->clock_.NowMs(), /*busy=*/true)) return false;
   QCoreApplication::processEvents();
   return true;
 }

@@ -65,6 +65,7 @@ private:
   int lastPercent_ = -1;
   uint32_t phaseId_ = 0;
   bool cancelled_ = false;
+  bool showing_ = false; // the step without share has begun
   TOpenImageProgress* outer_;
   std::optional<TProgressWindowRun<TOpenImageWaitDialog>> window_;
   Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
