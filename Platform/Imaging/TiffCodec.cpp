@@ -216,18 +216,16 @@ uint32_t DirectDepth(const TTiffShape& s) {
   const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE;
   if (oneSample && (grey || s.photometric == PHOTOMETRIC_PALETTE)) return s.bits;
   if (s.samples == 1 && s.bits == 16 && grey) return 8;
+  // A bitmap's palette holds 256 colours: 16-bit indices (GraphicsMagick's palettes of more) are looked up.
+  if (s.samples == 1 && s.bits == 16 && s.photometric == PHOTOMETRIC_PALETTE) return 24;
   const bool rgbBits = s.bits == 8 || s.bits == 16;
   if (s.photometric == PHOTOMETRIC_RGB && rgbBits && s.samples >= 3 && s.planar == PLANARCONFIG_CONTIG) return 24;
   return 0;
 }
 
-bool ReadPalette(TIFF* tiff, const TTiffShape& s, uint32_t depth, RGBQUAD* palette) {
-  const uint32_t entries = 1u << depth;
-  if (s.photometric != PHOTOMETRIC_PALETTE) {
-    GreyPalette(depth, palette);
-    if (s.photometric == PHOTOMETRIC_MINISWHITE) std::reverse(palette, palette + entries);
-    return true;
-  }
+// The colour map of a paletted image, one entry for each index its samples can hold.
+bool ReadColourMap(TIFF* tiff, const TTiffShape& s, RGBQUAD* colours) {
+  const uint32_t entries = 1u << s.bits;
   uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b) == 0) return false;
   // Maps are 16 bits per channel; some writers put 8-bit values in them.
@@ -235,65 +233,86 @@ bool ReadPalette(TIFF* tiff, const TTiffShape& s, uint32_t depth, RGBQUAD* palet
   for (uint32_t i = 0; i < entries; ++i) eightBit = eightBit && r[i] < 256 && g[i] < 256 && b[i] < 256;
   const int shift = eightBit ? 0 : 8;
   for (uint32_t i = 0; i < entries; ++i) {
-    palette[i] = RGBQUAD{static_cast<uint8_t>(b[i] >> shift), static_cast<uint8_t>(g[i] >> shift), static_cast<uint8_t>(r[i] >> shift), 0};
+    colours[i] = RGBQUAD{static_cast<uint8_t>(b[i] >> shift), static_cast<uint8_t>(g[i] >> shift), static_cast<uint8_t>(r[i] >> shift), 0};
   }
   return true;
 }
 
+bool ReadPalette(TIFF* tiff, const TTiffShape& s, uint32_t depth, RGBQUAD* palette) {
+  if (s.photometric == PHOTOMETRIC_PALETTE) return ReadColourMap(tiff, s, palette);
+  GreyPalette(depth, palette);
+  if (s.photometric == PHOTOMETRIC_MINISWHITE) std::reverse(palette, palette + (1u << depth));
+  return true;
+}
+
+// How decoded rows become bitmap rows: the file's shape, the bitmap's depth and, for 16-bit palette
+// indices, the colours they look up.
+struct TRowCopy {
+  const TTiffShape& s;
+  uint32_t depth;
+  const RGBQUAD* wideColours = nullptr;
+};
+
 // 16-bit samples (in the machine's order once libtiff has read them) keep their high byte, as libtiff's
-// RGBA reader does.
-void CopyRow16(const TTiffShape& s, uint32_t depth, const uint8_t* in, uint8_t* row, uint32_t x0, uint32_t columns) {
-  const auto high = [in](size_t i) {
+// RGBA reader does; 16-bit indices give their colours.
+void CopyRow16(const TRowCopy& c, const uint8_t* in, uint8_t* row, uint32_t x0, uint32_t columns) {
+  const auto sample = [in](size_t i) {
     uint16_t v = 0;
     std::memcpy(&v, in + 2 * i, 2);
-    return static_cast<uint8_t>(v >> 8);
+    return v;
   };
-  if (depth == 8) {
-    for (uint32_t x = 0; x < columns; ++x) row[x0 + x] = high(x);
-    return;
-  }
+  const auto high = [&sample](size_t i) { return static_cast<uint8_t>(sample(i) >> 8); };
   uint8_t* out = row + 3 * size_t{x0};
-  for (size_t x = 0, i = 0; x < columns; ++x, i += s.samples) out[3 * x] = high(i + 2), out[3 * x + 1] = high(i + 1), out[3 * x + 2] = high(i);
+  if (c.wideColours != nullptr) {
+    for (uint32_t x = 0; x < columns; ++x) {
+      const RGBQUAD& colour = c.wideColours[sample(x)];
+      out[3 * x] = colour.rgbBlue, out[3 * x + 1] = colour.rgbGreen, out[3 * x + 2] = colour.rgbRed;
+    }
+  } else if (c.depth == 8) {
+    for (uint32_t x = 0; x < columns; ++x) row[x0 + x] = high(x);
+  } else {
+    for (size_t x = 0, i = 0; x < columns; ++x, i += c.s.samples) out[3 * x] = high(i + 2), out[3 * x + 1] = high(i + 1), out[3 * x + 2] = high(i);
+  }
 }
 
 // Copies `columns` pixels of one decoded row into the bitmap row from column x0 on (x0 * depth is a
 // whole number of bytes): paletted rows as they are, RGB samples as BGR with extra samples dropped.
-void CopyRow(const TTiffShape& s, uint32_t depth, const uint8_t* in, uint8_t* row, uint32_t x0, uint32_t columns) {
-  if (s.bits == 16) {
-    CopyRow16(s, depth, in, row, x0, columns);
+void CopyRow(const TRowCopy& c, const uint8_t* in, uint8_t* row, uint32_t x0, uint32_t columns) {
+  if (c.s.bits == 16) {
+    CopyRow16(c, in, row, x0, columns);
     return;
   }
-  if (depth <= 8) {
-    std::memcpy(row + size_t{x0} * depth / 8, in, (size_t{columns} * depth + 7) / 8);
+  if (c.depth <= 8) {
+    std::memcpy(row + size_t{x0} * c.depth / 8, in, (size_t{columns} * c.depth + 7) / 8);
     return;
   }
   uint8_t* out = row + 3 * size_t{x0};
-  for (uint32_t x = 0; x < columns; ++x, in += s.samples) out[3 * x] = in[2], out[3 * x + 1] = in[1], out[3 * x + 2] = in[0];
+  for (uint32_t x = 0; x < columns; ++x, in += c.s.samples) out[3 * x] = in[2], out[3 * x + 1] = in[1], out[3 * x + 2] = in[0];
 }
 
 using TTiffBuffer = std::unique_ptr<uint8_t, void (*)(void*)>;
 
 TTiffBuffer TiffBuffer(tmsize_t bytes) { return TTiffBuffer(static_cast<uint8_t*>(_TIFFmalloc(bytes)), _TIFFfree); }
 
-int32_t ReadStrips(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
-  uint32_t rowsPerStrip = s.height;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, s.height);
-  const tmsize_t stripBytes = TIFFStripSize(tiff);
+// Row by row, so that the progress of a strip of many rows shows too: GraphicsMagick writes the whole
+// picture as one strip.
+int32_t ReadStrips(TIFF* tiff, const TRowCopy& c, TBitmap* out) {
+  const TTiffShape& s = c.s;
+  const tmsize_t lineBytes = TIFFScanlineSize(tiff);
   const uint64_t fileStride = (uint64_t{s.width} * s.samples * s.bits + 7) / 8;
-  if (stripBytes <= 0 || static_cast<uint64_t>(stripBytes) < fileStride) return BadData();
-  TTiffBuffer strip = TiffBuffer(stripBytes);
-  if (!strip) return kOutOfMemory;
-  for (uint32_t first = 0, index = 0; first < s.height; first += rowsPerStrip, ++index) {
-    if (!DecodeGoesOn(first, s.height)) return kNo;
-    if (TIFFReadEncodedStrip(tiff, index, strip.get(), stripBytes) < 0) return BadData();
-    const uint32_t rows = std::min(rowsPerStrip, s.height - first);
-    for (uint32_t i = 0; i < rows; ++i) CopyRow(s, depth, strip.get() + i * fileStride, RowOf(*out, first + i), 0, s.width);
+  if (lineBytes <= 0 || static_cast<uint64_t>(lineBytes) < fileStride) return BadData();
+  TTiffBuffer line = TiffBuffer(lineBytes);
+  if (!line) return kOutOfMemory;
+  for (uint32_t y = 0; y < s.height; ++y) {
+    if (!DecodeGoesOn(y, s.height)) return kNo;
+    if (TIFFReadScanline(tiff, line.get(), y, 0) < 0) return BadData();
+    CopyRow(c, line.get(), RowOf(*out, y), 0, s.width);
   }
   return kOk;
 }
 
-int32_t ReadTiles(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
+int32_t ReadTiles(TIFF* tiff, const TRowCopy& c, TBitmap* out) {
+  const TTiffShape& s = c.s;
   const tmsize_t tileBytes = TIFFTileSize(tiff);
   const tmsize_t rowBytes = TIFFTileRowSize(tiff);
   const uint64_t neededRow = (uint64_t{s.tileWidth} * s.samples * s.bits + 7) / 8;
@@ -308,7 +327,7 @@ int32_t ReadTiles(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out)
     for (uint32_t x0 = 0; x0 < s.width; x0 += std::min(s.tileWidth, s.width - x0)) {
       if (TIFFReadTile(tiff, tile.get(), x0, y0, 0, 0) < 0) return BadData();
       const uint32_t rows = std::min(s.tileLength, s.height - y0), columns = std::min(s.tileWidth, s.width - x0);
-      for (uint32_t i = 0; i < rows; ++i) CopyRow(s, depth, tile.get() + i * rowBytes, RowOf(*out, y0 + i), x0, columns);
+      for (uint32_t i = 0; i < rows; ++i) CopyRow(c, tile.get() + i * rowBytes, RowOf(*out, y0 + i), x0, columns);
     }
   }
   return kOk;
@@ -317,26 +336,59 @@ int32_t ReadTiles(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out)
 int32_t ReadDirect(TIFF* tiff, const TTiffShape& s, uint32_t depth, TBitmap* out) {
   RGBQUAD palette[256] = {};
   if (depth <= 8 && !ReadPalette(tiff, s, depth, palette)) return BadData();
+  std::vector<RGBQUAD> wideColours;
+  if (depth > 8 && s.photometric == PHOTOMETRIC_PALETTE) {
+    wideColours.resize(size_t{1} << s.bits);
+    if (!ReadColourMap(tiff, s, wideColours.data())) return BadData();
+  }
   int32_t code = AllocBitmap(out, s.width, s.height, depth, depth <= 8 ? palette : nullptr);
   if (code != kOk) return code;
-  return s.tiled ? ReadTiles(tiff, s, depth, out) : ReadStrips(tiff, s, depth, out);
+  const TRowCopy copy{s, depth, wideColours.empty() ? nullptr : wideColours.data()};
+  return s.tiled ? ReadTiles(tiff, copy, out) : ReadStrips(tiff, copy, out);
 }
 
+struct TRgbaCloser {
+  void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+
+// The orientations libtiff's RGBA reader turns upside down to give the picture from its top row.
+bool FlipsRows(uint16_t orientation) {
+  return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+         orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+}
+
+// Through libtiff's RGBA reader, in bands of whole strips or tiles (a band across a strip's border would
+// decode the strip again), so that it reports its progress and holds only a band in 32 bits. Each band
+// comes turned as the whole picture is; a turned band goes where the turn puts it.
 int32_t ReadRgba(TIFF* tiff, const TTiffShape& s, TBitmap* out) {
   char message[1024];
-  if (TIFFRGBAImageOK(tiff, message) == 0) return BadData();
-  if (!FitsLimits(s.width, s.height, 32)) return BadData();
+  TIFFRGBAImage image{};
+  if (TIFFRGBAImageOK(tiff, message) == 0 || TIFFRGBAImageBegin(&image, tiff, 0, message) == 0) return BadData();
+  const std::unique_ptr<TIFFRGBAImage, TRgbaCloser> begun(&image);
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  uint32_t unit = s.tileLength;
+  if (!s.tiled) TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+  unit = std::clamp<uint32_t>(unit, 1, s.height);
+  constexpr uint32_t kBandRows = 64;
+  const uint32_t band = std::min<uint64_t>(s.height, (uint64_t{kBandRows} + unit - 1) / unit * unit);
   int32_t code = AllocBitmap(out, s.width, s.height, 24);
   if (code != kOk) return code;
-  std::vector<uint32_t> raster(size_t{s.width} * s.height);
-  if (TIFFReadRGBAImageOriented(tiff, s.width, s.height, raster.data(), ORIENTATION_TOPLEFT, 0) == 0) return BadData();
-  for (uint32_t y = 0; y < s.height; ++y) {
-    const uint32_t* in = raster.data() + size_t{y} * s.width;
-    uint8_t* row = RowOf(*out, y);
-    for (uint32_t x = 0; x < s.width; ++x) {
-      row[3 * x] = static_cast<uint8_t>(TIFFGetB(in[x]));
-      row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(in[x]));
-      row[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(in[x]));
+  std::vector<uint32_t> raster(size_t{s.width} * band);
+  const bool flipped = FlipsRows(s.orientation);
+  for (uint32_t first = 0; first < s.height; first += band) {
+    if (!DecodeGoesOn(first, s.height)) return kNo;
+    const uint32_t rows = std::min(band, s.height - first);
+    image.row_offset = static_cast<int>(first);
+    if (TIFFRGBAImageGet(&image, raster.data(), s.width, rows) == 0) return BadData();
+    const uint32_t top = flipped ? s.height - first - rows : first;
+    for (uint32_t y = 0; y < rows; ++y) {
+      const uint32_t* in = raster.data() + size_t{y} * s.width;
+      uint8_t* row = RowOf(*out, top + y);
+      for (uint32_t x = 0; x < s.width; ++x) {
+        row[3 * x] = static_cast<uint8_t>(TIFFGetB(in[x]));
+        row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(in[x]));
+        row[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(in[x]));
+      }
     }
   }
   return kOk;

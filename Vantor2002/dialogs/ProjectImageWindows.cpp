@@ -13,6 +13,8 @@
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "dialogs/OpenImageProgress.h"
+#include "dialogs/ProjectPaths.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "shell/TMainForm.h"
@@ -82,11 +84,24 @@ void ShowInMDIArea(QWidget& window) {
   window.show();
 }
 
+// A window just made, shown; or, when its opening was cancelled while it loaded its drawing, thrown
+// away unseen (null).
+QWidget* ShowUnlessCancelled(QWidget* window) {
+  if (OpeningCancelled()) {
+    delete window;
+    return nullptr;
+  }
+  // Under the progress window the first paint comes now, not after the window has gone.
+  const bool underProgress = OpeningStepWithoutShare();
+  ShowInMDIArea(*window);
+  if (underProgress) window->repaint();
+  return window;
+}
+
 QWidget* NewSourceImageWindow(QWidget* /*owner*/, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
   auto* window = new TSourceImageForm(raster, subject.srcId, subject.project);
   window->setObjectName("SourceImageForm");
-  ShowInMDIArea(*window);
-  return window;
+  return ShowUnlessCancelled(window);
 }
 
 } // namespace
@@ -94,6 +109,8 @@ QWidget* NewSourceImageWindow(QWidget* /*owner*/, const TImageWindowSubject& sub
 TImageWindowMaker NewProjectImageWindow = &NewSubjectImageWindow;
 
 QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster) {
+  // A window over a drawing of many figures takes long to load and show it.
+  const TOpenImageProgress progress(MainForm, FileNameOf(subject.fileName));
   return subject.cmpId >= 0 ? NewRectifiedImageWindow(owner, subject, raster)
                             : NewSourceImageWindow(owner, subject, raster);
 }
@@ -108,8 +125,7 @@ QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& 
   }
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
   auto* window = new TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
-  ShowInMDIArea(*window);
-  return window;
+  return ShowUnlessCancelled(window);
 }
 
 void MakeActiveSubWindow(QWidget& window) {

@@ -29,7 +29,8 @@ struct TImageWindowSubject {
 };
 
 // Makes the window of `subject` over `raster` (it takes over the caller's reference) with `owner`
-// as its owner; null when it could not.
+// as its owner; null when it could not, or when the user cancelled its opening: loading a drawing of
+// many figures shows its progress (OpenImageProgress.h), and a cancelled window is never shown.
 using TImageWindowMaker = QWidget* (*)(QWidget* owner, const TImageWindowSubject& subject,
                                        Pixora::IRasterImage* raster);
 extern TImageWindowMaker NewProjectImageWindow;

@@ -23,6 +23,7 @@ public:
   bool Cancelled() const { return cancelled_; }
   QLabel* StatusLabel() const { return statusLabel_; }
   QProgressBar* ProgressBar() const { return progressBar_; }
+  QPushButton* CancelButton() const { return cancelButton_; }
 
   // The callbacks' step: shows `percent`, lets pending input (a click on the cancel button) be
   // handled, and answers 0 to stop the computation once cancelled, else 1.

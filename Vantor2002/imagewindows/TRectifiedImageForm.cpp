@@ -43,6 +43,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "Vcl/SysUtils.h"
+#include "dialogs/OpenImageProgress.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
 #include "imagewindows/IRctfdImgFormToolsImp.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -478,6 +479,8 @@ void TRectifiedImageForm::LoadDrawingEntities() {
     if (vectors_ == nullptr) return;
     if (vectors_->GetCount(&count) != kOk) count = 0;
     for (uint32_t i = 0; i < count; ++i) {
+      // Cancelled while the window opens: its maker throws it away unseen.
+      if (!OpeningGoesOn(i, count)) return;
       VantorLib::IVantorVector* vector = nullptr;
       if (vectors_->GetVectorByIndex(i, &vector) != kOk || vector == nullptr) continue;
       VectorToCADEntity(drawing_, vector, nullptr);

@@ -38,6 +38,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "Vcl/SysUtils.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
@@ -632,6 +633,8 @@ void TSourceImageForm::LoadDrawingEntities() {
       if (layers != nullptr) layers->Release();
       if (cadLayers != nullptr) cadLayers->Release();
       for (uint32_t i = 0; i < count; ++i) {
+        // Cancelled while the window opens: its maker throws it away unseen.
+        if (!OpeningGoesOn(i, count)) return;
         VantorLib::IVantorVector* vector = nullptr;
         if (vectors_->GetVectorByIndex(i, &vector) != kOk || vector == nullptr) continue;
         VectorToCADEntity(drawing_, vector, nullptr);

@@ -115,8 +115,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {7064, ""}, {7065, ""}, {7066, ""},
     {4550, ""}, {4551, ""}, {4570, ""}, {4571, ""}, {11000, "s"}, {11001, ""}, {11002, ""},
     // A damaged image file, with the size its header declares (the add box, the open box); the window of
-    // a photo that is long to open: caption, status caption, phase.
-    {4521, "dd"}, {4522, "dd"}, {4523, ""}, {4524, ""}, {4525, "s"},
+    // an image that is long to open: caption, status caption, its phases (reading the file, loading the
+    // drawing of its window, showing the window).
+    {4521, "dd"}, {4522, "dd"}, {4523, ""}, {4524, ""}, {4525, "s"}, {4526, "s"}, {4527, "s"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

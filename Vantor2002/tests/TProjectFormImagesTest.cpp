@@ -1,17 +1,27 @@
 // What the project window says of image files it cannot read, and how it opens a photo that takes long.
 #include "dialogs/TProjectFormImp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Planora/ICADDrawing.h"
 #include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "imagewindows/TSourceImageForm.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
@@ -116,49 +126,181 @@ public:
 
 // A photo that opens within a second shows no progress window; one that takes longer shows it after
 // that second, over a disabled main window, with the file's name and the share read growing, and goes
-// when the photo is open; its cancel stops the reading: no window, no box, nothing added.
+// when the photo is open; its cancel stops the reading: no window, no box, nothing added. A TIFF of one
+// strip (as GraphicsMagick writes them) reported only its start, so it showed no progress.
 TEST(TProjectFormOpenSrcImageForm, APhotoLongToOpenShowsItsProgressWhoseCancelOpensNothing) {
+  for (const std::string name : {"facade.jpg", "facade.tif"}) {
+    SCOPED_TRACE(name);
+    TProjectWindowRig rig;
+    const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + name, 1200, 900);
+    rig.Window().DoCmd_AddSrcImage(photo);
+    {
+      TReadingClock quick(0, 0);
+      const TOpenClock clock(quick);
+      QWidget* window = rig.Window().OpenSrcImageForm(1);
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(quick.seen.empty());
+      rig.Window().CloseThisForm(window);
+    }
+    {
+      TReadingClock slow(300, 0);
+      const TOpenClock clock(slow);
+      ASSERT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+      ASSERT_GE(slow.seen.size(), 2u);
+      EXPECT_EQ(slow.seen.front().title, "#4523");
+      EXPECT_EQ(slow.seen.front().phase, "#4525 " + name);
+      EXPECT_TRUE(slow.seen.front().visible);
+      EXPECT_FALSE(slow.seen.front().mainEnabled);
+      EXPECT_GT(slow.seen.back().percent, slow.seen.front().percent);
+      EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+      EXPECT_TRUE(MainForm->isEnabled());
+      EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+      rig.Window().CloseAllImgForms();
+    }
+    {
+      TReadingClock cancelled(300, 2);
+      const TOpenClock clock(cancelled);
+      EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
+      EXPECT_EQ(cancelled.seen.size(), 2u); // the read stops at its next report
+      EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+      EXPECT_TRUE(MainForm->isEnabled());
+      EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+      EXPECT_TRUE(rig.BoxTexts().empty());
+      // The next opening works as the first.
+      TReadingClock again(0, 0);
+      const TOpenClock quick(again);
+      EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+      EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+    }
+  }
+}
+
+// `count` points in the drawing of the source image `srcId`.
+void AddPoints(TProjectWindowRig& rig, uint32_t srcId, uint32_t count) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  ASSERT_EQ(rig.Project().GetSourceImageByID(srcId, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  ASSERT_EQ(source->GetVectors(&heldVectors), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorPoint, 0};
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    const double at = i % 8;
+    const VantorLib::VantorVectorVertex vertex{sizeof vertex, {at, at}, {at, at, 0}};
+    ASSERT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+  }
+}
+
+// A clock that moves on by `stepMs` each time it is read, noting what the progress window shows, and
+// presses its cancel button the `cancelAt`-th time it shows the phase `cancelIn` (never when 0).
+class TOpeningClock : public IClock {
+public:
+  TOpeningClock(uint32_t stepMs, std::string cancelIn, int cancelAt)
+      : stepMs_(stepMs), cancelIn_(std::move(cancelIn)), cancelAt_(cancelAt) {}
+  uint32_t NowMs() override {
+    if (TOpenImageWaitDialog* window = OpenImageWaitDialog.data()) {
+      const std::string phase = window->StatusLabel()->text().toStdString();
+      auto* cancel = window->findChild<QPushButton*>("CancelButton");
+      seen.push_back({phase, window->ProgressBar()->value(), window->ProgressBar()->maximum(), cancel->isEnabled()});
+      if (phase == cancelIn_ && ++inPhase_ == cancelAt_) QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    return now_ += stepMs_;
+  }
+  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
+  void CancelTimer(uint32_t) override {}
+
+  struct TSeen {
+    std::string phase;
+    int percent;
+    int maximum; // 0: a busy bar
+    bool cancelEnabled;
+  };
+  std::vector<TSeen> seen;
+
+private:
+  uint32_t now_ = 0;
+  uint32_t stepMs_;
+  std::string cancelIn_;
+  int cancelAt_;
+  int inPhase_ = 0;
+};
+
+// What the progress window shows, each time it paints another phase: its phase, bar and cancel button.
+class TPhaseWatcher : public QObject {
+public:
+  TPhaseWatcher() { QApplication::instance()->installEventFilter(this); }
+  ~TPhaseWatcher() override { QApplication::instance()->removeEventFilter(this); }
+  std::vector<TOpeningClock::TSeen> seen;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    TOpenImageWaitDialog* window = OpenImageWaitDialog.data();
+    if (event->type() == QEvent::Paint && window != nullptr && watched == window->StatusLabel()) {
+      const std::string phase = window->StatusLabel()->text().toStdString();
+      if (seen.empty() || seen.back().phase != phase)
+        seen.push_back({phase, window->ProgressBar()->value(), window->ProgressBar()->maximum(),
+                        window->findChild<QPushButton*>("CancelButton")->isEnabled()});
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// An image window over a drawing of many figures that takes more than a second to load shows the
+// progress window with the share of the drawing loaded, then what it does while it shows the window
+// (a busy bar, nothing to cancel); Cancel while the drawing loads opens no window at all (none made
+// and left, no box) and the next opening works with the whole drawing.
+TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancelOpensNoWindow) {
   TProjectWindowRig rig;
-  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 1200, 900);
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
+  constexpr uint32_t kFigures = 300;
+  AddPoints(rig, 1, kFigures);
+  const std::string loading = "#4526 facade.jpg";
   {
-    TReadingClock quick(0, 0);
-    const TOpenClock clock(quick);
+    TOpeningClock slow(300, "", 0);
+    const TOpenClock clock(slow);
+    const TPhaseWatcher painted;
     QWidget* window = rig.Window().OpenSrcImageForm(1);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(quick.seen.empty());
+    std::vector<int> shares;
+    for (const auto& seen : slow.seen)
+      if (seen.phase == loading) shares.push_back(seen.percent);
+    ASSERT_GE(shares.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.back(), shares.front());
+    ASSERT_FALSE(painted.seen.empty());
+    EXPECT_EQ(painted.seen.back().phase, "#4527 facade.jpg");
+    EXPECT_EQ(painted.seen.back().maximum, 0);
+    EXPECT_FALSE(painted.seen.back().cancelEnabled);
+    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
     rig.Window().CloseThisForm(window);
   }
   {
-    TReadingClock slow(300, 0);
-    const TOpenClock clock(slow);
-    ASSERT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
-    ASSERT_GE(slow.seen.size(), 2u);
-    EXPECT_EQ(slow.seen.front().title, "#4523");
-    EXPECT_EQ(slow.seen.front().phase, "#4525 facade.jpg");
-    EXPECT_TRUE(slow.seen.front().visible);
-    EXPECT_FALSE(slow.seen.front().mainEnabled);
-    EXPECT_GT(slow.seen.back().percent, slow.seen.front().percent);
-    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
-    EXPECT_TRUE(MainForm->isEnabled());
-    EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
-    rig.Window().CloseAllImgForms();
-  }
-  {
-    TReadingClock cancelled(300, 2);
-    const TOpenClock clock(cancelled);
+    TOpeningClock cancelling(300, loading, 3);
+    const TOpenClock clock(cancelling);
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
-    EXPECT_EQ(cancelled.seen.size(), 2u); // the read stops at its next report
+    EXPECT_EQ(cancelling.seen.back().phase, loading); // the loading stops at its next report
+    EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+    const QWidgetList widgets = QApplication::allWidgets();
+    EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<TSourceImageForm*>(w) != nullptr; }),
+              0);
     EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
     EXPECT_TRUE(MainForm->isEnabled());
-    EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
     EXPECT_TRUE(rig.BoxTexts().empty());
-    // The next opening works as the first.
-    TReadingClock again(0, 0);
-    const TOpenClock quick(again);
-    EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
-    EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
   }
+  TOpeningClock quick(0, "", 0);
+  const TOpenClock clock(quick);
+  auto* window = dynamic_cast<TSourceImageForm*>(rig.Window().OpenSrcImageForm(1));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(quick.seen.empty());
+  uint32_t entities = 0;
+  ASSERT_EQ(window->Drawing()->GetEntityCount(&entities), Fundal::kOk);
+  EXPECT_EQ(entities, kFigures);
+  EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
 #include "Imaging/ImageFormat.h"
+#include "Vcl/tests/TempFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +140,98 @@ TEST(TDecodeProgress, ScopesNestAndGoBack) {
   EXPECT_EQ(outerReports, 1);
   EXPECT_EQ(innerReports, 1);
   EXPECT_TRUE(DecodeGoesOn(1, 2));
+}
+
+// Runs a tool of the system; true when it succeeds.
+bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Bytes(const TBitmap& bitmap, TImageFormat format) {
+  TMemorySink sink;
+  EXPECT_EQ(EncodeImage(bitmap, format, TEncodeOptions{}, sink), kOk);
+  return std::string(sink.bytes.begin(), sink.bytes.end());
+}
+
+// Tall pictures of every reader, as their writers lay them out: GraphicsMagick writes a TIFF as one
+// strip of the whole picture, and libtiff's RGBA reader turns a bottom-up one. Made in `folder`.
+std::vector<TFile> TallFiles(const OrtivexTest::TTempFolder& folder, const TBitmap& picture) {
+  std::vector<TFile> files;
+  const std::string strip = folder.File("one-strip.tif"), turned = folder.File("bottom-up.tif");
+  EXPECT_TRUE(RunTool("gm convert -size 64x3000 xc:white -compress LZW " + strip));
+  OrtivexTest::WriteBytes(turned, Bytes(picture, TImageFormat::Tiff));
+  EXPECT_TRUE(RunTool("tiffset -s 274 4 " + turned)); // Orientation: bottom-left
+  files.push_back({"TIFF, one strip of GraphicsMagick's", TImageFormat::Tiff, OrtivexTest::ReadBytes(strip)});
+  files.push_back({"TIFF, bottom-up", TImageFormat::Tiff, OrtivexTest::ReadBytes(turned)});
+  for (const auto& [name, format] : {std::pair{"JPEG", TImageFormat::Jpeg}, {"BMP", TImageFormat::Bmp},
+                                     {"Photoshop", TImageFormat::Psd}, {"ILBM", TImageFormat::Ilbm}, {"PPM", TImageFormat::Pnm}})
+    files.push_back({name, format, Bytes(picture, format)});
+  return files;
+}
+
+// Over a large picture every reader reports a share that grows step by step, not only its start, and
+// stops as soon as it is told: the TIFF reader read a strip of the whole picture, or a picture libtiff
+// turned, in one go, so a long opening showed no progress.
+TEST(TDecodeProgress, ALargePictureReportsItsShareStepByStepAndStopsAtOnce) {
+  const OrtivexTest::TTempFolder folder;
+  TBitmap picture;
+  ASSERT_EQ(AllocBitmap(&picture, 64, 3000, 24), kOk);
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = 0; x < picture.width; ++x) SetPixelAt(picture, RowOf(picture, y), x, RGBQUAD{uint8_t(x * 4), uint8_t(y), uint8_t(y >> 4), 0});
+  for (const TFile& file : TallFiles(folder, picture)) {
+    SCOPED_TRACE(file.name);
+    std::set<uint64_t> percents;
+    TBitmap out;
+    {
+      const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
+        EXPECT_TRUE(percents.empty() || done * 100 / total >= *percents.rbegin());
+        percents.insert(done * 100 / total);
+        return true;
+      });
+      ASSERT_EQ(Decode(file, &out), kOk);
+    }
+    EXPECT_GE(percents.size(), 10u);
+    FreeBitmap(&out);
+    uint64_t reportsAfterStop = 0;
+    bool stopped = false;
+    {
+      const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
+        reportsAfterStop += stopped ? 1 : 0;
+        stopped = stopped || 2 * done >= total;
+        return !stopped;
+      });
+      EXPECT_EQ(Decode(file, &out), kNo);
+    }
+    EXPECT_TRUE(stopped);
+    // GraphicsMagick's coders may report once more as they end.
+    EXPECT_LE(reportsAfterStop, file.format == TImageFormat::Pnm ? 1u : 0u);
+    EXPECT_FALSE(IsAllocated(out));
+  }
+  FreeBitmap(&picture);
+}
+
+// Read in bands, a bottom-up TIFF still comes out whole and upright: each band where the turn puts it.
+TEST(DecodeTiff, ABottomUpPictureReadInBandsComesOutUpright) {
+  const OrtivexTest::TTempFolder folder;
+  TBitmap picture;
+  ASSERT_EQ(AllocBitmap(&picture, 5, 203, 24), kOk);
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = 0; x < picture.width; ++x) SetPixelAt(picture, RowOf(picture, y), x, RGBQUAD{uint8_t(x), uint8_t(y), uint8_t(y * 7), 0});
+  const std::string file = folder.File("bottom-up.tif");
+  OrtivexTest::WriteBytes(file, Bytes(picture, TImageFormat::Tiff));
+  // Strips of 7 rows: bands of 70, the last one short.
+  ASSERT_TRUE(RunTool("tiffcp -r 7 " + file + " " + folder.File("strips.tif")));
+  ASSERT_TRUE(RunTool("tiffset -s 274 4 " + folder.File("strips.tif")));
+  TBitmap read;
+  ASSERT_EQ(LoadImageFile(folder.File("strips.tif").c_str(), &read), kOk);
+  ASSERT_EQ(read.height, picture.height);
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    SCOPED_TRACE(y);
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const RGBQUAD a = PixelAt(read, RowOf(read, y), x), b = PixelAt(picture, RowOf(picture, picture.height - 1 - y), x);
+      ASSERT_EQ(std::tie(a.rgbRed, a.rgbGreen, a.rgbBlue), std::tie(b.rgbRed, b.rgbGreen, b.rgbBlue));
+    }
+  }
+  FreeBitmap(&read);
+  FreeBitmap(&picture);
 }
 
 } // namespace

@@ -453,6 +453,42 @@ TEST(CrossRead, TiffsOfPilAndTiffcpPixelForPixel) {
   FreeBitmap(&rgb), FreeBitmap(&grey), FreeBitmap(&paletted);
 }
 
+// GraphicsMagick writes a picture of more than 256 colours as a palette of 16-bit indices, which the
+// ping promised as true colour and the load refused: it opens as its ping says, pixel for pixel as
+// GraphicsMagick reads it back.
+TEST(CrossRead, SixteenBitPaletteTiffOfGraphicsMagickOpensAsItsPingSays) {
+  TempFolder folder;
+  TBitmap b = MakeBitmap(60, 40, 24);
+  WriteFile(folder.File("colours.ppm"), "P6 60 40 255\n" + AsRgb(b));
+  FreeBitmap(&b);
+  const std::string file = folder.File("palette16.tif");
+  bool ok = false;
+  RunTool("gm convert " + folder.File("colours.ppm") + " +dither -colors 1000 -compress LZW " + file, &ok);
+  ASSERT_TRUE(ok);
+  const std::string tags = RunTool("tiffinfo " + file);
+  ASSERT_NE(tags.find("Bits/Sample: 16"), std::string::npos) << tags;
+  ASSERT_NE(tags.find("Photometric Interpretation: palette"), std::string::npos) << tags;
+  TImageInfo info{};
+  ASSERT_EQ(PingImageFile(file.c_str(), &info), kOk);
+  TBitmap read;
+  ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
+  EXPECT_EQ(info.width, 60u);
+  EXPECT_EQ(info.height, 40u);
+  EXPECT_EQ(info.bitsPerPixel, read.bitsPerPixel);
+  // Its colour map holds 16-bit values; the reader keeps their high bytes, as it does 16-bit samples.
+  std::istringstream ppm(RunTool("gm convert " + file + " -depth 16 ppm:-", &ok));
+  EXPECT_TRUE(ok);
+  std::string magic;
+  uint32_t width = 0, height = 0, maxval = 0;
+  ppm >> magic >> width >> height >> maxval;
+  ppm.get();
+  ASSERT_EQ(magic + " " + std::to_string(maxval), "P6 65535");
+  std::string theirs;
+  for (char high = 0, low = 0; ppm.get(high) && ppm.get(low);) theirs += high;
+  EXPECT_TRUE(AsRgb(read) == theirs);
+  FreeBitmap(&read);
+}
+
 // A file sink takes libtiff's writes where they fall; the file holds the very bytes a memory sink gets.
 TEST(EncodeTiff, FileWrittenInPlaceEqualsTheMemoryCopy) {
   TempFolder folder;
