@@ -791,8 +791,13 @@ QPointF ShownAt(TProgramSession& session, Vantor::TBaseImageForm& window, const 
   }
   const Fundal::T_POINT2D origin = Vantor::ZoomedOrigin(*window.PaintBox());
   QWidget* view = window.PaintBox()->viewport();
-  QTest::mouseMove(view, QPoint(static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y))));
-  session.Settle();
+  const QPoint client(static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y)));
+  // On an X display the pointer arrives where it is sent through the server: the first move into the
+  // view may only enter it, so the read-out follows a move from a neighbouring pixel.
+  for (const QPoint& to : {client + QPoint(1, 1), client}) {
+    QTest::mouseMove(view, to);
+    session.Settle();
+  }
   const auto value = [&](const char* name) {
     const auto* label = window.findChild<QLabel*>(name);
     if (label == nullptr) {
@@ -873,6 +878,7 @@ TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneI
   ASSERT_EQ(rectified->GetRotoTrans(&after), Fundal::kOk);
   EXPECT_EQ(after, held.get());
   if (after != nullptr) after->Release();
+  board.Activate(board.RectifiedWindow());  // the closed wizard gave the focus back to the main window
   EXPECT_DOUBLE_EQ(edgeShown(), edge);
 
   // Saved and opened again: the same scaling.
@@ -888,6 +894,7 @@ TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneI
   board.session.ClickTreeNode(board.session.TreeTexts().at(2));
   board.session.Command(kOpenImage);
   ASSERT_NE(board.RectifiedWindow(), nullptr);
+  board.Activate(board.RectifiedWindow());
   auto& reopened = *static_cast<Vantor::TBaseImageForm*>(board.RectifiedWindow());
   const QPointF from = ShownAt(board.session, reopened, nearCorner), to = ShownAt(board.session, reopened, farCorner);
   EXPECT_NEAR(std::hypot(to.x() - from.x(), to.y() - from.y()), edge, 1e-6 * edge);
