@@ -25,7 +25,7 @@ int32_t IVantorImageRectifier2Imp::GetTransformCoeffs(RM_RectifyEqCoeffs* coeffs
 }
 
 int32_t IVantorImageRectifier2Imp::SetTransformCoeffs(const RM_RectifyEqCoeffs* coeffs) {
-  if (coeffs == nullptr) return kInvalidArg;
+  if (coeffs == nullptr || !RM_CoefficientsFinite(*coeffs)) return kInvalidArg;
   coeffs_ = *coeffs;
   return kOk;
 }

@@ -4,6 +4,7 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorRectificationGridCCImp.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 
 #include <algorithm>
 
@@ -94,6 +95,8 @@ int32_t IVantorImageRectifierCCImp::FitScales(IVantorRectificationGridCCImp& gri
     if (code != kOk) return code;
   }
   if (const int32_t code = fit->Compute(); code != kOk) return code;
+  // Lengths far outside what a photograph can show fit to scales no ratio can be taken of.
+  if (JudgeRotoTrans(*fit, {}) != kRotoTransSound) return kFailed;
   Pictal::GfxRotoTransStreamableCoeffs coeffs{};
   coeffs.size = sizeof(coeffs);
   const int32_t code = fit->GetStreamableCoeffs(&coeffs);

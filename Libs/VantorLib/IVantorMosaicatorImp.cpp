@@ -11,6 +11,7 @@
 #include "VantorLib/TMosaicChains.h"
 #include "VantorLib/TMosaicRender.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "Vcl/SysUtils.h"
 
 #include <algorithm>
@@ -177,6 +178,8 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
       if (const int32_t code = fit->Compute(); code != kOk) return code;
       if ((placement & kMosaicKeepRotations) == 0) fit->RemoveRotations();
       if ((placement & kMosaicKeepScalings) == 0) fit->RemoveScalings();
+      // Points too far apart fit to a link no image can be placed by.
+      if (JudgeRotoTrans(*fit, {}) != kRotoTransSound) return Fail(kMosaicTooLarge);
       pairs_[size_t{i} * n_ + j] = std::move(fit);
     }
   }

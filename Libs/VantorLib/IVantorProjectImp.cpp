@@ -179,7 +179,17 @@ int32_t IVantorProjectImp::ClearProject() {
   if (cmpImages_ != nullptr) cmpImages_->Clear(1);
   cmpImageIndex_.Clear();
   keptThumbnails_.clear();
+  loadOmissions_.clear();
   return InitNewProject();
+}
+
+bool IVantorProjectImp::NoteLoadOmission(const TLoadOmission& omission) {
+  try {
+    loadOmissions_.push_back(omission);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 bool IVantorProjectImp::KeepThumbnailBytes(Pixora::IBaseImage* image, uint32_t format,

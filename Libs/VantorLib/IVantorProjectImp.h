@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Contara/IPtrList.h"
@@ -70,6 +71,20 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   bool KeepThumbnailBytes(Pixora::IBaseImage* image, uint32_t format, std::span<const uint8_t> bytes);
   // The bytes kept for `image` in `format` while the image is unmodified; null otherwise.
   const std::vector<uint8_t>* KeptThumbnailBytes(Pixora::IBaseImage* image, uint32_t format) const;
+  // A part of a computed image that the project file held with numbers the model cannot use (files
+  // of earlier versions saved them): the reader leaves that part out, keeps the image and notes it.
+  struct TLoadOmission {
+    uint32_t srcImageId, cmpImageId;
+    uint32_t part;    // kOmittedGeoreference or kOmittedOrientation
+    int32_t reason;   // kRotoTrans... of VantorRotoTransJudge.h
+  };
+  static constexpr uint32_t kOmittedGeoreference = 1;  // the roto-translation: the image is not georeferenced
+  static constexpr uint32_t kOmittedOrientation = 2;   // omega, phi, kappa, focal distance, corners: zeros
+  // False when memory runs out (nothing noted; the load answers kOutOfMemory).
+  bool NoteLoadOmission(const TLoadOmission& omission);
+  // What the loads since the last call left out, in file order; the list is emptied (also by
+  // ClearProject).
+  std::vector<TLoadOmission> TakeLoadOmissions() { return std::exchange(loadOmissions_, {}); }
   uint32_t NextSrcImageID() const { return nextSrcImageId_; }
   uint32_t NextCmpImageID() const { return nextCmpImageId_; }
   // The reader restores the counters.
@@ -156,6 +171,7 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
 
   Pixora::IImgIOExpert* expert_;
   std::vector<TKeptThumbnail> keptThumbnails_;
+  std::vector<TLoadOmission> loadOmissions_;
   uint32_t nextSrcImageId_ = 1;
   uint32_t nextCmpImageId_ = 1;
   std::string fileName_;

@@ -14,6 +14,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 
 #include <algorithm>
 #include <cstring>
@@ -336,6 +337,9 @@ class TPrjWriter {
       Pictal::GfxRotoTransStreamableCoeffs coeffs{};
       coeffs.size = sizeof coeffs;
       if (const int32_t answer = image.rotoTrans->GetStreamableCoeffs(&coeffs); answer != kOk) return answer;
+      // The image refuses such a map, but its holders can change it in place: the file keeps the image
+      // without a georeference rather than numbers no reader can use.
+      if (JudgeRotoTransCoeffs(coeffs) != kRotoTransSound) return kOk;
       TPutBytes io(Block(kTagRotoTrans, kVersion1, 12 + kRotoTransSize));
       io.U32(image.srcImageId), io.U32(image.image.id), io.U32(kRotoTransSize);
       Pictal::WriteRotoTransCoeffs(coeffs, io.At());

@@ -34,7 +34,8 @@ inline constexpr uint32_t kRotoTransScaleByMeasures = 3;   // known measures, ax
 class IVantorRectifiedImage : public virtual IVantorCmpImage {
  public:
   // -- Orientation (as rectified; no range is checked) -----------------------------------------
-  // Null: kInvalidArg. Setters mark modified.
+  // Null: kInvalidArg. Setters mark modified; a value that is not finite (NaN, infinite): kInvalidArg,
+  // nothing stored.
   virtual int32_t GetOmega(double* omega) = 0;
   virtual int32_t SetOmega(double omega) = 0;
   virtual int32_t GetFi(double* fi) = 0;
@@ -46,7 +47,9 @@ class IVantorRectifiedImage : public virtual IVantorCmpImage {
   virtual int32_t GetOpticalAxis(Fundal::T_POINT2D* axis) = 0;
   virtual int32_t SetOpticalAxis(const Fundal::T_POINT2D* axis) = 0;
 
-  // -- Control points ------------------------------------------------------------------------------
+  // -- Control points, known and computed measures -------------------------------------------------
+  // Add and Set refuse a record with a point, an object coordinate or a length that is not finite:
+  // kInvalidArg, nothing stored (Add's index 0xFFFFFFFF).
   virtual int32_t GetGCPointCount(uint32_t* count) = 0;
   virtual int32_t AddGCPoint(VantorRctfdGCPoint* point, uint32_t* index) = 0;
   virtual int32_t GetGCPoint(uint32_t index, VantorRctfdGCPoint* point) = 0;
@@ -87,17 +90,24 @@ class IVantorRectifiedImage : public virtual IVantorCmpImage {
   // By `method` (kRotoTrans... above): the control points not flagged kGCPointNotUsed as pairs (photo
   // point, object X, Y) fitted with model 1 or 3 (more than two needed, else kFailed); or the known
   // measures not flagged kMeasureNotUsed as segments of known length, model 2 (at least one, else
-  // kFailed). Method 2: kNotImplemented; others: kInvalidArg. A failing fit is answered.
+  // kFailed). Method 2: kNotImplemented; others: kInvalidArg. A failing fit is answered. A fit of a
+  // point or length that is not finite, or whose result the image cannot use (a coefficient or error
+  // not finite, an axis scale not a normal number, a measure's or a control point's pixel or a
+  // trapezium corner mapped past kMaxWorldCoordinate): kFailed, the reason kept for
+  // IVantorRectifiedImageImp::RotoTransFault (VantorRotoTransJudge.h).
   virtual int32_t CalcRotoTrans(uint32_t method, Pictal::IGfxRotoTrans** out) = 0;
   // Pixels at the image's resolution (a resolution of 0 counts as 100 dots per inch) scaled by
   // objDist / focalDist: pixel (x, y) goes to world (x s / px, y s / py) with px, py the pixels per
-  // metre. A distance not above 0: kInvalidArg (the current roto-translation stays).
+  // metre. A distance not above 0 or not finite: kInvalidArg (the current roto-translation stays); a
+  // result the image cannot use as above: kFailed.
   virtual int32_t CalcRotoTransByDFocDObj(double focalDist, double objDist, uint32_t dpiX, uint32_t dpiY,
                                           Pictal::IGfxRotoTrans** out) = 0;
   // The roto-translation or null, a non-null one with a reference added. Null: kInvalidArg.
   virtual int32_t GetRotoTrans(Pictal::IGfxRotoTrans** out) = 0;
   // Holds `rotoTrans` (a reference added, owner link the project; null removes it) and drops the
-  // previous one (owner link cleared, released). Marks modified unless both are null. kOk.
+  // previous one (owner link cleared, released). Marks modified unless both are null. kOk. A valid
+  // one with a coefficient or error not finite or an axis scale not normal: kInvalidArg, nothing
+  // changed.
   virtual int32_t SetRotoTrans(Pictal::IGfxRotoTrans* rotoTrans) = 0;
   // A 3D similarity fitted to the control points flagged kGCPointPlaneReference: (X, Y, 0) from the
   // roto-translation of the photo point to the object point. The caller receives it as its first
@@ -105,7 +115,7 @@ class IVantorRectifiedImage : public virtual IVantorCmpImage {
   // kFailed; a failing fit is answered with null.
   virtual int32_t CalcRotoTrans3D(Pictal::IGfxRotoTrans3D** out) = 0;
 
-  // -- Trapezium (the rectified area's corners; neither marks modified) -------------------------------
+  // -- Trapezium (the rectified area's corners; neither marks modified; a corner not finite: kInvalidArg) --
   virtual int32_t GetTrapezium(Fundal::T_POINT2D* corners) = 0;
   virtual int32_t SetTrapezium(const Fundal::T_POINT2D* corners) = 0;
 

@@ -13,10 +13,12 @@
 #include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VantorImageGFx.h"
 #include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorText.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace VantorLib {
 
@@ -77,6 +79,32 @@ void GiveOwnReferencePoints(IGfxRotoTrans& rt) {
   }
 }
 
+bool Finite(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// What the fits, the measuring and the project file need of a record: finite numbers.
+bool Finite(const VantorRctfdGCPoint& point) {
+  return Finite(point.photoPt) && std::isfinite(point.objPt.x) && std::isfinite(point.objPt.y) &&
+         std::isfinite(point.objPt.z);
+}
+bool Finite(const VantorRctfdMeasure& measure) {
+  return Finite(measure.p1) && Finite(measure.p2) && std::isfinite(measure.length);
+}
+
+// The model lists' Add and Set, refusing a record that is not finite (kInvalidArg, the index 0xFFFFFFFF).
+template <class Record>
+int32_t AddFinite(TVantorModelList<Record> list, Record* record, uint32_t* index) {
+  if (record != nullptr && !Finite(*record)) {
+    SetIfGiven(index, kNone);
+    return kInvalidArg;
+  }
+  return list.Add(record, index);
+}
+template <class Record>
+int32_t SetFinite(TVantorModelList<Record> list, uint32_t index, const Record* record) {
+  if (record != nullptr && !Finite(*record)) return kInvalidArg;
+  return list.Set(index, record);
+}
+
 }  // namespace
 
 const char* const IVantorRectifiedImageImp::ClassID = "IVantorRectifiedImageImp";
@@ -112,6 +140,7 @@ int32_t IVantorRectifiedImageImp::GetValue(double VS_CMPIMAGE::*field, double* o
 
 int32_t IVantorRectifiedImageImp::SetValue(double VS_CMPIMAGE::*field, double value) {
   if (Record() == nullptr) return kFailed;
+  if (!std::isfinite(value)) return kInvalidArg;
   Record()->*field = value;
   return SetModified(1);
 }
@@ -138,7 +167,7 @@ int32_t IVantorRectifiedImageImp::GetOpticalAxis(T_POINT2D* axis) {
 
 int32_t IVantorRectifiedImageImp::SetOpticalAxis(const T_POINT2D* axis) {
   if (Record() == nullptr) return kFailed;
-  if (axis == nullptr) return kInvalidArg;
+  if (axis == nullptr || !Finite(*axis)) return kInvalidArg;
   Record()->opticalAxis = *axis;
   return SetModified(1);
 }
@@ -147,13 +176,13 @@ int32_t IVantorRectifiedImageImp::SetOpticalAxis(const T_POINT2D* axis) {
 
 int32_t IVantorRectifiedImageImp::GetGCPointCount(uint32_t* count) { return GCPoints().Count(count); }
 int32_t IVantorRectifiedImageImp::AddGCPoint(VantorRctfdGCPoint* point, uint32_t* index) {
-  return GCPoints().Add(point, index);
+  return AddFinite(GCPoints(), point, index);
 }
 int32_t IVantorRectifiedImageImp::GetGCPoint(uint32_t index, VantorRctfdGCPoint* point) {
   return GCPoints().Get(index, point);
 }
 int32_t IVantorRectifiedImageImp::SetGCPoint(uint32_t index, const VantorRctfdGCPoint* point) {
-  return GCPoints().Set(index, point);
+  return SetFinite(GCPoints(), index, point);
 }
 int32_t IVantorRectifiedImageImp::DeleteGCPoint(uint32_t index) { return GCPoints().Delete(index); }
 int32_t IVantorRectifiedImageImp::IndexOfGCPointById(uint32_t id, uint32_t* index) {
@@ -175,13 +204,13 @@ int32_t IVantorRectifiedImageImp::GetKnownMeasureCount(uint32_t* count) {
   return KnownMeasures().Count(count);
 }
 int32_t IVantorRectifiedImageImp::AddKnownMeasure(VantorRctfdKnownMeasure* measure, uint32_t* index) {
-  return KnownMeasures().Add(measure, index);
+  return AddFinite(KnownMeasures(), measure, index);
 }
 int32_t IVantorRectifiedImageImp::GetKnownMeasure(uint32_t index, VantorRctfdKnownMeasure* measure) {
   return KnownMeasures().Get(index, measure);
 }
 int32_t IVantorRectifiedImageImp::SetKnownMeasure(uint32_t index, const VantorRctfdKnownMeasure* measure) {
-  return KnownMeasures().Set(index, measure);
+  return SetFinite(KnownMeasures(), index, measure);
 }
 int32_t IVantorRectifiedImageImp::DeleteKnownMeasure(uint32_t index) { return KnownMeasures().Delete(index); }
 int32_t IVantorRectifiedImageImp::IndexOfKnownMeasureById(uint32_t id, uint32_t* index) {
@@ -203,14 +232,14 @@ int32_t IVantorRectifiedImageImp::GetComputedMeasureCount(uint32_t* count) {
   return ComputedMeasures().Count(count);
 }
 int32_t IVantorRectifiedImageImp::AddComputedMeasure(VantorRctfdComputedMeasure* measure, uint32_t* index) {
-  return ComputedMeasures().Add(measure, index);
+  return AddFinite(ComputedMeasures(), measure, index);
 }
 int32_t IVantorRectifiedImageImp::GetComputedMeasure(uint32_t index, VantorRctfdComputedMeasure* measure) {
   return ComputedMeasures().Get(index, measure);
 }
 int32_t IVantorRectifiedImageImp::SetComputedMeasure(uint32_t index,
                                                      const VantorRctfdComputedMeasure* measure) {
-  return ComputedMeasures().Set(index, measure);
+  return SetFinite(ComputedMeasures(), index, measure);
 }
 int32_t IVantorRectifiedImageImp::DeleteComputedMeasure(uint32_t index) {
   return ComputedMeasures().Delete(index);
@@ -233,10 +262,13 @@ int32_t IVantorRectifiedImageImp::NewComputedMeasureCode(const char* prefix, cha
 template <class Fit>
 int32_t IVantorRectifiedImageImp::ComputeRotoTrans(IGfxRotoTrans** out, Fit&& fit) {
   SetRotoTrans(nullptr);
+  rotoTransFault_ = kRotoTransSound;
   Toolra::TMakeAllocSafe guard;
   Fundal::TOwnedPtr<IGfxRotoTrans> made(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (made == nullptr) return kOutOfMemory;
   if (const int32_t answer = fit(made.get()); answer != kOk) return answer;
+  rotoTransFault_ = JudgeRotoTransOnItsPoints(*made, Record()->trapezium);
+  if (rotoTransFault_ != kRotoTransSound) return kFailed;
   // The image is the new roto-translation's first holder.
   IGfxRotoTrans* rotoTrans = made.release();
   rotoTrans->SetOwner(GetOwner());
@@ -270,6 +302,11 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
   uint32_t pairs = 0;
   GCPoints().ForEach([&](const VantorRctfdGCPoint& point) {
     if (answer != kOk || (point.flags & kGCPointNotUsed) != 0) return;
+    if (!Finite(point)) {
+      rotoTransFault_ = kRotoTransBadInput;
+      answer = kFailed;
+      return;
+    }
     const GfxRotoTransPoint pair = Pair(point.photoPt, {point.objPt.x, point.objPt.y}, 0.0, point.code);
     answer = rotoTrans->AddRefPoint(&pair, nullptr);
     ++pairs;
@@ -286,6 +323,11 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByMs(IGfxRotoTrans* rotoTra
   uint32_t pairs = 0;
   KnownMeasures().ForEach([&](const VantorRctfdMeasure& measure) {
     if (answer != kOk || (measure.flags & kMeasureNotUsed) != 0) return;
+    if (!Finite(measure)) {
+      rotoTransFault_ = kRotoTransBadInput;
+      answer = kFailed;
+      return;
+    }
     const GfxRotoTransPoint pair = Pair(measure.p1, measure.p2, measure.length, measure.code);
     answer = rotoTrans->AddRefPoint(&pair, nullptr);
     ++pairs;
@@ -298,7 +340,8 @@ int32_t IVantorRectifiedImageImp::CalcRotoTransByDFocDObj(double focalDist, doub
                                                           uint32_t dpiY, IGfxRotoTrans** out) {
   SetIfGiven(out, static_cast<IGfxRotoTrans*>(nullptr));
   if (Record() == nullptr) return kFailed;
-  if (!(focalDist > 0.0) || !(objDist > 0.0)) return kInvalidArg;
+  if (!(focalDist > 0.0) || !(objDist > 0.0) || !std::isfinite(focalDist) || !std::isfinite(objDist))
+    return kInvalidArg;
   return ComputeRotoTrans(out, [&](IGfxRotoTrans* rotoTrans) {
     rotoTrans->SetOption(0, kModelAxisScales);
     const double scale = objDist / focalDist;
@@ -319,6 +362,10 @@ int32_t IVantorRectifiedImageImp::GetRotoTrans(IGfxRotoTrans** out) {
 
 int32_t IVantorRectifiedImageImp::SetRotoTrans(IGfxRotoTrans* rotoTrans) {
   if (Record() == nullptr) return kFailed;
+  // A computed or restored map the image could not use; one not yet fitted is the caller's to fit.
+  if (rotoTrans != nullptr && rotoTrans->CheckRotoTransValid() == kOk &&
+      JudgeRotoTrans(*rotoTrans, {}) != kRotoTransSound)
+    return kInvalidArg;
   IGfxRotoTrans*& held = Record()->rotoTrans;
   const bool changes = rotoTrans != nullptr || held != nullptr;
   // A dropped roto-translation that somebody still holds no longer reports to this project.
@@ -364,7 +411,8 @@ int32_t IVantorRectifiedImageImp::GetTrapezium(T_POINT2D* corners) {
 
 int32_t IVantorRectifiedImageImp::SetTrapezium(const T_POINT2D* corners) {
   if (Record() == nullptr) return kFailed;
-  if (corners == nullptr) return kInvalidArg;
+  if (corners == nullptr || !std::all_of(corners, corners + 4, [](const T_POINT2D& p) { return Finite(p); }))
+    return kInvalidArg;
   std::copy(corners, corners + 4, Record()->trapezium);
   return kOk;
 }

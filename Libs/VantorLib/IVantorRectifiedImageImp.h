@@ -80,6 +80,11 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // The usable known measures as segments of known length, model 2; fitted with at least one.
   int32_t CalcRotoTrans_ScaleByMs(Pictal::IGfxRotoTrans* rotoTrans);
 
+  // Why the last roto-translation computation failed (VantorRotoTransJudge.h), kRotoTransSound when
+  // it succeeded or failed for want of points, memory or a fit: a fit of known lengths or points that
+  // are not finite, or whose result the image cannot use.
+  int32_t RotoTransFault() const { return rotoTransFault_; }
+
   // Moves the principal point, the trapezium, the control points' photo points and both ends of
   // every measure by `image`, the control points' object X, Y by `world` (each when given), and the
   // roto-translation with them. Both null: kInvalidArg. Marks modified.
@@ -88,6 +93,8 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   int32_t ApplyRotation(const Fundal::T_POINT2D* image, const Fundal::T_POINT2D* world, double angleRad);
 
  private:
+  int32_t rotoTransFault_ = 0;
+
   TVantorModelList<VantorRctfdGCPoint> GCPoints();
   TVantorModelList<VantorRctfdMeasure> KnownMeasures();
   TVantorModelList<VantorRctfdMeasure> ComputedMeasures();

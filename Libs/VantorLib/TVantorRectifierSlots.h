@@ -3,6 +3,7 @@
 // rectifier class derives from this and adds its model, SetupGridder and Compute.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Fundal/FundalTypes.h"
@@ -62,7 +63,9 @@ public:
     SetIfGiven(y, state_.scaling[1]);
     return Fundal::kOk;
   }
+  // The grid divides by the factors: each must be a positive normal number.
   int32_t SetScalingFactors(double x, double y) override {
+    if (!(std::isnormal(x) && x > 0.0 && std::isnormal(y) && y > 0.0)) return Fundal::kInvalidArg;
     state_.scaling[0] = x, state_.scaling[1] = y;
     return Fundal::kOk;
   }

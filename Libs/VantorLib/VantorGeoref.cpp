@@ -131,6 +131,7 @@ int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, doub
   const std::unique_ptr<TGivensLeastSquares> system(Toolra::NewNoThrow<TGivensLeastSquares>(n));
   if (system == nullptr) return kGeorefNoMemory;
   const TScaling from = ScalingOf(d.x, d.y, d.count), to = ScalingOf(d.u, d.v, d.count);
+  if (!std::isfinite(from.scale) || !std::isfinite(to.scale)) return kGeorefNotFinite;
   double t[10];
   for (uint32_t i = 0; i < d.count; ++i) {
     Terms(from.X(d.x[i]), from.Y(d.y[i]), t);
@@ -144,13 +145,18 @@ int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, doub
   cu[0] = to.cx, cv[0] = to.cy;
   ExpandInto(su, order, from, to.scale, cu);
   ExpandInto(sv, order, from, to.scale, cv);
+  if (!AllFinite(cu, 10) || !AllFinite(cv, 10)) {
+    std::fill_n(cu, 10, 0.0), std::fill_n(cv, 10, 0.0);
+    return kGeorefNotFinite;
+  }
   for (uint32_t i = 0; i < d.count; ++i) {
     const double x = from.X(d.x[i]), y = from.Y(d.y[i]);
     const double fitU = to.cx + to.scale * Evaluate(su, order, x, y);
     const double fitV = to.cy + to.scale * Evaluate(sv, order, x, y);
-    if (!(std::fabs(Evaluate(cu, order, d.x[i], d.y[i]) - fitU) <= tolerance) ||
-        !(std::fabs(Evaluate(cv, order, d.x[i], d.y[i]) - fitV) <= tolerance))
-      return kGeorefRecordTooCoarse;
+    const double u = Evaluate(cu, order, d.x[i], d.y[i]), v = Evaluate(cv, order, d.x[i], d.y[i]);
+    // Terms past the double range at the control points: the record could map none of them.
+    if (!std::isfinite(u) || !std::isfinite(v)) return kGeorefNotFinite;
+    if (!(std::fabs(u - fitU) <= tolerance) || !(std::fabs(v - fitV) <= tolerance)) return kGeorefRecordTooCoarse;
   }
   return kGeorefOk;
 }
@@ -215,8 +221,18 @@ const char* RM_GeorefMessage(int32_t code) {
     case kGeorefNearCubic:
       return "The control points lie near one curve of the third degree, so they cannot fix a polynomial of order "
              "3: spread them over the image, or choose order 1 or 2.";
+    case kGeorefNotFinite:
+      return "The control points' coordinates are too large for the polynomial's numbers: move them nearer the "
+             "origin.";
     default: return "";
   }
+}
+
+bool RM_CoefficientsFinite(const RM_RectifyEqCoeffs& coeffs) {
+  for (const double* set : {coeffs.fwdX, coeffs.fwdY, coeffs.invX, coeffs.invY}) {
+    if (!AllFinite(set, 10)) return false;
+  }
+  return true;
 }
 
 int32_t RM_Georef(double x, double y, double* outX, double* outY, const RM_RectifyEqCoeffs* coeffs,

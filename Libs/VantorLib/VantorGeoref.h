@@ -35,6 +35,10 @@ inline constexpr int32_t kGeorefNearCubic = 8;
 // as terms that happen to lie near a curve of the order; past the limits control-point noise is
 // magnified a hundredfold and more across the photo.
 inline constexpr double kGeorefMaxCondition[4] = {0, 50, 200, 500};
+// The coordinates are so large that the stored record's terms overflow: a coefficient, or the record
+// evaluated at a control point, would not be a finite number (order 1 near 1e308, order 3 past about
+// 1e102).
+inline constexpr int32_t kGeorefNotFinite = 9;
 
 // The cause of a failing code and its remedy, for the user; an empty text for kGeorefOk or an unknown
 // code.
@@ -72,10 +76,15 @@ static_assert(sizeof(RM_RectifyEqCoeffs) == 328);
 // leaves it free: kGeorefSingular (one line), kGeorefNearTwoLines, kGeorefNearConic or
 // kGeorefNearCubic, named by the lowest order the points cannot fix (a band thin enough to spoil the
 // order names one line); kGeorefNoMemory; or
+// kGeorefNotFinite (a coefficient, or the record at a control point, not finite; `out` then holds no
+// coefficient that is not finite);
 // kGeorefRecordTooCoarse (the first plane in pixels: 0.01 of one, in the second plane the same
 // through the ratio of the planes' spreads). The first failure is answered; a failed inverse keeps the
 // forward sets, `valid` 0. kGeorefOk sets `valid` to 1. The caller's points are only read.
 int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order, RM_RectifyEqCoeffs* out);
+
+// Whether every coefficient of the record is a finite number (a record holding another cannot map).
+bool RM_CoefficientsFinite(const RM_RectifyEqCoeffs& coeffs);
 
 // Evaluates one point with the forward sets (`forward` non-zero) or the inverse ones (0).
 // kGeorefInvalidArg, outputs untouched: a null pointer, `valid` 0 or an order other than 1 to 3.

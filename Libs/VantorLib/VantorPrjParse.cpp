@@ -19,9 +19,11 @@
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "Vcl/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -110,6 +112,21 @@ struct TListIds {
     read = true;
   }
 };
+
+// The orientation of a rectified image as the rectifier reported it; files of earlier versions may
+// hold NaN or infinite values there.
+bool OrientationFinite(const VS_CMPIMAGE& image) {
+  const auto finite = [](double d) { return std::isfinite(d); };
+  const double values[] = {image.omega, image.fi, image.kappa, image.focalDist};
+  return std::all_of(std::begin(values), std::end(values), finite) &&
+         std::all_of(std::begin(image.trapezium), std::end(image.trapezium),
+                     [&](const Fundal::T_POINT2D& p) { return finite(p.x) && finite(p.y); });
+}
+
+void ClearOrientation(VS_CMPIMAGE& image) {
+  image.omega = image.fi = image.kappa = image.focalDist = 0.0;
+  std::fill(std::begin(image.trapezium), std::end(image.trapezium), Fundal::T_POINT2D{});
+}
 
 class TPrjParser {
  public:
@@ -311,6 +328,14 @@ class TPrjParser {
       if (const int32_t answer = project_.AllocVS_CMPIMAGE(kind, &image); answer != kOk) return answer;
       GetCmpCommon(common, *image);
       if (rect) GetRectPart(part, *image);
+      if (rect && !OrientationFinite(*image)) {
+        ClearOrientation(*image);
+        if (!project_.NoteLoadOmission({image->srcImageId, image->image.id, IVantorProjectImp::kOmittedOrientation,
+                                        kRotoTransNotFinite})) {
+          IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
+          return kOutOfMemory;
+        }
+      }
       if (const int32_t answer = project_.ListCmpImage(image); answer != kOk) {
         IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
         return answer;
@@ -421,6 +446,12 @@ class TPrjParser {
     }
     if (made == nullptr) return kOutOfMemory;
     if (const int32_t answer = made->InitFromStreamableCoeffs(&coeffs); answer != kOk) return answer;
+    // A map the image cannot use is left out; the image stays, not georeferenced.
+    if (const int32_t fault = JudgeRotoTrans(*made, {}); fault != kRotoTransSound) {
+      const IVantorProjectImp::TLoadOmission omission{image->srcImageId, image->image.id,
+                                                      IVantorProjectImp::kOmittedGeoreference, fault};
+      return project_.NoteLoadOmission(omission) ? kOk : kOutOfMemory;
+    }
     if (image->rotoTrans != nullptr) {
       image->rotoTrans->SetOwner(nullptr);
       image->rotoTrans->Release();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Toolra/CheckedFormat.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessages.h"
 #include "shell/VantorGlobals.h"
@@ -24,3 +25,19 @@ inline int32_t Box(const std::string& text, uint32_t type) {
 }
 
 } // namespace Vantor::ProjectFormText
+
+namespace Vantor {
+
+// The message that names why the library refused a georeference (VantorLib's kRotoTrans... reasons),
+// for the georeferencing wizard and the project's opening; 0 for kRotoTransSound or an unknown reason.
+inline uint32_t RotoTransFaultMessage(int32_t fault) {
+  switch (fault) {
+    case VantorLib::kRotoTransNotFinite: return 2310;
+    case VantorLib::kRotoTransScaleNotNormal: return 2311;
+    case VantorLib::kRotoTransOutOfRange: return 2312;
+    case VantorLib::kRotoTransBadInput: return 2313;
+    default: return 0;
+  }
+}
+
+} // namespace Vantor

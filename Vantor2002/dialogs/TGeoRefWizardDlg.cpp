@@ -2,8 +2,9 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
-#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
 #include "dialogs/DlgShared.h"
+#include "dialogs/ProjectFormMessages.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 
@@ -127,6 +128,9 @@ QString Number(double value) { return FixedText(value, 5, 4); }
 
 bool IsPage(const QString& name, const char* page) { return name == QLatin1String(page); }
 
+// The label of a failure page that names why the library refused the result.
+QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + QStringLiteral("_Reason"); }
+
 } // namespace
 
 // -- Construction -----------------------------------------------------------------------------------------
@@ -175,6 +179,13 @@ void TGeoRefWizardDlg::BuildControls() {
       value->setAutoFillBackground(true);
       value->setBackgroundRole(QPalette::ToolTipBase);
       results->addWidget(value, row, 1);
+    }
+    if (std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0) {
+      auto* reason = new QLabel;
+      reason->setObjectName(ReasonLabelName(name));
+      reason->setWordWrap(true);
+      reason->hide();
+      column->insertWidget(2, reason); // under the title and the first line
     }
     if (std::strcmp(name, kMainPage) == 0) {
       auto* group = new QGroupBox;
@@ -329,6 +340,7 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
     if (image_->GetRotoTrans(&result) != Fundal::kOk) result = nullptr;
   }
   if (result == nullptr) {
+    ShowFailureReason(badPage);
     ShowPage(badPage);
     return;
   }
@@ -337,6 +349,16 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
   ShowPage(okPage);
   if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(*result);
   else ShowFramingResults(*result);
+}
+
+// The library keeps why it refused a result it computed; a failure for want of points has no reason
+// beyond the page's own texts.
+void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
+  auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
+  const uint32_t message = imp != nullptr ? RotoTransFaultMessage(imp->RotoTransFault()) : 0;
+  auto* label = findChild<QLabel*>(ReasonLabelName(badPage));
+  label->setText(message != 0 ? Msg(message) : QString());
+  label->setVisible(message != 0);
 }
 
 void TGeoRefWizardDlg::ShowFramingResults(Pictal::IGfxRotoTrans& rotoTrans) {

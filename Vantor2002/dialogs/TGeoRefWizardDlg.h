@@ -54,6 +54,8 @@ private:
   void PrevBtnClick();
   // Computes by `method` into the image and shows the result page or the failure page.
   void Compute(uint32_t method, const char* okPage, const char* badPage);
+  // Shows on the failure page why the library refused the result, when it says.
+  void ShowFailureReason(const char* badPage);
   void ShowFramingResults(Pictal::IGfxRotoTrans& rotoTrans);
   void ShowScalingResults(Pictal::IGfxRotoTrans& rotoTrans);
   void RestoreSaved();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -28,6 +30,7 @@
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/PrjImgListItem.h"
@@ -49,6 +52,8 @@ constexpr uint32_t kMsgNoFile = 4451;
 constexpr uint32_t kMsgImages = 4452, kMsgOneImage = 4456;
 constexpr uint32_t kMsgSourceNode = 4453;
 constexpr uint32_t kMsgCaption = 4485;
+constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
+constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
 
 // The tree's images: the project, a source image, a computed image.
 QIcon NodeIcon(int level) {
@@ -192,6 +197,38 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
   LocalizeTexts();
   pageControl_->setCurrentIndex(0);
   RunGuarded(kClassName, "TProjectForm", [&] { NoteFileOpened(); });
+  RunGuarded(kClassName, "TProjectForm", [&] { ReportLoadOmissions(); });
+}
+
+// -- What the opened file could not give -------------------------------------------------------------------
+
+std::string TProjectFormImp::CmpImageFileName(uint32_t srcId, uint32_t cmpId) const {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  if (Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return {};
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  if (source->GetComputedImageByID(cmpId, &heldComputed) != Fundal::kOk || heldComputed == nullptr) return {};
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  return FileNameOf(FileNameOfImage(computed.get()));
+}
+
+void TProjectFormImp::ReportLoadOmissions() {
+  auto* project = static_cast<VantorLib::IVantorProjectImp*>(Project()->CastTo(&VantorLib::IVantorProjectImp::ImpClassID));
+  if (project == nullptr) return;
+  const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions = project->TakeLoadOmissions();
+  if (omissions.empty()) return;
+  std::string text = Msg(kMsgOmissionsHeading) + "\n";
+  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions) {
+    const std::string name = CmpImageFileName(omission.srcImageId, omission.cmpImageId);
+    text += "\n";
+    if (omission.part == VantorLib::IVantorProjectImp::kOmittedGeoreference) {
+      const uint32_t reason = RotoTransFaultMessage(omission.reason);
+      text += Msg(kMsgGeoreferenceOmitted, {name, reason != 0 ? Msg(reason) : std::string()});
+    } else {
+      text += Msg(kMsgOrientationOmitted, {name});
+    }
+  }
+  Box(text + "\n\n" + Msg(kMsgOmissionsRemedy), Win32::MB_OK | Win32::MB_ICONWARNING);
 }
 
 TProjectFormImp::~TProjectFormImp() {

@@ -215,6 +215,11 @@ private:
   // On opening: the temporary files that a killed save of the project (or of its backup) left are
   // removed, and the file's stamp taken.
   void NoteFileOpened();
+  // On opening: one box naming each computed image whose georeference or orientation the project file
+  // held with numbers the model cannot use, and so was left out by the reader.
+  void ReportLoadOmissions();
+  // The file name, without folder, of a computed image of the project; empty when it has none.
+  std::string CmpImageFileName(uint32_t srcId, uint32_t cmpId) const;
   // Deletes the panel, wherever it lives, once nothing in it can reach this window any more.
   void DeletePanel();
 

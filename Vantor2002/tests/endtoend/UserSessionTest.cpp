@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,12 +16,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -50,13 +53,14 @@
 #include "endtoend/FacadePhoto.h"
 #include "endtoend/ProgramSession.h"
 #include "imagewindows/TBaseImageForm.h"
-#include "shell/TScrollPaintBox.h"
+#include "imagewindows/ZoomedFrame.h"
 #include "shell/DataTables.h"
 #include "shell/DialogService.h"
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TQvPropertyGrid.h"
+#include "shell/TScrollPaintBox.h"
 #include "shell/VantorGlobals.h"
 
 namespace VantorTesting {
@@ -64,6 +68,7 @@ namespace {
 
 constexpr uint16_t kNewProject = 101, kOpenImage = 301, kAddImage = 302, kRectify = 902, kGeoReference = 904;
 constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kExportVectors = 151;
+constexpr uint16_t kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
 // The source window's tools, as its command table names them.
 constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403, kControlPoint = 5404;
 
@@ -789,7 +794,6 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   EXPECT_NEAR(width / height / (kFacadeWidth / kFacadeHeight), 1, 0.01);
 }
 
-
 // -- Clicks and keys in the photo's window -------------------------------------------------------------
 
 // Every vanishing line's and control point's photo points, bit for bit.
@@ -927,6 +931,124 @@ TEST(UserSessionClicks, UnselectAllAndEscapeEmptyThePhotosSelection) {
     way.give();
     EXPECT_TRUE(facade.SelectedCodes().empty());
   }
+}
+
+// The world point the rectified window's read-out shows with the mouse over its drawing point `at`.
+QPointF ShownAt(TProgramSession& session, Vantor::TBaseImageForm& window, const QPointF& at) {
+  Fundal::T_POINT2D zoomed{};
+  if (window.Zoomer() == nullptr || Vantor::DrawingToZoomed(*window.Zoomer(), {at.x(), at.y()}, &zoomed) != Fundal::kOk) {
+    ADD_FAILURE() << "the window cannot place the point";
+    return {};
+  }
+  const Fundal::T_POINT2D origin = Vantor::ZoomedOrigin(*window.PaintBox());
+  QWidget* view = window.PaintBox()->viewport();
+  const QPoint client(static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y)));
+  // On an X display the pointer arrives where it is sent through the server: the first move into the
+  // view may only enter it, so the read-out follows a move from a neighbouring pixel.
+  for (const QPoint& to : {client + QPoint(1, 1), client}) {
+    QTest::mouseMove(view, to);
+    session.Settle();
+  }
+  const auto value = [&](const char* name) {
+    const auto* label = window.findChild<QLabel*>(name);
+    if (label == nullptr) {
+      ADD_FAILURE() << "no " << name;
+      return std::nan("");
+    }
+    const std::string text = label->text().toStdString();
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    return std::strtod(text.c_str(), nullptr);
+  };
+  return {value("XCoordLabel"), value("YCoordLabel")};
+}
+
+// The board's rectified image scaled by a known length along its lower edge, given a thousand times
+// the board's (hundreds of metres): the window shows the far corner that far from the near one, and so does the
+// saved project opened again. A length of 1e308 m (set through the model: the measure dialog refuses
+// it) is refused by the wizard, which names why and offers no Apply; cancelled, the image keeps the
+// scaling it had and the read-out the same coordinates.
+TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneIsRefusedWithItsReason) {
+  constexpr double kMetresPerBoardMetre = 1000;
+  TBoardSession board;
+  board.DrawVanishingLines();
+  board.Rectify(Vantor::RSDLG_RMODE_CADENTI);
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  const QTransform toRectified = board.BoardToRectified();
+  board.session.dialogs.ExpectDialog<Vantor::TRctfdKMeasureEditDlg>([](Vantor::TRctfdKMeasureEditDlg& shown) {
+    KeyIn(shown, "LengthEdit", Decimal(kBoardWidth * kMetresPerBoardMetre));
+    DlgClick(shown, "OkBtn");
+  });
+  board.session.Command(kKnownMeasure);
+  const QPointF nearCorner = toRectified.map(kCorners[0]), farCorner = toRectified.map(kCorners[1]);
+  for (const QPointF& at : {nearCorner, farCorner}) board.session.Point(at.x(), at.y());
+  board.session.Escape();
+  board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
+    DlgClick(shown, "Main_Kind_ScaleMs");
+    DlgClick(shown, "NextBtn");
+    DlgClick(shown, "NextBtn");
+    EXPECT_EQ(shown.CurrentPageName().toStdString(), "PG_SCALEBYMS_RESOK");
+    DlgClick(shown, "NextBtn");
+  });
+  board.session.Command(kGeoReference);
+  auto& window = *static_cast<Vantor::TBaseImageForm*>(board.RectifiedWindow());
+  const auto edgeShown = [&] {
+    const QPointF from = ShownAt(board.session, window, nearCorner), to = ShownAt(board.session, window, farCorner);
+    return std::hypot(to.x() - from.x(), to.y() - from.y());
+  };
+  // The read-out shows the point under the screen pixel, some image pixels from the corner at the
+  // window's zoom.
+  const double edge = edgeShown();
+  EXPECT_NEAR(edge, kBoardWidth * kMetresPerBoardMetre, 0.02 * kBoardWidth * kMetresPerBoardMetre);
+
+  // 1e308 m: the scaling is refused with its reason, and Cancel leaves the image as it was.
+  const auto computed = board.Computed();
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  VantorLib::VantorRctfdMeasure measure{};
+  measure.size = sizeof measure;
+  ASSERT_EQ(rectified->GetKnownMeasure(0, &measure), Fundal::kOk);
+  measure.length = 1e308;
+  ASSERT_EQ(rectified->SetKnownMeasure(0, &measure), Fundal::kOk);
+  Pictal::IGfxRotoTrans* before = nullptr;
+  ASSERT_EQ(rectified->GetRotoTrans(&before), Fundal::kOk);
+  const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(before);
+  const std::string messages = board.session.Installation().File("Vantor2002.ENG");
+  board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([&](Vantor::TGeoRefWizardDlg& shown) {
+    DlgClick(shown, "Main_Kind_ScaleMs");
+    DlgClick(shown, "NextBtn");
+    DlgClick(shown, "NextBtn");
+    EXPECT_EQ(shown.CurrentPageName().toStdString(), "PG_SCALEBYMS_RESBAD");
+    EXPECT_FALSE(Control<QPushButton>(shown, "NextBtn")->isEnabled());
+    const auto* reason = Control<QLabel>(shown, "PG_SCALEBYMS_RESBAD_Reason");
+    EXPECT_FALSE(reason->isHidden());
+    EXPECT_EQ(reason->text().toStdString(), MessageOfFile(messages, 2310));
+    DlgClick(shown, "CancelButton");
+  });
+  board.session.Command(kGeoReference);
+  Pictal::IGfxRotoTrans* after = nullptr;
+  ASSERT_EQ(rectified->GetRotoTrans(&after), Fundal::kOk);
+  EXPECT_EQ(after, held.get());
+  if (after != nullptr) after->Release();
+  board.Activate(board.RectifiedWindow());  // the closed wizard gave the focus back to the main window
+  EXPECT_DOUBLE_EQ(edgeShown(), edge);
+
+  // Saved and opened again: the same scaling.
+  measure.length = kBoardWidth * kMetresPerBoardMetre;
+  ASSERT_EQ(rectified->SetKnownMeasure(0, &measure), Fundal::kOk);
+  const std::string project = board.session.Document("board.vpj");
+  board.session.Command(kSaveProject);
+  board.session.Command(kCloseProject);
+  ASSERT_EQ(board.session.ProjectWindow(), nullptr);
+  board.session.dialogs.ExpectOpenFileName({project});
+  board.session.Command(kOpenProject);
+  ASSERT_NE(board.session.ProjectWindow(), nullptr);
+  board.session.ClickTreeNode(board.session.TreeTexts().at(2));
+  board.session.Command(kOpenImage);
+  ASSERT_NE(board.RectifiedWindow(), nullptr);
+  board.Activate(board.RectifiedWindow());
+  auto& reopened = *static_cast<Vantor::TBaseImageForm*>(board.RectifiedWindow());
+  const QPointF from = ShownAt(board.session, reopened, nearCorner), to = ShownAt(board.session, reopened, farCorner);
+  EXPECT_NEAR(std::hypot(to.x() - from.x(), to.y() - from.y()), edge, 1e-6 * edge);
 }
 
 } // namespace

@@ -1,0 +1,326 @@
+// Numbers that cannot make a georeference: the scaling by known lengths and the framing by control
+// points against absurd lengths (the library refuses what the measure dialog refuses), the judge of a
+// roto-translation, the rectified image's setters against NaN and infinity, and the rectifiers'
+// scaling and polynomial coefficients. What used to go wrong: a known length of 1e308 answered success
+// with NaN errors, and one of 1e-320 success with a scale of 0 that cannot map back.
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "VantorLib/IVantorImageRectifier2Imp.h"
+#include "VantorLib/IVantorImageRectifierCCImp.h"
+#include "VantorLib/VantorGeoref.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorProjectFixtures.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace VantorLib {
+namespace {
+
+using Fundal::kFailed;
+using Fundal::kInvalidArg;
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+using Pictal::IGfxRotoTrans;
+using Testing::Modified;
+using Testing::TRectifiedRig;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::nan("");
+
+VantorRctfdMeasure Measure(const T_POINT2D& p1, const T_POINT2D& p2, double length) {
+  VantorRctfdMeasure measure{};
+  measure.size = sizeof measure;
+  measure.id = kNone;
+  measure.p1 = p1;
+  measure.p2 = p2;
+  measure.length = length;
+  return measure;
+}
+
+int32_t FaultOf(IVantorRectifiedImage& image) {
+  return dynamic_cast<IVantorRectifiedImageImp&>(image).RotoTransFault();
+}
+
+bool HasRotoTrans(IVantorRectifiedImage& image) {
+  IGfxRotoTrans* rt = nullptr;
+  image.GetRotoTrans(&rt);
+  if (rt != nullptr) rt->Release();
+  return rt != nullptr;
+}
+
+// Two known lengths of 100 pixels along the axes, the rectified area's far corner at (4000, 3000).
+struct ScaleCase {
+  const char* name;
+  double lengthX, lengthY;
+  int32_t code;
+  int32_t fault;
+};
+
+TEST(IVantorRectifiedImageCalcRotoTrans, ScalingRefusesLengthsThatGiveNoUsableScale) {
+  const ScaleCase kCases[] = {
+      {"one metre", 1.0, 1.0, kOk, kRotoTransSound},
+      {"1e-12 m: a scale of 1e-14, normal", 1e-12, 1e-12, kOk, kRotoTransSound},
+      {"1e12 m: corners at 4e13 m", 1e12, 1e12, kOk, kRotoTransSound},
+      {"1e15 m: corners at 4e16 m, past the range", 1e15, 1e15, kFailed, kRotoTransOutOfRange},
+      {"1e16 m", 1e16, 1e16, kFailed, kRotoTransOutOfRange},
+      {"1e308 m: errors overflow", 1e308, 1e308, kFailed, kRotoTransNotFinite},
+      {"1e308 m beside a sane length", 1e308, 1.0, kFailed, kRotoTransNotFinite},
+      {"-1e308 m (lengths count unsigned)", -1e308, -1e308, kFailed, kRotoTransNotFinite},
+      {"1e-320 m: a subnormal scale", 1e-320, 1e-320, kFailed, kRotoTransScaleNotNormal},
+      {"0 m", 0.0, 0.0, kFailed, kRotoTransScaleNotNormal},
+      {"-0 m", -0.0, -0.0, kFailed, kRotoTransScaleNotNormal},
+  };
+  for (const ScaleCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TRectifiedRig rig;
+    IVantorRectifiedImage& image = *rig.rectified;
+    const T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+    ASSERT_EQ(image.SetTrapezium(corners), kOk);
+    VantorRctfdMeasure alongX = Measure({0, 0}, {100, 0}, c.lengthX);
+    VantorRctfdMeasure alongY = Measure({0, 0}, {0, 100}, c.lengthY);
+    ASSERT_EQ(image.AddKnownMeasure(&alongX, nullptr), kOk);
+    ASSERT_EQ(image.AddKnownMeasure(&alongY, nullptr), kOk);
+    IGfxRotoTrans* out = nullptr;
+    EXPECT_EQ(image.CalcRotoTrans(kRotoTransScaleByMeasures, &out), c.code);
+    EXPECT_EQ(FaultOf(image), c.fault);
+    EXPECT_EQ(HasRotoTrans(image), c.code == kOk);
+    EXPECT_EQ(out != nullptr, c.code == kOk);
+    if (out == nullptr) continue;
+    double sx = 0, sy = 0;
+    ASSERT_EQ(out->GetScalingFactors(&sx, &sy), kOk);
+    EXPECT_DOUBLE_EQ(sx, std::fabs(c.lengthX) / 100);
+    EXPECT_DOUBLE_EQ(sy, std::fabs(c.lengthY) / 100);
+    out->Release();
+  }
+}
+
+TEST(IVantorRectifiedImageCalcRotoTrans, FramingRefusesWorldPointsThatMapOutOfRange) {
+  const double kWorld[] = {1e3, 1e14, 1e16, 1e200, 1e308};
+  for (const double w : kWorld) {
+    SCOPED_TRACE(w);
+    TRectifiedRig rig;
+    IVantorRectifiedImage& image = *rig.rectified;
+    for (const T_POINT2D& pixel : {T_POINT2D{0, 0}, T_POINT2D{100, 0}, T_POINT2D{0, 100}}) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = kNone;
+      point.photoPt = pixel;
+      point.objPt = {pixel.x / 100 * w, pixel.y / 100 * w, 0};
+      ASSERT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    }
+    const int32_t code = image.CalcRotoTrans(kRotoTransByPointsAffine, nullptr);
+    if (w <= 1e14) {
+      EXPECT_EQ(code, kOk);
+      EXPECT_EQ(FaultOf(image), kRotoTransSound);
+    } else {
+      EXPECT_EQ(code, kFailed);
+      EXPECT_NE(FaultOf(image), kRotoTransSound);
+      EXPECT_FALSE(HasRotoTrans(image));
+    }
+  }
+}
+
+TEST(IVantorRectifiedImageCalcRotoTrans, ByDistancesRefusesInfiniteDistancesAndUnusableScales) {
+  TRectifiedRig rig;
+  IVantorRectifiedImage& image = *rig.rectified;
+  EXPECT_EQ(image.CalcRotoTransByDFocDObj(kInf, 5.0, 0, 0, nullptr), kInvalidArg);
+  EXPECT_EQ(image.CalcRotoTransByDFocDObj(0.05, kInf, 0, 0, nullptr), kInvalidArg);
+  // Both finite, their ratio subnormal: no scale the map could be inverted by.
+  EXPECT_EQ(image.CalcRotoTransByDFocDObj(1e300, 1e-20, 0, 0, nullptr), kFailed);
+  EXPECT_EQ(FaultOf(image), kRotoTransScaleNotNormal);
+  EXPECT_FALSE(HasRotoTrans(image));
+  EXPECT_EQ(image.CalcRotoTransByDFocDObj(0.05, 5.0, 0, 0, nullptr), kOk);
+  EXPECT_EQ(FaultOf(image), kRotoTransSound);
+}
+
+TEST(IVantorRectifiedImageSetters, RefuseValuesThatAreNotFinite) {
+  const double kBad[] = {kNaN, kInf, -kInf};
+  TRectifiedRig rig;
+  IVantorRectifiedImage& image = *rig.rectified;
+  using Setter = int32_t (IVantorRectifiedImage::*)(double);
+  using Getter = int32_t (IVantorRectifiedImage::*)(double*);
+  const std::pair<Setter, Getter> kValues[] = {
+      {&IVantorRectifiedImage::SetOmega, &IVantorRectifiedImage::GetOmega},
+      {&IVantorRectifiedImage::SetFi, &IVantorRectifiedImage::GetFi},
+      {&IVantorRectifiedImage::SetKappa, &IVantorRectifiedImage::GetKappa},
+      {&IVantorRectifiedImage::SetFocalDist, &IVantorRectifiedImage::GetFocalDist}};
+  for (const auto& [set, get] : kValues) {
+    ASSERT_EQ((image.*set)(0.25), kOk);
+    rig.project->SetModified(0);
+    for (const double bad : kBad) {
+      SCOPED_TRACE(bad);
+      EXPECT_EQ((image.*set)(bad), kInvalidArg);
+      double kept = 0;
+      ASSERT_EQ((image.*get)(&kept), kOk);
+      EXPECT_EQ(kept, 0.25);
+      EXPECT_FALSE(Modified(*rig.project));
+    }
+  }
+  for (const double bad : kBad) {
+    SCOPED_TRACE(bad);
+    const T_POINT2D axis{bad, 1};
+    EXPECT_EQ(image.SetOpticalAxis(&axis), kInvalidArg);
+    const T_POINT2D corners[4] = {{0, 0}, {1, 0}, {1, bad}, {0, 1}};
+    EXPECT_EQ(image.SetTrapezium(corners), kInvalidArg);
+    uint32_t index = 0;
+    VantorRctfdMeasure measure = Measure({0, 0}, {10, 0}, bad);
+    EXPECT_EQ(image.AddKnownMeasure(&measure, &index), kInvalidArg);
+    EXPECT_EQ(index, kNone);
+    EXPECT_EQ(image.AddComputedMeasure(&measure, &index), kInvalidArg);
+    measure = Measure({0, bad}, {10, 0}, 1.0);
+    EXPECT_EQ(image.AddKnownMeasure(&measure, nullptr), kInvalidArg);
+    VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = kNone;
+    point.objPt = {1, 2, bad};
+    EXPECT_EQ(image.AddGCPoint(&point, &index), kInvalidArg);
+    EXPECT_EQ(index, kNone);
+  }
+  uint32_t count = 1;
+  image.GetKnownMeasureCount(&count);
+  EXPECT_EQ(count, 0u);
+  image.GetGCPointCount(&count);
+  EXPECT_EQ(count, 0u);
+  // Set refuses too, and keeps the element.
+  VantorRctfdMeasure sane = Measure({0, 0}, {10, 0}, 2.0);
+  ASSERT_EQ(image.AddKnownMeasure(&sane, nullptr), kOk);
+  VantorRctfdMeasure bad = sane;
+  bad.length = kInf;
+  EXPECT_EQ(image.SetKnownMeasure(0, &bad), kInvalidArg);
+  VantorRctfdMeasure kept{};
+  kept.size = sizeof kept;
+  ASSERT_EQ(image.GetKnownMeasure(0, &kept), kOk);
+  EXPECT_EQ(kept.length, 2.0);
+}
+
+// A roto-translation restored from coefficients, as a holder or an old file may make it.
+Fundal::TOwnedPtr<IGfxRotoTrans> Restored(int32_t mode, double c0, double c1, double error) {
+  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+  coeffs.size = sizeof coeffs;
+  coeffs.mode = mode;
+  coeffs.coeffs[0] = c0, coeffs.coeffs[1] = c1;
+  coeffs.errors[0] = error;
+  Fundal::TOwnedPtr<IGfxRotoTrans> rt(new Pictal::IGfxRotoTransImp());
+  EXPECT_EQ(rt->InitFromStreamableCoeffs(&coeffs), kOk);
+  return rt;
+}
+
+TEST(VantorRotoTransJudge, NamesWhatMakesAMapUnusable) {
+  struct Case {
+    const char* name;
+    double c0, c1, error;
+    std::vector<T_POINT2D> pixels;
+    int32_t fault;
+  };
+  const Case kCases[] = {
+      {"sound", 0.01, 0.02, 0.0, {{0, 0}, {5000, 4000}}, kRotoTransSound},
+      {"NaN scale", kNaN, 0.02, 0.0, {}, kRotoTransNotFinite},
+      {"infinite scale", 0.01, kInf, 0.0, {}, kRotoTransNotFinite},
+      {"NaN error", 0.01, 0.02, kNaN, {}, kRotoTransNotFinite},
+      {"zero scale", 0.0, 0.02, 0.0, {}, kRotoTransScaleNotNormal},
+      {"subnormal scale", 1e-320, 0.02, 0.0, {}, kRotoTransScaleNotNormal},
+      {"a pixel past 1e15 m", 1e12, 1e12, 0.0, {{0, 0}, {5000, 0}}, kRotoTransOutOfRange},
+      {"a pixel mapped to exactly 1e15 m", 1e12, 1e12, 0.0, {{1000, 1000}}, kRotoTransSound},
+      {"a pixel that is not finite", 0.01, 0.02, 0.0, {{kNaN, 0}}, kRotoTransBadInput},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto rt = Restored(/*mode=*/2, c.c0, c.c1, c.error);
+    EXPECT_EQ(JudgeRotoTrans(*rt, c.pixels), c.fault);
+  }
+  Pictal::IGfxRotoTransImp notFitted;
+  EXPECT_EQ(JudgeRotoTrans(notFitted, {}), kRotoTransNotFinite);
+}
+
+TEST(IVantorRectifiedImageSetRotoTrans, RefusesAMapWithNumbersThatAreNotFinite) {
+  TRectifiedRig rig;
+  IVantorRectifiedImage& image = *rig.rectified;
+  auto sound = Restored(2, 0.01, 0.01, 0.0);
+  ASSERT_EQ(image.SetRotoTrans(sound.get()), kOk);
+  rig.project->SetModified(0);
+  const double kBad[][2] = {{kNaN, 0.0}, {0.01, kInf}, {0.0, 0.0}};  // a scale, an error
+  for (const auto& [scale, error] : kBad) {
+    auto bad = Restored(2, scale, 0.01, error);
+    EXPECT_EQ(image.SetRotoTrans(bad.get()), kInvalidArg);
+    IGfxRotoTrans* held = nullptr;
+    ASSERT_EQ(image.GetRotoTrans(&held), kOk);
+    EXPECT_EQ(held, sound.get());
+    held->Release();
+    EXPECT_FALSE(Modified(*rig.project));
+  }
+  ASSERT_EQ(image.SetRotoTrans(nullptr), kOk);
+}
+
+TEST(RectifierScalingFactors, RefuseFactorsTheGridCannotDivideBy) {
+  IVantorImageRectifierCCImp cc;
+  IVantorImageRectifier2Imp polynomial;
+  const double kBad[] = {0.0, -0.0, -1.0, 1e-320, kNaN, kInf};
+  for (const double bad : kBad) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(cc.SetScalingFactors(bad, 1.0), kInvalidArg);
+    EXPECT_EQ(polynomial.SetScalingFactors(1.0, bad), kInvalidArg);
+  }
+  EXPECT_EQ(cc.SetScalingFactors(0.5, 2.0), kOk);
+  double x = 0, y = 0;
+  ASSERT_EQ(cc.GetScalingFactors(&x, &y), kOk);
+  EXPECT_EQ(x, 0.5);
+  EXPECT_EQ(y, 2.0);
+}
+
+TEST(RectifierTransformCoeffs, RefusesCoefficientsThatAreNotFinite) {
+  IVantorImageRectifier2Imp rectifier;
+  RM_RectifyEqCoeffs coeffs{};
+  coeffs.valid = 1, coeffs.order = 1;
+  coeffs.fwdX[1] = coeffs.fwdY[2] = coeffs.invX[1] = coeffs.invY[2] = 1.0;
+  ASSERT_EQ(rectifier.SetTransformCoeffs(&coeffs), kOk);
+  RM_RectifyEqCoeffs bad = coeffs;
+  bad.invY[0] = kNaN;
+  EXPECT_EQ(rectifier.SetTransformCoeffs(&bad), kInvalidArg);
+  RM_RectifyEqCoeffs kept{};
+  ASSERT_EQ(rectifier.GetTransformCoeffs(&kept), kOk);
+  EXPECT_EQ(kept.invY[0], 0.0);
+}
+
+TEST(RM_ComputeGeorefEquations, HugeCoordinatesAnswerNotFiniteNeverNaNCoefficients) {
+  struct Case {
+    const char* name;
+    double spread;  // the control points' second-plane coordinates reach this
+    uint32_t order;
+    int32_t code;
+  };
+  const Case kCases[] = {
+      {"1e12, order 1", 1e12, 1, kGeorefOk},
+      {"1e200, order 1: far, yet every term a number", 1e200, 1, kGeorefOk},
+      {"1e308, order 1: the terms pass the double range", 1e308, 1, kGeorefNotFinite},
+      {"1e200, order 2", 1e200, 2, kGeorefNotFinite},
+      {"1e200, order 3", 1e200, 3, kGeorefNotFinite},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // A 4 x 4 grid of pixels spread over the second plane, a little bent so that every order fits.
+    std::vector<double> srcX, srcY, dstX, dstY;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        srcX.push_back(1000.0 * i), srcY.push_back(1000.0 * j + 10 * i * i);
+        dstX.push_back(c.spread * (i / 1.5 - 1)), dstY.push_back(c.spread * (j / 1.5 - 1));
+      }
+    }
+    const RM_ControlPointsSet points{16, srcX.data(), srcY.data(), dstX.data(), dstY.data()};
+    RM_RectifyEqCoeffs out{};
+    EXPECT_EQ(RM_ComputeGeorefEquations(&points, c.order, &out), c.code);
+    EXPECT_TRUE(RM_CoefficientsFinite(out));
+    EXPECT_EQ(out.valid, c.code == kGeorefOk ? 1u : 0u);
+    if (c.code != kGeorefOk) {
+      EXPECT_NE(std::string(RM_GeorefMessage(c.code)), "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace VantorLib
