@@ -534,6 +534,35 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
   ExpectTheLevelBoxAndNoImage(project, "facade.jpg", 2, 2);
 }
 
+// The same long lens on a copy resized after it was taken (its tags disagree): the box after the EXIF
+// note asked for "the focal distance (from the EXIF data, ...)" that the note had just said is not
+// used. It offers the image information's focal distance alone; a photo whose EXIF data give no focal
+// length at all is offered both (the case above).
+TEST(DoCmd_RectifyImage, AfterTheExifNoteTheRemediesOfferTheImageInformationsFocalDistanceAlone) {
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(300, 72, 640, 480, 35, -25, 5);
+  std::vector<VantorLib::TVantorMathCadente> segments;
+  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 2, 2, segments));
+  for (const int32_t focalOption : {0, 1}) {
+    SCOPED_TRACE(focalOption);
+    Pixora::ILTRasterImageImp photograph(nullptr);
+    ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
+    TFacadeProject project(photograph, {72, "-FocalLength=35 -FocalPlaneXResolution=2540 "
+                                            "-FocalPlaneResolutionUnit=inches -FocalLengthIn35mmFormat=42"});
+    for (const VantorLib::TVantorMathCadente& s : segments) {
+      const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
+      AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+    }
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, focalOption, {}}, 1 + focalOption);
+    RectificationSetupDlgLP = {};
+    EXPECT_EQ(outcome.window, nullptr);
+    std::vector<std::string> boxes;
+    if (focalOption == 1) boxes.push_back(M(6185, {"facade.jpg"}) + "\n\n" + M(6186) + "\n" + M(6188));
+    boxes.push_back(M(6127, {"facade.jpg"}) + "\n\n" + M(6163) + "\n" + M(6254) + "\n" + M(6255) + "\n" +
+                    M(6271, {2, 2}) + "\n" + RealLengthHow());
+    EXPECT_EQ(project.rig.BoxTexts(), boxes);
+  }
+}
+
 // Today's camera photograph at its nominal 72 dpi: a normal lens (50 mm in 35-mm terms) on 6000 x 4000
 // pixels is a focal distance of 2.94 m in the photograph's units. The window of a new project (1 to
 // 1500 mm until this round) held the camera at its end and the run asked to widen it; the window of a
