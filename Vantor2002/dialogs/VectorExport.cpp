@@ -21,11 +21,11 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "dialogs/ProjectFormMessages.h"
-#include "imagewindows/ImageWindowSeams.h"
-#include "shell/ExceptionBox.h"
 #include "dialogs/ProjectPaths.h"
+#include "imagewindows/ImageWindowSeams.h"
 #include "shell/DataTables.h"
 #include "shell/DialogService.h"
+#include "shell/ExceptionBox.h"
 
 namespace Vantor {
 
@@ -46,10 +46,11 @@ std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index) {
 }
 
 // The codes of the file types, in the order of kVectExportFilter.
-constexpr TVectExportCodes kVectExportTypes[] = {
-    {VantorLib::kExportArcPlus, VantorLib::FourCharCode("    ")}, {VantorLib::kExportDXF, VantorLib::FourCharCode("R14_")},
-    {VantorLib::kExportDXF, VantorLib::FourCharCode("R2K_")},       {VantorLib::kExportDWG, VantorLib::FourCharCode("R14_")},
-    {VantorLib::kExportDWG, VantorLib::FourCharCode("R2K_")}};
+constexpr TVectExportCodes kVectExportTypes[] = {{VantorLib::kExportArcPlus, VantorLib::FourCharCode("    ")},
+                                                 {VantorLib::kExportDXF, VantorLib::FourCharCode("R14_")},
+                                                 {VantorLib::kExportDXF, VantorLib::FourCharCode("R2K_")},
+                                                 {VantorLib::kExportDWG, VantorLib::FourCharCode("R14_")},
+                                                 {VantorLib::kExportDWG, VantorLib::FourCharCode("R2K_")}};
 
 bool IsVectExportType(int filterIndex) {
   return filterIndex >= 1 && filterIndex <= static_cast<int>(std::size(kVectExportTypes));
@@ -129,7 +130,11 @@ TVectExportProgress::TVectExportProgress(QWidget* mainWindow, const std::string&
       startMs_(clock_.NowMs()) {}
 
 int32_t TVectExportProgress::Report(uint32_t done, uint32_t total, void* user) {
-  return static_cast<TVectExportProgress*>(user)->GoOn(done, total) ? 1 : 0;
+  auto& self = *static_cast<TVectExportProgress*>(user);
+  bool goOn = false;
+  // Nothing may leave through the library: a failure here shows its box and stops the export.
+  RunGuarded("TVectExportProgress", "Report", [&] { goOn = self.GoOn(done, total); });
+  return goOn ? 1 : 0;
 }
 
 QString TVectExportProgress::Phase(bool writing) const {
