@@ -754,6 +754,33 @@ TEST(DoCmd_RectifyImage, AWindowHoldingTheCameraAtItsEndIsNamedWithTheWayToWiden
   RectificationSetupDlgLP = {};
 }
 
+// A photo whose EXIF data give no focal distance of it: every remedy that gives the focal distance
+// names the image information's alone (the lines leaving the proportions open, with few lines and with
+// four a direction; the window that cannot widen below 1 mm; the window's other ends).
+TEST(SearchFailureText, WithoutAFocalDistanceFromTheExifDataTheImageInformationsAlone) {
+  const TProjectWindowRig rig; // the program's messages and menus
+  TSearchAnswer answer{};
+  answer.frame = {{750, 500}, 72, 72, 1500, 1000};
+  answer.exifNotUsable = true;
+  answer.focalMin = 0.001;
+  answer.focalMax = 30.0;
+  answer.estimate = 0.0005;
+  const std::string head = M(6127, {"f.jpg"}) + "\n\n";
+  answer.code = VantorLib::kOrientationFocalOpen;
+  answer.verticalLines = answer.horizontalLines = 2;
+  EXPECT_NE(SearchFailureText(answer, true, "f.jpg").find("\n" + M(6271, {2, 2}) + "\n"), std::string::npos);
+  answer.verticalLines = answer.horizontalLines = 4;
+  EXPECT_NE(SearchFailureText(answer, true, "f.jpg").find("\n" + M(6272) + "\n"), std::string::npos);
+  answer.code = Fundal::kFailed;
+  answer.onWindowEnd = true;
+  answer.found = 0.001;
+  EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + M(6261, {1.0, 30000.0}) + "\n" + M(6263, {0.5}) + "\n" + M(6273));
+  answer.found = 30.0;
+  answer.estimate = 12.0;
+  EXPECT_EQ(SearchFailureText(answer, true, "f.jpg").substr(SearchFailureText(answer, true, "f.jpg").rfind('\n') + 1),
+            M(6274));
+}
+
 // The boxes of the search's answers against what the run was given, a table over where the focal
 // distance came from (nothing, the EXIF data through the sensor's density, the EXIF 35-mm equivalent
 // alone, the image information) and the answers (the proportions left open with 2 + 2 lines and no
