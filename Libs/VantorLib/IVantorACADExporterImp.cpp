@@ -39,6 +39,7 @@ namespace VantorLib {
 
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
+using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Fundal::T_POINT2D;
@@ -209,15 +210,20 @@ int32_t IVantorACADExporterImp::AddLayer() {
 // -- Entities -------------------------------------------------------------------------------------
 
 int32_t IVantorACADExporterImp::AddEntities() {
-  if (vectorRecords_ == nullptr) return kOk;
+  uint32_t total = 0;
+  if (vectorRecords_ != nullptr) vectorRecords_->GetCount(&total);
+  TExportProgress progress(*parms_, total);
+  uint32_t done = 0;
   Node* node = nullptr;
-  for (vectorRecords_->GetFirst(&node); node != nullptr; vectorRecords_->GetNext(node, &node)) {
+  for (vectorRecords_ != nullptr ? vectorRecords_->GetFirst(&node) : 0; node != nullptr;
+       vectorRecords_->GetNext(node, &node)) {
     void* data = nullptr;
     if (const int32_t answer = vectorRecords_->GetDataEx(node, &data); answer != kOk) return answer;
     if (const int32_t answer = AddVector(*static_cast<const VS_VANTORVECTOR*>(data)); answer != kOk)
       return answer;
+    if (!progress.Step(++done)) return kNo;
   }
-  return kOk;
+  return progress.BeforeWriting() ? kOk : kNo;
 }
 
 int32_t IVantorACADExporterImp::AddVector(const VS_VANTORVECTOR& record) {

@@ -52,7 +52,8 @@ public:
 
   void* CastTo(Fundal::ClassIdRef classId) override;
 
-  // Builds and saves the document: kOk, kOutOfMemory (also when memory runs out anywhere on the way),
+  // Builds and saves the document: kOk, kNo when the parameters' progress callback stopped it (nothing
+  // saved), kOutOfMemory (also when memory runs out anywhere on the way),
   // else the first failure of a document operation (kFailed when the file cannot be written) or of a
   // vector (a vertex or spline computation, the parameters' transform or text height).
   virtual int32_t Export();

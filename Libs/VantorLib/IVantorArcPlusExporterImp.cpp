@@ -456,13 +456,18 @@ int32_t IVantorArcPlusExporterImp::Export() {
   Toolra::TMakeAllocSafe guard;
   try {
     TDMPProject project(std::string(parms_->fileName, strnlen(parms_->fileName, sizeof parms_->fileName)));
+    uint32_t total = 0;
+    records_->GetCount(&total);
+    TExportProgress progress(*parms_, total);
+    uint32_t done = 0;
     Contara::TRecListNodeType_Dummy* node = nullptr;
     records_->GetFirst(&node);
     while (node != nullptr) {
       if (const int32_t code = Convert(project, node); code != kOk) return code;
+      if (!progress.Step(++done)) return kNo;
       if (records_->GetNext(node, &node) != kOk) break;
     }
-    return project.compileFile();
+    return progress.BeforeWriting() ? project.compileFile() : kNo;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

@@ -26,7 +26,8 @@ class IVantorArcPlusExporterImp : public Fundal::IStdInterfaceImp {
                             Contara::IRecList* vectorRecords);
 
   void* CastTo(Fundal::ClassIdRef classId) override;
-  // Writes the file named by the parameters: kOk; kFailed when it cannot be written (an old file
+  // Writes the file named by the parameters: kOk; kNo when the parameters' progress callback stopped
+  // it (nothing written); kFailed when it cannot be written (an old file
   // stays as it was); kOutOfMemory; else the first failing answer of the conversion (a vector that
   // cannot be reached, a spline computation), and nothing is written. A vector Arc+ cannot hold is
   // left out and listed in the parameters' leftOut, the rest is written: one short of the vertices

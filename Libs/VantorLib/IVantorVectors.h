@@ -100,7 +100,7 @@ class IVantorVectors : public virtual Fundal::IStdDataInterface {
   // (IVantorACADExporterImp.h), "ARC+" through the Arc+ exporter (IVantorArcPlusExporterImp.h),
   // "_FBK" kNotImplemented, any other kInvalidArg; the vectors a format cannot hold are left out and
   // listed in the parameters' leftOut. Null or short parameters, a file name without its terminator:
-  // kInvalidArg.
+  // kInvalidArg. Stopped by the parameters' progress callback: kNo, and no file written.
   virtual int32_t ExportToFile(const VantorVectorsExportParms* parms) = 0;
 
   // -- Clones -------------------------------------------------------------------------------

@@ -42,6 +42,13 @@ struct VantorLeftOutVector {
   uint32_t reason;          // VantorLeftOutReason
 };
 
+// The report of an export as it takes in the vectors: `done` of `total` taken in (whenever the whole
+// percentage grows, and at least every kExportProgressEvery vectors), then once more with done ==
+// total before the file is written; the writing itself reports nothing. An answer of 0 stops the
+// export: it answers kNo and writes nothing, so a file of that name keeps what it held.
+using VantorExportProgress = int32_t (*)(uint32_t done, uint32_t total, void* user);
+inline constexpr uint32_t kExportProgressEvery = 1000;
+
 // Size-prefixed: size at least sizeof.
 struct VantorVectorsExportParms {
   uint32_t size;
@@ -57,6 +64,8 @@ struct VantorVectorsExportParms {
   // cannot hold and that it left out of the file; the caller tells the user, so that nothing is lost
   // unseen. After a failed export it lists those met before the failure.
   std::vector<VantorLeftOutVector>* leftOut;
+  VantorExportProgress progress;  // null: no report
+  void* progressUser;             // handed to `progress`
 };
 
 constexpr uint32_t FourCharCode(const char (&code)[5]) {

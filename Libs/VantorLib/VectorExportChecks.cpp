@@ -47,4 +47,20 @@ void NoteLeftOut(const VantorVectorsExportParms& parms, const VS_VANTORVECTOR& r
   parms.leftOut->push_back(entry);
 }
 
+TExportProgress::TExportProgress(const VantorVectorsExportParms& parms, uint32_t total)
+    : parms_(parms), total_(total) {}
+
+bool TExportProgress::Step(uint32_t done) {
+  if (parms_.progress == nullptr || total_ == 0) return true;
+  const uint64_t percent = uint64_t{done} * 100 / total_;
+  if (percent == lastPercent_ && done - lastDone_ < kExportProgressEvery) return true;
+  return Report(done);
+}
+
+bool TExportProgress::Report(uint32_t done) {
+  lastDone_ = done;
+  lastPercent_ = total_ == 0 ? 100 : uint64_t{done} * 100 / total_;
+  return parms_.progress == nullptr || parms_.progress(done, total_, parms_.progressUser) != 0;
+}
+
 } // namespace VantorLib

@@ -220,6 +220,16 @@ double InfoFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& 
   return 0;
 }
 
+// Why the EXIF focal length `exif` gives no focal distance of the photograph in `frame`; empty where
+// it gives one or the photo has none.
+std::string ExifNotUsedReason(const TExifFocal& exif, const TPhotoFrame& frame) {
+  if (exif.kind == TExifFocalKind::kFixed)
+    return UnsearchableFocal(exif.metres, frame, [&] {
+      return Text(kMsgRctfExifNoLens, {exif.tags, FocalLength35mmOf(exif.metres, frame)});
+    });
+  return exif.kind != TExifFocalKind::kNone ? ExifReason(exif) : std::string();
+}
+
 // The focal distance the set-up's focal option takes from the image, none where it takes none.
 TFocalGiven FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, int32_t focalOption) {
   if (focalOption != 1 && focalOption != 2) return {};
@@ -234,13 +244,7 @@ TFocalGiven FixedFocalDistance(VantorLib::IVantorSrcImage& source, const TPhotoF
   // An image added since the information takes the EXIF focal length by the same rule has none there
   // for the same reason: both options say it.
   const TExifFocal exif = ExifFocalOfFile(source, frame);
-  std::string reason;
-  if (exif.kind == TExifFocalKind::kFixed)
-    reason = UnsearchableFocal(exif.metres, frame, [&] {
-      return Text(kMsgRctfExifNoLens, {exif.tags, FocalLength35mmOf(exif.metres, frame)});
-    });
-  else if (exif.kind != TExifFocalKind::kNone)
-    reason = ExifReason(exif);
+  const std::string reason = ExifNotUsedReason(exif, frame);
   if (reason.empty())
     return focalOption == 1 && exif.kind == TExifFocalKind::kFixed ? TFocalGiven{exif.metres, TFocalSource::kExif, exif.tags}
                                                                    : TFocalGiven{};
@@ -349,7 +353,9 @@ TSearchAnswer AnswerOf(int32_t code, const TVantorMathRectifCalcParms& calc, con
   const TAxesWithLength axes = AxesWithLength(source);
   answer.verticalLength = axes.vertical;
   answer.horizontalLength = axes.horizontal;
-  answer.frameChanged = ExifFocalOfFile(source, frame).kind == TExifFocalKind::kResized;
+  const TExifFocal exif = ExifFocalOfFile(source, frame);
+  answer.frameChanged = exif.kind == TExifFocalKind::kResized;
+  answer.exifNotUsable = !ExifNotUsedReason(exif, frame).empty();
   return answer;
 }
 
@@ -382,7 +388,9 @@ std::string OpenText(const TSearchAnswer& a) {
   const bool fewLines = a.verticalLines < 4 || a.horizontalLines < 4;
   const int vertical = static_cast<int>(a.verticalLines), horizontal = static_cast<int>(a.horizontalLines);
   if (focalGiven && fewLines) lines.push_back(Text(kMsgRctfMoreLines, {vertical, horizontal}));
-  if (!focalGiven) lines.push_back(fewLines ? Text(kMsgRctfFocalAndMoreLines, {vertical, horizontal}) : Text(kMsgRctfGiveFocal));
+  if (!focalGiven && fewLines)
+    lines.push_back(Text(a.exifNotUsable ? kMsgRctfInfoFocalAndMoreLines : kMsgRctfFocalAndMoreLines, {vertical, horizontal}));
+  if (!focalGiven && !fewLines) lines.push_back(Text(a.exifNotUsable ? kMsgRctfGiveInfoFocal : kMsgRctfGiveFocal));
   lines.push_back(RealLengthHowText());
   return BoxLines(lines);
 }
@@ -416,13 +424,13 @@ std::string WindowEndText(const TSearchAnswer& a) {
     lines.push_back(Text(kMsgRctfLinesCallFor, {a.estimate * 1000}));
   const std::string path = MenuPathText("ComputeRectifyImgCmd", GetAppMessage);
   if (shortest && !(a.focalMin * 1000 > kSmallestFocalDistMm)) {
-    lines.push_back(Text(kMsgRctfWindowCannotWiden));
+    lines.push_back(Text(a.exifNotUsable ? kMsgRctfWindowCannotWidenInfo : kMsgRctfWindowCannotWiden));
     return BoxLines(lines);
   }
   lines.push_back(shortest ? Text(kMsgRctfLowerTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsSmallestFocal)})
                            : Text(kMsgRctfRaiseTheEnd, {path, Text(kMsgSetupParameters), Text(kMsgParmsLargestFocal),
                                                         LargestFocalDistMm()}));
-  lines.push_back(Text(kMsgRctfOrGiveFocal));
+  lines.push_back(Text(a.exifNotUsable ? kMsgRctfOrGiveInfoFocal : kMsgRctfOrGiveFocal));
   return BoxLines(lines);
 }
 

@@ -108,6 +108,11 @@ inline constexpr uint32_t kMsgRctfOrGiveFocal = 6267;
 inline constexpr uint32_t kMsgRctfExifContradicted = 6268;      // "%s", "%s", "%s": the tags, the option, its group
 inline constexpr uint32_t kMsgRctfPixelsNotTheFrame = 6269;
 inline constexpr uint32_t kMsgRctfLengthsResolution = 6270;     // "%s", "%.0f", "%.0f", "%.1f", "%s"
+// 6259, 6260, 6266 and 6267 for a photo whose EXIF data give no focal distance: the image information's alone.
+inline constexpr uint32_t kMsgRctfInfoFocalAndMoreLines = 6271; // "%d", "%d"
+inline constexpr uint32_t kMsgRctfGiveInfoFocal = 6272;
+inline constexpr uint32_t kMsgRctfWindowCannotWidenInfo = 6273;
+inline constexpr uint32_t kMsgRctfOrGiveInfoFocal = 6274;
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -231,11 +236,15 @@ struct TSearchAnswer {
   uint32_t verticalLines = 0, horizontalLines = 0;
   bool verticalLength = false, horizontalLength = false;
   bool frameChanged = false;
+  // The photo's EXIF data hold a focal length that gives no focal distance of it (the run's box says
+  // why): the remedies offer the image information's alone.
+  bool exifNotUsable = false;
 };
 // The text of the box of a failed search from vanishing lines (`fromLines`) or control points, the
 // image file `fileName` (no folder). Lines leaving the proportions open: what was used and the remedies
 // not yet taken (a length on each axis the lengths lack, more lines where an axis has fewer than four,
-// the focal distance where none was given). A focal distance they contradict: both values, where it
+// the focal distance where none was given, from the EXIF data only where they give one). A focal
+// distance they contradict: both values, where it
 // came from, and a resize or crop only where the pixels differ from the frame the tags describe. A
 // window holding the camera at an end: the window, that end and how to widen it (or that it cannot
 // widen further there).

@@ -58,7 +58,7 @@ std::string StemOf(const std::string& path) {
 }
 
 // `leftOutText` receives what tells the user of the vectors the file could not take (empty for none).
-int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer& target,
+int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TVectExportTarget& target,
                       std::string& leftOutText) {
   VantorLib::VantorVectorsExportParms parms{};
   parms.size = sizeof parms;
@@ -75,6 +75,9 @@ int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TFileDialogAnswer
   parms.hatches = AppHatchRegistry;
   std::vector<VantorLib::VantorLeftOutVector> leftOut;
   parms.leftOut = &leftOut;
+  TVectExportProgress progress(MainForm, target.fileName);
+  parms.progress = &TVectExportProgress::Report;
+  parms.progressUser = &progress;
   VantorLib::IVantorVectors* held = nullptr;
   const int32_t code = image.GetVectors(&held);
   Fundal::TRefPtr<VantorLib::IVantorVectors> vectors;
@@ -117,7 +120,7 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
     THeldImage held;
     char file[256] = {};
     std::string leftOutText;
-    TFileDialogAnswer answer;
+    TVectExportTarget target;
     int32_t code = cmpId >= 0 && HoldImage(srcId, cmpId, held) ? Fundal::kOk : Fundal::kInvalidArg;
     CmpImageRef computed = std::move(held.computed);
     if (code == Fundal::kOk) code = computed->GetFileName(file, nullptr);
@@ -125,13 +128,19 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       TFileDialogRequest request;
       request.title = ProjectFormText::Msg(kMsgExportTitle);
       request.filter = kVectExportFilter;
-      request.defaultExt = kVectExportDefExt;
+      request.filterIndex = VectExportChoices.lastType;
+      request.defaultExt = DefaultExtOfFilter(kVectExportFilter, request.filterIndex);
       request.initialDir = FileDialogFolder(GetPrjFileName());
       request.fileName = StemOf(file);
+      TFileDialogAnswer answer;
       if (!Dialogs().GetSaveFileName(request, answer)) return;
-      code = ExportVectors(*computed.get(), answer, leftOutText);
+      target = VectExportTargetOf(answer.fileName, answer.filterIndex, VectExportChoices);
+      NoteVectExportChoice(target.filterIndex, VectExportChoices);
+      code = ExportVectors(*computed.get(), target, leftOutText);
     }
-    if (code != Fundal::kOk) ShowExportFailure(code, answer.fileName);
+    // Stopped from its progress window: the user knows, and nothing was written.
+    if (code == Fundal::kNo) return;
+    if (code != Fundal::kOk) ShowExportFailure(code, target.fileName);
     else if (!leftOutText.empty())
       Box(leftOutText, Win32::MB_OK | Win32::MB_ICONINFORMATION);
   });

@@ -184,6 +184,86 @@ Planora::ICADDrawing* PrintableDrawingOf(QWidget* window) {
   return nullptr;
 }
 
+// An image ready to print: held, with its transform (none unless a rectified image has one) and its
+// loaded raster, and the job over them at a scale.
+struct TPrintSubject {
+  Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed; // null: the source image is printed
+  Fundal::TRefPtr<Pictal::IGfxRotoTrans> transform;
+  Fundal::TOwnedPtr<Pixora::IRasterImage> raster;
+  TImagePrintJob job{};
+};
+
+// The subject over the images `held` (a held image of the project window) holds.
+template <class Held>
+TPrintSubject SubjectOf(Held& held) {
+  TPrintSubject subject;
+  subject.source = std::move(held.source);
+  subject.computed = std::move(held.computed);
+  return subject;
+}
+
+enum class TPrintReadiness {
+  kReady,
+  kRefused, // the user was told why; the choices can be mended
+  kNothing, // the image's file cannot be loaded: nothing is printed and nothing said
+};
+
+// Makes `subject` (its images held, from `file`) ready to print at `scale` under the print choices:
+// a print at a scale without georeference, or at a scale that gives no page or too many, is refused
+// with its box before the image's window is touched.
+TPrintReadiness MakeReady(TProjectFormImp& form, TPrintSubject& subject, const std::string& file, double scale) {
+  const bool computed = subject.computed.get() != nullptr;
+  if (auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(
+          subject.computed.get())) {
+    Pictal::IGfxRotoTrans* got = nullptr;
+    if (rectified->GetRotoTrans(&got) == Fundal::kOk)
+      subject.transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(got);
+  }
+  if (computed && PrintChoices.FitToPage == 0 && !subject.transform) {
+    std::string text;
+    for (const uint32_t id : kMsgNoGeoreference) text += ProjectFormText::Msg(id);
+    Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
+    return TPrintReadiness::kRefused;
+  }
+  Pixora::IRasterImage* loaded = nullptr;
+  if (form.LoadImageFromFile(file, &loaded) != Fundal::kOk || loaded == nullptr) return TPrintReadiness::kNothing;
+  subject.raster = Fundal::TOwnedPtr<Pixora::IRasterImage>(loaded);
+
+  TImagePrintJob& job = subject.job;
+  job.image = computed ? static_cast<VantorLib::IVantorImage*>(subject.computed.get()) : subject.source.get();
+  job.raster = subject.raster.get();
+  job.transform = subject.transform.get();
+  job.printer = &CurrentPrinter();
+  std::snprintf(job.title, sizeof job.title, "%s", AppGlobals != nullptr ? AppGlobals->AppTitle.c_str() : "");
+  job.flags = !computed || PrintChoices.FitToPage != 0 ? kPrintFitToPage : 0;
+  job.scale = scale;
+  if (const std::optional<TScaleOutcome> outcome = TVantorImagePrintExpert(job).ScaleOutcome();
+      outcome && !outcome->prints) {
+    ShowScaleRefusal(*outcome, scale);
+    return TPrintReadiness::kRefused;
+  }
+  return TPrintReadiness::kReady;
+}
+
+// Prints a ready `subject`, of the image `srcId` / `cmpId`: a sheet plan of many pages asked about
+// first, then the drawing of the image's window over the raster unless the raster alone is chosen.
+void PrintReady(TProjectFormImp& form, TPrintSubject& subject, int64_t srcId, int64_t cmpId) {
+  TImagePrintJob& job = subject.job;
+  const TPageGrid grid = TVantorImagePrintExpert(job).Pages();
+  const int32_t pages = grid.across * grid.down;
+  if (pages > kPagesWithoutAsking && !MayPrintPages(grid, job.scale)) return;
+  if (PrintChoices.RasterOnly == 0) {
+    // The opening operation reports a window it cannot open; the raster is then printed alone.
+    const auto source = static_cast<uint32_t>(srcId); // in range: the image is held
+    QWidget* window = cmpId >= 0 ? form.OpenCmpImageForm(source, static_cast<uint32_t>(cmpId))
+                                 : form.OpenSrcImageForm(source);
+    job.drawing = PrintableDrawingOf(window);
+  }
+  if (RunUnderProgressWindow(job, pages) == Fundal::kFailed)
+    ShowPrintWriteFailure(job.printer->outputFileName().toStdString());
+}
+
 }  // namespace
 
 void TProjectFormImp::DoCmd_Print(int64_t srcId, int64_t cmpId) {
@@ -193,12 +273,23 @@ void TProjectFormImp::DoCmd_Print(int64_t srcId, int64_t cmpId) {
     const std::string file = std::move(held.file);
     held = {};  // the images are not held while the dialog is open
     int result = kModalCancel;
+    std::optional<TPrintSubject> ready;
     {
       TVantorPrintDialog dialog(this, cmpId < 0, file);
+      // A refused print leaves the dialog open with what was typed, for the user to mend it.
+      dialog.SetPrintCheck([&](double scale) {
+        ready.reset();
+        THeldImage image;
+        if (!HoldImage(srcId, cmpId, image)) return true; // gone: the print does nothing
+        TPrintSubject subject = SubjectOf(image);
+        const TPrintReadiness readiness = MakeReady(*this, subject, image.file, scale);
+        if (readiness == TPrintReadiness::kReady) ready.emplace(std::move(subject));
+        return readiness != TPrintReadiness::kRefused;
+      });
       result = Dialogs().RunModal(dialog);
     }
     // There is no print preview: Preview ends the command like Close.
-    if (result == kModalPrint) PrintImageNow(srcId, cmpId);
+    if (result == kModalPrint && ready) PrintReady(*this, *ready, srcId, cmpId);
   });
 }
 
@@ -209,50 +300,9 @@ void TProjectFormImp::PrintImage(int64_t srcId, int64_t cmpId) {
 void TProjectFormImp::PrintImageNow(int64_t srcId, int64_t cmpId) {
   THeldImage held;
   if (!HoldImage(srcId, cmpId, held)) return;
-  const bool computed = cmpId >= 0;
-  Fundal::TRefPtr<Pictal::IGfxRotoTrans> transform;
-  if (auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(
-          held.computed.get())) {
-    Pictal::IGfxRotoTrans* got = nullptr;
-    if (rectified->GetRotoTrans(&got) == Fundal::kOk)
-      transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(got);
-  }
-  if (computed && PrintChoices.FitToPage == 0 && !transform) {
-    std::string text;
-    for (const uint32_t id : kMsgNoGeoreference) text += ProjectFormText::Msg(id);
-    Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
-    return;
-  }
-  Pixora::IRasterImage* loaded = nullptr;
-  if (LoadImageFromFile(held.file, &loaded) != Fundal::kOk || loaded == nullptr) return;
-  const Fundal::TOwnedPtr<Pixora::IRasterImage> raster(loaded);
-
-  TImagePrintJob job{};
-  job.image = computed ? static_cast<VantorLib::IVantorImage*>(held.computed.get()) : held.source.get();
-  job.raster = raster.get();
-  job.transform = transform.get();
-  job.printer = &CurrentPrinter();
-  std::snprintf(job.title, sizeof job.title, "%s", AppGlobals != nullptr ? AppGlobals->AppTitle.c_str() : "");
-  job.flags = !computed || PrintChoices.FitToPage != 0 ? kPrintFitToPage : 0;
-  job.scale = PrintChoices.Scale;
-  // Refused or asked before the image's window opens: nothing changes.
-  const TVantorImagePrintExpert expert(job);
-  if (const std::optional<TScaleOutcome> outcome = expert.ScaleOutcome(); outcome && !outcome->prints) {
-    ShowScaleRefusal(*outcome, job.scale);
-    return;
-  }
-  const TPageGrid grid = expert.Pages();
-  const int32_t pages = grid.across * grid.down;
-  if (pages > kPagesWithoutAsking && !MayPrintPages(grid, job.scale)) return;
-  if (PrintChoices.RasterOnly == 0) {
-    // The opening operation reports a window it cannot open; the raster is then printed alone.
-    const auto source = static_cast<uint32_t>(srcId); // in range: the image is held
-    QWidget* window =
-        computed ? OpenCmpImageForm(source, static_cast<uint32_t>(cmpId)) : OpenSrcImageForm(source);
-    job.drawing = PrintableDrawingOf(window);
-  }
-  if (RunUnderProgressWindow(job, pages) == Fundal::kFailed)
-    ShowPrintWriteFailure(job.printer->outputFileName().toStdString());
+  TPrintSubject subject = SubjectOf(held);
+  if (MakeReady(*this, subject, held.file, PrintChoices.Scale) == TPrintReadiness::kReady)
+    PrintReady(*this, subject, srcId, cmpId);
 }
 
 }  // namespace Vantor

@@ -6,6 +6,7 @@
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
+#include "shell/TQtDialogService.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -124,14 +125,6 @@ QHBoxLayout* TVantorDialog::MakeOkCancelRow(const char* okName, const char* canc
 void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName) {
   dialog.findChild<QPushButton*>(QString::fromLatin1(okName))->setText(Msg(kMsgOk));
   dialog.findChild<QPushButton*>(QString::fromLatin1(cancelName))->setText(Msg(kMsgCancel));
-}
-
-int TitleBarWidth(const QWidget& window, const QString& title) {
-  QFont font = QApplication::font("QMdiSubWindowTitleBar");
-  font.setBold(true);
-  // The icon at the left and up to three buttons at the right, each about as wide as the bar is high.
-  const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
-  return QFontMetrics(font).horizontalAdvance(title) + 4 * bar;
 }
 
 QString Msg(uint32_t id) { return QString::fromStdString(GetAppMessage(id)); }

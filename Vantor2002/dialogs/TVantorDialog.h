@@ -55,7 +55,7 @@ private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least
   // `leastWidth` wide.
   void FitToContents(int leastWidth);
-  // The width the title bar needs (TitleBarWidth) where the screen has the room, for the dialog to take;
+  // The width the title bar needs (TitleBarWidth, shell/TQtDialogService.h) where the screen has the room, for the dialog to take;
   // a title wider than the screen (a photo's long name in it) is shown whole inside the dialog too,
   // wrapped above its controls, as the title bar cuts it, and the answer is 0.
   int FitTitle();
@@ -75,10 +75,6 @@ protected:
     return widget;
   }
 };
-
-// The width a title bar needs to show `title` whole: the text in the title bars' bold font and room
-// for the window's icon and buttons.
-int TitleBarWidth(const QWidget& window, const QString& title);
 
 // The OK and Cancel messages on the dialog's buttons named `okName` and `cancelName`.
 void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName);

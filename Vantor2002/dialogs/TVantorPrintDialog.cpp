@@ -189,19 +189,23 @@ void TVantorPrintDialog::UpdateControls() {
   rasterOnlyCB_->setChecked(PrintChoices.RasterOnly != 0);
 }
 
-bool TVantorPrintDialog::ValidateScale() {
+std::optional<double> TVantorPrintDialog::ValidateScale() {
   const std::optional<double> scale = ScanEdit(*scaleEdit_);
-  if (scale && *scale > 0) {
-    PrintChoices.Scale = *scale;
-    return true;
-  }
+  if (scale && *scale > 0) return scale;
   ShowInputError(JoinedMessages(kMsgBadScale, kMsgBadScaleHint, "\n"));
   scaleEdit_->setFocus();
-  return false;
+  return std::nullopt;
 }
 
 void TVantorPrintDialog::CloseAccepted(int result) {
-  if (ValidateScale()) done(result);
+  const std::optional<double> scale = ValidateScale();
+  if (!scale) return;
+  if (result == kModalPrint && printCheck_ && !printCheck_(*scale)) {
+    scaleEdit_->setFocus();
+    return;
+  }
+  PrintChoices.Scale = *scale;
+  done(result);
 }
 
 }  // namespace Vantor

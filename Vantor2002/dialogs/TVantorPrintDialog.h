@@ -10,6 +10,8 @@
 #include "dialogs/TVantorDialog.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -38,18 +40,27 @@ class TVantorPrintDialog : public TVantorDialog {
   // `path` is shown as the image's file (at most 259 bytes of it are kept).
   TVantorPrintDialog(QWidget* owner, bool isSourceImage, const std::string& path);
 
+  // The last check of a print about to be accepted at the typed scale (under the choices as they
+  // stand): false refuses it, having told the user why, and the dialog stays open with what was
+  // typed and the focus in the scale. Without a check every valid scale is accepted.
+  using TPrintCheck = std::function<bool(double scale)>;
+  void SetPrintCheck(TPrintCheck check) { printCheck_ = std::move(check); }
+
  private:
   void FormShow() override;
   void ShowPrinterName();
   void UpdateControls();
-  // Reads the scale from the start of its edit; a number above 0 becomes PrintChoices.Scale, else the
-  // refusal box and the focus in the edit.
-  bool ValidateScale();
+  // Reads the scale from the start of its edit: a number above 0, else nothing, after the refusal box
+  // and with the focus in the edit.
+  std::optional<double> ValidateScale();
+  // A valid scale that the print check (for a print) accepts becomes PrintChoices.Scale and ends the
+  // dialog with `result`.
   void CloseAccepted(int result);
 
   std::string path_;
   bool isSource_;
   bool updating_ = false;
+  TPrintCheck printCheck_;
   QLabel* prnNameLabel2_;
   QLabel* imgPathLabel2_;
   QRadioButton* fitToPageRB_;

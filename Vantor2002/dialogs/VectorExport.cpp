@@ -1,9 +1,13 @@
 #include "dialogs/VectorExport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+#include <QLabel>
+#include <QProgressBar>
 
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
@@ -17,7 +21,11 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
+#include "imagewindows/ImageWindowSeams.h"
 #include "shell/DataTables.h"
+#include "shell/DialogService.h"
+#include "shell/ExceptionBox.h"
 
 namespace Vantor {
 
@@ -37,6 +45,25 @@ std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index) {
   return std::string(layer.name, strnlen(layer.name, sizeof layer.name));
 }
 
+// The codes of the file types, in the order of kVectExportFilter.
+constexpr TVectExportCodes kVectExportTypes[] = {{VantorLib::kExportArcPlus, VantorLib::FourCharCode("    ")},
+                                                 {VantorLib::kExportDXF, VantorLib::FourCharCode("R14_")},
+                                                 {VantorLib::kExportDXF, VantorLib::FourCharCode("R2K_")},
+                                                 {VantorLib::kExportDWG, VantorLib::FourCharCode("R14_")},
+                                                 {VantorLib::kExportDWG, VantorLib::FourCharCode("R2K_")}};
+
+bool IsVectExportType(int filterIndex) {
+  return filterIndex >= 1 && filterIndex <= static_cast<int>(std::size(kVectExportTypes));
+}
+
+// The window of an export: caption, status caption, taking in the figures, writing the file.
+constexpr uint32_t kMsgExportCaption = 7077;
+constexpr uint32_t kMsgExportStatusCaption = 4524;
+constexpr uint32_t kMsgExportTakingIn = 7078;
+constexpr uint32_t kMsgExportWriting = 7079;
+
+IClock* exportClock = nullptr;
+
 std::string ReasonText(uint32_t reason) {
   if (reason < VantorLib::kLeftOutNoEntity || reason > VantorLib::kLeftOutHatchValues) return "?";
   return ProjectFormText::Msg(kMsgLeftOutReasonBase + reason);
@@ -45,13 +72,89 @@ std::string ReasonText(uint32_t reason) {
 } // namespace
 
 TVectExportCodes VectExportCodesOf(int filterIndex) {
-  using VantorLib::FourCharCode;
-  static constexpr TVectExportCodes kCodes[] = {
-      {VantorLib::kExportArcPlus, FourCharCode("    ")}, {VantorLib::kExportDXF, FourCharCode("R14_")},
-      {VantorLib::kExportDXF, FourCharCode("R2K_")},       {VantorLib::kExportDWG, FourCharCode("R14_")},
-      {VantorLib::kExportDWG, FourCharCode("R2K_")}};
-  if (filterIndex < 1 || filterIndex > static_cast<int>(std::size(kCodes))) return {};
-  return kCodes[filterIndex - 1];
+  if (!IsVectExportType(filterIndex)) return {};
+  return kVectExportTypes[filterIndex - 1];
+}
+
+TVectExportChoices VectExportChoices;
+
+namespace {
+
+// The extension of the file part of `path` in lower case, without its dot; "" without one.
+std::string LowerExtensionOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+} // namespace
+
+TVectExportTarget VectExportTargetOf(const std::string& fileName, int filterIndex, const TVectExportChoices& choices) {
+  if (!IsVectExportType(filterIndex)) return {fileName, filterIndex};
+  const std::string chosen = DefaultExtOfFilter(kVectExportFilter, filterIndex);
+  const std::string typed = LowerExtensionOf(fileName);
+  // "plan." ends without an extension too.
+  if (typed.empty()) return {fileName + (fileName.ends_with('.') ? "" : ".") + chosen, filterIndex};
+  if (typed == chosen) return {fileName, filterIndex};
+  if (typed == "dxf") return {fileName, choices.lastDxf};
+  if (typed == "dwg") return {fileName, choices.lastDwg};
+  if (typed == DefaultExtOfFilter(kVectExportFilter, 1)) return {fileName, 1};
+  return {fileName, filterIndex};
+}
+
+void NoteVectExportChoice(int filterIndex, TVectExportChoices& choices) {
+  if (!IsVectExportType(filterIndex)) return;
+  choices.lastType = filterIndex;
+  if (filterIndex == kVectExportDxf14 || filterIndex == kVectExportDxf2000) choices.lastDxf = filterIndex;
+  if (filterIndex == kVectExportDwg14 || filterIndex == kVectExportDwg2000) choices.lastDwg = filterIndex;
+}
+
+QPointer<TVectExportWaitDialog> VectExportWaitDialog;
+
+TVectExportWaitDialog::TVectExportWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) {
+  setWindowModality(Qt::ApplicationModal);
+  RunGuarded("TVectExportWaitDialog", "TVectExportWaitDialog",
+             [this] { SetTexts(kMsgExportCaption, kMsgExportStatusCaption); });
+}
+
+void SetVectExportClock(IClock* clock) { exportClock = clock; }
+
+TVectExportProgress::TVectExportProgress(QWidget* mainWindow, const std::string& fileName)
+    : mainWindow_(mainWindow),
+      fileName_(fileName),
+      clock_(exportClock != nullptr ? *exportClock : SystemClock()),
+      startMs_(clock_.NowMs()) {}
+
+int32_t TVectExportProgress::Report(uint32_t done, uint32_t total, void* user) {
+  auto& self = *static_cast<TVectExportProgress*>(user);
+  bool goOn = false;
+  // Nothing may leave through the library: a failure here shows its box and stops the export.
+  RunGuarded("TVectExportProgress", "Report", [&] { goOn = self.GoOn(done, total); });
+  return goOn ? 1 : 0;
+}
+
+QString TVectExportProgress::Phase(bool writing) const {
+  return QString::fromStdString(
+      ProjectFormText::Msg(writing ? kMsgExportWriting : kMsgExportTakingIn, {FileNameOf(fileName_)}));
+}
+
+bool TVectExportProgress::GoOn(uint32_t done, uint32_t total) {
+  const bool writing = done >= total;
+  const uint32_t now = clock_.NowMs();
+  if (!window_) {
+    if (now - startMs_ < (writing ? kQuietMs / 2 : kQuietMs)) return true;
+    window_.emplace(VectExportWaitDialog, mainWindow_, Phase(writing));
+  }
+  TVectExportWaitDialog& window = **window_;
+  if (writing) {
+    window.StatusLabel()->setText(Phase(true));
+    window.ProgressBar()->setRange(0, 0);
+  }
+  return window.Step(writing ? 0 : static_cast<int>(uint64_t{done} * 100 / total)) != 0;
 }
 
 TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::IImgIOExpert* expert) {

@@ -113,6 +113,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {7054, ""}, {7055, ""}, {7056, ""}, {7057, ""}, {7058, ""}, {7059, ""}, {7060, ""},
     // The remedy of an export that could not write its file: protected, its folder protected, disk full.
     {7064, ""}, {7065, ""}, {7066, ""},
+    // The window of a long export: caption, taking in the figures, writing the file (status caption 4524).
+    {7077, ""}, {7078, "s"}, {7079, "s"},
     {4550, ""}, {4551, ""}, {4570, ""}, {4571, ""}, {11000, "s"}, {11001, ""}, {11002, ""},
     // A damaged image file, with the size its header declares (the add box, the open box); the window of
     // an image that is long to open: caption, status caption, its phases (reading the file, loading the
@@ -222,6 +224,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {6250, "ffs"}, {6251, "s"}, {6252, ""}, {6253, ""}, {6254, ""}, {6255, ""}, {6256, ""}, {6257, ""},
     {6258, "dd"}, {6259, "dd"}, {6260, ""}, {6261, "ff"}, {6262, "ff"}, {6263, "f"}, {6264, "sss"},
     {6265, "sssf"}, {6266, ""}, {6267, ""}, {6268, "sss"}, {6269, ""}, {6270, "sfffs"},
+    // The remedies offering the image information's focal distance alone, where the EXIF data give none.
+    {6271, "dd"}, {6272, ""}, {6273, ""}, {6274, ""},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

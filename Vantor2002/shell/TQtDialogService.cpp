@@ -5,8 +5,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace Vantor {
 
@@ -69,7 +75,27 @@ bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer,
   return true;
 }
 
+// Qt sizes a message box by its text alone, and the title bar cut a caption wider than that (the
+// project's name in the question before closing it): a strut across the box's grid makes it as wide as
+// the caption needs, where the screen has the room.
+void FitCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  int width = TitleBarWidth(box, box.windowTitle());
+  if (const QScreen* screen = box.screen(); screen != nullptr) width = std::min(width, screen->availableGeometry().width());
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 } // namespace
+
+int TitleBarWidth(const QWidget& window, const QString& title) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  // The icon at the left and up to three buttons at the right, each about as wide as the bar is high.
+  const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+  return QFontMetrics(font).horizontalAdvance(title) + 4 * bar;
+}
 
 int32_t TQtDialogService::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
   const TMessageBoxButtons buttons = ButtonsOfMessageBox(type);
@@ -80,6 +106,7 @@ int32_t TQtDialogService::MessageBox(const std::string& text, const std::string&
   for (const int32_t answer : buttons.answers) box.addButton(StandardButtonOf(answer));
   box.setDefaultButton(StandardButtonOf(buttons.defaultAnswer));
   box.setEscapeButton(box.button(StandardButtonOf(buttons.escapeAnswer)));
+  FitCaption(box);
   box.exec();
   for (const int32_t answer : buttons.answers)
     if (box.clickedButton() == box.button(StandardButtonOf(answer))) return answer;

@@ -5,7 +5,15 @@
 
 #include "shell/DialogService.h"
 
+class QString;
+class QWidget;
+
 namespace Vantor {
+
+// The width a title bar needs to show `title` whole: the text in the title bars' bold font and room
+// for the window's icon and buttons. Dialogs and message boxes are made at least this wide where the
+// screen has the room.
+int TitleBarWidth(const QWidget& window, const QString& title);
 
 class TQtDialogService : public IDialogService {
 public:

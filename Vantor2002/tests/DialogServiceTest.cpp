@@ -5,11 +5,14 @@
 #include "Win32/MessageBox.h"
 #include "shell/TQtDialogService.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,6 +116,31 @@ TEST(TQtDialogServiceMessageBox, AnswersTheButtonClickedOrTheEscapeAnswer) {
         box.button(c.clicked)->click();
     });
     EXPECT_EQ(service.MessageBox("Text", "Caption", c.type), c.answer);
+  }
+}
+
+// The question before a project is closed is titled with the project window's caption, and the title
+// bar cut it: Qt sizes a box by its text. The box is as wide as its whole title needs where the screen
+// has the room, whatever its text; a caption wider than the screen leaves the box on the screen.
+TEST(TQtDialogServiceMessageBox, IsAsWideAsItsWholeTitleNeeds) {
+  const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+  const struct Row {
+    const char* name;
+    QString caption;
+    const char* text;
+  } rows[] = {{"AProjectsName", "Project BUILDING_NORTH_FACADE_SURVEY_2024_Q.prj", "Save it?"},
+              {"AShortTextUnderALongCaption", "Georeferencing of BUILDING_NORTH_FACADE_SURVEY_2024_Q_R1.bmp", "No."},
+              {"ACaptionWiderThanTheScreen", QString(400, 'W'), "No."}};
+  TQtDialogService service;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WhenModalShows([&](QWidget& modal) {
+      const int needed = std::min(TitleBarWidth(modal, row.caption), screenWidth);
+      EXPECT_GE(modal.width(), needed);
+      EXPECT_LE(modal.width(), screenWidth);
+      QTest::keyClick(&modal, Qt::Key_Escape);
+    });
+    service.MessageBox(row.text, row.caption.toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION);
   }
 }
 

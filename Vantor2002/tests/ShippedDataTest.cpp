@@ -20,6 +20,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <vector>
+#include <utility>
+#include <memory>
+#include <functional>
 
 #include <QAction>
 #include <QKeySequence>
@@ -182,32 +186,86 @@ TEST(ShippedSettings, TheInstallationNamesBothLanguagesAndTheirHelp) {
     EXPECT_TRUE(std::filesystem::exists(SourceFile(helpFile))) << helpFile;
 }
 
+// The texts of language `code`'s message file, by id.
+std::function<std::string(uint32_t)> MessagesOf(const char* code) {
+  std::shared_ptr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp, Fundal::TStdClassFreeDeleter{});
+  EXPECT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()), Fundal::kOk);
+  return [loader](uint32_t id) {
+    char message[kMessageBufferSize] = {};
+    loader->GetMsg(id, message, sizeof message);
+    return std::string(message);
+  };
+}
+
+// The words of language `code`'s help page, as it reads: entities of ">" resolved, one blank for each
+// run of white space (the page's lines are wrapped).
+std::string HelpPageWords(const char* code) {
+  std::string page = OrtivexTest::ReadBytes(SourceFile(std::string("Support/Help/") + code + "/index.html"));
+  for (std::size_t at; (at = page.find("&gt;")) != std::string::npos;) page.replace(at, 4, ">");
+  std::string words;
+  for (const char c : page) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank) words += c;
+    else if (!words.empty() && words.back() != ' ') words += ' ';
+  }
+  return words;
+}
+
 // Each language's help page says how a vanishing line gets its real length in the words of that
 // language's menu and vanishing-line dialog (the help once said to mark known measures on the photo).
 TEST(ShippedHelp, EachPageNamesTheWayToALinesRealLengthAsTheMenusShowIt) {
   const VantorTesting::TFakeGlobals globals;
   for (const char* code : kLanguageCodes) {
     SCOPED_TRACE(code);
-    Fundal::TOwnedPtr<Parlex::IMessageLoader> loader(new Parlex::IMessageLoaderImp);
-    ASSERT_EQ(loader->LoadFromFile(SourceFile(std::string("Vantor2002/data/Vantor2002.") + code).c_str()),
-              Fundal::kOk);
-    const auto text = [&](uint32_t id) {
-      char message[kMessageBufferSize] = {};
-      loader->GetMsg(id, message, sizeof message);
-      return std::string(message);
-    };
-    std::string page = OrtivexTest::ReadBytes(SourceFile(std::string("Support/Help/") + code + "/index.html"));
-    for (std::size_t at; (at = page.find("&gt;")) != std::string::npos;) page.replace(at, 4, ">");
-    // The page's lines are wrapped: its words read with one blank for each run of white space.
-    std::string words;
-    for (const char c : page) {
-      const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
-      if (!blank) words += c;
-      else if (!words.empty() && words.back() != ' ') words += ' ';
-    }
+    const auto text = MessagesOf(code);
+    const std::string words = HelpPageWords(code);
     for (const std::string& said : {MenuPathText("ModifyPropertiesCmd", text), text(1316), text(1318)})
       EXPECT_NE(words.find(said), std::string::npos) << said;
   }
+}
+
+// The help said two lines a direction are enough, where the rectification of a photo taken level asks
+// for a length on each direction or for four lines a direction with the focal distance; it says so, names
+// the set-up's focal distance as the set-up shows it, and that a vanishing line's points are pixels.
+TEST(ShippedHelp, EachPageSaysWhatARectificationFromLinesAsksFor) {
+  const struct Page {
+    const char* code;
+    std::vector<std::string> said, unsaid;
+  } pages[] = {{"ENG",
+                {"four lines or more in each direction", "a known length on a vertical and on a horizontal line",
+                 "The points of a vanishing line are image pixels."},
+                {"(two vertical and two horizontal edges at least)"}},
+               {"ITA",
+                {"quattro linee o più in ogni direzione", "una lunghezza nota su una linea verticale e su una orizzontale",
+                 "I punti di una linea di fuga sono pixel dell'immagine."},
+                {"(almeno due spigoli verticali e due orizzontali)"}}};
+  const VantorTesting::TFakeGlobals globals;
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.code);
+    const std::string words = HelpPageWords(page.code);
+    for (const std::string& said : page.said) EXPECT_NE(words.find(said), std::string::npos) << said;
+    for (const std::string& unsaid : page.unsaid) EXPECT_EQ(words.find(unsaid), std::string::npos) << unsaid;
+    const std::string focalGroup = MessagesOf(page.code)(5812);
+    EXPECT_NE(words.find(" " + focalGroup + " "), std::string::npos) << focalGroup;
+  }
+}
+
+// The vanishing-line commands' point prompts say their points are image pixels, in both languages:
+// whatever the image's georeferencing, a vanishing line marks the photo itself.
+TEST(ShippedCommands, TheVanishingLinePromptsSayTheirPointsArePixels) {
+  const std::pair<const char*, const char*> pixels[] = {{"ENG", "in image pixels (x,y)"},
+                                                        {"ITA", "in pixel dell'immagine (x,y)"}};
+  for (const char* command : {"HVANISH", "VVANISH"})
+    for (const auto& [code, said] : pixels) {
+      const std::string file = OrtivexTest::ReadBytes(SourceFile(std::string("Support/Cmds/") + command + "." + code));
+      for (const char* id : {"\n1000\t", "\n1001\t"}) {
+        SCOPED_TRACE(std::string(command) + "." + code + " " + (id + 1));
+        const std::size_t at = file.find(id);
+        ASSERT_NE(at, std::string::npos);
+        const std::string prompt = file.substr(at + 1, file.find('|', at) - at - 1);
+        EXPECT_NE(prompt.find(said), std::string::npos) << prompt;
+      }
+    }
 }
 
 // The names, in order, per category of the registry of `extension`.

@@ -534,6 +534,35 @@ TEST(DoCmd_RectifyImage, LongLensOnA72DpiPhotographAsksForLengthsOrTheFocalDista
   ExpectTheLevelBoxAndNoImage(project, "facade.jpg", 2, 2);
 }
 
+// The same long lens on a copy resized after it was taken (its tags disagree): the box after the EXIF
+// note asked for "the focal distance (from the EXIF data, ...)" that the note had just said is not
+// used. It offers the image information's focal distance alone; a photo whose EXIF data give no focal
+// length at all is offered both (the case above).
+TEST(DoCmd_RectifyImage, AfterTheExifNoteTheRemediesOfferTheImageInformationsFocalDistanceAlone) {
+  const VantorLib::Testing::TPlaneView view = VantorLib::Testing::CameraView(300, 72, 640, 480, 35, -25, 5);
+  std::vector<VantorLib::TVantorMathCadente> segments;
+  ASSERT_TRUE(VantorLib::Testing::AxisSegments(view, 2, 2, segments));
+  for (const int32_t focalOption : {0, 1}) {
+    SCOPED_TRACE(focalOption);
+    Pixora::ILTRasterImageImp photograph(nullptr);
+    ASSERT_EQ(photograph.CreateNew(640, 480, 24, nullptr), Fundal::kOk);
+    TFacadeProject project(photograph, {72, "-FocalLength=35 -FocalPlaneXResolution=2540 "
+                                            "-FocalPlaneResolutionUnit=inches -FocalLengthIn35mmFormat=42"});
+    for (const VantorLib::TVantorMathCadente& s : segments) {
+      const auto pixel = [&](const T_POINT2D& p) { return T_POINT2D{p.x / view.PixelSize() + 320, p.y / view.PixelSize() + 240}; };
+      AddLine(*project.source.get(), pixel(s.p1), pixel(s.p2), s.targetAngle);
+    }
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, focalOption, {}}, 1 + focalOption);
+    RectificationSetupDlgLP = {};
+    EXPECT_EQ(outcome.window, nullptr);
+    std::vector<std::string> boxes;
+    if (focalOption == 1) boxes.push_back(M(6185, {"facade.jpg"}) + "\n\n" + M(6186) + "\n" + M(6188));
+    boxes.push_back(M(6127, {"facade.jpg"}) + "\n\n" + M(6163) + "\n" + M(6254) + "\n" + M(6255) + "\n" +
+                    M(6271, {2, 2}) + "\n" + RealLengthHow());
+    EXPECT_EQ(project.rig.BoxTexts(), boxes);
+  }
+}
+
 // Today's camera photograph at its nominal 72 dpi: a normal lens (50 mm in 35-mm terms) on 6000 x 4000
 // pixels is a focal distance of 2.94 m in the photograph's units. The window of a new project (1 to
 // 1500 mm until this round) held the camera at its end and the run asked to widen it; the window of a
@@ -723,6 +752,33 @@ TEST(DoCmd_RectifyImage, AWindowHoldingTheCameraAtItsEndIsNamedWithTheWayToWiden
   EXPECT_EQ(project.ComputedCount(), 0u);
   EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
   RectificationSetupDlgLP = {};
+}
+
+// A photo whose EXIF data give no focal distance of it: every remedy that gives the focal distance
+// names the image information's alone (the lines leaving the proportions open, with few lines and with
+// four a direction; the window that cannot widen below 1 mm; the window's other ends).
+TEST(SearchFailureText, WithoutAFocalDistanceFromTheExifDataTheImageInformationsAlone) {
+  const TProjectWindowRig rig; // the program's messages and menus
+  TSearchAnswer answer{};
+  answer.frame = {{750, 500}, 72, 72, 1500, 1000};
+  answer.exifNotUsable = true;
+  answer.focalMin = 0.001;
+  answer.focalMax = 30.0;
+  answer.estimate = 0.0005;
+  const std::string head = M(6127, {"f.jpg"}) + "\n\n";
+  answer.code = VantorLib::kOrientationFocalOpen;
+  answer.verticalLines = answer.horizontalLines = 2;
+  EXPECT_NE(SearchFailureText(answer, true, "f.jpg").find("\n" + M(6271, {2, 2}) + "\n"), std::string::npos);
+  answer.verticalLines = answer.horizontalLines = 4;
+  EXPECT_NE(SearchFailureText(answer, true, "f.jpg").find("\n" + M(6272) + "\n"), std::string::npos);
+  answer.code = Fundal::kFailed;
+  answer.onWindowEnd = true;
+  answer.found = 0.001;
+  EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + M(6261, {1.0, 30000.0}) + "\n" + M(6263, {0.5}) + "\n" + M(6273));
+  answer.found = 30.0;
+  answer.estimate = 12.0;
+  EXPECT_EQ(SearchFailureText(answer, true, "f.jpg").substr(SearchFailureText(answer, true, "f.jpg").rfind('\n') + 1),
+            M(6274));
 }
 
 // The boxes of the search's answers against what the run was given, a table over where the focal

@@ -9,7 +9,11 @@
 #include "IdTextLoader.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "TScriptedDialogService.h"
+#include "ShellFixtures.h"
+#include "TInstallTree.h"
 #include "VantorProjectFixtures.h"
+#include "shell/AppMessages.h"
+#include "shell/TQtDialogService.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -172,6 +176,29 @@ TEST(TGeoRefWizardDlg, OpensOnFramingForAnImageWithControlPointsAndNoMeasure) {
     EXPECT_EQ(wizard.focusWidget(), Control<QWidget>(wizard, c.framing ? "Main_Kind_PtAbs" : "Main_Kind_ScaleMs"));
     Step(wizard, "Next");
     EXPECT_EQ(wizard.CurrentPageName(), QString::fromLatin1(c.framing ? "PG_GEOREFBYPT_INTRO" : "PG_SCALEBYMS_INTRO"));
+    Step(wizard, "Cancel");
+  }
+}
+
+// The title, "Georeferencing", was cut by the title bar. On every page the wizard is as wide as its
+// whole title needs, in both languages.
+TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    TScriptedDialogService dialogs;
+    TImage image(/*scaled=*/false);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+    DlgShowActive(wizard);
+    const QString title = wizard.windowTitle();
+    EXPECT_EQ(title.toStdString(), GetAppMessage(1700));
+    for (const char* step : {"Points", "Next", "Prev", "Scale", "Next"}) {
+      SCOPED_TRACE(step);
+      Step(wizard, step);
+      EXPECT_GE(wizard.width(), TitleBarWidth(wizard, title));
+    }
     Step(wizard, "Cancel");
   }
 }

@@ -3,12 +3,19 @@
 // user works it.
 #include "dialogs/VectorExport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include <QLabel>
+#include <QtTest/QTest>
+#include <QProgressBar>
+#include <QTimer>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -38,6 +45,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorDialog.h"
+#include "imagewindows/ImageWindowSeams.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -91,7 +99,8 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeRotoTrans(const WorldOfPixel& worl
 // `width` x `height` PNG.
 class TExportRig {
 public:
-  explicit TExportRig(int width = 2000, int height = 1000, uint32_t kind = VantorLib::kCmpKindRectified) {
+  explicit TExportRig(int width = 2000, int height = 1000, uint32_t kind = VantorLib::kCmpKindRectified)
+      : savedChoices_(std::exchange(VectExportChoices, TVectExportChoices{})) {
     rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
     file = TProjectWindowRig::MakeImage(rig.PrjFolder() + "p_R1.png", width, height);
     VantorLib::IVantorSrcImage* heldSource = nullptr;
@@ -106,6 +115,10 @@ public:
     EXPECT_EQ(source->GetComputedImageByID(cmpId, &heldComputed), kOk);
     computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
   }
+
+  ~TExportRig() { VectExportChoices = savedChoices_; }
+  TExportRig(const TExportRig&) = delete;
+  TExportRig& operator=(const TExportRig&) = delete;
 
   VantorLib::IVantorRectifiedImage* Rectified() const {
     return Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
@@ -184,6 +197,10 @@ public:
     EXPECT_TRUE(rig.Window().ProcessOnClick(151));
   }
 
+private:
+  TVectExportChoices savedChoices_; // the run's choices, put back at the end; each rig starts afresh
+
+public:
   TProjectWindowRig rig;
   std::string file;
   Fundal::TRefPtr<VantorLib::IVantorSrcImage> source;
@@ -213,7 +230,6 @@ TEST(VectExportCodesOf, EachFileTypeHasItsCodesAndItsSuffix) {
     EXPECT_EQ(VectExportCodesOf(c.index), c.codes);
     EXPECT_EQ(DefaultExtOfFilter(kVectExportFilter, c.index), c.suffix);
   }
-  EXPECT_EQ(DefaultExtOfFilter(kVectExportFilter, 1), kVectExportDefExt);
 }
 
 TEST(ExportPixelSizeOf, PointsPerPixelFromTheFileSizeAndTheMappedCorners) {
@@ -290,7 +306,8 @@ TEST(TProjectFormDoCmd_ExportVectors, BothDxfReleasesReadBackWithTheirVectorsAnd
     const TFileDialogRequest& request = rig.rig.dialogs.Calls()[0].request;
     EXPECT_EQ(request.title, "#4514");
     EXPECT_EQ(request.filter, kVectExportFilter);
-    EXPECT_EQ(request.defaultExt, "dmp");
+    EXPECT_EQ(request.filterIndex, 3) << "a run's first export starts on the newest DXF";
+    EXPECT_EQ(request.defaultExt, "dxf");
     EXPECT_EQ(request.fileName, "p_R1");
     const std::string expected = std::string(c.version) + "\naudit clean\nlayers 0,Defpoints,Vectors\n" +
                                  "entities on Vectors\nCIRCLE 1\nLINE 1\nTEXT 1\ntext height " + c.textHeight + "\n";
@@ -577,6 +594,185 @@ TEST(TProjectFormDoCmd_ExportVectors, ExplicitIdentifiersNeedNoSelectionAndUnkno
   rig.rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.rig.Window().DoCmd_ExportVectors(1, rig.cmpId + 7);
   EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{kExportFailed}));
+}
+
+// What the file at `path` is, read back by ezdxf: "DXF AC1014", "DWG AC1015" (its header, every CRC
+// checked), "DMP" for Arc+ text, "?" for anything else.
+std::string FormatOfFile(const std::string& path) {
+  const std::string bytes = OrtivexTest::ReadBytes(path);
+  if (bytes.starts_with("new   (DATA-BASE NAME)")) return "DMP";
+  if (bytes.starts_with("AC10")) {
+    // ezdxf tells a DWG by the name: a copy under one.
+    const std::string dwg = path + ".read.dwg";
+    std::filesystem::copy_file(path, dwg);
+    const std::string summary = Summary(dwg);
+    std::filesystem::remove(dwg);
+    return "DWG " + summary.substr(0, summary.find('\n'));
+  }
+  const std::string summary = Summary(path);
+  return summary.starts_with("AC10") ? "DXF " + summary.substr(0, summary.find('\n')) : "?";
+}
+
+// big.dxf was written as Arc+ text when the dialog's type was left on Arc+. The name says the type: an
+// extension of another type of the list takes that type (.dxf the newest DXF, .dwg the newest DWG
+// while none was chosen in the run), a name without one gets the chosen type's, and any other name is
+// kept as typed in the chosen type.
+TEST(TProjectFormDoCmd_ExportVectors, TheFilesNameSaysItsType) {
+  const char* const kWritten[] = {"", "DMP", "DXF AC1014", "DXF AC1015", "DWG AC1014", "DWG AC1015"};
+  struct Typed {
+    const char* name;
+    const char* written; // the file written; null: the chosen type's extension appended
+    int type;            // the type it is written as; 0: the chosen one
+  } const typedNames[] = {{"big.dmp", "big.dmp", 1}, {"big.dxf", "big.dxf", 0},  {"big.DXF", "big.DXF", 0},
+                          {"big.dwg", "big.dwg", 0}, {"big", nullptr, 0},         {"big.", nullptr, 0},
+                          {"big.txt", "big.txt", 0}};
+  for (int chosen = 1; chosen <= 5; ++chosen)
+    for (const Typed& typed : typedNames) {
+      SCOPED_TRACE(std::to_string(chosen) + " " + typed.name);
+      TExportRig rig;
+      rig.AddVectors();
+      const std::string extension = DefaultExtOfFilter(kVectExportFilter, chosen);
+      std::string lower = typed.name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      int type = typed.type != 0 ? typed.type : chosen;
+      if (lower.ends_with(".dxf") && extension != "dxf") type = kVectExportDxf2000;
+      if (lower.ends_with(".dwg") && extension != "dwg") type = kVectExportDwg2000;
+      const std::string written =
+          typed.written != nullptr ? typed.written : std::string("big.") + extension;
+      rig.Export(rig.rig.Path(typed.name), chosen);
+      EXPECT_TRUE(rig.rig.BoxTexts().empty());
+      EXPECT_EQ(FormatOfFile(rig.rig.Path(written)), kWritten[type]);
+      EXPECT_EQ(VectExportChoices.lastType, type);
+    }
+}
+
+// The DXF and DWG versions chosen last in the run are the ones a typed .dxf or .dwg takes, and the
+// dialog starts on the type written last.
+TEST(TProjectFormDoCmd_ExportVectors, ATypedExtensionTakesTheVersionChosenLastAndTheDialogStartsOnTheLastType) {
+  TExportRig rig;
+  rig.AddVectors();
+  rig.Export(rig.rig.Path("first.dxf"), kVectExportDxf14);
+  rig.Export(rig.rig.Path("first.dwg"), kVectExportDwg14);
+  rig.Export(rig.rig.Path("second.dxf"), 1);
+  EXPECT_EQ(FormatOfFile(rig.rig.Path("second.dxf")), "DXF AC1014");
+  rig.Export(rig.rig.Path("second.dwg"), 1);
+  EXPECT_EQ(FormatOfFile(rig.rig.Path("second.dwg")), "DWG AC1014");
+  rig.Export(rig.rig.Path("third"), 1);
+  EXPECT_EQ(FormatOfFile(rig.rig.Path("third.dmp")), "DMP");
+  const std::vector<VantorTesting::TDialogCall>& calls = rig.rig.dialogs.Calls();
+  ASSERT_EQ(calls.size(), 5u);
+  const std::pair<int, const char*> started[] = {
+      {kVectExportDxf2000, "dxf"}, {kVectExportDxf14, "dxf"}, {kVectExportDwg14, "dwg"}, {kVectExportDxf14, "dxf"},
+      {kVectExportDwg14, "dwg"}};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls[i].request.filterIndex, started[i].first);
+    EXPECT_EQ(calls[i].request.defaultExt, started[i].second);
+  }
+  EXPECT_TRUE(rig.rig.BoxTexts().empty());
+}
+
+TEST(VectExportTargetOf, ATypeOutsideTheListKeepsTheNameAndIsRefusedByTheExport) {
+  const TVectExportChoices choices;
+  for (const int index : {0, 6})
+    EXPECT_EQ(VectExportTargetOf("/d/big.dxf", index, choices), (TVectExportTarget{"/d/big.dxf", index}));
+  // A dot in a folder's name is no extension.
+  EXPECT_EQ(VectExportTargetOf("/d/v1.2/big", 1, choices), (TVectExportTarget{"/d/v1.2/big.dmp", 1}));
+}
+
+// A clock that moves on by `stepMs` each time it is read, and presses the export window's cancel button
+// once it has seen it `cancelAfter` times (never when 0), as a user would while the figures are taken
+// in. It notes what the window showed each time.
+class TExportingClock : public IClock {
+public:
+  TExportingClock(uint32_t stepMs, int cancelAfter) : stepMs_(stepMs), cancelAfter_(cancelAfter) {}
+  ~TExportingClock() override { SetVectExportClock(nullptr); }
+  uint32_t NowMs() override {
+    if (TVectExportWaitDialog* window = VectExportWaitDialog.data()) {
+      seen.push_back({window->windowTitle().toStdString(), window->StatusLabel()->text().toStdString(),
+                      window->ProgressBar()->value(), window->isVisible(), MainForm->isEnabled()});
+      if (static_cast<int>(seen.size()) == cancelAfter_) {
+        QTest::mouseClick(window->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+      }
+    }
+    return now_ += stepMs_;
+  }
+  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
+  void CancelTimer(uint32_t) override {}
+
+  struct TSeen {
+    std::string title, phase;
+    int percent;
+    bool visible, mainEnabled;
+  };
+  std::vector<TSeen> seen;
+
+private:
+  uint32_t now_ = 0;
+  uint32_t stepMs_;
+  int cancelAfter_;
+};
+
+// The first export of a large drawing shows its progress after a second: the share of the figures
+// taken in, then the writing of the file, whose writer tells no share; the window goes with the export.
+// Its cancel stops the export: no box, no file, an old file of the name as it was, and the next export
+// writes the file.
+TEST(TProjectFormDoCmd_ExportVectors, ALongExportShowsItsProgressAndItsCancelWritesNothing) {
+  TExportRig rig;
+  for (int i = 0; i < 5000; ++i)
+    rig.AddVector(VantorLib::kVectorLine, {{double(i), 0, 0}, {double(i), 10, 0}});
+  const std::string path = rig.rig.Path("facade.dxf");
+  {
+    TExportingClock quick(0, 0);
+    SetVectExportClock(&quick);
+    rig.Export(path, kVectExportDxf2000);
+    EXPECT_TRUE(quick.seen.empty());
+    EXPECT_EQ(FormatOfFile(path), "DXF AC1015");
+  }
+  {
+    TExportingClock slow(300, 0);
+    SetVectExportClock(&slow);
+    // What the window shows each time it is painted, to the last paint before the writing.
+    std::vector<std::pair<std::string, int>> painted;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (TVectExportWaitDialog* window = VectExportWaitDialog.data())
+        painted.emplace_back(window->StatusLabel()->text().toStdString(), window->ProgressBar()->maximum());
+    });
+    watch.start();
+    rig.Export(path, kVectExportDxf2000);
+    watch.stop();
+    ASSERT_GE(slow.seen.size(), 3u);
+    EXPECT_EQ(slow.seen.front().title, "Exporting vectors");
+    EXPECT_EQ(slow.seen.front().phase, "Taking in the figures for facade.dxf...");
+    EXPECT_TRUE(slow.seen.front().visible);
+    EXPECT_FALSE(slow.seen.front().mainEnabled);
+    const auto most = std::max_element(slow.seen.begin(), slow.seen.end(),
+                                       [](const auto& a, const auto& b) { return a.percent < b.percent; });
+    EXPECT_EQ(most->percent, 99) << "the share grows to the last report before the writing";
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back(), std::make_pair(std::string("Writing facade.dxf..."), 0)) << "no share while the file is written";
+    EXPECT_EQ(VectExportWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_EQ(FormatOfFile(path), "DXF AC1015");
+  }
+  OrtivexTest::WriteBytes(path, "the old drawing");
+  const std::set<std::string> before = FilesBelow(rig.rig.Path(""));
+  for (const int cancelAfter : {2, 4}) {
+    SCOPED_TRACE(cancelAfter);
+    TExportingClock cancelled(300, cancelAfter);
+    SetVectExportClock(&cancelled);
+    rig.Export(path, kVectExportDxf2000);
+    EXPECT_EQ(cancelled.seen.size(), std::size_t(cancelAfter)) << "the export stops at its next report";
+    EXPECT_EQ(VectExportWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_TRUE(rig.rig.BoxTexts().empty());
+    EXPECT_EQ(OrtivexTest::ReadBytes(path), "the old drawing");
+    EXPECT_EQ(FilesBelow(rig.rig.Path("")), before);
+  }
+  rig.Export(path, kVectExportDxf2000);
+  EXPECT_EQ(FormatOfFile(path), "DXF AC1015");
 }
 
 // -- Image information ---------------------------------------------------------------------------------------

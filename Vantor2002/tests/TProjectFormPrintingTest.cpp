@@ -38,6 +38,9 @@
 #include "shell/VantorGlobals.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -877,8 +880,56 @@ TEST(TProjectFormDoCmd_Print, TheBoardAtOneTo50000IsRefusedNamingItsSizeOnPaperA
             std::vector<std::string>{"#7612 50000\n#7613 0.011 0.0086 0.0212\n#7615 0.0000421 20300"});
   EXPECT_EQ(printing.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
   EXPECT_FALSE(std::filesystem::exists(printing.pdf));
-  // The scale stays as typed, for the user to mend it in the dialog.
-  EXPECT_EQ(PrintChoices.Scale, 50000);
+  // Refused, the scale is not taken: the dialog kept it as typed for the user to mend, and Close
+  // leaves the choice as it was.
+  EXPECT_EQ(PrintChoices.Scale, 200);
+}
+
+// A refused scale closed the print dialog, and the user had to open it again, choose the scale again
+// and type it again. The dialog stays open with what was typed, the focus in the scale, and the mended
+// scale prints; so after a print at a scale refused for want of georeference, fit to page prints.
+TEST(TProjectFormDoCmd_Print, ARefusedPrintLeavesTheDialogOpenWithWhatWasTyped) {
+  TPrintingRig printing(110, 86, /*dpi=*/0);
+  printing.Georeference(0.005);
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
+    VantorTesting::SetChecked(shown, "RasterOnlyCB", true);
+    VantorTesting::TypeText(shown, "ScaleEdit", "50000");
+    VantorTesting::Click(shown, "PrintBtn");
+    ASSERT_TRUE(shown.isVisible());
+    EXPECT_EQ(VantorTesting::Control<QLineEdit>(shown, "ScaleEdit")->text(), "50000");
+    EXPECT_TRUE(VantorTesting::Control<QRadioButton>(shown, "UseUserScaleRB")->isChecked());
+    EXPECT_TRUE(VantorTesting::Control<QCheckBox>(shown, "RasterOnlyCB")->isChecked());
+    EXPECT_EQ(VantorTesting::FocusName(shown), "ScaleEdit");
+    EXPECT_EQ(PrintChoices.Scale, 200);
+    VantorTesting::TypeText(shown, "ScaleEdit", "5");
+    VantorTesting::Click(shown, "PrintBtn");
+  });
+  printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+  ASSERT_EQ(printing.rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(LineIds(printing.rig.BoxTexts()[0]), "7612 7613 7615");
+  EXPECT_EQ(PdfPageCount(printing.pdf), 1);
+  EXPECT_EQ(PrintChoices.Scale, 5);
+  EXPECT_EQ(printing.rig.Window().ImgFormCount(), 0u) << "the raster alone, as chosen";
+}
+
+TEST(TProjectFormDoCmd_Print, APrintAtAScaleWithoutGeoreferenceLeavesTheDialogOpenForFitToPage) {
+  TPrintingRig printing;
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+    VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
+    VantorTesting::TypeText(shown, "ScaleEdit", "4");
+    VantorTesting::Click(shown, "PrintBtn");
+    ASSERT_TRUE(shown.isVisible());
+    EXPECT_EQ(VantorTesting::Control<QLineEdit>(shown, "ScaleEdit")->text(), "4");
+    VantorTesting::SetChecked(shown, "FitToPageRB", true);
+    VantorTesting::Click(shown, "PrintBtn");
+  });
+  printing.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  printing.rig.Window().DoCmd_Print(printing.src, printing.cmp);
+  ASSERT_EQ(printing.rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(printing.rig.BoxTexts()[0].substr(0, 6), "#10150");
+  EXPECT_EQ(PdfPageCount(printing.pdf), 1);
 }
 
 // A sheet plan of up to 100 pages prints without a question; more pages are asked about: Yes prints

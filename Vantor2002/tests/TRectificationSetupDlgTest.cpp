@@ -3,6 +3,7 @@
 #include "Vcl/SysUtils.h"
 #include "dialogs/TRctfParmsDialog.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "shell/TQtDialogService.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -732,9 +732,11 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
       facade.English(6235, {"Modify > Properties... (Alt+Return)", facade.English(1316), facade.English(1318)});
   facade.Rectify(/*box=*/true);
   ASSERT_EQ(session.BoxTexts().size(), 1u);
+  // The photo's EXIF data hold the lens's millimetres alone, which give no focal distance of it: the
+  // box offers the image information's.
   EXPECT_EQ(session.BoxTexts()[0], facade.English(6127, {"facade.jpg"}) + "\n\n" + facade.English(6163) + "\n" +
                                        facade.English(6254) + "\n" + facade.English(6255) + "\n" +
-                                       facade.English(6259, {"2", "2"}) + "\n" + how);
+                                       facade.English(6271, {"2", "2"}) + "\n" + how);
   EXPECT_EQ(session.ProjectWindow()->GetCmpImageForm(1, 1), nullptr);
 
   // The known measure typed on the photo says where its lengths go.
