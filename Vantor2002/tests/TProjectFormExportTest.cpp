@@ -680,37 +680,12 @@ TEST(VectExportTargetOf, ATypeOutsideTheListKeepsTheNameAndIsRefusedByTheExport)
   EXPECT_EQ(VectExportTargetOf("/d/v1.2/big", 1, choices), (TVectExportTarget{"/d/v1.2/big.dmp", 1}));
 }
 
-// A clock that moves on by `stepMs` each time it is read, and presses the export window's cancel button
-// once it has seen it `cancelAfter` times (never when 0), as a user would while the figures are taken
-// in. It notes what the window showed each time.
-class TExportingClock : public IClock {
+// The export window's clock (see TProgressClock); it leaves the export's clock to the program's when it goes.
+class TExportingClock : public VantorTesting::TProgressClock {
 public:
-  TExportingClock(uint32_t stepMs, int cancelAfter) : stepMs_(stepMs), cancelAfter_(cancelAfter) {}
+  TExportingClock(uint32_t stepMs, int cancelAfter)
+      : TProgressClock([] { return VectExportWaitDialog.data(); }, stepMs, cancelAfter) {}
   ~TExportingClock() override { SetVectExportClock(nullptr); }
-  uint32_t NowMs() override {
-    if (TVectExportWaitDialog* window = VectExportWaitDialog.data()) {
-      seen.push_back({window->windowTitle().toStdString(), window->StatusLabel()->text().toStdString(),
-                      window->ProgressBar()->value(), window->isVisible(), MainForm->isEnabled()});
-      if (static_cast<int>(seen.size()) == cancelAfter_) {
-        QTest::mouseClick(window->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
-      }
-    }
-    return now_ += stepMs_;
-  }
-  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
-  void CancelTimer(uint32_t) override {}
-
-  struct TSeen {
-    std::string title, phase;
-    int percent;
-    bool visible, mainEnabled;
-  };
-  std::vector<TSeen> seen;
-
-private:
-  uint32_t now_ = 0;
-  uint32_t stepMs_;
-  int cancelAfter_;
 };
 
 // The first export of a large drawing shows its progress after a second: the share of the figures

@@ -5,7 +5,11 @@
 #include <sstream>
 #include <utility>
 
+#include <QLabel>
 #include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -21,10 +25,30 @@
 #include "shell/AppMessageIds.h"
 #include "TQuietRctfdToolOwner.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "dialogs/TProgressWaitDialog.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
 namespace VantorTesting {
+
+TProgressClock::TSeen TProgressClock::SeenOn(const Vantor::TProgressWaitDialog& window) {
+  return {window.windowTitle().toStdString(),
+          window.StatusLabel()->text().toStdString(),
+          window.ProgressBar()->value(),
+          window.ProgressBar()->maximum(),
+          window.findChild<QPushButton*>("CancelButton")->isEnabled(),
+          window.isVisible(),
+          Vantor::MainForm->isEnabled()};
+}
+
+uint32_t TProgressClock::NowMs() {
+  if (Vantor::TProgressWaitDialog* window = windowOf_()) {
+    seen.push_back(SeenOn(*window));
+    if ((cancelIn_.empty() || seen.back().phase == cancelIn_) && ++inPhase_ == cancelAt_)
+      QTest::mouseClick(window->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+  }
+  return now_ += stepMs_;
+}
 
 namespace {
 

@@ -12,18 +12,52 @@
 #include "Vcl/tests/TempFolder.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TProjectFormImp.h"
+#include "imagewindows/ImageWindowSeams.h"
 
 namespace Pixora {
 class IImgIOExpert;
 }
 namespace Vantor {
 class TMainForm;
+class TProgressWaitDialog;
 }
 
 namespace VantorTesting {
 
 // The standard output of a shell command; fails the test when it does not exit with 0.
 std::string CommandOutput(const std::string& command);
+
+// A clock that moves on by `stepMs` each time it is read, notes what the progress window `windowOf`
+// gives (null while there is none) shows, and presses its cancel button the `cancelAt`-th time it shows
+// the phase `cancelIn` (any phase when empty; never when `cancelAt` is 0), as a user would while the
+// work runs.
+class TProgressClock : public Vantor::IClock {
+public:
+  TProgressClock(std::function<Vantor::TProgressWaitDialog*()> windowOf, uint32_t stepMs, int cancelAt,
+                 std::string cancelIn = {})
+      : windowOf_(std::move(windowOf)), stepMs_(stepMs), cancelAt_(cancelAt), cancelIn_(std::move(cancelIn)) {}
+  uint32_t NowMs() override;
+  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
+  void CancelTimer(uint32_t) override {}
+
+  struct TSeen {
+    std::string title, phase;
+    int percent;
+    int maximum; // 0: a busy bar
+    bool cancelEnabled, visible, mainEnabled;
+  };
+  // What `window` shows now.
+  static TSeen SeenOn(const Vantor::TProgressWaitDialog& window);
+  std::vector<TSeen> seen;
+
+private:
+  std::function<Vantor::TProgressWaitDialog*()> windowOf_;
+  uint32_t now_ = 0;
+  uint32_t stepMs_;
+  int cancelAt_;
+  std::string cancelIn_;
+  int inPhase_ = 0;
+};
 
 using TProjectMaker = std::function<VantorLib::IVantorProject*(Pixora::IImgIOExpert*)>;
 

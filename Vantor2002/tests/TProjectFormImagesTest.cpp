@@ -85,37 +85,11 @@ TEST(TProjectFormOpenSrcImageForm, APhotoDamagedSinceItWasAddedIsCalledDamaged) 
   EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
 }
 
-// A clock that moves on by `stepMs` each time it is read, and presses the open window's cancel button
-// once it has seen it `cancelAfter` times (never when 0), as a user would while the photo is read.
-class TReadingClock : public IClock {
+// The open window's clock (see TProgressClock).
+class TReadingClock : public VantorTesting::TProgressClock {
 public:
-  TReadingClock(uint32_t stepMs, int cancelAfter) : stepMs_(stepMs), cancelAfter_(cancelAfter) {}
-  uint32_t NowMs() override {
-    if (TOpenImageWaitDialog* window = OpenImageWaitDialog.data()) {
-      seen.push_back({window->windowTitle().toStdString(), window->StatusLabel()->text().toStdString(),
-                      window->ProgressBar()->value(), window->isVisible(), MainForm->isEnabled()});
-      if (static_cast<int>(seen.size()) == cancelAfter_) {
-        QTest::mouseClick(window->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
-      }
-    }
-    return now_ += stepMs_;
-  }
-  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
-  void CancelTimer(uint32_t) override {}
-
-  struct TSeen {
-    std::string title;
-    std::string phase;
-    int percent;
-    bool visible;
-    bool mainEnabled;
-  };
-  std::vector<TSeen> seen;
-
-private:
-  uint32_t now_ = 0;
-  uint32_t stepMs_;
-  int cancelAfter_;
+  TReadingClock(uint32_t stepMs, int cancelAfter)
+      : TProgressClock([] { return OpenImageWaitDialog.data(); }, stepMs, cancelAfter) {}
 };
 
 class TOpenClock {
@@ -194,38 +168,11 @@ void AddPoints(TProjectWindowRig& rig, uint32_t srcId, uint32_t count) {
   }
 }
 
-// A clock that moves on by `stepMs` each time it is read, noting what the progress window shows, and
-// presses its cancel button the `cancelAt`-th time it shows the phase `cancelIn` (never when 0).
-class TOpeningClock : public IClock {
+// The open window's clock that cancels in a phase (see TProgressClock).
+class TOpeningClock : public VantorTesting::TProgressClock {
 public:
   TOpeningClock(uint32_t stepMs, std::string cancelIn, int cancelAt)
-      : stepMs_(stepMs), cancelIn_(std::move(cancelIn)), cancelAt_(cancelAt) {}
-  uint32_t NowMs() override {
-    if (TOpenImageWaitDialog* window = OpenImageWaitDialog.data()) {
-      const std::string phase = window->StatusLabel()->text().toStdString();
-      auto* cancel = window->findChild<QPushButton*>("CancelButton");
-      seen.push_back({phase, window->ProgressBar()->value(), window->ProgressBar()->maximum(), cancel->isEnabled()});
-      if (phase == cancelIn_ && ++inPhase_ == cancelAt_) QTest::mouseClick(cancel, Qt::LeftButton);
-    }
-    return now_ += stepMs_;
-  }
-  uint32_t StartTimer(uint32_t, std::function<void()>) override { return 0; }
-  void CancelTimer(uint32_t) override {}
-
-  struct TSeen {
-    std::string phase;
-    int percent;
-    int maximum; // 0: a busy bar
-    bool cancelEnabled;
-  };
-  std::vector<TSeen> seen;
-
-private:
-  uint32_t now_ = 0;
-  uint32_t stepMs_;
-  std::string cancelIn_;
-  int cancelAt_;
-  int inPhase_ = 0;
+      : TProgressClock([] { return OpenImageWaitDialog.data(); }, stepMs, cancelAt, std::move(cancelIn)) {}
 };
 
 // What the progress window shows, each time it paints another phase: its phase, bar and cancel button.
@@ -240,9 +187,7 @@ protected:
     TOpenImageWaitDialog* window = OpenImageWaitDialog.data();
     if (event->type() == QEvent::Paint && window != nullptr && watched == window->StatusLabel()) {
       const std::string phase = window->StatusLabel()->text().toStdString();
-      if (seen.empty() || seen.back().phase != phase)
-        seen.push_back({phase, window->ProgressBar()->value(), window->ProgressBar()->maximum(),
-                        window->findChild<QPushButton*>("CancelButton")->isEnabled()});
+      if (seen.empty() || seen.back().phase != phase) seen.push_back(TOpeningClock::SeenOn(*window));
     }
     return QObject::eventFilter(watched, event);
   }
