@@ -64,10 +64,18 @@ bool InGrownBox(double xMin, double yMin, double xMax, double yMax, const T_POIN
   return xMin - reach <= p.x && p.x <= xMax + reach && yMin - reach <= p.y && p.y <= yMax + reach;
 }
 
+// How much nearer the cursor a crossing rounded to doubles may lie than on its pieces: half a spacing of
+// the doubles at its coordinates in each axis, which grows with their size (1e-9 at survey coordinates
+// of 5e6, far beyond the relative slack of a small aperture there).
+constexpr double kCoordinateRounding = 1e-15;
+
 // The distances of the cursor from a piece, in extended precision and lowered by far more than their
-// rounding: the walk passes a figure over as having no point nearer than this, which must hold.
-long double Lowered(long double distance, double reach) {
-  return distance == kFar ? kFar : std::fmax(0.0L, distance - kRelativeSlack * (distance + reach));
+// rounding and the rounding of any point computed on the piece: the walk passes a figure over as having
+// no point nearer than this, which must hold.
+long double Lowered(long double distance, double reach, const T_POINT2D& c) {
+  if (distance == kFar) return kFar;
+  const double magnitude = std::fmax(std::fabs(c.x), std::fabs(c.y)) + reach;
+  return std::fmax(0.0L, distance - kRelativeSlack * (distance + reach) - kCoordinateRounding * magnitude);
 }
 
 // The squares of doubles' differences never overflow in the extended format.
@@ -201,8 +209,8 @@ bool ListFigure(const CADEntityDataHdr& record, ICADEntity* entity, const T_POIN
       fromExtended = std::fmin(fromExtended, LineDistance(c, a.pt, b.pt));
     });
   if (!(fromExtended <= reach)) return false;
-  from = Lowered(from, reach);
-  fromExtended = Lowered(fromExtended, reach);
+  from = Lowered(from, reach, c);
+  fromExtended = Lowered(fromExtended, reach, c);
   // Lowered by far more than the rounding of the squares.
   figure.from2 = {static_cast<double>(from * from), static_cast<double>(fromExtended * fromExtended)};
   return true;

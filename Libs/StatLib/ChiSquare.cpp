@@ -1,24 +1,63 @@
 #include "StatLib/ChiSquare.h"
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace StatLib {
 
 namespace {
 
+static_assert(LDBL_MANT_DIG == 64, "the sums are carried in the x87 extended format");
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kEpsilon = 1e-16;
-constexpr int kTerms = 1000;
+constexpr long double kEpsilon = LDBL_EPSILON;
 
-// x^a e^-x / Gamma(a), the factor both expansions share.
-double Front(double a, double x) { return std::exp(a * std::log(x) - x - std::lgamma(a)); }
+// Both expansions need terms up to a few square roots of `a` past their start: their terms near
+// x = a shrink like exp(-n^2 / 2a). This bound leaves them room at every degree of freedom accepted.
+long double MaxTerms(long double a) { return 1000.0L + 40.0L * std::sqrt(a); }
+
+// log(1 + d) - d, whose two terms cancel for small d.
+long double Log1pMinus(long double d) {
+  if (std::fabs(d) >= 0.1L) return std::log1p(d) - d;
+  long double power = d * d, sum = 0.0L;
+  for (int k = 2; k < 40 && std::fabs(power) > kEpsilon * std::fabs(sum) / 4; ++k, power *= -d)
+    sum -= power / k;
+  return sum;
+}
+
+// Stirling's series for log Gamma(a) - ((a - 1/2) log a - a + log(2 pi) / 2), a >= 20: the last term
+// kept is below 1e-21 there.
+long double StirlingRemainder(long double a) {
+  static constexpr long double kCoefficients[] = {1.0L / 12,    -1.0L / 360,         1.0L / 1260,
+                                                  -1.0L / 1680, 1.0L / 1188,         -691.0L / 360360,
+                                                  1.0L / 156,   -3617.0L / 122400};
+  const long double inverse2 = 1.0L / (a * a);
+  long double power = 1.0L / a, sum = 0.0L;
+  for (const long double c : kCoefficients) {
+    sum += c * power;
+    power *= inverse2;
+  }
+  return sum;
+}
+
+// x^a e^-x / Gamma(a), the factor both expansions share. For larger a its logarithm is a difference of
+// terms of size a log a, whose rounding would cost digits: it is taken about x = a instead, where only
+// a * (log(1 + d) - d), d = (x - a) / a, and Stirling's small remainder are rounded.
+long double Front(long double a, long double x) {
+  if (a < 20) return std::exp(a * std::log(x) - x - std::lgamma(a));
+  const long double d = (x - a) / a;
+  const long double shape = d < -0.5L ? std::log(x / a) - d : Log1pMinus(d);
+  return std::sqrt(a / (2 * std::numbers::pi_v<long double>)) * std::exp(a * shape - StirlingRemainder(a));
+}
 
 // P(a, x) by its power series, which converges fast below x = a + 1.
-double LowerSeries(double a, double x) {
-  double term = 1.0 / a, sum = term;
-  for (int n = 1; n < kTerms && term > sum * kEpsilon; ++n) {
+long double LowerSeries(long double a, long double x) {
+  long double term = 1.0L / a, sum = term;
+  const long double terms = MaxTerms(a);
+  for (long double n = 1; n < terms && term > sum * kEpsilon; ++n) {
     term *= x / (a + n);
     sum += term;
   }
@@ -27,25 +66,26 @@ double LowerSeries(double a, double x) {
 
 // Q(a, x) = 1 - P(a, x) by its continued fraction (Lentz's evaluation), which converges fast above
 // x = a + 1, where the series would lose its digits to the subtraction from 1.
-double UpperFraction(double a, double x) {
-  constexpr double kTiny = 1e-300;
-  double b = x + 1.0 - a, c = 1.0 / kTiny, d = 1.0 / b, h = d;
-  for (int i = 1; i < kTerms; ++i) {
-    const double an = -i * (i - a);
-    b += 2.0;
+long double UpperFraction(long double a, long double x) {
+  constexpr long double kTiny = 1e-4000L;
+  long double b = x + 1.0L - a, c = 1.0L / kTiny, d = 1.0L / b, h = d;
+  const long double terms = MaxTerms(a);
+  for (long double i = 1; i < terms; ++i) {
+    const long double an = -i * (i - a);
+    b += 2.0L;
     d = an * d + b;
-    if (std::abs(d) < kTiny) d = kTiny;
+    if (std::fabs(d) < kTiny) d = kTiny;
     c = b + an / c;
-    if (std::abs(c) < kTiny) c = kTiny;
-    d = 1.0 / d;
-    const double step = d * c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1.0L / d;
+    const long double step = d * c;
     h *= step;
-    if (std::abs(step - 1.0) < kEpsilon) break;
+    if (std::fabs(step - 1.0L) < kEpsilon) break;
   }
   return h * Front(a, x);
 }
 
-bool UsableFreedom(double freedom) { return std::isfinite(freedom) && freedom > 0.0; }
+bool UsableFreedom(double freedom) { return freedom > 0.0 && freedom <= kMaxChiSquareFreedom; }
 
 }  // namespace
 
@@ -53,8 +93,8 @@ double ChiSquareCdf(double x, double freedom) {
   if (!UsableFreedom(freedom) || std::isnan(x)) return kNaN;
   if (x <= 0.0) return 0.0;
   if (x == kInfinity) return 1.0;
-  const double a = freedom / 2, half = x / 2;
-  return half < a + 1.0 ? LowerSeries(a, half) : 1.0 - UpperFraction(a, half);
+  const long double a = freedom / 2.0L, half = x / 2.0L;
+  return static_cast<double>(half < a + 1 ? LowerSeries(a, half) : 1.0L - UpperFraction(a, half));
 }
 
 double ChiSquareQuantile(double p, double freedom) {

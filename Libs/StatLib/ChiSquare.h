@@ -1,4 +1,4 @@
-// The chi-square distribution for any positive number of degrees of freedom, whole or not: what a
+// The chi-square distribution for up to ten million degrees of freedom, whole or not: what a
 // least-squares fit needs for the confidence region of its parameters (the sum of squares may grow by
 // a quantile times the noise's variance) and for a confidence bound on a variance estimated from a sum
 // of squares with few degrees of freedom.
@@ -6,14 +6,19 @@
 
 namespace StatLib {
 
+// The most degrees of freedom the functions take: their cost grows with the square root of the
+// number (a quantile at the most takes some milliseconds), and no fit has more observations.
+inline constexpr double kMaxChiSquareFreedom = 1e7;
+
 // P(X <= x) for X chi-square distributed with `freedom` degrees of freedom, the regularised lower
-// incomplete gamma function P(freedom / 2, x / 2), to about 1e-14. 0 for x <= 0, 1 for x = infinity;
-// NaN when freedom is not positive and finite, or x is NaN.
+// incomplete gamma function P(freedom / 2, x / 2), to a few units of the last place of a double
+// (relative) at every degree of freedom taken. 0 for x <= 0, 1 for x = infinity; NaN when freedom is
+// not positive or exceeds kMaxChiSquareFreedom, or x is NaN.
 double ChiSquareCdf(double x, double freedom);
 
 // The x where ChiSquareCdf(x, freedom) = p, to about 1e-13 relative: 0 for p = 0, infinity for p = 1;
-// NaN when p lies outside [0, 1] or freedom is not positive and finite. Some hundred evaluations of
-// the distribution function.
+// NaN when p lies outside [0, 1] or freedom is not positive or exceeds kMaxChiSquareFreedom. Some
+// hundred evaluations of the distribution function.
 double ChiSquareQuantile(double p, double freedom);
 
 }  // namespace StatLib

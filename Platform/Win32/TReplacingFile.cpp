@@ -197,6 +197,13 @@ int OpenTargetFolder(std::string_view targetName, std::string& ownName) {
   return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
+// Whether a failed permission change says only that the file system keeps no permissions of its own
+// (FAT through FUSE, network shares answer ENOSYS, EPERM or EOPNOTSUPP): the file is written all the
+// same, as copying tools do, with the permissions that file system gives every file.
+bool KeepsNoPermissions(int error) {
+  return error == ENOSYS || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
 // Closes a descriptor at the end of the scope.
 struct TClosing {
   int fd;
@@ -247,8 +254,9 @@ bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> m
     struct stat target {};
     mode = ::fstatat(folderFd_, targetName_.c_str(), &target, 0) == 0 ? (target.st_mode & 07777) : NewFileMode();
   }
-  failed_ = ::fchmod(fd_, static_cast<mode_t>(*mode & 07777)) != 0;
-  return !failed_;
+  if (::fchmod(fd_, static_cast<mode_t>(*mode & 07777)) == 0 || KeepsNoPermissions(errno)) return true;
+  Discard();
+  return false;
 }
 
 bool TReplacingFile::OpenAsLink(std::string_view targetName, std::string_view existing) {

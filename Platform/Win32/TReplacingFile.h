@@ -30,7 +30,9 @@ public:
 
   // Creates the temporary file beside `targetName` (any path the system takes). It gets `mode` when
   // given, else the target's permission bits when the target exists, else the ones a newly created
-  // file gets. False when the target exists and the user may not write it (GetLastError then answers
+  // file gets; on a file system that keeps no permissions (its permission change fails with ENOSYS,
+  // EPERM or EOPNOTSUPP) it keeps those the file system gives, and any other failure of the change
+  // fails the open. False when the target exists and the user may not write it (GetLastError then answers
   // ERROR_ACCESS_DENIED, or ERROR_WRITE_PROTECT on a read-only file system) or it is no regular file
   // (a folder, a device: ERROR_SUCCESS), when the temporary file
   // cannot be created (ERROR_CANNOT_MAKE when the user may not write or search the folder, or it lies

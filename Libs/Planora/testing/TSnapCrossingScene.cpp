@@ -106,14 +106,21 @@ int TSnapCrossingScene::IndexOf(const CADEntityRuntimeID_Dummy* id) const {
 
 TSnapCrossingScene MakeSnapCrossingScene(TCrossingFamily family, uint32_t count, uint32_t seed,
                                          T_POINT2D cursor, double aperture) {
-  TSnapCrossingScene scene;
+  std::vector<TSegment> placed;
+  for (const TSegment& unit : FamilyFigure(family, count, seed))
+    placed.push_back({T_POINT2D{cursor.x + aperture * unit[0].x, cursor.y + aperture * unit[0].y},
+                      T_POINT2D{cursor.x + aperture * unit[1].x, cursor.y + aperture * unit[1].y}});
+  TSnapCrossingScene scene = MakeSnapCrossingScene(placed, cursor, aperture);
   scene.family = family;
+  return scene;
+}
+
+TSnapCrossingScene MakeSnapCrossingScene(const std::vector<TSegment>& segments, T_POINT2D cursor, double aperture) {
+  TSnapCrossingScene scene;
   scene.cursor = cursor;
   scene.aperture = aperture;
   scene.list.reset(new Contara::IPtrListImp());
-  for (const TSegment& unit : FamilyFigure(family, count, seed)) {
-    const TSegment line{T_POINT2D{cursor.x + aperture * unit[0].x, cursor.y + aperture * unit[0].y},
-                        T_POINT2D{cursor.x + aperture * unit[1].x, cursor.y + aperture * unit[1].y}};
+  for (const TSegment& line : segments) {
     ICADEntity* entity = nullptr;
     if (scene.drawing->NewEntity(kCADKindLine, 0, &entity, 0) != Fundal::kOk) break;
     entity->SetPoint(0, &line[0]);

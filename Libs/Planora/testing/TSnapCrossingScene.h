@@ -54,6 +54,9 @@ struct TSnapCrossingScene {
 // in aperture units at every cursor and aperture.
 TSnapCrossingScene MakeSnapCrossingScene(TCrossingFamily family, uint32_t count, uint32_t seed,
                                          Fundal::T_POINT2D cursor, double aperture);
+// The lines `segments` (drawing coordinates) around `cursor`, the aperture `aperture`.
+TSnapCrossingScene MakeSnapCrossingScene(const std::vector<TSnapCrossingScene::TSegment>& segments,
+                                         Fundal::T_POINT2D cursor, double aperture);
 
 // A search of the scene: the window's end point, midpoint and intersection (all of priority 0), or the
 // intersection alone; ten places.

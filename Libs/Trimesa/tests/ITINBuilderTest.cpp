@@ -6,6 +6,7 @@
 #include "Trimesa/TINRandom.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -501,14 +502,14 @@ TEST(ITINBuilderDebugExportToDXF, WritesPointsEdgesAndTriangles) {
   Build b;
   b.Points({{0, 0}, {3, 0}, {1, 2}});
   ASSERT_EQ(b.Run(false), kOk);
-  const std::string path = (std::filesystem::temp_directory_path() / "TrimesaBuilder.dxf").string();
+  const OrtivexTest::TTempFolder folder;
+  const std::string path = folder.File("builder.dxf");
   void* dxf = nullptr;
   ASSERT_NE(Toolra::DXFCreate(path.c_str(), &dxf), 0);
   EXPECT_EQ(b.builder->DebugExportToDXF(dxf), kOk);
   ASSERT_NE(Toolra::DXFClose(dxf), 0);
   std::stringstream text;
   text << std::ifstream(path).rdbuf();
-  std::filesystem::remove(path);
   for (const char* layer : {"BASE_POINTS", "EDGES", "TRIANGLES"})
     EXPECT_NE(text.str().find(layer), std::string::npos);
 }

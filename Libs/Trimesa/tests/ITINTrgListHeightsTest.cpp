@@ -4,6 +4,7 @@
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/TriTriIntersection.h"
 #include "Trimesa/testing/TinFixtures.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <cmath>
 #include <filesystem>
@@ -189,8 +190,8 @@ TEST(ITINTrgListCalcIntersectionProfiles, WritesTheCrossingPairsAndAnEmptyProfil
     }
   }
   BuiltTin a = BuildTin(flat), b = BuildTin(tilted);
-  const std::string path = (std::filesystem::temp_directory_path() / "TrimesaCrossings.dxf").string();
-  std::filesystem::remove(path);
+  const OrtivexTest::TTempFolder folder;
+  const std::string path = folder.File("crossings.dxf");
   Contara::IPtrList* out = nullptr;
   ASSERT_EQ(a.tin.trgs->CalcIntersectionProfilesTo(b.tin.trgs.get(), &out, path.c_str()), kOk);
   const std::vector<void*> profiles = PointersOf(out);

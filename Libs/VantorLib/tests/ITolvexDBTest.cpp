@@ -9,6 +9,7 @@
 #include "Fundal/testing/NewFailure.h"
 #include "Ordonna/testing/TMessageBoxRecorder.h"
 #include "VantorLib/ITolvexDBImp.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -103,17 +104,17 @@ std::vector<std::string> PythonRows(const std::string& fileName) {
       "    if not line or line[0] == ';': continue\n"
       "    f = [x.strip() for x in next(csv.reader([line]))]\n"
       "    print('%s|%s|%s|%.17g' % (cut(f[1], 15), cut(f[2], 255), cut(f[3], 7), float(f[4])))\n";
-  const std::filesystem::path scriptFile = std::filesystem::temp_directory_path() / "ortivex-tolvex-rows.py";
+  const OrtivexTest::TTempFolder folder;
+  const std::string scriptFile = folder.File("rows.py");
   std::ofstream(scriptFile) << kScript;
   std::vector<std::string> rows;
   std::FILE* pipe =
-      ::popen(("/usr/bin/python3 '" + scriptFile.string() + "' '" + fileName + "' 2>/dev/null").c_str(), "r");
+      ::popen(("/usr/bin/python3 '" + scriptFile + "' '" + fileName + "' 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return rows;
   std::string output;
   char chunk[4096];
   for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
   const bool ran = ::pclose(pipe) == 0;
-  std::filesystem::remove(scriptFile);
   if (!ran) return rows;
   for (size_t start = 0; start < output.size();) {
     const size_t end = output.find('\n', start);
@@ -378,15 +379,15 @@ TEST(ITolvexDBFindMatch, FindsTextThenCodeWithoutRegardToCaseAndResumes) {
 // A chain 100000 records deep loads, answers its deepest path and frees without recursion.
 TEST(ITolvexDBLoad, ADeepChainLoadsAndFrees) {
   constexpr int kDepth = 100000;
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "ortivex-tolvex-chain.csv";
+  const OrtivexTest::TTempFolder folder;
+  const std::string file = folder.File("chain.csv");
   {
     std::ofstream out(file);
     out << ",C0,t,s,0\n";
     for (int i = 1; i < kDepth; ++i) out << 'C' << i - 1 << ",C" << i << ",t,s," << i << '\n';
   }
   TablePtr table(new ITolvexDBImp());
-  ASSERT_EQ(table->LoadFromCSVFile(file.string().c_str()), kOk);
-  std::filesystem::remove(file);
+  ASSERT_EQ(table->LoadFromCSVFile(file.c_str()), kOk);
   const std::string deepest = std::to_string(kDepth - 1).insert(0, 1, 'C');
   Contara::IPtrList* path = nullptr;
   ASSERT_EQ(table->GetPathOfRecsToRecByCode(deepest.c_str(), &path), kOk);

@@ -10,6 +10,7 @@
 #include "VantorLib/ITolvexLayers.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorProjectFixtures.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -416,10 +417,9 @@ TEST(IVantorProjectAdd, EveryFailedAllocationAnswersOutOfMemoryAndGivesTheIdenti
 // -- Files ---------------------------------------------------------------------------------------------
 
 TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAsked) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ortivex-project-remove";
-  std::filesystem::create_directories(folder);
+  const OrtivexTest::TTempFolder folder;
   const auto makeFile = [&](const char* name) {
-    const std::string path = (folder / name).string();
+    const std::string path = folder.File(name);
     std::ofstream(path) << "image";
     return path;
   };
@@ -438,7 +438,6 @@ TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAsked) {
     EXPECT_EQ(std::filesystem::exists(kept), deleteFiles == 0);
     EXPECT_EQ(std::filesystem::exists(second), deleteFiles == 0);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(IVantorProjectFile, NullArgumentsChangeNothing) {

@@ -60,7 +60,9 @@ TEST(IACADDocumentInitNew, AnswersByKindAndState) {
   IACADTextStyleTable* styles = nullptr;
   EXPECT_EQ(document->GetLayerTable(&layers), kFailed);
   EXPECT_EQ(document->GetTextStyleTable(&styles), kFailed);
-  EXPECT_EQ(document->SaveAs("/tmp/never.dxf", kACADSaveDXF, kACADRelease2000), kFailed);
+  const Testing::TTempFolder folder;
+  EXPECT_EQ(document->SaveAs(folder.File("never.dxf").c_str(), kACADSaveDXF, kACADRelease2000), kFailed);
+  EXPECT_EQ(folder.FileCount(), 0u);
   EXPECT_EQ(document->Drawing(), nullptr);
   for (const int32_t kind : {0, 6, 8, -7}) EXPECT_EQ(document->InitNew(kind), kInvalidArg) << kind;
   EXPECT_EQ(document->InitNew(kACADNewDrawing), kOk);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 // Test binaries run their tests on one thread.
 std::optional<TFileSystemFault> fault;
+int faultError = 0;
 
 bool Is(TFileSystemFault kind) { return fault == kind; }
 
@@ -24,7 +26,10 @@ int Refuse(int error) {
 
 } // namespace
 
-TFileSystemFaultScope::TFileSystemFaultScope(TFileSystemFault kind) { fault = kind; }
+TFileSystemFaultScope::TFileSystemFaultScope(TFileSystemFault kind, int error) {
+  fault = kind;
+  faultError = error;
+}
 
 TFileSystemFaultScope::~TFileSystemFaultScope() { fault.reset(); }
 
@@ -56,5 +61,12 @@ int linkat(int oldFolder, const char* oldPath, int newFolder, const char* newPat
 }
 
 int link(const char* oldPath, const char* newPath) { return linkat(AT_FDCWD, oldPath, AT_FDCWD, newPath, 0); }
+
+int fchmod(int fd, mode_t mode) {
+  using Fundal::Testing::TFileSystemFault;
+  if (Fundal::Testing::Is(TFileSystemFault::kPermissionChangesFail))
+    return Fundal::Testing::Refuse(Fundal::Testing::faultError);
+  return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
+}
 
 } // extern "C"

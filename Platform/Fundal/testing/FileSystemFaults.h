@@ -1,6 +1,6 @@
 // Faults of file systems that a test machine's own disks do not show, made in the test process by
-// standing in for the C library's flock, link and linkat (this target defines them and hands every
-// other call to the system). Link FundalFileSystemFaults only into a test binary that uses it. A child
+// standing in for the C library's flock, link, linkat and fchmod (this target defines them and hands
+// every other call to the system). Link FundalFileSystemFaults only into a test binary that uses it. A child
 // forked while a fault is on keeps it.
 #pragma once
 
@@ -17,12 +17,16 @@ enum class TFileSystemFault {
   kLocksRefusedAsBadDescriptor,
   // link and linkat fail with EPERM: a file system without hard links (FAT, exFAT).
   kNoHardLinks,
+  // fchmod fails with the scope's error: ENOSYS, EPERM or EOPNOTSUPP where a file system keeps no
+  // permissions (FAT through FUSE, network shares), any other for a true failure.
+  kPermissionChangesFail,
 };
 
-// The fault is on while the object lives (one at a time).
+// The fault is on while the object lives (one at a time); `error` is the errno of the faults that take
+// one.
 class TFileSystemFaultScope {
 public:
-  explicit TFileSystemFaultScope(TFileSystemFault fault);
+  explicit TFileSystemFaultScope(TFileSystemFault fault, int error = 0);
   ~TFileSystemFaultScope();
   TFileSystemFaultScope(const TFileSystemFaultScope&) = delete;
   TFileSystemFaultScope& operator=(const TFileSystemFaultScope&) = delete;

@@ -628,6 +628,38 @@ TEST(RemoveReplacementLeftovers, OnlyALockTakenLetsAFileGoWhateverTheFileSystem)
   }
 }
 
+// File systems that keep no permissions (FAT through FUSE, network shares) refuse a change of them with
+// ENOSYS, EPERM or EOPNOTSUPP: the file is written all the same, as copying tools write it. Any other
+// failure of the change is a failure of the replacement, which leaves the target and no temporary file.
+TEST(TReplacingFileOpen, GoesOnWhereTheFileSystemKeepsNoPermissions) {
+  struct Case {
+    const char* name;
+    int error;
+    bool replaced;
+  };
+  const Case cases[] = {{"ENOSYS", ENOSYS, true},   {"EPERM", EPERM, true}, {"EOPNOTSUPP", EOPNOTSUPP, true},
+                        {"ENOTSUP", ENOTSUP, true}, {"EIO", EIO, false},    {"EROFS", EROFS, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.File("plan.vpr");
+    Put(target, "old");
+    const Fundal::Testing::TFileSystemFaultScope fault(Fundal::Testing::TFileSystemFault::kPermissionChangesFail,
+                                                       c.error);
+    for (const std::optional<uint32_t> mode : {std::optional<uint32_t>(), std::optional<uint32_t>(0600u)}) {
+      SetLastError(ERROR_DISK_FULL);
+      TReplacingFile file;
+      EXPECT_EQ(file.Open(target, mode), c.replaced);
+      EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+      EXPECT_EQ(file.Write("new"), c.replaced);
+      EXPECT_EQ(file.Commit(), c.replaced);
+      EXPECT_EQ(Get(target), c.replaced ? "new" : "old");
+      EXPECT_EQ(dir.Names(), std::vector<std::string>{"plan.vpr"});
+      Put(target, "old");
+    }
+  }
+}
+
 std::pair<dev_t, ino_t> InodeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;

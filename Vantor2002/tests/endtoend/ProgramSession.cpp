@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDialog>
@@ -110,6 +114,12 @@ private:
 TProgramSession::TProgramSession(const std::string& documents)
     : documents_(documents.empty() ? (root_.Path() / "documents").string() : documents) {
   environment_ = std::make_unique<TEnvironment>(root_.Path());
+  // A second test run beside this one keeps its documents in the same folder: it waits for this one,
+  // and so does the start-up check that opens the project left there.
+  if (!documents.empty()) {
+    documentsLock_ = ::open((documents_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (documentsLock_ >= 0) ::flock(documentsLock_, LOCK_EX);
+  }
   fs::remove_all(documents_);
   fs::create_directories(documents_);
   InstallTestPattern(tree_);
@@ -129,6 +139,7 @@ TProgramSession::~TProgramSession() {
   Vantor::FinishProgram();
   Vantor::SetSrcImgRunHooks({});
   Vantor::RectificationSetupDlgLP = {};
+  if (documentsLock_ >= 0) ::close(documentsLock_);
 }
 
 std::string TProgramSession::Document(const std::string& name) const {

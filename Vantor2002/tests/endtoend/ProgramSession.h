@@ -106,6 +106,7 @@ private:
   OrtivexTest::TTempFolder root_;
   TInstallTree tree_;
   std::string documents_;
+  int documentsLock_ = -1; // held while the kept documents folder is this session's
 };
 
 // The program's source frame to the rectified image's drawing frame: the corners (0, 0), (W - 1, 0),

@@ -24,6 +24,14 @@ if [[ ${STARTS_UNDER_XVFB_ON_DISPLAY:-} != 1 ]]; then
   # Again inside a fresh virtual display; the program runs with no window manager.
   STARTS_UNDER_XVFB_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+# A second test run beside this one uses the same folders: it waits for this one, and the project the
+# end-to-end scenario left stays as it is while the program opens it.
+exec 8>>"$out.lock"
+flock 8
+if [[ -n $project && -f $(dirname "$project").lock ]]; then
+  exec 9<"$(dirname "$project").lock"
+  flock -s 9
+fi
 if [[ -n $project && ! -f $project ]]; then
   echo "no project $project (the end-to-end scenario leaves it)"
   exit 1
