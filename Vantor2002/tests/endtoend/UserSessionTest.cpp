@@ -999,9 +999,27 @@ TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneI
     return std::hypot(to.x() - from.x(), to.y() - from.y());
   };
   // The read-out shows the point under the screen pixel, some image pixels from the corner at the
-  // window's zoom.
-  const double edge = edgeShown();
-  EXPECT_NEAR(edge, kBoardWidth * kMetresPerBoardMetre, 0.02 * kBoardWidth * kMetresPerBoardMetre);
+  // window's zoom (which a window manager may change as windows come and go).
+  const double length = kBoardWidth * kMetresPerBoardMetre;
+  EXPECT_NEAR(edgeShown(), length, 0.03 * length);
+  // The world points of the two corners by the image's georeference itself.
+  const auto cornersInWorld = [&] {
+    const auto image = board.Computed();
+    auto* georeferenced =
+        Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(image.get());
+    std::vector<Fundal::T_POINT2D> world(2);
+    Pictal::IGfxRotoTrans* map = nullptr;
+    if (georeferenced == nullptr || georeferenced->GetRotoTrans(&map) != Fundal::kOk || map == nullptr) {
+      ADD_FAILURE() << "the image has no georeference";
+      return world;
+    }
+    const Fundal::T_POINT2D corners[2] = {{nearCorner.x(), nearCorner.y()}, {farCorner.x(), farCorner.y()}};
+    EXPECT_EQ(map->ApplyRotoTransMulti(corners, world.data(), 2), Fundal::kOk);
+    map->Release();
+    return world;
+  };
+  const std::vector<Fundal::T_POINT2D> scaled = cornersInWorld();
+  EXPECT_NEAR(std::hypot(scaled[1].x - scaled[0].x, scaled[1].y - scaled[0].y), length, 1e-6 * length);
 
   // 1e308 m: the scaling is refused with its reason, and Cancel leaves the image as it was.
   const auto computed = board.Computed();
@@ -1032,7 +1050,7 @@ TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneI
   EXPECT_EQ(after, held.get());
   if (after != nullptr) after->Release();
   board.Activate(board.RectifiedWindow());  // the closed wizard gave the focus back to the main window
-  EXPECT_DOUBLE_EQ(edgeShown(), edge);
+  EXPECT_NEAR(edgeShown(), length, 0.03 * length);
 
   // Saved and opened again: the same scaling.
   measure.length = kBoardWidth * kMetresPerBoardMetre;
@@ -1050,7 +1068,12 @@ TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneI
   board.Activate(board.RectifiedWindow());
   auto& reopened = *static_cast<Vantor::TBaseImageForm*>(board.RectifiedWindow());
   const QPointF from = ShownAt(board.session, reopened, nearCorner), to = ShownAt(board.session, reopened, farCorner);
-  EXPECT_NEAR(std::hypot(to.x() - from.x(), to.y() - from.y()), edge, 1e-6 * edge);
+  EXPECT_NEAR(std::hypot(to.x() - from.x(), to.y() - from.y()), length, 0.03 * length);
+  const std::vector<Fundal::T_POINT2D> reopenedWorld = cornersInWorld();
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(reopenedWorld[k].x, scaled[k].x);
+    EXPECT_EQ(reopenedWorld[k].y, scaled[k].y);
+  }
 }
 
 } // namespace
