@@ -89,12 +89,21 @@ void FitCaption(QMessageBox& box) {
 
 } // namespace
 
+QString TitleShown(const QString& title) {
+  // Without a display name of its own the program's name stands for it, and Qt adds nothing.
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (program == QCoreApplication::applicationName() || title.endsWith(program)) return title;
+  return title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+}
+
 int TitleBarWidth(const QWidget& window, const QString& title) {
   QFont font = QApplication::font("QMdiSubWindowTitleBar");
   font.setBold(true);
-  // The icon at the left and up to three buttons at the right, each about as wide as the bar is high.
+  // The icon at the left, up to three buttons at the right and the window manager's padding about them
+  // and the text: six squares as wide as the bar is high (Openbox takes five and more; four cut
+  // "Georeferencing — ORTIVEX 2003" there).
   const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
-  return QFontMetrics(font).horizontalAdvance(title) + 4 * bar;
+  return QFontMetrics(font).horizontalAdvance(TitleShown(title)) + 6 * bar;
 }
 
 int32_t TQtDialogService::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {

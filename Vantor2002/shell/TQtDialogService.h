@@ -10,9 +10,12 @@ class QWidget;
 
 namespace Vantor {
 
-// The width a title bar needs to show `title` whole: the text in the title bars' bold font and room
-// for the window's icon and buttons. Dialogs and message boxes are made at least this wide where the
-// screen has the room.
+// The title the window manager is given for a window titled `title`: Qt adds " — " and the program's
+// display name to a title that does not end with it.
+QString TitleShown(const QString& title);
+// The width a title bar needs to show `title` whole (as TitleShown gives it): the text in the title
+// bars' bold font and room for the window's icon and buttons. Dialogs and message boxes are made at
+// least this wide where the screen has the room.
 int TitleBarWidth(const QWidget& window, const QString& title);
 
 class TQtDialogService : public IDialogService {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
@@ -142,6 +143,23 @@ TEST(TQtDialogServiceMessageBox, IsAsWideAsItsWholeTitleNeeds) {
     });
     service.MessageBox(row.text, row.caption.toStdString(), MB_YESNOCANCEL | MB_ICONQUESTION);
   }
+}
+
+// The window manager is given the title with the program's name after it, as Qt adds it, and the
+// wizard sized for "Georeferencing" alone had "Georeferencing — ORTIVEX 2003" cut in its title bar. The
+// width is that of the title shown, with the room of the bar's icon and buttons.
+TEST(TitleShown, IsTheTitleWithTheProgramsNameAsQtGivesItToTheWindowManager) {
+  const QString saved = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("ORTIVEX 2003"));
+  EXPECT_EQ(TitleShown(QStringLiteral("Georeferencing")), QString::fromUtf8("Georeferencing \u2014 ORTIVEX 2003"));
+  EXPECT_EQ(TitleShown(QStringLiteral("ORTIVEX 2003")), QStringLiteral("ORTIVEX 2003"));
+  EXPECT_EQ(TitleShown(QString()), QStringLiteral("ORTIVEX 2003"));
+  QWidget window;
+  QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+  bold.setBold(true);
+  EXPECT_GE(TitleBarWidth(window, QStringLiteral("Georeferencing")),
+            QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Georeferencing \u2014 ORTIVEX 2003")));
+  QGuiApplication::setApplicationDisplayName(saved);
 }
 
 TEST(TQtDialogServiceGetSaveFileName, AnswersTheNameAndTheFilterInUse) {
