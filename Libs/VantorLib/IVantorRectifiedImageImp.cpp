@@ -79,15 +79,13 @@ void GiveOwnReferencePoints(IGfxRotoTrans& rt) {
   }
 }
 
-bool Finite(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // What the fits, the measuring and the project file need of a record: finite numbers.
 bool Finite(const VantorRctfdGCPoint& point) {
-  return Finite(point.photoPt) && std::isfinite(point.objPt.x) && std::isfinite(point.objPt.y) &&
+  return FinitePoint(point.photoPt) && std::isfinite(point.objPt.x) && std::isfinite(point.objPt.y) &&
          std::isfinite(point.objPt.z);
 }
 bool Finite(const VantorRctfdMeasure& measure) {
-  return Finite(measure.p1) && Finite(measure.p2) && std::isfinite(measure.length);
+  return FinitePoint(measure.p1) && FinitePoint(measure.p2) && std::isfinite(measure.length);
 }
 
 // The model lists' Add and Set, refusing a record that is not finite (kInvalidArg, the index 0xFFFFFFFF).
@@ -167,7 +165,7 @@ int32_t IVantorRectifiedImageImp::GetOpticalAxis(T_POINT2D* axis) {
 
 int32_t IVantorRectifiedImageImp::SetOpticalAxis(const T_POINT2D* axis) {
   if (Record() == nullptr) return kFailed;
-  if (axis == nullptr || !Finite(*axis)) return kInvalidArg;
+  if (axis == nullptr || !FinitePoint(*axis)) return kInvalidArg;
   Record()->opticalAxis = *axis;
   return SetModified(1);
 }
@@ -411,7 +409,7 @@ int32_t IVantorRectifiedImageImp::GetTrapezium(T_POINT2D* corners) {
 
 int32_t IVantorRectifiedImageImp::SetTrapezium(const T_POINT2D* corners) {
   if (Record() == nullptr) return kFailed;
-  if (corners == nullptr || !std::all_of(corners, corners + 4, [](const T_POINT2D& p) { return Finite(p); }))
+  if (corners == nullptr || !std::all_of(corners, corners + 4, FinitePoint))
     return kInvalidArg;
   std::copy(corners, corners + 4, Record()->trapezium);
   return kOk;

@@ -119,8 +119,7 @@ bool OrientationFinite(const VS_CMPIMAGE& image) {
   const auto finite = [](double d) { return std::isfinite(d); };
   const double values[] = {image.omega, image.fi, image.kappa, image.focalDist};
   return std::all_of(std::begin(values), std::end(values), finite) &&
-         std::all_of(std::begin(image.trapezium), std::end(image.trapezium),
-                     [&](const Fundal::T_POINT2D& p) { return finite(p.x) && finite(p.y); });
+         std::all_of(std::begin(image.trapezium), std::end(image.trapezium), FinitePoint);
 }
 
 void ClearOrientation(VS_CMPIMAGE& image) {

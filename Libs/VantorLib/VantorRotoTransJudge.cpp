@@ -16,8 +16,6 @@ namespace {
 
 constexpr int32_t kModelAxisScales = 2;
 
-bool Finite(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 bool InWorldRange(const T_POINT2D& p) {
   return std::fabs(p.x) <= kMaxWorldCoordinate && std::fabs(p.y) <= kMaxWorldCoordinate;
 }
@@ -26,10 +24,12 @@ bool InWorldRange(const T_POINT2D& p) {
 bool MapsSoundly(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel) {
   T_POINT2D world{}, back{};
   return rotoTrans.ApplyRotoTrans(&pixel, &world) == kOk && InWorldRange(world) &&
-         rotoTrans.ApplyRotoTransInv(&world, &back) == kOk && Finite(back);
+         rotoTrans.ApplyRotoTransInv(&world, &back) == kOk && FinitePoint(back);
 }
 
 }  // namespace
+
+bool FinitePoint(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs) {
   const auto finite = [](double d) { return std::isfinite(d); };
@@ -48,7 +48,7 @@ int32_t JudgeRotoTrans(Pictal::IGfxRotoTrans& rotoTrans, std::span<const T_POINT
   double sx = 0.0, sy = 0.0;
   if (rotoTrans.GetScalingFactors(&sx, &sy) == kOk && !(std::isnormal(sx) && std::isnormal(sy)))
     return kRotoTransScaleNotNormal;
-  if (!std::all_of(pixels.begin(), pixels.end(), Finite)) return kRotoTransBadInput;
+  if (!std::all_of(pixels.begin(), pixels.end(), FinitePoint)) return kRotoTransBadInput;
   for (const T_POINT2D& pixel : pixels) {
     if (!MapsSoundly(rotoTrans, pixel)) return kRotoTransOutOfRange;
   }

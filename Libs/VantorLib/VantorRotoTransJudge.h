@@ -27,6 +27,10 @@ inline constexpr int32_t kRotoTransScaleNotNormal = 2;  // a scale is zero, subn
 inline constexpr int32_t kRotoTransOutOfRange = 3;      // a point of the image maps past kMaxWorldCoordinate
 inline constexpr int32_t kRotoTransBadInput = 4;  // a point or known length given to the fit is not finite
 
+// Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
+// point.
+bool FinitePoint(const Fundal::T_POINT2D& p);
+
 // The stored coefficients alone: kRotoTransNotFinite or kRotoTransSound.
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs);
 // A valid roto-translation, with the image points (pixels) that must map into range and back: its

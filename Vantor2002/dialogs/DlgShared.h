@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QString>
 
+#include "Ordonna/CmdAnswerMatch.h"
+
 class QStackedWidget;
 
 #include "dialogs/TVantorDialog.h"
@@ -37,7 +39,7 @@ struct TNumberRange {
   double most;
 };
 // What the command line takes: coordinates, lengths and heights in pixels or metres.
-inline constexpr double kTypedNumberLimit = 1e15;
+using Ordonna::kTypedNumberLimit;
 inline constexpr TNumberRange kCoordinateRange{-kTypedNumberLimit, kTypedNumberLimit};
 
 enum class TNumberFault { kNone, kNotANumber, kOutOfRange, kTooNearZero };
