@@ -37,11 +37,10 @@ TOpenImageWaitDialog::TOpenImageWaitDialog(QWidget* owner) : TProgressWaitDialog
 void SetOpenImageClock(IClock* clock) { openClock = clock; }
 
 TOpenImageProgress::TOpenImageProgress(QWidget* mainWindow, const std::string& fileName)
-    : mainWindow_(mainWindow),
-      fileName_(fileName),
+    : fileName_(fileName),
       clock_(openClock != nullptr ? *openClock : SystemClock()),
-      startMs_(clock_.NowMs()),
       outer_(currentOpening),
+      window_(OpenImageWaitDialog, mainWindow, clock_.NowMs()),
       observer_([this](uint64_t done, uint64_t total) { return GoOn(kMsgReading, done, total); }) {
   currentOpening = this;
 }
@@ -50,16 +49,15 @@ TOpenImageProgress::~TOpenImageProgress() { currentOpening = outer_; }
 
 bool TOpenImageProgress::ShowPhase(uint32_t phaseId, uint32_t nowMs, bool busy) {
   const auto text = [&] { return QString::fromStdString(ProjectFormText::Msg(phaseId, {fileName_})); };
-  if (!window_) {
-    if (nowMs - startMs_ < kQuietMs) return false;
-    window_.emplace(OpenImageWaitDialog, mainWindow_, text());
-    phaseId_ = phaseId;
-  }
+  const bool made = window_.Shown() == nullptr;
+  TOpenImageWaitDialog* window = window_.At(nowMs, kQuietMs, text);
+  if (window == nullptr) return false;
+  if (made) phaseId_ = phaseId;
   // The bar and the button first: the bar repaints the window at once.
-  (*window_)->CancelButton()->setEnabled(!busy);
-  (*window_)->ProgressBar()->setRange(0, busy ? 0 : 100);
+  window->CancelButton()->setEnabled(!busy);
+  window->ProgressBar()->setRange(0, busy ? 0 : 100);
   if (phaseId != phaseId_) {
-    (*window_)->StatusLabel()->setText(text());
+    window->StatusLabel()->setText(text());
     phaseId_ = phaseId;
     lastPercent_ = -1;
   }
@@ -74,7 +72,7 @@ bool TOpenImageProgress::GoOn(uint32_t phaseId, uint64_t done, uint64_t total) {
   if (percent == lastPercent_ && now - lastStepMs_ < kStepMs) return true;
   lastPercent_ = percent;
   lastStepMs_ = now;
-  cancelled_ = (*window_)->Step(percent) == 0;
+  cancelled_ = window_.Shown()->Step(percent) == 0;
   return !cancelled_;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include <QPointer>
@@ -57,17 +56,15 @@ private:
   // cancel, or (busy) a busy bar and no cancel; false while quiet.
   bool ShowPhase(uint32_t phaseId, uint32_t nowMs, bool busy);
 
-  QWidget* mainWindow_;
   std::string fileName_;
   IClock& clock_;
-  uint32_t startMs_;
   uint32_t lastStepMs_ = 0;
   int lastPercent_ = -1;
   uint32_t phaseId_ = 0;
   bool cancelled_ = false;
   bool showing_ = false; // the step without share has begun
   TOpenImageProgress* outer_;
-  std::optional<TProgressWindowRun<TOpenImageWaitDialog>> window_;
+  TQuietProgressWindow<TOpenImageWaitDialog> window_;
   Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
 };
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -102,6 +103,34 @@ private:
   QPointer<Window>& slot_;
   Window* window_;
   TDisabledWindowGuard disabled_; // made after the window; the main window is enabled once it is gone
+};
+
+// A progress window that stays away for a run's first `quietMs` (most runs end sooner, under the wait
+// cursor alone) and is then made as TProgressWindowRun makes it. The caller reads its clock.
+template <class Window>
+class TQuietProgressWindow {
+public:
+  TQuietProgressWindow(QPointer<Window>& slot, QWidget* mainWindow, uint32_t startMs)
+      : slot_(slot), mainWindow_(mainWindow), startMs_(startMs) {}
+
+  // The window, made showing `phase()` once `quietMs` have passed between the start and `nowMs`; null
+  // before.
+  template <class Phase>
+  Window* At(uint32_t nowMs, uint32_t quietMs, const Phase& phase) {
+    if (!run_) {
+      if (nowMs - startMs_ < quietMs) return nullptr;
+      run_.emplace(slot_, mainWindow_, phase());
+    }
+    return &**run_;
+  }
+  // The window once made; null before.
+  Window* Shown() const { return run_ ? &**run_ : nullptr; }
+
+private:
+  QPointer<Window>& slot_;
+  QWidget* mainWindow_;
+  uint32_t startMs_;
+  std::optional<TProgressWindowRun<Window>> run_;
 };
 
 // The shared start of a run (see TProgressWindowRun).

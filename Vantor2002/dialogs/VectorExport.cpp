@@ -124,10 +124,9 @@ TVectExportWaitDialog::TVectExportWaitDialog(QWidget* owner) : TProgressWaitDial
 void SetVectExportClock(IClock* clock) { exportClock = clock; }
 
 TVectExportProgress::TVectExportProgress(QWidget* mainWindow, const std::string& fileName)
-    : mainWindow_(mainWindow),
-      fileName_(fileName),
+    : fileName_(fileName),
       clock_(exportClock != nullptr ? *exportClock : SystemClock()),
-      startMs_(clock_.NowMs()) {}
+      window_(VectExportWaitDialog, mainWindow, clock_.NowMs()) {}
 
 int32_t TVectExportProgress::Report(uint32_t done, uint32_t total, void* user) {
   auto& self = *static_cast<TVectExportProgress*>(user);
@@ -144,17 +143,14 @@ QString TVectExportProgress::Phase(bool writing) const {
 
 bool TVectExportProgress::GoOn(uint32_t done, uint32_t total) {
   const bool writing = done >= total;
-  const uint32_t now = clock_.NowMs();
-  if (!window_) {
-    if (now - startMs_ < (writing ? kQuietMs / 2 : kQuietMs)) return true;
-    window_.emplace(VectExportWaitDialog, mainWindow_, Phase(writing));
-  }
-  TVectExportWaitDialog& window = **window_;
+  TVectExportWaitDialog* window =
+      window_.At(clock_.NowMs(), writing ? kQuietMs / 2 : kQuietMs, [&] { return Phase(writing); });
+  if (window == nullptr) return true;
   if (writing) {
-    window.StatusLabel()->setText(Phase(true));
-    window.ProgressBar()->setRange(0, 0);
+    window->StatusLabel()->setText(Phase(true));
+    window->ProgressBar()->setRange(0, 0);
   }
-  return window.Step(writing ? 0 : static_cast<int>(uint64_t{done} * 100 / total)) != 0;
+  return window->Step(writing ? 0 : static_cast<int>(uint64_t{done} * 100 / total)) != 0;
 }
 
 TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::IImgIOExpert* expert) {

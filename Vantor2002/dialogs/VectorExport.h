@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,11 +113,9 @@ private:
   bool GoOn(uint32_t done, uint32_t total);
   QString Phase(bool writing) const;
 
-  QWidget* mainWindow_;
   std::string fileName_;
   IClock& clock_;
-  uint32_t startMs_;
-  std::optional<TProgressWindowRun<TVectExportWaitDialog>> window_;
+  TQuietProgressWindow<TVectExportWaitDialog> window_;
 };
 
 // The clock an export's second is measured by: tests give their own; null gives the steady clock back.
