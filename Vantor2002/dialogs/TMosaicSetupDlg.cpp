@@ -410,6 +410,9 @@ void TMosaicSetupDlg::FormShow() {
   transparency_->setChecked(parms_->transparency);
   TranspColorCheckBoxClick();
   ShowTranspColor(parms_->transpColor);
+  // One size for every page, so that the buttons stay where they are.
+  WidenForCaptions({prevBtn_, nextBtn_, cancelBtn_}, {kMsgBack, kMsgNext, kMsgCreate, kMsgCancel});
+  resize(EveryPageSize());
   ShowPage(kIntro);
 }
 
