@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace Vantor {
 
@@ -125,6 +127,10 @@ QString JoinedText(const TPageText& text) {
 
 // A number of a result label: fixed, five significant digits and four decimals.
 QString Number(double value) { return FixedText(value, 5, 4); }
+
+// Results as wide as their labels may show them: the most digits in fixed form, and a value past five
+// integer digits, which comes out in scientific notation.
+constexpr double kWidestResults[] = {-88888.8888, -8.8888e+300};
 
 bool IsPage(const QString& name, const char* page) { return name == QLatin1String(page); }
 
@@ -249,18 +255,39 @@ void TGeoRefWizardDlg::showEvent(QShowEvent* event) {
   TVantorDialog::showEvent(event);
   if (event->spontaneous()) return;
   SetCaptions();
+  FitToEveryPage();
   ShowPage(kMainPage);
+}
+
+// The widest texts the pages may show: results of the most digits, and each reason a failure page names.
+void TGeoRefWizardDlg::FitToEveryPage() {
+  WidenForCaptions({prevBtn_, nextBtn_, findChild<QPushButton*>(QStringLiteral("CancelButton"))},
+                   {kMsgBack, kMsgNext, kMsgApply, kMsgRemove, kMsgCancel});
+  std::vector<uint32_t> reasons = {0};
+  for (int32_t fault = VantorLib::kRotoTransSound + 1; RotoTransFaultMessage(fault) != 0; ++fault)
+    reasons.push_back(RotoTransFaultMessage(fault));
+  QSize needed;
+  for (const double widest : kWidestResults) {
+    ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest});
+    ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest});
+    for (const uint32_t reason : reasons) {
+      for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, reason);
+      needed = needed.expandedTo(EveryPageSize());
+    }
+  }
+  for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, 0);
+  for (const TPageText& text : kTexts)
+    if (text.result != nullptr) findChild<QLabel*>(QString::fromLatin1(text.result))->clear();
+  resize(needed);
 }
 
 QString TGeoRefWizardDlg::CurrentPageName() const { return NotebookPageName(*notebook_); }
 
 // -- Pages --------------------------------------------------------------------------------------------------
 
-// A page's results are written before it shows: the wizard grows to them.
 void TGeoRefWizardDlg::ShowPage(const char* name) {
   SetNotebookPage(*notebook_, name);
   MainNotebookPageChanged();
-  FitToTexts();
 }
 
 void TGeoRefWizardDlg::UpdateButtons() {
@@ -347,58 +374,75 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
   const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(result);
   nextBtn_->setText(Msg(kMsgApply));
   ShowPage(okPage);
-  if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(*result);
-  else ShowFramingResults(*result);
+  if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(ScalingFiguresOf(*result));
+  else ShowFramingResults(FramingFiguresOf(*result));
 }
 
 // The library keeps why it refused a result it computed; a failure for want of points has no reason
 // beyond the page's own texts.
 void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
-  const uint32_t message = imp != nullptr ? RotoTransFaultMessage(imp->RotoTransFault()) : 0;
+  ShowReason(badPage, imp != nullptr ? RotoTransFaultMessage(imp->RotoTransFault()) : 0);
+}
+
+void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message) {
   auto* label = findChild<QLabel*>(ReasonLabelName(badPage));
   label->setText(message != 0 ? Msg(message) : QString());
   label->setVisible(message != 0);
 }
 
-void TGeoRefWizardDlg::ShowFramingResults(Pictal::IGfxRotoTrans& rotoTrans) {
-  const auto show = [this](const char* name, const QString& text) {
-    findChild<QLabel*>(QString::fromLatin1(name))->setText(QLatin1Char(' ') + text);
-  };
-  const QString blank = QStringLiteral(" ");
-  uint32_t points = 0;
-  rotoTrans.GetNumRefPoints(&points);
-  show("GeoRefByPt_NPtsUsed", QString::number(points));
-  Fundal::T_POINT2D direct{}, inverse{};
-  rotoTrans.GetRTErrors(&direct, &inverse);
-  show("GeoRefByPt_DirSQM", Number(direct.x) + blank + Msg(1912) + QStringLiteral(", ") + Number(direct.y) + blank + Msg(1913));
-  show("GeoRefByPt_InvSQM", Number(inverse.x) + blank + Msg(1914) + QStringLiteral(", ") + Number(inverse.y) + blank + Msg(1915));
-  double azimuth = 0.0;
-  rotoTrans.GetRotAngleAsAzimuth(&azimuth, 1);
-  show("GeoRefByPt_RotAngle", Number(azimuth * 180 * (1 / kPi)) + blank + Msg(kMsgUnitDegrees) + QStringLiteral(" [ ") +
-                                  Number(azimuth * 200 * (1 / kPi)) + blank + Msg(602) + QStringLiteral(" ]"));
+TGeoRefWizardDlg::TFramingFigures TGeoRefWizardDlg::FramingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans) {
+  TFramingFigures figures{};
+  rotoTrans.GetNumRefPoints(&figures.points);
+  rotoTrans.GetRTErrors(&figures.direct, &figures.inverse);
+  rotoTrans.GetRotAngleAsAzimuth(&figures.azimuthRad, 1);
   // The real size of one pixel, averaged over a thousand.
   const Fundal::T_POINT2D corners[2] = {{0, 0}, {1000, 1000}};
   Fundal::T_POINT2D mapped[2] = {};
   for (int i = 0; i < 2; ++i) rotoTrans.ApplyRotoTrans(&corners[i], &mapped[i]);
-  show("GeoRefByPt_DimPixH", Number(std::fabs(mapped[1].x - mapped[0].x) * 0.001) + blank + Msg(603));
-  show("GeoRefByPt_DimPixV", Number(std::fabs(mapped[1].y - mapped[0].y) * 0.001) + blank + Msg(603));
+  figures.pixelWidth = std::fabs(mapped[1].x - mapped[0].x) * 0.001;
+  figures.pixelHeight = std::fabs(mapped[1].y - mapped[0].y) * 0.001;
   double axisX = 0.0, axisY = 0.0;
   rotoTrans.GetRotAngle(&axisX, 0);
   rotoTrans.GetRotAngle(&axisY, 1);
-  const double deviation = axisX - (axisY - kPi / 2);
+  figures.deviationRad = axisX - (axisY - kPi / 2);
+  return figures;
+}
+
+TGeoRefWizardDlg::TScalingFigures TGeoRefWizardDlg::ScalingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans) {
+  TScalingFigures figures{};
+  rotoTrans.GetNumRefPoints(&figures.measures);
+  Fundal::T_POINT2D direct{}, inverse{};
+  rotoTrans.GetRTErrors(&direct, &inverse);
+  figures.directX = direct.x;
+  figures.inverseX = inverse.x;
+  return figures;
+}
+
+void TGeoRefWizardDlg::ShowFramingResults(const TFramingFigures& figures) {
+  const auto show = [this](const char* name, const QString& text) {
+    findChild<QLabel*>(QString::fromLatin1(name))->setText(QLatin1Char(' ') + text);
+  };
+  const QString blank = QStringLiteral(" ");
+  const Fundal::T_POINT2D& direct = figures.direct;
+  const Fundal::T_POINT2D& inverse = figures.inverse;
+  show("GeoRefByPt_NPtsUsed", QString::number(figures.points));
+  show("GeoRefByPt_DirSQM", Number(direct.x) + blank + Msg(1912) + QStringLiteral(", ") + Number(direct.y) + blank + Msg(1913));
+  show("GeoRefByPt_InvSQM", Number(inverse.x) + blank + Msg(1914) + QStringLiteral(", ") + Number(inverse.y) + blank + Msg(1915));
+  const double azimuth = figures.azimuthRad;
+  show("GeoRefByPt_RotAngle", Number(azimuth * 180 * (1 / kPi)) + blank + Msg(kMsgUnitDegrees) + QStringLiteral(" [ ") +
+                                  Number(azimuth * 200 * (1 / kPi)) + blank + Msg(602) + QStringLiteral(" ]"));
+  show("GeoRefByPt_DimPixH", Number(figures.pixelWidth) + blank + Msg(603));
+  show("GeoRefByPt_DimPixV", Number(figures.pixelHeight) + blank + Msg(603));
+  const double deviation = figures.deviationRad;
   show("GeoRefByPt_AxisOrthog", Number(deviation * 180 * (1 / kPi)) + blank + Msg(1916) + QStringLiteral(" [ ") +
                                     FixedText(deviation * 2 * (1 / kPi) * 100, 3, 4) + QStringLiteral(" % ]"));
 }
 
-void TGeoRefWizardDlg::ShowScalingResults(Pictal::IGfxRotoTrans& rotoTrans) {
-  uint32_t measures = 0;
-  rotoTrans.GetNumRefPoints(&measures);
-  findChild<QLabel*>(QStringLiteral("ScaleByMs_NMsUsed"))->setText(QString::number(measures));
-  Fundal::T_POINT2D direct{}, inverse{};
-  rotoTrans.GetRTErrors(&direct, &inverse);
-  findChild<QLabel*>(QStringLiteral("ScaleByMs_DirSQM"))->setText(QLatin1Char(' ') + Number(direct.x) + QLatin1Char(' ') + Msg(604));
-  findChild<QLabel*>(QStringLiteral("ScaleByMs_InvSQM"))->setText(QLatin1Char(' ') + Number(inverse.x) + QLatin1Char(' ') + Msg(600));
+void TGeoRefWizardDlg::ShowScalingResults(const TScalingFigures& figures) {
+  findChild<QLabel*>(QStringLiteral("ScaleByMs_NMsUsed"))->setText(QString::number(figures.measures));
+  findChild<QLabel*>(QStringLiteral("ScaleByMs_DirSQM"))->setText(QLatin1Char(' ') + Number(figures.directX) + QLatin1Char(' ') + Msg(604));
+  findChild<QLabel*>(QStringLiteral("ScaleByMs_InvSQM"))->setText(QLatin1Char(' ') + Number(figures.inverseX) + QLatin1Char(' ') + Msg(600));
 }
 
 // -- Ending -------------------------------------------------------------------------------------------------

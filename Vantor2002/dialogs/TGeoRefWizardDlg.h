@@ -7,6 +7,7 @@
 // "MainNotebook"; controls carry their names as object names.
 #pragma once
 
+#include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
 #include "dialogs/TVantorDialog.h"
 
@@ -56,8 +57,27 @@ private:
   void Compute(uint32_t method, const char* okPage, const char* badPage);
   // Shows on the failure page why the library refused the result, when it says.
   void ShowFailureReason(const char* badPage);
-  void ShowFramingResults(Pictal::IGfxRotoTrans& rotoTrans);
-  void ShowScalingResults(Pictal::IGfxRotoTrans& rotoTrans);
+  // Message `message` on the failure page `badPage` as the reason; none for 0.
+  void ShowReason(const char* badPage, uint32_t message);
+  // One size for every page, kept while the wizard runs: its buttons stay where they are.
+  void FitToEveryPage();
+
+  // What the result pages show.
+  struct TFramingFigures {
+    uint32_t points;
+    Fundal::T_POINT2D direct, inverse; // root-mean-square errors
+    double azimuthRad;
+    double pixelWidth, pixelHeight; // the real size of one pixel
+    double deviationRad;            // of the axes from a right angle
+  };
+  struct TScalingFigures {
+    uint32_t measures;
+    double directX, inverseX;
+  };
+  static TFramingFigures FramingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans);
+  static TScalingFigures ScalingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans);
+  void ShowFramingResults(const TFramingFigures& figures);
+  void ShowScalingResults(const TScalingFigures& figures);
   void RestoreSaved();
 
   VantorLib::IVantorRectifiedImage* image_;

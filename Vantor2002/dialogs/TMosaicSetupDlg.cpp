@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -129,7 +130,15 @@ const TLabelText kLabels[] = {
     {"PG_PARAMS2_TitleLabel", {4350}},         {"PG_PARAMS2_Label1", {4351, 4352, 4353}},
     {"CutBorderSzTBLabel", {4354}},            {"OverlayBorderSzTBLabel", {4356}},
     {"PG_PARAMS2_Label2", {4358, 4359, 4360}}, {"PG_PARAMS2_Label3", {4361, 4362, 4363}},
+    {"TranspColorLabel1", {8800}},             {"TranspColorCheckBox", {8801}},
+    {"TranspColorLabell2", {8802}},
 };
+
+// The hints of the buttons that move images between the lists.
+const std::pair<const char*, uint32_t> kHints[] = {{"AddAllImgsButton", 8803},
+                                                   {"AddImgButton", 8804},
+                                                   {"RemoveImgButton", 8805},
+                                                   {"RemoveAllImgsButton", 8806}};
 
 // The drop-down lists' items.
 struct TComboItems {
@@ -320,16 +329,15 @@ void TMosaicSetupDlg::BuildSelectionPage(QWidget& page) {
     list->setUniformItemSizes(true);
   }
   moves->addStretch(1);
-  const auto button = [&](const char* name, const char* caption, const char* hint) {
+  const auto button = [&](const char* name, const char* caption) {
     auto* control = AddControl<QPushButton>(*moves, name);
     control->setText(QString::fromLatin1(caption));
-    control->setToolTip(QString::fromLatin1(hint));
     return control;
   };
-  addAll_ = button("AddAllImgsButton", ">>", "Add all images");
-  add_ = button("AddImgButton", ">", "Add the image");
-  remove_ = button("RemoveImgButton", "<", "Remove the image");
-  removeAll_ = button("RemoveAllImgsButton", "<<", "Remove all images");
+  addAll_ = button("AddAllImgsButton", ">>");
+  add_ = button("AddImgButton", ">");
+  remove_ = button("RemoveImgButton", "<");
+  removeAll_ = button("RemoveAllImgsButton", "<<");
   moves->addStretch(1);
   for (const char* name : {"PG_SELIMGS_Label4", "PG_SELIMGS_Label5", "PG_SELIMGS_Label6", "PG_SELIMGS_Label7"})
     AddLabel(*column, name);
@@ -365,11 +373,9 @@ void TMosaicSetupDlg::BuildParams2Page(QWidget& page) {
   for (const char* name : {"PG_PARAMS2_Label2", "PG_PARAMS2_Label3"}) AddLabel(*column, name);
   auto* transparency = new QHBoxLayout;
   column->addLayout(transparency);
-  AddLabel(*transparency, "TranspColorLabel1")->setText(QStringLiteral("Transparency:"));
+  AddLabel(*transparency, "TranspColorLabel1");
   transparency_ = AddControl<QCheckBox>(*transparency, "TranspColorCheckBox");
-  transparency_->setText(QStringLiteral("on"));
   transpLabel2_ = AddLabel(*transparency, "TranspColorLabell2");
-  transpLabel2_->setText(QStringLiteral("Colour:"));
   transpPanel_ = AddControl<QLabel>(*transparency, "TranspColorPanel");
   transpPanel_->setFixedSize(40, 20);
   transpPanel_->setAutoFillBackground(true);
@@ -383,8 +389,9 @@ void TMosaicSetupDlg::SetTexts() {
   for (const TLabelText& text : kLabels) {
     QWidget* control = findChild<QWidget*>(QString::fromLatin1(text.name));
     if (auto* label = qobject_cast<QLabel*>(control)) label->setText(JoinedText(text));
-    else if (auto* radio = qobject_cast<QRadioButton*>(control)) radio->setText(JoinedText(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(JoinedText(text));
   }
+  for (const auto& [name, id] : kHints) findChild<QWidget*>(QString::fromLatin1(name))->setToolTip(Msg(id));
   for (const TComboItems& combo : kCombos) {
     auto* box = findChild<QComboBox*>(QString::fromLatin1(combo.name));
     box->clear();
@@ -410,6 +417,9 @@ void TMosaicSetupDlg::FormShow() {
   transparency_->setChecked(parms_->transparency);
   TranspColorCheckBoxClick();
   ShowTranspColor(parms_->transpColor);
+  // One size for every page, so that the buttons stay where they are.
+  WidenForCaptions({prevBtn_, nextBtn_, cancelBtn_}, {kMsgBack, kMsgNext, kMsgCreate, kMsgCancel});
+  resize(EveryPageSize());
   ShowPage(kIntro);
 }
 

@@ -9,13 +9,31 @@
 #include <QVBoxLayout>
 
 #include "Fundal/ResultCodes.h"
+#include "shell/AppMessages.h"
 #include "shell/DialogService.h"
+
+#include <utility>
 
 namespace Vantor {
 
 namespace {
 
-constexpr const char* kNumberOptions[] = {"resolution", "tl-x", "tl-y", "br-x", "br-y"};
+// The number options the dialog offers, with the message that names each.
+constexpr std::pair<const char*, uint32_t> kNumberOptions[] = {
+    {"resolution", 8808}, {"tl-x", 8809}, {"tl-y", 8810}, {"br-x", 8811}, {"br-y", 8812}};
+constexpr uint32_t kMsgMode = 8807;
+// The scan modes most devices name (SANE's own values), shown in the user's language.
+constexpr std::pair<const char*, uint32_t> kModeNames[] = {
+    {"Color", 8813}, {"Gray", 8814}, {"Lineart", 8815}, {"Halftone", 8816}};
+
+QString Text(uint32_t id) { return QString::fromStdString(GetAppMessage(id)); }
+
+// A mode as the user reads it: a device's own name for a mode of its own.
+QString ModeText(const std::string& mode) {
+  for (const auto& [name, id] : kModeNames)
+    if (mode == name) return Text(id);
+  return QString::fromStdString(mode);
+}
 
 // The program hands the acquisition expert its main window as the parent handle.
 QWidget* ParentOf(const Scanner::TScanDialogContext& context) {
@@ -64,14 +82,16 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
   if (std::string current; options.GetText("mode", &current)) {
     mode = new QComboBox(&dialog);
     mode->setObjectName("mode");
-    for (const std::string& choice : options.Choices("mode")) mode->addItem(QString::fromStdString(choice));
+    // Each item holds the device's name of its mode.
+    for (const std::string& choice : options.Choices("mode"))
+      mode->addItem(ModeText(choice), QString::fromStdString(choice));
     // A device without a list of modes still shows the one it is in.
-    if (mode->findText(QString::fromStdString(current)) < 0) mode->addItem(QString::fromStdString(current));
-    mode->setCurrentText(QString::fromStdString(current));
-    form->addRow("mode", mode);
+    if (mode->findData(QString::fromStdString(current)) < 0) mode->addItem(ModeText(current), QString::fromStdString(current));
+    mode->setCurrentIndex(mode->findData(QString::fromStdString(current)));
+    form->addRow(Text(kMsgMode), mode);
   }
   std::vector<QDoubleSpinBox*> numbers;
-  for (const char* name : kNumberOptions) {
+  for (const auto& [name, label] : kNumberOptions) {
     double value = 0, minimum = 0, maximum = 0;
     if (!options.GetNumber(name, &value)) continue;
     auto* box = new QDoubleSpinBox(&dialog);
@@ -82,12 +102,12 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
     else
       box->setRange(-1e9, 1e9);
     box->setValue(value);
-    form->addRow(name, box);
+    form->addRow(Text(label), box);
     numbers.push_back(box);
   }
   form->addRow(OkCancel(dialog));
   if (Dialogs().RunModal(dialog) != QDialog::Accepted) return Fundal::kNo;
-  if (mode != nullptr) options.SetText("mode", mode->currentText().toStdString());
+  if (mode != nullptr) options.SetText("mode", mode->currentData().toString().toStdString());
   for (QDoubleSpinBox* box : numbers) options.SetNumber(box->objectName().toStdString().c_str(), box->value());
   return Fundal::kOk;
 }

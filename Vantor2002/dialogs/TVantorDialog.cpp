@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <charconv>
 
 namespace Vantor {
@@ -103,6 +104,43 @@ void TVantorDialog::FitToContents(int leastWidth) {
     setAttribute(Qt::WA_Resized, false);
   }
   if (layout() != nullptr) layout()->activate();
+}
+
+QSize TVantorDialog::EveryPageSize() {
+  QLayout* rows = layout();
+  if (rows == nullptr) return size();
+  // The pages not shown have their layouts' sizes of before their texts changed until they show: a
+  // text changed on a hidden page reaches the page's layout by a posted event. Measured afresh here.
+  for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
+  rows->activate();
+  const QSize hint = rows->totalSizeHint();
+  const QSize least = rows->totalMinimumSize();
+  const auto heightAt = [&](int width) {
+    return std::max(least.height(), rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : hint.height());
+  };
+  int width = std::max({hint.width(), least.width(), FitTitle()});
+  if (const QScreen* shown = screen(); shown != nullptr) {
+    // The window manager's frame is known once the window has been shown; a title bar before.
+    const int frameHeight = std::max(frameGeometry().height() - geometry().height(),
+                                     style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const int roomWidth = shown->availableGeometry().width() - (frameGeometry().width() - geometry().width());
+    const int roomHeight = shown->availableGeometry().height() - frameHeight;
+    while (heightAt(width) > roomHeight && width < roomWidth) width = std::min(roomWidth, width + width / 16 + 1);
+  }
+  return {width, heightAt(width)};
+}
+
+void WidenForCaptions(std::initializer_list<QPushButton*> buttons, std::initializer_list<uint32_t> captions) {
+  for (QPushButton* button : buttons) {
+    const QString shown = button->text();
+    int widest = 0;
+    for (const uint32_t id : captions) {
+      button->setText(Msg(id));
+      widest = std::max(widest, button->sizeHint().width());
+    }
+    button->setText(shown);
+    button->setMinimumWidth(widest);
+  }
 }
 
 QHBoxLayout* TVantorDialog::MakeOkCancelRow(const char* okName, const char* cancelName,

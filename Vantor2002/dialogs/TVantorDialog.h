@@ -9,11 +9,13 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 namespace Vantor {
 
@@ -50,6 +52,12 @@ protected:
   // where the contents need more. A class that fills its controls after the base's show event calls it
   // again.
   void FitToTexts();
+  // The size at which every page of a wizard (every page of the stacked notebook it holds) shows whole
+  // with the rest of the dialog: as wide as the widest page and the whole title, as high as the tallest
+  // page at that width; where the screen is too low for that, wider, up to the screen's width, so that
+  // wrapped texts take fewer lines. A wizard takes the largest of these sizes over the texts its pages
+  // may show and keeps it from page to page, so that its buttons stay where they are.
+  QSize EveryPageSize();
 
 private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least
@@ -75,6 +83,10 @@ protected:
     return widget;
   }
 };
+
+// Each of `buttons` as wide as the widest of the message texts `captions` needs on it: a caption that
+// changes from page to page (a wizard's Next that becomes Apply) moves no button.
+void WidenForCaptions(std::initializer_list<QPushButton*> buttons, std::initializer_list<uint32_t> captions);
 
 // The OK and Cancel messages on the dialog's buttons named `okName` and `cancelName`.
 void SetOkCancelTexts(const QWidget& dialog, const char* okName, const char* cancelName);

@@ -201,6 +201,11 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {4333, ""}, {4334, ""}, {4335, ""}, {4350, ""}, {4351, ""}, {4352, ""}, {4353, ""}, {4354, ""}, {4355, "d"},
     {4356, ""}, {4357, "d"}, {4358, ""}, {4359, ""}, {4360, ""}, {4361, ""}, {4362, ""}, {4363, ""}, {4495, ""},
     {4496, ""}, {4497, ""},
+    // The mosaic wizard's transparency row and the hints of its buttons between the lists.
+    {8800, ""}, {8801, ""}, {8802, ""}, {8803, ""}, {8804, ""}, {8805, ""}, {8806, ""},
+    // The scanner's options dialog: the options' names and the usual scan modes.
+    {8807, ""}, {8808, ""}, {8809, ""}, {8810, ""}, {8811, ""}, {8812, ""}, {8813, ""}, {8814, ""}, {8815, ""},
+    {8816, ""},
     // The rectification run: an EXIF focal length not used, typed framing without a focal distance, the
     // image in pixels after a control-point rectification.
     {6185, "s"}, {6186, ""}, {6187, ""}, {6188, ""}, {6189, "s"}, {6190, ""}, {6191, ""},

@@ -9,6 +9,12 @@
 #include "shell/DialogService.h"
 #include "shell/VantorGlobals.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -57,7 +63,30 @@ std::string_view MacroValue(std::string_view name) {
   return {};
 }
 
+// Qt's own translation of the language in use, a child of the application, installed while the
+// loaders run.
+QPointer<QTranslator> QtTranslator;
+
+void DropQtTexts() { delete QtTranslator.data(); } // a translator removes itself from the application
+
 } // namespace
+
+void UseQtTextsOf(std::string_view languageCode) {
+  DropQtTexts();
+  if (QCoreApplication::instance() == nullptr) return;
+  const QLocale::Language language =
+      QLocale::codeToLanguage(QString::fromUtf8(languageCode.data(), static_cast<qsizetype>(languageCode.size())).toLower(),
+                              QLocale::ISO639Part2);
+  if (language == QLocale::AnyLanguage) return;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  QtTranslator = translator;
+}
 
 std::string LanguageCodeOfEntry(std::string_view entry) {
   const std::size_t bar = entry.find('|');
@@ -110,9 +139,10 @@ std::string LoadLanguage(std::string_view languageCode, Parlex::IMessageLoader*&
 
 void StartMessageLoaders() {
   ORTIVEX_ASSERT(AppMsgLoader == nullptr && CmdTableMsgLoader == nullptr);
-  if (const std::string failed = LoadLanguage(CurrentLanguageCode(AppGlobals->IniFile), AppMsgLoader, CmdTableMsgLoader);
-      !failed.empty())
+  const std::string code = CurrentLanguageCode(AppGlobals->IniFile);
+  if (const std::string failed = LoadLanguage(code, AppMsgLoader, CmdTableMsgLoader); !failed.empty())
     EndForUnreadableFile(failed);
+  UseQtTextsOf(code);
 }
 
 bool SwitchMessageLoaders(std::string_view languageCode) {
@@ -125,12 +155,14 @@ bool SwitchMessageLoaders(std::string_view languageCode) {
   StopMessageLoaders();
   AppMsgLoader = messages;
   CmdTableMsgLoader = tables;
+  UseQtTextsOf(languageCode);
   return true;
 }
 
 void StopMessageLoaders() {
   Fundal::StdClassFree(std::exchange(AppMsgLoader, nullptr));
   Fundal::StdClassFree(std::exchange(CmdTableMsgLoader, nullptr));
+  DropQtTexts();
 }
 
 std::string GetAppMessage(uint32_t id) { return MessageOf(AppMsgLoader, id); }

@@ -7,6 +7,9 @@
 // The loaders live from StartMessageLoaders (inside LoadGlobals, and at each language switch) to
 // StopMessageLoaders (inside SaveGlobals, and before the switch restarts them). Texts used as formats
 // are filled with Toolra::FormatChecked or Parlex::FillStringPlaceholder, never given to printf.
+//
+// Qt's own texts (the standard buttons of the message boxes, the file and colour dialogs, a window's
+// system menu) follow the same language through Qt's translations, which live as long as the loaders.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +57,13 @@ void StartMessageLoaders();
 // load do they replace the running ones (true). Otherwise the step-5 text names the file in a stop
 // box and the old loaders stay (false).
 bool SwitchMessageLoaders(std::string_view languageCode);
-// Frees both loaders; null loaders are fine.
+// Frees both loaders; null loaders are fine. Qt's texts go back to their own (English) ones.
 void StopMessageLoaders();
+// Qt's translation of the language `languageCode` names as an ISO 639-2 code ("ITA", "ENG", in any
+// case) from Qt's translations folder (QLibraryInfo::TranslationsPath), in place of the one installed
+// before; without an application object, a language Qt does not know or a translation of it, Qt keeps
+// its own texts. The loaders' start and switch call it.
+void UseQtTextsOf(std::string_view languageCode);
 
 // The text of an application message or of a command-table message, filtered; empty when the
 // loader is null or has no such id. At most kMessageBufferSize - 1 bytes.

@@ -237,6 +237,8 @@ void SetHint(QObject* control, const THintParts& hint) {
   const QString tooltip = QString::fromStdString(hint.tooltip);
   const QString status = QString::fromStdString(hint.status);
   if (auto* action = qobject_cast<QAction*>(control)) {
+    // A button's text is shown where its picture cannot be: in the language of its hint.
+    action->setText(tooltip);
     action->setToolTip(tooltip);
     action->setStatusTip(status);
   } else if (control->isWidgetType()) {

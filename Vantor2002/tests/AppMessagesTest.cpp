@@ -6,6 +6,8 @@
 #include "TScriptedDialogService.h"
 #include "Win32/MessageBox.h"
 
+#include <QCoreApplication>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,30 @@ TEST(StartMessageLoaders, LoadsBothFilesOfTheCurrentLanguage) {
   EXPECT_EQ(GetAppMessage(1056), "");
   EXPECT_EQ(AppGetMsgProc(110, buffer, sizeof buffer), 0);
   StopMessageLoaders(); // null loaders are fine
+}
+
+// Qt's own texts (a message box's Yes) follow the language of the loaders: Italian at a start in
+// Italian, English after a switch to English, a language Qt has no translation of or a code it does not
+// know, and once the loaders are stopped.
+TEST(UseQtTextsOf, QtsOwnTextsFollowTheLanguageOfTheLoaders) {
+  const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(); };
+  const TInstallTree tree;
+  tree.Write("Ortivex.ini", "[StartUp]\nLanguage=2\nLanguage1=English|ENG\nLanguage2=Italiano|ITA\n");
+  {
+    const TLoadedGlobals loaded(tree);
+    EXPECT_EQ(yes(), "&S\u00EC");
+    ASSERT_TRUE(SwitchMessageLoaders("ENG"));
+    EXPECT_EQ(yes(), "&Yes");
+    ASSERT_TRUE(SwitchMessageLoaders("ITA"));
+    EXPECT_EQ(yes(), "&S\u00EC");
+    for (const char* code : {"XYZ", "XHO"}) { // no language; a language Qt has no translation of
+      UseQtTextsOf(code);
+      EXPECT_EQ(yes(), "&Yes") << code;
+    }
+    UseQtTextsOf("ita"); // a code in any case
+    EXPECT_EQ(yes(), "&S\u00EC");
+  }
+  EXPECT_EQ(yes(), "&Yes") << "the loaders stopped";
 }
 
 // An unreadable message file ends the process with exit code 1 after the message; the command

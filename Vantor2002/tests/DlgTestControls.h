@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QtTest/QTest>
 
+#include <ostream>
+
 #include "TScriptedDialogService.h"
 
 namespace VantorTesting {
@@ -29,6 +31,25 @@ inline void DlgSetText(QDialog& dialog, const char* name, const QString& text) {
 inline void DlgShowActive(QDialog& dialog) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
+}
+
+// Where a wizard's Back, Next and Cancel buttons stand in it.
+struct TWizardButtonPlaces {
+  QRect back, next, cancel;
+  bool operator==(const TWizardButtonPlaces&) const = default;
+};
+
+inline void PrintTo(const TWizardButtonPlaces& places, std::ostream* out) {
+  for (const QRect& r : {places.back, places.next, places.cancel})
+    *out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ") ";
+}
+
+inline TWizardButtonPlaces WizardButtonPlaces(QDialog& wizard) {
+  const auto place = [&](const char* name) {
+    const QWidget* button = Control<QWidget>(wizard, name);
+    return QRect(button->mapTo(&wizard, QPoint()), button->size());
+  };
+  return {place("PrevBtn"), place("NextBtn"), place("CancelButton")};
 }
 
 } // namespace VantorTesting

@@ -3,6 +3,12 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Ini/tests/ConfigParser.h"
+#include "Ordonna/ICmdContext.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/ImageCmdCtx.h"
+#include "RctfdFormRig.h"
+#include "SrcToolRig.h"
+#include "TMainFormFixtures.h"
 #include "Parlex/IMessageLoaderImp.h"
 #include "ShellFixtures.h"
 #include "Stripel/IHatchHandler.h"
@@ -10,6 +16,7 @@
 #include "TInstallTree.h"
 #include "Toolra/CheckedFormat.h"
 #include "Vcl/tests/TempFolder.h"
+#include "shell/AppCmdProcessor.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
@@ -247,6 +254,68 @@ TEST(ShippedHelp, EachPageSaysWhatARectificationFromLinesAsksFor) {
     for (const std::string& unsaid : page.unsaid) EXPECT_EQ(words.find(unsaid), std::string::npos) << unsaid;
     const std::string focalGroup = MessagesOf(page.code)(5812);
     EXPECT_NE(words.find(" " + focalGroup + " "), std::string::npos) << focalGroup;
+  }
+}
+
+// The names a help page gives in its <code> marks.
+std::vector<std::string> CodeNamesOf(const std::string& page) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = page.find("<code>", at)) != std::string::npos;) {
+    at += 6;
+    names.push_back(page.substr(at, page.find("</code>", at) - at));
+  }
+  return names;
+}
+
+// Each language's help page gives command names its own command line takes, in a photograph's window, a
+// rectified image's or any (the Italian page named `km`, which only the English tables have).
+TEST(ShippedHelp, EveryCommandNameAPageGivesIsTakenInItsLanguage) {
+  for (const auto& [number, code] : {std::pair{1, "ENG"}, std::pair{2, "ITA"}}) {
+    SCOPED_TRACE(code);
+    VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
+    over.form->DoCmd_SwitchLanguage(static_cast<uint16_t>(1420 + number));
+    ASSERT_EQ(AppGlobals->Language, number);
+    const Testing::TRctfdFormRig rectified(/*georeferenced=*/true, /*realTools=*/true);
+    const VantorTesting::TSrcToolRig photo;
+    const std::vector<std::string> names =
+        CodeNamesOf(OrtivexTest::ReadBytes(SourceFile(std::string("Support/Help/") + code + "/index.html")));
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) {
+      const auto takes = [&](Ordonna::ICmdContext* context) {
+        Ordonna::ICmdContext* owner = nullptr;
+        Ordonna::TCmdCtxRegEntry entry{};
+        return context->FindCmd(name.c_str(), &owner, &entry) == Fundal::kOk;
+      };
+      EXPECT_TRUE(takes(rectified.form->CmdCtx()) || takes(photo.form->CmdCtx()) || takes(AppRootCmdCtx)) << name;
+    }
+  }
+}
+
+// The help said "Press Esc to cancel a command", where Esc takes back a point first, and the README
+// that Properties changes any figure and that edits ask for a selection. Each page says what Esc does,
+// that edits with nothing selected are refused (with the message the command line prints), and which
+// figures Properties opens a dialog for, in the words its language's menus and toolbar show.
+TEST(ShippedHelp, EachPageSaysWhatEscapeEditsAndPropertiesDo) {
+  const struct {
+    const char* code;
+    std::vector<std::string> said;
+  } pages[] = {{"ENG",
+                {"Esc takes back the last point a command was given", "with no point given it ends the command",
+                 "with no command running it empties the selection", "the figures of a drawing have no such dialog"}},
+               {"ITA",
+                {"Esc toglie l'ultimo punto dato a un comando", "senza punti dati termina il comando",
+                 "senza comandi in corso svuota la selezione", "gli oggetti del disegno non hanno questo dialogo"}}};
+  const VantorTesting::TFakeGlobals globals;
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.code);
+    const std::string words = HelpPageWords(page.code);
+    const auto text = MessagesOf(page.code);
+    std::vector<std::string> said = page.said;
+    for (const uint32_t id : {kMsgSelectObjectsFirst, 9330u}) said.push_back(text(id));
+    said.push_back(MenuPathText("ModifyPropertiesCmd", text));
+    for (const std::string& phrase : said) EXPECT_NE(words.find(phrase), std::string::npos) << phrase;
+    EXPECT_EQ(words.find(page.code == std::string("ENG") ? "to cancel a command" : "per annullare un comando"),
+              std::string::npos);
   }
 }
 

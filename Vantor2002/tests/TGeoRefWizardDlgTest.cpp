@@ -12,6 +12,7 @@
 #include "ShellFixtures.h"
 #include "TInstallTree.h"
 #include "VantorProjectFixtures.h"
+#include "VisibleTexts.h"
 #include "shell/AppMessages.h"
 #include "shell/TQtDialogService.h"
 
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,12 @@ using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
 // A rectified image with control points (three not aligned, or two; 0.01 m a pixel, axes exactly
-// orthogonal) and one known measure (none without `measure`); with
+// orthogonal) and one known measure of `length` metres (none without `measure`); with
 // `scaled` it has the scaling of the measure as its roto-translation before the wizard starts.
 struct TImage {
   VantorLib::Testing::TRectifiedRig rig;
 
-  TImage(bool scaled, int controlPoints = 3, bool withMeasure = true) {
+  TImage(bool scaled, int controlPoints = 3, bool withMeasure = true, double length = 2.0) {
     const double points[3][4] = {{0, 0, 100, 200}, {1000, 0, 110, 200}, {0, 1000, 100, 210}};
     for (int i = 0; i < controlPoints; ++i) {
       VantorLib::VantorRctfdGCPoint point{};
@@ -62,7 +64,7 @@ struct TImage {
     measure.id = 0xFFFFFFFF;
     std::strcpy(measure.code, "K1");
     measure.p2 = {100, 0};
-    measure.length = 2.0;
+    measure.length = length;
     if (withMeasure) {
       EXPECT_EQ(rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
     }
@@ -200,6 +202,64 @@ TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
       EXPECT_GE(wizard.width(), TitleBarWidth(wizard, title));
     }
     Step(wizard, "Cancel");
+  }
+}
+
+// The wizard took another size on each page, so its buttons moved and a second click where Next had
+// been hit Back. Each way through every page, in both languages: the wizard keeps its size and its
+// buttons where they were, a click where Next stood finds Next, every text shows whole, and the wizard
+// fits the smallest screen users have.
+TEST(TGeoRefWizardDlg, KeepsItsButtonsWhereTheyWereOnEveryPage) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  const struct {
+    const char* name;
+    bool scaled;
+    int controlPoints;
+    bool measure;
+    double length;
+    std::vector<std::string> steps;
+  } ways[] = {
+      {"framed, scaled and removed", true, 3, true, 2.0,
+       {"Points", "Next", "Next", "Prev", "Prev", "Scale", "Next", "Next", "Prev", "Prev", "Remove", "Next"}},
+      {"both failing", false, 2, false, 2.0, {"Points", "Next", "Next", "Prev", "Prev", "Scale", "Next", "Next"}},
+      // A length no image can take: the failure page names why.
+      {"a scaling refused with its reason", false, 0, true, 1e308, {"Scale", "Next", "Next"}},
+  };
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    std::set<QString> pages;
+    bool reasonShown = false;
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.name);
+      TScriptedDialogService dialogs;
+      TImage image(way.scaled, way.controlPoints, way.measure, way.length);
+      TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+      DlgShowActive(wizard);
+      QApplication::processEvents();
+      const QSize size = wizard.size();
+      const VantorTesting::TWizardButtonPlaces first = VantorTesting::WizardButtonPlaces(wizard);
+      EXPECT_LE(size.width(), 768);
+      EXPECT_LE(size.height(), 590);
+      for (const std::string& step : way.steps) {
+        SCOPED_TRACE(step);
+        const QString page = wizard.CurrentPageName();
+        Step(wizard, step);
+        QApplication::processEvents();
+        SCOPED_TRACE(page.toStdString() + " -> " + wizard.CurrentPageName().toStdString());
+        pages.insert(wizard.CurrentPageName());
+        reasonShown = reasonShown || Control<QWidget>(wizard, "PG_SCALEBYMS_RESBAD_Reason")->isVisible();
+        EXPECT_EQ(wizard.size(), size);
+        EXPECT_EQ(VantorTesting::WizardButtonPlaces(wizard), first);
+        EXPECT_EQ(wizard.childAt(first.next.center()), Control<QWidget>(wizard, "NextBtn"));
+        if (wizard.isVisible()) {
+          EXPECT_EQ(VantorTesting::CutTexts(wizard), std::vector<std::string>{});
+        }
+      }
+    }
+    EXPECT_EQ(pages.size(), 8u) << "every page";
+    EXPECT_TRUE(reasonShown);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "MosaicFixtures.h"
+#include "VisibleTexts.h"
 #include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
@@ -189,6 +191,41 @@ TEST(TMosaicSetupDlgSelection, NextNeedsTwoImagesAndRemovedImagesGoLast) {
   Click(wizard.dialog, "RemoveAllImgsButton");
   EXPECT_EQ(wizard.Ids(wizard.Available()), (std::vector<uint32_t>{a, b, c}));
   EXPECT_FALSE(wizard.NextEnabled());
+}
+
+// A wizard that changes its size from page to page moves its buttons under the user's next click. Every
+// page there and back, in both languages: the wizard keeps its size and its buttons where they were
+// (Next becomes Create on the last page), a click where Next stood finds Next, every text shows whole,
+// and the wizard fits the smallest screen users have.
+TEST(TMosaicSetupDlgPages, KeepItsButtonsWhereTheyWere) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  AddOfferable(rig, "a", kThreePoints);
+  AddOfferable(rig, "b", kThreePoints);
+  for (const char* language : VantorTesting::kShippedLanguages) {
+    SCOPED_TRACE(language);
+    const VantorTesting::TShippedMessages messages(language);
+    TWizard wizard(rig);
+    QApplication::processEvents();
+    const QSize size = wizard.dialog.size();
+    const VantorTesting::TWizardButtonPlaces first = VantorTesting::WizardButtonPlaces(wizard.dialog);
+    EXPECT_LE(size.width(), 768);
+    EXPECT_LE(size.height(), 590);
+    std::set<QString> pages;
+    for (const char* step : {"NextBtn", "NextBtn", "AddAllImgsButton", "NextBtn", "NextBtn", "PrevBtn", "PrevBtn",
+                             "PrevBtn", "PrevBtn"}) {
+      SCOPED_TRACE(step);
+      Click(wizard.dialog, step);
+      QApplication::processEvents();
+      SCOPED_TRACE(wizard.dialog.CurrentPageName().toStdString());
+      pages.insert(wizard.dialog.CurrentPageName());
+      EXPECT_EQ(wizard.dialog.size(), size);
+      EXPECT_EQ(VantorTesting::WizardButtonPlaces(wizard.dialog), first);
+      EXPECT_EQ(wizard.dialog.childAt(first.next.center()), Control<QWidget>(wizard.dialog, "NextBtn"));
+      EXPECT_EQ(VantorTesting::CutTexts(wizard.dialog), std::vector<std::string>{});
+    }
+    EXPECT_EQ(pages.size(), 5u) << "every page";
+  }
 }
 
 TEST(TMosaicSetupDlgSelection, AddAllTakesTheFirstSixtyFourInOrder) {

@@ -12,6 +12,7 @@
 #include "Scanner/testing/SaneTestBackend.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorProject.h"
+#include "shell/AppMessages.h"
 #include "shell/TMainForm.h"
 
 namespace Vantor {
@@ -31,7 +32,10 @@ struct TQtScanDialogs {
 int ChooseColourArea(QDialog& dialog) {
   auto* mode = dialog.findChild<QComboBox*>("mode");
   if (mode == nullptr) return QDialog::Rejected;
-  mode->setCurrentText("Color");
+  // The items hold the device's names of its modes and show them in the user's language.
+  const int colour = mode->findData(QStringLiteral("Color"));
+  if (colour < 0 || mode->itemText(colour) != QString::fromStdString(GetAppMessage(8813))) return QDialog::Rejected;
+  mode->setCurrentIndex(colour);
   const std::pair<const char*, double> numbers[] = {{"resolution", 25}, {"tl-x", 2}, {"tl-y", 3}, {"br-x", 30}, {"br-y", 20}};
   for (const auto& [name, value] : numbers) {
     auto* box = dialog.findChild<QDoubleSpinBox*>(name);

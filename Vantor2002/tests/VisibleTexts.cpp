@@ -1,15 +1,27 @@
 #include "VisibleTexts.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <set>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +94,148 @@ void CheckHeadings(const QTableWidget& table, std::vector<std::string>& cut) {
   }
 }
 
+// Whether the program hid `widget` or a parent of it below `root`; a page of a notebook hidden by its
+// notebook shows in its turn.
+bool HiddenByTheProgram(const QWidget& widget, const QWidget& root) {
+  for (const QWidget* at = &widget; at != nullptr && at != &root; at = at->parentWidget()) {
+    const QWidget* parent = at->parentWidget();
+    const bool page = parent != nullptr && qobject_cast<const QStackedWidget*>(parent) != nullptr;
+    if (at->isHidden() && !page) return true;
+  }
+  return false;
+}
+
+// The texts of `actions` and of their menus, depth first; actions the program hid are left out.
+void AddActionTexts(const QList<QAction*>& actions, std::vector<std::string>& texts, std::set<const QMenu*>& seen) {
+  for (const QAction* action : actions) {
+    if (!action->isVisible() || action->isSeparator()) continue;
+    const std::string name = action->objectName().toStdString() + ": ";
+    for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
+      if (!text.isEmpty()) texts.push_back(name + text.toStdString());
+    if (const QMenu* menu = action->menu(); menu != nullptr && seen.insert(menu).second)
+      AddActionTexts(menu->actions(), texts, seen);
+  }
+}
+
+void AddWidgetTexts(const QWidget& widget, std::vector<std::string>& texts) {
+  const std::string name = widget.objectName().toStdString() + ": ";
+  const auto add = [&](const QString& text) {
+    if (!text.isEmpty()) texts.push_back(name + text.toStdString());
+  };
+  if (widget.isWindow()) add(widget.windowTitle());
+  add(widget.toolTip());
+  add(widget.statusTip());
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) add(label->text());
+  else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) add(button->text());
+  else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) add(box->title());
+  else if (const auto* dock = qobject_cast<const QDockWidget*>(&widget)) add(dock->windowTitle());
+  else if (const auto* toolBar = qobject_cast<const QToolBar*>(&widget)) add(toolBar->windowTitle());
+  else if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      add(tabs->tabText(i));
+      add(tabs->tabToolTip(i));
+    }
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    if (!combo->isEditable())
+      for (int i = 0; i < combo->count(); ++i) add(combo->itemText(i));
+  } else if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) {
+    for (int section = 0; header->model() != nullptr && section < header->count(); ++section)
+      if (!header->isSectionHidden(section))
+        add(header->model()->headerData(section, header->orientation(), Qt::DisplayRole).toString());
+  }
+}
+
+// English words that are no Italian ones, lower case. Left out: words Italian has too ("file", "pixel",
+// "computer", "all'" before a vowel, "date", "scale" as scala's plural, "Sat" and "Val" as Qt's colour
+// dialog abbreviates them), the terms Italian draughtsmen take from English ("layer", "snap", "zoom"),
+// and words of file names ("photo").
+const std::set<std::string, std::less<>>& EnglishWords() {
+  static const std::set<std::string, std::less<>> words = {
+      // the words that hold English sentences together
+      "the", "and", "of", "to", "for", "with", "from", "this", "that", "these", "is", "are", "was", "be",
+      "by", "at", "on", "off", "or", "not", "an", "as", "it", "its", "you", "your", "can", "cannot", "will",
+      "has", "have", "each", "every", "which", "what", "when", "where", "there", "here", "before",
+      "after", "first", "last", "into", "only", "than", "then", "too", "more", "less", "other", "some",
+      // Qt's own buttons, boxes and dialogs
+      "yes", "cancel", "apply", "close", "save", "open", "discard", "abort", "retry", "ignore", "reset",
+      "restore", "defaults", "help", "back", "next", "finish", "done", "error", "warning", "information",
+      "question", "directory", "folder", "folders", "files", "name", "size", "type", "modified",
+      "look", "detail", "view", "list", "new", "delete", "rename", "show", "hidden", "parent", "forward",
+      "recent", "places", "drive", "choose", "basic", "custom", "colors", "colour", "colours",
+      "color", "hue", "red", "green", "blue", "alpha", "channel", "pick", "screen", "minimize",
+      "maximize", "stay", "top", "shade", "unshade", "move", "undo", "redo", "cut", "copy", "paste", "select",
+      "print", "printer", "page", "pages", "properties", "property", "settings", "options", "unknown",
+      // the program's own words
+      "image", "images", "add", "remove", "selected", "selection", "point", "points",
+      "line", "lines", "measure", "measures", "measured", "length", "width", "height", "scaling",
+      "rotate", "rotation", "mirror", "stretch", "align", "erase", "split", "break", "trim", "extend",
+      "explode", "lengthen", "window", "windows", "project", "projects", "export", "import", "edit", "tools",
+      "draw", "drawing", "modify", "compute", "language", "text", "texts", "hatch", 
+      "vector", "vectors", "command", "commands", "table", "tables", "none", "nothing", "known",
+      "query", "computed", "control", "vanishing", "rectify", "rectified", "rectification", "source",
+      "georeference", "georeferencing", "mosaic", "transparency", "transparent", "border", "borders",
+      "nearest", "neighbour", "bilinear", "pixels", "metres", "meters", "degrees", "angle", "focal",
+      "distance", "search", "parameters", "create", "quit", "exit", "polyline", "polygon",
+      "rectangle", "square", "circle", "arc", "freehand", "elevation", "solid", "style", "bold", "italic",
+      "underline", "left", "right", "centre", "center", "toolbar", "toolbars", "status", "tile", "cascade",
+      "arrange", "icons", "previous", "current", "real", "value", "values", "weight", "block",
+      "endpoint", "midpoint", "intersection", "perpendicular", "tangent", "quadrant",
+      "node", "parallel", "ortho", "zoomed", "magnifier", "fit", "whole", "crop", "info", "about", "mode",
+      "resolution", "gray", "grey", "edge", "lineart", "halftone",
+  };
+  return words;
+}
+
+// Names every language shows as they are, which are English words as well.
+const std::set<std::string, std::less<>>& KeptNames() {
+  static const std::set<std::string, std::less<>> names = {"Arc"}; // the Arc+ format
+  return names;
+}
+
 } // namespace
+
+std::vector<std::string> ReadableTexts(const QWidget& root) {
+  std::vector<std::string> texts;
+  std::vector<const QWidget*> widgets{&root};
+  for (const QWidget* child : root.findChildren<QWidget*>()) widgets.push_back(child);
+  std::set<const QMenu*> seenMenus;
+  for (const QWidget* widget : widgets) {
+    // A menu shows when it is opened: it counts unless its item is hidden or its parent was hidden.
+    if (const auto* menu = qobject_cast<const QMenu*>(widget)) {
+      const QWidget* parent = menu->parentWidget();
+      if (menu->menuAction()->isVisible() && (parent == nullptr || !HiddenByTheProgram(*parent, root)) &&
+          seenMenus.insert(menu).second)
+        AddActionTexts(menu->actions(), texts, seenMenus);
+      continue;
+    }
+    if (widget != &root && HiddenByTheProgram(*widget, root)) continue;
+    AddWidgetTexts(*widget, texts);
+    if (qobject_cast<const QMenuBar*>(widget) != nullptr || qobject_cast<const QToolBar*>(widget) != nullptr)
+      AddActionTexts(widget->actions(), texts, seenMenus);
+  }
+  return texts;
+}
+
+std::vector<std::string> EnglishWordsIn(const std::vector<std::string>& texts) {
+  std::vector<std::string> found;
+  for (const std::string& entry : texts) {
+    // The text after the object name, without its mnemonic marks.
+    const QString text = QString::fromStdString(entry.substr(entry.find(": ") + 2)).remove(QLatin1Char('&'));
+    QString word;
+    const auto judge = [&] {
+      if (!word.isEmpty() && KeptNames().count(word.toStdString()) == 0 &&
+          EnglishWords().count(word.toLower().toStdString()) != 0)
+        found.push_back(word.toStdString() + " in " + entry);
+      word.clear();
+    };
+    for (const QChar c : text) {
+      if (c.isLetter()) word += c;
+      else judge();
+    }
+    judge();
+  }
+  return found;
+}
 
 std::vector<std::string> CutTexts(const QWidget& root) {
   std::vector<std::string> cut;

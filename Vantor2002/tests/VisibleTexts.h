@@ -19,6 +19,18 @@ namespace VantorTesting {
 // its height is below the height its text needs at its width.
 std::vector<std::string> CutTexts(const QWidget& root);
 
+// Every text a user reads under `root`, as "<object name>: <text>": window and group box titles,
+// labels, buttons, tab captions, drop-down items, table and tree headings, the tooltips and status-bar
+// hints of widgets and actions, and the texts of menus (the menu bar's, the toolbars' and each menu's
+// actions, depth first). A widget counts unless it, or one of its parents below `root`, was hidden by
+// the program; the pages of a wizard's or a tab control's notebook count all (each shows in its turn).
+std::vector<std::string> ReadableTexts(const QWidget& root);
+
+// The English words of `texts` ("<word> in <text>"): words of a list of English words that are no
+// Italian words, in any case, with the mnemonic marks '&' left out. Names the program shows in every
+// language (ORTIVEX, DXF, Arc+ ...) are no words of the list.
+std::vector<std::string> EnglishWordsIn(const std::vector<std::string>& texts);
+
 // The repository's message file of `languageCode` ("ENG", "ITA") installed as the application
 // messages while it lives; the previous loader comes back after.
 class TShippedMessages {
