@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace Ordonna {
@@ -55,18 +56,15 @@ size_t ReadDecimals(std::string_view text, TNumberForm& form) {
   return at;
 }
 
-// Reads the unsigned `word` whole as a number's form; false for any other word.
-bool ReadNumberForm(std::string_view word, TNumberForm& form) {
-  size_t at = ReadDecimals(word, form);
-  if (form.integer.empty() && form.fraction.empty()) return false;
-  if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
-    const size_t sign = at + 1 < word.size() && (word[at + 1] == '+' || word[at + 1] == '-') ? 1 : 0;
-    const size_t digits = DigitsAt(word, at + 1 + sign);
-    if (digits == 0) return false;
-    form.exponent = word.substr(at + 1, sign + digits);
-    at += 1 + sign + digits;
-  }
-  return at == word.size();
+// The exponent at `at` of `text` ('e' or 'E', an optional sign, digits) into the form: its length, 0
+// when there is none.
+size_t ReadExponent(std::string_view text, size_t at, TNumberForm& form) {
+  if (at >= text.size() || (text[at] != 'e' && text[at] != 'E')) return 0;
+  const size_t sign = at + 1 < text.size() && (text[at + 1] == '+' || text[at + 1] == '-') ? 1 : 0;
+  const size_t digits = DigitsAt(text, at + 1 + sign);
+  if (digits == 0) return 0;
+  form.exponent = text.substr(at + 1, sign + digits);
+  return 1 + sign + digits;
 }
 
 // The power of ten of the form's first significant digit (a number of 1 to 9.99... is 0), or nothing for
@@ -87,25 +85,9 @@ std::optional<int64_t> DecimalOrder(const TNumberForm& form) {
   return order + (form.exponent.starts_with('-') ? -power : power);
 }
 
-// How a typed number's size stands against what the command line takes.
-enum class TTypedSize { kTaken, kTooLarge, kTooSmall };
-
-// The value of `text`, an optional sign and the number `form` reads of the rest, correctly rounded as
-// strtod gives it, and whether its size is taken: not larger than kTypedNumberLimit, and not so small
-// that only 0 holds it. What answers take and what refusals name are judged here alike.
-TTypedSize TypedValue(std::string_view text, const TNumberForm& form, double& value) {
-  // 1e15 and all below it have an order up to 15; the orders past the doubles need no value.
-  if (const std::optional<int64_t> order = DecimalOrder(form); order.has_value() && *order > 15) {
-    return TTypedSize::kTooLarge;
-  }
-  // from_chars takes no '+'.
-  const std::string_view digits = WithoutSign(text);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  // An order up to 15 leaves only what is too small: a digit that is not 0 which the double loses.
-  if (error == std::errc::result_out_of_range) return TTypedSize::kTooSmall;
-  if (error != std::errc() || end != digits.data() + digits.size()) return TTypedSize::kTooLarge;
-  if (text.starts_with('-')) value = -value;
-  return std::fabs(value) <= kTypedNumberLimit ? TTypedSize::kTaken : TTypedSize::kTooLarge;
+// Whether a value read whole is taken as a real: normal (or 0 typed as 0) and at most kTypedNumberLimit.
+bool IsTakenSize(const TTypedDecimal& read) {
+  return read.size == TTypedSize::kNormal && std::fabs(read.value) <= kTypedNumberLimit;
 }
 
 // Reads numbers and words from the front of a typed line.
@@ -131,11 +113,10 @@ public:
   // A real: digits before any point, and no exponent.
   bool ReadReal(double& value) {
     SkipBlanks();
-    const size_t sign = rest_.size() - WithoutSign(rest_).size();
-    TNumberForm form;
-    const size_t length = sign + ReadDecimals(rest_.substr(sign), form);
-    if (form.integer.empty() || TypedValue(rest_.substr(0, length), form, value) != TTypedSize::kTaken) return false;
-    rest_.remove_prefix(length);
+    const TTypedDecimal read = ReadTypedDecimal(rest_, /*withExponent=*/false);
+    if (read.length == 0 || !read.digitFirst || !IsTakenSize(read)) return false;
+    value = read.value;
+    rest_.remove_prefix(read.length);
     return true;
   }
   bool ReadComma() {
@@ -224,18 +205,44 @@ bool NamesNoFiniteNumber(std::string_view word) {
 // Why no answer can take `word`, where it is a number.
 TNumberRefusal RefusalOf(std::string_view word) {
   if (NamesNoFiniteNumber(word)) return TNumberRefusal::kNotFinite;
-  TNumberForm form;
-  if (!ReadNumberForm(WithoutSign(word), form)) return TNumberRefusal::kNone;
-  double value = 0;
-  switch (TypedValue(word, form, value)) {
-  case TTypedSize::kTooLarge: return TNumberRefusal::kOutOfRange;
-  case TTypedSize::kTooSmall: return TNumberRefusal::kTooSmall;
-  case TTypedSize::kTaken: break;
-  }
-  return form.exponent.empty() ? TNumberRefusal::kNone : TNumberRefusal::kExponent;
+  const TTypedDecimal read = ReadTypedDecimal(word, /*withExponent=*/true);
+  if (read.length == 0 || read.length != word.size()) return TNumberRefusal::kNone;
+  if (read.size == TTypedSize::kTooSmall) return TNumberRefusal::kTooSmall;
+  if (!IsTakenSize(read)) return TNumberRefusal::kOutOfRange;
+  return read.exponent ? TNumberRefusal::kExponent : TNumberRefusal::kNone;
 }
 
 } // namespace
+
+TTypedDecimal ReadTypedDecimal(std::string_view text, bool withExponent) {
+  TTypedDecimal read;
+  const size_t sign = text.size() - WithoutSign(text).size();
+  TNumberForm form;
+  size_t length = sign + ReadDecimals(text.substr(sign), form);
+  if (form.integer.empty() && form.fraction.empty()) return read;
+  if (withExponent) length += ReadExponent(text, length, form);
+  read.length = length;
+  read.digitFirst = !form.integer.empty();
+  read.exponent = !form.exponent.empty();
+  const bool negative = text.starts_with('-');
+  const std::optional<int64_t> order = DecimalOrder(form);
+  if (!order.has_value()) {
+    read.value = negative ? -0.0 : 0.0;
+    return read;
+  }
+  // from_chars takes no '+': the digits are read unsigned and the sign put back.
+  const std::string_view digits = text.substr(sign, length - sign);
+  double value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error == std::errc::result_out_of_range || value == 0 || std::isinf(value)) {
+    read.size = *order > 0 ? TTypedSize::kPastDoubles : TTypedSize::kTooSmall;
+  } else if (std::fabs(value) < std::numeric_limits<double>::min()) {
+    read.size = TTypedSize::kTooSmall;
+  } else {
+    read.value = negative ? -value : value;
+  }
+  return read;
+}
 
 bool IsNumberAnswerType(std::string_view type) {
   const std::optional<TExpectedAnswer> answer = ExpectedAnswerOf(type);

@@ -3,9 +3,10 @@
 // Numbers: an integer is unsigned decimal digits after optional blanks, at most 2147483647; a real is
 // optional blanks, an optional '+' or '-', one or more decimal digits and an optional '.' with more
 // digits (no exponent), its value correctly rounded as strtod gives it in the "C" locale, at most
-// kTypedNumberLimit in size and, unless all its digits are 0, not so small that a double holds it only
-// as 0; a point is reals separated by commas, blanks allowed around the commas. Blanks are spaces and
-// TABs. Every answer reads the whole line: after what it takes only blanks may follow.
+// kTypedNumberLimit in size and, unless all its digits are 0, not nearer to 0 than the smallest normal
+// double; a point is reals separated by commas, blanks allowed around the commas. Blanks are spaces and
+// TABs. Every answer reads the whole line: after what it takes only blanks may follow. The dialogs judge
+// a typed number's size by the same ReadTypedDecimal and kTypedNumberLimit.
 #pragma once
 
 #include <cstddef>
@@ -48,15 +49,40 @@ struct TCmdHandlerParsedAnswer {
 };
 static_assert(sizeof(TCmdHandlerParsedAnswer::value) == kAnswerTextSize);
 
-// Tests `line` against the upper-case answer `type` in the fixed order empty, C[word], S, I, F[word],
-// F..., A..., P2..., P3...; the first test that holds sets answer.kind and answer.value and answers
-// true. A type that is none of these matches nothing. The key is not touched.
-bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer);
+// -- Typed numbers ------------------------------------------------------------------------------------------
 
 // The largest size of a typed real: a coordinate there is still known to half a unit by the precision
 // of typed points (four spacings of doubles), beyond it not to a unit; and no figure's products come
 // near the end of the doubles. A larger real matches no answer.
 inline constexpr double kTypedNumberLimit = 1e15;
+
+// How the value of a typed number stands against the doubles.
+enum class TTypedSize : int32_t {
+  kNormal,      // a normal double, or 0 typed with digits all 0
+  kTooSmall,    // a digit other than 0, but nearer to 0 than the smallest normal double: divided by, it
+                // gives infinities, and a subnormal or 0 holds it without the digits typed
+  kPastDoubles, // larger in size than the largest double
+};
+
+// A decimal number read from the front of a text: an optional '+' or '-', decimal digits with a point
+// among or before them ("12", "12.5", "12.", ".5") and, where asked for, an exponent ('e' or 'E', an
+// optional sign and digits; an 'e' without digits after it is not read).
+struct TTypedDecimal {
+  size_t length = 0;       // the bytes read; 0 when no number starts the text
+  bool digitFirst = false; // a digit comes before any point
+  bool exponent = false;   // written with an exponent
+  TTypedSize size = TTypedSize::kNormal;
+  double value = 0;        // correctly rounded, as strtod gives it in the "C" locale (-0 typed is -0);
+                           // 0 unless the size is kNormal
+};
+TTypedDecimal ReadTypedDecimal(std::string_view text, bool withExponent);
+
+// -- Answers ------------------------------------------------------------------------------------------------
+
+// Tests `line` against the upper-case answer `type` in the fixed order empty, C[word], S, I, F[word],
+// F..., A..., P2..., P3...; the first test that holds sets answer.kind and answer.value and answers
+// true. A type that is none of these matches nothing. The key is not touched.
+bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer);
 
 // Whether an answer of the type, in any case, takes numbers (I, F..., A..., P2..., P3...).
 bool IsNumberAnswerType(std::string_view type);
@@ -67,8 +93,8 @@ enum class TNumberRefusal : int32_t {
   kNotFinite,  // a word naming no finite number: nan, inf or infinity, in any case, signed or not
   kOutOfRange, // a number larger than kTypedNumberLimit in size, in digits or with an exponent
   kExponent,   // a number within the limits written with an exponent (1e-3), which no answer reads
-  kTooSmall,   // a number with a digit other than 0 that a double holds only as 0 (1e-400, in digits
-               // or with an exponent)
+  kTooSmall,   // a number with a digit other than 0 nearer to 0 than the smallest normal double
+               // (1e-310, 1e-400, in digits or with an exponent)
 };
 
 struct TRefusedNumber {

@@ -28,7 +28,7 @@ enum TCmdStdMsg : int32_t {
   kStdMsgNotFinite = 8,     // a word naming no finite number (nan, inf)
   kStdMsgOutOfRange = 9,    // a number larger than the typed numbers' limit in size
   kStdMsgExponent = 10,     // a number written with an exponent
-  kStdMsgTooSmall = 11,     // a number that only 0 holds, its digits not all 0
+  kStdMsgTooSmall = 11,     // a number nearer to 0 than the smallest normal double, its digits not all 0
   // The text that follows the number an answer reads, as typed (ShownText).
   kStdMsgTrailing = 12,
   // What the prompt takes, for a line none of its answers took, no number being at fault: the prompt's

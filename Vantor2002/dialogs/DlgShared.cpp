@@ -8,9 +8,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 
-#include <cctype>
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -33,26 +31,13 @@ void SetNotebookPage(QStackedWidget& notebook, const char* name) {
 
 namespace {
 
-// Whether the digits of the number that starts `text` (before any exponent) are all zeros: a typed 0,
-// not a number too small for a double that strtod made 0.
-bool DigitsAllZero(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  const bool hex = text.substr(at, 2) == "0x" || text.substr(at, 2) == "0X";
-  if (hex) at += 2;
-  for (bool point = false; at < text.size(); ++at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c == '.' && !point) {
-      point = true;
-    } else if (hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0) {
-      if (c != '0') return false;
-    } else {
-      break;
-    }
-  }
-  return true;
-}
+// The refusals' reasons.
+constexpr uint32_t kMsgNotANumber = 8200;
+constexpr uint32_t kMsgEmptyField = 8201;
+constexpr uint32_t kMsgOutOfRange = 8202;
+constexpr uint32_t kMsgTypePointed = 8203;
+constexpr uint32_t kMsgCommaNotRead = 8204;
+constexpr uint32_t kMsgTextAfter = 8205;
 
 std::string ShortestText(double value) {
   char text[32];
@@ -60,41 +45,85 @@ std::string ShortestText(double value) {
   return std::string(text, written.ptr);
 }
 
+// The number that starts `text`, of `kind`: a whole number is read up to its digits' end.
+Ordonna::TTypedDecimal ReadFront(std::string_view text, TNumberKind kind) {
+  if (kind == TNumberKind::kReal) return Ordonna::ReadTypedDecimal(text, /*withExponent=*/true);
+  const size_t sign = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
+  const size_t digits = text.find_first_not_of("0123456789", sign);
+  return Ordonna::ReadTypedDecimal(text.substr(0, digits), /*withExponent=*/false);
+}
+
+// `typed` with its one comma made a point, where that is a real read whole; else empty.
+std::string PointedText(const std::string& typed) {
+  const size_t comma = typed.find(',');
+  if (comma == std::string::npos || typed.find(',', comma + 1) != std::string::npos) return {};
+  std::string pointed = typed;
+  pointed[comma] = '.';
+  const Ordonna::TTypedDecimal read = ReadFront(pointed, TNumberKind::kReal);
+  return read.length == pointed.size() ? pointed : std::string();
+}
+
+// The fault of a number read whole, against `range`.
+TNumberFault FaultOfValue(const Ordonna::TTypedDecimal& read, const TNumberRange& range) {
+  const bool takesZero = range.least <= 0 && range.most >= 0;
+  switch (read.size) {
+  case Ordonna::TTypedSize::kTooSmall: return takesZero ? TNumberFault::kTooNearZero : TNumberFault::kOutOfRange;
+  case Ordonna::TTypedSize::kPastDoubles: return TNumberFault::kOutOfRange;
+  case Ordonna::TTypedSize::kNormal: break;
+  }
+  return read.value >= range.least && read.value <= range.most ? TNumberFault::kNone : TNumberFault::kOutOfRange;
+}
+
 } // namespace
 
-TTypedNumber ReadTypedNumber(std::string_view text, const TNumberRange& range) {
-  const std::optional<double> read = Vcl::ScanDouble(text);
-  if (!read) return {0, TNumberFault::kNotANumber};
-  const double value = *read + 0.0; // -0 becomes 0
-  if (std::fabs(value) < std::numeric_limits<double>::min() && (value != 0 || !DigitsAllZero(text))) {
-    const bool takesZero = range.least <= 0 && range.most >= 0;
-    return {0, takesZero ? TNumberFault::kTooNearZero : TNumberFault::kOutOfRange};
+TTypedNumber ReadTypedNumber(std::string_view text, const TNumberRange& range, TNumberKind kind) {
+  TTypedNumber number;
+  number.typed = Vcl::Trim(text);
+  const Ordonna::TTypedDecimal read = ReadFront(number.typed, kind);
+  if (read.length == number.typed.size() && read.length > 0) {
+    number.fault = FaultOfValue(read, range);
+    if (number.fault == TNumberFault::kNone) number.value = read.value + 0.0; // -0 becomes 0
+    return number;
   }
-  if (!(value >= range.least && value <= range.most)) return {value, TNumberFault::kOutOfRange};
-  return {value, TNumberFault::kNone};
+  number.unread = Vcl::Trim(std::string_view(number.typed).substr(read.length));
+  if (kind == TNumberKind::kReal && number.typed.find(',') != std::string::npos) {
+    number.pointed = PointedText(number.typed);
+    if (read.length > 0 || !number.pointed.empty()) {
+      number.fault = TNumberFault::kDecimalComma;
+      return number;
+    }
+  }
+  number.fault = read.length > 0 ? TNumberFault::kTextAfter : TNumberFault::kNotANumber;
+  return number;
 }
 
-TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range) {
-  return ReadTypedNumber(edit.text().toStdString(), range);
+TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range, TNumberKind kind) {
+  return ReadTypedNumber(edit.text().toStdString(), range, kind);
 }
 
-std::optional<double> NumberInRange(const QLineEdit& edit, const TNumberRange& range) {
-  const TTypedNumber read = ReadTypedNumber(edit, range);
-  if (read.fault != TNumberFault::kNone) return std::nullopt;
-  return read.value;
+std::string RangeText(const TNumberRange& range) {
+  return Toolra::FormatChecked(GetAppMessage(kMsgNumberRange), {ShortestText(range.least), ShortestText(range.most)});
 }
 
-std::string RangeText(const TNumberRange& range, TNumberFault fault) {
-  std::string text =
-      Toolra::FormatChecked(GetAppMessage(kMsgNumberRange), {ShortestText(range.least), ShortestText(range.most)});
-  if (fault == TNumberFault::kTooNearZero)
-    text += "\n" + Toolra::FormatChecked(GetAppMessage(kMsgNumberNearZero),
-                                         {ShortestText(std::numeric_limits<double>::min())});
-  return text;
+std::string FaultText(const TTypedNumber& read) {
+  const auto said = [](uint32_t id, const std::string& text) {
+    return Toolra::FormatChecked(GetAppMessage(id), {Ordonna::ShownText(text)});
+  };
+  switch (read.fault) {
+  case TNumberFault::kNone: return {};
+  case TNumberFault::kNotANumber: return read.typed.empty() ? GetAppMessage(kMsgEmptyField) : said(kMsgNotANumber, read.typed);
+  case TNumberFault::kDecimalComma:
+    return read.pointed.empty() ? said(kMsgCommaNotRead, read.unread) : said(kMsgTypePointed, read.pointed);
+  case TNumberFault::kTextAfter: return said(kMsgTextAfter, read.unread);
+  case TNumberFault::kOutOfRange: return said(kMsgOutOfRange, read.typed);
+  case TNumberFault::kTooNearZero:
+    return Toolra::FormatChecked(GetAppMessage(kMsgNumberNearZero), {ShortestText(std::numeric_limits<double>::min())});
+  }
+  return {};
 }
 
-void RefuseNumber(const std::string& refusal, const TNumberRange& range, TNumberFault fault) {
-  ShowInputError(refusal + "\n" + RangeText(range, fault));
+void RefuseNumber(const std::string& refusal, const TNumberRange& range, const TTypedNumber& read) {
+  ShowInputError(refusal + "\n" + FaultText(read) + "\n" + RangeText(range));
 }
 
 } // namespace Vantor

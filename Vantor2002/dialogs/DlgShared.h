@@ -27,11 +27,13 @@ inline constexpr uint32_t kMsgNumberRange = 513;
 inline constexpr uint32_t kMsgNumberNearZero = 514;
 
 // -- Typed numbers ------------------------------------------------------------------------------------------
-// Every number typed into a dialog is read with ScanEdit and then judged here, so that no field hands a
-// computation a value it cannot use: an infinity or NaN never reads, a value outside the field's range
-// is refused, and so is one nearer to 0 than the smallest normal double (1e-320, or 0.000...1 written
-// out past the doubles, which strtod makes 0): divided by, it gives infinities, and stored it is not
-// what was typed.
+// Every number typed into a dialog is read here, whole: blanks around it and nothing else, so that no
+// field hands a computation part of what was typed ("1,5" read as 1 scaled a drawing a third wrong). A
+// real is decimals with an optional sign, point and exponent (the exponent is the dialogs' own: the
+// command line takes none); a whole number is decimal digits with an optional sign. The size is judged
+// as the command line judges it (Ordonna::ReadTypedDecimal): past the doubles is out of range, and a
+// number nearer to 0 than the smallest normal double (1e-320, or 0.000...1 written out that far) is
+// refused: divided by, it gives infinities, and stored it is not what was typed.
 
 // The values a field takes, both ends included.
 struct TNumberRange {
@@ -42,22 +44,35 @@ struct TNumberRange {
 using Ordonna::kTypedNumberLimit;
 inline constexpr TNumberRange kCoordinateRange{-kTypedNumberLimit, kTypedNumberLimit};
 
-enum class TNumberFault { kNone, kNotANumber, kOutOfRange, kTooNearZero };
-struct TTypedNumber {
-  double value = 0; // -0 typed reads 0
-  TNumberFault fault = TNumberFault::kNone;
+enum class TNumberKind { kReal, kWhole };
+// Why a field is refused, in the order they are judged.
+enum class TNumberFault {
+  kNone,
+  kNotANumber,   // empty, or no number starts it ("text", "nan", "inf")
+  kDecimalComma, // a real with a comma in it ("1,5", "12,5 m")
+  kTextAfter,    // something follows the number ("45 junk", "1 000", "0x10", "1.5.2")
+  kOutOfRange,   // outside the range, past the doubles, or too near 0 for a range without 0
+  kTooNearZero,  // nearer to 0 than the smallest normal double, in a range that holds 0
 };
-// The number at the start of `text` (as ScanEdit reads it) judged against `range`.
-TTypedNumber ReadTypedNumber(std::string_view text, const TNumberRange& range);
-TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range);
-// The value when it has no fault.
-std::optional<double> NumberInRange(const QLineEdit& edit, const TNumberRange& range);
-// The line a refusal of a number in `range` ends with: message 513 with the range's ends in their
-// shortest exact form (typed back, an end is taken), and message 514 when the fault is kTooNearZero.
-std::string RangeText(const TNumberRange& range, TNumberFault fault = TNumberFault::kOutOfRange);
-// `refusal`, a line feed and RangeText, shown in the input-error box.
-void RefuseNumber(const std::string& refusal, const TNumberRange& range,
-                  TNumberFault fault = TNumberFault::kOutOfRange);
+struct TTypedNumber {
+  double value = 0; // with kNone, the number; -0 typed reads 0
+  TNumberFault fault = TNumberFault::kNone;
+  std::string typed;   // the field's text without the blanks around it
+  std::string unread;  // kDecimalComma, kTextAfter: what follows the number read, blanks before it left out
+  std::string pointed; // kDecimalComma: the text with its one comma made a point, where that reads whole
+};
+// The whole of `text` as a number of `kind`, judged against `range`.
+TTypedNumber ReadTypedNumber(std::string_view text, const TNumberRange& range,
+                             TNumberKind kind = TNumberKind::kReal);
+TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range,
+                             TNumberKind kind = TNumberKind::kReal);
+// Message 513 with the range's ends in their shortest exact form (typed back, an end is taken).
+std::string RangeText(const TNumberRange& range);
+// Why `read` is refused, in the user's words: what was typed and its fault (messages 8200-8205; 514,
+// with the smallest normal double, for kTooNearZero). Empty for kNone.
+std::string FaultText(const TTypedNumber& read);
+// `refusal`, FaultText and RangeText, each on a line of its own, shown in the input-error box.
+void RefuseNumber(const std::string& refusal, const TNumberRange& range, const TTypedNumber& read);
 
 // A zero-terminated UTF-8 text field of a record (no terminator in it: all of its bytes).
 QString TextOfField(const char* field, size_t size);

@@ -75,7 +75,7 @@ void TEditRctfCoeffsDialog::OkButtonClick() {
           row < 3 ? JoinedMessages(kAngleMessages[row][0], kAngleMessages[row][1], "\n\n")
                   : Toolra::FormatChecked(
                         Toolra::FormatChecked("%s\n\n%s", {GetAppMessage(1512), GetAppMessage(1513)}), {maxMm});
-      RefuseNumber(refusal, ranges[row], typed.fault);
+      RefuseNumber(refusal, ranges[row], typed);
       edit->setFocus();
       return;
     }

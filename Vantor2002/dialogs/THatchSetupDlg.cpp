@@ -6,7 +6,6 @@
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/CheckedFormat.h"
 #include "Vcl/FloatToStrF.h"
-#include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessages.h"
@@ -36,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Vantor {
@@ -130,6 +130,9 @@ void DrawOpaqueText(QPainter& painter, const QRect& area, int alignment, const Q
 // Degrees, as the command line takes them; any turn is taken modulo a whole one.
 constexpr TNumberRange kAngleRange{-kTypedNumberLimit, kTypedNumberLimit};
 
+// Any finite scale is read; the pattern's own scales then judge it (a value past them, or too near 0
+// for any, is refused with those).
+constexpr TNumberRange kScaleReadRange{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 constexpr uint32_t kMsgScaleNotValid = 17130;
 constexpr uint32_t kMsgScaleNotPositive = 17131;
 constexpr uint32_t kMsgScaleRange = 7061; // the two ends
@@ -143,16 +146,18 @@ std::string ScaleEndText(double end, const Stripel::HatchScaleRange& range) {
   const double inwards = end == range.smallest ? 1.0 : -1.0;
   for (double digits = std::round(end / unit), step = 0; step < 3; ++step, digits += inwards) {
     const std::string text = Vcl::FloatToStrF(digits * unit, Vcl::TFloatFormat::kFloatGeneral, 4, 0);
-    const std::optional<double> read = Vcl::ScanDouble(text);
-    if (read && *read >= range.smallest && *read <= range.largest) return text;
+    const TTypedNumber read = ReadTypedNumber(text, kScaleReadRange);
+    if (read.fault == TNumberFault::kNone && read.value >= range.smallest && read.value <= range.largest) return text;
   }
   return Vcl::FloatToStrF(end, Vcl::TFloatFormat::kFloatGeneral, 17, 0);
 }
 
 // Why the scale typed is refused: the scales the chosen pattern is drawn at and why no others, or that
-// it needs a positive one.
-std::string ScaleRefusal(const Stripel::HatchScaleRange& range) {
-  const std::string refused = GetAppMessage(kMsgScaleNotValid);
+// it needs a positive one; and, for a text that is no number read whole, why not.
+std::string ScaleRefusal(const Stripel::HatchScaleRange& range, const TTypedNumber& typed) {
+  const bool typing = typed.fault == TNumberFault::kNotANumber || typed.fault == TNumberFault::kDecimalComma ||
+                      typed.fault == TNumberFault::kTextAfter;
+  const std::string refused = GetAppMessage(kMsgScaleNotValid) + (typing ? FaultText(typed) + "\n" : "");
   if (!range.scaled) return refused + GetAppMessage(kMsgScaleNotPositive);
   if (range.smallest > range.largest) return refused + GetAppMessage(kMsgScaleNoneDrawn);
   const std::string ends = Toolra::FormatChecked(
@@ -466,8 +471,9 @@ void THatchSetupDlg::CompactViewCBClick() {
 }
 
 void THatchSetupDlg::NegateAngle() {
-  const std::optional<double> angle = ScanEdit(*angleEdit_);
-  angleEdit_->setText(angle ? GeneralText(-*angle) : QStringLiteral("0"));
+  // A text that is no angle is left as typed: OK then says why, where a 0 would have dropped it unsaid.
+  const TTypedNumber angle = ReadTypedNumber(*angleEdit_, kAngleRange);
+  if (angle.fault == TNumberFault::kNone) angleEdit_->setText(GeneralText(-angle.value));
 }
 
 void THatchSetupDlg::OkButtonClick() {
@@ -476,15 +482,15 @@ void THatchSetupDlg::OkButtonClick() {
     HatchID_Dummy* id = IdOf(patterns_->currentItem());
     const TTypedNumber angle = ReadTypedNumber(*angleEdit_, kAngleRange);
     if (angle.fault != TNumberFault::kNone) {
-      RefuseNumber(JoinedMessages(17128, 17129, ""), kAngleRange, angle.fault);
+      RefuseNumber(JoinedMessages(17128, 17129, ""), kAngleRange, angle);
       angleEdit_->setFocus();
       return;
     }
-    const std::optional<double> scale = ScanEdit(*scaleEdit_);
+    const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kScaleReadRange);
     HatchDefinitionHdr* def = nullptr;
     if (registry_ == nullptr || registry_->GetHatchDefByID(id, &def) != Fundal::kOk) def = nullptr;
-    if (!scale || !Stripel::IsDrawableHatchScale(def, *scale)) {
-      ShowInputError(ScaleRefusal(Stripel::DrawableHatchScales(def)));
+    if (scale.fault != TNumberFault::kNone || !Stripel::IsDrawableHatchScale(def, scale.value)) {
+      ShowInputError(ScaleRefusal(Stripel::DrawableHatchScales(def), scale));
       scaleEdit_->setFocus();
       return;
     }
@@ -492,7 +498,7 @@ void THatchSetupDlg::OkButtonClick() {
     if (mode < 0) return Dialogs().Beep();
     HatchSetupChoices.HatchID = id;
     HatchSetupChoices.Angle = std::fmod(angle.value, 360.0) * 3.141592653589793 * 0.005555555555555556;
-    HatchSetupChoices.HatchScale = *scale;
+    HatchSetupChoices.HatchScale = scale.value;
     HatchSetupChoices.Associative = associative_->isChecked() ? 1 : 0;
     HatchSetupChoices.FillMode = static_cast<uint8_t>(mode);
     HatchSetupChoices.CompactView = compactView_->isChecked() ? 1 : 0;

@@ -12,7 +12,6 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
-#include "Vcl/SysUtils.h"
 #include "dialogs/DialogSettings.h"
 #include "dialogs/DlgShared.h"
 #include "dialogs/ExifFocalDistance.h"
@@ -39,6 +38,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -66,6 +66,25 @@ struct TDatePart {
   int unset;
   uint32_t refusalMsg;
 };
+
+// The focal distances taken, in millimetres.
+TNumberRange FocalRange() { return {kMinFocalDistMm, LargestFocalDistMm()}; }
+
+// An edit left empty or blank gives no value ("not given"); any other text is read whole as a number of
+// `kind` in `range`, or refused with message `refusalMsg` and its reason, the edit taking the focus.
+bool ReadOptionalNumber(QLineEdit& edit, const TNumberRange& range, TNumberKind kind, uint32_t refusalMsg,
+                        std::optional<double>& value) {
+  value.reset();
+  if (TrimmedText(edit).empty()) return true;
+  const TTypedNumber read = ReadTypedNumber(edit, range, kind);
+  if (read.fault != TNumberFault::kNone) {
+    RefuseNumber(JoinedMessages(refusalMsg, 3031, "\n"), range, read);
+    edit.setFocus();
+    return false;
+  }
+  value = read.value;
+  return true;
+}
 
 QString LabelText(uint32_t id) { return QLatin1Char('[') + Msg(id) + QLatin1Char(']'); }
 
@@ -284,9 +303,11 @@ void TImgInfoDialog::ShowFocalUnits() {
 }
 
 void TImgInfoDialog::ShowFocalEquivalent() {
-  const std::optional<double> focalMm = ScanEdit(*focalEdit_);
+  const TTypedNumber focalMm = ReadTypedNumber(*focalEdit_, FocalRange());
   const double equivalentMm =
-      focalMm && *focalMm > 0 ? FocalLength35mm(*focalMm * 0.001, photoDpiX_, photoDpiY_, photoWidth_, photoHeight_) : 0;
+      focalMm.fault == TNumberFault::kNone
+          ? FocalLength35mm(focalMm.value * 0.001, photoDpiX_, photoDpiY_, photoWidth_, photoHeight_)
+          : 0;
   focalEquivalent_->setText(equivalentMm > 0 ? QString::fromStdString(Toolra::FormatChecked(GetAppMessage(kMsgFocal35mm), {equivalentMm}))
                                              : QString());
 }
@@ -421,11 +442,6 @@ void TImgInfoDialog::PgSetup_Elab() {
 // -- OK -----------------------------------------------------------------------------------------------------
 
 bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
-  const auto refuse = [](QLineEdit* edit, uint32_t firstMsg) {
-    ShowInputError(JoinedMessages(firstMsg, 3031, "\n"));
-    edit->setFocus();
-    return false;
-  };
   VantorLib::FillField(info.code, sizeof info.code, codeEdit_->text().toStdString());
   VantorLib::FillField(info.subject, sizeof info.subject, subjectEdit_->text().toStdString());
   VantorLib::FillField(info.description, sizeof info.description, DescriptionOfMemo(descriptionMemo_->toPlainText()));
@@ -440,10 +456,11 @@ bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
   int values[6];
   for (size_t i = 0; i < std::size(parts); ++i) {
     const TDatePart& part = parts[i];
-    values[i] = part.unset;
-    if (part.edit->text().isEmpty()) continue;
-    values[i] = Vcl::StrToIntDef(part.edit->text().toStdString(), -1);
-    if (values[i] < part.low || values[i] > part.high) return refuse(part.edit, part.refusalMsg);
+    std::optional<double> value;
+    if (!ReadOptionalNumber(*part.edit, {static_cast<double>(part.low), static_cast<double>(part.high)},
+                            TNumberKind::kWhole, part.refusalMsg, value))
+      return false;
+    values[i] = value ? static_cast<int>(*value) : part.unset;
   }
   info.day = static_cast<uint16_t>(values[0]);
   info.month = static_cast<uint16_t>(values[1]);
@@ -454,24 +471,13 @@ bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
 
   // The two distances give the scale of a georeference by focal and shooting distance (metres per
   // pixel: their ratio over the pixels per metre); within these ranges its coordinates stay finite.
-  const TNumberRange focalRange{kMinFocalDistMm, LargestFocalDistMm()};
-  const auto readDistance = [](QLineEdit* edit, const TNumberRange& range, uint32_t firstMsg, double& value) {
-    value = -1.0;
-    if (edit->text().isEmpty()) return true;
-    const TTypedNumber read = ReadTypedNumber(*edit, range);
-    if (read.fault != TNumberFault::kNone) {
-      RefuseNumber(JoinedMessages(firstMsg, 3031, "\n"), range, read.fault);
-      edit->setFocus();
-      return false;
-    }
-    value = read.value;
-    return true;
-  };
-  double focalMm = 0;
-  if (!readDistance(focalEdit_, focalRange, 3033, focalMm) ||
-      !readDistance(objDistEdit_, kShootingDistRange, 3034, info.objDist))
+  std::optional<double> focalMm;
+  std::optional<double> objDist;
+  if (!ReadOptionalNumber(*focalEdit_, FocalRange(), TNumberKind::kReal, 3033, focalMm) ||
+      !ReadOptionalNumber(*objDistEdit_, kShootingDistRange, TNumberKind::kReal, 3034, objDist))
     return false;
-  info.focalDist = focalMm > 0 ? focalMm * 0.001 : -1.0;
+  info.focalDist = focalMm ? *focalMm * 0.001 : -1.0;
+  info.objDist = objDist ? *objDist : -1.0;
   return true;
 }
 

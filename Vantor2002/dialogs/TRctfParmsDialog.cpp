@@ -4,6 +4,7 @@
 #include "VantorLib/IVantorProject.h"
 #include "Vcl/SysUtils.h"
 #include "dialogs/DialogSettings.h"
+#include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 
@@ -39,6 +40,8 @@ constexpr TEditRow kStepDiv = {"StepDivLabel1", "StepDivEdit", nullptr, 5709, 0,
 constexpr TEditRow kMaxError = {"MaxErrorLabel1", "MaxErrorEdit", "MaxErrorLabel2", 5710, 0, 5};
 constexpr const TEditRow* kEditRows[] = {&kAWnd,   &kAStep,     &kFDMin,   &kFDMax,
                                          &kFDStep, &kStepsXWnd, &kStepDiv, &kMaxError};
+// Every field takes a number greater than 0; its own check then judges it.
+constexpr TNumberRange kPositiveRange{std::numeric_limits<double>::min(), std::numeric_limits<double>::max()};
 // The second captions that are texts of their own rather than units.
 constexpr uint32_t kStepsXWndUnit = 5708;
 constexpr uint32_t kMaxErrorNote = 5711;
@@ -126,11 +129,18 @@ void TRctfParmsDialog::FillControls() {
 }
 
 bool TRctfParmsDialog::ReadControls() {
-  const auto read = [this](const TEditRow& row) -> double {
-    return Vcl::ScanSingleG(findChild<QLineEdit*>(row.edit)->text().toStdString());
+  // Each edit is read whole and then rounded once to single precision, as the search keeps its
+  // parameters; a text that reads no number gives negative infinity, which every check refuses.
+  TTypedNumber typed;
+  const auto read = [this, &typed](const TEditRow& row) -> double {
+    typed = ReadTypedNumber(*findChild<QLineEdit*>(row.edit), kPositiveRange);
+    return typed.fault == TNumberFault::kNone ? Vcl::ScanSingleG(typed.typed)
+                                              : -std::numeric_limits<double>::infinity();
   };
-  const auto refuse = [](uint32_t first, const std::string& second) {
-    ShowInputError(GetAppMessage(first) + "\n\n" + second);
+  // The edit last read is refused: what it holds, and the field's range.
+  const auto refuse = [&typed](uint32_t first, const std::string& second) {
+    if (typed.fault == TNumberFault::kNone) typed.fault = TNumberFault::kOutOfRange;
+    ShowInputError(GetAppMessage(first) + "\n" + FaultText(typed) + "\n\n" + second);
     return false;
   };
   const double maxMm = MillimetresFromMetres(maxFocalDistM_);

@@ -207,7 +207,7 @@ bool TRctfdMeasureEditDlg::ReadCoordinate(QLineEdit* edit, uint32_t firstMsg, do
     value = read.value;
     return true;
   }
-  RefuseNumber(JoinedMessages(firstMsg, ids_.coordinateHint, "\n"), kCoordinateRange, read.fault);
+  RefuseNumber(JoinedMessages(firstMsg, ids_.coordinateHint, "\n"), kCoordinateRange, read);
   edit->setFocus();
   return false;
 }
@@ -249,7 +249,7 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
     const TNumberRange range = KnownLengthRange(read.p1, read.p2);
     const TTypedNumber length = ReadTypedNumber(*lengthEdit, range);
     if (length.fault != TNumberFault::kNone) {
-      RefuseNumber(JoinedMessages(5622, 5623, "\n"), range, length.fault);
+      RefuseNumber(JoinedMessages(5622, 5623, "\n"), range, length);
       lengthEdit->setFocus();
       return;
     }

@@ -56,7 +56,7 @@ bool TRecordEditDlg::ReadNumber(QLineEdit& edit, const TNumberRange& range, doub
                                 uint32_t second, bool focus) {
   const TTypedNumber read = ReadTypedNumber(edit, range);
   if (read.fault != TNumberFault::kNone) {
-    RefuseNumber(JoinedMessages(first, second, "\n"), range, read.fault);
+    RefuseNumber(JoinedMessages(first, second, "\n"), range, read);
     if (focus) edit.setFocus();
     return false;
   }

@@ -194,7 +194,6 @@ QString GeneralText(double value) {
   return QString::fromStdString(Vcl::FloatToStrF(value, Vcl::TFloatFormat::kFloatGeneral, 4, 0));
 }
 
-std::optional<double> ScanEdit(const QLineEdit& edit) { return Vcl::ScanDouble(edit.text().toStdString()); }
 
 std::string TrimmedText(const QLineEdit& edit) { return Vcl::Trim(edit.text().toStdString()); }
 

@@ -110,8 +110,6 @@ QString FixedText(double value, int decimals);
 QString FixedText(double value, int precision, int decimals);
 // The class library's general format with 4 significant digits: "30", "0.5", "1.235E4".
 QString GeneralText(double value);
-// The number at the start of the edit's text, as "%lf" reads it (Vcl::ScanDouble).
-std::optional<double> ScanEdit(const QLineEdit& edit);
 // The edit's text without leading and trailing blanks and control characters, as UTF-8.
 std::string TrimmedText(const QLineEdit& edit);
 

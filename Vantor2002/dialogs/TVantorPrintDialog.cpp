@@ -1,6 +1,7 @@
 #include "dialogs/TVantorPrintDialog.h"
 
 #include "Toolra/CheckedFormat.h"
+#include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 #include "shell/PrinterSetup.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace Vantor {
 
@@ -45,6 +48,8 @@ constexpr const char* kCaptioned[] = {"",
                                       "PrintBtn",
                                       "CloseBtn"};
 constexpr uint32_t kMsgFirstCaption = 10000;
+// Any scale greater than 0 is read (the scales that print are judged when printing, and named there).
+constexpr TNumberRange kScaleReadRange{std::numeric_limits<double>::min(), std::numeric_limits<double>::max()};
 constexpr uint32_t kMsgBadScale = 10016;
 constexpr uint32_t kMsgBadScaleHint = 10017;
 
@@ -190,9 +195,9 @@ void TVantorPrintDialog::UpdateControls() {
 }
 
 std::optional<double> TVantorPrintDialog::ValidateScale() {
-  const std::optional<double> scale = ScanEdit(*scaleEdit_);
-  if (scale && *scale > 0) return scale;
-  ShowInputError(JoinedMessages(kMsgBadScale, kMsgBadScaleHint, "\n"));
+  const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kScaleReadRange);
+  if (scale.fault == TNumberFault::kNone) return scale.value;
+  ShowInputError(JoinedMessages(kMsgBadScale, kMsgBadScaleHint, "\n") + "\n" + FaultText(scale));
   scaleEdit_->setFocus();
   return std::nullopt;
 }

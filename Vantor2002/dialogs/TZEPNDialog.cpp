@@ -120,7 +120,7 @@ void TZEPNDialog::OkButtonClick() {
       value = typed.value;
       return true;
     }
-    RefuseNumber(JoinedMessages(first, second, ""), kCoordinateRange, typed.fault);
+    RefuseNumber(JoinedMessages(first, second, ""), kCoordinateRange, typed);
     edit->setFocus();
     return false;
   };

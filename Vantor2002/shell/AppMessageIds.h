@@ -57,6 +57,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {500, ""}, {501, ""}, {512, ""}, {601, ""},
     // The range every refusal of a typed number ends with, and the note on numbers too near 0.
     {513, "ss"}, {514, "s"},
+    // Why a typed number is refused: not a number, nothing typed, out of range, a decimal comma (the
+    // text to type, or what was not read), text after the number.
+    {8200, "s"}, {8201, ""}, {8202, "s"}, {8203, "s"}, {8204, "s"}, {8205, "s"},
     // The colour selection dialog.
     {17000, ""}, {17001, ""}, {17002, ""}, {17003, ""}, {17004, ""}, {17005, ""}, {17006, ""}, {17007, ""},
     {17008, ""}, {17009, ""}, {17010, ""}, {17011, ""}, {17012, ""}, {17013, ""}, {17014, ""}, {17015, ""},

@@ -7,9 +7,13 @@
 #include "Fundal/TRefPtr.h"
 #include "HatchRegistryFixture.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "ShellFixtures.h"
+#include "TInstallTree.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorProjectFixtures.h"
+#include "Vcl/SysUtils.h"
+#include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/DlgShared.h"
 #include "dialogs/TCadenteEditDlg.h"
@@ -42,63 +46,155 @@ using VantorTesting::TScriptedDialogService;
 
 // -- The typed values ---------------------------------------------------------------------------------------
 
-enum class TTyped { kNumber, kTooNearZero, kNoNumber };
+// A field is the whole of its text: a number taken in its range (else refused as out of range), one
+// nearer to 0 than the smallest normal double (refused as too near 0 where the range holds 0, else as
+// out of range), or a text refused for what it is, its reason naming what was not read. The reasons
+// read "#<id> <argument>" in the tests' messages.
+enum class TTyped { kNumber, kTooNearZero, kRefused };
 struct TTypedValue {
   const char* text;
   TTyped kind;
-  double value;
+  double value;       // kNumber
+  const char* reason; // kRefused
 };
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const TTypedValue kTypedValues[] = {
-    {"0", TTyped::kNumber, 0},         {"-0", TTyped::kNumber, 0},          {"1e-320", TTyped::kTooNearZero, 0},
-    {"1e-12", TTyped::kNumber, 1e-12}, {"1e12", TTyped::kNumber, 1e12},     {"1e15", TTyped::kNumber, 1e15},
-    {"1e16", TTyped::kNumber, 1e16},   {"1e308", TTyped::kNumber, 1e308},   {"-1e308", TTyped::kNumber, -1e308},
-    {"nan", TTyped::kNoNumber, kNaN},  {"inf", TTyped::kNoNumber, kNaN},    {"text", TTyped::kNoNumber, kNaN},
-    {"", TTyped::kNoNumber, kNaN}};
+    {"0", TTyped::kNumber, 0, ""},
+    {"-0", TTyped::kNumber, 0, ""},
+    {" 3 ", TTyped::kNumber, 3, ""},
+    {"2500", TTyped::kNumber, 2500, ""},
+    {"0.025", TTyped::kNumber, 0.025, ""},
+    {"1e-320", TTyped::kTooNearZero, kNaN, ""},
+    {"1e-12", TTyped::kNumber, 1e-12, ""},
+    {"1e12", TTyped::kNumber, 1e12, ""},
+    {"1e15", TTyped::kNumber, 1e15, ""},
+    {"1e16", TTyped::kNumber, 1e16, ""},
+    {"1e308", TTyped::kNumber, 1e308, ""},
+    {"-1e308", TTyped::kNumber, -1e308, ""},
+    {"nan", TTyped::kRefused, kNaN, "#8200 nan"},
+    {"inf", TTyped::kRefused, kNaN, "#8200 inf"},
+    {"text", TTyped::kRefused, kNaN, "#8200 text"},
+    {"", TTyped::kRefused, kNaN, "#8201"},
+    // A decimal comma was read as the digits before it: 1,5 stored 1, an Italian user's 0,1 stored 0.
+    {"1,5", TTyped::kRefused, kNaN, "#8203 1.5"},
+    {"0,1", TTyped::kRefused, kNaN, "#8203 0.1"},
+    {"12,5 m", TTyped::kRefused, kNaN, "#8204 ,5 m"},
+    // Thousands separators, a unit, hexadecimal, a second point: the number at the front was taken.
+    {"1 000", TTyped::kRefused, kNaN, "#8205 000"},
+    {"1 500", TTyped::kRefused, kNaN, "#8205 500"},
+    {"45 junk", TTyped::kRefused, kNaN, "#8205 junk"},
+    {"0x10", TTyped::kRefused, kNaN, "#8205 x10"},
+    {"1.5.2", TTyped::kRefused, kNaN, "#8205 .2"},
+};
 
-TEST(ReadTypedNumber, JudgesEachValueAgainstTheRange) {
+// The reason a refusal of `typed` names in a field of `range`.
+std::string ReasonOf(const TTypedValue& typed, const TNumberRange& range) {
+  if (typed.kind == TTyped::kRefused) return typed.reason;
+  if (typed.kind == TTyped::kTooNearZero && range.least <= 0 && range.most >= 0) return "#514 2.2250738585072014e-308";
+  return "#8202 " + Vcl::Trim(typed.text);
+}
+
+bool TakenIn(const TTypedValue& typed, const TNumberRange& range) {
+  return typed.kind == TTyped::kNumber && typed.value >= range.least && typed.value <= range.most;
+}
+
+TEST(ReadTypedNumber, ReadsTheWholeFieldAndNamesWhyItRefusesIt) {
   const TDialogShell shell;
-  const std::string writtenOutBelowTheDoubles = "0." + std::string(399, '0') + "1";
+  const std::string beforeTheSmallest = "0." + std::string(307, '0'); // 1e-308 is this and a 1
   struct TCase {
-    const char* text;
+    std::string text;
     TNumberRange range;
+    TNumberKind kind;
     TNumberFault fault;
     double value;
-  } const cases[] = {
-      {"0", kCoordinateRange, TNumberFault::kNone, 0},
-      {" -0 m", kCoordinateRange, TNumberFault::kNone, 0},
-      {"1e15", kCoordinateRange, TNumberFault::kNone, 1e15},
-      {"-1e15", kCoordinateRange, TNumberFault::kNone, -1e15},
-      {"1.0000000000000002e15", kCoordinateRange, TNumberFault::kOutOfRange, 1.0000000000000002e15},
-      {"2.2250738585072014e-308", kCoordinateRange, TNumberFault::kNone, 2.2250738585072014e-308},
-      {"1e-320", kCoordinateRange, TNumberFault::kTooNearZero, 0},
-      {"-1e-320", kCoordinateRange, TNumberFault::kTooNearZero, 0},
+    std::string reason;
+  };
+  const std::string nearZero = "#514 2.2250738585072014e-308";
+  const TNumberKind real = TNumberKind::kReal;
+  const TNumberKind whole = TNumberKind::kWhole;
+  const TCase cases[] = {
+      {"0", kCoordinateRange, real, TNumberFault::kNone, 0, ""},
+      {" -0\t", kCoordinateRange, real, TNumberFault::kNone, 0, ""},
+      {" 3 ", kCoordinateRange, real, TNumberFault::kNone, 3, ""},
+      {"+.5", kCoordinateRange, real, TNumberFault::kNone, 0.5, ""},
+      {"5.", kCoordinateRange, real, TNumberFault::kNone, 5, ""},
+      {"2.5E-3", kCoordinateRange, real, TNumberFault::kNone, 0.0025, ""},
+      {"1e15", kCoordinateRange, real, TNumberFault::kNone, 1e15, ""},
+      {"-1e15", kCoordinateRange, real, TNumberFault::kNone, -1e15, ""},
+      {"1.0000000000000002e15", kCoordinateRange, real, TNumberFault::kOutOfRange, 0, "#8202 1.0000000000000002e15"},
+      {"1e400", kCoordinateRange, real, TNumberFault::kOutOfRange, 0, "#8202 1e400"},
+      // The smallest normal double and its neighbours, with an exponent and written out: the one below
+      // is a subnormal.
+      {"2.2250738585072014e-308", kCoordinateRange, real, TNumberFault::kNone, 2.2250738585072014e-308, ""},
+      {beforeTheSmallest + "2225073858507202", kCoordinateRange, real, TNumberFault::kNone, 2.225073858507202e-308, ""},
+      {"2.225073858507201e-308", kCoordinateRange, real, TNumberFault::kTooNearZero, 0, nearZero},
+      {beforeTheSmallest + "2225073858507201", kCoordinateRange, real, TNumberFault::kTooNearZero, 0, nearZero},
+      {"0." + std::string(309, '0') + "1", kCoordinateRange, real, TNumberFault::kTooNearZero, 0, nearZero},
+      {"-1e-320", kCoordinateRange, real, TNumberFault::kTooNearZero, 0, nearZero},
       // Written out below the doubles strtod reads 0: not what was typed.
-      {writtenOutBelowTheDoubles.c_str(), kCoordinateRange, TNumberFault::kTooNearZero, 0},
-      {"1e-400", kCoordinateRange, TNumberFault::kTooNearZero, 0},
-      {"0x1p-1070", kCoordinateRange, TNumberFault::kTooNearZero, 0},
-      {"0.000e-999", kCoordinateRange, TNumberFault::kNone, 0},
-      {"0x0p0", kCoordinateRange, TNumberFault::kNone, 0},
-      {"1e-320", {1, 2}, TNumberFault::kOutOfRange, 0},
-      {"-0", {1, 2}, TNumberFault::kOutOfRange, 0},
-      {"1e400", kCoordinateRange, TNumberFault::kNotANumber, 0},
-      {"nan", kCoordinateRange, TNumberFault::kNotANumber, 0},
-      {"", kCoordinateRange, TNumberFault::kNotANumber, 0},
+      {"0." + std::string(399, '0') + "1", kCoordinateRange, real, TNumberFault::kTooNearZero, 0, nearZero},
+      {"0.000e-999", kCoordinateRange, real, TNumberFault::kNone, 0, ""},
+      {"1e-320", {1, 2}, real, TNumberFault::kOutOfRange, 0, "#8202 1e-320"},
+      {"-0", {1, 2}, real, TNumberFault::kOutOfRange, 0, "#8202 -0"},
+      {"nan", kCoordinateRange, real, TNumberFault::kNotANumber, 0, "#8200 nan"},
+      {"-inf", kCoordinateRange, real, TNumberFault::kNotANumber, 0, "#8200 -inf"},
+      {" \t", kCoordinateRange, real, TNumberFault::kNotANumber, 0, "#8201"},
+      {"1,5", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8203 1.5"},
+      {"-0,075", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8203 -0.075"},
+      {",5", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8203 .5"},
+      {"12,5 m", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8204 ,5 m"},
+      {"1,000,000", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8204 ,000,000"},
+      {"1 000", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 000"},
+      {"45 junk", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 junk"},
+      {"0x10", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 x10"},
+      {"1.5.2", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 .2"},
+      {"1e", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 e"},
+      {"45" + std::string(40, 'x'), kCoordinateRange, real, TNumberFault::kTextAfter, 0,
+       "#8205 " + std::string(32, 'x') + "..."},
+      // Whole numbers: decimal digits alone; a comma is only text after them.
+      {" 7 ", {1, 31}, whole, TNumberFault::kNone, 7, ""},
+      {"-0", {0, 59}, whole, TNumberFault::kNone, 0, ""},
+      {"32", {1, 31}, whole, TNumberFault::kOutOfRange, 0, "#8202 32"},
+      {"7.0", {1, 31}, whole, TNumberFault::kTextAfter, 0, "#8205 .0"},
+      {"1,5", {1, 31}, whole, TNumberFault::kTextAfter, 0, "#8205 ,5"},
+      {"1e3", {1900, 65534}, whole, TNumberFault::kTextAfter, 0, "#8205 e3"},
+      {"$1", {1, 31}, whole, TNumberFault::kNotANumber, 0, "#8200 $1"},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.text).substr(0, 40));
-    const TTypedNumber read = ReadTypedNumber(c.text, c.range);
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const TTypedNumber read = ReadTypedNumber(c.text, c.range, c.kind);
     EXPECT_EQ(read.fault, c.fault);
+    EXPECT_EQ(FaultText(read), c.reason);
     if (c.fault == TNumberFault::kNone) {
       EXPECT_EQ(read.value, c.value);
-      if (c.value == 0) {
-        EXPECT_FALSE(std::signbit(read.value));
-      }
+      EXPECT_EQ(std::signbit(read.value), std::signbit(c.value)); // -0 typed reads 0
     }
   }
   EXPECT_EQ(RangeText({-1e15, 1e15}), "#513 -1e+15 1e+15");
   EXPECT_EQ(RangeText({0.00099, 204000}), "#513 0.00099 204000");
-  EXPECT_EQ(RangeText({-60, 60}, TNumberFault::kTooNearZero), "#513 -60 60\n#514 2.2250738585072014e-308");
+}
+
+// An Italian user types 0,1 and is told, in Italian, to type 0.1; the English text says the same.
+TEST(ReadTypedNumber, TheDecimalCommaIsToldInBothLanguages) {
+  const struct {
+    const char* code;
+    const char* pointed; // for "0,1"
+    const char* notRead; // for "12,5 m"
+  } languages[] = {{"ENG", "The decimal mark is the point: type 0.1.",
+                    "The decimal mark is the point, not the comma: \",5 m\" after the number is not read."},
+                   {"ITA", "Il separatore decimale è il punto: digitare 0.1.",
+                    "Il separatore decimale è il punto, non la virgola: \",5 m\" dopo il numero non è letto."}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    const VantorTesting::TInstallTree tree;
+    const std::string messages = std::string("Vantor2002.") + language.code;
+    tree.Write(messages, OrtivexTest::ReadBytes(VantorTesting::SourceFile("Vantor2002/data/" + messages)));
+    tree.Write("Ortivex.ini", std::string("[StartUp]\nLanguage=1\nLanguageCount=1\nLanguage1=Language|") +
+                                  language.code + "\n");
+    const VantorTesting::TLoadedGlobals loaded(tree);
+    EXPECT_EQ(FaultText(ReadTypedNumber("0,1", kCoordinateRange)), language.pointed);
+    EXPECT_EQ(FaultText(ReadTypedNumber("12,5 m", kCoordinateRange)), language.notRead);
+  }
 }
 
 // -- The dialogs --------------------------------------------------------------------------------------------
@@ -344,14 +440,13 @@ const TFieldRow kFieldRows[] = {
 
 class DialogNumberField : public testing::TestWithParam<TFieldRow> {};
 
-TEST_P(DialogNumberField, TakesTheValueTypedOrRefusesItNamingTheRangeAndKeepsTheRecord) {
+TEST_P(DialogNumberField, TakesTheWholeFieldTypedOrRefusesItNamingWhyAndTheRangeAndKeepsTheRecord) {
   const TFieldRow& row = GetParam();
   const TDialogShell shell;
   for (const TTypedValue& typed : kTypedValues) {
     SCOPED_TRACE(std::string("typed \"") + typed.text + "\"");
     const bool none = row.emptyIsNone && *typed.text == '\0';
-    const bool taken = none || (typed.kind == TTyped::kNumber && typed.value >= row.range.least &&
-                                typed.value <= row.range.most);
+    const bool taken = none || TakenIn(typed, row.range);
     const TFieldOutcome outcome = row.run(row.edit, typed.text, !taken);
     if (taken) {
       EXPECT_EQ(outcome.result, kModalOk);
@@ -364,10 +459,8 @@ TEST_P(DialogNumberField, TakesTheValueTypedOrRefusesItNamingTheRangeAndKeepsThe
     EXPECT_EQ(outcome.result, kModalCancel);
     EXPECT_TRUE(outcome.unchanged);
     ASSERT_EQ(outcome.boxes.size(), 1u);
-    const bool nearZero = typed.kind == TTyped::kTooNearZero && row.range.least <= 0 && row.range.most >= 0;
-    const std::string range =
-        "\n" + RangeText(row.range, nearZero ? TNumberFault::kTooNearZero : TNumberFault::kOutOfRange);
-    EXPECT_TRUE(outcome.boxes[0].ends_with(range)) << outcome.boxes[0];
+    const std::string why = "\n" + ReasonOf(typed, row.range) + "\n" + RangeText(row.range);
+    EXPECT_TRUE(outcome.boxes[0].ends_with(why)) << outcome.boxes[0];
   }
 }
 
@@ -460,32 +553,62 @@ TEST(GCPointCoordinates, TheirExtremesGeoreferenceToFiniteCoordinatesOrFail) {
   }
 }
 
-// The search parameters keep their own refusals (each names its range): every typed value is taken
-// within them or refused with the project's parameters as they were.
-TEST(RctfParmsDialogNumbers, EachFieldTakesOnlyItsRange) {
+// The search parameters keep their own checks, each box naming its range, after the reason: every typed
+// text is taken whole within them, rounded once to single precision as the search keeps it, or refused
+// with its reason and the project's parameters as they were. A field's range here is what it takes with
+// the others as shown (and, for the angular window and the largest focal distance, the step beside it
+// made small).
+TEST(RctfParmsDialogNumbers, EachFieldTakesTheWholeTextWithinItsRangeOrSaysWhyNot) {
+  using Parms = VantorLib::VantorRctfISearchParms;
+  const auto degrees = [](float typed) { return RadiansFromDegrees(typed); };
+  const auto millimetres = [](float typed) { return MetresFromMillimetres(typed); };
+  const auto same = [](float typed) { return static_cast<double>(typed); };
+  const struct {
+    const char* edit;
+    TNumberRange range;
+    double Parms::*field;
+    std::function<double(float)> stored;
+    const char* smallStep; // the edit given a small step first, or null
+  } rows[] = {
+      {"AWndEdit", {0.1, 60.00001}, &Parms::omegaRange, degrees, "AStepEdit"},
+      {"AStepEdit", {0.009, 60}, &Parms::angleStep, degrees, nullptr},
+      {"FDMinEdit", {1, 29900}, &Parms::focalMin, millimetres, nullptr},
+      {"FDMaxEdit", {1, 204000.00001}, &Parms::focalMax, millimetres, "FDStepEdit"},
+      {"FDStepEdit", {0.00099, 29999}, &Parms::focalStep, millimetres, nullptr},
+      {"StepsXWndEdit", {0.1, 2}, &Parms::windowFactor, same, nullptr},
+      {"StepDivEdit", {1, 8}, &Parms::stepDivisor, same, nullptr},
+      {"MaxErrorEdit", {1e-8, 0.10001}, &Parms::focalTol, same, nullptr},
+  };
   const TDialogShell shell;
-  const char* const edits[] = {"AWndEdit", "AStepEdit", "FDMinEdit", "FDMaxEdit",
-                               "FDStepEdit", "StepsXWndEdit", "StepDivEdit", "MaxErrorEdit"};
-  for (const char* edit : edits) {
+  for (const auto& row : rows) {
     for (const TTypedValue& typed : kTypedValues) {
-      SCOPED_TRACE(std::string(edit) + " \"" + typed.text + "\"");
+      SCOPED_TRACE(std::string(row.edit) + " \"" + typed.text + "\"");
       const VantorLib::Testing::ProjectPtr project = VantorLib::Testing::MakeProject();
-      VantorLib::VantorRctfISearchParms before{};
+      Parms before{};
       before.size = sizeof before;
       project->GetRctfISearchParms(&before);
       TRctfParmsDialog dialog(nullptr, *project);
       TScriptedDialogService service;
       service.ExpectDialog<TRctfParmsDialog>([&](TRctfParmsDialog& shown) {
-        VantorTesting::TypeAndConfirm(shown, edit, QString::fromUtf8(typed.text), "OkButton", "CancelButton");
+        if (row.smallStep != nullptr) VantorTesting::TypeText(shown, row.smallStep, QStringLiteral("0.01"));
+        VantorTesting::TypeAndConfirm(shown, row.edit, QString::fromUtf8(typed.text), "OkButton", "CancelButton");
       });
-      // No value of the table lies in any of these ranges (the smallest, the largest error's, starts
-      // at 1e-8).
-      service.ExpectMessageBox(Win32::IDOK);
-      EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
-      VantorLib::VantorRctfISearchParms after{};
+      const bool taken = TakenIn(typed, row.range);
+      if (!taken) service.ExpectMessageBox(Win32::IDOK);
+      EXPECT_EQ(Dialogs().RunModal(dialog), taken ? kModalOk : kModalCancel);
+      Parms after{};
       after.size = sizeof after;
       project->GetRctfISearchParms(&after);
+      if (taken) {
+        EXPECT_EQ(after.*row.field, row.stored(static_cast<float>(typed.value)));
+        continue;
+      }
       EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+      const std::vector<std::string> boxes = VantorTesting::BoxTexts(service);
+      ASSERT_EQ(boxes.size(), 1u);
+      // Every field takes numbers above 0 only: one too near 0 is out of its range.
+      const std::string reason = typed.kind == TTyped::kRefused ? typed.reason : "#8202 " + Vcl::Trim(typed.text);
+      EXPECT_NE(boxes[0].find("\n" + reason + "\n\n"), std::string::npos) << boxes[0];
     }
   }
 }

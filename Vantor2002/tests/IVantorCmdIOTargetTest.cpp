@@ -125,8 +125,8 @@ TEST(IVantorCmdIOTargetPrintStdMsg, ARefusedLineIsToldWhyAndWhatThePromptTakes) 
     const char* said; // nullptr: nothing
   };
   const TCase cases[] = {
-      {"ENG", 11, "1e-400", "1e-400 is too small: so close to 0 a number can no longer be told from 0 (the smallest "
-                            "is about 5E-324). Type 0, or a larger number."},
+      {"ENG", 11, "1e-400", "1e-400 is too small: nearer to 0 than 2.2250738585072014E-308, a number is lost in the "
+                            "computations. Type 0, or a larger number."},
       {"ENG", 12, "junk", "The line goes on after the number with \"junk\", which no answer of this prompt reads: "
                           "type the answer alone."},
       {"ENG", 13, "P3|A|C[Undo]|C[I]|C[Logic]|C[L]",

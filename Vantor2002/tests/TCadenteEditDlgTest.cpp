@@ -56,28 +56,32 @@ struct TypedCase {
 };
 
 const TypedCase kTypedCases[] = {
-    {"DecimalCommaReadsTheDigitsBefore", nullptr, "P1_U_Edit", "1,5", false, "", "", nullptr, 1.0},
-    {"DecimalCommaUnderAGermanLocale", nullptr, "P1_U_Edit", "1,5", true, "", "", nullptr, 1.0},
-    {"UnitAfterTheNumberIsIgnored", nullptr, "P2_V_Edit", "2.5 px", false, "", "", nullptr, 2.5},
-    {"NaNCoordinateRefused", nullptr, "P1_V_Edit", "nan", false, "#1334\n#1337\n#513 -1e+15 1e+15", "P1_V_Edit", nullptr, 0},
-    {"InfiniteCoordinateRefused", nullptr, "P2_U_Edit", "inf", false, "#1335\n#1337\n#513 -1e+15 1e+15", "P2_U_Edit", nullptr,
+    {"DecimalCommaRefusedNamingThePoint", nullptr, "P1_U_Edit", "1,5", false,
+     "#1333\n#1337\n#8203 1.5\n#513 -1e+15 1e+15", "P1_U_Edit", nullptr, 0},
+    {"DecimalCommaUnderAGermanLocale", nullptr, "P1_U_Edit", "1,5", true, "#1333\n#1337\n#8203 1.5\n#513 -1e+15 1e+15",
+     "P1_U_Edit", nullptr, 0},
+    {"UnitAfterTheNumberRefused", nullptr, "P2_V_Edit", "2.5 px", false, "#1336\n#1337\n#8205 px\n#513 -1e+15 1e+15",
+     "P2_V_Edit", nullptr, 0},
+    {"BlanksAroundTheNumberTaken", nullptr, "P2_V_Edit", " 2.5\t", false, "", "", nullptr, 2.5},
+    {"NaNCoordinateRefused", nullptr, "P1_V_Edit", "nan", false, "#1334\n#1337\n#8200 nan\n#513 -1e+15 1e+15", "P1_V_Edit", nullptr, 0},
+    {"InfiniteCoordinateRefused", nullptr, "P2_U_Edit", "inf", false, "#1335\n#1337\n#8200 inf\n#513 -1e+15 1e+15", "P2_U_Edit", nullptr,
      0},
-    {"AtSignIsNoNumber", nullptr, "P2_V_Edit", "@2.5", false, "#1336\n#1337\n#513 -1e+15 1e+15", "P2_V_Edit", nullptr, 0},
-    {"EmptyCoordinateRefused", nullptr, "P1_U_Edit", "", false, "#1333\n#1337\n#513 -1e+15 1e+15", "P1_U_Edit", nullptr, 0},
+    {"AtSignIsNoNumber", nullptr, "P2_V_Edit", "@2.5", false, "#1336\n#1337\n#8200 @2.5\n#513 -1e+15 1e+15", "P2_V_Edit", nullptr, 0},
+    {"EmptyCoordinateRefused", nullptr, "P1_U_Edit", "", false, "#1333\n#1337\n#8201\n#513 -1e+15 1e+15", "P1_U_Edit", nullptr, 0},
     {"GeneralAngleOf60", "KindGenRB", "AngleEdit", "60", false, "", "", &VantorSrcCadente::angle,
      RadiansFromDegrees(60)},
     {"GeneralAngleOf60Point1", "KindGenRB", "AngleEdit", "60.1", false, "", "", &VantorSrcCadente::angle,
      RadiansFromDegrees(60.1)},
     {"GeneralAngleOfMinus90", "KindGenRB", "AngleEdit", "-90", false, "", "", &VantorSrcCadente::angle,
      -std::numbers::pi / 2},
-    {"GeneralAngleBeyond90Refused", "KindGenRB", "AngleEdit", "-90.01", false, "#1338\n#1339\n#513 -90 90", "AngleEdit",
+    {"GeneralAngleBeyond90Refused", "KindGenRB", "AngleEdit", "-90.01", false, "#1338\n#1339\n#8202 -90.01\n#513 -90 90", "AngleEdit",
      nullptr, 0},
-    {"EmptyGeneralAngleRefused", "KindGenRB", "AngleEdit", "", false, "#1338\n#1339\n#513 -90 90", "AngleEdit", nullptr,
+    {"EmptyGeneralAngleRefused", "KindGenRB", "AngleEdit", "", false, "#1338\n#1339\n#8201\n#513 -90 90", "AngleEdit", nullptr,
      0},
     {"HorizontalIsExactlyHalfPi", "KindHorzRB", nullptr, "", false, "", "", &VantorSrcCadente::angle,
      std::numbers::pi / 2},
     {"LengthOfAThousandth", nullptr, "LengthEdit", "0.001", false, "", "", &VantorSrcCadente::length, 0.001},
-    {"LengthBelowAThousandthRefused", nullptr, "LengthEdit", "0.0009", false, "#1340\n#1341\n#513 0.001 1e+15", "LengthEdit",
+    {"LengthBelowAThousandthRefused", nullptr, "LengthEdit", "0.0009", false, "#1340\n#1341\n#8202 0.0009\n#513 0.001 1e+15", "LengthEdit",
      nullptr, 0},
     {"EmptyCodeRefusedAndRestored", nullptr, "CodeEdit", " \t", false, "#1330\n#1332", "CodeEdit", nullptr,
      0},
@@ -87,7 +91,7 @@ const TypedCase kTypedCases[] = {
 
 class TCadenteEditDlgTyped : public testing::TestWithParam<TypedCase> {};
 
-TEST_P(TCadenteEditDlgTyped, StoresTheNumberAtTheStartOrRefusesWithTheFocusOnTheField) {
+TEST_P(TCadenteEditDlgTyped, StoresTheWholeNumberOrRefusesWithTheFocusOnTheField) {
   const TypedCase& c = GetParam();
   const TDialogShell shell;
   TScriptedDialogService service;

@@ -74,15 +74,24 @@ struct TypedCase {
 };
 
 const TypedCase kTypedCases[] = {
-    {"DecimalCommaReadsTheDigitsBefore", "O_X_Edit", "1,5", false, "", "", "", 1.0},
-    {"DecimalCommaUnderAGermanLocale", "P_U_Edit", "1,5", true, "", "", "", 1.0},
-    {"UnitAfterTheNumberIsIgnored", "O_Z_Edit", "2.5 m", false, "", "", "", 2.5},
+    // An Italian user's 0,1 was stored as 0: the georeference then offered a framing 18 mm out.
+    {"DecimalCommaRefusedNamingThePoint", "O_X_Edit", "0,1", false, "#1621\n#1624\n#8203 0.1\n#513 -1e+15 1e+15",
+     "#5218\n#5219\n#8203 0.1\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"DecimalCommaUnderAGermanLocale", "P_U_Edit", "1,5", true, "#1618\n#1620\n#8203 1.5\n#513 -1e+15 1e+15",
+     "#5215\n#5216\n#8203 1.5\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"UnitAfterTheNumberRefused", "O_Z_Edit", "2.5 m", false, "#1623\n#1624\n#8205 m\n#513 -1e+15 1e+15",
+     "#5221\n#5219\n#8205 m\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"BlanksAroundTheNumberTaken", "O_Z_Edit", " 2.5 ", false, "", "", "", 2.5},
     {"SmallValueIsExact", "P_V_Edit", "0.001", false, "", "", "", 0.001},
     {"SixtyPointOne", "O_Y_Edit", "60.1", false, "", "", "", 60.1},
-    {"NaNRefused", "P_V_Edit", "nan", false, "#1619\n#1620\n#513 -1e+15 1e+15", "#5217\n#5216\n#513 -1e+15 1e+15", "OkBtn", 0},
-    {"InfinityRefused", "O_Y_Edit", "inf", false, "#1622\n#1624\n#513 -1e+15 1e+15", "#5220\n#5219\n#513 -1e+15 1e+15", "OkBtn", 0},
-    {"AtSignIsNoNumber", "O_Z_Edit", "@2.5", false, "#1623\n#1624\n#513 -1e+15 1e+15", "#5221\n#5219\n#513 -1e+15 1e+15", "OkBtn", 0},
-    {"EmptyRefused", "P_U_Edit", "", false, "#1618\n#1620\n#513 -1e+15 1e+15", "#5215\n#5216\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"NaNRefused", "P_V_Edit", "nan", false, "#1619\n#1620\n#8200 nan\n#513 -1e+15 1e+15",
+     "#5217\n#5216\n#8200 nan\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"InfinityRefused", "O_Y_Edit", "inf", false, "#1622\n#1624\n#8200 inf\n#513 -1e+15 1e+15",
+     "#5220\n#5219\n#8200 inf\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"AtSignIsNoNumber", "O_Z_Edit", "@2.5", false, "#1623\n#1624\n#8200 @2.5\n#513 -1e+15 1e+15",
+     "#5221\n#5219\n#8200 @2.5\n#513 -1e+15 1e+15", "OkBtn", 0},
+    {"EmptyRefused", "P_U_Edit", "", false, "#1618\n#1620\n#8201\n#513 -1e+15 1e+15",
+     "#5215\n#5216\n#8201\n#513 -1e+15 1e+15", "OkBtn", 0},
     {"EmptyCodeMovesTheFocus", "CodeEdit", "", false, "#1615\n#1617", "#5212\n#5213", "CodeEdit", 0},
     {"CodeOfAnotherPointInOtherCaseRefused", "CodeEdit", "g2", false, "#1616\n#1617", "#5214\n#5213",
      "CodeEdit", 0},
@@ -114,7 +123,7 @@ void RunRow(const TypedCase& c, Image& image, Point point, const char* box) {
 
 class TGCPointEditDlgTyped : public testing::TestWithParam<TypedCase> {};
 
-TEST_P(TGCPointEditDlgTyped, StoresTheNumberAtTheStartOrRefusesLeavingTheFocusButForTheCode) {
+TEST_P(TGCPointEditDlgTyped, StoresTheWholeNumberOrRefusesLeavingTheFocusButForTheCode) {
   const TypedCase& c = GetParam();
   const TDialogShell shell;
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);

@@ -151,12 +151,17 @@ TEST(OkButtonClick, StoresTheChoicesOrRefusesTheNumbers) {
       {"390", "1", 30, 1, nullptr},
       {"-30", "1", -30, 1, nullptr},
       {"-750", "1", -30, 1, nullptr},
-      {" 45 deg", "0.5x", 45, 0.5, nullptr},
+      {" 45 ", "0.5 ", 45, 0.5, nullptr},
       {"1e2", "2", 100, 2, nullptr},
-      {"abc", "1", 0, 0, "#17128#17129\n#513 -1e+15 1e+15"},
-      {"", "1", 0, 0, "#17128#17129\n#513 -1e+15 1e+15"},
-      {"inf", "1", 0, 0, "#17128#17129\n#513 -1e+15 1e+15"},
-      {"nan", "1", 0, 0, "#17128#17129\n#513 -1e+15 1e+15"},
+      {"abc", "1", 0, 0, "#17128#17129\n#8200 abc\n#513 -1e+15 1e+15"},
+      {"", "1", 0, 0, "#17128#17129\n#8201\n#513 -1e+15 1e+15"},
+      {"inf", "1", 0, 0, "#17128#17129\n#8200 inf\n#513 -1e+15 1e+15"},
+      {"nan", "1", 0, 0, "#17128#17129\n#8200 nan\n#513 -1e+15 1e+15"},
+      // What follows a number was dropped: " 45 deg" turned 45 degrees, "0.5x" scaled by a half.
+      {" 45 deg", "1", 0, 0, "#17128#17129\n#8205 deg\n#513 -1e+15 1e+15"},
+      {"22,5", "1", 0, 0, "#17128#17129\n#8203 22.5\n#513 -1e+15 1e+15"},
+      {"45", "0.5x", 0, 0, "#17130#8205 x\n#7061 8E-6 8E7\n#7062"},
+      {"45", "0,5", 0, 0, "#17130#8203 0.5\n#7061 8E-6 8E7\n#7062"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {
@@ -207,10 +212,10 @@ TEST(OkButtonClick, TakesOnlyAScaleThePatternCanBeDrawnAt) {
       {"ANSI31", "0", 0, ansi31},
       {"ANSI31", "-0.0", 0, ansi31},
       {"ANSI31", "1e-320", 0, ansi31},
-      {"ANSI31", "nan", 0, ansi31},
-      {"ANSI31", "inf", 0, ansi31},
+      {"ANSI31", "nan", 0, "#17130#8200 nan\n#7061 8E-6 8E7\n#7062"},
+      {"ANSI31", "inf", 0, "#17130#8200 inf\n#7061 8E-6 8E7\n#7062"},
       {"ANSI31", "1e999", 0, ansi31},
-      {"ANSI31", "scale", 0, ansi31},
+      {"ANSI31", "scale", 0, "#17130#8200 scale\n#7061 8E-6 8E7\n#7062"},
       {"DOTS", "1E-5", 1e-5, nullptr},
       {"DOTS", "9.999999999999999e-06", 9.999999999999999e-06, nullptr},
       {"DOTS", "9.999999999999997e-06", 0, dots},
@@ -290,13 +295,16 @@ TEST(CancelButtonClick, KeepsOnlyTheCompactViewChoice) {
   EXPECT_EQ(HatchSetupChoices.CompactView, 1);
 }
 
+// The sign changes only on an angle read whole: "1,5" became -1, and a text that is no angle became 0,
+// the typing lost unsaid; it stays for OK to name what is wrong with it.
 TEST(AnglesPopupMenu, PutsItsAngleOrChangesTheSign) {
   struct TCase {
     const char* before;
     const char* item;
     const char* after;
-  } const cases[] = {{"10", "45", "45"}, {"30", "+ / -", "-30"}, {"-12.5", "+ / -", "12.5"},
-                     {"abc", "+ / -", "0"}, {"123.456", "+ / -", "-123.5"}};
+  } const cases[] = {{"10", "45", "45"},           {"30", "+ / -", "-30"},     {"-12.5", "+ / -", "12.5"},
+                     {" 7 ", "+ / -", "-7"},        {"abc", "+ / -", "abc"},    {"1,5", "+ / -", "1,5"},
+                     {"45 junk", "+ / -", "45 junk"}, {"123.456", "+ / -", "-123.5"}};
   const TIdTextLoader texts;
   const THatchRegistryOf registry(kTwoCategories);
   for (const TCase& c : cases) {

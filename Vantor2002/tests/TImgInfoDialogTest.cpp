@@ -8,6 +8,7 @@
 #include "TAppImgIOExpert.h"
 #include "TScriptedDialogService.h"
 #include "VantorProjectFixtures.h"
+#include "Vcl/SysUtils.h"
 #include "VisibleTexts.h"
 #include "ShellFixtures.h"
 #include "Vcl/tests/TempFolder.h"
@@ -110,16 +111,35 @@ TEST(TImgInfoDialogOk, ChecksEachEntryAndStoresOnlyWhenAllPass) {
     const char* box; // null: accepted
   } const cases[] = {
       {"Gen_DateDayEdit", "31", nullptr},  // with month 2: each part is checked alone
-      {"Gen_DateDayEdit", "0", "#3030\n#3031"},     {"Gen_DateDayEdit", "32", "#3030\n#3031"},
-      {"Gen_DateDayEdit", "x", "#3030\n#3031"},     {"Gen_DateMonthEdit", "13", "#3030\n#3031"},
-      {"Gen_DateYearEdit", "1899", "#3030\n#3031"}, {"Gen_DateYearEdit", "1900", nullptr},
-      {"Gen_TimeHourEdit", "24", "#3032\n#3031"},   {"Gen_TimeMinuteEdit", "60", "#3032\n#3031"},
-      {"Gen_TimeSecondsEdit", "-1", "#3032\n#3031"}, {"Gen_TimeSecondsEdit", "5s", "#3032\n#3031"},
+      {"Gen_DateDayEdit", "0", "#3030\n#3031\n#8202 0\n#513 1 31"},
+      {"Gen_DateDayEdit", "32", "#3030\n#3031\n#8202 32\n#513 1 31"},
+      {"Gen_DateDayEdit", "x", "#3030\n#3031\n#8200 x\n#513 1 31"},
+      {"Gen_DateDayEdit", " 7", nullptr},
+      // The class library's integers took "$1" as hexadecimal 1, and refused "7 ".
+      {"Gen_DateDayEdit", "$1", "#3030\n#3031\n#8200 $1\n#513 1 31"},
+      {"Gen_DateDayEdit", "7 ", nullptr},
+      {"Gen_DateMonthEdit", "13", "#3030\n#3031\n#8202 13\n#513 1 12"},
+      {"Gen_DateYearEdit", "1899", "#3030\n#3031\n#8202 1899\n#513 1900 65534"},
+      {"Gen_DateYearEdit", "1900", nullptr},
+      {"Gen_DateYearEdit", "0x7E", "#3030\n#3031\n#8205 x7E\n#513 1900 65534"},
+      {"Gen_DateYearEdit", "2e3", "#3030\n#3031\n#8205 e3\n#513 1900 65534"},
+      {"Gen_TimeHourEdit", "24", "#3032\n#3031\n#8202 24\n#513 0 23"},
+      {"Gen_TimeMinuteEdit", "60", "#3032\n#3031\n#8202 60\n#513 0 59"},
+      {"Gen_TimeSecondsEdit", "-1", "#3032\n#3031\n#8202 -1\n#513 0 59"},
+      {"Gen_TimeSecondsEdit", "5s", "#3032\n#3031\n#8205 s\n#513 0 59"},
+      {"Gen_TimeMinuteEdit", "1,", "#3032\n#3031\n#8205 ,\n#513 0 59"},
       {"Gen_TimeHourEdit", "7", nullptr},
-      {"Gen_FDistEdit", "0.00099", nullptr},        {"Gen_FDistEdit", "0.00098", "#3033\n#3031\n#513 0.00099 204000"},
-      {"Gen_FDistEdit", "abc", "#3033\n#3031\n#513 0.00099 204000"},     {"Gen_FDistEdit", "inf", "#3033\n#3031\n#513 0.00099 204000"},
-      {"Gen_ObjDistEdit", "0", nullptr},            {"Gen_ObjDistEdit", "-0.5", "#3034\n#3031\n#513 0 1e+05"},
-      {"Gen_ObjDistEdit", "nan", "#3034\n#3031\n#513 0 1e+05"},
+      {"Gen_TimeHourEdit", "-0", nullptr},
+      {"Gen_FDistEdit", "0.00099", nullptr},
+      {"Gen_FDistEdit", "0.00098", "#3033\n#3031\n#8202 0.00098\n#513 0.00099 204000"},
+      {"Gen_FDistEdit", "abc", "#3033\n#3031\n#8200 abc\n#513 0.00099 204000"},
+      {"Gen_FDistEdit", "inf", "#3033\n#3031\n#8200 inf\n#513 0.00099 204000"},
+      {"Gen_FDistEdit", "50 mm", "#3033\n#3031\n#8205 mm\n#513 0.00099 204000"},
+      {"Gen_FDistEdit", "4,5", "#3033\n#3031\n#8203 4.5\n#513 0.00099 204000"},
+      {"Gen_ObjDistEdit", "0", nullptr},
+      {"Gen_ObjDistEdit", " ", nullptr}, // blank: not given
+      {"Gen_ObjDistEdit", "-0.5", "#3034\n#3031\n#8202 -0.5\n#513 0 1e+05"},
+      {"Gen_ObjDistEdit", "nan", "#3034\n#3031\n#8200 nan\n#513 0 1e+05"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {
@@ -144,7 +164,18 @@ TEST(TImgInfoDialogOk, ChecksEachEntryAndStoresOnlyWhenAllPass) {
       continue;
     }
     EXPECT_EQ(dialog.result(), 1);
-    EXPECT_EQ(image.Info().month, 2);
+    const VantorImageInfo stored = image.Info();
+    EXPECT_EQ(stored.month, 2);
+    const std::string edit = c.edit;
+    const std::string typed = Vcl::Trim(c.typed);
+    // The field typed, in the record's unit, and the value the text stands for.
+    const double field = edit == "Gen_DateDayEdit"    ? stored.day
+                         : edit == "Gen_DateYearEdit" ? stored.year
+                         : edit == "Gen_TimeHourEdit" ? stored.hour
+                         : edit == "Gen_FDistEdit"    ? stored.focalDist
+                                                      : stored.objDist;
+    const double value = typed.empty() ? -1.0 : std::stod(typed);
+    EXPECT_EQ(field, edit == "Gen_FDistEdit" ? value * 0.001 : value);
   }
 }
 
@@ -159,7 +190,7 @@ TEST(TImgInfoDialogOk, StoresNumbersInTheRecordsUnits) {
     DlgSetText(dialog, "Gen_DateYearEdit", QStringLiteral("2021"));
     DlgSetText(dialog, "Gen_TimeSecondsEdit", QStringLiteral("7"));
     DlgSetText(dialog, "Gen_FDistEdit", QStringLiteral("50"));
-    DlgSetText(dialog, "Gen_ObjDistEdit", QStringLiteral("12.5 m"));
+    DlgSetText(dialog, "Gen_ObjDistEdit", QStringLiteral(" 12.5 "));
     DlgClick(dialog, "OkBtn");
     ASSERT_EQ(dialog.result(), 1);
   }

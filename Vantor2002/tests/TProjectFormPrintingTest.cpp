@@ -21,7 +21,6 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
-#include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/THatchSetupDlg.h"
@@ -56,12 +55,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <numbers>
-#include <optional>
 #include <sys/stat.h>
 
 namespace Vantor {
@@ -824,36 +823,53 @@ std::string LineIds(const std::string& text) {
 // document holds), asked about (more than 100 pages, No) or printed on the pages the oracle counts, at
 // least one. A scale that left the image under a device pixel made a plan of 0 pages, and the progress
 // window's step divided by it: the program died of a divide trap (1:50,000 for the board). 1E-320 got
-// the program's internal error box.
+// the program's internal error box; the dialog now refuses it as too near 0, and a scale not read whole
+// ("1,5" was 1:1, "200 m" 1:200) with what was not read.
 TEST(TProjectFormDoCmd_Print, EveryTypedScalePrintsAPageOrIsRefusedWithTheScalesThatPrint) {
   const struct Image {
     const char* name;
     int width, height;  // pixels
     double metres;      // a pixel's
   } images[] = {{"AMillimetre", 200, 100, 5e-6}, {"TheBoard", 110, 86, 0.005}, {"TenKilometres", 200, 100, 50}};
-  const char* typedScales[] = {"0", "1e-320", "1e-6", "1", "50000", "1e9", "1e308", "nan"};
+  // The dialog's refusal of a scale that is not a number greater than 0 read whole: the reason after
+  // its two numbered lines, in the shipped words.
+  const struct {
+    const char* text;
+    const char* dialogRefusal; // null: the dialog takes it
+  } typedScales[] = {{"0", "0 is out of range."},
+                     {"1e-320", "1e-320 is out of range."},
+                     {"1e-6", nullptr},
+                     {"1", nullptr},
+                     {"50000", nullptr},
+                     {"1e9", nullptr},
+                     {"1e308", nullptr},
+                     {"nan", "\"nan\" is not a number."},
+                     {"1,5", "The decimal mark is the point: type 1.5."},
+                     {"200 m", "\"m\" after the number is not read: type the number alone, in decimal digits without "
+                               "separators."}};
   constexpr int kDpi1200 = 1200;
   for (const Image& image : images)
-    for (const char* typed : typedScales) {
+    for (const auto& [typed, dialogRefusal] : typedScales) {
       SCOPED_TRACE(std::string(image.name) + " at 1:" + typed);
       TPrintingRig printing(image.width, image.height, /*dpi=*/0);
       printing.Georeference(image.metres);
       ASSERT_EQ(CurrentPrinter().logicalDpiX(), kDpi1200);
-      const std::optional<double> scale = Vcl::ScanDouble(typed);
-      const bool dialogRefuses = !scale || !(*scale > 0);
+      const bool dialogRefuses = dialogRefusal != nullptr;
       const VantorTesting::TPrintOracle oracle =
           dialogRefuses ? VantorTesting::TPrintOracle{}
                         : VantorTesting::PrintOracle(CurrentPrinter().width(), CurrentPrinter().height(),
                                                      image.width * image.metres, image.height * image.metres,
-                                                     *scale, kDpi1200, kDpi1200);
+                                                     std::strtod(typed, nullptr), kDpi1200, kDpi1200);
       const bool refused = !dialogRefuses && !oracle.Prints();
       const bool asked = !dialogRefuses && !refused && oracle.across * oracle.down > 100;
       PrintAtTypedScale(printing, typed, dialogRefuses || refused ? 1 : 0, asked ? 1 : 0);
       const std::vector<std::string> boxes = printing.rig.BoxTexts();
-      std::string expected = dialogRefuses ? "10016 10017" : asked ? "7600 7601 7602" : "";
+      std::string expected = asked ? "7600 7601 7602" : "";
       if (refused) expected = oracle.across < 1 || oracle.down < 1 ? "7612 7613 7615" : "7612 7614 7615";
-      ASSERT_EQ(boxes.size(), expected.empty() ? 0u : 1u);
-      if (!boxes.empty()) {
+      ASSERT_EQ(boxes.size(), expected.empty() && !dialogRefuses ? 0u : 1u);
+      if (dialogRefuses) {
+        EXPECT_EQ(boxes[0], std::string("#10016\n#10017\n") + dialogRefusal);
+      } else if (!boxes.empty()) {
         EXPECT_EQ(LineIds(boxes[0]), expected) << boxes[0];
       }
       if (refused) {

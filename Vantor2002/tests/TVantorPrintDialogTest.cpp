@@ -35,14 +35,16 @@ struct ScaleCase {
 };
 
 const ScaleCase kScaleCases[] = {
-    {"NumberFollowedByLettersIsTheNumber", "150abc", "", 150},
-    {"DecimalsKept", " 12.5", "", 12.5},
-    {"ZeroRefused", "0", "#10016\n#10017", 200},
-    {"NegativeRefused", "-5", "#10016\n#10017", 200},
-    {"LettersRefused", "abc", "#10016\n#10017", 200},
-    {"EmptyRefused", "", "#10016\n#10017", 200},
-    {"NotANumberRefused", "nan", "#10016\n#10017", 200},
-    {"InfinityRefused", "inf", "#10016\n#10017", 200},
+    {"NumberFollowedByLettersRefused", "150abc", "#10016\n#10017\n#8205 abc", 200},
+    {"DecimalCommaRefused", "1,5", "#10016\n#10017\n#8203 1.5", 200},
+    {"DecimalsKept", " 12.5 ", "", 12.5},
+    {"ZeroRefused", "0", "#10016\n#10017\n#8202 0", 200},
+    {"NearerToZeroThanTheDoublesRefused", "1e-320", "#10016\n#10017\n#8202 1e-320", 200},
+    {"NegativeRefused", "-5", "#10016\n#10017\n#8202 -5", 200},
+    {"LettersRefused", "abc", "#10016\n#10017\n#8200 abc", 200},
+    {"EmptyRefused", "", "#10016\n#10017\n#8201", 200},
+    {"NotANumberRefused", "nan", "#10016\n#10017\n#8200 nan", 200},
+    {"InfinityRefused", "inf", "#10016\n#10017\n#8200 inf", 200},
 };
 
 class TVantorPrintDialogScale : public testing::TestWithParam<ScaleCase> {};

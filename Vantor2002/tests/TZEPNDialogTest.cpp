@@ -37,27 +37,29 @@ struct TypedCase {
 };
 
 const TypedCase kTypedCases[] = {
-    {"DecimalCommaReadsTheDigitsBefore", "ZDefEdit", "1,5", false, "", "", 0, &TZEPNSettings::defZ,
-     1.0},
-    {"DecimalCommaUnderAGermanLocale", "ZDefEdit", "1,5", true, "", "", 0, &TZEPNSettings::defZ,
-     1.0},
-    {"UnitAfterTheNumberIsIgnored", "EDefEdit", "2.5 m", false, "", "", 0,
-     &TZEPNSettings::defElevation, 2.5},
+    {"DecimalCommaRefusedNamingThePoint", "ZDefEdit", "1,5", false, "#17373#17374\n#8203 1.5\n#513 -1e+15 1e+15",
+     "ZDefEdit", 0, &TZEPNSettings::defZ, 1.0},
+    {"DecimalCommaUnderAGermanLocale", "ZDefEdit", "1,5", true, "#17373#17374\n#8203 1.5\n#513 -1e+15 1e+15",
+     "ZDefEdit", 0, &TZEPNSettings::defZ, 1.0},
+    {"UnitAfterTheNumberRefused", "EDefEdit", "2.5 m", false, "#17375#17376\n#8205 m\n#513 -1e+15 1e+15", "EDefEdit",
+     0, &TZEPNSettings::defElevation, 2.0},
+    {"RelativeWithTextAfterRefused", "ZSelEdit", "@2.5 m", false, "#17377#17378\n#8205 m\n#513 -1e+15 1e+15",
+     "ZSelEdit", 0, &TZEPNSettings::selZ, 0.0},
     {"SmallDefaultIsExact", "ZDefEdit", "0.001", false, "", "", 0, &TZEPNSettings::defZ, 0.001},
-    {"DefaultZNaNRefused", "ZDefEdit", "nan", false, "#17373#17374\n#513 -1e+15 1e+15", "ZDefEdit", 0,
+    {"DefaultZNaNRefused", "ZDefEdit", "nan", false, "#17373#17374\n#8200 nan\n#513 -1e+15 1e+15", "ZDefEdit", 0,
      &TZEPNSettings::defZ, 1.0},
-    {"DefaultZInfRefused", "ZDefEdit", "inf", false, "#17373#17374\n#513 -1e+15 1e+15", "ZDefEdit", 0,
+    {"DefaultZInfRefused", "ZDefEdit", "inf", false, "#17373#17374\n#8200 inf\n#513 -1e+15 1e+15", "ZDefEdit", 0,
      &TZEPNSettings::defZ, 1.0},
-    {"DefaultElevationEmptyRefused", "EDefEdit", "", false, "#17375#17376\n#513 -1e+15 1e+15", "EDefEdit", 0,
+    {"DefaultElevationEmptyRefused", "EDefEdit", "", false, "#17375#17376\n#8201\n#513 -1e+15 1e+15", "EDefEdit", 0,
      &TZEPNSettings::defElevation, 2.0},
     {"AtSignMakesTheSelectionZRelative", "ZSelEdit", "@2.5", false, "", "",
      kZEPNSelZGiven | kZEPNSelZRelative, &TZEPNSettings::selZ, 2.5},
     {"PlainSelectionZIsAbsolute", "ZSelEdit", " 2.5 ", false, "", "", kZEPNSelZGiven,
      &TZEPNSettings::selZ, 2.5},
     {"EmptySelectionZGivesNone", "ZSelEdit", "", false, "", "", 0, &TZEPNSettings::selZ, 0.0},
-    {"RelativeNaNRefused", "ZSelEdit", "@nan", false, "#17377#17378\n#513 -1e+15 1e+15", "ZSelEdit", 0,
+    {"RelativeNaNRefused", "ZSelEdit", "@nan", false, "#17377#17378\n#8200 nan\n#513 -1e+15 1e+15", "ZSelEdit", 0,
      &TZEPNSettings::selZ, 0.0},
-    {"SelectionElevationWithoutNumberRefused", "ESelEdit", "m2", false, "#17379#17380\n#513 -1e+15 1e+15",
+    {"SelectionElevationWithoutNumberRefused", "ESelEdit", "m2", false, "#17379#17380\n#8200 m2\n#513 -1e+15 1e+15",
      "ESelEdit", 0, &TZEPNSettings::selElevation, 0.0},
     {"SelectionElevationGiven", "ESelEdit", "60.1", false, "", "", kZEPNSelElevationGiven,
      &TZEPNSettings::selElevation, 60.1},
@@ -65,7 +67,7 @@ const TypedCase kTypedCases[] = {
 
 class TZEPNDialogTyped : public testing::TestWithParam<TypedCase> {};
 
-TEST_P(TZEPNDialogTyped, StoresTheNumberAtTheStartOrRefusesTheField) {
+TEST_P(TZEPNDialogTyped, StoresTheWholeNumberOrRefusesTheField) {
   const TypedCase& c = GetParam();
   const TDialogShell shell;
   TScriptedDialogService service;

@@ -165,8 +165,6 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
                                "-2.2250738585072014",
                                "4.9406564584124654",
                                "1000000000000000",                          // the largest size taken
-                               "0." + std::string(319, '0') + "1",          // 1e-320, a subnormal
-                               "0." + std::string(323, '0') + "3",          // to the least subnormal
                                "0." + std::string(500, '0')};               // 0, however written
   Handler handler = NewHandler();
   ASSERT_EQ(handler->ApplyPromptDef("R|R=F|A=A", nullptr), 1);
@@ -178,8 +176,8 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
     EXPECT_EQ(answer.value.asReal, std::strtod(text.c_str(), nullptr));
   }
   // Beyond the typed numbers' range, up to the largest double and past it: no answer rather than a
-  // number no figure can take, or an infinity; below the doubles, no answer rather than a 0 the user
-  // did not type.
+  // number no figure can take, or an infinity; below the normal doubles, no answer rather than a
+  // subnormal or a 0 the user did not type.
   TCmdHandlerParsedAnswer answer;
   std::string tooLarge(401, '0');
   tooLarge[0] = '1';
@@ -191,15 +189,15 @@ TEST_F(HandlerTest, RealsAreReadAsStrtodReadsThem) {
 }
 
 // A typed number no answer takes is refused with why, named as typed (cut after 32 bytes): not a
-// finite number, out of the typed numbers' range (1e15 in size, as digits or with an exponent), or
-// written with an exponent. 1e-320 is a number: in decimals a point takes it (a subnormal double); with
-// an exponent it is refused as such. Lines refused for no number's sake are told what the prompt takes.
+// finite number, out of the typed numbers' range (1e15 in size, as digits or with an exponent), nearer
+// to 0 than the smallest normal double (1e-320, as digits or with an exponent), or written with an
+// exponent. Lines refused for no number's sake are told what the prompt takes.
 TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
   struct TCase {
     const char* prompt;
     std::string line;
     int32_t matched; // ParseAnswer's answer
-    const char* said; // the target's calls after SayRefusal(1001)
+    std::string said; // the target's calls after SayRefusal(1001)
   };
   const char* const kPoint = "Pt|!P=P3|L=C[L]"; // a point, or the word L
   const std::string subnormal = "0." + std::string(319, '0') + "1"; // 1e-320
@@ -207,10 +205,10 @@ TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
   const TCase cases[] = {
       {kPoint, "0,0", 1, ""},
       {kPoint, "12.5, -3.25", 1, ""},
-      {kPoint, subnormal + ",5", 1, ""},
+      {kPoint, subnormal + ",5", 0, "PrintStdMsg(11|" + ShownText(subnormal) + ")"},
       {kPoint, "1000000000000000,-1000000000000000", 1, ""},
       {kPoint, "L", 1, ""},
-      {kPoint, "1e-320,5", 0, "PrintStdMsg(10|1e-320)"},
+      {kPoint, "1e-320,5", 0, "PrintStdMsg(11|1e-320)"},
       {kPoint, "1E3,5", 0, "PrintStdMsg(10|1E3)"},
       {kPoint, "1e308,5", 0, "PrintStdMsg(9|1e308)"},
       {kPoint, "5,-2e15", 0, "PrintStdMsg(9|-2e15)"},
@@ -246,7 +244,7 @@ TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
     rig.target->Clear();
     EXPECT_EQ(handler->SayRefusal(1001), 1);
     TCallLog said{"PrintLine(Hello from the list)"};
-    if (*c.said != '\0') said.push_back(c.said);
+    if (!c.said.empty()) said.push_back(c.said);
     EXPECT_EQ(rig.target->Calls(), said);
   }
   // The reason goes with the refusal it explains, once.
@@ -257,6 +255,49 @@ TEST_F(HandlerTest, ARefusedNumberIsToldWhy) {
   rig.target->Clear();
   handler->SayRefusal(1001);
   EXPECT_EQ(rig.target->Calls(), TCallLog{"PrintLine(Hello from the list)"});
+}
+
+// A number nearer to 0 than the smallest normal double is too small however it is written: in digits
+// (0. and 309 zeros before a 1 is 1e-310, which a subnormal double holds) as with an exponent. Divided
+// by, it gives infinities, and kept it is not what was typed. The smallest normal double and its upper
+// neighbour are taken; its lower neighbour, the largest subnormal, is not. The dialogs judge alike.
+TEST_F(HandlerTest, ANumberNearerToZeroThanTheSmallestNormalDoubleIsTooSmallHoweverWritten) {
+  const std::string beforeTheSmallest = "0." + std::string(307, '0'); // 1e-308 is this and a 1
+  struct TCase {
+    std::string line;
+    int32_t refusal; // 0: taken; else the standard message of the refusal
+  } const cases[] = {
+      {beforeTheSmallest + "22250738585072014", 0},         // the smallest normal double
+      {"-" + beforeTheSmallest + "2225073858507202", 0},    // its upper neighbour
+      {beforeTheSmallest + "2225073858507201", 11},         // its lower neighbour, a subnormal
+      {"0." + std::string(309, '0') + "1", 11},             // 1e-310
+      {"-0." + std::string(309, '0') + "1", 11},
+      {"0." + std::string(323, '0') + "5", 11},             // the least subnormal
+      {"0." + std::string(399, '0') + "1", 11},             // only 0 holds it
+      {"-0." + std::string(400, '0'), 0},                   // 0, however written
+      {"2.225073858507201e-308", 11},
+      {"2.2250738585072014e-308", 10},                      // taken in size, but written with an exponent
+  };
+  Handler handler = NewHandler();
+  ASSERT_EQ(handler->LoadCmdDef(nullptr), 1);
+  for (const char* prompt : {"R|R=F", "Pt|P=P2"}) {
+    ASSERT_EQ(handler->ApplyPromptDef(prompt, nullptr), 1);
+    const bool point = prompt[0] == 'P';
+    for (const TCase& c : cases) {
+      const std::string line = c.line + (point ? ",5" : "");
+      SCOPED_TRACE(std::string(prompt) + " <- '" + line.substr(0, 40) + "...'");
+      TCmdHandlerParsedAnswer answer;
+      ASSERT_EQ(handler->ParseAnswer(line.c_str(), &answer), c.refusal == 0 ? 1 : 0);
+      if (c.refusal == 0) {
+        EXPECT_EQ(point ? answer.value.asPoint2D.x : answer.value.asReal, std::strtod(c.line.c_str(), nullptr));
+        continue;
+      }
+      rig.target->Clear();
+      EXPECT_EQ(handler->SayRefusal(1001), 1);
+      const std::string said = "PrintStdMsg(" + std::to_string(c.refusal) + "|" + ShownText(c.line) + ")";
+      EXPECT_EQ(rig.target->Calls(), (TCallLog{"PrintLine(Hello from the list)", said}));
+    }
+  }
 }
 
 TEST_F(HandlerTest, TextAnswersKeep255Bytes) {

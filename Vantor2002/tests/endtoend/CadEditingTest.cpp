@@ -525,28 +525,32 @@ std::string Filled(std::string text, std::initializer_list<std::string> values) 
 }
 
 // A point typed on the command line is taken, or refused with why in the program's words: numbers in
-// decimals up to 1e15 in size (1e-320 in decimals among them), none written with an exponent, none that
-// is not a finite number, and no line longer than the command line takes, which is not sent at all.
+// decimals up to 1e15 in size and from the smallest normal double (1e-320 is too small, in decimals as
+// with an exponent), none written with an exponent, none that is not a finite number, and no line longer
+// than the command line takes, which is not sent at all.
 TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   struct TRow {
     const char* name;
     std::string line;
-    uint32_t why; // 0: taken
-    std::string number;
+    std::string why; // empty: taken
   };
+  const std::string tooSmall = " is too small: nearer to 0 than 2.2250738585072014E-308, a number is lost in the "
+                               "computations. Type 0, or a larger number.";
   const TRow rows[] = {
-      {"zero", "0,0", 0, ""},
-      {"ordinary", "1234.5,-678.25", 0, ""},
-      {"1e-320 in decimals", "0." + std::string(319, '0') + "1,0", 0, ""},
-      {"a million billion", "1000000000000000,0", 0, ""},
-      {"1e-320", "1e-320,0", 4519, "1e-320"},
-      {"1e308", "1e308,0", 4518, "1e308"},
-      {"1e308 in digits", "1" + std::string(308, '0') + ",0", 4518, "1" + std::string(31, '0') + "..."},
-      {"NaN", "NaN,0", 4517, "NaN"},
-      {"inf", "inf,0", 4517, "inf"},
-      {"-inf", "0,-inf", 4517, "-inf"},
+      {"zero", "0,0", ""},
+      {"ordinary", "1234.5,-678.25", ""},
+      {"the smallest normal double in decimals", "0." + std::string(307, '0') + "22250738585072014,0", ""},
+      {"1e-320 in decimals", "0." + std::string(319, '0') + "1,0", "0." + std::string(30, '0') + "..." + tooSmall},
+      {"a million billion", "1000000000000000,0", ""},
+      {"1e-320", "1e-320,0", "1e-320" + tooSmall},
+      {"1e308", "1e308,0", Filled(s.English(4518), {"1e308"})},
+      {"1e308 in digits", "1" + std::string(308, '0') + ",0",
+       Filled(s.English(4518), {"1" + std::string(31, '0') + "..."})},
+      {"NaN", "NaN,0", Filled(s.English(4517), {"NaN"})},
+      {"inf", "inf,0", Filled(s.English(4517), {"inf"})},
+      {"-inf", "0,-inf", Filled(s.English(4517), {"-inf"})},
   };
   const std::string invalid = s.CommandMessage("LINE", 1004);
   for (const TRow& row : rows) {
@@ -556,7 +560,7 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
     const std::size_t from = s.HistorySize();
     s.session.Type(row.line);
     const std::string prompt = Vantor::AppCmdEditor->CmdRE().text().toStdString();
-    if (row.why == 0) {
+    if (row.why.empty()) {
       EXPECT_FALSE(s.Said(from, invalid));
       EXPECT_EQ(prompt.rfind("Line: second point", 0), 0u) << prompt;
       continue;
@@ -564,7 +568,7 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
     const std::vector<std::string> said = s.HistorySince(from);
     ASSERT_EQ(said.size(), 3u); // the line typed, the command's refusal, why
     EXPECT_EQ(said[1], invalid);
-    EXPECT_EQ(said[2], Filled(s.English(row.why), {row.number}));
+    EXPECT_EQ(said[2], row.why);
     EXPECT_EQ(prompt.rfind("Line: first point", 0), 0u) << prompt;
   }
   // Ten thousand characters, pasted: the line goes into the history with why, and nothing is sent.
@@ -769,14 +773,16 @@ TEST(CadEditing, FirstPromptsShowNoFormatMarks) {
 }
 
 // Rotate's angle is read from the whole line, as every answer: a number with an exponent, one with text
-// after it, one so small that only 0 holds it, an empty answer and a command name typed at a point prompt
-// change nothing, and the command line says why and what the prompt takes; the prompt is asked again, and
-// the next answer rotates.
+// after it, one nearer to 0 than the smallest normal double, an empty answer and a command name typed at
+// a point prompt change nothing, and the command line says why and what the prompt takes; the prompt is
+// asked again, and the next answer rotates.
 TEST(CadEditing, RotateAnswersAreReadWholeAndARefusalSaysWhyAndWhatThePromptTakes) {
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   s.Draw(kLineCommand, {At(100, 100), At(120, 100)});
   const std::string tiny = "0." + std::string(399, '0') + "1";
+  const std::string kTooSmall = " is too small: nearer to 0 than 2.2250738585072014E-308, a number is lost in the "
+                                "computations. Type 0, or a larger number.";
   const char* const kCentrePrompt = "Rotate: centre";
   const char* const kAnglePrompt = "Rotate: point of the direction or angle";
   const std::string takesAngle = "The prompt takes a point (x,y or x,y,z), an angle in degrees (30.5) or one of the "
@@ -797,9 +803,9 @@ TEST(CadEditing, RotateAnswersAreReadWholeAndARefusalSaysWhyAndWhatThePromptTake
       {"45 junk", false, "45 junk",
        "The line goes on after the number with \"junk\", which no answer of this prompt reads: type the answer "
        "alone."},
-      {"1e-400 in decimals", false, tiny,
-       "0." + std::string(30, '0') + "... is too small: so close to 0 a number can no longer be told from 0 (the "
-                                     "smallest is about 5E-324). Type 0, or a larger number."},
+      {"1e-400 in decimals", false, tiny, "0." + std::string(30, '0') + "..." + kTooSmall},
+      // A subnormal double holds it, but divided by it gives infinities.
+      {"1e-310 in decimals", false, "0." + std::string(309, '0') + "1", "0." + std::string(30, '0') + "..." + kTooSmall},
       {"an empty angle", false, "", "Nothing was typed: the " + takesAngle.substr(4)},
       {"a command name for the angle", false, "line", takesAngle},
   };
