@@ -3,7 +3,11 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
+#include "Toolra/CheckedFormat.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorText.h"
 #include "dialogs/DlgShared.h"
+#include "dialogs/KnownLengths.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
@@ -20,6 +24,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Vantor {
 
@@ -131,6 +138,40 @@ bool IsPage(const QString& name, const char* page) { return name == QLatin1Strin
 // The label of a failure page that names why the library refused the result.
 QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + QStringLiteral("_Reason"); }
 
+// The label of the scaling's result page that names two known measures contradicting each other.
+constexpr char kContradictionLabel[] = "PG_SCALEBYMS_RESOK_Contradiction";
+constexpr uint32_t kMsgMeasuresContradict = 8340, kMsgCorrectAMeasure = 8341, kMsgMeasureNotUsed = 5613;
+
+// The known measures the scaling uses, in index order.
+std::vector<VantorLib::VantorRctfdMeasure> UsedKnownMeasures(VantorLib::IVantorRectifiedImage& image) {
+  std::vector<VantorLib::VantorRctfdMeasure> used;
+  uint32_t count = 0;
+  image.GetKnownMeasureCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    if (image.GetKnownMeasure(k, &measure) == Fundal::kOk && (measure.flags & VantorLib::kMeasureNotUsed) == 0)
+      used.push_back(measure);
+  }
+  return used;
+}
+
+// Which two known measures contradict each other and by how much; empty when none do.
+std::string ContradictionText(VantorLib::IVantorRectifiedImage& image) {
+  const std::vector<VantorLib::VantorRctfdMeasure> used = UsedKnownMeasures(image);
+  const std::optional<TMeasureContradiction> found = ContradictingMeasures(used);
+  if (!found) return {};
+  const VantorLib::VantorRctfdMeasure &a = used[found->first], &b = used[found->second];
+  const auto named = [](const VantorLib::VantorRctfdMeasure& m) {
+    return Toolra::FormatChecked("%s (%.4f m)", {std::string(VantorLib::FieldText(m.code)), m.length});
+  };
+  const auto pixels = [](const VantorLib::VantorRctfdMeasure& m) { return std::hypot(m.p2.x - m.p1.x, m.p2.y - m.p1.y); };
+  const auto factor = [](double f) { return Toolra::FormatChecked("%.4g", {f}); };
+  return ProjectFormText::Msg(kMsgMeasuresContradict, {named(a), named(b), pixels(a), pixels(b), factor(found->factor),
+                                                       factor(found->allowed)}) +
+         "\n" + ProjectFormText::Msg(kMsgCorrectAMeasure, {ProjectFormText::Msg(kMsgMeasureNotUsed)});
+}
+
 } // namespace
 
 // -- Construction -----------------------------------------------------------------------------------------
@@ -180,12 +221,13 @@ void TGeoRefWizardDlg::BuildControls() {
       value->setBackgroundRole(QPalette::ToolTipBase);
       results->addWidget(value, row, 1);
     }
-    if (std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0) {
+    const bool failurePage = std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0;
+    if (failurePage || std::strcmp(name, kMeasuresOk) == 0) {
       auto* reason = new QLabel;
-      reason->setObjectName(ReasonLabelName(name));
+      reason->setObjectName(failurePage ? ReasonLabelName(name) : QString::fromLatin1(kContradictionLabel));
       reason->setWordWrap(true);
       reason->hide();
-      column->insertWidget(2, reason); // under the title and the first line
+      column->insertWidget(failurePage ? 2 : 1, reason); // under the title (and a failure's first line)
     }
     if (std::strcmp(name, kMainPage) == 0) {
       auto* group = new QGroupBox;
@@ -346,6 +388,13 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
   }
   const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(result);
   nextBtn_->setText(Msg(kMsgApply));
+  if (method == VantorLib::kRotoTransScaleByMeasures) {
+    // Measures that contradict each other give a scale neither is right by: named before Apply is offered.
+    const std::string contradiction = ContradictionText(*image_);
+    auto* label = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
+    label->setText(QString::fromStdString(contradiction));
+    label->setVisible(!contradiction.empty());
+  }
   ShowPage(okPage);
   if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(*result);
   else ShowFramingResults(*result);
