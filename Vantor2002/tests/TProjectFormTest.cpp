@@ -468,7 +468,7 @@ TEST(TProjectFormOpenSrcImageForm, AnOpenWindowIsShownAgainAndAMissingFileIsRepo
   std::filesystem::remove(rig.PrjFolder() + "gone.bmp");
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().OpenSrcImageForm(2), nullptr);
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 gone.bmp\n\n#4481\n#4484"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + rig.PrjFolder() + "gone.bmp\n\n#4481\n#4484"}));
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
 }
@@ -489,7 +489,7 @@ TEST(TProjectFormOpenSrcImageForm, AFileThatDeclaresMoreThanItHoldsIsReportedDam
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
     EXPECT_LE(limit.Largest(), kFewMegabytes);
   }
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 p.tif\n\n#4481\n#4522 65277 231"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + photo + "\n\n#4481\n#4522 65277 231"}));
 }
 
 TEST(TProjectFormLoadImageFromFile, AFileMovedWithItsProjectIsFoundBesideIt) {
