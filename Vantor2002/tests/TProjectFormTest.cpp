@@ -189,6 +189,21 @@ TEST(TProjectFormAddSrcImage, AnUnreadableFileIsReportedAndTheOthersAreAdded) {
   EXPECT_EQ(rig.ImageFile(2), "<none>");
 }
 
+// A photo whose path is not UTF-8 text (a Latin-1 "e" with an accent) reads as an image, but the project
+// refuses its name: that once added nothing without a word.
+TEST(TProjectFormAddSrcImage, APathThatIsNotUtf8IsRefusedWithItsReason) {
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "fa\xE7" "ade.bmp", 8, 8);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#8312 " + photo}));
+  EXPECT_EQ(rig.ImageFile(1), "<none>");
+  // The next file is added.
+  const std::string plain = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8);
+  rig.Window().DoCmd_AddSrcImage(plain);
+  EXPECT_EQ(rig.ImageFile(1), plain);
+}
+
 TEST(TProjectFormAddSrcImage, SameNamedPhotosFromTwoFoldersNeverShareOneCopy) {
   TProjectWindowRig rig;
   const std::string first = TProjectWindowRig::MakeImage(rig.Path("x/p.bmp"), 8, 8, "red");
