@@ -42,7 +42,8 @@ public:
   virtual int32_t GetKnownMeasure(uint32_t index, VantorImgRectifiedKMs* measure) = 0;
   // Count and capacity, each where given; both null: kInvalidArg.
   virtual int32_t GetKnowmMeasureCount(uint32_t* count, uint32_t* capacity) = 0;
-  // Fits the x and y scales of the result to the measures (through a grid of the current setting) and
+  // Fits the x and y scales of the result to the measures (through a grid of the current setting; a
+  // direction counts without its sense, so -90 and +90 degrees are one axis) and
   // keeps their ratio as the scaling factors, the larger axis at 1.0; a ratio below 0.0001 (or none
   // at all) counts as 1.0. Without measures (1.0, 1.0) and kOk. kFailed without source, destination or
   // a valid camera; kOutOfMemory when the fitting transform cannot be made; else the last answer of

@@ -4,9 +4,11 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorRectificationGridCCImp.h"
+#include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VantorLib {
 
@@ -77,7 +79,12 @@ int32_t IVantorImageRectifierCCImp::GetKnowmMeasureCount(uint32_t* count, uint32
   return measures_.GetCount(count, capacity);
 }
 
-int32_t IVantorImageRectifierCCImp::FitScales(IVantorRectificationGridCCImp& grid, double& sx, double& sy) const {
+int32_t IVantorImageRectifierCCImp::FitFailed(int32_t reason, int64_t measure) {
+  fault_ = {reason, measure};
+  return kFailed;
+}
+
+int32_t IVantorImageRectifierCCImp::FitScales(IVantorRectificationGridCCImp& grid, double& sx, double& sy) {
   Toolra::TMakeAllocSafe allocSafe;
   TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (fit == nullptr) return kOutOfMemory;
@@ -88,31 +95,43 @@ int32_t IVantorImageRectifierCCImp::FitScales(IVantorRectificationGridCCImp& gri
     point.size = sizeof(point);
     int32_t code = grid.CalcSrc2Dst(&m.p1, &point.first);
     if (code == kOk) code = grid.CalcSrc2Dst(&m.p2, &point.second);
-    point.distance = m.length;
-    point.angle = m.direction;
-    point.flags = m.flags & kKnownMeasureHasDirection;
-    if (code == kOk) code = fit->AddRefPoint(&point, nullptr);
     if (code != kOk) return code;
+    if (!FinitePoint(point.first) || !FinitePoint(point.second)) return FitFailed(kScaleFitEndOffPlane, i);
+    // A segment of no extent weighs nothing in the fit; any other must give a scale of its own.
+    const double extent = std::hypot(point.second.x - point.first.x, point.second.y - point.first.y);
+    if (extent > 0.0 && !(m.length / extent > 0.0 && std::isnormal(m.length / extent)))
+      return FitFailed(kScaleFitNoScale, i);
+    point.distance = m.length;
+    // A direction has no sense: a segment typed at -90 degrees runs along the axis one typed at +90
+    // does, and both must give the fit the same components to the last bit.
+    point.angle = DirectionKey(m.direction);
+    point.flags = m.flags & kKnownMeasureHasDirection;
+    if (const int32_t added = fit->AddRefPoint(&point, nullptr); added != kOk) return added;
   }
   if (const int32_t code = fit->Compute(); code != kOk) return code;
-  // Lengths far outside what a photograph can show fit to scales no ratio can be taken of.
-  if (JudgeRotoTrans(*fit, {}) != kRotoTransSound) return kFailed;
   Pictal::GfxRotoTransStreamableCoeffs coeffs{};
   coeffs.size = sizeof(coeffs);
-  const int32_t code = fit->GetStreamableCoeffs(&coeffs);
+  if (const int32_t code = fit->GetStreamableCoeffs(&coeffs); code != kOk) return code;
   sx = coeffs.coeffs[0], sy = coeffs.coeffs[1];
-  return code;
+  // An axis no measure runs along fits to a scale of exactly 0: nothing measures it. Any other scale
+  // must be a normal number, or lengths far outside what a photograph can show gave no ratio.
+  const auto usable = [](double s) { return s == 0.0 || std::isnormal(s); };
+  if (JudgeRotoTransCoeffs(coeffs) != kRotoTransSound || !usable(sx) || !usable(sy) || (sx == 0.0 && sy == 0.0))
+    return FitFailed(kScaleFitUnsound, -1);
+  return kOk;
 }
 
 int32_t IVantorImageRectifierCCImp::ComputeScalingFactors() {
   state_.scaling[0] = state_.scaling[1] = 1.0;
+  fault_ = {};
   if (measures_.Count() == 0) return kOk;
   if (!Ready()) return kFailed;
   TGridPtr grid;
   if (const int32_t code = MakeGrid(grid); code != kOk) return code;
   double sx = 0, sy = 0;
   if (const int32_t code = FitScales(*grid, sx, sy); code != kOk) return code;
-  // The larger axis keeps scale 1; a ratio too small to be meant, or none at all, counts as 1.
+  // The larger axis keeps scale 1; a ratio too small to be meant, or none at all (an axis no measure
+  // runs along), counts as 1.
   const bool xLarger = sx >= sy;
   const double ratio = xLarger ? sy / sx : sx / sy;
   state_.scaling[xLarger ? 1 : 0] = ratio >= 0.0001 ? ratio : 1.0;

@@ -14,6 +14,17 @@ namespace VantorLib {
 
 class IVantorRectificationGridCCImp;
 
+// Why the last scale fit of the known measures failed (kScaleFitSound: it did not), and the measure it
+// names, by its index in the order added (-1 for a fault of the measures together).
+inline constexpr int32_t kScaleFitSound = 0;
+inline constexpr int32_t kScaleFitEndOffPlane = 1; // an end maps to no point of the plane: on its horizon or beyond
+inline constexpr int32_t kScaleFitNoScale = 2;     // its length over its extent on the plane is 0, subnormal or infinite
+inline constexpr int32_t kScaleFitUnsound = 3;     // the measures together fit to scales no ratio can be taken of
+struct TScaleFitFault {
+  int32_t reason = kScaleFitSound;
+  int64_t measure = -1;
+};
+
 class IVantorImageRectifierCCImp : public TVantorRectifierSlots<IVantorImageRectifierCC>,
                                    public virtual Fundal::IStdDataInterfaceImp {
 public:
@@ -34,6 +45,10 @@ public:
   int32_t GetKnowmMeasureCount(uint32_t* count, uint32_t* capacity) override;
   int32_t ComputeScalingFactors() override;
 
+  // Why the last ComputeScalingFactors (also within Compute) failed in its fit; kScaleFitSound after
+  // one that fitted, or failed before the fit (images, camera, grid, memory).
+  TScaleFitFault ScaleFitFault() const { return fault_; }
+
 private:
   using TGridPtr = Fundal::TOwnedPtr<IVantorRectificationGridCCImp>;
 
@@ -43,11 +58,14 @@ private:
   int32_t MakeGrid(TGridPtr& grid);
   // Both images and a valid camera.
   bool Ready() const;
-  // The fitted x and y scales of the result, from the known measures carried through `grid`.
-  int32_t FitScales(IVantorRectificationGridCCImp& grid, double& sx, double& sy) const;
+  // The fitted x and y scales of the result, from the known measures carried through `grid`; an axis
+  // no measure runs along has scale 0. A failure of the fit itself sets fault_.
+  int32_t FitScales(IVantorRectificationGridCCImp& grid, double& sx, double& sy);
+  int32_t FitFailed(int32_t reason, int64_t measure);
 
   TVantorMathCameraCalibration camera_{};
   TVantorMeasureTable<VantorImgRectifiedKMs, kKnownMeasureCapacity> measures_;
+  TScaleFitFault fault_;
 };
 
 } // namespace VantorLib

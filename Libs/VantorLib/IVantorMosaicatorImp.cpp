@@ -170,7 +170,7 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
           pairs.push_back(pair);
         }
       }
-      if (pairs.size() < 3) continue;  // no link
+      if (pairs.size() < kMosaicLinkPoints) continue;  // no link
       TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
       if (fit == nullptr) return kOutOfMemory;
       fit->SetOption(0, (placement & kMosaicTwoScales) != 0 ? 1 : 0);

@@ -6,6 +6,10 @@
 
 namespace VantorLib {
 
+// The least number of homologous points (control points of one code, without regard to case, used on
+// both images) by which two images of a mosaic are linked: the affine map between them needs three.
+inline constexpr uint32_t kMosaicLinkPoints = 3;
+
 // `links` holds n x n bytes, [i * n + j] non-zero when a transform maps image i to image j. Fills
 // `chain` with 0, c1, ..., c(k-1) such that the links 0 -> c1 -> ... -> c(k-1) -> target exist (just 0
 // for the first image and for one linked to it directly). The choice: the fewest links, and among

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "VantorLib/VantorMath.h"
+#include "VantorLib/VantorModelRecords.h"
 
 namespace Vantor {
 
@@ -80,9 +81,9 @@ struct TLengthDisagreement : TLengthComparison {
   std::size_t first = 0;
   std::size_t second = 0;
 };
-// The first pair (in index order) of lines on one direction (angles within 0.0001), both with a length
-// on the plane and in the photograph, whose given lengths lie further apart than CompareLengths allows.
-// None when all agree.
+// The first pair (in index order) of lines on one direction (angles within 0.0001, a half turn apart
+// counting as one: a direction has no sense), both with a length on the plane and in the photograph,
+// whose given lengths lie further apart than CompareLengths allows. None when all agree.
 std::optional<TLengthDisagreement> DisagreeingLengths(std::span<const TLineLength> lengths, double noisePixels);
 
 // The check a run makes of the known lengths `given` on the lines of `calc` under the camera found
@@ -96,5 +97,24 @@ struct TLengthsCheck {
 };
 int32_t CheckLengths(const VantorLib::TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given,
                      double pixelSize, TLengthsCheck& out);
+
+// -- Known measures of a rectified image --------------------------------------------------------------
+
+// The scaling of a rectified image fits a scale to each axis, so a measure of D metres over a segment of
+// L pixels whose components are a and b along the axes tells D^2 = sx^2 a^2 + sy^2 b^2. Two measures
+// contradict each other when no two positive axis scales give both their lengths within their
+// measuring spread: a pixel's share of each, a relative 1 / L (a measure is clicked to the pixel at
+// best). `factor` is how far apart their scales lie (for parallel segments the ratio of their metres
+// per pixel; else how much one length must change for any two axis scales to fit both) and `allowed`
+// the most their spread explains.
+struct TMeasureContradiction {
+  std::size_t first = 0;
+  std::size_t second = 0;
+  double factor = 1;
+  double allowed = 1;
+};
+// The first pair (in index order) of `measures` that contradict each other; measures of no length in
+// pixels, of no positive finite length or not finite are passed over. None when all agree.
+std::optional<TMeasureContradiction> ContradictingMeasures(std::span<const VantorLib::VantorRctfdMeasure> measures);
 
 } // namespace Vantor

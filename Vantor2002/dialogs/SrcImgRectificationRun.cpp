@@ -7,6 +7,7 @@
 #include <functional>
 #include <new>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "Contara/ITaggedValSet.h"
@@ -69,11 +70,17 @@ constexpr uint32_t kMsgSetupParameters = 5807;
 constexpr uint32_t kMsgParmsDefaults = 5701;
 constexpr uint32_t kMsgParmsSmallestFocal = 5704;
 constexpr uint32_t kMsgParmsLargestFocal = 5705;
+constexpr uint32_t kMsgCadenteRealLength = 1316, kMsgCadenteNoLength = 1317;
+constexpr uint32_t kMsgGCPointNotUsed = 1613;
+constexpr uint32_t kMsgCheckFolderAndDisk = 4492;
 using Toolra::kMetresPerInch;
 constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
 
-bool IsVertical(double angle) { return std::abs(angle) < kAngleTolerance; }
-bool IsHorizontal(double angle) { return std::abs(angle - std::numbers::pi / 2) < kAngleTolerance; }
+// A line's direction has no sense: -90 degrees is horizontal as +90 is, 180 vertical as 0 is.
+bool IsVertical(double angle) { return std::abs(std::remainder(angle, std::numbers::pi)) < kAngleTolerance; }
+bool IsHorizontal(double angle) {
+  return std::abs(std::remainder(angle - std::numbers::pi / 2, std::numbers::pi)) < kAngleTolerance;
+}
 
 // The message `first` formatted with the file name, two line breaks, then the messages from `second`
 // to `last`, one a line.
@@ -478,26 +485,8 @@ struct TRectified {
   TRasterPtr raster;
   Fundal::T_POINT2D trapezium[4] = {};
   TGridPtr grid;
+  VantorLib::TScaleFitFault fault; // why the scale fit of the known lengths failed
 };
-
-void AddCadentiMeasures(VantorLib::IVantorSrcImage& source, VantorLib::IVantorImageRectifierCC& rectifier) {
-  uint32_t count = 0;
-  source.GetCadentiCount(&count);
-  for (uint32_t k = 0; k < count; ++k) {
-    VantorLib::VantorSrcCadente line = CadenteRecord();
-    if (source.GetCadente(k, &line) != Fundal::kOk || (line.flags & VantorLib::kCadenteNoLength) != 0) continue;
-    VantorLib::VantorImgRectifiedKMs measure{};
-    measure.cbSize = sizeof measure;
-    measure.p1 = line.p1;
-    measure.p2 = line.p2;
-    measure.length = line.length;
-    if ((line.flags & VantorLib::kCadenteNoDirection) == 0) {
-      measure.direction = line.angle + std::numbers::pi / 2;
-      measure.flags = VantorLib::kKnownMeasureHasDirection;
-    }
-    rectifier.AddKnownMeasure(&measure, nullptr);
-  }
-}
 
 // The direction of the segment from object point j to object point i, measured from the x axis.
 double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
@@ -506,17 +495,67 @@ double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
   return std::atan2(dy, dx);
 }
 
-void AddPairMeasures(VantorLib::IVantorSrcImage& source, VantorLib::IVantorImageRectifierCC& rectifier) {
-  ForEachPair(UsedGCPoints(source), [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
-    VantorLib::VantorImgRectifiedKMs measure{};
-    measure.cbSize = sizeof measure;
-    measure.p1 = a.photoPt;
-    measure.p2 = b.photoPt;
-    measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
-    measure.direction = PairDirection(a.objPt, b.objPt);
-    measure.flags = VantorLib::kKnownMeasureHasDirection;
-    rectifier.AddKnownMeasure(&measure, nullptr);
+// Calls visit(measure, code, pairedCode) for every known measure a rectification of `mode` gives its
+// rectifier, in order: each vanishing line with a length (`pairedCode` empty), or each pair of the
+// control points used (the distance and direction of their object points).
+template <class Visit>
+void ForEachRunMeasure(VantorLib::IVantorSrcImage& source, int32_t mode, Visit&& visit) {
+  VantorLib::VantorImgRectifiedKMs measure{};
+  measure.cbSize = sizeof measure;
+  if (mode == RSDLG_RMODE_PUNTI_ITER) {
+    ForEachPair(UsedGCPoints(source), [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+      measure.p1 = a.photoPt;
+      measure.p2 = b.photoPt;
+      measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
+      measure.direction = PairDirection(a.objPt, b.objPt);
+      measure.flags = VantorLib::kKnownMeasureHasDirection;
+      visit(measure, VantorLib::FieldText(a.code), VantorLib::FieldText(b.code));
+    });
+    return;
+  }
+  if (mode != RSDLG_RMODE_CADENTI) return;
+  uint32_t count = 0;
+  source.GetCadentiCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorSrcCadente line = CadenteRecord();
+    if (source.GetCadente(k, &line) != Fundal::kOk || (line.flags & VantorLib::kCadenteNoLength) != 0) continue;
+    measure.p1 = line.p1;
+    measure.p2 = line.p2;
+    measure.length = line.length;
+    measure.direction = HasDirection(line) ? line.angle + std::numbers::pi / 2 : 0.0;
+    measure.flags = HasDirection(line) ? VantorLib::kKnownMeasureHasDirection : 0;
+    visit(measure, VantorLib::FieldText(line.code), std::string_view());
+  }
+}
+
+// The box's text of a rectification that failed (not cancelled), or whose result could not be stored
+// (`stored`): why, and for a scale fit that named a known length, that length and what to do about it.
+std::string RectifyFailureText(VantorLib::IVantorSrcImage& source, int32_t mode, const TRectified& made, int32_t stored,
+                               const std::string& projectFolder) {
+  const std::string fileName = ImageFileName(source);
+  if (made.result == Fundal::kOk) {
+    const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgRctfNotEnoughMemory : kMsgCheckFolderAndDisk;
+    return Text(kMsgRctfNotStored, {fileName, projectFolder}) + "\n" + Text(detail);
+  }
+  std::string text = Text(kMsgRctfNotMade, {fileName}) + "\n\n";
+  const VantorLib::TScaleFitFault& fault = made.fault;
+  if (made.result == Fundal::kOutOfMemory) return text + Text(kMsgRctfNotEnoughMemory);
+  if (fault.reason == VantorLib::kScaleFitUnsound) return text + Text(kMsgRctfLengthsUnsound);
+  if (fault.reason == VantorLib::kScaleFitSound) return text + Text(kMsgRctfNothingMade);
+  int64_t index = 0;
+  ForEachRunMeasure(source, mode, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view code,
+                                      std::string_view paired) {
+    if (index++ != fault.measure) return;
+    const std::string name = paired.empty() ? Text(kMsgRctfTheLine, {std::string(code)})
+                                            : Text(kMsgRctfThePoints, {std::string(code), std::string(paired)});
+    text += Text(fault.reason == VantorLib::kScaleFitEndOffPlane ? kMsgRctfLengthOffPlane : kMsgRctfLengthNoScale,
+                 {name, measure.length}) +
+            "\n";
+    text += paired.empty() ? Text(kMsgRctfCorrectTheLength, {MenuPathText("ModifyPropertiesCmd", GetAppMessage),
+                                                             Text(kMsgCadenteRealLength), Text(kMsgCadenteNoLength)})
+                           : Text(kMsgRctfCheckThePoints, {Text(kMsgGCPointNotUsed)});
   });
+  return text;
 }
 
 TRectified Promote(Pixora::IRasterImage& raster) {
@@ -560,9 +599,11 @@ TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVa
   if (const int32_t resampling = RectificationSetupDlgLP.resampling; resampling >= 0 && resampling <= 2)
     rectifier->SetOption(VantorLib::kRectifierOptionMethod, resampling);
   rectifier->SetDestinationImage(out.raster.get());
-  if (mode == RSDLG_RMODE_CADENTI) AddCadentiMeasures(*subject.source, *rectifier);
-  if (mode == RSDLG_RMODE_PUNTI_ITER) AddPairMeasures(*subject.source, *rectifier);
+  ForEachRunMeasure(*subject.source, mode, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view, std::string_view) {
+    rectifier->AddKnownMeasure(&measure, nullptr);
+  });
   out.result = rectifier->Compute(VantorImgRctfrCB, nullptr, out.trapezium);
+  out.fault = rectifier->ScaleFitFault();
   if (out.result == Fundal::kOk) {
     VantorLib::IVantorRectificationGrid* grid = nullptr;
     if (rectifier->SetupGridder(&grid) == Fundal::kOk) out.grid = TGridPtr(grid);
@@ -660,7 +701,11 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   }
   made.grid.reset();
   progress->hide();
-  if (outcome.result != Fundal::kOk) return outcome; // the destination raster goes with `made`
+  // A cancel is the user's own; every other failure says why. The destination raster goes with `made`.
+  if (outcome.result != Fundal::kOk && outcome.result != Fundal::kNo)
+    Box(RectifyFailureText(*subject.source, mode, made, outcome.result, FolderOf(projectForm->GetPrjFileName())),
+        kErrorBox);
+  if (outcome.result != Fundal::kOk) return outcome;
   outcome.cmpId = cmpId;
   if (MainForm != nullptr) MainForm->InvalidateCmdStates(false);
   // The window takes over a reference of its own; `made` lets its own go.

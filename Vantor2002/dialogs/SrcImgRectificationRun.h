@@ -113,6 +113,18 @@ inline constexpr uint32_t kMsgRctfInfoFocalAndMoreLines = 6271; // "%d", "%d"
 inline constexpr uint32_t kMsgRctfGiveInfoFocal = 6272;
 inline constexpr uint32_t kMsgRctfWindowCannotWidenInfo = 6273;
 inline constexpr uint32_t kMsgRctfOrGiveInfoFocal = 6274;
+// A rectification that ends without an image: the heading, then why.
+inline constexpr uint32_t kMsgRctfNotMade = 8300;          // "%s": the image's file name
+inline constexpr uint32_t kMsgRctfLengthOffPlane = 8301;   // "%s", "%.4f": the length's name (8304, 8305), metres
+inline constexpr uint32_t kMsgRctfLengthNoScale = 8302;    // "%s", "%.4f"
+inline constexpr uint32_t kMsgRctfLengthsUnsound = 8303;
+inline constexpr uint32_t kMsgRctfTheLine = 8304;          // "%s": the line's code
+inline constexpr uint32_t kMsgRctfThePoints = 8305;        // "%s", "%s": the two control points' codes
+inline constexpr uint32_t kMsgRctfCorrectTheLength = 8306; // "%s" x 3: the menu path, the group, the choice
+inline constexpr uint32_t kMsgRctfCheckThePoints = 8307;   // "%s": the check box leaving a point out
+inline constexpr uint32_t kMsgRctfNotEnoughMemory = 8308;
+inline constexpr uint32_t kMsgRctfNothingMade = 8309;
+inline constexpr uint32_t kMsgRctfNotStored = 8310;        // "%s", "%s": the image's file name, the project's folder
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -154,7 +166,8 @@ private:
 };
 
 // How the vanishing lines of an image count: usable (not both the angle and the length unknown),
-// vertical (|angle| < 0.0001), horizontal (|angle - pi/2| < 0.0001) and free (any other known angle).
+// vertical (the angle within 0.0001 of 0), horizontal (within 0.0001 of pi/2) and free (any other known
+// angle); a direction has no sense, so a half turn either way is the same (-pi/2 is horizontal).
 // A record that cannot be read stops the count and sets `readError`.
 struct TCadentiCount {
   uint32_t usable = 0;

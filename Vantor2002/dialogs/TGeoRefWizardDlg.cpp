@@ -3,7 +3,11 @@
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
+#include "Toolra/CheckedFormat.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorText.h"
 #include "dialogs/DlgShared.h"
+#include "dialogs/KnownLengths.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
@@ -21,6 +25,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Vantor {
@@ -137,6 +143,56 @@ bool IsPage(const QString& name, const char* page) { return name == QLatin1Strin
 // The label of a failure page that names why the library refused the result.
 QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + QStringLiteral("_Reason"); }
 
+// The label of the scaling's result page that names two known measures contradicting each other.
+constexpr char kContradictionLabel[] = "PG_SCALEBYMS_RESOK_Contradiction";
+constexpr uint32_t kMsgMeasuresContradict = 8340, kMsgCorrectAMeasure = 8341, kMsgMeasureNotUsed = 5613;
+
+// The known measures the scaling uses, in index order.
+std::vector<VantorLib::VantorRctfdMeasure> UsedKnownMeasures(VantorLib::IVantorRectifiedImage& image) {
+  std::vector<VantorLib::VantorRctfdMeasure> used;
+  uint32_t count = 0;
+  image.GetKnownMeasureCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    if (image.GetKnownMeasure(k, &measure) == Fundal::kOk && (measure.flags & VantorLib::kMeasureNotUsed) == 0)
+      used.push_back(measure);
+  }
+  return used;
+}
+
+// The note on two known measures that contradict each other by `factor` where their precision allows `allowed`.
+std::string ContradictionNote(const VantorLib::VantorRctfdMeasure& a, const VantorLib::VantorRctfdMeasure& b,
+                              double factor, double allowed) {
+  const auto named = [](const VantorLib::VantorRctfdMeasure& m) {
+    return Toolra::FormatChecked("%s (%.4f m)", {std::string(VantorLib::FieldText(m.code)), m.length});
+  };
+  const auto pixels = [](const VantorLib::VantorRctfdMeasure& m) { return std::hypot(m.p2.x - m.p1.x, m.p2.y - m.p1.y); };
+  const auto ratio = [](double f) { return Toolra::FormatChecked("%.4g", {f}); };
+  return ProjectFormText::Msg(kMsgMeasuresContradict,
+                              {named(a), named(b), pixels(a), pixels(b), ratio(factor), ratio(allowed)}) +
+         "\n" + ProjectFormText::Msg(kMsgCorrectAMeasure, {ProjectFormText::Msg(kMsgMeasureNotUsed)});
+}
+
+// Which two known measures contradict each other and by how much; empty when none do.
+std::string ContradictionText(VantorLib::IVantorRectifiedImage& image) {
+  const std::vector<VantorLib::VantorRctfdMeasure> used = UsedKnownMeasures(image);
+  const std::optional<TMeasureContradiction> found = ContradictingMeasures(used);
+  if (!found) return {};
+  return ContradictionNote(used[found->first], used[found->second], found->factor, found->allowed);
+}
+
+// The longest note the scaling's page may show: long codes, the largest lengths and images, factors of the
+// most digits.
+std::string WidestContradictionNote() {
+  VantorLib::VantorRctfdMeasure measure{};
+  measure.size = sizeof measure;
+  std::memset(measure.code, 'W', 15);
+  measure.length = 8.8888e14;
+  measure.p2 = {65535.0, 65535.0};
+  return ContradictionNote(measure, measure, -8.8888e+300, -8.8888e+300);
+}
+
 } // namespace
 
 // -- Construction -----------------------------------------------------------------------------------------
@@ -186,12 +242,13 @@ void TGeoRefWizardDlg::BuildControls() {
       value->setBackgroundRole(QPalette::ToolTipBase);
       results->addWidget(value, row, 1);
     }
-    if (std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0) {
+    const bool failurePage = std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0;
+    if (failurePage || std::strcmp(name, kMeasuresOk) == 0) {
       auto* reason = new QLabel;
-      reason->setObjectName(ReasonLabelName(name));
+      reason->setObjectName(failurePage ? ReasonLabelName(name) : QString::fromLatin1(kContradictionLabel));
       reason->setWordWrap(true);
       reason->hide();
-      column->insertWidget(2, reason); // under the title and the first line
+      column->insertWidget(failurePage ? 2 : 1, reason); // under the title (and a failure's first line)
     }
     if (std::strcmp(name, kMainPage) == 0) {
       auto* group = new QGroupBox;
@@ -266,6 +323,9 @@ void TGeoRefWizardDlg::FitToEveryPage() {
   std::vector<uint32_t> reasons = {0};
   for (int32_t fault = VantorLib::kRotoTransSound + 1; RotoTransFaultMessage(fault) != 0; ++fault)
     reasons.push_back(RotoTransFaultMessage(fault));
+  auto* contradiction = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
+  contradiction->setText(QString::fromStdString(WidestContradictionNote()));
+  contradiction->show();
   QSize needed;
   for (const double widest : kWidestResults) {
     ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest});
@@ -276,6 +336,8 @@ void TGeoRefWizardDlg::FitToEveryPage() {
     }
   }
   for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, 0);
+  contradiction->hide();
+  contradiction->clear();
   for (const TPageText& text : kTexts)
     if (text.result != nullptr) findChild<QLabel*>(QString::fromLatin1(text.result))->clear();
   resize(needed);
@@ -373,6 +435,13 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
   }
   const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(result);
   nextBtn_->setText(Msg(kMsgApply));
+  if (method == VantorLib::kRotoTransScaleByMeasures) {
+    // Measures that contradict each other give a scale neither is right by: named before Apply is offered.
+    const std::string contradiction = ContradictionText(*image_);
+    auto* label = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
+    label->setText(QString::fromStdString(contradiction));
+    label->setVisible(!contradiction.empty());
+  }
   ShowPage(okPage);
   if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(ScalingFiguresOf(*result));
   else ShowFramingResults(FramingFiguresOf(*result));

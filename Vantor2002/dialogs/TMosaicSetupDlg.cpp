@@ -37,8 +37,12 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/TMosaicChains.h"
+#include "VantorLib/VantorText.h"
+#include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
 #include "dialogs/PrjImgListItem.h"
+#include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/AppMessages.h"
@@ -86,6 +90,33 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 }
 
 namespace {
+
+constexpr uint32_t kMsgNoMosaic = 8320, kMsgCannotJoin = 8321, kMsgSharesAtMost = 8322, kMsgGiveSharedCodes = 8323;
+constexpr uint32_t kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327;
+
+// The codes of the control points an image of a mosaic uses.
+std::vector<std::string> UsedCodes(VantorLib::IVantorCmpImage* image) {
+  std::vector<std::string> codes;
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(image);
+  uint32_t count = 0;
+  if (rectified == nullptr || rectified->GetGCPointCount(&count) != Fundal::kOk) return codes;
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (rectified->GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
+      codes.emplace_back(VantorLib::FieldText(point.code));
+  }
+  return codes;
+}
+
+// The homologous points of two images as the component pairs them: every two codes alike without
+// regard to case.
+uint32_t SharedCodes(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  uint32_t shared = 0;
+  for (const std::string& p : a)
+    for (const std::string& q : b) shared += Vcl::SameText(p, q) ? 1 : 0;
+  return shared;
+}
 
 constexpr uint32_t kMsgCreate = 510;
 constexpr uint32_t kMsgCutBorder = 4355;
@@ -225,6 +256,32 @@ private:
 };
 
 } // namespace
+
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images) {
+  const auto n = static_cast<uint32_t>(images.size());
+  std::vector<std::vector<std::string>> codes;
+  for (VantorLib::IVantorCmpImage* image : images) codes.push_back(UsedCodes(image));
+  std::vector<uint32_t> shared(std::size_t{n} * n, 0);
+  std::vector<uint8_t> links(shared.size(), 0);
+  for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t j = 0; j < n; ++j)
+      if (i != j) links[i * n + j] = (shared[i * n + j] = SharedCodes(codes[i], codes[j])) >= VantorLib::kMosaicLinkPoints;
+  std::vector<bool> joined(n, false);
+  std::vector<uint32_t> chain;
+  for (uint32_t i = 0; i < n; ++i) joined[i] = VantorLib::FindMosaicChain(links, n, i, chain);
+  const auto name = [&](uint32_t i) { return FileNameOf(FileNameOfImage(images[i])); };
+  std::string lines;
+  for (uint32_t u = 0; u < n; ++u) {
+    if (joined[u]) continue;
+    uint32_t best = 0; // the first image is always joined
+    for (uint32_t r = 1; r < n; ++r)
+      if (joined[r] && shared[u * n + r] > shared[u * n + best]) best = r;
+    lines += "\n" + ProjectFormText::Msg(kMsgSharesAtMost, {name(u), static_cast<int>(shared[u * n + best]), name(best)});
+  }
+  if (lines.empty()) return {};
+  const int needed = static_cast<int>(VantorLib::kMosaicLinkPoints);
+  return ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
+}
 
 // -- Construction -----------------------------------------------------------------------------------------
 
@@ -464,7 +521,7 @@ void TMosaicSetupDlg::NextBtnClick() {
     SetMosaicType(geoReferenced_->isChecked() ? kMosaicGeoReferenced : kMosaicRegistered);
     ShowPage(kSelImgs);
   } else if (IsPage(page, kSelImgs)) {
-    ShowPage(kParams);
+    if (ChosenImagesLinked()) ShowPage(kParams);
   } else if (IsPage(page, kParams)) {
     nextBtn_->setText(Msg(kMsgCreate));
     ShowPage(kParams2);
@@ -678,7 +735,13 @@ bool TMosaicSetupDlg::BuildMosaicator() {
   for (int row = 0; row < selImgs_->count(); ++row) {
     const TMosaicCandidate* candidate = CandidateOf(selImgs_->item(row));
     ORTIVEX_ASSERT(candidate != nullptr && candidate->selected);
-    if (!AddChosenImage(*mosaicator, *candidate)) return false;
+    const int32_t added = AddChosenImage(*mosaicator, *candidate);
+    if (added == Fundal::kOk) continue;
+    if (added != Fundal::kNo)
+      ProjectFormText::Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" +
+                               ProjectFormText::Msg(added == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgMosaicNotComputed),
+                           Win32::MB_OK | Win32::MB_ICONERROR);
+    return false;
   }
   mosaicator->SetOption(VantorLib::kMosaicOptionDepth, parms_->colorDepth);
   mosaicator->SetOption(VantorLib::kMosaicOptionMethod, parms_->resampling);
@@ -691,22 +754,37 @@ bool TMosaicSetupDlg::BuildMosaicator() {
   return true;
 }
 
-bool TMosaicSetupDlg::AddChosenImage(VantorLib::IVantorMosaicator& mosaicator, const TMosaicCandidate& candidate) {
+int32_t TMosaicSetupDlg::AddChosenImage(VantorLib::IVantorMosaicator& mosaicator, const TMosaicCandidate& candidate) {
   const Fundal::TRefPtr<VantorLib::IVantorCmpImage> computed = ComputedImageOf(candidate);
-  if (!computed) return false;
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  if (rectified == nullptr) return Fundal::kFailed;
   // The window reports its own failure to open; the set-up then stops with nothing made.
   auto* window = dynamic_cast<TDKGUIMDIChildForm*>(
       projectForm_ != nullptr ? projectForm_->OpenCmpImageForm(candidate.srcId, candidate.cmpId) : nullptr);
-  const Fundal::TRefPtr<Pixora::IRasterImage> raster(window != nullptr ? window->ImageRaster() : nullptr);
-  if (rectified == nullptr || !raster) return false;
+  if (window == nullptr) return Fundal::kNo;
+  const Fundal::TRefPtr<Pixora::IRasterImage> raster(window->ImageRaster());
+  if (!raster) return Fundal::kFailed;
   VantorLib::VantorMosaicatorSrcImage record{};
   record.size = sizeof record;
   record.image = computed.get();
   record.raster = raster.get();
   rectified->GetTrapezium(record.corners);
   record.flags = VantorLib::kMosaicCornersGiven;
-  return mosaicator.AddSrcImage(&record, nullptr) == Fundal::kOk;
+  return mosaicator.AddSrcImage(&record, nullptr);
+}
+
+bool TMosaicSetupDlg::ChosenImagesLinked() {
+  std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>> held;
+  std::vector<VantorLib::IVantorCmpImage*> images;
+  for (int row = 0; row < selImgs_->count(); ++row) {
+    const TMosaicCandidate* candidate = CandidateOf(selImgs_->item(row));
+    held.push_back(candidate != nullptr ? ComputedImageOf(*candidate) : Fundal::TRefPtr<VantorLib::IVantorCmpImage>());
+    images.push_back(held.back().get());
+  }
+  const std::string refusal = MosaicLinkRefusal(images);
+  if (!refusal.empty())
+    ProjectFormText::Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + refusal, Win32::MB_OK | Win32::MB_ICONERROR);
+  return refusal.empty();
 }
 
 } // namespace Vantor

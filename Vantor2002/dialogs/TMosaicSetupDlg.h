@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <QRect>
@@ -91,6 +93,13 @@ struct TMosaicItemGeometry {
 TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& item, uint32_t thumbWidth,
                                        uint32_t thumbHeight, const QFontMetrics& metrics, const QString& text);
 
+// Why the mosaicking component cannot join `images` (in the mosaic's order) by homologous points, as
+// the boxes say it under their heading: the codes an image is placed by (VantorLib's
+// kMosaicLinkPoints), every image that no chain of such links joins to the first with the most codes
+// it shares with an image that is joined and that image (file names without folder), and the remedy.
+// Empty when every image is joined.
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images);
+
 class TMosaicSetupDlg : public TVantorDialog {
   Q_OBJECT
 public:
@@ -141,10 +150,13 @@ private:
   void TranspColorCheckBoxClick();
   void TranspColorPanelClick();
   void ShowTranspColor(uint32_t colorRef);
+  // A box naming the chosen images the component could not join (MosaicLinkRefusal); false then.
+  bool ChosenImagesLinked();
   // Creates the component and loads it; false, with no component left, when a chosen image's
-  // window or raster cannot be had.
+  // window or raster cannot be had (the window says why it did not open; a box says any other cause).
   bool BuildMosaicator();
-  bool AddChosenImage(VantorLib::IVantorMosaicator& mosaicator, const TMosaicCandidate& candidate);
+  // kOk; kNo when the image's window did not open (it said why); else the failure's code.
+  int32_t AddChosenImage(VantorLib::IVantorMosaicator& mosaicator, const TMosaicCandidate& candidate);
   // Moves `item` (of `from`) to the end of `to`, marking its candidate.
   void MoveItem(QListWidget& from, QListWidgetItem* item, QListWidget& to, bool selected);
   int SelectedCount() const;

@@ -46,6 +46,8 @@ constexpr uint32_t kExifSubSet = 1;
 // in the open box (for 4484).
 constexpr uint32_t kMsgDamagedNotAdded = 4521;
 constexpr uint32_t kMsgDamagedNotShown = 4522;
+constexpr uint32_t kMsgNotInProjectFolder = 8350; // "%s": the path looked for in the project's folder
+constexpr uint32_t kMsgAddNoMemory = 8311, kMsgAddPathNotUtf8 = 8312; // "%s": the image's path
 
 template <std::size_t N>
 void FillIfEmpty(char (&field)[N], std::string_view text) {
@@ -241,7 +243,10 @@ int32_t TProjectFormImp::AddSourceImgToPrj(const std::string& path, uint32_t* id
       return;
     }
     VantorLib::FillField(info.fileName, path);
-    if (answer = Project()->AddSourceImage(&info, &newId); answer != Fundal::kOk) return;
+    if (answer = Project()->AddSourceImage(&info, &newId); answer != Fundal::kOk) {
+      ShowAddFailure(path, answer);
+      return;
+    }
     uint32_t count = 0;
     Project()->GetSourceImageCount(&count);
     const uint32_t position = count - 1;
@@ -302,12 +307,26 @@ int32_t TProjectFormImp::LoadImageFromFile(const std::string& path, Pixora::IRas
   return answer;
 }
 
+void TProjectFormImp::ShowAddFailure(const std::string& path, int32_t code) {
+  std::string text;
+  if (code == Fundal::kOutOfMemory) text = Msg(kMsgAddNoMemory, {path});
+  else if (code == Fundal::kInvalidArg) text = Msg(kMsgAddPathNotUtf8, {path});
+  else text = Msg(4454) + "\r\n" + Msg(4455, {static_cast<int>(kMaxSourceImages)});
+  Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
+}
+
 void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
-  std::string text = Msg(4480, {FileNameOf(path)}) + "\n\n" + Msg(4481) + "\n";
+  // The whole path of the file read, or of both places a missing file was looked for: a file name
+  // alone does not say where.
+  const std::string loaded = FileToLoad(path, GetPrjFileName());
+  const bool foundBeside = loaded != path && std::filesystem::exists(loaded);
+  std::string text = Msg(4480, {foundBeside ? loaded : path});
+  if (loaded != path && !foundBeside) text += "\n" + Msg(kMsgNotInProjectFolder, {loaded});
+  text += "\n\n" + Msg(4481) + "\n";
   uint32_t width = 0, height = 0;
   if (code == Fundal::kOutOfMemory)
     text.append(Msg(4482)).append("\n").append(Msg(4483));
-  else if (code == Pixora::kImgDamaged && DeclaredSize(FileToLoad(path, GetPrjFileName()), width, height))
+  else if (code == Pixora::kImgDamaged && DeclaredSize(loaded, width, height))
     text.append(Msg(kMsgDamagedNotShown, {width, height}));
   else
     text.append(Msg(4484));

@@ -55,6 +55,16 @@ constexpr uint32_t kMsgCaption = 4485;
 constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
 constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
 
+// The opening note's line for one part the reader left out of the image at `path` (its whole path:
+// images of one file name in two folders are told apart).
+std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& omission, const std::string& path) {
+  if (omission.part == VantorLib::IVantorProjectImp::kOmittedGeoreference) {
+    const uint32_t reason = RotoTransFaultMessage(omission.reason);
+    return Msg(kMsgGeoreferenceOmitted, {path, reason != 0 ? Msg(reason) : std::string()});
+  }
+  return Msg(kMsgOrientationOmitted, {path});
+}
+
 // The tree's images: the project, a source image, a computed image.
 QIcon NodeIcon(int level) {
   static const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_DirIcon, QStyle::SP_FileIcon,
@@ -202,14 +212,14 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
 
 // -- What the opened file could not give -------------------------------------------------------------------
 
-std::string TProjectFormImp::CmpImageFileName(uint32_t srcId, uint32_t cmpId) const {
+std::string TProjectFormImp::CmpImagePath(uint32_t srcId, uint32_t cmpId) const {
   VantorLib::IVantorSrcImage* heldSource = nullptr;
   if (Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return {};
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
   VantorLib::IVantorCmpImage* heldComputed = nullptr;
   if (source->GetComputedImageByID(cmpId, &heldComputed) != Fundal::kOk || heldComputed == nullptr) return {};
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
-  return FileNameOf(FileNameOfImage(computed.get()));
+  return FileNameOfImage(computed.get());
 }
 
 void TProjectFormImp::ReportLoadOmissions() {
@@ -218,16 +228,8 @@ void TProjectFormImp::ReportLoadOmissions() {
   const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions = project->TakeLoadOmissions();
   if (omissions.empty()) return;
   std::string text = Msg(kMsgOmissionsHeading) + "\n";
-  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions) {
-    const std::string name = CmpImageFileName(omission.srcImageId, omission.cmpImageId);
-    text += "\n";
-    if (omission.part == VantorLib::IVantorProjectImp::kOmittedGeoreference) {
-      const uint32_t reason = RotoTransFaultMessage(omission.reason);
-      text += Msg(kMsgGeoreferenceOmitted, {name, reason != 0 ? Msg(reason) : std::string()});
-    } else {
-      text += Msg(kMsgOrientationOmitted, {name});
-    }
-  }
+  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
+    text += "\n" + LoadOmissionLine(omission, CmpImagePath(omission.srcImageId, omission.cmpImageId));
   Box(text + "\n\n" + Msg(kMsgOmissionsRemedy), Win32::MB_OK | Win32::MB_ICONWARNING);
 }
 

@@ -182,6 +182,9 @@ private:
   // PrintImage's work; exceptions reach the caller.
   void PrintImageNow(int64_t srcId, int64_t cmpId);
   void ShowLoadFailure(const std::string& path, int32_t code);
+  // The box of an image file the project refused (AddSourceImage's `code`): no memory, a path that
+  // is not UTF-8, or a project full.
+  void ShowAddFailure(const std::string& path, int32_t code);
   void OnTreeSelectionChanged();
   void OnListClicked();
   void OnSizeButton();
@@ -216,10 +219,11 @@ private:
   // removed, and the file's stamp taken.
   void NoteFileOpened();
   // On opening: one box naming each computed image whose georeference or orientation the project file
-  // held with numbers the model cannot use, and so was left out by the reader.
+  // held with numbers the model cannot use, and so was left out by the reader: a line for each, naming
+  // its image by its whole path, under one heading and above one remedy.
   void ReportLoadOmissions();
-  // The file name, without folder, of a computed image of the project; empty when it has none.
-  std::string CmpImageFileName(uint32_t srcId, uint32_t cmpId) const;
+  // The whole path of a computed image's file; empty when the project has no such image.
+  std::string CmpImagePath(uint32_t srcId, uint32_t cmpId) const;
   // Deletes the panel, wherever it lives, once nothing in it can reach this window any more.
   void DeletePanel();
 

@@ -1,5 +1,7 @@
 // Computed images stored into the project (rectified images and mosaics) and the mosaic command.
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <system_error>
 
@@ -37,6 +39,37 @@ namespace {
 
 constexpr uint32_t kMsgMosaicStart = 4495;
 constexpr uint32_t kPhaseTexts[] = {4495, 4496, 4497};
+constexpr uint32_t kMsgNoMosaic = 8320, kMsgMosaicTooLarge = 8324, kMsgMosaicNotRectified = 8325;
+constexpr uint32_t kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327, kMsgMosaicNotStored = 8328;
+constexpr uint32_t kMsgCheckFolderAndDisk = 4492;
+// The largest side of a mosaic, pixels (the component's limit).
+constexpr int kMosaicLargestSide = 32000;
+
+// Why the component made no mosaic (`answer`, then its fail reason), as the box says it.
+std::string MosaicFailureText(int32_t answer, VantorLib::IVantorMosaicator& mosaicator) {
+  uint32_t reason = VantorLib::kMosaicOtherFailure;
+  mosaicator.GetComputeFailReason(&reason);
+  if (answer == Fundal::kOutOfMemory || reason == VantorLib::kMosaicOutOfMemory) return ProjectFormText::Msg(kMsgMosaicNoMemory);
+  if (reason == VantorLib::kMosaicTooLarge) return ProjectFormText::Msg(kMsgMosaicTooLarge, {kMosaicLargestSide});
+  if (reason == VantorLib::kMosaicNotRectified) return ProjectFormText::Msg(kMsgMosaicNotRectified);
+  if (reason == VantorLib::kMosaicUnlinkable) {
+    uint32_t count = 0;
+    mosaicator.GetNumSrcImages(&count);
+    std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>> held;
+    std::vector<VantorLib::IVantorCmpImage*> images;
+    for (uint32_t k = 0; k < count; ++k) {
+      VantorLib::VantorMosaicatorSrcImage record{};
+      record.size = sizeof record;
+      mosaicator.GetSrcImageAt(k, &record);
+      // The copy's raster reference is the caller's to release; the image's is held until the text is made.
+      if (record.raster != nullptr) record.raster->Release();
+      held.push_back(Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(record.image));
+      images.push_back(record.image);
+    }
+    if (std::string refusal = MosaicLinkRefusal(images); !refusal.empty()) return refusal;
+  }
+  return ProjectFormText::Msg(kMsgMosaicNotComputed);
+}
 
 // A bitmap written for the project, removed when the project does not take it (also when an
 // exception leaves the operation), so no file is left that nothing refers to.
@@ -168,8 +201,22 @@ void TProjectFormImp::DoCmd_Mosaicize() {
       answer = mosaicator->ComputeByPoints(raster.get(), VantorImgMosCB, nullptr);
     else if (raster && parms.mosaicType == kMosaicGeoReferenced)
       answer = mosaicator->ComputeByGeoRef(raster.get(), VantorImgMosCB, nullptr, nullptr);
+    // A cancel is the user's own; every other end without a mosaic says why.
+    if (answer == Fundal::kNo) return;
+    if (answer != Fundal::kOk) {
+      progress->hide();
+      Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + MosaicFailureText(answer, *mosaicator), Win32::MB_OK | Win32::MB_ICONERROR);
+      return;
+    }
     uint32_t id = 0;
-    if (answer == Fundal::kOk && AddMosaicizedImgToPrj(raster.get(), &id) == Fundal::kOk) OpenSrcImageForm(id);
+    if (const int32_t stored = AddMosaicizedImgToPrj(raster.get(), &id); stored != Fundal::kOk) {
+      progress->hide();
+      const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgCheckFolderAndDisk;
+      Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + ProjectFormText::Msg(kMsgMosaicNotStored, {FolderOf(GetPrjFileName())}) + "\n" + ProjectFormText::Msg(detail),
+          Win32::MB_OK | Win32::MB_ICONERROR);
+      return;
+    }
+    OpenSrcImageForm(id);
   });
 }
 

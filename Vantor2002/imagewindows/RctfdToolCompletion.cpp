@@ -41,6 +41,7 @@
 #include "imagewindows/VectorEntities.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
+#include "shell/MainFormControls.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TScrollPaintBox.h"
@@ -56,6 +57,7 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr uint32_t kMsgTextWithoutWords = 5379;
+constexpr uint32_t kMsgNoCircleThrough = 8361, kMsgSquareNeedsGeoreference = 8362;
 constexpr uint32_t kMsgGCPointPrefix = 5501, kMsgKnownMeasurePrefix = 5502, kMsgComputedMeasurePrefix = 5503;
 // "Measure %s: %0.4f %s": a new computed measure's code, length and unit (kMsgUnitMetres, kMsgUnitPixels).
 constexpr uint32_t kMsgMeasureResult = 5504;
@@ -221,11 +223,18 @@ int32_t PlanRectangle(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVec
   return kOk;
 }
 
+// A refusal of what the user gave, said on the command line; the cycle ends as a finished one.
+int32_t Refuse(const std::string& text) {
+  if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(text.c_str());
+  return kOk;
+}
+
 // The square's side corners lie off the two clicked points, so their world points exist only through
 // the window's transform: without one the square is refused.
 int32_t PlanSquare(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
   Pictal::IGfxRotoTrans* transform = window.Transform();
-  if (transform == nullptr) return kFailed;
+  if (transform == nullptr) return Refuse(Toolra::FormatChecked(GetAppMessage(kMsgSquareNeedsGeoreference),
+                                                                  {MenuPathText("ComputeGeoRefCmd", GetAppMessage)}));
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   T_POINT2D image[4];
   CornersOf(ImageOf(r.p1), ImageOf(r.p2), image);
@@ -245,7 +254,7 @@ int32_t PlanCircle3P(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVect
   const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
   const Trigal::T_CIRCLE2D image(ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3));
   const Trigal::T_CIRCLE2D world(WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3));
-  if (image.Valid == 0 || world.Valid == 0) return kFailed;
+  if (image.Valid == 0 || world.Valid == 0) return Refuse(GetAppMessage(kMsgNoCircleThrough));
   const double z = r.p1.real.z, ri = static_cast<double>(image.R), rw = static_cast<double>(world.R);
   plan.kind = VantorLib::kVectorCircle;
   plan.vertices = {Vertex(image.Center, {world.Center.x, world.Center.y, z}),
@@ -306,8 +315,7 @@ int32_t PlanText(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPl
   const auto& r = As<Penvale::ToolNotifyText>(hdr);
   if (r.font.size < sizeof r.font) return kInvalidArg;
   if (r.text == nullptr || std::string_view(r.text).find_first_not_of(" \t") == std::string_view::npos) {
-    if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgTextWithoutWords).c_str());
-    return kOk;
+    return Refuse(GetAppMessage(kMsgTextWithoutWords));
   }
   const Penvale::ToolTextPointGroup& group = (r.flags & Penvale::kToolFlagSnapped) != 0 ? r.second : r.first;
   plan.kind = VantorLib::kVectorText;
@@ -338,6 +346,7 @@ int32_t ControlPoint(TRectifiedImageForm& window, const ToolNotificationHdr& hdr
   point.photoPt = at.logic;
   point.objPt = {0, 0, SettingFloat(window, kTagDefaultZ)};
   if (window.Transform() != nullptr) point.objPt = at.real;
+  if (!ControlPointPixelAccepted<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(*image, point.photoPt)) return kOk;
   uint32_t index = 0;
   if (const int32_t code = image->AddGCPoint(&point, &index); code != kOk) return code;
   {
@@ -742,7 +751,7 @@ int32_t RctfdToolActionDone(TRectifiedImageForm& window, Gestra::ITool* tool, To
   }
   // The finished cycle may have made or removed what the commands' states depend on.
   window.InvalidateCmdStates(false);
-  return result;
+  return SayToolFailure(result);
 }
 
 int32_t RctfdSelectPickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, ToolNotificationHdr* notification) {

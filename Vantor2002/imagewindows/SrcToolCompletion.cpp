@@ -111,6 +111,7 @@ int32_t ControlPoint(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
   image->NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
   point.photoPt = As<Penvale::ToolNotifyOnePoint>(hdr).p1.logic;
   point.weight = 1.0;
+  if (!ControlPointPixelAccepted<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(*image, point.photoPt)) return kOk;
   uint32_t index = 0;
   if (const int32_t code = image->AddGCPoint(&point, &index); code != kOk) return code;
   {
@@ -278,7 +279,7 @@ int32_t SrcToolActionDone(TSourceImageForm& window, Gestra::ITool* tool, ToolNot
   }
   // The finished cycle may have made or removed what the commands' states depend on.
   window.InvalidateCmdStates(false);
-  return result;
+  return SayToolFailure(result);
 }
 
 } // namespace Vantor

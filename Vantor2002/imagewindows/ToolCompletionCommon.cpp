@@ -1,7 +1,9 @@
 #include "imagewindows/ToolCompletionCommon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
@@ -15,9 +17,12 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntitySelector.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorText.h"
+#include "Win32/MessageBox.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -26,6 +31,7 @@
 #include "imagewindows/ZoomedFrame.h"
 #include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/TMainForm.h"
 #include "shell/TScrollPaintBox.h"
 
@@ -35,6 +41,9 @@ using namespace Fundal;
 using Gestra::ToolNotificationHdr;
 
 namespace {
+
+constexpr uint32_t kMsgPixelHoldsControlPoint = 8330; // "%.0f", "%.0f", "%s": the pixel, the point's code
+constexpr uint32_t kMsgToolOutOfMemory = 8360;
 
 // A click and a box both cover three device pixels around the pointer.
 constexpr double kPickPixels = 3;
@@ -178,6 +187,30 @@ int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, 
   return code;
 }
 
+template <class Image, class Point>
+bool ControlPointPixelAccepted(Image& image, const T_POINT2D& at) {
+  const auto pixel = [](const T_POINT2D& p) { return T_POINT2D{std::floor(p.x + 0.5), std::floor(p.y + 0.5)}; };
+  const T_POINT2D target = pixel(at);
+  uint32_t count = 0;
+  image.GetGCPointCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    Point point{};
+    point.size = sizeof point;
+    if (image.GetGCPoint(k, &point) != kOk) continue;
+    const T_POINT2D held = pixel(point.photoPt);
+    if (held.x != target.x || held.y != target.y) continue;
+    const std::string question =
+        Toolra::FormatChecked(GetAppMessage(kMsgPixelHoldsControlPoint), {target.x, target.y, std::string(VantorLib::FieldText(point.code))});
+    return Dialogs().MessageBox(question, "", Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2) == Win32::IDYES;
+  }
+  return true;
+}
+
+int32_t SayToolFailure(int32_t result) {
+  if (result == kOutOfMemory && AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgToolOutOfMemory).c_str());
+  return result;
+}
+
 int32_t ZoomInByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {
   const Fundal::T_POINT2D at = As<Penvale::ToolNotifyZoom>(hdr).p1.logic;
   window.DoCmd_ZoomInAt(&at);
@@ -227,6 +260,10 @@ int32_t CropByTool(W& window, const ToolNotificationHdr& hdr) {
   return kOk;
 }
 
+template bool ControlPointPixelAccepted<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
+    VantorLib::IVantorRectifiedImage&, const T_POINT2D&);
+template bool ControlPointPixelAccepted<VantorLib::IVantorSrcImage, VantorLib::VantorSrcGCPoint>(VantorLib::IVantorSrcImage&,
+                                                                                                 const T_POINT2D&);
 template int32_t EditControlPoint(VantorLib::IVantorRectifiedImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
                                   const std::function<int32_t(const VantorLib::VantorRctfdGCPoint&)>&);
 template int32_t EditControlPoint(VantorLib::IVantorSrcImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,

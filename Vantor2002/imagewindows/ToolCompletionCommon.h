@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Fundal/FundalTypes.h"
 #include "Gestra/ToolRecords.h"
 
 namespace Vantor {
@@ -51,6 +52,16 @@ bool DragCopies(IImageToolOwner* tools);
 template <class Image, class Point>
 int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
                          const std::function<int32_t(const Point&)>& show);
+
+// Whether a new control point may go at `at` (image pixels, centres at whole numbers) of `image`: yes
+// when no control point of the image lies on that pixel; else the user is asked, with the pixel and
+// the code of the point there, and decides.
+template <class Image, class Point>
+bool ControlPointPixelAccepted(Image& image, const Fundal::T_POINT2D& at);
+
+// A tool cycle's answer, said on the command line where it is a failure the handler has not said:
+// memory running out. Answers `result`.
+int32_t SayToolFailure(int32_t result);
 
 // The zoom tools' points: zoom in or out at the point, or to the window.
 int32_t ZoomInByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);

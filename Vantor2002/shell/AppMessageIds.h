@@ -234,6 +234,13 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {6265, "sssf"}, {6266, ""}, {6267, ""}, {6268, "sss"}, {6269, ""}, {6270, "sfffs"},
     // The remedies offering the image information's focal distance alone, where the EXIF data give none.
     {6271, "dd"}, {6272, ""}, {6273, ""}, {6274, ""},
+    // Commands and runs that end without doing what was asked: a rectification, its known length and
+    // the remedy, storing it; the mosaic's images that cannot be joined and its other failures; a pixel
+    // that holds a control point; known measures that contradict each other; a photo not found.
+    {8300, "s"}, {8301, "sf"}, {8302, "sf"}, {8303, ""}, {8304, "s"}, {8305, "ss"}, {8306, "sss"}, {8307, "s"},
+    {8308, ""}, {8309, ""}, {8310, "ss"}, {8311, "s"}, {8312, "s"}, {8320, ""}, {8321, "d"}, {8322, "sds"}, {8323, ""}, {8324, "d"},
+    {8325, ""}, {8326, ""}, {8327, ""}, {8328, "s"}, {8330, "ffs"}, {8340, "ssffss"}, {8341, "s"}, {8350, "s"},
+    {8360, ""}, {8361, ""}, {8362, "s"},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

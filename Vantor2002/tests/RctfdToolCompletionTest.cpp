@@ -459,14 +459,20 @@ TEST(ToolActionDone, ATextWithoutWordsMakesNothingAndSaysWhy) {
   AppCmdIOTarget = saved;
 }
 
+// Circles through points on one line and squares without a georeference were refused without a word:
+// the command line says why, and the cycle ends as a finished one.
 TEST(ToolActionDone, RefusalsMakeNothing) {
   TWindowRig rig;
   TWindowRig plain(false);
+  OrdonnaTesting::TRecordingCmdIOTarget target;
+  Ordonna::ICmdIOTarget* const saved = AppCmdIOTarget;
+  AppCmdIOTarget = &target;
   struct TRow {
     const char* name;
     TWindowRig& on;
     TRecordMaker run;
     int32_t result;
+    std::vector<std::string> said = {}; // the command line's lines, each as its start
   };
   const TRow rows[] = {
       {"polygon of two points", rig, Polyline("_v_pgon", {At(0, 0), At(40, 0)}, kToolFlagClosed), kOk},
@@ -474,9 +480,9 @@ TEST(ToolActionDone, RefusalsMakeNothing) {
       {"open polyline of one point", rig, Polyline("_v_pline", {At(0, 0)}, 0), kOk},
       {"spline of one point", rig, VertexList("_v_spline", {At(3, 3)}), kOk},
       {"free hand of one point", rig, VertexList("_v_freehand", {At(3, 3)}), kOk},
-      {"collinear circle", rig, ThreePoints("_v_circle3p", At(0, 0), At(10, 10), At(20, 20)), kFailed},
-      {"coincident circle", rig, ThreePoints("_v_circle3p", At(5, 5), At(5, 5), At(9, 1)), kFailed},
-      {"square without transform", plain, TwoPoints("_v_square", At(10, 20), At(110, 120)), kFailed},
+      {"collinear circle", rig, ThreePoints("_v_circle3p", At(0, 0), At(10, 10), At(20, 20)), kOk, {"#8361"}},
+      {"coincident circle", rig, ThreePoints("_v_circle3p", At(5, 5), At(5, 5), At(9, 1)), kOk, {"#8361"}},
+      {"square without transform", plain, TwoPoints("_v_square", At(10, 20), At(110, 120)), kOk, {"#8362 "}},
       {"short record", rig,
        [](TWindowRig& r) {
          ToolNotifyTwoPoints record{{}, At(1, 1), At(2, 2)};
@@ -489,12 +495,17 @@ TEST(ToolActionDone, RefusalsMakeNothing) {
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
+    target.Clear();
     const uint32_t before = row.on.VectorCount();
     row.on.form->invalidations = 0;
     EXPECT_EQ(row.run(row.on), row.result);
     EXPECT_EQ(row.on.VectorCount(), before);
     EXPECT_EQ(row.on.form->invalidations, 1) << "the states are marked whatever the handler answered";
+    const std::vector<std::string> lines = target.Lines();
+    ASSERT_EQ(lines.size(), row.said.size());
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k].rfind(row.said[k], 0), 0u) << lines[k];
   }
+  AppCmdIOTarget = saved;
 }
 
 TEST(ToolActionDone, RefusesWhatIsNoActionDoneRecord) {
@@ -578,6 +589,38 @@ TEST(ToolActionDone, ControlPointIsEditedInItsDialogOrDroppedOnCancel) {
     EXPECT_EQ(entities[0].data, point.id);
     EXPECT_EQ(entities[0].color, 0x0000FFu);
     EXPECT_EQ(entities[0].z, 7.25);
+  }
+}
+
+// A second control point on a pixel that holds one once took another code and other coordinates
+// without a word: the question names the pixel and the point there, and the user decides.
+TEST(ToolActionDone, ASecondControlPointOnAPixelIsAskedFor) {
+  struct Row {
+    const char* name;
+    double x, y;
+    int32_t answer; // 0: no question
+    uint32_t points;
+  };
+  const Row rows[] = {{"AnsweredYes", 20.3, 29.8, Win32::IDYES, 2},
+                      {"AnsweredNo", 19.6, 30.4, Win32::IDNO, 1},
+                      {"TheNextPixel", 20.6, 30, 0, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TWindowRig rig;
+    TScriptedDialogService service;
+    service.ExpectDialog<TRctfdGCPointEditDlg>([](TRctfdGCPointEditDlg& dialog) { Click(dialog, "OkBtn"); });
+    ASSERT_EQ(Done(rig, "_gcpoint", ToolNotifyOnePoint{{}, At(20, 30)}), kOk);
+    if (row.answer != 0) service.ExpectMessageBox(row.answer);
+    if (row.answer != Win32::IDNO)
+      service.ExpectDialog<TRctfdGCPointEditDlg>([](TRctfdGCPointEditDlg& dialog) { Click(dialog, "OkBtn"); });
+    EXPECT_EQ(Done(rig, "_gcpoint", ToolNotifyOnePoint{{}, At(row.x, row.y)}), kOk);
+    uint32_t count = 0;
+    rig.Image().GetGCPointCount(&count);
+    EXPECT_EQ(count, row.points);
+    EXPECT_EQ(EntitiesOf(rig, kAppIdControlPoint, Planora::kCADKindPoint).size(), row.points);
+    const std::vector<std::string> asked =
+        row.answer == 0 ? std::vector<std::string>{} : std::vector<std::string>{"#8330 20 30 #55011"};
+    EXPECT_EQ(VantorTesting::BoxTexts(service), asked);
   }
 }
 

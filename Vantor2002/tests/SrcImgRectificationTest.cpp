@@ -52,6 +52,7 @@
 #include "imagewindows/TSourceImageForm.h"
 #include "Toolra/CheckedFormat.h"
 #include "shell/AppMessages.h"
+#include "shell/MainFormControls.h"
 #include "shell/TMainForm.h"
 #include "shell/UiGuards.h"
 
@@ -418,6 +419,70 @@ void ExpectTrueToShape(const TFacade& facade, TFacadeProject& project, const TSh
   const double bound = bounds.pixels + bounds.relative * 1.6 * std::hypot(fit(0), fit(1));
   for (uint32_t k = 0; k < 4; ++k) EXPECT_LT(std::hypot(residual(2 * k), residual(2 * k + 1)), bound) << k;
   EXPECT_LT(std::abs(std::atan2(fit(1), fit(0))), bounds.turn);
+}
+
+// The facade's eight lines, the horizontal ones typed at `horizontal` (+90 or -90 degrees), one of them
+// (H1) with the length `length` (metres; NaN for none).
+void AddFacadeLinesTypedAt(TFacadeProject& project, double horizontal, double length) {
+  const std::vector<VantorLib::TVantorMathCadente> segments = Facade().Segments();
+  bool named = false;
+  for (const VantorLib::TVantorMathCadente& segment : segments) {
+    const bool across = segment.targetAngle != 0;
+    const bool withLength = across && !named;
+    named = named || across;
+    AddLine(*project.source.get(), PixelOfPhoto(segment.p1), PixelOfPhoto(segment.p2), across ? horizontal : 0.0,
+            withLength ? length : NAN, withLength ? "H1" : "");
+  }
+}
+
+// A line's direction has no sense. With the only length across the facade on a line typed at -90
+// degrees, the scale fit once got exactly 0 for the other axis and the run ended without an image
+// and without a word, where +90 gave the image.
+TEST(DoCmd_RectifyImage, ALengthOnALineTypedAtMinus90GivesTheRectificationOfPlus90) {
+  std::vector<Fundal::TRefPtr<Pixora::IRasterImage>> made;
+  std::vector<VantorLib::TVantorMathCameraCalibration> cameras;
+  for (const double horizontal : {kHalfPi, -kHalfPi}) {
+    SCOPED_TRACE(horizontal);
+    TFacadeProject project;
+    AddFacadeLinesTypedAt(project, horizontal, 6.0);
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, 0, {}});
+    ASSERT_EQ(outcome.result, Fundal::kOk);
+    EXPECT_TRUE(project.rig.BoxTexts().empty());
+    VantorLib::IVantorRectifiedImage& rectified = Rectified(project.Computed(outcome.cmpId));
+    VantorLib::TVantorMathCameraCalibration camera{};
+    rectified.GetOmega(&camera.omega);
+    rectified.GetFi(&camera.fi);
+    rectified.GetKappa(&camera.kappa);
+    rectified.GetFocalDist(&camera.focalDist);
+    cameras.push_back(camera);
+    Pixora::IRasterImage* loaded = nullptr;
+    ASSERT_EQ(project.rig.Window().LoadImageFromFile(project.rig.PrjFolder() + "facade_R1.bmp", &loaded), Fundal::kOk);
+    made.push_back(Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded));
+  }
+  // The search sums the lines' deviations with sines and cosines of their targets, which a half turn
+  // leaves equal only to their rounding; the pixels are the same.
+  EXPECT_NEAR(cameras[0].omega, cameras[1].omega, 1e-12);
+  EXPECT_NEAR(cameras[0].fi, cameras[1].fi, 1e-12);
+  EXPECT_NEAR(cameras[0].kappa, cameras[1].kappa, 1e-12);
+  EXPECT_NEAR(cameras[0].focalDist, cameras[1].focalDist, 1e-15);
+  EXPECT_EQ(VantorLib::Testing::Differences(*made[0].get(), *made[1].get()), 0u);
+  RectificationSetupDlgLP = {};
+}
+
+// A length no scale can be taken from ends the run with a box naming the length, why and what to do;
+// it once ended without a word and without an image.
+TEST(DoCmd_RectifyImage, AKnownLengthTheScaleFitCannotUseIsNamedWithWhy) {
+  TFacadeProject project;
+  AddFacadeLinesTypedAt(project, kHalfPi, 1e-320);
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, 0, {}}, /*boxes=*/1);
+  EXPECT_EQ(outcome.result, Fundal::kFailed);
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.PrjFolder(), "facade_R").empty());
+  const std::string expected = M(kMsgRctfNotMade, {"facade.bmp"}) + "\n\n" +
+                               M(kMsgRctfLengthNoScale, {M(kMsgRctfTheLine, {"H1"}), 1e-320}) + "\n" +
+                               M(kMsgRctfCorrectTheLength, {MenuPathText("ModifyPropertiesCmd", GetAppMessage), M(1316), M(1317)});
+  EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{expected});
+  RectificationSetupDlgLP = {};
 }
 
 // The facade's four lines a direction fix its proportions; its outer two a direction leave them open

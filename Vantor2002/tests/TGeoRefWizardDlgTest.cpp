@@ -9,6 +9,7 @@
 #include "IdTextLoader.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "TScriptedDialogService.h"
+#include "Toolra/CheckedFormat.h"
 #include "ShellFixtures.h"
 #include "TInstallTree.h"
 #include "VantorProjectFixtures.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -322,6 +324,64 @@ TEST(TGeoRefWizardDlg, ShowsTheScalingResults) {
       {"ScaleByMs_InvSQM", " 0.0000 #600"},
   };
   for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLabel>(wizard, name)->text().toStdString(), text) << name;
+}
+
+// Two known measures whose lengths no two axis scales fit within a pixel's share of each are named on
+// the scaling's result page, before Apply; lengths 1.5e13-fold apart on equal segments once gave
+// "Scaling computed" and nothing else. K1 is 2 m over 100 pixels along x.
+TEST(TGeoRefWizardDlg, KnownMeasuresThatContradictEachOtherAreNamedBeforeApply) {
+  struct Row {
+    const char* name;
+    Fundal::T_POINT2D p1, p2;
+    double metres;
+    double factor; // 0: they agree
+    double allowed;
+  };
+  const Row rows[] = {
+      {"EqualSegmentEqualLength", {0, 50}, {100, 50}, 2.0, 0, 0},
+      {"EqualSegmentWithinTheirPixels", {0, 50}, {100, 50}, 2.03, 0, 0},
+      {"EqualSegment1.5e13Apart", {0, 50}, {100, 50}, 3e13, 1.5e13, 1.01 / 0.99},
+      {"EqualSegmentThreePerCentApart", {0, 50}, {100, 50}, 2.06, 1.03, 1.01 / 0.99},
+      {"ReversedSegmentThreePerCentShort", {100, 50}, {0, 50}, 2 / 1.03, 1.03, 1.01 / 0.99},
+      {"PerpendicularAnyLength", {0, 0}, {0, 100}, 30.0, 0, 0},
+      {"DiagonalLongerThanAlongX", {0, 0}, {100, 100}, 100.0, 0, 0},
+      {"DiagonalShorterThanEitherAxisAllows", {0, 0}, {100, 100}, 1.0, 2.0, 0},
+  };
+  const TIdTextLoader texts;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TScriptedDialogService dialogs;
+    TImage image(/*scaled=*/false);
+    VantorLib::VantorRctfdMeasure second{};
+    second.size = sizeof second;
+    second.id = 0xFFFFFFFF;
+    std::strcpy(second.code, "K2");
+    second.p1 = row.p1;
+    second.p2 = row.p2;
+    second.length = row.metres;
+    ASSERT_EQ(image.rig.rectified->AddKnownMeasure(&second, nullptr), Fundal::kOk);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+    DlgShowActive(wizard);
+    for (const char* step : {"Next", "Next"}) Step(wizard, step);
+    ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_SCALEBYMS_RESOK"));
+    const QLabel* label = Control<QLabel>(wizard, "PG_SCALEBYMS_RESOK_Contradiction");
+    EXPECT_EQ(label->isVisible(), row.factor > 0);
+    if (row.factor == 0) {
+      EXPECT_TRUE(label->text().isEmpty());
+      continue;
+    }
+    // The factor's text, then what the pixels allow: (1 + 1/141.4) / (1 - 1/100) for the diagonal.
+    const double allowed = row.allowed > 0 ? row.allowed : (1 + 1 / std::hypot(100.0, 100.0)) / (1 - 0.01);
+    const auto number = [](double f) { return Toolra::FormatChecked("%.4g", {f}); };
+    const std::string expected =
+        Toolra::FormatChecked(GetAppMessage(8340), {"K1 (2.0000 m)", Toolra::FormatChecked("K2 (%.4f m)", {row.metres}), 100.0,
+                                                     std::hypot(row.p2.x - row.p1.x, row.p2.y - row.p1.y),
+                                                     number(row.factor), number(allowed)}) +
+        "\n" + Toolra::FormatChecked(GetAppMessage(8341), {GetAppMessage(5613)});
+    EXPECT_EQ(label->text().toStdString(), expected);
+    // Apply is still offered: the user decides.
+    EXPECT_TRUE(Control<QPushButton>(wizard, "NextBtn")->isEnabled());
+  }
 }
 
 } // namespace

@@ -245,6 +245,51 @@ TEST(TMosaicSetupDlgSelection, AddAllTakesTheFirstSixtyFourInOrder) {
   EXPECT_EQ(wizard.Available().count(), 6);
 }
 
+// The component places an image by three codes it shares with an image already placed (in any letter
+// case); a choice of images it cannot all join once let Create through and closed with no mosaic and
+// no word. Leaving the selection page now names each image left out, the most codes it shares with a
+// joined one and with which, and the wizard stays on the page.
+TEST(TMosaicSetupDlgSelection, ImagesTheComponentCannotJoinAreNamedBeforeCreate) {
+  struct Row {
+    const char* name;
+    std::vector<std::vector<TControlPoint>> images; // "a", "b", "c" ... in the chosen order
+    std::vector<std::string> lines;                 // the box's lines naming the images left out
+  };
+  const std::vector<TControlPoint> abc = kThreePoints;
+  const Row rows[] = {
+      {"NoCodeShared", {abc, {{"X", 1, 1}, {"Y", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 0 a_R.bmp"}},
+      {"OneCodeShared", {abc, {{"A", 1, 1}, {"Y", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 1 a_R.bmp"}},
+      {"TwoCodesShared", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 2 a_R.bmp"}},
+      {"ThreeCodesInAnyCase", {abc, {{"a", 1, 1}, {"b", 5, 1}, {"c", 1, 5}}}, {}},
+      {"ThroughAnotherImage", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}}, {{"B", 1, 1}, {"C", 5, 1}, {"D", 1, 5}}}, {}},
+      {"TwoLeftOutAfterTheirBestPartner",
+       {abc, {{"A", 1, 1}, {"P", 5, 1}, {"Q", 1, 5}}, {{"A", 1, 1}, {"B", 5, 1}, {"P", 1, 5}, {"Q", 5, 5}}},
+       {"#8322 b_R.bmp 1 a_R.bmp", "#8322 c_R.bmp 2 a_R.bmp"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    for (size_t k = 0; k < row.images.size(); ++k) AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), row.images[k]);
+    TWizard wizard(rig);
+    wizard.ToSelection();
+    Click(wizard.dialog, "AddAllImgsButton");
+    ASSERT_TRUE(wizard.NextEnabled());
+    if (!row.lines.empty()) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    wizard.Next();
+    if (row.lines.empty()) {
+      EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+      EXPECT_TRUE(rig.BoxTexts().empty());
+      continue;
+    }
+    EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
+    std::string lines;
+    for (const std::string& line : row.lines) lines += "\n" + line;
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#8321 3" + lines + "\n\n#8323"});
+    EXPECT_EQ(wizard.parms.mosaicator, nullptr);
+  }
+}
+
 // Two tiles with files, whose windows the wizard opens.
 struct TTiles {
   TProjectWindowRig rig;

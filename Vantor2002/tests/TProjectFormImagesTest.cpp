@@ -79,7 +79,7 @@ TEST(TProjectFormOpenSrcImageForm, APhotoDamagedSinceItWasAddedIsCalledDamaged) 
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
   EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{
-                                "The image file facade.jpg could not be opened.\n\nThe image is not shown.\nThe file is "
+                                "The image file " + photo + " could not be opened.\n\nThe image is not shown.\nThe file is "
                                 "damaged: its header declares a picture of 60000 x 60000 pixels, which its data cannot "
                                 "hold."}));
   EXPECT_EQ(rig.Window().ImgFormCount(), 0u);

@@ -31,6 +31,7 @@
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorImageRecords.h"
+#include "Win32/MessageBox.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TMosaicSetupDlg.h"
 #include "dialogs/TProgressWaitDialog.h"
@@ -331,7 +332,8 @@ TEST(DoCmd_Mosaicize, StoresTheMosaicAsANewSourceImageAndOpensIt) {
   MosaicSetupDlgLP = {};
 }
 
-TEST(DoCmd_Mosaicize, SaverMissingOrFailingAddsNothing) {
+// The mosaic computed but not stored once ended the command without a word; the box names the folder.
+TEST(DoCmd_Mosaicize, SaverMissingOrFailingAddsNothingAndSaysWhere) {
   for (const bool missing : {true, false}) {
     SCOPED_TRACE(missing ? "missing" : "failing");
     MosaicSetupDlgLP = {};
@@ -340,11 +342,15 @@ TEST(DoCmd_Mosaicize, SaverMissingOrFailingAddsNothing) {
     const Fundal::TOwnedPtr<TSaverlessExpert> expert(new TSaverlessExpert(missing));
     Pixora::IImgIOExpert* program = AppImgIOExpert;
     // The wizard opens the tiles' windows with the program's expert; the mosaic is stored with this one.
-    mosaic.Run([&] { AppImgIOExpert = expert.get(); });
+    mosaic.Run([&] {
+      AppImgIOExpert = expert.get();
+      mosaic.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    });
     AppImgIOExpert = program;
     EXPECT_EQ(SourceCount(mosaic.rig), before);
     EXPECT_TRUE(FilesStartingWith(mosaic.rig.PrjFolder(), "site_M").empty());
-    EXPECT_TRUE(mosaic.rig.BoxTexts().empty());
+    EXPECT_EQ(mosaic.rig.BoxTexts(),
+              std::vector<std::string>{"#8320\n\n#8328 " + FolderOf(mosaic.rig.Window().GetPrjFileName()) + "\n#4492"});
   }
   MosaicSetupDlgLP = {};
 }

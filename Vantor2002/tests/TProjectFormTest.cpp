@@ -189,6 +189,21 @@ TEST(TProjectFormAddSrcImage, AnUnreadableFileIsReportedAndTheOthersAreAdded) {
   EXPECT_EQ(rig.ImageFile(2), "<none>");
 }
 
+// A photo whose path is not UTF-8 text (a Latin-1 "e" with an accent) reads as an image, but the project
+// refuses its name: that once added nothing without a word.
+TEST(TProjectFormAddSrcImage, APathThatIsNotUtf8IsRefusedWithItsReason) {
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "fa\xE7" "ade.bmp", 8, 8);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#8312 " + photo}));
+  EXPECT_EQ(rig.ImageFile(1), "<none>");
+  // The next file is added.
+  const std::string plain = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8);
+  rig.Window().DoCmd_AddSrcImage(plain);
+  EXPECT_EQ(rig.ImageFile(1), plain);
+}
+
 TEST(TProjectFormAddSrcImage, SameNamedPhotosFromTwoFoldersNeverShareOneCopy) {
   TProjectWindowRig rig;
   const std::string first = TProjectWindowRig::MakeImage(rig.Path("x/p.bmp"), 8, 8, "red");
@@ -468,7 +483,7 @@ TEST(TProjectFormOpenSrcImageForm, AnOpenWindowIsShownAgainAndAMissingFileIsRepo
   std::filesystem::remove(rig.PrjFolder() + "gone.bmp");
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().OpenSrcImageForm(2), nullptr);
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 gone.bmp\n\n#4481\n#4484"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + rig.PrjFolder() + "gone.bmp\n\n#4481\n#4484"}));
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
 }
@@ -489,7 +504,7 @@ TEST(TProjectFormOpenSrcImageForm, AFileThatDeclaresMoreThanItHoldsIsReportedDam
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
     EXPECT_LE(limit.Largest(), kFewMegabytes);
   }
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 p.tif\n\n#4481\n#4522 65277 231"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + photo + "\n\n#4481\n#4522 65277 231"}));
 }
 
 TEST(TProjectFormLoadImageFromFile, AFileMovedWithItsProjectIsFoundBesideIt) {

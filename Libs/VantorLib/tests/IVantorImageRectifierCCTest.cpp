@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "Fundal/AllocFailure.h"
@@ -274,6 +276,77 @@ TEST(IVantorImageRectifierCCScaling, FitsTheRatioOfTheMeasures) {
     EXPECT_NEAR(x, c.x, 2e-2);
     EXPECT_NEAR(y, c.y, 2e-2);
     EXPECT_TRUE(x == 1.0 || y == 1.0);
+  }
+}
+
+TEST(IVantorImageRectifierCCScaling, ADirectionHasNoSense) {
+  // A vanishing line typed at -90 degrees gives its length the direction 0, one typed at +90 the
+  // direction pi: the same axis. The length on the only line across x once made the -90 fit give y a
+  // scale of exactly 0, which failed the rectification where +90 gave (1, 1).
+  constexpr double kPi = std::numbers::pi;
+  struct Case {
+    const char* name;
+    TVantorMathCameraCalibration camera;
+    std::vector<VantorImgRectifiedKMs> others; // beside the length along x
+    double x, y;
+  };
+  const Case cases[] = {
+      {"TheOnlyLength", Identity(), {}, 1.0, 1.0},
+      {"WithAVerticalLength", Identity(), {Measure({10, 10}, {10, 110}, 100, kPi / 2, kKnownMeasureHasDirection)}, 1.0, 0.5},
+      {"TiltedWithAFreeLength", Tilted(), {Measure({20, 30}, {120, 90}, 150)}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImagePtr made[2];
+    double x[2] = {}, y[2] = {};
+    for (int sense = 0; sense < 2; ++sense) {
+      TRun run(MakeTexturedImage(200, 150, 24), c.camera);
+      const VantorImgRectifiedKMs along =
+          Measure({10, 10}, {110, 10}, 200, sense == 0 ? kPi : 0.0, kKnownMeasureHasDirection);
+      ASSERT_EQ(run.rectifier->AddKnownMeasure(&along, nullptr), kOk);
+      for (const VantorImgRectifiedKMs& m : c.others) ASSERT_EQ(run.rectifier->AddKnownMeasure(&m, nullptr), kOk);
+      ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);
+      EXPECT_EQ(run.rectifier->ScaleFitFault().reason, kScaleFitSound);
+      run.rectifier->GetScalingFactors(&x[sense], &y[sense]);
+      made[sense] = std::move(run.destination);
+    }
+    EXPECT_EQ(x[0], x[1]);
+    EXPECT_EQ(y[0], y[1]);
+    if (c.x > 0) {
+      EXPECT_NEAR(x[0], c.x, 2e-2);
+      EXPECT_NEAR(y[0], c.y, 2e-2);
+    }
+    EXPECT_EQ(Differences(*made[0], *made[1]), 0u);
+  }
+}
+
+TEST(IVantorImageRectifierCCScaling, AFailedFitNamesTheMeasureItCannotUse) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    VantorImgRectifiedKMs bad;
+    int32_t reason;
+  };
+  const Case cases[] = {
+      {"EndNotOnThePlane", Measure({10, 10}, {kInfinity, 10}, 100), kScaleFitEndOffPlane},
+      {"LengthBeyondAnyScale", Measure({10, 10}, {10.001, 10}, 1e308), kScaleFitNoScale},
+      {"LengthBelowAnyScale", Measure({10, 10}, {110, 10}, 1e-320), kScaleFitNoScale},
+  };
+  const VantorImgRectifiedKMs good = Measure({10, 10}, {10, 110}, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRun run(MakeTexturedImage(200, 150, 24), Identity());
+    ASSERT_EQ(run.rectifier->AddKnownMeasure(&good, nullptr), kOk);
+    ASSERT_EQ(run.rectifier->AddKnownMeasure(&c.bad, nullptr), kOk);
+    EXPECT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kFailed);
+    EXPECT_EQ(run.rectifier->ScaleFitFault().reason, c.reason);
+    EXPECT_EQ(run.rectifier->ScaleFitFault().measure, 1);
+    // The next fit starts afresh.
+    run.rectifier->ClearMeasures();
+    ASSERT_EQ(run.rectifier->AddKnownMeasure(&good, nullptr), kOk);
+    EXPECT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);
+    EXPECT_EQ(run.rectifier->ScaleFitFault().reason, kScaleFitSound);
+    EXPECT_EQ(run.rectifier->ScaleFitFault().measure, -1);
   }
 }
 
