@@ -446,8 +446,9 @@ void TClosingSession::CloseEveryWindowByMenu() {
   }
 }
 
-// What the program shows once `closed` is gone and `left` (or nothing) is open: no frame stays, the
-// data linker knows only the window left (the panels follow it), and commands run.
+// What the program shows once a window closed and `left` (or nothing) is open: no frame stays, the data
+// linker knows only the window left (the panels follow it), commands run, and the open project still holds
+// the work done in its windows.
 void ExpectClosed(TClosingSession& s, const QWidget* left) {
   ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
   const QList<QMdiSubWindow*> frames = Vantor::MainForm->MDIClient()->subWindowList();
@@ -463,7 +464,9 @@ void ExpectClosed(TClosingSession& s, const QWidget* left) {
       EXPECT_TRUE(Vantor::MainForm->findChild<QWidget*>(panel)->isHidden()) << panel;
   }
   s.ExpectCommandsRun();
-  EXPECT_EQ(s.ProjectWork(), s.work) << "work done in the window was lost";
+  if (s.session.ProjectWindow() != nullptr) {
+    EXPECT_EQ(s.ProjectWork(), s.work) << "work done in the window was lost";
+  }
 }
 
 // One closing: the window of `kind` opened in `state`, closed `way`.
@@ -514,6 +517,78 @@ TEST_P(ClosingImageWindows, EveryWayInEveryStateKeepsTheProgramAndTheWork) {
       }
   s.session.Command(kSaveProject);
   EXPECT_EQ(WorkInFile(s.ProjectFile()), s.work);
+}
+
+// Both windows open with work in them: a vanishing line selected in the photo's, a measure selected in
+// the rectified image's, which is active with a second measure waiting for its next point.
+void OpenBothWithWork(TClosingSession& s) {
+  Vantor::TBaseImageForm* photo = s.Open(TKind::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  s.Measure(TKind::kPhoto, /*finish=*/true);
+  s.Select(*photo);
+  Vantor::TBaseImageForm* rectified = s.Open(TKind::kRectified);
+  ASSERT_NE(rectified, nullptr);
+  s.Measure(TKind::kRectified, /*finish=*/true);
+  s.Select(*rectified);
+  s.Measure(TKind::kRectified, /*finish=*/false);
+}
+
+// The closing asked whether to save the modified project and was cancelled: nothing closed, nothing lost.
+void ExpectNothingClosed(TClosingSession& s) {
+  ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+  EXPECT_NE(s.session.ProjectWindow(), nullptr) << "the project closed";
+  EXPECT_NE(s.Window(TKind::kPhoto), nullptr) << "the photo's window closed";
+  EXPECT_NE(s.Window(TKind::kRectified), nullptr) << "the rectified image's window closed";
+  EXPECT_EQ(Vantor::MainForm->MDIClient()->subWindowList().size(), 2);
+  EXPECT_EQ(s.ProjectWork(), s.work);
+  EXPECT_EQ(s.session.ProjectWindow()->Project()->CheckModified(), kOk) << "the work is no longer unsaved";
+}
+
+// The ways that close every window at once, each with both windows open and work in them: the language
+// switch (the project stays), then Close all, closing the project and quitting, each asked whether to save:
+// Cancel first, which closes nothing, then Yes, which saves the work that the file then holds.
+TEST_P(ClosingImageWindows, EveryWayThatClosesThemAllKeepsTheWork) {
+  TClosingSession s(GetParam());
+  ASSERT_NE(s.session.ProjectWindow(), nullptr);
+  {
+    SCOPED_TRACE("the language switch");
+    OpenBothWithWork(s);
+    const QList<QAction*> languages = Vantor::MainForm->findChild<QMenu*>("LanguageMenu")->actions();
+    ASSERT_EQ(languages.size(), 2);
+    languages[1]->trigger(); // Italian
+    s.session.Settle();
+    ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+    EXPECT_EQ(Vantor::AppGlobals->Language, 2);
+    EXPECT_TRUE(Vantor::MainForm->MDIClient()->subWindowList().isEmpty()) << "a window or its frame stayed";
+    languages[0]->trigger();
+    s.session.Settle();
+    ExpectClosed(s, nullptr);
+  }
+  const struct {
+    const char* name;
+    const char* menu;
+    const char* item;
+  } ways[] = {{"Close all", "WindowMenu", "WindowCloseAllCmd"},
+              {"closing the project", "FileMenu", "FileCloseCmd"},
+              {"quitting", "FileMenu", "FileQuitCmd"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (s.session.ProjectWindow() == nullptr) s.OpenThroughTheDialog();
+    OpenBothWithWork(s);
+    if (testing::Test::HasFatalFailure()) return;
+    s.session.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+    PickMenuItem(s.session, way.menu, way.item);
+    ExpectNothingClosed(s);
+    s.session.dialogs.ExpectMessageBox(Win32::IDYES);
+    PickMenuItem(s.session, way.menu, way.item);
+    EXPECT_EQ(WorkInFile(s.ProjectFile()), s.work) << "the saved project lacks work";
+    if (std::string(way.item) == "FileQuitCmd") {
+      EXPECT_EQ(Vantor::MainForm, nullptr) << "the program did not end";
+      break;
+    }
+    EXPECT_EQ(s.session.ProjectWindow(), nullptr) << "the project stayed open";
+    ExpectClosed(s, nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, ClosingImageWindows,
