@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -34,6 +35,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Planora/ICADDrawing.h"
 #include "TAppImgIOExpert.h"
+#include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -43,6 +45,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "endtoend/ProgramSession.h"
@@ -100,7 +103,7 @@ const char* NameOf(TState state) {
   case TState::kLast: return "the last window";
   case TState::kSelection: return "with a selection";
   case TState::kCommandWaiting: return "while a command waits for a point";
-  case TState::kLargeDrawing: return "on a drawing of 10,368 figures";
+  case TState::kLargeDrawing: return "on a drawing of 10,368 figures, opened slowly";
   case TState::kOneOfTwo: return "one of two windows";
   }
   return "";
@@ -299,6 +302,11 @@ public:
     session.Command(kOpenImage);
     Vantor::TBaseImageForm* window = Window(kind, large);
     EXPECT_NE(window, nullptr) << "the " << NameOf(kind) << "'s window did not open";
+    // The menus and the typed commands go to the window just opened, also after its progress window.
+    if (window != nullptr) {
+      EXPECT_EQ(Vantor::MainForm->MDIClient()->currentSubWindow(), window->parentWidget())
+          << "the window opened is not the active one";
+    }
     return window;
   }
 
@@ -399,12 +407,14 @@ QPoint CloseButtonOf(QMdiSubWindow& frame) {
 // A command that waits for a point takes a typed line as its answer: "cw" is refused there, the window
 // and the command stay, and the user ends the command with Escape (the first takes back the point given)
 // before typing it again.
-void TypeCloseOverAWaitingCommand(TClosingSession& s, Vantor::TBaseImageForm& window) {
+void TypeCloseOverAWaitingCommand(TClosingSession& s, Vantor::TBaseImageForm& window, TKind kind) {
   const QPointer<QWidget> kept(&window);
   s.session.Type("cw");
   EXPECT_FALSE(kept.isNull()) << "a line typed to a waiting command closed the window";
+  // Both commands' lists say it with their message 1002.
+  const std::string refusal = Prompt(s.session, kind == TKind::kRectified ? "CMEASURE" : "HVANISH", 1002);
   const std::vector<std::string> said = s.session.HistoryLines();
-  EXPECT_NE(std::find(said.begin(), said.end(), "Invalid input."), said.end()) << "the prompt did not say why";
+  EXPECT_NE(std::find(said.begin(), said.end(), refusal), said.end()) << "the prompt did not say why";
   const std::string idle = MessageOfFile(s.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 110) + " ";
   for (int press = 0; press < 3 && Vantor::AppCmdEditor->CmdRE().text().toStdString() != idle; ++press)
     s.session.Escape();
@@ -412,13 +422,16 @@ void TypeCloseOverAWaitingCommand(TClosingSession& s, Vantor::TBaseImageForm& wi
   s.session.Type("cw");
 }
 
-void Close(TClosingSession& s, Vantor::TBaseImageForm& window, TWay way, TState state) {
+void Close(TClosingSession& s, Vantor::TBaseImageForm& window, TKind kind, TWay way, TState state) {
   switch (way) {
   case TWay::kTyped:
-    if (state == TState::kCommandWaiting) return TypeCloseOverAWaitingCommand(s, window);
+    if (state == TState::kCommandWaiting) return TypeCloseOverAWaitingCommand(s, window, kind);
     return s.session.Type("cw");
   case TWay::kWindowMenu: return PickMenuItem(s.session, "WindowMenu", "WindowCloseCurrCmd");
   case TWay::kCtrlF4: {
+    // A desktop gives the activation back to the main window when a progress window or dialog closes; the
+    // offscreen platform gives it to no window, and a key would go nowhere.
+    if (QApplication::activeWindow() != Vantor::MainForm) QApplication::setActiveWindow(Vantor::MainForm);
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&window), Qt::Key_F4, Qt::ControlModifier);
     return s.session.Settle();
@@ -427,10 +440,10 @@ void Close(TClosingSession& s, Vantor::TBaseImageForm& window, TWay way, TState 
     QMdiSubWindow* frame = FrameOf(window);
     if (frame == nullptr) return void(ADD_FAILURE() << "the window has no frame");
     const QPoint button = CloseButtonOf(*frame);
-    // The frame takes the button it is pressed on from the last move over it: from its middle, as a user
-    // comes to the button.
-    QTest::mouseMove(frame, frame->rect().center());
-    QTest::mouseMove(frame, button);
+    // The frame takes the button it is pressed on from the last move over it, which comes to it at once
+    // here (a moved pointer comes back later from an X server).
+    QMouseEvent move(QEvent::MouseMove, button, frame->mapToGlobal(button), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(frame, &move);
     QTest::mouseClick(frame, Qt::LeftButton, {}, button);
     return s.session.Settle();
   }
@@ -469,11 +482,32 @@ void ExpectClosed(TClosingSession& s, const QWidget* left) {
   }
 }
 
-// One closing: the window of `kind` opened in `state`, closed `way`.
+// While it lives, openings take seconds, as a large drawing's does on a slow or busy machine: each opening
+// shows its progress window.
+class TSlowOpenings {
+public:
+  TSlowOpenings() { Vantor::SetOpenImageClock(&clock_); }
+  ~TSlowOpenings() { Vantor::SetOpenImageClock(nullptr); }
+  TSlowOpenings(const TSlowOpenings&) = delete;
+  TSlowOpenings& operator=(const TSlowOpenings&) = delete;
+  bool ProgressShown() const { return !clock_.seen.empty(); }
+
+private:
+  TProgressClock clock_{[] { return Vantor::OpenImageWaitDialog.data(); }, /*stepMs=*/400, /*cancelAt=*/0};
+};
+
+// One closing: the window of `kind` opened in `state`, closed `way`. The large drawing opens slowly.
 void CloseOnce(TClosingSession& s, TKind kind, TWay way, TState state) {
   const TKind other = kind == TKind::kRectified ? TKind::kPhoto : TKind::kRectified;
   Vantor::TBaseImageForm* left = state == TState::kOneOfTwo ? s.Open(other) : nullptr;
-  Vantor::TBaseImageForm* window = s.Open(kind, state == TState::kLargeDrawing);
+  Vantor::TBaseImageForm* window = nullptr;
+  if (state == TState::kLargeDrawing) {
+    const TSlowOpenings slow;
+    window = s.Open(kind, /*large=*/true);
+    EXPECT_TRUE(slow.ProgressShown()) << "the opening showed no progress";
+  } else {
+    window = s.Open(kind);
+  }
   ASSERT_NE(window, nullptr);
   if (state == TState::kLargeDrawing) {
     uint32_t figures = 0;
@@ -486,7 +520,7 @@ void CloseOnce(TClosingSession& s, TKind kind, TWay way, TState state) {
   }
   if (state == TState::kCommandWaiting) s.Measure(kind, /*finish=*/false);
   const QPointer<QWidget> closing(window);
-  Close(s, *window, way, state);
+  Close(s, *window, kind, way, state);
   if (!closing.isNull()) {
     std::string said;
     for (const std::string& line : s.session.HistoryLines()) said += line + "\n";
