@@ -68,21 +68,36 @@ class TAreaFitter final : public QObject {
   }
 };
 
-// Puts the window into the main window's MDI area, which its frame fills from the top left corner, and
-// keeps it within the area; the frame goes when the window does.
+// The frame of an image window. However the frame goes (closed by the user, or freed with the area),
+// its window goes first, while the frame is whole: the window's end tells the project window and the data
+// linker, whose refresh of the main window searches the main window's whole tree of widgets. Left to Qt,
+// the window would go among the frame's children, whose places in the frame's list Qt empties as it
+// frees them, and that search stepped into an emptied place (the program ended on closing its last
+// rectified image's window).
+class TImageWindowFrame final : public QMdiSubWindow {
+ public:
+  ~TImageWindowFrame() override { delete widget(); }
+};
+
+} // namespace
+
 void ShowInMDIArea(QWidget& window) {
   if (MainForm != nullptr && MainForm->MDIClient() != nullptr) {
     QMdiArea& area = *MainForm->MDIClient();
     QWidget& viewport = *area.viewport();
     if (viewport.findChild<QObject*>(QLatin1String(TAreaFitter::kName), Qt::FindDirectChildrenOnly) == nullptr)
       new TAreaFitter(viewport);
-    QMdiSubWindow* sub = area.addSubWindow(&window);
+    auto* sub = new TImageWindowFrame;
+    sub->setWidget(&window);
+    area.addSubWindow(sub);
     sub->setGeometry(viewport.rect());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(&window, &QObject::destroyed, sub, &QObject::deleteLater);
   }
   window.show();
 }
+
+namespace {
 
 // A window just made, shown; or, when its opening was cancelled while it loaded its drawing, thrown
 // away unseen (null).

@@ -41,6 +41,11 @@ QWidget* NewSubjectImageWindow(QWidget* owner, const TImageWindowSubject& subjec
 // such source image.
 QWidget* NewRectifiedImageWindow(QWidget* owner, const TImageWindowSubject& subject, Pixora::IRasterImage* raster);
 
+// Puts the window into the main window's MDI area (when there is one), in a frame that fills the area
+// from its top left corner and is kept within it, and shows it. The frame goes when the window does; a
+// frame that goes frees its window first, while the frame is whole.
+void ShowInMDIArea(QWidget& window);
+
 // Makes the window the active one of its MDI area (nothing outside one), the one menus, toolbars and
 // typed commands go to; a window made while the main window was disabled is shown in front, but the
 // area would give the activation back to the window active before.

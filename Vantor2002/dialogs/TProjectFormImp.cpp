@@ -633,6 +633,9 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   }
   QWidget* window = NewProjectImageWindow(this, {Project(), srcId, cmpId, file}, raster);
   AddImgForm(window, srcId, cmpId);
+  // An opening that showed its progress window left the activation with the window active before: the
+  // commands, Window > Close among them, went there or nowhere.
+  if (window != nullptr) MakeActiveSubWindow(*window);
   return window;
 }
 

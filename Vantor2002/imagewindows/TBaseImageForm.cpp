@@ -33,6 +33,9 @@
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 #include "shell/SnapMarkers.h"
+#include "shell/TMainForm.h"
+#include "shell/TMainFormDataLinker.h"
+#include "shell/TProjectForm.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -166,6 +169,14 @@ TBaseImageForm::~TBaseImageForm() {
   StdClassFree(zoomer_);
   if (transform_ != nullptr) transform_->Release();
   Fundal::StdClassFree(documentSettings_);
+}
+
+void TBaseImageForm::LeaveProjectAndLinker() {
+  RunGuarded(ClassName(), "FormDestroy", [&] {
+    if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
+      projectWindow->RemoveImgForm(this);
+    MainFormDataLinker().RemoveForm(this);
+  });
 }
 
 Contara::ITaggedValSet* TBaseImageForm::DocumentSettings() const { return documentSettings_; }

@@ -250,6 +250,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool Destroying() const { return destroying_; }
+  // The first step of a window's end, in each window's destructor: the project window's list and the data
+  // linker forget the window (the main window's panels follow the window left active) while the window,
+  // its frame and the main window are whole. Every closing ends here: the frame frees its window first
+  // (ShowInMDIArea), the project window frees its windows directly.
+  void LeaveProjectAndLinker();
   // The image the window shows moves its records by `fx` (its ApplyGeometricFx): the answer is the
   // code. The base has no records: kNotImplemented.
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);

@@ -59,7 +59,6 @@
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
-#include "shell/TProjectForm.h"
 #include "shell/TScrollPaintBox.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
@@ -254,11 +253,7 @@ TRectifiedImageForm::~TRectifiedImageForm() {
   tearingDown_ = true;
   SetNextStep(0); // not left on the status line of the window that follows
   // The project window and the linker forget the window before anything they could reach goes.
-  RunGuarded(ClassName(), "FormDestroy", [&] {
-    if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
-      projectWindow->RemoveImgForm(this);
-    MainFormDataLinker().RemoveForm(this);
-  });
+  LeaveProjectAndLinker();
   RunGuarded(ClassName(), "~TRectifiedImageForm", [&] {
     // The context's handlers hold the tools and the manager: they go before the tools do.
     TraceStep("~command context");

@@ -185,11 +185,7 @@ void TSourceImageForm::Loaded() {
 TSourceImageForm::~TSourceImageForm() {
   tearingDown_ = true;
   // The project window and the linker forget the window before anything they could reach goes.
-  RunGuarded(ClassName(), "FormDestroy", [&] {
-    if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
-      projectWindow->RemoveImgForm(this);
-    MainFormDataLinker().RemoveForm(this);
-  });
+  LeaveProjectAndLinker();
   RunGuarded(ClassName(), "~TSourceImageForm", [&] {
     TraceStep("~command line");
     if (AppCmdEditor != nullptr) AppCmdEditor->DetachForm(this);

@@ -180,8 +180,7 @@ QWidget* NewRectifiedWindow(QWidget*, const Vantor::TImageWindowSubject& subject
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
   auto* window =
       new Vantor::TRectifiedImageForm(raster, static_cast<uint32_t>(subject.cmpId), source.get(), subject.project);
-  Vantor::MainForm->MDIClient()->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
-  window->show();
+  Vantor::ShowInMDIArea(*window);
   return window;
 }
 

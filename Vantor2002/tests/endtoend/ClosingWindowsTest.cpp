@@ -1,0 +1,640 @@
+// Every way a user closes an image window, through the program's own windows: the typed command, the
+// Window menu, Ctrl+F4 and the close button of the window's title bar, then Close all, closing the
+// project, the language switch and quitting, which close every window. Each is tried on a rectified
+// image's and a photo's window, in a project opened the three ways users open one (named on the command
+// line, chosen in the Open dialog, made in the same run), with a selection, with a command waiting for
+// its next point, on a drawing of 10,368 figures, as the last window and as one of two. After each the
+// program goes on: another command runs, and the work done in the window is still in the project, saved
+// at the end and read back from the file.
+//
+// Closing the last rectified image's window used to end the program (SIGSEGV): the window was freed
+// while Qt freed the children of its MDI frame, and the main window's refresh searched that frame.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "DlgTestControls.h"
+#include "DrawTargetFixtures.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Planora/ICADDrawing.h"
+#include "TAppImgIOExpert.h"
+#include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "Vcl/tests/TempFolder.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/OpenImageProgress.h"
+#include "dialogs/TProjectFormImp.h"
+#include "dialogs/TRectificationSetupDlg.h"
+#include "endtoend/ProgramSession.h"
+#include "imagewindows/TBaseImageForm.h"
+#include "shell/TCmdEditorFrameType.h"
+#include "shell/TMainForm.h"
+#include "shell/TMainFormDataLinker.h"
+#include "shell/VantorGlobals.h"
+
+namespace VantorTesting {
+namespace {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
+constexpr uint16_t kSelectAll = 208, kOpenImage = 301, kAddImage = 302, kComputedMeasure = 507, kRectify = 902;
+// The photo window's tool of horizontal vanishing lines, by its definition in the command tables.
+constexpr uint32_t kHorizontalVanishingLine = 5402;
+
+// The images: 400 x 300 pixels; a rectified image lies on the ground at half a metre a pixel.
+constexpr int kWidth = 400, kHeight = 300;
+constexpr double kMetresPerPixel = 0.5;
+// The large drawing: a grid of 144 x 72 short lines.
+constexpr uint32_t kLargeColumns = 144, kLargeRows = 72, kLargeCount = kLargeColumns * kLargeRows;
+static_assert(kLargeCount == 10368);
+
+// -- What the table is made of -------------------------------------------------------------------------
+
+enum class TOpening { kArgument, kOpenDialog, kMadeInRun };
+enum class TKind { kRectified, kPhoto };
+enum class TWay { kTyped, kWindowMenu, kCtrlF4, kCloseButton };
+enum class TState { kLast, kSelection, kCommandWaiting, kLargeDrawing, kOneOfTwo };
+
+const char* NameOf(TOpening opening) {
+  switch (opening) {
+  case TOpening::kArgument: return "named on the command line";
+  case TOpening::kOpenDialog: return "chosen in the Open dialog";
+  case TOpening::kMadeInRun: return "made in this run";
+  }
+  return "";
+}
+const char* NameOf(TKind kind) { return kind == TKind::kRectified ? "rectified image" : "photo"; }
+const char* NameOf(TWay way) {
+  switch (way) {
+  case TWay::kTyped: return "typed cw";
+  case TWay::kWindowMenu: return "Window > Close";
+  case TWay::kCtrlF4: return "Ctrl+F4";
+  case TWay::kCloseButton: return "the title bar's close button";
+  }
+  return "";
+}
+const char* NameOf(TState state) {
+  switch (state) {
+  case TState::kLast: return "the last window";
+  case TState::kSelection: return "with a selection";
+  case TState::kCommandWaiting: return "while a command waits for a point";
+  case TState::kLargeDrawing: return "on a drawing of 10,368 figures, opened slowly";
+  case TState::kOneOfTwo: return "one of two windows";
+  }
+  return "";
+}
+
+constexpr TWay kWays[] = {TWay::kTyped, TWay::kWindowMenu, TWay::kCtrlF4, TWay::kCloseButton};
+constexpr TState kStates[] = {TState::kLast, TState::kSelection, TState::kCommandWaiting, TState::kLargeDrawing,
+                              TState::kOneOfTwo};
+
+// -- The project on disk ---------------------------------------------------------------------------------
+
+T_POINT2D WorldOfPixel(const T_POINT2D& image) { return {kMetresPerPixel * image.x, kMetresPerPixel * image.y}; }
+
+void SaveImage(const std::string& path, Qt::GlobalColor colour) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(40, 30, 120, 90, colour);
+  painter.end();
+  EXPECT_TRUE(image.save(QString::fromStdString(path)));
+}
+
+Pixora::IIL_IMGINFO InfoOf(const std::string& file) {
+  Pixora::IIL_IMGINFO info{};
+  info.size = sizeof info;
+  std::snprintf(info.fileName, sizeof info.fileName, "%s", file.c_str());
+  info.width = kWidth;
+  info.height = kHeight;
+  return info;
+}
+
+// `count` lines of the grid on `vectors`, a few pixels long each.
+void AddLines(VantorLib::IVantorVectors& vectors, uint32_t count) {
+  const VantorLib::VantorVectorKind line{VantorLib::kVectorLine, 0};
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors.NewVector(&line, &made, nullptr, nullptr), kOk);
+    const double x = 10 + 2.5 * (k % kLargeColumns), y = 10 + 3.5 * (k / kLargeColumns);
+    for (const T_POINT2D& p : {T_POINT2D{x, y}, T_POINT2D{x + 2, y + 2}}) {
+      const T_POINT2D w = WorldOfPixel(p);
+      const VantorLib::VantorVectorVertex vertex{sizeof vertex, p, {w.x, w.y, 0}};
+      EXPECT_EQ(made->AddVtx(&vertex, nullptr), kOk);
+    }
+    made->Release();
+  }
+}
+
+template <class Image>
+void AddLinesTo(Image& image, uint32_t count) {
+  VantorLib::IVantorVectors* vectors = nullptr;
+  ASSERT_EQ(image.GetVectors(&vectors), kOk);
+  AddLines(*vectors, count);
+  vectors->Release();
+}
+
+// "site.vpj" in `folder`: the photo "site.jpg" with its rectified images "site_R1.bmp" (one line) and
+// "site_R2.bmp" (the large drawing), both on the ground, and the photo "wall.jpg" with the large drawing.
+std::string WriteSiteProject(const OrtivexTest::TTempFolder& folder) {
+  const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
+  SaveImage(file("site.jpg"), Qt::blue);
+  SaveImage(file("wall.jpg"), Qt::green);
+  SaveImage(file("site_R1.bmp"), Qt::red);
+  SaveImage(file("site_R2.bmp"), Qt::darkYellow);
+  const TAppImgIOExpert imageIO;
+  VantorLib::IVantorProject* project = Vantor::NewAppProject(Vantor::AppImgIOExpert);
+  EXPECT_NE(project, nullptr);
+  if (project == nullptr) return {};
+  const auto transform = Vantor::Testing::MakeImageToWorld({{0, 0}, {kWidth, 0}, {0, kHeight}}, &WorldOfPixel);
+  for (const char* photo : {"site.jpg", "wall.jpg"}) {
+    const Pixora::IIL_IMGINFO info = InfoOf(file(photo));
+    uint32_t srcId = 0;
+    EXPECT_EQ(project->AddSourceImage(&info, &srcId), kOk);
+    VantorLib::IVantorSrcImage* held = nullptr;
+    EXPECT_EQ(project->GetSourceImageByID(srcId, &held), kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+    if (std::string(photo) == "wall.jpg") {
+      AddLinesTo(*source.get(), kLargeCount);
+      continue;
+    }
+    for (const auto& [name, lines] : {std::pair{"site_R1.bmp", 1u}, std::pair{"site_R2.bmp", kLargeCount}}) {
+      const Pixora::IIL_IMGINFO rectifiedInfo = InfoOf(file(name));
+      uint32_t cmpId = 0;
+      EXPECT_EQ(source->AddComputedImage(VantorLib::kCmpKindRectified, &rectifiedInfo, &cmpId), kOk);
+      VantorLib::IVantorCmpImage* computed = nullptr;
+      EXPECT_EQ(source->GetComputedImageByID(cmpId, &computed), kOk);
+      const auto heldComputed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(computed);
+      auto* rectified =
+          Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed);
+      EXPECT_EQ(rectified->SetRotoTrans(transform.get()), kOk);
+      AddLinesTo(*rectified, lines);
+    }
+  }
+  const std::string path = file("site.vpj");
+  EXPECT_EQ(project->SaveToFile(path.c_str(), 0x30000), kOk);
+  Fundal::StdClassFree(project);
+  return path;
+}
+
+// What a project file holds of the work done in the windows.
+struct TWork {
+  uint32_t measures = 0;        // the first rectified image's computed measures
+  uint32_t vanishingLines = 0;  // the first photo's vanishing lines
+  bool operator==(const TWork&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TWork& work) {
+  return out << work.measures << " measures, " << work.vanishingLines << " vanishing lines";
+}
+
+TWork WorkOf(VantorLib::IVantorProject& project) {
+  TWork work;
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (project.GetSourceImageByID(1, &held) != kOk) return work;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  source->GetCadentiCount(&work.vanishingLines);
+  VantorLib::IVantorCmpImage* computed = nullptr;
+  if (source->GetComputedImageByID(1, &computed) != kOk) return work;
+  const auto heldComputed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(computed);
+  Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed)
+      ->GetComputedMeasureCount(&work.measures);
+  return work;
+}
+
+TWork WorkInFile(const std::string& path) {
+  const TAppImgIOExpert imageIO;
+  VantorLib::IVantorProject* project = Vantor::NewAppProject(Vantor::AppImgIOExpert);
+  uint32_t version = 0;
+  EXPECT_EQ(project->LoadFromFile(path.c_str(), &version), kOk) << path;
+  const TWork work = WorkOf(*project);
+  Fundal::StdClassFree(project);
+  return work;
+}
+
+// The project named on the program's command line while it lives.
+class TCommandLineProject {
+public:
+  explicit TCommandLineProject(const std::string& path) { Vantor::CommandLineProject = path; }
+  ~TCommandLineProject() { Vantor::CommandLineProject.clear(); }
+  TCommandLineProject(const TCommandLineProject&) = delete;
+  TCommandLineProject& operator=(const TCommandLineProject&) = delete;
+};
+
+// -- The program ---------------------------------------------------------------------------------------
+
+// The program with the site project opened as `opening` says; the windows and the work done in them.
+class TClosingSession {
+  // The project is written, and named on the command line, before the program starts.
+  TOpening opening_;
+  OrtivexTest::TTempFolder files_;
+  std::string project_;
+  TCommandLineProject argument_;
+
+public:
+  explicit TClosingSession(TOpening opening)
+      : opening_(opening), project_(opening == TOpening::kMadeInRun ? std::string() : WriteSiteProject(files_)),
+        argument_(opening == TOpening::kArgument ? project_ : std::string()) {
+    if (opening == TOpening::kOpenDialog) OpenThroughTheDialog();
+    if (opening == TOpening::kMadeInRun) MakeInThisRun();
+    EXPECT_NE(session.ProjectWindow(), nullptr) << "no project " << NameOf(opening);
+  }
+  ~TClosingSession() {
+    if (Vantor::MainForm != nullptr && session.ProjectWindow() != nullptr &&
+        session.ProjectWindow()->Project()->CheckModified() == kOk)
+      session.dialogs.ExpectMessageBox(Win32::IDNO);
+  }
+  TClosingSession(const TClosingSession&) = delete;
+  TClosingSession& operator=(const TClosingSession&) = delete;
+
+  bool HasLargeDrawings() const { return opening_ != TOpening::kMadeInRun; }
+  const std::string& ProjectFile() const { return project_; }
+
+  void OpenThroughTheDialog() {
+    session.dialogs.ExpectOpenFileName({project_});
+    session.Command(kOpenProject);
+  }
+
+  // The window of `kind` (the large drawing's with `large`); null when it is not open.
+  Vantor::TBaseImageForm* Window(TKind kind, bool large = false) const {
+    Vantor::TProjectFormImp* project = session.ProjectWindow();
+    if (project == nullptr) return nullptr;
+    QWidget* window = kind == TKind::kRectified ? project->GetCmpImageForm(1, large ? 2 : 1)
+                                                : project->GetSrcImageForm(large ? 2 : 1);
+    return dynamic_cast<Vantor::TBaseImageForm*>(window);
+  }
+
+  // Opens the window from the project tree as a user does: the image's node, then Open.
+  Vantor::TBaseImageForm* Open(TKind kind, bool large = false) {
+    const std::vector<std::string> tree = session.TreeTexts();
+    // The tree: the project, the photo with its rectified images, then the second photo.
+    const std::size_t node = kind == TKind::kPhoto ? (large ? 4 : 1) : (large ? 3 : 2);
+    if (node >= tree.size()) {
+      ADD_FAILURE() << "the project tree has no node " << node;
+      return nullptr;
+    }
+    session.ClickTreeNode(tree[node]);
+    session.Command(kOpenImage);
+    Vantor::TBaseImageForm* window = Window(kind, large);
+    EXPECT_NE(window, nullptr) << "the " << NameOf(kind) << "'s window did not open";
+    // The menus and the typed commands go to the window just opened, also after its progress window.
+    if (window != nullptr) {
+      EXPECT_EQ(Vantor::MainForm->MDIClient()->currentSubWindow(), window->parentWidget())
+          << "the window opened is not the active one";
+    }
+    return window;
+  }
+
+  // Two points of the window's own tool: a measure in a rectified image, a vanishing line in the photo,
+  // each kept by the project; with `finish` off the command waits for its second point.
+  void Measure(TKind kind, bool finish) {
+    if (kind == TKind::kRectified)
+      session.Command(kComputedMeasure);
+    else
+      session.WindowCommand(kHorizontalVanishingLine);
+    session.Point(20, 20);
+    if (!finish) return;
+    session.Point(60, 40);
+    session.Escape();
+    ++(kind == TKind::kRectified ? work.measures : work.vanishingLines);
+  }
+
+  void Select(Vantor::TBaseImageForm& window) {
+    session.Command(kSelectAll);
+    uint32_t selected = 0;
+    window.CADDrawing()->GetSelectedCount(&selected);
+    EXPECT_GT(selected, 0u) << "nothing was selected";
+  }
+
+  // Another command runs after a closing: the version command greets on the command line.
+  void ExpectCommandsRun() {
+    std::string greeting = MessageOfFile(session.Installation().File("Support/Cmds/VER.ENG"), 1001);
+    const std::string version = "%%APPVER%%";
+    if (const std::size_t at = greeting.find(version); at != std::string::npos)
+      greeting.replace(at, version.size(), Vantor::AppGlobals->AppVersion);
+    session.Type("ver");
+    const std::vector<std::string> history = session.HistoryLines();
+    ASSERT_GE(history.size(), 3u);
+    EXPECT_EQ(history[history.size() - 3], greeting) << "the version command did not run";
+  }
+
+  TWork ProjectWork() const {
+    return session.ProjectWindow() != nullptr ? WorkOf(*session.ProjectWindow()->Project()) : TWork{};
+  }
+
+  TProgramSession session;
+  TWork work; // what the windows added so far
+
+private:
+  void MakeInThisRun() {
+    SaveImage(session.Document("site.jpg"), Qt::blue);
+    project_ = session.Document("site.vpj");
+    session.dialogs.ExpectSaveFileName({project_});
+    session.Command(kNewProject);
+    session.dialogs.ExpectOpenFileName({session.Document("site.jpg")});
+    session.Command(kAddImage);
+    Open(TKind::kPhoto);
+    // The photo as it is becomes its rectified image, whose window opens.
+    session.dialogs.ExpectDialog<Vantor::TRectificationSetupDlg>([](Vantor::TRectificationSetupDlg& shown) {
+      SelectItem(shown, "CalcModeCB", Vantor::RSDLG_RMODE_PROMOTETORECTIFIED);
+      DlgClick(shown, "OkBtn");
+    });
+    session.Command(kRectify);
+    EXPECT_NE(Window(TKind::kRectified), nullptr) << "the rectification opened no window";
+    CloseEveryWindowByMenu();
+    // The offscreen platform gives the activation back to no window when a dialog closes, where a desktop
+    // gives it to the main window: the keys a user presses go there.
+    QApplication::setActiveWindow(Vantor::MainForm);
+  }
+
+  void CloseEveryWindowByMenu();
+};
+
+QMdiSubWindow* FrameOf(QWidget& window) { return qobject_cast<QMdiSubWindow*>(window.parentWidget()); }
+
+// Picks the item `actionName` of the main window's menu `menuName` with the mouse, as a user does.
+void PickMenuItem(TProgramSession& session, const char* menuName, const char* actionName) {
+  QMenuBar* bar = Vantor::MainForm->menuBar();
+  auto* menu = Vantor::MainForm->findChild<QMenu*>(menuName);
+  auto* item = Vantor::MainForm->findChild<QAction*>(actionName);
+  ASSERT_TRUE(bar != nullptr && menu != nullptr && item != nullptr) << menuName << " > " << actionName;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << menuName << " did not open";
+  ASSERT_TRUE(item->isEnabled()) << actionName << " is not enabled";
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  session.Settle();
+}
+
+// The centre of the close button in the title bar of `frame`, as the frame's style lays the bar out.
+QPoint CloseButtonOf(QMdiSubWindow& frame) {
+  QStyleOptionTitleBar bar;
+  bar.initFrom(&frame);
+  bar.subControls = QStyle::SC_All;
+  bar.titleBarFlags = frame.windowFlags();
+  bar.titleBarState = frame.windowState();
+  bar.text = frame.windowTitle();
+  const int border = frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+  const int height = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &frame);
+  bar.rect = QRect(border, border, frame.width() - 2 * border, height - border);
+  return frame.style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, &frame).center();
+}
+
+// A command that waits for a point takes a typed line as its answer: "cw" is refused there, the window
+// and the command stay, and the user ends the command with Escape (the first takes back the point given)
+// before typing it again.
+void TypeCloseOverAWaitingCommand(TClosingSession& s, Vantor::TBaseImageForm& window, TKind kind) {
+  const QPointer<QWidget> kept(&window);
+  s.session.Type("cw");
+  EXPECT_FALSE(kept.isNull()) << "a line typed to a waiting command closed the window";
+  // Both commands' lists say it with their message 1002.
+  const std::string refusal = Prompt(s.session, kind == TKind::kRectified ? "CMEASURE" : "HVANISH", 1002);
+  const std::vector<std::string> said = s.session.HistoryLines();
+  EXPECT_NE(std::find(said.begin(), said.end(), refusal), said.end()) << "the prompt did not say why";
+  const std::string idle = MessageOfFile(s.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 110) + " ";
+  for (int press = 0; press < 3 && Vantor::AppCmdEditor->CmdRE().text().toStdString() != idle; ++press)
+    s.session.Escape();
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), idle) << "the command did not end";
+  s.session.Type("cw");
+}
+
+void Close(TClosingSession& s, Vantor::TBaseImageForm& window, TKind kind, TWay way, TState state) {
+  switch (way) {
+  case TWay::kTyped:
+    if (state == TState::kCommandWaiting) return TypeCloseOverAWaitingCommand(s, window, kind);
+    return s.session.Type("cw");
+  case TWay::kWindowMenu: return PickMenuItem(s.session, "WindowMenu", "WindowCloseCurrCmd");
+  case TWay::kCtrlF4: {
+    // A desktop gives the activation back to the main window when a progress window or dialog closes; the
+    // offscreen platform gives it to no window, and a key would go nowhere.
+    if (QApplication::activeWindow() != Vantor::MainForm) QApplication::setActiveWindow(Vantor::MainForm);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : static_cast<QWidget*>(&window), Qt::Key_F4, Qt::ControlModifier);
+    return s.session.Settle();
+  }
+  case TWay::kCloseButton: {
+    QMdiSubWindow* frame = FrameOf(window);
+    if (frame == nullptr) return void(ADD_FAILURE() << "the window has no frame");
+    const QPoint button = CloseButtonOf(*frame);
+    // The frame takes the button it is pressed on from the last move over it, which comes to it at once
+    // here (a moved pointer comes back later from an X server).
+    QMouseEvent move(QEvent::MouseMove, button, frame->mapToGlobal(button), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(frame, &move);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, button);
+    return s.session.Settle();
+  }
+  }
+}
+
+void TClosingSession::CloseEveryWindowByMenu() {
+  while (!Vantor::MainForm->MDIClient()->subWindowList().isEmpty()) {
+    const auto before = Vantor::MainForm->MDIClient()->subWindowList().size();
+    PickMenuItem(session, "WindowMenu", "WindowCloseCurrCmd");
+    if (Vantor::MainForm->MDIClient()->subWindowList().size() >= before)
+      return void(ADD_FAILURE() << "Window > Close closed nothing");
+  }
+}
+
+// What the program shows once a window closed and `left` (or nothing) is open: no frame stays, the data
+// linker knows only the window left (the panels follow it), commands run, and the open project still holds
+// the work done in its windows.
+void ExpectClosed(TClosingSession& s, const QWidget* left) {
+  ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+  const QList<QMdiSubWindow*> frames = Vantor::MainForm->MDIClient()->subWindowList();
+  ASSERT_EQ(frames.size(), left != nullptr ? 1 : 0) << "a window or its frame stayed";
+  if (left != nullptr) {
+    EXPECT_EQ(frames.front()->widget(), left);
+  }
+  QWidget* active = nullptr;
+  EXPECT_EQ(Vantor::MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, &active, nullptr), left != nullptr);
+  EXPECT_EQ(active, left);
+  if (left == nullptr) {
+    for (const char* panel : {"PropertyGrid", "VectorsDrawGrid", "MeasuresDrawGrid"})
+      EXPECT_TRUE(Vantor::MainForm->findChild<QWidget*>(panel)->isHidden()) << panel;
+  }
+  s.ExpectCommandsRun();
+  if (s.session.ProjectWindow() != nullptr) {
+    EXPECT_EQ(s.ProjectWork(), s.work) << "work done in the window was lost";
+  }
+}
+
+// While it lives, openings take seconds, as a large drawing's does on a slow or busy machine: each opening
+// shows its progress window.
+class TSlowOpenings {
+public:
+  TSlowOpenings() { Vantor::SetOpenImageClock(&clock_); }
+  ~TSlowOpenings() { Vantor::SetOpenImageClock(nullptr); }
+  TSlowOpenings(const TSlowOpenings&) = delete;
+  TSlowOpenings& operator=(const TSlowOpenings&) = delete;
+  bool ProgressShown() const { return !clock_.seen.empty(); }
+
+private:
+  TProgressClock clock_{[] { return Vantor::OpenImageWaitDialog.data(); }, /*stepMs=*/400, /*cancelAt=*/0};
+};
+
+// One closing: the window of `kind` opened in `state`, closed `way`. The large drawing opens slowly.
+void CloseOnce(TClosingSession& s, TKind kind, TWay way, TState state) {
+  const TKind other = kind == TKind::kRectified ? TKind::kPhoto : TKind::kRectified;
+  Vantor::TBaseImageForm* left = state == TState::kOneOfTwo ? s.Open(other) : nullptr;
+  Vantor::TBaseImageForm* window = nullptr;
+  if (state == TState::kLargeDrawing) {
+    const TSlowOpenings slow;
+    window = s.Open(kind, /*large=*/true);
+    EXPECT_TRUE(slow.ProgressShown()) << "the opening showed no progress";
+  } else {
+    window = s.Open(kind);
+  }
+  ASSERT_NE(window, nullptr);
+  if (state == TState::kLargeDrawing) {
+    uint32_t figures = 0;
+    window->CADDrawing()->GetEntityCount(&figures);
+    EXPECT_GE(figures, kLargeCount);
+  }
+  if (state == TState::kSelection) {
+    s.Measure(kind, /*finish=*/true);
+    s.Select(*window);
+  }
+  if (state == TState::kCommandWaiting) s.Measure(kind, /*finish=*/false);
+  const QPointer<QWidget> closing(window);
+  Close(s, *window, kind, way, state);
+  if (!closing.isNull()) {
+    std::string said;
+    for (const std::string& line : s.session.HistoryLines()) said += line + "\n";
+    ADD_FAILURE() << "the window is still there; the command line says:\n" << said;
+  }
+  ExpectClosed(s, left);
+  // The window left goes too, as the last one.
+  if (left != nullptr) {
+    s.session.Type("cw");
+    ExpectClosed(s, nullptr);
+  }
+}
+
+class ClosingImageWindows : public testing::TestWithParam<TOpening> {};
+
+// Every way of closing one window, in every state, in a project opened as the parameter says; the
+// work done stays in the project, which saves it.
+TEST_P(ClosingImageWindows, EveryWayInEveryStateKeepsTheProgramAndTheWork) {
+  TClosingSession s(GetParam());
+  ASSERT_NE(s.session.ProjectWindow(), nullptr);
+  for (const TKind kind : {TKind::kRectified, TKind::kPhoto})
+    for (const TWay way : kWays)
+      for (const TState state : kStates) {
+        if (state == TState::kLargeDrawing && !s.HasLargeDrawings()) continue;
+        SCOPED_TRACE(std::string(NameOf(kind)) + ", " + NameOf(way) + ", " + NameOf(state));
+        CloseOnce(s, kind, way, state);
+        if (testing::Test::HasFatalFailure()) return;
+      }
+  s.session.Command(kSaveProject);
+  EXPECT_EQ(WorkInFile(s.ProjectFile()), s.work);
+}
+
+// Both windows open with work in them: a vanishing line selected in the photo's, a measure selected in
+// the rectified image's, which is active with a second measure waiting for its next point.
+void OpenBothWithWork(TClosingSession& s) {
+  Vantor::TBaseImageForm* photo = s.Open(TKind::kPhoto);
+  ASSERT_NE(photo, nullptr);
+  s.Measure(TKind::kPhoto, /*finish=*/true);
+  s.Select(*photo);
+  Vantor::TBaseImageForm* rectified = s.Open(TKind::kRectified);
+  ASSERT_NE(rectified, nullptr);
+  s.Measure(TKind::kRectified, /*finish=*/true);
+  s.Select(*rectified);
+  s.Measure(TKind::kRectified, /*finish=*/false);
+}
+
+// The closing asked whether to save the modified project and was cancelled: nothing closed, nothing lost.
+void ExpectNothingClosed(TClosingSession& s) {
+  ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+  EXPECT_NE(s.session.ProjectWindow(), nullptr) << "the project closed";
+  EXPECT_NE(s.Window(TKind::kPhoto), nullptr) << "the photo's window closed";
+  EXPECT_NE(s.Window(TKind::kRectified), nullptr) << "the rectified image's window closed";
+  EXPECT_EQ(Vantor::MainForm->MDIClient()->subWindowList().size(), 2);
+  EXPECT_EQ(s.ProjectWork(), s.work);
+  EXPECT_EQ(s.session.ProjectWindow()->Project()->CheckModified(), kOk) << "the work is no longer unsaved";
+}
+
+// The ways that close every window at once, each with both windows open and work in them: the language
+// switch (the project stays), then Close all, closing the project and quitting, each asked whether to save:
+// Cancel first, which closes nothing, then Yes, which saves the work that the file then holds.
+TEST_P(ClosingImageWindows, EveryWayThatClosesThemAllKeepsTheWork) {
+  TClosingSession s(GetParam());
+  ASSERT_NE(s.session.ProjectWindow(), nullptr);
+  {
+    SCOPED_TRACE("the language switch");
+    OpenBothWithWork(s);
+    const QList<QAction*> languages = Vantor::MainForm->findChild<QMenu*>("LanguageMenu")->actions();
+    ASSERT_EQ(languages.size(), 2);
+    languages[1]->trigger(); // Italian
+    s.session.Settle();
+    ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+    EXPECT_EQ(Vantor::AppGlobals->Language, 2);
+    EXPECT_TRUE(Vantor::MainForm->MDIClient()->subWindowList().isEmpty()) << "a window or its frame stayed";
+    languages[0]->trigger();
+    s.session.Settle();
+    ExpectClosed(s, nullptr);
+  }
+  const struct {
+    const char* name;
+    const char* menu;
+    const char* item;
+  } ways[] = {{"Close all", "WindowMenu", "WindowCloseAllCmd"},
+              {"closing the project", "FileMenu", "FileCloseCmd"},
+              {"quitting", "FileMenu", "FileQuitCmd"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (s.session.ProjectWindow() == nullptr) s.OpenThroughTheDialog();
+    OpenBothWithWork(s);
+    if (testing::Test::HasFatalFailure()) return;
+    s.session.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+    PickMenuItem(s.session, way.menu, way.item);
+    ExpectNothingClosed(s);
+    s.session.dialogs.ExpectMessageBox(Win32::IDYES);
+    PickMenuItem(s.session, way.menu, way.item);
+    EXPECT_EQ(WorkInFile(s.ProjectFile()), s.work) << "the saved project lacks work";
+    if (std::string(way.item) == "FileQuitCmd") {
+      EXPECT_EQ(Vantor::MainForm, nullptr) << "the program did not end";
+      break;
+    }
+    EXPECT_EQ(s.session.ProjectWindow(), nullptr) << "the project stayed open";
+    ExpectClosed(s, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, ClosingImageWindows,
+                         testing::Values(TOpening::kArgument, TOpening::kOpenDialog, TOpening::kMadeInRun),
+                         [](const testing::TestParamInfo<TOpening>& info) {
+                           switch (info.param) {
+                           case TOpening::kArgument: return "NamedOnTheCommandLine";
+                           case TOpening::kOpenDialog: return "ChosenInTheOpenDialog";
+                           case TOpening::kMadeInRun: return "MadeInThisRun";
+                           }
+                           return "";
+                         });
+
+} // namespace
+} // namespace VantorTesting
