@@ -126,6 +126,77 @@ TEST(IVantorRectifiedImageCalcRotoTrans, FramingRefusesWorldPointsThatMapOutOfRa
   }
 }
 
+// A framing or scaling that fails names why, whatever made it fail: too few points or no measure, a
+// layout that fixes no map, coordinates whose spread overflows. The bilinear framing of three points
+// and the framings of points on one line at survey coordinates answered reason 0.
+TEST(IVantorRectifiedImageCalcRotoTrans, AFailingFitNamesWhy) {
+  struct Point {
+    T_POINT2D pixel, world;
+    uint32_t flags;
+  };
+  struct Case {
+    const char* name;
+    uint32_t method;
+    std::vector<Point> points;   // control points
+    std::vector<bool> measures;  // known measures, used or not
+    int32_t fault;
+  };
+  constexpr double kBig = 1.7e308;
+  const Case kCases[] = {
+      {"affine, two points", kRotoTransByPointsAffine, {{{0, 0}, {5e5, 5e6}, 0}, {{100, 0}, {5e5 + 1, 5e6}, 0}}, {},
+       kRotoTransTooFewPoints},
+      {"affine, three points, one left out",
+       kRotoTransByPointsAffine,
+       {{{0, 0}, {0, 0}, 0}, {{100, 0}, {1, 0}, 0}, {{0, 100}, {0, 1}, kGCPointNotUsed}},
+       {},
+       kRotoTransTooFewPoints},
+      {"bilinear, three points",
+       kRotoTransByPointsBilinear,
+       {{{0, 0}, {0, 0}, 0}, {{100, 0}, {1, 0}, 0}, {{0, 100}, {0, 1}, 0}},
+       {},
+       kRotoTransTooFewPoints},
+      {"affine, on one line at UTM",
+       kRotoTransByPointsAffine,
+       {{{0, 0}, {5e5, 5e6}, 0}, {{100, 100}, {5e5 + 1, 5e6 + 1}, 0}, {{300, 300}, {5e5 + 3, 5e6 + 3}, 0}},
+       {},
+       kRotoTransOnOneLine},
+      {"bilinear, all at one place",
+       kRotoTransByPointsBilinear,
+       {{{10, 10}, {1.5e6, 5e6}, 0}, {{10, 10}, {1.5e6, 5e6}, 0}, {{10, 10}, {1.5e6, 5e6}, 0}, {{10, 10}, {1.5e6, 5e6}, 0}},
+       {},
+       kRotoTransOnOneLine},
+      {"affine, world points whose spread overflows",
+       kRotoTransByPointsAffine,
+       {{{0, 0}, {kBig, 0}, 0}, {{100, 0}, {-kBig, 0}, 0}, {{0, 100}, {-kBig, 1}, 0}},
+       {},
+       kRotoTransOutOfRange},
+      {"scaling, no known measure", kRotoTransScaleByMeasures, {}, {}, kRotoTransNoMeasure},
+      {"scaling, every known measure left out", kRotoTransScaleByMeasures, {}, {false, false}, kRotoTransNoMeasure},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TRectifiedRig rig;
+    IVantorRectifiedImage& image = *rig.rectified;
+    for (const Point& p : c.points) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = kNone;
+      point.photoPt = p.pixel;
+      point.objPt = {p.world.x, p.world.y, 0};
+      point.flags = p.flags;
+      ASSERT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    }
+    for (const bool used : c.measures) {
+      VantorRctfdMeasure measure = Measure({0, 0}, {100, 0}, 1.0);
+      measure.flags = used ? 0 : kMeasureNotUsed;
+      ASSERT_EQ(image.AddKnownMeasure(&measure, nullptr), kOk);
+    }
+    EXPECT_EQ(image.CalcRotoTrans(c.method, nullptr), kFailed);
+    EXPECT_EQ(FaultOf(image), c.fault);
+    EXPECT_FALSE(HasRotoTrans(image));
+  }
+}
+
 TEST(IVantorRectifiedImageCalcRotoTrans, ByDistancesRefusesInfiniteDistancesAndUnusableScales) {
   TRectifiedRig rig;
   IVantorRectifiedImage& image = *rig.rectified;
@@ -236,6 +307,27 @@ TEST(VantorRotoTransJudge, NamesWhatMakesAMapUnusable) {
   }
   Pictal::IGfxRotoTransImp notFitted;
   EXPECT_EQ(JudgeRotoTrans(notFitted, {}), kRotoTransNotFinite);
+}
+
+// A bilinear map X = x + y - 2 x y / 1000, Y = y (pixels to metres) collapses the line y = 500 onto
+// one line of the world, where no world point leads back to its pixel; elsewhere it inverts exactly,
+// also at survey coordinates, and the judge allows the maps' rounding there (kRoundTripRoundings).
+TEST(VantorRotoTransJudge, NamesAPointWhereWorldToImageDoesNotLeadBack) {
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}, T_POINT2D{1.5e6, 5e6}}) {
+    SCOPED_TRACE(offset.x);
+    Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+    coeffs.size = sizeof coeffs;
+    coeffs.mode = 3;
+    const double c[16] = {offset.x, 1, 1, -0.002, offset.y, 0, 1, 0, -offset.x, 1, 0, 0, -offset.y, 0, 1, 0};
+    std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+    Pictal::IGfxRotoTransImp rt;
+    ASSERT_EQ(rt.InitFromStreamableCoeffs(&coeffs), kOk);
+    const std::vector<T_POINT2D> image = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {250, 250}, {900, 499}};
+    EXPECT_EQ(JudgeRotoTrans(rt, image), kRotoTransSound);
+    std::vector<T_POINT2D> folded = image;
+    folded.push_back({300, 500});
+    EXPECT_EQ(JudgeRotoTrans(rt, folded), kRotoTransMapsDisagree);
+  }
 }
 
 TEST(IVantorRectifiedImageSetRotoTrans, RefusesAMapWithNumbersThatAreNotFinite) {
