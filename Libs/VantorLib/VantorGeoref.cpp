@@ -95,6 +95,13 @@ int32_t LayoutCode(const TGivensLeastSquares& system, uint32_t order, double con
   return NearTwoLines(conic, d, from) ? kGeorefNearTwoLines : kGeorefNearConic;
 }
 
+// A failure of the record's range: kGeorefTooSmall when either plane's coordinates all lie within one
+// unit of the origin (their closeness, not their size, leaves the doubles' range), else `code`.
+int32_t RangeCode(const TScaling& from, const TScaling& to, int32_t code) {
+  const auto small = [](const TScaling& s) { return std::max({std::fabs(s.cx), std::fabs(s.cy), s.scale}) < 1; };
+  return small(from) || small(to) ? kGeorefTooSmall : code;
+}
+
 // Fits in centred and scaled coordinates of both planes, where the system stays well conditioned at
 // any offset, and expands the result back into the raw monomials the record holds. `tolerance` is
 // what the expanded record may miss the fit by on the control points, in the target plane's units: at
@@ -122,7 +129,7 @@ int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, doub
   MtxLib::ExpandCentredPolynomial(sv, order, from, to.scale, cv);
   if (!AllFinite(cu, 10) || !AllFinite(cv, 10)) {
     std::fill_n(cu, 10, 0.0), std::fill_n(cv, 10, 0.0);
-    return kGeorefNotFinite;
+    return RangeCode(from, to, kGeorefNotFinite);
   }
   for (uint32_t i = 0; i < d.count; ++i) {
     const double x = from.X(d.x[i]), y = from.Y(d.y[i]);
@@ -130,8 +137,9 @@ int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, doub
     const double fitV = to.cy + to.scale * Evaluate(sv, order, x, y);
     const double u = Evaluate(cu, order, d.x[i], d.y[i]), v = Evaluate(cv, order, d.x[i], d.y[i]);
     // Terms past the double range at the control points: the record could map none of them.
-    if (!std::isfinite(u) || !std::isfinite(v)) return kGeorefNotFinite;
-    if (!(std::fabs(u - fitU) <= tolerance) || !(std::fabs(v - fitV) <= tolerance)) return kGeorefRecordTooCoarse;
+    if (!std::isfinite(u) || !std::isfinite(v)) return RangeCode(from, to, kGeorefNotFinite);
+    if (!(std::fabs(u - fitU) <= tolerance) || !(std::fabs(v - fitV) <= tolerance))
+      return RangeCode(from, to, kGeorefRecordTooCoarse);
   }
   return kGeorefOk;
 }
@@ -197,8 +205,11 @@ const char* RM_GeorefMessage(int32_t code) {
       return "The control points lie near one curve of the third degree, so they cannot fix a polynomial of order "
              "3: spread them over the image, or choose order 1 or 2.";
     case kGeorefNotFinite:
-      return "The control points' coordinates are too large for the polynomial's numbers: move them nearer the "
-             "origin.";
+      return "The control points' coordinates are too large for the polynomial's numbers at this order: move them "
+             "nearer the origin, or choose a lower order.";
+    case kGeorefTooSmall:
+      return "The control points' coordinates are too small for the polynomial's numbers at this order (they all lie "
+             "within one unit of the origin): give them in a smaller unit, or choose a lower order.";
     default: return "";
   }
 }

@@ -379,19 +379,26 @@ TEST(RectifierTransformCoeffs, RefusesCoefficientsThatAreNotFinite) {
   EXPECT_EQ(kept.invY[0], 0.0);
 }
 
-TEST(RM_ComputeGeorefEquations, HugeCoordinatesAnswerNotFiniteNeverNaNCoefficients) {
+// Coordinates too large or too small for the doubles at the order answer a code naming which, never
+// coefficients that are not numbers; spreads of 1e-110 at order 3 were told to move nearer the origin.
+TEST(RM_ComputeGeorefEquations, CoordinatesPastTheDoublesAnswerTooLargeOrTooSmall) {
   struct Case {
     const char* name;
     double spread;  // the control points' second-plane coordinates reach this
     uint32_t order;
     int32_t code;
+    const char* named;  // in the code's message
   };
   const Case kCases[] = {
-      {"1e12, order 1", 1e12, 1, kGeorefOk},
-      {"1e200, order 1: far, yet every term a number", 1e200, 1, kGeorefOk},
-      {"1e308, order 1: the terms pass the double range", 1e308, 1, kGeorefNotFinite},
-      {"1e200, order 2", 1e200, 2, kGeorefNotFinite},
-      {"1e200, order 3", 1e200, 3, kGeorefNotFinite},
+      {"1e12, order 1", 1e12, 1, kGeorefOk, ""},
+      {"1e200, order 1: far, yet every term a number", 1e200, 1, kGeorefOk, ""},
+      {"1e308, order 1: the terms pass the double range", 1e308, 1, kGeorefNotFinite, "too large"},
+      {"1e200, order 2", 1e200, 2, kGeorefNotFinite, "too large"},
+      {"1e200, order 3", 1e200, 3, kGeorefNotFinite, "too large"},
+      {"1e-110, order 1", 1e-110, 1, kGeorefOk, ""},
+      {"1e-110, order 2", 1e-110, 2, kGeorefOk, ""},
+      {"1e-110, order 3: powers of the spread pass the double range", 1e-110, 3, kGeorefTooSmall, "too small"},
+      {"1e-200, order 2", 1e-200, 2, kGeorefTooSmall, "too small"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -405,12 +412,12 @@ TEST(RM_ComputeGeorefEquations, HugeCoordinatesAnswerNotFiniteNeverNaNCoefficien
     }
     const RM_ControlPointsSet points{16, srcX.data(), srcY.data(), dstX.data(), dstY.data()};
     RM_RectifyEqCoeffs out{};
-    EXPECT_EQ(RM_ComputeGeorefEquations(&points, c.order, &out), c.code);
+    const int32_t answer = RM_ComputeGeorefEquations(&points, c.order, &out);
+    EXPECT_EQ(answer, c.code);
     EXPECT_TRUE(RM_CoefficientsFinite(out));
     EXPECT_EQ(out.valid, c.code == kGeorefOk ? 1u : 0u);
-    if (c.code != kGeorefOk) {
-      EXPECT_NE(std::string(RM_GeorefMessage(c.code)), "");
-    }
+    const std::string message = RM_GeorefMessage(answer);
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
   }
 }
 
