@@ -55,6 +55,13 @@ constexpr uint32_t kMsgCaption = 4485;
 constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
 constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
 
+// The message naming a control point or measure that the opened file held with a number that is not
+// finite.
+uint32_t OmittedRecordMessage(uint32_t part) {
+  using Project = VantorLib::IVantorProjectImp;
+  return part == Project::kOmittedControlPoint ? 8404 : part == Project::kOmittedKnownMeasure ? 8405 : 8406;
+}
+
 // The tree's images: the project, a source image, a computed image.
 QIcon NodeIcon(int level) {
   static const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_DirIcon, QStyle::SP_FileIcon,
@@ -224,8 +231,10 @@ void TProjectFormImp::ReportLoadOmissions() {
     if (omission.part == VantorLib::IVantorProjectImp::kOmittedGeoreference) {
       const uint32_t reason = RotoTransFaultMessage(omission.reason);
       text += Msg(kMsgGeoreferenceOmitted, {name, reason != 0 ? Msg(reason) : std::string()});
-    } else {
+    } else if (omission.part == VantorLib::IVantorProjectImp::kOmittedOrientation) {
       text += Msg(kMsgOrientationOmitted, {name});
+    } else {
+      text += Msg(OmittedRecordMessage(omission.part), {name, std::string(omission.code)});
     }
   }
   Box(text + "\n\n" + Msg(kMsgOmissionsRemedy), Win32::MB_OK | Win32::MB_ICONWARNING);
