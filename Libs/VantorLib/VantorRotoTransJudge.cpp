@@ -36,7 +36,7 @@ double PixelSizeAt(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel, con
 }
 
 // Why the pixel cannot be mapped to the world and back onto itself; kRotoTransSound when it can.
-// `extent` is the largest coordinate of the image's points judged: the maps round at that size too.
+// `extent` is the largest pixel coordinate the maps compute with (kRoundTripRoundings).
 int32_t RoundTripFault(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel, double extent) {
   T_POINT2D world{}, back{};
   if (rotoTrans.ApplyRotoTrans(&pixel, &world) != kOk || !InWorldRange(world)) return kRotoTransOutOfRange;
@@ -46,6 +46,22 @@ int32_t RoundTripFault(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel,
                            (std::max(Largest(pixel), extent) + Largest(world) / size);
   const double off = std::max(std::fabs(back.x - pixel.x), std::fabs(back.y - pixel.y));
   return off <= tolerance ? kRotoTransSound : kRotoTransMapsDisagree;
+}
+
+// The largest pixel coordinate the map computes with besides the points judged: its reference
+// points', and the centre its similarity or affine coefficients hold (c0, c1), which a map restored
+// without points keeps. A map inverts a pixel as an offset from that centre, rounding at its size.
+double MapExtent(Pictal::IGfxRotoTrans& rotoTrans, const Pictal::GfxRotoTransStreamableCoeffs& coeffs) {
+  constexpr int32_t kModelAffine = 1;
+  double extent = coeffs.mode <= kModelAffine ? Largest({coeffs.coeffs[0], coeffs.coeffs[1]}) : 0.0;
+  uint32_t count = 0;
+  rotoTrans.GetNumRefPoints(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    Pictal::GfxRotoTransPoint pair{};
+    pair.size = sizeof pair;
+    if (rotoTrans.GetRefPointAt(i, &pair) == kOk) extent = std::max(extent, Largest(pair.first));
+  }
+  return extent;
 }
 
 // The first fault `fault` finds among the records of the list that take part in computations.
@@ -75,7 +91,7 @@ int32_t JudgeMapAndPoints(Pictal::IGfxRotoTrans& rotoTrans, Visit&& visit) {
   double sx = 0.0, sy = 0.0;
   if (rotoTrans.GetScalingFactors(&sx, &sy) == kOk && !(std::isnormal(sx) && std::isnormal(sy)))
     return kRotoTransScaleNotNormal;
-  double extent = 0.0;
+  double extent = MapExtent(rotoTrans, coeffs);
   const int32_t fault = visit([&](const T_POINT2D& pixel) {
     if (!FinitePoint(pixel)) return kRotoTransBadInput;
     extent = std::max(extent, Largest(pixel));

@@ -26,9 +26,11 @@ struct VantorRctfdMeasure;
 inline constexpr double kMaxWorldCoordinate = 1e15;
 
 // How far world to image may bring a pixel back from itself, in roundings of a double: 32 eps
-// (|p| + |w| / s) pixels, with eps = 2^-52, |p| and |w| the larger coordinate of the pixel and of its
-// world point, and s the map's smaller pixel size there (metres per pixel). One rounding of the world
-// point is eps |w| metres, eps |w| / s pixels; each map rounds a few times at that size.
+// (|p| + |w| / s) pixels, with eps = 2^-52, |w| the larger coordinate of the pixel's world point, s the
+// map's smaller pixel size there (metres per pixel), and |p| the largest pixel coordinate the maps
+// compute with: of the pixel, of the other points judged, of the map's reference points and of the
+// centre its coefficients hold. One rounding of the world point is eps |w| metres, eps |w| / s pixels,
+// and one of a pixel eps |p|; each map rounds a few times at those sizes.
 inline constexpr double kRoundTripRoundings = 32;
 
 // Reasons, for the program to name (kRotoTransSound: none).

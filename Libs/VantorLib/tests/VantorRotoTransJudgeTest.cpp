@@ -330,6 +330,39 @@ TEST(VantorRotoTransJudge, NamesAPointWhereWorldToImageDoesNotLeadBack) {
   }
 }
 
+// A sound map fitted to pixels 0 to 100 is taken by an image whose corners are all at its origin: the
+// round trip of the pixel (0, 0) rounds at the map's own centre (50, 50), not at 0 (the judge refused
+// every such map of 5e-6 m a pixel).
+TEST(IVantorRectifiedImageSetRotoTrans, TakesASoundMapWhateverThePointsOfTheImage) {
+  for (const double metres : {5e-6, 0.01, 50.0}) {
+    for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+      for (const int32_t model : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << metres << " m, offset " << offset.x << ", model " << model);
+        Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> rt(new Pictal::IGfxRotoTransImp());
+        rt->SetOption(0, model);
+        for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{100, 0}, T_POINT2D{0, 100}, T_POINT2D{100, 100}}) {
+          Pictal::GfxRotoTransPoint pair{};
+          pair.size = sizeof pair;
+          pair.first = p;
+          pair.second = {offset.x + p.x * metres, offset.y + p.y * metres};
+          ASSERT_EQ(rt->AddRefPoint(&pair, nullptr), kOk);
+        }
+        ASSERT_EQ(rt->Compute(), kOk);
+        TRectifiedRig rig;
+        EXPECT_EQ(rig.rectified->SetRotoTrans(rt.get()), kOk);
+        // Restored from its coefficients it has no points: its centre counts instead.
+        Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+        coeffs.size = sizeof coeffs;
+        ASSERT_EQ(rt->GetStreamableCoeffs(&coeffs), kOk);
+        Pictal::IGfxRotoTransImp restored;
+        ASSERT_EQ(restored.InitFromStreamableCoeffs(&coeffs), kOk);
+        EXPECT_EQ(JudgeRotoTrans(restored, std::vector<T_POINT2D>(4, T_POINT2D{0, 0})), kRotoTransSound);
+        ASSERT_EQ(rig.rectified->SetRotoTrans(nullptr), kOk);
+      }
+    }
+  }
+}
+
 TEST(IVantorRectifiedImageSetRotoTrans, RefusesAMapWithNumbersThatAreNotFinite) {
   TRectifiedRig rig;
   IVantorRectifiedImage& image = *rig.rectified;
