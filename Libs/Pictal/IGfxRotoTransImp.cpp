@@ -1,12 +1,16 @@
 #include "Pictal/IGfxRotoTransImp.h"
 
 #include "Fundal/ResultCodes.h"
+#include "Matrix/TGivensLeastSquares.h"
+#include "Matrix/TPlaneScaling.h"
 #include "Pictal/TNormalEquations.h"
 #include "Toolra/Angles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <span>
 
 namespace Pictal {
 
@@ -34,14 +38,43 @@ double AngleOf(double y, double x) {
   return std::atan2(y, x);
 }
 
-T_POINT2D MeanOfFirstPoints(std::span<const GfxRotoTransPoint> points) {
-  T_POINT2D sum{0.0, 0.0};
-  for (const GfxRotoTransPoint& p : points) {
-    sum.x += p.first.x;
-    sum.y += p.first.y;
-  }
-  const double n = static_cast<double>(points.size());
-  return {sum.x / n, sum.y / n};
+// A layout whose centred and scaled terms have a larger condition number fixes no map: its points lie
+// within a hundred-millionth of their spread of one line (or coincide), where rounding alone would
+// decide the map across that line.
+constexpr double kMaxCondition = 1e8;
+
+// Both planes of the pairs, centred and scaled: the fits lose no digits to a survey's offsets.
+struct TPairScaling {
+  MtxLib::TPlaneScaling first, second;
+};
+
+TPairScaling ScalingOf(std::span<const GfxRotoTransPoint> points) {
+  const auto count = static_cast<uint32_t>(points.size());
+  return {MtxLib::PlaneScalingOf(count, [&](uint32_t i) { return points[i].first; }),
+          MtxLib::PlaneScalingOf(count, [&](uint32_t i) { return points[i].second; })};
+}
+
+// Points whose spread passes the doubles' range give no map to fit.
+bool Finite(const TPairScaling& s) {
+  const double numbers[] = {s.first.cx, s.first.cy, s.first.scale, s.second.cx, s.second.cy, s.second.scale};
+  return std::all_of(std::begin(numbers), std::end(numbers), [](double d) { return std::isfinite(d); });
+}
+
+// The least-squares solution of the first side (and of the second, when `y` is given), on a layout
+// that fixes it.
+bool SolveFixed(const MtxLib::TGivensLeastSquares& system, uint32_t unknowns, double* x, double* y = nullptr) {
+  if (!(system.Condition(unknowns) <= kMaxCondition)) return false;
+  return system.Solve(0, x) && (y == nullptr || system.Solve(1, y));
+}
+
+// The bilinear map to = to.centre + to.scale * (q0 + q1 u + q2 v + q3 u v) of the centred and scaled
+// (u, v) of `from`, as the coefficients of 1, x, y, x y of the raw coordinates.
+void ExpandBilinear(const double (&q)[4], const MtxLib::TPlaneScaling& from, double centre, double scale,
+                    double* raw) {
+  const double terms[6] = {q[0], q[1], q[2], 0.0, q[3], 0.0};  // the quadratic terms 1, x, y, xx, xy, yy
+  double expanded[6] = {centre};
+  MtxLib::ExpandCentredPolynomial(terms, 2, from, scale, expanded);
+  raw[0] = expanded[0], raw[1] = expanded[1], raw[2] = expanded[2], raw[3] = expanded[4];
 }
 
 } // namespace
@@ -140,40 +173,47 @@ int32_t IGfxRotoTransImp::FitSolved(bool solved) {
   return solved ? kOk : kFailed;
 }
 
-// x2 = a dx - b dy + tx, y2 = b dx + a dy + ty about the centroid of the first points.
+// x2 = a dx - b dy + tx, y2 = b dx + a dy + ty about the centroid of the first points, fitted on both
+// planes centred and scaled.
 int32_t IGfxRotoTransImp::Compute_Monoscale() {
   const auto points = Points();
   if (points.size() < 2) return kFailed;
-  const T_POINT2D centre = MeanOfFirstPoints(points);
-  TNormalEquations<4> equations;
+  const TPairScaling s = ScalingOf(points);
+  if (!Finite(s)) return FitSolved(false);
+  MtxLib::TGivensLeastSquares system(4);  // unknowns a, b, tx, ty of the scaled planes
   for (const GfxRotoTransPoint& p : points) {
-    const double dx = p.first.x - centre.x, dy = p.first.y - centre.y;
-    equations.AddRow({dx, -dy, 1.0, 0.0}, p.second.x);
-    equations.AddRow({dy, dx, 0.0, 1.0}, p.second.y);
+    const double dx = s.first.X(p.first.x), dy = s.first.Y(p.first.y);
+    const double alongX[4] = {dx, -dy, 1.0, 0.0}, alongY[4] = {dy, dx, 0.0, 1.0};
+    system.AddRow(alongX, {s.second.X(p.second.x), 0.0});
+    system.AddRow(alongY, {s.second.Y(p.second.y), 0.0});
   }
-  std::array<double, 4> s{};
-  if (!equations.Solve(s)) return FitSolved(false);
-  const double coeffs[6] = {centre.x, centre.y, s[1], s[0], s[2], s[3]};
+  double q[4];
+  if (!SolveFixed(system, 4, q)) return FitSolved(false);
+  const double k = s.second.scale / s.first.scale;
+  const double coeffs[6] = {s.first.cx, s.first.cy, q[1] * k, q[0] * k, s.second.cx + s.second.scale * q[2],
+                            s.second.cy + s.second.scale * q[3]};
   std::copy(std::begin(coeffs), std::end(coeffs), c_);
   return FitSolved(true);
 }
 
-// x2 = c2 dx + c3 dy + c6, y2 = c5 dx + c4 dy + c7 about the centroid of the first points.
+// x2 = c2 dx + c3 dy + c6, y2 = c5 dx + c4 dy + c7 about the centroid of the first points, fitted on
+// both planes centred and scaled.
 int32_t IGfxRotoTransImp::Compute_Dualscale() {
   const auto points = Points();
   if (points.size() < 2) return kFailed;
-  const T_POINT2D centre = MeanOfFirstPoints(points);
-  TNormalEquations<6> equations; // unknowns c2, c3, c4, c5, c6, c7
+  const TPairScaling s = ScalingOf(points);
+  if (!Finite(s)) return FitSolved(false);
+  MtxLib::TGivensLeastSquares system(3);  // x2 and y2 of the scaled planes from dx, dy, 1
   for (const GfxRotoTransPoint& p : points) {
-    const double dx = p.first.x - centre.x, dy = p.first.y - centre.y;
-    equations.AddRow({dx, dy, 0.0, 0.0, 1.0, 0.0}, p.second.x);
-    equations.AddRow({0.0, 0.0, dy, dx, 0.0, 1.0}, p.second.y);
+    const double terms[3] = {s.first.X(p.first.x), s.first.Y(p.first.y), 1.0};
+    system.AddRow(terms, {s.second.X(p.second.x), s.second.Y(p.second.y)});
   }
-  std::array<double, 6> s{};
-  if (!equations.Solve(s)) return FitSolved(false);
-  c_[0] = centre.x;
-  c_[1] = centre.y;
-  std::copy(s.begin(), s.end(), c_ + 2);
+  double x[3], y[3];
+  if (!SolveFixed(system, 3, x, y)) return FitSolved(false);
+  const double k = s.second.scale / s.first.scale;
+  const double coeffs[8] = {s.first.cx, s.first.cy, x[0] * k, x[1] * k, y[1] * k, y[0] * k,
+                            s.second.cx + s.second.scale * x[2], s.second.cy + s.second.scale * y[2]};
+  std::copy(std::begin(coeffs), std::end(coeffs), c_);
   // A map without inverse is no transform.
   return FitSolved(c_[3] * c_[5] - c_[2] * c_[4] != 0.0);
 }
@@ -205,20 +245,29 @@ int32_t IGfxRotoTransImp::Compute_ScalesByDist() {
   return FitSolved(true);
 }
 
+// Fitted on both planes centred and scaled, then expanded into the raw terms the coefficients hold:
+// the forward map's input is pixels, where the raw terms lose nothing; the inverse map's raw terms at a
+// survey's offsets can lose digits, so they only start the inverse's iteration (Inverse).
 int32_t IGfxRotoTransImp::Compute_Bilinear(bool forward) {
   const auto points = Points();
   if (points.size() < 4) return kFailed;
-  TNormalEquations<8> equations;
+  const TPairScaling s = ScalingOf(points);
+  if (!Finite(s)) return FitSolved(false);
+  const MtxLib::TPlaneScaling& from = forward ? s.first : s.second;
+  const MtxLib::TPlaneScaling& to = forward ? s.second : s.first;
+  MtxLib::TGivensLeastSquares system(4);
   for (const GfxRotoTransPoint& p : points) {
     const T_POINT2D& in = forward ? p.first : p.second;
     const T_POINT2D& target = forward ? p.second : p.first;
-    const double u = in.x, v = in.y;
-    equations.AddRow({1.0, u, v, u * v, 0.0, 0.0, 0.0, 0.0}, target.x);
-    equations.AddRow({0.0, 0.0, 0.0, 0.0, 1.0, u, v, u * v}, target.y);
+    const double u = from.X(in.x), v = from.Y(in.y);
+    const double terms[4] = {1.0, u, v, u * v};
+    system.AddRow(terms, {to.X(target.x), to.Y(target.y)});
   }
-  std::array<double, 8> s{};
-  if (!equations.Solve(s)) return FitSolved(false);
-  std::copy(s.begin(), s.end(), c_ + (forward ? 0 : 8));
+  double x[4], y[4];
+  if (!SolveFixed(system, 4, x, y)) return FitSolved(false);
+  double* c = c_ + (forward ? 0 : 8);
+  ExpandBilinear(x, from, to.cx, to.scale, c);
+  ExpandBilinear(y, from, to.cy, to.scale, c + 4);
   return FitSolved(true);
 }
 
@@ -325,12 +374,55 @@ bool IGfxRotoTransImp::Inverse(const T_POINT2D& p, T_POINT2D& out) const {
     if (c[0] == 0.0 || c[1] == 0.0) return false;
     out = {p.x / c[0], p.y / c[1]};
     return true;
-  case 3:
-    out = {c[8] + c[9] * p.x + c[10] * p.y + c[11] * p.x * p.y,
-           c[12] + c[13] * p.x + c[14] * p.y + c[15] * p.x * p.y};
-    return true;
+  case 3: return BilinearInverse(p, out);
   default: return false;
   }
+}
+
+// Newton's method on the forward map. The fitted inverse is a bilinear map of its own, which inverts
+// the forward map only where both are affine (it misses a bent map's inverse by pixels, noisy points'
+// by fractions of one), and whose raw terms at a survey's offsets lose every digit; so it only offers a
+// start, beside the pixel origin (a corner of the image), and the iteration starts from whichever of
+// the two the forward map takes nearer the world point: on the image's side of any fold of the map.
+// Each step solves the forward map's Jacobian for the residual; the iteration has settled when a step
+// is within a few roundings of the residual's terms and of the point, brought to pixels. Everything
+// comes from the coefficients alone, so a restored map inverts bit for bit as the fitted one.
+bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) const {
+  constexpr int kMaxSteps = 32;
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double* c = c_;
+  const auto missBy = [&](const T_POINT2D& q) {
+    T_POINT2D image{};
+    Forward(q, image);
+    const double miss = std::max(std::fabs(image.x - world.x), std::fabs(image.y - world.y));
+    return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
+  };
+  T_POINT2D p{c[8] + c[9] * world.x + c[10] * world.y + c[11] * world.x * world.y,
+              c[12] + c[13] * world.x + c[14] * world.y + c[15] * world.x * world.y};
+  if (!(missBy(p) <= missBy({0.0, 0.0}))) p = {0.0, 0.0};
+  for (int step = 0; step < kMaxSteps; ++step) {
+    const double tx[4] = {c[0], c[1] * p.x, c[2] * p.y, c[3] * p.x * p.y};
+    const double ty[4] = {c[4], c[5] * p.x, c[6] * p.y, c[7] * p.x * p.y};
+    const double rx = world.x - (tx[0] + tx[1] + tx[2] + tx[3]), ry = world.y - (ty[0] + ty[1] + ty[2] + ty[3]);
+    const double j00 = c[1] + c[3] * p.y, j01 = c[2] + c[3] * p.x;
+    const double j10 = c[5] + c[7] * p.y, j11 = c[6] + c[7] * p.x;
+    const double det = j00 * j11 - j01 * j10;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;  // a fold of the map
+    const double dx = (rx * j11 - ry * j01) / det, dy = (ry * j00 - rx * j10) / det;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    p = {p.x + dx, p.y + dy};
+    const auto sum = [](const double(&t)[4], double w) {
+      return std::fabs(w) + std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + std::fabs(t[3]);
+    };
+    const double inverseNorm = std::max(std::fabs(j11) + std::fabs(j01), std::fabs(j10) + std::fabs(j00)) / std::fabs(det);
+    const double settled = 4 * eps * (std::max(sum(tx, world.x), sum(ty, world.y)) * inverseNorm +
+                                      std::max(std::fabs(p.x), std::fabs(p.y)));
+    if (std::max(std::fabs(dx), std::fabs(dy)) <= settled) {
+      out = p;
+      return true;
+    }
+  }
+  return false;
 }
 
 int32_t IGfxRotoTransImp::ApplyRotoTrans(const T_POINT2D* in, T_POINT2D* out) {

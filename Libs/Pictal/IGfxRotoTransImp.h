@@ -6,7 +6,12 @@
 //   1 affine:      X = c2 dx + c3 dy + c6,  Y = c4 dy + c5 dx + c7
 //   2 axis scales: X = c0 x,  Y = c1 y
 //   3 bilinear:    X = c0 + c1 x + c2 y + c3 x y,  Y = c4 + c5 x + c6 y + c7 x y;
-//                  the separately fitted inverse in c8 to c15 in the same pattern
+//                  the separately fitted inverse in c8 to c15 in the same pattern, which the inverse
+//                  map starts from and refines to the forward map's own inverse
+//
+// Every fit works on both planes centred on their points' mean and scaled into [-1, 1] (one scale a
+// plane), solved by Givens rotations, and stores the result in the coefficients above: at a survey's
+// offsets (5e5, 5e6 m) the raw terms of a small object would cancel every digit of the fit.
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
@@ -49,9 +54,11 @@ public:
   int32_t GetYXScalingRatio(double* ratio) override;
 
   // -- The fits behind Compute -------------------------------------------------------------
-  // Each answers kFailed at once, changing nothing, below its point minimum (2, 2, 1, 4); a system
-  // without solution (or a degenerate affine map) leaves the transform invalid and kFailed; success
-  // makes it valid. Both outcomes mark it modified.
+  // Each answers kFailed at once, changing nothing, below its point minimum (2, 2, 1, 4); a layout
+  // that fixes no map (points on one line or coinciding: a condition number of the centred and scaled
+  // terms above 1e8), points whose spread passes the doubles' range or a degenerate affine map leave
+  // the transform invalid and kFailed; success makes it valid. Both outcomes mark it modified. The
+  // fits of points (all but Compute_ScalesByDist) allocate nothing.
   int32_t Compute_Monoscale();
   int32_t Compute_Dualscale();
   int32_t Compute_ScalesByDist();
@@ -62,9 +69,11 @@ public:
   int32_t ComputeSQMs();
 
 private:
-  // The image of a point under the forward or the inverse map; false for a divisor of exactly 0.
+  // The image of a point under the forward or the inverse map; false for a divisor of exactly 0, and
+  // for a bilinear inverse that meets a fold of the map or does not settle.
   bool Forward(const Fundal::T_POINT2D& p, Fundal::T_POINT2D& out) const;
   bool Inverse(const Fundal::T_POINT2D& p, Fundal::T_POINT2D& out) const;
+  bool BilinearInverse(const Fundal::T_POINT2D& world, Fundal::T_POINT2D& out) const;
   // Applies `move` to both points of every pair (models 0, 1, 3: first with `a`, second with `b`;
   // model 2: both with `a`), each side only when its argument is given.
   template <class Move>

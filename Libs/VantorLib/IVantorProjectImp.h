@@ -75,11 +75,17 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // of earlier versions saved them): the reader leaves that part out, keeps the image and notes it.
   struct TLoadOmission {
     uint32_t srcImageId, cmpImageId;
-    uint32_t part;    // kOmittedGeoreference or kOmittedOrientation
+    uint32_t part;    // kOmitted... below
     int32_t reason;   // kRotoTrans... of VantorRotoTransJudge.h
+    char code[64];    // the control point's or measure's code; empty for the other parts
   };
   static constexpr uint32_t kOmittedGeoreference = 1;  // the roto-translation: the image is not georeferenced
   static constexpr uint32_t kOmittedOrientation = 2;   // omega, phi, kappa, focal distance, corners: zeros
+  // A control point, known measure or computed measure holding a number that is not finite (reason
+  // kRotoTransBadInput): it is not read.
+  static constexpr uint32_t kOmittedControlPoint = 3;
+  static constexpr uint32_t kOmittedKnownMeasure = 4;
+  static constexpr uint32_t kOmittedComputedMeasure = 5;
   // False when memory runs out (nothing noted; the load answers kOutOfMemory).
   bool NoteLoadOmission(const TLoadOmission& omission);
   // What the loads since the last call left out, in file order; the list is emptied (also by

@@ -90,10 +90,11 @@ class IVantorRectifiedImage : public virtual IVantorCmpImage {
   // By `method` (kRotoTrans... above): the control points not flagged kGCPointNotUsed as pairs (photo
   // point, object X, Y) fitted with model 1 or 3 (more than two needed, else kFailed); or the known
   // measures not flagged kMeasureNotUsed as segments of known length, model 2 (at least one, else
-  // kFailed). Method 2: kNotImplemented; others: kInvalidArg. A failing fit is answered. A fit of a
-  // point or length that is not finite, or whose result the image cannot use (a coefficient or error
-  // not finite, an axis scale not a normal number, a measure's or a control point's pixel or a
-  // trapezium corner mapped past kMaxWorldCoordinate): kFailed, the reason kept for
+  // kFailed). Method 2: kNotImplemented; others: kInvalidArg. A failing fit is answered. Too few
+  // points (three, four for the bilinear model) or no measure, points on one line, a point or length
+  // that is not finite, or a result the image cannot use (a coefficient or error not finite, an axis
+  // scale not a normal number, a measure's or a control point's pixel or a trapezium corner mapped past
+  // kMaxWorldCoordinate or not mapped back onto itself): kFailed, the reason kept for
   // IVantorRectifiedImageImp::RotoTransFault (VantorRotoTransJudge.h).
   virtual int32_t CalcRotoTrans(uint32_t method, Pictal::IGfxRotoTrans** out) = 0;
   // Pixels at the image's resolution (a resolution of 0 counts as 100 dots per inch) scaled by
@@ -106,8 +107,8 @@ class IVantorRectifiedImage : public virtual IVantorCmpImage {
   virtual int32_t GetRotoTrans(Pictal::IGfxRotoTrans** out) = 0;
   // Holds `rotoTrans` (a reference added, owner link the project; null removes it) and drops the
   // previous one (owner link cleared, released). Marks modified unless both are null. kOk. A valid
-  // one with a coefficient or error not finite or an axis scale not normal: kInvalidArg, nothing
-  // changed.
+  // one the judge refuses on the image's points as it refuses a fit (JudgeRotoTransOnImage):
+  // kInvalidArg, nothing changed.
   virtual int32_t SetRotoTrans(Pictal::IGfxRotoTrans* rotoTrans) = 0;
   // A 3D similarity fitted to the control points flagged kGCPointPlaneReference: (X, Y, 0) from the
   // roto-translation of the photo point to the object point. The caller receives it as its first

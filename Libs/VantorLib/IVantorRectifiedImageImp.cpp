@@ -42,6 +42,10 @@ constexpr int32_t kModelAxisScales = 2;
 constexpr int32_t kModelBilinear = 3;
 constexpr uint32_t kDefaultDpi = 100;
 
+bool InWorldRange(const T_POINT2D& p) {
+  return std::fabs(p.x) <= kMaxWorldCoordinate && std::fabs(p.y) <= kMaxWorldCoordinate;
+}
+
 GfxRotoTransPoint Pair(const T_POINT2D& first, const T_POINT2D& second, double distance, const char* code) {
   GfxRotoTransPoint pair{};
   pair.size = sizeof pair;
@@ -79,19 +83,10 @@ void GiveOwnReferencePoints(IGfxRotoTrans& rt) {
   }
 }
 
-// What the fits, the measuring and the project file need of a record: finite numbers.
-bool Finite(const VantorRctfdGCPoint& point) {
-  return FinitePoint(point.photoPt) && std::isfinite(point.objPt.x) && std::isfinite(point.objPt.y) &&
-         std::isfinite(point.objPt.z);
-}
-bool Finite(const VantorRctfdMeasure& measure) {
-  return FinitePoint(measure.p1) && FinitePoint(measure.p2) && std::isfinite(measure.length);
-}
-
 // The model lists' Add and Set, refusing a record that is not finite (kInvalidArg, the index 0xFFFFFFFF).
 template <class Record>
 int32_t AddFinite(TVantorModelList<Record> list, Record* record, uint32_t* index) {
-  if (record != nullptr && !Finite(*record)) {
+  if (record != nullptr && !FiniteRecord(*record)) {
     SetIfGiven(index, kNone);
     return kInvalidArg;
   }
@@ -99,7 +94,7 @@ int32_t AddFinite(TVantorModelList<Record> list, Record* record, uint32_t* index
 }
 template <class Record>
 int32_t SetFinite(TVantorModelList<Record> list, uint32_t index, const Record* record) {
-  if (record != nullptr && !Finite(*record)) return kInvalidArg;
+  if (record != nullptr && !FiniteRecord(*record)) return kInvalidArg;
   return list.Set(index, record);
 }
 
@@ -265,7 +260,7 @@ int32_t IVantorRectifiedImageImp::ComputeRotoTrans(IGfxRotoTrans** out, Fit&& fi
   Fundal::TOwnedPtr<IGfxRotoTrans> made(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (made == nullptr) return kOutOfMemory;
   if (const int32_t answer = fit(made.get()); answer != kOk) return answer;
-  rotoTransFault_ = JudgeRotoTransOnItsPoints(*made, Record()->trapezium);
+  rotoTransFault_ = JudgeRotoTransOnImage(*made, *Record());
   if (rotoTransFault_ != kRotoTransSound) return kFailed;
   // The image is the new roto-translation's first holder.
   IGfxRotoTrans* rotoTrans = made.release();
@@ -298,19 +293,29 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
   rotoTrans->SetOption(0, bilinear ? kModelBilinear : kModelAffine);
   int32_t answer = kOk;
   uint32_t pairs = 0;
+  bool inRange = true;
   GCPoints().ForEach([&](const VantorRctfdGCPoint& point) {
     if (answer != kOk || (point.flags & kGCPointNotUsed) != 0) return;
-    if (!Finite(point)) {
+    if (!FiniteRecord(point)) {
       rotoTransFault_ = kRotoTransBadInput;
       answer = kFailed;
       return;
     }
     const GfxRotoTransPoint pair = Pair(point.photoPt, {point.objPt.x, point.objPt.y}, 0.0, point.code);
     answer = rotoTrans->AddRefPoint(&pair, nullptr);
+    inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
     ++pairs;
   });
   if (answer != kOk) return answer;
-  return pairs > 2 ? rotoTrans->Compute() : kFailed;
+  if (pairs < (bilinear ? 4u : 3u)) {
+    rotoTransFault_ = kRotoTransTooFewPoints;
+    return kFailed;
+  }
+  answer = rotoTrans->Compute();
+  // The fits fail for a layout that fixes no map, or for coordinates so far out that their spread
+  // overflows.
+  if (answer == kFailed) rotoTransFault_ = inRange ? kRotoTransOnOneLine : kRotoTransOutOfRange;
+  return answer;
 }
 
 int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByPt(IGfxRotoTrans*) { return kNotImplemented; }
@@ -321,7 +326,7 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByMs(IGfxRotoTrans* rotoTra
   uint32_t pairs = 0;
   KnownMeasures().ForEach([&](const VantorRctfdMeasure& measure) {
     if (answer != kOk || (measure.flags & kMeasureNotUsed) != 0) return;
-    if (!Finite(measure)) {
+    if (!FiniteRecord(measure)) {
       rotoTransFault_ = kRotoTransBadInput;
       answer = kFailed;
       return;
@@ -331,7 +336,11 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByMs(IGfxRotoTrans* rotoTra
     ++pairs;
   });
   if (answer != kOk) return answer;
-  return pairs > 0 ? rotoTrans->Compute() : kFailed;
+  if (pairs == 0) {
+    rotoTransFault_ = kRotoTransNoMeasure;
+    return kFailed;
+  }
+  return ComputeScales(*rotoTrans);
 }
 
 int32_t IVantorRectifiedImageImp::CalcRotoTransByDFocDObj(double focalDist, double objDist, uint32_t dpiX,
@@ -349,8 +358,15 @@ int32_t IVantorRectifiedImageImp::CalcRotoTransByDFocDObj(double focalDist, doub
       const GfxRotoTransPoint pair = Pair({0.0, 0.0}, end, scale, "");
       if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;
     }
-    return rotoTrans->Compute();
+    return ComputeScales(*rotoTrans);
   });
+}
+
+// The axis scales' fit fails only where its sums are not numbers.
+int32_t IVantorRectifiedImageImp::ComputeScales(IGfxRotoTrans& rotoTrans) {
+  const int32_t answer = rotoTrans.Compute();
+  if (answer == kFailed) rotoTransFault_ = kRotoTransNotFinite;
+  return answer;
 }
 
 int32_t IVantorRectifiedImageImp::GetRotoTrans(IGfxRotoTrans** out) {
@@ -362,7 +378,7 @@ int32_t IVantorRectifiedImageImp::SetRotoTrans(IGfxRotoTrans* rotoTrans) {
   if (Record() == nullptr) return kFailed;
   // A computed or restored map the image could not use; one not yet fitted is the caller's to fit.
   if (rotoTrans != nullptr && rotoTrans->CheckRotoTransValid() == kOk &&
-      JudgeRotoTrans(*rotoTrans, {}) != kRotoTransSound)
+      JudgeRotoTransOnImage(*rotoTrans, *Record()) != kRotoTransSound)
     return kInvalidArg;
   IGfxRotoTrans*& held = Record()->rotoTrans;
   const bool changes = rotoTrans != nullptr || held != nullptr;

@@ -80,9 +80,9 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // The usable known measures as segments of known length, model 2; fitted with at least one.
   int32_t CalcRotoTrans_ScaleByMs(Pictal::IGfxRotoTrans* rotoTrans);
 
-  // Why the last roto-translation computation failed (VantorRotoTransJudge.h), kRotoTransSound when
-  // it succeeded or failed for want of points, memory or a fit: a fit of known lengths or points that
-  // are not finite, or whose result the image cannot use.
+  // Why the last roto-translation computation failed (VantorRotoTransJudge.h): too few points or no
+  // measure, points on one line, points or lengths that are not finite, or a result the image cannot
+  // use; kRotoTransSound when it succeeded, failed for want of memory or was not supported.
   int32_t RotoTransFault() const { return rotoTransFault_; }
 
   // Moves the principal point, the trapezium, the control points' photo points and both ends of
@@ -105,6 +105,8 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // CalcRotoTrans.
   template <class Fit>
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
+  // Compute of axis scales, keeping why it failed.
+  int32_t ComputeScales(Pictal::IGfxRotoTrans& rotoTrans);
   template <class ImageFn, class WorldFn>
   void MapPoints(bool image, bool world, ImageFn&& imageFn, WorldFn&& worldFn);
   // MapPoints as the callable that MoveImagePoints and TurnImagePoints take.

@@ -1,7 +1,8 @@
 #include "VantorLib/VantorGeoref.h"
 
+#include "Matrix/TGivensLeastSquares.h"
+#include "Matrix/TPlaneScaling.h"
 #include "Toolra/TMakeAllocSafe.h"
-#include "VantorLib/TGivensLeastSquares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,37 +36,11 @@ bool AllFinite(const double* values, uint32_t count) {
 
 double Evaluate(const double* c, uint32_t order, double x, double y);
 
-// Centre and scale of a coordinate set: (v - centre) / scale lies within [-1, 1].
-struct TScaling {
-  double cx, cy, scale;
-  double X(double x) const { return (x - cx) / scale; }
-  double Y(double y) const { return (y - cy) / scale; }
-};
+using MtxLib::TGivensLeastSquares;
+using TScaling = MtxLib::TPlaneScaling;
 
 TScaling ScalingOf(const double* x, const double* y, uint32_t count) {
-  double cx = 0, cy = 0;
-  for (uint32_t i = 0; i < count; ++i) cx += x[i] / count, cy += y[i] / count;
-  double scale = 0;
-  for (uint32_t i = 0; i < count; ++i) scale = std::max({scale, std::fabs(x[i] - cx), std::fabs(y[i] - cy)});
-  return {cx, cy, scale > 0 ? scale : 1.0};
-}
-
-// The coefficients of the raw monomials of sum c[k] T_k((x - cx) / s, (y - cy) / s), times `factor`,
-// added to raw: each (x')^i (y')^j expands binomially.
-void ExpandInto(const double* c, uint32_t order, const TScaling& from, double factor, double* raw) {
-  constexpr double kBinomial[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
-  for (uint32_t degree = 0; degree <= order; ++degree) {
-    for (uint32_t j = 0; j <= degree; ++j) {
-      const uint32_t i = degree - j;
-      const double coefficient = c[degree * (degree + 1) / 2 + j] * factor / std::pow(from.scale, degree);
-      for (uint32_t p = 0; p <= i; ++p) {
-        for (uint32_t q = 0; q <= j; ++q) {
-          const double shift = std::pow(-from.cx, i - p) * std::pow(-from.cy, j - q);
-          raw[(p + q) * (p + q + 1) / 2 + q] += coefficient * kBinomial[i][p] * kBinomial[j][q] * shift;
-        }
-      }
-    }
-  }
+  return MtxLib::PlaneScalingOf(count, [&](uint32_t i) { return Fundal::T_POINT2D{x[i], y[i]}; });
 }
 
 // True when the points lie within 1 % of their spread of the two lines nearest to the conic
@@ -74,7 +49,7 @@ void ExpandInto(const double* c, uint32_t order, const TScaling& from, double fa
 bool NearTwoLines(const double (&c)[6], const TDirection& d, const TScaling& from) {
   const double m[9] = {c[3], c[4] / 2, c[1] / 2, c[4] / 2, c[5], c[2] / 2, c[1] / 2, c[2] / 2, c[0]};
   double sigma[3], v[9];
-  SmallSingularValues(m, 3, sigma, v);
+  MtxLib::SmallSingularValues(m, 3, sigma, v);
   auto eigenvalue = [&](int k) {
     const double* e = v + 3 * k;
     double sum = 0;
@@ -120,6 +95,13 @@ int32_t LayoutCode(const TGivensLeastSquares& system, uint32_t order, double con
   return NearTwoLines(conic, d, from) ? kGeorefNearTwoLines : kGeorefNearConic;
 }
 
+// A failure of the record's range: kGeorefTooSmall when either plane's coordinates all lie within one
+// unit of the origin (their closeness, not their size, leaves the doubles' range), else `code`.
+int32_t RangeCode(const TScaling& from, const TScaling& to, int32_t code) {
+  const auto small = [](const TScaling& s) { return std::max({std::fabs(s.cx), std::fabs(s.cy), s.scale}) < 1; };
+  return small(from) || small(to) ? kGeorefTooSmall : code;
+}
+
 // Fits in centred and scaled coordinates of both planes, where the system stays well conditioned at
 // any offset, and expands the result back into the raw monomials the record holds. `tolerance` is
 // what the expanded record may miss the fit by on the control points, in the target plane's units: at
@@ -143,11 +125,11 @@ int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, doub
   if (!system->Solve(0, su) || !system->Solve(1, sv)) return kGeorefSingular;
   std::fill_n(cu, 10, 0.0), std::fill_n(cv, 10, 0.0);
   cu[0] = to.cx, cv[0] = to.cy;
-  ExpandInto(su, order, from, to.scale, cu);
-  ExpandInto(sv, order, from, to.scale, cv);
+  MtxLib::ExpandCentredPolynomial(su, order, from, to.scale, cu);
+  MtxLib::ExpandCentredPolynomial(sv, order, from, to.scale, cv);
   if (!AllFinite(cu, 10) || !AllFinite(cv, 10)) {
     std::fill_n(cu, 10, 0.0), std::fill_n(cv, 10, 0.0);
-    return kGeorefNotFinite;
+    return RangeCode(from, to, kGeorefNotFinite);
   }
   for (uint32_t i = 0; i < d.count; ++i) {
     const double x = from.X(d.x[i]), y = from.Y(d.y[i]);
@@ -155,8 +137,9 @@ int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, doub
     const double fitV = to.cy + to.scale * Evaluate(sv, order, x, y);
     const double u = Evaluate(cu, order, d.x[i], d.y[i]), v = Evaluate(cv, order, d.x[i], d.y[i]);
     // Terms past the double range at the control points: the record could map none of them.
-    if (!std::isfinite(u) || !std::isfinite(v)) return kGeorefNotFinite;
-    if (!(std::fabs(u - fitU) <= tolerance) || !(std::fabs(v - fitV) <= tolerance)) return kGeorefRecordTooCoarse;
+    if (!std::isfinite(u) || !std::isfinite(v)) return RangeCode(from, to, kGeorefNotFinite);
+    if (!(std::fabs(u - fitU) <= tolerance) || !(std::fabs(v - fitV) <= tolerance))
+      return RangeCode(from, to, kGeorefRecordTooCoarse);
   }
   return kGeorefOk;
 }
@@ -222,8 +205,11 @@ const char* RM_GeorefMessage(int32_t code) {
       return "The control points lie near one curve of the third degree, so they cannot fix a polynomial of order "
              "3: spread them over the image, or choose order 1 or 2.";
     case kGeorefNotFinite:
-      return "The control points' coordinates are too large for the polynomial's numbers: move them nearer the "
-             "origin.";
+      return "The control points' coordinates are too large for the polynomial's numbers at this order: move them "
+             "nearer the origin, or choose a lower order.";
+    case kGeorefTooSmall:
+      return "The control points' coordinates are too small for the polynomial's numbers at this order (they all lie "
+             "within one unit of the origin): give them in a smaller unit, or choose a lower order.";
     default: return "";
   }
 }

@@ -39,6 +39,10 @@ inline constexpr double kGeorefMaxCondition[4] = {0, 50, 200, 500};
 // evaluated at a control point, would not be a finite number (order 1 near 1e308, order 3 past about
 // 1e102).
 inline constexpr int32_t kGeorefNotFinite = 9;
+// The coordinates of a plane all lie so near the origin (within one unit) that the record's terms
+// leave the double range: dividing by powers of their spread overflows the coefficients, or powers of
+// the coordinates underflow at the control points (order 3 below spreads of about 1e-100).
+inline constexpr int32_t kGeorefTooSmall = 10;
 
 // The cause of a failing code and its remedy, for the user; an empty text for kGeorefOk or an unknown
 // code.
@@ -79,7 +83,8 @@ static_assert(sizeof(RM_RectifyEqCoeffs) == 328);
 // kGeorefNotFinite (a coefficient, or the record at a control point, not finite; `out` then holds no
 // coefficient that is not finite);
 // kGeorefRecordTooCoarse (the first plane in pixels: 0.01 of one, in the second plane the same
-// through the ratio of the planes' spreads). The first failure is answered; a failed inverse keeps the
+// through the ratio of the planes' spreads); either of these two is kGeorefTooSmall instead when a
+// plane's coordinates all lie within one unit of the origin. The first failure is answered; a failed inverse keeps the
 // forward sets, `valid` 0. kGeorefOk sets `valid` to 1. The caller's points are only read.
 int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t order, RM_RectifyEqCoeffs* out);
 

@@ -133,7 +133,8 @@ class TPrjParser {
       : input_(input), project_(project), decode_(decode) {}
 
   int32_t Parse(uint32_t* headerValue) {
-    const int32_t answer = HeaderAndChunks(headerValue);
+    int32_t answer = HeaderAndChunks(headerValue);
+    if (answer == kOk) answer = JudgeGeoreferences();
     RaiseCounters();
     // A stream that fails reads as bytes that end early; its own answer tells more.
     return input_.Error() != kOk ? input_.Error() : answer;
@@ -192,16 +193,18 @@ class TPrjParser {
         return Layers(h, body);
       case kTagRctfdPoints:
         return RctfdList<VantorRctfdGCPoint>(h, body, kMaxPoints, kTagRctfdPoint, kRctfdPointSize,
-                                             &GetRctfdPoint, &VS_CMPIMAGE::gcPoints,
-                                             &VS_CMPIMAGE::nextGCPointId, kRctfdGCPointRules);
+                                             &GetRctfdPoint, &VS_CMPIMAGE::gcPoints, &VS_CMPIMAGE::nextGCPointId,
+                                             kRctfdGCPointRules, IVantorProjectImp::kOmittedControlPoint);
       case kTagKnownMeasures:
         return RctfdList<VantorRctfdMeasure>(h, body, kMaxKnownMeasures, kTagKnownMeasure, kKnownMeasureSize,
                                              &GetMeasure, &VS_CMPIMAGE::knownMeasures,
-                                             &VS_CMPIMAGE::nextKnownMeasureId, kKnownMeasureRules);
+                                             &VS_CMPIMAGE::nextKnownMeasureId, kKnownMeasureRules,
+                                             IVantorProjectImp::kOmittedKnownMeasure);
       case kTagComputedMeasures:
-        return RctfdList<VantorRctfdMeasure>(
-            h, body, kMaxComputedMeasures, kTagComputedMeasure, kComputedMeasureSize, &GetMeasure,
-            &VS_CMPIMAGE::computedMeasures, &VS_CMPIMAGE::nextComputedMeasureId, kComputedMeasureRules);
+        return RctfdList<VantorRctfdMeasure>(h, body, kMaxComputedMeasures, kTagComputedMeasure,
+                                             kComputedMeasureSize, &GetMeasure, &VS_CMPIMAGE::computedMeasures,
+                                             &VS_CMPIMAGE::nextComputedMeasureId, kComputedMeasureRules,
+                                             IVantorProjectImp::kOmittedComputedMeasure);
       case kTagRotoTrans:
         return RotoTrans(h, body);
       case kTagTolvexLayers:
@@ -330,7 +333,7 @@ class TPrjParser {
       if (rect && !OrientationFinite(*image)) {
         ClearOrientation(*image);
         if (!project_.NoteLoadOmission({image->srcImageId, image->image.id, IVantorProjectImp::kOmittedOrientation,
-                                        kRotoTransNotFinite})) {
+                                        kRotoTransNotFinite, {}})) {
           IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
           return kOutOfMemory;
         }
@@ -398,10 +401,12 @@ class TPrjParser {
     return kOk;
   }
 
+  // A record holding a number that is not finite (earlier versions saved them) is left out and noted
+  // as the part `omitted`.
   template <class Record>
   int32_t RctfdList(const TStdHeader& h, TRange body, uint32_t limit, uint32_t tag, uint32_t size,
                     void (*get)(const uint8_t*, Record&), Contara::IPtrList* VS_CMPIMAGE::*list,
-                    uint32_t VS_CMPIMAGE::*counter, const TVantorModelListRules& rules) {
+                    uint32_t VS_CMPIMAGE::*counter, const TVantorModelListRules& rules, uint32_t omitted) {
     uint32_t count = 0;
     const uint8_t* head = ListHeader(body, 4, 3, limit, &count);
     if (h.version != kVersion1 || head == nullptr || h.size != uint64_t{count} * (kStdHeaderSize + size) + 16)
@@ -418,6 +423,13 @@ class TPrjParser {
       if (at == nullptr) return BadData();
       Record record{};
       get(at, record);
+      if (!FiniteRecord(record)) {
+        IVantorProjectImp::TLoadOmission omission{image->srcImageId, image->image.id, omitted, kRotoTransBadInput, {}};
+        std::memcpy(omission.code, record.code, sizeof omission.code);
+        omission.code[sizeof omission.code - 1] = '\0';
+        if (!project_.NoteLoadOmission(omission)) return kOutOfMemory;
+        continue;
+      }
       if (const int32_t answer = AddElement(image->*list, &(image->*counter), rules, record); answer != kOk)
         return answer;
     }
@@ -445,12 +457,6 @@ class TPrjParser {
     }
     if (made == nullptr) return kOutOfMemory;
     if (const int32_t answer = made->InitFromStreamableCoeffs(&coeffs); answer != kOk) return answer;
-    // A map the image cannot use is left out; the image stays, not georeferenced.
-    if (const int32_t fault = JudgeRotoTrans(*made, {}); fault != kRotoTransSound) {
-      const IVantorProjectImp::TLoadOmission omission{image->srcImageId, image->image.id,
-                                                      IVantorProjectImp::kOmittedGeoreference, fault};
-      return project_.NoteLoadOmission(omission) ? kOk : kOutOfMemory;
-    }
     if (image->rotoTrans != nullptr) {
       image->rotoTrans->SetOwner(nullptr);
       image->rotoTrans->Release();
@@ -820,6 +826,25 @@ class TPrjParser {
   }
 
   // -- After the chunks ----------------------------------------------------------------------------------
+
+  // Each georeference read is judged on its image's points, as a fresh fit is: a map the image cannot
+  // use is left out and noted, and the image stays, not georeferenced. Its control points and known
+  // measures come in chunks of their own, so the judging waits for the whole file.
+  int32_t JudgeGeoreferences() {
+    int32_t answer = kOk;
+    ForEach<VS_CMPIMAGE>(project_.CmpImages(), [&](VS_CMPIMAGE& image) {
+      if (answer != kOk || image.kind != kCmpKindRectified || image.rotoTrans == nullptr) return;
+      const int32_t fault = JudgeRotoTransOnImage(*image.rotoTrans, image);
+      if (fault == kRotoTransSound) return;
+      image.rotoTrans->SetOwner(nullptr);
+      image.rotoTrans->Release();
+      image.rotoTrans = nullptr;
+      const IVantorProjectImp::TLoadOmission omission{image.srcImageId, image.image.id,
+                                                      IVantorProjectImp::kOmittedGeoreference, fault, {}};
+      if (!project_.NoteLoadOmission(omission)) answer = kOutOfMemory;
+    });
+    return answer;
+  }
 
   // Every counter exceeds every identifier read, so nothing new can take an identifier a file gave.
   void RaiseCounters() {

@@ -1,8 +1,9 @@
 // Whether a fitted or restored roto-translation may be applied to an image: every coefficient and
 // error a finite number, each axis scale a normal number (neither zero, subnormal nor infinite), and
-// the image's own points mapped within the world range the program takes. A fit of absurd inputs (a
-// known length of 1e308 or 1e-320) can end as a numeric success whose map cannot be used or inverted;
-// the judge names why, and the program says so.
+// the image's own points mapped within the world range the program takes and back onto themselves. A
+// fit of absurd inputs (a known length of 1e308 or 1e-320) can end as a numeric success whose map
+// cannot be used or inverted, and a bilinear map can fold over the image; the judge names why, and the
+// program says so. Fresh fits and maps read from a project file pass the same judge.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
@@ -17,8 +18,20 @@ struct GfxRotoTransStreamableCoeffs;
 
 namespace VantorLib {
 
+struct VS_CMPIMAGE;
+struct VantorRctfdGCPoint;
+struct VantorRctfdMeasure;
+
 // The largest world coordinate (metres) a georeference may give; the command line takes no more.
 inline constexpr double kMaxWorldCoordinate = 1e15;
+
+// How far world to image may bring a pixel back from itself, in roundings of a double: 32 eps
+// (|p| + |w| / s) pixels, with eps = 2^-52, |w| the larger coordinate of the pixel's world point, s the
+// map's smaller pixel size there (metres per pixel), and |p| the largest pixel coordinate the maps
+// compute with: of the pixel, of the other points judged, of the map's reference points and of the
+// centre its coefficients hold. One rounding of the world point is eps |w| metres, eps |w| / s pixels,
+// and one of a pixel eps |p|; each map rounds a few times at those sizes.
+inline constexpr double kRoundTripRoundings = 32;
 
 // Reasons, for the program to name (kRotoTransSound: none).
 inline constexpr int32_t kRotoTransSound = 0;
@@ -26,19 +39,29 @@ inline constexpr int32_t kRotoTransNotFinite = 1;       // a coefficient or an e
 inline constexpr int32_t kRotoTransScaleNotNormal = 2;  // a scale is zero, subnormal or infinite
 inline constexpr int32_t kRotoTransOutOfRange = 3;      // a point of the image maps past kMaxWorldCoordinate
 inline constexpr int32_t kRotoTransBadInput = 4;  // a point or known length given to the fit is not finite
+inline constexpr int32_t kRotoTransTooFewPoints = 5;  // fewer usable control points than the model needs
+inline constexpr int32_t kRotoTransNoMeasure = 6;     // no usable known measure
+inline constexpr int32_t kRotoTransOnOneLine = 7;     // the control points lie on one line or coincide
+// World to image does not bring a point of the image back to its pixel (kRoundTripRoundings): the map
+// folds over the image, or cannot be inverted there.
+inline constexpr int32_t kRotoTransMapsDisagree = 8;
 
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.
 bool FinitePoint(const Fundal::T_POINT2D& p);
+// Whether every number of the record is finite: what the fits, the measuring and the project file need
+// of a control point or a measure.
+bool FiniteRecord(const VantorRctfdGCPoint& point);
+bool FiniteRecord(const VantorRctfdMeasure& measure);
 
 // The stored coefficients alone: kRotoTransNotFinite or kRotoTransSound.
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs);
-// A valid roto-translation, with the image points (pixels) that must map into range and back: its
-// coefficients, its scales (models with axis scales) and those points. Not valid: kRotoTransNotFinite.
+// A valid roto-translation, with the image points (pixels) that must map into range and back onto
+// themselves: its coefficients, its scales (models with axis scales) and those points. Not valid:
+// kRotoTransNotFinite.
 int32_t JudgeRotoTrans(Pictal::IGfxRotoTrans& rotoTrans, std::span<const Fundal::T_POINT2D> pixels);
-// Its reference points' pixels (both ends of a known-length segment, the first point of a pair) and
-// the four given corners, judged as above.
-int32_t JudgeRotoTransOnItsPoints(Pictal::IGfxRotoTrans& rotoTrans,
-                                  std::span<const Fundal::T_POINT2D> corners);
+// The image's points judged as above: the four corners of its trapezium, the pixels of its control
+// points and both ends of its known measures, those left out of computations excepted.
+int32_t JudgeRotoTransOnImage(Pictal::IGfxRotoTrans& rotoTrans, const VS_CMPIMAGE& image);
 
 }  // namespace VantorLib

@@ -36,6 +36,10 @@ inline uint32_t RotoTransFaultMessage(int32_t fault) {
     case VantorLib::kRotoTransScaleNotNormal: return 2311;
     case VantorLib::kRotoTransOutOfRange: return 2312;
     case VantorLib::kRotoTransBadInput: return 2313;
+    case VantorLib::kRotoTransTooFewPoints: return 8400;
+    case VantorLib::kRotoTransNoMeasure: return 8401;
+    case VantorLib::kRotoTransOnOneLine: return 8402;
+    case VantorLib::kRotoTransMapsDisagree: return 8403;
     default: return 0;
   }
 }

@@ -447,8 +447,8 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
   else ShowFramingResults(FramingFiguresOf(*result));
 }
 
-// The library keeps why it refused a result it computed; a failure for want of points has no reason
-// beyond the page's own texts.
+// The library keeps why it refused a fit or the result it computed (too few points among them); a
+// failure for want of memory has no reason beyond the page's own texts.
 void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
   ShowReason(badPage, imp != nullptr ? RotoTransFaultMessage(imp->RotoTransFault()) : 0);

@@ -55,14 +55,23 @@ constexpr uint32_t kMsgCaption = 4485;
 constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
 constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
 
+// The message naming a control point or measure that the opened file held with a number that is not
+// finite.
+uint32_t OmittedRecordMessage(uint32_t part) {
+  using Project = VantorLib::IVantorProjectImp;
+  return part == Project::kOmittedControlPoint ? 8404 : part == Project::kOmittedKnownMeasure ? 8405 : 8406;
+}
+
 // The opening note's line for one part the reader left out of the image at `path` (its whole path:
 // images of one file name in two folders are told apart).
 std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& omission, const std::string& path) {
-  if (omission.part == VantorLib::IVantorProjectImp::kOmittedGeoreference) {
+  using Project = VantorLib::IVantorProjectImp;
+  if (omission.part == Project::kOmittedGeoreference) {
     const uint32_t reason = RotoTransFaultMessage(omission.reason);
     return Msg(kMsgGeoreferenceOmitted, {path, reason != 0 ? Msg(reason) : std::string()});
   }
-  return Msg(kMsgOrientationOmitted, {path});
+  if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
+  return Msg(OmittedRecordMessage(omission.part), {path, std::string(omission.code)});
 }
 
 // The tree's images: the project, a source image, a computed image.

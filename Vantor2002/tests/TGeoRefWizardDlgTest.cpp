@@ -275,6 +275,10 @@ TEST(TGeoRefWizardDlg, AFailedFramingDisablesNextAndFocusesBack) {
   QApplication::setActiveWindow(&wizard);
   for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
   EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+  // Its reason: too few control points (it showed none).
+  const auto* reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason");
+  EXPECT_TRUE(reason->isVisible());
+  EXPECT_EQ(reason->text(), QStringLiteral("#8400"));
   EXPECT_FALSE(Control<QWidget>(wizard, "NextBtn")->isEnabled());
   EXPECT_EQ(wizard.focusWidget(), Control<QWidget>(wizard, "PrevBtn"));
   EXPECT_EQ(image.Current().get(), nullptr);

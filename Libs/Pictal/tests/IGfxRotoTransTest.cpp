@@ -381,7 +381,9 @@ TEST(IGfxRotoTransLeastSquares, AffineAgreesWithQrAndItsErrorsWithTheResiduals) 
   EXPECT_NEAR(inv2.y, e[3], 1e-9 * e[3]);
 }
 
-TEST(IGfxRotoTransLeastSquares, BilinearAgreesWithQrInBothDirections) {
+// The forward map is the least-squares fit; the inverse is the forward map's own inverse, which the
+// separately fitted bilinear inverse only approximates for noisy points.
+TEST(IGfxRotoTransLeastSquares, BilinearForwardAgreesWithQrAndItsInverseInvertsIt) {
   std::mt19937 rng(13);
   const Map truth = [](const T_POINT2D& p) {
     return T_POINT2D{3 + 1.2 * p.x - 0.1 * p.y + 0.02 * p.x * p.y, -1 + 0.3 * p.x + 0.8 * p.y - 0.01 * p.x * p.y};
@@ -391,7 +393,14 @@ TEST(IGfxRotoTransLeastSquares, BilinearAgreesWithQrInBothDirections) {
   const Basis basis = [](const T_POINT2D& p) { return Eigen::Vector4d(1, p.x, p.y, p.x * p.y); };
   RotoTransPtr t = MakeFromPairs(3, firsts, seconds);
   ASSERT_EQ(t->Compute(), kOk);
-  ExpectMaps(*t, QrMap(basis, QrFit(basis, firsts, seconds)), QrMap(basis, QrFit(basis, seconds, firsts)), 1e-9);
+  const Map forward = QrMap(basis, QrFit(basis, firsts, seconds));
+  for (const T_POINT2D& p : firsts) {
+    T_POINT2D world{}, back{};
+    EXPECT_EQ(t->ApplyRotoTrans(&p, &world), kOk);
+    ExpectNear(world, forward(p), 1e-9);
+    EXPECT_EQ(t->ApplyRotoTransInv(&world, &back), kOk);
+    ExpectNear(back, p, 1e-12);
+  }
 }
 
 // -- Validity ------------------------------------------------------------------------------
@@ -433,9 +442,56 @@ TEST(IGfxRotoTransCompute, ASingularSystemFailsAndStillMarksModified) {
   EXPECT_EQ(direct.x, 0.0);
 }
 
-// Memory running out while the normal equations are solved counts as a system without solution.
-TEST(IGfxRotoTransCompute, OutOfMemoryWhileSolvingFailsTheFit) {
-  RotoTransPtr t = MakeFitted(1, DyadicGrid(), [](const T_POINT2D& p) { return T_POINT2D{p.y, 2 * p.x}; });
+// The fits of points work in fixed arrays: no allocation can fail them.
+TEST(IGfxRotoTransCompute, FitsOfPointsAllocateNothing) {
+  for (const int32_t mode : {0, 1, 3}) {
+    SCOPED_TRACE(mode);
+    RotoTransPtr t = MakeFitted(mode, DyadicGrid(), [](const T_POINT2D& p) { return T_POINT2D{p.y, 2 * p.x}; });
+    Fundal::FailNthAllocation(1);
+    const int32_t answer = t->Compute();
+    Fundal::FailNthAllocation(0);
+    EXPECT_EQ(answer, kOk);
+  }
+}
+
+// Points on one line, or all at one place, fix no affine or bilinear map across the line (and no map
+// at all where they coincide): the fit fails whatever their offset, also when rounding at survey
+// coordinates leaves them a hair off the line, and also for a bilinear fit of four points three of
+// which are in line.
+TEST(IGfxRotoTransCompute, LayoutsThatFixNoMapFail) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> modes;
+    std::vector<T_POINT2D> firsts;
+  };
+  const Case cases[] = {
+      {"on one line", {1, 3}, {{0, 0}, {100, 50}, {300, 150}, {400, 200}, {50, 25}}},
+      {"on one slanted line, a hair apart", {1, 3}, {{0, 0}, {1000, 300}, {2000, 600.0000000001}, {3000, 900}}},
+      {"all at one place", {0, 1, 3}, {{250, 250}, {250, 250}, {250, 250}, {250, 250}}},
+      {"three of four in line", {3}, {{0, 0}, {1000, 0}, {2000, 0}, {0, 800}}},
+  };
+  for (const Case& c : cases) {
+    for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}, T_POINT2D{1.5e6, 5e6}}) {
+      for (const int32_t mode : c.modes) {
+        SCOPED_TRACE(testing::Message() << c.name << ", model " << mode << ", offset " << offset.x);
+        RotoTransPtr t = MakeFitted(mode, c.firsts, [&](const T_POINT2D& p) {
+          return T_POINT2D{offset.x + 0.001 * p.x - 0.0002 * p.y, offset.y + 0.0002 * p.x + 0.001 * p.y};
+        });
+        EXPECT_EQ(t->Compute(), kFailed);
+        EXPECT_EQ(t->CheckRotoTransValid(), kNo);
+      }
+    }
+  }
+}
+
+// Memory running out while the axis scales' normal equations are solved counts as a system without
+// solution.
+TEST(IGfxRotoTransCompute, OutOfMemoryWhileSolvingAxisScalesFailsTheFit) {
+  RotoTransPtr t = MakeTransform(2);
+  for (const T_POINT2D& p : DyadicGrid()) {
+    const GfxRotoTransPoint segment = MakePoint(p, {p.x + 3, p.y - 2}, 1.5);
+    t->AddRefPoint(&segment, nullptr);
+  }
   uint32_t failing = 1;
   for (;; ++failing) {
     Fundal::FailNthAllocation(failing);
@@ -546,6 +602,8 @@ TEST(IGfxRotoTransApply, ADivisorOfZeroCopiesTheInput) {
       {"SimilarityOfScaleZero", 0, {1, 2, 0, 0, 5, 6}},
       {"AffineWithoutInverse", 1, {0, 0, 1, 2, 2, 1, 0, 0}}, // c3 c5 - c2 c4 = 0
       {"AxisScaleZero", 2, {2, 0}},
+      // X = x + y, Y = 2 x + 2 y: every pixel of a line goes to one world point.
+      {"BilinearWithoutInverse", 3, {0, 1, 1, 0, 0, 2, 2, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
-// Project files that earlier versions wrote with NaN or infinity in a rectified image's georeference
-// or orientation: they open with that part left out and named, the image and the rest of the project
-// kept; a save then writes none of it. The files are the full project's bytes patched by hand where
+// Project files that earlier versions wrote with NaN or infinity in a rectified image's georeference,
+// orientation, control points or measures, or with a georeference the image cannot use: they open with
+// that part left out and named, the image and the rest of the project kept; a save then writes none of
+// it. The files are the full project's bytes patched by hand where
 // the old writer put the numbers.
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace VantorLib {
 namespace {
@@ -46,6 +50,8 @@ struct TTwoRectified {
     secondId = AddComputed(*source, kCmpKindRectified, "second.tif");
     CmpImageRef second = ComputedByID(*source, secondId);
     auto* rectified = dynamic_cast<IVantorRectifiedImage*>(second.get());
+    const Fundal::T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+    EXPECT_EQ(rectified->SetTrapezium(corners), kOk);
     EXPECT_EQ(rectified->CalcRotoTransByDFocDObj(0.05, 5.0, 0, 0, nullptr), kOk);
   }
 };
@@ -165,27 +171,120 @@ TEST(ProjectFileLoad, ZeroScaleGeoreferenceIsLeftOutAndNamed) {
   EXPECT_FALSE(Georeferenced(*Rectified(*loaded, built.sourceId, built.secondId, hold)));
 }
 
-// A known length that is not finite, as an old file may hold it, is named by the scaling.
-TEST(ProjectFileLoad, LoadedNonFiniteKnownLengthIsRefusedByTheScaling) {
+// The offset of the first element's record in the first chunk of a list of a rectified image's records:
+// after the chunk's header, the list's 16-byte head and the element's header.
+size_t FirstElement(const Bytes& bytes, const char (&tag)[5]) {
+  return FindChunk(bytes, tag).offset + PrjFormat::kStdHeaderSize + 16 + PrjFormat::kStdHeaderSize;
+}
+
+// An earlier version saved a control point, a known and a computed measure holding NaN or infinity,
+// and a finite map that puts the image's corners 6.4e292 m away: each is left out and named, the map as
+// a fresh fit of it is refused; nothing of them shows or is saved again.
+TEST(ProjectFileLoad, StoredNumbersTheImageCannotUseAreLeftOutAndNamed) {
   TPrjTempDir dir;
   TTwoRectified built;
   const std::string path = dir.File("old.vpr");
   ASSERT_EQ(built.project->SaveToFile(path.c_str(), 0), kOk);
   Bytes bytes = ReadBytes(path);
-  // The known measure's element after the list's 16-byte head: its header, id, code[64], p1, p2,
-  // length, flags.
-  const TChunkAt list = FindChunk(bytes, "RKML");
-  const size_t body = list.offset + PrjFormat::kStdHeaderSize + 16 + PrjFormat::kStdHeaderSize;
-  PutF64At(bytes, body + 4 + 64 + 32, std::nan(""));
-  PutU32At(bytes, body + 4 + 64 + 40, 0);  // used in computations
+  // Each record: id, code[64], then its points: photo point, object point (control point); p1, p2,
+  // length (measures).
+  PutF64At(bytes, FirstElement(bytes, "RGPL") + 4 + 64, std::nan(""));           // the photo point's x
+  PutF64At(bytes, FirstElement(bytes, "RKML") + 4 + 64 + 32, std::nan(""));      // the length
+  PutF64At(bytes, FirstElement(bytes, "RCML") + 4 + 64 + 8, kInf);                // p1's y
+  std::vector<TChunkAt> rotoTrans;
+  for (const TChunkAt& chunk : Chunks(bytes))
+    if (chunk.tag == PrjFormat::kTagRotoTrans) rotoTrans.push_back(chunk);
+  ASSERT_EQ(rotoTrans.size(), 2u);
+  // The second image's axis scales (mode 2): the x scale, c0, 1.6e289 m a pixel.
+  PutF64At(bytes, rotoTrans[1].offset + PrjFormat::kStdHeaderSize + 12 + 52, 1.6e289);
   WriteBytes(path, bytes);
+
   PrjPtr loaded = MakeCodecProject();
   ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+  const auto omissions = loaded->TakeLoadOmissions();
+  ASSERT_EQ(omissions.size(), 4u);
+  const auto omitted = [&](uint32_t part) {
+    for (const IVantorProjectImp::TLoadOmission& omission : omissions)
+      if (omission.part == part) return omission;
+    ADD_FAILURE() << "part " << part << " not named";
+    return IVantorProjectImp::TLoadOmission{};
+  };
+  const struct {
+    uint32_t part, cmpId;
+    int32_t reason;
+    std::string code;
+  } kExpected[] = {{IVantorProjectImp::kOmittedControlPoint, built.firstId, kRotoTransBadInput, "R1"},
+                   {IVantorProjectImp::kOmittedKnownMeasure, built.firstId, kRotoTransBadInput, "KM"},
+                   {IVantorProjectImp::kOmittedComputedMeasure, built.firstId, kRotoTransBadInput, "CM"},
+                   {IVantorProjectImp::kOmittedGeoreference, built.secondId, kRotoTransOutOfRange, ""}};
+  for (const auto& expected : kExpected) {
+    SCOPED_TRACE(expected.part);
+    const IVantorProjectImp::TLoadOmission omission = omitted(expected.part);
+    EXPECT_EQ(omission.srcImageId, built.sourceId);
+    EXPECT_EQ(omission.cmpImageId, expected.cmpId);
+    EXPECT_EQ(omission.reason, expected.reason);
+    EXPECT_EQ(std::string(omission.code), expected.code);
+  }
+
+  const auto expectLeftOut = [&](IVantorProjectImp& project) {
+    CmpImageRef firstHold, secondHold;
+    IVantorRectifiedImage& first = *Rectified(project, built.sourceId, built.firstId, firstHold);
+    IVantorRectifiedImage& second = *Rectified(project, built.sourceId, built.secondId, secondHold);
+    uint32_t count = 9;
+    first.GetGCPointCount(&count);
+    EXPECT_EQ(count, 0u);
+    first.GetKnownMeasureCount(&count);
+    EXPECT_EQ(count, 0u);
+    first.GetComputedMeasureCount(&count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(Georeferenced(first));
+    EXPECT_FALSE(Georeferenced(second));
+  };
+  expectLeftOut(*loaded);
+  // Saved again, the file holds none of it and opens without a note.
+  const std::string again = dir.File("again.vpr");
+  ASSERT_EQ(loaded->SaveToFile(again.c_str(), 0), kOk);
+  PrjPtr reopened = MakeCodecProject();
+  ASSERT_EQ(reopened->LoadFromFile(again.c_str(), nullptr), kOk);
+  EXPECT_TRUE(reopened->TakeLoadOmissions().empty());
+  expectLeftOut(*reopened);
+}
+
+// A bilinear map an earlier version fitted at survey coordinates, its separately fitted inverse
+// (which the file keeps) 100 px off: world to image now inverts the map itself, and the image opens
+// georeferenced, both ways right.
+TEST(ProjectFileLoad, AnOldBilinearMapAtSurveyCoordinatesOpensRightBothWays) {
+  TPrjTempDir dir;
+  TTwoRectified built;
   CmpImageRef hold;
-  IVantorRectifiedImage& first = *Rectified(*loaded, built.sourceId, built.firstId, hold);
-  EXPECT_EQ(first.CalcRotoTrans(kRotoTransScaleByMeasures, nullptr), kFailed);
-  EXPECT_EQ(dynamic_cast<IVantorRectifiedImageImp&>(first).RotoTransFault(), kRotoTransBadInput);
-  EXPECT_FALSE(Georeferenced(first));
+  IVantorRectifiedImage& second = *Rectified(*built.project, built.sourceId, built.secondId, hold);
+  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+  coeffs.size = sizeof coeffs;
+  coeffs.mode = 3;
+  // X = 5e5 + 1e-4 x, Y = 5e6 - 1e-4 y: 0.4 m across the corners; the stored inverse 100 px off.
+  const double c[16] = {5e5, 1e-4, 0, 0, 5e6, 0, -1e-4, 0, -5e9 + 100, 1e4, 0, 0, 5e10, 0, -1e4, 0};
+  std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+  Pictal::IGfxRotoTransImp* made = new Pictal::IGfxRotoTransImp();
+  ASSERT_EQ(made->InitFromStreamableCoeffs(&coeffs), kOk);
+  ASSERT_EQ(second.SetRotoTrans(made), kOk);
+  made->Release();
+  const std::string path = dir.File("old.vpr");
+  ASSERT_EQ(built.project->SaveToFile(path.c_str(), 0), kOk);
+  PrjPtr loaded = MakeCodecProject();
+  ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+  EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
+  IVantorRectifiedImage& opened = *Rectified(*loaded, built.sourceId, built.secondId, hold);
+  Pictal::IGfxRotoTrans* rt = nullptr;
+  ASSERT_EQ(opened.GetRotoTrans(&rt), kOk);
+  ASSERT_NE(rt, nullptr);
+  for (const Fundal::T_POINT2D& corner : {Fundal::T_POINT2D{0, 0}, Fundal::T_POINT2D{4000, 3000}}) {
+    Fundal::T_POINT2D world{}, back{};
+    EXPECT_EQ(rt->ApplyRotoTrans(&corner, &world), kOk);
+    EXPECT_EQ(rt->ApplyRotoTransInv(&world, &back), kOk);
+    EXPECT_NEAR(back.x, corner.x, 1e-4);
+    EXPECT_NEAR(back.y, corner.y, 1e-4);
+  }
+  rt->Release();
 }
 
 }  // namespace

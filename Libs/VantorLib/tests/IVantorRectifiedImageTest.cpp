@@ -5,6 +5,8 @@
 #include "Pictal/IGfxRotoTrans3D.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/ITolvexLayers.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorProjectFixtures.h"
 
 #include <cmath>
@@ -80,14 +82,16 @@ TEST(IVantorRectifiedImageCalcRotoTrans, FitsTheUsableControlPointsOrLeavesNone)
     int usable;
     int unused;
     int32_t answer;
+    int32_t fault;
   };
   const Case kCases[] = {
-      {kRotoTransByPointsAffine, 2, 0, kFailed},  // more than two needed
-      {kRotoTransByPointsAffine, 2, 3, kFailed},  // flagged points do not count
-      {kRotoTransByPointsAffine, 3, 1, kOk},
-      {kRotoTransByPointsBilinear, 4, 0, kOk},
-      {kRotoTransScaleByPoints, 4, 0, kNotImplemented},
-      {4, 4, 0, kInvalidArg},
+      {kRotoTransByPointsAffine, 2, 0, kFailed, kRotoTransTooFewPoints},  // more than two needed
+      {kRotoTransByPointsAffine, 2, 3, kFailed, kRotoTransTooFewPoints},  // flagged points do not count
+      {kRotoTransByPointsAffine, 3, 1, kOk, kRotoTransSound},
+      {kRotoTransByPointsBilinear, 3, 0, kFailed, kRotoTransTooFewPoints},  // four needed
+      {kRotoTransByPointsBilinear, 4, 0, kOk, kRotoTransSound},
+      {kRotoTransScaleByPoints, 4, 0, kNotImplemented, kRotoTransSound},
+      {4, 4, 0, kInvalidArg, kRotoTransSound},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "method " << c.method << ", " << c.usable << " usable");
@@ -99,6 +103,7 @@ TEST(IVantorRectifiedImageCalcRotoTrans, FitsTheUsableControlPointsOrLeavesNone)
     rig.project->SetModified(0);
     IGfxRotoTrans* out = reinterpret_cast<IGfxRotoTrans*>(&rig);
     EXPECT_EQ(image.CalcRotoTrans(c.method, &out), c.answer);
+    EXPECT_EQ(dynamic_cast<IVantorRectifiedImageImp&>(image).RotoTransFault(), c.fault);
     IGfxRotoTrans* kept = RotoTransOf(image);
     if (c.answer != kOk) {
       EXPECT_EQ(out, nullptr);

@@ -126,6 +126,77 @@ TEST(IVantorRectifiedImageCalcRotoTrans, FramingRefusesWorldPointsThatMapOutOfRa
   }
 }
 
+// A framing or scaling that fails names why, whatever made it fail: too few points or no measure, a
+// layout that fixes no map, coordinates whose spread overflows. The bilinear framing of three points
+// and the framings of points on one line at survey coordinates answered reason 0.
+TEST(IVantorRectifiedImageCalcRotoTrans, AFailingFitNamesWhy) {
+  struct Point {
+    T_POINT2D pixel, world;
+    uint32_t flags;
+  };
+  struct Case {
+    const char* name;
+    uint32_t method;
+    std::vector<Point> points;   // control points
+    std::vector<bool> measures;  // known measures, used or not
+    int32_t fault;
+  };
+  constexpr double kBig = 1.7e308;
+  const Case kCases[] = {
+      {"affine, two points", kRotoTransByPointsAffine, {{{0, 0}, {5e5, 5e6}, 0}, {{100, 0}, {5e5 + 1, 5e6}, 0}}, {},
+       kRotoTransTooFewPoints},
+      {"affine, three points, one left out",
+       kRotoTransByPointsAffine,
+       {{{0, 0}, {0, 0}, 0}, {{100, 0}, {1, 0}, 0}, {{0, 100}, {0, 1}, kGCPointNotUsed}},
+       {},
+       kRotoTransTooFewPoints},
+      {"bilinear, three points",
+       kRotoTransByPointsBilinear,
+       {{{0, 0}, {0, 0}, 0}, {{100, 0}, {1, 0}, 0}, {{0, 100}, {0, 1}, 0}},
+       {},
+       kRotoTransTooFewPoints},
+      {"affine, on one line at UTM",
+       kRotoTransByPointsAffine,
+       {{{0, 0}, {5e5, 5e6}, 0}, {{100, 100}, {5e5 + 1, 5e6 + 1}, 0}, {{300, 300}, {5e5 + 3, 5e6 + 3}, 0}},
+       {},
+       kRotoTransOnOneLine},
+      {"bilinear, all at one place",
+       kRotoTransByPointsBilinear,
+       {{{10, 10}, {1.5e6, 5e6}, 0}, {{10, 10}, {1.5e6, 5e6}, 0}, {{10, 10}, {1.5e6, 5e6}, 0}, {{10, 10}, {1.5e6, 5e6}, 0}},
+       {},
+       kRotoTransOnOneLine},
+      {"affine, world points whose spread overflows",
+       kRotoTransByPointsAffine,
+       {{{0, 0}, {kBig, 0}, 0}, {{100, 0}, {-kBig, 0}, 0}, {{0, 100}, {-kBig, 1}, 0}},
+       {},
+       kRotoTransOutOfRange},
+      {"scaling, no known measure", kRotoTransScaleByMeasures, {}, {}, kRotoTransNoMeasure},
+      {"scaling, every known measure left out", kRotoTransScaleByMeasures, {}, {false, false}, kRotoTransNoMeasure},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TRectifiedRig rig;
+    IVantorRectifiedImage& image = *rig.rectified;
+    for (const Point& p : c.points) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = kNone;
+      point.photoPt = p.pixel;
+      point.objPt = {p.world.x, p.world.y, 0};
+      point.flags = p.flags;
+      ASSERT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    }
+    for (const bool used : c.measures) {
+      VantorRctfdMeasure measure = Measure({0, 0}, {100, 0}, 1.0);
+      measure.flags = used ? 0 : kMeasureNotUsed;
+      ASSERT_EQ(image.AddKnownMeasure(&measure, nullptr), kOk);
+    }
+    EXPECT_EQ(image.CalcRotoTrans(c.method, nullptr), kFailed);
+    EXPECT_EQ(FaultOf(image), c.fault);
+    EXPECT_FALSE(HasRotoTrans(image));
+  }
+}
+
 TEST(IVantorRectifiedImageCalcRotoTrans, ByDistancesRefusesInfiniteDistancesAndUnusableScales) {
   TRectifiedRig rig;
   IVantorRectifiedImage& image = *rig.rectified;
@@ -238,6 +309,60 @@ TEST(VantorRotoTransJudge, NamesWhatMakesAMapUnusable) {
   EXPECT_EQ(JudgeRotoTrans(notFitted, {}), kRotoTransNotFinite);
 }
 
+// A bilinear map X = x + y - 2 x y / 1000, Y = y (pixels to metres) collapses the line y = 500 onto
+// one line of the world, where no world point leads back to its pixel; elsewhere it inverts exactly,
+// also at survey coordinates, and the judge allows the maps' rounding there (kRoundTripRoundings).
+TEST(VantorRotoTransJudge, NamesAPointWhereWorldToImageDoesNotLeadBack) {
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}, T_POINT2D{1.5e6, 5e6}}) {
+    SCOPED_TRACE(offset.x);
+    Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+    coeffs.size = sizeof coeffs;
+    coeffs.mode = 3;
+    const double c[16] = {offset.x, 1, 1, -0.002, offset.y, 0, 1, 0, -offset.x, 1, 0, 0, -offset.y, 0, 1, 0};
+    std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+    Pictal::IGfxRotoTransImp rt;
+    ASSERT_EQ(rt.InitFromStreamableCoeffs(&coeffs), kOk);
+    const std::vector<T_POINT2D> image = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {250, 250}, {900, 499}};
+    EXPECT_EQ(JudgeRotoTrans(rt, image), kRotoTransSound);
+    std::vector<T_POINT2D> folded = image;
+    folded.push_back({300, 500});
+    EXPECT_EQ(JudgeRotoTrans(rt, folded), kRotoTransMapsDisagree);
+  }
+}
+
+// A sound map fitted to pixels 0 to 100 is taken by an image whose corners are all at its origin: the
+// round trip of the pixel (0, 0) rounds at the map's own centre (50, 50), not at 0 (the judge refused
+// every such map of 5e-6 m a pixel).
+TEST(IVantorRectifiedImageSetRotoTrans, TakesASoundMapWhateverThePointsOfTheImage) {
+  for (const double metres : {5e-6, 0.01, 50.0}) {
+    for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+      for (const int32_t model : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << metres << " m, offset " << offset.x << ", model " << model);
+        Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> rt(new Pictal::IGfxRotoTransImp());
+        rt->SetOption(0, model);
+        for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{100, 0}, T_POINT2D{0, 100}, T_POINT2D{100, 100}}) {
+          Pictal::GfxRotoTransPoint pair{};
+          pair.size = sizeof pair;
+          pair.first = p;
+          pair.second = {offset.x + p.x * metres, offset.y + p.y * metres};
+          ASSERT_EQ(rt->AddRefPoint(&pair, nullptr), kOk);
+        }
+        ASSERT_EQ(rt->Compute(), kOk);
+        TRectifiedRig rig;
+        EXPECT_EQ(rig.rectified->SetRotoTrans(rt.get()), kOk);
+        // Restored from its coefficients it has no points: its centre counts instead.
+        Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+        coeffs.size = sizeof coeffs;
+        ASSERT_EQ(rt->GetStreamableCoeffs(&coeffs), kOk);
+        Pictal::IGfxRotoTransImp restored;
+        ASSERT_EQ(restored.InitFromStreamableCoeffs(&coeffs), kOk);
+        EXPECT_EQ(JudgeRotoTrans(restored, std::vector<T_POINT2D>(4, T_POINT2D{0, 0})), kRotoTransSound);
+        ASSERT_EQ(rig.rectified->SetRotoTrans(nullptr), kOk);
+      }
+    }
+  }
+}
+
 TEST(IVantorRectifiedImageSetRotoTrans, RefusesAMapWithNumbersThatAreNotFinite) {
   TRectifiedRig rig;
   IVantorRectifiedImage& image = *rig.rectified;
@@ -287,19 +412,26 @@ TEST(RectifierTransformCoeffs, RefusesCoefficientsThatAreNotFinite) {
   EXPECT_EQ(kept.invY[0], 0.0);
 }
 
-TEST(RM_ComputeGeorefEquations, HugeCoordinatesAnswerNotFiniteNeverNaNCoefficients) {
+// Coordinates too large or too small for the doubles at the order answer a code naming which, never
+// coefficients that are not numbers; spreads of 1e-110 at order 3 were told to move nearer the origin.
+TEST(RM_ComputeGeorefEquations, CoordinatesPastTheDoublesAnswerTooLargeOrTooSmall) {
   struct Case {
     const char* name;
     double spread;  // the control points' second-plane coordinates reach this
     uint32_t order;
     int32_t code;
+    const char* named;  // in the code's message
   };
   const Case kCases[] = {
-      {"1e12, order 1", 1e12, 1, kGeorefOk},
-      {"1e200, order 1: far, yet every term a number", 1e200, 1, kGeorefOk},
-      {"1e308, order 1: the terms pass the double range", 1e308, 1, kGeorefNotFinite},
-      {"1e200, order 2", 1e200, 2, kGeorefNotFinite},
-      {"1e200, order 3", 1e200, 3, kGeorefNotFinite},
+      {"1e12, order 1", 1e12, 1, kGeorefOk, ""},
+      {"1e200, order 1: far, yet every term a number", 1e200, 1, kGeorefOk, ""},
+      {"1e308, order 1: the terms pass the double range", 1e308, 1, kGeorefNotFinite, "too large"},
+      {"1e200, order 2", 1e200, 2, kGeorefNotFinite, "too large"},
+      {"1e200, order 3", 1e200, 3, kGeorefNotFinite, "too large"},
+      {"1e-110, order 1", 1e-110, 1, kGeorefOk, ""},
+      {"1e-110, order 2", 1e-110, 2, kGeorefOk, ""},
+      {"1e-110, order 3: powers of the spread pass the double range", 1e-110, 3, kGeorefTooSmall, "too small"},
+      {"1e-200, order 2", 1e-200, 2, kGeorefTooSmall, "too small"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -313,12 +445,12 @@ TEST(RM_ComputeGeorefEquations, HugeCoordinatesAnswerNotFiniteNeverNaNCoefficien
     }
     const RM_ControlPointsSet points{16, srcX.data(), srcY.data(), dstX.data(), dstY.data()};
     RM_RectifyEqCoeffs out{};
-    EXPECT_EQ(RM_ComputeGeorefEquations(&points, c.order, &out), c.code);
+    const int32_t answer = RM_ComputeGeorefEquations(&points, c.order, &out);
+    EXPECT_EQ(answer, c.code);
     EXPECT_TRUE(RM_CoefficientsFinite(out));
     EXPECT_EQ(out.valid, c.code == kGeorefOk ? 1u : 0u);
-    if (c.code != kGeorefOk) {
-      EXPECT_NE(std::string(RM_GeorefMessage(c.code)), "");
-    }
+    const std::string message = RM_GeorefMessage(answer);
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace VantorLib {
+namespace MtxLib {
 
 class TGivensLeastSquares {
  public:
@@ -40,4 +40,4 @@ class TGivensLeastSquares {
 // rotations; `vectors` (n x n, may be null) gets the unit right singular vector of sigma[j] as its row j.
 void SmallSingularValues(const double* m, uint32_t n, double* sigma, double* vectors);
 
-}  // namespace VantorLib
+}  // namespace MtxLib

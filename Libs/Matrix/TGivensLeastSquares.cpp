@@ -1,11 +1,11 @@
-#include "VantorLib/TGivensLeastSquares.h"
+#include "Matrix/TGivensLeastSquares.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
-namespace VantorLib {
+namespace MtxLib {
 
 TGivensLeastSquares::TGivensLeastSquares(uint32_t unknowns) : n_(std::clamp(unknowns, 1u, kMaxUnknowns)) {}
 
@@ -102,4 +102,4 @@ void SmallSingularValues(const double* m, uint32_t n, double* sigma, double* vec
   }
 }
 
-}  // namespace VantorLib
+}  // namespace MtxLib

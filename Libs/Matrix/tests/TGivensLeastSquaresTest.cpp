@@ -1,6 +1,6 @@
 // The row-by-row least squares against Eigen's SVD of the whole matrix: singular values of every
 // leading block, the smallest right singular vector, and the solution.
-#include "VantorLib/TGivensLeastSquares.h"
+#include "Matrix/TGivensLeastSquares.h"
 
 #include <Eigen/Dense>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-namespace VantorLib {
+namespace MtxLib {
 namespace {
 
 struct TSystem {
@@ -104,4 +104,4 @@ TEST(TGivensLeastSquares, DependentAndEmptyColumns) {
 }
 
 }  // namespace
-}  // namespace VantorLib
+}  // namespace MtxLib

@@ -1,0 +1,93 @@
+// Framing a rectified image by its control points at survey coordinates, through the image and its
+// judge, as the Georeferencing wizard does: affine and bilinear framings on photos of 640 x 480 to
+// 6000 x 4000 pixels over objects of 1 mm to 1 km at the origin, at UTM and at Gauss-Boaga offsets, exact
+// and noisy. Every one is accepted, with both maps right on the control points and the corners against
+// the long-double fit of the same points. What used to go wrong: the bilinear framing answered success
+// with its world-to-image map up to 3.4e4 px off for objects of 1 m and less, and refused some of 1 cm
+// and less with no reason.
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/tests/RotoTransScene.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorProjectFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace VantorLib {
+namespace {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+using Fundal::Testing::TSurveyTally;
+using Pictal::IGfxRotoTrans;
+using namespace Pictal::Testing;
+
+// What an answer may be off by, in roundings of the pixel and of its world point (PixelTolerance).
+constexpr double kRoundings = 32;
+
+// The case's control points on a new rectified image whose corners are the photo's, framed by its model.
+struct TFramed {
+  Testing::TRectifiedRig rig;
+  int32_t code = Fundal::kFailed;
+  IGfxRotoTrans* rotoTrans = nullptr;
+
+  explicit TFramed(const TGeorefCase& c) {
+    IVantorRectifiedImage& image = *rig.rectified;
+    EXPECT_EQ(image.SetTrapezium(c.corners), kOk);
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      std::snprintf(point.code, sizeof point.code, "P%zu", i + 1);
+      point.photoPt = c.pixels[i];
+      point.objPt = {c.worlds[i].x, c.worlds[i].y, 0};
+      EXPECT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    }
+    code = image.CalcRotoTrans(c.model == kBilinear ? kRotoTransByPointsBilinear : kRotoTransByPointsAffine,
+                               &rotoTrans);
+  }
+  ~TFramed() {
+    if (rotoTrans != nullptr) rotoTrans->Release();
+  }
+  int32_t Fault() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).RotoTransFault(); }
+};
+
+TEST(IVantorRectifiedImageFramingSurvey, EveryFramingIsAcceptedAndRightBothWays) {
+  TSurveyTally tally;
+  for (const TGeorefCase& c : GeorefSweep({kAffine, kBilinear})) {
+    const std::string model = ModelName(c.model);
+    const TFramed framed(c);
+    tally.Add(model + " framing", PlaceOf(c), framed.code == kOk,
+              c.Name() + ": code " + std::to_string(framed.code) + ", reason " + std::to_string(framed.Fault()));
+    if (framed.code != kOk) continue;
+    const TMapsMisses misses = CheckMaps(*framed.rotoTrans, c, kRoundings);
+    tally.Add(model + " image to world", PlaceOf(c), misses.forward.empty(), c.Name() + ": " + misses.forward);
+    tally.Add(model + " world to image", PlaceOf(c), misses.inverse.empty(), c.Name() + ": " + misses.inverse);
+  }
+  std::printf("%s", tally.Table().c_str());
+  EXPECT_EQ(tally.Wrong(), 0) << tally.Faults();
+}
+
+// Four exact points over a 1 m object on a 6000 x 4000 photo at (5e5, 5e6): the bilinear framing put
+// control point 1 (600, 400) back at (572.6, 314.9) and answered success.
+TEST(IVantorRectifiedImageFramingSurvey, ABilinearFramingOfAMetreAtUtmBringsItsPointsBack) {
+  TGeorefCase c = MakeGeorefCase(kBilinear, {5e5, 5e6}, 1.0, {6000, 4000}, 0, false, 7);
+  c.pixels = {{600, 400}, {5400, 500}, {5300, 3600}, {700, 3500}};
+  c.worlds.clear();
+  for (const T_POINT2D& p : c.pixels) c.worlds.push_back(c.Truth(p));
+  const TFramed framed(c);
+  ASSERT_EQ(framed.code, kOk);
+  for (size_t i = 0; i < c.pixels.size(); ++i) {
+    T_POINT2D back{};
+    ASSERT_EQ(framed.rotoTrans->ApplyRotoTransInv(&c.worlds[i], &back), kOk);
+    EXPECT_NEAR(back.x, c.pixels[i].x, 1e-3) << i;
+    EXPECT_NEAR(back.y, c.pixels[i].y, 1e-3) << i;
+  }
+}
+
+}  // namespace
+}  // namespace VantorLib
