@@ -144,11 +144,7 @@ struct TRectifiedScene {
     if (s.window != nullptr) s.window->SetClock(nullptr);
   }
 
-  std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const {
-    return Records<VantorLib::VantorRctfdGCPoint>(*s.window->RectifiedImage(),
-                                                  &VantorLib::IVantorRectifiedImage::GetGCPointCount,
-                                                  &VantorLib::IVantorRectifiedImage::GetGCPoint);
-  }
+  std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const { return ControlPointsOf(*s.window); }
   std::vector<double> Held() const {
     std::vector<double> records;
     for (const auto& p : ControlPoints()) records.insert(records.end(), {p.photoPt.x, p.photoPt.y, p.objPt.x, p.objPt.y});
@@ -177,31 +173,20 @@ struct TRectifiedEdit {
   std::function<void(TRectifiedScene&)> edit;
 };
 
+// The figure `figure` of the scene selected alone and its grip `grip` dragged by `travel` pixels.
+TRectifiedEdit GripDragRow(const char* name, TEntityTag TRectifiedScene::*figure, uint32_t grip, QPoint travel) {
+  return {name, [=](TRectifiedScene& c) {
+            SelectTags(*c.s.window, {c.*figure});
+            const QPoint from = c.Client(GripOf(*c.s.window, c.*figure, grip));
+            PersonDrag(c.s.session, *c.s.window, from, from + travel);
+          }};
+}
+
 const TRectifiedEdit kRectifiedEdits[] = {
-    {"a grip drag: the line's middle",
-     [](TRectifiedScene& c) {
-       SelectTags(*c.s.window, {c.line});
-       const T_POINT2D grip = GripOf(*c.s.window, c.line, 1);
-       PersonDrag(c.s.session, *c.s.window, c.Client(grip), c.Client(grip) + QPoint(30, -25));
-     }},
-    {"a grip drag: the polyline's vertex",
-     [](TRectifiedScene& c) {
-       SelectTags(*c.s.window, {c.polyline});
-       const T_POINT2D grip = GripOf(*c.s.window, c.polyline, 1);
-       PersonDrag(c.s.session, *c.s.window, c.Client(grip), c.Client(grip) + QPoint(0, 35));
-     }},
-    {"a grip drag: the circle's centre",
-     [](TRectifiedScene& c) {
-       SelectTags(*c.s.window, {c.circle});
-       const T_POINT2D grip = GripOf(*c.s.window, c.circle, 0);
-       PersonDrag(c.s.session, *c.s.window, c.Client(grip), c.Client(grip) + QPoint(-30, 20));
-     }},
-    {"a grip drag: the control point",
-     [](TRectifiedScene& c) {
-       SelectTags(*c.s.window, {c.point});
-       const T_POINT2D grip = GripOf(*c.s.window, c.point, 0);
-       PersonDrag(c.s.session, *c.s.window, c.Client(grip), c.Client(grip) + QPoint(25, 15));
-     }},
+    GripDragRow("a grip drag: the line's middle", &TRectifiedScene::line, 1, {30, -25}),
+    GripDragRow("a grip drag: the polyline's vertex", &TRectifiedScene::polyline, 1, {0, 35}),
+    GripDragRow("a grip drag: the circle's centre", &TRectifiedScene::circle, 0, {-30, 20}),
+    GripDragRow("a grip drag: the control point", &TRectifiedScene::point, 0, {25, 15}),
     {"the selection held and dragged",
      [](TRectifiedScene& c) {
        SelectTags(*c.s.window, c.All());

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
@@ -42,17 +44,25 @@ constexpr uint16_t kSaveProject = 113;
 using TTagKey = std::tuple<uint16_t, uint32_t, uintptr_t>;
 TTagKey KeyOf(const TEntityTag& tag) { return {tag.kind, tag.appId, tag.data}; }
 
-std::map<TTagKey, std::vector<T_POINT2D>> GripsOfEveryEntity(Vantor::TBaseImageForm& window) {
-  std::map<TTagKey, std::vector<T_POINT2D>> grips;
+// `visit` (entity, its row in the drawing's order) for every entity of the window's drawing, until it
+// answers false.
+void ForEachEntity(Vantor::TBaseImageForm& window, const std::function<bool(ICADEntity&, uint32_t)>& visit) {
   Planora::ICADDrawing* drawing = window.CADDrawing();
   uint32_t count = 0;
-  if (drawing == nullptr || drawing->GetEntityCount(&count) != kOk) return grips;
+  if (drawing == nullptr || drawing->GetEntityCount(&count) != kOk) return;
   for (uint32_t i = 0; i < count; ++i) {
     ICADEntity* entity = nullptr;
     if (drawing->GetEntityAt(i, &entity) != kOk || entity == nullptr) continue;
-    const auto held = TRefPtr<ICADEntity>::Adopt(entity);
-    grips[KeyOf(Vantor::TagOf(*entity))] = GripsOf(*entity);
+    if (!visit(*TRefPtr<ICADEntity>::Adopt(entity).get(), i)) return;
   }
+}
+
+std::map<TTagKey, std::vector<T_POINT2D>> GripsOfEveryEntity(Vantor::TBaseImageForm& window) {
+  std::map<TTagKey, std::vector<T_POINT2D>> grips;
+  ForEachEntity(window, [&](ICADEntity& entity, uint32_t) {
+    grips[KeyOf(Vantor::TagOf(entity))] = GripsOf(entity);
+    return true;
+  });
   return grips;
 }
 
@@ -78,6 +88,12 @@ void ExpectSameRecords(const std::vector<Record>& saved, const std::vector<Recor
       EXPECT_EQ(saved[i].p2.y, held[i].p2.y);
     }
   }
+}
+
+// The records `count` and `get` read of the saved image and of the held one alike.
+template <class Record, class Image, class Count, class Get>
+void ExpectSameRecordsOf(Image& saved, Image& held, Count count, Get get, const char* what) {
+  ExpectSameRecords(Records<Record>(saved, count, get), Records<Record>(held, count, get), what);
 }
 
 std::vector<std::vector<VantorLib::VantorVectorVertex>> VerticesOf(VantorLib::IVantorImage& image) {
@@ -132,16 +148,10 @@ void ExpectSameImages(VantorLib::IVantorProject& saved, VantorLib::IVantorProjec
   using namespace VantorLib;
   const TRefPtr<IVantorSrcImage> savedSource = SourceOf(saved, srcId), heldSource = SourceOf(held, srcId);
   ASSERT_TRUE(savedSource && heldSource);
-  ExpectSameRecords(Records<VantorSrcCadente>(*savedSource.get(), &IVantorSrcImage::GetCadentiCount,
-                                              &IVantorSrcImage::GetCadente),
-                    Records<VantorSrcCadente>(*heldSource.get(), &IVantorSrcImage::GetCadentiCount,
-                                              &IVantorSrcImage::GetCadente),
-                    "vanishing line");
-  ExpectSameRecords(Records<VantorSrcGCPoint>(*savedSource.get(), &IVantorSrcImage::GetGCPointCount,
-                                              &IVantorSrcImage::GetGCPoint),
-                    Records<VantorSrcGCPoint>(*heldSource.get(), &IVantorSrcImage::GetGCPointCount,
-                                              &IVantorSrcImage::GetGCPoint),
-                    "photo's control point");
+  ExpectSameRecordsOf<VantorSrcCadente>(*savedSource.get(), *heldSource.get(), &IVantorSrcImage::GetCadentiCount,
+                                        &IVantorSrcImage::GetCadente, "vanishing line");
+  ExpectSameRecordsOf<VantorSrcGCPoint>(*savedSource.get(), *heldSource.get(), &IVantorSrcImage::GetGCPointCount,
+                                        &IVantorSrcImage::GetGCPoint, "photo's control point");
   {
     SCOPED_TRACE("the photo's vectors");
     ExpectSameVectors(*savedSource.get(), *heldSource.get());
@@ -149,16 +159,12 @@ void ExpectSameImages(VantorLib::IVantorProject& saved, VantorLib::IVantorProjec
   const TRefPtr<IVantorRectifiedImage> savedRectified = RectifiedOf(*savedSource.get(), cmpId),
                                        heldRectified = RectifiedOf(*heldSource.get(), cmpId);
   ASSERT_TRUE(savedRectified && heldRectified);
-  ExpectSameRecords(Records<VantorRctfdGCPoint>(*savedRectified.get(), &IVantorRectifiedImage::GetGCPointCount,
-                                                &IVantorRectifiedImage::GetGCPoint),
-                    Records<VantorRctfdGCPoint>(*heldRectified.get(), &IVantorRectifiedImage::GetGCPointCount,
-                                                &IVantorRectifiedImage::GetGCPoint),
-                    "rectified image's control point");
-  ExpectSameRecords(Records<VantorRctfdMeasure>(*savedRectified.get(), &IVantorRectifiedImage::GetKnownMeasureCount,
-                                                &IVantorRectifiedImage::GetKnownMeasure),
-                    Records<VantorRctfdMeasure>(*heldRectified.get(), &IVantorRectifiedImage::GetKnownMeasureCount,
-                                                &IVantorRectifiedImage::GetKnownMeasure),
-                    "known measure");
+  ExpectSameRecordsOf<VantorRctfdGCPoint>(*savedRectified.get(), *heldRectified.get(),
+                                          &IVantorRectifiedImage::GetGCPointCount, &IVantorRectifiedImage::GetGCPoint,
+                                          "rectified image's control point");
+  ExpectSameRecordsOf<VantorRctfdMeasure>(*savedRectified.get(), *heldRectified.get(),
+                                          &IVantorRectifiedImage::GetKnownMeasureCount,
+                                          &IVantorRectifiedImage::GetKnownMeasure, "known measure");
   SCOPED_TRACE("the rectified image's vectors");
   ExpectSameVectors(*savedRectified.get(), *heldRectified.get());
 }
@@ -172,6 +178,19 @@ testing::AssertionResult Shows(const std::string& cell, double want) {
   if (std::abs(Number(cell) - want) <= 0.00005 * (1 + 1e-9 * std::abs(want)) + 1e-9 * std::abs(want))
     return testing::AssertionSuccess();
   return testing::AssertionFailure() << "the table shows \"" << cell << "\" for " << want;
+}
+
+// Each record's row of a table (rows from 1 in the records' order) shows in each column the number the
+// column's reader takes of the record.
+template <class Record>
+void ExpectTableRows(const char* what, const std::vector<Record>& records, const Vantor::TMnFormLinkData& block,
+                     std::string (*cell)(const Vantor::TMnFormLinkData&, int, int),
+                     std::initializer_list<std::pair<int, double (*)(const Record&)>> columns) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(std::string(what) + " " + std::to_string(i));
+    for (const auto& [column, read] : columns)
+      EXPECT_TRUE(Shows(cell(block, column, static_cast<int>(i) + 1), read(records[i]))) << "column " << column;
+  }
 }
 
 // -- The export ---------------------------------------------------------------------------------------------
@@ -218,18 +237,15 @@ bool IsExportOf(const TDxfEntity& e, const TVectorFacts& v) {
 } // namespace
 
 TRefPtr<ICADEntity> EntityOf(Vantor::TBaseImageForm& window, const TEntityTag& tag) {
-  Planora::ICADDrawing* drawing = window.CADDrawing();
-  uint32_t count = 0;
-  if (drawing != nullptr && drawing->GetEntityCount(&count) == kOk) {
-    for (uint32_t i = 0; i < count; ++i) {
-      ICADEntity* entity = nullptr;
-      if (drawing->GetEntityAt(i, &entity) != kOk || entity == nullptr) continue;
-      auto held = TRefPtr<ICADEntity>::Adopt(entity);
-      if (KeyOf(Vantor::TagOf(*entity)) == KeyOf(tag)) return held;
-    }
-  }
-  ADD_FAILURE() << "no entity of kind " << tag.kind << ", id " << tag.appId << " for " << tag.data;
-  return {};
+  TRefPtr<ICADEntity> found;
+  ForEachEntity(window, [&](ICADEntity& entity, uint32_t) {
+    if (KeyOf(Vantor::TagOf(entity)) != KeyOf(tag)) return true;
+    entity.AddRef();
+    found = TRefPtr<ICADEntity>::Adopt(&entity);
+    return false;
+  });
+  if (!found) ADD_FAILURE() << "no entity of kind " << tag.kind << ", id " << tag.appId << " for " << tag.data;
+  return found;
 }
 
 std::vector<T_POINT2D> GripsOf(ICADEntity& entity) {
@@ -260,16 +276,23 @@ T_POINT2D GripOf(Vantor::TBaseImageForm& window, const TEntityTag& tag, uint32_t
 
 std::vector<TEntityTag> SelectedTags(Vantor::TBaseImageForm& window) {
   std::vector<TEntityTag> tags;
-  Planora::ICADDrawing* drawing = window.CADDrawing();
-  uint32_t count = 0;
-  if (drawing == nullptr || drawing->GetEntityCount(&count) != kOk) return tags;
-  for (uint32_t i = 0; i < count; ++i) {
-    ICADEntity* entity = nullptr;
-    if (drawing->GetEntityAt(i, &entity) != kOk || entity == nullptr) continue;
-    const auto held = TRefPtr<ICADEntity>::Adopt(entity);
-    if (entity->CheckSelected() == kOk) tags.push_back(Vantor::TagOf(*entity));
-  }
+  ForEachEntity(window, [&](ICADEntity& entity, uint32_t) {
+    if (entity.CheckSelected() == kOk) tags.push_back(Vantor::TagOf(entity));
+    return true;
+  });
   return tags;
+}
+
+std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(Vantor::TRectifiedImageForm& window) {
+  using VantorLib::IVantorRectifiedImage;
+  return Records<VantorLib::VantorRctfdGCPoint>(*window.RectifiedImage(), &IVantorRectifiedImage::GetGCPointCount,
+                                                &IVantorRectifiedImage::GetGCPoint);
+}
+
+std::vector<VantorLib::VantorRctfdMeasure> KnownMeasuresOf(Vantor::TRectifiedImageForm& window) {
+  using VantorLib::IVantorRectifiedImage;
+  return Records<VantorLib::VantorRctfdMeasure>(*window.RectifiedImage(), &IVantorRectifiedImage::GetKnownMeasureCount,
+                                                &IVantorRectifiedImage::GetKnownMeasure);
 }
 
 T_POINT2D ImageAt(Vantor::TBaseImageForm& window, const QPoint& client) {
@@ -315,46 +338,32 @@ void ExpectTablesShowTheModel(TDrawingSession& s) {
   Vantor::TMnFormLinkData block;
   ASSERT_TRUE(Vantor::MainFormDataLinker().GetLinkData(s.window, 1, block));
   using namespace VantorLib;
-  IVantorRectifiedImage& image = *s.window->RectifiedImage();
-  const auto points = Records<VantorRctfdGCPoint>(image, &IVantorRectifiedImage::GetGCPointCount,
-                                                  &IVantorRectifiedImage::GetGCPoint);
-  for (size_t i = 0; i < points.size(); ++i) {
-    SCOPED_TRACE("control point " + std::to_string(i));
-    const int row = static_cast<int>(i) + 1;
-    EXPECT_TRUE(Shows(Vantor::PointsTableCell(block, 2, row), points[i].objPt.x));
-    EXPECT_TRUE(Shows(Vantor::PointsTableCell(block, 3, row), points[i].objPt.y));
-    EXPECT_TRUE(Shows(Vantor::PointsTableCell(block, 4, row), points[i].photoPt.x));
-    EXPECT_TRUE(Shows(Vantor::PointsTableCell(block, 5, row), points[i].photoPt.y));
-  }
-  const auto measures = Records<VantorRctfdMeasure>(image, &IVantorRectifiedImage::GetKnownMeasureCount,
-                                                    &IVantorRectifiedImage::GetKnownMeasure);
-  for (size_t i = 0; i < measures.size(); ++i) {
-    SCOPED_TRACE("known measure " + std::to_string(i));
-    const int row = static_cast<int>(i) + 1;
-    EXPECT_TRUE(Shows(Vantor::MeasuresTableCell(block, 4, row), measures[i].p1.x));
-    EXPECT_TRUE(Shows(Vantor::MeasuresTableCell(block, 5, row), measures[i].p1.y));
-    EXPECT_TRUE(Shows(Vantor::MeasuresTableCell(block, 6, row), measures[i].p2.x));
-    EXPECT_TRUE(Shows(Vantor::MeasuresTableCell(block, 7, row), measures[i].p2.y));
-  }
+  using TPoint = VantorRctfdGCPoint;
+  ExpectTableRows<TPoint>("control point", ControlPointsOf(*s.window), block, &Vantor::PointsTableCell,
+                          {{2, [](const TPoint& p) { return p.objPt.x; }},
+                           {3, [](const TPoint& p) { return p.objPt.y; }},
+                           {4, [](const TPoint& p) { return p.photoPt.x; }},
+                           {5, [](const TPoint& p) { return p.photoPt.y; }}});
+  using TMeasure = VantorRctfdMeasure;
+  ExpectTableRows<TMeasure>("known measure", KnownMeasuresOf(*s.window), block, &Vantor::MeasuresTableCell,
+                            {{4, [](const TMeasure& m) { return m.p1.x; }},
+                             {5, [](const TMeasure& m) { return m.p1.y; }},
+                             {6, [](const TMeasure& m) { return m.p2.x; }},
+                             {7, [](const TMeasure& m) { return m.p2.y; }}});
   // The vectors' rows are the drawing's entities, in its order.
-  Planora::ICADDrawing* drawing = s.window->Drawing();
-  uint32_t count = 0;
-  ASSERT_EQ(drawing->GetEntityCount(&count), kOk);
   for (const TVectorFacts& v : s.Vectors()) {
-    if (v.kind != kVectorLine && v.kind != kVectorPolyline) continue;
-    for (uint32_t i = 0; i < count; ++i) {
-      ICADEntity* entity = nullptr;
-      if (drawing->GetEntityAt(i, &entity) != kOk) continue;
-      const TEntityTag tag = Vantor::TagOf(*TRefPtr<ICADEntity>::Adopt(entity).get());
-      if (tag.data != v.runtimeId) continue;
-      // Its length as the window shows the figure: its image points through the frame.
-      double length = 0;
-      for (size_t k = 1; k < v.image.size(); ++k) {
-        const T_POINT2D a = WorldOfImage(v.image[k - 1]), b = WorldOfImage(v.image[k]);
-        length += std::hypot(b.x - a.x, b.y - a.y);
-      }
-      EXPECT_TRUE(Shows(Vantor::VectorsTableCell(block, 5, static_cast<int>(i) + 1), length)) << "vector row " << i + 1;
+    if (v.kind != VantorLib::kVectorLine && v.kind != VantorLib::kVectorPolyline) continue;
+    // Its length as the window shows the figure: its image points through the frame.
+    double length = 0;
+    for (size_t k = 1; k < v.image.size(); ++k) {
+      const T_POINT2D a = WorldOfImage(v.image[k - 1]), b = WorldOfImage(v.image[k]);
+      length += std::hypot(b.x - a.x, b.y - a.y);
     }
+    ForEachEntity(*s.window, [&](ICADEntity& entity, uint32_t i) {
+      if (Vantor::TagOf(entity).data != v.runtimeId) return true;
+      EXPECT_TRUE(Shows(Vantor::VectorsTableCell(block, 5, static_cast<int>(i) + 1), length)) << "vector row " << i + 1;
+      return false;
+    });
   }
 }
 

@@ -18,6 +18,11 @@ class ICADEntity;
 }
 namespace Vantor {
 class TBaseImageForm;
+class TRectifiedImageForm;
+}
+namespace VantorLib {
+struct VantorRctfdGCPoint;
+struct VantorRctfdMeasure;
 }
 
 namespace VantorTesting {
@@ -36,6 +41,10 @@ Fundal::T_POINT2D GripOf(Vantor::TBaseImageForm& window, const Vantor::TEntityTa
 std::vector<Vantor::TEntityTag> SelectedTags(Vantor::TBaseImageForm& window);
 // The image point the window's client point `client` shows.
 Fundal::T_POINT2D ImageAt(Vantor::TBaseImageForm& window, const QPoint& client);
+
+// The control points and the known measures of the window's rectified image, in their order.
+std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(Vantor::TRectifiedImageForm& window);
+std::vector<VantorLib::VantorRctfdMeasure> KnownMeasuresOf(Vantor::TRectifiedImageForm& window);
 
 // The window shows what the project holds: every entity's grips are those the drawing loaded anew from
 // the project gives it, within `tolerance` image units. The window is left with its drawing loaded

@@ -251,9 +251,7 @@ std::vector<TGripped> DrawRectifiedFigures(TDrawingSession& s) {
   s.session.WindowCommand(kControlPoint);
   s.ClickAt(s.session.ClientOfDrawingPoint(window, {700, 200}));
   s.Reset();
-  const auto points = Records<VantorLib::VantorRctfdGCPoint>(*window.RectifiedImage(),
-                                                              &VantorLib::IVantorRectifiedImage::GetGCPointCount,
-                                                              &VantorLib::IVantorRectifiedImage::GetGCPoint);
+  const auto points = ControlPointsOf(window);
   EXPECT_EQ(points.size(), 1u);
   if (!points.empty())
     figures.push_back({"a control point", {kCADKindPoint, Vantor::kAppIdControlPoint, points[0].id}, 0});
@@ -265,9 +263,7 @@ std::vector<TGripped> DrawRectifiedFigures(TDrawingSession& s) {
   s.ClickAt(s.session.ClientOfDrawingPoint(window, {820, 300}));
   s.ClickAt(s.session.ClientOfDrawingPoint(window, {820, 450}));
   s.Reset();
-  const auto measures = Records<VantorLib::VantorRctfdMeasure>(*window.RectifiedImage(),
-                                                                &VantorLib::IVantorRectifiedImage::GetKnownMeasureCount,
-                                                                &VantorLib::IVantorRectifiedImage::GetKnownMeasure);
+  const auto measures = KnownMeasuresOf(window);
   EXPECT_EQ(measures.size(), 1u);
   if (!measures.empty())
     figures.push_back({"a known measure's middle", {kCADKindLine, Vantor::kAppIdKnownMeasure, measures[0].id}, 1});
@@ -284,9 +280,7 @@ TEST(GripDrags, EveryDragOfAPersonIsTakenByItsTravelAndKeptInTheRectifiedWindow)
     s.session.Settle();
     const std::vector<TGripped> figures = DrawRectifiedFigures(s);
     const auto objectPoint = [&] {
-      const auto points = Records<VantorLib::VantorRctfdGCPoint>(*s.window->RectifiedImage(),
-                                                                  &VantorLib::IVantorRectifiedImage::GetGCPointCount,
-                                                                  &VantorLib::IVantorRectifiedImage::GetGCPoint);
+      const auto points = ControlPointsOf(*s.window);
       return points.empty() ? VantorLib::VantorRctfdGCPoint{} : points[0];
     };
     const VantorLib::VantorRctfdGCPoint pointBefore = objectPoint();
