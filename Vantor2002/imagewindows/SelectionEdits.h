@@ -7,8 +7,9 @@
 // Every edit moves a figure in both frames it is kept in: its image points, which the window shows,
 // and its world points, which the tables and the exports give. A vector's transformation carries the
 // operands of both frames (VectorFx); a grip, which the vector moves in image points only, has the
-// world points follow the image points through the window's map (FollowImage). A control point's
-// object X and Y go with a move of its photo point by the same travel in the world.
+// world points follow the image points through the window's map (UpdateVectorWorldCoords with
+// WorldOf). A control point's object X and Y go with a move of its photo point by the same travel in
+// the world.
 //
 // What an owner supplies (ISelectionEditSite):
 // - its drawing and its image's vectors;
