@@ -27,10 +27,9 @@ struct TEditScene final : Vantor::ISelectionEditSite {
 
   Planora::ICADDrawing* Drawing() override { return drawing.get(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors.get(); }
-  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
+  Fundal::T_POINT2D WorldOf(const Fundal::T_POINT2D& image) override { return EditWorldOf(image); }
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
   int32_t EditRecord(uint32_t, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) override;
-  void VectorGripMoved(VantorLib::IVantorVector&) override {}
 
   Fundal::TOwnedPtr<VantorLib::IVantorVectorsImp> vectors{new VantorLib::IVantorVectorsImp()};
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing{new Planora::ICADDrawingImp()};

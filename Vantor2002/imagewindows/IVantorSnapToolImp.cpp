@@ -75,7 +75,7 @@ int32_t IVantorSnapToolImp::PreviewEvent(Gestra::ITool* tool, int32_t pass, Tool
       if (tool == nullptr || tool->GetPhase(&phase) != kOk || phase != 0) break;
     }
     T_POINT2D device{};
-    if (target_ == nullptr || target_->CvtDrawing2Device(&PointOf(*event).logic, &device) != kOk) break;
+    if (!DeviceOf(*event, device)) break;
     int32_t found = 0;
     FindSnapAt(tool, event, device, &found);
     if (HasSnapResult() == kOk && !CtrlHeld(*event)) MoveOntoSnapPoint(PointOf(*event));
@@ -152,6 +152,18 @@ int32_t IVantorSnapToolImp::FindSnapAt(Gestra::ITool* tool, ToolEventHdr* event,
   }
   if (candidates != nullptr) StdClassFree(candidates);
   return code;
+}
+
+bool IVantorSnapToolImp::DeviceOf(ToolEventHdr& event, T_POINT2D& device) const {
+  return target_ != nullptr && target_->CvtDrawing2Device(&PointOf(event).logic, &device) == kOk;
+}
+
+int32_t IVantorSnapToolImp::SearchAt(Gestra::ITool* tool, ToolEventHdr* event) {
+  if (event == nullptr || !IsMouseEvent(*event)) return kInvalidArg;
+  T_POINT2D device{};
+  if (!DeviceOf(*event, device)) return kFailed;
+  int32_t found = 0;
+  return FindSnapAt(tool, event, device, &found);
 }
 
 int32_t IVantorSnapToolImp::HasSnapResult() { return result_.Head.Count != 0 ? kOk : kNo; }

@@ -290,17 +290,36 @@ int32_t IImageFormToolsImp::RouteEvent(Gestra::ToolEventHdr* event) {
   UpdateToolCursor();
   if (drag_)
     if (const std::optional<int32_t> answer = RouteDragEvent(*event)) return *answer;
-  if (event->type == Gestra::kToolEventMouseDown && event->size >= sizeof(Gestra::ToolEventMouseClick) &&
-      tools_[select_] != nullptr && manager_->IsActiveTool(tools_[select_]) == kOk && GripUnderCursor()) {
-    // The press that lands on a grip is the first press of the grip drag.
-    const Planora::CADSnapResult& grip = window_.SnapResult().Results[0];
+  if (const std::optional<Planora::CADSnapResult> grip = GripPressed(*event)) {
+    // The press that lands on a grip is the first press of the grip drag; a press Qt took for the second
+    // of a double click too, as a person clicks a grip and then takes it up.
+    auto& press = reinterpret_cast<Gestra::ToolEventMouseClick&>(*event);
+    press.hdr.type = Gestra::kToolEventMouseDown;
+    press.dblClick = 0;
     auto& drag = dynamic_cast<Penvale::ICADToolHandleDrag&>(*tools_[handleMover_]);
-    drag.SetHandleRefs(reinterpret_cast<uintptr_t>(grip.EntityID), static_cast<uint32_t>(grip.SubIndex));
-    const T_POINT2D at = grip.Pt;
-    if (gripMover_ != nullptr) gripMover_->ResetSnapResult();
-    return BeginMouseDrag(table_[handleMover_].name, reinterpret_cast<Gestra::ToolEventMouseClick&>(*event), at);
+    drag.SetHandleRefs(reinterpret_cast<uintptr_t>(grip->EntityID), static_cast<uint32_t>(grip->SubIndex));
+    gripMover_->ResetSnapResult();
+    return BeginMouseDrag(table_[handleMover_].name, press, grip->Pt);
   }
   return manager_->HandleEvent(event);
+}
+
+// The grip mover searches where the press is, not only where the last move was: a press without a move
+// before it (the mouse still where the last drag left the grip, a click on the grip just before, the
+// pointer back from a dialog) is on the grip as much as one after a move.
+std::optional<Planora::CADSnapResult> IImageFormToolsImp::GripPressed(Gestra::ToolEventHdr& event) {
+  if (event.size < sizeof(Gestra::ToolEventMouseClick) || routingTypedClick_ || gripMover_ == nullptr) return std::nullopt;
+  // A typed point comes as a click too, but never as a double click.
+  const bool doubleClick = event.type == Gestra::kToolEventMouseClick &&
+                           reinterpret_cast<const Gestra::ToolEventMouseClick&>(event).dblClick != 0;
+  if ((event.type != Gestra::kToolEventMouseDown && !doubleClick) || !SelectToolActive()) return std::nullopt;
+  // A selection window in the making takes the press as its second corner.
+  if (PhaseOf(tools_[select_]) != 0) return std::nullopt;
+  gripMover_->SearchAt(tools_[select_], &event);
+  TSnapResults found{};
+  if (gripMover_->GetSnapResult(&found) != kOk || found.Head.Count == 0 || found.Results[0].Mode != kGripSnapMode)
+    return std::nullopt;
+  return found.Results[0];
 }
 
 int32_t IImageFormToolsImp::StartMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press) {
@@ -310,7 +329,7 @@ int32_t IImageFormToolsImp::StartMouseDrag(const char* toolName, Gestra::ToolEve
 int32_t IImageFormToolsImp::BeginMouseDrag(const char* toolName, Gestra::ToolEventMouseClick& press,
                                            std::optional<T_POINT2D> grip) {
   if (const int32_t code = SelectToolByName(toolName); code != kOk) return code;
-  drag_ = TMouseDrag{press.pt, grip};
+  drag_ = TMouseDrag{press, grip};
   FollowDrag(press.pt);
   return manager_->HandleEvent(&press.hdr);
 }
@@ -328,10 +347,14 @@ std::optional<int32_t> IImageFormToolsImp::RouteDragEvent(Gestra::ToolEventHdr& 
   default: return std::nullopt;
   }
   if (point == nullptr) return std::nullopt;
-  drag_->started = drag_->started || PastDragDistance(drag_->press, *point);
+  drag_->started = drag_->started || PastDragDistance(drag_->press.pt, *point);
   const bool release = event.type == Gestra::kToolEventMouseUp;
   if (!drag_->started) {
-    if (release) EndMouseDrag();
+    if (!release) return kOk;
+    Gestra::ToolEventMouseClick press = drag_->press;
+    const bool grip = drag_->grip.has_value();
+    EndMouseDrag();
+    if (grip) PickAtGrip(press);
     return kOk;
   }
   FollowDrag(*point);
@@ -343,7 +366,7 @@ std::optional<int32_t> IImageFormToolsImp::RouteDragEvent(Gestra::ToolEventHdr& 
 void IImageFormToolsImp::FollowDrag(ToolEventCoords& point) const {
   if (!drag_ || !drag_->grip) return;
   // The travel first: a point on the press adds an exact zero to the grip.
-  const T_POINT2D& press = drag_->press.logic;
+  const T_POINT2D& press = drag_->press.pt.logic;
   point.logic = {drag_->grip->x + (point.logic.x - press.x), drag_->grip->y + (point.logic.y - press.y)};
   const T_POINT2D space = window_.SpacePointOf(point.logic);
   point.real.x = space.x;
@@ -353,6 +376,15 @@ void IImageFormToolsImp::FollowDrag(ToolEventCoords& point) const {
 void IImageFormToolsImp::EndMouseDrag() {
   drag_.reset();
   if (!SelectToolActive()) SelectToolByName(Gestra::kSelectToolName);
+}
+
+void IImageFormToolsImp::PickAtGrip(Gestra::ToolEventMouseClick& press) {
+  if (!SelectToolActive()) return;
+  const bool outer = std::exchange(pickingAtGrip_, true);
+  manager_->HandleEvent(&press.hdr);
+  pickingAtGrip_ = outer;
+  // The click is over: no watch of a held press may outlive it.
+  window_.CancelLongPress();
 }
 
 int32_t IImageFormToolsImp::RouteTypedClick(Gestra::ToolEventHdr* event) {
@@ -585,7 +617,8 @@ int32_t IImageFormToolsImp::OnToolFeedback(ITool* tool, ToolNotificationHdr* not
     // A pick ends the box the press might have started.
     if (const auto* select = PayloadOf<Penvale::ToolNotifySelect>(notification); select != nullptr && select->flag != 0)
       box_.Forget();
-    return SelectFeedback(tool, notification);
+    if (const int32_t answer = SelectFeedback(tool, notification); !pickingAtGrip_ || answer != kNo) return answer;
+    return kOk; // no selection window from a click on a grip
   case F::FirstCurrent:
     if (two == nullptr) return kInvalidArg;
     ShowPoints(two->p1, two->p2);

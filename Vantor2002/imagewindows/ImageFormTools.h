@@ -207,10 +207,13 @@ private:
   // where the window's world is its drawing; 0 where the world has no size.
   double WorldRoundingAt(const Fundal::T_POINT2D& at) const;
   bool GripUnderCursor() const;
+  // The grip a press (or the press of a double click) lands on while "_select" waits for its first
+  // point: the grip mover's search at the press's own point.
+  std::optional<Planora::CADSnapResult> GripPressed(Gestra::ToolEventHdr& event);
   // A move by the mouse under way: the press as the mouse gave it, and for a grip drag the grip's point,
   // which the events carry in place of the cursor's, moved by the cursor's travel.
   struct TMouseDrag {
-    Gestra::ToolEventCoords press;
+    Gestra::ToolEventMouseClick press;
     std::optional<Fundal::T_POINT2D> grip;
     bool started = false;
   };
@@ -221,6 +224,9 @@ private:
   void FollowDrag(Gestra::ToolEventCoords& point) const;
   // Back to "_select", unless it is active already.
   void EndMouseDrag();
+  // A press on a grip that ended as a click: "_select" takes it as the click it is (a click again at a
+  // place takes the next figure there), but opens no selection window where no figure lies under it.
+  void PickAtGrip(Gestra::ToolEventMouseClick& press);
   void ShowPoints(const Gestra::ToolEventCoords& a, const Gestra::ToolEventCoords& b);
   int32_t PanFeedback(Gestra::ITool* tool, Gestra::ToolNotificationHdr* notification);
 
@@ -238,6 +244,7 @@ private:
   int32_t cursorId_ = 0;
   std::function<bool()> shiftHeld_;
   bool routingTypedClick_ = false;
+  bool pickingAtGrip_ = false;
   std::optional<TMouseDrag> drag_;
 };
 

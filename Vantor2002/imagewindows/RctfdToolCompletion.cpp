@@ -482,7 +482,7 @@ public:
 
   Planora::ICADDrawing* Drawing() override { return window_.Drawing(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
-  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
+  T_POINT2D WorldOf(const T_POINT2D& image) override { return window_.SpacePointOf(image); }
 
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return MeasureOf(kind, appId) != nullptr || IsControlPointEntity(kind, appId);
@@ -495,10 +495,6 @@ public:
     if (const TMeasureKind* measure = MeasureOf(kind, appId); measure != nullptr)
       return EditMeasure(*image, *measure, id, edit, copy);
     return kInvalidArg;
-  }
-
-  void VectorGripMoved(VantorLib::IVantorVector& vector) override {
-    UpdateVectorWorldCoords(vector, window_.Transform());
   }
 
 private:

@@ -35,6 +35,8 @@ using VantorLib::VantorVectorGFx;
 namespace {
 
 constexpr int32_t kGoOn = 1;
+// Every edit moves the image and the world points alike.
+constexpr uint32_t kBothFrames = VantorLib::kGFxImage | VantorLib::kGFxWorld;
 
 T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
 T_POINT2D Midpoint(const T_POINT2D& a, const T_POINT2D& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
@@ -289,8 +291,8 @@ TSelectionEdit TSelectionEdit::Stretch(const T_POINT2D& imageA, const T_POINT2D&
   return {TOp::Stretch, {imageA, imageB, imageShift}, {worldA, worldB, worldShift}, 0};
 }
 
-TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
-  TSelectionEdit edit{TOp::Grip, {at}, {}, 0};
+TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at, const T_POINT2D& worldShift) {
+  TSelectionEdit edit{TOp::Grip, {at}, {worldShift}, 0};
   edit.grip_ = grip;
   return edit;
 }
@@ -314,6 +316,7 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
     if (count == 1) {
       if (grip_ != 0) return false;
       points.image[0] = image_.a;
+      if (points.hasWorld) points.world = VantorLib::Plus(points.world, world_.a);
     } else if (grip_ == 1) {
       const T_POINT2D shift = Minus(image_.a, Midpoint(points.image[0], points.image[1]));
       for (T_POINT2D& p : points.image) p = VantorLib::Plus(p, shift);
@@ -392,11 +395,11 @@ int32_t TSelectionEdit::ApplyToRecord(Planora::ICADDrawingImp& drawing,
   return kNo;
 }
 
-VantorVectorGFx TSelectionEdit::VectorFx(uint32_t flags) const {
+VantorVectorGFx TSelectionEdit::VectorFx() const {
   using namespace VantorLib;
   // The operands in the record's order, one point every 16 bytes.
-  const auto record = [flags](int32_t operation, std::initializer_list<T_POINT2D> operands) {
-    VantorVectorGFx fx = NewFx(operation, flags);
+  const auto record = [](int32_t operation, std::initializer_list<T_POINT2D> operands) {
+    VantorVectorGFx fx = NewFx(operation, kBothFrames);
     size_t offset = 0;
     for (const T_POINT2D& p : operands) {
       PutPoint(fx, offset, p);
@@ -413,11 +416,11 @@ VantorVectorGFx TSelectionEdit::VectorFx(uint32_t flags) const {
   case TOp::Stretch: return record(kGFxStretch, {image_.a, image_.b, image_.c, world_.a, world_.b, world_.c});
   case TOp::Grip: break;
   }
-  return NewFx(-1, flags);
+  return NewFx(-1, kBothFrames);
 }
 
-VantorVectorGFx TOffsetEdit::VectorFx(uint32_t flags) const {
-  VantorVectorGFx fx = NewFx(VantorLib::kGFxOffset, flags);
+VantorVectorGFx TOffsetEdit::VectorFx() const {
+  VantorVectorGFx fx = NewFx(VantorLib::kGFxOffset, kBothFrames);
   PutLE<int32_t>(fx.operands, through ? 0 : 1);
   if (through) {
     PutPoint(fx, 4, imagePoint);
@@ -436,7 +439,7 @@ VantorVectorGFx TOffsetEdit::VectorFx(uint32_t flags) const {
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy) {
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr || edit.Op() == TSelectionEdit::TOp::Grip) return kInvalidArg;
-  TEditWalk walk{site, edit, copy, edit.VectorFx(site.VectorFxFlags())};
+  TEditWalk walk{site, edit, copy, edit.VectorFx()};
   Planora::ICADDrawingImp* records = Planora::DrawingForRecordEdits(drawing);
   VantorLib::IVantorVectors* held = site.Vectors();
   auto* vectors = held != nullptr ? static_cast<VantorLib::IVantorVectorsImp*>(
@@ -450,7 +453,7 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr) return kInvalidArg;
-  TOffsetWalk walk{site, offset.VectorFx(site.VectorFxFlags())};
+  TOffsetWalk walk{site, offset.VectorFx()};
   return drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
 }
 
@@ -470,13 +473,16 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
     refused = true;
     return {};
   }
+  // The grip's travel in the world: what a move of the grip's point by the same drag gives.
+  const T_POINT2D worldShift = Minus(site.WorldOf(at), site.WorldOf(info.position));
   info.position = at;
   if (entity->HandleMoved(&info) != kOk) return {};
   const TEntityKind k = KindOf(*entity.get());
   if (site.ShowsRecord(k.kind, k.appId)) {
-    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
+    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at, worldShift), false);
   } else if (const TRefPtr<IVantorVector> vector = EntityVector(*entity.get(), site.Vectors()); vector) {
-    if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) site.VectorGripMoved(*vector.get());
+    if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk)
+      UpdateVectorWorldCoords(*vector.get(), [&site](const T_POINT2D& p) { return site.WorldOf(p); });
   }
   return entity;
 }
@@ -530,16 +536,14 @@ void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxR
   measure.length = std::hypot(p2.x - p1.x, p2.y - p1.y);
 }
 
-int32_t UpdateVectorWorldCoords(IVantorVector& vector, Pictal::IGfxRotoTrans* transform) {
-  if (transform == nullptr) return kOk;
+int32_t UpdateVectorWorldCoords(IVantorVector& vector, const std::function<T_POINT2D(const T_POINT2D&)>& worldOf) {
   uint32_t count = 0;
   if (const int32_t code = vector.GetVtxCount(&count); code != kOk) return code;
   for (uint32_t i = 0; i < count; ++i) {
     VantorLib::VantorVectorVertex v{};
     v.size = sizeof v;
     if (const int32_t code = vector.GetVtx(i, &v); code != kOk) return code;
-    T_POINT2D xy{};
-    if (const int32_t code = transform->ApplyRotoTrans(&v.image, &xy); code != kOk) return code;
+    const T_POINT2D xy = worldOf(v.image);
     v.world.x = xy.x;
     v.world.y = xy.y;
     if (const int32_t code = vector.SetVtx(i, &v); code != kOk) return code;

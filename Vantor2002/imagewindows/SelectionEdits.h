@@ -4,24 +4,29 @@
 // image (through its geometric transformation, VantorVectorGFx) or a record of the window's own image
 // (a control point, a measure, a vanishing line), which only the window's owner knows.
 //
+// Every edit moves a figure in both frames it is kept in: its image points, which the window shows,
+// and its world points, which the tables and the exports give. A vector's transformation carries the
+// operands of both frames (VectorFx); a grip, which the vector moves in image points only, has the
+// world points follow the image points through the window's map (UpdateVectorWorldCoords with
+// WorldOf). A control point's object X and Y go with a move of its photo point by the same travel in
+// the world.
+//
 // What an owner supplies (ISelectionEditSite):
 // - its drawing and its image's vectors;
-// - the operand sets a vector's transformation carries: the image's always, the world's where the
-//   window keeps world points apart from image points (the rectified window; the source window's
-//   world points are its image points, so it moves image points only);
+// - WorldOf: the world point of an image point, as the window turns the mouse's (through the rectified
+//   image's transform; the point itself on an image without one, as on a photograph);
 // - ShowsRecord: whether an entity of that kind and application id shows one of its records; every
 //   other entity shows a vector (its runtime id in application data slot 0), which the walk edits;
 // - EditRecord: the record such an entity shows, by the identifier its application data slot 0 holds
 //   (the walk reads it), read into TRecordPoints, changed by TSelectionEdit::Apply and stored back when a point
 //   moved (records with a derived value, such as a computed measure's length, update it); with
 //   `copy` the changed record is added as a new one (identifier -1, a fresh code) with a new entity
-//   of its own, and the original stays. The walk transforms the entity itself after a move;
-// - VectorGripMoved: what follows a grip drag that changed a vector's image points (the rectified
-//   window recomputes their world points through its transform; the source window nothing).
+//   of its own, and the original stays. The walk transforms the entity itself after a move.
 // The owner does what comes before and after a walk: tool preview, refresh, read-outs, next tool.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
@@ -75,10 +80,10 @@ public:
   static TSelectionEdit Stretch(const Fundal::T_POINT2D& imageA, const Fundal::T_POINT2D& imageB,
                                 const Fundal::T_POINT2D& imageShift, const Fundal::T_POINT2D& worldA,
                                 const Fundal::T_POINT2D& worldB, const Fundal::T_POINT2D& worldShift);
-  // A record's grip dragged to the image point `at`: a control point's (grip 0) goes there; of a
-  // line's ends grip 0 moves the first, grip 2 the second, grip 1 both so that their midpoint lands
-  // there. World points stay.
-  static TSelectionEdit Grip(uint32_t grip, const Fundal::T_POINT2D& at);
+  // A record's grip dragged to the image point `at`: a control point's (grip 0) goes there and its
+  // world point moves by `worldShift` (the grip's travel in the world); of a line's ends grip 0 moves
+  // the first, grip 2 the second, grip 1 both so that their midpoint lands there.
+  static TSelectionEdit Grip(uint32_t grip, const Fundal::T_POINT2D& at, const Fundal::T_POINT2D& worldShift);
 
   TOp Op() const { return op_; }
 
@@ -94,13 +99,13 @@ public:
   // object (Planora's MapPolylineRecord): its answer; kNo, nothing changed, for another record or an
   // edit MapsRecords refuses.
   int32_t ApplyToRecord(Planora::ICADDrawingImp& drawing, Planora::CADEntityDataHdr& record) const;
-  // The vector's transformation carrying the operand sets of `flags` (kGFxImage, kGFxWorld); not for
-  // Grip (operation -1, which every vector refuses).
-  VantorLib::VantorVectorGFx VectorFx(uint32_t flags) const;
+  // The vector's transformation, with the operands of both frames; not for Grip (operation -1, which
+  // every vector refuses).
+  VantorLib::VantorVectorGFx VectorFx() const;
 
 private:
   // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Stretch: a, b = window, c = shift.
-  // Grip: a = the new point.
+  // Grip: a = the new point (image), the shift (world).
   struct TOperands {
     Fundal::T_POINT2D a{}, b{}, c{};
   };
@@ -126,7 +131,7 @@ struct TOffsetEdit {
   double imageDistance = 0, worldDistance = 0;
   Fundal::T_POINT2D imageSide{}, worldSide{};
 
-  VantorLib::VantorVectorGFx VectorFx(uint32_t flags) const;
+  VantorLib::VantorVectorGFx VectorFx() const;
 };
 
 class ISelectionEditSite {
@@ -135,13 +140,12 @@ public:
   virtual Planora::ICADDrawing* Drawing() = 0;
   // The image's vectors (no reference added); null: vectors are passed over.
   virtual VantorLib::IVantorVectors* Vectors() = 0;
-  // kGFxImage, with kGFxWorld where world points are kept apart.
-  virtual uint32_t VectorFxFlags() = 0;
+  // See the top of this file.
+  virtual Fundal::T_POINT2D WorldOf(const Fundal::T_POINT2D& image) = 0;
   // See the top of this file. `copy` is false for Grip.
   virtual bool ShowsRecord(uint16_t kind, uint32_t appId) = 0;
   virtual int32_t EditRecord(uint32_t recordId, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
                              bool copy) = 0;
-  virtual void VectorGripMoved(VantorLib::IVantorVector& vector) = 0;
 };
 
 // Edits every selected entity and what stands behind it. With `copy` each gets a copy (its record or
@@ -178,8 +182,9 @@ double AlignAngle(const Fundal::T_POINT2D (&image)[4], const Fundal::T_POINT2D (
 // points and the world-units flag set, without one the image distance and the flag clear.
 void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxRotoTrans* transform);
 
-// Every vertex's world x and y from its image point through `transform` (z kept); nothing without one.
-// The first failing vertex call is answered.
-int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector, Pictal::IGfxRotoTrans* transform);
+// Every vertex's world x and y from its image point through `worldOf` (z kept): the world points
+// follow the image points. The first failing vertex call is answered.
+int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector,
+                                const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>& worldOf);
 
 } // namespace Vantor

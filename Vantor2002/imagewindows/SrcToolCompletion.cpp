@@ -165,8 +165,8 @@ int32_t ConstructionLine(TSourceImageForm& window, const ToolNotificationHdr& hd
 
 // -- Edits of the selection ------------------------------------------------------------------------------
 
-// The photograph's records behind the selection: control points and vanishing lines. Only image
-// points move; a control point's X and Y go with its photo point, and copies get new codes.
+// The photograph's records behind the selection: control points and vanishing lines; copies get new
+// codes. The photograph has no transform: a world point is its image point.
 class TSrcEditSite final : public ISelectionEditSite {
 public:
   explicit TSrcEditSite(TSourceImageForm& window) : window_(window) {
@@ -177,7 +177,7 @@ public:
 
   Planora::ICADDrawing* Drawing() override { return window_.Drawing(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
-  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage; }
+  T_POINT2D WorldOf(const T_POINT2D& image) override { return window_.SpacePointOf(image); }
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return IsControlPointEntity(kind, appId) || IsVanishingLine(kind, appId);
   }
@@ -188,8 +188,6 @@ public:
     if (IsVanishingLine(kind, appId)) return EditLine(*image, id, edit, copy);
     return kInvalidArg;
   }
-  // The photograph keeps no world points apart from its image points.
-  void VectorGripMoved(VantorLib::IVantorVector&) override {}
 
 private:
   int32_t EditPoint(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {

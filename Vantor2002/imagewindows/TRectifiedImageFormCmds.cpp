@@ -875,7 +875,7 @@ void TRectifiedImageForm::DoCmd_RecalcAll() {
       for (uint32_t i = 0; i < count; ++i) {
         VantorLib::IVantorVector* vector = nullptr;
         if (vectors_->GetVectorByIndex(i, &vector) != kOk || vector == nullptr) continue;
-        UpdateVectorWorldCoords(*vector, transform_);
+        UpdateVectorWorldCoords(*vector, [this](const T_POINT2D& p) { return SpacePointOf(p); });
         vector->Release();
       }
     }

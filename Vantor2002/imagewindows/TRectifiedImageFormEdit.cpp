@@ -298,7 +298,7 @@ bool TRectifiedImageForm::SplitEntity(ICADEntity& entity, TSplitWalk& walk) {
     pieces.push_back(std::move(made));
   }
   for (const TVectorRef& piece : pieces) {
-    UpdateVectorWorldCoords(*piece.get(), transform_);
+    UpdateVectorWorldCoords(*piece.get(), [this](const T_POINT2D& p) { return SpacePointOf(p); });
     ICADEntity* made = nullptr;
     if (VectorToCADEntity(drawing_, piece.get(), &made) != kOk) {
       // A vector the drawing cannot show would come back only at the next reload: it goes.

@@ -682,8 +682,13 @@ TEST(MoveGrip, FollowsTheGripRulesOfEachKind) {
       Points world;
       for (const T_POINT2D& p : after[item].image) world.push_back(WorldOfPixel(p));
       ExpectNear(after[item].world, world, "world recomputed");
+    } else if (row.target == TTarget::ControlPoint) {
+      // As a move of the point by the grip's travel: its object X and Y by that travel in the world.
+      const T_POINT2D from = WorldOfPixel({300, 50}), to = WorldOfPixel(row.at);
+      const T_POINT2D was = before[item].world.at(0);
+      ExpectNear(after[item].world, {{was.x + to.x - from.x, was.y + to.y - from.y}}, "the object point");
     } else {
-      ExpectNear(after[item].world, before[item].world, "a record's world point stays");
+      ExpectNear(after[item].world, before[item].world, "a measure keeps no world point");
     }
     if (row.target == TTarget::ComputedMeasure) {
       const auto m = rig.Measures(false).at(0);
@@ -746,12 +751,11 @@ struct TRandomEditSite final : ISelectionEditSite {
 
   Planora::ICADDrawing* Drawing() override { return drawing.get(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors.get(); }
-  uint32_t VectorFxFlags() override { return VantorLib::kGFxImage | VantorLib::kGFxWorld; }
+  T_POINT2D WorldOf(const T_POINT2D& image) override { return {3000 - 0.02 * image.y, 7000 + 0.02 * image.x}; }
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
   int32_t EditRecord(uint32_t, uint16_t, uint32_t, const TSelectionEdit&, bool) override {
     return Fundal::kFailed;
   }
-  void VectorGripMoved(VantorLib::IVantorVector&) override {}
 
   Fundal::TOwnedPtr<VantorLib::IVantorVectorsImp> vectors{new VantorLib::IVantorVectorsImp()};
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing{new Planora::ICADDrawingImp()};
@@ -764,7 +768,7 @@ void EditThroughObjects(TRandomEditSite& site, const TSelectionEdit& edit) {
     TRandomEditSite& site;
     const TSelectionEdit& edit;
     VantorLib::VantorVectorGFx fx;
-  } old{site, edit, edit.VectorFx(site.VectorFxFlags())};
+  } old{site, edit, edit.VectorFx()};
   const auto editOne = [](Planora::ICADEntity* entity, void* user) -> int32_t {
     auto& o = *static_cast<TOld*>(user);
     const Fundal::TRefPtr<VantorLib::IVantorVector> vector = EntityVector(*entity, o.site.Vectors());

@@ -114,8 +114,12 @@ const TClickRow kClicks[] = {
      }},
     {"a double click",
      [](TClickScene& c, const QPoint& at) {
+       // As the window system gives it: a click, then a second press Qt makes a double click, and its
+       // release (the test library's double click on a widget is that second press alone).
        c.s.MoveTo(at);
+       QTest::mouseClick(c.s.View(), Qt::LeftButton, {}, at);
        QTest::mouseDClick(c.s.View(), Qt::LeftButton, {}, at);
+       QTest::mouseRelease(c.s.View(), Qt::LeftButton, {}, at);
        c.s.session.Settle();
      }},
     {"a press moved short of a drag",
