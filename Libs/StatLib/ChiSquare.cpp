@@ -1,6 +1,7 @@
 #include "StatLib/ChiSquare.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -87,30 +88,51 @@ long double UpperFraction(long double a, long double x) {
 
 bool UsableFreedom(double freedom) { return freedom > 0.0 && freedom <= kMaxChiSquareFreedom; }
 
+// P(a, x), or Q(a, x) = 1 - P(a, x) when `upper`: each is taken from the expansion that holds its
+// digits there, so a tail near 0 keeps its relative precision.
+long double Tail(long double a, long double x, bool upper) {
+  if (x < a + 1) {
+    const long double lower = LowerSeries(a, x);
+    return upper ? 1.0L - lower : lower;
+  }
+  const long double fraction = UpperFraction(a, x);
+  return upper ? fraction : 1.0L - fraction;
+}
+
 }  // namespace
 
 double ChiSquareCdf(double x, double freedom) {
   if (!UsableFreedom(freedom) || std::isnan(x)) return kNaN;
   if (x <= 0.0) return 0.0;
   if (x == kInfinity) return 1.0;
-  const long double a = freedom / 2.0L, half = x / 2.0L;
-  return static_cast<double>(half < a + 1 ? LowerSeries(a, half) : 1.0L - UpperFraction(a, half));
+  return static_cast<double>(Tail(freedom / 2.0L, x / 2.0L, /*upper=*/false));
 }
 
 double ChiSquareQuantile(double p, double freedom) {
   if (!UsableFreedom(freedom) || !(p >= 0.0 && p <= 1.0)) return kNaN;
   if (p == 0.0) return 0.0;
   if (p == 1.0) return kInfinity;
-  // Bracketed by doubling and halving, then halved in the logarithm: the quantiles of a few degrees of
-  // freedom at small p lie many decades below those at large p.
-  double lo = freedom, hi = freedom;
-  while (ChiSquareCdf(hi, freedom) < p && hi < 1e300) hi *= 2;
-  while (ChiSquareCdf(lo, freedom) >= p && lo > 1e-300) lo /= 2;
-  for (int i = 0; i < 200 && hi - lo > 1e-14 * hi; ++i) {
-    const double middle = std::sqrt(lo * hi);
-    (ChiSquareCdf(middle, freedom) < p ? lo : hi) = middle;
+  // Above the median the upper tail is matched, 1 - p exactly (p >= 0.5): the lower one, near 1 there,
+  // would hide the digits of the difference.
+  const bool upper = p > 0.5;
+  const long double a = freedom / 2.0L, target = upper ? 1.0 - p : p;
+  const auto below = [&](long double x) {
+    const long double tail = Tail(a, x / 2, upper);
+    return upper ? tail > target : tail < target;
+  };
+  // The search runs in extended precision, whose range holds the quantiles of the smallest degrees of
+  // freedom (at 0.001 of them most lie far below the doubles): bracketed by doubling above and by
+  // squared factors below, then halved in the logarithm.
+  constexpr long double kSmallest = std::numeric_limits<double>::denorm_min();
+  if (!below(kSmallest)) return static_cast<double>(kSmallest);
+  long double lo = freedom, hi = freedom;
+  while (below(hi) && hi < 1e300L) hi *= 2;
+  for (long double factor = 0.5L; !below(lo); factor *= factor) lo = std::max(lo * factor, kSmallest);
+  for (int i = 0; i < 200 && hi - lo > 1e-17L * hi; ++i) {
+    const long double middle = std::sqrt(lo * hi);
+    (below(middle) ? lo : hi) = middle;
   }
-  return std::sqrt(lo * hi);
+  return static_cast<double>(std::sqrt(lo * hi));
 }
 
 }  // namespace StatLib

@@ -16,9 +16,12 @@ inline constexpr double kMaxChiSquareFreedom = 1e7;
 // not positive or exceeds kMaxChiSquareFreedom, or x is NaN.
 double ChiSquareCdf(double x, double freedom);
 
-// The x where ChiSquareCdf(x, freedom) = p, to about 1e-13 relative: 0 for p = 0, infinity for p = 1;
-// NaN when p lies outside [0, 1] or freedom is not positive or exceeds kMaxChiSquareFreedom. Some
-// hundred evaluations of the distribution function.
+// The x where ChiSquareCdf(x, freedom) = p, to about 1e-13 relative, as the double holds it: a
+// quantile below the smallest normal double is a subnormal one (few degrees of freedom put most
+// quantiles there), and one below the smallest positive double (4.9e-324) answers that double, so a
+// positive p never answers 0. 0 for p = 0, infinity for p = 1; NaN when p lies outside [0, 1] or
+// freedom is not positive or exceeds kMaxChiSquareFreedom. Some hundred evaluations of the
+// distribution function.
 double ChiSquareQuantile(double p, double freedom);
 
 }  // namespace StatLib

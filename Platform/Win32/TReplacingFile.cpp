@@ -19,14 +19,6 @@ namespace Win32 {
 
 namespace {
 
-// The permission bits a file created now with mode 0666 would get.
-mode_t NewFileMode() {
-  // The system runs on one thread, so reading the mask by setting it for a moment is safe.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // A symbolic link is followed to the file it names (a rename over the link itself would replace it
 // with a copy). A dangling link is replaced like a missing file.
 std::string ResolvedTarget(const std::string& name) {
@@ -127,11 +119,27 @@ int MakeUnderFreshName(const std::string& prefix, std::string& name, Make make) 
   return -1;
 }
 
-// A new file of the name `prefix` plus random characters, created in the folder and locked; its name
-// goes to `name` (untouched when none could be made: -1).
-int CreateTempFile(int folderFd, const std::string& prefix, std::string& name) {
-  return MakeUnderFreshName(prefix, name, [folderFd](const std::string& candidate) {
-    const int fd = ::openat(folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// Creates the file `name` in the folder, where no such name may exist yet: with the permission bits
+// `mode` themselves where given, else with those any new file gets (0666 less the process's mask). The
+// mask is set aside for the call: a file system that keeps permissions but refuses a later change of
+// them leaves the file with the bits it was made with. The program makes its files on one thread, so
+// no other file is made meanwhile.
+int CreateExclusive(int folderFd, const char* name, std::optional<mode_t> mode) {
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
+  if (!mode) return ::openat(folderFd, name, kFlags, 0666);
+  const mode_t mask = ::umask(0);
+  const int fd = ::openat(folderFd, name, kFlags, *mode);
+  const int error = errno;
+  ::umask(mask);
+  errno = error;
+  return fd;
+}
+
+// A new file of the name `prefix` plus random characters, created in the folder as CreateExclusive
+// makes it and locked; its name goes to `name` (untouched when none could be made: -1).
+int CreateTempFile(int folderFd, const std::string& prefix, std::optional<mode_t> mode, std::string& name) {
+  return MakeUnderFreshName(prefix, name, [folderFd, mode](const std::string& candidate) {
+    const int fd = CreateExclusive(folderFd, candidate.c_str(), mode);
     if (fd < 0) return errno == EEXIST ? kTryAnotherName : -1;
     // A file that a remover took for a leftover before it was locked here is gone or going: another
     // name is tried.
@@ -245,16 +253,18 @@ void RemoveReplacementLeftovers(std::string_view targetName) {
 TReplacingFile::~TReplacingFile() { Discard(); }
 
 bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> mode) {
+  std::optional<mode_t> bits;
+  if (mode) bits = static_cast<mode_t>(*mode & 07777);
   if (!Begin(targetName, [&](const std::string& prefix) {
-        fd_ = CreateTempFile(folderFd_, prefix, tempName_);
+        if (struct stat target {}; !bits && ::fstatat(folderFd_, targetName_.c_str(), &target, 0) == 0)
+          bits = target.st_mode & 07777;
+        fd_ = CreateTempFile(folderFd_, prefix, bits, tempName_);
         if (fd_ < 0) NoteFolderRefusal();
       }))
     return false;
-  if (!mode) {
-    struct stat target {};
-    mode = ::fstatat(folderFd_, targetName_.c_str(), &target, 0) == 0 ? (target.st_mode & 07777) : NewFileMode();
-  }
-  if (::fchmod(fd_, static_cast<mode_t>(*mode & 07777)) == 0 || KeepsNoPermissions(errno)) return true;
+  // The change sets what the creation may not have given: a set-group-ID bit the system cleared, the
+  // bits a folder's default access list masked.
+  if (!bits || ::fchmod(fd_, *bits) == 0 || KeepsNoPermissions(errno)) return true;
   Discard();
   return false;
 }

@@ -28,11 +28,13 @@ public:
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-  // Creates the temporary file beside `targetName` (any path the system takes). It gets `mode` when
-  // given, else the target's permission bits when the target exists, else the ones a newly created
-  // file gets; on a file system that keeps no permissions (its permission change fails with ENOSYS,
-  // EPERM or EOPNOTSUPP) it keeps those the file system gives, and any other failure of the change
-  // fails the open. False when the target exists and the user may not write it (GetLastError then answers
+  // Creates the temporary file beside `targetName` (any path the system takes). It is made with the
+  // permission bits `mode` when given, else with the target's when the target exists (whatever the
+  // process's mask), else with those a newly created file gets. A given or kept mode is then set once
+  // more (the system may clear a set-group-ID bit on creation); where the file system refuses that
+  // change as one that keeps no permissions of its own (ENOSYS, EPERM, EOPNOTSUPP) the file keeps the
+  // bits it was made with, or those the file system gives, and any other failure of the change fails
+  // the open. False when the target exists and the user may not write it (GetLastError then answers
   // ERROR_ACCESS_DENIED, or ERROR_WRITE_PROTECT on a read-only file system) or it is no regular file
   // (a folder, a device: ERROR_SUCCESS), when the temporary file
   // cannot be created (ERROR_CANNOT_MAKE when the user may not write or search the folder, or it lies

@@ -132,9 +132,17 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       request.defaultExt = DefaultExtOfFilter(kVectExportFilter, request.filterIndex);
       request.initialDir = FileDialogFolder(GetPrjFileName());
       request.fileName = StemOf(file);
-      TFileDialogAnswer answer;
-      if (!Dialogs().GetSaveFileName(request, answer)) return;
-      target = VectExportTargetOf(answer.fileName, answer.filterIndex, VectExportChoices);
+      for (;;) {
+        TFileDialogAnswer answer;
+        if (!Dialogs().GetSaveFileName(request, answer)) return;
+        target = VectExportTargetOf(answer.fileName, answer.filterIndex, VectExportChoices);
+        if (MayWriteVectExport(answer.fileName, target.fileName, request.title)) break;
+        // No to the question: the dialog opens again on what was typed, as after its own question.
+        request.filterIndex = answer.filterIndex;
+        request.defaultExt = DefaultExtOfFilter(kVectExportFilter, answer.filterIndex);
+        request.initialDir = FileDialogFolder(answer.fileName);
+        request.fileName = FileNameOf(answer.fileName);
+      }
       NoteVectExportChoice(target.filterIndex, VectExportChoices);
       code = ExportVectors(*computed.get(), target, leftOutText);
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 
 #include <QLabel>
@@ -62,6 +63,10 @@ constexpr uint32_t kMsgExportStatusCaption = 4524;
 constexpr uint32_t kMsgExportTakingIn = 7078;
 constexpr uint32_t kMsgExportWriting = 7079;
 
+// The question before a file is replaced, as the file dialog words it.
+constexpr uint32_t kMsgAlreadyExists = 8600;
+constexpr uint32_t kMsgReplaceIt = 8601;
+
 IClock* exportClock = nullptr;
 
 std::string ReasonText(uint32_t reason) {
@@ -104,6 +109,15 @@ TVectExportTarget VectExportTargetOf(const std::string& fileName, int filterInde
   if (typed == "dwg") return {fileName, choices.lastDwg};
   if (typed == DefaultExtOfFilter(kVectExportFilter, 1)) return {fileName, 1};
   return {fileName, filterIndex};
+}
+
+bool MayWriteVectExport(const std::string& typed, const std::string& target, const std::string& title) {
+  std::error_code unreadable;
+  if (target == typed || !std::filesystem::exists(target, unreadable)) return true;
+  const std::string text = ProjectFormText::Msg(kMsgAlreadyExists, {FileNameOf(target)}) + "\n" +
+                           ProjectFormText::Msg(kMsgReplaceIt);
+  return Dialogs().MessageBox(text, title, Win32::MB_YESNO | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON2) ==
+         Win32::IDYES;
 }
 
 void NoteVectExportChoice(int filterIndex, TVectExportChoices& choices) {

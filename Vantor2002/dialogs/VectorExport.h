@@ -57,6 +57,12 @@ struct TVectExportTarget {
 // the chosen type (the dialog confirmed replacing a file under that very name).
 TVectExportTarget VectExportTargetOf(const std::string& fileName, int filterIndex, const TVectExportChoices& choices);
 
+// Whether the export may write `target` where the file dialog answered `typed`, the dialog titled
+// `title`: the dialog asked before replacing the file it answered, so only a name the type's rule
+// changed ("plan." written as "plan.dxf") is asked about here, when such a file exists, in the
+// dialog's words and box (Yes replaces, No is the default).
+bool MayWriteVectExport(const std::string& typed, const std::string& target, const std::string& title);
+
 // Remembers `filterIndex` as the type last written and, for a DXF or DWG type, as that format's version.
 void NoteVectExportChoice(int filterIndex, TVectExportChoices& choices);
 

@@ -1,8 +1,5 @@
 #include "DrawTargetFixtures.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Planora/CADEntityData.h"
 #include "shell/TScrollPaintBox.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <QScrollBar>
 
@@ -97,8 +95,8 @@ TSrcRig::~TSrcRig() {
 }
 
 std::vector<std::string> DumpLines(Vistara::IDisplayList& list) {
-  // Tests run side by side in separate processes: one file per process.
-  const std::string path = testing::TempDir() + "/drawTargetDump-" + std::to_string(::getpid()) + ".txt";
+  const OrtivexTest::TTempFolder folder;
+  const std::string path = folder.File("dump.txt");
   EXPECT_EQ(list.DumpToFile(path.c_str()), kOk);
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
@@ -111,7 +109,6 @@ std::vector<std::string> DumpLines(Vistara::IDisplayList& list) {
     }
     lines.push_back(line);
   }
-  std::remove(path.c_str());
   return lines;
 }
 

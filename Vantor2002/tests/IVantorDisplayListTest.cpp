@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -27,6 +26,7 @@
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "imagewindows/ImageWindowSeams.h"
+#include "Vcl/tests/TempFolder.h"
 
 namespace Vantor {
 namespace {
@@ -445,8 +445,8 @@ QImage ReadPpm(const std::string& path) {
 }
 
 TEST(DrawRasterToBackBuffer, EqualsImageMagicksCropAndSample) {
-  const std::string folder = testing::TempDir() + "/rasterVsMagick";
-  std::filesystem::create_directories(folder);
+  const OrtivexTest::TTempFolder temp;
+  const std::string folder = temp.Path().string();
   auto* raster = new Pixora::ILTRasterImageImp(nullptr);
   ASSERT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);
   std::mt19937 random(400300);
@@ -484,7 +484,6 @@ TEST(DrawRasterToBackBuffer, EqualsImageMagicksCropAndSample) {
     EXPECT_EQ(list->BackBuffer().pixel(row.atX + expected.width(), row.atY), kWhite);
   }
   raster->Release();
-  std::filesystem::remove_all(folder);
 }
 
 } // namespace

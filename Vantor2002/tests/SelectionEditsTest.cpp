@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
@@ -31,6 +29,7 @@
 #include "Planora/ICADEntity.h"
 #include "RctfdToolFixtures.h"
 #include "TProjectFormFixtures.h"
+#include "Vcl/tests/TempFolder.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
@@ -249,8 +248,8 @@ void ExpectNear(const Points& got, const Points& want, const std::string& what) 
 // shapely's answer for each point set of `sets` under `op` (a line the oracle reads: "rotate cx cy
 // radians" ...), in one run of the oracle.
 std::vector<Points> Oracle(const std::string& op, const std::vector<Points>& sets) {
-  const std::filesystem::path input =
-      std::filesystem::temp_directory_path() / ("selection-edits-" + std::to_string(::getpid()) + ".txt");
+  const OrtivexTest::TTempFolder folder;
+  const std::string input = folder.File("points.txt");
   {
     std::ofstream out(input);
     out.precision(17);
@@ -261,8 +260,7 @@ std::vector<Points> Oracle(const std::string& op, const std::vector<Points>& set
     }
   }
   std::istringstream answer(
-      VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kOracle) + " < '" + input.string() + "'"));
-  std::filesystem::remove(input);
+      VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kOracle) + " < '" + input + "'"));
   std::vector<Points> out;
   for (const Points& points : sets) {
     out.emplace_back();

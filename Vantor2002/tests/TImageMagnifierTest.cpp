@@ -1,7 +1,6 @@
 #include "imagewindows/TImageMagnifier.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -10,6 +9,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "Vcl/tests/TempFolder.h"
 
 namespace Vantor {
 namespace {
@@ -28,8 +28,8 @@ void XorCrossHair(QImage& client, int r, int s) {
 // The view equals ImageMagick's crop of the 21 x 21 square (white where it leaves the image) sampled
 // to the view: 84 x 63 view pixels, 4 x 3 per image pixel.
 TEST(TImageMagnifierPaint, EqualsImageMagicksCropWithWhiteBands) {
-  const std::string folder = testing::TempDir() + "/magnifierVsMagick";
-  std::filesystem::create_directories(folder);
+  const OrtivexTest::TTempFolder temp;
+  const std::string folder = temp.Path().string();
   auto* raster = new Pixora::ILTRasterImageImp(nullptr);
   ASSERT_EQ(raster->CreateNew(kW, kH, 24, nullptr), Fundal::kOk);
   QImage source(kW, kH, QImage::Format_RGB32);
@@ -76,7 +76,6 @@ TEST(TImageMagnifierPaint, EqualsImageMagicksCropWithWhiteBands) {
     for (int x = 0; x < 86; ++x) ASSERT_EQ(client.pixel(x, 79), 0xFF000000u) << "bottom frame " << x;
   }
   raster->Release();
-  std::filesystem::remove_all(folder);
 }
 
 TEST(TImageMagnifierPaint, WithoutImageTheViewIsWhite) {

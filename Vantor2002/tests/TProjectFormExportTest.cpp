@@ -646,6 +646,53 @@ TEST(TProjectFormDoCmd_ExportVectors, TheFilesNameSaysItsType) {
     }
 }
 
+// "big." was written over an existing big.dxf without the question the file dialog asks before it
+// replaces a file. Every name the type's rule changes is asked about in the dialog's box and words: No
+// keeps the file and opens the dialog again on what was typed, Yes replaces it. A name the rule keeps
+// was asked about by the dialog itself (here the script stands for it).
+TEST(TProjectFormDoCmd_ExportVectors, ANameTheTypeChangesAsksBeforeReplacingAFileAsTheDialogDoes) {
+  const struct {
+    const char* typed;
+    const char* written;
+    bool asked; // here, after the dialog
+  } cases[] = {{"big", "big.dxf", true}, {"big.", "big.dxf", true}, {"big.DXF", "big.DXF", false},
+               {"big.txt", "big.txt", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TExportRig rig;
+    rig.AddVectors();
+    const std::string typed = rig.rig.Path(c.typed), written = rig.rig.Path(c.written);
+    OrtivexTest::WriteBytes(written, "old");
+    if (c.asked) {
+      rig.rig.Select({1, rig.cmpId});
+      rig.rig.dialogs.ExpectSaveFileName({typed, kVectExportDxf2000});
+      rig.rig.dialogs.ExpectMessageBox(Win32::IDNO);
+      rig.rig.dialogs.ExpectSaveFileName({}); // cancelled
+      EXPECT_TRUE(rig.rig.Window().ProcessOnClick(151));
+      EXPECT_EQ(OrtivexTest::ReadBytes(written), "old");
+      const std::vector<VantorTesting::TDialogCall>& calls = rig.rig.dialogs.Calls();
+      ASSERT_EQ(calls.size(), 3u);
+      EXPECT_EQ(calls[1].kind, "MessageBox");
+      EXPECT_EQ(calls[1].text, std::string(c.written) + " already exists.\nDo you want to replace it?");
+      EXPECT_EQ(calls[1].caption, calls[0].request.title);
+      EXPECT_EQ(calls[1].type, Win32::MB_YESNO | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON2);
+      // The dialog again, on the name and type typed, in its folder.
+      EXPECT_EQ(calls[2].request.fileName, c.typed);
+      EXPECT_EQ(calls[2].request.initialDir, rig.rig.work.Path().string());
+      EXPECT_EQ(calls[2].request.filterIndex, kVectExportDxf2000);
+      EXPECT_EQ(calls[2].request.defaultExt, "dxf");
+      rig.rig.dialogs.ExpectSaveFileName({typed, kVectExportDxf2000});
+      rig.rig.dialogs.ExpectMessageBox(Win32::IDYES);
+      EXPECT_TRUE(rig.rig.Window().ProcessOnClick(151));
+    } else {
+      rig.Export(typed, kVectExportDxf2000);
+      EXPECT_EQ(rig.rig.dialogs.Calls().size(), 1u);
+    }
+    EXPECT_EQ(FormatOfFile(written), "DXF AC1015");
+    EXPECT_TRUE(std::filesystem::exists(typed) == (typed == written));
+  }
+}
+
 // The DXF and DWG versions chosen last in the run are the ones a typed .dxf or .dwg takes, and the
 // dialog starts on the type written last.
 TEST(TProjectFormDoCmd_ExportVectors, ATypedExtensionTakesTheVersionChosenLastAndTheDialogStartsOnTheLastType) {

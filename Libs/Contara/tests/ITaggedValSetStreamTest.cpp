@@ -6,14 +6,12 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -152,19 +150,10 @@ TSetPtr MakeFixtureSet(Fundal::IStdInterface* skipped) {
 
 // -- Files and streams -----------------------------------------------------------------
 
-// A file in a short per-process folder, removed at the end of the test.
+// A file in a fresh folder of its own, removed with it at the end of the test.
 class TTempFile {
 public:
-  explicit TTempFile(const char* name) {
-    folder_ = std::filesystem::temp_directory_path() / ("tvs" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-    path_ = (folder_ / name).string();
-  }
-  ~TTempFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-    std::filesystem::remove(folder_, ignored); // only once the last file of the folder is gone
-  }
+  explicit TTempFile(const char* name) : path_(folder_.File(name)) {}
   const char* Path() const { return path_.c_str(); }
   void Write(const Bytes& bytes, std::size_t length) const {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -177,7 +166,7 @@ public:
   }
 
 private:
-  std::filesystem::path folder_;
+  OrtivexTest::TTempFolder folder_;
   std::string path_;
 };
 

@@ -8,15 +8,14 @@
 #include "Stripel/HatchRecords.h"
 #include "Stripel/IHatchHandlerACADCompImp.h"
 #include "Stripel/IHatchRegistryImp.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <set>
 #include <strings.h>
-#include <unistd.h>
 
 namespace Fundal {
 void PrintTo(const T_POINT2D& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ")"; }
@@ -331,13 +330,12 @@ TPatternRegistry::TPatternRegistry(const std::string& patText) : registry_(new S
   auto* handler = new Stripel::IHatchHandlerACADCompImp;
   EXPECT_EQ(registry_->RegisterHatchHandler(handler), kOk);
   handler->Release(); // the registry's reference keeps it
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("planora-patterns-" + std::to_string(::getpid()) + ".pat");
+  const OrtivexTest::TTempFolder folder;
+  const std::string path = folder.File("patterns.pat");
   std::ofstream(path, std::ios::binary) << patText;
   Stripel::HatchDefinitionHdr* defs[16] = {};
   const int32_t loaded = handler->LoadFromFile(path.c_str(), 0, 16, defs);
   EXPECT_TRUE(loaded == kOk || loaded == Fundal::kNo) << Fundal::ResultName(loaded);
-  std::filesystem::remove(path);
   for (Stripel::HatchDefinitionHdr* def : defs) {
     Stripel::HatchID_Dummy* id = nullptr;
     if (def != nullptr) {

@@ -56,7 +56,12 @@ std::string PixelDump(IRasterImage& image) {
 
 TTempFolder::TTempFolder() {
   char pattern[] = "/tmp/rastrelXXXXXX";
-  path_ = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+  // Never a shared folder in its place: the end of the scope empties the folder.
+  if (::mkdtemp(pattern) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  path_ = pattern;
 }
 
 TTempFolder::~TTempFolder() {

@@ -1,8 +1,12 @@
 #include "StatLib/ChiSquare.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -157,6 +161,125 @@ TEST(ChiSquareQuantile, MatchesTheOracleUpToAMillionDegreesOfFreedom) {
     SCOPED_TRACE(testing::Message() << "p " << row.p << " freedom " << row.freedom);
     EXPECT_NEAR(ChiSquareQuantile(row.p, row.freedom), row.x, 1e-13 * row.x);
   }
+}
+
+// An MPFR number of kOracleBits bits, freed with its scope.
+constexpr mpfr_prec_t kOracleBits = 320;
+
+class TBig {
+public:
+  TBig() { mpfr_init2(value_, kOracleBits); }
+  explicit TBig(double x) : TBig() { mpfr_set_d(value_, x, MPFR_RNDN); }
+  ~TBig() { mpfr_clear(value_); }
+  TBig(const TBig&) = delete;
+  TBig& operator=(const TBig&) = delete;
+  mpfr_ptr get() { return value_; }
+
+private:
+  mpfr_t value_;
+};
+
+// The oracle of the quantiles: P(a, y) (or Q(a, y) = 1 - P when `upper`) at 320 bits, from the power
+// series y^a e^-y / Gamma(a + 1) (1 + y / (a + 1) + y^2 / ((a + 1)(a + 2)) + ...) summed until its
+// terms fall below 2^-340 of the sum past their largest; the front factor through MPFR's own
+// logarithms and log Gamma. At this precision the subtraction of Q holds every digit a double asks of a
+// tail down to 1e-16, and the exponent range holds the smallest quantiles.
+void OracleTail(TBig& a, TBig& y, bool upper, TBig& out) {
+  TBig term(1.0), sum(1.0), denominator, front, scratch;
+  mpfr_set(denominator.get(), a.get(), MPFR_RNDN);
+  for (long n = 1;; ++n) {
+    mpfr_add_ui(denominator.get(), denominator.get(), 1, MPFR_RNDN);
+    mpfr_mul(term.get(), term.get(), y.get(), MPFR_RNDN);
+    mpfr_div(term.get(), term.get(), denominator.get(), MPFR_RNDN);
+    mpfr_add(sum.get(), sum.get(), term.get(), MPFR_RNDN);
+    // The terms grow while a + n < y; past that they only shrink.
+    if (mpfr_cmp(denominator.get(), y.get()) > 0 && mpfr_get_exp(term.get()) < mpfr_get_exp(sum.get()) - 340) break;
+  }
+  mpfr_log(front.get(), y.get(), MPFR_RNDN);
+  mpfr_mul(front.get(), front.get(), a.get(), MPFR_RNDN);
+  mpfr_sub(front.get(), front.get(), y.get(), MPFR_RNDN);
+  mpfr_add_ui(scratch.get(), a.get(), 1, MPFR_RNDN);
+  mpfr_lngamma(scratch.get(), scratch.get(), MPFR_RNDN);
+  mpfr_sub(front.get(), front.get(), scratch.get(), MPFR_RNDN);
+  mpfr_exp(front.get(), front.get(), MPFR_RNDN);
+  mpfr_mul(out.get(), front.get(), sum.get(), MPFR_RNDN);
+  if (upper) mpfr_ui_sub(out.get(), 1, out.get(), MPFR_RNDN);
+}
+
+// Whether the distribution function at x = `end` (its own tail, the one near 0 for p) lies on `end`'s
+// side of p: below it for the lower end of a bracket, above it for the upper end.
+bool OracleSide(double end, double freedom, double p, bool upperEnd) {
+  if (end <= 0) return !upperEnd;
+  const bool upperTail = p > 0.5;
+  TBig a(freedom), y(end), tail, target(upperTail ? 1.0 - p : p);
+  mpfr_div_ui(a.get(), a.get(), 2, MPFR_RNDN);
+  mpfr_div_ui(y.get(), y.get(), 2, MPFR_RNDN);
+  OracleTail(a, y, upperTail, tail);
+  // The upper tail falls as x grows.
+  const int cmp = mpfr_cmp(tail.get(), target.get()) * (upperTail ? -1 : 1);
+  return upperEnd ? cmp >= 0 : cmp <= 0;
+}
+
+// The quantile `x` is right when the true quantile lies within 1e-13 of it, or within the spacing of
+// the doubles where they hold no more (subnormal quantiles): the distribution function is below p at
+// the bracket's lower end and above it at the upper end, both judged by the oracle.
+bool QuantileWithinTolerance(double x, double freedom, double p) {
+  const double reach = std::max(1e-13 * x, std::numeric_limits<double>::denorm_min());
+  return OracleSide(x - reach, freedom, p, /*upperEnd=*/false) && OracleSide(x + reach, freedom, p, /*upperEnd=*/true);
+}
+
+// Degrees of freedom from a thousandth (where most quantiles lie below the doubles) to ten million,
+// and p across (0, 1) from a subnormal to the double nearest 1, against the oracle. Below 0.1 degrees
+// of freedom every quantile under about 1e-154 used to come out as 0 (the bisection's midpoint
+// underflowed); near p = 1 the lower tail hid the digits of 1 - p. Wrong answers are counted by family.
+TEST(ChiSquareQuantile, MatchesTheOracleFromAThousandthToTenMillionDegreesOfFreedom) {
+  const double freedoms[] = {1e-3, 2e-3, 5e-3, 0.01, 0.02, 0.03, 0.05, 0.07, 0.1, 0.2, 0.5, 1,   2,
+                             3,    5,    10,   30,   100,  1e3,  1e4,  1e5,  1e6, 3e6, 1e7};
+  const double ps[] = {1e-310, 1e-300, 1e-200, 1e-100, 1e-50, 1e-30,    1e-20,     1e-10,
+                       1e-7,   1e-4,   1e-3,   0.01,   0.05,  0.1,      0.25,      0.5,
+                       0.75,   0.95,   0.99,   0.999,  1 - 1e-4, 1 - 1e-10, std::nextafter(1.0, 0.0)};
+  const struct {
+    const char* name;
+    double below; // the family's degrees of freedom lie under this
+  } families[] = {{"under 0.1", 0.1}, {"0.1 to 10", 10.0001}, {"10 to 10^4", 1e4 + 1}, {"10^4 to 10^7", 2e7}};
+  int wrong[std::size(families)] = {}, cases[std::size(families)] = {}, subnormal = 0, underflow = 0;
+  for (const double freedom : freedoms)
+    for (const double p : ps) {
+      SCOPED_TRACE(testing::Message() << "p " << p << " freedom " << freedom);
+      const double x = ChiSquareQuantile(p, freedom);
+      const bool right = x > 0 && QuantileWithinTolerance(x, freedom, p);
+      EXPECT_TRUE(right) << x;
+      std::size_t family = 0;
+      while (freedom >= families[family].below) ++family;
+      ++cases[family];
+      wrong[family] += right ? 0 : 1;
+      subnormal += x < std::numeric_limits<double>::min() ? 1 : 0;
+      underflow += x == std::numeric_limits<double>::denorm_min() ? 1 : 0;
+    }
+  for (std::size_t i = 0; i < std::size(families); ++i)
+    std::printf("degrees of freedom %-12s %d of %d quantiles wrong\n", families[i].name, wrong[i], cases[i]);
+  std::printf("%d quantiles below the smallest normal double, %d of them below the smallest double\n", subnormal,
+              underflow);
+  // The sweep reaches both: a test of the subnormal answers that would meet none proves nothing.
+  EXPECT_GT(subnormal - underflow, 0);
+  EXPECT_GT(underflow, 0);
+}
+
+// The quantiles under 1e-180 that came out as 0, in closed form: for few degrees of freedom and small x,
+// P(a, y) = y^a / Gamma(a + 1) to far below the doubles' precision, so y = (p Gamma(a + 1))^(1 / a). The
+// last is subnormal, held to the doubles' spacing there.
+TEST(ChiSquareQuantile, TheSmallQuantilesOfFewDegreesOfFreedomAreTheirValuesNotZero) {
+  for (const auto& [p, freedom] : {std::pair{1e-10, 0.09}, std::pair{1e-5, 0.05}, std::pair{0.3, 0.004},
+                                   std::pair{1e-8, 0.05}}) {
+    SCOPED_TRACE(testing::Message() << "p " << p << " freedom " << freedom);
+    const long double a = freedom / 2.0L;
+    const double expected = static_cast<double>(2 * std::pow(p * std::tgamma(a + 1), 1 / a));
+    ASSERT_LT(expected, 1e-180);
+    EXPECT_NEAR(ChiSquareQuantile(p, freedom), expected,
+                std::max(1e-12 * expected, std::numeric_limits<double>::denorm_min()));
+  }
+  // 2 (0.5 Gamma(1.0005))^2000, about 1e-602: the least positive double stands for it.
+  EXPECT_EQ(ChiSquareQuantile(0.5, 0.001), std::numeric_limits<double>::denorm_min());
 }
 
 // Ten million degrees of freedom are the most taken; beyond, the answer is NaN rather than a guess.

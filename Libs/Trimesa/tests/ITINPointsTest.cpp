@@ -6,6 +6,7 @@
 #include "Trigal/TrxPlane.h"
 #include "Trimesa/ITINPointsImp.h"
 #include "Trimesa/testing/TinFixtures.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -441,7 +442,8 @@ TEST(ITINPointsCloneIndexed, CopiesEveryRecordAndTheBoxState) {
 
 TEST(ITINPointsDebugExportToDXF, WritesOnePointEntityPerPoint) {
   Owned<ITINPointsImp> points = MakePoints({{0, 0, 0}, {1, 2, 3}});
-  const std::string path = ::testing::TempDir() + "trimesa_points.dxf";
+  const OrtivexTest::TTempFolder folder;
+  const std::string path = folder.File("points.dxf");
   void* dxf = nullptr;
   ASSERT_NE(Toolra::DXFCreate(path.c_str(), &dxf), 0);
   EXPECT_EQ(points->DebugExportToDXF(dxf), kOk);
@@ -456,7 +458,6 @@ TEST(ITINPointsDebugExportToDXF, WritesOnePointEntityPerPoint) {
   EXPECT_EQ(count, 2u);
   EXPECT_NE(s.find("BASE_POINTS"), std::string::npos);
   EXPECT_EQ(points->DebugExportToDXF(nullptr), kInvalidArg);
-  std::remove(path.c_str());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TrianglesApart.h"
 #include "Trimesa/testing/TinValidator.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -735,7 +736,8 @@ TEST(ITINStreamRoundTrip, ATenThousandPointTinComesBackWithItsTrianglesAndConstr
 TEST(ITINStreamRoundTrip, ThroughAFileAndStreamelsComAdapters) {
   TinLists tin = MakeTinLists();
   BuildOneTriangle(tin);
-  const std::string path = ::testing::TempDir() + "trimesa_tin.bin";
+  const OrtivexTest::TTempFolder folder;
+  const std::string path = folder.File("tin.bin");
   {
     Owned<Streamel::IFIOOStream> file(new Streamel::IFIOOStreamImp());
     ASSERT_EQ(file->SetFileName(path.c_str()), kOk);
@@ -757,8 +759,6 @@ TEST(ITINStreamRoundTrip, ThroughAFileAndStreamelsComAdapters) {
   EXPECT_EQ(Load(back.trgs.get(), com), kOk);
   com->Release();
   EXPECT_EQ(SortedTriangles(back), SortedTriangles(tin));
-  file.reset();
-  std::remove(path.c_str());
 }
 
 } // namespace

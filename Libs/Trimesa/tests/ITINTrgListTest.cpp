@@ -5,6 +5,7 @@
 #include "Trimesa/ITINTrgListImp.h"
 #include "Trimesa/testing/TinFixtures.h"
 #include "Trimesa/testing/TinValidator.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -543,7 +544,8 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 
 TEST(ITINTrgListDebugExportToDXF, WritesOneFacePerTriangleAndEveryEdgeAsALine) {
   Square s;
-  const std::string faces = ::testing::TempDir() + "trimesa_faces.dxf";
+  const OrtivexTest::TTempFolder folder;
+  const std::string faces = folder.File("faces.dxf");
   void* dxf = nullptr;
   ASSERT_NE(Toolra::DXFCreate(faces.c_str(), &dxf), 0);
   EXPECT_EQ(s.tin.trgs->DebugExportToDXF(dxf), kOk);
@@ -553,12 +555,10 @@ TEST(ITINTrgListDebugExportToDXF, WritesOneFacePerTriangleAndEveryEdgeAsALine) {
   EXPECT_EQ(Occurrences(text, "\r\n3DFACE\r\n"), 2u);
   EXPECT_EQ(Occurrences(text, "\r\nTRIANGLES\r\n"), 2u);
   EXPECT_EQ(Occurrences(text, "\r\nEDGES\r\n"), 5u);
-  std::remove(faces.c_str());
 
-  const std::string lines = ::testing::TempDir() + "trimesa_edges.dxf";
+  const std::string lines = folder.File("edges.dxf");
   EXPECT_EQ(s.tin.trgs->ExportEdgesToDXF(lines.c_str()), kOk);
   EXPECT_EQ(Occurrences(ReadFile(lines), "\r\nLINE\r\n"), 5u);
-  std::remove(lines.c_str());
   EXPECT_EQ(s.tin.trgs->ExportEdgesToDXF("/nonexistent-folder/edges.dxf"), kFailed);
   EXPECT_EQ(s.tin.trgs->ExportEdgesToDXF(nullptr), kInvalidArg);
 }

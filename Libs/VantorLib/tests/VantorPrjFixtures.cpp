@@ -243,7 +243,11 @@ std::string DataFile(const char* name) { return std::string(ORTIVEX_TEST_DATA) +
 
 TPrjTempDir::TPrjTempDir() {
   char pattern[] = "/tmp/vprjXXXXXX";
-  path_ = ::mkdtemp(pattern);
+  if (::mkdtemp(pattern) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  path_ = pattern;
 }
 
 TPrjTempDir::~TPrjTempDir() { std::filesystem::remove_all(path_); }

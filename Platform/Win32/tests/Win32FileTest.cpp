@@ -660,6 +660,52 @@ TEST(TReplacingFileOpen, GoesOnWhereTheFileSystemKeepsNoPermissions) {
   }
 }
 
+uint32_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// Sets the process's mask for its scope.
+class TMaskScope {
+public:
+  explicit TMaskScope(mode_t mask) : previous_(::umask(mask)) {}
+  ~TMaskScope() { ::umask(previous_); }
+  TMaskScope(const TMaskScope&) = delete;
+  TMaskScope& operator=(const TMaskScope&) = delete;
+
+private:
+  mode_t previous_;
+};
+
+// A replaced file keeps its permission bits whatever the process's mask, also where the file system
+// refuses their change after the creation (it came out 0600 there: the temporary file was made so and
+// left to the change); a given mode is kept the same way, and a new file gets what any new file gets.
+TEST(TReplacingFileOpen, TheReplacedFileKeepsItsModeWhereverTheChangeIsRefused) {
+  for (const bool refused : {false, true})
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}})
+      for (const mode_t old : {0600, 0604, 0640, 0644, 0664, 0666, 0700, 0755}) {
+        SCOPED_TRACE(testing::Message() << (refused ? "refused" : "changed") << " mask 0" << std::oct << mask
+                                        << " mode 0" << old);
+        TempDir dir;
+        const std::string target = dir.File("plan.vpr"), fresh = dir.File("fresh.vpr"), given = dir.File("given.vpr");
+        Put(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), old), 0);
+        const TMaskScope maskScope(mask);
+        std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
+        if (refused) fault.emplace(Fundal::Testing::TFileSystemFault::kPermissionChangesFail, EPERM);
+        ASSERT_TRUE(Replace(target, "new"));
+        EXPECT_EQ(Get(target), "new");
+        EXPECT_EQ(ModeOf(target), old);
+        ASSERT_TRUE(Replace(fresh, "new"));
+        EXPECT_EQ(ModeOf(fresh), 0666u & ~mask);
+        TReplacingFile file;
+        ASSERT_TRUE(file.Open(given, old));
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(ModeOf(given), old);
+      }
+}
+
 std::pair<dev_t, ino_t> InodeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
