@@ -29,15 +29,21 @@ void BM_ReplaySegments(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaySegments)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A 6000 x 4000 24-bit raster with a cheap non-uniform pattern, made once.
+// A `width` x `height` 24-bit raster with a cheap non-uniform pattern; null without memory for it.
+Pixora::IRasterImage* PatternRaster(uint32_t width, uint32_t height) {
+  auto* image = new Pixora::ILTRasterImageImp(nullptr);
+  if (image->CreateNew(width, height, 24, nullptr) != Fundal::kOk) {
+    image->Release();
+    return nullptr;
+  }
+  for (uint32_t y = 0; y < height; y += 7)
+    for (uint32_t x = 0; x < width; x += 5) image->SetPixel(x, y, (x * 2654435761u) ^ (y * 40503u));
+  return image;
+}
+
+// A 6000 x 4000 raster, made once.
 Pixora::IRasterImage* BigRaster() {
-  static Pixora::IRasterImage* raster = [] {
-    auto* image = new Pixora::ILTRasterImageImp(nullptr);
-    if (image->CreateNew(6000, 4000, 24, nullptr) != Fundal::kOk) return static_cast<Pixora::IRasterImage*>(nullptr);
-    for (uint32_t y = 0; y < 4000; y += 7)
-      for (uint32_t x = 0; x < 6000; x += 5) image->SetPixel(x, y, (x * 2654435761u) ^ (y * 40503u));
-    return static_cast<Pixora::IRasterImage*>(image);
-  }();
+  static Pixora::IRasterImage* raster = PatternRaster(6000, 4000);
   return raster;
 }
 
@@ -65,13 +71,7 @@ BENCHMARK(BM_RasterPaint)->Arg(5)->Arg(25)->Arg(100)->Arg(400)->Unit(benchmark::
 
 // A 12000 x 9000 photo of 24 bits (324 MB), made once.
 Pixora::IRasterImage* LargePhoto() {
-  static Pixora::IRasterImage* photo = [] {
-    auto* image = new Pixora::ILTRasterImageImp(nullptr);
-    if (image->CreateNew(12000, 9000, 24, nullptr) != Fundal::kOk) return static_cast<Pixora::IRasterImage*>(nullptr);
-    for (uint32_t y = 0; y < 9000; y += 3)
-      for (uint32_t x = 0; x < 12000; x += 7) image->SetPixel(x, y, (x * 2654435761u) ^ (y * 40503u));
-    return static_cast<Pixora::IRasterImage*>(image);
-  }();
+  static Pixora::IRasterImage* photo = PatternRaster(12000, 9000);
   return photo;
 }
 

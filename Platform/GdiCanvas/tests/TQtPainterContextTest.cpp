@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -88,6 +89,16 @@ std::string Output(const std::string& command) {
   return output;
 }
 
+// `paint` on a context over a 100 x 100 point page of the PDF file `pdf`, at 72 dots an inch.
+void OnPdfPage(const std::string& pdf, const std::function<void(TQtPainterContext&)>& paint) {
+  QPdfWriter writer(QString::fromStdString(pdf));
+  writer.setResolution(72);
+  writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
+  QPainter painter(&writer);
+  TQtPainterContext dc(painter);
+  paint(dc);
+}
+
 // The width and height of each image the PDF file holds, as pdfimages lists them: the header's two
 // lines, then one row per image (page, number, type, width, height ...).
 std::vector<std::pair<int, int>> PdfImageSizes(const std::string& pdf) {
@@ -110,15 +121,9 @@ TEST(PainterStretchDIBits, PdfPageEmbedsOnlyTheSourceRectangle) {
   OrtivexTest::TTempFolder folder;
   const std::string pdf = folder.File("part.pdf");
   TPaletted dib;
-  {
-    QPdfWriter writer(QString::fromStdString(pdf));
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
-    QPainter painter(&writer);
-    TQtPainterContext dc(painter);
+  OnPdfPage(pdf, [&](TQtPainterContext& dc) {
     EXPECT_EQ(dc.StretchDIBits(10, 10, 40, 20, 1, 1, 2, 1, dib.bits, &dib.info, 0, 0), 1);
-  }
+  });
   EXPECT_EQ(PdfImageSizes(pdf), (std::vector<std::pair<int, int>>{{2, 1}}));
 }
 
@@ -138,16 +143,10 @@ TEST(PainterStretchDIBits, AReductionDrawsOnlyThePixelsPaintedInsideTheClip) {
   EXPECT_EQ(image.pixel(3, 1), 0xFFFFFFFFu);
   OrtivexTest::TTempFolder folder;
   const std::string pdf = folder.File("reduced.pdf");
-  {
-    QPdfWriter writer(QString::fromStdString(pdf));
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
-    QPainter painter(&writer);
-    TQtPainterContext dc(painter);
+  OnPdfPage(pdf, [&](TQtPainterContext& dc) {
     EXPECT_TRUE(dc.IntersectClipRect(Win32::RECT{10, 10, 11, 11}));
     EXPECT_EQ(dc.StretchDIBits(10, 10, 2, 1, 0, 0, 4, 2, dib.bits, &dib.info, 0, 0), 1);
-  }
+  });
   EXPECT_EQ(PdfImageSizes(pdf), (std::vector<std::pair<int, int>>{{1, 1}}));
 }
 

@@ -7,6 +7,7 @@
 #include "Imaging/DecodeProgress.h"
 
 #include "CraftedFiles.h"
+#include "ProgressChecks.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/AllocationLimit.h"
 #include "Imaging/ByteSink.h"
@@ -14,7 +15,6 @@
 #include "Vcl/tests/TempFolder.h"
 
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -145,30 +145,7 @@ TEST_F(TiffLayouts, EachReportsItsShareBandByBandAndStopsAtOnce) {
     if (!layout.banded) continue;
     SCOPED_TRACE(layout.name);
     const std::string file = Make(layout);
-    std::set<uint64_t> percents;
-    TBitmap read;
-    {
-      const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
-        percents.insert(done * 100 / total);
-        return true;
-      });
-      ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
-    }
-    FreeBitmap(&read);
-    EXPECT_GE(percents.size(), 10u);
-    uint32_t afterStop = 0;
-    bool stopped = false;
-    {
-      const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
-        afterStop += stopped ? 1 : 0;
-        stopped = stopped || 2 * done >= total;
-        return !stopped;
-      });
-      EXPECT_EQ(LoadImageFile(file.c_str(), &read), kNo);
-    }
-    EXPECT_TRUE(stopped);
-    EXPECT_EQ(afterStop, 0u);
-    EXPECT_FALSE(IsAllocated(read));
+    Testing::ExpectStepByStepAndStoppedAtOnce([&](TBitmap* out) { return LoadImageFile(file.c_str(), out); });
   }
 }
 
