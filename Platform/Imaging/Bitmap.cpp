@@ -34,7 +34,8 @@ constexpr size_t kClearedBlockLimit = size_t{256} << 20;
 // Huge pages for the whole 2 MiB pages inside the block.
 void AdviseHugePages(void* block, size_t bytes) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage, last = (start + bytes) / kHugePage * kHugePage;
+  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 

@@ -242,7 +242,8 @@ int32_t CopyAside(const std::string& source, const std::string& target, TAddImag
   const auto status = std::filesystem::status(source, error);
   const uint64_t size = std::filesystem::file_size(source, error);
   std::ifstream in(source, std::ios::binary);
-  if (error || !in || !out.Open(target, static_cast<uint32_t>(status.permissions()) & 07777)) return Fundal::kFailed;
+  const uint32_t mode = static_cast<uint32_t>(status.permissions()) & 07777;
+  if (error || !in || !out.Open(target, mode)) return Fundal::kFailed;
   std::vector<char> block(size_t{1} << 20);
   for (uint64_t done = 0;;) {
     if (!progress.GoOn(done, std::max<uint64_t>(size, 1))) {
@@ -272,7 +273,8 @@ void RepaintAfterDialog() {
 
 } // namespace
 
-int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited, uint32_t* id) {
+int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited,
+                                       uint32_t* id) {
   RepaintAfterDialog();
   std::vector<TImageToAdd> read;
   std::vector<std::string> refusals;
@@ -297,8 +299,9 @@ int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bo
   return answer;
 }
 
-int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy, std::set<std::string>& targets,
-                                        TAddImagesProgress& progress, std::vector<std::string>& refusals) {
+int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy,
+                                        std::set<std::string>& targets, TAddImagesProgress& progress,
+                                        std::vector<std::string>& refusals) {
   const std::string folder = FolderOf(GetPrjFileName());
   const std::string name = FileNameOf(item.file);
   if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder)) {
