@@ -50,34 +50,6 @@ void DescribeDIB(const TBitmap& b, Win32::BITMAPINFO& info) {
   if (b.palette != nullptr) std::copy_n(b.palette, b.colourCount, info.bmiColors);
 }
 
-// Half-open spans of pixels, left to right and top to bottom.
-struct TSpan2D {
-  int64_t left, top, right, bottom;
-  int64_t Width() const { return right - left; }
-  int64_t Height() const { return bottom - top; }
-};
-
-// The part `from` of `source`, painted unsmoothed over the place `to`, as the pixels `shown` (within
-// `to`) see it: each the source pixel under its centre. Empty when there is no memory for it.
-TBitmap ReducedPart(const TBitmap& source, const TSpan2D& from, const TSpan2D& to, const TSpan2D& shown) {
-  TBitmap reduced = Imaging::EmptyBitmap();
-  if (AllocBitmap(&reduced, static_cast<uint32_t>(shown.Width()), static_cast<uint32_t>(shown.Height()), 24) != kOk)
-    return Imaging::EmptyBitmap();
-  const auto sourceAt = [](int64_t at, int64_t from, int64_t fromSize, int64_t to, int64_t toSize) {
-    return from + ((at - to) * 2 + 1) * fromSize / (2 * toSize);
-  };
-  for (int64_t y = shown.top; y < shown.bottom; ++y) {
-    const auto sy = static_cast<uint32_t>(sourceAt(y, from.top, from.Height(), to.top, to.Height()));
-    const uint8_t* in = RowOf(source, sy);
-    uint8_t* out = RowOf(reduced, static_cast<uint32_t>(y - shown.top));
-    for (int64_t x = shown.left; x < shown.right; ++x) {
-      const auto sx = static_cast<uint32_t>(sourceAt(x, from.left, from.Width(), to.left, to.Width()));
-      SetPixelAt(reduced, out, static_cast<uint32_t>(x - shown.left), PixelAt(source, in, sx));
-    }
-  }
-  return reduced;
-}
-
 // The answer of an Imaging call that makes a new bitmap: its out-of-memory stays, the rest is failure.
 int32_t MadeAnswer(int32_t code) { return code == kOutOfMemory ? kOutOfMemory : kFailed; }
 
@@ -218,29 +190,12 @@ void ILTRasterImageImp::Paint(const DisplayOnDCParams& p) {
   Win32::HDC dc = p.dc;
   const int32_t level = dc->SaveDC();
   dc->IntersectClipRect(Win32::RECT{p.destinationClip.xMin, p.destinationClip.yMin, p.destinationClip.xMax, p.destinationClip.yMax});
+  // One pass from the bitmap to the context: it reads only the pixels it paints of a part shown smaller.
   const auto x0 = mapX(left), y0 = mapY(top);
-  // A part painted smaller than it is goes over reduced to the pixels that show it: the context would
-  // convert the whole part at every paint, 108 million pixels of a 12000 x 9000 photo seen whole.
-  const TSpan2D from{left, top, right, bottom}, to{x0, y0, mapX(right), mapY(bottom)};
-  const TSpan2D shown{std::max<int64_t>(to.left, p.destinationClip.xMin), std::max<int64_t>(to.top, p.destinationClip.yMin),
-                      std::min<int64_t>(to.right, p.destinationClip.xMax), std::min<int64_t>(to.bottom, p.destinationClip.yMax)};
-  TBitmap reduced = Imaging::EmptyBitmap();
-  if (to.Width() > 0 && to.Height() > 0 && (to.Width() < from.Width() || to.Height() < from.Height()) &&
-      shown.Width() > 0 && shown.Height() > 0)
-    reduced = ReducedPart(bitmap_, from, to, shown);
-  if (IsAllocated(reduced)) {
-    Win32::BITMAPINFO reducedInfo;
-    DescribeDIB(reduced, reducedInfo);
-    const auto w = static_cast<int32_t>(reduced.width), h = static_cast<int32_t>(reduced.height);
-    dc->StretchDIBits(static_cast<int32_t>(shown.left), static_cast<int32_t>(shown.top), w, h, 0, 0, w, h, reduced.bits,
-                      &reducedInfo, Win32::DIB_RGB_COLORS, Win32::SRCCOPY);
-    FreeBitmap(&reduced);
-  } else {
-    dc->StretchDIBits(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(to.right - x0),
-                      static_cast<int32_t>(to.bottom - y0), static_cast<int32_t>(left), static_cast<int32_t>(top),
-                      static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top), bitmap_.bits, &info,
-                      Win32::DIB_RGB_COLORS, Win32::SRCCOPY);
-  }
+  dc->StretchDIBits(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(mapX(right) - x0),
+                    static_cast<int32_t>(mapY(bottom) - y0), static_cast<int32_t>(left), static_cast<int32_t>(top),
+                    static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top), bitmap_.bits, &info,
+                    Win32::DIB_RGB_COLORS, Win32::SRCCOPY);
   dc->RestoreDC(level);
 }
 

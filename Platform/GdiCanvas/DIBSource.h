@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace GdiCanvas {
 
@@ -56,5 +57,33 @@ class TDIBSource {
   bool bottomUp_ = false;
   uint32_t palette_[256] = {};  // converted entries for depths up to 8
 };
+
+// StretchDIBits' rectangles: the source's (x, y, w, h) drawn over the destination's, both above 0 wide.
+struct TStretchRects {
+  int32_t xDst, yDst, wDst, hDst, xSrc, ySrc, wSrc, hSrc;
+};
+
+// The source column or row under the centre of destination pixel `at` (an unsmoothed stretch's pick,
+// reductions included), for a span of `sourceSize` from `source` over `destinationSize` from `destination`.
+inline int64_t SourceUnderCentre(int64_t at, int64_t destination, int64_t destinationSize, int64_t source,
+                                 int64_t sourceSize) {
+  return source + (2 * (at - destination) + 1) * sourceSize / (2 * destinationSize);
+}
+
+// The destination pixels of the part (left, top, width, height) of the destination rectangle, each the
+// source pixel under its centre: row y of the part into outRow(y) (width pixels). One pass over the
+// pixels painted, however large the source rectangle.
+template <class OutRow>
+void ReadStretched(const TDIBSource& source, const TStretchRects& r, int32_t left, int32_t top, int32_t width,
+                   int32_t height, OutRow outRow) {
+  std::vector<int32_t> columns(static_cast<std::size_t>(width));
+  for (int32_t i = 0; i < width; ++i)
+    columns[static_cast<std::size_t>(i)] =
+        static_cast<int32_t>(SourceUnderCentre(left + i, r.xDst, r.wDst, r.xSrc, r.wSrc));
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = source.Row(SourceUnderCentre(top + y, r.yDst, r.hDst, r.ySrc, r.hSrc));
+    source.ReadRow(row, columns.size(), [&](std::size_t i) { return columns[i]; }, outRow(y));
+  }
+}
 
 }  // namespace GdiCanvas

@@ -17,15 +17,10 @@ int32_t TQtDIBContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDst, i
   if (wDst <= 0 || hDst <= 0 || !source.Describe(info, bits, xSrc, ySrc, wSrc, hSrc)) return 0;
   const QRect painted = state_.clip.intersected(QRect(xDst, yDst, wDst, hDst));
   if (painted.isEmpty()) return 0;
-  // The source column of each painted column, from the destination pixel's centre.
-  std::vector<int32_t> columns(static_cast<std::size_t>(painted.width()));
-  for (int32_t i = 0; i < painted.width(); ++i)
-    columns[i] = xSrc + static_cast<int32_t>((2 * int64_t{painted.left() + i - xDst} + 1) * wSrc / (2 * int64_t{wDst}));
-  for (int32_t y = painted.top(); y <= painted.bottom(); ++y) {
-    const uint8_t* row = source.Row(ySrc + (2 * int64_t{y - yDst} + 1) * hSrc / (2 * int64_t{hDst}));
-    auto* out = reinterpret_cast<uint32_t*>(target_.scanLine(y)) + painted.left();
-    source.ReadRow(row, columns.size(), [&](std::size_t i) { return columns[i]; }, out);
-  }
+  ReadStretched(source, {xDst, yDst, wDst, hDst, xSrc, ySrc, wSrc, hSrc}, painted.left(), painted.top(),
+                painted.width(), painted.height(), [&](int32_t y) {
+                  return reinterpret_cast<uint32_t*>(target_.scanLine(painted.top() + y)) + painted.left();
+                });
   return painted.height();
 }
 

@@ -18,22 +18,29 @@ int32_t TQtPainterContext::StretchDIBits(int32_t xDst, int32_t yDst, int32_t wDs
   TDIBSource source;
   if (wDst <= 0 || hDst <= 0 || !painter_.isActive() || !source.Describe(info, bits, xSrc, ySrc, wSrc, hSrc))
     return 0;
-  QImage part(wSrc, hSrc, QImage::Format_RGB32);
+  // A rectangle drawn smaller than it is goes over as the pixels that show it, each the source pixel
+  // under its centre, as on the screen: a photo printed whole is not converted whole for every page.
+  const bool reduced = wDst < wSrc || hDst < hSrc;
+  QRect target(xDst, yDst, wDst, hDst);
+  if (reduced && painter_.hasClipping()) target &= painter_.clipBoundingRect().toAlignedRect();
+  if (target.isEmpty()) return 0;
+  QImage part(reduced ? target.width() : wSrc, reduced ? target.height() : hSrc, QImage::Format_RGB32);
   if (part.isNull()) return 0;  // no memory for it
-  for (int32_t y = 0; y < hSrc; ++y) {
-    const uint8_t* row = source.Row(int64_t{ySrc} + y);
-    source.ReadRow(row, static_cast<std::size_t>(wSrc), [xSrc](std::size_t i) { return xSrc + static_cast<int32_t>(i); },
-                   reinterpret_cast<uint32_t*>(part.scanLine(y)));
-    if (grey_) {
-      auto* pixels = reinterpret_cast<uint32_t*>(part.scanLine(y));
-      std::transform(pixels, pixels + wSrc, pixels, GreyQRgb);
-    }
-  }
+  const auto rowOf = [&part](int32_t y) { return reinterpret_cast<uint32_t*>(part.scanLine(y)); };
+  if (reduced)
+    ReadStretched(source, {xDst, yDst, wDst, hDst, xSrc, ySrc, wSrc, hSrc}, target.left(), target.top(),
+                  target.width(), target.height(), rowOf);
+  else
+    for (int32_t y = 0; y < hSrc; ++y)
+      source.ReadRow(source.Row(int64_t{ySrc} + y), static_cast<std::size_t>(wSrc),
+                     [xSrc](std::size_t i) { return xSrc + static_cast<int32_t>(i); }, rowOf(y));
+  if (grey_)
+    for (int32_t y = 0; y < part.height(); ++y) std::transform(rowOf(y), rowOf(y) + part.width(), rowOf(y), GreyQRgb);
   painter_.save();
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter_.drawImage(QRect(xDst, yDst, wDst, hDst), part);
+  painter_.drawImage(target, part);
   painter_.restore();
-  return hSrc;
+  return reduced ? target.height() : hSrc;
 }
 
 bool TQtPainterContext::IntersectClipRect(const Win32::RECT& rect) {

@@ -4,6 +4,7 @@
 #include "Fundal/ResultCodes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -24,13 +25,32 @@ void* Calloc(size_t bytes) { return AllocationShouldFail() ? nullptr : std::call
 // one fault per 2 MiB instead of one per 4 KiB, which is a third of a JPEG decode. Fresh huge pages come
 // zeroed from the system, so the block needs no clearing.
 constexpr size_t kHugePage = size_t{2} << 20;
+// Clearing a block first is the fastest for a photograph's decode; past a quarter of a gigabyte it took
+// seconds on a busy machine, in which the decoder could report no progress. A block that large comes from
+// calloc untouched (the C library maps it afresh and does not clear it): its pages are taken as the
+// decoder writes its rows.
+constexpr size_t kClearedBlockLimit = size_t{256} << 20;
+
+// Huge pages for the whole 2 MiB pages inside the block.
+void AdviseHugePages(void* block, size_t bytes) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void* PixelBlock(size_t bytes) {
   if (bytes < 4 * kHugePage) return Calloc(bytes);
+  if (bytes >= kClearedBlockLimit) {
+    void* block = Calloc(bytes);
+    if (block != nullptr) AdviseHugePages(block, bytes);
+    return block;
+  }
   if (AllocationShouldFail()) return nullptr;
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* block = std::aligned_alloc(kHugePage, rounded);
   if (block == nullptr) return nullptr;
-  ::madvise(block, rounded, MADV_HUGEPAGE);
+  AdviseHugePages(block, rounded);
   std::memset(block, 0, bytes);
   return block;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -351,28 +352,40 @@ struct TRgbaCloser {
   void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
 };
 
-// The orientations libtiff's RGBA reader turns upside down to give the picture from its top row.
+// The orientations libtiff's RGBA reader turns upside down, and those it mirrors, to give the picture
+// from its top-left corner.
 bool FlipsRows(uint16_t orientation) {
   return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
          orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
 }
+bool FlipsColumns(uint16_t orientation) {
+  return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_RIGHTTOP ||
+         orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_RIGHTBOT;
+}
 
-// Through libtiff's RGBA reader, in bands of whole strips or tiles (a band across a strip's border would
-// decode the strip again), so that it reports its progress and holds only a band in 32 bits. Each band
-// comes turned as the whole picture is; a turned band goes where the turn puts it.
-int32_t ReadRgba(TIFF* tiff, const TTiffShape& s, TBitmap* out) {
-  char message[1024];
-  TIFFRGBAImage image{};
-  if (TIFFRGBAImageOK(tiff, message) == 0 || TIFFRGBAImageBegin(&image, tiff, 0, message) == 0) return BadData();
-  const std::unique_ptr<TIFFRGBAImage, TRgbaCloser> begun(&image);
+// One row of the RGBA reader's colours into a bitmap row (BGR), right to left when `mirrored`.
+void CopyRgbaRow(const uint32_t* in, uint8_t* row, uint32_t width, bool mirrored) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t colour = in[mirrored ? width - 1 - x : x];
+    row[3 * x] = static_cast<uint8_t>(TIFFGetB(colour));
+    row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(colour));
+    row[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(colour));
+  }
+}
+
+// Rows a band of the RGBA reader holds at least: the 32-bit copy is a band of the picture, not all of it.
+constexpr uint32_t kBandRows = 64;
+
+// Through the RGBA reader, in bands of whole strips or tiles (a band across a strip's border would
+// decode the strip again), for the layouts the reader must decode itself: tiles, and strips whose rows
+// cannot be read one by one. Each band comes turned as the whole picture is; a turned band goes where
+// the turn puts it.
+int32_t ReadRgbaBlocks(TIFF* tiff, TIFFRGBAImage& image, const TTiffShape& s, TBitmap* out) {
   image.req_orientation = ORIENTATION_TOPLEFT;
   uint32_t unit = s.tileLength;
   if (!s.tiled) TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
   unit = std::clamp<uint32_t>(unit, 1, s.height);
-  constexpr uint32_t kBandRows = 64;
   const uint32_t band = std::min<uint64_t>(s.height, (uint64_t{kBandRows} + unit - 1) / unit * unit);
-  int32_t code = AllocBitmap(out, s.width, s.height, 24);
-  if (code != kOk) return code;
   std::vector<uint32_t> raster(size_t{s.width} * band);
   const bool flipped = FlipsRows(s.orientation);
   for (uint32_t first = 0; first < s.height; first += band) {
@@ -381,17 +394,135 @@ int32_t ReadRgba(TIFF* tiff, const TTiffShape& s, TBitmap* out) {
     image.row_offset = static_cast<int>(first);
     if (TIFFRGBAImageGet(&image, raster.data(), s.width, rows) == 0) return BadData();
     const uint32_t top = flipped ? s.height - first - rows : first;
+    for (uint32_t y = 0; y < rows; ++y)
+      CopyRgbaRow(raster.data() + size_t{y} * s.width, RowOf(*out, top + y), s.width, false);
+  }
+  return kOk;
+}
+
+// One plane of samples as the RGBA reader's conversion takes it, read row by row into a band: contiguous
+// samples have one, separate ones a plane each, read through a handle of its own so that reading one
+// plane never makes libtiff decode another's strip again from its start.
+struct TPlaneRows {
+  TMemoryFile file;
+  TTiffPtr own;           // null for the plane the caller's handle reads
+  TIFF* tiff = nullptr;
+  uint16_t sample = 0;
+  tmsize_t lineBytes = 0; // a row of this plane as libtiff decodes it
+  std::vector<uint8_t> band;
+};
+
+// The planes the conversion of separate samples reads: one for grey and paletted pictures, three for
+// the others, and the alpha (for CMYK the black) plane after them.
+std::vector<uint16_t> SeparatePlanes(const TIFFRGBAImage& image) {
+  const bool oneColour = image.photometric == PHOTOMETRIC_MINISWHITE || image.photometric == PHOTOMETRIC_MINISBLACK ||
+                         image.photometric == PHOTOMETRIC_PALETTE;
+  std::vector<uint16_t> planes(oneColour ? 1 : 3);
+  for (uint16_t i = 0; i < planes.size(); ++i) planes[i] = i;
+  if (image.alpha != 0) planes.push_back(static_cast<uint16_t>(planes.size()));
+  return planes;
+}
+
+// Whether the conversion can be fed rows read one by one: strips, but not YCbCr samples subsampled
+// across rows (a row of them is no row of the picture; JPEG decodes them to RGB itself), and separate
+// planes only where libtiff sets up nothing on the handle for its conversion (JPEG, LogLuv).
+bool ReadsRowByRow(TIFF* tiff, const TIFFRGBAImage& image, const TTiffShape& s) {
+  if (s.tiled) return false;
+  if (image.photometric == PHOTOMETRIC_YCBCR) {
+    uint16_t across = 1, down = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+    if (down != 1) return false;
+  }
+  if (image.isContig != 0) return true;
+  const bool plainColours =
+      image.photometric == PHOTOMETRIC_MINISWHITE || image.photometric == PHOTOMETRIC_MINISBLACK ||
+      image.photometric == PHOTOMETRIC_PALETTE || image.photometric == PHOTOMETRIC_RGB ||
+      image.photometric == PHOTOMETRIC_SEPARATED;
+  return plainColours && s.compression != COMPRESSION_JPEG && s.compression != COMPRESSION_OJPEG;
+}
+
+// The planes' handles and bands; kOutOfMemory when a handle cannot be made (the bytes opened once).
+int32_t OpenPlanes(TIFF* tiff, const TIFFRGBAImage& image, const TMemoryFile& file,
+                   std::deque<TPlaneRows>& planes) {
+  const std::vector<uint16_t> samples = image.isContig != 0 ? std::vector<uint16_t>{0} : SeparatePlanes(image);
+  for (const uint16_t sample : samples) {
+    TPlaneRows& plane = planes.emplace_back();
+    plane.sample = sample;
+    plane.tiff = tiff;
+    if (sample != 0) {
+      plane.file = TMemoryFile{file.data, file.size};
+      plane.own = Open(plane.file, "r");
+      if (!plane.own) return kOutOfMemory;
+      plane.tiff = plane.own.get();
+    }
+    plane.lineBytes = TIFFScanlineSize(plane.tiff);
+    if (plane.lineBytes <= 0) return BadData();
+    plane.band.resize(static_cast<size_t>(plane.lineBytes) * kBandRows);
+  }
+  return kOk;
+}
+
+// Rows first .. first + rows - 1 of every plane into its band; false when one cannot be decoded.
+bool ReadBand(std::deque<TPlaneRows>& planes, uint32_t first, uint32_t rows) {
+  for (TPlaneRows& plane : planes)
+    for (uint32_t i = 0; i < rows; ++i)
+      if (TIFFReadScanline(plane.tiff, plane.band.data() + i * plane.lineBytes, first + i, plane.sample) < 0)
+        return false;
+  return true;
+}
+
+// The band's rows through the conversion's own routine into `raster`, top to bottom as stored.
+void ConvertBand(TIFFRGBAImage& image, std::deque<TPlaneRows>& planes, uint32_t first, uint32_t rows,
+                 uint32_t* raster) {
+  if (image.isContig != 0) {
+    image.put.contig(&image, raster, 0, first, image.width, rows, 0, 0, planes[0].band.data());
+    return;
+  }
+  const size_t colours = image.alpha != 0 ? planes.size() - 1 : planes.size();
+  uint8_t* const red = planes[0].band.data();
+  uint8_t* const green = colours == 3 ? planes[1].band.data() : red;
+  uint8_t* const blue = colours == 3 ? planes[2].band.data() : red;
+  uint8_t* const alpha = image.alpha != 0 ? planes.back().band.data() : nullptr;
+  image.put.separate(&image, raster, 0, first, image.width, rows, 0, 0, red, green, blue, alpha);
+}
+
+// Rows read one by one in bands of kBandRows through the conversion, whatever the strips hold (one
+// strip of the whole picture, as GraphicsMagick writes them): each strip is decoded once and only a
+// band is held in 32 bits. kNotImplemented when the first rows cannot be read so (a code without
+// decoding by rows), so that the caller reads the picture in whole strips instead.
+int32_t ReadRgbaRows(TIFF* tiff, TIFFRGBAImage& image, const TMemoryFile& file, const TTiffShape& s,
+                     TBitmap* out) {
+  std::deque<TPlaneRows> planes;
+  if (const int32_t code = OpenPlanes(tiff, image, file, planes); code != kOk) return code;
+  std::vector<uint32_t> raster(size_t{s.width} * kBandRows);
+  const bool upsideDown = FlipsRows(s.orientation), mirrored = FlipsColumns(s.orientation);
+  for (uint32_t first = 0; first < s.height; first += kBandRows) {
+    if (!DecodeGoesOn(first, s.height)) return kNo;
+    const uint32_t rows = std::min(kBandRows, s.height - first);
+    if (!ReadBand(planes, first, rows)) return first == 0 ? kNotImplemented : BadData();
+    ConvertBand(image, planes, first, rows, raster.data());
     for (uint32_t y = 0; y < rows; ++y) {
-      const uint32_t* in = raster.data() + size_t{y} * s.width;
-      uint8_t* row = RowOf(*out, top + y);
-      for (uint32_t x = 0; x < s.width; ++x) {
-        row[3 * x] = static_cast<uint8_t>(TIFFGetB(in[x]));
-        row[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(in[x]));
-        row[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(in[x]));
-      }
+      const uint32_t at = upsideDown ? s.height - 1 - (first + y) : first + y;
+      CopyRgbaRow(raster.data() + size_t{y} * s.width, RowOf(*out, at), s.width, mirrored);
     }
   }
   return kOk;
+}
+
+// Everything the direct reads do not take goes through libtiff's RGBA conversion into 24 bits, a band
+// at a time, so that it reports its progress and never holds the whole picture in 32 bits.
+int32_t ReadRgba(TIFF* tiff, const TMemoryFile& file, const TTiffShape& s, TBitmap* out) {
+  char message[1024];
+  TIFFRGBAImage image{};
+  if (TIFFRGBAImageOK(tiff, message) == 0 || TIFFRGBAImageBegin(&image, tiff, 0, message) == 0) return BadData();
+  const std::unique_ptr<TIFFRGBAImage, TRgbaCloser> begun(&image);
+  int32_t code = AllocBitmap(out, s.width, s.height, 24);
+  if (code != kOk) return code;
+  if (ReadsRowByRow(tiff, image, s)) {
+    code = ReadRgbaRows(tiff, image, file, s, out);
+    if (code != kNotImplemented) return code;
+  }
+  return ReadRgbaBlocks(tiff, image, s, out);
 }
 
 // The photometric interpretation and colour map a paletted bitmap is written with.
@@ -470,7 +601,7 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
     if (const int32_t held = HoldsImage(tiff.get(), s, size, nullptr); held != kOk) return held;
     const uint32_t depth = DirectDepth(s);
     if (!TakesSamples(s) || !FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
-    int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), s, out);
+    int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), file, s, out);
     if (result == kOk) out->xDpi = s.xDpi, out->yDpi = s.yDpi;
     return result;
   });

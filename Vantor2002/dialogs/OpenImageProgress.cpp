@@ -5,14 +5,12 @@
 #include "shell/ExceptionBox.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <algorithm>
 
 namespace Vantor {
 
 QPointer<TOpenImageWaitDialog> OpenImageWaitDialog;
+QPointer<TAddImagesWaitDialog> AddImagesWaitDialog;
 
 namespace {
 
@@ -21,11 +19,14 @@ constexpr uint32_t kMsgStatusCaption = 4524;
 constexpr uint32_t kMsgReading = 4525;
 constexpr uint32_t kMsgLoadingDrawing = 4526;
 constexpr uint32_t kMsgDisplayingDrawing = 4527;
-// Between two looks at the cancel button when the share read has not grown by a percent.
-constexpr uint32_t kStepMs = 100;
+constexpr uint32_t kMsgAddCaption = 8500;
+constexpr uint32_t kMsgAddReading = 8501;
+constexpr uint32_t kMsgAddCopying = 8502;
 
-IClock* openClock = nullptr;
+IClock* progressClock = nullptr;
 thread_local TOpenImageProgress* currentOpening = nullptr;
+
+IClock& ProgressClock() { return progressClock != nullptr ? *progressClock : SystemClock(); }
 
 } // namespace
 
@@ -34,46 +35,30 @@ TOpenImageWaitDialog::TOpenImageWaitDialog(QWidget* owner) : TProgressWaitDialog
   RunGuarded("TOpenImageWaitDialog", "TOpenImageWaitDialog", [this] { SetTexts(kMsgCaption, kMsgStatusCaption); });
 }
 
-void SetOpenImageClock(IClock* clock) { openClock = clock; }
+TAddImagesWaitDialog::TAddImagesWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) {
+  setWindowModality(Qt::ApplicationModal);
+  RunGuarded("TAddImagesWaitDialog", "TAddImagesWaitDialog", [this] { SetTexts(kMsgAddCaption, kMsgStatusCaption); });
+}
+
+void SetImageProgressClock(IClock* clock) { progressClock = clock; }
 
 TOpenImageProgress::TOpenImageProgress(QWidget* mainWindow, const std::string& fileName)
     : fileName_(fileName),
-      clock_(openClock != nullptr ? *openClock : SystemClock()),
+      clock_(ProgressClock()),
       outer_(currentOpening),
-      window_(OpenImageWaitDialog, mainWindow, clock_.NowMs()),
+      steps_(OpenImageWaitDialog, mainWindow, clock_.NowMs(), kImageProgressQuietMs),
       observer_([this](uint64_t done, uint64_t total) { return GoOn(kMsgReading, done, total); }) {
   currentOpening = this;
 }
 
 TOpenImageProgress::~TOpenImageProgress() { currentOpening = outer_; }
 
-bool TOpenImageProgress::ShowPhase(uint32_t phaseId, uint32_t nowMs, bool busy) {
-  const auto text = [&] { return QString::fromStdString(ProjectFormText::Msg(phaseId, {fileName_})); };
-  const bool made = window_.Shown() == nullptr;
-  TOpenImageWaitDialog* window = window_.At(nowMs, kQuietMs, text);
-  if (window == nullptr) return false;
-  if (made) phaseId_ = phaseId;
-  // The bar and the button first: the bar repaints the window at once.
-  window->CancelButton()->setEnabled(!busy);
-  window->ProgressBar()->setRange(0, busy ? 0 : 100);
-  if (phaseId != phaseId_) {
-    window->StatusLabel()->setText(text());
-    phaseId_ = phaseId;
-    lastPercent_ = -1;
-  }
-  return true;
+QString TOpenImageProgress::Phase(uint32_t phaseId) const {
+  return QString::fromStdString(ProjectFormText::Msg(phaseId, {fileName_}));
 }
 
 bool TOpenImageProgress::GoOn(uint32_t phaseId, uint64_t done, uint64_t total) {
-  if (cancelled_) return false;
-  const uint32_t now = clock_.NowMs();
-  if (!ShowPhase(phaseId, now, /*busy=*/false)) return true;
-  const int percent = static_cast<int>(done * 100 / total);
-  if (percent == lastPercent_ && now - lastStepMs_ < kStepMs) return true;
-  lastPercent_ = percent;
-  lastStepMs_ = now;
-  cancelled_ = window_.Shown()->Step(percent) == 0;
-  return !cancelled_;
+  return steps_.GoOn(clock_.NowMs(), phaseId, [&] { return Phase(phaseId); }, done, total);
 }
 
 bool OpeningGoesOn(uint64_t done, uint64_t total) {
@@ -83,15 +68,37 @@ bool OpeningGoesOn(uint64_t done, uint64_t total) {
   return opening == nullptr || opening->showing_ || opening->GoOn(kMsgLoadingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
 }
 
-bool OpeningCancelled() { return currentOpening != nullptr && currentOpening->cancelled_; }
+bool OpeningCancelled() { return currentOpening != nullptr && currentOpening->Cancelled(); }
 
 bool OpeningStepWithoutShare() {
   TOpenImageProgress* opening = currentOpening;
-  if (opening == nullptr || opening->cancelled_) return false;
+  if (opening == nullptr || opening->Cancelled()) return false;
   opening->showing_ = true;
-  if (!opening->ShowPhase(kMsgDisplayingDrawing, opening->clock_.NowMs(), /*busy=*/true)) return false;
+  const auto phase = [opening] { return opening->Phase(kMsgDisplayingDrawing); };
+  if (!opening->steps_.Show(opening->clock_.NowMs(), kMsgDisplayingDrawing, phase, /*busy=*/true)) return false;
   QCoreApplication::processEvents();
   return true;
+}
+
+TAddImagesProgress::TAddImagesProgress(QWidget* mainWindow, std::size_t files)
+    : files_(files),
+      clock_(ProgressClock()),
+      steps_(AddImagesWaitDialog, mainWindow, clock_.NowMs(), kImageProgressQuietMs),
+      observer_([this](uint64_t done, uint64_t total) { return GoOn(done, total); }) {}
+
+void TAddImagesProgress::Begin(TStepKind kind, std::size_t index, const std::string& fileName) {
+  kind_ = kind;
+  index_ = index;
+  fileName_ = fileName;
+}
+
+bool TAddImagesProgress::GoOn(uint64_t done, uint64_t total) {
+  const auto words = [this] {
+    const int position = static_cast<int>(index_ + 1), count = static_cast<int>(files_);
+    const uint32_t id = kind_ == kCopying ? kMsgAddCopying : kMsgAddReading;
+    return QString::fromStdString(ProjectFormText::Msg(id, {fileName_, position, count}));
+  };
+  return steps_.GoOn(clock_.NowMs(), 2 * uint64_t{index_} + kind_, words, done, total);
 }
 
 } // namespace Vantor

@@ -1,10 +1,12 @@
-// The progress of an image being opened: its file read, then the drawing its window loads. Most images
-// open within a second, under the wait cursor alone; one that takes longer (a large JPEG or TIFF, a
-// drawing of many figures) shows the program's progress window after that second, with the step under
-// way and its share done, and its cancel stops the opening: the load then answers kNo, or the window,
-// not yet shown, is thrown away; nothing is opened.
+// The progress of image files read: an image opened (its file read, then the drawing its window loads)
+// and images added to the project (each file copied into the project folder where asked, then read for
+// its thumbnail). Most of these take less than a second, under the wait cursor alone; one that takes
+// longer (a large JPEG or TIFF, a drawing of many figures) shows the program's progress window after that
+// second, with the step under way and its share done, and its cancel stops the run: the read then
+// answers kNo, or the window, not yet shown, is thrown away; nothing is opened or added.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +27,19 @@ public:
   explicit TOpenImageWaitDialog(QWidget* owner);
 };
 
-// The open window, for the tests; null while none is open.
+// The progress window of an addition of images, as the opening's.
+class TAddImagesWaitDialog : public TProgressWaitDialog {
+  Q_OBJECT
+public:
+  explicit TAddImagesWaitDialog(QWidget* owner);
+};
+
+// The open windows, for the tests; null while none is open.
 extern QPointer<TOpenImageWaitDialog> OpenImageWaitDialog;
+extern QPointer<TAddImagesWaitDialog> AddImagesWaitDialog;
+
+// How long an opening or an addition goes on before its window shows.
+inline constexpr uint32_t kImageProgressQuietMs = 1000;
 
 // While it lives, the image decodes of this thread and the loading of the drawing of the image window
 // it opens report to it (OpeningGoesOn): for the first second nothing is shown; from then on the
@@ -41,10 +54,7 @@ public:
   TOpenImageProgress& operator=(const TOpenImageProgress&) = delete;
 
   // Whether the opening was cancelled: what it made must be thrown away.
-  bool Cancelled() const { return cancelled_; }
-
-  // How long an opening goes on before its window shows.
-  static constexpr uint32_t kQuietMs = 1000;
+  bool Cancelled() const { return steps_.Cancelled(); }
 
 private:
   friend bool OpeningGoesOn(uint64_t done, uint64_t total);
@@ -52,19 +62,13 @@ private:
   friend bool OpeningCancelled();
 
   bool GoOn(uint32_t phaseId, uint64_t done, uint64_t total);
-  // The window, made once the quiet second is over, showing the step `phaseId` with its share and
-  // cancel, or (busy) a busy bar and no cancel; false while quiet.
-  bool ShowPhase(uint32_t phaseId, uint32_t nowMs, bool busy);
+  QString Phase(uint32_t phaseId) const;
 
   std::string fileName_;
   IClock& clock_;
-  uint32_t lastStepMs_ = 0;
-  int lastPercent_ = -1;
-  uint32_t phaseId_ = 0;
-  bool cancelled_ = false;
   bool showing_ = false; // the step without share has begun
   TOpenImageProgress* outer_;
-  TQuietProgressWindow<TOpenImageWaitDialog> window_;
+  TQuietSteps<TOpenImageWaitDialog> steps_;
   Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
 };
 
@@ -82,7 +86,39 @@ bool OpeningCancelled();
 // progress window is up (the main window disabled), so that the step may paint at once.
 bool OpeningStepWithoutShare();
 
-// The clock an opening's second is measured by: tests give their own; null gives the steady clock back.
-void SetOpenImageClock(IClock* clock);
+// While it lives, `files` images are added: the decodes of this thread report the reading of the file
+// under way, and the caller the share of its copy (GoOn). For the first second nothing is shown; from
+// then on the progress window over `mainWindow` shows the step ("Copying <file> into the project
+// folder (2 of 5)...", "Reading <file> (2 of 5)...") with its share, and its cancel stops the addition at
+// its next report. The window goes with the scope.
+class TAddImagesProgress {
+public:
+  TAddImagesProgress(QWidget* mainWindow, std::size_t files);
+  TAddImagesProgress(const TAddImagesProgress&) = delete;
+  TAddImagesProgress& operator=(const TAddImagesProgress&) = delete;
+
+  // The steps of the file `index` (from 0) of the addition: its copy, then its reading.
+  void Copying(std::size_t index, const std::string& fileName) { Begin(kCopying, index, fileName); }
+  void Reading(std::size_t index, const std::string& fileName) { Begin(kReading, index, fileName); }
+  // `done` of `total` of the step under way; false once cancelled.
+  bool GoOn(uint64_t done, uint64_t total);
+  bool Cancelled() const { return steps_.Cancelled(); }
+
+private:
+  enum TStepKind : uint32_t { kCopying, kReading };
+  void Begin(TStepKind kind, std::size_t index, const std::string& fileName);
+
+  std::size_t files_;
+  IClock& clock_;
+  TStepKind kind_ = kReading;
+  std::size_t index_ = 0;
+  std::string fileName_;
+  TQuietSteps<TAddImagesWaitDialog> steps_;
+  Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
+};
+
+// The clock the openings' and additions' second is measured by: tests give their own; null gives the
+// steady clock back.
+void SetImageProgressClock(IClock* clock);
 
 } // namespace Vantor

@@ -54,6 +54,14 @@ int32_t TProgressWaitDialog::Step(int percent) {
   return cancelled_ ? 0 : 1;
 }
 
+void TProgressWaitDialog::ShowShare(bool share) {
+  // The bar and the button first: the bar repaints the window at once.
+  cancelButton_->setEnabled(share);
+  progressBar_->setRange(0, share ? 100 : 0);
+}
+
+void TProgressWaitDialog::SetPhase(const QString& phase) { statusLabel_->setText(phase); }
+
 void TProgressWaitDialog::reject() { cancelled_ = true; }
 
 void TProgressWaitDialog::closeEvent(QCloseEvent* event) {

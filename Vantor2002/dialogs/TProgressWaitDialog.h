@@ -1,14 +1,15 @@
-// The progress windows of the long runs: rectification, mosaic and printing. They compute nothing:
-// the run goes on in the caller on the user-interface thread, whose progress callback writes the
-// phase and percentage here and reads the cancel flag. A window is always on top and shown without a
-// modal loop; Enter, Escape, the cancel button and any attempt to close it (close box, Alt+F4) all set
-// the cancel flag, which stays set; only the caller ends the window, by destroying it.
+// The progress windows of the long runs: rectification, mosaic, printing, the reading of images. They
+// compute nothing: the run goes on in the caller on the user-interface thread, whose progress callback
+// writes the phase and percentage here and reads the cancel flag. A window is always on top and shown
+// without a modal loop; Enter, Escape, the cancel button and any attempt to close it (close box, Alt+F4)
+// all set the cancel flag, which stays set; only the caller ends the window, by destroying it.
 #pragma once
 
 #include "shell/UiGuards.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +30,10 @@ public:
   // The callbacks' step: shows `percent`, lets pending input (a click on the cancel button) be
   // handled, and answers 0 to stop the computation once cancelled, else 1.
   int32_t Step(int percent);
+  // A share with a cancel, or (no share) a busy bar without one, for a step that cannot stop.
+  void ShowShare(bool share);
+  // The phase shown.
+  void SetPhase(const QString& phase);
 
   // Escape cancels instead of closing.
   void reject() override;
@@ -131,6 +136,59 @@ private:
   QWidget* mainWindow_;
   uint32_t startMs_;
   std::optional<TProgressWindowRun<Window>> run_;
+};
+
+// A run of steps under a quiet progress window (see TQuietProgressWindow): once its quiet time is
+// over, the window shows the step under way, by its words, with its share done and its cancel, or (busy)
+// with a busy bar and no cancel for a step that cannot stop. The bar moves a percent at a time; between
+// two looks at the cancel no more than kLookMs pass. A step is told apart from the others by its number;
+// its words are made only when the window shows them. The caller reads its clock.
+template <class Window>
+class TQuietSteps {
+public:
+  TQuietSteps(QPointer<Window>& slot, QWidget* mainWindow, uint32_t startMs, uint32_t quietMs)
+      : window_(slot, mainWindow, startMs), quietMs_(quietMs) {}
+
+  // Step `step` (words `words()`) with `done` of `total` (total > 0) at `nowMs`; false once cancelled,
+  // true while quiet.
+  template <class Words>
+  bool GoOn(uint32_t nowMs, uint64_t step, const Words& words, uint64_t done, uint64_t total) {
+    if (cancelled_) return false;
+    if (!Show(nowMs, step, words, /*busy=*/false)) return true;
+    const int percent = static_cast<int>(std::min(done, total) * 100 / std::max<uint64_t>(total, 1));
+    if (percent == lastPercent_ && nowMs - lastLookMs_ < kLookMs) return true;
+    lastPercent_ = percent;
+    lastLookMs_ = nowMs;
+    cancelled_ = window_.Shown()->Step(percent) == 0;
+    return !cancelled_;
+  }
+  // The window showing step `step` at `nowMs`, made once the quiet time is over; false while quiet.
+  template <class Words>
+  bool Show(uint32_t nowMs, uint64_t step, const Words& words, bool busy) {
+    const bool made = window_.Shown() == nullptr;
+    Window* window = window_.At(nowMs, quietMs_, words);
+    if (window == nullptr) return false;
+    if (made) step_ = step;
+    window->ShowShare(!busy);
+    if (step != step_) {
+      window->SetPhase(words());
+      step_ = step;
+      lastPercent_ = -1;
+    }
+    return true;
+  }
+  bool Cancelled() const { return cancelled_; }
+  Window* Shown() const { return window_.Shown(); }
+
+  static constexpr uint32_t kLookMs = 100;
+
+private:
+  TQuietProgressWindow<Window> window_;
+  uint32_t quietMs_;
+  uint64_t step_ = 0;
+  int lastPercent_ = -1;
+  uint32_t lastLookMs_ = 0;
+  bool cancelled_ = false;
 };
 
 // The shared start of a run (see TProgressWindowRun).

@@ -2,8 +2,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
+#include <vector>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 #include "Contara/ITaggedValSet.h"
@@ -23,9 +28,11 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
+#include "Win32/TReplacingFile.h"
 #include "Win32/Win32File.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ExifTree.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
@@ -203,79 +210,167 @@ void TProjectFormImp::AddChosenFiles(const std::vector<std::string>& files) {
         copy = Box(Msg(4550), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES;
         break;
       }
-  std::set<std::string> copied;
-  for (const std::string& file : files) {
-    uint32_t count = 0;
-    if (Project()->GetSourceImageCount(&count) != Fundal::kOk || count >= kMaxSourceImages) break;
-    std::string added = file;
-    if (copy && !SameFolder(FolderOf(file), folder)) {
-      const std::string target = folder + FileNameOf(file);
-      // A file another image refers to, or one this choice has already brought in, is never replaced.
-      const bool taken = std::filesystem::exists(target) && (copied.contains(target) || ImageFileInUse(target));
-      if (!taken && Win32::CopyFileA(file.c_str(), target.c_str(), false)) {
-        added = target;
-        copied.insert(target);
-      }
-    }
-    uint32_t id = 0;
-    AddSourceImgToPrj(added, &id);
-  }
+  AddImageFiles(files, copy, /*limited=*/true, nullptr);
 }
 
 int32_t TProjectFormImp::AddSourceImgToPrj(const std::string& path, uint32_t* id) {
   int32_t answer = Fundal::kFailed;
+  const bool ran = RunGuarded(kClassName, "AddSourceImgToPrj",
+                              [&] { answer = AddImageFiles({path}, /*copy=*/false, /*limited=*/false, id); });
+  if (!ran) answer = Fundal::kFailed;
+  if (id != nullptr && answer != Fundal::kOk) *id = VantorLib::VPRJ_BADIMGID;
+  return answer;
+}
+
+// One file of an addition, read before the project takes anything: its information, EXIF values and
+// thumbnail, and its copy into the project folder, which takes its name only when the addition is kept.
+struct TProjectFormImp::TImageToAdd {
+  std::string file;   // as chosen
+  std::string target; // the copy's name in the project folder; empty when it is not copied
+  Pixora::IIL_IMGINFO info{};
+  Fundal::TRefPtr<Metavue::IExifInfoSet> exif;
+  Fundal::TRefPtr<Pixora::IBaseImage> thumbnail;
+  std::unique_ptr<Win32::TReplacingFile> copy;
+};
+
+namespace {
+
+// The bytes of `source` into `out`, a replacement of `target` with the source's permissions, a block at
+// a time with the addition's progress: kOk, kNo when cancelled, kFailed when it cannot be made (`out`
+// then discarded).
+int32_t CopyAside(const std::string& source, const std::string& target, TAddImagesProgress& progress,
+                  Win32::TReplacingFile& out) {
+  std::error_code error;
+  const auto status = std::filesystem::status(source, error);
+  const uint64_t size = std::filesystem::file_size(source, error);
+  std::ifstream in(source, std::ios::binary);
+  const uint32_t mode = static_cast<uint32_t>(status.permissions()) & 07777;
+  if (error || !in || !out.Open(target, mode)) return Fundal::kFailed;
+  std::vector<char> block(size_t{1} << 20);
+  for (uint64_t done = 0;;) {
+    if (!progress.GoOn(done, std::max<uint64_t>(size, 1))) {
+      out.Discard();
+      return Fundal::kNo;
+    }
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    if (!out.Write(std::string_view(block.data(), got))) break;
+    done += got;
+  }
+  if (in.bad() || !in.eof()) {
+    out.Discard();
+    return Fundal::kFailed;
+  }
+  return Fundal::kOk;
+}
+
+// What a dialog just closed left on the screen is painted over before a long step begins: the step
+// would keep it there until its progress window showed. Paint events only, no input of the user.
+void RepaintAfterDialog() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->repaint();
+}
+
+} // namespace
+
+int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited,
+                                       uint32_t* id) {
+  RepaintAfterDialog();
+  std::vector<TImageToAdd> read;
+  std::vector<std::string> refusals;
+  int32_t answer = Fundal::kFailed;
+  {
+    TAddImagesProgress progress(MainForm, files.size());
+    const THourglassGuard hourglass;
+    std::set<std::string> targets;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      uint32_t count = 0;
+      const bool counted = Project()->GetSourceImageCount(&count) == Fundal::kOk;
+      if (limited && (!counted || count + read.size() >= kMaxSourceImages)) break;
+      TImageToAdd item;
+      item.file = files[k];
+      answer = ReadImageToAdd(item, k, copy, targets, progress, refusals);
+      if (answer == Fundal::kNo || progress.Cancelled()) return Fundal::kNo; // nothing added, nothing said
+      if (answer == Fundal::kOk) read.push_back(std::move(item));
+    }
+  }
+  for (const std::string& text : refusals) Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
+  for (TImageToAdd& item : read) answer = AddReadImage(item, id);
+  return answer;
+}
+
+int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy,
+                                        std::set<std::string>& targets, TAddImagesProgress& progress,
+                                        std::vector<std::string>& refusals) {
+  const std::string folder = FolderOf(GetPrjFileName());
+  const std::string name = FileNameOf(item.file);
+  if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder)) {
+    const std::string target = folder + name;
+    // A file another image refers to, or one this choice already brings in, is never replaced.
+    const bool taken = targets.contains(target) || (std::filesystem::exists(target) && ImageFileInUse(target));
+    if (!taken && target.size() < sizeof item.info.fileName) {
+      progress.Copying(index, name);
+      item.copy = std::make_unique<Win32::TReplacingFile>();
+      const int32_t copied = CopyAside(item.file, target, progress, *item.copy);
+      if (copied == Fundal::kNo) return copied;
+      if (copied == Fundal::kOk) item.target = target, targets.insert(target);
+      else item.copy.reset(); // the chosen file itself is added
+    }
+  }
+  progress.Reading(index, name);
+  item.info.size = sizeof item.info;
+  // A path the record cannot hold whole would name another file.
+  const int32_t answer = AppImgIOExpert == nullptr || item.file.size() >= sizeof item.info.fileName
+                             ? Fundal::kFailed
+                             : AppImgIOExpert->GetImageInfoFromFile(item.file.c_str(), &item.info);
+  if (answer == Fundal::kNo) return answer;
+  if (answer == Pixora::kImgDamaged) {
+    const std::string damaged = Msg(11000) + Msg(kMsgDamagedNotAdded) + Msg(11002);
+    refusals.push_back(Toolra::FormatChecked(damaged, {name, item.info.width, item.info.height}));
+  } else if (answer != Fundal::kOk) {
+    refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(11001) + Msg(11002), {name}));
+  }
+  if (answer != Fundal::kOk) return answer;
+  Metavue::IExifInfoSet* exif = nullptr;
+  if (AppImgIOExpert->GetExifInfoSetFromFile(item.file.c_str(), &exif) == Fundal::kOk && exif != nullptr)
+    item.exif = Fundal::TRefPtr<Metavue::IExifInfoSet>::Adopt(exif);
+  // A thumbnail that cannot be made leaves the image without one; a cancelled one stops the addition.
+  return NewThumbnail(item.file, item.thumbnail) == Fundal::kNo ? Fundal::kNo : Fundal::kOk;
+}
+
+int32_t TProjectFormImp::AddReadImage(TImageToAdd& item, uint32_t* id) {
+  // A copy that cannot take its name leaves the chosen file to be added.
+  const bool copied = item.copy && item.copy->Commit();
+  VantorLib::FillField(item.info.fileName, copied ? item.target : item.file);
   uint32_t newId = VantorLib::VPRJ_BADIMGID;
-  const bool ran = RunGuarded(kClassName, "AddSourceImgToPrj", [&] {
-    Pixora::IIL_IMGINFO info{};
-    info.size = sizeof info;
-    // A path the record cannot hold whole would name another file.
-    answer = AppImgIOExpert == nullptr || path.size() >= sizeof info.fileName
-                 ? Fundal::kFailed
-                 : AppImgIOExpert->GetImageInfoFromFile(path.c_str(), &info);
-    if (answer == Pixora::kImgDamaged) {
-      const std::string damaged = Msg(11000) + Msg(kMsgDamagedNotAdded) + Msg(11002);
-      Box(Toolra::FormatChecked(damaged, {FileNameOf(path), info.width, info.height}), Win32::MB_OK | Win32::MB_ICONERROR);
-      return;
-    }
-    if (answer != Fundal::kOk) {
-      Box(Toolra::FormatChecked(Msg(11000) + Msg(11001) + Msg(11002), {FileNameOf(path)}),
-          Win32::MB_OK | Win32::MB_ICONERROR);
-      return;
-    }
-    VantorLib::FillField(info.fileName, path);
-    if (answer = Project()->AddSourceImage(&info, &newId); answer != Fundal::kOk) {
-      ShowAddFailure(path, answer);
-      return;
-    }
-    uint32_t count = 0;
-    Project()->GetSourceImageCount(&count);
-    const uint32_t position = count - 1;
-    VantorLib::IVantorSrcImage* held = nullptr;
-    if (answer = Project()->GetSourceImageByID(newId, &held); answer != Fundal::kOk || held == nullptr) {
-      UpdatePrjTV_SrcImageAdded(position);
-      UpdatePrjTVRoot();
-      InvalidateCmdStates(false);
-      return;
-    }
+  if (const int32_t code = Project()->AddSourceImage(&item.info, &newId); code != Fundal::kOk) {
+    ShowAddFailure(item.info.fileName, code);
+    return code;
+  }
+  if (id != nullptr) *id = newId;
+  uint32_t count = 0;
+  Project()->GetSourceImageCount(&count);
+  const uint32_t position = count - 1;
+  VantorLib::IVantorSrcImage* held = nullptr;
+  const int32_t fetched = Project()->GetSourceImageByID(newId, &held);
+  if (fetched == Fundal::kOk && held != nullptr) {
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-    Metavue::IExifInfoSet* exif = nullptr;
-    if (AppImgIOExpert->GetExifInfoSetFromFile(path.c_str(), &exif) == Fundal::kOk && exif != nullptr) {
+    if (item.exif) {
       VantorLib::VantorImageInfo record{};
       record.size = sizeof record;
       source->GetImageInfo(&record);
-      ExifToImageInfo(exif, info, record);
+      ExifToImageInfo(item.exif.get(), item.info, record);
       source->SetImageInfo(&record);
-      Fundal::StdClassFree(exif);
     }
-    StoreThumbnail(*source.get(), path);
-    UpdatePrjTV_SrcImageAdded(position);
-    UpdatePrjTVRoot();
-    InvalidateCmdStates(false);
-    answer = Fundal::kOk;
-  });
-  if (!ran) answer = Fundal::kFailed;
-  if (id != nullptr) *id = answer == Fundal::kOk ? newId : VantorLib::VPRJ_BADIMGID;
-  return answer;
+    if (item.thumbnail) source->SetThumbnail(item.thumbnail.get());
+  }
+  UpdatePrjTV_SrcImageAdded(position);
+  UpdatePrjTVRoot();
+  InvalidateCmdStates(false);
+  if (fetched != Fundal::kOk) return fetched;
+  return held != nullptr ? Fundal::kOk : Fundal::kFailed;
 }
 
 int32_t TProjectFormImp::LoadImageFromFile(const std::string& path, Pixora::IRasterImage** out) {

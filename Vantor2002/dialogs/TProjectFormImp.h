@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ namespace Contara {
 class ITaggedValSet;
 }
 namespace Pixora {
+class IBaseImage;
 class IRasterImage;
 struct IIL_IMGINFO;
 }
@@ -40,6 +43,8 @@ struct VantorImageInfo;
 } // namespace VantorLib
 
 namespace Vantor {
+
+class TAddImagesProgress;
 
 inline constexpr int kSrcIdRole = Qt::UserRole;
 inline constexpr int kCmpIdRole = Qt::UserRole + 1;
@@ -191,6 +196,20 @@ private:
   bool HandleKey(QKeyEvent& key);
   // The files of an add-images command, copied into the project folder when asked to.
   void AddChosenFiles(const std::vector<std::string>& files);
+  // One file of an addition, read before the project takes anything.
+  struct TImageToAdd;
+  // Reads `files` under one progress window (with `copy`, each that lies outside the project folder is
+  // copied there first), then adds those read in order; `limited`: no more than the project's
+  // limit. A cancel adds nothing (kNo); the boxes of the files that could not be read come after the
+  // reading. The answer of the last file, and its identifier in `id` (unless null) when it was added.
+  int32_t AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited, uint32_t* id);
+  // The file `index` of an addition into `item`: copied (see AddImageFiles), its information, EXIF
+  // values and thumbnail; a file that cannot be read gets its box text in `refusals`. kNo when cancelled.
+  int32_t ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy, std::set<std::string>& targets,
+                         TAddImagesProgress& progress, std::vector<std::string>& refusals);
+  // The project takes the image read: its copy takes its name (else the chosen file is added), then the
+  // image, its EXIF values and thumbnail go into the project, the tree and the list.
+  int32_t AddReadImage(TImageToAdd& item, uint32_t* id);
   std::string SourceFileName(uint32_t srcId) const;
   // Every image of the project, source images in order each followed by its computed images.
   void ForEachImage(const std::function<void(VantorLib::IVantorImage&)>& visit) const;
@@ -203,6 +222,8 @@ private:
   int32_t WriteComputedBitmap(Pixora::IRasterImage& raster, const std::string& prefix, std::string& path);
   // The image's thumbnail made from `path` (160 x 128, 24 bits, quality 100); none when it fails.
   void StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path);
+  // That thumbnail into `out`: the maker's code (kNo when its reading was cancelled).
+  static int32_t NewThumbnail(const std::string& path, Fundal::TRefPtr<Pixora::IBaseImage>& out);
   bool BuildImageSaveFilter();
 
   // -- Saving the project: SavePrj's steps, whose exceptions reach it --

@@ -106,14 +106,20 @@ int32_t TProjectFormImp::WriteComputedBitmap(Pixora::IRasterImage& raster, const
   return Fundal::kOk;
 }
 
+int32_t TProjectFormImp::NewThumbnail(const std::string& path, Fundal::TRefPtr<Pixora::IBaseImage>& out) {
+  Pixora::IBaseImage* made = nullptr;
+  const int32_t code = AppImgIOExpert == nullptr
+                           ? Fundal::kFailed
+                           : AppImgIOExpert->CreateThumbnailForFile(path.c_str(), 160, 128, 24, &made);
+  if (code != Fundal::kOk || made == nullptr) return code != Fundal::kOk ? code : Fundal::kFailed;
+  out = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(made);
+  made->SetQualityLevel(100);
+  return Fundal::kOk;
+}
+
 void TProjectFormImp::StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path) {
-  Pixora::IBaseImage* thumbnail = nullptr;
-  if (AppImgIOExpert == nullptr || AppImgIOExpert->CreateThumbnailForFile(path.c_str(), 160, 128, 24, &thumbnail) != Fundal::kOk ||
-      thumbnail == nullptr)
-    return;
-  const auto held = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(thumbnail);
-  thumbnail->SetQualityLevel(100);
-  image.SetThumbnail(thumbnail);
+  Fundal::TRefPtr<Pixora::IBaseImage> thumbnail;
+  if (NewThumbnail(path, thumbnail) == Fundal::kOk) image.SetThumbnail(thumbnail.get());
 }
 
 int32_t TProjectFormImp::AddRectifiedImgToPrj(VantorLib::IVantorSrcImage* source, Pixora::IRasterImage* raster,

@@ -123,6 +123,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // an image that is long to open: caption, status caption, its phases (reading the file, loading the
     // drawing of its window, showing the window).
     {4521, "dd"}, {4522, "dd"}, {4523, ""}, {4524, ""}, {4525, "s"}, {4526, "s"}, {4527, "s"},
+    // The window of an addition of images: caption, reading and copying a file (status caption 4524).
+    {8500, ""}, {8501, "sdd"}, {8502, "sdd"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,11 @@ public:
       : TProgressClock([] { return OpenImageWaitDialog.data(); }, stepMs, cancelAfter) {}
 };
 
-class TOpenClock {
+// The openings and additions measure their second by `clock` while it lives.
+class TProgressClockScope {
 public:
-  explicit TOpenClock(IClock& clock) { SetOpenImageClock(&clock); }
-  ~TOpenClock() { SetOpenImageClock(nullptr); }
+  explicit TProgressClockScope(IClock& clock) { SetImageProgressClock(&clock); }
+  ~TProgressClockScope() { SetImageProgressClock(nullptr); }
 };
 
 // A photo that opens within a second shows no progress window; one that takes longer shows it after
@@ -110,7 +112,7 @@ TEST(TProjectFormOpenSrcImageForm, APhotoLongToOpenShowsItsProgressWhoseCancelOp
     rig.Window().DoCmd_AddSrcImage(photo);
     {
       TReadingClock quick(0, 0);
-      const TOpenClock clock(quick);
+      const TProgressClockScope clock(quick);
       QWidget* window = rig.Window().OpenSrcImageForm(1);
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(quick.seen.empty());
@@ -118,7 +120,7 @@ TEST(TProjectFormOpenSrcImageForm, APhotoLongToOpenShowsItsProgressWhoseCancelOp
     }
     {
       TReadingClock slow(300, 0);
-      const TOpenClock clock(slow);
+      const TProgressClockScope clock(slow);
       ASSERT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
       ASSERT_GE(slow.seen.size(), 2u);
       EXPECT_EQ(slow.seen.front().title, "#4523");
@@ -133,7 +135,7 @@ TEST(TProjectFormOpenSrcImageForm, APhotoLongToOpenShowsItsProgressWhoseCancelOp
     }
     {
       TReadingClock cancelled(300, 2);
-      const TOpenClock clock(cancelled);
+      const TProgressClockScope clock(cancelled);
       EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
       EXPECT_EQ(cancelled.seen.size(), 2u); // the read stops at its next report
       EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
@@ -142,7 +144,7 @@ TEST(TProjectFormOpenSrcImageForm, APhotoLongToOpenShowsItsProgressWhoseCancelOp
       EXPECT_TRUE(rig.BoxTexts().empty());
       // The next opening works as the first.
       TReadingClock again(0, 0);
-      const TOpenClock quick(again);
+      const TProgressClockScope quick(again);
       EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
       EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
     }
@@ -206,7 +208,7 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
   const std::string loading = "#4526 facade.jpg";
   {
     TOpeningClock slow(300, "", 0);
-    const TOpenClock clock(slow);
+    const TProgressClockScope clock(slow);
     const TPhaseWatcher painted;
     QWidget* window = rig.Window().OpenSrcImageForm(1);
     ASSERT_NE(window, nullptr);
@@ -226,7 +228,7 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
   }
   {
     TOpeningClock cancelling(300, loading, 3);
-    const TOpenClock clock(cancelling);
+    const TProgressClockScope clock(cancelling);
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
     EXPECT_EQ(cancelling.seen.back().phase, loading); // the loading stops at its next report
     EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
@@ -238,7 +240,7 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
     EXPECT_TRUE(rig.BoxTexts().empty());
   }
   TOpeningClock quick(0, "", 0);
-  const TOpenClock clock(quick);
+  const TProgressClockScope clock(quick);
   auto* window = dynamic_cast<TSourceImageForm*>(rig.Window().OpenSrcImageForm(1));
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(quick.seen.empty());
@@ -246,6 +248,202 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
   ASSERT_EQ(window->Drawing()->GetEntityCount(&entities), Fundal::kOk);
   EXPECT_EQ(entities, kFigures);
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+}
+
+// The addition's window's clock (see TProgressClock).
+class TAddingClock : public VantorTesting::TProgressClock {
+public:
+  TAddingClock(uint32_t stepMs, int cancelAt, std::string cancelIn = {})
+      : TProgressClock([] { return AddImagesWaitDialog.data(); }, stepMs, cancelAt, std::move(cancelIn)) {}
+};
+
+// The shares the window showed, in order.
+std::vector<int> SharesSeen(const std::vector<VantorTesting::TProgressClock::TSeen>& seen) {
+  std::vector<int> shares;
+  for (const auto& s : seen) shares.push_back(s.percent);
+  return shares;
+}
+
+// TIFF files as writers lay out large pictures: strips, one strip of the whole picture (GraphicsMagick's),
+// tiles; samples read as they are and samples libtiff converts (CMYK, JPEG's YCbCr, a palette of 2 bits).
+// Made from a 600 x 900 picture by GraphicsMagick and tiffcp in `folder`; the last command writes out.tif.
+struct TTiffLayout {
+  const char* file;
+  const char* make;
+};
+const TTiffLayout kTiffLayouts[] = {
+    {"strips.tif", "tiffcp -r 8 picture.tif out.tif"},
+    {"one-strip.tif", "tiffcp -c lzw -r 900 picture.tif out.tif"},
+    {"tiles.tif", "tiffcp -c lzw -t -w 64 -l 64 picture.tif out.tif"},
+    {"cmyk-one-strip.tif", "gm convert picture.tif -colorspace CMYK cmyk.tif && tiffcp -c lzw -r 900 cmyk.tif out.tif"},
+    {"cmyk-tiles.tif", "gm convert picture.tif -colorspace CMYK cmyk.tif && tiffcp -c lzw -t -w 64 -l 64 cmyk.tif out.tif"},
+    {"jpeg-one-strip.tif", "tiffcp -c jpeg -r 900 picture.tif out.tif"},
+    {"palette-one-strip.tif", "gm convert picture.tif -colors 4 -type palette -depth 2 out.tif"},
+};
+
+std::string MakeTiff(const std::string& folder, const TTiffLayout& layout) {
+  const std::string made = VantorTesting::CommandOutput(
+      "cd '" + folder + "' && gm convert -size 600x900 gradient:red-blue -depth 8 picture.tif && " + layout.make +
+      " && mv out.tif " + layout.file + " && rm -f picture.tif cmyk.tif && echo made");
+  EXPECT_NE(made.find("made"), std::string::npos) << layout.make << ": " << made;
+  return folder + layout.file;
+}
+
+// A large TIFF of each layout, added and opened: after the quiet second the progress window names the
+// step and shows its share growing over a disabled main window; its cancel adds nothing (no image, no
+// identifier taken, the project not modified, no box) and opens nothing; the next try works. Adding
+// showed no window at all: the add dialog stayed frozen on the screen for the whole read.
+TEST(TProjectFormAddSrcImage, ALargeTiffOfEachLayoutShowsItsProgressAddedAndOpenedWhoseCancelLeavesAllAsItWas) {
+  for (const TTiffLayout& layout : kTiffLayouts) {
+    SCOPED_TRACE(layout.file);
+    TProjectWindowRig rig;
+    const std::string file = MakeTiff(rig.PrjFolder(), layout);
+    rig.Project().SetModified(0);
+    uint32_t id = 0;
+    {
+      TAddingClock cancelling(300, 2);
+      const TProgressClockScope clock(cancelling);
+      EXPECT_EQ(rig.Window().AddSourceImgToPrj(file, &id), Fundal::kNo);
+      ASSERT_FALSE(cancelling.seen.empty());
+      EXPECT_EQ(cancelling.seen.size(), 2u); // the read stops at its next report
+    }
+    uint32_t count = 0;
+    EXPECT_EQ(rig.Project().GetSourceImageCount(&count), Fundal::kOk);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(id, VantorLib::VPRJ_BADIMGID);
+    EXPECT_NE(rig.Project().CheckModified(), Fundal::kOk);
+    EXPECT_EQ(AddImagesWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    {
+      TAddingClock slow(300, 0);
+      const TProgressClockScope clock(slow);
+      ASSERT_EQ(rig.Window().AddSourceImgToPrj(file, &id), Fundal::kOk);
+      EXPECT_EQ(id, 1u); // the cancelled addition took no identifier
+      ASSERT_GE(slow.seen.size(), 2u);
+      EXPECT_EQ(slow.seen.front().title, "#8500");
+      EXPECT_EQ(slow.seen.front().phase, std::string("#8501 ") + layout.file + " 1 1");
+      EXPECT_TRUE(slow.seen.front().visible);
+      EXPECT_TRUE(slow.seen.front().cancelEnabled);
+      EXPECT_FALSE(slow.seen.front().mainEnabled);
+      const std::vector<int> shares = SharesSeen(slow.seen);
+      EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+      EXPECT_GT(shares.back(), shares.front());
+    }
+    EXPECT_EQ(rig.ImageFile(1), file);
+    EXPECT_EQ(AddImagesWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    {
+      TReadingClock cancelling(300, 2);
+      const TProgressClockScope clock(cancelling);
+      EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
+      EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+    }
+    {
+      TReadingClock slow(300, 0);
+      const TProgressClockScope clock(slow);
+      ASSERT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+      ASSERT_GE(slow.seen.size(), 2u);
+      EXPECT_EQ(slow.seen.front().phase, std::string("#4525 ") + layout.file);
+      EXPECT_GT(slow.seen.back().percent, slow.seen.front().percent);
+    }
+    EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+    EXPECT_TRUE(rig.BoxTexts().empty());
+  }
+}
+
+// The files of the project folder, by name.
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Two photos chosen from another folder and copied into the project folder: each copy and each read is
+// a step of its own, named with the file and its place in the choice. A cancel in any step adds neither
+// photo and leaves no copy (not even a temporary one) in the project folder; without one both are added
+// as their copies.
+TEST(TProjectFormAddSrcImage, AChoiceCopiedIntoTheProjectFolderShowsEachStepAndACancelAddsNothing) {
+  TProjectWindowRig rig;
+  std::filesystem::create_directories(rig.Path("photos"));
+  const std::string a = MakeTiff(rig.Path("photos") + "/", {"a.tif", "tiffcp -c lzw -r 900 picture.tif out.tif"});
+  const std::string b = MakeTiff(rig.Path("photos") + "/", {"b.tif", "tiffcp -c lzw -r 900 picture.tif out.tif"});
+  const std::set<std::string> before = FolderNames(rig.PrjFolder());
+  const auto choose = [&] {
+    rig.dialogs.ExpectOpenFileName({a, 1, {a, b}});
+    rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
+  };
+  for (const std::string step : {"#8502 a.tif 1 2", "#8501 a.tif 1 2", "#8502 b.tif 2 2", "#8501 b.tif 2 2"}) {
+    SCOPED_TRACE(step);
+    choose();
+    TAddingClock cancelling(1000, 1, step);
+    const TProgressClockScope clock(cancelling);
+    rig.Window().DoCmd_AddSrcImage("");
+    ASSERT_FALSE(cancelling.seen.empty());
+    EXPECT_EQ(cancelling.seen.back().phase, step);
+    uint32_t count = 0;
+    rig.Project().GetSourceImageCount(&count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(FolderNames(rig.PrjFolder()), before);
+    EXPECT_EQ(AddImagesWaitDialog.data(), nullptr);
+  }
+  choose();
+  TAddingClock slow(1000, 0);
+  const TProgressClockScope clock(slow);
+  rig.Window().DoCmd_AddSrcImage("");
+  std::vector<std::string> phases;
+  for (const auto& seen : slow.seen)
+    if (phases.empty() || phases.back() != seen.phase) phases.push_back(seen.phase);
+  EXPECT_EQ(phases, (std::vector<std::string>{"#8502 a.tif 1 2", "#8501 a.tif 1 2", "#8502 b.tif 2 2", "#8501 b.tif 2 2"}));
+  EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "a.tif");
+  EXPECT_EQ(rig.ImageFile(2), rig.PrjFolder() + "b.tif");
+  EXPECT_EQ(OrtivexTest::ReadBytes(rig.PrjFolder() + "b.tif"), OrtivexTest::ReadBytes(b));
+  std::set<std::string> after = before;
+  after.insert({"a.tif", "b.tif"});
+  EXPECT_EQ(FolderNames(rig.PrjFolder()), after);
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>(5, "#4550")); // the copy question, each time: nothing else
+}
+
+// Paints of a widget.
+class TPaintCounter : public QObject {
+public:
+  explicit TPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    paints += event->type() == QEvent::Paint ? 1 : 0;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The clock that notes the main window's paints when the addition starts reading.
+class TPaintsAtStartClock : public TAddingClock {
+public:
+  explicit TPaintsAtStartClock(const TPaintCounter& counter) : TAddingClock(0, 0), counter_(counter) {}
+  uint32_t NowMs() override {
+    if (paintsAtStart < 0) paintsAtStart = counter_.paints;
+    return TAddingClock::NowMs();
+  }
+  int paintsAtStart = -1;
+
+private:
+  const TPaintCounter& counter_;
+};
+
+// The windows under the add dialog are painted again before the chosen files are read: the dialog stayed
+// on the screen, frozen, for as long as the reading took.
+TEST(TProjectFormAddSrcImage, TheWindowsUnderTheClosedDialogArePaintedBeforeTheFilesAreRead) {
+  TProjectWindowRig rig;
+  rig.Main().show();
+  QApplication::processEvents();
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.tif", 64, 64);
+  rig.dialogs.ExpectOpenFileName({photo});
+  const TPaintCounter counter(rig.Main());
+  TPaintsAtStartClock clock(counter);
+  const TProgressClockScope scope(clock);
+  rig.Window().DoCmd_AddSrcImage("");
+  EXPECT_GT(clock.paintsAtStart, 0);
+  EXPECT_EQ(rig.ImageFile(1), photo);
 }
 
 } // namespace

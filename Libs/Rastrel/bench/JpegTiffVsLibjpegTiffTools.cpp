@@ -1,5 +1,6 @@
-// Our JPEG load and save against djpeg and cjpeg, our TIFF load + save against tiffcp -c lzw, and our
+// Our JPEG load and save against djpeg and cjpeg, our TIFF load + save against tiffcp -c lzw, our
 // load of an uncompressed tiled TIFF (256 x 256 tiles, as scans and orthophotos come) against tifftopnm,
+// and our load of a CMYK TIFF of one LZW strip (GraphicsMagick's layout) against tiff2rgba's conversion,
 // on one 24-megapixel photo-like image, in one run: medians of alternating runs and the ratio ours/peer.
 // The peers run as processes on files, so our side also reads and writes files.
 #include "Fundal/testing/TComparison.h"
@@ -40,6 +41,15 @@ void Run(std::initializer_list<const char*> arguments, const char* output = null
   }
 }
 
+// Loads the file, or ends the program when it cannot.
+void LoadOrStop(const std::string& file) {
+  TBitmap b;
+  if (LoadImageFile(file.c_str(), &b) != 0) {
+    std::fprintf(stderr, "cannot load %s\n", file.c_str());
+    std::exit(1);
+  }
+  FreeBitmap(&b);
+}
 
 } // namespace
 
@@ -48,7 +58,7 @@ int main(int argc, char** argv) {
   const int repetitions = 7;
   TBitmap photo = OrtivexBench::PhotoLike(6000, 4000);
   const std::string ppm = folder.File("photo.ppm"), jpg = folder.File("photo.jpg"), tif = folder.File("photo.tif");
-  const std::string tiled = folder.File("tiled.tif");
+  const std::string tiled = folder.File("tiled.tif"), cmyk = folder.File("cmyk.tif"), strip = folder.File("strip.tif");
   const std::string ours = folder.File("ours.out"), peer = folder.File("peer.out");
   TEncodeOptions options;
   options.jpegQuality = 89; // the level the program saves with, 30
@@ -59,6 +69,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Run({"tiffcp", "-t", "-w", "256", "-l", "256", "-c", "none", tif.c_str(), tiled.c_str()});
+  Run({"gm", "convert", tif.c_str(), "-colorspace", "CMYK", cmyk.c_str()});
+  Run({"tiffcp", "-c", "lzw", "-r", "4000", cmyk.c_str(), strip.c_str()});
   std::printf("image 6000 x 4000, 24 bits; JPEG quality 89, integer DCT; TIFF LZW; tiles 256 x 256 uncompressed\n");
   double worst = 0;
   worst = std::max(worst, OrtivexBench::Compare("JPEG load vs djpeg", repetitions, [&] {
@@ -75,14 +87,13 @@ int main(int argc, char** argv) {
     SaveImageFile((ours + ".tif").c_str(), b, TImageFormat::Tiff, options);
     FreeBitmap(&b);
   }, [&] { Run({"tiffcp", "-c", "lzw", tif.c_str(), (peer + ".tif").c_str()}); }));
-  worst = std::max(worst, OrtivexBench::Compare("tiled TIFF load vs tifftopnm", repetitions, [&] {
-    TBitmap b;
-    if (LoadImageFile(tiled.c_str(), &b) != 0) {
-      std::fprintf(stderr, "cannot load the tiled TIFF\n");
-      std::exit(1);
-    }
-    FreeBitmap(&b);
-  }, [&] { Run({"tifftopnm", tiled.c_str()}, "/dev/null"); }));
+  worst = std::max(worst, OrtivexBench::Compare("tiled TIFF load vs tifftopnm", repetitions,
+                                                 [&] { LoadOrStop(tiled); },
+                                                 [&] { Run({"tifftopnm", tiled.c_str()}, "/dev/null"); }));
+  worst = std::max(worst, OrtivexBench::Compare("CMYK one-strip TIFF load vs tiff2rgba", repetitions,
+                                                 [&] { LoadOrStop(strip); }, [&] {
+    Run({"tiff2rgba", "-n", "-M", "0", "-c", "none", strip.c_str(), (peer + ".tif").c_str()});
+  }));
   std::printf("worst ratio %.3f (target 1.1)\n", worst);
   FreeBitmap(&photo);
   return 0;

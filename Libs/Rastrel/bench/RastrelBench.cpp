@@ -1,5 +1,7 @@
 // Speed of the heavy image work: decoding and encoding a 24-megapixel photo-like image in memory,
-// resampling it with the three samplers, and making a thumbnail-sized reduction.
+// resampling it with the three samplers, making a thumbnail-sized reduction, and reading the photo as
+// a CMYK TIFF of one strip (libtiff converts it band by band): the whole read, the wait for its first
+// progress report and for a stop to take effect.
 #include "Imaging/Bitmap.h"
 #include "PhotoLike.h"
 #include "Imaging/ByteSink.h"
@@ -7,7 +9,15 @@
 #include "Imaging/TBitmapSampler.h"
 #include "Imaging/Transform.h"
 
+#include "Imaging/DecodeProgress.h"
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -65,5 +75,56 @@ void Thumbnail(benchmark::State& state) {
   }
 }
 BENCHMARK(Thumbnail)->Unit(benchmark::kMillisecond);
+
+// The photo as GraphicsMagick and tiffcp write a CMYK TIFF of one LZW strip; empty when they fail.
+std::string OneStripCmyk() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "ortivex-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  const std::filesystem::path folder(pattern);
+  const std::string rgb = (folder / "rgb.tif").string(), cmyk = (folder / "cmyk.tif").string();
+  const std::string strip = (folder / "strip.tif").string();
+  std::string bytes;
+  if (SaveImageFile(rgb.c_str(), Photo(), TImageFormat::Tiff, TEncodeOptions{}) == 0 &&
+      std::system(("gm convert '" + rgb + "' -colorspace CMYK '" + cmyk + "' && tiffcp -c lzw -r 4000 '" + cmyk +
+                   "' '" + strip + "'").c_str()) == 0) {
+    std::ifstream in(strip, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove_all(folder);
+  return bytes;
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// stop 0: the whole read; 1: stopped at its first report after half the picture.
+void OneStripCmykTiff(benchmark::State& state) {
+  static const std::string file = OneStripCmyk();
+  if (file.empty()) {
+    state.SkipWithError("no CMYK TIFF: GraphicsMagick or tiffcp failed");
+    return;
+  }
+  const bool stop = state.range(0) == 1;
+  double firstReportMs = 0, stopMs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto stoppedAt = start;
+    bool first = true, stopped = false;
+    const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
+      if (first) firstReportMs += MsSince(start), first = false;
+      if (stop && !stopped && 2 * done >= total) stopped = true, stoppedAt = std::chrono::steady_clock::now();
+      return !stopped;
+    });
+    TBitmap decoded;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    benchmark::DoNotOptimize(DecodeImage(bytes, file.size(), TImageFormat::Tiff, &decoded));
+    if (stopped) stopMs += MsSince(stoppedAt);
+    FreeBitmap(&decoded);
+  }
+  state.counters["firstReportMs"] = benchmark::Counter(firstReportMs, benchmark::Counter::kAvgIterations);
+  if (stop) state.counters["stopMs"] = benchmark::Counter(stopMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(OneStripCmykTiff)->ArgName("stop")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -406,29 +406,18 @@ TEST(DisplayOnDC, PaintsClippedPartWithImagePalette) {
   EXPECT_EQ(plain.calls.front(), "SaveDC"); // no palette for true colour
 }
 
-// A part painted smaller than it is goes to the context reduced to the pixels shown (within the clip),
-// each the source pixel under its centre: the context converted the whole part at every paint, 108
-// million pixels of a 12000 x 9000 photo seen whole.
-TEST(DisplayOnDC, APartPaintedSmallerGoesReducedToThePixelsShown) {
+// A part painted smaller than it is goes to the context in one call, from the bitmap's own pixels: the
+// context reads only those it paints. A reduced copy made first, which the context then copied again,
+// made a paint of a large photo seen whole twice as slow.
+TEST(DisplayOnDC, APartPaintedSmallerGoesToTheContextInOneCallFromTheBitmap) {
   TImagePtr image = MakePatternImage(20, 10, 8);
   Win32::Testing::TRecordingDC dc;
   const DisplayOnDCParams p{sizeof p, &dc, {0, 0, 20, 10}, {0, 0, 20, 10}, {100, 50, 110, 55}, {0, 0, 108, 200}};
   ASSERT_EQ(image->DisplayOnDC(&p), kOk);
   ASSERT_EQ(dc.drawn.size(), 1u);
-  EXPECT_EQ(dc.calls[4], "StretchDIBits 100,50,8,5 <- 0,0,8,5");
-  const Win32::Testing::TDrawnDIB& drawn = dc.drawn[0];
-  ASSERT_EQ(drawn.header.biBitCount, 24);
-  ASSERT_EQ(drawn.header.biHeight, -5); // top-down rows
-  const size_t stride = (8 * 3 + 3) / 4 * 4;
-  for (uint32_t y = 0; y < 5; ++y) {
-    for (uint32_t x = 0; x < 8; ++x) {
-      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-      RGBCOLOR expected{};
-      ASSERT_EQ(image->GetPixelRGB(2 * x + 1, 2 * y + 1, &expected), kOk);
-      const uint8_t* bgr = drawn.bits.data() + y * stride + 3 * x;
-      EXPECT_EQ(std::vector<int>({bgr[2], bgr[1], bgr[0]}), std::vector<int>({expected.red, expected.green, expected.blue}));
-    }
-  }
+  EXPECT_EQ(dc.calls[4], "StretchDIBits 100,50,10,5 <- 0,0,20,10");
+  EXPECT_EQ(dc.drawn[0].header.biBitCount, 8);
+  EXPECT_EQ(dc.drawn[0].header.biWidth, 20);
 }
 
 TEST(Lock, PlainCounters) {

@@ -8,8 +8,12 @@
 #include <QPdfWriter>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace GdiCanvas {
 namespace {
@@ -85,32 +89,65 @@ std::string Output(const std::string& command) {
   return output;
 }
 
+// `paint` on a context over a 100 x 100 point page of the PDF file `pdf`, at 72 dots an inch.
+void OnPdfPage(const std::string& pdf, const std::function<void(TQtPainterContext&)>& paint) {
+  QPdfWriter writer(QString::fromStdString(pdf));
+  writer.setResolution(72);
+  writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
+  QPainter painter(&writer);
+  TQtPainterContext dc(painter);
+  paint(dc);
+}
+
+// The width and height of each image the PDF file holds, as pdfimages lists them: the header's two
+// lines, then one row per image (page, number, type, width, height ...).
+std::vector<std::pair<int, int>> PdfImageSizes(const std::string& pdf) {
+  std::istringstream lines(Output("pdfimages -list '" + pdf + "'"));
+  std::vector<std::pair<int, int>> sizes;
+  std::string line;
+  for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
+  }
+  while (std::getline(lines, line)) {
+    int page = 0, number = 0, width = 0, height = 0;
+    char type[16] = {};
+    if (std::sscanf(line.c_str(), "%d %d %15s %d %d", &page, &number, type, &width, &height) == 5)
+      sizes.emplace_back(width, height);
+  }
+  return sizes;
+}
+
 // A page holds the rectangle it was given, not the bitmap: pdfimages lists a 2 x 1 image.
 TEST(PainterStretchDIBits, PdfPageEmbedsOnlyTheSourceRectangle) {
   OrtivexTest::TTempFolder folder;
   const std::string pdf = folder.File("part.pdf");
   TPaletted dib;
-  {
-    QPdfWriter writer(QString::fromStdString(pdf));
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Point), QPageLayout::Portrait, {}));
-    QPainter painter(&writer);
-    TQtPainterContext dc(painter);
+  OnPdfPage(pdf, [&](TQtPainterContext& dc) {
     EXPECT_EQ(dc.StretchDIBits(10, 10, 40, 20, 1, 1, 2, 1, dib.bits, &dib.info, 0, 0), 1);
+  });
+  EXPECT_EQ(PdfImageSizes(pdf), (std::vector<std::pair<int, int>>{{2, 1}}));
+}
+
+// A rectangle drawn smaller than it is goes over as the pixels painted, each the source pixel under its
+// centre, inside the clip: a page carries a photo printed small at the page's dots, not converted whole.
+TEST(PainterStretchDIBits, AReductionDrawsOnlyThePixelsPaintedInsideTheClip) {
+  TPaletted dib;
+  QImage image(6, 4, QImage::Format_RGB32);
+  image.fill(0xFFFFFFFFu);
+  {
+    QPainter painter(&image);
+    TQtPainterContext dc(painter);
+    EXPECT_EQ(dc.StretchDIBits(1, 1, 2, 1, 0, 0, 4, 2, dib.bits, &dib.info, 0, 0), 1);
   }
-  const std::string list = Output("pdfimages -list '" + pdf + "'");
-  // The header's two lines, then one row per image: page, number, type, width, height ...
-  int page = 0, number = 0, width = 0, height = 0;
-  char type[16] = {};
-  const std::size_t rows = list.find("\n", list.find("\n") + 1);
-  ASSERT_NE(rows, std::string::npos) << list;
-  ASSERT_EQ(std::sscanf(list.c_str() + rows + 1, "%d %d %15s %d %d", &page, &number, type, &width, &height),
-            5)
-      << list;
-  EXPECT_EQ(width, 2);
-  EXPECT_EQ(height, 1);
-  EXPECT_EQ(list.find("\n", list.find("\n", rows + 1) + 1), std::string::npos) << "one image only:\n" << list;
+  EXPECT_EQ(image.pixel(1, 1), TPaletted::Colour(1, 1));
+  EXPECT_EQ(image.pixel(2, 1), TPaletted::Colour(3, 1));
+  EXPECT_EQ(image.pixel(3, 1), 0xFFFFFFFFu);
+  OrtivexTest::TTempFolder folder;
+  const std::string pdf = folder.File("reduced.pdf");
+  OnPdfPage(pdf, [&](TQtPainterContext& dc) {
+    EXPECT_TRUE(dc.IntersectClipRect(Win32::RECT{10, 10, 11, 11}));
+    EXPECT_EQ(dc.StretchDIBits(10, 10, 2, 1, 0, 0, 4, 2, dib.bits, &dib.info, 0, 0), 1);
+  });
+  EXPECT_EQ(PdfImageSizes(pdf), (std::vector<std::pair<int, int>>{{1, 1}}));
 }
 
 }  // namespace

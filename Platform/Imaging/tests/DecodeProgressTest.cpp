@@ -1,6 +1,7 @@
 #include "Imaging/DecodeProgress.h"
 
 #include "CraftedFiles.h"
+#include "ProgressChecks.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
 #include "Imaging/ImageFormat.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <string>
@@ -178,32 +178,9 @@ TEST(TDecodeProgress, ALargePictureReportsItsShareStepByStepAndStopsAtOnce) {
     for (uint32_t x = 0; x < picture.width; ++x) SetPixelAt(picture, RowOf(picture, y), x, RGBQUAD{uint8_t(x * 4), uint8_t(y), uint8_t(y >> 4), 0});
   for (const TFile& file : TallFiles(folder, picture)) {
     SCOPED_TRACE(file.name);
-    std::set<uint64_t> percents;
-    TBitmap out;
-    {
-      const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
-        EXPECT_TRUE(percents.empty() || done * 100 / total >= *percents.rbegin());
-        percents.insert(done * 100 / total);
-        return true;
-      });
-      ASSERT_EQ(Decode(file, &out), kOk);
-    }
-    EXPECT_GE(percents.size(), 10u);
-    FreeBitmap(&out);
-    uint64_t reportsAfterStop = 0;
-    bool stopped = false;
-    {
-      const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
-        reportsAfterStop += stopped ? 1 : 0;
-        stopped = stopped || 2 * done >= total;
-        return !stopped;
-      });
-      EXPECT_EQ(Decode(file, &out), kNo);
-    }
-    EXPECT_TRUE(stopped);
     // GraphicsMagick's coders may report once more as they end.
-    EXPECT_LE(reportsAfterStop, file.format == TImageFormat::Pnm ? 1u : 0u);
-    EXPECT_FALSE(IsAllocated(out));
+    Testing::ExpectStepByStepAndStoppedAtOnce([&](TBitmap* out) { return Decode(file, out); },
+                                              file.format == TImageFormat::Pnm ? 1u : 0u);
   }
   FreeBitmap(&picture);
 }

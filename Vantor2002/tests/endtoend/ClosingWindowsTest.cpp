@@ -486,8 +486,8 @@ void ExpectClosed(TClosingSession& s, const QWidget* left) {
 // shows its progress window.
 class TSlowOpenings {
 public:
-  TSlowOpenings() { Vantor::SetOpenImageClock(&clock_); }
-  ~TSlowOpenings() { Vantor::SetOpenImageClock(nullptr); }
+  TSlowOpenings() { Vantor::SetImageProgressClock(&clock_); }
+  ~TSlowOpenings() { Vantor::SetImageProgressClock(nullptr); }
   TSlowOpenings(const TSlowOpenings&) = delete;
   TSlowOpenings& operator=(const TSlowOpenings&) = delete;
   bool ProgressShown() const { return !clock_.seen.empty(); }
