@@ -935,6 +935,27 @@ TEST(UserSessionClicks, UnselectAllAndEscapeEmptyThePhotosSelection) {
   }
 }
 
+// The last point a widget had the mouse moved to, while this lives.
+class TMovesSeen : public QObject {
+public:
+  explicit TMovesSeen(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+  ~TMovesSeen() override { widget_.removeEventFilter(this); }
+  TMovesSeen(const TMovesSeen&) = delete;
+  TMovesSeen& operator=(const TMovesSeen&) = delete;
+
+  QPoint last{-1, -1};
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &widget_ && event->type() == QEvent::MouseMove)
+      last = static_cast<QMouseEvent*>(event)->position().toPoint();
+    return false;
+  }
+
+private:
+  QWidget& widget_;
+};
+
 // The world point the rectified window's read-out shows with the mouse over its drawing point `at`.
 QPointF ShownAt(TProgramSession& session, Vantor::TBaseImageForm& window, const QPointF& at) {
   Fundal::T_POINT2D zoomed{};
@@ -945,12 +966,19 @@ QPointF ShownAt(TProgramSession& session, Vantor::TBaseImageForm& window, const 
   const Fundal::T_POINT2D origin = Vantor::ZoomedOrigin(*window.PaintBox());
   QWidget* view = window.PaintBox()->viewport();
   const QPoint client(static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y)));
-  // On an X display the pointer arrives where it is sent through the server: the first move into the
-  // view may only enter it, so the read-out follows a move from a neighbouring pixel.
-  for (const QPoint& to : {client + QPoint(1, 1), client}) {
-    QTest::mouseMove(view, to);
-    session.Settle();
+  // On an X display the pointer arrives where it is sent through the server, and on a busy machine
+  // later than the events settled: the first move into the view may only enter it, so the read-out
+  // follows a move from a neighbouring pixel, and is read once the view has had the move to the point.
+  TMovesSeen seen(*view);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    for (const QPoint& to : {client + QPoint(1, 1), client}) {
+      QTest::mouseMove(view, to);
+      session.Settle();
+    }
+    if (QTest::qWaitFor([&] { return seen.last == client; }, 2000)) break;
   }
+  EXPECT_EQ(seen.last, client) << "the pointer never reached the point";
+  session.Settle();
   const auto value = [&](const char* name) {
     const auto* label = window.findChild<QLabel*>(name);
     if (label == nullptr) {
