@@ -276,7 +276,8 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
     uint32_t best = 0; // the first image is always joined
     for (uint32_t r = 1; r < n; ++r)
       if (joined[r] && shared[u * n + r] > shared[u * n + best]) best = r;
-    lines += "\n" + ProjectFormText::Msg(kMsgSharesAtMost, {name(u), static_cast<int>(shared[u * n + best]), name(best)});
+    lines += '\n';
+    lines += ProjectFormText::Msg(kMsgSharesAtMost, {name(u), static_cast<int>(shared[u * n + best]), name(best)});
   }
   if (lines.empty()) return {};
   const int needed = static_cast<int>(VantorLib::kMosaicLinkPoints);

@@ -416,8 +416,8 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
   const std::string loaded = FileToLoad(path, GetPrjFileName());
   const bool foundBeside = loaded != path && std::filesystem::exists(loaded);
   std::string text = Msg(4480, {foundBeside ? loaded : path});
-  if (loaded != path && !foundBeside) text += "\n" + Msg(kMsgNotInProjectFolder, {loaded});
-  text += "\n\n" + Msg(4481) + "\n";
+  if (loaded != path && !foundBeside) text.append("\n").append(Msg(kMsgNotInProjectFolder, {loaded}));
+  text.append("\n\n").append(Msg(4481)).append("\n");
   uint32_t width = 0, height = 0;
   if (code == Fundal::kOutOfMemory)
     text.append(Msg(4482)).append("\n").append(Msg(4483));

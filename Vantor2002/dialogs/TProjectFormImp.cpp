@@ -238,7 +238,7 @@ void TProjectFormImp::ReportLoadOmissions() {
   if (omissions.empty()) return;
   std::string text = Msg(kMsgOmissionsHeading) + "\n";
   for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
-    text += "\n" + LoadOmissionLine(omission, CmpImagePath(omission.srcImageId, omission.cmpImageId));
+    text.append("\n").append(LoadOmissionLine(omission, CmpImagePath(omission.srcImageId, omission.cmpImageId)));
   Box(text + "\n\n" + Msg(kMsgOmissionsRemedy), Win32::MB_OK | Win32::MB_ICONWARNING);
 }
 

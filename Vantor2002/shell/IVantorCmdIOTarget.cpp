@@ -60,7 +60,8 @@ std::string Filled(uint32_t id, const std::string& argument) {
 std::string ListText(const std::vector<std::string>& items) {
   std::string text;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 < items.size() ? ", " : " " + GetCmdTableMessage(kMsgOr) + " ";
+    if (i > 0 && i + 1 < items.size()) text += ", ";
+    if (i > 0 && i + 1 == items.size()) text.append(" ").append(GetCmdTableMessage(kMsgOr)).append(" ");
     text += items[i];
   }
   return text;
