@@ -17,6 +17,8 @@ struct TPlaneScaling {
 
   double X(double x) const { return (x - cx) / scale; }
   double Y(double y) const { return (y - cy) / scale; }
+  // False when the points' mean or spread passed the doubles' range.
+  bool Finite() const { return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(scale); }
 };
 
 // The mean of the `count` points point(i) (i from 0) and their largest deviation from it along either

@@ -45,11 +45,12 @@ struct TNumberForm {
   std::string_view exponent; // with its sign; empty without an exponent
 };
 
-// The digits and the point at the front of the unsigned `text`, no exponent read: their length.
-size_t ReadDecimals(std::string_view text, TNumberForm& form) {
+// The digits and, where `point`, the point at the front of the unsigned `text`, no exponent read: their
+// length.
+size_t ReadDecimals(std::string_view text, bool point, TNumberForm& form) {
   size_t at = DigitsAt(text, 0);
   form.integer = text.substr(0, at);
-  if (at < text.size() && text[at] == '.') {
+  if (point && at < text.size() && text[at] == '.') {
     form.fraction = text.substr(at + 1, DigitsAt(text, at + 1));
     at += 1 + form.fraction.size();
   }
@@ -113,7 +114,7 @@ public:
   // A real: digits before any point, and no exponent.
   bool ReadReal(double& value) {
     SkipBlanks();
-    const TTypedDecimal read = ReadTypedDecimal(rest_, /*withExponent=*/false);
+    const TTypedDecimal read = ReadTypedDecimal(rest_, TDecimalForm::kPoint);
     if (read.length == 0 || !read.digitFirst || !IsTakenSize(read)) return false;
     value = read.value;
     rest_.remove_prefix(read.length);
@@ -205,7 +206,7 @@ bool NamesNoFiniteNumber(std::string_view word) {
 // Why no answer can take `word`, where it is a number.
 TNumberRefusal RefusalOf(std::string_view word) {
   if (NamesNoFiniteNumber(word)) return TNumberRefusal::kNotFinite;
-  const TTypedDecimal read = ReadTypedDecimal(word, /*withExponent=*/true);
+  const TTypedDecimal read = ReadTypedDecimal(word, TDecimalForm::kPointAndExponent);
   if (read.length == 0 || read.length != word.size()) return TNumberRefusal::kNone;
   if (read.size == TTypedSize::kTooSmall) return TNumberRefusal::kTooSmall;
   if (!IsTakenSize(read)) return TNumberRefusal::kOutOfRange;
@@ -214,13 +215,13 @@ TNumberRefusal RefusalOf(std::string_view word) {
 
 } // namespace
 
-TTypedDecimal ReadTypedDecimal(std::string_view text, bool withExponent) {
+TTypedDecimal ReadTypedDecimal(std::string_view text, TDecimalForm written) {
   TTypedDecimal read;
   const size_t sign = text.size() - WithoutSign(text).size();
   TNumberForm form;
-  size_t length = sign + ReadDecimals(text.substr(sign), form);
+  size_t length = sign + ReadDecimals(text.substr(sign), written != TDecimalForm::kDigits, form);
   if (form.integer.empty() && form.fraction.empty()) return read;
-  if (withExponent) length += ReadExponent(text, length, form);
+  if (written == TDecimalForm::kPointAndExponent) length += ReadExponent(text, length, form);
   read.length = length;
   read.digitFirst = !form.integer.empty();
   read.exponent = !form.exponent.empty();

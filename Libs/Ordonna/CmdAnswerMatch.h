@@ -64,9 +64,12 @@ enum class TTypedSize : int32_t {
   kPastDoubles, // larger in size than the largest double
 };
 
-// A decimal number read from the front of a text: an optional '+' or '-', decimal digits with a point
-// among or before them ("12", "12.5", "12.", ".5") and, where asked for, an exponent ('e' or 'E', an
+// How a typed decimal number may be written after its optional sign: digits alone ("12"); digits with
+// a point among or before them ("12", "12.5", "12.", ".5"); or that and an exponent ('e' or 'E', an
 // optional sign and digits; an 'e' without digits after it is not read).
+enum class TDecimalForm : int32_t { kDigits, kPoint, kPointAndExponent };
+
+// A decimal number read from the front of a text: an optional '+' or '-' and the form asked for.
 struct TTypedDecimal {
   size_t length = 0;       // the bytes read; 0 when no number starts the text
   bool digitFirst = false; // a digit comes before any point
@@ -75,7 +78,7 @@ struct TTypedDecimal {
   double value = 0;        // correctly rounded, as strtod gives it in the "C" locale (-0 typed is -0);
                            // 0 unless the size is kNormal
 };
-TTypedDecimal ReadTypedDecimal(std::string_view text, bool withExponent);
+TTypedDecimal ReadTypedDecimal(std::string_view text, TDecimalForm written);
 
 // -- Answers ------------------------------------------------------------------------------------------------
 

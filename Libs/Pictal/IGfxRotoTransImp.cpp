@@ -55,10 +55,7 @@ TPairScaling ScalingOf(std::span<const GfxRotoTransPoint> points) {
 }
 
 // Points whose spread passes the doubles' range give no map to fit.
-bool Finite(const TPairScaling& s) {
-  const double numbers[] = {s.first.cx, s.first.cy, s.first.scale, s.second.cx, s.second.cy, s.second.scale};
-  return std::all_of(std::begin(numbers), std::end(numbers), [](double d) { return std::isfinite(d); });
-}
+bool Finite(const TPairScaling& s) { return s.first.Finite() && s.second.Finite(); }
 
 // The least-squares solution of the first side (and of the second, when `y` is given), on a layout
 // that fixes it.
@@ -158,10 +155,7 @@ int32_t IGfxRotoTransImp::Compute() {
   case 0: answer = Compute_Monoscale(); break;
   case 1: answer = Compute_Dualscale(); break;
   case 2: answer = Compute_ScalesByDist(); break;
-  case 3:
-    answer = Compute_Bilinear(true);
-    if (answer == kOk) answer = Compute_Bilinear(false);
-    break;
+  case 3: answer = Compute_Bilinear(); break;
   default: return kFailed;
   }
   return answer == kOk ? ComputeSQMs() : answer;
@@ -248,26 +242,28 @@ int32_t IGfxRotoTransImp::Compute_ScalesByDist() {
 // Fitted on both planes centred and scaled, then expanded into the raw terms the coefficients hold:
 // the forward map's input is pixels, where the raw terms lose nothing; the inverse map's raw terms at a
 // survey's offsets can lose digits, so they only start the inverse's iteration (Inverse).
-int32_t IGfxRotoTransImp::Compute_Bilinear(bool forward) {
+int32_t IGfxRotoTransImp::Compute_Bilinear() {
   const auto points = Points();
   if (points.size() < 4) return kFailed;
   const TPairScaling s = ScalingOf(points);
   if (!Finite(s)) return FitSolved(false);
-  const MtxLib::TPlaneScaling& from = forward ? s.first : s.second;
-  const MtxLib::TPlaneScaling& to = forward ? s.second : s.first;
-  MtxLib::TGivensLeastSquares system(4);
-  for (const GfxRotoTransPoint& p : points) {
-    const T_POINT2D& in = forward ? p.first : p.second;
-    const T_POINT2D& target = forward ? p.second : p.first;
-    const double u = from.X(in.x), v = from.Y(in.y);
-    const double terms[4] = {1.0, u, v, u * v};
-    system.AddRow(terms, {to.X(target.x), to.Y(target.y)});
+  for (const bool forward : {true, false}) {
+    const MtxLib::TPlaneScaling& from = forward ? s.first : s.second;
+    const MtxLib::TPlaneScaling& to = forward ? s.second : s.first;
+    MtxLib::TGivensLeastSquares system(4);
+    for (const GfxRotoTransPoint& p : points) {
+      const T_POINT2D& in = forward ? p.first : p.second;
+      const T_POINT2D& target = forward ? p.second : p.first;
+      const double u = from.X(in.x), v = from.Y(in.y);
+      const double terms[4] = {1.0, u, v, u * v};
+      system.AddRow(terms, {to.X(target.x), to.Y(target.y)});
+    }
+    double x[4], y[4];
+    if (!SolveFixed(system, 4, x, y)) return FitSolved(false);
+    double* c = c_ + (forward ? 0 : 8);
+    ExpandBilinear(x, from, to.cx, to.scale, c);
+    ExpandBilinear(y, from, to.cy, to.scale, c + 4);
   }
-  double x[4], y[4];
-  if (!SolveFixed(system, 4, x, y)) return FitSolved(false);
-  double* c = c_ + (forward ? 0 : 8);
-  ExpandBilinear(x, from, to.cx, to.scale, c);
-  ExpandBilinear(y, from, to.cy, to.scale, c + 4);
   return FitSolved(true);
 }
 

@@ -62,8 +62,8 @@ public:
   int32_t Compute_Monoscale();
   int32_t Compute_Dualscale();
   int32_t Compute_ScalesByDist();
-  // `forward`: first to second points into c0-c7; otherwise second to first into c8-c15.
-  int32_t Compute_Bilinear(bool forward);
+  // First to second points into c0-c7, then second to first into c8-c15.
+  int32_t Compute_Bilinear();
   // Residual errors: sqrt(sum of squared residuals) / n per axis, direct in e0, e1 and inverse in
   // e2, e3 (model 2: the segment length errors in e0). Not valid or no points: kFailed, errors 0.
   int32_t ComputeSQMs();

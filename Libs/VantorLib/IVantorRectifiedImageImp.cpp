@@ -42,10 +42,6 @@ constexpr int32_t kModelAxisScales = 2;
 constexpr int32_t kModelBilinear = 3;
 constexpr uint32_t kDefaultDpi = 100;
 
-bool InWorldRange(const T_POINT2D& p) {
-  return std::fabs(p.x) <= kMaxWorldCoordinate && std::fabs(p.y) <= kMaxWorldCoordinate;
-}
-
 GfxRotoTransPoint Pair(const T_POINT2D& first, const T_POINT2D& second, double distance, const char* code) {
   GfxRotoTransPoint pair{};
   pair.size = sizeof pair;

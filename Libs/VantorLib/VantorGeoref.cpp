@@ -105,15 +105,16 @@ int32_t RangeCode(const TScaling& from, const TScaling& to, int32_t code) {
 // Fits in centred and scaled coordinates of both planes, where the system stays well conditioned at
 // any offset, and expands the result back into the raw monomials the record holds. `tolerance` is
 // what the expanded record may miss the fit by on the control points, in the target plane's units: at
-// large offsets an order-3 record cancels more digits than a double has.
-int32_t FitDirection(const TDirection& d, uint32_t order, double tolerance, double* cu, double* cv) {
+// large offsets an order-3 record cancels more digits than a double has. `from` and `to` are the
+// scalings of the direction's two planes.
+int32_t FitDirection(const TDirection& d, const TScaling& from, const TScaling& to, uint32_t order, double tolerance,
+                     double* cu, double* cv) {
   const uint32_t n = TermCount(order);
   if (d.count < n) return kGeorefTooFewPoints;
   Toolra::TMakeAllocSafe allocSafe;
   const std::unique_ptr<TGivensLeastSquares> system(Toolra::NewNoThrow<TGivensLeastSquares>(n));
   if (system == nullptr) return kGeorefNoMemory;
-  const TScaling from = ScalingOf(d.x, d.y, d.count), to = ScalingOf(d.u, d.v, d.count);
-  if (!std::isfinite(from.scale) || !std::isfinite(to.scale)) return kGeorefNotFinite;
+  if (!from.Finite() || !to.Finite()) return kGeorefNotFinite;
   double t[10];
   for (uint32_t i = 0; i < d.count; ++i) {
     Terms(from.X(d.x[i]), from.Y(d.y[i]), t);
@@ -172,13 +173,15 @@ int32_t RM_ComputeGeorefEquations(const RM_ControlPointsSet* points, uint32_t or
   const RM_ControlPointsSet& p = *points;
   // The first plane holds pixels: the record must hold both fits to a hundredth of one, in the second
   // plane's units a hundredth of the ratio of the planes' spreads.
+  const TScaling src = ScalingOf(p.srcX, p.srcY, p.count), dst = ScalingOf(p.dstX, p.dstY, p.count);
   const TDirection forward{p.count, p.srcX, p.srcY, p.dstX, p.dstY};
-  const double pixel = ScalingOf(p.dstX, p.dstY, p.count).scale / ScalingOf(p.srcX, p.srcY, p.count).scale;
-  if (const int32_t code = FitDirection(forward, order, kGeorefTolerancePixels * pixel, out->fwdX, out->fwdY);
+  const double pixel = dst.scale / src.scale;
+  if (const int32_t code = FitDirection(forward, src, dst, order, kGeorefTolerancePixels * pixel, out->fwdX, out->fwdY);
       code != kGeorefOk)
     return code;
   const TDirection inverse{p.count, p.dstX, p.dstY, p.srcX, p.srcY};
-  if (const int32_t code = FitDirection(inverse, order, kGeorefTolerancePixels, out->invX, out->invY); code != kGeorefOk)
+  if (const int32_t code = FitDirection(inverse, dst, src, order, kGeorefTolerancePixels, out->invX, out->invY);
+      code != kGeorefOk)
     return code;
   out->valid = 1;
   return kGeorefOk;

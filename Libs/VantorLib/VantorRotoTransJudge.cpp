@@ -17,10 +17,6 @@ using Fundal::T_POINT2D;
 
 namespace {
 
-bool InWorldRange(const T_POINT2D& p) {
-  return std::fabs(p.x) <= kMaxWorldCoordinate && std::fabs(p.y) <= kMaxWorldCoordinate;
-}
-
 double Largest(const T_POINT2D& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
 
 // The smaller of the distances the map puts between the pixel and its neighbours along x and y: the
@@ -104,6 +100,10 @@ int32_t JudgeMapAndPoints(Pictal::IGfxRotoTrans& rotoTrans, Visit&& visit) {
 }  // namespace
 
 bool FinitePoint(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool InWorldRange(const T_POINT2D& p) {
+  return std::fabs(p.x) <= kMaxWorldCoordinate && std::fabs(p.y) <= kMaxWorldCoordinate;
+}
 
 bool FiniteRecord(const VantorRctfdGCPoint& point) {
   return FinitePoint(point.photoPt) && std::isfinite(point.objPt.x) && std::isfinite(point.objPt.y) &&

@@ -49,6 +49,8 @@ inline constexpr int32_t kRotoTransMapsDisagree = 8;
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.
 bool FinitePoint(const Fundal::T_POINT2D& p);
+// Whether both coordinates lie within kMaxWorldCoordinate of 0.
+bool InWorldRange(const Fundal::T_POINT2D& p);
 // Whether every number of the record is finite: what the fits, the measuring and the project file need
 // of a control point or a measure.
 bool FiniteRecord(const VantorRctfdGCPoint& point);

@@ -2,6 +2,7 @@
 
 #include "Win32/TReplacingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -195,18 +196,24 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
 }
 
 bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode,
-                           TReplacingFile& out) {
+                           TReplacingFile& out, const std::function<bool(uint64_t, uint64_t)>& progress) {
   if (source == nullptr || destination == nullptr) return false;
   const HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (in == INVALID_HANDLE_VALUE) return false;
   struct stat sourceInfo;
   bool ok = ::fstat(in, &sourceInfo) == 0 && out.Open(destination, (sourceInfo.st_mode | addedMode) & 07777);
   char block[65536];
-  while (ok) {
+  const uint64_t total = std::max<uint64_t>(ok ? static_cast<uint64_t>(sourceInfo.st_size) : 0, 1);
+  for (uint64_t done = 0; ok;) {
+    if (progress && !progress(done, total)) {
+      ok = false;
+      break;
+    }
     uint32_t got = 0;
     ok = ReadFile(in, block, sizeof block, &got);
     if (!ok || got == 0) break;
     ok = out.Write(std::string_view(block, got));
+    done += got;
   }
   ::close(in);
   if (!ok) out.Discard();

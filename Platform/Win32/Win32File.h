@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "Win32/Win32Types.h"
 
@@ -63,9 +64,11 @@ bool IsSameFile(HANDLE handle, const char* name);
 bool CopyFileA(const char* source, const char* destination, bool failIfExists);
 // CopyFileA's work without its end: `out` is opened on `destination` and gets all bytes of `source`,
 // with the source's permission bits or-ed with `addedMode`; the caller commits it (or drops it, which
-// leaves the destination as it was). False when the source cannot be read or `out` refused; `out` is
-// then discarded.
-bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode, TReplacingFile& out);
+// leaves the destination as it was). `progress`, when given, is told `done` of `total` bytes (total above
+// 0) before each block is read, the last time with all done; its false stops the copy. False when the
+// source cannot be read, `out` is refused or `progress` stopped it; `out` is then discarded.
+bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode, TReplacingFile& out,
+                           const std::function<bool(uint64_t done, uint64_t total)>& progress = {});
 
 // A read-only mapping object of an open file whose maximum size is maximumSize bytes; refused
 // (INVALID_HANDLE_VALUE) for a size of 0 or beyond the file's length. Close it with CloseHandle.

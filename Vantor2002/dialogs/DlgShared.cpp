@@ -47,10 +47,8 @@ std::string ShortestText(double value) {
 
 // The number that starts `text`, of `kind`: a whole number is read up to its digits' end.
 Ordonna::TTypedDecimal ReadFront(std::string_view text, TNumberKind kind) {
-  if (kind == TNumberKind::kReal) return Ordonna::ReadTypedDecimal(text, /*withExponent=*/true);
-  const size_t sign = text.starts_with('+') || text.starts_with('-') ? 1 : 0;
-  const size_t digits = text.find_first_not_of("0123456789", sign);
-  return Ordonna::ReadTypedDecimal(text.substr(0, digits), /*withExponent=*/false);
+  return Ordonna::ReadTypedDecimal(text, kind == TNumberKind::kReal ? Ordonna::TDecimalForm::kPointAndExponent
+                                                                    : Ordonna::TDecimalForm::kDigits);
 }
 
 // `typed` with its one comma made a point, where that is a real read whole; else empty.
@@ -124,6 +122,15 @@ std::string FaultText(const TTypedNumber& read) {
 
 void RefuseNumber(const std::string& refusal, const TNumberRange& range, const TTypedNumber& read) {
   ShowInputError(refusal + "\n" + FaultText(read) + "\n" + RangeText(range));
+}
+
+std::optional<double> ReadFieldNumber(QLineEdit& edit, const TNumberRange& range, const std::string& refusal,
+                                      TNumberKind kind) {
+  const TTypedNumber read = ReadTypedNumber(edit, range, kind);
+  if (read.fault == TNumberFault::kNone) return read.value;
+  RefuseNumber(refusal, range, read);
+  edit.setFocus();
+  return std::nullopt;
 }
 
 } // namespace Vantor

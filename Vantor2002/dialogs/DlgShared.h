@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ struct TNumberRange {
 // What the command line takes: coordinates, lengths and heights in pixels or metres.
 using Ordonna::kTypedNumberLimit;
 inline constexpr TNumberRange kCoordinateRange{-kTypedNumberLimit, kTypedNumberLimit};
+// Any number greater than 0, for a field whose own check then judges it.
+inline constexpr TNumberRange kPositiveRange{std::numeric_limits<double>::min(), std::numeric_limits<double>::max()};
 
 enum class TNumberKind { kReal, kWhole };
 // Why a field is refused, in the order they are judged.
@@ -73,6 +76,10 @@ std::string RangeText(const TNumberRange& range);
 std::string FaultText(const TTypedNumber& read);
 // `refusal`, FaultText and RangeText, each on a line of its own, shown in the input-error box.
 void RefuseNumber(const std::string& refusal, const TNumberRange& range, const TTypedNumber& read);
+// The whole of `edit` as a number of `kind` in `range`; else nothing, the number refused (RefuseNumber
+// with `refusal`) and the edit given the focus.
+std::optional<double> ReadFieldNumber(QLineEdit& edit, const TNumberRange& range, const std::string& refusal,
+                                      TNumberKind kind = TNumberKind::kReal);
 
 // A zero-terminated UTF-8 text field of a record (no terminator in it: all of its bytes).
 QString TextOfField(const char* field, size_t size);

@@ -44,9 +44,8 @@ void SetImageProgressClock(IClock* clock) { progressClock = clock; }
 
 TOpenImageProgress::TOpenImageProgress(QWidget* mainWindow, const std::string& fileName)
     : fileName_(fileName),
-      clock_(ProgressClock()),
       outer_(currentOpening),
-      steps_(OpenImageWaitDialog, mainWindow, clock_.NowMs(), kImageProgressQuietMs),
+      steps_(OpenImageWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs),
       observer_([this](uint64_t done, uint64_t total) { return GoOn(kMsgReading, done, total); }) {
   currentOpening = this;
 }
@@ -58,7 +57,7 @@ QString TOpenImageProgress::Phase(uint32_t phaseId) const {
 }
 
 bool TOpenImageProgress::GoOn(uint32_t phaseId, uint64_t done, uint64_t total) {
-  return steps_.GoOn(clock_.NowMs(), phaseId, [&] { return Phase(phaseId); }, done, total);
+  return steps_.GoOn(phaseId, [&] { return Phase(phaseId); }, done, total);
 }
 
 bool OpeningGoesOn(uint64_t done, uint64_t total) {
@@ -75,15 +74,14 @@ bool OpeningStepWithoutShare() {
   if (opening == nullptr || opening->Cancelled()) return false;
   opening->showing_ = true;
   const auto phase = [opening] { return opening->Phase(kMsgDisplayingDrawing); };
-  if (!opening->steps_.Show(opening->clock_.NowMs(), kMsgDisplayingDrawing, phase, /*busy=*/true)) return false;
+  if (!opening->steps_.Show(kMsgDisplayingDrawing, phase, /*busy=*/true)) return false;
   QCoreApplication::processEvents();
   return true;
 }
 
 TAddImagesProgress::TAddImagesProgress(QWidget* mainWindow, std::size_t files)
     : files_(files),
-      clock_(ProgressClock()),
-      steps_(AddImagesWaitDialog, mainWindow, clock_.NowMs(), kImageProgressQuietMs),
+      steps_(AddImagesWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs),
       observer_([this](uint64_t done, uint64_t total) { return GoOn(done, total); }) {}
 
 void TAddImagesProgress::Begin(TStepKind kind, std::size_t index, const std::string& fileName) {
@@ -98,7 +96,7 @@ bool TAddImagesProgress::GoOn(uint64_t done, uint64_t total) {
     const uint32_t id = kind_ == kCopying ? kMsgAddCopying : kMsgAddReading;
     return QString::fromStdString(ProjectFormText::Msg(id, {fileName_, position, count}));
   };
-  return steps_.GoOn(clock_.NowMs(), 2 * uint64_t{index_} + kind_, words, done, total);
+  return steps_.GoOn(2 * uint64_t{index_} + kind_, words, done, total);
 }
 
 } // namespace Vantor

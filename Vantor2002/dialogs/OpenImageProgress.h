@@ -65,7 +65,6 @@ private:
   QString Phase(uint32_t phaseId) const;
 
   std::string fileName_;
-  IClock& clock_;
   bool showing_ = false; // the step without share has begun
   TOpenImageProgress* outer_;
   TQuietSteps<TOpenImageWaitDialog> steps_;
@@ -109,7 +108,6 @@ private:
   void Begin(TStepKind kind, std::size_t index, const std::string& fileName);
 
   std::size_t files_;
-  IClock& clock_;
   TStepKind kind_ = kReading;
   std::size_t index_ = 0;
   std::string fileName_;

@@ -69,17 +69,13 @@ void TEditRctfCoeffsDialog::OkButtonClick() {
   double read[4];
   for (int row = 0; row < 4; ++row) {
     auto* edit = findChild<QLineEdit*>(kRows[row].edit);
-    const TTypedNumber typed = ReadTypedNumber(*edit, ranges[row]);
-    if (typed.fault != TNumberFault::kNone) {
-      const std::string refusal =
-          row < 3 ? JoinedMessages(kAngleMessages[row][0], kAngleMessages[row][1], "\n\n")
-                  : Toolra::FormatChecked(
-                        Toolra::FormatChecked("%s\n\n%s", {GetAppMessage(1512), GetAppMessage(1513)}), {maxMm});
-      RefuseNumber(refusal, ranges[row], typed);
-      edit->setFocus();
-      return;
-    }
-    read[row] = typed.value;
+    const std::string refusal =
+        row < 3 ? JoinedMessages(kAngleMessages[row][0], kAngleMessages[row][1], "\n\n")
+                : Toolra::FormatChecked(
+                      Toolra::FormatChecked("%s\n\n%s", {GetAppMessage(1512), GetAppMessage(1513)}), {maxMm});
+    const std::optional<double> typed = ReadFieldNumber(*edit, ranges[row], refusal);
+    if (!typed) return;
+    read[row] = *typed;
   }
   coeffs_ = {RadiansFromDegrees(read[0]), RadiansFromDegrees(read[1]), RadiansFromDegrees(read[2]),
              MetresFromMillimetres(read[3])};

@@ -480,12 +480,8 @@ void THatchSetupDlg::OkButtonClick() {
   RunGuarded("THatchSetupDlg", "OkButtonClick", [this] {
     if (patterns_->currentItem() == nullptr) return;
     HatchID_Dummy* id = IdOf(patterns_->currentItem());
-    const TTypedNumber angle = ReadTypedNumber(*angleEdit_, kAngleRange);
-    if (angle.fault != TNumberFault::kNone) {
-      RefuseNumber(JoinedMessages(17128, 17129, ""), kAngleRange, angle);
-      angleEdit_->setFocus();
-      return;
-    }
+    const std::optional<double> angle = ReadFieldNumber(*angleEdit_, kAngleRange, JoinedMessages(17128, 17129, ""));
+    if (!angle) return;
     const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kScaleReadRange);
     HatchDefinitionHdr* def = nullptr;
     if (registry_ == nullptr || registry_->GetHatchDefByID(id, &def) != Fundal::kOk) def = nullptr;
@@ -497,7 +493,7 @@ void THatchSetupDlg::OkButtonClick() {
     const int mode = modes_->checkedId();
     if (mode < 0) return Dialogs().Beep();
     HatchSetupChoices.HatchID = id;
-    HatchSetupChoices.Angle = std::fmod(angle.value, 360.0) * 3.141592653589793 * 0.005555555555555556;
+    HatchSetupChoices.Angle = std::fmod(*angle, 360.0) * 3.141592653589793 * 0.005555555555555556;
     HatchSetupChoices.HatchScale = scale.value;
     HatchSetupChoices.Associative = associative_->isChecked() ? 1 : 0;
     HatchSetupChoices.FillMode = static_cast<uint8_t>(mode);

@@ -76,14 +76,8 @@ bool ReadOptionalNumber(QLineEdit& edit, const TNumberRange& range, TNumberKind 
                         std::optional<double>& value) {
   value.reset();
   if (TrimmedText(edit).empty()) return true;
-  const TTypedNumber read = ReadTypedNumber(edit, range, kind);
-  if (read.fault != TNumberFault::kNone) {
-    RefuseNumber(JoinedMessages(refusalMsg, 3031, "\n"), range, read);
-    edit.setFocus();
-    return false;
-  }
-  value = read.value;
-  return true;
+  value = ReadFieldNumber(edit, range, JoinedMessages(refusalMsg, 3031, "\n"), kind);
+  return value.has_value();
 }
 
 QString LabelText(uint32_t id) { return QLatin1Char('[') + Msg(id) + QLatin1Char(']'); }

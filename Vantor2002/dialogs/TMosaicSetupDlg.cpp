@@ -91,8 +91,7 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 
 namespace {
 
-constexpr uint32_t kMsgNoMosaic = 8320, kMsgCannotJoin = 8321, kMsgSharesAtMost = 8322, kMsgGiveSharedCodes = 8323;
-constexpr uint32_t kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327;
+constexpr uint32_t kMsgCannotJoin = 8321, kMsgSharesAtMost = 8322, kMsgGiveSharedCodes = 8323;
 
 // The codes of the control points an image of a mosaic uses.
 std::vector<std::string> UsedCodes(VantorLib::IVantorCmpImage* image) {
@@ -282,6 +281,10 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
   if (lines.empty()) return {};
   const int needed = static_cast<int>(VantorLib::kMosaicLinkPoints);
   return ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
+}
+
+void ShowNoMosaic(const std::string& why) {
+  ProjectFormText::Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + why, Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 // -- Construction -----------------------------------------------------------------------------------------
@@ -739,9 +742,7 @@ bool TMosaicSetupDlg::BuildMosaicator() {
     const int32_t added = AddChosenImage(*mosaicator, *candidate);
     if (added == Fundal::kOk) continue;
     if (added != Fundal::kNo)
-      ProjectFormText::Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" +
-                               ProjectFormText::Msg(added == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgMosaicNotComputed),
-                           Win32::MB_OK | Win32::MB_ICONERROR);
+      ShowNoMosaic(ProjectFormText::Msg(added == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgMosaicNotComputed));
     return false;
   }
   mosaicator->SetOption(VantorLib::kMosaicOptionDepth, parms_->colorDepth);
@@ -783,8 +784,7 @@ bool TMosaicSetupDlg::ChosenImagesLinked() {
     images.push_back(held.back().get());
   }
   const std::string refusal = MosaicLinkRefusal(images);
-  if (!refusal.empty())
-    ProjectFormText::Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + refusal, Win32::MB_OK | Win32::MB_ICONERROR);
+  if (!refusal.empty()) ShowNoMosaic(refusal);
   return refusal.empty();
 }
 

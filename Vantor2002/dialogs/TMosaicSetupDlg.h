@@ -100,6 +100,11 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 // Empty when every image is joined.
 std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images);
 
+// The messages of a mosaic not made: the boxes' heading, and the reasons the set-up and the command share.
+inline constexpr uint32_t kMsgNoMosaic = 8320, kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327;
+// The error box of a mosaic not made: its heading, an empty line, then `why`.
+void ShowNoMosaic(const std::string& why);
+
 class TMosaicSetupDlg : public TVantorDialog {
   Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 // all set the cancel flag, which stays set; only the caller ends the window, by destroying it.
 #pragma once
 
+#include "imagewindows/ImageWindowSeams.h"
 #include "shell/UiGuards.h"
 
 #include <QDialog>
@@ -142,19 +143,20 @@ private:
 // over, the window shows the step under way, by its words, with its share done and its cancel, or (busy)
 // with a busy bar and no cancel for a step that cannot stop. The bar moves a percent at a time; between
 // two looks at the cancel no more than kLookMs pass. A step is told apart from the others by its number;
-// its words are made only when the window shows them. The caller reads its clock.
+// its words are made only when the window shows them. Each report reads `clock` once.
 template <class Window>
 class TQuietSteps {
 public:
-  TQuietSteps(QPointer<Window>& slot, QWidget* mainWindow, uint32_t startMs, uint32_t quietMs)
-      : window_(slot, mainWindow, startMs), quietMs_(quietMs) {}
+  TQuietSteps(QPointer<Window>& slot, QWidget* mainWindow, IClock& clock, uint32_t quietMs)
+      : clock_(clock), window_(slot, mainWindow, clock.NowMs()), quietMs_(quietMs) {}
 
-  // Step `step` (words `words()`) with `done` of `total` (total > 0) at `nowMs`; false once cancelled,
-  // true while quiet.
+  // Step `step` (words `words()`) with `done` of `total` (total > 0); false once cancelled, true while
+  // quiet.
   template <class Words>
-  bool GoOn(uint32_t nowMs, uint64_t step, const Words& words, uint64_t done, uint64_t total) {
+  bool GoOn(uint64_t step, const Words& words, uint64_t done, uint64_t total) {
+    const uint32_t nowMs = clock_.NowMs();
     if (cancelled_) return false;
-    if (!Show(nowMs, step, words, /*busy=*/false)) return true;
+    if (!ShowAt(nowMs, step, words, /*busy=*/false)) return true;
     const int percent = static_cast<int>(std::min(done, total) * 100 / std::max<uint64_t>(total, 1));
     if (percent == lastPercent_ && nowMs - lastLookMs_ < kLookMs) return true;
     lastPercent_ = percent;
@@ -162,9 +164,18 @@ public:
     cancelled_ = window_.Shown()->Step(percent) == 0;
     return !cancelled_;
   }
-  // The window showing step `step` at `nowMs`, made once the quiet time is over; false while quiet.
+  // The window showing step `step`, made once the quiet time is over; false while quiet.
   template <class Words>
-  bool Show(uint32_t nowMs, uint64_t step, const Words& words, bool busy) {
+  bool Show(uint64_t step, const Words& words, bool busy) {
+    return ShowAt(clock_.NowMs(), step, words, busy);
+  }
+  bool Cancelled() const { return cancelled_; }
+
+  static constexpr uint32_t kLookMs = 100;
+
+private:
+  template <class Words>
+  bool ShowAt(uint32_t nowMs, uint64_t step, const Words& words, bool busy) {
     const bool made = window_.Shown() == nullptr;
     Window* window = window_.At(nowMs, quietMs_, words);
     if (window == nullptr) return false;
@@ -177,12 +188,8 @@ public:
     }
     return true;
   }
-  bool Cancelled() const { return cancelled_; }
-  Window* Shown() const { return window_.Shown(); }
 
-  static constexpr uint32_t kLookMs = 100;
-
-private:
+  IClock& clock_;
   TQuietProgressWindow<Window> window_;
   uint32_t quietMs_;
   uint64_t step_ = 0;

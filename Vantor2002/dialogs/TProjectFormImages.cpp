@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <vector>
@@ -235,34 +234,13 @@ struct TProjectFormImp::TImageToAdd {
 
 namespace {
 
-// The bytes of `source` into `out`, a replacement of `target` with the source's permissions, a block at
-// a time with the addition's progress: kOk, kNo when cancelled, kFailed when it cannot be made (`out`
-// then discarded).
+// `source` copied into `out`, a replacement of `target` with the source's permissions, with the
+// addition's progress: kOk, kNo when cancelled, kFailed when it cannot be made (`out` then discarded).
 int32_t CopyAside(const std::string& source, const std::string& target, TAddImagesProgress& progress,
                   Win32::TReplacingFile& out) {
-  std::error_code error;
-  const auto status = std::filesystem::status(source, error);
-  const uint64_t size = std::filesystem::file_size(source, error);
-  std::ifstream in(source, std::ios::binary);
-  const uint32_t mode = static_cast<uint32_t>(status.permissions()) & 07777;
-  if (error || !in || !out.Open(target, mode)) return Fundal::kFailed;
-  std::vector<char> block(size_t{1} << 20);
-  for (uint64_t done = 0;;) {
-    if (!progress.GoOn(done, std::max<uint64_t>(size, 1))) {
-      out.Discard();
-      return Fundal::kNo;
-    }
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got == 0) break;
-    if (!out.Write(std::string_view(block.data(), got))) break;
-    done += got;
-  }
-  if (in.bad() || !in.eof()) {
-    out.Discard();
-    return Fundal::kFailed;
-  }
-  return Fundal::kOk;
+  const auto report = [&progress](uint64_t done, uint64_t total) { return progress.GoOn(done, total); };
+  if (Win32::CopyFileToReplacement(source.c_str(), target.c_str(), 0, out, report)) return Fundal::kOk;
+  return progress.Cancelled() ? Fundal::kNo : Fundal::kFailed;
 }
 
 // What a dialog just closed left on the screen is painted over before a long step begins: the step

@@ -39,8 +39,7 @@ namespace {
 
 constexpr uint32_t kMsgMosaicStart = 4495;
 constexpr uint32_t kPhaseTexts[] = {4495, 4496, 4497};
-constexpr uint32_t kMsgNoMosaic = 8320, kMsgMosaicTooLarge = 8324, kMsgMosaicNotRectified = 8325;
-constexpr uint32_t kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327, kMsgMosaicNotStored = 8328;
+constexpr uint32_t kMsgMosaicTooLarge = 8324, kMsgMosaicNotRectified = 8325, kMsgMosaicNotStored = 8328;
 constexpr uint32_t kMsgCheckFolderAndDisk = 4492;
 // The largest side of a mosaic, pixels (the component's limit).
 constexpr int kMosaicLargestSide = 32000;
@@ -211,15 +210,14 @@ void TProjectFormImp::DoCmd_Mosaicize() {
     if (answer == Fundal::kNo) return;
     if (answer != Fundal::kOk) {
       progress->hide();
-      Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + MosaicFailureText(answer, *mosaicator), Win32::MB_OK | Win32::MB_ICONERROR);
+      ShowNoMosaic(MosaicFailureText(answer, *mosaicator));
       return;
     }
     uint32_t id = 0;
     if (const int32_t stored = AddMosaicizedImgToPrj(raster.get(), &id); stored != Fundal::kOk) {
       progress->hide();
       const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgCheckFolderAndDisk;
-      Box(ProjectFormText::Msg(kMsgNoMosaic) + "\n\n" + ProjectFormText::Msg(kMsgMosaicNotStored, {FolderOf(GetPrjFileName())}) + "\n" + ProjectFormText::Msg(detail),
-          Win32::MB_OK | Win32::MB_ICONERROR);
+      ShowNoMosaic(ProjectFormText::Msg(kMsgMosaicNotStored, {FolderOf(GetPrjFileName())}) + "\n" + ProjectFormText::Msg(detail));
       return;
     }
     OpenSrcImageForm(id);

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Fundal/ResultCodes.h"
-#include "shell/AppMessages.h"
+#include "dialogs/TVantorDialog.h"
 #include "shell/DialogService.h"
 
 #include <utility>
@@ -26,12 +26,10 @@ constexpr uint32_t kMsgMode = 8807;
 constexpr std::pair<const char*, uint32_t> kModeNames[] = {
     {"Color", 8813}, {"Gray", 8814}, {"Lineart", 8815}, {"Halftone", 8816}};
 
-QString Text(uint32_t id) { return QString::fromStdString(GetAppMessage(id)); }
-
 // A mode as the user reads it: a device's own name for a mode of its own.
 QString ModeText(const std::string& mode) {
   for (const auto& [name, id] : kModeNames)
-    if (mode == name) return Text(id);
+    if (mode == name) return Msg(id);
   return QString::fromStdString(mode);
 }
 
@@ -88,7 +86,7 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
     // A device without a list of modes still shows the one it is in.
     if (mode->findData(QString::fromStdString(current)) < 0) mode->addItem(ModeText(current), QString::fromStdString(current));
     mode->setCurrentIndex(mode->findData(QString::fromStdString(current)));
-    form->addRow(Text(kMsgMode), mode);
+    form->addRow(Msg(kMsgMode), mode);
   }
   std::vector<QDoubleSpinBox*> numbers;
   for (const auto& [name, label] : kNumberOptions) {
@@ -102,7 +100,7 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
     else
       box->setRange(-1e9, 1e9);
     box->setValue(value);
-    form->addRow(Text(label), box);
+    form->addRow(Msg(label), box);
     numbers.push_back(box);
   }
   form->addRow(OkCancel(dialog));

@@ -40,8 +40,6 @@ constexpr TEditRow kStepDiv = {"StepDivLabel1", "StepDivEdit", nullptr, 5709, 0,
 constexpr TEditRow kMaxError = {"MaxErrorLabel1", "MaxErrorEdit", "MaxErrorLabel2", 5710, 0, 5};
 constexpr const TEditRow* kEditRows[] = {&kAWnd,   &kAStep,     &kFDMin,   &kFDMax,
                                          &kFDStep, &kStepsXWnd, &kStepDiv, &kMaxError};
-// Every field takes a number greater than 0; its own check then judges it.
-constexpr TNumberRange kPositiveRange{std::numeric_limits<double>::min(), std::numeric_limits<double>::max()};
 // The second captions that are texts of their own rather than units.
 constexpr uint32_t kStepsXWndUnit = 5708;
 constexpr uint32_t kMaxErrorNote = 5711;

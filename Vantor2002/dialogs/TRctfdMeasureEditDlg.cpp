@@ -202,14 +202,10 @@ bool TRctfdMeasureEditDlg::CodeOfAnother(const std::string& code) const {
 }
 
 bool TRctfdMeasureEditDlg::ReadCoordinate(QLineEdit* edit, uint32_t firstMsg, double& value) {
-  const TTypedNumber read = ReadTypedNumber(*edit, kCoordinateRange);
-  if (read.fault == TNumberFault::kNone) {
-    value = read.value;
-    return true;
-  }
-  RefuseNumber(JoinedMessages(firstMsg, ids_.coordinateHint, "\n"), kCoordinateRange, read);
-  edit->setFocus();
-  return false;
+  const std::optional<double> read =
+      ReadFieldNumber(*edit, kCoordinateRange, JoinedMessages(firstMsg, ids_.coordinateHint, "\n"));
+  if (read) value = *read;
+  return read.has_value();
 }
 
 TNumberRange KnownLengthRange(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2) {
@@ -247,13 +243,9 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
     }
     auto* lengthEdit = findChild<QLineEdit*>(QStringLiteral("LengthEdit"));
     const TNumberRange range = KnownLengthRange(read.p1, read.p2);
-    const TTypedNumber length = ReadTypedNumber(*lengthEdit, range);
-    if (length.fault != TNumberFault::kNone) {
-      RefuseNumber(JoinedMessages(5622, 5623, "\n"), range, length);
-      lengthEdit->setFocus();
-      return;
-    }
-    read.length = length.value;
+    const std::optional<double> length = ReadFieldNumber(*lengthEdit, range, JoinedMessages(5622, 5623, "\n"));
+    if (!length) return;
+    read.length = *length;
     const bool notUsed = findChild<QCheckBox*>(QStringLiteral("DontUseInCalcCB"))->isChecked();
     read.flags = notUsed ? read.flags | VantorLib::kMeasureNotUsed : read.flags & ~VantorLib::kMeasureNotUsed;
   }

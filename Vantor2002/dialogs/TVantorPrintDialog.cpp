@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <limits>
 
 namespace Vantor {
 
@@ -48,8 +47,6 @@ constexpr const char* kCaptioned[] = {"",
                                       "PrintBtn",
                                       "CloseBtn"};
 constexpr uint32_t kMsgFirstCaption = 10000;
-// Any scale greater than 0 is read (the scales that print are judged when printing, and named there).
-constexpr TNumberRange kScaleReadRange{std::numeric_limits<double>::min(), std::numeric_limits<double>::max()};
 constexpr uint32_t kMsgBadScale = 10016;
 constexpr uint32_t kMsgBadScaleHint = 10017;
 
@@ -195,7 +192,8 @@ void TVantorPrintDialog::UpdateControls() {
 }
 
 std::optional<double> TVantorPrintDialog::ValidateScale() {
-  const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kScaleReadRange);
+  // Any scale greater than 0 is read (the scales that print are judged when printing, and named there).
+  const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kPositiveRange);
   if (scale.fault == TNumberFault::kNone) return scale.value;
   ShowInputError(JoinedMessages(kMsgBadScale, kMsgBadScaleHint, "\n") + "\n" + FaultText(scale));
   scaleEdit_->setFocus();

@@ -74,10 +74,7 @@ int32_t IVantorSnapToolImp::PreviewEvent(Gestra::ITool* tool, int32_t pass, Tool
       int32_t phase = -1;
       if (tool == nullptr || tool->GetPhase(&phase) != kOk || phase != 0) break;
     }
-    T_POINT2D device{};
-    if (!DeviceOf(*event, device)) break;
-    int32_t found = 0;
-    FindSnapAt(tool, event, device, &found);
+    if (!SearchAt(tool, event)) break;
     if (HasSnapResult() == kOk && !CtrlHeld(*event)) MoveOntoSnapPoint(PointOf(*event));
     break;
   }
@@ -154,16 +151,14 @@ int32_t IVantorSnapToolImp::FindSnapAt(Gestra::ITool* tool, ToolEventHdr* event,
   return code;
 }
 
-bool IVantorSnapToolImp::DeviceOf(ToolEventHdr& event, T_POINT2D& device) const {
-  return target_ != nullptr && target_->CvtDrawing2Device(&PointOf(event).logic, &device) == kOk;
-}
-
-int32_t IVantorSnapToolImp::SearchAt(Gestra::ITool* tool, ToolEventHdr* event) {
-  if (event == nullptr || !IsMouseEvent(*event)) return kInvalidArg;
+bool IVantorSnapToolImp::SearchAt(Gestra::ITool* tool, ToolEventHdr* event) {
   T_POINT2D device{};
-  if (!DeviceOf(*event, device)) return kFailed;
+  if (event == nullptr || !IsMouseEvent(*event) || target_ == nullptr ||
+      target_->CvtDrawing2Device(&PointOf(*event).logic, &device) != kOk)
+    return false;
   int32_t found = 0;
-  return FindSnapAt(tool, event, device, &found);
+  FindSnapAt(tool, event, device, &found);
+  return true;
 }
 
 int32_t IVantorSnapToolImp::HasSnapResult() { return result_.Head.Count != 0 ? kOk : kNo; }

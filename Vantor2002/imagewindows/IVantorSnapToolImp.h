@@ -63,9 +63,10 @@ public:
   // marker is taken away before a different result replaces it. Answers the search's code.
   virtual int32_t FindSnapAt(Gestra::ITool* tool, Gestra::ToolEventHdr* event, const Fundal::T_POINT2D& device,
                              int32_t* answer);
-  // FindSnapAt at the event's own drawing point, as a move searches: for a press that must know what
-  // lies under it whatever the moves before it found. kFailed when the point has no device point.
-  int32_t SearchAt(Gestra::ITool* tool, Gestra::ToolEventHdr* event);
+  // FindSnapAt at the event's own drawing point: a move's search, and a press's that must know what
+  // lies under it whatever the moves before it found. False, nothing searched, for an event that is no
+  // mouse event or whose point has no device point.
+  bool SearchAt(Gestra::ITool* tool, Gestra::ToolEventHdr* event);
   // kOk when a result is held, kNo when not.
   virtual int32_t HasSnapResult();
   virtual int32_t GetSnapResult(TSnapResults* out);
@@ -92,8 +93,6 @@ protected:
 
 private:
   void MoveOntoSnapPoint(Gestra::ToolEventCoords& point);
-  // The event's drawing point on the device; false without one.
-  bool DeviceOf(Gestra::ToolEventHdr& event, Fundal::T_POINT2D& device) const;
   bool SameAsHeld(const TSnapResults& found) const;
 
   Planora::ICADDrawing* drawing_;
