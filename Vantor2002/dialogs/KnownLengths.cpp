@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -186,63 +185,6 @@ int32_t CheckLengths(const TVantorMathRectifCalcParms& calc, std::span<const TLe
     out = {};
     return Fundal::kOutOfMemory;
   }
-}
-
-// -- Known measures of a rectified image --------------------------------------------------------------
-
-namespace {
-
-// A measure as the scale fit sees it: w the share of its squared extent along x, g its squared metres
-// per pixel, e its relative spread (a pixel's share).
-struct TMeasureScale {
-  double w = 0, g = 0, e = 0;
-  bool usable = false;
-};
-
-TMeasureScale ScaleOf(const VantorLib::VantorRctfdMeasure& m) {
-  TMeasureScale scale;
-  const double ax = m.p2.x - m.p1.x, ay = m.p2.y - m.p1.y, pixels = std::hypot(ax, ay);
-  if (!(pixels > 0) || !std::isfinite(pixels) || !(m.length > 0) || !std::isfinite(m.length)) return scale;
-  const double k = m.length / pixels;
-  scale.w = ax * ax / (pixels * pixels);
-  scale.g = k * k;
-  scale.e = 1 / pixels;
-  scale.usable = std::isnormal(scale.g);
-  return scale;
-}
-
-// The ratio g2 / g1 an axis scale alone gives two measures: (w2 / w1) for x, ((1 - w2) / (1 - w1)) for
-// y; none (NaN) where neither measure runs along that axis.
-double AxisRatio(double share1, double share2) {
-  if (share1 == 0 && share2 == 0) return std::numeric_limits<double>::quiet_NaN();
-  return share1 == 0 ? std::numeric_limits<double>::infinity() : share2 / share1;
-}
-
-} // namespace
-
-std::optional<TMeasureContradiction> ContradictingMeasures(std::span<const VantorLib::VantorRctfdMeasure> measures) {
-  std::vector<TMeasureScale> scales;
-  scales.reserve(measures.size());
-  for (const VantorLib::VantorRctfdMeasure& m : measures) scales.push_back(ScaleOf(m));
-  for (std::size_t i = 0; i < scales.size(); ++i) {
-    for (std::size_t j = i + 1; j < scales.size(); ++j) {
-      const TMeasureScale &a = scales[i], &b = scales[j];
-      if (!a.usable || !b.usable) continue;
-      // Positive axis scales give the pair every ratio g2 / g1 between those of either axis alone.
-      const double byX = AxisRatio(a.w, b.w), byY = AxisRatio(1 - a.w, 1 - b.w);
-      const double low = std::fmin(byX, byY), high = std::fmax(byX, byY), ratio = b.g / a.g;
-      TMeasureContradiction found{i, j, 1, 1};
-      if (ratio < low) {
-        found.factor = std::sqrt(low / ratio);
-        found.allowed = b.e < 1 && a.e < 1 ? (1 + b.e) / (1 - a.e) : std::numeric_limits<double>::infinity();
-      } else if (ratio > high) {
-        found.factor = std::sqrt(ratio / high);
-        found.allowed = a.e < 1 && b.e < 1 ? (1 + a.e) / (1 - b.e) : std::numeric_limits<double>::infinity();
-      }
-      if (found.factor > found.allowed) return found;
-    }
-  }
-  return std::nullopt;
 }
 
 } // namespace Vantor

@@ -98,23 +98,4 @@ struct TLengthsCheck {
 int32_t CheckLengths(const VantorLib::TVantorMathRectifCalcParms& calc, std::span<const TLengthOnLine> given,
                      double pixelSize, TLengthsCheck& out);
 
-// -- Known measures of a rectified image --------------------------------------------------------------
-
-// The scaling of a rectified image fits a scale to each axis, so a measure of D metres over a segment of
-// L pixels whose components are a and b along the axes tells D^2 = sx^2 a^2 + sy^2 b^2. Two measures
-// contradict each other when no two positive axis scales give both their lengths within their
-// measuring spread: a pixel's share of each, a relative 1 / L (a measure is clicked to the pixel at
-// best). `factor` is how far apart their scales lie (for parallel segments the ratio of their metres
-// per pixel; else how much one length must change for any two axis scales to fit both) and `allowed`
-// the most their spread explains.
-struct TMeasureContradiction {
-  std::size_t first = 0;
-  std::size_t second = 0;
-  double factor = 1;
-  double allowed = 1;
-};
-// The first pair (in index order) of `measures` that contradict each other; measures of no length in
-// pixels, of no positive finite length or not finite are passed over. None when all agree.
-std::optional<TMeasureContradiction> ContradictingMeasures(std::span<const VantorLib::VantorRctfdMeasure> measures);
-
 } // namespace Vantor

@@ -5,9 +5,10 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorText.h"
 #include "dialogs/DlgShared.h"
-#include "dialogs/KnownLengths.h"
+#include "dialogs/KnownMeasuresCheck.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -143,9 +145,13 @@ bool IsPage(const QString& name, const char* page) { return name == QLatin1Strin
 // The label of a failure page that names why the library refused the result.
 QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + QStringLiteral("_Reason"); }
 
-// The label of the scaling's result page that names two known measures contradicting each other.
+// The label of the scaling's result page that names the known measures that disagree with the others.
 constexpr char kContradictionLabel[] = "PG_SCALEBYMS_RESOK_Contradiction";
-constexpr uint32_t kMsgMeasuresContradict = 8340, kMsgCorrectAMeasure = 8341, kMsgMeasureNotUsed = 5613;
+constexpr uint32_t kMsgMeasuresDisagree = 21400, kMsgDisagreeingMeasure = 21401, kMsgMoreDisagreeing = 21402,
+                   kMsgScaleFromEveryMeasure = 21403, kMsgMeasureDisagrees = 21404, kMsgCorrectTheMeasure = 21405,
+                   kMsgCorrectAMeasure = 8341, kMsgMeasureNotUsed = 5613;
+// The most measures the note lists one by one; it counts the rest, so that it keeps to the wizard's size.
+constexpr std::size_t kMeasuresListed = 4;
 
 // The known measures the scaling uses, in index order.
 std::vector<VantorLib::VantorRctfdMeasure> UsedKnownMeasures(VantorLib::IVantorRectifiedImage& image) {
@@ -161,36 +167,56 @@ std::vector<VantorLib::VantorRctfdMeasure> UsedKnownMeasures(VantorLib::IVantorR
   return used;
 }
 
-// The note on two known measures that contradict each other by `factor` where their precision allows `allowed`.
-std::string ContradictionNote(const VantorLib::VantorRctfdMeasure& a, const VantorLib::VantorRctfdMeasure& b,
-                              double factor, double allowed) {
-  const auto named = [](const VantorLib::VantorRctfdMeasure& m) {
-    return Toolra::FormatChecked("%s (%.4f m)", {std::string(VantorLib::FieldText(m.code)), m.length});
-  };
-  const auto pixels = [](const VantorLib::VantorRctfdMeasure& m) { return std::hypot(m.p2.x - m.p1.x, m.p2.y - m.p1.y); };
-  const auto ratio = [](double f) { return Toolra::FormatChecked("%.4g", {f}); };
-  return ProjectFormText::Msg(kMsgMeasuresContradict,
-                              {named(a), named(b), pixels(a), pixels(b), ratio(factor), ratio(allowed)}) +
-         "\n" + ProjectFormText::Msg(kMsgCorrectAMeasure, {ProjectFormText::Msg(kMsgMeasureNotUsed)});
+// A measure the note names: its code, the length given and the length the others make of it.
+struct TNamedMeasure {
+  std::string code;
+  double givenMetres = 0, othersMetres = 0;
+};
+
+// `code` with a place to break the line after every kCodePiece characters: a code takes up to 63
+// characters without a blank, wider than the wizard's one size.
+constexpr std::size_t kCodePiece = 16;
+std::string BreakableCode(const std::string& code) {
+  constexpr char kZeroWidthSpace[] = "\u200B";
+  std::string breakable;
+  for (std::size_t k = 0; k < code.size(); k += kCodePiece)
+    breakable += (k > 0 ? kZeroWidthSpace : "") + code.substr(k, kCodePiece);
+  return breakable;
 }
 
-// Which two known measures contradict each other and by how much; empty when none do.
+// The note on the known measures that disagree with the others: each named on its own line (the first
+// kMeasuresListed; the rest counted), the scale's source, and what to do.
+std::string DisagreementNote(const std::vector<TNamedMeasure>& named) {
+  const auto metres = [](double value) { return Number(value).toStdString(); };
+  const bool one = named.size() == 1;
+  std::string note = ProjectFormText::Msg(one ? kMsgMeasureDisagrees : kMsgMeasuresDisagree);
+  for (std::size_t k = 0; k < std::min(named.size(), kMeasuresListed); ++k)
+    note += "\n" + ProjectFormText::Msg(kMsgDisagreeingMeasure, {BreakableCode(named[k].code), metres(named[k].givenMetres),
+                                                                  metres(named[k].othersMetres)});
+  if (named.size() > kMeasuresListed)
+    note += "\n" + ProjectFormText::Msg(kMsgMoreDisagreeing, {static_cast<int>(named.size() - kMeasuresListed)});
+  return note + "\n" + ProjectFormText::Msg(kMsgScaleFromEveryMeasure) + "\n" +
+         ProjectFormText::Msg(one ? kMsgCorrectTheMeasure : kMsgCorrectAMeasure, {ProjectFormText::Msg(kMsgMeasureNotUsed)});
+}
+
+// The known measures that disagree with the others; empty when none do.
 std::string ContradictionText(VantorLib::IVantorRectifiedImage& image) {
   const std::vector<VantorLib::VantorRctfdMeasure> used = UsedKnownMeasures(image);
-  const std::optional<TMeasureContradiction> found = ContradictingMeasures(used);
-  if (!found) return {};
-  return ContradictionNote(used[found->first], used[found->second], found->factor, found->allowed);
+  std::vector<TNamedMeasure> named;
+  for (const TDisagreeingMeasure& found : DisagreeingMeasures(used)) {
+    const VantorLib::VantorRctfdMeasure& m = used[found.index];
+    named.push_back({std::string(VantorLib::FieldText(m.code)), m.length, found.othersMetres});
+  }
+  return named.empty() ? std::string() : DisagreementNote(named);
 }
 
-// The longest note the scaling's page may show: long codes, the largest lengths and images, factors of the
-// most digits.
-std::string WidestContradictionNote() {
-  VantorLib::VantorRctfdMeasure measure{};
-  measure.size = sizeof measure;
-  std::memset(measure.code, 'W', 15);
-  measure.length = 8.8888e14;
-  measure.p2 = {65535.0, 65535.0};
-  return ContradictionNote(measure, measure, -8.8888e+300, -8.8888e+300);
+// The longest notes the scaling's page may show: measures of the longest codes a measure takes and the
+// widest numbers, one alone and more than the note lists.
+std::vector<std::string> WidestContradictionNotes() {
+  const std::string code(sizeof VantorLib::VantorRctfdMeasure::code - 1, 'W');
+  const TNamedMeasure widest{code, kWidestResults[1], kWidestResults[1]};
+  return {DisagreementNote({widest}),
+          DisagreementNote(std::vector<TNamedMeasure>(VantorLib::PrjFormat::kMaxKnownMeasures, widest))};
 }
 
 } // namespace
@@ -324,15 +350,21 @@ void TGeoRefWizardDlg::FitToEveryPage() {
   for (int32_t fault = VantorLib::kRotoTransSound + 1; RotoTransFaultMessage(fault) != 0; ++fault)
     reasons.push_back(RotoTransFaultMessage(fault));
   auto* contradiction = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
-  contradiction->setText(QString::fromStdString(WidestContradictionNote()));
   contradiction->show();
   QSize needed;
-  for (const double widest : kWidestResults) {
-    ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest});
-    ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest});
-    for (const uint32_t reason : reasons) {
-      for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, reason);
-      needed = needed.expandedTo(EveryPageSize());
+  for (const std::string& note : WidestContradictionNotes()) {
+    contradiction->setText(QString::fromStdString(note));
+    // Its page is hidden, and neither the notebook nor the wizard's rows learn of a hidden page's new
+    // height for a width until they are told.
+    for (QWidget* holder = contradiction->parentWidget(); holder != this; holder = holder->parentWidget())
+      holder->updateGeometry();
+    for (const double widest : kWidestResults) {
+      ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest});
+      ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest});
+      for (const uint32_t reason : reasons) {
+        for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, reason);
+        needed = needed.expandedTo(EveryPageSize());
+      }
     }
   }
   for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, 0);
@@ -436,7 +468,7 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
   const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(result);
   nextBtn_->setText(Msg(kMsgApply));
   if (method == VantorLib::kRotoTransScaleByMeasures) {
-    // Measures that contradict each other give a scale neither is right by: named before Apply is offered.
+    // Measures that disagree with the others give a scale none is right by: named before Apply is offered.
     const std::string contradiction = ContradictionText(*image_);
     auto* label = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
     label->setText(QString::fromStdString(contradiction));

@@ -242,8 +242,11 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // that holds a control point; known measures that contradict each other; a photo not found.
     {8300, "s"}, {8301, "sf"}, {8302, "sf"}, {8303, ""}, {8304, "s"}, {8305, "ss"}, {8306, "sss"}, {8307, "s"},
     {8308, ""}, {8309, ""}, {8310, "ss"}, {8311, "s"}, {8312, "s"}, {8320, ""}, {8321, "d"}, {8322, "sds"}, {8323, ""}, {8324, "d"},
-    {8325, ""}, {8326, ""}, {8327, ""}, {8328, "s"}, {8330, "ffs"}, {8340, "ssffss"}, {8341, "s"}, {8350, "s"},
+    {8325, ""}, {8326, ""}, {8327, ""}, {8328, "s"}, {8330, "ffs"}, {8341, "s"}, {8350, "s"},
     {8360, ""}, {8361, ""}, {8362, "s"},
+    // The scaling's note on known measures that disagree with the others: its heading for several and
+    // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
+    {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

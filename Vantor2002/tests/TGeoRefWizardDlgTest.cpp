@@ -330,61 +330,118 @@ TEST(TGeoRefWizardDlg, ShowsTheScalingResults) {
   for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLabel>(wizard, name)->text().toStdString(), text) << name;
 }
 
-// Two known measures whose lengths no two axis scales fit within a pixel's share of each are named on
-// the scaling's result page, before Apply; lengths 1.5e13-fold apart on equal segments once gave
-// "Scaling computed" and nothing else. K1 is 2 m over 100 pixels along x.
-TEST(TGeoRefWizardDlg, KnownMeasuresThatContradictEachOtherAreNamedBeforeApply) {
+// Adds a known measure `code` of `metres` over p1-p2 to the image.
+void AddMeasure(TImage& image, const char* code, Fundal::T_POINT2D p1, Fundal::T_POINT2D p2, double metres) {
+  VantorLib::VantorRctfdMeasure measure{};
+  measure.size = sizeof measure;
+  measure.id = 0xFFFFFFFF;
+  std::snprintf(measure.code, sizeof measure.code, "%s", code);
+  measure.p1 = p1;
+  measure.p2 = p2;
+  measure.length = metres;
+  ASSERT_EQ(image.rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
+}
+
+// Known measures that disagree with the others beyond what a click a pixel off at each end explains are
+// named on the scaling's result page, before Apply, each with the length the others make of it; lengths
+// 1.5e13-fold apart on equal segments once gave "Scaling computed" and nothing else. K1 is 2 m over 100
+// pixels along x; with K2 alone the lengths have one length to spare, or none. Three per cent on 100
+// pixels was named once: it is within a pixel's click at each end (1.5 standard deviations).
+TEST(TGeoRefWizardDlg, KnownMeasuresThatDisagreeAreNamedBeforeApply) {
   struct Row {
     const char* name;
     Fundal::T_POINT2D p1, p2;
     double metres;
-    double factor; // 0: they agree
-    double allowed;
+    bool named;
   };
   const Row rows[] = {
-      {"EqualSegmentEqualLength", {0, 50}, {100, 50}, 2.0, 0, 0},
-      {"EqualSegmentWithinTheirPixels", {0, 50}, {100, 50}, 2.03, 0, 0},
-      {"EqualSegment1.5e13Apart", {0, 50}, {100, 50}, 3e13, 1.5e13, 1.01 / 0.99},
-      {"EqualSegmentThreePerCentApart", {0, 50}, {100, 50}, 2.06, 1.03, 1.01 / 0.99},
-      {"ReversedSegmentThreePerCentShort", {100, 50}, {0, 50}, 2 / 1.03, 1.03, 1.01 / 0.99},
-      {"PerpendicularAnyLength", {0, 0}, {0, 100}, 30.0, 0, 0},
-      {"DiagonalLongerThanAlongX", {0, 0}, {100, 100}, 100.0, 0, 0},
-      {"DiagonalShorterThanEitherAxisAllows", {0, 0}, {100, 100}, 1.0, 2.0, 0},
+      {"EqualSegmentEqualLength", {0, 50}, {100, 50}, 2.0, false},
+      {"EqualSegmentWithinTheirPixels", {0, 50}, {100, 50}, 2.03, false},
+      {"EqualSegmentThreePerCentApart", {0, 50}, {100, 50}, 2.06, false},
+      {"EqualSegment1.5e13Apart", {0, 50}, {100, 50}, 3e13, true},
+      {"EqualSegmentATenthApart", {0, 50}, {100, 50}, 2.2, true},
+      {"ReversedSegmentATenthShort", {100, 50}, {0, 50}, 2 / 1.1, true},
+      {"PerpendicularAnyLength", {0, 0}, {0, 100}, 30.0, false},
+      {"DiagonalLongerThanAlongX", {0, 0}, {100, 100}, 100.0, false},
+      {"DiagonalShorterThanEitherAxisAllows", {0, 0}, {100, 100}, 1.0, true},
   };
   const TIdTextLoader texts;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TScriptedDialogService dialogs;
     TImage image(/*scaled=*/false);
-    VantorLib::VantorRctfdMeasure second{};
-    second.size = sizeof second;
-    second.id = 0xFFFFFFFF;
-    std::strcpy(second.code, "K2");
-    second.p1 = row.p1;
-    second.p2 = row.p2;
-    second.length = row.metres;
-    ASSERT_EQ(image.rig.rectified->AddKnownMeasure(&second, nullptr), Fundal::kOk);
+    AddMeasure(image, "K2", row.p1, row.p2, row.metres);
     TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
     DlgShowActive(wizard);
     for (const char* step : {"Next", "Next"}) Step(wizard, step);
     ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_SCALEBYMS_RESOK"));
     const QLabel* label = Control<QLabel>(wizard, "PG_SCALEBYMS_RESOK_Contradiction");
-    EXPECT_EQ(label->isVisible(), row.factor > 0);
-    if (row.factor == 0) {
+    EXPECT_EQ(label->isVisible(), row.named);
+    if (!row.named) {
       EXPECT_TRUE(label->text().isEmpty());
       continue;
     }
-    // The factor's text, then what the pixels allow: (1 + 1/141.4) / (1 - 1/100) for the diagonal.
-    const double allowed = row.allowed > 0 ? row.allowed : (1 + 1 / std::hypot(100.0, 100.0)) / (1 - 0.01);
-    const auto number = [](double f) { return Toolra::FormatChecked("%.4g", {f}); };
-    const std::string expected =
-        Toolra::FormatChecked(GetAppMessage(8340), {"K1 (2.0000 m)", Toolra::FormatChecked("K2 (%.4f m)", {row.metres}), 100.0,
-                                                     std::hypot(row.p2.x - row.p1.x, row.p2.y - row.p1.y),
-                                                     number(row.factor), number(allowed)}) +
-        "\n" + Toolra::FormatChecked(GetAppMessage(8341), {GetAppMessage(5613)});
+    // Each alone gives the other its own metres a pixel.
+    const double pixels = std::hypot(row.p2.x - row.p1.x, row.p2.y - row.p1.y);
+    const auto line = [](const char* code, double given, double others) {
+      return Toolra::FormatChecked(GetAppMessage(21401), {code, FixedText(given, 5, 4).toStdString(),
+                                                          FixedText(others, 5, 4).toStdString()});
+    };
+    const std::string expected = GetAppMessage(21400) + "\n" + line("K1", 2.0, row.metres / pixels * 100) + "\n" +
+                                 line("K2", row.metres, 2.0 / 100 * pixels) + "\n" + GetAppMessage(21403) + "\n" +
+                                 Toolra::FormatChecked(GetAppMessage(8341), {GetAppMessage(5613)});
     EXPECT_EQ(label->text().toStdString(), expected);
     // Apply is still offered: the user decides.
     EXPECT_TRUE(Control<QPushButton>(wizard, "NextBtn")->isEnabled());
+  }
+}
+
+// The note named two measures of 63-character codes (the longest a code takes) and the wizard grew from
+// 511 to 722 pixels, so Next moved. In both languages, with one measure named and with more than the
+// note lists: the wizard keeps its size and its buttons, and every text shows whole.
+TEST(TGeoRefWizardDlg, KeepsItsButtonsWithTheLongestCodesInTheNote) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  const std::string longest(sizeof VantorLib::VantorRctfdMeasure::code - 1, 'W');
+  // Storeys over 300 pixels beside K1 (2 m over 100 pixels along x): one of three a fifth long, or six
+  // that each disagree with all the others.
+  const struct {
+    const char* name;
+    int storeys;
+    double metresStep, wrongMetres;
+  } sets[] = {{"one named", 3, 0.0, 3.6}, {"more named than listed", 6, 0.6, 3.3}};
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    for (const auto& set : sets) {
+      SCOPED_TRACE(set.name);
+      TScriptedDialogService dialogs;
+      TImage image(/*scaled=*/false);
+      for (int k = 0; k < set.storeys; ++k) {
+        const std::string code = longest.substr(0, longest.size() - 2) + std::to_string(10 + k);
+        const double x = 20.0 * k;
+        AddMeasure(image, code.c_str(), {x, 400.0}, {x, 100.0}, k == 1 ? set.wrongMetres : 3.0 + set.metresStep * k);
+      }
+      TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+      DlgShowActive(wizard);
+      QApplication::processEvents();
+      const QSize size = wizard.size();
+      const VantorTesting::TWizardButtonPlaces first = VantorTesting::WizardButtonPlaces(wizard);
+      EXPECT_LE(size.width(), 768);
+      EXPECT_LE(size.height(), 590);
+      for (const char* step : {"Next", "Next"}) Step(wizard, step);
+      QApplication::processEvents();
+      ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_SCALEBYMS_RESOK"));
+      const QLabel* note = Control<QLabel>(wizard, "PG_SCALEBYMS_RESOK_Contradiction");
+      EXPECT_TRUE(note->isVisible());
+      // Each code whole, with places to break its line.
+      EXPECT_TRUE(QString(note->text()).remove(QChar(0x200B)).contains(QString::fromStdString(longest.substr(0, 61))));
+      EXPECT_EQ(wizard.size(), size);
+      EXPECT_EQ(VantorTesting::WizardButtonPlaces(wizard), first);
+      EXPECT_EQ(wizard.childAt(first.next.center()), Control<QWidget>(wizard, "NextBtn"));
+      EXPECT_EQ(VantorTesting::CutTexts(wizard), std::vector<std::string>{});
+      Step(wizard, "Cancel");
+    }
   }
 }
 
