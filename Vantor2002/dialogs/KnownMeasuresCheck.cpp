@@ -1,12 +1,12 @@
 #include "dialogs/KnownMeasuresCheck.h"
 
+#include "StatLib/ChiSquare.h"
+#include "dialogs/KnownLengths.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
-
-#include "StatLib/ChiSquare.h"
-#include "dialogs/KnownLengths.h"
 
 namespace Vantor {
 
@@ -15,16 +15,18 @@ namespace {
 // The fit works on logarithms of lengths, so each residual is a relative misfit and its spread the
 // relative spread of its measure, whatever the image's scale.
 struct TSegment {
-  std::size_t index = 0; // among the measures given
+  std::size_t index = 0;  // among the measures given
   double logMetres = 0, logPixels = 0;
-  double shareX = 0;     // cos^2 of the segment's angle to the x axis: its squared extent's share along x
-  double weight = 0;     // 1 / its relative variance
+  double shareX = 0;  // cos^2 of the segment's angle to the x axis: its squared extent's share along x
+  double weight = 0;  // 1 / its relative variance
 };
 
 std::optional<TSegment> SegmentOf(const VantorLib::VantorRctfdMeasure& m, std::size_t index) {
   const double dx = m.p2.x - m.p1.x, dy = m.p2.y - m.p1.y, pixels = std::hypot(dx, dy);
-  if (!(pixels > 0) || !std::isfinite(pixels) || !(m.length > 0) || !std::isfinite(m.length)) return std::nullopt;
-  const double clicks = std::sqrt(2.0) * kMeasureClickPixels / pixels, measuring = kLengthMeasuringMetres / m.length;
+  if (!(pixels > 0) || !std::isfinite(pixels) || !(m.length > 0) || !std::isfinite(m.length))
+    return std::nullopt;
+  const double clicks = std::sqrt(2.0) * kMeasureClickPixels / pixels,
+               measuring = kLengthMeasuringMetres / m.length;
   const double variance = clicks * clicks + measuring * measuring;
   const double shareX = std::clamp(dx * dx / (pixels * pixels), 0.0, 1.0);
   return TSegment{index, std::log(m.length), std::log(pixels), shareX, 1 / variance};
@@ -35,8 +37,8 @@ std::optional<TSegment> SegmentOf(const VantorLib::VantorRctfdMeasure& m, std::s
 struct TScaleFit {
   int params = 0;
   double logA = 0, logB = 0;
-  double misfit = 0; // the weighted sum of squared residuals
-  int freedom = 0;   // segments less parameters
+  double misfit = 0;  // the weighted sum of squared residuals
+  int freedom = 0;    // segments less parameters
 
   void SetScales(double newLogA, double newLogB) {
     logA = newLogA, logB = newLogB;
@@ -51,8 +53,8 @@ struct TScaleFit {
   }
   double Residual(const TSegment& s) const { return s.logMetres - LogMetres(s); }
 
-private:
-  double a_ = 1, b_ = 1; // the squared scales, kept beside their logarithms for the many lengths
+ private:
+  double a_ = 1, b_ = 1;  // the squared scales, kept beside their logarithms for the many lengths
 };
 
 double Misfit(const TScaleFit& fit, std::span<const TSegment> segments) {
@@ -109,7 +111,8 @@ TScaleFit TwoScales(std::span<const TSegment> segments, const TScaleFit& one) {
   fit.freedom -= 1;
   double n00 = 0, n01 = 0, n11 = 0, g0 = 0, g1 = 0;
   for (const TSegment& s : segments) {
-    const double relative = std::exp(2 * (s.logPixels - s.logMetres)), x = relative * s.shareX, y = relative * (1 - s.shareX);
+    const double relative = std::exp(2 * (s.logPixels - s.logMetres)), x = relative * s.shareX,
+                 y = relative * (1 - s.shareX);
     n00 += s.weight * x * x, n01 += s.weight * x * y, n11 += s.weight * y * y;
     g0 += s.weight * x, g1 += s.weight * y;
   }
@@ -165,7 +168,7 @@ std::vector<double> Leverages(const TScaleFit& fit, std::span<const TSegment> se
   std::vector<std::pair<double, double>> slopes;
   slopes.reserve(segments.size());
   for (const TSegment& s : segments) {
-    double ja = 1, jb = 0; // one scale: the slope along its logarithm
+    double ja = 1, jb = 0;  // one scale: the slope along its logarithm
     if (fit.params == 2) fit.LogMetres(s, &ja, &jb);
     slopes.emplace_back(ja, jb);
     n00 += s.weight * ja * ja, n01 += s.weight * ja * jb, n11 += s.weight * jb * jb;
@@ -188,12 +191,14 @@ std::vector<double> Leverages(const TScaleFit& fit, std::span<const TSegment> se
 double Bound(int freedom) {
   static const std::array<double, 65> kBounds = [] {
     std::array<double, 65> bounds{};
-    for (std::size_t f = 1; f < bounds.size(); ++f) bounds[f] = StatLib::ChiSquareQuantile(kMeasuresLevel, static_cast<double>(f));
+    for (std::size_t f = 1; f < bounds.size(); ++f)
+      bounds[f] = StatLib::ChiSquareQuantile(kMeasuresLevel, static_cast<double>(f));
     return bounds;
   }();
   if (freedom < 1) return 0.0;
-  return static_cast<std::size_t>(freedom) < kBounds.size() ? kBounds[static_cast<std::size_t>(freedom)]
-                                                            : StatLib::ChiSquareQuantile(kMeasuresLevel, freedom);
+  return static_cast<std::size_t>(freedom) < kBounds.size()
+             ? kBounds[static_cast<std::size_t>(freedom)]
+             : StatLib::ChiSquareQuantile(kMeasuresLevel, freedom);
 }
 
 // Segments that only just fix the scales agree, unless no positive scales give them: their misfit is
@@ -223,7 +228,8 @@ TNaming NextToName(const TScaleFit& fit, std::span<const TSegment> segments) {
   double worstDrop = -1;
   for (std::size_t k = 0; k < segments.size(); ++k) {
     const double free = 1 - leverages[k];
-    const double drop = free > 1e-9 ? segments[k].weight * std::pow(fit.Residual(segments[k]), 2) / free : 0.0;
+    const double drop =
+        free > 1e-9 ? segments[k].weight * std::pow(fit.Residual(segments[k]), 2) / free : 0.0;
     if (free > 1e-9 && drop > worstDrop) worst = k, worstDrop = drop;
     if (leverages[k] <= 0.5 && drop < passing) continue;
     const TScaleFit restFit = FitScales(Without(segments, k));
@@ -239,9 +245,10 @@ TNaming NextToName(const TScaleFit& fit, std::span<const TSegment> segments) {
   return next;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<TDisagreeingMeasure> DisagreeingMeasures(std::span<const VantorLib::VantorRctfdMeasure> measures) {
+std::vector<TDisagreeingMeasure> DisagreeingMeasures(
+    std::span<const VantorLib::VantorRctfdMeasure> measures) {
   std::vector<TSegment> segments;
   for (std::size_t k = 0; k < measures.size(); ++k)
     if (const std::optional<TSegment> segment = SegmentOf(measures[k], k)) segments.push_back(*segment);
@@ -249,7 +256,8 @@ std::vector<TDisagreeingMeasure> DisagreeingMeasures(std::span<const VantorLib::
   for (TScaleFit fit = FitScales(segments); !Agree(fit);) {
     const TNaming next = NextToName(fit, segments);
     if (next.named.empty()) break;
-    for (const auto& [position, othersMetres] : next.named) named.push_back({segments[position].index, othersMetres});
+    for (const auto& [position, othersMetres] : next.named)
+      named.push_back({segments[position].index, othersMetres});
     // Positions from the back, so each erase leaves the others' in place.
     for (auto it = next.named.rbegin(); it != next.named.rend(); ++it)
       segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(it->first));
@@ -259,4 +267,4 @@ std::vector<TDisagreeingMeasure> DisagreeingMeasures(std::span<const VantorLib::
   return named;
 }
 
-} // namespace Vantor
+}  // namespace Vantor

@@ -7,11 +7,11 @@
 // scales shows no disagreement and is never named.
 #pragma once
 
+#include "VantorLib/VantorModelRecords.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
-
-#include "VantorLib/VantorModelRecords.h"
 
 namespace Vantor {
 
@@ -21,6 +21,11 @@ inline constexpr double kMeasuresLevel = 0.99;
 
 // The noise of a click at each end of a measure along its segment, pixels (one standard deviation).
 inline constexpr double kMeasureClickPixels = 1.0;
+
+// The relative standard deviation of an axis scale above which the measures do not fix it: held equal
+// to the other, such an axis moves no length by more than a fraction of its spread in an image
+// stretched by a fifth, while fitted freely it would take up a tenth's error.
+inline constexpr double kLoosestAxisScale = 0.25;
 
 // A measure that disagrees: its index among the measures given, and the length the others make of it
 // (metres, through the scales they fit without it).
@@ -39,7 +44,4 @@ struct TDisagreeingMeasure {
 // Cost: a few fits of the measures left for each one named. std::bad_alloc when memory runs out.
 std::vector<TDisagreeingMeasure> DisagreeingMeasures(std::span<const VantorLib::VantorRctfdMeasure> measures);
 
-// The relative standard deviation of an axis scale above which the measures do not fix it.
-inline constexpr double kLoosestAxisScale = 0.25;
-
-} // namespace Vantor
+}  // namespace Vantor

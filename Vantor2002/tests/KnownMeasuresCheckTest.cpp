@@ -1,22 +1,21 @@
 // The check of a rectified image's known measures against one another: facades measured as surveyors
-// measure them (storeys, widths, a window, a bay's diagonal), drawn along the image's axes or turned
-// freely, clicked with noise, each set sound or with one length typed a tenth long; the truth of each
-// set is the oracle. Then the sets that cannot show a disagreement, and measures that take no part.
+// measure them (storeys, widths, a window, a bay's diagonal), drawn along the image's axes (of equal
+// scales or not) or turned freely, clicked with noise, each set sound or with one length typed a tenth
+// long; the truth of each set is the oracle. Then the sets that cannot show a disagreement, and
+// measures that take no part.
+#include "dialogs/KnownLengths.h"
 #include "dialogs/KnownMeasuresCheck.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "dialogs/KnownLengths.h"
 
 namespace Vantor {
 namespace {
@@ -65,8 +64,9 @@ const TFamily kFamilies[] = {
     {"three storeys", {{{1, 0}, {1, 3}}, {{6, 3}, {6, 6}}, {{3.5, 6}, {3.5, 9}}}, {0, 1, 2}, true},
 };
 
-// How the lengths are drawn: each within a degree of its axis, or the whole facade turned freely.
-enum class TDrawing { kNearAxes, kTurned };
+// How the lengths are drawn: each within a degree of its axis, so again on an image stretched by a fifth
+// along x (its axes' scales differ), or the whole facade turned freely.
+enum class TDrawing { kNearAxes, kStretched, kTurned };
 
 // One set of a family as typed and clicked (a pixel of 4 to 10 mm, the facade 600 pixels into the
 // image), with the one typed a tenth long (none: `wrong` past the lengths), and as it is without the
@@ -74,15 +74,17 @@ enum class TDrawing { kNearAxes, kTurned };
 struct TClickedSet {
   std::vector<VantorRctfdMeasure> clicked, exact;
 };
-TClickedSet ClickedSet(const TFamily& family, TDrawing drawing, double noise, std::size_t wrong, std::mt19937& random) {
+TClickedSet ClickedSet(const TFamily& family, TDrawing drawing, double noise, std::size_t wrong,
+                       std::mt19937& random) {
   std::uniform_real_distribution<double> uniform(0, 1);
   std::normal_distribution<double> click(0, 1);
   const double metresPerPixel = 0.004 + 0.006 * uniform(random);
   const double turn = drawing == TDrawing::kTurned ? std::numbers::pi * uniform(random) : 0.0;
+  const double stretch = drawing == TDrawing::kStretched ? 1.2 : 1.0;
   TClickedSet set;
   for (std::size_t k = 0; k < family.lengths.size(); ++k) {
     const TFacadeLength& l = family.lengths[k];
-    const double tilt = drawing == TDrawing::kNearAxes ? (2 * uniform(random) - 1) * kDegree : 0.0;
+    const double tilt = drawing != TDrawing::kTurned ? (2 * uniform(random) - 1) * kDegree : 0.0;
     // Each length turned about its middle, then the facade about its origin: lengths stay true.
     const T_POINT2D middle{(l.from.x + l.to.x) / 2, (l.from.y + l.to.y) / 2};
     T_POINT2D ends[2], clicked[2];
@@ -94,7 +96,7 @@ TClickedSet ClickedSet(const TFamily& family, TDrawing drawing, double noise, st
       const T_POINT2D turned{tilted.x * std::cos(turn) - tilted.y * std::sin(turn),
                              tilted.x * std::sin(turn) + tilted.y * std::cos(turn)};
       // The image's rows run down.
-      ends[e] = {600 + turned.x / metresPerPixel, 600 - turned.y / metresPerPixel};
+      ends[e] = {600 + turned.x * stretch / metresPerPixel, 600 - turned.y / metresPerPixel};
       clicked[e] = {ends[e].x + noise * click(random), ends[e].y + noise * click(random)};
     }
     const double metres = std::hypot(l.to.x - l.from.x, l.to.y - l.from.y) * (k == wrong ? 1.1 : 1.0);
@@ -142,9 +144,11 @@ TEST(DisagreeingMeasures, NamesALengthATenthLongEveryTimeAndSoundOnesAtTheChecks
   const struct {
     TDrawing drawing;
     const char* name;
-  } drawings[] = {{TDrawing::kNearAxes, "within a degree of the axes"}, {TDrawing::kTurned, "turned freely"}};
-  std::printf("%-24s %-27s %5s %11s %11s %11s %11s %11s\n", "family", "drawn", "noise", "sound named", "wrong named",
-              "wrong told", "told named", "named alone");
+  } drawings[] = {{TDrawing::kNearAxes, "within a degree of the axes"},
+                  {TDrawing::kStretched, "so, x stretched by a fifth"},
+                  {TDrawing::kTurned, "turned freely"}};
+  std::printf("%-24s %-27s %5s %11s %11s %11s %11s %11s\n", "family", "drawn", "noise", "sound named",
+              "wrong named", "wrong told", "told named", "named alone");
   unsigned seed = 1;
   for (const TFamily& family : kFamilies)
     for (const auto& drawing : drawings)
@@ -173,10 +177,10 @@ TEST(DisagreeingMeasures, NamesALengthATenthLongEveryTimeAndSoundOnesAtTheChecks
           const double truth = measures.clicked[wrong].length / 1.1;
           EXPECT_NEAR(named[0].othersMetres, truth, 0.03 * truth);
         }
-        std::printf("%-24s %-27s %5.1f %7d/%3d %7d/%3d %7d/%3d %7d/%3d %7d/%3d\n", family.name, drawing.name, noise,
-                    soundNamed, kSets, wrongNamed, kSets, told, kSets, toldNamed, told, alone, told);
+        std::printf("%-24s %-27s %5.1f %7d/%3d %7d/%3d %7d/%3d %7d/%3d %7d/%3d\n", family.name, drawing.name,
+                    noise, soundNamed, kSets, wrongNamed, kSets, told, kSets, toldNamed, told, alone, told);
         EXPECT_LE(soundNamed, noise == 0 ? 0 : kSets / 50);
-        EXPECT_GE(told, family.alone || drawing.drawing == TDrawing::kNearAxes ? kSets : kSets * 4 / 5);
+        EXPECT_GE(told, family.alone || drawing.drawing != TDrawing::kTurned ? kSets : kSets * 4 / 5);
         if (family.alone) {
           EXPECT_GE(alone, told - kSets / 50);
         }
@@ -203,7 +207,9 @@ TEST(DisagreeingMeasures, RandomLengthsAreNamedOnceEachAndTheRestAgree) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> pixel(0, 3000), metres(0.1, 10);
   std::vector<VantorRctfdMeasure> measures;
-  for (int k = 0; k < 300; ++k) measures.push_back(Measure({pixel(random), pixel(random)}, {pixel(random), pixel(random)}, metres(random)));
+  for (int k = 0; k < 300; ++k)
+    measures.push_back(
+        Measure({pixel(random), pixel(random)}, {pixel(random), pixel(random)}, metres(random)));
   const std::vector<TDisagreeingMeasure> named = DisagreeingMeasures(measures);
   const std::set<std::size_t> indexes = NamedOf(named);
   EXPECT_EQ(indexes.size(), named.size());
@@ -226,21 +232,35 @@ TEST(DisagreeingMeasures, SetsWithNoLengthToSpareSayNothingUnlessNoScalesGiveThe
     std::set<std::size_t> named;
   } cases[] = {
       {"one length", {Measure({0, 0}, {100, 0}, 2)}, {}},
-      {"a width and a storey of any proportions", {Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {0, 100}, 30)}, {}},
+      {"a width and a storey of any proportions",
+       {Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {0, 100}, 30)},
+       {}},
       {"two lengths at free angles", {Measure({0, 0}, {100, 30}, 2), Measure({0, 0}, {-20, 100}, 3)}, {}},
       // Its extent along y alone is 2.06 m at the scale the other gives y.
-      {"two lengths no positive scales give", {Measure({0, 0}, {100, 30}, 2), Measure({0, 0}, {-20, 100}, 7)}, {0, 1}},
-      {"a diagonal longer than along x", {Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {100, 100}, 100)}, {}},
+      {"two lengths no positive scales give",
+       {Measure({0, 0}, {100, 30}, 2), Measure({0, 0}, {-20, 100}, 7)},
+       {0, 1}},
+      {"a diagonal longer than along x",
+       {Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {100, 100}, 100)},
+       {}},
       // Its extent along x alone is 2 m.
-      {"a diagonal shorter than along x", {Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {100, 100}, 1)}, {0, 1}},
-      {"equal segments 1.5e13-fold apart", {Measure({0, 0}, {100, 0}, 2), Measure({0, 50}, {100, 50}, 3e13)}, {0, 1}},
+      {"a diagonal shorter than along x",
+       {Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {100, 100}, 1)},
+       {0, 1}},
+      {"equal segments 1.5e13-fold apart",
+       {Measure({0, 0}, {100, 0}, 2), Measure({0, 50}, {100, 50}, 3e13)},
+       {0, 1}},
       // Three per cent on 100 pixels is within a pixel's click at each end (1.5 standard deviations).
-      {"equal segments three per cent apart", {Measure({0, 0}, {100, 0}, 2), Measure({100, 50}, {0, 50}, 2.06)}, {}},
-      {"equal segments a tenth apart", {Measure({0, 0}, {100, 0}, 2), Measure({100, 50}, {0, 50}, 2.2)}, {0, 1}},
+      {"equal segments three per cent apart",
+       {Measure({0, 0}, {100, 0}, 2), Measure({100, 50}, {0, 50}, 2.06)},
+       {}},
+      {"equal segments a tenth apart",
+       {Measure({0, 0}, {100, 0}, 2), Measure({100, 50}, {0, 50}, 2.2)},
+       {0, 1}},
       {"those taking no part passed over",
-       {Measure({0, 0}, {0, 0}, 2), Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {nan, 0}, 2), Measure({0, 0}, {100, 0}, -2),
-        Measure({0, 0}, {100, 0}, nan), Measure({0, 0}, {100, 0}, std::numeric_limits<double>::infinity()),
-        Measure({0, 50}, {100, 50}, 2.2)},
+       {Measure({0, 0}, {0, 0}, 2), Measure({0, 0}, {100, 0}, 2), Measure({0, 0}, {nan, 0}, 2),
+        Measure({0, 0}, {100, 0}, -2), Measure({0, 0}, {100, 0}, nan),
+        Measure({0, 0}, {100, 0}, std::numeric_limits<double>::infinity()), Measure({0, 50}, {100, 50}, 2.2)},
        {1, 6}},
       {"none", {}, {}},
   };
@@ -250,5 +270,5 @@ TEST(DisagreeingMeasures, SetsWithNoLengthToSpareSayNothingUnlessNoScalesGiveThe
   }
 }
 
-} // namespace
-} // namespace Vantor
+}  // namespace
+}  // namespace Vantor
