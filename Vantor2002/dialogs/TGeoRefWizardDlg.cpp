@@ -179,7 +179,7 @@ std::string BreakableCode(const std::string& code) {
   constexpr char kZeroWidthSpace[] = "\u200B";
   std::string breakable;
   for (std::size_t k = 0; k < code.size(); k += kCodePiece)
-    breakable += (k > 0 ? kZeroWidthSpace : "") + code.substr(k, kCodePiece);
+    breakable.append(k > 0 ? kZeroWidthSpace : "").append(code, k, kCodePiece);
   return breakable;
 }
 
@@ -190,12 +190,15 @@ std::string DisagreementNote(const std::vector<TNamedMeasure>& named) {
   const bool one = named.size() == 1;
   std::string note = ProjectFormText::Msg(one ? kMsgMeasureDisagrees : kMsgMeasuresDisagree);
   for (std::size_t k = 0; k < std::min(named.size(), kMeasuresListed); ++k)
-    note += "\n" + ProjectFormText::Msg(kMsgDisagreeingMeasure, {BreakableCode(named[k].code), metres(named[k].givenMetres),
-                                                                  metres(named[k].othersMetres)});
+    note.append("\n").append(ProjectFormText::Msg(
+        kMsgDisagreeingMeasure,
+        {BreakableCode(named[k].code), metres(named[k].givenMetres), metres(named[k].othersMetres)}));
   if (named.size() > kMeasuresListed)
-    note += "\n" + ProjectFormText::Msg(kMsgMoreDisagreeing, {static_cast<int>(named.size() - kMeasuresListed)});
-  return note + "\n" + ProjectFormText::Msg(kMsgScaleFromEveryMeasure) + "\n" +
-         ProjectFormText::Msg(one ? kMsgCorrectTheMeasure : kMsgCorrectAMeasure, {ProjectFormText::Msg(kMsgMeasureNotUsed)});
+    note.append("\n").append(
+        ProjectFormText::Msg(kMsgMoreDisagreeing, {static_cast<int>(named.size() - kMeasuresListed)}));
+  note.append("\n").append(ProjectFormText::Msg(kMsgScaleFromEveryMeasure)).append("\n");
+  return note.append(ProjectFormText::Msg(one ? kMsgCorrectTheMeasure : kMsgCorrectAMeasure,
+                                          {ProjectFormText::Msg(kMsgMeasureNotUsed)}));
 }
 
 // The known measures that disagree with the others; empty when none do.
