@@ -138,7 +138,7 @@ constexpr double kToldMisfit = 49;
 // it alone is named (but for a sound one named at the check's level beside it), with the length the
 // others make of it. Storeys clicked freely within a degree of vertical were named in about half the
 // sets, a tenth wrong among a width, a storey and the bay's diagonal in none, and sound sets clicked
-// with a pixel's noise in 12 to 33 per cent.
+// with a pixel's noise in 11 to 35 per cent.
 TEST(DisagreeingMeasures, NamesALengthATenthLongEveryTimeAndSoundOnesAtTheChecksLevel) {
   constexpr int kSets = 300;
   const struct {
