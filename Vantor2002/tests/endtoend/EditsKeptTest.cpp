@@ -176,7 +176,7 @@ struct TRectifiedScene {
 enum class TObjectRule {
   Carried, // on a georeferenced image, moved by the georeference's travel of the photo point; else kept
   Kept,    // a grip drag: the photo point is put right, the survey stays
-  Typed,   // the properties typed: kTypedAgain
+  Typed,   // the properties typed: kTypedAgain for the point they are typed for
 };
 
 // The object point the properties row types.
@@ -308,7 +308,9 @@ TEST(EditsKept, EveryEditOfTheRectifiedImageMovesEveryCoordinateTheFiguresCarryB
         const auto same = std::find_if(pointsBefore.begin(), pointsBefore.end(),
                                        [&](const VantorLib::VantorRctfdGCPoint& q) { return q.id == p.id; });
         const VantorLib::VantorRctfdGCPoint& was = same != pointsBefore.end() ? *same : pointsBefore.at(0);
-        const Fundal::T_POINT3D want = ObjectPointAfter(row.rule, frame, was, p.photoPt);
+        // The properties typed are the selected point's; its copy keeps its own.
+        const TObjectRule rule = row.rule == TObjectRule::Typed && p.id != c.point.data ? TObjectRule::Kept : row.rule;
+        const Fundal::T_POINT3D want = ObjectPointAfter(rule, frame, was, p.photoPt);
         EXPECT_TRUE(Near({p.objPt.x, p.objPt.y}, {want.x, want.y})) << "control point " << p.code;
         EXPECT_EQ(p.objPt.z, 0.5) << "control point " << p.code;
       }
