@@ -133,6 +133,8 @@ struct TEditWalk {
   const TSelectionEdit& edit;
   bool copy;
   VantorVectorGFx fx;
+  // Made once for a walk over many records.
+  TWorldOf worldOf = WorldMapOf(site);
 };
 
 // The project object first, then the entity that shows it.
@@ -165,7 +167,7 @@ bool EditRecordInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
   if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) return false;
   const auto id = record.AppData[0];
   if (vectors.ApplyGeometricFxByRuntimeID(id, &walk.fx) == kOk &&
-      vectors.SetWorldFromImageByRuntimeID(id, WorldMapOf(walk.site)) == kOk)
+      vectors.SetWorldFromImageByRuntimeID(id, walk.worldOf) == kOk)
     walk.edit.ApplyToRecord(drawing, record);
   return true;
 }
