@@ -18,6 +18,7 @@
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorsExportParms.h"
+#include "VantorLib/VectorVertices.h"
 #include "Vcl/SysUtils.h"
 
 #include <algorithm>
@@ -804,6 +805,16 @@ int32_t IVantorVectorsImp::ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dym
   if (node == nullptr) return kInvalidArg;
   if (ShortRecord(fx)) return kInvalidArg;
   return ApplyFxTo(RecordAt(node), *fx);
+}
+
+int32_t IVantorVectorsImp::SetWorldFromImageByRuntimeID(
+    VantorVectorRuntimeID_Dymmy id, const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>& worldOf) {
+  Node* node = LiveNode(id);
+  if (node == nullptr) return kInvalidArg;
+  VS_VANTORVECTOR& record = RecordAt(node);
+  ForEachVertex(record, [&](VS_VANTORVECTORVERTEX& v) { SetWorldXY(v, worldOf(v.image)); });
+  if (record.object != nullptr) return record.object->SetModified(1);  // reaches the collection
+  return SetModified(1);
 }
 
 int32_t IVantorVectorsImp::ApplyFxTo(VS_VANTORVECTOR& record, const VantorVectorGFx& fx) {

@@ -14,6 +14,7 @@
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -122,6 +123,11 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   // changes it, with no interface object made: for walks over many vectors. Not live: kInvalidArg, as
   // GetVectorByRuntimeID; else what ApplyGeometricFx answers.
   int32_t ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dymmy id, const VantorVectorGFx* fx);
+  // The vector of a live runtime identifier with every vertex's world x and y taken from its image
+  // point by `worldOf` (z kept), as reading and writing back each vertex through its interface would
+  // leave it, with no interface object made; the vector is marked modified. Not live: kInvalidArg.
+  int32_t SetWorldFromImageByRuntimeID(VantorVectorRuntimeID_Dymmy id,
+                                       const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>& worldOf);
 
   // Clears `record` and sets it up for `kind` with the defaults and its own lists (the vertex list cut
   // from `region` when one is given). kOutOfMemory with nothing left to free.

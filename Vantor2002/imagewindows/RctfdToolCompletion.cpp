@@ -471,7 +471,8 @@ int32_t PickFeedback(TRectifiedImageForm& window, Gestra::ITool* tool, const Too
 // -- Edits of the selection -------------------------------------------------------------------------------
 
 // The rectified image's records behind the window's entities, for the selection edits: control points
-// carry their world x and y along, computed measures keep their length true to their ends.
+// carry their object x and y along on a georeferenced image, computed measures keep their length true
+// to their ends.
 class TRctfdEditSite final : public ISelectionEditSite {
 public:
   explicit TRctfdEditSite(TRectifiedImageForm& window) : window_(window) {
@@ -501,8 +502,10 @@ private:
   static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
 
   int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
+    const TWorldOf georeference = [this](const T_POINT2D& p) { return window_.SpacePointOf(p); };
     return EditControlPoint<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
-        image, id, edit, copy, kMsgGCPointPrefix, [this](const VantorLib::VantorRctfdGCPoint& point) {
+        image, id, edit, copy, kMsgGCPointPrefix, window_.Transform() != nullptr ? &georeference : nullptr,
+        [this](const VantorLib::VantorRctfdGCPoint& point) {
           return window_.AddEntity(Planora::kCADKindPoint, kAppIdControlPoint, point.id, &point.photoPt, 1,
                                    point.objPt.z, kRed);
         });

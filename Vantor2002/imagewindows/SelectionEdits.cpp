@@ -35,7 +35,8 @@ using VantorLib::VantorVectorGFx;
 namespace {
 
 constexpr int32_t kGoOn = 1;
-// Every edit moves the image and the world points alike.
+// The vectors' operations need the operands of both frames; the world points they give are then taken
+// again from the image points (see the top of the header).
 constexpr uint32_t kBothFrames = VantorLib::kGFxImage | VantorLib::kGFxWorld;
 
 T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
@@ -90,6 +91,17 @@ void DeleteVector(ISelectionEditSite& site, IVantorVector& vector) {
   if (vector.GetRuntimeID(&id) == kOk) site.Vectors()->DeleteVectorByRuntimeID(id);
 }
 
+// The site's map from image to world points.
+TWorldOf WorldMapOf(ISelectionEditSite& site) {
+  return [&site](const T_POINT2D& image) { return site.WorldOf(image); };
+}
+
+// `vector` changed by `fx`, its world points then taken from its image points.
+int32_t ChangeVector(ISelectionEditSite& site, IVantorVector& vector, const VantorVectorGFx& fx) {
+  if (const int32_t code = vector.ApplyGeometricFx(&fx); code != kOk) return code;
+  return UpdateVectorWorldCoords(vector, WorldMapOf(site));
+}
+
 // A copy of `vector` changed by `fx` and shown by a new entity; a copy that cannot be changed or
 // shown would be data the window cannot show or select, so it is deleted again.
 void AddChangedCopy(ISelectionEditSite& site, IVantorVector& vector, const VantorVectorGFx& fx) {
@@ -97,7 +109,7 @@ void AddChangedCopy(ISelectionEditSite& site, IVantorVector& vector, const Vanto
   if (vector.Clone(&made, nullptr) != kOk || made == nullptr) return;
   const auto copy = TRefPtr<IVantorVector>::Adopt(made);
   ICADEntity* entity = nullptr;
-  if (copy->ApplyGeometricFx(&fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
+  if (ChangeVector(site, *copy.get(), fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
     entity->Release();
     return;
   }
@@ -121,6 +133,8 @@ struct TEditWalk {
   const TSelectionEdit& edit;
   bool copy;
   VantorVectorGFx fx;
+  // Made once for a walk over many records.
+  TWorldOf worldOf = WorldMapOf(site);
 };
 
 // The project object first, then the entity that shows it.
@@ -135,7 +149,7 @@ void EditEntity(TEditWalk& walk, ICADEntity& entity) {
   if (!vector) return;
   if (walk.copy) {
     AddChangedCopy(walk.site, *vector.get(), walk.fx);
-  } else if (vector->ApplyGeometricFx(&walk.fx) == kOk) {
+  } else if (ChangeVector(walk.site, *vector.get(), walk.fx) == kOk) {
     walk.edit.ApplyTo(entity);
   }
 }
@@ -151,7 +165,9 @@ int32_t EditEntityCB(ICADEntity* entity, void* user) {
 bool EditRecordInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
                        VantorLib::IVantorVectorsImp& vectors, Planora::CADEntityDataHdr& record) {
   if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) return false;
-  if (vectors.ApplyGeometricFxByRuntimeID(record.AppData[0], &walk.fx) == kOk)
+  const auto id = record.AppData[0];
+  if (vectors.ApplyGeometricFxByRuntimeID(id, &walk.fx) == kOk &&
+      vectors.SetWorldFromImageByRuntimeID(id, walk.worldOf) == kOk)
     walk.edit.ApplyToRecord(drawing, record);
   return true;
 }
@@ -291,8 +307,8 @@ TSelectionEdit TSelectionEdit::Stretch(const T_POINT2D& imageA, const T_POINT2D&
   return {TOp::Stretch, {imageA, imageB, imageShift}, {worldA, worldB, worldShift}, 0};
 }
 
-TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at, const T_POINT2D& worldShift) {
-  TSelectionEdit edit{TOp::Grip, {at}, {worldShift}, 0};
+TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
+  TSelectionEdit edit{TOp::Grip, {at}, {}, 0};
   edit.grip_ = grip;
   return edit;
 }
@@ -316,7 +332,6 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
     if (count == 1) {
       if (grip_ != 0) return false;
       points.image[0] = image_.a;
-      if (points.hasWorld) points.world = VantorLib::Plus(points.world, world_.a);
     } else if (grip_ == 1) {
       const T_POINT2D shift = Minus(image_.a, Midpoint(points.image[0], points.image[1]));
       for (T_POINT2D& p : points.image) p = VantorLib::Plus(p, shift);
@@ -334,11 +349,9 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
       points.image[i] = VantorLib::Plus(points.image[i], image_.c);
       moved = true;
     }
-    if (moved && points.hasWorld) points.world = VantorLib::Plus(points.world, world_.c);
     return moved;
   }
   for (uint32_t i = 0; i < count; ++i) points.image[i] = Mapped(points.image[i], image_);
-  if (points.hasWorld) points.world = Mapped(points.world, world_);
   return true;
 }
 
@@ -473,16 +486,13 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
     refused = true;
     return {};
   }
-  // The grip's travel in the world: what a move of the grip's point by the same drag gives.
-  const T_POINT2D worldShift = Minus(site.WorldOf(at), site.WorldOf(info.position));
   info.position = at;
   if (entity->HandleMoved(&info) != kOk) return {};
   const TEntityKind k = KindOf(*entity.get());
   if (site.ShowsRecord(k.kind, k.appId)) {
-    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at, worldShift), false);
+    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
   } else if (const TRefPtr<IVantorVector> vector = EntityVector(*entity.get(), site.Vectors()); vector) {
-    if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk)
-      UpdateVectorWorldCoords(*vector.get(), [&site](const T_POINT2D& p) { return site.WorldOf(p); });
+    if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) UpdateVectorWorldCoords(*vector.get(), WorldMapOf(site));
   }
   return entity;
 }
@@ -536,7 +546,7 @@ void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxR
   measure.length = std::hypot(p2.x - p1.x, p2.y - p1.y);
 }
 
-int32_t UpdateVectorWorldCoords(IVantorVector& vector, const std::function<T_POINT2D(const T_POINT2D&)>& worldOf) {
+int32_t UpdateVectorWorldCoords(IVantorVector& vector, const TWorldOf& worldOf) {
   uint32_t count = 0;
   if (const int32_t code = vector.GetVtxCount(&count); code != kOk) return code;
   for (uint32_t i = 0; i < count; ++i) {
@@ -549,6 +559,12 @@ int32_t UpdateVectorWorldCoords(IVantorVector& vector, const std::function<T_POI
     if (const int32_t code = vector.SetVtx(i, &v); code != kOk) return code;
   }
   return kOk;
+}
+
+T_POINT2D ObjectPointAfterEdit(const T_POINT2D& object, const T_POINT2D& from, const T_POINT2D& to,
+                               const TWorldOf* georeference) {
+  if (georeference == nullptr) return object;
+  return VantorLib::Plus(object, Minus((*georeference)(to), (*georeference)(from)));
 }
 
 } // namespace Vantor

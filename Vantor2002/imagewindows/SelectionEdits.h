@@ -4,17 +4,23 @@
 // image (through its geometric transformation, VantorVectorGFx) or a record of the window's own image
 // (a control point, a measure, a vanishing line), which only the window's owner knows.
 //
-// Every edit moves a figure in both frames it is kept in: its image points, which the window shows,
-// and its world points, which the tables and the exports give. A vector's transformation carries the
-// operands of both frames (VectorFx); a grip, which the vector moves in image points only, has the
-// world points follow the image points through the window's map (UpdateVectorWorldCoords with
-// WorldOf). A control point's object X and Y go with a move of its photo point by the same travel in
-// the world.
+// The world points a figure carries are the image's georeference of its image points (the pixels
+// themselves on an image without one), whatever the georeference's model: after every edit they are
+// taken again from the moved image points (UpdateVectorWorldCoords with WorldOf). Moving the world
+// points by the edit's own world operands would keep them there only under a similarity. A vector's
+// transformation still carries the world operands, which its operations need, but what they give is
+// overwritten.
+//
+// A control point's object X, Y and Z are what the survey measured, not a figure's world point: an edit
+// moves its image point only, except on a georeferenced image, where Move, Copy, Rotate, Scale, Mirror,
+// Stretch and Align carry the object point along by the georeference's travel of its image point (a
+// point that goes with its drawing). A grip drag puts a point clicked in the wrong place right and
+// never touches the object point.
 //
 // What an owner supplies (ISelectionEditSite):
 // - its drawing and its image's vectors;
 // - WorldOf: the world point of an image point, as the window turns the mouse's (through the rectified
-//   image's transform; the point itself on an image without one, as on a photograph);
+//   image's georeference; the point itself on an image without one, as on a photograph);
 // - ShowsRecord: whether an entity of that kind and application id shows one of its records; every
 //   other entity shows a vector (its runtime id in application data slot 0), which the walk edits;
 // - EditRecord: the record such an entity shows, by the identifier its application data slot 0 holds
@@ -52,13 +58,14 @@ struct VantorRctfdMeasure;
 
 namespace Vantor {
 
+// The world point of an image point: a window's georeference, or the point itself.
+using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
+
 // The points of one record as the edits see them: one image point (a control point) or two (the ends
-// of a measure or a vanishing line), and the world x and y that go along with a control point.
+// of a measure or a vanishing line).
 struct TRecordPoints {
   uint32_t count = 1; // image points, 1 or 2
   Fundal::T_POINT2D image[2]{};
-  bool hasWorld = false;
-  Fundal::T_POINT2D world{};
 };
 
 // One edit's geometry, in image and in world coordinates.
@@ -76,19 +83,22 @@ public:
   static TSelectionEdit Mirror(const Fundal::T_POINT2D& image1, const Fundal::T_POINT2D& image2,
                                const Fundal::T_POINT2D& world1, const Fundal::T_POINT2D& world2);
   // What lies in the window of the two corners (bounds included) moves by the shift; a control point
-  // is inside or outside by its image point, and its world point follows that.
+  // is inside or outside by its image point.
   static TSelectionEdit Stretch(const Fundal::T_POINT2D& imageA, const Fundal::T_POINT2D& imageB,
                                 const Fundal::T_POINT2D& imageShift, const Fundal::T_POINT2D& worldA,
                                 const Fundal::T_POINT2D& worldB, const Fundal::T_POINT2D& worldShift);
-  // A record's grip dragged to the image point `at`: a control point's (grip 0) goes there and its
-  // world point moves by `worldShift` (the grip's travel in the world); of a line's ends grip 0 moves
-  // the first, grip 2 the second, grip 1 both so that their midpoint lands there.
-  static TSelectionEdit Grip(uint32_t grip, const Fundal::T_POINT2D& at, const Fundal::T_POINT2D& worldShift);
+  // A record's grip dragged to the image point `at`: a control point's (grip 0) goes there; of a
+  // line's ends grip 0 moves the first, grip 2 the second, grip 1 both so that their midpoint lands
+  // there.
+  static TSelectionEdit Grip(uint32_t grip, const Fundal::T_POINT2D& at);
 
   TOp Op() const { return op_; }
 
-  // Changes the record's points; answers whether one moved.
+  // Changes the record's image points; answers whether one moved.
   bool Apply(TRecordPoints& points) const;
+  // Whether a control point's object point follows its image point on a georeferenced image: every
+  // edit but a grip drag.
+  bool CarriesObjectPoints() const { return op_ != TOp::Grip; }
   // Changes the two ends of a line record (a measure, a vanishing line); answers whether one moved.
   bool ApplyToEnds(Fundal::T_POINT2D& p1, Fundal::T_POINT2D& p2) const;
   // The entity's own transformation (not for Grip: kInvalidArg).
@@ -105,7 +115,7 @@ public:
 
 private:
   // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Stretch: a, b = window, c = shift.
-  // Grip: a = the new point (image), the shift (world).
+  // Grip: a = the new point.
   struct TOperands {
     Fundal::T_POINT2D a{}, b{}, c{};
   };
@@ -183,8 +193,13 @@ double AlignAngle(const Fundal::T_POINT2D (&image)[4], const Fundal::T_POINT2D (
 void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxRotoTrans* transform);
 
 // Every vertex's world x and y from its image point through `worldOf` (z kept): the world points
-// follow the image points. The first failing vertex call is answered.
-int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector,
-                                const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>& worldOf);
+// follow the image points, as every edit of a vector leaves them. The first failing vertex call is
+// answered.
+int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector, const TWorldOf& worldOf);
+
+// A control point's object X and Y after its image point moved from `from` to `to`: by the
+// georeference's travel of the image point; with no georeference (null) they stay.
+Fundal::T_POINT2D ObjectPointAfterEdit(const Fundal::T_POINT2D& object, const Fundal::T_POINT2D& from,
+                                       const Fundal::T_POINT2D& to, const TWorldOf* georeference);
 
 } // namespace Vantor

@@ -166,7 +166,7 @@ int32_t ConstructionLine(TSourceImageForm& window, const ToolNotificationHdr& hd
 // -- Edits of the selection ------------------------------------------------------------------------------
 
 // The photograph's records behind the selection: control points and vanishing lines; copies get new
-// codes. The photograph has no transform: a world point is its image point.
+// codes. The photograph has no georeference: a world point is its image point.
 class TSrcEditSite final : public ISelectionEditSite {
 public:
   explicit TSrcEditSite(TSourceImageForm& window) : window_(window) {
@@ -191,8 +191,9 @@ public:
 
 private:
   int32_t EditPoint(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
+    // The photograph has no georeference: an object point never follows its photo point.
     return EditControlPoint<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(
-        image, id, edit, copy, kMsgGCPointPrefix,
+        image, id, edit, copy, kMsgGCPointPrefix, nullptr,
         [this](const VantorSrcGCPoint& point) { return AddGCPointEntity(window_.Drawing(), point); });
   }
 

@@ -164,7 +164,7 @@ bool DragCopies(IImageToolOwner* tools) {
 
 template <class Image, class Point>
 int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
-                         const std::function<int32_t(const Point&)>& show) {
+                         const TWorldOf* georeference, const std::function<int32_t(const Point&)>& show) {
   uint32_t index = 0;
   Point point{};
   point.size = sizeof point;
@@ -172,12 +172,12 @@ int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, 
   if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
   TRecordPoints points;
   points.image[0] = point.photoPt;
-  points.hasWorld = true;
-  points.world = {point.objPt.x, point.objPt.y};
   if (!edit.Apply(points)) return kOk;
+  const T_POINT2D object = ObjectPointAfterEdit({point.objPt.x, point.objPt.y}, point.photoPt, points.image[0],
+                                                edit.CarriesObjectPoints() ? georeference : nullptr);
   point.photoPt = points.image[0];
-  point.objPt.x = points.world.x;
-  point.objPt.y = points.world.y;
+  point.objPt.x = object.x;
+  point.objPt.y = object.y;
   if (!copy) return image.SetGCPoint(index, &point);
   point.id = 0xFFFFFFFF;
   image.NewGCPointCode(GetAppMessage(prefixMessage).c_str(), point.code);
@@ -265,9 +265,9 @@ template bool ControlPointPixelAccepted<VantorLib::IVantorRectifiedImage, Vantor
 template bool ControlPointPixelAccepted<VantorLib::IVantorSrcImage, VantorLib::VantorSrcGCPoint>(VantorLib::IVantorSrcImage&,
                                                                                                  const T_POINT2D&);
 template int32_t EditControlPoint(VantorLib::IVantorRectifiedImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
-                                  const std::function<int32_t(const VantorLib::VantorRctfdGCPoint&)>&);
+                                  const TWorldOf*, const std::function<int32_t(const VantorLib::VantorRctfdGCPoint&)>&);
 template int32_t EditControlPoint(VantorLib::IVantorSrcImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
-                                  const std::function<int32_t(const VantorLib::VantorSrcGCPoint&)>&);
+                                  const TWorldOf*, const std::function<int32_t(const VantorLib::VantorSrcGCPoint&)>&);
 template void RefreshWindow(TRectifiedImageForm&);
 template int32_t SelectByBox(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t SelectByPick(TRectifiedImageForm&, const ToolNotificationHdr&);

@@ -46,11 +46,14 @@ int32_t SelectByPick(W& window, const Gestra::ToolNotificationHdr& hdr);
 bool DragCopies(IImageToolOwner* tools);
 
 // A control point of `image` (a rectified image or a photograph) under an edit of the selection: its photo
-// point takes the edit, its X and Y the edit's world part. Without `copy` the record is stored back;
-// with it the changed record is added as a new point (id -1, a code from message `prefixMessage`) and
-// `show` makes its entity, the point deleted again when that fails. Answers the first failing call.
+// point takes the edit; its X and Y, what the survey measured, stay, but on a georeferenced image
+// (`georeference` given) an edit other than a grip drag moves them by the georeference's travel of the
+// photo point (ObjectPointAfterEdit); Z stays. Without `copy` the record is stored back; with it the
+// changed record is added as a new point (id -1, a code from message `prefixMessage`) and `show` makes
+// its entity, the point deleted again when that fails. Answers the first failing call.
 template <class Image, class Point>
 int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
+                         const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>* georeference,
                          const std::function<int32_t(const Point&)>& show);
 
 // Whether a new control point may go at `at` (image pixels, centres at whole numbers) of `image`: yes

@@ -450,24 +450,47 @@ T_POINT2D DeltaOf(TSrcToolRig& rig, const T_POINT2D& from, const T_POINT2D& to) 
   return {b.x - a.x, b.y - a.y};
 }
 
-TEST(DragMove, AControlPointMovesItsXAndYWithItsPhotoPoint) {
+// A control point's X, Y and Z are what the survey measured: a move of the point on the photograph puts
+// its photo point right and adds no pixels to metres.
+TEST(DragMove, AControlPointMovesItsPhotoPointOnlyItsTypedXYZStay) {
   TSrcToolRig rig;
-  const uint32_t id = StorePoint(rig, {100, 100}, {5, 6, 7});
+  const uint32_t id = StorePoint(rig, {100, 100}, {12.345, 3.210, 0.5});
   rig.Pick({100, 100});
   ASSERT_EQ(rig.owner->SelectToolByName("_dragmove"), kOk);
-  rig.Drag({100, 100}, {120, 100});
-  const T_POINT2D d = DeltaOf(rig, {100, 100}, {120, 100});
+  rig.Drag({100, 100}, {140, 120});
+  const T_POINT2D d = DeltaOf(rig, {100, 100}, {140, 120});
   ASSERT_GT(d.x, 10);
   ASSERT_EQ(GCPointCount(rig.Image()), 1u);
   const VantorSrcGCPoint point = PointAt(rig.Image(), 0);
   EXPECT_EQ(point.id, id);
   ExpectNear(point.photoPt, {100 + d.x, 100 + d.y});
-  ExpectNear({point.objPt.x, point.objPt.y}, {5 + d.x, 6 + d.y});
-  EXPECT_EQ(point.objPt.z, 7);
+  EXPECT_EQ(point.objPt.x, 12.345);
+  EXPECT_EQ(point.objPt.y, 3.210);
+  EXPECT_EQ(point.objPt.z, 0.5);
   const std::vector<TEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);
   ExpectNear(entities[0].p0, point.photoPt);
   EXPECT_EQ(rig.ActiveName(), "_select");
+}
+
+TEST(DragCopy, ACopiedControlPointKeepsTheOriginalsTypedXYZ) {
+  TSrcToolRig rig;
+  const uint32_t id = StorePoint(rig, {100, 100}, {12.345, 3.210, 0.5});
+  rig.Pick({100, 100});
+  ASSERT_EQ(rig.owner->SelectToolByName("_dragcopy"), kOk);
+  rig.Drag({100, 100}, {140, 120});
+  const T_POINT2D d = DeltaOf(rig, {100, 100}, {140, 120});
+  ASSERT_EQ(GCPointCount(rig.Image()), 2u);
+  const VantorSrcGCPoint original = PointAt(rig.Image(), 0), copy = PointAt(rig.Image(), 1);
+  EXPECT_EQ(original.id, id);
+  ExpectNear(original.photoPt, {100, 100});
+  EXPECT_NE(copy.id, id);
+  ExpectNear(copy.photoPt, {100 + d.x, 100 + d.y});
+  for (const VantorSrcGCPoint& point : {original, copy}) {
+    EXPECT_EQ(point.objPt.x, 12.345) << point.code;
+    EXPECT_EQ(point.objPt.y, 3.210) << point.code;
+    EXPECT_EQ(point.objPt.z, 0.5) << point.code;
+  }
 }
 
 TEST(DragCopy, ACopiedLineGetsANewCodeAndItsClassColourWhileTheLineStays) {
@@ -519,6 +542,23 @@ TEST(HandleMover, TheMiddleGripOfALineKeepsItsLengthAndDirection) {
   ASSERT_EQ(entities.size(), 1u);
   ExpectNear(entities[0].p0, line.p1, 1e-6);
   ExpectNear(entities[0].p1, line.p2, 1e-6);
+}
+
+// A control point clicked in the wrong place is put right by its grip: the survey's X, Y and Z stay.
+TEST(HandleMover, AControlPointsGripMovesItsPhotoPointOnly) {
+  TSrcToolRig rig;
+  StorePoint(rig, {100, 100}, {12.345, 3.210, 0.5});
+  rig.Pick({100, 100});
+  rig.MoveTo({102, 101});
+  rig.MoveTo({100, 100});
+  ASSERT_EQ(rig.form->SnapResult().Head.Count, 1u) << "the grip mover shows the point's grip";
+  rig.Drag({100, 100}, {140, 120});
+  const VantorSrcGCPoint point = PointAt(rig.Image(), 0);
+  const T_POINT2D from = rig.ImageAt(rig.PixelOf({100, 100})), to = rig.ImageAt(rig.PixelOf({140, 120}));
+  ExpectNear(point.photoPt, {100 + to.x - from.x, 100 + to.y - from.y}, 1e-6);
+  EXPECT_EQ(point.objPt.x, 12.345);
+  EXPECT_EQ(point.objPt.y, 3.210);
+  EXPECT_EQ(point.objPt.z, 0.5);
 }
 
 // The rectangle's corners in whole pixels, ordered, the rows counted from the top of the photograph.

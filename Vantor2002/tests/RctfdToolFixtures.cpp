@@ -35,10 +35,13 @@ bool TToolTestForm::ExecuteCmd(uint16_t cmdId) {
 
 T_POINT2D WorldOfPixel(const T_POINT2D& p) { return {3000 - 0.02 * p.y, 7000 + 0.02 * p.x}; }
 
-TRctfdToolRig::TRctfdToolRig(bool georeferenced) {
-  if (georeferenced) {
-    const auto transform = Vantor::Testing::MakeImageToWorld({{0, 0}, {300, 0}, {0, 200}}, WorldOfPixel);
-    EXPECT_EQ(project.rectified->SetRotoTrans(transform.get()), kOk);
+TRctfdToolRig::TRctfdToolRig(bool georeferenced)
+    : TRctfdToolRig(georeferenced ? Vantor::Testing::MakeImageToWorld({{0, 0}, {300, 0}, {0, 200}}, WorldOfPixel).get()
+                                  : nullptr) {}
+
+TRctfdToolRig::TRctfdToolRig(Pictal::IGfxRotoTrans* georeference) {
+  if (georeference != nullptr) {
+    EXPECT_EQ(project.rectified->SetRotoTrans(georeference), kOk);
   }
   auto* raster = new Pixora::ILTRasterImageImp(nullptr);
   EXPECT_EQ(raster->CreateNew(400, 300, 24, nullptr), kOk);

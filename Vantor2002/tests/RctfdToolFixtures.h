@@ -24,6 +24,9 @@ class ITool;
 class IToolManager;
 class IToolManagerOwner;
 } // namespace Gestra
+namespace Pictal {
+class IGfxRotoTrans;
+}
 namespace Planora {
 struct CADEntityRuntimeID_Dummy;
 }
@@ -59,6 +62,8 @@ struct TRctfdToolRig {
   bool shift = false;
 
   explicit TRctfdToolRig(bool georeferenced = true);
+  // With `georeference` (null: none) as the image's georeference, in place of WorldOfPixel's.
+  explicit TRctfdToolRig(Pictal::IGfxRotoTrans* georeference);
   ~TRctfdToolRig();
 
   // The registry's tool of that name (the registry keeps it alive); null for none.

@@ -680,13 +680,10 @@ TEST(MoveGrip, FollowsTheGripRulesOfEachKind) {
       Points world;
       for (const T_POINT2D& p : after[item].image) world.push_back(WorldOfPixel(p));
       ExpectNear(after[item].world, world, "world recomputed");
-    } else if (row.target == TTarget::ControlPoint) {
-      // As a move of the point by the grip's travel: its object X and Y by that travel in the world.
-      const T_POINT2D from = WorldOfPixel({300, 50}), to = WorldOfPixel(row.at);
-      const T_POINT2D was = before[item].world.at(0);
-      ExpectNear(after[item].world, {{was.x + to.x - from.x, was.y + to.y - from.y}}, "the object point");
     } else {
-      ExpectNear(after[item].world, before[item].world, "a measure keeps no world point");
+      // A grip drag puts a control point clicked in the wrong place right: its surveyed object point
+      // stays (a measure keeps no world point).
+      ExpectNear(after[item].world, before[item].world, "the object point");
     }
     if (row.target == TTarget::ComputedMeasure) {
       const auto m = rig.Measures(false).at(0);
@@ -760,7 +757,8 @@ struct TRandomEditSite final : ISelectionEditSite {
 };
 
 // The walk as it was before records were edited in place: every selected entity's object made, its
-// vector's object made and changed, then the entity through its object.
+// vector's object made and changed (its world points then taken from its image points), then the entity
+// through its object.
 void EditThroughObjects(TRandomEditSite& site, const TSelectionEdit& edit) {
   struct TOld {
     TRandomEditSite& site;
@@ -770,7 +768,9 @@ void EditThroughObjects(TRandomEditSite& site, const TSelectionEdit& edit) {
   const auto editOne = [](Planora::ICADEntity* entity, void* user) -> int32_t {
     auto& o = *static_cast<TOld*>(user);
     const Fundal::TRefPtr<VantorLib::IVantorVector> vector = EntityVector(*entity, o.site.Vectors());
-    if (vector && vector->ApplyGeometricFx(&o.fx) == kOk) o.edit.ApplyTo(*entity);
+    const auto worldOf = [&o](const T_POINT2D& p) { return o.site.WorldOf(p); };
+    if (vector && vector->ApplyGeometricFx(&o.fx) == kOk && UpdateVectorWorldCoords(*vector.get(), worldOf) == kOk)
+      o.edit.ApplyTo(*entity);
     return 1;
   };
   ASSERT_EQ(site.drawing->EnumSelectedEntities(editOne, &old), kOk);

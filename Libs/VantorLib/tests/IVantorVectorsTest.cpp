@@ -446,6 +446,33 @@ TEST(IVantorVectorsApplyGeometricFx, StopsAtTheFirstRefusal) {
   EXPECT_EQ(vectors->ApplyGeometricFx(nullptr), kInvalidArg);
 }
 
+// The world points follow the image points through a map that is no similarity (an affine with
+// mirrored, unequal axes), z kept; a vector without an interface object marks the collection.
+TEST(IVantorVectorsSetWorldFromImageByRuntimeID, TakesEveryWorldPointFromItsImagePoint) {
+  auto vectors = MakeVectors();
+  {
+    VectorRef polyline = AddVector(*vectors, kVectorPolyline, {{0, 0}, {4, 1}, {7, -3}});
+    ASSERT_EQ(polyline->SetFlag(2, 1), kOk);  // the vertices keep their own z
+    VantorVectorVertex v = Testing::Vertex({4, 1}, {0, 0, 3.5});
+    ASSERT_EQ(polyline->SetVtx(1, &v), kOk);
+  }
+  const auto map = [](const Fundal::T_POINT2D& p) { return Fundal::T_POINT2D{5e5 + 0.25 * p.y, 5e6 + 0.5 * p.x}; };
+  vectors->SetModified(0);
+  ASSERT_EQ(vectors->SetWorldFromImageByRuntimeID(RuntimeIdAt(*vectors, 0), map), kOk);
+  EXPECT_EQ(vectors->CheckModified(), kOk);
+  IVantorVector* found = nullptr;
+  ASSERT_EQ(vectors->GetVectorByIndex(0, &found), kOk);
+  const VectorRef polyline = VectorRef::Adopt(found);
+  const auto vertices = Testing::VerticesOf(*polyline);
+  ASSERT_EQ(vertices.size(), 3u);
+  for (const VantorVectorVertex& v : vertices) {
+    EXPECT_EQ(v.world.x, map(v.image).x);
+    EXPECT_EQ(v.world.y, map(v.image).y);
+  }
+  EXPECT_EQ(vertices[1].world.z, 3.5);
+  EXPECT_EQ(vectors->SetWorldFromImageByRuntimeID(0, map), kInvalidArg) << "no live vector";
+}
+
 TEST(IVantorVectorsEnumVectors, WalksInOrderAndStops) {
   auto vectors = MakeVectors();
   for (int i = 0; i < 4; ++i) AddVector(*vectors, kVectorPoint, {});

@@ -1,9 +1,11 @@
 // Every way a user edits figures, by a drag or a command, changes every coordinate the figures carry: after
 // each edit the window shows what the project holds, the vectors' world points are their image points'
-// (through the image's georeference, or the pixels themselves on an image without one), a control point's
-// object point stays the ground point of its photo point, and the tables, the DXF export and the saved
-// project give the same. One table of edits, run on a rectified image georeferenced and not, and on the
-// photograph.
+// (through the image's georeference, or the pixels themselves on an image without one), and the tables,
+// the DXF export and the saved project give the same. A control point's object X, Y and Z, typed unlike
+// its pixels as a survey gives them, stay as typed, but for the edits of a georeferenced image that carry
+// it with its drawing (by the georeference's travel of its photo point). One table of edits, run on a
+// rectified image georeferenced and not, and on the photograph.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -111,8 +113,8 @@ std::vector<double> Numbers(VantorLib::IVantorImage& image, const std::vector<do
 
 // -- The rectified image -----------------------------------------------------------------------------------
 
-// A line, a polyline, a circle and a control point whose object point is the ground point of its photo
-// point, in the rectified window at zoom 1.
+// A line, a polyline, a circle and a control point whose object point, typed as the survey gave it, is
+// not the ground point of its photo point, in the rectified window at zoom 1.
 struct TRectifiedScene {
   explicit TRectifiedScene(const TImageFrame& frame) : s(frame) {
     if (s.window == nullptr) return;
@@ -128,10 +130,12 @@ struct TRectifiedScene {
     polyline = {Planora::kCADKindPolyline, Vantor::kAppIdOpenPolyline, s.Last().runtimeId};
     s.Draw(kCircleCommand, {WorldOfImage({550, 300}), WorldOfImage({600, 300})});
     circle = {Planora::kCADKindCircle, Vantor::kAppIdVector, s.Last().runtimeId};
-    const T_POINT2D at{480, 450}, ground = WorldOfImage(at);
-    s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([ground](Vantor::TRctfdGCPointEditDlg& shown) {
-      KeyIn(shown, "O_X_Edit", Decimal(ground.x));
-      KeyIn(shown, "O_Y_Edit", Decimal(ground.y));
+    const T_POINT2D at{480, 450};
+    const T_POINT2D typed = frame.georeferenced ? T_POINT2D{500003.012, 5000006.391} : T_POINT2D{12.345, 3.210};
+    s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([typed](Vantor::TRctfdGCPointEditDlg& shown) {
+      KeyIn(shown, "O_X_Edit", Decimal(typed.x));
+      KeyIn(shown, "O_Y_Edit", Decimal(typed.y));
+      KeyIn(shown, "O_Z_Edit", "0.5");
       DlgClick(shown, "OkBtn");
     });
     s.session.WindowCommand(kControlPoint);
@@ -168,18 +172,31 @@ struct TRectifiedScene {
   TEntityTag line, polyline, circle, point;
 };
 
+// What an edit does to a control point's object point.
+enum class TObjectRule {
+  Carried, // on a georeferenced image, moved by the georeference's travel of the photo point; else kept
+  Kept,    // a grip drag: the photo point is put right, the survey stays
+  Typed,   // the properties typed: kTypedAgain for the point they are typed for
+};
+
+// The object point the properties row types.
+constexpr T_POINT2D kTypedAgain{500011.125, 5000013.5};
+
 struct TRectifiedEdit {
   const char* name;
   std::function<void(TRectifiedScene&)> edit;
+  TObjectRule rule = TObjectRule::Carried;
 };
 
 // The figure `figure` of the scene selected alone and its grip `grip` dragged by `travel` pixels.
 TRectifiedEdit GripDragRow(const char* name, TEntityTag TRectifiedScene::*figure, uint32_t grip, QPoint travel) {
-  return {name, [=](TRectifiedScene& c) {
+  return {name,
+          [=](TRectifiedScene& c) {
             SelectTags(*c.s.window, {c.*figure});
             const QPoint from = c.Client(GripOf(*c.s.window, c.*figure, grip));
             PersonDrag(c.s.session, *c.s.window, from, from + travel);
-          }};
+          },
+          TObjectRule::Kept};
 }
 
 const TRectifiedEdit kRectifiedEdits[] = {
@@ -241,12 +258,12 @@ const TRectifiedEdit kRectifiedEdits[] = {
      }},
     {"the control point's properties", [](TRectifiedScene& c) {
        SelectTags(*c.s.window, {c.point});
-       const T_POINT2D at{470, 455}, ground = WorldOfImage(at);
+       const T_POINT2D at{470, 455};
        c.s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([=](Vantor::TRctfdGCPointEditDlg& shown) {
          KeyIn(shown, "P_U_Edit", Decimal(at.x));
          KeyIn(shown, "P_V_Edit", Decimal(at.y));
-         KeyIn(shown, "O_X_Edit", Decimal(ground.x));
-         KeyIn(shown, "O_Y_Edit", Decimal(ground.y));
+         KeyIn(shown, "O_X_Edit", Decimal(kTypedAgain.x));
+         KeyIn(shown, "O_Y_Edit", Decimal(kTypedAgain.y));
          DlgClick(shown, "OkBtn");
        });
        // The window the menu acts on is the active one: the export and the save went through the
@@ -256,10 +273,21 @@ const TRectifiedEdit kRectifiedEdits[] = {
        frame->mdiArea()->setActiveSubWindow(frame);
        c.s.session.Settle();
        c.s.MenuItem("ModifyPropertiesCmd");
-     }},
+     },
+     TObjectRule::Typed},
 };
 
-TEST(EditsKept, EveryEditOfTheRectifiedImageMovesEveryCoordinateTheFiguresCarry) {
+// The object point `rule` leaves a control point that was `was` (its photo point, its object point) and
+// now lies at `photo`; `frame` tells whether the image is georeferenced.
+Fundal::T_POINT3D ObjectPointAfter(TObjectRule rule, const TImageFrame& frame, const VantorLib::VantorRctfdGCPoint& was,
+                                   const T_POINT2D& photo) {
+  if (rule == TObjectRule::Typed) return {kTypedAgain.x, kTypedAgain.y, was.objPt.z};
+  if (rule == TObjectRule::Kept || !frame.georeferenced) return was.objPt;
+  const T_POINT2D from = WorldOfImage(was.photoPt), to = WorldOfImage(photo);
+  return {was.objPt.x + to.x - from.x, was.objPt.y + to.y - from.y, was.objPt.z};
+}
+
+TEST(EditsKept, EveryEditOfTheRectifiedImageMovesEveryCoordinateTheFiguresCarryButTheSurveys) {
   for (const TImageFrame& frame : {kNotGeoreferenced, kNationalGrid}) {
     SCOPED_TRACE(frame.name);
     TRectifiedScene c(frame);
@@ -268,15 +296,24 @@ TEST(EditsKept, EveryEditOfTheRectifiedImageMovesEveryCoordinateTheFiguresCarry)
     for (const TRectifiedEdit& row : kRectifiedEdits) {
       SCOPED_TRACE(row.name);
       const std::vector<double> before = c.Held();
+      const std::vector<VantorLib::VantorRctfdGCPoint> pointsBefore = c.ControlPoints();
       row.edit(c);
       EXPECT_NE(c.Held(), before) << "the edit changed nothing";
 
       EXPECT_TRUE(c.s.window->ToolOwner()->SelectToolActive());
-      // The vectors' world points are their image points' (Vectors checks every vertex), and so are
-      // the control points' object points.
+      // The vectors' world points are their image points' (Vectors checks every vertex).
       EXPECT_FALSE(c.s.Vectors().empty());
-      for (const auto& p : c.ControlPoints())
-        EXPECT_TRUE(Near({p.objPt.x, p.objPt.y}, WorldOfImage(p.photoPt))) << "control point " << p.code;
+      // A control point's object point, or a copy's, as its original's was: what the row's rule leaves.
+      for (const auto& p : c.ControlPoints()) {
+        const auto same = std::find_if(pointsBefore.begin(), pointsBefore.end(),
+                                       [&](const VantorLib::VantorRctfdGCPoint& q) { return q.id == p.id; });
+        const VantorLib::VantorRctfdGCPoint& was = same != pointsBefore.end() ? *same : pointsBefore.at(0);
+        // The properties typed are the selected point's; its copy keeps its own.
+        const TObjectRule rule = row.rule == TObjectRule::Typed && p.id != c.point.data ? TObjectRule::Kept : row.rule;
+        const Fundal::T_POINT3D want = ObjectPointAfter(rule, frame, was, p.photoPt);
+        EXPECT_TRUE(Near({p.objPt.x, p.objPt.y}, {want.x, want.y})) << "control point " << p.code;
+        EXPECT_EQ(p.objPt.z, 0.5) << "control point " << p.code;
+      }
       ExpectTablesShowTheModel(c.s);
       ExpectExportedWhereTheWorldIs(c.s);
       ExpectSavedAsHeld(c.s.session, 1, 1);
@@ -287,7 +324,7 @@ TEST(EditsKept, EveryEditOfTheRectifiedImageMovesEveryCoordinateTheFiguresCarry)
 
 // -- The photograph --------------------------------------------------------------------------------------------
 
-TEST(EditsKept, EveryEditOfThePhotographMovesEveryCoordinateTheFiguresCarry) {
+TEST(EditsKept, EveryEditOfThePhotographMovesEveryCoordinateTheFiguresCarryButTheSurveys) {
   TDrawingSession s(kNotGeoreferenced);
   ASSERT_NE(s.window, nullptr);
   TProgramSession& session = s.session;
@@ -302,14 +339,15 @@ TEST(EditsKept, EveryEditOfThePhotographMovesEveryCoordinateTheFiguresCarry) {
   session.Settle();
   Vantor::TManualClock clock;
   photo->SetClock(&clock);
-  // A vanishing line, a control point whose object point is its photo point (the photograph's world is
-  // its pixels) and a construction line.
+  // A vanishing line, a control point typed as a survey gives it, in metres unlike its pixels, and a
+  // construction line.
   session.WindowCommand(kHorizontalVanishingLine);
   for (const T_POINT2D& p : {T_POINT2D{300, 300}, T_POINT2D{500, 300}}) session.Point(p.x, p.y);
   session.Escape();
   session.dialogs.ExpectDialog<Vantor::TGCPointEditDlg>([](Vantor::TGCPointEditDlg& shown) {
-    KeyIn(shown, "O_X_Edit", "600");
-    KeyIn(shown, "O_Y_Edit", "450");
+    KeyIn(shown, "O_X_Edit", "12.345");
+    KeyIn(shown, "O_Y_Edit", "3.210");
+    KeyIn(shown, "O_Z_Edit", "0.5");
     DlgClick(shown, "OkBtn");
   });
   session.WindowCommand(kControlPoint);
@@ -393,9 +431,11 @@ TEST(EditsKept, EveryEditOfThePhotographMovesEveryCoordinateTheFiguresCarry) {
     const std::vector<double> before = held();
     row.edit();
     EXPECT_NE(held(), before) << "the edit changed nothing";
+    // The photograph has no georeference: no edit adds pixels to the metres typed, a copy's included.
     for (const auto& p : points()) {
-      EXPECT_EQ(p.objPt.x, p.photoPt.x) << p.code;
-      EXPECT_EQ(p.objPt.y, p.photoPt.y) << p.code;
+      EXPECT_EQ(p.objPt.x, 12.345) << p.code;
+      EXPECT_EQ(p.objPt.y, 3.210) << p.code;
+      EXPECT_EQ(p.objPt.z, 0.5) << p.code;
     }
     VantorLib::IVantorVectors* found = nullptr;
     ASSERT_EQ(source->GetVectors(&found), Fundal::kOk);

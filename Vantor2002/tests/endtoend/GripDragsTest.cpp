@@ -244,10 +244,15 @@ std::vector<TGripped> DrawRectifiedFigures(TDrawingSession& s) {
     figures.push_back({"a hatch's corner", LastVector(s, kCADKindHatch, Vantor::kAppIdVector), 0});
     s.Reset();
   }
-  // A control point and a known measure, marked with the mouse as the image is.
+  // A control point typed as a survey gives it, unlike its pixel, and a known measure, marked with the
+  // mouse as the image is.
   Vantor::TRectifiedImageForm& window = *s.window;
-  s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>(
-      [](Vantor::TRctfdGCPointEditDlg& shown) { DlgClick(shown, "OkBtn"); });
+  s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([](Vantor::TRctfdGCPointEditDlg& shown) {
+    KeyIn(shown, "O_X_Edit", "500003.012");
+    KeyIn(shown, "O_Y_Edit", "5000006.391");
+    KeyIn(shown, "O_Z_Edit", "0.5");
+    DlgClick(shown, "OkBtn");
+  });
   s.session.WindowCommand(kControlPoint);
   s.ClickAt(s.session.ClientOfDrawingPoint(window, {700, 200}));
   s.Reset();
@@ -286,11 +291,12 @@ TEST(GripDrags, EveryDragOfAPersonIsTakenByItsTravelAndKeptInTheRectifiedWindow)
     const VantorLib::VantorRctfdGCPoint pointBefore = objectPoint();
     for (const TGripped& figure : figures)
       DragRun(s.session, *s.window, figure, [&] { LookAtTheImageInformation(s.session); });
-    // The control point's object point went with its photo point, by the same travel on the ground.
+    // The grip put the control point's photo point elsewhere; its object point is the survey's, as typed.
     const VantorLib::VantorRctfdGCPoint pointAfter = objectPoint();
-    const T_POINT2D from = WorldOfImage(pointBefore.photoPt), to = WorldOfImage(pointAfter.photoPt);
-    EXPECT_TRUE(Near({pointAfter.objPt.x, pointAfter.objPt.y},
-                     {pointBefore.objPt.x + to.x - from.x, pointBefore.objPt.y + to.y - from.y}));
+    EXPECT_FALSE(Near(pointAfter.photoPt, pointBefore.photoPt)) << "the drag moved the photo point";
+    EXPECT_EQ(pointAfter.objPt.x, 500003.012);
+    EXPECT_EQ(pointAfter.objPt.y, 5000006.391);
+    EXPECT_EQ(pointAfter.objPt.z, 0.5);
     // One figure in one place: the vectors' world points are their image points' (Vectors checks it),
     // the tables, the export, the saved file and the window agree.
     EXPECT_FALSE(s.Vectors().empty());
@@ -380,7 +386,12 @@ TEST(GripDrags, EveryDragOfAPersonIsTakenByItsTravelAndKeptInThePhotoWindow) {
   };
   typeLine(kVerticalVanishingLine, {300, 250}, {300, 450});
   typeLine(kHorizontalVanishingLine, {400, 300}, {600, 300});
-  session.dialogs.ExpectDialog<Vantor::TGCPointEditDlg>([](Vantor::TGCPointEditDlg& shown) { DlgClick(shown, "OkBtn"); });
+  session.dialogs.ExpectDialog<Vantor::TGCPointEditDlg>([](Vantor::TGCPointEditDlg& shown) {
+    KeyIn(shown, "O_X_Edit", "12.345");
+    KeyIn(shown, "O_Y_Edit", "3.210");
+    KeyIn(shown, "O_Z_Edit", "0.5");
+    DlgClick(shown, "OkBtn");
+  });
   session.WindowCommand(kControlPoint);
   session.Point(700, 500);
   session.Escape();
@@ -413,11 +424,14 @@ TEST(GripDrags, EveryDragOfAPersonIsTakenByItsTravelAndKeptInThePhotoWindow) {
     const T_POINT2D travel = DragRun(session, *photo, figure, [&] { LookAtTheImageInformation(session); });
     if (figure.tag.kind == kCADKindPoint) pointTravel = travel;
   }
-  // The photograph's world is its pixels: the control point's object X and Y went with its photo point.
+  // The control point's photo point went by the drag's travel; its X, Y and Z are the survey's, as typed.
   const std::vector<VantorLib::VantorSrcGCPoint> pointsAfter = PhotoControlPoints(session);
   ASSERT_EQ(pointsAfter.size(), 1u);
-  EXPECT_TRUE(Near({pointsAfter[0].objPt.x, pointsAfter[0].objPt.y},
-                   {pointsBefore[0].objPt.x + pointTravel.x, pointsBefore[0].objPt.y + pointTravel.y}, kGripTolerance));
+  EXPECT_TRUE(Near(pointsAfter[0].photoPt,
+                   {pointsBefore[0].photoPt.x + pointTravel.x, pointsBefore[0].photoPt.y + pointTravel.y}, kGripTolerance));
+  EXPECT_EQ(pointsAfter[0].objPt.x, 12.345);
+  EXPECT_EQ(pointsAfter[0].objPt.y, 3.210);
+  EXPECT_EQ(pointsAfter[0].objPt.z, 0.5);
   // The construction line's world points are its image points.
   const auto source = session.SourceImage(1);
   VantorLib::IVantorVectors* found = nullptr;
