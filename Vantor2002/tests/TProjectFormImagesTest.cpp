@@ -2,6 +2,7 @@
 #include "dialogs/TProjectFormImp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,15 +15,20 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Planora/ICADDrawing.h"
 #include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "dialogs/ProjectImageWindows.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
@@ -279,6 +285,9 @@ const TTiffLayout kTiffLayouts[] = {
     {"cmyk-tiles.tif", "gm convert picture.tif -colorspace CMYK cmyk.tif && tiffcp -c lzw -t -w 64 -l 64 cmyk.tif out.tif"},
     {"jpeg-one-strip.tif", "tiffcp -c jpeg -r 900 picture.tif out.tif"},
     {"palette-one-strip.tif", "gm convert picture.tif -colors 4 -type palette -depth 2 out.tif"},
+    // Bits stored low bit first, which libtiff reversed a whole strip at a time: no progress after the
+    // first report, no cancel.
+    {"low-bit-first-one-strip.tif", "tiffcp -f lsb2msb -c lzw -r 900 picture.tif out.tif"},
 };
 
 std::string MakeTiff(const std::string& folder, const TTiffLayout& layout) {
@@ -403,6 +412,100 @@ TEST(TProjectFormAddSrcImage, AChoiceCopiedIntoTheProjectFolderShowsEachStepAndA
   EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>(5, "#4550")); // the copy question, each time: nothing else
 }
 
+// The files this process has open.
+std::size_t OpenFiles() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// The limit of the files this process may hold open lowered to `soft` while the scope lives.
+class TOpenFilesLimit {
+public:
+  explicit TOpenFilesLimit(rlim_t soft) {
+    if (::getrlimit(RLIMIT_NOFILE, &before_) != 0) return;
+    rlimit lowered = before_;
+    lowered.rlim_cur = std::min(soft, before_.rlim_max);
+    set_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~TOpenFilesLimit() {
+    if (set_) ::setrlimit(RLIMIT_NOFILE, &before_);
+  }
+  TOpenFilesLimit(const TOpenFilesLimit&) = delete;
+  TOpenFilesLimit& operator=(const TOpenFilesLimit&) = delete;
+  bool Set() const { return set_; }
+
+private:
+  rlimit before_{};
+  bool set_ = false;
+};
+
+// 600 photos chosen in another folder and copied into the project folder, under a desktop's usual limit
+// of 1,024 open files: every copy was kept open until all were read, so past the limit the copies
+// failed and 95 photos were added from their own folder without a word. All are added as their copies,
+// nothing is left open and no temporary file stays behind.
+TEST(TProjectFormAddSrcImage, SixHundredPhotosCopiedUnderTheUsualLimitOfOpenFilesAreAllAddedAsCopies) {
+  TProjectWindowRig rig;
+  constexpr int kPhotos = 600;
+  const std::string photos = rig.Path("photos") + "/";
+  const std::string first = TProjectWindowRig::MakeImage(photos + "facade-000.jpg", 24, 16, "blue");
+  std::vector<std::string> chosen{first}, names{"facade-000.jpg"};
+  for (int i = 1; i < kPhotos; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "facade-%03d.jpg", i);
+    std::filesystem::copy_file(first, photos + name);
+    chosen.push_back(photos + name);
+    names.emplace_back(name);
+  }
+  std::set<std::string> expected = FolderNames(rig.PrjFolder());
+  expected.insert(names.begin(), names.end());
+  rig.dialogs.ExpectOpenFileName({first, 1, chosen});
+  rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
+  const std::size_t before = OpenFiles();
+  {
+    const TOpenFilesLimit limit(1024);
+    ASSERT_TRUE(limit.Set());
+    rig.Window().DoCmd_AddSrcImage("");
+  }
+  EXPECT_EQ(OpenFiles(), before);
+  uint32_t count = 0;
+  rig.Project().GetSourceImageCount(&count);
+  EXPECT_EQ(count, static_cast<uint32_t>(kPhotos));
+  int fromTheirFolder = 0;
+  for (int i = 0; i < kPhotos; ++i) fromTheirFolder += rig.ImageFile(i + 1) != rig.PrjFolder() + names[i] ? 1 : 0;
+  EXPECT_EQ(fromTheirFolder, 0);
+  EXPECT_EQ(FolderNames(rig.PrjFolder()), expected);
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#4550"}); // the copy question: nothing else
+}
+
+// A JPEG cut short among good photos, its header whole: it was added without a word (its thumbnail
+// alone could not be made) and called damaged only when opened. It is named with the size its header
+// declares and left out, its copy not kept; the good ones are added.
+TEST(TProjectFormAddSrcImage, AJpegCutShortAmongGoodPhotosIsNamedAndLeftOutAndTheOthersAdded) {
+  TProjectWindowRig rig;
+  const std::string photos = rig.Path("photos") + "/";
+  const std::string good = TProjectWindowRig::MakeImage(photos + "north.jpg", 40, 30, "green");
+  const std::string other = TProjectWindowRig::MakeImage(photos + "south.tif", 40, 30, "yellow");
+  const std::string whole = photos + "whole.jpg";
+  VantorTesting::CommandOutput("gm convert -size 640x480 plasma:fractal -quality 95 '" + whole + "'");
+  const std::string bytes = OrtivexTest::ReadBytes(whole);
+  ASSERT_GT(bytes.size(), 20000u);
+  const std::string cut = photos + "east.jpg";
+  OrtivexTest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+  const std::set<std::string> before = FolderNames(rig.PrjFolder());
+  rig.dialogs.ExpectOpenFileName({good, 1, {good, cut, other}});
+  rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage("");
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4550", "#11000 east.jpg#4521 640 480#11002"}));
+  EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "north.jpg");
+  EXPECT_EQ(rig.ImageFile(2), rig.PrjFolder() + "south.tif");
+  EXPECT_EQ(rig.ImageFile(3), "<none>");
+  std::set<std::string> after = before;
+  after.insert({"north.jpg", "south.tif"});
+  EXPECT_EQ(FolderNames(rig.PrjFolder()), after);
+}
+
 // Paints of a widget.
 class TPaintCounter : public QObject {
 public:
@@ -448,3 +551,4 @@ TEST(TProjectFormAddSrcImage, TheWindowsUnderTheClosedDialogArePaintedBeforeTheF
 
 } // namespace
 } // namespace Vantor
+
