@@ -256,6 +256,70 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
 }
 
+// The rectified image's window over a drawing of many figures, opened through the program's maker, shows
+// the progress of loading its drawing after the quiet second, as the photo's window does; Cancel while
+// it loads opens no window; the next opening loads the whole drawing.
+TEST(TProjectFormOpenCmpImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancelOpensNoWindow) {
+  TProjectWindowRig rig;
+  const VantorTesting::TRectifiedWindows rectified;
+  NewProjectImageWindow = &NewSubjectImageWindow; // the program's, with its progress (put back by `rectified`)
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
+  const uint32_t cmpId = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 64, 48));
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  ASSERT_EQ(source->GetComputedImageByID(cmpId, &heldComputed), Fundal::kOk);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  ASSERT_EQ(computed->GetVectors(&heldVectors), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  constexpr uint32_t kFigures = 300;
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
+  for (uint32_t i = 0; i < kFigures; ++i) {
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    const double at = 0.125 * i;
+    constexpr uint32_t kSize = sizeof(VantorLib::VantorVectorVertex);
+    const VantorLib::VantorVectorVertex ends[] = {{kSize, {at, 2}, {12.5 + at, 3.25, 0}},
+                                                  {kSize, {at + 9, 30}, {21.5 + at, 31.25, 0}}};
+    for (const VantorLib::VantorVectorVertex& vertex : ends) ASSERT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+  }
+  const std::string loading = "#4526 facade_R1.bmp";
+  {
+    TOpeningClock slow(300, "", 0);
+    const TProgressClockScope clock(slow);
+    QWidget* window = rig.Window().OpenCmpImageForm(1, cmpId);
+    ASSERT_NE(window, nullptr);
+    std::vector<int> shares;
+    for (const auto& seen : slow.seen)
+      if (seen.phase == loading) shares.push_back(seen.percent);
+    ASSERT_GE(shares.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.back(), shares.front());
+    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    rig.Window().CloseThisForm(window);
+  }
+  {
+    TOpeningClock cancelling(300, loading, 3);
+    const TProgressClockScope clock(cancelling);
+    EXPECT_EQ(rig.Window().OpenCmpImageForm(1, cmpId), nullptr);
+    EXPECT_EQ(cancelling.seen.back().phase, loading);
+    EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(rig.BoxTexts().empty());
+  }
+  TOpeningClock quick(0, "", 0);
+  const TProgressClockScope clock(quick);
+  auto* window = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, cmpId));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(quick.seen.empty());
+  uint32_t entities = 0;
+  ASSERT_EQ(window->Drawing()->GetEntityCount(&entities), Fundal::kOk);
+  EXPECT_EQ(entities, kFigures);
+}
+
 // The addition's window's clock (see TProgressClock).
 class TAddingClock : public VantorTesting::TProgressClock {
 public:
@@ -480,7 +544,8 @@ TEST(TProjectFormAddSrcImage, SixHundredPhotosCopiedUnderTheUsualLimitOfOpenFile
 
 // A JPEG cut short among good photos, its header whole: it was added without a word (its thumbnail
 // alone could not be made) and called damaged only when opened. It is named with the size its header
-// declares and left out, its copy not kept; the good ones are added.
+// declares and left out, as is a TIFF whose header reads but whose LZW codes are broken, their copies
+// not kept; the good ones are added.
 TEST(TProjectFormAddSrcImage, AJpegCutShortAmongGoodPhotosIsNamedAndLeftOutAndTheOthersAdded) {
   TProjectWindowRig rig;
   const std::string photos = rig.Path("photos") + "/";
@@ -492,12 +557,20 @@ TEST(TProjectFormAddSrcImage, AJpegCutShortAmongGoodPhotosIsNamedAndLeftOutAndTh
   ASSERT_GT(bytes.size(), 20000u);
   const std::string cut = photos + "east.jpg";
   OrtivexTest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+  const std::string broken = photos + "west.tif";
+  VantorTesting::CommandOutput("gm convert -size 64x48 gradient:red-blue -compress LZW '" + broken + "'");
+  std::string codes = OrtivexTest::ReadBytes(broken);
+  ASSERT_GT(codes.size(), 208u);
+  codes.replace(8, 200, 200, '\xff'); // the strip's codes, past the header: none names a string yet
+  OrtivexTest::WriteBytes(broken, codes);
   const std::set<std::string> before = FolderNames(rig.PrjFolder());
-  rig.dialogs.ExpectOpenFileName({good, 1, {good, cut, other}});
+  rig.dialogs.ExpectOpenFileName({good, 1, {good, cut, broken, other}});
   rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.Window().DoCmd_AddSrcImage("");
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4550", "#11000 east.jpg#4521 640 480#11002"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4550", "#11000 east.jpg#4521 640 480#11002",
+                                                      "#11000 west.tif#21700#11002"}));
   EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "north.jpg");
   EXPECT_EQ(rig.ImageFile(2), rig.PrjFolder() + "south.tif");
   EXPECT_EQ(rig.ImageFile(3), "<none>");
