@@ -476,11 +476,15 @@ TEST(TProjectFormAddSrcImage, AChoiceCopiedIntoTheProjectFolderShowsEachStepAndA
   EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>(5, "#4550")); // the copy question, each time: nothing else
 }
 
-// The files this process has open.
-std::size_t OpenFiles() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  return count;
+// The files under `folder` this process has open (a library's own, opened once, are not counted).
+std::vector<std::string> OpenFilesUnder(const std::string& folder) {
+  std::vector<std::string> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(folder)) open.push_back(target);
+  }
+  return open;
 }
 
 // The limit of the files this process may hold open lowered to `soft` while the scope lives.
@@ -525,13 +529,12 @@ TEST(TProjectFormAddSrcImage, SixHundredPhotosCopiedUnderTheUsualLimitOfOpenFile
   expected.insert(names.begin(), names.end());
   rig.dialogs.ExpectOpenFileName({first, 1, chosen});
   rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
-  const std::size_t before = OpenFiles();
   {
     const TOpenFilesLimit limit(1024);
     ASSERT_TRUE(limit.Set());
     rig.Window().DoCmd_AddSrcImage("");
   }
-  EXPECT_EQ(OpenFiles(), before);
+  EXPECT_EQ(OpenFilesUnder(rig.work.Path().string()), std::vector<std::string>{});
   uint32_t count = 0;
   rig.Project().GetSourceImageCount(&count);
   EXPECT_EQ(count, static_cast<uint32_t>(kPhotos));

@@ -741,10 +741,13 @@ TEST(TReplacingFileOpenAsLink, GivesTheFileASecondNameOnlyOnCommit) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plan.vpr", "plan.~vpr"}));
 }
 
-// The files this process has open.
-std::size_t OpenFiles() {
+// The files and folders under `folder` this process has open.
+std::size_t OpenFilesUnder(const std::string& folder) {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    count += std::filesystem::read_symlink(entry.path(), error).string().starts_with(folder) && !error ? 1 : 0;
+  }
   return count;
 }
 
@@ -754,7 +757,6 @@ std::size_t OpenFiles() {
 // dropped leaves the target as it was and no temporary file; nothing more is written once finished.
 TEST(TReplacingFileFinish, HoldsNoFileOpenUntilItsCommit) {
   TempDir dir;
-  const std::size_t before = OpenFiles();
   constexpr int kCopies = 40;
   std::vector<TReplacingFile> copies(kCopies);
   for (int i = 0; i < kCopies; ++i) {
@@ -766,7 +768,7 @@ TEST(TReplacingFileFinish, HoldsNoFileOpenUntilItsCommit) {
     EXPECT_EQ(copies[i].Handle(), INVALID_HANDLE_VALUE);
     EXPECT_FALSE(copies[i].Write("more"));
   }
-  EXPECT_EQ(OpenFiles(), before);
+  EXPECT_EQ(OpenFilesUnder(dir.Path()), 0u);
   EXPECT_EQ(dir.Names().size(), 2u * kCopies);
   for (int i = 0; i < kCopies; ++i) {
     const std::string name = "photo" + std::to_string(i) + ".jpg";
@@ -783,7 +785,7 @@ TEST(TReplacingFileFinish, HoldsNoFileOpenUntilItsCommit) {
     EXPECT_FALSE(copies[i].Commit());
   }
   EXPECT_EQ(dir.Names().size(), std::size_t{kCopies});
-  EXPECT_EQ(OpenFiles(), before);
+  EXPECT_EQ(OpenFilesUnder(dir.Path()), 0u);
 }
 
 // A finished replacement's file, unlocked, is what a killed save leaves: a replacement of the same
