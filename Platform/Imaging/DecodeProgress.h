@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Imaging {
 
@@ -27,6 +28,25 @@ public:
 private:
   TDecodeObserver observer_;
   TDecodeProgress* outer_;
+};
+
+// While it lives, the reports of this thread's decodes are one of `parts` parts of a decode whose parts
+// go on side by side (the bits of a file put in order as it is read, its rows decoded): the observer it
+// sets aside sees the mean of the parts' shares, which never goes back. Reports reach part `decodePart`;
+// Report gives another part's.
+class TDecodeParts {
+public:
+  TDecodeParts(uint32_t parts, uint32_t decodePart);
+  TDecodeParts(const TDecodeParts&) = delete;
+  TDecodeParts& operator=(const TDecodeParts&) = delete;
+
+  // Part `part` (below `parts`) has `done` of `total` done; false when the observer asks to stop.
+  bool Report(uint32_t part, uint64_t done, uint64_t total);
+
+private:
+  TDecodeProgress* outer_;
+  std::vector<uint64_t> shares_; // of each part, in kUnit
+  TDecodeProgress own_;          // last: reports only reach a whole object
 };
 
 // What the decoders call: false when this thread's observer asks to stop; true without one. A `done`

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <tiffio.h>
@@ -20,6 +21,8 @@ namespace Imaging {
 using namespace Fundal;
 
 namespace {
+
+struct TBitOrdering;
 
 // libtiff's view of a file. Reading serves `data` (and maps it, so uncompressed strips and tiles are
 // taken from it in place); writing goes to `sink` at libtiff's positions where the sink allows that,
@@ -31,7 +34,57 @@ struct TMemoryFile {
   TByteSink* sink = nullptr;
   uint64_t sinkEnd = 0; // bytes the sink holds
   uint64_t pos = 0;
+  // Reading a file whose bits are put in order as libtiff reads them; null for others.
+  TBitOrdering* ordering = nullptr;
 };
+
+// Bits stored low bit first (FillOrder 2) libtiff reverses when it takes a strip, all of it at once: the
+// first row of a strip of the whole picture waited, with no report and no stop, for the whole strip.
+// Here they are put in order instead as libtiff reads the strip, a band at a time, with the decode's
+// reports between bands (half of its share; its rows the other half), and libtiff, unmapped, is told
+// they are stored high bit first.
+struct TBitOrdering {
+  std::vector<std::pair<uint64_t, uint64_t>> strips; // the strips' bytes in the file, sorted and joined
+  uint64_t total = 0;                                 // their count
+  uint64_t done = 0;                                  // put in order so far
+  TDecodeParts* parts = nullptr;
+  bool stopped = false;                               // by the decode's observer: reads answer nothing more
+};
+
+constexpr uint64_t kOrderBandBytes = 128 * 1024;
+constexpr uint32_t kOrderPart = 0, kRowsPart = 1;
+
+// Reverses the bits of the bytes of `bytes` (the file's from `at` on, `size` of them) that lie in a
+// strip; answers how many they are.
+uint64_t PutInOrder(const TBitOrdering& ordering, uint64_t at, uint8_t* bytes, uint64_t size) {
+  const auto& strips = ordering.strips;
+  auto strip = std::upper_bound(strips.begin(), strips.end(), at,
+                                [](uint64_t offset, const auto& range) { return offset < range.second; });
+  uint64_t reversed = 0;
+  for (; strip != strips.end() && strip->first < at + size; ++strip) {
+    const uint64_t from = std::max(strip->first, at), to = std::min(strip->second, at + size);
+    TIFFReverseBits(bytes + (from - at), static_cast<tmsize_t>(to - from));
+    reversed += to - from;
+  }
+  return reversed;
+}
+
+// A read of `n` bytes of a file whose bits are put in order, band by band after a report each; a stop
+// ends it short, which libtiff takes for a failed read.
+tmsize_t ReadInOrder(TMemoryFile& f, uint8_t* buffer, uint64_t n) {
+  TBitOrdering& ordering = *f.ordering;
+  uint64_t copied = 0;
+  while (copied < n && !ordering.stopped) {
+    ordering.stopped = !ordering.parts->Report(kOrderPart, ordering.done, ordering.total);
+    if (ordering.stopped) break;
+    const uint64_t band = std::min(kOrderBandBytes, n - copied), at = f.pos + copied;
+    std::memcpy(buffer + copied, f.data + at, band);
+    ordering.done += PutInOrder(ordering, at, buffer + copied, band);
+    copied += band;
+  }
+  f.pos += copied;
+  return static_cast<tmsize_t>(copied);
+}
 
 uint64_t SizeOf(const TMemoryFile& f) { return f.sink != nullptr ? f.sinkEnd : f.written != nullptr ? f.written->size() : f.size; }
 
@@ -41,6 +94,7 @@ extern "C" tmsize_t MemRead(thandle_t handle, void* buffer, tmsize_t n) {
   const uint8_t* data = f->written != nullptr ? f->written->data() : f->data;
   if (n < 0 || f->pos >= size || data == nullptr) return 0;
   const auto take = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), size - f->pos));
+  if (f->ordering != nullptr) return ReadInOrder(*f, static_cast<uint8_t*>(buffer), take);
   std::memcpy(buffer, data + f->pos, take);
   f->pos += take;
   return static_cast<tmsize_t>(take);
@@ -82,7 +136,7 @@ extern "C" toff_t MemSize(thandle_t handle) { return SizeOf(*static_cast<TMemory
 // tiled files of tiffcp.
 extern "C" int MemMap(thandle_t handle, void** base, toff_t* size) {
   auto* f = static_cast<TMemoryFile*>(handle);
-  if (f->data == nullptr || f->sink != nullptr || f->written != nullptr) return 0;
+  if (f->data == nullptr || f->sink != nullptr || f->written != nullptr || f->ordering != nullptr) return 0;
   *base = const_cast<uint8_t*>(f->data);
   *size = f->size;
   return 1;
@@ -134,6 +188,7 @@ TTiffPtr Open(TMemoryFile& file, const char* mode) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(largest));
   TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap, options);
   TIFFOpenOptionsFree(options);
+  if (tiff != nullptr && file.ordering != nullptr) TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
   return TTiffPtr(tiff);
 }
 
@@ -142,6 +197,7 @@ struct TTiffShape {
   uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
   uint16_t compression = COMPRESSION_NONE;
   uint16_t orientation = ORIENTATION_TOPLEFT;
+  uint16_t fillOrder = FILLORDER_MSB2LSB;
   uint32_t xDpi = kDefaultDpi, yDpi = kDefaultDpi;
   bool tiled = false;
   uint32_t tileWidth = 0, tileLength = 0;
@@ -162,6 +218,7 @@ TTiffShape ShapeOf(TIFF* tiff) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &s.planar);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &s.orientation);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &s.compression);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &s.fillOrder);
   if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &s.photometric) == 0) {
     s.photometric = s.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }
@@ -451,6 +508,7 @@ int32_t OpenPlanes(TIFF* tiff, const TIFFRGBAImage& image, const TMemoryFile& fi
     plane.tiff = tiff;
     if (sample != 0) {
       plane.file = TMemoryFile{file.data, file.size};
+      plane.file.ordering = file.ordering;
       plane.own = Open(plane.file, "r");
       if (!plane.own) return kOutOfMemory;
       plane.tiff = plane.own.get();
@@ -523,6 +581,58 @@ int32_t ReadRgba(TIFF* tiff, const TMemoryFile& file, const TTiffShape& s, TBitm
     if (code != kNotImplemented) return code;
   }
   return ReadRgbaBlocks(tiff, image, s, out);
+}
+
+// The picture through the direct reads where they take it, else through the RGBA conversion.
+int32_t ReadPicture(TIFF* tiff, const TMemoryFile& file, const TTiffShape& s, TBitmap* out) {
+  const uint32_t depth = DirectDepth(s);
+  const int32_t code = depth != 0 ? ReadDirect(tiff, s, depth, out) : ReadRgba(tiff, file, s, out);
+  if (code == kOk) out->xDpi = s.xDpi, out->yDpi = s.yDpi;
+  return code;
+}
+
+// The strips' byte ranges within the file, sorted, those that overlap joined (a byte two strips share
+// is put in order once, as it is in each strip libtiff takes), in `ordering`; false (nothing to do)
+// unless libtiff would reverse a strip larger than a band whole.
+bool OrderingOf(TIFF* tiff, const TTiffShape& s, uint64_t fileSize, TBitOrdering& ordering) {
+  // The codes whose raw bytes libtiff reverses before they decode: the fax codes read the bits in either
+  // order as they decode, and JPEG's are no bits in an order. Tiles are small: libtiff reverses each.
+  const bool reversedWhole = s.compression == COMPRESSION_NONE || s.compression == COMPRESSION_LZW ||
+                             s.compression == COMPRESSION_PACKBITS || s.compression == COMPRESSION_DEFLATE ||
+                             s.compression == COMPRESSION_ADOBE_DEFLATE;
+  if (s.fillOrder != FILLORDER_LSB2MSB || !reversedWhole || s.tiled) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  uint64_t largest = 0;
+  for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff); ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tiff, i);
+    if (offset >= fileSize) continue;
+    const uint64_t bytes = std::min<uint64_t>(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
+    ranges.emplace_back(offset, offset + bytes);
+    largest = std::max(largest, bytes);
+  }
+  if (largest <= kOrderBandBytes) return false;
+  std::sort(ranges.begin(), ranges.end());
+  for (const auto& range : ranges) {
+    if (!ordering.strips.empty() && range.first <= ordering.strips.back().second)
+      ordering.strips.back().second = std::max(ordering.strips.back().second, range.second);
+    else
+      ordering.strips.push_back(range);
+  }
+  for (const auto& [from, to] : ordering.strips) ordering.total += to - from;
+  return true;
+}
+
+// A picture whose bits are put in order as libtiff reads its strips (TBitOrdering).
+int32_t ReadPictureInOrder(const uint8_t* data, size_t size, TBitOrdering& ordering, const TTiffShape& s,
+                           TBitmap* out) {
+  TDecodeParts parts(2, kRowsPart);
+  ordering.parts = &parts;
+  TMemoryFile file{data, size};
+  file.ordering = &ordering;
+  TTiffPtr tiff = Open(file, "r");
+  if (!tiff) return BadData();
+  const int32_t code = ReadPicture(tiff.get(), file, s, out);
+  return ordering.stopped ? kNo : code;
 }
 
 // The photometric interpretation and colour map a paletted bitmap is written with.
@@ -601,9 +711,9 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TBitmap* out) {
     if (const int32_t held = HoldsImage(tiff.get(), s, size, nullptr); held != kOk) return held;
     const uint32_t depth = DirectDepth(s);
     if (!TakesSamples(s) || !FitsLimits(s.width, s.height, depth != 0 ? depth : 24)) return BadData();
-    int32_t result = depth != 0 ? ReadDirect(tiff.get(), s, depth, out) : ReadRgba(tiff.get(), file, s, out);
-    if (result == kOk) out->xDpi = s.xDpi, out->yDpi = s.yDpi;
-    return result;
+    TBitOrdering ordering;
+    if (OrderingOf(tiff.get(), s, size, ordering)) return ReadPictureInOrder(data, size, ordering, s, out);
+    return ReadPicture(tiff.get(), file, s, out);
   });
   if (code != kOk) FreeBitmap(out);
   return code;

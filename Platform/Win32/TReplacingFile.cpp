@@ -3,10 +3,13 @@
 #include "Win32/Win32File.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -195,14 +198,17 @@ void NoteFolderRefusal() {
   if (errno == EACCES || errno == EPERM || errno == EROFS) SetLastError(ERROR_CANNOT_MAKE);
 }
 
-// The folder that a replacement of `targetName` writes in, opened to name files in (-1, with errno,
-// when it cannot be), and the target's own name in it.
-int OpenTargetFolder(std::string_view targetName, std::string& ownName) {
+// A folder opened to name files in; -1, with errno, when it cannot be.
+int OpenFolder(const std::string& folder) { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+// The folder that a replacement of `targetName` writes in, opened (OpenFolder), its path in `folder`
+// and the target's own name in it.
+int OpenTargetFolder(std::string_view targetName, std::string& ownName, std::string& folder) {
   const std::string target = ResolvedTarget(std::string(targetName));
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   ownName = target.substr(slash == std::string::npos ? 0 : slash + 1);
-  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return OpenFolder(folder);
 }
 
 // Whether a failed permission change says only that the file system keeps no permissions of its own
@@ -220,13 +226,32 @@ struct TClosing {
   }
 };
 
+// fsync of `fd`, false (errno set) when it failed. With an observer of this thread's writes it runs on a
+// thread of its own while the observer hears of it every kFlushReportMs; where no thread can be made,
+// here.
+bool Flush(int fd) {
+  TWriteProgress* progress = TWriteProgress::Current();
+  if (progress == nullptr) return ::fsync(fd) == 0;
+  progress->Flushing();
+  std::future<int> flush;
+  try {
+    flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
+  } catch (...) {
+    return ::fsync(fd) == 0;
+  }
+  while (flush.wait_for(std::chrono::milliseconds(kFlushReportMs)) != std::future_status::ready) progress->Flushing();
+  const int error = flush.get();
+  errno = error;
+  return error == 0;
+}
+
 } // namespace
 
 bool CanReplace(std::string_view targetName) {
   SetLastError(ERROR_SUCCESS);
   try {
-    std::string ownName;
-    const TClosing folder{OpenTargetFolder(targetName, ownName)};
+    std::string ownName, path;
+    const TClosing folder{OpenTargetFolder(targetName, ownName, path)};
     // The order of Open's judgements: the target's own protection is named before the folder's.
     if (folder.fd < 0) {
       NoteFolderRefusal();
@@ -243,8 +268,8 @@ bool CanReplace(std::string_view targetName) {
 
 void RemoveReplacementLeftovers(std::string_view targetName) {
   try {
-    std::string ownName;
-    const TClosing folder{OpenTargetFolder(targetName, ownName)};
+    std::string ownName, path;
+    const TClosing folder{OpenTargetFolder(targetName, ownName, path)};
     if (folder.fd >= 0) RemoveLeftovers(folder.fd, TempPrefix(ownName));
   } catch (const std::bad_alloc&) {
   }
@@ -283,7 +308,7 @@ bool TReplacingFile::Begin(std::string_view targetName, MakeTemp makeTemp) {
   Discard();
   SetLastError(ERROR_SUCCESS);
   try {
-    folderFd_ = OpenTargetFolder(targetName, targetName_);
+    folderFd_ = OpenTargetFolder(targetName, targetName_, folderPath_);
     if (folderFd_ < 0) NoteFolderRefusal();
     if (folderFd_ >= 0 && MayReplace(folderFd_, targetName_)) {
       const std::string prefix = TempPrefix(targetName_);
@@ -308,26 +333,62 @@ bool TReplacingFile::Write(std::string_view bytes) {
   return !failed_;
 }
 
+bool TReplacingFile::Finish() {
+  if (fd_ < 0 || failed_) return false;
+  if (::fstat(fd_, &finishedFile_) != 0 || !Close()) {
+    Discard();
+    return false;
+  }
+  ::close(folderFd_);
+  folderFd_ = -1;
+  finished_ = true;
+  return true;
+}
+
 bool TReplacingFile::Commit() {
+  if (finished_) {
+    // The folder is found again by its path; a temporary file that is no longer the one finished (a
+    // replacement of the same target took it for a leftover) is not renamed.
+    folderFd_ = OpenFolder(folderPath_);
+    if (folderFd_ < 0 || !NamesInode(folderFd_, tempName_.c_str(), finishedFile_)) {
+      if (folderFd_ < 0) NoteFolderRefusal();
+      tempName_.clear();
+      Discard();
+      return false;
+    }
+    return RenameOverTarget(finishedFile_);
+  }
   if (fd_ < 0 || failed_) return false;
   // The lock lasts while a descriptor of the open file does: this copy keeps it until the file has its
   // final name, so no remover of leftovers takes the file in between.
   const TClosing locked{::fcntl(fd_, F_DUPFD_CLOEXEC, 0)};
+  struct stat file {};
+  if (::fstat(fd_, &file) != 0 || !Close()) {
+    Discard();
+    return false;
+  }
+  return RenameOverTarget(file);
+}
+
+bool TReplacingFile::Close() {
   // A file system that delays its allocation (NFS, a quota) reports a full disk only here. A second
   // name of a file wrote nothing.
-  const bool flushed = linked_ || ::fsync(fd_) == 0;
+  const bool flushed = linked_ || Flush(fd_);
   if (!flushed) NoteDiskFull();
   const bool closed = ::close(fd_) == 0;
   if (!closed) NoteDiskFull();
   fd_ = -1;
-  if (!flushed || !closed || ::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
-    if (flushed && closed) NoteFolderRefusal();
+  return flushed && closed;
+}
+
+bool TReplacingFile::RenameOverTarget(const struct stat& file) {
+  if (::renameat(folderFd_, tempName_.c_str(), folderFd_, targetName_.c_str()) != 0) {
+    NoteFolderRefusal();
     Discard();
     return false;
   }
   // A rename onto another name of the same file does nothing: that second name is taken back.
-  if (linked_ && NamesFile(folderFd_, tempName_.c_str(), locked.fd))
-    ::unlinkat(folderFd_, tempName_.c_str(), 0);
+  if (linked_ && NamesInode(folderFd_, tempName_.c_str(), file)) ::unlinkat(folderFd_, tempName_.c_str(), 0);
   tempName_.clear();
   Discard();
   return true;
@@ -336,13 +397,18 @@ bool TReplacingFile::Commit() {
 void TReplacingFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  // A finished file is removed only while its name is still its own.
+  if (finished_ && folderFd_ < 0 && !tempName_.empty()) folderFd_ = OpenFolder(folderPath_);
+  if (finished_ && !NamesInode(folderFd_, tempName_.c_str(), finishedFile_)) tempName_.clear();
   if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
   tempName_.clear();
   if (folderFd_ >= 0) ::close(folderFd_);
   folderFd_ = -1;
   targetName_.clear();
+  folderPath_.clear();
   failed_ = false;
   linked_ = false;
+  finished_ = false;
 }
 
 } // namespace Win32

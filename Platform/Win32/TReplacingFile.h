@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace Win32 {
 
 // Writes a new version of one file. Open, Write as often as needed, then Commit; a replacement that is
@@ -52,9 +54,17 @@ public:
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails). A full disk
   // sets ERROR_DISK_FULL.
   bool Write(std::string_view bytes);
-  // Flushes the temporary file (a second name has nothing to flush) and renames it over the target.
-  // False when anything failed (a rename the folder's protection refused sets ERROR_CANNOT_MAKE, a flush
-  // onto a full disk ERROR_DISK_FULL).
+  // Flushes and closes the temporary file, which keeps its name until Commit renames it or discarding
+  // removes it: from then on the replacement holds no open file, so that a run of many replacements
+  // committed together stays within the files a process may hold open. Nothing more can be written.
+  // Its lock goes with the file: until Commit, a replacement of the same target begun meanwhile (in this
+  // process or another) takes the file for a leftover and removes it, and Commit then fails. False, the
+  // replacement discarded, when the flush failed (a full disk sets ERROR_DISK_FULL) or nothing is open.
+  bool Finish();
+  // Flushes the temporary file (a second name has nothing to flush) and renames it over the target;
+  // a finished one is renamed, its folder found again by its path. False when anything failed (a rename
+  // the folder's protection refused sets ERROR_CANNOT_MAKE, a flush onto a full disk ERROR_DISK_FULL),
+  // also when a finished file's name no longer names it.
   bool Commit();
   // Removes the temporary file and leaves the target as it was (as destruction does); the last error
   // is kept.
@@ -69,6 +79,11 @@ private:
   // False (all discarded) when any step failed.
   template <class MakeTemp>
   bool Begin(std::string_view targetName, MakeTemp makeTemp);
+  // Flushes and closes fd_; false (the last error set) when either failed.
+  bool Close();
+  // Renames the closed temporary file, which is `file`, over the target and discards the rest; false
+  // (all discarded) when the rename failed.
+  bool RenameOverTarget(const struct stat& file);
 
   // The names are the last components in the folder `folderFd_` has open, so the target's full path
   // may take all the system allows although the temporary name is longer than the target's own.
@@ -78,6 +93,10 @@ private:
   int fd_ = -1;
   bool failed_ = false;
   bool linked_ = false; // the temporary name is a second name of an existing file
+  // Finished: fd_ and folderFd_ are closed; the folder's path and the file's identity find them again.
+  bool finished_ = false;
+  std::string folderPath_;
+  struct stat finishedFile_ {};
 };
 
 // Whether a replacement of `targetName` may be made now, judged without writing anything: its folder

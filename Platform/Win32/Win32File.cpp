@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -118,6 +119,36 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t /*shareMode*/, ui
 
 bool CloseHandle(HANDLE handle) { return handle >= 0 && ::close(handle) == 0; }
 
+namespace {
+
+thread_local TWriteProgress* currentWrites = nullptr;
+
+} // namespace
+
+TWriteProgress::TWriteProgress(TWriteObserver observer) : observer_(std::move(observer)), outer_(currentWrites) {
+  currentWrites = this;
+}
+
+TWriteProgress* TWriteProgress::Current() { return currentWrites; }
+
+TWriteProgress::~TWriteProgress() { currentWrites = outer_; }
+
+void TWriteProgress::Wrote(uint64_t bytes) {
+  written_ += bytes;
+  Report(/*flushing=*/false);
+}
+
+void TWriteProgress::Flushing() { Report(/*flushing=*/true); }
+
+void TWriteProgress::Report(bool flushing) {
+  if (!observer_) return;
+  try {
+    observer_(written_, flushing);
+  } catch (...) {
+    observer_ = nullptr;
+  }
+}
+
 bool ReadFile(HANDLE handle, void* buf, uint32_t n, uint32_t* read) {
   *read = 0;
   if (handle < 0) return false;
@@ -139,6 +170,11 @@ bool WriteFile(HANDLE handle, const void* buf, uint32_t n, uint32_t* written) {
   errno = 0; // a write that answers 0 bytes sets none
   const bool ok = WriteAll(handle, static_cast<const char*>(buf), n, &done);
   *written = static_cast<uint32_t>(done);
+  if (TWriteProgress* progress = TWriteProgress::Current()) {
+    const int error = errno; // the observer's work must not hide why the write failed
+    progress->Wrote(done);
+    errno = error;
+  }
   if (!ok) NoteDiskFull();
   return ok;
 }

@@ -58,6 +58,37 @@ bool GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
 // another link). False when `name` does not exist.
 bool IsSameFile(HANDLE handle, const char* name);
 
+// The progress of the files this thread writes while an observer is set, so that a caller can show how
+// far a long save has come: the bytes WriteFile has written so far (into all files together since the
+// scope began), and each flush of a replacement to the disk (flushing true, TReplacingFile) as it
+// begins and then every kFlushReportMs while it lasts, the flush running meanwhile on a thread of its
+// own: a slow disk takes seconds over a flush the program could not report otherwise. The observer
+// cannot stop a write, and one that throws is not heard again. Scopes nest; the one replaced comes
+// back after.
+using TWriteObserver = std::function<void(uint64_t written, bool flushing)>;
+inline constexpr uint32_t kFlushReportMs = 100;
+
+class TWriteProgress {
+public:
+  explicit TWriteProgress(TWriteObserver observer);
+  ~TWriteProgress();
+  TWriteProgress(const TWriteProgress&) = delete;
+  TWriteProgress& operator=(const TWriteProgress&) = delete;
+
+  // The scope of this thread that lives last; null without one.
+  static TWriteProgress* Current();
+  // What the writes call: `bytes` more written, or a flush under way.
+  void Wrote(uint64_t bytes);
+  void Flushing();
+
+private:
+  void Report(bool flushing);
+
+  TWriteObserver observer_;
+  uint64_t written_ = 0;
+  TWriteProgress* outer_;
+};
+
 // Copies the regular file `source` over `destination` through a TReplacingFile, so a failed copy
 // leaves the destination as it was. With failIfExists an existing destination is refused. The copy
 // gets the source's permission bits. FIFOs and devices are refused without waiting.

@@ -5,12 +5,14 @@
 #include "shell/ExceptionBox.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <algorithm>
 
 namespace Vantor {
 
 QPointer<TOpenImageWaitDialog> OpenImageWaitDialog;
 QPointer<TAddImagesWaitDialog> AddImagesWaitDialog;
+QPointer<TSaveProjectWaitDialog> SaveProjectWaitDialog;
 
 namespace {
 
@@ -22,6 +24,9 @@ constexpr uint32_t kMsgDisplayingDrawing = 4527;
 constexpr uint32_t kMsgAddCaption = 8500;
 constexpr uint32_t kMsgAddReading = 8501;
 constexpr uint32_t kMsgAddCopying = 8502;
+constexpr uint32_t kMsgSaveCaption = 21701;
+constexpr uint32_t kMsgSaving = 21702;
+constexpr uint32_t kMsgWritingToDisk = 21703;
 
 IClock* progressClock = nullptr;
 thread_local TOpenImageProgress* currentOpening = nullptr;
@@ -38,6 +43,12 @@ TOpenImageWaitDialog::TOpenImageWaitDialog(QWidget* owner) : TProgressWaitDialog
 TAddImagesWaitDialog::TAddImagesWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) {
   setWindowModality(Qt::ApplicationModal);
   RunGuarded("TAddImagesWaitDialog", "TAddImagesWaitDialog", [this] { SetTexts(kMsgAddCaption, kMsgStatusCaption); });
+}
+
+TSaveProjectWaitDialog::TSaveProjectWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) {
+  setWindowModality(Qt::ApplicationModal);
+  RunGuarded("TSaveProjectWaitDialog", "TSaveProjectWaitDialog", [this] { SetTexts(kMsgSaveCaption, kMsgStatusCaption); });
+  CancelButton()->setEnabled(false); // a save goes to its end
 }
 
 void SetImageProgressClock(IClock* clock) { progressClock = clock; }
@@ -97,6 +108,23 @@ bool TAddImagesProgress::GoOn(uint64_t done, uint64_t total) {
     return QString::fromStdString(ProjectFormText::Msg(id, {fileName_, position, count}));
   };
   return steps_.GoOn(2 * uint64_t{index_} + kind_, words, done, total);
+}
+
+TSaveProjectProgress::TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName, uint64_t expectedBytes)
+    : fileName_(fileName),
+      expectedBytes_(expectedBytes),
+      steps_(SaveProjectWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs, /*cancellable=*/false),
+      observer_([this](uint64_t written, bool flushing) { Report(written, flushing); }) {}
+
+void TSaveProjectProgress::Report(uint64_t written, bool flushing) {
+  const uint32_t step = flushing ? kMsgWritingToDisk : kMsgSaving;
+  const auto words = [this, step] { return QString::fromStdString(ProjectFormText::Msg(step, {fileName_})); };
+  // Without a size to expect, and while the disk takes the file, a busy bar: nothing tells how long.
+  if (flushing || expectedBytes_ == 0) {
+    if (steps_.Show(step, words, /*busy=*/true)) QCoreApplication::processEvents();
+    return;
+  }
+  steps_.GoOn(step, words, written, expectedBytes_);
 }
 
 } // namespace Vantor

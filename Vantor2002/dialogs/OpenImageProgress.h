@@ -1,4 +1,4 @@
-// The progress of image files read: an image opened (its file read, then the drawing its window loads)
+// The progress of image files read, and of the project saved: an image opened (its file read, then the drawing its window loads)
 // and images added to the project (each file copied into the project folder where asked, then read for
 // its thumbnail). Most of these take less than a second, under the wait cursor alone; one that takes
 // longer (a large JPEG or TIFF, a drawing of many figures) shows the program's progress window after that
@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "Imaging/DecodeProgress.h"
+#include "Win32/Win32File.h"
 #include "dialogs/TProgressWaitDialog.h"
 
 namespace Vantor {
@@ -115,8 +116,39 @@ private:
   Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
 };
 
-// The clock the openings' and additions' second is measured by: tests give their own; null gives the
-// steady clock back.
+// The progress window of a save of the project, as the opening's.
+class TSaveProjectWaitDialog : public TProgressWaitDialog {
+  Q_OBJECT
+public:
+  explicit TSaveProjectWaitDialog(QWidget* owner);
+};
+
+// The open window, for the tests; null while none is open.
+extern QPointer<TSaveProjectWaitDialog> SaveProjectWaitDialog;
+
+// While it lives, the project is saved into the file `fileName`, about `expectedBytes` long (the size of
+// the file it replaces; 0 when there is none): the writes of this thread report to it. For the first
+// second nothing is shown; from then on the progress window over `mainWindow` shows the step ("Saving
+// <file>...", with the share of the expected bytes written; "Writing <file> to the disk...", with a
+// busy bar) and no cancel: a save stopped midway would keep nothing the user asked for. The window goes
+// with the scope.
+class TSaveProjectProgress {
+public:
+  TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName, uint64_t expectedBytes);
+  TSaveProjectProgress(const TSaveProjectProgress&) = delete;
+  TSaveProjectProgress& operator=(const TSaveProjectProgress&) = delete;
+
+private:
+  void Report(uint64_t written, bool flushing);
+
+  std::string fileName_;
+  uint64_t expectedBytes_;
+  TQuietSteps<TSaveProjectWaitDialog> steps_;
+  Win32::TWriteProgress observer_; // last: reports only reach a whole object
+};
+
+// The clock the openings', additions' and saves' second is measured by: tests give their own; null
+// gives the steady clock back.
 void SetImageProgressClock(IClock* clock);
 
 } // namespace Vantor

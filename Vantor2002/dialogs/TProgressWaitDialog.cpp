@@ -54,9 +54,9 @@ int32_t TProgressWaitDialog::Step(int percent) {
   return cancelled_ ? 0 : 1;
 }
 
-void TProgressWaitDialog::ShowShare(bool share) {
+void TProgressWaitDialog::ShowShare(bool share, bool cancel) {
   // The bar and the button first: the bar repaints the window at once.
-  cancelButton_->setEnabled(share);
+  cancelButton_->setEnabled(share && cancel);
   progressBar_->setRange(0, share ? 100 : 0);
 }
 

@@ -31,8 +31,9 @@ public:
   // The callbacks' step: shows `percent`, lets pending input (a click on the cancel button) be
   // handled, and answers 0 to stop the computation once cancelled, else 1.
   int32_t Step(int percent);
-  // A share with a cancel, or (no share) a busy bar without one, for a step that cannot stop.
-  void ShowShare(bool share);
+  // A share, with a cancel where `cancel`, or (no share) a busy bar without one, for a step that cannot
+  // stop.
+  void ShowShare(bool share, bool cancel = true);
   // The phase shown.
   void SetPhase(const QString& phase);
 
@@ -143,12 +144,13 @@ private:
 // over, the window shows the step under way, by its words, with its share done and its cancel, or (busy)
 // with a busy bar and no cancel for a step that cannot stop. The bar moves a percent at a time; between
 // two looks at the cancel no more than kLookMs pass. A step is told apart from the others by its number;
-// its words are made only when the window shows them. Each report reads `clock` once.
+// its words are made only when the window shows them. Each report reads `clock` once. A run that is not
+// `cancellable` shows its shares without a cancel.
 template <class Window>
 class TQuietSteps {
 public:
-  TQuietSteps(QPointer<Window>& slot, QWidget* mainWindow, IClock& clock, uint32_t quietMs)
-      : clock_(clock), window_(slot, mainWindow, clock.NowMs()), quietMs_(quietMs) {}
+  TQuietSteps(QPointer<Window>& slot, QWidget* mainWindow, IClock& clock, uint32_t quietMs, bool cancellable = true)
+      : clock_(clock), window_(slot, mainWindow, clock.NowMs()), quietMs_(quietMs), cancellable_(cancellable) {}
 
   // Step `step` (words `words()`) with `done` of `total` (total > 0); false once cancelled, true while
   // quiet.
@@ -180,7 +182,7 @@ private:
     Window* window = window_.At(nowMs, quietMs_, words);
     if (window == nullptr) return false;
     if (made) step_ = step;
-    window->ShowShare(!busy);
+    window->ShowShare(!busy, cancellable_);
     if (step != step_) {
       window->SetPhase(words());
       step_ = step;
@@ -192,6 +194,7 @@ private:
   IClock& clock_;
   TQuietProgressWindow<Window> window_;
   uint32_t quietMs_;
+  bool cancellable_;
   uint64_t step_ = 0;
   int lastPercent_ = -1;
   uint32_t lastLookMs_ = 0;

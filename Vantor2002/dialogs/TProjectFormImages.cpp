@@ -52,6 +52,7 @@ constexpr uint32_t kExifSubSet = 1;
 // in the open box (for 4484).
 constexpr uint32_t kMsgDamagedNotAdded = 4521;
 constexpr uint32_t kMsgDamagedNotShown = 4522;
+constexpr uint32_t kMsgDataUnreadable = 21700; // in the add box, between 11000 and 11002
 constexpr uint32_t kMsgNotInProjectFolder = 8350; // "%s": the path looked for in the project's folder
 constexpr uint32_t kMsgAddNoMemory = 8311, kMsgAddPathNotUtf8 = 8312; // "%s": the image's path
 
@@ -235,12 +236,24 @@ struct TProjectFormImp::TImageToAdd {
 namespace {
 
 // `source` copied into `out`, a replacement of `target` with the source's permissions, with the
-// addition's progress: kOk, kNo when cancelled, kFailed when it cannot be made (`out` then discarded).
+// addition's progress, and finished: it holds no file open while the rest of the choice is read (a
+// choice of hundreds of files would pass the files a process may hold open). kOk, kNo when cancelled,
+// kFailed when it cannot be made (`out` then discarded).
 int32_t CopyAside(const std::string& source, const std::string& target, TAddImagesProgress& progress,
                   Win32::TReplacingFile& out) {
   const auto report = [&progress](uint64_t done, uint64_t total) { return progress.GoOn(done, total); };
-  if (Win32::CopyFileToReplacement(source.c_str(), target.c_str(), 0, out, report)) return Fundal::kOk;
+  if (Win32::CopyFileToReplacement(source.c_str(), target.c_str(), 0, out, report) && out.Finish())
+    return Fundal::kOk;
   return progress.Cancelled() ? Fundal::kNo : Fundal::kFailed;
+}
+
+// The box text of a chosen file that is not added, by the `code` its reading answered: damaged, with
+// the size its header declares; data that cannot be read once the header was (`headerRead`); else no
+// image of a known format.
+std::string NotAddedText(int32_t code, const std::string& name, const Pixora::IIL_IMGINFO& info, bool headerRead) {
+  if (code == Pixora::kImgDamaged)
+    return Toolra::FormatChecked(Msg(11000) + Msg(kMsgDamagedNotAdded) + Msg(11002), {name, info.width, info.height});
+  return Toolra::FormatChecked(Msg(11000) + Msg(headerRead ? kMsgDataUnreadable : 11001) + Msg(11002), {name});
 }
 
 // What a dialog just closed left on the screen is painted over before a long step begins: the step
@@ -304,18 +317,20 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
                              ? Fundal::kFailed
                              : AppImgIOExpert->GetImageInfoFromFile(item.file.c_str(), &item.info);
   if (answer == Fundal::kNo) return answer;
-  if (answer == Pixora::kImgDamaged) {
-    const std::string damaged = Msg(11000) + Msg(kMsgDamagedNotAdded) + Msg(11002);
-    refusals.push_back(Toolra::FormatChecked(damaged, {name, item.info.width, item.info.height}));
-  } else if (answer != Fundal::kOk) {
-    refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(11001) + Msg(11002), {name}));
+  if (answer != Fundal::kOk) {
+    refusals.push_back(NotAddedText(answer, name, item.info, /*headerRead=*/false));
+    return answer;
   }
-  if (answer != Fundal::kOk) return answer;
   Metavue::IExifInfoSet* exif = nullptr;
   if (AppImgIOExpert->GetExifInfoSetFromFile(item.file.c_str(), &exif) == Fundal::kOk && exif != nullptr)
     item.exif = Fundal::TRefPtr<Metavue::IExifInfoSet>::Adopt(exif);
-  // A thumbnail that cannot be made leaves the image without one; a cancelled one stops the addition.
-  return NewThumbnail(item.file, item.thumbnail) == Fundal::kNo ? Fundal::kNo : Fundal::kOk;
+  // The thumbnail reads the whole file: a file whose header reads but whose data do not is refused
+  // now, not when it is first opened. A thumbnail memory does not allow leaves the image without one;
+  // a cancelled one stops the addition.
+  const int32_t read = NewThumbnail(item.file, item.thumbnail);
+  if (read != Pixora::kImgDamaged && read != Fundal::kFailed) return read == Fundal::kNo ? read : Fundal::kOk;
+  refusals.push_back(NotAddedText(read, name, item.info, /*headerRead=*/true));
+  return read;
 }
 
 int32_t TProjectFormImp::AddReadImage(TImageToAdd& item, uint32_t* id) {

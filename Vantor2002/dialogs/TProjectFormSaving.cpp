@@ -20,6 +20,7 @@
 #include "VantorLib/VantorText.h"
 #include "Win32/TReplacingFile.h"
 #include "Win32/Win32File.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFileStamp.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
@@ -150,7 +151,14 @@ TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const s
 
 int32_t TProjectFormImp::SaveAndStamp(const std::string& file) {
   Streamel::IFIOOStreamImp::ForgetReplacementDigest();
-  const int32_t code = SaveProjectFile(*Project(), file);
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  int32_t code = Fundal::kFailed;
+  {
+    // A large project on a slow disk takes seconds.
+    const TSaveProjectProgress progress(MainForm, FileNameOf(file), error ? 0 : size);
+    code = SaveProjectFile(*Project(), file);
+  }
   if (code == Fundal::kOk) fileStamp_ = StampOfWritten(file);
   return code;
 }

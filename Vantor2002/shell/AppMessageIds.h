@@ -125,6 +125,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {4521, "dd"}, {4522, "dd"}, {4523, ""}, {4524, ""}, {4525, "s"}, {4526, "s"}, {4527, "s"},
     // The window of an addition of images: caption, reading and copying a file (status caption 4524).
     {8500, ""}, {8501, "sdd"}, {8502, "sdd"},
+    // A chosen image file whose header reads but whose data do not (the add box, between 11000 and 11002).
+    {21700, ""},
+    // The window of a save of the project that takes long: caption, writing the file, the disk taking it.
+    {21701, ""}, {21702, "s"}, {21703, "s"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

@@ -2,6 +2,7 @@
 #include "dialogs/TProjectFormImp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,15 +15,20 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Planora/ICADDrawing.h"
 #include "TProjectFormFixtures.h"
+#include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "imagewindows/TSourceImageForm.h"
+#include "dialogs/ProjectImageWindows.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
@@ -250,6 +256,70 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
 }
 
+// The rectified image's window over a drawing of many figures, opened through the program's maker, shows
+// the progress of loading its drawing after the quiet second, as the photo's window does; Cancel while
+// it loads opens no window; the next opening loads the whole drawing.
+TEST(TProjectFormOpenCmpImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancelOpensNoWindow) {
+  TProjectWindowRig rig;
+  const VantorTesting::TRectifiedWindows rectified;
+  NewProjectImageWindow = &NewSubjectImageWindow; // the program's, with its progress (put back by `rectified`)
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
+  const uint32_t cmpId = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 64, 48));
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  ASSERT_EQ(source->GetComputedImageByID(cmpId, &heldComputed), Fundal::kOk);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  ASSERT_EQ(computed->GetVectors(&heldVectors), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  constexpr uint32_t kFigures = 300;
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorLine, 0};
+  for (uint32_t i = 0; i < kFigures; ++i) {
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    const double at = 0.125 * i;
+    constexpr uint32_t kSize = sizeof(VantorLib::VantorVectorVertex);
+    const VantorLib::VantorVectorVertex ends[] = {{kSize, {at, 2}, {12.5 + at, 3.25, 0}},
+                                                  {kSize, {at + 9, 30}, {21.5 + at, 31.25, 0}}};
+    for (const VantorLib::VantorVectorVertex& vertex : ends) ASSERT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+  }
+  const std::string loading = "#4526 facade_R1.bmp";
+  {
+    TOpeningClock slow(300, "", 0);
+    const TProgressClockScope clock(slow);
+    QWidget* window = rig.Window().OpenCmpImageForm(1, cmpId);
+    ASSERT_NE(window, nullptr);
+    std::vector<int> shares;
+    for (const auto& seen : slow.seen)
+      if (seen.phase == loading) shares.push_back(seen.percent);
+    ASSERT_GE(shares.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.back(), shares.front());
+    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    rig.Window().CloseThisForm(window);
+  }
+  {
+    TOpeningClock cancelling(300, loading, 3);
+    const TProgressClockScope clock(cancelling);
+    EXPECT_EQ(rig.Window().OpenCmpImageForm(1, cmpId), nullptr);
+    EXPECT_EQ(cancelling.seen.back().phase, loading);
+    EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+    EXPECT_TRUE(rig.BoxTexts().empty());
+  }
+  TOpeningClock quick(0, "", 0);
+  const TProgressClockScope clock(quick);
+  auto* window = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, cmpId));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(quick.seen.empty());
+  uint32_t entities = 0;
+  ASSERT_EQ(window->Drawing()->GetEntityCount(&entities), Fundal::kOk);
+  EXPECT_EQ(entities, kFigures);
+}
+
 // The addition's window's clock (see TProgressClock).
 class TAddingClock : public VantorTesting::TProgressClock {
 public:
@@ -279,6 +349,9 @@ const TTiffLayout kTiffLayouts[] = {
     {"cmyk-tiles.tif", "gm convert picture.tif -colorspace CMYK cmyk.tif && tiffcp -c lzw -t -w 64 -l 64 cmyk.tif out.tif"},
     {"jpeg-one-strip.tif", "tiffcp -c jpeg -r 900 picture.tif out.tif"},
     {"palette-one-strip.tif", "gm convert picture.tif -colors 4 -type palette -depth 2 out.tif"},
+    // Bits stored low bit first, which libtiff reversed a whole strip at a time: no progress after the
+    // first report, no cancel.
+    {"low-bit-first-one-strip.tif", "tiffcp -f lsb2msb -c lzw -r 900 picture.tif out.tif"},
 };
 
 std::string MakeTiff(const std::string& folder, const TTiffLayout& layout) {
@@ -403,6 +476,112 @@ TEST(TProjectFormAddSrcImage, AChoiceCopiedIntoTheProjectFolderShowsEachStepAndA
   EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>(5, "#4550")); // the copy question, each time: nothing else
 }
 
+// The files under `folder` this process has open (a library's own, opened once, are not counted).
+std::vector<std::string> OpenFilesUnder(const std::string& folder) {
+  std::vector<std::string> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(folder)) open.push_back(target);
+  }
+  return open;
+}
+
+// The limit of the files this process may hold open lowered to `soft` while the scope lives.
+class TOpenFilesLimit {
+public:
+  explicit TOpenFilesLimit(rlim_t soft) {
+    if (::getrlimit(RLIMIT_NOFILE, &before_) != 0) return;
+    rlimit lowered = before_;
+    lowered.rlim_cur = std::min(soft, before_.rlim_max);
+    set_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~TOpenFilesLimit() {
+    if (set_) ::setrlimit(RLIMIT_NOFILE, &before_);
+  }
+  TOpenFilesLimit(const TOpenFilesLimit&) = delete;
+  TOpenFilesLimit& operator=(const TOpenFilesLimit&) = delete;
+  bool Set() const { return set_; }
+
+private:
+  rlimit before_{};
+  bool set_ = false;
+};
+
+// 600 photos chosen in another folder and copied into the project folder, under a desktop's usual limit
+// of 1,024 open files: every copy was kept open until all were read, so past the limit the copies
+// failed and 95 photos were added from their own folder without a word. All are added as their copies,
+// nothing is left open and no temporary file stays behind.
+TEST(TProjectFormAddSrcImage, SixHundredPhotosCopiedUnderTheUsualLimitOfOpenFilesAreAllAddedAsCopies) {
+  TProjectWindowRig rig;
+  constexpr int kPhotos = 600;
+  const std::string photos = rig.Path("photos") + "/";
+  const std::string first = TProjectWindowRig::MakeImage(photos + "facade-000.jpg", 24, 16, "blue");
+  std::vector<std::string> chosen{first}, names{"facade-000.jpg"};
+  for (int i = 1; i < kPhotos; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "facade-%03d.jpg", i);
+    std::filesystem::copy_file(first, photos + name);
+    chosen.push_back(photos + name);
+    names.emplace_back(name);
+  }
+  std::set<std::string> expected = FolderNames(rig.PrjFolder());
+  expected.insert(names.begin(), names.end());
+  rig.dialogs.ExpectOpenFileName({first, 1, chosen});
+  rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
+  {
+    const TOpenFilesLimit limit(1024);
+    ASSERT_TRUE(limit.Set());
+    rig.Window().DoCmd_AddSrcImage("");
+  }
+  EXPECT_EQ(OpenFilesUnder(rig.work.Path().string()), std::vector<std::string>{});
+  uint32_t count = 0;
+  rig.Project().GetSourceImageCount(&count);
+  EXPECT_EQ(count, static_cast<uint32_t>(kPhotos));
+  int fromTheirFolder = 0;
+  for (int i = 0; i < kPhotos; ++i) fromTheirFolder += rig.ImageFile(i + 1) != rig.PrjFolder() + names[i] ? 1 : 0;
+  EXPECT_EQ(fromTheirFolder, 0);
+  EXPECT_EQ(FolderNames(rig.PrjFolder()), expected);
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#4550"}); // the copy question: nothing else
+}
+
+// A JPEG cut short among good photos, its header whole: it was added without a word (its thumbnail
+// alone could not be made) and called damaged only when opened. It is named with the size its header
+// declares and left out, as is a TIFF whose header reads but whose LZW codes are broken, their copies
+// not kept; the good ones are added.
+TEST(TProjectFormAddSrcImage, AJpegCutShortAmongGoodPhotosIsNamedAndLeftOutAndTheOthersAdded) {
+  TProjectWindowRig rig;
+  const std::string photos = rig.Path("photos") + "/";
+  const std::string good = TProjectWindowRig::MakeImage(photos + "north.jpg", 40, 30, "green");
+  const std::string other = TProjectWindowRig::MakeImage(photos + "south.tif", 40, 30, "yellow");
+  const std::string whole = photos + "whole.jpg";
+  VantorTesting::CommandOutput("gm convert -size 640x480 plasma:fractal -quality 95 '" + whole + "'");
+  const std::string bytes = OrtivexTest::ReadBytes(whole);
+  ASSERT_GT(bytes.size(), 20000u);
+  const std::string cut = photos + "east.jpg";
+  OrtivexTest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+  const std::string broken = photos + "west.tif";
+  VantorTesting::CommandOutput("gm convert -size 64x48 gradient:red-blue -compress LZW '" + broken + "'");
+  std::string codes = OrtivexTest::ReadBytes(broken);
+  ASSERT_GT(codes.size(), 208u);
+  codes.replace(8, 200, 200, '\xff'); // the strip's codes, past the header: none names a string yet
+  OrtivexTest::WriteBytes(broken, codes);
+  const std::set<std::string> before = FolderNames(rig.PrjFolder());
+  rig.dialogs.ExpectOpenFileName({good, 1, {good, cut, broken, other}});
+  rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy them into the project folder
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage("");
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4550", "#11000 east.jpg#4521 640 480#11002",
+                                                      "#11000 west.tif#21700#11002"}));
+  EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "north.jpg");
+  EXPECT_EQ(rig.ImageFile(2), rig.PrjFolder() + "south.tif");
+  EXPECT_EQ(rig.ImageFile(3), "<none>");
+  std::set<std::string> after = before;
+  after.insert({"north.jpg", "south.tif"});
+  EXPECT_EQ(FolderNames(rig.PrjFolder()), after);
+}
+
 // Paints of a widget.
 class TPaintCounter : public QObject {
 public:
@@ -448,3 +627,4 @@ TEST(TProjectFormAddSrcImage, TheWindowsUnderTheClosedDialogArePaintedBeforeTheF
 
 } // namespace
 } // namespace Vantor
+

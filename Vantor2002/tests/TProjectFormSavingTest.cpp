@@ -1,5 +1,6 @@
 #include "dialogs/TProjectFormImp.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -25,7 +28,10 @@
 #include "VantorLib/IVantorProjectImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/OpenImageProgress.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -136,6 +142,122 @@ private:
   int failFrom_;
   int saves_ = 0;
 };
+
+// `count` polylines of 200 vertices each (18 KB apiece in the project file) in the drawing of the
+// source image `srcId`.
+void AddPolylines(TProjectWindowRig& rig, uint32_t srcId, uint32_t count) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  ASSERT_EQ(rig.Project().GetSourceImageByID(srcId, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  ASSERT_EQ(source->GetVectors(&heldVectors), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorPolyline, 0};
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    for (uint32_t k = 0; k < 200; ++k) {
+      const double x = 3.25 * k + i, y = 1.5 * i + (k % 7);
+      const VantorLib::VantorVectorVertex vertex{sizeof vertex, {x, y}, {500000 + x / 100, 5000000 + y / 100, 12.5}};
+      ASSERT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+    }
+  }
+}
+
+// The number of figures the drawing of the first source image of the project file at `path` holds.
+uint32_t FiguresOfFile(const std::string& path) {
+  VantorLib::IVantorProjectImp project(AppImgIOExpert);
+  uint32_t version = 0, count = 0;
+  EXPECT_EQ(project.LoadFromFile(path.c_str(), &version), Fundal::kOk);
+  VantorLib::IVantorSrcImage* held = nullptr;
+  if (project.GetSourceImage(0, &held) != Fundal::kOk) return 0;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  if (source->GetVectors(&heldVectors) != Fundal::kOk) return 0;
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  vectors->GetCount(&count);
+  return count;
+}
+
+// The save's window's clock (see TProgressClock).
+class TSavingClock : public VantorTesting::TProgressClock {
+public:
+  explicit TSavingClock(uint32_t stepMs) : TProgressClock([] { return SaveProjectWaitDialog.data(); }, stepMs, 0) {}
+};
+
+// The saves read their second by `clock` while it lives.
+class TSavingClockScope {
+public:
+  explicit TSavingClockScope(IClock& clock) { SetImageProgressClock(&clock); }
+  ~TSavingClockScope() { SetImageProgressClock(nullptr); }
+};
+
+// What the save's progress window shows each time it paints another phase.
+class TSavePhaseWatcher : public QObject {
+public:
+  TSavePhaseWatcher() { QApplication::instance()->installEventFilter(this); }
+  ~TSavePhaseWatcher() override { QApplication::instance()->removeEventFilter(this); }
+  std::vector<VantorTesting::TProgressClock::TSeen> seen;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    TSaveProjectWaitDialog* window = SaveProjectWaitDialog.data();
+    if (event->type() == QEvent::Paint && window != nullptr && watched == window->StatusLabel()) {
+      const std::string phase = window->StatusLabel()->text().toStdString();
+      if (seen.empty() || seen.back().phase != phase) seen.push_back(VantorTesting::TProgressClock::SeenOn(*window));
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A save of a project of 7 MB within a second shows nothing; one that takes longer (a slow disk: 6 to
+// 8 seconds with nothing shown) shows the progress window after that second, over a disabled main
+// window: the file written with its share of the file it replaces growing, then the disk taking it
+// with a busy bar, never a cancel; then the window goes, and the project is saved whole.
+TEST(TProjectFormSavePrj, ASaveLongerThanASecondShowsItsProgress) {
+  TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
+  ASSERT_NO_FATAL_FAILURE(AddPolylines(rig, 1, 400));
+  const std::string file = rig.PrjFolder() + "site.vpj";
+  {
+    TSavingClock quick(0);
+    const TSavingClockScope clock(quick);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    EXPECT_TRUE(quick.seen.empty());
+  }
+  ASSERT_GT(std::filesystem::file_size(file), 7000000u);
+  rig.Project().SetModified(1);
+  TSavingClock slow(300);
+  const TSavePhaseWatcher painted;
+  {
+    const TSavingClockScope clock(slow);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  }
+  std::vector<std::string> phases;
+  std::vector<int> shares;
+  for (const auto& seen : slow.seen)
+    if (seen.phase == "#21702 site.vpj") shares.push_back(seen.percent);
+  auto seenAll = slow.seen;
+  seenAll.insert(seenAll.end(), painted.seen.begin(), painted.seen.end());
+  for (const auto& seen : seenAll) {
+    EXPECT_EQ(seen.title, "#21701");
+    EXPECT_EQ(seen.maximum, seen.phase == "#21702 site.vpj" ? 100 : 0) << seen.phase;
+    EXPECT_FALSE(seen.cancelEnabled);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_FALSE(seen.mainEnabled);
+  }
+  for (const auto& seen : painted.seen) phases.push_back(seen.phase);
+  EXPECT_EQ(phases, (std::vector<std::string>{"#21702 site.vpj", "#21703 site.vpj"}));
+  ASSERT_GE(shares.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GT(shares.back(), shares.front());
+  EXPECT_EQ(SaveProjectWaitDialog.data(), nullptr);
+  EXPECT_TRUE(MainForm->isEnabled());
+  EXPECT_FALSE(Modified(rig.Project()));
+  EXPECT_EQ(FiguresOfFile(file), 400u);
+  EXPECT_TRUE(rig.BoxTexts().empty());
+}
 
 TEST(TProjectFormSavePrj, AnOverwrittenProjectFileLeavesItsBackup) {
   TProjectWindowRig rig;

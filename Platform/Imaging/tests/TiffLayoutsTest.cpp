@@ -14,6 +14,7 @@
 #include "Imaging/ImageFormat.h"
 #include "Vcl/tests/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -66,6 +67,9 @@ struct TLayout {
   // Shell commands making it from picture.tif (and cmyk.tif, palette.tif, made first) into the file.
   std::string make;
   bool banded = true; // read in bands of rows; else in whole strips
+  // libtiff holds the strip's bytes whole as it reads them (bits stored low bit first, put in order as
+  // they are read): a block larger than the bitmap where the code packs this picture into more bytes.
+  bool rawStripHeld = false;
 };
 
 std::vector<TLayout> Layouts() {
@@ -88,6 +92,16 @@ std::vector<TLayout> Layouts() {
       {"palette of 2 bits, one strip", "tiffcp -c lzw -r " + h + " palette.tif out.tif"},
       {"palette of 2 bits, one strip, upside down", "tiffcp -c lzw -r " + h + " palette.tif out.tif && tiffset -s 274 4 out.tif"},
       {"YCbCr subsampled without compression, one strip", "", /*banded=*/false},
+      // Bits stored low bit first, which libtiff reversed a whole strip at a time.
+      {"RGB, one strip, low bit first", "tiffcp -f lsb2msb -c lzw -r " + h + " picture.tif out.tif", true, true},
+      {"RGB, one strip, low bit first, deflate", "tiffcp -f lsb2msb -c zip -r " + h + " picture.tif out.tif"},
+      {"RGB, strips of 8 rows, low bit first, PackBits", "tiffcp -f lsb2msb -c packbits -r 8 picture.tif out.tif"},
+      {"RGB, tiles, low bit first", "tiffcp -f lsb2msb -c lzw -t -w 64 -l 64 picture.tif out.tif"},
+      {"RGB, separate planes, one strip, low bit first",
+       "tiffcp -f lsb2msb -c lzw -p separate -r " + h + " picture.tif out.tif"},
+      {"CMYK, one strip, low bit first", "tiffcp -f lsb2msb -c lzw -r " + h + " cmyk.tif out.tif", true, true},
+      {"palette of 2 bits, one strip, low bit first", "tiffcp -f lsb2msb -c lzw -r " + h + " palette.tif out.tif"},
+      {"JPEG YCbCr, one strip, low bit first", "tiffcp -f lsb2msb -c jpeg -r " + h + " picture.tif out.tif"},
   };
 }
 
@@ -151,11 +165,11 @@ TEST_F(TiffLayouts, EachReportsItsShareBandByBandAndStopsAtOnce) {
 
 // No block asked for while reading is larger than the bitmap read into: a 32-bit copy of the whole
 // picture, or a whole strip of CMYK samples, is a third larger. (The one strip libtiff must decode
-// whole, subsampled YCbCr, is left out.)
+// whole, subsampled YCbCr, and the strips whose bytes it holds whole are left out.)
 TEST_F(TiffLayouts, EachHoldsNoBlockLargerThanItsBitmap) {
   const std::size_t bitmapBytes = std::size_t{StrideOf(kWidth, 24)} * kHeight;
   for (const TLayout& layout : Layouts()) {
-    if (!layout.banded) continue;
+    if (!layout.banded || layout.rawStripHeld) continue;
     SCOPED_TRACE(layout.name);
     const std::string file = Make(layout);
     TBitmap read;
@@ -170,6 +184,59 @@ TEST_F(TiffLayouts, EachHoldsNoBlockLargerThanItsBitmap) {
     EXPECT_LE(largest, bitmapBytes);
     FreeBitmap(&read);
   }
+}
+
+// A short, wide picture stored low bit first in one LZW strip: libtiff reversed the strip whole as its
+// first row was read, so the read reported its eight rows alone, the first after the whole strip, and
+// a stop waited for it. Its bits are now put in order band by band between reports (the first half of
+// the share), and a stop among them is heeded at once, leaving nothing.
+TEST(DecodeTiff, BitsStoredLowBitFirstArePutInOrderBandByBand) {
+  const OrtivexTest::TTempFolder folder;
+  TBitmap picture;
+  ASSERT_EQ(AllocBitmap(&picture, 60000, 8, 24), kOk);
+  uint32_t noise = 12345; // LZW packs none of it
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = 0; x < picture.width; ++x, noise = noise * 1103515245u + 12345u)
+      SetPixelAt(picture, RowOf(picture, y), x, RGBQUAD{uint8_t(noise >> 24), uint8_t(noise >> 16), uint8_t(noise >> 8), 0});
+  TFileSink sink;
+  ASSERT_TRUE(sink.Open(folder.File("picture.tif").c_str()));
+  ASSERT_EQ(EncodeImage(picture, TImageFormat::Tiff, TEncodeOptions{}, sink), kOk);
+  ASSERT_TRUE(sink.Commit());
+  const std::string file = folder.File("low-bit-first.tif");
+  ASSERT_TRUE(RunTool("tiffcp -f lsb2msb -c lzw -r 8 '" + folder.File("picture.tif") + "' '" + file + "'"));
+  std::vector<uint64_t> ordering; // the shares (in percent) of the first half
+  TBitmap read;
+  {
+    const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
+      if (2 * done < total) ordering.push_back(done * 100 / total);
+      return true;
+    });
+    ASSERT_EQ(LoadImageFile(file.c_str(), &read), kOk);
+  }
+  EXPECT_GE(ordering.size(), 8u); // 1.4 MB in bands of 128 KiB
+  EXPECT_TRUE(std::is_sorted(ordering.begin(), ordering.end()));
+  uint32_t wrong = 0;
+  for (uint32_t y = 0; y < picture.height; ++y)
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const RGBQUAD a = PixelAt(read, RowOf(read, y), x), b = PixelAt(picture, RowOf(picture, y), x);
+      wrong += std::tie(a.rgbRed, a.rgbGreen, a.rgbBlue) != std::tie(b.rgbRed, b.rgbGreen, b.rgbBlue) ? 1 : 0;
+    }
+  EXPECT_EQ(wrong, 0u);
+  FreeBitmap(&read);
+  bool stopped = false;
+  uint32_t afterStop = 0;
+  {
+    const TDecodeProgress progress([&](uint64_t done, uint64_t total) {
+      afterStop += stopped ? 1 : 0;
+      stopped = stopped || 4 * done >= total;
+      return !stopped;
+    });
+    EXPECT_EQ(LoadImageFile(file.c_str(), &read), kNo);
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(afterStop, 0u);
+  EXPECT_FALSE(IsAllocated(read));
+  FreeBitmap(&picture);
 }
 
 } // namespace

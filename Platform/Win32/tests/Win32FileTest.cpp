@@ -741,6 +741,68 @@ TEST(TReplacingFileOpenAsLink, GivesTheFileASecondNameOnlyOnCommit) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plan.vpr", "plan.~vpr"}));
 }
 
+// The files and folders under `folder` this process has open.
+std::size_t OpenFilesUnder(const std::string& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    count += std::filesystem::read_symlink(entry.path(), error).string().starts_with(folder) && !error ? 1 : 0;
+  }
+  return count;
+}
+
+// Replacements finished before they are committed together hold no file open (a copy of hundreds of
+// images kept every copy and its folder open until the last was read, and copies failed past the
+// process's limit); each keeps its bytes and mode, a commit gives the target its bytes, a finished one
+// dropped leaves the target as it was and no temporary file; nothing more is written once finished.
+TEST(TReplacingFileFinish, HoldsNoFileOpenUntilItsCommit) {
+  TempDir dir;
+  constexpr int kCopies = 40;
+  std::vector<TReplacingFile> copies(kCopies);
+  for (int i = 0; i < kCopies; ++i) {
+    const std::string name = "photo" + std::to_string(i) + ".jpg";
+    Put(dir.File(name.c_str()), "old");
+    ASSERT_TRUE(copies[i].Open(dir.File(name.c_str()), 0640));
+    ASSERT_TRUE(copies[i].Write("new " + std::to_string(i)));
+    ASSERT_TRUE(copies[i].Finish());
+    EXPECT_EQ(copies[i].Handle(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(copies[i].Write("more"));
+  }
+  EXPECT_EQ(OpenFilesUnder(dir.Path()), 0u);
+  EXPECT_EQ(dir.Names().size(), 2u * kCopies);
+  for (int i = 0; i < kCopies; ++i) {
+    const std::string name = "photo" + std::to_string(i) + ".jpg";
+    if (i % 2 == 0) {
+      ASSERT_TRUE(copies[i].Commit());
+      EXPECT_EQ(Get(dir.File(name.c_str())), "new " + std::to_string(i));
+      struct stat info;
+      ASSERT_EQ(stat(dir.File(name.c_str()).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    } else {
+      copies[i].Discard();
+      EXPECT_EQ(Get(dir.File(name.c_str())), "old");
+    }
+    EXPECT_FALSE(copies[i].Commit());
+  }
+  EXPECT_EQ(dir.Names().size(), std::size_t{kCopies});
+  EXPECT_EQ(OpenFilesUnder(dir.Path()), 0u);
+}
+
+// A finished replacement's file, unlocked, is what a killed save leaves: a replacement of the same
+// target begun meanwhile removes it, and the commit then fails, the target as the other left it, rather
+// than rename whatever has the name.
+TEST(TReplacingFileFinish, ACommitWhoseFileWasTakenForALeftoverFails) {
+  TempDir dir;
+  const std::string target = dir.File("facade.jpg");
+  Put(target, "old");
+  TReplacingFile finished;
+  ASSERT_TRUE(finished.Open(target) && finished.Write("finished") && finished.Finish());
+  ASSERT_TRUE(Replace(target, "other"));
+  EXPECT_FALSE(finished.Commit());
+  EXPECT_EQ(Get(target), "other");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"facade.jpg"});
+}
+
 // Where no second name can be made the answer is false with no cause named (the caller copies), and
 // nothing is left; a target Open refuses is refused with Open's cause.
 TEST(TReplacingFileOpenAsLink, RefusesWhereNoSecondNameCanBeMade) {
