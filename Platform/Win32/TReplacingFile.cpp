@@ -3,10 +3,8 @@
 #include "Win32/Win32File.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <new>
 #include <utility>
@@ -226,23 +224,24 @@ struct TClosing {
   }
 };
 
-// fsync of `fd`, false (errno set) when it failed. With an observer of this thread's writes it runs on a
-// thread of its own while the observer hears of it every kFlushReportMs; where no thread can be made,
-// here.
+// fsync of `fd`, false (errno set) when it failed. With an observer of this thread's writes the file's
+// pages go to the disk a slice at a time first, the observer hearing of each: a slow disk takes seconds
+// over a flush that one fsync could not report, and the program has no thread to wait on it. The closing
+// fsync then has only the metadata left. A file system without ranged flushes takes the one fsync.
 bool Flush(int fd) {
   TWriteProgress* progress = TWriteProgress::Current();
   if (progress == nullptr) return ::fsync(fd) == 0;
   progress->Flushing();
-  std::future<int> flush;
-  try {
-    flush = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0 ? 0 : errno; });
-  } catch (...) {
-    return ::fsync(fd) == 0;
+  struct stat file {};
+  if (::fstat(fd, &file) == 0) {
+    constexpr off_t kSliceBytes = off_t{1} << 20;
+    constexpr unsigned kWaitWritten = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    for (off_t at = 0; at < file.st_size; at += kSliceBytes) {
+      if (::sync_file_range(fd, at, kSliceBytes, kWaitWritten) != 0) break;
+      progress->Flushing();
+    }
   }
-  while (flush.wait_for(std::chrono::milliseconds(kFlushReportMs)) != std::future_status::ready) progress->Flushing();
-  const int error = flush.get();
-  errno = error;
-  return error == 0;
+  return ::fsync(fd) == 0;
 }
 
 } // namespace

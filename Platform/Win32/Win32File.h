@@ -61,12 +61,10 @@ bool IsSameFile(HANDLE handle, const char* name);
 // The progress of the files this thread writes while an observer is set, so that a caller can show how
 // far a long save has come: the bytes WriteFile has written so far (into all files together since the
 // scope began), and each flush of a replacement to the disk (flushing true, TReplacingFile) as it
-// begins and then every kFlushReportMs while it lasts, the flush running meanwhile on a thread of its
-// own: a slow disk takes seconds over a flush the program could not report otherwise. The observer
-// cannot stop a write, and one that throws is not heard again. Scopes nest; the one replaced comes
-// back after.
+// begins and after each megabyte of it that reached the disk: a slow disk takes seconds over a flush.
+// The observer cannot stop a write, and one that throws is not heard again. Scopes nest; the one
+// replaced comes back after.
 using TWriteObserver = std::function<void(uint64_t written, bool flushing)>;
-inline constexpr uint32_t kFlushReportMs = 100;
 
 class TWriteProgress {
 public:

@@ -788,6 +788,32 @@ TEST(TReplacingFileFinish, HoldsNoFileOpenUntilItsCommit) {
   EXPECT_EQ(OpenFilesUnder(dir.Path()), 0u);
 }
 
+// A save's observer hears of the bytes written and of the flush to the disk slice by slice, on this
+// thread: a slow disk's flush is what took seconds with nothing shown.
+TEST(TWriteProgress, AReplacementReportsItsBytesAndEachSliceOfItsFlush) {
+  TempDir dir;
+  const std::string target = dir.File("plan.vpr");
+  const std::string bytes(3 * 1024 * 1024 + 17, 'p');
+  uint64_t lastWritten = 0;
+  int flushes = 0;
+  {
+    TWriteProgress progress([&](uint64_t written, bool flushing) {
+      EXPECT_GE(written, lastWritten);
+      lastWritten = written;
+      flushes += flushing ? 1 : 0;
+    });
+    TReplacingFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(file.Write(bytes));
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(lastWritten, bytes.size());
+  // One report as the flush begins, then one a megabyte slice, where the file system flushes in ranges.
+  EXPECT_TRUE(flushes == 1 || flushes == 5) << flushes;
+  EXPECT_EQ(Get(target), bytes);
+  EXPECT_EQ(TWriteProgress::Current(), nullptr);
+}
+
 // A finished replacement's file, unlocked, is what a killed save leaves: a replacement of the same
 // target begun meanwhile removes it, and the commit then fails, the target as the other left it, rather
 // than rename whatever has the name.
