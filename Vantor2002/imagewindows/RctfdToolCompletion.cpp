@@ -34,6 +34,7 @@
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TVantorDialog.h"
+#include "imagewindows/BoundaryFollowing.h"
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -538,9 +539,21 @@ const TMeasureKind* TRctfdEditSite::MeasureOf(uint16_t kind, uint32_t appId) {
   return nullptr;
 }
 
+// What an edit's figures carry along: the associative hatches of the edited boundaries.
+void FollowEdit(TRectifiedImageForm& window) {
+  VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
+  VantorLib::IVantorVectors* vectors = nullptr;
+  if (window.Drawing() == nullptr || image == nullptr || image->GetVectors(&vectors) != kOk || vectors == nullptr)
+    return;
+  const auto held = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  FollowSelectedBoundaries(*window.Drawing(), *vectors,
+                           [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
+}
+
 // After an edit: the drawing recorded again and shown, the two-point read-out cleared, and the
 // selection tool taken up again when asked; the property panels learn of the change when asked.
 void AfterEdit(TRectifiedImageForm& window, bool selectTool, bool selectionChanged) {
+  FollowEdit(window);
   if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
   window.PaintBox()->Invalidate();
   window.ShowMoreCoordsInfo(nullptr, nullptr, false);
@@ -653,7 +666,9 @@ int32_t SetZOfSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 
 int32_t MoveSelectedGrip(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   TRctfdEditSite site(window);
-  return MoveGripOfSelection(window, site, hdr);
+  const int32_t answer = MoveGripOfSelection(window, site, hdr);
+  FollowEdit(window);
+  return answer;
 }
 
 // -- Zoom, defaults, crop ---------------------------------------------------------------------------------

@@ -1,0 +1,90 @@
+#include "imagewindows/BoundaryFollowing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorVectorTypes.h"
+#include "imagewindows/VectorEntities.h"
+
+namespace Vantor {
+
+using Fundal::kOk;
+using Planora::ICADEntity;
+using VantorLib::VantorVectorUniqueID_Dymmy;
+
+namespace {
+
+constexpr int32_t kGoOn = 1;
+
+struct TSelectedVectors {
+  VantorLib::IVantorVectors& vectors;
+  std::vector<VantorVectorUniqueID_Dymmy> ids; // sorted once collected
+};
+
+// Entities that show a record rather than a vector carry no vector's runtime id: the look-up fails.
+int32_t CollectVectorCB(ICADEntity* entity, void* user) {
+  auto& walk = *static_cast<TSelectedVectors*>(user);
+  uintptr_t runtimeId = 0;
+  VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
+  if (entity != nullptr && entity->GetAppData(0, &runtimeId) == kOk &&
+      walk.vectors.UniqueIDByRuntimeID(runtimeId, &id) == kOk)
+    walk.ids.push_back(id);
+  return kGoOn;
+}
+
+bool HasBoundaryAmong(VantorLib::IVantorVectorHatch& hatch, const std::vector<VantorVectorUniqueID_Dymmy>& ids) {
+  uint32_t count = 0;
+  hatch.GetPathVectorCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
+    if (hatch.GetPathVectorID(i, &id) == kOk && std::binary_search(ids.begin(), ids.end(), id)) return true;
+  }
+  return false;
+}
+
+void RefillEntity(Planora::ICADDrawing& drawing, VantorLib::IVantorVector& vector,
+                  const std::function<void(ICADEntity&)>& show) {
+  void* entityId = nullptr;
+  ICADEntity* found = nullptr;
+  if (vector.GetAppRef(&entityId) != kOk ||
+      drawing.GetEntityByID(static_cast<Planora::CADEntityRuntimeID_Dummy*>(entityId), &found) != kOk ||
+      found == nullptr)
+    return;
+  const auto entity = Fundal::TRefPtr<ICADEntity>::Adopt(found);
+  RefillHatchEntity(*entity.get(), vector);
+  show(*entity.get());
+}
+
+} // namespace
+
+void FollowSelectedBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
+                              const std::function<void(ICADEntity&)>& show) {
+  TSelectedVectors selected{vectors, {}};
+  drawing.EnumSelectedEntities(CollectVectorCB, &selected);
+  if (selected.ids.empty()) return;
+  std::sort(selected.ids.begin(), selected.ids.end());
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorHatch, 0};
+  uint32_t index = 0;
+  for (int32_t found = vectors.GetFirstVectorIndexByKind(&kind, &index); found == kOk;
+       found = vectors.GetNextVectorIndexByKind(&kind, index, &index)) {
+    VantorLib::IVantorVector* held = nullptr;
+    if (vectors.GetVectorByIndex(index, &held) != kOk || held == nullptr) continue;
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(held);
+    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(held);
+    if (hatch == nullptr || hatch->IsAssociative() != kOk || !HasBoundaryAmong(*hatch, selected.ids)) continue;
+    const int32_t rebuilt = static_cast<VantorLib::IVantorVectorHatchImp*>(hatch)->RebuildPaths();
+    // A cut link changes the entity's flag too; only a failure for memory leaves everything as it was.
+    if (rebuilt != Fundal::kOutOfMemory) RefillEntity(drawing, *held, show);
+  }
+}
+
+} // namespace Vantor
