@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
@@ -27,21 +27,24 @@ constexpr int32_t kGoOn = 1;
 
 struct TSelectedVectors {
   VantorLib::IVantorVectors& vectors;
-  std::vector<VantorVectorUniqueID_Dymmy> ids; // sorted once collected
+  TVectorIds ids;
 };
 
 // Entities that show a record rather than a vector carry no vector's runtime id: the look-up fails.
-int32_t CollectVectorCB(ICADEntity* entity, void* user) {
-  auto& walk = *static_cast<TSelectedVectors*>(user);
+void AddVectorOf(ICADEntity& entity, VantorLib::IVantorVectors& vectors, TVectorIds& ids) {
   uintptr_t runtimeId = 0;
   VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
-  if (entity != nullptr && entity->GetAppData(0, &runtimeId) == kOk &&
-      walk.vectors.UniqueIDByRuntimeID(runtimeId, &id) == kOk)
-    walk.ids.push_back(id);
+  if (entity.GetAppData(0, &runtimeId) == kOk && vectors.UniqueIDByRuntimeID(runtimeId, &id) == kOk)
+    ids.push_back(id);
+}
+
+int32_t CollectVectorCB(ICADEntity* entity, void* user) {
+  auto& walk = *static_cast<TSelectedVectors*>(user);
+  if (entity != nullptr) AddVectorOf(*entity, walk.vectors, walk.ids);
   return kGoOn;
 }
 
-bool HasBoundaryAmong(VantorLib::IVantorVectorHatch& hatch, const std::vector<VantorVectorUniqueID_Dymmy>& ids) {
+bool HasBoundaryAmong(VantorLib::IVantorVectorHatch& hatch, const TVectorIds& ids) {
   uint32_t count = 0;
   hatch.GetPathVectorCount(&count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -66,12 +69,25 @@ void RefillEntity(Planora::ICADDrawing& drawing, VantorLib::IVantorVector& vecto
 
 } // namespace
 
-void FollowSelectedBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
-                              const std::function<void(ICADEntity&)>& show) {
+TVectorIds SelectedVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors) {
   TSelectedVectors selected{vectors, {}};
   drawing.EnumSelectedEntities(CollectVectorCB, &selected);
-  if (selected.ids.empty()) return;
-  std::sort(selected.ids.begin(), selected.ids.end());
+  return std::move(selected.ids);
+}
+
+TVectorIds EntityVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
+                           Planora::CADEntityRuntimeID_Dummy* id) {
+  TVectorIds ids;
+  ICADEntity* found = nullptr;
+  if (drawing.GetEntityByID(id, &found) != kOk || found == nullptr) return ids;
+  AddVectorOf(*Fundal::TRefPtr<ICADEntity>::Adopt(found).get(), vectors, ids);
+  return ids;
+}
+
+void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors, TVectorIds edited,
+                      const std::function<void(ICADEntity&)>& show) {
+  if (edited.empty()) return;
+  std::sort(edited.begin(), edited.end());
   const VantorLib::VantorVectorKind kind{VantorLib::kVectorHatch, 0};
   uint32_t index = 0;
   for (int32_t found = vectors.GetFirstVectorIndexByKind(&kind, &index); found == kOk;
@@ -80,7 +96,7 @@ void FollowSelectedBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorV
     if (vectors.GetVectorByIndex(index, &held) != kOk || held == nullptr) continue;
     const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(held);
     auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(held);
-    if (hatch == nullptr || hatch->IsAssociative() != kOk || !HasBoundaryAmong(*hatch, selected.ids)) continue;
+    if (hatch == nullptr || hatch->IsAssociative() != kOk || !HasBoundaryAmong(*hatch, edited)) continue;
     const int32_t rebuilt = static_cast<VantorLib::IVantorVectorHatchImp*>(hatch)->RebuildPaths();
     // A cut link changes the entity's flag too; only a failure for memory leaves everything as it was.
     if (rebuilt != Fundal::kOutOfMemory) RefillEntity(drawing, *held, show);

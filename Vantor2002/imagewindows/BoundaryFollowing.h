@@ -1,14 +1,18 @@
 // An associative hatch follows the vectors whose outlines gave its paths. The hatch never re-reads them
-// itself, so every edit of the selection ends here: each associative hatch with a boundary vector among
-// the selected entities' vectors has its paths made again from its boundaries, and its entity with them.
-// A hatch edited on its own keeps its paths until one of its boundaries is edited.
+// itself, so every edit ends here with the vectors it changed: each associative hatch with a boundary
+// among them has its paths made again from its boundaries, and its entity with them. A hatch edited on
+// its own keeps its paths until one of its boundaries is edited.
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "VantorLib/VantorVectorTypes.h"
 
 namespace Planora {
 class ICADDrawing;
 class ICADEntity;
+struct CADEntityRuntimeID_Dummy;
 } // namespace Planora
 namespace VantorLib {
 class IVantorVectors;
@@ -16,11 +20,19 @@ class IVantorVectors;
 
 namespace Vantor {
 
-// After an edit of `drawing`'s selection: the associative hatches of `vectors` that have a selected
-// boundary vector rebuilt (IVantorVectorHatchImp::RebuildPaths: a boundary gone cuts the link and keeps
-// the paths), and the entity of each refilled from its vector and handed to `show`. A hatch that cannot
-// be rebuilt for want of memory stays as it was.
-void FollowSelectedBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
-                              const std::function<void(Planora::ICADEntity&)>& show);
+using TVectorIds = std::vector<VantorLib::VantorVectorUniqueID_Dymmy>;
+
+// The unique ids of the vectors of `vectors` that the selected entities of `drawing` show.
+TVectorIds SelectedVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors);
+// The unique id of the vector the entity `id` shows; empty when it shows none.
+TVectorIds EntityVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
+                           Planora::CADEntityRuntimeID_Dummy* id);
+
+// After an edit of the vectors `edited`: the associative hatches of `vectors` with a boundary among them
+// rebuilt (IVantorVectorHatchImp::RebuildPaths: a boundary gone cuts the link and keeps the paths), and
+// the entity of each in `drawing` refilled from its vector and handed to `show`. A hatch that cannot be
+// rebuilt for want of memory stays as it was.
+void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors, TVectorIds edited,
+                      const std::function<void(Planora::ICADEntity&)>& show);
 
 } // namespace Vantor

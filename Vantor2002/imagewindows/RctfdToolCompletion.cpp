@@ -539,21 +539,23 @@ const TMeasureKind* TRctfdEditSite::MeasureOf(uint16_t kind, uint32_t appId) {
   return nullptr;
 }
 
-// What an edit's figures carry along: the associative hatches of the edited boundaries.
-void FollowEdit(TRectifiedImageForm& window) {
+// What an edit's vectors carry along: the associative hatches they bound. `edited` picks the vectors
+// from the drawing and the image's vectors.
+template <class Edited>
+void FollowEdit(TRectifiedImageForm& window, Edited edited) {
   VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
   VantorLib::IVantorVectors* vectors = nullptr;
   if (window.Drawing() == nullptr || image == nullptr || image->GetVectors(&vectors) != kOk || vectors == nullptr)
     return;
   const auto held = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
-  FollowSelectedBoundaries(*window.Drawing(), *vectors,
-                           [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
+  FollowBoundaries(*window.Drawing(), *vectors, edited(*window.Drawing(), *vectors),
+                   [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
 }
 
 // After an edit: the drawing recorded again and shown, the two-point read-out cleared, and the
 // selection tool taken up again when asked; the property panels learn of the change when asked.
 void AfterEdit(TRectifiedImageForm& window, bool selectTool, bool selectionChanged) {
-  FollowEdit(window);
+  FollowEdit(window, SelectedVectorIds);
   if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
   window.PaintBox()->Invalidate();
   window.ShowMoreCoordsInfo(nullptr, nullptr, false);
@@ -667,7 +669,11 @@ int32_t SetZOfSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 int32_t MoveSelectedGrip(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   TRctfdEditSite site(window);
   const int32_t answer = MoveGripOfSelection(window, site, hdr);
-  FollowEdit(window);
+  auto* entity = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(
+      static_cast<uintptr_t>(As<Penvale::ToolNotifyHandleDrag>(hdr).handleRef1));
+  FollowEdit(window, [entity](Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors) {
+    return EntityVectorIds(drawing, vectors, entity);
+  });
   return answer;
 }
 

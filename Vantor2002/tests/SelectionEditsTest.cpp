@@ -1173,6 +1173,19 @@ TEST(AssociativeHatch, FollowsItsOutlinesThroughEveryEditOnScreenSavedAndExporte
   }
 }
 
+// A grip of the hatch itself edits the hatch alone: with its outlines selected too (a click on the
+// grip picks the rectangle beneath), the drag is kept and the outlines stay.
+TEST(AssociativeHatch, ItsOwnGripDragIsKeptAndItsOutlinesStay) {
+  TEditRig rig;
+  AddHatchedOutlines(rig);
+  rig.EntityOfVector(2)->Select(0);
+  const TItem rectangle = rig.VectorItem(0);
+  DragGrip(rig, *rig.EntityOfVector(2).get(), 0, {92.5, 141.25});
+  EXPECT_EQ(rig.VectorItem(2).image.at(0).x, 92.5);
+  EXPECT_EQ(rig.VectorItem(2).image.at(0).y, 141.25);
+  ExpectNear(rig.VectorItem(0).image, rectangle.image, "the rectangle stays");
+}
+
 // A copy of an associative hatch and its outlines lies off the originals: it keeps the paths it was
 // copied with and follows nothing, while the original still follows its own outlines.
 TEST(AssociativeHatch, ACopyKeepsItsPathsAndFollowsNothing) {
