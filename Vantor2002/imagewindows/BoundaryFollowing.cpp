@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
@@ -67,6 +68,23 @@ void RefillEntity(Planora::ICADDrawing& drawing, VantorLib::IVantorVector& vecto
   show(*entity.get());
 }
 
+using THatchRef = Fundal::TRefPtr<VantorLib::IVantorVector>;
+
+std::vector<THatchRef> AssociativeHatches(VantorLib::IVantorVectors& vectors) {
+  std::vector<THatchRef> hatches;
+  const VantorLib::VantorVectorKind kind{VantorLib::kVectorHatch, 0};
+  uint32_t index = 0;
+  for (int32_t found = vectors.GetFirstVectorIndexByKind(&kind, &index); found == kOk;
+       found = vectors.GetNextVectorIndexByKind(&kind, index, &index)) {
+    VantorLib::IVantorVector* vector = nullptr;
+    if (vectors.GetVectorByIndex(index, &vector) != kOk || vector == nullptr) continue;
+    THatchRef held = THatchRef::Adopt(vector);
+    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(vector);
+    if (hatch != nullptr && hatch->IsAssociative() == kOk) hatches.push_back(std::move(held));
+  }
+  return hatches;
+}
+
 } // namespace
 
 TVectorIds SelectedVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors) {
@@ -84,22 +102,18 @@ TVectorIds EntityVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVect
   return ids;
 }
 
-void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors, TVectorIds edited,
-                      const std::function<void(ICADEntity&)>& show) {
-  if (edited.empty()) return;
-  std::sort(edited.begin(), edited.end());
-  const VantorLib::VantorVectorKind kind{VantorLib::kVectorHatch, 0};
-  uint32_t index = 0;
-  for (int32_t found = vectors.GetFirstVectorIndexByKind(&kind, &index); found == kOk;
-       found = vectors.GetNextVectorIndexByKind(&kind, index, &index)) {
-    VantorLib::IVantorVector* held = nullptr;
-    if (vectors.GetVectorByIndex(index, &held) != kOk || held == nullptr) continue;
-    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(held);
-    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(held);
-    if (hatch == nullptr || hatch->IsAssociative() != kOk || !HasBoundaryAmong(*hatch, edited)) continue;
+void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
+                      const std::function<TVectorIds()>& edited, const std::function<void(ICADEntity&)>& show) {
+  const std::vector<THatchRef> hatches = AssociativeHatches(vectors);
+  if (hatches.empty()) return; // the selection is not walked for nothing
+  TVectorIds ids = edited();
+  std::sort(ids.begin(), ids.end());
+  for (const THatchRef& held : hatches) {
+    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(held.get());
+    if (!HasBoundaryAmong(*hatch, ids)) continue;
     const int32_t rebuilt = static_cast<VantorLib::IVantorVectorHatchImp*>(hatch)->RebuildPaths();
     // A cut link changes the entity's flag too; only a failure for memory leaves everything as it was.
-    if (rebuilt != Fundal::kOutOfMemory) RefillEntity(drawing, *held, show);
+    if (rebuilt != Fundal::kOutOfMemory) RefillEntity(drawing, *held.get(), show);
   }
 }
 

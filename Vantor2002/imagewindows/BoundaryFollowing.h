@@ -28,11 +28,13 @@ TVectorIds SelectedVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVe
 TVectorIds EntityVectorIds(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
                            Planora::CADEntityRuntimeID_Dummy* id);
 
-// After an edit of the vectors `edited`: the associative hatches of `vectors` with a boundary among them
+// After an edit: the associative hatches of `vectors` with a boundary among the vectors `edited` gives
 // rebuilt (IVantorVectorHatchImp::RebuildPaths: a boundary gone cuts the link and keeps the paths), and
-// the entity of each in `drawing` refilled from its vector and handed to `show`. A hatch that cannot be
-// rebuilt for want of memory stays as it was.
-void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors, TVectorIds edited,
+// the entity of each in `drawing` refilled from its vector and handed to `show`. `edited` is asked only
+// when the image has an associative hatch. A hatch that cannot be rebuilt for want of memory stays as it
+// was.
+void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors,
+                      const std::function<TVectorIds()>& edited,
                       const std::function<void(Planora::ICADEntity&)>& show);
 
 } // namespace Vantor

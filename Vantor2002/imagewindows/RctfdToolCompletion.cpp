@@ -548,8 +548,9 @@ void FollowEdit(TRectifiedImageForm& window, Edited edited) {
   if (window.Drawing() == nullptr || image == nullptr || image->GetVectors(&vectors) != kOk || vectors == nullptr)
     return;
   const auto held = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
-  FollowBoundaries(*window.Drawing(), *vectors, edited(*window.Drawing(), *vectors),
-                   [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
+  FollowBoundaries(
+      *window.Drawing(), *vectors, [&] { return edited(*window.Drawing(), *vectors); },
+      [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
 }
 
 // After an edit: the drawing recorded again and shown, the two-point read-out cleared, and the
