@@ -1186,6 +1186,27 @@ TEST(AssociativeHatch, ItsOwnGripDragIsKeptAndItsOutlinesStay) {
   ExpectNear(rig.VectorItem(0).image, rectangle.image, "the rectangle stays");
 }
 
+// An outline deleted cannot be followed: the next edit of the other leaves the hatch where it is and
+// cuts its link, in the project and on the screen.
+TEST(AssociativeHatch, AnOutlineDeletedLeavesTheHatchWhereItIsAndNotAssociative) {
+  TEditRig rig;
+  AddHatchedOutlines(rig);
+  const TItem before = rig.VectorItem(2);
+  ASSERT_EQ(rig.form->Drawing()->UnselectAll(nullptr, nullptr), kOk);
+  rig.EntityOfVector(1)->Select(0);
+  rig.form->DoCmd_DeleteSelected(false);
+  ASSERT_EQ(rig.VectorCount(), 3u); // the rectangle and the two hatches
+  rig.EntityOfVector(0)->Select(0);
+  std::string unused;
+  EXPECT_EQ(RunMove(rig, unused, unused), kOk);
+  ExpectNear(rig.VectorItem(1).image, before.image, "the hatch stays");
+  EXPECT_EQ(HatchOf(*rig.VectorAt(1).get())->IsAssociative(), Fundal::kNo);
+  auto* shown = Fundal::CastTo<Planora::ICADEntityHatch, Planora::ICADEntityHatchImp>(rig.EntityOfVector(1).get());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->IsAssociative(), Fundal::kNo);
+  ExpectNear(EntityPathPoints(*rig.EntityOfVector(1).get()), before.image, "the hatch on screen");
+}
+
 // A copy of an associative hatch and its outlines lies off the originals: it keeps the paths it was
 // copied with and follows nothing, while the original still follows its own outlines.
 TEST(AssociativeHatch, ACopyKeepsItsPathsAndFollowsNothing) {
